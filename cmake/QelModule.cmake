@@ -1,0 +1,33 @@
+# qel_add_module(<name> [DEPS <targets>...])
+# A static library from every .cpp/.h in the calling folder (new files are picked up on
+# the next build). Include paths start at src/, so headers are named "platform/core/text.h".
+function(qel_add_module name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB _sources CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_library(${name} STATIC ${_sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    qel_warnings(${name})
+endfunction()
+
+function(qel_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# qel_add_test_folder(<name> DEPS <targets>...)
+# One GoogleTest program from every .cpp in the calling folder; each test case is its own
+# CTest test. The common main starts an offscreen QApplication.
+function(qel_add_test_folder name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_executable(test_${name} ${_sources})
+    target_link_libraries(test_${name} PRIVATE qel_test_main ${ARG_DEPS} GTest::gtest GTest::gmock)
+    target_compile_definitions(test_${name} PRIVATE
+        QEL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+        QEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    qel_warnings(test_${name})
+    gtest_discover_tests(test_${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

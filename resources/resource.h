@@ -1,0 +1,2 @@
+#pragma once
+// Numeric ids of dialogs, controls, menus, commands and strings.

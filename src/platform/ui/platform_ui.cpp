@@ -1,0 +1,1 @@
+#include "platform/ui/platform_ui.h"
