@@ -1,0 +1,34 @@
+#pragma once
+// Narrow texts of files, settings and packets are GBK (code page 936); inside the program text
+// is UTF-8 in std::string and QString in widgets. Number texts follow the C library.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform::text {
+
+// GBK bytes to UTF-8. A byte sequence that is not GBK becomes U+FFFD; never throws.
+std::string GbkToUtf8(std::string_view gbk);
+// UTF-8 to GBK. A character GBK cannot hold becomes '?'.
+std::string Utf8ToGbk(std::string_view utf8);
+
+// Length of the longest prefix of the GBK text `gbk` that is at most `maxBytes` long and does
+// not end inside a double-byte character.
+std::size_t GbkPrefixLength(std::string_view gbk, std::size_t maxBytes);
+
+// A fixed-width byte field of a file or packet: the UTF-8 text converted to GBK, cut on a
+// character boundary to at most `width` bytes (`width - 1` when `terminated`, so one NUL
+// always follows), the rest filled with `pad`.
+std::string ToFixedField(std::string_view utf8, std::size_t width, char pad = '\0', bool terminated = false);
+// Reads a fixed-width GBK field: bytes up to the first NUL (or the width), converted to UTF-8.
+// `trimPad` removes trailing pad characters (blanks) as well.
+std::string FromFixedField(const char* data, std::size_t width, bool trimPad = false);
+
+// printf-style formatting into a std::string ("%.8f", "%d", "%.*f" ...), C locale.
+std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// atof/atoi semantics: leading white space, then the longest leading number; no number gives 0.
+double LeadingDouble(std::string_view s);
+long LeadingInt(std::string_view s);
+
+} // namespace platform::text
