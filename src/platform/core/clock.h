@@ -16,8 +16,8 @@ public:
     virtual QDateTime Now() const = 0;
     // Milliseconds on a monotonic scale (GetTickCount-like), never going backwards.
     virtual qint64 TickMs() const = 0;
-    // Blocks the calling thread for `ms` of this clock's time (a simulated clock returns at
-    // once after advancing, or waits until another thread advances it; see SimulatedClock).
+    // Blocks the calling thread for `ms` of this clock's time (a simulated clock advances by
+    // `ms` and returns at once; see SimulatedClock).
     virtual void SleepMs(qint64 ms) = 0;
 };
 
