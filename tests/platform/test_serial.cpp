@@ -176,8 +176,8 @@ TEST(SerialPort, BaudRatesAreSetOrRefusedWithTheLineKept) {
     ASSERT_TRUE(pty.Ok());
     SerialPort port;
     ASSERT_TRUE(port.Open(pty.SlavePath(), 9600));
-    const std::pair<int, speed_t> rates[] = {{1200, B1200},   {2400, B2400},   {4800, B4800},
-                                             {9600, B9600},   {19200, B19200}, {38400, B38400},
+    const std::pair<int, speed_t> rates[] = {{1200, B1200},   {2400, B2400},    {4800, B4800},
+                                             {9600, B9600},   {19200, B19200},  {38400, B38400},
                                              {57600, B57600}, {115200, B115200}};
     for (const auto& [baud, speed] : rates) {
         EXPECT_TRUE(port.SetBaudRate(baud)) << baud;
@@ -299,8 +299,8 @@ TEST(SerialPortList, RealPortsFromSysfsWithByIdNames) {
     link("sys/drivers/ftdi_sio", "sys/devices/usb/ttyUSB0/device/driver");
     for (const char* s : {"ttyS0", "ttyS1", "ttyS10"})
         link("sys/drivers/serial8250", QStringLiteral("sys/devices/pnp/%1/device/driver").arg(s));
-    write("sys/devices/pnp/ttyS0/type", "4\n");  // a 16550A
-    write("sys/devices/pnp/ttyS1/type", "0\n");  // nothing behind it
+    write("sys/devices/pnp/ttyS0/type", "4\n"); // a 16550A
+    write("sys/devices/pnp/ttyS1/type", "0\n"); // nothing behind it
     write("sys/devices/pnp/ttyS10/type", "4\n");
     link("sys/devices/usb/ttyUSB0", "sys/class/tty/ttyUSB0");
     for (const char* s : {"ttyS0", "ttyS1", "ttyS10"})

@@ -105,7 +105,8 @@ QString WaitForFile(const QString& path, const QString& ending, int timeoutMs = 
     return QString::fromUtf8(file.readAll());
 }
 
-const QStringList kAwkwardArgs = {"a b; echo x > f", "'q' \"d\"", "$(touch g) `id` $HOME", "", "*", "back\\slash"};
+const QStringList kAwkwardArgs = {"a b; echo x > f", "'q' \"d\"", "$(touch g) `id` $HOME", "", "*",
+                                  "back\\slash"};
 
 class UrlRecorder : public QObject {
     Q_OBJECT
@@ -122,8 +123,8 @@ TEST(Shell, DetachedProcessGetsEveryArgumentUnchanged) {
     const QString out = dir.filePath("args.txt");
     qputenv("QEL_TEST_SHELL_HELPER", "1");
     qint64 pid = 0;
-    const bool bStarted = platform::shell::StartDetached(platform::shell::ProgramPath(),
-                                                         QStringList{"argv", out} + kAwkwardArgs, dir.path(), &pid);
+    const bool bStarted = platform::shell::StartDetached(
+        platform::shell::ProgramPath(), QStringList{"argv", out} + kAwkwardArgs, dir.path(), &pid);
     qunsetenv("QEL_TEST_SHELL_HELPER");
     ASSERT_TRUE(bStarted);
     EXPECT_GT(pid, 0);

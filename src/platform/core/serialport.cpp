@@ -29,10 +29,10 @@ struct BaudEntry {
 };
 
 constexpr BaudEntry kBaudRates[] = {
-    {50, B50},         {75, B75},         {110, B110},       {134, B134},       {150, B150},
-    {200, B200},       {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
-    {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
-    {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
+    {50, B50},       {75, B75},         {110, B110},       {134, B134},       {150, B150},
+    {200, B200},     {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
+    {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
+    {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
 };
 
 bool SpeedFor(int nBaud, speed_t& speed) {
@@ -169,11 +169,20 @@ bool SerialPort::ApplySettings(const SerialSettings& settings) {
         return Fail(EINVAL);
     tcflag_t size;
     switch (settings.nDataBits) {
-    case 5: size = CS5; break;
-    case 6: size = CS6; break;
-    case 7: size = CS7; break;
-    case 8: size = CS8; break;
-    default: return Fail(EINVAL);
+    case 5:
+        size = CS5;
+        break;
+    case 6:
+        size = CS6;
+        break;
+    case 7:
+        size = CS7;
+        break;
+    case 8:
+        size = CS8;
+        break;
+    default:
+        return Fail(EINVAL);
     }
     const char parity = char(std::toupper(static_cast<unsigned char>(settings.cParity)));
     if ((parity != 'N' && parity != 'O' && parity != 'E' && parity != 0) ||
@@ -388,8 +397,8 @@ QList<SerialPortInfo> ListSerialPorts(const QString& strSysClassTty, const QStri
     // Names under by-id point at the device node; keep the first link for each device.
     QList<std::pair<QString, QString>> byId; // device name, link path
     const QDir idDir(strByIdDir);
-    for (const QFileInfo& link : idDir.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot,
-                                                     QDir::Name)) {
+    for (const QFileInfo& link :
+         idDir.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
         if (!link.isSymLink())
             continue;
         byId.append({QFileInfo(link.symLinkTarget()).fileName(), link.absoluteFilePath()});
@@ -421,13 +430,14 @@ QList<SerialPortInfo> ListSerialPorts(const QString& strSysClassTty, const QStri
                 break;
             }
         }
-        info.strDisplayName =
-            info.strById.isEmpty() ? name
-                                   : QStringLiteral("%1 (%2)").arg(name, QFileInfo(info.strById).fileName());
+        info.strDisplayName = info.strById.isEmpty()
+                                  ? name
+                                  : QStringLiteral("%1 (%2)").arg(name, QFileInfo(info.strById).fileName());
         ports.append(info);
     }
-    std::sort(ports.begin(), ports.end(),
-              [](const SerialPortInfo& a, const SerialPortInfo& b) { return NameLess(a.strName, b.strName); });
+    std::sort(ports.begin(), ports.end(), [](const SerialPortInfo& a, const SerialPortInfo& b) {
+        return NameLess(a.strName, b.strName);
+    });
     return ports;
 }
 
