@@ -1,0 +1,171 @@
+#include "platform/ui/shell.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QUrl>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace platform::shell {
+
+namespace {
+
+// The restarted instance learns from this variable which inherited descriptor is the read end
+// of a pipe whose write end the previous instance holds until it ends. A clean exit writes one
+// byte first; a crash only closes it.
+constexpr const char* kRestartFdVar = "QEL_VZIV_RESTART_FD";
+constexpr char kCleanExit = 'Q';
+
+struct RestartState {
+    bool bScheduled = false;
+    QStringList args;
+    bool bHooked = false;
+};
+
+RestartState& State() {
+    static RestartState state;
+    return state;
+}
+
+int g_nExitSignalFd = -1;
+
+void SignalCleanExit() {
+    if (g_nExitSignalFd < 0)
+        return;
+    ssize_t rc;
+    do {
+        rc = ::write(g_nExitSignalFd, &kCleanExit, 1);
+    } while (rc < 0 && errno == EINTR);
+    ::close(g_nExitSignalFd);
+    g_nExitSignalFd = -1;
+}
+
+void HookQuit() {
+    auto* app = QCoreApplication::instance();
+    if (!app || State().bHooked)
+        return;
+    State().bHooked = true;
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { RunScheduledRestart(); });
+    QObject::connect(app, &QObject::destroyed, [] { State().bHooked = false; });
+}
+
+} // namespace
+
+bool OpenPath(const QString& strPath) {
+    if (strPath.isEmpty() || !QFileInfo::exists(strPath))
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(strPath).absoluteFilePath()));
+}
+
+bool StartDetached(const QString& strProgram, const QStringList& args, const QString& strWorkingDir,
+                   qint64* pPid) {
+    if (strProgram.isEmpty())
+        return false;
+    QProcess process;
+    process.setProgram(strProgram);
+    process.setArguments(args);
+    if (!strWorkingDir.isEmpty())
+        process.setWorkingDirectory(strWorkingDir);
+    return process.startDetached(pPid);
+}
+
+QString ProgramPath() {
+    return QCoreApplication::applicationFilePath();
+}
+
+void ScheduleRestart(const QStringList& args) {
+    State().bScheduled = true;
+    State().args = args;
+    HookQuit();
+}
+
+void CancelRestart() {
+    State().bScheduled = false;
+    State().args.clear();
+}
+
+bool IsRestartScheduled() {
+    return State().bScheduled;
+}
+
+bool RunScheduledRestart() {
+    if (!State().bScheduled)
+        return false;
+    const QStringList args = State().args;
+    CancelRestart();
+
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    // Only the read end goes to the new instance.
+    ::fcntl(fds[0], F_SETFD, 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kRestartFdVar), QString::number(fds[0]));
+    QProcess process;
+    process.setProgram(ProgramPath());
+    process.setArguments(args);
+    process.setProcessEnvironment(env);
+    const bool bStarted = process.startDetached();
+    ::close(fds[0]);
+    if (!bStarted) {
+        ::close(fds[1]);
+        return false;
+    }
+    if (g_nExitSignalFd >= 0)
+        ::close(g_nExitSignalFd);
+    g_nExitSignalFd = fds[1];
+    static bool bRegistered = false;
+    if (!bRegistered)
+        bRegistered = std::atexit(SignalCleanExit) == 0;
+    return true;
+}
+
+bool WaitForPreviousInstance(int nTimeoutMs) {
+    const QByteArray value = qgetenv(kRestartFdVar);
+    if (value.isEmpty())
+        return true;
+    qunsetenv(kRestartFdVar);
+    bool bOk = false;
+    const int fd = value.toInt(&bOk);
+    if (!bOk || fd < 0 || ::fcntl(fd, F_GETFD) < 0)
+        return true; // not started by a restart of ours after all
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    bool bClean = false;
+    for (;;) {
+        char c;
+        ssize_t n = ::read(fd, &c, 1);
+        if (n == 1) {
+            bClean = bClean || c == kCleanExit;
+            continue;
+        }
+        if (n == 0)
+            break; // every holder of the write end has ended
+        if (errno == EINTR)
+            continue;
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        if (errno != EAGAIN || elapsed >= nTimeoutMs) {
+            bClean = false;
+            break;
+        }
+        pollfd pfd{fd, POLLIN, 0};
+        ::poll(&pfd, 1, int(nTimeoutMs - elapsed));
+    }
+    ::close(fd);
+    return bClean;
+}
+
+} // namespace platform::shell
