@@ -187,5 +187,10 @@ public:
     static void SeedScheduleRandom(unsigned nSeed);
 
 private:
+    void BuildTimeTexts();
+    void BuildFullTimes();
+    static void BuildCycleTable(const std::vector<Ztable_Struct>& z, std::vector<CZtable_Struct>& t,
+                                int nDecimals);
+
     mutable std::recursive_mutex m_mutex;
 };
