@@ -14,7 +14,7 @@ namespace {
 // the slot holds values with its flag off, then either a recurring scheme "M<n>" or
 // "loading intervals | unloading intervals | limit, count, window, unload hold, last hold,
 // maintaining"; "a x n" stands for n intervals of a minutes.
-struct StandardSpec {
+struct StandardEntry {
     const char* code;
     const char* english;
     const char* methods;
@@ -47,7 +47,7 @@ const char* const kRecurring[24] = {
     "30x9 | 30x9 | 0.1, 1, 60, 30, 180, 60",
     "5, 5, 10, 15x3, 30x3 | 5, 10, 15, 30x6 | 0.1, 1, 60, 30, 120, 60",
 };
-const StandardSpec kIntPos0[] = {
+const StandardEntry kIntPos0[] = {
     {"JGJ106-2014", nullptr, "slow M1; fast M7"},
     {"GB50007-2011", nullptr, "slow M4"},
     {"DBJ15-60-2008快速", "DBJ15-60-2008 fast", "fast 5, 10, 15x7 | 5, 10, 15, 30x6 | 0.1, 2, 60, 15, 120, 60"},
@@ -78,7 +78,7 @@ const StandardSpec kIntPos0[] = {
     {"JGJ79-2012", nullptr, "slow M4"},
     {"DB32/T3916-2020(快速法5min)", nullptr, "fast 5x9 | 5x9 | 0.1, 2, 60, 20, 40, 60"},
 };
-const StandardSpec kIntPos1[] = {
+const StandardEntry kIntPos1[] = {
     {"GB50007-2011", nullptr, "slow M4"},
     {"JGJ106-2014", nullptr, "slow M1"},
     {"DBJ15-60-2008慢速", "DBJ15-60-2008 slow", "slow 5, 10, 15x3, 30x4 | 5, 10, 15, 30x6 | 0.1, 2, 60, 60, 180, 60; fast off M7"},
@@ -95,7 +95,7 @@ const StandardSpec kIntPos1[] = {
     {"DLT 5493-2014", nullptr, "slow M1"},
     {"DB32/T3916-2020慢速", nullptr, "slow M9"},
 };
-const StandardSpec kIntPos2[] = {
+const StandardEntry kIntPos2[] = {
     {"GB50007-2011", nullptr, "slow 5x9 | 10x9 | 0.01, 4, 5, 60, 60, 60"},
     {"DB15-60-2008(岩石)", nullptr, "slow 5x9 | 5x9 | 0.05, 1, 30, 15, 15, 60"},
     {"DB15-60-2008(土层)", nullptr, "slow 5, 10, 15, 30x6 | 5x9 | 0.5, 1, 60, 15, 15, 60"},
@@ -108,7 +108,7 @@ const StandardSpec kIntPos2[] = {
     {"DGJ32/TJ142-2020岩石", nullptr, "slow 5x9 | 5x9 | 0.05, 1, 30, 15, 15, 30"},
     {"DGJ32/TJ142-2020土层", nullptr, "slow 5, 10, 15, 30x6 | 5x9 | 0.05, 1, 40, 15, 15, 60"},
 };
-const StandardSpec kIntPos3[] = {
+const StandardEntry kIntPos3[] = {
     {"JT/T738-2009粗粒土", "JT/T738-2009 coarse-grained soil", "slow M21; fast 5, 10, 15x3, 30x4 | 5, 10, 15x3, 30x4 | 0.1, 2, 30, 15, 60, 60"},
     {"JT/T738-2009细粒土", "JT/T738-2009 fine grained soil", "slow 5x3, 15x3, 30x3 | 5x3, 15x3, 30x3 | 0.1, 1, 60, 60, 120, 60; fast M22"},
     {"下位移判稳", "Downward stability", "slow M1; fast M22"},
@@ -119,7 +119,7 @@ const StandardSpec kIntPos3[] = {
     {"JTS 240-2020(碎石)", nullptr, "slow 5x3, 15x3, 30x3 | 5x3, 15x3, 30x3 | 0.1, 1, 60, 60, 120, 60"},
     {"JTS 240-2020(粉黏)", nullptr, "slow 5x3, 15, 30x5 | 5x3, 15, 30x5 | 0.1, 1, 90, 60, 120, 90"},
 };
-const StandardSpec kIntPos4[] = {
+const StandardEntry kIntPos4[] = {
     {"JGJ79-2002", nullptr, "slow M23"},
     {"JGJ79-2012", nullptr, "slow M23"},
     {"DBJ15-60-2008", nullptr, "slow 5, 10, 15x3, 30x4 | 5, 10, 15x3, 30x4 | 0.1, 1, 60, 30, 120, 60"},
@@ -138,7 +138,7 @@ const StandardSpec kIntPos4[] = {
     {"TB10018-2018", nullptr, "slow M16; fast 15x9 | 15x9 | 0.1, 1, 120, 60, 180, 120"},
     {"JTS237-2017", nullptr, "slow M13"},
 };
-const StandardSpec kIntPos5[] = {
+const StandardEntry kIntPos5[] = {
     {"GB50007-2011", nullptr, "slow M17"},
     {"DBJ15-60-2008", nullptr, "slow 5, 10, 15x3, 30x4 | 5, 10, 15x3, 30x4 | 0.1, 2, 60, 30, 120, 60"},
     {"JGJ79-2012", nullptr, "slow M17"},
@@ -159,13 +159,13 @@ const StandardSpec kIntPos5[] = {
     {"TB10018-2003快速", nullptr, "slow off 1, 2, 2, 5, 5, 15x3, 30 | 15x9 | 0.1, 2, 60, 60, 180, 60; fast 15x9 | 15x9 | 0.1, 2, 120, 60, 180, 120"},
     {"GB50123-2019", nullptr, "slow 5, 5, 10, 10, 15, 15, 30x3 | 15x9 | 0.1, 2, 60, 60, 180, 120"},
 };
-const StandardSpec kIntPos7[] = {
+const StandardEntry kIntPos7[] = {
     {"GB50021-2001", nullptr, "slow 5, 5, 10, 10, 15, 15, 30x3 | 30x9 | 0.1, 2, 60, 60, 0, 60"},
 };
-const StandardSpec kIntPos8[] = {
+const StandardEntry kIntPos8[] = {
     {"GB50021-2001", nullptr, "slow 1, 2, 2, 5, 10x5 | 30x9 | 0.01, 3, 10, 60, 0, 60"},
 };
-const StandardSpec kIntPos9[] = {
+const StandardEntry kIntPos9[] = {
     {"GB50007-2011", nullptr, "slow M18"},
     {"JGJ340-2015", nullptr, "slow 10x9 | 10x9 | 0.03, 2, 30, 30, 30, 60"},
     {"DBJ/T15-60-2019", nullptr, "slow 10x9 | 10x9 | 0.03, 3, 30, 30, 30, 40"},
@@ -181,7 +181,7 @@ const StandardSpec kIntPos9[] = {
     {"DBJ/T15-60-2019", nullptr, "slow 10x9 | 10x9 | 0.03, 3, 10, 30, 30, 40"},
     {"JTS237-2017", nullptr, "slow 1, 2, 2, 5, 10x5 | 1, 2, 2, 5, 10x5 | 0.01, 3, 10, 30, 30, 10"},
 };
-const StandardSpec kIntPos10[] = {
+const StandardEntry kIntPos10[] = {
     {"JGJ106-2014", nullptr, "slow M1; m3 4x9 | 2x9 | 0.1, 2, 4, 2, 2, 4"},
     {"GB50007-2011", nullptr, "slow M18; m3 M3"},
     {"JTS237-2017", nullptr, "slow M5"},
@@ -196,7 +196,7 @@ const StandardSpec kIntPos10[] = {
     {"DLT 5493-2014", nullptr, "m2 M5"},
     {"JTS 240-2020", nullptr, "m2 M5"},
 };
-const StandardSpec kVz6Pos0[] = {
+const StandardEntry kVz6Pos0[] = {
     {"JGJ106-2014", nullptr, "slow M1; fast 5, 10, 15x7 | 5, 10, 15, 30x6 | 0.1, 1, 15, 15, 60, 60"},
     {"GB50007-2011", nullptr, "slow M4"},
     {"DG/TJ08-40-2010", nullptr, "slow 5, 10, 15x3, 30x4 | 5, 10, 15, 30x6 | 0.1, 2, 60, 30, 180, 60"},
@@ -220,7 +220,7 @@ const StandardSpec kVz6Pos0[] = {
     {"DLT 5493-2014", nullptr, "slow M1"},
     {"JGJ79-2012", nullptr, "slow M4"},
 };
-const StandardSpec kVz6Pos1[] = {
+const StandardEntry kVz6Pos1[] = {
     {"GB50007-2011", nullptr, "slow M4"},
     {"JGJ106-2014", nullptr, "slow M1"},
     {"JTS237-2017", nullptr, "slow M6"},
@@ -235,7 +235,7 @@ const StandardSpec kVz6Pos1[] = {
     {"DLT 5493-2014", nullptr, "slow M1"},
     {"DB32/T3916-2020慢速", nullptr, "slow M9"},
 };
-const StandardSpec kVz6Pos2[] = {
+const StandardEntry kVz6Pos2[] = {
     {"GB50007-2011", nullptr, "slow 5x9 | 10x9 | 0.01, 4, 5, 20, 20, 60"},
     {"DBJ15-60-2008(岩石)", nullptr, "slow 5x9 | 5x9 | 0.05, 1, 30, 15, 15, 60"},
     {"DBJ15-60-2008(土层)", nullptr, "slow 5, 10, 15, 30x6 | 5x9 | 0.5, 1, 60, 15, 15, 60"},
@@ -248,7 +248,7 @@ const StandardSpec kVz6Pos2[] = {
     {"DGJ32/TJ142-2020岩石", nullptr, "slow 5x9 | 5x9 | 0.05, 1, 30, 15, 15, 30"},
     {"DGJ32/TJ142-2020土层", nullptr, "slow 5, 10, 15, 30x6 | 5x9 | 0.05, 1, 40, 15, 15, 60"},
 };
-const StandardSpec kVz6Pos3[] = {
+const StandardEntry kVz6Pos3[] = {
     {"JT/T738-2009粗粒土", nullptr, "slow M21"},
     {"JT/T738-2009细粒土", nullptr, "slow 5x3, 15x3, 30x3 | 5x3, 15x3, 30x3 | 0.1, 1, 60, 90, 120, 60"},
     {"JGJ/T403-2017", nullptr, "slow M1"},
@@ -256,7 +256,7 @@ const StandardSpec kVz6Pos3[] = {
     {"JTS 240-2020(碎石)", nullptr, "slow M21"},
     {"JTS 240-2020(黏土)", nullptr, "slow 5x3, 15x3, 30x3 | 5x3, 15x3, 30x3 | 0.1, 1, 60, 60, 120, 90"},
 };
-const StandardSpec kVz6Pos4[] = {
+const StandardEntry kVz6Pos4[] = {
     {"JGJ79-2012", nullptr, "slow M23"},
     {"JGJ340-2015", nullptr, "slow 30x9 | 30, 30, 120x7 | 0.1, 1, 60, 60, 180, 60"},
     {"DL/T5024-2020(0.25)", nullptr, "slow 5, 10, 15x3, 30x4 | 5, 10, 15, 30x6 | 0.25, 1, 60, 30, 180, 60"},
@@ -272,7 +272,7 @@ const StandardSpec kVz6Pos4[] = {
     {"DB32/T3916-2020", nullptr, "slow M2"},
     {"GB/T50783-2012", nullptr, "slow 10x3, 15, 15, 30x4 | 30x9 | 0.1, 1, 120, 30, 180, 120"},
 };
-const StandardSpec kVz6Pos5[] = {
+const StandardEntry kVz6Pos5[] = {
     {"GB50007-2011(150判稳)", nullptr, "slow M2"},
     {"JGJ79-2012(150判稳)", nullptr, "slow M2"},
     {"JGJ340-2015(150判稳)", nullptr, "slow M2"},
@@ -289,7 +289,7 @@ const StandardSpec kVz6Pos5[] = {
     {"JTG3223-2021(沉降稳定)", nullptr, "slow M14"},
     {"JTG3223-2021(沉降非稳定)", nullptr, "fast M15"},
 };
-const StandardSpec kVz6Pos7[] = {
+const StandardEntry kVz6Pos7[] = {
     {"GB50007-2011", nullptr, "slow M18"},
     {"JGJ340-2015", nullptr, "slow 10x9 | 10x9 | 0.03, 2, 30, 30, 30, 60"},
     {"DBJ/T15-60-2019", nullptr, "slow 10x9 | 10x9 | 0.03, 3, 10, 30, 30, 40"},
@@ -297,7 +297,7 @@ const StandardSpec kVz6Pos7[] = {
     {"JTS237-2017", nullptr, "slow 1, 2, 2, 5, 10x5 | 10x9 | 0.01, 3, 10, 30, 30, 10"},
     {"DB32/T3916-2020", nullptr, "slow M18"},
 };
-const StandardSpec kVz6Pos8[] = {
+const StandardEntry kVz6Pos8[] = {
     {"GB50007-2011", nullptr, "slow M4; m3 M3"},
     {"JGJ106-2014", nullptr, "slow M1; m3 M3"},
     {"DBJ/T15-60-2019慢速法", nullptr, "slow M10"},
@@ -313,18 +313,18 @@ const StandardSpec kVz6Pos8[] = {
     {"JTS 240-2020", nullptr, "m2 M5"},
 };
 
-struct TypeSpec {
+struct TypeEntry {
     int expType;
-    const StandardSpec* standards;
+    const StandardEntry* standards;
     std::size_t count;
 };
 
-template <std::size_t N> constexpr TypeSpec Type(int expType, const StandardSpec (&list)[N]) {
+template <std::size_t N> constexpr TypeEntry Type(int expType, const StandardEntry (&list)[N]) {
     return {expType, list, N};
 }
 
 // Deep plate tests follow the same standards as shallow plate tests in both modes.
-const TypeSpec kIntTypes[] = {
+const TypeEntry kIntTypes[] = {
     Type(EXP_PILE_COMPRESSION, kIntPos0), Type(EXP_PILE_UPLIFT, kIntPos1),
     Type(EXP_BOLT_UPLIFT, kIntPos2),      Type(EXP_SELF_BALANCED, kIntPos3),
     Type(EXP_COMPOSITE_FOUNDATION, kIntPos4), Type(EXP_SHALLOW_PLATE, kIntPos5),
@@ -332,7 +332,7 @@ const TypeSpec kIntTypes[] = {
     Type(EXP_INSITU_ROCK, kIntPos8),      Type(EXP_ROCK_FOUNDATION, kIntPos9),
     Type(EXP_HORIZONTAL, kIntPos10),
 };
-const TypeSpec kVz6Types[] = {
+const TypeEntry kVz6Types[] = {
     Type(EXP_PILE_COMPRESSION, kVz6Pos0), Type(EXP_PILE_UPLIFT, kVz6Pos1),
     Type(EXP_BOLT_UPLIFT, kVz6Pos2),      Type(EXP_SELF_BALANCED, kVz6Pos3),
     Type(EXP_COMPOSITE_FOUNDATION, kVz6Pos4), Type(EXP_SHALLOW_PLATE, kVz6Pos5),
@@ -417,14 +417,14 @@ void ParseMethods(const char* methods, CExpGuiFan& entry) {
     }
 }
 
-CExp BuildType(int vz6Mode, const TypeSpec& spec, const std::vector<std::string>& typeNames, bool english) {
+CExp BuildType(int vz6Mode, const TypeEntry& type, const std::vector<std::string>& typeNames, bool english) {
     CExp exp;
-    exp.m_nType = spec.expType;
-    if (spec.expType < static_cast<int>(typeNames.size()))
-        exp.m_strName = typeNames[spec.expType];
+    exp.m_nType = type.expType;
+    if (type.expType < static_cast<int>(typeNames.size()))
+        exp.m_strName = typeNames[type.expType];
     CExpGuiFan entry;
-    for (std::size_t i = 0; i < spec.count; ++i) {
-        const StandardSpec& s = spec.standards[i];
+    for (std::size_t i = 0; i < type.count; ++i) {
+        const StandardEntry& s = type.standards[i];
         entry.Reset();
         entry.m_nIndex = static_cast<int>(i);
         entry.m_strCode = (english && vz6Mode == 0 && s.english) ? s.english : s.code;
@@ -433,19 +433,19 @@ CExp BuildType(int vz6Mode, const TypeSpec& spec, const std::vector<std::string>
     }
     // The custom standard: a copy of the first entry offering both maintained-load methods.
     CExpGuiFan custom = exp.m_GuiFanList.front();
-    custom.m_nIndex = static_cast<int>(spec.count);
+    custom.m_nIndex = static_cast<int>(type.count);
     custom.m_strCode = (english && vz6Mode == 0) ? kCustomCodeEnglish : kCustomCode;
     custom.m_strTitle = custom.m_strCode;
     custom.m_bMethod[LOAD_METHOD_SLOW] = true;
     custom.m_bMethod[LOAD_METHOD_FAST] = true;
-    bool keepFast = vz6Mode == 0 && (spec.expType == EXP_PILE_COMPRESSION || spec.expType == EXP_SELF_BALANCED);
+    bool keepFast = vz6Mode == 0 && (type.expType == EXP_PILE_COMPRESSION || type.expType == EXP_SELF_BALANCED);
     if (!keepFast)
         custom.m_Method[LOAD_METHOD_FAST] = custom.m_Method[LOAD_METHOD_SLOW];
     exp.m_GuiFanList.push_back(custom);
     return exp;
 }
 
-const TypeSpec* Types(int vz6Mode, std::size_t& count) {
+const TypeEntry* Types(int vz6Mode, std::size_t& count) {
     if (vz6Mode == 0) {
         count = std::size(kIntTypes);
         return kIntTypes;
@@ -484,7 +484,7 @@ int TypeCount(int vz6Mode) { return vz6Mode == 0 ? 11 : 9; }
 
 int ExpTypeAt(int vz6Mode, int position) {
     std::size_t count = 0;
-    const TypeSpec* types = Types(vz6Mode, count);
+    const TypeEntry* types = Types(vz6Mode, count);
     if (position < 0 || position >= static_cast<int>(count))
         return -1;
     return types[position].expType;
@@ -492,7 +492,7 @@ int ExpTypeAt(int vz6Mode, int position) {
 
 int PositionOf(int vz6Mode, int expType) {
     std::size_t count = 0;
-    const TypeSpec* types = Types(vz6Mode, count);
+    const TypeEntry* types = Types(vz6Mode, count);
     for (std::size_t i = 0; i < count; ++i) {
         if (types[i].expType == expType)
             return static_cast<int>(i);
@@ -502,7 +502,7 @@ int PositionOf(int vz6Mode, int expType) {
 
 std::vector<CExp> BuildCatalogue(int vz6Mode, const std::vector<std::string>& typeNames, bool english) {
     std::size_t count = 0;
-    const TypeSpec* types = Types(vz6Mode, count);
+    const TypeEntry* types = Types(vz6Mode, count);
     std::vector<CExp> list;
     list.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
@@ -532,9 +532,9 @@ std::string OtherLanguageCode(const std::string& code) {
         return kCustomCodeEnglish;
     if (code == kCustomCodeEnglish)
         return kCustomCode;
-    for (const TypeSpec& type : kIntTypes) {
+    for (const TypeEntry& type : kIntTypes) {
         for (std::size_t i = 0; i < type.count; ++i) {
-            const StandardSpec& s = type.standards[i];
+            const StandardEntry& s = type.standards[i];
             if (!s.english)
                 continue;
             if (code == s.code)
