@@ -59,6 +59,9 @@ TEST(MathOperation, DateTimeHelpers) {
     EXPECT_EQ(MinutesBetween("not a date", "2021-03-01 23:50:00"), 0);
     EXPECT_EQ(AlignTimeAfter("2021-03-01 00:10:00", "2021-03-01 23:50:00"), "2021-03-02 00:10:00");
     EXPECT_EQ(AlignTimeAfter("2021-03-01 23:55:00", "2021-03-01 23:50:00"), "2021-03-01 23:55:00");
+    EXPECT_EQ(AlignTimeAfter("2020-02-28 00:10:00", "2020-02-28 23:50:00"), "2020-02-29 00:10:00");
+    EXPECT_EQ(AlignTimeAfter("2021-12-31 00:10:00", "2021-12-31 23:50:00"), "2022-01-01 00:10:00");
+    EXPECT_EQ(AlignTimeAfter("2021-02-30 00:10:00", "2021-03-01 23:50:00"), "2021-02-30 00:10:00");
     EXPECT_EQ(IsTimeNotBefore("2021-03-01 10:00:00", "2021-03-01 10:00:00"), 1);
     EXPECT_EQ(IsTimeNotBefore("2021-03-01 09:59:59", "2021-03-01 10:00:00"), 0);
     EXPECT_EQ(AddSeconds("2021-12-31 23:59:30", 45), "2022-01-01 00:00:15");

@@ -75,12 +75,19 @@ TEST(TestRecord, FreshRecordRowsAndCopies) {
     EXPECT_EQ(copy.m_nLoadTime[3], 15);
     EXPECT_EQ(copy.m_vLog.size(), 1u);
     EXPECT_STREQ(copy.m_vLog[0].m_szText, "edit");
+    EXPECT_EQ(copy.m_vFullTime.size(), 2u);
     copy.m_vData.clear();
     copy.m_nLoadTime[3] = 1;
     copy.m_strInfo[0] = "other";
     EXPECT_EQ(record.m_vData.size(), 2u);
     EXPECT_EQ(record.m_nLoadTime[3], 15);
     EXPECT_EQ(record.m_strInfo[0], "project");
+
+    // emptied rows leave no tables behind
+    record.m_vData.clear();
+    EXPECT_EQ(record.RebuildTables(), 0);
+    EXPECT_TRUE(record.m_vXtable.empty() && record.m_vFullTime.empty() && record.m_vZtable.empty() &&
+                record.m_vZtableTime.empty() && record.m_vMinute.empty() && record.m_vLevelMinutes.empty());
 }
 
 TEST(TestRecord, DBJFilterFollowsTheStandard) {
