@@ -4,8 +4,6 @@
 #include "record/numtext.h"
 #include "platform/core/text.h"
 
-#include <QDateTime>
-
 #include <algorithm>
 #include <cstring>
 #include <random>
@@ -55,17 +53,6 @@ bool StartsLikeNumber(const std::string& word) {
     if (i < word.size() && word[i] == '.')
         ++i;
     return i < word.size() && word[i] >= '0' && word[i] <= '9';
-}
-
-// OLE date (days since 1899-12-30, the fraction the time of day) of a local date-time.
-LogDateTime ToLogDateTime(const QDateTime& t) {
-    static const QDate base(1899, 12, 30);
-    LogDateTime d;
-    const double days = static_cast<double>(base.daysTo(t.date()));
-    const double fraction = t.time().msecsSinceStartOfDay() / 86400000.0;
-    d.m_dt = days >= 0 ? days + fraction : days - fraction;
-    d.m_status = LogDateTime::valid;
-    return d;
 }
 
 } // namespace
@@ -216,7 +203,7 @@ void CTestData::AddLog(int nKind, const std::string& strText, float fOld, float 
     const std::size_t n = platform::text::GbkPrefixLength(narrow, sizeof entry.m_szText - 1);
     std::memcpy(entry.m_szText, narrow.data(), n);
     entry.m_szText[n] = '\0';
-    entry.m_Time = ToLogDateTime(QDateTime::currentDateTime());
+    entry.m_Time = platform::OleDateTime::GetCurrentTime();
     entry.m_fOld = fOld;
     entry.m_fNew = fNew;
     std::lock_guard lock(m_mutex);

@@ -2,6 +2,7 @@
 
 #include "fakeowner.h"
 #include "record/mathoperation.h"
+#include "platform/core/clock.h"
 #include "platform/core/text.h"
 
 #include <gtest/gtest.h>
@@ -334,6 +335,7 @@ TEST(TestRecord, ChannelGroups) {
 }
 
 TEST(TestRecord, LogTextsAreCutOnCharacterBoundaries) {
+    platform::InstallClock(std::make_shared<platform::SimulatedClock>(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))));
     CTestData record;
     record.AddLog(2, std::string(40, 'a'), 1.5f, 2.5f);
     record.AddLog(3, "荷载荷载荷载荷载荷载荷载荷载荷载荷载荷载", 0, 0); // 40 GBK bytes
@@ -346,8 +348,8 @@ TEST(TestRecord, LogTextsAreCutOnCharacterBoundaries) {
     EXPECT_EQ(std::strlen(record.m_vLog[1].m_szText), 30u);
     EXPECT_EQ(platform::text::GbkToUtf8(record.m_vLog[1].m_szText), "荷载荷载荷载荷载荷载荷载荷载荷");
     EXPECT_EQ(std::strlen(record.m_vLog[2].m_szText), 31u);
-    EXPECT_EQ(record.m_vLog[0].m_Time.m_status, LogDateTime::valid);
-    EXPECT_GT(record.m_vLog[0].m_Time.m_dt, 44000.0); // after 2020
+    EXPECT_EQ(record.m_vLog[0].m_Time.Format(), "2024-05-06 07:08:09"); // stamped by the program's clock
+    platform::InstallClock(nullptr);
 }
 
 TEST(TestRecord, FullTimesAndTimingPairs) {
