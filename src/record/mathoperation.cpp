@@ -11,11 +11,11 @@
 
 #include <atomic>
 #include <cctype>
-#include <ctime>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -97,11 +97,12 @@ bool ParseDateTime(const std::string& text, LocalFields& f) {
         !ParseDigits(s, 8, 2, f.day))
         return false;
     f.hour = f.minute = f.second = 0;
-    if (s.size() == 19 && (s[10] != ' ' || !ParseDigits(s, 11, 2, f.hour) || s[13] != ':' ||
-                           !ParseDigits(s, 14, 2, f.minute) || s[16] != ':' || !ParseDigits(s, 17, 2, f.second)))
+    if (s.size() == 19 &&
+        (s[10] != ' ' || !ParseDigits(s, 11, 2, f.hour) || s[13] != ':' || !ParseDigits(s, 14, 2, f.minute) ||
+         s[16] != ':' || !ParseDigits(s, 17, 2, f.second)))
         return false;
-    return f.year >= 1 && f.month >= 1 && f.month <= 12 && f.day >= 1 && f.day <= DaysInMonth(f.year, f.month) &&
-           f.hour <= 23 && f.minute <= 59 && f.second <= 59;
+    return f.year >= 1 && f.month >= 1 && f.month <= 12 && f.day >= 1 &&
+           f.day <= DaysInMonth(f.year, f.month) && f.hour <= 23 && f.minute <= 59 && f.second <= 59;
 }
 
 int64_t NaiveSeconds(const LocalFields& f) {
@@ -144,8 +145,12 @@ std::string FormatFixed(double value, int decimals) {
 
 } // namespace
 
-int GetInterfaceLanguage() { return g_nLanguage.load(); }
-void SetInterfaceLanguage(int nLanguage) { g_nLanguage.store(nLanguage); }
+int GetInterfaceLanguage() {
+    return g_nLanguage.load();
+}
+void SetInterfaceLanguage(int nLanguage) {
+    g_nLanguage.store(nLanguage);
+}
 
 std::string GetExeDir() {
     QString dir;

@@ -45,11 +45,11 @@ struct DataTemp_Struct {
 
 // One entry of the modification log.
 struct Log_Struct {
-    int32_t m_nKind = 0;    // category of the change
-    char m_szText[32] = {}; // GBK text, zero-terminated, at most 31 bytes
+    int32_t m_nKind = 0;          // category of the change
+    char m_szText[32] = {};       // GBK text, zero-terminated, at most 31 bytes
     platform::OleDateTime m_Time; // when the change was made
-    float m_fOld = 0.0f;    // original value
-    float m_fNew = 0.0f;    // new value
+    float m_fOld = 0.0f;          // original value
+    float m_fNew = 0.0f;          // new value
 };
 
 // One detail-table row.

@@ -1,8 +1,8 @@
 #include "record/testdata.h"
 
+#include "platform/core/text.h"
 #include "record/mathoperation.h"
 #include "record/numtext.h"
-#include "platform/core/text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,7 +16,9 @@ std::mt19937& RandomSource() {
     return source;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 std::string Trimmed(const std::string& s) {
     std::size_t b = 0, e = s.size();
@@ -57,7 +59,9 @@ bool StartsLikeNumber(const std::string& word) {
 
 } // namespace
 
-CTestData::CTestData(CRecordOwner* pDoc) { m_pDoc = pDoc; }
+CTestData::CTestData(CRecordOwner* pDoc) {
+    m_pDoc = pDoc;
+}
 
 CTestData::CTestData(const CTestData& other) : CTestDataFields() {
     std::lock_guard lock(other.m_mutex);
@@ -77,6 +81,10 @@ CTestData::~CTestData() = default;
 bool CTestData::AddReading(const bool bChannel[16], const Data_Struct& row, bool bFlag) {
     std::lock_guard lock(m_mutex);
     m_vData.push_back(row);
+    // While the shown rows are filtered the complete rows are the ones a change of standard
+    // puts back: they get the new row too, or it would be lost then.
+    if (m_bDBJFiltered)
+        m_vAllData.push_back(row);
     return true;
 }
 
@@ -168,7 +176,8 @@ bool CTestData::CountChannelGroups(int& nFirst, int& nSecond) const {
     nFirst = nSecond = 0;
     // The type name may come from a test recorded in either interface language.
     const std::vector<std::string> names =
-        m_pDoc ? m_pDoc->GetTwoGroupTypeNames() : std::vector<std::string>{"自平衡", "Self-balancing", "水平静载"};
+        m_pDoc ? m_pDoc->GetTwoGroupTypeNames()
+               : std::vector<std::string>{"自平衡", "Self-balancing", "水平静载"};
     const bool twoGroupType = std::find(names.begin(), names.end(), m_strExpType) != names.end();
     for (int ch = 0; ch < 16; ++ch) {
         const bool sensorOn = m_pDoc ? m_pDoc->IsSensorChannelOn(ch) : m_bChannel[ch] != 0;

@@ -139,10 +139,10 @@ int CTestData::RebuildTables() {
         ParseInfoStrings();
 
     // 2. clear
-    for (auto* v : {&m_vIncrement, &m_vIncrementB, &m_vIncrementTop, &m_vLevelDisp, &m_vLevelDispB,
-                    &m_vLevelDispTop, &m_vAverage, &m_vAverageB, &m_vAverageTop, &m_vLevelEndDisp,
-                    &m_vLevelEndDispB, &m_vLevelEndDispTop, &m_vLevelEndAvg, &m_vLevelEndAvgB,
-                    &m_vLevelEndAvgTop, &m_vLevelMinutes, &m_vTotalMinutes})
+    for (auto* v :
+         {&m_vIncrement, &m_vIncrementB, &m_vIncrementTop, &m_vLevelDisp, &m_vLevelDispB, &m_vLevelDispTop,
+          &m_vAverage, &m_vAverageB, &m_vAverageTop, &m_vLevelEndDisp, &m_vLevelEndDispB, &m_vLevelEndDispTop,
+          &m_vLevelEndAvg, &m_vLevelEndAvgB, &m_vLevelEndAvgTop, &m_vLevelMinutes, &m_vTotalMinutes})
         v->clear();
     m_vXtable.clear();
     m_vXtableB.clear();
@@ -226,12 +226,12 @@ int CTestData::RebuildTables() {
         loads[i] = m_vData[i].m_fControlLoad;
     auto load = [&](std::size_t i) { return loads[i]; };
 
-    Series first{&m_vAverage, &m_vIncrement, &m_vLevelDisp, &m_vLevelEndDisp, &m_vLevelEndAvg, &m_vXtable,
-                 &m_vZtable};
-    Series second{&m_vAverageB, &m_vIncrementB, &m_vLevelDispB, &m_vLevelEndDispB, &m_vLevelEndAvgB,
-                  &m_vXtableB, &m_vZtableB};
-    Series top{&m_vAverageTop, &m_vIncrementTop, &m_vLevelDispTop, &m_vLevelEndDispTop, &m_vLevelEndAvgTop,
-               &m_vXtableTop, &m_vZtableTop};
+    Series first{&m_vAverage,     &m_vIncrement, &m_vLevelDisp, &m_vLevelEndDisp,
+                 &m_vLevelEndAvg, &m_vXtable,    &m_vZtable};
+    Series second{&m_vAverageB,     &m_vIncrementB, &m_vLevelDispB, &m_vLevelEndDispB,
+                  &m_vLevelEndAvgB, &m_vXtableB,    &m_vZtableB};
+    Series top{&m_vAverageTop,     &m_vIncrementTop, &m_vLevelDispTop, &m_vLevelEndDispTop,
+               &m_vLevelEndAvgTop, &m_vXtableTop,    &m_vZtableTop};
     struct Active {
         Series* series;
         const std::vector<int>* channels;
@@ -508,8 +508,8 @@ void CTestData::BuildTimeTexts() {
     for (std::size_t i = 0; i < n; ++i) {
         const bool endsLevel = i > 0 && i + 1 < n && std::fabs(load(i + 1) - load(i)) > 0.001f;
         if (endsLevel || i + 1 == n) {
-            m_vZtableTime.push_back(
-                {MinutesBetween(m_vFullTime[i], m_vFullTime[s]), MinutesBetween(m_vFullTime[i], m_vFullTime[0])});
+            m_vZtableTime.push_back({MinutesBetween(m_vFullTime[i], m_vFullTime[s]),
+                                     MinutesBetween(m_vFullTime[i], m_vFullTime[0])});
             s = i + 1;
         }
     }

@@ -12,7 +12,7 @@ struct FakeOwner : CRecordOwner {
     float maxLoad = 1000.0f;
     int decimals = 2;
     int pileTop = 0;
-    int direction[16];  // what GetChannelDirection answers
+    int direction[16]; // what GetChannelDirection answers
     bool sensorOn[16];
     int sensorDirection[16];
 

@@ -17,10 +17,10 @@ TEST(MathOperation, NumericGoldenVectors) {
         int d;
         const char* text;
     } halfUp[] = {
-        {1.25f, 1, "1.3"},   {1.24f, 1, "1.2"},   {-0.125f, 2, "-0.13"}, {2.5f, 7, ""},
-        {1.245f, 1, "1.2"},  // rounded once, not twice
-        {1.15f, 1, "1.2"},   // 1.15f is 1.1499999...: representation error does not decide
-        {9.96f, 1, "10.0"},  {0.0005f, 3, "0.001"}, {1.23456f, 4, "1.2346"}, {-2.5f, 0, "-"},
+        {1.25f, 1, "1.3"},  {1.24f, 1, "1.2"},     {-0.125f, 2, "-0.13"},   {2.5f, 7, ""},
+        {1.245f, 1, "1.2"}, // rounded once, not twice
+        {1.15f, 1, "1.2"},  // 1.15f is 1.1499999...: representation error does not decide
+        {9.96f, 1, "10.0"}, {0.0005f, 3, "0.001"}, {1.23456f, 4, "1.2346"}, {-2.5f, 0, "-"},
     };
     for (const auto& c : halfUp)
         EXPECT_EQ(FormatHalfUp(c.x, c.d), c.text) << c.x << " " << c.d;
@@ -29,7 +29,8 @@ TEST(MathOperation, NumericGoldenVectors) {
         float x;
         int d;
         const char* text;
-    } formats[] = {{1.0049995f, 2, "1.01"}, {3.0f, 0, "3"}, {3.0f, 9, ""}, {-1.5f, 1, "-1.5"}, {2.0f, -1, ""}};
+    } formats[] = {
+        {1.0049995f, 2, "1.01"}, {3.0f, 0, "3"}, {3.0f, 9, ""}, {-1.5f, 1, "-1.5"}, {2.0f, -1, ""}};
     for (const auto& c : formats)
         EXPECT_EQ(FormatFloat(c.x, c.d), c.text) << c.x << " " << c.d;
 
@@ -70,10 +71,11 @@ TEST(MathOperation, DateTimeHelpers) {
     struct Valid {
         const char* text;
         bool valid;
-    } cases[] = {{"2021-03-01 10:05:59", true},  {"1970-06-01 10:05:59", false}, {"2021-13-01 10:05:59", false},
-                 {"2021-03-01 24:00:00", false}, {"2021/03/01 10:05:59", false}, {"2021-03-01 10:60:00", false},
-                 {"2021-03-00 10:05:59", false}, {"2021-03-01T10:05:59", true},  {"2021-03-01 10:05", false},
-                 {"1971-01-01 00:00:00", true},  {"2021-1x-01 10:05:59", true}};
+    } cases[] = {
+        {"2021-03-01 10:05:59", true},  {"1970-06-01 10:05:59", false}, {"2021-13-01 10:05:59", false},
+        {"2021-03-01 24:00:00", false}, {"2021/03/01 10:05:59", false}, {"2021-03-01 10:60:00", false},
+        {"2021-03-00 10:05:59", false}, {"2021-03-01T10:05:59", true},  {"2021-03-01 10:05", false},
+        {"1971-01-01 00:00:00", true},  {"2021-1x-01 10:05:59", true}};
     for (const auto& c : cases)
         EXPECT_EQ(IsValidDateTime(c.text), c.valid) << c.text;
 }
@@ -132,7 +134,8 @@ TEST(MathOperation, StrToFloatRefusesLongTexts) {
     EXPECT_EQ(seenCaption, "ERROR");
     SetInterfaceLanguage(1);
     EXPECT_EQ(StrToFloat(std::string(120, '1'), value), -1);
-    EXPECT_EQ(seenText, "The data you entered is seriously out of range! The program will record the last valid data");
+    EXPECT_EQ(seenText,
+              "The data you entered is seriously out of range! The program will record the last valid data");
     SetInterfaceLanguage(0);
     platform::SetMessageBoxHandler(nullptr);
 }

@@ -1,9 +1,9 @@
 #include "record/testdata.h"
 
 #include "fakeowner.h"
-#include "record/mathoperation.h"
 #include "platform/core/clock.h"
 #include "platform/core/text.h"
+#include "record/mathoperation.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,8 @@ TEST(TestRecord, FreshRecordRowsAndCopies) {
     for (char c : record.m_cChannelCode)
         EXPECT_EQ(c, '0');
     EXPECT_EQ(record.m_nSettingsInFile, 0);
-    EXPECT_FALSE(record.m_bRefilter || record.m_bRefilterGenerated || record.m_bDBJFiltered || record.m_bCyclic);
+    EXPECT_FALSE(record.m_bRefilter || record.m_bRefilterGenerated || record.m_bDBJFiltered ||
+                 record.m_bCyclic);
     EXPECT_EQ(record.RebuildTables(), 0);
     EXPECT_TRUE(record.m_vXtable.empty() && record.m_vZtable.empty() && record.m_vMinute.empty() &&
                 record.m_vAverage.empty() && record.m_vFullTime.empty());
@@ -108,10 +109,16 @@ TEST(TestRecord, DBJFilterFollowsTheStandard) {
         EXPECT_EQ(record.m_vData[i].m_fDisp[0], kept[i]);
     EXPECT_EQ(record.m_vAllData.size(), 6u);
 
+    // a reading appended while the rows are filtered survives a change of standard
+    bool flags[16] = {};
+    record.AddReading(flags, Row(200, 6.0f), false);
     owner.dbj = false;
     record.RebuildTables();
     EXPECT_FALSE(record.m_bDBJFiltered);
-    ASSERT_EQ(record.m_vData.size(), 6u);
+    ASSERT_EQ(record.m_vData.size(), 7u);
+    EXPECT_EQ(record.m_vData.back().m_fDisp[0], 6.0f);
+    record.m_vData.pop_back();
+    record.RebuildTables();
     EXPECT_EQ(record.m_vXtable.size(), 6u);
     EXPECT_EQ(record.m_vMinute.size(), 7u);
 }
@@ -231,7 +238,8 @@ TEST(TestRecord, EmptyGroupsStayEmpty) {
     record.m_vRawData = {Row(0, 0.0f)};
     EXPECT_EQ(record.RebuildTables(), 1);
     EXPECT_TRUE(record.m_vAverage.empty() && record.m_vXtable.empty() && record.m_vZtable.empty() &&
-                record.m_vRawAverage.empty() && record.m_vXtableTop.empty() && record.m_vRawAverageTop.empty());
+                record.m_vRawAverage.empty() && record.m_vXtableTop.empty() &&
+                record.m_vRawAverageTop.empty());
     EXPECT_EQ(record.m_vFullTime.size(), 2u);
 }
 
@@ -335,7 +343,8 @@ TEST(TestRecord, ChannelGroups) {
 }
 
 TEST(TestRecord, LogTextsAreCutOnCharacterBoundaries) {
-    platform::InstallClock(std::make_shared<platform::SimulatedClock>(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))));
+    platform::InstallClock(
+        std::make_shared<platform::SimulatedClock>(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))));
     CTestData record;
     record.AddLog(2, std::string(40, 'a'), 1.5f, 2.5f);
     record.AddLog(3, "荷载荷载荷载荷载荷载荷载荷载荷载荷载荷载", 0, 0); // 40 GBK bytes
@@ -355,12 +364,12 @@ TEST(TestRecord, LogTextsAreCutOnCharacterBoundaries) {
 TEST(TestRecord, FullTimesAndTimingPairs) {
     FakeOwner owner;
     CTestData record(&owner);
-    record.m_vData = {Row(0, 0, "2021-03-01 23:40:00"), Row(100, 0.1f, "23:55:00"), Row(100, 0.2f, "00:05:00"),
-                      Row(200, 0.3f, "00:20:00"), Row(200, 0.4f, "00:50:00")};
+    record.m_vData = {Row(0, 0, "2021-03-01 23:40:00"), Row(100, 0.1f, "23:55:00"),
+                      Row(100, 0.2f, "00:05:00"), Row(200, 0.3f, "00:20:00"), Row(200, 0.4f, "00:50:00")};
     record.RebuildTables();
-    EXPECT_EQ(record.m_vFullTime, (std::vector<std::string>{"2021-03-01 23:40:00", "2021-03-01 23:55:00",
-                                                            "2021-03-02 00:05:00", "2021-03-02 00:20:00",
-                                                            "2021-03-02 00:50:00"}));
+    EXPECT_EQ(record.m_vFullTime,
+              (std::vector<std::string>{"2021-03-01 23:40:00", "2021-03-01 23:55:00", "2021-03-02 00:05:00",
+                                        "2021-03-02 00:20:00", "2021-03-02 00:50:00"}));
     EXPECT_EQ(record.m_vData[2].m_strTime, "00:05:00"); // rows with a full first time are kept
     // row 0 belongs to the first pair; the 100 kN level ends at row 2
     ASSERT_EQ(record.m_vZtableTime.size(), 2u);
@@ -424,7 +433,7 @@ TEST(TestRecord, CycleTable) {
     EXPECT_EQ(second.m_nCycle, 0);
     EXPECT_EQ(second.m_fLoaded, 3.0f);
     EXPECT_EQ(second.m_fResidual, 0.6f);
-    EXPECT_FLOAT_EQ(second.m_fLoadedInc, 2.7f);  // from the residual of the 100 kN row
+    EXPECT_FLOAT_EQ(second.m_fLoadedInc, 2.7f); // from the residual of the 100 kN row
     EXPECT_FLOAT_EQ(second.m_fResidualInc, 0.3f);
     EXPECT_TRUE(record.m_vCZtableB.empty());
 

@@ -38,8 +38,8 @@ CTestData MakeRecord() {
         row.m_fControlLoad = static_cast<float>(100 * (i / 50 % 20));
         row.m_fLoad = row.m_fControlLoad;
         char time[32];
-        std::snprintf(time, sizeof time, "2021-03-%02d %02d:%02d:%02d", 1 + i / 86400, i / 3600 % 24, i / 60 % 60,
-                      i % 60);
+        std::snprintf(time, sizeof time, "2021-03-%02d %02d:%02d:%02d", 1 + i / 86400, i / 3600 % 24,
+                      i / 60 % 60, i % 60);
         row.m_strTime = time;
         for (int ch = 0; ch < 8; ++ch)
             row.m_fDisp[ch] = 0.001f * static_cast<float>(i % 5000) + 0.1f * static_cast<float>(ch);
