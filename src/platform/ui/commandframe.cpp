@@ -27,8 +27,11 @@ CFrameWnd::CFrameWnd(QWidget* parent) : QMainWindow(parent) {
 }
 
 CFrameWnd::~CFrameWnd() {
-    if (m_menu.GetWidget())
-        m_menu.GetWidget()->removeEventFilter(this);
+    // The menus among the children go after this body: they must not reach the frame any more.
+    if (QWidget* w = m_menu.GetWidget()) {
+        w->removeEventFilter(this);
+        disconnect(w, &QObject::destroyed, this, nullptr);
+    }
     if (g_pMainFrame == this)
         g_pMainFrame = nullptr;
 }
