@@ -18,19 +18,19 @@ std::vector<std::string> g_updates; // update handlers that ran
 
 // Five targets that answer overlapping ids: 1 all, 2 from the document on, 3 from the child frame
 // on, 4 from the main frame on, 5 the application only, 6 nobody.
-#define ROUTE_TARGET(Name, ...)                                                                            \
-    class Name : public CCmdTarget {                                                                       \
-    public:                                                                                                \
-        void OnCmd(unsigned nID) { g_log.push_back(#Name + std::to_string(nID)); }                         \
-        void OnUpdate(CCmdUI* p) {                                                                         \
-            g_updates.push_back(#Name + std::to_string(p->m_nID));                                         \
-            p->SetText(#Name);                                                                             \
-        }                                                                                                  \
-        DECLARE_COMMAND_MAP()                                                                              \
-    };                                                                                                     \
-    BEGIN_COMMAND_MAP(Name, CCmdTarget)                                                                    \
-    ON_COMMAND_RANGE(1, __VA_ARGS__, &Name::OnCmd)                                                         \
-    ON_UPDATE_COMMAND_UI_RANGE(1, __VA_ARGS__, &Name::OnUpdate)                                            \
+#define ROUTE_TARGET(Name, ...)                                                                              \
+    class Name : public CCmdTarget {                                                                         \
+    public:                                                                                                  \
+        void OnCmd(unsigned nID) { g_log.push_back(#Name + std::to_string(nID)); }                           \
+        void OnUpdate(CCmdUI* p) {                                                                           \
+            g_updates.push_back(#Name + std::to_string(p->m_nID));                                           \
+            p->SetText(#Name);                                                                               \
+        }                                                                                                    \
+        DECLARE_COMMAND_MAP()                                                                                \
+    };                                                                                                       \
+    BEGIN_COMMAND_MAP(Name, CCmdTarget)                                                                      \
+    ON_COMMAND_RANGE(1, __VA_ARGS__, &Name::OnCmd)                                                           \
+    ON_UPDATE_COMMAND_UI_RANGE(1, __VA_ARGS__, &Name::OnUpdate)                                              \
     END_COMMAND_MAP()
 
 ROUTE_TARGET(View, 1)
@@ -128,11 +128,12 @@ TEST(CommandRouter, UpdateEnablesByHandlerOrByPresenceOfCommand) {
         bool enabled;
         const char* text;
     } cases[] = {
-        {10, true, false, ""},       // handler disables
-        {11, true, true, "Q-s曲线"}, // the document's handler answers, leaves enabling: the frame has the command
+        {10, true, false, ""}, // handler disables
+        {11, true, true,
+         "Q-s曲线"}, // the document's handler answers, leaves enabling: the frame has the command
         {12, true, false, "Q-s曲线"}, // text set, no command handler anywhere: disabled
-        {13, true, false, ""},       // no handler at all: disabled
-        {13, false, true, ""},       // ... unless automatic disabling is off
+        {13, true, false, ""},        // no handler at all: disabled
+        {13, false, true, ""},        // ... unless automatic disabling is off
     };
     for (const auto& c : cases) {
         CTestCmdUI ui(c.id);
@@ -265,4 +266,3 @@ TEST(CommandRouter, MdiFrameRoutesThroughActiveChild) {
     EXPECT_EQ(routed(3), "MainFrame3");
     platform::SetAppCmdTarget(nullptr);
 }
-

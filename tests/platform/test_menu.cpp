@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -19,19 +20,20 @@ namespace {
 
 // A small frame menu: File (language pop-up, open, separator, print pop-up, restart), Edit, Chart.
 void RegisterSampleMenu(unsigned nID) {
-    RegisterMenu({nID,
-                  {
-                      MenuPopup("文件(&F)",
-                                {
-                                    MenuPopup("语言", {MenuItem("默认", 33033, mf::Checked | mf::Radio)}),
-                                    MenuItem("打开文件(&O)...\tCtrl+O", 57601),
-                                    MenuSeparator(),
-                                    MenuPopup("打印>>", {MenuItem("Q-s曲线", 32841), MenuItem("s-lgQ曲线", 32842)}),
-                                    MenuItem("重新启动", 32905),
-                                }),
-                      MenuPopup("编辑(&E)", {MenuItem("撤销(&U)", 32981), MenuItem("开始生成", 32977, mf::Grayed)}),
-                      MenuPopup("图表(&T)", {MenuItem("Q-s曲线", 32832), MenuItem("显示日志", 32931)}),
-                  }});
+    RegisterMenu(
+        {nID,
+         {
+             MenuPopup("文件(&F)",
+                       {
+                           MenuPopup("语言", {MenuItem("默认", 33033, mf::Checked | mf::Radio)}),
+                           MenuItem("打开文件(&O)...\tCtrl+O", 57601),
+                           MenuSeparator(),
+                           MenuPopup("打印>>", {MenuItem("Q-s曲线", 32841), MenuItem("s-lgQ曲线", 32842)}),
+                           MenuItem("重新启动", 32905),
+                       }),
+             MenuPopup("编辑(&E)", {MenuItem("撤销(&U)", 32981), MenuItem("开始生成", 32977, mf::Grayed)}),
+             MenuPopup("图表(&T)", {MenuItem("Q-s曲线", 32832), MenuItem("显示日志", 32931)}),
+         }});
 }
 
 class CMenuFrame : public CMDIFrameWnd {
@@ -109,9 +111,9 @@ TEST(Menu, BuiltIntoMenuBarAndFoundByIdAndPositionKey) {
         const char* key;
         const char* text; // nullptr: no item
     } keys[] = {
-        {"|0", "文件(&F)"},   {"|0|0", "语言"},       {"|0|0|0", "默认"}, {"|0|3", "打印>>"},
-        {"|0|3|1", "s-lgQ曲线"}, {"|2", "图表(&T)"},  {"|0|2", ""},      {"", nullptr},
-        {"0|1", nullptr},      {"|3", nullptr},        {"|0|x", nullptr},  {"|0|1|0", nullptr},
+        {"|0", "文件(&F)"},      {"|0|0", "语言"},   {"|0|0|0", "默认"}, {"|0|3", "打印>>"},
+        {"|0|3|1", "s-lgQ曲线"}, {"|2", "图表(&T)"}, {"|0|2", ""},       {"", nullptr},
+        {"0|1", nullptr},        {"|3", nullptr},    {"|0|x", nullptr},  {"|0|1|0", nullptr},
         {"|-1", nullptr},
     };
     for (const auto& k : keys) {
@@ -142,6 +144,7 @@ TEST(Menu, UpdateHandlersRunBeforePopupOpens) {
     RegisterSampleMenu(9129);
     RegisterStrings({{32981, "撤销上一步操作\n撤销"}});
     CMenuFrame frame;
+    frame.statusBar();
     ASSERT_TRUE(frame.LoadFrameMenu(9129));
     CMenu menu = frame.GetMenu();
     QAction* undo = menu.FindCommand(32981);
@@ -155,6 +158,9 @@ TEST(Menu, UpdateHandlersRunBeforePopupOpens) {
     EXPECT_TRUE(undo->isEnabled());
     EXPECT_FALSE(generate->isEnabled()) << "no handler anywhere: disabled";
     EXPECT_EQ(undo->statusTip(), "撤销上一步操作");
+    // Hovering the item puts its prompt in the frame's status bar.
+    undo->showStatusText(frame.menuBar());
+    EXPECT_EQ(frame.statusBar()->currentMessage(), "撤销上一步操作");
 
     frame.m_bCanUndo = false;
     OpenAndClose(menu.GetSubMenu(1).GetQMenu());

@@ -3,9 +3,11 @@
 #include "platform/ui/toolbar.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QImage>
 #include <QPainter>
+#include <QStatusBar>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -99,6 +101,7 @@ TEST(ToolBar, IdleUpdateSetsButtonStateAndPrompts) {
     RegisterStrings({{57601, "打开一个现有文档\n打开"}, {57603, "保存活动文档"}});
     RegisterToolBar({9130, 16, 15, {57601, 57603, 32881, 32905}});
     CBarFrame frame;
+    frame.statusBar();
     auto* bar = new CToolBar(&frame);
     bar->LoadToolBar(9130);
     frame.addToolBar(bar);
@@ -109,6 +112,10 @@ TEST(ToolBar, IdleUpdateSetsButtonStateAndPrompts) {
     EXPECT_EQ(open->statusTip(), "打开一个现有文档");
     EXPECT_EQ(frame.GetToolTipText(57601), "打开");
     EXPECT_EQ(frame.GetToolTipText(57603), "");
+    // Hovering the button puts its prompt in the frame's status bar.
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(bar->widgetForAction(open), &enter);
+    EXPECT_EQ(frame.statusBar()->currentMessage(), "打开一个现有文档");
 
     frame.UpdateToolBars();
     EXPECT_TRUE(open->isEnabled());

@@ -38,8 +38,13 @@ TEST(StringTable, LookupOverrideAndParts) {
         const char* text;
         int n;
         const char* part;
-    } parts[] = {{"撤销上一步操作\n撤销", 0, "撤销上一步操作"}, {"撤销上一步操作\n撤销", 1, "撤销"},
-                 {"就绪", 1, ""}, {"a\nb\nc", 2, "c"}, {"", 0, ""}, {"\ntip", 0, ""}, {"x", -1, ""}};
+    } parts[] = {{"撤销上一步操作\n撤销", 0, "撤销上一步操作"},
+                 {"撤销上一步操作\n撤销", 1, "撤销"},
+                 {"就绪", 1, ""},
+                 {"a\nb\nc", 2, "c"},
+                 {"", 0, ""},
+                 {"\ntip", 0, ""},
+                 {"x", -1, ""}};
     for (const auto& p : parts)
         EXPECT_EQ(StringPart(QString::fromUtf8(p.text), p.n), QString::fromUtf8(p.part)) << p.text << p.n;
 }

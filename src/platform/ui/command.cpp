@@ -9,11 +9,17 @@ void CCmdUI::Enable(bool bOn) {
     DoEnable(bOn);
 }
 
-void CCmdUI::SetCheck(int nCheck) { DoSetCheck(nCheck); }
+void CCmdUI::SetCheck(int nCheck) {
+    DoSetCheck(nCheck);
+}
 
-void CCmdUI::SetRadio(bool bOn) { DoSetRadio(bOn); }
+void CCmdUI::SetRadio(bool bOn) {
+    DoSetRadio(bOn);
+}
 
-void CCmdUI::SetText(const QString& text) { DoSetText(text); }
+void CCmdUI::SetText(const QString& text) {
+    DoSetText(text);
+}
 
 const CCmdMap::Entry* CCmdMap::Find(unsigned nID, bool bUpdate) const {
     for (const CCmdMap* map = this; map; map = map->m_pBase) {
@@ -33,7 +39,9 @@ bool CCmdTarget::OnCmdMsg(unsigned nID, CCmdUI* pCmdUI) {
     return true;
 }
 
-bool CCmdTarget::HasCommandHandler(unsigned nID) const { return GetCommandMap().Find(nID, false) != nullptr; }
+bool CCmdTarget::HasCommandHandler(unsigned nID) const {
+    return GetCommandMap().Find(nID, false) != nullptr;
+}
 
 const CCmdMap& CCmdTarget::GetCommandMap() const {
     static const CCmdMap s_empty(nullptr, {});
@@ -53,9 +61,13 @@ namespace {
 CCmdTarget* g_pAppTarget = nullptr;
 }
 
-void SetAppCmdTarget(CCmdTarget* pApp) { g_pAppTarget = pApp; }
+void SetAppCmdTarget(CCmdTarget* pApp) {
+    g_pAppTarget = pApp;
+}
 
-CCmdTarget* GetAppCmdTarget() { return g_pAppTarget; }
+CCmdTarget* GetAppCmdTarget() {
+    return g_pAppTarget;
+}
 
 bool RouteCommand(const CCmdChain& chain, unsigned nID) {
     for (CCmdTarget* t : chain.Targets()) {

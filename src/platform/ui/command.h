@@ -97,7 +97,8 @@ public:
         Handler fn;
     };
 
-    CCmdMap(const CCmdMap* pBase, std::initializer_list<Entry> entries) : m_pBase(pBase), m_entries(entries) {}
+    CCmdMap(const CCmdMap* pBase, std::initializer_list<Entry> entries)
+        : m_pBase(pBase), m_entries(entries) {}
 
     // The first entry for nID in this class's table (in the order written), else in the base's.
     const Entry* Find(unsigned nID, bool bUpdate) const;
@@ -168,7 +169,8 @@ template <class T> CCmdMap::Entry Command(unsigned nFirst, unsigned nLast, void 
 }
 template <class T> CCmdMap::Entry Command(unsigned nFirst, unsigned nLast, void (T::*fn)(unsigned)) {
     CheckTarget<T>();
-    return {nFirst, nLast, false, [fn](CCmdTarget& t, unsigned nID, CCmdUI*) { (static_cast<T&>(t).*fn)(nID); }};
+    return {nFirst, nLast, false,
+            [fn](CCmdTarget& t, unsigned nID, CCmdUI*) { (static_cast<T&>(t).*fn)(nID); }};
 }
 template <class T> CCmdMap::Entry Update(unsigned nFirst, unsigned nLast, void (T::*fn)(CCmdUI*)) {
     CheckTarget<T>();
@@ -178,20 +180,21 @@ template <class T> CCmdMap::Entry Update(unsigned nFirst, unsigned nLast, void (
 
 } // namespace platform
 
-#define DECLARE_COMMAND_MAP()                                                                              \
-protected:                                                                                                 \
+#define DECLARE_COMMAND_MAP()                                                                                \
+protected:                                                                                                   \
     const ::platform::CCmdMap& GetCommandMap() const override;
 
-#define BEGIN_COMMAND_MAP(theClass, baseClass)                                                             \
-    const ::platform::CCmdMap& theClass::GetCommandMap() const {                                           \
+#define BEGIN_COMMAND_MAP(theClass, baseClass)                                                               \
+    const ::platform::CCmdMap& theClass::GetCommandMap() const {                                             \
         static const ::platform::CCmdMap s_map(&baseClass::GetCommandMap(), {
 
-#define END_COMMAND_MAP()                                                                                  \
-    });                                                                                                    \
-    return s_map;                                                                                          \
+#define END_COMMAND_MAP()                                                                                    \
+    });                                                                                                      \
+    return s_map;                                                                                            \
     }
 
 #define ON_COMMAND(id, memberFn) ::platform::cmdmap::Command((id), (id), memberFn),
 #define ON_COMMAND_RANGE(first, last, memberFn) ::platform::cmdmap::Command((first), (last), memberFn),
 #define ON_UPDATE_COMMAND_UI(id, memberFn) ::platform::cmdmap::Update((id), (id), memberFn),
-#define ON_UPDATE_COMMAND_UI_RANGE(first, last, memberFn) ::platform::cmdmap::Update((first), (last), memberFn),
+#define ON_UPDATE_COMMAND_UI_RANGE(first, last, memberFn)                                                    \
+    ::platform::cmdmap::Update((first), (last), memberFn),

@@ -12,7 +12,9 @@ constexpr const char* kCheckProperty = "qelChecked";
 constexpr const char* kRadioProperty = "qelRadio";
 } // namespace
 
-void SetActionCommandId(QAction* action, unsigned nID) { action->setProperty(kCmdProperty, nID); }
+void SetActionCommandId(QAction* action, unsigned nID) {
+    action->setProperty(kCmdProperty, nID);
+}
 
 unsigned ActionCommandId(const QAction* action) {
     if (!action)
@@ -30,7 +32,9 @@ void SetActionCheck(QAction* action, int nCheck, bool bRadio) {
         action->setChecked(bOn);
 }
 
-bool ActionRadio(const QAction* action) { return action->property(kRadioProperty).toBool(); }
+bool ActionRadio(const QAction* action) {
+    return action->property(kRadioProperty).toBool();
+}
 
 void RestoreActionCheck(QAction* action) {
     if (action->isCheckable())
@@ -45,9 +49,13 @@ void CActionCmdUI::DoEnable(bool bOn) {
         m_pAction->setEnabled(bOn);
 }
 
-void CActionCmdUI::DoSetCheck(int nCheck) { SetActionCheck(m_pAction, nCheck, false); }
+void CActionCmdUI::DoSetCheck(int nCheck) {
+    SetActionCheck(m_pAction, nCheck, false);
+}
 
-void CActionCmdUI::DoSetRadio(bool bOn) { SetActionCheck(m_pAction, bOn ? 1 : 0, true); }
+void CActionCmdUI::DoSetRadio(bool bOn) {
+    SetActionCheck(m_pAction, bOn ? 1 : 0, true);
+}
 
 void CActionCmdUI::DoSetText(const QString& text) {
     if (!m_bToolBar && !m_pAction->menu() && m_pAction->text() != text)

@@ -36,9 +36,13 @@ CFrameWnd::~CFrameWnd() {
         g_pMainFrame = nullptr;
 }
 
-CFrameWnd* CFrameWnd::GetMainFrame() { return g_pMainFrame; }
+CFrameWnd* CFrameWnd::GetMainFrame() {
+    return g_pMainFrame;
+}
 
-void CFrameWnd::SetMainFrame(CFrameWnd* pFrame) { g_pMainFrame = pFrame; }
+void CFrameWnd::SetMainFrame(CFrameWnd* pFrame) {
+    g_pMainFrame = pFrame;
+}
 
 CFrameWnd* CFrameWnd::FromObject(const QObject* obj) {
     for (const QObject* o = obj; o; o = o->parent()) {
@@ -98,7 +102,9 @@ bool CFrameWnd::LoadAccelTable(unsigned nID) {
     return true;
 }
 
-bool CFrameWnd::OnCommand(unsigned nID) { return ExecuteCommand(GetCommandChain(), nID); }
+bool CFrameWnd::OnCommand(unsigned nID) {
+    return ExecuteCommand(GetCommandChain(), nID);
+}
 
 CCmdChain CFrameWnd::GetCommandChain() {
     CCmdChain chain;
@@ -107,9 +113,13 @@ CCmdChain CFrameWnd::GetCommandChain() {
     return chain;
 }
 
-QString CFrameWnd::GetMessageString(unsigned nID) const { return StringPart(LoadString(nID), 0); }
+QString CFrameWnd::GetMessageString(unsigned nID) const {
+    return StringPart(LoadString(nID), 0);
+}
 
-QString CFrameWnd::GetToolTipText(unsigned nID) const { return StringPart(LoadString(nID), 1); }
+QString CFrameWnd::GetToolTipText(unsigned nID) const {
+    return StringPart(LoadString(nID), 1);
+}
 
 void CFrameWnd::UpdateMenuPopup(QMenu* popup) {
     const CCmdChain chain = GetCommandChain();
@@ -134,7 +144,9 @@ void CFrameWnd::UpdateToolBars() {
     }
 }
 
-void CFrameWnd::SetIdleUpdateInterval(int msec) { m_pIdleTimer->setInterval(msec); }
+void CFrameWnd::SetIdleUpdateInterval(int msec) {
+    m_pIdleTimer->setInterval(msec);
+}
 
 bool CFrameWnd::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_menu.GetWidget() &&

@@ -108,7 +108,9 @@ unsigned StateOf(const QAction* a) {
 
 } // namespace
 
-bool IsTrackingPopup() { return g_nTracking > 0; }
+bool IsTrackingPopup() {
+    return g_nTracking > 0;
+}
 
 void RegisterMenu(MenuResource resource) {
     std::lock_guard lock(g_resourceMutex);
@@ -122,7 +124,9 @@ const MenuResource* FindMenuResource(unsigned nID) {
     return it == Resources().end() ? nullptr : &it->second;
 }
 
-QString MenuItemKey(const QString& parentKey, int nPos) { return parentKey + '|' + QString::number(nPos); }
+QString MenuItemKey(const QString& parentKey, int nPos) {
+    return parentKey + '|' + QString::number(nPos);
+}
 
 CMenu CMenu::LoadMenu(unsigned nID, QWidget* pOwner) {
     const MenuResource* res = FindMenuResource(nID);
@@ -136,13 +140,21 @@ CMenu CMenu::Build(const MenuResource& resource, QWidget* pOwner) {
     return CMenu(holder);
 }
 
-CMenu CMenu::CreatePopupMenu(QWidget* pOwner) { return CMenu(NewPopup(QString(), pOwner)); }
+CMenu CMenu::CreatePopupMenu(QWidget* pOwner) {
+    return CMenu(NewPopup(QString(), pOwner));
+}
 
-QMenu* CMenu::GetQMenu() const { return qobject_cast<QMenu*>(m_pWidget); }
+QMenu* CMenu::GetQMenu() const {
+    return qobject_cast<QMenu*>(m_pWidget);
+}
 
-unsigned CMenu::CommandId(const QAction* action) { return ActionCommandId(action); }
+unsigned CMenu::CommandId(const QAction* action) {
+    return ActionCommandId(action);
+}
 
-int CMenu::GetMenuItemCount() const { return m_pWidget ? int(m_pWidget->actions().size()) : -1; }
+int CMenu::GetMenuItemCount() const {
+    return m_pWidget ? int(m_pWidget->actions().size()) : -1;
+}
 
 unsigned CMenu::GetMenuItemID(int nPos) const {
     QAction* a = ItemAt(unsigned(nPos), mf::ByPosition);
@@ -297,7 +309,9 @@ bool CMenu::CheckMenuRadioItem(unsigned nFirst, unsigned nLast, unsigned nItem, 
     return true;
 }
 
-QAction* CMenu::FindCommand(unsigned nID) const { return m_pWidget ? FindIn(m_pWidget, nID, nullptr) : nullptr; }
+QAction* CMenu::FindCommand(unsigned nID) const {
+    return m_pWidget ? FindIn(m_pWidget, nID, nullptr) : nullptr;
+}
 
 QAction* CMenu::FindByKey(const QString& key) const {
     if (!m_pWidget || !key.startsWith('|'))

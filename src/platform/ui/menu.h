@@ -34,7 +34,7 @@ class CCmdTarget;
 
 // Item flags of resources and of the CMenu operations.
 namespace mf {
-inline constexpr unsigned ByCommand = 0x0000; // nItem is a command id (searched in pop-ups too)
+inline constexpr unsigned ByCommand = 0x0000;  // nItem is a command id (searched in pop-ups too)
 inline constexpr unsigned ByPosition = 0x0400; // nItem is a position in this menu
 inline constexpr unsigned Enabled = 0x0000;
 inline constexpr unsigned Grayed = 0x0001;
@@ -62,7 +62,9 @@ inline MenuItemDef MenuItem(std::string text, unsigned nID, unsigned nFlags = 0)
 inline MenuItemDef MenuPopup(std::string text, std::vector<MenuItemDef> items, unsigned nFlags = 0) {
     return {std::move(text), 0, nFlags | mf::Popup, std::move(items)};
 }
-inline MenuItemDef MenuSeparator() { return {{}, 0, mf::Separator, {}}; }
+inline MenuItemDef MenuSeparator() {
+    return {{}, 0, mf::Separator, {}};
+}
 
 struct MenuResource {
     unsigned nID = 0;

@@ -120,7 +120,9 @@ void CToolBar::ApplyImages() {
     }
 }
 
-int CToolBar::GetCount() const { return int(m_items.size()); }
+int CToolBar::GetCount() const {
+    return int(m_items.size());
+}
 
 unsigned CToolBar::GetItemID(int nIndex) const {
     return nIndex >= 0 && nIndex < m_items.size() ? ActionCommandId(m_items[nIndex]) : 0;
@@ -162,6 +164,8 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, bool bDisableIfNoHandler) {
             continue;
         CActionCmdUI ui(a, i, true);
         DoUpdate(chain, ui, bDisableIfNoHandler);
+        // The prompt follows the language file in use.
+        a->setStatusTip(pTarget->GetMessageString(ui.m_nID));
     }
 }
 

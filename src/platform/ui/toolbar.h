@@ -66,8 +66,8 @@ public:
     bool LoadToolBar(const ToolBarResource& resource);
     void SetImageList(ImageKind kind, const CImageList& images);
 
-    int GetCount() const; // buttons and separators
-    unsigned GetItemID(int nIndex) const; // 0 for a separator or out of range
+    int GetCount() const;                   // buttons and separators
+    unsigned GetItemID(int nIndex) const;   // 0 for a separator or out of range
     int CommandToIndex(unsigned nID) const; // -1 when missing
     QAction* FindButton(unsigned nID) const;
     // Hides or shows the button of a command. False when the toolbar has no such button.
