@@ -17,15 +17,15 @@
 class ScriptedUi {
 public:
     ScriptedUi() { platform::ScriptedAnswers::Reset(); }
-    ~ScriptedUi() {
-        EXPECT_EQ(platform::ScriptedAnswers::Pending(), 0u) << "scripted answers left unused";
-    }
+    ~ScriptedUi() { EXPECT_EQ(platform::ScriptedAnswers::Pending(), 0u) << "scripted answers left unused"; }
     ScriptedUi(const ScriptedUi&) = delete;
     ScriptedUi& operator=(const ScriptedUi&) = delete;
 
     void Box(int answer) { platform::ScriptedAnswers::Push(answer); }
     void Dialog(int button) { platform::ScriptedAnswers::Push(button); }
-    void Dialog(platform::ScriptedAnswers::DialogAction action) { platform::ScriptedAnswers::Push(std::move(action)); }
+    void Dialog(platform::ScriptedAnswers::DialogAction action) {
+        platform::ScriptedAnswers::Push(std::move(action));
+    }
 
     std::vector<platform::ScriptedAnswers::Shown> Shown() const { return platform::ScriptedAnswers::Log(); }
     // Texts of the message boxes shown so far, in order.

@@ -1,4 +1,5 @@
 #include "platform/ui/messagebox.h"
+#include "resources.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -19,8 +20,10 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    resources::RegisterAll();
     platform::ScriptedAnswers::Enable(true);
-    platform::ScriptedAnswers::SetFailureHook([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
+    platform::ScriptedAnswers::SetFailureHook(
+        [](const QString& what) { ADD_FAILURE() << what.toStdString(); });
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetScriptedAnswers);
     return RUN_ALL_TESTS();
 }

@@ -53,8 +53,10 @@ public:
         On(1003, Notify::Changed, [this] { m_log << "change 1003"; });
         On(1003, Notify::SetFocus, [this] { m_log << "setfocus 1003"; });
         On(1003, Notify::KillFocus, [this] { m_log << "killfocus 1003"; });
-        On(1267, Notify::Clicked, [this] { m_log << QString("click 1267 %1").arg(IsDlgButtonChecked(1267)); });
-        On(1258, Notify::SelChange, [this] { m_log << QString("selchange 1258 %1").arg(GetDlgItem(1258)->GetCurSel()); });
+        On(1267, Notify::Clicked,
+           [this] { m_log << QString("click 1267 %1").arg(IsDlgButtonChecked(1267)); });
+        On(1258, Notify::SelChange,
+           [this] { m_log << QString("selchange 1258 %1").arg(GetDlgItem(1258)->GetCurSel()); });
         On(1602, Notify::Clicked, [this] { m_log << "click 1602"; });
         OnRange(1007, 1008, Notify::Clicked, [this](int id) { m_log << QString("radio %1").arg(id); });
     }
@@ -116,11 +118,12 @@ TEST(DataExchange, ParsesWholeNumbersOnly) {
         bool ok;
         double value;
     };
-    const Case reals[] = {{"1.5", true, 1.5},   {" 2 \t", true, 2},   {"-0.5", true, -0.5}, {"+3", true, 3},
-                          {"1e3", true, 1000},   {".5", true, 0.5},    {"-0", true, 0},      {"12abc", false, 0},
-                          {"1.2.3", false, 0},   {".", false, 0},      {"-", false, 0},      {"", false, 0},
-                          {"  ", false, 0},      {"abc", false, 0},    {"inf", false, 0},    {"nan", false, 0},
-                          {"1e999", false, 0},   {"1e-999", true, 0},   {"１", false, 0},     {"--1", false, 0},    {"1 2", false, 0}};
+    const Case reals[] = {{"1.5", true, 1.5},  {" 2 \t", true, 2},  {"-0.5", true, -0.5}, {"+3", true, 3},
+                          {"1e3", true, 1000}, {".5", true, 0.5},   {"-0", true, 0},      {"12abc", false, 0},
+                          {"1.2.3", false, 0}, {".", false, 0},     {"-", false, 0},      {"", false, 0},
+                          {"  ", false, 0},    {"abc", false, 0},   {"inf", false, 0},    {"nan", false, 0},
+                          {"1e999", false, 0}, {"1e-999", true, 0}, {"１", false, 0},     {"--1", false, 0},
+                          {"1 2", false, 0}};
     for (const auto& c : reals) {
         auto v = platform::ddx::ParseReal(QString::fromUtf8(c.text));
         EXPECT_EQ(v.has_value(), c.ok) << c.text;
@@ -133,9 +136,10 @@ TEST(DataExchange, ParsesWholeNumbersOnly) {
         bool ok;
         long value;
     };
-    const IntCase ints[] = {{"12", true, 12},          {" -7 ", true, -7},         {"+8", true, 8},
-                            {"2147483647", true, INT_MAX}, {"2147483648", false, 0}, {"12abc", false, 0},
-                            {"3.5", false, 0},         {"", false, 0},             {"-", false, 0}};
+    const IntCase ints[] = {
+        {"12", true, 12},         {" -7 ", true, -7},  {"+8", true, 8},   {"2147483647", true, INT_MAX},
+        {"2147483648", false, 0}, {"12abc", false, 0}, {"3.5", false, 0}, {"", false, 0},
+        {"-", false, 0}};
     for (const auto& c : ints) {
         auto v = platform::ddx::ParseInteger(QString::fromUtf8(c.text), INT_MIN, INT_MAX);
         EXPECT_EQ(v.has_value(), c.ok) << c.text;
@@ -167,7 +171,7 @@ TEST(DataExchange, FloatShownWithSixDigitsAndBadTextRefusedAtItsField) {
         int s0 = -1, s1 = -1;
         d.GetDlgItem(1003)->GetSel(s0, s1);
         EXPECT_EQ(s0, 0);
-        EXPECT_EQ(s1, 3); // the bad text is selected
+        EXPECT_EQ(s1, 3);           // the bad text is selected
         EXPECT_EQ(dlg.m_nADH, 400); // fields after the bad one are not read
 
         // A bad integer after a good float: the float has been read.

@@ -36,7 +36,8 @@ std::string trimmedLatin(const QString& text, bool& nonAscii) {
     return s.substr(b, e - b);
 }
 
-template <class T> void exchangeInteger(CDataExchange* pDX, int id, T& value, long minValue, long maxValue, const char* msg) {
+template <class T>
+void exchangeInteger(CDataExchange* pDX, int id, T& value, long minValue, long maxValue, const char* msg) {
     CDlgItem* c = pDX->PrepareEditCtrl(id);
     if (pDX->m_bSaveAndValidate) {
         auto parsed = platform::ddx::ParseInteger(c ? c->GetWindowText() : QString(), minValue, maxValue);
@@ -113,7 +114,8 @@ std::optional<long> ParseInteger(const QString& text, long minValue, long maxVal
 
 QString FormatReal(double value, int significantDigits) {
     char buf[64];
-    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, significantDigits);
+    auto [ptr, ec] =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, significantDigits);
     if (ec != std::errc())
         return QString();
     return QString::fromLatin1(buf, ptr - buf);
@@ -176,9 +178,13 @@ void DDX_Text(CDataExchange* pDX, int id, long& value) {
     exchangeInteger(pDX, id, value, LONG_MIN, LONG_MAX, kParseInt);
 }
 
-void DDX_Text(CDataExchange* pDX, int id, float& value) { exchangeReal(pDX, id, value, 6); }
+void DDX_Text(CDataExchange* pDX, int id, float& value) {
+    exchangeReal(pDX, id, value, 6);
+}
 
-void DDX_Text(CDataExchange* pDX, int id, double& value) { exchangeReal(pDX, id, value, 15); }
+void DDX_Text(CDataExchange* pDX, int id, double& value) {
+    exchangeReal(pDX, id, value, 15);
+}
 
 void DDX_Check(CDataExchange* pDX, int id, int& value) {
     CDlgItem* c = pDX->PrepareCtrl(id);
@@ -239,7 +245,9 @@ void DDX_CBIndex(CDataExchange* pDX, int id, int& index) {
         c->SetCurSel(index);
 }
 
-void DDX_LBIndex(CDataExchange* pDX, int id, int& index) { DDX_CBIndex(pDX, id, index); }
+void DDX_LBIndex(CDataExchange* pDX, int id, int& index) {
+    DDX_CBIndex(pDX, id, index);
+}
 
 namespace {
 void exchangeListString(CDataExchange* pDX, int id, QString& value, bool exact) {
@@ -248,7 +256,8 @@ void exchangeListString(CDataExchange* pDX, int id, QString& value, bool exact) 
         return;
     if (pDX->m_bSaveAndValidate) {
         const int sel = c->GetCurSel();
-        value = sel >= 0 ? c->GetLBText(sel) : (c->Kind() == platform::CtlKind::ComboDropDown ? c->GetWindowText() : QString());
+        value = sel >= 0 ? c->GetLBText(sel)
+                         : (c->Kind() == platform::CtlKind::ComboDropDown ? c->GetWindowText() : QString());
         return;
     }
     const int i = exact ? c->FindStringExact(-1, value) : c->FindString(-1, value);
@@ -259,9 +268,15 @@ void exchangeListString(CDataExchange* pDX, int id, QString& value, bool exact) 
 }
 } // namespace
 
-void DDX_CBString(CDataExchange* pDX, int id, QString& value) { exchangeListString(pDX, id, value, false); }
-void DDX_CBStringExact(CDataExchange* pDX, int id, QString& value) { exchangeListString(pDX, id, value, true); }
-void DDX_LBString(CDataExchange* pDX, int id, QString& value) { exchangeListString(pDX, id, value, false); }
+void DDX_CBString(CDataExchange* pDX, int id, QString& value) {
+    exchangeListString(pDX, id, value, false);
+}
+void DDX_CBStringExact(CDataExchange* pDX, int id, QString& value) {
+    exchangeListString(pDX, id, value, true);
+}
+void DDX_LBString(CDataExchange* pDX, int id, QString& value) {
+    exchangeListString(pDX, id, value, false);
+}
 
 void DDX_Scroll(CDataExchange* pDX, int id, int& value) {
     CDlgItem* c = pDX->PrepareCtrl(id);

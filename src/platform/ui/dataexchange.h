@@ -14,7 +14,8 @@ class CDataExchange {
 public:
     struct Failure {}; // thrown by Fail, caught by UpdateData
 
-    CDataExchange(CDialog* dlg, bool bSaveAndValidate) : m_pDlgWnd(dlg), m_bSaveAndValidate(bSaveAndValidate) {}
+    CDataExchange(CDialog* dlg, bool bSaveAndValidate)
+        : m_pDlgWnd(dlg), m_bSaveAndValidate(bSaveAndValidate) {}
 
     // The control that the next exchange uses; remembered so that Fail can focus it.
     CDlgItem* PrepareCtrl(int id);

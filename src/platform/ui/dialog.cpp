@@ -67,12 +67,15 @@ protected:
     }
 };
 
-QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString fromUtf8(const std::string& s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
 // Faces of the templates that the machine does not have map to an installed CJK face.
 QString mapFace(const std::string& face) {
-    static const QStringList cjk = {"宋体", "新宋体", "SimSun", "NSimSun", "MS Shell Dlg", "MS Shell Dlg 2",
-                                    "MS Sans Serif", "System", "Tahoma", "Microsoft Sans Serif"};
+    static const QStringList cjk = {
+        "宋体",           "新宋体",        "SimSun", "NSimSun", "MS Shell Dlg",
+        "MS Shell Dlg 2", "MS Sans Serif", "System", "Tahoma",  "Microsoft Sans Serif"};
     const QString f = fromUtf8(face);
     const QStringList families = QFontDatabase::families();
     if (!f.isEmpty() && !cjk.contains(f) && families.contains(f))
@@ -100,14 +103,22 @@ int toVirtualKey(const QKeyEvent* e) {
     if (k >= Qt::Key_A && k <= Qt::Key_Z)
         return 'A' + (k - Qt::Key_A);
     switch (k) {
-    case Qt::Key_Left: return 0x25;
-    case Qt::Key_Up: return 0x26;
-    case Qt::Key_Right: return 0x27;
-    case Qt::Key_Down: return 0x28;
-    case Qt::Key_Delete: return 0x2E;
-    case Qt::Key_Period: return 0xBE;
-    case Qt::Key_Minus: return 0xBD;
-    default: return 0;
+    case Qt::Key_Left:
+        return 0x25;
+    case Qt::Key_Up:
+        return 0x26;
+    case Qt::Key_Right:
+        return 0x27;
+    case Qt::Key_Down:
+        return 0x28;
+    case Qt::Key_Delete:
+        return 0x2E;
+    case Qt::Key_Period:
+        return 0xBE;
+    case Qt::Key_Minus:
+        return 0xBD;
+    default:
+        return 0;
     }
 }
 
@@ -120,7 +131,9 @@ CDialog* ownerOf(const QWidget* w) {
     return nullptr;
 }
 
-bool isEditKind(platform::CtlKind k) { return k == platform::CtlKind::Edit; }
+bool isEditKind(platform::CtlKind k) {
+    return k == platform::CtlKind::Edit;
+}
 bool isComboKind(platform::CtlKind k) {
     return k == platform::CtlKind::ComboDropList || k == platform::CtlKind::ComboDropDown;
 }
@@ -177,15 +190,24 @@ struct CDialog::Window : public QObject {
             const bool in = event->type() == QEvent::FocusIn;
             int code = -1;
             switch (kinds[id]) {
-            case platform::CtlKind::Edit: code = in ? EN_SETFOCUS : EN_KILLFOCUS; break;
+            case platform::CtlKind::Edit:
+                code = in ? EN_SETFOCUS : EN_KILLFOCUS;
+                break;
             case platform::CtlKind::ComboDropList:
-            case platform::CtlKind::ComboDropDown: code = in ? CBN_SETFOCUS : CBN_KILLFOCUS; break;
-            case platform::CtlKind::ListBox: code = in ? LBN_SETFOCUS : LBN_KILLFOCUS; break;
+            case platform::CtlKind::ComboDropDown:
+                code = in ? CBN_SETFOCUS : CBN_KILLFOCUS;
+                break;
+            case platform::CtlKind::ListBox:
+                code = in ? LBN_SETFOCUS : LBN_KILLFOCUS;
+                break;
             case platform::CtlKind::Button:
             case platform::CtlKind::DefButton:
             case platform::CtlKind::CheckBox:
-            case platform::CtlKind::Radio: code = in ? BN_SETFOCUS : BN_KILLFOCUS; break;
-            default: break;
+            case platform::CtlKind::Radio:
+                code = in ? BN_SETFOCUS : BN_KILLFOCUS;
+                break;
+            default:
+                break;
             }
             if (code != -1 && id > 0)
                 owner->SendNotify(id, code);
@@ -198,7 +220,8 @@ struct CDialog::Window : public QObject {
                 return false;
             // Passed on from a child that did not want it: already routed.
             if (event == lastKey && ke->timestamp() == lastKeyTime && lastKeyReceiver &&
-                widget != lastKeyReceiver && widget->isAncestorOf(qobject_cast<QWidget*>(lastKeyReceiver.data())))
+                widget != lastKeyReceiver &&
+                widget->isAncestorOf(qobject_cast<QWidget*>(lastKeyReceiver.data())))
                 return false;
             lastKey = event;
             lastKeyTime = ke->timestamp();
@@ -227,7 +250,8 @@ struct CDialog::Window : public QObject {
             }
             return false;
         }
-        default: return false;
+        default:
+            return false;
         }
     }
 };
@@ -256,9 +280,13 @@ const platform::DialogTemplate* CDialog::GetTemplate() const {
     return platform::DialogTemplates::Find(m_nIDTemplate);
 }
 
-bool CDialog::IsWindow() const { return m_wnd && m_wnd->w; }
+bool CDialog::IsWindow() const {
+    return m_wnd && m_wnd->w;
+}
 
-QWidget* CDialog::GetSafeHwnd() const { return IsWindow() ? m_wnd->w.data() : nullptr; }
+QWidget* CDialog::GetSafeHwnd() const {
+    return IsWindow() ? m_wnd->w.data() : nullptr;
+}
 
 bool CDialog::build(QWidget* parentWidget, bool child) {
     platform::AssertUiThread("CDialog window");
@@ -286,7 +314,8 @@ bool CDialog::build(QWidget* parentWidget, bool child) {
     w->setFont(win.font);
     {
         QFontMetrics fm(win.font);
-        const int cx = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+        const int cx =
+            fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
         win.baseX = std::max(1, (cx / 26 + 1) / 2);
         win.baseY = std::max(1, fm.height());
     }
@@ -329,7 +358,8 @@ bool CDialog::build(QWidget* parentWidget, bool child) {
                 auto* e = new QPlainTextEdit(text, w);
                 e->setReadOnly(item.style & ctl::ReadOnly);
                 e->setTabChangesFocus(true);
-                QObject::connect(e, &QPlainTextEdit::textChanged, &win, [this, id] { SendNotify(id, EN_CHANGE); });
+                QObject::connect(e, &QPlainTextEdit::textChanged, &win,
+                                 [this, id] { SendNotify(id, EN_CHANGE); });
                 c = e;
             } else {
                 auto* e = new QLineEdit(text, w);
@@ -394,9 +424,11 @@ bool CDialog::build(QWidget* parentWidget, bool child) {
             auto* cb = new QComboBox(w);
             cb->setEditable(item.kind == CtlKind::ComboDropDown);
             cb->setInsertPolicy(QComboBox::NoInsert);
-            QObject::connect(cb, qOverload<int>(&QComboBox::activated), &win, [this, id] { SendNotify(id, CBN_SELCHANGE); });
+            QObject::connect(cb, qOverload<int>(&QComboBox::activated), &win,
+                             [this, id] { SendNotify(id, CBN_SELCHANGE); });
             if (cb->lineEdit()) {
-                QObject::connect(cb->lineEdit(), &QLineEdit::textEdited, &win, [this, id] { SendNotify(id, CBN_EDITCHANGE); });
+                QObject::connect(cb->lineEdit(), &QLineEdit::textEdited, &win,
+                                 [this, id] { SendNotify(id, CBN_EDITCHANGE); });
                 cb->lineEdit()->setText(text);
             }
             c = cb;
@@ -408,7 +440,8 @@ bool CDialog::build(QWidget* parentWidget, bool child) {
                 if (!m_wnd->silent)
                     SendNotify(id, LBN_SELCHANGE);
             });
-            QObject::connect(lb, &QListWidget::itemDoubleClicked, &win, [this, id] { SendNotify(id, LBN_DBLCLK); });
+            QObject::connect(lb, &QListWidget::itemDoubleClicked, &win,
+                             [this, id] { SendNotify(id, LBN_DBLCLK); });
             c = lb;
             break;
         }
@@ -437,14 +470,29 @@ bool CDialog::build(QWidget* parentWidget, bool child) {
             QObject::connect(s, &QAbstractSlider::actionTriggered, &win, [this, s, id, vertical](int action) {
                 int code = -1;
                 switch (action) {
-                case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-                case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-                case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-                case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-                case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-                case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-                case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-                default: return;
+                case QAbstractSlider::SliderSingleStepAdd:
+                    code = SB_LINEDOWN;
+                    break;
+                case QAbstractSlider::SliderSingleStepSub:
+                    code = SB_LINEUP;
+                    break;
+                case QAbstractSlider::SliderPageStepAdd:
+                    code = SB_PAGEDOWN;
+                    break;
+                case QAbstractSlider::SliderPageStepSub:
+                    code = SB_PAGEUP;
+                    break;
+                case QAbstractSlider::SliderToMinimum:
+                    code = SB_TOP;
+                    break;
+                case QAbstractSlider::SliderToMaximum:
+                    code = SB_BOTTOM;
+                    break;
+                case QAbstractSlider::SliderMove:
+                    code = SB_THUMBTRACK;
+                    break;
+                default:
+                    return;
                 }
                 const int pos = s->sliderPosition();
                 if (code != SB_THUMBTRACK)
@@ -460,7 +508,9 @@ bool CDialog::build(QWidget* parentWidget, bool child) {
             c = s;
             break;
         }
-        case CtlKind::Custom: c = CreateCustomControl(item, w); break;
+        case CtlKind::Custom:
+            c = CreateCustomControl(item, w);
+            break;
         }
         if (!c)
             c = new QWidget(w);
@@ -469,16 +519,17 @@ bool CDialog::build(QWidget* parentWidget, bool child) {
         c->setProperty(kIdProperty, id);
         QRect r = MapDialogRect(QRect(item.x, item.y, item.cx, item.cy));
         if (isComboKind(item.kind))
-            r.setHeight(std::min(r.height(), std::max(c->sizeHint().height(), MapDialogRect(QRect(0, 0, 0, 12)).height())));
+            r.setHeight(std::min(
+                r.height(), std::max(c->sizeHint().height(), MapDialogRect(QRect(0, 0, 0, 12)).height())));
         c->setGeometry(r);
         if (item.style & ctl::Disabled)
             c->setEnabled(false);
         if (item.kind == CtlKind::Static || item.kind == CtlKind::Picture || item.kind == CtlKind::Progress)
             c->setFocusPolicy(Qt::NoFocus);
         else if (c->focusPolicy() != Qt::NoFocus && item.kind != CtlKind::Custom)
-            c->setFocusPolicy((item.style & ctl::TabStop) || isEditKind(item.kind) || isComboKind(item.kind) ||
-                                      isButtonKind(item.kind) || item.kind == CtlKind::ListBox ||
-                                      item.kind == CtlKind::Tab
+            c->setFocusPolicy((item.style & ctl::TabStop) || isEditKind(item.kind) ||
+                                      isComboKind(item.kind) || isButtonKind(item.kind) ||
+                                      item.kind == CtlKind::ListBox || item.kind == CtlKind::Tab
                                   ? Qt::StrongFocus
                                   : Qt::ClickFocus);
         c->installEventFilter(&win);
@@ -497,11 +548,20 @@ bool CDialog::build(QWidget* parentWidget, bool child) {
     return true;
 }
 
-void CDialog::destroy() {
+// Destroys the window: first the windows of the dialogs hosted in it (pages), then its own.
+// `now` deletes the widgets at once; otherwise (a window may be destroyed from one of its own
+// handlers) Qt deletes them when control returns to the event loop.
+void CDialog::destroy(bool now) {
     if (!m_wnd)
         return;
-    if (m_wnd->w)
+    if (m_wnd->w) {
+        for (QWidget* c : m_wnd->w->findChildren<QWidget*>()) {
+            const QVariant v = c->property(kOwnerProperty);
+            if (v.isValid() && v.value<void*>() != this)
+                static_cast<CDialog*>(v.value<void*>())->destroy(false);
+        }
         OnDestroy();
+    }
     m_wnd->owner = nullptr;
     for (auto& [id, t] : m_wnd->timers)
         t->stop();
@@ -512,13 +572,21 @@ void CDialog::destroy() {
         w->hide();
         for (QObject* o : w->findChildren<QObject*>())
             o->blockSignals(true);
-        w->deleteLater();
+        w->removeEventFilter(m_wnd.get());
+        for (QWidget* c : w->findChildren<QWidget*>())
+            c->removeEventFilter(m_wnd.get());
+        if (now)
+            delete w;
+        else
+            w->deleteLater();
     }
     m_items.clear();
     m_wnd.reset();
 }
 
-void CDialog::DestroyWindow() { destroy(); }
+void CDialog::DestroyWindow() {
+    destroy(false);
+}
 
 int CDialog::DoModal() {
     return platform::RunOnUiThread([this]() -> int {
@@ -526,7 +594,7 @@ int CDialog::DoModal() {
             qCritical("dialog template %d is not registered", m_nIDTemplate);
             return -1;
         }
-        QWidget* parent = m_pParentWnd ? m_pParentWnd.data()
+        QWidget* parent = m_pParentWnd   ? m_pParentWnd.data()
                           : m_pParentDlg ? m_pParentDlg->GetSafeHwnd()
                                          : QApplication::activeWindow();
         if (!build(parent, false))
@@ -543,7 +611,7 @@ int CDialog::DoModal() {
         int result = m_nModalResult;
         if (!m_bEnded && IsWindow())
             result = scripted ? runScripted() : runModal();
-        destroy();
+        destroy(true);
         return result;
     });
 }
@@ -579,7 +647,8 @@ int CDialog::runScripted() {
     const QString title = GetWindowText();
     int result = IDCANCEL;
     if (!answer.present) {
-        ScriptedAnswers::Error(QStringLiteral("dialog %1 [%2] without a scripted answer").arg(m_nIDTemplate).arg(title));
+        ScriptedAnswers::Error(
+            QStringLiteral("dialog %1 [%2] without a scripted answer").arg(m_nIDTemplate).arg(title));
     } else {
         if (answer.action)
             answer.action(*this);
@@ -647,11 +716,17 @@ void CDialog::OnOK() {
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
-void CDialog::OnClose() { SendNotify(IDCANCEL, BN_CLICKED); }
+void CDialog::OnClose() {
+    SendNotify(IDCANCEL, BN_CLICKED);
+}
 
-bool CDialog::PreTranslateMessage(MSG*) { return false; }
+bool CDialog::PreTranslateMessage(MSG*) {
+    return false;
+}
 
 void CDialog::OnTimer(int) {}
 void CDialog::OnVScroll(int, int, CDlgItem*) {}
@@ -680,26 +755,40 @@ Notify CDialog::notifyOf(int id, int code) const {
     using platform::CtlKind;
     switch (kind) {
     case CtlKind::Edit:
-        return code == EN_SETFOCUS ? Notify::SetFocus : code == EN_KILLFOCUS ? Notify::KillFocus : Notify::Changed;
+        return code == EN_SETFOCUS    ? Notify::SetFocus
+               : code == EN_KILLFOCUS ? Notify::KillFocus
+                                      : Notify::Changed;
     case CtlKind::ComboDropList:
     case CtlKind::ComboDropDown:
         switch (code) {
-        case CBN_SETFOCUS: return Notify::SetFocus;
-        case CBN_KILLFOCUS: return Notify::KillFocus;
-        case CBN_EDITCHANGE: return Notify::EditChange;
-        case CBN_DBLCLK: return Notify::DblClk;
-        default: return Notify::SelChange;
+        case CBN_SETFOCUS:
+            return Notify::SetFocus;
+        case CBN_KILLFOCUS:
+            return Notify::KillFocus;
+        case CBN_EDITCHANGE:
+            return Notify::EditChange;
+        case CBN_DBLCLK:
+            return Notify::DblClk;
+        default:
+            return Notify::SelChange;
         }
     case CtlKind::ListBox:
         switch (code) {
-        case LBN_SETFOCUS: return Notify::SetFocus;
-        case LBN_KILLFOCUS: return Notify::KillFocus;
-        case LBN_DBLCLK: return Notify::DblClk;
-        default: return Notify::SelChange;
+        case LBN_SETFOCUS:
+            return Notify::SetFocus;
+        case LBN_KILLFOCUS:
+            return Notify::KillFocus;
+        case LBN_DBLCLK:
+            return Notify::DblClk;
+        default:
+            return Notify::SelChange;
         }
-    case CtlKind::Tab: return Notify::SelChange;
+    case CtlKind::Tab:
+        return Notify::SelChange;
     default:
-        return code == BN_SETFOCUS ? Notify::SetFocus : code == BN_KILLFOCUS ? Notify::KillFocus : Notify::Clicked;
+        return code == BN_SETFOCUS    ? Notify::SetFocus
+               : code == BN_KILLFOCUS ? Notify::KillFocus
+                                      : Notify::Clicked;
     }
 }
 
@@ -817,7 +906,8 @@ void CDialog::dispatchDialogKey(MSG& msg) {
         SendNotify(defId, BN_CLICKED);
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -851,7 +941,8 @@ QString CDialog::GetDlgItemText(int id) const {
 }
 
 void CDialog::SetDlgItemInt(int id, long value, bool bSigned) {
-    SetDlgItemText(id, bSigned ? QString::number(value) : QString::number(static_cast<unsigned long>(value) & 0xFFFFFFFFul));
+    SetDlgItemText(id, bSigned ? QString::number(value)
+                               : QString::number(static_cast<unsigned long>(value) & 0xFFFFFFFFul));
 }
 
 long CDialog::GetDlgItemInt(int id, bool* pTrans, bool bSigned) const {
@@ -911,7 +1002,9 @@ void CDialog::SetWindowText(const QString& title) {
         m_wnd->w->setWindowTitle(title);
 }
 
-QString CDialog::GetWindowText() const { return IsWindow() ? m_wnd->w->windowTitle() : QString(); }
+QString CDialog::GetWindowText() const {
+    return IsWindow() ? m_wnd->w->windowTitle() : QString();
+}
 
 void CDialog::EnableWindow(bool enable) {
     if (IsWindow())
@@ -923,7 +1016,9 @@ void CDialog::ShowWindow(bool show) {
         m_wnd->w->setVisible(show);
 }
 
-bool CDialog::IsWindowVisible() const { return IsWindow() && m_wnd->w->isVisible(); }
+bool CDialog::IsWindowVisible() const {
+    return IsWindow() && m_wnd->w->isVisible();
+}
 
 void CDialog::SetFocus() {
     if (!IsWindow())
@@ -941,9 +1036,13 @@ void CDialog::GotoDlgCtrl(CDlgItem* item) {
     }
 }
 
-void CDialog::NextDlgCtrl() { moveFocus(true); }
+void CDialog::NextDlgCtrl() {
+    moveFocus(true);
+}
 
-void CDialog::PrevDlgCtrl() { moveFocus(false); }
+void CDialog::PrevDlgCtrl() {
+    moveFocus(false);
+}
 
 // Tab order of the whole window (pages hosted in it included): the next enabled, visible
 // control that takes Tab, wrapping around.
@@ -985,7 +1084,9 @@ QRect CDialog::GetWindowRect() const {
     return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
 }
 
-QRect CDialog::GetClientRect() const { return IsWindow() ? m_wnd->w->rect() : QRect(); }
+QRect CDialog::GetClientRect() const {
+    return IsWindow() ? m_wnd->w->rect() : QRect();
+}
 
 void CDialog::MoveWindow(const QRect& rc) {
     if (!IsWindow())
@@ -1016,7 +1117,9 @@ QRect CDialog::MapDialogRect(const QRect& dlu) const {
     return QRect(mul(dlu.x(), bx, 4), mul(dlu.y(), by, 8), mul(dlu.width(), bx, 4), mul(dlu.height(), by, 8));
 }
 
-QFont CDialog::GetFont() const { return m_wnd ? m_wnd->font : QFont(); }
+QFont CDialog::GetFont() const {
+    return m_wnd ? m_wnd->font : QFont();
+}
 
 int CDialog::SetTimer(int id, int ms) {
     if (!IsWindow() || id == 0)
@@ -1099,11 +1202,14 @@ QString CDlgItem::GetWindowText() const {
     if (auto* g = qobject_cast<QGroupBox*>(w))
         return g->title();
     if (auto* cb = qobject_cast<QComboBox*>(w))
-        return cb->isEditable() ? cb->currentText() : (cb->currentIndex() >= 0 ? cb->currentText() : QString());
+        return cb->isEditable() ? cb->currentText()
+                                : (cb->currentIndex() >= 0 ? cb->currentText() : QString());
     return w ? w->windowTitle() : QString();
 }
 
-int CDlgItem::GetWindowTextLength() const { return int(GetWindowText().size()); }
+int CDlgItem::GetWindowTextLength() const {
+    return int(GetWindowText().size());
+}
 
 void CDlgItem::EnableWindow(bool enable) {
     if (QWidget* w = widget())

@@ -119,15 +119,15 @@ public:
     // Edits.
     void SetReadOnly(bool readOnly = true);
     bool IsReadOnly() const;
-    void LimitText(int maxChars); // 0: no limit
+    void LimitText(int maxChars);    // 0: no limit
     void SetSel(int start, int end); // end -1: to the end; SetSel(n, n) puts the caret
     void GetSel(int& start, int& end) const;
     void ReplaceSel(const QString& text);
 
     // Combo boxes and list boxes. Indexes from 0; -1 (CB_ERR) when none.
-    int AddString(const QString& text); // sorted position with ctl::Sort
+    int AddString(const QString& text);               // sorted position with ctl::Sort
     int InsertString(int index, const QString& text); // -1 appends; never sorts
-    int DeleteString(int index); // remaining count, -1 for a wrong index
+    int DeleteString(int index);                      // remaining count, -1 for a wrong index
     void ResetContent();
     int GetCount() const;
     int GetCurSel() const;
@@ -135,7 +135,7 @@ public:
     QString GetLBText(int index) const;
     int FindStringExact(int startAfter, const QString& text) const; // case-insensitive
     int FindString(int startAfter, const QString& text) const;      // case-insensitive prefix
-    int SelectString(int startAfter, const QString& text);           // prefix; selects it
+    int SelectString(int startAfter, const QString& text);          // prefix; selects it
     void SetItemData(int index, qint64 data);
     qint64 GetItemData(int index) const;
 
@@ -213,9 +213,9 @@ public:
     bool IsWindowVisible() const;
     void SetFocus(); // focus to the dialog itself (no control keeps it)
     void GotoDlgCtrl(CDlgItem* item);
-    void NextDlgCtrl(); // as Tab
-    void PrevDlgCtrl(); // as Shift+Tab
-    int GetFocusId() const; // id of the control with the focus in this window; 0 none
+    void NextDlgCtrl();          // as Tab
+    void PrevDlgCtrl();          // as Shift+Tab
+    int GetFocusId() const;      // id of the control with the focus in this window; 0 none
     QRect GetWindowRect() const; // screen coordinates
     QRect GetClientRect() const;
     void MoveWindow(const QRect& rc); // in the parent's coordinates (screen for windows)
@@ -270,7 +270,7 @@ private:
     friend class CDataExchange;
     struct Window;
     bool build(QWidget* parentWidget, bool child);
-    void destroy();
+    void destroy(bool now);
     int runModal();
     int runScripted();
     void dispatchDialogKey(MSG& msg);

@@ -37,11 +37,11 @@ inline constexpr unsigned Disabled = 1u << 5;
 inline constexpr unsigned Hidden = 1u << 6;
 inline constexpr unsigned TabStop = 1u << 7;
 inline constexpr unsigned Group = 1u << 8;
-inline constexpr unsigned Right = 1u << 9;  // right-aligned text
+inline constexpr unsigned Right = 1u << 9;   // right-aligned text
 inline constexpr unsigned Center = 1u << 10; // centred text
 inline constexpr unsigned PushLike = 1u << 11;
-inline constexpr unsigned Sort = 1u << 12;      // combo/list keep their entries sorted
-inline constexpr unsigned Vertical = 1u << 13;  // scroll bar / progress bar orientation
+inline constexpr unsigned Sort = 1u << 12;       // combo/list keep their entries sorted
+inline constexpr unsigned Vertical = 1u << 13;   // scroll bar / progress bar orientation
 inline constexpr unsigned WantReturn = 1u << 14; // multi-line edit takes Enter
 inline constexpr unsigned Border = 1u << 15;
 inline constexpr unsigned Sunken = 1u << 16;
@@ -60,14 +60,15 @@ struct DlgItemTemplate {
     // {kind, id, text, x, y, cx, cy[, style[, className]]}
     DlgItemTemplate(CtlKind k, int i, std::string t, int x_, int y_, int cx_, int cy_, unsigned s = 0,
                     std::string cls = {})
-        : kind(k), id(i), text(std::move(t)), x(x_), y(y_), cx(cx_), cy(cy_), style(s), className(std::move(cls)) {}
+        : kind(k), id(i), text(std::move(t)), x(x_), y(y_), cx(cx_), cy(cy_), style(s),
+          className(std::move(cls)) {}
 
     CtlKind kind = CtlKind::Static;
-    int id = -1;             // numeric control id (-1: a label nobody addresses)
-    std::string text;        // UTF-8
+    int id = -1;                      // numeric control id (-1: a label nobody addresses)
+    std::string text;                 // UTF-8
     int x = 0, y = 0, cx = 0, cy = 0; // dialog units
-    unsigned style = 0;      // ctl:: flags
-    std::string className;   // Custom controls: the class that CreateCustomControl makes
+    unsigned style = 0;               // ctl:: flags
+    std::string className;            // Custom controls: the class that CreateCustomControl makes
 };
 
 struct DialogTemplate {

@@ -46,12 +46,24 @@ int defaultRenderer(QWidget* parent, const QString& text, const QString& caption
     };
     std::vector<B> buttons;
     switch (style & 0xF) {
-    case MB_OKCANCEL: buttons = {{"确定", IDOK}, {"取消", IDCANCEL}}; break;
-    case MB_ABORTRETRYIGNORE: buttons = {{"终止", IDABORT}, {"重试", IDRETRY}, {"忽略", IDIGNORE}}; break;
-    case MB_YESNOCANCEL: buttons = {{"是", IDYES}, {"否", IDNO}, {"取消", IDCANCEL}}; break;
-    case MB_YESNO: buttons = {{"是", IDYES}, {"否", IDNO}}; break;
-    case MB_RETRYCANCEL: buttons = {{"重试", IDRETRY}, {"取消", IDCANCEL}}; break;
-    default: buttons = {{"确定", IDOK}}; break;
+    case MB_OKCANCEL:
+        buttons = {{"确定", IDOK}, {"取消", IDCANCEL}};
+        break;
+    case MB_ABORTRETRYIGNORE:
+        buttons = {{"终止", IDABORT}, {"重试", IDRETRY}, {"忽略", IDIGNORE}};
+        break;
+    case MB_YESNOCANCEL:
+        buttons = {{"是", IDYES}, {"否", IDNO}, {"取消", IDCANCEL}};
+        break;
+    case MB_YESNO:
+        buttons = {{"是", IDYES}, {"否", IDNO}};
+        break;
+    case MB_RETRYCANCEL:
+        buttons = {{"重试", IDRETRY}, {"取消", IDCANCEL}};
+        break;
+    default:
+        buttons = {{"确定", IDOK}};
+        break;
     }
     std::vector<std::pair<QAbstractButton*, int>> map;
     for (const auto& b : buttons)
@@ -71,8 +83,8 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, uns
             auto answer = ScriptedAnswers::Take();
             int code = answer.code;
             if (!answer.present) {
-                ScriptedAnswers::Error(QStringLiteral("message box without a scripted answer: [%1] %2")
-                                           .arg(caption, text));
+                ScriptedAnswers::Error(
+                    QStringLiteral("message box without a scripted answer: [%1] %2").arg(caption, text));
                 code = IDCANCEL;
             } else if (answer.action) {
                 ScriptedAnswers::Error(
@@ -88,7 +100,8 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, uns
             std::lock_guard lock(script().mutex);
             renderer = script().renderer;
         }
-        return renderer ? renderer(parent, text, caption, style) : defaultRenderer(parent, text, caption, style);
+        return renderer ? renderer(parent, text, caption, style)
+                        : defaultRenderer(parent, text, caption, style);
     });
 }
 
