@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using platform::CtlKind;
@@ -182,4 +183,18 @@ TEST(DialogPages, ModalDialogFromAWorkerAndPlainScriptedCodes) {
 
     CDialog missing(4711);
     EXPECT_EQ(missing.DoModal(), -1); // no such template
+}
+
+TEST(DialogPages, RealModalLoopEndsWithTheButtonPressed) {
+    registerTemplates();
+    platform::ScriptedAnswers::Enable(false);
+    CContainer dlg;
+    QTimer::singleShot(50, [&] {
+        ASSERT_TRUE(dlg.IsWindow());
+        dlg.GetDlgItem(IDCANCEL)->Click();
+    });
+    const int result = dlg.DoModal();
+    platform::ScriptedAnswers::Enable(true);
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_FALSE(dlg.IsWindow());
 }
