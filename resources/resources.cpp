@@ -1,1 +1,15 @@
+#include "resources.h"
+
 #include "resource.h"
+
+namespace resources {
+
+void RegisterAll() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterDialogs();
+}
+
+} // namespace resources

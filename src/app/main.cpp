@@ -1,3 +1,5 @@
+#include "resources.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -38,6 +40,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName("QEL_VZIV");
     QApplication::setApplicationName("QEL_VZIV");
+    resources::RegisterAll();
 
     QMainWindow frame;
     frame.setObjectName("MainFrame");

@@ -1,2 +1,3 @@
 #pragma once
-// Widgets side of the platform layer: dialogs from templates, menus, message boxes, printing.
+// Widgets side of the platform layer: dialogs from templates (dialog.h, dialogtemplate.h,
+// dataexchange.h), message boxes (messagebox.h), menus, printing.

@@ -1,0 +1,12 @@
+#pragma once
+// The resource tables compiled into the program. Call RegisterAll once at start, before the
+// first dialog is shown (the program's main and every test program do).
+namespace resources {
+
+void RegisterAll();
+
+// Dialog templates, one function per source file of templates (dialogs_<area>.cpp), each
+// called from RegisterDialogs: an explicit call keeps every table linked in.
+void RegisterDialogs();
+
+} // namespace resources
