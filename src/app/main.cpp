@@ -1,3 +1,4 @@
+#include "platform/ui/messagebox.h"
 #include "resources.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName("QEL_VZIV");
     QApplication::setApplicationName("QEL_VZIV");
     resources::RegisterAll();
+    platform::RouteCoreMessageBoxes();
 
     QMainWindow frame;
     frame.setObjectName("MainFrame");

@@ -5,27 +5,38 @@
 #include <functional>
 #include <string>
 
-namespace platform {
+// Style bits and answers keep the values of the desktop's message box API; like that API they
+// are global names, and the platform namespace sees them too.
+inline constexpr unsigned MB_OK = 0x0;
+inline constexpr unsigned MB_OKCANCEL = 0x1;
+inline constexpr unsigned MB_ABORTRETRYIGNORE = 0x2;
+inline constexpr unsigned MB_YESNOCANCEL = 0x3;
+inline constexpr unsigned MB_YESNO = 0x4;
+inline constexpr unsigned MB_RETRYCANCEL = 0x5;
+inline constexpr unsigned MB_ICONHAND = 0x10;
+inline constexpr unsigned MB_ICONSTOP = 0x10;
+inline constexpr unsigned MB_ICONERROR = 0x10;
+inline constexpr unsigned MB_ICONQUESTION = 0x20;
+inline constexpr unsigned MB_ICONEXCLAMATION = 0x30;
+inline constexpr unsigned MB_ICONWARNING = 0x30;
+inline constexpr unsigned MB_ICONINFORMATION = 0x40;
+inline constexpr unsigned MB_ICONASTERISK = 0x40;
+inline constexpr unsigned MB_DEFBUTTON2 = 0x100;
+inline constexpr unsigned MB_DEFBUTTON3 = 0x200;
 
-// Style bits and answers keep the values of the desktop's message box API.
-enum MessageBoxStyle : unsigned {
-    MB_OK = 0x0,
-    MB_OKCANCEL = 0x1,
-    MB_ABORTRETRYIGNORE = 0x2,
-    MB_YESNOCANCEL = 0x3,
-    MB_YESNO = 0x4,
-    MB_RETRYCANCEL = 0x5,
-    MB_ICONHAND = 0x10,
-    MB_ICONERROR = 0x10,
-    MB_ICONQUESTION = 0x20,
-    MB_ICONEXCLAMATION = 0x30,
-    MB_ICONWARNING = 0x30,
-    MB_ICONINFORMATION = 0x40,
-    MB_ICONASTERISK = 0x40,
-    MB_DEFBUTTON2 = 0x100,
-    MB_DEFBUTTON3 = 0x200,
-};
-enum MessageBoxAnswer : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDABORT = 3;
+inline constexpr int IDRETRY = 4;
+inline constexpr int IDIGNORE = 5;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+namespace platform {
+using ::MB_OK, ::MB_OKCANCEL, ::MB_ABORTRETRYIGNORE, ::MB_YESNOCANCEL, ::MB_YESNO, ::MB_RETRYCANCEL;
+using ::MB_ICONHAND, ::MB_ICONSTOP, ::MB_ICONERROR, ::MB_ICONQUESTION, ::MB_ICONEXCLAMATION, ::MB_ICONWARNING;
+using ::MB_ICONINFORMATION, ::MB_ICONASTERISK, ::MB_DEFBUTTON2, ::MB_DEFBUTTON3;
+using ::IDOK, ::IDCANCEL, ::IDABORT, ::IDRETRY, ::IDIGNORE, ::IDYES, ::IDNO;
 
 using MessageBoxHandler = std::function<int(const std::string& text, const std::string& caption, unsigned style)>;
 

@@ -184,3 +184,11 @@ void ScriptedAnswers::Error(const QString& what) {
 }
 
 } // namespace platform
+
+namespace platform {
+void RouteCoreMessageBoxes() {
+    SetMessageBoxHandler([](const std::string& text, const std::string& caption, unsigned style) {
+        return MessageBox(nullptr, QString::fromStdString(text), QString::fromStdString(caption), style);
+    });
+}
+} // namespace platform

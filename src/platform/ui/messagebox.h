@@ -3,6 +3,8 @@
 // to the UI thread and waits for the answer. The look of the box is replaceable (the program's
 // own box installs itself with SetMessageBoxRenderer); in tests every box and every modal dialog
 // answers from ScriptedAnswers, so no test waits for a person.
+#include "platform/core/messagebox.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -10,30 +12,6 @@
 
 class QWidget;
 class CDialog;
-
-// Button sets and icons of a box style, and the answers.
-inline constexpr unsigned MB_OK = 0x0;
-inline constexpr unsigned MB_OKCANCEL = 0x1;
-inline constexpr unsigned MB_ABORTRETRYIGNORE = 0x2;
-inline constexpr unsigned MB_YESNOCANCEL = 0x3;
-inline constexpr unsigned MB_YESNO = 0x4;
-inline constexpr unsigned MB_RETRYCANCEL = 0x5;
-inline constexpr unsigned MB_ICONHAND = 0x10;
-inline constexpr unsigned MB_ICONSTOP = 0x10;
-inline constexpr unsigned MB_ICONERROR = 0x10;
-inline constexpr unsigned MB_ICONQUESTION = 0x20;
-inline constexpr unsigned MB_ICONEXCLAMATION = 0x30;
-inline constexpr unsigned MB_ICONWARNING = 0x30;
-inline constexpr unsigned MB_ICONINFORMATION = 0x40;
-inline constexpr unsigned MB_ICONASTERISK = 0x40;
-
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
-inline constexpr int IDABORT = 3;
-inline constexpr int IDRETRY = 4;
-inline constexpr int IDIGNORE = 5;
-inline constexpr int IDYES = 6;
-inline constexpr int IDNO = 7;
 
 namespace platform {
 
@@ -45,6 +23,8 @@ using MessageBoxRenderer =
     std::function<int(QWidget* parent, const QString& text, const QString& caption, unsigned style)>;
 // Installs the box of the program; an empty function restores the default.
 void SetMessageBoxRenderer(MessageBoxRenderer renderer);
+// Sends the boxes of the code below the widgets (platform::ShowMessageBox) to MessageBox.
+void RouteCoreMessageBoxes();
 
 // Scripted answers for tests. While enabled, MessageBox and CDialog::DoModal take the next
 // answer from the queue instead of showing a window, and record what they would have shown.
