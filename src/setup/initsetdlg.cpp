@@ -1,3 +1,4 @@
+#include "platform/core/oledate.h"
 #include "setup/initsetdlg.h"
 
 #include <QDate>
@@ -47,7 +48,5 @@ CInitSetDlg& CInitSetDlg::CopyFrom(const CInitSetDlg& src) {
 }
 
 double CInitSetDlg::NowAsOleDate() {
-    const QDateTime now = QDateTime::currentDateTime();
-    const qint64 days = QDate(1899, 12, 30).daysTo(now.date());
-    return static_cast<double>(days) + now.time().msecsSinceStartOfDay() / 86400000.0;
+    return platform::OleDateTime::GetCurrentTime().m_dt;
 }
