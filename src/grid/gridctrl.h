@@ -300,7 +300,10 @@ public:
     // Whether the in-place edit may take this character (digits, '.', '-', ':' and Backspace; a
     // digit only while the trimmed text is at most 8 characters long or some text is selected).
     bool AcceptEditChar(QChar ch, const QString& strEditText, bool bHasSelection) const;
-    CInPlaceEdit* GetInPlaceEdit() const { return m_pInPlaceEdit.data(); }
+    // The open in-place edit, or null.
+    CInPlaceEdit* GetInPlaceEdit() const {
+        return m_pInPlaceEdit && !m_pInPlaceEdit->IsEnded() ? m_pInPlaceEdit.data() : nullptr;
+    }
 
     virtual void CutSelectedText();
     virtual std::unique_ptr<QMimeData> CopyTextFromGrid() const;

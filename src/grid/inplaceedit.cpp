@@ -104,12 +104,14 @@ void CInPlaceEdit::keyPressEvent(QKeyEvent* e) {
             return;
         }
         QLineEdit::keyPressEvent(e);
+        e->accept(); // the keys stay with the edit
         return;
     }
     if (e->modifiers() & Qt::AltModifier)
         return; // system characters
     if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete || e->text().isEmpty()) {
         QLineEdit::keyPressEvent(e);
+        e->accept();
         return;
     }
     // Characters: only those the grid lets through.
@@ -119,6 +121,7 @@ void CInPlaceEdit::keyPressEvent(QKeyEvent* e) {
             return;
     }
     QLineEdit::keyPressEvent(e);
+    e->accept();
     GrowToText();
 }
 

@@ -20,6 +20,7 @@ public:
     int GetColumn() const { return m_nColumn; }
     int GetLastChar() const { return m_nLastChar; }
     bool ExitsOnArrows() const { return m_bExitOnArrows; }
+    bool IsEnded() const { return m_bEnded; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

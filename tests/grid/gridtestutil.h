@@ -44,6 +44,8 @@ inline QPoint CellCentre(const CGridCtrl& g, int row, int col) {
 }
 
 inline void Pump() {
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
