@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QString>
 #include <QtGlobal>
+#include <cstddef>
 
 // Text drawing flags of a cell's format (the values of the system's text-drawing call).
 namespace gridfmt {
@@ -29,6 +30,10 @@ public:
     static constexpr unsigned StateModified = 0x20;
 
     CGridCell() = default;
+    // Cells come from a pool: large tables make and drop hundreds of thousands of them.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    explicit CGridCell(const QFont& font) : m_lfFont(font) {}
 
     bool IsCovered() const { return m_nCovered != 0; }
     bool HasSpan() const { return m_nRowSpan > 0 || m_nColSpan > 0; }

@@ -20,8 +20,12 @@ quint32 SelKey(int row, int col) {
 }
 } // namespace
 
-void CGridCtrl::SetShellHooks(GridShellHooks hooks) { Hooks() = std::move(hooks); }
-const GridShellHooks& CGridCtrl::ShellHooks() { return Hooks(); }
+void CGridCtrl::SetShellHooks(GridShellHooks hooks) {
+    Hooks() = std::move(hooks);
+}
+const GridShellHooks& CGridCtrl::ShellHooks() {
+    return Hooks();
+}
 
 CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols, QWidget* parent)
     : QAbstractScrollArea(parent) {
@@ -151,12 +155,11 @@ void CGridCtrl::EnableDragAndDrop(bool b) {
 // --- cells ------------------------------------------------------------------------------------
 
 CGridCell* CGridCtrl::CreateCell(int nRow, int nCol) {
-    auto* cell = new CGridCell;
+    auto* cell = new CGridCell(m_Font);
     if (nRow > 0) {
         if (CGridCell* above = GetCell(nRow - 1, nCol))
             cell->m_nFormat = above->m_nFormat;
     }
-    cell->m_lfFont = m_Font;
     return cell;
 }
 
@@ -572,10 +575,18 @@ long CGridCtrl::ColStart(int nCol) const {
     return m_arColPos[std::clamp(nCol, 0, m_nCols)];
 }
 
-int CGridCtrl::GetFixedRowHeight() const { return static_cast<int>(RowStart(m_nFixedRows)); }
-int CGridCtrl::GetFixedColumnWidth() const { return static_cast<int>(ColStart(m_nFixedCols)); }
-long CGridCtrl::GetVirtualWidth() const { return ColStart(m_nCols); }
-long CGridCtrl::GetVirtualHeight() const { return RowStart(m_nRows); }
+int CGridCtrl::GetFixedRowHeight() const {
+    return static_cast<int>(RowStart(m_nFixedRows));
+}
+int CGridCtrl::GetFixedColumnWidth() const {
+    return static_cast<int>(ColStart(m_nFixedCols));
+}
+long CGridCtrl::GetVirtualWidth() const {
+    return ColStart(m_nCols);
+}
+long CGridCtrl::GetVirtualHeight() const {
+    return RowStart(m_nRows);
+}
 
 QSize CGridCtrl::GetCellExtent(int nRow, int nCol) const {
     const CGridCell* cell = GetCell(nRow, nCol);
@@ -654,7 +665,8 @@ void CGridCtrl::ExpandColumnsToFit() {
     const long free = viewport()->width() - GetVirtualWidth();
     const int each = static_cast<int>(free / k);
     auto hidden = [this](int c) {
-        return std::find(m_arPrintHiddenCols.begin(), m_arPrintHiddenCols.end(), c) != m_arPrintHiddenCols.end();
+        return std::find(m_arPrintHiddenCols.begin(), m_arPrintHiddenCols.end(), c) !=
+               m_arPrintHiddenCols.end();
     };
     for (int c = 0; c < m_nCols; ++c)
         if (!hidden(c))
@@ -805,7 +817,9 @@ bool CGridCtrl::SortTextItems(int nCol, bool bAscending, int low, int high) {
     int lo = low;
     int hi = high;
     const QString pivot = GetItemText((low + high) / 2, nCol);
-    auto less = [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; };
+    auto less = [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseSensitive) < 0;
+    };
     while (lo <= hi) {
         if (bAscending) {
             while (lo < high && less(GetItemText(lo, nCol), pivot))

@@ -146,8 +146,8 @@ public:
     QSize GetCellExtent(int nRow, int nCol) const;
 
     // --- rows and columns -------------------------------------------------------------------
-    int InsertColumn(const QString& strHeading, unsigned nFormat = gridfmt::DT_CENTER | gridfmt::DT_VCENTER |
-                                                                     gridfmt::DT_SINGLELINE,
+    int InsertColumn(const QString& strHeading,
+                     unsigned nFormat = gridfmt::DT_CENTER | gridfmt::DT_VCENTER | gridfmt::DT_SINGLELINE,
                      int nColumn = -1);
     int InsertRow(const QString& strHeading, int nRow = -1);
     bool DeleteColumn(int nColumn);

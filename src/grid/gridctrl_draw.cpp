@@ -29,7 +29,8 @@ CCellID CGridCtrl::GetTopleftNonFixedCell() const {
         const int idx = static_cast<int>(it - pos.begin());
         return std::min(idx, count - 1);
     };
-    return CCellID(first(m_arRowPos, m_nFixedRows, m_nRows, vpos), first(m_arColPos, m_nFixedCols, m_nCols, hpos));
+    return CCellID(first(m_arRowPos, m_nFixedRows, m_nRows, vpos),
+                   first(m_arColPos, m_nFixedCols, m_nCols, hpos));
 }
 
 bool CGridCtrl::GetCellOrigin(int nRow, int nCol, QPoint* p) const {
@@ -58,7 +59,8 @@ bool CGridCtrl::GetCellRect(int nRow, int nCol, QRect* pRect) const {
     QPoint origin;
     if (!GetCellOrigin(nRow, nCol, &origin))
         return false;
-    *pRect = QRect(origin, QPoint(origin.x() + GetColumnWidth(nCol) - 1, origin.y() + GetRowHeight(nRow) - 1));
+    *pRect =
+        QRect(origin, QPoint(origin.x() + GetColumnWidth(nCol) - 1, origin.y() + GetRowHeight(nRow) - 1));
     return true;
 }
 
@@ -131,7 +133,8 @@ CCellID CGridCtrl::GetCellFromPt(QPoint point, bool bAllowFixedCellCheck) const 
     if (point.x() < 0 || (!bAllowFixedCellCheck && point.x() < fixedColWidth)) {
         cell.col = -1;
     } else if (point.x() < fixedColWidth) {
-        const auto it = std::upper_bound(m_arColPos.begin(), m_arColPos.begin() + m_nFixedCols + 1, point.x());
+        const auto it =
+            std::upper_bound(m_arColPos.begin(), m_arColPos.begin() + m_nFixedCols + 1, point.x());
         cell.col = static_cast<int>(it - m_arColPos.begin()) - 1;
     } else {
         const long target = ColStart(idTopLeft.col) + (point.x() - fixedColWidth);
@@ -143,7 +146,8 @@ CCellID CGridCtrl::GetCellFromPt(QPoint point, bool bAllowFixedCellCheck) const 
     if (point.y() < 0 || (!bAllowFixedCellCheck && point.y() < fixedRowHeight)) {
         cell.row = -1;
     } else if (point.y() < fixedRowHeight) {
-        const auto it = std::upper_bound(m_arRowPos.begin(), m_arRowPos.begin() + m_nFixedRows + 1, point.y());
+        const auto it =
+            std::upper_bound(m_arRowPos.begin(), m_arRowPos.begin() + m_nFixedRows + 1, point.y());
         cell.row = static_cast<int>(it - m_arRowPos.begin()) - 1;
     } else {
         const long target = RowStart(idTopLeft.row) + (point.y() - fixedRowHeight);
@@ -426,13 +430,28 @@ void CGridCtrl::DrawCellText(QPainter& p, const QRect& rect, const QString& text
         if (nFormat & DT_WORDBREAK)
             flags |= Qt::TextWordWrap;
     }
-    QString shown = text;
     const QFontMetrics fm = p.fontMetrics();
     const int textWidth = fm.horizontalAdvance(text);
+    // A single line that fits is placed directly, which keeps large tables cheap to paint.
+    if (single && textWidth <= rect.width() && fm.height() <= rect.height() &&
+        !text.contains(QLatin1Char('\n'))) {
+        int x = rect.left();
+        if (flags & Qt::AlignRight)
+            x = rect.right() + 1 - textWidth;
+        else if (flags & Qt::AlignHCenter)
+            x = rect.left() + (rect.width() - textWidth) / 2;
+        int y = rect.top() + fm.ascent();
+        if (flags & Qt::AlignVCenter)
+            y = rect.top() + (rect.height() - fm.height()) / 2 + fm.ascent();
+        else if (flags & Qt::AlignBottom)
+            y = rect.bottom() + 1 - fm.descent();
+        p.drawText(QPoint(x, y), text);
+        return;
+    }
+    QString shown = text;
     if ((nFormat & DT_END_ELLIPSIS) && textWidth > rect.width())
         shown = fm.elidedText(text, Qt::ElideRight, rect.width());
-    // Text that fits needs no clipping, which keeps large tables cheap to paint.
-    if ((nFormat & DT_NOCLIP) || (fm.horizontalAdvance(shown) <= rect.width() && fm.height() <= rect.height()))
+    if (nFormat & DT_NOCLIP)
         flags |= Qt::TextDontClip;
     p.drawText(rect, flags, shown);
 }
@@ -452,8 +471,12 @@ bool CGridCtrl::DrawFixedCell(QPainter& p, int nRow, int nCol, QRect rect, bool)
         return false;
     bool block = false;
     QRect blockRect;
-    const CCellID master = GetBlockRect(nRow, nCol, true, &blockRect, &block);
-    const CGridCell* cell = GetCell(master.row, master.col);
+    CCellID master(nRow, nCol);
+    const CGridCell* cell = GetCell(nRow, nCol);
+    if (cell->InBlock()) {
+        master = GetBlockRect(nRow, nCol, true, &blockRect, &block);
+        cell = GetCell(master.row, master.col);
+    }
     unsigned nFormat = cell->m_nFormat;
     if (block) {
         rect = blockRect;
@@ -502,10 +525,13 @@ bool CGridCtrl::DrawCell(QPainter& p, int nRow, int nCol, QRect rect, bool) {
         return false;
     bool block = false;
     QRect blockRect;
-    const CCellID master = GetBlockRect(nRow, nCol, false, &blockRect, &block);
-    const CGridCell* cell = GetCell(master.row, master.col);
-    if (block)
-        rect = blockRect;
+    const CGridCell* cell = GetCell(nRow, nCol);
+    if (cell->InBlock()) {
+        const CCellID master = GetBlockRect(nRow, nCol, false, &blockRect, &block);
+        cell = GetCell(master.row, master.col);
+        if (block)
+            rect = blockRect;
+    }
     const QColor bk = cell->m_crBkClr.isValid() ? cell->m_crBkClr : m_crTextBkColour;
     QColor fg = cell->m_crFgClr.isValid() ? cell->m_crFgClr : m_crTextColour;
     const unsigned state = cell->m_nState;
@@ -516,7 +542,7 @@ bool CGridCtrl::DrawCell(QPainter& p, int nRow, int nCol, QRect rect, bool) {
         p.drawRect(rect.adjusted(0, 0, -1, -1));
         rect.adjust(1, 1, -1, -1);
     } else if (state & CGridCell::StateSelected) {
-        const QPalette pal = QApplication::palette();
+        const QPalette& pal = palette();
         p.fillRect(rect.adjusted(0, 0, -1, -1), pal.color(QPalette::Highlight));
         fg = pal.color(QPalette::HighlightedText);
     } else {
@@ -576,7 +602,9 @@ void CGridCtrl::resizeEvent(QResizeEvent* e) {
     s_bInSize = false;
 }
 
-void CGridCtrl::scrollContentsBy(int, int) { viewport()->update(); }
+void CGridCtrl::scrollContentsBy(int, int) {
+    viewport()->update();
+}
 
 // New scroll position for a scroll code, or -1 when nothing changes.
 int CGridCtrl::ComputeScroll(bool bVertical, int nSBCode, int nPos) const {

@@ -242,7 +242,9 @@ bool CGridCtrl::CanEditCopy() const {
     return IsValid(range) && range.Count() > 0;
 }
 
-bool CGridCtrl::CanEditCut() const { return m_bEditable && CanEditCopy(); }
+bool CGridCtrl::CanEditCut() const {
+    return m_bEditable && CanEditCopy();
+}
 
 bool CGridCtrl::CanEditPaste() const {
     const QMimeData* data = QApplication::clipboard()->mimeData();
@@ -274,7 +276,9 @@ void CGridCtrl::OnEditPaste() {
     PasteTextToGrid(cell, QApplication::clipboard()->mimeData());
 }
 
-void CGridCtrl::OnEditSelectAll() { SelectAllCells(); }
+void CGridCtrl::OnEditSelectAll() {
+    SelectAllCells();
+}
 
 // --- drag and drop ----------------------------------------------------------------------------
 
@@ -338,7 +342,8 @@ void CGridCtrl::dragMoveEvent(QDragMoveEvent* e) {
     if (!e->mimeData()->hasText() || !m_bEditable || !IsValid(cell)) {
         if (IsValid(m_LastDragOverCell)) {
             SetItemState(m_LastDragOverCell.row, m_LastDragOverCell.col,
-                         GetItemState(m_LastDragOverCell.row, m_LastDragOverCell.col) & ~CGridCell::StateDropTarget);
+                         GetItemState(m_LastDragOverCell.row, m_LastDragOverCell.col) &
+                             ~CGridCell::StateDropTarget);
             RedrawCell(m_LastDragOverCell.row, m_LastDragOverCell.col);
         }
         m_LastDragOverCell = CCellID();
@@ -352,7 +357,8 @@ void CGridCtrl::dragMoveEvent(QDragMoveEvent* e) {
     if (cell != m_LastDragOverCell) {
         if (IsValid(m_LastDragOverCell)) {
             SetItemState(m_LastDragOverCell.row, m_LastDragOverCell.col,
-                         GetItemState(m_LastDragOverCell.row, m_LastDragOverCell.col) & ~CGridCell::StateDropTarget);
+                         GetItemState(m_LastDragOverCell.row, m_LastDragOverCell.col) &
+                             ~CGridCell::StateDropTarget);
             RedrawCell(m_LastDragOverCell.row, m_LastDragOverCell.col);
         }
         m_LastDragOverCell = cell;
@@ -366,7 +372,8 @@ void CGridCtrl::dragMoveEvent(QDragMoveEvent* e) {
 void CGridCtrl::dragLeaveEvent(QDragLeaveEvent*) {
     if (IsValid(m_LastDragOverCell)) {
         SetItemState(m_LastDragOverCell.row, m_LastDragOverCell.col,
-                     GetItemState(m_LastDragOverCell.row, m_LastDragOverCell.col) & ~CGridCell::StateDropTarget);
+                     GetItemState(m_LastDragOverCell.row, m_LastDragOverCell.col) &
+                         ~CGridCell::StateDropTarget);
         RedrawCell(m_LastDragOverCell.row, m_LastDragOverCell.col);
     }
     m_LastDragOverCell = CCellID();

@@ -69,7 +69,8 @@ CCellID CGridCtrl::SetFocusCell(CCellID cell) {
 }
 
 void CGridCtrl::SetSelectedRange(const CCellRange& range, bool bForceRepaint) {
-    SetSelectedRange(range.GetMinRow(), range.GetMinCol(), range.GetMaxRow(), range.GetMaxCol(), bForceRepaint);
+    SetSelectedRange(range.GetMinRow(), range.GetMinCol(), range.GetMaxRow(), range.GetMaxCol(),
+                     bForceRepaint);
 }
 
 void CGridCtrl::SetSelectedRange(int nMinRow, int nMinCol, int nMaxRow, int nMaxCol, bool) {
@@ -87,8 +88,8 @@ void CGridCtrl::SetSelectedRange(int nMinRow, int nMinCol, int nMaxRow, int nMax
             }
         }
     }
-    if (nMinRow >= 0 && nMinCol >= 0 && nMaxRow >= 0 && nMaxCol >= 0 && nMaxRow < m_nRows && nMaxCol < m_nCols &&
-        nMinRow <= nMaxRow && nMinCol <= nMaxCol) {
+    if (nMinRow >= 0 && nMinCol >= 0 && nMaxRow >= 0 && nMaxCol >= 0 && nMaxRow < m_nRows &&
+        nMaxCol < m_nCols && nMinRow <= nMaxRow && nMinCol <= nMaxCol) {
         for (int r = nMinRow; r <= nMaxRow; ++r)
             for (int c = nMinCol; c <= nMaxCol; ++c) {
                 CGridCell* cell = m_RowData[r][c];
@@ -275,7 +276,9 @@ void CGridCtrl::mouseReleaseEvent(QMouseEvent* e) {
     }
 }
 
-void CGridCtrl::mouseMoveEvent(QMouseEvent* e) { OnMouseMove(e->position().toPoint(), e->buttons()); }
+void CGridCtrl::mouseMoveEvent(QMouseEvent* e) {
+    OnMouseMove(e->position().toPoint(), e->buttons());
+}
 
 void CGridCtrl::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton)
@@ -323,7 +326,8 @@ void CGridCtrl::OnLButtonDown(QPoint point, Qt::KeyboardModifiers mods, bool bRi
     if (m_MouseMode == MOUSE_OVER_COL_DIVIDE) {
         m_MouseMode = MOUSE_SIZING_COL;
         QPoint start;
-        if (GetCellOrigin(0, m_LeftClickDownCell.col, &start) || GetCellOrigin(m_LeftClickDownCell.row, m_LeftClickDownCell.col, &start)) {
+        if (GetCellOrigin(0, m_LeftClickDownCell.col, &start) ||
+            GetCellOrigin(m_LeftClickDownCell.row, m_LeftClickDownCell.col, &start)) {
             if (point.x() - start.x() <= m_nResizeCaptureRange && m_LeftClickDownCell.col > 0)
                 --m_LeftClickDownCell.col;
         }
@@ -332,7 +336,8 @@ void CGridCtrl::OnLButtonDown(QPoint point, Qt::KeyboardModifiers mods, bool bRi
     } else if (m_MouseMode == MOUSE_OVER_ROW_DIVIDE) {
         m_MouseMode = MOUSE_SIZING_ROW;
         QPoint start;
-        if (GetCellOrigin(m_LeftClickDownCell.row, 0, &start) || GetCellOrigin(m_LeftClickDownCell.row, m_LeftClickDownCell.col, &start)) {
+        if (GetCellOrigin(m_LeftClickDownCell.row, 0, &start) ||
+            GetCellOrigin(m_LeftClickDownCell.row, m_LeftClickDownCell.col, &start)) {
             if (point.y() - start.y() <= m_nResizeCaptureRange && m_LeftClickDownCell.row > 0)
                 --m_LeftClickDownCell.row;
         }

@@ -11,7 +11,8 @@ CTitleTip::CTitleTip(QWidget* pGrid)
     setMargin(0);
 }
 
-void CTitleTip::Show(const QRect& rectCell, const QString& strText, const QRect& rectText, const QFont& font) {
+void CTitleTip::Show(const QRect& rectCell, const QString& strText, const QRect& rectText,
+                     const QFont& font) {
     const QFontMetrics fm(font);
     const int width = fm.horizontalAdvance(strText);
     if (strText.isEmpty() || width <= rectText.width()) {
