@@ -1,0 +1,59 @@
+#pragma once
+// One cell of the grid, owned by its row.
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QtGlobal>
+#include <cstddef>
+
+// Text drawing flags of a cell's format (the values of the system's text-drawing call).
+namespace gridfmt {
+inline constexpr unsigned DT_LEFT = 0x0000;
+inline constexpr unsigned DT_CENTER = 0x0001;
+inline constexpr unsigned DT_RIGHT = 0x0002;
+inline constexpr unsigned DT_VCENTER = 0x0004;
+inline constexpr unsigned DT_BOTTOM = 0x0008;
+inline constexpr unsigned DT_WORDBREAK = 0x0010;
+inline constexpr unsigned DT_SINGLELINE = 0x0020;
+inline constexpr unsigned DT_NOCLIP = 0x0100;
+inline constexpr unsigned DT_NOPREFIX = 0x0800;
+inline constexpr unsigned DT_END_ELLIPSIS = 0x8000;
+} // namespace gridfmt
+
+class CGridCell {
+public:
+    // State bits.
+    static constexpr unsigned StateFocused = 0x01;
+    static constexpr unsigned StateSelected = 0x02;
+    static constexpr unsigned StateDropTarget = 0x04;
+    static constexpr unsigned StateReadOnly = 0x08;
+    static constexpr unsigned StateModified = 0x20;
+
+    CGridCell() = default;
+    // Cells come from a pool: large tables make and drop hundreds of thousands of them.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    explicit CGridCell(const QFont& font) : m_lfFont(font) {}
+
+    bool IsCovered() const { return m_nCovered != 0; }
+    bool HasSpan() const { return m_nRowSpan > 0 || m_nColSpan > 0; }
+    // Part of a merged or joined block (covered cell with a master, or a master).
+    bool InBlock() const { return HasSpan() || m_nCovered != 0; }
+
+    int m_nMergeRight = 0; // 1: a neighbour to the right inside the same merged block
+    int m_nMergeDown = 0;  // 1: a neighbour below inside the same merged block
+    int m_nCovered = 0;    // 1: inside a block and not its master, or in a print-hidden column
+    int m_nLock = 0;       // nonzero: not editable, cut, pasted or dropped into
+    int m_nRowSpan = 0;    // on a master: further rows of the block
+    int m_nColSpan = 0;    // on a master: further columns of the block
+    int m_nMasterRow = 0;  // on a covered cell: its block's master
+    int m_nMasterCol = 0;
+    unsigned m_nState = 0;
+    unsigned m_nFormat = 0;
+    QString m_strText;
+    int m_nImage = -1;
+    QColor m_crBkClr; // invalid: the grid's colour
+    QColor m_crFgClr; // invalid: the grid's colour
+    QFont m_lfFont;
+    qintptr m_lParam = 0;
+};

@@ -1,0 +1,965 @@
+// Grid construction, structure (rows, columns, sizes), cell contents, blocks and sorting.
+#include "grid/gridctrl.h"
+
+#include "grid/inplaceedit.h"
+#include "grid/titletip.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace {
+GridShellHooks& Hooks() {
+    static GridShellHooks hooks;
+    return hooks;
+}
+quint32 SelKey(int row, int col) {
+    return static_cast<quint32>(col) * 65536u + static_cast<quint32>(row);
+}
+} // namespace
+
+void CGridCtrl::SetShellHooks(GridShellHooks hooks) {
+    Hooks() = std::move(hooks);
+}
+const GridShellHooks& CGridCtrl::ShellHooks() {
+    return Hooks();
+}
+
+CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols, QWidget* parent)
+    : QAbstractScrollArea(parent) {
+    const QPalette pal = QApplication::palette();
+    m_crWindowText = pal.color(QPalette::WindowText);
+    m_crWindowColour = pal.color(QPalette::Base);
+    m_cr3DFace = pal.color(QPalette::Button);
+    m_crShadow = pal.color(QPalette::Dark);
+    m_Font = QApplication::font();
+    m_nRowsPerWheelNotch = QApplication::wheelScrollLines();
+    if (m_nRowsPerWheelNotch == 0)
+        m_nRowsPerWheelNotch = 3;
+
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { OnScrollAction(true, action); });
+    connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { OnScrollAction(false, action); });
+
+    m_pTitleTip = new CTitleTip(this);
+
+    SetRowCount(nRows);
+    SetColumnCount(nCols);
+    SetFixedRowCount(nFixedRows);
+    SetFixedColumnCount(nFixedCols);
+    SetTextColor(m_crWindowText);
+    SetTextBkColor(m_crWindowColour);
+    SetBkColor(m_crShadow);
+    SetFixedTextColor(m_crWindowText);
+    SetFixedBkColor(m_cr3DFace);
+}
+
+CGridCtrl::~CGridCtrl() {
+    if (m_pInPlaceEdit)
+        m_pInPlaceEdit->Detach();
+    DeleteAllItems();
+    delete m_pTitleTip;
+}
+
+bool CGridCtrl::Create(const QRect& rect, QWidget* parent, int nID) {
+    if (parent)
+        setParent(parent);
+    setGeometry(rect);
+    m_nID = nID;
+    m_arRowHeights.assign(m_nRows, m_nDefCellHeight);
+    m_arColWidths.assign(m_nCols, m_nDefCellWidth);
+    InvalidateSizeCache();
+    ResetScrollBars();
+    show();
+    return true;
+}
+
+int CGridCtrl::ShowMessageBox(const QString& text, const QString& caption, unsigned style) {
+    if (Hooks().messageBox)
+        return Hooks().messageBox(this, text, caption, style);
+    QMessageBox box(this);
+    box.setText(text);
+    box.setWindowTitle(caption);
+    return box.exec() == QMessageBox::Cancel ? 2 : 1;
+}
+
+// --- font -------------------------------------------------------------------------------------
+
+void CGridCtrl::OnSetFont(const QFont& font) {
+    m_Font = font;
+    for (auto& row : m_RowData)
+        for (CGridCell* cell : row)
+            cell->m_lfFont = font;
+    const QFontMetrics fm(font);
+    m_nMargin = fm.horizontalAdvance(QLatin1Char(' '));
+    m_nDefCellHeight = fm.height() + fm.leading() + 2 * m_nMargin;
+    m_nDefCellWidth = 12 * fm.averageCharWidth() + 2 * m_nMargin;
+    viewport()->update();
+}
+
+void CGridCtrl::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::FontChange)
+        OnSetFont(font());
+    else if (e->type() == QEvent::PaletteChange)
+        OnSysColorChange();
+    QAbstractScrollArea::changeEvent(e);
+}
+
+void CGridCtrl::OnSysColorChange() {
+    const QPalette pal = QApplication::palette();
+    if (m_crTextColour == m_crWindowText)
+        m_crTextColour = pal.color(QPalette::WindowText);
+    if (m_crTextBkColour == m_crWindowColour)
+        m_crTextBkColour = pal.color(QPalette::Base);
+    if (m_crBkColour == m_crShadow)
+        m_crBkColour = pal.color(QPalette::Dark);
+    if (m_crFixedTextColour == m_crWindowText)
+        m_crFixedTextColour = pal.color(QPalette::WindowText);
+    if (m_crFixedBkColour == m_cr3DFace)
+        m_crFixedBkColour = pal.color(QPalette::Button);
+    m_crWindowText = pal.color(QPalette::WindowText);
+    m_crWindowColour = pal.color(QPalette::Base);
+    m_cr3DFace = pal.color(QPalette::Button);
+    m_crShadow = pal.color(QPalette::Dark);
+}
+
+void CGridCtrl::SetRedraw(bool bAllowDraw, bool bResetScrollBars) {
+    m_bAllowDraw = bAllowDraw;
+    if (bAllowDraw && bResetScrollBars)
+        ResetScrollBars();
+    if (bAllowDraw)
+        viewport()->update();
+}
+
+void CGridCtrl::EnableSelection(bool b) {
+    ResetSelectedRange();
+    m_bEnableSelection = b;
+}
+
+void CGridCtrl::EnableDragAndDrop(bool b) {
+    m_bAllowDragAndDrop = b;
+    setAcceptDrops(b);
+    viewport()->setAcceptDrops(b);
+}
+
+// --- cells ------------------------------------------------------------------------------------
+
+CGridCell* CGridCtrl::CreateCell(int nRow, int nCol) {
+    auto* cell = new CGridCell(m_Font);
+    if (nRow > 0) {
+        if (CGridCell* above = GetCell(nRow - 1, nCol))
+            cell->m_nFormat = above->m_nFormat;
+    }
+    return cell;
+}
+
+void CGridCtrl::EmptyCell(CGridCell* pCell, int, int) {
+    if (!pCell)
+        return;
+    pCell->m_nState = 0;
+    pCell->m_strText.clear();
+}
+
+CGridCell* CGridCtrl::GetCell(int nRow, int nCol) const {
+    if (nRow < 0 || nRow >= m_nRows || nCol < 0 || nCol >= m_nCols)
+        return nullptr;
+    if (nRow >= static_cast<int>(m_RowData.size()))
+        return nullptr;
+    const auto& row = m_RowData[nRow];
+    if (nCol >= static_cast<int>(row.size()))
+        return nullptr;
+    return row[nCol];
+}
+
+bool CGridCtrl::IsValid(int nRow, int nCol) const {
+    return nRow >= 0 && nRow < m_nRows && nCol >= 0 && nCol < m_nCols;
+}
+
+bool CGridCtrl::SetItem(const GridItem_Struct* pItem) {
+    if (!pItem)
+        return false;
+    CGridCell* cell = GetCell(pItem->row, pItem->col);
+    if (!cell)
+        return false;
+    const unsigned m = pItem->mask;
+    if (m & GridItem_Struct::MaskText)
+        cell->m_strText = pItem->szText;
+    if (m & GridItem_Struct::MaskParam)
+        cell->m_lParam = pItem->lParam;
+    if (m & GridItem_Struct::MaskImage)
+        cell->m_nImage = pItem->iImage;
+    if (m & GridItem_Struct::MaskState)
+        cell->m_nState = pItem->state;
+    if (m & GridItem_Struct::MaskFormat)
+        cell->m_nFormat = pItem->nFormat;
+    if (m & GridItem_Struct::MaskBkClr)
+        cell->m_crBkClr = pItem->crBkClr;
+    if (m & GridItem_Struct::MaskFgClr)
+        cell->m_crFgClr = pItem->crFgClr;
+    if (m & GridItem_Struct::MaskFont)
+        cell->m_lfFont = pItem->lfFont;
+    return true;
+}
+
+bool CGridCtrl::GetItem(GridItem_Struct* pItem) const {
+    if (!pItem)
+        return false;
+    const CGridCell* cell = GetCell(pItem->row, pItem->col);
+    if (!cell)
+        return false;
+    const unsigned m = pItem->mask;
+    if (m & GridItem_Struct::MaskText)
+        pItem->szText = GetItemText(pItem->row, pItem->col);
+    if (m & GridItem_Struct::MaskParam)
+        pItem->lParam = cell->m_lParam;
+    if (m & GridItem_Struct::MaskImage)
+        pItem->iImage = cell->m_nImage;
+    if (m & GridItem_Struct::MaskState)
+        pItem->state = cell->m_nState;
+    if (m & GridItem_Struct::MaskFormat)
+        pItem->nFormat = cell->m_nFormat;
+    if (m & GridItem_Struct::MaskBkClr)
+        pItem->crBkClr = cell->m_crBkClr;
+    if (m & GridItem_Struct::MaskFgClr)
+        pItem->crFgClr = cell->m_crFgClr;
+    if (m & GridItem_Struct::MaskFont)
+        pItem->lfFont = cell->m_lfFont;
+    return true;
+}
+
+QString CGridCtrl::GetItemText(int nRow, int nCol) const {
+    const CGridCell* cell = GetCell(nRow, nCol);
+    return cell ? cell->m_strText : QString();
+}
+
+bool CGridCtrl::SetItemText(int nRow, int nCol, const QString& str) {
+    CGridCell* cell = GetCell(nRow, nCol);
+    if (!cell)
+        return false;
+    cell->m_strText = str;
+    return true;
+}
+
+unsigned CGridCtrl::GetItemState(int nRow, int nCol) const {
+    const CGridCell* cell = GetCell(nRow, nCol);
+    return cell ? cell->m_nState : 0;
+}
+
+bool CGridCtrl::SetItemState(int nRow, int nCol, unsigned state) {
+    CGridCell* cell = GetCell(nRow, nCol);
+    if (!cell)
+        return false;
+    const bool wasSel = cell->m_nState & CGridCell::StateSelected;
+    const bool isSel = state & CGridCell::StateSelected;
+    if (isSel && !wasSel)
+        m_SelectedCellMap[SelKey(nRow, nCol)] = CCellID(nRow, nCol);
+    else if (!isSel && wasSel)
+        m_SelectedCellMap.erase(SelKey(nRow, nCol));
+    cell->m_nState = state;
+    return true;
+}
+
+bool CGridCtrl::IsCellSelected(int nRow, int nCol) const {
+    return GetItemState(nRow, nCol) & CGridCell::StateSelected;
+}
+
+unsigned CGridCtrl::GetItemFormat(int nRow, int nCol) const {
+    const CGridCell* cell = GetCell(nRow, nCol);
+    return cell ? cell->m_nFormat : 0;
+}
+
+bool CGridCtrl::SetItemFormat(int nRow, int nCol, unsigned nFormat) {
+    CGridCell* cell = GetCell(nRow, nCol);
+    if (!cell)
+        return false;
+    cell->m_nFormat = nFormat;
+    return true;
+}
+
+int CGridCtrl::GetItemImage(int nRow, int nCol) const {
+    const CGridCell* cell = GetCell(nRow, nCol);
+    return cell ? cell->m_nImage : -1;
+}
+
+bool CGridCtrl::SetItemImage(int nRow, int nCol, int iImage) {
+    CGridCell* cell = GetCell(nRow, nCol);
+    if (!cell)
+        return false;
+    cell->m_nImage = iImage;
+    return true;
+}
+
+QFont CGridCtrl::GetItemFont(int nRow, int nCol) const {
+    const CGridCell* cell = GetCell(nRow, nCol);
+    return cell ? cell->m_lfFont : m_Font;
+}
+
+bool CGridCtrl::SetItemFont(int nRow, int nCol, const QFont& font) {
+    CGridCell* cell = GetCell(nRow, nCol);
+    if (!cell)
+        return false;
+    cell->m_lfFont = font;
+    return true;
+}
+
+QColor CGridCtrl::GetItemBkColour(int nRow, int nCol) const {
+    const CGridCell* cell = GetCell(nRow, nCol);
+    return cell ? cell->m_crBkClr : QColor();
+}
+
+bool CGridCtrl::SetItemBkColour(int nRow, int nCol, const QColor& cr) {
+    CGridCell* cell = GetCell(nRow, nCol);
+    if (!cell)
+        return false;
+    cell->m_crBkClr = cr;
+    return true;
+}
+
+QColor CGridCtrl::GetItemFgColour(int nRow, int nCol) const {
+    const CGridCell* cell = GetCell(nRow, nCol);
+    return cell ? cell->m_crFgClr : QColor(0, 0, 0);
+}
+
+bool CGridCtrl::SetItemFgColour(int nRow, int nCol, const QColor& cr) {
+    CGridCell* cell = GetCell(nRow, nCol);
+    if (!cell)
+        return false;
+    cell->m_crFgClr = cr;
+    return true;
+}
+
+qintptr CGridCtrl::GetItemData(int nRow, int nCol) const {
+    const CGridCell* cell = GetCell(nRow, nCol);
+    return cell ? cell->m_lParam : 0;
+}
+
+bool CGridCtrl::SetItemData(int nRow, int nCol, qintptr lParam) {
+    CGridCell* cell = GetCell(nRow, nCol);
+    if (!cell)
+        return false;
+    cell->m_lParam = lParam;
+    return true;
+}
+
+bool CGridCtrl::GetModified(int nRow, int nCol) const {
+    if (nRow > 0 && nCol > 0)
+        return GetItemState(nRow, nCol) & CGridCell::StateModified;
+    return m_bModified;
+}
+
+void CGridCtrl::SetModified(bool bModified, int nRow, int nCol) {
+    if (nRow > 0 && nCol > 0) {
+        if (CGridCell* cell = GetCell(nRow, nCol)) {
+            if (bModified) {
+                cell->m_nState |= CGridCell::StateModified;
+                m_bModified = true;
+            } else {
+                cell->m_nState &= ~CGridCell::StateModified;
+            }
+        }
+    } else {
+        m_bModified = bModified;
+    }
+    if (!m_bModified) {
+        for (auto& row : m_RowData)
+            for (CGridCell* cell : row)
+                cell->m_nState &= ~CGridCell::StateModified;
+    }
+}
+
+// --- counts and sizes -------------------------------------------------------------------------
+
+bool CGridCtrl::SetRowCount(int nRows) {
+    if (nRows < 0)
+        return false;
+    if (nRows == m_nRows)
+        return true;
+    EndOpenEdit();
+    if (m_nFixedRows > nRows)
+        m_nFixedRows = nRows;
+    if (m_idCurrentCell.row >= nRows)
+        SetFocusCell(-1, -1);
+    const int nOld = m_nRows;
+    if (nRows < nOld) {
+        for (int r = nRows; r < nOld; ++r) {
+            for (int c = 0; c < static_cast<int>(m_RowData[r].size()); ++c) {
+                CGridCell* cell = m_RowData[r][c];
+                if (cell->m_nState & CGridCell::StateSelected)
+                    m_SelectedCellMap.erase(SelKey(r, c));
+                EmptyCell(cell, r, c);
+                delete cell;
+            }
+        }
+        for (auto it = m_PrevSelectedCellMap.begin(); it != m_PrevSelectedCellMap.end();)
+            it = it->second.row >= nRows ? m_PrevSelectedCellMap.erase(it) : std::next(it);
+    }
+    m_RowData.resize(nRows);
+    m_arRowHeights.resize(nRows, m_nDefCellHeight);
+    m_nRows = nRows;
+    if (nRows > nOld) {
+        for (int r = nOld; r < nRows; ++r) {
+            auto& row = m_RowData[r];
+            row.resize(m_nCols);
+            for (int c = 0; c < m_nCols; ++c)
+                row[c] = CreateCell(r, c);
+        }
+    }
+    InvalidateSizeCache();
+    if (m_bAllowDraw) {
+        ResetScrollBars();
+        viewport()->update();
+    }
+    return true;
+}
+
+bool CGridCtrl::SetColumnCount(int nCols) {
+    if (nCols < 0)
+        return false;
+    if (nCols == m_nCols)
+        return true;
+    EndOpenEdit();
+    if (m_nFixedCols > nCols)
+        m_nFixedCols = nCols;
+    if (m_idCurrentCell.col >= nCols)
+        SetFocusCell(-1, -1);
+    const int nOld = m_nCols;
+    if (nCols < nOld) {
+        for (int r = 0; r < m_nRows; ++r) {
+            for (int c = nCols; c < nOld; ++c) {
+                CGridCell* cell = m_RowData[r][c];
+                if (cell->m_nState & CGridCell::StateSelected)
+                    m_SelectedCellMap.erase(SelKey(r, c));
+                EmptyCell(cell, r, c);
+                delete cell;
+            }
+        }
+        for (auto it = m_PrevSelectedCellMap.begin(); it != m_PrevSelectedCellMap.end();)
+            it = it->second.col >= nCols ? m_PrevSelectedCellMap.erase(it) : std::next(it);
+    }
+    m_nCols = nCols;
+    for (int r = 0; r < m_nRows; ++r) {
+        auto& row = m_RowData[r];
+        row.resize(nCols, nullptr);
+        for (int c = nOld; c < nCols; ++c)
+            row[c] = CreateCell(r, c);
+    }
+    m_arColWidths.resize(nCols, m_nDefCellWidth);
+    InvalidateSizeCache();
+    if (m_bAllowDraw) {
+        ResetScrollBars();
+        viewport()->update();
+    }
+    return true;
+}
+
+bool CGridCtrl::SetFixedRowCount(int nFixedRows) {
+    if (nFixedRows < 0)
+        return false;
+    if (nFixedRows > m_nRows && !SetRowCount(nFixedRows))
+        return false;
+    if (m_idCurrentCell.row < nFixedRows)
+        SetFocusCell(-1, -1);
+    m_nFixedRows = nFixedRows;
+    InvalidateSizeCache();
+    if (m_bAllowDraw) {
+        ResetScrollBars();
+        viewport()->update();
+    }
+    return true;
+}
+
+bool CGridCtrl::SetFixedColumnCount(int nFixedCols) {
+    if (nFixedCols < 0)
+        return false;
+    if (nFixedCols > m_nCols && !SetColumnCount(nFixedCols))
+        return false;
+    if (m_idCurrentCell.col < nFixedCols)
+        SetFocusCell(-1, -1);
+    m_nFixedCols = nFixedCols;
+    InvalidateSizeCache();
+    if (m_bAllowDraw) {
+        ResetScrollBars();
+        viewport()->update();
+    }
+    return true;
+}
+
+int CGridCtrl::GetRowHeight(int nRow) const {
+    if (nRow < 0 || nRow >= m_nRows)
+        return -1;
+    return m_arRowHeights[nRow];
+}
+
+int CGridCtrl::GetColumnWidth(int nCol) const {
+    if (nCol < 0 || nCol >= m_nCols)
+        return -1;
+    return m_arColWidths[nCol];
+}
+
+bool CGridCtrl::SetRowHeight(int nRow, int nHeight) {
+    if (nRow < 0 || nRow >= m_nRows || nHeight < 0)
+        return false;
+    m_arRowHeights[nRow] = nHeight;
+    m_bRowPosDirty = true;
+    return true;
+}
+
+bool CGridCtrl::SetColumnWidth(int nCol, int nWidth) {
+    if (nCol < 0 || nCol >= m_nCols || nWidth < 0)
+        return false;
+    m_arColWidths[nCol] = nWidth;
+    m_bColPosDirty = true;
+    ApplyPrintHiddenColumns();
+    return true;
+}
+
+void CGridCtrl::ApplyPrintHiddenColumns() {
+    if (m_arPrintHiddenCols.empty()) {
+        m_bAllowColumnResize = true;
+        return;
+    }
+    m_bAllowColumnResize = false;
+    for (int col : m_arPrintHiddenCols) {
+        if (col < 0 || col >= m_nCols)
+            break;
+        m_arColWidths[col] = 1;
+        for (int r = 0; r < m_nRows; ++r) {
+            if (r == 0 && col >= m_nLeadingCols)
+                continue;
+            m_RowData[r][col]->m_nCovered = 1;
+        }
+    }
+    m_bColPosDirty = true;
+}
+
+void CGridCtrl::RebuildPositions() const {
+    if (m_bRowPosDirty) {
+        m_arRowPos.resize(m_nRows + 1);
+        long y = 0;
+        for (int r = 0; r < m_nRows; ++r) {
+            m_arRowPos[r] = y;
+            y += m_arRowHeights[r];
+        }
+        m_arRowPos[m_nRows] = y;
+        m_bRowPosDirty = false;
+    }
+    if (m_bColPosDirty) {
+        m_arColPos.resize(m_nCols + 1);
+        long x = 0;
+        for (int c = 0; c < m_nCols; ++c) {
+            m_arColPos[c] = x;
+            x += m_arColWidths[c];
+        }
+        m_arColPos[m_nCols] = x;
+        m_bColPosDirty = false;
+    }
+}
+
+long CGridCtrl::RowStart(int nRow) const {
+    RebuildPositions();
+    return m_arRowPos[std::clamp(nRow, 0, m_nRows)];
+}
+
+long CGridCtrl::ColStart(int nCol) const {
+    RebuildPositions();
+    return m_arColPos[std::clamp(nCol, 0, m_nCols)];
+}
+
+int CGridCtrl::GetFixedRowHeight() const {
+    return static_cast<int>(RowStart(m_nFixedRows));
+}
+int CGridCtrl::GetFixedColumnWidth() const {
+    return static_cast<int>(ColStart(m_nFixedCols));
+}
+long CGridCtrl::GetVirtualWidth() const {
+    return ColStart(m_nCols);
+}
+long CGridCtrl::GetVirtualHeight() const {
+    return RowStart(m_nRows);
+}
+
+QSize CGridCtrl::GetCellExtent(int nRow, int nCol) const {
+    const CGridCell* cell = GetCell(nRow, nCol);
+    if (!cell)
+        return QSize(0, 0);
+    QFont f = cell->m_lfFont;
+    if (IsCellFixed(nRow, nCol))
+        f.setWeight(QFont::DemiBold);
+    const QFontMetrics fm(f);
+    QSize text(0, fm.height());
+    for (const QString& line : cell->m_strText.split(QLatin1Char('\n')))
+        text.setWidth(std::max(text.width(), fm.horizontalAdvance(line)));
+    if (!cell->m_strText.isEmpty())
+        text.setHeight(fm.height() * static_cast<int>(cell->m_strText.count(QLatin1Char('\n')) + 1));
+    text.setHeight(text.height() + 2 * m_nMargin);
+    QSize image(0, 0);
+    if (m_pImageList && cell->m_nImage >= 0 && cell->m_nImage < static_cast<int>(m_pImageList->size()))
+        image = (*m_pImageList)[cell->m_nImage].size();
+    return QSize(text.width() + image.width(), std::max(text.height(), image.height()));
+}
+
+bool CGridCtrl::AutoSizeColumn(int nCol) {
+    if (nCol < 0 || nCol >= m_nCols)
+        return false;
+    int width = 0;
+    for (int r = 0; r < m_nRows; ++r)
+        width = std::max(width, GetCellExtent(r, nCol).width());
+    m_arColWidths[nCol] = width;
+    m_bColPosDirty = true;
+    ResetScrollBars();
+    return true;
+}
+
+bool CGridCtrl::AutoSizeRow(int nRow) {
+    if (nRow < 0 || nRow >= m_nRows)
+        return false;
+    int height = 0;
+    for (int c = 0; c < m_nCols; ++c)
+        height = std::max(height, GetCellExtent(nRow, c).height());
+    m_arRowHeights[nRow] = height;
+    m_bRowPosDirty = true;
+    ResetScrollBars();
+    return true;
+}
+
+void CGridCtrl::AutoSizeColumns() {
+    for (int c = 0; c < m_nCols; ++c) {
+        int width = 0;
+        for (int r = 0; r < m_nRows; ++r)
+            width = std::max(width, GetCellExtent(r, c).width());
+        m_arColWidths[c] = width;
+    }
+    m_bColPosDirty = true;
+}
+
+void CGridCtrl::AutoSize() {
+    std::fill(m_arColWidths.begin(), m_arColWidths.end(), 0);
+    std::fill(m_arRowHeights.begin(), m_arRowHeights.end(), 0);
+    for (int r = 0; r < m_nRows; ++r) {
+        for (int c = 0; c < m_nCols; ++c) {
+            const QSize size = GetCellExtent(r, c);
+            m_arColWidths[c] = std::max(m_arColWidths[c], size.width());
+            m_arRowHeights[r] = std::max(m_arRowHeights[r], size.height());
+        }
+    }
+    InvalidateSizeCache();
+    ResetScrollBars();
+    if (m_bAllowDraw)
+        viewport()->update();
+}
+
+void CGridCtrl::ExpandColumnsToFit() {
+    const int k = m_nCols - static_cast<int>(m_arPrintHiddenCols.size());
+    if (k <= 0)
+        return;
+    const long free = viewport()->width() - GetVirtualWidth();
+    const int each = static_cast<int>(free / k);
+    auto hidden = [this](int c) {
+        return std::find(m_arPrintHiddenCols.begin(), m_arPrintHiddenCols.end(), c) !=
+               m_arPrintHiddenCols.end();
+    };
+    for (int c = 0; c < m_nCols; ++c)
+        if (!hidden(c))
+            m_arColWidths[c] += each;
+    if (free < 1) {
+        const int n = static_cast<int>((-free) % k);
+        for (int c = 0; c < n && c < m_nCols; ++c)
+            m_arColWidths[c] -= 1;
+    } else {
+        const int n = static_cast<int>(free % k);
+        for (int c = 0; c < n && c < m_nCols; ++c)
+            m_arColWidths[c] += 1;
+    }
+    m_bColPosDirty = true;
+    if (m_bAllowDraw)
+        viewport()->update();
+}
+
+// --- rows and columns -------------------------------------------------------------------------
+
+int CGridCtrl::InsertColumn(const QString& strHeading, unsigned nFormat, int nColumn) {
+    if (nColumn >= 0 && nColumn >= m_nCols)
+        return -1;
+    EndOpenEdit();
+    ResetSelectedRange();
+    if (m_nRows < 1)
+        SetRowCount(1);
+    const int col = nColumn < 0 ? m_nCols : nColumn;
+    for (int r = 0; r < m_nRows; ++r) {
+        auto& row = m_RowData[r];
+        row.insert(row.begin() + col, nullptr);
+    }
+    ++m_nCols;
+    for (int r = 0; r < m_nRows; ++r)
+        m_RowData[r][col] = CreateCell(r, col);
+    m_RowData[0][col]->m_strText = strHeading;
+    for (int r = 0; r < m_nRows; ++r)
+        m_RowData[r][col]->m_nFormat = nFormat;
+    QFont f = m_Font;
+    f.setWeight(QFont::DemiBold);
+    const int width = QFontMetrics(f).horizontalAdvance(strHeading) + 2 * m_nMargin;
+    m_arColWidths.insert(m_arColWidths.begin() + col, width);
+    m_bColPosDirty = true;
+    ResetScrollBars();
+    viewport()->update();
+    return col;
+}
+
+int CGridCtrl::InsertRow(const QString& strHeading, int nRow) {
+    if (nRow >= 0 && nRow >= m_nRows)
+        return -1;
+    EndOpenEdit();
+    ResetSelectedRange();
+    if (m_nCols < 1)
+        SetColumnCount(1);
+    const int row = nRow < 0 ? m_nRows : nRow;
+    m_RowData.insert(m_RowData.begin() + row, std::vector<CGridCell*>(m_nCols, nullptr));
+    ++m_nRows;
+    for (int c = 0; c < m_nCols; ++c)
+        m_RowData[row][c] = CreateCell(row, c);
+    m_RowData[row][0]->m_strText = strHeading;
+    QFont f = m_Font;
+    f.setWeight(QFont::DemiBold);
+    const int height = QFontMetrics(f).height() + 2 * m_nMargin;
+    m_arRowHeights.insert(m_arRowHeights.begin() + row, height);
+    m_bRowPosDirty = true;
+    ResetScrollBars();
+    viewport()->update();
+    return row;
+}
+
+bool CGridCtrl::DeleteColumn(int nColumn) {
+    if (nColumn < 0 || nColumn >= m_nCols)
+        return false;
+    EndOpenEdit();
+    ResetSelectedRange();
+    for (int r = 0; r < m_nRows; ++r) {
+        auto& row = m_RowData[r];
+        EmptyCell(row[nColumn], r, nColumn);
+        delete row[nColumn];
+        row.erase(row.begin() + nColumn);
+    }
+    m_arColWidths.erase(m_arColWidths.begin() + nColumn);
+    --m_nCols;
+    if (nColumn < m_nFixedCols)
+        --m_nFixedCols;
+    m_bColPosDirty = true;
+    ResetScrollBars();
+    viewport()->update();
+    return true;
+}
+
+bool CGridCtrl::DeleteRow(int nRow) {
+    if (nRow < 0 || nRow >= m_nRows)
+        return false;
+    EndOpenEdit();
+    ResetSelectedRange();
+    auto& row = m_RowData[nRow];
+    for (int c = 0; c < static_cast<int>(row.size()); ++c) {
+        EmptyCell(row[c], nRow, c);
+        delete row[c];
+    }
+    m_RowData.erase(m_RowData.begin() + nRow);
+    m_arRowHeights.erase(m_arRowHeights.begin() + nRow);
+    --m_nRows;
+    if (nRow < m_nFixedRows)
+        --m_nFixedRows;
+    m_bRowPosDirty = true;
+    ResetScrollBars();
+    viewport()->update();
+    return true;
+}
+
+bool CGridCtrl::DeleteAllItems() {
+    EndOpenEdit();
+    m_SelectedCellMap.clear();
+    m_PrevSelectedCellMap.clear();
+    for (auto& row : m_RowData)
+        for (CGridCell* cell : row)
+            delete cell;
+    m_RowData.clear();
+    m_arRowHeights.clear();
+    m_arColWidths.clear();
+    m_idCurrentCell = CCellID();
+    m_nRows = m_nFixedRows = m_nCols = m_nFixedCols = 0;
+    InvalidateSizeCache();
+    ResetScrollBars();
+    viewport()->update();
+    return true;
+}
+
+// --- sorting ----------------------------------------------------------------------------------
+
+bool CGridCtrl::SortTextItems(int nCol, bool bAscending) {
+    EndOpenEdit();
+    ResetSelectedRange();
+    SetFocusCell(-1, -1);
+    return SortTextItems(nCol, bAscending, m_nFixedRows, -1);
+}
+
+bool CGridCtrl::SortTextItems(int nCol, bool bAscending, int low, int high) {
+    if (nCol < 0 || nCol >= m_nCols)
+        return false;
+    if (high == -1)
+        high = m_nRows - 1;
+    if (low >= high)
+        return true;
+    int lo = low;
+    int hi = high;
+    const QString pivot = GetItemText((low + high) / 2, nCol);
+    auto less = [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseSensitive) < 0;
+    };
+    while (lo <= hi) {
+        if (bAscending) {
+            while (lo < high && less(GetItemText(lo, nCol), pivot))
+                ++lo;
+            while (hi > low && less(pivot, GetItemText(hi, nCol)))
+                --hi;
+        } else {
+            while (lo < high && less(pivot, GetItemText(lo, nCol)))
+                ++lo;
+            while (hi > low && less(GetItemText(hi, nCol), pivot))
+                --hi;
+        }
+        if (lo <= hi) {
+            if (GetItemText(lo, nCol) != GetItemText(hi, nCol)) {
+                std::swap(m_RowData[lo], m_RowData[hi]);
+                std::swap(m_arRowHeights[lo], m_arRowHeights[hi]);
+            }
+            ++lo;
+            --hi;
+        }
+    }
+    m_bRowPosDirty = true;
+    if (low < hi)
+        SortTextItems(nCol, bAscending, low, hi);
+    if (lo < high)
+        SortTextItems(nCol, bAscending, lo, high);
+    return true;
+}
+
+// --- merged, joined and locked cells ----------------------------------------------------------
+
+void CGridCtrl::MergeCells(int r, int c, int n, int m, int nLock) {
+    if (n < 0 || m < 0 || !IsValid(r, c) || !IsValid(r + n, c + m) || IsCellFixed(r, c))
+        return;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= m; ++j) {
+            const CGridCell* cell = GetCell(r + i, c + j);
+            if (cell->m_nCovered == 1 || cell->m_nRowSpan > 0 || cell->m_nColSpan > 0)
+                return;
+        }
+    CGridCell* master = GetCell(r, c);
+    if (n > 0) {
+        master->m_nMergeDown = 1;
+        master->m_nRowSpan = n;
+    }
+    if (m > 0) {
+        master->m_nMergeRight = 1;
+        master->m_nColSpan = m;
+    }
+    master->m_nLock = nLock;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= m; ++j) {
+            if (i == 0 && j == 0)
+                continue;
+            CGridCell* cell = GetCell(r + i, c + j);
+            cell->m_nCovered = 1;
+            cell->m_nMasterRow = r;
+            cell->m_nMasterCol = c;
+            cell->m_nLock = nLock;
+            if (j < m)
+                cell->m_nMergeRight = 1;
+            if (i < n)
+                cell->m_nMergeDown = 1;
+        }
+}
+
+bool CGridCtrl::JoinCells(int r, int c, int n, int m) {
+    if (n < 0 || m < 0 || !IsValid(r, c) || !IsValid(r + n, c + m) || !IsCellFixed(r + n, c + m))
+        return false;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= m; ++j) {
+            const CGridCell* cell = GetCell(r + i, c + j);
+            if (cell->m_nCovered == 1 || cell->m_nRowSpan > 0 || cell->m_nColSpan > 0)
+                return false;
+        }
+    CGridCell* master = GetCell(r, c);
+    if (n > 0)
+        master->m_nRowSpan = n;
+    if (m > 0)
+        master->m_nColSpan = m;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= m; ++j) {
+            if (i == 0 && j == 0)
+                continue;
+            CGridCell* cell = GetCell(r + i, c + j);
+            cell->m_nCovered = 1;
+            cell->m_nMasterRow = r;
+            cell->m_nMasterCol = c;
+        }
+    return true;
+}
+
+void CGridCtrl::UnmergeCells(int r, int c) {
+    CGridCell* master = GetCell(r, c);
+    if (!master || !master->HasSpan())
+        return;
+    const int n = master->m_nRowSpan;
+    const int m = master->m_nColSpan;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= m; ++j) {
+            if (i == 0 && j == 0)
+                continue;
+            CGridCell* cell = GetCell(r + i, c + j);
+            if (!cell)
+                continue;
+            cell->m_nCovered = 0;
+            cell->m_nMasterRow = 0;
+            cell->m_nMasterCol = 0;
+            cell->m_nLock = 0;
+            cell->m_nMergeRight = 0;
+            cell->m_nMergeDown = 0;
+        }
+    master->m_nLock = 0;
+    master->m_nMergeRight = 0;
+    master->m_nMergeDown = 0;
+    master->m_nRowSpan = 0;
+    master->m_nColSpan = 0;
+}
+
+// Columns outside the grid are left out; the rows are limited to the grid's rows.
+void CGridCtrl::LockColumns(int nFirstCol, int nLastCol) {
+    nFirstCol = std::max(nFirstCol, 0);
+    nLastCol = std::min(nLastCol, m_nCols - 1);
+    for (int r = 0; r < m_nRows; ++r)
+        for (int c = nFirstCol; c <= nLastCol; ++c)
+            m_RowData[r][c]->m_nLock = 1;
+}
+
+void CGridCtrl::UnlockColumns(int nFirstCol, int nLastCol, int nRows) {
+    nFirstCol = std::max(nFirstCol, 0);
+    nLastCol = std::min(nLastCol, m_nCols - 1);
+    nRows = std::min(nRows, m_nRows);
+    for (int r = 0; r < nRows; ++r)
+        for (int c = nFirstCol; c <= nLastCol; ++c)
+            m_RowData[r][c]->m_nLock = 0;
+}
+
+bool CGridCtrl::IsCellEditable(int nRow, int nCol) const {
+    const CGridCell* cell = GetCell(nRow, nCol);
+    if (!cell)
+        return false;
+    return cell->m_nLock == 0 && m_bEditable && !(cell->m_nState & CGridCell::StateReadOnly);
+}

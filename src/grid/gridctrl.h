@@ -1,0 +1,469 @@
+#pragma once
+// The cell grid that shows every data table: fixed heading rows and columns, merged, joined and
+// locked cells, pixel scrolling, selection by mouse and keys, in-place editing, the clipboard and
+// drag and drop. It paints itself on a scroll area; only the visible cells are painted.
+#include "grid/cellrange.h"
+#include "grid/gridcell.h"
+#include "grid/griditem_struct.h"
+#include "grid/gridprintset_struct.h"
+#include "grid/inplaceedit.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QPixmap>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class CInPlaceEdit;
+class CTitleTip;
+class CPrintSetDlg;
+class QMimeData;
+
+// What the grid needs of the application shell for touch editing and its message box. The shell
+// installs these once (CGridCtrl::SetShellHooks); until then the grid edits with the keyboard only
+// and shows a plain message box.
+struct GridShellHooks {
+    // The main frame's touch mode: true while the touch keypads replace keyboard input.
+    std::function<bool()> softKeyboard;
+    // Runs a touch keypad modally: the time keypad when bTime is set, else the numeric keypad,
+    // starting empty, placed beside rcCtrl. Returns 1 on OK with the entered text in strValue
+    // (the time as hours:minutes:seconds), 2 on Cancel.
+    std::function<int(QWidget* parent, const QRect& rcCtrl, bool bTime, QString& strValue)> runKeypad;
+    // The program's modal message box; returns the code of the pressed button.
+    std::function<int(QWidget* parent, const QString& text, const QString& caption, unsigned style)>
+        messageBox;
+};
+
+class CGridCtrl : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // Scroll codes of the scroll handlers.
+    enum ScrollCode {
+        SB_LINEUP = 0,
+        SB_LINEDOWN = 1,
+        SB_PAGEUP = 2,
+        SB_PAGEDOWN = 3,
+        SB_THUMBPOSITION = 4,
+        SB_THUMBTRACK = 5,
+        SB_TOP = 6,
+        SB_BOTTOM = 7,
+        SB_LINELEFT = SB_LINEUP,
+        SB_LINERIGHT = SB_LINEDOWN,
+        SB_PAGELEFT = SB_PAGEUP,
+        SB_PAGERIGHT = SB_PAGEDOWN,
+        SB_LEFT = SB_TOP,
+        SB_RIGHT = SB_BOTTOM,
+    };
+    // Key codes the key handler and the in-place edit work with.
+    enum GridKey {
+        KeyLButton = 1,
+        KeyBack = 8,
+        KeyTab = 9,
+        KeyReturn = 13,
+        KeyPrior = 33,
+        KeyNext = 34,
+        KeyEnd = 35,
+        KeyHome = 36,
+        KeyLeft = 37,
+        KeyUp = 38,
+        KeyRight = 39,
+        KeyDown = 40,
+        KeyDelete = 46,
+    };
+    // Notification codes sent to the owner (GridNotify).
+    enum NotifyCode {
+        NotifyItemChanging = -100,
+        NotifyItemChanged = -101,
+        NotifyBeginDrag = -109,
+        NotifyBeginLabelEdit = -175,
+        NotifyEndLabelEdit = -176,
+    };
+    // Mouse modes.
+    enum MouseMode {
+        MOUSE_NOTHING = 0,
+        MOUSE_SELECT_ALL = 1,
+        MOUSE_SELECT_COL = 2,
+        MOUSE_SELECT_ROW = 3,
+        MOUSE_SELECT_CELLS = 4,
+        MOUSE_OVER_ROW_DIVIDE = 6,
+        MOUSE_SIZING_ROW = 7,
+        MOUSE_OVER_COL_DIVIDE = 8,
+        MOUSE_SIZING_COL = 9,
+        MOUSE_PREPARE_EDIT = 10,
+        MOUSE_PREPARE_DRAG = 11,
+        MOUSE_DRAGGING = 12,
+    };
+    static constexpr int kInPlaceEditId = 8;
+    static constexpr int kSelectTimerId = 513;
+
+    explicit CGridCtrl(int nRows = 0, int nCols = 0, int nFixedRows = 0, int nFixedCols = 0,
+                       QWidget* parent = nullptr);
+    ~CGridCtrl() override;
+    static CGridCtrl* CreateObject() { return new CGridCtrl; }
+    // Places the grid in its parent with the given control id and sets every row and column to
+    // the default size.
+    bool Create(const QRect& rect, QWidget* parent, int nID);
+    int GetDlgCtrlID() const { return m_nID; }
+    void SetDlgCtrlID(int nID) { m_nID = nID; }
+
+    static void SetShellHooks(GridShellHooks hooks);
+    static const GridShellHooks& ShellHooks();
+
+    // --- font ---------------------------------------------------------------------------------
+    // Copies the font to the default font and every cell, and derives the cell margin and the
+    // default row height and column width from it.
+    void OnSetFont(const QFont& font);
+    QFont OnGetFont() const { return m_Font; }
+
+    // --- counts and sizes -------------------------------------------------------------------
+    int GetRowCount() const { return m_nRows; }
+    int GetColumnCount() const { return m_nCols; }
+    int GetFixedRowCount() const { return m_nFixedRows; }
+    int GetFixedColumnCount() const { return m_nFixedCols; }
+    bool SetRowCount(int nRows);
+    bool SetColumnCount(int nCols);
+    bool SetFixedRowCount(int nFixedRows);
+    bool SetFixedColumnCount(int nFixedCols);
+    int GetRowHeight(int nRow) const;
+    int GetColumnWidth(int nCol) const;
+    bool SetRowHeight(int nRow, int nHeight);
+    bool SetColumnWidth(int nCol, int nWidth);
+    int GetFixedRowHeight() const;
+    int GetFixedColumnWidth() const;
+    long GetVirtualWidth() const;
+    long GetVirtualHeight() const;
+    int GetDefaultRowHeight() const { return m_nDefCellHeight; }
+    int GetDefaultColumnWidth() const { return m_nDefCellWidth; }
+    int GetCellMargin() const { return m_nMargin; }
+    void AutoSizeColumns();
+    void AutoSize();
+    bool AutoSizeColumn(int nCol);
+    bool AutoSizeRow(int nRow);
+    void ExpandColumnsToFit();
+    QSize GetCellExtent(int nRow, int nCol) const;
+
+    // --- rows and columns -------------------------------------------------------------------
+    int InsertColumn(const QString& strHeading,
+                     unsigned nFormat = gridfmt::DT_CENTER | gridfmt::DT_VCENTER | gridfmt::DT_SINGLELINE,
+                     int nColumn = -1);
+    int InsertRow(const QString& strHeading, int nRow = -1);
+    bool DeleteColumn(int nColumn);
+    bool DeleteRow(int nRow);
+    bool DeleteAllItems();
+
+    // --- cells ------------------------------------------------------------------------------
+    CGridCell* GetCell(int nRow, int nCol) const;
+    bool SetItem(const GridItem_Struct* pItem);
+    bool GetItem(GridItem_Struct* pItem) const;
+    virtual QString GetItemText(int nRow, int nCol) const;
+    bool SetItemText(int nRow, int nCol, const QString& str);
+    unsigned GetItemState(int nRow, int nCol) const;
+    bool SetItemState(int nRow, int nCol, unsigned state);
+    unsigned GetItemFormat(int nRow, int nCol) const;
+    bool SetItemFormat(int nRow, int nCol, unsigned nFormat);
+    int GetItemImage(int nRow, int nCol) const;
+    bool SetItemImage(int nRow, int nCol, int iImage);
+    QFont GetItemFont(int nRow, int nCol) const;
+    bool SetItemFont(int nRow, int nCol, const QFont& font);
+    QColor GetItemBkColour(int nRow, int nCol) const;
+    bool SetItemBkColour(int nRow, int nCol, const QColor& cr = QColor());
+    QColor GetItemFgColour(int nRow, int nCol) const;
+    bool SetItemFgColour(int nRow, int nCol, const QColor& cr = QColor());
+    qintptr GetItemData(int nRow, int nCol) const;
+    bool SetItemData(int nRow, int nCol, qintptr lParam);
+    bool IsValid(int nRow, int nCol) const;
+    bool IsValid(const CCellID& cell) const { return IsValid(cell.row, cell.col); }
+    bool IsValid(const CCellRange& range) const { return range.IsValid(m_nRows, m_nCols); }
+    bool IsCellFixed(int nRow, int nCol) const { return nRow < m_nFixedRows || nCol < m_nFixedCols; }
+    bool IsCellSelected(int nRow, int nCol) const;
+    void SetImageList(const std::vector<QPixmap>* pList) { m_pImageList = pList; }
+
+    bool GetModified(int nRow = -1, int nCol = -1) const;
+    void SetModified(bool bModified = true, int nRow = -1, int nCol = -1);
+
+    // Colours (an invalid colour in a cell means "use the grid's").
+    void SetTextColor(const QColor& cr) { m_crTextColour = cr; }
+    QColor GetTextColor() const { return m_crTextColour; }
+    void SetTextBkColor(const QColor& cr) { m_crTextBkColour = cr; }
+    QColor GetTextBkColor() const { return m_crTextBkColour; }
+    void SetBkColor(const QColor& cr) { m_crBkColour = cr; }
+    QColor GetBkColor() const { return m_crBkColour; }
+    void SetFixedTextColor(const QColor& cr) { m_crFixedTextColour = cr; }
+    QColor GetFixedTextColor() const { return m_crFixedTextColour; }
+    void SetFixedBkColor(const QColor& cr) { m_crFixedBkColour = cr; }
+    QColor GetFixedBkColor() const { return m_crFixedBkColour; }
+    void SetGridColor(const QColor& cr) { m_crGridColour = cr; }
+    QColor GetGridColor() const { return m_crGridColour; }
+    // 0 none, 1 horizontal lines, 2 vertical lines, 3 both.
+    void SetGridLines(int nWhichLines) { m_nGridLines = nWhichLines; }
+    int GetGridLines() const { return m_nGridLines; }
+
+    // Flags.
+    void SetEditable(bool b = true) { m_bEditable = b; }
+    bool IsEditable() const { return m_bEditable; }
+    void SetListMode(bool b = true) { m_bListMode = b; }
+    bool GetListMode() const { return m_bListMode; }
+    void SetSingleRowSelection(bool b = true) { m_bSingleRowSelection = b; }
+    bool GetSingleRowSelection() const { return m_bSingleRowSelection; }
+    void EnableDragAndDrop(bool b = true);
+    bool GetDragAndDrop() const { return m_bAllowDragAndDrop; }
+    void SetHeaderSort(bool b = true) { m_bSortOnClick = b; }
+    bool GetHeaderSort() const { return m_bSortOnClick; }
+    void SetNoSelectColumn(int nCol) { m_nNoSelectColumn = nCol; }
+    int GetNoSelectColumn() const { return m_nNoSelectColumn; }
+    void EnableSelection(bool b = true);
+    bool IsSelectable() const { return m_bEnableSelection; }
+    void SetHandleTabKey(bool b = true) { m_bHandleTabKey = b; }
+    void EnableTitleTips(bool b = true) { m_bTitleTips = b; }
+    void SetRowResize(bool b = true) { m_bAllowRowResize = b; }
+    void SetColumnResize(bool b = true) { m_bAllowColumnResize = b; }
+    bool GetColumnResize() const { return m_bAllowColumnResize; }
+    void SetRedraw(bool bAllowDraw, bool bResetScrollBars = false);
+    bool IsDrawingAllowed() const { return m_bAllowDraw; }
+    bool IsEditing() const { return m_bEditing != 0; }
+
+    int ShowMessageBox(const QString& text, const QString& caption, unsigned style);
+
+    // Sorting by the text of one column (rows from the first non-fixed row).
+    bool SortTextItems(int nCol, bool bAscending);
+    bool SortTextItems(int nCol, bool bAscending, int low, int high);
+    int GetSortColumn() const { return m_nSortColumn; }
+    bool GetSortAscending() const { return m_bAscending; }
+
+    // --- merged, joined and locked cells ----------------------------------------------------
+    void MergeCells(int nRow, int nCol, int nExtraRows, int nExtraCols, int nLock);
+    bool JoinCells(int nRow, int nCol, int nExtraRows, int nExtraCols);
+    void UnmergeCells(int nRow, int nCol);
+    void LockColumns(int nFirstCol, int nLastCol);
+    void UnlockColumns(int nFirstCol, int nLastCol, int nRows);
+    bool IsCellEditable(int nRow, int nCol) const;
+    bool IsCellEditable(const CCellID& cell) const { return IsCellEditable(cell.row, cell.col); }
+
+    // --- geometry and scrolling -------------------------------------------------------------
+    CCellID GetTopleftNonFixedCell() const;
+    bool GetCellOrigin(int nRow, int nCol, QPoint* p) const;
+    bool GetCellRect(int nRow, int nCol, QRect* pRect) const;
+    bool GetCellRangeRect(const CCellRange& range, QRect* pRect) const;
+    CCellRange GetVisibleNonFixedCellRange(QRect* pRect = nullptr) const;
+    CCellRange GetUnobstructedNonFixedCellRange() const;
+    CCellID GetCellFromPt(QPoint point, bool bAllowFixedCellCheck = true) const;
+    bool IsCellVisible(int nRow, int nCol) const;
+    bool IsCellVisible(const CCellID& cell) const { return IsCellVisible(cell.row, cell.col); }
+    bool InvalidateCellRect(const CCellID& cell);
+    bool RedrawCell(int nRow, int nCol);
+    void ResetScrollBars();
+    int GetScrollPos32(bool bVertical) const;
+    int GetVScrollMax() const { return m_nVScrollMax; }
+    int GetHScrollMax() const { return m_nHScrollMax; }
+    void OnVScroll(int nSBCode, int nPos = 0);
+    void OnHScroll(int nSBCode, int nPos = 0);
+    void EnsureVisible(int nRow, int nCol);
+    void EnsureVisible(const CCellID& cell) { EnsureVisible(cell.row, cell.col); }
+    // Brings a row into view with posted scroll steps (they run when the event loop next turns).
+    void ScrollToRow(int nRow);
+
+    // --- painting ---------------------------------------------------------------------------
+    virtual void OnDraw(QPainter& p, const QRect& clip);
+    virtual bool DrawFixedCell(QPainter& p, int nRow, int nCol, QRect rect, bool bEraseBk = false);
+    virtual bool DrawCell(QPainter& p, int nRow, int nCol, QRect rect, bool bEraseBk = false);
+
+    // --- focus, selection ------------------------------------------------------------------
+    CCellID GetFocusCell() const { return m_idCurrentCell; }
+    CCellID SetFocusCell(CCellID cell);
+    CCellID SetFocusCell(int nRow, int nCol) { return SetFocusCell(CCellID(nRow, nCol)); }
+    void SetSelectedRange(int nMinRow, int nMinCol, int nMaxRow, int nMaxCol, bool bForceRepaint = false);
+    void SetSelectedRange(const CCellRange& range, bool bForceRepaint = false);
+    void ResetSelectedRange();
+    CCellRange GetSelectedCellRange() const;
+    int GetSelectedCount() const { return static_cast<int>(m_SelectedCellMap.size()); }
+    void SelectAllCells();
+    void SelectColumns(CCellID currentCell);
+    void SelectRows(CCellID currentCell);
+    void SelectCells(CCellID currentCell);
+    void OnSelecting(const CCellID& currentCell);
+    virtual void OnFixedRowClick(CCellID& cell);
+    virtual void OnFixedColumnClick(CCellID& cell);
+    // Moves the focus as a key press does; returns false for keys the grid leaves alone.
+    bool OnKeyDown(int nKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    int NotifyParent(int nRow, int nCol, int nCode);
+
+    // --- editing and clipboard ------------------------------------------------------------
+    virtual void OnEditCell(int nRow, int nCol, int nChar);
+    virtual void CreateInPlaceEditControl(QRect rect, unsigned dwStyle, int nID, int nRow, int nCol,
+                                          const QString& strText, int nChar);
+    virtual void OnEndEditCell(int nRow, int nCol, const QString& str);
+    // The end-of-edit notification of the in-place edit.
+    int OnEndInPlaceEdit(int nRow, int nCol, const QString& strText, int nLastChar);
+    // Whether the in-place edit may take this character (digits, '.', '-', ':' and Backspace; a
+    // digit only while the trimmed text is at most 8 characters long or some text is selected).
+    bool AcceptEditChar(QChar ch, const QString& strEditText, bool bHasSelection) const;
+    // The open in-place edit, or null.
+    CInPlaceEdit* GetInPlaceEdit() const {
+        return m_pInPlaceEdit && !m_pInPlaceEdit->IsEnded() ? m_pInPlaceEdit.data() : nullptr;
+    }
+
+    virtual void CutSelectedText();
+    virtual std::unique_ptr<QMimeData> CopyTextFromGrid() const;
+    // The text a copy puts on the clipboard, or an empty text when nothing is selected.
+    QString GetSelectedText() const;
+    virtual bool PasteTextToGrid(CCellID cell, const QMimeData* pDataObject);
+    bool PasteTextToGrid(CCellID cell, const QString& strText);
+    virtual void OnEditCut();
+    virtual void OnEditCopy();
+    virtual void OnEditPaste();
+    virtual void OnEditSelectAll();
+    bool CanEditCopy() const;
+    bool CanEditCut() const;
+    bool CanEditPaste() const;
+    virtual QPixmap CreateDragImage(QPoint* pHotSpot);
+    void OnBeginDrag();
+
+    // --- printing members -------------------------------------------------------------------
+    void SetPrintSet(const GridPrintSet_Struct& set) { m_PrintSet = set; }
+    const GridPrintSet_Struct& GetPrintSet() const { return m_PrintSet; }
+    int GetPageCount() const { return m_nPageCount; }
+    void ClearPageCount() { m_nPageCount = 0; }
+    void SetFirstPage(int nPage) { m_nFirstPage = nPage; }
+    int GetFirstPage() const { return m_nFirstPage; }
+    void SetPrintSetDlg(CPrintSetDlg* pDlg) { m_pPrintSetDlg = pDlg; }
+    CPrintSetDlg* GetPrintSetDlg() const { return m_pPrintSetDlg; }
+
+signals:
+    // The right button was released (key flags of the release, point in screen coordinates).
+    void GridPopupMenu(unsigned nFlags, QPoint ptScreen);
+    // An in-place edit ended, a touch keypad closed with OK, or a pasted, dropped or cut cell
+    // changed: the view checks the value of (row, column) and takes it into the record.
+    void GridEndEdit(int nRow, int nCol);
+    // A row was picked: nListFlag is 1 when the no-select column is -1, else 0; nRowLess2 is the
+    // grid row minus 2.
+    void GridSelRow(int nListFlag, int nRowLess2);
+    // Notifications to the owner: focus changing/changed, begin drag, begin/end label edit.
+    void GridNotify(int nRow, int nCol, int nCode);
+    // The left button was released over a cell: a command with the grid's control id.
+    void GridCommand(int nID);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dragLeaveEvent(QDragLeaveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+    virtual CGridCell* CreateCell(int nRow, int nCol);
+    virtual void EmptyCell(CGridCell* pCell, int nRow, int nCol);
+
+    void OnLButtonDown(QPoint point, Qt::KeyboardModifiers mods, bool bRight = false);
+    void OnLButtonUp(QPoint point);
+    void OnMouseMove(QPoint point, Qt::MouseButtons buttons);
+    void OnLButtonDblClk(QPoint point);
+    void OnSysColorChange();
+    void OnTimer();
+    void PostSelRow(int nRow);
+    void PostEndEdit(int nRow, int nCol);
+    // Reapplies the print-hidden columns: 1 pixel wide and covered (row 0 kept from the leading
+    // columns on).
+    void ApplyPrintHiddenColumns();
+
+    bool MouseOverRowResizeArea(QPoint point) const;
+    bool MouseOverColumnResizeArea(QPoint point) const;
+    // Block rectangle of a cell on the screen: from its master (or the first visible cell of
+    // the block) to the block's last cell. Returns the master's address.
+    CCellID GetBlockRect(int nRow, int nCol, bool bFixedRule, QRect* pRect, bool* pIsBlock) const;
+    void DrawCellText(QPainter& p, const QRect& rect, const QString& text, unsigned nFormat) const;
+    void DrawImage(QPainter& p, QRect& rect, int nImage) const;
+    bool IsSelectionEmpty() const { return m_SelectedCellMap.empty(); }
+    int ComputeScroll(bool bVertical, int nSBCode, int nPos) const;
+    void ApplyScroll(bool bVertical, int nNewPos);
+    void OnScrollAction(bool bVertical, int action);
+    void InvalidateSizeCache() const { m_bRowPosDirty = m_bColPosDirty = true; }
+    void RebuildPositions() const;
+    // Sum of the heights of rows [0, nRow) / widths of columns [0, nCol).
+    long RowStart(int nRow) const;
+    long ColStart(int nCol) const;
+    void EndOpenEdit();
+
+    // Members, in the order of the grid's description.
+    unsigned char m_bEditing = 0;
+    CPrintSetDlg* m_pPrintSetDlg = nullptr;
+    QFont* m_pOldFont = nullptr;
+    int m_nNoSelectColumn = -1;
+    QRect m_rcHeading = QRect(QPoint(0, 0), QPoint(0, -1)); // bottom -1: unset
+    int m_nPageCount = 0;
+    int m_nFirstPage = 1;
+    GridPrintSet_Struct m_PrintSet;
+    QColor m_crTextColour, m_crTextBkColour, m_crBkColour, m_crFixedTextColour, m_crFixedBkColour;
+    QColor m_crGridColour = QColor(0xC0, 0xC0, 0xC0);
+    QColor m_crWindowText, m_crWindowColour, m_cr3DFace, m_crShadow;
+    int m_nGridLines = 3;
+    bool m_bEditable = true;
+    bool m_bModified = false;
+    bool m_bAllowDragAndDrop = false;
+    bool m_bListMode = false;
+    bool m_bSingleRowSelection = false;
+    bool m_bAllowDraw = true;
+    bool m_bEnableSelection = true;
+    bool m_bSortOnClick = true;
+    bool m_bHandleTabKey = true;
+    bool m_bDoubleBuffer = true;
+    bool m_bTitleTips = true;
+    int m_nRows = 0, m_nFixedRows = 0, m_nCols = 0, m_nFixedCols = 0;
+    std::vector<int> m_arRowHeights;
+    std::vector<int> m_arColWidths;
+    int m_nMargin = 0;
+    int m_nDefCellWidth = 30;
+    int m_nDefCellHeight = 10;
+    int m_nVScrollMax = 0;
+    int m_nHScrollMax = 0;
+    QFont m_Font;        // default font of new cells
+    QFont m_PrinterFont; // used by printing
+    const std::vector<QPixmap>* m_pImageList = nullptr;
+    std::vector<std::vector<CGridCell*>> m_RowData;
+    int m_MouseMode = MOUSE_NOTHING;
+    QPoint m_LeftClickDownPoint, m_LastMousePoint;
+    CCellID m_LeftClickDownCell, m_SelectionStartCell, m_idCurrentCell;
+    int m_nTimerID = 0;
+    int m_nTimerInterval = 25;
+    int m_nResizeCaptureRange = 3;
+    bool m_bAllowRowResize = true;
+    bool m_bAllowColumnResize = true;
+    int m_nRowsPerWheelNotch = 3;
+    std::map<quint32, CCellID> m_SelectedCellMap;
+    std::map<quint32, CCellID> m_PrevSelectedCellMap;
+    CTitleTip* m_pTitleTip = nullptr;
+    CCellID m_LastDragOverCell;
+    QSize m_CharSize;
+    int m_nPageHeight = 0;
+    QSize m_LogicalPageSize, m_PaperSize;
+    bool m_bAscending = true;
+    int m_nSortColumn = -1;
+    unsigned char m_bClicked = 0;
+    int m_nLeadingCols = 0;
+    std::vector<int> m_arPrintHiddenCols;
+
+    // Qt side.
+    int m_nID = 0;
+    QPointer<CInPlaceEdit> m_pInPlaceEdit;
+    QBasicTimer m_SelectTimer;
+    int m_nResizeLine = -1; // client position of the line shown while a divider is dragged
+    mutable std::vector<long> m_arRowPos, m_arColPos;
+    mutable bool m_bRowPosDirty = true, m_bColPosDirty = true;
+    bool m_bInScrollAction = false;
+    int m_nPendingLineSteps = 0; // posted vertical line steps not yet run (ScrollToRow, wheel)
+
+    friend class CInPlaceEdit;
+};

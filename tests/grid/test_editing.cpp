@@ -1,0 +1,291 @@
+#include "gridtestutil.h"
+
+#include <QClipboard>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+// Installs touch hooks for one test and removes them again.
+struct TouchHooks {
+    explicit TouchHooks(int result, QString value = {}) {
+        GridShellHooks h;
+        h.softKeyboard = [] { return true; };
+        h.runKeypad = [this, result, value](QWidget*, const QRect& rc, bool bTime, QString& out) {
+            ++calls;
+            lastTime = bTime;
+            lastRect = rc;
+            startedEmpty = out.isEmpty();
+            out = value;
+            return result;
+        };
+        CGridCtrl::SetShellHooks(h);
+    }
+    ~TouchHooks() { CGridCtrl::SetShellHooks({}); }
+    int calls = 0;
+    bool lastTime = false;
+    bool startedEmpty = false;
+    QRect lastRect;
+};
+
+void TypeChar(QWidget* w, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+}
+} // namespace
+
+TEST(GridEditing, DigitsAreLimitedAndLettersRefused) {
+    auto g = MakeShownGrid(10, 5, 1, 1);
+    Activate(*g);
+    g->OnEditCell(2, 2, CGridCtrl::KeyLButton);
+    CInPlaceEdit* edit = g->GetInPlaceEdit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(g->IsEditing());
+    QTest::keyClicks(edit, "1234567890");
+    EXPECT_EQ(edit->text(), "123456789");
+    QTest::keyClicks(edit, ".");
+    EXPECT_EQ(edit->text(), "123456789.");
+    QTest::keyClicks(edit, "a");
+    TypeChar(edit, QString::fromUtf8("中"));
+    TypeChar(edit, "+");
+    EXPECT_EQ(edit->text(), "123456789.");
+    QTest::keyClicks(edit, "-:");
+    EXPECT_EQ(edit->text(), "123456789.-:");
+    edit->selectAll();
+    QTest::keyClicks(edit, "7"); // a selection may be replaced
+    EXPECT_EQ(edit->text(), "7");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), "");
+}
+
+TEST(GridEditing, EnterReportsTheEditOnce) {
+    auto g = MakeShownGrid(10, 5, 1, 1);
+    Activate(*g);
+    g->SetItemText(3, 2, "5");
+    QSignalSpy ends(g.get(), &CGridCtrl::GridEndEdit);
+    QSignalSpy notes(g.get(), &CGridCtrl::GridNotify);
+    g->OnEditCell(3, 2, CGridCtrl::KeyLButton);
+    QPointer<CInPlaceEdit> edit = g->GetInPlaceEdit();
+    ASSERT_TRUE(edit);
+    QTest::keyClick(edit, Qt::Key_Escape); // no effect
+    QTest::keyClick(edit, Qt::Key_Tab);    // no effect
+    EXPECT_TRUE(edit && edit->isVisible());
+    QTest::keyClicks(edit, "7");
+    QTest::keyClick(edit, Qt::Key_Return);
+    Pump();
+    EXPECT_FALSE(edit);
+    EXPECT_EQ(ends.count(), 1);
+    EXPECT_EQ(ends[0][0].toInt(), 3);
+    EXPECT_EQ(ends[0][1].toInt(), 2);
+    int endLabel = 0;
+    for (const auto& n : notes)
+        endLabel += n[2].toInt() == CGridCtrl::NotifyEndLabelEdit;
+    EXPECT_EQ(endLabel, 1);
+    EXPECT_EQ(g->GetItemText(3, 2), "57");
+    EXPECT_TRUE(g->GetModified(3, 2));
+    EXPECT_FALSE(g->IsEditing());
+    EXPECT_EQ(g->GetInPlaceEdit(), nullptr); // no next edit after Enter
+
+    // An unchanged text is not marked modified.
+    g->SetModified(false);
+    g->OnEditCell(4, 2, CGridCtrl::KeyLButton);
+    ASSERT_NE(g->GetInPlaceEdit(), nullptr);
+    QTest::keyClick(g->GetInPlaceEdit(), Qt::Key_Return);
+    Pump();
+    EXPECT_FALSE(g->GetModified(4, 2));
+    EXPECT_EQ(ends.count(), 2);
+}
+
+TEST(GridEditing, CtrlArrowMovesOnToTheNextEdit) {
+    auto g = MakeShownGrid(10, 5, 1, 1);
+    Activate(*g);
+    g->SetFocusCell(2, 2);
+    g->OnEditCell(2, 2, CGridCtrl::KeyLButton); // opened with the mouse
+    CInPlaceEdit* edit = g->GetInPlaceEdit();
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_Down); // stays inside
+    EXPECT_EQ(g->GetInPlaceEdit(), edit);
+    QTest::keyClicks(edit, "1");
+    QTest::keyClick(edit, Qt::Key_Down, Qt::ControlModifier);
+    Pump();
+    EXPECT_EQ(g->GetItemText(2, 2), "1");
+    EXPECT_EQ(g->GetFocusCell(), CCellID(3, 2));
+    CInPlaceEdit* next = g->GetInPlaceEdit();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->GetRow(), 3);
+    EXPECT_TRUE(next->ExitsOnArrows());
+    QTest::keyClicks(next, "2");
+    QTest::keyClick(next, Qt::Key_Down); // a plain Down moves on now
+    Pump();
+    EXPECT_EQ(g->GetItemText(3, 2), "2");
+    ASSERT_NE(g->GetInPlaceEdit(), nullptr);
+    EXPECT_EQ(g->GetInPlaceEdit()->GetRow(), 4);
+    QTest::keyClick(g->GetInPlaceEdit(), Qt::Key_Return);
+    Pump();
+}
+
+TEST(GridEditing, MouseStartsEditsButNotOnLockedCells) {
+    auto g = MakeShownGrid(10, 5, 1, 1);
+    Activate(*g);
+    g->LockColumns(3, 3);
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, CellCentre(*g, 4, 3));
+    EXPECT_EQ(g->GetInPlaceEdit(), nullptr);
+    // A second click on the focus cell edits it.
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, CellCentre(*g, 4, 2));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, CellCentre(*g, 4, 2));
+    ASSERT_NE(g->GetInPlaceEdit(), nullptr);
+    EXPECT_FALSE(g->GetInPlaceEdit()->ExitsOnArrows());
+    QTest::keyClick(g->GetInPlaceEdit(), Qt::Key_Return);
+    Pump();
+}
+
+TEST(GridEditing, BlockEditsItsMaster) {
+    auto g = MakeShownGrid(10, 5, 1, 1);
+    Activate(*g);
+    g->MergeCells(2, 2, 2, 0, 0);
+    g->SetItemText(2, 2, "100");
+    QSignalSpy ends(g.get(), &CGridCtrl::GridEndEdit);
+    g->OnEditCell(3, 2, CGridCtrl::KeyLButton);
+    CInPlaceEdit* edit = g->GetInPlaceEdit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetRow(), 2);
+    EXPECT_EQ(edit->text(), "100");
+    QRect own, last;
+    g->GetCellRect(3, 2, &own);
+    g->GetCellRect(4, 2, &last);
+    EXPECT_EQ(edit->geometry().top(), own.top() - 1);
+    EXPECT_EQ(edit->geometry().bottom(), last.bottom() + 1);
+    QTest::keyClick(edit, Qt::Key_Return);
+    Pump();
+    ASSERT_EQ(ends.count(), 1);
+    EXPECT_EQ(ends[0][0].toInt(), 2);
+}
+
+TEST(GridTouch, KeypadByColumnAndCancel) {
+    auto g = MakeShownGrid(10, 5, 1, 1);
+    QSignalSpy ends(g.get(), &CGridCtrl::GridEndEdit);
+    {
+        TouchHooks hooks(2); // Cancel
+        g->SetItemText(3, 2, "old");
+        g->OnEditCell(3, 2, CGridCtrl::KeyLButton);
+        EXPECT_EQ(hooks.calls, 1);
+        EXPECT_FALSE(hooks.lastTime);
+        EXPECT_TRUE(hooks.startedEmpty);
+        QRect cell;
+        g->GetCellRect(3, 2, &cell);
+        EXPECT_EQ(hooks.lastRect.top(), cell.top() + 100);
+        Pump();
+        EXPECT_EQ(ends.count(), 0);
+        EXPECT_EQ(g->GetItemText(3, 2), "old");
+        EXPECT_FALSE(g->IsEditing());
+        EXPECT_EQ(g->GetInPlaceEdit(), nullptr);
+    }
+    {
+        TouchHooks hooks(1, "12:30:00");
+        g->OnEditCell(4, 1, CGridCtrl::KeyLButton); // column 1: the time keypad
+        EXPECT_TRUE(hooks.lastTime);
+        Pump();
+        EXPECT_EQ(g->GetItemText(4, 1), "12:30:00");
+        ASSERT_EQ(ends.count(), 1);
+        EXPECT_EQ(ends[0][1].toInt(), 1);
+        // Locked cells open no keypad.
+        g->LockColumns(3, 3);
+        g->OnEditCell(4, 3, CGridCtrl::KeyLButton);
+        EXPECT_EQ(hooks.calls, 1);
+    }
+}
+
+TEST(GridClipboard, CopyGivesTabsNewlinesAndBlanks) {
+    auto g = MakeShownGrid(10, 6, 1, 1);
+    const char* texts[2][3] = {{"a", "", "c"}, {"d", "e", "f"}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            g->SetItemText(2 + r, 2 + c, texts[r][c]);
+    EXPECT_EQ(g->CopyTextFromGrid(), nullptr); // nothing selected
+    EXPECT_FALSE(g->CanEditCopy());
+    g->SetSelectedRange(2, 2, 3, 4);
+    EXPECT_EQ(g->GetSelectedText(), "a\t \tc\nd\te\tf");
+    g->SetFocusCell(2, 2);
+    g->OnKeyDown(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "a\t \tc\nd\te\tf");
+    // Unselected cells inside the range contribute nothing but keep their tabs.
+    g->SetItemState(2, 3, g->GetItemState(2, 3) & ~CGridCell::StateSelected);
+    EXPECT_EQ(g->GetSelectedText(), "a\t\tc\nd\te\tf");
+}
+
+TEST(GridClipboard, PasteFillsCellsSkipsLockedAndReportsEachCell) {
+    auto g = MakeShownGrid(10, 6, 1, 1);
+    g->LockColumns(3, 3);
+    g->SetItemText(5, 3, "keep");
+    QSignalSpy ends(g.get(), &CGridCtrl::GridEndEdit);
+    ASSERT_TRUE(g->PasteTextToGrid(CCellID(5, 2), QString("1,2\n3\t4")));
+    EXPECT_EQ(g->GetItemText(5, 2), "1");
+    EXPECT_EQ(g->GetItemText(5, 3), "keep");
+    EXPECT_EQ(g->GetItemText(6, 2), "3");
+    EXPECT_EQ(g->GetItemText(6, 3), "");
+    Pump();
+    ASSERT_EQ(ends.count(), 2); // each unlocked pasted cell goes to the view's check
+    EXPECT_EQ(ends[0][0].toInt(), 5);
+    EXPECT_EQ(ends[1][0].toInt(), 6);
+
+    g->UnlockColumns(3, 3, 10);
+    ASSERT_TRUE(g->PasteTextToGrid(CCellID(5, 2), QString("1,2\n3\t4")));
+    EXPECT_EQ(g->GetItemText(5, 3), "2");
+    EXPECT_EQ(g->GetItemText(6, 3), "4");
+    EXPECT_TRUE(g->GetModified(6, 3));
+
+    // Runs of separators count as one, blanks are trimmed, the edge of the grid drops fields,
+    // and a final newline adds no line.
+    g->SetItemText(8, 4, "below");
+    ASSERT_TRUE(g->PasteTextToGrid(CCellID(7, 4), QString(" 8 ,,\t9,10\n")));
+    EXPECT_EQ(g->GetItemText(7, 4), "8");
+    EXPECT_EQ(g->GetItemText(7, 5), "9");
+    EXPECT_EQ(g->GetItemText(8, 4), "below");
+    // A locked or invalid target cell refuses the paste.
+    g->LockColumns(2, 2);
+    EXPECT_FALSE(g->PasteTextToGrid(CCellID(5, 2), QString("x")));
+    EXPECT_FALSE(g->PasteTextToGrid(CCellID(50, 2), QString("x")));
+}
+
+TEST(GridClipboard, CutEmptiesEditableCellsOnly) {
+    auto g = MakeShownGrid(10, 6, 1, 1);
+    g->SetItemText(2, 2, "x");
+    g->SetItemText(2, 3, "y");
+    g->LockColumns(3, 3);
+    g->SetSelectedRange(2, 2, 2, 3);
+    g->OnEditCut();
+    EXPECT_EQ(QApplication::clipboard()->text(), "x\ty");
+    EXPECT_EQ(g->GetItemText(2, 2), "");
+    EXPECT_EQ(g->GetItemText(2, 3), "y");
+    g->SetEditable(false);
+    g->SetItemText(2, 2, "z");
+    g->SetSelectedRange(2, 2, 2, 2);
+    g->OnEditCut();
+    EXPECT_EQ(g->GetItemText(2, 2), "z");
+    EXPECT_FALSE(g->CanEditCut());
+}
+
+TEST(GridClipboard, DropPastesThroughTheSameCheck) {
+    auto g = MakeShownGrid(10, 6, 1, 1);
+    g->EnableDragAndDrop(true);
+    QSignalSpy ends(g.get(), &CGridCtrl::GridEndEdit);
+    QMimeData data;
+    data.setText("42\t43");
+    const QPoint pt = CellCentre(*g, 4, 2);
+    QDragEnterEvent enter(pt, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g->viewport(), &enter);
+    EXPECT_TRUE(g->GetItemState(4, 2) & CGridCell::StateDropTarget);
+    QDropEvent drop(QPointF(pt), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g->viewport(), &drop);
+    EXPECT_FALSE(g->GetItemState(4, 2) & CGridCell::StateDropTarget);
+    EXPECT_EQ(g->GetItemText(4, 2), "42");
+    EXPECT_EQ(g->GetItemText(4, 3), "43");
+    Pump();
+    EXPECT_EQ(ends.count(), 2);
+
+    // Over a locked cell there is no drop cell.
+    g->LockColumns(2, 2);
+    QDragEnterEvent enter2(pt, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g->viewport(), &enter2);
+    EXPECT_FALSE(g->GetItemState(4, 2) & CGridCell::StateDropTarget);
+}

@@ -1,0 +1,223 @@
+#include "gridtestutil.h"
+
+#include <QFontMetrics>
+#include <gtest/gtest.h>
+
+using namespace gridfmt;
+
+TEST(GridStructure, InsertColumnOnEmptyGridCreatesOneRow) {
+    CGridCtrl g;
+    g.OnSetFont(QApplication::font());
+    EXPECT_EQ(g.InsertColumn("Load"), 0);
+    EXPECT_EQ(g.GetRowCount(), 1);
+    EXPECT_EQ(g.GetColumnCount(), 1);
+    EXPECT_EQ(g.GetItemText(0, 0), "Load");
+    QFont bold = QApplication::font();
+    bold.setWeight(QFont::DemiBold);
+    EXPECT_EQ(g.GetColumnWidth(0), QFontMetrics(bold).horizontalAdvance("Load") + 2 * g.GetCellMargin());
+    // Inserting before an existing column moves it; an index past the end is refused.
+    EXPECT_EQ(g.InsertColumn("First", DT_RIGHT, 0), 0);
+    EXPECT_EQ(g.GetItemText(0, 1), "Load");
+    EXPECT_EQ(g.GetItemFormat(0, 0), DT_RIGHT);
+    EXPECT_EQ(g.InsertColumn("X", 0, 5), -1);
+
+    CGridCtrl rows;
+    EXPECT_EQ(rows.InsertRow("r"), 0);
+    EXPECT_EQ(rows.GetColumnCount(), 1);
+    EXPECT_EQ(rows.GetItemText(0, 0), "r");
+}
+
+TEST(GridStructure, NewCellTakesFormatFromCellAbove) {
+    CGridCtrl g(3, 2, 1, 0);
+    g.SetItemFormat(2, 1, DT_RIGHT | DT_SINGLELINE);
+    g.SetItemFormat(0, 0, DT_CENTER);
+    ASSERT_TRUE(g.SetRowCount(5));
+    EXPECT_EQ(g.GetItemFormat(3, 1), DT_RIGHT | DT_SINGLELINE);
+    EXPECT_EQ(g.GetItemFormat(4, 1), DT_RIGHT | DT_SINGLELINE);
+    EXPECT_EQ(g.GetItemFormat(3, 0), 0u);
+    // New cells in row 0 of a new column keep format 0; those below follow them.
+    ASSERT_TRUE(g.SetColumnCount(3));
+    EXPECT_EQ(g.GetItemFormat(0, 2), 0u);
+    EXPECT_EQ(g.GetItemFormat(4, 2), 0u);
+}
+
+TEST(GridStructure, CountsSizesAndOutOfRange) {
+    CGridCtrl g(2, 2);
+    EXPECT_TRUE(g.SetFixedRowCount(4));
+    EXPECT_EQ(g.GetRowCount(), 4);
+    EXPECT_EQ(g.GetFixedRowCount(), 4);
+    EXPECT_TRUE(g.SetRowCount(3));
+    EXPECT_EQ(g.GetFixedRowCount(), 3);
+    EXPECT_EQ(g.GetCell(3, 0), nullptr);
+    EXPECT_EQ(g.GetCell(0, -1), nullptr);
+    EXPECT_EQ(g.GetItemText(7, 7), QString());
+    EXPECT_FALSE(g.SetItemText(7, 7, "x"));
+    EXPECT_FALSE(g.SetRowHeight(0, -1));
+    EXPECT_FALSE(g.SetColumnWidth(2, 5));
+    EXPECT_EQ(g.GetRowHeight(9), -1);
+
+    EXPECT_TRUE(g.DeleteRow(0));
+    EXPECT_EQ(g.GetRowCount(), 2);
+    EXPECT_EQ(g.GetFixedRowCount(), 2);
+    EXPECT_FALSE(g.DeleteColumn(5));
+    EXPECT_TRUE(g.DeleteAllItems());
+    EXPECT_EQ(g.GetRowCount() + g.GetColumnCount() + g.GetFixedRowCount() + g.GetFixedColumnCount(), 0);
+}
+
+TEST(GridStructure, ModifiedFlags) {
+    CGridCtrl g(6, 6, 1, 1);
+    g.SetModified(true, 0, 5);
+    EXPECT_TRUE(g.GetModified());
+    EXPECT_FALSE(g.GetItemState(0, 5) & CGridCell::StateModified);
+    g.SetModified(true, 2, 3);
+    EXPECT_TRUE(g.GetItemState(2, 3) & CGridCell::StateModified);
+    g.SetModified(false);
+    EXPECT_FALSE(g.GetModified());
+    EXPECT_FALSE(g.GetItemState(2, 3) & CGridCell::StateModified);
+}
+
+TEST(GridStructure, ExpandColumnsToFitSpreadsTheRemainder) {
+    struct Case {
+        int cols, width, client;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {5, 10, 53, {11, 11, 11, 10, 10}}, // +3 over 5: the first three get one more
+        {3, 30, 83, {27, 28, 28}},         // -7 over 3: -2 each and column 0 one less
+        {4, 10, 40, {10, 10, 10, 10}},     // exact fit
+    };
+    for (const Case& c : cases) {
+        auto g = MakeShownGrid(2, c.cols, 1, 0, c.client, 100, 20, c.width);
+        ASSERT_EQ(g->viewport()->width(), c.client);
+        g->ExpandColumnsToFit();
+        for (int i = 0; i < c.cols; ++i)
+            EXPECT_EQ(g->GetColumnWidth(i), c.expected[i]) << "client " << c.client << " column " << i;
+    }
+}
+
+TEST(GridStructure, SetItemAndGetItemCopyMaskedMembers) {
+    CGridCtrl g(3, 3);
+    GridItem_Struct item;
+    item.row = 1;
+    item.col = 2;
+    item.mask = GridItem_Struct::MaskText | GridItem_Struct::MaskBkClr;
+    item.szText = "12.5";
+    item.crBkClr = QColor(Qt::yellow);
+    item.nFormat = DT_RIGHT; // not in the mask
+    ASSERT_TRUE(g.SetItem(&item));
+    EXPECT_EQ(g.GetItemText(1, 2), "12.5");
+    EXPECT_EQ(g.GetItemBkColour(1, 2), QColor(Qt::yellow));
+    EXPECT_EQ(g.GetItemFormat(1, 2), 0u);
+    EXPECT_FALSE(g.SetItem(nullptr));
+    item.row = 3;
+    EXPECT_FALSE(g.SetItem(&item));
+
+    GridItem_Struct out;
+    out.row = 1;
+    out.col = 2;
+    out.mask = GridItem_Struct::MaskText;
+    ASSERT_TRUE(g.GetItem(&out));
+    EXPECT_EQ(out.szText, "12.5");
+    // The state setter keeps the selection in step.
+    g.SetItemState(1, 1, CGridCell::StateSelected);
+    EXPECT_EQ(g.GetSelectedCellRange(), CCellRange(1, 1, 1, 1));
+    g.SetItemState(1, 1, 0);
+    EXPECT_FALSE(g.IsValid(g.GetSelectedCellRange()));
+}
+
+TEST(GridStructure, SortTextItemsByPlainCharacterCodes) {
+    CGridCtrl g(6, 2, 1, 0);
+    const char* texts[] = {"head", "b", "B", "a", "c", "a"};
+    for (int r = 0; r < 6; ++r) {
+        g.SetItemText(r, 0, texts[r]);
+        g.SetItemText(r, 1, QString::number(r));
+        g.SetRowHeight(r, 10 + r);
+    }
+    g.SortTextItems(0, true);
+    QStringList order;
+    for (int r = 0; r < 6; ++r)
+        order << g.GetItemText(r, 0);
+    EXPECT_EQ(order, (QStringList{"head", "B", "a", "a", "b", "c"}));
+    // Rows move whole, with their heights.
+    for (int r = 1; r < 6; ++r)
+        EXPECT_EQ(g.GetRowHeight(r), 10 + g.GetItemText(r, 1).toInt());
+    g.SortTextItems(0, false);
+    order.clear();
+    for (int r = 0; r < 6; ++r)
+        order << g.GetItemText(r, 0);
+    EXPECT_EQ(order, (QStringList{"head", "c", "b", "a", "a", "B"}));
+}
+
+// --- merged, joined and locked cells ----------------------------------------------------------
+
+TEST(GridBlocks, MergeInFixedRowsIsRefusedJoinJoins) {
+    CGridCtrl g(10, 8, 2, 1);
+    g.MergeCells(0, 3, 1, 0, 1);
+    for (int r = 0; r < 2; ++r) {
+        const CGridCell* c = g.GetCell(r, 3);
+        EXPECT_EQ(c->m_nCovered + c->m_nRowSpan + c->m_nColSpan + c->m_nLock + c->m_nMergeDown, 0);
+    }
+    EXPECT_TRUE(g.JoinCells(0, 3, 1, 0));
+    EXPECT_EQ(g.GetCell(0, 3)->m_nRowSpan, 1);
+    EXPECT_EQ(g.GetCell(0, 3)->m_nColSpan, 0);
+    EXPECT_EQ(g.GetCell(1, 3)->m_nCovered, 1);
+    EXPECT_EQ(g.GetCell(1, 3)->m_nMasterRow, 0);
+    EXPECT_EQ(g.GetCell(1, 3)->m_nMasterCol, 3);
+    EXPECT_EQ(g.GetCell(0, 3)->m_nMergeDown + g.GetCell(1, 3)->m_nLock, 0);
+
+    // A join whose bottom-right cell lies in a fixed column.
+    EXPECT_TRUE(g.JoinCells(2, 0, 3, 0));
+    for (int r = 3; r <= 5; ++r)
+        EXPECT_EQ(g.GetCell(r, 0)->m_nCovered, 1);
+    // A join that ends in the scrolling cells is refused.
+    EXPECT_FALSE(g.JoinCells(1, 5, 2, 0));
+    EXPECT_EQ(g.GetCell(2, 5)->m_nCovered, 0);
+}
+
+TEST(GridBlocks, MergeFlagsOverlapAndUnmerge) {
+    CGridCtrl g(10, 8, 1, 1);
+    g.MergeCells(2, 2, 0, 2, 1); // one row, three columns
+    EXPECT_EQ(g.GetCell(2, 2)->m_nMergeRight, 1);
+    EXPECT_EQ(g.GetCell(2, 3)->m_nMergeRight, 1);
+    EXPECT_EQ(g.GetCell(2, 4)->m_nMergeRight, 0);
+    for (int c = 2; c <= 4; ++c) {
+        EXPECT_EQ(g.GetCell(2, c)->m_nMergeDown, 0);
+        EXPECT_EQ(g.GetCell(2, c)->m_nLock, 1);
+    }
+    EXPECT_EQ(g.GetCell(2, 2)->m_nColSpan, 2);
+
+    // Overlapping in one cell: refused as a whole.
+    g.MergeCells(1, 4, 2, 1, 0);
+    EXPECT_EQ(g.GetCell(1, 4)->m_nRowSpan, 0);
+    EXPECT_EQ(g.GetCell(3, 5)->m_nCovered, 0);
+    EXPECT_EQ(g.GetCell(2, 4)->m_nMasterCol, 2);
+    // Out of the grid: refused.
+    g.MergeCells(8, 6, 2, 0, 0);
+    EXPECT_EQ(g.GetCell(8, 6)->m_nRowSpan, 0);
+
+    g.UnmergeCells(2, 3); // a covered cell: nothing
+    EXPECT_EQ(g.GetCell(2, 3)->m_nCovered, 1);
+    g.UnmergeCells(2, 2);
+    for (int c = 2; c <= 4; ++c) {
+        const CGridCell* cell = g.GetCell(2, c);
+        EXPECT_EQ(cell->m_nCovered + cell->m_nLock + cell->m_nMergeRight + cell->m_nColSpan, 0);
+    }
+}
+
+TEST(GridBlocks, UnlockColumnsOnlyTheFirstRows) {
+    CGridCtrl g(6, 8, 2, 1);
+    g.LockColumns(4, 6);
+    g.UnlockColumns(4, 6, 2);
+    for (int r = 0; r < 6; ++r)
+        for (int c = 4; c <= 6; ++c)
+            EXPECT_EQ(g.GetCell(r, c)->m_nLock != 0, r >= 2) << r << "," << c;
+    EXPECT_EQ(g.GetCell(3, 3)->m_nLock, 0);
+    EXPECT_FALSE(g.IsCellEditable(3, 5));
+    EXPECT_TRUE(g.IsCellEditable(3, 3));
+    g.SetItemState(3, 3, CGridCell::StateReadOnly);
+    EXPECT_FALSE(g.IsCellEditable(3, 3));
+    // Columns past the grid and more rows than the grid has are cut to the grid.
+    g.LockColumns(7, 20);
+    g.UnlockColumns(7, 20, 100);
+    EXPECT_EQ(g.GetCell(5, 7)->m_nLock, 0);
+}
