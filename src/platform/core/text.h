@@ -2,6 +2,7 @@
 // Narrow texts of files, settings and packets are GBK (code page 936); inside the program text
 // is UTF-8 in std::string and QString in widgets. Number texts follow the C library.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,8 @@ namespace platform::text {
 std::string GbkToUtf8(std::string_view gbk);
 // UTF-8 to GBK. A character GBK cannot hold becomes '?'.
 std::string Utf8ToGbk(std::string_view utf8);
+// UTF-8 to GBK; nothing when a character has no GBK form (or the UTF-8 is malformed).
+std::optional<std::string> Utf8ToGbkExact(std::string_view utf8);
 
 // Length of the longest prefix of the GBK text `gbk` that is at most `maxBytes` long and does
 // not end inside a double-byte character.
@@ -24,10 +27,19 @@ std::string ToFixedField(std::string_view utf8, std::size_t width, char pad = '\
 // `trimPad` removes trailing pad characters (blanks) as well.
 std::string FromFixedField(const char* data, std::size_t width, bool trimPad = false);
 
+// Length of a UTF-8 text in characters as a wide text counts them (UTF-16 units; a character
+// outside the Basic Multilingual Plane counts 2).
+std::size_t CharCount(std::string_view utf8);
+// The first `count` characters (counted as CharCount does) of a UTF-8 text; never cuts a
+// character in half.
+std::string LeftChars(std::string_view utf8, std::size_t count);
+
 // printf-style formatting into a std::string ("%.8f", "%d", "%.*f" ...), C locale.
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-// atof/atoi semantics: leading white space, then the longest leading number; no number gives 0.
+// atof/atoi semantics: leading white space, then the longest leading decimal number; no number
+// gives 0. Always the C locale's decimal point. Hexadecimal, "inf" and "nan" are not numbers here.
+// LeadingInt saturates at the limits of a 32-bit int, as atoi does.
 double LeadingDouble(std::string_view s);
 long LeadingInt(std::string_view s);
 

@@ -1,0 +1,434 @@
+#include "platform/core/profile.h"
+
+#include "platform/core/text.h"
+
+#include <QString>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+std::mutex& FileMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool IsAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// A section or key name as the caller gave it (UTF-8), ready to be compared with file names.
+struct Name {
+    explicit Name(std::string_view utf8) : text(Trim(utf8)), ascii(IsAscii(text)) {}
+    std::string text;
+    bool ascii;
+};
+
+// Compares a name of the file (GBK bytes) with a wanted name, ignoring case.
+bool NameMatches(std::string_view fileGbk, const Name& wanted) {
+    const bool fileAscii = IsAscii(fileGbk);
+    if (fileAscii != wanted.ascii)
+        return false;
+    if (fileAscii) {
+        if (fileGbk.size() != wanted.text.size())
+            return false;
+        for (std::size_t i = 0; i < fileGbk.size(); ++i)
+            if (AsciiLower(fileGbk[i]) != AsciiLower(wanted.text[i]))
+                return false;
+        return true;
+    }
+    const std::string fileUtf8 = text::GbkToUtf8(fileGbk);
+    return QString::fromUtf8(fileUtf8.data(), static_cast<qsizetype>(fileUtf8.size()))
+               .compare(QString::fromUtf8(wanted.text.data(), static_cast<qsizetype>(wanted.text.size())),
+                        Qt::CaseInsensitive) == 0;
+}
+
+enum class LineKind { Other, Section, Key };
+
+// One line of the file; offsets are into the file's bytes.
+struct Line {
+    std::size_t begin = 0; // first byte of the line
+    std::size_t end = 0;   // end of the line's text (before CR LF / LF)
+    std::size_t next = 0;  // first byte of the next line
+    LineKind kind = LineKind::Other;
+    std::string_view name;      // section or key name, trimmed
+    bool hasValue = false;      // a key line with '='
+    std::size_t valueBegin = 0; // first byte after '='
+    std::string_view value;     // value, trimmed
+};
+
+std::vector<Line> ParseLines(std::string_view bytes) {
+    std::vector<Line> lines;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        Line line;
+        line.begin = pos;
+        const std::size_t lf = bytes.find('\n', pos);
+        line.next = lf == std::string_view::npos ? bytes.size() : lf + 1;
+        line.end = lf == std::string_view::npos ? bytes.size() : lf;
+        if (line.end > line.begin && bytes[line.end - 1] == '\r')
+            --line.end;
+        pos = line.next;
+
+        const std::string_view content = Trim(bytes.substr(line.begin, line.end - line.begin));
+        if (content.empty() || content.front() == ';') {
+            line.kind = LineKind::Other;
+        } else if (content.front() == '[') {
+            const std::size_t close = content.rfind(']');
+            if (close != std::string_view::npos && close > 0) {
+                line.kind = LineKind::Section;
+                line.name = Trim(content.substr(1, close - 1));
+            }
+        } else {
+            line.kind = LineKind::Key;
+            const std::size_t eq = content.find('=');
+            if (eq == std::string_view::npos) {
+                line.name = content;
+            } else {
+                line.name = Trim(content.substr(0, eq));
+                line.hasValue = true;
+                line.valueBegin = static_cast<std::size_t>(content.data() - bytes.data()) + eq + 1;
+                line.value = Trim(content.substr(eq + 1));
+            }
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Index range [first, last) of the lines of the section whose header is lines[header].
+std::size_t SectionEnd(const std::vector<Line>& lines, std::size_t header) {
+    std::size_t i = header + 1;
+    while (i < lines.size() && lines[i].kind != LineKind::Section)
+        ++i;
+    return i;
+}
+
+std::optional<std::size_t> FindSection(const std::vector<Line>& lines, const Name& section,
+                                       std::size_t from = 0) {
+    for (std::size_t i = from; i < lines.size(); ++i)
+        if (lines[i].kind == LineKind::Section && NameMatches(lines[i].name, section))
+            return i;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> FindKey(const std::vector<Line>& lines, std::size_t header, const Name& key) {
+    const std::size_t end = SectionEnd(lines, header);
+    for (std::size_t i = header + 1; i < end; ++i)
+        if (lines[i].kind == LineKind::Key && NameMatches(lines[i].name, key))
+            return i;
+    return std::nullopt;
+}
+
+enum class ReadResult { Ok, Missing, Failed };
+
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+    char buffer[16384];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.append(buffer, n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    return failed ? ReadResult::Failed : ReadResult::Ok;
+}
+
+// The raw (GBK) value of the key, or nothing when the file, section, key or value is missing.
+std::optional<std::string> FindValue(std::string_view section, std::string_view key,
+                                     const std::string& path) {
+    const Name sectionName(section);
+    const Name keyName(key);
+    if (sectionName.text.empty() || keyName.text.empty())
+        return std::nullopt;
+    std::string bytes;
+    {
+        std::lock_guard lock(FileMutex());
+        if (ReadWholeFile(path, bytes) != ReadResult::Ok)
+            return std::nullopt;
+    }
+    const std::vector<Line> lines = ParseLines(bytes);
+    const auto header = FindSection(lines, sectionName);
+    if (!header)
+        return std::nullopt;
+    const auto keyLine = FindKey(lines, *header, keyName);
+    if (!keyLine || !lines[*keyLine].hasValue)
+        return std::nullopt;
+    std::string_view value = lines[*keyLine].value;
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
+}
+
+// The file that a write replaces: a symbolic link is followed so that the link stays.
+std::string WriteTarget(const std::string& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(path, ec);
+    if (!ec && std::filesystem::is_symlink(status)) {
+        const auto resolved = std::filesystem::weakly_canonical(path, ec);
+        if (!ec)
+            return resolved.string();
+    }
+    return path;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Writes the bytes to a new file next to `path` and renames it over `path`.
+bool ReplaceFile(const std::string& path, std::string_view bytes, const struct stat* old) {
+    const std::filesystem::path target(path);
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
+        temp = (folder / ("." + target.filename().string() + suffix)).string();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    if (old) {
+        ok = ::fchmod(fd, old->st_mode & 07777) == 0;
+        if (::geteuid() == 0) // only the superuser can give the file its old owner
+            (void)!::fchown(fd, old->st_uid, old->st_gid);
+    }
+    ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+// Changes the file through `edit`, which gets the file's bytes (empty for a missing file) and
+// its lines and returns false when the file is to stay as it is. Holds the file lock throughout.
+template <typename Edit> bool ModifyFile(const std::string& path, bool createMissing, Edit edit) {
+    std::lock_guard lock(FileMutex());
+    const std::string target = WriteTarget(path);
+    std::string bytes;
+    const ReadResult read = ReadWholeFile(target, bytes);
+    if (read == ReadResult::Failed)
+        return false;
+    if (read == ReadResult::Missing && !createMissing)
+        return true;
+    struct stat old {};
+    const bool exists = read == ReadResult::Ok;
+    if (exists) {
+        if (::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0)
+            return false;
+    }
+    std::string updated = bytes;
+    if (!edit(std::string_view(bytes), ParseLines(bytes), updated))
+        return true;
+    if (exists && updated == bytes)
+        return true;
+    return ReplaceFile(target, updated, exists ? &old : nullptr);
+}
+
+bool HasLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool ValidSectionName(std::string_view section) {
+    const std::string_view name = Trim(section);
+    return !name.empty() && !HasLineBreak(name);
+}
+
+bool ValidKeyName(std::string_view key) {
+    const std::string_view name = Trim(key);
+    return !name.empty() && !HasLineBreak(name) && name.find('=') == std::string_view::npos &&
+           name.front() != '[' && name.front() != ';';
+}
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// Ends the text with a line end unless it is empty or already ends with one.
+void EnsureLineEnd(std::string& bytes) {
+    if (!bytes.empty() && bytes.back() != '\n')
+        bytes += kLineEnd;
+}
+
+} // namespace
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view def,
+                                    const std::string& path, std::size_t bufferChars) {
+    if (bufferChars == 0)
+        return {};
+    const std::optional<std::string> value = FindValue(section, key, path);
+    if (!value) {
+        while (!def.empty() && def.back() == ' ')
+            def.remove_suffix(1);
+        return text::LeftChars(def, bufferChars - 1);
+    }
+    return text::LeftChars(text::GbkToUtf8(*value), bufferChars - 1);
+}
+
+int GetPrivateProfileInt(std::string_view section, std::string_view key, int def, const std::string& path) {
+    const std::optional<std::string> value = FindValue(section, key, path);
+    if (!value || value->empty())
+        return def;
+    std::string_view digits = Trim(*value);
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    std::uint32_t result = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            break;
+        result = result * 10u + static_cast<std::uint32_t>(c - '0');
+    }
+    if (negative)
+        result = 0u - result;
+    return static_cast<int>(result);
+}
+
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::optional<std::string_view> value, const std::string& path) {
+    if (!value)
+        return DeletePrivateProfileKey(section, key, path);
+    if (!ValidSectionName(section) || !ValidKeyName(key) || HasLineBreak(*value))
+        return false;
+    const Name sectionName(section);
+    const Name keyName(key);
+    const std::string valueGbk = text::Utf8ToGbk(*value);
+    return ModifyFile(
+        path, true, [&](std::string_view bytes, const std::vector<Line>& lines, std::string& out) {
+            const auto header = FindSection(lines, sectionName);
+            if (!header) {
+                EnsureLineEnd(out);
+                out += "[" + text::Utf8ToGbk(sectionName.text) + "]";
+                out += kLineEnd;
+                out += text::Utf8ToGbk(keyName.text) + "=" + valueGbk;
+                out += kLineEnd;
+                return true;
+            }
+            if (const auto keyLine = FindKey(lines, *header, keyName)) {
+                const Line& line = lines[*keyLine];
+                std::string replaced;
+                if (line.hasValue) {
+                    replaced = std::string(bytes.substr(line.begin, line.valueBegin - line.begin)) + valueGbk;
+                } else {
+                    std::string_view kept = bytes.substr(line.begin, line.end - line.begin);
+                    while (!kept.empty() && IsBlank(kept.back()))
+                        kept.remove_suffix(1);
+                    replaced = std::string(kept) + "=" + valueGbk;
+                }
+                out =
+                    std::string(bytes.substr(0, line.begin)) + replaced + std::string(bytes.substr(line.end));
+                return true;
+            }
+            // A new key goes after the last line of the section that is not blank.
+            std::size_t last = *header;
+            const std::size_t end = SectionEnd(lines, *header);
+            for (std::size_t i = *header + 1; i < end; ++i)
+                if (!Trim(bytes.substr(lines[i].begin, lines[i].end - lines[i].begin)).empty())
+                    last = i;
+            std::string before(bytes.substr(0, lines[last].next));
+            EnsureLineEnd(before);
+            out = before + text::Utf8ToGbk(keyName.text) + "=" + valueGbk + std::string(kLineEnd) +
+                  std::string(bytes.substr(lines[last].next));
+            return true;
+        });
+}
+
+bool DeletePrivateProfileKey(std::string_view section, std::string_view key, const std::string& path) {
+    if (!ValidSectionName(section) || Trim(key).empty())
+        return false;
+    const Name sectionName(section);
+    const Name keyName(key);
+    return ModifyFile(path, false,
+                      [&](std::string_view bytes, const std::vector<Line>& lines, std::string& out) {
+                          const auto header = FindSection(lines, sectionName);
+                          if (!header)
+                              return false;
+                          out.clear();
+                          std::size_t copied = 0;
+                          const std::size_t end = SectionEnd(lines, *header);
+                          for (std::size_t i = *header + 1; i < end; ++i) {
+                              if (lines[i].kind == LineKind::Key && NameMatches(lines[i].name, keyName)) {
+                                  out += bytes.substr(copied, lines[i].begin - copied);
+                                  copied = lines[i].next;
+                              }
+                          }
+                          out += bytes.substr(copied);
+                          return true;
+                      });
+}
+
+bool DeletePrivateProfileSection(std::string_view section, const std::string& path) {
+    if (!ValidSectionName(section))
+        return false;
+    const Name sectionName(section);
+    return ModifyFile(path, false,
+                      [&](std::string_view bytes, const std::vector<Line>& lines, std::string& out) {
+                          out.clear();
+                          std::size_t copied = 0;
+                          for (auto header = FindSection(lines, sectionName); header;
+                               header = FindSection(lines, sectionName, *header + 1)) {
+                              out += bytes.substr(copied, lines[*header].begin - copied);
+                              const std::size_t end = SectionEnd(lines, *header);
+                              copied = end < lines.size() ? lines[end].begin : bytes.size();
+                          }
+                          out += bytes.substr(copied);
+                          return true;
+                      });
+}
+
+} // namespace platform
