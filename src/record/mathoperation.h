@@ -1,0 +1,53 @@
+#pragma once
+// Number, date and text helpers used by every part of the program. Texts are UTF-8; narrow
+// texts are GBK. Date-times travel as texts "%Y-%m-%d %H:%M:%S" in local time.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Interface language of the program: 0 Chinese, 1 English. The application sets it at start.
+int GetInterfaceLanguage();
+void SetInterfaceLanguage(int nLanguage);
+
+// Folder of the program's own file, ending with '/'.
+std::string GetExeDir();
+
+// Reads a decimal number (leading white space skipped, no number gives 0) into out and returns
+// 1; a text of 120 characters or more shows a message, leaves out unchanged and returns -1.
+int StrToFloat(const std::string& strText, float& fOut);
+// Reads a decimal integer into out; returns 1.
+int StrToInt(const std::string& strText, int& nOut);
+// As StrToInt, keeping the low 8 bits.
+int StrToByte(const std::string& strText, uint8_t& byOut);
+// Converts the text to GBK with its terminating zero into the buffer (cut on a character
+// boundary to fit); returns the number of bytes without the zero.
+int StrToMultiByte(const std::string& strText, char* pBuffer, std::size_t nBufferSize);
+// Converts nCount GBK bytes into out; returns the number of characters.
+int MultiByteToStr(const char* pBytes, std::string& strOut, int nCount);
+// First control character of BEL BS FF LF CR TAB VT \ ' " (index 0..9) among the characters
+// nFirst..nLast (nLast -1 = the end); nPos gets its character position, else nLast.
+int FindEscapeChar(const std::string& strText, int& nPos, int nFirst, int nLast);
+
+// |x| rounded half up to 1..4 decimals, "-" in front of a negative x.
+std::string FormatHalfUp(float fValue, int nDecimals);
+// x + 0.0000005 with 0..8 decimals.
+std::string FormatFloat(float fValue, int nDecimals);
+// a and b rounded through text to 0..8 decimals, then a - b.
+float RoundedDifference(float fA, float fB, int nDecimals);
+
+// Whole minutes from b to a (seconds ignored); 0 when a text is not a date-time.
+int MinutesBetween(const std::string& strA, const std::string& strB);
+// a when it is not earlier than b, else the next day of b at the time of day of a.
+std::string AlignTimeAfter(const std::string& strA, const std::string& strB);
+// 1 when a is not earlier than b, else 0.
+int IsTimeNotBefore(const std::string& strA, const std::string& strB);
+// t plus s seconds; a text that is not a date-time comes back unchanged.
+std::string AddSeconds(const std::string& strTime, int nSeconds);
+// x times 10, 100 or 1000 for scale 1, 2, 3, as a whole number.
+int ScaleToInt(float fValue, int nScale);
+// "YYYY-MM-DD HH:MM:SS" with the year from 1971 and every field in range.
+bool IsValidDateTime(const std::string& strTime);
+// Pieces between separators, empty pieces included; a separator in the first position stays.
+std::vector<std::string>& SplitString(const std::string& strText, std::vector<std::string>& list,
+                                      const std::string& strSeparator);

@@ -1,0 +1,98 @@
+#pragma once
+// Row and table types of a test record.
+#include <cstdint>
+#include <string>
+
+// A channel without a value (bit pattern 0xC5D05000).
+inline constexpr float NO_READING = -6666.0f;
+
+// One reading row.
+struct Data_Struct {
+    float m_fControlLoad = 0.0f; // control load of the level, kN
+    int32_t m_nMinute = 0;       // minutes since the start of the level
+    std::string m_strTime;       // "%Y-%m-%d %H:%M:%S", or the time of day "%02d:%02d:%02d"
+    float m_fLoad = 0.0f;        // load, kN
+    float m_fOilPressure = 0.0f; // MPa; -1.0 until derived from the load
+    float m_fDisp[16] = {};      // displacement gauges, mm
+    float m_fPressure[8];        // further pressure channels
+
+    Data_Struct() {
+        for (float& p : m_fPressure)
+            p = NO_READING;
+    }
+};
+
+// Secondary row that the binary files carry and that is written back unchanged.
+struct DataTemp_Struct {
+    float m_fControlLoad = 0.0f;
+    std::string m_strTime;
+    float m_fLoad = 0.0f;
+    float m_fOilPressure = 0.0f;
+    float m_fDisp[16];
+    float m_fPressure[8];
+    int32_t m_nValue1 = 0;
+    int32_t m_nValue2 = 0;
+
+    DataTemp_Struct() {
+        for (float& d : m_fDisp)
+            d = NO_READING;
+        for (float& p : m_fPressure)
+            p = NO_READING;
+    }
+};
+
+// A date value as the desktop's OLE date type keeps it: days since 1899-12-30 and a status.
+struct LogDateTime {
+    enum Status : int32_t { valid = 0, invalid = 1, null = 2 };
+    double m_dt = 0.0;
+    int32_t m_status = valid;
+};
+
+// One entry of the modification log.
+struct Log_Struct {
+    int32_t m_nKind = 0;    // category of the change
+    char m_szText[32] = {}; // GBK text, zero-terminated, at most 31 bytes
+    LogDateTime m_Time;     // when the change was made
+    float m_fOld = 0.0f;    // original value
+    float m_fNew = 0.0f;    // new value
+};
+
+// One detail-table row.
+struct Xtable_Struct {
+    float m_fIncrement = 0.0f; // increment since the previous row
+    float m_fTotal = 0.0f;     // averaged, cumulative displacement
+    float m_fLevel = 0.0f;     // displacement within the level
+};
+
+// One summary row per load level.
+struct Ztable_Struct {
+    float m_fLoad = 0.0f;
+    int32_t m_nLevelMinutes = 0;
+    int32_t m_nTotalMinutes = 0;
+    float m_fLevelDisp = 0.0f;
+    float m_fTotalDisp = 0.0f;
+};
+
+// One cycle-table row of a cyclic horizontal test.
+struct CZtable_Struct {
+    float m_fLoad = 0.0f;
+    int32_t m_nMinutes = 0;
+    int32_t m_nTotalMinutes = 0;
+    int32_t m_nCycle = 0; // cycle index within the level, from 0
+    float m_fLoadedInc = 0.0f;
+    float m_fLoaded = 0.0f;
+    float m_fResidualInc = 0.0f;
+    float m_fResidual = 0.0f;
+};
+
+// Timing pair of one level.
+struct Ztable_Time {
+    int32_t m_nLevelMinutes = 0; // first row of the level to its last row
+    int32_t m_nTotalMinutes = 0; // first row of the record to the level's last row
+};
+
+// A curve point.
+struct Dot_Struct {
+    float x = 0.0f;
+    float y = 0.0f;
+};

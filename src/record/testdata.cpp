@@ -1,0 +1,228 @@
+#include "record/testdata.h"
+
+#include "record/mathoperation.h"
+#include "record/numtext.h"
+#include "platform/core/text.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+namespace {
+
+std::mutex g_randomMutex;
+std::mt19937& RandomSource() {
+    static std::mt19937 source(std::random_device{}());
+    return source;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string Trimmed(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b]))
+        ++b;
+    while (e > b && IsBlank(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+
+std::string TrimmedLeft(const std::string& s) {
+    std::size_t b = 0;
+    while (b < s.size() && IsBlank(s[b]))
+        ++b;
+    return s.substr(b);
+}
+
+// The part before the first blank; the whole text when it has none.
+std::string BeforeBlank(const std::string& s) {
+    const std::size_t pos = s.find(' ');
+    return pos == std::string::npos ? s : s.substr(0, pos);
+}
+
+// The part after the first blank; the whole text when it has none.
+std::string AfterBlank(const std::string& s) {
+    const std::size_t pos = s.find(' ');
+    return pos == std::string::npos ? s : s.substr(pos + 1);
+}
+
+bool StartsLikeNumber(const std::string& word) {
+    std::size_t i = 0;
+    if (i < word.size() && (word[i] == '+' || word[i] == '-'))
+        ++i;
+    if (i < word.size() && word[i] == '.')
+        ++i;
+    return i < word.size() && word[i] >= '0' && word[i] <= '9';
+}
+
+// OLE date (days since 1899-12-30, the fraction the time of day) of a local date-time.
+LogDateTime ToLogDateTime(const QDateTime& t) {
+    static const QDate base(1899, 12, 30);
+    LogDateTime d;
+    const double days = static_cast<double>(base.daysTo(t.date()));
+    const double fraction = t.time().msecsSinceStartOfDay() / 86400000.0;
+    d.m_dt = days >= 0 ? days + fraction : days - fraction;
+    d.m_status = LogDateTime::valid;
+    return d;
+}
+
+} // namespace
+
+CTestData::CTestData(CRecordOwner* pDoc) { m_pDoc = pDoc; }
+
+CTestData::CTestData(const CTestData& other) : CTestDataFields() {
+    std::lock_guard lock(other.m_mutex);
+    static_cast<CTestDataFields&>(*this) = other;
+}
+
+CTestData& CTestData::operator=(const CTestData& other) {
+    if (this == &other)
+        return *this;
+    std::scoped_lock lock(m_mutex, other.m_mutex);
+    static_cast<CTestDataFields&>(*this) = other;
+    return *this;
+}
+
+CTestData::~CTestData() = default;
+
+bool CTestData::AddReading(const bool bChannel[16], const Data_Struct& row, bool bFlag) {
+    std::lock_guard lock(m_mutex);
+    m_vData.push_back(row);
+    return true;
+}
+
+void CTestData::SeedScheduleRandom(unsigned nSeed) {
+    std::lock_guard lock(g_randomMutex);
+    RandomSource().seed(nSeed);
+}
+
+int ScheduleRandomSeconds() {
+    std::lock_guard lock(g_randomMutex);
+    return static_cast<int>(std::uniform_int_distribution<int>(0, 59)(RandomSource()));
+}
+
+void CTestData::ParseInfoStrings() {
+    std::lock_guard lock(m_mutex);
+    using record_detail::LeadingDouble;
+    for (std::string& s : m_strInfo)
+        s = Trimmed(s);
+    m_strExpType = Trimmed(m_strExpType);
+    m_strProjectName = Trimmed(m_strProjectName);
+    m_strPileNo = Trimmed(m_strPileNo);
+    m_strTestDate = Trimmed(m_strTestDate);
+
+    if (m_strInfo[0].empty())
+        m_strInfo[0] = GetInterfaceLanguage() == 1 ? "Nil" : "无";
+
+    {
+        const std::size_t pos = m_strInfo[12].find(' ');
+        m_strExpType = pos == std::string::npos ? std::string() : m_strInfo[12].substr(0, pos);
+    }
+    m_strInfo[0] = BeforeBlank(m_strInfo[0]);
+    m_strProjectName = m_strInfo[0];
+    m_strInfo[1] = BeforeBlank(m_strInfo[1]);
+    m_strPileNo = m_strInfo[1];
+    m_strTestDate = m_strInfo[3];
+    m_fCarryCapacity = static_cast<float>(LeadingDouble(m_strInfo[4]));
+    m_fPegLength = static_cast<float>(LeadingDouble(m_strInfo[5]));
+    m_fPegPathway = static_cast<float>(LeadingDouble(m_strInfo[6]));
+    m_strJackNum = m_strInfo[7];
+    m_strDisplaceSensorNum = m_strInfo[8];
+    m_fBoardArea = static_cast<float>(LeadingDouble(m_strInfo[9]));
+    m_strInfo[10] = BeforeBlank(m_strInfo[10]);
+    m_strTestCompany = m_strInfo[10];
+    m_strSensorTable = m_strInfo[11];
+
+    // Coordinates: the label (one word in Chinese, several in English) is followed by the
+    // longitude and the latitude; the last two numbers of the line are taken.
+    {
+        std::vector<std::string> numbers;
+        const std::string rest = AfterBlank(m_strInfo[2]);
+        std::size_t i = 0;
+        while (i < rest.size()) {
+            while (i < rest.size() && IsBlank(rest[i]))
+                ++i;
+            std::size_t j = i;
+            while (j < rest.size() && !IsBlank(rest[j]))
+                ++j;
+            if (j > i) {
+                std::string word = rest.substr(i, j - i);
+                if (StartsLikeNumber(word))
+                    numbers.push_back(word);
+            }
+            i = j;
+        }
+        m_fLongitude = m_fLatitude = 0.0f;
+        if (numbers.size() >= 2) {
+            m_fLongitude = static_cast<float>(LeadingDouble(numbers[numbers.size() - 2]));
+            m_fLatitude = static_cast<float>(LeadingDouble(numbers.back()));
+        } else if (numbers.size() == 1) {
+            m_fLongitude = static_cast<float>(LeadingDouble(numbers[0]));
+        }
+    }
+
+    m_fInfoPressureCoef = static_cast<float>(LeadingDouble(TrimmedLeft(AfterBlank(m_strInfo[12]))));
+    m_strStressSensorNum = BeforeBlank(m_strInfo[14]);
+    for (int ch = 0; ch < 16; ++ch)
+        m_bChannelUsed[ch] = m_cChannelFlag[ch] == 'T';
+}
+
+bool CTestData::SetChannelFlags(const int nValues[16]) {
+    std::lock_guard lock(m_mutex);
+    for (int ch = 0; ch < 16; ++ch)
+        m_bChannelUsed[ch] = nValues[ch] != 0;
+    return true;
+}
+
+bool CTestData::CountChannelGroups(int& nFirst, int& nSecond) const {
+    std::lock_guard lock(m_mutex);
+    nFirst = nSecond = 0;
+    // The type name may come from a test recorded in either interface language.
+    const std::vector<std::string> names =
+        m_pDoc ? m_pDoc->GetTwoGroupTypeNames() : std::vector<std::string>{"自平衡", "Self-balancing", "水平静载"};
+    const bool twoGroupType = std::find(names.begin(), names.end(), m_strExpType) != names.end();
+    for (int ch = 0; ch < 16; ++ch) {
+        const bool sensorOn = m_pDoc ? m_pDoc->IsSensorChannelOn(ch) : m_bChannel[ch] != 0;
+        if (!m_bChannelUsed[ch] || !sensorOn)
+            continue;
+        if (twoGroupType) {
+            const int direction = m_pDoc ? m_pDoc->GetSensorDirection(ch) : m_nDirection[ch];
+            if (direction == 1)
+                ++nFirst;
+            else if (direction == 0)
+                ++nSecond;
+        } else {
+            if (m_cChannelCode[ch] == '2')
+                ++nFirst;
+            else if (m_cChannelCode[ch] == '3')
+                ++nSecond;
+        }
+    }
+    return twoGroupType && nFirst > 0 && nSecond > 0;
+}
+
+bool CTestData::HasBothGroups() const {
+    int first = 0, second = 0;
+    return CountChannelGroups(first, second);
+}
+
+void CTestData::AddLog(int nKind, const std::string& strText, float fOld, float fNew) {
+    Log_Struct entry;
+    entry.m_nKind = nKind;
+    // at most 31 bytes of GBK text, never ending inside a double-byte character
+    const std::string narrow = platform::text::Utf8ToGbk(strText);
+    const std::size_t n = platform::text::GbkPrefixLength(narrow, sizeof entry.m_szText - 1);
+    std::memcpy(entry.m_szText, narrow.data(), n);
+    entry.m_szText[n] = '\0';
+    entry.m_Time = ToLogDateTime(QDateTime::currentDateTime());
+    entry.m_fOld = fOld;
+    entry.m_fNew = fNew;
+    std::lock_guard lock(m_mutex);
+    m_vLog.push_back(entry);
+}
+
+std::string CTestData::ShiftTime(const std::string& strTime, int nMinutes, int nSeconds) const {
+    return AddSeconds(strTime, nMinutes * 60 + nSeconds);
+}

@@ -1,0 +1,196 @@
+#pragma once
+// The in-memory record of one load test: reading rows, log, information, channel groups, the
+// derived tables and a snapshot of the settings the test was run with.
+//
+// Threads: the test thread appends rows while the UI thread reads, edits and rebuilds. Every
+// operation of the class takes the record's mutex; a reader that walks the rows across several
+// calls holds Lock() for the walk or works on a Snapshot().
+#include "record/recordowner.h"
+#include "record/recordtypes.h"
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The data of a record. Kept apart from CTestData only so that the record's assignment can copy
+// every member in one step while it holds both records' locks.
+struct CTestDataFields {
+    // Reading lists.
+    std::vector<int32_t> m_vMinute;           // minute mark per filtered row, one entry more
+    std::vector<Data_Struct> m_vData;         // filtered rows: what tables, curves, exports show
+    std::vector<Data_Struct> m_vRawData;      // raw rows of the data box
+    std::vector<Data_Struct> m_vAllData;      // complete rows, incl. minute-0 rows
+    std::vector<DataTemp_Struct> m_vDataTemp; // secondary rows
+    std::vector<Xtable_Struct> m_vXtable;     // detail rows, first group
+    std::vector<Data_Struct> m_vOrgData;      // rows as first read
+    std::vector<Ztable_Struct> m_vZtable;     // summary rows, first group
+    std::vector<Log_Struct> m_vLog;           // modification log, oldest first
+    std::vector<std::string> m_vFullTime;     // full date-time per filtered row
+    std::vector<Ztable_Time> m_vZtableTime;   // timing pair per level
+
+    // Information strings (string i is element i-1) and the fields parsed from them.
+    std::array<std::string, 15> m_strInfo;
+    std::string m_strExpType;
+    std::string m_strProjectName;
+    std::string m_strPileNo;
+    std::string m_strTestDate;
+    float m_fCarryCapacity = 0.0f;
+    float m_fPegLength = 0.0f;
+    float m_fPegPathway = 0.0f;
+    std::string m_strJackNum;
+    std::string m_strDisplaceSensorNum;
+    std::string m_strStressSensorNum;
+    float m_fBoardArea = 0.0f;
+    std::string m_strTestCompany;
+    std::string m_strSensorTable;
+    float m_fInfoPressureCoef = 0.0f;
+    float m_fLongitude = 0.0f;
+    float m_fLatitude = 0.0f;
+    std::string m_strFilePath;
+
+    // Owner and channels.
+    CRecordOwner* m_pDoc = nullptr;
+    char m_cChannelCode[16];         // '2', '3' or '0'
+    char m_cChannelFlag[16] = {};    // 'T' or 'F'
+    bool m_bChannelUsed[16] = {};
+    bool m_bChannelSel[16] = {};
+
+    // Derived series: first group, second group (B), pile-top group (Top).
+    std::vector<float> m_vIncrement, m_vIncrementB, m_vIncrementTop;
+    std::vector<float> m_vLevelDisp, m_vLevelDispB, m_vLevelDispTop;
+    std::vector<float> m_vAverage, m_vAverageB, m_vAverageTop;
+    std::vector<float> m_vLevelEndDisp, m_vLevelEndDispB, m_vLevelEndDispTop;
+    std::vector<float> m_vLevelEndAvg, m_vLevelEndAvgB, m_vLevelEndAvgTop;
+    std::vector<Xtable_Struct> m_vXtableB, m_vXtableTop;
+    std::vector<Ztable_Struct> m_vZtableB, m_vZtableTop;
+    std::vector<CZtable_Struct> m_vCZtable, m_vCZtableB;
+    std::vector<float> m_vRawAverage, m_vRawAverageB, m_vRawAverageTop;
+    std::vector<float> m_vLevelMinutes; // duration per level, minutes
+    std::vector<float> m_vTotalMinutes; // cumulative duration at each level's end
+
+    // (level load, second-group cumulative displacement) per first-group summary row; filled by
+    // the curve control that the record is bound to.
+    std::vector<Dot_Struct> m_Group2LevelDots;
+    // Row index in m_vData before which the view's insert commands insert.
+    int m_itInsert = 0;
+
+    // Settings snapshot as the binary test files carry it.
+    int32_t m_nPerUnloadTime = 0;
+    int32_t m_nUnloadGread = 0;
+    int32_t m_nFastLoad = 0;
+    int32_t m_nDecideTime = 0;
+    float m_fStopSubside = 0.0f;
+    int32_t m_nMaintainTime = 0;
+    float m_fStressShield = 0.0f;
+    int32_t m_nLastTime = 0;
+    int32_t m_bLockLoad = 0;
+    float m_fLoadEmend = 0.0f;
+    float m_fFirstLoad = 0.0f;
+    float m_fPressureCoef = 0.0f;
+    float m_fSubsideMultiply = 0.0f;
+    float m_fSubsideAllow = 0.0f;
+    float m_fMaxSubside = 0.0f;
+    int32_t m_nMaxLoadTime = 0;
+    float m_fMaxLoad = 0.0f;
+    float m_fSingleLoad = 0.0f;
+    float m_fAllowDrop = 0.0f;
+    int32_t m_nLoadTime[20] = {};     // reading intervals of a loading level, minutes
+    int32_t m_nMaxLevelTime[20] = {}; // of the level held at the maximum load
+    int32_t m_nUnloadTime[20] = {};   // of an unloading level
+    int32_t m_nNoStress = 0;
+    int32_t m_nbMaintainTime = 0;
+    int32_t m_bChannel[16] = {};
+    uint8_t m_byChannelOn[16] = {};
+    int32_t m_nDirFlag[16] = {};
+    int32_t m_nDirection[16] = {};
+    float m_fqianstress = 0.0f;
+    float m_fSensorStress = 0.0f;
+    float m_fqianpress = 0.0f;
+    int32_t m_nADH = 0;
+    int32_t m_nADL = 0;
+    float m_fAdjustValues[16] = {};
+    int32_t m_nSettingsInFile = 0; // 1 when the file read carried this snapshot
+    int32_t m_bCustomLoad = 0;
+    float m_fCustomLoad[20] = {};
+    float m_fCustomUnload[10] = {};
+    int32_t m_nStandard = 0;
+    int32_t m_nTestMethod = 0;
+    uint8_t m_byExtra = 0;
+    int32_t m_nExtra = 0;
+    int32_t m_iqiannumber = 0;
+    uint8_t m_bEquation = 0;
+    float m_fA = 0.0f;
+    float m_fB = 0.0f;
+    float m_fStress[10] = {};
+    float m_fPa[10] = {};
+    int32_t m_nLength = 0;
+    float m_fEvenXiShu = 0.0f;
+    uint8_t m_bCheck[5] = {};
+    float m_fFactKN[5] = {};
+    float m_fShowKN[5] = {};
+    float m_fXiShu[5] = {};
+    int32_t m_bDlg4Check[8] = {};
+    float m_fRatedKN[8] = {};
+    float m_fa[8] = {};
+    float m_fb[8] = {};
+    int32_t m_nMethod = 0;
+
+    // State of the derived tables.
+    bool m_bRefilter = false;          // the rows were just read: filter them at the next rebuild
+    bool m_bRefilterGenerated = false; // the rows were just generated: the same
+    bool m_bDBJFiltered = false;       // the filtered rows omit the minute-0 rows
+    int32_t m_nExpType = 0;            // test-type index at the last rebuild
+    bool m_bCyclic = false;            // cyclic horizontal test at the last rebuild
+
+    CTestDataFields() {
+        for (char& c : m_cChannelCode)
+            c = '0';
+    }
+};
+
+class CTestData : public CTestDataFields {
+public:
+    explicit CTestData(CRecordOwner* pDoc = nullptr);
+    CTestData(const CTestData& other);
+    CTestData& operator=(const CTestData& other);
+    ~CTestData();
+
+    // Holds the record's lock for a walk over several calls (recursive: the record's own
+    // operations may be called while it is held).
+    std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(m_mutex); }
+    // A copy taken under the lock.
+    CTestData Snapshot() const { return CTestData(*this); }
+
+    // Appends a copy of the row to the filtered rows; the derived tables are not touched.
+    bool AddReading(const bool bChannel[16], const Data_Struct& row, bool bFlag);
+
+    // Derived tables.
+    int RebuildTables();
+    bool UpdateTables();
+    int Recalculate();
+    void BuildGroup2Detail(int nMode);
+
+    // Information strings, channel groups and the modification log.
+    void ParseInfoStrings();
+    bool SetChannelFlags(const int nValues[16]);
+    bool CountChannelGroups(int& nFirst, int& nSecond) const;
+    bool HasBothGroups() const;
+    void AddLog(int nKind, const std::string& strText, float fOld, float fNew);
+
+    // Time text plus minutes and seconds, "%Y-%m-%d %H:%M:%S".
+    std::string ShiftTime(const std::string& strTime, int nMinutes, int nSeconds) const;
+
+    // The source of the random seconds of scheduled times (one for the program; seed it for
+    // repeatable runs).
+    static void SeedScheduleRandom(unsigned nSeed);
+
+private:
+    void BuildTimeTexts();
+    void BuildFullTimes();
+    static void BuildCycleTable(const std::vector<Ztable_Struct>& z, std::vector<CZtable_Struct>& t,
+                                int nDecimals);
+
+    mutable std::recursive_mutex m_mutex;
+};
