@@ -1,10 +1,10 @@
 #include "record/commonfunc.h"
 
-#include "platform/core/clock.h"
+#include "platform/core/oledate.h"
+#include "platform/core/paths.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/text.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <algorithm>
 #include <QDir>
@@ -89,14 +89,9 @@ std::string CCommonFunc::GetFileModifyTime(const std::string& path) {
 }
 
 std::string CCommonFunc::GetExeDirectory() {
-    QString dir = QString::fromLocal8Bit(qgetenv("QEL_VZIV_HOME"));
-    if (dir.isEmpty())
-        dir = QCoreApplication::applicationDirPath();
-    if (!dir.endsWith('/'))
-        dir += '/';
-    return dir.toStdString();
+    return platform::paths::ProgramDir();
 }
 
 std::string CCommonFunc::GetTimeStamp() {
-    return platform::CurrentClock().Now().toString("yyyyMMddHHmmss").toStdString();
+    return platform::OleDateTime::GetCurrentTime().Format("%Y%m%d%H%M%S");
 }

@@ -1,3 +1,4 @@
+#include "platform/core/clock.h"
 #include "platform/core/messagebox.h"
 #include "record/commonfunc.h"
 #include "record/xmldoc.h"
@@ -124,4 +125,11 @@ TEST(CommonFunc, FileHelpers) {
               (std::vector<std::string>{"a.QEL", "", "张三.QEL"}));
     EXPECT_EQ(CCommonFunc::GetFileModifyTime(path.toStdString()).size(), 19u);
     EXPECT_EQ(CCommonFunc::GetExeDirectory().back(), '/');
+}
+
+TEST(CommonFunc, TimeStampReadsTheProgramClock) {
+    auto clock = std::make_shared<platform::SimulatedClock>(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)));
+    platform::InstallClock(clock);
+    EXPECT_EQ(CCommonFunc::GetTimeStamp(), "20240307090503");
+    platform::InstallClock(nullptr);
 }
