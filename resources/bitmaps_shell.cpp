@@ -94,7 +94,8 @@ void drawButton(QPainter& p, int index, Look look) {
         brush(QColor(40, 90, 190));
         p.drawRect(5, 4, 22, 24);
         pen(Qt::white, 2);
-        p.drawPolyline(QPolygonF({QPointF(9, 10), QPointF(12, 22), QPointF(16, 14), QPointF(20, 22), QPointF(23, 10)}));
+        p.drawPolyline(
+            QPolygonF({QPointF(9, 10), QPointF(12, 22), QPointF(16, 14), QPointF(20, 22), QPointF(23, 10)}));
         break;
     }
     case 7: // print: printer

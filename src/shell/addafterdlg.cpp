@@ -16,7 +16,8 @@ QString q(const std::string& s) {
 }
 } // namespace
 
-CAddAfterDlg::CAddAfterDlg(QWidget* pParent, bool bAdd) : CDialog(IDD_ADDAFTER, pParent), m_bAdd(bAdd ? 1 : 0) {}
+CAddAfterDlg::CAddAfterDlg(QWidget* pParent, bool bAdd)
+    : CDialog(IDD_ADDAFTER, pParent), m_bAdd(bAdd ? 1 : 0) {}
 
 void CAddAfterDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);

@@ -9,8 +9,8 @@
 
 namespace {
 void loadError(const char* text) {
-    platform::MessageBox(QApplication::activeWindow(), QString::fromUtf8(text), QStringLiteral("CPanoramaBitmap Error"),
-                         MB_ICONHAND);
+    platform::MessageBox(QApplication::activeWindow(), QString::fromUtf8(text),
+                         QStringLiteral("CPanoramaBitmap Error"), MB_ICONHAND);
 }
 } // namespace
 

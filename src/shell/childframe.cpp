@@ -28,8 +28,8 @@ CChildFrame::Hooks& CChildFrame::GetHooks() {
 
 CChildFrame::CChildFrame(CQEL_VZIVDoc* pDoc, QWidget* parent) : platform::CMDIChildWnd(parent), m_pDoc(pDoc) {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowState(Qt::WindowMaximized);
 }
 
@@ -53,14 +53,16 @@ void CChildFrame::ActivateFrame(int) {
         return;
     chart.RemoveMenu(ID_SHOW_LOG, platform::mf::ByCommand);
     if (theApp.m_nUserLevel == 2)
-        chart.AppendMenu(0, ID_SHOW_LOG, theApp.IsEnglish() ? QStringLiteral("Display log") : QStringLiteral("显示日志"));
+        chart.AppendMenu(0, ID_SHOW_LOG,
+                         theApp.IsEnglish() ? QStringLiteral("Display log") : QStringLiteral("显示日志"));
 }
 
 bool CChildFrame::SuggestNextLoad(float fMaxLoad, float fStep, int nCurrentLoad, int& nSuggest) {
     const int maxLoad = static_cast<int>(fMaxLoad);
     if (nCurrentLoad >= maxLoad)
         return false;
-    nSuggest = fMaxLoad <= static_cast<float>(nCurrentLoad) + fStep ? maxLoad : nCurrentLoad + static_cast<int>(fStep);
+    nSuggest = fMaxLoad <= static_cast<float>(nCurrentLoad) + fStep ? maxLoad
+                                                                    : nCurrentLoad + static_cast<int>(fStep);
     return true;
 }
 
@@ -78,7 +80,8 @@ void CChildFrame::OnNextLevel() {
     const int current = h.currentLoad ? h.currentLoad(*m_pDoc) : m_pDoc->m_nLevelLoad;
     int suggest = 0;
     if (!SuggestNextLoad(fMax, fStep, current, suggest)) {
-        CMyMBox box(QStringLiteral("这已经是最后一级,无法进行下级荷载设置"), QStringLiteral("警告"), MB_ICONHAND);
+        CMyMBox box(QStringLiteral("这已经是最后一级,无法进行下级荷载设置"), QStringLiteral("警告"),
+                    MB_ICONHAND);
         if (theApp.IsEnglish()) {
             box.SetText(QStringLiteral("This is the last level, unable to set next loading"));
             box.SetCaption(QStringLiteral("Warning"));

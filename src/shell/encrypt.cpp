@@ -22,8 +22,8 @@ constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 
 QByteArray derive(const QString& canonical, const QByteArray& salt, int iterations) {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, canonical.toUtf8(), salt, iterations,
-                                              kHashBytes);
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, canonical.toUtf8(), salt,
+                                              iterations, kHashBytes);
 }
 
 // Equal-time comparison of two byte strings.

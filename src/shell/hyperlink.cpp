@@ -12,7 +12,8 @@ std::function<bool(const QString&)>& opener() {
 }
 } // namespace
 
-CHyperLink::CHyperLink(QWidget* parent) : QLabel(parent), m_strURL(QStringLiteral("https://www.example.com/qel")) {}
+CHyperLink::CHyperLink(QWidget* parent)
+    : QLabel(parent), m_strURL(QStringLiteral("https://www.example.com/qel")) {}
 
 void CHyperLink::SetUrlOpener(std::function<bool(const QString&)> o) {
     opener() = std::move(o);

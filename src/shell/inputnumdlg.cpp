@@ -19,16 +19,26 @@ constexpr int kMaxChars = 9;
 
 QChar digitOf(int id) {
     switch (id) {
-    case 1007: return '1';
-    case 1008: return '2';
-    case 1009: return '3';
-    case 1001: return '4';
-    case 1002: return '5';
-    case 1003: return '6';
-    case 1013: return '7';
-    case 1014: return '8';
-    case 1015: return '9';
-    default: return QChar();
+    case 1007:
+        return '1';
+    case 1008:
+        return '2';
+    case 1009:
+        return '3';
+    case 1001:
+        return '4';
+    case 1002:
+        return '5';
+    case 1003:
+        return '6';
+    case 1013:
+        return '7';
+    case 1014:
+        return '8';
+    case 1015:
+        return '9';
+    default:
+        return QChar();
     }
 }
 } // namespace

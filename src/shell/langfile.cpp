@@ -48,7 +48,8 @@ int interfaceOf(int nLangId, int nCurrent) {
 }
 
 void writeChoice(int nValue) {
-    platform::WritePrivateProfileString("Main", "Language", std::to_string(nValue), language::ChoiceIniPath());
+    platform::WritePrivateProfileString("Main", "Language", std::to_string(nValue),
+                                        language::ChoiceIniPath());
 }
 
 // The file title behind a menu item text.
@@ -129,8 +130,8 @@ int InitLanguage() {
     installStringOverride();
     const std::string stored =
         platform::GetPrivateProfileString("Main", "Language", kAbsent, language::ChoiceIniPath());
-    const int configured =
-        stored == kAbsent ? language::SystemLanguageId() : static_cast<int>(platform::text::LeadingInt(stored));
+    const int configured = stored == kAbsent ? language::SystemLanguageId()
+                                             : static_cast<int>(platform::text::LeadingInt(stored));
     int found = 0;
     if (configured != 0) {
         for (const QString& file : language::LanguageFiles()) {
@@ -198,7 +199,8 @@ void SelectLanguage(platform::CMenu* pMenu, unsigned nID) {
         value = language::LanguageIdOf(g_szLangFile);
     }
     if (interfaceOf(value, theApp.m_nLanguage) == theApp.m_nInitLanguage) {
-        pMenu->CheckMenuRadioItem(ID_LANG_DEFAULT_ITEM, g_nLastLangId, g_nMarkedLangId, platform::mf::ByCommand);
+        pMenu->CheckMenuRadioItem(ID_LANG_DEFAULT_ITEM, g_nLastLangId, g_nMarkedLangId,
+                                  platform::mf::ByCommand);
     } else {
         theApp.m_nLanguage = theApp.m_nInitLanguage;
         g_szLangFile = g_szPrevLangFile;
@@ -232,7 +234,8 @@ QString LoadLangString(unsigned nID, bool* pFound) {
 }
 
 bool SetMenuItemText(platform::CMenu menu, unsigned nItem, const QString& text, bool bByPosition) {
-    return menu.SetMenuItemText(nItem, text, bByPosition ? platform::mf::ByPosition : platform::mf::ByCommand);
+    return menu.SetMenuItemText(nItem, text,
+                                bByPosition ? platform::mf::ByPosition : platform::mf::ByCommand);
 }
 
 void TranslateMenuItems(platform::CMenu menu, const QString& section, const QString& parentKey) {

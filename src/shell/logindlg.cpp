@@ -44,7 +44,8 @@ bool CLoginDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     TranslateDialog(this, IDD_LOGIN);
     if (m_bSwitchUser)
-        SetWindowText(theApp.IsEnglish() ? QStringLiteral("Switch user permissions") : QStringLiteral("切换用户权限"));
+        SetWindowText(theApp.IsEnglish() ? QStringLiteral("Switch user permissions")
+                                         : QStringLiteral("切换用户权限"));
     return true;
 }
 

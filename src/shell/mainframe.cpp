@@ -51,9 +51,9 @@ int message(const char* zh, const char* en, unsigned style) {
 // executable or in the shared data folder of the installation.
 std::string factoryAccountsFile() {
     const QString exeDir = QCoreApplication::applicationDirPath();
-    const QStringList candidates = {QString::fromStdString(platform::paths::ProgramDir()) + "FactoryAccounts.ini",
-                                    exeDir + "/FactoryAccounts.ini",
-                                    exeDir + "/../share/qel_vziv/FactoryAccounts.ini"};
+    const QStringList candidates = {
+        QString::fromStdString(platform::paths::ProgramDir()) + "FactoryAccounts.ini",
+        exeDir + "/FactoryAccounts.ini", exeDir + "/../share/qel_vziv/FactoryAccounts.ini"};
     for (const QString& c : candidates)
         if (QFileInfo::exists(c))
             return c.toStdString();
@@ -111,8 +111,9 @@ CMainFrame::~CMainFrame() {
 }
 
 CMainFrame::CreateStruct CMainFrame::PreCreateWindow() {
-    return {QRect(211, 147, 635, 443), theApp.IsEnglish() ? QStringLiteral("Static load analysis software of QEL")
-                                                          : QStringLiteral("QEL静载分析软件")};
+    return {QRect(211, 147, 635, 443), theApp.IsEnglish()
+                                           ? QStringLiteral("Static load analysis software of QEL")
+                                           : QStringLiteral("QEL静载分析软件")};
 }
 
 bool CMainFrame::OnCreate() {
@@ -124,8 +125,9 @@ bool CMainFrame::OnCreate() {
         qDebug("%s", theApp.IsEnglish() ? "Failed to create toolbar" : "未能创建工具栏");
         return false;
     }
-    const std::pair<platform::CToolBar::ImageKind, unsigned> lists[] = {
-        {platform::CToolBar::Normal, 148}, {platform::CToolBar::Hot, 147}, {platform::CToolBar::Disabled, 155}};
+    const std::pair<platform::CToolBar::ImageKind, unsigned> lists[] = {{platform::CToolBar::Normal, 148},
+                                                                        {platform::CToolBar::Hot, 147},
+                                                                        {platform::CToolBar::Disabled, 155}};
     for (const auto& [kind, id] : lists) {
         platform::CImageList images(32, 32);
         images.Add(QPixmap::fromImage(platform::LoadBitmapResource(id)), Qt::white);
@@ -198,7 +200,8 @@ void CMainFrame::PlaceProgressBar() {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-    if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && watched->objectName() == "pane3")
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
+        watched->objectName() == "pane3")
         PlaceProgressBar();
     return platform::CMDIFrameWnd::eventFilter(watched, event);
 }
@@ -349,12 +352,13 @@ void CMainFrame::OnFactoryReset() {
         return;
     // The built-in accounts are a setting of the installation, read when the reset runs.
     const std::string file = factoryAccountsFile();
-    const QString op = QString::fromStdString(platform::GetPrivateProfileString("FactoryAccounts", "Operator", "", file));
-    const QString admin =
-        QString::fromStdString(platform::GetPrivateProfileString("FactoryAccounts", "Administrator", "", file));
+    const QString op =
+        QString::fromStdString(platform::GetPrivateProfileString("FactoryAccounts", "Operator", "", file));
+    const QString admin = QString::fromStdString(
+        platform::GetPrivateProfileString("FactoryAccounts", "Administrator", "", file));
     if (file.empty() || op.trimmed().isEmpty() || admin.trimmed().isEmpty()) {
-        message("未找到出厂账户设置，系统未恢复!", "Factory accounts are not configured; nothing was restored!",
-                MB_ICONHAND);
+        message("未找到出厂账户设置，系统未恢复!",
+                "Factory accounts are not configured; nothing was restored!", MB_ICONHAND);
         return;
     }
     accounts::WriteName(accounts::kOperatorName, op);
@@ -390,7 +394,8 @@ QString CMainFrame::ScreenKeyboardProgram() {
 QStringList CMainFrame::ScreenKeyboardArgs(const QString& program, const QRect& rc) {
     if (QFileInfo(program).fileName() != QLatin1String("onboard"))
         return {};
-    return {QStringLiteral("-x"), QString::number(rc.x()), QStringLiteral("-y"), QString::number(rc.y()),
+    return {QStringLiteral("-x"), QString::number(rc.x()),
+            QStringLiteral("-y"), QString::number(rc.y()),
             QStringLiteral("-s"), QStringLiteral("%1x%2").arg(rc.width()).arg(rc.height())};
 }
 
@@ -402,7 +407,8 @@ void CMainFrame::ShowScreenKeyboard() {
     if (program.isEmpty())
         return;
     // Started detached: the program never waits for the keyboard's window.
-    platform::shell::StartDetached(program, ScreenKeyboardArgs(program, ScreenKeyboardRect(screen.width(), screen.height())));
+    platform::shell::StartDetached(
+        program, ScreenKeyboardArgs(program, ScreenKeyboardRect(screen.width(), screen.height())));
 }
 
 // ---- Chart commands ----
@@ -455,7 +461,8 @@ bool CMainFrame::OnCommand(unsigned nID) {
 }
 
 void CMainFrame::SwitchLanguage(unsigned nID) {
-    message("切换语言必须重启应用程序!", "Need to reboot application for Swith Language!", MB_ICONINFORMATION);
+    message("切换语言必须重启应用程序!", "Need to reboot application for Swith Language!",
+            MB_ICONINFORMATION);
     platform::CMenu menu = GetLanguageMenu();
     SelectLanguage(&menu, nID);
 }
@@ -488,7 +495,8 @@ void CMainFrame::ToggleMenuBar() {
         const unsigned id = theApp.m_pDocTemplate ? theApp.m_pDocTemplate->GetResourceId() : 129;
         m_loadedDocMenu = platform::CMenu::LoadMenu(id, this);
         static const char* zh[6] = {"文件(&F)", "编辑(&E)", "参数(&S)", "图表(&T)", "窗口(&W)", "帮助(&H)"};
-        static const char* en[6] = {"File(&F)", "Edit(&E)", "Paraments(&S)", "Chart(&T)", "Window(&W)", "Help(&H)"};
+        static const char* en[6] = {"File(&F)",  "Edit(&E)",   "Paraments(&S)",
+                                    "Chart(&T)", "Window(&W)", "Help(&H)"};
         std::vector<platform::CMenu> popups;
         for (int k = 0; k < 6; ++k)
             popups.push_back(m_loadedDocMenu.GetSubMenu(k));
@@ -508,8 +516,9 @@ int CMainFrame::OnSensorStatus(SensorMsg_Struct* pMsg, int nSensor) {
     const QString pile = QString::fromStdString(pMsg->m_strPileNo);
     switch (pMsg->m_nStatus) {
     case 0: {
-        const QString text = pile + (en ? QStringLiteral("No.  pile,No.%1 out of value:") : QStringLiteral("号桩,%1号超值"))
-                                        .arg(nSensor);
+        const QString text =
+            pile + (en ? QStringLiteral("No.  pile,No.%1 out of value:") : QStringLiteral("号桩,%1号超值"))
+                       .arg(nSensor);
         // One entry per pile and sensor: a repeated report replaces the earlier text.
         m_wndStatusBar->SetSensorText(pile + QLatin1Char('\x1f') + QString::number(nSensor), text);
         break;
@@ -520,7 +529,8 @@ int CMainFrame::OnSensorStatus(SensorMsg_Struct* pMsg, int nSensor) {
                                                   .arg(nSensor));
         break;
     case 2:
-        m_wndStatusBar->SetPaneText(1, en ? QStringLiteral("Sensor measurements normal") : QStringLiteral("传感器测量正常"));
+        m_wndStatusBar->SetPaneText(1, en ? QStringLiteral("Sensor measurements normal")
+                                          : QStringLiteral("传感器测量正常"));
         break;
     case 3:
         m_wndStatusBar->SetPaneText(2, en ? QStringLiteral("The sensor is connected normally")

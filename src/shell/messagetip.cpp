@@ -129,12 +129,14 @@ bool CMessageTip::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            QMetaObject::invokeMethod(this, [this] { Hide(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { Hide(); }, Qt::QueuedConnection);
         break;
     }
     case QEvent::MouseButtonPress:
     case QEvent::NonClientAreaMouseButtonPress:
-        QMetaObject::invokeMethod(this, [this] { Hide(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Hide(); }, Qt::QueuedConnection);
         break;
     default:
         break;
@@ -151,7 +153,8 @@ void CMessageTip::paintEvent(QPaintEvent*) {
     if (sw > 0) {
         // Shadow band right of and below the body: each pixel keeps 50 + step * d percent of
         // the screen behind it, d being its distance from the body's edge.
-        QImage band = m_behind.isNull() ? QImage(size(), QImage::Format_ARGB32) : m_behind.convertToFormat(QImage::Format_ARGB32);
+        QImage band = m_behind.isNull() ? QImage(size(), QImage::Format_ARGB32)
+                                        : m_behind.convertToFormat(QImage::Format_ARGB32);
         if (m_behind.isNull())
             band.fill(Qt::white);
         const int step = 50 / sw;
@@ -165,7 +168,8 @@ void CMessageTip::paintEvent(QPaintEvent*) {
                 if (y < sw || x < sw) // the fading ends of each band
                     d = std::max(d, sw - 1 - std::min(x, y));
                 const int pct = 50 + step * std::clamp(d, 0, sw - 1);
-                const QColor c = band.pixelColor(std::min(x, band.width() - 1), std::min(y, band.height() - 1));
+                const QColor c =
+                    band.pixelColor(std::min(x, band.width() - 1), std::min(y, band.height() - 1));
                 p.setPen(QColor(c.red() * pct / 100, c.green() * pct / 100, c.blue() * pct / 100));
                 p.drawPoint(x, y);
             }
@@ -176,6 +180,7 @@ void CMessageTip::paintEvent(QPaintEvent*) {
     p.drawRect(body.adjusted(0, 0, -1, -1));
     p.setFont(m_font);
     p.setPen(m_crText);
-    const QRect textRect = body.adjusted(m_rcMargin.left(), m_rcMargin.top(), -m_rcMargin.right(), -m_rcMargin.bottom());
+    const QRect textRect =
+        body.adjusted(m_rcMargin.left(), m_rcMargin.top(), -m_rcMargin.right(), -m_rcMargin.bottom());
     p.drawText(textRect, Qt::TextWordWrap | Qt::TextExpandTabs | Qt::TextDontClip, m_strText);
 }

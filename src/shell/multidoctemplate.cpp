@@ -87,8 +87,10 @@ CQEL_VZIVDoc* CMultiDocTemplate::OpenDocumentFile(const QString& strPath) {
     e.pFrame = frame;
     e.pView = h.createView ? h.createView(*pDoc, *frame) : new EmptyView(frame);
     frame->SetView(e.pView);
-    const QString title = strPath.isEmpty() ? QStringLiteral("QEL_VZIV%1").arg(pDoc->m_nDocSerial > 0 ? pDoc->m_nDocSerial : int(m_docs.size() + 1))
-                                            : QFileInfo(strPath).fileName();
+    const QString title = strPath.isEmpty()
+                              ? QStringLiteral("QEL_VZIV%1")
+                                    .arg(pDoc->m_nDocSerial > 0 ? pDoc->m_nDocSerial : int(m_docs.size() + 1))
+                              : QFileInfo(strPath).fileName();
     frame->setWindowTitle(title);
     frame->SetSharedMenu(GetSharedMenu());
     frame->SetCommandTargets(h.viewTarget ? h.viewTarget(e.pView) : nullptr,
@@ -126,7 +128,8 @@ QWidget* CMultiDocTemplate::GetView(const CQEL_VZIVDoc* pDoc) const {
 }
 
 bool CMultiDocTemplate::CloseDocument(CQEL_VZIVDoc* pDoc) {
-    auto it = std::find_if(m_docs.begin(), m_docs.end(), [pDoc](const Entry& e) { return e.pDoc.get() == pDoc; });
+    auto it =
+        std::find_if(m_docs.begin(), m_docs.end(), [pDoc](const Entry& e) { return e.pDoc.get() == pDoc; });
     if (it == m_docs.end())
         return true;
     if (auto& close = GetHooks().closeDocument; close && !close(*pDoc))

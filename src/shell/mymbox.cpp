@@ -136,8 +136,8 @@ QStringList CMyMBox::SplitLines(const QString& strText) {
     return lines;
 }
 
-QSize CMyMBox::ComputeContentSize(const QString& strText, const QString& strCaption, bool bHasIcon, int nButtons,
-                                  int fh, int cw) {
+QSize CMyMBox::ComputeContentSize(const QString& strText, const QString& strCaption, bool bHasIcon,
+                                  int nButtons, int fh, int cw) {
     int lines = 3;
     int widest = 0;
     if (!strText.isEmpty()) {
@@ -302,13 +302,15 @@ void CMyMBox::DrawMessage(QPainter& painter, const QRect& client) {
 
 namespace mbox {
 void InstallAsProgramBox() {
-    platform::SetMessageBoxRenderer([](QWidget* parent, const QString& text, const QString& caption, unsigned style) {
-        CMyMBox box(text, caption, style, -1, parent);
-        box.m_bScriptAsDialog = true;
-        return box.DoModal();
-    });
+    platform::SetMessageBoxRenderer(
+        [](QWidget* parent, const QString& text, const QString& caption, unsigned style) {
+            CMyMBox box(text, caption, style, -1, parent);
+            box.m_bScriptAsDialog = true;
+            return box.DoModal();
+        });
     platform::SetMessageBoxHandler([](const std::string& text, const std::string& caption, unsigned style) {
-        return platform::MessageBox(nullptr, QString::fromStdString(text), QString::fromStdString(caption), style);
+        return platform::MessageBox(nullptr, QString::fromStdString(text), QString::fromStdString(caption),
+                                    style);
     });
 }
 } // namespace mbox

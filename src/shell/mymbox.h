@@ -33,8 +33,8 @@ public:
     // Line widths as the box measures them: bytes in GBK after the control characters are removed.
     static int MeasureLine(const QString& strLine);
     // Content size for a text and caption with `nButtons` buttons and the font metrics.
-    static QSize ComputeContentSize(const QString& strText, const QString& strCaption, bool bHasIcon, int nButtons,
-                                    int nFontHeight, int nCharWidth);
+    static QSize ComputeContentSize(const QString& strText, const QString& strCaption, bool bHasIcon,
+                                    int nButtons, int nFontHeight, int nCharWidth);
     // The colour of a line and the line without its "RGB(r,g,b)" prefix.
     static QColor ParseLineColor(QString& strLine);
     // The lines of a text as the box draws them.

@@ -13,8 +13,8 @@ int g_nSensorCounter = 0;
 CMyStatusBar::CMyStatusBar(QWidget* parent) : QStatusBar(parent) {
     setSizeGripEnabled(false);
     if (theApp.m_nLanguage == 0)
-        m_InfoTexts = {QStringLiteral("QEL静载分析软件"), QStringLiteral("欢迎使用本系统"), QStringLiteral("QEL 仪器"),
-                       QStringLiteral("版本号:1.5.220929")};
+        m_InfoTexts = {QStringLiteral("QEL静载分析软件"), QStringLiteral("欢迎使用本系统"),
+                       QStringLiteral("QEL 仪器"), QStringLiteral("版本号:1.5.220929")};
     else
         m_InfoTexts = {QStringLiteral("Static load analysis software of QEL"),
                        QStringLiteral("Welcome to use this system"), QStringLiteral("QEL Instruments"),
@@ -28,10 +28,14 @@ CMyStatusBar::~CMyStatusBar() {
 
 QStringList* CMyStatusBar::GetTextList(int nList) {
     switch (nList) {
-    case 0: return &m_InfoTexts;
-    case 1: return &m_SensorTexts;
-    case 2: return &m_ExtraTexts;
-    default: return nullptr;
+    case 0:
+        return &m_InfoTexts;
+    case 1:
+        return &m_SensorTexts;
+    case 2:
+        return &m_ExtraTexts;
+    default:
+        return nullptr;
     }
 }
 

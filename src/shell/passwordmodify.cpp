@@ -122,8 +122,8 @@ void CPasswordModify::OnOK() {
         bool ok = true;
         if (m_bModifyName)
             ok = accounts::WriteName(level == 2 ? accounts::kAdminName : accounts::kOperatorName, m_strName);
-        ok = ok && accounts::WritePassword(level == 2 ? accounts::kAdminPassword : accounts::kOperatorPassword,
-                                           m_strNewPassword);
+        ok = ok && accounts::WritePassword(
+                       level == 2 ? accounts::kAdminPassword : accounts::kOperatorPassword, m_strNewPassword);
         if (!ok)
             return;
         message("登录密码修改成功!", "Login password modified successfully!", MB_ICONINFORMATION);
@@ -131,13 +131,13 @@ void CPasswordModify::OnOK() {
         return;
     }
     if (accounts::Canonical(m_strNewUnlock).isEmpty()) {
-        message("解锁新密码不可为空，请重新输入!", "The new unlock password cannot be empty, please re-enter!",
-                MB_ICONHAND);
+        message("解锁新密码不可为空，请重新输入!",
+                "The new unlock password cannot be empty, please re-enter!", MB_ICONHAND);
         return;
     }
     if (!accounts::VerifyPassword(m_strStoredUnlock, m_strOldUnlock)) {
-        message("原解锁密码输入错误，请重新输入!", "The original unlock password input errors, please re-enter!",
-                MB_ICONHAND);
+        message("原解锁密码输入错误，请重新输入!",
+                "The original unlock password input errors, please re-enter!", MB_ICONHAND);
         return;
     }
     if (level >= 2 && !accounts::WritePassword(accounts::kUnlockPassword, m_strNewUnlock))

@@ -39,8 +39,8 @@ void CResizableFormView::AddControl(int nID, int tlx, int tly, int brx, int bry)
     if (!item)
         return;
     const QRect r = item->widget()->geometry();
-    auto* fc = new FORMCONTROL{nID, r.left(), r.top(), r.left() + r.width(), r.top() + r.height(),
-                               tlx,  tly,      brx,     bry,                     item->widget()};
+    auto* fc = new FORMCONTROL{nID, r.left(), r.top(), r.left() + r.width(), r.top() + r.height(), tlx,
+                               tly, brx,      bry,     item->widget()};
     if (m_Controls.capacity() == m_Controls.size())
         m_Controls.reserve(m_Controls.size() + 25);
     m_Controls.push_back(fc);
@@ -116,7 +116,8 @@ void CResizableFormView::ArrangeLayout() {
         if (!w)
             continue;
         const FORMCONTROL* fc = FindControl(w);
-        const QRect design = fc ? QRect(fc->left, fc->top, fc->right - fc->left, fc->bottom - fc->top) : w->geometry();
+        const QRect design =
+            fc ? QRect(fc->left, fc->top, fc->right - fc->left, fc->bottom - fc->top) : w->geometry();
         const QRect r = AnchoredRect(*a, design, W, H);
         if (r == w->geometry())
             continue;

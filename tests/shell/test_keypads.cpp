@@ -31,15 +31,17 @@ TEST(NumericKeypad, KeyRules) {
     EXPECT_EQ(keys({K1, KDOT, K5, KBACK, KBACK, KDOT, K2}), "1.2"); // the point can be typed again
     const QString nine = keys({K1, K2, K1, K2, K1, K2, K1, K2, K1});
     EXPECT_EQ(nine.size(), 9);
-    EXPECT_EQ(keys({K5}, nine), nine);           // a tenth character is ignored
+    EXPECT_EQ(keys({K5}, nine), nine);            // a tenth character is ignored
     EXPECT_EQ(keys({KBACK}, nine), nine.left(8)); // BACK still works
 }
 
 TEST(NumericKeypad, PlacementBesideTheField) {
     // A field at the bottom of the 768-line screen: the keypad opens above it.
-    EXPECT_EQ(CInputNumDlg::ComputePlacement(QRect(100, 700, 80, 20), QSize(180, 150), true), QRect(100, 550, 180, 180));
+    EXPECT_EQ(CInputNumDlg::ComputePlacement(QRect(100, 700, 80, 20), QSize(180, 150), true),
+              QRect(100, 550, 180, 180));
     // A field near the right edge: the keypad ends at its left edge; extra height limited to 37.
-    EXPECT_EQ(CInputNumDlg::ComputePlacement(QRect(950, 100, 60, 40), QSize(180, 150), true), QRect(770, 140, 180, 187));
+    EXPECT_EQ(CInputNumDlg::ComputePlacement(QRect(950, 100, 60, 40), QSize(180, 150), true),
+              QRect(770, 140, 180, 187));
     EXPECT_EQ(CInputNumDlg::ComputePlacement(QRect(950, 100, 60, 40), QSize(180, 150), false).height(), 210);
 }
 
