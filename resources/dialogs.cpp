@@ -20,6 +20,8 @@
 
 namespace resources {
 
-void RegisterDialogs() {}
+void RegisterDialogs() {
+    RegisterDialogs_Shell();
+}
 
 } // namespace resources

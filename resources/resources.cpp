@@ -10,6 +10,8 @@ void RegisterAll() {
         return;
     done = true;
     RegisterDialogs();
+    RegisterMenus_Shell();
+    RegisterBitmaps_Shell();
 }
 
 } // namespace resources

@@ -8,5 +8,9 @@ void RegisterAll();
 // Dialog templates, one function per source file of templates (dialogs_<area>.cpp), each
 // called from RegisterDialogs: an explicit call keeps every table linked in.
 void RegisterDialogs();
+void RegisterDialogs_Shell();
+// Menus, toolbars, accelerators and strings of the frames; pictures drawn at run time.
+void RegisterMenus_Shell();
+void RegisterBitmaps_Shell();
 
 } // namespace resources

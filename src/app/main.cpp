@@ -1,9 +1,10 @@
-#include "platform/ui/messagebox.h"
+#include "platform/ui/shell.h"
 #include "resources.h"
+#include "shell/mainframe.h"
+#include "shell/qel_vzivapp.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
+#include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <csignal>
 #include <sys/socket.h>
@@ -19,7 +20,7 @@ void onTerminate(int) {
 
 // SIGTERM and SIGINT close the main window the ordinary way, so open documents get their
 // chance to save and the program exits cleanly.
-void installTerminationHandler(QMainWindow* window) {
+void installTerminationHandler(QWidget* window) {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0)
         return;
     auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, window);
@@ -38,19 +39,24 @@ void installTerminationHandler(QMainWindow* window) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    QElapsedTimer startTimer;
+    startTimer.start();
     QApplication app(argc, argv);
     QApplication::setOrganizationName("QEL_VZIV");
     QApplication::setApplicationName("QEL_VZIV");
+    // An instance started by a restart waits until the previous one has gone, before it takes
+    // files, ports or settings.
+    if (!platform::shell::WaitForPreviousInstance())
+        return 1;
     resources::RegisterAll();
-    platform::RouteCoreMessageBoxes();
 
-    QMainWindow frame;
-    frame.setObjectName("MainFrame");
-    frame.setWindowTitle("QEL_VZIV");
-    frame.setCentralWidget(new QMdiArea(&frame));
-    frame.resize(1024, 768);
-    installTerminationHandler(&frame);
-    frame.show();
-    qInfo("main window shown");
-    return app.exec();
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+    if (!theApp.InitInstance(args))
+        return theApp.ExitInstance(0);
+    CMainFrame* frame = theApp.GetMainFrame();
+    installTerminationHandler(frame);
+    qInfo("main window shown (%lld ms)", static_cast<long long>(startTimer.elapsed()));
+    const int code = QApplication::exec();
+    return theApp.ExitInstance(code);
 }

@@ -1,0 +1,27 @@
+#pragma once
+// Picture resources by numeric id: bitmaps ("BMP") made by a function of the resource library
+// (drawn at run time, so no binary files are needed), and raw resources of other types (for
+// example "PNG", "JPG", "GIF") as encoded bytes that the picture loaders decode.
+//
+//     RegisterBitmap(146, [] { return DrawLamp(Qt::darkGray); });
+//     QImage lamp = LoadBitmapResource(146);
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+using BitmapMaker = std::function<QImage()>;
+
+// A second registration of an id replaces the first.
+void RegisterBitmap(unsigned nID, BitmapMaker maker);
+// The bitmap; a null image when the id is not registered.
+QImage LoadBitmapResource(unsigned nID);
+
+// Raw resources of a named type ("PNG", "JPG" ...), compared without regard to case.
+void RegisterRawResource(unsigned nID, const QString& type, QByteArray bytes);
+// The bytes; false when the program has no such resource.
+bool FindRawResource(unsigned nID, const QString& type, QByteArray& bytes);
+
+} // namespace platform

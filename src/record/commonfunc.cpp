@@ -1,0 +1,97 @@
+#include "record/commonfunc.h"
+
+#include "platform/core/oledate.h"
+#include "platform/core/paths.h"
+#include "platform/core/messagebox.h"
+#include "platform/core/text.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <QDir>
+#include <QFileInfo>
+#include <fstream>
+
+std::vector<std::string> CCommonFunc::ReadTextLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(platform::text::GbkToUtf8(line));
+    }
+    return lines;
+}
+
+int CCommonFunc::CreateDirectories(const std::string& rawPath) {
+    // Paths built with backslashes are taken as folder separators too.
+    std::string path = rawPath;
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t next = path.find('/', pos);
+        const std::string partial = next == std::string::npos ? path : path.substr(0, next + 1);
+        pos = next == std::string::npos ? path.size() : next + 1;
+        if (!partial.empty()) {
+            const QString level = QString::fromStdString(partial);
+            if (!QFileInfo(level).isDir() && !QDir().mkdir(level) && !QFileInfo(level).isDir()) {
+                platform::ShowMessageBox(platform::text::Format("创建目录【%s】失败！", partial.c_str()), "",
+                                         platform::MB_OK);
+                return 0;
+            }
+        }
+        if (next == std::string::npos)
+            return 1;
+    }
+}
+
+CCommonFunc::ProjectNameReader& CCommonFunc::Reader() {
+    static ProjectNameReader reader;
+    return reader;
+}
+
+void CCommonFunc::SetProjectNameReader(ProjectNameReader reader) { Reader() = std::move(reader); }
+
+std::vector<ProNameClassify> CCommonFunc::GroupFilesByProject(const std::vector<std::string>& paths) const {
+    std::vector<ProNameClassify> result;
+    for (const auto& path : paths) {
+        ProNameClassify entry;
+        entry.strFilePath = path;
+        entry.strProjectName = Reader() ? Reader()(path) : std::string();
+        if (result.empty()) {
+            entry.nGroup = 1;
+            result.push_back(entry);
+            continue;
+        }
+        auto same = std::find_if(result.begin(), result.end(), [&](const ProNameClassify& e) {
+            return e.strProjectName == entry.strProjectName;
+        });
+        if (same != result.end()) {
+            entry.nGroup = same->nGroup;
+            result.insert(same, entry);
+        } else {
+            entry.nGroup = result.back().nGroup + 1;
+            result.push_back(entry);
+        }
+    }
+    return result;
+}
+
+std::string CCommonFunc::GetFileModifyTime(const std::string& path) {
+    const QFileInfo info(QString::fromStdString(path));
+    if (!info.exists())
+        return {};
+    return info.lastModified().toString("yyyy-MM-dd HH:mm:ss").toStdString();
+}
+
+std::string CCommonFunc::GetExeDirectory() {
+    return platform::paths::ProgramDir();
+}
+
+std::string CCommonFunc::GetTimeStamp() {
+    return platform::OleDateTime::GetCurrentTime().Format("%Y%m%d%H%M%S");
+}

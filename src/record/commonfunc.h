@@ -1,0 +1,47 @@
+#pragma once
+// Small file-system and clock services shared by start-up, the report mode, the history and the
+// exports.
+#include <functional>
+#include <string>
+#include <vector>
+
+// One listed test file of a project grouping.
+struct ProNameClassify {
+    int nGroup = 0;
+    std::string strProjectName;
+    std::string strFilePath;
+};
+
+class CQEL_VZIVDoc;
+class CQEL_VZIVView;
+
+class CCommonFunc {
+public:
+    // Reads a text file (GBK) into lines; empty lines are kept, line ends (LF or CR LF) removed.
+    // A file that cannot be opened gives no lines.
+    static std::vector<std::string> ReadTextLines(const std::string& path);
+    // Creates every missing level of a folder path. Returns 1 when all levels exist afterwards,
+    // else 0 after the message "创建目录【%s】失败！" naming the level that failed.
+    static int CreateDirectories(const std::string& path);
+    // Groups test files by their project name: entries of one project stay together, newest first;
+    // groups are numbered in the order their first file appears.
+    std::vector<ProNameClassify> GroupFilesByProject(const std::vector<std::string>& paths) const;
+    // Last modification time "%Y-%m-%d %H:%M:%S", or empty when the file cannot be examined.
+    static std::string GetFileModifyTime(const std::string& path);
+    // The program folder with a trailing separator.
+    static std::string GetExeDirectory();
+    // Local time as 14 digits yyyyMMddhhmmss (from the program clock), for unique file names.
+    static std::string GetTimeStamp();
+
+    // Opens a test file in a fresh document and returns its project name; installed by the
+    // document layer (the grouping needs a whole document to read any generation of file).
+    using ProjectNameReader = std::function<std::string(const std::string& path)>;
+    static void SetProjectNameReader(ProjectNameReader reader);
+
+    // The off-screen view and document of the command-line report mode.
+    CQEL_VZIVView* m_pReportView = nullptr;
+    CQEL_VZIVDoc* m_pReportDoc = nullptr;
+
+private:
+    static ProjectNameReader& Reader();
+};

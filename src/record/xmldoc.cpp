@@ -1,0 +1,79 @@
+#include "record/xmldoc.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <sstream>
+
+void CXmlDoc::CreateDocument() {
+    m_doc.reset();
+    m_root = pugi::xml_node();
+    m_current = pugi::xml_node();
+    auto decl = m_doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+}
+
+void CXmlDoc::CreateRoot(const std::string& name, const std::string& ns) {
+    m_root = m_doc.append_child(name.c_str());
+    if (!ns.empty())
+        m_root.append_attribute("xmlns") = ns.c_str();
+}
+
+void CXmlDoc::AddElement(const std::string& name, const std::string& value) {
+    if (m_root.empty()) // a history that could not be read: start a new one
+        CreateRoot("ArrayOfRecord", "");
+    m_current = m_root.append_child(name.c_str());
+    if (!value.empty())
+        m_current.append_child(pugi::node_pcdata).set_value(value.c_str());
+}
+
+void CXmlDoc::AddSubElement(const std::string& name, const std::string& value) {
+    if (m_current.empty())
+        return;
+    auto child = m_current.append_child(name.c_str());
+    child.append_child(pugi::node_pcdata).set_value(value.c_str());
+}
+
+bool CXmlDoc::Save(const std::string& path) {
+    std::ostringstream out;
+    m_doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
+    const QString target = QString::fromStdString(path);
+    if (!m_strDamagedFile.empty() && m_strDamagedFile == path) {
+        // keep the unreadable history beside the new one instead of overwriting it
+        const QString aside = target + ".bad";
+        QFile::remove(aside);
+        QFile::rename(target, aside);
+        m_strDamagedFile.clear();
+    }
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const std::string text = out.str();
+    file.write(text.data(), static_cast<qint64>(text.size()));
+    return file.commit();
+}
+
+bool CXmlDoc::Load(const std::string& path) {
+    m_doc.reset();
+    m_root = pugi::xml_node();
+    m_current = pugi::xml_node();
+    const auto result = m_doc.load_file(path.c_str(), pugi::parse_default | pugi::parse_declaration);
+    if (result) {
+        m_root = m_doc.document_element();
+        if (!m_root.empty())
+            return true;
+    }
+    if (QFile::exists(QString::fromStdString(path)))
+        m_strDamagedFile = path;
+    CreateDocument();
+    CreateRoot("ArrayOfRecord", "");
+    return false;
+}
+
+int CXmlDoc::EntryCount() const {
+    int n = 0;
+    for (auto child = m_root.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element)
+            ++n;
+    return n;
+}

@@ -1,0 +1,137 @@
+#include "shell/encrypt.h"
+
+#include "platform/core/paths.h"
+#include "platform/core/profile.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Key bytes of the scrambled form, used in turn.
+constexpr unsigned char kKey[4] = {0x1D, 0x52, 0x37, 0x0B};
+
+constexpr const char* kHashTag = "pbkdf2-sha256";
+constexpr int kIterations = 60000;
+constexpr int kSaltBytes = 16;
+constexpr int kHashBytes = 32;
+
+QByteArray derive(const QString& canonical, const QByteArray& salt, int iterations) {
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, canonical.toUtf8(), salt,
+                                              iterations, kHashBytes);
+}
+
+// Equal-time comparison of two byte strings.
+bool sameBytes(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+} // namespace
+
+QString Encrypt(const QString& strText) {
+    QString out;
+    out.reserve(strText.size() * 2);
+    for (qsizetype i = 0; i < strText.size(); ++i) {
+        const unsigned b = (strText[i].unicode() & 0xFFu) + kKey[i % 4];
+        const unsigned v = b % 256;
+        out += QChar('A' + v / 26);
+        out += QChar('A' + v % 26);
+    }
+    return out;
+}
+
+QString Decrypt(const QString& strCode) {
+    QString out;
+    for (qsizetype i = 0, k = 0; i + 1 < strCode.size(); i += 2, ++k) {
+        const int b = (strCode[i].unicode() - 'A') * 26 + (strCode[i + 1].unicode() - 'A');
+        out += QChar(static_cast<char16_t>(((b - kKey[k % 4]) % 256 + 256) % 256));
+    }
+    return out;
+}
+
+namespace accounts {
+
+std::string SettingsPath() {
+    const std::string path = platform::paths::ProgramDir() + "Config.ini";
+    // The accounts live here: a new file is readable by its owner only.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    return path;
+}
+
+QString ReadValue(const char* key) {
+    return QString::fromStdString(platform::GetPrivateProfileString(kSection, key, kMissing, SettingsPath()));
+}
+
+QString Canonical(const QString& strTyped) {
+    return strTyped.trimmed().toUpper();
+}
+
+QString HashPassword(const QString& strPassword) {
+    QByteArray salt(kSaltBytes, '\0');
+    QRandomGenerator::system()->generate(salt.begin(), salt.end());
+    const QByteArray hash = derive(Canonical(strPassword), salt, kIterations);
+    const auto b64 = QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals;
+    return QStringLiteral("$%1$%2$%3$%4")
+        .arg(QLatin1String(kHashTag))
+        .arg(kIterations)
+        .arg(QString::fromLatin1(salt.toBase64(b64)), QString::fromLatin1(hash.toBase64(b64)));
+}
+
+bool IsHash(const QString& strStored) {
+    return strStored.startsWith(QStringLiteral("$%1$").arg(QLatin1String(kHashTag)));
+}
+
+bool VerifyPassword(const QString& strStored, const QString& strTyped, bool* pLegacy) {
+    if (pLegacy)
+        *pLegacy = false;
+    if (IsHash(strStored)) {
+        const QStringList parts = strStored.split('$');
+        // "", tag, iterations, salt, hash
+        if (parts.size() != 5)
+            return false;
+        bool ok = false;
+        const int iterations = parts[2].toInt(&ok);
+        if (!ok || iterations < 1 || iterations > 10000000)
+            return false;
+        const auto b64 = QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals;
+        const auto salt = QByteArray::fromBase64Encoding(parts[3].toLatin1(), b64);
+        const auto hash = QByteArray::fromBase64Encoding(parts[4].toLatin1(), b64);
+        if (!salt || !hash || hash.decoded.size() != kHashBytes)
+            return false;
+        return sameBytes(derive(Canonical(strTyped), salt.decoded, iterations), hash.decoded);
+    }
+    // The old reversible form: never matches the missing-key text, which has lower-case letters.
+    if (strStored.isEmpty() || strStored == QLatin1String(kMissing))
+        return false;
+    const bool match = Encrypt(Canonical(strTyped)) == strStored;
+    if (pLegacy)
+        *pLegacy = match;
+    return match;
+}
+
+bool MatchName(const QString& strStored, const QString& strTyped) {
+    return Encrypt(Canonical(strTyped)) == strStored;
+}
+
+bool WriteName(const char* key, const QString& strName) {
+    return platform::WritePrivateProfileString(kSection, key, Encrypt(Canonical(strName)).toStdString(),
+                                               SettingsPath());
+}
+
+bool WritePassword(const char* key, const QString& strPassword) {
+    return platform::WritePrivateProfileString(kSection, key, HashPassword(strPassword).toStdString(),
+                                               SettingsPath());
+}
+
+} // namespace accounts

@@ -1,0 +1,27 @@
+#pragma once
+// The program's file dialog: placed at the top of the screen, centred horizontally, so that the
+// on-screen keyboard of touch mode does not cover it.
+#include <QFileDialog>
+#include <QRect>
+#include <QString>
+
+class CFileDialogEx : public QFileDialog {
+    Q_OBJECT
+public:
+    // bOpenFileDialog: open (true) or save; strDefExt without the dot; strFilter "Desc(*.a)|*.a||".
+    CFileDialogEx(bool bOpenFileDialog, const QString& strDefExt = {}, const QString& strFileName = {},
+                  const QString& strFilter = {}, QWidget* pParentWnd = nullptr);
+
+    int DoModal();
+    QString GetPathName() const;
+
+    // The place of a dialog of size `size` on a screen of width `screenWidth`.
+    static QPoint Placement(int screenWidth, const QSize& size);
+
+    QRect m_rcParent;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    // The dialog's initialisation is done: move it to the top, centred.
+    virtual void OnInitDone();
+};

@@ -1,0 +1,26 @@
+#pragma once
+// Entry of a time of day (template 184 "修改时间") in three fields; the result is hh:mm:ss.
+#include "platform/ui/dialog.h"
+
+#include <QString>
+
+class CInputTimeDlg : public CDialog {
+public:
+    explicit CInputTimeDlg(QWidget* pParent = nullptr);
+
+    // Checks the three fields in order. On success returns true with the time in `strTime`;
+    // otherwise false with the first failing check's message (Chinese and English).
+    static bool CheckTime(const QString& strHour, const QString& strMinute, const QString& strSecond,
+                          QString& strTime, QString& strMsgZh, QString& strMsgEn);
+
+    QString m_strTime;
+    QString m_strHour;
+    QString m_strMinute;
+    QString m_strSecond;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool OnInitDialog() override;
+    bool OnCommand(int id, int code) override;
+    void OnOK() override;
+};

@@ -1,0 +1,84 @@
+#include "shell/logindlg.h"
+
+#include "platform/ui/dataexchange.h"
+#include "shell/encrypt.h"
+#include "shell/langfile.h"
+#include "shell/mymbox.h"
+#include "shell/qel_vzivapp.h"
+
+namespace {
+constexpr int IDD_LOGIN = 168;
+constexpr int IDC_USERNAME = 1064;
+constexpr int IDC_PASSWORD = 1166;
+
+int message(const char* zh, const char* en, unsigned style) {
+    CMyMBox box(QString::fromUtf8(zh), QStringLiteral("警告"), style);
+    if (theApp.IsEnglish()) {
+        box.SetText(QString::fromUtf8(en));
+        box.SetCaption(QStringLiteral("Warning"));
+    }
+    return box.DoModal();
+}
+
+// Checks a password against a stored value; an old scrambled value that matches is replaced
+// by a hash at once.
+bool checkPassword(const char* key, const QString& typed) {
+    bool legacy = false;
+    if (!accounts::VerifyPassword(accounts::ReadValue(key), typed, &legacy))
+        return false;
+    if (legacy)
+        accounts::WritePassword(key, typed);
+    return true;
+}
+} // namespace
+
+CLoginDlg::CLoginDlg(QWidget* pParent) : CDialog(IDD_LOGIN, pParent) {}
+
+void CLoginDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_USERNAME, m_strName);
+    DDX_Text(pDX, IDC_PASSWORD, m_strPassword);
+}
+
+bool CLoginDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    TranslateDialog(this, IDD_LOGIN);
+    if (m_bSwitchUser)
+        SetWindowText(theApp.IsEnglish() ? QStringLiteral("Switch user permissions")
+                                         : QStringLiteral("切换用户权限"));
+    return true;
+}
+
+void CLoginDlg::OnOK() {
+    if (!UpdateData(true))
+        return;
+    if (accounts::Canonical(m_strName).isEmpty()) {
+        if (message("是否切换到默认用户权限?", "Whether to switch to the default user permissions?",
+                    MB_OKCANCEL) == IDOK) {
+            theApp.m_nUserLevel = 0;
+            EndDialog(IDOK);
+        }
+        return;
+    }
+    const QString name1 = accounts::ReadValue(accounts::kOperatorName);
+    const QString name2 = accounts::ReadValue(accounts::kAdminName);
+    int level = -1;
+    const char* passwordKey = nullptr;
+    if (accounts::MatchName(name1, m_strName)) {
+        level = 1;
+        passwordKey = accounts::kOperatorPassword;
+    } else if (accounts::MatchName(name2, m_strName)) {
+        level = 2;
+        passwordKey = accounts::kAdminPassword;
+    }
+    if (level < 0) {
+        message("用户名不存在,请重新输入!", "The user name is not exist, please re-enter!", MB_ICONHAND);
+        return;
+    }
+    if (!checkPassword(passwordKey, m_strPassword)) {
+        message("密码错误,请重新输入!", "Password error, please re-enter!", MB_ICONHAND);
+        return;
+    }
+    theApp.m_nUserLevel = level;
+    EndDialog(IDOK);
+}

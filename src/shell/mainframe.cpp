@@ -1,0 +1,544 @@
+#include "shell/mainframe.h"
+
+#include "document/qel_vzivdoc.h"
+#include "platform/core/paths.h"
+#include "platform/core/profile.h"
+#include "platform/core/registry.h"
+#include "platform/ui/bitmapresource.h"
+#include "platform/ui/shell.h"
+#include "platform/ui/stringtable.h"
+#include "shell/childframe.h"
+#include "shell/encrypt.h"
+#include "shell/langfile.h"
+#include "shell/macprogressctrl.h"
+#include "shell/multidoctemplate.h"
+#include "shell/mymbox.h"
+#include "shell/mystatusbar.h"
+#include "shell/qel_vzivapp.h"
+#include "shell/sensormsg.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QSemaphore>
+#include <QStandardPaths>
+#include <chrono>
+
+namespace {
+constexpr unsigned IDR_MAINFRAME = 128;
+constexpr unsigned IDS_PROGRESS_PANE = 101;
+constexpr unsigned IDS_IDLEMESSAGE = 57345;
+constexpr unsigned ID_RECOVER_PROJECT = 32867;
+constexpr unsigned ID_FILE_SAVE_AS = 32898;
+constexpr unsigned ID_LANG_CURVE_COMMAND = 33047;
+constexpr unsigned ID_LANG_LAST = 33082;
+
+int message(const char* zh, const char* en, unsigned style) {
+    CMyMBox box(QString::fromUtf8(zh), QStringLiteral("警告"), style);
+    if (theApp.IsEnglish()) {
+        box.SetText(QString::fromUtf8(en));
+        box.SetCaption(QStringLiteral("Warning"));
+    }
+    return box.DoModal();
+}
+
+// The installation's factory accounts: FactoryAccounts.ini in the program folder, beside the
+// executable or in the shared data folder of the installation.
+std::string factoryAccountsFile() {
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    const QStringList candidates = {
+        QString::fromStdString(platform::paths::ProgramDir()) + "FactoryAccounts.ini",
+        exeDir + "/FactoryAccounts.ini", exeDir + "/../share/qel_vziv/FactoryAccounts.ini"};
+    for (const QString& c : candidates)
+        if (QFileInfo::exists(c))
+            return c.toStdString();
+    return {};
+}
+
+CQEL_VZIVDoc* activeDocument(CMainFrame* frame) {
+    auto* child = qobject_cast<CChildFrame*>(frame->MDIGetActive());
+    return child ? child->GetActiveDocument() : nullptr;
+}
+} // namespace
+
+struct CMainFrame::ProgressRun {
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
+
+BEGIN_COMMAND_MAP(CMainFrame, platform::CCmdTarget)
+ON_COMMAND(57606, &CMainFrame::OnOutputSettings)
+ON_COMMAND(32905, &CMainFrame::OnRestart)
+ON_COMMAND(32903, &CMainFrame::OnFactoryReset)
+ON_UPDATE_COMMAND_UI(32903, &CMainFrame::OnUpdateFactoryReset)
+ON_COMMAND(32929, &CMainFrame::OnSoftKeyboard)
+ON_UPDATE_COMMAND_UI(32929, &CMainFrame::OnUpdateSoftKeyboard)
+ON_COMMAND(32932, &CMainFrame::OnScreenKeyboard)
+ON_COMMAND(32992, &CMainFrame::OnCoordMode1)
+ON_UPDATE_COMMAND_UI(32992, &CMainFrame::OnUpdateCoordMode1)
+ON_COMMAND(32994, &CMainFrame::OnCoordMode2)
+ON_UPDATE_COMMAND_UI(32994, &CMainFrame::OnUpdateCoordMode2)
+ON_COMMAND(33009, &CMainFrame::OnCoordMode3)
+ON_UPDATE_COMMAND_UI(33009, &CMainFrame::OnUpdateCoordMode3)
+ON_COMMAND(57651, &CMainFrame::OnTileWindows)
+ON_COMMAND(57650, &CMainFrame::OnCascadeWindows)
+ON_UPDATE_COMMAND_UI(32881, &CMainFrame::OnUpdateChartSwitch)
+ON_UPDATE_COMMAND_UI_RANGE(33033, 33082, &CMainFrame::OnUpdateLanguage)
+ON_COMMAND(57665, &CMainFrame::OnAppExit)
+END_COMMAND_MAP()
+
+CMainFrame::CMainFrame() {
+    setObjectName(QStringLiteral("MainFrame"));
+    const CreateStruct cs = PreCreateWindow();
+    setGeometry(cs.rect);
+    setWindowTitle(cs.title);
+}
+
+CMainFrame::~CMainFrame() {
+    m_bStopProgress = 1;
+    for (auto& run : m_progressRuns) {
+        run->stop = true;
+        if (run->thread.joinable())
+            run->thread.join();
+    }
+    m_wndMDIClient.OnDestroy();
+}
+
+CMainFrame::CreateStruct CMainFrame::PreCreateWindow() {
+    return {QRect(211, 147, 635, 443), theApp.IsEnglish()
+                                           ? QStringLiteral("Static load analysis software of QEL")
+                                           : QStringLiteral("QEL静载分析软件")};
+}
+
+bool CMainFrame::OnCreate() {
+    // Toolbar 128 with its normal, hot and disabled pictures.
+    m_wndToolBar = new platform::CToolBar(this);
+    m_wndToolBar->setObjectName(QStringLiteral("ToolBar128"));
+    m_wndToolBar->setMovable(true);
+    if (!m_wndToolBar->LoadToolBar(IDR_MAINFRAME)) {
+        qDebug("%s", theApp.IsEnglish() ? "Failed to create toolbar" : "未能创建工具栏");
+        return false;
+    }
+    const std::pair<platform::CToolBar::ImageKind, unsigned> lists[] = {{platform::CToolBar::Normal, 148},
+                                                                        {platform::CToolBar::Hot, 147},
+                                                                        {platform::CToolBar::Disabled, 155}};
+    for (const auto& [kind, id] : lists) {
+        platform::CImageList images(32, 32);
+        images.Add(QPixmap::fromImage(platform::LoadBitmapResource(id)), Qt::white);
+        m_wndToolBar->SetImageList(kind, images);
+    }
+    m_wndToolBar->HideButton(ID_RECOVER_PROJECT);
+
+    // Status bar: panes 0..3, the last one holding the progress bar.
+    m_wndStatusBar = new CMyStatusBar(this);
+    if (!m_wndStatusBar->SetIndicators({0, 0, 0, IDS_PROGRESS_PANE})) {
+        qDebug("%s", theApp.IsEnglish() ? "Failed to create the status bar" : "未能创建状态栏");
+        return false;
+    }
+    setStatusBar(m_wndStatusBar);
+    addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+
+    // The frame menu and its language pop-up.
+    m_frameMenu = platform::CMenu::LoadMenu(IDR_MAINFRAME, this);
+    if (BuildLanguageMenu(GetLanguageMenu()) != ID_LANG_DEFAULT_ITEM)
+        TranslateMenu(m_frameMenu, IDR_MAINFRAME);
+    SetDefaultMenu(m_frameMenu);
+    LoadAccelTable(IDR_MAINFRAME);
+
+    m_wndStatusBar->SetPaneInfo(0, true, 0);
+    m_wndStatusBar->SetPaneInfo(1, false, 120);
+    m_wndStatusBar->SetPaneInfo(2, false, 120);
+    m_wndStatusBar->SetPaneInfo(3, false, 200);
+    if (!m_bProgressCreated) {
+        m_wndProgress = new CMacProgressCtrl(m_wndStatusBar);
+        m_wndProgress->setObjectName(QStringLiteral("1"));
+        m_wndProgress->SetColor(QColor(0, 0, 255));
+        m_wndProgress->SetRange(0, 100);
+        m_wndProgress->SetStep(1);
+        m_wndProgress->show();
+        m_bProgressCreated = 1;
+        if (QWidget* pane3 = m_wndStatusBar->findChild<QWidget*>(QStringLiteral("pane3")))
+            pane3->installEventFilter(this);
+        PlaceProgressBar();
+    }
+
+    // The document-area background: restored settings, else the program's picture stretched.
+    m_wndMDIClient.SubclassWindow(GetMDIClient());
+    if (m_wndMDIClient.m_strFileName.isEmpty()) {
+        m_wndMDIClient.SetDisplayMode(2);
+        m_wndMDIClient.SetBitmapResource(1078);
+    }
+    connect(GetMDIClient(), &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* w) {
+        if (auto* child = qobject_cast<CChildFrame*>(w))
+            child->ActivateFrame();
+    });
+
+    // Centred on the screen.
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        QRect r = geometry();
+        r.moveCenter(s->availableGeometry().center());
+        move(r.topLeft());
+    }
+    return true;
+}
+
+platform::CMenu CMainFrame::GetLanguageMenu() const {
+    return m_frameMenu.GetSubMenu(0).GetSubMenu(0);
+}
+
+void CMainFrame::PlaceProgressBar() {
+    if (!m_wndProgress || !m_wndStatusBar)
+        return;
+    m_wndProgress->setGeometry(m_wndStatusBar->GetItemRect(3));
+    m_wndProgress->raise();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
+        watched->objectName() == "pane3")
+        PlaceProgressBar();
+    return platform::CMDIFrameWnd::eventFilter(watched, event);
+}
+
+// ---- Progress bar ----
+
+int CMainFrame::StartProgress(int nBudget) {
+    if (!m_wndProgress)
+        return 0;
+    m_wndProgress->SetPos(0);
+    m_wndProgress->show();
+    m_progressRuns.erase(std::remove_if(m_progressRuns.begin(), m_progressRuns.end(),
+                                        [](const std::shared_ptr<ProgressRun>& r) {
+                                            if (!r->done)
+                                                return false;
+                                            if (r->thread.joinable())
+                                                r->thread.join();
+                                            return true;
+                                        }),
+                         m_progressRuns.end());
+    auto run = std::make_shared<ProgressRun>();
+    const long steps = static_cast<long>(nBudget) * 1000;
+    run->thread = std::thread([run, this, steps] {
+        using namespace std::chrono_literals;
+        for (long i = 0; i < steps; ++i) {
+            for (int slice = 0; slice < 10; ++slice) {
+                if (run->stop)
+                    break;
+                std::this_thread::sleep_for(10ms);
+            }
+            if (run->stop)
+                break;
+            auto answered = std::make_shared<QSemaphore>();
+            auto finished = std::make_shared<std::atomic<bool>>(false);
+            const int pos = static_cast<int>(i % 100);
+            QMetaObject::invokeMethod(
+                this,
+                [this, answered, finished, pos] {
+                    if (GetProgressPos() > 98)
+                        *finished = true;
+                    else
+                        OnProgressStep(pos);
+                    answered->release();
+                },
+                Qt::QueuedConnection);
+            while (!answered->tryAcquire(1, 20))
+                if (run->stop)
+                    break;
+            if (run->stop || *finished)
+                break;
+        }
+        run->done = true;
+    });
+    m_progressRuns.push_back(run);
+    return 0;
+}
+
+int CMainFrame::StopProgress() {
+    if (!m_wndProgress)
+        return 0;
+    m_wndProgress->SetPos(0);
+    m_wndProgress->SetColor(QColor(0, 0, 255));
+    m_wndProgress->hide();
+    return 0;
+}
+
+int CMainFrame::GetProgressPos() const {
+    if (m_bStopProgress)
+        return 100;
+    return m_wndProgress ? m_wndProgress->GetPos() : 0;
+}
+
+void CMainFrame::OnProgressStep(int nPos) {
+    if (!m_wndProgress)
+        return;
+    m_wndProgress->SetPos(m_wndProgress->isHidden() ? 0 : nPos);
+}
+
+// ---- Close and restart ----
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    for (const DocAddrInfo& node : theApp.m_NodeTable) {
+        if (node.m_pDoc && node.m_pDoc->m_bRunning == 1) {
+            message("有实验正在进行，请停止相关实验后再退出!",
+                    "There are experiments in progress, please stop the relevant experiments and then quit!",
+                    MB_ICONINFORMATION);
+            event->ignore();
+            return;
+        }
+    }
+    // A restart starts the new instance only once this one has closed (at the end of the event
+    // loop), so the two never share the settings, the ports or the history.
+    if (theApp.m_pDocTemplate && !theApp.m_pDocTemplate->CloseAllDocuments()) {
+        event->ignore();
+        return;
+    }
+    if (m_bRestart)
+        m_bRestart = 0; // the scheduled start runs when the program quits
+    m_bStopProgress = 1;
+    m_wndMDIClient.OnDestroy();
+    event->accept();
+}
+
+void CMainFrame::OnRestart() {
+    m_bRestart = 1;
+    platform::shell::ScheduleRestart();
+    close();
+}
+
+void CMainFrame::OnAppExit() {
+    close();
+}
+
+// ---- Settings commands ----
+
+void CMainFrame::OnOutputSettings() {
+    // The output-settings dialog belongs to the print settings; until they are installed the
+    // command has nothing to show.
+    if (auto& hook = CMultiDocTemplate::GetHooks().updateGraphStyle; hook && theApp.m_pDocTemplate)
+        RefreshGraphs();
+}
+
+void CMainFrame::RefreshGraphs() {
+    if (!theApp.m_pDocTemplate)
+        return;
+    const auto& hook = CMultiDocTemplate::GetHooks().updateGraphStyle;
+    for (CQEL_VZIVDoc* doc : theApp.m_pDocTemplate->GetDocuments())
+        if (hook)
+            hook(theApp.m_pDocTemplate->GetView(doc));
+}
+
+int CMainFrame::OnPrintSetApply() {
+    if (!theApp.m_pDocTemplate)
+        return 0;
+    const auto& rebuild = CMultiDocTemplate::GetHooks().rebuildDetailTable;
+    for (CQEL_VZIVDoc* doc : theApp.m_pDocTemplate->GetDocuments()) {
+        QWidget* view = theApp.m_pDocTemplate->GetView(doc);
+        if (rebuild)
+            rebuild(view);
+        if (view)
+            view->update();
+    }
+    return 0;
+}
+
+void CMainFrame::OnFactoryReset() {
+    if (message("你确定恢复到出厂设置吗?", "Are you sure to load factory default?", MB_OKCANCEL) != IDOK)
+        return;
+    // The built-in accounts are a setting of the installation, read when the reset runs.
+    const std::string file = factoryAccountsFile();
+    const QString op =
+        QString::fromStdString(platform::GetPrivateProfileString("FactoryAccounts", "Operator", "", file));
+    const QString admin = QString::fromStdString(
+        platform::GetPrivateProfileString("FactoryAccounts", "Administrator", "", file));
+    if (file.empty() || op.trimmed().isEmpty() || admin.trimmed().isEmpty()) {
+        message("未找到出厂账户设置，系统未恢复!",
+                "Factory accounts are not configured; nothing was restored!", MB_ICONHAND);
+        return;
+    }
+    accounts::WriteName(accounts::kOperatorName, op);
+    accounts::WritePassword(accounts::kOperatorPassword, op);
+    accounts::WriteName(accounts::kAdminName, admin);
+    accounts::WritePassword(accounts::kAdminPassword, admin);
+    message("系统已恢复到出厂设置!", "The system has been restored to factory settings?", MB_ICONINFORMATION);
+}
+
+void CMainFrame::OnUpdateFactoryReset(platform::CCmdUI* pCmdUI) {
+    pCmdUI->Enable(theApp.m_nUserLevel >= 2);
+}
+
+void CMainFrame::OnSoftKeyboard() {
+    m_bSoftKeyboard = !m_bSoftKeyboard;
+}
+
+void CMainFrame::OnUpdateSoftKeyboard(platform::CCmdUI* pCmdUI) {
+    pCmdUI->SetCheck(m_bSoftKeyboard ? 1 : 0);
+}
+
+QRect CMainFrame::ScreenKeyboardRect(int W, int H) {
+    return {25, H - 3 * (H / 50) - 250, W - 50, 250};
+}
+
+QString CMainFrame::ScreenKeyboardProgram() {
+    const std::string configured = platform::registry::GetProfileString("Settings", "ScreenKeyboard");
+    if (!configured.empty())
+        return QString::fromStdString(configured);
+    return QStandardPaths::findExecutable(QStringLiteral("onboard"));
+}
+
+QStringList CMainFrame::ScreenKeyboardArgs(const QString& program, const QRect& rc) {
+    if (QFileInfo(program).fileName() != QLatin1String("onboard"))
+        return {};
+    return {QStringLiteral("-x"), QString::number(rc.x()),
+            QStringLiteral("-y"), QString::number(rc.y()),
+            QStringLiteral("-s"), QStringLiteral("%1x%2").arg(rc.width()).arg(rc.height())};
+}
+
+void CMainFrame::ShowScreenKeyboard() {
+    QRect screen(0, 0, 1024, 768);
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        screen = s->geometry();
+    const QString program = ScreenKeyboardProgram();
+    if (program.isEmpty())
+        return;
+    // Started detached: the program never waits for the keyboard's window.
+    platform::shell::StartDetached(
+        program, ScreenKeyboardArgs(program, ScreenKeyboardRect(screen.width(), screen.height())));
+}
+
+// ---- Chart commands ----
+
+void CMainFrame::SetCoordMode(int nMode) {
+    CQEL_VZIVDoc* doc = activeDocument(this);
+    if (!doc)
+        return;
+    doc->m_nScale = nMode;
+    if (auto& hook = CMultiDocTemplate::GetHooks().rescaleCurves; hook && theApp.m_pDocTemplate)
+        hook(theApp.m_pDocTemplate->GetView(doc));
+}
+
+void CMainFrame::UpdateCoordMode(platform::CCmdUI* pCmdUI, int nMode) {
+    CQEL_VZIVDoc* doc = activeDocument(this);
+    pCmdUI->SetCheck(doc && doc->m_nScale == nMode ? 1 : 0);
+}
+
+void CMainFrame::OnTileWindows() {
+    GetMDIClient()->tileSubWindows();
+}
+
+void CMainFrame::OnCascadeWindows() {
+    GetMDIClient()->cascadeSubWindows();
+}
+
+void CMainFrame::OnUpdateChartSwitch(platform::CCmdUI* pCmdUI) {
+    if (platform::CMDIChildWnd* child = MDIGetActive())
+        pCmdUI->Enable(child->isMaximized());
+}
+
+void CMainFrame::OnUpdateLanguage(platform::CCmdUI* pCmdUI) {
+    pCmdUI->Enable(true);
+    if (pCmdUI->m_nID != ID_LANG_CURVE_COMMAND)
+        pCmdUI->SetRadio(pCmdUI->m_nID == language::MarkedItem());
+}
+
+// ---- Commands and prompts ----
+
+bool CMainFrame::OnCommand(unsigned nID) {
+    if (nID == ID_FILE_SAVE_AS && m_bSoftKeyboard)
+        ShowScreenKeyboard();
+    if (nID >= ID_LANG_DEFAULT_ITEM && nID <= ID_LANG_LAST && nID != ID_LANG_CURVE_COMMAND) {
+        const unsigned state = GetLanguageMenu().GetMenuState(nID, platform::mf::ByCommand);
+        if (state != platform::kMenuNone && !(state & platform::mf::Checked))
+            SwitchLanguage(nID);
+        return true;
+    }
+    return platform::CMDIFrameWnd::OnCommand(nID);
+}
+
+void CMainFrame::SwitchLanguage(unsigned nID) {
+    message("切换语言必须重启应用程序!", "Need to reboot application for Swith Language!",
+            MB_ICONINFORMATION);
+    platform::CMenu menu = GetLanguageMenu();
+    SelectLanguage(&menu, nID);
+}
+
+QString CMainFrame::GetMessageString(unsigned nID) const {
+    QString text;
+    if (nID >= ID_LANG_FIRST_ITEM && nID <= ID_LANG_LAST) {
+        text = GetLanguageDescription(GetLanguageMenu(), nID);
+        if (text.isEmpty())
+            text = LoadLangString(IDS_IDLEMESSAGE);
+    } else {
+        text = LoadLangString(nID);
+    }
+    if (text.isEmpty()) {
+        qDebug("Warning: no message line prompt for ID 0x%04X.", nID);
+        return {};
+    }
+    return platform::StringPart(text, 0).left(254);
+}
+
+// ---- Menu bar while printing ----
+
+void CMainFrame::ToggleMenuBar() {
+    platform::CMenu bar = GetMenu();
+    if (!m_wndToolBar->isHidden()) {
+        for (int pos = 5; pos >= 0; --pos)
+            bar.RemoveMenu(static_cast<unsigned>(pos), platform::mf::ByPosition);
+        m_wndToolBar->hide();
+    } else {
+        const unsigned id = theApp.m_pDocTemplate ? theApp.m_pDocTemplate->GetResourceId() : 129;
+        m_loadedDocMenu = platform::CMenu::LoadMenu(id, this);
+        static const char* zh[6] = {"文件(&F)", "编辑(&E)", "参数(&S)", "图表(&T)", "窗口(&W)", "帮助(&H)"};
+        static const char* en[6] = {"File(&F)",  "Edit(&E)",   "Paraments(&S)",
+                                    "Chart(&T)", "Window(&W)", "Help(&H)"};
+        std::vector<platform::CMenu> popups;
+        for (int k = 0; k < 6; ++k)
+            popups.push_back(m_loadedDocMenu.GetSubMenu(k));
+        for (int k = 5; k >= 0; --k)
+            bar.InsertPopup(0, platform::mf::ByPosition, popups[k],
+                            QString::fromUtf8(theApp.IsEnglish() ? en[k] : zh[k]));
+        m_wndToolBar->show();
+    }
+}
+
+// ---- Sensor status ----
+
+int CMainFrame::OnSensorStatus(SensorMsg_Struct* pMsg, int nSensor) {
+    if (!pMsg)
+        return 0;
+    const bool en = theApp.IsEnglish();
+    const QString pile = QString::fromStdString(pMsg->m_strPileNo);
+    switch (pMsg->m_nStatus) {
+    case 0: {
+        const QString text =
+            pile + (en ? QStringLiteral("No.  pile,No.%1 out of value:") : QStringLiteral("号桩,%1号超值"))
+                       .arg(nSensor);
+        // One entry per pile and sensor: a repeated report replaces the earlier text.
+        m_wndStatusBar->SetSensorText(pile + QLatin1Char('\x1f') + QString::number(nSensor), text);
+        break;
+    }
+    case 1:
+        m_wndStatusBar->SetPaneText(2, pile + (en ? QStringLiteral("No.  pile, No.%1 out of connection")
+                                                  : QStringLiteral("号桩,%1号连接中断"))
+                                                  .arg(nSensor));
+        break;
+    case 2:
+        m_wndStatusBar->SetPaneText(1, en ? QStringLiteral("Sensor measurements normal")
+                                          : QStringLiteral("传感器测量正常"));
+        break;
+    case 3:
+        m_wndStatusBar->SetPaneText(2, en ? QStringLiteral("The sensor is connected normally")
+                                          : QStringLiteral("传感器连接正常"));
+        break;
+    default:
+        break;
+    }
+    delete pMsg;
+    return 0;
+}

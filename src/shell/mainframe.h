@@ -1,0 +1,113 @@
+#pragma once
+// The program's top-level window: a multiple-document frame with the toolbar, the status bar
+// with the export progress bar, and the document-area background. It handles the commands that
+// concern all documents, refuses to close while a test runs, restarts the program on request and
+// shows sensor-status texts.
+#include "platform/ui/commandmdi.h"
+#include "platform/ui/toolbar.h"
+#include "shell/mdiclient.h"
+
+#include <QPointer>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class CMyStatusBar;
+class CMacProgressCtrl;
+struct SensorMsg_Struct;
+
+inline constexpr int WM_USER = 0x0400;
+inline constexpr int WM_PROGRESS_STEP = WM_USER + 1000;
+inline constexpr int WM_SENSOR_STATUS = WM_USER + 1025;
+inline constexpr int WM_PRINTSET_APPLY = WM_USER + 1028;
+
+class CMainFrame : public platform::CMDIFrameWnd {
+    Q_OBJECT
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Size, place and title of the frame before it is created.
+    struct CreateStruct {
+        QRect rect;
+        QString title;
+    };
+    static CreateStruct PreCreateWindow();
+    // Builds the bars, the language menu and the background; false on failure.
+    bool OnCreate();
+
+    int StartProgress(int nBudget);
+    int StopProgress();
+    int GetProgressPos() const;
+    // WM_PROGRESS_STEP: the bar's position (0 while the bar is hidden).
+    void OnProgressStep(int nPos);
+    void ToggleMenuBar();
+    void RefreshGraphs();
+    // WM_SENSOR_STATUS: formats the status text, shows it and deletes the message.
+    int OnSensorStatus(SensorMsg_Struct* pMsg, int nSensor);
+    int OnPrintSetApply();
+    void ShowScreenKeyboard();
+
+    bool OnCommand(unsigned nID) override;
+    QString GetMessageString(unsigned nID) const override;
+
+    // Command handlers.
+    void OnOutputSettings();
+    void OnRestart();
+    void OnFactoryReset();
+    void OnUpdateFactoryReset(platform::CCmdUI* pCmdUI);
+    void OnSoftKeyboard();
+    void OnUpdateSoftKeyboard(platform::CCmdUI* pCmdUI);
+    void OnScreenKeyboard() { ShowScreenKeyboard(); }
+    void OnCoordMode1() { SetCoordMode(0); }
+    void OnCoordMode2() { SetCoordMode(1); }
+    void OnCoordMode3() { SetCoordMode(2); }
+    void OnUpdateCoordMode1(platform::CCmdUI* p) { UpdateCoordMode(p, 0); }
+    void OnUpdateCoordMode2(platform::CCmdUI* p) { UpdateCoordMode(p, 1); }
+    void OnUpdateCoordMode3(platform::CCmdUI* p) { UpdateCoordMode(p, 2); }
+    void OnTileWindows();
+    void OnCascadeWindows();
+    void OnUpdateChartSwitch(platform::CCmdUI* pCmdUI);
+    void OnUpdateLanguage(platform::CCmdUI* pCmdUI);
+    void OnAppExit();
+    void SwitchLanguage(unsigned nID);
+
+    // The language pop-up of the frame menu (文件/语言).
+    platform::CMenu GetLanguageMenu() const;
+
+    // The on-screen keyboard program and its arguments for a window at x, y of w x h: the setting
+    // "ScreenKeyboard" of section "Settings" of the program's key, else a keyboard commonly
+    // installed on Linux desktops. Empty when none is found.
+    static QString ScreenKeyboardProgram();
+    static QStringList ScreenKeyboardArgs(const QString& program, const QRect& rc);
+    // Where the keyboard goes on a screen of W x H.
+    static QRect ScreenKeyboardRect(int W, int H);
+
+    uint8_t m_bSoftKeyboard = 0;
+    uint8_t m_bPrintTwoGroups = 0;
+    std::atomic<uint8_t> m_bStopProgress{0};
+    CMyStatusBar* m_wndStatusBar = nullptr;
+    CMacProgressCtrl* m_wndProgress = nullptr;
+    uint8_t m_bProgressCreated = 0;
+    uint8_t m_bRestart = 0;
+    platform::CToolBar* m_wndToolBar = nullptr;
+    CMDIClient m_wndMDIClient;
+
+    DECLARE_COMMAND_MAP()
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetCoordMode(int nMode);
+    void UpdateCoordMode(platform::CCmdUI* pCmdUI, int nMode);
+    void PlaceProgressBar();
+
+    struct ProgressRun;
+    std::vector<std::shared_ptr<ProgressRun>> m_progressRuns;
+    platform::CMenu m_frameMenu;
+    platform::CMenu m_loadedDocMenu; // popups reinserted by ToggleMenuBar live here
+};

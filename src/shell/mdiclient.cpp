@@ -1,0 +1,161 @@
+#include "shell/mdiclient.h"
+
+#include "platform/core/registry.h"
+#include "platform/ui/bitmapresource.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QImageReader>
+#include <QMdiArea>
+#include <QPainter>
+#include <QResizeEvent>
+
+namespace {
+QColor workspaceColour() {
+    return QApplication::palette().color(QPalette::Dark);
+}
+quint32 toColorRef(QColor c) {
+    return quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16);
+}
+QColor fromColorRef(quint32 v) {
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+} // namespace
+
+CMDIClient::CMDIClient() {
+    Reset();
+    m_bAutoSaveRestore = 1;
+}
+
+CMDIClient::~CMDIClient() {
+    OnDestroy();
+}
+
+void CMDIClient::Repaint() {
+    if (m_pArea)
+        m_pArea->viewport()->update();
+}
+
+void CMDIClient::Reset() {
+    m_ptOrigin = QPoint(0, 0);
+    m_sizeImage = QSize(0, 0);
+    m_nDisplayMode = 0;
+    m_strFileName.clear();
+    m_crBkColor = workspaceColour();
+    m_brush = m_crBkColor;
+    m_bitmap = QImage();
+    Repaint();
+}
+
+int CMDIClient::SetBitmapFile(const QString& strPath) {
+    QImageReader reader(strPath);
+    QImage image = reader.read();
+    if (image.isNull())
+        return 0;
+    m_bitmap = std::move(image);
+    Repaint();
+    m_strFileName = strPath;
+    m_sizeImage = m_bitmap.size();
+    return 1;
+}
+
+int CMDIClient::SetBitmapResource(unsigned nID) {
+    m_bitmap = platform::LoadBitmapResource(nID);
+    if (m_bitmap.isNull())
+        return 0;
+    m_sizeImage = m_bitmap.size();
+    Repaint();
+    return 1;
+}
+
+void CMDIClient::SetBkColor(QColor color) {
+    m_crBkColor = color;
+    m_brush = color;
+    Repaint();
+}
+
+void CMDIClient::SetDisplayMode(int nMode) {
+    m_nDisplayMode = nMode;
+    Repaint();
+}
+
+void CMDIClient::RestoreState() {
+    const auto s = platform::registry::ReadMdiClientSettings(toColorRef(workspaceColour()));
+    m_nDisplayMode = s.nDisplayMode;
+    m_ptOrigin = QPoint(s.nOriginX, s.nOriginY);
+    SetBkColor(fromColorRef(s.crBkColor));
+    const QString name = QString::fromStdString(s.strFileName);
+    if (!name.isEmpty())
+        SetBitmapFile(name);
+}
+
+void CMDIClient::SaveState() {
+    platform::registry::MdiClientSettings s;
+    s.nDisplayMode = m_nDisplayMode;
+    s.crBkColor = toColorRef(m_crBkColor);
+    s.strFileName = m_strFileName.toStdString();
+    s.nOriginX = m_ptOrigin.x();
+    s.nOriginY = m_ptOrigin.y();
+    platform::registry::WriteMdiClientSettings(s);
+}
+
+void CMDIClient::SubclassWindow(QMdiArea* area) {
+    m_pArea = area;
+    area->viewport()->installEventFilter(this);
+    if (m_bAutoSaveRestore == 1)
+        RestoreState();
+}
+
+void CMDIClient::OnDestroy() {
+    if (m_bSaved || !m_pArea)
+        return;
+    m_bSaved = true;
+    if (m_bAutoSaveRestore == 1)
+        SaveState();
+}
+
+void CMDIClient::Paint(QPainter& p, int W, int H) const {
+    if (m_bitmap.isNull()) {
+        p.fillRect(0, 0, W, H, m_brush);
+        return;
+    }
+    const int cx = m_bitmap.width();
+    const int cy = m_bitmap.height();
+    switch (m_nDisplayMode) {
+    case 0:
+        for (int y = 0; y < H; y += cy)
+            for (int x = 0; x < W; x += cx)
+                p.drawImage(x, y, m_bitmap);
+        break;
+    case 1:
+        p.fillRect(0, 0, W, H, m_brush);
+        p.drawImage((W - cx) / 2, (H - cy) / 2, m_bitmap);
+        break;
+    case 2:
+        p.drawImage(QRect(0, 0, W, H), m_bitmap);
+        break;
+    case 3:
+        p.fillRect(0, 0, W, H, m_brush);
+        p.drawImage(m_ptOrigin, m_bitmap);
+        break;
+    default: // a mode the program never writes: the colour alone
+        p.fillRect(0, 0, W, H, m_brush);
+        break;
+    }
+}
+
+bool CMDIClient::eventFilter(QObject* watched, QEvent* event) {
+    if (m_pArea && watched == m_pArea->viewport()) {
+        if (event->type() == QEvent::Paint) {
+            QPainter p(m_pArea->viewport());
+            Paint(p, m_pArea->viewport()->width(), m_pArea->viewport()->height());
+            return true;
+        }
+        if (event->type() == QEvent::Resize) {
+            m_bLastSizeInvalidated = !m_pArea->window()->isMinimized() && m_nDisplayMode != 0;
+            if (m_bLastSizeInvalidated)
+                m_pArea->viewport()->update();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

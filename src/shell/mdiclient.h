@@ -1,0 +1,60 @@
+#pragma once
+// The background of the document area: a colour and a picture shown tiled, centred, stretched or
+// at a fixed point. Its settings live in the "MDIClient" section of the program's key; they are
+// restored when it takes over the area and saved when the area is destroyed.
+#include <QColor>
+#include <QImage>
+#include <QMdiArea>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+
+class QPainter;
+
+class CMDIClient : public QObject {
+    Q_OBJECT
+public:
+    CMDIClient();
+    ~CMDIClient() override;
+
+    void Reset();
+    // 1 when the file was loaded (the picture is replaced), 0 otherwise (the old one is kept).
+    int SetBitmapFile(const QString& strPath);
+    // 1 when the resource was loaded; 0 leaves no picture. The file name is not changed.
+    int SetBitmapResource(unsigned nID);
+    void SetBkColor(QColor color);
+    void SetDisplayMode(int nMode);
+    void SaveState();
+    void RestoreState();
+    // Takes over the frame's document area (restores the settings when auto save/restore is on).
+    void SubclassWindow(QMdiArea* area);
+    // Paints the background into a client area of W x H.
+    void Paint(QPainter& painter, int W, int H) const;
+    // The area is going away: saves the settings once when auto save/restore is on.
+    void OnDestroy();
+
+    bool HasPicture() const { return !m_bitmap.isNull(); }
+    QMdiArea* GetArea() const { return m_pArea; }
+
+    QImage m_bitmap;
+    QColor m_brush;
+    QColor m_crBkColor;
+    int m_bAutoSaveRestore = 1;
+    QString m_strFileName;
+    QPoint m_ptOrigin;
+    QSize m_sizeImage;
+    int m_nDisplayMode = 0;
+
+    // Whether the last resize asked for the whole area to be repainted (tests).
+    bool m_bLastSizeInvalidated = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Repaint();
+    QPointer<QMdiArea> m_pArea;
+    bool m_bSaved = false;
+};

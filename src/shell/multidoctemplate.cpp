@@ -1,0 +1,171 @@
+#include "shell/multidoctemplate.h"
+
+#include "document/qel_vzivdoc.h"
+#include "platform/ui/stringtable.h"
+#include "shell/childframe.h"
+#include "shell/langfile.h"
+#include "shell/mainframe.h"
+#include "shell/mymbox.h"
+#include "shell/qel_vzivapp.h"
+
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QPainter>
+
+namespace {
+// The empty view a document shows until the test data view is installed.
+class EmptyView : public QWidget {
+public:
+    explicit EmptyView(QWidget* parent) : QWidget(parent) {
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        setPalette(pal);
+    }
+};
+} // namespace
+
+CMultiDocTemplate::Hooks& CMultiDocTemplate::GetHooks() {
+    static Hooks h;
+    return h;
+}
+
+CMultiDocTemplate::CMultiDocTemplate(unsigned nIDResource, CMainFrame* pMainFrame)
+    : m_nIDResource(nIDResource), m_pMainFrame(pMainFrame) {}
+
+CMultiDocTemplate::~CMultiDocTemplate() {
+    m_bClosing = true;
+    for (Entry& e : m_docs) {
+        if (e.pFrame) {
+            e.pFrame->hide();
+            delete e.pFrame;
+        }
+    }
+    m_docs.clear();
+}
+
+QString CMultiDocTemplate::GetDocString(int nIndex) const {
+    QString text;
+    if (!platform::LoadResourceString(m_nIDResource, text))
+        return {};
+    const QStringList parts = text.split('\n');
+    return nIndex >= 0 && nIndex < parts.size() ? parts[nIndex] : QString();
+}
+
+platform::CMenu CMultiDocTemplate::GetSharedMenu() {
+    if (!m_sharedMenu.IsValid()) {
+        m_sharedMenu = platform::CMenu::LoadMenu(m_nIDResource, m_pMainFrame);
+        TranslateMenu(m_sharedMenu, m_nIDResource);
+    }
+    return m_sharedMenu;
+}
+
+CQEL_VZIVDoc* CMultiDocTemplate::OpenDocumentFile(const QString& strPath) {
+    auto doc = std::make_unique<CQEL_VZIVDoc>();
+    const auto& h = GetHooks();
+    bool ok = true;
+    if (strPath.isEmpty()) {
+        ok = !h.newDocument || h.newDocument(*doc);
+    } else if (h.openDocument) {
+        ok = h.openDocument(*doc, strPath);
+    } else {
+        CMyMBox box(QStringLiteral("打开文件失败!"), QStringLiteral("警告"), MB_ICONHAND);
+        if (theApp.IsEnglish()) {
+            box.SetText(QStringLiteral("Failed to open this file!"));
+            box.SetCaption(QStringLiteral("Warning"));
+        }
+        box.DoModal();
+        ok = false;
+    }
+    if (!ok)
+        return nullptr;
+
+    Entry e;
+    e.pDoc = std::move(doc);
+    CQEL_VZIVDoc* pDoc = e.pDoc.get();
+    auto* frame = new CChildFrame(pDoc);
+    e.pFrame = frame;
+    e.pView = h.createView ? h.createView(*pDoc, *frame) : new EmptyView(frame);
+    frame->SetView(e.pView);
+    const QString title = strPath.isEmpty()
+                              ? QStringLiteral("QEL_VZIV%1")
+                                    .arg(pDoc->m_nDocSerial > 0 ? pDoc->m_nDocSerial : int(m_docs.size() + 1))
+                              : QFileInfo(strPath).fileName();
+    frame->setWindowTitle(title);
+    frame->SetSharedMenu(GetSharedMenu());
+    frame->SetCommandTargets(h.viewTarget ? h.viewTarget(e.pView) : nullptr,
+                             h.documentTarget ? h.documentTarget(*pDoc) : nullptr);
+    m_docs.push_back(std::move(e));
+    if (m_pMainFrame) {
+        m_pMainFrame->GetMDIClient()->addSubWindow(frame);
+        frame->showMaximized();
+        m_pMainFrame->GetMDIClient()->setActiveSubWindow(frame);
+        m_pMainFrame->UpdateFrameMenu();
+        frame->ActivateFrame();
+    }
+    return pDoc;
+}
+
+std::vector<CQEL_VZIVDoc*> CMultiDocTemplate::GetDocuments() const {
+    std::vector<CQEL_VZIVDoc*> out;
+    for (const Entry& e : m_docs)
+        out.push_back(e.pDoc.get());
+    return out;
+}
+
+CChildFrame* CMultiDocTemplate::GetFrame(const CQEL_VZIVDoc* pDoc) const {
+    for (const Entry& e : m_docs)
+        if (e.pDoc.get() == pDoc)
+            return e.pFrame;
+    return nullptr;
+}
+
+QWidget* CMultiDocTemplate::GetView(const CQEL_VZIVDoc* pDoc) const {
+    for (const Entry& e : m_docs)
+        if (e.pDoc.get() == pDoc)
+            return e.pView;
+    return nullptr;
+}
+
+bool CMultiDocTemplate::CloseDocument(CQEL_VZIVDoc* pDoc) {
+    auto it =
+        std::find_if(m_docs.begin(), m_docs.end(), [pDoc](const Entry& e) { return e.pDoc.get() == pDoc; });
+    if (it == m_docs.end())
+        return true;
+    if (auto& close = GetHooks().closeDocument; close && !close(*pDoc))
+        return false;
+    // Unbind the document from the node table before it goes.
+    for (DocAddrInfo& node : theApp.m_NodeTable)
+        if (node.m_pDoc == pDoc)
+            node.m_pDoc = nullptr;
+    Entry entry = std::move(*it);
+    m_docs.erase(it);
+    if (entry.pFrame) {
+        m_bClosing = true;
+        entry.pFrame->hide();
+        if (m_pMainFrame)
+            m_pMainFrame->GetMDIClient()->removeSubWindow(entry.pFrame);
+        entry.pFrame->deleteLater();
+        m_bClosing = false;
+    }
+    if (m_pMainFrame)
+        m_pMainFrame->UpdateFrameMenu();
+    return true;
+}
+
+bool CMultiDocTemplate::CloseAllDocuments() {
+    for (CQEL_VZIVDoc* doc : GetDocuments())
+        if (!CloseDocument(doc))
+            return false;
+    return true;
+}
+
+bool CMultiDocTemplate::OnFrameClose(CChildFrame* pFrame) {
+    if (m_bClosing)
+        return true;
+    CQEL_VZIVDoc* doc = pFrame->GetActiveDocument();
+    if (!GetFrame(doc))
+        return true;
+    CloseDocument(doc); // on success the frame has been taken away already
+    return false;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The one document template: documents, each in its child frame with its view, in the order they
+// were opened. Opening, creating and closing a document run the document's own operations, which
+// the document and view subsystems install as hooks; until they do, a new document is empty and
+// shows an empty view.
+#include "platform/ui/menu.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+class CCmdTarget;
+}
+class CChildFrame;
+class CMainFrame;
+class CQEL_VZIVDoc;
+class QWidget;
+
+class CMultiDocTemplate {
+public:
+    struct Hooks {
+        // The document's OnNewDocument / OnOpenDocument (false: the document is dropped after
+        // the document's own message).
+        std::function<bool(CQEL_VZIVDoc&)> newDocument;
+        std::function<bool(CQEL_VZIVDoc&, const QString& path)> openDocument;
+        // The document's OnCloseDocument: may ask to save; false keeps the document open.
+        std::function<bool(CQEL_VZIVDoc&)> closeDocument;
+        // The view of a document (the widget in the child frame) and its command target.
+        std::function<QWidget*(CQEL_VZIVDoc&, CChildFrame&)> createView;
+        std::function<platform::CCmdTarget*(QWidget* view)> viewTarget;
+        std::function<platform::CCmdTarget*(CQEL_VZIVDoc&)> documentTarget;
+        // The view lays out its tables and curves when its frame is activated.
+        std::function<void(QWidget* view)> layoutTablesAndCurves;
+        // The view adds or removes its log tab for a new user level.
+        std::function<void(QWidget* view, int level)> userLevel;
+        // The coordinate-mode commands: the view's curves recompute their axes and repaint.
+        std::function<void(QWidget* view)> rescaleCurves;
+        // The curves take the applied print style / the detail table is rebuilt (print settings).
+        std::function<void(QWidget* view)> updateGraphStyle;
+        std::function<void(QWidget* view)> rebuildDetailTable;
+    };
+    static Hooks& GetHooks();
+
+    CMultiDocTemplate(unsigned nIDResource, CMainFrame* pMainFrame);
+    ~CMultiDocTemplate();
+
+    unsigned GetResourceId() const { return m_nIDResource; }
+    // Document strings of the resource ("\nQEL_VZIV\n..."); empty for the English menu 200.
+    QString GetDocString(int nIndex) const;
+    // The document menu shared by every child frame (built on first use).
+    platform::CMenu GetSharedMenu();
+
+    // A new document (empty path) or the document of a file. Null when it could not be made.
+    CQEL_VZIVDoc* OpenDocumentFile(const QString& strPath);
+    std::vector<CQEL_VZIVDoc*> GetDocuments() const;
+    CChildFrame* GetFrame(const CQEL_VZIVDoc* pDoc) const;
+    QWidget* GetView(const CQEL_VZIVDoc* pDoc) const;
+    // Closes one document (its OnCloseDocument first); false when it stays open.
+    bool CloseDocument(CQEL_VZIVDoc* pDoc);
+    // Closes every document in order; false as soon as one stays open.
+    bool CloseAllDocuments();
+    // The frame is being closed by its close box.
+    bool OnFrameClose(CChildFrame* pFrame);
+
+private:
+    struct Entry {
+        std::unique_ptr<CQEL_VZIVDoc> pDoc;
+        CChildFrame* pFrame = nullptr;
+        QWidget* pView = nullptr;
+    };
+    unsigned m_nIDResource;
+    CMainFrame* m_pMainFrame;
+    platform::CMenu m_sharedMenu;
+    std::vector<Entry> m_docs;
+    bool m_bClosing = false;
+};

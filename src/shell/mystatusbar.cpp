@@ -1,0 +1,120 @@
+#include "shell/mystatusbar.h"
+
+#include "platform/ui/stringtable.h"
+#include "shell/qel_vzivapp.h"
+
+#include <QTimerEvent>
+
+namespace {
+int g_nInfoCounter = 0;
+int g_nSensorCounter = 0;
+} // namespace
+
+CMyStatusBar::CMyStatusBar(QWidget* parent) : QStatusBar(parent) {
+    setSizeGripEnabled(false);
+    if (theApp.m_nLanguage == 0)
+        m_InfoTexts = {QStringLiteral("QEL静载分析软件"), QStringLiteral("欢迎使用本系统"),
+                       QStringLiteral("QEL 仪器"), QStringLiteral("版本号:1.5.220929")};
+    else
+        m_InfoTexts = {QStringLiteral("Static load analysis software of QEL"),
+                       QStringLiteral("Welcome to use this system"), QStringLiteral("QEL Instruments"),
+                       QStringLiteral("version number:1.5.220929")};
+}
+
+CMyStatusBar::~CMyStatusBar() {
+    if (m_nTimer)
+        killTimer(m_nTimer);
+}
+
+QStringList* CMyStatusBar::GetTextList(int nList) {
+    switch (nList) {
+    case 0:
+        return &m_InfoTexts;
+    case 1:
+        return &m_SensorTexts;
+    case 2:
+        return &m_ExtraTexts;
+    default:
+        return nullptr;
+    }
+}
+
+bool CMyStatusBar::SetIndicators(const std::vector<unsigned>& indicators) {
+    for (std::size_t i = 0; i < indicators.size(); ++i) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("pane%1").arg(i));
+        label->setFrameStyle(i == 0 ? QFrame::NoFrame : QFrame::Panel | QFrame::Raised);
+        if (indicators[i] != 0)
+            label->setText(platform::LoadString(indicators[i]));
+        if (i == 0)
+            addWidget(label, 1);
+        else
+            addPermanentWidget(label);
+        m_panes.push_back(label);
+    }
+    if (!m_nTimer)
+        m_nTimer = startTimer(2000);
+    return true;
+}
+
+void CMyStatusBar::SetPaneInfo(int nIndex, bool bStretch, int cxWidth) {
+    if (nIndex < 0 || nIndex >= GetPaneCount())
+        return;
+    QLabel* p = m_panes[nIndex];
+    if (bStretch) {
+        p->setMinimumWidth(0);
+        p->setMaximumWidth(QWIDGETSIZE_MAX);
+    } else {
+        p->setFixedWidth(cxWidth);
+    }
+}
+
+int CMyStatusBar::GetPaneWidth(int nIndex) const {
+    return nIndex >= 0 && nIndex < GetPaneCount() ? m_panes[nIndex]->width() : 0;
+}
+
+void CMyStatusBar::SetPaneText(int nIndex, const QString& text) {
+    if (nIndex < 0 || nIndex >= GetPaneCount())
+        return;
+    if (nIndex == 0)
+        clearMessage(); // a command prompt of the framework gives way to the rotation
+    m_panes[nIndex]->setText(text);
+}
+
+QString CMyStatusBar::GetPaneText(int nIndex) const {
+    return nIndex >= 0 && nIndex < GetPaneCount() ? m_panes[nIndex]->text() : QString();
+}
+
+QRect CMyStatusBar::GetItemRect(int nIndex) const {
+    return nIndex >= 0 && nIndex < GetPaneCount() ? m_panes[nIndex]->geometry() : QRect();
+}
+
+void CMyStatusBar::OnTimer() {
+    if (!m_InfoTexts.isEmpty()) {
+        const int i = g_nInfoCounter % m_InfoTexts.size();
+        SetPaneText(0, m_InfoTexts[i]);
+        g_nInfoCounter = i + 1;
+    }
+    if (!m_SensorTexts.isEmpty()) {
+        const int j = g_nSensorCounter % m_SensorTexts.size();
+        SetPaneText(1, m_SensorTexts[j]);
+        g_nSensorCounter = j + 1;
+    }
+}
+
+void CMyStatusBar::SetSensorText(const QString& key, const QString& text) {
+    const int at = m_sensorKeys.indexOf(key);
+    if (at >= 0) {
+        m_SensorTexts[at] = text;
+        return;
+    }
+    m_sensorKeys << key;
+    m_SensorTexts << text;
+}
+
+void CMyStatusBar::timerEvent(QTimerEvent* e) {
+    if (e->timerId() == m_nTimer)
+        OnTimer();
+    else
+        QStatusBar::timerEvent(e);
+}

@@ -1,0 +1,249 @@
+#include "shell/qel_vzivapp.h"
+
+#include "document/labelstrings.h"
+#include "document/qel_vzivdoc.h"
+#include "platform/core/paths.h"
+#include "platform/ui/command.h"
+#include "record/mathoperation.h"
+#include "shell/childframe.h"
+#include "shell/langfile.h"
+#include "shell/logindlg.h"
+#include "shell/mainframe.h"
+#include "shell/multidoctemplate.h"
+#include "shell/mymbox.h"
+#include "shell/passwordmodify.h"
+
+#include <QFileInfo>
+#include <csignal>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <unistd.h>
+
+CQEL_VZIVApp theApp;
+
+std::recursive_mutex* g_csNodeIO = nullptr;
+std::recursive_mutex* g_csGprs = nullptr;
+std::atomic<uint8_t> g_bNetworked{0};
+std::atomic<uint8_t> g_bGprsOn{0};
+const std::string g_strUntitled = "\\无标题";
+
+namespace {
+constexpr unsigned IDR_DOC_ZH = 129;
+constexpr unsigned IDR_DOC_EN = 200;
+
+// ---- Crash log ----
+char g_szCrashLog[4096] = {};
+
+void writeAll(int fd, const char* text) {
+    std::size_t len = std::strlen(text);
+    while (len > 0) {
+        const ssize_t n = ::write(fd, text, len);
+        if (n <= 0)
+            return;
+        text += n;
+        len -= static_cast<std::size_t>(n);
+    }
+}
+
+// Async-signal-safe: open, write and close only.
+void writeCrashLog(const char* what, int sig) {
+    if (!g_szCrashLog[0])
+        return;
+    const int fd = ::open(g_szCrashLog, O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (fd < 0)
+        return;
+    char num[16];
+    int n = 0;
+    char digits[16];
+    unsigned v = static_cast<unsigned>(sig < 0 ? 0 : sig);
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v && n < 15);
+    for (int i = 0; i < n; ++i)
+        num[i] = digits[n - 1 - i];
+    num[n] = '\0';
+    writeAll(fd, "qel_vziv ended by a fault: ");
+    writeAll(fd, what);
+    if (sig > 0) {
+        writeAll(fd, " (signal ");
+        writeAll(fd, num);
+        writeAll(fd, ")");
+    }
+    writeAll(fd, "\n");
+    ::close(fd);
+}
+
+extern "C" void UnhandledExceptionFilterProc(int sig) {
+    writeCrashLog(sig == SIGSEGV   ? "invalid memory access"
+                  : sig == SIGFPE  ? "arithmetic fault"
+                  : sig == SIGILL  ? "illegal instruction"
+                  : sig == SIGBUS  ? "bus error"
+                  : sig == SIGABRT ? "abort"
+                                   : "fatal signal",
+                  sig);
+    // The default action ends the process (SA_RESETHAND restored it).
+    ::raise(sig);
+}
+} // namespace
+
+void InstallUnhandledExceptionFilter(const std::string& logPath) {
+    std::strncpy(g_szCrashLog, logPath.c_str(), sizeof(g_szCrashLog) - 1);
+    struct sigaction sa {};
+    sa.sa_handler = UnhandledExceptionFilterProc;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        sigaction(sig, &sa, nullptr);
+    std::set_terminate([] {
+        writeCrashLog("unhandled exception", 0);
+        std::signal(SIGABRT, SIG_DFL);
+        std::abort();
+    });
+}
+
+BEGIN_COMMAND_MAP(CQEL_VZIVApp, platform::CCmdTarget)
+ON_COMMAND(32916, &CQEL_VZIVApp::OnSwitchUser)
+ON_COMMAND(32868, &CQEL_VZIVApp::OnPasswordModify)
+ON_UPDATE_COMMAND_UI(32815, &CQEL_VZIVApp::OnUpdateNeedsOperator)
+ON_UPDATE_COMMAND_UI(32826, &CQEL_VZIVApp::OnUpdateNeedsOperator)
+ON_UPDATE_COMMAND_UI(32827, &CQEL_VZIVApp::OnUpdateNeedsOperator)
+ON_UPDATE_COMMAND_UI(32855, &CQEL_VZIVApp::OnUpdateNeedsOperator)
+ON_UPDATE_COMMAND_UI(32868, &CQEL_VZIVApp::OnUpdateNeedsOperator)
+ON_UPDATE_COMMAND_UI(32887, &CQEL_VZIVApp::OnUpdateNeedsOperator)
+END_COMMAND_MAP()
+
+CQEL_VZIVApp::CQEL_VZIVApp() {
+    m_bWired = 0;
+    m_bManualRecord = 0;
+    m_nRecoverState = 0;
+    m_nUserLevel = 0;
+    m_bGprsSuspended = 0;
+    std::memset(m_bAlarmBusy, 0, sizeof(m_bAlarmBusy));
+    m_bQuickRead = 0;
+    m_bInteractive = 1;
+}
+
+CQEL_VZIVApp::~CQEL_VZIVApp() {
+    SaveRecordHistory();
+}
+
+void CQEL_VZIVApp::SaveRecordHistory() {
+    if (m_bHistorySaved || m_strRecordFile.empty() || !m_XmlDoc.HasRoot())
+        return;
+    m_bHistorySaved = true;
+    m_XmlDoc.Save(m_strRecordFile);
+}
+
+void CQEL_VZIVApp::ApplyLanguage() {
+    SetInterfaceLanguage(m_nLanguage);
+    labels::SetUiLanguageSource([] { return theApp.m_nLanguage; });
+}
+
+bool CQEL_VZIVApp::InitInstance(const QStringList& args) {
+    // 1-2. The record history: read it, or start an empty one that the exit writes.
+    m_strRecordFile = CCommonFunc::GetExeDirectory() + "Record.xml";
+    m_bHistorySaved = false;
+    if (QFileInfo::exists(QString::fromStdString(m_strRecordFile))) {
+        m_XmlDoc.Load(m_strRecordFile);
+    } else {
+        m_XmlDoc.CreateDocument();
+        m_XmlDoc.CreateRoot("ArrayOfRecord", "");
+    }
+    CQEL_VZIVDoc::GetHooks().addHistory = [this](const std::vector<CHistoryEntry>& entries) {
+        for (const CHistoryEntry& e : entries) {
+            m_XmlDoc.AddElement("Record", "");
+            for (const auto& [name, value] : e.m_SubElements)
+                m_XmlDoc.AddSubElement(name, value);
+        }
+    };
+    if (!CQEL_VZIVDoc::GetHooks().fileModifyTime)
+        CQEL_VZIVDoc::GetHooks().fileModifyTime = &CCommonFunc::GetFileModifyTime;
+
+    // 3. Language; everything after this picks its texts by it.
+    mbox::InstallAsProgramBox();
+    InitLanguage();
+    // 4. A fault on any thread leaves a short log before the process ends.
+    InstallUnhandledExceptionFilter(platform::paths::ProgramDir() + "crash.log");
+
+    platform::SetAppCmdTarget(this);
+    // 9. The document template.
+    auto* frame = new CMainFrame;
+    m_template = std::make_unique<CMultiDocTemplate>(m_nLanguage == 1 ? IDR_DOC_EN : IDR_DOC_ZH, frame);
+    m_pDocTemplate = m_template.get();
+    // 10. A program with a window starts as the default user; the switch-user login raises it.
+    m_nUserLevel = 0;
+    // 11. The main frame.
+    if (!frame->OnCreate()) {
+        delete frame;
+        m_pDocTemplate = nullptr;
+        m_template.reset();
+        return false;
+    }
+    m_pMainWnd = frame;
+    platform::CFrameWnd::SetMainFrame(frame);
+    m_hGprsThread = nullptr;
+
+    // 14. A file named on the command line opens in its window; none opens no document.
+    if (!args.isEmpty() && !args.front().isEmpty()) {
+        if (!m_pDocTemplate->OpenDocumentFile(args.front()))
+            return false;
+    }
+    // 15. Shown.
+    frame->show();
+    // 16. The locks of the node network and the GPRS link.
+    g_csNodeIO = new std::recursive_mutex;
+    g_bNetworked = 0;
+    g_csGprs = new std::recursive_mutex;
+    g_bGprsOn = 0;
+    return true;
+}
+
+int CQEL_VZIVApp::ExitInstance(int nExitCode) {
+    if (m_pDocTemplate)
+        m_pDocTemplate->CloseAllDocuments();
+    m_pDocTemplate = nullptr;
+    m_template.reset();
+    if (m_pMainWnd) {
+        if (platform::CFrameWnd::GetMainFrame() == m_pMainWnd)
+            platform::CFrameWnd::SetMainFrame(nullptr);
+        delete m_pMainWnd;
+        m_pMainWnd = nullptr;
+    }
+    delete g_csNodeIO;
+    g_csNodeIO = nullptr;
+    delete g_csGprs;
+    g_csGprs = nullptr;
+    platform::SetAppCmdTarget(nullptr);
+    return nExitCode;
+}
+
+void CQEL_VZIVApp::OnSwitchUser() {
+    CLoginDlg dlg(m_pMainWnd);
+    dlg.m_bSwitchUser = 1;
+    if (dlg.DoModal() == IDOK)
+        BroadcastUserLevel();
+}
+
+void CQEL_VZIVApp::OnPasswordModify() {
+    CPasswordModify dlg(m_pMainWnd);
+    dlg.DoModal();
+}
+
+void CQEL_VZIVApp::OnUpdateNeedsOperator(platform::CCmdUI* pCmdUI) {
+    if (m_nUserLevel < 1)
+        pCmdUI->Enable(false);
+}
+
+void CQEL_VZIVApp::BroadcastUserLevel() {
+    if (!m_pDocTemplate)
+        return;
+    const auto& hook = CMultiDocTemplate::GetHooks().userLevel;
+    for (CQEL_VZIVDoc* doc : m_pDocTemplate->GetDocuments())
+        if (hook)
+            hook(m_pDocTemplate->GetView(doc), m_nUserLevel);
+    if (m_pMainWnd)
+        if (auto* child = qobject_cast<CChildFrame*>(m_pMainWnd->MDIGetActive()))
+            child->ActivateFrame();
+}

@@ -1,0 +1,82 @@
+#include "shell/touchinput.h"
+
+#include "shell/dlg_select.h"
+#include "shell/inputnumdlg.h"
+#include "shell/inputstrdlg.h"
+#include "shell/mainframe.h"
+#include "shell/qel_vzivapp.h"
+
+namespace touch {
+
+namespace {
+std::function<bool()>& source() {
+    static std::function<bool()> s;
+    return s;
+}
+} // namespace
+
+bool IsSoftKeyboardOn() {
+    if (source())
+        return source()();
+    CMainFrame* frame = theApp.GetMainFrame();
+    return frame && frame->m_bSoftKeyboard;
+}
+
+void SetSoftKeyboardSource(std::function<bool()> s) {
+    source() = std::move(s);
+}
+
+bool IsTouchFocus(int code) {
+    return (code == EN_SETFOCUS || code == CBN_SETFOCUS) && IsSoftKeyboardOn();
+}
+
+namespace {
+template <class Pad> std::optional<QString> runPad(CDialog* dlg, int id, const QString& title) {
+    CDlgItem* item = dlg->GetDlgItem(id);
+    if (!item)
+        return std::nullopt;
+    const QRect rc = item->GetWindowRect();
+    dlg->SetFocus();
+    Pad pad(dlg->GetSafeHwnd());
+    pad.m_rcCtrl = rc;
+    pad.m_strTitle = title;
+    pad.m_strValue.clear();
+    if (pad.DoModal() != IDOK)
+        return std::nullopt;
+    return pad.m_strValue;
+}
+} // namespace
+
+std::optional<QString> RunNumPad(CDialog* dlg, int id, const QString& title) {
+    return runPad<CInputNumDlg>(dlg, id, title);
+}
+
+std::optional<QString> RunTextPad(CDialog* dlg, int id, const QString& title) {
+    return runPad<CInputStrDlg>(dlg, id, title);
+}
+
+bool RunChoice(CDialog* dlg, int id, const QString& title) {
+    CDlgItem* item = dlg->GetDlgItem(id);
+    if (!item)
+        return false;
+    const QRect rc = item->GetWindowRect();
+    dlg->SetFocus();
+    CDlg_Select popup(dlg->GetSafeHwnd());
+    popup.m_rcCtrl = rc;
+    popup.SetTitle(title);
+    const int count = std::min(item->GetCount(), static_cast<int>(CDlg_Select::kItems));
+    for (int k = 0; k < count; ++k)
+        popup.m_strItem[k] = item->GetLBText(k);
+    if (popup.DoModal() != IDOK)
+        return false;
+    for (int k = 0; k < item->GetCount(); ++k) {
+        if (item->GetLBText(k) == popup.m_strSelect) {
+            item->SetCurSel(k);
+            dlg->SendNotify(id, CBN_SELCHANGE);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace touch

@@ -1,0 +1,135 @@
+#include "platform/core/clock.h"
+#include "platform/core/messagebox.h"
+#include "record/commonfunc.h"
+#include "record/xmldoc.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+std::string ReadAll(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll().toStdString();
+}
+} // namespace
+
+TEST(RecordHistory, FirstStartWithoutFileSavesEmptyRoot) {
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/Record.xml").toStdString();
+    CXmlDoc doc;
+    EXPECT_FALSE(doc.Load(path));
+    EXPECT_TRUE(doc.HasRoot());
+    ASSERT_TRUE(doc.Save(path));
+    const std::string text = ReadAll(QString::fromStdString(path));
+    EXPECT_NE(text.find("<?xml version=\"1.0\"?>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<ArrayOfRecord />"), std::string::npos) << text;
+}
+
+TEST(RecordHistory, EntriesAppendInOrderAndSurviveReload) {
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/Record.xml").toStdString();
+    {
+        CXmlDoc doc;
+        doc.CreateDocument();
+        doc.CreateRoot("ArrayOfRecord", "");
+        for (const char* pile : {"P1", "P2"}) {
+            doc.AddElement("Record", "");
+            doc.AddSubElement("ProjectType", "静载");
+            doc.AddSubElement("InstrumentNo", "123");
+            doc.AddSubElement("ProjectName", "工程");
+            doc.AddSubElement("PileName", pile);
+        }
+        ASSERT_TRUE(doc.Save(path));
+    }
+    CXmlDoc doc;
+    ASSERT_TRUE(doc.Load(path));
+    EXPECT_EQ(doc.EntryCount(), 2);
+    auto record = doc.Document().document_element().first_child();
+    std::vector<std::string> names;
+    for (auto c = record.first_child(); c; c = c.next_sibling())
+        names.push_back(c.name());
+    EXPECT_EQ(names, (std::vector<std::string>{"ProjectType", "InstrumentNo", "ProjectName", "PileName"}));
+    EXPECT_STREQ(record.next_sibling().child("PileName").text().get(), "P2");
+    EXPECT_STREQ(record.child("ProjectType").text().get(), "静载");
+}
+
+TEST(RecordHistory, DamagedFileIsKeptAsideAndNewEntriesAreSaved) {
+    QTemporaryDir dir;
+    const QString qpath = dir.path() + "/Record.xml";
+    {
+        QFile f(qpath);
+        f.open(QIODevice::WriteOnly);
+        f.write("<ArrayOfRecord><Record><Pile");
+    }
+    CXmlDoc doc;
+    EXPECT_FALSE(doc.Load(qpath.toStdString()));
+    doc.AddElement("Record", "");
+    doc.AddSubElement("PileName", "P9");
+    ASSERT_TRUE(doc.Save(qpath.toStdString()));
+    EXPECT_EQ(ReadAll(qpath + ".bad"), "<ArrayOfRecord><Record><Pile");
+    CXmlDoc again;
+    ASSERT_TRUE(again.Load(qpath.toStdString()));
+    EXPECT_EQ(again.EntryCount(), 1);
+}
+
+TEST(CommonFunc, GroupsFilesByProjectNewestFirst) {
+    CCommonFunc::SetProjectNameReader([](const std::string& path) {
+        return path == "b.QEL" ? std::string("Q") : std::string("P");
+    });
+    CCommonFunc func;
+    const auto groups = func.GroupFilesByProject({"a.QEL", "b.QEL", "c.QEL"});
+    CCommonFunc::SetProjectNameReader(nullptr);
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0].strFilePath, "c.QEL");
+    EXPECT_EQ(groups[0].nGroup, 1);
+    EXPECT_EQ(groups[1].strFilePath, "a.QEL");
+    EXPECT_EQ(groups[1].nGroup, 1);
+    EXPECT_EQ(groups[2].strFilePath, "b.QEL");
+    EXPECT_EQ(groups[2].nGroup, 2);
+}
+
+TEST(CommonFunc, CreatesNestedFoldersAndReportsTheLevelThatFails) {
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString();
+    EXPECT_EQ(CCommonFunc::CreateDirectories(base + "/a/b/c"), 1);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(base + "/a/b/c")).isDir());
+    EXPECT_EQ(CCommonFunc::CreateDirectories(base + "\\a\\b\\d\\"), 1);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(base + "/a/b/d")).isDir());
+
+    QFile blocker(QString::fromStdString(base + "/file"));
+    blocker.open(QIODevice::WriteOnly);
+    blocker.close();
+    std::string shown;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, unsigned) {
+        shown = text;
+        return platform::IDOK;
+    });
+    EXPECT_EQ(CCommonFunc::CreateDirectories(base + "/file/x"), 0);
+    platform::SetMessageBoxHandler(nullptr);
+    EXPECT_EQ(shown, "创建目录【" + base + "/file/】失败！");
+}
+
+TEST(CommonFunc, FileHelpers) {
+    EXPECT_EQ(CCommonFunc::GetFileModifyTime("/nonexistent/file.QEL"), "");
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/list.txt";
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("a.QEL\r\n\r\n\xd5\xc5\xc8\xfd.QEL\n"); // third line: GBK "张三"
+    }
+    EXPECT_EQ(CCommonFunc::ReadTextLines(path.toStdString()),
+              (std::vector<std::string>{"a.QEL", "", "张三.QEL"}));
+    EXPECT_EQ(CCommonFunc::GetFileModifyTime(path.toStdString()).size(), 19u);
+    EXPECT_EQ(CCommonFunc::GetExeDirectory().back(), '/');
+}
+
+TEST(CommonFunc, TimeStampReadsTheProgramClock) {
+    auto clock = std::make_shared<platform::SimulatedClock>(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)));
+    platform::InstallClock(clock);
+    EXPECT_EQ(CCommonFunc::GetTimeStamp(), "20240307090503");
+    platform::InstallClock(nullptr);
+}

@@ -1,0 +1,202 @@
+#include "platform/core/profile.h"
+#include "platform/ui/command.h"
+#include "shell/encrypt.h"
+#include "shell/logindlg.h"
+#include "shell/mainframe.h"
+#include "shell/passwordmodify.h"
+#include "shell_fixture.h"
+
+#include <QFile>
+#include <sys/stat.h>
+
+namespace {
+using platform::ScriptedAnswers;
+
+std::string raw(const char* key) {
+    return platform::GetPrivateProfileString("UserInfo", key, "", accounts::SettingsPath());
+}
+
+// Writes the two accounts the way the factory reset does.
+void writeAccounts(const QString& op, const QString& opPw, const QString& admin, const QString& adminPw) {
+    accounts::WriteName(accounts::kOperatorName, op);
+    accounts::WritePassword(accounts::kOperatorPassword, opPw);
+    accounts::WriteName(accounts::kAdminName, admin);
+    accounts::WritePassword(accounts::kAdminPassword, adminPw);
+}
+
+ScriptedAnswers::DialogAction login(const QString& name, const QString& password) {
+    return [name, password](CDialog& dlg) {
+        dlg.SetDlgItemText(1064, name);
+        dlg.SetDlgItemText(1166, password);
+        dlg.GetDlgItem(IDOK)->Click();
+    };
+}
+} // namespace
+
+TEST(Scrambling, TwoCapitalLettersPerCharacterAndBack) {
+    const QString code = Encrypt(QStringLiteral("A"));
+    ASSERT_EQ(code.size(), 2);
+    EXPECT_TRUE(code[0] >= 'A' && code[0] <= 'J' && code[1] >= 'A' && code[1] <= 'Z');
+    EXPECT_EQ(Decrypt(Encrypt(QStringLiteral("OPERATOR1"))), QStringLiteral("OPERATOR1"));
+    // Only the low 8 bits of a character survive; a last unpaired letter is ignored.
+    EXPECT_EQ(Decrypt(Encrypt(QString(QChar(0x4E41)))), QString(QChar(0x41)));
+    EXPECT_EQ(Decrypt(Encrypt(QStringLiteral("AB")) + "C"), QStringLiteral("AB"));
+}
+
+TEST(PasswordHash, SaltedCaseInsensitiveAndNotReversible) {
+    const QString h1 = accounts::HashPassword(QStringLiteral("secret"));
+    const QString h2 = accounts::HashPassword(QStringLiteral("secret"));
+    EXPECT_NE(h1, h2); // salted
+    EXPECT_TRUE(accounts::IsHash(h1));
+    EXPECT_FALSE(h1.contains(QStringLiteral("SECRET")));
+    EXPECT_FALSE(h1.contains(Encrypt(QStringLiteral("SECRET"))));
+    EXPECT_TRUE(accounts::VerifyPassword(h1, QStringLiteral("  Secret ")));
+    EXPECT_FALSE(accounts::VerifyPassword(h1, QStringLiteral("secret2")));
+    EXPECT_FALSE(accounts::VerifyPassword(QStringLiteral("NoNameFound"), QStringLiteral("NoNameFound")));
+    EXPECT_FALSE(accounts::VerifyPassword(QStringLiteral("$pbkdf2-sha256$x$y$z"), QStringLiteral("a")));
+}
+
+TEST_F(ShellTest, ConfigIniIsOwnerOnlyAndHoldsNoPasswordInAnyReadableForm) {
+    writeAccounts("op", "opword", "boss", "bossword");
+    struct stat st {};
+    ASSERT_EQ(::stat(accounts::SettingsPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    QFile f(QString::fromStdString(accounts::SettingsPath()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray content = f.readAll();
+    for (const char* word : {"OPWORD", "BOSSWORD", "opword"})
+        EXPECT_FALSE(content.contains(word)) << word;
+    EXPECT_FALSE(content.contains(Encrypt("OPWORD").toLatin1()));
+    EXPECT_FALSE(content.contains(Encrypt("BOSSWORD").toLatin1()));
+    EXPECT_EQ(Decrypt(QString::fromStdString(raw("Name"))), QStringLiteral("OP"));
+}
+
+TEST_F(ShellTest, LoginSetsLevelsAndGivesDistinctMessages) {
+    writeAccounts("op", "opword", "boss", "bossword");
+    ScriptedUi ui;
+    // Operator, typed in lower case with blanks around.
+    ui.Dialog(login("  op ", "OPWORD"));
+    CLoginDlg dlg;
+    dlg.m_bSwitchUser = 1;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(theApp.m_nUserLevel, 1);
+    EXPECT_EQ(ui.Shown().back().caption, QStringLiteral("切换用户权限"));
+
+    // Administrator.
+    ui.Dialog(login("BOSS", "bossword"));
+    EXPECT_EQ(CLoginDlg().DoModal(), IDOK);
+    EXPECT_EQ(theApp.m_nUserLevel, 2);
+
+    // A wrong password and an unknown name: two different messages, the dialog stays open.
+    ui.Dialog([](CDialog& d) {
+        login("op", "wrong")(d);
+        d.SetDlgItemText(1064, "nobody");
+        d.GetDlgItem(IDOK)->Click();
+        d.GetDlgItem(IDCANCEL)->Click();
+    });
+    ui.Box(IDOK);
+    ui.Box(IDOK);
+    EXPECT_EQ(CLoginDlg().DoModal(), IDCANCEL);
+    EXPECT_EQ(theApp.m_nUserLevel, 2);
+    EXPECT_EQ(ui.Texts(), (QStringList{"密码错误,请重新输入!", "用户名不存在,请重新输入!"}));
+
+    // An empty name asks to go back to the default level.
+    ui.Dialog(login("", ""));
+    ui.Box(IDOK);
+    EXPECT_EQ(CLoginDlg().DoModal(), IDOK);
+    EXPECT_EQ(theApp.m_nUserLevel, 0);
+}
+
+TEST_F(ShellTest, SameNameInBothAccountsIsCheckedAgainstTheOperatorPassword) {
+    writeAccounts("same", "one", "same", "two");
+    ScriptedUi ui;
+    ui.Dialog([](CDialog& d) {
+        login("same", "two")(d);
+        d.GetDlgItem(IDCANCEL)->Click();
+    });
+    ui.Box(IDOK);
+    CLoginDlg().DoModal();
+    EXPECT_EQ(ui.Texts(), QStringList{"密码错误,请重新输入!"});
+    EXPECT_EQ(theApp.m_nUserLevel, 0);
+}
+
+TEST_F(ShellTest, OldScrambledPasswordLogsInOnceAndIsRewrittenAsHash) {
+    accounts::WriteName(accounts::kOperatorName, "op");
+    const std::string path = accounts::SettingsPath();
+    platform::WritePrivateProfileString("UserInfo", "Name1", Encrypt("OLDPW").toStdString(), path);
+    ScriptedUi ui;
+    ui.Dialog(login("op", "oldpw"));
+    EXPECT_EQ(CLoginDlg().DoModal(), IDOK);
+    EXPECT_EQ(theApp.m_nUserLevel, 1);
+    const QString stored = QString::fromStdString(raw("Name1"));
+    EXPECT_TRUE(accounts::IsHash(stored));
+    EXPECT_TRUE(accounts::VerifyPassword(stored, "oldpw"));
+}
+
+TEST_F(ShellTest, PasswordChangeAtOperatorLevel) {
+    writeAccounts("op", "opword", "boss", "bossword");
+    theApp.m_nUserLevel = 1;
+    ScriptedUi ui;
+    ui.Dialog([](CDialog& d) {
+        EXPECT_FALSE(d.GetDlgItem(1066)->IsWindowEnabled()); // no unlock part below level 2
+        EXPECT_EQ(d.GetDlgItemText(1064), QStringLiteral("OP"));
+        EXPECT_TRUE(d.GetDlgItem(1064)->IsReadOnly());
+        d.SetDlgItemText(1065, "badold");
+        d.SetDlgItemText(1067, "newword");
+        d.GetDlgItem(IDOK)->Click(); // wrong old password: stays open
+        d.SetDlgItemText(1065, "opword");
+        d.GetDlgItem(1068)->Click(); // change the name too
+        EXPECT_FALSE(d.GetDlgItem(1064)->IsReadOnly());
+        d.SetDlgItemText(1064, "operator");
+        d.GetDlgItem(IDOK)->Click();
+    });
+    ui.Box(IDOK);
+    ui.Box(IDOK);
+    EXPECT_EQ(CPasswordModify().DoModal(), IDOK);
+    EXPECT_EQ(ui.Texts(), (QStringList{"原登录密码错误，请重新输入!", "登录密码修改成功!"}));
+    EXPECT_TRUE(accounts::MatchName(QString::fromStdString(raw("Name")), "OPERATOR"));
+    EXPECT_TRUE(accounts::VerifyPassword(QString::fromStdString(raw("Name1")), "newword"));
+}
+
+TEST_F(ShellTest, PasswordChangeWithoutLoginClosesWithItsMessage) {
+    ScriptedUi ui;
+    ui.Box(IDOK);
+    EXPECT_EQ(CPasswordModify().DoModal(), IDCANCEL);
+    EXPECT_EQ(ui.Texts(), QStringList{"您未登陆，不可修改密码!"});
+}
+
+TEST_F(ShellTest, FactoryResetWritesTheConfiguredAccounts) {
+    WriteFile(Home() + "FactoryAccounts.ini", "[FactoryAccounts]\nOperator=fieldop\nAdministrator=chief\n");
+    theApp.m_nUserLevel = 2;
+    CMainFrame frame;
+    ScriptedUi ui;
+    ui.Box(IDOK);
+    ui.Box(IDOK);
+    frame.OnFactoryReset();
+    EXPECT_EQ(ui.Texts(), (QStringList{"你确定恢复到出厂设置吗?", "系统已恢复到出厂设置!"}));
+    EXPECT_TRUE(accounts::MatchName(QString::fromStdString(raw("Name")), "fieldop"));
+    EXPECT_TRUE(accounts::VerifyPassword(QString::fromStdString(raw("Name1")), "FIELDOP"));
+    EXPECT_TRUE(accounts::MatchName(QString::fromStdString(raw("Name2")), "chief"));
+    EXPECT_TRUE(accounts::VerifyPassword(QString::fromStdString(raw("Name3")), "chief"));
+}
+
+TEST_F(ShellTest, LevelGatedCommandsAreDisabledBelowTheirLevel) {
+    CMainFrame frame;
+    auto enabled = [&](unsigned id) {
+        platform::CTestCmdUI ui(id);
+        platform::CCmdChain chain;
+        chain.pMainFrame = &frame;
+        chain.pApp = &theApp;
+        platform::DoUpdate(chain, ui);
+        return ui.m_bEnabled;
+    };
+    for (int level : {0, 1, 2}) {
+        theApp.m_nUserLevel = level;
+        if (level == 0) {
+            for (unsigned id : {32815u, 32827u, 32826u, 32868u, 32887u, 32855u})
+                EXPECT_FALSE(enabled(id)) << id;
+        }
+        EXPECT_EQ(enabled(32868), level >= 1);
+        EXPECT_EQ(enabled(32903), level >= 2);
+    }
+}

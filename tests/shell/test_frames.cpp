@@ -1,0 +1,254 @@
+#include "document/qel_vzivdoc.h"
+#include "platform/core/profile.h"
+#include "platform/ui/command.h"
+#include "shell/childframe.h"
+#include "shell/macprogressctrl.h"
+#include "shell/mainframe.h"
+#include "shell/multidoctemplate.h"
+#include "shell/mystatusbar.h"
+#include "shell/sensormsg.h"
+#include "shell_fixture.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+// Starts the program's shell in this process and ends it with the test.
+class AppTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(theApp.InitInstance({}));
+        m_frame = theApp.GetMainFrame();
+        ASSERT_NE(m_frame, nullptr);
+    }
+    void TearDown() override {
+        theApp.m_NodeTable.clear();
+        theApp.ExitInstance();
+        ShellTest::TearDown();
+    }
+    static void Wait(int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QStringList MenuBarTitles() const {
+        QStringList titles;
+        const platform::CMenu bar = m_frame->GetMenu();
+        for (int i = 0; i < bar.GetMenuItemCount(); ++i)
+            titles << bar.GetMenuString(static_cast<unsigned>(i), platform::mf::ByPosition);
+        return titles;
+    }
+    CMainFrame* m_frame = nullptr;
+};
+} // namespace
+
+TEST_F(AppTest, StartsWithAnEmptyFrameAndAnEmptyHistory) {
+    EXPECT_TRUE(theApp.m_pDocTemplate->GetDocuments().empty());
+    EXPECT_EQ(theApp.m_nUserLevel, 0);
+    EXPECT_EQ(m_frame->windowTitle(), QStringLiteral("QEL静载分析软件"));
+    EXPECT_EQ(CMainFrame::PreCreateWindow().rect, QRect(211, 147, 635, 443));
+    EXPECT_EQ(m_frame->size(), QSize(635, 443));
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_NE(g_csNodeIO, nullptr);
+    EXPECT_NE(g_csGprs, nullptr);
+
+    // The history is written only at exit.
+    const QString record = QString::fromStdString(theApp.m_strRecordFile);
+    EXPECT_FALSE(QFileInfo::exists(record));
+    theApp.SaveRecordHistory();
+    QFile f(record);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray xml = f.readAll();
+    EXPECT_TRUE(xml.contains("<?xml"));
+    EXPECT_TRUE(xml.contains("<ArrayOfRecord"));
+}
+
+TEST_F(AppTest, ToolbarStatusBarAndProgress) {
+    platform::CToolBar* bar = m_frame->m_wndToolBar;
+    const std::vector<unsigned> order = {32821, 57601, 57603, 32867, 57606, 57609, 32830,
+                                         57607, 32815, 32827, 32826, 32878, 32881, 32981};
+    std::vector<unsigned> buttons;
+    for (int i = 0; i < bar->GetCount(); ++i)
+        if (bar->GetItemID(i))
+            buttons.push_back(bar->GetItemID(i));
+    EXPECT_EQ(buttons, order);
+    EXPECT_TRUE(bar->IsButtonHidden(32867));
+    EXPECT_FALSE(bar->IsButtonHidden(57601));
+
+    CMyStatusBar* status = m_frame->m_wndStatusBar;
+    ASSERT_EQ(status->GetPaneCount(), 4);
+    EXPECT_EQ(status->GetPaneWidth(1), 120);
+    EXPECT_EQ(status->GetPaneWidth(2), 120);
+    EXPECT_EQ(status->GetPaneWidth(3), 200);
+    EXPECT_EQ(status->GetPaneText(3), QString(40, ' '));
+    Wait(50);
+    EXPECT_EQ(m_frame->m_wndProgress->geometry(), status->GetItemRect(3));
+
+    // The rotation of pane 0 starts with the title.
+    status->OnTimer();
+    const QString first = status->GetPaneText(0);
+    status->OnTimer();
+    status->OnTimer();
+    status->OnTimer();
+    status->OnTimer();
+    EXPECT_EQ(status->GetPaneText(0), first);
+    EXPECT_TRUE(status->m_InfoTexts.contains(QStringLiteral("QEL静载分析软件")));
+
+    CMacProgressCtrl* progress = m_frame->m_wndProgress;
+    m_frame->StartProgress(10);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->GetPos(), 0);
+    Wait(450);
+    EXPECT_GE(progress->GetPos(), 2);
+    EXPECT_LE(progress->GetPos(), 6);
+    m_frame->StopProgress();
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(progress->GetPos(), 0);
+    EXPECT_EQ(progress->GetColor(), QColor(0, 0, 255));
+    Wait(250); // steps while hidden keep the bar at 0
+    EXPECT_EQ(progress->GetPos(), 0);
+}
+
+TEST_F(AppTest, CloseIsRefusedWhileATestRuns) {
+    CQEL_VZIVDoc* doc = theApp.m_pDocTemplate->OpenDocumentFile(QString());
+    ASSERT_NE(doc, nullptr);
+    doc->m_bRunning = 1;
+    theApp.m_NodeTable.push_back({1, 7, 0, doc});
+    ScriptedUi ui;
+    ui.Box(IDOK);
+    EXPECT_FALSE(m_frame->close());
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_EQ(ui.Texts(), QStringList{"有实验正在进行，请停止相关实验后再退出!"});
+    EXPECT_EQ(ui.Shown().front().caption, QStringLiteral("警告"));
+    doc->m_bRunning = 0;
+    EXPECT_TRUE(m_frame->close()); // none running: closes at once, documents closed
+    EXPECT_TRUE(theApp.m_pDocTemplate->GetDocuments().empty());
+}
+
+TEST_F(AppTest, LanguageCommands) {
+    WriteFile(Home() + "English.lng", "[Language]\nLanguage=1033\nDescription=English texts\n");
+    // The checked item does nothing.
+    ScriptedUi ui;
+    m_frame->OnCommand(ID_LANG_DEFAULT_ITEM);
+    EXPECT_TRUE(ui.Texts().isEmpty());
+    // Another item shows the restart notice and stores the choice only.
+    platform::CMenu lang = m_frame->GetLanguageMenu();
+    lang.AppendMenu(platform::mf::Radio, 33034, QStringLiteral("英文"));
+    language::Reset();
+    BuildLanguageMenu(platform::CMenu::CreatePopupMenu(m_frame)); // numbering up to 33034
+    ui.Box(IDOK);
+    m_frame->OnCommand(33034);
+    EXPECT_EQ(ui.Texts(), QStringList{"切换语言必须重启应用程序!"});
+    EXPECT_EQ(platform::GetPrivateProfileInt("Main", "Language", 0, language::ChoiceIniPath()), 1033);
+    EXPECT_EQ(theApp.m_nLanguage, 0);
+    EXPECT_EQ(m_frame->windowTitle(), QStringLiteral("QEL静载分析软件"));
+    EXPECT_EQ(m_frame->GetMessageString(33034), QStringLiteral("English texts"));
+}
+
+TEST_F(AppTest, ChildFramesOpenMaximisedAndTheMenuBarFollowsPrinting) {
+    CQEL_VZIVDoc* doc = theApp.m_pDocTemplate->OpenDocumentFile(QString());
+    ASSERT_NE(doc, nullptr);
+    CChildFrame* child = theApp.m_pDocTemplate->GetFrame(doc);
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(child->isMaximized());
+    const QStringList full = {"文件(&F)", "编辑(&E)", "参数(&S)", "图表(&T)", "窗口(&W)", "帮助(&H)"};
+    EXPECT_EQ(MenuBarTitles(), full);
+
+    m_frame->ToggleMenuBar(); // print preview begins
+    EXPECT_TRUE(MenuBarTitles().isEmpty());
+    EXPECT_TRUE(m_frame->m_wndToolBar->isHidden());
+    m_frame->ToggleMenuBar(); // and ends
+    EXPECT_EQ(MenuBarTitles(), full);
+    EXPECT_FALSE(m_frame->m_wndToolBar->isHidden());
+    EXPECT_TRUE(m_frame->GetMenu().GetSubMenu(0).FindCommand(57601) != nullptr);
+}
+
+TEST_F(AppTest, LogItemOfTheChartMenuFollowsTheUserLevel) {
+    CQEL_VZIVDoc* doc = theApp.m_pDocTemplate->OpenDocumentFile(QString());
+    CChildFrame* child = theApp.m_pDocTemplate->GetFrame(doc);
+    auto logItems = [&] {
+        platform::CMenu chart = m_frame->GetMenu().GetSubMenu(3);
+        int n = 0;
+        for (int i = 0; i < chart.GetMenuItemCount(); ++i)
+            n += chart.GetMenuItemID(i) == 32931;
+        return n;
+    };
+    theApp.m_nUserLevel = 2;
+    child->ActivateFrame();
+    child->ActivateFrame();
+    EXPECT_EQ(logItems(), 1);
+    platform::CMenu chart = m_frame->GetMenu().GetSubMenu(3);
+    EXPECT_EQ(chart.GetMenuItemID(chart.GetMenuItemCount() - 1), 32931u);
+    EXPECT_EQ(chart.GetMenuString(32931, platform::mf::ByCommand), QStringLiteral("显示日志"));
+    theApp.m_nUserLevel = 1;
+    child->ActivateFrame();
+    EXPECT_EQ(logItems(), 0);
+
+    // Next level: suggestion and last level.
+    int suggest = 0;
+    EXPECT_TRUE(CChildFrame::SuggestNextLoad(1000, 100, 950, suggest));
+    EXPECT_EQ(suggest, 1000);
+    EXPECT_TRUE(CChildFrame::SuggestNextLoad(1000, 100, 500, suggest));
+    EXPECT_EQ(suggest, 600);
+    doc->m_DataSetDlg.m_fMaxLoad = 1000;
+    doc->m_DataSetDlg.m_fSingleLoad = 100;
+    doc->m_nLevelLoad = 1000;
+    ScriptedUi ui;
+    ui.Box(IDOK);
+    child->OnNextLevel();
+    EXPECT_EQ(ui.Texts(), QStringList{"这已经是最后一级,无法进行下级荷载设置"});
+    // The start button's tooltip follows the test state.
+    EXPECT_EQ(child->GetToolTipText(32887), QStringLiteral("开始实验"));
+    doc->m_bTestStarted = 1;
+    EXPECT_EQ(child->GetToolTipText(32887), QStringLiteral("继续实验"));
+}
+
+TEST_F(AppTest, SensorStatusTexts) {
+    CMyStatusBar* status = m_frame->m_wndStatusBar;
+    m_frame->OnSensorStatus(new SensorMsg_Struct{"P1", 0}, 3);
+    m_frame->OnSensorStatus(new SensorMsg_Struct{"P1", 0}, 3); // the same sensor: replaced
+    m_frame->OnSensorStatus(new SensorMsg_Struct{"P1", 0}, 4);
+    EXPECT_EQ(status->m_SensorTexts, (QStringList{"P1号桩,3号超值", "P1号桩,4号超值"}));
+    m_frame->OnSensorStatus(new SensorMsg_Struct{"P2", 1}, 5);
+    EXPECT_EQ(status->GetPaneText(2), QStringLiteral("P2号桩,5号连接中断"));
+    m_frame->OnSensorStatus(new SensorMsg_Struct{"P2", 2}, 0);
+    EXPECT_EQ(status->GetPaneText(1), QStringLiteral("传感器测量正常"));
+    m_frame->OnSensorStatus(new SensorMsg_Struct{"P2", 3}, 0);
+    EXPECT_EQ(status->GetPaneText(2), QStringLiteral("传感器连接正常"));
+}
+
+TEST_F(AppTest, BackgroundAndScreenKeyboardPlacement) {
+    // First start: the program's picture stretched; the missing file name is not kept.
+    EXPECT_EQ(m_frame->m_wndMDIClient.m_nDisplayMode, 2);
+    EXPECT_TRUE(m_frame->m_wndMDIClient.HasPicture());
+    m_frame->m_wndMDIClient.SetBitmapFile(Home() + "missing.bmp");
+    EXPECT_TRUE(m_frame->m_wndMDIClient.m_strFileName.isEmpty());
+    m_frame->resize(700, 500);
+    Wait(50);
+    EXPECT_TRUE(m_frame->m_wndMDIClient.m_bLastSizeInvalidated);
+    m_frame->m_wndMDIClient.SetDisplayMode(0);
+    m_frame->resize(640, 450);
+    Wait(50);
+    EXPECT_FALSE(m_frame->m_wndMDIClient.m_bLastSizeInvalidated);
+    EXPECT_EQ(CMainFrame::ScreenKeyboardRect(1024, 768), QRect(25, 768 - 3 * 15 - 250, 974, 250));
+    EXPECT_EQ(CMainFrame::ScreenKeyboardArgs("/usr/bin/onboard", QRect(25, 473, 974, 250)),
+              (QStringList{"-x", "25", "-y", "473", "-s", "974x250"}));
+}
+
+TEST_F(AppTest, GrabOfTheMainWindowWithADocument) {
+    theApp.m_pDocTemplate->OpenDocumentFile(QString());
+    m_frame->resize(1024, 700);
+    Wait(100);
+    const QImage shot = m_frame->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    const QString out = QString::fromUtf8(QEL_BINARY_DIR) + "/shell_mainframe.png";
+    shot.save(out);
+    EXPECT_TRUE(QFileInfo::exists(out));
+}

@@ -1,0 +1,177 @@
+#include "shell/addafterdlg.h"
+#include "shell/dlg_select.h"
+#include "shell/inputnumdlg.h"
+#include "shell/inputstrdlg.h"
+#include "shell/inputtimedlg.h"
+#include "shell/touchinput.h"
+#include "shell_fixture.h"
+
+namespace {
+QString keys(std::initializer_list<int> ids, QString value = {}) {
+    int dots = 0;
+    for (int id : ids)
+        CInputNumDlg::ApplyKey(value, dots, id);
+    return value;
+}
+constexpr int K0 = 1004, K1 = 1007, K2 = 1008, K5 = 1002, KDOT = 1005, KSIGN = 1006, KBACK = 1010;
+using platform::ScriptedAnswers;
+} // namespace
+
+TEST(NumericKeypad, KeyRules) {
+    EXPECT_EQ(keys({K0, K5}), "5");
+    EXPECT_EQ(keys({KDOT}), "0.");
+    EXPECT_EQ(keys({K0, K0}), "0");
+    EXPECT_EQ(keys({K5, KDOT, KDOT}), "5.");
+    EXPECT_EQ(keys({KSIGN}), "");
+    EXPECT_EQ(keys({KSIGN}, "0"), "0");
+    EXPECT_EQ(keys({K1, K2, KSIGN, KSIGN}), "12");
+    EXPECT_EQ(keys({K1, K2, KSIGN}), "-12");
+    EXPECT_EQ(keys({KBACK}, "-"), "0");
+    EXPECT_EQ(keys({K1, KDOT, K5, KBACK, KBACK}), "1");
+    EXPECT_EQ(keys({K1, KDOT, K5, KBACK, KBACK, KDOT, K2}), "1.2"); // the point can be typed again
+    const QString nine = keys({K1, K2, K1, K2, K1, K2, K1, K2, K1});
+    EXPECT_EQ(nine.size(), 9);
+    EXPECT_EQ(keys({K5}, nine), nine);            // a tenth character is ignored
+    EXPECT_EQ(keys({KBACK}, nine), nine.left(8)); // BACK still works
+}
+
+TEST(NumericKeypad, PlacementBesideTheField) {
+    // A field at the bottom of the 768-line screen: the keypad opens above it.
+    EXPECT_EQ(CInputNumDlg::ComputePlacement(QRect(100, 700, 80, 20), QSize(180, 150), true),
+              QRect(100, 550, 180, 180));
+    // A field near the right edge: the keypad ends at its left edge; extra height limited to 37.
+    EXPECT_EQ(CInputNumDlg::ComputePlacement(QRect(950, 100, 60, 40), QSize(180, 150), true),
+              QRect(770, 140, 180, 187));
+    EXPECT_EQ(CInputNumDlg::ComputePlacement(QRect(950, 100, 60, 40), QSize(180, 150), false).height(), 210);
+}
+
+TEST_F(ShellTest, NumericKeypadDialogTypesAndRefusesBlank) {
+    ScriptedUi ui;
+    ui.Dialog([](CDialog& d) {
+        d.SetDlgItemText(1017, "");
+        d.GetDlgItem(1213)->Click(); // blank: message, stays open
+        for (int id : {1004, 1002, 1005, 1007})
+            d.GetDlgItem(id)->Click();
+        d.GetDlgItem(1213)->Click();
+    });
+    ui.Box(IDOK);
+    CInputNumDlg dlg;
+    dlg.m_strValue.clear();
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_strValue, QStringLiteral("5.1"));
+    EXPECT_EQ(ui.Texts(), QStringList{"输入为空,请重新输入!"});
+}
+
+TEST(TextKeyboard, ShiftCapsAndTwoSignKeys) {
+    bool shift = false;
+    EXPECT_EQ(CInputStrDlg::KeyText("Q", 1018, true, shift), "Q");
+    shift = true;
+    EXPECT_EQ(CInputStrDlg::KeyText("Q", 1018, true, shift), "q");
+    EXPECT_FALSE(shift);
+    shift = true;
+    EXPECT_EQ(CInputStrDlg::KeyText(" !\n 1", 1004, false, shift), "!");
+    EXPECT_FALSE(shift);
+    EXPECT_EQ(CInputStrDlg::KeyText(" !\n 1", 1004, true, shift), "!");
+    EXPECT_EQ(CInputStrDlg::KeyText(" !\n 1", 1004, false, shift), "1");
+    EXPECT_EQ(CInputStrDlg::KeyText(" &&\n 7", 1115, true, shift), "&");
+    EXPECT_EQ(CInputStrDlg::KeyText("确定", 1043, false, shift), "");
+}
+
+TEST_F(ShellTest, TextKeyboardDialog) {
+    ScriptedUi ui;
+    ui.Dialog([](CDialog& d) {
+        for (int id : {1031, 1018, 1044, 1018, 1059, 1004, 1017, 1005})
+            d.GetDlgItem(id)->Click();
+        d.GetDlgItem(1043)->Click();
+    });
+    CInputStrDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    // Caps on: Q; Shift + Caps: q; space; "!" (Caps selects the upper sign) erased; "@".
+    EXPECT_EQ(dlg.m_strValue, QStringLiteral("Qq @"));
+    EXPECT_TRUE(dlg.m_bCaps);
+}
+
+TEST(TimeEntry, Checks) {
+    QString t, zh, en;
+    EXPECT_TRUE(CInputTimeDlg::CheckTime("9", "5", "0", t, zh, en));
+    EXPECT_EQ(t, "09:05:00");
+    EXPECT_FALSE(CInputTimeDlg::CheckTime("24", "00", "00", t, zh, en));
+    EXPECT_EQ(zh, QStringLiteral("小时:输入的数不能大于23！"));
+    EXPECT_FALSE(CInputTimeDlg::CheckTime("12", "6a", "00", t, zh, en));
+    EXPECT_EQ(zh, QStringLiteral("分钟:只能输入数字！"));
+    EXPECT_FALSE(CInputTimeDlg::CheckTime("12", "30", "", t, zh, en));
+    EXPECT_EQ(zh, QStringLiteral("秒:输入的长度不正确,个数不能大于2或小于1!"));
+    EXPECT_TRUE(CInputTimeDlg::CheckTime("23", "59", "59", t, zh, en));
+}
+
+TEST_F(ShellTest, TimeDialogStartsAtZeroAndRefusesHour24) {
+    ScriptedUi ui;
+    ui.Dialog([](CDialog& d) {
+        EXPECT_EQ(d.GetDlgItemText(1241), "00");
+        d.SetDlgItemText(1241, "24");
+        d.GetDlgItem(IDOK)->Click();
+        d.SetDlgItemText(1241, "9");
+        d.SetDlgItemText(1242, "5");
+        d.SetDlgItemText(1243, "0");
+        d.GetDlgItem(IDOK)->Click();
+    });
+    ui.Box(IDOK);
+    CInputTimeDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_strTime, "09:05:00");
+    EXPECT_EQ(ui.Texts(), QStringList{"小时:输入的数不能大于23！"});
+}
+
+TEST_F(ShellTest, ChoicePopupWithSixteenAndWithFiveChoices) {
+    ScriptedUi ui;
+    ui.Dialog([](CDialog& d) {
+        for (int k = 0; k < 16; ++k)
+            EXPECT_TRUE(d.GetDlgItem(CDlg_Select::ButtonId(k))->IsWindowEnabled()) << k;
+        EXPECT_EQ(d.GetWindowText(), "选择");
+        d.GetDlgItem(CDlg_Select::ButtonId(15))->Click();
+    });
+    CDlg_Select all;
+    for (int k = 0; k < 16; ++k)
+        all.m_strItem[k] = QStringLiteral("项%1").arg(k);
+    all.SetTitle("选择");
+    EXPECT_EQ(all.DoModal(), IDOK);
+    EXPECT_EQ(all.m_strSelect, QStringLiteral("项15"));
+
+    ui.Dialog([](CDialog& d) {
+        for (int k = 5; k < 16; ++k)
+            EXPECT_FALSE(d.GetDlgItem(CDlg_Select::ButtonId(k))->IsWindowEnabled()) << k;
+        // The fifth choice is at the top of the second column.
+        EXPECT_EQ(d.GetDlgItem(CDlg_Select::ButtonId(4))->GetClientRectInDialog().top(),
+                  d.GetDlgItem(CDlg_Select::ButtonId(0))->GetClientRectInDialog().top());
+        d.SendNotify(IDCANCEL, BN_CLICKED);
+    });
+    CDlg_Select five;
+    for (int k = 0; k < 5; ++k)
+        five.m_strItem[k] = QString::number(k);
+    EXPECT_EQ(five.DoModal(), IDCANCEL);
+    EXPECT_TRUE(five.m_strSelect.isEmpty());
+}
+
+TEST_F(ShellTest, TouchModeOpensTheKeypadWhenAnEditGetsTheFocus) {
+    ScriptedUi ui;
+    auto keypad = [](CDialog& pad) {
+        ASSERT_EQ(pad.GetTemplateId(), 133);
+        EXPECT_EQ(pad.GetDlgItemText(1017), ""); // opened with an empty value
+        for (int id : {1008, 1005, 1002})
+            pad.GetDlgItem(id)->Click();
+        pad.GetDlgItem(1213)->Click();
+    };
+    ui.Dialog([&](CDialog& d) {
+        touch::SetSoftKeyboardSource([] { return true; });
+        ScriptedAnswers::Push(keypad);
+        d.SendNotify(1003, EN_SETFOCUS); // the edit is touched
+        EXPECT_EQ(d.GetDlgItemText(1003), "2.5");
+        EXPECT_FALSE(d.GetDlgItem(1003)->HasFocus()); // the focus went to the dialog
+        d.GetDlgItem(IDOK)->Click();
+    });
+    CAddAfterDlg dlg(nullptr, true);
+    dlg.m_strPrompt = "请输入要加的数(mm):";
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    touch::SetSoftKeyboardSource({});
+    EXPECT_FLOAT_EQ(dlg.m_fValue, 2.5f);
+}
