@@ -1,4 +1,5 @@
 #include "shell/qel_vzivapp.h"
+#include "shell/touchinput.h"
 
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
@@ -163,6 +164,7 @@ bool CQEL_VZIVApp::InitInstance(const QStringList& args) {
 
     // 3. Language; everything after this picks its texts by it.
     mbox::InstallAsProgramBox();
+    touch::InstallGridHooks();
     InitLanguage();
     // 4. A fault on any thread leaves a short log before the process ends.
     InstallUnhandledExceptionFilter(platform::paths::ProgramDir() + "crash.log");

@@ -1,6 +1,9 @@
 #include "shell/touchinput.h"
 
+#include "grid/gridctrl.h"
 #include "shell/dlg_select.h"
+#include "shell/inputtimedlg.h"
+#include "shell/mymbox.h"
 #include "shell/inputnumdlg.h"
 #include "shell/inputstrdlg.h"
 #include "shell/mainframe.h"
@@ -77,6 +80,32 @@ bool RunChoice(CDialog* dlg, int id, const QString& title) {
         }
     }
     return false;
+}
+
+void InstallGridHooks() {
+    GridShellHooks hooks;
+    hooks.softKeyboard = [] { return IsSoftKeyboardOn(); };
+    hooks.runKeypad = [](QWidget* parent, const QRect& rcCtrl, bool bTime, QString& strValue) {
+        const QRect rcScreen(parent ? parent->mapToGlobal(rcCtrl.topLeft()) : rcCtrl.topLeft(), rcCtrl.size());
+        if (bTime) {
+            CInputTimeDlg pad(parent);
+            if (pad.DoModal() != IDOK)
+                return IDCANCEL;
+            strValue = pad.m_strTime;
+            return IDOK;
+        }
+        CInputNumDlg pad(parent);
+        pad.m_rcCtrl = rcScreen;
+        pad.m_strValue.clear();
+        if (pad.DoModal() != IDOK)
+            return IDCANCEL;
+        strValue = pad.m_strValue;
+        return IDOK;
+    };
+    hooks.messageBox = [](QWidget* parent, const QString& text, const QString& caption, unsigned style) {
+        return CMyMBox(text, caption, style, -1, parent).DoModal();
+    };
+    CGridCtrl::SetShellHooks(std::move(hooks));
 }
 
 } // namespace touch

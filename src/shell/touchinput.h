@@ -35,4 +35,7 @@ std::optional<QString> RunTextPad(CDialog* pDlg, int nCtrlId, const QString& tit
 // entry whose text was chosen. True when one was chosen.
 bool RunChoice(CDialog* pDlg, int nCtrlId, const QString& title);
 
+// Gives the grids the touch mode, the keypads and the program's message box.
+void InstallGridHooks();
+
 } // namespace touch
