@@ -1,7 +1,10 @@
 #pragma once
 // One cell of the grid, owned by its row.
+#include "grid/gridfont.h"
+
 #include <QColor>
 #include <QFont>
+#include <QRgb>
 #include <QString>
 #include <QtGlobal>
 #include <cstddef>
@@ -33,27 +36,61 @@ public:
     // Cells come from a pool: large tables make and drop hundreds of thousands of them.
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
-    explicit CGridCell(const QFont& font) : m_lfFont(font) {}
+    explicit CGridCell(const QFont& font) : m_nFont(CGridFont::Intern(font)) {}
+    // A cell in an interned font (CGridFont::Intern).
+    explicit CGridCell(quint32 nFont) : m_nFont(nFont) {}
 
     bool IsCovered() const { return m_nCovered != 0; }
     bool HasSpan() const { return m_nRowSpan > 0 || m_nColSpan > 0; }
     // Part of a merged or joined block (covered cell with a master, or a master).
     bool InBlock() const { return HasSpan() || m_nCovered != 0; }
 
-    int m_nMergeRight = 0; // 1: a neighbour to the right inside the same merged block
-    int m_nMergeDown = 0;  // 1: a neighbour below inside the same merged block
-    int m_nCovered = 0;    // 1: inside a block and not its master, or in a print-hidden column
-    int m_nLock = 0;       // nonzero: not editable, cut, pasted or dropped into
-    int m_nRowSpan = 0;    // on a master: further rows of the block
-    int m_nColSpan = 0;    // on a master: further columns of the block
-    int m_nMasterRow = 0;  // on a covered cell: its block's master
+    // The cell's font.
+    const QFont& GetFont() const { return CGridFont::At(m_nFont).Font(); }
+    void SetFont(const QFont& font) { m_nFont = CGridFont::Intern(font); }
+    quint32 GetFontIndex() const { return m_nFont; }
+    void SetFontIndex(quint32 nFont) { m_nFont = nFont; }
+
+    // The cell's own colours; an invalid colour means "use the grid's".
+    bool HasBkClr() const { return m_nOwnColours & OwnBk; }
+    bool HasFgClr() const { return m_nOwnColours & OwnFg; }
+    QColor GetBkClr() const { return HasBkClr() ? QColor::fromRgba(m_crBkClr) : QColor(); }
+    QColor GetFgClr() const { return HasFgClr() ? QColor::fromRgba(m_crFgClr) : QColor(); }
+    void SetBkClr(const QColor& cr) { SetOwn(cr, OwnBk, m_crBkClr); }
+    void SetFgClr(const QColor& cr) { SetOwn(cr, OwnFg, m_crFgClr); }
+    // The colour to paint with: the cell's own or the given one.
+    QRgb BkRgb(QRgb crDefault) const { return HasBkClr() ? m_crBkClr : crDefault; }
+    QRgb FgRgb(QRgb crDefault) const { return HasFgClr() ? m_crFgClr : crDefault; }
+
+    QString m_strText;
+    qintptr m_lParam = 0;
+    int m_nRowSpan = 0;   // on a master: further rows of the block
+    int m_nColSpan = 0;   // on a master: further columns of the block
+    int m_nMasterRow = 0; // on a covered cell: its block's master
     int m_nMasterCol = 0;
     unsigned m_nState = 0;
     unsigned m_nFormat = 0;
-    QString m_strText;
+    int m_nLock = 0; // nonzero: not editable, cut, pasted or dropped into
     int m_nImage = -1;
-    QColor m_crBkClr; // invalid: the grid's colour
-    QColor m_crFgClr; // invalid: the grid's colour
-    QFont m_lfFont;
-    qintptr m_lParam = 0;
+    qint8 m_nMergeRight = 0; // 1: a neighbour to the right inside the same merged block
+    qint8 m_nMergeDown = 0;  // 1: a neighbour below inside the same merged block
+    qint8 m_nCovered = 0;    // 1: inside a block and not its master, or in a print-hidden column
+
+private:
+    static constexpr quint8 OwnBk = 0x01;
+    static constexpr quint8 OwnFg = 0x02;
+    void SetOwn(const QColor& cr, quint8 bit, QRgb& value) {
+        if (cr.isValid()) {
+            value = cr.rgba();
+            m_nOwnColours |= bit;
+        } else {
+            value = 0;
+            m_nOwnColours &= ~bit;
+        }
+    }
+
+    quint8 m_nOwnColours = 0;
+    QRgb m_crBkClr = 0;
+    QRgb m_crFgClr = 0;
+    quint32 m_nFont = 0;
 };

@@ -35,6 +35,7 @@ CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols, QWidg
     m_cr3DFace = pal.color(QPalette::Button);
     m_crShadow = pal.color(QPalette::Dark);
     m_Font = QApplication::font();
+    m_nFontIndex = CGridFont::Intern(m_Font);
     m_nRowsPerWheelNotch = QApplication::wheelScrollLines();
     if (m_nRowsPerWheelNotch == 0)
         m_nRowsPerWheelNotch = 3;
@@ -97,9 +98,10 @@ int CGridCtrl::ShowMessageBox(const QString& text, const QString& caption, unsig
 
 void CGridCtrl::OnSetFont(const QFont& font) {
     m_Font = font;
+    m_nFontIndex = CGridFont::Intern(font);
     for (auto& row : m_RowData)
         for (CGridCell* cell : row)
-            cell->m_lfFont = font;
+            cell->SetFontIndex(m_nFontIndex);
     const QFontMetrics fm(font);
     m_nMargin = fm.horizontalAdvance(QLatin1Char(' '));
     m_nDefCellHeight = fm.height() + fm.leading() + 2 * m_nMargin;
@@ -155,7 +157,7 @@ void CGridCtrl::EnableDragAndDrop(bool b) {
 // --- cells ------------------------------------------------------------------------------------
 
 CGridCell* CGridCtrl::CreateCell(int nRow, int nCol) {
-    auto* cell = new CGridCell(m_Font);
+    auto* cell = new CGridCell(m_nFontIndex);
     if (nRow > 0) {
         if (CGridCell* above = GetCell(nRow - 1, nCol))
             cell->m_nFormat = above->m_nFormat;
@@ -203,11 +205,11 @@ bool CGridCtrl::SetItem(const GridItem_Struct* pItem) {
     if (m & GridItem_Struct::MaskFormat)
         cell->m_nFormat = pItem->nFormat;
     if (m & GridItem_Struct::MaskBkClr)
-        cell->m_crBkClr = pItem->crBkClr;
+        cell->SetBkClr(pItem->crBkClr);
     if (m & GridItem_Struct::MaskFgClr)
-        cell->m_crFgClr = pItem->crFgClr;
+        cell->SetFgClr(pItem->crFgClr);
     if (m & GridItem_Struct::MaskFont)
-        cell->m_lfFont = pItem->lfFont;
+        cell->SetFont(pItem->lfFont);
     return true;
 }
 
@@ -229,11 +231,11 @@ bool CGridCtrl::GetItem(GridItem_Struct* pItem) const {
     if (m & GridItem_Struct::MaskFormat)
         pItem->nFormat = cell->m_nFormat;
     if (m & GridItem_Struct::MaskBkClr)
-        pItem->crBkClr = cell->m_crBkClr;
+        pItem->crBkClr = cell->GetBkClr();
     if (m & GridItem_Struct::MaskFgClr)
-        pItem->crFgClr = cell->m_crFgClr;
+        pItem->crFgClr = cell->GetFgClr();
     if (m & GridItem_Struct::MaskFont)
-        pItem->lfFont = cell->m_lfFont;
+        pItem->lfFont = cell->GetFont();
     return true;
 }
 
@@ -301,40 +303,40 @@ bool CGridCtrl::SetItemImage(int nRow, int nCol, int iImage) {
 
 QFont CGridCtrl::GetItemFont(int nRow, int nCol) const {
     const CGridCell* cell = GetCell(nRow, nCol);
-    return cell ? cell->m_lfFont : m_Font;
+    return cell ? cell->GetFont() : m_Font;
 }
 
 bool CGridCtrl::SetItemFont(int nRow, int nCol, const QFont& font) {
     CGridCell* cell = GetCell(nRow, nCol);
     if (!cell)
         return false;
-    cell->m_lfFont = font;
+    cell->SetFont(font);
     return true;
 }
 
 QColor CGridCtrl::GetItemBkColour(int nRow, int nCol) const {
     const CGridCell* cell = GetCell(nRow, nCol);
-    return cell ? cell->m_crBkClr : QColor();
+    return cell ? cell->GetBkClr() : QColor();
 }
 
 bool CGridCtrl::SetItemBkColour(int nRow, int nCol, const QColor& cr) {
     CGridCell* cell = GetCell(nRow, nCol);
     if (!cell)
         return false;
-    cell->m_crBkClr = cr;
+    cell->SetBkClr(cr);
     return true;
 }
 
 QColor CGridCtrl::GetItemFgColour(int nRow, int nCol) const {
     const CGridCell* cell = GetCell(nRow, nCol);
-    return cell ? cell->m_crFgClr : QColor(0, 0, 0);
+    return cell ? cell->GetFgClr() : QColor(0, 0, 0);
 }
 
 bool CGridCtrl::SetItemFgColour(int nRow, int nCol, const QColor& cr) {
     CGridCell* cell = GetCell(nRow, nCol);
     if (!cell)
         return false;
-    cell->m_crFgClr = cr;
+    cell->SetFgClr(cr);
     return true;
 }
 
@@ -592,7 +594,7 @@ QSize CGridCtrl::GetCellExtent(int nRow, int nCol) const {
     const CGridCell* cell = GetCell(nRow, nCol);
     if (!cell)
         return QSize(0, 0);
-    QFont f = cell->m_lfFont;
+    QFont f = cell->GetFont();
     if (IsCellFixed(nRow, nCol))
         f.setWeight(QFont::DemiBold);
     const QFontMetrics fm(f);
