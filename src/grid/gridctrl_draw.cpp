@@ -448,11 +448,16 @@ void CGridCtrl::DrawCellText(QPainter& p, const QRect& rect, const QString& text
                 const QPointF origin(x, rect.top() + font.MetricsF().ascent());
                 if ((nFormat & DT_NOCLIP) || (width <= rect.width() && fm.lineSpacing() + 1 <= rect.height())) {
                     font.DrawPrepared(p, origin);
-                } else {
+                } else if (p.hasClipping()) {
                     p.save();
                     p.setClipRect(rect, Qt::IntersectClip);
                     font.DrawPrepared(p, origin);
                     p.restore();
+                } else {
+                    // Cheaper than saving the whole painter state for each cell.
+                    p.setClipRect(rect);
+                    font.DrawPrepared(p, origin);
+                    p.setClipping(false);
                 }
                 return;
             }
