@@ -10,6 +10,40 @@
 
 static_assert(sizeof(CGridCell) <= 80, "grid cells are meant to stay small");
 
+void CGridCell::SetText(const QString& text) {
+    const qsizetype n = text.size();
+    if (n <= kInlineText) {
+        const QChar* src = text.constData();
+        qsizetype i = 0;
+        while (i < n && src[i].unicode() < 256)
+            ++i;
+        if (i == n) {
+            if (m_nFlags & TextIsString) {
+                m_Text.str.~QString();
+                m_nFlags &= ~TextIsString;
+            }
+            for (i = 0; i < n; ++i)
+                m_Text.inl.chars[i] = static_cast<char>(src[i].unicode());
+            m_Text.inl.len = static_cast<quint8>(n);
+            return;
+        }
+    }
+    if (m_nFlags & TextIsString) {
+        m_Text.str = text;
+    } else {
+        new (&m_Text.str) QString(text);
+        m_nFlags |= TextIsString;
+    }
+}
+
+void CGridCell::ClearText() {
+    if (m_nFlags & TextIsString) {
+        m_Text.str.~QString();
+        m_nFlags &= ~TextIsString;
+    }
+    m_Text.inl.len = 0;
+}
+
 namespace {
 // Cells are carved in order from large slabs; freed cells are reused first. When the last cell
 // is freed the slabs go back to the system. Slabs are asked for as huge pages where the system

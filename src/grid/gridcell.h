@@ -32,13 +32,38 @@ public:
     static constexpr unsigned StateReadOnly = 0x08;
     static constexpr unsigned StateModified = 0x20;
 
-    CGridCell() = default;
+    CGridCell() { m_Text.inl.len = 0; }
+    ~CGridCell() {
+        if (m_nFlags & TextIsString)
+            m_Text.str.~QString();
+    }
+    CGridCell(const CGridCell&) = delete;
+    CGridCell& operator=(const CGridCell&) = delete;
     // Cells come from a pool: large tables make and drop hundreds of thousands of them.
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
-    explicit CGridCell(const QFont& font) : m_nFont(CGridFont::Intern(font)) {}
+    explicit CGridCell(const QFont& font) : CGridCell() { m_nFont = CGridFont::Intern(font); }
     // A cell in an interned font (CGridFont::Intern).
-    explicit CGridCell(quint32 nFont) : m_nFont(nFont) {}
+    explicit CGridCell(quint32 nFont) : CGridCell() { m_nFont = nFont; }
+
+    // The cell's text. Short Latin-1 texts (most cells of a data table) are kept inside the cell,
+    // others as a string.
+    QString GetText() const {
+        return (m_nFlags & TextIsString) ? m_Text.str : QString::fromLatin1(m_Text.inl.chars, m_Text.inl.len);
+    }
+    void SetText(const QString& text);
+    void ClearText();
+    bool IsTextEmpty() const { return (m_nFlags & TextIsString) ? m_Text.str.isEmpty() : m_Text.inl.len == 0; }
+    // The text when it is kept inside the cell (else null), with its length.
+    const char* InlineText(int* pLength) const {
+        if (m_nFlags & TextIsString)
+            return nullptr;
+        *pLength = m_Text.inl.len;
+        return m_Text.inl.chars;
+    }
+    // The text when it is kept as a string, else null.
+    const QString* StringText() const { return (m_nFlags & TextIsString) ? &m_Text.str : nullptr; }
+    static constexpr int kInlineText = 23;
 
     bool IsCovered() const { return m_nCovered != 0; }
     bool HasSpan() const { return m_nRowSpan > 0 || m_nColSpan > 0; }
@@ -52,8 +77,8 @@ public:
     void SetFontIndex(quint32 nFont) { m_nFont = nFont; }
 
     // The cell's own colours; an invalid colour means "use the grid's".
-    bool HasBkClr() const { return m_nOwnColours & OwnBk; }
-    bool HasFgClr() const { return m_nOwnColours & OwnFg; }
+    bool HasBkClr() const { return m_nFlags & OwnBk; }
+    bool HasFgClr() const { return m_nFlags & OwnFg; }
     QColor GetBkClr() const { return HasBkClr() ? QColor::fromRgba(m_crBkClr) : QColor(); }
     QColor GetFgClr() const { return HasFgClr() ? QColor::fromRgba(m_crFgClr) : QColor(); }
     void SetBkClr(const QColor& cr) { SetOwn(cr, OwnBk, m_crBkClr); }
@@ -62,7 +87,6 @@ public:
     QRgb BkRgb(QRgb crDefault) const { return HasBkClr() ? m_crBkClr : crDefault; }
     QRgb FgRgb(QRgb crDefault) const { return HasFgClr() ? m_crFgClr : crDefault; }
 
-    QString m_strText;
     qintptr m_lParam = 0;
     int m_nRowSpan = 0;   // on a master: further rows of the block
     int m_nColSpan = 0;   // on a master: further columns of the block
@@ -79,18 +103,29 @@ public:
 private:
     static constexpr quint8 OwnBk = 0x01;
     static constexpr quint8 OwnFg = 0x02;
+    static constexpr quint8 TextIsString = 0x04;
     void SetOwn(const QColor& cr, quint8 bit, QRgb& value) {
         if (cr.isValid()) {
             value = cr.rgba();
-            m_nOwnColours |= bit;
+            m_nFlags |= bit;
         } else {
             value = 0;
-            m_nOwnColours &= ~bit;
+            m_nFlags &= ~bit;
         }
     }
 
-    quint8 m_nOwnColours = 0;
+    quint8 m_nFlags = 0; // own colours, text kept as a string
     QRgb m_crBkClr = 0;
     QRgb m_crFgClr = 0;
     quint32 m_nFont = 0;
+    union Text {
+        Text() {}
+        ~Text() {}
+        QString str;
+        struct {
+            char chars[kInlineText];
+            quint8 len;
+        } inl;
+    } m_Text;
+    static_assert(sizeof(QString) <= kInlineText + 1);
 };

@@ -169,7 +169,7 @@ void CGridCtrl::EmptyCell(CGridCell* pCell, int, int) {
     if (!pCell)
         return;
     pCell->m_nState = 0;
-    pCell->m_strText.clear();
+    pCell->ClearText();
 }
 
 CGridCell* CGridCtrl::GetCell(int nRow, int nCol) const {
@@ -195,7 +195,7 @@ bool CGridCtrl::SetItem(const GridItem_Struct* pItem) {
         return false;
     const unsigned m = pItem->mask;
     if (m & GridItem_Struct::MaskText)
-        cell->m_strText = pItem->szText;
+        cell->SetText(pItem->szText);
     if (m & GridItem_Struct::MaskParam)
         cell->m_lParam = pItem->lParam;
     if (m & GridItem_Struct::MaskImage)
@@ -241,14 +241,14 @@ bool CGridCtrl::GetItem(GridItem_Struct* pItem) const {
 
 QString CGridCtrl::GetItemText(int nRow, int nCol) const {
     const CGridCell* cell = GetCell(nRow, nCol);
-    return cell ? cell->m_strText : QString();
+    return cell ? cell->GetText() : QString();
 }
 
 bool CGridCtrl::SetItemText(int nRow, int nCol, const QString& str) {
     CGridCell* cell = GetCell(nRow, nCol);
     if (!cell)
         return false;
-    cell->m_strText = str;
+    cell->SetText(str);
     return true;
 }
 
@@ -599,10 +599,11 @@ QSize CGridCtrl::GetCellExtent(int nRow, int nCol) const {
         f.setWeight(QFont::DemiBold);
     const QFontMetrics fm(f);
     QSize text(0, fm.height());
-    for (const QString& line : cell->m_strText.split(QLatin1Char('\n')))
+    const QString str = cell->GetText();
+    for (const QString& line : str.split(QLatin1Char('\n')))
         text.setWidth(std::max(text.width(), fm.horizontalAdvance(line)));
-    if (!cell->m_strText.isEmpty())
-        text.setHeight(fm.height() * static_cast<int>(cell->m_strText.count(QLatin1Char('\n')) + 1));
+    if (!str.isEmpty())
+        text.setHeight(fm.height() * static_cast<int>(str.count(QLatin1Char('\n')) + 1));
     text.setHeight(text.height() + 2 * m_nMargin);
     QSize image(0, 0);
     if (m_pImageList && cell->m_nImage >= 0 && cell->m_nImage < static_cast<int>(m_pImageList->size()))
@@ -704,7 +705,7 @@ int CGridCtrl::InsertColumn(const QString& strHeading, unsigned nFormat, int nCo
     ++m_nCols;
     for (int r = 0; r < m_nRows; ++r)
         m_RowData[r][col] = CreateCell(r, col);
-    m_RowData[0][col]->m_strText = strHeading;
+    m_RowData[0][col]->SetText(strHeading);
     for (int r = 0; r < m_nRows; ++r)
         m_RowData[r][col]->m_nFormat = nFormat;
     QFont f = m_Font;
@@ -729,7 +730,7 @@ int CGridCtrl::InsertRow(const QString& strHeading, int nRow) {
     ++m_nRows;
     for (int c = 0; c < m_nCols; ++c)
         m_RowData[row][c] = CreateCell(row, c);
-    m_RowData[row][0]->m_strText = strHeading;
+    m_RowData[row][0]->SetText(strHeading);
     QFont f = m_Font;
     f.setWeight(QFont::DemiBold);
     const int height = QFontMetrics(f).height() + 2 * m_nMargin;

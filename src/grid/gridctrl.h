@@ -385,7 +385,7 @@ protected:
     // the block) to the block's last cell. Returns the master's address.
     CCellID GetBlockRect(int nRow, int nCol, bool bFixedRule, QRect* pRect, bool* pIsBlock) const;
     // Draws a cell's text in the interned font nFont (CGridFont) and the painter's pen.
-    void DrawCellText(QPainter& p, const QRect& rect, const QString& text, unsigned nFormat,
+    void DrawCellText(QPainter& p, const QRect& rect, const CGridCell& cell, unsigned nFormat,
                       quint32 nFont) const;
     void DrawImage(QPainter& p, QRect& rect, int nImage) const;
     bool IsSelectionEmpty() const { return m_SelectedCellMap.empty(); }

@@ -406,16 +406,19 @@ void CGridCtrl::OnDraw(QPainter& p, const QRect& clip) {
     p.restore();
 }
 
-void CGridCtrl::DrawCellText(QPainter& p, const QRect& rect, const QString& text, unsigned nFormat,
+void CGridCtrl::DrawCellText(QPainter& p, const QRect& rect, const CGridCell& cell, unsigned nFormat,
                              quint32 nFont) const {
-    if (text.isEmpty() || rect.width() <= 0)
+    if (cell.IsTextEmpty() || rect.width() <= 0)
         return;
     const bool single = nFormat & DT_SINGLELINE;
     const CGridFont& font = CGridFont::At(nFont);
     // A plain text that fits is drawn from the font's glyph table, placed where the text layout
     // would place it; this keeps large tables cheap to paint.
     qreal width = 0;
-    if (CGridFont::PainterFits(p) && font.PreparePlain(text, &width)) {
+    int nInline = 0;
+    const char* pInline = cell.InlineText(&nInline);
+    if (CGridFont::PainterFits(p) && (pInline ? font.PreparePlain(pInline, nInline, &width)
+                                              : font.PreparePlain(*cell.StringText(), &width))) {
         const QFontMetrics& fm = font.Metrics();
         if (single) {
             // As below for a single line that fits.
@@ -463,6 +466,7 @@ void CGridCtrl::DrawCellText(QPainter& p, const QRect& rect, const QString& text
             }
         }
     }
+    const QString text = cell.GetText();
     if (p.font() != font.Font())
         p.setFont(font.Font());
     int flags = 0;
@@ -576,7 +580,7 @@ bool CGridCtrl::DrawFixedCell(QPainter& p, int nRow, int nCol, QRect rect, bool)
     rect.adjust(m_nMargin, 0, -m_nMargin, 0);
     DrawImage(p, rect, cell->m_nImage);
     SetTextPen(p, fg);
-    DrawCellText(p, rect, cell->m_strText, nFormat, nFont);
+    DrawCellText(p, rect, *cell, nFormat, nFont);
     return true;
 }
 
@@ -618,7 +622,7 @@ bool CGridCtrl::DrawCell(QPainter& p, int nRow, int nCol, QRect rect, bool) {
     rect.adjust(m_nMargin, 0, -m_nMargin, 0);
     DrawImage(p, rect, cell->m_nImage);
     SetTextPen(p, fg);
-    DrawCellText(p, rect, cell->m_strText, cell->m_nFormat, cell->GetFontIndex());
+    DrawCellText(p, rect, *cell, cell->m_nFormat, cell->GetFontIndex());
     return true;
 }
 

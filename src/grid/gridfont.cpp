@@ -134,39 +134,52 @@ bool CGridFont::PairIsPlain(ushort a, ushort b) const {
     return plain;
 }
 
-bool CGridFont::PreparePlain(const QString& text, qreal* pWidth) const {
+namespace {
+inline ushort Code(QChar c) {
+    return c.unicode();
+}
+inline ushort Code(char c) {
+    return static_cast<uchar>(c);
+}
+} // namespace
+
+template <typename Ch> bool CGridFont::Prepare(const Ch* s, int n, qreal* pWidth) const {
     if (!m_bGlyphsBuilt)
         BuildGlyphs();
-    if (!m_pPairs)
+    if (!m_pPairs || n <= 0)
         return false;
-    const int n = static_cast<int>(text.size());
-    if (n == 0)
-        return false;
-    const QChar* s = text.constData();
     for (int i = 0; i < n; ++i) {
-        const ushort c = s[i].unicode();
+        const ushort c = Code(s[i]);
         if (c >= 256 || !m_arGlyph[c])
             return false;
     }
     if (n == 1) {
-        if (!PairIsPlain(s[0].unicode(), 0))
+        if (!PairIsPlain(Code(s[0]), 0))
             return false;
     } else {
         for (int i = 0; i + 1 < n; ++i)
-            if (!PairIsPlain(s[i].unicode(), s[i + 1].unicode()))
+            if (!PairIsPlain(Code(s[i]), Code(s[i + 1])))
                 return false;
     }
     m_vGlyphs.resize(n);
     m_vPositions.resize(n);
     qreal x = 0;
     for (int i = 0; i < n; ++i) {
-        const ushort c = s[i].unicode();
+        const ushort c = Code(s[i]);
         m_vGlyphs[i] = m_arGlyph[c];
         m_vPositions[i] = QPointF(x, 0);
         x += m_arAdvance[c];
     }
     *pWidth = x;
     return true;
+}
+
+bool CGridFont::PreparePlain(const QString& text, qreal* pWidth) const {
+    return Prepare(text.constData(), static_cast<int>(text.size()), pWidth);
+}
+
+bool CGridFont::PreparePlain(const char* pLatin1, int nLength, qreal* pWidth) const {
+    return Prepare(pLatin1, nLength, pWidth);
 }
 
 void CGridFont::DrawPrepared(QPainter& p, QPointF origin) const {

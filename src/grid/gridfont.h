@@ -40,6 +40,7 @@ public:
     // characters outside Latin-1 or controls, a missing glyph, or a pair of characters that
     // shaping changes (kerning, ligatures).
     bool PreparePlain(const QString& text, qreal* pWidth) const;
+    bool PreparePlain(const char* pLatin1, int nLength, qreal* pWidth) const;
     // Draws the text last prepared with its baseline origin at the point, in the painter's pen.
     void DrawPrepared(QPainter& p, QPointF origin) const;
 
@@ -47,6 +48,7 @@ private:
     explicit CGridFont(const QFont& font);
     void BuildGlyphs() const;
     bool PairIsPlain(ushort a, ushort b) const;
+    template <typename Ch> bool Prepare(const Ch* s, int n, qreal* pWidth) const;
 
     QFont m_Font;
     QFontMetrics m_Metrics;
