@@ -91,8 +91,8 @@ private:
         std::atomic_flag& m_f;
     };
     static constexpr std::size_t kSlab = std::size_t(2) << 20;
-    static constexpr std::size_t kBlock = (sizeof(CGridCell) + alignof(CGridCell) - 1) / alignof(CGridCell) *
-                                          alignof(CGridCell);
+    static constexpr std::size_t kBlock =
+        (sizeof(CGridCell) + alignof(CGridCell) - 1) / alignof(CGridCell) * alignof(CGridCell);
 
     void NewSlab() {
         void* slab = std::aligned_alloc(kSlab, kSlab);

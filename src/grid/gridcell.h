@@ -53,7 +53,9 @@ public:
     }
     void SetText(const QString& text);
     void ClearText();
-    bool IsTextEmpty() const { return (m_nFlags & TextIsString) ? m_Text.str.isEmpty() : m_Text.inl.len == 0; }
+    bool IsTextEmpty() const {
+        return (m_nFlags & TextIsString) ? m_Text.str.isEmpty() : m_Text.inl.len == 0;
+    }
     // The text when it is kept inside the cell (else null), with its length.
     const char* InlineText(int* pLength) const {
         if (m_nFlags & TextIsString)

@@ -439,17 +439,19 @@ void CGridCtrl::DrawCellText(QPainter& p, const QRect& rect, const CGridCell& ce
             }
         } else if (!single || !(nFormat & (DT_VCENTER | DT_BOTTOM))) {
             // One top-aligned line (nothing to wrap or elide), clipped to the rectangle when it
-            // does not fit.
-            const bool wraps = !single && (nFormat & DT_WORDBREAK) && width > rect.width();
+            // does not fit. A line wider than the rectangle is placed here only when it starts
+            // at the left edge.
+            const bool wider = width > rect.width();
+            const bool wraps = !single && (nFormat & DT_WORDBREAK) && wider;
             const bool elided = (nFormat & DT_END_ELLIPSIS) && qRound(width) > rect.width();
-            if (!wraps && !elided) {
+            if (!wraps && !elided && (!wider || !(nFormat & (DT_RIGHT | DT_CENTER)))) {
                 qreal x = rect.left();
                 if (nFormat & DT_RIGHT)
                     x = rect.left() + rect.width() - width;
                 else if (nFormat & DT_CENTER)
                     x = rect.left() + (rect.width() - width) / 2;
                 const QPointF origin(x, rect.top() + font.MetricsF().ascent());
-                if ((nFormat & DT_NOCLIP) || (width <= rect.width() && fm.lineSpacing() + 1 <= rect.height())) {
+                if ((nFormat & DT_NOCLIP) || (!wider && fm.lineSpacing() + 1 <= rect.height())) {
                     font.DrawPrepared(p, origin);
                 } else if (p.hasClipping()) {
                     p.save();

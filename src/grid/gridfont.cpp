@@ -49,7 +49,8 @@ bool IsTableChar(ushort c) {
 CGridFont::CGridFont(const QFont& font) : m_Font(font), m_Metrics(font), m_MetricsF(font) {
     m_bPlainFont = font.letterSpacing() == 0 && font.wordSpacing() == 0 &&
                    font.capitalization() == QFont::MixedCase &&
-                   (font.stretch() == QFont::AnyStretch || font.stretch() == QFont::Unstretched);
+                   (font.stretch() == QFont::AnyStretch || font.stretch() == QFont::Unstretched) &&
+                   !font.underline() && !font.overline() && !font.strikeOut();
 }
 
 quint32 CGridFont::Intern(const QFont& font) {
@@ -99,9 +100,6 @@ void CGridFont::BuildGlyphs() const {
     }
     m_pPairs = std::make_unique<quint8[]>(256 * 256);
     m_Run.setRawFont(m_Raw);
-    m_Run.setUnderline(m_Font.underline());
-    m_Run.setOverline(m_Font.overline());
-    m_Run.setStrikeOut(m_Font.strikeOut());
 }
 
 // Whether the text layout places the pair (or the single character a when b is 0) glyph by

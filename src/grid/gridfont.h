@@ -36,8 +36,8 @@ public:
     // without scaling or rotation, not right to left.
     static bool PainterFits(const QPainter& p);
     // Lays out a text from the glyph table and gives its width in pixels (as the text layout
-    // gives it; QFontMetrics::horizontalAdvance is that width rounded). False when the text needs the full text layout:
-    // characters outside Latin-1 or controls, a missing glyph, or a pair of characters that
+    // gives it; QFontMetrics::horizontalAdvance is that width rounded). False when the text needs the full
+    // text layout: characters outside Latin-1 or controls, a missing glyph, or a pair of characters that
     // shaping changes (kerning, ligatures).
     bool PreparePlain(const QString& text, qreal* pWidth) const;
     bool PreparePlain(const char* pLatin1, int nLength, qreal* pWidth) const;
@@ -53,7 +53,7 @@ private:
     QFont m_Font;
     QFontMetrics m_Metrics;
     QFontMetricsF m_MetricsF;
-    bool m_bPlainFont = false; // no letter or word spacing, capitalization or stretch
+    bool m_bPlainFont = false; // no spacing, capitalization, stretch or lines (underline...)
     mutable quint32 m_nDemiBold = 0xFFFFFFFFu;
     mutable bool m_bGlyphsBuilt = false;
     mutable QRawFont m_Raw;
