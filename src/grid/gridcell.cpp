@@ -1,44 +1,124 @@
 #include "grid/gridcell.h"
 
-#include <mutex>
+#include <atomic>
+#include <cstdlib>
 #include <new>
 #include <vector>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+static_assert(sizeof(CGridCell) <= 80, "grid cells are meant to stay small");
+
+void CGridCell::SetText(const QString& text) {
+    const qsizetype n = text.size();
+    if (n <= kInlineText) {
+        const QChar* src = text.constData();
+        qsizetype i = 0;
+        while (i < n && src[i].unicode() < 256)
+            ++i;
+        if (i == n) {
+            if (m_nFlags & TextIsString) {
+                m_Text.str.~QString();
+                m_nFlags &= ~TextIsString;
+            }
+            for (i = 0; i < n; ++i)
+                m_Text.inl.chars[i] = static_cast<char>(src[i].unicode());
+            m_Text.inl.len = static_cast<quint8>(n);
+            return;
+        }
+    }
+    if (m_nFlags & TextIsString) {
+        m_Text.str = text;
+    } else {
+        new (&m_Text.str) QString(text);
+        m_nFlags |= TextIsString;
+    }
+}
+
+void CGridCell::ClearText() {
+    if (m_nFlags & TextIsString) {
+        m_Text.str.~QString();
+        m_nFlags &= ~TextIsString;
+    }
+    m_Text.inl.len = 0;
+}
 
 namespace {
-// Fixed-size blocks carved from slabs; freed blocks are reused. The slabs live as long as the
-// program.
+// Cells are carved in order from large slabs; freed cells are reused first. When the last cell
+// is freed the slabs go back to the system. Slabs are asked for as huge pages where the system
+// offers them, which saves most of the page faults of filling a large table.
 class CellPool {
 public:
     void* Allocate() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_pFree) {
-            constexpr std::size_t kPerSlab = 4096;
-            char* slab = static_cast<char*>(::operator new(kPerSlab* kBlock));
-            for (std::size_t i = 0; i < kPerSlab; ++i) {
-                auto* node = reinterpret_cast<Node*>(slab + i * kBlock);
-                node->next = m_pFree;
-                m_pFree = node;
-            }
+        Lock lock(m_busy);
+        ++m_nLive;
+        if (m_pFree) {
+            Node* node = m_pFree;
+            m_pFree = node->next;
+            return node;
         }
-        Node* node = m_pFree;
-        m_pFree = node->next;
-        return node;
+        if (m_pNext == m_pEnd)
+            NewSlab();
+        void* p = m_pNext;
+        m_pNext += kBlock;
+        return p;
     }
     void Release(void* p) {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        Lock lock(m_busy);
         auto* node = static_cast<Node*>(p);
         node->next = m_pFree;
         m_pFree = node;
+        if (--m_nLive == 0)
+            FreeSlabs();
     }
 
 private:
     struct Node {
         Node* next;
     };
-    static constexpr std::size_t kBlock = (sizeof(CGridCell) + alignof(std::max_align_t) - 1) /
-                                          alignof(std::max_align_t) * alignof(std::max_align_t);
-    std::mutex m_mutex;
+    // A spin lock: cells are made and dropped in the GUI thread, so it is practically never
+    // contended and costs much less than a mutex per cell.
+    class Lock {
+    public:
+        explicit Lock(std::atomic_flag& f) : m_f(f) {
+            while (m_f.test_and_set(std::memory_order_acquire)) {
+            }
+        }
+        ~Lock() { m_f.clear(std::memory_order_release); }
+
+    private:
+        std::atomic_flag& m_f;
+    };
+    static constexpr std::size_t kSlab = std::size_t(2) << 20;
+    static constexpr std::size_t kBlock =
+        (sizeof(CGridCell) + alignof(CGridCell) - 1) / alignof(CGridCell) * alignof(CGridCell);
+
+    void NewSlab() {
+        void* slab = std::aligned_alloc(kSlab, kSlab);
+        if (!slab)
+            throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        madvise(slab, kSlab, MADV_HUGEPAGE);
+#endif
+        m_Slabs.push_back(slab);
+        m_pNext = static_cast<char*>(slab);
+        m_pEnd = m_pNext + kSlab / kBlock * kBlock;
+    }
+    void FreeSlabs() {
+        for (void* slab : m_Slabs)
+            std::free(slab);
+        m_Slabs.clear();
+        m_pFree = nullptr;
+        m_pNext = m_pEnd = nullptr;
+    }
+
+    std::atomic_flag m_busy = ATOMIC_FLAG_INIT;
     Node* m_pFree = nullptr;
+    char* m_pNext = nullptr;
+    char* m_pEnd = nullptr;
+    std::size_t m_nLive = 0;
+    std::vector<void*> m_Slabs;
 };
 
 CellPool& Pool() {

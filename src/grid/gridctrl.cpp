@@ -35,6 +35,7 @@ CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols, QWidg
     m_cr3DFace = pal.color(QPalette::Button);
     m_crShadow = pal.color(QPalette::Dark);
     m_Font = QApplication::font();
+    m_nFontIndex = CGridFont::Intern(m_Font);
     m_nRowsPerWheelNotch = QApplication::wheelScrollLines();
     if (m_nRowsPerWheelNotch == 0)
         m_nRowsPerWheelNotch = 3;
@@ -97,9 +98,10 @@ int CGridCtrl::ShowMessageBox(const QString& text, const QString& caption, unsig
 
 void CGridCtrl::OnSetFont(const QFont& font) {
     m_Font = font;
+    m_nFontIndex = CGridFont::Intern(font);
     for (auto& row : m_RowData)
         for (CGridCell* cell : row)
-            cell->m_lfFont = font;
+            cell->SetFontIndex(m_nFontIndex);
     const QFontMetrics fm(font);
     m_nMargin = fm.horizontalAdvance(QLatin1Char(' '));
     m_nDefCellHeight = fm.height() + fm.leading() + 2 * m_nMargin;
@@ -155,7 +157,7 @@ void CGridCtrl::EnableDragAndDrop(bool b) {
 // --- cells ------------------------------------------------------------------------------------
 
 CGridCell* CGridCtrl::CreateCell(int nRow, int nCol) {
-    auto* cell = new CGridCell(m_Font);
+    auto* cell = new CGridCell(m_nFontIndex);
     if (nRow > 0) {
         if (CGridCell* above = GetCell(nRow - 1, nCol))
             cell->m_nFormat = above->m_nFormat;
@@ -167,7 +169,7 @@ void CGridCtrl::EmptyCell(CGridCell* pCell, int, int) {
     if (!pCell)
         return;
     pCell->m_nState = 0;
-    pCell->m_strText.clear();
+    pCell->ClearText();
 }
 
 CGridCell* CGridCtrl::GetCell(int nRow, int nCol) const {
@@ -193,7 +195,7 @@ bool CGridCtrl::SetItem(const GridItem_Struct* pItem) {
         return false;
     const unsigned m = pItem->mask;
     if (m & GridItem_Struct::MaskText)
-        cell->m_strText = pItem->szText;
+        cell->SetText(pItem->szText);
     if (m & GridItem_Struct::MaskParam)
         cell->m_lParam = pItem->lParam;
     if (m & GridItem_Struct::MaskImage)
@@ -203,11 +205,11 @@ bool CGridCtrl::SetItem(const GridItem_Struct* pItem) {
     if (m & GridItem_Struct::MaskFormat)
         cell->m_nFormat = pItem->nFormat;
     if (m & GridItem_Struct::MaskBkClr)
-        cell->m_crBkClr = pItem->crBkClr;
+        cell->SetBkClr(pItem->crBkClr);
     if (m & GridItem_Struct::MaskFgClr)
-        cell->m_crFgClr = pItem->crFgClr;
+        cell->SetFgClr(pItem->crFgClr);
     if (m & GridItem_Struct::MaskFont)
-        cell->m_lfFont = pItem->lfFont;
+        cell->SetFont(pItem->lfFont);
     return true;
 }
 
@@ -229,24 +231,24 @@ bool CGridCtrl::GetItem(GridItem_Struct* pItem) const {
     if (m & GridItem_Struct::MaskFormat)
         pItem->nFormat = cell->m_nFormat;
     if (m & GridItem_Struct::MaskBkClr)
-        pItem->crBkClr = cell->m_crBkClr;
+        pItem->crBkClr = cell->GetBkClr();
     if (m & GridItem_Struct::MaskFgClr)
-        pItem->crFgClr = cell->m_crFgClr;
+        pItem->crFgClr = cell->GetFgClr();
     if (m & GridItem_Struct::MaskFont)
-        pItem->lfFont = cell->m_lfFont;
+        pItem->lfFont = cell->GetFont();
     return true;
 }
 
 QString CGridCtrl::GetItemText(int nRow, int nCol) const {
     const CGridCell* cell = GetCell(nRow, nCol);
-    return cell ? cell->m_strText : QString();
+    return cell ? cell->GetText() : QString();
 }
 
 bool CGridCtrl::SetItemText(int nRow, int nCol, const QString& str) {
     CGridCell* cell = GetCell(nRow, nCol);
     if (!cell)
         return false;
-    cell->m_strText = str;
+    cell->SetText(str);
     return true;
 }
 
@@ -301,40 +303,40 @@ bool CGridCtrl::SetItemImage(int nRow, int nCol, int iImage) {
 
 QFont CGridCtrl::GetItemFont(int nRow, int nCol) const {
     const CGridCell* cell = GetCell(nRow, nCol);
-    return cell ? cell->m_lfFont : m_Font;
+    return cell ? cell->GetFont() : m_Font;
 }
 
 bool CGridCtrl::SetItemFont(int nRow, int nCol, const QFont& font) {
     CGridCell* cell = GetCell(nRow, nCol);
     if (!cell)
         return false;
-    cell->m_lfFont = font;
+    cell->SetFont(font);
     return true;
 }
 
 QColor CGridCtrl::GetItemBkColour(int nRow, int nCol) const {
     const CGridCell* cell = GetCell(nRow, nCol);
-    return cell ? cell->m_crBkClr : QColor();
+    return cell ? cell->GetBkClr() : QColor();
 }
 
 bool CGridCtrl::SetItemBkColour(int nRow, int nCol, const QColor& cr) {
     CGridCell* cell = GetCell(nRow, nCol);
     if (!cell)
         return false;
-    cell->m_crBkClr = cr;
+    cell->SetBkClr(cr);
     return true;
 }
 
 QColor CGridCtrl::GetItemFgColour(int nRow, int nCol) const {
     const CGridCell* cell = GetCell(nRow, nCol);
-    return cell ? cell->m_crFgClr : QColor(0, 0, 0);
+    return cell ? cell->GetFgClr() : QColor(0, 0, 0);
 }
 
 bool CGridCtrl::SetItemFgColour(int nRow, int nCol, const QColor& cr) {
     CGridCell* cell = GetCell(nRow, nCol);
     if (!cell)
         return false;
-    cell->m_crFgClr = cr;
+    cell->SetFgClr(cr);
     return true;
 }
 
@@ -592,15 +594,16 @@ QSize CGridCtrl::GetCellExtent(int nRow, int nCol) const {
     const CGridCell* cell = GetCell(nRow, nCol);
     if (!cell)
         return QSize(0, 0);
-    QFont f = cell->m_lfFont;
+    QFont f = cell->GetFont();
     if (IsCellFixed(nRow, nCol))
         f.setWeight(QFont::DemiBold);
     const QFontMetrics fm(f);
     QSize text(0, fm.height());
-    for (const QString& line : cell->m_strText.split(QLatin1Char('\n')))
+    const QString str = cell->GetText();
+    for (const QString& line : str.split(QLatin1Char('\n')))
         text.setWidth(std::max(text.width(), fm.horizontalAdvance(line)));
-    if (!cell->m_strText.isEmpty())
-        text.setHeight(fm.height() * static_cast<int>(cell->m_strText.count(QLatin1Char('\n')) + 1));
+    if (!str.isEmpty())
+        text.setHeight(fm.height() * static_cast<int>(str.count(QLatin1Char('\n')) + 1));
     text.setHeight(text.height() + 2 * m_nMargin);
     QSize image(0, 0);
     if (m_pImageList && cell->m_nImage >= 0 && cell->m_nImage < static_cast<int>(m_pImageList->size()))
@@ -702,7 +705,7 @@ int CGridCtrl::InsertColumn(const QString& strHeading, unsigned nFormat, int nCo
     ++m_nCols;
     for (int r = 0; r < m_nRows; ++r)
         m_RowData[r][col] = CreateCell(r, col);
-    m_RowData[0][col]->m_strText = strHeading;
+    m_RowData[0][col]->SetText(strHeading);
     for (int r = 0; r < m_nRows; ++r)
         m_RowData[r][col]->m_nFormat = nFormat;
     QFont f = m_Font;
@@ -727,7 +730,7 @@ int CGridCtrl::InsertRow(const QString& strHeading, int nRow) {
     ++m_nRows;
     for (int c = 0; c < m_nCols; ++c)
         m_RowData[row][c] = CreateCell(row, c);
-    m_RowData[row][0]->m_strText = strHeading;
+    m_RowData[row][0]->SetText(strHeading);
     QFont f = m_Font;
     f.setWeight(QFont::DemiBold);
     const int height = QFontMetrics(f).height() + 2 * m_nMargin;

@@ -384,7 +384,9 @@ protected:
     // Block rectangle of a cell on the screen: from its master (or the first visible cell of
     // the block) to the block's last cell. Returns the master's address.
     CCellID GetBlockRect(int nRow, int nCol, bool bFixedRule, QRect* pRect, bool* pIsBlock) const;
-    void DrawCellText(QPainter& p, const QRect& rect, const QString& text, unsigned nFormat) const;
+    // Draws a cell's text in the interned font nFont (CGridFont) and the painter's pen.
+    void DrawCellText(QPainter& p, const QRect& rect, const CGridCell& cell, unsigned nFormat,
+                      quint32 nFont) const;
     void DrawImage(QPainter& p, QRect& rect, int nImage) const;
     bool IsSelectionEmpty() const { return m_SelectedCellMap.empty(); }
     int ComputeScroll(bool bVertical, int nSBCode, int nPos) const;
@@ -430,6 +432,7 @@ protected:
     int m_nVScrollMax = 0;
     int m_nHScrollMax = 0;
     QFont m_Font;        // default font of new cells
+    quint32 m_nFontIndex = 0; // m_Font interned (CGridFont)
     QFont m_PrinterFont; // used by printing
     const std::vector<QPixmap>* m_pImageList = nullptr;
     std::vector<std::vector<CGridCell*>> m_RowData;

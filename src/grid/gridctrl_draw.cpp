@@ -406,9 +406,71 @@ void CGridCtrl::OnDraw(QPainter& p, const QRect& clip) {
     p.restore();
 }
 
-void CGridCtrl::DrawCellText(QPainter& p, const QRect& rect, const QString& text, unsigned nFormat) const {
-    if (text.isEmpty() || rect.width() <= 0)
+void CGridCtrl::DrawCellText(QPainter& p, const QRect& rect, const CGridCell& cell, unsigned nFormat,
+                             quint32 nFont) const {
+    if (cell.IsTextEmpty() || rect.width() <= 0)
         return;
+    const bool single = nFormat & DT_SINGLELINE;
+    const CGridFont& font = CGridFont::At(nFont);
+    // A plain text that fits is drawn from the font's glyph table, placed where the text layout
+    // would place it; this keeps large tables cheap to paint.
+    qreal width = 0;
+    int nInline = 0;
+    const char* pInline = cell.InlineText(&nInline);
+    if (CGridFont::PainterFits(p) && (pInline ? font.PreparePlain(pInline, nInline, &width)
+                                              : font.PreparePlain(*cell.StringText(), &width))) {
+        const QFontMetrics& fm = font.Metrics();
+        if (single) {
+            // As below for a single line that fits.
+            const int textWidth = qRound(width);
+            if (textWidth <= rect.width() && fm.height() <= rect.height()) {
+                int x = rect.left();
+                if (nFormat & DT_RIGHT)
+                    x = rect.right() + 1 - textWidth;
+                else if (nFormat & DT_CENTER)
+                    x = rect.left() + (rect.width() - textWidth) / 2;
+                int y = rect.top() + fm.ascent();
+                if (nFormat & DT_VCENTER)
+                    y = rect.top() + (rect.height() - fm.height()) / 2 + fm.ascent();
+                else if (nFormat & DT_BOTTOM)
+                    y = rect.bottom() + 1 - fm.descent();
+                font.DrawPrepared(p, QPointF(x, y));
+                return;
+            }
+        } else if (!single || !(nFormat & (DT_VCENTER | DT_BOTTOM))) {
+            // One top-aligned line (nothing to wrap or elide), clipped to the rectangle when it
+            // does not fit. A line wider than the rectangle is placed here only when it starts
+            // at the left edge.
+            const bool wider = width > rect.width();
+            const bool wraps = !single && (nFormat & DT_WORDBREAK) && wider;
+            const bool elided = (nFormat & DT_END_ELLIPSIS) && qRound(width) > rect.width();
+            if (!wraps && !elided && (!wider || !(nFormat & (DT_RIGHT | DT_CENTER)))) {
+                qreal x = rect.left();
+                if (nFormat & DT_RIGHT)
+                    x = rect.left() + rect.width() - width;
+                else if (nFormat & DT_CENTER)
+                    x = rect.left() + (rect.width() - width) / 2;
+                const QPointF origin(x, rect.top() + font.MetricsF().ascent());
+                if ((nFormat & DT_NOCLIP) || (!wider && fm.lineSpacing() + 1 <= rect.height())) {
+                    font.DrawPrepared(p, origin);
+                } else if (p.hasClipping()) {
+                    p.save();
+                    p.setClipRect(rect, Qt::IntersectClip);
+                    font.DrawPrepared(p, origin);
+                    p.restore();
+                } else {
+                    // Cheaper than saving the whole painter state for each cell.
+                    p.setClipRect(rect);
+                    font.DrawPrepared(p, origin);
+                    p.setClipping(false);
+                }
+                return;
+            }
+        }
+    }
+    const QString text = cell.GetText();
+    if (p.font() != font.Font())
+        p.setFont(font.Font());
     int flags = 0;
     if (nFormat & DT_RIGHT)
         flags |= Qt::AlignRight;
@@ -416,7 +478,6 @@ void CGridCtrl::DrawCellText(QPainter& p, const QRect& rect, const QString& text
         flags |= Qt::AlignHCenter;
     else
         flags |= Qt::AlignLeft;
-    const bool single = nFormat & DT_SINGLELINE;
     if (single) {
         flags |= Qt::TextSingleLine;
         if (nFormat & DT_VCENTER)
@@ -432,7 +493,7 @@ void CGridCtrl::DrawCellText(QPainter& p, const QRect& rect, const QString& text
     }
     const QFontMetrics fm = p.fontMetrics();
     const int textWidth = fm.horizontalAdvance(text);
-    // A single line that fits is placed directly, which keeps large tables cheap to paint.
+    // A single line that fits is placed directly.
     if (single && textWidth <= rect.width() && fm.height() <= rect.height() &&
         !text.contains(QLatin1Char('\n'))) {
         int x = rect.left();
@@ -454,6 +515,14 @@ void CGridCtrl::DrawCellText(QPainter& p, const QRect& rect, const QString& text
     if (nFormat & DT_NOCLIP)
         flags |= Qt::TextDontClip;
     p.drawText(rect, flags, shown);
+}
+
+// Sets the pen only when its colour changes: a repaint writes thousands of cells in one colour.
+static void SetTextPen(QPainter& p, QRgb cr) {
+    const QPen& pen = p.pen();
+    if (pen.style() != Qt::SolidLine || pen.widthF() != 0 || pen.brush().style() != Qt::SolidPattern ||
+        pen.color().rgba() != cr || pen.color().spec() != QColor::Rgb)
+        p.setPen(QColor::fromRgba(cr));
 }
 
 void CGridCtrl::DrawImage(QPainter& p, QRect& rect, int nImage) const {
@@ -484,15 +553,15 @@ bool CGridCtrl::DrawFixedCell(QPainter& p, int nRow, int nCol, QRect rect, bool)
         if (lastRow <= m_nFixedRows)
             nFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
     }
-    const QColor bk = cell->m_crBkClr.isValid() ? cell->m_crBkClr : m_crFixedBkColour;
-    const QColor fg = cell->m_crFgClr.isValid() ? cell->m_crFgClr : m_crFixedTextColour;
-    p.fillRect(rect.adjusted(0, 0, -1, -1), bk);
+    const QRgb bk = cell->BkRgb(m_crFixedBkColour.rgba());
+    const QRgb fg = cell->FgRgb(m_crFixedTextColour.rgba());
+    p.fillRect(rect.adjusted(0, 0, -1, -1), QColor::fromRgba(bk));
 
     const bool focusShares =
         m_idCurrentCell.IsValid() && (m_idCurrentCell.row == nRow || m_idCurrentCell.col == nCol);
-    QFont font = cell->m_lfFont;
+    quint32 nFont = cell->GetFontIndex();
     if (focusShares)
-        font.setWeight(QFont::DemiBold);
+        nFont = CGridFont::At(nFont).DemiBoldIndex();
 
     if (focusShares) {
         // Sunken inner edge around the rectangle widened by one pixel to the right and down.
@@ -505,16 +574,15 @@ bool CGridCtrl::DrawFixedCell(QPainter& p, int nRow, int nCol, QRect rect, bool)
     } else {
         if (rect.width() < 6)
             return true;
-        p.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), Qt::black);
-        p.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), Qt::black);
+        static const QColor black(Qt::black);
+        p.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), black);
+        p.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), black);
         rect.adjust(0, 0, -1, -1);
     }
     rect.adjust(m_nMargin, 0, -m_nMargin, 0);
     DrawImage(p, rect, cell->m_nImage);
-    if (p.font() != font)
-        p.setFont(font);
-    p.setPen(fg);
-    DrawCellText(p, rect, cell->m_strText, nFormat);
+    SetTextPen(p, fg);
+    DrawCellText(p, rect, *cell, nFormat, nFont);
     return true;
 }
 
@@ -532,11 +600,11 @@ bool CGridCtrl::DrawCell(QPainter& p, int nRow, int nCol, QRect rect, bool) {
         if (block)
             rect = blockRect;
     }
-    const QColor bk = cell->m_crBkClr.isValid() ? cell->m_crBkClr : m_crTextBkColour;
-    QColor fg = cell->m_crFgClr.isValid() ? cell->m_crFgClr : m_crTextColour;
+    const QRgb bk = cell->BkRgb(m_crTextBkColour.rgba());
+    QRgb fg = cell->FgRgb(m_crTextColour.rgba());
     const unsigned state = cell->m_nState;
     if (state & CGridCell::StateFocused) {
-        p.fillRect(rect, bk);
+        p.fillRect(rect, QColor::fromRgba(bk));
         p.setPen(Qt::black);
         p.setBrush(Qt::NoBrush);
         p.drawRect(rect.adjusted(0, 0, -1, -1));
@@ -544,9 +612,9 @@ bool CGridCtrl::DrawCell(QPainter& p, int nRow, int nCol, QRect rect, bool) {
     } else if (state & CGridCell::StateSelected) {
         const QPalette& pal = palette();
         p.fillRect(rect.adjusted(0, 0, -1, -1), pal.color(QPalette::Highlight));
-        fg = pal.color(QPalette::HighlightedText);
+        fg = pal.color(QPalette::HighlightedText).rgba();
     } else {
-        p.fillRect(rect.adjusted(0, 0, -1, -1), bk);
+        p.fillRect(rect.adjusted(0, 0, -1, -1), QColor::fromRgba(bk));
     }
     if (state & CGridCell::StateDropTarget) {
         p.setPen(Qt::black);
@@ -555,10 +623,8 @@ bool CGridCtrl::DrawCell(QPainter& p, int nRow, int nCol, QRect rect, bool) {
     }
     rect.adjust(m_nMargin, 0, -m_nMargin, 0);
     DrawImage(p, rect, cell->m_nImage);
-    if (p.font() != cell->m_lfFont)
-        p.setFont(cell->m_lfFont);
-    p.setPen(fg);
-    DrawCellText(p, rect, cell->m_strText, cell->m_nFormat);
+    SetTextPen(p, fg);
+    DrawCellText(p, rect, *cell, cell->m_nFormat, cell->GetFontIndex());
     return true;
 }
 

@@ -447,7 +447,7 @@ void CGridCtrl::OnMouseMove(QPoint point, Qt::MouseButtons buttons) {
                 if (!block && m_pImageList && cell->m_nImage >= 0 &&
                     cell->m_nImage < static_cast<int>(m_pImageList->size()))
                     textRect.setLeft(textRect.left() + (*m_pImageList)[cell->m_nImage].width() + m_nMargin);
-                m_pTitleTip->Show(rect, cell->m_strText, textRect, cell->m_lfFont);
+                m_pTitleTip->Show(rect, cell->GetText(), textRect, cell->GetFont());
             } else {
                 m_pTitleTip->Hide();
             }

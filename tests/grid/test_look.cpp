@@ -56,8 +56,53 @@ TEST(GridLook, TwoHeadRowsMergedHeadLockedCellsAndBody) {
     EXPECT_TRUE(g->IsCellEditable(3, 3));
 }
 
+namespace {
+struct PaintFigures {
+    int rows = 0, cols = 0;
+    double firstMs = 0; // the first repaint after scrolling to the middle
+    double meanMs = 0;  // mean repaint over the following pages
+};
+
+// Scrolls a shown grid to the middle and repaints a full screen there, then page by page below.
+PaintFigures MeasureRepaint(CGridCtrl& g) {
+    g.resize(1280, 900);
+    g.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&g));
+    g.ResetScrollBars();
+    g.OnVScroll(CGridCtrl::SB_THUMBPOSITION, g.verticalScrollBar()->maximum() / 2);
+    // The picture stands for the window's back buffer, which exists before a repaint.
+    QImage img(g.viewport()->size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    PaintFigures f;
+    const CCellRange vis = g.GetVisibleNonFixedCellRange();
+    f.rows = vis.GetMaxRow() - vis.GetMinRow() + 1;
+    f.cols = vis.GetMaxCol() - vis.GetMinCol() + 1;
+    EXPECT_GT(vis.GetMinRow(), 9000);
+    QElapsedTimer t;
+    t.start();
+    {
+        QPainter p(&img);
+        g.OnDraw(p, img.rect());
+    }
+    f.firstMs = double(t.nsecsElapsed()) / 1e6;
+    const int pages = 20;
+    qint64 ns = 0;
+    for (int i = 0; i < pages; ++i) {
+        g.OnVScroll(CGridCtrl::SB_PAGEDOWN);
+        t.restart();
+        QPainter p(&img);
+        g.OnDraw(p, img.rect());
+        ns += t.nsecsElapsed();
+    }
+    f.meanMs = double(ns) / 1e6 / pages;
+    return f;
+}
+} // namespace
+
 // Figures for the closing note: filling 20,000 x 30 cells and repainting a full screen in the
-// middle of the table. No time limit is checked here.
+// middle of the table, with the grid's initial sizes (rows of 10 pixels, texts clipped) and with
+// rows sized for the font and right-aligned single-line numbers as the data tables show them. No
+// time limit is checked here.
 TEST(GridBenchmark, FillAndRepaintLargeTable) {
     QElapsedTimer t;
     t.start();
@@ -67,23 +112,28 @@ TEST(GridBenchmark, FillAndRepaintLargeTable) {
         for (int c = 0; c < 30; ++c)
             g.SetItemText(r, c, QString::number(r * 30 + c));
     const qint64 fillMs = t.elapsed();
-    g.resize(1280, 900);
-    g.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
-    g.ResetScrollBars();
-    g.OnVScroll(CGridCtrl::SB_THUMBPOSITION, g.verticalScrollBar()->maximum() / 2);
-    QImage img(g.viewport()->size(), QImage::Format_RGB32);
-    const int rounds = 20;
-    t.restart();
-    for (int i = 0; i < rounds; ++i) {
-        QPainter p(&img);
-        g.OnDraw(p, img.rect());
-    }
-    const double paintMs = double(t.nsecsElapsed()) / 1e6 / rounds;
-    const CCellRange vis = g.GetVisibleNonFixedCellRange();
-    std::printf("grid benchmark: cells made in %lld ms, fill 20000 x 30 in %lld ms; repaint %d x %d cells in "
-                "%.2f ms\n",
-                static_cast<long long>(createMs), static_cast<long long>(fillMs),
-                vis.GetMaxRow() - vis.GetMinRow() + 1, vis.GetMaxCol() - vis.GetMinCol() + 1, paintMs);
-    EXPECT_GT(vis.GetMinRow(), 9000);
+    const PaintFigures small = MeasureRepaint(g);
+
+    CGridCtrl data;
+    data.OnSetFont(QApplication::font());
+    data.SetRowCount(20000);
+    data.SetColumnCount(30);
+    data.SetFixedRowCount(1);
+    data.SetFixedColumnCount(1);
+    for (int c = 0; c < 30; ++c)
+        data.SetItemFormat(1, c, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    for (int r = 1; r < 20000; ++r)
+        for (int c = 0; c < 30; ++c) {
+            data.SetItemFormat(r, c, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+            data.SetItemText(r, c, QString::number((r * 30 + c) * 0.001, 'f', 3));
+        }
+    const PaintFigures sized = MeasureRepaint(data);
+
+    std::printf("grid benchmark: cells made in %lld ms, fill 20000 x 30 in %lld ms\n"
+                "grid benchmark: initial sizes, repaint %d x %d cells: first after scrolling %.2f ms, "
+                "mean over 20 pages %.2f ms\n"
+                "grid benchmark: font-sized rows, repaint %d x %d cells: first after scrolling %.2f ms, "
+                "mean over 20 pages %.2f ms\n",
+                static_cast<long long>(createMs), static_cast<long long>(fillMs), small.rows, small.cols,
+                small.firstMs, small.meanMs, sized.rows, sized.cols, sized.firstMs, sized.meanMs);
 }
