@@ -20,6 +20,9 @@
 
 namespace resources {
 
-void RegisterDialogs() {}
+void RegisterDialogs() {
+    RegisterDialogs_Conversion();
+    RegisterDialogs_DataSet();
+}
 
 } // namespace resources

@@ -8,5 +8,7 @@ void RegisterAll();
 // Dialog templates, one function per source file of templates (dialogs_<area>.cpp), each
 // called from RegisterDialogs: an explicit call keeps every table linked in.
 void RegisterDialogs();
+void RegisterDialogs_Conversion();
+void RegisterDialogs_DataSet();
 
 } // namespace resources
