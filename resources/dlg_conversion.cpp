@@ -12,7 +12,8 @@ constexpr unsigned TS = ctl::TabStop;
 constexpr unsigned RO = ctl::Disabled | ctl::TabStop;
 
 void Register149() {
-    DialogTemplate t{.id = 149, .caption = "系数设置", .cx = 297, .cy = 236, .style = dlg::Popup, .items = {}};
+    DialogTemplate t{
+        .id = 149, .caption = "系数设置", .cx = 297, .cy = 236, .style = dlg::Popup, .items = {}};
     t.items = {
         {K::Tab, 1071, "", 4, 4, 289, 210, TS},
         {K::Picture, 1152, "", 7, 22, 283, 190},
@@ -23,7 +24,8 @@ void Register149() {
 }
 
 void Register150() {
-    DialogTemplate t{.id = 150, .caption = "", .cx = 284, .cy = 305, .style = dlg::Child | dlg::NoCaption, .items = {}};
+    DialogTemplate t{
+        .id = 150, .caption = "", .cx = 284, .cy = 305, .style = dlg::Child | dlg::NoCaption, .items = {}};
     t.items = {
         {K::GroupBox, 1425, "简易换算", 7, 7, 274, 171},
         {K::Button, 1006, "焦点", 12, 282, 72, 19, TS},
@@ -50,7 +52,8 @@ void Register150() {
 }
 
 void Register151() {
-    DialogTemplate t{.id = 151, .caption = "", .cx = 284, .cy = 326, .style = dlg::Child | dlg::NoCaption, .items = {}};
+    DialogTemplate t{
+        .id = 151, .caption = "", .cx = 284, .cy = 326, .style = dlg::Child | dlg::NoCaption, .items = {}};
     t.items = {
         {K::GroupBox, 1431, "标定表换算", 7, 7, 268, 174},
         {K::Static, -1, "", 102, 13, 1, 82, ctl::Sunken},
@@ -77,9 +80,12 @@ void Register151() {
     for (int r = 0; r < 10; ++r) {
         const bool right = r >= 5;
         const int row = r % 5;
-        t.items.push_back({K::Static, -1, std::to_string(r + 1), right ? 142 : 15, (right ? 97 : 96) + 14 * row, 8, 8});
-        t.items.push_back({K::Edit, pressure[r], "", right ? 160 : 24, 94 + 14 * row, 51, 12, TS | ctl::AutoHScroll});
-        t.items.push_back({K::Edit, force[r], "", right ? 219 : 83, 94 + 14 * row, 51, 12, TS | ctl::AutoHScroll});
+        t.items.push_back(
+            {K::Static, -1, std::to_string(r + 1), right ? 142 : 15, (right ? 97 : 96) + 14 * row, 8, 8});
+        t.items.push_back(
+            {K::Edit, pressure[r], "", right ? 160 : 24, 94 + 14 * row, 51, 12, TS | ctl::AutoHScroll});
+        t.items.push_back(
+            {K::Edit, force[r], "", right ? 219 : 83, 94 + 14 * row, 51, 12, TS | ctl::AutoHScroll});
     }
     t.items.push_back({K::CheckBox, 1267, "", 9, 166, 8, 10, TS});
     t.items.push_back({K::Static, 1175, "油压(MPa)=", 17, 167, 62, 8, ctl::Right});
@@ -91,7 +97,8 @@ void Register151() {
 }
 
 void Register152() {
-    DialogTemplate t{.id = 152, .caption = "", .cx = 284, .cy = 327, .style = dlg::Child | dlg::NoCaption, .items = {}};
+    DialogTemplate t{
+        .id = 152, .caption = "", .cx = 284, .cy = 327, .style = dlg::Child | dlg::NoCaption, .items = {}};
     t.items = {
         {K::GroupBox, 1548, "实测值换算", 7, 7, 270, 167},
         {K::Button, 1004, "焦点", 39, 299, 87, 14, TS},
@@ -115,7 +122,8 @@ void Register152() {
 }
 
 void Register241() {
-    DialogTemplate t{.id = 241, .caption = "", .cx = 282, .cy = 265, .style = dlg::Child | dlg::NoCaption, .items = {}};
+    DialogTemplate t{
+        .id = 241, .caption = "", .cx = 282, .cy = 265, .style = dlg::Child | dlg::NoCaption, .items = {}};
     t.items = {
         {K::GroupBox, 1440, "校准方程换算", 7, 7, 268, 186},
         {K::Button, 1004, "焦点", 10, 240, 60, 14, TS},

@@ -92,13 +92,15 @@ std::vector<DlgItemTemplate> SchemeItems(bool wizard) {
 } // namespace
 
 void RegisterDialogs_DataSet() {
-    DialogTemplate dlg{.id = 134, .caption = "参数设置", .cx = 290, .cy = 351, .style = dlg::Popup, .items = {}};
+    DialogTemplate dlg{
+        .id = 134, .caption = "参数设置", .cx = 290, .cy = 351, .style = dlg::Popup, .items = {}};
     dlg.items = SchemeItems(false);
     dlg.items.push_back({K::DefButton, IDOK, "确定", 218, 330, 30, 14, TS});
     dlg.items.push_back({K::Button, IDCANCEL, "取消", 252, 330, 30, 14, TS});
     DialogTemplates::Register(std::move(dlg));
 
-    DialogTemplate page{.id = 143, .caption = "", .cx = 292, .cy = 328, .style = dlg::Child | dlg::NoCaption, .items = {}};
+    DialogTemplate page{
+        .id = 143, .caption = "", .cx = 292, .cy = 328, .style = dlg::Child | dlg::NoCaption, .items = {}};
     page.items = SchemeItems(true);
     DialogTemplates::Register(std::move(page));
 }

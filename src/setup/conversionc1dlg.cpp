@@ -97,9 +97,13 @@ void CConversionC1Dlg::SetEquationMode(bool bEquation) {
     Recalculate(bEquation);
 }
 
-void CConversionC1Dlg::OnKillfocusValue() { Recalculate(m_bEquation); }
+void CConversionC1Dlg::OnKillfocusValue() {
+    Recalculate(m_bEquation);
+}
 
-void CConversionC1Dlg::OnChangeCoef(int id) { conversionpage::GuardSixDecimals(this, id); }
+void CConversionC1Dlg::OnChangeCoef(int id) {
+    conversionpage::GuardSixDecimals(this, id);
+}
 
 bool CConversionC1Dlg::FixInputTexts() {
     bool repaired = false;

@@ -17,7 +17,9 @@ CConversionC3Dlg::CConversionC3Dlg(QWidget* pParent) : CDialog(IDD, pParent) {
     }
 }
 
-float CConversionC3Dlg::Ratio(float fFact, float fShow) { return fShow == 0.0f ? 0.0f : fFact / fShow; }
+float CConversionC3Dlg::Ratio(float fFact, float fShow) {
+    return fShow == 0.0f ? 0.0f : fFact / fShow;
+}
 
 bool CConversionC3Dlg::MeanRatio(const int bCheck[5], const float fXiShu[5], float& fMean) {
     double sum = 0.0;

@@ -192,7 +192,9 @@ void CConversionC4Dlg::OnCheckEquation() {
     SetEquationMode(m_bEquation);
 }
 
-void CConversionC4Dlg::OnChangeLine(int id) { LimitDecimals(id); }
+void CConversionC4Dlg::OnChangeLine(int id) {
+    LimitDecimals(id);
+}
 
 bool CConversionC4Dlg::FixInputTexts() {
     bool repaired = false;

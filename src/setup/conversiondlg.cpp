@@ -32,7 +32,9 @@ float ReadFloat(const char* key, const char* def, const std::string& path) {
     StrToFloat(platform::GetPrivateProfileString(kSection, key, def, path, 260), value);
     return value;
 }
-std::string Key(const char* fmt, int i) { return platform::text::Format(fmt, i); }
+std::string Key(const char* fmt, int i) {
+    return platform::text::Format(fmt, i);
+}
 } // namespace
 
 CConversionDlg::CConversionDlg(QWidget* pParent) : CDialog(IDD, pParent) {
@@ -137,7 +139,9 @@ void CConversionDlg::LoadFromIni(const std::string& path) {
 
 // ---- Window ----
 
-void CConversionDlg::DoDataExchange(CDataExchange* pDX) { (void)pDX; }
+void CConversionDlg::DoDataExchange(CDataExchange* pDX) {
+    (void)pDX;
+}
 
 template <class Page> void CConversionDlg::FillSharedPage(Page& page) {
     page.m_nADH = m_nADHWork;
@@ -248,7 +252,8 @@ void CConversionDlg::ShowPage(int nTab, int nPrevTab) {
     if (!m_pRatedPage)
         return;
     nTab = std::clamp(nTab, 0, 3);
-    CDialog* pages[4] = {m_pRatedPage.get(), m_pTablePage.get(), m_pEquationPage.get(), m_pMeasuredPage.get()};
+    CDialog* pages[4] = {m_pRatedPage.get(), m_pTablePage.get(), m_pEquationPage.get(),
+                         m_pMeasuredPage.get()};
     CDlgItem* frame = GetDlgItem(1152);
     for (int i = 0; i < 4; ++i) {
         CDialog* page = pages[i];
@@ -345,11 +350,13 @@ bool CConversionDlg::OkRatedPage() {
         return false;
     }
     if (page.m_fqianstress < 0.0001f) {
-        setupui::Warn(this, "请填写千斤顶压强值", "Please fill in the jack pressure value", MB_ICONINFORMATION);
+        setupui::Warn(this, "请填写千斤顶压强值", "Please fill in the jack pressure value",
+                      MB_ICONINFORMATION);
         return false;
     }
     if (page.m_fSensorStress < 0.0001f) {
-        setupui::Warn(this, "请填写传感器压强值", "Please fill in the sensor pressure value", MB_ICONINFORMATION);
+        setupui::Warn(this, "请填写传感器压强值", "Please fill in the sensor pressure value",
+                      MB_ICONINFORMATION);
         return false;
     }
     m_nADH = page.m_nADH;
@@ -385,7 +392,8 @@ bool CConversionDlg::OkTablePage() {
         return false;
     }
     if (page.m_fSensorStress < 0.0001f) {
-        setupui::Warn(this, "请填写传感器压强值", "Please fill in the sensor pressure value", MB_ICONINFORMATION);
+        setupui::Warn(this, "请填写传感器压强值", "Please fill in the sensor pressure value",
+                      MB_ICONINFORMATION);
         return false;
     }
     if (page.m_fqianpress < 0.0001f) {
@@ -406,13 +414,13 @@ bool CConversionDlg::OkTablePage() {
     for (int i = 0; i < 10; ++i) {
         const float f = page.m_fStress[i], p = page.m_fPa[i];
         if ((f != 0.0f && p == 0.0f) || (f == 0.0f && p != 0.0f)) {
-            setupui::Warn(this, "压力压强值必须成对填写!", "The value of force and pressure must be input in pairs!",
-                          MB_ICONEXCLAMATION);
+            setupui::Warn(this, "压力压强值必须成对填写!",
+                          "The value of force and pressure must be input in pairs!", MB_ICONEXCLAMATION);
             return false;
         }
         if (f < 0.0f || p < 0.0f) {
-            setupui::Warn(this, "压力压强值必须大于0!", "The value of force and pressure must be more than 0!",
-                          MB_ICONSTOP);
+            setupui::Warn(this, "压力压强值必须大于0!",
+                          "The value of force and pressure must be more than 0!", MB_ICONSTOP);
             return false;
         }
     }
@@ -433,7 +441,8 @@ bool CConversionDlg::OkTablePage() {
             ++m_nLength;
     }
     if (m_nLength == 0) {
-        setupui::Warn(this, "请至少输入一组值!", "Please at least input a pair of value!", MB_ICONINFORMATION);
+        setupui::Warn(this, "请至少输入一组值!", "Please at least input a pair of value!",
+                      MB_ICONINFORMATION);
         return false;
     }
     m_fqianpress = page.m_fqianpress;
@@ -457,7 +466,8 @@ bool CConversionDlg::OkEquationPage() {
         return false;
     }
     if (page.m_fSensorStress < 0.0001f) {
-        setupui::Warn(this, "请填写传感器压强值", "Please fill in the sensor pressure value", MB_ICONINFORMATION);
+        setupui::Warn(this, "请填写传感器压强值", "Please fill in the sensor pressure value",
+                      MB_ICONINFORMATION);
         return false;
     }
     if (page.m_fqianpress < 0.0001f) {
@@ -488,7 +498,8 @@ bool CConversionDlg::OkEquationPage() {
             }
         }
         if (used == 0) {
-            setupui::Warn(this, "请至少输入一组值!", "Please at least input a pair of value!", MB_ICONINFORMATION);
+            setupui::Warn(this, "请至少输入一组值!", "Please at least input a pair of value!",
+                          MB_ICONINFORMATION);
             return false;
         }
     }
@@ -530,7 +541,8 @@ bool CConversionDlg::OkMeasuredPage() {
     }
     float mean = 0.0f;
     if (!CConversionC3Dlg::MeanRatio(m_bCheck, m_fXiShu, mean)) {
-        setupui::Warn(this, "请至少输入一组值!", "Please at least input a pair of value!", MB_ICONINFORMATION);
+        setupui::Warn(this, "请至少输入一组值!", "Please at least input a pair of value!",
+                      MB_ICONINFORMATION);
         return false;
     }
     m_fEvenXiShu = mean;
@@ -560,9 +572,13 @@ void CConversionDlg::OnOK() {
         EndDialog(IDOK);
 }
 
-void CConversionDlg::OnCancel() { EndDialog(IDCANCEL); }
+void CConversionDlg::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
-void CConversionDlg::OnClose() { CDialog::OnClose(); }
+void CConversionDlg::OnClose() {
+    CDialog::OnClose();
+}
 
 void CConversionDlg::OnDestroy() {
     // The page windows are gone by now (they go before their host); the objects follow.

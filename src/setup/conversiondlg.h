@@ -39,19 +39,19 @@ public:
     CConversionC3Dlg* MeasuredPage() const { return m_pMeasuredPage.get(); }
     CConversionC4Dlg* EquationPage() const { return m_pEquationPage.get(); }
 
-    int m_nActiveTab = 0;           // tab active at the last OK
+    int m_nActiveTab = 0; // tab active at the last OK
     std::unique_ptr<CConversionC1Dlg> m_pRatedPage;
     std::unique_ptr<CConversionC2Dlg> m_pTablePage;
     std::unique_ptr<CConversionC3Dlg> m_pMeasuredPage;
     std::unique_ptr<CConversionC4Dlg> m_pEquationPage;
-    int m_nADH = 3716;              // AD count at the sensor's rated pressure
-    int m_nADL = 456;               // AD count at zero pressure
-    float m_fqianstress = 63.0f;    // jack rated working pressure, MPa
-    float m_fSensorStress = 70.0f;  // sensor rated working pressure, MPa
-    int m_iqiannumber = 1;          // number of jacks (1..9)
-    uint8_t m_bEquation = 1;        // a and b are typed in rather than derived
-    float m_fA = 0.01f;             // MPa per kN of all jacks together
-    float m_fB = 0.0f;              // MPa
+    int m_nADH = 3716;             // AD count at the sensor's rated pressure
+    int m_nADL = 456;              // AD count at zero pressure
+    float m_fqianstress = 63.0f;   // jack rated working pressure, MPa
+    float m_fSensorStress = 70.0f; // sensor rated working pressure, MPa
+    int m_iqiannumber = 1;         // number of jacks (1..9)
+    uint8_t m_bEquation = 1;       // a and b are typed in rather than derived
+    float m_fA = 0.01f;            // MPa per kN of all jacks together
+    float m_fB = 0.0f;             // MPa
 
     // Working copy carried from page to page while the window is open.
     int m_nADHWork = 0;

@@ -38,8 +38,8 @@ int RunJackCountChoice(CDialog* dlg) {
     for (int i = 1; i <= 9; ++i)
         items << QString::number(i);
     dlg->SetFocus();
-    const auto choice =
-        setupui::RunChoice(dlg, 1258, items, QString::fromUtf8(setupui::Text("千斤顶数量", "Number of jack")));
+    const auto choice = setupui::RunChoice(dlg, 1258, items,
+                                           QString::fromUtf8(setupui::Text("千斤顶数量", "Number of jack")));
     if (!choice || choice->isEmpty())
         return 0;
     CDlgItem* combo = dlg->GetDlgItem(1258);

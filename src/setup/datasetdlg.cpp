@@ -68,7 +68,8 @@ void LoadLevels_Struct::Restore(CDataSetDlg& scheme) {
 }
 
 CDataSetDlg::CDataSetDlg()
-    : CDialog(IDD, static_cast<QWidget*>(nullptr)), m_fPressureCoef(std::bit_cast<float>(kDefaultPressureCoefBits)) {
+    : CDialog(IDD, static_cast<QWidget*>(nullptr)),
+      m_fPressureCoef(std::bit_cast<float>(kDefaultPressureCoefBits)) {
     for (float& v : m_fCustomLoad)
         v = -1.0f;
     for (float& v : m_fCustomUnload)
@@ -76,7 +77,8 @@ CDataSetDlg::CDataSetDlg()
     MapHandlers();
 }
 
-CDataSetDlg::CDataSetDlg(CQEL_VZIVDoc* doc, CInitSetDlg* initPage, const CDataSetDlg& source) : CDataSetDlg() {
+CDataSetDlg::CDataSetDlg(CQEL_VZIVDoc* doc, CInitSetDlg* initPage, const CDataSetDlg& source)
+    : CDataSetDlg() {
     m_nIDTemplate = IDD_WIZARD;
     m_pDoc = doc;
     m_pInitSetDlg = initPage;
@@ -135,11 +137,15 @@ void CDataSetDlg::CopyFrom(const CDataSetDlg& src) {
     m_iMultiCycle = src.m_iMultiCycle;
 }
 
-CDataSetDlg::~CDataSetDlg() { DestroyWindow(); }
+CDataSetDlg::~CDataSetDlg() {
+    DestroyWindow();
+}
 
 // ---- Helpers ----
 
-bool CDataSetDlg::IsVZ6() const { return m_pDoc && m_pDoc->m_nVZ6Mode != 0; }
+bool CDataSetDlg::IsVZ6() const {
+    return m_pDoc && m_pDoc->m_nVZ6Mode != 0;
+}
 
 CExp* CDataSetDlg::CurrentEntry() const {
     if (!m_pDoc || !m_pInitSetDlg)
@@ -594,7 +600,8 @@ bool CDataSetDlg::CheckKeypadValue(int nCtrlId, std::string& strMessage, const s
     switch (nCtrlId) {
     case 1592:
         if (value > 500)
-            return refuse("卸载每级时间太长，请重新输入！", "Unloading time pre level is too long,please re-enter！");
+            return refuse("卸载每级时间太长，请重新输入！",
+                          "Unloading time pre level is too long,please re-enter！");
         break;
     case 1593:
         if (value > 500)
@@ -662,7 +669,8 @@ void CDataSetDlg::OnKillfocusUnloadLevels() {
         return;
     }
     if (v > 30) {
-        Box("卸载分级太多，请重新输入！", "Unloading level is too much,please re-enter！", MB_ICONINFORMATION);
+        Box("卸载分级太多，请重新输入！", "Unloading level is too much,please re-enter！",
+            MB_ICONINFORMATION);
         return;
     }
     if (v > 0)
@@ -678,14 +686,15 @@ void CDataSetDlg::OnKillfocusLoadLevels() {
     const int v = int(platform::text::LeadingInt(GetDlgItemText(1605).toStdString()));
     if (v < 1) {
         SetDlgItemText(1605, QStringLiteral("1"));
-        Box("输入不能不大于0，请重新输入！", "Input cannot be less than 0,please re-enter！", MB_ICONEXCLAMATION);
+        Box("输入不能不大于0，请重新输入！", "Input cannot be less than 0,please re-enter！",
+            MB_ICONEXCLAMATION);
         GetDlgItem(1605)->SetFocus();
         GetDlgItem(1605)->SetSel(0, 8);
         return;
     }
     if (v > 100) {
-        Box("加载分级太多(不大于100)，请重新输入！", "Loading level is too much(less than 100),please re-enter！",
-            MB_ICONINFORMATION);
+        Box("加载分级太多(不大于100)，请重新输入！",
+            "Loading level is too much(less than 100),please re-enter！", MB_ICONINFORMATION);
         return;
     }
     m_nLoadGread = v;
@@ -698,15 +707,16 @@ void CDataSetDlg::OnKillfocusMaintainTime() {
     const int t = int(platform::text::LeadingInt(GetDlgItemText(1598).toStdString()));
     if (t == 0) {
         SetDlgItemText(1598, QStringLiteral("1"));
-        Box("输入不能为0或者空，请重新输入！", "Input cannot be 0 or blank,please re-enter！", MB_ICONEXCLAMATION);
+        Box("输入不能为0或者空，请重新输入！", "Input cannot be 0 or blank,please re-enter！",
+            MB_ICONEXCLAMATION);
         GetDlgItem(1598)->SetFocus();
         GetDlgItem(1598)->SetSel(0, 8);
         return;
     }
     if (IntervalsToReach(t) >= 20) {
         SetDlgItemText(1598, QStringLiteral("1"));
-        Box("维荷时间输入过大，请重新输入！", "The input Load-maintaining Time is too large,please re-enter！",
-            MB_ICONINFORMATION);
+        Box("维荷时间输入过大，请重新输入！",
+            "The input Load-maintaining Time is too large,please re-enter！", MB_ICONINFORMATION);
         GetDlgItem(1598)->SetFocus();
         GetDlgItem(1598)->SetSel(0, 8);
     }
@@ -893,12 +903,14 @@ bool CDataSetDlg::CheckPage() {
         const double levels = m_fSingleLoad != 0.0f ? std::floor(double(m_fMaxLoad) / m_fSingleLoad) : 0.0;
         if (levels > 100) {
             Box("加载分级太多，请重新输入最大荷载值、首级荷载或单级加荷值！",
-                " Loading level is too much,please re-enter maximum load、first level load or single level loading！",
+                " Loading level is too much,please re-enter maximum load、first level load or single level "
+                "loading！",
                 MB_ICONINFORMATION);
             return false;
         }
         if (m_nUnloadGread > 50) {
-            Box("卸载分级太多，请重新输入！", "Unloading level is too much,please re-enter！", MB_ICONINFORMATION);
+            Box("卸载分级太多，请重新输入！", "Unloading level is too much,please re-enter！",
+                MB_ICONINFORMATION);
             return false;
         }
     }
@@ -1031,8 +1043,8 @@ void CDataSetDlg::TouchStandard() {
     QStringList items;
     for (int i = 0; i < int(entry->m_GuiFanList.size()) && i < 10; ++i)
         items << QString::fromStdString(entry->m_GuiFanList[i].m_strCode);
-    const auto choice =
-        setupui::RunChoice(this, 1604, items, QString::fromUtf8(setupui::Text("规范类型", "Type of standard")));
+    const auto choice = setupui::RunChoice(this, 1604, items,
+                                           QString::fromUtf8(setupui::Text("规范类型", "Type of standard")));
     if (!choice || choice->isEmpty())
         return;
     CDlgItem* combo = GetDlgItem(1604);

@@ -18,8 +18,8 @@ class CQEL_VZIVDoc;
 
 // The generated level state kept aside while custom levels are typed.
 struct LoadLevels_Struct {
-    int m_nValid = 0;           // 0 nothing kept, 1 kept
-    uint8_t m_byKp = 0;         // unit when the state was kept (never read back)
+    int m_nValid = 0;   // 0 nothing kept, 1 kept
+    uint8_t m_byKp = 0; // unit when the state was kept (never read back)
     int m_nUnloadGread = 0;
     int m_nLoadGread = 0;
     float m_fMaxLoad = 0.0f;    // kN
@@ -40,7 +40,7 @@ struct LoadLevels_Struct {
 
 class CDataSetDlg : public CDialog {
 public:
-    static constexpr int IDD = 134;       // the document's own dialog
+    static constexpr int IDD = 134;        // the document's own dialog
     static constexpr int IDD_WIZARD = 143; // the new-test wizard's page
 
     // The document's scheme (resource 134) with the defaults.
@@ -136,8 +136,8 @@ public:
     int m_nLastTime = 180;       // hold of the last unloading level
     float m_fStressShield = 0.0f;
     int m_bLockLoad = 0;
-    float m_fLoadEmend = 20.0f;  // tolerance below the level load
-    float m_fPressureCoef;       // kN per AD count of the pressure channel
+    float m_fLoadEmend = 20.0f; // tolerance below the level load
+    float m_fPressureCoef;      // kN per AD count of the pressure channel
     float m_fSubsideMultiply = 5.0f;
     float m_fSubsideAllow = 10.0f;
     float m_fMaxSubside = 10.0f;
@@ -154,27 +154,27 @@ public:
     int m_nNoStress = 0;
     int m_nbMaintainTime = 0;
     int m_nSelectType = 0;
-    int m_nTestMethod = 0;         // copy of the test information's test method
-    int m_nIDD = IDD;              // resource this object was built for
+    int m_nTestMethod = 0; // copy of the test information's test method
+    int m_nIDD = IDD;      // resource this object was built for
     uint8_t m_bInXiangdao = 0;
-    int m_nInitCount = 0;          // wizard page initialisations: 0, 1, then 2
+    int m_nInitCount = 0;           // wizard page initialisations: 0, 1, then 2
     float m_fMinUnloadLoad = -1.0f; // lowest custom unloading load, set by the wizard page's OK
     CConversionDlg m_ConversionDlg;
     CInitSetDlg* m_pInitSetDlg = nullptr;
-    int m_nADH = 3716; // AD count at the sensor's rated pressure
-    int m_nADL = 456;  // AD count at zero pressure
-    int m_nStandard = 0;            // chosen standard of the test type; below 0 none
-    int m_nLoadMode = 1;            // 0 increasing levels, 1 average levels
-    uint8_t m_bCustomStandard = 0;  // the custom standard is filled from this scheme
+    int m_nADH = 3716;             // AD count at the sensor's rated pressure
+    int m_nADL = 456;              // AD count at zero pressure
+    int m_nStandard = 0;           // chosen standard of the test type; below 0 none
+    int m_nLoadMode = 1;           // 0 increasing levels, 1 average levels
+    uint8_t m_bCustomStandard = 0; // the custom standard is filled from this scheme
     CQEL_VZIVDoc* m_pDoc = nullptr;
-    int m_bCustomLoad = 0;          // custom levels instead of maximum, first level and step
-    float m_fCustomLoad[20];        // kN, -1 empty
-    float m_fCustomUnload[10];      // kN, -1 empty
+    int m_bCustomLoad = 0;     // custom levels instead of maximum, first level and step
+    float m_fCustomLoad[20];   // kN, -1 empty
+    float m_fCustomUnload[10]; // kN, -1 empty
     std::string m_strCustomLoad[20];
     std::string m_strCustomUnload[10];
-    int m_CheckTime = 1;            // show the observation-time column
-    int m_CheckP = 1;               // show the oil-pressure column
-    int sendType = 0;               // run-command variant
+    int m_CheckTime = 1; // show the observation-time column
+    int m_CheckP = 1;    // show the oil-pressure column
+    int sendType = 0;    // run-command variant
     int m_nNoStressAtInit = 0;
     int m_CheckPAtInit = 0;
     int m_CheckTimeAtInit = 0;
@@ -184,10 +184,10 @@ public:
     int m_iMultiCycle = 1;
     int m_nScrollPos = 0;
     LoadLevels_Struct m_SavedLevels;
-    uint8_t m_CheckFlag3 = 0;       // carried by the older test layout; written as 0
-    CDlgItem m_cbStandard;          // 1604
-    CDlgItem m_cbLoadMode;          // 1339
-    CDlgItem m_sbCycle;             // 1614
+    uint8_t m_CheckFlag3 = 0; // carried by the older test layout; written as 0
+    CDlgItem m_cbStandard;    // 1604
+    CDlgItem m_cbLoadMode;    // 1339
+    CDlgItem m_sbCycle;       // 1614
 
 protected:
     bool OnInitDialog() override;

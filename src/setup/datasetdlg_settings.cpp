@@ -159,9 +159,13 @@ float CDataSetDlg::NominalFirstLoad() const {
     return composite ? m_fMaxLoad / m_nLoadGread : 2 * m_fMaxLoad / m_nLoadGread;
 }
 
-bool CDataSetDlg::IsKpa() const { return m_pInitSetDlg && m_pInitSetDlg->m_nKp == 1; }
+bool CDataSetDlg::IsKpa() const {
+    return m_pInitSetDlg && m_pInitSetDlg->m_nKp == 1;
+}
 
-float CDataSetDlg::UnitFactor() const { return IsKpa() ? m_pInitSetDlg->m_fBoardArea : 1.0f; }
+float CDataSetDlg::UnitFactor() const {
+    return IsKpa() ? m_pInitSetDlg->m_fBoardArea : 1.0f;
+}
 
 int CDataSetDlg::IntervalsToReach(int minutes) const {
     long sum = 0;

@@ -57,7 +57,7 @@ QStringList BoxTexts() {
 
 TEST(ConversionArithmetic, RatedAndEquationModes) {
     EXPECT_FLOAT_EQ(CConversionC1Dlg::SimpleA(63, 0, 6300, 2), 0.005f);
-    EXPECT_FLOAT_EQ(CConversionC1Dlg::SimpleA(63, 0, 0, 2), 0.01f);  // no force
+    EXPECT_FLOAT_EQ(CConversionC1Dlg::SimpleA(63, 0, 0, 2), 0.01f);    // no force
     EXPECT_FLOAT_EQ(CConversionC1Dlg::SimpleA(63, 0, 6300, 0), 0.01f); // no jack count
     EXPECT_FLOAT_EQ(CConversionC1Dlg::EquationPressure(2, 0.005f, 6300, 0.5f), 63.5f);
     EXPECT_EQ(CConversionC1Dlg::EquationPressure(1, 0.005f, 200, -5.0f), 0.0f);
@@ -114,11 +114,11 @@ TEST(ConversionArithmetic, LimitDecimalsRepairsOneStepAtATime) {
         const char* out;
     } cases[] = {
         {"1.2.3", false, "1.23"},
-        {"-0.5", false, "0.5"},        // a coefficient a has no sign
-        {"-0.5", true, "-0.5"},        // a negative b stays negative
+        {"-0.5", false, "0.5"}, // a coefficient a has no sign
+        {"-0.5", true, "-0.5"}, // a negative b stays negative
         {"0.12345678", false, "0.123456"},
         {"-0.12345678", true, "-0.123456"},
-        {"5-", true, "5"},             // only a leading sign
+        {"5-", true, "5"}, // only a leading sign
         {"1234567", false, "123456"},
         {"0.006666", false, "0.006666"},
     };

@@ -28,7 +28,9 @@ QStringList BoxTexts() {
     return texts;
 }
 
-std::vector<float> Levels(const float* v, int n) { return std::vector<float>(v, v + n); }
+std::vector<float> Levels(const float* v, int n) {
+    return std::vector<float>(v, v + n);
+}
 
 // Hooks of the shell that a test installs, removed afterwards.
 class SchemeTest : public testing::Test {
@@ -39,7 +41,9 @@ protected:
     }
 };
 
-int IndexOf(const CExp& e, const std::string& code) { return catalogue::FindStandard(e, code); }
+int IndexOf(const CExp& e, const std::string& code) {
+    return catalogue::FindStandard(e, code);
+}
 
 } // namespace
 
@@ -344,22 +348,61 @@ TEST(SchemeTemplates, ControlsAndCaptionsOfEachDialog) {
         int id;
         const char* text; // nullptr: any
     } expects[] = {
-        {149, 1071, nullptr}, {149, 1152, nullptr}, {149, IDOK, "确定"}, {149, IDCANCEL, "取消"},
-        {150, 1425, "简易换算"}, {150, 1428, "传感器额定工作压强(MPa):"}, {150, 1430, "千斤顶额定额定出力(kN):"},
-        {150, 1258, nullptr}, {150, 1267, ""}, {150, 1175, "油压(MPa)="}, {150, 1268, "压力(kN)+"},
-        {150, 1269, "MPa"}, {150, 1006, "焦点"},
-        {151, 1431, "标定表换算"}, {151, 1432, "压强(MPa):"}, {151, 1435, "压力(kN):"}, {151, 1257, nullptr},
-        {151, 1026, nullptr}, {151, 1025, nullptr}, {151, 1004, "焦点"},
-        {152, 1548, "实测值换算"}, {152, 1436, "序号"}, {152, 1437, "实测(kN)"}, {152, 1549, "显示(kN)"},
-        {152, 1439, "比例"}, {152, 1194, "5"}, {152, 1017, nullptr},
-        {241, 1440, "校准方程换算"}, {241, 1442, "系数a"}, {241, 1443, "系数b"}, {241, 1444, "额定出力"},
-        {241, 1197, "8"}, {241, 1298, nullptr}, {241, 1292, nullptr}, {241, 1281, "油压(MPa)="},
+        {149, 1071, nullptr},
+        {149, 1152, nullptr},
+        {149, IDOK, "确定"},
+        {149, IDCANCEL, "取消"},
+        {150, 1425, "简易换算"},
+        {150, 1428, "传感器额定工作压强(MPa):"},
+        {150, 1430, "千斤顶额定额定出力(kN):"},
+        {150, 1258, nullptr},
+        {150, 1267, ""},
+        {150, 1175, "油压(MPa)="},
+        {150, 1268, "压力(kN)+"},
+        {150, 1269, "MPa"},
+        {150, 1006, "焦点"},
+        {151, 1431, "标定表换算"},
+        {151, 1432, "压强(MPa):"},
+        {151, 1435, "压力(kN):"},
+        {151, 1257, nullptr},
+        {151, 1026, nullptr},
+        {151, 1025, nullptr},
+        {151, 1004, "焦点"},
+        {152, 1548, "实测值换算"},
+        {152, 1436, "序号"},
+        {152, 1437, "实测(kN)"},
+        {152, 1549, "显示(kN)"},
+        {152, 1439, "比例"},
+        {152, 1194, "5"},
+        {152, 1017, nullptr},
+        {241, 1440, "校准方程换算"},
+        {241, 1442, "系数a"},
+        {241, 1443, "系数b"},
+        {241, 1444, "额定出力"},
+        {241, 1197, "8"},
+        {241, 1298, nullptr},
+        {241, 1292, nullptr},
+        {241, 1281, "油压(MPa)="},
         {241, 1004, "焦点"},
-        {134, 1377, "参数设置"}, {134, 1602, "系数换算"}, {134, 1340, "荷载分級方式:"}, {134, 1222, "显示观测时间"},
-        {134, 1223, "显示油压"}, {134, 1603, "自定义荷载"}, {134, 1623, "快速法"}, {134, 1398, "单位"},
-        {134, 1008, "  kPa"}, {134, 1610, "静态"}, {134, 1614, nullptr}, {134, 1573, nullptr}, {134, 1617, nullptr},
-        {134, IDOK, "确定"}, {143, 1222, "显示绝对时间"}, {143, 1223, "显示压强"}, {143, 1399, "单位"},
-        {143, 1397, "末级时间(分):"}, {143, 1591, nullptr},
+        {134, 1377, "参数设置"},
+        {134, 1602, "系数换算"},
+        {134, 1340, "荷载分級方式:"},
+        {134, 1222, "显示观测时间"},
+        {134, 1223, "显示油压"},
+        {134, 1603, "自定义荷载"},
+        {134, 1623, "快速法"},
+        {134, 1398, "单位"},
+        {134, 1008, "  kPa"},
+        {134, 1610, "静态"},
+        {134, 1614, nullptr},
+        {134, 1573, nullptr},
+        {134, 1617, nullptr},
+        {134, IDOK, "确定"},
+        {143, 1222, "显示绝对时间"},
+        {143, 1223, "显示压强"},
+        {143, 1399, "单位"},
+        {143, 1397, "末级时间(分):"},
+        {143, 1591, nullptr},
     };
     for (const Expect& e : expects) {
         const platform::DialogTemplate* t = platform::DialogTemplates::Find(e.dlg);
@@ -381,11 +424,14 @@ TEST(SchemeTemplates, ControlsAndCaptionsOfEachDialog) {
         EXPECT_EQ(t->cy, z.cy);
     }
     const auto* p150 = platform::DialogTemplates::Find(150)->Item(1258);
-    EXPECT_EQ((std::array<int, 4>{p150->x, p150->y, p150->cx, p150->cy}), (std::array<int, 4>{209, 144, 64, 113}));
+    EXPECT_EQ((std::array<int, 4>{p150->x, p150->y, p150->cx, p150->cy}),
+              (std::array<int, 4>{209, 144, 64, 113}));
     const auto* p151 = platform::DialogTemplates::Find(151)->Item(1023);
-    EXPECT_EQ((std::array<int, 4>{p151->x, p151->y, p151->cx, p151->cy}), (std::array<int, 4>{160, 136, 51, 12}));
+    EXPECT_EQ((std::array<int, 4>{p151->x, p151->y, p151->cx, p151->cy}),
+              (std::array<int, 4>{160, 136, 51, 12}));
     const auto* p152 = platform::DialogTemplates::Find(152)->Item(1014);
-    EXPECT_EQ((std::array<int, 4>{p152->x, p152->y, p152->cx, p152->cy}), (std::array<int, 4>{220, 106, 49, 12}));
+    EXPECT_EQ((std::array<int, 4>{p152->x, p152->y, p152->cx, p152->cy}),
+              (std::array<int, 4>{220, 106, 49, 12}));
     // 134 and 143 carry the same controls apart from the unit group and the buttons.
     auto ids = [](int dlg) {
         std::set<int> s;
