@@ -22,6 +22,8 @@ namespace resources {
 
 void RegisterDialogs() {
     RegisterDialogs_Shell();
+    RegisterDialogs_Conversion();
+    RegisterDialogs_DataSet();
 }
 
 } // namespace resources

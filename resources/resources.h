@@ -12,5 +12,7 @@ void RegisterDialogs_Shell();
 // Menus, toolbars, accelerators and strings of the frames; pictures drawn at run time.
 void RegisterMenus_Shell();
 void RegisterBitmaps_Shell();
+void RegisterDialogs_Conversion();
+void RegisterDialogs_DataSet();
 
 } // namespace resources

@@ -29,4 +29,5 @@ public:
     int m_nType = EXP_PILE_COMPRESSION; // ExpType of the type
     std::string m_strName;              // the type's label text at the time of the build
     std::vector<CExpGuiFan> m_GuiFanList;
+    int m_nStandard = 0; // standard last chosen for this type in the loading-scheme dialog
 };

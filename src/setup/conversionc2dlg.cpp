@@ -1,0 +1,208 @@
+#include "setup/conversionc2dlg.h"
+
+#include "platform/ui/dataexchange.h"
+#include "setup/conversionpage.h"
+#include "setup/setupui.h"
+
+#include <cmath>
+
+const int CConversionC2Dlg::kForceIds[10] = {1178, 1179, 1180, 1181, 1182, 1184, 1020, 1022, 1024, 1026};
+const int CConversionC2Dlg::kPressureIds[10] = {1185, 1186, 1187, 1188, 1189, 1183, 1019, 1021, 1023, 1025};
+
+CConversionC2Dlg::CConversionC2Dlg(QWidget* pParent) : CDialog(IDD, pParent) {
+    On(1258, Notify::SelChange, [this] { OnSelchangeJackNum(); });
+    On(1267, Notify::Clicked, [this] { OnCheckEquation(); });
+    for (int i = 0; i < 10; ++i) {
+        On(kForceIds[i], Notify::KillFocus, [this] { Recalculate(m_bEquation); });
+        On(kPressureIds[i], Notify::KillFocus, [this] { Recalculate(m_bEquation); });
+    }
+    for (int id : {1006, 1216, 1217})
+        On(id, Notify::KillFocus, [this] { Recalculate(m_bEquation); });
+    On(1006, Notify::Changed, [this] { Recalculate(m_bEquation); });
+    On(1216, Notify::Changed, [this] { conversionpage::GuardSixDecimals(this, 1216); });
+    On(1217, Notify::Changed, [this] { conversionpage::GuardSixDecimals(this, 1217); });
+}
+
+bool CConversionC2Dlg::FitLine(const float* x, const float* y, int k, float& a, float& b) {
+    a = 0.0f;
+    b = 0.0f;
+    if (k < 2)
+        return false;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (int i = 0; i < k; ++i) {
+        sx += x[i];
+        sy += y[i];
+        sxx += double(x[i]) * x[i];
+        sxy += double(x[i]) * y[i];
+    }
+    const double d = sx * sx - k * sxx;
+    if (std::fabs(d) <= 0.001)
+        return false;
+    a = static_cast<float>((sx * sy - k * sxy) / d);
+    b = static_cast<float>((sy - double(a) * sx) / k);
+    return true;
+}
+
+void CConversionC2Dlg::TableLine(const float fStress[10], const float fPa[10], float& a, float& b) {
+    float x[10], y[10];
+    int k = 0;
+    for (int i = 0; i < 10; ++i) {
+        if (fPa[i] != 0.0f && fStress[i] != 0.0f) {
+            x[k] = fStress[i];
+            y[k] = fPa[i];
+            ++k;
+        }
+    }
+    if (k == 0) {
+        a = 1.0f;
+        b = 1.0f;
+    } else if (k == 1) {
+        a = y[0] / x[0];
+        b = 0.0f;
+    } else {
+        FitLine(x, y, k, a, b);
+    }
+}
+
+void CConversionC2Dlg::DoDataExchange(CDataExchange* pDX) {
+    for (int i = 0; i < 10; ++i)
+        DDX_Text(pDX, kForceIds[i], m_fStress[i]);
+    for (int i = 0; i < 10; ++i)
+        DDX_Text(pDX, kPressureIds[i], m_fPa[i]);
+    DDX_Text(pDX, 1257, m_fqianstress);
+    DDX_Text(pDX, 1256, m_fSensorStress);
+    DDX_Text(pDX, 1006, m_fqianpress);
+    DDX_Text(pDX, 1173, m_nADH);
+    DDX_Text(pDX, 1212, m_nADL);
+    DDX_Text(pDX, 1216, m_fA);
+    DDX_Text(pDX, 1217, m_fB);
+}
+
+bool CConversionC2Dlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    setupui::TranslateDialog(this, IDD);
+    for (int id : {1173, 1212, 1256})
+        GetDlgItem(id)->EnableWindow(false);
+    CDlgItem* combo = GetDlgItem(1258);
+    for (int i = 1; i <= 9; ++i)
+        combo->AddString(QString::number(i));
+    ShowJackCount();
+    CheckDlgButton(1267, m_bEquation ? BST_CHECKED : BST_UNCHECKED);
+    UpdateData(false);
+    Recalculate(m_bEquation);
+    OnCheckEquation();
+    return true;
+}
+
+void CConversionC2Dlg::ShowJackCount() {
+    if (CDlgItem* combo = GetDlgItem(1258))
+        combo->SetCurSel(m_iqiannumber >= 1 && m_iqiannumber <= 9 ? m_iqiannumber - 1 : -1);
+}
+
+float CConversionC2Dlg::Recalculate(bool bEquation) {
+    if (IsWindow())
+        UpdateData(true);
+    const int sel = IsWindow() ? GetDlgItem(1258)->GetCurSel() : m_iqiannumber - 1;
+    const int n = sel >= 0 ? sel + 1 : 0;
+    m_iqiannumber = n;
+    double stress;
+    if (!bEquation) {
+        float a = 0.0f, b = 0.0f;
+        TableLine(m_fStress, m_fPa, a, b);
+        stress = double(a) * m_fqianpress + b;
+        if (n != 0)
+            a = a / n;
+        m_fA = a;
+        m_fB = b;
+    } else {
+        stress = double(n) * m_fA * m_fqianpress + m_fB;
+    }
+    m_fqianstress = stress < 0.0 ? 0.0f : static_cast<float>(stress);
+    if (IsWindow())
+        UpdateData(false);
+    return m_fqianstress;
+}
+
+void CConversionC2Dlg::EnableForMode(bool bEquation) {
+    for (int id : {1175, 1268, 1269, 1216, 1217})
+        GetDlgItem(id)->EnableWindow(bEquation);
+    for (int i = 0; i < 10; ++i) {
+        GetDlgItem(kForceIds[i])->EnableWindow(!bEquation);
+        GetDlgItem(kPressureIds[i])->EnableWindow(!bEquation);
+    }
+}
+
+void CConversionC2Dlg::OnSelchangeJackNum() {
+    m_iqiannumber = GetDlgItem(1258)->GetCurSel() + 1;
+    Recalculate(m_bEquation);
+}
+
+void CConversionC2Dlg::OnCheckEquation() {
+    m_bEquation = IsDlgButtonChecked(1267) == BST_CHECKED;
+    EnableForMode(m_bEquation);
+    Recalculate(m_bEquation);
+}
+
+void CConversionC2Dlg::SetEquationMode(bool bEquation) {
+    CheckDlgButton(1267, bEquation ? BST_CHECKED : BST_UNCHECKED);
+    EnableForMode(bEquation);
+    Recalculate(bEquation);
+}
+
+bool CConversionC2Dlg::FixInputTexts() {
+    bool repaired = false;
+    for (int i = 0; i < 10; ++i)
+        repaired |= conversionpage::RepairNumberText(this, kPressureIds[i], "0");
+    for (int i = 0; i < 10; ++i)
+        repaired |= conversionpage::RepairNumberText(this, kForceIds[i], "0");
+    repaired |= conversionpage::RepairNumberText(this, 1173, "3716");
+    repaired |= conversionpage::RepairNumberText(this, 1212, "456");
+    repaired |= conversionpage::RepairNumberText(this, 1256, "70");
+    repaired |= conversionpage::RepairNumberText(this, 1257, "63");
+    repaired |= conversionpage::RepairNumberText(this, 1006, "200");
+    return repaired;
+}
+
+bool CConversionC2Dlg::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->message == WM_KEYDOWN) {
+        if (pMsg->wParam == VK_RETURN)
+            pMsg->wParam = VK_TAB;
+        else if (pMsg->wParam == VK_ESCAPE)
+            return true;
+    } else if (pMsg->message == WM_CHAR) {
+        const signed char c = static_cast<signed char>(pMsg->wParam & 0xFF);
+        if (c == '.' || c == '-' || c == VK_BACK)
+            return CDialog::PreTranslateMessage(pMsg);
+        if (c < '0' || c > '9')
+            return true;
+        const int focus = GetFocusId();
+        if (CDlgItem* item = focus ? GetDlgItem(focus) : nullptr) {
+            int start = 0, end = 0;
+            item->GetSel(start, end);
+            if (conversionpage::DecimalPartLength(item->GetWindowText()) >= 6 && start == end)
+                return true;
+        }
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+bool CConversionC2Dlg::OnCommand(int id, int code) {
+    if (setupui::SoftKeyboard()) {
+        if (id == 1258 && code == CBN_SETFOCUS) {
+            if (const int n = conversionpage::RunJackCountChoice(this)) {
+                m_iqiannumber = n;
+                OnSelchangeJackNum();
+            }
+            return true;
+        }
+        if (code == EN_SETFOCUS) {
+            SetFocus();
+            if (auto value = setupui::RunNumPad(this, id)) {
+                SetDlgItemText(id, *value);
+                Recalculate(m_bEquation);
+            }
+            return true;
+        }
+    }
+    return CDialog::OnCommand(id, code);
+}

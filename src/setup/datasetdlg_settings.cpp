@@ -1,0 +1,199 @@
+// The loading scheme's settings section and the load-level rules.
+#include "platform/core/profile.h"
+#include "platform/core/text.h"
+#include "record/mathoperation.h"
+#include "setup/datasetdlg.h"
+#include "setup/initsetdlg.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr const char* kSection = "DataInfo";
+
+void WriteInt(const char* key, int value, const std::string& path) {
+    platform::WritePrivateProfileString(kSection, key, platform::text::Format("%d", value), path);
+}
+void WriteFloat(const char* key, float value, const std::string& path) {
+    platform::WritePrivateProfileString(kSection, key, platform::text::Format("%.8f", double(value)), path);
+}
+int ReadInt(const char* key, int def, const std::string& path) {
+    return platform::GetPrivateProfileInt(kSection, key, def, path);
+}
+float ReadFloat(const char* key, const char* def, const std::string& path) {
+    float value = 0.0f;
+    StrToFloat(platform::GetPrivateProfileString(kSection, key, def, path, 260), value);
+    return value;
+}
+} // namespace
+
+void CDataSetDlg::SaveToIni(const std::string& path) const {
+    WriteInt("m_nPerUnloadTime", m_nPerUnloadTime, path);
+    WriteInt("m_nUnloadGread", m_nUnloadGread, path);
+    WriteInt("m_nLoadGread", m_nLoadGread, path);
+    WriteInt("m_nFastLoad", m_nFastLoad, path);
+    WriteInt("m_nDecideTime", m_nDecideTime, path);
+    WriteInt("m_nDecideShiJian", m_nDecideShiJian, path);
+    WriteFloat("m_fStopSubside", m_fStopSubside, path);
+    WriteInt("m_nMaintainTime", m_nMaintainTime, path);
+    WriteFloat("m_fStressShield", m_fStressShield, path);
+    WriteInt("m_nLastTime", m_nLastTime, path);
+    WriteInt("m_bLockLoad", m_bLockLoad ? 1 : 0, path);
+    WriteFloat("m_fLoadEmend", m_fLoadEmend, path);
+    WriteFloat("m_fFirstLoad", m_fFirstLoad, path);
+    WriteFloat("m_fSubsideMultiply", m_fSubsideMultiply, path);
+    WriteFloat("m_fSubsideAllow", m_fSubsideAllow, path);
+    WriteFloat("m_fMaxSubside", m_fMaxSubside, path);
+    WriteInt("m_nMaxLoadTime", m_nMaxLoadTime, path);
+    WriteFloat("m_fMaxLoad", m_fMaxLoad, path);
+    WriteFloat("m_fSingleLoad", m_fSingleLoad, path);
+    WriteFloat("m_fAllowDrop", m_fAllowDrop, path);
+    for (int i = 0; i < 9; ++i)
+        WriteInt(platform::text::Format("m_nLoadTime%d", i).c_str(), m_nLoadTime[i], path);
+    for (int i = 0; i < 9; ++i)
+        WriteInt(platform::text::Format("m_nUnloadTime%d", i).c_str(), m_nUnloadTime[i], path);
+    WriteInt("m_nNoStress", m_nNoStress, path);
+    WriteInt("m_nbMaintainTime", m_nbMaintainTime, path);
+    WriteInt("m_bInXiangdao", m_bInXiangdao ? 1 : 0, path);
+    WriteInt("m_nSelectType", m_nSelectType, path);
+    WriteInt("m_CheckTime", m_CheckTime ? 1 : 0, path);
+    WriteInt("m_CheckP", m_CheckP, path);
+    WriteInt("sendType", sendType, path);
+    WriteInt("m_iSingleCycle", m_iSingleCycle, path);
+    WriteInt("m_iMultiCycle", m_iMultiCycle, path);
+    m_ConversionDlg.SaveToIni(path);
+}
+
+void CDataSetDlg::LoadFromIni(const std::string& path) {
+    m_nPerUnloadTime = ReadInt("m_nPerUnloadTime", 60, path);
+    m_nUnloadGread = ReadInt("m_nUnloadGread", 5, path);
+    m_nLoadGread = ReadInt("m_nLoadGread", 10, path);
+    m_nFastLoad = ReadInt("m_nFastLoad", 0, path);
+    m_nDecideTime = ReadInt("m_nDecideTime", 2, path);
+    m_nDecideShiJian = ReadInt("m_nDecideShiJian", 60, path);
+    m_fStopSubside = ReadFloat("m_fStopSubside", "0.1", path);
+    m_nMaintainTime = ReadInt("m_nMaintainTime", 60, path);
+    m_fStressShield = ReadFloat("m_fStressShield", "0", path);
+    m_nLastTime = ReadInt("m_nLastTime", 180, path);
+    m_bLockLoad = ReadInt("m_bLockLoad", 0, path) == 1 ? 1 : 0;
+    m_fLoadEmend = ReadFloat("m_fLoadEmend", "20", path);
+    m_fFirstLoad = ReadFloat("m_fFirstLoad", "200", path);
+    m_fSubsideMultiply = ReadFloat("m_fSubsideMultiply", "5", path);
+    m_fSubsideAllow = ReadFloat("m_fSubsideAllow", "10", path);
+    m_fMaxSubside = ReadFloat("m_fMaxSubside", "10", path);
+    m_nMaxLoadTime = ReadInt("m_nMaxLoadTime", 600, path);
+    m_fMaxLoad = ReadFloat("m_fMaxLoad", "1000", path);
+    m_fSingleLoad = ReadFloat("m_fSingleLoad", "100", path);
+    m_fAllowDrop = ReadFloat("m_fAllowDrop", "2", path);
+    for (int i = 0; i < 9; ++i)
+        m_nLoadTime[i] = ReadInt(platform::text::Format("m_nLoadTime%d", i).c_str(), 0, path);
+    for (int i = 0; i < 9; ++i)
+        m_nUnloadTime[i] = ReadInt(platform::text::Format("m_nUnloadTime%d", i).c_str(), 0, path);
+    m_nNoStress = ReadInt("m_nNoStress", 0, path);
+    m_nbMaintainTime = ReadInt("m_nbMaintainTime", 0, path);
+    m_bInXiangdao = ReadInt("m_bInXiangdao", 0, path) == 1 ? 1 : 0;
+    m_nSelectType = ReadInt("m_nSelectType", 0, path);
+    m_CheckTime = ReadInt("m_CheckTime", 0, path) == 1 ? 1 : 0;
+    m_CheckP = ReadInt("m_CheckP", 0, path) == 1 ? 1 : 0;
+    sendType = ReadInt("sendType", 0, path);
+    m_iSingleCycle = ReadInt("m_iSingleCycle", 5, path);
+    m_iMultiCycle = ReadInt("m_iMultiCycle", 5, path);
+    m_ConversionDlg.LoadFromIni(path);
+}
+
+// ---- Level rules ----
+
+void CDataSetDlg::BuildLoadSeries() {
+    bool reached = false;
+    for (int i = 0; i < 20; ++i) {
+        if (reached) {
+            m_fCustomLoad[i] = -1.0f;
+            continue;
+        }
+        float value = m_fFirstLoad + i * m_fSingleLoad;
+        if (value >= m_fMaxLoad) {
+            value = m_fMaxLoad;
+            reached = true;
+        }
+        m_fCustomLoad[i] = value;
+    }
+}
+
+void CDataSetDlg::BuildIncreasingSeries() {
+    const int n = m_nLoadGread;
+    const int a = (n - 1) * n / 2;
+    // A plan of one level (a = 0) has no increments: its only level is the maximum.
+    const float d = a != 0 ? (m_fMaxLoad - m_fFirstLoad) / a : 0.0f;
+    float v = m_fFirstLoad;
+    for (int b = 0; b <= n - 2; ++b) {
+        v = v + b * d;
+        if (b < 20)
+            m_fCustomLoad[b] = v;
+    }
+    if (n >= 1 && n <= 20)
+        m_fCustomLoad[n - 1] = m_fMaxLoad;
+    for (int i = std::max(n, 0); i < 20; ++i)
+        m_fCustomLoad[i] = -1.0f;
+}
+
+void CDataSetDlg::BuildUnloadSeries() {
+    for (int k = 0; k < 10; ++k) {
+        if (k < m_nUnloadGread)
+            m_fCustomUnload[k] = m_fMaxLoad - m_fMaxLoad * (k + 1) / m_nUnloadGread;
+        else
+            m_fCustomUnload[k] = -1.0f;
+    }
+}
+
+void CDataSetDlg::ResetPlan(bool compositeFoundation) {
+    m_nLoadGread = 10;
+    m_nUnloadGread = 5;
+    m_fSingleLoad = m_fMaxLoad / 10;
+    m_fFirstLoad = compositeFoundation ? m_fMaxLoad / 10 : 2 * m_fMaxLoad / 10;
+}
+
+float CDataSetDlg::NominalFirstLoad() const {
+    const bool composite = m_pInitSetDlg && m_pInitSetDlg->m_nExpType == 4;
+    if (m_nLoadGread == 0)
+        return m_fFirstLoad;
+    return composite ? m_fMaxLoad / m_nLoadGread : 2 * m_fMaxLoad / m_nLoadGread;
+}
+
+bool CDataSetDlg::IsKpa() const {
+    return m_pInitSetDlg && m_pInitSetDlg->m_nKp == 1;
+}
+
+float CDataSetDlg::UnitFactor() const {
+    return IsKpa() ? m_pInitSetDlg->m_fBoardArea : 1.0f;
+}
+
+int CDataSetDlg::IntervalsToReach(int minutes) const {
+    long sum = 0;
+    int count = 0;
+    for (int i = 0; i < 8 && sum < minutes; ++i) {
+        sum += m_nLoadTime[i];
+        ++count;
+    }
+    while (sum < minutes && count < 20) {
+        if (m_nLoadTime[8] <= 0)
+            return 20;
+        sum += m_nLoadTime[8];
+        ++count;
+    }
+    return sum < minutes ? 20 : count;
+}
+
+bool CDataSetDlg::PressureCoefficient(const CConversionDlg& conv, int nADH, int nADL, float& fCoef) {
+    if (conv.m_nMethod == 3)
+        return false;
+    const double d = double(nADH - nADL) * conv.m_fqianstress;
+    if (d == 0.0) {
+        fCoef = 1.0f;
+        return true;
+    }
+    if (conv.m_nMethod == 2)
+        fCoef = static_cast<float>(double(conv.m_fSensorStress) * conv.m_fqianpress / d);
+    else
+        fCoef = static_cast<float>(double(conv.m_fSensorStress) * conv.m_fqianpress * conv.m_iqiannumber / d);
+    return true;
+}

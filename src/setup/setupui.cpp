@@ -1,0 +1,70 @@
+#include "setup/setupui.h"
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/messagebox.h"
+#include "record/mathoperation.h"
+
+namespace setupui {
+namespace {
+std::function<bool()> g_softKeyboard;
+NumPad g_numPad;
+Choice g_choice;
+Translator g_translator;
+std::function<int()> g_sendType;
+} // namespace
+
+bool IsEnglish() {
+    return GetInterfaceLanguage() == 1;
+}
+
+bool SoftKeyboard() {
+    return g_softKeyboard ? g_softKeyboard() : false;
+}
+void SetSoftKeyboardSource(std::function<bool()> source) {
+    g_softKeyboard = std::move(source);
+}
+
+void SetNumPad(NumPad pad) {
+    g_numPad = std::move(pad);
+}
+std::optional<QString> RunNumPad(CDialog* dlg, int ctrlId) {
+    if (!g_numPad)
+        return std::nullopt;
+    return g_numPad(dlg, ctrlId);
+}
+
+void SetChoice(Choice choice) {
+    g_choice = std::move(choice);
+}
+std::optional<QString> RunChoice(CDialog* dlg, int ctrlId, const QStringList& items, const QString& title) {
+    if (!g_choice)
+        return std::nullopt;
+    return g_choice(dlg, ctrlId, items, title);
+}
+
+void SetSendTypeSource(std::function<int()> source) {
+    g_sendType = std::move(source);
+}
+int SendType(int fallback) {
+    return g_sendType ? g_sendType() : fallback;
+}
+
+void SetTranslator(Translator translator) {
+    g_translator = std::move(translator);
+}
+void TranslateDialog(CDialog* dlg, int resourceId) {
+    if (g_translator)
+        g_translator(dlg, resourceId);
+}
+
+const char* Text(const char* chinese, const char* english) {
+    return IsEnglish() ? english : chinese;
+}
+
+int Warn(CDialog* dlg, const char* chinese, const char* english, unsigned style) {
+    const bool en = IsEnglish();
+    return platform::MessageBox(dlg ? dlg->GetSafeHwnd() : nullptr, QString::fromUtf8(en ? english : chinese),
+                                QString::fromUtf8(en ? "Warning" : "警告"), style);
+}
+
+} // namespace setupui

@@ -1,0 +1,48 @@
+#pragma once
+// What the setup dialogs need of the application's shell: the interface language, the touch mode
+// of the main frame, the numeric keypad and the choice popup, the program's message box and the
+// re-texting of a dialog from the language file. The shell installs its own services here at
+// start; until it does, the language is the record helpers' interface language, touch mode is
+// off, the keypad and the popup answer "cancelled", and boxes go through the platform's box.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class CDialog;
+
+namespace setupui {
+
+bool IsEnglish();
+
+bool SoftKeyboard();
+void SetSoftKeyboardSource(std::function<bool()> source);
+
+// The numeric keypad opened beside control `ctrlId` of `dlg` with empty value and title; the
+// typed text, or nothing when it was cancelled.
+using NumPad = std::function<std::optional<QString>(CDialog* dlg, int ctrlId)>;
+void SetNumPad(NumPad pad);
+std::optional<QString> RunNumPad(CDialog* dlg, int ctrlId);
+
+// The choice popup at control `ctrlId` with `items` and `title`; the chosen text, or nothing.
+using Choice = std::function<std::optional<QString>(CDialog* dlg, int ctrlId, const QStringList& items,
+                                                    const QString& title)>;
+void SetChoice(Choice choice);
+std::optional<QString> RunChoice(CDialog* dlg, int ctrlId, const QStringList& items, const QString& title);
+
+// The run control's send type as a dialog opens (`fallback` until the run control installs it).
+void SetSendTypeSource(std::function<int()> source);
+int SendType(int fallback);
+
+// Re-texts a dialog from the language file under a resource id.
+using Translator = std::function<void(CDialog* dlg, int resourceId)>;
+void SetTranslator(Translator translator);
+void TranslateDialog(CDialog* dlg, int resourceId);
+
+// The program's box with the Chinese text and caption "警告", or in English mode the English
+// text and caption "Warning". Returns the answer.
+int Warn(CDialog* dlg, const char* chinese, const char* english, unsigned style);
+// The message text in the interface language.
+const char* Text(const char* chinese, const char* english);
+
+} // namespace setupui
