@@ -68,7 +68,7 @@ void LoadLevels_Struct::Restore(CDataSetDlg& scheme) {
 }
 
 CDataSetDlg::CDataSetDlg()
-    : CDialog(IDD, static_cast<QWidget*>(nullptr)),
+    : CDialogExt(IDD, static_cast<QWidget*>(nullptr)),
       m_fPressureCoef(std::bit_cast<float>(kDefaultPressureCoefBits)) {
     for (float& v : m_fCustomLoad)
         v = -1.0f;
@@ -780,7 +780,7 @@ void CDataSetDlg::OnVScroll(int sbCode, int pos, CDlgItem* scrollBar) {
 // ---- Dialog ----
 
 bool CDataSetDlg::OnInitDialog() {
-    CDialog::OnInitDialog();
+    CDialogExt::OnInitDialog();
     setupui::TranslateDialog(this, IDD);
     setupui::TranslateDialog(this, IDD_WIZARD);
     GetDlgItem(1598)->EnableWindow(m_nFastLoad != 0);
@@ -946,7 +946,7 @@ bool CDataSetDlg::CheckPage() {
 void CDataSetDlg::OnOK() {
     if (m_nIDD == IDD_WIZARD && !CheckPage())
         return;
-    CDialog::OnOK();
+    CDialogExt::OnOK();
 }
 
 bool CDataSetDlg::PreTranslateMessage(MSG* pMsg) {
@@ -958,7 +958,7 @@ bool CDataSetDlg::PreTranslateMessage(MSG* pMsg) {
     } else if (pMsg->message == WM_CHAR) {
         const int c = pMsg->wParam;
         if (c == '.' || c == VK_BACK)
-            return CDialog::PreTranslateMessage(pMsg);
+            return CDialogExt::PreTranslateMessage(pMsg);
         if (c < '0' || c > '9')
             return true;
         if (CDlgItem* item = pMsg->ctrlId ? GetDlgItem(pMsg->ctrlId) : nullptr) {
@@ -971,7 +971,7 @@ bool CDataSetDlg::PreTranslateMessage(MSG* pMsg) {
                 return true;
         }
     }
-    return CDialog::PreTranslateMessage(pMsg);
+    return CDialogExt::PreTranslateMessage(pMsg);
 }
 
 void CDataSetDlg::DeriveFromCustomLoads() {
@@ -1066,5 +1066,5 @@ bool CDataSetDlg::OnCommand(int id, int code) {
         else if (id >= 1564 && id <= 1573)
             TidyCustomUnloads();
     }
-    return CDialog::OnCommand(id, code);
+    return CDialogExt::OnCommand(id, code);
 }

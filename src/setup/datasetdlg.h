@@ -5,7 +5,7 @@
 // file readers and writers use its members directly. The same class backs the document's own
 // dialog (resource 134) and a page of the new-test wizard (resource 143); it has no window until
 // DoModal or Create.
-#include "platform/ui/dialog.h"
+#include "shell/base/dialogext.h"
 #include "setup/conversiondlg.h"
 
 #include <cstdint>
@@ -38,7 +38,7 @@ struct LoadLevels_Struct {
     void Restore(CDataSetDlg& scheme);
 };
 
-class CDataSetDlg : public CDialog {
+class CDataSetDlg : public CDialogExt {
 public:
     static constexpr int IDD = 134;        // the document's own dialog
     static constexpr int IDD_WIZARD = 143; // the new-test wizard's page

@@ -1,7 +1,7 @@
 #pragma once
 // Password change (template 137 "密码修改"): the login password of the current level's account
 // (and optionally its user name), or the unlock password at the administrator level.
-#include "shell/dialogext.h"
+#include "shell/base/dialogext.h"
 
 #include <QString>
 

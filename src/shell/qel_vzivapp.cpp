@@ -165,6 +165,7 @@ bool CQEL_VZIVApp::InitInstance(const QStringList& args) {
     // 3. Language; everything after this picks its texts by it.
     mbox::InstallAsProgramBox();
     touch::InstallGridHooks();
+    touch::InstallSetupHooks();
     InitLanguage();
     // 4. A fault on any thread leaves a short log before the process ends.
     InstallUnhandledExceptionFilter(platform::paths::ProgramDir() + "crash.log");

@@ -1,6 +1,8 @@
 #include "shell/touchinput.h"
 
 #include "grid/gridctrl.h"
+#include "setup/setupui.h"
+#include "shell/langfile.h"
 #include "shell/dlg_select.h"
 #include "shell/inputtimedlg.h"
 #include "shell/mymbox.h"
@@ -106,6 +108,26 @@ void InstallGridHooks() {
         return CMyMBox(text, caption, style, -1, parent).DoModal();
     };
     CGridCtrl::SetShellHooks(std::move(hooks));
+}
+
+void InstallSetupHooks() {
+    setupui::SetSoftKeyboardSource([] { return IsSoftKeyboardOn(); });
+    setupui::SetNumPad([](CDialog* dlg, int id) { return RunNumPad(dlg, id, QString()); });
+    setupui::SetChoice([](CDialog* dlg, int id, const QStringList& items,
+                          const QString& title) -> std::optional<QString> {
+        CDlgItem* item = dlg->GetDlgItem(id);
+        CDlg_Select popup(dlg->GetSafeHwnd());
+        if (item)
+            popup.m_rcCtrl = item->GetWindowRect();
+        popup.SetTitle(title);
+        const int count = std::min(static_cast<int>(items.size()), static_cast<int>(CDlg_Select::kItems));
+        for (int k = 0; k < count; ++k)
+            popup.m_strItem[k] = items[k];
+        if (popup.DoModal() != IDOK || popup.m_strSelect.isEmpty())
+            return std::nullopt;
+        return popup.m_strSelect;
+    });
+    setupui::SetTranslator([](CDialog* dlg, int id) { TranslateDialog(dlg, static_cast<unsigned>(id)); });
 }
 
 } // namespace touch

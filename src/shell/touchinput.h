@@ -37,5 +37,8 @@ bool RunChoice(CDialog* pDlg, int nCtrlId, const QString& title);
 
 // Gives the grids the touch mode, the keypads and the program's message box.
 void InstallGridHooks();
+// Gives the setup dialogs (loading scheme, conversion) the touch mode, the keypad, the choice
+// popup and the language file.
+void InstallSetupHooks();
 
 } // namespace touch

@@ -3,7 +3,7 @@
 #include "shell/addafterdlg.h"
 #include "shell/bitmappicture.h"
 #include "shell/colorpicker.h"
-#include "shell/dialogext.h"
+#include "shell/base/dialogext.h"
 #include "shell/dlgselpiledata.h"
 #include "shell/filedialogex.h"
 #include "shell/hyperlink.h"

@@ -1,4 +1,4 @@
-#include "shell/dialogext.h"
+#include "shell/base/dialogext.h"
 
 #include <QApplication>
 

@@ -2,7 +2,7 @@
 // Base of the dialogs that check their input when OK is pressed: instead of a message box the
 // offending control gets a balloon tip, the program beeps and the dialog stays open.
 #include "platform/ui/dialog.h"
-#include "shell/messagetip.h"
+#include "shell/base/messagetip.h"
 
 #include <QPointer>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "shell/messagetip.h"
+#include "shell/base/messagetip.h"
 
 #include <QApplication>
 #include <QCursor>
