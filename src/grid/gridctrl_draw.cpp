@@ -521,7 +521,7 @@ void CGridCtrl::DrawCellText(QPainter& p, const QRect& rect, const CGridCell& ce
 static void SetTextPen(QPainter& p, QRgb cr) {
     const QPen& pen = p.pen();
     if (pen.style() != Qt::SolidLine || pen.widthF() != 0 || pen.brush().style() != Qt::SolidPattern ||
-        pen.color().rgba() != cr || pen.color().spec() != QColor::Rgb)
+        pen.color() != QColor::fromRgba(cr))
         p.setPen(QColor::fromRgba(cr));
 }
 
