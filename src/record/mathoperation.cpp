@@ -285,22 +285,31 @@ std::string FormatFloat(float fValue, int nDecimals) {
 float RoundedDifference(float fA, float fB, int nDecimals) {
     if (nDecimals < 0 || nDecimals > 8)
         return 0.0f;
+    if (nDecimals == 2 || nDecimals == 3) // the values the texts below give, without the texts
+        return record_detail::RoundThroughText(fA + 0.000005, nDecimals) -
+               record_detail::RoundThroughText(fB + 0.000005, nDecimals);
     float a = 0.0f, b = 0.0f;
     StrToFloat(FormatFixed(fA + 0.000005, nDecimals), a);
     StrToFloat(FormatFixed(fB + 0.000005, nDecimals), b);
     return a - b;
 }
 
+bool MinuteStamp(const std::string& strTime, int64_t& nSeconds) {
+    std::string s = strTime;
+    if (s.size() >= 2)
+        s.replace(s.size() - 2, 2, "00");
+    LocalFields f;
+    if (!ParseDateTime(s, f))
+        return false;
+    nSeconds = ToEpoch(f);
+    return true;
+}
+
 int MinutesBetween(const std::string& strA, const std::string& strB) {
-    LocalFields a, b;
-    auto minuteOf = [](std::string s, LocalFields& f) {
-        if (s.size() >= 2)
-            s.replace(s.size() - 2, 2, "00");
-        return ParseDateTime(s, f);
-    };
-    if (!minuteOf(strA, a) || !minuteOf(strB, b))
+    int64_t a = 0, b = 0;
+    if (!MinuteStamp(strA, a) || !MinuteStamp(strB, b))
         return 0;
-    return static_cast<int>((ToEpoch(a) - ToEpoch(b)) / 60);
+    return static_cast<int>((a - b) / 60);
 }
 
 std::string AlignTimeAfter(const std::string& strA, const std::string& strB) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 namespace record_detail {
@@ -50,15 +51,21 @@ inline long LeadingInt(std::string_view s) {
     return static_cast<long>(negative ? -value : value);
 }
 
-// The float that reading back the text "%.3f" of v gives: v rounded to the nearest thousandth
-// (ties to even, decided on the exact binary value, as printf does), then the nearest double to
-// that decimal, then float. Same result as snprintf + atof without the text.
-inline float RoundThroughText3(double v) {
-    if (!std::isfinite(v) || std::fabs(v) >= 1e12)
-        return static_cast<float>(v); // out of the range this is used for
+// The float that reading back the text "%.2f" (decimals 2) or "%.3f" (decimals 3) of v gives: v
+// rounded to the nearest hundredth or thousandth (ties to even, decided on the exact binary
+// value, as printf does), then the nearest double to that decimal, then float. Same result as
+// snprintf + atof without the text, for v a float plus an addend below 0.001 (at 1e12 and above
+// such a v has no fraction left to round).
+inline float RoundThroughText(double v, int decimals) {
+    if (std::isnan(v)) // printf writes "nan" or "-nan", read back as the plain quiet NaN
+        return std::signbit(v) ? -std::numeric_limits<float>::quiet_NaN()
+                               : std::numeric_limits<float>::quiet_NaN();
+    if (std::isinf(v) || std::fabs(v) >= 1e12)
+        return static_cast<float>(v);
+    const double scale = decimals == 3 ? 1000.0 : 100.0;
     const bool negative = std::signbit(v);
     const double a = std::fabs(v);
-    const double t = a * 1000.0;
+    const double t = a * scale;
     double k = std::floor(t);
     const double frac = t - k;
     const double band = t * 1e-15 + 1e-12; // beyond the rounding error of the product
@@ -67,16 +74,20 @@ inline float RoundThroughText3(double v) {
             k += 1.0;
     } else {
         // near a midpoint or an integer: decide on the exact product
-        if (std::fma(a, 1000.0, -k) < 0.0)
+        if (std::fma(a, scale, -k) < 0.0)
             k -= 1.0;
-        else if (std::fma(a, 1000.0, -(k + 1.0)) >= 0.0)
+        else if (std::fma(a, scale, -(k + 1.0)) >= 0.0)
             k += 1.0;
-        const double d = std::fma(a, 1000.0, -(k + 0.5));
+        const double d = std::fma(a, scale, -(k + 0.5));
         if (d > 0.0 || (d == 0.0 && std::fmod(k, 2.0) != 0.0))
             k += 1.0;
     }
-    const double r = k / 1000.0;
+    const double r = k / scale;
     return static_cast<float>(negative ? -r : r);
+}
+
+inline float RoundThroughText3(double v) {
+    return RoundThroughText(v, 3);
 }
 
 } // namespace record_detail

@@ -1,12 +1,15 @@
 #include "record/mathoperation.h"
 #include "record/numtext.h"
+#include "record/recordtypes.h"
 
 #include "platform/core/messagebox.h"
 #include "platform/core/text.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdio>
+#include <limits>
 #include <cstdlib>
 #include <random>
 
@@ -50,6 +53,44 @@ TEST(MathOperation, RoundingThroughTextMatchesPrintf) {
         std::snprintf(text, sizeof text, "%.3f", v);
         const float expected = static_cast<float>(std::strtod(text, nullptr));
         ASSERT_EQ(record_detail::RoundThroughText3(v), expected) << text << " from " << v;
+    }
+}
+
+// RoundedDifference with 2 and 3 decimals rounds without texts: the same values as through them.
+TEST(MathOperation, RoundedDifferenceMatchesItsTexts) {
+    auto throughText = [](float x, int decimals) {
+        char text[512];
+        std::snprintf(text, sizeof text, "%.*f", decimals, x + 0.000005);
+        float value = 0.0f;
+        EXPECT_EQ(StrToFloat(text, value), 1);
+        return value;
+    };
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> small(-60.0f, 60.0f);
+    std::uniform_real_distribution<float> large(-1e7f, 1e7f);
+    std::uniform_int_distribution<int> points(-200000, 200000);
+    const float special[] = {0.0f,     -0.0f,  1e12f,  -3e13f, 3.4e38f, std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                             -std::numeric_limits<float>::quiet_NaN(), std::bit_cast<float>(0x7fc12345u),
+                             NO_READING, 999999995904.0f, 16777217.0f, 0.005f, -0.005f, 0.0049999f};
+    for (int decimals : {2, 3}) {
+        for (int i = 0; i < 300000; ++i) {
+            float a, b;
+            if (i < static_cast<int>(std::size(special) * std::size(special))) {
+                a = special[i % std::size(special)];
+                b = special[i / std::size(special)];
+            } else if (i % 3 == 0) { // on and beside the rounding points
+                a = static_cast<float>(points(random) / 2000.0 - 0.000005);
+                b = std::nextafter(a, i % 2 ? 1e9f : -1e9f);
+            } else {
+                a = i % 5 ? small(random) : large(random);
+                b = small(random);
+            }
+            const float want = throughText(a, decimals) - throughText(b, decimals);
+            const float got = RoundedDifference(a, b, decimals);
+            ASSERT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want))
+                << a << " " << b << " " << decimals;
+        }
     }
 }
 

@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -485,8 +487,10 @@ int Rebuild(CTestData& d) {
 
 namespace {
 
+// Bit for bit; a NaN matches any NaN (which operand's NaN a sum passes on is the compiler's
+// choice, in either rebuild).
 bool Same(float a, float b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
 }
 bool Same(int32_t a, int32_t b) {
     return a == b;
@@ -514,7 +518,7 @@ bool Same(const Data_Struct& a, const Data_Struct& b) {
     return Same(a.m_fControlLoad, b.m_fControlLoad) && a.m_nMinute == b.m_nMinute && a.m_strTime == b.m_strTime &&
            Same(a.m_fLoad, b.m_fLoad) && Same(a.m_fOilPressure, b.m_fOilPressure) &&
            std::memcmp(a.m_fDisp, b.m_fDisp, sizeof a.m_fDisp) == 0 &&
-           std::memcmp(a.m_fPressure, b.m_fPressure, sizeof a.m_fPressure) == 0;
+           std::memcmp(a.m_fPressure, b.m_fPressure, sizeof a.m_fPressure) == 0; // copied, never computed
 }
 
 // The index of the first difference, -1 for a difference in size, -2 when equal.
@@ -616,8 +620,11 @@ struct RandomRecord {
             return static_cast<float>(Int(-20000, 20000) / 1000.0 + 0.0005);
         case 3:
             return NO_READING;
-        case 4:
-            return std::uniform_real_distribution<float>(-1e4f, 1e4f)(random);
+        case 4: {
+            const float odd[] = {std::numeric_limits<float>::quiet_NaN(), std::bit_cast<float>(0xffc01234u),
+                                 std::numeric_limits<float>::infinity(), 3e38f, -2e13f, 0.0f, -0.0f};
+            return Chance(0.5) ? odd[Int(0, 6)] : std::uniform_real_distribution<float>(-1e4f, 1e4f)(random);
+        }
         default:
             return std::uniform_real_distribution<float>(-60.0f, 60.0f)(random);
         }
