@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 namespace {
 
@@ -71,7 +72,7 @@ int DaysInMonth(int y, int m) {
     return m == 2 && leap ? 29 : days[m - 1];
 }
 
-bool ParseDigits(const std::string& s, std::size_t pos, std::size_t count, int& out) {
+bool ParseDigits(std::string_view s, std::size_t pos, std::size_t count, int& out) {
     if (pos + count > s.size())
         return false;
     out = 0;
@@ -84,13 +85,13 @@ bool ParseDigits(const std::string& s, std::size_t pos, std::size_t count, int& 
 }
 
 // "yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd", blanks around allowed.
-bool ParseDateTime(const std::string& text, LocalFields& f) {
+bool ParseDateTime(std::string_view text, LocalFields& f) {
     std::size_t b = 0, e = text.size();
     while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
         ++b;
     while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1])))
         --e;
-    const std::string s = text.substr(b, e - b);
+    const std::string_view s = text.substr(b, e - b);
     if (s.size() != 19 && s.size() != 10)
         return false;
     if (!ParseDigits(s, 0, 4, f.year) || s[4] != '-' || !ParseDigits(s, 5, 2, f.month) || s[7] != '-' ||
@@ -295,9 +296,20 @@ float RoundedDifference(float fA, float fB, int nDecimals) {
 }
 
 bool MinuteStamp(const std::string& strTime, int64_t& nSeconds) {
-    std::string s = strTime;
-    if (s.size() >= 2)
-        s.replace(s.size() - 2, 2, "00");
+    // the text with its last two characters made "00", on the stack for the usual lengths
+    char buffer[64];
+    std::string copy;
+    std::string_view s = strTime;
+    if (s.size() >= 2) {
+        char* p = buffer;
+        if (s.size() > sizeof buffer)
+            p = (copy = strTime).data();
+        else
+            std::memcpy(buffer, s.data(), s.size());
+        p[s.size() - 2] = '0';
+        p[s.size() - 1] = '0';
+        s = std::string_view(p, s.size());
+    }
     LocalFields f;
     if (!ParseDateTime(s, f))
         return false;

@@ -51,27 +51,38 @@ inline long LeadingInt(std::string_view s) {
     return static_cast<long>(negative ? -value : value);
 }
 
+// float(k / 100) (decimals 2) or float(k / 1000) (decimals 3) for a whole number k, multiplying
+// instead of dividing where that gives the same float: below 2^21 in magnitude such a quotient
+// is never halfway between two floats, nor closer to a halfway point than the rounding error of
+// k times the reciprocal (checked for every k of that range).
+inline float WholeOverScale(double k, int decimals) {
+    const double scale = decimals == 3 ? 1000.0 : 100.0;
+    if (std::fabs(k) < 2097152.0 * scale)
+        return static_cast<float>(k * (decimals == 3 ? 0.001 : 0.01));
+    return static_cast<float>(k / scale);
+}
+
 // The float that reading back the text "%.2f" (decimals 2) or "%.3f" (decimals 3) of v gives: v
 // rounded to the nearest hundredth or thousandth (ties to even, decided on the exact binary
 // value, as printf does), then the nearest double to that decimal, then float. Same result as
 // snprintf + atof without the text, for v a float plus an addend below 0.001 (at 1e12 and above
 // such a v has no fraction left to round).
 inline float RoundThroughText(double v, int decimals) {
-    if (std::isnan(v)) // printf writes "nan" or "-nan", read back as the plain quiet NaN
-        return std::signbit(v) ? -std::numeric_limits<float>::quiet_NaN()
-                               : std::numeric_limits<float>::quiet_NaN();
-    if (std::isinf(v) || std::fabs(v) >= 1e12)
+    if (!(std::fabs(v) < 1e12)) {
+        if (std::isnan(v)) // printf writes "nan" or "-nan", read back as the plain quiet NaN
+            return std::signbit(v) ? -std::numeric_limits<float>::quiet_NaN()
+                                   : std::numeric_limits<float>::quiet_NaN();
         return static_cast<float>(v);
+    }
     const double scale = decimals == 3 ? 1000.0 : 100.0;
     const bool negative = std::signbit(v);
     const double a = std::fabs(v);
     const double t = a * scale;
-    double k = std::floor(t);
+    double k = static_cast<double>(static_cast<int64_t>(t)); // floor: 0 <= t < 1e15
     const double frac = t - k;
     const double band = t * 1e-15 + 1e-12; // beyond the rounding error of the product
     if (frac > band && frac < 1.0 - band && std::fabs(frac - 0.5) > band) {
-        if (frac > 0.5)
-            k += 1.0;
+        k += static_cast<double>(frac > 0.5); // no branch on a coin toss
     } else {
         // near a midpoint or an integer: decide on the exact product
         if (std::fma(a, scale, -k) < 0.0)
@@ -82,8 +93,8 @@ inline float RoundThroughText(double v, int decimals) {
         if (d > 0.0 || (d == 0.0 && std::fmod(k, 2.0) != 0.0))
             k += 1.0;
     }
-    const double r = k / scale;
-    return static_cast<float>(negative ? -r : r);
+    const float r = WholeOverScale(k, decimals);
+    return negative ? -r : r;
 }
 
 inline float RoundThroughText3(double v) {

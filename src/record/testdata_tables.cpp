@@ -45,7 +45,11 @@ struct OwnerView {
 struct ChannelSet {
     int channel[16];
     int count = 0;
-    void Add(int ch) { channel[count++] = ch; }
+    float reciprocal = 0.0f; // 1/count when count is a power of two (then exact), else 0
+    void Add(int ch) {
+        channel[count++] = ch;
+        reciprocal = (count & (count - 1)) == 0 ? 1.0f / static_cast<float>(count) : 0.0f;
+    }
 };
 
 // Average of the group's channels, rounded through "%.3f" after adding 0.0001.
@@ -53,7 +57,8 @@ inline float GroupAverage(const Data_Struct& row, const ChannelSet& group) {
     float sum = 0.0f;
     for (int k = 0; k < group.count; ++k)
         sum += row.m_fDisp[group.channel[k]];
-    const float mean = sum / static_cast<float>(group.count);
+    // dividing by a power of two and multiplying by its reciprocal round alike
+    const float mean = group.reciprocal != 0.0f ? sum * group.reciprocal : sum / static_cast<float>(group.count);
     return RoundThroughText3(mean + 0.0001);
 }
 
@@ -198,47 +203,51 @@ struct GroupOut {
     bool plainLevel;       // within-level values by the running sum (else made afterwards)
 };
 
-// One pass over the rows for G groups: control loads, group averages, increments and (for the
-// groups that use the running sum) within-level values and detail rows. perRow(i) runs after
+// One pass over the rows for G groups: control loads and group averages. perRow(i) runs after
 // row i.
 template <int G, class PerRow>
-void RowPass(const Data_Struct* rows, std::size_t n, float* loads, const GroupOut* out, int decimals,
-             PerRow perRow) {
-    const bool cut = decimals == 3 || decimals == 2;
-    const double offset = decimals == 3 ? 0.00052 : 0.0052;
-    const double scale = decimals == 3 ? 1000 : 100;
-    float previousAverage[3] = {};
-    double previousCut[3] = {};
-    float level[3] = {};
-    float previousLoad = 0.0f;
+void RowPass(const Data_Struct* rows, std::size_t n, float* loads, const GroupOut* out, PerRow perRow) {
     for (std::size_t i = 0; i < n; ++i) {
         const Data_Struct& row = rows[i];
-        const float load = row.m_fControlLoad;
-        loads[i] = load;
-        const bool sameLevel = i > 0 && std::fabs(load - previousLoad) < 0.1f;
-        for (int g = 0; g < G; ++g) {
-            const GroupOut& o = out[g];
-            const float a = GroupAverage(row, *o.channels);
-            float increment;
-            if (cut) {
-                // each cut value is the next row's base
-                const double value = std::trunc((a + offset) * scale);
-                increment = i == 0 ? a : static_cast<float>((value - previousCut[g]) / scale);
-                previousCut[g] = value;
-            } else {
-                increment = i == 0 ? a : a - previousAverage[g];
-            }
-            previousAverage[g] = a;
-            o.average[i] = a;
-            o.increment[i] = increment;
-            if (o.plainLevel) {
-                level[g] = sameLevel ? level[g] + increment : increment;
-                o.level[i] = level[g];
-                o.detail[i] = {increment, a, level[g]};
-            }
-        }
+        loads[i] = row.m_fControlLoad;
+#pragma GCC unroll 3
+        for (int g = 0; g < G; ++g)
+            out[g].average[i] = GroupAverage(row, *out[g].channels);
         perRow(i);
-        previousLoad = load;
+    }
+}
+
+// Increments of one group from its averages, and with plainLevel its within-level values by the
+// running sum and its detail rows.
+void GroupPass(const GroupOut& o, const float* loads, std::size_t n, int decimals) {
+    const float* a = o.average;
+    float* increment = o.increment;
+    increment[0] = a[0];
+    if (decimals == 3 || decimals == 2) {
+        // each cut value is the next row's base
+        const double offset = decimals == 3 ? 0.00052 : 0.0052;
+        const double scale = decimals == 3 ? 1000 : 100;
+        double previous = std::trunc((a[0] + offset) * scale);
+        for (std::size_t i = 1; i < n; ++i) {
+            const double value = std::trunc((a[i] + offset) * scale);
+            increment[i] = record_detail::WholeOverScale(value - previous, decimals);
+            previous = value;
+        }
+    } else {
+        for (std::size_t i = 1; i < n; ++i)
+            increment[i] = a[i] - a[i - 1];
+    }
+    if (!o.plainLevel)
+        return;
+    float* level = o.level;
+    Xtable_Struct* detail = o.detail;
+    float running = increment[0];
+    level[0] = running;
+    detail[0] = {increment[0], a[0], running};
+    for (std::size_t i = 1; i < n; ++i) {
+        running = std::fabs(loads[i] - loads[i - 1]) < 0.1f ? running + increment[i] : increment[i];
+        level[i] = running;
+        detail[i] = {increment[i], a[i], running};
     }
 }
 
@@ -376,8 +385,8 @@ int CTestData::RebuildTables() {
     if (!scheduled)
         m_vFullTime.resize(n);
 
-    // 8.-10. one pass over the rows: control loads, group averages, increments, within-level
-    // values and detail rows
+    // 8. one pass over the rows: control loads, group averages (and full times); 9.-10. then
+    // increments, within-level values and detail rows of each group
     Scratch& scratch = ThreadScratch();
     float* loads = Resized(scratch.loads, n);
     auto fullTime = [&](std::size_t i) {
@@ -386,11 +395,13 @@ int CTestData::RebuildTables() {
     };
     const Data_Struct* rows = m_vData.data();
     switch (groups) {
-    case 0: RowPass<0>(rows, n, loads, out, decimals, fullTime); break;
-    case 1: RowPass<1>(rows, n, loads, out, decimals, fullTime); break;
-    case 2: RowPass<2>(rows, n, loads, out, decimals, fullTime); break;
-    default: RowPass<3>(rows, n, loads, out, decimals, fullTime); break;
+    case 0: RowPass<0>(rows, n, loads, out, fullTime); break;
+    case 1: RowPass<1>(rows, n, loads, out, fullTime); break;
+    case 2: RowPass<2>(rows, n, loads, out, fullTime); break;
+    default: RowPass<3>(rows, n, loads, out, fullTime); break;
     }
+    for (int g = 0; g < groups; ++g)
+        GroupPass(out[g], loads, n, decimals);
 
     // levels: runs of rows whose neighbouring control loads differ by at most 0.1f
     std::vector<std::size_t>& levelEnd = scratch.levelEnd;

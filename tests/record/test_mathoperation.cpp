@@ -94,6 +94,26 @@ TEST(MathOperation, RoundedDifferenceMatchesItsTexts) {
     }
 }
 
+// Whole numbers over 100 or 1000 by multiplication: the float of the quotient, for every whole
+// number below 2^24 and for random ones up to the largest that multiplies.
+TEST(MathOperation, WholeOverScaleEqualsTheQuotient) {
+    for (int decimals : {2, 3}) {
+        const double scale = decimals == 3 ? 1000.0 : 100.0;
+        for (int64_t k = 0; k < (int64_t(1) << 24); ++k) {
+            const double d = static_cast<double>(k);
+            if (record_detail::WholeOverScale(d, decimals) != static_cast<float>(d / scale) ||
+                record_detail::WholeOverScale(-d, decimals) != static_cast<float>(-d / scale))
+                FAIL() << k << " " << decimals;
+        }
+        std::mt19937_64 random(5);
+        std::uniform_int_distribution<int64_t> whole(0, static_cast<int64_t>(2097152.0 * scale) + 1000);
+        for (int i = 0; i < 2000000; ++i) {
+            const double d = static_cast<double>(whole(random));
+            ASSERT_EQ(record_detail::WholeOverScale(d, decimals), static_cast<float>(d / scale)) << d;
+        }
+    }
+}
+
 TEST(MathOperation, DateTimeHelpers) {
     EXPECT_EQ(MinutesBetween("2021-03-01 10:05:59", "2021-03-01 10:00:01"), 5);
     EXPECT_EQ(MinutesBetween("2021-03-01 10:00:01", "2021-03-01 10:05:59"), -5);
