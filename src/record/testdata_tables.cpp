@@ -7,10 +7,15 @@
 #include "record/numtext.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 int ScheduleRandomSeconds(); // testdata.cpp
 
@@ -52,14 +57,70 @@ struct ChannelSet {
     }
 };
 
-// Average of the group's channels, rounded through "%.3f" after adding 0.0001.
-inline float GroupAverage(const Data_Struct& row, const ChannelSet& group) {
+// Mean of the group's channels.
+inline float GroupMean(const Data_Struct& row, const ChannelSet& group) {
     float sum = 0.0f;
     for (int k = 0; k < group.count; ++k)
         sum += row.m_fDisp[group.channel[k]];
     // dividing by a power of two and multiplying by its reciprocal round alike
-    const float mean = group.reciprocal != 0.0f ? sum * group.reciprocal : sum / static_cast<float>(group.count);
-    return RoundThroughText3(mean + 0.0001);
+    return group.reciprocal != 0.0f ? sum * group.reciprocal : sum / static_cast<float>(group.count);
+}
+
+// Average of the group's channels, rounded through "%.3f" after adding 0.0001.
+inline float GroupAverage(const Data_Struct& row, const ChannelSet& group) {
+    return RoundThroughText3(GroupMean(row, group) + 0.0001);
+}
+
+// Replaces each mean by its average: the mean plus 0.0001 rounded through "%.3f". The plain case
+// (below 2^21 in magnitude, not near a tie or a whole thousandth: the rule of RoundThroughText)
+// is worked out two values at a time; the rest go through RoundThroughText3.
+void RoundMeans(float* values, std::size_t n) {
+#if defined(__SSE2__)
+    constexpr std::size_t kBlock = 256;
+    alignas(16) float fast[kBlock];
+    unsigned char plain[kBlock];
+    const __m128d addend = _mm_set1_pd(0.0001);
+    const __m128d signBit = _mm_set1_pd(-0.0);
+    const __m128d range = _mm_set1_pd(2097151.0);
+    const __m128d thousand = _mm_set1_pd(1000.0);
+    const __m128d thousandth = _mm_set1_pd(0.001);
+    const __m128d bandScale = _mm_set1_pd(1e-15);
+    const __m128d bandFloor = _mm_set1_pd(1e-12);
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d half = _mm_set1_pd(0.5);
+    for (std::size_t start = 0; start < n; start += kBlock) {
+        const std::size_t m = std::min(kBlock, n - start);
+        float* block = values + start;
+        std::size_t j = 0;
+        for (; j + 2 <= m; j += 2) {
+            const __m128d v = _mm_add_pd(_mm_set_pd(block[j + 1], block[j]), addend);
+            const __m128d a = _mm_andnot_pd(signBit, v);
+            const __m128d inRange = _mm_cmplt_pd(a, range); // false for NaN
+            const __m128d t = _mm_mul_pd(_mm_and_pd(inRange, a), thousand);
+            const __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(t)); // floor: 0 <= t < 2^31
+            const __m128d frac = _mm_sub_pd(t, whole);
+            const __m128d band = _mm_add_pd(_mm_mul_pd(t, bandScale), bandFloor);
+            const __m128d offHalf = _mm_andnot_pd(signBit, _mm_sub_pd(frac, half));
+            const __m128d clear =
+                _mm_and_pd(_mm_and_pd(inRange, _mm_cmpgt_pd(frac, band)),
+                           _mm_and_pd(_mm_cmplt_pd(frac, _mm_sub_pd(one, band)), _mm_cmpgt_pd(offHalf, band)));
+            const __m128d k = _mm_add_pd(whole, _mm_and_pd(_mm_cmpgt_pd(frac, half), one));
+            // float(k / 1000) by the multiplication (WholeOverScale), with the sign of v
+            const __m128d q = _mm_or_pd(_mm_mul_pd(k, thousandth), _mm_and_pd(v, signBit));
+            _mm_storel_pi(reinterpret_cast<__m64*>(fast + j), _mm_cvtpd_ps(q));
+            const int bits = _mm_movemask_pd(clear);
+            plain[j] = bits & 1;
+            plain[j + 1] = (bits >> 1) & 1;
+        }
+        for (; j < m; ++j)
+            plain[j] = 0;
+        for (j = 0; j < m; ++j)
+            block[j] = plain[j] ? fast[j] : RoundThroughText3(block[j] + 0.0001);
+    }
+#else
+    for (std::size_t i = 0; i < n; ++i)
+        values[i] = RoundThroughText3(values[i] + 0.0001);
+#endif
 }
 
 // Difference of two displayed values, each cut to the display decimals.
@@ -127,32 +188,45 @@ inline std::size_t ContinuationBytes(uint64_t w) {
 
 // A time text of nine characters or more is its own full date-time: copies it into full (when
 // full differs) and returns true. Returns false, leaving full alone, for a shorter text.
-inline bool CopyLongTime(const std::string& text, std::string& full) {
+[[gnu::always_inline]] inline bool CopyLongTime(const std::string& text, std::string& full) {
     const std::size_t size = text.size();
     if (size < 9)
         return false;
     const char* p = text.data();
     const char* q = full.data();
-    bool same = full.size() == size;
+    const bool sameSize = full.size() == size;
+    uint64_t differ = sameSize ? 0 : 1;
     std::size_t continuation = 0;
     std::size_t i = 0;
     for (; i + 8 <= size; i += 8) {
         uint64_t w;
         std::memcpy(&w, p + i, 8);
         continuation += ContinuationBytes(w);
-        if (same) {
+        if (sameSize) {
             uint64_t v;
             std::memcpy(&v, q + i, 8);
-            same = v == w;
+            differ |= v ^ w;
         }
     }
-    for (; i < size; ++i) {
-        continuation += (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80;
-        same = same && q[i] == p[i];
+    if (i < size) {
+        // the last bytes: the eight that end the text (it has nine or more)
+        uint64_t w;
+        std::memcpy(&w, p + size - 8, 8);
+        if (sameSize) {
+            uint64_t v;
+            std::memcpy(&v, q + size - 8, 8);
+            differ |= v ^ w;
+        }
+        if constexpr (std::endian::native == std::endian::little) {
+            continuation += ContinuationBytes(w >> (8 * (8 - (size - i)))); // counted bytes shifted out
+        } else {
+            for (; i < size; ++i)
+                continuation += (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80;
+        }
     }
     if (size - continuation < 9)
         return false;
-    if (!same)
+    if (differ != 0)
         full = text;
     return true;
 }
@@ -203,8 +277,8 @@ struct GroupOut {
     bool plainLevel;       // within-level values by the running sum (else made afterwards)
 };
 
-// One pass over the rows for G groups: control loads and group averages. perRow(i) runs after
-// row i.
+// One pass over the rows for G groups: control loads and group means, then the means rounded to
+// averages. perRow(i) runs after row i.
 template <int G, class PerRow>
 void RowPass(const Data_Struct* rows, std::size_t n, float* loads, const GroupOut* out, PerRow perRow) {
     for (std::size_t i = 0; i < n; ++i) {
@@ -212,9 +286,11 @@ void RowPass(const Data_Struct* rows, std::size_t n, float* loads, const GroupOu
         loads[i] = row.m_fControlLoad;
 #pragma GCC unroll 3
         for (int g = 0; g < G; ++g)
-            out[g].average[i] = GroupAverage(row, *out[g].channels);
+            out[g].average[i] = GroupMean(row, *out[g].channels);
         perRow(i);
     }
+    for (int g = 0; g < G; ++g)
+        RoundMeans(out[g].average, n);
 }
 
 // Increments of one group from its averages, and with plainLevel its within-level values by the
@@ -390,7 +466,9 @@ int CTestData::RebuildTables() {
     Scratch& scratch = ThreadScratch();
     float* loads = Resized(scratch.loads, n);
     auto fullTime = [&](std::size_t i) {
-        if (!scheduled && !CopyLongTime(m_vData[i].m_strTime, m_vFullTime[i]))
+        if (scheduled)
+            return;
+        if (!CopyLongTime(m_vData[i].m_strTime, m_vFullTime[i]))
             SetFullTime(i);
     };
     const Data_Struct* rows = m_vData.data();
@@ -633,9 +711,25 @@ void CTestData::BuildTimeTexts(const float* loads, bool bFullTimesMade) {
             SetFullTime(i);
     }
 
-    // timing pairs: each full time is read once
+    // timing pairs: each full time is read once, and a time in the minute read last not at all
+    struct StampReader {
+        std::string_view last;
+        bool lastRead = false;
+        int64_t lastStamp = 0;
+        bool Read(const std::string& text, int64_t& stamp) {
+            // the stamp depends on the text less its last two characters (the seconds)
+            const bool sameMinute = text.size() >= 2 && text.size() == last.size() &&
+                                    std::memcmp(text.data(), last.data(), text.size() - 2) == 0;
+            if (!sameMinute) {
+                lastRead = MinuteStamp(text, lastStamp);
+                last = text;
+            }
+            stamp = lastStamp;
+            return lastRead;
+        }
+    } reader;
     int64_t startStamp = 0, firstStamp = 0;
-    const bool firstRead = MinuteStamp(m_vFullTime[0], firstStamp);
+    const bool firstRead = reader.Read(m_vFullTime[0], firstStamp);
     bool startRead = firstRead;
     startStamp = firstStamp;
     auto minutes = [](bool aRead, int64_t a, bool bRead, int64_t b) {
@@ -645,13 +739,11 @@ void CTestData::BuildTimeTexts(const float* loads, bool bFullTimesMade) {
         const bool endsLevel = i > 0 && i + 1 < n && std::fabs(loads[i + 1] - loads[i]) > 0.001f;
         if (endsLevel || i + 1 == n) {
             int64_t stamp = 0;
-            const bool read = i == 0 ? firstRead : MinuteStamp(m_vFullTime[i], stamp);
-            if (i == 0)
-                stamp = firstStamp;
+            const bool read = reader.Read(m_vFullTime[i], stamp);
             m_vZtableTime.push_back(
                 {minutes(read, stamp, startRead, startStamp), minutes(read, stamp, firstRead, firstStamp)});
             if (i + 1 < n)
-                startRead = MinuteStamp(m_vFullTime[i + 1], startStamp);
+                startRead = reader.Read(m_vFullTime[i + 1], startStamp);
         }
     }
 }

@@ -670,7 +670,7 @@ struct RandomRecord {
                 default: load += 100.0f * Int(1, 2); break;
                 }
             }
-            seconds += Chance(0.1) ? Int(0, 7200) : 60 * Int(0, 30);
+            seconds += Chance(0.1) ? Int(0, 7200) : Chance(0.2) ? Int(1, 59) : 60 * Int(0, 30);
             std::string time;
             const int day = 1 + seconds / 86400 % 28;
             char full[40];
@@ -682,7 +682,10 @@ struct RandomRecord {
             case 3: time = i == 0 ? "garbage" : Clock(seconds); break;
             default: {
                 const int odd = Int(0, 9);
-                time = odd == 0 ? Clock(seconds) : odd == 1 ? std::string("测试时间点一二三") : std::string(full);
+                // texts of eight and nine characters, of every byte length
+                const char* words[] = {"测试时间点一二三", "测试时间点一二三四", "ab测试时间点一", "abc测试时间点一",
+                                       "a测试时间点一二三", "1测b试c时d间e", "1测b试c时d间e点"};
+                time = odd == 0 ? Clock(seconds) : odd <= 2 ? std::string(words[Int(0, 6)]) : std::string(full);
                 if (i == 0)
                     time = full;
             }
