@@ -7,7 +7,6 @@
 #include "record/numtext.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -71,56 +70,53 @@ inline float GroupAverage(const Data_Struct& row, const ChannelSet& group) {
     return RoundThroughText3(GroupMean(row, group) + 0.0001);
 }
 
-// Replaces each mean by its average: the mean plus 0.0001 rounded through "%.3f". The plain case
-// (below 2^21 in magnitude, not near a tie or a whole thousandth: the rule of RoundThroughText)
-// is worked out two values at a time; the rest go through RoundThroughText3.
-void RoundMeans(float* values, std::size_t n) {
 #if defined(__SSE2__)
-    constexpr std::size_t kBlock = 256;
-    alignas(16) float fast[kBlock];
-    unsigned char plain[kBlock];
-    const __m128d addend = _mm_set1_pd(0.0001);
+// The plain case of RoundThroughText for v = two means plus 0.0001: float(k / 1000) with the sign
+// of v, and in clear the lanes that are plain (below 2^21 in magnitude, not near a tie or a whole
+// thousandth).
+inline __m128 RoundTwoMeans(__m128d mean, __m128d& clear) {
     const __m128d signBit = _mm_set1_pd(-0.0);
-    const __m128d range = _mm_set1_pd(2097151.0);
-    const __m128d thousand = _mm_set1_pd(1000.0);
-    const __m128d thousandth = _mm_set1_pd(0.001);
-    const __m128d bandScale = _mm_set1_pd(1e-15);
-    const __m128d bandFloor = _mm_set1_pd(1e-12);
-    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d v = _mm_add_pd(mean, _mm_set1_pd(0.0001));
+    const __m128d a = _mm_andnot_pd(signBit, v);
+    const __m128d inRange = _mm_cmplt_pd(a, _mm_set1_pd(2097151.0)); // false for NaN
+    const __m128d t = _mm_mul_pd(_mm_and_pd(inRange, a), _mm_set1_pd(1000.0));
+    const __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(t)); // floor: 0 <= t < 2^31
+    const __m128d frac = _mm_sub_pd(t, whole);
+    const __m128d band = _mm_add_pd(_mm_mul_pd(t, _mm_set1_pd(1e-15)), _mm_set1_pd(1e-12));
     const __m128d half = _mm_set1_pd(0.5);
-    for (std::size_t start = 0; start < n; start += kBlock) {
-        const std::size_t m = std::min(kBlock, n - start);
-        float* block = values + start;
-        std::size_t j = 0;
-        for (; j + 2 <= m; j += 2) {
-            const __m128d v = _mm_add_pd(_mm_set_pd(block[j + 1], block[j]), addend);
-            const __m128d a = _mm_andnot_pd(signBit, v);
-            const __m128d inRange = _mm_cmplt_pd(a, range); // false for NaN
-            const __m128d t = _mm_mul_pd(_mm_and_pd(inRange, a), thousand);
-            const __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(t)); // floor: 0 <= t < 2^31
-            const __m128d frac = _mm_sub_pd(t, whole);
-            const __m128d band = _mm_add_pd(_mm_mul_pd(t, bandScale), bandFloor);
-            const __m128d offHalf = _mm_andnot_pd(signBit, _mm_sub_pd(frac, half));
-            const __m128d clear =
-                _mm_and_pd(_mm_and_pd(inRange, _mm_cmpgt_pd(frac, band)),
-                           _mm_and_pd(_mm_cmplt_pd(frac, _mm_sub_pd(one, band)), _mm_cmpgt_pd(offHalf, band)));
-            const __m128d k = _mm_add_pd(whole, _mm_and_pd(_mm_cmpgt_pd(frac, half), one));
-            // float(k / 1000) by the multiplication (WholeOverScale), with the sign of v
-            const __m128d q = _mm_or_pd(_mm_mul_pd(k, thousandth), _mm_and_pd(v, signBit));
-            _mm_storel_pi(reinterpret_cast<__m64*>(fast + j), _mm_cvtpd_ps(q));
-            const int bits = _mm_movemask_pd(clear);
-            plain[j] = bits & 1;
-            plain[j + 1] = (bits >> 1) & 1;
-        }
-        for (; j < m; ++j)
-            plain[j] = 0;
-        for (j = 0; j < m; ++j)
-            block[j] = plain[j] ? fast[j] : RoundThroughText3(block[j] + 0.0001);
-    }
-#else
-    for (std::size_t i = 0; i < n; ++i)
-        values[i] = RoundThroughText3(values[i] + 0.0001);
+    const __m128d offHalf = _mm_andnot_pd(signBit, _mm_sub_pd(frac, half));
+    clear = _mm_and_pd(_mm_and_pd(inRange, _mm_cmpgt_pd(frac, band)),
+                       _mm_and_pd(_mm_cmplt_pd(frac, _mm_sub_pd(_mm_set1_pd(1.0), band)), _mm_cmpgt_pd(offHalf, band)));
+    const __m128d k = _mm_add_pd(whole, _mm_and_pd(_mm_cmpgt_pd(frac, half), _mm_set1_pd(1.0)));
+    // float(k / 1000) by the multiplication (WholeOverScale), with the sign of v
+    return _mm_cvtpd_ps(_mm_or_pd(_mm_mul_pd(k, _mm_set1_pd(0.001)), _mm_and_pd(v, signBit)));
+}
 #endif
+
+// Replaces each mean by its average: the mean plus 0.0001 rounded through "%.3f". The plain case
+// is worked out four values at a time; the rest go through RoundThroughText3.
+void RoundMeans(float* values, std::size_t n) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+        const __m128 means = _mm_loadu_ps(values + i);
+        __m128d clearLow, clearHigh;
+        const __m128 low = RoundTwoMeans(_mm_cvtps_pd(means), clearLow);
+        const __m128 high = RoundTwoMeans(_mm_cvtps_pd(_mm_movehl_ps(means, means)), clearHigh);
+        const __m128 rounded = _mm_movelh_ps(low, high);
+        const int plain = _mm_movemask_pd(clearLow) | (_mm_movemask_pd(clearHigh) << 2);
+        if (plain == 0xF) {
+            _mm_storeu_ps(values + i, rounded);
+        } else {
+            alignas(16) float fast[4];
+            _mm_store_ps(fast, rounded);
+            for (int j = 0; j < 4; ++j)
+                values[i + j] = (plain >> j) & 1 ? fast[j] : RoundThroughText3(values[i + j] + 0.0001);
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        values[i] = RoundThroughText3(values[i] + 0.0001);
 }
 
 // Difference of two displayed values, each cut to the display decimals.
@@ -180,10 +176,13 @@ int RunningLevelMinutes(const std::string& first, const std::string& last) {
     return seconds / 60 + (seconds % 60 != 0 ? 1 : 0);
 }
 
-// Number of bytes of w that continue a UTF-8 character (10xxxxxx).
-inline std::size_t ContinuationBytes(uint64_t w) {
-    const uint64_t marks = ((w & ~(w << 1)) & 0x8080808080808080ULL) >> 7; // one bit per such byte
-    return static_cast<std::size_t>((marks * 0x0101010101010101ULL) >> 56);
+// Number of characters of a UTF-8 text (bytes that do not continue a character).
+std::size_t CharCount(std::string_view s) {
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80)
+            ++n;
+    return n;
 }
 
 // A time text of nine characters or more is its own full date-time: copies it into full (when
@@ -192,39 +191,25 @@ inline std::size_t ContinuationBytes(uint64_t w) {
     const std::size_t size = text.size();
     if (size < 9)
         return false;
+    // read eight bytes at a time, the last eight for the rest (the text has nine or more)
     const char* p = text.data();
     const char* q = full.data();
     const bool sameSize = full.size() == size;
     uint64_t differ = sameSize ? 0 : 1;
-    std::size_t continuation = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
+    uint64_t bytes = 0; // every byte of the text or-ed together
+    for (std::size_t i = 0; i < size; i += 8) {
+        const std::size_t at = i + 8 <= size ? i : size - 8;
         uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        continuation += ContinuationBytes(w);
+        std::memcpy(&w, p + at, 8);
+        bytes |= w;
         if (sameSize) {
             uint64_t v;
-            std::memcpy(&v, q + i, 8);
+            std::memcpy(&v, q + at, 8);
             differ |= v ^ w;
         }
     }
-    if (i < size) {
-        // the last bytes: the eight that end the text (it has nine or more)
-        uint64_t w;
-        std::memcpy(&w, p + size - 8, 8);
-        if (sameSize) {
-            uint64_t v;
-            std::memcpy(&v, q + size - 8, 8);
-            differ |= v ^ w;
-        }
-        if constexpr (std::endian::native == std::endian::little) {
-            continuation += ContinuationBytes(w >> (8 * (8 - (size - i)))); // counted bytes shifted out
-        } else {
-            for (; i < size; ++i)
-                continuation += (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80;
-        }
-    }
-    if (size - continuation < 9)
+    // a text of plain ASCII has a character per byte; others are counted
+    if ((bytes & 0x8080808080808080ULL) != 0 && CharCount(text) < 9)
         return false;
     if (differ != 0)
         full = text;
@@ -304,7 +289,39 @@ void GroupPass(const GroupOut& o, const float* loads, std::size_t n, int decimal
         const double offset = decimals == 3 ? 0.00052 : 0.0052;
         const double scale = decimals == 3 ? 1000 : 100;
         double previous = std::trunc((a[0] + offset) * scale);
-        for (std::size_t i = 1; i < n; ++i) {
+        std::size_t i = 1;
+#if defined(__SSE2__)
+        // two rows at a time where the cut values are below 2^31 and their differences multiply
+        // (WholeOverScale); other pairs take the plain steps below
+        const __m128d signBit = _mm_set1_pd(-0.0);
+        const __m128d offsets = _mm_set1_pd(offset);
+        const __m128d scales = _mm_set1_pd(scale);
+        const __m128d inverse = _mm_set1_pd(decimals == 3 ? 0.001 : 0.01);
+        const __m128d cutRange = _mm_set1_pd(2147483647.0);
+        const __m128d multiplies = _mm_set1_pd(2097152.0 * scale);
+        for (; i + 2 <= n; i += 2) {
+            const __m128 pair = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(a + i)));
+            const __m128d x = _mm_mul_pd(_mm_add_pd(_mm_cvtps_pd(pair), offsets), scales);
+            const __m128d inRange = _mm_cmplt_pd(_mm_andnot_pd(signBit, x), cutRange); // false for NaN
+            // trunc: toward zero through int32, with the sign of x (so -0.4 gives -0.0)
+            __m128d value = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_and_pd(inRange, x)));
+            value = _mm_or_pd(_mm_andnot_pd(signBit, value), _mm_and_pd(x, signBit));
+            const __m128d before = _mm_unpacklo_pd(_mm_set_sd(previous), value);
+            const __m128d difference = _mm_sub_pd(value, before);
+            const __m128d small = _mm_cmplt_pd(_mm_andnot_pd(signBit, difference), multiplies);
+            if (_mm_movemask_pd(_mm_and_pd(inRange, small)) != 3) {
+                for (std::size_t j = i; j < i + 2; ++j) {
+                    const double plain = std::trunc((a[j] + offset) * scale);
+                    increment[j] = record_detail::WholeOverScale(plain - previous, decimals);
+                    previous = plain;
+                }
+                continue;
+            }
+            _mm_storel_pi(reinterpret_cast<__m64*>(increment + i), _mm_cvtpd_ps(_mm_mul_pd(difference, inverse)));
+            previous = _mm_cvtsd_f64(_mm_unpackhi_pd(value, value));
+        }
+#endif
+        for (; i < n; ++i) {
             const double value = std::trunc((a[i] + offset) * scale);
             increment[i] = record_detail::WholeOverScale(value - previous, decimals);
             previous = value;
