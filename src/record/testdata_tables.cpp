@@ -278,69 +278,93 @@ void RowPass(const Data_Struct* rows, std::size_t n, float* loads, const GroupOu
         RoundMeans(out[g].average, n);
 }
 
-// Increments of one group from its averages, and with plainLevel its within-level values by the
-// running sum and its detail rows.
-void GroupPass(const GroupOut& o, const float* loads, std::size_t n, int decimals) {
+// Increments of one group from its averages: the first is the first average; then, with 2 or 3
+// display decimals, the difference of the averages cut to the display decimals, else their plain
+// difference.
+void Increments(const GroupOut& o, std::size_t n, int decimals) {
     const float* a = o.average;
     float* increment = o.increment;
     increment[0] = a[0];
-    if (decimals == 3 || decimals == 2) {
-        // each cut value is the next row's base
-        const double offset = decimals == 3 ? 0.00052 : 0.0052;
-        const double scale = decimals == 3 ? 1000 : 100;
-        double previous = std::trunc((a[0] + offset) * scale);
-        std::size_t i = 1;
+    if (decimals != 3 && decimals != 2) {
+        for (std::size_t i = 1; i < n; ++i)
+            increment[i] = a[i] - a[i - 1];
+        return;
+    }
+    const double offset = decimals == 3 ? 0.00052 : 0.0052;
+    const double scale = decimals == 3 ? 1000 : 100;
+    auto cutOf = [&](float average) { return std::trunc((average + offset) * scale); };
+    // the cut values of a block of rows, after the one before it
+    constexpr std::size_t kBlock = 256;
+    double cut[kBlock + 1];
+    cut[0] = cutOf(a[0]);
+    for (std::size_t i = 1; i < n;) {
+        const std::size_t m = std::min(kBlock, n - i);
+        const float* block = a + i;
+        std::size_t j = 0;
 #if defined(__SSE2__)
-        // two rows at a time where the cut values are below 2^31 and their differences multiply
-        // (WholeOverScale); other pairs take the plain steps below
         const __m128d signBit = _mm_set1_pd(-0.0);
         const __m128d offsets = _mm_set1_pd(offset);
         const __m128d scales = _mm_set1_pd(scale);
-        const __m128d inverse = _mm_set1_pd(decimals == 3 ? 0.001 : 0.01);
+        // trunc below 2^31: toward zero through int32, with the sign of x (-0.4 gives -0.0)
         const __m128d cutRange = _mm_set1_pd(2147483647.0);
-        const __m128d multiplies = _mm_set1_pd(2097152.0 * scale);
-        for (; i + 2 <= n; i += 2) {
-            const __m128 pair = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(a + i)));
+        int plain = 3;
+        for (; j + 2 <= m; j += 2) {
+            const __m128 pair = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(block + j)));
             const __m128d x = _mm_mul_pd(_mm_add_pd(_mm_cvtps_pd(pair), offsets), scales);
             const __m128d inRange = _mm_cmplt_pd(_mm_andnot_pd(signBit, x), cutRange); // false for NaN
-            // trunc: toward zero through int32, with the sign of x (so -0.4 gives -0.0)
-            __m128d value = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_and_pd(inRange, x)));
-            value = _mm_or_pd(_mm_andnot_pd(signBit, value), _mm_and_pd(x, signBit));
-            const __m128d before = _mm_unpacklo_pd(_mm_set_sd(previous), value);
-            const __m128d difference = _mm_sub_pd(value, before);
-            const __m128d small = _mm_cmplt_pd(_mm_andnot_pd(signBit, difference), multiplies);
-            if (_mm_movemask_pd(_mm_and_pd(inRange, small)) != 3) {
-                for (std::size_t j = i; j < i + 2; ++j) {
-                    const double plain = std::trunc((a[j] + offset) * scale);
-                    increment[j] = record_detail::WholeOverScale(plain - previous, decimals);
-                    previous = plain;
-                }
-                continue;
-            }
-            _mm_storel_pi(reinterpret_cast<__m64*>(increment + i), _mm_cvtpd_ps(_mm_mul_pd(difference, inverse)));
-            previous = _mm_cvtsd_f64(_mm_unpackhi_pd(value, value));
+            const __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_and_pd(inRange, x)));
+            _mm_storeu_pd(cut + 1 + j, _mm_or_pd(whole, _mm_and_pd(x, signBit)));
+            plain &= _mm_movemask_pd(inRange);
+        }
+        if (plain != 3)
+            j = 0; // a value out of that range: the whole block the plain way
+#endif
+        for (; j < m; ++j)
+            cut[1 + j] = cutOf(block[j]);
+
+        float* out = increment + i;
+        j = 0;
+#if defined(__SSE2__)
+        // differences that multiply (WholeOverScale) two at a time
+        const __m128d inverse = _mm_set1_pd(decimals == 3 ? 0.001 : 0.01);
+        const __m128d multiplies = _mm_set1_pd(2097152.0 * scale);
+        for (; j + 2 <= m; j += 2) {
+            const __m128d difference = _mm_sub_pd(_mm_loadu_pd(cut + 1 + j), _mm_loadu_pd(cut + j));
+            if (_mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(signBit, difference), multiplies)) != 3)
+                break;
+            _mm_storel_pi(reinterpret_cast<__m64*>(out + j), _mm_cvtpd_ps(_mm_mul_pd(difference, inverse)));
         }
 #endif
-        for (; i < n; ++i) {
-            const double value = std::trunc((a[i] + offset) * scale);
-            increment[i] = record_detail::WholeOverScale(value - previous, decimals);
-            previous = value;
-        }
-    } else {
-        for (std::size_t i = 1; i < n; ++i)
-            increment[i] = a[i] - a[i - 1];
+        for (; j < m; ++j)
+            out[j] = record_detail::WholeOverScale(cut[1 + j] - cut[j], decimals);
+        cut[0] = cut[m];
+        i += m;
     }
-    if (!o.plainLevel)
-        return;
-    float* level = o.level;
-    Xtable_Struct* detail = o.detail;
-    float running = increment[0];
-    level[0] = running;
-    detail[0] = {increment[0], a[0], running};
+}
+
+// Within-level values by the running sum and detail rows of P groups at once: a row whose control
+// load differs from the previous row's by less than 0.1f adds its increment to the previous
+// value, any other row starts from its increment.
+template <int P>
+void RunningSums(const GroupOut* const* groups, const float* loads, std::size_t n) {
+    float running[3] = {};
+#pragma GCC unroll 3
+    for (int g = 0; g < P; ++g) {
+        const GroupOut& o = *groups[g];
+        running[g] = o.increment[0];
+        o.level[0] = running[g];
+        o.detail[0] = {o.increment[0], o.average[0], running[g]};
+    }
     for (std::size_t i = 1; i < n; ++i) {
-        running = std::fabs(loads[i] - loads[i - 1]) < 0.1f ? running + increment[i] : increment[i];
-        level[i] = running;
-        detail[i] = {increment[i], a[i], running};
+        const bool sameLevel = std::fabs(loads[i] - loads[i - 1]) < 0.1f;
+#pragma GCC unroll 3
+        for (int g = 0; g < P; ++g) {
+            const GroupOut& o = *groups[g];
+            const float increment = o.increment[i];
+            running[g] = sameLevel ? running[g] + increment : increment;
+            o.level[i] = running[g];
+            o.detail[i] = {increment, o.average[i], running[g]};
+        }
     }
 }
 
@@ -482,7 +506,7 @@ int CTestData::RebuildTables() {
     // increments, within-level values and detail rows of each group
     Scratch& scratch = ThreadScratch();
     float* loads = Resized(scratch.loads, n);
-    auto fullTime = [&](std::size_t i) {
+    auto fullTime = [&](std::size_t i) __attribute__((always_inline)) {
         if (scheduled)
             return;
         if (!CopyLongTime(m_vData[i].m_strTime, m_vFullTime[i]))
@@ -495,8 +519,19 @@ int CTestData::RebuildTables() {
     case 2: RowPass<2>(rows, n, loads, out, fullTime); break;
     default: RowPass<3>(rows, n, loads, out, fullTime); break;
     }
-    for (int g = 0; g < groups; ++g)
-        GroupPass(out[g], loads, n, decimals);
+    const GroupOut* plainGroups[3];
+    int plainCount = 0;
+    for (int g = 0; g < groups; ++g) {
+        Increments(out[g], n, decimals);
+        if (out[g].plainLevel)
+            plainGroups[plainCount++] = &out[g];
+    }
+    switch (plainCount) {
+    case 0: break;
+    case 1: RunningSums<1>(plainGroups, loads, n); break;
+    case 2: RunningSums<2>(plainGroups, loads, n); break;
+    default: RunningSums<3>(plainGroups, loads, n); break;
+    }
 
     // levels: runs of rows whose neighbouring control loads differ by at most 0.1f
     std::vector<std::size_t>& levelEnd = scratch.levelEnd;
