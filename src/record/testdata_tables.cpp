@@ -70,55 +70,6 @@ inline float GroupAverage(const Data_Struct& row, const ChannelSet& group) {
     return RoundThroughText3(GroupMean(row, group) + 0.0001);
 }
 
-#if defined(__SSE2__)
-// The plain case of RoundThroughText for v = two means plus 0.0001: float(k / 1000) with the sign
-// of v, and in clear the lanes that are plain (below 2^21 in magnitude, not near a tie or a whole
-// thousandth).
-inline __m128 RoundTwoMeans(__m128d mean, __m128d& clear) {
-    const __m128d signBit = _mm_set1_pd(-0.0);
-    const __m128d v = _mm_add_pd(mean, _mm_set1_pd(0.0001));
-    const __m128d a = _mm_andnot_pd(signBit, v);
-    const __m128d inRange = _mm_cmplt_pd(a, _mm_set1_pd(2097151.0)); // false for NaN
-    const __m128d t = _mm_mul_pd(_mm_and_pd(inRange, a), _mm_set1_pd(1000.0));
-    const __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(t)); // floor: 0 <= t < 2^31
-    const __m128d frac = _mm_sub_pd(t, whole);
-    const __m128d band = _mm_add_pd(_mm_mul_pd(t, _mm_set1_pd(1e-15)), _mm_set1_pd(1e-12));
-    const __m128d half = _mm_set1_pd(0.5);
-    const __m128d offHalf = _mm_andnot_pd(signBit, _mm_sub_pd(frac, half));
-    clear = _mm_and_pd(_mm_and_pd(inRange, _mm_cmpgt_pd(frac, band)),
-                       _mm_and_pd(_mm_cmplt_pd(frac, _mm_sub_pd(_mm_set1_pd(1.0), band)), _mm_cmpgt_pd(offHalf, band)));
-    const __m128d k = _mm_add_pd(whole, _mm_and_pd(_mm_cmpgt_pd(frac, half), _mm_set1_pd(1.0)));
-    // float(k / 1000) by the multiplication (WholeOverScale), with the sign of v
-    return _mm_cvtpd_ps(_mm_or_pd(_mm_mul_pd(k, _mm_set1_pd(0.001)), _mm_and_pd(v, signBit)));
-}
-#endif
-
-// Replaces each mean by its average: the mean plus 0.0001 rounded through "%.3f". The plain case
-// is worked out four values at a time; the rest go through RoundThroughText3.
-void RoundMeans(float* values, std::size_t n) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 4 <= n; i += 4) {
-        const __m128 means = _mm_loadu_ps(values + i);
-        __m128d clearLow, clearHigh;
-        const __m128 low = RoundTwoMeans(_mm_cvtps_pd(means), clearLow);
-        const __m128 high = RoundTwoMeans(_mm_cvtps_pd(_mm_movehl_ps(means, means)), clearHigh);
-        const __m128 rounded = _mm_movelh_ps(low, high);
-        const int plain = _mm_movemask_pd(clearLow) | (_mm_movemask_pd(clearHigh) << 2);
-        if (plain == 0xF) {
-            _mm_storeu_ps(values + i, rounded);
-        } else {
-            alignas(16) float fast[4];
-            _mm_store_ps(fast, rounded);
-            for (int j = 0; j < 4; ++j)
-                values[i + j] = (plain >> j) & 1 ? fast[j] : RoundThroughText3(values[i + j] + 0.0001);
-        }
-    }
-#endif
-    for (; i < n; ++i)
-        values[i] = RoundThroughText3(values[i] + 0.0001);
-}
-
 // Difference of two displayed values, each cut to the display decimals.
 float CutDifference(float value, float base, bool hasBase, int decimals) {
     if (decimals == 3) {
@@ -275,7 +226,7 @@ void RowPass(const Data_Struct* rows, std::size_t n, float* loads, const GroupOu
         perRow(i);
     }
     for (int g = 0; g < G; ++g)
-        RoundMeans(out[g].average, n);
+        record_detail::RoundMeansThroughText3(out[g].average, n);
 }
 
 // Increments of one group from its averages: the first is the first average; then, with 2 or 3

@@ -12,6 +12,7 @@
 #include <limits>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
 // Worked examples of the numeric helpers, including float-vs-double evaluation.
 TEST(MathOperation, NumericGoldenVectors) {
@@ -53,6 +54,39 @@ TEST(MathOperation, RoundingThroughTextMatchesPrintf) {
         std::snprintf(text, sizeof text, "%.3f", v);
         const float expected = static_cast<float>(std::strtod(text, nullptr));
         ASSERT_EQ(record_detail::RoundThroughText3(v), expected) << text << " from " << v;
+    }
+}
+
+// Means rounded four at a time: the value of the "%.3f" text of each mean plus 0.0001.
+TEST(MathOperation, RoundingMeansMatchesPrintf) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> small(-60.0f, 60.0f);
+    std::uniform_real_distribution<float> large(-3e6f, 3e6f);
+    std::uniform_int_distribution<int> points(-4000000, 4000000);
+    std::uniform_int_distribution<int> steps(-3, 3);
+    std::vector<float> means;
+    const float special[] = {0.0f, -0.0f, -0.0001f, 0.0004f, -0.0006f, 2097151.0f, 2097152.0f, -2097150.75f,
+                             1e12f, -3e38f, NO_READING, std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                             -std::numeric_limits<float>::quiet_NaN()};
+    means.assign(std::begin(special), std::end(special));
+    for (int i = 0; i < 600000; ++i) {
+        if (i % 3 == 0) { // on and beside the ties and the whole thousandths
+            float m = static_cast<float>(points(random) / 2000.0 - 0.0001);
+            for (int s = steps(random); s != 0; s += s > 0 ? -1 : 1)
+                m = std::nextafter(m, s > 0 ? 1e9f : -1e9f);
+            means.push_back(m);
+        } else {
+            means.push_back(i % 7 ? small(random) : large(random));
+        }
+    }
+    std::vector<float> rounded = means;
+    record_detail::RoundMeansThroughText3(rounded.data(), rounded.size());
+    for (std::size_t i = 0; i < means.size(); ++i) {
+        char text[512];
+        std::snprintf(text, sizeof text, "%.3f", means[i] + 0.0001);
+        const float want = static_cast<float>(std::strtod(text, nullptr));
+        ASSERT_EQ(std::bit_cast<uint32_t>(rounded[i]), std::bit_cast<uint32_t>(want)) << text << " " << means[i];
     }
 }
 
