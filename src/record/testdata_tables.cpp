@@ -213,20 +213,48 @@ struct GroupOut {
     bool plainLevel;       // within-level values by the running sum (else made afterwards)
 };
 
-// One pass over the rows for G groups: control loads and group means, then the means rounded to
-// averages. perRow(i) runs after row i.
+// One pass over the rows for G groups: control loads and group averages, two rows at a time.
+// perRow(i) runs after row i.
 template <int G, class PerRow>
 void RowPass(const Data_Struct* rows, std::size_t n, float* loads, const GroupOut* out, PerRow perRow) {
-    for (std::size_t i = 0; i < n; ++i) {
+    constexpr std::size_t kAhead = 12; // rows asked for ahead of use
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 2 <= n; i += 2) {
+        if (i + kAhead + 1 < n) {
+            const char* next = reinterpret_cast<const char*>(rows + i + kAhead);
+            for (std::size_t line = 0; line < 2 * sizeof(Data_Struct); line += 64)
+                __builtin_prefetch(next + line);
+        }
+        const Data_Struct& row = rows[i];
+        const Data_Struct& following = rows[i + 1];
+        loads[i] = row.m_fControlLoad;
+        loads[i + 1] = following.m_fControlLoad;
+#pragma GCC unroll 3
+        for (int g = 0; g < G; ++g) {
+            const float mean = GroupMean(row, *out[g].channels);
+            const float nextMean = GroupMean(following, *out[g].channels);
+            __m128d clear;
+            const __m128 rounded = record_detail::RoundTwoMeans(_mm_set_pd(nextMean, mean), clear);
+            float* average = out[g].average + i;
+            if (_mm_movemask_pd(clear) == 3) {
+                _mm_storel_pi(reinterpret_cast<__m64*>(average), rounded);
+            } else {
+                average[0] = RoundThroughText3(mean + 0.0001);
+                average[1] = RoundThroughText3(nextMean + 0.0001);
+            }
+        }
+        perRow(i);
+        perRow(i + 1);
+    }
+#endif
+    for (; i < n; ++i) {
         const Data_Struct& row = rows[i];
         loads[i] = row.m_fControlLoad;
-#pragma GCC unroll 3
         for (int g = 0; g < G; ++g)
-            out[g].average[i] = GroupMean(row, *out[g].channels);
+            out[g].average[i] = GroupAverage(row, *out[g].channels);
         perRow(i);
     }
-    for (int g = 0; g < G; ++g)
-        record_detail::RoundMeansThroughText3(out[g].average, n);
 }
 
 // Increments of one group from its averages: the first is the first average; then, with 2 or 3
@@ -396,12 +424,15 @@ int CTestData::RebuildTables() {
         for (std::size_t i = 0; i < raw; ++i) {
             const Data_Struct& row = m_vRawData[i];
             if (hasFirst)
-                first[i] = GroupAverage(row, firstSet);
+                first[i] = GroupMean(row, firstSet);
             if (hasSecond)
-                second[i] = GroupAverage(row, secondSet);
+                second[i] = GroupMean(row, secondSet);
             if (hasTop)
-                top[i] = GroupAverage(row, topSet);
+                top[i] = GroupMean(row, topSet);
         }
+        record_detail::RoundMeansThroughText3(first, m_vRawAverage.size());
+        record_detail::RoundMeansThroughText3(second, m_vRawAverageB.size());
+        record_detail::RoundMeansThroughText3(top, m_vRawAverageTop.size());
     }
 
     Series first{&m_vAverage,     &m_vIncrement, &m_vLevelDisp, &m_vLevelEndDisp,
