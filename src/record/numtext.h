@@ -1,8 +1,8 @@
 #pragma once
 // Reading and rounding numbers the way the C library's texts do, independent of the process
 // locale. Used inside the record.
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -118,12 +118,13 @@ inline __m128 RoundTwoMeans(__m128d mean, __m128d& clear) {
     const __m128d a = _mm_andnot_pd(signBit, v);
     const __m128d inRange = _mm_cmplt_pd(a, _mm_set1_pd(2097151.0)); // false for NaN
     const __m128d t = _mm_mul_pd(_mm_and_pd(inRange, a), _mm_set1_pd(1000.0));
-    const __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(t)); // floor: 0 <= t < 2^31
+    const __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(t));                  // floor: 0 <= t < 2^31
     const __m128d fromHalf = _mm_sub_pd(_mm_sub_pd(t, whole), _mm_set1_pd(0.5)); // frac - 0.5
     const __m128d distance = _mm_andnot_pd(signBit, fromHalf);
-    clear = _mm_and_pd(inRange, _mm_and_pd(_mm_cmpgt_pd(distance, band),
-                                           _mm_cmplt_pd(distance, _mm_set1_pd(0.5 - 1e-6))));
-    const __m128d k = _mm_add_pd(whole, _mm_and_pd(_mm_cmpgt_pd(fromHalf, _mm_setzero_pd()), _mm_set1_pd(1.0)));
+    clear = _mm_and_pd(
+        inRange, _mm_and_pd(_mm_cmpgt_pd(distance, band), _mm_cmplt_pd(distance, _mm_set1_pd(0.5 - 1e-6))));
+    const __m128d k =
+        _mm_add_pd(whole, _mm_and_pd(_mm_cmpgt_pd(fromHalf, _mm_setzero_pd()), _mm_set1_pd(1.0)));
     // float(k / 1000) by the multiplication (WholeOverScale), with the sign of v
     return _mm_cvtpd_ps(_mm_or_pd(_mm_mul_pd(k, _mm_set1_pd(0.001)), _mm_and_pd(v, signBit)));
 }

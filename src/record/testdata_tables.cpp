@@ -169,8 +169,7 @@ std::size_t CharCount(std::string_view s) {
 
 // Sets a list to n elements that the caller overwrites: a list that already has n keeps its
 // storage and is not cleared first.
-template <class T>
-T* Resized(std::vector<T>& list, std::size_t n) {
+template <class T> T* Resized(std::vector<T>& list, std::size_t n) {
     list.resize(n);
     return list.data();
 }
@@ -192,16 +191,34 @@ struct Series {
     }
 };
 
-// Per-thread working lists of a rebuild, kept between rebuilds so that a rebuild of the same
-// record allocates nothing.
+// Working lists of a rebuild.
 struct Scratch {
     std::vector<float> loads;          // control load per filtered row
     std::vector<std::size_t> levelEnd; // last row of each level but the last (split at 0.1f)
 };
-Scratch& ThreadScratch() {
-    thread_local Scratch scratch;
-    return scratch;
-}
+
+// The thread's working lists, kept between rebuilds so that a rebuild of the same record
+// allocates nothing; a rebuild started while another one on the thread holds them (from a call
+// into the owner) gets lists of its own.
+class ScratchLease {
+public:
+    ScratchLease() : m_pScratch(t_busy ? &m_own : &t_scratch) { t_busy = true; }
+    ~ScratchLease() {
+        if (m_pScratch == &t_scratch)
+            t_busy = false;
+    }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+    Scratch& operator*() const { return *m_pScratch; }
+
+private:
+    static thread_local Scratch t_scratch;
+    static thread_local bool t_busy;
+    Scratch m_own;
+    Scratch* m_pScratch;
+};
+thread_local Scratch ScratchLease::t_scratch;
+thread_local bool ScratchLease::t_busy = false;
 
 // Where the row pass puts one group's values.
 struct GroupOut {
@@ -324,8 +341,7 @@ void Increments(const GroupOut& o, std::size_t n, int decimals) {
 // Within-level values by the running sum and detail rows of P groups at once: a row whose control
 // load differs from the previous row's by less than 0.1f adds its increment to the previous
 // value, any other row starts from its increment.
-template <int P>
-void RunningSums(const GroupOut* const* groups, const float* loads, std::size_t n) {
+template <int P> void RunningSums(const GroupOut* const* groups, const float* loads, std::size_t n) {
     float running[3] = {};
 #pragma GCC unroll 3
     for (int g = 0; g < P; ++g) {
@@ -359,8 +375,8 @@ int CTestData::RebuildTables() {
 
     // 2. clear what is not rewritten below (the per-row lists of the groups are set to their
     // new sizes and overwritten)
-    for (auto* v : {&m_vLevelEndDisp, &m_vLevelEndDispB, &m_vLevelEndDispTop, &m_vLevelEndAvg, &m_vLevelEndAvgB,
-                    &m_vLevelEndAvgTop, &m_vLevelMinutes, &m_vTotalMinutes})
+    for (auto* v : {&m_vLevelEndDisp, &m_vLevelEndDispB, &m_vLevelEndDispTop, &m_vLevelEndAvg,
+                    &m_vLevelEndAvgB, &m_vLevelEndAvgTop, &m_vLevelMinutes, &m_vTotalMinutes})
         v->clear();
     m_vZtable.clear();
     m_vZtableB.clear();
@@ -442,7 +458,7 @@ int CTestData::RebuildTables() {
     Series top{&m_vAverageTop,     &m_vIncrementTop, &m_vLevelDispTop, &m_vLevelEndDispTop,
                &m_vLevelEndAvgTop, &m_vXtableTop,    &m_vZtableTop};
 
-    // 7.
+    // 7. a record without filtered rows has empty tables
     const std::size_t n = m_vData.size();
     const bool live = owner.IsLive() && !owner.IsManual();
     if (n == 0 || !hasFirst)
@@ -474,8 +490,8 @@ int CTestData::RebuildTables() {
     GroupOut out[3] = {};
     for (int g = 0; g < groups; ++g) {
         const Series& s = *active[g].series;
-        out[g] = {active[g].channels,       Resized(*s.average, n), Resized(*s.increment, n),
-                  Resized(*s.level, n),     Resized(*s.detail, n),  !active[g].cyclicRule};
+        out[g] = {active[g].channels,   Resized(*s.average, n), Resized(*s.increment, n),
+                  Resized(*s.level, n), Resized(*s.detail, n),  !active[g].cyclicRule};
     }
 
     // Rows that carry full date-times keep them: their full times are made in the pass below.
@@ -486,7 +502,8 @@ int CTestData::RebuildTables() {
 
     // 8. one pass over the rows: control loads, group averages (and full times); 9.-10. then
     // increments, within-level values and detail rows of each group
-    Scratch& scratch = ThreadScratch();
+    const ScratchLease lease;
+    Scratch& scratch = *lease;
     float* loads = Resized(scratch.loads, n);
     auto fullTime = [&](std::size_t i) __attribute__((always_inline)) {
         if (scheduled)
@@ -496,10 +513,18 @@ int CTestData::RebuildTables() {
     };
     const Data_Struct* rows = m_vData.data();
     switch (groups) {
-    case 0: RowPass<0>(rows, n, loads, out, fullTime); break;
-    case 1: RowPass<1>(rows, n, loads, out, fullTime); break;
-    case 2: RowPass<2>(rows, n, loads, out, fullTime); break;
-    default: RowPass<3>(rows, n, loads, out, fullTime); break;
+    case 0:
+        RowPass<0>(rows, n, loads, out, fullTime);
+        break;
+    case 1:
+        RowPass<1>(rows, n, loads, out, fullTime);
+        break;
+    case 2:
+        RowPass<2>(rows, n, loads, out, fullTime);
+        break;
+    default:
+        RowPass<3>(rows, n, loads, out, fullTime);
+        break;
     }
     const GroupOut* plainGroups[3];
     int plainCount = 0;
@@ -509,10 +534,17 @@ int CTestData::RebuildTables() {
             plainGroups[plainCount++] = &out[g];
     }
     switch (plainCount) {
-    case 0: break;
-    case 1: RunningSums<1>(plainGroups, loads, n); break;
-    case 2: RunningSums<2>(plainGroups, loads, n); break;
-    default: RunningSums<3>(plainGroups, loads, n); break;
+    case 0:
+        break;
+    case 1:
+        RunningSums<1>(plainGroups, loads, n);
+        break;
+    case 2:
+        RunningSums<2>(plainGroups, loads, n);
+        break;
+    default:
+        RunningSums<3>(plainGroups, loads, n);
+        break;
     }
 
     // levels: runs of rows whose neighbouring control loads differ by at most 0.1f

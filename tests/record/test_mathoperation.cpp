@@ -9,8 +9,8 @@
 
 #include <bit>
 #include <cstdio>
-#include <limits>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -65,9 +65,20 @@ TEST(MathOperation, RoundingMeansMatchesPrintf) {
     std::uniform_int_distribution<int> points(-4000000, 4000000);
     std::uniform_int_distribution<int> steps(-3, 3);
     std::vector<float> means;
-    const float special[] = {0.0f, -0.0f, -0.0001f, 0.0004f, -0.0006f, 2097151.0f, 2097152.0f, -2097150.75f,
-                             1e12f, -3e38f, NO_READING, std::numeric_limits<float>::infinity(),
-                             -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+    const float special[] = {0.0f,
+                             -0.0f,
+                             -0.0001f,
+                             0.0004f,
+                             -0.0006f,
+                             2097151.0f,
+                             2097152.0f,
+                             -2097150.75f,
+                             1e12f,
+                             -3e38f,
+                             NO_READING,
+                             std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN(),
                              -std::numeric_limits<float>::quiet_NaN()};
     means.assign(std::begin(special), std::end(special));
     for (int i = 0; i < 600000; ++i) {
@@ -86,7 +97,8 @@ TEST(MathOperation, RoundingMeansMatchesPrintf) {
         char text[512];
         std::snprintf(text, sizeof text, "%.3f", means[i] + 0.0001);
         const float want = static_cast<float>(std::strtod(text, nullptr));
-        ASSERT_EQ(std::bit_cast<uint32_t>(rounded[i]), std::bit_cast<uint32_t>(want)) << text << " " << means[i];
+        ASSERT_EQ(std::bit_cast<uint32_t>(rounded[i]), std::bit_cast<uint32_t>(want))
+            << text << " " << means[i];
     }
 }
 
@@ -103,10 +115,22 @@ TEST(MathOperation, RoundedDifferenceMatchesItsTexts) {
     std::uniform_real_distribution<float> small(-60.0f, 60.0f);
     std::uniform_real_distribution<float> large(-1e7f, 1e7f);
     std::uniform_int_distribution<int> points(-200000, 200000);
-    const float special[] = {0.0f,     -0.0f,  1e12f,  -3e13f, 3.4e38f, std::numeric_limits<float>::infinity(),
-                             -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
-                             -std::numeric_limits<float>::quiet_NaN(), std::bit_cast<float>(0x7fc12345u),
-                             NO_READING, 999999995904.0f, 16777217.0f, 0.005f, -0.005f, 0.0049999f};
+    const float special[] = {0.0f,
+                             -0.0f,
+                             1e12f,
+                             -3e13f,
+                             3.4e38f,
+                             std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN(),
+                             -std::numeric_limits<float>::quiet_NaN(),
+                             std::bit_cast<float>(0x7fc12345u),
+                             NO_READING,
+                             999999995904.0f,
+                             16777217.0f,
+                             0.005f,
+                             -0.005f,
+                             0.0049999f};
     for (int decimals : {2, 3}) {
         for (int i = 0; i < 300000; ++i) {
             float a, b;

@@ -343,8 +343,8 @@ int Rebuild(CTestData& d) {
     };
     std::vector<Group> groups;
     if (hasFirst)
-        groups.push_back({&first, d.m_bCyclic, d.m_vAverage, d.m_vIncrement, d.m_vLevelDisp, d.m_vLevelEndDisp,
-                          d.m_vLevelEndAvg, d.m_vXtable, d.m_vZtable});
+        groups.push_back({&first, d.m_bCyclic, d.m_vAverage, d.m_vIncrement, d.m_vLevelDisp,
+                          d.m_vLevelEndDisp, d.m_vLevelEndAvg, d.m_vXtable, d.m_vZtable});
     if (hasSecond)
         groups.push_back({&second, d.m_bCyclic, d.m_vAverageB, d.m_vIncrementB, d.m_vLevelDispB,
                           d.m_vLevelEndDispB, d.m_vLevelEndAvgB, d.m_vXtableB, d.m_vZtableB});
@@ -499,7 +499,8 @@ bool Same(const std::string& a, const std::string& b) {
     return a == b;
 }
 bool Same(const Xtable_Struct& a, const Xtable_Struct& b) {
-    return Same(a.m_fIncrement, b.m_fIncrement) && Same(a.m_fTotal, b.m_fTotal) && Same(a.m_fLevel, b.m_fLevel);
+    return Same(a.m_fIncrement, b.m_fIncrement) && Same(a.m_fTotal, b.m_fTotal) &&
+           Same(a.m_fLevel, b.m_fLevel);
 }
 bool Same(const Ztable_Struct& a, const Ztable_Struct& b) {
     return Same(a.m_fLoad, b.m_fLoad) && a.m_nLevelMinutes == b.m_nLevelMinutes &&
@@ -507,23 +508,24 @@ bool Same(const Ztable_Struct& a, const Ztable_Struct& b) {
            Same(a.m_fTotalDisp, b.m_fTotalDisp);
 }
 bool Same(const CZtable_Struct& a, const CZtable_Struct& b) {
-    return Same(a.m_fLoad, b.m_fLoad) && a.m_nMinutes == b.m_nMinutes && a.m_nTotalMinutes == b.m_nTotalMinutes &&
-           a.m_nCycle == b.m_nCycle && Same(a.m_fLoadedInc, b.m_fLoadedInc) && Same(a.m_fLoaded, b.m_fLoaded) &&
+    return Same(a.m_fLoad, b.m_fLoad) && a.m_nMinutes == b.m_nMinutes &&
+           a.m_nTotalMinutes == b.m_nTotalMinutes && a.m_nCycle == b.m_nCycle &&
+           Same(a.m_fLoadedInc, b.m_fLoadedInc) && Same(a.m_fLoaded, b.m_fLoaded) &&
            Same(a.m_fResidualInc, b.m_fResidualInc) && Same(a.m_fResidual, b.m_fResidual);
 }
 bool Same(const Ztable_Time& a, const Ztable_Time& b) {
     return a.m_nLevelMinutes == b.m_nLevelMinutes && a.m_nTotalMinutes == b.m_nTotalMinutes;
 }
 bool Same(const Data_Struct& a, const Data_Struct& b) {
-    return Same(a.m_fControlLoad, b.m_fControlLoad) && a.m_nMinute == b.m_nMinute && a.m_strTime == b.m_strTime &&
-           Same(a.m_fLoad, b.m_fLoad) && Same(a.m_fOilPressure, b.m_fOilPressure) &&
+    return Same(a.m_fControlLoad, b.m_fControlLoad) && a.m_nMinute == b.m_nMinute &&
+           a.m_strTime == b.m_strTime && Same(a.m_fLoad, b.m_fLoad) &&
+           Same(a.m_fOilPressure, b.m_fOilPressure) &&
            std::memcmp(a.m_fDisp, b.m_fDisp, sizeof a.m_fDisp) == 0 &&
            std::memcmp(a.m_fPressure, b.m_fPressure, sizeof a.m_fPressure) == 0; // copied, never computed
 }
 
 // The index of the first difference, -1 for a difference in size, -2 when equal.
-template <class T>
-long FirstDifference(const std::vector<T>& a, const std::vector<T>& b) {
+template <class T> long FirstDifference(const std::vector<T>& a, const std::vector<T>& b) {
     if (a.size() != b.size())
         return -1;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -533,11 +535,11 @@ long FirstDifference(const std::vector<T>& a, const std::vector<T>& b) {
 }
 
 void ExpectSameTables(const CTestData& got, const CTestData& want, const std::string& what) {
-#define QEL_SAME_LIST(member)                                                                                  \
-    {                                                                                                          \
-        const long at = FirstDifference(got.member, want.member);                                             \
+#define QEL_SAME_LIST(member)                                                                                \
+    {                                                                                                        \
+        const long at = FirstDifference(got.member, want.member);                                            \
         EXPECT_EQ(at, -2) << what << ": " #member " differs at " << at << " (sizes " << got.member.size()    \
-                          << ", " << want.member.size() << ")";                                                \
+                          << ", " << want.member.size() << ")";                                              \
     }
     QEL_SAME_LIST(m_vMinute)
     QEL_SAME_LIST(m_vData)
@@ -621,8 +623,13 @@ struct RandomRecord {
         case 3:
             return NO_READING;
         case 4: {
-            const float odd[] = {std::numeric_limits<float>::quiet_NaN(), std::bit_cast<float>(0xffc01234u),
-                                 std::numeric_limits<float>::infinity(), 3e38f, -2e13f, 0.0f, -0.0f};
+            const float odd[] = {std::numeric_limits<float>::quiet_NaN(),
+                                 std::bit_cast<float>(0xffc01234u),
+                                 std::numeric_limits<float>::infinity(),
+                                 3e38f,
+                                 -2e13f,
+                                 0.0f,
+                                 -0.0f};
             return Chance(0.5) ? odd[Int(0, 6)] : std::uniform_real_distribution<float>(-1e4f, 1e4f)(random);
         }
         default:
@@ -646,7 +653,8 @@ struct RandomRecord {
 
     static std::string Clock(int seconds) {
         char text[32];
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600 % 24, seconds / 60 % 60, seconds % 60);
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600 % 24, seconds / 60 % 60,
+                      seconds % 60);
         return text;
     }
 
@@ -661,13 +669,27 @@ struct RandomRecord {
         for (int i = 0; i < n; ++i) {
             if (i > 0 && Chance(0.15)) {
                 switch (Int(0, 9)) {
-                case 0: load = 0.0f; break;
-                case 1: load += 0.1f; break;            // exactly at the level threshold
-                case 2: load += 0.0005f; break;         // below every threshold
-                case 3: load -= 100.0f; break;
-                case 4: load += 0.05f; break;
-                case 5: load = 0.0005f; break;
-                default: load += 100.0f * Int(1, 2); break;
+                case 0:
+                    load = 0.0f;
+                    break;
+                case 1:
+                    load += 0.1f;
+                    break; // exactly at the level threshold
+                case 2:
+                    load += 0.0005f;
+                    break; // below every threshold
+                case 3:
+                    load -= 100.0f;
+                    break;
+                case 4:
+                    load += 0.05f;
+                    break;
+                case 5:
+                    load = 0.0005f;
+                    break;
+                default:
+                    load += 100.0f * Int(1, 2);
+                    break;
                 }
             }
             seconds += Chance(0.1) ? Int(0, 7200) : Chance(0.2) ? Int(1, 59) : 60 * Int(0, 30);
@@ -676,16 +698,27 @@ struct RandomRecord {
             char full[40];
             std::snprintf(full, sizeof full, "2021-03-%02d %s", day, Clock(seconds).c_str());
             switch (timeForm) {
-            case 0: time = full; break;
-            case 1: time = Clock(seconds); break;
-            case 2: time = i == 0 ? std::string(full) : Clock(seconds); break;
-            case 3: time = i == 0 ? "garbage" : Clock(seconds); break;
+            case 0:
+                time = full;
+                break;
+            case 1:
+                time = Clock(seconds);
+                break;
+            case 2:
+                time = i == 0 ? std::string(full) : Clock(seconds);
+                break;
+            case 3:
+                time = i == 0 ? "garbage" : Clock(seconds);
+                break;
             default: {
                 const int odd = Int(0, 9);
                 // texts of eight and nine characters, of every byte length
-                const char* words[] = {"测试时间点一二三", "测试时间点一二三四", "ab测试时间点一", "abc测试时间点一",
-                                       "a测试时间点一二三", "1测b试c时d间e", "1测b试c时d间e点"};
-                time = odd == 0 ? Clock(seconds) : odd <= 2 ? std::string(words[Int(0, 6)]) : std::string(full);
+                const char* words[] = {"测试时间点一二三", "测试时间点一二三四", "ab测试时间点一",
+                                       "abc测试时间点一",  "a测试时间点一二三",  "1测b试c时d间e",
+                                       "1测b试c时d间e点"};
+                time = odd == 0   ? Clock(seconds)
+                       : odd <= 2 ? std::string(words[Int(0, 6)])
+                                  : std::string(full);
                 if (i == 0)
                     time = full;
             }
