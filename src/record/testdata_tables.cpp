@@ -599,7 +599,8 @@ int CTestData::RebuildTables() {
         int k = 0;
         int m = 0;
         bool loading = true;
-        // the first group's detail rows, when it has any, are one per row
+        // a mark per row and one more (the first group's detail rows, which could stop the
+        // marks early, are one per row too)
         int32_t* marks = Resized(m_vMinute, n + 1);
         for (std::size_t i = 0; i < n; ++i) {
             if (i == 0 && loads[0] < 0.001) {
