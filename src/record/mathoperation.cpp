@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 namespace {
 
@@ -71,7 +72,7 @@ int DaysInMonth(int y, int m) {
     return m == 2 && leap ? 29 : days[m - 1];
 }
 
-bool ParseDigits(const std::string& s, std::size_t pos, std::size_t count, int& out) {
+bool ParseDigits(std::string_view s, std::size_t pos, std::size_t count, int& out) {
     if (pos + count > s.size())
         return false;
     out = 0;
@@ -84,13 +85,13 @@ bool ParseDigits(const std::string& s, std::size_t pos, std::size_t count, int& 
 }
 
 // "yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd", blanks around allowed.
-bool ParseDateTime(const std::string& text, LocalFields& f) {
+bool ParseDateTime(std::string_view text, LocalFields& f) {
     std::size_t b = 0, e = text.size();
     while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
         ++b;
     while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1])))
         --e;
-    const std::string s = text.substr(b, e - b);
+    const std::string_view s = text.substr(b, e - b);
     if (s.size() != 19 && s.size() != 10)
         return false;
     if (!ParseDigits(s, 0, 4, f.year) || s[4] != '-' || !ParseDigits(s, 5, 2, f.month) || s[7] != '-' ||
@@ -285,22 +286,42 @@ std::string FormatFloat(float fValue, int nDecimals) {
 float RoundedDifference(float fA, float fB, int nDecimals) {
     if (nDecimals < 0 || nDecimals > 8)
         return 0.0f;
+    if (nDecimals == 2 || nDecimals == 3) // the values the texts below give, without the texts
+        return record_detail::RoundThroughText(fA + 0.000005, nDecimals) -
+               record_detail::RoundThroughText(fB + 0.000005, nDecimals);
     float a = 0.0f, b = 0.0f;
     StrToFloat(FormatFixed(fA + 0.000005, nDecimals), a);
     StrToFloat(FormatFixed(fB + 0.000005, nDecimals), b);
     return a - b;
 }
 
+bool MinuteStamp(const std::string& strTime, int64_t& nSeconds) {
+    // the text with its last two characters made "00", on the stack for the usual lengths
+    char buffer[64];
+    std::string copy;
+    std::string_view s = strTime;
+    if (s.size() >= 2) {
+        char* p = buffer;
+        if (s.size() > sizeof buffer)
+            p = (copy = strTime).data();
+        else
+            std::memcpy(buffer, s.data(), s.size());
+        p[s.size() - 2] = '0';
+        p[s.size() - 1] = '0';
+        s = std::string_view(p, s.size());
+    }
+    LocalFields f;
+    if (!ParseDateTime(s, f))
+        return false;
+    nSeconds = ToEpoch(f);
+    return true;
+}
+
 int MinutesBetween(const std::string& strA, const std::string& strB) {
-    LocalFields a, b;
-    auto minuteOf = [](std::string s, LocalFields& f) {
-        if (s.size() >= 2)
-            s.replace(s.size() - 2, 2, "00");
-        return ParseDateTime(s, f);
-    };
-    if (!minuteOf(strA, a) || !minuteOf(strB, b))
+    int64_t a = 0, b = 0;
+    if (!MinuteStamp(strA, a) || !MinuteStamp(strB, b))
         return 0;
-    return static_cast<int>((ToEpoch(a) - ToEpoch(b)) / 60);
+    return static_cast<int>((a - b) / 60);
 }
 
 std::string AlignTimeAfter(const std::string& strA, const std::string& strB) {

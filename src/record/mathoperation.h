@@ -38,6 +38,10 @@ float RoundedDifference(float fA, float fB, int nDecimals);
 
 // Whole minutes from b to a (seconds ignored); 0 when a text is not a date-time.
 int MinutesBetween(const std::string& strA, const std::string& strB);
+// The minute of a date-time text (its seconds ignored, as MinutesBetween reads it) as seconds of
+// calendar time; false when the text is not a date-time. MinutesBetween(a, b) is the difference
+// of two such stamps divided by 60, or 0.
+bool MinuteStamp(const std::string& strTime, int64_t& nSeconds);
 // a when it is not earlier than b, else the next day of b at the time of day of a.
 std::string AlignTimeAfter(const std::string& strA, const std::string& strB);
 // 1 when a is not earlier than b, else 0.

@@ -188,8 +188,11 @@ public:
     static void SeedScheduleRandom(unsigned nSeed);
 
 private:
-    void BuildTimeTexts();
-    void BuildFullTimes();
+    // Scheduled times, full date-times (unless made already) and timing pairs; loads holds the
+    // control load of every filtered row.
+    void BuildTimeTexts(const float* loads, bool bFullTimesMade);
+    // Full date-time of filtered row i (rows before it done).
+    void SetFullTime(std::size_t i);
     static void BuildCycleTable(const std::vector<Ztable_Struct>& z, std::vector<CZtable_Struct>& t,
                                 int nDecimals);
 

@@ -6,8 +6,15 @@
 #include "record/mathoperation.h"
 #include "record/numtext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 int ScheduleRandomSeconds(); // testdata.cpp
 
@@ -38,19 +45,29 @@ struct OwnerView {
     }
 };
 
-struct Groups {
-    std::vector<int> first, second, top;
-    bool both = false;
-    bool hasTop = false;
+// Channels of one group, in channel order.
+struct ChannelSet {
+    int channel[16];
+    int count = 0;
+    float reciprocal = 0.0f; // 1/count when count is a power of two (then exact), else 0
+    void Add(int ch) {
+        channel[count++] = ch;
+        reciprocal = (count & (count - 1)) == 0 ? 1.0f / static_cast<float>(count) : 0.0f;
+    }
 };
 
-// Average of the group's channels, rounded through "%.3f" after adding 0.0001.
-float GroupAverage(const Data_Struct& row, const std::vector<int>& channels) {
+// Mean of the group's channels.
+inline float GroupMean(const Data_Struct& row, const ChannelSet& group) {
     float sum = 0.0f;
-    for (int ch : channels)
-        sum += row.m_fDisp[ch];
-    const float mean = sum / static_cast<float>(channels.size());
-    return RoundThroughText3(mean + 0.0001);
+    for (int k = 0; k < group.count; ++k)
+        sum += row.m_fDisp[group.channel[k]];
+    // dividing by a power of two and multiplying by its reciprocal round alike
+    return group.reciprocal != 0.0f ? sum * group.reciprocal : sum / static_cast<float>(group.count);
+}
+
+// Average of the group's channels, rounded through "%.3f" after adding 0.0001.
+inline float GroupAverage(const Data_Struct& row, const ChannelSet& group) {
+    return RoundThroughText3(GroupMean(row, group) + 0.0001);
 }
 
 // Difference of two displayed values, each cut to the display decimals.
@@ -85,10 +102,10 @@ std::vector<Data_Struct> DBJFilter(const std::vector<Data_Struct>& rows) {
 
 // Hours, minutes and seconds of the time of day at the end of a time text ("HH:MM:SS" alone or
 // at the end of "YYYY-MM-DD HH:MM:SS").
-bool TimeOfDay(const std::string& text, int& h, int& m, int& s) {
+bool TimeOfDay(std::string_view text, int& h, int& m, int& s) {
     if (text.size() < 8)
         return false;
-    const std::string t = text.substr(text.size() - 8);
+    const std::string_view t = text.substr(text.size() - 8);
     if (t[2] != ':' || t[5] != ':')
         return false;
     h = static_cast<int>(record_detail::LeadingInt(t.substr(0, 2)));
@@ -110,12 +127,51 @@ int RunningLevelMinutes(const std::string& first, const std::string& last) {
     return seconds / 60 + (seconds % 60 != 0 ? 1 : 0);
 }
 
-std::size_t CharCount(const std::string& s) {
+// Number of characters of a UTF-8 text (bytes that do not continue a character).
+std::size_t CharCount(std::string_view s) {
     std::size_t n = 0;
     for (unsigned char c : s)
         if ((c & 0xC0) != 0x80)
             ++n;
     return n;
+}
+
+// A time text of nine characters or more is its own full date-time: copies it into full (when
+// full differs) and returns true. Returns false, leaving full alone, for a shorter text.
+[[gnu::always_inline]] inline bool CopyLongTime(const std::string& text, std::string& full) {
+    const std::size_t size = text.size();
+    if (size < 9)
+        return false;
+    // read eight bytes at a time, the last eight for the rest (the text has nine or more)
+    const char* p = text.data();
+    const char* q = full.data();
+    const bool sameSize = full.size() == size;
+    uint64_t differ = sameSize ? 0 : 1;
+    uint64_t bytes = 0; // every byte of the text or-ed together
+    for (std::size_t i = 0; i < size; i += 8) {
+        const std::size_t at = i + 8 <= size ? i : size - 8;
+        uint64_t w;
+        std::memcpy(&w, p + at, 8);
+        bytes |= w;
+        if (sameSize) {
+            uint64_t v;
+            std::memcpy(&v, q + at, 8);
+            differ |= v ^ w;
+        }
+    }
+    // a text of plain ASCII has a character per byte; others are counted
+    if ((bytes & 0x8080808080808080ULL) != 0 && CharCount(text) < 9)
+        return false;
+    if (differ != 0)
+        full = text;
+    return true;
+}
+
+// Sets a list to n elements that the caller overwrites: a list that already has n keeps its
+// storage and is not cleared first.
+template <class T> T* Resized(std::vector<T>& list, std::size_t n) {
+    list.resize(n);
+    return list.data();
 }
 
 struct Series {
@@ -126,7 +182,186 @@ struct Series {
     std::vector<float>* levelEndAvg;
     std::vector<Xtable_Struct>* detail;
     std::vector<Ztable_Struct>* summary;
+
+    void Clear() const {
+        for (std::vector<float>* v : {average, increment, level, levelEndDisp, levelEndAvg})
+            v->clear();
+        detail->clear();
+        summary->clear();
+    }
 };
+
+// Working lists of a rebuild.
+struct Scratch {
+    std::vector<float> loads;          // control load per filtered row
+    std::vector<std::size_t> levelEnd; // last row of each level but the last (split at 0.1f)
+};
+
+// The thread's working lists, kept between rebuilds so that a rebuild of the same record
+// allocates nothing; a rebuild started while another one on the thread holds them (from a call
+// into the owner) gets lists of its own.
+class ScratchLease {
+public:
+    ScratchLease() : m_pScratch(t_busy ? &m_own : &t_scratch) { t_busy = true; }
+    ~ScratchLease() {
+        if (m_pScratch == &t_scratch)
+            t_busy = false;
+    }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+    Scratch& operator*() const { return *m_pScratch; }
+
+private:
+    static thread_local Scratch t_scratch;
+    static thread_local bool t_busy;
+    Scratch m_own;
+    Scratch* m_pScratch;
+};
+thread_local Scratch ScratchLease::t_scratch;
+thread_local bool ScratchLease::t_busy = false;
+
+// Where the row pass puts one group's values.
+struct GroupOut {
+    const ChannelSet* channels;
+    float* average;
+    float* increment;
+    float* level;          // with plainLevel
+    Xtable_Struct* detail; // with plainLevel
+    bool plainLevel;       // within-level values by the running sum (else made afterwards)
+};
+
+// One pass over the rows for G groups: control loads and group averages, two rows at a time.
+// perRow(i) runs after row i.
+template <int G, class PerRow>
+void RowPass(const Data_Struct* rows, std::size_t n, float* loads, const GroupOut* out, PerRow perRow) {
+    constexpr std::size_t kAhead = 12; // rows asked for ahead of use
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 2 <= n; i += 2) {
+        if (i + kAhead + 1 < n) {
+            const char* next = reinterpret_cast<const char*>(rows + i + kAhead);
+            for (std::size_t line = 0; line < 2 * sizeof(Data_Struct); line += 64)
+                __builtin_prefetch(next + line);
+        }
+        const Data_Struct& row = rows[i];
+        const Data_Struct& following = rows[i + 1];
+        loads[i] = row.m_fControlLoad;
+        loads[i + 1] = following.m_fControlLoad;
+#pragma GCC unroll 3
+        for (int g = 0; g < G; ++g) {
+            const float mean = GroupMean(row, *out[g].channels);
+            const float nextMean = GroupMean(following, *out[g].channels);
+            __m128d clear;
+            const __m128 rounded = record_detail::RoundTwoMeans(_mm_set_pd(nextMean, mean), clear);
+            float* average = out[g].average + i;
+            if (_mm_movemask_pd(clear) == 3) {
+                _mm_storel_pi(reinterpret_cast<__m64*>(average), rounded);
+            } else {
+                average[0] = RoundThroughText3(mean + 0.0001);
+                average[1] = RoundThroughText3(nextMean + 0.0001);
+            }
+        }
+        perRow(i);
+        perRow(i + 1);
+    }
+#endif
+    for (; i < n; ++i) {
+        const Data_Struct& row = rows[i];
+        loads[i] = row.m_fControlLoad;
+        for (int g = 0; g < G; ++g)
+            out[g].average[i] = GroupAverage(row, *out[g].channels);
+        perRow(i);
+    }
+}
+
+// Increments of one group from its averages: the first is the first average; then, with 2 or 3
+// display decimals, the difference of the averages cut to the display decimals, else their plain
+// difference.
+void Increments(const GroupOut& o, std::size_t n, int decimals) {
+    const float* a = o.average;
+    float* increment = o.increment;
+    increment[0] = a[0];
+    if (decimals != 3 && decimals != 2) {
+        for (std::size_t i = 1; i < n; ++i)
+            increment[i] = a[i] - a[i - 1];
+        return;
+    }
+    const double offset = decimals == 3 ? 0.00052 : 0.0052;
+    const double scale = decimals == 3 ? 1000 : 100;
+    auto cutOf = [&](float average) { return std::trunc((average + offset) * scale); };
+    // the cut values of a block of rows, after the one before it
+    constexpr std::size_t kBlock = 256;
+    double cut[kBlock + 1];
+    cut[0] = cutOf(a[0]);
+    for (std::size_t i = 1; i < n;) {
+        const std::size_t m = std::min(kBlock, n - i);
+        const float* block = a + i;
+        std::size_t j = 0;
+#if defined(__SSE2__)
+        const __m128d signBit = _mm_set1_pd(-0.0);
+        const __m128d offsets = _mm_set1_pd(offset);
+        const __m128d scales = _mm_set1_pd(scale);
+        // trunc below 2^31: toward zero through int32, with the sign of x (-0.4 gives -0.0)
+        const __m128d cutRange = _mm_set1_pd(2147483647.0);
+        int plain = 3;
+        for (; j + 2 <= m; j += 2) {
+            const __m128 pair = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(block + j)));
+            const __m128d x = _mm_mul_pd(_mm_add_pd(_mm_cvtps_pd(pair), offsets), scales);
+            const __m128d inRange = _mm_cmplt_pd(_mm_andnot_pd(signBit, x), cutRange); // false for NaN
+            const __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_and_pd(inRange, x)));
+            _mm_storeu_pd(cut + 1 + j, _mm_or_pd(whole, _mm_and_pd(x, signBit)));
+            plain &= _mm_movemask_pd(inRange);
+        }
+        if (plain != 3)
+            j = 0; // a value out of that range: the whole block the plain way
+#endif
+        for (; j < m; ++j)
+            cut[1 + j] = cutOf(block[j]);
+
+        float* out = increment + i;
+        j = 0;
+#if defined(__SSE2__)
+        // differences that multiply (WholeOverScale) two at a time
+        const __m128d inverse = _mm_set1_pd(decimals == 3 ? 0.001 : 0.01);
+        const __m128d multiplies = _mm_set1_pd(2097152.0 * scale);
+        for (; j + 2 <= m; j += 2) {
+            const __m128d difference = _mm_sub_pd(_mm_loadu_pd(cut + 1 + j), _mm_loadu_pd(cut + j));
+            if (_mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(signBit, difference), multiplies)) != 3)
+                break;
+            _mm_storel_pi(reinterpret_cast<__m64*>(out + j), _mm_cvtpd_ps(_mm_mul_pd(difference, inverse)));
+        }
+#endif
+        for (; j < m; ++j)
+            out[j] = record_detail::WholeOverScale(cut[1 + j] - cut[j], decimals);
+        cut[0] = cut[m];
+        i += m;
+    }
+}
+
+// Within-level values by the running sum and detail rows of P groups at once: a row whose control
+// load differs from the previous row's by less than 0.1f adds its increment to the previous
+// value, any other row starts from its increment.
+template <int P> void RunningSums(const GroupOut* const* groups, const float* loads, std::size_t n) {
+    float running[3] = {};
+#pragma GCC unroll 3
+    for (int g = 0; g < P; ++g) {
+        const GroupOut& o = *groups[g];
+        running[g] = o.increment[0];
+        o.level[0] = running[g];
+        o.detail[0] = {o.increment[0], o.average[0], running[g]};
+    }
+    for (std::size_t i = 1; i < n; ++i) {
+        const bool sameLevel = std::fabs(loads[i] - loads[i - 1]) < 0.1f;
+#pragma GCC unroll 3
+        for (int g = 0; g < P; ++g) {
+            const GroupOut& o = *groups[g];
+            const float increment = o.increment[i];
+            running[g] = sameLevel ? running[g] + increment : increment;
+            o.level[i] = running[g];
+            o.detail[i] = {increment, o.average[i], running[g]};
+        }
+    }
+}
 
 } // namespace
 
@@ -138,22 +373,17 @@ int CTestData::RebuildTables() {
     if (m_nSettingsInFile < 1 && !owner.IsVZ6())
         ParseInfoStrings();
 
-    // 2. clear
-    for (auto* v :
-         {&m_vIncrement, &m_vIncrementB, &m_vIncrementTop, &m_vLevelDisp, &m_vLevelDispB, &m_vLevelDispTop,
-          &m_vAverage, &m_vAverageB, &m_vAverageTop, &m_vLevelEndDisp, &m_vLevelEndDispB, &m_vLevelEndDispTop,
-          &m_vLevelEndAvg, &m_vLevelEndAvgB, &m_vLevelEndAvgTop, &m_vLevelMinutes, &m_vTotalMinutes})
+    // 2. clear what is not rewritten below (the per-row lists of the groups are set to their
+    // new sizes and overwritten)
+    for (auto* v : {&m_vLevelEndDisp, &m_vLevelEndDispB, &m_vLevelEndDispTop, &m_vLevelEndAvg,
+                    &m_vLevelEndAvgB, &m_vLevelEndAvgTop, &m_vLevelMinutes, &m_vTotalMinutes})
         v->clear();
-    m_vXtable.clear();
-    m_vXtableB.clear();
-    m_vXtableTop.clear();
     m_vZtable.clear();
     m_vZtableB.clear();
     m_vZtableTop.clear();
     m_vCZtable.clear();
     m_vCZtableB.clear();
     m_vZtableTime.clear();
-    m_vMinute.clear();
 
     // 3. filter rows just read or generated
     const bool dbj = owner.IsDBJ();
@@ -180,51 +410,46 @@ int CTestData::RebuildTables() {
     const int pileTop = owner.PileTop();
     const int decimals = owner.Decimals();
     m_nExpType = owner.ExpType();
-    Groups groups;
-    groups.both = HasBothGroups();
-    groups.hasTop = pileTop > 0;
+    const bool both = HasBothGroups();
+    ChannelSet firstSet, secondSet, topSet;
     for (int ch = 0; ch < 16; ++ch) {
         const int d = owner.Direction(ch);
-        if (groups.both) {
+        if (both) {
             if (d == 1)
-                groups.first.push_back(ch);
+                firstSet.Add(ch);
             else if (d == 0)
-                groups.second.push_back(ch);
+                secondSet.Add(ch);
         } else if (d == 1 || d == 0) {
-            groups.first.push_back(ch);
+            firstSet.Add(ch);
         }
-        if (groups.hasTop && d == 2)
-            groups.top.push_back(ch);
+        if (pileTop > 0 && d == 2)
+            topSet.Add(ch);
     }
     m_bCyclic = owner.IsCyclic();
     // A group without channels keeps its lists empty.
-    const bool hasFirst = !groups.first.empty();
-    const bool hasSecond = groups.both && !groups.second.empty();
-    const bool hasTop = groups.hasTop && !groups.top.empty();
+    const bool hasFirst = firstSet.count > 0;
+    const bool hasSecond = both && secondSet.count > 0;
+    const bool hasTop = pileTop > 0 && topSet.count > 0;
 
     // 6. raw-row averages
-    m_vRawAverage.clear();
-    m_vRawAverageB.clear();
-    m_vRawAverageTop.clear();
-    for (const Data_Struct& row : m_vRawData) {
-        if (hasFirst)
-            m_vRawAverage.push_back(GroupAverage(row, groups.first));
-        if (hasSecond)
-            m_vRawAverageB.push_back(GroupAverage(row, groups.second));
-        if (hasTop)
-            m_vRawAverageTop.push_back(GroupAverage(row, groups.top));
+    {
+        const std::size_t raw = m_vRawData.size();
+        float* first = Resized(m_vRawAverage, hasFirst ? raw : 0);
+        float* second = Resized(m_vRawAverageB, hasSecond ? raw : 0);
+        float* top = Resized(m_vRawAverageTop, hasTop ? raw : 0);
+        for (std::size_t i = 0; i < raw; ++i) {
+            const Data_Struct& row = m_vRawData[i];
+            if (hasFirst)
+                first[i] = GroupMean(row, firstSet);
+            if (hasSecond)
+                second[i] = GroupMean(row, secondSet);
+            if (hasTop)
+                top[i] = GroupMean(row, topSet);
+        }
+        record_detail::RoundMeansThroughText3(first, m_vRawAverage.size());
+        record_detail::RoundMeansThroughText3(second, m_vRawAverageB.size());
+        record_detail::RoundMeansThroughText3(top, m_vRawAverageTop.size());
     }
-
-    // 7.
-    if (m_vData.empty()) {
-        m_vFullTime.clear();
-        return 0;
-    }
-    const std::size_t n = m_vData.size();
-    std::vector<float> loads(n);
-    for (std::size_t i = 0; i < n; ++i)
-        loads[i] = m_vData[i].m_fControlLoad;
-    auto load = [&](std::size_t i) { return loads[i]; };
 
     Series first{&m_vAverage,     &m_vIncrement, &m_vLevelDisp, &m_vLevelEndDisp,
                  &m_vLevelEndAvg, &m_vXtable,    &m_vZtable};
@@ -232,95 +457,156 @@ int CTestData::RebuildTables() {
                   &m_vLevelEndAvgB, &m_vXtableB,    &m_vZtableB};
     Series top{&m_vAverageTop,     &m_vIncrementTop, &m_vLevelDispTop, &m_vLevelEndDispTop,
                &m_vLevelEndAvgTop, &m_vXtableTop,    &m_vZtableTop};
+
+    // 7. a record without filtered rows has empty tables
+    const std::size_t n = m_vData.size();
+    const bool live = owner.IsLive() && !owner.IsManual();
+    if (n == 0 || !hasFirst)
+        first.Clear();
+    if (n == 0 || !hasSecond)
+        second.Clear();
+    if (n == 0 || !hasTop)
+        top.Clear();
+    if (n == 0 || live)
+        m_vMinute.clear();
+    if (n == 0) {
+        m_vFullTime.clear();
+        return 0;
+    }
+
     struct Active {
-        Series* series;
-        const std::vector<int>* channels;
+        const Series* series;
+        const ChannelSet* channels;
         bool cyclicRule;
     };
-    std::vector<Active> active;
+    Active active[3];
+    int groups = 0;
     if (hasFirst)
-        active.push_back({&first, &groups.first, m_bCyclic});
+        active[groups++] = {&first, &firstSet, m_bCyclic};
     if (hasSecond)
-        active.push_back({&second, &groups.second, m_bCyclic});
+        active[groups++] = {&second, &secondSet, m_bCyclic};
     if (hasTop)
-        active.push_back({&top, &groups.top, false});
+        active[groups++] = {&top, &topSet, false};
+    GroupOut out[3] = {};
+    for (int g = 0; g < groups; ++g) {
+        const Series& s = *active[g].series;
+        out[g] = {active[g].channels,   Resized(*s.average, n), Resized(*s.increment, n),
+                  Resized(*s.level, n), Resized(*s.detail, n),  !active[g].cyclicRule};
+    }
 
-    // 8. averages, all groups in one pass over the rows
-    for (Active& g : active)
-        g.series->average->resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        for (Active& g : active)
-            (*g.series->average)[i] = GroupAverage(m_vData[i], *g.channels);
-    for (Active& g : active) {
-        Series& s = *g.series;
-        const std::vector<float>& a = *s.average;
-        // 9. increments
-        s.increment->reserve(n);
-        s.increment->push_back(a[0]);
-        for (std::size_t i = 1; i < n; ++i) {
-            if (decimals == 3 || decimals == 2)
-                s.increment->push_back(CutDifference(a[i], a[i - 1], true, decimals));
-            else
-                s.increment->push_back(a[i] - a[i - 1]);
-        }
-        // within-level displacements
-        s.level->reserve(n);
-        if (g.cyclicRule) {
-            float refLoad = load(0);
+    // Rows that carry full date-times keep them: their full times are made in the pass below.
+    // Others get scheduled times first (step 13).
+    const bool scheduled = !IsValidDateTime(m_vData[0].m_strTime);
+    if (!scheduled)
+        m_vFullTime.resize(n);
+
+    // 8. one pass over the rows: control loads, group averages (and full times); 9.-10. then
+    // increments, within-level values and detail rows of each group
+    const ScratchLease lease;
+    Scratch& scratch = *lease;
+    float* loads = Resized(scratch.loads, n);
+    auto fullTime = [&](std::size_t i) __attribute__((always_inline)) {
+        if (scheduled)
+            return;
+        if (!CopyLongTime(m_vData[i].m_strTime, m_vFullTime[i]))
+            SetFullTime(i);
+    };
+    const Data_Struct* rows = m_vData.data();
+    switch (groups) {
+    case 0:
+        RowPass<0>(rows, n, loads, out, fullTime);
+        break;
+    case 1:
+        RowPass<1>(rows, n, loads, out, fullTime);
+        break;
+    case 2:
+        RowPass<2>(rows, n, loads, out, fullTime);
+        break;
+    default:
+        RowPass<3>(rows, n, loads, out, fullTime);
+        break;
+    }
+    const GroupOut* plainGroups[3];
+    int plainCount = 0;
+    for (int g = 0; g < groups; ++g) {
+        Increments(out[g], n, decimals);
+        if (out[g].plainLevel)
+            plainGroups[plainCount++] = &out[g];
+    }
+    switch (plainCount) {
+    case 0:
+        break;
+    case 1:
+        RunningSums<1>(plainGroups, loads, n);
+        break;
+    case 2:
+        RunningSums<2>(plainGroups, loads, n);
+        break;
+    default:
+        RunningSums<3>(plainGroups, loads, n);
+        break;
+    }
+
+    // levels: runs of rows whose neighbouring control loads differ by at most 0.1f
+    std::vector<std::size_t>& levelEnd = scratch.levelEnd;
+    levelEnd.clear();
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        if (std::fabs(loads[i] - loads[i + 1]) > 0.1f)
+            levelEnd.push_back(i);
+
+    for (int g = 0; g < groups; ++g) {
+        const Series& s = *active[g].series;
+        const float* a = out[g].average;
+        const float* increment = out[g].increment;
+        float* level = out[g].level;
+        if (active[g].cyclicRule) {
+            // cyclic test: measured from the average before the latest rise of the load by more
+            // than 1.0
+            float refLoad = loads[0];
             float base = 0.0f;
             for (std::size_t i = 0; i < n; ++i) {
-                if (i > 0 && load(i) - refLoad > 1.0) {
-                    refLoad = load(i);
+                if (i > 0 && loads[i] - refLoad > 1.0) {
+                    refLoad = loads[i];
                     base = a[i - 1];
                 }
-                s.level->push_back(RoundedDifference(a[i], base, 2));
-            }
-        } else {
-            s.level->push_back((*s.increment)[0]);
-            for (std::size_t i = 1; i < n; ++i) {
-                if (std::fabs(load(i) - load(i - 1)) < 0.1f)
-                    s.level->push_back((*s.level)[i - 1] + (*s.increment)[i]);
-                else
-                    s.level->push_back((*s.increment)[i]);
+                level[i] = RoundedDifference(a[i], base, 2);
+                out[g].detail[i] = {increment[i], a[i], level[i]};
             }
         }
         // level ends
-        for (std::size_t i = 0; i + 1 < n; ++i) {
-            if (std::fabs(load(i) - load(i + 1)) > 0.1f) {
-                s.levelEndDisp->push_back((*s.level)[i]);
-                s.levelEndAvg->push_back(a[i]);
-            }
+        const std::size_t ends = levelEnd.size() + 1;
+        float* endDisp = Resized(*s.levelEndDisp, ends);
+        float* endAvg = Resized(*s.levelEndAvg, ends);
+        for (std::size_t k = 0; k + 1 < ends; ++k) {
+            endDisp[k] = level[levelEnd[k]];
+            endAvg[k] = a[levelEnd[k]];
         }
-        s.levelEndDisp->push_back(s.level->back());
-        s.levelEndAvg->push_back(a.back());
-        // 10. detail rows
-        s.detail->reserve(n);
-        for (std::size_t i = 0; i < n; ++i)
-            s.detail->push_back({(*s.increment)[i], a[i], (*s.level)[i]});
+        endDisp[ends - 1] = level[n - 1];
+        endAvg[ends - 1] = a[n - 1];
     }
     if (hasTop)
         BuildGroup2Detail(0);
 
     // 11. minute marks and level durations
-    if (!owner.IsLive() || owner.IsManual()) {
+    if (!live) {
         const float maxLoad = owner.MaxLoad();
         const bool cyclic = m_bCyclic;
         auto loadingTable = [&](std::size_t i, bool firstOfLevel) -> const int32_t* {
-            if (std::fabs(load(i) - maxLoad) < 0.1 && (firstOfLevel || !cyclic))
+            if (std::fabs(loads[i] - maxLoad) < 0.1 && (firstOfLevel || !cyclic))
                 return m_nMaxLevelTime;
             return m_nLoadTime;
         };
         int k = 0;
         int m = 0;
         bool loading = true;
-        const std::size_t limit = hasFirst ? std::min(n, m_vXtable.size()) : n;
-        m_vMinute.reserve(limit + 1);
-        for (std::size_t i = 0; i < limit; ++i) {
-            if (i == 0 && load(0) < 0.001) {
+        // a mark per row and one more (the first group's detail rows, which could stop the
+        // marks early, are one per row too)
+        int32_t* marks = Resized(m_vMinute, n + 1);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i == 0 && loads[0] < 0.001) {
                 k = 0;
                 m = 0;
-                m_vMinute.push_back(0);
-            } else if (i == 0 || load(i) - load(i - 1) > 0.1) {
+            } else if (i == 0 || loads[i] - loads[i - 1] > 0.1) {
                 if (i > 0)
                     m_vLevelMinutes.push_back(static_cast<float>(m));
                 if (m_bDBJFiltered) {
@@ -330,11 +616,10 @@ int CTestData::RebuildTables() {
                     k = 0;
                     m = 0;
                 }
-                m_vMinute.push_back(m);
                 loading = true;
-            } else if (load(i - 1) - load(i) > 0.1) {
+            } else if (loads[i - 1] - loads[i] > 0.1) {
                 m_vLevelMinutes.push_back(static_cast<float>(m));
-                if (m_bDBJFiltered && load(i) > 0.01) {
+                if (m_bDBJFiltered && loads[i] > 0.01) {
                     k = 1;
                     m = m_nUnloadTime[0];
                 } else {
@@ -342,30 +627,29 @@ int CTestData::RebuildTables() {
                     m = 0;
                 }
                 loading = false;
-                m_vMinute.push_back(m);
             } else {
                 const int32_t* table = loading ? loadingTable(i, false) : m_nUnloadTime;
                 m += table[k];
                 if (k != 19)
                     ++k;
-                m_vMinute.push_back(m);
             }
+            marks[i] = m;
         }
-        m_vMinute.push_back(m);
+        marks[n] = m;
         m_vLevelMinutes.push_back(static_cast<float>(m));
     } else {
         // running test: from the times of the level's first and last rows
         std::size_t start = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i + 1 == n || std::fabs(load(i) - load(i + 1)) > 0.1f) {
-                m_vLevelMinutes.push_back(
-                    static_cast<float>(RunningLevelMinutes(m_vData[start].m_strTime, m_vData[i].m_strTime)));
-                start = i + 1;
-            }
+        for (std::size_t k = 0; k <= levelEnd.size(); ++k) {
+            const std::size_t last = k < levelEnd.size() ? levelEnd[k] : n - 1;
+            m_vLevelMinutes.push_back(
+                static_cast<float>(RunningLevelMinutes(m_vData[start].m_strTime, m_vData[last].m_strTime)));
+            start = last + 1;
         }
     }
     {
         float total = 0.0f;
+        m_vTotalMinutes.reserve(m_vLevelMinutes.size());
         for (float minutes : m_vLevelMinutes) {
             total += minutes;
             m_vTotalMinutes.push_back(total);
@@ -374,33 +658,24 @@ int CTestData::RebuildTables() {
 
     // 12. summary rows
     {
-        std::vector<std::size_t> levelFirst, levelLast;
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i + 1 == n || std::fabs(load(i) - load(i + 1)) > 0.1f) {
-                levelFirst.push_back(start);
-                levelLast.push_back(i);
-                start = i + 1;
-            }
-        }
-        const std::size_t levels = m_vLevelMinutes.size();
-        for (Active& g : active) {
-            Series& s = *g.series;
-            for (std::size_t k = 0; k < levels && k < s.levelEndDisp->size() && k < levelLast.size(); ++k) {
-                const bool last = k + 1 == levelLast.size();
-                Ztable_Struct z;
-                z.m_fLoad = load(last ? levelFirst[k] : levelLast[k]);
+        const std::size_t levels = std::min(m_vLevelMinutes.size(), levelEnd.size() + 1);
+        for (int g = 0; g < groups; ++g) {
+            const Series& s = *active[g].series;
+            s.summary->resize(levels);
+            for (std::size_t k = 0; k < levels; ++k) {
+                const bool last = k == levelEnd.size();
+                Ztable_Struct& z = (*s.summary)[k];
+                z.m_fLoad = loads[last ? (k == 0 ? 0 : levelEnd[k - 1] + 1) : levelEnd[k]];
                 z.m_nLevelMinutes = static_cast<int32_t>(m_vLevelMinutes[k]);
                 z.m_nTotalMinutes = static_cast<int32_t>(m_vTotalMinutes[k]);
                 z.m_fLevelDisp = (*s.levelEndDisp)[k];
                 z.m_fTotalDisp = (*s.levelEndAvg)[k];
-                s.summary->push_back(z);
             }
         }
     }
 
     // 13. time texts and timing pairs
-    BuildTimeTexts();
+    BuildTimeTexts(loads, !scheduled);
 
     // 14. cycle tables
     if (m_bCyclic) {
@@ -452,65 +727,90 @@ void CTestData::BuildGroup2Detail(int nMode) {
     }
 }
 
-void CTestData::BuildFullTimes() {
+void CTestData::SetFullTime(std::size_t i) {
     // the strings of the last rebuild are reused: no allocation per row when nothing changed
-    m_vFullTime.resize(m_vData.size());
-    for (std::size_t i = 0; i < m_vData.size(); ++i) {
-        const std::string& t = m_vData[i].m_strTime;
-        if (CharCount(t) >= 9)
-            m_vFullTime[i] = t;
-        else if (i == 0)
-            m_vFullTime[i] = m_strTestDate + " " + t;
-        else {
-            const std::string& previous = m_vFullTime[i - 1];
-            m_vFullTime[i] = AlignTimeAfter(previous.substr(0, 10) + " " + t, previous);
-        }
+    const std::string& t = m_vData[i].m_strTime;
+    std::string& full = m_vFullTime[i];
+    if (CopyLongTime(t, full))
+        return;
+    if (i == 0) {
+        full = m_strTestDate + " " + t;
+    } else {
+        const std::string& previous = m_vFullTime[i - 1];
+        full = AlignTimeAfter(previous.substr(0, 10) + " " + t, previous);
     }
 }
 
-void CTestData::BuildTimeTexts() {
+void CTestData::BuildTimeTexts(const float* loads, bool bFullTimesMade) {
     const std::size_t n = m_vData.size();
     if (n == 0)
         return;
     const OwnerView owner{*this, m_pDoc};
-    auto load = [&](std::size_t i) { return m_vData[i].m_fControlLoad; };
 
     // scheduled times for rows that carry no full date-time
-    if (!IsValidDateTime(m_vData[0].m_strTime)) {
-        const float maxLoad = owner.MaxLoad();
-        m_vData[0].m_strTime = m_strTestDate + " " + "08:21:53";
-        int k = 0;
-        bool loading = true;
-        for (std::size_t i = 1; i < n; ++i) {
-            if (load(i) - load(i - 1) > 0.1f) {
-                k = 0;
-                loading = true;
-            } else if (load(i - 1) - load(i) > 0.1f) {
-                k = 0;
-                loading = false;
-            } else {
-                ++k;
+    if (!bFullTimesMade) {
+        if (!IsValidDateTime(m_vData[0].m_strTime)) {
+            const float maxLoad = owner.MaxLoad();
+            m_vData[0].m_strTime = m_strTestDate + " " + "08:21:53";
+            int k = 0;
+            bool loading = true;
+            for (std::size_t i = 1; i < n; ++i) {
+                if (loads[i] - loads[i - 1] > 0.1f) {
+                    k = 0;
+                    loading = true;
+                } else if (loads[i - 1] - loads[i] > 0.1f) {
+                    k = 0;
+                    loading = false;
+                } else {
+                    ++k;
+                }
+                const int slot = std::min(std::max(k, 1), 20); // 1..20
+                const int32_t* table = loading ? m_nLoadTime : m_nUnloadTime;
+                if (std::fabs(loads[i] - maxLoad) < 0.01f)
+                    table = m_nMaxLevelTime;
+                const int minutes = table[slot - 1];
+                const int seconds = k == 0 ? ScheduleRandomSeconds() : 0;
+                m_vData[i].m_strTime = ShiftTime(m_vData[i - 1].m_strTime, minutes, seconds);
             }
-            const int slot = std::min(std::max(k, 1), 20); // 1..20
-            const int32_t* table = loading ? m_nLoadTime : m_nUnloadTime;
-            if (std::fabs(load(i) - maxLoad) < 0.01f)
-                table = m_nMaxLevelTime;
-            const int minutes = table[slot - 1];
-            const int seconds = k == 0 ? ScheduleRandomSeconds() : 0;
-            m_vData[i].m_strTime = ShiftTime(m_vData[i - 1].m_strTime, minutes, seconds);
         }
+        m_vFullTime.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            SetFullTime(i);
     }
 
-    BuildFullTimes();
-
-    // timing pairs
-    std::size_t s = 0;
+    // timing pairs: each full time is read once, and a time in the minute read last not at all
+    struct StampReader {
+        std::string_view last;
+        bool lastRead = false;
+        int64_t lastStamp = 0;
+        bool Read(const std::string& text, int64_t& stamp) {
+            // the stamp depends on the text less its last two characters (the seconds)
+            const bool sameMinute = text.size() >= 2 && text.size() == last.size() &&
+                                    std::memcmp(text.data(), last.data(), text.size() - 2) == 0;
+            if (!sameMinute) {
+                lastRead = MinuteStamp(text, lastStamp);
+                last = text;
+            }
+            stamp = lastStamp;
+            return lastRead;
+        }
+    } reader;
+    int64_t startStamp = 0, firstStamp = 0;
+    const bool firstRead = reader.Read(m_vFullTime[0], firstStamp);
+    bool startRead = firstRead;
+    startStamp = firstStamp;
+    auto minutes = [](bool aRead, int64_t a, bool bRead, int64_t b) {
+        return aRead && bRead ? static_cast<int32_t>((a - b) / 60) : 0;
+    };
     for (std::size_t i = 0; i < n; ++i) {
-        const bool endsLevel = i > 0 && i + 1 < n && std::fabs(load(i + 1) - load(i)) > 0.001f;
+        const bool endsLevel = i > 0 && i + 1 < n && std::fabs(loads[i + 1] - loads[i]) > 0.001f;
         if (endsLevel || i + 1 == n) {
-            m_vZtableTime.push_back({MinutesBetween(m_vFullTime[i], m_vFullTime[s]),
-                                     MinutesBetween(m_vFullTime[i], m_vFullTime[0])});
-            s = i + 1;
+            int64_t stamp = 0;
+            const bool read = reader.Read(m_vFullTime[i], stamp);
+            m_vZtableTime.push_back(
+                {minutes(read, stamp, startRead, startStamp), minutes(read, stamp, firstRead, firstStamp)});
+            if (i + 1 < n)
+                startRead = reader.Read(m_vFullTime[i + 1], startStamp);
         }
     }
 }

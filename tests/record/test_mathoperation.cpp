@@ -1,14 +1,18 @@
 #include "record/mathoperation.h"
 #include "record/numtext.h"
+#include "record/recordtypes.h"
 
 #include "platform/core/messagebox.h"
 #include "platform/core/text.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <random>
+#include <vector>
 
 // Worked examples of the numeric helpers, including float-vs-double evaluation.
 TEST(MathOperation, NumericGoldenVectors) {
@@ -50,6 +54,121 @@ TEST(MathOperation, RoundingThroughTextMatchesPrintf) {
         std::snprintf(text, sizeof text, "%.3f", v);
         const float expected = static_cast<float>(std::strtod(text, nullptr));
         ASSERT_EQ(record_detail::RoundThroughText3(v), expected) << text << " from " << v;
+    }
+}
+
+// Means rounded four at a time: the value of the "%.3f" text of each mean plus 0.0001.
+TEST(MathOperation, RoundingMeansMatchesPrintf) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> small(-60.0f, 60.0f);
+    std::uniform_real_distribution<float> large(-3e6f, 3e6f);
+    std::uniform_int_distribution<int> points(-4000000, 4000000);
+    std::uniform_int_distribution<int> steps(-3, 3);
+    std::vector<float> means;
+    const float special[] = {0.0f,
+                             -0.0f,
+                             -0.0001f,
+                             0.0004f,
+                             -0.0006f,
+                             2097151.0f,
+                             2097152.0f,
+                             -2097150.75f,
+                             1e12f,
+                             -3e38f,
+                             NO_READING,
+                             std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN(),
+                             -std::numeric_limits<float>::quiet_NaN()};
+    means.assign(std::begin(special), std::end(special));
+    for (int i = 0; i < 600000; ++i) {
+        if (i % 3 == 0) { // on and beside the ties and the whole thousandths
+            float m = static_cast<float>(points(random) / 2000.0 - 0.0001);
+            for (int s = steps(random); s != 0; s += s > 0 ? -1 : 1)
+                m = std::nextafter(m, s > 0 ? 1e9f : -1e9f);
+            means.push_back(m);
+        } else {
+            means.push_back(i % 7 ? small(random) : large(random));
+        }
+    }
+    std::vector<float> rounded = means;
+    record_detail::RoundMeansThroughText3(rounded.data(), rounded.size());
+    for (std::size_t i = 0; i < means.size(); ++i) {
+        char text[512];
+        std::snprintf(text, sizeof text, "%.3f", means[i] + 0.0001);
+        const float want = static_cast<float>(std::strtod(text, nullptr));
+        ASSERT_EQ(std::bit_cast<uint32_t>(rounded[i]), std::bit_cast<uint32_t>(want))
+            << text << " " << means[i];
+    }
+}
+
+// RoundedDifference with 2 and 3 decimals rounds without texts: the same values as through them.
+TEST(MathOperation, RoundedDifferenceMatchesItsTexts) {
+    auto throughText = [](float x, int decimals) {
+        char text[512];
+        std::snprintf(text, sizeof text, "%.*f", decimals, x + 0.000005);
+        float value = 0.0f;
+        EXPECT_EQ(StrToFloat(text, value), 1);
+        return value;
+    };
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> small(-60.0f, 60.0f);
+    std::uniform_real_distribution<float> large(-1e7f, 1e7f);
+    std::uniform_int_distribution<int> points(-200000, 200000);
+    const float special[] = {0.0f,
+                             -0.0f,
+                             1e12f,
+                             -3e13f,
+                             3.4e38f,
+                             std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN(),
+                             -std::numeric_limits<float>::quiet_NaN(),
+                             std::bit_cast<float>(0x7fc12345u),
+                             NO_READING,
+                             999999995904.0f,
+                             16777217.0f,
+                             0.005f,
+                             -0.005f,
+                             0.0049999f};
+    for (int decimals : {2, 3}) {
+        for (int i = 0; i < 300000; ++i) {
+            float a, b;
+            if (i < static_cast<int>(std::size(special) * std::size(special))) {
+                a = special[i % std::size(special)];
+                b = special[i / std::size(special)];
+            } else if (i % 3 == 0) { // on and beside the rounding points
+                a = static_cast<float>(points(random) / 2000.0 - 0.000005);
+                b = std::nextafter(a, i % 2 ? 1e9f : -1e9f);
+            } else {
+                a = i % 5 ? small(random) : large(random);
+                b = small(random);
+            }
+            const float want = throughText(a, decimals) - throughText(b, decimals);
+            const float got = RoundedDifference(a, b, decimals);
+            ASSERT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want))
+                << a << " " << b << " " << decimals;
+        }
+    }
+}
+
+// Whole numbers over 100 or 1000 by multiplication: the float of the quotient, for every whole
+// number below 2^24 and for random ones up to the largest that multiplies.
+TEST(MathOperation, WholeOverScaleEqualsTheQuotient) {
+    for (int decimals : {2, 3}) {
+        const double scale = decimals == 3 ? 1000.0 : 100.0;
+        for (int64_t k = 0; k < (int64_t(1) << 24); ++k) {
+            const double d = static_cast<double>(k);
+            if (record_detail::WholeOverScale(d, decimals) != static_cast<float>(d / scale) ||
+                record_detail::WholeOverScale(-d, decimals) != static_cast<float>(-d / scale))
+                FAIL() << k << " " << decimals;
+        }
+        std::mt19937_64 random(5);
+        std::uniform_int_distribution<int64_t> whole(0, static_cast<int64_t>(2097152.0 * scale) + 1000);
+        for (int i = 0; i < 2000000; ++i) {
+            const double d = static_cast<double>(whole(random));
+            ASSERT_EQ(record_detail::WholeOverScale(d, decimals), static_cast<float>(d / scale)) << d;
+        }
     }
 }
 
