@@ -6,21 +6,20 @@
 #include "platform/core/text.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QString>
 
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
 std::atomic<int> g_nLanguage{0};
-
-const char* const kDateTimeFormat = "yyyy-MM-dd HH:mm:ss";
 
 // Number of UTF-8 characters of a text.
 std::size_t CharCount(const std::string& s) {
@@ -51,18 +50,92 @@ long LeadingInteger(const char* p, const char* end) {
     return record_detail::LeadingInt(std::string_view(p, static_cast<std::size_t>(end - p)));
 }
 
-QDateTime ParseDateTime(const std::string& text) {
-    const QString s = QString::fromStdString(text).trimmed();
-    QDateTime t = QDateTime::fromString(s, kDateTimeFormat);
-    if (!t.isValid()) {
-        const QDate d = QDate::fromString(s, "yyyy-MM-dd");
-        if (d.isValid())
-            t = QDateTime(d, QTime(0, 0, 0));
-    }
-    return t;
+// Local date-times. Parsed by hand and converted with localtime_r, which does not re-read the
+// time-zone file on every call, so that a rebuild of a long record stays fast.
+struct LocalFields {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
 }
 
-std::string FormatDateTime(const QDateTime& t) { return t.toString(kDateTimeFormat).toStdString(); }
+int DaysInMonth(int y, int m) {
+    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return m == 2 && leap ? 29 : days[m - 1];
+}
+
+bool ParseDigits(const std::string& s, std::size_t pos, std::size_t count, int& out) {
+    if (pos + count > s.size())
+        return false;
+    out = 0;
+    for (std::size_t i = pos; i < pos + count; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+        out = out * 10 + (s[i] - '0');
+    }
+    return true;
+}
+
+// "yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd", blanks around allowed.
+bool ParseDateTime(const std::string& text, LocalFields& f) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1])))
+        --e;
+    const std::string s = text.substr(b, e - b);
+    if (s.size() != 19 && s.size() != 10)
+        return false;
+    if (!ParseDigits(s, 0, 4, f.year) || s[4] != '-' || !ParseDigits(s, 5, 2, f.month) || s[7] != '-' ||
+        !ParseDigits(s, 8, 2, f.day))
+        return false;
+    f.hour = f.minute = f.second = 0;
+    if (s.size() == 19 &&
+        (s[10] != ' ' || !ParseDigits(s, 11, 2, f.hour) || s[13] != ':' || !ParseDigits(s, 14, 2, f.minute) ||
+         s[16] != ':' || !ParseDigits(s, 17, 2, f.second)))
+        return false;
+    return f.year >= 1 && f.month >= 1 && f.month <= 12 && f.day >= 1 &&
+           f.day <= DaysInMonth(f.year, f.month) && f.hour <= 23 && f.minute <= 59 && f.second <= 59;
+}
+
+int64_t NaiveSeconds(const LocalFields& f) {
+    return DaysFromCivil(f.year, f.month, f.day) * 86400 + f.hour * 3600 + f.minute * 60 + f.second;
+}
+
+long UtcOffsetAt(int64_t epoch) {
+    const time_t t = static_cast<time_t>(epoch);
+    struct tm tm {};
+    localtime_r(&t, &tm);
+    return tm.tm_gmtoff;
+}
+
+// Calendar time of a local date-time (the system decides daylight saving).
+int64_t ToEpoch(const LocalFields& f) {
+    const int64_t naive = NaiveSeconds(f);
+    const long first = UtcOffsetAt(naive);
+    int64_t epoch = naive - first;
+    const long second = UtcOffsetAt(epoch);
+    if (second != first)
+        epoch = naive - second;
+    return epoch;
+}
+
+std::string FormatEpoch(int64_t epoch) {
+    const time_t t = static_cast<time_t>(epoch);
+    struct tm tm {};
+    localtime_r(&t, &tm);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return buffer;
+}
 
 std::string FormatFixed(double value, int decimals) {
     char buffer[512];
@@ -72,8 +145,12 @@ std::string FormatFixed(double value, int decimals) {
 
 } // namespace
 
-int GetInterfaceLanguage() { return g_nLanguage.load(); }
-void SetInterfaceLanguage(int nLanguage) { g_nLanguage.store(nLanguage); }
+int GetInterfaceLanguage() {
+    return g_nLanguage.load();
+}
+void SetInterfaceLanguage(int nLanguage) {
+    g_nLanguage.store(nLanguage);
+}
 
 std::string GetExeDir() {
     QString dir;
@@ -215,38 +292,51 @@ float RoundedDifference(float fA, float fB, int nDecimals) {
 }
 
 int MinutesBetween(const std::string& strA, const std::string& strB) {
-    auto minuteOf = [](std::string s) {
+    LocalFields a, b;
+    auto minuteOf = [](std::string s, LocalFields& f) {
         if (s.size() >= 2)
             s.replace(s.size() - 2, 2, "00");
-        return ParseDateTime(s);
+        return ParseDateTime(s, f);
     };
-    const QDateTime a = minuteOf(strA), b = minuteOf(strB);
-    if (!a.isValid() || !b.isValid())
+    if (!minuteOf(strA, a) || !minuteOf(strB, b))
         return 0;
-    return static_cast<int>(b.secsTo(a) / 60);
+    return static_cast<int>((ToEpoch(a) - ToEpoch(b)) / 60);
 }
 
 std::string AlignTimeAfter(const std::string& strA, const std::string& strB) {
-    const QDateTime a = ParseDateTime(strA), b = ParseDateTime(strB);
-    if (!a.isValid())
+    LocalFields a, b;
+    if (!ParseDateTime(strA, a))
         return strA;
-    if (!b.isValid() || b.secsTo(a) >= 0)
-        return FormatDateTime(a);
-    return FormatDateTime(QDateTime(b.date().addDays(1), a.time()));
+    const int64_t ea = ToEpoch(a);
+    if (!ParseDateTime(strB, b) || ea >= ToEpoch(b))
+        return FormatEpoch(ea);
+    // the day after b at the time of day of a
+    const int64_t days = DaysFromCivil(b.year, b.month, b.day) + 1;
+    LocalFields next = a;
+    const int64_t z = days + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    next.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    next.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    next.year = static_cast<int>(yoe + era * 400 + (next.month <= 2));
+    return FormatEpoch(ToEpoch(next));
 }
 
 int IsTimeNotBefore(const std::string& strA, const std::string& strB) {
-    const QDateTime a = ParseDateTime(strA), b = ParseDateTime(strB);
-    if (!a.isValid() || !b.isValid())
+    LocalFields a, b;
+    if (!ParseDateTime(strA, a) || !ParseDateTime(strB, b))
         return 0;
-    return b.secsTo(a) >= 0 ? 1 : 0;
+    return ToEpoch(a) >= ToEpoch(b) ? 1 : 0;
 }
 
 std::string AddSeconds(const std::string& strTime, int nSeconds) {
-    const QDateTime t = ParseDateTime(strTime);
-    if (!t.isValid())
+    LocalFields t;
+    if (!ParseDateTime(strTime, t))
         return strTime;
-    return FormatDateTime(t.addSecs(nSeconds));
+    return FormatEpoch(ToEpoch(t) + nSeconds);
 }
 
 int ScaleToInt(float fValue, int nScale) {

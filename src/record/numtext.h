@@ -58,15 +58,23 @@ inline float RoundThroughText3(double v) {
         return static_cast<float>(v); // out of the range this is used for
     const bool negative = std::signbit(v);
     const double a = std::fabs(v);
-    double k = std::floor(a * 1000.0);
-    // make k the exact floor of a * 1000
-    if (std::fma(a, 1000.0, -k) < 0.0)
-        k -= 1.0;
-    else if (std::fma(a, 1000.0, -(k + 1.0)) >= 0.0)
-        k += 1.0;
-    const double d = std::fma(a, 1000.0, -(k + 0.5)); // sign of the distance to the midpoint
-    if (d > 0.0 || (d == 0.0 && std::fmod(k, 2.0) != 0.0))
-        k += 1.0;
+    const double t = a * 1000.0;
+    double k = std::floor(t);
+    const double frac = t - k;
+    const double band = t * 1e-15 + 1e-12; // beyond the rounding error of the product
+    if (frac > band && frac < 1.0 - band && std::fabs(frac - 0.5) > band) {
+        if (frac > 0.5)
+            k += 1.0;
+    } else {
+        // near a midpoint or an integer: decide on the exact product
+        if (std::fma(a, 1000.0, -k) < 0.0)
+            k -= 1.0;
+        else if (std::fma(a, 1000.0, -(k + 1.0)) >= 0.0)
+            k += 1.0;
+        const double d = std::fma(a, 1000.0, -(k + 0.5));
+        if (d > 0.0 || (d == 0.0 && std::fmod(k, 2.0) != 0.0))
+            k += 1.0;
+    }
     const double r = k / 1000.0;
     return static_cast<float>(negative ? -r : r);
 }

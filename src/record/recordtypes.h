@@ -1,5 +1,7 @@
 #pragma once
 // Row and table types of a test record.
+#include "platform/core/oledate.h"
+
 #include <cstdint>
 #include <string>
 
@@ -41,20 +43,13 @@ struct DataTemp_Struct {
     }
 };
 
-// A date value as the desktop's OLE date type keeps it: days since 1899-12-30 and a status.
-struct LogDateTime {
-    enum Status : int32_t { valid = 0, invalid = 1, null = 2 };
-    double m_dt = 0.0;
-    int32_t m_status = valid;
-};
-
 // One entry of the modification log.
 struct Log_Struct {
-    int32_t m_nKind = 0;    // category of the change
-    char m_szText[32] = {}; // GBK text, zero-terminated, at most 31 bytes
-    LogDateTime m_Time;     // when the change was made
-    float m_fOld = 0.0f;    // original value
-    float m_fNew = 0.0f;    // new value
+    int32_t m_nKind = 0;          // category of the change
+    char m_szText[32] = {};       // GBK text, zero-terminated, at most 31 bytes
+    platform::OleDateTime m_Time; // when the change was made
+    float m_fOld = 0.0f;          // original value
+    float m_fNew = 0.0f;          // new value
 };
 
 // One detail-table row.

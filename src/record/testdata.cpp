@@ -1,10 +1,8 @@
 #include "record/testdata.h"
 
+#include "platform/core/text.h"
 #include "record/mathoperation.h"
 #include "record/numtext.h"
-#include "platform/core/text.h"
-
-#include <QDateTime>
 
 #include <algorithm>
 #include <cstring>
@@ -18,7 +16,9 @@ std::mt19937& RandomSource() {
     return source;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 std::string Trimmed(const std::string& s) {
     std::size_t b = 0, e = s.size();
@@ -57,20 +57,11 @@ bool StartsLikeNumber(const std::string& word) {
     return i < word.size() && word[i] >= '0' && word[i] <= '9';
 }
 
-// OLE date (days since 1899-12-30, the fraction the time of day) of a local date-time.
-LogDateTime ToLogDateTime(const QDateTime& t) {
-    static const QDate base(1899, 12, 30);
-    LogDateTime d;
-    const double days = static_cast<double>(base.daysTo(t.date()));
-    const double fraction = t.time().msecsSinceStartOfDay() / 86400000.0;
-    d.m_dt = days >= 0 ? days + fraction : days - fraction;
-    d.m_status = LogDateTime::valid;
-    return d;
-}
-
 } // namespace
 
-CTestData::CTestData(CRecordOwner* pDoc) { m_pDoc = pDoc; }
+CTestData::CTestData(CRecordOwner* pDoc) {
+    m_pDoc = pDoc;
+}
 
 CTestData::CTestData(const CTestData& other) : CTestDataFields() {
     std::lock_guard lock(other.m_mutex);
@@ -90,6 +81,10 @@ CTestData::~CTestData() = default;
 bool CTestData::AddReading(const bool bChannel[16], const Data_Struct& row, bool bFlag) {
     std::lock_guard lock(m_mutex);
     m_vData.push_back(row);
+    // While the shown rows are filtered the complete rows are the ones a change of standard
+    // puts back: they get the new row too, or it would be lost then.
+    if (m_bDBJFiltered)
+        m_vAllData.push_back(row);
     return true;
 }
 
@@ -181,7 +176,8 @@ bool CTestData::CountChannelGroups(int& nFirst, int& nSecond) const {
     nFirst = nSecond = 0;
     // The type name may come from a test recorded in either interface language.
     const std::vector<std::string> names =
-        m_pDoc ? m_pDoc->GetTwoGroupTypeNames() : std::vector<std::string>{"自平衡", "Self-balancing", "水平静载"};
+        m_pDoc ? m_pDoc->GetTwoGroupTypeNames()
+               : std::vector<std::string>{"自平衡", "Self-balancing", "水平静载"};
     const bool twoGroupType = std::find(names.begin(), names.end(), m_strExpType) != names.end();
     for (int ch = 0; ch < 16; ++ch) {
         const bool sensorOn = m_pDoc ? m_pDoc->IsSensorChannelOn(ch) : m_bChannel[ch] != 0;
@@ -216,7 +212,7 @@ void CTestData::AddLog(int nKind, const std::string& strText, float fOld, float 
     const std::size_t n = platform::text::GbkPrefixLength(narrow, sizeof entry.m_szText - 1);
     std::memcpy(entry.m_szText, narrow.data(), n);
     entry.m_szText[n] = '\0';
-    entry.m_Time = ToLogDateTime(QDateTime::currentDateTime());
+    entry.m_Time = platform::OleDateTime::GetCurrentTime();
     entry.m_fOld = fOld;
     entry.m_fNew = fNew;
     std::lock_guard lock(m_mutex);

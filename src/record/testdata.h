@@ -52,8 +52,8 @@ struct CTestDataFields {
 
     // Owner and channels.
     CRecordOwner* m_pDoc = nullptr;
-    char m_cChannelCode[16];         // '2', '3' or '0'
-    char m_cChannelFlag[16] = {};    // 'T' or 'F'
+    char m_cChannelCode[16];      // '2', '3' or '0'
+    char m_cChannelFlag[16] = {}; // 'T' or 'F'
     bool m_bChannelUsed[16] = {};
     bool m_bChannelSel[16] = {};
 
@@ -163,7 +163,8 @@ public:
     // A copy taken under the lock.
     CTestData Snapshot() const { return CTestData(*this); }
 
-    // Appends a copy of the row to the filtered rows; the derived tables are not touched.
+    // Appends a copy of the row to the filtered rows (and to the complete rows while the shown
+    // rows are filtered); the derived tables are not touched.
     bool AddReading(const bool bChannel[16], const Data_Struct& row, bool bFlag);
 
     // Derived tables.

@@ -139,10 +139,10 @@ int CTestData::RebuildTables() {
         ParseInfoStrings();
 
     // 2. clear
-    for (auto* v : {&m_vIncrement, &m_vIncrementB, &m_vIncrementTop, &m_vLevelDisp, &m_vLevelDispB,
-                    &m_vLevelDispTop, &m_vAverage, &m_vAverageB, &m_vAverageTop, &m_vLevelEndDisp,
-                    &m_vLevelEndDispB, &m_vLevelEndDispTop, &m_vLevelEndAvg, &m_vLevelEndAvgB,
-                    &m_vLevelEndAvgTop, &m_vLevelMinutes, &m_vTotalMinutes})
+    for (auto* v :
+         {&m_vIncrement, &m_vIncrementB, &m_vIncrementTop, &m_vLevelDisp, &m_vLevelDispB, &m_vLevelDispTop,
+          &m_vAverage, &m_vAverageB, &m_vAverageTop, &m_vLevelEndDisp, &m_vLevelEndDispB, &m_vLevelEndDispTop,
+          &m_vLevelEndAvg, &m_vLevelEndAvgB, &m_vLevelEndAvgTop, &m_vLevelMinutes, &m_vTotalMinutes})
         v->clear();
     m_vXtable.clear();
     m_vXtableB.clear();
@@ -216,17 +216,22 @@ int CTestData::RebuildTables() {
     }
 
     // 7.
-    if (m_vData.empty())
+    if (m_vData.empty()) {
+        m_vFullTime.clear();
         return 0;
+    }
     const std::size_t n = m_vData.size();
-    auto load = [&](std::size_t i) { return m_vData[i].m_fControlLoad; };
+    std::vector<float> loads(n);
+    for (std::size_t i = 0; i < n; ++i)
+        loads[i] = m_vData[i].m_fControlLoad;
+    auto load = [&](std::size_t i) { return loads[i]; };
 
-    Series first{&m_vAverage, &m_vIncrement, &m_vLevelDisp, &m_vLevelEndDisp, &m_vLevelEndAvg, &m_vXtable,
-                 &m_vZtable};
-    Series second{&m_vAverageB, &m_vIncrementB, &m_vLevelDispB, &m_vLevelEndDispB, &m_vLevelEndAvgB,
-                  &m_vXtableB, &m_vZtableB};
-    Series top{&m_vAverageTop, &m_vIncrementTop, &m_vLevelDispTop, &m_vLevelEndDispTop, &m_vLevelEndAvgTop,
-               &m_vXtableTop, &m_vZtableTop};
+    Series first{&m_vAverage,     &m_vIncrement, &m_vLevelDisp, &m_vLevelEndDisp,
+                 &m_vLevelEndAvg, &m_vXtable,    &m_vZtable};
+    Series second{&m_vAverageB,     &m_vIncrementB, &m_vLevelDispB, &m_vLevelEndDispB,
+                  &m_vLevelEndAvgB, &m_vXtableB,    &m_vZtableB};
+    Series top{&m_vAverageTop,     &m_vIncrementTop, &m_vLevelDispTop, &m_vLevelEndDispTop,
+               &m_vLevelEndAvgTop, &m_vXtableTop,    &m_vZtableTop};
     struct Active {
         Series* series;
         const std::vector<int>* channels;
@@ -240,12 +245,14 @@ int CTestData::RebuildTables() {
     if (hasTop)
         active.push_back({&top, &groups.top, false});
 
+    // 8. averages, all groups in one pass over the rows
+    for (Active& g : active)
+        g.series->average->resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        for (Active& g : active)
+            (*g.series->average)[i] = GroupAverage(m_vData[i], *g.channels);
     for (Active& g : active) {
         Series& s = *g.series;
-        // 8. averages
-        s.average->reserve(n);
-        for (const Data_Struct& row : m_vData)
-            s.average->push_back(GroupAverage(row, *g.channels));
         const std::vector<float>& a = *s.average;
         // 9. increments
         s.increment->reserve(n);
@@ -446,17 +453,17 @@ void CTestData::BuildGroup2Detail(int nMode) {
 }
 
 void CTestData::BuildFullTimes() {
-    m_vFullTime.clear();
-    m_vFullTime.reserve(m_vData.size());
+    // the strings of the last rebuild are reused: no allocation per row when nothing changed
+    m_vFullTime.resize(m_vData.size());
     for (std::size_t i = 0; i < m_vData.size(); ++i) {
         const std::string& t = m_vData[i].m_strTime;
         if (CharCount(t) >= 9)
-            m_vFullTime.push_back(t);
+            m_vFullTime[i] = t;
         else if (i == 0)
-            m_vFullTime.push_back(m_strTestDate + " " + t);
+            m_vFullTime[i] = m_strTestDate + " " + t;
         else {
             const std::string& previous = m_vFullTime[i - 1];
-            m_vFullTime.push_back(AlignTimeAfter(previous.substr(0, 10) + " " + t, previous));
+            m_vFullTime[i] = AlignTimeAfter(previous.substr(0, 10) + " " + t, previous);
         }
     }
 }
@@ -501,8 +508,8 @@ void CTestData::BuildTimeTexts() {
     for (std::size_t i = 0; i < n; ++i) {
         const bool endsLevel = i > 0 && i + 1 < n && std::fabs(load(i + 1) - load(i)) > 0.001f;
         if (endsLevel || i + 1 == n) {
-            m_vZtableTime.push_back(
-                {MinutesBetween(m_vFullTime[i], m_vFullTime[s]), MinutesBetween(m_vFullTime[i], m_vFullTime[0])});
+            m_vZtableTime.push_back({MinutesBetween(m_vFullTime[i], m_vFullTime[s]),
+                                     MinutesBetween(m_vFullTime[i], m_vFullTime[0])});
             s = i + 1;
         }
     }

@@ -1,0 +1,472 @@
+#include "record/testdata.h"
+
+#include "fakeowner.h"
+#include "platform/core/clock.h"
+#include "platform/core/text.h"
+#include "record/mathoperation.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+Data_Struct Row(float load, float disp, const std::string& time = "2021-03-01 08:00:00", int channels = 4) {
+    Data_Struct r;
+    r.m_fControlLoad = load;
+    r.m_fLoad = load;
+    r.m_strTime = time;
+    for (int ch = 0; ch < channels; ++ch)
+        r.m_fDisp[ch] = disp;
+    return r;
+}
+
+uint32_t Bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+const int kM1[20] = {5, 10, 15, 15, 15, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30};
+
+} // namespace
+
+TEST(TestRecord, FreshRecordRowsAndCopies) {
+    Data_Struct row;
+    EXPECT_EQ(row.m_nMinute, 0);
+    EXPECT_TRUE(row.m_strTime.empty());
+    for (float p : row.m_fPressure)
+        EXPECT_EQ(Bits(p), 0xC5D05000u);
+    DataTemp_Struct temp;
+    for (float d : temp.m_fDisp)
+        EXPECT_EQ(Bits(d), 0xC5D05000u);
+    for (float p : temp.m_fPressure)
+        EXPECT_EQ(Bits(p), 0xC5D05000u);
+
+    FakeOwner owner;
+    CTestData record(&owner);
+    for (char c : record.m_cChannelCode)
+        EXPECT_EQ(c, '0');
+    EXPECT_EQ(record.m_nSettingsInFile, 0);
+    EXPECT_FALSE(record.m_bRefilter || record.m_bRefilterGenerated || record.m_bDBJFiltered ||
+                 record.m_bCyclic);
+    EXPECT_EQ(record.RebuildTables(), 0);
+    EXPECT_TRUE(record.m_vXtable.empty() && record.m_vZtable.empty() && record.m_vMinute.empty() &&
+                record.m_vAverage.empty() && record.m_vFullTime.empty());
+    EXPECT_TRUE(record.UpdateTables());
+    EXPECT_EQ(record.Recalculate(), 1);
+
+    // appending never rebuilds, whatever the flag
+    bool flags[16] = {};
+    EXPECT_TRUE(record.AddReading(flags, Row(0, 0.0f), false));
+    EXPECT_TRUE(record.AddReading(flags, Row(100, 1.0f), true));
+    EXPECT_EQ(record.m_vData.size(), 2u);
+    EXPECT_TRUE(record.m_vXtable.empty());
+
+    record.m_nLoadTime[3] = 15;
+    record.m_strInfo[0] = "project";
+    record.AddLog(1, "edit", 1.0f, 2.0f);
+    ASSERT_EQ(record.RebuildTables(), 1);
+    CTestData copy(nullptr);
+    copy = record;
+    EXPECT_EQ(copy.m_pDoc, &owner);
+    EXPECT_EQ(copy.m_vData.size(), 2u);
+    EXPECT_EQ(copy.m_vXtable.size(), record.m_vXtable.size());
+    EXPECT_EQ(copy.m_nLoadTime[3], 15);
+    EXPECT_EQ(copy.m_vLog.size(), 1u);
+    EXPECT_STREQ(copy.m_vLog[0].m_szText, "edit");
+    EXPECT_EQ(copy.m_vFullTime.size(), 2u);
+    copy.m_vData.clear();
+    copy.m_nLoadTime[3] = 1;
+    copy.m_strInfo[0] = "other";
+    EXPECT_EQ(record.m_vData.size(), 2u);
+    EXPECT_EQ(record.m_nLoadTime[3], 15);
+    EXPECT_EQ(record.m_strInfo[0], "project");
+
+    // emptied rows leave no tables behind
+    record.m_vData.clear();
+    EXPECT_EQ(record.RebuildTables(), 0);
+    EXPECT_TRUE(record.m_vXtable.empty() && record.m_vFullTime.empty() && record.m_vZtable.empty() &&
+                record.m_vZtableTime.empty() && record.m_vMinute.empty() && record.m_vLevelMinutes.empty());
+}
+
+TEST(TestRecord, DBJFilterFollowsTheStandard) {
+    FakeOwner owner;
+    CTestData record(&owner);
+    const float loads[] = {0, 100, 100, 100, 200, 200};
+    for (int i = 0; i < 6; ++i)
+        record.m_vData.push_back(Row(loads[i], static_cast<float>(i)));
+    record.m_bRefilter = true;
+    owner.dbj = true;
+    ASSERT_EQ(record.RebuildTables(), 1);
+    EXPECT_TRUE(record.m_bDBJFiltered);
+    EXPECT_FALSE(record.m_bRefilter);
+    ASSERT_EQ(record.m_vData.size(), 4u);
+    const float kept[] = {0, 2, 3, 5}; // gauge value = original row index
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(record.m_vData[i].m_fDisp[0], kept[i]);
+    EXPECT_EQ(record.m_vAllData.size(), 6u);
+
+    // a reading appended while the rows are filtered survives a change of standard
+    bool flags[16] = {};
+    record.AddReading(flags, Row(200, 6.0f), false);
+    owner.dbj = false;
+    record.RebuildTables();
+    EXPECT_FALSE(record.m_bDBJFiltered);
+    ASSERT_EQ(record.m_vData.size(), 7u);
+    EXPECT_EQ(record.m_vData.back().m_fDisp[0], 6.0f);
+    record.m_vData.pop_back();
+    record.RebuildTables();
+    EXPECT_EQ(record.m_vXtable.size(), 6u);
+    EXPECT_EQ(record.m_vMinute.size(), 7u);
+}
+
+TEST(TestRecord, IncrementsFollowTheDisplayDecimals) {
+    struct Case {
+        int decimals;
+        float increment;
+    } cases[] = {{2, 0.01f}, {3, 0.005f}};
+    for (const auto& c : cases) {
+        FakeOwner owner;
+        owner.decimals = c.decimals;
+        CTestData record(&owner);
+        record.m_vData = {Row(100, 1.234f), Row(100, 1.239f)};
+        record.RebuildTables();
+        ASSERT_EQ(record.m_vIncrement.size(), 2u);
+        EXPECT_EQ(record.m_vAverage[0], 1.234f);
+        EXPECT_EQ(record.m_vAverage[1], 1.239f);
+        EXPECT_EQ(record.m_vIncrement[0], 1.234f);
+        EXPECT_EQ(record.m_vIncrement[1], c.increment) << c.decimals;
+        EXPECT_EQ(record.m_vLevelDisp[1], 1.234f + c.increment);
+    }
+}
+
+TEST(TestRecord, MinuteMarksDurationsAndSummary) {
+    FakeOwner owner;
+    CTestData record(&owner);
+    std::memcpy(record.m_nLoadTime, kM1, sizeof kM1);
+    std::memcpy(record.m_nMaxLevelTime, kM1, sizeof kM1);
+    for (int i = 0; i < 20; ++i)
+        record.m_nUnloadTime[i] = i == 0 ? 15 : 30;
+    record.m_vData.push_back(Row(0.0005f, 0.0f));
+    for (int i = 0; i < 6; ++i)
+        record.m_vData.push_back(Row(100, 0.5f + 0.1f * i));
+    for (int i = 0; i < 3; ++i)
+        record.m_vData.push_back(Row(50, 1.0f));
+    ASSERT_EQ(record.RebuildTables(), 1);
+    EXPECT_EQ(record.m_vMinute, (std::vector<int32_t>{0, 0, 5, 15, 30, 45, 60, 0, 15, 45, 45}));
+    EXPECT_EQ(record.m_vLevelMinutes, (std::vector<float>{0, 60, 45}));
+    EXPECT_EQ(record.m_vTotalMinutes, (std::vector<float>{0, 60, 105}));
+    ASSERT_EQ(record.m_vZtable.size(), 3u);
+    EXPECT_EQ(record.m_vZtable[1].m_fLoad, 100.0f);
+    EXPECT_EQ(record.m_vZtable[1].m_nLevelMinutes, 60);
+    EXPECT_EQ(record.m_vZtable[1].m_fTotalDisp, 1.0f);
+    EXPECT_NEAR(record.m_vZtable[1].m_fLevelDisp, 1.0f, 1e-6); // the first row of a level counts its jump
+    EXPECT_EQ(record.m_vZtable[2].m_nTotalMinutes, 105);
+
+    // more than twenty readings in a level repeat the last slot
+    CTestData longLevel(&owner);
+    std::memcpy(longLevel.m_nLoadTime, kM1, sizeof kM1);
+    longLevel.m_nLoadTime[19] = 60;
+    for (int i = 0; i < 25; ++i)
+        longLevel.m_vData.push_back(Row(100, 0.1f));
+    longLevel.RebuildTables();
+    ASSERT_EQ(longLevel.m_vMinute.size(), 26u);
+    EXPECT_EQ(longLevel.m_vMinute[21] - longLevel.m_vMinute[20], 60);
+    EXPECT_EQ(longLevel.m_vMinute[24] - longLevel.m_vMinute[23], 60);
+
+    // under a DBJ standard the first kept row of a level carries the first interval
+    owner.dbj = true;
+    CTestData dbj(&owner);
+    std::memcpy(dbj.m_nLoadTime, kM1, sizeof kM1);
+    std::memcpy(dbj.m_nMaxLevelTime, kM1, sizeof kM1);
+    const float loads[] = {0, 100, 100, 100};
+    for (float l : loads)
+        dbj.m_vData.push_back(Row(l, 0.1f));
+    dbj.RebuildTables();
+    EXPECT_EQ(dbj.m_vMinute, (std::vector<int32_t>{0, 5, 15, 15}));
+}
+
+TEST(TestRecord, CyclicWithinLevelValues) {
+    FakeOwner owner;
+    owner.cyclic = true;
+    CTestData record(&owner);
+    const float loads[] = {100, 0, 100, 0, 200, 200};
+    const float disps[] = {1.0f, 0.2f, 1.5f, 0.3f, 3.0f, 3.5f};
+    for (int i = 0; i < 6; ++i)
+        record.m_vData.push_back(Row(loads[i], disps[i]));
+    record.RebuildTables();
+    ASSERT_EQ(record.m_vLevelDisp.size(), 6u);
+    for (int i = 0; i < 4; ++i) // measured from 0
+        EXPECT_NEAR(record.m_vLevelDisp[i], disps[i], 1e-6) << i;
+    EXPECT_NEAR(record.m_vLevelDisp[4], 3.0f - 0.3f, 1e-6); // from the row before the 200 kN row
+    EXPECT_NEAR(record.m_vLevelDisp[5], 3.5f - 0.3f, 1e-6);
+}
+
+TEST(TestRecord, RunningTestDurationsReadTheTimeOfDay) {
+    struct Case {
+        const char* first;
+        const char* last;
+        float minutes;
+    } cases[] = {{"23:50:00", "00:20:00", 30},
+                 {"10:00:00", "10:00:30", 1},
+                 {"2021-03-01 23:50:00", "2021-03-02 00:20:00", 30},
+                 {"09:00:00", "09:45:00", 45}};
+    for (const auto& c : cases) {
+        FakeOwner owner;
+        owner.live = true;
+        CTestData record(&owner);
+        record.m_strTestDate = "2021-03-01";
+        record.m_nSettingsInFile = 1;
+        record.m_vData = {Row(100, 0.1f, c.first), Row(100, 0.2f, c.last)};
+        record.RebuildTables();
+        EXPECT_TRUE(record.m_vMinute.empty());
+        ASSERT_EQ(record.m_vLevelMinutes.size(), 1u);
+        EXPECT_EQ(record.m_vLevelMinutes[0], c.minutes) << c.first << " " << c.last;
+    }
+}
+
+TEST(TestRecord, EmptyGroupsStayEmpty) {
+    FakeOwner owner;
+    for (int& d : owner.direction)
+        d = -1; // no channel in use
+    owner.pileTop = 2;
+    CTestData record(&owner);
+    record.m_vData = {Row(0, 0.0f), Row(100, 1.0f)};
+    record.m_vRawData = {Row(0, 0.0f)};
+    EXPECT_EQ(record.RebuildTables(), 1);
+    EXPECT_TRUE(record.m_vAverage.empty() && record.m_vXtable.empty() && record.m_vZtable.empty() &&
+                record.m_vRawAverage.empty() && record.m_vXtableTop.empty() &&
+                record.m_vRawAverageTop.empty());
+    EXPECT_EQ(record.m_vFullTime.size(), 2u);
+}
+
+TEST(TestRecord, PileTopDetailRows) {
+    FakeOwner owner;
+    owner.pileTop = 1;
+    owner.direction[5] = 2;
+    CTestData record(&owner);
+    const float loads[] = {100, 100, 200, 200};
+    const float top[] = {1.0f, 1.5f, 2.0f, 2.5f};
+    for (int i = 0; i < 4; ++i) {
+        record.m_vData.push_back(Row(loads[i], 0.5f));
+        record.m_vData.back().m_fDisp[5] = top[i];
+    }
+    record.RebuildTables();
+    ASSERT_EQ(record.m_vXtableTop.size(), 4u);
+    EXPECT_FLOAT_EQ(record.m_vXtableTop[0].m_fTotal, 1.0001f);
+    EXPECT_FLOAT_EQ(record.m_vXtableTop[1].m_fIncrement, 0.5f);
+    EXPECT_FLOAT_EQ(record.m_vXtableTop[2].m_fLevel, 0.5f); // base moved to row 1, the last of 100 kN
+    EXPECT_FLOAT_EQ(record.m_vXtableTop[3].m_fLevel, 1.0f);
+    EXPECT_EQ(record.m_vZtableTop.size(), 2u);
+    EXPECT_EQ(record.m_vAverageTop.size(), 4u);
+}
+
+TEST(TestRecord, InformationStrings) {
+    struct Case {
+        const char* s13;
+        const char* s3;
+        const char* type;
+        float coef;
+        float longitude, latitude;
+    } cases[] = {
+        {"自平衡     1.25", "实验经纬度 113.123456 23.654321", "自平衡", 1.25f, 113.123456f, 23.654321f},
+        {"1.75", "Test latitude and longitude 113.5 -23.25", "", 1.75f, 113.5f, -23.25f},
+        {"Self-balancing     0.50", "实验经纬度 113.1", "Self-balancing", 0.5f, 113.1f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        CTestData record;
+        record.m_strInfo[12] = c.s13;
+        record.m_strInfo[2] = c.s3;
+        record.m_strInfo[0] = "  Bridge  pier  one ";
+        record.m_strInfo[1] = "P-12 extra";
+        record.m_strInfo[4] = "1500";
+        record.m_strInfo[14] = "SN123           12";
+        record.m_cChannelFlag[0] = 'T';
+        record.m_cChannelFlag[1] = 'F';
+        record.m_cChannelFlag[2] = 'T';
+        record.ParseInfoStrings();
+        EXPECT_EQ(record.m_strExpType, c.type);
+        EXPECT_FLOAT_EQ(record.m_fInfoPressureCoef, c.coef);
+        EXPECT_FLOAT_EQ(record.m_fLongitude, c.longitude) << c.s3;
+        EXPECT_FLOAT_EQ(record.m_fLatitude, c.latitude) << c.s3;
+        EXPECT_EQ(record.m_strProjectName, "Bridge");
+        EXPECT_EQ(record.m_strInfo[0], "Bridge");
+        EXPECT_EQ(record.m_strPileNo, "P-12");
+        EXPECT_EQ(record.m_fCarryCapacity, 1500.0f);
+        EXPECT_EQ(record.m_strStressSensorNum, "SN123");
+        EXPECT_TRUE(record.m_bChannelUsed[0]);
+        EXPECT_FALSE(record.m_bChannelUsed[1]);
+        EXPECT_TRUE(record.m_bChannelUsed[2]);
+    }
+    CTestData empty;
+    SetInterfaceLanguage(1);
+    empty.ParseInfoStrings();
+    EXPECT_EQ(empty.m_strInfo[0], "Nil");
+    SetInterfaceLanguage(0);
+    empty.m_strInfo[0].clear();
+    empty.ParseInfoStrings();
+    EXPECT_EQ(empty.m_strInfo[0], "无");
+}
+
+TEST(TestRecord, ChannelGroups) {
+    struct Case {
+        const char* type;
+        int directions[3];
+        int first, second;
+        bool both;
+    } cases[] = {
+        {"Horizontal", {1, 1, 0}, 2, 1, true},
+        {"水平静载", {1, 1, 0}, 2, 1, true}, // recorded in the other language
+        {"Horizontal", {1, 1, 1}, 3, 0, false},
+        {"单桩竖向抗压", {1, 1, 0}, 3, 0, false}, // codes decide: all '2'
+        {"Self-balancing", {0, 1, 2}, 1, 1, true},
+    };
+    for (const auto& c : cases) {
+        FakeOwner owner;
+        CTestData record(&owner);
+        record.m_strExpType = c.type;
+        const int used[16] = {1, 1, 1};
+        record.SetChannelFlags(used);
+        for (int ch = 0; ch < 3; ++ch) {
+            owner.sensorDirection[ch] = c.directions[ch];
+            record.m_cChannelCode[ch] = '2';
+        }
+        int first = -1, second = -1;
+        EXPECT_EQ(record.CountChannelGroups(first, second), c.both) << c.type;
+        EXPECT_EQ(first, c.first) << c.type;
+        EXPECT_EQ(second, c.second) << c.type;
+        EXPECT_EQ(record.HasBothGroups(), c.both);
+    }
+}
+
+TEST(TestRecord, LogTextsAreCutOnCharacterBoundaries) {
+    platform::InstallClock(
+        std::make_shared<platform::SimulatedClock>(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))));
+    CTestData record;
+    record.AddLog(2, std::string(40, 'a'), 1.5f, 2.5f);
+    record.AddLog(3, "荷载荷载荷载荷载荷载荷载荷载荷载荷载荷载", 0, 0); // 40 GBK bytes
+    record.AddLog(4, "a荷载荷载荷载荷载荷载荷载荷载荷载荷载荷载", 0, 0);
+    ASSERT_EQ(record.m_vLog.size(), 3u);
+    EXPECT_EQ(std::strlen(record.m_vLog[0].m_szText), 31u);
+    EXPECT_EQ(record.m_vLog[0].m_nKind, 2);
+    EXPECT_EQ(record.m_vLog[0].m_fOld, 1.5f);
+    EXPECT_EQ(record.m_vLog[0].m_fNew, 2.5f);
+    EXPECT_EQ(std::strlen(record.m_vLog[1].m_szText), 30u);
+    EXPECT_EQ(platform::text::GbkToUtf8(record.m_vLog[1].m_szText), "荷载荷载荷载荷载荷载荷载荷载荷");
+    EXPECT_EQ(std::strlen(record.m_vLog[2].m_szText), 31u);
+    EXPECT_EQ(record.m_vLog[0].m_Time.Format(), "2024-05-06 07:08:09"); // stamped by the program's clock
+    platform::InstallClock(nullptr);
+}
+
+TEST(TestRecord, FullTimesAndTimingPairs) {
+    FakeOwner owner;
+    CTestData record(&owner);
+    record.m_vData = {Row(0, 0, "2021-03-01 23:40:00"), Row(100, 0.1f, "23:55:00"),
+                      Row(100, 0.2f, "00:05:00"), Row(200, 0.3f, "00:20:00"), Row(200, 0.4f, "00:50:00")};
+    record.RebuildTables();
+    EXPECT_EQ(record.m_vFullTime,
+              (std::vector<std::string>{"2021-03-01 23:40:00", "2021-03-01 23:55:00", "2021-03-02 00:05:00",
+                                        "2021-03-02 00:20:00", "2021-03-02 00:50:00"}));
+    EXPECT_EQ(record.m_vData[2].m_strTime, "00:05:00"); // rows with a full first time are kept
+    // row 0 belongs to the first pair; the 100 kN level ends at row 2
+    ASSERT_EQ(record.m_vZtableTime.size(), 2u);
+    EXPECT_EQ(record.m_vZtableTime[0].m_nLevelMinutes, 25);
+    EXPECT_EQ(record.m_vZtableTime[0].m_nTotalMinutes, 25);
+    EXPECT_EQ(record.m_vZtableTime[1].m_nLevelMinutes, 30);
+    EXPECT_EQ(record.m_vZtableTime[1].m_nTotalMinutes, 70);
+}
+
+TEST(TestRecord, ScheduledTimesAreRepeatable) {
+    auto build = [] {
+        FakeOwner owner;
+        CTestData record(&owner);
+        record.m_nSettingsInFile = 1;
+        record.m_strTestDate = "2021-03-01";
+        std::memcpy(record.m_nLoadTime, kM1, sizeof kM1);
+        std::memcpy(record.m_nMaxLevelTime, kM1, sizeof kM1);
+        for (int i = 0; i < 20; ++i)
+            record.m_nUnloadTime[i] = 15;
+        const float loads[] = {0, 100, 100, 100, 50, 50};
+        for (float l : loads)
+            record.m_vData.push_back(Row(l, 0.1f, "10:00:00"));
+        CTestData::SeedScheduleRandom(42);
+        record.RebuildTables();
+        return record;
+    };
+    const CTestData a = build();
+    const CTestData b = build();
+    EXPECT_EQ(a.m_vFullTime, b.m_vFullTime);
+    ASSERT_EQ(a.m_vFullTime.size(), 6u);
+    EXPECT_EQ(a.m_vFullTime[0], "2021-03-01 08:21:53");
+    // first reading of a level: first interval plus random seconds; later ones: the interval
+    const int toLevel = MinutesBetween(a.m_vFullTime[1], a.m_vFullTime[0]);
+    EXPECT_GE(toLevel, 5);
+    EXPECT_LE(toLevel, 6);
+    EXPECT_EQ(AddSeconds(a.m_vFullTime[1], 5 * 60), a.m_vFullTime[2]);
+    EXPECT_EQ(AddSeconds(a.m_vFullTime[2], 10 * 60), a.m_vFullTime[3]);
+    EXPECT_EQ(AddSeconds(a.m_vFullTime[4], 15 * 60), a.m_vFullTime[5]);
+}
+
+TEST(TestRecord, CycleTable) {
+    FakeOwner owner;
+    owner.cyclic = true;
+    CTestData record(&owner);
+    const float loads[] = {100, 0, 100, 0, 200, 0};
+    const float disps[] = {1.0f, 0.2f, 1.5f, 0.3f, 3.0f, 0.6f};
+    for (int i = 0; i < 6; ++i)
+        record.m_vData.push_back(Row(loads[i], disps[i]));
+    record.RebuildTables();
+    ASSERT_EQ(record.m_vZtable.size(), 6u);
+    ASSERT_EQ(record.m_vCZtable.size(), 2u);
+    const CZtable_Struct& first = record.m_vCZtable[0];
+    EXPECT_EQ(first.m_fLoad, 100.0f);
+    EXPECT_EQ(first.m_nCycle, 1);
+    EXPECT_EQ(first.m_fLoaded, 1.5f);
+    EXPECT_EQ(first.m_fResidual, 0.3f);
+    EXPECT_EQ(first.m_fLoadedInc, 1.5f);
+    EXPECT_EQ(first.m_fResidualInc, 0.3f);
+    const CZtable_Struct& second = record.m_vCZtable[1];
+    EXPECT_EQ(second.m_fLoad, 200.0f);
+    EXPECT_EQ(second.m_nCycle, 0);
+    EXPECT_EQ(second.m_fLoaded, 3.0f);
+    EXPECT_EQ(second.m_fResidual, 0.6f);
+    EXPECT_FLOAT_EQ(second.m_fLoadedInc, 2.7f); // from the residual of the 100 kN row
+    EXPECT_FLOAT_EQ(second.m_fResidualInc, 0.3f);
+    EXPECT_TRUE(record.m_vCZtableB.empty());
+
+    // a single cycle row with 2 decimals: the residual increment is the residual cut to 2 decimals
+    CTestData single(&owner);
+    single.m_vData = {Row(100, 1.0f), Row(0, 0.237f)};
+    single.RebuildTables();
+    ASSERT_EQ(single.m_vCZtable.size(), 1u);
+    EXPECT_FLOAT_EQ(single.m_vCZtable[0].m_fResidualInc, 0.24f);
+}
+
+TEST(TestRecord, AppendsNeverRaceRebuildsOrCopies) {
+    FakeOwner owner;
+    CTestData record(&owner);
+    std::memcpy(record.m_nLoadTime, kM1, sizeof kM1);
+    constexpr int kRows = 3000;
+    std::atomic<bool> done{false};
+    std::thread appender([&] {
+        bool flags[16] = {};
+        for (int i = 0; i < kRows; ++i)
+            record.AddReading(flags, Row(static_cast<float>(100 * (i / 50)), 0.01f * i), false);
+        done = true;
+    });
+    int rebuilds = 0;
+    while (!done || rebuilds < 3) {
+        record.RebuildTables();
+        const CTestData snapshot = record.Snapshot();
+        ASSERT_EQ(snapshot.m_vXtable.size() <= snapshot.m_vData.size(), true);
+        ++rebuilds;
+    }
+    appender.join();
+    record.RebuildTables();
+    EXPECT_EQ(record.m_vData.size(), static_cast<std::size_t>(kRows));
+    EXPECT_EQ(record.m_vXtable.size(), static_cast<std::size_t>(kRows));
+    EXPECT_EQ(record.m_vMinute.size(), static_cast<std::size_t>(kRows) + 1);
+}
