@@ -1,0 +1,227 @@
+#pragma once
+// The document of one test window: the two test records, the standards catalogue, the setup
+// data holders, the run state of a test run from this window and the state of its remote
+// upload. Views, curves, exports and the worker threads use its members directly.
+//
+// Headless: no widget is touched here, so the command-line report mode, the test thread and
+// tests construct documents freely. Work of other parts of the program that the document
+// starts (settings file, record history, file objects, undo, wizard, upload registration) is
+// reached through the hooks declared below; the parts that own that work install them.
+#include "record/recordowner.h"
+#include "record/testdata.h"
+#include "setup/datasetdlg.h"
+#include "setup/exp.h"
+#include "setup/initsetdlg.h"
+#include "setup/sensorsetdlg.h"
+
+#include <QDateTime>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QThread;
+
+// Program-wide count of constructed documents; each document takes the next number.
+extern std::atomic<int> g_nDocCounter;
+
+// Axis settings of the first three curves as the test files store them.
+struct AxisSettings_Struct {
+    uint8_t m_bUserXAxis = 0; // rescale / user x axis
+    uint8_t m_bUserYAxis = 0; // user-set y axis
+    float m_fAxisYMin = 0.0f;
+    float m_fAxisYMax = 0.0f;
+};
+
+// One "Record" element of the record history: its sub-elements in order.
+struct CHistoryEntry {
+    std::vector<std::pair<std::string, std::string>> m_SubElements;
+};
+
+class CQEL_VZIVDoc : public CRecordOwner {
+public:
+    CQEL_VZIVDoc();
+    ~CQEL_VZIVDoc() override;
+    CQEL_VZIVDoc(const CQEL_VZIVDoc&) = delete;
+    CQEL_VZIVDoc& operator=(const CQEL_VZIVDoc&) = delete;
+
+    // ---- Hooks to the parts of the program that own the work ----
+    struct Hooks {
+        // Reads / writes the settings file of the document (QEL_VZIVINFO1.ini).
+        std::function<void(CQEL_VZIVDoc&)> loadSettings;
+        std::function<void(CQEL_VZIVDoc&)> saveSettings;
+        // Appends "Record" elements to the application's record history.
+        std::function<void(const std::vector<CHistoryEntry>&)> addHistory;
+        // Modification time text of a file (empty when it cannot be read).
+        std::function<std::string(const std::string&)> fileModifyTime;
+    };
+    static Hooks& GetHooks();
+
+    // ---- Predicates ----
+    bool IsHorizontalTest() const;
+    bool IsHorizontalCyclicTest() const override;
+    bool IsVZ6Mode() const override { return m_nVZ6Mode != 0; }
+    int IsOneDecimalReport() const { return m_nVZ6Mode != 0 ? m_bReportOneDecimal : 0; }
+    bool IsPileTest() const;
+    int GetDisplacementDecimals() const override;
+    bool IsDBJ1560Standard() const override;
+    bool IsDBJT1560PlateStandard() const;
+    bool IsPreloadRow(int nRow) const;
+
+    // ---- Channels ----
+    int GetChannelDirection(int nChannel) const override;
+    void SetDefaultChannelCodes();
+
+    // ---- Catalogue ----
+    // Rebuilds the type names and the catalogue for the current mode and language, then points
+    // the scheme at the custom standard and fills it when the scheme uses it.
+    void BuildStandardCatalogue();
+    // The custom update on the scheme's current standard (the standard index stays).
+    void ApplyCustomStandard();
+    // Readings per level of `scheme` from the test type and its chosen standard.
+    void ComputeReadingsPerLevel(CDataSetDlg& scheme, const std::vector<CExp>& expList);
+    // Position of a test-type name in m_ExpTypeNames (the name in either language); -1.
+    int FindExpTypePosition(const std::string& name) const;
+    static void SetLoadIntervals(int32_t* intervals, int t1, int t2, int t3, int t4, int t5, int t6, int t7,
+                                 int t8, int t9);
+    static void SetStability(CExpLoadMethod& method, float stopSubside, int decideTime, int decideShiJian,
+                             int perUnloadTime, int lastTime, int maintainTime);
+
+    // ---- Labels, files, settings ----
+    static void SetLabelLanguage();
+    void SetFileType(int nKind) { m_nFileType = nKind; }
+    void LoadSettings();
+    void SaveSettings();
+    // Called by the report exports after the pictures are placed; the picture files stay.
+    void DeleteCurvePictures() {}
+    // Appends one reading row to both records (the test thread calls it for every reading).
+    bool AddReading(const bool bChannel[16], const Data_Struct& row, bool bFlag);
+
+    // ---- CRecordOwner ----
+    bool IsLiveTestDoc() const override { return m_bLiveTest != 0; }
+    bool IsManualRecordDoc() const override { return m_bManualRecordDoc != 0; }
+    int GetExpTypeIndex() const override { return m_InitSetDlg.m_nExpType; }
+    float GetMaxLoad() const override { return m_DataSetDlg.m_fMaxLoad; }
+    int CountPileTopChannels() const override;
+    bool IsSensorChannelOn(int nChannel) const override;
+    int GetSensorDirection(int nChannel) const override;
+    std::vector<std::string> GetTwoGroupTypeNames() const override;
+
+    // ---- Records, catalogue ----
+    std::vector<std::string> m_ExpTypeNames;
+    CTestData m_TestData;  // working record
+    CTestData m_SavedData; // record files are read into and written from
+    std::vector<CExp> m_ExpList;
+    std::vector<std::string> m_StandardNames; // the 72 canonical codes
+
+    // ---- Kind of document and display state ----
+    uint8_t m_bAnalysisDoc = 0;
+    uint8_t m_bLiveTest = 0;
+    uint8_t m_bTestStarted = 0;
+    int m_nDocSerial = 0;
+    int m_bReportPainting = 0;
+    float m_fDisplacementLimit = 1000.0f;
+    int m_nScale = 1;
+    uint8_t m_bFileAxis = 0;
+    AxisSettings_Struct m_AxisSettings;
+    int m_nBeginPointType = 0;
+    uint8_t m_bOver500Rows = 0;
+    uint8_t m_bPileHead = 0;
+    int m_nVZ6Mode = 0;
+    int m_bReportOneDecimal = 1;
+    int m_nFileType = 1;
+    uint8_t m_bOldFileVersion = 0;
+    uint8_t m_bNoExtraPressure = 1;
+    uint8_t m_bExtraPressureShown[8] = {};
+    uint8_t m_bExtraPressureInFile[8] = {};
+    int m_bLockAverageColumns = 1; // the three average columns of a generated sheet are locked
+
+    // ---- Print heads ----
+    std::vector<std::string> m_PrintHeadKeys, m_PrintHeadValues;
+    int m_PrintHeadLayout[30][4] = {};
+    std::vector<std::string> m_HeadItemKeys, m_HeadItemValues;
+
+    // ---- File paths of the history entry ----
+    std::string m_strReportFile;
+    std::string m_strOriginalFile;
+    std::string m_strAnalysisFile;
+    std::string m_strAnalysisTime;
+
+    // ---- Setup data holders ----
+    CDataSetDlg m_DataSetDlg;
+    CInitSetDlg m_InitSetDlg;
+    CSensorSetDlg m_SensorSetDlg;
+
+    // ---- Run state of a live test ----
+    QThread* m_hTestThread = nullptr;
+    uint8_t m_bRunning = 0;
+    uint8_t m_bTestEnded = 0;
+    uint8_t m_bStopThread = 0;
+    std::atomic<int> m_nPauseBusy{0};
+    std::atomic<int> m_nNextLevelBusy{0};
+    uint8_t m_bAutoStart = 1;
+    uint8_t m_bProtection = 0;
+    uint8_t m_bStartConfirmed = 0;
+    uint8_t m_bAdjusting = 0;
+    uint8_t m_bPausedByAdjust = 0;
+    int m_nTargetLoad = -1;      // kN: load of the next level to apply
+    int m_nLevelLoad = 0;        // kN: load of the level being run
+    uint8_t m_bAddingLoad = 0;   // the level's load is still being applied
+    uint8_t m_bPumpOn = 0;
+    int m_nOverloadPeak = 0;
+    int m_nLoadKeepValue = 0;
+    uint8_t m_bNextLoadSet = 0;
+    uint8_t m_bUnloading = 0;
+    uint8_t m_bNextUnloadStep = 0;
+    int m_nLoadTolerance = 0;
+    int m_nReadingIndex = -1;
+    QDateTime m_tLevelStart;
+    QDateTime m_tPauseTime;
+    int m_nPauseSeconds = -1;
+    uint8_t m_bLevelEndFlags[16];
+    float m_fLevelEndReading[16] = {};
+    float m_fLevelEndAverage = 0.0f;
+    float m_fLevelIncrement = -100.0f;
+    std::vector<Data_Struct> m_LevelRows;
+    std::vector<float> m_LevelAverages;
+    uint8_t m_nNodeAddr = 0;
+    uint8_t m_bChannelOn[16] = {};
+    uint8_t m_bChannelSelected[16] = {}; // chosen when the document was bound
+    uint8_t m_bChannelAlive[16] = {};    // channels that answer
+    uint8_t m_bSheetChannelOn[16]; // channels kept in a manual-record sheet
+    float m_fGaugeZero[16] = {};
+    float m_fAdjustBase[16] = {};
+    int m_nPressureFull = 0;
+    int m_nPressureZero = 0;
+    float m_fPressureCoef = 0.0f;
+    int m_nReadFailCount = 0;
+    uint8_t m_bRecovery = 0;
+    int m_nRecoverUnloading = 0;
+    int m_nRecoverLevel = 1;
+    uint8_t m_bSensorsReady = 0;
+    uint8_t m_bOpenedFromFile = 0;
+    uint8_t m_bManualRecordDoc = 0;
+    uint8_t m_bChannelRestored = 0; // a detect reply has reported the channels
+    double m_dLongitude = 0.0;
+    double m_dLatitude = 0.0;
+    int m_nSpeedJiazai = 30;
+    int m_nSpeedBuzai = 20;
+    int m_nSpeedTimely = 30;
+    int m_bStartRowDue = 1;
+    uint8_t m_bSheetGenerated = 0;
+    uint8_t m_bSheetUnsaved = 0;
+
+    // ---- Remote upload ----
+    uint8_t m_bGprsRegistered = 0;
+    int m_nGprsRow = -1; // next row to send as completed; -1 until the start packet is accepted
+    int m_nGprsLog = 0;
+    std::string m_strGprsRowTime;
+    std::string m_strOriginalFileNo;
+    uint8_t m_bGprsEndSent = 0;
+    int m_bGprsUpload = 1;
+
+private:
+    void AppendHistory();
+};

@@ -1,0 +1,21 @@
+#pragma once
+// The six pile values a self-balanced test needs beyond the test information. A data holder;
+// its dialog comes with the setup dialogs.
+
+class InitSetAdd {
+public:
+    static constexpr int IDD = 204;
+
+    InitSetAdd() = default;
+    virtual ~InitSetAdd() = default;
+
+    // Copies the six values.
+    void CopyFrom(const InitSetAdd& src);
+
+    float m_fUpPegLength = 10.0f; // upper pile segment length, m
+    float m_fPegModulus = 30.0f;  // elastic modulus of the shaft, kN/mm²
+    float m_fPegDen = 2500.0f;    // concrete density, kg/m³
+    float m_fRes = 0.8f;          // uplift to compression side-resistance ratio
+    float m_fAddWeight = 0.0f;    // added weight, kN
+    float m_fMidPegLen = 0.0f;    // middle pile segment length, m
+};
