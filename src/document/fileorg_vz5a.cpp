@@ -391,7 +391,7 @@ std::string CFileORG::BuildVZ5ABytes(CQEL_VZIVDoc* pDoc, bool bSave) {
     for (const DataTemp_Struct& r : temp)
         w.I32(r.m_nValue2);
     w.U16(10);
-    w.I32(10); // readers of this layout skip the raw rows that follow
+    w.I32(10); // always 10: older readers then leave the raw rows that follow alone
     WriteRowColumns(w, rec.m_vRawData, channelOn);
     WritePressureColumns(w, rec.m_vRawData);
     return std::move(w.Bytes());
@@ -889,8 +889,15 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
         if (rawGate && rawReachable && r.Has(6)) {
             r.U16();
             const int32_t R = r.I32();
-            if (R > 0 && R != 10 && r.HasItems(static_cast<uint64_t>(R), kRowBytes)) {
-                std::vector<Data_Struct> raw(static_cast<std::size_t>(R));
+            // The writer puts 10 in the field whatever follows, and the raw rows with their
+            // pressure columns after it; other writers put the number of rows there.
+            std::size_t count = 0;
+            if (R == 10)
+                count = r.Remaining() % (kRowBytes + 32) == 0 ? r.Remaining() / (kRowBytes + 32) : 0;
+            else if (R > 0 && r.HasItems(static_cast<uint64_t>(R), kRowBytes))
+                count = static_cast<std::size_t>(R);
+            if (count > 0) {
+                std::vector<Data_Struct> raw(count);
                 for (auto& row : raw)
                     row.m_fControlLoad = r.F32();
                 for (auto& row : raw)
