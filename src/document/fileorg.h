@@ -34,6 +34,9 @@ public:
     // Return 0 when the file was written, -1 when it could not be (the old file is kept).
     int WriteVZ5AFile(const std::string& strPath, CQEL_VZIVDoc* pDoc, bool bSave);
     int WriteVZ6File(const std::string& strPath, CQEL_VZIVDoc* pDoc, bool bSave);
+    // The bytes of the VZ6 file of the document (WriteVZ6File writes them; it first copies the
+    // working record into the saved record and stores the recomputed reading marks there).
+    std::string BuildVZ6Bytes(CQEL_VZIVDoc* pDoc, bool bSave);
 
     void SetTestData(CTestData* pTestData) { m_pTestData = pTestData; }
 
@@ -76,7 +79,4 @@ public:
 private:
     // VZ5A pieces (fileorg_vz5a.cpp).
     std::string BuildVZ5ABytes(CQEL_VZIVDoc* pDoc, bool bSave);
-    // The bytes of the VZ6 file of the document (WriteVZ6File writes them; it first copies the
-    // working record into the saved record and stores the recomputed reading marks there).
-    std::string BuildVZ6Bytes(CQEL_VZIVDoc* pDoc, bool bSave);
 };
