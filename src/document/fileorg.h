@@ -34,6 +34,9 @@ public:
     // Return 0 when the file was written, -1 when it could not be (the old file is kept).
     int WriteVZ5AFile(const std::string& strPath, CQEL_VZIVDoc* pDoc, bool bSave);
     int WriteVZ6File(const std::string& strPath, CQEL_VZIVDoc* pDoc, bool bSave);
+    // The bytes of the VZ6 file of the document (WriteVZ6File writes them; it first copies the
+    // working record into the saved record and stores the recomputed reading marks there).
+    std::string BuildVZ6Bytes(CQEL_VZIVDoc* pDoc, bool bSave);
 
     void SetTestData(CTestData* pTestData) { m_pTestData = pTestData; }
 
@@ -50,6 +53,8 @@ public:
     int ReadOrgText(const uint8_t* pData, std::size_t nSize, const std::string& strPath, CQEL_VZIVDoc* pDoc);
     // Older box layout at the path: 1 read, 0 empty, not opened or a header date "ERROR".
     int ParseBoxFile(const std::string& strPath);
+    // The box layout from the file's bytes in memory (what ParseBoxFile reads): same results.
+    int ReadBox(const uint8_t* pData, std::size_t nSize);
 
     // Box-layout fields: a big-endian IEEE single; BCD date "20yy-mm-dd" ("2010-02-03" for
     // "2000-00-00", "ERROR" when not 10 characters); BCD time "hh:mm:ss".
