@@ -42,8 +42,9 @@ public:
 
     // ---- Readers by generation, called by ParseORG with the whole file in memory ----
     // pData holds nSize bytes of the file followed by one zero byte.
-    // VZ5A: strLeading is the file's leading text; nAttempt 1 or 2. Result 1, 0, or 2 to ask
+    // VZ5A: strLeading is the file's leading text; nAttempt 1 or 2. Result 1, 0, kRetry to ask
     // ParseORG for the second attempt; -3 for a header that fails its check.
+    static constexpr int kRetry = 2;
     int ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::string& strLeading, CQEL_VZIVDoc* pDoc,
                  bool bSave, int nAttempt);
     // VZ6 layout: 1 read, 0 damaged, -3 a header that does not start with "QEL"/"qel".
@@ -76,7 +77,15 @@ public:
     std::string m_strBoxHeader[15];
     DataTemp_Struct m_BoxRow;
 
-private:
-    // VZ5A pieces (fileorg_vz5a.cpp).
+    // The bytes of the VZ5A file of the document (the writer's content; the writer first copies
+    // the working record into the saved record).
     std::string BuildVZ5ABytes(CQEL_VZIVDoc* pDoc, bool bSave);
+
+    // Autosave file of a running test: "<program folder>/Pile/<test number>.org", the test
+    // number reduced to a safe file name inside that folder.
+    static std::string AutosavePath(const std::string& strPileNo);
+
+    // The application's quick-read flag: the VZ5A reader then takes only the test type and the
+    // project name.
+    static inline bool s_bQuickRead = false;
 };
