@@ -8,7 +8,7 @@
 
 #include <QFile>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 CFileORG::CFileORG() = default;
 CFileORG::~CFileORG() = default;
@@ -40,7 +40,7 @@ int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
     if (!m_pTestData)
         m_pTestData = &pDoc->m_SavedData;
 
-    std::vector<uint8_t> buffer;
+    std::unique_ptr<uint8_t[]> buffer; // the file and a zero byte after it
     std::size_t size = 0;
     {
         QFile file(QString::fromStdString(strPath));
@@ -53,10 +53,10 @@ int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
         if (length <= 0)
             return 0;
         size = static_cast<std::size_t>(length);
-        buffer.assign(size + 1, 0);
+        buffer.reset(new uint8_t[size + 1]);
         qint64 done = 0;
         while (done < length) {
-            const qint64 n = file.read(reinterpret_cast<char*>(buffer.data()) + done, length - done);
+            const qint64 n = file.read(reinterpret_cast<char*>(buffer.get()) + done, length - done);
             if (n <= 0)
                 break;
             done += n;
@@ -70,9 +70,9 @@ int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
     }
 
     // Leading text: up to the first zero byte.
-    const std::size_t leadingBytes = std::strlen(reinterpret_cast<const char*>(buffer.data()));
+    const std::size_t leadingBytes = std::strlen(reinterpret_cast<const char*>(buffer.get()));
     const std::string leading =
-        platform::text::GbkToUtf8(std::string_view(reinterpret_cast<const char*>(buffer.data()), leadingBytes));
+        platform::text::GbkToUtf8(std::string_view(reinterpret_cast<const char*>(buffer.get()), leadingBytes));
     {
         auto lock = m_pTestData->Lock();
         m_pTestData->m_nSettingsInFile = 0;
@@ -82,7 +82,7 @@ int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
     if (HasVZ6Mark(leading)) {
         pDoc->m_nVZ6Mode = 1;
         if (StartsWith(leading, "QEL") || StartsWith(leading, "qel"))
-            return ReadVZ6(buffer.data(), size, pDoc, bSave);
+            return ReadVZ6(buffer.get(), size, pDoc, bSave);
         return -3; // a VZ6 layout mark under another product word
     }
     pDoc->m_nVZ6Mode = 0;
@@ -91,7 +91,7 @@ int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
         return -1;
     if (StartsWith(leading, "QEL") || StartsWith(leading, "qel") || StartsWith(leading, "BAD")) {
         for (int attempt = 1; attempt <= 2; ++attempt) {
-            const int result = ReadVZ5A(buffer.data(), size, leading, pDoc, bSave, attempt);
+            const int result = ReadVZ5A(buffer.get(), size, leading, pDoc, bSave, attempt);
             if (result != kRetry)
                 return result;
         }
@@ -99,5 +99,5 @@ int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
     }
     if (bSave)
         return -2;
-    return ReadOrgText(buffer.data(), size, strPath, pDoc);
+    return ReadOrgText(buffer.get(), size, strPath, pDoc);
 }

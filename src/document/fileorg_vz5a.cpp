@@ -729,30 +729,30 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
     const std::size_t base = rec.m_vData.size();
     const std::size_t orgBase = rec.m_vOrgData.size();
     {
+        // Column by column in the file, row by row here: one pass over the rows.
+        const uint8_t* controls = r.Here();
+        const uint8_t* times = controls + 4 * N;
+        const uint8_t* loads = times + timeWidth * N;
+        const uint8_t* oils = loads + 4 * N;
+        const uint8_t* gauges = oils + 4 * N;
         std::vector<Data_Struct> rows(N);
-        for (auto& row : rows)
-            row.m_fControlLoad = r.F32();
         std::string previous;
         for (std::size_t i = 0; i < N; ++i) {
-            std::string t = r.Text(timeWidth, timeWidth);
+            Data_Struct& row = rows[i];
+            row.m_fControlLoad = CByteReader::LoadF32(controls + 4 * i);
+            CByteReader field(times + timeWidth * i, timeWidth);
+            std::string t = field.Text(timeWidth, timeWidth);
             if (!longTimes) {
-                if (i == 0) {
-                    t = dateText + " " + t;
-                } else {
-                    t = previous.substr(0, 11) + t;
-                    t = AlignTimeAfter(t, previous);
-                }
+                t = i == 0 ? dateText + " " + t : AlignTimeAfter(previous.substr(0, 11) + t, previous);
+                previous = t;
             }
-            rows[i].m_strTime = t;
-            previous = std::move(t);
+            row.m_strTime = std::move(t);
+            row.m_fLoad = CByteReader::LoadF32(loads + 4 * i);
+            row.m_fOilPressure = CByteReader::LoadF32(oils + 4 * i);
+            for (int c = 0; c < 16; ++c)
+                row.m_fDisp[c] = CByteReader::LoadF32(gauges + 4 * (c * N + i));
         }
-        for (auto& row : rows)
-            row.m_fLoad = r.F32();
-        for (auto& row : rows)
-            row.m_fOilPressure = r.F32();
-        for (int c = 0; c < 16; ++c)
-            for (auto& row : rows)
-                row.m_fDisp[c] = r.F32();
+        r.Skip((76 + timeWidth) * N);
         bool allEqual = N >= 2;
         for (std::size_t i = 1; i < N && allEqual; ++i)
             allEqual = std::fabs(rows[i].m_fLoad - rows[0].m_fLoad) <= 0.000001f;
