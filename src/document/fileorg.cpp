@@ -15,9 +15,13 @@ CFileORG::~CFileORG() = default;
 
 namespace {
 
-bool English() { return labels::UiLanguage() != labels::LANGUAGE_CHINESE; }
+bool English() {
+    return labels::UiLanguage() != labels::LANGUAGE_CHINESE;
+}
 
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 
 // The layout mark of a VZ6 header stands right after the three-letter product word and its
 // '-' ("QEL-VZ6D-...", "QEL-VZ6C-...").
@@ -71,8 +75,8 @@ int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
 
     // Leading text: up to the first zero byte.
     const std::size_t leadingBytes = std::strlen(reinterpret_cast<const char*>(buffer.get()));
-    const std::string leading =
-        platform::text::GbkToUtf8(std::string_view(reinterpret_cast<const char*>(buffer.get()), leadingBytes));
+    const std::string leading = platform::text::GbkToUtf8(
+        std::string_view(reinterpret_cast<const char*>(buffer.get()), leadingBytes));
     {
         auto lock = m_pTestData->Lock();
         m_pTestData->m_nSettingsInFile = 0;

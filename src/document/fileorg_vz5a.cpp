@@ -41,18 +41,24 @@ int Digit(const std::string& s, std::size_t i) {
 }
 
 // Gauge values below 0.01 on channels that are off are stored as "no reading".
-float DispToWrite(float v, bool channelOn) { return (!channelOn && std::fabs(v) < 0.01f) ? NO_READING : v; }
+float DispToWrite(float v, bool channelOn) {
+    return (!channelOn && std::fabs(v) < 0.01f) ? NO_READING : v;
+}
 
 // Date text "%Y-%m-%d" from a date field: "YYYYMMDD..." is split, a text with '-' is cut to ten.
 std::string DateFromField(const std::string& s) {
     if (s.find('-') == std::string::npos) {
-        auto part = [&](std::size_t b, std::size_t n) { return b < s.size() ? s.substr(b, n) : std::string(); };
+        auto part = [&](std::size_t b, std::size_t n) {
+            return b < s.size() ? s.substr(b, n) : std::string();
+        };
         return part(0, 4) + "-" + part(4, 2) + "-" + part(6, 2);
     }
     return s.substr(0, 10);
 }
 
-bool InRange(float v) { return v > 0.0f && v <= 100000000.0f; } // false for NaN as well
+bool InRange(float v) {
+    return v > 0.0f && v <= 100000000.0f;
+} // false for NaN as well
 
 float RoundTwo(float v) {
     float out = v;
@@ -109,22 +115,38 @@ bool HeaderFails(const VZ5AHeader& h, bool bSave) {
 bool IsInstrumentLogText(const char* text) {
     static const std::string autoEnd = platform::text::Utf8ToGbk("自动结束");
     const std::string_view t(text);
-    return t.rfind("L-WeiYi", 0) == 0 || t.rfind("C-WeiYi", 0) == 0 || t.find(autoEnd) != std::string_view::npos ||
-           t.find("State:") != std::string_view::npos || t.find("Size:") != std::string_view::npos;
+    return t.rfind("L-WeiYi", 0) == 0 || t.rfind("C-WeiYi", 0) == 0 ||
+           t.find(autoEnd) != std::string_view::npos || t.find("State:") != std::string_view::npos ||
+           t.find("Size:") != std::string_view::npos;
 }
 
 // Standard code written at P+694: the integer-load files keep an older numbering for the last
 // standards of some types; the code text beside it names the standard exactly.
 int StandardCodeToWrite(int type, int s, int n, int& fastLoad) {
     if (type == 0) {
-        if (s == n - 5) { fastLoad = 1; return 16; }
-        if (s == n - 4) { fastLoad = 1; return 0; }
-        if (s == n - 3) { fastLoad = 1; return 12; }
-        if (s == n - 2) { fastLoad = 1; return 13; }
+        if (s == n - 5) {
+            fastLoad = 1;
+            return 16;
+        }
+        if (s == n - 4) {
+            fastLoad = 1;
+            return 0;
+        }
+        if (s == n - 3) {
+            fastLoad = 1;
+            return 12;
+        }
+        if (s == n - 2) {
+            fastLoad = 1;
+            return 13;
+        }
         if (s == n - 1)
             return n - 5;
     } else if (type == 1 || type == 5 || type == 6) {
-        if (s == n - 2) { fastLoad = 1; return 7; }
+        if (s == n - 2) {
+            fastLoad = 1;
+            return 7;
+        }
         if (s == n - 1)
             return n - 2;
     }
@@ -142,7 +164,8 @@ std::vector<Data_Struct> RowsToWrite(const CTestData& rec, bool dbj) {
     int k = 0;
     for (std::size_t i = 0; i < data.size(); ++i) {
         const float cl = data[i].m_fControlLoad;
-        const bool starts = i == 0 ? cl > 0.0001f : (cl > 0.1f && std::fabs(cl - data[i - 1].m_fControlLoad) > 0.1f);
+        const bool starts =
+            i == 0 ? cl > 0.0001f : (cl > 0.1f && std::fabs(cl - data[i - 1].m_fControlLoad) > 0.1f);
         if (!starts)
             continue;
         const Data_Struct* insert = &data[i];
@@ -176,8 +199,7 @@ void WriteRowColumns(CByteWriter& w, const std::vector<Row>& rows, const uint8_t
             w.F32(DispToWrite(r.m_fDisp[c], channelOn[c] != 0));
 }
 
-template <class Row>
-void WritePressureColumns(CByteWriter& w, const std::vector<Row>& rows) {
+template <class Row> void WritePressureColumns(CByteWriter& w, const std::vector<Row>& rows) {
     for (int c = 0; c < 8; ++c)
         for (const Row& r : rows)
             w.F32(r.m_fPressure[c]);
@@ -407,8 +429,8 @@ int CFileORG::WriteVZ5AFile(const std::string& strPath, CQEL_VZIVDoc* pDoc, bool
 // ---------------------------------------------------------------------------------------------
 // Reader
 
-int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::string& strLeading, CQEL_VZIVDoc* pDoc,
-                       bool bSave, int nAttempt) {
+int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::string& strLeading,
+                       CQEL_VZIVDoc* pDoc, bool bSave, int nAttempt) {
     CQEL_VZIVDoc& doc = *pDoc;
     CTestData& rec = m_pTestData ? *m_pTestData : doc.m_SavedData;
     CInitSetDlg& info = doc.m_InitSetDlg;
@@ -423,16 +445,18 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
     const bool v3 = !h.version.empty() && h.version[0] == '3';
     const bool writerDate = h.date40 == m_strDate; // written by the save variant of this layout
 
-    const bool axisGate = bSave &&
-                          ((major == 4 && ((minor == 2 && patch >= 9) || minor >= 3)) ||
-                           // version-3 documents saved by this writer carry the block as well
-                           (major == 3 && writerDate && ((minor == 2 && patch >= 9) || minor >= 3)));
-    const bool jackGate = (major == 2 && minor >= 3) || (major == 4 && ((minor == 2 && patch >= 8) || minor >= 3));
-    const bool longTimes = (major == 2 && minor >= 3) || (major == 4 && ((minor == 2 && patch >= 8) || minor >= 3)) ||
+    const bool axisGate = bSave && ((major == 4 && ((minor == 2 && patch >= 9) || minor >= 3)) ||
+                                    // version-3 documents saved by this writer carry the block as well
+                                    (major == 3 && writerDate && ((minor == 2 && patch >= 9) || minor >= 3)));
+    const bool jackGate =
+        (major == 2 && minor >= 3) || (major == 4 && ((minor == 2 && patch >= 8) || minor >= 3));
+    const bool longTimes = (major == 2 && minor >= 3) ||
+                           (major == 4 && ((minor == 2 && patch >= 8) || minor >= 3)) ||
                            (major == 3 && bSave && ((minor == 2 && patch >= 8) || minor >= 3));
     const bool extGate = (major == 2 && ((minor == 1 && patch >= 1) || minor >= 2)) ||
                          (major == 4 && ((minor == 2 && patch >= 7) || minor >= 3));
-    const bool rawGate = (major == 2 && (minor >= 2 || patch >= 2)) || (major == 4 && (minor >= 3 || patch >= 7));
+    const bool rawGate =
+        (major == 2 && (minor >= 2 || patch >= 2)) || (major == 4 && (minor >= 3 || patch >= 7));
     const std::size_t timeWidth = longTimes ? 19 : 8;
 
     auto lock = rec.Lock();
@@ -957,9 +981,10 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
     {
         const float m = scheme.m_fMaxLoad > 1.0f ? scheme.m_fMaxLoad : 1.5f;
         scheme.m_fSingleLoad = scheme.m_nLoadGread > 0 ? m / static_cast<float>(scheme.m_nLoadGread) : m;
-        scheme.m_fLoadEmend = scheme.m_fSingleLoad < 10.0f ? scheme.m_fSingleLoad : scheme.m_fSingleLoad / 10.0f;
-        conv.m_nLength = static_cast<int>(
-            std::count_if(std::begin(conv.m_fStress), std::end(conv.m_fStress), [](float v) { return v != 0.0f; }));
+        scheme.m_fLoadEmend =
+            scheme.m_fSingleLoad < 10.0f ? scheme.m_fSingleLoad : scheme.m_fSingleLoad / 10.0f;
+        conv.m_nLength = static_cast<int>(std::count_if(std::begin(conv.m_fStress), std::end(conv.m_fStress),
+                                                        [](float v) { return v != 0.0f; }));
     }
 
     // Settings snapshot of the record.

@@ -31,11 +31,13 @@ bool CByteReader::Skip(std::size_t n) {
     return true;
 }
 
-uint16_t CByteReader::LoadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t CByteReader::LoadU16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 uint32_t CByteReader::LoadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 float CByteReader::LoadF32(const uint8_t* p) {
@@ -73,7 +75,9 @@ uint32_t CByteReader::U32() {
     return v;
 }
 
-int32_t CByteReader::I32() { return static_cast<int32_t>(U32()); }
+int32_t CByteReader::I32() {
+    return static_cast<int32_t>(U32());
+}
 
 float CByteReader::F32() {
     const uint32_t u = U32();
@@ -107,7 +111,9 @@ std::string_view CByteReader::Bytes(std::size_t n) {
 }
 
 namespace {
-bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsWhite(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 } // namespace
 
 std::string CByteReader::Text(std::size_t n, std::size_t nKeep, bool bTrim) {
@@ -144,8 +150,8 @@ void CByteWriter::U16(uint16_t v) {
 }
 
 void CByteWriter::U32(uint32_t v) {
-    char b[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF), static_cast<char>((v >> 16) & 0xFF),
-                 static_cast<char>((v >> 24) & 0xFF)};
+    char b[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                 static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
     m_Bytes.append(b, 4);
 }
 

@@ -31,7 +31,9 @@ protected:
         CFileORG::s_bQuickRead = false;
     }
 
-    std::string Path(const std::string& name) const { return m_dir.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string Path(const std::string& name) const {
+        return m_dir.filePath(QString::fromStdString(name)).toStdString();
+    }
 
     std::string WriteBytes(const std::string& name, const std::string& bytes) const {
         QFile f(QString::fromStdString(Path(name)));

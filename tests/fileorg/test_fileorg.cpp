@@ -44,7 +44,8 @@ TEST_F(FileOrgTest, ClassificationTable) {
         {"autosave header as document", Padded(autosave) + std::string(10, '\0'), true, -3},
         {"model VZ with version 1", Padded("QEL-VZ-1.2.9-20180724") + std::string(10, '\0'), true, -3},
         {"empty model", Padded("QEL--4.2.9-20180724") + std::string(10, '\0'), true, -3},
-        {"version 4 with another model", Padded("QEL-VZ5A-4.2.9-20180724") + std::string(10, '\0'), false, -3},
+        {"version 4 with another model", Padded("QEL-VZ5A-4.2.9-20180724") + std::string(10, '\0'), false,
+         -3},
         {"version 2 as document", Padded("QEL-VZ-2.3.0-20180724") + std::string(10, '\0'), true, -3},
         {"no date", Padded("QEL-VZ-4.2.9") + std::string(10, '\0'), true, -3},
     };

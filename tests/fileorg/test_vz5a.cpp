@@ -85,7 +85,7 @@ TEST_F(FileOrgTest, EmptyDocumentLayout) {
     EXPECT_EQ(U16At(b, 1972), 10); // after the jack tables and the reserved bytes
     EXPECT_EQ(I32At(b, 1974), 0);  // secondary rows
     EXPECT_EQ(U16At(b, 1978), 10);
-    EXPECT_EQ(I32At(b, 1980), 10); // raw-row field
+    EXPECT_EQ(I32At(b, 1980), 10);                    // raw-row field
     EXPECT_EQ(static_cast<uint8_t>(b[kP + 1605]), 1); // tail marker
 
     ASSERT_EQ(m_file.WriteVZ5AFile(Path("empty.org"), &doc, false), 0);
@@ -118,7 +118,7 @@ TEST_F(FileOrgTest, WriterFieldValues) {
     ASSERT_EQ(I32At(b, R), 1);
     EXPECT_EQ(b.substr(R + 8, 19), "08:30:00" + std::string(11, ' '));
     const std::size_t gauges = R + 4 + 31;
-    EXPECT_EQ(F32At(b, gauges), 0.004f);             // channel 1 is on
+    EXPECT_EQ(F32At(b, gauges), 0.004f); // channel 1 is on
     EXPECT_EQ(b.substr(gauges + 4, 4), std::string("\x00\x50\xD0\xC5", 4));
 }
 

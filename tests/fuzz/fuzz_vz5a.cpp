@@ -8,8 +8,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::Quiet();
     const std::vector<uint8_t> b = fuzz::Terminated(data, size);
-    const std::string leading = platform::text::GbkToUtf8(
-        std::string_view(reinterpret_cast<const char*>(b.data()), std::strlen(reinterpret_cast<const char*>(b.data()))));
+    const std::string leading = platform::text::GbkToUtf8(std::string_view(
+        reinterpret_cast<const char*>(b.data()), std::strlen(reinterpret_cast<const char*>(b.data()))));
     for (bool bSave : {true, false}) {
         CQEL_VZIVDoc doc;
         CFileORG file;
