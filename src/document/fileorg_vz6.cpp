@@ -50,7 +50,7 @@ bool BeginsWithQel(const uint8_t* p, std::size_t n) {
 
 std::size_t vz6::ParamSize(int cls) {
     std::size_t n = 0;
-    n += 4 + 1 + 3 * 80 + 4 * 3 + (cls >= 4 ? 4 : 0) + 4 + 3 * 80 + 10 + 8 + 80; // A
+    n += 4 + 1 + 3 * 80 + 4 * 4 + (cls >= 4 ? 4 : 0) + 4 + 3 * 80 + 10 + 8 + 80; // A
     n += 6 * 4;                                                                      // B
     n += 4 + 40 + 1 + 4 + 1 + 3 * 4 + 4 + 2 * 4 + 4 + 4 * 4 + 20 * 4 + (cls >= 4 ? 20 * 4 : 0) + 20 * 4 +
          (cls >= 2 ? 4 : 0); // C
