@@ -762,9 +762,15 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
             if (row.m_fLoad < 0.0f)
                 row.m_fLoad = 0.0f;
         }
-        rec.m_vData.insert(rec.m_vData.end(), rows.begin(), rows.end());
-        rec.m_vOrgData.insert(rec.m_vOrgData.end(), std::make_move_iterator(rows.begin()),
-                              std::make_move_iterator(rows.end()));
+        if (rec.m_vOrgData.empty())
+            rec.m_vOrgData = rows;
+        else
+            rec.m_vOrgData.insert(rec.m_vOrgData.end(), rows.begin(), rows.end());
+        if (rec.m_vData.empty())
+            rec.m_vData = std::move(rows);
+        else
+            rec.m_vData.insert(rec.m_vData.end(), std::make_move_iterator(rows.begin()),
+                               std::make_move_iterator(rows.end()));
         rec.m_bRefilter = true;
     }
 

@@ -90,3 +90,11 @@ TEST_F(FileOrgTest, AutosavePathStaysInProgramPileFolder) {
     EXPECT_EQ(p.rfind(dir + "Pile/", 0), 0u);
     EXPECT_EQ(p.find('/', (dir + "Pile/").size()), std::string::npos);
 }
+
+TEST_F(FileOrgTest, DocumentFileObjectReadsIntoSavedRecord) {
+    CQEL_VZIVDoc doc;
+    ASSERT_EQ(doc.m_FileORG.m_pTestData, &doc.m_SavedData);
+    EXPECT_EQ(doc.m_FileORG.ParseORG(Fixture("vz5a/save_429.qel"), &doc, true), 1);
+    EXPECT_EQ(doc.m_SavedData.m_vData.size(), 3u);
+    EXPECT_TRUE(doc.m_TestData.m_vData.empty());
+}
