@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string Fixture(const std::string& name) { return std::string(QEL_FIXTURES_DIR) + "/text/" + name; }
+std::string Fixture(const std::string& name) {
+    return std::string(QEL_FIXTURES_DIR) + "/text/" + name;
+}
 
 } // namespace
 

@@ -136,8 +136,8 @@ TEST_F(Vz6Test, VersionClasses) {
 
 // Every version class of the layout, made from the byte layout by tools/fixtures/make_vz6.py.
 TEST_F(Vz6Test, ReadsEveryVersionClass) {
-    const char* files[] = {"vz6_501_save.qel", "vz6_503.qel",  "vz6_204_org.org",     "vz6_203_org.org",
-                           "vz6_202.qel",      "vz6_201.qel",  "vz6_205_unknown.qel", "vz6_three_pieces.qel"};
+    const char* files[] = {"vz6_501_save.qel", "vz6_503.qel", "vz6_204_org.org",     "vz6_203_org.org",
+                           "vz6_202.qel",      "vz6_201.qel", "vz6_205_unknown.qel", "vz6_three_pieces.qel"};
     for (const char* name : files) {
         SCOPED_TRACE(name);
         std::unique_ptr<CQEL_VZIVDoc> doc;
@@ -223,7 +223,8 @@ TEST_F(Vz6Test, ReadsEveryVersionClass) {
         EXPECT_EQ(rec.m_strExpType, doc->m_ExpTypeNames[0]);
 
         // Only the document-save files carry the curve axis.
-        const bool axis = std::string(name).find("_save") != std::string::npos || std::string(name) == "vz6_503.qel";
+        const bool axis =
+            std::string(name).find("_save") != std::string::npos || std::string(name) == "vz6_503.qel";
         EXPECT_EQ(doc->m_bFileAxis, axis ? 1 : 0);
         if (axis) {
             EXPECT_EQ(doc->m_nBeginPointType, 1);
@@ -371,7 +372,8 @@ TEST_F(Vz6Test, LogEntryWithInvalidDateIsLeftOut) {
     ASSERT_EQ(m_file.WriteVZ6File(Path("log.qel"), &doc, true), 0);
     const std::string b = ReadBytes(Path("log.qel"));
     EXPECT_EQ(I32At(b, I32At(b, 0x58)), 2);
-    EXPECT_EQ(static_cast<std::size_t>(I32At(b, 0x5C)), static_cast<std::size_t>(I32At(b, 0x58)) + 4 + 2 * 58);
+    EXPECT_EQ(static_cast<std::size_t>(I32At(b, 0x5C)),
+              static_cast<std::size_t>(I32At(b, 0x58)) + 4 + 2 * 58);
 
     std::unique_ptr<CQEL_VZIVDoc> read;
     ASSERT_EQ(Parse(Path("log.qel"), true, read), 1);
@@ -386,11 +388,16 @@ TEST_F(Vz6Test, DamagedFiles) {
         const char* file;
         int result;
     } cases[] = {
-        {"vz6_damaged_short_header.qel", 0},   {"vz6_damaged_truncated_params.qel", 0},
-        {"vz6_damaged_truncated_rows.qel", 0}, {"vz6_damaged_truncated_axis.qel", 0},
-        {"vz6_damaged_raw_count.qel", 0},      {"vz6_damaged_row_count.qel", 0},
-        {"vz6_damaged_log_count.qel", 0},      {"vz6_damaged_data_offset.qel", 0},
-        {"vz6_damaged_param_offset.qel", 0},   {"vz6_damaged_log_offset.qel", 0},
+        {"vz6_damaged_short_header.qel", 0},
+        {"vz6_damaged_truncated_params.qel", 0},
+        {"vz6_damaged_truncated_rows.qel", 0},
+        {"vz6_damaged_truncated_axis.qel", 0},
+        {"vz6_damaged_raw_count.qel", 0},
+        {"vz6_damaged_row_count.qel", 0},
+        {"vz6_damaged_log_count.qel", 0},
+        {"vz6_damaged_data_offset.qel", 0},
+        {"vz6_damaged_param_offset.qel", 0},
+        {"vz6_damaged_log_offset.qel", 0},
         {"vz6_not_qel.qel", -3},
     };
     for (const auto& c : cases) {
@@ -407,8 +414,9 @@ TEST_F(Vz6Test, DamagedFiles) {
         EXPECT_EQ(doc->m_InitSetDlg.m_strPileNo, "KEEP");
         // The same bytes straight into the reader, as the fuzz target gives them.
         const std::string bytes = ReadBytes(Fixture(std::string("vz6/") + c.file));
-        EXPECT_EQ(m_file.ReadVZ6(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), doc.get(), true),
-                  c.result);
+        EXPECT_EQ(
+            m_file.ReadVZ6(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), doc.get(), true),
+            c.result);
     }
 }
 
