@@ -23,7 +23,7 @@ constexpr int kBlocks = 15;
 constexpr std::size_t kColumnsPos = kBlockSize * kBlocks; // 1200
 constexpr int32_t kMaxRows = 100000;
 constexpr int32_t kMaxLogEntries = 100000;
-constexpr std::size_t kRowBytes = 4 + 8 + 4 + 16 * 4;       // one row over all columns
+constexpr std::size_t kRowBytes = 4 + 8 + 4 + 16 * 4;      // one row over all columns
 constexpr std::size_t kLogEntryBytes = 1 + 30 + 8 + 4 + 4; // one entry over all log columns
 constexpr std::size_t kSettingsBytes = 336;
 constexpr std::size_t kBoxHeaderSize = 128;
@@ -42,7 +42,8 @@ const std::array<std::string, 2>& ChannelLabels() {
     return labels;
 }
 
-template <std::size_t N> bool BeginsWithAny(const std::string& s, const std::array<std::string, N>& prefixes) {
+template <std::size_t N>
+bool BeginsWithAny(const std::string& s, const std::array<std::string, N>& prefixes) {
     for (const std::string& p : prefixes) {
         if (s.compare(0, p.size(), p) == 0)
             return true;
@@ -92,8 +93,8 @@ bool ParseChannelText(const std::string& s, char codes[16], int& nCodes, char fl
 std::vector<std::string> TypeNamesForInfo13(const CQEL_VZIVDoc& doc) {
     std::vector<std::string> names;
     const std::size_t n = std::min<std::size_t>(doc.m_ExpTypeNames.size(), 10);
-    const int other =
-        labels::UiLanguage() == labels::LANGUAGE_CHINESE ? labels::LANGUAGE_ENGLISH : labels::LANGUAGE_CHINESE;
+    const int other = labels::UiLanguage() == labels::LANGUAGE_CHINESE ? labels::LANGUAGE_ENGLISH
+                                                                       : labels::LANGUAGE_CHINESE;
     for (std::size_t i = 0; i < n; ++i) {
         names.push_back(doc.m_ExpTypeNames[i]);
         const int expType = labels::ExpTypeFromName(doc.m_ExpTypeNames[i]);
@@ -137,8 +138,8 @@ const std::string& BoxTypeName(int code) {
 
 void ShowOpenFailure() {
     const bool english = labels::UiLanguage() != labels::LANGUAGE_CHINESE;
-    platform::ShowMessageBox(english ? "unable to open the file!" : "不能打开文件!", english ? "Warning" : "警告",
-                             platform::MB_ICONWARNING);
+    platform::ShowMessageBox(english ? "unable to open the file!" : "不能打开文件!",
+                             english ? "Warning" : "警告", platform::MB_ICONWARNING);
 }
 
 } // namespace
@@ -147,7 +148,8 @@ void ShowOpenFailure() {
 // Box-layout fields
 
 float CFileORG::BigEndianFloat(const uint8_t* p) {
-    const uint32_t bits = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+    const uint32_t bits =
+        (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
     float f;
     std::memcpy(&f, &bits, sizeof f);
     return f;
@@ -403,7 +405,8 @@ int CFileORG::ParseBoxFile(const std::string& strPath) {
     file.close();
     if (bytes.isEmpty())
         return 0;
-    return ReadBox(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
+    return ReadBox(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                   static_cast<std::size_t>(bytes.size()));
 }
 
 int CFileORG::ReadBox(const uint8_t* pData, std::size_t nSize) {

@@ -40,18 +40,21 @@ std::string TrimRightBlanks(std::string s) {
 }
 
 // A blank-padded text field: up to its first zero byte, without the pad blanks.
-std::string ReadText(CByteReader& r, std::size_t n) { return TrimRightBlanks(r.Text(n, 0, false)); }
+std::string ReadText(CByteReader& r, std::size_t n) {
+    return TrimRightBlanks(r.Text(n, 0, false));
+}
 
 bool BeginsWithQel(const uint8_t* p, std::size_t n) {
-    return n >= 3 && ((p[0] == 'Q' && p[1] == 'E' && p[2] == 'L') || (p[0] == 'q' && p[1] == 'e' && p[2] == 'l'));
+    return n >= 3 &&
+           ((p[0] == 'Q' && p[1] == 'E' && p[2] == 'L') || (p[0] == 'q' && p[1] == 'e' && p[2] == 'l'));
 }
 
 } // namespace
 
 std::size_t vz6::ParamSize(int cls) {
     std::size_t n = 0;
-    n += 4 + 1 + 3 * 80 + 4 * 3 + (cls >= 4 ? 4 : 0) + 4 + 3 * 80 + 10 + 8 + 80; // A
-    n += 6 * 4;                                                                      // B
+    n += 4 + 1 + 3 * 80 + 4 * 4 + (cls >= 4 ? 4 : 0) + 4 + 3 * 80 + 10 + 8 + 80; // A
+    n += 6 * 4;                                                                  // B
     n += 4 + 40 + 1 + 4 + 1 + 3 * 4 + 4 + 2 * 4 + 4 + 4 * 4 + 20 * 4 + (cls >= 4 ? 20 * 4 : 0) + 20 * 4 +
          (cls >= 2 ? 4 : 0); // C
     n += 4 * 4 + 4 * 4;      // D, common part
@@ -61,10 +64,10 @@ std::size_t vz6::ParamSize(int cls) {
         n += 3 * 4 + 2 * 4 + 4 + 1 + 4 + 1 + 50 * 4 + 1 + 25 * 4;
     const std::size_t jacks = cls >= 2 ? 8 : 5;
     n += 2 * 4 + 2 * 4 + 3 * 4 + 4 + 2 * 4 + 10 * 4 + 10 * 4 + 2 * jacks * 4 + 5 * 4 + 5 * 4 + 5 * 4 + 2 * 4 +
-         8 * 4 + 8 * 4;                               // E
-    n += 16 + 16 + 16 * 4 + 4 + 2 + 16 + 4 + 16 * 10; // F
-    n += 1 + 8 + 16 + 4 + 8 * 4 + 16 * 4 + 1 + 1 + 1 + 4 + 4 + 1;    // G
-    n += 4 + 100 + 20 + 20 + (cls >= 3 ? 16 : 8) + 16 + 4 * 4;       // H
+         8 * 4 + 8 * 4;                                           // E
+    n += 16 + 16 + 16 * 4 + 4 + 2 + 16 + 4 + 16 * 10;             // F
+    n += 1 + 8 + 16 + 4 + 8 * 4 + 16 * 4 + 1 + 1 + 1 + 4 + 4 + 1; // G
+    n += 4 + 100 + 20 + 20 + (cls >= 3 ? 16 : 8) + 16 + 4 * 4;    // H
     return n;
 }
 
@@ -290,9 +293,10 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
         // else by the stored index; an index at or past the last entry is the custom standard.
         {
             pDoc->BuildStandardCatalogue();
-            const int type = init.m_nExpType >= 0 && init.m_nExpType < static_cast<int>(pDoc->m_ExpList.size())
-                                 ? init.m_nExpType
-                                 : 0;
+            const int type =
+                init.m_nExpType >= 0 && init.m_nExpType < static_cast<int>(pDoc->m_ExpList.size())
+                    ? init.m_nExpType
+                    : 0;
             const int count =
                 pDoc->m_ExpList.empty() ? 0 : static_cast<int>(pDoc->m_ExpList[type].m_GuiFanList.size());
             if (nStandard < 0 || nStandard > count)
@@ -542,7 +546,8 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
     // Load step; a level count of 0 or less counts as one level.
     {
         const float maxLoad = scheme.m_fMaxLoad <= 1.0f ? 1.5f : scheme.m_fMaxLoad;
-        const float step = scheme.m_nLoadGread > 0 ? maxLoad / static_cast<float>(scheme.m_nLoadGread) : maxLoad;
+        const float step =
+            scheme.m_nLoadGread > 0 ? maxLoad / static_cast<float>(scheme.m_nLoadGread) : maxLoad;
         scheme.m_fSingleLoad = step;
         rec.m_fSingleLoad = step;
         scheme.m_fLoadEmend = step < 10.0f ? step : step / 10.0f;
@@ -774,7 +779,8 @@ std::string CFileORG::BuildVZ6Bytes(CQEL_VZIVDoc* pDoc, bool bSave) {
 
     // Data: raw rows, shown rows with their reading marks, secondary rows.
     const std::size_t nDataPos = w.Size();
-    auto writeHead = [&](float control, const std::string& time, float load, const float* pressure, float oil) {
+    auto writeHead = [&](float control, const std::string& time, float load, const float* pressure,
+                         float oil) {
         w.F32(control);
         WriteTimeField(w, time);
         w.F32(load);
@@ -788,7 +794,8 @@ std::string CFileORG::BuildVZ6Bytes(CQEL_VZIVDoc* pDoc, bool bSave) {
     }
     w.I32(static_cast<int32_t>(rec.m_vData.size()));
     {
-        const bool fastHorizontal = init.m_nExpType == 8 && scheme.m_nTestMethod == 0 && scheme.m_nFastLoad != 0;
+        const bool fastHorizontal =
+            init.m_nExpType == 8 && scheme.m_nTestMethod == 0 && scheme.m_nFastLoad != 0;
         bool loading = true;
         int k = 0;
         for (std::size_t i = 0; i < rec.m_vData.size(); ++i) {

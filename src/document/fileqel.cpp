@@ -120,9 +120,8 @@ int CFileQEL::ImportBytes(const char* pData, std::size_t nSize) {
         m_vLoad.push_back(static_cast<float>(platform::text::LeadingDouble(m_Fields[2])));
         for (int ch = 0; ch < kChannels; ++ch) {
             const std::size_t f = 3 + static_cast<std::size_t>(ch);
-            m_vChannel[ch].push_back(f < m_Fields.size()
-                                         ? static_cast<float>(platform::text::LeadingDouble(m_Fields[f]))
-                                         : 0.0f);
+            m_vChannel[ch].push_back(
+                f < m_Fields.size() ? static_cast<float>(platform::text::LeadingDouble(m_Fields[f])) : 0.0f);
         }
     }
 

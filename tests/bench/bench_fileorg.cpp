@@ -98,5 +98,20 @@ int main(int argc, char** argv) {
     }
     Measure("VZ5A", vz5a, true,
             [&](CFileORG& file, CQEL_VZIVDoc& doc) { return file.ParseORG(vz5a, &doc, true); });
+
+    const std::string vz6 = dir.filePath("bench_vz6.qel").toStdString();
+    {
+        CQEL_VZIVDoc doc;
+        doc.m_nVZ6Mode = 1;
+        doc.BuildStandardCatalogue();
+        FillRows(doc, rows);
+        doc.m_TestData.m_vRawData = doc.m_TestData.m_vData; // the raw block as a live test keeps it
+        CFileORG file;
+        file.SetTestData(&doc.m_SavedData);
+        if (file.WriteVZ6File(vz6, &doc, true) != 0)
+            return 1;
+    }
+    Measure("VZ6", vz6, true,
+            [&](CFileORG& file, CQEL_VZIVDoc& doc) { return file.ParseORG(vz6, &doc, true); });
     return 0;
 }
