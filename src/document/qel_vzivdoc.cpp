@@ -34,6 +34,8 @@ CQEL_VZIVDoc::Hooks& CQEL_VZIVDoc::GetHooks() {
 
 CQEL_VZIVDoc::CQEL_VZIVDoc() : m_TestData(this), m_SavedData(this) {
     m_nDocSerial = ++g_nDocCounter;
+    m_FileORG.SetTestData(&m_SavedData);
+    m_FileQEL.SetTestData(&m_TestData);
 
     for (int i = 0; i < 16; ++i) {
         m_bLevelEndFlags[i] = 1;

@@ -7,6 +7,8 @@
 // tests construct documents freely. Work of other parts of the program that the document
 // starts (settings file, record history, file objects, undo, wizard, upload registration) is
 // reached through the hooks declared below; the parts that own that work install them.
+#include "document/fileorg.h"
+#include "document/fileqel.h"
 #include "record/recordowner.h"
 #include "record/testdata.h"
 #include "setup/datasetdlg.h"
@@ -115,6 +117,8 @@ public:
     CTestData m_SavedData; // record files are read into and written from
     std::vector<CExp> m_ExpList;
     std::vector<std::string> m_StandardNames; // the 72 canonical codes
+    CFileORG m_FileORG; // reads into and writes from m_SavedData
+    CFileQEL m_FileQEL; // plain-text import into m_TestData
 
     // ---- Kind of document and display state ----
     uint8_t m_bAnalysisDoc = 0;

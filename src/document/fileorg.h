@@ -1,0 +1,91 @@
+#pragma once
+// The test-file object of a document: reads every binary and block-structured test-file
+// generation into the document and its record, and writes the VZ5A and VZ6 layouts.
+//
+// Readers take the whole file into memory and check every count, offset and length against
+// the size of the file before they use it; a damaged file gives its failure code and is never
+// read past its end. Writers build the whole file in memory and replace the target through a
+// temporary file in the same folder (WriteFileReplacing), so a failed write leaves the old file.
+#include "record/recordtypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class CQEL_VZIVDoc;
+class CTestData;
+class CByteReader;
+
+class CFileORG {
+public:
+    CFileORG();
+    virtual ~CFileORG();
+    CFileORG(const CFileORG&) = delete;
+    CFileORG& operator=(const CFileORG&) = delete;
+
+    // Opens the file, classifies it by its leading text and reads it with its generation's
+    // reader. Results: 1 read (also a VZ6-marked file that is not "QEL"/"qel": nothing read);
+    // 0 not opened (after a message), empty or refused; -1 "VZIV"/"vziv" files; -2 no known
+    // generation with bSave; -3 a VZ5A or VZ6 header that fails its check.
+    // bSave: true for document files (".QEL"), false for ".ORG" files.
+    virtual int ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave);
+
+    // Writers. bSave true: the document-save variant; false: the autosave variant.
+    // Return 0 when the file was written, -1 when it could not be (the old file is kept).
+    int WriteVZ5AFile(const std::string& strPath, CQEL_VZIVDoc* pDoc, bool bSave);
+    int WriteVZ6File(const std::string& strPath, CQEL_VZIVDoc* pDoc, bool bSave);
+    // The bytes of the VZ6 file of the document (WriteVZ6File writes them; it first copies the
+    // working record into the saved record and stores the recomputed reading marks there).
+    std::string BuildVZ6Bytes(CQEL_VZIVDoc* pDoc, bool bSave);
+
+    void SetTestData(CTestData* pTestData) { m_pTestData = pTestData; }
+
+    // ---- Readers by generation, called by ParseORG with the whole file in memory ----
+    // pData holds nSize bytes of the file followed by one zero byte.
+    // VZ5A: strLeading is the file's leading text; nAttempt 1 or 2. Result 1, 0, kRetry to ask
+    // ParseORG for the second attempt; -3 for a header that fails its check.
+    static constexpr int kRetry = 2;
+    int ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::string& strLeading, CQEL_VZIVDoc* pDoc,
+                 bool bSave, int nAttempt);
+    // VZ6 layout: 1 read, 0 damaged, -3 a header that does not start with "QEL"/"qel".
+    int ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDoc, bool bSave);
+    // ORG text-block layout; hands a box file to ParseBoxFile(strPath). 1 read, 0 refused.
+    int ReadOrgText(const uint8_t* pData, std::size_t nSize, const std::string& strPath, CQEL_VZIVDoc* pDoc);
+    // Older box layout at the path: 1 read, 0 empty, not opened or a header date "ERROR".
+    int ParseBoxFile(const std::string& strPath);
+    // The box layout from the file's bytes in memory (what ParseBoxFile reads): same results.
+    int ReadBox(const uint8_t* pData, std::size_t nSize);
+
+    // Box-layout fields: a big-endian IEEE single; BCD date "20yy-mm-dd" ("2010-02-03" for
+    // "2000-00-00", "ERROR" when not 10 characters); BCD time "hh:mm:ss".
+    static float BigEndianFloat(const uint8_t* p);
+    static std::string BcdDateText(const uint8_t* p);
+    static std::string BcdTimeText(const uint8_t* p);
+
+    // ---- VZ5A layout sizes ----
+    static constexpr std::size_t kVZ5AHeaderSize = 40;
+    static constexpr std::size_t kVZ5AAxisBlockSize = 14;
+    static constexpr std::size_t kVZ5ASaveParamSize = 1646;
+    static constexpr std::size_t kVZ5AAutoParamSize = 1730;
+    static constexpr const char* kVZ5AAutosaveHeader = "QEL-VZ5A-2.3.0-20130618-2.3.60222BG";
+
+    std::string m_strDate = "20180724"; // file date of the VZ5A save header
+    std::string m_strVersion = "1.2.9"; // version text; the writers set its first character
+    CTestData* m_pTestData = nullptr;   // record the readers fill and the writers write
+
+    // Scratch of the box-layout reader: header texts and the record being read.
+    std::string m_strBoxHeader[15];
+    DataTemp_Struct m_BoxRow;
+
+    // The bytes of the VZ5A file of the document (the writer's content; the writer first copies
+    // the working record into the saved record).
+    std::string BuildVZ5ABytes(CQEL_VZIVDoc* pDoc, bool bSave);
+
+    // Autosave file of a running test: "<program folder>/Pile/<test number>.org", the test
+    // number reduced to a safe file name inside that folder.
+    static std::string AutosavePath(const std::string& strPileNo);
+
+    // The application's quick-read flag: the VZ5A reader then takes only the test type and the
+    // project name.
+    static inline bool s_bQuickRead = false;
+};

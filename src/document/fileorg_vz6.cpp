@@ -1,0 +1,877 @@
+// The VZ6 layout of the one-decimal instrument generation: an 80-byte header, a table of section
+// offsets, the parameter groups, three blocks of reading rows, the modification log and the
+// curve-axis block.
+#include "document/fileorg_vz6.h"
+
+#include "document/fileorg.h"
+#include "document/qel_vzivdoc.h"
+#include "platform/core/oledate.h"
+#include "platform/core/text.h"
+#include "record/filebytes.h"
+#include "setup/standardcatalogue.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 80;
+constexpr std::size_t kOffsetTablePos = 0x50;
+constexpr std::size_t kOffsetTableSize = 40;
+constexpr std::size_t kParamPos = kOffsetTablePos + kOffsetTableSize; // 0x78
+constexpr std::size_t kTimeField = 19;
+constexpr std::size_t kRawRowSize = 127;
+constexpr std::size_t kDataRowSize = 135;
+constexpr std::size_t kTempRowSize = 135;
+constexpr std::size_t kLogEntrySize = 58;
+constexpr std::size_t kLogTextSize = 30;
+constexpr std::size_t kAxisBlockSize = 14;
+constexpr int kLevelRecords = 10;
+
+// Header of a document save. The ".ORG" choice of save-as writes the same parameter layout, so
+// its header names a version whose files carry that layout (the 2.0.4 variants).
+constexpr const char* kSaveHeaderParts[4] = {"QEL", "VZ6D", "5.0.1", "20220415"};
+constexpr const char* kOrgHeader = "QEL-VZ6C-2.0.4-20210319-2.0.10222BG";
+
+std::string TrimRightBlanks(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.pop_back();
+    return s;
+}
+
+// A blank-padded text field: up to its first zero byte, without the pad blanks.
+std::string ReadText(CByteReader& r, std::size_t n) {
+    return TrimRightBlanks(r.Text(n, 0, false));
+}
+
+bool BeginsWithQel(const uint8_t* p, std::size_t n) {
+    return n >= 3 &&
+           ((p[0] == 'Q' && p[1] == 'E' && p[2] == 'L') || (p[0] == 'q' && p[1] == 'e' && p[2] == 'l'));
+}
+
+} // namespace
+
+std::size_t vz6::ParamSize(int cls) {
+    std::size_t n = 0;
+    n += 4 + 1 + 3 * 80 + 4 * 4 + (cls >= 4 ? 4 : 0) + 4 + 3 * 80 + 10 + 8 + 80; // A
+    n += 6 * 4;                                                                  // B
+    n += 4 + 40 + 1 + 4 + 1 + 3 * 4 + 4 + 2 * 4 + 4 + 4 * 4 + 20 * 4 + (cls >= 4 ? 20 * 4 : 0) + 20 * 4 +
+         (cls >= 2 ? 4 : 0); // C
+    n += 4 * 4 + 4 * 4;      // D, common part
+    if (cls >= 4)
+        n += 4 + 1 + 4 + 1 + 1 + kLevelRecords * 320;
+    else
+        n += 3 * 4 + 2 * 4 + 4 + 1 + 4 + 1 + 50 * 4 + 1 + 25 * 4;
+    const std::size_t jacks = cls >= 2 ? 8 : 5;
+    n += 2 * 4 + 2 * 4 + 3 * 4 + 4 + 2 * 4 + 10 * 4 + 10 * 4 + 2 * jacks * 4 + 5 * 4 + 5 * 4 + 5 * 4 + 2 * 4 +
+         8 * 4 + 8 * 4;                                           // E
+    n += 16 + 16 + 16 * 4 + 4 + 2 + 16 + 4 + 16 * 10;             // F
+    n += 1 + 8 + 16 + 4 + 8 * 4 + 16 * 4 + 1 + 1 + 1 + 4 + 4 + 1; // G
+    n += 4 + 100 + 20 + 20 + (cls >= 3 ? 16 : 8) + 16 + 4 * 4;    // H
+    return n;
+}
+
+namespace {
+
+// Checks one block of rows at the reader's position: an int32 count (0 or less: no rows) and
+// that many rows of nRowSize bytes. Leaves the reader after the block.
+bool SkipBlock(CByteReader& r, std::size_t nRowSize) {
+    if (!r.Has(4))
+        return false;
+    const int32_t count = r.I32();
+    if (count <= 0)
+        return true;
+    if (!r.HasItems(static_cast<uint64_t>(count), nRowSize))
+        return false;
+    return r.Skip(static_cast<std::size_t>(count) * nRowSize);
+}
+
+// The time field of a row: the text up to its first zero byte, pad blanks removed.
+std::string ReadTimeField(CByteReader& r) {
+    const std::string_view raw = r.Bytes(kTimeField);
+    std::size_t len = 0;
+    while (len < raw.size() && raw[len] != '\0')
+        ++len;
+    while (len > 0 && raw[len - 1] == ' ')
+        --len;
+    // Time texts are plain ASCII; anything else goes through the code-page conversion.
+    for (std::size_t i = 0; i < len; ++i) {
+        if (static_cast<unsigned char>(raw[i]) >= 0x80)
+            return platform::text::GbkToUtf8(raw.substr(0, len));
+    }
+    return std::string(raw.substr(0, len));
+}
+
+void WriteTimeField(CByteWriter& w, const std::string& strTime) {
+    // The text, then zero bytes: a shorter text ends with a zero byte.
+    w.RawText(platform::text::Utf8ToGbk(strTime), kTimeField, '\0');
+}
+
+void ReadFloats(CByteReader& r, float* out, int n) {
+    for (int i = 0; i < n; ++i)
+        out[i] = r.F32();
+}
+
+void WriteFloats(CByteWriter& w, const float* v, int n) {
+    for (int i = 0; i < n; ++i)
+        w.F32(v[i]);
+}
+
+void WriteInts(CByteWriter& w, int32_t v, int n) {
+    for (int i = 0; i < n; ++i)
+        w.I32(v);
+}
+
+} // namespace
+
+namespace vz6 {
+
+int VersionClass(const std::string& header) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t dash = header.find('-', start);
+        pieces.push_back(header.substr(start, dash == std::string::npos ? std::string::npos : dash - start));
+        if (dash == std::string::npos)
+            break;
+        start = dash + 1;
+    }
+    if (pieces.size() <= 3)
+        return 0;
+    std::string version;
+    for (char c : pieces[2]) {
+        if (c != '.' && c != ' ')
+            version += c;
+    }
+    if (version == "201")
+        return 1;
+    if (version == "202")
+        return 2;
+    if (version == "203")
+        return 3;
+    if (version == "204")
+        return 4;
+    if (!version.empty() && version[0] == '5')
+        return platform::text::LeadingInt(version) == 501 ? 4 : 3;
+    return 0;
+}
+
+} // namespace vz6
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDoc, bool /*bSave*/) {
+    if (!pDoc || !pData)
+        return 0;
+    if (!m_pTestData)
+        m_pTestData = &pDoc->m_SavedData;
+    pDoc->m_nVZ6Mode = 1;
+    if (!BeginsWithQel(pData, nSize))
+        return -3;
+
+    // Header text: the first 80 bytes up to a zero byte.
+    std::size_t headerLen = 0;
+    while (headerLen < kHeaderSize && headerLen < nSize && pData[headerLen] != 0)
+        ++headerLen;
+    const int cls = vz6::VersionClass(std::string(reinterpret_cast<const char*>(pData), headerLen));
+
+    // ---- Check the whole layout against the file before anything is taken from it ----
+    if (nSize < kParamPos)
+        return 0;
+    CByteReader r(pData, nSize);
+    r.Seek(kOffsetTablePos);
+    const int32_t nParamPos = r.I32();
+    const int32_t nDataPos = r.I32();
+    const int32_t nLogPos = r.I32();
+    const int32_t nAxisPos = r.I32();
+    auto within = [&](int32_t pos, std::size_t len) {
+        return static_cast<uint64_t>(pos) + len <= static_cast<uint64_t>(nSize);
+    };
+    if (nParamPos > 0 && !within(nParamPos, vz6::ParamSize(cls)))
+        return 0;
+    if (nDataPos > 0) {
+        CByteReader check(pData, nSize);
+        if (!check.Seek(static_cast<std::size_t>(nDataPos)) || !SkipBlock(check, kRawRowSize) ||
+            !SkipBlock(check, kDataRowSize) || !SkipBlock(check, kTempRowSize))
+            return 0;
+    }
+    if (nLogPos > 0) {
+        CByteReader check(pData, nSize);
+        if (!check.Seek(static_cast<std::size_t>(nLogPos)) || !SkipBlock(check, kLogEntrySize))
+            return 0;
+    }
+    const bool bAxis = nAxisPos > 0 && static_cast<std::size_t>(nAxisPos) < nSize;
+    if (bAxis && !within(nAxisPos, kAxisBlockSize))
+        return 0;
+
+    CInitSetDlg& init = pDoc->m_InitSetDlg;
+    CDataSetDlg& scheme = pDoc->m_DataSetDlg;
+    CConversionDlg& conv = scheme.m_ConversionDlg;
+    CSensorSetDlg& sensor = pDoc->m_SensorSetDlg;
+    CTestData& rec = *m_pTestData;
+    auto lock = rec.Lock();
+
+    // ---- Parameters ----
+    if (nParamPos > 0) {
+        r.Seek(static_cast<std::size_t>(nParamPos));
+        // A: test information.
+        init.m_nExpType = r.I32();
+        init.m_nKp = r.U8();
+        init.m_nUnitChoice = init.m_nKp + 1; // the file states the unit: 1 kN, 2 kPa
+        init.m_strPileNo = ReadText(r, 80);
+        init.m_strProjectName = ReadText(r, 80);
+        init.m_strTestCompany = ReadText(r, 80);
+        init.m_fPegLength = r.F32();
+        init.m_fPegPathway = r.F32();
+        init.m_nExtraInfo = r.I32();
+        init.m_fBoardArea = r.F32();
+        if (std::fabs(init.m_fBoardArea) < 1e-5f || init.m_nKp == 0)
+            init.m_fBoardArea = 1.0f;
+        if (cls >= 4)
+            r.Skip(4);
+        init.m_fCarryCapacity = r.F32();
+        init.m_strJackNum = ReadText(r, 80);
+        init.m_strStressSensorNum = ReadText(r, 80);
+        init.m_strDisplaceSensorNum = ReadText(r, 80);
+        {
+            std::string date = ReadText(r, 10);
+            if (date.find('-') == std::string::npos) {
+                auto part = [&](std::size_t pos, std::size_t n) {
+                    return pos < date.size() ? date.substr(pos, n) : std::string();
+                };
+                date = part(0, 4) + "-" + part(4, 2) + "-" + part(6, 2);
+            } else {
+                date = date.substr(0, 10);
+            }
+            platform::OleDateTime parsed;
+            if (parsed.ParseDateTime(date, "%Y-%m-%d"))
+                init.m_Time = parsed.m_dt;
+        }
+        init.m_strStartTime = ReadText(r, 8);
+        r.Skip(80); // reserved text
+
+        // B: pile data of the self-balanced test.
+        InitSetAdd& add = init.m_InitSetAdd;
+        add.m_fUpPegLength = r.F32();
+        add.m_fPegModulus = r.F32();
+        add.m_fPegDen = r.F32();
+        add.m_fRes = r.F32();
+        add.m_fMidPegLen = r.F32();
+        add.m_fAddWeight = r.F32();
+
+        // C: standard and loading scheme.
+        int nStandard = r.I32();
+        const std::string strCode = ReadText(r, 40);
+        scheme.m_nTestMethod = r.U8();
+        scheme.m_iSingleCycle = r.I32();
+        scheme.m_nFastLoad = r.U8();
+        scheme.m_nMaintainTime = r.I32();
+        scheme.m_nPerUnloadTime = r.I32();
+        scheme.m_nLastTime = r.I32();
+        r.Skip(4);
+        scheme.m_nDecideTime = r.I32();
+        scheme.m_nDecideShiJian = r.I32();
+        scheme.m_fStopSubside = r.F32();
+        r.Skip(16);
+        for (int i = 0; i < 20; ++i) {
+            const int32_t v = r.I32();
+            if (i < 9)
+                scheme.m_nLoadTime[i] = v;
+        }
+        if (cls >= 4)
+            r.Skip(80);
+        for (int i = 0; i < 20; ++i) {
+            const int32_t v = r.I32();
+            if (i < 9)
+                scheme.m_nUnloadTime[i] = v;
+        }
+        if (cls >= 2)
+            r.Skip(4);
+
+        // The standard: by its stored code when the catalogue has it (in either language),
+        // else by the stored index; an index at or past the last entry is the custom standard.
+        {
+            pDoc->BuildStandardCatalogue();
+            const int type =
+                init.m_nExpType >= 0 && init.m_nExpType < static_cast<int>(pDoc->m_ExpList.size())
+                    ? init.m_nExpType
+                    : 0;
+            const int count =
+                pDoc->m_ExpList.empty() ? 0 : static_cast<int>(pDoc->m_ExpList[type].m_GuiFanList.size());
+            if (nStandard < 0 || nStandard > count)
+                nStandard = 0;
+            if (!strCode.empty() && !pDoc->m_ExpList.empty()) {
+                const int found = catalogue::FindStandard(pDoc->m_ExpList[type], strCode);
+                if (found >= 0)
+                    nStandard = found;
+            }
+            if (count > 0 && nStandard >= count - 1) {
+                nStandard = count - 1;
+                scheme.m_bCustomStandard = 1;
+            } else {
+                scheme.m_bCustomStandard = 0;
+            }
+            scheme.m_nStandard = nStandard;
+        }
+
+        // D: limits and load levels.
+        scheme.m_fSubsideMultiply = r.F32();
+        scheme.m_fSubsideAllow = r.F32();
+        scheme.m_nMaxLoadTime = r.I32();
+        scheme.m_fMaxSubside = r.F32();
+        r.Skip(16);
+        auto readCustom = [&] {
+            for (int i = 0; i < 50; ++i) {
+                const float v = r.F32();
+                if (i < 20)
+                    scheme.m_fCustomLoad[i] = v;
+            }
+        };
+        auto readCustomUnload = [&] {
+            for (int i = 0; i < 25; ++i) {
+                const float v = r.F32();
+                if (i < 10)
+                    scheme.m_fCustomUnload[i] = v;
+            }
+        };
+        if (cls >= 4) {
+            scheme.m_fPressureCoef = r.F32();
+            sensor.m_nDecimals = r.U8();
+            r.Skip(4);
+            scheme.m_bCustomLoad = r.U8();
+            scheme.m_bCustomLoad = r.U8();
+            scheme.m_fMaxLoad = r.F32();
+            scheme.m_fFirstLoad = r.F32();
+            scheme.m_fAllowDrop = r.F32();
+            scheme.m_nLoadGread = r.I32();
+            scheme.m_nUnloadGread = r.I32();
+            readCustom();
+            readCustomUnload();
+            r.Skip((kLevelRecords - 1) * 320);
+        } else {
+            scheme.m_fMaxLoad = r.F32();
+            scheme.m_fFirstLoad = r.F32();
+            scheme.m_fAllowDrop = r.F32();
+            scheme.m_nLoadGread = r.I32();
+            scheme.m_nUnloadGread = r.I32();
+            scheme.m_fPressureCoef = r.F32();
+            sensor.m_nDecimals = r.U8();
+            r.Skip(4);
+            scheme.m_bCustomLoad = r.U8();
+            readCustom();
+            scheme.m_bCustomLoad = r.U8();
+            readCustomUnload();
+        }
+
+        // E: load conversion.
+        conv.m_nMethod = r.I32();
+        conv.m_nMethod = r.I32();
+        conv.m_nADH = r.I32();
+        conv.m_nADL = r.I32();
+        conv.m_fSensorStress = r.F32();
+        conv.m_fqianstress = r.F32();
+        conv.m_fqianpress = r.F32();
+        conv.m_iqiannumber = r.I32();
+        conv.m_fA = r.F32();
+        conv.m_fB = r.F32();
+        ReadFloats(r, conv.m_fPa, 10);
+        ReadFloats(r, conv.m_fStress, 10);
+        const int jacks = cls >= 2 ? 8 : 5;
+        ReadFloats(r, conv.m_fa, jacks);
+        ReadFloats(r, conv.m_fb, jacks);
+        for (int i = 0; i < jacks; ++i) {
+            if (conv.m_fa[i] > 1e-7f) {
+                conv.m_bDlg4Check[i] = 1;
+                conv.m_fRatedKN[i] = conv.m_fqianpress;
+                conv.m_bEquation = 0;
+            }
+        }
+        r.Skip(20);
+        ReadFloats(r, conv.m_fFactKN, 5);
+        ReadFloats(r, conv.m_fShowKN, 5);
+        r.Skip(8);
+        ReadFloats(r, conv.m_fJackTableB, 8);
+        ReadFloats(r, conv.m_fJackTableA, 8);
+
+        // F: sensors.
+        for (uint8_t& d : sensor.m_byDirection)
+            d = r.U8();
+        for (int i = 0; i < 16; ++i) {
+            sensor.m_bChannelAvailable[i] = r.U8();
+            sensor.m_bChannel[i] = sensor.m_bChannelAvailable[i] == 1 ? 1 : 0;
+        }
+        ReadFloats(r, sensor.m_fCorrection, 16);
+        sensor.m_fOverThreshold = r.F32();
+        r.Skip(2);
+        for (int& d : sensor.m_nDirection)
+            d = r.U8();
+        sensor.m_fGaugeDistance = r.F32();
+        r.Skip(160);
+
+        // G: run state.
+        pDoc->m_bNoExtraPressure = r.U8();
+        for (uint8_t& on : pDoc->m_bExtraPressureShown)
+            on = r.U8();
+        r.Skip(16 + 4 + 32);
+        ReadFloats(r, pDoc->m_fGaugeZero, 16);
+        std::memcpy(rec.m_fAdjustValues, pDoc->m_fGaugeZero, sizeof rec.m_fAdjustValues);
+        pDoc->m_bAutoStart = r.U8();
+        r.Skip(1);
+        pDoc->m_bProtection = r.U8();
+        pDoc->m_nSpeedJiazai = r.I32();
+        pDoc->m_nSpeedBuzai = r.I32();
+        // The rest of G and the device group H are not taken.
+    }
+
+    // ---- Reading rows ----
+    if (nDataPos > 0) {
+        r.Seek(static_cast<std::size_t>(nDataPos));
+        auto readHead = [&](float& control, std::string& time, float& load, float* pressure, float& oil) {
+            control = r.F32();
+            time = ReadTimeField(r);
+            load = r.F32();
+            ReadFloats(r, pressure, 8);
+            oil = r.F32();
+        };
+        rec.m_vRawData.clear();
+        int32_t n = r.I32();
+        rec.m_vRawData.reserve(n > 0 ? static_cast<std::size_t>(n) : 0);
+        for (int32_t i = 0; i < n; ++i) {
+            Data_Struct row;
+            readHead(row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure, row.m_fOilPressure);
+            ReadFloats(r, row.m_fDisp, 16);
+            rec.m_vRawData.push_back(std::move(row));
+        }
+        rec.m_vData.clear();
+        rec.m_vOrgData.clear();
+        n = r.I32();
+        rec.m_vData.reserve(n > 0 ? static_cast<std::size_t>(n) : 0);
+        for (int32_t i = 0; i < n; ++i) {
+            Data_Struct row;
+            readHead(row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure, row.m_fOilPressure);
+            row.m_nMinute = r.I32();
+            r.Skip(4);
+            ReadFloats(r, row.m_fDisp, 16);
+            rec.m_vData.push_back(std::move(row));
+        }
+        rec.m_vOrgData = rec.m_vData;
+        rec.m_bRefilter = true;
+        rec.m_vDataTemp.clear();
+        n = r.I32();
+        rec.m_vDataTemp.reserve(n > 0 ? static_cast<std::size_t>(n) : 0);
+        for (int32_t i = 0; i < n; ++i) {
+            DataTemp_Struct row;
+            readHead(row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure, row.m_fOilPressure);
+            ReadFloats(r, row.m_fDisp, 16);
+            row.m_nValue1 = r.I32();
+            row.m_nValue2 = r.I32();
+            rec.m_vDataTemp.push_back(std::move(row));
+        }
+    }
+
+    // ---- Log ----
+    if (nLogPos > 0) {
+        r.Seek(static_cast<std::size_t>(nLogPos));
+        rec.m_vLog.clear();
+        const int32_t n = r.I32();
+        for (int32_t i = 0; i < n; ++i) {
+            Log_Struct entry;
+            entry.m_nKind = r.U8();
+            const std::string_view text = r.Bytes(kLogTextSize);
+            std::size_t len = 0;
+            while (len < text.size() && text[len] != '\0')
+                ++len;
+            std::memcpy(entry.m_szText, text.data(), len);
+            entry.m_szText[len] = '\0';
+            const std::string time = ReadTimeField(r);
+            entry.m_Time = platform::OleDateTime::Parse(time);
+            entry.m_fOld = r.F32();
+            entry.m_fNew = r.F32();
+            rec.m_vLog.push_back(entry);
+        }
+    }
+
+    // ---- Curve axis ----
+    if (bAxis) {
+        r.Seek(static_cast<std::size_t>(nAxisPos));
+        pDoc->m_bFileAxis = 1;
+        pDoc->m_nBeginPointType = r.I32();
+        pDoc->m_AxisSettings.m_bUserXAxis = r.U8();
+        pDoc->m_AxisSettings.m_bUserYAxis = r.U8();
+        pDoc->m_AxisSettings.m_fAxisYMin = r.F32();
+        pDoc->m_AxisSettings.m_fAxisYMax = r.F32();
+    }
+
+    // ---- Channels ----
+    for (int ch = 0; ch < 16; ++ch) {
+        const bool on = sensor.m_bChannelAvailable[ch] != 0;
+        rec.m_cChannelFlag[ch] = on ? 'T' : 'F';
+        rec.m_bChannelUsed[ch] = on;
+        rec.m_bChannelSel[ch] = on;
+        rec.m_bChannel[ch] = on ? 1 : 0;
+        pDoc->m_bChannelOn[ch] = on ? 1 : 0;
+        if (sensor.m_byDirection[ch] == 1)
+            rec.m_cChannelCode[ch] = '2';
+        else if (sensor.m_byDirection[ch] == 0)
+            rec.m_cChannelCode[ch] = '3';
+    }
+
+    // ---- Type and standard against the rebuilt catalogue ----
+    pDoc->BuildStandardCatalogue();
+    const int nTypes = static_cast<int>(pDoc->m_ExpTypeNames.size());
+    if (init.m_nExpType < 0 || init.m_nExpType >= nTypes)
+        init.m_nExpType = 0;
+    init.m_strComboExpType = nTypes > 0 ? pDoc->m_ExpTypeNames[init.m_nExpType] : std::string();
+    if (init.m_nExpType < static_cast<int>(pDoc->m_ExpList.size())) {
+        const int count = static_cast<int>(pDoc->m_ExpList[init.m_nExpType].m_GuiFanList.size());
+        if (count > 0 && scheme.m_nStandard >= count)
+            scheme.m_nStandard = count - 1;
+    }
+
+    // ---- Into the record ----
+    rec.m_strExpType = init.m_strComboExpType;
+    rec.m_nExpType = init.m_nExpType;
+    rec.m_nStandard = scheme.m_nStandard;
+    rec.m_nTestMethod = scheme.m_nTestMethod;
+    init.m_nTestMethod = scheme.m_nTestMethod;
+    rec.m_nADH = conv.m_nADH;
+    rec.m_nADL = conv.m_nADL;
+    scheme.m_nADH = conv.m_nADH;
+    scheme.m_nADL = conv.m_nADL;
+    pDoc->m_nPressureFull = conv.m_nADH;
+    pDoc->m_nPressureZero = conv.m_nADL;
+    rec.m_fInfoPressureCoef = scheme.m_fPressureCoef;
+
+    // Load step; a level count of 0 or less counts as one level.
+    {
+        const float maxLoad = scheme.m_fMaxLoad <= 1.0f ? 1.5f : scheme.m_fMaxLoad;
+        const float step =
+            scheme.m_nLoadGread > 0 ? maxLoad / static_cast<float>(scheme.m_nLoadGread) : maxLoad;
+        scheme.m_fSingleLoad = step;
+        rec.m_fSingleLoad = step;
+        scheme.m_fLoadEmend = step < 10.0f ? step : step / 10.0f;
+    }
+    conv.m_nLength = 0;
+    for (float s : conv.m_fStress) {
+        if (s != 0.0f)
+            ++conv.m_nLength;
+    }
+
+    // Settings snapshot.
+    rec.m_nPerUnloadTime = scheme.m_nPerUnloadTime;
+    rec.m_nUnloadGread = scheme.m_nUnloadGread;
+    rec.m_nFastLoad = scheme.m_nFastLoad;
+    rec.m_nDecideTime = scheme.m_nDecideTime;
+    rec.m_fStopSubside = scheme.m_fStopSubside;
+    rec.m_nMaintainTime = scheme.m_nMaintainTime;
+    rec.m_fStressShield = scheme.m_fStressShield;
+    rec.m_nLastTime = scheme.m_nLastTime;
+    rec.m_bLockLoad = scheme.m_bLockLoad;
+    rec.m_fLoadEmend = scheme.m_fLoadEmend;
+    rec.m_fFirstLoad = scheme.m_fFirstLoad;
+    rec.m_fPressureCoef = scheme.m_fPressureCoef;
+    pDoc->m_fPressureCoef = scheme.m_fPressureCoef;
+    rec.m_fSubsideMultiply = scheme.m_fSubsideMultiply;
+    rec.m_fSubsideAllow = scheme.m_fSubsideAllow;
+    rec.m_fMaxSubside = scheme.m_fMaxSubside;
+    rec.m_nMaxLoadTime = scheme.m_nMaxLoadTime;
+    rec.m_fMaxLoad = scheme.m_fMaxLoad;
+    rec.m_fSingleLoad = scheme.m_fSingleLoad;
+    rec.m_fAllowDrop = scheme.m_fAllowDrop;
+    rec.m_nNoStress = scheme.m_nNoStress;
+    rec.m_nbMaintainTime = scheme.m_nbMaintainTime;
+    rec.m_fqianstress = conv.m_fqianstress;
+    rec.m_fSensorStress = conv.m_fSensorStress;
+    rec.m_fqianpress = conv.m_fqianpress;
+
+    // Reading intervals: slots 10-20 repeat the ninth.
+    for (int i = 0; i < 20; ++i) {
+        rec.m_nLoadTime[i] = scheme.m_nLoadTime[i < 9 ? i : 8];
+        rec.m_nUnloadTime[i] = scheme.m_nUnloadTime[i < 9 ? i : 8];
+    }
+    if ((init.m_nExpType == 4 || init.m_nExpType == 5) && scheme.m_nStandard == 13) {
+        for (int i = 10; i < 20; ++i)
+            rec.m_nLoadTime[i] = 30;
+    }
+    std::memcpy(rec.m_nMaxLevelTime, rec.m_nLoadTime, sizeof rec.m_nMaxLevelTime);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+std::string CFileORG::BuildVZ6Bytes(CQEL_VZIVDoc* pDoc, bool bSave) {
+    if (!m_pTestData)
+        m_pTestData = &pDoc->m_SavedData;
+    if (m_pTestData != &pDoc->m_TestData)
+        *m_pTestData = pDoc->m_TestData;
+    if (m_strVersion.empty())
+        m_strVersion = "1.2.9";
+    m_strVersion[0] = pDoc->m_bOldFileVersion ? '3' : '4';
+
+    const CInitSetDlg& init = pDoc->m_InitSetDlg;
+    const CDataSetDlg& scheme = pDoc->m_DataSetDlg;
+    const CConversionDlg& conv = scheme.m_ConversionDlg;
+    const CSensorSetDlg& sensor = pDoc->m_SensorSetDlg;
+    CTestData& rec = *m_pTestData;
+    auto lock = rec.Lock();
+
+    CByteWriter w;
+    w.Reserve(kParamPos + vz6::ParamSize(4) + 16 + rec.m_vRawData.size() * kRawRowSize +
+              rec.m_vData.size() * kDataRowSize + rec.m_vDataTemp.size() * kTempRowSize +
+              rec.m_vLog.size() * kLogEntrySize + kAxisBlockSize);
+
+    // Header and the offset table (filled in at the end).
+    std::string header;
+    if (bSave) {
+        for (const char* part : kSaveHeaderParts) {
+            if (!header.empty())
+                header += '-';
+            header += part;
+        }
+    } else {
+        header = kOrgHeader;
+    }
+    w.Text(header, kHeaderSize);
+    w.Zero(kOffsetTableSize);
+
+    // A: test information.
+    const std::size_t nParamPos = w.Size();
+    w.I32(init.m_nExpType);
+    w.U8(static_cast<uint8_t>(init.m_nKp));
+    w.Text(init.m_strPileNo, 80);
+    w.Text(init.m_strProjectName, 80);
+    w.Text(init.m_strTestCompany, 80);
+    w.F32(init.m_fPegLength);
+    w.F32(init.m_fPegPathway);
+    w.I32(init.m_nExtraInfo);
+    w.F32(init.m_fBoardArea);
+    w.I32(0);
+    w.F32(init.m_fCarryCapacity);
+    w.Text(init.m_strJackNum, 80);
+    w.Text(init.m_strStressSensorNum, 80);
+    w.Text(init.m_strDisplaceSensorNum, 80);
+    w.Text(platform::OleDateTime(init.m_Time).Format("%Y%m%d") + "  ", 10);
+    w.RawText(platform::text::Utf8ToGbk(init.m_strStartTime), 8);
+    w.Text(init.m_strTestCompany, 80);
+
+    // B: pile data of the self-balanced test.
+    const InitSetAdd& add = init.m_InitSetAdd;
+    w.F32(add.m_fUpPegLength);
+    w.F32(add.m_fPegModulus);
+    w.F32(add.m_fPegDen);
+    w.F32(add.m_fRes);
+    w.F32(add.m_fMidPegLen);
+    w.F32(add.m_fAddWeight);
+
+    // C: standard and loading scheme.
+    w.I32(scheme.m_nStandard);
+    std::string code;
+    if (init.m_nExpType >= 0 && init.m_nExpType < static_cast<int>(pDoc->m_ExpList.size())) {
+        const auto& list = pDoc->m_ExpList[init.m_nExpType].m_GuiFanList;
+        if (scheme.m_nStandard >= 0 && scheme.m_nStandard < static_cast<int>(list.size()))
+            code = list[scheme.m_nStandard].m_strCode;
+    }
+    w.Text(code, 40);
+    w.U8(static_cast<uint8_t>(scheme.m_nTestMethod));
+    w.I32(scheme.m_iSingleCycle);
+    w.U8(static_cast<uint8_t>(scheme.m_nFastLoad));
+    w.I32(scheme.m_nMaintainTime);
+    w.I32(scheme.m_nPerUnloadTime);
+    w.I32(scheme.m_nLastTime);
+    w.I32(1);
+    w.I32(scheme.m_nDecideTime);
+    w.I32(scheme.m_nDecideShiJian);
+    w.F32(scheme.m_fStopSubside);
+    WriteInts(w, 1, 4);
+    for (int i = 0; i < 20; ++i)
+        w.I32(scheme.m_nLoadTime[i < 9 ? i : 8]);
+    WriteInts(w, 0, 20);
+    for (int i = 0; i < 20; ++i)
+        w.I32(scheme.m_nUnloadTime[i < 9 ? i : 8]);
+    w.I32(0);
+
+    // D: limits and load levels (the level record ten times).
+    w.F32(scheme.m_fSubsideMultiply);
+    w.F32(scheme.m_fSubsideAllow);
+    w.I32(scheme.m_nMaxLoadTime);
+    w.F32(scheme.m_fMaxSubside);
+    WriteInts(w, 0, 4);
+    w.F32(scheme.m_fPressureCoef);
+    w.U8(static_cast<uint8_t>(sensor.m_nDecimals));
+    w.I32(0);
+    w.U8(static_cast<uint8_t>(scheme.m_bCustomLoad));
+    w.U8(static_cast<uint8_t>(scheme.m_bCustomLoad));
+    for (int level = 0; level < kLevelRecords; ++level) {
+        w.F32(scheme.m_fMaxLoad);
+        w.F32(scheme.m_fFirstLoad);
+        w.F32(scheme.m_fAllowDrop);
+        w.I32(scheme.m_nLoadGread);
+        w.I32(scheme.m_nUnloadGread);
+        WriteFloats(w, scheme.m_fCustomLoad, 20);
+        WriteInts(w, 0, 30);
+        WriteFloats(w, scheme.m_fCustomUnload, 10);
+        WriteInts(w, 0, 15);
+    }
+
+    // E: load conversion.
+    w.I32(conv.m_nMethod);
+    w.I32(conv.m_nMethod);
+    w.I32(conv.m_nADH);
+    w.I32(conv.m_nADL);
+    w.F32(conv.m_fSensorStress);
+    w.F32(conv.m_fqianstress);
+    w.F32(conv.m_fqianpress);
+    w.I32(conv.m_iqiannumber);
+    w.F32(conv.m_fA);
+    w.F32(conv.m_fB);
+    WriteFloats(w, conv.m_fPa, 10);
+    WriteFloats(w, conv.m_fStress, 10);
+    WriteFloats(w, conv.m_fa, 8);
+    WriteFloats(w, conv.m_fb, 8);
+    WriteInts(w, 0, 5);
+    WriteFloats(w, conv.m_fFactKN, 5);
+    WriteFloats(w, conv.m_fShowKN, 5);
+    WriteInts(w, 0, 2);
+    WriteFloats(w, conv.m_fJackTableB, 8);
+    WriteFloats(w, conv.m_fJackTableA, 8);
+
+    // F: sensors.
+    for (uint8_t d : sensor.m_byDirection)
+        w.U8(d);
+    for (int on : sensor.m_bChannel)
+        w.U8(static_cast<uint8_t>(on));
+    WriteFloats(w, sensor.m_fCorrection, 16);
+    w.F32(sensor.m_fOverThreshold);
+    w.U8(0xFF);
+    w.U8(0xFF);
+    for (int d : sensor.m_nDirection)
+        w.U8(static_cast<uint8_t>(d));
+    w.F32(sensor.m_fGaugeDistance);
+    w.Bytes().append(16 * 10, ' ');
+
+    // G: run state.
+    w.U8(pDoc->m_bNoExtraPressure);
+    for (uint8_t on : pDoc->m_bExtraPressureShown)
+        w.U8(on);
+    for (int i = 0; i < 16; ++i)
+        w.U8(1);
+    w.I32(1);
+    WriteInts(w, 1, 8);
+    WriteFloats(w, pDoc->m_fGaugeZero, 16);
+    w.U8(pDoc->m_bAutoStart);
+    w.U8(static_cast<uint8_t>(scheme.sendType));
+    w.U8(pDoc->m_bProtection);
+    w.I32(pDoc->m_nSpeedJiazai);
+    w.I32(pDoc->m_nSpeedBuzai);
+    w.U8(1);
+
+    // H: device.
+    w.I32(1);
+    w.Bytes().append(100, ' ');
+    w.Text(init.m_strDeviceNum, 20);
+    w.Text(pDoc->m_strOriginalFileNo, 20);
+    w.F64(50.0);
+    w.F64(50.0);
+    w.Bytes().append(16, ' ');
+    WriteInts(w, 1, 4);
+
+    // Data: raw rows, shown rows with their reading marks, secondary rows.
+    const std::size_t nDataPos = w.Size();
+    auto writeHead = [&](float control, const std::string& time, float load, const float* pressure,
+                         float oil) {
+        w.F32(control);
+        WriteTimeField(w, time);
+        w.F32(load);
+        WriteFloats(w, pressure, 8);
+        w.F32(oil);
+    };
+    w.I32(static_cast<int32_t>(rec.m_vRawData.size()));
+    for (const Data_Struct& row : rec.m_vRawData) {
+        writeHead(row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure, row.m_fOilPressure);
+        WriteFloats(w, row.m_fDisp, 16);
+    }
+    w.I32(static_cast<int32_t>(rec.m_vData.size()));
+    {
+        const bool fastHorizontal =
+            init.m_nExpType == 8 && scheme.m_nTestMethod == 0 && scheme.m_nFastLoad != 0;
+        bool loading = true;
+        int k = 0;
+        for (std::size_t i = 0; i < rec.m_vData.size(); ++i) {
+            Data_Struct& row = rec.m_vData[i];
+            const float diff = i == 0 ? 0.0f : row.m_fControlLoad - rec.m_vData[i - 1].m_fControlLoad;
+            if (i == 0 || std::fabs(diff) > 0.01f) {
+                row.m_nMinute = 0;
+                k = 0;
+                if (i > 0)
+                    loading = diff > 0.01f;
+            } else if (fastHorizontal) {
+                row.m_nMinute = loading ? 4 : 2;
+            } else {
+                row.m_nMinute = loading ? scheme.m_nLoadTime[k] : scheme.m_nUnloadTime[k];
+                if (k < 8)
+                    ++k;
+            }
+            writeHead(row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure, row.m_fOilPressure);
+            w.I32(row.m_nMinute);
+            w.I32(1);
+            WriteFloats(w, row.m_fDisp, 16);
+        }
+    }
+    w.I32(static_cast<int32_t>(rec.m_vDataTemp.size()));
+    for (const DataTemp_Struct& row : rec.m_vDataTemp) {
+        writeHead(row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure, row.m_fOilPressure);
+        WriteFloats(w, row.m_fDisp, 16);
+        w.I32(row.m_nValue1);
+        w.I32(row.m_nValue2);
+    }
+
+    // Log: entries whose date-time reads as a date; the count says how many were written.
+    const std::size_t nLogPos = w.Size();
+    w.I32(0);
+    int32_t nWritten = 0;
+    for (const Log_Struct& entry : rec.m_vLog) {
+        const std::string time = entry.m_Time.Format(platform::kDateTimeFormat);
+        const std::size_t dash = time.find('-');
+        const std::size_t colon = time.find(':');
+        if (!((dash != std::string::npos && dash >= 2) || (colon != std::string::npos && colon >= 2)))
+            continue;
+        w.U8(static_cast<uint8_t>(entry.m_nKind));
+        w.Raw(std::string_view(entry.m_szText, kLogTextSize));
+        w.RawText(time, kTimeField, '\0');
+        w.F32(entry.m_fOld);
+        w.F32(entry.m_fNew);
+        ++nWritten;
+    }
+    std::string& bytes = w.Bytes();
+    auto patch = [&](std::size_t pos, int32_t v) {
+        CByteWriter tmp;
+        tmp.I32(v);
+        bytes.replace(pos, 4, tmp.Bytes());
+    };
+    patch(nLogPos, nWritten);
+
+    // Curve axis (document saves only): its offset equals the file length otherwise.
+    const std::size_t nAxisPos = w.Size();
+    if (bSave) {
+        w.I32(pDoc->m_nBeginPointType);
+        w.U8(pDoc->m_AxisSettings.m_bUserXAxis == 1 ? 1 : 0);
+        w.U8(pDoc->m_AxisSettings.m_bUserYAxis == 1 ? 1 : 0);
+        w.F32(pDoc->m_AxisSettings.m_fAxisYMin);
+        w.F32(pDoc->m_AxisSettings.m_fAxisYMax);
+    }
+
+    patch(kOffsetTablePos, static_cast<int32_t>(nParamPos));
+    patch(kOffsetTablePos + 4, static_cast<int32_t>(nDataPos));
+    patch(kOffsetTablePos + 8, static_cast<int32_t>(nLogPos));
+    patch(kOffsetTablePos + 12, static_cast<int32_t>(nAxisPos));
+    return std::move(w.Bytes());
+}
+
+int CFileORG::WriteVZ6File(const std::string& strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
+    if (!pDoc)
+        return -1;
+    const std::string bytes = BuildVZ6Bytes(pDoc, bSave);
+    return WriteFileReplacing(strPath, bytes) ? 0 : -1;
+}

@@ -1,0 +1,151 @@
+#include "document/fileqel.h"
+
+#include "platform/core/text.h"
+#include "record/testdata.h"
+
+#include <QFile>
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kInfoLines = 15;
+constexpr std::size_t kInfoChars = 80;
+constexpr int kChannels = 16;
+
+std::string TrimWhite(const std::string& s) {
+    const char* white = " \t\r\n\v\f";
+    const std::size_t b = s.find_first_not_of(white);
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(white) - b + 1);
+}
+
+} // namespace
+
+int CFileQEL::NarrowToText(const char* pNarrow, std::string& strOut) {
+    if (!pNarrow)
+        return 0;
+    strOut = platform::text::GbkToUtf8(std::string_view(pNarrow, std::strlen(pNarrow)));
+    return static_cast<int>(platform::text::CharCount(strOut)) + 1;
+}
+
+void CFileQEL::TrimRightBlanks(std::string& strLine) {
+    // Only the blanks go: a line that does not end in a blank keeps its last word.
+    std::size_t end = strLine.size();
+    while (end > 0 && strLine[end - 1] == ' ')
+        --end;
+    const std::string narrow = strLine.substr(0, end);
+    NarrowToText(narrow.c_str(), strLine);
+}
+
+void CFileQEL::SplitFields(const std::string& strLine) {
+    m_Fields.clear();
+    std::size_t pos = 0;
+    while (pos < strLine.size()) {
+        const std::size_t blank = strLine.find(' ', pos);
+        if (blank == std::string::npos) {
+            m_Fields.push_back(strLine.substr(pos));
+            break;
+        }
+        m_Fields.push_back(strLine.substr(pos, blank - pos));
+        pos = strLine.find_first_not_of(' ', blank);
+        if (pos == std::string::npos)
+            break;
+    }
+}
+
+int CFileQEL::ImportText(const std::string& strPath) {
+    QFile file(QString::fromStdString(strPath));
+    if (!file.open(QIODevice::ReadOnly))
+        return ImportBytes(nullptr, 0); // no lines
+    const QByteArray bytes = file.readAll();
+    return ImportBytes(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+int CFileQEL::ImportBytes(const char* pData, std::size_t nSize) {
+    m_Lines.clear();
+    m_Fields.clear();
+    m_vControlLoad.clear();
+    m_vTime.clear();
+    m_vLoad.clear();
+    for (auto& channel : m_vChannel)
+        channel.clear();
+    m_nReadPos = 0;
+
+    // Lines, each byte one character; "\r\n" and "\n" end a line.
+    std::size_t start = 0;
+    while (pData && start < nSize) {
+        const void* nl = std::memchr(pData + start, '\n', nSize - start);
+        const std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - pData) : nSize;
+        std::string line(pData + start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        m_Lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    if (m_Lines.size() <= kInfoLines || !m_pTestData)
+        return 0;
+
+    // Information lines 1-15.
+    std::array<std::string, kInfoLines> info;
+    for (std::size_t i = 0; i < kInfoLines; ++i) {
+        std::string line = m_Lines[i];
+        TrimRightBlanks(line);
+        info[i] = TrimWhite(platform::text::LeftChars(line, kInfoChars));
+    }
+
+    // Channel groups and flags after the first blank of line 12.
+    const std::string& channels = info[11];
+    const std::size_t blank = channels.find(' ');
+    if (blank == std::string::npos)
+        return 0;
+    char codes[kChannels], flags[kChannels];
+    int nCodes = 0, nFlags = 0;
+    for (std::size_t i = blank; i < channels.size(); ++i) {
+        const char c = channels[i];
+        if ((c == '2' || c == '3') && nCodes < kChannels)
+            codes[nCodes++] = c;
+        else if ((c == 'F' || c == 'T') && nFlags < kChannels)
+            flags[nFlags++] = c;
+    }
+
+    // Reading lines; a line of fewer than three fields gives no row.
+    for (std::size_t i = kInfoLines; i < m_Lines.size(); ++i) {
+        SplitFields(TrimWhite(m_Lines[i]));
+        if (m_Fields.size() < 3)
+            continue;
+        m_vControlLoad.push_back(static_cast<float>(platform::text::LeadingDouble(m_Fields[0])));
+        m_vTime.push_back(platform::text::LeftChars(platform::text::GbkToUtf8(m_Fields[1]), 8));
+        m_vLoad.push_back(static_cast<float>(platform::text::LeadingDouble(m_Fields[2])));
+        for (int ch = 0; ch < kChannels; ++ch) {
+            const std::size_t f = 3 + static_cast<std::size_t>(ch);
+            m_vChannel[ch].push_back(
+                f < m_Fields.size() ? static_cast<float>(platform::text::LeadingDouble(m_Fields[f])) : 0.0f);
+        }
+    }
+
+    CTestData& rec = *m_pTestData;
+    auto lock = rec.Lock();
+    for (std::size_t i = 0; i < kInfoLines; ++i)
+        rec.m_strInfo[i] = info[i];
+    for (int i = 0; i < nCodes; ++i)
+        rec.m_cChannelCode[i] = codes[i];
+    for (int i = 0; i < nFlags; ++i)
+        rec.m_cChannelFlag[i] = flags[i];
+    rec.m_vData.reserve(rec.m_vData.size() + m_vControlLoad.size());
+    rec.m_vOrgData.reserve(rec.m_vOrgData.size() + m_vControlLoad.size());
+    for (m_nReadPos = 0; m_nReadPos < m_vControlLoad.size(); ++m_nReadPos) {
+        Data_Struct row;
+        row.m_fControlLoad = m_vControlLoad[m_nReadPos];
+        row.m_strTime = m_vTime[m_nReadPos];
+        row.m_fLoad = m_vLoad[m_nReadPos];
+        row.m_fOilPressure = -1.0f;
+        for (int ch = 0; ch < kChannels; ++ch)
+            row.m_fDisp[ch] = m_vChannel[ch][m_nReadPos];
+        row.m_nMinute = 0;
+        rec.m_vData.push_back(row);
+        rec.m_vOrgData.push_back(std::move(row));
+    }
+    return 1;
+}

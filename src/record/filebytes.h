@@ -1,0 +1,86 @@
+#pragma once
+// Little-endian byte fields of the binary test files: a reader that checks every field against
+// the end of its buffer, a writer that appends to a byte string, and the replace-by-rename
+// file write that every test-file writer uses.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Reads fields from a byte buffer. Every read checks the remaining length first; a read that
+// does not fit leaves the position where it was, sets the failure flag and gives 0 / empty.
+class CByteReader {
+public:
+    CByteReader() = default;
+    CByteReader(const uint8_t* pData, std::size_t nSize) : m_pData(pData), m_nSize(nSize) {}
+
+    std::size_t Size() const { return m_nSize; }
+    std::size_t Pos() const { return m_nPos; }
+    std::size_t Remaining() const { return m_nSize - m_nPos; }
+    bool Failed() const { return m_bFailed; }
+    const uint8_t* Data() const { return m_pData; }
+    const uint8_t* Here() const { return m_pData + m_nPos; }
+
+    // True when n more bytes can be read.
+    bool Has(std::size_t n) const { return n <= Remaining(); }
+    // True when count items of width bytes each can be read (no overflow of count x width).
+    bool HasItems(uint64_t count, std::size_t width) const;
+    // Moves the position; false (position unchanged) when outside the buffer.
+    bool Seek(std::size_t nPos);
+    bool Skip(std::size_t n);
+
+    uint8_t U8();
+    uint16_t U16();
+    uint32_t U32();
+    int32_t I32();
+    float F32();
+    double F64();
+    // n raw bytes (empty when they do not fit).
+    std::string_view Bytes(std::size_t n);
+    // A GBK text field of n bytes read up to its first zero byte, converted to UTF-8, then cut
+    // to at most nKeep characters (0: no cut) and trimmed of white space at both ends unless
+    // bTrim is false.
+    std::string Text(std::size_t n, std::size_t nKeep = 0, bool bTrim = true);
+
+    // Little-endian values at a place of a buffer (the caller has checked the length).
+    static uint16_t LoadU16(const uint8_t* p);
+    static uint32_t LoadU32(const uint8_t* p);
+    static float LoadF32(const uint8_t* p);
+
+private:
+    const uint8_t* m_pData = nullptr;
+    std::size_t m_nSize = 0;
+    std::size_t m_nPos = 0;
+    bool m_bFailed = false;
+};
+
+// Appends little-endian fields to a byte string.
+class CByteWriter {
+public:
+    std::string& Bytes() { return m_Bytes; }
+    const std::string& Bytes() const { return m_Bytes; }
+    std::size_t Size() const { return m_Bytes.size(); }
+    void Reserve(std::size_t n) { m_Bytes.reserve(n); }
+
+    void U8(uint8_t v) { m_Bytes.push_back(static_cast<char>(v)); }
+    void U16(uint16_t v);
+    void U32(uint32_t v);
+    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+    void F32(float v);
+    void F64(double v);
+    void Zero(std::size_t n) { m_Bytes.append(n, '\0'); }
+    void Raw(std::string_view bytes) { m_Bytes.append(bytes); }
+    // A UTF-8 text as a GBK field of n bytes, cut on a character boundary, padded with pad.
+    void Text(std::string_view utf8, std::size_t n, char pad = ' ');
+    // Raw GBK bytes as a field of n bytes: cut to n, padded with pad.
+    void RawText(std::string_view gbk, std::size_t n, char pad = ' ');
+
+private:
+    std::string m_Bytes;
+};
+
+// Writes the bytes to a temporary file in the folder of strPath, flushes it to the disk and
+// renames it over strPath, so that the old file stays whole until the new one is complete.
+// False (and the old file untouched, the temporary removed) when any step fails; strError then
+// tells why.
+bool WriteFileReplacing(const std::string& strPath, std::string_view bytes, std::string* strError = nullptr);

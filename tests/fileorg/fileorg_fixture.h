@@ -1,0 +1,79 @@
+#pragma once
+// Shared set-up of the test-file tests: a temporary folder, message-box capture and documents.
+#include "document/fileorg.h"
+#include "document/labelstrings.h"
+#include "document/qel_vzivdoc.h"
+#include "platform/core/messagebox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+class FileOrgTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        platform::SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned) {
+            m_messages.push_back(text);
+            return platform::IDOK;
+        });
+        CFileORG::s_bQuickRead = false;
+    }
+    void TearDown() override {
+        platform::SetMessageBoxHandler({});
+        labels::SetUiLanguageSource({});
+        CFileORG::s_bQuickRead = false;
+    }
+
+    std::string Path(const std::string& name) const {
+        return m_dir.filePath(QString::fromStdString(name)).toStdString();
+    }
+
+    std::string WriteBytes(const std::string& name, const std::string& bytes) const {
+        QFile f(QString::fromStdString(Path(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        return Path(name);
+    }
+
+    static std::string ReadBytes(const std::string& path) {
+        QFile f(QString::fromStdString(path));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray a = f.readAll();
+        return std::string(a.constData(), static_cast<std::size_t>(a.size()));
+    }
+
+    static std::string Fixture(const std::string& name) { return std::string(QEL_FIXTURES_DIR) + "/" + name; }
+
+    // Opens the file into a fresh document the way the document does.
+    int Parse(const std::string& path, bool bSave, std::unique_ptr<CQEL_VZIVDoc>& doc) {
+        doc = std::make_unique<CQEL_VZIVDoc>();
+        m_file.SetTestData(&doc->m_SavedData);
+        return m_file.ParseORG(path, doc.get(), bSave);
+    }
+
+    static float F32At(const std::string& b, std::size_t at) {
+        float f;
+        std::memcpy(&f, b.data() + at, 4);
+        return f;
+    }
+    static int32_t I32At(const std::string& b, std::size_t at) {
+        int32_t v;
+        std::memcpy(&v, b.data() + at, 4);
+        return v;
+    }
+    static uint16_t U16At(const std::string& b, std::size_t at) {
+        return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8));
+    }
+
+    QTemporaryDir m_dir;
+    CFileORG m_file;
+    std::vector<std::string> m_messages;
+};

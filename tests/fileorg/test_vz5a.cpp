@@ -1,0 +1,382 @@
+#include "fileorg_fixture.h"
+
+#include "record/filebytes.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr std::size_t kP = 54; // parameter block of the save variant
+
+// A document with setup values, rows, log, secondary and raw rows.
+void FillDocument(CQEL_VZIVDoc& doc) {
+    doc.m_InitSetDlg.m_strProjectName = "测试工程 A";
+    doc.m_InitSetDlg.m_strPileNo = "P-17";
+    doc.m_InitSetDlg.m_fCarryCapacity = 3000.0f;
+    doc.m_InitSetDlg.m_strStartTime = "08:30:00";
+    doc.m_InitSetDlg.m_Time = 45358.0; // 2024-03-07
+    doc.m_InitSetDlg.m_strDeviceNum = "DEV-42";
+    doc.m_InitSetDlg.m_InitSetAdd.m_fPegModulus = 31.5f;
+    doc.m_InitSetDlg.m_InitSetAdd.m_fMidPegLen = 4.25f;
+    doc.m_strOriginalFileNo = "ORIG-7";
+    doc.m_dLongitude = 113.25;
+    doc.m_dLatitude = 23.125;
+    doc.m_nBeginPointType = 0; // first axis byte 0
+    doc.m_DataSetDlg.m_fMaxLoad = 3000.0f;
+    doc.m_DataSetDlg.m_fSingleLoad = 300.0f; // as the reader derives it from 10 levels
+    doc.m_DataSetDlg.m_ConversionDlg.m_fA = 0.0125f;
+    doc.m_DataSetDlg.m_ConversionDlg.m_fStress[0] = 100.0f;
+    doc.m_DataSetDlg.m_ConversionDlg.m_fPa[0] = 2.5f;
+    for (int c = 0; c < 16; ++c)
+        doc.m_SensorSetDlg.m_bChannel[c] = c < 4;
+    doc.m_bNoExtraPressure = 0;
+    doc.m_bExtraPressureShown[1] = 1;
+
+    CTestData& t = doc.m_TestData;
+    for (int i = 0; i < 3; ++i) {
+        Data_Struct r;
+        r.m_fControlLoad = 300.0f * (i + 1);
+        r.m_strTime = platform::OleDateTime(2024, 3, 7, 8 + i, 30, 0).Format();
+        r.m_fLoad = 301.0f * (i + 1);
+        r.m_fOilPressure = 2.5f * (i + 1);
+        for (int c = 0; c < 16; ++c)
+            r.m_fDisp[c] = c < 4 ? 0.5f * (i + 1) + 0.01f * c : NO_READING;
+        r.m_fPressure[0] = 1.5f * i;
+        t.m_vData.push_back(r);
+    }
+    t.AddLog(3, "1#:修订", 1.25f, 1.5f);
+    t.AddLog(5, "max load", 3000.0f, 3200.0f);
+    for (Log_Struct& e : t.m_vLog)
+        e.m_Time = platform::OleDateTime(2024, 3, 7, 9, 10, 0);
+    DataTemp_Struct temp;
+    temp.m_fControlLoad = 300.0f;
+    temp.m_strTime = "2024-03-07 08:31:00";
+    temp.m_nValue1 = 11;
+    temp.m_nValue2 = 22;
+    t.m_vDataTemp.push_back(temp);
+    t.m_vRawData.push_back(t.m_vData[0]);
+}
+
+void ExpectSameRows(const std::vector<Data_Struct>& a, const std::vector<Data_Struct>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].m_fControlLoad, b[i].m_fControlLoad) << i;
+        EXPECT_EQ(a[i].m_strTime, b[i].m_strTime) << i;
+        EXPECT_EQ(a[i].m_fLoad, b[i].m_fLoad) << i;
+        EXPECT_EQ(a[i].m_fOilPressure, b[i].m_fOilPressure) << i;
+        for (int c = 0; c < 16; ++c)
+            EXPECT_EQ(a[i].m_fDisp[c], b[i].m_fDisp[c]) << i << " gauge " << c;
+        for (int c = 0; c < 8; ++c)
+            EXPECT_EQ(a[i].m_fPressure[c], b[i].m_fPressure[c]) << i << " pressure " << c;
+    }
+}
+
+} // namespace
+
+TEST_F(FileOrgTest, EmptyDocumentLayout) {
+    CQEL_VZIVDoc doc;
+    m_file.SetTestData(&doc.m_SavedData);
+    ASSERT_EQ(m_file.WriteVZ5AFile(Path("empty.qel"), &doc, true), 0);
+    const std::string b = ReadBytes(Path("empty.qel"));
+    ASSERT_EQ(b.size(), 1984u);
+    EXPECT_EQ(b.substr(0, 40), "QEL-VZ-4.2.9-20180724" + std::string(19, ' '));
+    EXPECT_EQ(I32At(b, 1700), 0);  // rows
+    EXPECT_EQ(I32At(b, 1704), 0);  // log
+    EXPECT_EQ(U16At(b, 1972), 10); // after the jack tables and the reserved bytes
+    EXPECT_EQ(I32At(b, 1974), 0);  // secondary rows
+    EXPECT_EQ(U16At(b, 1978), 10);
+    EXPECT_EQ(I32At(b, 1980), 10);                    // raw-row field
+    EXPECT_EQ(static_cast<uint8_t>(b[kP + 1605]), 1); // tail marker
+
+    ASSERT_EQ(m_file.WriteVZ5AFile(Path("empty.org"), &doc, false), 0);
+    const std::string a = ReadBytes(Path("empty.org"));
+    EXPECT_EQ(a.size(), 2054u);
+    EXPECT_EQ(a.substr(0, 40), "QEL-VZ5A-2.3.0-20130618-2.3.60222BG" + std::string(5, ' '));
+}
+
+TEST_F(FileOrgTest, WriterFieldValues) {
+    CQEL_VZIVDoc doc;
+    m_file.SetTestData(&doc.m_SavedData);
+    doc.m_dLongitude = 113.25;
+    for (int c = 0; c < 16; ++c)
+        doc.m_SensorSetDlg.m_bChannel[c] = c == 0;
+    Data_Struct r;
+    r.m_strTime = "08:30:00"; // time of day only: padded to 19
+    r.m_fDisp[0] = 0.004f;
+    r.m_fDisp[1] = 0.004f;
+    doc.m_TestData.m_vData.push_back(r);
+    const int n = static_cast<int>(doc.m_ExpList[0].m_GuiFanList.size());
+    doc.m_DataSetDlg.m_nStandard = n - 2;
+    doc.m_DataSetDlg.m_nFastLoad = 0;
+
+    const std::string b = m_file.BuildVZ5ABytes(&doc, true);
+    EXPECT_EQ(F32At(b, kP + 164), 113.25f);
+    EXPECT_EQ(I32At(b, kP + 694), 13);
+    EXPECT_EQ(doc.m_DataSetDlg.m_nFastLoad, 1);
+    EXPECT_EQ(static_cast<uint8_t>(b[kP + 798]), 1);
+    const std::size_t R = kP + 1646;
+    ASSERT_EQ(I32At(b, R), 1);
+    EXPECT_EQ(b.substr(R + 8, 19), "08:30:00" + std::string(11, ' '));
+    const std::size_t gauges = R + 4 + 31;
+    EXPECT_EQ(F32At(b, gauges), 0.004f); // channel 1 is on
+    EXPECT_EQ(b.substr(gauges + 4, 4), std::string("\x00\x50\xD0\xC5", 4));
+}
+
+TEST_F(FileOrgTest, ReadsSaveFileOfVersion429) {
+    std::unique_ptr<CQEL_VZIVDoc> doc;
+    ASSERT_EQ(Parse(Fixture("vz5a/save_429.qel"), true, doc), 1);
+    const CQEL_VZIVDoc& d = *doc;
+    const CTestData& t = d.m_SavedData;
+    EXPECT_EQ(t.m_nSettingsInFile, 1);
+    EXPECT_EQ(d.m_bFileAxis, 1);
+    EXPECT_EQ(d.m_nBeginPointType, 2);
+    EXPECT_EQ(d.m_AxisSettings.m_bUserXAxis, 1);
+    EXPECT_EQ(d.m_AxisSettings.m_fAxisYMax, 80.0f);
+    EXPECT_EQ(d.m_InitSetDlg.m_strProjectName, "Harbour bridge");
+    EXPECT_EQ(d.m_InitSetDlg.m_strPileNo, "P-17");
+    EXPECT_EQ(d.m_dLongitude, 113.25);
+    EXPECT_EQ(d.m_dLatitude, 23.125);
+    EXPECT_EQ(d.m_InitSetDlg.m_strStartTime, "08:30:00");
+    EXPECT_EQ(t.m_strTestDate, "2024-03-07");
+    EXPECT_EQ(d.m_InitSetDlg.m_InitSetAdd.m_fUpPegLength, 12.5f); // writer's arrangement
+    EXPECT_EQ(d.m_InitSetDlg.m_InitSetAdd.m_fPegDen, 2400.0f);
+    EXPECT_EQ(d.m_InitSetDlg.m_InitSetAdd.m_fMidPegLen, 3.0f);
+    EXPECT_EQ(d.m_InitSetDlg.m_strDeviceNum, "DEV-42");
+    EXPECT_EQ(d.m_strOriginalFileNo, "ORIG-7");
+    EXPECT_EQ(d.m_DataSetDlg.m_nLoadTime[8], 30);
+    EXPECT_EQ(d.m_DataSetDlg.m_ConversionDlg.m_nADH, 3716);
+    EXPECT_EQ(d.m_nPressureFull, 3716);
+    EXPECT_EQ(t.m_fPressureCoef, 0.8125f);
+    EXPECT_EQ(d.m_DataSetDlg.m_ConversionDlg.m_nLength, 9);
+    EXPECT_EQ(d.m_DataSetDlg.m_fSingleLoad, 300.0f);
+    EXPECT_EQ(d.m_bNoExtraPressure, 0);
+    EXPECT_EQ(d.m_bExtraPressureShown[1], 1);
+    EXPECT_EQ(d.m_DataSetDlg.m_ConversionDlg.m_fJackTableB[0], 10.0f);
+    EXPECT_EQ(d.m_DataSetDlg.m_ConversionDlg.m_fJackTableA[7], 27.0f);
+    EXPECT_EQ(std::string(t.m_cChannelFlag, 5), "TTTTF");
+    EXPECT_EQ(d.m_InitSetDlg.m_strComboExpType, d.m_ExpTypeNames[0]);
+    const auto& list = d.m_ExpList[0].m_GuiFanList;
+    ASSERT_GE(d.m_DataSetDlg.m_nStandard, 0);
+    EXPECT_EQ(list[d.m_DataSetDlg.m_nStandard].m_strCode, "JGJ106-2014");
+
+    ASSERT_EQ(t.m_vData.size(), 3u);
+    EXPECT_EQ(t.m_vData[1].m_strTime, "2024-03-07 09:00:00");
+    EXPECT_EQ(t.m_vData[1].m_fLoad, 598.0f);
+    EXPECT_EQ(t.m_vData[2].m_fDisp[3], 0.78f);
+    EXPECT_EQ(t.m_vData[2].m_fPressure[7], 11.5f);
+    EXPECT_EQ(t.m_vOrgData.size(), 3u);
+    // "C-WeiYi" entries stay out of the log.
+    ASSERT_EQ(t.m_vLog.size(), 2u);
+    EXPECT_STREQ(t.m_vLog[0].m_szText, "1#:displacement");
+    EXPECT_EQ(t.m_vLog[1].m_nKind, 5);
+    EXPECT_EQ(t.m_vLog[1].m_Time.Format(), "2024-03-07 09:30:00");
+    ASSERT_EQ(t.m_vDataTemp.size(), 1u);
+    EXPECT_EQ(t.m_vDataTemp[0].m_nValue2, 22);
+    EXPECT_TRUE(t.m_vRawData.empty()); // raw-row field 10
+}
+
+// Variants of the layout by version and tail.
+TEST_F(FileOrgTest, ReadsVersionVariants) {
+    std::unique_ptr<CQEL_VZIVDoc> doc;
+    // Without marker and texts: one attempt, the row count follows at once.
+    ASSERT_EQ(Parse(Fixture("vz5a/save_429_no_tail.qel"), true, doc), 1);
+    EXPECT_EQ(doc->m_SavedData.m_vData.size(), 3u);
+    EXPECT_EQ(doc->m_InitSetDlg.m_strDeviceNum, "");
+    // Texts without the marker: the second attempt reads them.
+    ASSERT_EQ(Parse(Fixture("vz5a/save_429_texts_no_marker.qel"), true, doc), 1);
+    EXPECT_EQ(doc->m_InitSetDlg.m_strDeviceNum, "DEV-42");
+    EXPECT_EQ(doc->m_SavedData.m_vData.size(), 3u);
+
+    // Autosave 2.3.0: 19-byte times, jack flags, adjustment values, raw rows.
+    ASSERT_EQ(Parse(Fixture("vz5a/auto_230.org"), false, doc), 1);
+    EXPECT_EQ(doc->m_bFileAxis, 0);
+    EXPECT_EQ(doc->m_bNoExtraPressure, 0);
+    EXPECT_EQ(doc->m_fGaugeZero[5], 0.5f);
+    EXPECT_EQ(doc->m_SavedData.m_fAdjustValues[5], 0.5f);
+    EXPECT_EQ(doc->m_nSpeedJiazai, 40);
+    EXPECT_EQ(doc->m_InitSetDlg.m_strDeviceNum, "DEV-42");
+    ASSERT_EQ(doc->m_SavedData.m_vRawData.size(), 2u);
+    EXPECT_EQ(doc->m_SavedData.m_vRawData[1].m_fPressure[2], 5.0f);
+
+    // 4.2.7: eight-byte times completed from the date, no jack flags, decimals kept for type 9.
+    ASSERT_EQ(Parse(Fixture("vz5a/save_427_short_times.qel"), true, doc), 1);
+    const auto& rows = doc->m_SavedData.m_vData;
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].m_strTime, "2024-03-07 08:30:00");
+    EXPECT_EQ(rows[2].m_strTime, "2024-03-08 00:10:00");
+    EXPECT_EQ(doc->m_SavedData.m_vLog[0].m_Time.Format(), "2024-03-07 09:10:00");
+    EXPECT_EQ(doc->m_bNoExtraPressure, 1);
+    EXPECT_EQ(doc->m_SensorSetDlg.m_nDecimals, 3);
+    EXPECT_EQ(rows[1].m_fPressure[0], 3.0f); // extension of 4.2.7
+
+    // 3.2.9 saved by the current writer generation carries the curve-axis block.
+    ASSERT_EQ(Parse(Fixture("vz5a/save_329_axis.qel"), true, doc), 1);
+    EXPECT_EQ(doc->m_bFileAxis, 1);
+    EXPECT_EQ(doc->m_InitSetDlg.m_strProjectName, "Harbour bridge");
+    EXPECT_EQ(doc->m_SavedData.m_vData.size(), 3u);
+
+    // An older 3.2.8 file: the self-balanced values right after the start time, AD defaults.
+    ASSERT_EQ(Parse(Fixture("vz5a/save_328_early_add.qel"), true, doc), 1);
+    EXPECT_EQ(doc->m_InitSetDlg.m_InitSetAdd.m_fUpPegLength, 12.5f);
+    EXPECT_EQ(doc->m_InitSetDlg.m_InitSetAdd.m_fRes, 0.75f);
+    EXPECT_EQ(doc->m_DataSetDlg.m_ConversionDlg.m_nADH, 3000);
+    EXPECT_EQ(doc->m_DataSetDlg.m_ConversionDlg.m_nADL, 600);
+}
+
+TEST_F(FileOrgTest, ReadRepairs) {
+    std::unique_ptr<CQEL_VZIVDoc> doc;
+    // Type 11 becomes 0, unit byte 5 becomes 0 with plate area 1; two equal loads become 0.
+    ASSERT_EQ(Parse(Fixture("vz5a/save_429_equal_loads.qel"), true, doc), 1);
+    EXPECT_EQ(doc->m_InitSetDlg.m_nExpType, 0);
+    EXPECT_EQ(doc->m_InitSetDlg.m_nUnitChoice, 0);
+    EXPECT_EQ(doc->m_InitSetDlg.m_fBoardArea, 1.0f);
+    ASSERT_EQ(doc->m_SavedData.m_vData.size(), 2u);
+    EXPECT_EQ(doc->m_SavedData.m_vData[0].m_fLoad, 0.0f);
+    EXPECT_EQ(doc->m_SavedData.m_vData[1].m_fLoad, 0.0f);
+    // A single row keeps its load.
+    ASSERT_EQ(Parse(Fixture("vz5a/save_429_one_row.qel"), true, doc), 1);
+    ASSERT_EQ(doc->m_SavedData.m_vData.size(), 1u);
+    EXPECT_EQ(doc->m_SavedData.m_vData[0].m_fLoad, 301.5f);
+    // An empty log still leaves the extension readable.
+    ASSERT_EQ(Parse(Fixture("vz5a/save_429_empty_log.qel"), true, doc), 1);
+    EXPECT_TRUE(doc->m_SavedData.m_vLog.empty());
+    EXPECT_EQ(doc->m_SavedData.m_vData[0].m_fPressure[1], 2.5f);
+    EXPECT_EQ(doc->m_SavedData.m_vDataTemp.size(), 1u);
+}
+
+// Damaged files give their result code, keep nothing half read and never read past the end.
+TEST_F(FileOrgTest, DamagedFiles) {
+    struct Case {
+        const char* name;
+        bool bSave;
+        int expected;
+        std::size_t rows, log, temp, raw;
+    };
+    const std::vector<Case> cases = {
+        {"damaged_truncated_params.qel", true, 0, 0, 0, 0, 0},
+        {"damaged_truncated_rows.qel", true, 0, 0, 0, 0, 0},
+        {"damaged_row_count.qel", true, 0, 0, 0, 0, 0},
+        {"damaged_row_count_fits_range.qel", true, 0, 0, 0, 0, 0},
+        {"damaged_log_count.qel", true, 0, 3, 0, 0, 0},
+        {"damaged_truncated_log.qel", true, 1, 3, 0, 0, 0},
+        {"damaged_log_too_long.qel", true, 1, 3, 0, 0, 0},
+        {"damaged_truncated_extension.qel", true, 1, 3, 2, 0, 0},
+        {"damaged_secondary_count.qel", true, 1, 3, 2, 0, 0},
+        {"damaged_raw_count.org", false, 1, 3, 2, 1, 0},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CQEL_VZIVDoc> doc;
+        EXPECT_EQ(Parse(Fixture(std::string("vz5a/") + c.name), c.bSave, doc), c.expected) << c.name;
+        const CTestData& t = doc->m_SavedData;
+        EXPECT_EQ(t.m_vData.size(), c.rows) << c.name;
+        EXPECT_EQ(t.m_vLog.size(), c.log) << c.name;
+        EXPECT_EQ(t.m_vDataTemp.size(), c.temp) << c.name;
+        EXPECT_EQ(t.m_vRawData.size(), c.raw) << c.name;
+    }
+    EXPECT_TRUE(m_messages.empty());
+}
+
+// Write, read, write again: the same record and the same bytes.
+TEST_F(FileOrgTest, RoundTrip) {
+    for (bool bSave : {true, false}) {
+        CQEL_VZIVDoc doc;
+        FillDocument(doc);
+        m_file.SetTestData(&doc.m_SavedData);
+        const std::string path = Path(bSave ? "round.qel" : "round.org");
+        ASSERT_EQ(m_file.WriteVZ5AFile(path, &doc, bSave), 0);
+
+        std::unique_ptr<CQEL_VZIVDoc> back;
+        ASSERT_EQ(Parse(path, bSave, back), 1) << bSave;
+        const CTestData& t = back->m_SavedData;
+        ExpectSameRows(t.m_vData, doc.m_SavedData.m_vData);
+        ExpectSameRows(t.m_vRawData, doc.m_SavedData.m_vRawData);
+        ASSERT_EQ(t.m_vLog.size(), 2u);
+        EXPECT_STREQ(t.m_vLog[0].m_szText, doc.m_SavedData.m_vLog[0].m_szText);
+        EXPECT_EQ(t.m_vLog[1].m_fNew, 3200.0f);
+        EXPECT_EQ(t.m_vLog[1].m_Time, doc.m_SavedData.m_vLog[1].m_Time);
+        ASSERT_EQ(t.m_vDataTemp.size(), 1u);
+        EXPECT_EQ(t.m_vDataTemp[0].m_nValue1, 11);
+        EXPECT_EQ(back->m_InitSetDlg.m_strProjectName, "测试工程 A");
+        EXPECT_EQ(back->m_dLongitude, 113.25);
+        EXPECT_EQ(back->m_dLatitude, 23.125);
+        EXPECT_EQ(back->m_InitSetDlg.m_InitSetAdd.m_fPegModulus, 31.5f);
+        EXPECT_EQ(back->m_InitSetDlg.m_InitSetAdd.m_fMidPegLen, 4.25f);
+        EXPECT_EQ(back->m_DataSetDlg.m_ConversionDlg.m_fA, 0.0125f);
+        EXPECT_EQ(back->m_DataSetDlg.m_ConversionDlg.m_fStress[0], 100.0f);
+        EXPECT_EQ(back->m_InitSetDlg.m_strDeviceNum, "DEV-42");
+        EXPECT_EQ(back->m_bExtraPressureShown[1], 1);
+
+        // Written again from what was read: byte for byte the same file.
+        back->m_TestData = back->m_SavedData;
+        CFileORG again;
+        again.SetTestData(&back->m_SavedData);
+        const std::string first = ReadBytes(path), second = again.BuildVZ5ABytes(back.get(), bSave);
+        ASSERT_EQ(first.size(), second.size()) << bSave;
+        for (std::size_t i = 0; i < first.size(); ++i)
+            ASSERT_EQ(first[i], second[i]) << "byte " << i << (bSave ? " save" : " autosave");
+    }
+}
+
+// The standard comes back by its code text also where the number is remapped.
+TEST_F(FileOrgTest, StandardSurvivesRemappedNumber) {
+    for (int type : {0, 1, 5}) {
+        CQEL_VZIVDoc doc;
+        doc.m_InitSetDlg.m_nExpType = type;
+        doc.BuildStandardCatalogue();
+        const int n = static_cast<int>(doc.m_ExpList[type].m_GuiFanList.size());
+        for (int s : {n - 2, n - 1, 0}) {
+            doc.m_DataSetDlg.m_nStandard = s;
+            m_file.SetTestData(&doc.m_SavedData);
+            ASSERT_EQ(m_file.WriteVZ5AFile(Path("std.qel"), &doc, true), 0);
+            std::unique_ptr<CQEL_VZIVDoc> back;
+            ASSERT_EQ(Parse(Path("std.qel"), true, back), 1);
+            EXPECT_EQ(back->m_DataSetDlg.m_nStandard, s) << "type " << type << " standard " << s;
+            EXPECT_EQ(back->m_DataSetDlg.m_bCustomStandard, s == n - 1 ? 1 : 0);
+        }
+    }
+}
+
+// A document read from a version-3 file is written with the header of the block it carries.
+TEST_F(FileOrgTest, VersionThreeDocumentSavesReadably) {
+    std::unique_ptr<CQEL_VZIVDoc> doc;
+    ASSERT_EQ(Parse(Fixture("vz5a/save_328_early_add.qel"), true, doc), 1);
+    doc->m_TestData = doc->m_SavedData;
+    doc->m_nBeginPointType = 1;
+    doc->m_AxisSettings.m_fAxisYMax = 55.0f;
+    CFileORG writer;
+    writer.SetTestData(&doc->m_SavedData);
+    ASSERT_EQ(writer.WriteVZ5AFile(Path("v3.qel"), doc.get(), true), 0);
+    EXPECT_EQ(ReadBytes(Path("v3.qel")).substr(0, 21), "QEL-VZ-4.2.9-20180724");
+    std::unique_ptr<CQEL_VZIVDoc> back;
+    ASSERT_EQ(Parse(Path("v3.qel"), true, back), 1);
+    EXPECT_EQ(back->m_nBeginPointType, 1);
+    EXPECT_EQ(back->m_AxisSettings.m_fAxisYMax, 55.0f);
+    EXPECT_EQ(back->m_InitSetDlg.m_InitSetAdd.m_fUpPegLength, 12.5f);
+    EXPECT_EQ(back->m_SavedData.m_vData.size(), 3u);
+}
+
+TEST_F(FileOrgTest, FailedWriteKeepsOldFile) {
+    CQEL_VZIVDoc doc;
+    m_file.SetTestData(&doc.m_SavedData);
+    EXPECT_EQ(m_file.WriteVZ5AFile(Path("no/such/folder/x.qel"), &doc, true), -1);
+
+    const std::string path = WriteBytes("old.qel", "old contents");
+    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    const bool canStillWrite = QFileInfo(m_dir.path()).isWritable();
+    if (!canStillWrite) { // (running as root ignores the permission)
+        EXPECT_EQ(m_file.WriteVZ5AFile(path, &doc, true), -1);
+        EXPECT_EQ(ReadBytes(path), "old contents");
+    }
+    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(FileOrgTest, ByteReaderStopsAtTheEnd) {
+    const uint8_t data[6] = {1, 0, 0, 0, 'a', 'b'};
+    CByteReader r(data, sizeof data);
+    EXPECT_EQ(r.I32(), 1);
+    EXPECT_FALSE(r.HasItems(1ull << 62, 4));
+    EXPECT_EQ(r.I32(), 0);
+    EXPECT_TRUE(r.Failed());
+    EXPECT_EQ(r.Pos(), 4u);
+    EXPECT_EQ(r.Text(2), "ab");
+}
