@@ -2,6 +2,7 @@
 // Small file-system and clock services shared by start-up, the report mode, the history and the
 // exports.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ struct ProNameClassify {
 };
 
 class CQEL_VZIVDoc;
+class QPrinter;
 class CQEL_VZIVView;
 
 class CCommonFunc {
@@ -32,6 +34,10 @@ public:
     static std::string GetExeDirectory();
     // Local time as 14 digits yyyyMMddhhmmss (from the program clock), for unique file names.
     static std::string GetTimeStamp();
+    // A printer set up as the desktop's default printer (whole document, device copies and
+    // collation), or nullptr when there is none or it cannot be used. Defined with the printing
+    // code of the shell, so the record itself needs no printing library.
+    static std::unique_ptr<QPrinter> GetPrinterDC();
 
     // Opens a test file in a fresh document and returns its project name; installed by the
     // document layer (the grouping needs a whole document to read any generation of file).
