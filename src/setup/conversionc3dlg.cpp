@@ -22,7 +22,7 @@ float CConversionC3Dlg::Ratio(float fFact, float fShow) {
 }
 
 bool CConversionC3Dlg::MeanRatio(const int bCheck[5], const float fXiShu[5], float& fMean) {
-    double sum = 0.0;
+    float sum = 0.0f; // float, as the ratios are
     int count = 0;
     for (int r = 0; r < 5; ++r) {
         if (bCheck[r]) {
@@ -32,7 +32,7 @@ bool CConversionC3Dlg::MeanRatio(const int bCheck[5], const float fXiShu[5], flo
     }
     if (count == 0)
         return false;
-    fMean = static_cast<float>(sum / count);
+    fMean = sum / count;
     return true;
 }
 

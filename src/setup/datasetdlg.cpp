@@ -358,7 +358,7 @@ void CDataSetDlg::OnChangeUnloadLevels() {
     int m = 0;
     StrToInt(text, m);
     m_nUnloadGread = m;
-    if (!m_bCustomLoad && m != 0)
+    if (!m_bCustomLoad)
         BuildUnloadSeries();
     UpdateCustomLevels(0);
 }
@@ -488,8 +488,9 @@ void CDataSetDlg::ApplyStandard(const CExp& entry, int nIndex, bool bSecond, boo
         SetDlgItemInt(1593, m_nLastTime);
         SetDlgItemInt(1598, m_nMaintainTime);
     }
-    const char* customCode = setupui::IsEnglish() ? catalogue::kCustomCodeEnglish : catalogue::kCustomCode;
-    EnableSchemeEdits(g.m_strCode == customCode, bSecond);
+    // The custom standard by its code in either language: a one-decimal document names it
+    // "自定义" also in the English interface.
+    EnableSchemeEdits(catalogue::IsCustomCode(g.m_strCode), bSecond);
 }
 
 void CDataSetDlg::EnableSchemeEdits(bool bCustom, bool bSecond) {
@@ -900,7 +901,7 @@ bool CDataSetDlg::CheckPage() {
         return false;
     }
     if (!m_bCustomLoad) {
-        const double levels = m_fSingleLoad != 0.0f ? std::floor(double(m_fMaxLoad) / m_fSingleLoad) : 0.0;
+        const float levels = m_fSingleLoad != 0.0f ? std::floor(m_fMaxLoad / m_fSingleLoad) : 0.0f;
         if (levels > 100) {
             Box("加载分级太多，请重新输入最大荷载值、首级荷载或单级加荷值！",
                 " Loading level is too much,please re-enter maximum load、first level load or single level "

@@ -186,14 +186,15 @@ int CDataSetDlg::IntervalsToReach(int minutes) const {
 bool CDataSetDlg::PressureCoefficient(const CConversionDlg& conv, int nADH, int nADL, float& fCoef) {
     if (conv.m_nMethod == 3)
         return false;
-    const double d = double(nADH - nADL) * conv.m_fqianstress;
-    if (d == 0.0) {
+    // Float arithmetic throughout, as the float members give it.
+    const float d = (nADH - nADL) * conv.m_fqianstress;
+    if (d == 0.0f) {
         fCoef = 1.0f;
         return true;
     }
     if (conv.m_nMethod == 2)
-        fCoef = static_cast<float>(double(conv.m_fSensorStress) * conv.m_fqianpress / d);
+        fCoef = conv.m_fSensorStress * conv.m_fqianpress / d;
     else
-        fCoef = static_cast<float>(double(conv.m_fSensorStress) * conv.m_fqianpress * conv.m_iqiannumber / d);
+        fCoef = conv.m_fSensorStress * conv.m_fqianpress * conv.m_iqiannumber / d;
     return true;
 }
