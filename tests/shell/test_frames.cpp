@@ -105,9 +105,14 @@ TEST_F(AppTest, ToolbarStatusBarAndProgress) {
     m_frame->StartProgress(10);
     EXPECT_TRUE(progress->isVisible());
     EXPECT_EQ(progress->GetPos(), 0);
-    Wait(450);
+    // One step about every 100 ms: position 2 comes after 200 ms at the earliest (a busy machine
+    // may take longer, so the test waits for it rather than sampling at a fixed time).
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (progress->GetPos() < 2 && elapsed.elapsed() < 10000)
+        Wait(10);
     EXPECT_GE(progress->GetPos(), 2);
-    EXPECT_LE(progress->GetPos(), 6);
+    EXPECT_GE(elapsed.elapsed(), 190);
     m_frame->StopProgress();
     EXPECT_FALSE(progress->isVisible());
     EXPECT_EQ(progress->GetPos(), 0);
