@@ -1,7 +1,5 @@
-#include "document/fileorg_vz6.h"
 #include "fileorg_fixture.h"
 
-#include "platform/core/text.h"
 
 namespace {
 
@@ -40,11 +38,8 @@ TEST_F(FileOrgTest, Vz6ParameterLayoutOfTheFile) {
         const char* file;
         bool bSave;
     } cases[] = {
-        {"vz6_203_org.org", false},
-        {"vz6_204_org.org", false},
-        {"vz6_203_header_204_layout.org", false},
-        {"vz6_202.qel", true},
-        {"vz6_501_save.qel", true},
+        {"vz6_203_org.org", false}, {"vz6_204_org.org", false}, {"vz6_203_header_204_layout.org", false},
+        {"vz6_202.qel", true},      {"vz6_501_save.qel", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
