@@ -1,6 +1,5 @@
 #include "fileorg_fixture.h"
 
-
 namespace {
 
 // Parameter fields of the sample test of tools/fixtures/make_vz6.py, one from each stretch of
