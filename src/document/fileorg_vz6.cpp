@@ -174,7 +174,7 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
     std::size_t headerLen = 0;
     while (headerLen < kHeaderSize && headerLen < nSize && pData[headerLen] != 0)
         ++headerLen;
-    const int cls = vz6::VersionClass(std::string(reinterpret_cast<const char*>(pData), headerLen));
+    int cls = vz6::VersionClass(std::string(reinterpret_cast<const char*>(pData), headerLen));
 
     // ---- Check the whole layout against the file before anything is taken from it ----
     if (nSize < kParamPos)
@@ -185,6 +185,21 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
     const int32_t nDataPos = r.I32();
     const int32_t nLogPos = r.I32();
     const int32_t nAxisPos = r.I32();
+    // The ".ORG" save-as of earlier releases wrote the 2.0.4 parameter groups under the fixed
+    // 2.0.3 header. Every writer puts the data section right behind the parameter groups: when
+    // that span is not the size of the header class's groups but is the size of another class's,
+    // the file holds that class's groups.
+    if (nParamPos > 0 && nDataPos > nParamPos) {
+        const std::size_t span = static_cast<std::size_t>(nDataPos) - static_cast<std::size_t>(nParamPos);
+        if (span != vz6::ParamSize(cls)) {
+            for (int other = 4; other >= 1; --other) {
+                if (vz6::ParamSize(other) == span) {
+                    cls = other;
+                    break;
+                }
+            }
+        }
+    }
     auto within = [&](int32_t pos, std::size_t len) {
         return static_cast<uint64_t>(pos) + len <= static_cast<uint64_t>(nSize);
     };
