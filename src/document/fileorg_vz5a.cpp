@@ -449,15 +449,15 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
     // curve-axis block, the jack flags, the extension and the raw rows.
     const bool writerV3 = bSave && major == 3 && writerDate && ((minor == 2 && patch >= 9) || minor >= 3);
     const bool axisGate = (bSave && major == 4 && ((minor == 2 && patch >= 9) || minor >= 3)) || writerV3;
-    const bool jackGate = (major == 2 && minor >= 3) ||
-                          (major == 4 && ((minor == 2 && patch >= 8) || minor >= 3)) || writerV3;
+    const bool jackGate =
+        (major == 2 && minor >= 3) || (major == 4 && ((minor == 2 && patch >= 8) || minor >= 3)) || writerV3;
     const bool longTimes = (major == 2 && minor >= 3) ||
                            (major == 4 && ((minor == 2 && patch >= 8) || minor >= 3)) ||
                            (major == 3 && bSave && ((minor == 2 && patch >= 8) || minor >= 3));
     const bool extGate = (major == 2 && ((minor == 1 && patch >= 1) || minor >= 2)) ||
                          (major == 4 && ((minor == 2 && patch >= 7) || minor >= 3)) || writerV3;
-    const bool rawGate = (major == 2 && (minor >= 2 || patch >= 2)) ||
-                         (major == 4 && (minor >= 3 || patch >= 7)) || writerV3;
+    const bool rawGate =
+        (major == 2 && (minor >= 2 || patch >= 2)) || (major == 4 && (minor >= 3 || patch >= 7)) || writerV3;
     const std::size_t timeWidth = longTimes ? 19 : 8;
 
     auto lock = rec.Lock();
@@ -633,8 +633,7 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
             // A code can stand twice in a type's list: the number read names the entry when its
             // code is the text (a number the writer remapped names an entry of another code).
             const bool numberNamesText =
-                standardRead >= 0 && standardRead < static_cast<int>(exp.m_GuiFanList.size()) &&
-                [&] {
+                standardRead >= 0 && standardRead < static_cast<int>(exp.m_GuiFanList.size()) && [&] {
                     const std::string code = Trim(exp.m_GuiFanList[standardRead].m_strCode);
                     const std::string other = catalogue::OtherLanguageCode(codeText);
                     return code == codeText || (!other.empty() && code == other);

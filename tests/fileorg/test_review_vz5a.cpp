@@ -9,10 +9,8 @@ TEST_F(FileOrgTest, SaveTailAndRowCount) {
         const char* device;
     };
     const std::vector<Case> cases = {
-        {"save_429_no_tail_one_row.qel", 1, ""},
-        {"save_429_one_row.qel", 1, "DEV-42"},
-        {"save_429_no_tail.qel", 3, ""},
-        {"save_429_texts_no_marker.qel", 3, "DEV-42"},
+        {"save_429_no_tail_one_row.qel", 1, ""}, {"save_429_one_row.qel", 1, "DEV-42"},
+        {"save_429_no_tail.qel", 3, ""},         {"save_429_texts_no_marker.qel", 3, "DEV-42"},
         {"save_429.qel", 3, "DEV-42"},
     };
     for (const Case& c : cases) {
