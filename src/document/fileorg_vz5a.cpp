@@ -445,18 +445,19 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
     const bool v3 = !h.version.empty() && h.version[0] == '3';
     const bool writerDate = h.date40 == m_strDate; // written by the save variant of this layout
 
-    const bool axisGate = bSave && ((major == 4 && ((minor == 2 && patch >= 9) || minor >= 3)) ||
-                                    // version-3 documents saved by this writer carry the block as well
-                                    (major == 3 && writerDate && ((minor == 2 && patch >= 9) || minor >= 3)));
+    // Version-3 documents saved by this writer carry every block of the current layout: the
+    // curve-axis block, the jack flags, the extension and the raw rows.
+    const bool writerV3 = bSave && major == 3 && writerDate && ((minor == 2 && patch >= 9) || minor >= 3);
+    const bool axisGate = (bSave && major == 4 && ((minor == 2 && patch >= 9) || minor >= 3)) || writerV3;
     const bool jackGate =
-        (major == 2 && minor >= 3) || (major == 4 && ((minor == 2 && patch >= 8) || minor >= 3));
+        (major == 2 && minor >= 3) || (major == 4 && ((minor == 2 && patch >= 8) || minor >= 3)) || writerV3;
     const bool longTimes = (major == 2 && minor >= 3) ||
                            (major == 4 && ((minor == 2 && patch >= 8) || minor >= 3)) ||
                            (major == 3 && bSave && ((minor == 2 && patch >= 8) || minor >= 3));
     const bool extGate = (major == 2 && ((minor == 1 && patch >= 1) || minor >= 2)) ||
-                         (major == 4 && ((minor == 2 && patch >= 7) || minor >= 3));
+                         (major == 4 && ((minor == 2 && patch >= 7) || minor >= 3)) || writerV3;
     const bool rawGate =
-        (major == 2 && (minor >= 2 || patch >= 2)) || (major == 4 && (minor >= 3 || patch >= 7));
+        (major == 2 && (minor >= 2 || patch >= 2)) || (major == 4 && (minor >= 3 || patch >= 7)) || writerV3;
     const std::size_t timeWidth = longTimes ? 19 : 8;
 
     auto lock = rec.Lock();
@@ -629,7 +630,17 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
         int found = -1;
         if (typeValid && !codeText.empty()) {
             const CExp& exp = doc.m_ExpList[type];
-            if (type == 0 && codeText == "DBJ15-60-2008") {
+            // A code can stand twice in a type's list: the number read names the entry when its
+            // code is the text (a number the writer remapped names an entry of another code).
+            const bool numberNamesText =
+                standardRead >= 0 && standardRead < static_cast<int>(exp.m_GuiFanList.size()) && [&] {
+                    const std::string code = Trim(exp.m_GuiFanList[standardRead].m_strCode);
+                    const std::string other = catalogue::OtherLanguageCode(codeText);
+                    return code == codeText || (!other.empty() && code == other);
+                }();
+            if (numberNamesText) {
+                found = standardRead;
+            } else if (type == 0 && codeText == "DBJ15-60-2008") {
                 found = catalogue::FindStandard(exp, "DBJ15-60-2008收敛");
             } else {
                 found = catalogue::FindStandard(exp, codeText);
@@ -730,7 +741,11 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
         doc.m_bAutoStart = 0;
         doc.m_nSpeedJiazai = 50;
         doc.m_nSpeedBuzai = 30;
-        const bool marker = r.Has(1) && r.Here()[0] == 1;
+        // The two texts after a marker are blank-padded and hold no zero byte, while a row count
+        // (at most 9999999) has a zero fourth byte: a count whose first byte is 1 is no marker.
+        bool marker = r.Has(1) && r.Here()[0] == 1;
+        if (marker && nAttempt == 1)
+            marker = r.Has(41) && std::memchr(r.Here() + 1, 0, 40) == nullptr;
         if (marker || nAttempt >= 2) {
             if (marker)
                 r.Skip(1);

@@ -1,0 +1,85 @@
+#include "fileorg_fixture.h"
+
+// The tail of a save file: a marker byte of 1 with two blank-padded texts, the texts alone, or
+// nothing; a row count whose first byte is 1 must not be taken for the marker.
+TEST_F(FileOrgTest, SaveTailAndRowCount) {
+    struct Case {
+        const char* name;
+        std::size_t rows;
+        const char* device;
+    };
+    const std::vector<Case> cases = {
+        {"save_429_no_tail_one_row.qel", 1, ""}, {"save_429_one_row.qel", 1, "DEV-42"},
+        {"save_429_no_tail.qel", 3, ""},         {"save_429_texts_no_marker.qel", 3, "DEV-42"},
+        {"save_429.qel", 3, "DEV-42"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CQEL_VZIVDoc> doc;
+        ASSERT_EQ(Parse(Fixture(std::string("vz5a/") + c.name), true, doc), 1) << c.name;
+        const auto& rows = doc->m_SavedData.m_vData;
+        ASSERT_EQ(rows.size(), c.rows) << c.name;
+        EXPECT_EQ(rows[0].m_strTime, "2024-03-07 08:30:00") << c.name;
+        EXPECT_EQ(rows[0].m_fOilPressure, 2.5f) << c.name;
+        EXPECT_EQ(doc->m_InitSetDlg.m_strDeviceNum, c.device) << c.name;
+        EXPECT_EQ(doc->m_SavedData.m_vLog.size(), 2u) << c.name;
+    }
+}
+
+// A version-3 document saved with the writer's date carries every block the writer writes:
+// the jack flags and the extension read back as in a version-4 file.
+TEST_F(FileOrgTest, WriterDatedVersionThreeFileReadsWhole) {
+    for (const char* name : {"save_329_axis.qel", "save_429.qel"}) {
+        std::unique_ptr<CQEL_VZIVDoc> doc;
+        ASSERT_EQ(Parse(Fixture(std::string("vz5a/") + name), true, doc), 1) << name;
+        const CTestData& t = doc->m_SavedData;
+        EXPECT_EQ(doc->m_bNoExtraPressure, 0) << name;
+        EXPECT_EQ(doc->m_bExtraPressureShown[1], 1) << name;
+        EXPECT_EQ(doc->m_DataSetDlg.m_ConversionDlg.m_fJackTableA[7], 27.0f) << name;
+        ASSERT_EQ(t.m_vData.size(), 3u) << name;
+        EXPECT_EQ(t.m_vData[2].m_fPressure[7], 11.5f) << name;
+        EXPECT_EQ(t.m_vOrgData[2].m_fPressure[7], 11.5f) << name;
+        ASSERT_EQ(t.m_vDataTemp.size(), 1u) << name;
+        EXPECT_EQ(t.m_vDataTemp[0].m_nValue2, 22) << name;
+    }
+    // An older version-3 file (another date) keeps the version-3 reading: no jack flags.
+    std::unique_ptr<CQEL_VZIVDoc> doc;
+    ASSERT_EQ(Parse(Fixture("vz5a/save_328_early_add.qel"), true, doc), 1);
+    EXPECT_EQ(doc->m_bNoExtraPressure, 1);
+    EXPECT_TRUE(doc->m_SavedData.m_vDataTemp.empty());
+}
+
+// A test type whose catalogue lists one code twice reopens the standard the file names by
+// number, not the first one with that code.
+TEST_F(FileOrgTest, StandardWithRepeatedCodeKeepsItsNumber) {
+    std::unique_ptr<CQEL_VZIVDoc> doc;
+    ASSERT_EQ(Parse(Fixture("vz5a/save_429_type9_second_of_two_codes.qel"), true, doc), 1);
+    EXPECT_EQ(doc->m_InitSetDlg.m_nExpType, 9);
+    ASSERT_EQ(doc->m_ExpList[9].m_GuiFanList[12].m_strCode, "DBJ/T15-60-2019");
+    EXPECT_EQ(doc->m_DataSetDlg.m_nStandard, 12);
+    EXPECT_EQ(doc->m_SavedData.m_nStandard, 12);
+}
+
+// Every standard of every test type, in both languages, comes back from a saved file.
+TEST_F(FileOrgTest, EveryStandardSurvivesSaving) {
+    for (int language : {labels::LANGUAGE_CHINESE, labels::LANGUAGE_ENGLISH}) {
+        labels::SetUiLanguageSource([language] { return language; });
+        CQEL_VZIVDoc probe;
+        probe.BuildStandardCatalogue();
+        const int types = static_cast<int>(probe.m_ExpList.size());
+        for (int type = 0; type < types && type <= 10; ++type) {
+            const int n = static_cast<int>(probe.m_ExpList[type].m_GuiFanList.size());
+            for (int s = 0; s < n; ++s) {
+                CQEL_VZIVDoc doc;
+                doc.m_InitSetDlg.m_nExpType = type;
+                doc.BuildStandardCatalogue();
+                doc.m_DataSetDlg.m_nStandard = s;
+                m_file.SetTestData(&doc.m_SavedData);
+                ASSERT_EQ(m_file.WriteVZ5AFile(Path("std.qel"), &doc, true), 0);
+                std::unique_ptr<CQEL_VZIVDoc> back;
+                ASSERT_EQ(Parse(Path("std.qel"), true, back), 1);
+                EXPECT_EQ(back->m_DataSetDlg.m_nStandard, s)
+                    << "language " << language << " type " << type << " standard " << s;
+            }
+        }
+    }
+}
