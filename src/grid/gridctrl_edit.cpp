@@ -77,14 +77,7 @@ void CGridCtrl::CreateInPlaceEditControl(QRect rect, unsigned dwStyle, int nID, 
             OnEndEditCell(nRow, nCol, value);
             InvalidateCellRect(CCellID(nRow, nCol));
             NotifyParent(nRow, nCol, NotifyEndLabelEdit);
-            QPointer<CGridCtrl> self(this);
-            QMetaObject::invokeMethod(
-                this,
-                [self, nRow, nCol] {
-                    if (self)
-                        emit self->GridEndEdit(nRow, nCol);
-                },
-                Qt::QueuedConnection);
+            PostEndEdit(nRow, nCol);
             viewport()->update();
         }
         m_bEditing = 0;
