@@ -337,6 +337,46 @@ void CConversionDlg::ShowPage(int nTab, int nPrevTab) {
 
 // ---- OK ----
 
+template <class Page> void CConversionDlg::TakeSharedPage(const Page& page) {
+    m_fqianpress = page.m_fqianpress;
+    m_fqianstress = page.m_fqianstress;
+    m_fSensorStress = page.m_fSensorStress;
+    m_iqiannumber = page.m_iqiannumber;
+    m_bEquation = page.m_bEquation ? 1 : 0;
+    m_fA = page.m_fA;
+    m_fB = page.m_fB;
+}
+
+template <class Page>
+bool CConversionDlg::CheckPressuresAndLimits(const Page& page, unsigned nPressureIcon, unsigned nOrderIcon) {
+    if (page.m_fqianstress < 0.0001f) {
+        setupui::Warn(this, "计算得到的千斤顶压强值等于或者小于零，请重新输入！",
+                      "The calculated Jack pressure is equal to or less than zero. Please re-enter it！",
+                      nPressureIcon);
+        return false;
+    }
+    if (page.m_fSensorStress < 0.0001f) {
+        setupui::Warn(this, "请填写传感器压强值", "Please fill in the sensor pressure value",
+                      MB_ICONINFORMATION);
+        return false;
+    }
+    if (page.m_fqianpress < 0.0001f) {
+        setupui::Warn(this, "请填写千斤顶压力值", "Please fill in the jack force value", MB_ICONINFORMATION);
+        return false;
+    }
+    m_nADH = page.m_nADH;
+    m_nADL = page.m_nADL;
+    if (m_nADH == 0) {
+        setupui::Warn(this, "参数上限为0!", "Parameter upper limit is 0!", MB_ICONSTOP);
+        return false;
+    }
+    if (m_nADH < m_nADL) {
+        setupui::Warn(this, "ADH不应该比ADL小!", "ADH should not be less than ADL!", nOrderIcon);
+        return false;
+    }
+    return true;
+}
+
 bool CConversionDlg::OkRatedPage() {
     CConversionC1Dlg& page = *m_pRatedPage;
     m_nMethod = 0;
@@ -369,13 +409,7 @@ bool CConversionDlg::OkRatedPage() {
         setupui::Warn(this, "ADH不应该比ADL小!", "ADH should not be less than ADL!", MB_ICONSTOP);
         return false;
     }
-    m_fqianpress = page.m_fqianpress;
-    m_fqianstress = page.m_fqianstress;
-    m_fSensorStress = page.m_fSensorStress;
-    m_iqiannumber = page.m_iqiannumber;
-    m_bEquation = page.m_bEquation ? 1 : 0;
-    m_fA = page.m_fA;
-    m_fB = page.m_fB;
+    TakeSharedPage(page);
     return true;
 }
 
@@ -385,31 +419,8 @@ bool CConversionDlg::OkTablePage() {
     page.UpdateData(true);
     if (repaired)
         page.Recalculate(page.m_bEquation);
-    if (page.m_fqianstress < 0.0001f) {
-        setupui::Warn(this, "计算得到的千斤顶压强值等于或者小于零，请重新输入！",
-                      "The calculated Jack pressure is equal to or less than zero. Please re-enter it！",
-                      MB_ICONSTOP);
+    if (!CheckPressuresAndLimits(page, MB_ICONSTOP, MB_ICONEXCLAMATION))
         return false;
-    }
-    if (page.m_fSensorStress < 0.0001f) {
-        setupui::Warn(this, "请填写传感器压强值", "Please fill in the sensor pressure value",
-                      MB_ICONINFORMATION);
-        return false;
-    }
-    if (page.m_fqianpress < 0.0001f) {
-        setupui::Warn(this, "请填写千斤顶压力值", "Please fill in the jack force value", MB_ICONINFORMATION);
-        return false;
-    }
-    m_nADH = page.m_nADH;
-    m_nADL = page.m_nADL;
-    if (m_nADH == 0) {
-        setupui::Warn(this, "参数上限为0!", "Parameter upper limit is 0!", MB_ICONSTOP);
-        return false;
-    }
-    if (m_nADH < m_nADL) {
-        setupui::Warn(this, "ADH不应该比ADL小!", "ADH should not be less than ADL!", MB_ICONEXCLAMATION);
-        return false;
-    }
     m_nMethod = 1;
     for (int i = 0; i < 10; ++i) {
         const float f = page.m_fStress[i], p = page.m_fPa[i];
@@ -445,13 +456,7 @@ bool CConversionDlg::OkTablePage() {
                       MB_ICONINFORMATION);
         return false;
     }
-    m_fqianpress = page.m_fqianpress;
-    m_fqianstress = page.m_fqianstress;
-    m_fSensorStress = page.m_fSensorStress;
-    m_iqiannumber = page.m_iqiannumber;
-    m_bEquation = page.m_bEquation ? 1 : 0;
-    m_fA = page.m_fA;
-    m_fB = page.m_fB;
+    TakeSharedPage(page);
     return true;
 }
 
@@ -459,31 +464,8 @@ bool CConversionDlg::OkEquationPage() {
     CConversionC4Dlg& page = *m_pEquationPage;
     page.FixInputTexts();
     page.UpdateData(true);
-    if (page.m_fqianstress < 0.0001f) {
-        setupui::Warn(this, "计算得到的千斤顶压强值等于或者小于零，请重新输入！",
-                      "The calculated Jack pressure is equal to or less than zero. Please re-enter it！",
-                      MB_ICONINFORMATION);
+    if (!CheckPressuresAndLimits(page, MB_ICONINFORMATION, MB_ICONSTOP))
         return false;
-    }
-    if (page.m_fSensorStress < 0.0001f) {
-        setupui::Warn(this, "请填写传感器压强值", "Please fill in the sensor pressure value",
-                      MB_ICONINFORMATION);
-        return false;
-    }
-    if (page.m_fqianpress < 0.0001f) {
-        setupui::Warn(this, "请填写千斤顶压力值", "Please fill in the jack force value", MB_ICONINFORMATION);
-        return false;
-    }
-    m_nADH = page.m_nADH;
-    m_nADL = page.m_nADL;
-    if (m_nADH == 0) {
-        setupui::Warn(this, "参数上限为0!", "Parameter upper limit is 0!", MB_ICONSTOP);
-        return false;
-    }
-    if (m_nADH < m_nADL) {
-        setupui::Warn(this, "ADH不应该比ADL小!", "ADH should not be less than ADL!", MB_ICONSTOP);
-        return false;
-    }
     m_nMethod = 2;
     if (!page.m_bEquation) {
         int used = 0;
