@@ -18,6 +18,35 @@ GridShellHooks& Hooks() {
 quint32 SelKey(int row, int col) {
     return static_cast<quint32>(col) * 65536u + static_cast<quint32>(row);
 }
+// Applies set to the cell at (nRow, nCol); false when there is no such cell.
+template <typename Set> bool SetCellValue(const CGridCtrl& grid, int nRow, int nCol, Set set) {
+    CGridCell* cell = grid.GetCell(nRow, nCol);
+    if (!cell)
+        return false;
+    set(*cell);
+    return true;
+}
+// True when no cell of the block from (r, c) over n more rows and m more columns is covered or
+// has a span of its own.
+bool BlockIsFree(const CGridCtrl& grid, int r, int c, int n, int m) {
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= m; ++j) {
+            const CGridCell* cell = grid.GetCell(r + i, c + j);
+            if (cell->m_nCovered == 1 || cell->m_nRowSpan > 0 || cell->m_nColSpan > 0)
+                return false;
+        }
+    return true;
+}
+// Calls fn(cell, i, j) for every existing cell of that block except its master at (r, c).
+template <typename Fn> void ForEachCoveredCell(const CGridCtrl& grid, int r, int c, int n, int m, Fn fn) {
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= m; ++j) {
+            if (i == 0 && j == 0)
+                continue;
+            if (CGridCell* cell = grid.GetCell(r + i, c + j))
+                fn(*cell, i, j);
+        }
+}
 } // namespace
 
 void CGridCtrl::SetShellHooks(GridShellHooks hooks) {
@@ -245,11 +274,7 @@ QString CGridCtrl::GetItemText(int nRow, int nCol) const {
 }
 
 bool CGridCtrl::SetItemText(int nRow, int nCol, const QString& str) {
-    CGridCell* cell = GetCell(nRow, nCol);
-    if (!cell)
-        return false;
-    cell->SetText(str);
-    return true;
+    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.SetText(str); });
 }
 
 unsigned CGridCtrl::GetItemState(int nRow, int nCol) const {
@@ -281,11 +306,7 @@ unsigned CGridCtrl::GetItemFormat(int nRow, int nCol) const {
 }
 
 bool CGridCtrl::SetItemFormat(int nRow, int nCol, unsigned nFormat) {
-    CGridCell* cell = GetCell(nRow, nCol);
-    if (!cell)
-        return false;
-    cell->m_nFormat = nFormat;
-    return true;
+    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.m_nFormat = nFormat; });
 }
 
 int CGridCtrl::GetItemImage(int nRow, int nCol) const {
@@ -294,11 +315,7 @@ int CGridCtrl::GetItemImage(int nRow, int nCol) const {
 }
 
 bool CGridCtrl::SetItemImage(int nRow, int nCol, int iImage) {
-    CGridCell* cell = GetCell(nRow, nCol);
-    if (!cell)
-        return false;
-    cell->m_nImage = iImage;
-    return true;
+    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.m_nImage = iImage; });
 }
 
 QFont CGridCtrl::GetItemFont(int nRow, int nCol) const {
@@ -307,11 +324,7 @@ QFont CGridCtrl::GetItemFont(int nRow, int nCol) const {
 }
 
 bool CGridCtrl::SetItemFont(int nRow, int nCol, const QFont& font) {
-    CGridCell* cell = GetCell(nRow, nCol);
-    if (!cell)
-        return false;
-    cell->SetFont(font);
-    return true;
+    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.SetFont(font); });
 }
 
 QColor CGridCtrl::GetItemBkColour(int nRow, int nCol) const {
@@ -320,11 +333,7 @@ QColor CGridCtrl::GetItemBkColour(int nRow, int nCol) const {
 }
 
 bool CGridCtrl::SetItemBkColour(int nRow, int nCol, const QColor& cr) {
-    CGridCell* cell = GetCell(nRow, nCol);
-    if (!cell)
-        return false;
-    cell->SetBkClr(cr);
-    return true;
+    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.SetBkClr(cr); });
 }
 
 QColor CGridCtrl::GetItemFgColour(int nRow, int nCol) const {
@@ -333,11 +342,7 @@ QColor CGridCtrl::GetItemFgColour(int nRow, int nCol) const {
 }
 
 bool CGridCtrl::SetItemFgColour(int nRow, int nCol, const QColor& cr) {
-    CGridCell* cell = GetCell(nRow, nCol);
-    if (!cell)
-        return false;
-    cell->SetFgClr(cr);
-    return true;
+    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.SetFgClr(cr); });
 }
 
 qintptr CGridCtrl::GetItemData(int nRow, int nCol) const {
@@ -346,11 +351,7 @@ qintptr CGridCtrl::GetItemData(int nRow, int nCol) const {
 }
 
 bool CGridCtrl::SetItemData(int nRow, int nCol, qintptr lParam) {
-    CGridCell* cell = GetCell(nRow, nCol);
-    if (!cell)
-        return false;
-    cell->m_lParam = lParam;
-    return true;
+    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.m_lParam = lParam; });
 }
 
 bool CGridCtrl::GetModified(int nRow, int nCol) const {
@@ -381,6 +382,22 @@ void CGridCtrl::SetModified(bool bModified, int nRow, int nCol) {
 
 // --- counts and sizes -------------------------------------------------------------------------
 
+void CGridCtrl::RelayoutAfterResize() {
+    InvalidateSizeCache();
+    if (m_bAllowDraw) {
+        ResetScrollBars();
+        viewport()->update();
+    }
+}
+
+void CGridCtrl::DestroyCell(int nRow, int nCol) {
+    CGridCell* cell = m_RowData[nRow][nCol];
+    if (cell->m_nState & CGridCell::StateSelected)
+        m_SelectedCellMap.erase(SelKey(nRow, nCol));
+    EmptyCell(cell, nRow, nCol);
+    delete cell;
+}
+
 bool CGridCtrl::SetRowCount(int nRows) {
     if (nRows < 0)
         return false;
@@ -395,11 +412,7 @@ bool CGridCtrl::SetRowCount(int nRows) {
     if (nRows < nOld) {
         for (int r = nRows; r < nOld; ++r) {
             for (int c = 0; c < static_cast<int>(m_RowData[r].size()); ++c) {
-                CGridCell* cell = m_RowData[r][c];
-                if (cell->m_nState & CGridCell::StateSelected)
-                    m_SelectedCellMap.erase(SelKey(r, c));
-                EmptyCell(cell, r, c);
-                delete cell;
+                DestroyCell(r, c);
             }
         }
         for (auto it = m_PrevSelectedCellMap.begin(); it != m_PrevSelectedCellMap.end();)
@@ -416,11 +429,7 @@ bool CGridCtrl::SetRowCount(int nRows) {
                 row[c] = CreateCell(r, c);
         }
     }
-    InvalidateSizeCache();
-    if (m_bAllowDraw) {
-        ResetScrollBars();
-        viewport()->update();
-    }
+    RelayoutAfterResize();
     return true;
 }
 
@@ -438,11 +447,7 @@ bool CGridCtrl::SetColumnCount(int nCols) {
     if (nCols < nOld) {
         for (int r = 0; r < m_nRows; ++r) {
             for (int c = nCols; c < nOld; ++c) {
-                CGridCell* cell = m_RowData[r][c];
-                if (cell->m_nState & CGridCell::StateSelected)
-                    m_SelectedCellMap.erase(SelKey(r, c));
-                EmptyCell(cell, r, c);
-                delete cell;
+                DestroyCell(r, c);
             }
         }
         for (auto it = m_PrevSelectedCellMap.begin(); it != m_PrevSelectedCellMap.end();)
@@ -456,11 +461,7 @@ bool CGridCtrl::SetColumnCount(int nCols) {
             row[c] = CreateCell(r, c);
     }
     m_arColWidths.resize(nCols, m_nDefCellWidth);
-    InvalidateSizeCache();
-    if (m_bAllowDraw) {
-        ResetScrollBars();
-        viewport()->update();
-    }
+    RelayoutAfterResize();
     return true;
 }
 
@@ -472,11 +473,7 @@ bool CGridCtrl::SetFixedRowCount(int nFixedRows) {
     if (m_idCurrentCell.row < nFixedRows)
         SetFocusCell(-1, -1);
     m_nFixedRows = nFixedRows;
-    InvalidateSizeCache();
-    if (m_bAllowDraw) {
-        ResetScrollBars();
-        viewport()->update();
-    }
+    RelayoutAfterResize();
     return true;
 }
 
@@ -488,11 +485,7 @@ bool CGridCtrl::SetFixedColumnCount(int nFixedCols) {
     if (m_idCurrentCell.col < nFixedCols)
         SetFocusCell(-1, -1);
     m_nFixedCols = nFixedCols;
-    InvalidateSizeCache();
-    if (m_bAllowDraw) {
-        ResetScrollBars();
-        viewport()->update();
-    }
+    RelayoutAfterResize();
     return true;
 }
 
@@ -857,12 +850,8 @@ bool CGridCtrl::SortTextItems(int nCol, bool bAscending, int low, int high) {
 void CGridCtrl::MergeCells(int r, int c, int n, int m, int nLock) {
     if (n < 0 || m < 0 || !IsValid(r, c) || !IsValid(r + n, c + m) || IsCellFixed(r, c))
         return;
-    for (int i = 0; i <= n; ++i)
-        for (int j = 0; j <= m; ++j) {
-            const CGridCell* cell = GetCell(r + i, c + j);
-            if (cell->m_nCovered == 1 || cell->m_nRowSpan > 0 || cell->m_nColSpan > 0)
-                return;
-        }
+    if (!BlockIsFree(*this, r, c, n, m))
+        return;
     CGridCell* master = GetCell(r, c);
     if (n > 0) {
         master->m_nMergeDown = 1;
@@ -873,45 +862,33 @@ void CGridCtrl::MergeCells(int r, int c, int n, int m, int nLock) {
         master->m_nColSpan = m;
     }
     master->m_nLock = nLock;
-    for (int i = 0; i <= n; ++i)
-        for (int j = 0; j <= m; ++j) {
-            if (i == 0 && j == 0)
-                continue;
-            CGridCell* cell = GetCell(r + i, c + j);
-            cell->m_nCovered = 1;
-            cell->m_nMasterRow = r;
-            cell->m_nMasterCol = c;
-            cell->m_nLock = nLock;
-            if (j < m)
-                cell->m_nMergeRight = 1;
-            if (i < n)
-                cell->m_nMergeDown = 1;
-        }
+    ForEachCoveredCell(*this, r, c, n, m, [&](CGridCell& cell, int i, int j) {
+        cell.m_nCovered = 1;
+        cell.m_nMasterRow = r;
+        cell.m_nMasterCol = c;
+        cell.m_nLock = nLock;
+        if (j < m)
+            cell.m_nMergeRight = 1;
+        if (i < n)
+            cell.m_nMergeDown = 1;
+    });
 }
 
 bool CGridCtrl::JoinCells(int r, int c, int n, int m) {
     if (n < 0 || m < 0 || !IsValid(r, c) || !IsValid(r + n, c + m) || !IsCellFixed(r + n, c + m))
         return false;
-    for (int i = 0; i <= n; ++i)
-        for (int j = 0; j <= m; ++j) {
-            const CGridCell* cell = GetCell(r + i, c + j);
-            if (cell->m_nCovered == 1 || cell->m_nRowSpan > 0 || cell->m_nColSpan > 0)
-                return false;
-        }
+    if (!BlockIsFree(*this, r, c, n, m))
+        return false;
     CGridCell* master = GetCell(r, c);
     if (n > 0)
         master->m_nRowSpan = n;
     if (m > 0)
         master->m_nColSpan = m;
-    for (int i = 0; i <= n; ++i)
-        for (int j = 0; j <= m; ++j) {
-            if (i == 0 && j == 0)
-                continue;
-            CGridCell* cell = GetCell(r + i, c + j);
-            cell->m_nCovered = 1;
-            cell->m_nMasterRow = r;
-            cell->m_nMasterCol = c;
-        }
+    ForEachCoveredCell(*this, r, c, n, m, [&](CGridCell& cell, int, int) {
+        cell.m_nCovered = 1;
+        cell.m_nMasterRow = r;
+        cell.m_nMasterCol = c;
+    });
     return true;
 }
 
@@ -921,20 +898,14 @@ void CGridCtrl::UnmergeCells(int r, int c) {
         return;
     const int n = master->m_nRowSpan;
     const int m = master->m_nColSpan;
-    for (int i = 0; i <= n; ++i)
-        for (int j = 0; j <= m; ++j) {
-            if (i == 0 && j == 0)
-                continue;
-            CGridCell* cell = GetCell(r + i, c + j);
-            if (!cell)
-                continue;
-            cell->m_nCovered = 0;
-            cell->m_nMasterRow = 0;
-            cell->m_nMasterCol = 0;
-            cell->m_nLock = 0;
-            cell->m_nMergeRight = 0;
-            cell->m_nMergeDown = 0;
-        }
+    ForEachCoveredCell(*this, r, c, n, m, [](CGridCell& cell, int, int) {
+        cell.m_nCovered = 0;
+        cell.m_nMasterRow = 0;
+        cell.m_nMasterCol = 0;
+        cell.m_nLock = 0;
+        cell.m_nMergeRight = 0;
+        cell.m_nMergeDown = 0;
+    });
     master->m_nLock = 0;
     master->m_nMergeRight = 0;
     master->m_nMergeDown = 0;

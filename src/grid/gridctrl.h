@@ -393,6 +393,11 @@ protected:
     void ApplyScroll(bool bVertical, int nNewPos);
     void OnScrollAction(bool bVertical, int action);
     void InvalidateSizeCache() const { m_bRowPosDirty = m_bColPosDirty = true; }
+    // After a change of the row or column count: sizes recomputed, scroll bars and view
+    // refreshed when drawing is allowed.
+    void RelayoutAfterResize();
+    // Takes a cell out of the selection, empties and frees it (its slot is left dangling).
+    void DestroyCell(int nRow, int nCol);
     void RebuildPositions() const;
     // Sum of the heights of rows [0, nRow) / widths of columns [0, nCol).
     long RowStart(int nRow) const;

@@ -13,6 +13,22 @@
 
 using namespace gridfmt;
 
+namespace {
+// Sets or clears a valid cell's drop-target mark and redraws the cell.
+void MarkDropTarget(CGridCtrl& grid, const CCellID& cell, bool bOn) {
+    if (!grid.IsValid(cell))
+        return;
+    const unsigned state = grid.GetItemState(cell.row, cell.col);
+    grid.SetItemState(cell.row, cell.col,
+                      bOn ? state | CGridCell::StateDropTarget : state & ~CGridCell::StateDropTarget);
+    grid.RedrawCell(cell.row, cell.col);
+}
+// A drop copies with Ctrl held, otherwise it moves.
+Qt::DropAction DropActionFor(Qt::KeyboardModifiers mods) {
+    return (mods & Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction;
+}
+} // namespace
+
 // --- editing ----------------------------------------------------------------------------------
 
 void CGridCtrl::EndOpenEdit() {
@@ -77,14 +93,7 @@ void CGridCtrl::CreateInPlaceEditControl(QRect rect, unsigned dwStyle, int nID, 
             OnEndEditCell(nRow, nCol, value);
             InvalidateCellRect(CCellID(nRow, nCol));
             NotifyParent(nRow, nCol, NotifyEndLabelEdit);
-            QPointer<CGridCtrl> self(this);
-            QMetaObject::invokeMethod(
-                this,
-                [self, nRow, nCol] {
-                    if (self)
-                        emit self->GridEndEdit(nRow, nCol);
-                },
-                Qt::QueuedConnection);
+            PostEndEdit(nRow, nCol);
             viewport()->update();
         }
         m_bEditing = 0;
@@ -326,9 +335,8 @@ void CGridCtrl::dragEnterEvent(QDragEnterEvent* e) {
     const CCellID cell = GetCellFromPt(e->position().toPoint(), false);
     if (IsValid(cell) && IsCellEditable(cell)) {
         m_LastDragOverCell = cell;
-        SetItemState(cell.row, cell.col, GetItemState(cell.row, cell.col) | CGridCell::StateDropTarget);
-        RedrawCell(cell.row, cell.col);
-        e->setDropAction((e->modifiers() & Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction);
+        MarkDropTarget(*this, cell, true);
+        e->setDropAction(DropActionFor(e->modifiers()));
         e->accept();
         return;
     }
@@ -340,12 +348,7 @@ void CGridCtrl::dragEnterEvent(QDragEnterEvent* e) {
 void CGridCtrl::dragMoveEvent(QDragMoveEvent* e) {
     const CCellID cell = GetCellFromPt(e->position().toPoint(), false);
     if (!e->mimeData()->hasText() || !m_bEditable || !IsValid(cell)) {
-        if (IsValid(m_LastDragOverCell)) {
-            SetItemState(m_LastDragOverCell.row, m_LastDragOverCell.col,
-                         GetItemState(m_LastDragOverCell.row, m_LastDragOverCell.col) &
-                             ~CGridCell::StateDropTarget);
-            RedrawCell(m_LastDragOverCell.row, m_LastDragOverCell.col);
-        }
+        MarkDropTarget(*this, m_LastDragOverCell, false);
         m_LastDragOverCell = CCellID();
         e->ignore();
         return;
@@ -355,27 +358,16 @@ void CGridCtrl::dragMoveEvent(QDragMoveEvent* e) {
         return;
     }
     if (cell != m_LastDragOverCell) {
-        if (IsValid(m_LastDragOverCell)) {
-            SetItemState(m_LastDragOverCell.row, m_LastDragOverCell.col,
-                         GetItemState(m_LastDragOverCell.row, m_LastDragOverCell.col) &
-                             ~CGridCell::StateDropTarget);
-            RedrawCell(m_LastDragOverCell.row, m_LastDragOverCell.col);
-        }
+        MarkDropTarget(*this, m_LastDragOverCell, false);
         m_LastDragOverCell = cell;
-        SetItemState(cell.row, cell.col, GetItemState(cell.row, cell.col) | CGridCell::StateDropTarget);
-        RedrawCell(cell.row, cell.col);
+        MarkDropTarget(*this, cell, true);
     }
-    e->setDropAction((e->modifiers() & Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction);
+    e->setDropAction(DropActionFor(e->modifiers()));
     e->accept();
 }
 
 void CGridCtrl::dragLeaveEvent(QDragLeaveEvent*) {
-    if (IsValid(m_LastDragOverCell)) {
-        SetItemState(m_LastDragOverCell.row, m_LastDragOverCell.col,
-                     GetItemState(m_LastDragOverCell.row, m_LastDragOverCell.col) &
-                         ~CGridCell::StateDropTarget);
-        RedrawCell(m_LastDragOverCell.row, m_LastDragOverCell.col);
-    }
+    MarkDropTarget(*this, m_LastDragOverCell, false);
     m_LastDragOverCell = CCellID();
 }
 
@@ -389,7 +381,7 @@ void CGridCtrl::dropEvent(QDropEvent* e) {
     SetItemState(cell.row, cell.col, GetItemState(cell.row, cell.col) & ~CGridCell::StateDropTarget);
     m_LastDragOverCell = CCellID();
     const bool pasted = PasteTextToGrid(cell, e->mimeData());
-    e->setDropAction((e->modifiers() & Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction);
+    e->setDropAction(DropActionFor(e->modifiers()));
     if (pasted)
         e->accept();
     else

@@ -83,9 +83,7 @@ bool CConversionC2Dlg::OnInitDialog() {
     setupui::TranslateDialog(this, IDD);
     for (int id : {1173, 1212, 1256})
         GetDlgItem(id)->EnableWindow(false);
-    CDlgItem* combo = GetDlgItem(1258);
-    for (int i = 1; i <= 9; ++i)
-        combo->AddString(QString::number(i));
+    conversionpage::FillJackCountCombo(this);
     ShowJackCount();
     CheckDlgButton(1267, m_bEquation ? BST_CHECKED : BST_UNCHECKED);
     UpdateData(false);
@@ -95,8 +93,7 @@ bool CConversionC2Dlg::OnInitDialog() {
 }
 
 void CConversionC2Dlg::ShowJackCount() {
-    if (CDlgItem* combo = GetDlgItem(1258))
-        combo->SetCurSel(m_iqiannumber >= 1 && m_iqiannumber <= 9 ? m_iqiannumber - 1 : -1);
+    conversionpage::ShowJackCount(this, m_iqiannumber);
 }
 
 float CConversionC2Dlg::Recalculate(bool bEquation) {
@@ -187,22 +184,12 @@ bool CConversionC2Dlg::PreTranslateMessage(MSG* pMsg) {
 }
 
 bool CConversionC2Dlg::OnCommand(int id, int code) {
-    if (setupui::SoftKeyboard()) {
-        if (id == 1258 && code == CBN_SETFOCUS) {
-            if (const int n = conversionpage::RunJackCountChoice(this)) {
-                m_iqiannumber = n;
-                OnSelchangeJackNum();
-            }
-            return true;
-        }
-        if (code == EN_SETFOCUS) {
-            SetFocus();
-            if (auto value = setupui::RunNumPad(this, id)) {
-                SetDlgItemText(id, *value);
-                Recalculate(m_bEquation);
-            }
-            return true;
-        }
-    }
+    if (conversionpage::JackCountPopup(this, id, code, [this](int n) {
+            m_iqiannumber = n;
+            OnSelchangeJackNum();
+        }))
+        return true;
+    if (conversionpage::KeypadForEdit(this, id, code, [this] { Recalculate(m_bEquation); }))
+        return true;
     return CDialog::OnCommand(id, code);
 }

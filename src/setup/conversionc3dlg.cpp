@@ -85,14 +85,10 @@ void CConversionC3Dlg::OnKillfocusRow(int row) {
 }
 
 bool CConversionC3Dlg::OnCommand(int id, int code) {
-    if (setupui::SoftKeyboard() && code == EN_SETFOCUS) {
-        SetFocus();
-        if (auto value = setupui::RunNumPad(this, id)) {
-            SetDlgItemText(id, *value);
+    if (conversionpage::KeypadForEdit(this, id, code, [this] {
             for (int r = 0; r < 5; ++r)
                 OnKillfocusRow(r);
-        }
+        }))
         return true;
-    }
     return CDialog::OnCommand(id, code);
 }

@@ -1,13 +1,12 @@
 #include "setup/conversiondlg.h"
 
-#include "platform/core/profile.h"
 #include "platform/core/text.h"
 #include "platform/ui/dataexchange.h"
-#include "record/mathoperation.h"
 #include "setup/conversionc1dlg.h"
 #include "setup/conversionc2dlg.h"
 #include "setup/conversionc3dlg.h"
 #include "setup/conversionc4dlg.h"
+#include "setup/profilesection.h"
 #include "setup/setupui.h"
 
 #include <algorithm>
@@ -16,22 +15,7 @@
 
 namespace {
 constexpr float kNoReading = -6666.0f;
-constexpr const char* kSection = "ConversionInfo";
-
-void WriteInt(const char* key, int value, const std::string& path) {
-    platform::WritePrivateProfileString(kSection, key, platform::text::Format("%d", value), path);
-}
-void WriteFloat(const char* key, float value, const std::string& path) {
-    platform::WritePrivateProfileString(kSection, key, platform::text::Format("%.8f", double(value)), path);
-}
-int ReadInt(const char* key, int def, const std::string& path) {
-    return platform::GetPrivateProfileInt(kSection, key, def, path);
-}
-float ReadFloat(const char* key, const char* def, const std::string& path) {
-    float value = 0.0f;
-    StrToFloat(platform::GetPrivateProfileString(kSection, key, def, path, 260), value);
-    return value;
-}
+constexpr setupini::ProfileSection kIni{"ConversionInfo"};
 std::string Key(const char* fmt, int i) {
     return platform::text::Format(fmt, i);
 }
@@ -88,52 +72,52 @@ void CConversionDlg::CopyFrom(const CConversionDlg& src) {
 // ---- Settings section ----
 
 void CConversionDlg::SaveToIni(const std::string& path) const {
-    WriteInt("sel", m_nMethod, path);
-    WriteFloat("m_fqianstress", m_fqianstress, path);
-    WriteFloat("m_fqianpress", m_fqianpress, path);
-    WriteInt("m_iqiannumber", m_iqiannumber, path);
+    kIni.WriteInt("sel", m_nMethod, path);
+    kIni.WriteFloat("m_fqianstress", m_fqianstress, path);
+    kIni.WriteFloat("m_fqianpress", m_fqianpress, path);
+    kIni.WriteInt("m_iqiannumber", m_iqiannumber, path);
     for (int i = 0; i < 10; ++i) {
-        WriteFloat(Key("m_fStress%d", i).c_str(), m_fStress[i], path);
-        WriteFloat(Key("m_fPa%d", i).c_str(), m_fPa[i], path);
+        kIni.WriteFloat(Key("m_fStress%d", i).c_str(), m_fStress[i], path);
+        kIni.WriteFloat(Key("m_fPa%d", i).c_str(), m_fPa[i], path);
     }
-    WriteInt("m_nLength", m_nLength, path);
-    WriteFloat("m_fEvenXiShu", m_fEvenXiShu, path);
+    kIni.WriteInt("m_nLength", m_nLength, path);
+    kIni.WriteFloat("m_fEvenXiShu", m_fEvenXiShu, path);
     for (int j = 0; j < 8; ++j) {
         if (j < 5) {
-            WriteInt(Key("m_bCheck%d", j).c_str(), m_bCheck[j] ? 1 : 0, path);
-            WriteFloat(Key("m_fFactKN%d", j).c_str(), m_fFactKN[j], path);
-            WriteFloat(Key("m_fShowKN%d", j).c_str(), m_fShowKN[j], path);
-            WriteFloat(Key("m_fXiShu%d", j).c_str(), m_fXiShu[j], path);
+            kIni.WriteInt(Key("m_bCheck%d", j).c_str(), m_bCheck[j] ? 1 : 0, path);
+            kIni.WriteFloat(Key("m_fFactKN%d", j).c_str(), m_fFactKN[j], path);
+            kIni.WriteFloat(Key("m_fShowKN%d", j).c_str(), m_fShowKN[j], path);
+            kIni.WriteFloat(Key("m_fXiShu%d", j).c_str(), m_fXiShu[j], path);
         }
-        WriteInt(Key("m_bDlg4Check%d", j).c_str(), m_bDlg4Check[j] ? 1 : 0, path);
-        WriteFloat(Key("m_name%d", j).c_str(), m_fRatedKN[j], path);
-        WriteFloat(Key("m_fa%d", j).c_str(), m_fa[j], path);
-        WriteFloat(Key("m_fb%d", j).c_str(), m_fb[j], path);
+        kIni.WriteInt(Key("m_bDlg4Check%d", j).c_str(), m_bDlg4Check[j] ? 1 : 0, path);
+        kIni.WriteFloat(Key("m_name%d", j).c_str(), m_fRatedKN[j], path);
+        kIni.WriteFloat(Key("m_fa%d", j).c_str(), m_fa[j], path);
+        kIni.WriteFloat(Key("m_fb%d", j).c_str(), m_fb[j], path);
     }
 }
 
 void CConversionDlg::LoadFromIni(const std::string& path) {
-    m_nMethod = ReadInt("sel", 0, path);
-    m_fqianstress = ReadFloat("m_fqianstress", "63", path);
-    m_fqianpress = ReadFloat("m_fqianpress", "6300", path);
-    m_iqiannumber = ReadInt("m_iqiannumber", 1, path);
+    m_nMethod = kIni.ReadInt("sel", 0, path);
+    m_fqianstress = kIni.ReadFloat("m_fqianstress", "63", path);
+    m_fqianpress = kIni.ReadFloat("m_fqianpress", "6300", path);
+    m_iqiannumber = kIni.ReadInt("m_iqiannumber", 1, path);
     for (int i = 0; i < 10; ++i) {
-        m_fStress[i] = ReadFloat(Key("m_fStress%d", i).c_str(), "0", path);
-        m_fPa[i] = ReadFloat(Key("m_fPa%d", i).c_str(), "0", path);
+        m_fStress[i] = kIni.ReadFloat(Key("m_fStress%d", i).c_str(), "0", path);
+        m_fPa[i] = kIni.ReadFloat(Key("m_fPa%d", i).c_str(), "0", path);
     }
-    m_nLength = ReadInt("m_nLength", 0, path);
-    m_fEvenXiShu = ReadFloat("m_fEvenXiShu", "0", path);
+    m_nLength = kIni.ReadInt("m_nLength", 0, path);
+    m_fEvenXiShu = kIni.ReadFloat("m_fEvenXiShu", "0", path);
     for (int j = 0; j < 8; ++j) {
         if (j < 5) {
-            m_bCheck[j] = ReadInt(Key("m_bCheck%d", j).c_str(), 0, path) == 1 ? 1 : 0;
-            m_fFactKN[j] = ReadFloat(Key("m_fFactKN%d", j).c_str(), "0", path);
-            m_fShowKN[j] = ReadFloat(Key("m_fShowKN%d", j).c_str(), "0", path);
-            m_fXiShu[j] = ReadFloat(Key("m_fXiShu%d", j).c_str(), "0", path);
+            m_bCheck[j] = kIni.ReadInt(Key("m_bCheck%d", j).c_str(), 0, path) == 1 ? 1 : 0;
+            m_fFactKN[j] = kIni.ReadFloat(Key("m_fFactKN%d", j).c_str(), "0", path);
+            m_fShowKN[j] = kIni.ReadFloat(Key("m_fShowKN%d", j).c_str(), "0", path);
+            m_fXiShu[j] = kIni.ReadFloat(Key("m_fXiShu%d", j).c_str(), "0", path);
         }
-        m_bDlg4Check[j] = ReadInt(Key("m_bDlg4Check%d", j).c_str(), 0, path) == 1 ? 1 : 0;
-        m_fRatedKN[j] = ReadFloat(Key("m_name%d", j).c_str(), "200", path);
-        m_fa[j] = ReadFloat(Key("m_fa%d", j).c_str(), "1", path);
-        m_fb[j] = ReadFloat(Key("m_fb%d", j).c_str(), "0", path);
+        m_bDlg4Check[j] = kIni.ReadInt(Key("m_bDlg4Check%d", j).c_str(), 0, path) == 1 ? 1 : 0;
+        m_fRatedKN[j] = kIni.ReadFloat(Key("m_name%d", j).c_str(), "200", path);
+        m_fa[j] = kIni.ReadFloat(Key("m_fa%d", j).c_str(), "1", path);
+        m_fb[j] = kIni.ReadFloat(Key("m_fb%d", j).c_str(), "0", path);
     }
 }
 
@@ -337,6 +321,46 @@ void CConversionDlg::ShowPage(int nTab, int nPrevTab) {
 
 // ---- OK ----
 
+template <class Page> void CConversionDlg::TakeSharedPage(const Page& page) {
+    m_fqianpress = page.m_fqianpress;
+    m_fqianstress = page.m_fqianstress;
+    m_fSensorStress = page.m_fSensorStress;
+    m_iqiannumber = page.m_iqiannumber;
+    m_bEquation = page.m_bEquation ? 1 : 0;
+    m_fA = page.m_fA;
+    m_fB = page.m_fB;
+}
+
+template <class Page>
+bool CConversionDlg::CheckPressuresAndLimits(const Page& page, unsigned nPressureIcon, unsigned nOrderIcon) {
+    if (page.m_fqianstress < 0.0001f) {
+        setupui::Warn(this, "计算得到的千斤顶压强值等于或者小于零，请重新输入！",
+                      "The calculated Jack pressure is equal to or less than zero. Please re-enter it！",
+                      nPressureIcon);
+        return false;
+    }
+    if (page.m_fSensorStress < 0.0001f) {
+        setupui::Warn(this, "请填写传感器压强值", "Please fill in the sensor pressure value",
+                      MB_ICONINFORMATION);
+        return false;
+    }
+    if (page.m_fqianpress < 0.0001f) {
+        setupui::Warn(this, "请填写千斤顶压力值", "Please fill in the jack force value", MB_ICONINFORMATION);
+        return false;
+    }
+    m_nADH = page.m_nADH;
+    m_nADL = page.m_nADL;
+    if (m_nADH == 0) {
+        setupui::Warn(this, "参数上限为0!", "Parameter upper limit is 0!", MB_ICONSTOP);
+        return false;
+    }
+    if (m_nADH < m_nADL) {
+        setupui::Warn(this, "ADH不应该比ADL小!", "ADH should not be less than ADL!", nOrderIcon);
+        return false;
+    }
+    return true;
+}
+
 bool CConversionDlg::OkRatedPage() {
     CConversionC1Dlg& page = *m_pRatedPage;
     m_nMethod = 0;
@@ -369,13 +393,7 @@ bool CConversionDlg::OkRatedPage() {
         setupui::Warn(this, "ADH不应该比ADL小!", "ADH should not be less than ADL!", MB_ICONSTOP);
         return false;
     }
-    m_fqianpress = page.m_fqianpress;
-    m_fqianstress = page.m_fqianstress;
-    m_fSensorStress = page.m_fSensorStress;
-    m_iqiannumber = page.m_iqiannumber;
-    m_bEquation = page.m_bEquation ? 1 : 0;
-    m_fA = page.m_fA;
-    m_fB = page.m_fB;
+    TakeSharedPage(page);
     return true;
 }
 
@@ -385,31 +403,8 @@ bool CConversionDlg::OkTablePage() {
     page.UpdateData(true);
     if (repaired)
         page.Recalculate(page.m_bEquation);
-    if (page.m_fqianstress < 0.0001f) {
-        setupui::Warn(this, "计算得到的千斤顶压强值等于或者小于零，请重新输入！",
-                      "The calculated Jack pressure is equal to or less than zero. Please re-enter it！",
-                      MB_ICONSTOP);
+    if (!CheckPressuresAndLimits(page, MB_ICONSTOP, MB_ICONEXCLAMATION))
         return false;
-    }
-    if (page.m_fSensorStress < 0.0001f) {
-        setupui::Warn(this, "请填写传感器压强值", "Please fill in the sensor pressure value",
-                      MB_ICONINFORMATION);
-        return false;
-    }
-    if (page.m_fqianpress < 0.0001f) {
-        setupui::Warn(this, "请填写千斤顶压力值", "Please fill in the jack force value", MB_ICONINFORMATION);
-        return false;
-    }
-    m_nADH = page.m_nADH;
-    m_nADL = page.m_nADL;
-    if (m_nADH == 0) {
-        setupui::Warn(this, "参数上限为0!", "Parameter upper limit is 0!", MB_ICONSTOP);
-        return false;
-    }
-    if (m_nADH < m_nADL) {
-        setupui::Warn(this, "ADH不应该比ADL小!", "ADH should not be less than ADL!", MB_ICONEXCLAMATION);
-        return false;
-    }
     m_nMethod = 1;
     for (int i = 0; i < 10; ++i) {
         const float f = page.m_fStress[i], p = page.m_fPa[i];
@@ -445,13 +440,7 @@ bool CConversionDlg::OkTablePage() {
                       MB_ICONINFORMATION);
         return false;
     }
-    m_fqianpress = page.m_fqianpress;
-    m_fqianstress = page.m_fqianstress;
-    m_fSensorStress = page.m_fSensorStress;
-    m_iqiannumber = page.m_iqiannumber;
-    m_bEquation = page.m_bEquation ? 1 : 0;
-    m_fA = page.m_fA;
-    m_fB = page.m_fB;
+    TakeSharedPage(page);
     return true;
 }
 
@@ -459,31 +448,8 @@ bool CConversionDlg::OkEquationPage() {
     CConversionC4Dlg& page = *m_pEquationPage;
     page.FixInputTexts();
     page.UpdateData(true);
-    if (page.m_fqianstress < 0.0001f) {
-        setupui::Warn(this, "计算得到的千斤顶压强值等于或者小于零，请重新输入！",
-                      "The calculated Jack pressure is equal to or less than zero. Please re-enter it！",
-                      MB_ICONINFORMATION);
+    if (!CheckPressuresAndLimits(page, MB_ICONINFORMATION, MB_ICONSTOP))
         return false;
-    }
-    if (page.m_fSensorStress < 0.0001f) {
-        setupui::Warn(this, "请填写传感器压强值", "Please fill in the sensor pressure value",
-                      MB_ICONINFORMATION);
-        return false;
-    }
-    if (page.m_fqianpress < 0.0001f) {
-        setupui::Warn(this, "请填写千斤顶压力值", "Please fill in the jack force value", MB_ICONINFORMATION);
-        return false;
-    }
-    m_nADH = page.m_nADH;
-    m_nADL = page.m_nADL;
-    if (m_nADH == 0) {
-        setupui::Warn(this, "参数上限为0!", "Parameter upper limit is 0!", MB_ICONSTOP);
-        return false;
-    }
-    if (m_nADH < m_nADL) {
-        setupui::Warn(this, "ADH不应该比ADL小!", "ADH should not be less than ADL!", MB_ICONSTOP);
-        return false;
-    }
     m_nMethod = 2;
     if (!page.m_bEquation) {
         int used = 0;

@@ -100,4 +100,11 @@ private:
     bool OkMeasuredPage();
     void ReleasePages();
     template <class Page> void FillSharedPage(Page& page);
+    // The page's shared values (jack force and pressure, sensor pressure, jack count, line).
+    template <class Page> void TakeSharedPage(const Page& page);
+    // A table or equation page's jack pressure, sensor pressure and jack force, then its AD
+    // limits (taken over); false after the warning of the first that fails. The icons of the
+    // jack-pressure and the limit-order warnings are the page's own.
+    template <class Page>
+    bool CheckPressuresAndLimits(const Page& page, unsigned nPressureIcon, unsigned nOrderIcon);
 };

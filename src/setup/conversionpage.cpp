@@ -49,4 +49,34 @@ int RunJackCountChoice(CDialog* dlg) {
     return index >= 0 ? index + 1 : 1;
 }
 
+void FillJackCountCombo(CDialog* dlg) {
+    CDlgItem* combo = dlg->GetDlgItem(1258);
+    for (int i = 1; i <= 9; ++i)
+        combo->AddString(QString::number(i));
+}
+
+void ShowJackCount(CDialog* dlg, int nJacks) {
+    if (CDlgItem* combo = dlg->GetDlgItem(1258))
+        combo->SetCurSel(nJacks >= 1 && nJacks <= 9 ? nJacks - 1 : -1);
+}
+
+bool JackCountPopup(CDialog* dlg, int id, int code, const std::function<void(int)>& onJackCount) {
+    if (!setupui::SoftKeyboard() || id != 1258 || code != CBN_SETFOCUS)
+        return false;
+    if (const int n = RunJackCountChoice(dlg))
+        onJackCount(n);
+    return true;
+}
+
+bool KeypadForEdit(CDialog* dlg, int id, int code, const std::function<void()>& onValue) {
+    if (!setupui::SoftKeyboard() || code != EN_SETFOCUS)
+        return false;
+    dlg->SetFocus();
+    if (auto value = setupui::RunNumPad(dlg, id)) {
+        dlg->SetDlgItemText(id, *value);
+        onValue();
+    }
+    return true;
+}
+
 } // namespace conversionpage

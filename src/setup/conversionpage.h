@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the pages of the load conversion.
 #include <QString>
+#include <functional>
 
 class CDialog;
 
@@ -18,5 +19,15 @@ int DecimalPartLength(const QString& text);
 // The jack-count popup of touch mode for combo 1258; the chosen count (1..9), or 0 when the
 // popup was cancelled.
 int RunJackCountChoice(CDialog* dlg);
+// Fills combo 1258 with the jack counts 1..9.
+void FillJackCountCombo(CDialog* dlg);
+// Selects nJacks in combo 1258; nothing selected when it is outside 1..9.
+void ShowJackCount(CDialog* dlg, int nJacks);
+// Touch mode, combo 1258 getting the focus: the jack-count popup runs and onJackCount gets the
+// chosen count. True when the command was taken.
+bool JackCountPopup(CDialog* dlg, int id, int code, const std::function<void(int)>& onJackCount);
+// Touch mode, an edit getting the focus: the numeric keypad runs and onValue follows a value put
+// into the edit. True when the command was taken.
+bool KeypadForEdit(CDialog* dlg, int id, int code, const std::function<void()>& onValue);
 
 } // namespace conversionpage

@@ -164,6 +164,22 @@ void CDataSetDlg::Box(const char* chinese, const char* english, unsigned style) 
     setupui::Warn(this, chinese, english, style);
 }
 
+void CDataSetDlg::RefuseEntry(int id, const char* chinese, const char* english, unsigned style) {
+    SetDlgItemText(id, QStringLiteral("1"));
+    Box(chinese, english, style);
+    GetDlgItem(id)->SetFocus();
+    GetDlgItem(id)->SetSel(0, 8);
+}
+
+void CDataSetDlg::RebuildLoadSeries() {
+    if (m_bCustomLoad)
+        return;
+    if (m_nLoadMode == 1)
+        BuildLoadSeries();
+    else
+        BuildIncreasingSeries();
+}
+
 std::string CDataSetDlg::CutText(int id, int maxChars) {
     CDlgItem* item = GetDlgItem(id);
     if (!item)
@@ -316,12 +332,7 @@ void CDataSetDlg::OnChangeFirstLoad() {
     m_fFirstLoad = first * UnitFactor();
     if (m_fFirstLoad > NominalFirstLoad() && m_fSingleLoad != 0.0f)
         m_nLoadGread = int(std::ceil((m_fMaxLoad - m_fFirstLoad) / m_fSingleLoad)) + 1;
-    if (!m_bCustomLoad) {
-        if (m_nLoadMode == 1)
-            BuildLoadSeries();
-        else
-            BuildIncreasingSeries();
-    }
+    RebuildLoadSeries();
     UpdateCustomLevels(0);
 }
 
@@ -344,12 +355,7 @@ void CDataSetDlg::OnChangeLoadLevels() {
     m_nLoadGread = n;
     if (n != 0)
         m_fSingleLoad = m_fMaxLoad / n;
-    if (!m_bCustomLoad) {
-        if (m_nLoadMode == 1)
-            BuildLoadSeries();
-        else
-            BuildIncreasingSeries();
-    }
+    RebuildLoadSeries();
     UpdateCustomLevels(0);
 }
 
@@ -663,10 +669,8 @@ void CDataSetDlg::OnKillfocusUnloadLevels() {
     }
     const int v = int(platform::text::LeadingInt(GetDlgItemText(1594).toStdString()));
     if (v == 0) {
-        SetDlgItemText(1594, QStringLiteral("1"));
-        Box("输入不能为0，请重新输入！", "Input cannot be 0,please re-enter！", MB_ICONEXCLAMATION);
-        GetDlgItem(1594)->SetFocus();
-        GetDlgItem(1594)->SetSel(0, 8);
+        RefuseEntry(1594, "输入不能为0，请重新输入！", "Input cannot be 0,please re-enter！",
+                    MB_ICONEXCLAMATION);
         return;
     }
     if (v > 30) {
@@ -686,11 +690,8 @@ void CDataSetDlg::OnKillfocusLoadLevels() {
     }
     const int v = int(platform::text::LeadingInt(GetDlgItemText(1605).toStdString()));
     if (v < 1) {
-        SetDlgItemText(1605, QStringLiteral("1"));
-        Box("输入不能不大于0，请重新输入！", "Input cannot be less than 0,please re-enter！",
-            MB_ICONEXCLAMATION);
-        GetDlgItem(1605)->SetFocus();
-        GetDlgItem(1605)->SetSel(0, 8);
+        RefuseEntry(1605, "输入不能不大于0，请重新输入！", "Input cannot be less than 0,please re-enter！",
+                    MB_ICONEXCLAMATION);
         return;
     }
     if (v > 100) {
@@ -707,19 +708,13 @@ void CDataSetDlg::OnKillfocusMaintainTime() {
         return;
     const int t = int(platform::text::LeadingInt(GetDlgItemText(1598).toStdString()));
     if (t == 0) {
-        SetDlgItemText(1598, QStringLiteral("1"));
-        Box("输入不能为0或者空，请重新输入！", "Input cannot be 0 or blank,please re-enter！",
-            MB_ICONEXCLAMATION);
-        GetDlgItem(1598)->SetFocus();
-        GetDlgItem(1598)->SetSel(0, 8);
+        RefuseEntry(1598, "输入不能为0或者空，请重新输入！", "Input cannot be 0 or blank,please re-enter！",
+                    MB_ICONEXCLAMATION);
         return;
     }
     if (IntervalsToReach(t) >= 20) {
-        SetDlgItemText(1598, QStringLiteral("1"));
-        Box("维荷时间输入过大，请重新输入！",
-            "The input Load-maintaining Time is too large,please re-enter！", MB_ICONINFORMATION);
-        GetDlgItem(1598)->SetFocus();
-        GetDlgItem(1598)->SetSel(0, 8);
+        RefuseEntry(1598, "维荷时间输入过大，请重新输入！",
+                    "The input Load-maintaining Time is too large,please re-enter！", MB_ICONINFORMATION);
     }
 }
 

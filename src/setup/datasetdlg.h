@@ -205,6 +205,11 @@ private:
     // Cuts an edit's text to `maxChars` characters (caret after the last); returns the text.
     std::string CutText(int id, int maxChars);
     void Box(const char* chinese, const char* english, unsigned style);
+    // A refused entry: "1" back in the edit, the warning, then the edit focused with its text
+    // selected.
+    void RefuseEntry(int id, const char* chinese, const char* english, unsigned style);
+    // The load series of the grade mode, unless the levels are custom.
+    void RebuildLoadSeries();
     void DeriveFromCustomLoads();
     void TidyCustomUnloads();
     bool TouchEdit(int id);

@@ -1,103 +1,87 @@
 // The loading scheme's settings section and the load-level rules.
-#include "platform/core/profile.h"
 #include "platform/core/text.h"
-#include "record/mathoperation.h"
 #include "setup/datasetdlg.h"
 #include "setup/initsetdlg.h"
+#include "setup/profilesection.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-constexpr const char* kSection = "DataInfo";
-
-void WriteInt(const char* key, int value, const std::string& path) {
-    platform::WritePrivateProfileString(kSection, key, platform::text::Format("%d", value), path);
-}
-void WriteFloat(const char* key, float value, const std::string& path) {
-    platform::WritePrivateProfileString(kSection, key, platform::text::Format("%.8f", double(value)), path);
-}
-int ReadInt(const char* key, int def, const std::string& path) {
-    return platform::GetPrivateProfileInt(kSection, key, def, path);
-}
-float ReadFloat(const char* key, const char* def, const std::string& path) {
-    float value = 0.0f;
-    StrToFloat(platform::GetPrivateProfileString(kSection, key, def, path, 260), value);
-    return value;
-}
+constexpr setupini::ProfileSection kIni{"DataInfo"};
 } // namespace
 
 void CDataSetDlg::SaveToIni(const std::string& path) const {
-    WriteInt("m_nPerUnloadTime", m_nPerUnloadTime, path);
-    WriteInt("m_nUnloadGread", m_nUnloadGread, path);
-    WriteInt("m_nLoadGread", m_nLoadGread, path);
-    WriteInt("m_nFastLoad", m_nFastLoad, path);
-    WriteInt("m_nDecideTime", m_nDecideTime, path);
-    WriteInt("m_nDecideShiJian", m_nDecideShiJian, path);
-    WriteFloat("m_fStopSubside", m_fStopSubside, path);
-    WriteInt("m_nMaintainTime", m_nMaintainTime, path);
-    WriteFloat("m_fStressShield", m_fStressShield, path);
-    WriteInt("m_nLastTime", m_nLastTime, path);
-    WriteInt("m_bLockLoad", m_bLockLoad ? 1 : 0, path);
-    WriteFloat("m_fLoadEmend", m_fLoadEmend, path);
-    WriteFloat("m_fFirstLoad", m_fFirstLoad, path);
-    WriteFloat("m_fSubsideMultiply", m_fSubsideMultiply, path);
-    WriteFloat("m_fSubsideAllow", m_fSubsideAllow, path);
-    WriteFloat("m_fMaxSubside", m_fMaxSubside, path);
-    WriteInt("m_nMaxLoadTime", m_nMaxLoadTime, path);
-    WriteFloat("m_fMaxLoad", m_fMaxLoad, path);
-    WriteFloat("m_fSingleLoad", m_fSingleLoad, path);
-    WriteFloat("m_fAllowDrop", m_fAllowDrop, path);
+    kIni.WriteInt("m_nPerUnloadTime", m_nPerUnloadTime, path);
+    kIni.WriteInt("m_nUnloadGread", m_nUnloadGread, path);
+    kIni.WriteInt("m_nLoadGread", m_nLoadGread, path);
+    kIni.WriteInt("m_nFastLoad", m_nFastLoad, path);
+    kIni.WriteInt("m_nDecideTime", m_nDecideTime, path);
+    kIni.WriteInt("m_nDecideShiJian", m_nDecideShiJian, path);
+    kIni.WriteFloat("m_fStopSubside", m_fStopSubside, path);
+    kIni.WriteInt("m_nMaintainTime", m_nMaintainTime, path);
+    kIni.WriteFloat("m_fStressShield", m_fStressShield, path);
+    kIni.WriteInt("m_nLastTime", m_nLastTime, path);
+    kIni.WriteInt("m_bLockLoad", m_bLockLoad ? 1 : 0, path);
+    kIni.WriteFloat("m_fLoadEmend", m_fLoadEmend, path);
+    kIni.WriteFloat("m_fFirstLoad", m_fFirstLoad, path);
+    kIni.WriteFloat("m_fSubsideMultiply", m_fSubsideMultiply, path);
+    kIni.WriteFloat("m_fSubsideAllow", m_fSubsideAllow, path);
+    kIni.WriteFloat("m_fMaxSubside", m_fMaxSubside, path);
+    kIni.WriteInt("m_nMaxLoadTime", m_nMaxLoadTime, path);
+    kIni.WriteFloat("m_fMaxLoad", m_fMaxLoad, path);
+    kIni.WriteFloat("m_fSingleLoad", m_fSingleLoad, path);
+    kIni.WriteFloat("m_fAllowDrop", m_fAllowDrop, path);
     for (int i = 0; i < 9; ++i)
-        WriteInt(platform::text::Format("m_nLoadTime%d", i).c_str(), m_nLoadTime[i], path);
+        kIni.WriteInt(platform::text::Format("m_nLoadTime%d", i).c_str(), m_nLoadTime[i], path);
     for (int i = 0; i < 9; ++i)
-        WriteInt(platform::text::Format("m_nUnloadTime%d", i).c_str(), m_nUnloadTime[i], path);
-    WriteInt("m_nNoStress", m_nNoStress, path);
-    WriteInt("m_nbMaintainTime", m_nbMaintainTime, path);
-    WriteInt("m_bInXiangdao", m_bInXiangdao ? 1 : 0, path);
-    WriteInt("m_nSelectType", m_nSelectType, path);
-    WriteInt("m_CheckTime", m_CheckTime ? 1 : 0, path);
-    WriteInt("m_CheckP", m_CheckP, path);
-    WriteInt("sendType", sendType, path);
-    WriteInt("m_iSingleCycle", m_iSingleCycle, path);
-    WriteInt("m_iMultiCycle", m_iMultiCycle, path);
+        kIni.WriteInt(platform::text::Format("m_nUnloadTime%d", i).c_str(), m_nUnloadTime[i], path);
+    kIni.WriteInt("m_nNoStress", m_nNoStress, path);
+    kIni.WriteInt("m_nbMaintainTime", m_nbMaintainTime, path);
+    kIni.WriteInt("m_bInXiangdao", m_bInXiangdao ? 1 : 0, path);
+    kIni.WriteInt("m_nSelectType", m_nSelectType, path);
+    kIni.WriteInt("m_CheckTime", m_CheckTime ? 1 : 0, path);
+    kIni.WriteInt("m_CheckP", m_CheckP, path);
+    kIni.WriteInt("sendType", sendType, path);
+    kIni.WriteInt("m_iSingleCycle", m_iSingleCycle, path);
+    kIni.WriteInt("m_iMultiCycle", m_iMultiCycle, path);
     m_ConversionDlg.SaveToIni(path);
 }
 
 void CDataSetDlg::LoadFromIni(const std::string& path) {
-    m_nPerUnloadTime = ReadInt("m_nPerUnloadTime", 60, path);
-    m_nUnloadGread = ReadInt("m_nUnloadGread", 5, path);
-    m_nLoadGread = ReadInt("m_nLoadGread", 10, path);
-    m_nFastLoad = ReadInt("m_nFastLoad", 0, path);
-    m_nDecideTime = ReadInt("m_nDecideTime", 2, path);
-    m_nDecideShiJian = ReadInt("m_nDecideShiJian", 60, path);
-    m_fStopSubside = ReadFloat("m_fStopSubside", "0.1", path);
-    m_nMaintainTime = ReadInt("m_nMaintainTime", 60, path);
-    m_fStressShield = ReadFloat("m_fStressShield", "0", path);
-    m_nLastTime = ReadInt("m_nLastTime", 180, path);
-    m_bLockLoad = ReadInt("m_bLockLoad", 0, path) == 1 ? 1 : 0;
-    m_fLoadEmend = ReadFloat("m_fLoadEmend", "20", path);
-    m_fFirstLoad = ReadFloat("m_fFirstLoad", "200", path);
-    m_fSubsideMultiply = ReadFloat("m_fSubsideMultiply", "5", path);
-    m_fSubsideAllow = ReadFloat("m_fSubsideAllow", "10", path);
-    m_fMaxSubside = ReadFloat("m_fMaxSubside", "10", path);
-    m_nMaxLoadTime = ReadInt("m_nMaxLoadTime", 600, path);
-    m_fMaxLoad = ReadFloat("m_fMaxLoad", "1000", path);
-    m_fSingleLoad = ReadFloat("m_fSingleLoad", "100", path);
-    m_fAllowDrop = ReadFloat("m_fAllowDrop", "2", path);
+    m_nPerUnloadTime = kIni.ReadInt("m_nPerUnloadTime", 60, path);
+    m_nUnloadGread = kIni.ReadInt("m_nUnloadGread", 5, path);
+    m_nLoadGread = kIni.ReadInt("m_nLoadGread", 10, path);
+    m_nFastLoad = kIni.ReadInt("m_nFastLoad", 0, path);
+    m_nDecideTime = kIni.ReadInt("m_nDecideTime", 2, path);
+    m_nDecideShiJian = kIni.ReadInt("m_nDecideShiJian", 60, path);
+    m_fStopSubside = kIni.ReadFloat("m_fStopSubside", "0.1", path);
+    m_nMaintainTime = kIni.ReadInt("m_nMaintainTime", 60, path);
+    m_fStressShield = kIni.ReadFloat("m_fStressShield", "0", path);
+    m_nLastTime = kIni.ReadInt("m_nLastTime", 180, path);
+    m_bLockLoad = kIni.ReadInt("m_bLockLoad", 0, path) == 1 ? 1 : 0;
+    m_fLoadEmend = kIni.ReadFloat("m_fLoadEmend", "20", path);
+    m_fFirstLoad = kIni.ReadFloat("m_fFirstLoad", "200", path);
+    m_fSubsideMultiply = kIni.ReadFloat("m_fSubsideMultiply", "5", path);
+    m_fSubsideAllow = kIni.ReadFloat("m_fSubsideAllow", "10", path);
+    m_fMaxSubside = kIni.ReadFloat("m_fMaxSubside", "10", path);
+    m_nMaxLoadTime = kIni.ReadInt("m_nMaxLoadTime", 600, path);
+    m_fMaxLoad = kIni.ReadFloat("m_fMaxLoad", "1000", path);
+    m_fSingleLoad = kIni.ReadFloat("m_fSingleLoad", "100", path);
+    m_fAllowDrop = kIni.ReadFloat("m_fAllowDrop", "2", path);
     for (int i = 0; i < 9; ++i)
-        m_nLoadTime[i] = ReadInt(platform::text::Format("m_nLoadTime%d", i).c_str(), 0, path);
+        m_nLoadTime[i] = kIni.ReadInt(platform::text::Format("m_nLoadTime%d", i).c_str(), 0, path);
     for (int i = 0; i < 9; ++i)
-        m_nUnloadTime[i] = ReadInt(platform::text::Format("m_nUnloadTime%d", i).c_str(), 0, path);
-    m_nNoStress = ReadInt("m_nNoStress", 0, path);
-    m_nbMaintainTime = ReadInt("m_nbMaintainTime", 0, path);
-    m_bInXiangdao = ReadInt("m_bInXiangdao", 0, path) == 1 ? 1 : 0;
-    m_nSelectType = ReadInt("m_nSelectType", 0, path);
-    m_CheckTime = ReadInt("m_CheckTime", 0, path) == 1 ? 1 : 0;
-    m_CheckP = ReadInt("m_CheckP", 0, path) == 1 ? 1 : 0;
-    sendType = ReadInt("sendType", 0, path);
-    m_iSingleCycle = ReadInt("m_iSingleCycle", 5, path);
-    m_iMultiCycle = ReadInt("m_iMultiCycle", 5, path);
+        m_nUnloadTime[i] = kIni.ReadInt(platform::text::Format("m_nUnloadTime%d", i).c_str(), 0, path);
+    m_nNoStress = kIni.ReadInt("m_nNoStress", 0, path);
+    m_nbMaintainTime = kIni.ReadInt("m_nbMaintainTime", 0, path);
+    m_bInXiangdao = kIni.ReadInt("m_bInXiangdao", 0, path) == 1 ? 1 : 0;
+    m_nSelectType = kIni.ReadInt("m_nSelectType", 0, path);
+    m_CheckTime = kIni.ReadInt("m_CheckTime", 0, path) == 1 ? 1 : 0;
+    m_CheckP = kIni.ReadInt("m_CheckP", 0, path) == 1 ? 1 : 0;
+    sendType = kIni.ReadInt("sendType", 0, path);
+    m_iSingleCycle = kIni.ReadInt("m_iSingleCycle", 5, path);
+    m_iMultiCycle = kIni.ReadInt("m_iMultiCycle", 5, path);
     m_ConversionDlg.LoadFromIni(path);
 }
 

@@ -7,6 +7,7 @@
 #include "setup/conversionc4dlg.h"
 #include "setup/conversiondlg.h"
 #include "setup/datasetdlg.h"
+#include "setup/setupui.h"
 
 #include <QDir>
 #include <QFile>
@@ -360,4 +361,38 @@ TEST(ConversionDialog, MeasuredPageMeanAndTabCarry) {
     EXPECT_EQ(carry.m_bEquation, 0);
     EXPECT_FLOAT_EQ(carry.m_fA, 0.01f);
     EXPECT_EQ(carry.m_nMethod, 0);
+}
+
+// Touch mode: the jack-count combo opens the popup and an edit opens the keypad; the page
+// recalculates from what they give, and a cancelled keypad leaves the text as it was.
+TEST(ConversionDialog, TouchModeJackPopupAndKeypad) {
+    setupui::SetSoftKeyboardSource([] { return true; });
+    setupui::SetChoice(
+        [](CDialog*, int id, const QStringList& items, const QString&) -> std::optional<QString> {
+            EXPECT_EQ(id, 1258);
+            return items.value(2);
+        });
+    std::optional<QString> typed;
+    setupui::SetNumPad([&typed](CDialog*, int) { return typed; });
+    CConversionDlg conv;
+    conv.m_bEquation = 0;
+    RunConversion(conv, [&typed](CConversionDlg& d) {
+        CConversionC1Dlg* page = d.RatedPage();
+        ASSERT_TRUE(page);
+        page->SendNotify(1258, CBN_SETFOCUS);
+        EXPECT_EQ(page->m_iqiannumber, 3);
+        EXPECT_EQ(page->GetDlgItem(1258)->GetCurSel(), 2);
+        page->SetDlgItemText(1003, "63");
+        typed = QStringLiteral("300");
+        page->SendNotify(1005, EN_SETFOCUS);
+        EXPECT_EQ(page->GetDlgItemText(1005).toStdString(), "300");
+        EXPECT_FLOAT_EQ(page->m_fA, CConversionC1Dlg::SimpleA(63, 0, 300, 3));
+        typed.reset();
+        page->SendNotify(1005, EN_SETFOCUS);
+        EXPECT_EQ(page->GetDlgItemText(1005).toStdString(), "300");
+        d.SendNotify(IDCANCEL, BN_CLICKED);
+    });
+    setupui::SetSoftKeyboardSource({});
+    setupui::SetChoice({});
+    setupui::SetNumPad({});
 }
