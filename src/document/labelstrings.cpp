@@ -106,8 +106,7 @@ const LabelText kLabels[kLabelCount] = {
     {&g_strExpInSituSoil, "原位试验-土层", "原位试验-土层", "In situ test-soil"},
     {&g_strExpInSituRock, "原位试验-岩基", "原位试验-岩基", "In situ test-rock"},
     {&g_strExpRockLoad, "岩基荷载", "岩基荷载", "Rock load"},
-    {&g_strExpHorizontal, "水平静载", "水平静载",
-     "Horizontal"}, // one word: records keep the first word of a type name
+    {&g_strExpHorizontal, "水平静载", "水平静载", "Horizontal"}, // one word: a record keeps a type name's first word
     {&g_strExpBoltBasic, "锚杆基本试验", nullptr, nullptr},
     {&g_strExpBoltAcceptance, "锚杆验收试验", nullptr, nullptr},
     {&g_strExpBoltCreep, "锚杆蠕变试验", nullptr, nullptr},
@@ -124,8 +123,7 @@ const LabelText kLabels[kLabelCount] = {
     {&g_strUpperGauge, "上表位移", "上表位移", "Upper gauge displacement"},
     {&g_strDownward, "向下位移", "向下位移", "Downward"},
     {&g_strSettlement, "沉降", "沉降", "Settlement"},
-    {&g_strHorizontalDisp, "水平位移(下表位移)", "水平位移(下表位移)",
-     "Horizontal displacement (lower gauge)"},
+    {&g_strHorizontalDisp, "水平位移(下表位移)", "水平位移(下表位移)", "Horizontal displacement (lower gauge)"},
     {&g_strPileTop, "桩顶位移", "桩顶位移", "PileTop"},
     {&g_strAverage, "平均", "平均", "Average "},
     {&g_strThisTime, "本次", "本次", "This time"},
@@ -145,11 +143,9 @@ const LabelText kLabels[kLabelCount] = {
     {&g_strMultiplyAllAfter, "以后全乘", "以后全乘", "Multiply all afterwards"},
     {&g_strInputEmpty, "输入不能为空", "输入不能为空!", "Input cannot be blank!"},
     {&g_strWarning, "警告", "警告", "Warning"},
-    {&g_strInputTooLong, "输入字符过长，请重新输入!", "输入字符过长，请重新输入!",
-     "Input character is too long, please re-enter!"},
+    {&g_strInputTooLong, "输入字符过长，请重新输入!", "输入字符过长，请重新输入!", "Input character is too long, please re-enter!"},
     {&g_strInputBadFormat, "输入格式不正确!", "输入格式不正确!", "Input format is incorrect!"},
-    {&g_strInputZero, "输入不能为0，请重新输入!", "输入不能为0，请重新输入!",
-     "Input cannot be 0, please re-enter!"},
+    {&g_strInputZero, "输入不能为0，请重新输入!", "输入不能为0，请重新输入!", "Input cannot be 0, please re-enter!"},
     {&g_strShowLog, "显示日志", "显示日志", "Display log"},
     {&g_strCurve, "曲线", "曲线", " curve"},
     {&g_strWarningCaption, "警告", "警告", "Warning"},
@@ -210,9 +206,7 @@ void ResetToCreationTexts() {
     g_nAppliedLanguage = LANGUAGE_CHINESE;
 }
 
-int AppliedLanguage() {
-    return g_nAppliedLanguage;
-}
+int AppliedLanguage() { return g_nAppliedLanguage; }
 
 std::string TextIn(const std::string* label, int language) {
     for (const LabelText& t : kLabels) {
@@ -227,9 +221,9 @@ std::string TextIn(const std::string* label, int language) {
 
 const std::vector<std::string*>& ExpTypeLabels() {
     static const std::vector<std::string*> types = {
-        &g_strExpPileCompression, &g_strExpPileUplift,   &g_strExpBoltUplift, &g_strExpSelfBalanced,
-        &g_strExpComposite,       &g_strExpShallowPlate, &g_strExpDeepPlate,  &g_strExpInSituSoil,
-        &g_strExpInSituRock,      &g_strExpRockLoad,     &g_strExpHorizontal,
+        &g_strExpPileCompression, &g_strExpPileUplift, &g_strExpBoltUplift, &g_strExpSelfBalanced,
+        &g_strExpComposite,       &g_strExpShallowPlate, &g_strExpDeepPlate, &g_strExpInSituSoil,
+        &g_strExpInSituRock,      &g_strExpRockLoad,   &g_strExpHorizontal,
     };
     return types;
 }
@@ -256,9 +250,7 @@ int ExpTypeFromName(const std::string& name) {
     return -1;
 }
 
-void SetUiLanguageSource(std::function<int()> source) {
-    LanguageSource() = std::move(source);
-}
+void SetUiLanguageSource(std::function<int()> source) { LanguageSource() = std::move(source); }
 
 int UiLanguage() {
     const auto& source = LanguageSource();
