@@ -106,7 +106,7 @@ const LabelText kLabels[kLabelCount] = {
     {&g_strExpInSituSoil, "原位试验-土层", "原位试验-土层", "In situ test-soil"},
     {&g_strExpInSituRock, "原位试验-岩基", "原位试验-岩基", "In situ test-rock"},
     {&g_strExpRockLoad, "岩基荷载", "岩基荷载", "Rock load"},
-    {&g_strExpHorizontal, "水平静载", "水平静载", "Horizontal static load"},
+    {&g_strExpHorizontal, "水平静载", "水平静载", "Horizontal"}, // one word: a record keeps a type name's first word
     {&g_strExpBoltBasic, "锚杆基本试验", nullptr, nullptr},
     {&g_strExpBoltAcceptance, "锚杆验收试验", nullptr, nullptr},
     {&g_strExpBoltCreep, "锚杆蠕变试验", nullptr, nullptr},

@@ -286,7 +286,8 @@ std::string FormatFloat(float fValue, int nDecimals) {
 float RoundedDifference(float fA, float fB, int nDecimals) {
     if (nDecimals < 0 || nDecimals > 8)
         return 0.0f;
-    if (nDecimals == 2 || nDecimals == 3) // the values the texts below give, without the texts
+    // the values the texts below give, without the texts ("inf" and "nan" texts read as 0 below)
+    if ((nDecimals == 2 || nDecimals == 3) && std::isfinite(fA) && std::isfinite(fB))
         return record_detail::RoundThroughText(fA + 0.000005, nDecimals) -
                record_detail::RoundThroughText(fB + 0.000005, nDecimals);
     float a = 0.0f, b = 0.0f;

@@ -15,7 +15,39 @@
 
 namespace record_detail {
 
-// atof: leading white space, an optional sign, the longest number; no number gives 0.
+// For a number text out of the range of a double: whether it is too small (rather than too
+// large), from the decimal position of its first significant digit and its exponent.
+inline bool BelowDoubleRange(const char* p, const char* end) {
+    long position = 0; // digits before the point from the first significant one, or minus the zeros after it
+    bool significant = false;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+        if (significant || *p != '0') {
+            significant = true;
+            ++position;
+        }
+    }
+    if (p < end && *p == '.') {
+        for (++p; p < end && *p >= '0' && *p <= '9'; ++p) {
+            if (!significant && *p == '0')
+                --position;
+            else
+                significant = true;
+        }
+    }
+    long exponent = 0;
+    bool negative = false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < end && (*p == '+' || *p == '-'))
+            negative = *p++ == '-';
+        for (; p < end && *p >= '0' && *p <= '9'; ++p)
+            exponent = std::min(exponent * 10 + (*p - '0'), 1000000L);
+    }
+    return position + (negative ? -exponent : exponent) <= 0;
+}
+
+// atof: leading white space, an optional sign, the longest decimal number ("inf" and "nan" are
+// none); no number gives 0, a number too small for a double 0, one too large HUGE_VAL.
 inline double LeadingDouble(std::string_view s) {
     const char* p = s.data();
     const char* end = p + s.size();
@@ -26,18 +58,20 @@ inline double LeadingDouble(std::string_view s) {
         negative = *p == '-';
         ++p;
     }
-    if (p == end || *p == '+' || *p == '-')
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (p == end || !(digit(*p) || (*p == '.' && p + 1 < end && digit(p[1]))))
         return 0.0;
     double value = 0.0;
     auto result = std::from_chars(p, end, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range)
-        value = HUGE_VAL;
+        value = BelowDoubleRange(p, result.ptr) ? 0.0 : HUGE_VAL;
     else if (result.ec != std::errc())
         return 0.0;
     return negative ? -value : value;
 }
 
-// atoi: leading white space, an optional sign, the digits that follow.
+// atoi: leading white space, an optional sign, the digits that follow; a number beyond the range
+// of an int stops at its limit.
 inline long LeadingInt(std::string_view s) {
     const char* p = s.data();
     const char* end = p + s.size();
@@ -54,7 +88,10 @@ inline long LeadingInt(std::string_view s) {
         if (value > 0xFFFFFFFFLL)
             value = 0xFFFFFFFFLL;
     }
-    return static_cast<long>(negative ? -value : value);
+    if (negative)
+        value = -value;
+    return static_cast<long>(
+        std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // float(k / 100) (decimals 2) or float(k / 1000) (decimals 3) for a whole number k, multiplying

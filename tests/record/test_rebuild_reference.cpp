@@ -69,9 +69,16 @@ float CutDifference(float value, float base, bool hasBase, int decimals) {
     return static_cast<float>((v - b) / 100);
 }
 
-// RoundedDifference(a, b, 2) through its texts.
+// RoundedDifference(a, b, 2) through its texts, read back as StrToFloat reads them.
 float RoundedDifference2(float a, float b) {
-    return ThroughText(a + 0.000005, 2) - ThroughText(b + 0.000005, 2);
+    auto read = [](double v) {
+        char text[512];
+        std::snprintf(text, sizeof text, "%.2f", v);
+        float value = 0.0f;
+        StrToFloat(text, value);
+        return value;
+    };
+    return read(a + 0.000005) - read(b + 0.000005);
 }
 
 std::vector<Data_Struct> DBJFilter(const std::vector<Data_Struct>& rows) {
