@@ -4,6 +4,7 @@
 #include "document/fileorg_vz6.h"
 
 #include "document/fileorg.h"
+#include "document/fileorg_record.h"
 #include "document/qel_vzivdoc.h"
 #include "platform/core/oledate.h"
 #include "platform/core/text.h"
@@ -519,18 +520,7 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
     }
 
     // ---- Channels ----
-    for (int ch = 0; ch < 16; ++ch) {
-        const bool on = sensor.m_bChannelAvailable[ch] != 0;
-        rec.m_cChannelFlag[ch] = on ? 'T' : 'F';
-        rec.m_bChannelUsed[ch] = on;
-        rec.m_bChannelSel[ch] = on;
-        rec.m_bChannel[ch] = on ? 1 : 0;
-        pDoc->m_bChannelOn[ch] = on ? 1 : 0;
-        if (sensor.m_byDirection[ch] == 1)
-            rec.m_cChannelCode[ch] = '2';
-        else if (sensor.m_byDirection[ch] == 0)
-            rec.m_cChannelCode[ch] = '3';
-    }
+    orgfile::ChannelsFromSensors(sensor, rec, *pDoc);
 
     // ---- Type and standard against the rebuilt catalogue ----
     pDoc->BuildStandardCatalogue();
@@ -574,42 +564,9 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
     }
 
     // Settings snapshot.
-    rec.m_nPerUnloadTime = scheme.m_nPerUnloadTime;
-    rec.m_nUnloadGread = scheme.m_nUnloadGread;
-    rec.m_nFastLoad = scheme.m_nFastLoad;
-    rec.m_nDecideTime = scheme.m_nDecideTime;
-    rec.m_fStopSubside = scheme.m_fStopSubside;
-    rec.m_nMaintainTime = scheme.m_nMaintainTime;
-    rec.m_fStressShield = scheme.m_fStressShield;
-    rec.m_nLastTime = scheme.m_nLastTime;
-    rec.m_bLockLoad = scheme.m_bLockLoad;
-    rec.m_fLoadEmend = scheme.m_fLoadEmend;
-    rec.m_fFirstLoad = scheme.m_fFirstLoad;
+    orgfile::SchemeIntoRecord(init, scheme, rec);
     rec.m_fPressureCoef = scheme.m_fPressureCoef;
     pDoc->m_fPressureCoef = scheme.m_fPressureCoef;
-    rec.m_fSubsideMultiply = scheme.m_fSubsideMultiply;
-    rec.m_fSubsideAllow = scheme.m_fSubsideAllow;
-    rec.m_fMaxSubside = scheme.m_fMaxSubside;
-    rec.m_nMaxLoadTime = scheme.m_nMaxLoadTime;
-    rec.m_fMaxLoad = scheme.m_fMaxLoad;
-    rec.m_fSingleLoad = scheme.m_fSingleLoad;
-    rec.m_fAllowDrop = scheme.m_fAllowDrop;
-    rec.m_nNoStress = scheme.m_nNoStress;
-    rec.m_nbMaintainTime = scheme.m_nbMaintainTime;
-    rec.m_fqianstress = conv.m_fqianstress;
-    rec.m_fSensorStress = conv.m_fSensorStress;
-    rec.m_fqianpress = conv.m_fqianpress;
-
-    // Reading intervals: slots 10-20 repeat the ninth.
-    for (int i = 0; i < 20; ++i) {
-        rec.m_nLoadTime[i] = scheme.m_nLoadTime[i < 9 ? i : 8];
-        rec.m_nUnloadTime[i] = scheme.m_nUnloadTime[i < 9 ? i : 8];
-    }
-    if ((init.m_nExpType == 4 || init.m_nExpType == 5) && scheme.m_nStandard == 13) {
-        for (int i = 10; i < 20; ++i)
-            rec.m_nLoadTime[i] = 30;
-    }
-    std::memcpy(rec.m_nMaxLevelTime, rec.m_nLoadTime, sizeof rec.m_nMaxLevelTime);
     return 1;
 }
 

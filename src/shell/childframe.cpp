@@ -80,13 +80,8 @@ void CChildFrame::OnNextLevel() {
     const int current = h.currentLoad ? h.currentLoad(*m_pDoc) : m_pDoc->m_nLevelLoad;
     int suggest = 0;
     if (!SuggestNextLoad(fMax, fStep, current, suggest)) {
-        CMyMBox box(QStringLiteral("这已经是最后一级,无法进行下级荷载设置"), QStringLiteral("警告"),
-                    MB_ICONHAND);
-        if (theApp.IsEnglish()) {
-            box.SetText(QStringLiteral("This is the last level, unable to set next loading"));
-            box.SetCaption(QStringLiteral("Warning"));
-        }
-        box.DoModal();
+        mbox::Warning(QStringLiteral("这已经是最后一级,无法进行下级荷载设置"),
+                      QStringLiteral("This is the last level, unable to set next loading"), MB_ICONHAND);
         return;
     }
     int entered = 0;

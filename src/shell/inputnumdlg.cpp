@@ -134,12 +134,8 @@ bool CInputNumDlg::OnCommand(int id, int code) {
 void CInputNumDlg::OnOK() {
     m_strValue = GetDlgItemText(IDC_VALUE);
     if (m_strValue.isEmpty()) {
-        CMyMBox box(QStringLiteral("输入为空,请重新输入!"), QStringLiteral("警告"), MB_ICONINFORMATION);
-        if (theApp.IsEnglish()) {
-            box.SetText(QStringLiteral("The input is blank, please re-enter!"));
-            box.SetCaption(QStringLiteral("Warning"));
-        }
-        box.DoModal();
+        mbox::Warning(QStringLiteral("输入为空,请重新输入!"),
+                      QStringLiteral("The input is blank, please re-enter!"), MB_ICONINFORMATION);
         return;
     }
     EndDialog(IDOK);

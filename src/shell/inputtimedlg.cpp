@@ -94,12 +94,7 @@ void CInputTimeDlg::OnOK() {
     m_strSecond = GetDlgItemText(IDC_SECOND);
     QString zh, en;
     if (!CheckTime(m_strHour, m_strMinute, m_strSecond, m_strTime, zh, en)) {
-        CMyMBox box(zh, QStringLiteral("警告"), MB_ICONHAND);
-        if (theApp.IsEnglish()) {
-            box.SetText(en);
-            box.SetCaption(QStringLiteral("Warning"));
-        }
-        box.DoModal();
+        mbox::Warning(zh, en, MB_ICONHAND);
         return;
     }
     EndDialog(IDOK);

@@ -11,15 +11,6 @@ constexpr int IDD_LOGIN = 168;
 constexpr int IDC_USERNAME = 1064;
 constexpr int IDC_PASSWORD = 1166;
 
-int message(const char* zh, const char* en, unsigned style) {
-    CMyMBox box(QString::fromUtf8(zh), QStringLiteral("警告"), style);
-    if (theApp.IsEnglish()) {
-        box.SetText(QString::fromUtf8(en));
-        box.SetCaption(QStringLiteral("Warning"));
-    }
-    return box.DoModal();
-}
-
 // Checks a password against a stored value; an old scrambled value that matches is replaced
 // by a hash at once.
 bool checkPassword(const char* key, const QString& typed) {
@@ -53,8 +44,8 @@ void CLoginDlg::OnOK() {
     if (!UpdateData(true))
         return;
     if (accounts::Canonical(m_strName).isEmpty()) {
-        if (message("是否切换到默认用户权限?", "Whether to switch to the default user permissions?",
-                    MB_OKCANCEL) == IDOK) {
+        if (mbox::Warning("是否切换到默认用户权限?", "Whether to switch to the default user permissions?",
+                          MB_OKCANCEL) == IDOK) {
             theApp.m_nUserLevel = 0;
             EndDialog(IDOK);
         }
@@ -72,11 +63,12 @@ void CLoginDlg::OnOK() {
         passwordKey = accounts::kAdminPassword;
     }
     if (level < 0) {
-        message("用户名不存在,请重新输入!", "The user name is not exist, please re-enter!", MB_ICONHAND);
+        mbox::Warning("用户名不存在,请重新输入!", "The user name is not exist, please re-enter!",
+                      MB_ICONHAND);
         return;
     }
     if (!checkPassword(passwordKey, m_strPassword)) {
-        message("密码错误,请重新输入!", "Password error, please re-enter!", MB_ICONHAND);
+        mbox::Warning("密码错误,请重新输入!", "Password error, please re-enter!", MB_ICONHAND);
         return;
     }
     theApp.m_nUserLevel = level;

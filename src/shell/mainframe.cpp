@@ -38,15 +38,6 @@ constexpr unsigned ID_FILE_SAVE_AS = 32898;
 constexpr unsigned ID_LANG_CURVE_COMMAND = 33047;
 constexpr unsigned ID_LANG_LAST = 33082;
 
-int message(const char* zh, const char* en, unsigned style) {
-    CMyMBox box(QString::fromUtf8(zh), QStringLiteral("警告"), style);
-    if (theApp.IsEnglish()) {
-        box.SetText(QString::fromUtf8(en));
-        box.SetCaption(QStringLiteral("Warning"));
-    }
-    return box.DoModal();
-}
-
 // The installation's factory accounts: FactoryAccounts.ini in the program folder, beside the
 // executable or in the shared data folder of the installation.
 std::string factoryAccountsFile() {
@@ -285,9 +276,10 @@ void CMainFrame::OnProgressStep(int nPos) {
 void CMainFrame::closeEvent(QCloseEvent* event) {
     for (const DocAddrInfo& node : theApp.m_NodeTable) {
         if (node.m_pDoc && node.m_pDoc->m_bRunning == 1) {
-            message("有实验正在进行，请停止相关实验后再退出!",
-                    "There are experiments in progress, please stop the relevant experiments and then quit!",
-                    MB_ICONINFORMATION);
+            mbox::Warning(
+                "有实验正在进行，请停止相关实验后再退出!",
+                "There are experiments in progress, please stop the relevant experiments and then quit!",
+                MB_ICONINFORMATION);
             event->ignore();
             return;
         }
@@ -348,7 +340,8 @@ int CMainFrame::OnPrintSetApply() {
 }
 
 void CMainFrame::OnFactoryReset() {
-    if (message("你确定恢复到出厂设置吗?", "Are you sure to load factory default?", MB_OKCANCEL) != IDOK)
+    if (mbox::Warning("你确定恢复到出厂设置吗?", "Are you sure to load factory default?", MB_OKCANCEL) !=
+        IDOK)
         return;
     // The built-in accounts are a setting of the installation, read when the reset runs.
     const std::string file = factoryAccountsFile();
@@ -357,15 +350,16 @@ void CMainFrame::OnFactoryReset() {
     const QString admin = QString::fromStdString(
         platform::GetPrivateProfileString("FactoryAccounts", "Administrator", "", file));
     if (file.empty() || op.trimmed().isEmpty() || admin.trimmed().isEmpty()) {
-        message("未找到出厂账户设置，系统未恢复!",
-                "Factory accounts are not configured; nothing was restored!", MB_ICONHAND);
+        mbox::Warning("未找到出厂账户设置，系统未恢复!",
+                      "Factory accounts are not configured; nothing was restored!", MB_ICONHAND);
         return;
     }
     accounts::WriteName(accounts::kOperatorName, op);
     accounts::WritePassword(accounts::kOperatorPassword, op);
     accounts::WriteName(accounts::kAdminName, admin);
     accounts::WritePassword(accounts::kAdminPassword, admin);
-    message("系统已恢复到出厂设置!", "The system has been restored to factory settings?", MB_ICONINFORMATION);
+    mbox::Warning("系统已恢复到出厂设置!", "The system has been restored to factory settings?",
+                  MB_ICONINFORMATION);
 }
 
 void CMainFrame::OnUpdateFactoryReset(platform::CCmdUI* pCmdUI) {
@@ -461,8 +455,8 @@ bool CMainFrame::OnCommand(unsigned nID) {
 }
 
 void CMainFrame::SwitchLanguage(unsigned nID) {
-    message("切换语言必须重启应用程序!", "Need to reboot application for Swith Language!",
-            MB_ICONINFORMATION);
+    mbox::Warning("切换语言必须重启应用程序!", "Need to reboot application for Swith Language!",
+                  MB_ICONINFORMATION);
     platform::CMenu menu = GetLanguageMenu();
     SelectLanguage(&menu, nID);
 }

@@ -69,12 +69,8 @@ CQEL_VZIVDoc* CMultiDocTemplate::OpenDocumentFile(const QString& strPath) {
     } else if (h.openDocument) {
         ok = h.openDocument(*doc, strPath);
     } else {
-        CMyMBox box(QStringLiteral("打开文件失败!"), QStringLiteral("警告"), MB_ICONHAND);
-        if (theApp.IsEnglish()) {
-            box.SetText(QStringLiteral("Failed to open this file!"));
-            box.SetCaption(QStringLiteral("Warning"));
-        }
-        box.DoModal();
+        mbox::Warning(QStringLiteral("打开文件失败!"), QStringLiteral("Failed to open this file!"),
+                      MB_ICONHAND);
         ok = false;
     }
     if (!ok)

@@ -313,4 +313,13 @@ void InstallAsProgramBox() {
                                     style);
     });
 }
+
+int Warning(const QString& strZh, const QString& strEn, unsigned nStyle) {
+    CMyMBox box(strZh, QStringLiteral("警告"), nStyle);
+    if (theApp.IsEnglish()) {
+        box.SetText(strEn);
+        box.SetCaption(QStringLiteral("Warning"));
+    }
+    return box.DoModal();
+}
 } // namespace mbox

@@ -86,4 +86,7 @@ public:
 namespace mbox {
 // Installs CMyMBox as the box of platform::MessageBox and of the core's ShowMessageBox.
 void InstallAsProgramBox();
+// A warning box: the Chinese text under "警告", or the English text under "Warning" in the
+// English interface. Returns the button pressed.
+int Warning(const QString& strZh, const QString& strEn, unsigned nStyle);
 } // namespace mbox

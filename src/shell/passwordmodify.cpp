@@ -14,15 +14,6 @@ constexpr int IDC_OLD_UNLOCK = 1066;
 constexpr int IDC_NEW_LOGIN = 1067;
 constexpr int IDC_MODIFY_NAME = 1068;
 constexpr int IDC_NEW_UNLOCK = 1069;
-
-int message(const char* zh, const char* en, unsigned style) {
-    CMyMBox box(QString::fromUtf8(zh), QStringLiteral("警告"), style);
-    if (theApp.IsEnglish()) {
-        box.SetText(QString::fromUtf8(en));
-        box.SetCaption(QStringLiteral("Warning"));
-    }
-    return box.DoModal();
-}
 } // namespace
 
 CPasswordModify::CPasswordModify(QWidget* pParent) : CDialogExt(IDD_PASSWORD, pParent) {}
@@ -59,7 +50,8 @@ bool CPasswordModify::OnInitDialog() {
         storedName = accounts::ReadValue(accounts::kOperatorName);
         m_strStoredPassword = accounts::ReadValue(accounts::kOperatorPassword);
     } else {
-        message("您未登陆，不可修改密码!", "You can't change password without login!", MB_ICONEXCLAMATION);
+        mbox::Warning("您未登陆，不可修改密码!", "You can't change password without login!",
+                      MB_ICONEXCLAMATION);
         EndDialog(IDCANCEL);
         return true;
     }
@@ -110,13 +102,13 @@ void CPasswordModify::OnOK() {
     const int level = theApp.m_nUserLevel;
     if (m_bLoginPart) {
         if (accounts::Canonical(m_strNewPassword).isEmpty()) {
-            message("登录新密码不可为空，请重新输入!", "Login new password cannot be empty, please re-enter!",
-                    MB_ICONHAND);
+            mbox::Warning("登录新密码不可为空，请重新输入!",
+                          "Login new password cannot be empty, please re-enter!", MB_ICONHAND);
             return;
         }
         if (!accounts::VerifyPassword(m_strStoredPassword, m_strOldPassword)) {
-            message("原登录密码错误，请重新输入!", "The original login password is wrong, please re-enter!",
-                    MB_ICONHAND);
+            mbox::Warning("原登录密码错误，请重新输入!",
+                          "The original login password is wrong, please re-enter!", MB_ICONHAND);
             return;
         }
         bool ok = true;
@@ -126,22 +118,22 @@ void CPasswordModify::OnOK() {
                        level == 2 ? accounts::kAdminPassword : accounts::kOperatorPassword, m_strNewPassword);
         if (!ok)
             return;
-        message("登录密码修改成功!", "Login password modified successfully!", MB_ICONINFORMATION);
+        mbox::Warning("登录密码修改成功!", "Login password modified successfully!", MB_ICONINFORMATION);
         EndDialog(IDOK);
         return;
     }
     if (accounts::Canonical(m_strNewUnlock).isEmpty()) {
-        message("解锁新密码不可为空，请重新输入!",
-                "The new unlock password cannot be empty, please re-enter!", MB_ICONHAND);
+        mbox::Warning("解锁新密码不可为空，请重新输入!",
+                      "The new unlock password cannot be empty, please re-enter!", MB_ICONHAND);
         return;
     }
     if (!accounts::VerifyPassword(m_strStoredUnlock, m_strOldUnlock)) {
-        message("原解锁密码输入错误，请重新输入!",
-                "The original unlock password input errors, please re-enter!", MB_ICONHAND);
+        mbox::Warning("原解锁密码输入错误，请重新输入!",
+                      "The original unlock password input errors, please re-enter!", MB_ICONHAND);
         return;
     }
     if (level >= 2 && !accounts::WritePassword(accounts::kUnlockPassword, m_strNewUnlock))
         return;
-    message("解锁密码修改成功!", "The unlock password modified successfully!", MB_ICONINFORMATION);
+    mbox::Warning("解锁密码修改成功!", "The unlock password modified successfully!", MB_ICONINFORMATION);
     EndDialog(IDOK);
 }

@@ -209,18 +209,22 @@ bool CMenu::AppendPopup(const CMenu& popup, const QString& text, unsigned nFlags
     return InsertPopup(unsigned(GetMenuItemCount()), nFlags | mf::ByPosition, popup, text);
 }
 
+bool CMenu::InsertPoint(unsigned nPosition, unsigned nFlags, QWidget*& holder, QAction*& before) const {
+    if (nFlags & mf::ByPosition) {
+        before = ItemAt(nPosition, mf::ByPosition);
+        return true;
+    }
+    before = ItemAt(nPosition, mf::ByCommand, &holder);
+    return before != nullptr;
+}
+
 bool CMenu::InsertMenu(unsigned nPosition, unsigned nFlags, unsigned nIDNewItem, const QString& text) {
     if (!m_pWidget)
         return false;
     QWidget* holder = m_pWidget;
     QAction* before = nullptr;
-    if (nFlags & mf::ByPosition) {
-        before = ItemAt(nPosition, mf::ByPosition);
-    } else {
-        before = ItemAt(nPosition, mf::ByCommand, &holder);
-        if (!before)
-            return false;
-    }
+    if (!InsertPoint(nPosition, nFlags, holder, before))
+        return false;
     QAction* a = CMenu(holder).NewItem(nFlags, nIDNewItem, text);
     holder->insertAction(before, a);
     return true;
@@ -232,13 +236,8 @@ bool CMenu::InsertPopup(unsigned nPosition, unsigned nFlags, const CMenu& popup,
         return false;
     QWidget* holder = m_pWidget;
     QAction* before = nullptr;
-    if (nFlags & mf::ByPosition) {
-        before = ItemAt(nPosition, mf::ByPosition);
-    } else {
-        before = ItemAt(nPosition, mf::ByCommand, &holder);
-        if (!before)
-            return false;
-    }
+    if (!InsertPoint(nPosition, nFlags, holder, before))
+        return false;
     sub->setTitle(text);
     ApplyState(sub->menuAction(), nFlags & ~mf::ByPosition);
     holder->insertAction(before, sub->menuAction());

@@ -151,6 +151,9 @@ public:
 
 private:
     QAction* ItemAt(unsigned nItem, unsigned nFlags, QWidget** ppHolder = nullptr) const;
+    // Where an insert goes: by position, before the item there (none: at the end) in this menu;
+    // by command, before the item with that command in the menu that holds it (false: no item).
+    bool InsertPoint(unsigned nPosition, unsigned nFlags, QWidget*& holder, QAction*& before) const;
     QAction* NewItem(unsigned nFlags, unsigned nID, const QString& text) const;
 
     QWidget* m_pWidget = nullptr;
