@@ -37,16 +37,12 @@ const char* const kIdProperty = "qel_ctrl_id";
 // The dialog window: a QDialog whose close box asks its CDialog.
 class DialogWidget : public QDialog {
 public:
-    DialogWidget(CDialog* owner, QWidget* parent, bool child)
-        : QDialog(parent, child ? Qt::Widget : Qt::Dialog), m_owner(owner) {}
+    DialogWidget(QWidget* parent, bool child) : QDialog(parent, child ? Qt::Widget : Qt::Dialog) {}
     std::function<void()> onClose;
     void reject() override {
         if (onClose)
             onClose();
     }
-
-private:
-    CDialog* m_owner;
 };
 
 // Tab control: the tab row over a frame; pages are separate windows laid over it.
