@@ -144,14 +144,26 @@ inline float RoundThroughText3(double v) {
     return RoundThroughText(v, 3);
 }
 
+// A group mean with the float 0.0001 added in single precision, the value that goes through the
+// "%.3f" text.
+inline float MeanPlusOffset(float mean) {
+#if defined(__GNUC__) && defined(__SSE2__)
+    asm("" : "+x"(mean)); // the mean rounded on its own: never fused with this addition
+#endif
+    return mean + 0.0001f;
+}
+
+inline float RoundMeanThroughText3(float mean) {
+    return RoundThroughText3(MeanPlusOffset(mean));
+}
+
 #if defined(__SSE2__)
-// The plain case of RoundThroughText for v = two means plus 0.0001: float(k / 1000) with the sign
-// of v, and in clear the lanes that are plain: below 2^21 in magnitude and more than 1e-6 from a
-// tie or a whole thousandth (t = |v| x 1000 below 2^31 is off by less than 2.4e-7).
-inline __m128 RoundTwoMeans(__m128d mean, __m128d& clear) {
+// The plain case of RoundThroughText3 for two values v (floats, widened): float(k / 1000) with the
+// sign of v, and in clear the lanes that are plain: below 2^21 in magnitude and more than 1e-6 from
+// a tie or a whole thousandth (t = |v| x 1000 is exact for a float v).
+inline __m128 RoundTwoValues(__m128d v, __m128d& clear) {
     const __m128d signBit = _mm_set1_pd(-0.0);
     const __m128d band = _mm_set1_pd(1e-6);
-    const __m128d v = _mm_add_pd(mean, _mm_set1_pd(0.0001));
     const __m128d a = _mm_andnot_pd(signBit, v);
     const __m128d inRange = _mm_cmplt_pd(a, _mm_set1_pd(2097151.0)); // false for NaN
     const __m128d t = _mm_mul_pd(_mm_and_pd(inRange, a), _mm_set1_pd(1000.0));
@@ -167,30 +179,33 @@ inline __m128 RoundTwoMeans(__m128d mean, __m128d& clear) {
 }
 #endif
 
-// Replaces each value m by RoundThroughText3(m + 0.0001), the value of the text "%.3f" of m plus
-// 0.0001. The plain case is worked out four values at a time; the rest go one by one.
+// Replaces each mean m by RoundMeanThroughText3(m), the value of the text "%.3f" of m + 0.0001f
+// (a float sum). The plain case is worked out four values at a time; the rest go one by one.
 inline void RoundMeansThroughText3(float* values, std::size_t n) {
     std::size_t i = 0;
 #if defined(__SSE2__)
+    const __m128 offset = _mm_set1_ps(0.0001f);
     for (; i + 4 <= n; i += 4) {
-        const __m128 means = _mm_loadu_ps(values + i);
+        const __m128 sums = _mm_add_ps(_mm_loadu_ps(values + i), offset);
         __m128d clearLow, clearHigh;
-        const __m128 low = RoundTwoMeans(_mm_cvtps_pd(means), clearLow);
-        const __m128 high = RoundTwoMeans(_mm_cvtps_pd(_mm_movehl_ps(means, means)), clearHigh);
+        const __m128 low = RoundTwoValues(_mm_cvtps_pd(sums), clearLow);
+        const __m128 high = RoundTwoValues(_mm_cvtps_pd(_mm_movehl_ps(sums, sums)), clearHigh);
         const __m128 rounded = _mm_movelh_ps(low, high);
         const int plain = _mm_movemask_pd(clearLow) | (_mm_movemask_pd(clearHigh) << 2);
         if (plain == 0xF) {
             _mm_storeu_ps(values + i, rounded);
         } else {
             alignas(16) float fast[4];
+            alignas(16) float slow[4];
             _mm_store_ps(fast, rounded);
+            _mm_store_ps(slow, sums);
             for (int j = 0; j < 4; ++j)
-                values[i + j] = (plain >> j) & 1 ? fast[j] : RoundThroughText3(values[i + j] + 0.0001);
+                values[i + j] = (plain >> j) & 1 ? fast[j] : RoundThroughText3(slow[j]);
         }
     }
 #endif
     for (; i < n; ++i)
-        values[i] = RoundThroughText3(values[i] + 0.0001);
+        values[i] = RoundMeanThroughText3(values[i]);
 }
 
 } // namespace record_detail

@@ -65,9 +65,9 @@ inline float GroupMean(const Data_Struct& row, const ChannelSet& group) {
     return group.reciprocal != 0.0f ? sum * group.reciprocal : sum / static_cast<float>(group.count);
 }
 
-// Average of the group's channels, rounded through "%.3f" after adding 0.0001.
+// Average of the group's channels: the mean plus the float 0.0001, rounded through "%.3f".
 inline float GroupAverage(const Data_Struct& row, const ChannelSet& group) {
-    return RoundThroughText3(GroupMean(row, group) + 0.0001);
+    return record_detail::RoundMeanThroughText3(GroupMean(row, group));
 }
 
 // Difference of two displayed values, each cut to the display decimals.
@@ -249,16 +249,16 @@ void RowPass(const Data_Struct* rows, std::size_t n, float* loads, const GroupOu
         loads[i + 1] = following.m_fControlLoad;
 #pragma GCC unroll 3
         for (int g = 0; g < G; ++g) {
-            const float mean = GroupMean(row, *out[g].channels);
-            const float nextMean = GroupMean(following, *out[g].channels);
+            const float value = record_detail::MeanPlusOffset(GroupMean(row, *out[g].channels));
+            const float nextValue = record_detail::MeanPlusOffset(GroupMean(following, *out[g].channels));
             __m128d clear;
-            const __m128 rounded = record_detail::RoundTwoMeans(_mm_set_pd(nextMean, mean), clear);
+            const __m128 rounded = record_detail::RoundTwoValues(_mm_set_pd(nextValue, value), clear);
             float* average = out[g].average + i;
             if (_mm_movemask_pd(clear) == 3) {
                 _mm_storel_pi(reinterpret_cast<__m64*>(average), rounded);
             } else {
-                average[0] = RoundThroughText3(mean + 0.0001);
-                average[1] = RoundThroughText3(nextMean + 0.0001);
+                average[0] = RoundThroughText3(value);
+                average[1] = RoundThroughText3(nextValue);
             }
         }
         perRow(i);
@@ -715,7 +715,7 @@ void CTestData::BuildGroup2Detail(int nMode) {
         float sum = 0.0f;
         for (int ch : channels)
             sum += m_vData[i].m_fDisp[ch];
-        const float x = static_cast<float>(sum / static_cast<float>(channels.size()) + 0.0001);
+        const float x = record_detail::MeanPlusOffset(sum / static_cast<float>(channels.size()));
         const Xtable_Struct row{x - previous, x, x - base};
         if (nMode == 1 && i < m_vXtableTop.size())
             m_vXtableTop[i] = row;

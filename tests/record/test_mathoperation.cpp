@@ -57,7 +57,8 @@ TEST(MathOperation, RoundingThroughTextMatchesPrintf) {
     }
 }
 
-// Means rounded four at a time: the value of the "%.3f" text of each mean plus 0.0001.
+// Means rounded four at a time: the value of the "%.3f" text of each mean plus 0.0001f (a float
+// sum).
 TEST(MathOperation, RoundingMeansMatchesPrintf) {
     std::mt19937 random(3);
     std::uniform_real_distribution<float> small(-60.0f, 60.0f);
@@ -95,7 +96,8 @@ TEST(MathOperation, RoundingMeansMatchesPrintf) {
     record_detail::RoundMeansThroughText3(rounded.data(), rounded.size());
     for (std::size_t i = 0; i < means.size(); ++i) {
         char text[512];
-        std::snprintf(text, sizeof text, "%.3f", means[i] + 0.0001);
+        const float value = means[i] + 0.0001f;
+        std::snprintf(text, sizeof text, "%.3f", value);
         const float want = static_cast<float>(std::strtod(text, nullptr));
         ASSERT_EQ(std::bit_cast<uint32_t>(rounded[i]), std::bit_cast<uint32_t>(want))
             << text << " " << means[i];

@@ -55,7 +55,8 @@ float GroupAverage(const Data_Struct& row, const std::vector<int>& channels) {
     for (int ch : channels)
         sum += row.m_fDisp[ch];
     const float mean = sum / static_cast<float>(channels.size());
-    return ThroughText(mean + 0.0001, 3);
+    const float value = mean + 0.0001f; // a float addition
+    return ThroughText(value, 3);
 }
 
 float CutDifference(float value, float base, bool hasBase, int decimals) {
@@ -146,7 +147,7 @@ void BuildGroup2Detail(CTestData& d) {
         float sum = 0.0f;
         for (int ch : channels)
             sum += d.m_vData[i].m_fDisp[ch];
-        const float x = static_cast<float>(sum / static_cast<float>(channels.size()) + 0.0001);
+        const float x = sum / static_cast<float>(channels.size()) + 0.0001f;
         d.m_vXtableTop.push_back({x - previous, x, x - base});
         previous = x;
         if (i > 0 && i + 1 < n && d.m_vData[i + 1].m_fControlLoad != d.m_vData[i].m_fControlLoad)

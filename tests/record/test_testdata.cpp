@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -262,6 +264,63 @@ TEST(TestRecord, PileTopDetailRows) {
     EXPECT_FLOAT_EQ(record.m_vXtableTop[3].m_fLevel, 1.0f);
     EXPECT_EQ(record.m_vZtableTop.size(), 2u);
     EXPECT_EQ(record.m_vAverageTop.size(), 4u);
+}
+
+// The 0.0001 added to a group's mean is a float and the addition is made in float: beside a
+// rounding tie of "%.3f" that decides the third decimal (in double the other way round).
+TEST(TestRecord, GroupAverageAddsTheOffsetInFloat) {
+    struct Case {
+        float gauge, last; // four gauges at gauge, the fifth at last
+        float average;     // "%.3f" of the float mean + 0.0001f, read back
+    } cases[] = {
+        {0.224f, 0.226f, 0.225f}, // mean 0.2244: 0.225 in float, 0.224 in double
+        {0.217f, 0.219f, 0.218f},
+        {0.255f, 0.257f, 0.255f}, // mean 0.2554: 0.255 in float, 0.256 in double
+        {0.262f, 0.264f, 0.262f},
+    };
+    FakeOwner owner;
+    owner.pileTop = 5;
+    for (int ch = 0; ch < 10; ++ch)
+        owner.direction[ch] = ch < 5 ? 1 : 2; // five gauges in the first group, five on the pile top
+    CTestData record(&owner);
+    const int rows = 7; // pairs, fours and the rows left over
+    for (int i = 0; i < rows; ++i) {
+        const Case& c = cases[i % 4];
+        Data_Struct row = Row(100.0f * static_cast<float>(i), c.gauge, "2021-03-01 08:00:00", 10);
+        row.m_fDisp[4] = row.m_fDisp[9] = c.last;
+        record.m_vData.push_back(row);
+        record.m_vRawData.push_back(row);
+    }
+    record.RebuildTables();
+    ASSERT_EQ(record.m_vAverage.size(), std::size_t{rows});
+    ASSERT_EQ(record.m_vRawAverage.size(), std::size_t{rows});
+    ASSERT_EQ(record.m_vAverageTop.size(), std::size_t{rows});
+    ASSERT_EQ(record.m_vXtableTop.size(), std::size_t{rows});
+    for (int i = 0; i < rows; ++i) {
+        const Case& c = cases[i % 4];
+        const float mean = (c.gauge + c.gauge + c.gauge + c.gauge + c.last) / 5.0f;
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f", mean + 0.0001); // the double sum rounds the other way
+        ASSERT_NE(static_cast<float>(std::strtod(text, nullptr)), c.average) << i;
+        EXPECT_EQ(Bits(record.m_vAverage[i]), Bits(c.average)) << i;
+        EXPECT_EQ(Bits(record.m_vRawAverage[i]), Bits(c.average)) << i;
+        EXPECT_EQ(Bits(record.m_vAverageTop[i]), Bits(c.average)) << i;
+        // the pile-top detail rows keep the float sum itself, not its text
+        EXPECT_EQ(Bits(record.m_vXtableTop[i].m_fTotal), Bits(mean + 0.0001f)) << i;
+    }
+
+    // a pile-top mean whose float sum differs from the double sum made float
+    FakeOwner single;
+    single.pileTop = 1;
+    single.direction[5] = 2;
+    CTestData top(&single);
+    top.m_vData = {Row(100, 0.5f), Row(200, 0.5f)};
+    top.m_vData[0].m_fDisp[5] = top.m_vData[1].m_fDisp[5] = -0x1.fffffep-13f;
+    top.RebuildTables();
+    ASSERT_EQ(top.m_vXtableTop.size(), 2u);
+    ASSERT_NE(static_cast<float>(-0x1.fffffep-13 + 0.0001), -0x1.2e48e8p-13f);
+    EXPECT_EQ(Bits(top.m_vXtableTop[0].m_fTotal), Bits(-0x1.2e48e8p-13f));
+    EXPECT_EQ(Bits(top.m_vXtableTop[1].m_fTotal), Bits(-0x1.2e48e8p-13f));
 }
 
 TEST(TestRecord, InformationStrings) {
