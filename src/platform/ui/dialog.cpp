@@ -298,7 +298,7 @@ bool CDialog::build(QWidget* parentWidget, bool child) {
     win.owner = this;
     win.tpl = tpl;
     win.child = child;
-    auto* w = new DialogWidget(this, parentWidget, child);
+    auto* w = new DialogWidget(parentWidget, child);
     win.w = w;
     w->setProperty(kOwnerProperty, QVariant::fromValue<void*>(this));
     w->onClose = [this] { OnClose(); };
