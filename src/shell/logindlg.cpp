@@ -43,7 +43,7 @@ bool CLoginDlg::OnInitDialog() {
 void CLoginDlg::OnOK() {
     if (!UpdateData(true))
         return;
-    if (accounts::Canonical(m_strName).isEmpty()) {
+    if (m_strName.isEmpty()) {
         if (mbox::Warning("是否切换到默认用户权限?", "Whether to switch to the default user permissions?",
                           MB_OKCANCEL) == IDOK) {
             theApp.m_nUserLevel = 0;
