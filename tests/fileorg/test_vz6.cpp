@@ -137,7 +137,7 @@ TEST_F(Vz6Test, VersionClasses) {
 // Every version class of the layout, made from the byte layout by tools/fixtures/make_vz6.py.
 TEST_F(Vz6Test, ReadsEveryVersionClass) {
     const char* files[] = {"vz6_501_save.qel", "vz6_503.qel", "vz6_204_org.org",     "vz6_203_org.org",
-                           "vz6_202.qel",      "vz6_201.qel", "vz6_205_unknown.qel", "vz6_three_pieces.qel"};
+                           "vz6_202.qel",      "vz6_201.qel", "vz6_205_unknown.qel", "vz6_three_field_version.qel"};
     for (const char* name : files) {
         SCOPED_TRACE(name);
         std::unique_ptr<CQEL_VZIVDoc> doc;
