@@ -775,10 +775,19 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
         const uint8_t* loads = times + timeWidth * N;
         const uint8_t* oils = loads + 4 * N;
         const uint8_t* gauges = oils + 4 * N;
-        std::vector<Data_Struct> rows(N);
+        // The loads are all replaced when they are all equal (at least two rows).
+        bool allEqual = N >= 2;
+        {
+            const float first = N > 0 ? CByteReader::LoadF32(loads) : 0.0f;
+            for (std::size_t i = 1; i < N && allEqual; ++i)
+                allEqual = std::fabs(CByteReader::LoadF32(loads + 4 * i) - first) <= 0.000001f;
+        }
+        // Each row goes to the live rows and, as read, to the original rows: one pass.
+        rec.m_vData.reserve(base + N);
+        rec.m_vOrgData.reserve(orgBase + N);
         std::string previous;
         for (std::size_t i = 0; i < N; ++i) {
-            Data_Struct& row = rows[i];
+            Data_Struct& row = rec.m_vData.emplace_back();
             row.m_fControlLoad = CByteReader::LoadF32(controls + 4 * i);
             CByteReader field(times + timeWidth * i, timeWidth);
             std::string t = field.Text(timeWidth, timeWidth);
@@ -788,29 +797,16 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
             }
             row.m_strTime = std::move(t);
             row.m_fLoad = CByteReader::LoadF32(loads + 4 * i);
-            row.m_fOilPressure = CByteReader::LoadF32(oils + 4 * i);
-            for (int c = 0; c < 16; ++c)
-                row.m_fDisp[c] = CByteReader::LoadF32(gauges + 4 * (c * N + i));
-        }
-        r.Skip((76 + timeWidth) * N);
-        bool allEqual = N >= 2;
-        for (std::size_t i = 1; i < N && allEqual; ++i)
-            allEqual = std::fabs(rows[i].m_fLoad - rows[0].m_fLoad) <= 0.000001f;
-        for (auto& row : rows) {
             if (allEqual)
                 row.m_fLoad = -1.0f;
             if (row.m_fLoad < 0.0f)
                 row.m_fLoad = 0.0f;
+            row.m_fOilPressure = CByteReader::LoadF32(oils + 4 * i);
+            for (std::size_t c = 0; c < 16; ++c)
+                row.m_fDisp[c] = CByteReader::LoadF32(gauges + 4 * (c * N + i));
+            rec.m_vOrgData.push_back(row);
         }
-        if (rec.m_vOrgData.empty())
-            rec.m_vOrgData = rows;
-        else
-            rec.m_vOrgData.insert(rec.m_vOrgData.end(), rows.begin(), rows.end());
-        if (rec.m_vData.empty())
-            rec.m_vData = std::move(rows);
-        else
-            rec.m_vData.insert(rec.m_vData.end(), std::make_move_iterator(rows.begin()),
-                               std::make_move_iterator(rows.end()));
+        r.Skip((76 + timeWidth) * N);
         rec.m_bRefilter = true;
     }
 
@@ -885,12 +881,16 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
 
     // Extension: pressure columns, jack tables, secondary rows, raw rows.
     if (extGate && logWhole && r.Remaining() > 0 && r.HasItems(N, 32) && r.Has(32 * N + 64 + 200 + 2)) {
-        for (int c = 0; c < 8; ++c) {
+        {
+            // Column by column in the file (checked whole above), row by row here.
+            const uint8_t* columns = r.Here();
             for (std::size_t i = 0; i < N; ++i) {
-                const float v = r.F32();
-                rec.m_vData[base + i].m_fPressure[c] = v;
-                rec.m_vOrgData[orgBase + i].m_fPressure[c] = v;
+                float* live = rec.m_vData[base + i].m_fPressure;
+                float* org = rec.m_vOrgData[orgBase + i].m_fPressure;
+                for (std::size_t c = 0; c < 8; ++c)
+                    live[c] = org[c] = CByteReader::LoadF32(columns + 4 * (c * N + i));
             }
+            r.Skip(32 * N);
         }
         for (float& v : conv.m_fJackTableB)
             v = r.F32();

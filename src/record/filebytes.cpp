@@ -7,109 +7,6 @@
 #include <QSaveFile>
 #include <cstring>
 
-bool CByteReader::HasItems(uint64_t count, std::size_t width) const {
-    if (width == 0)
-        return true;
-    return count <= Remaining() / width;
-}
-
-bool CByteReader::Seek(std::size_t nPos) {
-    if (nPos > m_nSize) {
-        m_bFailed = true;
-        return false;
-    }
-    m_nPos = nPos;
-    return true;
-}
-
-bool CByteReader::Skip(std::size_t n) {
-    if (!Has(n)) {
-        m_bFailed = true;
-        return false;
-    }
-    m_nPos += n;
-    return true;
-}
-
-uint16_t CByteReader::LoadU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t CByteReader::LoadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-float CByteReader::LoadF32(const uint8_t* p) {
-    const uint32_t u = LoadU32(p);
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
-
-uint8_t CByteReader::U8() {
-    if (!Has(1)) {
-        m_bFailed = true;
-        return 0;
-    }
-    return m_pData[m_nPos++];
-}
-
-uint16_t CByteReader::U16() {
-    if (!Has(2)) {
-        m_bFailed = true;
-        return 0;
-    }
-    const uint16_t v = LoadU16(m_pData + m_nPos);
-    m_nPos += 2;
-    return v;
-}
-
-uint32_t CByteReader::U32() {
-    if (!Has(4)) {
-        m_bFailed = true;
-        return 0;
-    }
-    const uint32_t v = LoadU32(m_pData + m_nPos);
-    m_nPos += 4;
-    return v;
-}
-
-int32_t CByteReader::I32() {
-    return static_cast<int32_t>(U32());
-}
-
-float CByteReader::F32() {
-    const uint32_t u = U32();
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
-
-double CByteReader::F64() {
-    if (!Has(8)) {
-        m_bFailed = true;
-        return 0.0;
-    }
-    uint64_t u = 0;
-    for (int i = 7; i >= 0; --i)
-        u = (u << 8) | m_pData[m_nPos + i];
-    m_nPos += 8;
-    double d;
-    std::memcpy(&d, &u, 8);
-    return d;
-}
-
-std::string_view CByteReader::Bytes(std::size_t n) {
-    if (!Has(n)) {
-        m_bFailed = true;
-        return {};
-    }
-    std::string_view v(reinterpret_cast<const char*>(m_pData + m_nPos), n);
-    m_nPos += n;
-    return v;
-}
-
 namespace {
 bool IsWhite(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -130,9 +27,23 @@ std::string CByteReader::Text(std::size_t n, std::size_t nKeep, bool bTrim) {
             break;
         }
     }
-    std::string s = ascii ? std::string(raw) : platform::text::GbkToUtf8(raw);
-    if (nKeep > 0 && (ascii ? s.size() > nKeep : true))
-        s = ascii ? s.substr(0, nKeep) : platform::text::LeftChars(s, nKeep);
+    if (ascii) {
+        // cut and trimmed in place: one string made
+        if (nKeep > 0 && raw.size() > nKeep)
+            raw = raw.substr(0, nKeep);
+        if (bTrim) {
+            std::size_t b = 0, e = raw.size();
+            while (b < e && IsWhite(raw[b]))
+                ++b;
+            while (e > b && IsWhite(raw[e - 1]))
+                --e;
+            raw = raw.substr(b, e - b);
+        }
+        return std::string(raw);
+    }
+    std::string s = platform::text::GbkToUtf8(raw);
+    if (nKeep > 0)
+        s = platform::text::LeftChars(s, nKeep);
     if (bTrim) {
         std::size_t b = 0, e = s.size();
         while (b < e && IsWhite(s[b]))

@@ -4,6 +4,7 @@
 // file write that every test-file writer uses.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,28 +25,99 @@ public:
     // True when n more bytes can be read.
     bool Has(std::size_t n) const { return n <= Remaining(); }
     // True when count items of width bytes each can be read (no overflow of count x width).
-    bool HasItems(uint64_t count, std::size_t width) const;
+    bool HasItems(uint64_t count, std::size_t width) const {
+        return width == 0 || count <= Remaining() / width;
+    }
     // Moves the position; false (position unchanged) when outside the buffer.
-    bool Seek(std::size_t nPos);
-    bool Skip(std::size_t n);
+    bool Seek(std::size_t nPos) {
+        if (nPos > m_nSize) {
+            m_bFailed = true;
+            return false;
+        }
+        m_nPos = nPos;
+        return true;
+    }
+    bool Skip(std::size_t n) {
+        if (!Has(n)) {
+            m_bFailed = true;
+            return false;
+        }
+        m_nPos += n;
+        return true;
+    }
 
-    uint8_t U8();
-    uint16_t U16();
-    uint32_t U32();
-    int32_t I32();
-    float F32();
-    double F64();
+    uint8_t U8() {
+        if (!Has(1)) {
+            m_bFailed = true;
+            return 0;
+        }
+        return m_pData[m_nPos++];
+    }
+    uint16_t U16() {
+        if (!Has(2)) {
+            m_bFailed = true;
+            return 0;
+        }
+        const uint16_t v = LoadU16(m_pData + m_nPos);
+        m_nPos += 2;
+        return v;
+    }
+    uint32_t U32() {
+        if (!Has(4)) {
+            m_bFailed = true;
+            return 0;
+        }
+        const uint32_t v = LoadU32(m_pData + m_nPos);
+        m_nPos += 4;
+        return v;
+    }
+    int32_t I32() { return static_cast<int32_t>(U32()); }
+    float F32() {
+        const uint32_t u = U32();
+        float f;
+        std::memcpy(&f, &u, 4);
+        return f;
+    }
+    double F64() {
+        if (!Has(8)) {
+            m_bFailed = true;
+            return 0.0;
+        }
+        uint64_t u = 0;
+        for (int i = 7; i >= 0; --i)
+            u = (u << 8) | m_pData[m_nPos + i];
+        m_nPos += 8;
+        double d;
+        std::memcpy(&d, &u, 8);
+        return d;
+    }
     // n raw bytes (empty when they do not fit).
-    std::string_view Bytes(std::size_t n);
+    std::string_view Bytes(std::size_t n) {
+        if (!Has(n)) {
+            m_bFailed = true;
+            return {};
+        }
+        std::string_view v(reinterpret_cast<const char*>(m_pData + m_nPos), n);
+        m_nPos += n;
+        return v;
+    }
     // A GBK text field of n bytes read up to its first zero byte, converted to UTF-8, then cut
     // to at most nKeep characters (0: no cut) and trimmed of white space at both ends unless
     // bTrim is false.
     std::string Text(std::size_t n, std::size_t nKeep = 0, bool bTrim = true);
 
     // Little-endian values at a place of a buffer (the caller has checked the length).
-    static uint16_t LoadU16(const uint8_t* p);
-    static uint32_t LoadU32(const uint8_t* p);
-    static float LoadF32(const uint8_t* p);
+    static uint16_t LoadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+    static uint32_t LoadU32(const uint8_t* p) {
+        return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+               (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    }
+    static float LoadF32(const uint8_t* p) {
+        const uint32_t u = LoadU32(p);
+        float f;
+        std::memcpy(&f, &u, 4);
+        return f;
+    }
 
 private:
     const uint8_t* m_pData = nullptr;
