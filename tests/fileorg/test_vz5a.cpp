@@ -380,3 +380,31 @@ TEST_F(FileOrgTest, ByteReaderStopsAtTheEnd) {
     EXPECT_EQ(r.Pos(), 4u);
     EXPECT_EQ(r.Text(2), "ab");
 }
+
+// Reading into a record that already holds rows adds the file's rows after them, in the live and
+// the original rows alike, with the pressure columns on the added rows.
+TEST_F(FileOrgTest, ReadAppendsToHeldRows) {
+    CQEL_VZIVDoc doc;
+    FillDocument(doc);
+    m_file.SetTestData(&doc.m_SavedData);
+    const std::string path = Path("append.qel");
+    ASSERT_EQ(m_file.WriteVZ5AFile(path, &doc, true), 0);
+
+    CQEL_VZIVDoc into;
+    Data_Struct held;
+    held.m_strTime = "2024-03-06 07:00:00";
+    held.m_fLoad = 12.0f;
+    into.m_SavedData.m_vData.push_back(held);
+    into.m_SavedData.m_vOrgData.push_back(held);
+    CFileORG file;
+    file.SetTestData(&into.m_SavedData);
+    ASSERT_EQ(file.ParseORG(path, &into, true), 1);
+    const CTestData& t = into.m_SavedData;
+    for (const std::vector<Data_Struct>* rows : {&t.m_vData, &t.m_vOrgData}) {
+        ASSERT_EQ(rows->size(), 4u);
+        EXPECT_EQ((*rows)[0].m_strTime, held.m_strTime);
+        EXPECT_EQ((*rows)[0].m_fLoad, 12.0f);
+        EXPECT_EQ((*rows)[0].m_fPressure[0], NO_READING);
+        ExpectSameRows({rows->begin() + 1, rows->end()}, doc.m_SavedData.m_vData);
+    }
+}
