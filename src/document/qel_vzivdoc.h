@@ -207,7 +207,7 @@ public:
     uint8_t m_bSensorsReady = 0;
     uint8_t m_bOpenedFromFile = 0;
     uint8_t m_bManualRecordDoc = 0;
-    uint8_t m_bChannelRestored = 0; // a detect reply has reported the channels
+    uint8_t m_bChannelRestored[16] = {}; // a detect reply switched the channel back on
     double m_dLongitude = 0.0;
     double m_dLatitude = 0.0;
     int m_nSpeedJiazai = 30;
