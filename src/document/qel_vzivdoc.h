@@ -98,6 +98,9 @@ public:
     void SaveSettings();
     // Called by the report exports after the pictures are placed; the picture files stay.
     void DeleteCurvePictures() {}
+    // The spreadsheet report (built with the report library): the workbook is written and
+    // opened in the desktop's spreadsheet program. False after a failure message.
+    bool OutputToExcel();
     // Appends one reading row to both records (the test thread calls it for every reading).
     bool AddReading(const bool bChannel[16], const Data_Struct& row, bool bFlag);
 
