@@ -9,6 +9,7 @@
 // reached through the hooks declared below; the parts that own that work install them.
 #include "document/fileorg.h"
 #include "document/fileqel.h"
+#include "print/base/tablehead_struct.h"
 #include "record/recordowner.h"
 #include "record/testdata.h"
 #include "setup/datasetdlg.h"
@@ -98,6 +99,9 @@ public:
     void SaveSettings();
     // Called by the report exports after the pictures are placed; the picture files stay.
     void DeleteCurvePictures() {}
+    // The spreadsheet report (built with the report library): the workbook is written and
+    // opened in the desktop's spreadsheet program. False after a failure message.
+    bool OutputToExcel();
     // Appends one reading row to both records (the test thread calls it for every reading).
     bool AddReading(const bool bChannel[16], const Data_Struct& row, bool bFlag);
 
@@ -146,6 +150,60 @@ public:
     std::vector<std::string> m_PrintHeadKeys, m_PrintHeadValues;
     int m_PrintHeadLayout[30][4] = {};
     std::vector<std::string> m_HeadItemKeys, m_HeadItemValues;
+
+    // ---- Table heads of the printed and exported tables (qel_vzivdoc_heads.cpp) ----
+    // Kinds 0 summary, 1 detail, 2 curve pages, 3 raw table.
+    TableHead_Struct m_HeadZB, m_HeadXB, m_HeadQX, m_HeadYS;
+    struct HeadHooks {
+        // The view's catalogue of head keys and values (m_HeadItemKeys / m_HeadItemValues);
+        // without it the document fills the catalogue itself.
+        std::function<void(CQEL_VZIVDoc&)> buildInitialInfo;
+        // Head types of the four kinds in the print settings applied to the document's view;
+        // without it every kind takes the short built-in layout.
+        std::function<void(CQEL_VZIVDoc&, int types[4])> headTypes;
+    };
+    static HeadHooks& GetHeadHooks();
+    TableHead_Struct& GetHead(int nKind);
+    // Brings the four heads into the state their head types ask for; false after the message
+    // of a custom head that does not exist (the caller then abandons its print or export).
+    bool PrepareTableHeads();
+    bool PrepareSummaryHead();
+    bool PrepareDetailHead();
+    bool PrepareCurveHead();
+    bool PrepareRawHead();
+    // Head in use := built-in layout 0-3 from the catalogue; another number leaves it empty.
+    void SetDefaultHead(TableHead_Struct& head, int nLayout);
+    void SaveUsedHeadZB();
+    void SaveUsedHeadXB();
+    void SaveUsedHeadQX();
+    void SaveUsedHeadYS();
+    bool LoadUsedHeadZB();
+    bool LoadUsedHeadXB();
+    bool LoadUsedHeadQX();
+    bool LoadUsedHeadYS();
+    void SaveHeadModesZB();
+    void SaveHeadModesXB();
+    void SaveHeadModesQX();
+    void SaveHeadModesYS();
+    bool LoadHeadModesZB();
+    bool LoadHeadModesXB();
+    bool LoadHeadModesQX();
+    bool LoadHeadModesYS();
+    void SaveUsedHead(int nKind);
+    bool LoadUsedHead(int nKind);
+    void SaveHeadModes(int nKind);
+    bool LoadHeadModes(int nKind);
+    void WriteUsedHeadFile(const std::string& strPath, TableHead_Struct head);
+    bool ReadUsedHeadFile(const std::string& strPath, TableHead_Struct& head);
+    void WriteHeadModesFile(const std::string& strPath, TableHead_Struct head);
+    bool ReadHeadModesFile(const std::string& strPath, TableHead_Struct& head);
+    static void RemoveFileIfExists(const std::string& strPath);
+    // The program folder, ending with "/".
+    static std::string GetProgramDir();
+    // The 23 head keys and their values in the interface language. The editor's list differs
+    // in the capacity key, the plate-shape texts and the rounding of three values.
+    void BuildHeadCatalogue(std::vector<std::string>& keys, std::vector<std::string>& values,
+                            bool bEditorList) const;
 
     // ---- File paths of the history entry ----
     std::string m_strReportFile;
@@ -207,7 +265,7 @@ public:
     uint8_t m_bSensorsReady = 0;
     uint8_t m_bOpenedFromFile = 0;
     uint8_t m_bManualRecordDoc = 0;
-    uint8_t m_bChannelRestored = 0; // a detect reply has reported the channels
+    uint8_t m_bChannelRestored[16] = {}; // a detect reply switched the channel back on
     double m_dLongitude = 0.0;
     double m_dLatitude = 0.0;
     int m_nSpeedJiazai = 30;
