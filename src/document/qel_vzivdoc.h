@@ -99,6 +99,9 @@ public:
     void SaveSettings();
     // Called by the report exports after the pictures are placed; the picture files stay.
     void DeleteCurvePictures() {}
+    // The spreadsheet report (built with the report library): the workbook is written and
+    // opened in the desktop's spreadsheet program. False after a failure message.
+    bool OutputToExcel();
     // Appends one reading row to both records (the test thread calls it for every reading).
     bool AddReading(const bool bChannel[16], const Data_Struct& row, bool bFlag);
 
@@ -262,7 +265,7 @@ public:
     uint8_t m_bSensorsReady = 0;
     uint8_t m_bOpenedFromFile = 0;
     uint8_t m_bManualRecordDoc = 0;
-    uint8_t m_bChannelRestored = 0; // a detect reply has reported the channels
+    uint8_t m_bChannelRestored[16] = {}; // a detect reply switched the channel back on
     double m_dLongitude = 0.0;
     double m_dLatitude = 0.0;
     int m_nSpeedJiazai = 30;

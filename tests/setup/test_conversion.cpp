@@ -9,8 +9,11 @@
 #include "setup/datasetdlg.h"
 #include "setup/setupui.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -395,4 +398,53 @@ TEST(ConversionDialog, TouchModeJackPopupAndKeypad) {
     setupui::SetSoftKeyboardSource({});
     setupui::SetChoice({});
     setupui::SetNumPad({});
+}
+
+// The four pages are child widgets of the dialog, laid inside the tab control's display area
+// under the row of tabs; switching tabs shows that page's controls there. Grabs of each tab go
+// to the build folder.
+TEST(ConversionDialog, PagesAreChildrenShownInsideTheTabArea) {
+    CConversionDlg conv;
+    RunConversion(conv, [](CConversionDlg& d) {
+        QWidget* dlg = d.GetSafeHwnd();
+        QWidget* tabCtl = d.GetDlgItem(1071)->widget();
+        ASSERT_TRUE(dlg && tabCtl);
+        auto* bar = tabCtl->findChild<QTabBar*>();
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->count(), 4);
+        EXPECT_GE(bar->height(), QFontMetrics(bar->font()).height()); // sized without a resize
+        const QRect display =
+            QRect(tabCtl->mapTo(dlg, QPoint(0, 0)), tabCtl->size()).adjusted(0, bar->height(), 0, 0);
+        CDialog* pages[4] = {d.RatedPage(), d.TablePage(), d.EquationPage(), d.MeasuredPage()};
+        for (int tab = 0; tab < 4; ++tab) {
+            SCOPED_TRACE(tab);
+            SelectTab(d, tab);
+            QApplication::processEvents();
+            for (int other = 0; other < 4; ++other)
+                EXPECT_EQ(pages[other]->IsWindowVisible(), other == tab);
+            QWidget* page = pages[tab]->GetSafeHwnd();
+            ASSERT_TRUE(page);
+            EXPECT_FALSE(page->isWindow());
+            EXPECT_EQ(page->window(), dlg);
+            const QPoint origin = page->mapTo(dlg, QPoint(0, 0));
+            const QRect shown = page->visibleRegion().boundingRect().translated(origin);
+            EXPECT_FALSE(shown.isEmpty());
+            EXPECT_TRUE(display.contains(shown)) << "page shown at " << shown.x() << "," << shown.y() << " "
+                                                 << shown.width() << "x" << shown.height();
+            // The page's first control (its group box) is visible inside the display area.
+            QWidget* first = pages[tab]->GetDlgItem(pages[tab]->GetControlIds().front())->widget();
+            ASSERT_TRUE(first);
+            EXPECT_TRUE(first->isVisibleTo(dlg));
+            EXPECT_TRUE(display.contains(QRect(first->mapTo(dlg, QPoint(0, 0)), first->size())));
+            dlg->grab().save(QStringLiteral(QEL_BINARY_DIR "/dlg_149_tab%1.png").arg(tab));
+        }
+        // The equation page: the equation row lies below the eighth jack row, inside the group box.
+        CDialog* eq = d.EquationPage();
+        const QRect box = eq->GetDlgItem(1440)->GetClientRectInDialog();
+        const QRect row8 = eq->GetDlgItem(1295)->GetClientRectInDialog();
+        const QRect line = eq->GetDlgItem(1282)->GetClientRectInDialog();
+        EXPECT_GT(line.top(), row8.bottom());
+        EXPECT_TRUE(box.contains(line));
+        d.SendNotify(IDCANCEL, BN_CLICKED);
+    });
 }
