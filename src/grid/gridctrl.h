@@ -389,6 +389,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void SetFontMetrics(const QFont& font);
+    QFont InheritedFont() const;
     void leaveEvent(QEvent* e) override;
     bool focusNextPrevChild(bool next) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
@@ -431,6 +433,7 @@ protected:
     int ComputeScroll(bool bVertical, int nSBCode, int nPos) const;
     void ApplyScroll(bool bVertical, int nNewPos);
     void OnScrollAction(bool bVertical, int action);
+    void FocusBeforeScroll();
     void InvalidateSizeCache() const { m_bRowPosDirty = m_bColPosDirty = true; }
     // After a change of the row or column count: sizes recomputed, scroll bars and view
     // refreshed when drawing is allowed.
@@ -475,9 +478,10 @@ protected:
     int m_nDefCellHeight = 10;
     int m_nVScrollMax = 0;
     int m_nHScrollMax = 0;
-    QFont m_Font;        // default font of new cells
+    QFont m_Font;             // default font of new cells
     quint32 m_nFontIndex = 0; // m_Font interned (CGridFont)
-    QFont m_PrinterFont; // used by printing
+    QFont m_InheritedFont;    // the parent's font at the last font change
+    QFont m_PrinterFont;      // used by printing
     const std::vector<QPixmap>* m_pImageList = nullptr;
     std::vector<std::vector<CGridCell*>> m_RowData;
     int m_MouseMode = MOUSE_NOTHING;
