@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class CGPRSComm;
 class CMainFrame;
 class CMultiDocTemplate;
 class CQEL_VZIVDoc;
@@ -125,6 +126,19 @@ public:
     uint8_t m_bInteractive = 1;
     uint8_t m_bGprsSuspended = 0;
     QThread* m_hGprsThread = nullptr;
+    // The GPRS modem's port; the upload part of the program makes it at start.
+    std::shared_ptr<CGPRSComm> m_GprsComm;
+
+    // ---- Supervision-server exchange (the upload module defines these) ----
+    // The status of a reply (bytes 18..20): 13 accepted, 1..12 the server's codes, 14 unknown.
+    static int ParseGprsReply(const uint8_t* reply, int nLength);
+    // One packet exchange under g_csGprs: write, wait for the 28-byte reply, up to three
+    // attempts. 13 when no reply is wanted; -1 when no complete reply came.
+    int SendGprsPacket(const uint8_t* packet, int nLength, bool bReply);
+    // The packet due for a document: 0 none, 1 start, 2 newest row provisional, 3 completed
+    // row, 4 end.
+    int GetGprsPacketKind(const CQEL_VZIVDoc* pDoc) const;
+    bool HasGprsLogToSend(const CQEL_VZIVDoc* pDoc) const;
     CCommonFunc m_CommonFunc;
     CXmlDoc m_XmlDoc;
     std::string m_strRecordFile;
