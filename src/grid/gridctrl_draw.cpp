@@ -534,6 +534,8 @@ void CGridCtrl::DrawImage(QPainter& p, QRect& rect, int nImage) const {
 }
 
 bool CGridCtrl::DrawFixedCell(QPainter& p, int nRow, int nCol, QRect rect, bool) {
+    if (m_bPrinting)
+        return DrawFixedCellPrint(p, nRow, nCol, rect);
     if (!m_bAllowDraw)
         return false;
     if (!GetCell(nRow, nCol))
@@ -587,6 +589,8 @@ bool CGridCtrl::DrawFixedCell(QPainter& p, int nRow, int nCol, QRect rect, bool)
 }
 
 bool CGridCtrl::DrawCell(QPainter& p, int nRow, int nCol, QRect rect, bool) {
+    if (m_bPrinting)
+        return DrawCellPrint(p, nRow, nCol, rect);
     if (!m_bAllowDraw)
         return false;
     if (!GetCell(nRow, nCol))
