@@ -1,4 +1,4 @@
-#include "shell/colorpicker.h"
+#include "shell/base/colorpicker.h"
 
 #include <QApplication>
 #include <QColorDialog>
