@@ -2,7 +2,7 @@
 #include "platform/ui/bitmapresource.h"
 #include "shell/addafterdlg.h"
 #include "shell/bitmappicture.h"
-#include "shell/base/colorpicker.h"
+#include "shell/colorpicker.h"
 #include "shell/base/dialogext.h"
 #include "shell/dlgselpiledata.h"
 #include "shell/filedialogex.h"

@@ -1,4 +1,4 @@
-#include "shell/base/colorpicker.h"
+#include "shell/colorpicker.h"
 
 #include <QApplication>
 #include <QColorDialog>
