@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -65,6 +66,55 @@ public:
     void OnUpdateNeedsOperator(platform::CCmdUI* pCmdUI);
     // Tells every view the new user level.
     void BroadcastUserLevel();
+
+    // ---- Application commands, report export ----
+    void OnAppAbout();
+    void OnFileNew();
+    void OnFileOpen();
+    void OnUpdateFileNew(platform::CCmdUI* pCmdUI);
+    void OnManualRecord();
+    void OnRecoverProject();
+    void OnUpdateRecoverProject(platform::CCmdUI* pCmdUI);
+    void OnNextDocument();
+    void OnUpdateNextDocument(platform::CCmdUI* pCmdUI);
+    void OnUpdateOutputSettings(platform::CCmdUI* pCmdUI);
+    void OnExportWord();
+    void OnExportExcel();
+    // Exports the active document, or after a question every open document: kind 0 the
+    // word-processor report, 1 the spreadsheet report.
+    void ExportReports(int nKind);
+    // The document of the active child frame (the first document when no frame is active).
+    CQEL_VZIVDoc* GetActiveDocument() const;
+
+    // ---- Command-line report mode ----
+    // One word-processor report per listed file into the output folder. True when every
+    // listed file got its report.
+    bool ExportReportFiles(int nKind, const std::vector<std::string>& lines, const std::string& strOutputDir);
+    // The run has nobody to answer: report mode on the offscreen platform.
+    bool IsUnattended() const;
+    // Exit status of a run that ends in InitInstance (report mode: 0 all reports written).
+    int m_nExitCode = 0;
+
+    // What the commands and the report mode reach in the libraries above the shell; installed
+    // at start-up.
+    struct ReportHooks {
+        // Word-processor report of a document: into `path`, or left open when it is empty.
+        std::function<bool(CQEL_VZIVDoc&, const std::string& path)> outputToWord;
+        std::function<bool(CQEL_VZIVDoc&)> outputToExcel;
+        // The free-node dialog of recover project: true on OK with the chosen node address.
+        std::function<bool(int& nAddr)> recoverNetDialog;
+        // The file dialog of open file: the chosen path, empty when cancelled.
+        std::function<QString()> chooseOpenFile;
+        // Report mode: the output-settings dialog for the first file; true on OK with the
+        // chosen observation-time and oil-pressure columns and jack columns.
+        std::function<bool(CQEL_VZIVDoc&, int& nCheckTime, int& nCheckP, int (&jack)[8])> printSettings;
+        // Report mode: builds the window-less view and curves of a document.
+        std::function<void(CQEL_VZIVDoc&)> prepareReportView;
+        std::function<void(CQEL_VZIVDoc&)> releaseReportView;
+        // Report mode with a display: shows the output folder (default: the desktop's program).
+        std::function<void(const std::string& folder)> openFolder;
+    };
+    static ReportHooks& GetReportHooks();
 
     CMultiDocTemplate* m_pDocTemplate = nullptr;
     std::vector<DocAddrInfo> m_NodeTable;
