@@ -9,6 +9,7 @@
 // reached through the hooks declared below; the parts that own that work install them.
 #include "document/fileorg.h"
 #include "document/fileqel.h"
+#include "document/gprsregister.h"
 #include "print/base/tablehead_struct.h"
 #include "record/recordowner.h"
 #include "record/testdata.h"
@@ -59,6 +60,8 @@ public:
         std::function<void(const std::vector<CHistoryEntry>&)> addHistory;
         // Modification time text of a file (empty when it cannot be read).
         std::function<std::string(const std::string&)> fileModifyTime;
+        // Binds a new live test to its data box: 1 bound, 0 the document is not created.
+        std::function<int(CQEL_VZIVDoc&)> connectDataBox;
     };
     static Hooks& GetHooks();
 
@@ -283,6 +286,56 @@ public:
     std::string m_strOriginalFileNo;
     uint8_t m_bGprsEndSent = 0;
     int m_bGprsUpload = 1;
+    CGPRSREGISTER m_GPRSRegister; // registration data, used by every packet
+
+    // ---- Supervision-server packets (the upload module builds them) ----
+    // Each writes into `buffer` (at least the packet's length) and returns the bytes written, or
+    // -1 when the packet cannot be built (a head text without a GBK form, a row or entry that
+    // does not exist). Texts are UTF-8; `code` is "001" or "III".
+    int PackGprsHead(uint8_t* buffer, uint32_t nTotal, uint8_t nKind, const char* code,
+                     const std::string& strEquipmentNo, const std::string& strUserName) const;
+    int PackGprsLogHead(uint8_t* buffer, uint32_t nTotal, uint8_t nKind, const char* code,
+                        const std::string& strEquipmentNo, const std::string& strUserName) const;
+    int PackGprsStartHead(uint8_t* buffer, uint32_t nTotal, uint8_t nKind, const char* code,
+                          const std::string& strEquipmentNo, const std::string& strUserName,
+                          const std::string& strPersonnel, const std::string& strModel,
+                          const std::string& strTestCompany, const std::string& strSiteAddress) const;
+    int PackGprsStart(uint8_t* buffer, const std::string& strUserName, const char* code,
+                      const std::string& strEquipmentNo);
+    int PackGprsReading(int nRow, uint8_t nRowType, uint8_t* buffer, const std::string& strUserName,
+                        const char* code, const std::string& strEquipmentNo) const;
+    int PackGprsLog(int nLog, uint8_t* buffer, const std::string& strUserName, const char* code,
+                    const std::string& strEquipmentNo) const;
+    int PackGprsEnd(int bEnd, uint8_t* buffer, const std::string& strUserName, const char* code,
+                    const std::string& strEquipmentNo) const;
+
+    // ---- Upload commands (the upload module handles them) ----
+    void OnGprsRegister();
+    void OnGprsUploadOn() { m_bGprsUpload = 1; }
+    void OnGprsUploadOff() { m_bGprsUpload = 0; }
+    void OnUploadReport();
+    // Starts the report platform's upload program with `args` and waits for it; the password
+    // goes to its standard input. Returns the program's exit code, -1 when it could not start,
+    // crashed or ran too long.
+    int RunUploadProgram(const std::vector<std::string>& args, const std::string& strPassword);
+
+    // ---- Data-box transactions (0 done, -1 failed; the caller holds g_csNodeIO unless noted) ----
+    int ConnectDataBox(); // takes the lock itself; 1 bound, 0 failed
+    int ReadPressureRange(int& full, int& zero, int alarm);
+    int SendStartMSG(const uint8_t block[18], float factor);
+    int SendLoadMSG(int targetLoad);
+    int StartLevelLoad(); // takes the lock itself
+    int DetectNode(uint8_t flags[17]);
+    int ReadSensors(uint8_t present[16], float readings[16], float& pressure, int alarm);
+    int ReadPressure(float& pressure);
+    int ReadLoadState(int& flag);
+    int SendCommand(int command, int shielding);
+    // Turns a reading into displacements and checks for lost gauges. False when the calling test
+    // thread must end (no gauge left, or the operator ended the test at a lost gauge).
+    bool CheckSensorsLost(uint8_t present[16], float readings[16], float pressure, int check, int, int);
+    // Alarm kind 0..4 and sensor status to the document's view; callable from any thread.
+    void PostAlarm(int kind);
+    void PostSensorStatus(int status, int channel);
 
 private:
     void AppendHistory();
