@@ -297,7 +297,8 @@ TEST_F(Sender, ThreadRunsAlongsideATestAndResumesAfterADeadLink) {
     for (int s = 0; s <= 20; ++s)
         expected.push_back(s * 60);
     EXPECT_EQ(ServerSeconds("T"), expected);
-    EXPECT_EQ(Server("T").nRowRepeats, 0);
+    // A reply lost after the server kept the reading makes one repeat, kept once.
+    EXPECT_LE(Server("T").nRowRepeats, 1);
 }
 
 } // namespace
