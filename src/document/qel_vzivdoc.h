@@ -59,6 +59,8 @@ public:
         std::function<void(const std::vector<CHistoryEntry>&)> addHistory;
         // Modification time text of a file (empty when it cannot be read).
         std::function<std::string(const std::string&)> fileModifyTime;
+        // Writes the word-processor report (installed by the report library).
+        std::function<void(CQEL_VZIVDoc&, const std::string&)> outputToWord;
     };
     static Hooks& GetHooks();
 
@@ -97,8 +99,14 @@ public:
     void SetFileType(int nKind) { m_nFileType = nKind; }
     void LoadSettings();
     void SaveSettings();
-    // Called by the report exports after the pictures are placed; the picture files stay.
-    void DeleteCurvePictures() {}
+    // Removes the report export's picture folder (m_strReportPictureDir) and what is in it.
+    void DeleteCurvePictures();
+    // Writes the word-processor report: saved under `path`, or with an empty path written as a
+    // draft and opened with the desktop's word processor.
+    void OutputToWord(const std::string& path) {
+        if (GetHooks().outputToWord)
+            GetHooks().outputToWord(*this, path);
+    }
     // Appends one reading row to both records (the test thread calls it for every reading).
     bool AddReading(const bool bChannel[16], const Data_Struct& row, bool bFlag);
 
@@ -207,6 +215,7 @@ public:
     std::string m_strOriginalFile;
     std::string m_strAnalysisFile;
     std::string m_strAnalysisTime;
+    std::string m_strReportPictureDir; // private picture folder of the running report export
 
     // ---- Setup data holders ----
     CDataSetDlg m_DataSetDlg;
