@@ -9,6 +9,7 @@
 // reached through the hooks declared below; the parts that own that work install them.
 #include "document/fileorg.h"
 #include "document/fileqel.h"
+#include "document/gprsregister.h"
 #include "print/base/tablehead_struct.h"
 #include "record/recordowner.h"
 #include "record/testdata.h"
@@ -60,7 +61,7 @@ public:
         // Modification time text of a file (empty when it cannot be read).
         std::function<std::string(const std::string&)> fileModifyTime;
         // Writes the word-processor report (installed by the report library).
-        std::function<void(CQEL_VZIVDoc&, const std::string&)> outputToWord;
+        std::function<bool(CQEL_VZIVDoc&, const std::string&)> outputToWord;
     };
     static Hooks& GetHooks();
 
@@ -102,11 +103,13 @@ public:
     // Removes the report export's picture folder (m_strReportPictureDir) and what is in it.
     void DeleteCurvePictures();
     // Writes the word-processor report: saved under `path`, or with an empty path written as a
-    // draft and opened with the desktop's word processor.
-    void OutputToWord(const std::string& path) {
-        if (GetHooks().outputToWord)
-            GetHooks().outputToWord(*this, path);
+    // draft and opened with the desktop's word processor. False when no report was written.
+    bool OutputToWord(const std::string& path) {
+        return GetHooks().outputToWord && GetHooks().outputToWord(*this, path);
     }
+    // The spreadsheet report (built with the report library): the workbook is written and
+    // opened in the desktop's spreadsheet program. False after a failure message.
+    bool OutputToExcel();
     // Appends one reading row to both records (the test thread calls it for every reading).
     bool AddReading(const bool bChannel[16], const Data_Struct& row, bool bFlag);
 
@@ -289,6 +292,38 @@ public:
     std::string m_strOriginalFileNo;
     uint8_t m_bGprsEndSent = 0;
     int m_bGprsUpload = 1;
+    CGPRSREGISTER m_GPRSRegister; // registration data, used by every packet
+
+    // ---- Supervision-server packets (the upload module builds them) ----
+    // Each writes into `buffer` (at least the packet's length) and returns the bytes written, or
+    // -1 when the packet cannot be built (a head text without a GBK form, a row or entry that
+    // does not exist). Texts are UTF-8; `code` is "001" or "III".
+    int PackGprsHead(uint8_t* buffer, uint32_t nTotal, uint8_t nKind, const char* code,
+                     const std::string& strEquipmentNo, const std::string& strUserName) const;
+    int PackGprsLogHead(uint8_t* buffer, uint32_t nTotal, uint8_t nKind, const char* code,
+                        const std::string& strEquipmentNo, const std::string& strUserName) const;
+    int PackGprsStartHead(uint8_t* buffer, uint32_t nTotal, uint8_t nKind, const char* code,
+                          const std::string& strEquipmentNo, const std::string& strUserName,
+                          const std::string& strPersonnel, const std::string& strModel,
+                          const std::string& strTestCompany, const std::string& strSiteAddress) const;
+    int PackGprsStart(uint8_t* buffer, const std::string& strUserName, const char* code,
+                      const std::string& strEquipmentNo);
+    int PackGprsReading(int nRow, uint8_t nRowType, uint8_t* buffer, const std::string& strUserName,
+                        const char* code, const std::string& strEquipmentNo) const;
+    int PackGprsLog(int nLog, uint8_t* buffer, const std::string& strUserName, const char* code,
+                    const std::string& strEquipmentNo) const;
+    int PackGprsEnd(int bEnd, uint8_t* buffer, const std::string& strUserName, const char* code,
+                    const std::string& strEquipmentNo) const;
+
+    // ---- Upload commands (the upload module handles them) ----
+    void OnGprsRegister();
+    void OnGprsUploadOn() { m_bGprsUpload = 1; }
+    void OnGprsUploadOff() { m_bGprsUpload = 0; }
+    void OnUploadReport();
+    // Starts the report platform's upload program with `args` and waits for it; the password
+    // goes to its standard input. Returns the program's exit code, -1 when it could not start,
+    // crashed or ran too long.
+    int RunUploadProgram(const std::vector<std::string>& args, const std::string& strPassword);
 
 private:
     void AppendHistory();

@@ -15,16 +15,19 @@
 #include <QGuiApplication>
 
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-bool English() { return theApp.m_nLanguage == 1; }
+bool English() {
+    return theApp.m_nLanguage == 1;
+}
 
-void Message(const std::string& zh, const std::string& en, const std::string& caption, const std::string& enCaption) {
+void Message(const std::string& zh, const std::string& en, const std::string& caption,
+             const std::string& enCaption) {
     CMyMBox box(QString::fromStdString(zh), QString::fromStdString(caption), MB_ICONERROR);
     if (English()) {
         box.SetText(QString::fromStdString(en));
@@ -40,7 +43,8 @@ bool Exists(const std::string& path) {
 
 // The curve's name without the curve suffix.
 std::string ShortName(const std::string& name) {
-    if (name.size() >= g_strCurve.size() && name.compare(name.size() - g_strCurve.size(), g_strCurve.size(), g_strCurve) == 0)
+    if (name.size() >= g_strCurve.size() &&
+        name.compare(name.size() - g_strCurve.size(), g_strCurve.size(), g_strCurve) == 0)
         return name.substr(0, name.size() - g_strCurve.size());
     return name;
 }
@@ -116,7 +120,8 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
             hooks.stopProgress();
     }};
     if (doc.m_nVZ6Mode == 1) {
-        CMyMBox box(QString::fromUtf8("是否显示一位小数?"), QString::fromStdString(g_strWarningCaption), MB_YESNO);
+        CMyMBox box(QString::fromUtf8("是否显示一位小数?"), QString::fromStdString(g_strWarningCaption),
+                    MB_YESNO);
         doc.m_bReportOneDecimal = box.DoModal() == IDYES ? 1 : 0;
     }
     const bool busy = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
@@ -143,7 +148,8 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
     Finally removePictures{[&] { doc.DeleteCurvePictures(); }};
 
     const bool english = English();
-    std::string tpl = CQEL_VZIVDoc::GetProgramDir() + (english ? "Vertical static load formwork" : "竖向静载模板") + ".docx";
+    std::string tpl = CQEL_VZIVDoc::GetProgramDir() +
+                      (english ? "Vertical static load formwork" : "竖向静载模板") + ".docx";
     if (!Exists(tpl))
         tpl.clear();
     CWordOffice w;
@@ -183,10 +189,11 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
             bmRaw = w.AddMarkedHead(title, 8, 1, view, &doc, true);
         else if (selfBalanced)
             w.WriteSelfBalancedOriginalTable(title, snap.m_vData, snap.m_vXtable, snap.m_bChannelUsed,
-                                             snap.m_cChannelCode, doc.m_SensorSetDlg.m_nDirection, view, &doc);
+                                             snap.m_cChannelCode, doc.m_SensorSetDlg.m_nDirection, view,
+                                             &doc);
         else
-            w.WriteOriginalTable(title, snap.m_vData, snap.m_vXtable, snap.m_bChannelUsed, snap.m_cChannelCode, view,
-                                 &doc);
+            w.WriteOriginalTable(title, snap.m_vData, snap.m_vXtable, snap.m_bChannelUsed,
+                                 snap.m_cChannelCode, view, &doc);
     }
     if (ps.m_PrintDetailTable) {
         layout(doc.m_HeadXB);
@@ -197,7 +204,8 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
             w.WriteSelfBalancedDetailTable(title, snap.m_vData, snap.m_vXtable, snap.m_bChannelUsed,
                                            snap.m_cChannelCode, doc.m_SensorSetDlg.m_nDirection, view, &doc);
         else
-            w.WriteDetailTable(title, snap.m_vData, snap.m_vXtable, snap.m_bChannelUsed, snap.m_cChannelCode, view, &doc);
+            w.WriteDetailTable(title, snap.m_vData, snap.m_vXtable, snap.m_bChannelUsed, snap.m_cChannelCode,
+                               view, &doc);
     }
     if (ps.m_pPrintComTable && both) {
         layout(doc.m_HeadXB);
@@ -288,8 +296,8 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
             else if (bmRaw.empty())
                 warn(badInit, badInitEn);
             else if (!cyclic)
-                w.FillOriginalTable(snap.m_vData, snap.m_vXtable, snap.m_bChannelUsed, snap.m_cChannelCode, 16, bmRaw,
-                                    &doc);
+                w.FillOriginalTable(snap.m_vData, snap.m_vXtable, snap.m_bChannelUsed, snap.m_cChannelCode,
+                                    16, bmRaw, &doc);
         }
         if (ps.m_PrintDetailTable) {
             if (snap.m_vData.empty() || snap.m_vXtable.size() != snap.m_vData.size())
@@ -297,11 +305,11 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
             else if (bmDetail.empty())
                 warn(badInit, badInitEn);
             else if (cyclic)
-                w.FillCyclicDetailTable(snap.m_vData, snap.m_vXtable, snap.m_bChannelUsed, snap.m_cChannelCode, 16,
-                                        bmDetail, &doc);
+                w.FillCyclicDetailTable(snap.m_vData, snap.m_vXtable, snap.m_bChannelUsed,
+                                        snap.m_cChannelCode, 16, bmDetail, &doc);
             else
-                w.FillDetailTable(snap.m_vData, snap.m_vXtable, snap.m_bChannelUsed, snap.m_cChannelCode, 16, bmDetail,
-                                  &doc);
+                w.FillDetailTable(snap.m_vData, snap.m_vXtable, snap.m_bChannelUsed, snap.m_cChannelCode, 16,
+                                  bmDetail, &doc);
         }
     }
 
@@ -420,7 +428,9 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
     if (ps.m_PrintLable == 0) {
         d.SetAlignment(0);
         static const int extra[5] = {10, 8, 8, 6, 0};
-        int more = ps.m_PagenumPrint == 1 && ps.m_PagenumType >= 0 && ps.m_PagenumType <= 4 ? extra[ps.m_PagenumType] : 0;
+        int more = ps.m_PagenumPrint == 1 && ps.m_PagenumType >= 0 && ps.m_PagenumType <= 4
+                       ? extra[ps.m_PagenumType]
+                       : 0;
         d.TypeText("试验:" + std::string(39, ' ') + "校核:" + std::string(30 + more, ' '));
     }
     if (ps.m_PagenumPrint == 1) {
@@ -491,5 +501,7 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
 }
 
 void InstallWordReport() {
-    CQEL_VZIVDoc::GetHooks().outputToWord = [](CQEL_VZIVDoc& doc, const std::string& path) { OutputToWord(doc, path); };
+    CQEL_VZIVDoc::GetHooks().outputToWord = [](CQEL_VZIVDoc& doc, const std::string& path) {
+        return OutputToWord(doc, path);
+    };
 }

@@ -68,8 +68,12 @@ void CWordOffice::Close(bool) {
     m_wdRange = {};
 }
 
-bool CWordOffice::Failed() const { return !m_wdDoc || m_wdDoc->Failed(); }
-std::string CWordOffice::Error() const { return m_wdDoc ? m_wdDoc->Error() : "no document"; }
+bool CWordOffice::Failed() const {
+    return !m_wdDoc || m_wdDoc->Failed();
+}
+std::string CWordOffice::Error() const {
+    return m_wdDoc ? m_wdDoc->Error() : "no document";
+}
 
 bool CWordOffice::InsertPictureAtBookmark(const std::string& picture, const std::string& bookmark) {
     if (!m_wdDoc)
@@ -116,11 +120,10 @@ void CWordOffice::SetCellBorders(int firstRow, int endRow, int columnCount) {
 // ---- Template bookmarks ----
 
 std::vector<BM_valueStruct>& CWordOffice::MakeBookmarkValues(std::vector<BM_valueStruct>& list,
-                                                              std::array<std::string, 15>& info, int) {
-    static const std::pair<const char*, int> keys[] = {{"TestType", 12},  {"ProjectName", 0}, {"Stakeno", 1},
-                                                       {"TestTime", 3},   {"MaxPower", 4},    {"StakeLength", 5},
-                                                       {"StakeDimeter", 6}, {"BoardArea", 9}, {"Jackno", 7},
-                                                       {"CorpName", 10}};
+                                                             std::array<std::string, 15>& info, int) {
+    static const std::pair<const char*, int> keys[] = {
+        {"TestType", 12},   {"ProjectName", 0},  {"Stakeno", 1},   {"TestTime", 3}, {"MaxPower", 4},
+        {"StakeLength", 5}, {"StakeDimeter", 6}, {"BoardArea", 9}, {"Jackno", 7},   {"CorpName", 10}};
     for (const auto& [key, line] : keys) {
         info[line] = Trim(info[line]);
         list.emplace_back(key, info[line]);
@@ -145,7 +148,9 @@ void CWordOffice::FillBookmarks(std::vector<BM_valueStruct> list) {
 
 // ---- Helpers ----
 
-const CTestData& CWordOffice::Rec(CQEL_VZIVDoc* doc) const { return m_pData ? *m_pData : doc->m_TestData; }
+const CTestData& CWordOffice::Rec(CQEL_VZIVDoc* doc) const {
+    return m_pData ? *m_pData : doc->m_TestData;
+}
 
 CReportView* CWordOffice::ViewOf(CQEL_VZIVDoc* doc) const {
     if (m_pView)
@@ -154,7 +159,9 @@ CReportView* CWordOffice::ViewOf(CQEL_VZIVDoc* doc) const {
     return h.viewOf ? h.viewOf(*doc) : nullptr;
 }
 
-std::string CWordOffice::TitleFont() { return theApp.m_nLanguage == 1 ? "Arial" : "宋体"; }
+std::string CWordOffice::TitleFont() {
+    return theApp.m_nLanguage == 1 ? "Arial" : "宋体";
+}
 
 int CWordOffice::CountHeadRows(const CQEL_VZIVDoc* doc) {
     short h = 0;
@@ -176,7 +183,9 @@ void CWordOffice::CellFont(int row, int cell, const std::string& font, double si
     }
 }
 
-void CWordOffice::Merge(int r1, int c1, int r2, int c2) { m_wdDoc->Merge(m_wdTable, r1, c1, r2, c2); }
+void CWordOffice::Merge(int r1, int c1, int r2, int c2) {
+    m_wdDoc->Merge(m_wdTable, r1, c1, r2, c2);
+}
 
 void CWordOffice::WriteTitle(const std::string& title, const std::string& bodyFont) {
     docx::Document& d = *m_wdDoc;
@@ -347,7 +356,8 @@ std::string CWordOffice::WriteMarkedHead(const std::string& title, int kind, int
         if (levels) {
             const std::string& typeName = doc->m_InitSetDlg.m_strComboExpType;
             const bool selfBalanced = typeName == g_strExpSelfBalanced;
-            const float area = doc->m_InitSetDlg.m_nKp != 0 ? std::max(doc->m_InitSetDlg.m_fBoardArea, 0.01f) : 1.0f;
+            const float area =
+                doc->m_InitSetDlg.m_nKp != 0 ? std::max(doc->m_InitSetDlg.m_fBoardArea, 0.01f) : 1.0f;
             const int loadDec = doc->IsOneDecimalReport() ? 1 : 0;
             const int dispDec = !both && doc->GetDisplacementDecimals() == 3 ? 3 : 2;
             std::string totalLabel, levelLabel;
@@ -368,7 +378,8 @@ std::string CWordOffice::WriteMarkedHead(const std::string& title, int kind, int
             const std::string downLevel = english ? "Downward of this level(mm)" : "本级向下位移(mm)";
             const std::vector<Ztable_Struct>& first = both ? rec.m_vZtableB : sum;
             enum Value { Load, Level, Total, DownLevel, DownTotal };
-            std::vector<std::pair<std::string, Value>> rows = {{g_strLoad + (doc->m_InitSetDlg.m_nKp ? "(kPa)" : "(kN)"), Load}};
+            std::vector<std::pair<std::string, Value>> rows = {
+                {g_strLoad + (doc->m_InitSetDlg.m_nKp ? "(kPa)" : "(kN)"), Load}};
             if (perClass) {
                 rows.push_back({levelLabel, Level});
                 rows.push_back({totalLabel, Total});
@@ -397,10 +408,14 @@ std::string CWordOffice::WriteMarkedHead(const std::string& title, int kind, int
                         text = FormatFloat(sum[lv - 1].m_fLoad / area + 0.000005f, loadDec);
                         break;
                     case Level:
-                        text = lv - 1 < static_cast<int>(first.size()) ? FormatDisp(first[lv - 1].m_fLevelDisp, dispDec) : "";
+                        text = lv - 1 < static_cast<int>(first.size())
+                                   ? FormatDisp(first[lv - 1].m_fLevelDisp, dispDec)
+                                   : "";
                         break;
                     case Total:
-                        text = lv - 1 < static_cast<int>(first.size()) ? FormatDisp(first[lv - 1].m_fTotalDisp, dispDec) : "";
+                        text = lv - 1 < static_cast<int>(first.size())
+                                   ? FormatDisp(first[lv - 1].m_fTotalDisp, dispDec)
+                                   : "";
                         break;
                     case DownLevel:
                         text = FormatDisp(sum[lv - 1].m_fLevelDisp, 2);
@@ -415,8 +430,9 @@ std::string CWordOffice::WriteMarkedHead(const std::string& title, int kind, int
         }
     }
 
-    static const char* prefix[] = {"", "ZTable000", "XTable000", "QSImage000", "SlgQImage000", "SlgtImage000",
-                                   "StImage000", "", "OTable000"};
+    static const char* prefix[] = {
+        "",           "ZTable000", "XTable000", "QSImage000", "SlgQImage000", "SlgtImage000",
+        "StImage000", "",          "OTable000"};
     d.EndKey();
     if (kind >= 3 && kind <= 6) {
         d.TypeParagraph();

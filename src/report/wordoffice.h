@@ -21,7 +21,8 @@ struct PrintInfo_Struct;
 
 // A template bookmark key and the text inserted after every bookmark whose name contains it.
 struct BM_valueStruct {
-    BM_valueStruct(std::string key, std::string value) : m_strKey(std::move(key)), m_strValue(std::move(value)) {}
+    BM_valueStruct(std::string key, std::string value)
+        : m_strKey(std::move(key)), m_strValue(std::move(value)) {}
     std::string m_strKey;
     std::string m_strValue;
 };
@@ -57,8 +58,8 @@ public:
     void FillBookmarks(std::vector<BM_valueStruct> list);
 
     // ---- Section heads ----
-    std::string AddMarkedHead(const std::string& title, int kind, int index, CReportView* view, CQEL_VZIVDoc* doc,
-                              bool pageBreak);
+    std::string AddMarkedHead(const std::string& title, int kind, int index, CReportView* view,
+                              CQEL_VZIVDoc* doc, bool pageBreak);
     std::string WriteMarkedHead(const std::string& title, int kind, int index, CReportView* view,
                                 CQEL_VZIVDoc* doc, bool pageBreak);
 
@@ -68,24 +69,28 @@ public:
     void FillSummaryTable(std::vector<Ztable_Struct> rows, const std::string& bookmark, CQEL_VZIVDoc* doc);
     bool WriteEquivalentTable(const std::string& title, std::vector<Dot_Struct> points, CReportView* view,
                               CQEL_VZIVDoc* doc);
-    void FillCyclicSummaryTable(std::vector<Ztable_Struct> rows, const std::string& bookmark, CQEL_VZIVDoc* doc);
+    void FillCyclicSummaryTable(std::vector<Ztable_Struct> rows, const std::string& bookmark,
+                                CQEL_VZIVDoc* doc);
     void FillCyclicDetailTable(std::vector<Data_Struct> rows, std::vector<Xtable_Struct> detail,
                                const bool* used, const char* codes, int count, const std::string& bookmark,
                                CQEL_VZIVDoc* doc);
-    bool WriteDetailTable(const std::string& title, std::vector<Data_Struct> rows, std::vector<Xtable_Struct> detail,
-                          const bool* used, const char* codes, CReportView* view, CQEL_VZIVDoc* doc);
+    bool WriteDetailTable(const std::string& title, std::vector<Data_Struct> rows,
+                          std::vector<Xtable_Struct> detail, const bool* used, const char* codes,
+                          CReportView* view, CQEL_VZIVDoc* doc);
     void FillDetailTable(std::vector<Data_Struct> rows, std::vector<Xtable_Struct> detail, const bool* used,
                          const char* codes, int count, const std::string& bookmark, CQEL_VZIVDoc* doc);
     bool WriteSelfBalancedDetailTable(const std::string& title, std::vector<Data_Struct> rows,
                                       std::vector<Xtable_Struct> detail, const bool* used, const char* codes,
                                       const int* directions, CReportView* view, CQEL_VZIVDoc* doc);
-    bool WriteOriginalTable(const std::string& title, std::vector<Data_Struct> rows, std::vector<Xtable_Struct> detail,
-                            const bool* used, const char* codes, CReportView* view, CQEL_VZIVDoc* doc);
+    bool WriteOriginalTable(const std::string& title, std::vector<Data_Struct> rows,
+                            std::vector<Xtable_Struct> detail, const bool* used, const char* codes,
+                            CReportView* view, CQEL_VZIVDoc* doc);
     void FillOriginalTable(std::vector<Data_Struct> rows, std::vector<Xtable_Struct> detail, const bool* used,
                            const char* codes, int count, const std::string& bookmark, CQEL_VZIVDoc* doc);
     bool WriteSelfBalancedOriginalTable(const std::string& title, std::vector<Data_Struct> rows,
-                                        std::vector<Xtable_Struct> detail, const bool* used, const char* codes,
-                                        const int* directions, CReportView* view, CQEL_VZIVDoc* doc);
+                                        std::vector<Xtable_Struct> detail, const bool* used,
+                                        const char* codes, const int* directions, CReportView* view,
+                                        CQEL_VZIVDoc* doc);
 
     // ---- What the writers read ----
     // The record the writers read in place of the document's working record and saved raw rows
@@ -117,7 +122,8 @@ public:
     void WriteTitle(const std::string& title, const std::string& bodyFont = "");
     // Head block rows 1..H of an end-of-document table of C columns (each row already one cell
     // or C cells), borders, vertical centring and the first body row's borders.
-    void WriteEndHeadBlock(CQEL_VZIVDoc* doc, CReportView* view, int H, int C, bool mergeRows, bool itemFrame);
+    void WriteEndHeadBlock(CQEL_VZIVDoc* doc, CReportView* view, int H, int C, bool mergeRows,
+                           bool itemFrame);
     // Splits the print-head rows into their items: rows 1.. of m_wdTable from `firstRow`.
     void WriteHeadItems(CQEL_VZIVDoc* doc, int firstRow, int H, const char* format, bool setFont,
                         bool itemFrame, const PrintInfo_Struct* ps);

@@ -20,7 +20,9 @@ std::string F2(float v) {
 }
 
 // The value that a displacement reads as when printed with two decimals.
-float R2(float v) { return std::strtof(FormatDisp(v, 2).c_str(), nullptr); }
+float R2(float v) {
+    return std::strtof(FormatDisp(v, 2).c_str(), nullptr);
+}
 
 std::string Rotation(float diff, float distance) {
     float deg = static_cast<float>(std::atan2(diff, distance) / 3.1415926 * 180.0);
@@ -141,8 +143,9 @@ void CWordOffice::FillCyclicSummaryTable(std::vector<Ztable_Struct> rows, const 
         cells.push_back(std::to_string(row - r - 2));
         cells.push_back(FormatFloat(levelLoad / divisor + 0.000005f, loadDec));
         cells.push_back(std::to_string(minutes));
-        cells.push_back(std::to_string(i < static_cast<int>(rec.m_vZtable.size()) ? rec.m_vZtable[i].m_nTotalMinutes
-                                                                                  : z.m_nTotalMinutes));
+        cells.push_back(std::to_string(i < static_cast<int>(rec.m_vZtable.size())
+                                           ? rec.m_vZtable[i].m_nTotalMinutes
+                                           : z.m_nTotalMinutes));
         cells.push_back(std::to_string(doc->m_DataSetDlg.m_iSingleCycle));
         const float cumL = rows[L].m_fTotalDisp, cumU = rows[U].m_fTotalDisp;
         if (both) {
@@ -171,8 +174,9 @@ void CWordOffice::FillCyclicSummaryTable(std::vector<Ztable_Struct> rows, const 
     d.SetAutoFit(m_wdTable);
 }
 
-void CWordOffice::FillCyclicDetailTable(std::vector<Data_Struct> rows, std::vector<Xtable_Struct>, const bool*,
-                                        const char*, int, const std::string& bookmark, CQEL_VZIVDoc* doc) {
+void CWordOffice::FillCyclicDetailTable(std::vector<Data_Struct> rows, std::vector<Xtable_Struct>,
+                                        const bool*, const char*, int, const std::string& bookmark,
+                                        CQEL_VZIVDoc* doc) {
     CReportView* view = ViewOf(doc);
     if (!m_wdDoc || !doc || !view)
         return;
@@ -272,8 +276,12 @@ void CWordOffice::FillCyclicDetailTable(std::vector<Data_Struct> rows, std::vect
 
     const int loadDec = doc->IsOneDecimalReport() ? 1 : 0;
     auto load = [&](float v) { return FormatFloat(v / divisor + 0.000005f, loadDec); };
-    auto avg1 = [&](int i) { return i < static_cast<int>(rec.m_vXtable.size()) ? rec.m_vXtable[i].m_fTotal : 0.0f; };
-    auto avg0 = [&](int i) { return i < static_cast<int>(rec.m_vXtableB.size()) ? rec.m_vXtableB[i].m_fTotal : 0.0f; };
+    auto avg1 = [&](int i) {
+        return i < static_cast<int>(rec.m_vXtable.size()) ? rec.m_vXtable[i].m_fTotal : 0.0f;
+    };
+    auto avg0 = [&](int i) {
+        return i < static_cast<int>(rec.m_vXtableB.size()) ? rec.m_vXtableB[i].m_fTotal : 0.0f;
+    };
     const int lastRow = d.RowCount(m_wdTable);
     int row = r + 1, levelStart = r + 2, cycle = 0, run = 1, next = 1;
     float levelLoad = n ? rows[0].m_fControlLoad : 0.0f;
@@ -308,7 +316,8 @@ void CWordOffice::FillCyclicDetailTable(std::vector<Data_Struct> rows, std::vect
                 put(load(c));
             put(std::to_string(cycle));
             if (T)
-                put(rows[i].m_strTime.size() > 8 ? rows[i].m_strTime.substr(rows[i].m_strTime.size() - 8) : rows[i].m_strTime);
+                put(rows[i].m_strTime.size() > 8 ? rows[i].m_strTime.substr(rows[i].m_strTime.size() - 8)
+                                                 : rows[i].m_strTime);
             if (I)
                 put("6");
             if (both)

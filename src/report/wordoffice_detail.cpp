@@ -43,13 +43,13 @@ struct Layout {
     // formats and rules
     int gaugeDec = 2, avgDec = 2;
     bool dbj = false;
-    bool exactRuns = false;    // control-load runs of equal loads instead of levels
-    int rawMergeFrom = 1;      // merge the raw control-load cells from this many raw rows on
-    int rawIncrementBias = 2;  // 0.000052 added once or twice to a raw increment
-    bool rawIntervals = true;  // raw rows show minutes since the first raw row
+    bool exactRuns = false;   // control-load runs of equal loads instead of levels
+    int rawMergeFrom = 1;     // merge the raw control-load cells from this many raw rows on
+    int rawIncrementBias = 2; // 0.000052 added once or twice to a raw increment
+    bool rawIntervals = true; // raw rows show minutes since the first raw row
     // fonts: body cells in Calibri (all / control and notes only)
     bool calibriAll = false, calibriControlNotes = false;
-    std::string headFont;      // font of every head cell (empty: none)
+    std::string headFont; // font of every head cell (empty: none)
     bool smallTotalHead = false;
     int gaugeCount = 0;
     // data per average group
@@ -57,7 +57,9 @@ struct Layout {
     std::vector<const std::vector<float>*> rawAverage;
 };
 
-std::string Last8(const std::string& t) { return t.size() > 8 ? t.substr(t.size() - 8) : t; }
+std::string Last8(const std::string& t) {
+    return t.size() > 8 ? t.substr(t.size() - 8) : t;
+}
 
 std::string Fmt2(float v) {
     char buf[64];
@@ -116,8 +118,8 @@ struct IntervalWalker {
 
 // Writes head rows r, r + 1 and the body of a reading-record table into m_wdTable.
 static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& rec,
-                            const std::vector<Data_Struct>* raw, const std::vector<Data_Struct>& rows, CQEL_VZIVDoc* doc,
-                            const Layout& L, int r, float divisor) {
+                            const std::vector<Data_Struct>* raw, const std::vector<Data_Struct>& rows,
+                            CQEL_VZIVDoc* doc, const Layout& L, int r, float divisor) {
     docx::Document& d = *w.m_wdDoc;
     const int t = w.m_wdTable;
     const int C = static_cast<int>(L.cols.size());
@@ -198,7 +200,9 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
                 if (!a || j > static_cast<int>(a->size()))
                     break; // fewer averages than raw rows: left empty
                 if (col.avg == 0)
-                    text = j == 1 ? "0" : Fmt2((*a)[j - 1] - (*a)[j - 2] + 0.000052f * static_cast<float>(L.rawIncrementBias));
+                    text = j == 1 ? "0"
+                                  : Fmt2((*a)[j - 1] - (*a)[j - 2] +
+                                         0.000052f * static_cast<float>(L.rawIncrementBias));
                 else
                     text = FormatDisp((*a)[j - 1], 2);
                 break;
@@ -224,7 +228,9 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
     const int n = static_cast<int>(rows.size());
     IntervalWalker walker{rec, doc->m_DataSetDlg.m_fMaxLoad, L.dbj};
     const std::vector<std::string>& times = rec.m_vFullTime;
-    auto timeOf = [&](int k) -> std::string { return k >= 1 && k <= static_cast<int>(times.size()) ? times[k - 1] : ""; };
+    auto timeOf = [&](int k) -> std::string {
+        return k >= 1 && k <= static_cast<int>(times.size()) ? times[k - 1] : "";
+    };
     size_t resume = 0;
     float runLoad = n ? rows[0].m_fControlLoad : 0.0f;
     int runStart = row;
@@ -235,7 +241,8 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
         const int M = walker.Next(k, D.m_fControlLoad, prev);
         // control-load runs
         if (controlCol > 0 && k > 1) {
-            bool newRun = L.exactRuns ? D.m_fControlLoad != runLoad : std::fabs(D.m_fControlLoad - runLoad) > 0.1f;
+            bool newRun =
+                L.exactRuns ? D.m_fControlLoad != runLoad : std::fabs(D.m_fControlLoad - runLoad) > 0.1f;
             if (newRun) {
                 if (row - 1 > runStart)
                     d.Merge(t, runStart, controlCol, row - 1, controlCol);
@@ -277,7 +284,10 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
                 if (!x || k > static_cast<int>(x->size()))
                     break;
                 const Xtable_Struct& xr = (*x)[k - 1];
-                text = FormatDisp(col.avg == 0 ? xr.m_fIncrement : col.avg == 1 ? xr.m_fTotal : xr.m_fLevel, L.avgDec);
+                text = FormatDisp(col.avg == 0   ? xr.m_fIncrement
+                                  : col.avg == 1 ? xr.m_fTotal
+                                                 : xr.m_fLevel,
+                                  L.avgDec);
                 break;
             }
             case Kind::Notes: {
@@ -291,12 +301,15 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
                         break;
                     if (!HasNote(cell))
                         cell.clear();
-                    std::string note = platform::text::GbkToUtf8(std::string_view(log.m_szText, strnlen(log.m_szText, 32)));
-                    note.erase(std::remove_if(note.begin(), note.end(), [](char ch) { return ch == '!' || ch == '.'; }),
+                    std::string note =
+                        platform::text::GbkToUtf8(std::string_view(log.m_szText, strnlen(log.m_szText, 32)));
+                    note.erase(std::remove_if(note.begin(), note.end(),
+                                              [](char ch) { return ch == '!' || ch == '.'; }),
                                note.end());
-                    bool take = k == 1 ? (note == kNotes[0] || (IsLaterNote(note) && !IsTimeNotBefore(et, timeOf(1))))
-                                       : (IsLaterNote(note) && IsTimeNotBefore(et, timeOf(k - 1)) &&
-                                          !IsTimeNotBefore(et, timeOf(k)));
+                    bool take =
+                        k == 1 ? (note == kNotes[0] || (IsLaterNote(note) && !IsTimeNotBefore(et, timeOf(1))))
+                               : (IsLaterNote(note) && IsTimeNotBefore(et, timeOf(k - 1)) &&
+                                  !IsTimeNotBefore(et, timeOf(k)));
                     if (take) {
                         cell = cell + (cell.empty() ? "" : ";") + note;
                         resume = e;
@@ -306,7 +319,8 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
                 break;
             }
             }
-            if (L.calibriAll || (L.calibriControlNotes && (col.kind == Kind::Notes || col.kind == Kind::Control)))
+            if (L.calibriAll ||
+                (L.calibriControlNotes && (col.kind == Kind::Notes || col.kind == Kind::Control)))
                 font(row, c + 1, "Calibri", 10.5);
             if (!text.empty())
                 put(row, c + 1, text);
@@ -352,15 +366,17 @@ struct Groups {
     bool both = false;
 };
 
-std::string Lang(const char* zh, const char* en) { return theApp.m_nLanguage == 1 ? en : zh; }
+std::string Lang(const char* zh, const char* en) {
+    return theApp.m_nLanguage == 1 ? en : zh;
+}
 
 } // namespace
 
 // ---- Detail table (11.140) ----
 
 static Layout DetailLayout(const CTestData& rec, const std::vector<Xtable_Struct>& detail, const bool* used,
-                           const char* codes, CQEL_VZIVDoc* doc, const PrintInfo_Struct& ps, bool bookmarkForm,
-                           const std::string& unit) {
+                           const char* codes, CQEL_VZIVDoc* doc, const PrintInfo_Struct& ps,
+                           bool bookmarkForm, const std::string& unit) {
     Layout L;
     Groups g;
     g.both = rec.CountChannelGroups(g.g1, g.g3);
@@ -391,7 +407,8 @@ static Layout DetailLayout(const CTestData& rec, const std::vector<Xtable_Struct
         if (doc->m_bNoExtraPressure)
             single(Kind::Load, text);
         else {
-            L.top.push_back(TopHead{text, static_cast<int>(L.cols.size()), 1 + static_cast<int>(jacks.size()), false});
+            L.top.push_back(
+                TopHead{text, static_cast<int>(L.cols.size()), 1 + static_cast<int>(jacks.size()), false});
             add(Kind::Load, 0, 0, "合力");
         }
     }
@@ -424,11 +441,13 @@ static Layout DetailLayout(const CTestData& rec, const std::vector<Xtable_Struct
     } else {
         gaugeBlock(first, word + "(mm)");
     }
-    const int A = (ps.m_PrintDetailTableTime ? 1 : 0) + (ps.m_PrintDetailTableTotle ? 1 : 0) + (ps.m_PrintDetailTableLevel ? 1 : 0);
+    const int A = (ps.m_PrintDetailTableTime ? 1 : 0) + (ps.m_PrintDetailTableTotle ? 1 : 0) +
+                  (ps.m_PrintDetailTableLevel ? 1 : 0);
     auto avgSet = [&](int group, const std::string& label) {
         if (A == 0)
             return;
-        L.top.push_back(TopHead{Lang("平均", "Average ") + label + "(mm)", static_cast<int>(L.cols.size()), A, false, A > 1});
+        L.top.push_back(TopHead{Lang("平均", "Average ") + label + "(mm)", static_cast<int>(L.cols.size()), A,
+                                false, A > 1});
         if (ps.m_PrintDetailTableTime)
             add(Kind::Avg, group, 0, Lang("本次", "This time"));
         if (ps.m_PrintDetailTableTotle)
@@ -497,8 +516,9 @@ bool CWordOffice::WriteDetailTable(const std::string& title, std::vector<Data_St
     return true;
 }
 
-void CWordOffice::FillDetailTable(std::vector<Data_Struct> rows, std::vector<Xtable_Struct> detail, const bool* used,
-                                  const char* codes, int, const std::string& bookmark, CQEL_VZIVDoc* doc) {
+void CWordOffice::FillDetailTable(std::vector<Data_Struct> rows, std::vector<Xtable_Struct> detail,
+                                  const bool* used, const char* codes, int, const std::string& bookmark,
+                                  CQEL_VZIVDoc* doc) {
     CReportView* view = ViewOf(doc);
     if (!m_wdDoc || !doc || !view)
         return;
@@ -596,7 +616,8 @@ struct Adder {
         for (int j : jacks)
             Add(Kind::Jack, j, 0, std::to_string(j + 1) + "#荷重");
     }
-    void Gauges(const std::vector<int>& chs, const std::string& head, const std::string& name, bool mergeAllowed) {
+    void Gauges(const std::vector<int>& chs, const std::string& head, const std::string& name,
+                bool mergeAllowed) {
         if (chs.empty())
             return;
         TopHead h{head, static_cast<int>(L.cols.size()), static_cast<int>(chs.size()), false};
@@ -629,8 +650,8 @@ std::vector<int> ShownJacks(const CQEL_VZIVDoc* doc) {
 
 // Creates an end-of-document reading table: one column split into C, the time column 55 points,
 // the head block merged back and written.
-static bool EndTable(CWordOffice& w, docx::Document& d, CQEL_VZIVDoc* doc, CReportView* view, const Layout& L, int H,
-                     int bodyRows, const std::string& tableFont, bool itemFrame,
+static bool EndTable(CWordOffice& w, docx::Document& d, CQEL_VZIVDoc* doc, CReportView* view, const Layout& L,
+                     int H, int bodyRows, const std::string& tableFont, bool itemFrame,
                      void (CWordOffice::*headBlock)(CQEL_VZIVDoc*, CReportView*, int, int, bool, bool)) {
     const int C = static_cast<int>(L.cols.size());
     w.m_wdRange = d.SelectionRange();
@@ -654,8 +675,9 @@ static bool EndTable(CWordOffice& w, docx::Document& d, CQEL_VZIVDoc* doc, CRepo
 }
 
 bool CWordOffice::WriteSelfBalancedDetailTable(const std::string& title, std::vector<Data_Struct> rows,
-                                               std::vector<Xtable_Struct> detail, const bool* used, const char*,
-                                               const int* directions, CReportView* view, CQEL_VZIVDoc* doc) {
+                                               std::vector<Xtable_Struct> detail, const bool* used,
+                                               const char*, const int* directions, CReportView* view,
+                                               CQEL_VZIVDoc* doc) {
     if (!m_wdDoc || !doc || !view)
         return false;
     docx::Document& d = *m_wdDoc;
@@ -692,7 +714,8 @@ bool CWordOffice::WriteSelfBalancedDetailTable(const std::string& title, std::ve
     a.Gauges(g.pile, g_strPileTop + "(mm)", table, true);
     const int kinds[3] = {ps.m_PrintDetailTableTime ? 1 : 0, ps.m_PrintDetailTableTotle ? 1 : 0,
                           ps.m_PrintDetailTableLevel ? 1 : 0};
-    const std::string names[3] = {Lang("本次", "this time"), Lang("累计", "total"), Lang("本级", "this level")};
+    const std::string names[3] = {Lang("本次", "this time"), Lang("累计", "total"),
+                                  Lang("本级", "this level")};
     if (g.both) {
         a.Averages(0, g_strAverage + g_strUpward + "(mm)", kinds, names);
         a.Averages(1, g_strAverage + g_strDownward + "(mm)", kinds, names);
@@ -728,8 +751,8 @@ bool CWordOffice::WriteSelfBalancedDetailTable(const std::string& title, std::ve
 // ---- Original data table (11.160) ----
 
 static Layout OriginalLayout(const CTestData& rec, const std::vector<Xtable_Struct>& detail, const bool* used,
-                             const char* codes, CQEL_VZIVDoc* doc, const PrintInfo_Struct& ps, bool bookmarkForm,
-                             const std::string& unit) {
+                             const char* codes, CQEL_VZIVDoc* doc, const PrintInfo_Struct& ps,
+                             bool bookmarkForm, const std::string& unit) {
     Layout L;
     Adder a{L};
     int down = 0, up = 0;
@@ -739,11 +762,14 @@ static Layout OriginalLayout(const CTestData& rec, const std::vector<Xtable_Stru
     if (ps.m_PrintOriginalTableDetailTime)
         a.Single(Kind::Time, g_strObserveTime);
     if (ps.m_PrintOriginalTableNormInterval)
-        a.Single(Kind::Interval, bookmarkForm ? Lang("间隔时间(规范)(min)", "interval time(min)") : g_strIntervalTime + "(min)");
+        a.Single(Kind::Interval, bookmarkForm ? Lang("间隔时间(规范)(min)", "interval time(min)")
+                                              : g_strIntervalTime + "(min)");
     if (ps.m_PrintOriginalTableRealInterval)
-        a.Single(Kind::RealInterval, bookmarkForm ? Lang("间隔时间(实际)(min)", "interval time(min)") : "间隔时间(实际)(min)");
+        a.Single(Kind::RealInterval,
+                 bookmarkForm ? Lang("间隔时间(实际)(min)", "interval time(min)") : "间隔时间(实际)(min)");
     if (ps.m_PrintOriginalTablePressure)
-        a.Single(Kind::Oil, bookmarkForm ? Lang("油压(MPa)", "oil pressure(MPa)") : g_strOilPressure + "(MPa)");
+        a.Single(Kind::Oil,
+                 bookmarkForm ? Lang("油压(MPa)", "oil pressure(MPa)") : g_strOilPressure + "(MPa)");
     std::vector<int> jacks = bookmarkForm ? std::vector<int>{} : ShownJacks(doc);
     if (ps.m_PrintOriginalTableHeZai)
         a.Load(bookmarkForm ? Lang("荷载", "load") + unit : g_strLoad + unit, jacks, jacks.empty(), true);
@@ -867,8 +893,9 @@ void CWordOffice::FillOriginalTable(std::vector<Data_Struct> rows, std::vector<X
 // ---- Self-balanced original data table (11.170) ----
 
 bool CWordOffice::WriteSelfBalancedOriginalTable(const std::string& title, std::vector<Data_Struct> rows,
-                                                 std::vector<Xtable_Struct> detail, const bool* used, const char*,
-                                                 const int* directions, CReportView* view, CQEL_VZIVDoc* doc) {
+                                                 std::vector<Xtable_Struct> detail, const bool* used,
+                                                 const char*, const int* directions, CReportView* view,
+                                                 CQEL_VZIVDoc* doc) {
     if (!m_wdDoc || !doc || !view)
         return false;
     docx::Document& d = *m_wdDoc;
@@ -905,27 +932,31 @@ bool CWordOffice::WriteSelfBalancedOriginalTable(const std::string& title, std::
         a.Gauges(g.other, Lang("向下位移(mm)", "downward(mm)"), table, mergeOk);
         a.Gauges(g.pile, Lang("桩顶位移(mm)", "Pile top displacement(mm)"), table, mergeOk);
     } else {
-        a.Gauges(g.other, g.upCount > 0 ? Lang("向上位移(mm)", "upward(mm)") : Lang("向下位移(mm)", "downward(mm)"), table,
-                 mergeOk);
+        a.Gauges(g.other,
+                 g.upCount > 0 ? Lang("向上位移(mm)", "upward(mm)") : Lang("向下位移(mm)", "downward(mm)"),
+                 table, mergeOk);
         a.Gauges(g.pile, Lang("桩顶位移(mm)", "pile top displacement(mm)"), table, mergeOk);
     }
     const int kinds[3] = {ps.m_PrintOriginalTableTime ? 1 : 0, ps.m_PrintOriginalTableTotle ? 1 : 0,
                           ps.m_PrintOriginalTableLevel ? 1 : 0};
-    const std::string names[3] = {Lang("本次", "this time"), Lang("累计", "total"), Lang("本级", "this level")};
+    const std::string names[3] = {Lang("本次", "this time"), Lang("累计", "total"),
+                                  Lang("本级", "this level")};
     if (g.both) {
         a.Averages(0, Lang("平均向上位移(mm)", "average upward(mm)"), kinds, names);
         a.Averages(1, Lang("平均向下位移(mm)", "average downward(mm)"), kinds, names);
         L.detail = {&rec.m_vXtableB, &detail};
         L.rawAverage = {&rec.m_vRawAverageB, &rec.m_vRawAverage};
     } else {
-        a.Averages(0, g.upCount > 0 ? Lang("平均向上位移(mm)", "average upward(mm)") : Lang("平均向下位移(mm)", "average downward(mm)"),
+        a.Averages(0,
+                   g.upCount > 0 ? Lang("平均向上位移(mm)", "average upward(mm)")
+                                 : Lang("平均向下位移(mm)", "average downward(mm)"),
                    kinds, names);
         L.detail = {&detail};
         L.rawAverage = {&rec.m_vRawAverage};
     }
     if (!g.pile.empty()) {
-        a.Averages(static_cast<int>(L.detail.size()), Lang("平均桩顶位移(mm)", "average pile top displacement(mm)"), kinds,
-                   names);
+        a.Averages(static_cast<int>(L.detail.size()),
+                   Lang("平均桩顶位移(mm)", "average pile top displacement(mm)"), kinds, names);
         L.detail.push_back(&rec.m_vXtableTop);
         L.rawAverage.push_back(&rec.m_vRawAverageTop);
     }

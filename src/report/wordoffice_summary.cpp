@@ -40,7 +40,8 @@ std::string Line(const char* fmt, const std::string& first, const Rebound& r) {
 
 } // namespace
 
-void CWordOffice::SummaryColumns(int r, int C, bool both, bool upward, bool selfBalanced, const std::string& unit) {
+void CWordOffice::SummaryColumns(int r, int C, bool both, bool upward, bool selfBalanced,
+                                 const std::string& unit) {
     Merge(r, 1, r + 1, 1);
     CellText(r, 1, g_strSerialNo);
     Merge(r, 2, r + 1, 2);
@@ -48,7 +49,8 @@ void CWordOffice::SummaryColumns(int r, int C, bool both, bool upward, bool self
     Merge(r, 3, r, 4);
     CellText(r, 3, g_strDuration + "(min）");
     Merge(r, 4, r, 5);
-    const std::string& head = selfBalanced ? (upward ? g_strUpward : g_strDownward) : (upward ? g_strUpPull : g_strSettlement);
+    const std::string& head =
+        selfBalanced ? (upward ? g_strUpward : g_strDownward) : (upward ? g_strUpPull : g_strSettlement);
     CellText(r, 4, head + "(mm)");
     if (both) {
         Merge(r, 5, r, 6);
@@ -84,9 +86,9 @@ SummaryContext Settle(const CTestData& rec, CQEL_VZIVDoc* doc) {
 } // namespace
 
 // Level rows and (when asked) the rebound row of a summary table whose column heads stand at r.
-static void SummaryBody(CWordOffice& w, docx::Document& d, int table, int r, const std::vector<Ztable_Struct>& rows,
-                        const CTestData& rec, CQEL_VZIVDoc* doc, const SummaryContext& c, bool fontInColumn1,
-                        bool rebound) {
+static void SummaryBody(CWordOffice& w, docx::Document& d, int table, int r,
+                        const std::vector<Ztable_Struct>& rows, const CTestData& rec, CQEL_VZIVDoc* doc,
+                        const SummaryContext& c, bool fontInColumn1, bool rebound) {
     auto text = [&](int row, int cell, const std::string& t, bool font) {
         if (font)
             if (docx::CharFormat* f = d.CellFont(table, row, cell)) {
@@ -105,10 +107,12 @@ static void SummaryBody(CWordOffice& w, docx::Document& d, int table, int r, con
         text(row, 1, std::to_string(i), fontInColumn1);
         text(row, 2, FormatFloat(z.m_fLoad / c.divisor + 0.000005f, loadDec), true);
         text(row, 3, std::to_string(z.m_nLevelMinutes), true);
-        const Ztable_Struct* first = i - 1 < static_cast<int>(rec.m_vZtable.size()) ? &rec.m_vZtable[i - 1] : &z;
+        const Ztable_Struct* first =
+            i - 1 < static_cast<int>(rec.m_vZtable.size()) ? &rec.m_vZtable[i - 1] : &z;
         text(row, 4, std::to_string(first->m_nTotalMinutes), true);
         if (c.both) {
-            const Ztable_Struct* up = i - 1 < static_cast<int>(rec.m_vZtableB.size()) ? &rec.m_vZtableB[i - 1] : nullptr;
+            const Ztable_Struct* up =
+                i - 1 < static_cast<int>(rec.m_vZtableB.size()) ? &rec.m_vZtableB[i - 1] : nullptr;
             text(row, 5, up ? FormatHalfUp(up->m_fLevelDisp, 2) : "", true);
             text(row, 6, up ? FormatHalfUp(up->m_fTotalDisp, 2) : "", true);
             text(row, 7, FormatDisp(z.m_fLevelDisp, 2), true);
@@ -140,13 +144,14 @@ static void SummaryBody(CWordOffice& w, docx::Document& d, int table, int r, con
         const std::string& label = c.upward ? (c.selfBalanced ? g_strMaxUpward : g_strMaxUpPull)
                                             : (c.selfBalanced ? g_strMaxDownward : g_strMaxSettlement);
         const bool three = !c.upward && !c.selfBalanced && dispDec == 3;
-        line = Line(three ? "%s:%.3f mm  %s:%.2f mm  %s:%.2f%%" : "%s:%.2f mm  %s:%.2f mm  %s:%.2f%%", label, Scan(scan));
+        line = Line(three ? "%s:%.3f mm  %s:%.2f mm  %s:%.2f%%" : "%s:%.2f mm  %s:%.2f mm  %s:%.2f%%", label,
+                    Scan(scan));
     }
     text(row, 1, line, true);
 }
 
-bool CWordOffice::WriteSummaryTable(const std::string& title, std::vector<Ztable_Struct> rows, CReportView* view,
-                                    CQEL_VZIVDoc* doc) {
+bool CWordOffice::WriteSummaryTable(const std::string& title, std::vector<Ztable_Struct> rows,
+                                    CReportView* view, CQEL_VZIVDoc* doc) {
     if (!m_wdDoc || !doc)
         return false;
     docx::Document& d = *m_wdDoc;
@@ -173,7 +178,8 @@ bool CWordOffice::WriteSummaryTable(const std::string& title, std::vector<Ztable
     return true;
 }
 
-void CWordOffice::FillSummaryTable(std::vector<Ztable_Struct> rows, const std::string& bookmark, CQEL_VZIVDoc* doc) {
+void CWordOffice::FillSummaryTable(std::vector<Ztable_Struct> rows, const std::string& bookmark,
+                                   CQEL_VZIVDoc* doc) {
     if (!m_wdDoc || !doc)
         return;
     docx::Document& d = *m_wdDoc;
@@ -205,8 +211,8 @@ void CWordOffice::FillSummaryTable(std::vector<Ztable_Struct> rows, const std::s
     SummaryBody(*this, d, m_wdTable, r, rows, rec, doc, c, true, !horizontal);
 }
 
-bool CWordOffice::WriteEquivalentTable(const std::string& title, std::vector<Dot_Struct> points, CReportView* view,
-                                       CQEL_VZIVDoc* doc) {
+bool CWordOffice::WriteEquivalentTable(const std::string& title, std::vector<Dot_Struct> points,
+                                       CReportView* view, CQEL_VZIVDoc* doc) {
     if (!m_wdDoc || !doc)
         return false;
     docx::Document& d = *m_wdDoc;

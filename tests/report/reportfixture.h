@@ -78,7 +78,8 @@ inline TableHead_Struct MakeHead(int n, int perRow = 3) {
     return h;
 }
 
-inline Data_Struct Row(float control, const std::string& time, float load, std::initializer_list<float> disp = {}) {
+inline Data_Struct Row(float control, const std::string& time, float load,
+                       std::initializer_list<float> disp = {}) {
     Data_Struct d;
     d.m_fControlLoad = control;
     d.m_strTime = time;
@@ -161,7 +162,9 @@ protected:
                 m_doc->m_TestData.m_cChannelCode[i] = codes[i];
         }
     }
-    std::string Path(const std::string& name) const { return m_dir.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string Path(const std::string& name) const {
+        return m_dir.filePath(QString::fromStdString(name)).toStdString();
+    }
 
     struct Report {
         std::vector<docx::BlockInfo> body;

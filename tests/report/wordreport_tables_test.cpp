@@ -38,8 +38,8 @@ TEST_F(ReportTest, TemplateBookmarksTakeTheValueOfTheFirstKeyTheirNameContains) 
     {
         docx::Document t;
         ASSERT_TRUE(t.Create(""));
-        for (const char* name : {"ProjectName1", "ProjectName2", "projectname", "ProjectNameTestTime", "TestType",
-                                 "MaxPower1", "MaxPower2", "ZTable0001"}) {
+        for (const char* name : {"ProjectName1", "ProjectName2", "projectname", "ProjectNameTestTime",
+                                 "TestType", "MaxPower1", "MaxPower2", "ZTable0001"}) {
             t.TypeText(std::string(name) + ":");
             t.AddBookmark(name);
             t.TypeParagraph();
@@ -180,7 +180,8 @@ TEST_F(ReportTest, SummaryReboundRateIsZeroForATinyMaximum) {
 TEST_F(ReportTest, EquivalentTableRows) {
     CWordOffice w;
     ASSERT_EQ(w.Create(""), 1);
-    w.WriteEquivalentTable("自平衡试验等效数据汇总表", {{0, 0}, {1200, 3.456f}, {2400, 8.9f}}, m_view.get(), m_doc.get());
+    w.WriteEquivalentTable("自平衡试验等效数据汇总表", {{0, 0}, {1200, 3.456f}, {2400, 8.9f}}, m_view.get(),
+                           m_doc.get());
     Report r = Save(w, "eq.docx");
     EXPECT_TRUE(r.problems.empty()) << r.problems.front();
     const docx::TableInfo& t = *r.Tables().at(0);
@@ -280,10 +281,12 @@ TEST_F(ReportTest, CyclicSummaryBothGroups) {
     const docx::TableInfo& t = *r.Tables().at(0);
     ASSERT_EQ(t.rows.size(), 1u + 3 + 2);
     EXPECT_EQ(t.grid.size(), 15u);
-    EXPECT_EQ(RowTexts(t, 4), (std::vector<std::string>{"1", "40", "12", "12", "5", "2.20", "1.35", "0.60", "0.40",
-                                                         "1.35", "1.35", "0.40", "0.40", "0.85", "0.10"}));
-    EXPECT_EQ(RowTexts(t, 5), (std::vector<std::string>{"2", "80", "12", "24", "5", "4.40", "2.80", "1.40", "0.90",
-                                                         "2.40", "2.80", "0.50", "0.90", "1.60", "0.18"}));
+    EXPECT_EQ(RowTexts(t, 4),
+              (std::vector<std::string>{"1", "40", "12", "12", "5", "2.20", "1.35", "0.60", "0.40", "1.35",
+                                        "1.35", "0.40", "0.40", "0.85", "0.10"}));
+    EXPECT_EQ(RowTexts(t, 5),
+              (std::vector<std::string>{"2", "80", "12", "24", "5", "4.40", "2.80", "1.40", "0.90", "2.40",
+                                        "2.80", "0.50", "0.90", "1.60", "0.18"}));
     EXPECT_EQ(RowTexts(t, 1)[0], "序号");
     EXPECT_EQ(t.rows[1][0].vmerge, 1);
     EXPECT_EQ(t.rows[3][0].vmerge, 2);
@@ -302,9 +305,10 @@ TEST_F(ReportTest, CyclicDetailOneGroup) {
         float c;
         const char* t;
         float a;
-    } readings[] = {{40, "09:00:00", 0.80f}, {40, "09:04:00", 1.20f}, {0, "09:04:30", 0.50f}, {0, "09:06:00", 0.30f},
-                    {40, "09:06:30", 0.90f}, {40, "09:10:00", 1.35f}, {0, "09:10:30", 0.60f}, {0, "09:12:00", 0.40f},
-                    {80, "09:12:30", 1.90f}, {80, "09:16:00", 2.60f}, {0, "09:16:30", 1.10f}, {0, "09:18:00", 0.80f}};
+    } readings[] = {{40, "09:00:00", 0.80f}, {40, "09:04:00", 1.20f}, {0, "09:04:30", 0.50f},
+                    {0, "09:06:00", 0.30f},  {40, "09:06:30", 0.90f}, {40, "09:10:00", 1.35f},
+                    {0, "09:10:30", 0.60f},  {0, "09:12:00", 0.40f},  {80, "09:12:30", 1.90f},
+                    {80, "09:16:00", 2.60f}, {0, "09:16:30", 1.10f},  {0, "09:18:00", 0.80f}};
     std::vector<Data_Struct> rows;
     for (auto& x : readings) {
         rows.push_back(Row(x.c, std::string("2024-01-01 ") + x.t, x.c));
@@ -324,12 +328,15 @@ TEST_F(ReportTest, CyclicDetailOneGroup) {
     EXPECT_TRUE(r.problems.empty()) << r.problems.front();
     const docx::TableInfo& t = *r.Tables().at(0);
     ASSERT_EQ(t.rows.size(), 1u + 2 + 3);
-    EXPECT_EQ(RowTexts(t, 1), (std::vector<std::string>{"控载(kN)", "循环数", "观测时间", "间隔时间(min)", "加载(mm)",
-                                                         "卸载(mm)", "水平位移(mm)"}));
-    EXPECT_EQ(RowTexts(t, 3), (std::vector<std::string>{"40", "1", "09:04:00", "6", "1.20", "0.30", "1.20", "0.30"}));
-    EXPECT_EQ(RowTexts(t, 4), (std::vector<std::string>{"", "2", "09:10:00", "6", "1.35", "0.40", "1.05", "0.10"}));
+    EXPECT_EQ(RowTexts(t, 1), (std::vector<std::string>{"控载(kN)", "循环数", "观测时间", "间隔时间(min)",
+                                                        "加载(mm)", "卸载(mm)", "水平位移(mm)"}));
+    EXPECT_EQ(RowTexts(t, 3),
+              (std::vector<std::string>{"40", "1", "09:04:00", "6", "1.20", "0.30", "1.20", "0.30"}));
+    EXPECT_EQ(RowTexts(t, 4),
+              (std::vector<std::string>{"", "2", "09:10:00", "6", "1.35", "0.40", "1.05", "0.10"}));
     EXPECT_EQ(t.rows[4][0].vmerge, 2);
-    EXPECT_EQ(RowTexts(t, 5), (std::vector<std::string>{"80", "1", "09:16:00", "6", "2.60", "0.80", "2.20", "0.40"}));
+    EXPECT_EQ(RowTexts(t, 5),
+              (std::vector<std::string>{"80", "1", "09:16:00", "6", "2.60", "0.80", "2.20", "0.40"}));
 }
 
 TEST_F(ReportTest, CyclicDetailSkipsUnloadingBeforeTheFirstLoading) {
@@ -337,7 +344,7 @@ TEST_F(ReportTest, CyclicDetailSkipsUnloadingBeforeTheFirstLoading) {
     m_doc->m_InitSetDlg.m_nTestMethod = 0;
     UseChannels({1});
     m_view->m_ps.m_PrintDetailTableKongZai = 1;
-    std::vector<Data_Struct> rows = {Row(0, "09:00:00", 0), Row(0, "09:01:00", 0), Row(40, "09:02:00", 40),
+    std::vector<Data_Struct> rows = {Row(0, "09:00:00", 0), Row(0, "09:01:00", 0),   Row(40, "09:02:00", 40),
                                      Row(0, "09:03:00", 0), Row(20, "09:04:00", 20), Row(0, "09:05:00", 0)};
     for (size_t i = 0; i < rows.size(); ++i) {
         Xtable_Struct x;
@@ -367,17 +374,18 @@ namespace {
 void FourReadings(CQEL_VZIVDoc& doc) {
     CTestData& rec = doc.m_TestData;
     rec.m_vData = {Row(200, "2024-01-01 09:00:00", 201, {1.0f}), Row(200, "2024-01-01 09:05:00", 202, {1.5f}),
-                   Row(200, "2024-01-01 09:15:00", 203, {1.75f}), Row(400, "2024-01-01 09:30:00", 401, {3.0f})};
+                   Row(200, "2024-01-01 09:15:00", 203, {1.75f}),
+                   Row(400, "2024-01-01 09:30:00", 401, {3.0f})};
     rec.m_vFullTime.clear();
     for (auto& r : rec.m_vData)
         rec.m_vFullTime.push_back(r.m_strTime);
     rec.m_vXtable.assign(4, Xtable_Struct{});
     for (int i = 0; i < 20; ++i)
         rec.m_nLoadTime[i] = rec.m_nMaxLevelTime[i] = rec.m_nUnloadTime[i] = 5 * (i + 1);
-    rec.m_vLog = {Event("\xBF\xAA\xCA\xBC\xCA\xD4\xD1\xE9", "2024-01-01 08:59:00"),        // 开始试验
-                  Event("\xD4\xDD\xCD\xA3\xCA\xD4\xD1\xE9!", "2024-01-01 09:07:00"),       // 暂停试验!
-                  Event("\xBC\xCC\xD0\xF8\xCA\xD4\xD1\xE9", "2024-01-01 09:10:00"),        // 继续试验
-                  Event("\xBC\xCC\xD0\xF8\xCA\xD4\xD1\xE9", "2024-01-01 09:11:00", 5)};    // a data edit
+    rec.m_vLog = {Event("\xBF\xAA\xCA\xBC\xCA\xD4\xD1\xE9", "2024-01-01 08:59:00"),     // 开始试验
+                  Event("\xD4\xDD\xCD\xA3\xCA\xD4\xD1\xE9!", "2024-01-01 09:07:00"),    // 暂停试验!
+                  Event("\xBC\xCC\xD0\xF8\xCA\xD4\xD1\xE9", "2024-01-01 09:10:00"),     // 继续试验
+                  Event("\xBC\xCC\xD0\xF8\xCA\xD4\xD1\xE9", "2024-01-01 09:11:00", 5)}; // a data edit
 }
 } // namespace
 
@@ -394,8 +402,8 @@ TEST_F(ReportTest, DetailTableIntervalsMergedControlLoadsAndNotes) {
     const CTestData& rec = m_doc->m_TestData;
     CWordOffice w;
     ASSERT_EQ(w.Create(""), 1);
-    ASSERT_TRUE(w.WriteDetailTable("记录表", rec.m_vData, rec.m_vXtable, rec.m_bChannelUsed, rec.m_cChannelCode,
-                                   m_view.get(), m_doc.get()));
+    ASSERT_TRUE(w.WriteDetailTable("记录表", rec.m_vData, rec.m_vXtable, rec.m_bChannelUsed,
+                                   rec.m_cChannelCode, m_view.get(), m_doc.get()));
     Report r = Save(w, "detail.docx");
     EXPECT_TRUE(r.problems.empty()) << r.problems.front();
     const docx::TableInfo& t = *r.Tables().at(0);
@@ -437,8 +445,8 @@ TEST_F(ReportTest, DetailTableUnderDbjStandardAndWithRawRowsFirst) {
     const CTestData& rec = m_doc->m_TestData;
     CWordOffice w;
     ASSERT_EQ(w.Create(""), 1);
-    w.WriteDetailTable("记录表", rec.m_vData, rec.m_vXtable, rec.m_bChannelUsed, rec.m_cChannelCode, m_view.get(),
-                       m_doc.get());
+    w.WriteDetailTable("记录表", rec.m_vData, rec.m_vXtable, rec.m_bChannelUsed, rec.m_cChannelCode,
+                       m_view.get(), m_doc.get());
     Report r = Save(w, "dbj.docx");
     const docx::TableInfo& t = *r.Tables().at(0);
     ASSERT_EQ(t.rows.size(), 2u + 2 + 4);
@@ -464,7 +472,8 @@ TEST_F(ReportTest, DetailTablesWithoutReadingRowsWriteTheirHeadsOnly) {
     const int dirs[16] = {1, 2};
     w.WriteDetailTable("a", {}, {}, rec.m_bChannelUsed, rec.m_cChannelCode, m_view.get(), m_doc.get());
     w.WriteOriginalTable("b", {}, {}, rec.m_bChannelUsed, rec.m_cChannelCode, m_view.get(), m_doc.get());
-    w.WriteSelfBalancedDetailTable("c", {}, {}, rec.m_bChannelUsed, rec.m_cChannelCode, dirs, m_view.get(), m_doc.get());
+    w.WriteSelfBalancedDetailTable("c", {}, {}, rec.m_bChannelUsed, rec.m_cChannelCode, dirs, m_view.get(),
+                                   m_doc.get());
     w.WriteSelfBalancedOriginalTable("d", {}, {}, rec.m_bChannelUsed, rec.m_cChannelCode, dirs, m_view.get(),
                                      m_doc.get());
     Report r = Save(w, "empty.docx");

@@ -257,3 +257,37 @@ TEST_F(AppTest, GrabOfTheMainWindowWithADocument) {
     shot.save(out);
     EXPECT_TRUE(QFileInfo::exists(out));
 }
+
+// Window > Tile lays two documents side by side; activating either keeps them tiled, and the
+// chart switch (enabled only while the active frame is maximised) is disabled.
+TEST_F(AppTest, TiledFramesStayTiledWhenActivated) {
+    CQEL_VZIVDoc* first = theApp.m_pDocTemplate->OpenDocumentFile(QString());
+    CQEL_VZIVDoc* second = theApp.m_pDocTemplate->OpenDocumentFile(QString());
+    CChildFrame* a = theApp.m_pDocTemplate->GetFrame(first);
+    CChildFrame* b = theApp.m_pDocTemplate->GetFrame(second);
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(b->isMaximized()); // a new document opens maximised
+    m_frame->resize(1024, 700);
+    m_frame->OnCommand(57651);
+    Wait(50);
+    auto chartSwitchEnabled = [&] {
+        platform::CTestCmdUI ui(32881);
+        platform::CCmdChain chain;
+        chain.pMainFrame = m_frame;
+        chain.pApp = &theApp;
+        platform::DoUpdate(chain, ui);
+        return ui.m_bEnabled;
+    };
+    for (CChildFrame* active : {a, b, a}) {
+        m_frame->GetMDIClient()->setActiveSubWindow(active);
+        active->ActivateFrame();
+        Wait(20);
+        EXPECT_FALSE(a->isMaximized());
+        EXPECT_FALSE(b->isMaximized());
+        EXPECT_FALSE(a->geometry().intersects(b->geometry()));
+        EXPECT_FALSE(chartSwitchEnabled());
+    }
+    m_frame->grab().save(QString::fromUtf8(QEL_BINARY_DIR) + "/shell_tiled.png");
+    a->showMaximized();
+    EXPECT_TRUE(chartSwitchEnabled());
+}

@@ -1099,6 +1099,16 @@ void CDialog::MoveWindow(const QRect& rc) {
     m_wnd->w->setGeometry(rc);
 }
 
+void CDialog::MoveWindowFrame(const QPoint& frameTopLeft, const QSize& clientSize) {
+    if (!IsWindow())
+        return;
+    QWidget* w = m_wnd->w;
+    w->setMinimumSize(0, 0);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    w->resize(clientSize);
+    w->move(frameTopLeft); // a window's position is that of its frame
+}
+
 void CDialog::CenterWindow(QWidget* within) {
     if (!IsWindow())
         return;
