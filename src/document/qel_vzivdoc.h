@@ -62,6 +62,8 @@ public:
         std::function<std::string(const std::string&)> fileModifyTime;
         // Writes the word-processor report (installed by the report library).
         std::function<bool(CQEL_VZIVDoc&, const std::string&)> outputToWord;
+        // Binds a new live test to its data box: 1 bound, 0 the document is not created.
+        std::function<int(CQEL_VZIVDoc&)> connectDataBox;
     };
     static Hooks& GetHooks();
 
@@ -324,6 +326,24 @@ public:
     // goes to its standard input. Returns the program's exit code, -1 when it could not start,
     // crashed or ran too long.
     int RunUploadProgram(const std::vector<std::string>& args, const std::string& strPassword);
+
+    // ---- Data-box transactions (0 done, -1 failed; the caller holds g_csNodeIO unless noted) ----
+    int ConnectDataBox(); // takes the lock itself; 1 bound, 0 failed
+    int ReadPressureRange(int& full, int& zero, int alarm);
+    int SendStartMSG(const uint8_t block[18], float factor);
+    int SendLoadMSG(int targetLoad);
+    int StartLevelLoad(); // takes the lock itself
+    int DetectNode(uint8_t flags[17]);
+    int ReadSensors(uint8_t present[16], float readings[16], float& pressure, int alarm);
+    int ReadPressure(float& pressure);
+    int ReadLoadState(int& flag);
+    int SendCommand(int command, int shielding);
+    // Turns a reading into displacements and checks for lost gauges. False when the calling test
+    // thread must end (no gauge left, or the operator ended the test at a lost gauge).
+    bool CheckSensorsLost(uint8_t present[16], float readings[16], float pressure, int check, int, int);
+    // Alarm kind 0..4 and sensor status to the document's view; callable from any thread.
+    void PostAlarm(int kind);
+    void PostSensorStatus(int status, int channel);
 
 private:
     void AppendHistory();

@@ -8,9 +8,9 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -111,6 +111,8 @@ public:
         // Report mode: builds the window-less view and curves of a document.
         std::function<void(CQEL_VZIVDoc&)> prepareReportView;
         std::function<void(CQEL_VZIVDoc&)> releaseReportView;
+        // Report mode with a display: shows the output folder (default: the desktop's program).
+        std::function<void(const std::string& folder)> openFolder;
     };
     static ReportHooks& GetReportHooks();
 

@@ -35,7 +35,8 @@ fs::path Canonical(const fs::path& p) {
 } // namespace
 
 bool CQEL_VZIVApp::IsUnattended() const {
-    return !m_bInteractive && QGuiApplication::platformName() == QLatin1String("offscreen");
+    return !m_bInteractive && QGuiApplication::platformName() == QLatin1String("offscreen") &&
+           !platform::ScriptedAnswers::Enabled();
 }
 
 bool CQEL_VZIVApp::ExportReportFiles(int nKind, const std::vector<std::string>& lines,
@@ -150,7 +151,11 @@ bool CQEL_VZIVApp::ExportReportFiles(int nKind, const std::vector<std::string>& 
         m_CommonFunc.m_pReportView = nullptr;
     }
 
-    if (!unattended)
-        platform::shell::OpenPath(QString::fromStdString(strOutputDir));
+    if (!unattended) {
+        if (hooks.openFolder)
+            hooks.openFolder(strOutputDir);
+        else
+            platform::shell::OpenPath(QString::fromStdString(strOutputDir));
+    }
     return allDone;
 }

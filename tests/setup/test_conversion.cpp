@@ -448,3 +448,54 @@ TEST(ConversionDialog, PagesAreChildrenShownInsideTheTabArea) {
         d.SendNotify(IDCANCEL, BN_CLICKED);
     });
 }
+
+// Small line and jack coefficients are shown in plain decimal form, so the repair of the edits
+// keeps them: they open, show and read back as their values, with no message while opening.
+TEST(ConversionDialog, SmallCoefficientsKeepTheirValue) {
+    const struct {
+        float in;
+        const char* shown;
+    } plain[] = {{0.00005f, "0.00005"}, {0.00003f, "0.00003"},       {-0.00005f, "-0.00005"}, {0.5f, "0.5"},
+                 {1.0f, "1"},           {0.00666667f, "0.00666667"}, {1.5e-7f, "0.00000015"}};
+    for (const auto& c : plain)
+        EXPECT_EQ(CConversionC4Dlg::PlainDecimalText(c.in).toStdString(), c.shown) << c.in;
+
+    // The line typed in as an equation: b = 0.00005.
+    ScriptedAnswers::Reset();
+    CConversionDlg line;
+    line.m_nMethod = 2;
+    line.m_bEquation = 1;
+    line.m_fA = 0.01f;
+    line.m_fB = 0.00005f;
+    EXPECT_EQ(RunConversion(line,
+                            [](CConversionDlg& d) {
+                                EXPECT_TRUE(BoxTexts().isEmpty());
+                                EXPECT_EQ(d.EquationPage()->GetDlgItemText(1283).toStdString(), "0.00005");
+                                d.SendNotify(IDOK, BN_CLICKED);
+                            }),
+              IDOK);
+    EXPECT_TRUE(BoxTexts().isEmpty());
+    EXPECT_FLOAT_EQ(line.m_fB, 0.00005f);
+
+    // One jack with b = 0.00003: its edit and the combined line show it.
+    ScriptedAnswers::Reset();
+    CConversionDlg jack;
+    jack.m_nMethod = 2;
+    jack.m_bEquation = 0;
+    jack.m_bDlg4Check[0] = 1;
+    jack.m_fa[0] = 0.01f;
+    jack.m_fb[0] = 0.00003f;
+    EXPECT_EQ(RunConversion(jack,
+                            [](CConversionDlg& d) {
+                                EXPECT_TRUE(BoxTexts().isEmpty());
+                                CConversionC4Dlg* eq = d.EquationPage();
+                                EXPECT_EQ(eq->GetDlgItemText(CConversionC4Dlg::kBIds[0]).toStdString(),
+                                          "0.00003");
+                                EXPECT_EQ(eq->GetDlgItemText(1283).toStdString(), "0.00003");
+                                d.SendNotify(IDOK, BN_CLICKED);
+                            }),
+              IDOK);
+    EXPECT_TRUE(BoxTexts().isEmpty());
+    EXPECT_FLOAT_EQ(jack.m_fb[0], 0.00003f);
+    EXPECT_FLOAT_EQ(jack.m_fB, 0.00003f);
+}
