@@ -1,4 +1,5 @@
 #include "document/qel_vzivdoc.h"
+#include "execution/networking.h"
 #include "platform/ui/shell.h"
 #include "report/officeexcel.h"
 #include "report/outputtoword.h"
@@ -96,6 +97,7 @@ int main(int argc, char* argv[]) {
     if (!theApp.InitInstance(args))
         return theApp.ExitInstance(theApp.m_nExitCode);
     CMainFrame* frame = theApp.GetMainFrame();
+    execution::InstallIntoProgram();
     installTerminationHandler(frame);
     qInfo("main window shown (%lld ms)", static_cast<long long>(startTimer.elapsed()));
     const int code = QApplication::exec();

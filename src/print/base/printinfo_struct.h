@@ -40,6 +40,14 @@ struct PrintInfo_Struct {
     static std::vector<std::string> ChineseTitles(bool bNoInSitu);
     static std::vector<std::string> EnglishTitles();
 
+    // Section "PrintInfo" of the settings file (printinfo_settings.cpp). Loading keeps the
+    // fields of missing keys at the values of the missing-key table; a missing report title
+    // becomes `strTitleDefault` (the uplift label of the interface language).
+    void SavePrintInfo(const std::string& strPath) const;
+    void LoadPrintInfo(const std::string& strPath, const std::string& strTitleDefault);
+    // At most this many report titles are read back.
+    static constexpr int kMaxTitles = 1000;
+
     bool operator==(const PrintInfo_Struct&) const = default;
 
     float m_WireWidthMax = 0;
