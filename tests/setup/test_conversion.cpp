@@ -499,3 +499,34 @@ TEST(ConversionDialog, SmallCoefficientsKeepTheirValue) {
     EXPECT_FLOAT_EQ(jack.m_fb[0], 0.00003f);
     EXPECT_FLOAT_EQ(jack.m_fB, 0.00003f);
 }
+
+// The rated-value page reads its fields by their leading number: "6300kN" is 6300 with no
+// message; a field that does not begin with a number still gets the framework's message.
+TEST(ConversionDialog, RatedPageReadsLeadingNumbers) {
+    ScriptedAnswers::Reset();
+    CConversionDlg conv;
+    conv.m_bEquation = 0;
+    EXPECT_EQ(RunConversion(conv,
+                            [](CConversionDlg& d) {
+                                CConversionC1Dlg* page = d.RatedPage();
+                                page->SetDlgItemText(1005, "3150kN");
+                                page->SendNotify(1005, EN_KILLFOCUS);
+                                EXPECT_EQ(page->m_fqianpress, 3150.0f);
+                                EXPECT_EQ(page->GetDlgItemText(1216).toStdString(), "0.02");
+                                page->SetDlgItemText(1003, "63.0.1");
+                                d.SendNotify(IDOK, BN_CLICKED);
+                            }),
+              IDOK);
+    EXPECT_TRUE(BoxTexts().isEmpty());
+    EXPECT_EQ(conv.m_fqianstress, 63.0f);
+    EXPECT_EQ(conv.m_fqianpress, 3150.0f); // the focus loss wrote the number back without the unit
+
+    ScriptedAnswers::Reset();
+    CConversionC1Dlg page;
+    page.Create(static_cast<QWidget*>(nullptr));
+    page.SetDlgItemText(1005, "kN");
+    ScriptedAnswers::Push(IDOK);
+    EXPECT_FALSE(page.UpdateData(true));
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("请输入一个数。")});
+    page.DestroyWindow();
+}
