@@ -2,6 +2,8 @@
 #include "execution/networking.h"
 #include "platform/ui/shell.h"
 #include "report/officeexcel.h"
+#include "report/outputtoword.h"
+#include "report/reportview.h"
 #include "resources.h"
 #include "shell/mainframe.h"
 #include "shell/qel_vzivapp.h"
@@ -65,6 +67,14 @@ void installReportHooks() {
         if (CMainFrame* frame = theApp.GetMainFrame())
             frame->StopProgress();
     };
+    InstallWordReport();
+    CQEL_VZIVApp::GetReportHooks().outputToWord = [](CQEL_VZIVDoc& doc, const std::string& path) {
+        return doc.OutputToWord(path);
+    };
+    WordReportHooks& word = GetWordReportHooks();
+    word.startProgress = excel.startProgress;
+    word.stopProgress = excel.stopProgress;
+    word.openDocument = [](const std::string& path) { platform::shell::OpenPath(QString::fromStdString(path)); };
 }
 } // namespace
 

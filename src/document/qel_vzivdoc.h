@@ -60,6 +60,8 @@ public:
         std::function<void(const std::vector<CHistoryEntry>&)> addHistory;
         // Modification time text of a file (empty when it cannot be read).
         std::function<std::string(const std::string&)> fileModifyTime;
+        // Writes the word-processor report (installed by the report library).
+        std::function<bool(CQEL_VZIVDoc&, const std::string&)> outputToWord;
         // Binds a new live test to its data box: 1 bound, 0 the document is not created.
         std::function<int(CQEL_VZIVDoc&)> connectDataBox;
     };
@@ -100,8 +102,13 @@ public:
     void SetFileType(int nKind) { m_nFileType = nKind; }
     void LoadSettings();
     void SaveSettings();
-    // Called by the report exports after the pictures are placed; the picture files stay.
-    void DeleteCurvePictures() {}
+    // Removes the report export's picture folder (m_strReportPictureDir) and what is in it.
+    void DeleteCurvePictures();
+    // Writes the word-processor report: saved under `path`, or with an empty path written as a
+    // draft and opened with the desktop's word processor. False when no report was written.
+    bool OutputToWord(const std::string& path) {
+        return GetHooks().outputToWord && GetHooks().outputToWord(*this, path);
+    }
     // The spreadsheet report (built with the report library): the workbook is written and
     // opened in the desktop's spreadsheet program. False after a failure message.
     bool OutputToExcel();
@@ -213,6 +220,7 @@ public:
     std::string m_strOriginalFile;
     std::string m_strAnalysisFile;
     std::string m_strAnalysisTime;
+    std::string m_strReportPictureDir; // private picture folder of the running report export
 
     // ---- Setup data holders ----
     CDataSetDlg m_DataSetDlg;

@@ -124,8 +124,10 @@ void CQEL_VZIVApp::OnUpdateNextDocument(platform::CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_pDocTemplate && m_pDocTemplate->GetDocuments().size() >= 2);
 }
 
+// Reached when no document answers for the command: an open document's own handler decides for
+// it, so with documents open (and none answering yet) the command stays available.
 void CQEL_VZIVApp::OnUpdateOutputSettings(platform::CCmdUI* pCmdUI) {
-    pCmdUI->Enable(!m_NodeTable.empty());
+    pCmdUI->Enable(!m_NodeTable.empty() || (m_pDocTemplate && !m_pDocTemplate->GetDocuments().empty()));
 }
 
 void CQEL_VZIVApp::OnExportWord() {

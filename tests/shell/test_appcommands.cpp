@@ -233,3 +233,28 @@ TEST_F(CommandTest, ReportModeLoopOverwriteSafeNamesAndPrintSettings) {
     platform::InstallClock(std::make_shared<platform::SystemClock>());
     CQEL_VZIVDoc::GetHooks().saveSettings = {};
 }
+
+TEST_F(CommandTest, CommandsEnabledByTheNetworkAndTheOpenDocuments) {
+    const auto enabled = [](void (CQEL_VZIVApp::*handler)(platform::CCmdUI*)) {
+        platform::CTestCmdUI ui;
+        (theApp.*handler)(&ui);
+        return ui.m_bEnabled;
+    };
+    EXPECT_FALSE(enabled(&CQEL_VZIVApp::OnUpdateFileNew));
+    EXPECT_FALSE(enabled(&CQEL_VZIVApp::OnUpdateRecoverProject));
+    EXPECT_FALSE(enabled(&CQEL_VZIVApp::OnUpdateOutputSettings));
+    theApp.m_NodeTable = {{0x12, 1, 0, nullptr}};
+    EXPECT_FALSE(enabled(&CQEL_VZIVApp::OnUpdateFileNew)) << "not networked yet";
+    EXPECT_TRUE(enabled(&CQEL_VZIVApp::OnUpdateRecoverProject));
+    EXPECT_TRUE(enabled(&CQEL_VZIVApp::OnUpdateOutputSettings));
+    g_bNetworked = 1;
+    EXPECT_TRUE(enabled(&CQEL_VZIVApp::OnUpdateFileNew));
+    CQEL_VZIVDoc* doc = NewDoc();
+    theApp.m_NodeTable[0].m_pDoc = doc;
+    EXPECT_FALSE(enabled(&CQEL_VZIVApp::OnUpdateFileNew)) << "no free data box";
+    EXPECT_FALSE(enabled(&CQEL_VZIVApp::OnUpdateRecoverProject));
+    EXPECT_FALSE(enabled(&CQEL_VZIVApp::OnUpdateNextDocument));
+    NewDoc();
+    EXPECT_TRUE(enabled(&CQEL_VZIVApp::OnUpdateNextDocument));
+    g_bNetworked = 0;
+}
