@@ -1,0 +1,193 @@
+// The test-control thread on a simulated box: whole tests, stability, load keeping, stepping.
+#include "boxfixture.h"
+#include "execution/testrun.h"
+#include "scripted.h"
+
+#include <QThread>
+#include <cmath>
+
+namespace {
+
+// Rows of one level, oldest first, one gauge reading the given displacement.
+std::vector<Data_Struct> LevelRows(float level, const std::vector<float>& mm) {
+    std::vector<Data_Struct> rows;
+    for (float v : mm) {
+        Data_Struct r;
+        r.m_fControlLoad = level;
+        r.m_fDisp[0] = v;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// Seconds of the day of a row time (time of day, or date and time).
+int Seconds(const std::string& text) {
+    const QString t = QString::fromStdString(text).right(8);
+    return QTime::fromString(t, "HH:mm:ss").msecsSinceStartOfDay() / 1000;
+}
+
+} // namespace
+
+TEST(Stability, ScheduledReadingsDecideAtTheHundredAndTwentiethMinute) {
+    const uint8_t flags[16] = {1};
+    // Averages at 0, 5, 15, 30, 45, 60, 90, 120, 150 min.
+    const std::vector<float> all = {5.00f, 5.40f, 5.60f, 5.72f, 5.78f, 5.80f, 5.81f, 5.84f, 5.85f};
+    struct Case {
+        size_t readings;
+        bool skipNewest;
+        bool stable;
+    } cases[] = {
+        {7, false, false}, // 90 min: fewer than eight readings
+        {8, false, true},  // 120 min: |5.81-5.72| and |5.84-5.80| below 0.1
+        {8, true, false},  // with the newest skipped, not yet
+        {9, true, true},   // and one reading later
+    };
+    for (const Case& c : cases) {
+        std::vector<float> mm(all.begin(), all.begin() + long(c.readings));
+        auto rows = LevelRows(300.0f, mm);
+        std::vector<uint8_t> sched(rows.size(), 1);
+        auto level = runctl::ScheduledLevelRows(rows, sched, 300.0f);
+        std::vector<float> avg;
+        EXPECT_EQ(runctl::JudgeStable(level, flags, 0.1f, 2, c.skipNewest, &avg), c.stable)
+            << c.readings << " readings, skip " << c.skipNewest;
+    }
+
+    // The same level as the record holds it: cycle rows and loading rows in between. Taking all
+    // rows decides at the first reading; the scheduled readings do not.
+    std::vector<Data_Struct> rows;
+    std::vector<uint8_t> sched;
+    for (int i = 0; i < 9; ++i) { // loading rows repeating the last gauge values
+        rows.push_back(LevelRows(300.0f, {4.0f})[0]);
+        sched.push_back(0);
+    }
+    rows.push_back(LevelRows(300.0f, {5.0f})[0]); // minute 0
+    sched.push_back(1);
+    auto literal = runctl::AllLevelRows(rows, 300.0f);
+    EXPECT_TRUE(runctl::JudgeStable(literal, flags, 0.1f, 2, true));
+    EXPECT_FALSE(runctl::JudgeStable(runctl::ScheduledLevelRows(rows, sched, 300.0f), flags, 0.1f, 2, false));
+}
+
+TEST(LoadKeeping, TopUpOverloadAndStepping) {
+    EXPECT_TRUE(runctl::NeedsTopUp(498.000f, 500, 2.0f));
+    EXPECT_FALSE(runctl::NeedsTopUp(498.002f, 500, 2.0f));
+    int peak = 0;
+    EXPECT_FALSE(runctl::OverloadHold(510.0f, 500, peak));
+    EXPECT_TRUE(runctl::OverloadHold(510.5f, 500, peak));
+    EXPECT_EQ(peak, 511);
+    EXPECT_FALSE(runctl::OverloadHold(510.8f, 500, peak));
+    EXPECT_TRUE(runctl::OverloadHold(511.2f, 500, peak));
+    EXPECT_EQ(peak, 512);
+
+    EXPECT_EQ(runctl::NextTarget(900, 100, 1000, false), 1000);
+    EXPECT_EQ(runctl::NextTarget(900, 150, 1000, false), 1000);
+    EXPECT_EQ(runctl::NextTarget(700, 100, 1000, false), 800);
+    EXPECT_EQ(runctl::NextTarget(1050, 100, 1000, true), 1150); // typed 1150 at level 800
+    EXPECT_EQ(runctl::UnloadSteps(1000, 5), (std::vector<int>{800, 600, 400, 200, 0}));
+    EXPECT_EQ(runctl::UnloadSteps(1000, 3), (std::vector<int>{667, 334, 0}));
+    EXPECT_EQ(runctl::UnloadSteps(1000, 0), (std::vector<int>{0}));
+}
+
+class FieldTest : public BoxTest {
+protected:
+    void SetUp() override {
+        BoxTest::SetUp();
+        runctl::InstallBoxHooks();
+        runctl::GetHooks() = {};
+        runctl::GetHooks().askUnload = [this](CQEL_VZIVDoc&, bool& manual) {
+            manual = manualUnload;
+            return true;
+        };
+        boxsim::SimBox& box = Box();
+        for (int c = 0; c < 4; ++c) {
+            box.m_gauges[size_t(c)].present = true;
+            doc.m_bChannelOn[c] = 1;
+            doc.m_SensorSetDlg.m_byDirection[c] = 1;
+        }
+        doc.m_bLiveTest = 1;
+        doc.m_InitSetDlg.m_strProjectName = "P1";
+        doc.m_nPressureZero = box.m_zeroCount;
+        doc.m_nPressureFull = box.m_fullCount;
+        doc.m_fPressureCoef = 1.0f;
+        CDataSetDlg& s = doc.m_DataSetDlg;
+        s.m_fFirstLoad = 100;
+        s.m_fSingleLoad = 100;
+        s.m_fMaxLoad = 1000;
+        const int load[9] = {5, 10, 15, 15, 15, 30, 30, 30, 30};
+        const int unload[9] = {15, 15, 30, 30, 30, 30, 30, 30, 30};
+        std::copy(load, load + 9, s.m_nLoadTime);
+        std::copy(unload, unload + 9, s.m_nUnloadTime);
+        s.m_nUnloadGread = 5;
+        s.m_nPerUnloadTime = 60;
+        s.m_nLastTime = 180;
+        s.m_fStopSubside = 0.1f;
+        s.m_nDecideTime = 2;
+        uint8_t present[16];
+        float raw[16];
+        float p = 0;
+        ASSERT_EQ(doc.ReadSensors(present, raw, p, 0), 0);
+        for (int c = 0; c < 4; ++c)
+            doc.m_fGaugeZero[c] = raw[c];
+    }
+    void TearDown() override {
+        runctl::EndThread(doc);
+        runctl::GetHooks() = {};
+        BoxTest::TearDown();
+    }
+    // Runs the thread until it ends, answering the UI meanwhile.
+    void RunToEnd() {
+        while (!runctl::HasEnded(doc)) {
+            QCoreApplication::processEvents();
+            QThread::usleep(200);
+        }
+        QCoreApplication::processEvents();
+    }
+    // (control load, first row time, last row time) per level, in order.
+    struct Level {
+        float load;
+        int seconds;
+    };
+    std::vector<Level> Levels() {
+        std::vector<Level> out;
+        const auto& rows = doc.m_TestData.m_vData;
+        size_t i = 1; // the initial row
+        while (i < rows.size()) {
+            size_t j = i;
+            while (j + 1 < rows.size() && rows[j + 1].m_fControlLoad == rows[i].m_fControlLoad)
+                ++j;
+            int s = Seconds(rows[j].m_strTime) - Seconds(rows[i].m_strTime);
+            if (s < 0)
+                s += 86400;
+            out.push_back({rows[i].m_fControlLoad, s});
+            i = j + 1;
+        }
+        return out;
+    }
+    bool manualUnload = false;
+};
+
+TEST_F(FieldTest, WholeSlowTestRunsLevelsToStabilityAndUnloadsElectrically) {
+    ScriptedUi ui;
+    ui.Box(IDOK); // the completion message
+    runctl::CreateTestThread(doc);
+    ASSERT_TRUE(runctl::StartTest(doc));
+    runctl::AddInitialRow(doc);
+    RunToEnd();
+    EXPECT_EQ(runctl::ExitCode(doc), runctl::kExitNormal);
+    EXPECT_EQ(doc.m_bTestEnded, 1);
+    EXPECT_EQ(ui.Texts(), QStringList{"恭喜,实验:P1,IP: 5成功结束"});
+    auto levels = Levels();
+    ASSERT_EQ(levels.size(), 15u);
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_EQ(levels[size_t(k)].load, 100.0f * float(k + 1));
+        // loading of 100 kN, then the 120-minute reading
+        EXPECT_GE(levels[size_t(k)].seconds, 120 * 60) << k;
+        EXPECT_LT(levels[size_t(k)].seconds, 122 * 60) << k;
+    }
+    const float steps[5] = {800, 600, 400, 200, 0};
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(levels[size_t(10 + k)].load, steps[k]);
+    EXPECT_GE(levels[14].seconds, 180 * 60);
+    for (const auto& p : Posted())
+        EXPECT_FALSE(p.alarm) << "alarm " << p.kind;
+    EXPECT_EQ(doc.m_TestData.m_vData.size(), doc.m_SavedData.m_vData.size());
+}
