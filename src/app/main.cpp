@@ -10,6 +10,7 @@
 #include "shell/mainframe.h"
 #include "shell/qel_vzivapp.h"
 #include "shell/qelcommandline.h"
+#include "upload/gprsupload.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -98,7 +99,9 @@ void installReportHooks() {
     WordReportHooks& word = GetWordReportHooks();
     word.startProgress = excel.startProgress;
     word.stopProgress = excel.stopProgress;
-    word.openDocument = [](const std::string& path) { platform::shell::OpenPath(QString::fromStdString(path)); };
+    word.openDocument = [](const std::string& path) {
+        platform::shell::OpenPath(QString::fromStdString(path));
+    };
 }
 } // namespace
 
@@ -115,6 +118,7 @@ int main(int argc, char* argv[]) {
         return 1;
     resources::RegisterAll();
     installReportHooks();
+    gprs::Install(); // before documents open: their upload commands come with them
 
     QStringList args = QApplication::arguments();
     args.removeFirst();
