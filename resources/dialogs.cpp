@@ -26,6 +26,7 @@ void RegisterDialogs() {
     RegisterDialogs_DataSet();
     RegisterDialogs_Print();
     RegisterDialogs_Upload();
+    RegisterDialogs_Graph();
 }
 
 } // namespace resources

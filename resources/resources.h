@@ -17,5 +17,6 @@ void RegisterDialogs_DataSet();
 void RegisterDialogs_Print();
 void RegisterDialogs_Upload();
 void RegisterMenus_Upload();
+void RegisterDialogs_Graph();
 
 } // namespace resources
