@@ -66,22 +66,7 @@ void installReportHooks() {
     excel.printOptions = [](CQEL_VZIVDoc&) {
         PrintInfo_Struct info;
         info.LoadPrintInfo(platform::paths::ResolveIniPath("./QEL_VZIVINFO1.ini"), std::string());
-        ExcelPrintOptions o;
-        o.m_PrintOriginalTable = info.m_PrintOriginalTable;
-        o.m_PrintOriginalTableKongZai = info.m_PrintOriginalTableKongZai;
-        o.m_PrintOriginalTableDetailTime = info.m_PrintOriginalTableDetailTime;
-        o.m_PrintOriginalTableNormInterval = info.m_PrintOriginalTableNormInterval;
-        o.m_PrintOriginalTableRealInterval = info.m_PrintOriginalTableRealInterval;
-        o.m_PrintOriginalTablePressure = info.m_PrintOriginalTablePressure;
-        o.m_PrintOriginalTableHeZai = info.m_PrintOriginalTableHeZai;
-        o.m_PrintDetailTableDetailTime = info.m_PrintDetailTableDetailTime;
-        o.m_PrintDetailTableInterval = info.m_PrintDetailTableInterval;
-        o.m_PrintDetailTableTime = info.m_PrintDetailTableTime;
-        o.m_PrintDetailTableTotle = info.m_PrintDetailTableTotle;
-        o.m_PrintDetailTableLevel = info.m_PrintDetailTableLevel;
-        o.m_pPrintComTable = info.m_pPrintComTable;
-        o.m_PrintT = info.m_PrintT;
-        return o;
+        return ExcelOptionsFrom(info);
     };
     excel.startProgress = [](int budget) {
         if (CMainFrame* frame = theApp.GetMainFrame())
@@ -98,7 +83,9 @@ void installReportHooks() {
     WordReportHooks& word = GetWordReportHooks();
     word.startProgress = excel.startProgress;
     word.stopProgress = excel.stopProgress;
-    word.openDocument = [](const std::string& path) { platform::shell::OpenPath(QString::fromStdString(path)); };
+    word.openDocument = [](const std::string& path) {
+        platform::shell::OpenPath(QString::fromStdString(path));
+    };
 }
 } // namespace
 

@@ -64,6 +64,9 @@ public:
         std::function<bool(CQEL_VZIVDoc&, const std::string&)> outputToWord;
         // Binds a new live test to its data box: 1 bound, 0 the document is not created.
         std::function<int(CQEL_VZIVDoc&)> connectDataBox;
+        // The loading scheme's send type after its OK or an undo restored it (the run commands
+        // keep a process-wide copy).
+        std::function<void(int sendType)> sendTypeChanged;
     };
     static Hooks& GetHooks();
 
@@ -131,8 +134,8 @@ public:
     CTestData m_SavedData; // record files are read into and written from
     std::vector<CExp> m_ExpList;
     std::vector<std::string> m_StandardNames; // the 72 canonical codes
-    CFileORG m_FileORG; // reads into and writes from m_SavedData
-    CFileQEL m_FileQEL; // plain-text import into m_TestData
+    CFileORG m_FileORG;                       // reads into and writes from m_SavedData
+    CFileQEL m_FileQEL;                       // plain-text import into m_TestData
 
     // ---- Kind of document and display state ----
     uint8_t m_bAnalysisDoc = 0;
@@ -239,9 +242,9 @@ public:
     uint8_t m_bStartConfirmed = 0;
     uint8_t m_bAdjusting = 0;
     uint8_t m_bPausedByAdjust = 0;
-    int m_nTargetLoad = -1;      // kN: load of the next level to apply
-    int m_nLevelLoad = 0;        // kN: load of the level being run
-    uint8_t m_bAddingLoad = 0;   // the level's load is still being applied
+    int m_nTargetLoad = -1;    // kN: load of the next level to apply
+    int m_nLevelLoad = 0;      // kN: load of the level being run
+    uint8_t m_bAddingLoad = 0; // the level's load is still being applied
     uint8_t m_bPumpOn = 0;
     int m_nOverloadPeak = 0;
     int m_nLoadKeepValue = 0;
@@ -263,7 +266,7 @@ public:
     uint8_t m_bChannelOn[16] = {};
     uint8_t m_bChannelSelected[16] = {}; // chosen when the document was bound
     uint8_t m_bChannelAlive[16] = {};    // channels that answer
-    uint8_t m_bSheetChannelOn[16]; // channels kept in a manual-record sheet
+    uint8_t m_bSheetChannelOn[16];       // channels kept in a manual-record sheet
     float m_fGaugeZero[16] = {};
     float m_fAdjustBase[16] = {};
     int m_nPressureFull = 0;

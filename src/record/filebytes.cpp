@@ -1,10 +1,10 @@
 #include "record/filebytes.h"
 
+#include "platform/core/replacefile.h"
 #include "platform/core/text.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstring>
 
 namespace {
@@ -103,26 +103,6 @@ void CByteWriter::RawText(std::string_view gbk, std::size_t n, char pad) {
 }
 
 bool WriteFileReplacing(const std::string& strPath, std::string_view bytes, std::string* strError) {
-    QSaveFile file(QString::fromStdString(strPath));
-    auto fail = [&](const QString& why) {
-        if (strError)
-            *strError = why.toStdString();
-        file.cancelWriting();
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    qint64 done = 0;
-    while (done < static_cast<qint64>(bytes.size())) {
-        const qint64 n = file.write(bytes.data() + done, static_cast<qint64>(bytes.size()) - done);
-        if (n <= 0)
-            return fail(file.errorString());
-        done += n;
-    }
-    if (!file.commit()) { // flushes, syncs and renames over the old file
-        if (strError)
-            *strError = file.errorString().toStdString();
-        return false;
-    }
-    return true;
+    // Whole or not at all: a temporary file beside the target, synced and renamed over it.
+    return platform::files::WriteFileReplacing(strPath, bytes, strError);
 }
