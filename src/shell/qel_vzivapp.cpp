@@ -1,4 +1,5 @@
 #include "shell/qel_vzivapp.h"
+#include "shell/printsethooks.h"
 #include "shell/touchinput.h"
 
 #include "document/labelstrings.h"
@@ -191,6 +192,7 @@ bool CQEL_VZIVApp::InitInstance(const QStringList& args) {
     mbox::InstallAsProgramBox();
     touch::InstallGridHooks();
     touch::InstallSetupHooks();
+    InstallPrintSetHooks();
     InitLanguage();
     // 4. A fault on any thread leaves a short log before the process ends.
     InstallUnhandledExceptionFilter(platform::paths::ProgramDir() + "crash.log");
