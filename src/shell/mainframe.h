@@ -5,6 +5,7 @@
 // shows sensor-status texts.
 #include "platform/ui/commandmdi.h"
 #include "platform/ui/toolbar.h"
+#include "print/printsetdlg.h"
 #include "shell/mdiclient.h"
 
 #include <QPointer>
@@ -107,6 +108,8 @@ public:
 
     uint8_t m_bSoftKeyboard = 0;
     uint8_t m_bPrintTwoGroups = 0;
+    // The print and curve style of every view, grid, curve and export.
+    CPrintSetDlg m_PrintSetDlg{this};
     std::atomic<uint8_t> m_bStopProgress{0};
     CMyStatusBar* m_wndStatusBar = nullptr;
     CMacProgressCtrl* m_wndProgress = nullptr;
