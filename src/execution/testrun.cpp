@@ -10,6 +10,7 @@
 #include "platform/core/messagebox.h"
 #include "platform/core/uithread.h"
 #include "setup/setupui.h"
+#include "shell/multidoctemplate.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -1073,6 +1074,18 @@ void EndThread(CQEL_VZIVDoc& doc) {
 void InstallBoxHooks() {
     boxio::GetHooks().createTestThread = [](CQEL_VZIVDoc& doc) { CreateTestThread(doc); };
     boxio::GetHooks().setSensors = [](CQEL_VZIVDoc& doc, int load) { SetSensors(doc, load); };
+}
+
+void InstallIntoProgram() {
+    InstallBoxHooks();
+    auto& docHooks = CMultiDocTemplate::GetHooks();
+    auto previous = docHooks.closeDocument;
+    docHooks.closeDocument = [previous](CQEL_VZIVDoc& doc) {
+        if (previous && !previous(doc))
+            return false;
+        EndThread(doc);
+        return true;
+    };
 }
 
 // ---- Run control ----

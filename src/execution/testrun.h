@@ -38,6 +38,8 @@ Hooks& GetHooks();
 
 // Installs the test thread and the sensor update into the data-box transactions.
 void InstallBoxHooks();
+// InstallBoxHooks, and the close of a document ends its test thread before the document goes.
+void InstallIntoProgram();
 
 // ---- Stability ----
 

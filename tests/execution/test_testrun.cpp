@@ -191,3 +191,102 @@ TEST_F(FieldTest, WholeSlowTestRunsLevelsToStabilityAndUnloadsElectrically) {
         EXPECT_FALSE(p.alarm) << "alarm " << p.kind;
     EXPECT_EQ(doc.m_TestData.m_vData.size(), doc.m_SavedData.m_vData.size());
 }
+
+// Faults injected in level 3's holding phase, after its 5-minute reading.
+TEST_F(FieldTest, FaultyBoxRaisesItsAlarmAndLosesNoReading) {
+    struct Case {
+        const char* name;
+        unsigned fault;
+        int answer; // to the lost-gauge question, 0 none
+    } cases[] = {
+        {"silence", boxsim::kSilence, 0},
+        {"garbage", boxsim::kGarbage | boxsim::kWrongChecksum, 0},
+        {"wrong checksum", boxsim::kWrongChecksum, 0},
+        {"lost gauge, go on", boxsim::kLostGauge, IDYES},
+        {"lost gauge, end", boxsim::kLostGauge, IDNO},
+    };
+    doc.m_DataSetDlg.m_fMaxLoad = 400;
+    doc.m_DataSetDlg.m_nUnloadGread = 1;
+    doc.m_DataSetDlg.m_nLastTime = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.m_TestData.m_vData.clear();
+        doc.m_SavedData.m_vData.clear();
+        doc.m_bStopThread = 0;
+        doc.m_bUnloading = 0;
+        doc.m_nOverloadPeak = 0;
+        for (int ch = 0; ch < 4; ++ch)
+            doc.m_bChannelOn[ch] = 1;
+        Box().SetFault(~0u, false);
+        Box().m_lostGauge = 1;
+        Box().Reset();
+        Posted();
+        size_t rowsAtFault = 0;
+        bool injected = false;
+        std::atomic<bool> cleared{false};
+        runctl::GetHooks().autosave = [&](CQEL_VZIVDoc& d) {
+            if (!injected && d.m_nLevelLoad == 300 && !d.m_bAddingLoad && d.m_nReadingIndex == 2) {
+                injected = true;
+                rowsAtFault = d.m_TestData.m_vData.size();
+                Box().SetFault(c.fault, true); // on the test thread, between transactions
+            }
+        };
+        size_t rowsAtClear = 0;
+        testalarm::SetAlarmReceiver([&](CQEL_VZIVDoc* d, int kind) {
+            if (kind == testalarm::kAlarmNode && !cleared) {
+                std::lock_guard lock(*g_csNodeIO); // between two transactions of the thread
+                rowsAtClear = d->m_TestData.m_vData.size();
+                Box().SetFault(c.fault, false);
+                cleared = true;
+            }
+            return false;
+        });
+        ScriptedUi ui;
+        if (c.answer)
+            ui.Box(c.answer);
+        if (c.answer != IDNO)
+            ui.Box(IDOK); // completion
+        runctl::CreateTestThread(doc);
+        ASSERT_TRUE(runctl::StartTest(doc));
+        runctl::AddInitialRow(doc);
+        RunToEnd();
+        testalarm::SetAlarmReceiver(nullptr);
+        ASSERT_TRUE(injected);
+        auto posted = Posted();
+        if (c.answer) {
+            EXPECT_EQ(ui.Texts().value(0), "2号传感器丢失,是否继续实验，是继续，否终止实验");
+            ASSERT_FALSE(posted.empty());
+            EXPECT_FALSE(posted[0].alarm);
+            EXPECT_EQ(posted[0].kind, 1);
+            EXPECT_EQ(posted[0].gauge, 2);
+            EXPECT_EQ(runctl::ExitCode(doc),
+                      c.answer == IDNO ? runctl::kExitSensorsLost : runctl::kExitNormal);
+            EXPECT_EQ(doc.m_bTestEnded, 1);
+            if (c.answer == IDNO) {
+                EXPECT_EQ(doc.m_TestData.m_vData.size(), rowsAtFault) << "the record is kept as it was";
+            } else {
+                EXPECT_GT(doc.m_TestData.m_vData.size(), rowsAtFault);
+            }
+            if (c.answer == IDYES)
+                EXPECT_EQ(doc.m_bChannelOn[1], 0);
+        } else {
+            EXPECT_TRUE(cleared.load());
+            EXPECT_EQ(rowsAtClear, rowsAtFault) << "no row while the box gave nothing usable";
+            EXPECT_EQ(runctl::ExitCode(doc), runctl::kExitNormal);
+            auto levels = Levels();
+            ASSERT_EQ(levels.size(), 5u);
+            EXPECT_EQ(levels[2].load, 300.0f);
+        }
+        // Every row is whole: loads and displacements from the box, nothing garbled.
+        for (const Data_Struct& r : doc.m_TestData.m_vData) {
+            EXPECT_GE(r.m_fLoad, 0.0f);
+            EXPECT_LE(r.m_fLoad, 411.0f);
+            for (int ch = 0; ch < 4; ++ch) {
+                EXPECT_GE(r.m_fDisp[ch], 0.0f);
+                EXPECT_LT(r.m_fDisp[ch], 20.0f);
+            }
+        }
+        runctl::EndThread(doc);
+        runctl::GetHooks().autosave = nullptr;
+    }
+}
