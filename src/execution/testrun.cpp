@@ -6,6 +6,7 @@
 #include "document/qel_vzivdoc.h"
 #include "execution/boxframe.h"
 #include "execution/boxio.h"
+#include "execution/runcommands.h"
 #include "platform/core/clock.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/uithread.h"
@@ -1067,8 +1068,6 @@ void EndThread(CQEL_VZIVDoc& doc) {
         delete doc.m_hTestThread;
         doc.m_hTestThread = nullptr;
     }
-    std::lock_guard lock(g_registryLock);
-    g_registry.erase(&doc);
 }
 
 void InstallBoxHooks() {
@@ -1078,6 +1077,7 @@ void InstallBoxHooks() {
 
 void InstallIntoProgram() {
     InstallBoxHooks();
+    InstallCommands();
     auto& docHooks = CMultiDocTemplate::GetHooks();
     auto previous = docHooks.closeDocument;
     docHooks.closeDocument = [previous](CQEL_VZIVDoc& doc) {

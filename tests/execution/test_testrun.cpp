@@ -1,10 +1,15 @@
 // The test-control thread on a simulated box: whole tests, stability, load keeping, stepping.
 #include "boxfixture.h"
+#include "execution/runcommands.h"
+#include "execution/rundialogs.h"
 #include "execution/testrun.h"
 #include "scripted.h"
 
+#include <QDir>
 #include <QThread>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -267,8 +272,9 @@ TEST_F(FieldTest, FaultyBoxRaisesItsAlarmAndLosesNoReading) {
             } else {
                 EXPECT_GT(doc.m_TestData.m_vData.size(), rowsAtFault);
             }
-            if (c.answer == IDYES)
+            if (c.answer == IDYES) {
                 EXPECT_EQ(doc.m_bChannelOn[1], 0);
+            }
         } else {
             EXPECT_TRUE(cleared.load());
             EXPECT_EQ(rowsAtClear, rowsAtFault) << "no row while the box gave nothing usable";
@@ -289,4 +295,210 @@ TEST_F(FieldTest, FaultyBoxRaisesItsAlarmAndLosesNoReading) {
         runctl::EndThread(doc);
         runctl::GetHooks().autosave = nullptr;
     }
+}
+
+namespace {
+// Lets the thread run until `done` holds, answering the UI meanwhile.
+template <class F> void RunUntil(CQEL_VZIVDoc& doc, F done) {
+    while (!done() && !runctl::HasEnded(doc)) {
+        QCoreApplication::processEvents();
+        QThread::usleep(100);
+    }
+}
+} // namespace
+
+TEST_F(FieldTest, StopWithASilentBoxStaysStoppableAndNextLevelStepsOnceAfterAFailure) {
+    ScriptedUi ui;
+    runctl::CreateTestThread(doc);
+    ASSERT_TRUE(runctl::StartTest(doc));
+    runctl::AddInitialRow(doc);
+    RunUntil(doc, [&] { return doc.m_nLevelLoad == 100 && !doc.m_bAddingLoad && doc.m_nReadingIndex >= 1; });
+    runctl::PauseTest(doc);
+    EXPECT_EQ(doc.m_bRunning, 0);
+
+    // A next level that the box does not take: target and rows stay; a retry steps once.
+    const size_t rows = doc.m_TestData.m_vData.size();
+    {
+        std::lock_guard lock(*g_csNodeIO);
+        Box().SetFault(boxsim::kSilence, true);
+    }
+    ui.Box(IDOK); // "确定要进入下级荷载？"
+    ui.Box(IDOK); // "暂停命令发送失败"
+    runctl::OnNextLevel(doc);
+    runctl::WaitForWorkers(doc);
+    EXPECT_EQ(doc.m_nTargetLoad, 100);
+    EXPECT_EQ(doc.m_TestData.m_vData.size(), rows);
+    EXPECT_EQ(doc.m_nLevelLoad, 100);
+
+    // Stop while the box is silent: "连接出错", the test is still there to stop.
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    runctl::OnStopTest(doc);
+    EXPECT_EQ(doc.m_bTestEnded, 0);
+    EXPECT_FALSE(runctl::HasEnded(doc));
+
+    Box().SetFault(boxsim::kSilence, false);
+    ui.Box(IDOK);
+    runctl::OnNextLevel(doc);
+    runctl::WaitForWorkers(doc);
+    EXPECT_EQ(doc.m_nTargetLoad, 200);
+    EXPECT_EQ(doc.m_nLevelLoad, 200);
+    ASSERT_EQ(doc.m_TestData.m_vData.size(), rows + 2);
+    EXPECT_EQ(doc.m_TestData.m_vData[rows].m_fControlLoad, 100.0f);
+    EXPECT_EQ(doc.m_TestData.m_vData[rows + 1].m_fControlLoad, 200.0f);
+
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    runctl::OnStopTest(doc);
+    EXPECT_EQ(doc.m_bTestEnded, 1);
+    EXPECT_EQ(runctl::ExitCode(doc), runctl::kExitStopped);
+    EXPECT_EQ(ui.Texts(),
+              (QStringList{"确定要进入下级荷载？", "暂停命令发送失败", "确定要结束实验吗?", "连接出错",
+                           "确定要进入下级荷载？", "确定要结束实验吗?", "实验已成功停止!"}));
+}
+
+TEST_F(FieldTest, PauseDelaysTheRunningIntervalByThePausedTimeOnly) {
+    ScriptedUi ui;
+    runctl::CreateTestThread(doc);
+    ASSERT_TRUE(runctl::StartTest(doc));
+    // The times of the scheduled readings, taken on the thread.
+    std::mutex lock;
+    std::map<int, qint64> readingAt;
+    runctl::GetHooks().autosave = [&](CQEL_VZIVDoc& d) {
+        std::lock_guard guard(lock);
+        if (d.m_nLevelLoad == 100 && !readingAt.count(d.m_nReadingIndex))
+            readingAt[d.m_nReadingIndex] = clock->TickMs();
+    };
+    auto at = [&](int index) {
+        std::lock_guard guard(lock);
+        return readingAt.count(index) ? readingAt[index] : -1;
+    };
+    // Readings at 0, 5 and 15 min; a pause 5 minutes into the 15-minute interval, for 10 minutes.
+    RunUntil(doc, [&] { return at(2) >= 0 && clock->TickMs() - at(2) >= 5 * 60000; });
+    runctl::PauseTest(doc);
+    clock->Advance(10 * 60000);
+    ASSERT_TRUE(runctl::ContinueTest(doc));
+    EXPECT_GE(doc.m_nPauseSeconds, 600);
+    RunUntil(doc, [&] { return at(4) >= 0; });
+    EXPECT_NEAR(double(at(3) - at(2)), 25 * 60000.0, 15000.0) << "the 15-minute interval plus the pause";
+    EXPECT_NEAR(double(at(4) - at(3)), 15 * 60000.0, 5000.0) << "the next interval is not delayed";
+}
+
+TEST_F(FieldTest, StartCommandWithoutGaugeEndsAndACancelledStartLeavesNothing) {
+    ScriptedUi ui;
+    ui.Dialog(IDCANCEL);
+    runctl::OnStartTest(doc);
+    EXPECT_EQ(doc.m_bTestStarted, 0);
+    EXPECT_TRUE(doc.m_TestData.m_vData.empty());
+    EXPECT_TRUE(doc.m_SavedData.m_vLog.empty());
+
+    std::fill(std::begin(doc.m_bChannelOn), std::end(doc.m_bChannelOn), 0);
+    ui.Box(IDOK);
+    runctl::OnStartTest(doc);
+    EXPECT_EQ(doc.m_bTestEnded, 1);
+    EXPECT_EQ(doc.m_bTestStarted, 1);
+    EXPECT_EQ(ui.Texts().value(0), "未连接传感器，实验无法开始，请连接上至少一个传感器并重新组网开始实验");
+}
+
+TEST_F(FieldTest, SensorFactorIsStoredOnlyOnceTheBoxTookIt) {
+    auto& conv = doc.m_DataSetDlg.m_ConversionDlg;
+    conv.m_fSensorStress = 70.0f;
+    conv.m_nLength = 1;
+    conv.m_fStress[0] = 1000.0f;
+    conv.m_fPa[0] = 20.0f;
+    EXPECT_TRUE(runctl::SetSensors(doc, 1000));
+    EXPECT_EQ(Box().m_factorMilli, 1074);
+    const size_t frames = Box().m_received.size();
+    EXPECT_TRUE(runctl::SetSensors(doc, 1000));
+    EXPECT_EQ(Box().m_received.size(), frames) << "a repeat sends nothing";
+
+    doc.m_fPressureCoef = 1.0f;
+    Box().SetFault(boxsim::kSilence, true);
+    ScriptedUi ui;
+    ui.Box(IDOK);
+    EXPECT_FALSE(runctl::SetSensors(doc, 1000));
+    EXPECT_EQ(ui.Texts(), QStringList{"设置传感器错误!"});
+    EXPECT_EQ(doc.m_fPressureCoef, 1.0f) << "not taken: kept";
+    Box().SetFault(boxsim::kSilence, false);
+    EXPECT_TRUE(runctl::SetSensors(doc, 1000)) << "sent again at the next call";
+    EXPECT_NEAR(doc.m_fPressureCoef, 1.0736f, 1e-4);
+
+    // Nearest calibration point: 260 between 199.5 and 320.4 takes the first.
+    conv.m_nLength = 2;
+    conv.m_fStress[0] = 199.5f;
+    conv.m_fPa[0] = 4.0f;
+    conv.m_fStress[1] = 320.4f;
+    conv.m_fPa[1] = 6.0f;
+    EXPECT_TRUE(runctl::SetSensors(doc, 260));
+    EXPECT_NEAR(doc.m_fPressureCoef, 70.0f * 199.5f / (3260.0f * 4.0f), 1e-5);
+    // No span: nothing derived, nothing sent.
+    doc.m_nPressureFull = doc.m_nPressureZero;
+    const float kept = doc.m_fPressureCoef;
+    EXPECT_TRUE(runctl::SetSensors(doc, 1000));
+    EXPECT_EQ(doc.m_fPressureCoef, kept);
+}
+
+namespace {
+void Grab(CDialog& dlg, const char* name) {
+    const QString dir = QStringLiteral(QEL_BINARY_DIR "/grabs");
+    QDir().mkpath(dir);
+    dlg.ShowWindow(true);
+    EXPECT_TRUE(dlg.GetSafeHwnd()->grab().save(dir + "/" + name));
+}
+} // namespace
+
+TEST(RunDialogs, StartDetectionAndPromptsHaveTheirControls) {
+    CStartExpTypeDlg start;
+    start.m_bAuto = 0;
+    ASSERT_TRUE(start.Create(static_cast<QWidget*>(nullptr)));
+    EXPECT_EQ(start.GetWindowText(), "开始实验");
+    for (int id : {1007, 1008, 1171, 1172, 1535, 1536, IDOK, IDCANCEL})
+        EXPECT_NE(start.GetDlgItem(id), nullptr) << id;
+    EXPECT_EQ(start.GetCheckedRadioButton(1007, 1008), 1007);
+    EXPECT_EQ(start.GetCheckedRadioButton(1171, 1172), 1172) << "protection off by default";
+    start.GetDlgItem(1008)->Click();
+    EXPECT_EQ(start.m_bAuto, 1);
+    Grab(start, "dialog159_start.png");
+    start.DestroyWindow();
+
+    CSenseResult sense;
+    sense.m_bGaugeOk[0] = sense.m_bGaugeOk[1] = sense.m_bGaugeOk[3] = 1;
+    ASSERT_TRUE(sense.Create(static_cast<QWidget*>(nullptr)));
+    EXPECT_EQ(sense.GetWindowText(), "侦测结果");
+    for (int g = 0; g < 16; ++g)
+        EXPECT_EQ(sense.IsDlgButtonChecked(CSenseResult::kGaugeIds[g]), g == 0 || g == 1 || g == 3 ? 1 : 0)
+            << g;
+    Grab(sense, "dialog162_senseresult.png");
+    sense.DestroyWindow();
+
+    // "否" after a tick leaves the member 0; "否" leaves the unloading way unchanged.
+    ScriptedUi ui;
+    ui.Dialog([](CDialog& dlg) {
+        dlg.CheckDlgButton(1035, 1);
+        dlg.GetDlgItem(IDCANCEL)->Click();
+    });
+    CEnterNextLoad next;
+    EXPECT_EQ(next.DoModal(), IDCANCEL);
+    EXPECT_EQ(next.m_bNoPrompt, 0);
+    ui.Dialog([](CDialog& dlg) {
+        dlg.CheckDlgButton(1035, 1);
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    EXPECT_EQ(next.DoModal(), IDOK);
+    EXPECT_EQ(next.m_bNoPrompt, 1);
+
+    CEnterXieZai unload;
+    ui.Dialog([](CDialog& dlg) {
+        dlg.CheckRadioButton(1007, 1008, 1008);
+        dlg.GetDlgItem(IDCANCEL)->Click();
+    });
+    EXPECT_EQ(unload.DoModal(), IDCANCEL);
+    EXPECT_EQ(unload.m_bManualUnload, 1);
+    ui.Dialog([](CDialog& dlg) {
+        dlg.CheckRadioButton(1007, 1008, 1008);
+        Grab(dlg, "dialog161_unload.png");
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    EXPECT_EQ(unload.DoModal(), IDOK);
+    EXPECT_EQ(unload.m_bManualUnload, 0);
 }
