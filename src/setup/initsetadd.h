@@ -2,6 +2,8 @@
 // The six pile values a self-balanced test needs beyond the test information. A data holder;
 // its dialog comes with the setup dialogs.
 
+#include <string>
+
 class InitSetAdd {
 public:
     static constexpr int IDD = 204;
@@ -11,6 +13,9 @@ public:
 
     // Copies the six values.
     void CopyFrom(const InitSetAdd& src);
+    // Section "InitAddInfo" of the settings file.
+    void SaveToIni(const std::string& path) const;
+    void LoadFromIni(const std::string& path);
 
     float m_fUpPegLength = 10.0f; // upper pile segment length, m
     float m_fPegModulus = 30.0f;  // elastic modulus of the shaft, kN/mm²

@@ -30,6 +30,12 @@ public:
     // method); the document pointer, the form and the opening state stay.
     CInitSetDlg& CopyFrom(const CInitSetDlg& src);
 
+    // Section "InitInfo" of the settings file; `defaultExpType` is read when the key is missing.
+    void SaveToIni(const std::string& path) const;
+    void LoadFromIni(const std::string& path, const std::string& defaultExpType);
+    // A date "YYYY-MM-DD" or "YYYY/MM/DD", optionally with a time, as a day number; -1 when none.
+    static double ParseDate(const std::string& text);
+
     // Local date and time now as a day number since 1899-12-30 with the time as fraction.
     static double NowAsOleDate();
 

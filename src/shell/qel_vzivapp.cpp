@@ -107,9 +107,9 @@ void InstallUnhandledExceptionFilter(const std::string& logPath) {
 BEGIN_COMMAND_MAP(CQEL_VZIVApp, platform::CCmdTarget)
 ON_COMMAND(32916, &CQEL_VZIVApp::OnSwitchUser)
 ON_COMMAND(32868, &CQEL_VZIVApp::OnPasswordModify)
-ON_UPDATE_COMMAND_UI(32815, &CQEL_VZIVApp::OnUpdateNeedsOperator)
-ON_UPDATE_COMMAND_UI(32826, &CQEL_VZIVApp::OnUpdateNeedsOperator)
-ON_UPDATE_COMMAND_UI(32827, &CQEL_VZIVApp::OnUpdateNeedsOperator)
+ON_COMMAND(57600, &CQEL_VZIVApp::OnFileNew)
+ON_COMMAND(57601, &CQEL_VZIVApp::OnFileOpen)
+ON_COMMAND(57602, &CQEL_VZIVApp::OnFileClose)
 ON_UPDATE_COMMAND_UI(32855, &CQEL_VZIVApp::OnUpdateNeedsOperator)
 ON_UPDATE_COMMAND_UI(32868, &CQEL_VZIVApp::OnUpdateNeedsOperator)
 ON_UPDATE_COMMAND_UI(32887, &CQEL_VZIVApp::OnUpdateNeedsOperator)
@@ -162,6 +162,7 @@ bool CQEL_VZIVApp::InitInstance(const QStringList& args) {
     if (!CQEL_VZIVDoc::GetHooks().fileModifyTime)
         CQEL_VZIVDoc::GetHooks().fileModifyTime = &CCommonFunc::GetFileModifyTime;
 
+    InstallDocumentHooks();
     // 3. Language; everything after this picks its texts by it.
     mbox::InstallAsProgramBox();
     touch::InstallGridHooks();

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -152,8 +153,25 @@ std::optional<std::size_t> FindKey(const std::vector<Line>& lines, std::size_t h
 
 enum class ReadResult { Ok, Missing, Failed };
 
+// The draft of this thread (ProfileDraftScope): a file kept in memory.
+struct Draft {
+    bool active = false;
+    bool exists = false;
+    std::string path;
+    std::string bytes;
+};
+thread_local Draft* t_draft = nullptr;
+
+bool IsDraft(const std::string& path) {
+    return t_draft && t_draft->path == path;
+}
+
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
     bytes.clear();
+    if (IsDraft(path)) {
+        bytes = t_draft->bytes;
+        return t_draft->exists ? ReadResult::Ok : ReadResult::Missing;
+    }
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
@@ -219,6 +237,11 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 // Writes the bytes to a new file next to `path` and renames it over `path`.
 bool ReplaceFile(const std::string& path, std::string_view bytes, const struct stat* old) {
+    if (IsDraft(path)) {
+        t_draft->bytes = std::string(bytes);
+        t_draft->exists = true;
+        return true;
+    }
     const std::filesystem::path target(path);
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     thread_local std::mt19937_64 random{std::random_device{}()};
@@ -240,14 +263,15 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, const struct s
         if (::geteuid() == 0) // only the superuser can give the file its old owner
             (void)!::fchown(fd, old->st_uid, old->st_gid);
     }
-    ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool draft = !DiskSync();
+    ok = ok && WriteAll(fd, bytes) && (draft || ::fsync(fd) == 0);
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
         return false;
     }
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = draft ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
@@ -268,7 +292,7 @@ template <typename Edit> bool ModifyFile(const std::string& path, bool createMis
         return true;
     struct stat old {};
     const bool exists = read == ReadResult::Ok;
-    if (exists) {
+    if (exists && !IsDraft(target)) {
         if (::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0)
             return false;
     }
@@ -277,7 +301,7 @@ template <typename Edit> bool ModifyFile(const std::string& path, bool createMis
         return true;
     if (exists && updated == bytes)
         return true;
-    return ReplaceFile(target, updated, exists ? &old : nullptr);
+    return ReplaceFile(target, updated, exists && !IsDraft(target) ? &old : nullptr);
 }
 
 bool HasLineBreak(std::string_view s) {
@@ -429,6 +453,43 @@ bool DeletePrivateProfileSection(std::string_view section, const std::string& pa
                           out += bytes.substr(copied);
                           return true;
                       });
+}
+
+struct ProfileDraftScope::Impl {
+    Draft draft;
+    Draft* previous = nullptr;
+};
+
+ProfileDraftScope::ProfileDraftScope(const std::string& path) : m_impl(std::make_unique<Impl>()) {
+    m_impl->draft.active = true;
+    m_impl->draft.path = path;
+    m_impl->previous = t_draft;
+    t_draft = &m_impl->draft;
+}
+
+ProfileDraftScope::ProfileDraftScope(const std::string& path, std::string bytes) : ProfileDraftScope(path) {
+    m_impl->draft.bytes = std::move(bytes);
+    m_impl->draft.exists = true;
+}
+
+ProfileDraftScope::~ProfileDraftScope() {
+    t_draft = m_impl->previous;
+}
+
+std::string ProfileDraftScope::Bytes() const {
+    return m_impl->draft.bytes;
+}
+
+namespace {
+std::atomic<bool> g_diskSync{true};
+}
+
+void SetDiskSync(bool on) {
+    g_diskSync = on;
+}
+
+bool DiskSync() {
+    return g_diskSync;
 }
 
 } // namespace platform
