@@ -132,11 +132,11 @@ void RegisterDialogs_Shell() {
                                    {{CtlKind::Picture, 1364, "", 10, 10, 21, 20},
                                     {CtlKind::Static, 1359, "QEL静载分析软件", 40, 10, 180, 10},
                                     {CtlKind::Static, 1360, "版本号:1.5.220929", 40, 24, 180, 10},
-                                    {CtlKind::Static, 1361, "QEL 仪器", 40, 38, 180, 10},
-                                    {CtlKind::Static, 1362, "电话:", 40, 52, 180, 10},
+                                    {CtlKind::Static, 1361, "QEL 静载分析软件开发组", 40, 38, 180, 10},
+                                    {CtlKind::Static, 1362, "电话: 见随机说明书", 40, 52, 180, 10},
                                     {CtlKind::Static, -1, "网址:", 40, 66, 24, 10},
-                                    {CtlKind::Custom, 1253, "", 66, 66, 150, 10, 0, "CHyperLink"},
-                                    {CtlKind::Static, 1363, "版权所有", 40, 80, 180, 10},
+                                    {CtlKind::Custom, 1253, "https://www.example.org/qel-vziv", 66, 66, 150, 10, 0, "CHyperLink"},
+                                    {CtlKind::Static, 1363, "版权所有 © QEL 静载分析软件开发组", 40, 80, 180, 10},
                                     {CtlKind::DefButton, IDOK, "确定", 176, 92, 50, 14, ctl::TabStop}}));
     DialogTemplates::Register(numericKeypad());
     DialogTemplates::Register(textKeyboard());

@@ -125,39 +125,41 @@ void Register241() {
     DialogTemplate t{
         .id = 241, .caption = "", .cx = 282, .cy = 265, .style = dlg::Child | dlg::NoCaption, .items = {}};
     t.items = {
-        {K::GroupBox, 1440, "校准方程换算", 7, 7, 268, 186},
+        {K::GroupBox, 1440, "校准方程换算", 7, 4, 268, 182},
         {K::Button, 1004, "焦点", 10, 240, 60, 14, TS},
-        {K::Static, 1426, "ADH:", 14, 20, 18, 8},
-        {K::Edit, 1272, "", 40, 18, 56, 12, TS | ctl::AutoHScroll},
-        {K::Static, 1427, "ADL:", 176, 20, 18, 8},
-        {K::Edit, 1274, "", 205, 18, 64, 12, TS | ctl::AutoHScroll},
-        {K::Static, 1428, "传感器额定工作压强(MPa):", 14, 33, 123, 8},
-        {K::Edit, 1275, "", 205, 31, 64, 12, TS | ctl::AutoHScroll},
-        {K::Static, 1429, "千斤顶额定工作压强(MPa):", 14, 46, 123, 8},
-        {K::Edit, 1276, "", 205, 44, 64, 12, RO | ctl::AutoHScroll},
-        {K::Static, 1430, "千斤顶额定额定出力(kN):", 14, 59, 123, 8},
-        {K::Edit, 1280, "", 205, 57, 64, 12, TS | ctl::AutoHScroll},
-        {K::Static, 1436, "序号", 14, 74, 30, 8, ctl::Center},
-        {K::Static, 1442, "系数a", 56, 74, 60, 8, ctl::Center},
-        {K::Static, 1443, "系数b", 126, 74, 60, 8, ctl::Center},
-        {K::Static, 1444, "额定出力", 196, 74, 60, 8, ctl::Center},
+        {K::Static, 1426, "ADH:", 14, 16, 18, 8},
+        {K::Edit, 1272, "", 40, 14, 56, 12, TS | ctl::AutoHScroll},
+        {K::Static, 1427, "ADL:", 176, 16, 18, 8},
+        {K::Edit, 1274, "", 205, 14, 64, 12, TS | ctl::AutoHScroll},
+        {K::Static, 1428, "传感器额定工作压强(MPa):", 14, 29, 123, 8},
+        {K::Edit, 1275, "", 205, 27, 64, 12, TS | ctl::AutoHScroll},
+        {K::Static, 1429, "千斤顶额定工作压强(MPa):", 14, 42, 123, 8},
+        {K::Edit, 1276, "", 205, 40, 64, 12, RO | ctl::AutoHScroll},
+        {K::Static, 1430, "千斤顶额定额定出力(kN):", 14, 55, 123, 8},
+        {K::Edit, 1280, "", 205, 53, 64, 12, TS | ctl::AutoHScroll},
+        {K::Static, 1436, "序号", 14, 67, 30, 8, ctl::Center},
+        {K::Static, 1442, "系数a", 56, 67, 60, 8, ctl::Center},
+        {K::Static, 1443, "系数b", 126, 67, 60, 8, ctl::Center},
+        {K::Static, 1444, "额定出力", 196, 67, 60, 8, ctl::Center},
     };
+    // Everything lies inside the 190 units of the container's page frame: eight jack rows,
+    // then the equation row, inside the group box.
     const int a[8] = {1261, 1262, 1263, 1264, 1265, 1293, 1294, 1295};
     const int b[8] = {1266, 1267, 1268, 1269, 1270, 1296, 1297, 1298};
     const int rated[8] = {1255, 1256, 1257, 1258, 1259, 1290, 1291, 1292};
     for (int i = 0; i < 8; ++i) {
-        const int y = 85 + 12 * i;
+        const int y = 76 + 12 * i;
         t.items.push_back({K::CheckBox, 1190 + i, std::to_string(i + 1), 16, y + 1, 30, 10, TS});
         t.items.push_back({K::Edit, a[i], "", 56, y, 60, 11, TS | ctl::AutoHScroll});
         t.items.push_back({K::Edit, b[i], "", 126, y, 60, 11, TS | ctl::AutoHScroll});
         t.items.push_back({K::Edit, rated[i], "", 196, y, 60, 11, TS | ctl::AutoHScroll});
     }
-    t.items.push_back({K::CheckBox, 1277, "", 12, 180, 8, 10, TS});
-    t.items.push_back({K::Static, 1281, "油压(MPa)=", 22, 181, 50, 8, ctl::Right});
-    t.items.push_back({K::Edit, 1282, "", 74, 179, 56, 12, TS | ctl::AutoHScroll});
-    t.items.push_back({K::Static, 1278, "压力(kN)+", 134, 181, 40, 8});
-    t.items.push_back({K::Edit, 1283, "", 176, 179, 56, 12, TS | ctl::AutoHScroll});
-    t.items.push_back({K::Static, 1279, "MPa", 236, 181, 20, 8});
+    t.items.push_back({K::CheckBox, 1277, "", 12, 173, 8, 10, TS});
+    t.items.push_back({K::Static, 1281, "油压(MPa)=", 22, 174, 50, 8, ctl::Right});
+    t.items.push_back({K::Edit, 1282, "", 74, 172, 56, 12, TS | ctl::AutoHScroll});
+    t.items.push_back({K::Static, 1278, "压力(kN)+", 134, 174, 40, 8});
+    t.items.push_back({K::Edit, 1283, "", 176, 172, 56, 12, TS | ctl::AutoHScroll});
+    t.items.push_back({K::Static, 1279, "MPa", 236, 174, 20, 8});
     DialogTemplates::Register(std::move(t));
 }
 } // namespace

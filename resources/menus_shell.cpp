@@ -12,6 +12,15 @@ namespace resources {
 namespace {
 using namespace platform;
 
+// The networking commands; they come before any document exists, so the frame menu has them too.
+MenuItemDef networkMenu(bool english) {
+    auto t = [english](const char* zh, const char* en) { return std::string(english ? en : zh); };
+    return MenuPopup(t("网络(&N)", "Network(&N)"), {MenuItem(t("无线组网", "Wireless networking"), 32880),
+                                                    MenuItem(t("单个有线", "Single wired box"), 32896),
+                                                    MenuItem(t("重新组网", "Re-networking"), 32884),
+                                                    MenuItem(t("删除节点", "Delete node"), 32886)});
+}
+
 MenuResource documentMenu(unsigned id, bool english) {
     auto t = [english](const char* zh, const char* en) { return std::string(english ? en : zh); };
     return {
@@ -64,6 +73,7 @@ MenuResource documentMenu(unsigned id, bool english) {
                     MenuItem(t("设定坐标尺寸", "Setting coordinate size"), 32996)}),
          MenuPopup(t("窗口(&W)", "Window(&W)"), {MenuItem(t("层叠(&C)", "Cascade(&C)"), 57650),
                                                  MenuItem(t("平铺(&T)", "Tile(&T)"), 57651)}),
+         networkMenu(english),
          MenuPopup(
              t("帮助(&H)", "Help(&H)"),
              {MenuItem(t("关于 QEL静载分析软件(&A)...", "About QEL static load software(&A)..."), 57664)})}};
@@ -81,7 +91,7 @@ void RegisterMenus_Shell() {
                                  MenuItem("软键盘启用/禁用", 32929)}),
           MenuPopup("参数(&S)", {MenuItem("切换用户", 32916), MenuItem("密码修改", 32868),
                                  MenuItem("恢复出厂设置", 32903)}),
-          MenuPopup("帮助(&H)", {MenuItem("关于 QEL静载分析软件(&A)...", 57664)})}});
+          networkMenu(false), MenuPopup("帮助(&H)", {MenuItem("关于 QEL静载分析软件(&A)...", 57664)})}});
     RegisterMenu(documentMenu(IDR_QEL_VZIVTYPE, false));
     RegisterMenu(documentMenu(IDR_QEL_VZIVTYPE_EN, true));
 

@@ -14,5 +14,6 @@ void RegisterMenus_Shell();
 void RegisterBitmaps_Shell();
 void RegisterDialogs_Conversion();
 void RegisterDialogs_DataSet();
+void RegisterDialogs_Print();
 
 } // namespace resources

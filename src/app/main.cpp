@@ -1,7 +1,13 @@
+#include "document/qel_vzivdoc.h"
+#include "execution/networking.h"
 #include "platform/ui/shell.h"
+#include "report/officeexcel.h"
+#include "report/outputtoword.h"
+#include "report/reportview.h"
 #include "resources.h"
 #include "shell/mainframe.h"
 #include "shell/qel_vzivapp.h"
+#include "shell/qelcommandline.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,11 +42,46 @@ void installTerminationHandler(QWidget* window) {
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
 }
+
+// The report mode needs no display: without one it runs on Qt's offscreen platform.
+void chooseReportPlatform(int argc, char* argv[]) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    CQELCommandLineInfo info;
+    info.Parse(args);
+    if (info.IsReportMode() && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The exports of the report libraries, reached by the shell's commands.
+void installReportHooks() {
+    CQEL_VZIVApp::GetReportHooks().outputToExcel = [](CQEL_VZIVDoc& doc) { return doc.OutputToExcel(); };
+    ExcelReportHooks& excel = GetExcelReportHooks();
+    excel.startProgress = [](int budget) {
+        if (CMainFrame* frame = theApp.GetMainFrame())
+            frame->StartProgress(budget);
+    };
+    excel.stopProgress = [] {
+        if (CMainFrame* frame = theApp.GetMainFrame())
+            frame->StopProgress();
+    };
+    InstallWordReport();
+    CQEL_VZIVApp::GetReportHooks().outputToWord = [](CQEL_VZIVDoc& doc, const std::string& path) {
+        return doc.OutputToWord(path);
+    };
+    WordReportHooks& word = GetWordReportHooks();
+    word.startProgress = excel.startProgress;
+    word.stopProgress = excel.stopProgress;
+    word.openDocument = [](const std::string& path) { platform::shell::OpenPath(QString::fromStdString(path)); };
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
     QElapsedTimer startTimer;
     startTimer.start();
+    chooseReportPlatform(argc, argv);
     QApplication app(argc, argv);
     QApplication::setOrganizationName("QEL_VZIV");
     QApplication::setApplicationName("QEL_VZIV");
@@ -49,12 +90,14 @@ int main(int argc, char* argv[]) {
     if (!platform::shell::WaitForPreviousInstance())
         return 1;
     resources::RegisterAll();
+    installReportHooks();
 
     QStringList args = QApplication::arguments();
     args.removeFirst();
     if (!theApp.InitInstance(args))
-        return theApp.ExitInstance(0);
+        return theApp.ExitInstance(theApp.m_nExitCode);
     CMainFrame* frame = theApp.GetMainFrame();
+    execution::InstallIntoProgram();
     installTerminationHandler(frame);
     qInfo("main window shown (%lld ms)", static_cast<long long>(startTimer.elapsed()));
     const int code = QApplication::exec();

@@ -79,9 +79,10 @@ struct Curves {
 
 // The main frame's print settings.
 struct Print {
-    // Writes / reads the print sections into the settings file at the path.
-    std::function<void(const std::string& path)> saveSections;
-    std::function<void(const std::string& path)> loadSections;
+    // Writes / reads the print sections into the settings file at the path (the document
+    // whose settings are saved or loaded).
+    std::function<void(CQEL_VZIVDoc&, const std::string& path)> saveSections;
+    std::function<void(CQEL_VZIVDoc&, const std::string& path)> loadSections;
     // Resets the print style to the interface language's defaults.
     std::function<void()> resetStyle;
     // Adjusts the report-title list to the document's catalogue.

@@ -4,6 +4,7 @@
 #include "setup/standardcatalogue.h"
 
 #include <QFileInfo>
+#include <filesystem>
 
 std::atomic<int> g_nDocCounter{0};
 
@@ -317,4 +318,12 @@ void CQEL_VZIVDoc::SetStability(CExpLoadMethod& method, float stopSubside, int d
                                 int perUnloadTime, int lastTime, int maintainTime) {
     catalogue::SetStability(method, stopSubside, decideTime, decideShiJian, perUnloadTime, lastTime,
                             maintainTime);
+}
+
+void CQEL_VZIVDoc::DeleteCurvePictures() {
+    if (m_strReportPictureDir.empty())
+        return;
+    std::error_code ec;
+    std::filesystem::remove_all(m_strReportPictureDir, ec);
+    m_strReportPictureDir.clear();
 }

@@ -9,8 +9,10 @@
 // reached through the hooks declared below; the parts that own that work install them.
 #include "document/fileorg.h"
 #include "document/fileqel.h"
+#include "document/gprsregister.h"
 #include "document/undostacks.h"
 #include "platform/ui/command.h"
+#include "print/base/tablehead_struct.h"
 #include "record/recordowner.h"
 #include "record/testdata.h"
 #include "setup/datasetdlg.h"
@@ -58,6 +60,10 @@ public:
         std::function<void(const std::vector<CHistoryEntry>&)> addHistory;
         // Modification time text of a file (empty when it cannot be read).
         std::function<std::string(const std::string&)> fileModifyTime;
+        // Writes the word-processor report (installed by the report library).
+        std::function<bool(CQEL_VZIVDoc&, const std::string&)> outputToWord;
+        // Binds a new live test to its data box: 1 bound, 0 the document is not created.
+        std::function<int(CQEL_VZIVDoc&)> connectDataBox;
     };
     static Hooks& GetHooks();
 
@@ -99,8 +105,16 @@ public:
     static std::string SettingsPath();
     void LoadSettings();
     bool SaveSettings();
-    // Called by the report exports after the pictures are placed; the picture files stay.
-    void DeleteCurvePictures() {}
+    // Removes the report export's picture folder (m_strReportPictureDir) and what is in it.
+    void DeleteCurvePictures();
+    // Writes the word-processor report: saved under `path`, or with an empty path written as a
+    // draft and opened with the desktop's word processor. False when no report was written.
+    bool OutputToWord(const std::string& path) {
+        return GetHooks().outputToWord && GetHooks().outputToWord(*this, path);
+    }
+    // The spreadsheet report (built with the report library): the workbook is written and
+    // opened in the desktop's spreadsheet program. False after a failure message.
+    bool OutputToExcel();
     // Appends one reading row to both records (the test thread calls it for every reading).
     bool AddReading(const bool bChannel[16], const Data_Struct& row, bool bFlag);
 
@@ -150,11 +164,66 @@ public:
     int m_PrintHeadLayout[30][4] = {};
     std::vector<std::string> m_HeadItemKeys, m_HeadItemValues;
 
+    // ---- Table heads of the printed and exported tables (qel_vzivdoc_heads.cpp) ----
+    // Kinds 0 summary, 1 detail, 2 curve pages, 3 raw table.
+    TableHead_Struct m_HeadZB, m_HeadXB, m_HeadQX, m_HeadYS;
+    struct HeadHooks {
+        // The view's catalogue of head keys and values (m_HeadItemKeys / m_HeadItemValues);
+        // without it the document fills the catalogue itself.
+        std::function<void(CQEL_VZIVDoc&)> buildInitialInfo;
+        // Head types of the four kinds in the print settings applied to the document's view;
+        // without it every kind takes the short built-in layout.
+        std::function<void(CQEL_VZIVDoc&, int types[4])> headTypes;
+    };
+    static HeadHooks& GetHeadHooks();
+    TableHead_Struct& GetHead(int nKind);
+    // Brings the four heads into the state their head types ask for; false after the message
+    // of a custom head that does not exist (the caller then abandons its print or export).
+    bool PrepareTableHeads();
+    bool PrepareSummaryHead();
+    bool PrepareDetailHead();
+    bool PrepareCurveHead();
+    bool PrepareRawHead();
+    // Head in use := built-in layout 0-3 from the catalogue; another number leaves it empty.
+    void SetDefaultHead(TableHead_Struct& head, int nLayout);
+    void SaveUsedHeadZB();
+    void SaveUsedHeadXB();
+    void SaveUsedHeadQX();
+    void SaveUsedHeadYS();
+    bool LoadUsedHeadZB();
+    bool LoadUsedHeadXB();
+    bool LoadUsedHeadQX();
+    bool LoadUsedHeadYS();
+    void SaveHeadModesZB();
+    void SaveHeadModesXB();
+    void SaveHeadModesQX();
+    void SaveHeadModesYS();
+    bool LoadHeadModesZB();
+    bool LoadHeadModesXB();
+    bool LoadHeadModesQX();
+    bool LoadHeadModesYS();
+    void SaveUsedHead(int nKind);
+    bool LoadUsedHead(int nKind);
+    void SaveHeadModes(int nKind);
+    bool LoadHeadModes(int nKind);
+    void WriteUsedHeadFile(const std::string& strPath, TableHead_Struct head);
+    bool ReadUsedHeadFile(const std::string& strPath, TableHead_Struct& head);
+    void WriteHeadModesFile(const std::string& strPath, TableHead_Struct head);
+    bool ReadHeadModesFile(const std::string& strPath, TableHead_Struct& head);
+    static void RemoveFileIfExists(const std::string& strPath);
+    // The program folder, ending with "/".
+    static std::string GetProgramDir();
+    // The 23 head keys and their values in the interface language. The editor's list differs
+    // in the capacity key, the plate-shape texts and the rounding of three values.
+    void BuildHeadCatalogue(std::vector<std::string>& keys, std::vector<std::string>& values,
+                            bool bEditorList) const;
+
     // ---- File paths of the history entry ----
     std::string m_strReportFile;
     std::string m_strOriginalFile;
     std::string m_strAnalysisFile;
     std::string m_strAnalysisTime;
+    std::string m_strReportPictureDir; // private picture folder of the running report export
 
     // ---- Setup data holders ----
     CDataSetDlg m_DataSetDlg;
@@ -210,7 +279,7 @@ public:
     uint8_t m_bSensorsReady = 0;
     uint8_t m_bOpenedFromFile = 0;
     uint8_t m_bManualRecordDoc = 0;
-    uint8_t m_bChannelRestored = 0; // a detect reply has reported the channels
+    uint8_t m_bChannelRestored[16] = {}; // a detect reply switched the channel back on
     double m_dLongitude = 0.0;
     double m_dLatitude = 0.0;
     int m_nSpeedJiazai = 30;
@@ -228,6 +297,56 @@ public:
     std::string m_strOriginalFileNo;
     uint8_t m_bGprsEndSent = 0;
     int m_bGprsUpload = 1;
+    CGPRSREGISTER m_GPRSRegister; // registration data, used by every packet
+
+    // ---- Supervision-server packets (the upload module builds them) ----
+    // Each writes into `buffer` (at least the packet's length) and returns the bytes written, or
+    // -1 when the packet cannot be built (a head text without a GBK form, a row or entry that
+    // does not exist). Texts are UTF-8; `code` is "001" or "III".
+    int PackGprsHead(uint8_t* buffer, uint32_t nTotal, uint8_t nKind, const char* code,
+                     const std::string& strEquipmentNo, const std::string& strUserName) const;
+    int PackGprsLogHead(uint8_t* buffer, uint32_t nTotal, uint8_t nKind, const char* code,
+                        const std::string& strEquipmentNo, const std::string& strUserName) const;
+    int PackGprsStartHead(uint8_t* buffer, uint32_t nTotal, uint8_t nKind, const char* code,
+                          const std::string& strEquipmentNo, const std::string& strUserName,
+                          const std::string& strPersonnel, const std::string& strModel,
+                          const std::string& strTestCompany, const std::string& strSiteAddress) const;
+    int PackGprsStart(uint8_t* buffer, const std::string& strUserName, const char* code,
+                      const std::string& strEquipmentNo);
+    int PackGprsReading(int nRow, uint8_t nRowType, uint8_t* buffer, const std::string& strUserName,
+                        const char* code, const std::string& strEquipmentNo) const;
+    int PackGprsLog(int nLog, uint8_t* buffer, const std::string& strUserName, const char* code,
+                    const std::string& strEquipmentNo) const;
+    int PackGprsEnd(int bEnd, uint8_t* buffer, const std::string& strUserName, const char* code,
+                    const std::string& strEquipmentNo) const;
+
+    // ---- Upload commands (the upload module handles them) ----
+    void OnGprsRegister();
+    void OnGprsUploadOn() { m_bGprsUpload = 1; }
+    void OnGprsUploadOff() { m_bGprsUpload = 0; }
+    void OnUploadReport();
+    // Starts the report platform's upload program with `args` and waits for it; the password
+    // goes to its standard input. Returns the program's exit code, -1 when it could not start,
+    // crashed or ran too long.
+    int RunUploadProgram(const std::vector<std::string>& args, const std::string& strPassword);
+
+    // ---- Data-box transactions (0 done, -1 failed; the caller holds g_csNodeIO unless noted) ----
+    int ConnectDataBox(); // takes the lock itself; 1 bound, 0 failed
+    int ReadPressureRange(int& full, int& zero, int alarm);
+    int SendStartMSG(const uint8_t block[18], float factor);
+    int SendLoadMSG(int targetLoad);
+    int StartLevelLoad(); // takes the lock itself
+    int DetectNode(uint8_t flags[17]);
+    int ReadSensors(uint8_t present[16], float readings[16], float& pressure, int alarm);
+    int ReadPressure(float& pressure);
+    int ReadLoadState(int& flag);
+    int SendCommand(int command, int shielding);
+    // Turns a reading into displacements and checks for lost gauges. False when the calling test
+    // thread must end (no gauge left, or the operator ended the test at a lost gauge).
+    bool CheckSensorsLost(uint8_t present[16], float readings[16], float pressure, int check, int, int);
+    // Alarm kind 0..4 and sensor status to the document's view; callable from any thread.
+    void PostAlarm(int kind);
+    void PostSensorStatus(int status, int channel);
 
     // ---- Open, new, save, close ----
     const std::string& GetPathName() const { return m_strPathName; }

@@ -54,7 +54,7 @@ bool CQEL_VZIVDoc::SaveSettings() {
         m_DataSetDlg.SaveToIni(draftPath);
         m_SensorSetDlg.m_SensorSet.SaveToIni(draftPath);
         if (const auto& print = docui::PrintHooks(); print.saveSections)
-            print.saveSections(draftPath);
+            print.saveSections(*this, draftPath);
         bytes = draft.Bytes();
     }
     // The same settings again: the old file stays as it is.
@@ -83,7 +83,7 @@ void CQEL_VZIVDoc::LoadSettings() {
     m_DataSetDlg.LoadFromIni(path);
     m_SensorSetDlg.m_SensorSet.LoadFromIni(path);
     if (print.loadSections)
-        print.loadSections(path);
+        print.loadSections(*this, path);
     if (print.adjustTitles)
         print.adjustTitles(*this);
 }

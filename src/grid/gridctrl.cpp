@@ -65,6 +65,7 @@ CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols, QWidg
     m_crShadow = pal.color(QPalette::Dark);
     m_Font = QApplication::font();
     m_nFontIndex = CGridFont::Intern(m_Font);
+    m_InheritedFont = InheritedFont();
     m_nRowsPerWheelNotch = QApplication::wheelScrollLines();
     if (m_nRowsPerWheelNotch == 0)
         m_nRowsPerWheelNotch = 3;
@@ -131,6 +132,10 @@ void CGridCtrl::OnSetFont(const QFont& font) {
     for (auto& row : m_RowData)
         for (CGridCell* cell : row)
             cell->SetFontIndex(m_nFontIndex);
+    SetFontMetrics(font);
+}
+
+void CGridCtrl::SetFontMetrics(const QFont& font) {
     const QFontMetrics fm(font);
     m_nMargin = fm.horizontalAdvance(QLatin1Char(' '));
     m_nDefCellHeight = fm.height() + fm.leading() + 2 * m_nMargin;
@@ -138,10 +143,23 @@ void CGridCtrl::OnSetFont(const QFont& font) {
     viewport()->update();
 }
 
+QFont CGridCtrl::InheritedFont() const {
+    return parentWidget() ? parentWidget()->font() : QApplication::font(this);
+}
+
 void CGridCtrl::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::FontChange)
-        OnSetFont(font());
-    else if (e->type() == QEvent::PaletteChange)
+    if (e->type() == QEvent::FontChange) {
+        // A font set on the grid itself resets every cell. A change that comes from the parent
+        // (its dialog or view changing font, or a new parent) leaves the cells' own fonts and
+        // only recomputes the margin and the default sizes.
+        const QFont inherited = InheritedFont();
+        if (inherited != m_InheritedFont) {
+            m_InheritedFont = inherited;
+            SetFontMetrics(font());
+        } else {
+            OnSetFont(font());
+        }
+    } else if (e->type() == QEvent::PaletteChange)
         OnSysColorChange();
     QAbstractScrollArea::changeEvent(e);
 }

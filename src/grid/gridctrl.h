@@ -5,6 +5,7 @@
 #include "grid/cellrange.h"
 #include "grid/gridcell.h"
 #include "grid/griditem_struct.h"
+#include "grid/gridprint.h"
 #include "grid/gridprintset_struct.h"
 #include "grid/inplaceedit.h"
 
@@ -21,6 +22,8 @@ class CInPlaceEdit;
 class CTitleTip;
 class CPrintSetDlg;
 class QMimeData;
+class QPaintDevice;
+struct CPrintInfo;
 
 // What the grid needs of the application shell for touch editing and its message box. The shell
 // installs these once (CGridCtrl::SetShellHooks); until then the grid edits with the keyboard only
@@ -330,6 +333,35 @@ public:
     int GetFirstPage() const { return m_nFirstPage; }
     void SetPrintSetDlg(CPrintSetDlg* pDlg) { m_pPrintSetDlg = pDlg; }
     CPrintSetDlg* GetPrintSetDlg() const { return m_pPrintSetDlg; }
+    // Printing (gridctrl_print.cpp). The view sets the layout and the job's facts, counts the
+    // pages with OnBeginPrinting, tells the grid its first page and, for each of its pages, calls
+    // PrintHeader and OnPrint; OnEndPrinting ends the job.
+    static void SetPrintHooks(GridPrintHooks hooks);
+    static const GridPrintHooks& PrintHooks();
+    void SetPrintJob(const GridPrintJob_Struct& job) { m_PrintJob = job; }
+    void OnBeginPrinting(QPainter* pDC, CPrintInfo* pInfo);
+    // The same for a device that is not painted on yet (a printer before its job starts).
+    void OnBeginPrinting(QPaintDevice* pDevice, CPrintInfo* pInfo);
+    void OnPrint(QPainter* pDC, CPrintInfo* pInfo);
+    void PrintColumnHeadings(QPainter* pDC, CPrintInfo* pInfo);
+    void OnEndPrinting(QPainter* pDC, CPrintInfo* pInfo);
+    void PrintHeader(QPainter* pDC, CPrintInfo* pInfo);
+    void PrintFooter(QPainter* pDC, CPrintInfo* pInfo);
+    void PrintSignatureLines(QPainter* pDC, CPrintInfo* pInfo);
+    // Lists the detail-table columns left out of print (1 unit wide, no text) by the column
+    // switches, the table mode, the gauge-column count, the extra blocks, the leading columns
+    // and the shift.
+    void HidePrintColumns(const GridPrintColumns_Struct& record, int nMode, int nGaugeCols, bool bSecondBlock,
+                          bool bThirdBlock, int nLeadingCols, int nShift);
+    const std::vector<int>& GetPrintHiddenColumns() const { return m_arPrintHiddenCols; }
+    int GetLeadingColumnCount() const { return m_nLeadingCols; }
+    int GetPageHeight() const { return m_nPageHeight; }
+    QSize GetLogicalPageSize() const { return m_LogicalPageSize; }
+    QSize GetCharSize() const { return m_CharSize; }
+    // Page (from 1) of each non-fixed row when rows of these heights fill pages of nCapacity
+    // units, the first page nFirstReserve units less. A row that does not fit an empty page
+    // takes a page of its own.
+    static std::vector<int> PaginateRows(const std::vector<int>& heights, int nCapacity, int nFirstReserve);
 
 signals:
     // The right button was released (key flags of the release, point in screen coordinates).
@@ -357,6 +389,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void SetFontMetrics(const QFont& font);
+    QFont InheritedFont() const;
     void leaveEvent(QEvent* e) override;
     bool focusNextPrevChild(bool next) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
@@ -389,9 +423,17 @@ protected:
                       quint32 nFont) const;
     void DrawImage(QPainter& p, QRect& rect, int nImage) const;
     bool IsSelectionEmpty() const { return m_SelectedCellMap.empty(); }
+    // Printing helpers: the cell painters in print mode, the page mapping, the rows of a page.
+    bool DrawFixedCellPrint(QPainter& p, int nRow, int nCol, QRect rect);
+    bool DrawCellPrint(QPainter& p, int nRow, int nCol, QRect rect);
+    void SetPrintOrigin(QPainter& p, int x, int y) const;
+    std::vector<int> PrintRowPages() const;
+    QFont PrintFontOf(const QFont& font) const;
+    QRect UnscrolledCellRect(int nRow, int nCol) const;
     int ComputeScroll(bool bVertical, int nSBCode, int nPos) const;
     void ApplyScroll(bool bVertical, int nNewPos);
     void OnScrollAction(bool bVertical, int action);
+    void FocusBeforeScroll();
     void InvalidateSizeCache() const { m_bRowPosDirty = m_bColPosDirty = true; }
     // After a change of the row or column count: sizes recomputed, scroll bars and view
     // refreshed when drawing is allowed.
@@ -436,9 +478,10 @@ protected:
     int m_nDefCellHeight = 10;
     int m_nVScrollMax = 0;
     int m_nHScrollMax = 0;
-    QFont m_Font;        // default font of new cells
+    QFont m_Font;             // default font of new cells
     quint32 m_nFontIndex = 0; // m_Font interned (CGridFont)
-    QFont m_PrinterFont; // used by printing
+    QFont m_InheritedFont;    // the parent's font at the last font change
+    QFont m_PrinterFont;      // used by printing
     const std::vector<QPixmap>* m_pImageList = nullptr;
     std::vector<std::vector<CGridCell*>> m_RowData;
     int m_MouseMode = MOUSE_NOTHING;
@@ -462,6 +505,10 @@ protected:
     unsigned char m_bClicked = 0;
     int m_nLeadingCols = 0;
     std::vector<int> m_arPrintHiddenCols;
+    GridPrintJob_Struct m_PrintJob;
+    bool m_bPrinting = false;   // the cell painters draw for the printer
+    QFont m_PrintSavedFont;     // the painter's font before PrintHeader
+    int m_nPrintBodyTop = 0;    // body y of the first row of the page being printed
 
     // Qt side.
     int m_nID = 0;

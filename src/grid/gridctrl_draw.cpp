@@ -534,6 +534,8 @@ void CGridCtrl::DrawImage(QPainter& p, QRect& rect, int nImage) const {
 }
 
 bool CGridCtrl::DrawFixedCell(QPainter& p, int nRow, int nCol, QRect rect, bool) {
+    if (m_bPrinting)
+        return DrawFixedCellPrint(p, nRow, nCol, rect);
     if (!m_bAllowDraw)
         return false;
     if (!GetCell(nRow, nCol))
@@ -587,6 +589,8 @@ bool CGridCtrl::DrawFixedCell(QPainter& p, int nRow, int nCol, QRect rect, bool)
 }
 
 bool CGridCtrl::DrawCell(QPainter& p, int nRow, int nCol, QRect rect, bool) {
+    if (m_bPrinting)
+        return DrawCellPrint(p, nRow, nCol, rect);
     if (!m_bAllowDraw)
         return false;
     if (!GetCell(nRow, nCol))
@@ -719,9 +723,17 @@ void CGridCtrl::ApplyScroll(bool bVertical, int nNewPos) {
         sb->setValue(clamped);
 }
 
+// Every scroll first puts the focus on the grid, which ends an open in-place edit (with its
+// end-of-edit notification) before the table moves under it.
+void CGridCtrl::FocusBeforeScroll() {
+    if (hasFocus())
+        return;
+    setFocus(Qt::OtherFocusReason);
+    EndOpenEdit(); // a window without activation gets no focus change
+}
+
 void CGridCtrl::OnVScroll(int nSBCode, int nPos) {
-    if (!hasFocus() && !m_pInPlaceEdit)
-        setFocus();
+    FocusBeforeScroll();
     if (m_pTitleTip)
         m_pTitleTip->Hide();
     const int newPos = ComputeScroll(true, nSBCode, nPos);
@@ -730,8 +742,7 @@ void CGridCtrl::OnVScroll(int nSBCode, int nPos) {
 }
 
 void CGridCtrl::OnHScroll(int nSBCode, int nPos) {
-    if (!hasFocus() && !m_pInPlaceEdit)
-        setFocus();
+    FocusBeforeScroll();
     if (m_pTitleTip)
         m_pTitleTip->Hide();
     const int newPos = ComputeScroll(false, nSBCode, nPos);
@@ -762,9 +773,15 @@ void CGridCtrl::OnScrollAction(bool bVertical, int action) {
     case QAbstractSlider::SliderToMaximum:
         code = SB_BOTTOM;
         break;
+    case QAbstractSlider::SliderMove:
+        FocusBeforeScroll(); // thumb moves keep the slider's position
+        if (m_pTitleTip)
+            m_pTitleTip->Hide();
+        return;
     default:
-        return; // thumb moves keep the slider's position
+        return;
     }
+    FocusBeforeScroll();
     if (m_pTitleTip)
         m_pTitleTip->Hide();
     const int newPos = ComputeScroll(bVertical, code, 0);

@@ -25,13 +25,13 @@ float CConversionC1Dlg::EquationPressure(int nJacks, float fA, float fPress, flo
 }
 
 void CConversionC1Dlg::DoDataExchange(CDataExchange* pDX) {
-    DDX_Text(pDX, 1003, m_fqianstress);
-    DDX_Text(pDX, 1004, m_fSensorStress);
-    DDX_Text(pDX, 1005, m_fqianpress);
-    DDX_Text(pDX, 1173, m_nADH);
-    DDX_Text(pDX, 1212, m_nADL);
-    DDX_Text(pDX, 1216, m_fA);
-    DDX_Text(pDX, 1217, m_fB);
+    DDX_TextLeading(pDX, 1003, m_fqianstress);
+    DDX_TextLeading(pDX, 1004, m_fSensorStress);
+    DDX_TextLeading(pDX, 1005, m_fqianpress);
+    DDX_TextLeading(pDX, 1173, m_nADH);
+    DDX_TextLeading(pDX, 1212, m_nADL);
+    DDX_TextLeading(pDX, 1216, m_fA);
+    DDX_TextLeading(pDX, 1217, m_fB);
 }
 
 bool CConversionC1Dlg::OnInitDialog() {

@@ -66,16 +66,16 @@ void CConversionC2Dlg::TableLine(const float fStress[10], const float fPa[10], f
 
 void CConversionC2Dlg::DoDataExchange(CDataExchange* pDX) {
     for (int i = 0; i < 10; ++i)
-        DDX_Text(pDX, kForceIds[i], m_fStress[i]);
+        DDX_TextLeading(pDX, kForceIds[i], m_fStress[i]);
     for (int i = 0; i < 10; ++i)
-        DDX_Text(pDX, kPressureIds[i], m_fPa[i]);
-    DDX_Text(pDX, 1257, m_fqianstress);
-    DDX_Text(pDX, 1256, m_fSensorStress);
-    DDX_Text(pDX, 1006, m_fqianpress);
-    DDX_Text(pDX, 1173, m_nADH);
-    DDX_Text(pDX, 1212, m_nADL);
-    DDX_Text(pDX, 1216, m_fA);
-    DDX_Text(pDX, 1217, m_fB);
+        DDX_TextLeading(pDX, kPressureIds[i], m_fPa[i]);
+    DDX_TextLeading(pDX, 1257, m_fqianstress);
+    DDX_TextLeading(pDX, 1256, m_fSensorStress);
+    DDX_TextLeading(pDX, 1006, m_fqianpress);
+    DDX_TextLeading(pDX, 1173, m_nADH);
+    DDX_TextLeading(pDX, 1212, m_nADL);
+    DDX_TextLeading(pDX, 1216, m_fA);
+    DDX_TextLeading(pDX, 1217, m_fB);
 }
 
 bool CConversionC2Dlg::OnInitDialog() {

@@ -40,11 +40,11 @@ void CConversionC3Dlg::DoDataExchange(CDataExchange* pDX) {
     for (int r = 0; r < 5; ++r)
         DDX_Check(pDX, kCheckIds[r], m_bCheck[r]);
     for (int r = 0; r < 5; ++r)
-        DDX_Text(pDX, kFactIds[r], m_fFactKN[r]);
+        DDX_TextLeading(pDX, kFactIds[r], m_fFactKN[r]);
     for (int r = 0; r < 5; ++r)
-        DDX_Text(pDX, kShowIds[r], m_fShowKN[r]);
+        DDX_TextLeading(pDX, kShowIds[r], m_fShowKN[r]);
     for (int r = 0; r < 5; ++r)
-        DDX_Text(pDX, kRatioIds[r], m_fXiShu[r]);
+        DDX_TextLeading(pDX, kRatioIds[r], m_fXiShu[r]);
 }
 
 bool CConversionC3Dlg::OnInitDialog() {

@@ -4,6 +4,9 @@
 #include "setup/conversionpage.h"
 #include "setup/setupui.h"
 
+#include <algorithm>
+#include <cmath>
+
 const int CConversionC4Dlg::kCheckIds[8] = {1190, 1191, 1192, 1193, 1194, 1195, 1196, 1197};
 const int CConversionC4Dlg::kRatedIds[8] = {1255, 1256, 1257, 1258, 1259, 1290, 1291, 1292};
 const int CConversionC4Dlg::kAIds[8] = {1261, 1262, 1263, 1264, 1265, 1293, 1294, 1295};
@@ -72,6 +75,35 @@ bool CConversionC4Dlg::LimitDecimalsText(QString& text, bool allowSign) {
     return false;
 }
 
+QString CConversionC4Dlg::PlainDecimalText(float value) {
+    const double v = value;
+    QString text = QString::asprintf("%g", v);
+    if (!text.contains(QLatin1Char('e')) || !std::isfinite(v))
+        return text;
+    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(v))));
+    text = QString::number(v, 'f', std::max(0, 5 - exponent));
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
+}
+
+namespace {
+// The line and coefficient edits: read as any float field, written in plain decimal form so
+// that LimitDecimals never meets an exponent.
+void DDX_PlainDecimal(CDataExchange* pDX, int id, float& value) {
+    if (pDX->m_bSaveAndValidate) {
+        DDX_Text(pDX, id, value);
+        return;
+    }
+    if (CDlgItem* c = pDX->PrepareCtrl(id))
+        c->SetWindowText(CConversionC4Dlg::PlainDecimalText(value));
+}
+} // namespace
+
 bool CConversionC4Dlg::IsZeroCoefficientText(const QString& text) {
     static const char* const zeros[] = {"0", "0.", "0.0", "0.00", "0.000", "0.0000"};
     for (const char* z : zeros)
@@ -104,16 +136,16 @@ void CConversionC4Dlg::DoDataExchange(CDataExchange* pDX) {
         DDX_Check(pDX, kCheckIds[i], m_bDlg4Check[i]);
     for (int i = 0; i < 8; ++i) {
         DDX_Text(pDX, kRatedIds[i], m_fRatedKN[i]);
-        DDX_Text(pDX, kAIds[i], m_fa[i]);
-        DDX_Text(pDX, kBIds[i], m_fb[i]);
+        DDX_PlainDecimal(pDX, kAIds[i], m_fa[i]);
+        DDX_PlainDecimal(pDX, kBIds[i], m_fb[i]);
     }
     DDX_Text(pDX, 1276, m_fqianstress);
     DDX_Text(pDX, 1275, m_fSensorStress);
     DDX_Text(pDX, 1280, m_fqianpress);
     DDX_Text(pDX, 1272, m_nADH);
     DDX_Text(pDX, 1274, m_nADL);
-    DDX_Text(pDX, 1282, m_fA);
-    DDX_Text(pDX, 1283, m_fB);
+    DDX_PlainDecimal(pDX, 1282, m_fA);
+    DDX_PlainDecimal(pDX, 1283, m_fB);
 }
 
 bool CConversionC4Dlg::OnInitDialog() {

@@ -26,6 +26,9 @@ public:
     // else more than six characters after the point (or in a text without one) are cut.
     // True when the text changed.
     static bool LimitDecimalsText(QString& text, bool allowSign);
+    // A line or coefficient value as its edit shows it: six significant digits, always in
+    // plain decimal form ("0.00005", never "5e-05"), trailing zeros trimmed.
+    static QString PlainDecimalText(float value);
     // True for a keypad text that a coefficient a may not take: zero to four decimals.
     static bool IsZeroCoefficientText(const QString& text);
 

@@ -803,18 +803,20 @@ bool CDataSetDlg::OnInitDialog() {
 
     const bool wizard = m_nIDD == IDD_WIZARD;
     const bool composite = m_pInitSetDlg && m_pInitSetDlg->m_nExpType == 4;
+    // The load series is rebuilt by the plan's grading mode, as the grading box does, so that a
+    // plan of increasing levels reopens as it was saved.
     if (wizard && m_nInitCount == 1) {
         m_nInitCount = 2;
         if (!m_bCustomLoad) {
             ResetPlan(composite);
-            BuildLoadSeries();
+            RebuildLoadSeries();
         }
     } else if (!wizard || m_nInitCount == 0) {
         m_nInitCount = 1;
         if (!m_bCustomLoad) {
             if (wizard)
                 ResetPlan(composite);
-            BuildLoadSeries();
+            RebuildLoadSeries();
             BuildUnloadSeries();
         }
     }

@@ -38,10 +38,14 @@ void CChildFrame::SetView(QWidget* pView) {
     setWidget(pView);
 }
 
-void CChildFrame::ActivateFrame(int) {
+// The frame keeps the state it has (tiled, cascaded, maximised); it is maximised once, when
+// the document template creates it. A show command of SW_SHOWMAXIMIZED maximises it.
+void CChildFrame::ActivateFrame(int nCmdShow) {
     if (m_pDoc) {
-        if (!isMaximized())
+        if (nCmdShow == kShowMaximized)
             showMaximized();
+        else if (!isVisible())
+            show();
         if (auto& layout = CMultiDocTemplate::GetHooks().layoutTablesAndCurves; layout && m_pView)
             layout(m_pView);
     }

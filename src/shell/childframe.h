@@ -19,6 +19,7 @@ public:
     QWidget* GetActiveView() const { return m_pView; }
 
     // Activation: lays out the view and adds or removes the log item of the chart menu.
+    static constexpr int kShowMaximized = 3; // the show command that maximises
     void ActivateFrame(int nCmdShow = -1);
     // Tooltip of a control of the view (32855 gauge adjustment, 32887 start); empty for others.
     QString GetToolTipText(unsigned nID) const;

@@ -94,25 +94,6 @@ void CQEL_VZIVApp::InstallDocumentHooks() {
     };
 }
 
-void CQEL_VZIVApp::OnFileNew() {
-    if (m_pDocTemplate)
-        m_pDocTemplate->OpenDocumentFile(QString());
-}
-
-void CQEL_VZIVApp::OnFileOpen() {
-    if (!m_pDocTemplate)
-        return;
-    const QString filter =
-        m_pDocTemplate->GetDocString(3) + QStringLiteral("|*.QEL;*.ORG|") +
-        (m_nLanguage == 1 ? QStringLiteral("All Files (*.*)|*.*||") : QStringLiteral("所有文件 (*.*)|*.*||"));
-    CFileDialogEx dlg(true, QString(), QString(), filter);
-    if (dlg.DoModal() != 1)
-        return;
-    const QString path = dlg.GetPathName();
-    if (m_pDocTemplate->OpenDocumentFile(path))
-        platform::registry::AddRecentFile(path.toStdString());
-}
-
 void CQEL_VZIVApp::OnFileClose() {
     if (!m_pDocTemplate)
         return;

@@ -107,8 +107,10 @@ bool CInputNumDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     TranslateDialog(this, IDD_INPUTNUM);
     SetWindowText(m_strTitle);
-    const QRect client = GetClientRect();
-    MoveWindow(ComputePlacement(m_rcCtrl, client.size(), true));
+    // The placement's extra height stands for the title bar: the rectangle is the window's outer
+    // one, and the keys keep a client of their own size under it.
+    const QSize client = GetClientRect().size();
+    MoveWindowFrame(ComputePlacement(m_rcCtrl, client, true).topLeft(), client);
     m_nDotCount = 0;
     return true;
 }

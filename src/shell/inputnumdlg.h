@@ -13,7 +13,8 @@ public:
     // Applies one key to the value (the keypad's rules); `nDotCount` counts decimal points.
     static void ApplyKey(QString& strValue, int& nDotCount, int nKeyId);
     // Where a keypad of client size `client` opens beside the field `rcCtrl` on a screen taken
-    // as 1024 x 768; `bLimitExtra` limits the extra height to 37 when it exceeds 50.
+    // as 1024 x 768: the window's outer rectangle, whose extra height below the client stands
+    // for the title bar; `bLimitExtra` limits the extra height to 37 when it exceeds 50.
     static QRect ComputePlacement(const QRect& rcCtrl, const QSize& client, bool bLimitExtra);
 
     int m_nDotCount = 0;

@@ -66,7 +66,8 @@ bool CInputStrDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     TranslateDialog(this, IDD_INPUTSTR);
     SetWindowText(m_strTitle);
-    MoveWindow(CInputNumDlg::ComputePlacement(m_rcCtrl, GetClientRect().size(), false));
+    const QSize client = GetClientRect().size(); // the extra height is the title bar's
+    MoveWindowFrame(CInputNumDlg::ComputePlacement(m_rcCtrl, client, false).topLeft(), client);
     SetDlgItemText(IDC_TEXT, m_strValue);
     CheckDlgButton(IDC_KEY_CAPS, m_bCaps);
     CheckDlgButton(IDC_KEY_SHIFT_L, m_bShift);

@@ -454,6 +454,24 @@ bool CMainFrame::OnCommand(unsigned nID) {
     return platform::CMDIFrameWnd::OnCommand(nID);
 }
 
+bool CMainFrame::OnCmdMsg(unsigned nID, platform::CCmdUI* pCmdUI) {
+    if (platform::CMDIFrameWnd::OnCmdMsg(nID, pCmdUI))
+        return true;
+    for (platform::CCmdTarget* target : m_extraTargets)
+        if (target->OnCmdMsg(nID, pCmdUI))
+            return true;
+    return false;
+}
+
+bool CMainFrame::HasCommandHandler(unsigned nID) const {
+    if (platform::CMDIFrameWnd::HasCommandHandler(nID))
+        return true;
+    for (const platform::CCmdTarget* target : m_extraTargets)
+        if (target->HasCommandHandler(nID))
+            return true;
+    return false;
+}
+
 void CMainFrame::SwitchLanguage(unsigned nID) {
     mbox::Warning("切换语言必须重启应用程序!", "Need to reboot application for Swith Language!",
                   MB_ICONINFORMATION);
@@ -482,21 +500,18 @@ QString CMainFrame::GetMessageString(unsigned nID) const {
 void CMainFrame::ToggleMenuBar() {
     platform::CMenu bar = GetMenu();
     if (!m_wndToolBar->isHidden()) {
-        for (int pos = 5; pos >= 0; --pos)
+        for (int pos = bar.GetMenuItemCount() - 1; pos >= 0; --pos)
             bar.RemoveMenu(static_cast<unsigned>(pos), platform::mf::ByPosition);
         m_wndToolBar->hide();
     } else {
         const unsigned id = theApp.m_pDocTemplate ? theApp.m_pDocTemplate->GetResourceId() : 129;
         m_loadedDocMenu = platform::CMenu::LoadMenu(id, this);
-        static const char* zh[6] = {"文件(&F)", "编辑(&E)", "参数(&S)", "图表(&T)", "窗口(&W)", "帮助(&H)"};
-        static const char* en[6] = {"File(&F)",  "Edit(&E)",   "Paraments(&S)",
-                                    "Chart(&T)", "Window(&W)", "Help(&H)"};
-        std::vector<platform::CMenu> popups;
-        for (int k = 0; k < 6; ++k)
-            popups.push_back(m_loadedDocMenu.GetSubMenu(k));
-        for (int k = 5; k >= 0; --k)
-            bar.InsertPopup(0, platform::mf::ByPosition, popups[k],
-                            QString::fromUtf8(theApp.IsEnglish() ? en[k] : zh[k]));
+        // The document menu of the interface language carries the popups' titles.
+        const int count = m_loadedDocMenu.GetMenuItemCount();
+        for (int k = count - 1; k >= 0; --k)
+            bar.InsertPopup(
+                0, platform::mf::ByPosition, m_loadedDocMenu.GetSubMenu(k),
+                m_loadedDocMenu.GetMenuString(static_cast<unsigned>(k), platform::mf::ByPosition));
         m_wndToolBar->show();
     }
 }

@@ -52,6 +52,11 @@ public:
 
     bool OnCommand(unsigned nID) override;
     QString GetMessageString(unsigned nID) const override;
+    // Command targets that other parts of the program add to the frame (the networking commands);
+    // they are tried after the frame's own handlers.
+    void AddCommandTarget(platform::CCmdTarget* pTarget) { m_extraTargets.push_back(pTarget); }
+    bool OnCmdMsg(unsigned nID, platform::CCmdUI* pCmdUI) override;
+    bool HasCommandHandler(unsigned nID) const override;
 
     // Command handlers.
     void OnOutputSettings();
@@ -110,4 +115,5 @@ private:
     std::vector<std::shared_ptr<ProgressRun>> m_progressRuns;
     platform::CMenu m_frameMenu;
     platform::CMenu m_loadedDocMenu; // popups reinserted by ToggleMenuBar live here
+    std::vector<platform::CCmdTarget*> m_extraTargets;
 };

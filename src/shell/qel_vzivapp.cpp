@@ -13,9 +13,11 @@
 #include "shell/multidoctemplate.h"
 #include "shell/mymbox.h"
 #include "shell/passwordmodify.h"
+#include "shell/qelcommandline.h"
 
 #include <QFileInfo>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
@@ -107,12 +109,22 @@ void InstallUnhandledExceptionFilter(const std::string& logPath) {
 BEGIN_COMMAND_MAP(CQEL_VZIVApp, platform::CCmdTarget)
 ON_COMMAND(32916, &CQEL_VZIVApp::OnSwitchUser)
 ON_COMMAND(32868, &CQEL_VZIVApp::OnPasswordModify)
-ON_COMMAND(57600, &CQEL_VZIVApp::OnFileNew)
-ON_COMMAND(57601, &CQEL_VZIVApp::OnFileOpen)
 ON_COMMAND(57602, &CQEL_VZIVApp::OnFileClose)
 ON_UPDATE_COMMAND_UI(32855, &CQEL_VZIVApp::OnUpdateNeedsOperator)
 ON_UPDATE_COMMAND_UI(32868, &CQEL_VZIVApp::OnUpdateNeedsOperator)
 ON_UPDATE_COMMAND_UI(32887, &CQEL_VZIVApp::OnUpdateNeedsOperator)
+ON_COMMAND(57664, &CQEL_VZIVApp::OnAppAbout)
+ON_COMMAND(57600, &CQEL_VZIVApp::OnFileNew)
+ON_UPDATE_COMMAND_UI(57600, &CQEL_VZIVApp::OnUpdateFileNew)
+ON_COMMAND(57601, &CQEL_VZIVApp::OnFileOpen)
+ON_COMMAND(32821, &CQEL_VZIVApp::OnManualRecord)
+ON_COMMAND(32867, &CQEL_VZIVApp::OnRecoverProject)
+ON_UPDATE_COMMAND_UI(32867, &CQEL_VZIVApp::OnUpdateRecoverProject)
+ON_COMMAND(32878, &CQEL_VZIVApp::OnNextDocument)
+ON_UPDATE_COMMAND_UI(32878, &CQEL_VZIVApp::OnUpdateNextDocument)
+ON_UPDATE_COMMAND_UI(57606, &CQEL_VZIVApp::OnUpdateOutputSettings)
+ON_COMMAND(32830, &CQEL_VZIVApp::OnExportWord)
+ON_COMMAND(32829, &CQEL_VZIVApp::OnExportExcel)
 END_COMMAND_MAP()
 
 CQEL_VZIVApp::CQEL_VZIVApp() {
@@ -176,8 +188,13 @@ bool CQEL_VZIVApp::InitInstance(const QStringList& args) {
     auto* frame = new CMainFrame;
     m_template = std::make_unique<CMultiDocTemplate>(m_nLanguage == 1 ? IDR_DOC_EN : IDR_DOC_ZH, frame);
     m_pDocTemplate = m_template.get();
+    // 12. The command line: a file to open or the report mode.
+    CQELCommandLineInfo cmdInfo;
+    cmdInfo.Parse(args);
+    const bool reportMode = cmdInfo.IsReportMode();
     // 10. A program with a window starts as the default user; the switch-user login raises it.
-    m_nUserLevel = 0;
+    // The report mode runs as the administrator.
+    m_nUserLevel = reportMode ? 2 : 0;
     // 11. The main frame.
     if (!frame->OnCreate()) {
         delete frame;
@@ -189,9 +206,20 @@ bool CQEL_VZIVApp::InitInstance(const QStringList& args) {
     platform::CFrameWnd::SetMainFrame(frame);
     m_hGprsThread = nullptr;
 
+    // 13. Report mode: the reports, "end" as the last line of the standard output, no window.
+    if (reportMode) {
+        m_bInteractive = 0;
+        const std::vector<std::string> lines = CCommonFunc::ReadTextLines(cmdInfo.m_strListFile);
+        const bool allDone = ExportReportFiles(cmdInfo.m_nReportMode == 7 ? 1 : 2, lines, cmdInfo.m_strOutputDir);
+        std::fflush(stderr);
+        std::fputs("end\n", stdout);
+        std::fflush(stdout);
+        m_nExitCode = allDone ? 0 : 1;
+        return false;
+    }
     // 14. A file named on the command line opens in its window; none opens no document.
-    if (!args.isEmpty() && !args.front().isEmpty()) {
-        if (!m_pDocTemplate->OpenDocumentFile(args.front()))
+    if (cmdInfo.m_nShellCommand == CQELCommandLineInfo::FileOpen) {
+        if (!m_pDocTemplate->OpenDocumentFile(cmdInfo.m_strFileName))
             return false;
     }
     // 15. Shown.

@@ -10,11 +10,13 @@
 #include <QStringList>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+class CGPRSComm;
 class CMainFrame;
 class CMultiDocTemplate;
 class CQEL_VZIVDoc;
@@ -62,14 +64,61 @@ public:
     void OnPasswordModify();
     // Commands that need a logged-in operator (or the administrator) are disabled below level 1.
     void OnUpdateNeedsOperator(platform::CCmdUI* pCmdUI);
-    // The framework's new-file, open-file and close commands.
-    void OnFileNew();
-    void OnFileOpen();
+    // The framework's close command: the active document.
     void OnFileClose();
     // Gives the documents what they need of the shell (frames, dialogs, the application's state).
     static void InstallDocumentHooks();
     // Tells every view the new user level.
     void BroadcastUserLevel();
+
+    // ---- Application commands, report export ----
+    void OnAppAbout();
+    void OnFileNew();
+    void OnFileOpen();
+    void OnUpdateFileNew(platform::CCmdUI* pCmdUI);
+    void OnManualRecord();
+    void OnRecoverProject();
+    void OnUpdateRecoverProject(platform::CCmdUI* pCmdUI);
+    void OnNextDocument();
+    void OnUpdateNextDocument(platform::CCmdUI* pCmdUI);
+    void OnUpdateOutputSettings(platform::CCmdUI* pCmdUI);
+    void OnExportWord();
+    void OnExportExcel();
+    // Exports the active document, or after a question every open document: kind 0 the
+    // word-processor report, 1 the spreadsheet report.
+    void ExportReports(int nKind);
+    // The document of the active child frame (the first document when no frame is active).
+    CQEL_VZIVDoc* GetActiveDocument() const;
+
+    // ---- Command-line report mode ----
+    // One word-processor report per listed file into the output folder. True when every
+    // listed file got its report.
+    bool ExportReportFiles(int nKind, const std::vector<std::string>& lines, const std::string& strOutputDir);
+    // The run has nobody to answer: report mode on the offscreen platform.
+    bool IsUnattended() const;
+    // Exit status of a run that ends in InitInstance (report mode: 0 all reports written).
+    int m_nExitCode = 0;
+
+    // What the commands and the report mode reach in the libraries above the shell; installed
+    // at start-up.
+    struct ReportHooks {
+        // Word-processor report of a document: into `path`, or left open when it is empty.
+        std::function<bool(CQEL_VZIVDoc&, const std::string& path)> outputToWord;
+        std::function<bool(CQEL_VZIVDoc&)> outputToExcel;
+        // The free-node dialog of recover project: true on OK with the chosen node address.
+        std::function<bool(int& nAddr)> recoverNetDialog;
+        // The file dialog of open file: the chosen path, empty when cancelled.
+        std::function<QString()> chooseOpenFile;
+        // Report mode: the output-settings dialog for the first file; true on OK with the
+        // chosen observation-time and oil-pressure columns and jack columns.
+        std::function<bool(CQEL_VZIVDoc&, int& nCheckTime, int& nCheckP, int (&jack)[8])> printSettings;
+        // Report mode: builds the window-less view and curves of a document.
+        std::function<void(CQEL_VZIVDoc&)> prepareReportView;
+        std::function<void(CQEL_VZIVDoc&)> releaseReportView;
+        // Report mode with a display: shows the output folder (default: the desktop's program).
+        std::function<void(const std::string& folder)> openFolder;
+    };
+    static ReportHooks& GetReportHooks();
 
     CMultiDocTemplate* m_pDocTemplate = nullptr;
     std::vector<DocAddrInfo> m_NodeTable;
@@ -83,6 +132,19 @@ public:
     uint8_t m_bInteractive = 1;
     uint8_t m_bGprsSuspended = 0;
     QThread* m_hGprsThread = nullptr;
+    // The GPRS modem's port; the upload part of the program makes it at start.
+    std::shared_ptr<CGPRSComm> m_GprsComm;
+
+    // ---- Supervision-server exchange (the upload module defines these) ----
+    // The status of a reply (bytes 18..20): 13 accepted, 1..12 the server's codes, 14 unknown.
+    static int ParseGprsReply(const uint8_t* reply, int nLength);
+    // One packet exchange under g_csGprs: write, wait for the 28-byte reply, up to three
+    // attempts. 13 when no reply is wanted; -1 when no complete reply came.
+    int SendGprsPacket(const uint8_t* packet, int nLength, bool bReply);
+    // The packet due for a document: 0 none, 1 start, 2 newest row provisional, 3 completed
+    // row, 4 end.
+    int GetGprsPacketKind(const CQEL_VZIVDoc* pDoc) const;
+    bool HasGprsLogToSend(const CQEL_VZIVDoc* pDoc) const;
     CCommonFunc m_CommonFunc;
     CXmlDoc m_XmlDoc;
     std::string m_strRecordFile;

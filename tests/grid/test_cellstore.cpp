@@ -195,3 +195,29 @@ TEST(GridCellStore, PlainTextDrawingMatchesTextLayout) {
         }
     }
 }
+
+// A font change that the grid inherits from its parent keeps the cells' own fonts and only
+// recomputes the default sizes; a font set on the grid itself gives every cell that font.
+TEST(GridCellStore, InheritedFontChangeKeepsCellFonts) {
+    QWidget parent;
+    auto* g = new CGridCtrl(5, 4, 1, 1, &parent);
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    g->SetItemFont(2, 2, bold);
+    const int defHeight = g->GetDefaultRowHeight();
+
+    QFont bigger = QApplication::font();
+    bigger.setPointSize(bigger.pointSize() + 6);
+    parent.setFont(bigger);
+    EXPECT_EQ(g->font(), bigger);
+    EXPECT_EQ(g->GetItemFont(2, 2), bold);
+    EXPECT_EQ(g->GetItemFont(1, 1), QApplication::font());
+    EXPECT_GT(g->GetDefaultRowHeight(), defHeight);
+
+    QFont own = QApplication::font();
+    own.setItalic(true);
+    g->setFont(own);
+    EXPECT_EQ(g->GetItemFont(2, 2).italic(), true);
+    EXPECT_EQ(g->GetItemFont(2, 2).bold(), false);
+    EXPECT_EQ(g->GetItemFont(1, 1).italic(), true);
+}

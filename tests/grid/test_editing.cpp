@@ -289,3 +289,55 @@ TEST(GridClipboard, DropPastesThroughTheSameCheck) {
     QApplication::sendEvent(g->viewport(), &enter2);
     EXPECT_FALSE(g->GetItemState(4, 2) & CGridCell::StateDropTarget);
 }
+
+// Scrolling ends an open edit before the table moves: by the scroll handler, by the scroll
+// bar's own arrows and by the wheel. Keys typed afterwards never land in a row the user did
+// not edit.
+TEST(GridEditing, ScrollingEndsTheOpenEditFirst) {
+    enum Way { Handler, ScrollBarArrow, Wheel };
+    for (Way way : {Handler, ScrollBarArrow, Wheel}) {
+        SCOPED_TRACE(int(way));
+        auto g = MakeShownGrid(40, 5, 1, 1, 400, 300, 20, 50, true);
+        Activate(*g);
+        g->SetItemText(4, 3, "5");
+        g->SetItemText(6, 3, "9");
+        QSignalSpy ends(g.get(), &CGridCtrl::GridEndEdit);
+        g->SetFocusCell(4, 3);
+        g->OnEditCell(4, 3, CGridCtrl::KeyLButton);
+        QPointer<CInPlaceEdit> edit = g->GetInPlaceEdit();
+        ASSERT_TRUE(edit);
+        QTest::keyClicks(edit, "1");
+        switch (way) {
+        case Handler:
+            g->OnVScroll(CGridCtrl::SB_LINEDOWN);
+            g->OnVScroll(CGridCtrl::SB_LINEDOWN);
+            break;
+        case ScrollBarArrow:
+            g->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            g->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            break;
+        case Wheel: {
+            const QPoint at = CellCentre(*g, 8, 2);
+            QWheelEvent wheel(at, g->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(g->viewport(), &wheel);
+            break;
+        }
+        }
+        Pump();
+        EXPECT_EQ(g->GetInPlaceEdit(), nullptr);
+        EXPECT_GT(g->GetScrollPos32(true), 0);
+        EXPECT_EQ(ends.count(), 1);
+        EXPECT_EQ(g->GetItemText(4, 3), "51"); // the edit kept what was typed before the scroll
+        // Typing now goes to the grid: an edit that opens sits over its own cell.
+        QTest::keyClicks(g.get(), "77");
+        if (CInPlaceEdit* next = g->GetInPlaceEdit()) {
+            QRect cell;
+            ASSERT_TRUE(g->GetCellRect(next->GetRow(), next->GetColumn(), &cell));
+            EXPECT_EQ(next->geometry().topLeft(), cell.topLeft());
+            QTest::keyClick(next, Qt::Key_Return);
+        }
+        Pump();
+        EXPECT_EQ(g->GetItemText(6, 3), "9");
+    }
+}

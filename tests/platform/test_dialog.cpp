@@ -149,6 +149,42 @@ TEST(DataExchange, ParsesWholeNumbersOnly) {
     }
 }
 
+// Fields read by their leading number take the number at the start and ignore the rest.
+TEST(DataExchange, LeadingNumberReads) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const Case reals[] = {{"12abc", true, 12},    {"1.2.3", true, 1.2}, {"6300kN", true, 6300},
+                          {" -0.5x", true, -0.5}, {"+3", true, 3},      {".5", true, 0.5},
+                          {"1e3", true, 1000},    {"1e", true, 1},      {"7千牛", true, 7},
+                          {".", false, 0},        {"-", false, 0},      {"", false, 0},
+                          {"abc", false, 0},      {"-.", false, 0},     {"inf", false, 0},
+                          {"1e999", false, 0},    {"--1", false, 0},    {"１", false, 0}};
+    for (const auto& c : reals) {
+        auto v = platform::ddx::ParseLeadingReal(QString::fromUtf8(c.text));
+        EXPECT_EQ(v.has_value(), c.ok) << c.text;
+        if (v && c.ok) {
+            EXPECT_DOUBLE_EQ(*v, c.value) << c.text;
+        }
+    }
+    struct IntCase {
+        const char* text;
+        bool ok;
+        long value;
+    };
+    const IntCase ints[] = {{"3716abc", true, 3716},  {"3.5", true, 3}, {" -7 ", true, -7}, {"+8", true, 8},
+                            {"2147483648", false, 0}, {".5", false, 0}, {"", false, 0},     {"-", false, 0}};
+    for (const auto& c : ints) {
+        auto v = platform::ddx::ParseLeadingInteger(QString::fromUtf8(c.text), INT_MIN, INT_MAX);
+        EXPECT_EQ(v.has_value(), c.ok) << c.text;
+        if (v && c.ok) {
+            EXPECT_EQ(*v, c.value) << c.text;
+        }
+    }
+}
+
 TEST(DataExchange, FloatShownWithSixDigitsAndBadTextRefusedAtItsField) {
     ScriptedUi ui;
     CSettingsDlg dlg;

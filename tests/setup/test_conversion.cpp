@@ -9,8 +9,11 @@
 #include "setup/datasetdlg.h"
 #include "setup/setupui.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -395,4 +398,135 @@ TEST(ConversionDialog, TouchModeJackPopupAndKeypad) {
     setupui::SetSoftKeyboardSource({});
     setupui::SetChoice({});
     setupui::SetNumPad({});
+}
+
+// The four pages are child widgets of the dialog, laid inside the tab control's display area
+// under the row of tabs; switching tabs shows that page's controls there. Grabs of each tab go
+// to the build folder.
+TEST(ConversionDialog, PagesAreChildrenShownInsideTheTabArea) {
+    CConversionDlg conv;
+    RunConversion(conv, [](CConversionDlg& d) {
+        QWidget* dlg = d.GetSafeHwnd();
+        QWidget* tabCtl = d.GetDlgItem(1071)->widget();
+        ASSERT_TRUE(dlg && tabCtl);
+        auto* bar = tabCtl->findChild<QTabBar*>();
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->count(), 4);
+        EXPECT_GE(bar->height(), QFontMetrics(bar->font()).height()); // sized without a resize
+        const QRect display =
+            QRect(tabCtl->mapTo(dlg, QPoint(0, 0)), tabCtl->size()).adjusted(0, bar->height(), 0, 0);
+        CDialog* pages[4] = {d.RatedPage(), d.TablePage(), d.EquationPage(), d.MeasuredPage()};
+        for (int tab = 0; tab < 4; ++tab) {
+            SCOPED_TRACE(tab);
+            SelectTab(d, tab);
+            QApplication::processEvents();
+            for (int other = 0; other < 4; ++other)
+                EXPECT_EQ(pages[other]->IsWindowVisible(), other == tab);
+            QWidget* page = pages[tab]->GetSafeHwnd();
+            ASSERT_TRUE(page);
+            EXPECT_FALSE(page->isWindow());
+            EXPECT_EQ(page->window(), dlg);
+            const QPoint origin = page->mapTo(dlg, QPoint(0, 0));
+            const QRect shown = page->visibleRegion().boundingRect().translated(origin);
+            EXPECT_FALSE(shown.isEmpty());
+            EXPECT_TRUE(display.contains(shown)) << "page shown at " << shown.x() << "," << shown.y() << " "
+                                                 << shown.width() << "x" << shown.height();
+            // The page's first control (its group box) is visible inside the display area.
+            QWidget* first = pages[tab]->GetDlgItem(pages[tab]->GetControlIds().front())->widget();
+            ASSERT_TRUE(first);
+            EXPECT_TRUE(first->isVisibleTo(dlg));
+            EXPECT_TRUE(display.contains(QRect(first->mapTo(dlg, QPoint(0, 0)), first->size())));
+            dlg->grab().save(QStringLiteral(QEL_BINARY_DIR "/dlg_149_tab%1.png").arg(tab));
+        }
+        // The equation page: the equation row lies below the eighth jack row, inside the group box.
+        CDialog* eq = d.EquationPage();
+        const QRect box = eq->GetDlgItem(1440)->GetClientRectInDialog();
+        const QRect row8 = eq->GetDlgItem(1295)->GetClientRectInDialog();
+        const QRect line = eq->GetDlgItem(1282)->GetClientRectInDialog();
+        EXPECT_GT(line.top(), row8.bottom());
+        EXPECT_TRUE(box.contains(line));
+        d.SendNotify(IDCANCEL, BN_CLICKED);
+    });
+}
+
+// Small line and jack coefficients are shown in plain decimal form, so the repair of the edits
+// keeps them: they open, show and read back as their values, with no message while opening.
+TEST(ConversionDialog, SmallCoefficientsKeepTheirValue) {
+    const struct {
+        float in;
+        const char* shown;
+    } plain[] = {{0.00005f, "0.00005"}, {0.00003f, "0.00003"},       {-0.00005f, "-0.00005"}, {0.5f, "0.5"},
+                 {1.0f, "1"},           {0.00666667f, "0.00666667"}, {1.5e-7f, "0.00000015"}};
+    for (const auto& c : plain)
+        EXPECT_EQ(CConversionC4Dlg::PlainDecimalText(c.in).toStdString(), c.shown) << c.in;
+
+    // The line typed in as an equation: b = 0.00005.
+    ScriptedAnswers::Reset();
+    CConversionDlg line;
+    line.m_nMethod = 2;
+    line.m_bEquation = 1;
+    line.m_fA = 0.01f;
+    line.m_fB = 0.00005f;
+    EXPECT_EQ(RunConversion(line,
+                            [](CConversionDlg& d) {
+                                EXPECT_TRUE(BoxTexts().isEmpty());
+                                EXPECT_EQ(d.EquationPage()->GetDlgItemText(1283).toStdString(), "0.00005");
+                                d.SendNotify(IDOK, BN_CLICKED);
+                            }),
+              IDOK);
+    EXPECT_TRUE(BoxTexts().isEmpty());
+    EXPECT_FLOAT_EQ(line.m_fB, 0.00005f);
+
+    // One jack with b = 0.00003: its edit and the combined line show it.
+    ScriptedAnswers::Reset();
+    CConversionDlg jack;
+    jack.m_nMethod = 2;
+    jack.m_bEquation = 0;
+    jack.m_bDlg4Check[0] = 1;
+    jack.m_fa[0] = 0.01f;
+    jack.m_fb[0] = 0.00003f;
+    EXPECT_EQ(RunConversion(jack,
+                            [](CConversionDlg& d) {
+                                EXPECT_TRUE(BoxTexts().isEmpty());
+                                CConversionC4Dlg* eq = d.EquationPage();
+                                EXPECT_EQ(eq->GetDlgItemText(CConversionC4Dlg::kBIds[0]).toStdString(),
+                                          "0.00003");
+                                EXPECT_EQ(eq->GetDlgItemText(1283).toStdString(), "0.00003");
+                                d.SendNotify(IDOK, BN_CLICKED);
+                            }),
+              IDOK);
+    EXPECT_TRUE(BoxTexts().isEmpty());
+    EXPECT_FLOAT_EQ(jack.m_fb[0], 0.00003f);
+    EXPECT_FLOAT_EQ(jack.m_fB, 0.00003f);
+}
+
+// The rated-value page reads its fields by their leading number: "6300kN" is 6300 with no
+// message; a field that does not begin with a number still gets the framework's message.
+TEST(ConversionDialog, RatedPageReadsLeadingNumbers) {
+    ScriptedAnswers::Reset();
+    CConversionDlg conv;
+    conv.m_bEquation = 0;
+    EXPECT_EQ(RunConversion(conv,
+                            [](CConversionDlg& d) {
+                                CConversionC1Dlg* page = d.RatedPage();
+                                page->SetDlgItemText(1005, "3150kN");
+                                page->SendNotify(1005, EN_KILLFOCUS);
+                                EXPECT_EQ(page->m_fqianpress, 3150.0f);
+                                EXPECT_EQ(page->GetDlgItemText(1216).toStdString(), "0.02");
+                                page->SetDlgItemText(1003, "63.0.1");
+                                d.SendNotify(IDOK, BN_CLICKED);
+                            }),
+              IDOK);
+    EXPECT_TRUE(BoxTexts().isEmpty());
+    EXPECT_EQ(conv.m_fqianstress, 63.0f);
+    EXPECT_EQ(conv.m_fqianpress, 3150.0f); // the focus loss wrote the number back without the unit
+
+    ScriptedAnswers::Reset();
+    CConversionC1Dlg page;
+    page.Create(static_cast<QWidget*>(nullptr));
+    page.SetDlgItemText(1005, "kN");
+    ScriptedAnswers::Push(IDOK);
+    EXPECT_FALSE(page.UpdateData(true));
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("请输入一个数。")});
+    page.DestroyWindow();
 }

@@ -466,3 +466,36 @@ TEST(SchemeTemplates, GrabOfTheDocumentDialog) {
     shot.save(QStringLiteral(QEL_BINARY_DIR "/dlg_134.png"));
     s.DestroyWindow();
 }
+
+// A plan of increasing levels set up in the document's dialog reopens as it was saved; OK
+// keeps the operator's levels.
+TEST_F(SchemeTest, IncreasingPlanReopensUnchanged) {
+    CQEL_VZIVDoc doc;
+    CDataSetDlg& s = doc.m_DataSetDlg;
+    s.m_pDoc = &doc;
+    s.m_fMaxLoad = 1000;
+    const std::vector<float> plan{200, 280, 440, 680, 1000, -1};
+    ScriptedAnswers::Reset();
+    ScriptedAnswers::Push([&](CDialog& d) {
+        d.SetDlgItemText(1605, "5");
+        d.GetDlgItem(1339)->SetCurSel(0);
+        d.SendNotify(1339, CBN_SELCHANGE);
+        EXPECT_EQ(d.GetDlgItemText(1545).toStdString(), "280");
+        d.SendNotify(IDOK, BN_CLICKED);
+    });
+    ASSERT_EQ(s.DoModal(), IDOK);
+    ASSERT_EQ(s.m_nLoadMode, 0);
+    ASSERT_EQ(Levels(s.m_fCustomLoad, 6), plan);
+
+    ScriptedAnswers::Push([&](CDialog& d) {
+        EXPECT_EQ(d.GetDlgItem(1339)->GetLBText(d.GetDlgItem(1339)->GetCurSel()), QStringLiteral("递加分级"));
+        EXPECT_EQ(d.GetDlgItemText(1545).toStdString(), "280");
+        EXPECT_EQ(d.GetDlgItemText(1547).toStdString(), "680");
+        EXPECT_EQ(d.GetDlgItemText(1548).toStdString(), "1000");
+        EXPECT_EQ(d.GetDlgItemText(1549).toStdString(), "");
+        d.SendNotify(IDOK, BN_CLICKED);
+    });
+    EXPECT_EQ(s.DoModal(), IDOK);
+    EXPECT_EQ(Levels(s.m_fCustomLoad, 6), plan);
+    EXPECT_TRUE(BoxTexts().isEmpty());
+}

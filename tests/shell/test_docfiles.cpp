@@ -108,7 +108,7 @@ TEST_F(DocFileTest, OpenEveryGenerationThroughFileOpen) {
         EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join('|').toStdString();
         // The dialog offered the document string's filter.
         ASSERT_FALSE(ui.Shown().empty());
-        EXPECT_TRUE(ui.Shown().front().caption.startsWith("QEL Program(*.QEL;*.ORG)|*.QEL;*.ORG|"));
+        EXPECT_TRUE(ui.Shown().front().caption.startsWith("QEL Program(*.QEL;*.ORG)|*.QEL;*.ORG;"));
         EXPECT_GT(Rows(doc->m_TestData), 0u);
         EXPECT_EQ(Rows(doc->m_TestData), Rows(doc->m_SavedData));
         EXPECT_EQ(doc->m_bAnalysisDoc, 1);

@@ -163,7 +163,8 @@ TEST_F(AppTest, ChildFramesOpenMaximisedAndTheMenuBarFollowsPrinting) {
     CChildFrame* child = theApp.m_pDocTemplate->GetFrame(doc);
     ASSERT_NE(child, nullptr);
     EXPECT_TRUE(child->isMaximized());
-    const QStringList full = {"文件(&F)", "编辑(&E)", "参数(&S)", "图表(&T)", "窗口(&W)", "帮助(&H)"};
+    const QStringList full = {"文件(&F)", "编辑(&E)", "参数(&S)", "图表(&T)",
+                              "窗口(&W)", "网络(&N)", "帮助(&H)"};
     EXPECT_EQ(MenuBarTitles(), full);
 
     m_frame->ToggleMenuBar(); // print preview begins
@@ -256,4 +257,38 @@ TEST_F(AppTest, GrabOfTheMainWindowWithADocument) {
     const QString out = QString::fromUtf8(QEL_BINARY_DIR) + "/shell_mainframe.png";
     shot.save(out);
     EXPECT_TRUE(QFileInfo::exists(out));
+}
+
+// Window > Tile lays two documents side by side; activating either keeps them tiled, and the
+// chart switch (enabled only while the active frame is maximised) is disabled.
+TEST_F(AppTest, TiledFramesStayTiledWhenActivated) {
+    CQEL_VZIVDoc* first = theApp.m_pDocTemplate->OpenDocumentFile(QString());
+    CQEL_VZIVDoc* second = theApp.m_pDocTemplate->OpenDocumentFile(QString());
+    CChildFrame* a = theApp.m_pDocTemplate->GetFrame(first);
+    CChildFrame* b = theApp.m_pDocTemplate->GetFrame(second);
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(b->isMaximized()); // a new document opens maximised
+    m_frame->resize(1024, 700);
+    m_frame->OnCommand(57651);
+    Wait(50);
+    auto chartSwitchEnabled = [&] {
+        platform::CTestCmdUI ui(32881);
+        platform::CCmdChain chain;
+        chain.pMainFrame = m_frame;
+        chain.pApp = &theApp;
+        platform::DoUpdate(chain, ui);
+        return ui.m_bEnabled;
+    };
+    for (CChildFrame* active : {a, b, a}) {
+        m_frame->GetMDIClient()->setActiveSubWindow(active);
+        active->ActivateFrame();
+        Wait(20);
+        EXPECT_FALSE(a->isMaximized());
+        EXPECT_FALSE(b->isMaximized());
+        EXPECT_FALSE(a->geometry().intersects(b->geometry()));
+        EXPECT_FALSE(chartSwitchEnabled());
+    }
+    m_frame->grab().save(QString::fromUtf8(QEL_BINARY_DIR) + "/shell_tiled.png");
+    a->showMaximized();
+    EXPECT_TRUE(chartSwitchEnabled());
 }

@@ -6,6 +6,11 @@
 #include "shell/touchinput.h"
 #include "shell_fixture.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+
 namespace {
 QString keys(std::initializer_list<int> ids, QString value = {}) {
     int dots = 0;
@@ -174,4 +179,40 @@ TEST_F(ShellTest, TouchModeOpensTheKeypadWhenAnEditGetsTheFocus) {
     EXPECT_EQ(dlg.DoModal(), IDOK);
     touch::SetSoftKeyboardSource({});
     EXPECT_FLOAT_EQ(dlg.m_fValue, 2.5f);
+}
+
+// The keypad opens beside a 24-pixel field with its frame at the placement's corner; the
+// client keeps the keys' own size, so the lowest key ends at the client's bottom (no blank band).
+TEST_F(ShellTest, NumericKeypadBesideAFieldHasNoBlankBand) {
+    QWidget host;
+    host.setWindowTitle(QStringLiteral("千斤顶额定出力(kN)"));
+    host.setGeometry(200, 200, 320, 90);
+    QLineEdit field(QStringLiteral("6300"), &host);
+    field.setGeometry(20, 30, 120, 24);
+    host.show();
+    (void)QTest::qWaitForWindowExposed(&host);
+    const QRect r(field.mapToGlobal(QPoint(0, 0)), field.size());
+    ScriptedUi ui;
+    ui.Dialog([&](CDialog& d) {
+        QWidget* w = d.GetSafeHwnd();
+        const QRect client = w->rect();
+        int lowest = 0;
+        for (int id : d.GetControlIds())
+            if (d.GetDlgItem(id)->Kind() == platform::CtlKind::Button)
+                lowest = std::max(lowest, d.GetDlgItem(id)->GetClientRectInDialog().bottom());
+        EXPECT_LE(client.bottom() - lowest, 6);
+        EXPECT_EQ(client.size(), d.MapDialogRect(QRect(0, 0, 72, 68)).size());
+        const QRect placed = CInputNumDlg::ComputePlacement(r, client.size(), true);
+        EXPECT_EQ(w->frameGeometry().topLeft(), placed.topLeft());
+        EXPECT_EQ(placed.top(), r.bottom() + 1); // right under the field
+        QApplication::processEvents();
+        const QRect both = QRect(host.frameGeometry()).united(w->frameGeometry()).adjusted(-10, -10, 10, 10);
+        if (QScreen* s = QGuiApplication::primaryScreen())
+            s->grabWindow(0, both.x(), both.y(), both.width(), both.height())
+                .save(QString::fromUtf8(QEL_BINARY_DIR) + "/keypad_beside_field.png");
+        d.GetDlgItem(1012)->Click(); // 取消
+    });
+    CInputNumDlg dlg;
+    dlg.m_rcCtrl = r;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }

@@ -56,6 +56,25 @@ qint64 SimulatedClock::ElapsedMs() const {
     return m_nElapsed;
 }
 
+ScaledClock::ScaledClock(double factor, QDateTime start, qint64 startTickMs)
+    : m_factor(factor > 0 ? factor : 1.0), m_start(std::move(start)), m_nStartTick(startTickMs),
+      m_origin(std::chrono::steady_clock::now()) {}
+
+qint64 ScaledClock::TickMs() const {
+    using namespace std::chrono;
+    const double real = duration<double, std::milli>(steady_clock::now() - m_origin).count();
+    return m_nStartTick + qint64(real * m_factor);
+}
+
+QDateTime ScaledClock::Now() const {
+    return m_start.addMSecs(TickMs() - m_nStartTick);
+}
+
+void ScaledClock::SleepMs(qint64 ms) {
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(double(ms) / m_factor));
+}
+
 namespace {
 std::mutex g_clockMutex;
 std::atomic<Clock*> g_current{nullptr};

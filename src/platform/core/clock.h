@@ -59,6 +59,27 @@ private:
     qint64 m_nWallOffset = 0; // wall time minus (start + elapsed), from SetNow
 };
 
+// A clock that runs `factor` times faster than real time: a sleep of `ms` takes ms / factor of
+// real time, and the tick count and wall time move `factor` times as fast as the real ones.
+// Several threads can wait at once without pushing each other's time on, so a test thread and a
+// device served on another thread or process keep their relative timing.
+class ScaledClock : public Clock {
+public:
+    explicit ScaledClock(double factor, QDateTime start = QDateTime(QDate(2024, 1, 1), QTime(8, 0, 0)),
+                         qint64 startTickMs = 0);
+
+    QDateTime Now() const override;
+    qint64 TickMs() const override;
+    void SleepMs(qint64 ms) override;
+    double Factor() const { return m_factor; }
+
+private:
+    double m_factor;
+    QDateTime m_start;
+    qint64 m_nStartTick;
+    std::chrono::steady_clock::time_point m_origin;
+};
+
 // The clock in use (the system clock unless one was installed).
 Clock& CurrentClock();
 // Installs `clock` for the whole program; nullptr restores the system clock. A clock that was

@@ -192,6 +192,8 @@ bool SerialPort::ApplySettings(const SerialSettings& settings) {
     termios tio{};
     if (::tcgetattr(m_nFd, &tio) != 0)
         return Fail(errno);
+    const tcflag_t keptHardware = tio.c_cflag & CRTSCTS;
+    const tcflag_t keptSoftware = tio.c_iflag & (IXON | IXOFF | IXANY);
     ::cfmakeraw(&tio);
     tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
     tio.c_cflag |= size | CLOCAL | CREAD;
@@ -204,6 +206,10 @@ bool SerialPort::ApplySettings(const SerialSettings& settings) {
     if (settings.nStopBits == 2)
         tio.c_cflag |= CSTOPB;
     tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    if (settings.bKeepFlowControl) {
+        tio.c_cflag |= keptHardware;
+        tio.c_iflag |= keptSoftware;
+    }
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
     if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0)

@@ -17,6 +17,9 @@ struct SerialSettings {
     int nDataBits = 8;
     char cParity = 'N';
     int nStopBits = 1;
+    // Keep the hardware (RTS/CTS) and software (XON/XOFF) flow control the device reports
+    // when the line is set, instead of turning both off.
+    bool bKeepFlowControl = false;
 };
 
 class SerialPort {

@@ -37,10 +37,13 @@ std::string trimmedLatin(const QString& text, bool& nonAscii) {
 }
 
 template <class T>
-void exchangeInteger(CDataExchange* pDX, int id, T& value, long minValue, long maxValue, const char* msg) {
+void exchangeInteger(CDataExchange* pDX, int id, T& value, long minValue, long maxValue, const char* msg,
+                     bool leading = false) {
     CDlgItem* c = pDX->PrepareEditCtrl(id);
     if (pDX->m_bSaveAndValidate) {
-        auto parsed = platform::ddx::ParseInteger(c ? c->GetWindowText() : QString(), minValue, maxValue);
+        const QString text = c ? c->GetWindowText() : QString();
+        auto parsed = leading ? platform::ddx::ParseLeadingInteger(text, minValue, maxValue)
+                              : platform::ddx::ParseInteger(text, minValue, maxValue);
         if (!parsed) {
             frameworkMessage(pDX, msg);
             pDX->Fail();
@@ -51,10 +54,11 @@ void exchangeInteger(CDataExchange* pDX, int id, T& value, long minValue, long m
     }
 }
 
-template <class T> void exchangeReal(CDataExchange* pDX, int id, T& value, int digits) {
+template <class T> void exchangeReal(CDataExchange* pDX, int id, T& value, int digits, bool leading = false) {
     CDlgItem* c = pDX->PrepareEditCtrl(id);
     if (pDX->m_bSaveAndValidate) {
-        auto parsed = platform::ddx::ParseReal(c ? c->GetWindowText() : QString());
+        const QString text = c ? c->GetWindowText() : QString();
+        auto parsed = leading ? platform::ddx::ParseLeadingReal(text) : platform::ddx::ParseReal(text);
         if (!parsed) {
             frameworkMessage(pDX, kParseReal);
             pDX->Fail();
@@ -108,6 +112,68 @@ std::optional<long> ParseInteger(const QString& text, long minValue, long maxVal
     long long v = 0;
     auto [ptr, ec] = std::from_chars(first, last, v);
     if (ec != std::errc() || ptr != last || v < minValue || v > maxValue)
+        return std::nullopt;
+    return static_cast<long>(v);
+}
+
+namespace {
+// The UTF-8 bytes of the text from its first character that is not a blank.
+std::string afterBlanks(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    std::size_t b = 0;
+    while (b < std::size_t(utf8.size()) && (utf8[qsizetype(b)] == ' ' || utf8[qsizetype(b)] == '\t' ||
+                                            utf8[qsizetype(b)] == '\r' || utf8[qsizetype(b)] == '\n'))
+        ++b;
+    return std::string(utf8.constData() + b, std::size_t(utf8.size()) - b);
+}
+// Start of the digits after an optional sign; null when no digit or point-digit follows.
+const char* numberStart(const std::string& s, bool& negative) {
+    const char* p = s.data();
+    const char* end = p + s.size();
+    negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (p != end && (digit(*p) || (*p == '.' && p + 1 != end && digit(p[1]))))
+        return p;
+    return nullptr;
+}
+} // namespace
+
+std::optional<double> ParseLeadingReal(const QString& text) {
+    const std::string s = afterBlanks(text);
+    bool negative = false;
+    const char* first = numberStart(s, negative);
+    if (!first)
+        return std::nullopt;
+    double d = 0;
+    auto [ptr, ec] = std::from_chars(first, s.data() + s.size(), d, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        const auto e = std::string_view(first, std::size_t(ptr - first)).find_first_of("eE");
+        if (e != std::string_view::npos && first[e + 1] == '-')
+            return 0.0; // too small for a double
+        return std::nullopt;
+    }
+    if (ec != std::errc() || !std::isfinite(d))
+        return std::nullopt;
+    return negative ? -d : d;
+}
+
+std::optional<long> ParseLeadingInteger(const QString& text, long minValue, long maxValue) {
+    const std::string s = afterBlanks(text);
+    bool negative = false;
+    const char* first = numberStart(s, negative);
+    if (!first || *first == '.')
+        return std::nullopt;
+    long long v = 0;
+    auto [ptr, ec] = std::from_chars(first, s.data() + s.size(), v);
+    if (ec != std::errc())
+        return std::nullopt;
+    if (negative)
+        v = -v;
+    if (v < minValue || v > maxValue)
         return std::nullopt;
     return static_cast<long>(v);
 }
@@ -184,6 +250,14 @@ void DDX_Text(CDataExchange* pDX, int id, float& value) {
 
 void DDX_Text(CDataExchange* pDX, int id, double& value) {
     exchangeReal(pDX, id, value, 15);
+}
+
+void DDX_TextLeading(CDataExchange* pDX, int id, int& value) {
+    exchangeInteger(pDX, id, value, INT_MIN, INT_MAX, kParseInt, true);
+}
+
+void DDX_TextLeading(CDataExchange* pDX, int id, float& value) {
+    exchangeReal(pDX, id, value, 6, true);
 }
 
 void DDX_Check(CDataExchange* pDX, int id, int& value) {

@@ -38,6 +38,12 @@ void DDX_Text(CDataExchange* pDX, int id, unsigned& value);
 void DDX_Text(CDataExchange* pDX, int id, long& value);
 void DDX_Text(CDataExchange* pDX, int id, float& value);
 void DDX_Text(CDataExchange* pDX, int id, double& value);
+// Number fields read by their leading number: leading blanks are skipped, the number at the
+// start of the text counts and the rest is ignored ("12abc" reads 12, "1.2.3" reads 1.2, "6300kN"
+// reads 6300); a text that does not begin with a number (empty, a lone point or sign) gets the
+// same message and refusal as DDX_Text. Writing is that of DDX_Text.
+void DDX_TextLeading(CDataExchange* pDX, int id, int& value);
+void DDX_TextLeading(CDataExchange* pDX, int id, float& value);
 // Check boxes (0 unchecked, 1 checked, 2 indeterminate).
 void DDX_Check(CDataExchange* pDX, int id, int& value);
 void DDX_Check(CDataExchange* pDX, int id, bool& value);
@@ -58,6 +64,10 @@ namespace platform::ddx {
 // The parsers of the exchange: leading and trailing blanks and tabs allowed, nothing else.
 std::optional<double> ParseReal(const QString& text);
 std::optional<long> ParseInteger(const QString& text, long minValue, long maxValue);
+// The number at the start of the text (after blanks), the rest ignored; none when the text does
+// not begin with one.
+std::optional<double> ParseLeadingReal(const QString& text);
+std::optional<long> ParseLeadingInteger(const QString& text, long minValue, long maxValue);
 // "%.*g" in the C locale.
 QString FormatReal(double value, int significantDigits);
 } // namespace platform::ddx

@@ -34,10 +34,14 @@ namespace {
 const char* const kOwnerProperty = "qel_dialog";
 const char* const kIdProperty = "qel_ctrl_id";
 
-// The dialog window: a QDialog whose close box asks its CDialog.
+// The dialog window: a QDialog whose close box asks its CDialog. A page created inside another
+// window is a plain child widget of it (QDialog would turn empty window flags into a window).
 class DialogWidget : public QDialog {
 public:
-    DialogWidget(QWidget* parent, bool child) : QDialog(parent, child ? Qt::Widget : Qt::Dialog) {}
+    DialogWidget(QWidget* parent, bool child) : QDialog(parent, Qt::Dialog) {
+        if (child)
+            setWindowFlags(Qt::Widget);
+    }
     std::function<void()> onClose;
     void reject() override {
         if (onClose)
@@ -45,7 +49,7 @@ public:
     }
 };
 
-// Tab control: the tab row over a frame; pages are separate windows laid over it.
+// Tab control: the tab row over a frame; pages are child windows laid over it.
 class TabCtrlWidget : public QFrame {
 public:
     explicit TabCtrlWidget(QWidget* parent) : QFrame(parent), bar(new QTabBar(this)) {
@@ -55,11 +59,14 @@ public:
         bar->setFocusPolicy(Qt::TabFocus);
     }
     QTabBar* bar;
+    // The tab row spans the control at the height its items need; called on a resize and
+    // whenever items are inserted or removed (a window never shown gets no resize).
+    void layoutBar() { bar->setGeometry(0, 0, width(), bar->count() ? bar->sizeHint().height() : 0); }
 
 protected:
     void resizeEvent(QResizeEvent* e) override {
         QFrame::resizeEvent(e);
-        bar->setGeometry(0, 0, width(), bar->sizeHint().height());
+        layoutBar();
     }
 };
 
@@ -1092,6 +1099,16 @@ void CDialog::MoveWindow(const QRect& rc) {
     m_wnd->w->setGeometry(rc);
 }
 
+void CDialog::MoveWindowFrame(const QPoint& frameTopLeft, const QSize& clientSize) {
+    if (!IsWindow())
+        return;
+    QWidget* w = m_wnd->w;
+    w->setMinimumSize(0, 0);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    w->resize(clientSize);
+    w->move(frameTopLeft); // a window's position is that of its frame
+}
+
 void CDialog::CenterWindow(QWidget* within) {
     if (!IsWindow())
         return;
@@ -1146,6 +1163,10 @@ namespace {
 QTabBar* tabBarOf(QWidget* w) {
     auto* t = dynamic_cast<TabCtrlWidget*>(w);
     return t ? t->bar : nullptr;
+}
+void layoutTabBar(QWidget* w) {
+    if (auto* t = dynamic_cast<TabCtrlWidget*>(w))
+        t->layoutBar();
 }
 } // namespace
 
@@ -1552,6 +1573,7 @@ int CDlgItem::InsertItem(int index, const QString& text) {
     ++m_pDlg->m_wnd->silent;
     const int at = t->insertTab(index < 0 || index > t->count() ? t->count() : index, text);
     --m_pDlg->m_wnd->silent;
+    layoutTabBar(widget());
     return at;
 }
 
@@ -1562,6 +1584,7 @@ bool CDlgItem::DeleteItem(int index) {
     ++m_pDlg->m_wnd->silent;
     t->removeTab(index);
     --m_pDlg->m_wnd->silent;
+    layoutTabBar(widget());
     return true;
 }
 
@@ -1573,6 +1596,7 @@ void CDlgItem::DeleteAllItems() {
     while (t->count())
         t->removeTab(0);
     --m_pDlg->m_wnd->silent;
+    layoutTabBar(widget());
 }
 
 int CDlgItem::GetItemCount() const {

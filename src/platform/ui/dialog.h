@@ -219,6 +219,9 @@ public:
     QRect GetWindowRect() const; // screen coordinates
     QRect GetClientRect() const;
     void MoveWindow(const QRect& rc); // in the parent's coordinates (screen for windows)
+    // A window: its outer frame (title bar included) goes to `frameTopLeft` on the screen and
+    // its client area gets `clientSize`; the window system adds the title bar and borders.
+    void MoveWindowFrame(const QPoint& frameTopLeft, const QSize& clientSize);
     void CenterWindow(QWidget* within = nullptr);
     // Dialog units to pixels with this dialog's font (as the window is laid out).
     QRect MapDialogRect(const QRect& dlu) const;

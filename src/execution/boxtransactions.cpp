@@ -1,0 +1,411 @@
+// The data-box transactions of a live test document: command, acknowledgement and data reply,
+// three attempts with fixed waits on the program clock, the node alarm after three failures.
+#include "document/labelstrings.h"
+#include "document/qel_vzivdoc.h"
+#include "execution/boxdecode.h"
+#include "execution/boxframe.h"
+#include "execution/boxio.h"
+#include "platform/core/clock.h"
+#include "platform/core/messagebox.h"
+#include "setup/setupui.h"
+#include "shell/qel_vzivapp.h"
+
+#include <QDebug>
+#include <QString>
+
+using namespace boxio;
+
+namespace {
+void Sleep(int ms) {
+    platform::CurrentClock().SleepMs(ms);
+}
+
+void Drain() {
+    uint8_t none[1];
+    int unused = 0;
+    IORecv(none, unused, 1);
+}
+
+// Waits after a failed step, then discards what is queued.
+void Fail(int ms, const char* trace) {
+    qDebug() << trace;
+    Sleep(ms);
+    Drain();
+}
+
+bool Acknowledged(const uint8_t* buf, int n, int requiredAddr) {
+    if (n <= 0)
+        return false;
+    uint8_t addr = 0;
+    const int kind = judge(buf, n, addr);
+    return kind == boxframe::kReplyAck && (requiredAddr < 0 || addr == requiredAddr);
+}
+
+bool IsReply(const uint8_t* buf, int n, int kind, int requiredAddr) {
+    if (n <= 0)
+        return false;
+    uint8_t addr = 0;
+    return judge(buf, n, addr) == kind && (requiredAddr < 0 || addr == requiredAddr);
+}
+
+void StopBox(const std::string& text, const char* english, const QString& project, int addr) {
+    const bool en = setupui::IsEnglish();
+    const QString t = en ? QString::asprintf(english, project.toUtf8().constData(), addr)
+                         : QString::fromStdString(text).arg(project).arg(addr, 2, 16, QLatin1Char(' '));
+    platform::ShowMessageBox(t.toStdString(), g_strWarningCaption, MB_ICONSTOP);
+}
+} // namespace
+
+int CQEL_VZIVDoc::ReadPressureRange(int& full, int& zero, int alarm) {
+    uint8_t frame[16], buf[boxframe::kMaxFrame];
+    int len = 0, n = 0;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        if (!Pack(m_nNodeAddr, frame, len, 11))
+            continue;
+        if (IOSend(frame, len, 0) != 0)
+            continue;
+        Sleep(kWaitLong);
+        if (IORecv(buf, n, 0) != 0 || !Acknowledged(buf, n, -1)) {
+            Fail(kWaitLong, "error in getdata");
+            continue;
+        }
+        if (IORecv(buf, n, 0) != 0 || !IsReply(buf, n, boxframe::kReplyRange, -1)) {
+            Fail(kWaitLong, "ERROR in judge");
+            continue;
+        }
+        UnpackPressureRange(buf, n, full, zero);
+        return 0;
+    }
+    Drain();
+    if (alarm)
+        PostAlarm(3);
+    return -1;
+}
+
+int CQEL_VZIVDoc::SendStartMSG(const uint8_t block[18], float factor) {
+    uint8_t frame[20], buf[boxframe::kMaxFrame];
+    int len = 0, n = 0;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        PackMSG(m_nNodeAddr, frame, len, block, factor);
+        if (IOSend(frame, len, 1) != 0)
+            continue;
+        Sleep(kWaitLong);
+        if (IORecv(buf, n, 0) == 0 && Acknowledged(buf, n, -1))
+            return 0;
+        Fail(kWaitLong, "error in getdata");
+    }
+    Drain();
+    PostAlarm(3);
+    return -1;
+}
+
+int CQEL_VZIVDoc::SendLoadMSG(int targetLoad) {
+    uint8_t frame[20], buf[boxframe::kMaxFrame];
+    int len = 0, n = 0;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        PackLoadMSG(m_nNodeAddr, frame, len, targetLoad, m_nLoadTolerance, int(m_DataSetDlg.m_fLoadEmend),
+                    m_nSpeedJiazai, m_nSpeedBuzai);
+        if (IOSend(frame, len, 1) != 0) {
+            Fail(kWaitLong, "Error in senddata!");
+            continue;
+        }
+        Sleep(kWaitLong);
+        if (IORecv(buf, n, 0) == 0 && Acknowledged(buf, n, m_nNodeAddr))
+            return 0;
+        Fail(kWaitLong, "error in getdata");
+    }
+    Drain();
+    PostAlarm(3);
+    return -1;
+}
+
+int CQEL_VZIVDoc::StartLevelLoad() {
+    {
+        NodeIOLock lock;
+        if (SendLoadMSG(m_nTargetLoad) == -1)
+            return -1;
+    }
+    {
+        NodeIOLock lock;
+        if (SendCommand(3, m_DataSetDlg.m_nNoStress != 0) == -1)
+            return -1;
+    }
+    if (boxio::GetHooks().setSensors)
+        boxio::GetHooks().setSensors(*this, m_nTargetLoad);
+    return 0;
+}
+
+int CQEL_VZIVDoc::DetectNode(uint8_t flags[17]) {
+    uint8_t frame[16], buf[boxframe::kMaxFrame];
+    int len = 0, n = 0;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        Drain();
+        if (!Pack(m_nNodeAddr, frame, len, 6)) {
+            qDebug() << "ERROR IN Pack";
+            continue;
+        }
+        if (IOSend(frame, len, 0) != 0) {
+            Fail(kWaitShort, "Error in senddata!");
+            continue;
+        }
+        Sleep(kWaitDetect);
+        if (IORecv(buf, n, 0) != 0 || !Acknowledged(buf, n, m_nNodeAddr)) {
+            Fail(kWaitWrong, "error  in senddata");
+            continue;
+        }
+        Sleep(kWaitDetectData);
+        if (IORecv(buf, n, 0) != 0) {
+            Fail(kWaitNoData, "error in getdata");
+            continue;
+        }
+        if (!IsReply(buf, n, boxframe::kReplyStatus, m_nNodeAddr)) {
+            Fail(kWaitWrong, "ERROR in judge");
+            continue;
+        }
+        UnpackStatus(buf, n, flags, this);
+        return 0;
+    }
+    Drain();
+    PostAlarm(3);
+    return -1;
+}
+
+int CQEL_VZIVDoc::ReadSensors(uint8_t present[16], float readings[16], float& pressure, int alarm) {
+    uint8_t frame[16], buf[boxframe::kMaxFrame];
+    int len = 0, n = 0;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        Drain();
+        if (!Pack(m_nNodeAddr, frame, len, 9)) {
+            qDebug() << "ERROR IN Pack";
+            continue;
+        }
+        if (IOSend(frame, len, 0) != 0) {
+            Fail(kWaitShort, "Error in senddata!");
+            continue;
+        }
+        Sleep(kWaitShort);
+        if (IORecv(buf, n, 0) != 0 || !Acknowledged(buf, n, m_nNodeAddr)) {
+            Fail(kWaitWrong, "error  in senddata");
+            continue;
+        }
+        Sleep(kWaitDetect);
+        if (IORecv(buf, n, 0) != 0) {
+            Fail(kWaitNoData, "error in getdata");
+            continue;
+        }
+        if (!IsReply(buf, n, boxframe::kReplyReadings, m_nNodeAddr)) {
+            Fail(kWaitWrong, "ERROR in judge");
+            continue;
+        }
+        UnpackReadings(buf, n, present, readings, pressure, *this);
+        m_nReadFailCount = 0;
+        return 0;
+    }
+    ++m_nReadFailCount;
+    Drain();
+    if (alarm && m_nReadFailCount >= kAlarmAfterFailures) {
+        PostAlarm(3);
+        m_nReadFailCount = 0;
+    }
+    return -1;
+}
+
+namespace {
+// The pressure and load-state transactions: command, acknowledgement from the own node, data
+// reply of `kind`.
+template <class Decode> int ReadValue(CQEL_VZIVDoc& doc, int command, int kind, Decode decode) {
+    uint8_t frame[16], buf[boxframe::kMaxFrame];
+    int len = 0, n = 0;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        if (!Pack(doc.m_nNodeAddr, frame, len, command))
+            continue;
+        if (IOSend(frame, len, 0) != 0)
+            continue;
+        Sleep(kWaitPressure);
+        if (IORecv(buf, n, 0) != 0 || !Acknowledged(buf, n, doc.m_nNodeAddr)) {
+            Fail(kWaitLong, "error in getdata");
+            continue;
+        }
+        if (IORecv(buf, n, 0) != 0) {
+            Fail(attempt * 500, "error in getdata");
+            continue;
+        }
+        if (!IsReply(buf, n, kind, doc.m_nNodeAddr)) {
+            Fail(kWaitLong, "ERROR in judge");
+            continue;
+        }
+        Drain();
+        decode(buf, n);
+        return 0;
+    }
+    Drain();
+    doc.PostAlarm(3);
+    return -1;
+}
+} // namespace
+
+int CQEL_VZIVDoc::ReadPressure(float& pressure) {
+    return ReadValue(*this, 7, boxframe::kReplyPressure,
+                     [&](const uint8_t* buf, int n) { UnpackPressure(buf, n, pressure, *this); });
+}
+
+int CQEL_VZIVDoc::ReadLoadState(int& flag) {
+    return ReadValue(*this, 8, boxframe::kReplyLoadState,
+                     [&](const uint8_t* buf, int n) { UnpackLoadState(buf, n, flag); });
+}
+
+int CQEL_VZIVDoc::SendCommand(int command, int shielding) {
+    if (command == 3 && shielding)
+        return 0;
+    uint8_t frame[16], buf[boxframe::kMaxFrame];
+    int len = 0, n = 0;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        if (command == 3)
+            Sleep(kWaitPressure);
+        if (!Pack(m_nNodeAddr, frame, len, command))
+            continue;
+        if (IOSend(frame, len, 0) != 0)
+            continue;
+        Sleep(kWaitShort);
+        if (IORecv(buf, n, 0) != 0) {
+            Fail(kWaitLong, "error in getdata");
+            continue;
+        }
+        if (Acknowledged(buf, n, -1))
+            return 0;
+        Fail(kWaitWrong, "ERROR in judge");
+    }
+    Drain();
+    PostAlarm(3);
+    return -1;
+}
+
+int CQEL_VZIVDoc::ConnectDataBox() {
+    const QString idText = QString::fromStdString(m_InitSetDlg.m_strDeviceId);
+    const QString addrText = QString::fromStdString(m_InitSetDlg.m_strDeviceIp);
+    const bool en = setupui::IsEnglish();
+    auto wrongIdAndIp = [en] {
+        platform::ShowMessageBox(en ? "ID and IP is incorrect" : "ID和IP信息不对", g_strWarningCaption,
+                                 MB_ICONSTOP);
+    };
+    // A typing error must not bind another box (or the master): both texts are hexadecimal.
+    if (!IsHexText(idText, 8) || !IsHexText(addrText, 2)) {
+        wrongIdAndIp();
+        return 0;
+    }
+    int deviceId = 0, addr = 0;
+    ParseHexText(idText, deviceId);
+    ParseHexText(addrText, addr);
+    m_nNodeAddr = uint8_t(addr & 0xFF);
+    const QString project = QString::fromStdString(m_InitSetDlg.m_strProjectName);
+
+    platform::CurrentClock().SleepMs(kWaitDetect);
+    uint8_t present[16] = {};
+    float readings[16] = {}, pressure = 0.0f;
+    int result;
+    {
+        NodeIOLock lock;
+        result = ReadSensors(present, readings, pressure, 0);
+    }
+    if (result == -1) {
+        StopBox(
+            "实验:%1,IP:%2与数据盒连接失败，无法创建新文档，若多次出现该现象请尝试重新组网",
+            "Test:%s, IP:%2x has failed to connect to the data box, unable to create new documents, if this "
+            "phenomenon is recurrent, please try to re-networking",
+            project, m_nNodeAddr);
+        return 0;
+    }
+    for (int c = 0; c < 16; ++c) {
+        m_fGaugeZero[c] = readings[c];
+        m_bChannelOn[c] = present[c];
+        m_bChannelSelected[c] = present[c];
+        m_SensorSetDlg.m_bChannel[c] = present[c];
+        m_SensorSetDlg.m_bChannelAvailable[c] = present[c];
+    }
+    {
+        NodeIOLock lock;
+        result = ReadPressureRange(m_nPressureFull, m_nPressureZero, 0);
+    }
+    if (result == -1) {
+        StopBox("实验:%1,IP:%2与数据盒连接失败，无法创建新文档",
+                "Test:%s, IP:%2x has failed to connect to the data box, unable to create new documents",
+                project, m_nNodeAddr);
+        return 0;
+    }
+    m_DataSetDlg.m_ConversionDlg.m_nADH = m_nPressureFull;
+    m_DataSetDlg.m_ConversionDlg.m_nADL = m_nPressureZero;
+
+    DocAddrInfo* entry = nullptr;
+    for (DocAddrInfo& node : theApp.m_NodeTable)
+        if (node.m_nAddr == addr) {
+            entry = &node;
+            break;
+        }
+    if (entry)
+        entry->m_pDoc = this;
+    if (!entry || entry->m_nDeviceId != deviceId)
+        wrongIdAndIp();
+
+    if (boxio::GetHooks().createTestThread)
+        boxio::GetHooks().createTestThread(*this);
+    if (boxio::GetHooks().updateAllViews)
+        boxio::GetHooks().updateAllViews(*this);
+    return 1;
+}
+
+bool CQEL_VZIVDoc::CheckSensorsLost(uint8_t present[16], float readings[16], float /*pressure*/, int check,
+                                    int, int) {
+    const bool en = setupui::IsEnglish();
+    if (check) {
+        bool any = false;
+        for (int c = 0; c < 16; ++c)
+            any = any || present[c];
+        if (!any) {
+            platform::ShowMessageBox(en ? "All sensors are unavailable and test terminated!"
+                                        : "所有传感器均不可用，试验终止!",
+                                     en ? "Warning" : "警告", MB_ICONEXCLAMATION);
+            m_bRunning = 0;
+            m_bTestEnded = 1;
+            return false;
+        }
+        for (int c = 0; c < 16; ++c) {
+            if (m_bChannelRestored[c]) {
+                m_bChannelRestored[c] = 0;
+                continue;
+            }
+            if (m_bChannelOn[c] && !present[c]) {
+                PostSensorStatus(1, c);
+                const QString text =
+                    en ? QString(
+                             "%1 sensor is missing, whether to continue the test, yes continue, no terminate "
+                             "the experiment")
+                             .arg(c + 1)
+                       : QString("%1号传感器丢失,是否继续实验，是继续，否终止实验").arg(c + 1);
+                const int answer = platform::ShowMessageBox(
+                    text.toStdString(), en ? "sensor missing hints" : "传感器丢失提示", MB_YESNO);
+                if (answer == IDNO) {
+                    m_bTestEnded = 1;
+                    m_bRunning = 0;
+                    return false;
+                }
+                m_bChannelOn[c] = 0;
+            }
+        }
+        for (int c = 0; c < 16; ++c)
+            present[c] = present[c] && m_bChannelOn[c] ? 1 : 0;
+    }
+    for (int c = 0; c < 16; ++c) {
+        if (!present[c]) {
+            readings[c] = 0.0f;
+            continue;
+        }
+        const uint8_t dir = m_SensorSetDlg.m_byDirection[c];
+        if (dir == 0)
+            readings[c] = readings[c] - m_fGaugeZero[c] + m_SensorSetDlg.m_fCorrection[c];
+        else if (dir == 1)
+            readings[c] = m_fGaugeZero[c] - readings[c] + m_SensorSetDlg.m_fCorrection[c];
+        if (readings[c] > m_SensorSetDlg.m_fOverThreshold)
+            PostSensorStatus(0, c);
+    }
+    return true;
+}

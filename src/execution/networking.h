@@ -1,0 +1,76 @@
+#pragma once
+// Networking of the data boxes: the commands of the "网络" menu, finding the boxes and filling the
+// application's node table. The frame routes the commands to the one CNetworking object.
+//
+// The library's combo networking is not available on a direct link (it always ends with 12), so
+// the boxes are found by probing: the candidates of key Nodes of Config.ini [NetWordInfo]
+// ("AA" or "AA:IIIIIIII", hexadecimal, comma-separated), or every address 01 to FE.
+#include "execution/connnetdlg.h"
+#include "execution/nodenet.h"
+#include "platform/ui/command.h"
+
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct ProbeCandidate {
+    uint8_t m_nAddr = 0;
+    uint32_t m_nDeviceId = 0;
+};
+
+// Candidates of the Nodes text in order; entries that do not parse are skipped (with a trace).
+// An empty result means: scan every address.
+std::vector<ProbeCandidate> ParseNodeCandidates(const QString& text);
+// One probe of address `addr`: the detection command, its acknowledgement and the status reply
+// from that address. No alarm, no message; takes g_csNodeIO for this address only.
+bool ProbeNode(uint8_t addr);
+// Probes the candidates (every address 01..FE when there are none) until `wanted` boxes answered.
+// `attempts` gives the probes an address may take (1 unless told). The list starts with the
+// master entry {0, 0x43000000, 0}.
+std::vector<NodeStat> ProbeNodes(const std::vector<ProbeCandidate>& candidates, int wanted,
+                                 const std::function<int(uint8_t)>& attempts = {});
+
+class CNetworking : public platform::CCmdTarget {
+public:
+    explicit CNetworking(const std::string& configPath);
+    ~CNetworking() override;
+
+    void OnNetWireless();
+    void OnWiredSingle();
+    void OnReNetwork();
+    void OnDeleteNode() {}
+    void OnUpdateNetworkStart(platform::CCmdUI* pCmdUI);
+    void OnUpdateReNetwork(platform::CCmdUI* pCmdUI);
+    void StartNetwork();
+
+    // True while a networking runs on its worker.
+    bool IsBusy() const { return m_bBusy.load(); }
+    // Processes events until the running networking has finished (tests; real-time limit).
+    bool WaitIdle(int timeoutMs = 60000);
+
+    CConnNetDlg m_ConnNetDlg;
+
+    DECLARE_COMMAND_MAP()
+
+private:
+    void RunWorker(std::function<void()> work);
+    void ShowProgress();
+    void CloseProgress();
+    void FinishStart(int result, const std::vector<NodeStat>& nodes);
+    void FinishReNetwork(int result, const std::vector<NodeStat>& nodes);
+
+    std::thread m_worker;
+    std::atomic<bool> m_bBusy{false};
+    std::unique_ptr<CprogressDlg> m_pProgress;
+};
+
+namespace execution {
+// Installs the field-network parts into the program: the networking commands on the main frame,
+// the binding of new documents, the send type of the loading scheme.
+void InstallIntoProgram();
+CNetworking* Networking();
+} // namespace execution

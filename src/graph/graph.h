@@ -1,0 +1,259 @@
+#pragma once
+// The curve control: one curve slot of one test (Q-s, s-lgQ, s-lgt, s-t, Q-t, lgQ-lgs,
+// equivalent Q-s). It builds the point series from the bound test record, scales its axes,
+// paints background, title band, the slot's renderer and the readout of a picked point, writes
+// the report pictures and the user's bitmap, prints curve pages and lets the operator drag a
+// point. The view, the document, the exports and the renderers use its members directly.
+//
+// All drawing goes through QPainter: the screen chart is composed in a QImage that the paint
+// event shows; pictures (bitmap, metafile) and printers share the same code.
+#include "graph/graphlink.h"
+#include "print/base/printinfo_struct.h"
+#include "record/recordtypes.h"
+
+#include <QColor>
+#include <QCursor>
+#include <QFont>
+#include <QImage>
+#include <QPen>
+#include <QPoint>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+class CQEL_VZIVDoc;
+class CTestData;
+class QPainter;
+class QPaintDevice;
+
+// Curve slots: the control identifiers of the seven curve panes of a view.
+enum CurveSlot {
+    IDC_CURVE_QS = 1162,
+    IDC_CURVE_SLGQ = 1163,
+    IDC_CURVE_SLGT = 1164,
+    IDC_CURVE_ST = 1165,
+    IDC_CURVE_QT = 1166,
+    IDC_CURVE_LGQLGS = 1167,
+    IDC_CURVE_EQUIVALENT = 1168,
+};
+
+// A rectangle by its four edges (right and bottom exclusive), as the layout arithmetic uses it.
+struct GraphRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    QRect ToQRect() const { return QRect(left, top, right - left, bottom - top); }
+    bool operator==(const GraphRect&) const = default;
+};
+
+// Header, footer, page-number and margin settings of a curve print job.
+struct GraphPrintSet_Struct {
+    std::string m_strHeader;
+    std::string m_strFooter;
+    int m_nPageNumMode = 1;
+    int m_nPageNumStyle = 0;
+    int m_nPageNumPos = 2;
+    int m_nPageNumBegin = 1;
+    int m_nFooterSize = 16;
+    float m_fMarginTop = 25.0f;
+    float m_fMarginBottom = 15.0f;
+    float m_fMarginLeft = 25.0f;
+    float m_fMarginRight = 25.0f;
+};
+
+// The readout values under the mouse, sent to the view after every move.
+class CGraphSignals : public QObject {
+    Q_OBJECT
+signals:
+    void curveMousePos(float fX, float fY);
+};
+
+class CGraph : public QWidget {
+public:
+    struct Mark_Struct {
+        float fLoad = 0.0f;
+        float fDisp = 0.0f;
+        std::string strText;
+    };
+
+    // nCtrlId: the slot identifier of the pane (1162..1168), 0 for an off-screen curve that is
+    // given its slot with SetGraphIndex.
+    explicit CGraph(int nCtrlId = 0, QWidget* parent = nullptr);
+    ~CGraph() override;
+
+    int GetDlgCtrlID() const { return m_nCtrlId; }
+    void SetViewLink(CGraphViewLink* pView) { m_pView = pView; }
+    CGraphViewLink* GetViewLink() const;
+    CQEL_VZIVDoc* GetDocument() const;
+    // Slot drawn: m_nGraphIndex + 1161 when it is set, else the control identifier.
+    int GetSlot() const;
+
+    // ---- Data model ----
+    void SetData(CTestData* pRecord);
+    void Refresh();
+    void FillBackground(QPainter& dc);
+    void BuildSeries(CTestData* pRecord);
+    bool AutoScale();
+
+    // ---- Painting ----
+    void OnPaint();
+    const QImage& GetScreenImage() const { return m_image; }
+    bool DrawGraph(QPainter& dc);
+    bool DrawGraphToDC(QPainter& dc, int left, int top, int right, int bottom, int reserved);
+    void DrawReadout(QPainter& dc);
+    // Position and the two lines of the picked point's readout; false when it has none.
+    bool GetReadout(int* pX, int* pY, std::string* pFirst, std::string* pSecond) const;
+    void DrawReadoutMarker(QPainter& dc, int x, int y, std::string strFirst, std::string strSecond);
+    void UpdateStyle();
+    void SetGraphIndex(int n) { m_nGraphIndex = n; }
+    bool SelectStylePen(QPainter& dc, int nKind);
+    bool SelectStyleFont(QPainter& dc, int nKind, int reserved = 0);
+    bool SelectStyleBrush(QPainter& dc, int bNoFill);
+    int GetMarkerRadius() const;
+    void GetDpiScale(float* sx, float* sy, QPaintDevice* dc) const;
+    // Test hook: a display scale other than 1 for every device.
+    static void SetDpiScaleOverride(float sx, float sy);
+
+    // The renderers of the seven slots.
+    void DrawQsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* pParent, bool bBoth, bool bDBJ, GraphRect rc);
+    void DrawSlgQCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* pParent, bool bBoth, bool bDBJ,
+                       GraphRect rc);
+    void DrawSlgtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* pParent, bool bBoth, bool bDBJ,
+                       GraphRect rc);
+    void DrawStCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* pParent, bool bBoth, bool bDBJ, GraphRect rc);
+    void DrawQtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* pParent, bool bBoth, bool bDBJ, GraphRect rc);
+    void DrawLgQlgsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* pParent, bool bBoth, bool bDBJ,
+                         GraphRect rc);
+    void DrawEquivalentQsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* pParent, bool bBoth, bool bDBJ,
+                               GraphRect rc);
+
+    // ---- Names ----
+    void GetCurveNames(std::string* p1, std::string* p2, std::string* p3, std::string* p4, std::string* p5,
+                       std::string* p6, std::string* p7) const;
+    std::string GetAxisTitles(int nSlot, bool bBoth, CQEL_VZIVDoc* pDoc) const;
+    void AutoScaleViewCurves(CTestData* pRecord);
+
+    // ---- Pictures ----
+    // Writes the image as a bitmap file (to m_strSavePath while m_bUserSave is set, else the
+    // slot's report picture). 1 when written, 0 when the file cannot be created.
+    int WriteBmp(const QImage& bitmap);
+    // The report picture file name of this slot for the format (true: metafile).
+    std::string ReportPicturePath(bool bEmf) const;
+    // Report picture size W' x H' of this slot.
+    QSize ReportPictureSize() const;
+
+    // ---- Mouse ----
+    void OnMouseMove(unsigned nFlags, QPoint point);
+    CGraphSignals* Signals() { return &m_signals; }
+
+    // ---- Members (the contract the view, document, exports and renderers use) ----
+    float m_fLoadLabelMax = 0.0f;
+    float m_fDispLabelMax = 0.0f;
+    float m_fDispLabelMin = 0.0f;
+    bool m_bReportPicture = false;
+    float m_fYSpan = 0.0f;
+    float m_fLoadDivisor = 1.0f;
+    PrintInfo_Struct m_Style;
+    QPen m_penStyle;
+    QFont m_fontStyle;
+    QBrush m_brushStyle;
+    int m_nPrintPartKind = 0;
+    bool m_bLButtonDown = false;
+    bool m_bPointPicked = false;
+    bool m_bRescale = true;
+    bool m_bCanonicalView = false;
+    bool m_bPickedSecond = false;
+    bool m_bOverPicked = false;
+    int m_nChartBottom = -1;
+    int m_nScrollPixels = 0;
+    int m_nPickedIndex = -1;
+    int m_nPrevPickedIndex = -2;
+    GraphRect m_rcPlot, m_rcFrame, m_rcChart, m_rcClient, m_rcXAxisBand, m_rcYAxisBand;
+    QPen m_penCurve;
+    QPen m_penMark;
+    float m_fTitleFraction = 0.11f;
+    float m_fXAxisFraction = 0.9f;
+    float m_fYAxisFraction = 0.8f;
+    QPoint m_ptMouse, m_ptPicked, m_ptCurrent, m_ptNext, m_ptPrev, m_ptFirst, m_ptLast, m_ptArrow1,
+        m_ptArrow2, m_ptLabel;
+    int m_nAxisLenX = 0;
+    int m_nAxisLenY = 0;
+    int m_nDecades = 10;
+    int m_nDivisions = 5;
+    int m_nSlgQDivisions = 3;
+    float m_fScaleX = 1.0f;
+    float m_fScaleY = 1.0f;
+    float m_fZoomY = 1.0f;
+    float m_fScrollY = 0.0f;
+    int m_nSensor = -1;
+    float m_fXDataMax = 0.0f;
+    float m_fYDataMax = 0.0f;
+    float m_fYDataMin = 0.0f;
+    float m_fXMax = 1.0f;
+    float m_fXMin = 0.0f;
+    float m_fLgXMin = 0.0f;
+    float m_fYMax = 0.0f;
+    float m_fYMin = 0.0f;
+    bool m_bFixedAxis = false;
+    bool m_bUserAxis = false;
+    int m_nDirection = 1;
+    float m_BaseTimes[11] = {0, 5, 15, 30, 45, 60, 90, 120, 150, 180, 210};
+    float m_ReadingTimeTable[500] = {};
+    bool m_bToDC = false;
+    int m_nArrowLength = 5;
+    int m_nArrowWidth = 5;
+    float m_fCursorX = 0.0f;
+    float m_fCursorY = 0.0f;
+    std::vector<Dot_Struct> m_QsSeries;
+    std::vector<Dot_Struct> m_LevelSeries;
+    std::vector<Dot_Struct> m_TimeSeries;
+    std::vector<Dot_Struct> m_TimeSeries2;
+    std::vector<Dot_Struct> m_QtSeries;
+    std::vector<float> m_ReadingTimes;
+    CTestData* m_pRecord = nullptr;
+    Qt::CursorShape m_hCursor = Qt::ArrowCursor;
+    std::vector<Dot_Struct> m_EquivalentSeries;
+    std::vector<Dot_Struct> m_IncrementSeries;
+    int m_nPageCount = 1;
+    int m_nFirstPage = 1;
+    QFont m_fontPrint;
+    int m_nCharWidth = 0, m_nCharHeight = 0, m_nUsableHeight = 0, m_nPageWidth = 0, m_nPageHeight = 0,
+        m_nPrinterWidth = 0, m_nPrinterHeight = 0;
+    bool m_bAutoRescaleY = true;
+    std::vector<Dot_Struct> m_PileTopSeries;
+    GraphPrintSet_Struct m_PrintSet;
+    std::vector<Mark_Struct> m_Marks;
+    int m_bSaveEmf = 0;
+    int m_bUserSave = 0;
+    std::string m_strSavePath;
+    int m_nGraphIndex = -1;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    struct Context; // document, view, flags of one drawing or readout
+    bool HasView() const;
+    bool DrawGraphImpl(QPainter& dc, bool bToDC, int left, int top, int right, int bottom);
+    void CallRenderer(QPainter& dc, int nSlot, int nTabs, CQEL_VZIVDoc* pDoc, bool bBoth, bool bDBJ,
+                      GraphRect rc);
+    void SetBaseTimesFromDocument(CQEL_VZIVDoc* pDoc);
+    void DragPickedPoint(int nSlot, int my, CQEL_VZIVDoc* pDoc, bool bBoth, bool bSecond, bool bSelfBalanced,
+                         bool bCyclic, double f);
+    void RenderReportPicture();
+    void RenderUserPicture();
+    int ScaledFontPixels(float fHeight, QPaintDevice* dc) const;
+    // Text measurement helpers with the selected font.
+    static QSize MeasureText(QPainter& dc, const std::string& text);
+
+    int m_nCtrlId = 0;
+    bool m_bInPaintEvent = false;
+    CGraphViewLink* m_pView = nullptr;
+    QImage m_image;
+    QColor m_crText = Qt::black;
+    CGraphSignals m_signals;
+};

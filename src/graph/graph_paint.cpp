@@ -1,0 +1,547 @@
+// Painting: the screen chart composed in an image, the title band and margins, the readout of a
+// picked point, the report picture and the user's bitmap.
+#include "document/qel_vzivdoc.h"
+#include "graph/graph.h"
+#include "platform/core/paths.h"
+#include "record/commonfunc.h"
+#include "record/mathoperation.h"
+#include "record/testdata.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QSaveFile>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::string Format(const char* format, double v) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+// A pixel offset num / den that cannot be computed sits at the axis origin.
+double SafeRatio(double num, double den) {
+    if (den == 0.0)
+        return 0.0;
+    const double r = num / den;
+    return std::isfinite(r) ? r : 0.0;
+}
+
+int Trunc(double v) {
+    if (!std::isfinite(v))
+        return 0;
+    if (v > 1e9)
+        return 1000000000;
+    if (v < -1e9)
+        return -1000000000;
+    return static_cast<int>(v);
+}
+
+bool HasRows(const CTestData* r) {
+    if (!r)
+        return false;
+    auto lock = r->Lock();
+    return !r->m_vData.empty();
+}
+
+void DrawCentred(QPainter& dc, const QRect& rc, const std::string& text, const QColor& colour) {
+    const QPen old = dc.pen();
+    dc.setPen(colour);
+    dc.drawText(rc, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                QString::fromStdString(text));
+    dc.setPen(old);
+}
+
+} // namespace
+
+void CGraph::SetBaseTimesFromDocument(CQEL_VZIVDoc* pDoc) {
+    if (!pDoc)
+        return;
+    const int32_t* interval = pDoc->m_TestData.m_nLoadTime;
+    m_BaseTimes[0] = 0.0f;
+    for (int i = 0; i < 9; ++i)
+        m_BaseTimes[i + 1] = m_BaseTimes[i] + static_cast<float>(interval[i]);
+    m_BaseTimes[10] = m_BaseTimes[9] + static_cast<float>(interval[8]);
+}
+
+void CGraph::OnPaint() {
+    const bool bInteractive = graphapp::IsInteractive();
+    int W = 600, H = 800;
+    if (bInteractive) {
+        W = width();
+        H = height();
+    }
+    if (W <= 0 || H <= 0)
+        W = H = 1;
+    m_rcClient = GraphRect{0, 0, W, H};
+    if (m_image.size() != QSize(W, H))
+        m_image = QImage(W, H, QImage::Format_RGB32);
+    m_image.fill(Qt::white);
+
+    CQEL_VZIVDoc* pDoc = GetDocument();
+    SetBaseTimesFromDocument(pDoc);
+
+    // Layout; the zoom only enlarges the chart, the scroll share shifts it up.
+    const int B = Trunc(m_rcClient.bottom - H * 0.11);
+    m_nChartBottom = m_bReportPicture ? B : Trunc(B * m_fZoomY);
+    if (m_nChartBottom < B || m_nChartBottom == -1)
+        m_nChartBottom = B;
+    m_nScrollPixels = Trunc((m_nChartBottom - B) * m_fScrollY);
+    if (m_nScrollPixels < 0)
+        m_nScrollPixels = 0;
+    m_rcChart = GraphRect{m_rcClient.left, Trunc(m_rcClient.top + H * 0.11) - m_nScrollPixels,
+                          m_rcClient.right, m_nChartBottom - m_nScrollPixels};
+    const int Wc = m_rcChart.Width();
+    m_rcPlot = GraphRect{Trunc(Wc * 0.11), m_rcChart.top, Wc, m_rcChart.bottom};
+    m_rcYAxisBand = GraphRect{0, m_rcChart.top, Trunc(Wc * 0.11), m_rcChart.bottom};
+    m_rcXAxisBand = GraphRect{m_rcPlot.left, m_rcChart.bottom, m_rcPlot.right, m_rcClient.bottom};
+    m_rcFrame = m_rcChart;
+
+    {
+        QPainter dc(&m_image);
+        FillBackground(dc);
+        if (HasRows(m_pRecord)) {
+            BuildSeries(m_pRecord);
+            if (m_bRescale)
+                AutoScale();
+            if (SelectStyleFont(dc, 0)) {
+                const int d = pDoc && pDoc->IsVZ6Mode() ? 1 : 0;
+                m_rcPlot.right -= MeasureText(dc, FormatFloat(m_fXDataMax, d)).width();
+            }
+            if (m_fYMax != 0.0f || m_fXMax != 0.0f)
+                DrawGraph(dc);
+            if (m_bPointPicked)
+                DrawReadout(dc);
+        }
+    }
+    if (m_bReportPicture)
+        RenderReportPicture();
+    if (m_bUserSave)
+        RenderUserPicture();
+    if (bInteractive && !m_bInPaintEvent && isVisible())
+        update();
+}
+
+bool CGraph::DrawGraph(QPainter& dc) {
+    return DrawGraphImpl(dc, false, 0, 0, 0, 0);
+}
+
+bool CGraph::DrawGraphToDC(QPainter& dc, int left, int top, int right, int bottom, int /*reserved*/) {
+    return DrawGraphImpl(dc, true, left, top, right, bottom);
+}
+
+bool CGraph::DrawGraphImpl(QPainter& dc, bool bToDC, int left, int top, int right, int bottom) {
+    if (!m_pRecord)
+        return false;
+    if (bToDC && graphapp::IsInteractive() && !m_pView)
+        return false;
+    CQEL_VZIVDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return false;
+    const CGraphViewLink* view = GetViewLink();
+    int nFirst = 0, nSecond = 0;
+    const bool bBoth = pDoc->m_TestData.CountChannelGroups(nFirst, nSecond);
+    int nSlot = 0, nTabs = 0;
+    if (m_nGraphIndex != -1) {
+        nSlot = m_nGraphIndex + 1161;
+        nTabs = (view && view->GetViewTestType() == 3 && bBoth) ? 4 : 6;
+    } else {
+        nSlot = m_nCtrlId;
+        nTabs = view ? view->GetCurveTabCount() : 6;
+    }
+    if (pDoc->IsHorizontalTest() && nFirst < 1)
+        return false;
+    const bool bDBJ = pDoc->IsDBJ1560Standard();
+    m_bToDC = bToDC;
+    float sx = 1.0f, sy = 1.0f;
+    GetDpiScale(&sx, &sy, dc.device());
+
+    std::string names[7];
+    GetCurveNames(&names[0], &names[1], &names[2], &names[3], &names[4], &names[5], &names[6]);
+    const std::string title = nSlot >= 1162 && nSlot <= 1168 ? names[nSlot - 1162] : std::string();
+    const QFont oldFont = dc.font();
+
+    if (!bToDC) {
+        QFont arial("Arial");
+        arial.setPixelSize(18);
+        arial.setWeight(QFont::Normal);
+        dc.setFont(arial);
+        m_crText = Qt::black;
+        SelectStyleFont(dc, 2);
+        dc.setBackgroundMode(Qt::TransparentMode);
+        const int bandBottom = m_rcPlot.top;
+        const int bandTop = bandBottom - Trunc(m_rcClient.Height() * m_fTitleFraction);
+        DrawCentred(dc, QRect(m_rcFrame.left, bandTop, m_rcFrame.Width(), bandBottom - bandTop), title,
+                    m_crText);
+
+        SelectStyleFont(dc, 0);
+        const QSize hMax = MeasureText(dc, Format("%.2f", m_fDispLabelMax));
+        m_rcPlot.top = Trunc(m_rcPlot.top + hMax.height() + 5 * sx);
+        const std::string load = FormatFloat(m_fLoadLabelMax, pDoc->IsVZ6Mode() ? 1 : 0) +
+                                 (pDoc->m_InitSetDlg.m_nKp != 0 ? "(kPa)" : "(kN)");
+        m_rcPlot.right = m_rcPlot.right - MeasureText(dc, load).width() - 40;
+        dc.setFont(oldFont);
+        CallRenderer(dc, nSlot, nTabs, pDoc, bBoth, bDBJ, m_rcPlot);
+        return true;
+    }
+
+    QFont arial("Arial");
+    arial.setPixelSize(14);
+    arial.setWeight(QFont::Normal);
+    dc.setFont(arial);
+    m_crText = Qt::black;
+    SelectStyleFont(dc, 2);
+    DrawCentred(dc, QRect(left, top, right - left, 35), title, m_crText);
+    dc.setFont(oldFont);
+    SelectStyleFont(dc, 0);
+    const int h = MeasureText(dc, "100").height();
+    const int top2 = Trunc(top + 35 + 18 * sx + h);
+    const int bottom2 = Trunc(bottom - 28 * sx);
+    const int right2 = right - MeasureText(dc, GetAxisTitles(nSlot, bBoth, pDoc)).width();
+    CallRenderer(dc, nSlot, nTabs, pDoc, bBoth, bDBJ, GraphRect{left, top2, right2, bottom2});
+    return true;
+}
+
+void CGraph::CallRenderer(QPainter& dc, int nSlot, int nTabs, CQEL_VZIVDoc* pDoc, bool bBoth, bool bDBJ,
+                          GraphRect rc) {
+    QWidget* parent = m_bToDC ? nullptr : parentWidget();
+    const int nExpType = pDoc->m_InitSetDlg.m_nExpType;
+    switch (nSlot) {
+    case IDC_CURVE_QS:
+        if (!m_QsSeries.empty())
+            DrawQsCurve(dc, pDoc, parent, bBoth, bDBJ, rc);
+        break;
+    case IDC_CURVE_SLGQ:
+        DrawSlgQCurve(dc, pDoc, parent, bBoth, bDBJ, rc);
+        break;
+    case IDC_CURVE_SLGT:
+        DrawSlgtCurve(dc, pDoc, parent, bBoth, bDBJ, rc);
+        break;
+    case IDC_CURVE_ST:
+        if (nExpType == 3 && nTabs == 4)
+            DrawEquivalentQsCurve(dc, pDoc, parent, bBoth, bDBJ, rc);
+        else
+            DrawStCurve(dc, pDoc, parent, bBoth, bDBJ, rc);
+        break;
+    case IDC_CURVE_QT:
+        DrawQtCurve(dc, pDoc, parent, bBoth, bDBJ, rc);
+        break;
+    case IDC_CURVE_LGQLGS:
+        DrawLgQlgsCurve(dc, pDoc, parent, bBoth, bDBJ, rc);
+        break;
+    case IDC_CURVE_EQUIVALENT:
+        if (nExpType == 3 && nTabs == 7)
+            DrawEquivalentQsCurve(dc, pDoc, parent, bBoth, bDBJ, rc);
+        break;
+    default:
+        break;
+    }
+}
+
+// The renderers draw axes, grid, labels, points and lines of their slot and set the axis
+// lengths; they are filled in with the curve drawing.
+void CGraph::DrawQsCurve(QPainter&, CQEL_VZIVDoc*, QWidget*, bool, bool, GraphRect) {}
+void CGraph::DrawSlgQCurve(QPainter&, CQEL_VZIVDoc*, QWidget*, bool, bool, GraphRect) {}
+void CGraph::DrawSlgtCurve(QPainter&, CQEL_VZIVDoc*, QWidget*, bool, bool, GraphRect) {}
+void CGraph::DrawStCurve(QPainter&, CQEL_VZIVDoc*, QWidget*, bool, bool, GraphRect) {}
+void CGraph::DrawQtCurve(QPainter&, CQEL_VZIVDoc*, QWidget*, bool, bool, GraphRect) {}
+void CGraph::DrawLgQlgsCurve(QPainter&, CQEL_VZIVDoc*, QWidget*, bool, bool, GraphRect) {}
+void CGraph::DrawEquivalentQsCurve(QPainter&, CQEL_VZIVDoc*, QWidget*, bool, bool, GraphRect) {}
+
+// ---- Readout ----
+
+void CGraph::DrawReadout(QPainter& dc) {
+    const QBrush oldBrush = dc.brush();
+    dc.setBrush(QColor(255, 0, 0));
+    int x = 0, y = 0;
+    std::string s1, s2;
+    if (GetReadout(&x, &y, &s1, &s2))
+        DrawReadoutMarker(dc, x, y, s1, s2);
+    dc.setBrush(oldBrush);
+}
+
+bool CGraph::GetReadout(int* pX, int* pY, std::string* pFirst, std::string* pSecond) const {
+    CQEL_VZIVDoc* pDoc = GetDocument();
+    if (!pDoc || !m_pRecord)
+        return false;
+    auto lock = m_pRecord->Lock();
+    const CTestData& rec = *m_pRecord;
+    const bool bBoth = pDoc->m_TestData.HasBothGroups();
+    const CGraphViewLink* view = GetViewLink();
+    const bool bNeg = view && view->IsReversed();
+    const int p = m_nPickedIndex;
+    const int nSlot = m_nCtrlId;
+    const bool bKpa = pDoc->m_InitSetDlg.m_nKp != 0;
+    const int nLoadDec = pDoc->IsVZ6Mode() ? 1 : 0;
+    const double DIV = m_fLoadDivisor;
+    const double L = m_rcPlot.left, T = m_rcPlot.top, Bt = m_rcPlot.bottom;
+    const double M = m_rcPlot.top + (m_rcPlot.bottom - m_rcPlot.top) / 2;
+    const double AX = m_nAxisLenX, AY = m_nAxisLenY, XM = m_fXMax, LM = m_fLgXMin, YM = m_fYMax, YN = m_fYMin,
+                 YS = m_fYSpan;
+
+    auto loadText = [&](const char* prefix, double Q, bool fixedKn) {
+        return std::string(prefix) + FormatFloat(static_cast<float>(SafeRatio(Q, DIV)), nLoadDec) +
+               (bKpa && !fixedKn ? "(kPa)" : "(kN)");
+    };
+    auto disp = [](const char* format, double s) { return Format(format, s + 0.000052); };
+    auto decimalsRule = [&](double s) {
+        return disp(pDoc->GetDisplacementDecimals() == 3 ? "s:%.3f(mm)" : "s:%.2f(mm)", s);
+    };
+    auto d = [&](double s) { return SafeRatio((s - YN) * AY, YS); };
+    auto hh = [&](double s) { return SafeRatio((s - YN) * AY, 2 * YS); };
+    auto e = [&](double s) { return s > 0 ? SafeRatio(std::log10(s) * AY, std::log10(YM)) : 0.0; };
+    auto linX = [&](double Q) { return L + SafeRatio(SafeRatio(Q, DIV) * AX, XM); };
+    auto logX = [&](double Q) {
+        const double q = SafeRatio(Q, DIV);
+        return std::max(L, L + (q > 0 ? SafeRatio(std::log10(q) * AX, std::log10(XM)) : 0.0));
+    };
+    auto logTimeX = [&](double t) {
+        return std::max(L, L + (t > 0 ? SafeRatio((std::log10(t) - LM) * AX, std::log10(XM) - LM) : 0.0));
+    };
+    auto linTimeX = [&](double t) { return L + SafeRatio(t * AX, XM); };
+    auto downY = [&](double s) { return bNeg ? T + AY + d(s) : T + d(s); };
+    auto upY = [&](double s) { return bNeg ? Bt - AY - d(s) : Bt - d(s); };
+    auto loadPrefix = [&](const char* kn, const char* kp) { return bKpa ? kp : kn; };
+
+    // Second group by channel (a single channel chosen), or by the picked flag.
+    auto secondByChannel = [&]() {
+        if (m_nSensor >= 0 && m_nSensor <= 15) {
+            if (pDoc->m_InitSetDlg.m_nExpType == 3)
+                return pDoc->m_SensorSetDlg.m_nDirection[m_nSensor] == 0;
+            return rec.m_cChannelCode[m_nSensor] == '3';
+        }
+        return m_bPickedSecond && bBoth;
+    };
+    auto g2 = [&](const std::vector<Dot_Struct>& own, Dot_Struct* out) {
+        const std::vector<Dot_Struct>& src =
+            (m_nSensor >= 0 && m_nSensor <= 15) ? own : rec.m_Group2LevelDots;
+        if (p < 0 || static_cast<std::size_t>(p) >= src.size())
+            return false;
+        *out = src[p];
+        return true;
+    };
+    auto skip = [](double y) { return y == static_cast<double>(NO_READING); };
+    const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
+
+    double x = 0, y = 0;
+    std::string s1, s2;
+    const int mode = m_nDirection;
+    auto inRange = [&](const std::vector<Dot_Struct>& s) {
+        return p >= 0 && static_cast<std::size_t>(p) < s.size();
+    };
+
+    switch (nSlot) {
+    case IDC_CURVE_QS:
+        if (inRange(m_QsSeries)) {
+            const double Q = m_QsSeries[p].x, s = m_QsSeries[p].y;
+            if (bSingle && skip(s))
+                break;
+            Dot_Struct sec;
+            if (pDoc->IsHorizontalCyclicTest()) {
+                // Cyclic time axis: each load group's minutes.
+                double sum = 0, total = 0, open = 0, cur = 0;
+                int groups = 0;
+                std::vector<double> closed;
+                for (std::size_t i = 0; i < rec.m_vZtable.size(); ++i) {
+                    const Ztable_Struct& z = rec.m_vZtable[i];
+                    if (z.m_fLoad - cur > 0.01) {
+                        cur = z.m_fLoad;
+                        if (i > 0)
+                            closed.push_back(open);
+                        open = 0;
+                        ++groups;
+                    }
+                    open += z.m_nLevelMinutes;
+                    if (static_cast<int>(i) <= p)
+                        sum += z.m_nLevelMinutes;
+                }
+                closed.push_back(open);
+                for (int g = 0; g < groups && g < static_cast<int>(closed.size()); ++g)
+                    total += closed[g];
+                x = L + SafeRatio(sum * AX, total);
+                y = bNeg ? T + AY + d(s) : T + 40 + d(s);
+                s1 = loadText("H:", Q, true);
+                s2 = disp("Y₀:%.2f(mm)", s);
+            } else if (mode == 1) {
+                x = linX(Q);
+                y = upY(s);
+                s1 = loadText("U:", Q, false);
+                s2 = disp("δ:%.2f(mm)", s);
+            } else if (mode == 2 && secondByChannel() && g2(m_QsSeries, &sec)) {
+                x = linX(sec.x);
+                y = M - hh(sec.y);
+                s1 = loadText(loadPrefix("Q:", "p:"), sec.x, false);
+                s2 = disp("s:%.2f(mm)", sec.y);
+            } else if (mode == 2) {
+                x = linX(Q);
+                y = M + hh(s);
+                s1 = loadText("Q:", Q, false);
+                s2 = disp("s:%.2f(mm)", s);
+            } else if (pDoc->IsHorizontalTest()) {
+                x = linX(Q);
+                y = downY(s);
+                s1 = loadText("H:", Q, true);
+                s2 = disp("Y₀:%.2f(mm)", s);
+            } else {
+                x = linX(Q);
+                y = downY(s);
+                s1 = loadText(loadPrefix("Q:", "p:"), Q, false);
+                s2 = decimalsRule(s);
+            }
+        }
+        break;
+    case IDC_CURVE_SLGQ:
+        if (inRange(m_LevelSeries)) {
+            const double Q = m_LevelSeries[p].x, s = m_LevelSeries[p].y;
+            if (bSingle && skip(s))
+                break;
+            Dot_Struct sec{};
+            const bool bHasSec = g2(m_LevelSeries, &sec);
+            const double s2v = (m_bPickedSecond && bBoth && bHasSec) ? sec.y : s;
+            if (mode == 1) {
+                x = logX(Q);
+                y = upY(s);
+                s1 = loadText("lgU:", Q, false);
+                s2 = disp("δ:%.2f(mm)", s);
+            } else if (mode == 2) {
+                x = logX(Q);
+                y = (secondByChannel() && bHasSec) ? M - hh(sec.y) : M + hh(s);
+                s1 = loadText(loadPrefix("lgQ:", "lgp:"), Q, false);
+                s2 = disp("s:%.2f(mm)", s2v);
+            } else {
+                x = Q < 0.0001 ? L : logX(Q);
+                y = downY(s);
+                s1 = loadText(loadPrefix("lgQ:", "lgp:"), Q, false);
+                s2 = decimalsRule(s);
+            }
+        }
+        break;
+    case IDC_CURVE_SLGT:
+    case IDC_CURVE_ST:
+        if (inRange(m_TimeSeries)) {
+            const bool bLog = nSlot == IDC_CURVE_SLGT;
+            const char* tf = bLog ? "lgt:%.0f(min)" : "t:%.0f(min)";
+            auto tx = [&](double t) { return bLog ? logTimeX(t) : linTimeX(t); };
+            double t = m_TimeSeries[p].x, s = m_TimeSeries[p].y;
+            const bool bSec =
+                mode == 2 && secondByChannel() && static_cast<std::size_t>(p) < m_TimeSeries2.size();
+            if (bSec) {
+                t = m_TimeSeries2[p].x;
+                s = m_TimeSeries2[p].y;
+            }
+            if (t == 0 || (bSingle && skip(s)))
+                break;
+            if (mode == 1) {
+                x = tx(t);
+                y = upY(s);
+                s1 = Format(tf, t);
+                s2 = disp("δ:%.2f(mm)", s);
+            } else if (mode == 2) {
+                x = tx(t);
+                y = bNeg ? T + AY + d(s) : (bSec ? M - hh(s) : M + hh(s));
+                s1 = Format(tf, t);
+                s2 = disp("s:%.2f(mm)", s);
+            } else if (pDoc->IsHorizontalTest()) {
+                x = tx(t);
+                y = downY(s);
+                s1 = Format(tf, t);
+                s2 = disp("Y₀:%.2f(mm)", s);
+            } else {
+                x = tx(t);
+                y = downY(s);
+                s1 = Format(tf, t);
+                s2 = decimalsRule(s);
+            }
+        }
+        break;
+    case IDC_CURVE_QT:
+        if (inRange(m_QtSeries)) {
+            const double Q = m_QtSeries[p].x, w = m_QtSeries[p].y;
+            if (mode == 1) {
+                x = linX(Q);
+                y = upY(w);
+                s1 = loadText("U:", Q, false);
+                s2 = Format("t:%.0f(min)", w);
+            } else if (mode == 2 && m_bPickedSecond && bBoth && p < static_cast<int>(m_QtSeries.size())) {
+                // The mirrored point drawn for the second group: its load and minutes.
+                x = linX(Q);
+                y = M - hh(w);
+                s1 = loadText(loadPrefix("Q:", "p:"), Q, false);
+                s2 = Format("t:%.0f(min)", w);
+            } else if (mode == 2) {
+                x = linX(Q);
+                y = M + hh(w);
+                s1 = loadText("Q:", Q, false);
+                s2 = Format("t:%.0f(min)", w);
+            } else {
+                x = linX(Q);
+                y = downY(w);
+                s1 = loadText(loadPrefix("Q:", "p:"), Q, false);
+                s2 = Format("t:%.0f(min)", w);
+            }
+        }
+        break;
+    case IDC_CURVE_LGQLGS:
+        if (inRange(m_LevelSeries)) {
+            const double Q = m_LevelSeries[p].x, s = m_LevelSeries[p].y;
+            if (std::fabs(s) < 1 || (bSingle && skip(s)))
+                break;
+            Dot_Struct sec{};
+            const bool bHasSec = g2(m_LevelSeries, &sec);
+            const double s2v = (m_bPickedSecond && bBoth && bHasSec) ? sec.y : s;
+            if (mode == 1) {
+                x = logX(Q);
+                y = Bt - e(std::fabs(s));
+                s1 = loadText("lgU:", Q, false);
+                s2 = disp("δ:%.2f(mm)", std::fabs(s));
+            } else if (mode == 2) {
+                x = logX(Q);
+                y = (secondByChannel() && bHasSec) ? M - e(sec.y) / 2 : M + e(s) / 2;
+                s1 = loadText(loadPrefix("lgQ:", "lgp:"), Q, false);
+                s2 = disp("s:%.2f(mm)", s2v);
+            } else if (pDoc->IsHorizontalTest()) {
+                x = logX(Q);
+                y = T + e(std::fabs(s));
+                s1 = loadText("lgQ:", Q, true);
+                s2 = disp("Y₀:%.2f(mm)", s);
+            } else {
+                x = logX(Q);
+                y = T + e(std::fabs(s));
+                s1 = loadText(loadPrefix("lgQ:", "lgp:"), Q, false);
+                s2 = decimalsRule(std::fabs(s));
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    if (s1.empty() || s2.empty())
+        return false;
+    *pX = Trunc(x);
+    *pY = Trunc(y);
+    *pFirst = s1;
+    *pSecond = s2;
+    return true;
+}
+
+void CGraph::DrawReadoutMarker(QPainter& dc, int x, int y, std::string strFirst, std::string strSecond) {
+    dc.drawEllipse(QRect(x - 5, y - 5, 10, 10));
+    const QFont oldFont = dc.font();
+    QFont arial("Arial");
+    arial.setPixelSize(18);
+    arial.setWeight(QFont::Bold);
+    dc.setFont(arial);
+    m_crText = Qt::white;
+    SelectStyleFont(dc, 0);
+    const QPen oldPen = dc.pen();
+    dc.setPen(m_crText);
+    const int ascent = dc.fontMetrics().ascent();
+    dc.drawText(x, y - 37 + ascent, QString::fromStdString(strFirst));
+    dc.drawText(x, y - 21 + ascent, QString::fromStdString(strSecond));
+    dc.setPen(oldPen);
+    dc.setFont(oldFont);
+}

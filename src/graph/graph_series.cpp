@@ -1,0 +1,293 @@
+// Point series of the seven slots, built from the bound record on every paint.
+#include "document/qel_vzivdoc.h"
+#include "graph/graph.h"
+#include "record/testdata.h"
+
+#include <cmath>
+
+namespace {
+
+// A point whose value cannot be drawn is left out.
+void Push(std::vector<Dot_Struct>& s, float x, float y) {
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return;
+    s.push_back(Dot_Struct{x, y});
+}
+
+// The branch of S up to and including the first point after which the load no longer rises,
+// with a released preload at the start passed over.
+std::vector<Dot_Struct> LoadingBranch(const std::vector<Dot_Struct>& s, bool bPreload) {
+    std::vector<Dot_Struct> out;
+    std::size_t j = 0;
+    while (j + 1 < s.size() && (s[j + 1].x > s[j].x || (j == 0 && bPreload))) {
+        out.push_back(s[j]);
+        ++j;
+    }
+    if (j < s.size())
+        out.push_back(s[j]);
+    return out;
+}
+
+} // namespace
+
+void CGraph::BuildSeries(CTestData* pRecord) {
+    if (!pRecord)
+        return;
+    auto lock = pRecord->Lock();
+    CTestData& r = *pRecord;
+    CQEL_VZIVDoc* pDoc = GetDocument();
+    const CGraphViewLink* view = GetViewLink();
+
+    // Interval table of the loading scheme (the ninth interval repeats in slots 10..20).
+    const int32_t* interval = pDoc ? pDoc->m_TestData.m_nLoadTime : r.m_nLoadTime;
+    for (int k = 0; k < 10; ++k)
+        m_ReadingTimeTable[k] = m_BaseTimes[k + 1];
+    for (int k = 10; k < 500; ++k)
+        m_ReadingTimeTable[k] = m_ReadingTimeTable[k - 1] + static_cast<float>(interval[19]);
+
+    m_QsSeries.clear();
+    m_LevelSeries.clear();
+    m_TimeSeries.clear();
+    m_TimeSeries2.clear();
+    m_QtSeries.clear();
+    m_IncrementSeries.clear();
+    m_ReadingTimes.clear();
+
+    const std::vector<Data_Struct>& rows = r.m_vData;
+    const bool bDBJ = pDoc && pDoc->IsDBJ1560Standard();
+
+    // Nominal minute of every reading row.
+    if (!rows.empty()) {
+        m_ReadingTimes.reserve(rows.size());
+        int c = 0;
+        float t = 0.0f;
+        if (bDBJ && rows[0].m_fControlLoad > 0.1f) {
+            t = m_ReadingTimeTable[0];
+            c = 1;
+        }
+        m_ReadingTimes.push_back(t);
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            if (std::fabs(rows[i].m_fControlLoad - rows[i - 1].m_fControlLoad) < 0.1f) {
+                if (c < 500) {
+                    t = m_ReadingTimeTable[c];
+                    if (pDoc)
+                        pDoc->m_bOver500Rows = 0;
+                } else {
+                    t = -999999.0f;
+                    if (pDoc)
+                        pDoc->m_bOver500Rows = 1;
+                }
+                ++c;
+            } else if (bDBJ && rows[i].m_fControlLoad > 0.1f) {
+                t = m_ReadingTimeTable[0];
+                c = 1;
+            } else {
+                t = 0.0f;
+                c = 0;
+            }
+            m_ReadingTimes.push_back(t);
+        }
+    }
+
+    // Constants of the equivalent curve (pi taken as 3.14).
+    float fDiameter = 0, fL = 0, fE = 0, fDen = 0, fRes = 0, fAdd = 0;
+    if (pDoc) {
+        fDiameter = pDoc->m_InitSetDlg.m_fPegPathway;
+        const InitSetAdd& add = pDoc->m_InitSetDlg.m_InitSetAdd;
+        fL = add.m_fUpPegLength;
+        fE = add.m_fPegModulus;
+        fDen = add.m_fPegDen;
+        fRes = add.m_fRes;
+        fAdd = add.m_fAddWeight;
+    }
+    const float fRadius = fDiameter / 2.0f;
+    const float fW =
+        fL * 3.14f * (fDiameter / 1000.0f / 2.0f) * (fDiameter / 1000.0f / 2.0f) * fDen * 10.0f / 1000.0f +
+        fAdd;
+    const float fA = 3.14f * fRadius * fRadius;
+
+    const bool bPreloadStart = pDoc && pDoc->IsPreloadRow(-1);
+    const bool bNegative = view && view->IsReversed();
+    const bool bBoth = r.HasBothGroups();
+
+    if (m_nSensor < 0 || m_nSensor > 15) {
+        // ---- Averaged mode: level series from the level summary ----
+        const float s = bNegative ? -1.0f : 1.0f;
+        for (const Ztable_Struct& z : r.m_vZtable) {
+            Push(m_QsSeries, z.m_fLoad, z.m_fTotalDisp);
+            Push(m_QtSeries, z.m_fLoad, static_cast<float>(z.m_nTotalMinutes) * s);
+        }
+        if (pDoc && pDoc->CountPileTopChannels() > 0) {
+            m_PileTopSeries.clear();
+            for (const Ztable_Struct& z : r.m_vZtableTop)
+                Push(m_PileTopSeries, z.m_fLoad, z.m_fTotalDisp);
+        }
+        const bool bHorizontal = pDoc && pDoc->IsHorizontalTest();
+        if (bHorizontal && view && view->GetTestMethod() == 1) {
+            float p = 0.0f;
+            for (std::size_t i = 0; i < r.m_vZtable.size(); ++i) {
+                const Ztable_Struct& z = r.m_vZtable[i];
+                if (i == 0 || z.m_fLoad - r.m_vZtable[i - 1].m_fLoad > 0.1f) {
+                    Push(m_IncrementSeries, z.m_fLoad, z.m_fLevelDisp / (z.m_fLoad - p));
+                    p = z.m_fLoad;
+                }
+            }
+            m_LevelSeries = LoadingBranch(m_QsSeries, bPreloadStart);
+        } else if (pDoc && pDoc->IsHorizontalCyclicTest()) {
+            float H = 0.0f, H0 = 0.0f, Y0 = 0.0f;
+            int n = 0;
+            Dot_Struct cand{};
+            bool bCand = false;
+            const int nCycles = pDoc->m_DataSetDlg.m_iSingleCycle;
+            for (std::size_t i = 0; i < m_QsSeries.size(); ++i) {
+                const Dot_Struct& pt = m_QsSeries[i];
+                if (pt.x - H > 0.1f) {
+                    H0 = H;
+                    if (i > 0)
+                        for (std::size_t k = i; k-- > 0;)
+                            if (m_QsSeries[k].x > 0.1f) {
+                                Y0 = m_QsSeries[k].y;
+                                break;
+                            }
+                }
+                if (i == 0 || pt.x - m_QsSeries[i - 1].x > 0.1f) {
+                    if (std::fabs(pt.x - H) < 0.1f)
+                        ++n;
+                    else {
+                        H = pt.x;
+                        n = 1;
+                    }
+                    cand = Dot_Struct{H, (pt.y - Y0) / (H - H0)};
+                    bCand = true;
+                }
+                if (!bCand || !std::isfinite(cand.y))
+                    continue;
+                if (n == 1) {
+                    if (pt.x < 0.1f && !m_IncrementSeries.empty())
+                        m_IncrementSeries.pop_back();
+                    m_IncrementSeries.push_back(cand);
+                } else if (n > 1 && n <= nCycles && !m_IncrementSeries.empty()) {
+                    m_IncrementSeries.back() = cand;
+                }
+            }
+        } else {
+            m_LevelSeries = LoadingBranch(m_QsSeries, bPreloadStart);
+        }
+
+        // Per-reading series: the loading phase, up to the first drop of the control load.
+        if (!rows.empty() && !r.m_vXtable.empty()) {
+            auto append = [&](std::size_t i) {
+                const float t = i < m_ReadingTimes.size() ? m_ReadingTimes[i] : 0.0f;
+                if (i < r.m_vXtable.size())
+                    Push(m_TimeSeries, t, r.m_vXtable[i].m_fTotal);
+                if (bBoth && i < r.m_vXtableB.size())
+                    Push(m_TimeSeries2, t, r.m_vXtableB[i].m_fTotal);
+            };
+            std::size_t k = 0;
+            for (std::size_t i = 0;; ++i) {
+                if (i + 1 == rows.size()) {
+                    k = i;
+                    break;
+                }
+                if (rows[i + 1].m_fControlLoad < rows[i].m_fControlLoad &&
+                    !(pDoc && pDoc->IsPreloadRow(static_cast<int>(i + 1)))) {
+                    k = i;
+                    break;
+                }
+                append(i);
+            }
+            append(k);
+        }
+
+        // Equivalent Q-s series.
+        m_EquivalentSeries.clear();
+        auto equivalent = [&](float Q, float s0, float Qu, float fThreshold) {
+            float x = Q, s2 = 0.0f;
+            if (!(Qu - fW < fThreshold)) {
+                x = (Qu - fW) / fRes + Q;
+                s2 = (Qu - fW) * fL * 1000.0f / (fE * 2.0f * fA * fRes);
+            }
+            const float s1 = Q * fL * 1000.0f / (fE * fA);
+            Push(m_EquivalentSeries, x, s0 + s2 + s1);
+        };
+        if (view && view->IsEquivalentLoadMethod()) {
+            for (const Ztable_Struct& z : r.m_vZtable)
+                equivalent(z.m_fLoad, z.m_fTotalDisp, z.m_fLoad, 0.0f);
+        } else if (!r.m_vZtable.empty() && !r.m_vZtableB.empty()) {
+            float Qmax = r.m_vZtable[0].m_fLoad;
+            for (std::size_t i = 0; i < r.m_vZtable.size(); ++i) {
+                const float Q = r.m_vZtable[i].m_fLoad;
+                const float s = r.m_vZtable[i].m_fTotalDisp;
+                if (i > 0 && Q - r.m_vZtable[i - 1].m_fLoad < 1.0f)
+                    break;
+                float Qu = Qmax;
+                for (std::size_t j = 0; j < r.m_vZtableB.size(); ++j) {
+                    const Ztable_Struct& zj = r.m_vZtableB[j];
+                    if (Qmax - zj.m_fLoad < 1.0f)
+                        Qmax = zj.m_fLoad;
+                    if (j > 0 && zj.m_fLoad - r.m_vZtableB[j - 1].m_fLoad < 1.0f) {
+                        Qu = Qmax;
+                        break;
+                    }
+                    if (zj.m_fTotalDisp - s > 0.00001f) {
+                        float q0 = 0.0f, s0 = 0.0f;
+                        if (j > 0) {
+                            q0 = r.m_vZtableB[j - 1].m_fLoad;
+                            s0 = r.m_vZtableB[j - 1].m_fTotalDisp;
+                        }
+                        const float d = zj.m_fTotalDisp - s0;
+                        // Equal displacements give no slope: the lower load is reached there.
+                        Qu = d != 0.0f ? (zj.m_fLoad - q0) * (s - s0) / d + q0 : q0;
+                        break;
+                    }
+                    Qu = Qmax;
+                }
+                equivalent(Q, s, Qu, 0.1f);
+            }
+        }
+        return;
+    }
+
+    // ---- Single-channel mode ----
+    const int ch = m_nSensor;
+    auto levelEnd = [&](std::size_t i) {
+        Push(m_QsSeries, rows[i].m_fControlLoad, rows[i].m_fDisp[ch]);
+        const std::size_t n = m_QtSeries.size();
+        float y = 0.0f;
+        if (n < r.m_vZtable.size())
+            y = static_cast<float>(r.m_vZtable[n].m_nTotalMinutes) * (bNegative ? -1.0f : 1.0f);
+        Push(m_QtSeries, rows[i].m_fControlLoad, y);
+    };
+    if (rows.size() >= 2) {
+        for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+            const float d = rows[i + 1].m_fControlLoad - rows[i].m_fControlLoad;
+            if (d > 0.1f || d < -0.1f)
+                levelEnd(i);
+        }
+        levelEnd(rows.size() - 1);
+    }
+    m_LevelSeries = LoadingBranch(m_QsSeries, bPreloadStart);
+    if (!rows.empty()) {
+        const bool bSecond = bBoth && !r.m_vXtableB.empty();
+        auto append = [&](std::size_t i) {
+            const float t = i < m_ReadingTimes.size() ? m_ReadingTimes[i] : 0.0f;
+            Push(m_TimeSeries, t, rows[i].m_fDisp[ch]);
+            if (bSecond)
+                Push(m_TimeSeries2, t, rows[i].m_fDisp[ch]);
+        };
+        std::size_t k = 0;
+        for (std::size_t i = 0;; ++i) {
+            if (i + 1 == rows.size()) {
+                k = i;
+                break;
+            }
+            if (rows[i + 1].m_fControlLoad < rows[i].m_fControlLoad &&
+                !(pDoc && pDoc->IsPreloadRow(static_cast<int>(i + 1)))) {
+                k = i;
+                break;
+            }
+            append(i);
+        }
+        append(k);
+    }
+}

@@ -1,0 +1,624 @@
+// Printing of a grid: page count, page mapping, headings and body, header, footer with the
+// page number, the tester's and checker's signature labels, and the columns left out of print.
+//
+// The grid prints in grid units (screen pixels of the grid window): the logical page is the
+// grid's width plus the two margins wide and as high as the paper's aspect gives, mapped
+// isotropically onto the printable area of the paper.
+#include "grid/gridctrl.h"
+#include "platform/ui/printinfo.h"
+
+#include <QFontMetrics>
+#include <QPaintDevice>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+using namespace gridfmt;
+
+namespace {
+
+GridPrintHooks& Hooks() {
+    static GridPrintHooks hooks;
+    return hooks;
+}
+
+// Font heights of the header and footer by size index.
+int FontHeightOfIndex(int nIndex) {
+    static const int heights[16] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+    if (nIndex < 0 || nIndex > 15)
+        nIndex = 0;
+    return heights[nIndex];
+}
+
+QFont HeaderFont(int nIndex) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(FontHeightOfIndex(nIndex));
+    f.setWeight(QFont::Normal);
+    return f;
+}
+
+int AlignFlags(int nAlign) {
+    switch (nAlign) {
+    case 0:
+        return Qt::AlignLeft;
+    case 2:
+        return Qt::AlignRight;
+    default:
+        return Qt::AlignHCenter;
+    }
+}
+
+// Qt flags of a cell's text-drawing format.
+int CellTextFlags(unsigned nFormat) {
+    int flags = 0;
+    if (nFormat & DT_RIGHT)
+        flags |= Qt::AlignRight;
+    else if (nFormat & DT_CENTER)
+        flags |= Qt::AlignHCenter;
+    else
+        flags |= Qt::AlignLeft;
+    if (nFormat & DT_VCENTER)
+        flags |= Qt::AlignVCenter;
+    else if (nFormat & DT_BOTTOM)
+        flags |= Qt::AlignBottom;
+    else
+        flags |= Qt::AlignTop;
+    if (!(nFormat & DT_SINGLELINE) && (nFormat & DT_WORDBREAK))
+        flags |= Qt::TextWordWrap;
+    if (nFormat & DT_NOCLIP)
+        flags |= Qt::TextDontClip;
+    return flags;
+}
+
+// One-unit black line between two points (inclusive ends, as the grid's rules are drawn).
+void Line(QPainter& p, int x1, int y1, int x2, int y2) {
+    p.drawLine(x1, y1, x2, y2);
+}
+
+QString PageNumberText(int nStyle, int n, int nTotal, int nLanguage) {
+    const bool en = nLanguage == 1;
+    switch (nStyle) {
+    case 0:
+        return QString::number(n);
+    case 1:
+        return QStringLiteral(".%1.").arg(n);
+    case 2:
+        return QStringLiteral("-%1-").arg(n);
+    case 3:
+        return en ? QStringLiteral("Page %1 ").arg(n) : QStringLiteral("第%1页").arg(n);
+    case 4:
+        return en ? QStringLiteral("Page %1 ,a total of %2 pages").arg(n).arg(nTotal)
+                  : QStringLiteral("第%1页 共%2页").arg(n).arg(nTotal);
+    default:
+        return QStringLiteral("error page style!");
+    }
+}
+
+// The leading integer of a text ("12abc" gives 12, none gives 0), at most 19 characters read.
+int LeadingInt(const QString& text) {
+    const QString t = text.left(19).trimmed();
+    int i = 0;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+'))
+        ++i;
+    long long v = 0;
+    const int start = i;
+    while (i < t.size() && t[i].isDigit() && v < 1000000000LL)
+        v = v * 10 + (t[i++].unicode() - '0');
+    if (i == start)
+        return 0;
+    if (!t.isEmpty() && t[0] == '-')
+        v = -v;
+    return static_cast<int>(std::clamp<long long>(v, -2147483647LL, 2147483647LL));
+}
+
+} // namespace
+
+void CGridCtrl::SetPrintHooks(GridPrintHooks hooks) {
+    Hooks() = std::move(hooks);
+}
+
+const GridPrintHooks& CGridCtrl::PrintHooks() {
+    return Hooks();
+}
+
+// ---- page bookkeeping --------------------------------------------------------------------------
+
+std::vector<int> CGridCtrl::PaginateRows(const std::vector<int>& heights, int nCapacity, int nFirstReserve) {
+    std::vector<int> pages;
+    pages.reserve(heights.size());
+    int page = 1;
+    long running = 0;
+    for (int h : heights) {
+        const int capacity = page == 1 ? nCapacity - nFirstReserve : nCapacity;
+        if (running > 0 && running + h > capacity) {
+            ++page;
+            running = 0;
+        }
+        running += h;
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+std::vector<int> CGridCtrl::PrintRowPages() const {
+    std::vector<int> heights;
+    for (int r = m_nFixedRows; r < m_nRows; ++r)
+        heights.push_back(GetRowHeight(r));
+    return PaginateRows(heights, m_nPageHeight, m_PrintSet.m_nFirstPageReserve);
+}
+
+void CGridCtrl::OnBeginPrinting(QPainter* pDC, CPrintInfo* pInfo) {
+    if (pDC)
+        OnBeginPrinting(pDC->device(), pInfo);
+}
+
+void CGridCtrl::OnBeginPrinting(QPaintDevice* pDevice, CPrintInfo* pInfo) {
+    if (!pDevice || !pInfo || m_nRows - m_nFixedRows <= 0)
+        return;
+    // Margins from millimetres to grid units.
+    const double dpiX = logicalDpiX(), dpiY = logicalDpiY();
+    m_PrintSet.m_nMarginLeft = static_cast<int>(m_PrintSet.m_nMarginLeft * dpiX / 25.400051);
+    m_PrintSet.m_nMarginRight = static_cast<int>(m_PrintSet.m_nMarginRight * dpiX / 25.400051);
+    m_PrintSet.m_nMarginTop = static_cast<int>(m_PrintSet.m_nMarginTop * dpiY / 25.400051);
+    m_PrintSet.m_nMarginBottom = static_cast<int>(m_PrintSet.m_nMarginBottom * dpiY / 25.400051);
+
+    QString face = QStringLiteral("宋体");
+    if (Hooks().headFontName && m_pPrintSetDlg)
+        face = Hooks().headFontName(m_pPrintSetDlg);
+    m_PrinterFont = QFont(face);
+    m_PrinterFont.setPixelSize(8);
+    m_PrinterFont.setWeight(QFont::Normal);
+
+    const QFontMetrics fm(m_PrinterFont);
+    static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSATUVWXYZ");
+    m_CharSize = QSize(fm.horizontalAdvance(letters.left(52)) / 52, fm.height());
+
+    const QPaintDevice* dev = pDevice;
+    m_PaperSize = QSize(dev->width(), dev->height());
+    const long logW = GetVirtualWidth() + m_PrintSet.m_nMarginLeft + m_PrintSet.m_nMarginRight;
+    const long logH = m_PaperSize.width() > 0
+                          ? (logW * m_PaperSize.height() + m_PaperSize.width() / 2) / m_PaperSize.width()
+                          : logW;
+    m_LogicalPageSize = QSize(static_cast<int>(logW), static_cast<int>(logH));
+    m_nPageHeight = m_LogicalPageSize.height() - GetFixedRowHeight() - m_PrintSet.m_nMarginTop -
+                    m_PrintSet.m_nMarginBottom - 2 * m_CharSize.height() - 20;
+
+    const std::vector<int> pages = PrintRowPages();
+    m_nPageCount = pages.empty() ? 1 : pages.back();
+}
+
+void CGridCtrl::OnEndPrinting(QPainter*, CPrintInfo*) {
+    m_PrinterFont = QFont();
+}
+
+// ---- mapping -----------------------------------------------------------------------------------
+
+void CGridCtrl::SetPrintOrigin(QPainter& p, int x, int y) const {
+    const int logW = std::max(m_LogicalPageSize.width(), 1);
+    const int logH = std::max(m_LogicalPageSize.height(), 1);
+    // Isotropic: one scale for both directions, from the width.
+    const int vpW = m_PaperSize.width();
+    const int vpH = static_cast<int>(std::lround(static_cast<double>(logH) * vpW / logW));
+    p.setViewport(0, 0, vpW, vpH);
+    p.setWindow(x, y, logW, logH);
+}
+
+QFont CGridCtrl::PrintFontOf(const QFont& font) const {
+    QFont f = font;
+    if (f.pixelSize() <= 0) {
+        const double pt = f.pointSizeF() > 0 ? f.pointSizeF() : 9.0;
+        f.setPixelSize(std::max(1, static_cast<int>(std::lround(pt * logicalDpiY() / 72.0))));
+    }
+    return f;
+}
+
+QRect CGridCtrl::UnscrolledCellRect(int nRow, int nCol) const {
+    if (nRow < 0 || nCol < 0 || nRow >= m_nRows || nCol >= m_nCols)
+        return QRect();
+    return QRect(QPoint(static_cast<int>(ColStart(nCol)), static_cast<int>(RowStart(nRow))),
+                 QSize(GetColumnWidth(nCol), GetRowHeight(nRow)));
+}
+
+// ---- cells in print mode -----------------------------------------------------------------------
+
+bool CGridCtrl::DrawFixedCellPrint(QPainter& p, int nRow, int nCol, QRect rect) {
+    const CGridCell* cell = GetCell(nRow, nCol);
+    if (!cell)
+        return false;
+    unsigned nFormat = cell->m_nFormat;
+    if (cell->InBlock()) {
+        // A heading block is drawn from its master over all its cells.
+        CCellID master(nRow, nCol);
+        if (cell->IsCovered() && GetCell(cell->m_nMasterRow, cell->m_nMasterCol))
+            master = CCellID(cell->m_nMasterRow, cell->m_nMasterCol);
+        const CGridCell* m = GetCell(master.row, master.col);
+        if (m && m->HasSpan()) {
+            const int lastRow = std::min(master.row + m->m_nRowSpan, m_nRows - 1);
+            const int lastCol = std::min(master.col + m->m_nColSpan, m_nCols - 1);
+            const QRect a = UnscrolledCellRect(master.row, master.col);
+            const QRect b = UnscrolledCellRect(lastRow, lastCol);
+            rect = QRect(a.topLeft(), b.bottomRight());
+            cell = m;
+            nFormat = m->m_nFormat;
+            if (lastRow <= m_nFixedRows)
+                nFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+        }
+    }
+    p.setPen(QPen(Qt::black, 1));
+    if (rect.left() < 6) {
+        rect.setLeft(0);
+        Line(p, 0, rect.top(), 0, rect.bottom());
+    }
+    const int lineEnd = nCol > 6 ? rect.left() - 5 : rect.left();
+    if (nRow == 0)
+        Line(p, rect.right(), rect.top(), lineEnd, rect.top());
+    if (rect.width() < 6)
+        return true;
+    Line(p, rect.right(), rect.top(), rect.right(), rect.bottom());
+    Line(p, rect.right(), rect.bottom(), lineEnd, rect.bottom());
+    if (cell->IsTextEmpty())
+        return true;
+    const QRect text = rect.adjusted(m_nMargin, 0, -m_nMargin, -1);
+    p.setFont(PrintFontOf(cell->GetFont()));
+    p.setPen(QColor::fromRgba(cell->FgRgb(m_crFixedTextColour.rgba())));
+    p.drawText(text, CellTextFlags(nFormat), cell->GetText());
+    p.setPen(QPen(Qt::black, 1));
+    return true;
+}
+
+bool CGridCtrl::DrawCellPrint(QPainter& p, int nRow, int nCol, QRect rect) {
+    const CGridCell* cell = GetCell(nRow, nCol);
+    if (!cell)
+        return false;
+    if (cell->m_nColSpan > 0) {
+        // A master of a block in one row spans its columns.
+        const int lastCol = std::min(nCol + cell->m_nColSpan, m_nCols - 1);
+        int right = rect.right();
+        for (int c = nCol + 1; c <= lastCol; ++c)
+            right += GetColumnWidth(c);
+        rect.setRight(right);
+    }
+    p.setPen(QPen(Qt::black, 1));
+    if (rect.left() < 6) {
+        rect.setLeft(0);
+        Line(p, 0, rect.top(), 0, rect.bottom() + 1);
+    }
+    if (cell->IsTextEmpty())
+        return true;
+    p.setFont(PrintFontOf(cell->GetFont()));
+    p.drawText(rect.adjusted(m_nMargin, 0, -m_nMargin, 0), CellTextFlags(cell->m_nFormat), cell->GetText());
+    return true;
+}
+
+// ---- the page ----------------------------------------------------------------------------------
+
+void CGridCtrl::PrintColumnHeadings(QPainter* pDC, CPrintInfo*) {
+    if (!pDC)
+        return;
+    QPainter& p = *pDC;
+    const QFont old = p.font();
+    p.setFont(m_PrinterFont);
+    m_bPrinting = true;
+    int top = 0;
+    for (int r = 0; r < m_nFixedRows; ++r) {
+        const int bottom = top + GetRowHeight(r) - 1;
+        int left = 0;
+        for (int c = 0; c < m_nCols; ++c) {
+            const int right = left + GetColumnWidth(c) - 1;
+            const QRect rect(QPoint(left, top), QPoint(right, bottom));
+            DrawFixedCell(p, r, c, rect, false);
+            if (c == 0)
+                m_rcHeading = rect;
+            left = right + 1;
+        }
+        top = bottom + 1;
+    }
+    m_bPrinting = false;
+    p.setFont(old);
+}
+
+void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
+    if (!pDC || !pInfo)
+        return;
+    const int page = pInfo->m_nCurPage - m_nFirstPage + 1;
+    if (page < 1 || page > m_nPageCount)
+        return;
+    QPainter& p = *pDC;
+    const int left = m_PrintSet.m_nMarginLeft;
+    const int fixedH = GetFixedRowHeight();
+
+    // 1. Headings, then the body below them.
+    pInfo->m_rectDraw.setBottom(fixedH);
+    PrintColumnHeadings(pDC, pInfo);
+    const QRect window = p.window();
+    SetPrintOrigin(p, window.x(), window.y() - fixedH);
+
+    // 2. The rows of this page.
+    const std::vector<int> pages = PrintRowPages();
+    int first = -1, last = -1;
+    m_nPrintBodyTop = 0;
+    long bodyY = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const int r = m_nFixedRows + static_cast<int>(i);
+        if (pages[i] < page)
+            bodyY += GetRowHeight(r);
+        if (pages[i] == page) {
+            if (first < 0)
+                first = r;
+            last = r;
+        }
+    }
+    m_nPrintBodyTop = static_cast<int>(bodyY);
+    const bool horizontal = m_PrintJob.m_bHorizontalTest;
+    const bool remarkTable = m_PrintSet.m_nTableKind == 1 && m_PrintSet.m_bRemarkRows;
+    const int remarkFrom = m_nRows - (m_PrintJob.m_bTwoGroups ? 3 : 1);
+    const int capacity = page == 1 ? m_nPageHeight - m_PrintSet.m_nFirstPageReserve : m_nPageHeight;
+
+    m_bPrinting = true;
+    p.save();
+    p.setFont(m_PrinterFont);
+    // A row taller than the page is cut at the bottom margin.
+    p.setClipRect(QRect(-left, -1, m_LogicalPageSize.width(), std::max(capacity, 0) + 2));
+    p.setPen(QPen(Qt::black, 1));
+    int top = 0;
+    std::vector<std::pair<int, int>> rowSpans; // top and bottom of each printed row
+    for (int r = first; first >= 0 && r <= last; ++r) {
+        const int bottom = top + GetRowHeight(r) - 1;
+        rowSpans.emplace_back(top, bottom);
+        const bool firstOnPage = r == first;
+        int x = 0;
+        for (int c = 0; c < m_nCols; ++c) {
+            const int right = x + GetColumnWidth(c) - 1;
+            const QRect rect(QPoint(x, top), QPoint(right, bottom));
+            const CGridCell* cell = GetCell(r, c);
+            const int cellLeft = x;
+            x = right + 1;
+            if (!cell || cell->IsCovered() || cell->m_nRowSpan > 0)
+                continue;
+            const bool remarkRow = remarkTable && r >= remarkFrom;
+            if (!(remarkTable && !horizontal && r == m_nRows - 1 && c == 0))
+                DrawCell(p, r, c, rect, false);
+            p.setPen(QPen(Qt::black, 1));
+            if (m_nGridLines == 2 || m_nGridLines == 3) {
+                const int y0 = firstOnPage ? top : top - 1;
+                if (remarkRow) {
+                    if (c == 0)
+                        Line(p, cellLeft, horizontal ? top : y0, cellLeft, bottom);
+                    else if (c == m_nCols - 1 || horizontal)
+                        Line(p, right, y0, right, bottom);
+                } else {
+                    Line(p, right, y0, right, bottom);
+                }
+            }
+            if (m_nGridLines == 1 || m_nGridLines == 3)
+                Line(p, c == 0 ? cellLeft : cellLeft - 1, bottom, right, bottom);
+        }
+        top = bottom + 1;
+    }
+
+    // 4. The first column: blocks and (detail and record tables) single framed cells.
+    // Rectangles follow one another down the column: each starts where the last one ended.
+    QRect rc(QPoint(m_rcHeading.left(), -1), QPoint(m_rcHeading.right() + 1, -1));
+    int nextTop = -1;
+    bool drawn = false;
+    for (int r = first; first >= 0 && r <= last; ++r) {
+        const CGridCell* cell = GetCell(r, 0);
+        if (!cell)
+            continue;
+        const bool spanned = cell->m_nRowSpan > 0;
+        const bool continued = cell->IsCovered() && r == first;
+        int rows = 0;
+        if (spanned || continued) {
+            const int masterRow = spanned ? r : cell->m_nMasterRow;
+            const CGridCell* master = GetCell(masterRow, cell->IsCovered() ? cell->m_nMasterCol : 0);
+            const int span = master ? master->m_nRowSpan : 0;
+            const int lastRow = std::min(masterRow + span, last);
+            rows = std::max(lastRow - r + 1, 1);
+        } else if ((m_PrintSet.m_nTableKind == 0 || m_PrintSet.m_nTableKind == 3) && !cell->IsCovered()) {
+            rows = 1;
+        }
+        if (rows == 0)
+            continue;
+        rc = QRect(QPoint(rc.left(), nextTop), QSize(rc.width(), GetRowHeight(r) * rows));
+        nextTop = rc.top() + rc.height();
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::white);
+        p.drawRect(rc.adjusted(0, 0, -1, -1));
+        p.setBrush(Qt::NoBrush);
+        const CGridCell* fontCell = GetCell(r, 2);
+        p.setFont(PrintFontOf(fontCell ? fontCell->GetFont() : cell->GetFont()));
+        p.drawText(rc.adjusted(m_nMargin, 0, -m_nMargin, 0), CellTextFlags(cell->m_nFormat), cell->GetText());
+        drawn = true;
+    }
+    p.restore();
+    m_bPrinting = false;
+
+    // 5. Heading rectangle for the labels; signature lines.
+    pInfo->m_rectDraw.setBottom(m_PrintSet.m_nMarginBottom);
+    m_rcHeading.setLeft(rc.left());
+    m_rcHeading.setRight(rc.right());
+    if (drawn) {
+        m_rcHeading.setTop(rc.top());
+        m_rcHeading.setBottom(rc.bottom());
+    } else {
+        m_rcHeading.setTop(-1);
+        m_rcHeading.setBottom(-1);
+    }
+    PrintSignatureLines(pDC, pInfo);
+
+    // 6. Footer below the bottom margin.
+    SetPrintOrigin(p, -left,
+                   m_PrintSet.m_nMarginBottom - m_LogicalPageSize.height() - 2 * m_CharSize.height());
+    PrintFooter(pDC, pInfo);
+    SetPrintOrigin(p, 0, 0);
+    p.setFont(m_PrintSavedFont);
+}
+
+void CGridCtrl::PrintHeader(QPainter* pDC, CPrintInfo* pInfo) {
+    if (!pDC || !pInfo)
+        return;
+    QPainter& p = *pDC;
+    const bool mine =
+        pInfo->m_nCurPage >= m_nFirstPage && pInfo->m_nCurPage <= m_nFirstPage + m_nPageCount - 1;
+    m_PrintSavedFont = p.font();
+    p.setFont(m_PrinterFont);
+    const int left = m_PrintSet.m_nMarginLeft, right = m_PrintSet.m_nMarginRight,
+              top = m_PrintSet.m_nMarginTop;
+    SetPrintOrigin(p, -left, 0);
+
+    pInfo->m_rectDraw = QRect(QPoint(0, 0), QPoint(m_LogicalPageSize.width() - left - right, top));
+    QRect band = pInfo->m_rectDraw.translated(0, -40);
+    if (mine && m_PrintSet.m_bHeader) {
+        p.save();
+        p.setFont(HeaderFont(m_PrintSet.m_nHeaderSize));
+        p.setPen(Qt::black);
+        p.drawText(band, AlignFlags(m_PrintSet.m_nHeaderAlign) | Qt::AlignBottom | Qt::TextSingleLine,
+                   m_PrintSet.m_strHeader);
+        p.restore();
+    }
+    band.translate(0, 5);
+    if (mine && m_PrintSet.m_bHeader) {
+        p.setPen(QPen(Qt::black, 1));
+        Line(p, band.left(), band.bottom(), band.right(), band.bottom());
+    }
+    SetPrintOrigin(p, -left, -(top + m_CharSize.height()));
+}
+
+void CGridCtrl::PrintFooter(QPainter* pDC, CPrintInfo* pInfo) {
+    if (!pDC || !pInfo)
+        return;
+    if (!m_PrintSet.m_bFooter && !m_PrintSet.m_bPageNumber)
+        return;
+    QPainter& p = *pDC;
+    p.save();
+    QRect band(QPoint(0, 0), QPoint(pInfo->m_rectDraw.right(), m_PrintSet.m_nMarginBottom));
+    band.translate(0, m_CharSize.height() / 2 - 26);
+    p.setFont(HeaderFont(m_PrintSet.m_nFooterSize));
+    p.setPen(Qt::black);
+    const GridPrintHooks& hooks = Hooks();
+    const int pagenumPrint = hooks.pagenumPrint && m_pPrintSetDlg ? hooks.pagenumPrint(m_pPrintSetDlg) : 1;
+    const int flags = Qt::TextSingleLine | Qt::AlignVCenter | Qt::TextDontClip;
+    if ((pagenumPrint == 1 || pagenumPrint == 2) && pInfo->m_nCurPage >= 1) {
+        const int begin = hooks.pagenumBegin && m_pPrintSetDlg ? hooks.pagenumBegin(m_pPrintSetDlg) : 1;
+        const QString totalText =
+            hooks.pageTotal && m_pPrintSetDlg ? hooks.pageTotal(m_pPrintSetDlg) : QStringLiteral("0");
+        const int total = totalText == QLatin1String("0") ? pInfo->GetMaxPage() : LeadingInt(totalText);
+        const int language = hooks.language ? hooks.language() : 0;
+        const QString text = PageNumberText(m_PrintSet.m_nPageNumberStyle, begin + pInfo->m_nCurPage - 1,
+                                            begin - 1 + total, language);
+        p.drawText(band, flags | AlignFlags(m_PrintSet.m_nPageNumberAlign), text);
+    }
+    if (m_PrintSet.m_bFooter && !m_PrintSet.m_strFooter.isEmpty()) {
+        QRect r = band;
+        if (m_PrintSet.m_nPageNumberAlign == 1)
+            r.setLeft(r.left() + r.width() / 7);
+        p.drawText(r, flags | AlignFlags(m_PrintSet.m_nFooterAlign), m_PrintSet.m_strFooter);
+    }
+    p.restore();
+}
+
+void CGridCtrl::PrintSignatureLines(QPainter* pDC, CPrintInfo* pInfo) {
+    if (!pDC || !pInfo)
+        return;
+    if (pInfo->m_nCurPage < m_nFirstPage || pInfo->m_nCurPage > m_nFirstPage + m_nPageCount - 1)
+        return;
+    QPainter& p = *pDC;
+    p.save();
+    if (const CGridCell* c = GetCell(3, 2))
+        p.setFont(PrintFontOf(c->GetFont()));
+    else
+        p.setFont(m_PrinterFont);
+    p.setPen(Qt::black);
+    // The cell three rows from the end, placed as on the page's body (no scrolling).
+    QRect R = UnscrolledCellRect(m_nRows - 3, 0);
+    R.translate(0, -GetFixedRowHeight() - m_nPrintBodyTop);
+    if (m_rcHeading.bottom() == -1)
+        m_rcHeading = R;
+    const bool remarkLine =
+        m_PrintSet.m_bRemarkRows && m_PrintSet.m_nTableKind != 0 && m_PrintSet.m_nTableKind != 3;
+    if (remarkLine) {
+        const int w = R.width();
+        R.setLeft(R.left() + 5);
+        R.setRight(R.right() + 5 * w);
+        if (!m_PrintJob.m_bHorizontalTest && m_PrintJob.m_nViewHeadKind != 4) {
+            if (const CGridCell* c = GetCell(m_nRows - 1, 0))
+                p.drawText(R, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                           c->GetText());
+        }
+    }
+    SetPrintOrigin(p, -m_PrintSet.m_nMarginLeft,
+                   m_PrintSet.m_nMarginBottom - m_LogicalPageSize.height() - 2 * m_CharSize.height());
+    const GridPrintHooks& hooks = Hooks();
+    const int mode = hooks.printLable && m_pPrintSetDlg ? hooks.printLable(m_pPrintSetDlg) : 0;
+    bool labels = mode == 0 || mode == 2;
+    if (mode == 4) {
+        const int kind = m_PrintSet.m_nTableKind;
+        if (kind == 0 || kind == 3)
+            labels = pInfo->m_nCurPage == 1;
+        else if (kind == 1)
+            labels = pInfo->m_nCurPage == m_PrintJob.m_nDetailPageCount + 1;
+    }
+    if (labels) {
+        const bool en = (hooks.language ? hooks.language() : 0) == 1;
+        const int y = pInfo->m_rectDraw.top() - 15;
+        const QRect& h = m_rcHeading;
+        const int checkX = remarkLine ? h.right() + 3 * h.width() - 20 : h.right() + 4 * h.width();
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+        p.drawText(QRect(h.left(), y, 200, 40), flags,
+                   en ? QStringLiteral("test:") : QStringLiteral("试验:"));
+        p.drawText(QRect(checkX, y, 200, 40), flags, en ? QStringLiteral("check:") : QStringLiteral("校核:"));
+    }
+    p.restore();
+}
+
+// ---- columns left out of print -----------------------------------------------------------------
+
+void CGridCtrl::HidePrintColumns(const GridPrintColumns_Struct& record, int nMode, int nGaugeCols,
+                                 bool bSecondBlock, bool bThirdBlock, int nLeadingCols, int nShift) {
+    m_arPrintHiddenCols.clear();
+    int interval, load;
+    switch (nMode) {
+    case 3:
+        interval = nShift + 2;
+        load = nShift + 4;
+        break;
+    case 1:
+        interval = nShift + 2;
+        load = nShift + 3;
+        break;
+    case 2:
+        interval = nShift + 1;
+        load = nShift + 3;
+        break;
+    default:
+        interval = nShift + 1;
+        load = nShift + 2;
+        break;
+    }
+    if (!record.m_PrintDetailTableKongZai)
+        m_arPrintHiddenCols.push_back(0);
+    if (!record.m_PrintDetailTableInterval)
+        m_arPrintHiddenCols.push_back(interval);
+    if (!record.m_PrintDetailTableHeZai)
+        m_arPrintHiddenCols.push_back(load);
+    const int base = nLeadingCols + nGaugeCols;
+    int blockStart = base;
+    const int blocks = 1 + (bSecondBlock ? 1 : 0) + (bThirdBlock ? 1 : 0);
+    for (int b = 0; b < blocks; ++b, blockStart += 3) {
+        if (!record.m_PrintDetailTableTime)
+            m_arPrintHiddenCols.push_back(blockStart);
+        if (!record.m_PrintDetailTableTotle)
+            m_arPrintHiddenCols.push_back(blockStart + 1);
+        if (!record.m_PrintDetailTableLevel)
+            m_arPrintHiddenCols.push_back(blockStart + 2);
+    }
+    m_nLeadingCols = base;
+    for (int r = 0; r < m_nRows; ++r)
+        for (int c = 0; c < m_nCols; ++c) {
+            if (r == 0 && c >= base)
+                continue;
+            if (CGridCell* cell = m_RowData[r][c])
+                cell->m_nCovered = 0;
+        }
+    ApplyPrintHiddenColumns();
+}

@@ -1,0 +1,170 @@
+#include "platform/office/sheetreader.h"
+
+#include <pugixml.hpp>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace platform::office {
+namespace {
+
+constexpr double kEmuPerPoint = 12700.0;
+
+bool ReadEntry(zip_t* za, const char* name, std::string& out) {
+    zip_stat_t st;
+    if (zip_stat(za, name, 0, &st) != 0)
+        return false;
+    zip_file_t* f = zip_fopen(za, name, 0);
+    if (!f)
+        return false;
+    out.resize(st.size);
+    const zip_int64_t n = zip_fread(f, out.data(), st.size);
+    zip_fclose(f);
+    return n == static_cast<zip_int64_t>(st.size);
+}
+
+int HostHorizontal(std::string_view s) {
+    if (s == "left")
+        return 2;
+    if (s == "center")
+        return 3;
+    if (s == "right")
+        return 4;
+    return 0;
+}
+
+int HostVertical(std::string_view s) {
+    if (s == "top")
+        return 1;
+    if (s == "center")
+        return 2;
+    if (s == "bottom")
+        return 3;
+    return 0;
+}
+
+std::string StringItemText(const pugi::xml_node& si) {
+    std::string text;
+    if (pugi::xml_node t = si.child("t"))
+        text = t.text().get();
+    for (pugi::xml_node r : si.children("r"))
+        text += r.child("t").text().get();
+    return text;
+}
+
+} // namespace
+
+int SheetReadBack::LastUsedRow() const {
+    int last = 0;
+    for (const auto& [pos, text] : cells)
+        if (!text.empty())
+            last = std::max(last, pos.first);
+    for (const SheetBlock& m : merges)
+        last = std::max(last, m.row2);
+    return last;
+}
+
+bool ReadFirstSheet(const std::string& path, SheetReadBack& out, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    int err = 0;
+    std::unique_ptr<zip_t, decltype(&zip_discard)> za(zip_open(path.c_str(), ZIP_RDONLY, &err), &zip_discard);
+    if (!za)
+        return fail("not a zip file");
+    out = {};
+
+    std::string xml;
+    pugi::xml_document book;
+    if (!ReadEntry(za.get(), "xl/workbook.xml", xml) || !book.load_string(xml.c_str()))
+        return fail("no workbook part");
+    out.name = book.child("workbook").child("sheets").child("sheet").attribute("name").value();
+
+    std::vector<std::string> shared;
+    pugi::xml_document sst;
+    if (ReadEntry(za.get(), "xl/sharedStrings.xml", xml) && sst.load_string(xml.c_str()))
+        for (pugi::xml_node si : sst.child("sst").children("si"))
+            shared.push_back(StringItemText(si));
+
+    std::vector<SheetAlignment> xfs;
+    pugi::xml_document styles;
+    if (ReadEntry(za.get(), "xl/styles.xml", xml) && styles.load_string(xml.c_str()))
+        for (pugi::xml_node xf : styles.child("styleSheet").child("cellXfs").children("xf")) {
+            pugi::xml_node a = xf.child("alignment");
+            xfs.push_back({HostHorizontal(a.attribute("horizontal").value()),
+                           HostVertical(a.attribute("vertical").value())});
+        }
+    const auto styleAlign = [&](int s) {
+        return s >= 0 && s < static_cast<int>(xfs.size()) ? xfs[s] : SheetAlignment{};
+    };
+
+    pugi::xml_document sheetDoc;
+    if (!ReadEntry(za.get(), "xl/worksheets/sheet1.xml", xml) || !sheetDoc.load_string(xml.c_str()))
+        return fail("no sheet part");
+    pugi::xml_node ws = sheetDoc.child("worksheet");
+    out.defaultRowHeight = ws.child("sheetFormatPr").attribute("defaultRowHeight").as_double();
+    for (pugi::xml_node col : ws.child("cols").children("col"))
+        if (col.attribute("min").as_int() <= 1 && col.attribute("max").as_int() >= 1)
+            out.columnAlignment = styleAlign(col.attribute("style").as_int(-1));
+    for (pugi::xml_node row : ws.child("sheetData").children("row"))
+        for (pugi::xml_node c : row.children("c")) {
+            int r = 0, col = 0;
+            if (!ParseCellName(c.attribute("r").value(), r, col))
+                return fail("bad cell name");
+            std::string text;
+            const std::string type = c.attribute("t").value();
+            if (type == "s") {
+                const int idx = c.child("v").text().as_int(-1);
+                if (idx < 0 || idx >= static_cast<int>(shared.size()))
+                    return fail("bad shared string");
+                text = shared[idx];
+            } else if (type == "inlineStr") {
+                text = StringItemText(c.child("is"));
+            } else {
+                text = c.child("v").text().get();
+            }
+            out.cells[{r, col}] = text;
+            out.alignments[{r, col}] = styleAlign(c.attribute("s").as_int(0));
+        }
+    for (pugi::xml_node m : ws.child("mergeCells").children("mergeCell")) {
+        const std::string ref = m.attribute("ref").value();
+        const size_t colon = ref.find(':');
+        const auto block = colon == std::string::npos
+                               ? std::nullopt
+                               : BlockFromNames(ref.substr(0, colon), ref.substr(colon + 1));
+        if (!block)
+            return fail("bad merged block " + ref);
+        out.merges.push_back(*block);
+    }
+    for (pugi::xml_node ie : ws.child("ignoredErrors").children("ignoredError"))
+        if (ie.attribute("numberStoredAsText").as_bool())
+            out.numberAsTextIgnored = true;
+
+    pugi::xml_document drawing;
+    if (ReadEntry(za.get(), "xl/drawings/drawing1.xml", xml) && drawing.load_string(xml.c_str())) {
+        pugi::xml_node root = drawing.child("xdr:wsDr");
+        for (pugi::xml_node anchor : root.children()) {
+            pugi::xml_node from = anchor.child("xdr:from");
+            pugi::xml_node pic = anchor.child("xdr:pic");
+            if (!from || !pic)
+                continue;
+            SheetReadBack::Picture p;
+            p.row = from.child("xdr:row").text().as_int() + 1;
+            p.column = from.child("xdr:col").text().as_int() + 1;
+            p.rowOffset = from.child("xdr:rowOff").text().as_double() / kEmuPerPoint;
+            const double rowHeight = out.defaultRowHeight > 0 ? out.defaultRowHeight : 15.0;
+            p.top = (p.row - 1) * rowHeight + p.rowOffset;
+            pugi::xml_node ext = pic.child("xdr:spPr").child("a:xfrm").child("a:ext");
+            p.width = ext.attribute("cx").as_double() / kEmuPerPoint;
+            p.height = ext.attribute("cy").as_double() / kEmuPerPoint;
+            out.pictures.push_back(p);
+        }
+    }
+    return true;
+}
+
+} // namespace platform::office

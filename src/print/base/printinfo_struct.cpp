@@ -1,0 +1,151 @@
+#include "print/base/printinfo_struct.h"
+
+PrintInfo_Struct::PrintInfo_Struct() {
+    SetChineseDefaults(0);
+}
+
+std::vector<std::string> PrintInfo_Struct::ChineseTitles(bool bNoInSitu) {
+    std::vector<std::string> titles{"单桩竖向抗压静载试验", "单桩竖向抗拔静载试验", "锚杆抗拔静载试验",
+                                    "自平衡静载试验",       "复合地基载荷试验",     "浅层平板载荷试验",
+                                    "深层平板载荷试验"};
+    if (!bNoInSitu) {
+        titles.emplace_back("原位载荷试验-土层");
+        titles.emplace_back("原位载荷试验-岩基");
+    }
+    titles.emplace_back("岩基荷载试验");
+    titles.emplace_back("单桩水平静载试验");
+    titles.emplace_back("添加自定义");
+    return titles;
+}
+
+std::vector<std::string> PrintInfo_Struct::EnglishTitles() {
+    return {"Vertical Bearing Capacity of Single Pile Static Test",
+            "Vertical Resistance Capacity of single pile Static Test",
+            "The uplift resistance of rock bolt Static Test",
+            "Self-balancing Static Test",
+            "Composite foundation Static Test",
+            "Shallow plate Static Test",
+            "Deep plate Static Test",
+            "In situ test-soil Static Test",
+            "In situ test-rock Static Test",
+            "Rock load Static Test",
+            "Custom"};
+}
+
+void PrintInfo_Struct::SetCommonDefaults() {
+    const COLORREF black = MakeColorRef(0, 0, 0);
+    const COLORREF blue = MakeColorRef(0, 0, 255);
+
+    m_WireWidthMax = 4.0f;
+    m_WireWidthMin = 0.1f;
+    m_strpheadfont = "宋体";
+    m_nHeadTypeIndex = 0;
+    m_nXBHeadTypeIndex = 0;
+    m_nQXHeadTypeIndex = 0;
+    m_npheadhei = 10.5f;
+    m_npheadRowledge = 0;
+    m_bpheadUnit = 0;
+    m_ColorJiaWave = blue;
+    m_WireTypeJiaWave = 0;
+    m_WireWidthJiaWave = 0.1f;
+    m_ColorXieWave = MakeColorRef(255, 0, 0);
+    m_WireTypeXieWave = 0;
+    m_WireWidthXieWave = 0.1f;
+    m_ColorPoint = blue;
+    m_FillPoint = 1;
+    m_DPoint = 2.5f;
+    m_bmp_emf = 1;
+    m_TitleColor = black;
+    m_TitleFontType = "宋体";
+    m_TitleHeight = 20;
+    m_ScaleColor = black;
+    m_ScaleFontType = "Times New Roman";
+    m_ScaleLineColor = black;
+    m_ScaleLineWidth = 0.1f;
+    m_GridView = 0;
+    m_GridNums = 3;
+    m_MarkFontColor = black;
+    m_MarkFontType = "Times New Roman";
+    m_MarkFontHeight = 12;
+    m_MarkLineColor = black;
+    m_MarkLineType = 1;
+    m_MarkLineWidth = 0.1f;
+    m_MarkSign = 0;
+    m_BKColor = MakeColorRef(255, 255, 255);
+    m_PapleType = 0;
+    m_PapleWidth = 210.0f;
+    m_PapleHeight = 297.0f;
+    m_PapleHorizontal = 0;
+    m_nMarginTop = 25;
+    m_nMarginBottom = 15;
+    m_nMarginLeft = 25;
+    m_nMarginRight = 25;
+    m_nRowHeight = 6;
+    m_PagenumPrint = 1;
+    m_PagenumType = 0;
+    m_PagenumPosition = 2;
+    m_PagenumBegin = 1;
+    m_PagenumCount = 0;
+    m_HeadPrint = 0;
+    m_HeadStr.clear();
+    m_FootPrint = 0;
+    m_FootStr.clear();
+    m_PrintSTotleTable = 1;
+    m_PrintPerClassSettlement = 1;
+    m_PrintT = 0;
+    m_PrintQ = 1;
+    m_PrintLgt = 1;
+    m_PrintLgQ = 1;
+    m_PrintLayout = 3;
+    m_PrintDetailTable = 1;
+    m_PrintDetailTableKongZai = 1;
+    m_PrintDetailTableHeZai = 1;
+    m_PrintDetailTableDetailTime = 1;
+    m_PrintDetailTablePressure = 1;
+    m_PrintDetailTableInterval = 1;
+    m_PrintDetailTableTime = 1;
+    m_PrintDetailTableTotle = 1;
+    m_PrintDetailTableLevel = 1;
+    m_PrintDetailTableRemark = 0;
+    m_PrintTotleTable = 1;
+    m_PrintLable = 0;
+    m_PrintDetailTableZero = 1;
+    m_PrintOriginalTable = 0;
+    m_PrintOriginalTableKongZai = 1;
+    m_PrintOriginalTableHeZai = 1;
+    m_PrintOriginalTableDetailTime = 1;
+    m_PrintOriginalTablePressure = 1;
+    m_PrintOriginalTableNormInterval = 0;
+    m_PrintOriginalTableRealInterval = 1;
+    m_PrintOriginalTableTime = 0;
+    m_PrintOriginalTableTotle = 1;
+    m_PrintOriginalTableLevel = 1;
+    m_PrintOriginalTableRemark = 0;
+    m_pPrintComTable = 0;
+}
+
+void PrintInfo_Struct::SetChineseDefaults(int bNoInSitu) {
+    SetCommonDefaults();
+    m_nYSHeadTypeIndex = 0;
+    m_bpheadFrame = 1;
+    m_bXBpheadFrame = 1;
+    m_bQXpheadFrame = 1;
+    m_bYSpheadFrame = 1;
+    m_bCurveFrame = 0;
+    m_ScaleFontHeight = 18;
+    m_PrintLengthWidthRatio = 1;
+    m_PrintJackLoad.fill(1);
+    m_TitleList = ChineseTitles(bNoInSitu != 0);
+}
+
+void PrintInfo_Struct::SetEnglishDefaults() {
+    SetCommonDefaults();
+    m_bpheadFrame = 0;
+    m_bXBpheadFrame = 0;
+    m_bQXpheadFrame = 0;
+    m_ScaleFontHeight = 15;
+    m_PrintLengthWidthRatio = 0;
+    m_PrintJackLoad.fill(0);
+    m_TitleList = EnglishTitles();
+    m_PrintTableTitle = m_TitleList.front();
+}

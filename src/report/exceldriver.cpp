@@ -1,0 +1,202 @@
+// The spreadsheet export of one document: the tables one below the other on "Sheet1", then the
+// curve pictures under their titles; the workbook is written once and opened in the desktop's
+// spreadsheet program.
+#include "report/excelformat.h"
+#include "report/officeexcel.h"
+
+#include "platform/core/paths.h"
+#include "record/testdata.h"
+
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+using namespace excel_detail;
+
+namespace {
+
+// A fresh private folder for the pictures of one export, removed with everything in it at the
+// end of the export.
+class PictureFolder {
+public:
+    PictureFolder() {
+        std::string pattern = platform::paths::TempDir() + "pic-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            m_path = pattern + "/";
+    }
+    ~PictureFolder() {
+        if (!m_path.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(m_path, ec);
+        }
+    }
+    PictureFolder(const PictureFolder&) = delete;
+    PictureFolder& operator=(const PictureFolder&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// The progress display and the wait cursor run from the start of the workbook to every end.
+class BusyScope {
+public:
+    BusyScope() {
+        if (auto& start = GetExcelReportHooks().startProgress)
+            start(9);
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            m_cursor = true;
+        }
+    }
+    ~BusyScope() {
+        if (auto& stop = GetExcelReportHooks().stopProgress)
+            stop();
+        if (m_cursor)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    bool m_cursor = false;
+};
+
+void DriverWarning(const std::string& chinese, const std::string& english) {
+    ExcelWarning(chinese, english);
+}
+
+} // namespace
+
+bool CQEL_VZIVDoc::OutputToExcel() {
+    ExcelReportHooks& hooks = GetExcelReportHooks();
+    // The export works on its own copy of the print settings: the actual-interval column is
+    // left out for the DBJ15-60 standards without touching the settings in force.
+    ExcelPrintOptions P = hooks.printOptions ? hooks.printOptions(*this) : ExcelPrintOptions{};
+    if (IsDBJ1560Standard())
+        P.m_PrintOriginalTableRealInterval = 0;
+    if (hooks.prepareTableHeads && !hooks.prepareTableHeads(*this))
+        return false;
+    m_TestData.SetChannelFlags(m_SensorSetDlg.m_bChannel);
+
+    BusyScope busy;
+    // The tables are written from one consistent copy of the records.
+    const CTestData record = m_TestData.Snapshot();
+    CTestData saved;
+    {
+        auto lock = m_SavedData.Lock();
+        saved.m_vRawData = m_SavedData.m_vRawData;
+    }
+
+    OfficeExcel excel;
+    excel.m_pRecord = &record;
+    excel.m_pSavedRecord = &saved;
+    excel.m_PrintInfo = P;
+    if (hooks.rowPressure)
+        excel.m_RowPressure = [this, &hooks](int row) { return hooks.rowPressure(*this, row); };
+    excel.m_strFileStem = m_InitSetDlg.m_strPileNo;
+    if (!excel.Create()) {
+        DriverWarning("创建Excel失败!", "Failed to creat a Excel!");
+        return false;
+    }
+    const std::string sheet = "sheet1";
+    const bool cyclic = IsHorizontalCyclicTest();
+    const bool horizontal = IsHorizontalTest();
+    const bool both = record.HasBothGroups();
+
+    if (cyclic) {
+        if (!excel.WriteCyclicSummaryTable(sheet, record.m_vZtable, 1, this))
+            DriverWarning("画数据总表失败!", "Failed to draw total data table!");
+    } else if (!excel.WriteSummaryTable(sheet, record.m_vZtable, 1, this)) {
+        DriverWarning("画数据总表失败!", "Failed to draw total data table!");
+        return false;
+    }
+    if (P.m_PrintOriginalTable) {
+        const int U = excel.GetUsedRowCount();
+        if (!excel.WriteOriginalTable(sheet, record.m_vData, record.m_vXtable, record.m_bChannelUsed,
+                                      record.m_cChannelCode, U + 2, this))
+            DriverWarning("画原始数据表失败!", "Failed to draw original data table!");
+    }
+    {
+        const int U = excel.GetUsedRowCount();
+        const int ok =
+            cyclic ? excel.WriteCyclicDetailTable(sheet, record.m_vData, record.m_vXtable,
+                                                  record.m_bChannelUsed, record.m_cChannelCode, U + 2, this)
+                   : excel.WriteDetailTable(sheet, record.m_vData, record.m_vXtable, record.m_bChannelUsed,
+                                            record.m_cChannelCode, U + 2, this);
+        if (!ok)
+            DriverWarning("画数据详表失败!", "Failed to draw detailed data table!");
+    }
+    const bool equivalent = P.m_pPrintComTable != 0 && both;
+    if (equivalent) {
+        const int U = excel.GetUsedRowCount();
+        const std::vector<Dot_Struct> dots =
+            hooks.equivalentPoints ? hooks.equivalentPoints(*this) : std::vector<Dot_Struct>{};
+        if (!excel.WriteEquivalentTable(sheet, dots, U + 2, this))
+            DriverWarning("画自平衡试验等效数据汇总表失败!",
+                          "Failed to draw self-balancing equivalent data summary table!");
+    }
+
+    // Curve pictures.
+    const int tabs = hooks.curveTabCount ? hooks.curveTabCount(*this) : 0;
+    const std::array<std::string, 7> names =
+        hooks.curveNames ? hooks.curveNames(*this) : DefaultCurveNames(*this, tabs);
+    int R = excel.GetUsedRowCount() + 15;
+    excel.SetCellText(sheet, R, 1, names[0]);
+    PictureFolder folder;
+    if (!folder.Path().empty() && hooks.paintCurvePictures && tabs > 0) {
+        m_bReportPainting = 1;
+        hooks.paintCurvePictures(*this, folder.Path(), std::min(tabs, 7));
+        m_bReportPainting = 0;
+    }
+    const float h = excel.GetVersion() == "12.0" ? 13.5f : 14.25f;
+    struct Section {
+        bool condition;
+        int slot;
+        std::string title;
+        const char* chinese;
+        const char* english;
+        const char* horizontalText;
+    };
+    const Section sections[] = {
+        {true, 1, names[0], "画Q-s曲线失败!", "Failed to draw Q-s curve!", "画H-Y₀曲线失败!"},
+        {!cyclic, 3, names[2], "画s-lgt曲线失败!", "Failed to draw s-lgt curve!", "画Y₀-lgt曲线失败!"},
+        {equivalent, tabs == 4 ? 4 : 7, "等效Q-s曲线", "画等效Q-s曲线失败!",
+         "Failed to draw equivalent Q-s curve!", nullptr},
+        {true, 2, names[1], "画s-lgQ曲线失败!", "Failed to draw s-lgQ curve!", "画Y₀-lgH曲线失败!"},
+        {P.m_PrintT != 0, 4, names[3], "画s-t曲线失败!", "Failed to draw s-t curve!", "画Y₀-t曲线失败!"},
+        {P.m_PrintT != 0, 5, names[4], "画Q-t曲线失败!", "Failed to draw Q-t curve!", "画H-t曲线失败!"},
+        {P.m_PrintT != 0, 6, names[5], "画lgQ-lgs曲线失败!", "Failed to draw lgQ-lgs curve!",
+         "画lgH-lgY₀曲线失败!"},
+    };
+    bool firstSection = true;
+    for (const Section& sec : sections) {
+        const bool isFirst = firstSection;
+        firstSection = false;
+        if (!sec.condition || folder.Path().empty())
+            continue;
+        const std::string file = folder.Path() + "bitmap" + std::to_string(sec.slot) + ".png";
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec))
+            continue;
+        if (!isFirst) {
+            R = excel.GetUsedRowCount() + 32;
+            excel.SetCellText(sheet, R, 1, sec.title);
+        }
+        if (!excel.AddPicture(sheet, file, 0.0f, static_cast<float>(R) * h, 400.0f, 400.0f)) {
+            if (horizontal && sec.horizontalText)
+                DriverWarning(sec.horizontalText, sec.horizontalText);
+            else
+                DriverWarning(sec.chinese, sec.english);
+        }
+    }
+
+    if (!excel.ShowAndRelease()) {
+        DriverWarning("创建Excel失败!", "Failed to creat a Excel!");
+        return false;
+    }
+    DeleteCurvePictures();
+    return true;
+}

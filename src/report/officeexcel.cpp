@@ -1,0 +1,184 @@
+#include "report/officeexcel.h"
+
+#include "document/labelstrings.h"
+#include "document/qel_vzivdoc.h"
+#include "platform/core/messagebox.h"
+#include "platform/core/paths.h"
+#include "platform/ui/shell.h"
+#include "record/commonfunc.h"
+#include "record/mathoperation.h"
+#include "record/testdata.h"
+
+#include <QString>
+
+using platform::office::BlockFromNames;
+using platform::office::CellName;
+
+void ExcelWarning(const std::string& chinese, const std::string& english) {
+    const bool en = GetInterfaceLanguage() == 1;
+    platform::ShowMessageBox(en ? english : chinese, en ? "Warning" : "警告", MB_ICONERROR);
+}
+
+ExcelReportHooks& GetExcelReportHooks() {
+    static ExcelReportHooks hooks;
+    return hooks;
+}
+
+OfficeExcel::OfficeExcel() = default;
+
+// Nothing reaches the disk unless ShowAndRelease ran.
+OfficeExcel::~OfficeExcel() = default;
+
+int OfficeExcel::Create() {
+    m_bCreated = true;
+    return 1;
+}
+
+int OfficeExcel::GetUsedRowCount() {
+    if (!m_Worksheet)
+        return 0;
+    m_RangeKind = RangeKind::Block;
+    const int rows = m_Worksheet->UsedRowCount();
+    m_Block = {1, 1, std::max(rows, 1), 1};
+    return rows;
+}
+
+bool OfficeExcel::ShowAndRelease() {
+    if (!m_bCreated || m_bReleased)
+        return false;
+    m_bReleased = true;
+    const std::string path = platform::paths::TempDir() + platform::paths::SafeFileName(m_strFileStem) + "_" +
+                             CCommonFunc::GetTimeStamp() + ".xlsx";
+    if (!m_Book.SaveAs(path))
+        return false;
+    m_strWrittenFile = path;
+    auto& open = GetExcelReportHooks().openFile;
+    if (open)
+        open(path);
+    else
+        platform::shell::OpenPath(QString::fromStdString(path));
+    m_Worksheet = nullptr;
+    m_RangeKind = RangeKind::None;
+    return true;
+}
+
+int OfficeExcel::AddPicture(const std::string& sheet, const std::string& file, float left, float top,
+                            float width, float height) {
+    m_Worksheet = m_Book.FindSheet(sheet);
+    if (!m_Worksheet) {
+        ExcelWarning("获取sheet失败!", "Failed to obtain sheet!");
+        return 0;
+    }
+    if (!m_Worksheet->AddPicture(file, left, top, width, height)) {
+        ExcelWarning("添加图片失败!", "Failed to add pictures!");
+        return 0;
+    }
+    return 1;
+}
+
+int OfficeExcel::SetCellText(const std::string& sheet, int row, int column, const std::string& text) {
+    if (!OpenSheetCells(sheet))
+        return 0;
+    WriteCell(row, column, text);
+    return 1;
+}
+
+int OfficeExcel::OpenSheetCells(const std::string& sheet) {
+    m_Worksheet = m_Book.FindSheet(sheet);
+    if (!m_Worksheet) {
+        m_RangeKind = RangeKind::None;
+        ExcelWarning("获取sheet失败!", "Failed to obtain sheet!");
+        return 0;
+    }
+    m_RangeKind = RangeKind::Cells;
+    return 1;
+}
+
+void OfficeExcel::WriteCell(int row, int column, const std::string& text) {
+    // Item(row, column) of a block counts from the block's first cell.
+    if (!m_Worksheet || m_RangeKind == RangeKind::None)
+        return;
+    if (m_RangeKind == RangeKind::Block) {
+        row += m_Block.row1 - 1;
+        column += m_Block.col1 - 1;
+    }
+    m_Worksheet->SetText(row, column, text);
+}
+
+void OfficeExcel::SelectBlock(const std::string& cell1, const std::string& cell2) {
+    if (!m_Worksheet)
+        return;
+    const auto block = BlockFromNames(cell1, cell2);
+    if (!block) {
+        m_RangeKind = RangeKind::None;
+        return;
+    }
+    m_Block = *block;
+    m_RangeKind = RangeKind::Block;
+}
+
+void OfficeExcel::ClearBlock() {
+    if (m_Worksheet && m_RangeKind == RangeKind::Block)
+        m_Worksheet->ClearContents(m_Block);
+}
+
+void OfficeExcel::MergeBlock() {
+    if (m_Worksheet && m_RangeKind == RangeKind::Block)
+        m_Worksheet->Merge(m_Block);
+}
+
+void OfficeExcel::SetBlockValue(const std::string& text) {
+    if (m_Worksheet && m_RangeKind == RangeKind::Block)
+        m_Worksheet->SetValue(m_Block, text);
+}
+
+void OfficeExcel::AlignRange(int horizontal, int vertical) {
+    if (!m_Worksheet)
+        return;
+    if (m_RangeKind == RangeKind::Cells)
+        m_Worksheet->AlignAll(horizontal, vertical);
+    else if (m_RangeKind == RangeKind::Block)
+        m_Worksheet->AlignBlock(m_Block, horizontal, vertical);
+}
+
+void OfficeExcel::MergeAligned(int row1, int col1, int row2, int col2, int horizontal) {
+    SelectBlock(CellName(row1, col1), CellName(row2, col2));
+    MergeBlock();
+    AlignRange(horizontal, 2);
+}
+
+const CTestData& OfficeExcel::Record(const CQEL_VZIVDoc* pDoc) const {
+    return m_pRecord ? *m_pRecord : pDoc->m_TestData;
+}
+
+const CTestData& OfficeExcel::Saved(const CQEL_VZIVDoc* pDoc) const {
+    return m_pSavedRecord ? *m_pSavedRecord : pDoc->m_SavedData;
+}
+
+float OfficeExcel::RowPressure(const CQEL_VZIVDoc* pDoc, int row) const {
+    if (m_RowPressure)
+        return m_RowPressure(row);
+    const CTestData& rec = Record(pDoc);
+    return row >= 0 && row < static_cast<int>(rec.m_vData.size()) ? rec.m_vData[row].m_fOilPressure : 0.0f;
+}
+
+std::array<std::string, 7> DefaultCurveNames(const CQEL_VZIVDoc& doc, int tabCount) {
+    std::array<std::string, 7> names;
+    const int type = doc.m_InitSetDlg.m_nExpType;
+    if (doc.IsHorizontalTest()) {
+        const bool timed = doc.m_DataSetDlg.m_nTestMethod == 0 && doc.m_DataSetDlg.m_nFastLoad != 0;
+        names = {timed ? "H-t-Y₀" : "H-Y₀", "H-ΔY₀/ΔH", "Y₀-lgt", "Y₀-t", "H-t", "lgH-lgY₀", ""};
+    } else if (type == 1 || type == 2) {
+        names = {"U-δ", "δ-lgU", "δ-lgt", "δ-t", "U-t", "lgU-lgδ", ""};
+    } else if (doc.m_InitSetDlg.m_nKp == 0) {
+        names = {"Q-s", "s-lgQ", "s-lgt", "s-t", "Q-t", "lgQ-lgs", ""};
+    } else {
+        names = {"p-s", "s-lgp", "s-lgt", "s-t", "p-t", "lgp-lgs", ""};
+    }
+    if (type == 3 && tabCount == 4)
+        names[3] = "等效Q-s";
+    names[6] = "等效Q-s";
+    for (std::string& n : names)
+        n += g_strCurve;
+    return names;
+}

@@ -1,0 +1,978 @@
+// The reading-record tables: the detail table (both forms), the self-balanced detail table, the
+// original data table (both forms) and the self-balanced original data table. They share one
+// layout engine: a list of columns, a first head row of merged heads, a second head row, the
+// raw rows of the saved record, the reading rows, control-load cells merged per level and notes
+// taken from the test events of the log.
+#include "document/labelstrings.h"
+#include "document/qel_vzivdoc.h"
+#include "platform/core/text.h"
+#include "record/mathoperation.h"
+#include "report/reportview.h"
+#include "report/wordoffice.h"
+#include "shell/qel_vzivapp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+enum class Kind { Control, Time, Interval, RealInterval, Oil, Load, Jack, Gauge, Avg, Notes };
+
+struct Column {
+    Kind kind;
+    int index = 0; // jack 0-7, gauge channel 0-15, average group
+    int avg = 0;   // 0 this time, 1 total, 2 this level
+};
+
+// A head of the first head row over columns first .. first + span - 1 (0-based); a single
+// column head is merged down over both head rows when `down` is set.
+struct TopHead {
+    std::string text;
+    int first = 0;
+    int span = 1;
+    bool down = false;
+    bool merge = true; // merge across its span
+    bool tableFont = false;
+};
+
+struct Layout {
+    std::vector<Column> cols;
+    std::vector<TopHead> top;
+    std::vector<std::string> second; // per column, empty for merged-down columns
+    // formats and rules
+    int gaugeDec = 2, avgDec = 2;
+    bool dbj = false;
+    bool exactRuns = false;   // control-load runs of equal loads instead of levels
+    int rawMergeFrom = 1;     // merge the raw control-load cells from this many raw rows on
+    int rawIncrementBias = 2; // 0.000052 added once or twice to a raw increment
+    bool rawIntervals = true; // raw rows show minutes since the first raw row
+    // fonts: body cells in Calibri (all / control and notes only)
+    bool calibriAll = false, calibriControlNotes = false;
+    std::string headFont; // font of every head cell (empty: none)
+    bool smallTotalHead = false;
+    int gaugeCount = 0;
+    // data per average group
+    std::vector<const std::vector<Xtable_Struct>*> detail;
+    std::vector<const std::vector<float>*> rawAverage;
+};
+
+std::string Last8(const std::string& t) {
+    return t.size() > 8 ? t.substr(t.size() - 8) : t;
+}
+
+std::string Fmt2(float v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
+    return buf;
+}
+
+const char* const kNotes[5] = {"开始试验", "恢复开始试验", "调表", "暂停试验", "继续试验"};
+
+bool HasNote(const std::string& s) {
+    for (const char* n : kNotes)
+        if (s.find(n) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool IsLaterNote(const std::string& s) {
+    for (int i = 1; i < 5; ++i)
+        if (s == kNotes[i])
+            return true;
+    return false;
+}
+
+// The specified reading time within the level, row by row.
+struct IntervalWalker {
+    const CTestData& rec;
+    float maxLoad;
+    bool dbj;
+    int T = 0, k = 0;
+    bool loading = true;
+    int levelFirst = 0;
+
+    int Next(int i, float c, float prev) {
+        auto table = [&](int idx) {
+            if (!loading)
+                return rec.m_nUnloadTime[idx];
+            return std::fabs(c - maxLoad) < 0.01f ? rec.m_nMaxLevelTime[idx] : rec.m_nLoadTime[idx];
+        };
+        if (i == 1 || std::fabs(c - prev) > 0.1f) {
+            T = 0;
+            k = dbj && c > 0.1f ? 1 : 0;
+            levelFirst = i;
+            loading = !(i > 1 && prev > c);
+            if (dbj && c > 0.1f)
+                T = table(0);
+        } else {
+            T += table(k);
+            if (k < 19)
+                ++k;
+        }
+        return T;
+    }
+};
+
+} // namespace
+
+// Writes head rows r, r + 1 and the body of a reading-record table into m_wdTable.
+static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& rec,
+                            const std::vector<Data_Struct>* raw, const std::vector<Data_Struct>& rows,
+                            CQEL_VZIVDoc* doc, const Layout& L, int r, float divisor) {
+    docx::Document& d = *w.m_wdDoc;
+    const int t = w.m_wdTable;
+    const int C = static_cast<int>(L.cols.size());
+    const int loadDec = doc->IsOneDecimalReport() ? 1 : 0;
+    auto load = [&](float v) { return FormatFloat(v / divisor + 0.000005f, loadDec); };
+    auto font = [&](int row, int cell, const std::string& name, double size) {
+        if (docx::CharFormat* f = d.CellFont(t, row, cell)) {
+            f->font = name;
+            f->size = size;
+        }
+    };
+    auto put = [&](int row, int cell, const std::string& text) {
+        w.m_wdRange = docx::Range{docx::Range::Cell, "", t, row, cell};
+        d.SetCellText(t, row, cell, text);
+    };
+
+    // ---- heads ----
+    int offset = 0; // cells merged away to the left in the first head row
+    for (const TopHead& h : L.top) {
+        const int pos = h.first + 1 - offset;
+        if (h.down && h.span == 1) {
+            d.Merge(t, r, pos, r + 1, pos);
+        } else if (h.span > 1 && h.merge) {
+            d.Merge(t, r, pos, r, pos + h.span - 1);
+            offset += h.span - 1;
+        }
+        if (!L.headFont.empty() && !h.tableFont)
+            font(r, pos, L.headFont, 10.5);
+        put(r, pos, h.text);
+    }
+    for (int c = 0; c < C; ++c) {
+        if (L.second[c].empty())
+            continue;
+        if (!L.headFont.empty())
+            font(r + 1, c + 1, L.headFont, 10.5);
+        if (L.smallTotalHead && L.cols[c].kind == Kind::Avg && L.cols[c].avg == 1)
+            font(r + 1, c + 1, "Calibri", L.gaugeCount <= 3 ? 10 : 9);
+        put(r + 1, c + 1, L.second[c]);
+    }
+
+    // ---- raw rows ----
+    int row = r + 2;
+    const int X = raw ? static_cast<int>(raw->size()) : 0;
+    int controlCol = -1;
+    for (int c = 0; c < C; ++c)
+        if (L.cols[c].kind == Kind::Control)
+            controlCol = c + 1;
+    for (int j = 1; j <= X; ++j, ++row) {
+        const Data_Struct& R = (*raw)[j - 1];
+        for (int c = 0; c < C; ++c) {
+            const Column& col = L.cols[c];
+            std::string text;
+            switch (col.kind) {
+            case Kind::Control:
+                text = load(R.m_fControlLoad);
+                break;
+            case Kind::Time:
+                text = Last8(R.m_strTime);
+                break;
+            case Kind::Interval:
+            case Kind::RealInterval:
+                text = std::to_string(MinutesBetween(R.m_strTime, (*raw)[0].m_strTime));
+                break;
+            case Kind::Oil:
+                text = FormatDisp(R.m_fOilPressure, 2);
+                break;
+            case Kind::Load:
+                text = load(R.m_fLoad);
+                break;
+            case Kind::Jack:
+                text = load(R.m_fPressure[col.index]);
+                break;
+            case Kind::Gauge:
+                text = FormatDisp(R.m_fDisp[col.index], L.gaugeDec);
+                break;
+            case Kind::Avg: {
+                const std::vector<float>* a = L.rawAverage[col.index];
+                if (!a || j > static_cast<int>(a->size()))
+                    break; // fewer averages than raw rows: left empty
+                if (col.avg == 0)
+                    text = j == 1 ? "0"
+                                  : Fmt2((*a)[j - 1] - (*a)[j - 2] +
+                                         0.000052f * static_cast<float>(L.rawIncrementBias));
+                else
+                    text = FormatDisp((*a)[j - 1], 2);
+                break;
+            }
+            case Kind::Notes:
+                break;
+            }
+            if (L.calibriAll || (L.calibriControlNotes && col.kind == Kind::Notes))
+                font(row, c + 1, "Calibri", 10.5);
+            if (!text.empty())
+                put(row, c + 1, text);
+        }
+    }
+    if (controlCol > 0 && X >= L.rawMergeFrom && X > 0) {
+        if (X > 1)
+            d.Merge(t, r + 2, controlCol, r + 1 + X, controlCol);
+        if (L.calibriAll || L.calibriControlNotes)
+            font(r + 2, controlCol, "Calibri", 10.5);
+        put(r + 2, controlCol, load((*raw)[X - 1].m_fControlLoad));
+    }
+
+    // ---- reading rows ----
+    const int n = static_cast<int>(rows.size());
+    IntervalWalker walker{rec, doc->m_DataSetDlg.m_fMaxLoad, L.dbj};
+    const std::vector<std::string>& times = rec.m_vFullTime;
+    auto timeOf = [&](int k) -> std::string {
+        return k >= 1 && k <= static_cast<int>(times.size()) ? times[k - 1] : "";
+    };
+    size_t resume = 0;
+    float runLoad = n ? rows[0].m_fControlLoad : 0.0f;
+    int runStart = row;
+    const int firstRow = row;
+    for (int k = 1; k <= n; ++k, ++row) {
+        const Data_Struct& D = rows[k - 1];
+        const float prev = k > 1 ? rows[k - 2].m_fControlLoad : D.m_fControlLoad;
+        const int M = walker.Next(k, D.m_fControlLoad, prev);
+        // control-load runs
+        if (controlCol > 0 && k > 1) {
+            bool newRun =
+                L.exactRuns ? D.m_fControlLoad != runLoad : std::fabs(D.m_fControlLoad - runLoad) > 0.1f;
+            if (newRun) {
+                if (row - 1 > runStart)
+                    d.Merge(t, runStart, controlCol, row - 1, controlCol);
+                put(runStart, controlCol, load(runLoad));
+                runLoad = D.m_fControlLoad;
+                runStart = row;
+            }
+        }
+        for (int c = 0; c < C; ++c) {
+            const Column& col = L.cols[c];
+            std::string text;
+            switch (col.kind) {
+            case Kind::Control:
+                text = load(D.m_fControlLoad);
+                break;
+            case Kind::Time:
+                text = Last8(D.m_strTime);
+                break;
+            case Kind::Interval:
+                text = std::to_string(M);
+                break;
+            case Kind::RealInterval:
+                text = M == 0 ? "0" : std::to_string(MinutesBetween(timeOf(k), timeOf(walker.levelFirst)));
+                break;
+            case Kind::Oil:
+                text = FormatDisp(view ? view->GetRowPressure(k - 1) : D.m_fOilPressure, 2);
+                break;
+            case Kind::Load:
+                text = load(D.m_fLoad);
+                break;
+            case Kind::Jack:
+                text = load(D.m_fPressure[col.index]);
+                break;
+            case Kind::Gauge:
+                text = FormatDisp(D.m_fDisp[col.index], L.gaugeDec);
+                break;
+            case Kind::Avg: {
+                const std::vector<Xtable_Struct>* x = L.detail[col.index];
+                if (!x || k > static_cast<int>(x->size()))
+                    break;
+                const Xtable_Struct& xr = (*x)[k - 1];
+                text = FormatDisp(col.avg == 0   ? xr.m_fIncrement
+                                  : col.avg == 1 ? xr.m_fTotal
+                                                 : xr.m_fLevel,
+                                  L.avgDec);
+                break;
+            }
+            case Kind::Notes: {
+                std::string cell;
+                for (size_t e = resume; e < rec.m_vLog.size(); ++e) {
+                    const Log_Struct& log = rec.m_vLog[e];
+                    if (log.m_nKind > 3)
+                        continue;
+                    const std::string et = log.m_Time.Format("%Y-%m-%d %H:%M:%S");
+                    if (k < static_cast<int>(times.size()) - 1 && IsTimeNotBefore(et, timeOf(k)))
+                        break;
+                    if (!HasNote(cell))
+                        cell.clear();
+                    std::string note =
+                        platform::text::GbkToUtf8(std::string_view(log.m_szText, strnlen(log.m_szText, 32)));
+                    note.erase(std::remove_if(note.begin(), note.end(),
+                                              [](char ch) { return ch == '!' || ch == '.'; }),
+                               note.end());
+                    bool take =
+                        k == 1 ? (note == kNotes[0] || (IsLaterNote(note) && !IsTimeNotBefore(et, timeOf(1))))
+                               : (IsLaterNote(note) && IsTimeNotBefore(et, timeOf(k - 1)) &&
+                                  !IsTimeNotBefore(et, timeOf(k)));
+                    if (take) {
+                        cell = cell + (cell.empty() ? "" : ";") + note;
+                        resume = e;
+                    }
+                }
+                text = cell;
+                break;
+            }
+            }
+            if (L.calibriAll ||
+                (L.calibriControlNotes && (col.kind == Kind::Notes || col.kind == Kind::Control)))
+                font(row, c + 1, "Calibri", 10.5);
+            if (!text.empty())
+                put(row, c + 1, text);
+        }
+    }
+    if (controlCol > 0 && n > 0) {
+        if (row - 1 > runStart)
+            d.Merge(t, runStart, controlCol, row - 1, controlCol);
+        put(runStart, controlCol, load(L.exactRuns ? runLoad : rows[n - 1].m_fControlLoad));
+    }
+    (void)firstRow;
+}
+
+namespace {
+
+// The frame of an end-of-document reading table: title, one table of H + 2 + body rows split
+// into C columns, time column 55 points wide, head rows merged back.
+struct Frame {
+    int H = 0;
+    int timeCol = 0; // 1-based, 0 none
+};
+
+} // namespace
+
+static void SetTimeWidths(docx::Document& d, int t, int C, int timeCol, double total, int fromRow) {
+    if (timeCol == 0 || C <= 1)
+        return; // the time column alone: widths stay as the split made them
+    const double w = (total - 55.0) / (C - 1);
+    if (!(w >= 1.0))
+        return;
+    for (int r = fromRow; r <= d.RowCount(t); ++r) {
+        if (d.CellCount(t, r) != C)
+            continue;
+        for (int c = 1; c <= C; ++c)
+            d.SetCellWidth(t, r, c, c == timeCol ? 55.0 : w);
+    }
+}
+
+namespace {
+
+struct Groups {
+    int g1 = 0, g3 = 0;
+    bool both = false;
+};
+
+std::string Lang(const char* zh, const char* en) {
+    return theApp.m_nLanguage == 1 ? en : zh;
+}
+
+} // namespace
+
+// ---- Detail table (11.140) ----
+
+static Layout DetailLayout(const CTestData& rec, const std::vector<Xtable_Struct>& detail, const bool* used,
+                           const char* codes, CQEL_VZIVDoc* doc, const PrintInfo_Struct& ps,
+                           bool bookmarkForm, const std::string& unit) {
+    Layout L;
+    Groups g;
+    g.both = rec.CountChannelGroups(g.g1, g.g3);
+    const bool english = theApp.m_nLanguage == 1;
+    auto add = [&](Kind k, int index, int avg, const std::string& second) {
+        L.cols.push_back(Column{k, index, avg});
+        L.second.push_back(second);
+    };
+    auto single = [&](Kind k, const std::string& text) {
+        L.top.push_back(TopHead{text, static_cast<int>(L.cols.size()), 1, true});
+        add(k, 0, 0, "");
+    };
+    if (ps.m_PrintDetailTableKongZai)
+        single(Kind::Control, Lang("控载", "Load control") + unit);
+    if (doc->m_DataSetDlg.m_CheckTime)
+        single(Kind::Time, Lang("观测时间", "Observation"));
+    if (ps.m_PrintDetailTableInterval)
+        single(Kind::Interval, Lang("间隔时间", "Interval time") + "(min)");
+    if (doc->m_DataSetDlg.m_CheckP)
+        single(Kind::Oil, Lang("油压", "Oil pressure") + "(MPa)");
+    std::vector<int> jacks;
+    if (!doc->m_bNoExtraPressure)
+        for (int j = 0; j < 8; ++j)
+            if (doc->m_bExtraPressureShown[j])
+                jacks.push_back(j);
+    if (ps.m_PrintDetailTableHeZai) {
+        std::string text = Lang("荷载", "Load") + unit;
+        if (doc->m_bNoExtraPressure)
+            single(Kind::Load, text);
+        else {
+            L.top.push_back(
+                TopHead{text, static_cast<int>(L.cols.size()), 1 + static_cast<int>(jacks.size()), false});
+            add(Kind::Load, 0, 0, "合力");
+        }
+    }
+    for (int j : jacks)
+        add(Kind::Jack, j, 0, std::to_string(j + 1) + "#荷重");
+    const std::string gaugeName = bookmarkForm ? Lang("表", "table") : g_strTable;
+    std::vector<int> first, second;
+    for (int ch = 0; ch < 16; ++ch)
+        if (used[ch]) {
+            if (g.both && codes[ch] == '2')
+                second.push_back(ch);
+            else if (!g.both || codes[ch] == '3')
+                first.push_back(ch);
+        }
+    const int G = static_cast<int>(first.size() + second.size());
+    L.gaugeCount = G;
+    const std::string word = g.g3 != 0 ? Lang("上拔", "Up-pull") : Lang("沉降", "Settlement");
+    auto gaugeBlock = [&](const std::vector<int>& chs, const std::string& head) {
+        if (chs.empty())
+            return;
+        TopHead h{head, static_cast<int>(L.cols.size()), static_cast<int>(chs.size()), false};
+        h.merge = G != 1 && chs.size() != 1;
+        L.top.push_back(h);
+        for (int ch : chs)
+            add(Kind::Gauge, ch, 0, gaugeName + std::to_string(ch + 1));
+    };
+    if (g.both) {
+        gaugeBlock(first, english ? "(mm)" : "上表位移(mm)");
+        gaugeBlock(second, "向下位移(mm)");
+    } else {
+        gaugeBlock(first, word + "(mm)");
+    }
+    const int A = (ps.m_PrintDetailTableTime ? 1 : 0) + (ps.m_PrintDetailTableTotle ? 1 : 0) +
+                  (ps.m_PrintDetailTableLevel ? 1 : 0);
+    auto avgSet = [&](int group, const std::string& label) {
+        if (A == 0)
+            return;
+        L.top.push_back(TopHead{Lang("平均", "Average ") + label + "(mm)", static_cast<int>(L.cols.size()), A,
+                                false, A > 1});
+        if (ps.m_PrintDetailTableTime)
+            add(Kind::Avg, group, 0, Lang("本次", "This time"));
+        if (ps.m_PrintDetailTableTotle)
+            add(Kind::Avg, group, 1, Lang("累计", "Total"));
+        if (ps.m_PrintDetailTableLevel)
+            add(Kind::Avg, group, 2, Lang("本级", "This level"));
+    };
+    if (g.both) {
+        avgSet(0, Lang("上拔", "Up-pull"));
+        avgSet(1, Lang("向下位移", "Downward"));
+        L.detail = {&rec.m_vXtableB, &detail};
+        L.rawAverage = {&rec.m_vRawAverageB, &rec.m_vRawAverage};
+    } else {
+        avgSet(0, word);
+        L.detail = {&detail};
+        L.rawAverage = {&rec.m_vRawAverage};
+    }
+    if (ps.m_PrintDetailTableRemark)
+        single(Kind::Notes, Lang("备注", "notes"));
+    const int dec = g.both ? 2 : doc->GetDisplacementDecimals();
+    L.gaugeDec = dec;
+    L.avgDec = dec;
+    L.dbj = doc->IsDBJ1560Standard();
+    L.rawMergeFrom = 1;
+    L.rawIncrementBias = 2;
+    L.smallTotalHead = bookmarkForm;
+    return L;
+}
+
+bool CWordOffice::WriteDetailTable(const std::string& title, std::vector<Data_Struct> rows,
+                                   std::vector<Xtable_Struct> detail, const bool* used, const char* codes,
+                                   CReportView* view, CQEL_VZIVDoc* doc) {
+    if (!m_wdDoc || !doc || !view)
+        return false;
+    docx::Document& d = *m_wdDoc;
+    const CTestData& rec = Rec(doc);
+    const PrintInfo_Struct& ps = view->PrintSettings();
+    WriteTitle(title);
+    const int K = CountHeadRows(doc);
+    const bool kpa = doc->m_InitSetDlg.m_nKp == 1;
+    const float divisor = kpa ? std::max(doc->m_InitSetDlg.m_fBoardArea, 0.01f) : 1.0f;
+    Layout L = DetailLayout(rec, detail, used, codes, doc, ps, false, kpa ? "(kPa)" : "(kN)");
+    L.calibriControlNotes = true;
+    const int C = static_cast<int>(L.cols.size());
+    const std::vector<Data_Struct>* raw = m_pRawRows ? m_pRawRows : &doc->m_SavedData.m_vRawData;
+    m_wdRange = d.SelectionRange();
+    d.Font().font = TitleFont();
+    d.Font().size = 10.5;
+    m_wdTable = d.AddTable(m_wdRange, K + 2 + static_cast<int>(raw->size() + rows.size()), 1);
+    if (m_wdTable < 0 || C < 1)
+        return false;
+    d.SetPaddingZero(m_wdTable);
+    const double W = std::floor(d.CellWidth(m_wdTable, 1, 1));
+    for (int r = 1; r <= d.RowCount(m_wdTable); ++r)
+        d.Split(m_wdTable, r, 1, C);
+    int timeCol = 0;
+    for (int c = 0; c < C; ++c)
+        if (L.cols[c].kind == Kind::Time)
+            timeCol = c + 1;
+    SetTimeWidths(d, m_wdTable, C, timeCol, W, 1);
+    WriteEndHeadBlock(doc, view, K, C, true, ps.m_bXBpheadFrame);
+    m_nXBHeadRows = K;
+    WriteRecordBody(*this, view, rec, raw, rows, doc, L, K + 1, divisor);
+    d.EndKey();
+    d.InsertPageBreak();
+    return true;
+}
+
+void CWordOffice::FillDetailTable(std::vector<Data_Struct> rows, std::vector<Xtable_Struct> detail,
+                                  const bool* used, const char* codes, int, const std::string& bookmark,
+                                  CQEL_VZIVDoc* doc) {
+    CReportView* view = ViewOf(doc);
+    if (!m_wdDoc || !doc || !view)
+        return;
+    docx::Document& d = *m_wdDoc;
+    const CTestData& rec = Rec(doc);
+    const PrintInfo_Struct& ps = view->PrintSettings();
+    const bool kpa = doc->m_InitSetDlg.m_nKp == 1;
+    const float divisor = kpa ? std::max(doc->m_InitSetDlg.m_fBoardArea, 0.01f) : 1.0f;
+    Layout L = DetailLayout(rec, detail, used, codes, doc, ps, true, kpa ? "(kPa)" : "(kN)");
+    L.calibriAll = true;
+    const int C = static_cast<int>(L.cols.size());
+    const int N = m_nXBHeadRows + 1;
+    const std::vector<Data_Struct>* raw = m_pRawRows ? m_pRawRows : &doc->m_SavedData.m_vRawData;
+    m_wdBookmark = bookmark;
+    m_wdRange = docx::Range{docx::Range::Bookmark, bookmark};
+    d.SetAlignment(1);
+    int timeCol = 0;
+    for (int c = 0; c < C; ++c)
+        if (L.cols[c].kind == Kind::Time)
+            timeCol = c + 1;
+    m_wdTable = d.AddTable(m_wdRange, static_cast<int>(raw->size() + rows.size()) + 2, timeCol ? 1 : C);
+    if (m_wdTable < 0 || C < 1)
+        return;
+    d.SetPaddingZero(m_wdTable);
+    const int last = d.RowCount(m_wdTable);
+    if (ps.m_bXBpheadFrame)
+        d.SetTableBorders(m_wdTable, true);
+    else {
+        d.SetTableBorders(m_wdTable, false);
+        SetCellBorders(N - 1, last, timeCol ? 1 : C);
+    }
+    if (timeCol) {
+        for (int r = N; r <= last; ++r)
+            d.Split(m_wdTable, r, 1, C);
+        SetTimeWidths(d, m_wdTable, C, timeCol, m_fXBHeadWidth, N);
+    }
+    d.SetVerticalCentre(m_wdTable);
+    WriteRecordBody(*this, view, rec, raw, rows, doc, L, N, divisor);
+}
+
+// ---- Gauge groups by direction (self-balanced tables) ----
+
+namespace {
+
+struct DirectionGroups {
+    std::vector<int> up, down, pile, other; // channels in use by direction
+    bool both = false;
+    int upCount = 0;
+};
+
+DirectionGroups ByDirection(const CTestData& rec, const bool* used, const int* directions) {
+    DirectionGroups g;
+    int g1 = 0, g3 = 0;
+    g.both = rec.CountChannelGroups(g1, g3);
+    g.upCount = g3;
+    for (int ch = 0; ch < 16; ++ch) {
+        if (!used[ch])
+            continue;
+        int dir = directions[ch];
+        if (dir == 2)
+            g.pile.push_back(ch);
+        else if (g.both && dir == 0)
+            g.up.push_back(ch);
+        else if (g.both && dir == 1)
+            g.down.push_back(ch);
+        else if (!g.both)
+            g.other.push_back(ch);
+        else
+            g.other.push_back(ch); // neither group of a two-group test: shown after the groups
+    }
+    return g;
+}
+
+struct Adder {
+    Layout& L;
+    void Add(Kind k, int index, int avg, const std::string& second) {
+        L.cols.push_back(Column{k, index, avg});
+        L.second.push_back(second);
+    }
+    void Single(Kind k, const std::string& text) {
+        L.top.push_back(TopHead{text, static_cast<int>(L.cols.size()), 1, true});
+        Add(k, 0, 0, "");
+    }
+    void Load(const std::string& text, const std::vector<int>& jacks, bool combined, bool tableFont) {
+        if (combined) {
+            Single(Kind::Load, text);
+            return;
+        }
+        TopHead h{text, static_cast<int>(L.cols.size()), 1 + static_cast<int>(jacks.size()), false};
+        h.tableFont = tableFont;
+        L.top.push_back(h);
+        Add(Kind::Load, 0, 0, "合力");
+    }
+    void Jacks(const std::vector<int>& jacks) {
+        for (int j : jacks)
+            Add(Kind::Jack, j, 0, std::to_string(j + 1) + "#荷重");
+    }
+    void Gauges(const std::vector<int>& chs, const std::string& head, const std::string& name,
+                bool mergeAllowed) {
+        if (chs.empty())
+            return;
+        TopHead h{head, static_cast<int>(L.cols.size()), static_cast<int>(chs.size()), false};
+        h.merge = mergeAllowed && chs.size() > 1;
+        L.top.push_back(h);
+        for (int ch : chs)
+            Add(Kind::Gauge, ch, 0, name + std::to_string(ch + 1));
+    }
+    void Averages(int group, const std::string& head, const int kinds[3], const std::string names[3]) {
+        int A = kinds[0] + kinds[1] + kinds[2];
+        if (A == 0)
+            return;
+        L.top.push_back(TopHead{head, static_cast<int>(L.cols.size()), A, false, A > 1});
+        for (int k = 0; k < 3; ++k)
+            if (kinds[k])
+                Add(Kind::Avg, group, k, names[k]);
+    }
+};
+
+std::vector<int> ShownJacks(const CQEL_VZIVDoc* doc) {
+    std::vector<int> jacks;
+    if (!doc->m_bNoExtraPressure)
+        for (int j = 0; j < 8; ++j)
+            if (doc->m_bExtraPressureShown[j])
+                jacks.push_back(j);
+    return jacks;
+}
+
+} // namespace
+
+// Creates an end-of-document reading table: one column split into C, the time column 55 points,
+// the head block merged back and written.
+static bool EndTable(CWordOffice& w, docx::Document& d, CQEL_VZIVDoc* doc, CReportView* view, const Layout& L,
+                     int H, int bodyRows, const std::string& tableFont, bool itemFrame,
+                     void (CWordOffice::*headBlock)(CQEL_VZIVDoc*, CReportView*, int, int, bool, bool)) {
+    const int C = static_cast<int>(L.cols.size());
+    w.m_wdRange = d.SelectionRange();
+    d.Font().font = tableFont;
+    d.Font().size = 10.5;
+    d.Font().color = 0;
+    w.m_wdTable = d.AddTable(w.m_wdRange, H + 2 + bodyRows, 1);
+    if (w.m_wdTable < 0 || C < 1)
+        return false;
+    d.SetPaddingZero(w.m_wdTable);
+    const double W = std::floor(d.CellWidth(w.m_wdTable, 1, 1));
+    for (int r = 1; r <= d.RowCount(w.m_wdTable); ++r)
+        d.Split(w.m_wdTable, r, 1, C);
+    int timeCol = 0;
+    for (int c = 0; c < C; ++c)
+        if (L.cols[c].kind == Kind::Time)
+            timeCol = c + 1;
+    SetTimeWidths(d, w.m_wdTable, C, timeCol, W, 1);
+    (w.*headBlock)(doc, view, H, C, true, itemFrame);
+    return true;
+}
+
+bool CWordOffice::WriteSelfBalancedDetailTable(const std::string& title, std::vector<Data_Struct> rows,
+                                               std::vector<Xtable_Struct> detail, const bool* used,
+                                               const char*, const int* directions, CReportView* view,
+                                               CQEL_VZIVDoc* doc) {
+    if (!m_wdDoc || !doc || !view)
+        return false;
+    docx::Document& d = *m_wdDoc;
+    const CTestData& rec = Rec(doc);
+    const PrintInfo_Struct& ps = view->PrintSettings();
+    const bool english = theApp.m_nLanguage == 1;
+    WriteTitle(title);
+    const bool kpa = doc->m_InitSetDlg.m_nKp != 0;
+    const float divisor = kpa ? std::max(doc->m_InitSetDlg.m_fBoardArea, 0.01f) : 1.0f;
+    const std::string unit = kpa ? "(kPa)" : "(kN)";
+    DirectionGroups g = ByDirection(rec, used, directions);
+    Layout L;
+    Adder a{L};
+    if (ps.m_PrintDetailTableKongZai)
+        a.Single(Kind::Control, g_strLoadControl + unit);
+    if (doc->m_DataSetDlg.m_CheckTime)
+        a.Single(Kind::Time, g_strObserveTime);
+    if (ps.m_PrintDetailTableInterval)
+        a.Single(Kind::Interval, g_strIntervalTime + "(min)");
+    if (doc->m_DataSetDlg.m_CheckP)
+        a.Single(Kind::Oil, g_strOilPressure + "(MPa)");
+    std::vector<int> jacks = ShownJacks(doc);
+    if (ps.m_PrintDetailTableHeZai)
+        a.Load(g_strLoad + unit, jacks, doc->m_bNoExtraPressure != 0, false);
+    a.Jacks(jacks);
+    const std::string table = english ? "table" : "表";
+    if (g.both) {
+        a.Gauges(g.up, g_strUpward + "(mm)", table, true);
+        a.Gauges(g.down, g_strDownward + "(mm)", english ? "talbe" : "表", true);
+        a.Gauges(g.other, g_strDownward + "(mm)", table, true);
+    } else {
+        a.Gauges(g.other, (g.upCount > 0 ? g_strUpward : g_strDownward) + "(mm)", table, true);
+    }
+    a.Gauges(g.pile, g_strPileTop + "(mm)", table, true);
+    const int kinds[3] = {ps.m_PrintDetailTableTime ? 1 : 0, ps.m_PrintDetailTableTotle ? 1 : 0,
+                          ps.m_PrintDetailTableLevel ? 1 : 0};
+    const std::string names[3] = {Lang("本次", "this time"), Lang("累计", "total"),
+                                  Lang("本级", "this level")};
+    if (g.both) {
+        a.Averages(0, g_strAverage + g_strUpward + "(mm)", kinds, names);
+        a.Averages(1, g_strAverage + g_strDownward + "(mm)", kinds, names);
+        L.detail = {&rec.m_vXtableB, &detail};
+        L.rawAverage = {&rec.m_vRawAverageB, &rec.m_vRawAverage};
+    } else {
+        a.Averages(0, g_strAverage + (g.upCount > 0 ? g_strUpward : g_strDownward) + "(mm)", kinds, names);
+        L.detail = {&detail};
+        L.rawAverage = {&rec.m_vRawAverage};
+    }
+    if (!g.pile.empty()) {
+        a.Averages(static_cast<int>(L.detail.size()), g_strAverage + g_strPileTop + "(mm)", kinds, names);
+        L.detail.push_back(&rec.m_vXtableTop);
+        L.rawAverage.push_back(&rec.m_vRawAverageTop);
+    }
+    if (ps.m_PrintDetailTableRemark)
+        a.Single(Kind::Notes, Lang("备注", "notes"));
+    L.rawMergeFrom = 2;
+    L.rawIncrementBias = 1;
+    const std::vector<Data_Struct>* raw = m_pRawRows ? m_pRawRows : &doc->m_SavedData.m_vRawData;
+    const int H = CountHeadRows(doc);
+    if (!EndTable(*this, d, doc, view, L, H, static_cast<int>(raw->size() + rows.size()), "Calibri",
+                  ps.m_bXBpheadFrame != 0, &CWordOffice::WriteEndHeadBlock))
+        return false;
+    m_nXBHeadRows = H;
+    WriteRecordBody(*this, view, rec, raw, rows, doc, L, H + 1, divisor);
+    d.SetAutoFit(m_wdTable);
+    d.EndKey();
+    d.InsertPageBreak();
+    return true;
+}
+
+// ---- Original data table (11.160) ----
+
+static Layout OriginalLayout(const CTestData& rec, const std::vector<Xtable_Struct>& detail, const bool* used,
+                             const char* codes, CQEL_VZIVDoc* doc, const PrintInfo_Struct& ps,
+                             bool bookmarkForm, const std::string& unit) {
+    Layout L;
+    Adder a{L};
+    int down = 0, up = 0;
+    const bool both = rec.CountChannelGroups(down, up);
+    if (ps.m_PrintOriginalTableKongZai)
+        a.Single(Kind::Control, bookmarkForm ? Lang("控载", "load control") + unit : g_strLoadControl + unit);
+    if (ps.m_PrintOriginalTableDetailTime)
+        a.Single(Kind::Time, g_strObserveTime);
+    if (ps.m_PrintOriginalTableNormInterval)
+        a.Single(Kind::Interval, bookmarkForm ? Lang("间隔时间(规范)(min)", "interval time(min)")
+                                              : g_strIntervalTime + "(min)");
+    if (ps.m_PrintOriginalTableRealInterval)
+        a.Single(Kind::RealInterval,
+                 bookmarkForm ? Lang("间隔时间(实际)(min)", "interval time(min)") : "间隔时间(实际)(min)");
+    if (ps.m_PrintOriginalTablePressure)
+        a.Single(Kind::Oil,
+                 bookmarkForm ? Lang("油压(MPa)", "oil pressure(MPa)") : g_strOilPressure + "(MPa)");
+    std::vector<int> jacks = bookmarkForm ? std::vector<int>{} : ShownJacks(doc);
+    if (ps.m_PrintOriginalTableHeZai)
+        a.Load(bookmarkForm ? Lang("荷载", "load") + unit : g_strLoad + unit, jacks, jacks.empty(), true);
+    a.Jacks(jacks);
+    std::vector<int> first, second;
+    for (int ch = 0; ch < 16; ++ch)
+        if (used[ch]) {
+            if (both && bookmarkForm && codes[ch] == '2')
+                second.push_back(ch);
+            else if (!(both && bookmarkForm) || codes[ch] == '3')
+                first.push_back(ch);
+        }
+    const std::string name = bookmarkForm ? Lang("表", "table") : g_strTable;
+    std::string head1, avg1, avg2;
+    if (bookmarkForm) {
+        head1 = (both || up > 0) ? "上拔(mm)" : "沉降(mm)";
+        avg1 = "平均" + head1;
+        avg2 = "平均向下位移(mm)";
+    } else {
+        const std::string& label = up > 0 ? g_strUpPull : g_strSettlement;
+        head1 = label + "(mm)";
+        avg1 = g_strAverage + label + "(mm)";
+    }
+    a.Gauges(first, head1, name, true);
+    if (both && bookmarkForm)
+        a.Gauges(second, "向下位移(mm)", name, true);
+    const int kinds[3] = {ps.m_PrintOriginalTableTime ? 1 : 0, ps.m_PrintOriginalTableTotle ? 1 : 0,
+                          ps.m_PrintOriginalTableLevel ? 1 : 0};
+    const std::string names[3] = {bookmarkForm ? Lang("本次", "this time") : g_strThisTime,
+                                  bookmarkForm ? Lang("累计", "total") : g_strTotal,
+                                  bookmarkForm ? Lang("本级", "this level") : g_strThisLevel};
+    a.Averages(0, avg1, kinds, names);
+    if (both && bookmarkForm) {
+        a.Averages(1, avg2, kinds, names);
+        L.detail = {&rec.m_vXtableB, &detail};
+    } else {
+        L.detail = {&detail};
+    }
+    L.rawAverage = {&rec.m_vRawAverage, &rec.m_vRawAverage};
+    if (ps.m_PrintOriginalTableRemark)
+        a.Single(Kind::Notes, Lang("备注", "notes"));
+    L.gaugeCount = static_cast<int>(first.size() + second.size());
+    const int dec = bookmarkForm ? 2 : doc->GetDisplacementDecimals();
+    L.gaugeDec = dec;
+    L.avgDec = dec;
+    L.dbj = doc->IsDBJ1560Standard();
+    L.rawMergeFrom = 1;
+    L.rawIncrementBias = 2;
+    return L;
+}
+
+bool CWordOffice::WriteOriginalTable(const std::string& title, std::vector<Data_Struct> rows,
+                                     std::vector<Xtable_Struct> detail, const bool* used, const char* codes,
+                                     CReportView* view, CQEL_VZIVDoc* doc) {
+    if (!m_wdDoc || !doc || !view)
+        return false;
+    docx::Document& d = *m_wdDoc;
+    const CTestData& rec = Rec(doc);
+    const PrintInfo_Struct& ps = view->PrintSettings();
+    WriteTitle(title);
+    const bool kpa = doc->m_InitSetDlg.m_nKp != 0;
+    const float divisor = kpa ? std::max(doc->m_InitSetDlg.m_fBoardArea, 0.01f) : 1.0f;
+    Layout L = OriginalLayout(rec, detail, used, codes, doc, ps, false, kpa ? "(kPa)" : "(kN)");
+    L.headFont = TitleFont();
+    const std::vector<Data_Struct>* raw = m_pRawRows ? m_pRawRows : &doc->m_SavedData.m_vRawData;
+    const int H = CountHeadRows(doc);
+    if (!EndTable(*this, d, doc, view, L, H, static_cast<int>(raw->size() + rows.size()), "Calibri",
+                  ps.m_bXBpheadFrame != 0, &CWordOffice::WriteEndHeadBlock))
+        return false;
+    m_nYSHeadRows = H;
+    WriteRecordBody(*this, view, rec, raw, rows, doc, L, H + 1, divisor);
+    d.EndKey();
+    d.InsertPageBreak();
+    return true;
+}
+
+void CWordOffice::FillOriginalTable(std::vector<Data_Struct> rows, std::vector<Xtable_Struct> detail,
+                                    const bool* used, const char* codes, int, const std::string& bookmark,
+                                    CQEL_VZIVDoc* doc) {
+    CReportView* view = ViewOf(doc);
+    if (!m_wdDoc || !doc || !view)
+        return;
+    docx::Document& d = *m_wdDoc;
+    const CTestData& rec = Rec(doc);
+    const PrintInfo_Struct& ps = view->PrintSettings();
+    const bool kpa = doc->m_InitSetDlg.m_nKp != 0;
+    // the plate area divides as in the other writers: never below 0.01
+    const float divisor = kpa ? std::max(doc->m_InitSetDlg.m_fBoardArea, 0.01f) : 1.0f;
+    Layout L = OriginalLayout(rec, detail, used, codes, doc, ps, true, kpa ? "(kPa)" : "(kN)");
+    L.calibriAll = true;
+    L.smallTotalHead = true;
+    const int C = static_cast<int>(L.cols.size());
+    const int R1 = m_nYSHeadRows + 1;
+    m_wdBookmark = bookmark;
+    m_wdRange = docx::Range{docx::Range::Bookmark, bookmark};
+    d.SetAlignment(1);
+    int timeCol = 0;
+    for (int c = 0; c < C; ++c)
+        if (L.cols[c].kind == Kind::Time)
+            timeCol = c + 1;
+    m_wdTable = d.AddTable(m_wdRange, 2 + static_cast<int>(rows.size()), timeCol ? 1 : C);
+    if (m_wdTable < 0 || C < 1)
+        return;
+    d.SetPaddingZero(m_wdTable);
+    const int last = d.RowCount(m_wdTable);
+    if (ps.m_bYSpheadFrame)
+        d.SetTableBorders(m_wdTable, true);
+    else {
+        d.SetTableBorders(m_wdTable, false);
+        SetCellBorders(R1 - 1, last, timeCol ? 1 : C);
+    }
+    if (timeCol) {
+        for (int r = R1; r <= last; ++r)
+            d.Split(m_wdTable, r, 1, C);
+        SetTimeWidths(d, m_wdTable, C, timeCol, m_fYSHeadWidth, R1);
+    }
+    d.SetVerticalCentre(m_wdTable);
+    WriteRecordBody(*this, view, rec, nullptr, rows, doc, L, R1, divisor);
+}
+
+// ---- Self-balanced original data table (11.170) ----
+
+bool CWordOffice::WriteSelfBalancedOriginalTable(const std::string& title, std::vector<Data_Struct> rows,
+                                                 std::vector<Xtable_Struct> detail, const bool* used,
+                                                 const char*, const int* directions, CReportView* view,
+                                                 CQEL_VZIVDoc* doc) {
+    if (!m_wdDoc || !doc || !view)
+        return false;
+    docx::Document& d = *m_wdDoc;
+    const CTestData& rec = Rec(doc);
+    const PrintInfo_Struct& ps = view->PrintSettings();
+    const bool english = theApp.m_nLanguage == 1;
+    WriteTitle(title, "Calibri");
+    const bool kpa = doc->m_InitSetDlg.m_nKp != 0;
+    const float divisor = kpa ? std::max(doc->m_InitSetDlg.m_fBoardArea, 0.01f) : 1.0f;
+    const std::string unit = kpa ? "(kPa)" : "(kN)";
+    DirectionGroups g = ByDirection(rec, used, directions);
+    Layout L;
+    Adder a{L};
+    if (ps.m_PrintOriginalTableKongZai)
+        a.Single(Kind::Control, g_strLoadControl + unit);
+    if (ps.m_PrintOriginalTableDetailTime)
+        a.Single(Kind::Time, g_strObserveTime);
+    if (ps.m_PrintOriginalTableNormInterval)
+        a.Single(Kind::Interval, Lang("间隔时间(规范)(min)", "interval time(min)"));
+    if (ps.m_PrintOriginalTableRealInterval)
+        a.Single(Kind::RealInterval, Lang("间隔时间(实际)(min)", "interval time(min)"));
+    if (ps.m_PrintOriginalTablePressure)
+        a.Single(Kind::Oil, Lang("油压(MPa)", "oil pressure(MPa)"));
+    std::vector<int> jacks = ShownJacks(doc);
+    if (ps.m_PrintOriginalTableHeZai)
+        a.Load(Lang("荷载", "load") + unit, jacks, jacks.empty(), false);
+    a.Jacks(jacks);
+    const std::string table = english ? "table" : "表";
+    const int n = static_cast<int>(g.up.size() + g.down.size() + g.pile.size() + g.other.size());
+    const bool mergeOk = n > 1;
+    if (g.both) {
+        a.Gauges(g.up, Lang("向上位移(mm)", "upward(mm)"), table, mergeOk);
+        a.Gauges(g.down, Lang("向下位移(mm)", "downward(mm)"), english ? "talbe" : "表", mergeOk);
+        a.Gauges(g.other, Lang("向下位移(mm)", "downward(mm)"), table, mergeOk);
+        a.Gauges(g.pile, Lang("桩顶位移(mm)", "Pile top displacement(mm)"), table, mergeOk);
+    } else {
+        a.Gauges(g.other,
+                 g.upCount > 0 ? Lang("向上位移(mm)", "upward(mm)") : Lang("向下位移(mm)", "downward(mm)"),
+                 table, mergeOk);
+        a.Gauges(g.pile, Lang("桩顶位移(mm)", "pile top displacement(mm)"), table, mergeOk);
+    }
+    const int kinds[3] = {ps.m_PrintOriginalTableTime ? 1 : 0, ps.m_PrintOriginalTableTotle ? 1 : 0,
+                          ps.m_PrintOriginalTableLevel ? 1 : 0};
+    const std::string names[3] = {Lang("本次", "this time"), Lang("累计", "total"),
+                                  Lang("本级", "this level")};
+    if (g.both) {
+        a.Averages(0, Lang("平均向上位移(mm)", "average upward(mm)"), kinds, names);
+        a.Averages(1, Lang("平均向下位移(mm)", "average downward(mm)"), kinds, names);
+        L.detail = {&rec.m_vXtableB, &detail};
+        L.rawAverage = {&rec.m_vRawAverageB, &rec.m_vRawAverage};
+    } else {
+        a.Averages(0,
+                   g.upCount > 0 ? Lang("平均向上位移(mm)", "average upward(mm)")
+                                 : Lang("平均向下位移(mm)", "average downward(mm)"),
+                   kinds, names);
+        L.detail = {&detail};
+        L.rawAverage = {&rec.m_vRawAverage};
+    }
+    if (!g.pile.empty()) {
+        a.Averages(static_cast<int>(L.detail.size()),
+                   Lang("平均桩顶位移(mm)", "average pile top displacement(mm)"), kinds, names);
+        L.detail.push_back(&rec.m_vXtableTop);
+        L.rawAverage.push_back(&rec.m_vRawAverageTop);
+    }
+    if (ps.m_PrintOriginalTableRemark)
+        a.Single(Kind::Notes, Lang("备注", "notes"));
+    L.exactRuns = true;
+    L.rawMergeFrom = 1;
+    L.rawIncrementBias = 2;
+    const std::vector<Data_Struct>* raw = m_pRawRows ? m_pRawRows : &doc->m_SavedData.m_vRawData;
+    const int H = CountHeadRows(doc);
+    if (!EndTable(*this, d, doc, view, L, H, static_cast<int>(raw->size() + rows.size()), TitleFont(),
+                  ps.m_bXBpheadFrame != 0, &CWordOffice::WriteEndHeadBlock))
+        return false;
+    m_nYSHeadRows = H;
+    WriteRecordBody(*this, view, rec, raw, rows, doc, L, H + 1, divisor);
+    d.EndKey();
+    d.InsertPageBreak();
+    return true;
+}

@@ -1,0 +1,179 @@
+// Commands of the application that are not tied to one window: about box, new and open file,
+// manual record, recover project, next document and the report exports.
+#include "document/qel_vzivdoc.h"
+#include "platform/core/registry.h"
+#include "platform/core/text.h"
+#include "platform/ui/messagebox.h"
+#include "shell/aboutdlg.h"
+#include "shell/childframe.h"
+#include "shell/filedialogex.h"
+#include "shell/mainframe.h"
+#include "shell/multidoctemplate.h"
+#include "shell/qel_vzivapp.h"
+
+#include <QMdiArea>
+
+CQEL_VZIVApp::ReportHooks& CQEL_VZIVApp::GetReportHooks() {
+    static ReportHooks hooks;
+    return hooks;
+}
+
+void CQEL_VZIVApp::OnAppAbout() {
+    CAboutDlg dlg(m_pMainWnd);
+    dlg.DoModal();
+}
+
+void CQEL_VZIVApp::OnFileNew() {
+    if (m_pDocTemplate)
+        m_pDocTemplate->OpenDocumentFile(QString());
+}
+
+void CQEL_VZIVApp::OnFileOpen() {
+    if (!m_pDocTemplate)
+        return;
+    const QString path = GetReportHooks().chooseOpenFile ? GetReportHooks().chooseOpenFile() : [this] {
+        // The document string's filter, then all files.
+        QString filter = m_pDocTemplate->GetDocString(3);
+        if (filter.isEmpty())
+            filter = QStringLiteral("QEL Program(*.QEL;*.ORG)");
+        filter += QStringLiteral("|*.QEL;*.ORG;*.qel;*.org|") +
+                  (m_nLanguage == 1 ? QStringLiteral("All Files (*.*)|*.*||")
+                                    : QStringLiteral("所有文件 (*.*)|*.*||"));
+        CFileDialogEx dlg(true, {}, {}, filter, m_pMainWnd);
+        return dlg.DoModal() == IDOK ? dlg.GetPathName() : QString();
+    }();
+    if (!path.isEmpty() && m_pDocTemplate->OpenDocumentFile(path))
+        platform::registry::AddRecentFile(path.toStdString());
+}
+
+namespace {
+bool HasFreeNode(const std::vector<DocAddrInfo>& nodes) {
+    for (const DocAddrInfo& n : nodes)
+        if (!n.m_pDoc)
+            return true;
+    return false;
+}
+} // namespace
+
+void CQEL_VZIVApp::OnUpdateFileNew(platform::CCmdUI* pCmdUI) {
+    pCmdUI->Enable(g_bNetworked != 0 && HasFreeNode(m_NodeTable));
+}
+
+void CQEL_VZIVApp::OnManualRecord() {
+    m_bManualRecord = 1;
+    OnFileNew();
+}
+
+void CQEL_VZIVApp::OnRecoverProject() {
+    m_nRecoverState = 1;
+    int addr = 0;
+    auto& dialog = GetReportHooks().recoverNetDialog;
+    CQEL_VZIVDoc* pDoc = nullptr;
+    if (dialog && dialog(addr) && m_pDocTemplate) {
+        const std::vector<CQEL_VZIVDoc*> before = m_pDocTemplate->GetDocuments();
+        OnFileOpen();
+        for (CQEL_VZIVDoc* d : m_pDocTemplate->GetDocuments())
+            if (std::find(before.begin(), before.end(), d) == before.end())
+                pDoc = d;
+    }
+    if (pDoc && m_nRecoverState != 3) {
+        pDoc->m_nNodeAddr = static_cast<uint8_t>(addr);
+        for (const DocAddrInfo& node : m_NodeTable)
+            if (node.m_nAddr == addr) {
+                pDoc->m_InitSetDlg.m_strDeviceId =
+                    platform::text::Format("%08x", static_cast<unsigned>(node.m_nDeviceId));
+                pDoc->m_InitSetDlg.m_strDeviceIp =
+                    platform::text::Format("%02x", static_cast<unsigned>(addr));
+            }
+    }
+    // The recovery applies to this command's file only: a later open is an ordinary one.
+    m_nRecoverState = 0;
+}
+
+void CQEL_VZIVApp::OnUpdateRecoverProject(platform::CCmdUI* pCmdUI) {
+    pCmdUI->Enable(HasFreeNode(m_NodeTable));
+}
+
+CQEL_VZIVDoc* CQEL_VZIVApp::GetActiveDocument() const {
+    if (!m_pDocTemplate)
+        return nullptr;
+    if (m_pMainWnd)
+        if (auto* child = qobject_cast<CChildFrame*>(m_pMainWnd->MDIGetActive()))
+            if (child->GetActiveDocument())
+                return child->GetActiveDocument();
+    const std::vector<CQEL_VZIVDoc*> docs = m_pDocTemplate->GetDocuments();
+    return docs.empty() ? nullptr : docs.front();
+}
+
+void CQEL_VZIVApp::OnNextDocument() {
+    if (!m_pDocTemplate)
+        return;
+    const std::vector<CQEL_VZIVDoc*> docs = m_pDocTemplate->GetDocuments();
+    const CQEL_VZIVDoc* active = GetActiveDocument();
+    if (docs.empty() || !active)
+        return;
+    size_t index = 0;
+    for (size_t i = 0; i < docs.size(); ++i)
+        if (docs[i]->m_nDocSerial == active->m_nDocSerial)
+            index = i;
+    CQEL_VZIVDoc* next = docs[(index + 1) % docs.size()];
+    if (QWidget* view = m_pDocTemplate->GetView(next))
+        view->update();
+    if (CChildFrame* frame = m_pDocTemplate->GetFrame(next)) {
+        if (m_pMainWnd && m_pMainWnd->GetMDIClient())
+            m_pMainWnd->GetMDIClient()->setActiveSubWindow(frame);
+        else
+            frame->activateWindow();
+    }
+}
+
+void CQEL_VZIVApp::OnUpdateNextDocument(platform::CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_pDocTemplate && m_pDocTemplate->GetDocuments().size() >= 2);
+}
+
+// Reached when no document answers for the command: an open document's own handler decides for
+// it, so with documents open (and none answering yet) the command stays available.
+void CQEL_VZIVApp::OnUpdateOutputSettings(platform::CCmdUI* pCmdUI) {
+    pCmdUI->Enable(!m_NodeTable.empty() || (m_pDocTemplate && !m_pDocTemplate->GetDocuments().empty()));
+}
+
+void CQEL_VZIVApp::OnExportWord() {
+    ExportReports(0);
+}
+
+void CQEL_VZIVApp::OnExportExcel() {
+    ExportReports(1);
+}
+
+void CQEL_VZIVApp::ExportReports(int nKind) {
+    if (!m_pDocTemplate)
+        return;
+    const std::vector<CQEL_VZIVDoc*> docs = m_pDocTemplate->GetDocuments();
+    if (docs.empty())
+        return;
+    const ReportHooks& hooks = GetReportHooks();
+    const auto exportOne = [&](CQEL_VZIVDoc* pDoc) {
+        if (!pDoc)
+            return false;
+        if (nKind == 0)
+            return hooks.outputToWord ? hooks.outputToWord(*pDoc, std::string()) : false;
+        return hooks.outputToExcel ? hooks.outputToExcel(*pDoc) : false;
+    };
+    CQEL_VZIVDoc* active = GetActiveDocument();
+    if (docs.size() == 1) {
+        exportOne(active);
+        return;
+    }
+    bool allDone = true;
+    if (platform::MessageBox(m_pMainWnd, QStringLiteral("是否批量输出?"), QStringLiteral("批量输出"),
+                             MB_YESNO) == IDYES) {
+        for (CQEL_VZIVDoc* pDoc : docs)
+            allDone = exportOne(pDoc) && allDone;
+    } else {
+        allDone = exportOne(active);
+    }
+    // A failed export has shown its own message; the completion message would contradict it.
+    if (allDone)
+        platform::MessageBox(m_pMainWnd, QStringLiteral("报告导出完成!"), QStringLiteral("警告"),
+                             MB_OK | MB_ICONEXCLAMATION);
+}

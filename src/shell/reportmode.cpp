@@ -1,0 +1,161 @@
+// Command-line report mode: one word-processor report per listed test file, written into the
+// output folder without a main window.
+#include "document/labelstrings.h"
+#include "document/qel_vzivdoc.h"
+#include "platform/core/messagebox.h"
+#include "platform/core/paths.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/shell.h"
+#include "shell/multidoctemplate.h"
+#include "shell/qel_vzivapp.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void ErrorLine(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+// The canonical form of a path whose last parts may not exist yet.
+fs::path Canonical(const fs::path& p) {
+    std::error_code ec;
+    fs::path c = fs::weakly_canonical(p, ec);
+    return ec ? p.lexically_normal() : c;
+}
+
+} // namespace
+
+bool CQEL_VZIVApp::IsUnattended() const {
+    return !m_bInteractive && QGuiApplication::platformName() == QLatin1String("offscreen") &&
+           !platform::ScriptedAnswers::Enabled();
+}
+
+bool CQEL_VZIVApp::ExportReportFiles(int nKind, const std::vector<std::string>& lines,
+                                     const std::string& strOutputDir) {
+    const ReportHooks& hooks = GetReportHooks();
+    const bool unattended = IsUnattended();
+    if (unattended) {
+        // Nobody answers: every box is one line on the standard error output and takes its
+        // default button.
+        const auto writeBox = [](const std::string& text, const std::string& caption, unsigned style) {
+            std::string line = caption + ": " + text;
+            for (char& c : line)
+                if (c == '\n' || c == '\r')
+                    c = ' ';
+            ErrorLine(line);
+            return platform::DefaultAnswer(style);
+        };
+        platform::SetMessageBoxHandler(writeBox);
+        platform::SetMessageBoxRenderer(
+            [writeBox](QWidget*, const QString& text, const QString& caption, unsigned style) {
+                return writeBox(text.toStdString(), caption.toStdString(), style);
+            });
+    }
+
+    m_bQuickRead = 1;
+    std::vector<std::string> paths;
+    for (const std::string& line : lines)
+        if (!line.empty())
+            paths.push_back(line);
+    const std::vector<ProNameClassify> entries = m_CommonFunc.GroupFilesByProject(paths);
+    m_bQuickRead = 0;
+
+    std::error_code ec;
+    if (!fs::is_directory(strOutputDir, ec) && !CCommonFunc::CreateDirectories(strOutputDir)) {
+        // Nothing can be written without the folder.
+        for (const ProNameClassify& e : entries)
+            ErrorLine("not reported: " + e.strFilePath);
+        return entries.empty();
+    }
+    const fs::path folder = Canonical(strOutputDir);
+
+    bool printAsked = false, overwriteAsked = false, overwriteAllowed = false;
+    bool allDone = true;
+    for (const ProNameClassify& entry : entries) {
+        auto pDoc = std::make_unique<CQEL_VZIVDoc>();
+        const auto& open = CMultiDocTemplate::GetHooks().openDocument;
+        if (!open || !open(*pDoc, QString::fromStdString(entry.strFilePath))) {
+            ErrorLine("cannot be opened, not reported: " + entry.strFilePath);
+            allDone = false;
+            continue;
+        }
+        if (!printAsked) {
+            printAsked = true;
+            int checkTime = 0, checkP = 0;
+            int jack[8] = {};
+            if (!unattended && hooks.printSettings && hooks.printSettings(*pDoc, checkTime, checkP, jack)) {
+                pDoc->m_DataSetDlg.m_CheckTime = checkTime;
+                pDoc->m_DataSetDlg.m_CheckP = checkP;
+                for (int j = 0; j < 8; ++j)
+                    pDoc->m_bExtraPressureShown[j] = jack[j] != 0 ? 1 : 0;
+                pDoc->SaveSettings();
+            }
+        }
+
+        // The name comes from inside the test file: reduced to one name within the folder.
+        const std::string name = platform::paths::SafeFileName(pDoc->m_InitSetDlg.m_strPileNo) + "_" +
+                                 CCommonFunc::GetTimeStamp() + ".docx";
+        const fs::path target = folder / name;
+        if (Canonical(target).parent_path() != folder) {
+            ErrorLine("report name outside the output folder, not reported: " + entry.strFilePath);
+            allDone = false;
+            continue;
+        }
+        if (fs::exists(target, ec)) {
+            if (!overwriteAsked) {
+                overwriteAsked = true;
+                const bool en = m_nLanguage == 1;
+                const int answer = platform::MessageBox(
+                    nullptr,
+                    en ? QStringLiteral("This file is exist, whether to cover?")
+                       : QStringLiteral("文件已存在,是否覆盖文件?"),
+                    QString::fromStdString(g_strHint), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+                overwriteAllowed = answer == IDYES;
+            }
+            if (!overwriteAllowed) {
+                ErrorLine("report exists and is kept, not reported: " + entry.strFilePath + " -> " +
+                          target.string());
+                allDone = false;
+                continue;
+            }
+        }
+
+        m_CommonFunc.m_pReportDoc = pDoc.get();
+        if (hooks.prepareReportView)
+            hooks.prepareReportView(*pDoc);
+        pDoc->SetFileType(nKind);
+        // Written under a temporary name; an old report is replaced only by a complete new one.
+        const fs::path partial = folder / (".~" + name);
+        bool written = hooks.outputToWord && hooks.outputToWord(*pDoc, partial.string());
+        if (written) {
+            fs::rename(partial, target, ec);
+            written = !ec;
+        }
+        fs::remove(partial, ec);
+        if (!written) {
+            ErrorLine("report not written: " + entry.strFilePath);
+            allDone = false;
+        }
+        if (hooks.releaseReportView)
+            hooks.releaseReportView(*pDoc);
+        m_CommonFunc.m_pReportDoc = nullptr;
+        m_CommonFunc.m_pReportView = nullptr;
+    }
+
+    if (!unattended) {
+        if (hooks.openFolder)
+            hooks.openFolder(strOutputDir);
+        else
+            platform::shell::OpenPath(QString::fromStdString(strOutputDir));
+    }
+    return allDone;
+}

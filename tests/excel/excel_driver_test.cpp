@@ -1,0 +1,152 @@
+#include "excel_fixture.h"
+
+#include "platform/core/paths.h"
+#include "record/testdata.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <filesystem>
+
+namespace {
+
+// Curves as the view would paint them: PNG files for the first `count` slots; slots listed in
+// `broken` get a file that is no picture.
+struct FakeCurves {
+    std::string folder;
+    std::vector<int> broken;
+    int painted = 0;
+    int paintingFlag = -1;
+    std::vector<std::string> opened;
+
+    void Install(int tabs) {
+        ExcelReportHooks& h = GetExcelReportHooks();
+        h.curveTabCount = [tabs](CQEL_VZIVDoc&) { return tabs; };
+        h.paintCurvePictures = [this](CQEL_VZIVDoc& d, const std::string& dir, int count) {
+            folder = dir;
+            painted = count;
+            paintingFlag = d.m_bReportPainting;
+            for (int n = 1; n <= count; ++n) {
+                const QString file = QString::fromStdString(dir + "bitmap" + std::to_string(n) + ".png");
+                if (std::find(broken.begin(), broken.end(), n) != broken.end()) {
+                    QFile f(file);
+                    f.open(QIODevice::WriteOnly);
+                    f.write("broken");
+                    continue;
+                }
+                QImage image(300, 350, QImage::Format_RGB32);
+                image.fill(Qt::white);
+                image.save(file, "PNG");
+            }
+        };
+        h.openFile = [this](const std::string& path) {
+            opened.push_back(path);
+            return true;
+        };
+    }
+};
+
+} // namespace
+
+class ExcelDriverTest : public ExcelTest {
+protected:
+    // A compression test whose summary ends in row 5 and whose detail table ends in row 20.
+    void FillCompressionTest() {
+        UseChannel(0, '2');
+        doc->m_InitSetDlg.m_strPileNo = "../x";
+        doc->m_TestData.m_vZtable = {{100, 60, 60, 1.0f, 1.0f}};
+        for (int i = 0; i < 11; ++i) {
+            Data_Struct r;
+            r.m_fControlLoad = 100;
+            r.m_strTime = "08:00:00";
+            doc->m_TestData.m_vData.push_back(r);
+            doc->m_TestData.m_vXtable.push_back({});
+        }
+    }
+    SheetReadBack ReadWritten(const FakeCurves& curves) {
+        SheetReadBack back;
+        EXPECT_EQ(curves.opened.size(), 1u);
+        if (curves.opened.empty())
+            return back;
+        EXPECT_TRUE(platform::office::ReadFirstSheet(curves.opened[0], back));
+        return back;
+    }
+};
+
+TEST_F(ExcelDriverTest, PicturesStandUnderTheirTitlesBelowTheTables) {
+    FillCompressionTest();
+    FakeCurves curves;
+    curves.Install(6);
+    ASSERT_TRUE(doc->OutputToExcel());
+    EXPECT_EQ(curves.painted, 6);
+    EXPECT_EQ(curves.paintingFlag, 1) << "pictures paint at full size";
+    EXPECT_EQ(doc->m_bReportPainting, 0);
+    EXPECT_FALSE(std::filesystem::exists(curves.folder)) << "the picture folder is removed";
+
+    ASSERT_EQ(curves.opened.size(), 1u);
+    const std::filesystem::path written(curves.opened[0]);
+    EXPECT_EQ(written.parent_path().string() + "/", platform::paths::TempDir());
+    EXPECT_EQ(written.filename().string().rfind("_x_", 0), 0u) << written;
+    EXPECT_EQ(written.extension(), ".xlsx");
+
+    const SheetReadBack back = ReadWritten(curves);
+    EXPECT_EQ(back.Text(7, 1), "数据详表");
+    EXPECT_EQ(back.Text(20, 1), "");
+    EXPECT_EQ(back.Text(35, 1), "Q-s曲线");
+    EXPECT_EQ(back.Text(67, 1), "s-lgt曲线");
+    EXPECT_EQ(back.Text(99, 1), "s-lgQ曲线");
+    ASSERT_EQ(back.pictures.size(), 3u) << "without the time curves";
+    const double tops[] = {35 * 14.25, 67 * 14.25, 99 * 14.25};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(back.pictures[i].top, tops[i], 0.01);
+        EXPECT_NEAR(back.pictures[i].width, 400, 0.01);
+        EXPECT_NEAR(back.pictures[i].height, 400, 0.01);
+    }
+    std::filesystem::remove(written);
+}
+
+TEST_F(ExcelDriverTest, HorizontalMultiCycleTestHasNoTimeLogPictureAndNamesItsCurves) {
+    MakeHorizontalCyclic();
+    UseChannel(0, '0', 1);
+    for (int language : {0, 1}) {
+        SetInterfaceLanguage(language);
+        ScriptedUi ui;
+        ui.Box(IDOK);
+        ui.Box(IDOK);
+        FakeCurves curves;
+        curves.broken = {1};
+        curves.Install(6);
+        ASSERT_TRUE(doc->OutputToExcel());
+        EXPECT_EQ(ui.Texts(),
+                  (QStringList{language ? "Failed to add pictures!" : "添加图片失败!", "画H-Y₀曲线失败!"}));
+        const SheetReadBack back = ReadWritten(curves);
+        EXPECT_EQ(back.pictures.size(), 1u) << "only the H-ΔY₀/ΔH picture: no Y₀-lgt";
+        std::filesystem::remove(curves.opened.at(0));
+    }
+}
+
+TEST_F(ExcelDriverTest, DbjStandardLeavesOutTheActualIntervalOfTheOriginalTable) {
+    FillCompressionTest();
+    ASSERT_TRUE(ChooseDbjStandard());
+    ExcelPrintOptions applied;
+    applied.m_PrintOriginalTable = 1;
+    FakeCurves curves;
+    curves.Install(0);
+    GetExcelReportHooks().printOptions = [&](CQEL_VZIVDoc&) { return applied; };
+    ASSERT_TRUE(doc->OutputToExcel());
+    EXPECT_EQ(applied.m_PrintOriginalTableRealInterval, 1) << "the settings in force are untouched";
+    const SheetReadBack back = ReadWritten(curves);
+    EXPECT_EQ(back.Text(7, 1), "原始数据表");
+    EXPECT_EQ(RowTexts(back, 8, 1, 5),
+              (std::vector<std::string>{"控载(kN)", "观测时间", "油压(MPa)", "荷载(kN)", "沉降(mm)"}));
+    std::filesystem::remove(curves.opened.at(0));
+}
+
+TEST_F(ExcelDriverTest, HeadsNotPreparedEndTheExportBeforeAnyWork) {
+    FakeCurves curves;
+    curves.Install(6);
+    GetExcelReportHooks().prepareTableHeads = [](CQEL_VZIVDoc&) { return false; };
+    EXPECT_FALSE(doc->OutputToExcel());
+    EXPECT_EQ(curves.painted, 0);
+    EXPECT_TRUE(curves.opened.empty());
+}

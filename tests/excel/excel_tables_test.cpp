@@ -1,0 +1,305 @@
+#include "excel_fixture.h"
+
+#include "record/testdata.h"
+
+using Texts = std::vector<std::string>;
+
+namespace {
+Ztable_Struct Level(float load, int level, int total, float dLevel, float dTotal) {
+    return {load, level, total, dLevel, dTotal};
+}
+} // namespace
+
+TEST_F(ExcelTest, SummaryOfACompressionTestWithItsReboundLine) {
+    UseChannel(0, '2');
+    UseChannel(1, '2');
+    const std::vector<Ztable_Struct> table = {Level(200, 120, 120, 1.2345f, 1.2345f),
+                                              Level(400, 120, 240, 2.1f, 3.3345f),
+                                              Level(200, 60, 300, -0.5f, 2.8345f)};
+    OfficeExcel excel;
+    ASSERT_EQ(excel.Create(), 1);
+    ASSERT_EQ(excel.WriteSummaryTable("sheet1", table, 1, doc.get()), 1);
+    const SheetReadBack back = ReadBack(excel);
+    EXPECT_EQ(back.Text(1, 1), "数据总表");
+    EXPECT_EQ(RowTexts(back, 2, 1, 6), (Texts{"序号", "荷载(kN)", "历时(min)", "", "沉降(mm)", ""}));
+    EXPECT_EQ(RowTexts(back, 3, 1, 6), (Texts{"", "", "本级", "累计", "本级", "累计"}));
+    EXPECT_EQ(RowTexts(back, 4, 1, 6), (Texts{"1", "200", "120", "120", "1.23", "1.23"}));
+    EXPECT_EQ(RowTexts(back, 5, 1, 6), (Texts{"2", "400", "120", "240", "2.10", "3.33"}));
+    EXPECT_EQ(RowTexts(back, 6, 1, 6), (Texts{"3", "200", "60", "300", "-0.50", "2.83"}));
+    EXPECT_EQ(back.Text(7, 1), "最大沉降量:  3.33 mm 最大回弹量:  0.50 mm 回弹率: 15.02%");
+    EXPECT_EQ(back.merges,
+              (std::vector<SheetBlock>{
+                  {1, 1, 1, 6}, {2, 1, 3, 1}, {2, 2, 3, 2}, {2, 3, 2, 4}, {2, 5, 2, 6}, {7, 1, 7, 6}}));
+    EXPECT_EQ(back.AlignmentAt(7, 1), (platform::office::SheetAlignment{2, 2}));
+    EXPECT_EQ(back.AlignmentAt(5, 3), (platform::office::SheetAlignment{3, 2}));
+    EXPECT_TRUE(back.numberAsTextIgnored);
+}
+
+TEST_F(ExcelTest, SummaryWithoutLevelsAndInKilopascal) {
+    UseChannel(0, '2');
+    {
+        OfficeExcel excel;
+        excel.Create();
+        ASSERT_EQ(excel.WriteSummaryTable("sheet1", {}, 1, doc.get()), 1);
+        const SheetReadBack back = ReadBack(excel);
+        EXPECT_EQ(back.Text(4, 1), "最大沉降量:  0.00 mm 最大回弹量:  0.00 mm 回弹率:  0.00%");
+        EXPECT_TRUE(back.IsMerged({4, 1, 4, 6}));
+    }
+    doc->m_InitSetDlg.m_nKp = 1;
+    doc->m_InitSetDlg.m_fBoardArea = 0.5f;
+    const struct {
+        int vz6;
+        float area;
+        float load;
+        const char* text;
+    } cases[] = {{0, 0.5f, 100, "200"}, {1, 0.5f, 100, "200.0"}, {0, 0.0f, 1, "100"}};
+    for (const auto& c : cases) {
+        doc->m_nVZ6Mode = c.vz6;
+        doc->m_InitSetDlg.m_fBoardArea = c.area;
+        OfficeExcel excel;
+        excel.Create();
+        excel.WriteSummaryTable("sheet1", {Level(c.load, 60, 60, 1, 1)}, 1, doc.get());
+        const SheetReadBack back = ReadBack(excel);
+        EXPECT_EQ(back.Text(2, 2), "荷载(kPa)");
+        EXPECT_EQ(back.Text(4, 2), c.text) << "area " << c.area;
+    }
+}
+
+TEST_F(ExcelTest, SummaryOfBothGroupsReadsASecondTableThatIsShorterAsEmptyCells) {
+    MakeSelfBalanced();
+    UseChannel(0, '0', 0);
+    UseChannel(1, '0', 1);
+    doc->m_TestData.m_vZtableB = {Level(100, 60, 60, 0.5f, 0.5f)};
+    OfficeExcel excel;
+    excel.Create();
+    excel.WriteSummaryTable("sheet1", {Level(100, 60, 60, 1, 1), Level(200, 60, 120, 1, 2)}, 1, doc.get());
+    const SheetReadBack back = ReadBack(excel);
+    EXPECT_EQ(back.Text(2, 5), "向上位移(mm)");
+    EXPECT_EQ(back.Text(2, 7), "向下位移(mm)");
+    EXPECT_EQ(RowTexts(back, 4, 5, 8), (Texts{"0.50", "0.50", "1.00", "1.00"}));
+    EXPECT_EQ(RowTexts(back, 5, 5, 8), (Texts{"", "", "1.00", "2.00"}));
+    EXPECT_TRUE(back.IsMerged({7, 1, 7, 8}));
+    EXPECT_TRUE(back.IsMerged({6, 1, 6, 8}));
+}
+
+TEST_F(ExcelTest, DetailMinutesFollowTheLoadIntervalsWithAndWithoutDbj) {
+    UseChannel(0, '2');
+    const int intervals[] = {5, 5, 10, 15};
+    for (int i = 0; i < 20; ++i)
+        doc->m_TestData.m_nLoadTime[i] = i < 4 ? intervals[i] : 15;
+    std::vector<Data_Struct> rows;
+    for (int i = 0; i < 5; ++i)
+        rows.push_back(Row(100, "2023-03-01 08:00:00", 100));
+    rows[1].m_fDisp[0] = NO_READING;
+    {
+        OfficeExcel excel;
+        excel.Create();
+        ASSERT_EQ(excel.WriteDetailTable("sheet1", rows, std::vector<Xtable_Struct>(5), nullptr, nullptr, 1,
+                                         doc.get()),
+                  1);
+        const SheetReadBack back = ReadBack(excel);
+        EXPECT_EQ(RowTexts(back, 2, 1, 6),
+                  (Texts{"控载(kN)", "观测时间", "间隔(min)", "油压(MPa)", "荷载(kN)", "沉降(mm)"}));
+        EXPECT_EQ(back.Text(3, 6), "表1");
+        Texts minutes;
+        for (int r = 4; r <= 8; ++r)
+            minutes.push_back(back.Text(r, 3));
+        EXPECT_EQ(minutes, (Texts{"0", "5", "10", "20", "35"}));
+        EXPECT_EQ(back.Text(5, 6), "-6666.00");
+        EXPECT_EQ(back.Text(4, 2), "08:00:00");
+        EXPECT_TRUE(back.IsMerged({4, 1, 8, 1})) << "one control-load block";
+        EXPECT_EQ(back.Text(4, 1), "100");
+    }
+    ASSERT_TRUE(ChooseDbjStandard());
+    rows.pop_back();
+    OfficeExcel excel;
+    excel.Create();
+    excel.WriteDetailTable("sheet1", rows, std::vector<Xtable_Struct>(4), nullptr, nullptr, 1, doc.get());
+    const SheetReadBack back = ReadBack(excel);
+    Texts minutes;
+    for (int r = 4; r <= 7; ++r)
+        minutes.push_back(back.Text(r, 3));
+    EXPECT_EQ(minutes, (Texts{"5", "10", "20", "35"}));
+}
+
+TEST_F(ExcelTest, DetailLeadingRowsLeaveAnUnchosenColumnEmptyInPlace) {
+    UseChannel(0, '2');
+    doc->m_SavedData.m_vRawData = {Row(0, "07:50:00"), Row(0, "07:55:00")};
+    doc->m_TestData.m_vRawAverage = {0.5f, 0.7f};
+    const std::vector<Data_Struct> rows = {Row(100, "08:00:00")};
+    std::vector<Xtable_Struct> detail = {{0.1f, 0.2f, 0.3f}};
+    OfficeExcel excel;
+    excel.m_PrintInfo.m_PrintDetailTableLevel = 0;
+    excel.Create();
+    excel.WriteDetailTable("sheet1", rows, detail, nullptr, nullptr, 1, doc.get());
+    const SheetReadBack back = ReadBack(excel);
+    EXPECT_EQ(back.Text(2, 7), "平均沉降(mm)");
+    EXPECT_EQ(RowTexts(back, 4, 7, 9), (Texts{"0", "0.50", ""}));
+    EXPECT_EQ(RowTexts(back, 5, 7, 9), (Texts{"0.20", "0.70", ""}));
+    EXPECT_EQ(RowTexts(back, 6, 7, 9), (Texts{"0.10", "0.20", "0.30"})) << "test rows keep all three";
+    EXPECT_TRUE(back.IsMerged({4, 1, 5, 1})) << "the leading rows' equal control loads";
+}
+
+TEST_F(ExcelTest, OriginalTableColumnsChannelsAndEnglishHeads) {
+    for (int ch : {1, 4, 8})
+        UseChannel(ch, '2');
+    const std::vector<Data_Struct> rows = {Row(100, "2023-03-01 08:00:00", 98),
+                                           Row(100, "2023-03-01 08:05:00", 99)};
+    doc->m_TestData.m_vFullTime = {"2023-03-01 08:00:00", "2023-03-01 08:05:40"};
+    for (int i = 0; i < 20; ++i)
+        doc->m_TestData.m_nLoadTime[i] = 5;
+    {
+        OfficeExcel excel;
+        excel.Create();
+        ASSERT_EQ(excel.WriteOriginalTable("sheet1", rows, std::vector<Xtable_Struct>(2), nullptr, nullptr, 1,
+                                           doc.get()),
+                  1);
+        const SheetReadBack back = ReadBack(excel);
+        EXPECT_EQ(back.Text(1, 1), "原始数据表");
+        EXPECT_EQ(RowTexts(back, 2, 1, 6),
+                  (Texts{"控载(kN)", "观测时间", "间隔(实际)(min)", "油压(MPa)", "荷载(kN)", "沉降(mm)"}));
+        EXPECT_EQ(RowTexts(back, 3, 6, 8), (Texts{"表2", "表5", "表9"}));
+        EXPECT_EQ(back.Text(2, 9), "平均沉降(mm)");
+        EXPECT_EQ(RowTexts(back, 5, 1, 5), (Texts{"", "08:05:00", "5", "0.00", "99"}));
+        EXPECT_TRUE(back.IsMerged({1, 1, 1, 11}));
+    }
+    SetInterfaceLanguage(1);
+    OfficeExcel excel;
+    excel.Create();
+    excel.WriteOriginalTable("sheet1", rows, std::vector<Xtable_Struct>(2), nullptr, nullptr, 1, doc.get());
+    const SheetReadBack back = ReadBack(excel);
+    EXPECT_EQ(RowTexts(back, 1, 1, 2), (Texts{"", ""}));
+    EXPECT_EQ(RowTexts(back, 2, 1, 6), (Texts{"", "", "", "", "", ""}));
+    EXPECT_EQ(RowTexts(back, 3, 6, 8), (Texts{"Table 2", "Table 5", "Table 9"}));
+    EXPECT_EQ(back.Text(2, 9), "平均沉降(mm)");
+    for (const SheetBlock& b : {SheetBlock{1, 1, 1, 11}, SheetBlock{2, 1, 3, 1}, SheetBlock{2, 6, 2, 8}})
+        EXPECT_TRUE(back.IsMerged(b));
+}
+
+TEST_F(ExcelTest, OriginalTableWiderThanTwentySixColumnsNamesTwoLetterColumns) {
+    MakeSelfBalanced();
+    for (int ch = 0; ch < 16; ++ch)
+        UseChannel(ch, '0', ch < 6 ? 0 : ch < 12 ? 1 : 2);
+    OfficeExcel excel;
+    excel.m_PrintInfo.m_PrintOriginalTableNormInterval = 1;
+    excel.Create();
+    excel.WriteOriginalTable("sheet1", {Row(100, "08:00:00")}, std::vector<Xtable_Struct>(1), nullptr,
+                             nullptr, 1, doc.get());
+    const SheetReadBack back = ReadBack(excel);
+    EXPECT_EQ(back.Text(2, 7), "向上位移(mm)");
+    EXPECT_EQ(back.Text(2, 13), "向下位移(mm)");
+    EXPECT_EQ(back.Text(2, 19), "桩顶位移(mm)");
+    EXPECT_EQ(back.Text(2, 26), "平均向下位移(mm)");
+    EXPECT_EQ(back.Text(2, 29), "平均桩顶位移(mm)");
+    EXPECT_TRUE(back.IsMerged({2, 26, 2, 28}));
+    EXPECT_TRUE(back.IsMerged({2, 29, 2, 31}));
+    EXPECT_TRUE(back.IsMerged({1, 1, 1, 30}));
+}
+
+TEST_F(ExcelTest, CyclicSummaryFoldsTheHoldsOfALevel) {
+    MakeHorizontalCyclic();
+    UseChannel(0, '0', 1);
+    UseChannel(1, '0', 0);
+    doc->m_DataSetDlg.m_iSingleCycle = 5;
+    doc->m_SensorSetDlg.m_fGaugeDistance = 500;
+    const float loads[] = {40, 0, 40, 0, 80, 0, 80, 0};
+    const int level[] = {4, 2, 4, 2, 4, 2, 4, 2};
+    const float lower[] = {1.20f, 0.30f, 1.35f, 0.40f, 2.60f, 0.80f, 2.80f, 0.90f};
+    const float upper[] = {2.00f, 0.50f, 2.20f, 0.60f, 4.10f, 1.20f, 4.40f, 1.40f};
+    std::vector<Ztable_Struct> table;
+    int total = 0;
+    for (int i = 0; i < 8; ++i) {
+        total += level[i];
+        table.push_back(Level(loads[i], level[i], total, 0, lower[i]));
+        doc->m_TestData.m_vZtableB.push_back(Level(loads[i], level[i], total, 0, upper[i]));
+    }
+    doc->m_TestData.m_vZtable = table;
+    OfficeExcel excel;
+    excel.Create();
+    ASSERT_EQ(excel.WriteCyclicSummaryTable("sheet1", table, 1, doc.get()), 1);
+    const SheetReadBack back = ReadBack(excel);
+    EXPECT_EQ(RowTexts(back, 5, 1, 15), (Texts{"1", "40", "12", "12", "5", "2.20", "1.35", "0.60", "0.40",
+                                               "1.35", "1.35", "0.40", "0.40", "0.85", "0.10"}));
+    EXPECT_EQ(RowTexts(back, 6, 1, 15), (Texts{"2", "80", "12", "24", "5", "4.40", "2.80", "1.40", "0.90",
+                                               "2.40", "2.80", "0.50", "0.90", "1.60", "0.18"}));
+    EXPECT_EQ(back.Text(7, 1), "");
+    EXPECT_TRUE(back.IsMerged({1, 1, 1, 15}));
+    EXPECT_TRUE(back.IsMerged({2, 10, 2, 13}));
+}
+
+TEST_F(ExcelTest, CyclicDetailWritesOneRowPerCycle) {
+    MakeHorizontalCyclic();
+    UseChannel(0, '0', 1);
+    const struct {
+        float load;
+        const char* time;
+        float avg;
+    } readings[] = {{40, "09:00:00", 0.80f}, {40, "09:04:00", 1.20f},
+                    {0, "09:04:30", 0.50f},  {0, "09:06:00", 0.30f},
+                    {40, "09:06:30", 0.90f}, {40, "09:10:00", 1.35f},
+                    {0, "09:10:30", 0.60f},  {0, "09:12:00", 0.40f},
+                    {80, "09:12:30", 1.90f}, {80, "2024-01-01 09:16:00", 2.60f},
+                    {0, "09:16:30", 1.10f},  {0, "09:18:00", 0.80f}};
+    std::vector<Data_Struct> rows;
+    for (const auto& r : readings) {
+        rows.push_back(Row(r.load, r.time));
+        doc->m_TestData.m_vXtable.push_back({0, r.avg, 0});
+    }
+    // A leading unloading hold has no cycle row to complete: it is skipped.
+    rows.insert(rows.begin(), Row(0, "08:59:00"));
+    doc->m_TestData.m_vXtable.insert(doc->m_TestData.m_vXtable.begin(), Xtable_Struct{0, 0.05f, 0});
+    OfficeExcel excel;
+    excel.Create();
+    ASSERT_EQ(excel.WriteCyclicDetailTable("sheet1", rows, {}, nullptr, nullptr, 1, doc.get()), 1);
+    const SheetReadBack back = ReadBack(excel);
+    EXPECT_EQ(RowTexts(back, 2, 1, 7),
+              (Texts{"控载(kN)", "循环数", "观测时间", "间隔时间", "加载", "卸载", "水平位移"}));
+    EXPECT_EQ(RowTexts(back, 3, 5, 8), (Texts{"下表", "下表", "加载", "卸载"}));
+    EXPECT_EQ(RowTexts(back, 4, 1, 8), (Texts{"40", "1", "09:04:00", "6", "1.20", "0.30", "1.20", "0.30"}));
+    EXPECT_EQ(RowTexts(back, 5, 1, 8), (Texts{"40", "2", "09:10:00", "6", "1.35", "0.40", "1.05", "0.10"}));
+    EXPECT_EQ(RowTexts(back, 6, 1, 8), (Texts{"80", "1", "09:16:00", "6", "2.60", "0.80", "2.20", "0.40"}));
+    EXPECT_TRUE(back.IsMerged({1, 1, 1, 10}));
+
+    // Without rows: title and heads, result 1.
+    OfficeExcel empty;
+    empty.Create();
+    EXPECT_EQ(empty.WriteCyclicDetailTable("sheet1", {}, {}, nullptr, nullptr, 1, doc.get()), 1);
+    EXPECT_EQ(ReadBack(empty).LastUsedRow(), 3);
+}
+
+TEST_F(ExcelTest, EquivalentSummaryLoadsAndHeads) {
+    const struct {
+        int vz6, kp;
+        float area, load;
+        const char* head;
+        const char* text;
+    } cases[] = {{0, 0, 1, 12.5f, "桩顶等效荷载(kN)", "13"},
+                 {1, 0, 1, 2.25f, "桩顶等效荷载(kN)", "2.3"},
+                 {0, 1, 2, 2000, "桩顶等效荷载(kPa)", "1000"}};
+    for (const auto& c : cases) {
+        doc->m_nVZ6Mode = c.vz6;
+        doc->m_InitSetDlg.m_nKp = c.kp;
+        doc->m_InitSetDlg.m_fBoardArea = c.area;
+        OfficeExcel excel;
+        excel.Create();
+        ASSERT_EQ(excel.WriteEquivalentTable("sheet1", {{c.load, 1.234f}}, 3, doc.get()), 1);
+        const SheetReadBack back = ReadBack(excel);
+        EXPECT_EQ(back.Text(3, 1), "自平衡试验等效数据汇总表");
+        EXPECT_EQ(RowTexts(back, 4, 1, 3), (Texts{"序号", c.head, "桩顶等效位移(mm)"}));
+        EXPECT_EQ(RowTexts(back, 5, 1, 3), (Texts{"1", c.text, "1.23"}));
+    }
+    OfficeExcel excel;
+    excel.Create();
+    EXPECT_EQ(excel.WriteEquivalentTable("sheet1", {}, 1, doc.get()), 1);
+    EXPECT_EQ(ReadBack(excel).LastUsedRow(), 2);
+}
+
+TEST_F(ExcelTest, AMissingSheetIsReportedAndNothingIsWritten) {
+    ScriptedUi ui;
+    ui.Box(IDOK);
+    OfficeExcel excel;
+    excel.Create();
+    EXPECT_EQ(excel.WriteSummaryTable("Sheet2", {}, 1, doc.get()), 0);
+    EXPECT_EQ(ui.Texts(), QStringList{"获取sheet失败!"});
+    EXPECT_EQ(excel.Book().FirstSheet().UsedRowCount(), 0);
+}

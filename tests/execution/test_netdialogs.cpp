@@ -1,0 +1,68 @@
+// The networking dialogs built offscreen: their controls and a picture of each.
+#include "execution/connnetdlg.h"
+#include "scripted.h"
+
+#include <QDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+void Grab(CDialog& dlg, const char* name) {
+    const QString dir = QStringLiteral(QEL_BINARY_DIR "/grabs");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(dlg.GetSafeHwnd()->grab().save(dir + "/" + name));
+}
+
+QList<platform::SerialPortInfo> TwoPorts() {
+    platform::SerialPortInfo a, b;
+    a.strPath = "/dev/ttyUSB0";
+    a.strDisplayName = "ttyUSB0 (usb-FTDI_FT232R_USB_UART_A1-if00-port0)";
+    b.strPath = "/dev/ttyS0";
+    b.strDisplayName = "ttyS0";
+    return {a, b};
+}
+} // namespace
+
+TEST(NetDialogs, ConnNetDialogHasTheControlsAndKeepsItsValues) {
+    netui::SetPortLister(TwoPorts);
+    CConnNetDlg dlg;
+    dlg.m_strPort = "/dev/ttyS0";
+    dlg.m_strPoint = "3";
+    ASSERT_TRUE(dlg.Create(static_cast<QWidget*>(nullptr)));
+    EXPECT_EQ(dlg.GetWindowText(), "组网");
+    for (int id : {1035, 1036, 1161, 1010, 1011, 1423, IDOK, IDCANCEL})
+        EXPECT_NE(dlg.GetDlgItem(id), nullptr) << id;
+    EXPECT_EQ(dlg.GetDlgItem(1161)->GetCount(), 8);
+    EXPECT_EQ(dlg.GetDlgItem(1010)->GetCount(), 6);
+    EXPECT_EQ(dlg.GetDlgItem(1011)->GetCurSel(), 1) << "the port of Config.ini is chosen";
+    EXPECT_FALSE(dlg.GetDlgItem(1161)->widget()->isEnabled()) << "node count off: its combo too";
+    dlg.GetDlgItem(1035)->Click();
+    EXPECT_TRUE(dlg.GetDlgItem(1161)->widget()->isEnabled());
+    EXPECT_EQ(dlg.m_bNodeCount, 1);
+    EXPECT_TRUE(dlg.GetDlgItem(1036)->widget()->isHidden());
+    dlg.ShowWindow(true);
+    Grab(dlg, "dialog153_connnet.png");
+    dlg.DestroyWindow();
+    netui::SetPortLister(nullptr);
+}
+
+TEST(NetDialogs, SingleWireAndProgressWindow) {
+    netui::SetPortLister(TwoPorts);
+    CSingleWire wire;
+    ASSERT_TRUE(wire.Create(static_cast<QWidget*>(nullptr)));
+    EXPECT_EQ(wire.GetWindowText(), "单个有线连接设置");
+    EXPECT_EQ(wire.GetDlgItem(1009)->GetCurSel(), 1) << "the last port is chosen";
+    wire.ShowWindow(true);
+    Grab(wire, "dialog163_singlewire.png");
+    wire.DestroyWindow();
+
+    CprogressDlg progress;
+    ASSERT_TRUE(progress.Create(static_cast<QWidget*>(nullptr)));
+    EXPECT_EQ(progress.GetWindowText(), "");
+    EXPECT_EQ(progress.GetDlgItemText(1001), "操作正在进行,请稍候……");
+    progress.GetDlgItem(1000)->SetPos(40);
+    progress.ShowWindow(true);
+    Grab(progress, "dialog174_progress.png");
+    progress.DestroyWindow();
+    netui::SetPortLister(nullptr);
+}

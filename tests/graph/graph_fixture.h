@@ -1,0 +1,94 @@
+#pragma once
+// Fixture R: a compression pile test in kN with two gauges of group '2' reading the same values,
+// loading intervals 5, 10, 15, 15, 15, 30, 30, 30, 30, loaded 100, 200, 300 (three readings each),
+// unloaded 200, 100, 0 (two readings each). A fake view registers the curves.
+#include "document/qel_vzivdoc.h"
+#include "graph/graph.h"
+#include "record/testdata.h"
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct FakeView : CGraphViewLink {
+    CQEL_VZIVDoc* doc = nullptr;
+    bool reversed = false;
+    int testMethod = 0;
+    bool equivalentLoad = false;
+    int tabs = 6;
+    int viewType = 0;
+    int autoScaleCalls = 0;
+    std::function<void()> onAutoScale;
+    CQEL_VZIVDoc* GetDocument() override { return doc; }
+    bool IsReversed() const override { return reversed; }
+    int GetTestMethod() const override { return testMethod; }
+    bool IsEquivalentLoadMethod() const override { return equivalentLoad; }
+    int GetCurveTabCount() const override { return tabs; }
+    int GetViewTestType() const override { return viewType; }
+    void AutoScaleCurves(CTestData*) override {
+        ++autoScaleCalls;
+        if (onAutoScale)
+            onAutoScale();
+    }
+};
+
+inline std::string TimeText(int minutes) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "2026-01-01 %02d:%02d:00", 8 + minutes / 60, minutes % 60);
+    return buf;
+}
+
+// Fills the document's record with rows of (control load, settlement, minute in level) and
+// rebuilds its tables.
+inline void FillRecord(CQEL_VZIVDoc& doc, const std::vector<float>& loads, const std::vector<float>& disps,
+                       const std::vector<int>& minutes) {
+    CTestData& r = doc.m_TestData;
+    const int intervals[20] = {5, 10, 15, 15, 15, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30};
+    for (int i = 0; i < 20; ++i) {
+        r.m_nLoadTime[i] = intervals[i];
+        r.m_nMaxLevelTime[i] = intervals[i];
+        r.m_nUnloadTime[i] = i < 2 ? 15 : 30;
+    }
+    for (int ch = 0; ch < 16; ++ch) {
+        doc.m_SensorSetDlg.m_bChannel[ch] = ch < 2 ? 1 : 0;
+        doc.m_SensorSetDlg.m_nDirection[ch] = 1;
+        r.m_bChannelUsed[ch] = ch < 2;
+        r.m_cChannelCode[ch] = ch < 2 ? '2' : '0';
+        r.m_cChannelFlag[ch] = ch < 2 ? 'T' : 'F';
+    }
+    r.m_vData.clear();
+    int clock = 0, last = 0;
+    for (std::size_t i = 0; i < loads.size(); ++i) {
+        Data_Struct row;
+        row.m_fControlLoad = loads[i];
+        row.m_fLoad = loads[i];
+        row.m_nMinute = minutes[i];
+        clock += (i > 0 && minutes[i] > 0) ? minutes[i] - last : 0;
+        if (i > 0 && minutes[i] == 0)
+            clock += 0;
+        last = minutes[i];
+        row.m_strTime = TimeText(clock);
+        row.m_fDisp[0] = row.m_fDisp[1] = disps[i];
+        r.m_vData.push_back(row);
+    }
+    r.RebuildTables();
+}
+
+inline void MakeR(CQEL_VZIVDoc& doc) {
+    doc.m_InitSetDlg.m_nExpType = 0;
+    doc.m_InitSetDlg.m_nKp = 0;
+    doc.m_nScale = 1;
+    FillRecord(doc, {100, 100, 100, 200, 200, 200, 300, 300, 300, 200, 200, 100, 100, 0, 0},
+               {0.50f, 0.80f, 1.00f, 1.50f, 1.90f, 2.00f, 3.00f, 3.40f, 3.50f, 3.40f, 3.30f, 3.00f, 2.90f,
+                2.20f, 2.00f},
+               {0, 5, 15, 0, 5, 15, 0, 5, 15, 0, 15, 0, 15, 0, 15});
+}
+
+// A curve of slot nSlot registered with the fake view (interactive program, a parent view).
+inline std::unique_ptr<CGraph> MakeCurve(FakeView& view, int nSlot, int w = 600, int h = 800) {
+    auto g = std::make_unique<CGraph>(nSlot);
+    g->resize(w, h);
+    g->SetViewLink(&view);
+    return g;
+}

@@ -1,0 +1,141 @@
+#include "graph_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct Bound {
+    CQEL_VZIVDoc doc;
+    FakeView view;
+    std::unique_ptr<CGraph> g;
+    explicit Bound(int slot) {
+        MakeR(doc);
+        view.doc = &doc;
+        g = MakeCurve(view, slot);
+        g->m_pRecord = &doc.m_TestData;
+    }
+};
+} // namespace
+
+TEST(CurveScale, RoundingOfTheAxisMaxima) {
+    struct Case {
+        int slot;
+        int mode;
+        std::vector<Dot_Struct> series;
+        bool canonical;
+        float xMax, yMax;
+        int decades; // -1: not checked
+    } cases[] = {
+        {IDC_CURVE_QS, 1, {{300, 1}}, false, 300, 1.0f, -1},
+        {IDC_CURVE_QS, 1, {{304.5f, 1}}, false, 310.5f, 1.0f, -1},
+        {IDC_CURVE_QS, 1, {{100, 12.34f}}, false, 100, 12.5f, -1},
+        {IDC_CURVE_QS, 1, {{100, 12.51f}}, false, 100, 12.5f, -1},
+        {IDC_CURVE_SLGQ, 1, {{2400, 1}}, false, 10000, 1.0f, 4},
+        {IDC_CURVE_SLGQ, 0, {{2400, 1}}, false, 2400, 1.0f, 10},
+        {IDC_CURVE_LGQLGS, 1, {{100, 3.2f}}, false, 100, 4.0f, 2},
+        {IDC_CURVE_LGQLGS, 1, {{100, 23.0f}}, false, 100, 100.0f, 2},
+        {IDC_CURVE_QS, 1, {{100, 12.5f}}, true, 100, 40.0f, -1},
+        {IDC_CURVE_QS, 1, {{100, 42.5f}}, true, 100, 45.0f, -1},
+        {IDC_CURVE_LGQLGS, 1, {{100, 3.2f}}, true, 100, 4.0f, 2},
+        {IDC_CURVE_SLGQ, 1, {{0.5f, 1}}, false, 10, 1.0f, 1}, // at most 1 gives 10
+    };
+    for (const Case& c : cases) {
+        Bound b(c.slot);
+        b.doc.m_nScale = c.mode;
+        b.g->m_bCanonicalView = c.canonical;
+        b.g->m_QsSeries = c.series;
+        b.g->m_LevelSeries = c.series;
+        EXPECT_TRUE(b.g->AutoScale());
+        EXPECT_FLOAT_EQ(b.g->m_fXMax, c.xMax) << c.slot << " " << c.series[0].x;
+        EXPECT_FLOAT_EQ(b.g->m_fYMax, c.yMax) << c.slot << " " << c.series[0].y;
+        if (c.decades >= 0) {
+            EXPECT_EQ(b.g->m_nDecades, c.decades) << c.slot;
+        }
+    }
+}
+
+TEST(CurveScale, UserAxisKeepsTheYMaximum) {
+    Bound b(IDC_CURVE_QS);
+    b.g->m_QsSeries = {{304.5f, 7.0f}};
+    b.g->m_bUserAxis = true;
+    b.g->m_fYMax = 20.0f;
+    b.g->m_fXMax = 304.5f;
+    EXPECT_FALSE(b.g->AutoScale());
+    EXPECT_FLOAT_EQ(b.g->m_fYMax, 20.0f);
+    EXPECT_FLOAT_EQ(b.g->m_fXMax, 310.5f);
+    EXPECT_FLOAT_EQ(b.g->m_fYSpan, 20.0f);
+}
+
+TEST(CurveScale, MinuteAxisEndsAtTheLongestLevel) {
+    // Default scheme, coordinate mode 1: the nominal minute of the longest level's last reading.
+    const std::pair<int, float> cases[] = {{10, 210}, {11, 210}, {5, 60}, {14, 300}};
+    for (auto [n, end] : cases) {
+        CQEL_VZIVDoc doc;
+        std::vector<float> loads(n, 100.0f), disps(n, 1.0f);
+        std::vector<int> minutes(n, 0);
+        FillRecord(doc, loads, disps, minutes);
+        doc.m_nScale = 0;
+        FakeView view;
+        view.doc = &doc;
+        auto g = MakeCurve(view, IDC_CURVE_SLGT);
+        g->SetData(&doc.m_TestData);
+        EXPECT_FLOAT_EQ(g->m_fXMax, end) << n;
+        EXPECT_EQ(g->m_nDecades, 10);
+    }
+}
+
+TEST(CurveScale, RecordRInCoordinateMode2) {
+    struct Case {
+        int slot;
+        float xMax, yMax;
+        int decades;
+    } cases[] = {
+        {IDC_CURVE_QS, 300, 3.5f, -1}, {IDC_CURVE_SLGQ, 1000, 3.5f, 3}, {IDC_CURVE_SLGT, 100, 3.5f, 2},
+        {IDC_CURVE_ST, 45, 3.5f, -1},  {IDC_CURVE_QT, 300, 90, -1},     {IDC_CURVE_LGQLGS, 1000, 4, 3},
+    };
+    for (const Case& c : cases) {
+        CQEL_VZIVDoc doc;
+        MakeR(doc);
+        FakeView view;
+        view.doc = &doc;
+        auto g = MakeCurve(view, c.slot);
+        g->SetData(&doc.m_TestData);
+        EXPECT_FLOAT_EQ(g->m_fXMax, c.xMax) << c.slot;
+        EXPECT_FLOAT_EQ(g->m_fYMax, c.yMax) << c.slot;
+        if (c.decades >= 0) {
+            EXPECT_EQ(g->m_nDecades, c.decades) << c.slot;
+        }
+        if (c.slot == IDC_CURVE_QS) {
+            EXPECT_FLOAT_EQ(g->m_fDispLabelMin, 1.0f);
+        }
+    }
+}
+
+TEST(CurveScale, MinuteAxisOfCoordinateMode3) {
+    CQEL_VZIVDoc doc;
+    MakeR(doc);
+    doc.m_nScale = 2;
+    FakeView view;
+    view.doc = &doc;
+    auto g = MakeCurve(view, IDC_CURVE_SLGT);
+    g->SetData(&doc.m_TestData);
+    EXPECT_FLOAT_EQ(g->m_fXMin, 5.0f);
+    EXPECT_FLOAT_EQ(g->m_fXMax, 45.0f);
+    EXPECT_NEAR(g->m_fLgXMin, 0.69897f, 1e-5);
+}
+
+TEST(CurveScale, RefreshRescalesOnlyForAPointBeyondTheAxes) {
+    CQEL_VZIVDoc doc;
+    MakeR(doc);
+    FakeView view;
+    view.doc = &doc;
+    auto g = MakeCurve(view, IDC_CURVE_QS);
+    g->SetData(&doc.m_TestData); // 300 x 3.5
+    g->m_bRescale = false;
+    g->Refresh();
+    EXPECT_FALSE(g->m_bRescale);
+    doc.m_TestData.m_vData[8].m_fDisp[0] = doc.m_TestData.m_vData[8].m_fDisp[1] = 3.6f;
+    doc.m_TestData.RebuildTables();
+    g->Refresh();
+    EXPECT_TRUE(g->m_bRescale);
+    EXPECT_FLOAT_EQ(g->m_fYMax, 4.0f);
+}

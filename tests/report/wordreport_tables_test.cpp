@@ -1,0 +1,485 @@
+// The report's connection operations, template bookmarks, section heads and table writers,
+// checked on the written package.
+#include "reportfixture.h"
+
+#include "report/reporttemplate.h"
+
+#include <fstream>
+
+TEST(WordOffice, CountSelectedCountsOnlyOnes) {
+    const uint8_t flags[4] = {1, 0, 1, 2};
+    EXPECT_EQ(CWordOffice::CountSelected(flags, 4), 2);
+    EXPECT_EQ(CWordOffice::CountSelected(flags, 1), 1);
+}
+
+TEST_F(ReportTest, SetCellBordersSwitchesOnTheRowsAfterTheFirstRow) {
+    CWordOffice w;
+    ASSERT_EQ(w.Create(""), 1);
+    w.m_wdTable = w.m_wdDoc->AddTable(w.m_wdDoc->SelectionRange(), 8, 3);
+    w.m_wdDoc->SetTableBorders(w.m_wdTable, false);
+    w.SetCellBorders(3, 7, 2);
+    w.SetCellBorders(5, 5, 2); // nothing
+    w.SetCellBorders(1, 3, 0); // nothing
+    Report r = Save(w, "b.docx");
+    const docx::TableInfo& t = *r.Tables().at(0);
+    int on = 0;
+    for (size_t row = 0; row < 8; ++row)
+        for (size_t c = 0; c < 3; ++c) {
+            const auto& cell = t.rows[row][c];
+            bool all = cell.borderTop && cell.borderBottom && cell.borderLeft && cell.borderRight;
+            on += all;
+            EXPECT_EQ(all, row >= 3 && row <= 6 && c < 2) << row << "," << c;
+        }
+    EXPECT_EQ(on, 8);
+}
+
+TEST_F(ReportTest, TemplateBookmarksTakeTheValueOfTheFirstKeyTheirNameContains) {
+    std::string tpl = Path("tpl.docx");
+    {
+        docx::Document t;
+        ASSERT_TRUE(t.Create(""));
+        for (const char* name : {"ProjectName1", "ProjectName2", "projectname", "ProjectNameTestTime",
+                                 "TestType", "MaxPower1", "MaxPower2", "ZTable0001"}) {
+            t.TypeText(std::string(name) + ":");
+            t.AddBookmark(name);
+            t.TypeParagraph();
+        }
+        ASSERT_TRUE(t.SaveAs(tpl));
+    }
+    std::array<std::string, 15> info;
+    info[0] = " 测试工程 ";
+    info[3] = "2024-05-06";
+    info[4] = "1000";
+    info[12] = "自平衡     1.23";
+    std::vector<BM_valueStruct> values;
+    CWordOffice::MakeBookmarkValues(values, info, 11);
+    ASSERT_EQ(values.size(), 10u);
+    EXPECT_EQ(values[1].m_strKey, "ProjectName");
+    EXPECT_EQ(info[0], "测试工程"); // trimmed in place
+    CWordOffice w;
+    ASSERT_EQ(w.Create(tpl), 1);
+    w.FillBookmarks(values);
+    Report r = Save(w, "filled.docx");
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    auto texts = r.Texts();
+    EXPECT_EQ(texts[0], "ProjectName1:测试工程");
+    EXPECT_EQ(texts[1], "ProjectName2:测试工程");
+    EXPECT_EQ(texts[2], "projectname:");
+    EXPECT_EQ(texts[3], "ProjectNameTestTime:测试工程");
+    EXPECT_EQ(texts[4], "TestType:自平衡     1.23");
+    EXPECT_EQ(texts[5], "MaxPower1:1000");
+    EXPECT_EQ(texts[6], "MaxPower2:1000");
+    EXPECT_EQ(texts[7], "ZTable0001:");
+}
+
+TEST_F(ReportTest, ShippedTemplatesCarryTheTenKeysAndEndWithAPageBreak) {
+    for (bool english : {false, true}) {
+        std::string p = Path(ReportTemplateName(english));
+        ASSERT_TRUE(WriteReportTemplate(p, english));
+        EXPECT_TRUE(docx::CheckPackage(p).empty());
+        docx::Document d;
+        ASSERT_TRUE(d.Create(p));
+        auto names = d.BookmarkNames();
+        EXPECT_EQ(names.size(), 10u);
+        std::vector<BM_valueStruct> values;
+        std::array<std::string, 15> info;
+        CWordOffice::MakeBookmarkValues(values, info, 11);
+        for (auto& v : values) {
+            bool found = false;
+            for (auto& n : names)
+                found |= n.find(v.m_strKey) != std::string::npos;
+            EXPECT_TRUE(found) << v.m_strKey;
+        }
+        Report r = Read(p);
+        ASSERT_FALSE(r.body.empty());
+        EXPECT_TRUE(r.body.back().pageBreak || r.body[r.body.size() - 2].pageBreak);
+    }
+}
+
+// ---- Summary ----
+
+namespace {
+std::vector<Ztable_Struct> ThreeLevels() {
+    return {Level(200, 120, 120, 1.2345f, 1.2345f), Level(400, 120, 240, 2.1f, 3.3345f),
+            Level(200, 60, 300, -0.5f, 2.8345f)};
+}
+} // namespace
+
+TEST_F(ReportTest, SummaryTableRowsHeadsAndReboundRow) {
+    m_doc->m_TestData.m_vZtable = ThreeLevels();
+    m_view->SetupPrintHead(MakeHead(5)); // two head rows: 3 and 2 items
+    CWordOffice w;
+    ASSERT_EQ(w.Create(""), 1);
+    ASSERT_TRUE(w.WriteSummaryTable("汇总表", ThreeLevels(), m_view.get(), m_doc.get()));
+    Report r = Save(w, "s.docx");
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    EXPECT_EQ(r.Texts().front(), "汇总表");
+    const docx::TableInfo& t = *r.Tables().at(0);
+    ASSERT_EQ(t.rows.size(), 2u + 2 + 3 + 1);
+    EXPECT_EQ(RowTexts(t, 0), (std::vector<std::string>{"K1:  V1", "K2:  V2", "K3:  V3"}));
+    EXPECT_EQ(RowTexts(t, 1), (std::vector<std::string>{"K4:  V4", "K5:  V5"}));
+    EXPECT_EQ(RowTexts(t, 2), (std::vector<std::string>{"序号", "荷载(kN)", "历时(min）", "沉降(mm)"}));
+    EXPECT_EQ(t.rows[2][0].vmerge, 1);
+    EXPECT_EQ(t.rows[2][2].span, 2);
+    EXPECT_EQ(RowTexts(t, 3), (std::vector<std::string>{"", "", "本级", "累计", "本级", "累计"}));
+    EXPECT_EQ(RowTexts(t, 4), (std::vector<std::string>{"1", "200", "120", "120", "1.23", "1.23"}));
+    EXPECT_EQ(RowTexts(t, 5), (std::vector<std::string>{"2", "400", "120", "240", "2.10", "3.33"}));
+    EXPECT_EQ(RowTexts(t, 6), (std::vector<std::string>{"3", "200", "60", "300", "-0.50", "2.83"}));
+    EXPECT_EQ(t.rows[7].size(), 1u);
+    EXPECT_EQ(t.rows[7][0].text, "最大沉降量:3.33 mm  最大回弹量:0.50 mm  回弹率:15.02%");
+    EXPECT_EQ(t.rows[7][0].font, "Calibri");
+    EXPECT_EQ(t.rows[4][1].font, "Calibri");
+}
+
+TEST_F(ReportTest, SummaryTableWithThreeDisplacementDecimalsAndLoadUnits) {
+    m_doc->m_InitSetDlg.m_nExpType = 9; // rock foundation
+    m_doc->m_SensorSetDlg.m_nDecimals = 3;
+    m_doc->m_TestData.m_vZtable = ThreeLevels();
+    CWordOffice w;
+    ASSERT_EQ(w.Create(""), 1);
+    w.WriteSummaryTable("t", ThreeLevels(), m_view.get(), m_doc.get());
+    Report r = Save(w, "s3.docx");
+    const docx::TableInfo& t = *r.Tables().at(0);
+    EXPECT_EQ(RowTexts(t, 2), (std::vector<std::string>{"1", "200", "120", "120", "1.235", "1.235"}));
+    EXPECT_EQ(RowTexts(t, 3)[4], "2.100");
+    EXPECT_EQ(RowTexts(t, 3)[5], "3.335");
+    EXPECT_EQ(RowTexts(t, 4)[4], "-0.500");
+    EXPECT_EQ(RowTexts(t, 4)[5], "2.835");
+    EXPECT_EQ(t.rows[5][0].text, "最大沉降量:3.335 mm  最大回弹量:0.50 mm  回弹率:15.02%");
+
+    struct Case {
+        float area;
+        const char* load;
+    } cases[] = {{0.5f, "600"}, {0.0f, "30000"}};
+    for (const Case& c : cases) {
+        NewDoc();
+        m_doc->m_InitSetDlg.m_nKp = 1;
+        m_doc->m_InitSetDlg.m_fBoardArea = c.area;
+        std::vector<Ztable_Struct> rows = {Level(300, 60, 60, 1, 1)};
+        m_doc->m_TestData.m_vZtable = rows;
+        CWordOffice k;
+        ASSERT_EQ(k.Create(""), 1);
+        k.WriteSummaryTable("t", rows, m_view.get(), m_doc.get());
+        Report rk = Save(k, "kpa.docx");
+        const docx::TableInfo& tk = *rk.Tables().at(0);
+        EXPECT_EQ(tk.rows[0][1].text, "荷载(kPa)");
+        EXPECT_EQ(tk.rows[2][1].text, c.load);
+    }
+}
+
+TEST_F(ReportTest, SummaryReboundRateIsZeroForATinyMaximum) {
+    std::vector<Ztable_Struct> rows = {Level(100, 60, 60, 0.003f, 0.003f), Level(0, 60, 120, -0.003f, 0.0f)};
+    m_doc->m_TestData.m_vZtable = rows;
+    CWordOffice w;
+    ASSERT_EQ(w.Create(""), 1);
+    w.WriteSummaryTable("t", rows, m_view.get(), m_doc.get());
+    Report r = Save(w, "tiny.docx");
+    EXPECT_EQ(r.Tables().at(0)->rows.back()[0].text, "最大沉降量:0.00 mm  最大回弹量:0.00 mm  回弹率:0.00%");
+}
+
+TEST_F(ReportTest, EquivalentTableRows) {
+    CWordOffice w;
+    ASSERT_EQ(w.Create(""), 1);
+    w.WriteEquivalentTable("自平衡试验等效数据汇总表", {{0, 0}, {1200, 3.456f}, {2400, 8.9f}}, m_view.get(),
+                           m_doc.get());
+    Report r = Save(w, "eq.docx");
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    const docx::TableInfo& t = *r.Tables().at(0);
+    ASSERT_EQ(t.rows.size(), 4u);
+    EXPECT_EQ(RowTexts(t, 0), (std::vector<std::string>{"序号", "桩顶等效荷载(kN)", "桩顶等效位移(mm)"}));
+    EXPECT_EQ(RowTexts(t, 1), (std::vector<std::string>{"1", "0", "0.00"}));
+    EXPECT_EQ(RowTexts(t, 2), (std::vector<std::string>{"2", "1200", "3.46"}));
+    EXPECT_EQ(RowTexts(t, 3), (std::vector<std::string>{"3", "2400", "8.90"}));
+}
+
+// ---- Section heads ----
+
+TEST_F(ReportTest, CurveHeadLevelRowsAndFallingLoads) {
+    m_view->m_ps.m_PrintSTotleTable = 1;
+    m_view->m_ps.m_PrintPerClassSettlement = 0;
+    struct Case {
+        std::vector<float> loads;
+        std::vector<std::string> levelRow; // cells of the load row, empty: no level rows
+    } cases[] = {
+        {{100, 200, 300, 200, 100}, {"荷载(kN)", "100", "200", "300"}},
+        {{0, 200, 100}, {"荷载(kN)", "0", "200"}},
+        {{50, 0, 100, 200}, {"荷载(kN)", "50", "0", "100", "200"}},
+        {{300, 200, 100}, {}}, // three falling loads: no level rows, no endless count
+        {{100}, {"荷载(kN)", "100", ""}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        m_doc->m_TestData.m_vZtable.clear();
+        for (float l : c.loads)
+            m_doc->m_TestData.m_vZtable.push_back(Level(l, 60, 60, 1, 1));
+        m_view->SetupPrintHead(MakeHead(2));
+        CWordOffice w;
+        ASSERT_EQ(w.Create(""), 1);
+        std::string bm = w.AddMarkedHead("Q-s曲线", 3, 1, m_view.get(), m_doc.get(), false);
+        EXPECT_EQ(bm, "QSImage0001");
+        Report r = Save(w, "curve.docx");
+        EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+        const docx::TableInfo& t = *r.Tables().at(0);
+        if (c.levelRow.empty()) {
+            EXPECT_EQ(t.rows.size(), 1u);
+        } else {
+            ASSERT_EQ(t.rows.size(), 3u);
+            EXPECT_EQ(RowTexts(t, 1), c.levelRow);
+            EXPECT_EQ(RowTexts(t, 2)[0], "累计沉降(mm)");
+        }
+        EXPECT_EQ(RowTexts(t, 0), (std::vector<std::string>{"K1:  V1", "K2:  V2"}));
+    }
+}
+
+TEST_F(ReportTest, TableSectionWithoutHeadItemsHasNoHeadTable) {
+    m_view->SetupPrintHead(TableHead_Struct{});
+    m_doc->m_TestData.m_vZtable = ThreeLevels();
+    m_doc->m_InitSetDlg.m_nExpType = 10; // horizontal
+    CWordOffice w;
+    ASSERT_EQ(w.Create(""), 1);
+    std::string bm = w.AddMarkedHead("汇总表", 1, 1, m_view.get(), m_doc.get(), true);
+    EXPECT_EQ(bm, "ZTable0001");
+    EXPECT_EQ(w.m_nZBHeadRows, 0);
+    w.SetView(m_view.get());
+    w.FillSummaryTable(ThreeLevels(), bm, m_doc.get());
+    Report r = Save(w, "nohead.docx");
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    auto tables = r.Tables();
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0]->rows.size(), 5u); // two column-head rows, three levels, no rebound row
+    EXPECT_EQ(RowTexts(*tables[0], 2)[0], "1");
+}
+
+// ---- Cyclic tables ----
+
+TEST_F(ReportTest, CyclicSummaryBothGroups) {
+    m_doc->m_InitSetDlg.m_nExpType = 10;
+    m_doc->m_InitSetDlg.m_nTestMethod = 0;
+    m_doc->m_TestData.m_strExpType = "水平静载";
+    m_doc->m_SensorSetDlg.m_fGaugeDistance = 500;
+    m_doc->m_DataSetDlg.m_iSingleCycle = 5;
+    UseChannels({1, 0});
+    float loads[] = {40, 0, 40, 0, 80, 0, 80, 0};
+    int minutes[] = {4, 2, 4, 2, 4, 2, 4, 2};
+    int totals[] = {4, 6, 10, 12, 16, 18, 22, 24};
+    float lower[] = {1.20f, 0.30f, 1.35f, 0.40f, 2.60f, 0.80f, 2.80f, 0.90f};
+    float upper[] = {2.00f, 0.50f, 2.20f, 0.60f, 4.10f, 1.20f, 4.40f, 1.40f};
+    std::vector<Ztable_Struct> rows;
+    for (int i = 0; i < 8; ++i) {
+        rows.push_back(Level(loads[i], minutes[i], totals[i], 0, lower[i]));
+        m_doc->m_TestData.m_vZtableB.push_back(Level(loads[i], minutes[i], totals[i], 0, upper[i]));
+    }
+    m_doc->m_TestData.m_vZtable = rows;
+    m_view->SetupPrintHead(MakeHead(1));
+    CWordOffice w;
+    w.SetView(m_view.get());
+    ASSERT_EQ(w.Create(""), 1);
+    std::string bm = w.AddMarkedHead("汇总表", 1, 1, m_view.get(), m_doc.get(), true);
+    w.FillCyclicSummaryTable(rows, bm, m_doc.get());
+    Report r = Save(w, "cyc.docx");
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    const docx::TableInfo& t = *r.Tables().at(0);
+    ASSERT_EQ(t.rows.size(), 1u + 3 + 2);
+    EXPECT_EQ(t.grid.size(), 15u);
+    EXPECT_EQ(RowTexts(t, 4),
+              (std::vector<std::string>{"1", "40", "12", "12", "5", "2.20", "1.35", "0.60", "0.40", "1.35",
+                                        "1.35", "0.40", "0.40", "0.85", "0.10"}));
+    EXPECT_EQ(RowTexts(t, 5),
+              (std::vector<std::string>{"2", "80", "12", "24", "5", "4.40", "2.80", "1.40", "0.90", "2.40",
+                                        "2.80", "0.50", "0.90", "1.60", "0.18"}));
+    EXPECT_EQ(RowTexts(t, 1)[0], "序号");
+    EXPECT_EQ(t.rows[1][0].vmerge, 1);
+    EXPECT_EQ(t.rows[3][0].vmerge, 2);
+    EXPECT_EQ(t.rows[4][0].size, 8);
+}
+
+TEST_F(ReportTest, CyclicDetailOneGroup) {
+    m_doc->m_InitSetDlg.m_nExpType = 10;
+    m_doc->m_InitSetDlg.m_nTestMethod = 0;
+    m_doc->m_TestData.m_strExpType = "水平静载";
+    UseChannels({1});
+    PrintInfo_Struct& ps = m_view->m_ps;
+    ps.m_PrintDetailTableKongZai = ps.m_PrintDetailTableDetailTime = ps.m_PrintDetailTableInterval = 1;
+    ps.m_PrintDetailTableRemark = 0;
+    struct R {
+        float c;
+        const char* t;
+        float a;
+    } readings[] = {{40, "09:00:00", 0.80f}, {40, "09:04:00", 1.20f}, {0, "09:04:30", 0.50f},
+                    {0, "09:06:00", 0.30f},  {40, "09:06:30", 0.90f}, {40, "09:10:00", 1.35f},
+                    {0, "09:10:30", 0.60f},  {0, "09:12:00", 0.40f},  {80, "09:12:30", 1.90f},
+                    {80, "09:16:00", 2.60f}, {0, "09:16:30", 1.10f},  {0, "09:18:00", 0.80f}};
+    std::vector<Data_Struct> rows;
+    for (auto& x : readings) {
+        rows.push_back(Row(x.c, std::string("2024-01-01 ") + x.t, x.c));
+        Xtable_Struct xt;
+        xt.m_fTotal = x.a;
+        m_doc->m_TestData.m_vXtable.push_back(xt);
+    }
+    m_doc->m_TestData.m_vData = rows;
+    m_view->SetupPrintHead(MakeHead(2));
+    CWordOffice w;
+    w.SetView(m_view.get());
+    ASSERT_EQ(w.Create(""), 1);
+    std::string bm = w.AddMarkedHead("记录表", 2, 1, m_view.get(), m_doc.get(), true);
+    w.FillCyclicDetailTable(rows, m_doc->m_TestData.m_vXtable, m_doc->m_TestData.m_bChannelUsed,
+                            m_doc->m_TestData.m_cChannelCode, 16, bm, m_doc.get());
+    Report r = Save(w, "cycd.docx");
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    const docx::TableInfo& t = *r.Tables().at(0);
+    ASSERT_EQ(t.rows.size(), 1u + 2 + 3);
+    EXPECT_EQ(RowTexts(t, 1), (std::vector<std::string>{"控载(kN)", "循环数", "观测时间", "间隔时间(min)",
+                                                        "加载(mm)", "卸载(mm)", "水平位移(mm)"}));
+    EXPECT_EQ(RowTexts(t, 3),
+              (std::vector<std::string>{"40", "1", "09:04:00", "6", "1.20", "0.30", "1.20", "0.30"}));
+    EXPECT_EQ(RowTexts(t, 4),
+              (std::vector<std::string>{"", "2", "09:10:00", "6", "1.35", "0.40", "1.05", "0.10"}));
+    EXPECT_EQ(t.rows[4][0].vmerge, 2);
+    EXPECT_EQ(RowTexts(t, 5),
+              (std::vector<std::string>{"80", "1", "09:16:00", "6", "2.60", "0.80", "2.20", "0.40"}));
+}
+
+TEST_F(ReportTest, CyclicDetailSkipsUnloadingBeforeTheFirstLoading) {
+    m_doc->m_InitSetDlg.m_nExpType = 10;
+    m_doc->m_InitSetDlg.m_nTestMethod = 0;
+    UseChannels({1});
+    m_view->m_ps.m_PrintDetailTableKongZai = 1;
+    std::vector<Data_Struct> rows = {Row(0, "09:00:00", 0), Row(0, "09:01:00", 0),   Row(40, "09:02:00", 40),
+                                     Row(0, "09:03:00", 0), Row(20, "09:04:00", 20), Row(0, "09:05:00", 0)};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Xtable_Struct x;
+        x.m_fTotal = 0.1f * static_cast<float>(i);
+        m_doc->m_TestData.m_vXtable.push_back(x);
+    }
+    m_doc->m_TestData.m_vData = rows;
+    m_view->SetupPrintHead(TableHead_Struct{});
+    CWordOffice w;
+    w.SetView(m_view.get());
+    ASSERT_EQ(w.Create(""), 1);
+    std::string bm = w.AddMarkedHead("记录表", 2, 1, m_view.get(), m_doc.get(), false);
+    w.FillCyclicDetailTable(rows, {}, nullptr, nullptr, 16, bm, m_doc.get());
+    Report r = Save(w, "cycz.docx");
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    const docx::TableInfo& t = *r.Tables().at(0);
+    ASSERT_EQ(t.rows.size(), 2u + 2); // the 40 and the 20 loading halves
+    EXPECT_EQ(RowTexts(t, 0)[0], "控载(kN)");
+    EXPECT_EQ(RowTexts(t, 2)[0], "40"); // the step down to 20 stays in the level of 40
+    EXPECT_EQ(t.rows[3][0].vmerge, 2);
+    EXPECT_EQ(RowTexts(t, 3)[1], "2");
+}
+
+// ---- Detail table ----
+
+namespace {
+void FourReadings(CQEL_VZIVDoc& doc) {
+    CTestData& rec = doc.m_TestData;
+    rec.m_vData = {Row(200, "2024-01-01 09:00:00", 201, {1.0f}), Row(200, "2024-01-01 09:05:00", 202, {1.5f}),
+                   Row(200, "2024-01-01 09:15:00", 203, {1.75f}),
+                   Row(400, "2024-01-01 09:30:00", 401, {3.0f})};
+    rec.m_vFullTime.clear();
+    for (auto& r : rec.m_vData)
+        rec.m_vFullTime.push_back(r.m_strTime);
+    rec.m_vXtable.assign(4, Xtable_Struct{});
+    for (int i = 0; i < 20; ++i)
+        rec.m_nLoadTime[i] = rec.m_nMaxLevelTime[i] = rec.m_nUnloadTime[i] = 5 * (i + 1);
+    rec.m_vLog = {Event("\xBF\xAA\xCA\xBC\xCA\xD4\xD1\xE9", "2024-01-01 08:59:00"),     // 开始试验
+                  Event("\xD4\xDD\xCD\xA3\xCA\xD4\xD1\xE9!", "2024-01-01 09:07:00"),    // 暂停试验!
+                  Event("\xBC\xCC\xD0\xF8\xCA\xD4\xD1\xE9", "2024-01-01 09:10:00"),     // 继续试验
+                  Event("\xBC\xCC\xD0\xF8\xCA\xD4\xD1\xE9", "2024-01-01 09:11:00", 5)}; // a data edit
+}
+} // namespace
+
+TEST_F(ReportTest, DetailTableIntervalsMergedControlLoadsAndNotes) {
+    FourReadings(*m_doc);
+    UseChannels({1}, "2");
+    m_doc->m_DataSetDlg.m_CheckTime = 0;
+    m_doc->m_DataSetDlg.m_CheckP = 0;
+    PrintInfo_Struct& ps = m_view->m_ps;
+    ps.m_PrintDetailTableKongZai = ps.m_PrintDetailTableInterval = ps.m_PrintDetailTableRemark = 1;
+    ps.m_PrintDetailTableHeZai = 0;
+    ps.m_PrintDetailTableTime = ps.m_PrintDetailTableTotle = ps.m_PrintDetailTableLevel = 0;
+    m_view->SetupPrintHead(MakeHead(1));
+    const CTestData& rec = m_doc->m_TestData;
+    CWordOffice w;
+    ASSERT_EQ(w.Create(""), 1);
+    ASSERT_TRUE(w.WriteDetailTable("记录表", rec.m_vData, rec.m_vXtable, rec.m_bChannelUsed,
+                                   rec.m_cChannelCode, m_view.get(), m_doc.get()));
+    Report r = Save(w, "detail.docx");
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    const docx::TableInfo& t = *r.Tables().at(0);
+    ASSERT_EQ(t.rows.size(), 1u + 2 + 4);
+    EXPECT_EQ(RowTexts(t, 1), (std::vector<std::string>{"控载(kN)", "间隔时间(min)", "沉降(mm)", "备注"}));
+    EXPECT_EQ(RowTexts(t, 2), (std::vector<std::string>{"", "", "表1", ""}));
+    EXPECT_EQ(RowTexts(t, 3), (std::vector<std::string>{"200", "0", "1.00", "开始试验"}));
+    EXPECT_EQ(RowTexts(t, 4), (std::vector<std::string>{"", "5", "1.50", ""}));
+    EXPECT_EQ(RowTexts(t, 5), (std::vector<std::string>{"", "15", "1.75", "暂停试验;继续试验"}));
+    EXPECT_EQ(RowTexts(t, 6), (std::vector<std::string>{"400", "0", "3.00", ""}));
+    EXPECT_EQ(t.rows[3][0].vmerge, 1);
+    EXPECT_EQ(t.rows[5][0].vmerge, 2);
+    EXPECT_EQ(t.rows[6][0].vmerge, 0);
+}
+
+TEST_F(ReportTest, DetailTableUnderDbjStandardAndWithRawRowsFirst) {
+    FourReadings(*m_doc);
+    UseChannels({1}, "2");
+    m_doc->m_DataSetDlg.m_CheckTime = 0;
+    m_doc->m_DataSetDlg.m_CheckP = 0;
+    PrintInfo_Struct& ps = m_view->m_ps;
+    ps.m_PrintDetailTableKongZai = ps.m_PrintDetailTableInterval = 1;
+    ps.m_PrintDetailTableHeZai = ps.m_PrintDetailTableRemark = 0;
+    ps.m_PrintDetailTableTime = ps.m_PrintDetailTableTotle = ps.m_PrintDetailTableLevel = 0;
+    // a DBJ15-60 standard of the pile compression test
+    m_doc->m_InitSetDlg.m_nExpType = 0;
+    bool found = false;
+    if (!m_doc->m_ExpList.empty())
+        for (size_t s = 0; s < m_doc->m_ExpList[0].m_GuiFanList.size() && !found; ++s) {
+            m_doc->m_DataSetDlg.m_nStandard = static_cast<int>(s);
+            found = m_doc->IsDBJ1560Standard();
+        }
+    if (!found)
+        GTEST_SKIP() << "no DBJ15-60 standard in the catalogue";
+    m_doc->m_SavedData.m_vRawData = {Row(100, "2024-01-01 08:00:00", 100, {0.5f}),
+                                     Row(110, "2024-01-01 08:07:00", 100, {0.6f})};
+    m_doc->m_TestData.m_vRawAverage = {0.5f, 0.6f};
+    m_view->SetupPrintHead(TableHead_Struct{});
+    const CTestData& rec = m_doc->m_TestData;
+    CWordOffice w;
+    ASSERT_EQ(w.Create(""), 1);
+    w.WriteDetailTable("记录表", rec.m_vData, rec.m_vXtable, rec.m_bChannelUsed, rec.m_cChannelCode,
+                       m_view.get(), m_doc.get());
+    Report r = Save(w, "dbj.docx");
+    const docx::TableInfo& t = *r.Tables().at(0);
+    ASSERT_EQ(t.rows.size(), 2u + 2 + 4);
+    EXPECT_EQ(RowTexts(t, 2), (std::vector<std::string>{"110", "0", "0.50"}));
+    EXPECT_EQ(RowTexts(t, 3), (std::vector<std::string>{"", "7", "0.60"}));
+    EXPECT_EQ(RowTexts(t, 4)[1], "5");
+    EXPECT_EQ(RowTexts(t, 5)[1], "15");
+    EXPECT_EQ(RowTexts(t, 6)[1], "30");
+    EXPECT_EQ(RowTexts(t, 7)[1], "5");
+}
+
+TEST_F(ReportTest, DetailTablesWithoutReadingRowsWriteTheirHeadsOnly) {
+    UseChannels({1, 2}, "22");
+    m_doc->m_InitSetDlg.m_nExpType = 3;
+    m_doc->m_TestData.m_strExpType = g_strExpSelfBalanced;
+    PrintInfo_Struct& ps = m_view->m_ps;
+    ps.m_PrintDetailTableKongZai = ps.m_PrintOriginalTableKongZai = 1;
+    ps.m_PrintOriginalTableDetailTime = 1;
+    m_view->SetupPrintHead(MakeHead(2));
+    const CTestData& rec = m_doc->m_TestData;
+    CWordOffice w;
+    ASSERT_EQ(w.Create(""), 1);
+    const int dirs[16] = {1, 2};
+    w.WriteDetailTable("a", {}, {}, rec.m_bChannelUsed, rec.m_cChannelCode, m_view.get(), m_doc.get());
+    w.WriteOriginalTable("b", {}, {}, rec.m_bChannelUsed, rec.m_cChannelCode, m_view.get(), m_doc.get());
+    w.WriteSelfBalancedDetailTable("c", {}, {}, rec.m_bChannelUsed, rec.m_cChannelCode, dirs, m_view.get(),
+                                   m_doc.get());
+    w.WriteSelfBalancedOriginalTable("d", {}, {}, rec.m_bChannelUsed, rec.m_cChannelCode, dirs, m_view.get(),
+                                     m_doc.get());
+    Report r = Save(w, "empty.docx");
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    auto tables = r.Tables();
+    ASSERT_EQ(tables.size(), 4u);
+    for (auto* t : tables)
+        EXPECT_EQ(t->rows.size(), 1u + 2);
+}

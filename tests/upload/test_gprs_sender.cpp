@@ -1,0 +1,303 @@
+// The send thread's walks over the documents against the simulated server: which packet goes
+// when, the pacing, the end of a test, the upload switch, and a dead link (store and forward).
+#include "document/qel_vzivdoc.h"
+#include "gprs_fixture.h"
+#include "upload/gprshooks.h"
+#include "upload/gprssender.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace {
+
+// Documents owned by the test; the sender reaches them under a lock as it would the UI's.
+class TestDocuments : public gprs::DocumentSource {
+public:
+    CQEL_VZIVDoc& Add() {
+        std::lock_guard lock(m);
+        docs.push_back(std::make_unique<CQEL_VZIVDoc>());
+        return *docs.back();
+    }
+    std::vector<int> Serials() override {
+        std::lock_guard lock(m);
+        std::vector<int> s;
+        for (auto& d : docs)
+            s.push_back(d->m_nDocSerial);
+        return s;
+    }
+    bool With(int serial, const std::function<void(CQEL_VZIVDoc&)>& fn) override {
+        std::lock_guard lock(m);
+        for (auto& d : docs)
+            if (d->m_nDocSerial == serial) {
+                fn(*d);
+                return true;
+            }
+        return false;
+    }
+    std::recursive_mutex m;
+    std::vector<std::unique_ptr<CQEL_VZIVDoc>> docs;
+};
+
+struct Sender : GprsLinkFixture {
+    std::shared_ptr<TestDocuments> docs = std::make_shared<TestDocuments>();
+    std::unique_ptr<gprs::CGprsSender> sender;
+    std::map<int, std::set<int>> scheduled; // serial -> flagged rows (absent: no flags known)
+    std::vector<std::pair<int, int>> alarms;
+    std::vector<std::string> statusTexts;
+    int suspensions = 0;
+
+    void SetUp() override {
+        GprsLinkFixture::SetUp();
+        sender = std::make_unique<gprs::CGprsSender>(docs);
+        sender->onSuspend = [this] { ++suspensions; };
+        auto& h = gprs::GetHooks();
+        h.postAlarm = [this](CQEL_VZIVDoc& d, int kind) { alarms.push_back({d.m_nDocSerial, kind}); };
+        h.statusText = [this](const std::string& t) { statusTexts.push_back(t); };
+        h.scheduledRow = [this](const CQEL_VZIVDoc& d, int row) {
+            auto it = scheduled.find(d.m_nDocSerial);
+            return it == scheduled.end() ? -1 : int(it->second.count(row));
+        };
+    }
+    void TearDown() override {
+        gprs::GetHooks() = gprs::Hooks{};
+        theApp.m_bGprsSuspended = 0;
+        GprsLinkFixture::TearDown();
+    }
+    CQEL_VZIVDoc& LiveDoc(const char* pile) {
+        CQEL_VZIVDoc& d = docs->Add();
+        d.m_InitSetDlg.m_strDeviceId = "0000ABCD";
+        d.m_InitSetDlg.m_strProjectName = "Test";
+        d.m_InitSetDlg.m_strPileNo = pile;
+        d.m_GPRSRegister.m_strEquipmentNo = "EQ-01";
+        d.m_GPRSRegister.m_strUserName = "user1";
+        d.m_GPRSRegister.m_strPersonnel = "p";
+        d.m_GPRSRegister.m_strSiteAddress = "site";
+        d.m_bLiveTest = 1;
+        d.m_bStartConfirmed = 1;
+        d.m_bTestStarted = 1;
+        for (int k = 0; k < 4; ++k)
+            d.m_bChannelOn[k] = 1;
+        return d;
+    }
+    // A reading row at second `s` after 08:00:00 with control load `load`.
+    void AddRow(CQEL_VZIVDoc& d, int s, float load) {
+        Data_Struct r;
+        r.m_fControlLoad = load;
+        r.m_fLoad = load - 1.5f;
+        r.m_strTime = QTime(8, 0, 0).addSecs(s).toString("HH:mm:ss").toStdString();
+        r.m_fDisp[0] = float(s) / 100.0f;
+        auto lock = d.m_TestData.Lock();
+        d.m_TestData.m_vData.push_back(r);
+    }
+    void AddLog(CQEL_VZIVDoc& d, const char* text) {
+        Log_Struct e;
+        std::strncpy(e.m_szText, text, 31);
+        e.m_Time = platform::OleDateTime(2024, 3, 7, 9, 0, 0);
+        auto lock = d.m_SavedData.Lock();
+        d.m_SavedData.m_vLog.push_back(e);
+    }
+    gprssim::TestRecord Server(const char* pile) const { return server->Test("EQ-01", pile); }
+    // Second of the day of the completed readings the server holds.
+    std::vector<int> ServerSeconds(const char* pile) const {
+        std::vector<int> out;
+        for (const auto& r : Server(pile).rows)
+            out.push_back(int(std::lround(double(r.fDayFraction) * 86400.0)) - 8 * 3600);
+        return out;
+    }
+    void Step(CQEL_VZIVDoc& d) { sender->StepDocument(d.m_nDocSerial); }
+};
+
+TEST_F(Sender, NothingBeforeRegistrationOrTheFirstRowThenStartRowsLogsAndEnd) {
+    CQEL_VZIVDoc& d = LiveDoc("1-1");
+    d.m_bTestStarted = 0;
+    AddRow(d, 0, 100);
+    Step(d);
+    d.m_bGprsRegistered = 1;
+    Step(d);
+    EXPECT_EQ(server->PacketCount(), 0); // not registered, then not started
+    d.m_bTestStarted = 1;
+    d.m_TestData.m_vData.clear();
+    Step(d);
+    EXPECT_EQ(server->PacketCount(), 0); // no row yet
+
+    AddRow(d, 0, 100);
+    AddLog(d, "ABC");
+    const qint64 t0 = Now();
+    Step(d); // start packet, then the first log entry
+    EXPECT_EQ(server->Kinds(), (std::vector<int>{11, 13}));
+    EXPECT_EQ(d.m_nGprsRow, 0);
+    EXPECT_EQ(d.m_nGprsLog, 1);
+    auto writes = modem->Writes();
+    // The start exchange (2 chunks, 2 s, the reply), 3 s, then the log entry.
+    EXPECT_EQ(writes[2].first - writes[0].first, 200 + 2000 + 3000);
+    EXPECT_EQ(Now() - t0, 2200 + 3000 + 2100 + 25000);
+
+    Step(d); // the only row is provisional
+    EXPECT_EQ(Server("1-1").nProvisional, 1);
+    Step(d);
+    EXPECT_EQ(server->PacketCount(), 3); // sent once as provisional
+
+    AddRow(d, 60, 100);
+    AddRow(d, 120, 200);
+    AddLog(d, "DEF");
+    AddLog(d, "GHI");
+    Step(d); // row 0 completed, log 2
+    Step(d); // row 1 completed (never provisional: it was overtaken), log 3
+    Step(d); // row 2 provisional
+    EXPECT_EQ(ServerSeconds("1-1"), (std::vector<int>{0, 60}));
+    EXPECT_EQ(Server("1-1").logs.size(), 3u);
+    EXPECT_EQ(Server("1-1").nProvisional, 2);
+
+    // The test ends with rows and a log entry unsent: they go first, the end packet last.
+    AddRow(d, 180, 100);
+    AddRow(d, 240, 0);
+    AddLog(d, "JKL");
+    d.m_bTestEnded = 1;
+    for (int i = 0; i < 6; ++i)
+        Step(d);
+    const auto t = Server("1-1");
+    EXPECT_EQ(ServerSeconds("1-1"), (std::vector<int>{0, 60, 120, 180, 240}));
+    EXPECT_EQ(t.logs.size(), 4u);
+    EXPECT_EQ(t.logs.back().strText, "JKL");
+    EXPECT_EQ(t.nStarts, 1);
+    EXPECT_EQ(t.nEnds, 1);
+    EXPECT_EQ(t.nRowRepeats + t.nLogRepeats, 0);
+    EXPECT_EQ(server->Kinds().back(), 14);
+    EXPECT_EQ(d.m_bGprsEndSent, 1);
+    const int sent = server->PacketCount();
+    Step(d);
+    EXPECT_EQ(server->PacketCount(), sent);
+}
+
+TEST_F(Sender, OnlyScheduledReadingsGoAsCompletedRows) {
+    CQEL_VZIVDoc& d = LiveDoc("2-1");
+    d.m_bGprsRegistered = 1;
+    scheduled[d.m_nDocSerial] = {0, 3, 5};
+    for (int s = 0; s < 7; ++s)
+        AddRow(d, s * 10, 100);
+    for (int i = 0; i < 6; ++i)
+        Step(d);
+    EXPECT_EQ(ServerSeconds("2-1"), (std::vector<int>{0, 30, 50}));
+    EXPECT_EQ(Server("2-1").nProvisional, 1); // the newest row, unflagged, once
+}
+
+TEST_F(Sender, UploadSwitchedOffAndOnLosesAndRepeatsNothing) {
+    CQEL_VZIVDoc& d = LiveDoc("3-1");
+    d.m_bGprsRegistered = 1;
+    AddRow(d, 0, 100);
+    Step(d); // start
+    d.OnGprsUploadOff();
+    AddRow(d, 60, 100);
+    AddRow(d, 120, 100);
+    AddRow(d, 180, 100);
+    const int before = server->PacketCount();
+    Step(d);
+    Step(d);
+    EXPECT_EQ(server->PacketCount(), before);
+    d.OnGprsUploadOn();
+    for (int i = 0; i < 4; ++i)
+        Step(d);
+    EXPECT_EQ(ServerSeconds("3-1"), (std::vector<int>{0, 60, 120}));
+    EXPECT_EQ(Server("3-1").nRowRepeats, 0);
+}
+
+TEST_F(Sender, RefusedPacketIsDueAgainAndReportedOnce) {
+    CQEL_VZIVDoc& d = LiveDoc("4-1");
+    d.m_bGprsRegistered = 1;
+    AddRow(d, 0, 100);
+    Step(d);
+    AddRow(d, 60, 100);
+    server->QueueReply("E09", 2);
+    Step(d);
+    Step(d);
+    EXPECT_EQ(d.m_nGprsRow, 0);
+    Step(d);
+    EXPECT_EQ(d.m_nGprsRow, 1);
+    EXPECT_EQ(statusTexts, (std::vector<std::string>{"不应该,返回结果为9"}));
+}
+
+TEST_F(Sender, PacketThatCannotBeBuiltKeepsThePositionAndIsReported) {
+    CQEL_VZIVDoc& d = LiveDoc("5-1");
+    d.m_bGprsRegistered = 1;
+    d.m_GPRSRegister.m_strUserName = "\xF0\x9F\x98\x80";
+    AddRow(d, 0, 100);
+    Step(d);
+    Step(d);
+    EXPECT_EQ(server->PacketCount(), 0);
+    EXPECT_EQ(d.m_nGprsRow, -1);
+    EXPECT_EQ(statusTexts, (std::vector<std::string>{"装包错误1"}));
+}
+
+TEST_F(Sender, DeadLinkSuspendsAndTheFailedPacketGoesAgainAfterResume) {
+    CQEL_VZIVDoc& a = LiveDoc("A");
+    CQEL_VZIVDoc& b = LiveDoc("B");
+    for (CQEL_VZIVDoc* d : {&a, &b}) {
+        d->m_bGprsRegistered = 1;
+        AddRow(*d, 0, 100);
+    }
+    sender->Walk(); // both starts
+    AddRow(a, 60, 100);
+    AddRow(b, 60, 100);
+    modem->m_bDead = true;
+    const qint64 t0 = Now();
+    EXPECT_FALSE(sender->StepDocument(a.m_nDocSerial));
+    EXPECT_EQ(Now() - t0, 28200);
+    EXPECT_EQ(alarms, (std::vector<std::pair<int, int>>{{a.m_nDocSerial, 4}}));
+    EXPECT_EQ(theApp.m_bGprsSuspended, 1);
+    EXPECT_EQ(suspensions, 1);
+    EXPECT_EQ(a.m_nGprsRow, 0);
+    // Five minutes later the link is back; the walk goes on with the next document.
+    clock->Advance(5 * 60 * 1000);
+    modem->m_bDead = false;
+    sender->Resume();
+    sender->StepDocument(b.m_nDocSerial);
+    sender->Walk();
+    EXPECT_EQ(ServerSeconds("A"), (std::vector<int>{0}));
+    EXPECT_EQ(ServerSeconds("B"), (std::vector<int>{0}));
+    EXPECT_EQ(Server("A").nRowRepeats, 0);
+}
+
+TEST_F(Sender, ThreadRunsAlongsideATestAndResumesAfterADeadLink) {
+    CQEL_VZIVDoc& d = LiveDoc("T");
+    d.m_bGprsRegistered = 1;
+    AddRow(d, 0, 100);
+    gprs::CGprsSendThread thread(docs);
+    thread.start();
+    auto waitFor = [](auto cond) {
+        QElapsedTimer t;
+        t.start();
+        while (!cond() && t.elapsed() < 10000)
+            QThread::msleep(2);
+        return cond();
+    };
+    ASSERT_TRUE(waitFor([&] { return Server("T").nStarts == 1; }));
+    for (int s = 1; s <= 20; ++s) {
+        std::lock_guard lock(docs->m);
+        AddRow(d, s * 60, 100.0f * (1 + s / 10));
+        if (s == 10)
+            modem->m_bDead = true;
+    }
+    ASSERT_TRUE(waitFor([&] { return thread.Sender().IsSuspended(); }));
+    EXPECT_EQ(theApp.m_bGprsSuspended, 1);
+    const int during = server->PacketCount();
+    QThread::msleep(50);
+    EXPECT_EQ(server->PacketCount(), during);
+    modem->m_bDead = false;
+    {
+        std::lock_guard lock(docs->m);
+        d.m_bTestEnded = 1;
+    }
+    thread.Sender().Resume();
+    ASSERT_TRUE(waitFor([&] { return Server("T").nEnds == 1; }));
+    thread.Shutdown();
+    std::vector<int> expected;
+    for (int s = 0; s <= 20; ++s)
+        expected.push_back(s * 60);
+    EXPECT_EQ(ServerSeconds("T"), expected);
+    EXPECT_EQ(Server("T").nRowRepeats, 0);
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+// qel_boxsim: simulated data boxes served on a pseudo-terminal.
+//
+//   qel_boxsim [--scale N] [--box AA[:IIIIIIII]]... [--fault NAME]...
+//
+// Prints "PTY <path of the terminal to open>" on its first line, then answers the frames that
+// arrive there. Time runs N times faster than real time (default 1), so a program on a clock of
+// the same scale sees the box's latencies as configured. Commands on standard input, one a line:
+//   fault NAME on|off     silence garbage checksum ackonly dataonly foreign truncated lostgauge pumpstuck
+//   reset AA              power-cycles box AA
+//   move AA BB            box AA answers at address BB from now on
+//   quit
+#include "simbox.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <poll.h>
+#include <string>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace boxsim;
+
+namespace {
+const std::map<std::string, unsigned> kFaults = {
+    {"silence", kSilence},        {"garbage", kGarbage},         {"checksum", kWrongChecksum},
+    {"ackonly", kAckWithoutData}, {"dataonly", kDataWithoutAck}, {"foreign", kForeignAddress},
+    {"truncated", kTruncated},    {"lostgauge", kLostGauge},     {"pumpstuck", kPumpIgnoresStop},
+};
+
+bool ParseBox(const QString& text, uint8_t& addr, uint32_t& id) {
+    const QStringList parts = text.split(':');
+    bool ok = true;
+    addr = uint8_t(parts[0].toUInt(&ok, 16));
+    if (!ok)
+        return false;
+    id = parts.size() > 1 ? parts[1].toUInt(&ok, 16) : 0;
+    return ok;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    double scale = 1.0;
+    SimNetwork net;
+    unsigned faults = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--scale" && i + 1 < argc) {
+            scale = std::atof(argv[++i]);
+        } else if (arg == "--box" && i + 1 < argc) {
+            uint8_t addr;
+            uint32_t id;
+            if (!ParseBox(QString::fromLatin1(argv[++i]), addr, id)) {
+                std::fprintf(stderr, "bad box %s\n", argv[i]);
+                return 2;
+            }
+            net.Add(addr, id);
+        } else if (arg == "--fault" && i + 1 < argc) {
+            auto it = kFaults.find(argv[++i]);
+            if (it == kFaults.end()) {
+                std::fprintf(stderr, "unknown fault %s\n", argv[i]);
+                return 2;
+            }
+            faults |= it->second;
+        } else {
+            std::fprintf(stderr, "usage: qel_boxsim [--scale N] [--box AA[:ID]]... [--fault NAME]...\n");
+            return 2;
+        }
+    }
+    if (scale <= 0)
+        scale = 1.0;
+    if (net.m_boxes.empty())
+        net.Add(0x05);
+    for (auto& box : net.m_boxes)
+        box->SetFault(faults, true);
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        std::perror("pty");
+        return 1;
+    }
+    const char* slaveName = ptsname(master);
+    // Keep the terminal open on this side too, raw, so that the line stays up while the program
+    // closes and reopens it.
+    const int slave = open(slaveName, O_RDWR | O_NOCTTY);
+    termios tio{};
+    if (slave >= 0 && tcgetattr(slave, &tio) == 0) {
+        cfmakeraw(&tio);
+        tcsetattr(slave, TCSANOW, &tio);
+    }
+    std::printf("PTY %s\n", slaveName);
+    std::fflush(stdout);
+
+    std::mutex lock;
+    bool quit = false;
+    std::thread input([&] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            const QStringList w = QString::fromStdString(line).split(' ', Qt::SkipEmptyParts);
+            std::lock_guard<std::mutex> guard(lock);
+            if (w.isEmpty())
+                continue;
+            if (w[0] == "quit")
+                break;
+            if (w[0] == "fault" && w.size() == 3) {
+                auto it = kFaults.find(w[1].toStdString());
+                if (it != kFaults.end())
+                    for (auto& box : net.m_boxes)
+                        box->SetFault(it->second, w[2] == "on");
+            } else if (w[0] == "reset" && w.size() == 2) {
+                if (SimBox* box = net.Find(uint8_t(w[1].toUInt(nullptr, 16))))
+                    box->Reset();
+            } else if (w[0] == "move" && w.size() == 3) {
+                if (SimBox* box = net.Find(uint8_t(w[1].toUInt(nullptr, 16))))
+                    box->m_addr = uint8_t(w[2].toUInt(nullptr, 16));
+            }
+            std::printf("OK\n");
+            std::fflush(stdout);
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        quit = true;
+    });
+
+    const auto origin = std::chrono::steady_clock::now();
+    auto simNow = [&] {
+        const double real =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - origin).count();
+        return qint64(real * scale);
+    };
+    std::vector<Reply> pending;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (quit)
+                break;
+        }
+        // Wait for bytes, at most until the next reply is due (and 20 ms real to see quit).
+        int waitMs = 20;
+        if (!pending.empty())
+            waitMs = int(std::clamp<double>(double(pending.front().dueMs - simNow()) / scale, 0.0, 20.0));
+        pollfd pfd{master, POLLIN, 0};
+        const int r = poll(&pfd, 1, waitMs);
+        if (r > 0 && (pfd.revents & POLLIN)) {
+            uint8_t buf[256];
+            const ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0) {
+                std::lock_guard<std::mutex> guard(lock);
+                auto replies = net.Feed(buf, int(n), simNow());
+                pending.insert(pending.end(), replies.begin(), replies.end());
+                std::stable_sort(pending.begin(), pending.end(),
+                                 [](const Reply& a, const Reply& b) { return a.dueMs < b.dueMs; });
+            }
+        } else if (r > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const qint64 now = simNow();
+        while (!pending.empty() && pending.front().dueMs <= now) {
+            const std::vector<uint8_t>& bytes = pending.front().bytes;
+            if (write(master, bytes.data(), bytes.size()) < 0)
+                std::perror("write");
+            pending.erase(pending.begin());
+        }
+    }
+    input.detach();
+    if (slave >= 0)
+        close(slave);
+    close(master);
+    return 0;
+}
