@@ -15,5 +15,6 @@ void RegisterBitmaps_Shell();
 void RegisterDialogs_Conversion();
 void RegisterDialogs_DataSet();
 void RegisterDialogs_Print();
+void RegisterDialogs_Graph();
 
 } // namespace resources

@@ -1,6 +1,8 @@
 #include "document/qel_vzivdoc.h"
 #include "execution/networking.h"
+#include "platform/core/paths.h"
 #include "platform/ui/shell.h"
+#include "print/base/printinfo_struct.h"
 #include "report/officeexcel.h"
 #include "report/outputtoword.h"
 #include "report/reportview.h"
@@ -59,6 +61,13 @@ void chooseReportPlatform(int argc, char* argv[]) {
 void installReportHooks() {
     CQEL_VZIVApp::GetReportHooks().outputToExcel = [](CQEL_VZIVDoc& doc) { return doc.OutputToExcel(); };
     ExcelReportHooks& excel = GetExcelReportHooks();
+    // The print settings as the settings file holds them (the output-settings dialog writes it
+    // on OK).
+    excel.printOptions = [](CQEL_VZIVDoc&) {
+        PrintInfo_Struct info;
+        info.LoadPrintInfo(platform::paths::ResolveIniPath("./QEL_VZIVINFO1.ini"), std::string());
+        return ExcelOptionsFrom(info);
+    };
     excel.startProgress = [](int budget) {
         if (CMainFrame* frame = theApp.GetMainFrame())
             frame->StartProgress(budget);
@@ -74,7 +83,9 @@ void installReportHooks() {
     WordReportHooks& word = GetWordReportHooks();
     word.startProgress = excel.startProgress;
     word.stopProgress = excel.stopProgress;
-    word.openDocument = [](const std::string& path) { platform::shell::OpenPath(QString::fromStdString(path)); };
+    word.openDocument = [](const std::string& path) {
+        platform::shell::OpenPath(QString::fromStdString(path));
+    };
 }
 } // namespace
 

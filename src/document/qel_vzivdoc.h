@@ -64,6 +64,9 @@ public:
         std::function<bool(CQEL_VZIVDoc&, const std::string&)> outputToWord;
         // Binds a new live test to its data box: 1 bound, 0 the document is not created.
         std::function<int(CQEL_VZIVDoc&)> connectDataBox;
+        // The loading scheme's send type after its OK or an undo restored it (the run commands
+        // keep a process-wide copy).
+        std::function<void(int sendType)> sendTypeChanged;
     };
     static Hooks& GetHooks();
 

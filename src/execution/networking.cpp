@@ -405,6 +405,7 @@ void InstallIntoProgram() {
     if (CMainFrame* frame = theApp.GetMainFrame())
         frame->AddCommandTarget(Instance().get());
     CQEL_VZIVDoc::GetHooks().connectDataBox = [](CQEL_VZIVDoc& doc) { return doc.ConnectDataBox(); };
+    CQEL_VZIVDoc::GetHooks().sendTypeChanged = [](int sendType) { g_nSendType = sendType; };
     setupui::SetSendTypeSource([] { return g_nSendType.load(); });
 }
 } // namespace execution

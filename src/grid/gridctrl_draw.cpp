@@ -567,11 +567,15 @@ bool CGridCtrl::DrawFixedCell(QPainter& p, int nRow, int nCol, QRect rect, bool)
 
     if (focusShares) {
         // Sunken inner edge around the rectangle widened by one pixel to the right and down.
+        // Top and left in the dark shadow colour, bottom and right in the light 3D colour.
+        const QPalette pal = QApplication::palette();
+        const QColor dark = pal.color(QPalette::Shadow);
+        const QColor light = pal.color(QPalette::Midlight);
         const QRect r = rect.adjusted(0, 0, 1, 1);
-        p.fillRect(QRect(r.left(), r.top(), r.width(), 1), m_crShadow);
-        p.fillRect(QRect(r.left(), r.top(), 1, r.height()), m_crShadow);
-        p.fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 1), QColor(Qt::white));
-        p.fillRect(QRect(r.right() - 1, r.top(), 1, r.height()), QColor(Qt::white));
+        p.fillRect(QRect(r.left(), r.top(), r.width(), 1), dark);
+        p.fillRect(QRect(r.left(), r.top(), 1, r.height()), dark);
+        p.fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 1), light);
+        p.fillRect(QRect(r.right() - 1, r.top(), 1, r.height()), light);
         rect.adjust(1, 1, -1, -1);
     } else {
         if (rect.width() < 6)

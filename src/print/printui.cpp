@@ -5,6 +5,8 @@
 #include "setup/setupui.h"
 
 #include <QFontDialog>
+#include <QPushButton>
+#include <QVariant>
 
 namespace printui {
 namespace {
@@ -62,6 +64,42 @@ void SetPrintSetApply(std::function<void(QWidget*)> post) {
 void PostPrintSetApply(QWidget* parent) {
     if (g_apply)
         g_apply(parent);
+}
+
+namespace {
+ColorButtonHooks& ColorHooks() {
+    static ColorButtonHooks hooks;
+    return hooks;
+}
+} // namespace
+
+void SetColorButtonHooks(ColorButtonHooks hooks) {
+    ColorHooks() = std::move(hooks);
+}
+
+QWidget* CreateColorButton(QWidget* parent, std::function<void()> onPicked) {
+    if (ColorHooks().create)
+        return ColorHooks().create(parent, std::move(onPicked));
+    return new QPushButton(parent);
+}
+
+QColor GetButtonColor(QWidget* button) {
+    if (ColorHooks().get)
+        return ColorHooks().get(button);
+    return button ? button->property("qel_color").value<QColor>() : QColor();
+}
+
+void SetButtonColor(QWidget* button, const QColor& color) {
+    if (ColorHooks().set) {
+        ColorHooks().set(button, color);
+        return;
+    }
+    if (!button)
+        return;
+    button->setProperty("qel_color", color);
+    QPalette pal = button->palette();
+    pal.setColor(QPalette::Button, color);
+    button->setPalette(pal);
 }
 
 } // namespace printui

@@ -4,6 +4,7 @@
 // dialogs), the desktop's font dialog, the active document, and the main frame's refresh of
 // every view after the applied print settings changed. The shell installs the last three at
 // start; until then no font is chosen, no document is active and nothing is refreshed.
+#include <QColor>
 #include <QFont>
 #include <QString>
 #include <functional>
@@ -37,5 +38,17 @@ CQEL_VZIVDoc* ActiveDocument();
 // record once the event loop turns.
 void SetPrintSetApply(std::function<void(QWidget* parent)> post);
 void PostPrintSetApply(QWidget* parent);
+
+// The program's colour button on a page: made by the shell's factory (reporting a choice of the
+// user through `onPicked`); without it a plain button that only keeps its colour.
+struct ColorButtonHooks {
+    std::function<QWidget*(QWidget* parent, std::function<void()> onPicked)> create;
+    std::function<QColor(QWidget* button)> get;
+    std::function<void(QWidget* button, const QColor& color)> set;
+};
+void SetColorButtonHooks(ColorButtonHooks hooks);
+QWidget* CreateColorButton(QWidget* parent, std::function<void()> onPicked);
+QColor GetButtonColor(QWidget* button);
+void SetButtonColor(QWidget* button, const QColor& color);
 
 } // namespace printui

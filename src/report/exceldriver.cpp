@@ -5,7 +5,9 @@
 #include "report/officeexcel.h"
 
 #include "platform/core/paths.h"
+#include "print/base/printinfo_struct.h"
 #include "record/testdata.h"
+#include "report/reportview.h"
 
 #include <QGuiApplication>
 
@@ -68,13 +70,86 @@ void DriverWarning(const std::string& chinese, const std::string& english) {
     ExcelWarning(chinese, english);
 }
 
+// What the export reads of the view and the curves: the document's view when the program has
+// one for it (the same adapter the word-processor report uses), else the spreadsheet hooks.
+struct ViewAccess {
+    CQEL_VZIVDoc& doc;
+    CReportView* view;
+    ExcelReportHooks& hooks;
+
+    ExcelPrintOptions Options() const {
+        if (view)
+            return ExcelOptionsFrom(view->PrintSettings());
+        return hooks.printOptions ? hooks.printOptions(doc) : ExcelPrintOptions{};
+    }
+    bool HasRowPressure() const { return view || hooks.rowPressure; }
+    float RowPressure(int row) const {
+        return view ? view->GetRowPressure(row) : hooks.rowPressure(doc, row);
+    }
+    int TabCount() const {
+        if (view)
+            return view->CurveTabCount();
+        return hooks.curveTabCount ? hooks.curveTabCount(doc) : 0;
+    }
+    std::array<std::string, 7> Names(int tabs) const {
+        if (view) {
+            std::string names[7];
+            view->GetCurveNames(names);
+            return {names[0], names[1], names[2], names[3], names[4], names[5], names[6]};
+        }
+        return hooks.curveNames ? hooks.curveNames(doc) : DefaultCurveNames(doc, tabs);
+    }
+    std::vector<Dot_Struct> EquivalentPoints() const {
+        if (view)
+            return view->EquivalentPoints();
+        return hooks.equivalentPoints ? hooks.equivalentPoints(doc) : std::vector<Dot_Struct>{};
+    }
+    // The first `count` curves as PNG pictures "bitmap<n>.png" (the sheet takes PNG only), all
+    // gauges shown.
+    void Paint(const std::string& folder, int count) const {
+        if (view) {
+            view->FillGaugeCombo();
+            view->OnSelchangeGauge();
+            PrintInfo_Struct& settings = view->PrintSettings();
+            const int format = settings.m_bmp_emf;
+            settings.m_bmp_emf = 0;
+            for (int i = 0; i < count; ++i)
+                view->PaintReportPicture(i, 0, folder + "bitmap" + std::to_string(i + 1) + ".png");
+            settings.m_bmp_emf = format;
+        } else if (hooks.paintCurvePictures) {
+            hooks.paintCurvePictures(doc, folder, count);
+        }
+    }
+};
+
 } // namespace
+
+ExcelPrintOptions ExcelOptionsFrom(const PrintInfo_Struct& info) {
+    ExcelPrintOptions o;
+    o.m_PrintOriginalTable = info.m_PrintOriginalTable;
+    o.m_PrintOriginalTableKongZai = info.m_PrintOriginalTableKongZai;
+    o.m_PrintOriginalTableDetailTime = info.m_PrintOriginalTableDetailTime;
+    o.m_PrintOriginalTableNormInterval = info.m_PrintOriginalTableNormInterval;
+    o.m_PrintOriginalTableRealInterval = info.m_PrintOriginalTableRealInterval;
+    o.m_PrintOriginalTablePressure = info.m_PrintOriginalTablePressure;
+    o.m_PrintOriginalTableHeZai = info.m_PrintOriginalTableHeZai;
+    o.m_PrintDetailTableDetailTime = info.m_PrintDetailTableDetailTime;
+    o.m_PrintDetailTableInterval = info.m_PrintDetailTableInterval;
+    o.m_PrintDetailTableTime = info.m_PrintDetailTableTime;
+    o.m_PrintDetailTableTotle = info.m_PrintDetailTableTotle;
+    o.m_PrintDetailTableLevel = info.m_PrintDetailTableLevel;
+    o.m_pPrintComTable = info.m_pPrintComTable;
+    o.m_PrintT = info.m_PrintT;
+    return o;
+}
 
 bool CQEL_VZIVDoc::OutputToExcel() {
     ExcelReportHooks& hooks = GetExcelReportHooks();
+    const auto& viewOf = GetWordReportHooks().viewOf;
+    const ViewAccess access{*this, viewOf ? viewOf(*this) : nullptr, hooks};
     // The export works on its own copy of the print settings: the actual-interval column is
     // left out for the DBJ15-60 standards without touching the settings in force.
-    ExcelPrintOptions P = hooks.printOptions ? hooks.printOptions(*this) : ExcelPrintOptions{};
+    ExcelPrintOptions P = access.Options();
     if (IsDBJ1560Standard())
         P.m_PrintOriginalTableRealInterval = 0;
     if (hooks.prepareTableHeads && !hooks.prepareTableHeads(*this))
@@ -94,8 +169,8 @@ bool CQEL_VZIVDoc::OutputToExcel() {
     excel.m_pRecord = &record;
     excel.m_pSavedRecord = &saved;
     excel.m_PrintInfo = P;
-    if (hooks.rowPressure)
-        excel.m_RowPressure = [this, &hooks](int row) { return hooks.rowPressure(*this, row); };
+    if (access.HasRowPressure())
+        excel.m_RowPressure = [&access](int row) { return access.RowPressure(row); };
     excel.m_strFileStem = m_InitSetDlg.m_strPileNo;
     if (!excel.Create()) {
         DriverWarning("创建Excel失败!", "Failed to creat a Excel!");
@@ -132,23 +207,22 @@ bool CQEL_VZIVDoc::OutputToExcel() {
     const bool equivalent = P.m_pPrintComTable != 0 && both;
     if (equivalent) {
         const int U = excel.GetUsedRowCount();
-        const std::vector<Dot_Struct> dots =
-            hooks.equivalentPoints ? hooks.equivalentPoints(*this) : std::vector<Dot_Struct>{};
+        const std::vector<Dot_Struct> dots = access.EquivalentPoints();
         if (!excel.WriteEquivalentTable(sheet, dots, U + 2, this))
             DriverWarning("画自平衡试验等效数据汇总表失败!",
                           "Failed to draw self-balancing equivalent data summary table!");
     }
 
     // Curve pictures.
-    const int tabs = hooks.curveTabCount ? hooks.curveTabCount(*this) : 0;
-    const std::array<std::string, 7> names =
-        hooks.curveNames ? hooks.curveNames(*this) : DefaultCurveNames(*this, tabs);
+    const int tabs = access.TabCount();
+    const std::array<std::string, 7> names = access.Names(tabs);
     int R = excel.GetUsedRowCount() + 15;
     excel.SetCellText(sheet, R, 1, names[0]);
     PictureFolder folder;
-    if (!folder.Path().empty() && hooks.paintCurvePictures && tabs > 0) {
+    m_strReportPictureDir = folder.Path();
+    if (!folder.Path().empty() && tabs > 0) {
         m_bReportPainting = 1;
-        hooks.paintCurvePictures(*this, folder.Path(), std::min(tabs, 7));
+        access.Paint(folder.Path(), std::min(tabs, 7));
         m_bReportPainting = 0;
     }
     const float h = excel.GetVersion() == "12.0" ? 13.5f : 14.25f;

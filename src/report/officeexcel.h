@@ -138,6 +138,10 @@ struct ExcelReportHooks {
 };
 ExcelReportHooks& GetExcelReportHooks();
 
+struct PrintInfo_Struct;
+// The spreadsheet report's part of the print settings.
+ExcelPrintOptions ExcelOptionsFrom(const PrintInfo_Struct& info);
+
 // Curve titles of the seven slots by the test kind and the language, for when no curve control
 // gives them.
 std::array<std::string, 7> DefaultCurveNames(const CQEL_VZIVDoc& doc, int tabCount);

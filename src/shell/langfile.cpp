@@ -77,9 +77,14 @@ namespace language {
 int SystemLanguageId() {
     if (g_nSystemLangOverride >= 0)
         return g_nSystemLangOverride;
-    switch (QLocale::system().language()) {
+    return LanguageIdOfLocale(QLocale::system());
+}
+
+int LanguageIdOfLocale(const QLocale& locale) {
+    switch (locale.language()) {
     case QLocale::Chinese:
-        return 2052;
+        // By script: Traditional (Taiwan, Hong Kong, Macao) is 1028, Simplified 2052.
+        return locale.script() == QLocale::TraditionalHanScript ? 1028 : 2052;
     case QLocale::English:
         return 1033;
     default:

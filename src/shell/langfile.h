@@ -5,6 +5,7 @@
 // config folder); the accounts' Config.ini in the program folder is another file.
 #include "platform/ui/menu.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -41,8 +42,11 @@ void TranslateMenuItems(platform::CMenu menu, const QString& section, const QStr
 void RestoreMenuTexts(platform::CMenu menu, unsigned nMenuID);
 
 namespace language {
-// The identifier of the system's default language (2052 Chinese, 1033 English, 0 other).
+// The identifier of the system's default language (LanguageIdOfLocale of the system locale).
 int SystemLanguageId();
+// The language identifier of a locale: Chinese by script (Simplified 2052, Traditional 1028),
+// English 1033, any other 0.
+int LanguageIdOfLocale(const QLocale& locale);
 // Overrides SystemLanguageId (tests); a negative value restores the system's.
 void SetSystemLanguageIdForTesting(int nLangId);
 // Language files of the program folder in file-name order ("*.lng", any case).

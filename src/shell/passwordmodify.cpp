@@ -57,7 +57,7 @@ bool CPasswordModify::OnInitDialog() {
     }
     m_strName = Decrypt(storedName);
     SetDlgItemText(IDC_USERNAME, m_strName);
-    SelectPart(true);
+    // Which part OK changes follows the edit that takes the focus (the login part at first).
     return true;
 }
 

@@ -81,6 +81,11 @@ int CQEL_VZIVApp::GetGprsPacketKind(const CQEL_VZIVDoc* pDoc) const {
     const int rows = RowCount(pDoc);
     if (pDoc->m_bTestEnded == 1) {
         // The readings and log entries still unsent go first; the end packet closes the test.
+        // A test that ended before its start packet was accepted still has its readings to
+        // send, so its start packet comes first.
+        if (pDoc->m_nGprsRow == -1 && pDoc->m_bLiveTest && !pDoc->m_bAnalysisDoc && pDoc->m_bStartConfirmed &&
+            pDoc->m_bTestStarted && rows > 0)
+            return 1;
         if (pDoc->m_nGprsRow >= 0 && gprs::NextCompletedRow(pDoc, rows) < rows)
             return 3;
         if (pDoc->m_nGprsRow >= 0 && pDoc->m_bLiveTest && pDoc->m_nGprsLog < LogCount(pDoc))

@@ -2,6 +2,7 @@
 
 #include "platform/core/paths.h"
 #include "record/testdata.h"
+#include "report/reportview.h"
 
 #include <QFile>
 #include <QImage>
@@ -149,4 +150,60 @@ TEST_F(ExcelDriverTest, HeadsNotPreparedEndTheExportBeforeAnyWork) {
     EXPECT_FALSE(doc->OutputToExcel());
     EXPECT_EQ(curves.painted, 0);
     EXPECT_TRUE(curves.opened.empty());
+}
+
+namespace {
+// The view as the program's adapter gives it to both report exports.
+class FakeView : public CReportView {
+public:
+    PrintInfo_Struct settings;
+    int gaugeCalls = 0;
+    std::vector<std::string> files;
+    int formatWhilePainting = -1;
+
+    PrintInfo_Struct& PrintSettings() override { return settings; }
+    void SetupPrintHead(TableHead_Struct) override {}
+    void FillCustomHeadValues() override {}
+    void FillGaugeCombo() override { ++gaugeCalls; }
+    void OnSelchangeGauge() override { ++gaugeCalls; }
+    float GetRowPressure(int row) override { return 10.0f + row; }
+    int CurveTabCount() override { return 4; }
+    void GetCurveNames(std::string names[7]) override {
+        for (int i = 0; i < 7; ++i)
+            names[i] = "curve" + std::to_string(i + 1);
+    }
+    bool PaintReportPicture(int, int, const std::string& file) override {
+        formatWhilePainting = settings.m_bmp_emf;
+        files.push_back(file);
+        QImage image(100, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return image.save(QString::fromStdString(file), "PNG");
+    }
+    std::vector<Dot_Struct> EquivalentPoints() override { return {{12.5f, 1.0f}}; }
+};
+} // namespace
+
+TEST_F(ExcelDriverTest, TheProgramsViewGivesSettingsPressuresNamesAndPictures) {
+    FillCompressionTest();
+    FakeView view;
+    view.settings.m_PrintDetailTableDetailTime = 1;
+    view.settings.m_bmp_emf = 1;
+    GetWordReportHooks().viewOf = [&](CQEL_VZIVDoc&) { return &view; };
+    std::string written;
+    GetExcelReportHooks().openFile = [&](const std::string& p) {
+        written = p;
+        return true;
+    };
+    ASSERT_TRUE(doc->OutputToExcel());
+    GetWordReportHooks().viewOf = {};
+    EXPECT_EQ(view.gaugeCalls, 2) << "all gauges shown in the pictures";
+    EXPECT_EQ(view.files.size(), 4u);
+    EXPECT_EQ(view.formatWhilePainting, 0) << "the sheet takes PNG pictures";
+    EXPECT_EQ(view.settings.m_bmp_emf, 1) << "the setting is given back";
+    SheetReadBack back;
+    ASSERT_TRUE(platform::office::ReadFirstSheet(written, back));
+    EXPECT_EQ(back.Text(10, 4), "10.00") << "oil pressure of the first row from the view";
+    EXPECT_EQ(back.Text(35, 1), "curve1");
+    EXPECT_EQ(back.Text(67, 1), "curve3");
+    std::filesystem::remove(written);
 }

@@ -1,6 +1,10 @@
 // The networking dialogs built offscreen: their controls and a picture of each.
 #include "execution/connnetdlg.h"
+#include "execution/networking.h"
 #include "scripted.h"
+#include "shell/mainframe.h"
+#include "shell/qel_vzivapp.h"
+#include "shell/touchinput.h"
 
 #include <QDir>
 #include <QWidget>
@@ -65,4 +69,37 @@ TEST(NetDialogs, SingleWireAndProgressWindow) {
     Grab(progress, "dialog174_progress.png");
     progress.DestroyWindow();
     netui::SetPortLister(nullptr);
+}
+
+TEST(NetDialogs, TouchModeTypesTheNodeCountOnTheKeypad) {
+    netui::SetPortLister(TwoPorts);
+    touch::SetSoftKeyboardSource([] { return true; });
+    CConnNetDlg dlg;
+    dlg.m_bNodeCount = 1;
+    ASSERT_TRUE(dlg.Create(static_cast<QWidget*>(nullptr)));
+    ScriptedUi ui;
+    ui.Dialog([](CDialog& pad) {
+        pad.SetDlgItemText(1017, "5");
+        pad.SendNotify(1213, BN_CLICKED);
+    });
+    dlg.SendNotify(1161, CBN_SETFOCUS);
+    EXPECT_EQ(dlg.GetDlgItem(1161)->GetWindowText(), "5");
+    dlg.DestroyWindow();
+    touch::SetSoftKeyboardSource(nullptr);
+    netui::SetPortLister(nullptr);
+}
+
+TEST(NetDialogs, TheFrameRoutesTheNetworkingCommands) {
+    CMainFrame frame;
+    CNetworking networking(std::string{});
+    EXPECT_FALSE(frame.HasCommandHandler(32880));
+    frame.AddCommandTarget(&networking);
+    for (unsigned id : {32880u, 32896u, 32884u, 32886u})
+        EXPECT_TRUE(frame.HasCommandHandler(id)) << id;
+    g_bNetworked = 0;
+    platform::CTestCmdUI start(32880), renet(32884);
+    EXPECT_TRUE(frame.OnCmdMsg(32880, &start));
+    EXPECT_TRUE(start.m_bEnabled);
+    EXPECT_TRUE(frame.OnCmdMsg(32884, &renet));
+    EXPECT_FALSE(renet.m_bEnabled);
 }

@@ -135,3 +135,14 @@ TEST_F(ShellTest, OnlyTheFirst49LanguageFilesAreListed) {
     EXPECT_EQ(language::LastItem(), 33082u);
     delete popup.GetWidget();
 }
+
+// Chinese system locales map by script: Simplified to 2052, Traditional to 1028.
+TEST(SystemLanguage, ChineseByScript) {
+    const struct {
+        const char* locale;
+        int id;
+    } cases[] = {{"zh_CN", 2052}, {"zh_SG", 2052}, {"zh_TW", 1028}, {"zh_HK", 1028},
+                 {"zh_MO", 1028}, {"en_US", 1033}, {"de_DE", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(language::LanguageIdOfLocale(QLocale(QString::fromLatin1(c.locale))), c.id) << c.locale;
+}

@@ -172,6 +172,18 @@ TEST_F(Sender, NothingBeforeRegistrationOrTheFirstRowThenStartRowsLogsAndEnd) {
     EXPECT_EQ(server->PacketCount(), sent);
 }
 
+TEST_F(Sender, TestEndedBeforeItsStartWasAcceptedSendsStartReadingsThenEnd) {
+    CQEL_VZIVDoc& d = LiveDoc("6-1");
+    d.m_bGprsRegistered = 1;
+    AddRow(d, 0, 100);
+    AddRow(d, 60, 0);
+    d.m_bTestEnded = 1;
+    for (int i = 0; i < 5; ++i)
+        Step(d);
+    EXPECT_EQ(server->Kinds(), (std::vector<int>{11, 12, 12, 14}));
+    EXPECT_EQ(ServerSeconds("6-1"), (std::vector<int>{0, 60}));
+}
+
 TEST_F(Sender, OnlyScheduledReadingsGoAsCompletedRows) {
     CQEL_VZIVDoc& d = LiveDoc("2-1");
     d.m_bGprsRegistered = 1;
@@ -273,7 +285,10 @@ TEST_F(Sender, ThreadRunsAlongsideATestAndResumesAfterADeadLink) {
             QThread::msleep(2);
         return cond();
     };
-    ASSERT_TRUE(waitFor([&] { return Server("T").nStarts == 1; }));
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard lock(docs->m);
+        return d.m_nGprsRow == 0;
+    }));
     for (int s = 1; s <= 20; ++s) {
         std::lock_guard lock(docs->m);
         AddRow(d, s * 60, 100.0f * (1 + s / 10));
@@ -297,7 +312,8 @@ TEST_F(Sender, ThreadRunsAlongsideATestAndResumesAfterADeadLink) {
     for (int s = 0; s <= 20; ++s)
         expected.push_back(s * 60);
     EXPECT_EQ(ServerSeconds("T"), expected);
-    EXPECT_EQ(Server("T").nRowRepeats, 0);
+    // A reply lost after the server kept the reading makes one repeat, kept once.
+    EXPECT_LE(Server("T").nRowRepeats, 1);
 }
 
 } // namespace

@@ -54,6 +54,7 @@ using Story = std::vector<Block>;
 struct Picture {
     std::string bytes;
     std::string ext;          // "png" or "emf"
+    std::string name;         // the file's name, kept as the picture's name
     long long cx = 0, cy = 0; // EMU
 };
 

@@ -311,6 +311,7 @@ bool Document::InsertPicture(const Range& at, const std::string& file) {
     in.read(pic.bytes.data(), size);
     if (!in || !PictureSize(pic.bytes, pic.ext, pic.cx, pic.cy))
         return Fail("not a PNG or EMF picture: " + file);
+    pic.name = CleanXmlText(file.substr(file.rfind('/') == std::string::npos ? 0 : file.rfind('/') + 1));
 
     Para* para = nullptr;
     size_t item = 0;
@@ -433,9 +434,9 @@ struct Writer {
                "\"/><a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
                "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
                "<pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
-               "<pic:nvPicPr><pic:cNvPr id=\"0\" name=\"picture" +
-               std::to_string(idx + 1) + "." + p.ext +
-               "\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"" + pictureRels[idx] +
+               "<pic:nvPicPr><pic:cNvPr id=\"0\" name=\"";
+        Esc(out, p.name.empty() ? "picture" + std::to_string(idx + 1) + "." + p.ext : p.name);
+        out += "\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"" + pictureRels[idx] +
                "\" xmlns:r=\"" + kR +
                "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
                "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" +

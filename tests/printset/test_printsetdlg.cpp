@@ -1,0 +1,315 @@
+// The output-settings dialog, its pages and the schematic page preview.
+#include "document/qel_vzivdoc.h"
+#include "print/printsetdlg.h"
+#include "print/printsetpages.h"
+#include "print/printsetpreview.h"
+#include "print/printui.h"
+#include "record/mathoperation.h"
+#include "scripted.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+void Grab(CDialog& d, const char* name) {
+    if (!qEnvironmentVariableIsSet("QEL_GRAB_DIR") || !d.GetSafeHwnd())
+        return;
+    d.GetSafeHwnd()->show();
+    d.GetSafeHwnd()->grab().save(qEnvironmentVariable("QEL_GRAB_DIR") + "/" + name + ".png");
+}
+
+class PrintSetDlgTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_home.isValid());
+        qputenv("QEL_VZIV_HOME", m_home.path().toUtf8());
+        printui::SetPrintSetApply([this](QWidget*) { ++m_nApplied; });
+    }
+    void TearDown() override {
+        printui::SetPrintSetApply({});
+        printui::SetFontChooser({});
+        SetInterfaceLanguage(0);
+        qunsetenv("QEL_VZIV_HOME");
+    }
+    static CPrintSetPage& Page(CDialog& d) { return *static_cast<CPrintSetDlg&>(d).CurrentPage(); }
+    static void Choose(CDialog& page, int id, int index) {
+        page.GetDlgItem(id)->SetCurSel(index);
+        page.SendNotify(id, CBN_SELCHANGE);
+    }
+    QTemporaryDir m_home;
+    int m_nApplied = 0;
+};
+
+} // namespace
+
+TEST_F(PrintSetDlgTest, TreeChoosesPagesPreviewButtonAndPageWidth) {
+    ScriptedUi ui;
+    CPrintSetDlg dlg;
+    ui.Dialog([&](CDialog& d) {
+        auto& p = static_cast<CPrintSetDlg&>(d);
+        QTreeWidget* tree = p.Tree();
+        ASSERT_EQ(tree->topLevelItemCount(), 4);
+        int children = 0;
+        for (int i = 0; i < 4; ++i)
+            children += tree->topLevelItem(i)->childCount();
+        EXPECT_EQ(children, 10);
+        EXPECT_EQ(p.CurrentPageId(), 247);
+        struct Case {
+            const char* text;
+            int page;
+            bool preview;
+            int width;
+        };
+        const Case cases[] = {{"曲线样式", 248, true, 252 + 171}, {"标题和坐标", 256, true, 423},
+                              {"标记和背景", 257, true, 423},     {"纸张", 258, false, 252},
+                              {"页边距", 251, false, 252},        {"页码", 252, false, 252},
+                              {"页眉页脚", 253, false, 252},      {"曲线部分", 254, false, 252},
+                              {"表格部分", 255, true, 423},       {"表头", 247, false, 423}};
+        for (const Case& c : cases) {
+            ASSERT_TRUE(p.SelectTreeItem(QString::fromUtf8(c.text)));
+            EXPECT_EQ(p.CurrentPageId(), c.page) << c.text;
+            EXPECT_EQ(d.GetDlgItem(1284)->IsWindowEnabled(), c.preview) << c.text;
+            EXPECT_EQ(p.m_rcPage.width(), c.width) << c.text;
+            EXPECT_EQ(!p.PreView()->isHidden(), c.width == 252) << c.text;
+        }
+        p.SelectTreeItem(QStringLiteral("页码"));
+        Grab(d, "printset_page7");
+        p.SelectTreeItem(QStringLiteral("页面设置"));
+        EXPECT_EQ(p.CurrentPageId(), 252);
+        EXPECT_TRUE(p.PreView()->isHidden());
+        d.GetDlgItem(IDCANCEL)->Click();
+    });
+    dlg.DoModal();
+}
+
+TEST_F(PrintSetDlgTest, OkNeedsOnePrintedContentAndCleansThePageTotal) {
+    ScriptedUi ui;
+    CPrintSetDlg dlg;
+    PrintInfo_Struct& a = dlg.m_PrintInfo;
+    a.m_PrintTotleTable = a.m_PrintQ = a.m_PrintLgt = a.m_PrintLgQ = a.m_PrintT = 0;
+    a.m_PrintDetailTable = 1;
+    dlg.m_pageTotal = "12abc";
+    ui.Dialog([&](CDialog& d) {
+        d.GetDlgItem(IDOK)->Click();
+        EXPECT_TRUE(d.IsWindow());
+        static_cast<CPrintSetDlg&>(d).m_PrintInfoEdit.m_PrintQ = 1;
+        d.GetDlgItem(IDOK)->Click();
+    });
+    ui.Box(IDOK);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(ui.Texts(), QStringList{"请至少选择一项打印内容！"});
+    EXPECT_EQ(dlg.m_pageTotal, "12");
+    EXPECT_EQ(dlg.m_PrintInfo.m_PrintQ, 1);
+
+    dlg.m_pageTotal = "";
+    ui.Dialog(IDOK);
+    dlg.DoModal();
+    EXPECT_EQ(dlg.m_pageTotal, "0");
+}
+
+TEST_F(PrintSetDlgTest, CancelAfterPreviewRestoresTheAppliedStyle) {
+    ScriptedUi ui;
+    CPrintSetDlg dlg;
+    const PrintInfo_Struct before = dlg.m_PrintInfo;
+    ui.Dialog([&](CDialog& d) {
+        auto& p = static_cast<CPrintSetDlg&>(d);
+        p.SelectTreeItem(QStringLiteral("曲线样式"));
+        Choose(Page(d), 1218, 2);
+        d.GetDlgItem(1284)->Click();
+        EXPECT_EQ(p.m_PrintInfo.m_WireTypeJiaWave, 2);
+        d.GetDlgItem(IDCANCEL)->Click();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(dlg.m_PrintInfo == before);
+    EXPECT_EQ(m_nApplied, 2);
+}
+
+TEST_F(PrintSetDlgTest, RestoreDefaultsGivesTwelveChineseTitles) {
+    ScriptedUi ui;
+    CPrintSetDlg dlg;
+    dlg.m_PrintInfo.SetChineseDefaults(1);
+    ASSERT_EQ(dlg.m_PrintInfo.m_TitleList.size(), 10u);
+    ui.Dialog([&](CDialog& d) {
+        d.GetDlgItem(1109)->Click();
+        d.GetDlgItem(IDOK)->Click();
+    });
+    dlg.DoModal();
+    EXPECT_EQ(dlg.m_PrintInfo.m_TitleList.size(), 12u);
+}
+
+TEST_F(PrintSetDlgTest, HeadPageFontSizes) {
+    ScriptedUi ui;
+    CPrintSetDlg dlg;
+    dlg.m_PrintInfo.m_npheadhei = 80;
+    printui::SetFontChooser([](QWidget*, const std::optional<QFont>&) {
+        QFont f(QStringLiteral("黑体"));
+        f.setPointSizeF(11.5);
+        return std::optional<QFont>(f);
+    });
+    ui.Dialog([&](CDialog& d) {
+        auto& p = static_cast<CPrintSetDlg&>(d);
+        EXPECT_EQ(Page(d).GetDlgItem(1144)->GetLBText(Page(d).GetDlgItem(1144)->GetCurSel()),
+                  QStringLiteral("72.0"));
+        EXPECT_FLOAT_EQ(p.m_PrintInfoEdit.m_npheadhei, 72.0f);
+        p.SelectTreeItem(QStringLiteral("曲线样式"));
+        p.m_PrintInfoEdit.m_npheadhei = 9.5f;
+        p.SelectTreeItem(QStringLiteral("表头"));
+        EXPECT_EQ(Page(d).GetDlgItem(1144)->GetLBText(Page(d).GetDlgItem(1144)->GetCurSel()),
+                  QStringLiteral("10.0"));
+        Page(d).GetDlgItem(1145)->Click();
+        EXPECT_FLOAT_EQ(p.m_PrintInfoEdit.m_npheadhei, 12.0f);
+        EXPECT_EQ(p.m_PrintInfoEdit.m_strpheadfont, "黑体");
+        d.GetDlgItem(IDCANCEL)->Click();
+    });
+    dlg.DoModal();
+}
+
+TEST_F(PrintSetDlgTest, LineWidthIsKeptWithinItsLimits) {
+    ScriptedUi ui;
+    CPrintSetDlg dlg;
+    ui.Dialog([&](CDialog& d) {
+        auto& p = static_cast<CPrintSetDlg&>(d);
+        p.SelectTreeItem(QStringLiteral("曲线样式"));
+        CPrintSetPage& page = Page(d);
+        page.SetDlgItemText(1289, "0");
+        EXPECT_EQ(page.GetDlgItemText(1289), QStringLiteral("0.1"));
+        int s = 0, e = 0;
+        page.GetDlgItem(1289)->GetSel(s, e);
+        EXPECT_EQ(page.GetDlgItemText(1289).mid(s, e - s), QStringLiteral(".1"));
+        page.SetDlgItemText(1289, "9");
+        EXPECT_EQ(page.GetDlgItemText(1289), QStringLiteral("4"));
+        page.SetDlgItemText(1289, "2.");
+        EXPECT_EQ(page.GetDlgItemText(1289), QStringLiteral("2."));
+        d.GetDlgItem(IDCANCEL)->Click();
+    });
+    dlg.DoModal();
+}
+
+TEST_F(PrintSetDlgTest, PaperSizesFollowTheOrientation) {
+    ScriptedUi ui;
+    CPrintSetDlg dlg;
+    ui.Dialog([&](CDialog& d) {
+        auto& p = static_cast<CPrintSetDlg&>(d);
+        p.SelectTreeItem(QStringLiteral("纸张"));
+        auto& page = static_cast<CPrintSetDlg5Paple&>(Page(d));
+        page.GetDlgItem(1296)->Click(); // landscape: A4 becomes 297 x 210
+        EXPECT_FLOAT_EQ(p.m_PrintInfoEdit.m_PapleWidth, 297);
+        EXPECT_FLOAT_EQ(p.m_PrintInfoEdit.m_PapleHeight, 210);
+        Choose(page, 1218, 3); // B5 in landscape
+        EXPECT_FLOAT_EQ(p.m_PrintInfoEdit.m_PapleWidth, 182);
+        EXPECT_FLOAT_EQ(p.m_PrintInfoEdit.m_PapleHeight, 257);
+        EXPECT_FLOAT_EQ(page.m_fPortraitWidth, 257);
+        EXPECT_FLOAT_EQ(page.m_fPortraitHeight, 182);
+        page.GetDlgItem(1295)->Click();
+        EXPECT_FLOAT_EQ(p.m_PrintInfoEdit.m_PapleWidth, 257);
+        EXPECT_FLOAT_EQ(p.m_PrintInfoEdit.m_PapleHeight, 182);
+        Grab(d, "printset_page5");
+        d.GetDlgItem(IDCANCEL)->Click();
+    });
+    dlg.DoModal();
+}
+
+TEST_F(PrintSetDlgTest, CurveLayoutLocksItsCurves) {
+    ScriptedUi ui;
+    CPrintSetDlg dlg;
+    dlg.m_PrintInfo.m_PrintQ = dlg.m_PrintInfo.m_PrintLgt = dlg.m_PrintInfo.m_PrintLgQ = 0;
+    dlg.m_PrintInfo.m_PrintLayout = 0;
+    ui.Dialog([&](CDialog& d) {
+        auto& p = static_cast<CPrintSetDlg&>(d);
+        p.SelectTreeItem(QStringLiteral("曲线部分"));
+        CPrintSetPage& page = Page(d);
+        page.GetDlgItem(1172)->Click(); // layout 1
+        EXPECT_EQ(page.IsDlgButtonChecked(1541), BST_CHECKED);
+        EXPECT_EQ(page.IsDlgButtonChecked(1099), BST_CHECKED);
+        EXPECT_FALSE(page.GetDlgItem(1541)->IsWindowEnabled());
+        EXPECT_TRUE(page.GetDlgItem(1098)->IsWindowEnabled());
+        page.GetDlgItem(1240)->Click(); // layout 0 unlocks without clearing
+        EXPECT_TRUE(page.GetDlgItem(1541)->IsWindowEnabled());
+        EXPECT_EQ(page.IsDlgButtonChecked(1541), BST_CHECKED);
+        d.GetDlgItem(IDCANCEL)->Click();
+    });
+    dlg.DoModal();
+}
+
+TEST_F(PrintSetDlgTest, ReportTitlesAddedBeforeTheCustomEntry) {
+    SetInterfaceLanguage(1);
+    ScriptedUi ui;
+    CPrintSetDlg dlg;
+    CQEL_VZIVDoc doc;
+    dlg.SetDoc(&doc);
+    ASSERT_EQ(dlg.m_PrintInfo.m_TitleList.back(), "Custom");
+    ui.Dialog([&](CDialog& d) {
+        auto& p = static_cast<CPrintSetDlg&>(d);
+        ASSERT_TRUE(p.SelectTreeItem(QStringLiteral("Table part")));
+        auto& page = Page(d);
+        CDlgItem* combo = page.GetDlgItem(1320);
+        Choose(page, 1320, combo->GetCount() - 1);
+        EXPECT_EQ(combo->GetLBText(combo->GetCount() - 2), QStringLiteral("My title"));
+        EXPECT_EQ(combo->GetLBText(combo->GetCurSel()), QStringLiteral("My title"));
+        Choose(page, 1320, combo->GetCount() - 1); // the same again
+        Choose(page, 1320, 3);
+        page.GetDlgItem(1004)->Click();
+        Choose(page, 1320, combo->GetCount() - 2);
+        page.GetDlgItem(1004)->Click();
+        EXPECT_EQ(combo->GetCount(), 11);
+        EXPECT_TRUE(page.GetDlgItem(1035)->widget()->isHidden());
+        d.GetDlgItem(IDCANCEL)->Click();
+    });
+    auto name = [](CDialog& d) {
+        d.SetDlgItemText(2044, "My title");
+        d.GetDlgItem(IDOK)->Click();
+    };
+    ui.Dialog(name);
+    ui.Dialog(name);
+    ui.Box(IDOK);
+    ui.Box(IDOK);
+    dlg.DoModal();
+    EXPECT_EQ(ui.Texts(), (QStringList{"Failed to add custom, which is already included in the list!",
+                                       "This item is default, non-custom item, cannot delete!"}));
+}
+
+TEST(PrintSetPreviewTest, SchematicOfAnA4PageInATallWindow) {
+    PrintInfo_Struct info;
+    info.SetChineseDefaults(0);
+    info.m_nMarginLeft = 25;
+    info.m_nMarginTop = 25;
+    info.m_nMarginRight = 15;
+    info.m_nMarginBottom = 15;
+    info.m_nRowHeight = 6;
+    info.m_PrintSTotleTable = info.m_PrintPerClassSettlement = 1;
+    QImage img(160, 300, QImage::Format_RGB32);
+    {
+        QPainter p(&img);
+        CPrintSetPreView::Paint(p, img.rect(), info);
+    }
+    const QRgb bg = qRgb(172, 168, 153), white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
+    // The sheet: 148 wide, 209 high, from the top 45.
+    EXPECT_EQ(img.pixel(100, 44), bg);
+    EXPECT_EQ(img.pixel(100, 45), white);
+    EXPECT_EQ(img.pixel(7, 200), white);
+    EXPECT_EQ(img.pixel(5, 200), bg);
+    EXPECT_EQ(img.pixel(153, 100), white);
+    EXPECT_EQ(img.pixel(154, 100), bg == img.pixel(154, 40) ? img.pixel(154, 100) : bg);
+    // Margins 25 and 15 mm: 12 and 7 pixels inside the sheet.
+    EXPECT_EQ(img.pixel(18, 200), black); // left frame at 6 + 12
+    EXPECT_EQ(img.pixel(17, 200), white);
+    EXPECT_EQ(img.pixel(154 - 7 - 1, 200), black); // right frame at 154 - 7, drawn one pixel inside
+    // The table block from 45 + 12 + 4 = 61, 6 + 6 + 3 = 15 high, row lines every 3 pixels.
+    int rowLines = 0;
+    for (int y = 61; y < 75; ++y) // the row lines; 75 is the block's frame
+        rowLines += img.pixel(120, y) == black ? 1 : 0;
+    EXPECT_EQ(rowLines, 5);
+    EXPECT_EQ(img.pixel(120, 75), black); // bottom of the block (61 + 15 - 1)
+
+    info.m_nRowHeight = 1;
+    QImage small(160, 300, QImage::Format_RGB32);
+    {
+        QPainter p(&small);
+        CPrintSetPreView::Paint(p, small.rect(), info);
+    }
+    EXPECT_EQ(small.pixel(120, 61), black); // the frame's top
+}

@@ -1,0 +1,380 @@
+// The whole export: sections, pictures, header and footer, failures, and the reports of three
+// kinds of test read back and converted with LibreOffice.
+#include "reportfixture.h"
+
+#include "platform/core/messagebox.h"
+#include "platform/core/paths.h"
+#include "report/reporttemplate.h"
+#include "scripted.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <fstream>
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A vertical test of three levels with readings, level summary and detail rows.
+void VerticalTest(CQEL_VZIVDoc& doc) {
+    doc.m_InitSetDlg.m_nExpType = 0;
+    CTestData& rec = doc.m_TestData;
+    rec.m_strInfo[0] = "测试工程";
+    rec.m_strInfo[1] = "S-1/2";
+    rec.m_strInfo[4] = "1200";
+    const float loads[] = {200, 200, 400, 400, 600, 600, 0};
+    const char* times[] = {"09:00:00", "09:30:00", "10:00:00", "10:30:00",
+                           "11:00:00", "11:30:00", "12:00:00"};
+    float total = 0;
+    for (int i = 0; i < 7; ++i) {
+        total += 0.4f;
+        rec.m_vData.push_back(
+            Row(loads[i], std::string("2024-03-01 ") + times[i], loads[i], {total, total + 0.1f}));
+        rec.m_vFullTime.push_back(std::string("2024-03-01 ") + times[i]);
+        Xtable_Struct x;
+        x.m_fIncrement = 0.4f;
+        x.m_fTotal = total + 0.05f;
+        x.m_fLevel = (i % 2) ? 0.8f : 0.4f;
+        rec.m_vXtable.push_back(x);
+    }
+    rec.m_vZtable = {Level(200, 60, 60, 0.8f, 0.85f), Level(400, 60, 120, 0.8f, 1.65f),
+                     Level(600, 60, 180, 0.8f, 2.45f), Level(0, 30, 210, -0.4f, 2.05f)};
+    for (int i = 0; i < 20; ++i)
+        rec.m_nLoadTime[i] = rec.m_nMaxLevelTime[i] = rec.m_nUnloadTime[i] = 30;
+}
+
+} // namespace
+
+TEST_F(ReportTest, ExportWithoutTemplateBuildsOnTheBlankDocumentWithoutAMessage) {
+    VerticalTest(*m_doc);
+    UseChannels({1, 1}, "22");
+    m_view->m_ps.m_PrintTotleTable = 1;
+    m_view->SetupPrintHead(MakeHead(2));
+    m_doc->m_HeadZB = MakeHead(2);
+    ScriptedUi ui;
+    std::string out = Path("r.docx");
+    ASSERT_TRUE(OutputToWord(*m_doc, out));
+    EXPECT_TRUE(ui.Texts().isEmpty());
+    Report r = Read(out);
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    EXPECT_EQ(r.Texts().front(), "汇总表");
+    EXPECT_EQ(m_doc->m_strAnalysisFile, out);
+    EXPECT_FALSE(m_doc->m_strAnalysisTime.empty());
+    EXPECT_EQ(m_progressStarted, 1);
+    EXPECT_EQ(m_progressStopped, 1);
+    EXPECT_TRUE(m_doc->m_strReportPictureDir.empty());
+}
+
+TEST_F(ReportTest, ExportWithTheTemplateFillsItsBookmarks) {
+    ASSERT_TRUE(WriteReportTemplate(m_home.filePath("竖向静载模板.docx").toStdString(), false));
+    VerticalTest(*m_doc);
+    std::string out = Path("t.docx");
+    ASSERT_TRUE(OutputToWord(*m_doc, out));
+    Report r = Read(out);
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    bool project = false, capacity = false;
+    for (auto& t : r.Texts()) {
+        project |= t.find("测试工程") != std::string::npos;
+        capacity |= t.find("1200") != std::string::npos;
+    }
+    EXPECT_TRUE(project);
+    EXPECT_TRUE(capacity);
+}
+
+TEST_F(ReportTest, DraftIsWrittenToTheTemporaryFolderAndOpened) {
+    VerticalTest(*m_doc);
+    m_doc->m_strAnalysisTime = "before";
+    ASSERT_TRUE(OutputToWord(*m_doc, ""));
+    ASSERT_EQ(m_opened.size(), 1u);
+    EXPECT_NE(m_opened[0].find("S-1_2_"), std::string::npos);
+    EXPECT_EQ(m_opened[0].substr(m_opened[0].size() - 5), ".docx");
+    EXPECT_TRUE(docx::CheckPackage(m_opened[0]).empty());
+    EXPECT_EQ(m_doc->m_strAnalysisFile, "");
+    EXPECT_EQ(m_doc->m_strAnalysisTime, "before");
+    // a second draft never replaces the first
+    ASSERT_TRUE(OutputToWord(*m_doc, ""));
+    ASSERT_EQ(m_opened.size(), 2u);
+    EXPECT_NE(m_opened[0], m_opened[1]);
+    for (auto& p : m_opened)
+        std::remove(p.c_str());
+}
+
+TEST_F(ReportTest, LayoutThreeInEnglishPutsThePicturesInABorderless2x2Table) {
+    theApp.m_nLanguage = 1;
+    NewDoc();
+    VerticalTest(*m_doc);
+    PrintInfo_Struct& ps = m_view->m_ps;
+    ps.m_PrintLayout = 3;
+    ps.m_PrintQ = ps.m_PrintLgQ = 1;
+    ps.m_PrintLgt = 0;
+    ps.m_FootPrint = 1;
+    ps.m_FootStr = "abc";
+    std::string out = Path("l3.docx");
+    ASSERT_TRUE(OutputToWord(*m_doc, out));
+    EXPECT_EQ(m_view->m_painted, (std::vector<int>{1, 2, 3}));
+    Report r = Read(out);
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    auto texts = r.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Q-s、s-lgQ curve"), texts.end());
+    const docx::TableInfo& t = *r.Tables().back();
+    ASSERT_EQ(t.rows.size(), 2u);
+    EXPECT_EQ(t.rows[0][0].pictures, 1);
+    EXPECT_EQ(t.rows[0][1].pictures, 1);
+    EXPECT_EQ(t.rows[1][0].pictures, 1);
+    EXPECT_EQ(t.rows[1][1].pictures, 0);
+    EXPECT_FALSE(t.rows[0][0].borderTop || t.rows[0][0].borderLeft || t.rows[1][1].borderRight);
+    // pictures 1, 3, 2: the hues of controls 0, 2, 1 in cells (1,1), (1,2), (2,1)
+    std::string xml = r.pkg.Part("word/document.xml");
+    auto first = xml.find("bitmap1.png"), second = xml.find("bitmap3.png"), third = xml.find("bitmap2.png");
+    EXPECT_TRUE(first < second && second < third) << first << " " << second << " " << third;
+    auto footer = docx::ReadStoryPart(r.pkg.Part("word/qel_footer1.xml"));
+    ASSERT_FALSE(footer.empty());
+    EXPECT_EQ(footer[0].text, std::string(38, ' ') + "abc" + std::string(38, ' '));
+    // the picture files are gone with their folder
+    EXPECT_TRUE(
+        QDir(QString::fromStdString(platform::paths::TempDir())).entryList({"pic-*"}, QDir::Dirs).isEmpty());
+}
+
+TEST_F(ReportTest, SignLineAndPageNumberStylesInTheFooter) {
+    VerticalTest(*m_doc);
+    PrintInfo_Struct& ps = m_view->m_ps;
+    ps.m_PrintLable = 0;
+    ps.m_PagenumPrint = 1;
+    struct Case {
+        int style;
+        int language;
+        std::string tail;
+    } cases[] = {{3, 0, std::string(36, ' ') + "第{PAGE}页"},
+                 {4, 0, std::string(30, ' ') + "第{PAGE}页 共{NUMPAGES}页"},
+                 {4, 1, std::string(30, ' ') + "Page {PAGE} ,a lot of {NUMPAGES} Page"},
+                 {1, 0, std::string(38, ' ') + ".{PAGE}."}};
+    for (const Case& c : cases) {
+        theApp.m_nLanguage = c.language;
+        ps.m_PagenumType = c.style;
+        std::string out = Path("f.docx");
+        ASSERT_TRUE(OutputToWord(*m_doc, out));
+        Report r = Read(out);
+        auto footer = docx::ReadStoryPart(r.pkg.Part("word/qel_footer1.xml"));
+        ASSERT_EQ(footer.size(), 1u);
+        EXPECT_EQ(footer[0].text, "试验:" + std::string(39, ' ') + "校核:" + c.tail);
+        EXPECT_EQ(footer[0].align, 2);
+    }
+}
+
+TEST_F(ReportTest, MultiCycleTestWithDetailTableHasNoSlgtSectionAndSettingsComeBack) {
+    m_doc->m_InitSetDlg.m_nExpType = 10;
+    m_doc->m_InitSetDlg.m_nTestMethod = 0;
+    m_doc->m_TestData.m_strExpType = "水平静载";
+    UseChannels({1});
+    PrintInfo_Struct& ps = m_view->m_ps;
+    ps.m_PrintDetailTable = 1;
+    ps.m_PrintLgt = 1;
+    ps.m_PrintQ = 1;
+    ps.m_PrintLayout = 1;
+    m_view->m_tabs = 2;
+    std::string out = Path("mc.docx");
+    ScriptedUi ui;
+    ui.Box(IDOK); // the empty record's detail body
+    ASSERT_TRUE(OutputToWord(*m_doc, out));
+    EXPECT_EQ(ui.Texts(), QStringList{"文件数据不正确!"});
+    EXPECT_EQ(ps.m_PrintLgt, 1);
+    Report r = Read(out);
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    auto texts = r.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Q-s曲线"), texts.end());
+    for (auto& t : texts)
+        EXPECT_EQ(t.find("s-lgt"), std::string::npos) << t;
+    // layout 1 on two tabs: picture 3 does not exist, its cell stays empty
+    const docx::TableInfo& pics = *r.Tables().back();
+    ASSERT_EQ(pics.rows.size(), 1u);
+    EXPECT_EQ(pics.rows[0][0].pictures, 1);
+    EXPECT_EQ(pics.rows[0][1].pictures, 0);
+}
+
+TEST_F(ReportTest, FailuresGiveTheMessageLeaveNoFileAndRestoreTheSettings) {
+    VerticalTest(*m_doc);
+    PrintInfo_Struct& ps = m_view->m_ps;
+    ps.m_PrintLgt = 1;
+    ps.m_PrintOriginalTableRealInterval = 1;
+    std::string out = Path("keep.docx");
+    { std::ofstream(out) << "older report"; }
+    // a damaged template
+    { std::ofstream(m_home.filePath("竖向静载模板.docx").toStdString()) << "not a package"; }
+    {
+        ScriptedUi ui;
+        ui.Box(IDOK);
+        EXPECT_FALSE(OutputToWord(*m_doc, out));
+        EXPECT_EQ(ui.Texts(), QStringList{"Word文档创建失败！"});
+    }
+    QFile::remove(m_home.filePath("竖向静载模板.docx"));
+    // an unwritable target folder
+    {
+        ScriptedUi ui;
+        ui.Box(IDOK);
+        EXPECT_FALSE(OutputToWord(*m_doc, Path("missing/folder/r.docx")));
+        EXPECT_EQ(ui.Texts(), QStringList{"Word文档创建失败！"});
+    }
+    EXPECT_EQ(ReadAll(out), "older report");
+    EXPECT_EQ(ps.m_PrintLgt, 1);
+    EXPECT_EQ(ps.m_PrintOriginalTableRealInterval, 1);
+    EXPECT_EQ(m_progressStarted, m_progressStopped);
+    EXPECT_EQ(m_doc->m_strAnalysisFile, "");
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    // English message
+    theApp.m_nLanguage = 1;
+    {
+        std::ofstream(m_home.filePath("Vertical static load formwork.docx").toStdString()) << "PK";
+        ScriptedUi ui;
+        ui.Box(IDOK);
+        EXPECT_FALSE(OutputToWord(*m_doc, out));
+        EXPECT_EQ(ui.Texts(), QStringList{"failed to creat a word document！"});
+    }
+}
+
+TEST_F(ReportTest, MissingCustomHeadStopsTheExportBeforeAnyFile) {
+    VerticalTest(*m_doc);
+    CQEL_VZIVDoc::GetHeadHooks().headTypes = [](CQEL_VZIVDoc&, int t[4]) {
+        for (int i = 0; i < 4; ++i)
+            t[i] = 2; // custom, and none exists
+    };
+    m_view->m_ps.m_PrintLgt = 1;
+    std::vector<std::string> shown;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, unsigned) {
+        shown.push_back(text);
+        return IDOK;
+    });
+    std::string out = Path("custom.docx");
+    EXPECT_FALSE(OutputToWord(*m_doc, out));
+    platform::SetMessageBoxHandler({});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "您选择的是自定义表头模式，请先自定义一个总表表头!");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
+    EXPECT_EQ(m_progressStarted, 0);
+    EXPECT_EQ(m_view->m_ps.m_PrintLgt, 1);
+}
+
+// ---- Validity: three kinds of test, read back and converted ----
+
+namespace {
+
+void SelfBalancedTest(CQEL_VZIVDoc& doc) {
+    VerticalTest(doc);
+    doc.m_InitSetDlg.m_nExpType = 3;
+    doc.m_InitSetDlg.m_strComboExpType = g_strExpSelfBalanced;
+    doc.m_TestData.m_strExpType = g_strExpSelfBalanced;
+    CTestData& rec = doc.m_TestData;
+    rec.m_vXtableB = rec.m_vXtable;
+    rec.m_vZtableB = rec.m_vZtable;
+}
+
+} // namespace
+
+TEST_F(ReportTest, ReportsOfThreeKindsOfTestPassTheChecksAndConvert) {
+    const bool lo = docx::HaveLibreOffice();
+    struct Kind {
+        const char* name;
+        std::function<void()> setup;
+        std::vector<std::string> texts;
+    } kinds[] = {
+        {"vertical",
+         [&] {
+             VerticalTest(*m_doc);
+             UseChannels({1, 1}, "22");
+         },
+         {"汇总表", "记录表", "最大沉降量", "600"}},
+        {"selfbalanced",
+         [&] {
+             SelfBalancedTest(*m_doc);
+             UseChannels({1, 0, 2});
+             m_view->m_tabs = 7;
+             m_view->m_equivalent = {{0, 0}, {1200, 3.456f}, {2400, 8.9f}};
+             m_view->m_ps.m_pPrintComTable = 1;
+             m_view->m_ps.m_PrintOriginalTable = 1;
+         },
+         {"汇总表", "原始数据表", "自平衡试验等效数据汇总表", "最大向上位移", "8.90"}},
+        {"cyclic",
+         [&] {
+             VerticalTest(*m_doc);
+             m_doc->m_InitSetDlg.m_nExpType = 10;
+             m_doc->m_InitSetDlg.m_nTestMethod = 0;
+             m_doc->m_TestData.m_strExpType = "水平静载";
+             UseChannels({1, 0});
+             m_doc->m_TestData.m_vXtableB = m_doc->m_TestData.m_vXtable;
+             m_doc->m_TestData.m_vZtableB = m_doc->m_TestData.m_vZtable;
+             m_view->m_tabs = 2;
+         },
+         {"汇总表", "记录表", "水平位移(mm)", "循环数"}},
+    };
+    for (Kind& k : kinds) {
+        NewDoc();
+        PrintInfo_Struct& ps = m_view->m_ps;
+        ps.m_PrintTotleTable = ps.m_PrintDetailTable = 1;
+        ps.m_PrintQ = ps.m_PrintLgQ = ps.m_PrintLgt = ps.m_PrintT = 1;
+        ps.m_PrintLayout = 3;
+        ps.m_PrintSTotleTable = 1;
+        ps.m_PagenumPrint = 1;
+        ps.m_PagenumType = 4;
+        ps.m_PrintLable = 0;
+        ps.m_HeadPrint = 1;
+        ps.m_HeadStr = "某检测公司";
+        k.setup();
+        m_doc->m_HeadZB = m_doc->m_HeadXB = m_doc->m_HeadYS = m_doc->m_HeadQX = MakeHead(4);
+        std::string out = Path(std::string(k.name) + ".docx");
+        ScriptedUi ui;
+        ASSERT_TRUE(OutputToWord(*m_doc, out)) << k.name;
+        EXPECT_TRUE(ui.Texts().isEmpty()) << k.name << ": " << ui.Texts().join("|").toStdString();
+        auto problems = docx::CheckPackage(out);
+        EXPECT_TRUE(problems.empty()) << k.name << ": " << problems.front();
+        if (!lo)
+            continue;
+        std::string pdf = docx::ConvertToPdf(out, m_dir.path().toStdString());
+        ASSERT_FALSE(pdf.empty()) << k.name;
+        auto pages = docx::PdfPages(pdf);
+        std::string all;
+        for (auto& p : pages)
+            all += p;
+        for (auto& t : k.texts)
+            EXPECT_NE(all.find(t), std::string::npos) << k.name << ": " << t;
+        if (std::string(k.name) == "vertical") {
+            // the blank document: summary on page 1, detail on page 2, curves on page 3
+            ASSERT_GE(pages.size(), 3u);
+            EXPECT_NE(pages[0].find("汇总表"), std::string::npos);
+            EXPECT_NE(pages[1].find("记录表"), std::string::npos);
+            EXPECT_NE(pages[2].find("曲线"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(ReportTest, SectionsStartOnTheirPagesAfterTheTemplateCover) {
+    if (!docx::HaveLibreOffice())
+        GTEST_SKIP() << "LibreOffice not installed";
+    ASSERT_TRUE(WriteReportTemplate(m_home.filePath("竖向静载模板.docx").toStdString(), false));
+    VerticalTest(*m_doc);
+    UseChannels({1, 1}, "22");
+    PrintInfo_Struct& ps = m_view->m_ps;
+    ps.m_PrintTotleTable = ps.m_PrintDetailTable = 1;
+    ps.m_PrintQ = ps.m_PrintLgQ = 1;
+    ps.m_PrintLayout = 3;
+    ps.m_PagenumPrint = 1;
+    ps.m_PagenumType = 3;
+    m_doc->m_HeadZB = m_doc->m_HeadXB = m_doc->m_HeadQX = MakeHead(3);
+    std::string out = Path("pages.docx");
+    ASSERT_TRUE(OutputToWord(*m_doc, out));
+    std::string pdf = docx::ConvertToPdf(out, m_dir.path().toStdString());
+    ASSERT_FALSE(pdf.empty());
+    auto pages = docx::PdfPages(pdf);
+    ASSERT_GE(pages.size(), 4u);
+    auto firstLine = [](const std::string& page) {
+        size_t a = page.find_first_not_of(" \n");
+        return page.substr(a, page.find('\n', a) - a);
+    };
+    EXPECT_NE(pages[0].find("测试工程"), std::string::npos);
+    EXPECT_NE(firstLine(pages[1]).find("汇总表"), std::string::npos) << pages[1];
+    EXPECT_NE(firstLine(pages[2]).find("记录表"), std::string::npos) << pages[2];
+    EXPECT_NE(pages[3].find("Q-s、s-lgQ"), std::string::npos) << pages[3]; // the title, before the pictures
+    EXPECT_NE(pages[1].find("第2页"), std::string::npos);
+}
