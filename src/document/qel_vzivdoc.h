@@ -433,4 +433,6 @@ private:
     void WriteSchemeIntoCatalogue();
     void ApplyIntervalTables();
     void RestoreDataSnapshot(const CData_UNDO_Struct& snap);
+    // One modification-log entry (category 1) in both records, labelled in the interface language.
+    void AddLogEntry(const char* chinese, const char* english, float fOld, float fNew);
 };
