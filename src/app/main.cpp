@@ -10,6 +10,7 @@
 #include "shell/mainframe.h"
 #include "shell/qel_vzivapp.h"
 #include "shell/qelcommandline.h"
+#include "upload/gprsupload.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -102,6 +103,7 @@ int main(int argc, char* argv[]) {
         return 1;
     resources::RegisterAll();
     installReportHooks();
+    gprs::Install(); // before documents open: their upload commands come with them
 
     QStringList args = QApplication::arguments();
     args.removeFirst();

@@ -138,6 +138,9 @@ END_COMMAND_MAP()
 CNetworking::CNetworking(const std::string& configPath) : m_ConnNetDlg(configPath) {}
 
 CNetworking::~CNetworking() {
+    // The worker finishes on the UI thread: let it, then end it.
+    if (IsBusy() && QCoreApplication::instance())
+        WaitIdle();
     if (m_worker.joinable())
         m_worker.join();
 }
@@ -404,6 +407,12 @@ void InstallIntoProgram() {
     Instance() = std::make_unique<CNetworking>(platform::paths::ProgramDir() + "Config.ini");
     if (CMainFrame* frame = theApp.GetMainFrame())
         frame->AddCommandTarget(Instance().get());
+    // The link's thread ends before the program does.
+    if (auto* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, [] {
+            boxio::NodeIOLock lock;
+            NetClose(1);
+        });
     CQEL_VZIVDoc::GetHooks().connectDataBox = [](CQEL_VZIVDoc& doc) { return doc.ConnectDataBox(); };
     CQEL_VZIVDoc::GetHooks().sendTypeChanged = [](int sendType) { g_nSendType = sendType; };
     setupui::SetSendTypeSource([] { return g_nSendType.load(); });

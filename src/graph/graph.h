@@ -25,6 +25,7 @@ class CQEL_VZIVDoc;
 class CTestData;
 class QPainter;
 class QPaintDevice;
+struct CPrintInfo;
 
 // Curve slots: the control identifiers of the seven curve panes of a view.
 enum CurveSlot {
@@ -49,20 +50,30 @@ struct GraphRect {
     bool operator==(const GraphRect&) const = default;
 };
 
-// Header, footer, page-number and margin settings of a curve print job.
+// Header, footer, page-number and margin settings of a curve print job; the margins are in
+// millimetres until PreparePrinting converts them to logical units.
 struct GraphPrintSet_Struct {
+    bool m_bHeader = false;
     std::string m_strHeader;
+    int m_nHeaderAlign = 0; // 0 left, 1 centre, 2 right
+    int m_nHeaderSize = 0;  // index 0..15 of the font size table
+    bool m_bFooter = false;
     std::string m_strFooter;
-    int m_nPageNumMode = 1;
-    int m_nPageNumStyle = 0;
-    int m_nPageNumPos = 2;
-    int m_nPageNumBegin = 1;
-    int m_nFooterSize = 16;
-    float m_fMarginTop = 25.0f;
-    float m_fMarginBottom = 15.0f;
-    float m_fMarginLeft = 25.0f;
-    float m_fMarginRight = 25.0f;
+    int m_nFooterAlign = 0;
+    int m_nFooterSize = 0;
+    bool m_bPageNumber = false;
+    int m_nPageNumberStyle = 0;
+    int m_nPageNumberAlign = 0;
+    int m_nMarginLeft = 0;
+    int m_nMarginTop = 0;
+    int m_nMarginRight = 0;
+    int m_nMarginBottom = 0;
 };
+
+// Text alignment flags of an alignment choice: 1 centre, 2 right, anything else left.
+int AlignToDrawText(int nAlign);
+// Header, footer and page-number font size of a size index (0..15; others use 8).
+int GraphPrintFontSize(int index);
 
 // The readout values under the mouse, sent to the view after every move.
 class CGraphSignals : public QObject {
@@ -144,6 +155,21 @@ public:
     std::string ReportPicturePath(bool bEmf) const;
     // Report picture size W' x H' of this slot.
     QSize ReportPictureSize() const;
+
+    // ---- Printing ----
+    void SetPrintSet(const GraphPrintSet_Struct& set) { m_PrintSet = set; }
+    void SetFirstPage(int nPage) { m_nFirstPage = nPage; }
+    // dc paints on the printer (or a page image); its device gives the printer metrics.
+    void PreparePrinting(QPainter* dc, CPrintInfo* pInfo);
+    int PrintPageHeader(QPainter* dc, CPrintInfo* pInfo);
+    void PrintPageFooter(QPainter* dc, CPrintInfo* pInfo);
+    // The page number text of the job page, empty when the page gets none.
+    std::string GetPageNumberText(const CPrintInfo& info) const;
+    void PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int reserved, bool bQs, bool bSlgQ, bool bSlgt,
+                        int nPenStyle = 0, int nPenWidth = 1, QColor crPen = Qt::black);
+    void PrintLoadTable(QPainter* dc, CPrintInfo* pInfo);
+    bool PrintCurve(QPainter* dc, int nPenStyle = 0, int nPenWidth = 1, QColor crPen = Qt::black,
+                    int reserved = 0);
 
     // ---- Mouse ----
     void OnMouseMove(unsigned nFlags, QPoint point);
@@ -252,6 +278,10 @@ private:
 
     int m_nCtrlId = 0;
     bool m_bInPaintEvent = false;
+    // Logical-to-device mapping of a print page: scale and window origin.
+    double m_fPrintScale = 1.0;
+    QPoint m_ptWindowOrg;
+    void SetWindowOrg(QPainter* dc, int x, int y);
     CGraphViewLink* m_pView = nullptr;
     QImage m_image;
     QColor m_crText = Qt::black;

@@ -11,6 +11,7 @@
 
 #include <QRect>
 #include <functional>
+#include <string>
 
 class CQEL_VZIVDoc;
 class CTestData;
@@ -63,6 +64,10 @@ struct Hooks {
     std::function<PrintInfo_Struct()> appliedStyle;
     std::function<ScreenMetrics()> screenMetrics;
     std::function<bool()> english;
+    // Print settings of the main frame: the first job page of the curve pages the view recorded,
+    // and the total-pages text of the page-number style with a total.
+    std::function<int()> curveStartPage;
+    std::function<std::string()> pageTotalText;
 };
 Hooks& GetHooks();
 

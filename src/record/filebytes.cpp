@@ -1,15 +1,11 @@
 #include "record/filebytes.h"
 
-#include "platform/core/profile.h"
+#include "platform/core/replacefile.h"
 #include "platform/core/text.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 bool IsWhite(char c) {
@@ -106,80 +102,11 @@ void CByteWriter::RawText(std::string_view gbk, std::size_t n, char pad) {
     }
 }
 
-namespace {
-std::function<bool(const std::string&)>& Failpoint() {
-    static std::function<bool(const std::string&)> f;
-    return f;
-}
-} // namespace
-
 void SetReplaceFailpoint(std::function<bool(const std::string& strTemp)> failpoint) {
-    Failpoint() = std::move(failpoint);
-}
-
-bool ReplaceFileWith(const std::string& strTemp, const std::string& strPath, std::string* strError) {
-    auto fail = [&](const char* why) {
-        if (strError)
-            *strError = why;
-        ::unlink(strTemp.c_str());
-        return false;
-    };
-    const int fd = ::open(strTemp.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return fail("cannot open the temporary file");
-    struct stat old {};
-    if (::stat(strPath.c_str(), &old) == 0)
-        ::fchmod(fd, old.st_mode & 07777);
-    const bool synced = !platform::DiskSync() || ::fsync(fd) == 0;
-    ::close(fd);
-    if (!synced)
-        return fail("cannot flush the temporary file");
-    if (Failpoint() && !Failpoint()(strTemp))
-        return fail("write refused");
-    if (::rename(strTemp.c_str(), strPath.c_str()) != 0)
-        return fail("cannot replace the file");
-    // The rename itself reaches the disk with the folder.
-    const std::string dir = QFileInfo(QString::fromStdString(strPath)).absolutePath().toStdString();
-    if (const int dfd = platform::DiskSync() ? ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-        dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    platform::files::SetCommitFailpoint(std::move(failpoint));
 }
 
 bool WriteFileReplacing(const std::string& strPath, std::string_view bytes, std::string* strError) {
-    const QFileInfo info(QString::fromStdString(strPath));
-    std::string temp = (info.absolutePath() + "/." + info.fileName() + ".XXXXXX").toStdString();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        if (strError)
-            *strError = "cannot create a temporary file";
-        return false;
-    }
-    // A new file gets the usual permissions (mkstemp makes it private).
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(temp.c_str());
-            if (strError)
-                *strError = "cannot write the temporary file";
-            return false;
-        }
-        done += std::size_t(n);
-    }
-    if (::close(fd) != 0) {
-        ::unlink(temp.c_str());
-        if (strError)
-            *strError = "cannot write the temporary file";
-        return false;
-    }
-    return ReplaceFileWith(temp, strPath, strError);
+    // Whole or not at all: a temporary file beside the target, synced and renamed over it.
+    return platform::files::WriteFileReplacing(strPath, bytes, strError);
 }

@@ -158,11 +158,6 @@ private:
 // tells why.
 bool WriteFileReplacing(const std::string& strPath, std::string_view bytes, std::string* strError = nullptr);
 
-// The last step of a replacing write: flushes the complete temporary file strTemp to the disk,
-// runs the failpoint and renames strTemp over strPath (the old file's permissions kept). Any
-// failure removes strTemp and leaves strPath as it was.
-bool ReplaceFileWith(const std::string& strTemp, const std::string& strPath, std::string* strError = nullptr);
-
 // A test seam: called with the temporary file's path after it is complete and flushed, before
 // the rename; false makes the write fail there. Empty (the default) lets every write go on.
 void SetReplaceFailpoint(std::function<bool(const std::string& strTemp)> failpoint);

@@ -1,8 +1,9 @@
 #include "record/xmldoc.h"
 
+#include "platform/core/replacefile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <sstream>
 
 void CXmlDoc::CreateDocument() {
@@ -45,12 +46,7 @@ bool CXmlDoc::Save(const std::string& path) {
         QFile::rename(target, aside);
         m_strDamagedFile.clear();
     }
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const std::string text = out.str();
-    file.write(text.data(), static_cast<qint64>(text.size()));
-    return file.commit();
+    return platform::files::WriteFileReplacing(path, out.str());
 }
 
 bool CXmlDoc::Load(const std::string& path) {

@@ -24,7 +24,7 @@ namespace {
 class PictureFolder {
 public:
     PictureFolder() {
-        std::string pattern = platform::paths::TempDir() + "pic-XXXXXX";
+        std::string pattern = platform::paths::TempDir() + "sheetpic-XXXXXX";
         if (::mkdtemp(pattern.data()))
             m_path = pattern + "/";
     }

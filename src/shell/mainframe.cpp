@@ -82,7 +82,34 @@ ON_COMMAND(57650, &CMainFrame::OnCascadeWindows)
 ON_UPDATE_COMMAND_UI(32881, &CMainFrame::OnUpdateChartSwitch)
 ON_UPDATE_COMMAND_UI_RANGE(33033, 33082, &CMainFrame::OnUpdateLanguage)
 ON_COMMAND(57665, &CMainFrame::OnAppExit)
+ON_COMMAND(32920, &CMainFrame::OnGprsPort)
+ON_COMMAND(32924, &CMainFrame::OnGprsResume)
+ON_UPDATE_COMMAND_UI(32924, &CMainFrame::OnUpdateGprsResume)
 END_COMMAND_MAP()
+
+CMainFrame::GprsHooks& CMainFrame::GetGprsHooks() {
+    static GprsHooks hooks;
+    return hooks;
+}
+
+void CMainFrame::OnGprsPort() {
+    if (auto& port = GetGprsHooks().port)
+        port(*this);
+}
+
+void CMainFrame::OnGprsResume() {
+    if (auto& resume = GetGprsHooks().resume)
+        resume(*this);
+}
+
+void CMainFrame::OnUpdateGprsResume(platform::CCmdUI* pCmdUI) {
+    pCmdUI->Enable(theApp.m_bGprsSuspended != 0);
+}
+
+void CMainFrame::ShowGprsIcon() {
+    if (auto& show = GetGprsHooks().showIcon)
+        show(*this);
+}
 
 CMainFrame::CMainFrame() {
     setObjectName(QStringLiteral("MainFrame"));
@@ -310,10 +337,30 @@ void CMainFrame::OnAppExit() {
 // ---- Settings commands ----
 
 void CMainFrame::OnOutputSettings() {
-    // The output-settings dialog belongs to the print settings; until they are installed the
-    // command has nothing to show.
-    if (auto& hook = CMultiDocTemplate::GetHooks().updateGraphStyle; hook && theApp.m_pDocTemplate)
-        RefreshGraphs();
+    // The documents' column choices are mirrored in the applied style (the last document's
+    // remain) and go back into every document after OK.
+    const std::vector<CQEL_VZIVDoc*> docs =
+        theApp.m_pDocTemplate ? theApp.m_pDocTemplate->GetDocuments() : std::vector<CQEL_VZIVDoc*>();
+    PrintInfo_Struct& applied = m_PrintSetDlg.m_PrintInfo;
+    for (CQEL_VZIVDoc* doc : docs) {
+        applied.m_PrintDetailTableDetailTime = doc->m_DataSetDlg.m_CheckTime;
+        applied.m_PrintDetailTablePressure = doc->m_DataSetDlg.m_CheckP;
+        for (int j = 0; j < 8; ++j)
+            applied.m_PrintJackLoad[j] = doc->m_bExtraPressureShown[j];
+    }
+    if (m_PrintSetDlg.DoModal() != IDOK)
+        return;
+    for (CQEL_VZIVDoc* doc : docs) {
+        doc->m_DataSetDlg.m_CheckTime = applied.m_PrintDetailTableDetailTime;
+        doc->m_DataSetDlg.m_CheckP = applied.m_PrintDetailTablePressure;
+        for (int j = 0; j < 8; ++j)
+            doc->m_bExtraPressureShown[j] = applied.m_PrintJackLoad[j] != 0 ? 1 : 0;
+        doc->SaveSettings();
+    }
+    for (int i = 0; i < 2; ++i)
+        QMetaObject::invokeMethod(
+            this, [this] { OnPrintSetApply(); }, Qt::QueuedConnection);
+    RefreshGraphs();
 }
 
 void CMainFrame::RefreshGraphs() {

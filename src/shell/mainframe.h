@@ -5,11 +5,13 @@
 // shows sensor-status texts.
 #include "platform/ui/commandmdi.h"
 #include "platform/ui/toolbar.h"
+#include "print/printsetdlg.h"
 #include "shell/mdiclient.h"
 
 #include <QPointer>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -79,6 +81,20 @@ public:
     void OnAppExit();
     void SwitchLanguage(unsigned nID);
 
+    // The GPRS modem commands: open the modem's port (32920), resume the suspended upload
+    // (32924), and put the resting picture into every document's GPRS lamp. The upload part of
+    // the program installs what they do.
+    struct GprsHooks {
+        std::function<void(CMainFrame&)> port;
+        std::function<void(CMainFrame&)> resume;
+        std::function<void(CMainFrame&)> showIcon;
+    };
+    static GprsHooks& GetGprsHooks();
+    void OnGprsPort();
+    void OnGprsResume();
+    void OnUpdateGprsResume(platform::CCmdUI* pCmdUI);
+    void ShowGprsIcon();
+
     // The language pop-up of the frame menu (文件/语言).
     platform::CMenu GetLanguageMenu() const;
 
@@ -92,6 +108,8 @@ public:
 
     uint8_t m_bSoftKeyboard = 0;
     uint8_t m_bPrintTwoGroups = 0;
+    // The print and curve style of every view, grid, curve and export.
+    CPrintSetDlg m_PrintSetDlg{this};
     std::atomic<uint8_t> m_bStopProgress{0};
     CMyStatusBar* m_wndStatusBar = nullptr;
     CMacProgressCtrl* m_wndProgress = nullptr;

@@ -41,3 +41,55 @@ TEST(CurveSeries, RecordRAveragedGivesLevelTimeAndQtSeries) {
     for (int i = 0; i < 6; ++i)
         EXPECT_FLOAT_EQ(g->m_QtSeries[i].y, 15.0f * (i + 1)) << i;
 }
+
+TEST(CurveSeries, ReadingsBeyondFiveHundredOfALevelHaveNoTime) {
+    CQEL_VZIVDoc doc;
+    const int n = 503;
+    FillRecord(doc, std::vector<float>(n, 100.0f), std::vector<float>(n, 1.0f), std::vector<int>(n, 0));
+    FakeView view;
+    view.doc = &doc;
+    auto g = MakeCurve(view, IDC_CURVE_SLGT);
+    g->SetData(&doc.m_TestData);
+    ASSERT_EQ(g->m_ReadingTimes.size(), static_cast<std::size_t>(n));
+    EXPECT_FLOAT_EQ(g->m_ReadingTimes[500], 210.0f + 490 * 30.0f);
+    EXPECT_FLOAT_EQ(g->m_ReadingTimes[501], -999999.0f);
+    EXPECT_EQ(doc.m_bOver500Rows, 1);
+}
+
+TEST(CurveSeries, LoadingBranchAndTimeSeriesPassOverAReleasedPreload) {
+    CQEL_VZIVDoc doc;
+    FillRecord(doc, {100, 100, 50, 50, 100, 100, 200, 200}, {0.2f, 0.3f, 0.3f, 0.3f, 0.6f, 0.7f, 1.2f, 1.4f},
+               {0, 5, 0, 5, 0, 5, 0, 5});
+    ASSERT_TRUE(doc.IsPreloadRow(-1));
+    FakeView view;
+    view.doc = &doc;
+    auto g = MakeCurve(view, IDC_CURVE_SLGQ);
+    g->SetData(&doc.m_TestData);
+    ASSERT_EQ(g->m_LevelSeries.size(), 4u);
+    EXPECT_FLOAT_EQ(g->m_LevelSeries.back().x, 200.0f);
+    EXPECT_EQ(g->m_TimeSeries.size(), 8u);
+}
+
+TEST(CurveSeries, EquivalentPointByTheLevelLoad) {
+    CQEL_VZIVDoc doc;
+    FillRecord(doc, {1000, 1000}, {5, 5}, {0, 5});
+    doc.m_InitSetDlg.m_fPegPathway = 300;
+    InitSetAdd& add = doc.m_InitSetDlg.m_InitSetAdd;
+    add.m_fUpPegLength = 10;
+    add.m_fPegDen = 2500;
+    add.m_fPegModulus = 30;
+    add.m_fRes = 0.8f;
+    add.m_fAddWeight = 0;
+    FakeView view;
+    view.doc = &doc;
+    view.equivalentLoad = true;
+    auto g = MakeCurve(view, IDC_CURVE_EQUIVALENT);
+    g->SetData(&doc.m_TestData);
+    ASSERT_EQ(g->m_EquivalentSeries.size(), 1u);
+    EXPECT_NEAR(g->m_EquivalentSeries[0].x, 2227.92f, 0.01);
+    EXPECT_NEAR(g->m_EquivalentSeries[0].y, 12.615f, 0.001);
+    // A divisor of zero (no pile section) leaves the point out rather than drawing infinity.
+    doc.m_InitSetDlg.m_fPegPathway = 0;
+    g->SetData(&doc.m_TestData);
+    EXPECT_TRUE(g->m_EquivalentSeries.empty());
+}

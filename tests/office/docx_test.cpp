@@ -383,3 +383,30 @@ TEST(DocxLibreOffice, PageFieldInTheFooterShowsThePageNumber) {
     EXPECT_NE(pages[1].find("第2页共2页"), std::string::npos) << pages[1];
     EXPECT_NE(pages[1].find("second page"), std::string::npos);
 }
+
+TEST(DocxPictures, EmfSizeComesFromItsFrame) {
+    QTemporaryDir dir;
+    // an EMF header record: type 1, size 88, bounds, frame 0..10000 x 0..5000 (0.01 mm), " EMF"
+    std::string emf(88, '\0');
+    auto put32 = [&](size_t at, int32_t v) {
+        for (int i = 0; i < 4; ++i)
+            emf[at + i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+    };
+    put32(0, 1);
+    put32(4, 88);
+    put32(32, 10000);
+    put32(36, 5000);
+    emf.replace(40, 4, " EMF");
+    std::string file = dir.filePath("bitmap1.emf").toStdString();
+    std::ofstream(file, std::ios::binary) << emf;
+    Document doc;
+    ASSERT_TRUE(doc.Create(""));
+    doc.AddBookmark("P");
+    ASSERT_TRUE(doc.InsertPicture(Range{Range::Bookmark, "P"}, file));
+    Saved s = SaveAndRead(doc, dir.filePath("emf.docx").toStdString());
+    EXPECT_TRUE(s.problems.empty()) << s.problems.front();
+    // 100 mm x 50 mm = 3600000 x 1800000 EMU
+    EXPECT_NE(s.pkg.Part("word/document.xml").find("cx=\"3600000\" cy=\"1800000\""), std::string::npos);
+    EXPECT_TRUE(s.pkg.Has("word/media/qel_image1.emf"));
+    EXPECT_NE(s.pkg.Part("[Content_Types].xml").find("image/x-emf"), std::string::npos);
+}

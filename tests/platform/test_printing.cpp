@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using platform::PrintJob;
 
@@ -146,4 +147,29 @@ TEST(Printing, PreviewAndPrintDialogPaintThroughTheSameJob) {
     EXPECT_TRUE(job.PrintWithDialog());
     EXPECT_EQ(rec.pages, (QList<int>{1, 2}));
     EXPECT_EQ(PdfPageCount(ReadAll(dir.filePath("dialog.pdf"))), 2);
+}
+
+// A PDF replaces an old file by renaming the finished output over it (the old file stays until
+// then), and removes what an interrupted earlier output left beside it.
+TEST(Printing, PdfReplacesTheOldFileByRename) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.pdf");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    ASSERT_EQ(::link(path.toLocal8Bit().constData(), dir.filePath("old.pdf").toLocal8Bit().constData()), 0);
+    {
+        QFile leftover(dir.filePath(".out.pdf.00000000000000aa.tmp"));
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.write("%PDF-1.4 half");
+    }
+    Recorder rec;
+    PrintJob job(rec.Paint(), 1);
+    ASSERT_TRUE(job.PrintToPdf(path));
+    EXPECT_TRUE(ReadAll(path).startsWith("%PDF-"));
+    EXPECT_EQ(ReadAll(dir.filePath("old.pdf")), QByteArray("old")); // a new file, not the old one rewritten
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+              (QStringList{"old.pdf", "out.pdf"}));
 }

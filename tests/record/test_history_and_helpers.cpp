@@ -1,6 +1,8 @@
 #include "platform/core/clock.h"
 #include "platform/core/messagebox.h"
+#include "platform/core/paths.h"
 #include "record/commonfunc.h"
+#include "record/filebytes.h"
 #include "record/xmldoc.h"
 
 #include <QDir>
@@ -75,10 +77,30 @@ TEST(RecordHistory, DamagedFileIsKeptAsideAndNewEntriesAreSaved) {
     EXPECT_EQ(again.EntryCount(), 1);
 }
 
+// The history and the test files are written whole through a temporary file renamed over the
+// target; what an interrupted earlier write left beside them goes with the next write.
+TEST(RecordHistory, WritesRemoveTheLeftoversOfInterruptedWrites) {
+    QTemporaryDir dir;
+    const QString history = dir.path() + "/Record.xml";
+    const QString test = dir.path() + "/P1.ORG";
+    for (const QString& leftover :
+         {dir.path() + "/.Record.xml.0123456789abcdef.tmp", dir.path() + "/.P1.ORG.fedcba9876543210.tmp"}) {
+        QFile f(leftover);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half a file");
+    }
+    CXmlDoc doc;
+    doc.Load(history.toStdString());
+    ASSERT_TRUE(doc.Save(history.toStdString()));
+    ASSERT_TRUE(WriteFileReplacing(test.toStdString(), "bytes of a test"));
+    EXPECT_EQ(ReadAll(test), "bytes of a test");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"P1.ORG", "Record.xml"}));
+}
+
 TEST(CommonFunc, GroupsFilesByProjectNewestFirst) {
-    CCommonFunc::SetProjectNameReader([](const std::string& path) {
-        return path == "b.QEL" ? std::string("Q") : std::string("P");
-    });
+    CCommonFunc::SetProjectNameReader(
+        [](const std::string& path) { return path == "b.QEL" ? std::string("Q") : std::string("P"); });
     CCommonFunc func;
     const auto groups = func.GroupFilesByProject({"a.QEL", "b.QEL", "c.QEL"});
     CCommonFunc::SetProjectNameReader(nullptr);
@@ -98,6 +120,10 @@ TEST(CommonFunc, CreatesNestedFoldersAndReportsTheLevelThatFails) {
     EXPECT_TRUE(QFileInfo(QString::fromStdString(base + "/a/b/c")).isDir());
     EXPECT_EQ(CCommonFunc::CreateDirectories(base + "\\a\\b\\d\\"), 1);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(base + "/a/b/d")).isDir());
+    // A drive path goes through the path mapping: no folder named "C:" in the working folder.
+    EXPECT_EQ(CCommonFunc::CreateDirectories("C:\\pic\\x"), 1);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(platform::paths::TempDir() + "pic/x")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("C:")));
 
     QFile blocker(QString::fromStdString(base + "/file"));
     blocker.open(QIODevice::WriteOnly);

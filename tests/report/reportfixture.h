@@ -8,6 +8,8 @@
 #include "report/wordoffice.h"
 #include "shell/qel_vzivapp.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -186,6 +188,10 @@ protected:
         }
     };
     Report Read(const std::string& path) {
+        // QEL_REPORT_KEEP=<folder> keeps a copy of every report read, to look at by hand
+        if (QByteArray keep = qgetenv("QEL_REPORT_KEEP"); !keep.isEmpty())
+            QFile::copy(QString::fromStdString(path),
+                        QString::fromUtf8(keep) + "/" + QFileInfo(QString::fromStdString(path)).fileName());
         Report r;
         r.problems = docx::CheckPackage(path);
         EXPECT_TRUE(r.pkg.Open(path));

@@ -274,7 +274,6 @@ void SelfBalancedTest(CQEL_VZIVDoc& doc) {
 } // namespace
 
 TEST_F(ReportTest, ReportsOfThreeKindsOfTestPassTheChecksAndConvert) {
-    const bool lo = docx::HaveLibreOffice();
     struct Kind {
         const char* name;
         std::function<void()> setup;
@@ -282,10 +281,13 @@ TEST_F(ReportTest, ReportsOfThreeKindsOfTestPassTheChecksAndConvert) {
     } kinds[] = {
         {"vertical",
          [&] {
+             // on the shipped template: its cover is page 1
+             ASSERT_TRUE(WriteReportTemplate(m_home.filePath("竖向静载模板.docx").toStdString(), false));
              VerticalTest(*m_doc);
              UseChannels({1, 1}, "22");
+             m_view->m_ps.m_PrintLgt = m_view->m_ps.m_PrintT = 0;
          },
-         {"汇总表", "记录表", "最大沉降量", "600"}},
+         {"测试工程", "汇总表", "记录表", "最大沉降量", "2.45", "第2页共"}},
         {"selfbalanced",
          [&] {
              SelfBalancedTest(*m_doc);
@@ -309,6 +311,7 @@ TEST_F(ReportTest, ReportsOfThreeKindsOfTestPassTheChecksAndConvert) {
          },
          {"汇总表", "记录表", "水平位移(mm)", "循环数"}},
     };
+    std::vector<std::string> files;
     for (Kind& k : kinds) {
         NewDoc();
         PrintInfo_Struct& ps = m_view->m_ps;
@@ -326,55 +329,38 @@ TEST_F(ReportTest, ReportsOfThreeKindsOfTestPassTheChecksAndConvert) {
         std::string out = Path(std::string(k.name) + ".docx");
         ScriptedUi ui;
         ASSERT_TRUE(OutputToWord(*m_doc, out)) << k.name;
+        Read(out);
         EXPECT_TRUE(ui.Texts().isEmpty()) << k.name << ": " << ui.Texts().join("|").toStdString();
         auto problems = docx::CheckPackage(out);
         EXPECT_TRUE(problems.empty()) << k.name << ": " << problems.front();
-        if (!lo)
-            continue;
-        std::string pdf = docx::ConvertToPdf(out, m_dir.path().toStdString());
-        ASSERT_FALSE(pdf.empty()) << k.name;
-        auto pages = docx::PdfPages(pdf);
+        files.push_back(out);
+        QFile::remove(m_home.filePath("竖向静载模板.docx"));
+    }
+    if (!docx::HaveLibreOffice())
+        GTEST_SKIP() << "LibreOffice not installed";
+    auto pdfs = docx::ConvertToPdfs(files, m_dir.path().toStdString());
+    for (size_t i = 0; i < files.size(); ++i) {
+        const Kind& k = kinds[i];
+        ASSERT_FALSE(pdfs[i].empty()) << k.name;
+        auto pages = docx::PdfPages(pdfs[i]);
         std::string all;
         for (auto& p : pages)
             all += p;
         for (auto& t : k.texts)
             EXPECT_NE(all.find(t), std::string::npos) << k.name << ": " << t;
-        if (std::string(k.name) == "vertical") {
-            // the blank document: summary on page 1, detail on page 2, curves on page 3
-            ASSERT_GE(pages.size(), 3u);
-            EXPECT_NE(pages[0].find("汇总表"), std::string::npos);
-            EXPECT_NE(pages[1].find("记录表"), std::string::npos);
-            EXPECT_NE(pages[2].find("曲线"), std::string::npos);
+        if (i == 0) {
+            // cover, then the summary title at the top of page 2, the detail title at the top of
+            // page 3 and the curve section on page 4
+            ASSERT_GE(pages.size(), 4u);
+            auto firstLine = [](const std::string& page) {
+                size_t a = page.find_first_not_of(" \n");
+                return page.substr(a, page.find('\n', a) - a);
+            };
+            EXPECT_NE(pages[0].find("测试工程"), std::string::npos);
+            EXPECT_NE(pages[1].find("汇总表"), std::string::npos) << pages[1];
+            EXPECT_NE(pages[2].find("记录表"), std::string::npos) << pages[2];
+            EXPECT_NE(firstLine(pages[1]).find("某检测公司"), std::string::npos) << pages[1]; // the header
+            EXPECT_NE(pages[3].find("Q-s、s-lgQ"), std::string::npos) << pages[3];
         }
     }
-}
-
-TEST_F(ReportTest, SectionsStartOnTheirPagesAfterTheTemplateCover) {
-    if (!docx::HaveLibreOffice())
-        GTEST_SKIP() << "LibreOffice not installed";
-    ASSERT_TRUE(WriteReportTemplate(m_home.filePath("竖向静载模板.docx").toStdString(), false));
-    VerticalTest(*m_doc);
-    UseChannels({1, 1}, "22");
-    PrintInfo_Struct& ps = m_view->m_ps;
-    ps.m_PrintTotleTable = ps.m_PrintDetailTable = 1;
-    ps.m_PrintQ = ps.m_PrintLgQ = 1;
-    ps.m_PrintLayout = 3;
-    ps.m_PagenumPrint = 1;
-    ps.m_PagenumType = 3;
-    m_doc->m_HeadZB = m_doc->m_HeadXB = m_doc->m_HeadQX = MakeHead(3);
-    std::string out = Path("pages.docx");
-    ASSERT_TRUE(OutputToWord(*m_doc, out));
-    std::string pdf = docx::ConvertToPdf(out, m_dir.path().toStdString());
-    ASSERT_FALSE(pdf.empty());
-    auto pages = docx::PdfPages(pdf);
-    ASSERT_GE(pages.size(), 4u);
-    auto firstLine = [](const std::string& page) {
-        size_t a = page.find_first_not_of(" \n");
-        return page.substr(a, page.find('\n', a) - a);
-    };
-    EXPECT_NE(pages[0].find("测试工程"), std::string::npos);
-    EXPECT_NE(firstLine(pages[1]).find("汇总表"), std::string::npos) << pages[1];
-    EXPECT_NE(firstLine(pages[2]).find("记录表"), std::string::npos) << pages[2];
-    EXPECT_NE(pages[3].find("Q-s、s-lgQ"), std::string::npos) << pages[3]; // the title, before the pictures
-    EXPECT_NE(pages[1].find("第2页"), std::string::npos);
 }

@@ -483,3 +483,48 @@ TEST_F(ReportTest, DetailTablesWithoutReadingRowsWriteTheirHeadsOnly) {
     for (auto* t : tables)
         EXPECT_EQ(t->rows.size(), 1u + 2);
 }
+
+TEST_F(ReportTest, OriginalTableBookmarkFormDividesByAtLeastAHundredthAndTimeColumnAlone) {
+    m_doc->m_InitSetDlg.m_nExpType = 10;
+    m_doc->m_InitSetDlg.m_nTestMethod = 1;
+    m_doc->m_InitSetDlg.m_nKp = 1;
+    m_doc->m_InitSetDlg.m_fBoardArea = 0;
+    FourReadings(*m_doc);
+    PrintInfo_Struct& ps = m_view->m_ps;
+    ps.m_PrintOriginalTableKongZai = 1;
+    ps.m_PrintOriginalTableDetailTime = 1;
+    ps.m_PrintOriginalTableNormInterval = ps.m_PrintOriginalTableRealInterval =
+        ps.m_PrintOriginalTablePressure = 0;
+    ps.m_PrintOriginalTableHeZai = ps.m_PrintOriginalTableRemark = 0;
+    ps.m_PrintOriginalTableTime = ps.m_PrintOriginalTableTotle = ps.m_PrintOriginalTableLevel = 0;
+    UseChannels({1}, "2");
+    m_view->SetupPrintHead(MakeHead(2));
+    const CTestData& rec = m_doc->m_TestData;
+    CWordOffice w;
+    w.SetView(m_view.get());
+    ASSERT_EQ(w.Create(""), 1);
+    std::string bm = w.AddMarkedHead("原始数据表", 8, 1, m_view.get(), m_doc.get(), true);
+    w.FillOriginalTable(rec.m_vData, rec.m_vXtable, rec.m_bChannelUsed, rec.m_cChannelCode, 16, bm,
+                        m_doc.get());
+    Report r = Save(w, "orig.docx");
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    const docx::TableInfo& t = *r.Tables().at(0);
+    ASSERT_EQ(t.rows.size(), 1u + 2 + 4);
+    EXPECT_EQ(RowTexts(t, 1), (std::vector<std::string>{"控载(kPa)", "观测时间", "沉降(mm)"}));
+    EXPECT_EQ(RowTexts(t, 3), (std::vector<std::string>{"20000", "09:00:00", "1.00"}));
+    EXPECT_EQ(RowTexts(t, 6), (std::vector<std::string>{"40000", "09:30:00", "3.00"}));
+
+    // the time column alone: widths stay as the split made them
+    ps.m_PrintOriginalTableKongZai = 0;
+    m_doc->m_TestData.m_bChannelUsed[0] = false;
+    m_doc->m_SensorSetDlg.m_bChannel[0] = 0;
+    CWordOffice w2;
+    w2.SetView(m_view.get());
+    ASSERT_EQ(w2.Create(""), 1);
+    bm = w2.AddMarkedHead("原始数据表", 8, 1, m_view.get(), m_doc.get(), false);
+    w2.FillOriginalTable(rec.m_vData, rec.m_vXtable, rec.m_bChannelUsed, rec.m_cChannelCode, 16, bm,
+                         m_doc.get());
+    Report r2 = Save(w2, "orig2.docx");
+    EXPECT_TRUE(r2.problems.empty()) << r2.problems.front();
+    EXPECT_EQ(RowTexts(*r2.Tables().at(0), 3)[0], "09:00:00");
+}

@@ -186,8 +186,10 @@ TEST_F(CommandTest, ReportModeLoopOverwriteSafeNamesAndPrintSettings) {
         return true;
     };
     int dialogs = 0;
-    hooks.printSettings = [&](CQEL_VZIVDoc&, int& t, int& p, int(&jack)[8]) {
+    const CQEL_VZIVDoc* asked = nullptr; // the document the settings dialog was shown for
+    hooks.printSettings = [&](CQEL_VZIVDoc& d, int& t, int& p, int(&jack)[8]) {
         ++dialogs;
+        asked = &d;
         t = 0;
         p = 1;
         jack[2] = 5;
@@ -196,8 +198,10 @@ TEST_F(CommandTest, ReportModeLoopOverwriteSafeNamesAndPrintSettings) {
     int savedCheckTime = -1;
     uint8_t savedJack = 0;
     docui::PrintHooks().saveSections = [&](CQEL_VZIVDoc& d, const std::string&) {
-        if (dialogs == 0 || savedCheckTime != -1)
-            return; // the first save after the dialog
+        // The first save of the document the dialog was shown for is the one after the dialog
+        // (the temporary documents that read the project names save theirs when they close).
+        if (savedCheckTime != -1 || &d != asked)
+            return;
         savedCheckTime = d.m_DataSetDlg.m_CheckTime;
         savedJack = d.m_bExtraPressureShown[2];
     };

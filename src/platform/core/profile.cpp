@@ -1,5 +1,6 @@
 #include "platform/core/profile.h"
 
+#include "platform/core/replacefile.h"
 #include "platform/core/text.h"
 
 #include <QString>
@@ -11,7 +12,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -222,61 +222,15 @@ std::string WriteTarget(const std::string& path) {
     return path;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Writes the bytes to a new file next to `path` and renames it over `path`.
+// Writes the bytes to a new file next to `path` and renames it over `path` (whole or not at
+// all; leftovers of interrupted earlier writes are removed).
 bool ReplaceFile(const std::string& path, std::string_view bytes, const struct stat* old) {
     if (IsDraft(path)) {
         t_draft->bytes = std::string(bytes);
         t_draft->exists = true;
         return true;
     }
-    const std::filesystem::path target(path);
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
-        temp = (folder / ("." + target.filename().string() + suffix)).string();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    if (old) {
-        ok = ::fchmod(fd, old->st_mode & 07777) == 0;
-        if (::geteuid() == 0) // only the superuser can give the file its old owner
-            (void)!::fchown(fd, old->st_uid, old->st_gid);
-    }
-    const bool draft = !DiskSync();
-    ok = ok && WriteAll(fd, bytes) && (draft || ::fsync(fd) == 0);
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    const int dirFd = draft ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    return platform::files::WriteFileReplacing(path, bytes, nullptr, old);
 }
 
 // Changes the file through `edit`, which gets the file's bytes (empty for a missing file) and

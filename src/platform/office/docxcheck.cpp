@@ -467,24 +467,41 @@ bool HaveLibreOffice() {
            !QStandardPaths::findExecutable("pdftotext").isEmpty();
 }
 
-std::string ConvertToPdf(const std::string& file, const std::string& outDir, int timeoutSeconds) {
+std::vector<std::string> ConvertToPdfs(const std::vector<std::string>& files, const std::string& outDir,
+                                       int timeoutSeconds) {
+    std::vector<std::string> pdfs(files.size());
     QString soffice = QStandardPaths::findExecutable("soffice");
-    if (soffice.isEmpty())
-        return {};
+    if (soffice.isEmpty() || files.empty())
+        return pdfs;
     QDir out(QString::fromStdString(outDir));
     QString profile = out.filePath(".lo-profile");
+    QStringList args{"-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString(),
+                     "--headless",
+                     "--norestore",
+                     "--convert-to",
+                     "pdf",
+                     "--outdir",
+                     out.path()};
+    for (const std::string& f : files)
+        args << QString::fromStdString(f);
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(soffice,
-            {"-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString(), "--headless", "--norestore",
-             "--convert-to", "pdf", "--outdir", out.path(), QString::fromStdString(file)});
+    p.start(soffice, args);
     if (!p.waitForFinished(timeoutSeconds * 1000)) {
         p.kill();
         p.waitForFinished(5000);
-        return {};
+        return pdfs;
     }
-    QString pdf = out.filePath(QFileInfo(QString::fromStdString(file)).completeBaseName() + ".pdf");
-    return QFileInfo::exists(pdf) ? pdf.toStdString() : std::string();
+    for (size_t i = 0; i < files.size(); ++i) {
+        QString pdf = out.filePath(QFileInfo(QString::fromStdString(files[i])).completeBaseName() + ".pdf");
+        if (QFileInfo::exists(pdf))
+            pdfs[i] = pdf.toStdString();
+    }
+    return pdfs;
+}
+
+std::string ConvertToPdf(const std::string& file, const std::string& outDir, int timeoutSeconds) {
+    return ConvertToPdfs({file}, outDir, timeoutSeconds).front();
 }
 
 std::vector<std::string> PdfPages(const std::string& pdf) {

@@ -61,5 +61,8 @@ namespace docx {
 // fails. `PdfText` gives the text of a PDF by pages (pdftotext), empty when unavailable.
 bool HaveLibreOffice();
 std::string ConvertToPdf(const std::string& file, const std::string& outDir, int timeoutSeconds = 60);
+// Several documents in one LibreOffice run; the PDF paths in the same order (empty where one failed).
+std::vector<std::string> ConvertToPdfs(const std::vector<std::string>& files, const std::string& outDir,
+                                       int timeoutSeconds = 90);
 std::vector<std::string> PdfPages(const std::string& pdf);
 } // namespace docx

@@ -1,12 +1,13 @@
 #include "platform/ui/printing.h"
 
+#include "platform/core/replacefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
-#include <QTemporaryFile>
 
 #include <algorithm>
 
@@ -86,29 +87,20 @@ bool PrintJob::PrintToPdf(const QString& strPath) {
     if (strPath.isEmpty())
         return false;
     const QFileInfo target(strPath);
-    // Written beside the target and renamed over it once complete.
-    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    if (!temp.open())
+    // Written beside the target and renamed over it once complete: the old file stays until the
+    // new one replaces it whole.
+    platform::files::ReplaceFile file(target.absoluteFilePath().toStdString());
+    if (!file.Open())
         return false;
-    temp.close();
 
     const QPrinter::OutputFormat oldFormat = m_printer.outputFormat();
     const QString oldFile = m_printer.outputFileName();
     m_printer.setOutputFormat(QPrinter::PdfFormat);
-    m_printer.setOutputFileName(temp.fileName());
+    m_printer.setOutputFileName(QString::fromStdString(file.TempPath()));
     const bool bPrinted = PrintOn(m_printer);
     m_printer.setOutputFileName(oldFile);
     m_printer.setOutputFormat(oldFormat);
-    if (!bPrinted)
-        return false;
-
-    QFile::remove(target.absoluteFilePath());
-    if (!QFile::rename(temp.fileName(), target.absoluteFilePath()))
-        return false;
-    temp.setAutoRemove(false);
-    QFile::setPermissions(target.absoluteFilePath(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    return true;
+    return bPrinted && file.Commit();
 }
 
 bool PrintJob::PrintWithDialog(QWidget* pParent) {

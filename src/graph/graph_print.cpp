@@ -1,0 +1,586 @@
+// Printed curve pages: preparation for the printer, page header, footer with signature lines and
+// page number, placement of the curves on the page and the level table above them.
+#include "document/labelstrings.h"
+#include "document/qel_vzivdoc.h"
+#include "graph/graph.h"
+#include "platform/ui/printinfo.h"
+#include "record/mathoperation.h"
+#include "record/testdata.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+const int kFontSizes[16] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+
+int FontSize(int index) {
+    return (index >= 0 && index < 16) ? kFontSizes[index] : kFontSizes[0];
+}
+
+// a x b / c rounded half away from zero.
+int MulDiv(int a, int b, int c) {
+    if (c == 0)
+        return -1;
+    const double v = static_cast<double>(a) * b / c;
+    return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5);
+}
+
+QFont Arial(int height, bool bold = false) {
+    QFont f("Arial");
+    f.setPixelSize(std::max(1, height));
+    f.setWeight(bold ? QFont::Bold : QFont::Normal);
+    return f;
+}
+
+void Text(QPainter* dc, const QRect& rc, int flags, const std::string& text) {
+    dc->drawText(rc, flags | Qt::TextDontClip | Qt::TextSingleLine, QString::fromStdString(text));
+}
+
+std::string Format(const char* format, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+} // namespace
+
+int AlignToDrawText(int nAlign) {
+    if (nAlign == 1)
+        return Qt::AlignHCenter;
+    if (nAlign == 2)
+        return Qt::AlignRight;
+    return Qt::AlignLeft;
+}
+
+void CGraph::SetWindowOrg(QPainter* dc, int x, int y) {
+    m_ptWindowOrg = QPoint(x, y);
+    QTransform t;
+    t.scale(m_fPrintScale, m_fPrintScale);
+    t.translate(-x, -y);
+    dc->setWorldTransform(t);
+}
+
+void CGraph::PreparePrinting(QPainter* dc, CPrintInfo* pInfo) {
+    if (!dc || !pInfo || !dc->device())
+        return;
+    const ScreenMetrics sm = graphapp::Screen();
+    GraphPrintSet_Struct& ps = m_PrintSet;
+    ps.m_nMarginLeft = static_cast<int>(ps.m_nMarginLeft * sm.nLogPixelsX / 25.400051);
+    ps.m_nMarginRight = static_cast<int>(ps.m_nMarginRight * sm.nLogPixelsX / 25.400051);
+    ps.m_nMarginTop = static_cast<int>(ps.m_nMarginTop * sm.nLogPixelsY / 25.400051);
+    ps.m_nMarginBottom = static_cast<int>(ps.m_nMarginBottom * sm.nLogPixelsY / 25.400051);
+
+    const QFont old = dc->font();
+    dc->setFont(m_fontPrint);
+    const QString sample = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSATUVWXYZ").left(52);
+    const QRect r = dc->fontMetrics().boundingRect(sample);
+    m_nCharWidth = r.width() / 52;
+    m_nCharHeight = dc->fontMetrics().height();
+    m_nPrinterWidth = dc->device()->width();
+    m_nPrinterHeight = dc->device()->height();
+    const int W = graphapp::IsInteractive() ? width() : 600;
+    m_nPageWidth = W + ps.m_nMarginLeft + ps.m_nMarginRight;
+    m_nPageHeight = MulDiv(m_nPageWidth, m_nPrinterHeight, m_nPrinterWidth);
+    m_nUsableHeight = m_nPageHeight - ps.m_nMarginTop - ps.m_nMarginBottom - 2 * m_nCharHeight;
+    const double sx = m_nPageWidth > 0 ? static_cast<double>(m_nPrinterWidth) / m_nPageWidth : 1.0;
+    const double sy = m_nPageHeight > 0 ? static_cast<double>(m_nPrinterHeight) / m_nPageHeight : 1.0;
+    m_fPrintScale = std::min(sx, sy);
+
+    if (CQEL_VZIVDoc* pDoc = GetDocument()) {
+        CTestData& rec = pDoc->m_TestData;
+        {
+            auto lock = rec.Lock();
+            rec.m_vXtable.clear();
+            rec.m_vXtableB.clear();
+            rec.m_vZtable.clear();
+            rec.m_vZtableB.clear();
+            rec.RebuildTables();
+        }
+        SetData(&rec);
+    }
+    dc->setFont(old);
+}
+
+int CGraph::PrintPageHeader(QPainter* dc, CPrintInfo* pInfo) {
+    if (!dc || !pInfo)
+        return 0;
+    const int p = pInfo->m_nCurPage;
+    const bool bOurs = m_nFirstPage <= p && p <= m_nFirstPage + m_nPageCount - 1;
+    const GraphPrintSet_Struct& ps = m_PrintSet;
+    dc->setPen(QPen(Qt::black, 0));
+    SetWindowOrg(dc, -ps.m_nMarginLeft, 0);
+    const int Wd = m_nPageWidth - ps.m_nMarginLeft - ps.m_nMarginRight;
+    pInfo->m_rectDraw = QRect(0, 0, Wd, ps.m_nMarginTop);
+    if (m_PrintSet.m_nHeaderSize < 0 || m_PrintSet.m_nHeaderSize > 15)
+        m_PrintSet.m_nHeaderSize = 0;
+    dc->setFont(Arial(FontSize(ps.m_nHeaderSize)));
+    dc->setBackgroundMode(Qt::TransparentMode);
+    if (bOurs && ps.m_bHeader) {
+        Text(dc, pInfo->m_rectDraw.translated(0, -5), AlignToDrawText(ps.m_nHeaderAlign) | Qt::AlignBottom,
+             ps.m_strHeader);
+        dc->drawLine(0, ps.m_nMarginTop, Wd, ps.m_nMarginTop);
+    }
+    SetWindowOrg(dc, m_ptWindowOrg.x(), m_ptWindowOrg.y() - ps.m_nMarginTop - m_nCharHeight);
+    return 1;
+}
+
+void CGraph::PrintPageFooter(QPainter* dc, CPrintInfo* pInfo) {
+    if (!dc || !pInfo)
+        return;
+    UpdateStyle();
+    const GraphPrintSet_Struct& ps = m_PrintSet;
+    const bool en = graphapp::IsEnglish();
+    const QRect R = pInfo->m_rectDraw;
+    dc->setPen(QPen(Qt::black, 0));
+    if (m_Style.m_PrintLable == 0 || m_Style.m_PrintLable == 3) {
+        dc->setFont(Arial(12));
+        dc->drawText(QRect(R.left(), R.top(), 200, 20), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+                     en ? "test:" : "试验：");
+        dc->drawText(QRect(R.left() + R.width() * 3 / 5, R.top(), 200, 20),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, en ? "check:" : "校核：");
+        if (ps.m_bFooter) {
+            const int y = R.top() + 2 + static_cast<int>(2.5 * m_nCharHeight);
+            dc->drawLine(R.left(), y, R.left() + R.width(), y);
+        }
+    }
+    dc->setFont(Arial(FontSize(ps.m_nFooterSize)));
+    const QRect T = R.translated(0, m_nCharHeight / 2 + 8);
+    if (ps.m_bPageNumber) {
+        const std::string number = GetPageNumberText(*pInfo);
+        if (!number.empty())
+            Text(dc, T, AlignToDrawText(ps.m_nPageNumberAlign) | Qt::AlignVCenter, number);
+    }
+    if (ps.m_bFooter && !ps.m_strFooter.empty()) {
+        QRect F = T;
+        if (ps.m_nPageNumberAlign == 1)
+            F.setLeft(F.left() + T.width() / 7);
+        Text(dc, F, AlignToDrawText(ps.m_nFooterAlign) | Qt::AlignVCenter, ps.m_strFooter);
+    }
+}
+
+std::string CGraph::GetPageNumberText(const CPrintInfo& info) const {
+    // The number follows the user's choice: every page, or the curve pages counted from the
+    // first curve page; none when only the table pages are numbered.
+    const bool en = graphapp::IsEnglish();
+    int B = 0;
+    const int cur = info.m_nCurPage;
+    if (m_Style.m_PagenumPrint == 1) {
+        B = cur;
+    } else if (m_Style.m_PagenumPrint == 3) {
+        const auto& h = graphapp::GetHooks();
+        const int first = h.curveStartPage ? h.curveStartPage() : 1;
+        B = cur - first + 1;
+    }
+    if (B <= 0)
+        return {};
+    const int N = m_Style.m_PagenumBegin + B - 1;
+    char buf[128];
+    switch (m_PrintSet.m_nPageNumberStyle) {
+    case 0:
+        std::snprintf(buf, sizeof buf, "%d", N);
+        break;
+    case 1:
+        std::snprintf(buf, sizeof buf, ".%d.", N);
+        break;
+    case 2:
+        std::snprintf(buf, sizeof buf, "-%d-", N);
+        break;
+    case 3:
+        std::snprintf(buf, sizeof buf, en ? "Page %d " : "第%d页", N);
+        break;
+    case 4: {
+        const auto& h = graphapp::GetHooks();
+        const std::string totalText = h.pageTotalText ? h.pageTotalText() : std::string();
+        int total = info.GetMaxPage();
+        if (!totalText.empty())
+            total = m_Style.m_PagenumBegin - 1 + std::atoi(totalText.c_str());
+        std::snprintf(buf, sizeof buf, en ? "Page %d  a total of %d pages" : "第%d页 共%d页", N, total);
+        break;
+    }
+    default:
+        std::snprintf(buf, sizeof buf, "error page style!");
+        break;
+    }
+    return buf;
+}
+
+int GraphPrintFontSize(int index) {
+    return FontSize(index);
+}
+
+void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, bool bQs, bool bSlgQ,
+                            bool bSlgt, int nPenStyle, int nPenWidth, QColor crPen) {
+    if (!dc || !pInfo)
+        return;
+    const int k = pInfo->m_nCurPage - m_nFirstPage + 1;
+    if (k < 1 || k > m_nPageCount)
+        return;
+    CQEL_VZIVDoc* pDoc = GetDocument();
+    const CGraphViewLink* view = GetViewLink();
+    const std::string titles[7] = {"Q-s", "s-lgQ", "s-lgt", "s-t", "Q-t", "lgQ-lgs", "等效Q-s"};
+    const GraphPrintSet_Struct& ps = m_PrintSet;
+    const int left = ps.m_nMarginLeft, bottom = ps.m_nMarginBottom, top = ps.m_nMarginTop;
+    const int charH = m_nCharHeight;
+    const int W0 = graphapp::IsInteractive() ? width() : 600;
+    const int H0 = graphapp::IsInteractive() ? height() : 800;
+    m_rcClient = GraphRect{0, 0, W0, H0};
+    const int Wd = m_nPageWidth - left - ps.m_nMarginRight;
+    const int J = m_nPageHeight - 2 * bottom - 2 * charH - 130;
+    const bool bSmall = graphapp::Screen().nVertRes < 800;
+    const int nExpType = pDoc ? pDoc->m_InitSetDlg.m_nExpType : 0;
+    const int L = bSmall && nExpType != 3 ? 130 : 150;
+    const int titleH = bSmall ? 14 : 18;
+    const int n = (bQs ? 1 : 0) + (bSlgQ ? 1 : 0) + (bSlgt ? 1 : 0);
+    const int nSlot = GetSlot();
+    const int nTabs = view ? view->GetCurveTabCount() : 6;
+    const PrintInfo_Struct applied = graphapp::AppliedStyle();
+    bool E = false;
+    if (pDoc && nExpType == 3 && applied.m_pPrintComTable && pDoc->m_SavedData.HasBothGroups())
+        E = (nSlot == IDC_CURVE_ST && nTabs == 4) || (nSlot == IDC_CURVE_EQUIVALENT && nTabs == 7);
+
+    const QPoint O1(-left - 2, -bottom - charH - 150), O1b(-left - 2, -bottom - charH - 130),
+        O2(-left - 2, -bottom - J / 2 - charH - 150), O3(-Wd / 2 - left, -bottom - charH - 150),
+        O4(-Wd / 2 - left, -bottom - J / 2 - charH - 150);
+    auto halfHeight = [&] { m_rcClient.bottom = (J - 40) / 2; };
+    auto fullHeight = [&] { m_rcClient.bottom = J - 20; };
+    auto halfWidth = [&] { m_rcClient.right /= 2; };
+    QRect title;
+    bool bTitle = false, bTable = false, bPlaced = false;
+    QPoint origin;
+    auto setTitle = [&](int x0, int y0, int x1, int y1) {
+        title = QRect(x0, y0, x1 - x0, y1 - y0);
+        bTitle = true;
+    };
+    const int layout = m_Style.m_PrintLayout;
+    const bool bLevelSlot = nSlot == IDC_CURVE_QS || nSlot == IDC_CURVE_SLGQ || nSlot == IDC_CURVE_SLGT;
+    if (bLevelSlot || E) {
+        bPlaced = true;
+        if (layout == 3) {
+            if (nSlot == IDC_CURVE_QS) {
+                if (n == 2) {
+                    halfHeight();
+                    setTitle(0, L, Wd, L + 20);
+                } else if (n == 3) {
+                    halfHeight();
+                    halfWidth();
+                    setTitle(0, L, Wd / 2, L + 20);
+                } else {
+                    setTitle(0, L + 10, Wd, L + 30);
+                }
+                bTable = true;
+                origin = O1;
+            } else if (nSlot == IDC_CURVE_SLGQ) {
+                if (n == 2) {
+                    halfHeight();
+                    if (bQs) {
+                        setTitle(0, J / 2 + L, Wd, J / 2 + L + 20);
+                        origin = O2;
+                    } else {
+                        bTable = true;
+                        setTitle(0, L, Wd, L + 20);
+                        origin = O1;
+                    }
+                } else if (n == 3) {
+                    halfHeight();
+                    halfWidth();
+                    setTitle(0, J / 2 + L, Wd / 2, J / 2 + L + 20);
+                    origin = O2;
+                } else {
+                    bTable = true;
+                    setTitle(0, L + 10, Wd, L + 30);
+                    origin = O1b;
+                    fullHeight();
+                }
+            } else if (nSlot == IDC_CURVE_SLGT) {
+                if (n == 2) {
+                    halfHeight();
+                    setTitle(0, J / 2 + L, Wd, J / 2 + L + 20);
+                    origin = O2;
+                } else if (n == 3) {
+                    halfHeight();
+                    halfWidth();
+                    setTitle(Wd / 2, L, Wd, L + 20);
+                    origin = O3;
+                } else {
+                    bTable = true;
+                    setTitle(0, L + 10, Wd, L + 30);
+                    origin = O1b;
+                    fullHeight();
+                }
+            } else { // equivalent curve
+                if (n == 2) {
+                    halfHeight();
+                    if (nSlot == IDC_CURVE_EQUIVALENT) {
+                        setTitle(0, J / 2 + L, Wd, J / 2 + L + 20);
+                        origin = O2;
+                    } else if (bQs) {
+                        setTitle(Wd / 2, J / 2 + L, Wd, J / 2 + L + 20);
+                        origin = O2;
+                    } else {
+                        bTable = true;
+                        setTitle(0, L, Wd, L + 20);
+                        origin = O1;
+                    }
+                } else if (n == 3) {
+                    halfHeight();
+                    halfWidth();
+                    setTitle(Wd / 2, J / 2 + L, Wd, J / 2 + L + 20);
+                    origin = O4;
+                } else {
+                    bTable = true;
+                    setTitle(0, L + 10, Wd, L + 30);
+                    origin = O1b;
+                    fullHeight();
+                }
+            }
+        } else if (layout == 2 || layout == 1) {
+            if (E && !bLevelSlot) {
+                bPlaced = false;
+            } else if (nSlot == IDC_CURVE_QS) {
+                halfHeight();
+                setTitle(0, L, Wd, L + 20);
+                bTable = true;
+                origin = O1;
+            } else if ((layout == 2 && nSlot == IDC_CURVE_SLGQ) || (layout == 1 && nSlot == IDC_CURVE_SLGT)) {
+                halfHeight();
+                setTitle(0, J / 2 + L, Wd, J / 2 + L + 20);
+                origin = O2;
+            } else {
+                halfHeight();
+                bTable = true;
+                setTitle(0, L, Wd, L + 20);
+                origin = O1;
+            }
+        } else {
+            halfHeight();
+            bTable = true;
+            setTitle(0, L + 10, Wd, L + 30);
+            origin = O1b;
+            fullHeight();
+        }
+    } else if (m_Style.m_PrintT &&
+               (nSlot == IDC_CURVE_ST || nSlot == IDC_CURVE_QT || nSlot == IDC_CURVE_LGQLGS)) {
+        bPlaced = true;
+        halfHeight();
+        halfWidth();
+        if (nSlot == IDC_CURVE_ST) {
+            setTitle(0, L, Wd / 2, L + 20);
+            bTable = true;
+            origin = O1;
+        } else if (nSlot == IDC_CURVE_QT) {
+            setTitle(Wd / 2, L - top - 20, Wd, L - top);
+            origin = O3;
+        } else {
+            setTitle(-Wd / 2, J / 2 + L - top - 20, 0, J / 2 + L - top);
+            origin = O2;
+        }
+    }
+    if (!bPlaced)
+        return;
+    if (m_Style.m_PrintLengthWidthRatio == 0) {
+        const int h = m_rcClient.Width() / 3 * 2;
+        const int mid = m_rcClient.top + m_rcClient.Height() / 2;
+        m_rcClient.top = mid - h / 2;
+        m_rcClient.bottom = m_rcClient.top + h;
+    }
+    if (bTable)
+        PrintLoadTable(dc, pInfo);
+    if (bTitle) {
+        dc->setFont(Arial(titleH));
+        dc->setPen(QPen(Qt::black, 0));
+        dc->setBackgroundMode(Qt::TransparentMode);
+        m_bToDC = true;
+        m_crText = Qt::black;
+        SelectStyleFont(*dc, 2);
+        const bool bEquivalent = E && !(nSlot >= IDC_CURVE_QS && nSlot <= IDC_CURVE_SLGT);
+        const std::string name =
+            (bEquivalent ? titles[6]
+                         : (nSlot >= 1162 && nSlot <= 1168 ? titles[nSlot - 1162] : std::string())) +
+            g_strCurve;
+        dc->setPen(m_crText);
+        Text(dc, title, Qt::AlignHCenter | Qt::AlignVCenter, name);
+    }
+    SetWindowOrg(dc, origin.x(), origin.y());
+
+    // Plot geometry.
+    const int W = m_rcClient.Width(), H = m_rcClient.Height();
+    m_rcPlot = GraphRect{static_cast<int>(W * m_fTitleFraction), static_cast<int>(H * m_fTitleFraction) + 40,
+                         W, static_cast<int>(H * m_fXAxisFraction) + 40};
+    if (m_Style.m_PrintLengthWidthRatio == 0) {
+        m_rcPlot.top = m_rcClient.top;
+        m_rcPlot.bottom = m_rcPlot.top + H;
+    }
+    dc->setPen(QPen(Qt::black, 0));
+    dc->setBrush(Qt::NoBrush);
+    dc->drawRect(m_rcPlot.ToQRect());
+    m_rcYAxisBand =
+        GraphRect{0, static_cast<int>(H * 0.11), static_cast<int>(W * 0.11), static_cast<int>(H * 0.9)};
+    if (nExpType == 1)
+        m_rcXAxisBand = GraphRect{static_cast<int>(W * 0.11), static_cast<int>(H * 0.9), W, H};
+    else if (m_nDirection == 2) {
+        const double M = m_rcPlot.Height() / 2.0 + m_rcPlot.top;
+        m_rcXAxisBand = GraphRect{static_cast<int>(W * 0.11), static_cast<int>(M - H * 0.11 / 8), W,
+                                  static_cast<int>(H * 0.11 / 8 + M)};
+    } else {
+        m_rcXAxisBand = GraphRect{static_cast<int>(W * 0.11), 0, W, static_cast<int>(H * 0.11)};
+    }
+    dc->setBackgroundMode(Qt::TransparentMode);
+    bool bRows = false;
+    if (m_pRecord) {
+        auto lock = m_pRecord->Lock();
+        bRows = !m_pRecord->m_vData.empty();
+    }
+    if (bRows) {
+        BuildSeries(m_pRecord);
+        if (m_bRescale)
+            AutoScale();
+        if (m_fYMax > 0.0001f && m_fXMax > 0.0001f)
+            PrintCurve(dc, nPenStyle, nPenWidth, crPen, 0);
+    }
+
+    // Footer with the curve that closes the page.
+    bool bFooter = false;
+    if (layout == 3)
+        bFooter =
+            (nSlot == IDC_CURVE_SLGQ && n == 2 && bQs) || (nSlot == IDC_CURVE_SLGT && (n == 2 || n == 3)) ||
+            (E && ((nSlot == IDC_CURVE_ST && nTabs == 4) || (nSlot == IDC_CURVE_EQUIVALENT && nTabs == 7)));
+    else if (layout == 2)
+        bFooter = nSlot == IDC_CURVE_QS || nSlot == IDC_CURVE_SLGT;
+    else if (layout == 1)
+        bFooter = nSlot == IDC_CURVE_SLGQ || nSlot == IDC_CURVE_SLGT;
+    else
+        bFooter = true;
+    if (m_Style.m_PrintT && nSlot == IDC_CURVE_LGQLGS)
+        bFooter = true;
+    if (bFooter) {
+        pInfo->m_rectDraw.setBottom(pInfo->m_rectDraw.top() + bottom - 1);
+        SetWindowOrg(dc, -left, bottom - m_nPageHeight);
+        PrintPageFooter(dc, pInfo);
+        if (layout == 0)
+            SetWindowOrg(dc, 0, 0);
+    }
+}
+
+bool CGraph::PrintCurve(QPainter* dc, int, int, QColor, int) {
+    if (!m_pRecord || !dc)
+        return false;
+    m_bToDC = true;
+    CQEL_VZIVDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return false;
+    int nFirst = 0, nSecond = 0;
+    const bool bBoth = pDoc->m_TestData.CountChannelGroups(nFirst, nSecond);
+    if (pDoc->IsHorizontalTest() && nFirst < 1)
+        return false;
+    const CGraphViewLink* view = GetViewLink();
+    const float fMargin = view ? view->GetPrintLeftMargin() : 0.0f;
+    if (fMargin > 0.01f)
+        m_rcPlot.left = static_cast<int>(fMargin + 30);
+    const int nTabs = view ? view->GetCurveTabCount() : 6;
+    CallRenderer(*dc, GetSlot(), nTabs, pDoc, bBoth, pDoc->IsDBJ1560Standard(), m_rcPlot);
+    return true;
+}
+
+void CGraph::PrintLoadTable(QPainter* dc, CPrintInfo* /*pInfo*/) {
+    CQEL_VZIVDoc* pDoc = GetDocument();
+    if (!dc || !pDoc || !m_pRecord)
+        return;
+    auto lock = m_pRecord->Lock();
+    const CTestData& r = *m_pRecord;
+    const std::vector<Ztable_Struct>& z = r.m_vZtable;
+    const bool en = graphapp::IsEnglish();
+    // Levels shown: up to the first drop of the load, a released preload passed over.
+    int j = z.empty() ? 0 : static_cast<int>(z.size()) - 1;
+    for (int i = 0; i + 1 < static_cast<int>(z.size()); ++i)
+        if (z[i + 1].m_fLoad < z[i].m_fLoad && !(i == 0 && pDoc->IsPreloadRow(-1))) {
+            j = i;
+            break;
+        }
+    const int c = j == 0 ? 0 : j + 1;
+    const GraphPrintSet_Struct& ps = m_PrintSet;
+    const int TW = m_nPageWidth - ps.m_nMarginLeft - ps.m_nMarginRight;
+    const int FB = m_nPageHeight - 2 * ps.m_nMarginBottom - 2 * m_nCharHeight;
+    const int CW = TW / (c + 2);
+    dc->setPen(QPen(Qt::black, 0));
+    dc->drawLine(0, 40, 0, FB);
+    dc->drawLine(0, 40, TW, 40);
+    dc->drawLine(TW, 40, TW, FB);
+    dc->drawLine(0, FB, TW, FB);
+
+    SelectStyleFont(*dc, 1);
+    QFont font(QString::fromStdString(m_Style.m_strpheadfont));
+    font.setPixelSize(
+        std::max(1, graphapp::Screen().nVertRes < 800 ? 11 : static_cast<int>(m_Style.m_npheadhei)));
+    font.setWeight(QFont::Normal);
+    dc->setFont(font);
+
+    int rows = 0;
+    for (const auto& row : pDoc->m_PrintHeadLayout)
+        rows += row[0] > 0;
+    if (CGraphViewLink* view = GetViewLink()) {
+        const QRect head(0, 40 - 20 * rows, TW, 20 * rows);
+        view->FillCustomHeadValues();
+        view->DrawHeadItems(*dc, head, 2);
+        if (m_Style.m_bQXpheadFrame)
+            view->DrawHeadFrame(*dc, head, 2);
+    }
+    if (!m_Style.m_PrintSTotleTable)
+        return;
+
+    const bool G2 = r.HasBothGroups();
+    bool U = false;
+    for (int ch = 0; ch < 16; ++ch)
+        U = U || (r.m_bChannelUsed[ch] && r.m_cChannelCode[ch] == '3');
+    const bool S = pDoc->m_InitSetDlg.m_strComboExpType == g_strExpSelfBalanced;
+    const std::vector<Ztable_Struct>& shown = G2 ? r.m_vZtableB : z;
+    auto row = [&](int y, const std::string& label, const std::function<std::string(int)>& cell) {
+        Text(dc, QRect(3, y, TW - c * CW - 3, 20), Qt::AlignLeft | Qt::AlignVCenter, label);
+        for (int i = c - 1; i >= 0; --i) {
+            const int x0 = TW + 3 - (c - i) * CW, x1 = TW - (c - i - 1) * CW;
+            dc->drawLine(TW - (c - i) * CW, y, TW - (c - i) * CW, y + 20);
+            Text(dc, QRect(x0, y, x1 - x0, 20), Qt::AlignLeft | Qt::AlignVCenter, cell(i));
+        }
+        dc->drawLine(0, y + 20, TW, y + 20);
+    };
+    auto value = [](const std::vector<Ztable_Struct>& t, int i, bool level) {
+        if (i >= static_cast<int>(t.size()))
+            return std::string();
+        return Format("%.2f", (level ? t[i].m_fLevelDisp : t[i].m_fTotalDisp) + 0.000052);
+    };
+    const int dec = pDoc->IsVZ6Mode() ? 1 : 0;
+    const bool kpa = pDoc->m_InitSetDlg.m_nKp != 0;
+    row(40, en ? (kpa ? "Load(kPa)" : "Load(kN)") : (kpa ? "荷载(kPa)" : "荷载(kN)"), [&](int i) {
+        return i < static_cast<int>(z.size()) ? FormatFloat(z[i].m_fLoad / m_fLoadDivisor, dec)
+                                              : std::string();
+    });
+    int y = 60;
+    if (m_Style.m_PrintPerClassSettlement) {
+        const char* label = U && S ? (en ? "upward of this level(mm)" : "本级向上位移(mm)")
+                            : U    ? (en ? "up-pull of this level(mm)" : "本级上拔(mm)")
+                            : S    ? (en ? "downward of this level(mm)" : "本级向下位移(mm)")
+                                   : (en ? "settlement of this level(mm)" : "本级沉降(mm)");
+        row(y, label, [&](int i) { return value(shown, i, true); });
+        y += 20;
+    }
+    row(y,
+        g_strTotal + " " + (U ? (S ? g_strUpward : g_strUpPull) : (S ? g_strDownward : g_strSettlement)) +
+            "(mm)",
+        [&](int i) { return value(shown, i, false); });
+    y += 20;
+    if (G2) {
+        if (m_Style.m_PrintPerClassSettlement) {
+            row(y,
+                S ? (en ? "downward of this level(mm)" : "本级向下位移(mm)")
+                  : (en ? "settlement of this level(mm)" : "本级沉降(mm)"),
+                [&](int i) { return value(z, i, true); });
+            y += 20;
+        }
+        row(y, g_strTotal + " " + (S ? g_strDownward : g_strSettlement) + "(mm)",
+            [&](int i) { return value(z, i, false); });
+    }
+}

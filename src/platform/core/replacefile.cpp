@@ -1,0 +1,203 @@
+#include "platform/core/replacefile.h"
+
+#include "platform/core/profile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace platform::files {
+
+namespace {
+
+std::string folderOf(const std::string& path) {
+    const std::filesystem::path p(path);
+    return p.has_parent_path() ? p.parent_path().string() : std::string(".");
+}
+
+std::string nameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+bool isHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+} // namespace
+
+bool IsTempNameOf(std::string_view fileName, std::string_view targetName) {
+    // "." + name + "." + 16 hex digits + ".tmp"
+    if (targetName.empty() || fileName.size() != targetName.size() + 22 || fileName.front() != '.')
+        return false;
+    if (fileName.substr(1, targetName.size()) != targetName)
+        return false;
+    const std::string_view tail = fileName.substr(1 + targetName.size());
+    if (tail.front() != '.' || tail.substr(17) != ".tmp")
+        return false;
+    for (char c : tail.substr(1, 16))
+        if (!isHex(c))
+            return false;
+    return true;
+}
+
+int RemoveWriteLeftovers(const std::string& path) {
+    const std::string folder = folderOf(path);
+    const std::string name = nameOf(path);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        if (!IsTempNameOf(e->d_name, name))
+            continue;
+        const std::string leftover = (std::filesystem::path(folder) / e->d_name).string();
+        const int fd = ::open(leftover.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        // A free lock: the writer is gone. A held one: a live writer; leave its file.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(leftover.c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+bool SyncFolderOf(const std::string& path) {
+    const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+ReplaceFile::ReplaceFile(std::string target) : m_target(std::move(target)) {
+    // A symbolic link stays a link: the file it points to is replaced.
+    std::error_code ec;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(m_target, ec)) && !ec) {
+        const auto resolved = std::filesystem::weakly_canonical(m_target, ec);
+        if (!ec)
+            m_target = resolved.string();
+    }
+}
+
+ReplaceFile::~ReplaceFile() {
+    if (m_fd >= 0) {
+        ::unlink(m_temp.c_str());
+        ::close(m_fd);
+    }
+}
+
+bool ReplaceFile::fail(const std::string& what) {
+    m_error = what + ": " + std::strerror(errno);
+    if (m_fd >= 0) {
+        ::unlink(m_temp.c_str());
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    return false;
+}
+
+bool ReplaceFile::Open(const struct stat* keep) {
+    if (m_fd >= 0)
+        return true;
+    struct stat old {};
+    if (!keep && ::stat(m_target.c_str(), &old) == 0)
+        keep = &old; // a replaced file keeps its permissions
+    RemoveWriteLeftovers(m_target);
+    const std::filesystem::path folder(folderOf(m_target));
+    const std::string name = nameOf(m_target);
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
+        m_temp = (folder / ("." + name + suffix)).string();
+        m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return fail("cannot create " + m_temp);
+        }
+        struct stat st {};
+        if (::flock(m_fd, LOCK_EX) != 0)
+            return fail("cannot lock " + m_temp);
+        // Another write's clean-up may have taken the file between its creation and the lock.
+        if (::fstat(m_fd, &st) != 0 || st.st_nlink == 0) {
+            ::close(m_fd);
+            m_fd = -1;
+            continue;
+        }
+        if (keep) {
+            if (::fchmod(m_fd, keep->st_mode & 07777) != 0)
+                return fail("cannot set the permissions of " + m_temp);
+            if (::geteuid() == 0) // only the superuser can give the file its old owner
+                (void)!::fchown(m_fd, keep->st_uid, keep->st_gid);
+        }
+        return true;
+    }
+    errno = EEXIST;
+    return fail("cannot create a temporary file beside " + m_target);
+}
+
+bool ReplaceFile::Write(std::string_view bytes) {
+    if (m_fd < 0)
+        return false;
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail("cannot write " + m_temp);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+namespace {
+std::function<bool(const std::string&)>& CommitFailpoint() {
+    static std::function<bool(const std::string&)> failpoint;
+    return failpoint;
+}
+} // namespace
+
+void SetCommitFailpoint(std::function<bool(const std::string& temp)> failpoint) {
+    CommitFailpoint() = std::move(failpoint);
+}
+
+bool ReplaceFile::Commit() {
+    if (m_fd < 0)
+        return false;
+    if (platform::DiskSync() && ::fsync(m_fd) != 0)
+        return fail("cannot sync " + m_temp);
+    if (CommitFailpoint() && !CommitFailpoint()(m_temp)) {
+        errno = ECANCELED;
+        return fail("write refused before the rename of " + m_temp);
+    }
+    if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
+        return fail("cannot rename " + m_temp + " to " + m_target);
+    ::close(m_fd); // the lock goes with it
+    m_fd = -1;
+    if (platform::DiskSync())
+        SyncFolderOf(m_target);
+    return true;
+}
+
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string* why,
+                        const struct stat* keep) {
+    ReplaceFile file(path);
+    if (file.Open(keep) && file.Write(bytes) && file.Commit())
+        return true;
+    if (why)
+        *why = file.Error();
+    return false;
+}
+
+} // namespace platform::files

@@ -1,0 +1,60 @@
+#pragma once
+// Writing a file whole or not at all, so that a crash or a kill in the middle of a write never
+// leaves a torn file, and never leaves no file.
+//
+// The new contents go to a temporary file beside the target, named ".<name>.<16 hex>.tmp" and
+// held under an exclusive lock while it is written. Commit syncs it, renames it over the target
+// and syncs the folder so that the rename itself is on disk. Before it creates its temporary
+// file, a write removes the temporary files that earlier writes of the same target left behind
+// when they were interrupted: their lock is free because their writer is gone. A temporary
+// file that a live writer (another thread or process) holds is left alone.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+
+namespace platform::files {
+
+class ReplaceFile {
+public:
+    explicit ReplaceFile(std::string target);
+    ~ReplaceFile(); // a temporary file that was not committed is removed
+    ReplaceFile(const ReplaceFile&) = delete;
+    ReplaceFile& operator=(const ReplaceFile&) = delete;
+
+    // Removes the leftovers of interrupted writes and creates the temporary file. With `keep`,
+    // the new file gets the old file's permissions (and owner, for the superuser).
+    bool Open(const struct stat* keep = nullptr);
+    // The temporary file: another writer (a PDF printer) may write it by this name while the
+    // lock is held.
+    const std::string& TempPath() const { return m_temp; }
+    bool Write(std::string_view bytes);
+    // Syncs the temporary file, renames it over the target and syncs the folder.
+    bool Commit();
+    // Why the last step failed.
+    const std::string& Error() const { return m_error; }
+
+private:
+    bool fail(const std::string& what);
+    std::string m_target;
+    std::string m_temp;
+    std::string m_error;
+    int m_fd = -1;
+};
+
+// The whole write in one call; false (with `why`) when it failed, the target then unchanged.
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string* why = nullptr,
+                        const struct stat* keep = nullptr);
+// Removes the temporary files of interrupted writes of `path` (see above). Returns how many.
+int RemoveWriteLeftovers(const std::string& path);
+// Whether a file name is one of the temporary names that writes of `targetName` use.
+bool IsTempNameOf(std::string_view fileName, std::string_view targetName);
+// A test seam: called with the temporary file's path after it is complete and synced, just
+// before the rename; false makes the write fail there (the temporary file is removed, the
+// target unchanged). Empty (the default) lets every write go on.
+void SetCommitFailpoint(std::function<bool(const std::string& temp)> failpoint);
+
+// Syncs the folder that holds `path` (a rename or a new file in it then survives a power loss).
+bool SyncFolderOf(const std::string& path);
+
+} // namespace platform::files

@@ -1,0 +1,68 @@
+#include "shell/printsethooks.h"
+
+#include "document/qel_vzivdoc.h"
+#include "grid/gridctrl.h"
+#include "print/printsetdlg.h"
+#include "print/printui.h"
+#include "record/mathoperation.h"
+#include "shell/colorpicker.h"
+#include "shell/mainframe.h"
+#include "shell/qel_vzivapp.h"
+
+#include <QMetaObject>
+
+namespace {
+const PrintInfo_Struct* Applied(const CPrintSetDlg* dlg) {
+    return dlg ? &dlg->m_PrintInfo : nullptr;
+}
+} // namespace
+
+void InstallPrintSetHooks() {
+    printui::SetActiveDocumentSource([] { return theApp.GetActiveDocument(); });
+    printui::SetPrintSetApply([](QWidget* parent) {
+        CMainFrame* frame = qobject_cast<CMainFrame*>(parent);
+        if (!frame)
+            frame = theApp.GetMainFrame();
+        if (frame)
+            QMetaObject::invokeMethod(
+                frame, [frame] { frame->OnPrintSetApply(); }, Qt::QueuedConnection);
+    });
+
+    printui::ColorButtonHooks colors;
+    colors.create = [](QWidget* parent, std::function<void()> onPicked) -> QWidget* {
+        auto* button = new CColorPicker(parent);
+        button->m_notifyParent = std::move(onPicked);
+        return button;
+    };
+    colors.get = [](QWidget* button) {
+        auto* picker = qobject_cast<CColorPicker*>(button);
+        return picker ? picker->GetColor() : QColor();
+    };
+    colors.set = [](QWidget* button, const QColor& color) {
+        if (auto* picker = qobject_cast<CColorPicker*>(button))
+            picker->SetColor(color, nullptr);
+    };
+    printui::SetColorButtonHooks(std::move(colors));
+
+    GridPrintHooks grid;
+    grid.headFontName = [](const CPrintSetDlg* dlg) {
+        return QString::fromStdString(Applied(dlg)->m_strpheadfont);
+    };
+    grid.pagenumPrint = [](const CPrintSetDlg* dlg) { return Applied(dlg)->m_PagenumPrint; };
+    grid.pagenumBegin = [](const CPrintSetDlg* dlg) { return Applied(dlg)->m_PagenumBegin; };
+    grid.printLable = [](const CPrintSetDlg* dlg) { return Applied(dlg)->m_PrintLable; };
+    grid.pageTotal = [](const CPrintSetDlg* dlg) { return QString::fromStdString(dlg->m_pageTotal); };
+    grid.language = [] { return GetInterfaceLanguage(); };
+    CGridCtrl::SetPrintHooks(std::move(grid));
+
+    CQEL_VZIVDoc::GetHeadHooks().headTypes = [](CQEL_VZIVDoc&, int types[4]) {
+        const CMainFrame* frame = theApp.GetMainFrame();
+        if (!frame)
+            return;
+        const PrintInfo_Struct& p = frame->m_PrintSetDlg.m_PrintInfo;
+        types[0] = p.m_nHeadTypeIndex;
+        types[1] = p.m_nXBHeadTypeIndex;
+        types[2] = p.m_nQXHeadTypeIndex;
+        types[3] = p.m_nYSHeadTypeIndex;
+    };
+}

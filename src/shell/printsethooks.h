@@ -1,0 +1,5 @@
+#pragma once
+// Connects the print settings to the shell at start: the active document, the main frame's
+// refresh after the applied style changed, the program's colour button, the grid's printing
+// (head font, page numbers, signature lines) and the head types of the document's heads.
+void InstallPrintSetHooks();
