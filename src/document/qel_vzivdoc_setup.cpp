@@ -10,11 +10,6 @@ const docui::View& ViewUi() {
     return docui::ViewHooks();
 }
 
-bool HasView(const CQEL_VZIVDoc& doc) {
-    const auto& ui = docui::ShellHooks();
-    return ui.hasView && ui.hasView(doc);
-}
-
 } // namespace
 
 void CQEL_VZIVDoc::ApplyIntervalTables() {
