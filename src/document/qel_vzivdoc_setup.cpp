@@ -10,11 +10,6 @@ const docui::View& ViewUi() {
     return docui::ViewHooks();
 }
 
-bool HasView(const CQEL_VZIVDoc& doc) {
-    const auto& ui = docui::ShellHooks();
-    return ui.hasView && ui.hasView(doc);
-}
-
 } // namespace
 
 void CQEL_VZIVDoc::ApplyIntervalTables() {
@@ -84,4 +79,60 @@ void CQEL_VZIVDoc::OnDataSetting() {
         m_DataSetDlg.m_CheckTime = checkTime;
         m_DataSetDlg.m_CheckP = checkP;
     }
+}
+
+void CQEL_VZIVDoc::OnInitialSetting() {
+    // 1. The data box address as the dialog shows it.
+    m_InitSetDlg.m_strDeviceIp = platform::text::Format("%02x", static_cast<unsigned>(m_nNodeAddr));
+    // 2. The information as it was; snapshot.
+    CInitSetDlg before;
+    before.CopyFrom(m_InitSetDlg);
+    const int recorded = SaveUndo(UNDO_PROJECT);
+    // 3. A horizontal test keeps its type and method.
+    m_InitSetDlg.m_bLockExpType = IsHorizontalTest() ? 1 : 0;
+    m_InitSetDlg.SetDoc(this);
+    // 4. The dialog.
+    const bool confirmed = m_InitSetDlg.DoModal() == IDOK;
+    bool kpaChosen = false;
+    if (confirmed) {
+        kpaChosen = m_InitSetDlg.m_nKp != 0;
+        {
+            auto lock = m_TestData.Lock();
+            m_TestData.m_strExpType = m_InitSetDlg.m_strComboExpType;
+            m_TestData.m_nExpType = m_InitSetDlg.m_nExpType;
+            m_TestData.m_nStandard = m_DataSetDlg.m_nStandard;
+            m_TestData.m_nTestMethod = m_DataSetDlg.m_nTestMethod;
+        }
+        if (m_InitSetDlg.m_nExpType != m_InitSetDlg.m_nOpenExpType) {
+            const std::string& name = m_InitSetDlg.m_strComboExpType;
+            const bool uplift = name == g_strExpPileUplift || name == g_strExpBoltUplift;
+            if (uplift || name != g_strExpSelfBalanced) {
+                auto lock = m_TestData.Lock();
+                for (int i = 0; i < 16; ++i) {
+                    m_TestData.m_cChannelCode[i] = uplift ? '3' : '2';
+                    m_SensorSetDlg.m_byDirection[i] = uplift ? 0 : 1;
+                }
+            }
+            const int position = FindExpTypePosition(name);
+            ApplyTestTypeToViews(position < 0 ? 0 : position, 0);
+        }
+        m_TestData.Recalculate();
+        FillTestInfo();
+        if (ViewUi().rebuildDetailTable)
+            ViewUi().rebuildDetailTable(*this);
+        if (recorded == 0 && IsProjectSameAsUndoTop())
+            OnEditUndo();
+    } else if (recorded == 0) {
+        OnEditUndo();
+    }
+    // 5. The log of a started test, whether confirmed or not.
+    if (m_bTestStarted)
+        LogInitChanges(before);
+    // 6. The unit chosen in the dialog stays.
+    if (confirmed)
+        m_InitSetDlg.m_nKp = kpaChosen ? 1 : 0;
+    // 7.
+    m_TestData.Recalculate();
+    if (ViewUi().onTestSetupChanged)
+        ViewUi().onTestSetupChanged(*this);
 }
