@@ -10,6 +10,7 @@
 #include "shell/mainframe.h"
 #include "shell/qel_vzivapp.h"
 #include "shell/qelcommandline.h"
+#include "view/qel_vzivview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -109,6 +110,7 @@ int main(int argc, char* argv[]) {
         return theApp.ExitInstance(theApp.m_nExitCode);
     CMainFrame* frame = theApp.GetMainFrame();
     execution::InstallIntoProgram();
+    view::InstallIntoProgram();
     installTerminationHandler(frame);
     qInfo("main window shown (%lld ms)", static_cast<long long>(startTimer.elapsed()));
     const int code = QApplication::exec();
