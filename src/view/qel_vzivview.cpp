@@ -3,6 +3,8 @@
 
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
+#include "execution/boxio.h"
+#include "execution/testalarm.h"
 #include "grid/gridcell.h"
 #include "grid/gridctrl.h"
 #include "platform/core/clock.h"
@@ -82,6 +84,39 @@ void InstallIntoProgram() {
         if (auto* v = qobject_cast<CQEL_VZIVView*>(w))
             v->RebuildDetailTable();
     };
+    h.userLevel = [](QWidget* w, int) {
+        if (auto* v = qobject_cast<CQEL_VZIVView*>(w))
+            v->OnUserLevel();
+    };
+    auto viewOf = [](CQEL_VZIVDoc* doc) -> CQEL_VZIVView* {
+        if (!doc || !theApp.m_pDocTemplate)
+            return nullptr;
+        for (CQEL_VZIVDoc* d : theApp.m_pDocTemplate->GetDocuments())
+            if (d == doc)
+                return qobject_cast<CQEL_VZIVView*>(theApp.m_pDocTemplate->GetView(doc));
+        return nullptr; // the document has closed meanwhile
+    };
+    testalarm::SetAlarmReceiver([viewOf](CQEL_VZIVDoc* doc, int kind) {
+        CQEL_VZIVView* v = viewOf(doc);
+        if (!v)
+            return false;
+        v->OnTestAlarm(kind);
+        return true;
+    });
+    testalarm::SetStatusReceiver([viewOf](CQEL_VZIVDoc* doc, SensorMsg_Struct* msg, int gauge) {
+        CQEL_VZIVView* v = viewOf(doc);
+        if (!v)
+            return false;
+        v->OnSensorStatus(msg, gauge);
+        return true;
+    });
+    boxio::GetHooks().updateAllViews = [viewOf](CQEL_VZIVDoc& doc) {
+        if (CQEL_VZIVView* v = viewOf(&doc)) {
+            v->RefillTables(true);
+            for (CGraph* g : v->m_Graph)
+                g->update();
+        }
+    };
     h.updateGraphStyle = [](QWidget* w) {
         if (auto* v = qobject_cast<CQEL_VZIVView*>(w))
             for (CGraph* g : v->m_Graph)
@@ -101,6 +136,10 @@ CQEL_VZIVView::~CQEL_VZIVView() {
     for (QTimer* t : m_pTimers)
         if (t)
             t->stop();
+    // A blink that has not ended ends with the view: its kind may sound again.
+    for (int k = 0; k < 10; ++k)
+        if (m_nBlinking[k + 1])
+            theApp.m_bAlarmBusy[k] = 0;
     delete m_pGridDetail;
     m_pGridDetail = nullptr;
     delete m_pGridSummary;
@@ -198,6 +237,9 @@ void CQEL_VZIVView::OnInitialUpdate() {
     ComputeReversed(false);
     BuildDetailTable();
     BuildSummaryTable();
+    BuildLogTable();
+    if (theApp.m_nUserLevel == 2)
+        m_tabTables->addTab(Lang("日志记录", "Log record"));
     SelectTableTab(0);
     InitAnchors();
     GetForm().GetDlgItem(1159)->ShowWindow(false);
@@ -219,6 +261,10 @@ void CQEL_VZIVView::OnInitialUpdate() {
     if (theApp.GetMainFrame())
         m_pPrintSet = &theApp.GetMainFrame()->m_PrintSetDlg;
     RebuildDetailTable();
+    // The character filter covers the form and its controls.
+    GetForm().GetSafeHwnd()->installEventFilter(this);
+    for (QWidget* w : GetForm().GetSafeHwnd()->findChildren<QWidget*>())
+        w->installEventFilter(this);
     resizeEvent(nullptr);
 }
 
@@ -261,6 +307,8 @@ void CQEL_VZIVView::SelectTableTab(int nIndex) {
     for (int i = 0; i < 3; ++i)
         m_bTableShown[i] = i == nIndex;
     CGridCtrl* grids[3] = {m_pGridDetail, m_pGridSummary, m_pGridLog};
+    if (nIndex == 2)
+        FillLogTable();
     for (int i = 0; i < 3; ++i)
         ShowControl(grids[i], i == nIndex);
     if (m_tabTables && nIndex < m_tabTables->count()) {
@@ -316,24 +364,4 @@ void CQEL_VZIVView::FillGaugeCombo() {
     for (CGraph* g : m_Graph)
         if (g)
             g->m_nSensor = -1;
-}
-
-void CQEL_VZIVView::OnTimer(int nIDEvent) {
-    if (nIDEvent == 0) {
-        QString clock;
-        FormatClockText(platform::CurrentClock().Now(), clock);
-        GetForm().SetDlgItemText(1055, clock);
-    } else if (nIDEvent == 111) {
-        for (int i = 0; i < 4; ++i)
-            if (m_Graph[i])
-                m_Graph[i]->m_bAutoRescaleY = true;
-    }
-    if (m_bButtonHeld) {
-        ++m_nHeldTicks;
-        if (m_nHeldTicks > 9 && !m_bFullTimes) {
-            m_bFullTimes = 1;
-            m_nHeldTicks = 0;
-            RefillTables(true);
-        }
-    }
 }

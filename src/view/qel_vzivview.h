@@ -10,6 +10,7 @@
 
 #include <QRect>
 #include <QString>
+#include <algorithm>
 
 class CChildFrame;
 class CGridCtrl;
@@ -21,6 +22,11 @@ class QTimer;
 class QResizeEvent;
 class QDateTime;
 struct GridItem_Struct;
+struct SensorMsg_Struct;
+class QMouseEvent;
+class QEvent;
+class QObject;
+#include <functional>
 
 class CQEL_VZIVView : public CResizableFormView, public CGraphViewLink {
     Q_OBJECT
@@ -41,6 +47,25 @@ public:
     static void ShowControl(QWidget* pWnd, bool bVisible);
     static bool FormatClockText(const QDateTime& time, QString& strText);
     void OnTimer(int nIDEvent);
+    void RefreshDetailLive();
+    void RefreshSummaryLive();
+
+    // ---- alarm lamps and view messages ----
+    int OnTestAlarm(int nKind);
+    void ResetAlarmLights();
+    void SetLamp(int nKind, bool bLit);
+    bool IsLampLit(int nKind) const;
+    bool IsBlinking(int nKind) const { return m_nBlinking[std::clamp(nKind, -1, 9) + 1] != 0; }
+    void OnGridSelRow(int nTable, int nRow);
+    void OnCurveMousePos(float x, float y);
+    void OnSensorStatus(SensorMsg_Struct* pMsg, int nSensor);
+    void OnUserLevel();
+
+    // ---- log table ----
+    void BuildLogTable();
+    void FillLogTable();
+    void SetLogColumnWidths();
+    void OnShowLog();
 
     // ---- detail and summary tables ----
     bool BuildDetailTable();
@@ -127,6 +152,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Layout {
@@ -154,6 +182,7 @@ private:
 
     CQEL_VZIVDoc* m_pDocument = nullptr;
     QWidget* m_pClock = nullptr;
+    char m_nBlinking[11] = {}; // blinks running per alarm kind (-1..9)
 };
 
 namespace view {
@@ -162,4 +191,16 @@ namespace view {
 void InstallIntoProgram();
 // The form 130 the view is built on (registered once).
 void RegisterTemplates();
+
+// The alarm sound: first-level frequency (Hz) and duration (ms), mode 0 mute, 1 voice, 2 beep.
+struct AlarmSound {
+    int nFrequency = 1000;
+    int nDuration = 1000;
+    int nMode = 2;
+};
+AlarmSound GetAlarmSound();
+// Where the settings come from (the main frame's alarm-sound dialog); defaults until one is set.
+void SetAlarmSoundSource(std::function<AlarmSound()> source);
+// Plays a tone without blocking; tests install a recorder. Without one the alarm is silent.
+void SetBeeper(std::function<void(int frequency, int ms)> beeper);
 } // namespace view
