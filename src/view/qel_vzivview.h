@@ -61,6 +61,13 @@ public:
     void OnSensorStatus(SensorMsg_Struct* pMsg, int nSensor);
     void OnUserLevel();
 
+    // ---- cell edit ----
+    void OnGridEndEdit(int nRow, int nCol);
+    QString CheckCellLength(const QString& strText);
+    QString CheckCellRange(int nValue);
+    QString CheckDisplacementCell(int nValue);
+    QString CheckTimeCell(const QString& strText);
+
     // ---- log table ----
     void BuildLogTable();
     void FillLogTable();
@@ -191,6 +198,12 @@ namespace view {
 void InstallIntoProgram();
 // The form 130 the view is built on (registered once).
 void RegisterTemplates();
+
+// What an edit needs of the document's undo history (installed with the history).
+struct EditHooks {
+    std::function<int(CQEL_VZIVDoc&, int nKind)> saveUndo;
+};
+EditHooks& GetEditHooks();
 
 // The alarm sound: first-level frequency (Hz) and duration (ms), mode 0 mute, 1 voice, 2 beep.
 struct AlarmSound {

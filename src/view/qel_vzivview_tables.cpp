@@ -137,6 +137,8 @@ bool CQEL_VZIVView::BuildDetailTable() {
         m_pGridDetail->SetColumnCount(10);
         m_pGridDetail->SetFixedRowCount(2);
         m_pGridDetail->SetFixedColumnCount(0);
+        connect(m_pGridDetail, &CGridCtrl::GridEndEdit, this, [this](int r, int c) { OnGridEndEdit(r, c); });
+        connect(m_pGridDetail, &CGridCtrl::GridSelRow, this, [this](int, int row) { OnGridSelRow(0, row); });
         auto lock = doc->m_TestData.Lock();
         m_pGridDetail->SetRowCount(2 +
                                    int(doc->m_TestData.m_vRawData.size() + doc->m_TestData.m_vData.size()));
