@@ -1,5 +1,6 @@
 // The test view: layout of the detail and summary tables per test kind, the refill from the
 // record, the oil pressure shown for a load, tabs and the clock text.
+#include "document/fileorg.h"
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
 #include "grid/gridctrl.h"
@@ -257,4 +258,26 @@ TEST(ViewGrab, CompressionTestInItsView) {
     EXPECT_TRUE(view->grab().save(dir + "/view_compression.png"));
     view->SelectTableTab(1);
     EXPECT_TRUE(view->grab().save(dir + "/view_compression_summary.png"));
+}
+
+// A recorded test file opened in its view.
+TEST(ViewGrab, FixtureFileInItsView) {
+    auto doc = std::make_unique<CQEL_VZIVDoc>();
+    CFileORG file;
+    file.SetTestData(&doc->m_SavedData);
+    ASSERT_EQ(file.ParseORG(QEL_FIXTURES_DIR "/vz6/vz6_501_save.qel", doc.get(), true), 1);
+    {
+        auto lock = doc->m_SavedData.Lock();
+        doc->m_TestData = doc->m_SavedData.Snapshot();
+    }
+    doc->m_TestData.RebuildTables();
+    doc->m_bAnalysisDoc = 1;
+    auto view = MakeView(*doc);
+    view->show();
+    CGridCtrl* g = view->m_pGridDetail;
+    EXPECT_GE(g->GetRowCount(), 2 + int(doc->m_TestData.m_vData.size()));
+    EXPECT_FALSE(T(g, 2, 0).isEmpty());
+    const QString dir = QStringLiteral(QEL_BINARY_DIR "/grabs");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(view->grab().save(dir + "/view_fixture_vz6_501.png"));
 }
