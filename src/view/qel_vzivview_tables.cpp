@@ -683,8 +683,11 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
         Put(grid, item, r, c++, Q(FormatFloat(rec.m_vData[i].m_fLoad / A, Dd)));
         if (!doc->m_bNoExtraPressure)
             for (int cell = 0; cell < 8; ++cell)
-                if (doc->m_bExtraPressureShown[cell])
-                    Put(grid, item, r, c++, Q(FormatFloat(row.m_fPressure[cell] / A, Dd)));
+                if (doc->m_bExtraPressureShown[cell]) {
+                    // A load cell without a value shows an empty cell, not the marker.
+                    const float v = row.m_fPressure[cell];
+                    Put(grid, item, r, c++, v <= NO_READING + 1.0f ? QString() : Q(FormatFloat(v / A, Dd)));
+                }
         item.row = r;
         FillDetailAverages(grid, i, l.B + l.G, item, l.bBoth);
         firstShown = false;
