@@ -189,6 +189,9 @@ private:
 
     CQEL_VZIVDoc* m_pDocument = nullptr;
     QWidget* m_pClock = nullptr;
+    // During one pass over the table the flatness of the stored pressures is known once.
+    bool m_bPressurePass = false;
+    bool m_bPressureFlat = false;
     char m_nBlinking[11] = {}; // blinks running per alarm kind (-1..9)
 };
 

@@ -277,8 +277,12 @@ float CQEL_VZIVView::GetRowPressure(int nRow) {
         const float p = RatedPressure(rows[nRow].m_fLoad, false);
         return p > 0.00001f ? p : 0.0f;
     }
-    if (rows[nRow].m_fOilPressure < 0.0f || IsPressureColumnFlat(rows))
+    const bool flat = m_bPressurePass ? m_bPressureFlat : IsPressureColumnFlat(rows);
+    if (rows[nRow].m_fOilPressure < 0.0f || flat) {
         RecalcAllPressures();
+        if (m_bPressurePass)
+            m_bPressureFlat = IsPressureColumnFlat(rows);
+    }
     return rows[nRow].m_fOilPressure;
 }
 

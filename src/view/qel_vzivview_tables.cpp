@@ -613,7 +613,9 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
         item.row = r;
         FillRawDetailAverages(grid, p, l.B + l.G, item);
     }
-    // Test rows.
+    // Test rows. The stored pressures are checked for a flat column once for the whole pass.
+    m_bPressureFlat = IsPressureColumnFlat(rec.m_vData);
+    m_bPressurePass = true;
     const int n = std::min(int(rec.m_vData.size()), int(rec.m_vMinute.size()));
     int r = 2 + nRaw;
     QColor colour = kBlue;
@@ -693,6 +695,7 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
         firstShown = false;
         ++r;
     }
+    m_bPressurePass = false;
     if (table3 && measured)
         m_fAppliedLoadFactor = doc->m_DataSetDlg.m_ConversionDlg.m_fEvenXiShu;
     if (nRaw > 0)
