@@ -68,6 +68,13 @@ public:
     QString CheckDisplacementCell(int nValue);
     QString CheckTimeCell(const QString& strText);
 
+    // ---- row and level commands ----
+    void OnEditDeleteRow();
+    void OnEditDeleteLevel();
+    int RecordRowOfLine(int nLine);
+    void ShowGridMessage(const QString& strText);
+    void AfterRowsChanged();
+
     // ---- log table ----
     void BuildLogTable();
     void FillLogTable();
