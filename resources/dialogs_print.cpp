@@ -30,6 +30,15 @@ void Register136() {
     DialogTemplates::Register(std::move(t));
 }
 
+// Narrows a page whose controls were laid out on a 262-unit grid to the page area.
+void Narrow(DialogTemplate& t) {
+    for (DlgItemTemplate& item : t.items) {
+        item.x = item.x * 23 / 26;
+        item.cx = item.cx * 23 / 26;
+    }
+    t.cx = t.cx * 23 / 26;
+}
+
 // Page 1: table heads.
 void Register247() {
     DialogTemplate t{.id = 247, .caption = "", .cx = 262, .cy = 200, .style = PAGE, .items = {}};
@@ -57,6 +66,7 @@ void Register247() {
                                       {K::ScrollBar, 1114, "", 138, 144, 9, 12, SPIN | HID},
                                       {K::GroupBox, 1287, "预览", 4, 160, 250, 36, HID},
                                   });
+    Narrow(t);
     DialogTemplates::Register(std::move(t));
 }
 
@@ -122,7 +132,7 @@ void Register257() {
     Colour(t, 1005, "标记线的颜色", 70);
     Combo(t, 1219, "线型", 10, 90);
     Spin(t, 1291, 1292, "粗细", 140, 90, "mm");
-    t.items.push_back({K::GroupBox, -1, "背景颜色", 4, 112, 250, 30});
+    t.items.push_back({K::GroupBox, -1, "背景颜色", 4, 112, 228, 30});
     t.items.push_back({K::Static, -1, "数据点填充的颜色", 10, 126, 76, 8});
     t.items.push_back({K::Custom, 1283, "", 90, 123, 40, 14, TS, "CColorPicker"});
     DialogTemplates::Register(std::move(t));
@@ -256,6 +266,7 @@ void Register255() {
         {K::Radio, 1172, "仅曲线部分打印", 10, 184, 60, 10, TS | HID},
         {K::Radio, 1312, "所有表格首页打印", 74, 184, 60, 10, TS | HID},
     };
+    Narrow(t);
     DialogTemplates::Register(std::move(t));
 }
 

@@ -11,6 +11,7 @@ void RegisterAll() {
     done = true;
     RegisterDialogs();
     RegisterMenus_Shell();
+    RegisterMenus_Upload();
     RegisterBitmaps_Shell();
 }
 

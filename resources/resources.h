@@ -15,6 +15,8 @@ void RegisterBitmaps_Shell();
 void RegisterDialogs_Conversion();
 void RegisterDialogs_DataSet();
 void RegisterDialogs_Print();
+void RegisterDialogs_Upload();
+void RegisterMenus_Upload();
 void RegisterDialogs_Graph();
 
 } // namespace resources

@@ -326,8 +326,8 @@ public:
     void OnGprsUploadOff() { m_bGprsUpload = 0; }
     void OnUploadReport();
     // Starts the report platform's upload program with `args` and waits for it; the password
-    // goes to its standard input. Returns the program's exit code, -1 when it could not start,
-    // crashed or ran too long.
+    // goes to its standard input. Returns the program's exit code; -1 when it crashed or ran
+    // too long; -2 when it could not start (after telling the operator).
     int RunUploadProgram(const std::vector<std::string>& args, const std::string& strPassword);
 
     // ---- Data-box transactions (0 done, -1 failed; the caller holds g_csNodeIO unless noted) ----

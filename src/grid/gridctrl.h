@@ -24,6 +24,7 @@ class CPrintSetDlg;
 class QMimeData;
 class QPaintDevice;
 struct CPrintInfo;
+struct PrintInfo_Struct;
 
 // What the grid needs of the application shell for touch editing and its message box. The shell
 // installs these once (CGridCtrl::SetShellHooks); until then the grid edits with the keyboard only
@@ -353,6 +354,9 @@ public:
     // and the shift.
     void HidePrintColumns(const GridPrintColumns_Struct& record, int nMode, int nGaugeCols, bool bSecondBlock,
                           bool bThirdBlock, int nLeadingCols, int nShift);
+    // The same with the column switches of the applied print style.
+    void HidePrintColumns(PrintInfo_Struct record, int nMode, int nGaugeCols, bool bSecondBlock,
+                          bool bThirdBlock, int nLeadingCols, int nShift);
     const std::vector<int>& GetPrintHiddenColumns() const { return m_arPrintHiddenCols; }
     int GetLeadingColumnCount() const { return m_nLeadingCols; }
     int GetPageHeight() const { return m_nPageHeight; }
@@ -506,9 +510,9 @@ protected:
     int m_nLeadingCols = 0;
     std::vector<int> m_arPrintHiddenCols;
     GridPrintJob_Struct m_PrintJob;
-    bool m_bPrinting = false;   // the cell painters draw for the printer
-    QFont m_PrintSavedFont;     // the painter's font before PrintHeader
-    int m_nPrintBodyTop = 0;    // body y of the first row of the page being printed
+    bool m_bPrinting = false; // the cell painters draw for the printer
+    QFont m_PrintSavedFont;   // the painter's font before PrintHeader
+    int m_nPrintBodyTop = 0;  // body y of the first row of the page being printed
 
     // Qt side.
     int m_nID = 0;

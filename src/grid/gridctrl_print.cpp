@@ -6,6 +6,7 @@
 // isotropically onto the printable area of the paper.
 #include "grid/gridctrl.h"
 #include "platform/ui/printinfo.h"
+#include "print/base/printinfo_struct.h"
 
 #include <QFontMetrics>
 #include <QPaintDevice>
@@ -621,4 +622,16 @@ void CGridCtrl::HidePrintColumns(const GridPrintColumns_Struct& record, int nMod
                 cell->m_nCovered = 0;
         }
     ApplyPrintHiddenColumns();
+}
+
+void CGridCtrl::HidePrintColumns(PrintInfo_Struct record, int nMode, int nGaugeCols, bool bSecondBlock,
+                                 bool bThirdBlock, int nLeadingCols, int nShift) {
+    GridPrintColumns_Struct columns;
+    columns.m_PrintDetailTableKongZai = record.m_PrintDetailTableKongZai;
+    columns.m_PrintDetailTableInterval = record.m_PrintDetailTableInterval;
+    columns.m_PrintDetailTableHeZai = record.m_PrintDetailTableHeZai;
+    columns.m_PrintDetailTableTime = record.m_PrintDetailTableTime;
+    columns.m_PrintDetailTableTotle = record.m_PrintDetailTableTotle;
+    columns.m_PrintDetailTableLevel = record.m_PrintDetailTableLevel;
+    HidePrintColumns(columns, nMode, nGaugeCols, bSecondBlock, bThirdBlock, nLeadingCols, nShift);
 }

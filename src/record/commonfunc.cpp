@@ -1,14 +1,14 @@
 #include "record/commonfunc.h"
 
+#include "platform/core/messagebox.h"
 #include "platform/core/oledate.h"
 #include "platform/core/paths.h"
-#include "platform/core/messagebox.h"
 #include "platform/core/text.h"
 
 #include <QDateTime>
-#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <fstream>
 
 std::vector<std::string> CCommonFunc::ReadTextLines(const std::string& path) {
@@ -26,11 +26,9 @@ std::vector<std::string> CCommonFunc::ReadTextLines(const std::string& path) {
 }
 
 int CCommonFunc::CreateDirectories(const std::string& rawPath) {
-    // Paths built with backslashes are taken as folder separators too.
-    std::string path = rawPath;
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
+    // Paths built in the Windows form ("C:\\pic\\x", "Pile\\P1") go through the program's path
+    // mapping first: separators become "/" and a drive path lands in its private temporary folder.
+    const std::string path = platform::paths::FromWindowsPath(rawPath);
     std::size_t pos = 0;
     while (true) {
         const std::size_t next = path.find('/', pos);
@@ -54,7 +52,9 @@ CCommonFunc::ProjectNameReader& CCommonFunc::Reader() {
     return reader;
 }
 
-void CCommonFunc::SetProjectNameReader(ProjectNameReader reader) { Reader() = std::move(reader); }
+void CCommonFunc::SetProjectNameReader(ProjectNameReader reader) {
+    Reader() = std::move(reader);
+}
 
 std::vector<ProNameClassify> CCommonFunc::GroupFilesByProject(const std::vector<std::string>& paths) const {
     std::vector<ProNameClassify> result;

@@ -58,11 +58,9 @@ bool CBitmapPicture::LoadFromBuffer(const QByteArray& bytes) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     QImage image = reader.read();
-    if (image.isNull()) {
-        if (reader.error() == QImageReader::UnsupportedFormatError)
-            loadError("IPicture interface is not supported\t");
-        return false;
-    }
+    if (image.isNull())
+        return false; // bytes that are no picture: no picture and no message
+
     m_pPicture = new QImage(std::move(image));
     return true;
 }

@@ -53,5 +53,5 @@ void CFileDialogEx::OnInitDone() {
     int screenWidth = 1024;
     if (QScreen* s = screen())
         screenWidth = s->geometry().width();
-    move(Placement(screenWidth, frameGeometry().size()));
+    move(Placement(screenWidth, m_rcParent.size())); // centred by the client width
 }

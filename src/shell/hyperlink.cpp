@@ -25,7 +25,6 @@ void CHyperLink::PreSubclassWindow() {
     if (text().isEmpty())
         setText(m_strURL);
     m_Font = font();
-    m_Font.setUnderline(true);
     setFont(m_Font);
     SetDefaultCursor();
     setToolTip(m_strURL);

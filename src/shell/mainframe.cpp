@@ -82,7 +82,34 @@ ON_COMMAND(57650, &CMainFrame::OnCascadeWindows)
 ON_UPDATE_COMMAND_UI(32881, &CMainFrame::OnUpdateChartSwitch)
 ON_UPDATE_COMMAND_UI_RANGE(33033, 33082, &CMainFrame::OnUpdateLanguage)
 ON_COMMAND(57665, &CMainFrame::OnAppExit)
+ON_COMMAND(32920, &CMainFrame::OnGprsPort)
+ON_COMMAND(32924, &CMainFrame::OnGprsResume)
+ON_UPDATE_COMMAND_UI(32924, &CMainFrame::OnUpdateGprsResume)
 END_COMMAND_MAP()
+
+CMainFrame::GprsHooks& CMainFrame::GetGprsHooks() {
+    static GprsHooks hooks;
+    return hooks;
+}
+
+void CMainFrame::OnGprsPort() {
+    if (auto& port = GetGprsHooks().port)
+        port(*this);
+}
+
+void CMainFrame::OnGprsResume() {
+    if (auto& resume = GetGprsHooks().resume)
+        resume(*this);
+}
+
+void CMainFrame::OnUpdateGprsResume(platform::CCmdUI* pCmdUI) {
+    pCmdUI->Enable(theApp.m_bGprsSuspended != 0);
+}
+
+void CMainFrame::ShowGprsIcon() {
+    if (auto& show = GetGprsHooks().showIcon)
+        show(*this);
+}
 
 CMainFrame::CMainFrame() {
     setObjectName(QStringLiteral("MainFrame"));

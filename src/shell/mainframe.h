@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -79,6 +80,20 @@ public:
     void OnUpdateLanguage(platform::CCmdUI* pCmdUI);
     void OnAppExit();
     void SwitchLanguage(unsigned nID);
+
+    // The GPRS modem commands: open the modem's port (32920), resume the suspended upload
+    // (32924), and put the resting picture into every document's GPRS lamp. The upload part of
+    // the program installs what they do.
+    struct GprsHooks {
+        std::function<void(CMainFrame&)> port;
+        std::function<void(CMainFrame&)> resume;
+        std::function<void(CMainFrame&)> showIcon;
+    };
+    static GprsHooks& GetGprsHooks();
+    void OnGprsPort();
+    void OnGprsResume();
+    void OnUpdateGprsResume(platform::CCmdUI* pCmdUI);
+    void ShowGprsIcon();
 
     // The language pop-up of the frame menu (文件/语言).
     platform::CMenu GetLanguageMenu() const;

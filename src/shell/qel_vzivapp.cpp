@@ -3,6 +3,7 @@
 #include "shell/touchinput.h"
 
 #include "document/labelstrings.h"
+#include "document/projectname.h"
 #include "document/qel_vzivdoc.h"
 #include "platform/core/paths.h"
 #include "platform/ui/command.h"
@@ -176,6 +177,16 @@ bool CQEL_VZIVApp::InitInstance(const QStringList& args) {
     };
     if (!CQEL_VZIVDoc::GetHooks().fileModifyTime)
         CQEL_VZIVDoc::GetHooks().fileModifyTime = &CCommonFunc::GetFileModifyTime;
+    // The file groups of the report mode take each file's project name from a temporary
+    // document: opened by the template's open operation when there is one, else from its head.
+    CCommonFunc::SetProjectNameReader([](const std::string& path) {
+        if (const auto& open = CMultiDocTemplate::GetHooks().openDocument) {
+            CQEL_VZIVDoc doc;
+            open(doc, QString::fromStdString(path)); // its result is not used
+            return doc.m_InitSetDlg.m_strProjectName;
+        }
+        return docfile::ReadProjectName(path);
+    });
 
     // 3. Language; everything after this picks its texts by it.
     mbox::InstallAsProgramBox();
@@ -213,7 +224,8 @@ bool CQEL_VZIVApp::InitInstance(const QStringList& args) {
     if (reportMode) {
         m_bInteractive = 0;
         const std::vector<std::string> lines = CCommonFunc::ReadTextLines(cmdInfo.m_strListFile);
-        const bool allDone = ExportReportFiles(cmdInfo.m_nReportMode == 7 ? 1 : 2, lines, cmdInfo.m_strOutputDir);
+        const bool allDone =
+            ExportReportFiles(cmdInfo.m_nReportMode == 7 ? 1 : 2, lines, cmdInfo.m_strOutputDir);
         std::fflush(stderr);
         std::fputs("end\n", stdout);
         std::fflush(stdout);

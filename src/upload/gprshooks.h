@@ -17,8 +17,6 @@ struct Hooks {
     // Whether row `row` of the working record was appended as a scheduled reading: 1 yes, 0 no,
     // -1 unknown (a row read from a file). Default: -1 for every row.
     std::function<int(const CQEL_VZIVDoc&, int row)> scheduledRow;
-    // Writes the document's word-processor report to `path`. Default: nothing written.
-    std::function<void(CQEL_VZIVDoc&, const std::string& path)> outputToWord;
     // Puts the resting picture into the GPRS lamp of a document's first view. Default: none.
     std::function<void(CQEL_VZIVDoc&)> resetGprsLamp;
     // A text for the status bar's rotating list. Default: none.

@@ -1,5 +1,8 @@
 #include "fileorg_fixture.h"
 
+#include "document/projectname.h"
+#include "record/commonfunc.h"
+
 #include "platform/core/paths.h"
 
 namespace {
@@ -98,4 +101,31 @@ TEST_F(FileOrgTest, DocumentFileObjectReadsIntoSavedRecord) {
     EXPECT_EQ(doc.m_FileORG.ParseORG(Fixture("vz5a/save_429.qel"), &doc, true), 1);
     EXPECT_EQ(doc.m_SavedData.m_vData.size(), 3u);
     EXPECT_TRUE(doc.m_TestData.m_vData.empty());
+}
+
+// The report mode's file groups read each file's project name from its head in a temporary
+// document: files of projects P, Q, P give P (third), P (first), Q.
+TEST_F(FileOrgTest, FileGroupsReadTheProjectNameOfEachFile) {
+    std::vector<std::string> paths;
+    for (const char* project : {"P", "Q", "P"}) {
+        CQEL_VZIVDoc doc;
+        doc.m_InitSetDlg.m_strProjectName = project;
+        CFileORG file;
+        file.SetTestData(&doc.m_SavedData);
+        const std::string path = Path("pile" + std::to_string(paths.size() + 1) + ".qel");
+        ASSERT_EQ(file.WriteVZ5AFile(path, &doc, true), 0);
+        paths.push_back(path);
+    }
+    EXPECT_EQ(docfile::ReadProjectName(paths[1]), "Q");
+    CCommonFunc::SetProjectNameReader(&docfile::ReadProjectName);
+    const std::vector<ProNameClassify> groups = CCommonFunc().GroupFilesByProject(paths);
+    CCommonFunc::SetProjectNameReader(nullptr);
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0].strFilePath, paths[2]);
+    EXPECT_EQ(groups[1].strFilePath, paths[0]);
+    EXPECT_EQ(groups[2].strFilePath, paths[1]);
+    EXPECT_EQ(groups[0].nGroup, 1);
+    EXPECT_EQ(groups[1].nGroup, 1);
+    EXPECT_EQ(groups[2].nGroup, 2);
+    EXPECT_FALSE(CFileORG::s_bQuickRead); // the quick read is only for the name
 }

@@ -126,6 +126,38 @@ TEST_F(HeadEditorTest, SavingUnderAnExistingNameMovesTheModeToTheEnd) {
     EXPECT_EQ(doc.m_HeadXB.m_Modes.size(), 2u);
 }
 
+// A picture of the editor after two rows were added (QEL_GRAB_DIR names the folder).
+TEST_F(HeadEditorTest, PictureOfTheEditorWithFiveRows) {
+    if (!qEnvironmentVariableIsSet("QEL_GRAB_DIR"))
+        GTEST_SKIP() << "QEL_GRAB_DIR not set";
+    ScriptedUi ui;
+    CQEL_VZIVDoc doc;
+    doc.m_InitSetDlg.m_strProjectName = "跨江大桥试桩工程";
+    doc.m_HeadZB.m_Modes = {Mode("桩基模式")};
+    doc.SaveHeadModesZB();
+    CDLGTableHeadCustom editor(&doc, 0);
+    ui.Dialog([&](CDialog& d) {
+        d.GetDlgItem(1355)->Click();
+        d.GetDlgItem(1355)->Click();
+        d.GetSafeHwnd()->show();
+        d.GetSafeHwnd()->grab().save(qEnvironmentVariable("QEL_GRAB_DIR") + "/editor.png");
+        d.GetDlgItem(IDCANCEL)->Click();
+    });
+    editor.DoModal();
+    std::vector<std::string> keys, values;
+    doc.BuildHeadCatalogue(keys, values, true);
+    CDlgSelectHead picker(keys);
+    ui.Dialog([&](CDialog& d) {
+        auto& p = static_cast<CDlgSelectHead&>(d);
+        p.OnMouseMove(QPoint(200, 60));
+        d.GetSafeHwnd()->show();
+        d.GetSafeHwnd()->grab().save(qEnvironmentVariable("QEL_GRAB_DIR") + "/picker.png");
+        MSG msg{WM_KEYDOWN, VK_ESCAPE};
+        d.RouteKey(msg);
+    });
+    picker.DoModal();
+}
+
 TEST_F(HeadEditorTest, PickerAnswersByCell) {
     CQEL_VZIVDoc doc;
     std::vector<std::string> keys, values;

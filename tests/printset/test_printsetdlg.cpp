@@ -7,6 +7,7 @@
 #include "record/mathoperation.h"
 #include "scripted.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -312,4 +313,125 @@ TEST(PrintSetPreviewTest, SchematicOfAnA4PageInATallWindow) {
         CPrintSetPreView::Paint(p, small.rect(), info);
     }
     EXPECT_EQ(small.pixel(120, 61), black); // the frame's top
+}
+
+// Pictures of every page for a person to look at (QEL_GRAB_DIR names the folder).
+TEST_F(PrintSetDlgTest, PicturesOfEveryPage) {
+    if (!qEnvironmentVariableIsSet("QEL_GRAB_DIR"))
+        GTEST_SKIP() << "QEL_GRAB_DIR not set";
+    ScriptedUi ui;
+    CQEL_VZIVDoc doc;
+    CPrintSetDlg dlg;
+    dlg.SetDoc(&doc);
+    ui.Dialog([&](CDialog& d) {
+        auto& p = static_cast<CPrintSetDlg&>(d);
+        const char* const pages[] = {"表头",   "曲线样式", "标题和坐标", "标记和背景", "纸张",
+                                     "页边距", "页码",     "页眉页脚",   "曲线部分",   "表格部分"};
+        int n = 1;
+        for (const char* page : pages) {
+            p.SelectTreeItem(QString::fromUtf8(page));
+            Grab(d, ("page" + std::to_string(n++)).c_str());
+        }
+        d.GetDlgItem(IDCANCEL)->Click();
+    });
+    dlg.DoModal();
+}
+
+TEST_F(PrintSetDlgTest, KeepConsistentCopiesTheSummaryHeadIntoTheOthers) {
+    ScriptedUi ui;
+    CQEL_VZIVDoc doc;
+    Data_SelDef_Head mode;
+    mode.m_strName = "M";
+    mode.m_Keys = {"工程名称", "桩长"};
+    mode.m_Values = {"P", "20.00m"};
+    mode.m_Layout[0][0] = mode.m_Layout[0][1] = 1;
+    mode.m_Layout[0][3] = 2;
+    doc.m_HeadZB.m_Modes = {mode};
+    doc.SaveHeadModesZB();
+    CPrintSetDlg dlg;
+    dlg.SetDoc(&doc);
+    dlg.m_PrintInfo.m_nHeadTypeIndex = 3;
+    dlg.m_PrintInfo.m_bpheadFrame = 1;
+    dlg.m_PrintInfo.m_bXBpheadFrame = 0;
+    ui.Dialog([&](CDialog& d) {
+        CPrintSetPage& page = Page(d);
+        EXPECT_EQ(doc.m_HeadZB.m_Keys, mode.m_Keys);
+        page.GetDlgItem(1357)->Click();
+        for (int id : {1333, 1334, 1335}) {
+            EXPECT_EQ(page.GetDlgItem(id)->GetCurSel(), 3) << id;
+            EXPECT_FALSE(page.GetDlgItem(id)->IsWindowEnabled()) << id;
+        }
+        EXPECT_EQ(page.IsDlgButtonChecked(1289), BST_CHECKED);
+        d.GetDlgItem(IDOK)->Click();
+    });
+    ui.Box(IDOK);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(ui.Texts(), QStringList{"详表、曲线、原始表表头将与总表表头保持一致！"});
+    for (const TableHead_Struct* h : {&doc.m_HeadXB, &doc.m_HeadQX, &doc.m_HeadYS})
+        EXPECT_EQ(h->m_Keys, mode.m_Keys);
+    EXPECT_EQ(dlg.m_PrintInfo.m_bXBpheadFrame, 1);
+    EXPECT_EQ(dlg.m_PrintInfo.m_nXBHeadTypeIndex, 3);
+}
+
+TEST_F(PrintSetDlgTest, HorizontalCyclicTestLocksCurveAndTableChoices) {
+    ScriptedUi ui;
+    CQEL_VZIVDoc doc;
+    doc.m_nVZ6Mode = 0;
+    doc.m_InitSetDlg.m_nExpType = 10;
+    doc.m_InitSetDlg.m_nTestMethod = 0;
+    ASSERT_TRUE(doc.IsHorizontalCyclicTest());
+    CPrintSetDlg dlg;
+    dlg.SetDoc(&doc);
+    ui.Dialog([&](CDialog& d) {
+        auto& p = static_cast<CPrintSetDlg&>(d);
+        p.SelectTreeItem(QStringLiteral("曲线部分"));
+        CPrintSetPage& curves = Page(d);
+        EXPECT_EQ(curves.GetDlgItemText(1541), QStringLiteral("H-t-Y₀曲线"));
+        EXPECT_EQ(curves.GetDlgItemText(1098), QStringLiteral("H-△Y₀/△H₀曲线"));
+        EXPECT_TRUE(curves.GetDlgItem(1099)->widget()->isHidden());
+        EXPECT_TRUE(curves.GetDlgItem(1100)->widget()->isHidden());
+        EXPECT_TRUE(curves.GetDlgItem(1101)->widget()->isHidden());
+        EXPECT_EQ(curves.IsDlgButtonChecked(1313), BST_CHECKED);
+        EXPECT_FALSE(curves.GetDlgItem(1541)->IsWindowEnabled());
+        p.SelectTreeItem(QStringLiteral("表格部分"));
+        EXPECT_EQ(p.m_PrintInfoEdit.m_PrintLayout, 3);
+        CPrintSetPage& table = Page(d);
+        EXPECT_EQ(table.IsDlgButtonChecked(1314), BST_CHECKED);
+        EXPECT_EQ(table.IsDlgButtonChecked(1618), BST_CHECKED);
+        EXPECT_EQ(table.IsDlgButtonChecked(1315), BST_UNCHECKED);
+        EXPECT_EQ(table.IsDlgButtonChecked(1103), BST_UNCHECKED);
+        EXPECT_FALSE(table.GetDlgItem(1103)->IsWindowEnabled());
+        table.GetDlgItem(1322)->Click();
+        EXPECT_NE(table.IsDlgButtonChecked(1322), table.IsDlgButtonChecked(1316));
+        d.GetDlgItem(IDCANCEL)->Click();
+    });
+    dlg.DoModal();
+}
+
+TEST_F(PrintSetDlgTest, PrintSetInfoSectionHoldsItsKeysInOrder) {
+    const std::string path = m_home.filePath("QEL_VZIVINFO1.ini").toStdString();
+    CPrintSetDlg dlg;
+    dlg.m_nMarginLeft = 20.5f;
+    dlg.SavePrintSetInfo(path);
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList sections, keys;
+    QString section;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QString l = QString::fromUtf8(line).trimmed();
+        if (l.startsWith('['))
+            sections << (section = l);
+        else if (l.contains('=') && section == QLatin1String("[PrintSetInfo]"))
+            keys << l.left(l.indexOf('='));
+    }
+    EXPECT_EQ(sections, (QStringList{"[PrintSetInfo]", "[PrintInfo]"}));
+    ASSERT_EQ(keys.size(), 39);
+    EXPECT_EQ(keys.first(), QStringLiteral("m_bSelQs"));
+    EXPECT_EQ(keys[15], QStringLiteral("m_PenColor0"));
+    EXPECT_EQ(keys[19], QStringLiteral("m_nMarginLeft"));
+    EXPECT_EQ(keys.last(), QStringLiteral("m_bOriginalHead"));
+    CPrintSetDlg back;
+    back.LoadPrintSetInfo(path);
+    EXPECT_FLOAT_EQ(back.m_nMarginLeft, 20.0f);
+    EXPECT_EQ(back.m_pageTotal, "0");
 }

@@ -1,5 +1,6 @@
 #include "platform/core/clock.h"
 #include "platform/core/messagebox.h"
+#include "platform/core/paths.h"
 #include "record/commonfunc.h"
 #include "record/filebytes.h"
 #include "record/xmldoc.h"
@@ -119,6 +120,10 @@ TEST(CommonFunc, CreatesNestedFoldersAndReportsTheLevelThatFails) {
     EXPECT_TRUE(QFileInfo(QString::fromStdString(base + "/a/b/c")).isDir());
     EXPECT_EQ(CCommonFunc::CreateDirectories(base + "\\a\\b\\d\\"), 1);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(base + "/a/b/d")).isDir());
+    // A drive path goes through the path mapping: no folder named "C:" in the working folder.
+    EXPECT_EQ(CCommonFunc::CreateDirectories("C:\\pic\\x"), 1);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(platform::paths::TempDir() + "pic/x")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("C:")));
 
     QFile blocker(QString::fromStdString(base + "/file"));
     blocker.open(QIODevice::WriteOnly);

@@ -185,8 +185,10 @@ TEST_F(CommandTest, ReportModeLoopOverwriteSafeNamesAndPrintSettings) {
         return true;
     };
     int dialogs = 0;
-    hooks.printSettings = [&](CQEL_VZIVDoc&, int& t, int& p, int(&jack)[8]) {
+    const CQEL_VZIVDoc* asked = nullptr; // the document the settings dialog was shown for
+    hooks.printSettings = [&](CQEL_VZIVDoc& d, int& t, int& p, int(&jack)[8]) {
         ++dialogs;
+        asked = &d;
         t = 0;
         p = 1;
         jack[2] = 5;
@@ -195,8 +197,10 @@ TEST_F(CommandTest, ReportModeLoopOverwriteSafeNamesAndPrintSettings) {
     int savedCheckTime = -1;
     uint8_t savedJack = 0;
     CQEL_VZIVDoc::GetHooks().saveSettings = [&](CQEL_VZIVDoc& d) {
-        if (savedCheckTime != -1)
-            return; // the first save is the one after the dialog
+        // The first save of the document the dialog was shown for is the one after the dialog
+        // (the temporary documents that read the project names save theirs when they close).
+        if (savedCheckTime != -1 || &d != asked)
+            return;
         savedCheckTime = d.m_DataSetDlg.m_CheckTime;
         savedJack = d.m_bExtraPressureShown[2];
     };

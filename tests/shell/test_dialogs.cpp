@@ -1,9 +1,9 @@
 #include "document/labelstrings.h"
 #include "platform/ui/bitmapresource.h"
 #include "shell/addafterdlg.h"
+#include "shell/base/dialogext.h"
 #include "shell/bitmappicture.h"
 #include "shell/colorpicker.h"
-#include "shell/base/dialogext.h"
 #include "shell/dlgselpiledata.h"
 #include "shell/filedialogex.h"
 #include "shell/hyperlink.h"
@@ -168,6 +168,12 @@ TEST_F(ShellTest, PictureLoader) {
     EXPECT_EQ(pic.m_nWidth, 7);
     EXPECT_EQ(pic.m_nSize, bytes.size());
     EXPECT_EQ(pic.m_pPicture, nullptr);
+
+    // Bytes that are no picture: 0, without a message.
+    platform::RegisterRawResource(9002, "JPG", QByteArray("no picture at all"));
+    CBitmapPicture junk;
+    EXPECT_EQ(junk.LoadPicture(9002, "JPG"), 0);
+    EXPECT_EQ(ui.Texts().size(), 1);
 }
 
 TEST_F(ShellTest, HyperlinkShowsAddressHoversAndOpensOnlyWebAddresses) {

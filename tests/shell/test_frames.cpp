@@ -164,7 +164,7 @@ TEST_F(AppTest, ChildFramesOpenMaximisedAndTheMenuBarFollowsPrinting) {
     ASSERT_NE(child, nullptr);
     EXPECT_TRUE(child->isMaximized());
     const QStringList full = {"文件(&F)", "编辑(&E)", "参数(&S)", "图表(&T)",
-                              "窗口(&W)", "网络(&N)", "帮助(&H)"};
+                              "窗口(&W)", "网络(&N)", "GPRS设置", "帮助(&H)"};
     EXPECT_EQ(MenuBarTitles(), full);
 
     m_frame->ToggleMenuBar(); // print preview begins

@@ -1,0 +1,176 @@
+// The upload's commands in the main frame and the documents, and its installation.
+#include "document/qel_vzivdoc.h"
+#include "platform/core/uithread.h"
+#include "platform/ui/command.h"
+#include "shell/mainframe.h"
+#include "shell/multidoctemplate.h"
+#include "shell/mymbox.h"
+#include "shell/mystatusbar.h"
+#include "shell/qel_vzivapp.h"
+#include "upload/gprscomm.h"
+#include "upload/gprshooks.h"
+#include "upload/gprsport.h"
+#include "upload/gprssender.h"
+#include "upload/gprsupload.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <map>
+#include <memory>
+
+namespace gprs {
+
+namespace {
+
+// The upload commands of one document.
+class CGprsDocTarget : public platform::CCmdTarget {
+public:
+    explicit CGprsDocTarget(CQEL_VZIVDoc* pDoc) : m_pDoc(pDoc) {}
+
+    void OnGprsRegister() { m_pDoc->OnGprsRegister(); }
+    void OnUpdateGprsRegister(platform::CCmdUI* p) { p->Enable(g_bGprsOn && m_pDoc->m_bGprsRegistered == 0); }
+    void OnGprsUploadOn() { m_pDoc->OnGprsUploadOn(); }
+    void OnUpdateGprsUploadOn(platform::CCmdUI* p) { p->Enable(m_pDoc->m_bGprsUpload == 0); }
+    void OnGprsUploadOff() { m_pDoc->OnGprsUploadOff(); }
+    void OnUpdateGprsUploadOff(platform::CCmdUI* p) { p->Enable(m_pDoc->m_bGprsUpload != 0); }
+    void OnUploadReport() { m_pDoc->OnUploadReport(); }
+
+    DECLARE_COMMAND_MAP()
+
+private:
+    CQEL_VZIVDoc* m_pDoc;
+};
+
+BEGIN_COMMAND_MAP(CGprsDocTarget, platform::CCmdTarget)
+ON_COMMAND(32921, &CGprsDocTarget::OnGprsRegister)
+ON_UPDATE_COMMAND_UI(32921, &CGprsDocTarget::OnUpdateGprsRegister)
+ON_COMMAND(32913, &CGprsDocTarget::OnGprsUploadOn)
+ON_UPDATE_COMMAND_UI(32913, &CGprsDocTarget::OnUpdateGprsUploadOn)
+ON_COMMAND(32914, &CGprsDocTarget::OnGprsUploadOff)
+ON_UPDATE_COMMAND_UI(32914, &CGprsDocTarget::OnUpdateGprsUploadOff)
+ON_COMMAND(33011, &CGprsDocTarget::OnUploadReport)
+END_COMMAND_MAP()
+
+// The upload's document commands first, then those another part installed before.
+class CChainTarget : public platform::CCmdTarget {
+public:
+    CChainTarget(std::unique_ptr<CGprsDocTarget> first, platform::CCmdTarget* second)
+        : m_first(std::move(first)), m_second(second) {}
+    bool OnCmdMsg(unsigned nID, platform::CCmdUI* pCmdUI) override {
+        return m_first->OnCmdMsg(nID, pCmdUI) || (m_second && m_second->OnCmdMsg(nID, pCmdUI));
+    }
+    bool HasCommandHandler(unsigned nID) const override {
+        return m_first->HasCommandHandler(nID) || (m_second && m_second->HasCommandHandler(nID));
+    }
+
+private:
+    std::unique_ptr<CGprsDocTarget> m_first;
+    platform::CCmdTarget* m_second;
+};
+
+// One command target per document; the entry of a closed document is replaced when a new
+// document takes its place.
+std::map<const CQEL_VZIVDoc*, std::unique_ptr<CChainTarget>>& Targets() {
+    static std::map<const CQEL_VZIVDoc*, std::unique_ptr<CChainTarget>> targets;
+    return targets;
+}
+
+CGprsSendThread* SendThread() {
+    return static_cast<CGprsSendThread*>(theApp.m_hGprsThread);
+}
+
+} // namespace
+
+platform::CCmdTarget* DocumentTarget(CQEL_VZIVDoc& doc, platform::CCmdTarget* other) {
+    auto& slot = Targets()[&doc];
+    slot = std::make_unique<CChainTarget>(std::make_unique<CGprsDocTarget>(&doc), other);
+    return slot.get();
+}
+
+void OnGprsPort(CMainFrame& frame) {
+    CGPRSPort dlg(&frame);
+    if (dlg.DoModal() != IDOK)
+        return;
+    if (!theApp.m_GprsComm)
+        theApp.m_GprsComm = std::make_shared<CGPRSComm>();
+    bool opened;
+    {
+        // Not while the send thread is in an exchange.
+        std::unique_lock<std::recursive_mutex> lock;
+        if (g_csGprs)
+            lock = std::unique_lock(*g_csGprs);
+        opened = theApp.m_GprsComm->Open(dlg.m_strPort);
+    }
+    if (!opened) {
+        mbox::Warning(QStringLiteral("打开串口失败"), QStringLiteral("Failed to open the serial port"),
+                      MB_ICONERROR);
+        return;
+    }
+    g_bGprsOn = 1;
+    // One send thread for the program: a second port choice only reopens the port.
+    if (!theApp.m_hGprsThread) {
+        auto* thread = new CGprsSendThread(ApplicationDocuments());
+        theApp.m_hGprsThread = thread;
+        thread->start();
+        if (!thread->isRunning() && thread->isFinished())
+            mbox::Warning(QStringLiteral("创建GPRS线程失败"), QStringLiteral("Failed to create GPRS thread"),
+                          MB_ICONERROR);
+    }
+}
+
+void OnGprsResume(CMainFrame& frame) {
+    theApp.m_bGprsSuspended = 0;
+    frame.ShowGprsIcon();
+    if (CGprsSendThread* thread = SendThread())
+        thread->Sender().Resume();
+}
+
+void ShowGprsIcon(CMainFrame& /*frame*/) {
+    theApp.m_bAlarmBusy[4] = 0; // the GPRS lamp may blink again
+    if (!theApp.m_pDocTemplate)
+        return;
+    for (CQEL_VZIVDoc* doc : theApp.m_pDocTemplate->GetDocuments())
+        if (auto& reset = GetHooks().resetGprsLamp)
+            reset(*doc);
+}
+
+void Install() {
+    if (!theApp.m_GprsComm)
+        theApp.m_GprsComm = std::make_shared<CGPRSComm>();
+    auto& frameHooks = CMainFrame::GetGprsHooks();
+    frameHooks.port = OnGprsPort;
+    frameHooks.resume = OnGprsResume;
+    frameHooks.showIcon = ShowGprsIcon;
+
+    auto& docHooks = CMultiDocTemplate::GetHooks();
+    auto previous = docHooks.documentTarget;
+    docHooks.documentTarget = [previous](CQEL_VZIVDoc& doc) {
+        return DocumentTarget(doc, previous ? previous(doc) : nullptr);
+    };
+
+    Hooks& h = GetHooks();
+    if (!h.postAlarm)
+        h.postAlarm = [](CQEL_VZIVDoc& doc, int kind) { doc.PostAlarm(kind); };
+    if (!h.statusText)
+        h.statusText = [](const std::string& text) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [text] {
+                CMainFrame* frame = theApp.GetMainFrame();
+                if (frame && frame->m_wndStatusBar)
+                    frame->m_wndStatusBar->SetSensorText(
+                        QStringLiteral("GPRS ") + QString::fromStdString(text), QString::fromStdString(text));
+            });
+        };
+
+    // The send thread ends with the application.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+        if (CGprsSendThread* thread = SendThread()) {
+            thread->Shutdown();
+            delete thread;
+            theApp.m_hGprsThread = nullptr;
+        }
+        if (theApp.m_GprsComm)
+            theApp.m_GprsComm->Close();
+    });
+}
+
+} // namespace gprs
