@@ -3,18 +3,22 @@
 #include "grid/cellrange.h"
 #include "grid/gridctrl.h"
 #include "record/mathoperation.h"
+#include "shell/mymbox.h"
 #include "shell/qel_vzivapp.h"
 #include "view/qel_vzivview.h"
 
 #include <cmath>
 
 namespace {
-QString Lang(const char* cn, const char* en) { return QString::fromUtf8(theApp.m_nLanguage == 1 ? en : cn); }
+QString Lang(const char* cn, const char* en) {
+    return QString::fromUtf8(theApp.m_nLanguage == 1 ? en : cn);
+}
 } // namespace
 
 void CQEL_VZIVView::ShowGridMessage(const QString& strText) {
-    if (m_pGridDetail)
-        m_pGridDetail->ShowMessageBox(strText, Lang("提示", "Hint"), 0x30);
+    // The grid's message: the program's box with the grid's caption.
+    CMyMBox box(strText, Lang("提示", "Hint"), 0x30);
+    box.DoModal();
 }
 
 // The record row shown by detail line r, or -1 for a head, first-block or padding line.
@@ -48,7 +52,8 @@ void CQEL_VZIVView::AfterRowsChanged() {
     UnmergeEqualCells();
     {
         auto lock = doc->m_TestData.Lock();
-        m_pGridDetail->SetRowCount(2 + int(doc->m_TestData.m_vRawData.size() + doc->m_TestData.m_vData.size()));
+        m_pGridDetail->SetRowCount(2 +
+                                   int(doc->m_TestData.m_vRawData.size() + doc->m_TestData.m_vData.size()));
     }
     RefillTables(true);
     m_pGridDetail->update();
@@ -141,7 +146,8 @@ void CQEL_VZIVView::OnEditDeleteLevel() {
             // The only loading level, followed by unloading, stays.
             if (a == 0 && b + 1 < n && rows[b + 1].m_fControlLoad < rows[a].m_fControlLoad) {
                 lock.unlock();
-                ShowGridMessage(Lang("不能删除最后一级加载数据!", "Cannot delete the last level loading data!"));
+                ShowGridMessage(
+                    Lang("不能删除最后一级加载数据!", "Cannot delete the last level loading data!"));
                 return;
             }
         }

@@ -38,7 +38,9 @@ struct RowsFixture : ::testing::Test {
         v->OnInitialUpdate();
     }
     void TearDown() override { view::GetEditHooks().saveUndo = nullptr; }
-    void Select(int line) { v->m_pGridDetail->SetSelectedRange(line, 0, line, v->m_pGridDetail->GetColumnCount() - 1); }
+    void Select(int line) {
+        v->m_pGridDetail->SetSelectedRange(line, 0, line, v->m_pGridDetail->GetColumnCount() - 1);
+    }
     std::vector<float> Loads() const {
         std::vector<float> out;
         for (const Data_Struct& r : doc->m_TestData.m_vData)
