@@ -285,10 +285,16 @@ private:
                          bool bCyclic, double f);
     void RenderReportPicture();
     // The frame shared by the renderers: y axis, texts, level series.
-    void DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep);
+    // Label format of the settlement axis ("%.2f", minutes "%.0f"); bFixedGap puts every label
+    // 5 pixels left of the axis.
+    void DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const char* format = "%.2f",
+                        bool bFixedGap = false);
     void DrawTextAt(QPainter& dc, int x, int y, const std::string& text);
+    // penLoads: the levels whose loads choose the loading or unloading pen (the Q-s series when
+    // null).
     void DrawLevelSeries(QPainter& dc, const GraphRect& rc, const std::vector<Dot_Struct>& series,
-                         bool bUpward, QPoint start, int nLoadPen, int nUnloadPen);
+                         bool bUpward, QPoint start, int nLoadPen, int nUnloadPen,
+                         const std::vector<Dot_Struct>* penLoads = nullptr);
     bool IsReversedView() const;
     void RenderUserPicture();
     int ScaledFontPixels(float fHeight, QPaintDevice* dc) const;
