@@ -17,6 +17,7 @@ void RegisterDialogs_DataSet();
 void RegisterDialogs_Print();
 void RegisterDialogs_Upload();
 void RegisterMenus_Upload();
+void RegisterMenus_Run();
 void RegisterDialogs_Graph();
 
 } // namespace resources

@@ -51,11 +51,7 @@ int CGraph::MapDispY(const GraphRect& rc, float fDisp, bool bUpward) const {
     return Trunc((bRev ? rc.top + m_nAxisLenY : rc.top) + off);
 }
 
-void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep) {
-    float sx = 1.0f, sy = 1.0f;
-    GetDpiScale(&sx, &sy, dc.device());
-    const QPen saved = dc.pen();
-    SelectStylePen(dc, 0);
+void CGraph::DrawAxisLines(QPainter& dc, const GraphRect& rc) {
     const int mid = rc.top + rc.Height() / 2;
     const int L = rc.left;
     if (m_nDirection == 1) {
@@ -75,6 +71,17 @@ void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep) {
         DrawArrow(dc, 1, rc.right - 10, rc.top);
         DrawArrow(dc, 3, L, rc.bottom);
     }
+}
+
+void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const char* format,
+                            bool bFixedGap) {
+    float sx = 1.0f, sy = 1.0f;
+    GetDpiScale(&sx, &sy, dc.device());
+    const QPen saved = dc.pen();
+    SelectStylePen(dc, 0);
+    DrawAxisLines(dc, rc);
+    const int mid = rc.top + rc.Height() / 2;
+    const int L = rc.left;
     const int N = m_nDivisions * 5;
     const bool bRev = IsReversedView();
     const float span = m_fYMax - m_fYMin;
@@ -84,10 +91,10 @@ void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep) {
         if (!bLabel || i % 5 != 0)
             return;
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.2f", value);
+        std::snprintf(buf, sizeof buf, format, value);
         SelectStyleFont(dc, 0);
         const QSize size = MeasureText(dc, buf);
-        const int gap = Trunc((m_nDirection == 1 ? 6 : 5) * sx);
+        const int gap = Trunc((m_nDirection == 1 && !bFixedGap ? 6 : 5) * sx);
         DrawTextAt(dc, L - gap - size.width(), y - size.height() / 2, buf);
     };
     for (int i = 0; i <= N; ++i) {
@@ -109,14 +116,15 @@ void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep) {
 }
 
 void CGraph::DrawLevelSeries(QPainter& dc, const GraphRect& rc, const std::vector<Dot_Struct>& series,
-                             bool bUpward, QPoint start, int nLoadPen, int nUnloadPen) {
+                             bool bUpward, QPoint start, int nLoadPen, int nUnloadPen,
+                             const std::vector<Dot_Struct>* penLoads) {
     const QPen kept = dc.pen();
     QPoint prev = start;
     const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
     for (std::size_t i = 0; i < series.size(); ++i) {
         // The pen follows the levels of the Q-s series: unloading once the load stops rising.
         int pen = nLoadPen;
-        const std::vector<Dot_Struct>& lv = m_QsSeries;
+        const std::vector<Dot_Struct>& lv = penLoads ? *penLoads : m_QsSeries;
         if (i > 0 && i < lv.size() && lv[i].x - lv[i - 1].x < 0.1f) {
             pen = nUnloadPen;
             if (lv.size() > 2 && i == 1 && lv[1].x - lv[2].x < 0.1f)

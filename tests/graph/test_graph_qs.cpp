@@ -62,3 +62,55 @@ TEST(CurveRenderFrame, ArrowHeadsAndPointsWhereTheReadoutPutsThem) {
         EXPECT_NE(image.pixelColor(x, y), QColor(Qt::white)) << i;
     }
 }
+
+TEST(CurveRenderFrame, QtCurveDrawsItsLevelsWhereTheReadoutPutsThem) {
+    CQEL_VZIVDoc doc;
+    MakeR(doc);
+    FakeView view;
+    view.doc = &doc;
+    for (int direction : {0, 1}) {
+        auto g = MakeCurve(view, IDC_CURVE_QT);
+        g->m_nDirection = direction;
+        g->SetData(&doc.m_TestData);
+        EXPECT_GT(g->m_nAxisLenX, 0);
+        const QImage& image = g->GetScreenImage();
+        if (direction == 0)
+            image.save(QString(QEL_BINARY_DIR) + "/graph_qt_pane.png");
+        g->m_bPointPicked = true;
+        for (int i = 0; i < static_cast<int>(g->m_QtSeries.size()); ++i) {
+            g->m_nPickedIndex = i;
+            int x = 0, y = 0;
+            std::string a, b;
+            ASSERT_TRUE(g->GetReadout(&x, &y, &a, &b));
+            EXPECT_NE(image.pixelColor(x, y), QColor(Qt::white)) << direction << " " << i;
+        }
+    }
+    // No load-time chart for a bolt uplift test under standard 4.
+    view.viewType = 2;
+    doc.m_DataSetDlg.m_nStandard = 4;
+    auto g = MakeCurve(view, IDC_CURVE_QT);
+    g->m_nAxisLenX = 0;
+    g->SetData(&doc.m_TestData);
+    EXPECT_EQ(g->m_nAxisLenX, 0);
+}
+
+TEST(CurveRenderFrame, LgQlgsCurveOnLogarithmicScales) {
+    CQEL_VZIVDoc doc;
+    MakeR(doc);
+    FakeView view;
+    view.doc = &doc;
+    auto g = MakeCurve(view, IDC_CURVE_LGQLGS);
+    g->m_nDirection = 0;
+    g->SetData(&doc.m_TestData); // x 1000 (3 decades), y 4
+    EXPECT_EQ(g->m_nDivisions, 1);
+    EXPECT_EQ(g->m_nAxisLenY % 10, 0);
+    const QImage& image = g->GetScreenImage();
+    image.save(QString(QEL_BINARY_DIR) + "/graph_lgqlgs_pane.png");
+    // The 300 kN level (3.5 mm) where the readout places it.
+    g->m_bPointPicked = true;
+    g->m_nPickedIndex = 2;
+    int x = 0, y = 0;
+    std::string a, b;
+    ASSERT_TRUE(g->GetReadout(&x, &y, &a, &b));
+    EXPECT_NE(image.pixelColor(x, y), QColor(255, 255, 255));
+}
