@@ -12,6 +12,7 @@ void RegisterAll() {
     RegisterDialogs();
     RegisterMenus_Shell();
     RegisterMenus_Upload();
+    RegisterMenus_Run();
     RegisterBitmaps_Shell();
 }
 

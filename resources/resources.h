@@ -18,6 +18,7 @@ void RegisterDialogs_InitSet();
 void RegisterDialogs_Print();
 void RegisterDialogs_Upload();
 void RegisterMenus_Upload();
+void RegisterMenus_Run();
 void RegisterDialogs_Graph();
 
 } // namespace resources

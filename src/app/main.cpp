@@ -3,6 +3,7 @@
 #include "platform/core/paths.h"
 #include "platform/ui/shell.h"
 #include "print/base/printinfo_struct.h"
+#include "print/printsetdlg.h"
 #include "report/officeexcel.h"
 #include "report/outputtoword.h"
 #include "report/reportview.h"
@@ -11,6 +12,7 @@
 #include "shell/qel_vzivapp.h"
 #include "shell/qelcommandline.h"
 #include "upload/gprsupload.h"
+#include "view/qel_vzivview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -62,9 +64,11 @@ void chooseReportPlatform(int argc, char* argv[]) {
 void installReportHooks() {
     CQEL_VZIVApp::GetReportHooks().outputToExcel = [](CQEL_VZIVDoc& doc) { return doc.OutputToExcel(); };
     ExcelReportHooks& excel = GetExcelReportHooks();
-    // The print settings as the settings file holds them (the output-settings dialog writes it
-    // on OK).
+    // The applied print settings of the main frame's output-settings dialog (the settings file
+    // before there is a main frame).
     excel.printOptions = [](CQEL_VZIVDoc&) {
+        if (CMainFrame* frame = theApp.GetMainFrame())
+            return ExcelOptionsFrom(frame->m_PrintSetDlg.m_PrintInfo);
         PrintInfo_Struct info;
         info.LoadPrintInfo(platform::paths::ResolveIniPath("./QEL_VZIVINFO1.ini"), std::string());
         return ExcelOptionsFrom(info);
@@ -76,6 +80,21 @@ void installReportHooks() {
     excel.stopProgress = [] {
         if (CMainFrame* frame = theApp.GetMainFrame())
             frame->StopProgress();
+    };
+    // Report mode with a display: the run's output-settings dialog for the first file that opens.
+    CQEL_VZIVApp::GetReportHooks().printSettings = [](CQEL_VZIVDoc& doc, int& nCheckTime, int& nCheckP,
+                                                      int(&jack)[8]) {
+        // One dialog serves the run; it lives until the process ends (the run ends it).
+        static CPrintSetDlg* dlg = new CPrintSetDlg;
+        dlg->SetDoc(&doc);
+        if (dlg->DoModal() != IDOK)
+            return false;
+        const PrintInfo_Struct& p = dlg->m_PrintInfo;
+        nCheckTime = p.m_PrintDetailTableDetailTime;
+        nCheckP = p.m_PrintDetailTablePressure;
+        for (int j = 0; j < 8; ++j)
+            jack[j] = p.m_PrintJackLoad[j];
+        return true;
     };
     InstallWordReport();
     CQEL_VZIVApp::GetReportHooks().outputToWord = [](CQEL_VZIVDoc& doc, const std::string& path) {
@@ -111,6 +130,7 @@ int main(int argc, char* argv[]) {
         return theApp.ExitInstance(theApp.m_nExitCode);
     CMainFrame* frame = theApp.GetMainFrame();
     execution::InstallIntoProgram();
+    view::InstallIntoProgram();
     installTerminationHandler(frame);
     qInfo("main window shown (%lld ms)", static_cast<long long>(startTimer.elapsed()));
     const int code = QApplication::exec();

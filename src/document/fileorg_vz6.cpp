@@ -5,12 +5,14 @@
 
 #include "document/fileorg.h"
 #include "document/fileorg_record.h"
+#include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
 #include "platform/core/oledate.h"
 #include "platform/core/text.h"
 #include "record/filebytes.h"
 #include "setup/standardcatalogue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -71,6 +73,55 @@ std::size_t vz6::ParamSize(int cls) {
     n += 4 + 100 + 20 + 20 + (cls >= 3 ? 16 : 8) + 16 + 4 * 4;    // H
     return n;
 }
+
+namespace {
+
+// The test type and standard that a one-decimal file states, in the one-decimal lists that its
+// reader uses. A one-decimal document states its own. An integer-load document states the same
+// type and standard found by name in the one-decimal lists; the two in-situ types, which that
+// list lacks, are stated as the nearest kind it has (soil: shallow plate; rock: rock load). A
+// standard the one-decimal list lacks is stated by its code at the custom standard's index, so
+// that it reopens as the custom standard with the file's own loading scheme.
+struct Vz6TypeAndStandard {
+    int type = 0;
+    int standard = 0;
+    std::string code;
+};
+
+Vz6TypeAndStandard StatedTypeAndStandard(const CQEL_VZIVDoc& doc) {
+    Vz6TypeAndStandard out;
+    const int type = doc.m_InitSetDlg.m_nExpType;
+    const int standard = doc.m_DataSetDlg.m_nStandard;
+    out.type = type;
+    out.standard = standard;
+    if (type >= 0 && type < static_cast<int>(doc.m_ExpList.size())) {
+        const auto& list = doc.m_ExpList[type].m_GuiFanList;
+        if (standard >= 0 && standard < static_cast<int>(list.size()))
+            out.code = list[standard].m_strCode;
+    }
+    if (doc.IsVZ6Mode())
+        return out;
+
+    int expType = catalogue::ExpTypeAt(0, type);
+    if (expType == EXP_INSITU_SOIL)
+        expType = EXP_SHALLOW_PLATE;
+    else if (expType == EXP_INSITU_ROCK)
+        expType = EXP_ROCK_FOUNDATION;
+    out.type = std::max(0, catalogue::PositionOf(1, expType));
+    const std::vector<CExp> vz6List = catalogue::BuildCatalogue(
+        1, labels::ExpTypeNames(), labels::UiLanguage() != labels::LANGUAGE_CHINESE);
+    if (out.type >= static_cast<int>(vz6List.size()))
+        return out;
+    const CExp& entry = vz6List[out.type];
+    const int last = static_cast<int>(entry.m_GuiFanList.size()) - 1;
+    const int found = out.code.empty() || doc.m_DataSetDlg.m_bCustomStandard
+                          ? -1
+                          : catalogue::FindStandard(entry, out.code);
+    out.standard = found >= 0 ? found : std::max(last, 0);
+    return out;
+}
+
+} // namespace
 
 namespace {
 
@@ -610,7 +661,8 @@ std::string CFileORG::BuildVZ6Bytes(CQEL_VZIVDoc* pDoc, bool bSave) {
 
     // A: test information.
     const std::size_t nParamPos = w.Size();
-    w.I32(init.m_nExpType);
+    const Vz6TypeAndStandard stated = StatedTypeAndStandard(*pDoc);
+    w.I32(stated.type);
     w.U8(static_cast<uint8_t>(init.m_nKp));
     w.Text(init.m_strPileNo, 80);
     w.Text(init.m_strProjectName, 80);
@@ -638,14 +690,8 @@ std::string CFileORG::BuildVZ6Bytes(CQEL_VZIVDoc* pDoc, bool bSave) {
     w.F32(add.m_fAddWeight);
 
     // C: standard and loading scheme.
-    w.I32(scheme.m_nStandard);
-    std::string code;
-    if (init.m_nExpType >= 0 && init.m_nExpType < static_cast<int>(pDoc->m_ExpList.size())) {
-        const auto& list = pDoc->m_ExpList[init.m_nExpType].m_GuiFanList;
-        if (scheme.m_nStandard >= 0 && scheme.m_nStandard < static_cast<int>(list.size()))
-            code = list[scheme.m_nStandard].m_strCode;
-    }
-    w.Text(code, 40);
+    w.I32(stated.standard);
+    w.Text(stated.code, 40);
     w.U8(static_cast<uint8_t>(scheme.m_nTestMethod));
     w.I32(scheme.m_iSingleCycle);
     w.U8(static_cast<uint8_t>(scheme.m_nFastLoad));
@@ -766,8 +812,8 @@ std::string CFileORG::BuildVZ6Bytes(CQEL_VZIVDoc* pDoc, bool bSave) {
     }
     w.I32(static_cast<int32_t>(rec.m_vData.size()));
     {
-        const bool fastHorizontal =
-            init.m_nExpType == 8 && scheme.m_nTestMethod == 0 && scheme.m_nFastLoad != 0;
+        const bool fastHorizontal = stated.type == catalogue::PositionOf(1, EXP_HORIZONTAL) &&
+                                    scheme.m_nTestMethod == 0 && scheme.m_nFastLoad != 0;
         bool loading = true;
         int k = 0;
         for (std::size_t i = 0; i < rec.m_vData.size(); ++i) {

@@ -60,6 +60,8 @@ int CQEL_VZIVDoc::ReadPressureRange(int& full, int& zero, int alarm) {
     uint8_t frame[16], buf[boxframe::kMaxFrame];
     int len = 0, n = 0;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        if (m_bStopThread)
+            return -1; // the document is closing: no further attempt, no alarm
         if (!Pack(m_nNodeAddr, frame, len, 11))
             continue;
         if (IOSend(frame, len, 0) != 0)
@@ -86,6 +88,8 @@ int CQEL_VZIVDoc::SendStartMSG(const uint8_t block[18], float factor) {
     uint8_t frame[20], buf[boxframe::kMaxFrame];
     int len = 0, n = 0;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        if (m_bStopThread)
+            return -1; // the document is closing: no further attempt, no alarm
         PackMSG(m_nNodeAddr, frame, len, block, factor);
         if (IOSend(frame, len, 1) != 0)
             continue;
@@ -103,6 +107,8 @@ int CQEL_VZIVDoc::SendLoadMSG(int targetLoad) {
     uint8_t frame[20], buf[boxframe::kMaxFrame];
     int len = 0, n = 0;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        if (m_bStopThread)
+            return -1; // the document is closing: no further attempt, no alarm
         PackLoadMSG(m_nNodeAddr, frame, len, targetLoad, m_nLoadTolerance, int(m_DataSetDlg.m_fLoadEmend),
                     m_nSpeedJiazai, m_nSpeedBuzai);
         if (IOSend(frame, len, 1) != 0) {
@@ -139,6 +145,8 @@ int CQEL_VZIVDoc::DetectNode(uint8_t flags[17]) {
     uint8_t frame[16], buf[boxframe::kMaxFrame];
     int len = 0, n = 0;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        if (m_bStopThread)
+            return -1; // the document is closing: no further attempt, no alarm
         Drain();
         if (!Pack(m_nNodeAddr, frame, len, 6)) {
             qDebug() << "ERROR IN Pack";
@@ -174,6 +182,8 @@ int CQEL_VZIVDoc::ReadSensors(uint8_t present[16], float readings[16], float& pr
     uint8_t frame[16], buf[boxframe::kMaxFrame];
     int len = 0, n = 0;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        if (m_bStopThread)
+            return -1; // the document is closing: no further attempt, no alarm
         Drain();
         if (!Pack(m_nNodeAddr, frame, len, 9)) {
             qDebug() << "ERROR IN Pack";
@@ -217,6 +227,8 @@ template <class Decode> int ReadValue(CQEL_VZIVDoc& doc, int command, int kind, 
     uint8_t frame[16], buf[boxframe::kMaxFrame];
     int len = 0, n = 0;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        if (doc.m_bStopThread)
+            return -1; // the document is closing: no further attempt, no alarm
         if (!Pack(doc.m_nNodeAddr, frame, len, command))
             continue;
         if (IOSend(frame, len, 0) != 0)
@@ -260,6 +272,8 @@ int CQEL_VZIVDoc::SendCommand(int command, int shielding) {
     uint8_t frame[16], buf[boxframe::kMaxFrame];
     int len = 0, n = 0;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        if (m_bStopThread)
+            return -1; // the document is closing: no further attempt, no alarm
         if (command == 3)
             Sleep(kWaitPressure);
         if (!Pack(m_nNodeAddr, frame, len, command))

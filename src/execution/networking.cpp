@@ -1,4 +1,5 @@
 #include "execution/networking.h"
+#include "execution/testrun.h"
 
 #include "document/qel_vzivdoc.h"
 #include "execution/boxframe.h"
@@ -414,6 +415,7 @@ void InstallIntoProgram() {
             NetClose(1);
         });
     CQEL_VZIVDoc::GetHooks().connectDataBox = [](CQEL_VZIVDoc& doc) { return doc.ConnectDataBox(); };
+    runctl::InstallIntoProgram();
     CQEL_VZIVDoc::GetHooks().sendTypeChanged = [](int sendType) { g_nSendType = sendType; };
     setupui::SetSendTypeSource([] { return g_nSendType.load(); });
 }

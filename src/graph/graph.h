@@ -141,6 +141,21 @@ public:
     void DrawEquivalentQsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* pParent, bool bBoth, bool bDBJ,
                                GraphRect rc);
 
+    // ---- The renderers' frame: scale lengths (returns the y tick step, k = 2 for the two-sided
+    // layout) and the value-to-pixel mappings that drawing and picking share ----
+    int SetupScales(const GraphRect& rc, int k);
+    int MapLoadX(const GraphRect& rc, float fLoad) const;
+    int MapDispY(const GraphRect& rc, float fDisp, bool bUpward) const;
+
+    // ---- Axes, grid, marks, markers and arrows of the renderers ----
+    void DrawLoadAxis(QPainter& dc, GraphRect rc);
+    bool DrawGridLines(QPainter& dc, GraphRect rc);
+    // Ticks and labels of a logarithmic (or value-labelled) horizontal axis by the coordinate mode.
+    void DrawLogAxis(QPainter& dc, GraphRect rc);
+    void DrawMarks(QPainter& dc, GraphRect rc, bool bBoth);
+    void DrawPointMarker(QPainter& dc, const QPen& pen, int x, int y);
+    void DrawArrow(QPainter& dc, int nKind, int x, int y);
+
     // ---- Names ----
     void GetCurveNames(std::string* p1, std::string* p2, std::string* p3, std::string* p4, std::string* p5,
                        std::string* p6, std::string* p7) const;
@@ -271,6 +286,19 @@ private:
     void DragPickedPoint(int nSlot, int my, CQEL_VZIVDoc* pDoc, bool bBoth, bool bSecond, bool bSelfBalanced,
                          bool bCyclic, double f);
     void RenderReportPicture();
+    // The frame shared by the renderers: y axis, texts, level series.
+    // Label format of the settlement axis ("%.2f", minutes "%.0f"); bFixedGap puts every label
+    // 5 pixels left of the axis.
+    void DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const char* format = "%.2f",
+                        bool bFixedGap = false);
+    void DrawTextAt(QPainter& dc, int x, int y, const std::string& text);
+    void DrawAxisLines(QPainter& dc, const GraphRect& rc);
+    // penLoads: the levels whose loads choose the loading or unloading pen (the Q-s series when
+    // null).
+    void DrawLevelSeries(QPainter& dc, const GraphRect& rc, const std::vector<Dot_Struct>& series,
+                         bool bUpward, QPoint start, int nLoadPen, int nUnloadPen,
+                         const std::vector<Dot_Struct>* penLoads = nullptr);
+    bool IsReversedView() const;
     void RenderUserPicture();
     int ScaledFontPixels(float fHeight, QPaintDevice* dc) const;
     // Text measurement helpers with the selected font.

@@ -244,12 +244,9 @@ void CGraph::CallRenderer(QPainter& dc, int nSlot, int nTabs, CQEL_VZIVDoc* pDoc
 
 // The renderers draw axes, grid, labels, points and lines of their slot and set the axis
 // lengths; they are filled in with the curve drawing.
-void CGraph::DrawQsCurve(QPainter&, CQEL_VZIVDoc*, QWidget*, bool, bool, GraphRect) {}
 void CGraph::DrawSlgQCurve(QPainter&, CQEL_VZIVDoc*, QWidget*, bool, bool, GraphRect) {}
 void CGraph::DrawSlgtCurve(QPainter&, CQEL_VZIVDoc*, QWidget*, bool, bool, GraphRect) {}
 void CGraph::DrawStCurve(QPainter&, CQEL_VZIVDoc*, QWidget*, bool, bool, GraphRect) {}
-void CGraph::DrawQtCurve(QPainter&, CQEL_VZIVDoc*, QWidget*, bool, bool, GraphRect) {}
-void CGraph::DrawLgQlgsCurve(QPainter&, CQEL_VZIVDoc*, QWidget*, bool, bool, GraphRect) {}
 void CGraph::DrawEquivalentQsCurve(QPainter&, CQEL_VZIVDoc*, QWidget*, bool, bool, GraphRect) {}
 
 // ---- Readout ----

@@ -106,6 +106,15 @@ void CPrintSetDlg1Head::InitPage() {
         ApplySummaryMode();
     m_bKeepConsistent = 0;
     CheckDlgButton(1357, BST_UNCHECKED);
+    // The hidden row-height spin: the up arrow adds one.
+    m_widthSpins[1114] = [this](int delta) {
+        if (GetDlgItemText(1288).isEmpty())
+            SetDlgItemText(1288, QStringLiteral("0"));
+        if (!UpdateData(true))
+            return;
+        m_pInfo->m_npheadRowledge = std::clamp(m_pInfo->m_npheadRowledge - delta, 0, 50);
+        UpdateData(false);
+    };
     UpdateData(false);
 }
 

@@ -152,7 +152,8 @@ bool CQEL_VZIVDoc::OutputToExcel() {
     ExcelPrintOptions P = access.Options();
     if (IsDBJ1560Standard())
         P.m_PrintOriginalTableRealInterval = 0;
-    if (hooks.prepareTableHeads && !hooks.prepareTableHeads(*this))
+    // The report table heads must be ready (a custom head that is missing has said so).
+    if (!(hooks.prepareTableHeads ? hooks.prepareTableHeads(*this) : PrepareTableHeads()))
         return false;
     m_TestData.SetChannelFlags(m_SensorSetDlg.m_bChannel);
 

@@ -113,12 +113,14 @@ private:
 void ExcelWarning(const std::string& chinese, const std::string& english);
 
 // What the spreadsheet export reaches of the view, the curves, the print settings and the main
-// frame. The parts of the program that own them install these at start-up; left empty, the
-// export works with the default print settings, no pictures and no progress display.
+// frame when the program has no report view for the document (GetWordReportHooks().viewOf);
+// left empty, the export works with the default print settings, no pictures and no progress
+// display.
 struct ExcelReportHooks {
     // The applied print settings of the document's first view.
     std::function<ExcelPrintOptions(CQEL_VZIVDoc&)> printOptions;
-    // Prepares the report table heads; false after its own message.
+    // Prepares the report table heads; false after its own message (left empty: the
+    // document's PrepareTableHeads).
     std::function<bool(CQEL_VZIVDoc&)> prepareTableHeads;
     // Oil pressure of shown row `row` as the view gives it.
     std::function<float(CQEL_VZIVDoc&, int row)> rowPressure;

@@ -15,6 +15,20 @@ namespace {
 const PrintInfo_Struct* Applied(const CPrintSetDlg* dlg) {
     return dlg ? &dlg->m_PrintInfo : nullptr;
 }
+
+// The command-line report mode's own output settings, without a parent window.
+CPrintSetDlg& ReportModeDialog() {
+    // Kept for the whole run and never destroyed, so nothing of it outlives the application.
+    static CPrintSetDlg* dlg = new CPrintSetDlg(static_cast<QWidget*>(nullptr));
+    return *dlg;
+}
+
+// The output settings in force: the main frame's, or in report mode the run's own.
+const CPrintSetDlg& CurrentPrintSetDlg() {
+    if (const CMainFrame* frame = theApp.GetMainFrame())
+        return frame->m_PrintSetDlg;
+    return ReportModeDialog();
+}
 } // namespace
 
 void InstallPrintSetHooks() {
@@ -56,13 +70,26 @@ void InstallPrintSetHooks() {
     CGridCtrl::SetPrintHooks(std::move(grid));
 
     CQEL_VZIVDoc::GetHeadHooks().headTypes = [](CQEL_VZIVDoc&, int types[4]) {
-        const CMainFrame* frame = theApp.GetMainFrame();
-        if (!frame)
-            return;
-        const PrintInfo_Struct& p = frame->m_PrintSetDlg.m_PrintInfo;
+        const PrintInfo_Struct& p = CurrentPrintSetDlg().m_PrintInfo;
         types[0] = p.m_nHeadTypeIndex;
         types[1] = p.m_nXBHeadTypeIndex;
         types[2] = p.m_nQXHeadTypeIndex;
         types[3] = p.m_nYSHeadTypeIndex;
     };
+
+    // Report mode: the run's dialog is shown once, for the first listed file.
+    auto& report = CQEL_VZIVApp::GetReportHooks();
+    if (!report.printSettings)
+        report.printSettings = [](CQEL_VZIVDoc& doc, int& nCheckTime, int& nCheckP, int(&jack)[8]) {
+            CPrintSetDlg& dlg = ReportModeDialog();
+            dlg.SetDoc(&doc);
+            if (dlg.DoModal() != IDOK)
+                return false;
+            const PrintInfo_Struct& p = dlg.m_PrintInfo;
+            nCheckTime = p.m_PrintDetailTableDetailTime;
+            nCheckP = p.m_PrintDetailTablePressure;
+            for (int j = 0; j < 8; ++j)
+                jack[j] = p.m_PrintJackLoad[j];
+            return true;
+        };
 }

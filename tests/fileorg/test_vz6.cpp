@@ -136,8 +136,9 @@ TEST_F(Vz6Test, VersionClasses) {
 
 // Every version class of the layout, made from the byte layout by tools/fixtures/make_vz6.py.
 TEST_F(Vz6Test, ReadsEveryVersionClass) {
-    const char* files[] = {"vz6_501_save.qel", "vz6_503.qel", "vz6_204_org.org",     "vz6_203_org.org",
-                           "vz6_202.qel",      "vz6_201.qel", "vz6_205_unknown.qel", "vz6_three_field_version.qel"};
+    const char* files[] = {
+        "vz6_501_save.qel", "vz6_503.qel", "vz6_204_org.org",     "vz6_203_org.org",
+        "vz6_202.qel",      "vz6_201.qel", "vz6_205_unknown.qel", "vz6_three_field_version.qel"};
     for (const char* name : files) {
         SCOPED_TRACE(name);
         std::unique_ptr<CQEL_VZIVDoc> doc;
@@ -426,4 +427,49 @@ TEST_F(Vz6Test, FailedWriteIsReported) {
     m_file.SetTestData(&doc.m_SavedData);
     EXPECT_EQ(m_file.WriteVZ6File(Path("no-such-folder/x.qel"), &doc, true), -1);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("no-such-folder/x.qel"))));
+}
+
+// An integer-load document saved in the one-decimal layout (".ORG") reopens as the same test
+// type and standard: each is stated by name in the one-decimal lists. The two in-situ types,
+// which that list lacks, reopen as its nearest kinds; a standard it lacks reopens as the custom
+// standard.
+TEST_F(Vz6Test, IntegerLoadDocumentSavedAsOrgKeepsTypeAndStandard) {
+    const char* const reopenedAs[11] = {"单桩竖向抗压", "单桩竖向抗拔", "锚杆抗拔", "自平衡",
+                                        "复合地基",     "浅层平板",     "深层平板", "浅层平板",
+                                        "岩基荷载",     "岩基荷载",     "水平静载"};
+    CQEL_VZIVDoc probe;
+    probe.m_nVZ6Mode = 0;
+    probe.BuildStandardCatalogue();
+    ASSERT_EQ(probe.m_ExpTypeNames.size(), 11u);
+    int kept = 0, custom = 0;
+    for (int type = 0; type < 11; ++type) {
+        const int standards =
+            static_cast<int>(probe.m_ExpList[type].m_GuiFanList.size()) - 1; // not the custom one
+        for (int standard = 0; standard < standards; ++standard) {
+            SCOPED_TRACE(std::to_string(type) + "/" + std::to_string(standard));
+            CQEL_VZIVDoc src;
+            src.m_nVZ6Mode = 0;
+            src.BuildStandardCatalogue();
+            src.m_InitSetDlg.m_nExpType = type;
+            src.m_InitSetDlg.m_strComboExpType = src.m_ExpTypeNames[type];
+            src.m_DataSetDlg.m_nStandard = standard;
+            const std::string code = src.m_ExpList[type].m_GuiFanList[standard].m_strCode;
+            m_file.SetTestData(&src.m_SavedData);
+            ASSERT_EQ(m_file.WriteVZ6File(Path("int.ORG"), &src, true), 0);
+            std::unique_ptr<CQEL_VZIVDoc> doc;
+            ASSERT_EQ(Parse(Path("int.ORG"), false, doc), 1);
+            EXPECT_EQ(doc->m_InitSetDlg.m_strComboExpType, reopenedAs[type]);
+            const auto& list = doc->m_ExpList[doc->m_InitSetDlg.m_nExpType].m_GuiFanList;
+            ASSERT_LT(doc->m_DataSetDlg.m_nStandard, static_cast<int>(list.size()));
+            if (doc->m_DataSetDlg.m_bCustomStandard) {
+                EXPECT_EQ(doc->m_DataSetDlg.m_nStandard, static_cast<int>(list.size()) - 1);
+                ++custom;
+            } else {
+                EXPECT_EQ(list[doc->m_DataSetDlg.m_nStandard].m_strCode, code);
+                ++kept;
+            }
+        }
+    }
+    EXPECT_GT(kept, 20); // most standards exist in both lists
+    EXPECT_GT(custom, 0);
 }

@@ -27,9 +27,6 @@ TEST(CurvePaint, PaneShowsBackgroundTitleAndReadout) {
     // Layout of a 600 x 800 pane: chart from 88 to 712, plot from x 66.
     EXPECT_EQ(g->m_rcChart, (GraphRect{0, 88, 600, 712}));
     EXPECT_EQ(g->m_rcPlot.left, 66);
-    // Axis lengths as a renderer leaves them, then a picked point.
-    g->m_nAxisLenX = 400;
-    g->m_nAxisLenY = 450;
     g->m_bPointPicked = true;
     g->m_nPickedIndex = 2;
     const QImage image = g->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -37,8 +34,10 @@ TEST(CurvePaint, PaneShowsBackgroundTitleAndReadout) {
     ASSERT_EQ(image.size(), QSize(600, 800));
     EXPECT_EQ(image.pixelColor(5, 5), QColor(255, 255, 240));
     EXPECT_GT(DarkPixels(image, QRect(0, 20, 600, 70)), 30); // the title "Q-s曲线" in its band
-    // The dot at (L + 300 x 400 / 300, T + 3.5 x 450 / 3.5) of the narrowed plot.
-    const int x = g->m_rcPlot.left + 400, y = g->m_rcPlot.top + 450;
+    // The renderer sets the axis lengths; the dot of (300, 3.5) sits at their ends.
+    EXPECT_EQ(g->m_nAxisLenX % 10, 0);
+    EXPECT_EQ(g->m_nAxisLenY % 25, 0);
+    const int x = g->m_rcPlot.left + g->m_nAxisLenX, y = g->m_rcPlot.top + g->m_nAxisLenY;
     EXPECT_EQ(image.pixelColor(x, y), QColor(255, 0, 0));
     EXPECT_GT(DarkPixels(image, QRect(x, y - 37, 90, 32)), 20);
 }

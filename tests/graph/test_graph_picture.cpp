@@ -253,18 +253,21 @@ TEST(CurvePictures, MetafileOfRecordR) {
     ASSERT_TRUE(p.waitForFinished(90000));
     const QImage png = QImage(folder.dir.filePath("bitmap1.png")).convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(png.isNull());
-    // The converter centres the picture on a page; the only drawing yet is the title, whose dark
-    // pixels lie in one band less than 35 pixels high.
-    int dark = 0, top = png.height(), bottom = -1;
-    for (int y = 0; y < png.height(); ++y)
+    // The converter centres the picture on a page; the topmost drawing is the title, whose dark
+    // pixels fill the first rows of the drawing.
+    int top = -1;
+    for (int y = 0; y < png.height() && top < 0; ++y)
         for (int x = 0; x < png.width(); ++x)
             if (qAlpha(png.pixel(x, y)) > 0 && qGray(png.pixel(x, y)) < 100) {
-                ++dark;
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
+                top = y;
+                break;
             }
+    ASSERT_GE(top, 0);
+    int dark = 0;
+    for (int y = top; y < top + 25 && y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x)
+            dark += qAlpha(png.pixel(x, y)) > 0 && qGray(png.pixel(x, y)) < 100;
     EXPECT_GT(dark, 20);
-    EXPECT_LT(bottom - top, 35);
 }
 
 TEST(CurvePictures, EmptyRecordGivesBackgroundOnlyPictures) {

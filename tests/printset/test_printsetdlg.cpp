@@ -7,6 +7,7 @@
 #include "record/mathoperation.h"
 #include "scripted.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -405,4 +406,32 @@ TEST_F(PrintSetDlgTest, HorizontalCyclicTestLocksCurveAndTableChoices) {
         d.GetDlgItem(IDCANCEL)->Click();
     });
     dlg.DoModal();
+}
+
+TEST_F(PrintSetDlgTest, PrintSetInfoSectionHoldsItsKeysInOrder) {
+    const std::string path = m_home.filePath("QEL_VZIVINFO1.ini").toStdString();
+    CPrintSetDlg dlg;
+    dlg.m_nMarginLeft = 20.5f;
+    dlg.SavePrintSetInfo(path);
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList sections, keys;
+    QString section;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QString l = QString::fromUtf8(line).trimmed();
+        if (l.startsWith('['))
+            sections << (section = l);
+        else if (l.contains('=') && section == QLatin1String("[PrintSetInfo]"))
+            keys << l.left(l.indexOf('='));
+    }
+    EXPECT_EQ(sections, (QStringList{"[PrintSetInfo]", "[PrintInfo]"}));
+    ASSERT_EQ(keys.size(), 39);
+    EXPECT_EQ(keys.first(), QStringLiteral("m_bSelQs"));
+    EXPECT_EQ(keys[15], QStringLiteral("m_PenColor0"));
+    EXPECT_EQ(keys[19], QStringLiteral("m_nMarginLeft"));
+    EXPECT_EQ(keys.last(), QStringLiteral("m_bOriginalHead"));
+    CPrintSetDlg back;
+    back.LoadPrintSetInfo(path);
+    EXPECT_FLOAT_EQ(back.m_nMarginLeft, 20.0f);
+    EXPECT_EQ(back.m_pageTotal, "0");
 }

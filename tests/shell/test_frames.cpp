@@ -163,8 +163,8 @@ TEST_F(AppTest, ChildFramesOpenMaximisedAndTheMenuBarFollowsPrinting) {
     CChildFrame* child = theApp.m_pDocTemplate->GetFrame(doc);
     ASSERT_NE(child, nullptr);
     EXPECT_TRUE(child->isMaximized());
-    const QStringList full = {"文件(&F)", "编辑(&E)", "参数(&S)", "图表(&T)",
-                              "窗口(&W)", "网络(&N)", "GPRS设置", "帮助(&H)"};
+    const QStringList full = {"文件(&F)", "编辑(&E)", "参数(&S)", "图表(&T)", "窗口(&W)",
+                              "试验(&R)", "网络(&N)", "GPRS设置", "帮助(&H)"};
     EXPECT_EQ(MenuBarTitles(), full);
 
     m_frame->ToggleMenuBar(); // print preview begins

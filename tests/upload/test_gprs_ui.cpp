@@ -5,6 +5,7 @@
 #include "platform/core/profile.h"
 #include "platform/ui/command.h"
 #include "scripted.h"
+#include "shell/mainframe.h"
 #include "upload/gprsport.h"
 #include "upload/gprssender.h"
 #include "upload/gprsupload.h"
@@ -17,9 +18,11 @@
 
 namespace {
 
+// Pictures of the dialogs for a person to look at (the system's temporary folder).
 void Grab(CDialog& dlg, const char* name) {
     if (QWidget* w = dlg.GetSafeHwnd())
-        w->grab().save(QDir::temp().filePath(QString::fromUtf8(name)));
+        w->grab().save(QDir("/tmp").exists() ? QDir("/tmp").filePath(QString::fromUtf8(name))
+                                             : QDir::temp().filePath(QString::fromUtf8(name)));
 }
 
 bool Enabled(CQEL_VZIVDoc& doc, unsigned id) {
@@ -105,6 +108,61 @@ TEST(GprsRegisterDialog, DefaultsFromTheInstallationAndRequiredFieldsInOrder) {
     EXPECT_EQ(reg.DoModal(), IDOK);
     EXPECT_EQ(ui.Texts(), (QStringList{"请输入工地地址", "请输入设备ID"}));
     EXPECT_EQ(reg.m_strEquipmentNo, "EQ-02");
+}
+
+TEST(GprsFrameCommands, PortOpensTheModemAndStartsOneSendThreadResumeClearsTheSuspension) {
+    auto server = std::make_shared<gprssim::Server>();
+    auto modem = std::make_shared<gprssim::Modem>(server);
+    gprssim::PtyModem pty(modem);
+    ASSERT_TRUE(pty.Start());
+    CMainFrame frame;
+    theApp.m_GprsComm = std::make_shared<CGPRSComm>();
+    ScriptedUi ui;
+    auto choose = [&ui](const QString& path) {
+        ui.Dialog([path](CDialog& dlg) {
+            dlg.SetDlgItemText(1011, path);
+            dlg.GetDlgItem(IDOK)->Click();
+        });
+    };
+    choose("/nonexistent/tty");
+    ui.Box(IDOK);
+    gprs::OnGprsPort(frame);
+    EXPECT_EQ(ui.Texts(), QStringList{"打开串口失败"});
+    EXPECT_EQ(g_bGprsOn, 0);
+    EXPECT_EQ(theApp.m_hGprsThread, nullptr);
+
+    choose(QString::fromStdString(pty.SlavePath()));
+    gprs::OnGprsPort(frame);
+    EXPECT_EQ(g_bGprsOn, 1);
+    EXPECT_TRUE(theApp.m_GprsComm->IsOpen());
+    QThread* thread = theApp.m_hGprsThread;
+    ASSERT_NE(thread, nullptr);
+    EXPECT_TRUE(thread->isRunning());
+    choose(QString::fromStdString(pty.SlavePath()));
+    gprs::OnGprsPort(frame); // reopens the port, keeps the one thread
+    EXPECT_EQ(theApp.m_hGprsThread, thread);
+    EXPECT_TRUE(theApp.m_GprsComm->IsOpen());
+
+    platform::CTestCmdUI resume(32924);
+    theApp.m_bGprsSuspended = 0;
+    frame.OnUpdateGprsResume(&resume);
+    EXPECT_FALSE(resume.m_bEnabled);
+    theApp.m_bGprsSuspended = 1;
+    frame.OnUpdateGprsResume(&resume);
+    EXPECT_TRUE(resume.m_bEnabled);
+    theApp.m_bAlarmBusy[4] = 1;
+    CMainFrame::GetGprsHooks() = {gprs::OnGprsPort, gprs::OnGprsResume, gprs::ShowGprsIcon};
+    frame.OnGprsResume();
+    CMainFrame::GetGprsHooks() = {};
+    EXPECT_EQ(theApp.m_bGprsSuspended, 0);
+    EXPECT_EQ(theApp.m_bAlarmBusy[4], 0);
+
+    auto* sendThread = static_cast<gprs::CGprsSendThread*>(thread);
+    sendThread->Shutdown();
+    delete sendThread;
+    theApp.m_hGprsThread = nullptr;
+    theApp.m_GprsComm.reset();
+    g_bGprsOn = 0;
 }
 
 struct Registration : GprsLinkFixture {

@@ -1,0 +1,45 @@
+// Menu items of running a test: the popup "试验(&R)" after "窗口" in the document menus 129 and
+// 200 (after "窗口", so the chart popup keeps its position).
+#include "platform/ui/menu.h"
+#include "resource_menus.h"
+#include "resources.h"
+
+#include <algorithm>
+
+namespace resources {
+
+namespace {
+using namespace platform;
+
+void AddRunPopup(unsigned id, bool en) {
+    const MenuResource* found = FindMenuResource(id);
+    if (!found)
+        return;
+    MenuResource menu = *found;
+    auto t = [en](const char* zh, const char* e) { return std::string(en ? e : zh); };
+    auto window = std::find_if(menu.items.begin(), menu.items.end(), [](const MenuItemDef& item) {
+        return (item.nFlags & mf::Popup) &&
+               (item.text.rfind("窗口", 0) == 0 || item.text.rfind("Window", 0) == 0);
+    });
+    if (window == menu.items.end())
+        return;
+    menu.items.insert(
+        window + 1, MenuPopup(t("试验(&R)", "Test(&R)"),
+                              {MenuItem(t("开始实验", "Start the test"), 32887),
+                               MenuItem(t("暂停实验", "Pause the test"), 32851),
+                               MenuItem(t("结束实验", "End the test"), 32853),
+                               MenuItem(t("下级荷载", "Next level"), 32854),
+                               MenuItem(t("设置下级荷载", "Set next load"), 32858), MenuSeparator(),
+                               MenuItem(t("调表", "Adjusting"), 32855), MenuItem(t("侦测", "Detect"), 32856),
+                               MenuSeparator(), MenuItem(t("启用保护", "Protection on"), 32893),
+                               MenuItem(t("关闭保护", "Protection off"), 32894)}));
+    RegisterMenu(std::move(menu));
+}
+} // namespace
+
+void RegisterMenus_Run() {
+    AddRunPopup(IDR_QEL_VZIVTYPE, false);
+    AddRunPopup(IDR_QEL_VZIVTYPE_EN, true);
+}
+
+} // namespace resources

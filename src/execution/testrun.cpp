@@ -1,0 +1,1187 @@
+// The test-control thread of a live test document and the operations that start, pause,
+// continue and stop it.
+#include "execution/testrun.h"
+
+#include "document/labelstrings.h"
+#include "document/qel_vzivdoc.h"
+#include "execution/boxframe.h"
+#include "execution/boxio.h"
+#include "execution/runcommands.h"
+#include "platform/core/clock.h"
+#include "platform/core/messagebox.h"
+#include "platform/core/uithread.h"
+#include "setup/setupui.h"
+#include "shell/multidoctemplate.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace runctl {
+
+Hooks& GetHooks() {
+    static Hooks hooks;
+    return hooks;
+}
+
+namespace {
+
+bool En() {
+    return setupui::IsEnglish();
+}
+
+std::string Caption() {
+    return En() ? "Warning" : "警告";
+}
+
+qint64 Tick() {
+    return platform::CurrentClock().TickMs();
+}
+
+void Sleep(qint64 ms) {
+    platform::CurrentClock().SleepMs(ms);
+}
+
+// The hand-over between the UI side and the thread of one document.
+struct RunControl {
+    std::mutex m;
+    std::condition_variable cv;
+    int suspend = 1; // pauses asked for; the thread is made parked
+    bool parked = false;
+    bool ended = false;
+    int exitCode = kExitRunning;
+    qint64 pauseTick = 0; // monotonic time of the last pause
+};
+
+std::mutex g_registryLock;
+std::map<const CQEL_VZIVDoc*, std::shared_ptr<RunControl>> g_registry;
+
+std::shared_ptr<RunControl> Control(const CQEL_VZIVDoc& doc) {
+    std::lock_guard lock(g_registryLock);
+    auto it = g_registry.find(&doc);
+    return it == g_registry.end() ? nullptr : it->second;
+}
+
+struct ExitThread {
+    int code;
+};
+
+int Hold(CQEL_VZIVDoc& d) {
+    boxio::NodeIOLock lock;
+    return d.SendCommand(5, 0);
+}
+
+// One run of the thread procedure.
+class Runner {
+public:
+    Runner(CQEL_VZIVDoc& doc, RunControl& rc) : d(doc), m_rc(rc) {}
+    void Run();
+
+private:
+    CQEL_VZIVDoc& d;
+    RunControl& m_rc;
+    uint8_t m_flags[16] = {};
+    float m_readings[16] = {};
+    float m_load = 0.0f;
+    Data_Struct m_row;
+    qint64 m_lastScheduled = 0;
+    qint64 m_levelStart = 0;
+    std::vector<Data_Struct> m_scheduled; // the level's scheduled readings, oldest first
+    bool m_levelEnd = false;
+    bool m_unload = false;
+    // The last rows of the previous two levels, found once per level.
+    int m_baseLevel = std::numeric_limits<int>::min();
+    int m_prevLevels = 0;
+    Data_Struct m_prev, m_prevPrev;
+
+    void Point();
+    void Wait(qint64 ms);
+    void StopCheck() {
+        if (d.m_bStopThread)
+            throw ExitThread{kExitStopped};
+    }
+    void SelfPause();
+    template <class F> int Tx(F f) {
+        Point();
+        boxio::NodeIOLock lock;
+        return f();
+    }
+    int ReadAll() {
+        return Tx([&] { return d.ReadSensors(m_flags, m_readings, m_load, 1); });
+    }
+    int ReadLoad(float& p) {
+        return Tx([&] { return d.ReadPressure(p); });
+    }
+    int LoadState(int& s) {
+        return Tx([&] { return d.ReadLoadState(s); });
+    }
+    int RunPump() {
+        return Tx([&] { return d.SendCommand(3, d.m_DataSetDlg.m_nNoStress != 0); });
+    }
+    int HoldPump() {
+        Point();
+        return Hold(d);
+    }
+    void CheckLost() {
+        if (!d.CheckSensorsLost(m_flags, m_readings, m_load, 1, 1, 1))
+            throw ExitThread{kExitSensorsLost};
+    }
+    void BuildRow(float control);
+    bool Append(bool scheduled);
+    void Cycle();
+    bool LoadingPhase();
+    bool HoldingPhase();
+    bool ScheduleDue();
+    bool Judge();
+    void FindPreviousLevels();
+    void Fatal(const char* zh, const char* en);
+    void LevelDecision(bool scheduled);
+    void LevelEnd(bool hasAverage, float average, bool stability);
+    void Recover();
+    void Unload();
+    void StepStartManual(int s, bool last);
+    void StepStartElectric(int s);
+    void StepHold(int s, bool last, bool manual);
+    void Complete();
+};
+
+void Runner::Point() {
+    std::unique_lock lock(m_rc.m);
+    if (d.m_bStopThread)
+        throw ExitThread{kExitStopped};
+    if (m_rc.suspend > 0) {
+        m_rc.parked = true;
+        m_rc.cv.notify_all();
+        m_rc.cv.wait(lock, [&] { return m_rc.suspend == 0 || d.m_bStopThread; });
+        m_rc.parked = false;
+        if (d.m_bStopThread)
+            throw ExitThread{kExitStopped};
+    }
+}
+
+void Runner::Wait(qint64 ms) {
+    while (ms > 0) {
+        Point();
+        const qint64 step = std::min<qint64>(ms, 1000);
+        Sleep(step);
+        ms -= step;
+    }
+}
+
+void Runner::SelfPause() {
+    {
+        std::lock_guard lock(m_rc.m);
+        m_rc.suspend = 1;
+        m_rc.pauseTick = Tick();
+    }
+    Point();
+}
+
+void Runner::BuildRow(float control) {
+    m_row = Data_Struct();
+    m_row.m_fControlLoad = control;
+    m_row.m_fLoad = m_load;
+    const QTime t = platform::CurrentClock().Now().time();
+    m_row.m_strTime = QString::asprintf("%02d:%02d:%02d", t.hour(), t.minute(), t.second()).toStdString();
+    for (int c = 0; c < 16; ++c)
+        m_row.m_fDisp[c] = m_readings[c];
+}
+
+bool Runner::Append(bool scheduled) {
+    bool on[16];
+    for (int c = 0; c < 16; ++c)
+        on[c] = m_flags[c] != 0;
+    return d.AddReading(on, m_row, scheduled);
+}
+
+void Runner::Run() {
+    Point(); // parked until the start
+    if (d.m_bRecovery)
+        Recover();
+    for (;;) {
+        if (m_unload) {
+            Unload();
+            return;
+        }
+        StopCheck();
+        Point();
+        if (d.StartLevelLoad() == -1) {
+            Wait(3000);
+            continue;
+        }
+        d.m_bAddingLoad = 1;
+        d.m_nLevelLoad = d.m_nTargetLoad;
+        m_scheduled.clear();
+        if (d.m_bRecovery && d.m_nRecoverLevel) {
+            std::vector<Data_Struct> rows;
+            {
+                auto lock = d.m_TestData.Lock();
+                rows = d.m_TestData.m_vData;
+            }
+            const size_t n = rows.size();
+            if (n >= 2 && std::fabs(rows[n - 1].m_fControlLoad - rows[n - 2].m_fControlLoad) <= 0.5f) {
+                m_levelStart = Tick();
+                d.m_tLevelStart = platform::CurrentClock().Now();
+                d.m_bAddingLoad = 0;
+                int c = 0;
+                for (size_t i = n - 1;
+                     i > 0 && std::fabs(rows[i].m_fControlLoad - rows[i - 1].m_fControlLoad) < 0.1f; --i)
+                    ++c;
+                d.m_nReadingIndex = std::clamp(c - 1, 0, 8);
+                d.m_nPauseSeconds = 0;
+                m_lastScheduled = Tick();
+            }
+            d.m_nRecoverLevel = 0;
+        }
+        m_levelEnd = false;
+        while (!m_levelEnd && !m_unload)
+            Cycle();
+    }
+}
+
+// Continuing an interrupted test: displacements carry on from the last recorded row.
+void Runner::Recover() {
+    Data_Struct last;
+    {
+        auto lock = d.m_TestData.Lock();
+        if (d.m_TestData.m_vData.empty())
+            throw ExitThread{kExitStopped};
+        last = d.m_TestData.m_vData.back();
+    }
+    while (ReadAll() == -1)
+        Wait(3000);
+    for (int c = 0; c < 16; ++c) {
+        if (!d.m_bChannelOn[c])
+            continue;
+        if (!m_flags[c]) {
+            d.m_bChannelOn[c] = 0;
+            continue;
+        }
+        // CheckSensorsLost adds the correction again: take it out of the carried value.
+        const float carried = last.m_fDisp[c] - d.m_SensorSetDlg.m_fCorrection[c];
+        if (d.m_SensorSetDlg.m_byDirection[c] == 0)
+            d.m_fGaugeZero[c] = m_readings[c] - carried;
+        else if (d.m_SensorSetDlg.m_byDirection[c] == 1)
+            d.m_fGaugeZero[c] = m_readings[c] + carried;
+    }
+    if (d.m_nRecoverUnloading)
+        m_unload = true;
+}
+
+void Runner::Cycle() {
+    StopCheck();
+    if (ReadAll() == -1) {
+        Wait(3000);
+        return;
+    }
+    CheckLost();
+    BuildRow(float(d.m_nLevelLoad));
+    if (d.m_nNextLevelBusy == 0)
+        Append(false);
+    bool scheduled = false;
+    if (d.m_bAddingLoad) {
+        if (!LoadingPhase())
+            return;
+        scheduled = true;
+    } else {
+        if (!HoldingPhase())
+            return;
+        scheduled = ScheduleDue();
+    }
+    if (d.m_nNextLevelBusy == 0) {
+        Append(scheduled);
+        if (scheduled)
+            m_scheduled.push_back(m_row);
+    }
+    if (Judge())
+        return; // frozen and continued: a new cycle
+    LevelDecision(scheduled);
+    if (scheduled && GetHooks().autosave)
+        GetHooks().autosave(d);
+    Wait(1);
+}
+
+// Applies the level's load; true with the minute-0 reading taken.
+bool Runner::LoadingPhase() {
+    qint64 lastSensor = Tick(), loadStart = Tick();
+    const float level = float(d.m_nLevelLoad);
+    for (;;) {
+        StopCheck();
+        if (ReadLoad(m_load) == -1) {
+            Wait(3000);
+            continue;
+        }
+        BuildRow(level);
+        Append(false);
+        if (Tick() - lastSensor >= 60000) {
+            if (ReadAll() == -1) {
+                Wait(3000);
+                continue;
+            }
+            lastSensor = Tick();
+            CheckLost();
+            BuildRow(level);
+            Append(false);
+            if (Judge())
+                continue;
+        }
+        bool reached = false;
+        if (m_load >= level) {
+            HoldPump();
+            reached = true;
+        } else if (m_load >= level - d.m_DataSetDlg.m_fLoadEmend) {
+            int state = 0;
+            if (LoadState(state) == -1) {
+                Wait(1000);
+                continue;
+            }
+            if (state) {
+                if (ReadLoad(m_load) == -1) {
+                    Wait(3000);
+                    continue;
+                }
+                if (m_load >= level) {
+                    HoldPump();
+                    reached = true;
+                } else {
+                    StopCheck();
+                    if (RunPump() == -1) {
+                        Wait(3000);
+                        continue;
+                    }
+                }
+            }
+        }
+        if (reached)
+            break;
+        if (Tick() - loadStart >= qint64(d.m_DataSetDlg.m_nMaxLoadTime) * 1000) {
+            d.PostAlarm(2);
+            loadStart = Tick();
+            StopCheck();
+            int state = 0;
+            LoadState(state);
+            if (state)
+                RunPump();
+        }
+    }
+    d.m_bAddingLoad = 0;
+    d.m_tLevelStart = platform::CurrentClock().Now();
+    m_levelStart = Tick();
+    // The minute-0 reading.
+    while (ReadAll() == -1)
+        Wait(3000);
+    CheckLost();
+    BuildRow(level);
+    d.m_nReadingIndex = 0;
+    d.m_nPauseSeconds = 0;
+    m_lastScheduled = Tick();
+    return true;
+}
+
+bool Runner::HoldingPhase() {
+    const int level = d.m_nLevelLoad;
+    const float L = float(level);
+    bool toppedUp = false;
+    if (NeedsTopUp(m_load, level, d.m_DataSetDlg.m_fAllowDrop) && !d.m_bPumpOn) {
+        StopCheck();
+        if (RunPump() == -1) {
+            Wait(3000);
+            return false;
+        }
+        d.m_bPumpOn = 1;
+        toppedUp = true;
+    }
+    if (!toppedUp && d.m_bPumpOn) {
+        int state = 0;
+        if (LoadState(state) == -1) {
+            Wait(1000);
+            return false;
+        }
+        if (state) {
+            if (ReadLoad(m_load) == -1) {
+                Wait(3000);
+                return false;
+            }
+            if (m_load >= L) {
+                d.m_bPumpOn = 0;
+            } else {
+                Wait(3000);
+                StopCheck();
+                int again = 0;
+                LoadState(again);
+                if (again && RunPump() == -1) {
+                    Wait(3000);
+                    return false;
+                }
+            }
+        }
+    }
+    if (d.m_bPumpOn && m_load > L) {
+        if (HoldPump() == -1) {
+            Wait(3000);
+            return false;
+        }
+        d.m_bPumpOn = 0;
+    }
+    if (OverloadHold(m_load, level, d.m_nOverloadPeak) && HoldPump() == -1) {
+        Wait(3000);
+        return false;
+    }
+    return true;
+}
+
+bool Runner::ScheduleDue() {
+    const int index = std::clamp(d.m_nReadingIndex, 0, 8);
+    const qint64 s = (Tick() - m_lastScheduled) / 1000;
+    if (s < qint64(std::max(d.m_nPauseSeconds, 0)) + qint64(d.m_DataSetDlg.m_nLoadTime[index]) * 60)
+        return false;
+    m_lastScheduled = Tick();
+    d.m_nPauseSeconds = 0;
+    if (d.m_nReadingIndex < 8)
+        d.m_nReadingIndex = std::max(d.m_nReadingIndex, -1) + 1;
+    return true;
+}
+
+void Runner::FindPreviousLevels() {
+    if (m_baseLevel == d.m_nLevelLoad)
+        return;
+    m_baseLevel = d.m_nLevelLoad;
+    m_prevLevels = 0;
+    auto lock = d.m_TestData.Lock();
+    const auto& rows = d.m_TestData.m_vData;
+    if (rows.empty())
+        return;
+    long i = long(rows.size()) - 1;
+    for (int found = 0; found < 2; ++found) {
+        const float cl = rows[size_t(i)].m_fControlLoad;
+        while (i >= 0 && std::fabs(rows[size_t(i)].m_fControlLoad - cl) <= 0.1f)
+            --i;
+        if (i < 0)
+            return;
+        (found == 0 ? m_prev : m_prevPrev) = rows[size_t(i)];
+        m_prevLevels = found + 1;
+    }
+}
+
+void Runner::Fatal(const char* zh, const char* en) {
+    platform::ShowMessageBox(En() ? en : zh, Caption(), MB_ICONWARNING);
+    d.m_bRunning = 0;
+    d.m_bTestEnded = 1;
+    throw ExitThread{kExitNormal};
+}
+
+// The settlement judgments; true when protection froze the test (it has been continued since).
+bool Runner::Judge() {
+    {
+        auto lock = d.m_TestData.Lock();
+        if (d.m_TestData.m_vData.empty())
+            return false;
+    }
+    FindPreviousLevels();
+    auto freeze = [&] {
+        Hold(d);
+        d.m_tPauseTime = platform::CurrentClock().Now();
+        platform::ShowMessageBox(En() ? "The protecting function is on, the test has been freezing."
+                                      : "保护开启,实验已暂停",
+                                 Caption(), MB_ICONWARNING);
+        d.m_bRunning = 0;
+        SelfPause();
+    };
+    // Uneven settlement.
+    float mx = 0.0f, mn = 99999.0f;
+    bool counted = false;
+    for (int c = 0; c < 16; ++c) {
+        if (!m_flags[c] || !d.m_bChannelOn[c])
+            continue;
+        const float base = m_prevLevels >= 1 ? m_prev.m_fDisp[c] : 0.0f;
+        const float dd = m_readings[c] - base;
+        mx = std::max(mx, dd);
+        mn = std::min(mn, dd);
+        counted = true;
+    }
+    if (mn > -0.002f && mn < 0.00001f)
+        mn = 0.01f;
+    if (counted && std::fabs(mx / mn) > d.m_DataSetDlg.m_fSubsideAllow) {
+        qDebug() << (En() ? "Settlement uneven alarm" : "沉降不均报警");
+        d.PostAlarm(1);
+        if (d.m_bProtection) {
+            freeze();
+            return true;
+        }
+    }
+    // Settlement multiple between levels.
+    if (m_prevLevels >= 1) {
+        qDebug() << (En() ? "Start judgment of Settlement exceed Standard" : "进入沉降超值判断");
+        int n = 0;
+        float inc = 0.0f, total = 0.0f, prevInc = 0.0f;
+        for (int c = 0; c < 16; ++c) {
+            if (!m_flags[c])
+                continue;
+            ++n;
+            const float pp = m_prevLevels >= 2 ? m_prevPrev.m_fDisp[c] : 0.0f;
+            inc += m_readings[c] - m_prev.m_fDisp[c];
+            total += m_readings[c];
+            prevInc += m_prev.m_fDisp[c] - pp;
+        }
+        if (n == 0)
+            Fatal("所有位移传感器均为F,实验停止",
+                  "All displacement sensor are F, and the experiment is stopped");
+        inc /= float(n);
+        total /= float(n);
+        prevInc /= float(n);
+        if (inc / prevInc >= d.m_DataSetDlg.m_fSubsideMultiply && total > d.m_DataSetDlg.m_fMaxSubside) {
+            qDebug() << (En() ? "Settlement multiples between levels alarm" : "级间沉降倍数报警");
+            d.PostAlarm(0);
+            if (d.m_bProtection) {
+                freeze();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void Runner::LevelDecision(bool scheduled) {
+    const CDataSetDlg& set = d.m_DataSetDlg;
+    if (set.m_nFastLoad == 1) {
+        if ((Tick() - m_levelStart) / 1000 < qint64(set.m_nMaintainTime) * 60)
+            return;
+        const int index = std::clamp(d.m_nReadingIndex, 0, 8);
+        if ((Tick() - m_lastScheduled) / 1000 >=
+            qint64(std::max(d.m_nPauseSeconds, 0)) + qint64(set.m_nLoadTime[index]) * 60 - 5)
+            Append(true);
+        int n = 0;
+        float sum = 0.0f;
+        for (int c = 0; c < 16; ++c)
+            if (m_flags[c]) {
+                ++n;
+                sum += m_readings[c];
+            }
+        if (n == 0)
+            Fatal("所有位移传感器状态都异常,实验退出!",
+                  "All displacement sensor are in abnormal state and the experiment exits!");
+        LevelEnd(true, sum / float(n), false);
+        return;
+    }
+    if (!scheduled)
+        return;
+    {
+        auto lock = d.m_TestData.Lock();
+        if (d.m_TestData.m_vData.size() <= 2)
+            return;
+    }
+    d.m_LevelRows.assign(m_scheduled.rbegin(), m_scheduled.rend());
+    if (!JudgeStable(d.m_LevelRows, m_flags, set.m_fStopSubside, set.m_nDecideTime, false,
+                     &d.m_LevelAverages))
+        return;
+    d.m_nReadingIndex = 0;
+    const bool has = !d.m_LevelAverages.empty() && !std::isnan(d.m_LevelAverages.back());
+    LevelEnd(has, has ? d.m_LevelAverages.back() : 0.0f, true);
+}
+
+void Runner::LevelEnd(bool hasAverage, float average, bool stability) {
+    m_levelEnd = true;
+    for (int c = 0; c < 16; ++c) {
+        d.m_bLevelEndFlags[c] = m_flags[c];
+        d.m_fLevelEndReading[c] = m_readings[c];
+    }
+    if (hasAverage) {
+        d.m_fLevelIncrement = average - d.m_fLevelEndAverage;
+        d.m_fLevelEndAverage = average;
+    }
+    if (GetHooks().autosave)
+        GetHooks().autosave(d);
+    if (d.m_nLevelLoad >= int(d.m_DataSetDlg.m_fMaxLoad)) {
+        m_unload = true;
+        return;
+    }
+    d.m_nTargetLoad = NextTarget(d.m_nTargetLoad, d.m_DataSetDlg.m_fSingleLoad, d.m_DataSetDlg.m_fMaxLoad,
+                                 d.m_bNextLoadSet != 0);
+    d.m_bNextLoadSet = 0;
+    if (d.m_bAutoStart)
+        return;
+    bool noPrompt = false;
+    bool yes = true;
+    if (GetHooks().askNextLevel) {
+        yes = GetHooks().askNextLevel(d, noPrompt);
+    } else {
+        yes = platform::ShowMessageBox(En() ? "This level has ended. Go on to the next level?"
+                                            : "本级已结束，现在是否进入下一级？",
+                                       Caption(), MB_YESNO) == IDYES;
+    }
+    if (noPrompt)
+        d.m_bAutoStart = 1;
+    if (yes)
+        return;
+    const int held = Hold(d);
+    if (!stability && held == -1)
+        return;
+    d.m_bRunning = 0;
+    d.m_tPauseTime = platform::CurrentClock().Now();
+    SelfPause();
+}
+
+void Runner::Unload() {
+    bool manual = true;
+    bool yes;
+    if (GetHooks().askUnload)
+        yes = GetHooks().askUnload(d, manual);
+    else
+        yes = platform::ShowMessageBox(En() ? "Loading has finished. Start unloading?"
+                                            : "加载已成功结束,是否进入卸载?",
+                                       Caption(), MB_YESNO) == IDYES;
+    if (yes) {
+        d.m_bUnloading = 1;
+        const std::vector<int> steps = UnloadSteps(d.m_nLevelLoad, d.m_DataSetDlg.m_nUnloadGread);
+        for (size_t k = 0; k < steps.size(); ++k) {
+            const bool last = k + 1 == steps.size();
+            if (d.m_bRecovery && d.m_nRecoverLevel)
+                d.m_nRecoverLevel = 0;
+            if (manual)
+                StepStartManual(steps[k], last);
+            else
+                StepStartElectric(steps[k]);
+            StepHold(steps[k], last, manual);
+        }
+    }
+    Complete();
+}
+
+void Runner::StepStartManual(int s, bool last) {
+    for (;;) {
+        if (Tx([&] { return d.SendLoadMSG(s); }) == -1)
+            continue;
+        if (ReadAll() == -1)
+            continue;
+        CheckLost();
+        break;
+    }
+    SetSensors(d, s);
+    platform::ShowMessageBox(
+        (En() ? QString::asprintf("The current controlled load is %d; please manually unloaded to the value!",
+                                  s)
+              : QString::asprintf("当前控载值为%d,请手动卸载到该值", s))
+            .toStdString(),
+        Caption(), MB_ICONINFORMATION);
+    const float drop = d.m_DataSetDlg.m_fAllowDrop;
+    for (;;) {
+        if (ReadLoad(m_load) == -1)
+            continue;
+        BuildRow(float(s));
+        Append(false);
+        const float p = last && m_load < 2.1f ? 0.0f : m_load;
+        if (p <= float(s) + drop + 0.0001f)
+            break;
+        Wait(1000);
+    }
+}
+
+void Runner::StepStartElectric(int s) {
+    for (;;) {
+        if (Tx([&] { return d.SendLoadMSG(s); }) == -1)
+            continue;
+        SetSensors(d, s);
+        if (Tx([&] { return d.SendCommand(4, 0); }) == -1)
+            continue;
+        break;
+    }
+    const float drop = d.m_DataSetDlg.m_fAllowDrop;
+    for (;;) {
+        if (ReadLoad(m_load) == -1)
+            continue;
+        BuildRow(float(s));
+        Append(false);
+        if (m_load <= float(s) + drop + 0.1f)
+            break;
+        int state = 0;
+        if (LoadState(state) == -1 || !state) {
+            Wait(1000);
+            continue;
+        }
+        if (ReadLoad(m_load) == -1) {
+            Wait(3000);
+            continue;
+        }
+        if (m_load <= float(s) + drop + 0.001f)
+            break;
+        if (Tx([&] { return d.SendCommand(4, 0); }) == -1) {
+            Wait(3000);
+            continue;
+        }
+        Wait(1000);
+    }
+}
+
+void Runner::StepHold(int s, bool last, bool manual) {
+    const CDataSetDlg& set = d.m_DataSetDlg;
+    const float S = float(s);
+    bool keep = true, first = true;
+    int index = 1;
+    qint64 stepStart = Tick(), lastRead = Tick();
+    for (;;) {
+        StopCheck();
+        if (ReadAll() == -1)
+            continue;
+        CheckLost();
+        if (keep && m_load < S - set.m_fAllowDrop) {
+            keep = false;
+            StopCheck();
+            if (RunPump() == -1 || !SetSensors(d, s))
+                continue;
+        } else if (!keep) {
+            int state = 0;
+            if (LoadState(state) == -1) {
+                Wait(1000);
+                continue;
+            }
+            if (state) {
+                if (ReadLoad(m_load) == -1) {
+                    Wait(3000);
+                    continue;
+                }
+                if (m_load >= S) {
+                    keep = true;
+                } else {
+                    StopCheck();
+                    if (RunPump() == -1) {
+                        Wait(3000);
+                        continue;
+                    }
+                }
+            }
+            if (!keep && m_load >= S) {
+                if (HoldPump() == -1)
+                    continue;
+                keep = true;
+            }
+        }
+        BuildRow(S);
+        if (first) {
+            if (manual)
+                m_row.m_fLoad = S;
+            first = false;
+            stepStart = lastRead = Tick();
+            Append(true);
+            continue;
+        }
+        if ((Tick() - lastRead) / 1000 >= qint64(set.m_nUnloadTime[index - 1]) * 60) {
+            Append(true);
+            lastRead = Tick();
+            if (index < 9)
+                ++index;
+            if (GetHooks().autosave)
+                GetHooks().autosave(d);
+        } else {
+            Append(false);
+        }
+        const qint64 e = (Tick() - stepStart) / 1000;
+        const qint64 r = (Tick() - lastRead) / 1000;
+        const qint64 interval = qint64(set.m_nUnloadTime[index - 1]) * 60;
+        if (!last && e >= qint64(set.m_nPerUnloadTime) * 60) {
+            if (manual ? r >= 5 : std::llabs(interval - r) <= 5)
+                Append(true);
+            return;
+        }
+        if (last && e >= qint64(set.m_nLastTime) * 60) {
+            if (interval - r <= 5)
+                Append(true);
+            return;
+        }
+        if (d.m_bNextUnloadStep) {
+            d.m_bNextUnloadStep = 0;
+            if (!last)
+                return;
+            platform::ShowMessageBox(En() ? "This is the last level" : "这是最后一级", Caption(),
+                                     MB_ICONINFORMATION);
+        }
+    }
+}
+
+void Runner::Complete() {
+    d.m_bRunning = 0;
+    FinishTest(d);
+    const QString project = QString::fromStdString(d.m_InitSetDlg.m_strProjectName);
+    const QString text =
+        En() ? QString::asprintf("Congratulations! Test :%s,IP:%2x is completed successfully!",
+                                 project.toUtf8().constData(), unsigned(d.m_nNodeAddr))
+             : QString::asprintf("恭喜,实验:%s,IP:%2x成功结束", project.toUtf8().constData(),
+                                 unsigned(d.m_nNodeAddr));
+    platform::ShowMessageBox(text.toStdString(), Caption(), MB_ICONINFORMATION);
+    d.m_bTestEnded = 1;
+}
+
+} // namespace
+
+// ---- Pure rules ----
+
+std::vector<Data_Struct> ScheduledLevelRows(const std::vector<Data_Struct>& rows,
+                                            const std::vector<uint8_t>& flags, float level) {
+    std::vector<Data_Struct> out;
+    const size_t n = std::min(rows.size(), flags.size());
+    for (size_t i = n; i-- > 0;) {
+        if (std::fabs(rows[i].m_fControlLoad - level) >= 0.01f)
+            break;
+        if (flags[i])
+            out.push_back(rows[i]);
+    }
+    return out;
+}
+
+std::vector<Data_Struct> AllLevelRows(const std::vector<Data_Struct>& rows, float level) {
+    std::vector<Data_Struct> out;
+    for (size_t i = rows.size(); i-- > 0;) {
+        if (std::fabs(rows[i].m_fControlLoad - level) >= 0.01f)
+            break;
+        out.push_back(rows[i]);
+    }
+    return out;
+}
+
+bool JudgeStable(const std::vector<Data_Struct>& levelRows, const uint8_t flags[16], float stopSubside,
+                 int decideTime, bool skipNewest, std::vector<float>* averages) {
+    std::vector<float> local;
+    std::vector<float>& avg = averages ? *averages : local;
+    avg.clear();
+    const size_t n = levelRows.size();
+    if (n < 8)
+        return false;
+    const size_t used = skipNewest ? n - 1 : n;
+    for (size_t p = 0; p < used; ++p) {
+        if (p != 3 && p < 5)
+            continue;
+        const Data_Struct& row = levelRows[n - 1 - p];
+        float sum = 0.0f;
+        int count = 0;
+        for (int c = 0; c < 16; ++c)
+            if (flags[c] && std::fabs(row.m_fDisp[c]) >= 0.001f) {
+                sum += row.m_fDisp[c];
+                ++count;
+            }
+        avg.push_back(count ? sum / float(count) : std::numeric_limits<float>::quiet_NaN());
+    }
+    if (avg.size() < 3)
+        return false;
+    int count = 0;
+    for (size_t m = 2; m < avg.size() && count < decideTime; ++m) {
+        const float diff = std::fabs(avg[m] - avg[m - 2]);
+        if (diff < stopSubside) // NaN compares false: the count resets
+            ++count;
+        else
+            count = 0;
+    }
+    return count >= decideTime;
+}
+
+bool NeedsTopUp(float load, int level, float allowDrop) {
+    return load <= float(level) - allowDrop + 0.001f;
+}
+
+bool OverloadHold(float load, int level, int& peak) {
+    if (load > float(level) + 10.0f && load > float(peak)) {
+        peak = int(load + 1.0f);
+        return true;
+    }
+    return false;
+}
+
+int NextTarget(int target, float singleLoad, float maxLoad, bool typedNext) {
+    if (typedNext)
+        return target + int(singleLoad);
+    if (target + int(singleLoad) >= int(maxLoad))
+        return int(maxLoad);
+    return target + int(singleLoad);
+}
+
+std::vector<int> UnloadSteps(int level, int steps) {
+    if (steps <= 0)
+        return {0};
+    const int s = level / steps;
+    std::vector<int> out;
+    for (int k = 1; k < steps; ++k)
+        out.push_back(level - k * s);
+    out.push_back(0);
+    return out;
+}
+
+// ---- Sensor scaling ----
+
+bool SetSensors(CQEL_VZIVDoc& doc, int target) {
+    const CConversionDlg& conv = doc.m_DataSetDlg.m_ConversionDlg;
+    const int n = std::min(conv.m_nLength, 10);
+    if (n <= 0)
+        return true;
+    int best = int(std::fabs(float(target) - conv.m_fStress[0]));
+    int index = 0;
+    for (int i = 1; i < n; ++i) {
+        const float dist = std::fabs(float(target) - conv.m_fStress[i]);
+        if (dist < float(best)) {
+            best = int(dist);
+            index = i;
+        }
+    }
+    const int span = doc.m_nPressureFull - doc.m_nPressureZero;
+    if (span == 0 || conv.m_fPa[index] == 0.0f)
+        return true; // no factor can be derived: keep the one the box has
+    const float f = conv.m_fSensorStress * conv.m_fStress[index] / (float(span) * conv.m_fPa[index]);
+    if (f == doc.m_fPressureCoef)
+        return true;
+    uint8_t block[18] = {};
+    for (int c = 0; c < 16; ++c)
+        block[c] = doc.m_bChannelOn[c];
+    block[16] = 1;
+    {
+        boxio::NodeIOLock lock;
+        for (int attempt = 0; attempt < boxio::kAttempts; ++attempt) {
+            uint8_t frame[24], buf[boxframe::kMaxFrame];
+            int len = 0, count = 0;
+            PackMSG(doc.m_nNodeAddr, frame, len, block, f);
+            if (IOSend(frame, len, 1) != 0) {
+                qDebug() << "error  in senddata";
+                continue;
+            }
+            const int r = IORecv(buf, count, 0);
+            uint8_t none[1];
+            int unused = 0;
+            if (r != 0 && r != 5) {
+                qDebug() << "error in getdata";
+                Sleep(500);
+                IORecv(none, unused, 1);
+                continue;
+            }
+            uint8_t addr = 0;
+            if (r == 0 && count > 0 && judge(buf, count, addr) == boxframe::kReplyAck) {
+                doc.m_fPressureCoef = f; // the box took it
+                return true;
+            }
+            qDebug() << "ERROR in judge";
+            Sleep(1000);
+            IORecv(none, unused, 1);
+        }
+    }
+    platform::ShowMessageBox(En() ? "Setting sensor error!" : "设置传感器错误!", Caption(), MB_ICONSTOP);
+    return false;
+}
+
+bool FinishTest(CQEL_VZIVDoc& doc) {
+    doc.m_SavedData.UpdateTables();
+    doc.m_TestData.UpdateTables();
+    if (GetHooks().refillView) {
+        if (doc.IsHorizontalCyclicTest()) {
+            const int answer = platform::ShowMessageBox("是否显示加/卸载第0分钟读数?", Caption(), MB_YESNO);
+            doc.m_SensorSetDlg.m_bShowZeroMinute = answer == IDYES ? 1 : 0;
+        } else {
+            doc.m_SensorSetDlg.m_bShowZeroMinute = 1;
+        }
+        GetHooks().refillView(doc);
+    }
+    return true;
+}
+
+// ---- The thread ----
+
+void CreateTestThread(CQEL_VZIVDoc& doc) {
+    if (doc.m_hTestThread)
+        return;
+    auto rc = std::make_shared<RunControl>();
+    {
+        std::lock_guard lock(g_registryLock);
+        g_registry[&doc] = rc;
+    }
+    CQEL_VZIVDoc* pDoc = &doc;
+    doc.m_hTestThread = QThread::create([pDoc, rc] {
+        int code = kExitNormal;
+        try {
+            Runner(*pDoc, *rc).Run();
+        } catch (const ExitThread& e) {
+            code = e.code;
+        }
+        std::lock_guard lock(rc->m);
+        rc->ended = true;
+        rc->exitCode = code;
+        rc->cv.notify_all();
+    });
+    doc.m_hTestThread->start();
+}
+
+void Resume(CQEL_VZIVDoc& doc) {
+    if (auto rc = Control(doc)) {
+        std::lock_guard lock(rc->m);
+        rc->suspend = 0;
+        rc->cv.notify_all();
+    }
+}
+
+bool Park(CQEL_VZIVDoc& doc) {
+    auto rc = Control(doc);
+    if (!rc)
+        return false;
+    std::unique_lock lock(rc->m);
+    ++rc->suspend;
+    rc->cv.wait(lock, [&] { return rc->parked || rc->ended; });
+    return !rc->ended;
+}
+
+bool HasEnded(const CQEL_VZIVDoc& doc) {
+    auto rc = Control(doc);
+    if (!rc)
+        return false;
+    std::lock_guard lock(rc->m);
+    return rc->ended;
+}
+
+int ExitCode(const CQEL_VZIVDoc& doc) {
+    auto rc = Control(doc);
+    if (!rc)
+        return kExitRunning;
+    std::lock_guard lock(rc->m);
+    return rc->exitCode;
+}
+
+void EndThread(CQEL_VZIVDoc& doc) {
+    auto rc = Control(doc);
+    if (!rc)
+        return;
+    {
+        std::lock_guard lock(rc->m);
+        doc.m_bStopThread = 1;
+        rc->cv.notify_all();
+    }
+    // The thread may be waiting for a message box of the UI thread: keep answering events.
+    for (;;) {
+        {
+            std::unique_lock lock(rc->m);
+            if (rc->cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return rc->ended; }))
+                break;
+        }
+        if (platform::IsUiThread())
+            QCoreApplication::processEvents();
+    }
+    if (doc.m_hTestThread) {
+        doc.m_hTestThread->wait();
+        delete doc.m_hTestThread;
+        doc.m_hTestThread = nullptr;
+    }
+}
+
+void InstallBoxHooks() {
+    boxio::GetHooks().createTestThread = [](CQEL_VZIVDoc& doc) { CreateTestThread(doc); };
+    boxio::GetHooks().setSensors = [](CQEL_VZIVDoc& doc, int load) { SetSensors(doc, load); };
+}
+
+void InstallIntoProgram() {
+    InstallBoxHooks();
+    InstallCommands();
+    auto& docHooks = CMultiDocTemplate::GetHooks();
+    auto previous = docHooks.closeDocument;
+    docHooks.closeDocument = [previous](CQEL_VZIVDoc& doc) {
+        if (previous && !previous(doc))
+            return false;
+        EndThread(doc);
+        return true;
+    };
+}
+
+// ---- Run control ----
+
+bool StartTest(CQEL_VZIVDoc& doc) {
+    if (!doc.m_bRecovery) {
+        doc.m_nTargetLoad = int(doc.m_DataSetDlg.m_fFirstLoad);
+        doc.m_nLoadTolerance = int(doc.m_DataSetDlg.m_fLoadEmend);
+    }
+    uint8_t block[18] = {};
+    for (int c = 0; c < 16; ++c)
+        block[c] = doc.m_bChannelOn[c];
+    block[16] = doc.m_bRecovery ? 0 : 1;
+    {
+        boxio::NodeIOLock lock;
+        if (doc.SendStartMSG(block, doc.m_fPressureCoef) == -1)
+            return false;
+    }
+    doc.m_bTestStarted = 1;
+    if (!doc.m_bRecovery) {
+        for (int c = 0; c < 16; ++c) {
+            doc.m_bLevelEndFlags[c] = 1;
+            doc.m_fLevelEndReading[c] = 0.0f;
+        }
+        doc.m_fLevelEndAverage = 0.0f;
+        doc.m_fLevelIncrement = -100.0f;
+    }
+    if (!doc.m_hTestThread)
+        platform::ShowMessageBox("no thread");
+    Sleep(1000);
+    doc.m_bRunning = 1;
+    doc.m_bTestEnded = 0;
+    Resume(doc);
+    return true;
+}
+
+void AddInitialRow(CQEL_VZIVDoc& doc) {
+    Data_Struct row;
+    row.m_fControlLoad = doc.m_DataSetDlg.m_fFirstLoad;
+    row.m_strTime = platform::CurrentClock().Now().toString("yyyy-MM-dd HH:mm:ss").toStdString();
+    bool on[16];
+    for (int c = 0; c < 16; ++c)
+        on[c] = doc.m_bChannelOn[c] != 0;
+    doc.AddReading(on, row, false);
+}
+
+bool ContinueTest(CQEL_VZIVDoc& doc) {
+    if (doc.m_bAddingLoad) {
+        boxio::NodeIOLock lock;
+        if (doc.SendCommand(3, doc.m_DataSetDlg.m_nNoStress != 0) == -1)
+            return false;
+    } else if (doc.m_DataSetDlg.m_nNoStress == 0) {
+        doc.m_bPumpOn = 1;
+    }
+    doc.m_bRunning = 1;
+    if (auto rc = Control(doc)) {
+        qint64 paused;
+        {
+            std::lock_guard lock(rc->m);
+            paused = (Tick() - rc->pauseTick) / 1000;
+        }
+        doc.m_nPauseSeconds = std::max(doc.m_nPauseSeconds, 0) + int(std::max<qint64>(paused, 0));
+    }
+    Resume(doc);
+    return true;
+}
+
+void PauseTest(CQEL_VZIVDoc& doc) {
+    Hold(doc);
+    doc.m_bRunning = 0;
+    doc.m_tPauseTime = platform::CurrentClock().Now();
+    if (auto rc = Control(doc)) {
+        std::lock_guard lock(rc->m);
+        rc->pauseTick = Tick();
+    }
+    Park(doc);
+}
+
+bool StopTest(CQEL_VZIVDoc& doc) {
+    const uint8_t wasRunning = doc.m_bRunning, wasEnded = doc.m_bTestEnded;
+    doc.m_bRunning = 0;
+    doc.m_bTestEnded = 1;
+    int result;
+    {
+        boxio::NodeIOLock lock;
+        result = doc.SendCommand(13, 0);
+    }
+    if (result == -1) {
+        platform::ShowMessageBox(En() ? "connect error" : "连接出错", Caption(), MB_ICONSTOP);
+        doc.m_bRunning = wasRunning;
+        doc.m_bTestEnded = wasEnded;
+        return false;
+    }
+    EndThread(doc);
+    FinishTest(doc);
+    return true;
+}
+
+} // namespace runctl

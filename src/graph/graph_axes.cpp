@@ -1,0 +1,203 @@
+// Axes, grid lines, user marks, point markers and arrow heads that the renderers share.
+#include "document/qel_vzivdoc.h"
+#include "graph/graph.h"
+#include "record/mathoperation.h"
+#include "record/testdata.h"
+
+#include <QPainter>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+int Trunc(double v) {
+    return std::isfinite(v) && std::fabs(v) < 1e9 ? static_cast<int>(v) : 0;
+}
+double Div(double a, double b) {
+    if (b == 0.0)
+        return 0.0;
+    const double r = a / b;
+    return std::isfinite(r) ? r : 0.0;
+}
+} // namespace
+
+bool CGraph::IsReversedView() const {
+    const CGraphViewLink* view = GetViewLink();
+    return view && view->IsReversed();
+}
+
+void CGraph::DrawTextAt(QPainter& dc, int x, int y, const std::string& text) {
+    const QPen old = dc.pen();
+    dc.setPen(m_crText);
+    dc.drawText(QRect(x, y, 100000, 100000),
+                Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine,
+                QString::fromStdString(text));
+    dc.setPen(old);
+}
+
+bool CGraph::DrawGridLines(QPainter& dc, GraphRect rc) {
+    if (!HasView() || !m_Style.m_GridView)
+        return true;
+    const QPen saved = dc.pen();
+    SelectStylePen(dc, 5);
+    const int mid = rc.top + rc.Height() / 2;
+    const int N = m_Style.m_GridNums * m_nDecades;
+    for (int i = 1; N > 0 && i <= N; ++i) {
+        const int r = m_nAxisLenY * i / N;
+        if (m_nDirection == 1) {
+            dc.drawLine(rc.left, rc.bottom - r, rc.left + m_nAxisLenX, rc.bottom - r);
+        } else if (m_nDirection == 2) {
+            if (i > N / 2 + 1)
+                continue;
+            dc.drawLine(rc.left, mid - r, rc.left + m_nAxisLenX, mid - r);
+            dc.drawLine(rc.left, mid + r, rc.left + m_nAxisLenX, mid + r);
+        } else {
+            dc.drawLine(rc.left, rc.top + r, rc.left + m_nAxisLenX, rc.top + r);
+        }
+    }
+    const int M = m_nDecades * m_Style.m_GridNums;
+    for (int j = 0; M > 0 && j <= M; ++j) {
+        const int x = rc.left + m_nAxisLenX * j / M;
+        dc.drawLine(x, rc.top, x, rc.bottom);
+    }
+    dc.setPen(saved);
+    return true;
+}
+
+void CGraph::DrawLoadAxis(QPainter& dc, GraphRect rc) {
+    DrawGridLines(dc, rc);
+    SelectStyleFont(dc, 0);
+    CQEL_VZIVDoc* pDoc = GetDocument();
+    if (!pDoc || !m_pRecord)
+        return;
+    float sx = 1.0f, sy = 1.0f;
+    GetDpiScale(&sx, &sy, dc.device());
+    const int tick = Trunc(6 * sx);
+    std::vector<float> loads;
+    {
+        auto lock = m_pRecord->Lock();
+        const auto& z = m_pRecord->m_vZtable;
+        const bool bPreload = pDoc->IsPreloadRow(-1);
+        for (std::size_t i = 0; i < z.size(); ++i) {
+            if (i == 0 || z[i].m_fLoad >= z[i - 1].m_fLoad || (i == 1 && bPreload))
+                loads.push_back(z[i].m_fLoad);
+            else
+                break;
+        }
+    }
+    const int dec = pDoc->IsVZ6Mode() ? 1 : 0;
+    const int mid = rc.top + rc.Height() / 2;
+    struct Label {
+        int x0, x1;
+        std::string text;
+        int tickX;
+    };
+    std::vector<Label> labels;
+    for (float Q : loads) {
+        const std::string text = FormatFloat(static_cast<float>(Div(Q, m_fLoadDivisor)), dec);
+        const int x =
+            rc.left + Trunc(Div(Div(m_nAxisLenX * static_cast<double>(Q), m_fXMax), m_fLoadDivisor));
+        const int w = MeasureText(dc, text).width();
+        int x0 = x - w / 2;
+        if (x0 + w > rc.right - 15)
+            x0 = rc.right - 15 - w;
+        labels.push_back({x0, x0 + w, text, x});
+    }
+    const int h = dc.fontMetrics().height();
+    int prevEnd = -1000000;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const Label& l = labels[i];
+        const int y0 = m_nDirection == 1 ? rc.bottom : (m_nDirection == 2 ? mid : rc.top);
+        dc.drawLine(l.tickX, y0, l.tickX, m_nDirection == 1 ? y0 + tick : y0 - tick);
+        const bool bEnd = i == 0 || i + 1 == labels.size();
+        if (!bEnd && (l.x1 > labels.back().x0 || l.x0 <= prevEnd))
+            continue;
+        const int ty = m_nDirection == 1 ? rc.bottom + tick - 2 : (y0 - h - tick + 2);
+        DrawTextAt(dc, l.x0, ty, l.text);
+        prevEnd = l.x1;
+    }
+}
+
+void CGraph::DrawMarks(QPainter& dc, GraphRect rc, bool bBoth) {
+    CQEL_VZIVDoc* pDoc = GetDocument();
+    if (!pDoc || m_Marks.empty())
+        return;
+    // Marks of a cyclic horizontal test sit on its time axis; not drawn in this form yet.
+    if (pDoc->IsHorizontalCyclicTest())
+        return;
+    const bool bRev = IsReversedView();
+    const int mid = rc.top + rc.Height() / 2;
+    const int dec = pDoc->IsVZ6Mode() ? 1 : 0;
+    const bool kpa = pDoc->m_InitSetDlg.m_nKp != 0;
+    for (const Mark_Struct& m : m_Marks) {
+        const int x = rc.left + Trunc(Div(Div(m.fLoad, m_fLoadDivisor) * m_nAxisLenX, m_fXMax));
+        const double d = Div(m_nAxisLenY * static_cast<double>(m.fDisp), m_fYSpan);
+        std::vector<int> ys;
+        int axisY = rc.top;
+        if (m_nDirection == 1) {
+            const int base = bRev ? rc.bottom - m_nAxisLenY : rc.bottom;
+            ys.push_back(Trunc(base - d));
+            axisY = base;
+        } else if (m_nDirection == 2) {
+            ys.push_back(Trunc(mid + d / 2));
+            if (bBoth)
+                ys.push_back(Trunc(mid - d / 2));
+            axisY = mid;
+        } else {
+            const int base = bRev ? rc.top + m_nAxisLenY : rc.top;
+            ys.push_back(Trunc(base + d));
+            axisY = base;
+        }
+        const std::string load = FormatFloat(static_cast<float>(Div(m.fLoad, m_fLoadDivisor)), dec) +
+                                 (m_nDirection == 0 ? (kpa ? "kPa" : "kN") : (kpa ? " kPa" : " kN"));
+        char disp[64];
+        std::snprintf(disp, sizeof disp, "%.2f mm", m.fDisp + 0.000052);
+        for (int y : ys) {
+            const QPen saved = dc.pen();
+            SelectStylePen(dc, 4);
+            dc.drawLine(x, y, x, axisY);
+            dc.drawLine(x, y, rc.left, y);
+            dc.setPen(saved);
+            SelectStyleFont(dc, 4);
+            const int cx = rc.left + (x - rc.left) / 2;
+            const int h = dc.fontMetrics().height();
+            const std::string lines[3] = {load, disp, m.strText};
+            for (int k = 0; k < 3; ++k) {
+                const int w = MeasureText(dc, lines[k]).width();
+                DrawTextAt(dc, cx - w / 2, y - h + k * h, lines[k]);
+            }
+        }
+    }
+}
+
+void CGraph::DrawPointMarker(QPainter& dc, const QPen& pen, int x, int y) {
+    const QBrush old = dc.brush();
+    SelectStyleBrush(dc, 0);
+    const int r = GetMarkerRadius();
+    dc.drawEllipse(QRect(x - r, y - r, 2 * r, 2 * r));
+    dc.setBrush(old);
+    dc.setPen(pen);
+}
+
+void CGraph::DrawArrow(QPainter& dc, int nKind, int x, int y) {
+    const int L = m_nArrowLength, W = m_nArrowWidth;
+    switch (nKind) {
+    case 0:
+        dc.drawLine(x, y, x + L, y - W);
+        dc.drawLine(x, y, x + L, y + W);
+        break;
+    case 1:
+        dc.drawLine(x, y, x - L, y - W);
+        dc.drawLine(x, y, x - L, y + W);
+        break;
+    case 2:
+        dc.drawLine(x, y, x - L, y + W);
+        dc.drawLine(x, y, x + L, y + W);
+        break;
+    case 3:
+        dc.drawLine(x, y, x - L, y - W);
+        dc.drawLine(x, y, x + L, y - W);
+        break;
+    default:
+        break;
+    }
+}

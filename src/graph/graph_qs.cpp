@@ -1,0 +1,228 @@
+// The frame shared by the renderers (scales, mappings, displacement axis, level series) and the
+// Q-s renderer in its p-s, H-Y0, U-delta and two-sided forms.
+#include "document/qel_vzivdoc.h"
+#include "graph/graph.h"
+#include "record/mathoperation.h"
+#include "record/testdata.h"
+
+#include <QPainter>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+int Trunc(double v) {
+    return std::isfinite(v) && std::fabs(v) < 1e9 ? static_cast<int>(v) : 0;
+}
+double Div(double a, double b) {
+    if (b == 0.0)
+        return 0.0;
+    const double r = a / b;
+    return std::isfinite(r) ? r : 0.0;
+}
+} // namespace
+
+int CGraph::SetupScales(const GraphRect& rc, int k) {
+    m_nAxisLenX = static_cast<int>(static_cast<float>(rc.Width()) * m_fXAxisFraction);
+    m_nAxisLenY = static_cast<int>(static_cast<float>(rc.Height()) * m_fYAxisFraction);
+    const int nx = m_nDecades > 0 ? m_nDecades : 1;
+    while (m_nAxisLenX % nx != 0)
+        ++m_nAxisLenX;
+    const int ny = std::max(1, m_nDivisions * 5 * k);
+    while (m_nAxisLenY % ny != 0)
+        ++m_nAxisLenY;
+    return m_nAxisLenY / ny;
+}
+
+int CGraph::MapLoadX(const GraphRect& rc, float fLoad) const {
+    return Trunc(rc.left + Div(Div(fLoad, m_fLoadDivisor) * m_nAxisLenX, m_fXMax));
+}
+
+int CGraph::MapDispY(const GraphRect& rc, float fDisp, bool bUpward) const {
+    const double d = fDisp - m_fYMin;
+    if (m_nDirection == 2) {
+        const int mid = rc.top + rc.Height() / 2;
+        const double off = Div(d * m_nAxisLenY, 2.0 * m_fYSpan);
+        return Trunc(bUpward ? mid - off : mid + off);
+    }
+    const bool bRev = IsReversedView();
+    const double off = Div(d * m_nAxisLenY, m_fYSpan);
+    if (m_nDirection == 1)
+        return Trunc((bRev ? rc.bottom - m_nAxisLenY : rc.bottom) - off);
+    return Trunc((bRev ? rc.top + m_nAxisLenY : rc.top) + off);
+}
+
+void CGraph::DrawAxisLines(QPainter& dc, const GraphRect& rc) {
+    const int mid = rc.top + rc.Height() / 2;
+    const int L = rc.left;
+    if (m_nDirection == 1) {
+        dc.drawLine(L, rc.bottom, L, rc.top);
+        dc.drawLine(L, rc.bottom, rc.right - 10, rc.bottom);
+        DrawArrow(dc, 1, rc.right - 10, rc.bottom);
+        DrawArrow(dc, 2, L, rc.top);
+    } else if (m_nDirection == 2) {
+        dc.drawLine(L, rc.top, L, rc.bottom);
+        dc.drawLine(L, mid, rc.right - 10, mid);
+        DrawArrow(dc, 1, rc.right - 10, mid);
+        DrawArrow(dc, 2, L, rc.top);
+        DrawArrow(dc, 3, L, rc.bottom);
+    } else {
+        dc.drawLine(L, rc.top, L, rc.bottom);
+        dc.drawLine(L, rc.top, rc.right - 10, rc.top);
+        DrawArrow(dc, 1, rc.right - 10, rc.top);
+        DrawArrow(dc, 3, L, rc.bottom);
+    }
+}
+
+void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const char* format,
+                            bool bFixedGap) {
+    float sx = 1.0f, sy = 1.0f;
+    GetDpiScale(&sx, &sy, dc.device());
+    const QPen saved = dc.pen();
+    SelectStylePen(dc, 0);
+    DrawAxisLines(dc, rc);
+    const int mid = rc.top + rc.Height() / 2;
+    const int L = rc.left;
+    const int N = m_nDivisions * 5;
+    const bool bRev = IsReversedView();
+    const float span = m_fYMax - m_fYMin;
+    auto tickAt = [&](int y, int i, bool bLabel, double value) {
+        const int len = (i % 5 == 0) ? Trunc(5 * sx) : Trunc(3 * sx);
+        dc.drawLine(L, y, L - len, y);
+        if (!bLabel || i % 5 != 0)
+            return;
+        char buf[64];
+        std::snprintf(buf, sizeof buf, format, value);
+        SelectStyleFont(dc, 0);
+        const QSize size = MeasureText(dc, buf);
+        const int gap = Trunc((m_nDirection == 1 && !bFixedGap ? 6 : 5) * sx);
+        DrawTextAt(dc, L - gap - size.width(), y - size.height() / 2, buf);
+    };
+    for (int i = 0; i <= N; ++i) {
+        double value = N > 0 ? i * span / N + m_fYMin : 0.0;
+        if (bRev && m_nDirection != 2)
+            value = N > 0 ? -m_fYMin - (N - i) * span / N : 0.0;
+        if (m_nDirection == 2) {
+            const double v2 = N > 0 ? i * span / N : 0.0;
+            tickAt(mid + i * ystep, i, true, v2);
+            if (i > 0)
+                tickAt(mid - i * ystep, i, true, v2);
+        } else if (m_nDirection == 1) {
+            tickAt(rc.bottom - i * ystep, i, true, value);
+        } else {
+            tickAt(rc.top + i * ystep, i, true, value);
+        }
+    }
+    dc.setPen(saved);
+}
+
+void CGraph::DrawLevelSeries(QPainter& dc, const GraphRect& rc, const std::vector<Dot_Struct>& series,
+                             bool bUpward, QPoint start, int nLoadPen, int nUnloadPen,
+                             const std::vector<Dot_Struct>* penLoads) {
+    const QPen kept = dc.pen();
+    QPoint prev = start;
+    const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        // The pen follows the levels of the Q-s series: unloading once the load stops rising.
+        int pen = nLoadPen;
+        const std::vector<Dot_Struct>& lv = penLoads ? *penLoads : m_QsSeries;
+        if (i > 0 && i < lv.size() && lv[i].x - lv[i - 1].x < 0.1f) {
+            pen = nUnloadPen;
+            if (lv.size() > 2 && i == 1 && lv[1].x - lv[2].x < 0.1f)
+                pen = nLoadPen;
+        }
+        dc.setPen(m_penCurve);
+        SelectStylePen(dc, pen);
+        if (bSingle && series[i].y == NO_READING)
+            continue; // a gauge without a value: the line goes on from the last drawn point
+        const QPoint pt(MapLoadX(rc, series[i].x), MapDispY(rc, series[i].y, bUpward));
+        m_ptCurrent = pt;
+        dc.drawLine(prev, pt);
+        prev = pt;
+        DrawPointMarker(dc, dc.pen(), pt.x(), pt.y());
+    }
+    (void)kept;
+}
+
+void CGraph::DrawQsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/, bool bBoth, bool /*bDBJ*/,
+                         GraphRect rc) {
+    if (!pDoc)
+        return;
+    float sx = 1.0f, sy = 1.0f;
+    GetDpiScale(&sx, &sy, dc.device());
+    const bool kpa = pDoc->m_InitSetDlg.m_nKp != 0;
+    const bool en = graphapp::IsEnglish();
+    if (pDoc->IsHorizontalCyclicTest())
+        return; // the H-t-Y0 form is drawn by its own layout, not yet here
+    const int ystep = SetupScales(rc, m_nDirection == 2 ? 2 : 1);
+    DrawYAxisFrame(dc, rc, ystep);
+    SelectStyleFont(dc, 0);
+    const int h = dc.fontMetrics().height();
+    const int mid = rc.top + rc.Height() / 2;
+    const bool bHorizontal = pDoc->IsHorizontalTest();
+
+    // Curve start: zero, or the first reading's settlement within its level.
+    float s0 = 0.0f;
+    if (pDoc->m_nBeginPointType == 1 && m_pRecord) {
+        auto lock = m_pRecord->Lock();
+        if (!m_pRecord->m_vXtable.empty())
+            s0 = m_pRecord->m_vXtable[0].m_fLevel;
+    }
+    if (m_nDirection == 1) {
+        DrawTextAt(dc, rc.left, rc.top - h, "δ(mm)");
+        DrawLoadAxis(dc, rc);
+        const std::string x = kpa ? "U(kPa)" : "U(kN)";
+        DrawTextAt(dc, rc.right, rc.bottom - h / 2, x);
+        DrawLevelSeries(dc, rc, m_QsSeries, true, QPoint(rc.left, MapDispY(rc, s0, true)), 1, 2);
+        DrawMarks(dc, rc, false);
+        return;
+    }
+    if (m_nDirection == 2) {
+        auto twoPart = [&](int x, int y, const char* word) {
+            DrawTextAt(dc, x, y, "s");
+            x += MeasureText(dc, "s").width();
+            DrawTextAt(dc, x, y + h / 3, word);
+            x += MeasureText(dc, word).width();
+            DrawTextAt(dc, x, y, "(mm)");
+        };
+        twoPart(rc.left, rc.bottom, en ? "down" : "下");
+        twoPart(rc.left, rc.top - 20, en ? "up" : "上");
+        DrawLoadAxis(dc, rc);
+        DrawTextAt(dc, rc.right, mid - h / 2, kpa ? "p(kPa)" : "Q(kN)");
+        const int nPileTop = pDoc->CountPileTopChannels();
+        const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
+        const bool bSelf = pDoc->m_InitSetDlg.m_nExpType == 3;
+        int dir = -1;
+        char code = '0';
+        if (bSingle && m_pRecord) {
+            dir = pDoc->m_SensorSetDlg.m_nDirection[m_nSensor];
+            code = m_pRecord->m_cChannelCode[m_nSensor];
+        }
+        const QPoint start(rc.left, mid);
+        const bool bDown = !bSingle || (bSelf ? dir == 1 : code != '3');
+        const bool bUp = !bSingle || (bSelf ? dir == 0 : code == '3');
+        if (bDown)
+            DrawLevelSeries(dc, rc, m_QsSeries, false, start, 1, 2);
+        if (bUp && m_pRecord) {
+            std::vector<Dot_Struct> second;
+            {
+                auto lock = m_pRecord->Lock();
+                second = bSingle ? m_QsSeries : m_pRecord->m_Group2LevelDots;
+            }
+            if (bBoth)
+                DrawLevelSeries(dc, rc, second, true, start, 1, 2);
+            if (nPileTop > 0)
+                DrawLevelSeries(dc, rc, bSingle ? m_QsSeries : m_PileTopSeries, true, start, 6, 7);
+        }
+        DrawMarks(dc, rc, bBoth);
+        return;
+    }
+    if (bHorizontal)
+        DrawTextAt(dc, rc.left, rc.bottom + 2, "Y₀(mm)");
+    else
+        DrawTextAt(dc, rc.left, rc.bottom + Trunc(2 * sx), "s(mm)");
+    DrawLoadAxis(dc, rc);
+    const std::string x = bHorizontal ? (kpa ? "H(kPa)" : "H(kN)") : (kpa ? "p(kPa)" : "Q(kN)");
+    DrawTextAt(dc, rc.right, rc.top - h / 2, x);
+    DrawLevelSeries(dc, rc, m_QsSeries, false, QPoint(rc.left, MapDispY(rc, s0, false)), 1, 2);
+    DrawMarks(dc, rc, false);
+}

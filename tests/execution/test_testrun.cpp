@@ -1,0 +1,504 @@
+// The test-control thread on a simulated box: whole tests, stability, load keeping, stepping.
+#include "boxfixture.h"
+#include "execution/runcommands.h"
+#include "execution/rundialogs.h"
+#include "execution/testrun.h"
+#include "scripted.h"
+
+#include <QDir>
+#include <QThread>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+namespace {
+
+// Rows of one level, oldest first, one gauge reading the given displacement.
+std::vector<Data_Struct> LevelRows(float level, const std::vector<float>& mm) {
+    std::vector<Data_Struct> rows;
+    for (float v : mm) {
+        Data_Struct r;
+        r.m_fControlLoad = level;
+        r.m_fDisp[0] = v;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// Seconds of the day of a row time (time of day, or date and time).
+int Seconds(const std::string& text) {
+    const QString t = QString::fromStdString(text).right(8);
+    return QTime::fromString(t, "HH:mm:ss").msecsSinceStartOfDay() / 1000;
+}
+
+} // namespace
+
+TEST(Stability, ScheduledReadingsDecideAtTheHundredAndTwentiethMinute) {
+    const uint8_t flags[16] = {1};
+    // Averages at 0, 5, 15, 30, 45, 60, 90, 120, 150 min.
+    const std::vector<float> all = {5.00f, 5.40f, 5.60f, 5.72f, 5.78f, 5.80f, 5.81f, 5.84f, 5.85f};
+    struct Case {
+        size_t readings;
+        bool skipNewest;
+        bool stable;
+    } cases[] = {
+        {7, false, false}, // 90 min: fewer than eight readings
+        {8, false, true},  // 120 min: |5.81-5.72| and |5.84-5.80| below 0.1
+        {8, true, false},  // with the newest skipped, not yet
+        {9, true, true},   // and one reading later
+    };
+    for (const Case& c : cases) {
+        std::vector<float> mm(all.begin(), all.begin() + long(c.readings));
+        auto rows = LevelRows(300.0f, mm);
+        std::vector<uint8_t> sched(rows.size(), 1);
+        auto level = runctl::ScheduledLevelRows(rows, sched, 300.0f);
+        std::vector<float> avg;
+        EXPECT_EQ(runctl::JudgeStable(level, flags, 0.1f, 2, c.skipNewest, &avg), c.stable)
+            << c.readings << " readings, skip " << c.skipNewest;
+    }
+
+    // The same level as the record holds it: cycle rows and loading rows in between. Taking all
+    // rows decides at the first reading; the scheduled readings do not.
+    std::vector<Data_Struct> rows;
+    std::vector<uint8_t> sched;
+    for (int i = 0; i < 9; ++i) { // loading rows repeating the last gauge values
+        rows.push_back(LevelRows(300.0f, {4.0f})[0]);
+        sched.push_back(0);
+    }
+    rows.push_back(LevelRows(300.0f, {5.0f})[0]); // minute 0
+    sched.push_back(1);
+    auto literal = runctl::AllLevelRows(rows, 300.0f);
+    EXPECT_TRUE(runctl::JudgeStable(literal, flags, 0.1f, 2, true));
+    EXPECT_FALSE(runctl::JudgeStable(runctl::ScheduledLevelRows(rows, sched, 300.0f), flags, 0.1f, 2, false));
+}
+
+TEST(LoadKeeping, TopUpOverloadAndStepping) {
+    EXPECT_TRUE(runctl::NeedsTopUp(498.000f, 500, 2.0f));
+    EXPECT_FALSE(runctl::NeedsTopUp(498.002f, 500, 2.0f));
+    int peak = 0;
+    EXPECT_FALSE(runctl::OverloadHold(510.0f, 500, peak));
+    EXPECT_TRUE(runctl::OverloadHold(510.5f, 500, peak));
+    EXPECT_EQ(peak, 511);
+    EXPECT_FALSE(runctl::OverloadHold(510.8f, 500, peak));
+    EXPECT_TRUE(runctl::OverloadHold(511.2f, 500, peak));
+    EXPECT_EQ(peak, 512);
+
+    EXPECT_EQ(runctl::NextTarget(900, 100, 1000, false), 1000);
+    EXPECT_EQ(runctl::NextTarget(900, 150, 1000, false), 1000);
+    EXPECT_EQ(runctl::NextTarget(700, 100, 1000, false), 800);
+    EXPECT_EQ(runctl::NextTarget(1050, 100, 1000, true), 1150); // typed 1150 at level 800
+    EXPECT_EQ(runctl::UnloadSteps(1000, 5), (std::vector<int>{800, 600, 400, 200, 0}));
+    EXPECT_EQ(runctl::UnloadSteps(1000, 3), (std::vector<int>{667, 334, 0}));
+    EXPECT_EQ(runctl::UnloadSteps(1000, 0), (std::vector<int>{0}));
+}
+
+class FieldTest : public BoxTest {
+protected:
+    void SetUp() override {
+        BoxTest::SetUp();
+        runctl::InstallBoxHooks();
+        runctl::GetHooks() = {};
+        runctl::GetHooks().askUnload = [this](CQEL_VZIVDoc&, bool& manual) {
+            manual = manualUnload;
+            return true;
+        };
+        boxsim::SimBox& box = Box();
+        for (int c = 0; c < 4; ++c) {
+            box.m_gauges[size_t(c)].present = true;
+            doc.m_bChannelOn[c] = 1;
+            doc.m_SensorSetDlg.m_byDirection[c] = 1;
+        }
+        doc.m_bLiveTest = 1;
+        doc.m_InitSetDlg.m_strProjectName = "P1";
+        doc.m_nPressureZero = box.m_zeroCount;
+        doc.m_nPressureFull = box.m_fullCount;
+        doc.m_fPressureCoef = 1.0f;
+        CDataSetDlg& s = doc.m_DataSetDlg;
+        s.m_fFirstLoad = 100;
+        s.m_fSingleLoad = 100;
+        s.m_fMaxLoad = 1000;
+        const int load[9] = {5, 10, 15, 15, 15, 30, 30, 30, 30};
+        const int unload[9] = {15, 15, 30, 30, 30, 30, 30, 30, 30};
+        std::copy(load, load + 9, s.m_nLoadTime);
+        std::copy(unload, unload + 9, s.m_nUnloadTime);
+        s.m_nUnloadGread = 5;
+        s.m_nPerUnloadTime = 60;
+        s.m_nLastTime = 180;
+        s.m_fStopSubside = 0.1f;
+        s.m_nDecideTime = 2;
+        uint8_t present[16];
+        float raw[16];
+        float p = 0;
+        ASSERT_EQ(doc.ReadSensors(present, raw, p, 0), 0);
+        for (int c = 0; c < 4; ++c)
+            doc.m_fGaugeZero[c] = raw[c];
+    }
+    void TearDown() override {
+        runctl::EndThread(doc);
+        runctl::GetHooks() = {};
+        BoxTest::TearDown();
+    }
+    // Runs the thread until it ends, answering the UI meanwhile.
+    void RunToEnd() {
+        while (!runctl::HasEnded(doc)) {
+            QCoreApplication::processEvents();
+            QThread::usleep(200);
+        }
+        QCoreApplication::processEvents();
+    }
+    // (control load, first row time, last row time) per level, in order.
+    struct Level {
+        float load;
+        int seconds;
+    };
+    std::vector<Level> Levels() {
+        std::vector<Level> out;
+        const auto& rows = doc.m_TestData.m_vData;
+        size_t i = 1; // the initial row
+        while (i < rows.size()) {
+            size_t j = i;
+            while (j + 1 < rows.size() && rows[j + 1].m_fControlLoad == rows[i].m_fControlLoad)
+                ++j;
+            int s = Seconds(rows[j].m_strTime) - Seconds(rows[i].m_strTime);
+            if (s < 0)
+                s += 86400;
+            out.push_back({rows[i].m_fControlLoad, s});
+            i = j + 1;
+        }
+        return out;
+    }
+    bool manualUnload = false;
+};
+
+TEST_F(FieldTest, WholeSlowTestRunsLevelsToStabilityAndUnloadsElectrically) {
+    ScriptedUi ui;
+    ui.Box(IDOK); // the completion message
+    runctl::CreateTestThread(doc);
+    ASSERT_TRUE(runctl::StartTest(doc));
+    runctl::AddInitialRow(doc);
+    RunToEnd();
+    EXPECT_EQ(runctl::ExitCode(doc), runctl::kExitNormal);
+    EXPECT_EQ(doc.m_bTestEnded, 1);
+    EXPECT_EQ(ui.Texts(), QStringList{"恭喜,实验:P1,IP: 5成功结束"});
+    auto levels = Levels();
+    ASSERT_EQ(levels.size(), 15u);
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_EQ(levels[size_t(k)].load, 100.0f * float(k + 1));
+        // loading of 100 kN, then the 120-minute reading
+        EXPECT_GE(levels[size_t(k)].seconds, 120 * 60) << k;
+        EXPECT_LT(levels[size_t(k)].seconds, 122 * 60) << k;
+    }
+    const float steps[5] = {800, 600, 400, 200, 0};
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(levels[size_t(10 + k)].load, steps[k]);
+    EXPECT_GE(levels[14].seconds, 180 * 60);
+    for (const auto& p : Posted())
+        EXPECT_FALSE(p.alarm) << "alarm " << p.kind;
+    EXPECT_EQ(doc.m_TestData.m_vData.size(), doc.m_SavedData.m_vData.size());
+}
+
+// Faults injected in level 3's holding phase, after its 5-minute reading.
+TEST_F(FieldTest, FaultyBoxRaisesItsAlarmAndLosesNoReading) {
+    struct Case {
+        const char* name;
+        unsigned fault;
+        int answer; // to the lost-gauge question, 0 none
+    } cases[] = {
+        {"silence", boxsim::kSilence, 0},
+        {"garbage", boxsim::kGarbage | boxsim::kWrongChecksum, 0},
+        {"wrong checksum", boxsim::kWrongChecksum, 0},
+        {"lost gauge, go on", boxsim::kLostGauge, IDYES},
+        {"lost gauge, end", boxsim::kLostGauge, IDNO},
+    };
+    doc.m_DataSetDlg.m_fMaxLoad = 400;
+    doc.m_DataSetDlg.m_nUnloadGread = 1;
+    doc.m_DataSetDlg.m_nLastTime = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.m_TestData.m_vData.clear();
+        doc.m_SavedData.m_vData.clear();
+        doc.m_bStopThread = 0;
+        doc.m_bUnloading = 0;
+        doc.m_nOverloadPeak = 0;
+        for (int ch = 0; ch < 4; ++ch)
+            doc.m_bChannelOn[ch] = 1;
+        Box().SetFault(~0u, false);
+        Box().m_lostGauge = 1;
+        Box().Reset();
+        Posted();
+        size_t rowsAtFault = 0;
+        bool injected = false;
+        std::atomic<bool> cleared{false};
+        runctl::GetHooks().autosave = [&](CQEL_VZIVDoc& d) {
+            if (!injected && d.m_nLevelLoad == 300 && !d.m_bAddingLoad && d.m_nReadingIndex == 2) {
+                injected = true;
+                rowsAtFault = d.m_TestData.m_vData.size();
+                Box().SetFault(c.fault, true); // on the test thread, between transactions
+            }
+        };
+        size_t rowsAtClear = 0;
+        testalarm::SetAlarmReceiver([&](CQEL_VZIVDoc* d, int kind) {
+            if (kind == testalarm::kAlarmNode && !cleared) {
+                std::lock_guard lock(*g_csNodeIO); // between two transactions of the thread
+                rowsAtClear = d->m_TestData.m_vData.size();
+                Box().SetFault(c.fault, false);
+                cleared = true;
+            }
+            return false;
+        });
+        ScriptedUi ui;
+        if (c.answer)
+            ui.Box(c.answer);
+        if (c.answer != IDNO)
+            ui.Box(IDOK); // completion
+        runctl::CreateTestThread(doc);
+        ASSERT_TRUE(runctl::StartTest(doc));
+        runctl::AddInitialRow(doc);
+        RunToEnd();
+        testalarm::SetAlarmReceiver(nullptr);
+        ASSERT_TRUE(injected);
+        auto posted = Posted();
+        if (c.answer) {
+            EXPECT_EQ(ui.Texts().value(0), "2号传感器丢失,是否继续实验，是继续，否终止实验");
+            ASSERT_FALSE(posted.empty());
+            EXPECT_FALSE(posted[0].alarm);
+            EXPECT_EQ(posted[0].kind, 1);
+            EXPECT_EQ(posted[0].gauge, 2);
+            EXPECT_EQ(runctl::ExitCode(doc),
+                      c.answer == IDNO ? runctl::kExitSensorsLost : runctl::kExitNormal);
+            EXPECT_EQ(doc.m_bTestEnded, 1);
+            if (c.answer == IDNO) {
+                EXPECT_EQ(doc.m_TestData.m_vData.size(), rowsAtFault) << "the record is kept as it was";
+            } else {
+                EXPECT_GT(doc.m_TestData.m_vData.size(), rowsAtFault);
+            }
+            if (c.answer == IDYES) {
+                EXPECT_EQ(doc.m_bChannelOn[1], 0);
+            }
+        } else {
+            EXPECT_TRUE(cleared.load());
+            EXPECT_EQ(rowsAtClear, rowsAtFault) << "no row while the box gave nothing usable";
+            EXPECT_EQ(runctl::ExitCode(doc), runctl::kExitNormal);
+            auto levels = Levels();
+            ASSERT_EQ(levels.size(), 5u);
+            EXPECT_EQ(levels[2].load, 300.0f);
+        }
+        // Every row is whole: loads and displacements from the box, nothing garbled.
+        for (const Data_Struct& r : doc.m_TestData.m_vData) {
+            EXPECT_GE(r.m_fLoad, 0.0f);
+            EXPECT_LE(r.m_fLoad, 411.0f);
+            for (int ch = 0; ch < 4; ++ch) {
+                EXPECT_GE(r.m_fDisp[ch], 0.0f);
+                EXPECT_LT(r.m_fDisp[ch], 20.0f);
+            }
+        }
+        runctl::EndThread(doc);
+        runctl::GetHooks().autosave = nullptr;
+    }
+}
+
+namespace {
+// Lets the thread run until `done` holds, answering the UI meanwhile.
+template <class F> void RunUntil(CQEL_VZIVDoc& doc, F done) {
+    while (!done() && !runctl::HasEnded(doc)) {
+        QCoreApplication::processEvents();
+        QThread::usleep(100);
+    }
+}
+} // namespace
+
+TEST_F(FieldTest, StopWithASilentBoxStaysStoppableAndNextLevelStepsOnceAfterAFailure) {
+    ScriptedUi ui;
+    runctl::CreateTestThread(doc);
+    ASSERT_TRUE(runctl::StartTest(doc));
+    runctl::AddInitialRow(doc);
+    RunUntil(doc, [&] { return doc.m_nLevelLoad == 100 && !doc.m_bAddingLoad && doc.m_nReadingIndex >= 1; });
+    runctl::PauseTest(doc);
+    EXPECT_EQ(doc.m_bRunning, 0);
+
+    // A next level that the box does not take: target and rows stay; a retry steps once.
+    const size_t rows = doc.m_TestData.m_vData.size();
+    {
+        std::lock_guard lock(*g_csNodeIO);
+        Box().SetFault(boxsim::kSilence, true);
+    }
+    ui.Box(IDOK); // "确定要进入下级荷载？"
+    ui.Box(IDOK); // "暂停命令发送失败"
+    runctl::OnNextLevel(doc);
+    runctl::WaitForWorkers(doc);
+    EXPECT_EQ(doc.m_nTargetLoad, 100);
+    EXPECT_EQ(doc.m_TestData.m_vData.size(), rows);
+    EXPECT_EQ(doc.m_nLevelLoad, 100);
+
+    // Stop while the box is silent: "连接出错", the test is still there to stop.
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    runctl::OnStopTest(doc);
+    EXPECT_EQ(doc.m_bTestEnded, 0);
+    EXPECT_FALSE(runctl::HasEnded(doc));
+
+    Box().SetFault(boxsim::kSilence, false);
+    ui.Box(IDOK);
+    runctl::OnNextLevel(doc);
+    runctl::WaitForWorkers(doc);
+    EXPECT_EQ(doc.m_nTargetLoad, 200);
+    EXPECT_EQ(doc.m_nLevelLoad, 200);
+    ASSERT_EQ(doc.m_TestData.m_vData.size(), rows + 2);
+    EXPECT_EQ(doc.m_TestData.m_vData[rows].m_fControlLoad, 100.0f);
+    EXPECT_EQ(doc.m_TestData.m_vData[rows + 1].m_fControlLoad, 200.0f);
+
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    runctl::OnStopTest(doc);
+    EXPECT_EQ(doc.m_bTestEnded, 1);
+    EXPECT_EQ(runctl::ExitCode(doc), runctl::kExitStopped);
+    EXPECT_EQ(ui.Texts(),
+              (QStringList{"确定要进入下级荷载？", "暂停命令发送失败", "确定要结束实验吗?", "连接出错",
+                           "确定要进入下级荷载？", "确定要结束实验吗?", "实验已成功停止!"}));
+}
+
+TEST_F(FieldTest, PauseDelaysTheRunningIntervalByThePausedTimeOnly) {
+    ScriptedUi ui;
+    runctl::CreateTestThread(doc);
+    ASSERT_TRUE(runctl::StartTest(doc));
+    // The times of the scheduled readings, taken on the thread.
+    std::mutex lock;
+    std::map<int, qint64> readingAt;
+    runctl::GetHooks().autosave = [&](CQEL_VZIVDoc& d) {
+        std::lock_guard guard(lock);
+        if (d.m_nLevelLoad == 100 && !readingAt.count(d.m_nReadingIndex))
+            readingAt[d.m_nReadingIndex] = clock->TickMs();
+    };
+    auto at = [&](int index) {
+        std::lock_guard guard(lock);
+        return readingAt.count(index) ? readingAt[index] : -1;
+    };
+    // Readings at 0, 5 and 15 min; a pause 5 minutes into the 15-minute interval, for 10 minutes.
+    RunUntil(doc, [&] { return at(2) >= 0 && clock->TickMs() - at(2) >= 5 * 60000; });
+    runctl::PauseTest(doc);
+    clock->Advance(10 * 60000);
+    ASSERT_TRUE(runctl::ContinueTest(doc));
+    EXPECT_GE(doc.m_nPauseSeconds, 600);
+    RunUntil(doc, [&] { return at(4) >= 0; });
+    EXPECT_NEAR(double(at(3) - at(2)), 25 * 60000.0, 15000.0) << "the 15-minute interval plus the pause";
+    EXPECT_NEAR(double(at(4) - at(3)), 15 * 60000.0, 5000.0) << "the next interval is not delayed";
+}
+
+TEST_F(FieldTest, StartCommandWithoutGaugeEndsAndACancelledStartLeavesNothing) {
+    ScriptedUi ui;
+    ui.Dialog(IDCANCEL);
+    runctl::OnStartTest(doc);
+    EXPECT_EQ(doc.m_bTestStarted, 0);
+    EXPECT_TRUE(doc.m_TestData.m_vData.empty());
+    EXPECT_TRUE(doc.m_SavedData.m_vLog.empty());
+
+    std::fill(std::begin(doc.m_bChannelOn), std::end(doc.m_bChannelOn), 0);
+    ui.Box(IDOK);
+    runctl::OnStartTest(doc);
+    EXPECT_EQ(doc.m_bTestEnded, 1);
+    EXPECT_EQ(doc.m_bTestStarted, 1);
+    EXPECT_EQ(ui.Texts().value(0), "未连接传感器，实验无法开始，请连接上至少一个传感器并重新组网开始实验");
+}
+
+TEST_F(FieldTest, SensorFactorIsStoredOnlyOnceTheBoxTookIt) {
+    auto& conv = doc.m_DataSetDlg.m_ConversionDlg;
+    conv.m_fSensorStress = 70.0f;
+    conv.m_nLength = 1;
+    conv.m_fStress[0] = 1000.0f;
+    conv.m_fPa[0] = 20.0f;
+    EXPECT_TRUE(runctl::SetSensors(doc, 1000));
+    EXPECT_EQ(Box().m_factorMilli, 1074);
+    const size_t frames = Box().m_received.size();
+    EXPECT_TRUE(runctl::SetSensors(doc, 1000));
+    EXPECT_EQ(Box().m_received.size(), frames) << "a repeat sends nothing";
+
+    doc.m_fPressureCoef = 1.0f;
+    Box().SetFault(boxsim::kSilence, true);
+    ScriptedUi ui;
+    ui.Box(IDOK);
+    EXPECT_FALSE(runctl::SetSensors(doc, 1000));
+    EXPECT_EQ(ui.Texts(), QStringList{"设置传感器错误!"});
+    EXPECT_EQ(doc.m_fPressureCoef, 1.0f) << "not taken: kept";
+    Box().SetFault(boxsim::kSilence, false);
+    EXPECT_TRUE(runctl::SetSensors(doc, 1000)) << "sent again at the next call";
+    EXPECT_NEAR(doc.m_fPressureCoef, 1.0736f, 1e-4);
+
+    // Nearest calibration point: 260 between 199.5 and 320.4 takes the first.
+    conv.m_nLength = 2;
+    conv.m_fStress[0] = 199.5f;
+    conv.m_fPa[0] = 4.0f;
+    conv.m_fStress[1] = 320.4f;
+    conv.m_fPa[1] = 6.0f;
+    EXPECT_TRUE(runctl::SetSensors(doc, 260));
+    EXPECT_NEAR(doc.m_fPressureCoef, 70.0f * 199.5f / (3260.0f * 4.0f), 1e-5);
+    // No span: nothing derived, nothing sent.
+    doc.m_nPressureFull = doc.m_nPressureZero;
+    const float kept = doc.m_fPressureCoef;
+    EXPECT_TRUE(runctl::SetSensors(doc, 1000));
+    EXPECT_EQ(doc.m_fPressureCoef, kept);
+}
+
+namespace {
+void Grab(CDialog& dlg, const char* name) {
+    const QString dir = QStringLiteral(QEL_BINARY_DIR "/grabs");
+    QDir().mkpath(dir);
+    dlg.ShowWindow(true);
+    EXPECT_TRUE(dlg.GetSafeHwnd()->grab().save(dir + "/" + name));
+}
+} // namespace
+
+TEST(RunDialogs, StartDetectionAndPromptsHaveTheirControls) {
+    CStartExpTypeDlg start;
+    start.m_bAuto = 0;
+    ASSERT_TRUE(start.Create(static_cast<QWidget*>(nullptr)));
+    EXPECT_EQ(start.GetWindowText(), "开始实验");
+    for (int id : {1007, 1008, 1171, 1172, 1535, 1536, IDOK, IDCANCEL})
+        EXPECT_NE(start.GetDlgItem(id), nullptr) << id;
+    EXPECT_EQ(start.GetCheckedRadioButton(1007, 1008), 1007);
+    EXPECT_EQ(start.GetCheckedRadioButton(1171, 1172), 1172) << "protection off by default";
+    start.GetDlgItem(1008)->Click();
+    EXPECT_EQ(start.m_bAuto, 1);
+    Grab(start, "dialog159_start.png");
+    start.DestroyWindow();
+
+    CSenseResult sense;
+    sense.m_bGaugeOk[0] = sense.m_bGaugeOk[1] = sense.m_bGaugeOk[3] = 1;
+    ASSERT_TRUE(sense.Create(static_cast<QWidget*>(nullptr)));
+    EXPECT_EQ(sense.GetWindowText(), "侦测结果");
+    for (int g = 0; g < 16; ++g)
+        EXPECT_EQ(sense.IsDlgButtonChecked(CSenseResult::kGaugeIds[g]), g == 0 || g == 1 || g == 3 ? 1 : 0)
+            << g;
+    Grab(sense, "dialog162_senseresult.png");
+    sense.DestroyWindow();
+
+    // "否" after a tick leaves the member 0; "否" leaves the unloading way unchanged.
+    ScriptedUi ui;
+    ui.Dialog([](CDialog& dlg) {
+        dlg.CheckDlgButton(1035, 1);
+        dlg.GetDlgItem(IDCANCEL)->Click();
+    });
+    CEnterNextLoad next;
+    EXPECT_EQ(next.DoModal(), IDCANCEL);
+    EXPECT_EQ(next.m_bNoPrompt, 0);
+    ui.Dialog([](CDialog& dlg) {
+        dlg.CheckDlgButton(1035, 1);
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    EXPECT_EQ(next.DoModal(), IDOK);
+    EXPECT_EQ(next.m_bNoPrompt, 1);
+
+    CEnterXieZai unload;
+    ui.Dialog([](CDialog& dlg) {
+        dlg.CheckRadioButton(1007, 1008, 1008);
+        dlg.GetDlgItem(IDCANCEL)->Click();
+    });
+    EXPECT_EQ(unload.DoModal(), IDCANCEL);
+    EXPECT_EQ(unload.m_bManualUnload, 1);
+    ui.Dialog([](CDialog& dlg) {
+        dlg.CheckRadioButton(1007, 1008, 1008);
+        Grab(dlg, "dialog161_unload.png");
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    EXPECT_EQ(unload.DoModal(), IDOK);
+    EXPECT_EQ(unload.m_bManualUnload, 0);
+}
