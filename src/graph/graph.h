@@ -150,6 +150,8 @@ public:
     // ---- Axes, grid, marks, markers and arrows of the renderers ----
     void DrawLoadAxis(QPainter& dc, GraphRect rc);
     bool DrawGridLines(QPainter& dc, GraphRect rc);
+    // Ticks and labels of a logarithmic (or value-labelled) horizontal axis by the coordinate mode.
+    void DrawLogAxis(QPainter& dc, GraphRect rc);
     void DrawMarks(QPainter& dc, GraphRect rc, bool bBoth);
     void DrawPointMarker(QPainter& dc, const QPen& pen, int x, int y);
     void DrawArrow(QPainter& dc, int nKind, int x, int y);
@@ -290,6 +292,7 @@ private:
     void DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const char* format = "%.2f",
                         bool bFixedGap = false);
     void DrawTextAt(QPainter& dc, int x, int y, const std::string& text);
+    void DrawAxisLines(QPainter& dc, const GraphRect& rc);
     // penLoads: the levels whose loads choose the loading or unloading pen (the Q-s series when
     // null).
     void DrawLevelSeries(QPainter& dc, const GraphRect& rc, const std::vector<Dot_Struct>& series,

@@ -51,12 +51,7 @@ int CGraph::MapDispY(const GraphRect& rc, float fDisp, bool bUpward) const {
     return Trunc((bRev ? rc.top + m_nAxisLenY : rc.top) + off);
 }
 
-void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const char* format,
-                            bool bFixedGap) {
-    float sx = 1.0f, sy = 1.0f;
-    GetDpiScale(&sx, &sy, dc.device());
-    const QPen saved = dc.pen();
-    SelectStylePen(dc, 0);
+void CGraph::DrawAxisLines(QPainter& dc, const GraphRect& rc) {
     const int mid = rc.top + rc.Height() / 2;
     const int L = rc.left;
     if (m_nDirection == 1) {
@@ -76,6 +71,17 @@ void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const 
         DrawArrow(dc, 1, rc.right - 10, rc.top);
         DrawArrow(dc, 3, L, rc.bottom);
     }
+}
+
+void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const char* format,
+                            bool bFixedGap) {
+    float sx = 1.0f, sy = 1.0f;
+    GetDpiScale(&sx, &sy, dc.device());
+    const QPen saved = dc.pen();
+    SelectStylePen(dc, 0);
+    DrawAxisLines(dc, rc);
+    const int mid = rc.top + rc.Height() / 2;
+    const int L = rc.left;
     const int N = m_nDivisions * 5;
     const bool bRev = IsReversedView();
     const float span = m_fYMax - m_fYMin;

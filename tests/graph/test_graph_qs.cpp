@@ -93,3 +93,24 @@ TEST(CurveRenderFrame, QtCurveDrawsItsLevelsWhereTheReadoutPutsThem) {
     g->SetData(&doc.m_TestData);
     EXPECT_EQ(g->m_nAxisLenX, 0);
 }
+
+TEST(CurveRenderFrame, LgQlgsCurveOnLogarithmicScales) {
+    CQEL_VZIVDoc doc;
+    MakeR(doc);
+    FakeView view;
+    view.doc = &doc;
+    auto g = MakeCurve(view, IDC_CURVE_LGQLGS);
+    g->m_nDirection = 0;
+    g->SetData(&doc.m_TestData); // x 1000 (3 decades), y 4
+    EXPECT_EQ(g->m_nDivisions, 1);
+    EXPECT_EQ(g->m_nAxisLenY % 10, 0);
+    const QImage& image = g->GetScreenImage();
+    image.save(QString(QEL_BINARY_DIR) + "/graph_lgqlgs_pane.png");
+    // The 300 kN level (3.5 mm) where the readout places it.
+    g->m_bPointPicked = true;
+    g->m_nPickedIndex = 2;
+    int x = 0, y = 0;
+    std::string a, b;
+    ASSERT_TRUE(g->GetReadout(&x, &y, &a, &b));
+    EXPECT_NE(image.pixelColor(x, y), QColor(255, 255, 255));
+}

@@ -116,6 +116,10 @@ class ReportTest : public testing::Test {
 protected:
     void SetUp() override {
         qputenv("QEL_VZIV_HOME", m_home.path().toUtf8());
+        // A temporary folder of this test's own: tests running in parallel never see each
+        // other's picture folders.
+        m_oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", m_tmp.path().toUtf8());
         theApp.m_nLanguage = 0;
         theApp.m_bInteractive = 1;
         labels::SetUiLanguageSource([] { return theApp.m_nLanguage; });
@@ -129,6 +133,10 @@ protected:
         labels::ResetToCreationTexts();
         theApp.m_nLanguage = 0;
         qunsetenv("QEL_VZIV_HOME");
+        if (m_oldTmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_oldTmp);
     }
     // A fresh document (labels follow the language set before) and its view.
     void NewDoc() {
@@ -204,7 +212,8 @@ protected:
         return Read(p);
     }
 
-    QTemporaryDir m_home, m_dir;
+    QTemporaryDir m_home, m_dir, m_tmp;
+    QByteArray m_oldTmp;
     std::unique_ptr<CQEL_VZIVDoc> m_doc;
     std::unique_ptr<FakeView> m_view;
     int m_progressStarted = 0, m_progressStopped = 0;

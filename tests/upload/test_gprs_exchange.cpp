@@ -4,6 +4,7 @@
 #include "gprs_fixture.h"
 #include "upload/gprspacket.h"
 
+#include <QProcess>
 #include <vector>
 
 namespace {
@@ -172,6 +173,43 @@ TEST(GprsPort, ExchangeOverAPseudoTerminalModem) {
     EXPECT_EQ(theApp.SendGprsPacket(b.data(), 114, true), -1);
     theApp.m_GprsComm.reset();
     platform::InstallClock(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The two programs of the simulation over 127.0.0.1: the program's port on the modem's
+// terminal, the modem passing the bytes to the server and its reply back.
+TEST(GprsSimulationPrograms, RegistrationThroughModemAndServerOverLoopback) {
+    const QString bin = QStringLiteral(QEL_BINARY_DIR "/tools/gprssim/");
+    QProcess server, modem;
+    server.start(bin + "qel_gprs_server", {"--port", "0", "--device", "EQ-01", "--user", "user1"});
+    ASSERT_TRUE(server.waitForReadyRead(5000));
+    const QString listening = QString::fromUtf8(server.readLine()).trimmed();
+    const QString address = listening.section(' ', -1);
+    ASSERT_TRUE(address.startsWith("127.0.0.1:")) << listening.toStdString();
+    modem.start(bin + "qel_gprs_modem", {"--server", address});
+    ASSERT_TRUE(modem.waitForReadyRead(5000));
+    const QString tty = QString::fromUtf8(modem.readLine()).trimmed();
+
+    platform::InstallClock(std::make_shared<platform::SimulatedClock>());
+    theApp.m_GprsComm = std::make_shared<CGPRSComm>();
+    ASSERT_TRUE(theApp.m_GprsComm->Open(tty));
+    CQEL_VZIVDoc doc;
+    doc.m_InitSetDlg.m_strDeviceId = "0000ABCD";
+    doc.m_InitSetDlg.m_strPileNo = "1-1";
+    std::vector<uint8_t> b(gprs::kEndSize);
+    ASSERT_EQ(doc.PackGprsEnd(0, b.data(), "user1", "III", "EQ-01"), 114);
+    EXPECT_EQ(theApp.SendGprsPacket(b.data(), 114, true), 13);
+    ASSERT_EQ(doc.PackGprsEnd(0, b.data(), "nobody", "III", "EQ-01"), 114);
+    EXPECT_EQ(theApp.SendGprsPacket(b.data(), 114, true), 4);
+    theApp.m_GprsComm.reset();
+    platform::InstallClock(nullptr);
+    modem.kill();
+    server.kill();
+    modem.waitForFinished(2000);
+    server.waitForFinished(2000);
 }
 
 } // namespace

@@ -45,7 +45,9 @@ int main(int argc, char* argv[]) {
         std::perror("qel_gprs_server");
         return 1;
     }
-    std::printf("listening on 127.0.0.1:%d\n", port);
+    socklen_t len = sizeof addr;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len); // --port 0 takes a free port
+    std::printf("listening on 127.0.0.1:%d\n", ntohs(addr.sin_port));
     std::fflush(stdout);
     for (;;) {
         const int c = ::accept(s, nullptr, nullptr);

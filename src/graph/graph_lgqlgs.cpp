@@ -1,0 +1,211 @@
+// The logarithmic load axis and the lgQ-lgs renderer (load against settlement on logarithmic
+// scales, one- and two-sided).
+#include "document/qel_vzivdoc.h"
+#include "graph/graph.h"
+#include "record/testdata.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+int Trunc(double v) {
+    return std::isfinite(v) && std::fabs(v) < 1e9 ? static_cast<int>(v) : 0;
+}
+double Div(double a, double b) {
+    if (b == 0.0)
+        return 0.0;
+    const double r = a / b;
+    return std::isfinite(r) ? r : 0.0;
+}
+double Lg(double v) {
+    return v > 0 ? std::log10(v) : 0.0;
+}
+} // namespace
+
+void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
+    dc.setPen(m_penCurve);
+    SelectStylePen(dc, 0);
+    SelectStyleFont(dc, 0);
+    CQEL_VZIVDoc* pDoc = GetDocument();
+    const int nScale = pDoc ? pDoc->m_nScale : 1;
+    if (!(GetSlot() == IDC_CURVE_LGQLGS && nScale != 1))
+        DrawGridLines(dc, rc);
+    float sx = 1.0f, sy = 1.0f;
+    GetDpiScale(&sx, &sy, dc.device());
+    const int tick = Trunc(6 * sx), gap = Trunc(7 * sx);
+    const int mid = rc.top + rc.Height() / 2;
+    const int y0 = m_nDirection == 1 ? rc.bottom : (m_nDirection == 2 ? mid : rc.top);
+    const int h = dc.fontMetrics().height();
+    const int ty = m_nDirection == 1 ? rc.bottom + gap : y0 - gap - h;
+    struct Label {
+        int x0, x1;
+        std::string text;
+    };
+    std::vector<Label> labels;
+    auto place = [&](int x, const std::string& text) {
+        const int w = MeasureText(dc, text).width();
+        int x0 = x - w / 2;
+        if (x0 + w > rc.right - 15)
+            x0 = rc.right - 15 - w;
+        labels.push_back({x0, x0 + w, text});
+    };
+    const int n = m_nDecades > 0 ? m_nDecades : 1;
+    int minGap = 1;
+    if (nScale == 1 || nScale == 2) {
+        // Decades: ticks at 1..9 times each power of ten, labels at the powers.
+        minGap = 5;
+        for (int k = 0; k <= 10 * n; ++k) {
+            const int x = rc.left + Trunc((k / 10 + std::log10(k % 10 + 1)) * m_nAxisLenX / n);
+            dc.drawLine(x, y0, x, m_nDirection == 1 ? y0 + tick : y0 - tick);
+            if (k % 10 == 0) {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%d", static_cast<int>(std::pow(10.0, k / 10)));
+                place(x, buf);
+            }
+        }
+    } else {
+        // Values from 1: the distinct loads of the loading branch.
+        std::vector<float> values{1.0f};
+        for (const Dot_Struct& d : m_LevelSeries) {
+            float v = static_cast<float>(Div(d.x, m_fLoadDivisor));
+            if (v <= 0.0f)
+                v = 1.0f;
+            if (std::find(values.begin(), values.end(), v) == values.end())
+                values.push_back(v);
+        }
+        for (float v : values) {
+            const int x = rc.left + Trunc(Div(Lg(v) * m_nAxisLenX, Lg(m_fXMax)));
+            if (static_cast<int>(v) != 1)
+                dc.drawLine(x, y0, x, m_nDirection == 1 ? y0 + tick : y0 - tick);
+            place(x, std::to_string(std::max(0, static_cast<int>(v))));
+        }
+    }
+    int prevEnd = -1000000;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const Label& l = labels[i];
+        const bool bEnd = i == 0 || i + 1 == labels.size();
+        if (!bEnd && (l.x0 < prevEnd + minGap || l.x1 > labels.back().x0 - minGap))
+            continue;
+        DrawTextAt(dc, l.x0, ty, l.text);
+        prevEnd = l.x1;
+    }
+}
+
+void CGraph::DrawLgQlgsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/, bool bBoth,
+                             bool /*bDBJ*/, GraphRect rc) {
+    if (!pDoc)
+        return;
+    const CGraphViewLink* view = GetViewLink();
+    if (view && view->GetViewTestType() == 2 && pDoc->m_DataSetDlg.m_nStandard == 4)
+        return;
+    if (m_LevelSeries.empty())
+        return;
+    float sx = 1.0f, sy = 1.0f;
+    GetDpiScale(&sx, &sy, dc.device());
+    // Displacement decades.
+    const int D = std::max(1, static_cast<int>(Lg(m_fYMax)));
+    m_nDivisions = D;
+    m_nAxisLenX = static_cast<int>(static_cast<float>(rc.Width()) * m_fXAxisFraction);
+    m_nAxisLenY = static_cast<int>(static_cast<float>(rc.Height()) * m_fYAxisFraction);
+    while (m_nAxisLenX % std::max(1, m_nDecades) != 0)
+        ++m_nAxisLenX;
+    while (m_nAxisLenY % (10 * D) != 0)
+        ++m_nAxisLenY;
+    const QPen saved = dc.pen();
+    SelectStylePen(dc, 0);
+    DrawAxisLines(dc, rc);
+    const int mid = rc.top + rc.Height() / 2;
+    const bool bDouble = m_nDirection == 2;
+    const double perDecade = bDouble ? m_nAxisLenY / (2.0 * D) : static_cast<double>(m_nAxisLenY) / D;
+    SelectStyleFont(dc, 0);
+    for (int half = 0; half < (bDouble ? 2 : 1); ++half)
+        for (int i = half; i <= 10 * D; ++i) {
+            const int r = Trunc((i / 10 + std::log10(i % 10 + 1)) * perDecade);
+            int y = rc.top + r;
+            if (m_nDirection == 1)
+                y = rc.bottom - r;
+            else if (bDouble)
+                y = half == 0 ? mid + r : mid - r;
+            const bool bDecade = i % 10 == 0;
+            dc.drawLine(rc.left, y, rc.left - Trunc((bDecade ? 5 : 3) * sx), y);
+            if (!bDecade)
+                continue;
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.0f", std::pow(10.0, i / 10));
+            const QSize size = MeasureText(dc, buf);
+            if (m_nDirection == 1)
+                DrawTextAt(dc, rc.left - 35, y - 8, buf);
+            else
+                DrawTextAt(dc, rc.left - Trunc(5 * sx) - size.width(), y - size.height() / 2, buf);
+        }
+    dc.setPen(saved);
+    const int h = dc.fontMetrics().height();
+    const bool bHorizontal = pDoc->IsHorizontalTest();
+    const bool kpa = pDoc->m_InitSetDlg.m_nKp != 0;
+    if (m_nDirection == 1) {
+        DrawTextAt(dc, rc.left, rc.top - h, "lgδ(mm)");
+    } else {
+        DrawTextAt(dc, rc.left, rc.bottom + 2, bHorizontal && !bDouble ? "Y₀(mm)" : "lgs(mm)");
+        if (bDouble)
+            DrawTextAt(dc, rc.left, rc.top - h, "lgs(mm)");
+    }
+    DrawLogAxis(dc, rc);
+    SelectStyleFont(dc, 0);
+    std::string title = kpa ? "lgp(kPa)" : "lgQ(kN)";
+    int axisY = rc.top;
+    if (m_nDirection == 1) {
+        title = kpa ? "lgU(kPa)" : "lgU(kN)";
+        axisY = rc.bottom;
+    } else if (bDouble) {
+        axisY = mid;
+    } else if (bHorizontal) {
+        title = "lgH(kN)";
+    }
+    DrawTextAt(dc, rc.right, axisY - h / 2, title);
+
+    // The curve in the loading pen; points below 1 mm are passed over.
+    const double lgY = Lg(m_fYMax);
+    auto drawCurve = [&](const std::vector<Dot_Struct>& series, int sign, bool bSkipZero) {
+        dc.setPen(m_penCurve);
+        SelectStylePen(dc, 1);
+        const QPen pen = dc.pen();
+        QPoint prev(rc.left, m_nDirection == 1 ? rc.bottom : (bDouble ? mid : rc.top));
+        for (const Dot_Struct& d : series) {
+            const double s = std::fabs(d.y);
+            if (s < 1.0 || (bSkipZero && s < 0.00001))
+                continue;
+            const int x = std::max(
+                rc.left, rc.left + Trunc(Div(Lg(Div(d.x, m_fLoadDivisor)) * m_nAxisLenX, Lg(m_fXMax))));
+            int y;
+            if (m_nDirection == 1)
+                y = rc.bottom - Trunc(Div(Lg(s) * m_nAxisLenY, lgY));
+            else if (bDouble)
+                y = mid + sign * Trunc(Div(Lg(s) * m_nAxisLenY, 2 * lgY));
+            else
+                y = rc.top + Trunc(Div(Lg(s) * m_nAxisLenY, lgY));
+            const QPoint pt(x, y);
+            dc.drawLine(prev, pt);
+            prev = pt;
+            m_ptCurrent = pt;
+            DrawPointMarker(dc, pen, x, y);
+        }
+    };
+    const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
+    const char code = (bSingle && m_pRecord) ? m_pRecord->m_cChannelCode[m_nSensor] : '0';
+    if (!bDouble) {
+        drawCurve(m_LevelSeries, 1, false);
+        return;
+    }
+    if (!bSingle || code != '3')
+        drawCurve(m_LevelSeries, 1, false);
+    if ((!bSingle || code == '3') && bBoth && m_pRecord) {
+        std::vector<Dot_Struct> second;
+        {
+            auto lock = m_pRecord->Lock();
+            second = bSingle ? m_LevelSeries : m_pRecord->m_Group2LevelDots;
+        }
+        drawCurve(second, -1, true);
+    }
+}
