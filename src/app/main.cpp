@@ -1,3 +1,4 @@
+#include "document/docui.h"
 #include "document/qel_vzivdoc.h"
 #include "execution/networking.h"
 #include "platform/core/paths.h"
@@ -58,6 +59,56 @@ void chooseReportPlatform(int argc, char* argv[]) {
     if (info.IsReportMode() && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The settings file of a document carries the main frame's print settings and print style.
+void installDocumentPrintHooks() {
+    docui::Print& h = docui::PrintHooks();
+    h.saveSections = [](CQEL_VZIVDoc&, const std::string& path) {
+        if (CMainFrame* frame = theApp.GetMainFrame())
+            frame->m_PrintSetDlg.SavePrintSetInfo(path);
+    };
+    h.loadSections = [](CQEL_VZIVDoc&, const std::string& path) {
+        if (CMainFrame* frame = theApp.GetMainFrame())
+            frame->m_PrintSetDlg.LoadPrintSetInfo(path);
+    };
+    h.resetStyle = [] {
+        CMainFrame* frame = theApp.GetMainFrame();
+        if (!frame)
+            return;
+        PrintInfo_Struct& info = frame->m_PrintSetDlg.m_PrintInfo;
+        if (theApp.IsEnglish())
+            info.SetEnglishDefaults();
+        else
+            info.SetChineseDefaults(1);
+    };
+    // The in-situ report titles belong to the integer-load catalogue only.
+    h.adjustTitles = [](CQEL_VZIVDoc& doc) {
+        CMainFrame* frame = theApp.GetMainFrame();
+        if (!frame)
+            return;
+        static const char* kSoil = "原位载荷试验-土层";
+        static const char* kRock = "原位载荷试验-岩基";
+        std::vector<std::string>& titles = frame->m_PrintSetDlg.m_PrintInfo.m_TitleList;
+        if (doc.IsVZ6Mode()) {
+            for (std::size_t i = titles.size(); i-- > 0;)
+                if (titles[i] == kSoil || titles[i] == kRock)
+                    titles.erase(titles.begin() + static_cast<std::ptrdiff_t>(i));
+            if (const auto& curves = docui::CurveHooks(); curves.updateStyle)
+                curves.updateStyle(doc);
+            return;
+        }
+        auto holds = [&](const char* text) {
+            for (const std::string& t : titles)
+                if (t.find(text) != std::string::npos)
+                    return true;
+            return false;
+        };
+        if (!holds(kSoil))
+            titles.insert(titles.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(7, titles.size())), kSoil);
+        if (!holds(kRock))
+            titles.insert(titles.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(8, titles.size())), kRock);
+    };
 }
 
 // The exports of the report libraries, reached by the shell's commands.
@@ -122,6 +173,7 @@ int main(int argc, char* argv[]) {
         return 1;
     resources::RegisterAll();
     installReportHooks();
+    installDocumentPrintHooks();
     gprs::Install(); // before documents open: their upload commands come with them
 
     QStringList args = QApplication::arguments();

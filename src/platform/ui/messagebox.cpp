@@ -92,7 +92,7 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, uns
                         .arg(caption, text));
                 code = IDCANCEL;
             }
-            ScriptedAnswers::Record({false, 0, text, caption, style, code});
+            ScriptedAnswers::Record({false, 0, text, caption, style, code, {}, {}});
             return code;
         }
         MessageBoxRenderer renderer;
@@ -122,12 +122,12 @@ bool ScriptedAnswers::Enabled() {
 
 void ScriptedAnswers::Push(int code) {
     std::lock_guard lock(script().mutex);
-    script().queue.push_back({true, code, {}});
+    script().queue.push_back({true, code, {}, false, {}});
 }
 
 void ScriptedAnswers::Push(DialogAction action) {
     std::lock_guard lock(script().mutex);
-    script().queue.push_back({true, IDCANCEL, std::move(action)});
+    script().queue.push_back({true, IDCANCEL, std::move(action), false, {}});
 }
 
 void ScriptedAnswers::PushPath(const QString& path) {
