@@ -12,6 +12,7 @@
 #include "shell/qel_vzivapp.h"
 #include "shell/qelcommandline.h"
 #include "upload/gprsupload.h"
+#include "view/qel_vzivview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -129,6 +130,7 @@ int main(int argc, char* argv[]) {
         return theApp.ExitInstance(theApp.m_nExitCode);
     CMainFrame* frame = theApp.GetMainFrame();
     execution::InstallIntoProgram();
+    view::InstallIntoProgram();
     installTerminationHandler(frame);
     qInfo("main window shown (%lld ms)", static_cast<long long>(startTimer.elapsed()));
     const int code = QApplication::exec();

@@ -1,0 +1,367 @@
+// The view object: form, tabs, grids, curves, timers and the installation into the template.
+#include "view/qel_vzivview.h"
+
+#include "document/labelstrings.h"
+#include "document/qel_vzivdoc.h"
+#include "execution/boxio.h"
+#include "execution/testalarm.h"
+#include "grid/gridcell.h"
+#include "grid/gridctrl.h"
+#include "platform/core/clock.h"
+#include "platform/ui/dialogtemplate.h"
+#include "shell/bitmappicture.h"
+#include "shell/childframe.h"
+#include "shell/mainframe.h"
+#include "shell/multidoctemplate.h"
+#include "shell/qel_vzivapp.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTimer>
+#include <mutex>
+
+namespace {
+constexpr int IDD_QEL_VZIV_FORM = 130;
+constexpr int kLampIds[5] = {1073, 1074, 1079, 1077, 1078};
+constexpr int kLampCaptionIds[5] = {1072, 1154, 1155, 1156, 1157};
+
+QString Lang(const char* cn, const char* en) {
+    return QString::fromUtf8(theApp.m_nLanguage == 1 ? en : cn);
+}
+} // namespace
+
+namespace view {
+
+void RegisterTemplates() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using platform::CtlKind;
+        namespace ctl = platform::ctl;
+        platform::DialogTemplate t;
+        t.id = IDD_QEL_VZIV_FORM;
+        t.style = platform::dlg::Child;
+        t.cx = 560;
+        t.cy = 300;
+        const char* captions[5] = {"沉降超值", "沉降不均", "压力不足", "通讯出错", "GPRS中断"};
+        t.items = {
+            {CtlKind::GroupBox, 1094, "状态警示", 2, 266, 330, 32},
+            {CtlKind::GroupBox, 1160, "", 2, 264, 556, 2, ctl::Hidden},
+            {CtlKind::GroupBox, 1158, "", 336, 264, 222, 2, ctl::Hidden},
+            {CtlKind::GroupBox, 1174, "系统时间", 336, 266, 70, 32},
+            {CtlKind::Static, 1055, "", 340, 274, 62, 22},
+            {CtlKind::GroupBox, 1159, "鼠标指针", 410, 266, 148, 32},
+            {CtlKind::Static, 1056, "", 414, 274, 140, 22},
+            {CtlKind::Static, 1250, "垂直方向:", 336, 252, 36, 10, ctl::Hidden},
+            {CtlKind::Static, 1249, "水平方向：", 400, 252, 36, 10, ctl::Hidden},
+            {CtlKind::ScrollBar, 1324, "", 440, 252, 60, 10, ctl::Hidden},
+            {CtlKind::ScrollBar, 1325, "", 548, 10, 10, 200, ctl::Vertical | ctl::Hidden},
+            {CtlKind::ComboDropList, 1336, "", 500, 250, 58, 80, ctl::TabStop},
+        };
+        for (int i = 0; i < 5; ++i) {
+            t.items.push_back({CtlKind::Picture, kLampIds[i], "", 8 + i * 65, 277, 12, 12});
+            t.items.push_back({CtlKind::Static, kLampCaptionIds[i], captions[i], 22 + i * 65, 279, 42, 10});
+        }
+        for (int id = 1162; id <= 1168; ++id)
+            t.items.push_back({CtlKind::Static, id, "", 282, 4, 270, 240, ctl::Hidden});
+        platform::DialogTemplates::Register(std::move(t));
+    });
+}
+
+void InstallIntoProgram() {
+    RegisterTemplates();
+    auto& h = CMultiDocTemplate::GetHooks();
+    h.createView = [](CQEL_VZIVDoc& doc, CChildFrame& frame) -> QWidget* {
+        auto* v = new CQEL_VZIVView(&doc, &frame);
+        v->OnInitialUpdate();
+        return v;
+    };
+    h.viewTarget = [](QWidget* w) -> platform::CCmdTarget* { return qobject_cast<CQEL_VZIVView*>(w); };
+    h.rebuildDetailTable = [](QWidget* w) {
+        if (auto* v = qobject_cast<CQEL_VZIVView*>(w))
+            v->RebuildDetailTable();
+    };
+    h.userLevel = [](QWidget* w, int) {
+        if (auto* v = qobject_cast<CQEL_VZIVView*>(w))
+            v->OnUserLevel();
+    };
+    auto viewOf = [](CQEL_VZIVDoc* doc) -> CQEL_VZIVView* {
+        if (!doc || !theApp.m_pDocTemplate)
+            return nullptr;
+        for (CQEL_VZIVDoc* d : theApp.m_pDocTemplate->GetDocuments())
+            if (d == doc)
+                return qobject_cast<CQEL_VZIVView*>(theApp.m_pDocTemplate->GetView(doc));
+        return nullptr; // the document has closed meanwhile
+    };
+    testalarm::SetAlarmReceiver([viewOf](CQEL_VZIVDoc* doc, int kind) {
+        CQEL_VZIVView* v = viewOf(doc);
+        if (!v)
+            return false;
+        v->OnTestAlarm(kind);
+        return true;
+    });
+    testalarm::SetStatusReceiver([viewOf](CQEL_VZIVDoc* doc, SensorMsg_Struct* msg, int gauge) {
+        CQEL_VZIVView* v = viewOf(doc);
+        if (!v)
+            return false;
+        v->OnSensorStatus(msg, gauge);
+        return true;
+    });
+    boxio::GetHooks().updateAllViews = [viewOf](CQEL_VZIVDoc& doc) {
+        if (CQEL_VZIVView* v = viewOf(&doc)) {
+            v->RefillTables(true);
+            for (CGraph* g : v->m_Graph)
+                g->update();
+        }
+    };
+    h.updateGraphStyle = [](QWidget* w) {
+        if (auto* v = qobject_cast<CQEL_VZIVView*>(w))
+            for (CGraph* g : v->m_Graph)
+                if (g)
+                    g->UpdateStyle();
+    };
+}
+
+} // namespace view
+
+CQEL_VZIVView::CQEL_VZIVView(CQEL_VZIVDoc* pDoc, QWidget* parent)
+    : CResizableFormView((view::RegisterTemplates(), IDD_QEL_VZIV_FORM), parent), m_pDocument(pDoc) {
+    OnCreate();
+}
+
+CQEL_VZIVView::~CQEL_VZIVView() {
+    for (QTimer* t : m_pTimers)
+        if (t)
+            t->stop();
+    // A blink that has not ended ends with the view: its kind may sound again.
+    for (int k = 0; k < 10; ++k)
+        if (m_nBlinking[k + 1])
+            theApp.m_bAlarmBusy[k] = 0;
+    delete m_pGridDetail;
+    m_pGridDetail = nullptr;
+    delete m_pGridSummary;
+    m_pGridSummary = nullptr;
+    delete m_pGridLog;
+    m_pGridLog = nullptr;
+    delete m_pGridRecord;
+    m_pGridRecord = nullptr;
+    delete m_pGridEquivalent;
+    m_pGridEquivalent = nullptr;
+}
+
+bool CQEL_VZIVView::OnCreate() {
+    QWidget* page = GetForm().GetSafeHwnd();
+    if (!page)
+        return false;
+    QRect r = page->rect();
+    r.setTop(r.top() + 5);
+    r.setRight(r.width() / 2);
+    r.setBottom(r.bottom() - 60);
+    m_rcTableTab = r;
+    m_tabTables = new QTabBar(page);
+    m_tabTables->setObjectName(QStringLiteral("tab500"));
+    m_tabTables->setShape(QTabBar::RoundedSouth);
+    m_tabTables->addTab(Lang("数据详表", "Data detail table"));
+    m_tabTables->addTab(QString::fromStdString(g_strSummaryTable));
+    m_tabTables->setCurrentIndex(0);
+
+    r = page->rect();
+    r.setLeft(r.width() / 2 + 5);
+    r.setRight(r.right() - 5);
+    r.setTop(r.top() + 5);
+    r.setBottom(r.bottom() - 60);
+    m_rcCurveTab = r;
+    m_tabCurves = new QTabBar(page);
+    m_tabCurves->setObjectName(QStringLiteral("tab501"));
+    m_tabCurves->setShape(QTabBar::RoundedSouth);
+    for (const char* name : {"Q-s曲线", "s-lgQ曲线", "s-lgt曲线", "s-t曲线", "Q-t曲线"})
+        m_tabCurves->addTab(QString::fromUtf8(name));
+    m_tabCurves->setCurrentIndex(0);
+    connect(m_tabTables, &QTabBar::currentChanged, this, [this](int i) {
+        if (i >= 0)
+            SelectTableTab(i);
+    });
+    connect(m_tabCurves, &QTabBar::currentChanged, this, [this](int i) {
+        if (i >= 0)
+            SelectCurveTab(i);
+    });
+
+    // The seven curves take the places of their statics.
+    for (int i = 0; i < 7; ++i) {
+        auto* g = new CGraph(1162 + i, page);
+        g->SetViewLink(this);
+        g->hide();
+        m_Graph[i] = g;
+    }
+    return true;
+}
+
+void CQEL_VZIVView::OnInitialUpdate() {
+    const int anchors[][5] = {
+        {1072, 0, 100, 20, 100},    {1073, 0, 100, 20, 100},    {1154, 20, 100, 40, 100},
+        {1074, 20, 100, 40, 100},   {1155, 40, 100, 60, 100},   {1079, 40, 100, 60, 100},
+        {1156, 60, 100, 80, 100},   {1077, 60, 100, 80, 100},   {1157, 80, 100, 100, 100},
+        {1078, 80, 100, 100, 100},  {1094, 0, 100, 100, 100},   {1160, 0, 100, 100, 100},
+        {1174, 100, 100, 100, 100}, {1159, 100, 100, 100, 100}, {1158, 100, 100, 100, 100},
+        {1055, 100, 100, 100, 100}, {1056, 100, 100, 100, 100}};
+    for (const auto& a : anchors)
+        AddControl(a[0], a[1], a[2], a[3], a[4]);
+    CResizableFormView::OnInitialUpdate();
+    if (auto* sb = qobject_cast<QScrollBar*>(GetForm().GetDlgItem(1324)->widget())) {
+        sb->setRange(0, 80);
+        sb->setValue(0);
+    }
+    if (auto* sb = qobject_cast<QScrollBar*>(GetForm().GetDlgItem(1325)->widget())) {
+        sb->setRange(0, 100);
+        sb->setValue(0);
+        sb->hide();
+    }
+    FillGaugeCombo();
+    QString clock;
+    FormatClockText(platform::CurrentClock().Now(), clock);
+    GetForm().SetDlgItemText(1055, clock);
+    for (int id : kLampIds) {
+        CBitmapPicture pic;
+        pic.LoadPicture(146, QStringLiteral("BMP"));
+        if (auto* lbl = qobject_cast<QLabel*>(GetForm().GetDlgItem(id)->widget()))
+            lbl->setPixmap(pic.GetPixmap());
+    }
+    CDataSetDlg& scheme = m_pDocument->m_DataSetDlg;
+    m_nTableMode = scheme.m_CheckTime && scheme.m_CheckP ? 3
+                   : scheme.m_CheckTime                  ? 1
+                   : scheme.m_CheckP                     ? 2
+                                                         : 0;
+    ComputeReversed(false);
+    BuildDetailTable();
+    BuildSummaryTable();
+    BuildLogTable();
+    if (theApp.m_nUserLevel == 2)
+        m_tabTables->addTab(Lang("日志记录", "Log record"));
+    SelectTableTab(0);
+    InitAnchors();
+    GetForm().GetDlgItem(1159)->ShowWindow(false);
+    GetForm().GetDlgItem(1174)->ShowWindow(false);
+
+    const int periods[3] = {1000, 10000, 1500};
+    const int ids[3] = {0, 1, 111};
+    for (int i = 0; i < 3; ++i) {
+        m_pTimers[i] = new QTimer(this);
+        const int id = ids[i];
+        connect(m_pTimers[i], &QTimer::timeout, this, [this, id] { OnTimer(id); });
+        m_pTimers[i]->start(periods[i]);
+    }
+    SelectCurveTab(2);
+    if (m_pDocument->m_bAnalysisDoc || (m_pDocument->m_bLiveTest && m_pDocument->m_bRecovery)) {
+        for (int i = 0; i < 7; ++i)
+            m_Graph[i]->SetData(&m_pDocument->m_TestData);
+    }
+    if (theApp.GetMainFrame())
+        m_pPrintSet = &theApp.GetMainFrame()->m_PrintSetDlg;
+    RebuildDetailTable();
+    // The character filter covers the form and its controls.
+    GetForm().GetSafeHwnd()->installEventFilter(this);
+    for (QWidget* w : GetForm().GetSafeHwnd()->findChildren<QWidget*>())
+        w->installEventFilter(this);
+    resizeEvent(nullptr);
+}
+
+void CQEL_VZIVView::resizeEvent(QResizeEvent* event) {
+    if (event)
+        CResizableFormView::resizeEvent(event);
+    QWidget* page = GetForm().GetSafeHwnd();
+    if (!page || !m_tabTables)
+        return;
+    const QRect c(QPoint(0, 0), event ? event->size() : size());
+    const int tabH = m_tabTables->sizeHint().height();
+    QRect t(0, 5, c.width() / 2, c.height() - 60 - 5);
+    QRect g(c.width() / 2 + 5, 5, c.width() / 2 - 10, c.height() - 60 - 5);
+    if (m_bTablesOnly)
+        t.setWidth(c.width() - 5);
+    m_rcTableTab = t;
+    m_rcCurveTab = g;
+    m_tabTables->setGeometry(t.left(), t.bottom() - tabH, t.width(), tabH);
+    m_tabCurves->setGeometry(g.left(), g.bottom() - tabH, g.width(), tabH);
+    const QRect gridRc = t.adjusted(5, 0, 0, -tabH);
+    for (CGridCtrl* grid : {m_pGridDetail, m_pGridSummary, m_pGridLog})
+        if (grid)
+            grid->setGeometry(gridRc);
+    const QRect curveRc = g.adjusted(5, 0, 0, -tabH);
+    for (CGraph* graph : m_Graph)
+        if (graph)
+            graph->setGeometry(curveRc);
+    m_tabCurves->setVisible(!m_bTablesOnly);
+}
+
+void CQEL_VZIVView::ShowControl(QWidget* pWnd, bool bVisible) {
+    if (!pWnd)
+        return;
+    pWnd->setEnabled(bVisible);
+    pWnd->setVisible(bVisible);
+}
+
+void CQEL_VZIVView::SelectTableTab(int nIndex) {
+    nIndex = std::clamp(nIndex, 0, 2);
+    for (int i = 0; i < 3; ++i)
+        m_bTableShown[i] = i == nIndex;
+    CGridCtrl* grids[3] = {m_pGridDetail, m_pGridSummary, m_pGridLog};
+    if (nIndex == 2)
+        FillLogTable();
+    for (int i = 0; i < 3; ++i)
+        ShowControl(grids[i], i == nIndex);
+    if (m_tabTables && nIndex < m_tabTables->count()) {
+        QSignalBlocker b(m_tabTables);
+        m_tabTables->setCurrentIndex(nIndex);
+    }
+}
+
+void CQEL_VZIVView::SelectCurveTab(int nIndex) {
+    nIndex = std::clamp(nIndex, 0, 6);
+    for (int i = 0; i < 7; ++i) {
+        m_bCurveShown[i] = i == nIndex;
+        ShowControl(m_Graph[i], i == nIndex && !m_bTablesOnly);
+    }
+    if (m_tabCurves && nIndex < m_tabCurves->count()) {
+        QSignalBlocker b(m_tabCurves);
+        m_tabCurves->setCurrentIndex(nIndex);
+    }
+}
+
+int CQEL_VZIVView::GetCurveTabCount() const {
+    return m_tabCurves ? m_tabCurves->count() : 0;
+}
+
+void CQEL_VZIVView::RepaintGrids() {
+    for (CGridCtrl* g : {m_pGridDetail, m_pGridSummary, m_pGridLog})
+        if (g)
+            g->update();
+}
+
+bool CQEL_VZIVView::FormatClockText(const QDateTime& time, QString& strText) {
+    strText = time.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("\n\r ") +
+              time.toString(QStringLiteral("HH:mm:ss"));
+    return true;
+}
+
+void CQEL_VZIVView::FillGaugeCombo() {
+    if (!theApp.m_bInteractive)
+        return;
+    CQEL_VZIVDoc* doc = m_pDocument;
+    m_nPileTopChannels = doc->CountPileTopChannels();
+    auto* combo = qobject_cast<QComboBox*>(GetForm().GetDlgItem(1336)->widget());
+    if (!combo)
+        return;
+    combo->clear();
+    for (int ch = 0; ch < 16; ++ch) {
+        const int dir = doc->GetChannelDirection(ch);
+        if (dir == 0 || dir == 1)
+            combo->addItem(QString::fromStdString(g_strTable) + QString::number(ch + 1));
+    }
+    combo->addItem(QString::fromStdString(g_strAverage));
+    combo->setCurrentIndex(combo->count() - 1);
+    for (CGraph* g : m_Graph)
+        if (g)
+            g->m_nSensor = -1;
+}

@@ -1,0 +1,229 @@
+#pragma once
+// The form view of one open test: a tab of tables (detail, summary and, for the administrator,
+// the modification log) beside a tab of the seven curves, with the alarm lamps, the clock and the
+// pointer readout below them. The tables hold texts only: the record is the data, every edit goes
+// to the record and the tables are filled again.
+#include "graph/graph.h"
+#include "graph/graphlink.h"
+#include "record/recordtypes.h"
+#include "shell/resizableformview.h"
+
+#include <QRect>
+#include <QString>
+#include <algorithm>
+
+class CChildFrame;
+class CGridCtrl;
+class CPrintSetDlg;
+class CQEL_VZIVDoc;
+class CTestData;
+class QTabBar;
+class QTimer;
+class QResizeEvent;
+class QDateTime;
+struct GridItem_Struct;
+struct SensorMsg_Struct;
+class QMouseEvent;
+class QEvent;
+class QObject;
+#include <functional>
+
+class CQEL_VZIVView : public CResizableFormView, public CGraphViewLink {
+    Q_OBJECT
+public:
+    explicit CQEL_VZIVView(CQEL_VZIVDoc* pDoc, QWidget* parent = nullptr);
+    ~CQEL_VZIVView() override;
+
+    CQEL_VZIVDoc* GetDocument() override { return m_pDocument; }
+
+    // Creation of the two tab controls (false when one cannot be made).
+    bool OnCreate();
+    void OnInitialUpdate() override;
+
+    // ---- tabs, gauge selector, clock ----
+    void FillGaugeCombo();
+    void SelectTableTab(int nIndex);
+    void SelectCurveTab(int nIndex);
+    static void ShowControl(QWidget* pWnd, bool bVisible);
+    static bool FormatClockText(const QDateTime& time, QString& strText);
+    void OnTimer(int nIDEvent);
+    void RefreshDetailLive();
+    void RefreshSummaryLive();
+
+    // ---- alarm lamps and view messages ----
+    int OnTestAlarm(int nKind);
+    void ResetAlarmLights();
+    void SetLamp(int nKind, bool bLit);
+    bool IsLampLit(int nKind) const;
+    bool IsBlinking(int nKind) const { return m_nBlinking[std::clamp(nKind, -1, 9) + 1] != 0; }
+    void OnGridSelRow(int nTable, int nRow);
+    void OnCurveMousePos(float x, float y);
+    void OnSensorStatus(SensorMsg_Struct* pMsg, int nSensor);
+    void OnUserLevel();
+
+    // ---- cell edit ----
+    void OnGridEndEdit(int nRow, int nCol);
+    QString CheckCellLength(const QString& strText);
+    QString CheckCellRange(int nValue);
+    QString CheckDisplacementCell(int nValue);
+    QString CheckTimeCell(const QString& strText);
+
+    // ---- row and level commands ----
+    void OnEditDeleteRow();
+    void OnEditDeleteLevel();
+    int RecordRowOfLine(int nLine);
+    void ShowGridMessage(const QString& strText);
+    void AfterRowsChanged();
+
+    // ---- log table ----
+    void BuildLogTable();
+    void FillLogTable();
+    void SetLogColumnWidths();
+    void OnShowLog();
+
+    // ---- detail and summary tables ----
+    bool BuildDetailTable();
+    void RebuildDetailTable();
+    void SetDetailColumnWidths();
+    void MergeEqualCells(CGridCtrl* pGrid);
+    void UnmergeEqualCells();
+    void SetDetailItem(GridItem_Struct item, int nCols);
+    void SetDetailHeadTexts(int nUnused = 0);
+    void MergeHeadCells(int nGaugeCols);
+    bool BuildSummaryTable();
+    void SetSummaryHead();
+    void RefillTables(bool bFill);
+
+    // Column B of the current layout: the first gauge column.
+    int BaseColumns() const;
+
+    // ---- fillers of the per-row columns ----
+    int SetGaugeHead(CGridCtrl* pGrid, int nRow, int nCol, GridItem_Struct& item, int nChannel);
+    void FillDetailAverages(CGridCtrl* pGrid, int nRow, int nFirstCol, GridItem_Struct& item, bool bBoth);
+    void FillPileTopAverages(CGridCtrl* pGrid, int nRow, int nFirstCol, GridItem_Struct& item);
+    void FillRawDetailAverages(CGridCtrl* pGrid, int nRawRow, int nFirstCol, GridItem_Struct& item);
+    void FillGaugeColumns(CGridCtrl* pGrid, GridItem_Struct& item, int nColBefore, bool bBoth);
+    void FillPileTopColumns(CGridCtrl* pGrid, GridItem_Struct& item, int nColBefore);
+    void FillRawGaugeColumns(CGridCtrl* pGrid, GridItem_Struct& item, int nColBefore);
+    void FillRawPileTopColumns(CGridCtrl* pGrid, GridItem_Struct& item, int nColBefore);
+
+    // ---- oil pressure from load ----
+    float GetRowPressure(int nRow);
+    float CalcRowPressure(int nRow);
+    float CalcRowPressureForBulkEdit(int nRow);
+    void RecalcAllPressures();
+    float GetRawRowPressure(int nRow);
+    float CalcRawRowPressure(int nRow);
+    void RecalcAllRawPressures();
+    bool CanAddUnloadData();
+
+    // ---- the curve link ----
+    bool IsReversed() const override { return m_bReversed != 0; }
+    int GetTestMethod() const override { return m_nTestMethod; }
+    bool IsEquivalentLoadMethod() const override { return m_bEquivalentByDisplacement != 0; }
+    int GetCurveTabCount() const override;
+    int GetViewTestType() const override { return m_nTestType; }
+    void RefillTables(CTestData* /*pRecord*/) override { RefillTables(true); }
+    void RepaintGrids() override;
+
+    // ---- members ----
+    int m_nLiveRowCount = 0;
+    int m_nManualPressureState = 0;
+    QTabBar* m_tabTables = nullptr;
+    uint8_t m_bLinearConversion = 0;
+    QTabBar* m_tabCurves = nullptr;
+    bool m_bTableShown[3] = {};
+    bool m_bCurveShown[7] = {};
+    uint8_t m_bLiveRefreshed = 0;
+    uint8_t m_bLogTabAdding = 0;
+    uint8_t m_bAuxCurves = 0;
+    uint8_t m_bTablesOnly = 0;
+    int m_nGaugeCols = 0;
+    QRect m_rcTableTab;
+    QRect m_rcCurveTab;
+    CGraph* m_Graph[7] = {};
+    CGridCtrl* m_pGridDetail = nullptr;
+    CGridCtrl* m_pGridSummary = nullptr;
+    CGridCtrl* m_pGridLog = nullptr;
+    CGridCtrl* m_pGridRecord = nullptr;
+    CGridCtrl* m_pGridEquivalent = nullptr;
+    CPrintSetDlg* m_pPrintSet = nullptr;
+    int m_nTableMode = 0;
+    float m_fRowPressure = 0.0f;
+    uint8_t m_bUnloadAdded = 0;
+    float m_fAppliedLoadFactor = 0.0f;
+    uint8_t m_bReversed = 0;
+    int m_nTestType = 0;
+    int m_nTestMethod = 0;
+    int m_nStandard = 0;
+    int m_nPileTopChannels = 0;
+    uint8_t m_bEquivalentByDisplacement = 0;
+    int m_nLoadCellCols = 0;
+    uint8_t m_bButtonHeld = 0;
+    int m_nHeldTicks = 0;
+    uint8_t m_bFullTimes = 0;
+    QTimer* m_pTimers[3] = {};
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Layout {
+        int B = 0;          // first gauge column
+        int G = 0;          // gauge columns
+        int P = 0;          // upward channels
+        int D = 0;          // downward channels
+        int T = 0;          // pile-top channels shown
+        bool bBoth = false; // two channel groups
+        bool bCyclic = false;
+        int nCols = 0;
+    };
+    Layout ComputeLayout() const;
+    bool IsSelfBalanced() const;
+    float LoadDivisor() const;
+    int LoadDecimals() const;
+    void ComputeReversed(bool bClearToo);
+    void FillSummaryRows();
+    void ReadBack();
+    void ApplyMeasuredFactor(CTestData& rec, int nRow, bool bRaw);
+    bool IsPressureColumnFlat(const std::vector<Data_Struct>& rows) const;
+    float RatedPressure(float fLoad, bool bClamp) const;
+    float EquationPressure(float fLoad) const;
+    void FixJackCount();
+
+    CQEL_VZIVDoc* m_pDocument = nullptr;
+    QWidget* m_pClock = nullptr;
+    // During one pass over the table the flatness of the stored pressures is known once.
+    bool m_bPressurePass = false;
+    bool m_bPressureFlat = false;
+    char m_nBlinking[11] = {}; // blinks running per alarm kind (-1..9)
+};
+
+namespace view {
+// Installs the view into the document template (view creation, command target, rebuilds and
+// curve style updates).
+void InstallIntoProgram();
+// The form 130 the view is built on (registered once).
+void RegisterTemplates();
+
+// What an edit needs of the document's undo history (installed with the history).
+struct EditHooks {
+    std::function<int(CQEL_VZIVDoc&, int nKind)> saveUndo;
+};
+EditHooks& GetEditHooks();
+
+// The alarm sound: first-level frequency (Hz) and duration (ms), mode 0 mute, 1 voice, 2 beep.
+struct AlarmSound {
+    int nFrequency = 1000;
+    int nDuration = 1000;
+    int nMode = 2;
+};
+AlarmSound GetAlarmSound();
+// Where the settings come from (the main frame's alarm-sound dialog); defaults until one is set.
+void SetAlarmSoundSource(std::function<AlarmSound()> source);
+// Plays a tone without blocking; tests install a recorder. Without one the alarm is silent.
+void SetBeeper(std::function<void(int frequency, int ms)> beeper);
+} // namespace view

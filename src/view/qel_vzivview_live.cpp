@@ -1,0 +1,575 @@
+// A running test in the view: the timers, the incremental refresh of the tables, the alarm lamps,
+// the pointer readout, the log table and the log tab.
+#include "document/labelstrings.h"
+#include "document/qel_vzivdoc.h"
+#include "grid/gridcell.h"
+#include "grid/gridctrl.h"
+#include "platform/core/clock.h"
+#include "platform/core/text.h"
+#include "record/mathoperation.h"
+#include "shell/bitmappicture.h"
+#include "shell/childframe.h"
+#include "shell/mainframe.h"
+#include "shell/mymbox.h"
+#include "shell/qel_vzivapp.h"
+#include "shell/sensormsg.h"
+#include "view/qel_vzivview.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTabBar>
+#include <QTimer>
+#include <cmath>
+
+using namespace gridfmt;
+
+namespace {
+const QColor kBlue(0, 0, 255);
+const QColor kRed(255, 0, 0);
+constexpr unsigned kCellFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+constexpr int kLampIds[5] = {1073, 1074, 1079, 1077, 1078};
+
+QString F2(float v) {
+    return QString::asprintf("%.2f", v + 0.000052);
+}
+QString Lang(const char* cn, const char* en) {
+    return QString::fromUtf8(theApp.m_nLanguage == 1 ? en : cn);
+}
+
+std::function<void(int, int)>& BeeperSlot() {
+    static std::function<void(int, int)> beeper;
+    return beeper;
+}
+} // namespace
+
+namespace view {
+void SetBeeper(std::function<void(int frequency, int ms)> beeper) {
+    BeeperSlot() = std::move(beeper);
+}
+
+namespace {
+std::function<AlarmSound()>& SoundSource() {
+    static std::function<AlarmSound()> source;
+    return source;
+}
+} // namespace
+void SetAlarmSoundSource(std::function<AlarmSound()> source) {
+    SoundSource() = std::move(source);
+}
+AlarmSound GetAlarmSound() {
+    return SoundSource() ? SoundSource()() : AlarmSound{};
+}
+} // namespace view
+
+// ---- timers ----
+
+void CQEL_VZIVView::OnTimer(int nIDEvent) {
+    CQEL_VZIVDoc* doc = m_pDocument;
+    if (nIDEvent == 0) {
+        QString clock;
+        FormatClockText(platform::CurrentClock().Now(), clock);
+        GetForm().SetDlgItemText(1055, clock);
+        if (doc->m_bLiveTest && doc->m_bTestStarted) {
+            for (CGraph* g : m_Graph) {
+                g->SetData(&doc->m_TestData);
+                if (!doc->m_bManualRecordDoc)
+                    g->update();
+            }
+            if (!doc->m_bManualRecordDoc) {
+                RefreshDetailLive();
+                RefreshSummaryLive();
+            }
+        }
+    } else if (nIDEvent == 1) {
+        CMainFrame* frame = theApp.GetMainFrame();
+        const bool active = frame && frame->MDIGetActive() == static_cast<platform::CMDIChildWnd*>(
+                                                                  qobject_cast<CChildFrame*>(parentWidget()));
+        if (active && doc->m_bOver500Rows) {
+            m_pTimers[1]->stop();
+            CMyMBox box(Lang("该实验有单级数据的条数超过500条！",
+                             "The number of the test single level data is more than 500！"),
+                        QString::fromStdString(g_strWarningCaption), 0x30);
+            box.DoModal();
+            m_pTimers[1]->start(10000);
+            doc->m_bOver500Rows = 0;
+        }
+    } else if (nIDEvent == 111) {
+        for (int i = 0; i < 4; ++i)
+            m_Graph[i]->m_bAutoRescaleY = true;
+    }
+    if (m_bButtonHeld) {
+        ++m_nHeldTicks;
+        if (m_nHeldTicks > 9 && !m_bFullTimes) {
+            m_bFullTimes = 1;
+            m_nHeldTicks = 0;
+            RefillTables(true);
+        }
+    }
+}
+
+void CQEL_VZIVView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        m_bButtonHeld = 1;
+        m_nHeldTicks = 0;
+    }
+    CResizableFormView::mousePressEvent(event);
+}
+
+void CQEL_VZIVView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        m_bButtonHeld = 0;
+        m_nHeldTicks = 0;
+    }
+    CResizableFormView::mouseReleaseEvent(event);
+}
+
+// ---- live refresh ----
+
+void CQEL_VZIVView::RefreshDetailLive() {
+    CGridCtrl* grid = m_pGridDetail;
+    if (!grid || m_nLiveRowCount < 0)
+        return;
+    CQEL_VZIVDoc* doc = m_pDocument;
+    // One consistent copy of the rows: the test thread appends to the record meanwhile.
+    CTestData rec;
+    {
+        auto lock = doc->m_TestData.Lock();
+        rec = doc->m_TestData.Snapshot();
+    }
+    const int n = int(rec.m_vData.size());
+    if (n < m_nLiveRowCount)
+        return;
+    const float A =
+        doc->m_InitSetDlg.m_nKp && doc->m_InitSetDlg.m_fBoardArea > 0 ? doc->m_InitSetDlg.m_fBoardArea : 1.0f;
+    const int Dd = doc->IsVZ6Mode() ? 1 : 0;
+    const int B = 3 + ((m_nTableMode & 1) ? 1 : 0) + ((m_nTableMode & 2) ? 1 : 0) +
+                  (doc->IsHorizontalCyclicTest() ? 1 : 0);
+    // Grow the grid before writing, so that no line is lost.
+    if (grid->GetRowCount() < n + 3) {
+        grid->SetRowCount(n + 10);
+        grid->LockColumns(0, B + m_nGaugeCols + 2);
+    }
+    GridItem_Struct item;
+    item.mask = GridItem_Struct::MaskText | GridItem_Struct::MaskFgClr | GridItem_Struct::MaskFormat;
+    item.nFormat = kCellFormat;
+    item.crFgClr = kBlue;
+    auto put = [&](int r, int c, const QString& t) {
+        if (r >= grid->GetRowCount() || c >= grid->GetColumnCount())
+            return;
+        item.row = r;
+        item.col = c;
+        item.szText = t;
+        grid->SetItem(&item);
+    };
+    auto timeText = [](const std::string& t) {
+        return QString::fromStdString(t.size() > 8 ? t.substr(t.size() - 8) : t);
+    };
+    auto pressure = [&](int i) {
+        // The pressure of the copy's row: the view's conversion works on the document's rows.
+        return GetRowPressure(i);
+    };
+    auto averages = [&](int r, int i) {
+        if (i < int(rec.m_vXtable.size())) {
+            const Xtable_Struct& x = rec.m_vXtable[i];
+            put(r, B + m_nGaugeCols, F2(x.m_fIncrement));
+            put(r, B + m_nGaugeCols + 1, F2(x.m_fTotal));
+            put(r, B + m_nGaugeCols + 2, F2(x.m_fLevel));
+        }
+    };
+    if (n == m_nLiveRowCount && n > 0) {
+        const Data_Struct& row = rec.m_vData[n - 1];
+        const int r = n + 1;
+        int k = 0;
+        for (int ch = 0; ch < 16; ++ch)
+            if (doc->m_SensorSetDlg.m_bChannel[ch])
+                put(r, B + k++, F2(row.m_fDisp[ch]));
+        int c = 0;
+        put(r, c++, QString::fromStdString(FormatFloat(row.m_fControlLoad / A, Dd)));
+        if (m_nTableMode & 1)
+            put(r, c++, timeText(row.m_strTime));
+        ++c; // the interval keeps its text
+        if (m_nTableMode & 2)
+            put(r, c++, F2(pressure(n - 1)));
+        put(r, c++, QString::fromStdString(FormatFloat(row.m_fLoad / A, Dd)));
+        averages(r, n - 1);
+    } else if (n > m_nLiveRowCount) {
+        const auto& z = rec.m_vZtable;
+        auto colourAt = [&](int i, QColor colour) {
+            if (i < 1)
+                return colour;
+            if (rec.m_vData[i - 1].m_fControlLoad > rec.m_vData[i].m_fControlLoad + 0.1f)
+                colour = kRed;
+            if (z.size() > 2 && z[1].m_fLoad < z[2].m_fLoad + 0.1f &&
+                std::fabs(rec.m_vData[i].m_fControlLoad - z[1].m_fLoad) < 0.1f)
+                colour = kBlue;
+            return colour;
+        };
+        int k = 0;
+        for (int ch = 0; ch < 16; ++ch) {
+            if (!doc->m_SensorSetDlg.m_bChannel[ch])
+                continue;
+            QColor colour = kBlue;
+            for (int i = 0; i < n; ++i) {
+                colour = colourAt(i, colour);
+                item.crFgClr = colour;
+                put(i + 2, B + k, F2(rec.m_vData[i].m_fDisp[ch]));
+            }
+            ++k;
+        }
+        QColor colour = kBlue;
+        // The interval column shows the time of day during a test: no reading mark is read.
+        for (int i = 0; i < n; ++i) {
+            if (i >= 2)
+                colour = colourAt(i, colour);
+            item.crFgClr = colour;
+            const Data_Struct& row = rec.m_vData[i];
+            const int r = i + 2;
+            int c = 0;
+            put(r, c++, QString::fromStdString(FormatFloat(row.m_fControlLoad / A, Dd)));
+            put(r, c++, timeText(row.m_strTime));
+            if (m_nTableMode & 1)
+                put(r, c++, timeText(row.m_strTime));
+            if (m_nTableMode & 2)
+                put(r, c++, F2(pressure(i)));
+            put(r, c++, QString::fromStdString(FormatFloat(row.m_fLoad / A, Dd)));
+            averages(r, i);
+        }
+        m_nLiveRowCount = n;
+    }
+    if (doc->m_bTestEnded)
+        m_bLiveRefreshed = 1;
+    // Earlier lines may be corrected; the newest line stays locked while readings arrive.
+    grid->LockColumns(0, B + m_nGaugeCols + 2);
+    grid->UnlockColumns(0, B + m_nGaugeCols + 1, m_nLiveRowCount + 1);
+    int interval = 1 + ((m_nTableMode & 1) ? 1 : 0);
+    grid->LockColumns(interval, interval);
+    if (m_nTableMode & 2)
+        grid->LockColumns(interval + 1, interval + 1);
+    grid->update();
+    UnmergeEqualCells();
+    MergeEqualCells(grid);
+}
+
+void CQEL_VZIVView::RefreshSummaryLive() {
+    CGridCtrl* g = m_pGridSummary;
+    if (!g)
+        return;
+    CQEL_VZIVDoc* doc = m_pDocument;
+    std::vector<Ztable_Struct> z;
+    {
+        auto lock = doc->m_TestData.Lock();
+        z = doc->m_TestData.m_vZtable;
+    }
+    const float A =
+        doc->m_InitSetDlg.m_nKp && doc->m_InitSetDlg.m_fBoardArea > 0 ? doc->m_InitSetDlg.m_fBoardArea : 1.0f;
+    const int Dd = doc->IsVZ6Mode() ? 1 : 0;
+    const int levels = int(z.size());
+    if (g->GetRowCount() < levels + 3)
+        g->SetRowCount(g->GetRowCount() + std::max(10, levels + 3 - g->GetRowCount()));
+    GridItem_Struct item;
+    item.mask = GridItem_Struct::MaskText | GridItem_Struct::MaskFgClr | GridItem_Struct::MaskFormat;
+    item.nFormat = kCellFormat;
+    QColor colour = kBlue;
+    for (int j = 0; j < levels; ++j) {
+        if (j >= 2 && z[j - 1].m_fLoad > z[j].m_fLoad + 0.1f)
+            colour = kRed;
+        if (j == 2 && levels > 3 && z[3].m_fLoad > z[2].m_fLoad + 0.1f)
+            colour = kBlue;
+        item.crFgClr = colour;
+        const QString cells[6] = {
+            QString::number(j + 1),          QString::fromStdString(FormatFloat(z[j].m_fLoad / A, Dd)),
+            F2(float(z[j].m_nLevelMinutes)), F2(float(z[j].m_nTotalMinutes)),
+            F2(z[j].m_fLevelDisp),           F2(z[j].m_fTotalDisp)};
+        for (int c = 0; c < 6; ++c) {
+            item.row = j + 2;
+            item.col = c;
+            item.szText = cells[c];
+            g->SetItem(&item);
+        }
+    }
+    g->update();
+}
+
+// ---- alarm lamps ----
+
+void CQEL_VZIVView::SetLamp(int nKind, bool bLit) {
+    if (nKind < 0 || nKind > 4)
+        return;
+    CBitmapPicture pic;
+    pic.LoadPicture(bLit ? 144 : 146, QStringLiteral("BMP"));
+    if (auto* lbl = qobject_cast<QLabel*>(GetForm().GetDlgItem(kLampIds[nKind])->widget())) {
+        lbl->setPixmap(pic.GetPixmap());
+        lbl->setProperty("lit", bLit);
+    }
+}
+
+bool CQEL_VZIVView::IsLampLit(int nKind) const {
+    if (nKind < 0 || nKind > 4)
+        return false;
+    auto* self = const_cast<CQEL_VZIVView*>(this);
+    auto* w = self->GetForm().GetDlgItem(kLampIds[nKind])->widget();
+    return w && w->property("lit").toBool();
+}
+
+void CQEL_VZIVView::ResetAlarmLights() {
+    for (int k = 0; k < 5; ++k)
+        SetLamp(k, false);
+}
+
+int CQEL_VZIVView::OnTestAlarm(int nKind) {
+    if (nKind >= 0 && nKind < 10) {
+        if (theApp.m_bAlarmBusy[nKind])
+            return 1;
+        theApp.m_bAlarmBusy[nKind] = 1;
+    }
+    const view::AlarmSound sound = view::GetAlarmSound();
+    const bool silent = sound.nMode == 0;
+    // The blink runs on timers of this view: it ends with the view.
+    enum Op { Lit, Dark, Sound, Wait };
+    std::vector<std::pair<Op, int>> steps;
+    const int d = sound.nDuration;
+    switch (nKind) {
+    case 0:
+    case 1:
+    case 2:
+        steps = {{Lit, 0}, {Sound, d}, {Dark, 0}};
+        break;
+    case 3:
+        steps = {{Lit, 0}, {Sound, d}, {Dark, 0}, {Wait, 1000}, {Lit, 0}, {Sound, d}, {Dark, 0}};
+        break;
+    case 4:
+        steps = {{Lit, 0}, {Dark, 0}, {Wait, 1000}, {Lit, 0}, {Dark, 0}, {Lit, 0}};
+        break;
+    default:
+        steps = {{Sound, d}};
+        break;
+    }
+    m_nBlinking[std::clamp(nKind, -1, 9) + 1] = 1;
+    auto run = std::make_shared<std::function<void(size_t)>>();
+    *run = [this, steps, nKind, silent, frequency = sound.nFrequency, run](size_t i) {
+        for (; i < steps.size(); ++i) {
+            const auto [op, ms] = steps[i];
+            if (op == Lit || op == Dark) {
+                SetLamp(nKind, op == Lit);
+                continue;
+            }
+            if (op == Sound && !silent && BeeperSlot())
+                BeeperSlot()(frequency, ms);
+            QTimer::singleShot(ms, this, [run, i] { (*run)(i + 1); });
+            return;
+        }
+        if (nKind >= 0 && nKind < 10)
+            theApp.m_bAlarmBusy[nKind] = 0;
+        m_nBlinking[std::clamp(nKind, -1, 9) + 1] = 0;
+        *run = nullptr; // ends the self-reference
+    };
+    (*run)(0);
+    return 0;
+}
+
+// ---- readout and selection ----
+
+void CQEL_VZIVView::OnCurveMousePos(float x, float y) {
+    GetForm().SetDlgItemText(1159, Lang("鼠标指针", "mouse pointer"));
+    const bool kpa = m_pDocument->m_InitSetDlg.m_nKp == 1;
+    int shown = 0;
+    for (int i = 0; i < 7; ++i)
+        if (m_bCurveShown[i])
+            shown = i;
+    QString text;
+    const double X = x + 0.000052, Y = y + 0.000052;
+    if (shown == 0 || shown == 1 || shown == 5)
+        text = QString::asprintf(kpa ? "%.1f (kPa)\n\r%.2f (mm)" : "%.1f (kN)\n\r%.2f (mm)", X, Y);
+    else if (shown == 2 || shown == 3)
+        text = QString::asprintf("%.0f (min)\n\r%.2f (mm)", X, Y);
+    else if (shown == 4)
+        text = QString::asprintf(kpa ? "%.1f (kPa)\n\r%.0f (min)" : "%.1f (kN)\n\r%.0f (min)", X, Y);
+    GetForm().SetDlgItemText(1056, text);
+}
+
+void CQEL_VZIVView::OnGridSelRow(int nTable, int nRow) {
+    GetForm().SetDlgItemText(1159, QStringLiteral("当前高亮"));
+    const bool tableShown = m_bTableShown[0] || m_bTableShown[1];
+    GetForm().SetDlgItemText(1056, Lang("行号", "Line number") +
+                                       QString::asprintf(":  %d", tableShown ? nRow + 1 : nRow + 2));
+    CQEL_VZIVDoc* doc = m_pDocument;
+    if (m_bTableShown[2] || !doc->m_bAnalysisDoc || m_bTablesOnly ||
+        (doc->m_bLiveTest && !doc->m_bTestStarted))
+        return;
+    std::vector<float> loads;
+    {
+        auto lock = doc->m_TestData.Lock();
+        for (const Data_Struct& r : doc->m_TestData.m_vData)
+            loads.push_back(r.m_fControlLoad);
+    }
+    const int n = int(loads.size());
+    if (doc->IsHorizontalCyclicTest() || nTable != 0)
+        return;
+    SelectCurveTab(2);
+    CGraph* g = m_Graph[2];
+    if (nRow >= n) {
+        g->m_bPointPicked = false;
+        g->update();
+        return;
+    }
+    bool picked = false;
+    if (nRow > 0 && std::fabs(loads[nRow] - loads[nRow - 1]) <= 0.1f) {
+        int j = 0;
+        while (j < n - 2 && !(loads[j + 1] < loads[j]))
+            ++j;
+        picked = nRow <= j;
+    }
+    g->m_bPointPicked = picked;
+    if (picked)
+        g->m_nPickedIndex = nRow;
+    g->update();
+}
+
+void CQEL_VZIVView::OnSensorStatus(SensorMsg_Struct* pMsg, int nSensor) {
+    if (auto* frame = qobject_cast<CChildFrame*>(parentWidget()))
+        frame->ActivateFrame();
+    if (CMainFrame* main = theApp.GetMainFrame())
+        main->OnSensorStatus(pMsg, nSensor);
+    else
+        delete pMsg;
+}
+
+// ---- log table ----
+
+void CQEL_VZIVView::BuildLogTable() {
+    if (!m_pGridLog) {
+        m_pGridLog = new CGridCtrl(0, 0, 0, 0, nullptr);
+        m_pGridLog->Create(m_rcTableTab.adjusted(5, 0, 0, -25), GetForm().GetSafeHwnd(), 101);
+        m_pGridLog->SetEditable(false);
+        m_pGridLog->SetSingleRowSelection(true);
+        m_pGridLog->SetListMode(true);
+        m_pGridLog->SetTextBkColor(QColor(220, 220, 250));
+        m_pGridLog->SetRowCount(10);
+        m_pGridLog->SetColumnCount(6);
+        m_pGridLog->SetFixedRowCount(1);
+        m_pGridLog->SetFixedColumnCount(1);
+    }
+    const QString heads[6] = {QString::fromStdString(g_strSerialNo), Lang("修改类别", "Modify category"),
+                              Lang("修改内容", "Modify content"),    Lang("修改时间", "Modify time"),
+                              Lang("原始值", "Original value"),      Lang("新值", "New value")};
+    for (int c = 0; c < 6; ++c) {
+        m_pGridLog->SetItemText(0, c, heads[c]);
+        m_pGridLog->SetItemFormat(0, c, kCellFormat);
+    }
+    m_pGridLog->AutoSize();
+    CQEL_VZIVDoc* doc = m_pDocument;
+    if (doc->m_bAnalysisDoc || (doc->m_bLiveTest && doc->m_bRecovery)) {
+        auto lock = doc->m_SavedData.Lock();
+        int listed = 0;
+        for (const Log_Struct& e : doc->m_SavedData.m_vLog)
+            listed += e.m_nKind < 4 ? 1 : 0;
+        m_pGridLog->SetRowCount(1 + listed);
+    }
+    SetLogColumnWidths();
+    m_pGridLog->hide();
+}
+
+void CQEL_VZIVView::SetLogColumnWidths() {
+    if (!m_pGridLog)
+        return;
+    const int widths[6] = {50, 100, 100, 70, 60, 60};
+    for (int c = 0; c < 6; ++c)
+        m_pGridLog->SetColumnWidth(c, widths[c]);
+}
+
+void CQEL_VZIVView::FillLogTable() {
+    if (!m_pGridLog)
+        return;
+    std::vector<Log_Struct> log;
+    {
+        auto lock = m_pDocument->m_SavedData.Lock();
+        for (const Log_Struct& e : m_pDocument->m_SavedData.m_vLog)
+            if (e.m_nKind < 4)
+                log.push_back(e);
+    }
+    m_pGridLog->SetRowCount(1 + int(log.size()));
+    const char* kinds[4][2] = {
+        {"控制", "Control"}, {"参数", "Parameter"}, {"数据", "Data"}, {"状态", "Condition"}};
+    for (int k = 0; k < int(log.size()); ++k) {
+        const Log_Struct& e = log[k];
+        const int r = k + 1;
+        const std::string text = platform::text::GbkToUtf8(e.m_szText);
+        // A time edit is spotted by its label in either language.
+        const bool isTime = text.find("观测时间") != std::string::npos ||
+                            text.find("Observe") != std::string::npos ||
+                            (!g_strObserveTime.empty() && text.find(g_strObserveTime) != std::string::npos);
+        auto value = [&](float v) {
+            if (isTime)
+                return QString::fromStdString(platform::OleDateTime(double(v)).Format("%H:%M:%S"));
+            return QString::asprintf("%.2f", v + 0.00052);
+        };
+        const QString cells[6] = {
+            QString::number(r),
+            e.m_nKind >= 0 && e.m_nKind < 4 ? Lang(kinds[e.m_nKind][0], kinds[e.m_nKind][1]) : QString(),
+            QString::fromStdString(text),
+            QString::fromStdString(e.m_Time.Format("%H:%M:%S")),
+            value(e.m_fOld),
+            value(e.m_fNew)};
+        for (int c = 0; c < 6; ++c) {
+            m_pGridLog->SetItemText(r, c, cells[c]);
+            m_pGridLog->SetItemFormat(r, c, kCellFormat);
+        }
+    }
+    m_pGridLog->AutoSize();
+    SetLogColumnWidths();
+    m_pGridLog->ResetScrollBars();
+    m_pGridLog->update();
+}
+
+void CQEL_VZIVView::OnShowLog() {
+    const int n = m_tabTables->count();
+    m_bLogTabAdding = n <= 2 ? 1 : 0;
+    if (theApp.m_nUserLevel != 2)
+        return;
+    if (n < 3) {
+        m_tabTables->insertTab(2, Lang("日志记录", "Log record"));
+        SelectTableTab(2);
+    } else {
+        {
+            QSignalBlocker block(m_tabTables);
+            m_tabTables->removeTab(2);
+        }
+        SelectTableTab(0);
+    }
+}
+
+void CQEL_VZIVView::OnUserLevel() {
+    const int n = m_tabTables->count();
+    if (theApp.m_nUserLevel == 2 && n < 3) {
+        m_tabTables->insertTab(2, Lang("日志记录", "Log record"));
+    } else if (theApp.m_nUserLevel != 2 && n > 2) {
+        const bool logShown = m_bTableShown[2];
+        {
+            QSignalBlocker block(m_tabTables);
+            m_tabTables->removeTab(2);
+        }
+        SelectTableTab(logShown ? 0 : m_tabTables->currentIndex());
+    }
+}
+
+bool CQEL_VZIVView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const auto mods = key->modifiers();
+        if (key->key() == Qt::Key_Insert && (mods & Qt::AltModifier) && (mods & Qt::ControlModifier) &&
+            (mods & Qt::ShiftModifier)) {
+            if (!key->isAutoRepeat())
+                OnShowLog();
+            return true;
+        }
+        // Only numbers and times are typed into the form's controls.
+        const QString text = key->text();
+        if (!text.isEmpty() && text[0].isPrint()) {
+            const QChar ch = text[0];
+            if (!(ch.isDigit() && ch.unicode() < 128) && ch != '-' && ch != '.' && ch != ':')
+                return true;
+        }
+    }
+    return CResizableFormView::eventFilter(watched, event);
+}

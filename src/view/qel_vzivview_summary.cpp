@@ -1,0 +1,462 @@
+// The summary table (one line per level, or per cycle in cyclic horizontal tests) and the oil
+// pressure shown for a reading's load.
+#include "document/labelstrings.h"
+#include "document/qel_vzivdoc.h"
+#include "grid/gridcell.h"
+#include "grid/gridctrl.h"
+#include "record/mathoperation.h"
+#include "view/qel_vzivview.h"
+
+#include <cmath>
+
+using namespace gridfmt;
+namespace {
+const QColor kBlue(0, 0, 255);
+const QColor kRed(255, 0, 0);
+constexpr unsigned kHeadFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+constexpr unsigned kCellFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+
+QString F2(float v) {
+    return QString::asprintf("%.2f", v + 0.000052);
+}
+} // namespace
+
+bool CQEL_VZIVView::BuildSummaryTable() {
+    if (!m_pGridSummary) {
+        m_pGridSummary = new CGridCtrl(0, 0, 0, 0, nullptr);
+        m_pGridSummary->Create(m_rcTableTab.adjusted(5, 0, 0, -25), GetForm().GetSafeHwnd(), 101);
+        m_pGridSummary->SetEditable(false);
+        m_pGridSummary->SetListMode(true);
+        m_pGridSummary->SetSingleRowSelection(true);
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(18);
+        m_pGridSummary->OnSetFont(font);
+        m_pGridSummary->SetTextColor(QColor(0, 0, 250));
+        m_pGridSummary->SetTextBkColor(QColor(220, 220, 250));
+    }
+    SetSummaryHead();
+    FillSummaryRows();
+    m_pGridSummary->hide();
+    return true;
+}
+
+void CQEL_VZIVView::SetSummaryHead() {
+    CGridCtrl* g = m_pGridSummary;
+    if (!g)
+        return;
+    CQEL_VZIVDoc* doc = m_pDocument;
+    const bool cyclic = doc->IsHorizontalCyclicTest();
+    int nDown = 0, nUp = 0;
+    const bool both = doc->m_TestData.CountChannelGroups(nDown, nUp);
+    const bool horizontal = doc->IsHorizontalTest();
+    const bool self = doc->m_InitSetDlg.m_strComboExpType == g_strExpSelfBalanced || m_nTestType == 3;
+    const QString unit =
+        doc->m_InitSetDlg.m_nKp == 1 ? QStringLiteral("荷载(kPa)") : QStringLiteral("荷载(kN)");
+    for (int r = 0; r < g->GetRowCount(); ++r)
+        for (int c = 0; c < g->GetColumnCount(); ++c)
+            g->UnmergeCells(r, c);
+    const int fixed = cyclic ? 3 : 2;
+    int cols = cyclic ? (both ? 15 : 11) : (both ? (horizontal ? 10 : 8) : 6);
+    g->SetRowCount(std::max(g->GetRowCount(), fixed));
+    g->SetColumnCount(cols);
+    g->SetFixedRowCount(fixed);
+    g->SetFixedColumnCount(0);
+    for (int r = 0; r < fixed; ++r)
+        for (int c = 0; c < cols; ++c) {
+            g->SetItemText(r, c, QString());
+            g->SetItemFormat(r, c, kHeadFormat);
+        }
+    auto set = [&](int r, int c, const char* t) { g->SetItemText(r, c, QString::fromUtf8(t)); };
+    g->SetItemText(0, 0, QString::fromStdString(g_strSerialNo));
+    g->SetItemText(0, 1, unit);
+    set(0, 2, "历时(min)");
+    if (!cyclic) {
+        const char* disp = nUp == 0 ? (self         ? "向下位移(mm)"
+                                       : horizontal ? "下表位移(mm)"
+                                                    : "沉降(mm)")
+                                    : (self         ? "向上位移(mm)"
+                                       : horizontal ? "上表位移(mm)"
+                                                    : "上拔(mm)");
+        set(0, 4, disp);
+        set(1, 2, "本级");
+        set(1, 3, "累计");
+        set(1, 4, "本级");
+        set(1, 5, "累计");
+        if (both) {
+            set(0, 6, horizontal ? "下表位移(mm)" : self ? "向下位移(mm)" : "沉降(mm)");
+            set(1, 6, "本级");
+            set(1, 7, "累计");
+            if (horizontal) {
+                set(0, 8, "加载上下表读数差(mm)");
+                set(0, 9, "转角(°)");
+            }
+        }
+        g->JoinCells(0, 0, 1, 0);
+        g->JoinCells(0, 1, 1, 0);
+        g->JoinCells(0, 2, 0, 1);
+        g->JoinCells(0, 4, 0, 1);
+        if (both) {
+            g->JoinCells(0, 6, 0, 1);
+            if (horizontal) {
+                g->JoinCells(0, 8, 1, 0);
+                g->JoinCells(0, 9, 1, 0);
+            }
+        }
+    } else {
+        set(0, 4, "循环数");
+        set(0, 5, "加载位移(mm)");
+        set(0, 6, "卸载位移(mm)");
+        set(0, 7, "水平位移");
+        set(1, 2, "本级");
+        set(1, 3, "累计");
+        set(1, 5, nUp > 0 ? "上表" : "下表");
+        set(1, 6, nUp > 0 ? "上表" : "下表");
+        set(1, 7, "加载");
+        set(1, 9, "卸载");
+        set(2, 7, "本级");
+        set(2, 8, "累计");
+        set(2, 9, "本级");
+        set(2, 10, "累计");
+        for (int c : {0, 1, 4})
+            g->JoinCells(0, c, 2, 0);
+        g->JoinCells(0, 2, 0, 1);
+        for (int c : {2, 3, 5, 6})
+            g->JoinCells(1, c, 1, 0);
+        g->JoinCells(0, 7, 0, 3);
+        g->JoinCells(1, 7, 0, 1);
+        g->JoinCells(1, 9, 0, 1);
+    }
+    g->AutoSizeColumns();
+    if (!cyclic && both && horizontal)
+        for (int c = 1; c < cols; ++c)
+            g->SetColumnWidth(c, 100);
+}
+
+void CQEL_VZIVView::FillSummaryRows() {
+    CGridCtrl* g = m_pGridSummary;
+    if (!g)
+        return;
+    CQEL_VZIVDoc* doc = m_pDocument;
+    const CTestData& rec = doc->m_TestData;
+    const bool cyclic = doc->IsHorizontalCyclicTest();
+    const bool both = rec.HasBothGroups();
+    const float A =
+        doc->m_InitSetDlg.m_nKp && doc->m_InitSetDlg.m_fBoardArea > 0 ? doc->m_InitSetDlg.m_fBoardArea : 1.0f;
+    const int Dd = doc->IsVZ6Mode() ? 1 : 0;
+    const int fixed = cyclic ? 3 : 2;
+    const int lines = cyclic ? int(rec.m_vCZtable.size()) : int(rec.m_vZtable.size());
+    g->SetRowCount(fixed + lines);
+    GridItem_Struct item;
+    item.mask = GridItem_Struct::MaskText | GridItem_Struct::MaskFgClr | GridItem_Struct::MaskFormat;
+    item.nFormat = kCellFormat;
+    auto put = [&](int r, int c, const QString& t) {
+        if (c >= g->GetColumnCount())
+            return;
+        item.row = r;
+        item.col = c;
+        item.szText = t;
+        g->SetItem(&item);
+    };
+    const double kPi = 3.1415926;
+    const float gauge = doc->m_SensorSetDlg.m_fGaugeDistance;
+    if (!cyclic) {
+        QColor colour = kBlue;
+        const int dec = doc->m_SensorSetDlg.m_nDecimals;
+        for (int j = 0; j < lines; ++j) {
+            const Ztable_Struct& z = rec.m_vZtable[j];
+            if (j > 0) {
+                const float prev = rec.m_vZtable[j - 1].m_fLoad;
+                if (prev > z.m_fLoad + 0.1f)
+                    colour = kRed;
+                else if (prev < z.m_fLoad - 0.1f)
+                    colour = kBlue;
+            }
+            item.crFgClr = colour;
+            const int r = j + 2;
+            put(r, 0, QString::number(j + 1));
+            put(r, 1, QString::fromStdString(FormatFloat(z.m_fLoad / A, Dd)));
+            put(r, 2, QString::number(z.m_nLevelMinutes));
+            put(r, 3, QString::number(z.m_nTotalMinutes));
+            if (!both || j >= int(rec.m_vZtableB.size())) {
+                put(r, 4, QString::fromStdString(FormatFloat(z.m_fLevelDisp + 0.000052f, dec)));
+                put(r, 5, QString::fromStdString(FormatFloat(z.m_fTotalDisp + 0.000052f, dec)));
+                continue;
+            }
+            const Ztable_Struct& z2 = rec.m_vZtableB[j];
+            put(r, 4, QString::fromStdString(FormatFloat(z2.m_fLevelDisp + 0.000052f, dec)));
+            put(r, 5, QString::fromStdString(FormatFloat(z2.m_fTotalDisp + 0.000052f, dec)));
+            put(r, 6, F2(z.m_fLevelDisp));
+            put(r, 7, F2(z.m_fTotalDisp));
+            const float a2 = F2(z2.m_fTotalDisp).toFloat();
+            const float a1 = F2(z.m_fTotalDisp).toFloat();
+            put(r, 8, F2(a2 - a1));
+            put(r, 9, F2(float(std::atan2(z2.m_fTotalDisp - z.m_fTotalDisp, gauge) / kPi * 180.0)));
+        }
+    } else {
+        item.crFgClr = kBlue;
+        for (int j = 0; j < lines; ++j) {
+            const CZtable_Struct& t = rec.m_vCZtable[j];
+            const CZtable_Struct t2 = j < int(rec.m_vCZtableB.size()) ? rec.m_vCZtableB[j] : CZtable_Struct{};
+            const int r = j + 3;
+            put(r, 0, QString::number(j + 1));
+            put(r, 1, QString::fromStdString(FormatFloat(t.m_fLoad / A, Dd)));
+            put(r, 2, QString::number(t.m_nMinutes));
+            put(r, 3, QString::number(t.m_nTotalMinutes));
+            put(r, 4, QString::number(t.m_nCycle + 1));
+            std::vector<float> v;
+            if (!both)
+                v = {t.m_fLoaded, t.m_fResidual,    t.m_fLoadedInc,
+                     t.m_fLoaded, t.m_fResidualInc, t.m_fResidual};
+            else
+                v = {t2.m_fLoaded,   t.m_fLoaded, t2.m_fResidual,   t.m_fResidual,
+                     t.m_fLoadedInc, t.m_fLoaded, t.m_fResidualInc, t.m_fResidual};
+            int c = 5;
+            for (float x : v)
+                put(r, c++, F2(x));
+            if (both) {
+                const float d = float(std::trunc((t2.m_fLoaded + 0.0052) * 100) -
+                                      std::trunc((t.m_fLoaded + 0.0052) * 100)) /
+                                100.0f;
+                put(r, 13, F2(d));
+                put(r, 14, F2(float(std::atan2(d, gauge) / kPi * 180.0)));
+            }
+        }
+    }
+    g->update();
+}
+
+// ---- oil pressure from load ----
+
+void CQEL_VZIVView::FixJackCount() {
+    int& n = m_pDocument->m_DataSetDlg.m_ConversionDlg.m_iqiannumber;
+    if (n < 1 || n > 10)
+        n = 1;
+}
+
+float CQEL_VZIVView::RatedPressure(float fLoad, bool bClamp) const {
+    const CDataSetDlg& scheme = m_pDocument->m_DataSetDlg;
+    const CConversionDlg& conv = scheme.m_ConversionDlg;
+    const int n = conv.m_iqiannumber;
+    if (bClamp && fLoad > n * conv.m_fqianpress)
+        return conv.m_fqianstress;
+    if (!(scheme.m_fPressureCoef > 0.00001f) || scheme.m_nADH <= 0)
+        return 0.0f;
+    const double ratio = double(conv.m_fqianstress) / (double(n) * conv.m_fqianpress);
+    return float(fLoad * ratio);
+}
+
+float CQEL_VZIVView::EquationPressure(float fLoad) const {
+    const CConversionDlg& conv = m_pDocument->m_DataSetDlg.m_ConversionDlg;
+    return conv.m_fA * fLoad + conv.m_fB;
+}
+
+bool CQEL_VZIVView::IsPressureColumnFlat(const std::vector<Data_Struct>& rows) const {
+    if (rows.empty())
+        return false;
+    for (const Data_Struct& r : rows)
+        if (std::fabs(r.m_fOilPressure - rows[0].m_fOilPressure) > 0.000001f)
+            return false;
+    return true;
+}
+
+float CQEL_VZIVView::GetRowPressure(int nRow) {
+    FixJackCount();
+    CQEL_VZIVDoc* doc = m_pDocument;
+    auto lock = doc->m_TestData.Lock();
+    auto& rows = doc->m_TestData.m_vData;
+    if (nRow < 0 || nRow >= int(rows.size()))
+        return 0.0f;
+    if (doc->m_bManualRecordDoc) {
+        const auto& org = doc->m_TestData.m_vOrgData;
+        if (m_nManualPressureState == 3 && org.size() == rows.size())
+            rows[nRow].m_fLoad = org[nRow].m_fLoad;
+        if (nRow == int(rows.size()) - 1)
+            m_nManualPressureState = 0;
+        if (!(rows[nRow].m_fLoad > 0.00001f))
+            return 0.0f;
+        const float p = RatedPressure(rows[nRow].m_fLoad, false);
+        return p > 0.00001f ? p : 0.0f;
+    }
+    const bool flat = m_bPressurePass ? m_bPressureFlat : IsPressureColumnFlat(rows);
+    if (rows[nRow].m_fOilPressure < 0.0f || flat) {
+        RecalcAllPressures();
+        if (m_bPressurePass)
+            m_bPressureFlat = IsPressureColumnFlat(rows);
+    }
+    return rows[nRow].m_fOilPressure;
+}
+
+float CQEL_VZIVView::CalcRowPressure(int nRow) {
+    FixJackCount();
+    CQEL_VZIVDoc* doc = m_pDocument;
+    auto lock = doc->m_TestData.Lock();
+    auto& rows = doc->m_TestData.m_vData;
+    const auto& org = doc->m_TestData.m_vOrgData;
+    if (nRow < 0 || nRow >= int(rows.size()))
+        return 0.0f;
+    const bool last = nRow == int(rows.size()) - 1;
+    auto restore = [&] {
+        if (org.size() == rows.size())
+            rows[nRow].m_fLoad = org[nRow].m_fLoad;
+    };
+    if (doc->m_bManualRecordDoc) {
+        if (m_nManualPressureState == 3)
+            restore();
+        if (last)
+            m_nManualPressureState = 0;
+        if (!(rows[nRow].m_fLoad > 0.00001f))
+            return 0.0f;
+        const float p = RatedPressure(rows[nRow].m_fLoad, false);
+        return p > 0.00001f ? p : 0.0f;
+    }
+    if (rows[nRow].m_fLoad <= 0.00001f)
+        return 0.0f;
+    const CConversionDlg& conv = doc->m_DataSetDlg.m_ConversionDlg;
+    float p = 0.0f;
+    if (doc->m_bOldFileVersion || conv.m_bEquation || m_bLinearConversion) {
+        p = EquationPressure(rows[nRow].m_fLoad);
+    } else {
+        switch (conv.m_nMethod) {
+        case 1:
+            if (m_nManualPressureState == 3)
+                restore();
+            if (last)
+                m_nManualPressureState = 1;
+            p = EquationPressure(rows[nRow].m_fLoad);
+            break;
+        case 3:
+            m_nManualPressureState = 3;
+            p = RatedPressure(rows[nRow].m_fLoad, true);
+            break;
+        case 2: {
+            if (m_nManualPressureState == 3)
+                restore();
+            if (last)
+                m_nManualPressureState = 2;
+            const float load = org.size() == rows.size() ? org[nRow].m_fLoad : rows[nRow].m_fLoad;
+            p = EquationPressure(load);
+            break;
+        }
+        default:
+            if (m_nManualPressureState == 2)
+                restore();
+            if (last)
+                m_nManualPressureState = 0;
+            p = RatedPressure(rows[nRow].m_fLoad, true);
+            break;
+        }
+    }
+    return p > 0.00001f ? p : 0.0f;
+}
+
+float CQEL_VZIVView::CalcRowPressureForBulkEdit(int nRow) {
+    FixJackCount();
+    CQEL_VZIVDoc* doc = m_pDocument;
+    auto lock = doc->m_TestData.Lock();
+    auto& rows = doc->m_TestData.m_vData;
+    if (nRow < 0 || nRow >= int(rows.size()))
+        return 0.0f;
+    const bool last = nRow == int(rows.size()) - 1;
+    const float load = rows[nRow].m_fLoad;
+    if (doc->m_bManualRecordDoc) {
+        if (last)
+            m_nManualPressureState = 0;
+        const float p = load > 0.00001f ? RatedPressure(load, false) : 0.0f;
+        return p > 0.00001f ? p : 0.0f;
+    }
+    if (load <= 0.00001f)
+        return 0.0f;
+    const CConversionDlg& conv = doc->m_DataSetDlg.m_ConversionDlg;
+    float p = 0.0f;
+    if (doc->m_bOldFileVersion || conv.m_bEquation || m_bLinearConversion) {
+        p = EquationPressure(load);
+    } else if (conv.m_nMethod == 3) {
+        m_nManualPressureState = 3;
+        p = RatedPressure(load, true);
+    } else if (conv.m_nMethod == 1 || conv.m_nMethod == 2) {
+        if (last)
+            m_nManualPressureState = conv.m_nMethod;
+        p = EquationPressure(load);
+    } else {
+        if (last)
+            m_nManualPressureState = 0;
+        p = RatedPressure(load, true);
+    }
+    return p > 0.00001f ? p : 0.0f;
+}
+
+void CQEL_VZIVView::RecalcAllPressures() {
+    auto lock = m_pDocument->m_TestData.Lock();
+    auto& rows = m_pDocument->m_TestData.m_vData;
+    for (int i = 0; i < int(rows.size()); ++i)
+        rows[i].m_fOilPressure = CalcRowPressure(i);
+}
+
+float CQEL_VZIVView::CalcRawRowPressure(int nRow) {
+    FixJackCount();
+    CQEL_VZIVDoc* doc = m_pDocument;
+    auto lock = doc->m_TestData.Lock();
+    auto& raw = doc->m_TestData.m_vRawData;
+    if (nRow < 0 || nRow >= int(raw.size()))
+        return 0.0f;
+    const float load = raw[nRow].m_fLoad;
+    if (load <= 0.00001f)
+        return 0.0f;
+    const CConversionDlg& conv = doc->m_DataSetDlg.m_ConversionDlg;
+    const bool lastRaw = nRow == int(raw.size()) - 1;
+    float p = 0.0f;
+    if (doc->m_bOldFileVersion || conv.m_bEquation || m_bLinearConversion) {
+        p = EquationPressure(load);
+    } else if (conv.m_nMethod == 1 || conv.m_nMethod == 2) {
+        if (lastRaw)
+            m_nManualPressureState = conv.m_nMethod;
+        p = EquationPressure(load);
+    } else if (conv.m_nMethod == 3) {
+        m_nManualPressureState = 3;
+        p = RatedPressure(load, true);
+    } else {
+        if (nRow == int(doc->m_TestData.m_vData.size()) - 1)
+            m_nManualPressureState = 0;
+        p = RatedPressure(load, true);
+    }
+    return p > 0.00001f ? p : 0.0f;
+}
+
+void CQEL_VZIVView::RecalcAllRawPressures() {
+    auto lock = m_pDocument->m_TestData.Lock();
+    auto& raw = m_pDocument->m_TestData.m_vRawData;
+    for (int i = 0; i < int(raw.size()); ++i)
+        raw[i].m_fOilPressure = CalcRawRowPressure(i);
+}
+
+float CQEL_VZIVView::GetRawRowPressure(int nRow) {
+    FixJackCount();
+    auto lock = m_pDocument->m_TestData.Lock();
+    auto& raw = m_pDocument->m_TestData.m_vRawData;
+    if (nRow < 0 || nRow >= int(raw.size()))
+        return 0.0f;
+    if (raw[nRow].m_fOilPressure < 0.0f || IsPressureColumnFlat(raw))
+        RecalcAllRawPressures();
+    return raw[nRow].m_fOilPressure;
+}
+
+bool CQEL_VZIVView::CanAddUnloadData() {
+    if (!m_pDocument->m_bAnalysisDoc)
+        return m_bUnloadAdded != 0;
+    auto lock = m_pDocument->m_TestData.Lock();
+    const auto& rows = m_pDocument->m_TestData.m_vData;
+    bool result = true;
+    for (int i = int(rows.size()) - 1; i > 0; --i) {
+        const float d = rows[i].m_fControlLoad - rows[i - 1].m_fControlLoad;
+        if (d > 0.1f) {
+            result = true;
+            break;
+        }
+        if (d < -0.1f) {
+            result = false;
+            break;
+        }
+    }
+    m_bUnloadAdded = result ? 1 : 0;
+    return result;
+}

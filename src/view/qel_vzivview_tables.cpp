@@ -1,0 +1,715 @@
+// The detail and summary tables: layout, heads, merges and the fill from the record.
+#include "document/labelstrings.h"
+#include "document/qel_vzivdoc.h"
+#include "grid/gridcell.h"
+#include "grid/gridctrl.h"
+#include "record/mathoperation.h"
+#include "shell/qel_vzivapp.h"
+#include "view/qel_vzivview.h"
+
+#include <cmath>
+
+using namespace gridfmt;
+namespace {
+const QColor kBlue(0, 0, 255);
+const QColor kRed(255, 0, 0);
+constexpr unsigned kHeadFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+constexpr unsigned kCellFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+QString F2(float v) {
+    return QString::asprintf("%.2f", v + 0.000052);
+}
+
+GridItem_Struct CellItem(const QColor& colour) {
+    GridItem_Struct item;
+    item.mask = GridItem_Struct::MaskText | GridItem_Struct::MaskFgClr | GridItem_Struct::MaskFormat;
+    item.nFormat = kCellFormat;
+    item.crFgClr = colour;
+    return item;
+}
+
+void Put(CGridCtrl* grid, GridItem_Struct& item, int row, int col, const QString& text) {
+    if (row < 0 || col < 0 || row >= grid->GetRowCount() || col >= grid->GetColumnCount())
+        return;
+    item.row = row;
+    item.col = col;
+    item.szText = text;
+    grid->SetItem(&item);
+}
+
+bool Differs(float a, float b) {
+    return std::fabs(a - b) > 0.1f;
+}
+} // namespace
+
+bool CQEL_VZIVView::IsSelfBalanced() const {
+    return m_pDocument->m_InitSetDlg.m_strComboExpType == g_strExpSelfBalanced || m_nTestType == 3;
+}
+
+float CQEL_VZIVView::LoadDivisor() const {
+    const CInitSetDlg& init = m_pDocument->m_InitSetDlg;
+    return init.m_nKp && init.m_fBoardArea > 0.0f ? init.m_fBoardArea : 1.0f;
+}
+
+int CQEL_VZIVView::LoadDecimals() const {
+    return m_pDocument->IsVZ6Mode() ? 1 : 0;
+}
+
+int CQEL_VZIVView::BaseColumns() const {
+    int b = 3;
+    if (m_nTableMode & 1)
+        ++b;
+    if (m_nTableMode & 2)
+        ++b;
+    if (m_pDocument->IsHorizontalCyclicTest())
+        ++b;
+    return b + m_nLoadCellCols;
+}
+
+CQEL_VZIVView::Layout CQEL_VZIVView::ComputeLayout() const {
+    Layout l;
+    l.bCyclic = m_pDocument->IsHorizontalCyclicTest();
+    l.B = BaseColumns();
+    const bool pileTop = IsSelfBalanced() && m_nPileTopChannels > 0;
+    for (int ch = 0; ch < 16; ++ch) {
+        const int d = m_pDocument->GetChannelDirection(ch);
+        if (d == 0)
+            ++l.P;
+        else if (d == 1)
+            ++l.D;
+        else if (d == 2 && pileTop)
+            ++l.T;
+    }
+    l.G = l.P + l.D + l.T;
+    l.bBoth = m_pDocument->m_TestData.HasBothGroups();
+    l.nCols = l.B + l.G + 3 + (l.bBoth ? 3 : 0) + (l.T > 0 ? 3 : 0);
+    return l;
+}
+
+void CQEL_VZIVView::ComputeReversed(bool bClearToo) {
+    auto lock = m_pDocument->m_TestData.Lock();
+    const auto& z = m_pDocument->m_TestData.m_vZtable;
+    const int n = int(z.size());
+    if (n <= 0) {
+        if (bClearToo)
+            m_bReversed = 0;
+        return;
+    }
+    int neg = 0;
+    for (const Ztable_Struct& r : z)
+        if (r.m_fTotalDisp < 0.0f)
+            ++neg;
+    if (neg > 2 * n / 3)
+        m_bReversed = 1;
+    else if (bClearToo)
+        m_bReversed = 0;
+}
+
+// ---- detail table ----
+
+bool CQEL_VZIVView::BuildDetailTable() {
+    CQEL_VZIVDoc* doc = m_pDocument;
+    m_nPileTopChannels = doc->CountPileTopChannels();
+    m_nTestType = doc->m_InitSetDlg.m_nExpType;
+    m_nTestMethod = doc->m_InitSetDlg.m_nTestMethod;
+    m_nStandard = doc->m_DataSetDlg.m_nStandard;
+    m_nLoadCellCols = 0;
+    if (!doc->m_bNoExtraPressure)
+        for (uint8_t shown : doc->m_bExtraPressureShown)
+            m_nLoadCellCols += shown ? 1 : 0;
+    if (!m_pGridDetail) {
+        m_pGridDetail = new CGridCtrl(0, 0, 0, 0, nullptr);
+        m_pGridDetail->Create(m_rcTableTab.adjusted(5, 0, 0, -25), GetForm().GetSafeHwnd(), 100);
+        m_pGridDetail->SetEditable(true);
+        m_pGridDetail->SetListMode(true);
+        m_pGridDetail->SetSingleRowSelection(true);
+        m_pGridDetail->SetNoSelectColumn(0);
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(18);
+        font.setStyleHint(QFont::SansSerif);
+        m_pGridDetail->OnSetFont(font);
+        m_pGridDetail->SetTextColor(QColor(0, 0, 250));
+        m_pGridDetail->SetTextBkColor(QColor(220, 220, 250));
+        m_pGridDetail->SetRowCount(10);
+        m_pGridDetail->SetColumnCount(10);
+        m_pGridDetail->SetFixedRowCount(2);
+        m_pGridDetail->SetFixedColumnCount(0);
+        connect(m_pGridDetail, &CGridCtrl::GridEndEdit, this, [this](int r, int c) { OnGridEndEdit(r, c); });
+        connect(m_pGridDetail, &CGridCtrl::GridSelRow, this, [this](int, int row) { OnGridSelRow(0, row); });
+        auto lock = doc->m_TestData.Lock();
+        m_pGridDetail->SetRowCount(2 +
+                                   int(doc->m_TestData.m_vRawData.size() + doc->m_TestData.m_vData.size()));
+    }
+    if (doc->m_bLiveTest && doc->m_bManualRecordDoc) {
+        RebuildDetailTable();
+        m_pGridDetail->SetRowCount(150);
+        m_pGridDetail->LockColumns(0, m_pGridDetail->GetColumnCount() - 1);
+    }
+    m_pGridDetail->raise();
+    m_pGridDetail->show();
+    return false;
+}
+
+void CQEL_VZIVView::SetDetailItem(GridItem_Struct item, int nCols) {
+    if (m_pGridDetail && item.col < nCols)
+        m_pGridDetail->SetItem(&item);
+}
+
+void CQEL_VZIVView::RebuildDetailTable() {
+    if (!m_pGridDetail)
+        return;
+    CQEL_VZIVDoc* doc = m_pDocument;
+    const CDataSetDlg& scheme = doc->m_DataSetDlg;
+    m_nTableMode = scheme.m_CheckTime && scheme.m_CheckP ? 3
+                   : scheme.m_CheckTime                  ? 1
+                   : scheme.m_CheckP                     ? 2
+                                                         : 0;
+    m_nTestType = doc->m_InitSetDlg.m_nExpType;
+    m_nTestMethod = doc->m_InitSetDlg.m_nTestMethod;
+    m_nStandard = scheme.m_nStandard;
+    m_nPileTopChannels = doc->CountPileTopChannels();
+    m_nLoadCellCols = 0;
+    if (!doc->m_bNoExtraPressure)
+        for (uint8_t shown : doc->m_bExtraPressureShown)
+            m_nLoadCellCols += shown ? 1 : 0;
+    CGridCtrl* grid = m_pGridDetail;
+    // Undo every merge; the heads are laid out again from the current setup.
+    for (int r = 0; r < grid->GetRowCount(); ++r)
+        for (int c = 0; c < grid->GetColumnCount(); ++c)
+            grid->UnmergeCells(r, c);
+    const Layout l = ComputeLayout();
+    m_nGaugeCols = l.G;
+    grid->SetFixedRowCount(2);
+    grid->SetFixedColumnCount(0);
+    grid->SetColumnCount(l.nCols);
+    for (int c = 0; c < l.nCols; ++c) {
+        grid->SetItemText(0, c, QString());
+        grid->SetItemText(1, c, QString());
+        grid->SetItemFormat(0, c, kHeadFormat);
+        grid->SetItemFormat(1, c, kHeadFormat);
+    }
+    // Gauge heads in row 1: upward channels, downward channels, then the pile top.
+    GridItem_Struct head;
+    head.mask = GridItem_Struct::MaskText | GridItem_Struct::MaskFormat;
+    head.nFormat = kHeadFormat;
+    int col = l.B;
+    for (int dir : {0, 1, 2}) {
+        if (dir == 2 && l.T == 0)
+            break;
+        for (int ch = 0; ch < 16; ++ch)
+            if (doc->GetChannelDirection(ch) == dir)
+                col += SetGaugeHead(grid, 1, col, head, ch + 1);
+    }
+    SetDetailHeadTexts();
+    MergeHeadCells(l.G);
+    grid->ResetScrollBars();
+    if (doc->m_bAnalysisDoc || doc->m_bTestStarted || !doc->m_bLiveTest)
+        RefillTables(true);
+    grid->update();
+    for (CGraph* g : m_Graph)
+        if (g) {
+            g->m_bRescale = true;
+            g->update();
+        }
+}
+
+int CQEL_VZIVView::SetGaugeHead(CGridCtrl* pGrid, int nRow, int nCol, GridItem_Struct& item, int nChannel) {
+    Put(pGrid, item, nRow, nCol, Q(g_strTable) + QString::number(nChannel));
+    return 1;
+}
+
+void CQEL_VZIVView::SetDetailHeadTexts(int) {
+    CGridCtrl* grid = m_pGridDetail;
+    if (!grid)
+        return;
+    const Layout l = ComputeLayout();
+    const QString U = m_pDocument->m_InitSetDlg.m_nKp == 1 ? QStringLiteral("(kPa)") : QStringLiteral("(kN)");
+    int c = 0;
+    grid->SetItemText(0, c++, QStringLiteral("控载\r\n") + U);
+    if (l.bCyclic)
+        grid->SetItemText(0, c++, QStringLiteral("加载(↑)\r\n/卸载(↓)"));
+    if (m_nTableMode & 1)
+        grid->SetItemText(0, c++, QStringLiteral("观测时间"));
+    grid->SetItemText(0, c++, QStringLiteral("间隔时间\r\n(min)"));
+    if (m_nTableMode & 2)
+        grid->SetItemText(0, c++, QStringLiteral("油压\r\n(MPa)"));
+    grid->SetItemText(0, c++, QStringLiteral("荷载\r\n") + U);
+    if (m_nLoadCellCols > 0) {
+        grid->SetItemText(1, c - 1, QStringLiteral("合力"));
+        for (int k = 0; k < 8; ++k)
+            if (m_pDocument->m_bExtraPressureShown[k]) {
+                grid->SetItemText(0, c, QStringLiteral("荷载\r\n") + U);
+                grid->SetItemText(1, c++, QString::asprintf("%d#荷重", k + 1));
+            }
+    }
+    const int B = l.B, G = l.G, P = l.P, D = l.D;
+    auto subHeads = [&](int at) {
+        grid->SetItemText(1, at, QStringLiteral("本次"));
+        grid->SetItemText(1, at + 1, QStringLiteral("累计"));
+        grid->SetItemText(1, at + 2, QStringLiteral("本级"));
+    };
+    const bool horizontal = m_pDocument->IsHorizontalTest();
+    const bool self = IsSelfBalanced();
+    if (horizontal) {
+        if (P > 0)
+            grid->SetItemText(0, B, QStringLiteral("上表位移(mm)"));
+        if (D > 0) {
+            grid->SetItemText(0, B + P, QStringLiteral("下表位移(mm)"));
+            grid->SetItemText(0, B + G, QStringLiteral("水平位移(下表位移)(mm)"));
+            subHeads(B + G);
+        }
+        if (P > 0) {
+            const int at = D > 0 ? B + G + 3 : B + G;
+            grid->SetItemText(0, at, QStringLiteral("上表位移(mm)"));
+            subHeads(at);
+        }
+    } else {
+        const QString up = self ? QStringLiteral("向上位移(mm)") : QStringLiteral("上拔(mm)");
+        const QString down = self ? QStringLiteral("向下位移(mm)") : QStringLiteral("沉降(mm)");
+        const QString avgUp = self ? QStringLiteral("平均向上位移(mm)") : QStringLiteral("平均上拔(mm)");
+        const QString avgDown = self ? QStringLiteral("平均向下位移(mm)") : QStringLiteral("平均沉降(mm)");
+        grid->SetItemText(0, B, P > 0 ? up : down);
+        grid->SetItemText(0, B + G, P > 0 ? avgUp : avgDown);
+        subHeads(B + G);
+        if (m_pGridSummary) {
+            if (self)
+                m_pGridSummary->SetItemText(0, 4, P > 0 ? up : down);
+            else if (P == 0)
+                m_pGridSummary->SetItemText(0, 4, down);
+        }
+        if (P > 0 && D > 0) {
+            grid->SetItemText(0, B + P, down);
+            grid->SetItemText(0, B + G + 3, avgDown);
+            subHeads(B + G + 3);
+            if (m_pGridSummary)
+                m_pGridSummary->SetItemText(0, 6, down);
+        }
+    }
+    if (self && l.T > 0) {
+        grid->SetItemText(0, B + P + D, Q(g_strPileTop) + QStringLiteral("(mm)"));
+        const int at = l.bBoth ? B + G + 6 : B + G + 3;
+        grid->SetItemText(0, at, QStringLiteral("平均桩顶位移(mm)"));
+        subHeads(at);
+    }
+}
+
+void CQEL_VZIVView::MergeHeadCells(int nGaugeCols) {
+    CGridCtrl* grid = m_pGridDetail;
+    if (!grid)
+        return;
+    const Layout l = ComputeLayout();
+    const int B = l.B, G = nGaugeCols;
+    const int loadCol = B - 1 - m_nLoadCellCols;
+    if (m_nLoadCellCols == 0) {
+        for (int c = 0; c < B; ++c)
+            grid->JoinCells(0, c, 1, 0);
+    } else {
+        for (int c = 0; c < loadCol; ++c)
+            grid->JoinCells(0, c, 1, 0);
+        grid->JoinCells(0, loadCol, 0, m_nLoadCellCols);
+    }
+    grid->SetColumnCount(l.nCols);
+    if (l.P > 1)
+        grid->JoinCells(0, B, 0, l.P - 1);
+    if (l.D > 1)
+        grid->JoinCells(0, B + l.P, 0, l.D - 1);
+    if (l.T > 1)
+        grid->JoinCells(0, B + l.P + l.D, 0, l.T - 1);
+    grid->JoinCells(0, B + G, 0, 2);
+    if (l.bBoth) {
+        grid->JoinCells(0, B + G + 3, 0, 2);
+        if (l.T > 0)
+            grid->JoinCells(0, B + G + 6, 0, 2);
+    } else if (l.T > 0) {
+        grid->JoinCells(0, B + G + 3, 0, 2);
+    }
+    // Locks: cycle marker, interval time, oil pressure, and every averages block.
+    int c = 1;
+    if (l.bCyclic)
+        grid->LockColumns(c, c), ++c;
+    if (m_nTableMode & 1)
+        ++c;
+    grid->LockColumns(c, c);
+    if (m_nTableMode & 2)
+        grid->LockColumns(c + 1, c + 1);
+    grid->LockColumns(B + G, l.nCols - 1);
+    grid->SetFixedRowCount(2);
+    grid->SetFixedColumnCount(0);
+    SetDetailColumnWidths();
+}
+
+void CQEL_VZIVView::SetDetailColumnWidths() {
+    CGridCtrl* grid = m_pGridDetail;
+    if (!grid)
+        return;
+    grid->AutoSizeColumns();
+    int c = 0;
+    grid->SetColumnWidth(c++, 85);
+    if (m_pDocument->IsHorizontalCyclicTest())
+        grid->SetColumnWidth(c++, 120);
+    if (m_nTableMode & 1)
+        grid->SetColumnWidth(c++, 90);
+    grid->SetColumnWidth(c++, 120);
+    if (m_nTableMode & 2)
+        grid->SetColumnWidth(c++, 85);
+    grid->SetColumnWidth(c++, 85);
+    for (; c < grid->GetColumnCount(); ++c)
+        grid->SetColumnWidth(c, 65);
+    grid->update();
+}
+
+void CQEL_VZIVView::MergeEqualCells(CGridCtrl* pGrid) {
+    if (!m_pGridDetail || !pGrid)
+        return;
+    const int rows = pGrid->GetRowCount();
+    int start = 2;
+    auto close = [&](int last) {
+        if (last > start && !pGrid->GetItemText(start, 0).isEmpty())
+            pGrid->MergeCells(start, 0, last - start, 0, 0);
+    };
+    for (int r = 3; r < rows; ++r) {
+        const QString t = pGrid->GetItemText(r, 0);
+        if (t.isEmpty() || t != pGrid->GetItemText(r - 1, 0)) {
+            close(r - 1);
+            start = r;
+        }
+    }
+    close(rows - 1);
+    pGrid->ResetScrollBars();
+}
+
+void CQEL_VZIVView::UnmergeEqualCells() {
+    if (!m_pGridDetail)
+        return;
+    for (int r = 2; r < m_pGridDetail->GetRowCount(); ++r)
+        m_pGridDetail->UnmergeCells(r, 0);
+    m_pGridDetail->update();
+}
+
+// ---- fillers ----
+
+void CQEL_VZIVView::FillDetailAverages(CGridCtrl* pGrid, int nRow, int nFirstCol, GridItem_Struct& item,
+                                       bool bBoth) {
+    const CTestData& rec = m_pDocument->m_TestData;
+    const int gridRow = item.row;
+    const bool cyclic = m_pDocument->IsHorizontalCyclicTest();
+    const std::vector<Xtable_Struct>* blocks[2] = {&rec.m_vXtable, nullptr};
+    if (bBoth) {
+        if (cyclic)
+            blocks[1] = &rec.m_vXtableB;
+        else
+            blocks[0] = &rec.m_vXtableB, blocks[1] = &rec.m_vXtable;
+    }
+    const int dec = bBoth || cyclic ? 2 : m_pDocument->m_SensorSetDlg.m_nDecimals;
+    int col = nFirstCol;
+    for (const auto* block : blocks) {
+        if (!block)
+            continue;
+        if (nRow >= 0 && nRow < int(block->size())) {
+            const Xtable_Struct& x = (*block)[nRow];
+            for (float v : {x.m_fIncrement, x.m_fTotal, x.m_fLevel})
+                Put(pGrid, item, gridRow, col++, Q(FormatFloat(v + 0.000052f, dec)));
+        } else {
+            col += 3;
+        }
+    }
+    if (IsSelfBalanced() && m_nPileTopChannels > 0)
+        FillPileTopAverages(pGrid, nRow, col, item);
+    item.row = gridRow;
+}
+
+void CQEL_VZIVView::FillPileTopAverages(CGridCtrl* pGrid, int nRow, int nFirstCol, GridItem_Struct& item) {
+    const auto& top = m_pDocument->m_TestData.m_vXtableTop;
+    if (nRow < 0 || nRow >= int(top.size()))
+        return;
+    const int gridRow = item.row;
+    int col = nFirstCol;
+    for (float v : {top[nRow].m_fIncrement, top[nRow].m_fTotal, top[nRow].m_fLevel})
+        Put(pGrid, item, gridRow, col++, F2(v));
+    item.row = gridRow;
+}
+
+void CQEL_VZIVView::FillRawDetailAverages(CGridCtrl* pGrid, int nRawRow, int nFirstCol,
+                                          GridItem_Struct& item) {
+    const CTestData& rec = m_pDocument->m_TestData;
+    const int gridRow = item.row;
+    auto value = [](const std::vector<float>& v, int i) { return i >= 0 && i < int(v.size()) ? v[i] : 0.0f; };
+    int col = nFirstCol;
+    const bool both = rec.HasBothGroups();
+    const std::vector<float>* first = both ? &rec.m_vRawAverageB : &rec.m_vRawAverage;
+    Put(pGrid, item, gridRow, col++, F2(0.0f));
+    Put(pGrid, item, gridRow, col++, F2(value(*first, nRawRow)));
+    Put(pGrid, item, gridRow, col++, F2(0.0f));
+    if (both) {
+        Put(pGrid, item, gridRow, col++, F2(0.0f));
+        Put(pGrid, item, gridRow, col++, F2(value(rec.m_vRawAverage, nRawRow)));
+        Put(pGrid, item, gridRow, col++, F2(0.0f));
+    }
+    if (IsSelfBalanced() && m_nPileTopChannels > 0 && !rec.m_vRawAverageTop.empty()) {
+        Put(pGrid, item, gridRow, col++, F2(0.0f));
+        Put(pGrid, item, gridRow, col++, F2(value(rec.m_vRawAverageTop, nRawRow)));
+        Put(pGrid, item, gridRow, col++, F2(0.0f));
+    }
+    item.row = gridRow;
+}
+
+// Rows of the detail table that a cyclic test with hidden minute-0 readings does not show.
+static std::vector<char> HiddenRows(const CQEL_VZIVDoc& doc, const std::vector<Data_Struct>& rows) {
+    std::vector<char> hidden(rows.size(), 0);
+    if (doc.IsHorizontalCyclicTest() && !doc.m_SensorSetDlg.m_bShowZeroMinute)
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (i == 0 || Differs(rows[i].m_fControlLoad, rows[i - 1].m_fControlLoad))
+                hidden[i] = 1;
+    return hidden;
+}
+
+void CQEL_VZIVView::FillGaugeColumns(CGridCtrl* pGrid, GridItem_Struct& item, int nColBefore, bool bBoth) {
+    const CTestData& rec = m_pDocument->m_TestData;
+    const auto& rows = rec.m_vData;
+    const std::vector<char> hidden = HiddenRows(*m_pDocument, rows);
+    const int first = 2 + int(rec.m_vRawData.size());
+    const bool cyclic = m_pDocument->IsHorizontalCyclicTest();
+    int k = 0;
+    for (int dir : {0, 1}) {
+        for (int ch = 0; ch < 16; ++ch) {
+            if (m_pDocument->GetChannelDirection(ch) != dir)
+                continue;
+            ++k;
+            QColor colour = kBlue;
+            int r = first;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                if (hidden[i])
+                    continue;
+                if (!cyclic && i >= 2) {
+                    if (rows[i - 1].m_fControlLoad > rows[i].m_fControlLoad + 0.1f)
+                        colour = kRed;
+                    else if (rows[i - 1].m_fControlLoad < rows[i].m_fControlLoad - 0.1f)
+                        colour = kBlue;
+                }
+                item.crFgClr = colour;
+                Put(pGrid, item, r++, nColBefore + k, F2(rows[i].m_fDisp[ch]));
+            }
+        }
+    }
+    (void)bBoth;
+    if (IsSelfBalanced() && m_nPileTopChannels > 0)
+        FillPileTopColumns(pGrid, item, nColBefore + k);
+}
+
+void CQEL_VZIVView::FillPileTopColumns(CGridCtrl* pGrid, GridItem_Struct& item, int nColBefore) {
+    const CTestData& rec = m_pDocument->m_TestData;
+    const int first = 2 + int(rec.m_vRawData.size());
+    int k = 0;
+    for (int ch = 0; ch < 16; ++ch) {
+        if (m_pDocument->GetChannelDirection(ch) != 2)
+            continue;
+        ++k;
+        for (size_t i = 0; i < rec.m_vData.size(); ++i)
+            Put(pGrid, item, first + int(i), nColBefore + k, F2(rec.m_vData[i].m_fDisp[ch]));
+    }
+}
+
+void CQEL_VZIVView::FillRawGaugeColumns(CGridCtrl* pGrid, GridItem_Struct& item, int nColBefore) {
+    const CTestData& rec = m_pDocument->m_TestData;
+    int k = 0;
+    for (int dir : {0, 1}) {
+        for (int ch = 0; ch < 16; ++ch) {
+            if (m_pDocument->GetChannelDirection(ch) != dir)
+                continue;
+            ++k;
+            for (size_t p = 0; p < rec.m_vRawData.size(); ++p)
+                Put(pGrid, item, 2 + int(p), nColBefore + k, F2(rec.m_vRawData[p].m_fDisp[ch]));
+        }
+    }
+    if (IsSelfBalanced() && m_nPileTopChannels > 0)
+        FillRawPileTopColumns(pGrid, item, nColBefore + k);
+}
+
+void CQEL_VZIVView::FillRawPileTopColumns(CGridCtrl* pGrid, GridItem_Struct& item, int nColBefore) {
+    const CTestData& rec = m_pDocument->m_TestData;
+    int k = 0;
+    for (int ch = 0; ch < 16; ++ch) {
+        if (m_pDocument->GetChannelDirection(ch) != 2)
+            continue;
+        ++k;
+        for (size_t p = 0; p < rec.m_vRawData.size(); ++p)
+            Put(pGrid, item, 2 + int(p), nColBefore + k, F2(rec.m_vRawData[p].m_fDisp[ch]));
+    }
+}
+
+// ---- refill ----
+
+void CQEL_VZIVView::ApplyMeasuredFactor(CTestData& rec, int nRow, bool bRaw) {
+    const CConversionDlg& conv = m_pDocument->m_DataSetDlg.m_ConversionDlg;
+    const float f = conv.m_fEvenXiShu;
+    // Only the measured-value method scales loads, and never by a coefficient of 0 or less.
+    if (conv.m_nMethod != 3 || f <= 0.0f || f == m_fAppliedLoadFactor)
+        return;
+    if (bRaw) {
+        rec.m_vRawData[nRow].m_fLoad *= f;
+        return;
+    }
+    const bool hasOrg = rec.m_vOrgData.size() == rec.m_vData.size();
+    const float v = hasOrg ? rec.m_vOrgData[nRow].m_fLoad : rec.m_vData[nRow].m_fLoad;
+    rec.m_vData[nRow].m_fLoad = v * f;
+}
+
+void CQEL_VZIVView::RefillTables(bool bFill) {
+    if (!m_pGridDetail || !m_pGridSummary)
+        return;
+    if (!bFill) {
+        ReadBack();
+        return;
+    }
+    CQEL_VZIVDoc* doc = m_pDocument;
+    ComputeReversed(true);
+    const Layout l = ComputeLayout();
+    const float A = LoadDivisor();
+    const int Dd = LoadDecimals();
+    CGridCtrl* grid = m_pGridDetail;
+    auto lock = doc->m_TestData.Lock();
+    CTestData& rec = doc->m_TestData;
+    const std::vector<char> hidden = HiddenRows(*doc, rec.m_vData);
+    int shown = 0;
+    for (char h : hidden)
+        shown += h ? 0 : 1;
+    const int nRaw = int(rec.m_vRawData.size());
+    if (!rec.m_vData.empty() || nRaw > 0)
+        grid->SetRowCount(2 + nRaw + shown);
+    if (grid->GetRowCount() < 10)
+        grid->SetRowCount(23);
+    UnmergeEqualCells();
+    GridItem_Struct item = CellItem(kBlue);
+    const bool table3 = (m_nTableMode & 2) != 0;
+    const bool measured = doc->m_DataSetDlg.m_ConversionDlg.m_nMethod == 3 &&
+                          doc->m_DataSetDlg.m_ConversionDlg.m_fEvenXiShu > 0.0f;
+    // Rows of the first data block.
+    for (int p = 0; p < nRaw; ++p) {
+        const Data_Struct& row = rec.m_vRawData[p];
+        const int r = 2 + p;
+        int c = 0;
+        item.crFgClr = kBlue;
+        Put(grid, item, r, c++, Q(FormatFloat(row.m_fControlLoad / A, Dd)) + QStringLiteral("Y"));
+        if (l.bCyclic)
+            Put(grid, item, r, c++, row.m_fControlLoad >= 0.1f ? QStringLiteral("1↑") : QStringLiteral("1↓"));
+        if (m_nTableMode & 1) {
+            const std::string& t = row.m_strTime;
+            Put(grid, item, r, c++, Q(t.size() > 8 && !m_bFullTimes ? t.substr(t.size() - 8) : t));
+        }
+        // Minutes from the previous row of the block to this one.
+        const int interval = p == 0 ? 0 : -MinutesBetween(rec.m_vRawData[p - 1].m_strTime, row.m_strTime);
+        Put(grid, item, r, c++, QString::number(interval));
+        if (table3) {
+            ApplyMeasuredFactor(rec, p, true);
+            if (measured && p == nRaw - 1 && rec.m_vData.empty())
+                m_fAppliedLoadFactor = doc->m_DataSetDlg.m_ConversionDlg.m_fEvenXiShu;
+            m_fRowPressure = GetRawRowPressure(p);
+            Put(grid, item, r, c++, F2(m_fRowPressure));
+        }
+        Put(grid, item, r, c++, Q(FormatFloat(rec.m_vRawData[p].m_fLoad / A, Dd)));
+        item.row = r;
+        FillRawDetailAverages(grid, p, l.B + l.G, item);
+    }
+    // Test rows. The stored pressures are checked for a flat column once for the whole pass.
+    m_bPressureFlat = IsPressureColumnFlat(rec.m_vData);
+    m_bPressurePass = true;
+    const int n = std::min(int(rec.m_vData.size()), int(rec.m_vMinute.size()));
+    int r = 2 + nRaw;
+    QColor colour = kBlue;
+    float levelLoad = 0.0f, cycleStart = 0.0f;
+    int minutes = 0, k = 0, cycle = 0;
+    bool up = true;
+    const bool hiddenZero = l.bCyclic && !doc->m_SensorSetDlg.m_bShowZeroMinute;
+    bool firstShown = true;
+    for (int i = 0; i < n; ++i) {
+        if (hidden[i])
+            continue;
+        const Data_Struct& row = rec.m_vData[i];
+        const float prev = i > 0 ? rec.m_vData[i - 1].m_fControlLoad : row.m_fControlLoad;
+        if (!l.bCyclic && i >= 2) {
+            if (prev > row.m_fControlLoad + 0.1f)
+                colour = kRed;
+            else if (prev < row.m_fControlLoad - 0.1f)
+                colour = kBlue;
+        }
+        item.crFgClr = colour;
+        int c = 0;
+        if (!l.bCyclic) {
+            Put(grid, item, r, c++, Q(FormatFloat(row.m_fControlLoad / A, Dd)));
+        } else {
+            if (firstShown || row.m_fControlLoad > levelLoad + 0.1f) {
+                levelLoad = row.m_fControlLoad;
+                minutes = 0;
+            }
+            Put(grid, item, r, c++, Q(FormatFloat(levelLoad / A, Dd)));
+            // Cycle number and direction; with hidden minute-0 rows compare two rows back.
+            const int back = hiddenZero ? 2 : 1;
+            const float cmp = i >= back ? rec.m_vData[i - back].m_fControlLoad : row.m_fControlLoad;
+            if (firstShown || row.m_fControlLoad > cycleStart + 0.1f) {
+                cycleStart = row.m_fControlLoad;
+                cycle = 1;
+            } else if (row.m_fControlLoad > cmp + 0.1f) {
+                ++cycle;
+            }
+            if (firstShown || row.m_fControlLoad > cmp + 0.1f)
+                up = true;
+            else if (row.m_fControlLoad < cmp - 0.1f)
+                up = false;
+            Put(grid, item, r, c++, QString::asprintf(up ? "%d↑" : "%d↓", cycle));
+        }
+        if (m_nTableMode & 1) {
+            const std::string& t = row.m_strTime;
+            Put(grid, item, r, c++, Q(t.size() > 8 && !m_bFullTimes ? t.substr(t.size() - 8) : t));
+        }
+        if (!l.bCyclic) {
+            Put(grid, item, r, c++, QString::number(rec.m_vMinute[i]));
+        } else {
+            if (i == 0 || Differs(row.m_fControlLoad, prev)) {
+                k = 0;
+            } else {
+                const bool atMax = std::fabs(row.m_fControlLoad - doc->m_DataSetDlg.m_fMaxLoad) <= 0.01f;
+                minutes += up ? (atMax ? rec.m_nMaxLevelTime[k] : rec.m_nLoadTime[k]) : rec.m_nUnloadTime[k];
+                k = std::min(k + 1, 19);
+            }
+            const bool live = doc->m_bLiveTest && !doc->m_bManualRecordDoc;
+            Put(grid, item, r, c++, live ? Q(row.m_strTime) : QString::number(minutes));
+        }
+        if (table3) {
+            ApplyMeasuredFactor(rec, i, false);
+            m_fRowPressure = GetRowPressure(i);
+            Put(grid, item, r, c++, F2(m_fRowPressure));
+        }
+        Put(grid, item, r, c++, Q(FormatFloat(rec.m_vData[i].m_fLoad / A, Dd)));
+        if (!doc->m_bNoExtraPressure)
+            for (int cell = 0; cell < 8; ++cell)
+                if (doc->m_bExtraPressureShown[cell]) {
+                    // A load cell without a value shows an empty cell, not the marker.
+                    const float v = row.m_fPressure[cell];
+                    Put(grid, item, r, c++, v <= NO_READING + 1.0f ? QString() : Q(FormatFloat(v / A, Dd)));
+                }
+        item.row = r;
+        FillDetailAverages(grid, i, l.B + l.G, item, l.bBoth);
+        firstShown = false;
+        ++r;
+    }
+    m_bPressurePass = false;
+    if (table3 && measured)
+        m_fAppliedLoadFactor = doc->m_DataSetDlg.m_ConversionDlg.m_fEvenXiShu;
+    if (nRaw > 0)
+        FillRawGaugeColumns(grid, item, l.B - 1);
+    FillGaugeColumns(grid, item, l.B - 1, l.bBoth);
+    grid->update();
+    MergeEqualCells(grid);
+    FillSummaryRows();
+    // Ending: the averages are never typed into.
+    if (l.bCyclic)
+        grid->SetColumnWidth(1, 120);
+    grid->LockColumns(l.B + l.G, grid->GetColumnCount() - 1);
+}
+
+void CQEL_VZIVView::ReadBack() {
+    // Reading edited cells back into the record belongs to the cell editing.
+}

@@ -1,0 +1,175 @@
+// A running test in the view: live refresh while rows arrive from another thread, the alarm
+// lamps, the log table and the log tab.
+#include "document/qel_vzivdoc.h"
+#include "grid/gridctrl.h"
+#include "platform/core/text.h"
+#include "shell/qel_vzivapp.h"
+#include "view/qel_vzivview.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QThread>
+#include <atomic>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+void Pump(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
+std::unique_ptr<CQEL_VZIVDoc> LiveDoc() {
+    auto doc = std::make_unique<CQEL_VZIVDoc>();
+    doc->m_bLiveTest = 1;
+    doc->m_bTestStarted = 1;
+    doc->m_DataSetDlg.m_CheckTime = 1;
+    doc->m_DataSetDlg.m_CheckP = 1;
+    for (CTestData* r : {&doc->m_TestData, &doc->m_SavedData})
+        for (int ch = 0; ch < 16; ++ch) {
+            r->m_bChannelUsed[ch] = ch < 2;
+            r->m_cChannelCode[ch] = ch < 2 ? '2' : '0';
+            r->m_cChannelFlag[ch] = ch < 2 ? 'T' : 'F';
+        }
+    for (int ch = 0; ch < 2; ++ch)
+        doc->m_SensorSetDlg.m_bChannel[ch] = 1;
+    return doc;
+}
+
+struct ViewFixture : ::testing::Test {
+    void SetUp() override {
+        beeps.clear();
+        view::SetBeeper([this](int f, int ms) { beeps.push_back({f, ms}); });
+        view::SetAlarmSoundSource([this] { return sound; });
+        std::memset(theApp.m_bAlarmBusy, 0, sizeof theApp.m_bAlarmBusy);
+    }
+    void TearDown() override {
+        view::SetBeeper(nullptr);
+        view::SetAlarmSoundSource(nullptr);
+        theApp.m_nUserLevel = 0;
+    }
+    std::vector<std::pair<int, int>> beeps;
+    view::AlarmSound sound{1000, 200, 2};
+};
+
+} // namespace
+
+TEST_F(ViewFixture, LiveRefreshHoldsEveryRowAppendedFromAnotherThread) {
+    auto doc = LiveDoc();
+    CQEL_VZIVView v(doc.get());
+    v.resize(1000, 600);
+    v.OnInitialUpdate();
+    const bool channels[16] = {true, true};
+    const float loads[] = {100, 100, 100, 200, 200, 200, 300, 300, 200, 200, 100, 100};
+    std::atomic<bool> done{false};
+    std::thread source([&] {
+        for (int i = 0; i < 12; ++i) {
+            Data_Struct row;
+            row.m_fControlLoad = row.m_fLoad = loads[i];
+            char t[32];
+            std::snprintf(t, sizeof t, "2024-05-01 08:%02d:00", i * 5);
+            row.m_strTime = t;
+            row.m_fDisp[0] = row.m_fDisp[1] = i * 0.25f;
+            doc->AddReading(channels, row, true);
+            doc->m_TestData.RebuildTables();
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        done = true;
+    });
+    while (!done)
+        v.OnTimer(0);
+    source.join();
+    v.OnTimer(0);
+    v.OnTimer(0); // a tick without a new row rewrites the newest line only
+    CGridCtrl* g = v.m_pGridDetail;
+    const int n = int(doc->m_TestData.m_vData.size());
+    ASSERT_EQ(n, 12);
+    EXPECT_EQ(v.m_nLiveRowCount, n);
+    EXPECT_GE(g->GetRowCount(), n + 2);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(g->GetItemText(i + 2, 0).toFloat(), loads[i]) << i;
+        EXPECT_EQ(g->GetItemText(i + 2, 5), QString::asprintf("%.2f", i * 0.25 + 0.000052)) << i;
+    }
+    // Earlier lines may be corrected, the newest stays locked; the interval never.
+    EXPECT_TRUE(g->IsCellEditable(n, 5));
+    EXPECT_FALSE(g->IsCellEditable(n + 1, 5));
+    EXPECT_FALSE(g->IsCellEditable(2, 2));
+    EXPECT_EQ(v.m_pGridSummary->GetItemText(4, 1), QStringLiteral("300"));
+}
+
+TEST_F(ViewFixture, AlarmBlinksOncePerKindAndTheGprsLampStaysLit) {
+    auto doc = LiveDoc();
+    auto v = std::make_unique<CQEL_VZIVView>(doc.get());
+    v->OnInitialUpdate();
+    EXPECT_EQ(v->OnTestAlarm(1), 0);
+    EXPECT_EQ(v->OnTestAlarm(1), 1);
+    EXPECT_TRUE(v->IsLampLit(1));
+    EXPECT_EQ(beeps.size(), 1u);
+    EXPECT_EQ(beeps[0], std::make_pair(1000, 200));
+    Pump(300);
+    EXPECT_FALSE(v->IsLampLit(1));
+    EXPECT_EQ(theApp.m_bAlarmBusy[1], 0);
+    EXPECT_EQ(v->OnTestAlarm(4), 0);
+    Pump(1200);
+    EXPECT_TRUE(v->IsLampLit(4));
+    EXPECT_EQ(theApp.m_bAlarmBusy[4], 0);
+    v->ResetAlarmLights();
+    EXPECT_FALSE(v->IsLampLit(4));
+    EXPECT_EQ(beeps.size(), 1u); // the GPRS lamp is silent
+
+    sound.nMode = 0; // mute: the lamp lights without a beep
+    EXPECT_EQ(v->OnTestAlarm(0), 0);
+    EXPECT_TRUE(v->IsLampLit(0));
+    EXPECT_EQ(beeps.size(), 1u);
+    // Closing the view during the blink is safe and frees the kind.
+    v.reset();
+    Pump(300);
+    EXPECT_EQ(theApp.m_bAlarmBusy[0], 0);
+}
+
+TEST_F(ViewFixture, LogTableListsCategoriesBelowFourAndTimesAsTimesOfDay) {
+    auto doc = LiveDoc();
+    doc->m_bAnalysisDoc = 1;
+    auto add = [&](int kind, const char* text, float o, float n) {
+        Log_Struct e;
+        e.m_nKind = kind;
+        const std::string gbk = platform::text::Utf8ToGbk(text);
+        std::strncpy(e.m_szText, gbk.c_str(), sizeof e.m_szText - 1);
+        e.m_fOld = o;
+        e.m_fNew = n;
+        doc->m_SavedData.m_vLog.push_back(e);
+    };
+    add(0, "控载: 1行", 200, 210);
+    add(5, "hidden", 0, 0);
+    const double t = platform::OleDateTime::Parse("2021-03-05 08:05:09").m_dt;
+    add(2, "观测时间: 3行", float(t), float(t));
+    theApp.m_nUserLevel = 2;
+    CQEL_VZIVView v(doc.get());
+    v.OnInitialUpdate();
+    ASSERT_EQ(v.m_tabTables->count(), 3);
+    v.SelectTableTab(2);
+    CGridCtrl* g = v.m_pGridLog;
+    EXPECT_EQ(g->GetRowCount(), 3);
+    EXPECT_EQ(g->GetItemText(1, 1), QStringLiteral("控制"));
+    EXPECT_EQ(g->GetItemText(2, 1), QStringLiteral("数据"));
+    EXPECT_EQ(g->GetItemText(1, 4), QStringLiteral("200.00"));
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(g->GetItemText(2, 4)).hasMatch())
+        << g->GetItemText(2, 4).toStdString();
+
+    theApp.m_nUserLevel = 1;
+    v.OnUserLevel();
+    EXPECT_EQ(v.m_tabTables->count(), 2);
+    EXPECT_TRUE(v.m_bTableShown[0]);
+    theApp.m_nUserLevel = 2;
+    v.OnUserLevel();
+    EXPECT_EQ(v.m_tabTables->count(), 3);
+}
