@@ -24,6 +24,7 @@ void RegisterDialogs() {
     RegisterDialogs_Shell();
     RegisterDialogs_Conversion();
     RegisterDialogs_DataSet();
+    RegisterDialogs_InitSet();
     RegisterDialogs_Print();
     RegisterDialogs_Upload();
     RegisterDialogs_Graph();

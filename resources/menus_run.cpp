@@ -33,6 +33,13 @@ void AddRunPopup(unsigned id, bool en) {
                                MenuItem(t("调表", "Adjusting"), 32855), MenuItem(t("侦测", "Detect"), 32856),
                                MenuSeparator(), MenuItem(t("启用保护", "Protection on"), 32893),
                                MenuItem(t("关闭保护", "Protection off"), 32894)}));
+    // The alarm settings in the settings popup.
+    auto settings = std::find_if(menu.items.begin(), menu.items.end(), [](const MenuItemDef& item) {
+        return (item.nFlags & mf::Popup) &&
+               (item.text.rfind("参数", 0) == 0 || item.text.rfind("Param", 0) == 0);
+    });
+    if (settings != menu.items.end())
+        settings->items.push_back(MenuItem(t("报警设置", "Alarm settings"), 32863));
     RegisterMenu(std::move(menu));
 }
 } // namespace

@@ -14,6 +14,7 @@ void RegisterMenus_Shell();
 void RegisterBitmaps_Shell();
 void RegisterDialogs_Conversion();
 void RegisterDialogs_DataSet();
+void RegisterDialogs_InitSet();
 void RegisterDialogs_Print();
 void RegisterDialogs_Upload();
 void RegisterMenus_Upload();

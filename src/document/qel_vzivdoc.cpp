@@ -125,15 +125,6 @@ void CQEL_VZIVDoc::AppendHistory() {
         hooks.addHistory(entries);
 }
 
-void CQEL_VZIVDoc::LoadSettings() {
-    if (GetHooks().loadSettings)
-        GetHooks().loadSettings(*this);
-}
-
-void CQEL_VZIVDoc::SaveSettings() {
-    if (GetHooks().saveSettings)
-        GetHooks().saveSettings(*this);
-}
 
 void CQEL_VZIVDoc::SetLabelLanguage() { labels::ApplyLanguage(labels::UiLanguage()); }
 

@@ -10,6 +10,8 @@
 #include "document/fileorg.h"
 #include "document/fileqel.h"
 #include "document/gprsregister.h"
+#include "document/undostacks.h"
+#include "platform/ui/command.h"
 #include "print/base/tablehead_struct.h"
 #include "record/recordowner.h"
 #include "record/testdata.h"
@@ -44,7 +46,7 @@ struct CHistoryEntry {
     std::vector<std::pair<std::string, std::string>> m_SubElements;
 };
 
-class CQEL_VZIVDoc : public CRecordOwner {
+class CQEL_VZIVDoc : public CRecordOwner, public platform::CCmdTarget {
 public:
     CQEL_VZIVDoc();
     ~CQEL_VZIVDoc() override;
@@ -52,10 +54,8 @@ public:
     CQEL_VZIVDoc& operator=(const CQEL_VZIVDoc&) = delete;
 
     // ---- Hooks to the parts of the program that own the work ----
+    // (the shell, view, curves and print settings: document/docui.h)
     struct Hooks {
-        // Reads / writes the settings file of the document (QEL_VZIVINFO1.ini).
-        std::function<void(CQEL_VZIVDoc&)> loadSettings;
-        std::function<void(CQEL_VZIVDoc&)> saveSettings;
         // Appends "Record" elements to the application's record history.
         std::function<void(const std::vector<CHistoryEntry>&)> addHistory;
         // Modification time text of a file (empty when it cannot be read).
@@ -103,8 +103,11 @@ public:
     // ---- Labels, files, settings ----
     static void SetLabelLanguage();
     void SetFileType(int nKind) { m_nFileType = nKind; }
+    // The settings file QEL_VZIVINFO1.ini in the program folder: read into the document and its
+    // setup holders; rewritten whole (false when the old file stays, nothing changed).
+    static std::string SettingsPath();
     void LoadSettings();
-    void SaveSettings();
+    bool SaveSettings();
     // Removes the report export's picture folder (m_strReportPictureDir) and what is in it.
     void DeleteCurvePictures();
     // Writes the word-processor report: saved under `path`, or with an empty path written as a
@@ -348,6 +351,88 @@ public:
     void PostAlarm(int kind);
     void PostSensorStatus(int status, int channel);
 
+    // ---- Open, new, save, close ----
+    const std::string& GetPathName() const { return m_strPathName; }
+    void SetPathName(const std::string& path) { m_strPathName = path; }
+    bool OnOpenDocument(const std::string& strPath);
+    bool OnNewDocument();
+    // Writes the document's file at the path with the extension changed to ".QEL"; false
+    // (after the warning) when it could not be written.
+    bool OnSaveDocument(const std::string& strPath);
+    void OnFileSave();
+    void OnFileSaveAs();
+    // The close step: false keeps the window (a running test kept, a save refused or failed).
+    bool OnCloseDocument();
+    void FillTestInfo();
+    void LoadSetupFromData();
+    // A test date "YYYY-MM-DD" or "YYYY/MM/DD", optionally with a time; -1 when it is none.
+    static double ParseTestDate(const std::string& text);
+    void ApplyTestTypeToViews(int nExpType, int nUnused = 0);
+    // The readings differ from the rows as last saved.
+    bool IsDataChanged() const;
+    // The saved-rows list of the working record becomes its shown rows.
+    void UpdateSavedRows();
+    // "<name>.QEL" for a path: the extension of the file name changed, ".QEL" added to a name
+    // without one.
+    static std::string QelTargetName(const std::string& strPath);
+
+    // ---- Setup commands, log, undo ----
+    void OnInitialSetting();
+    void OnDataSetting();
+    void OnSensorSetting();
+    int LogDataChanges(const CDataSetDlg& old);
+    int LogInitChanges(const CInitSetDlg& old);
+    int LogSensorChanges(const CSensorSetDlg& old);
+    void OnExportLog();
+    // The log of the working record as the export writes it (80-byte GBK lines with CR LF).
+    std::string FormatLogExport() const;
+    int SaveUndo(int nKind);
+    bool IsDataSameAsUndoTop() const;
+    bool IsProjectSameAsUndoTop() const;
+    bool IsSetSameAsUndoTop() const;
+    bool IsSensorSameAsUndoTop() const;
+    bool IsViewSameAsUndoTop();
+    bool IsGraphSameAsUndoTop();
+    bool IsMarkSameAsUndoTop();
+    int RecordDataUndo();
+    int RecordProjectUndo();
+    int RecordSetUndo();
+    int RecordSensorUndo();
+    int RecordViewUndo();
+    int RecordGraphUndo();
+    int RecordMarkUndo();
+    void OnEditUndo();
+    void OnRedo() {}
+    // Undo would replace rows a running data box records (a data or view snapshot is newest).
+    bool IsUndoBlockedByLiveTest() const;
+
+    // ---- Update handlers ----
+    void OnUpdateSettings(platform::CCmdUI* pCmdUI);
+    void OnUpdateEditUndo(platform::CCmdUI* pCmdUI);
+    void OnUpdateRedo(platform::CCmdUI* pCmdUI);
+    void OnUpdateEditCommands(platform::CCmdUI* pCmdUI);
+    void OnUpdateInvertDisp(platform::CCmdUI* pCmdUI);
+    void OnUpdateOutput(platform::CCmdUI* pCmdUI);
+
+    UndoStacks_Struct m_Undo;
+    UndoStacks_Struct m_Redo;
+    std::string m_strPathName;
+    int64_t m_nKeyboardPid = 0; // screen keyboard started by a save
+    // How long closing waits for the test thread to end, ms.
+    static inline int s_nThreadWaitMs = 10000;
+
+    DECLARE_COMMAND_MAP()
+
 private:
     void AppendHistory();
+    bool WriteDocumentFile(const std::string& strPath, bool bOrgVariant);
+    bool SaveFile();
+    bool SaveFileAs();
+    void StartScreenKeyboard();
+    void CloseScreenKeyboard();
+    void WriteSchemeIntoCatalogue();
+    void ApplyIntervalTables();
+    void RestoreDataSnapshot(const CData_UNDO_Struct& snap);
+    // One modification-log entry (category 1) in both records, labelled in the interface language.
+    void AddLogEntry(const char* chinese, const char* english, float fOld, float fNew);
 };

@@ -86,7 +86,7 @@ void CStartExpTypeDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 bool CStartExpTypeDlg::OnCommand(int id, int code) {
-    if (id == 1008 || id == 1007)
+    if ((id == 1008 || id == 1007) && code == BN_CLICKED)
         m_bAuto = id == 1008 ? 1 : 0;
     return CDialog::OnCommand(id, code);
 }

@@ -7,6 +7,7 @@
 #include "execution/boxframe.h"
 #include "execution/boxio.h"
 #include "execution/runcommands.h"
+#include "execution/warningdlg.h"
 #include "platform/core/clock.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/uithread.h"
@@ -1078,6 +1079,7 @@ void InstallBoxHooks() {
 void InstallIntoProgram() {
     InstallBoxHooks();
     InstallCommands();
+    InstallAlarmSettingsCommand();
     auto& docHooks = CMultiDocTemplate::GetHooks();
     auto previous = docHooks.closeDocument;
     docHooks.closeDocument = [previous](CQEL_VZIVDoc& doc) {

@@ -102,6 +102,10 @@ void CByteWriter::RawText(std::string_view gbk, std::size_t n, char pad) {
     }
 }
 
+void SetReplaceFailpoint(std::function<bool(const std::string& strTemp)> failpoint) {
+    platform::files::SetCommitFailpoint(std::move(failpoint));
+}
+
 bool WriteFileReplacing(const std::string& strPath, std::string_view bytes, std::string* strError) {
     // Whole or not at all: a temporary file beside the target, synced and renamed over it.
     return platform::files::WriteFileReplacing(strPath, bytes, strError);

@@ -4,6 +4,7 @@
 // file write that every test-file writer uses.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -156,3 +157,7 @@ private:
 // False (and the old file untouched, the temporary removed) when any step fails; strError then
 // tells why.
 bool WriteFileReplacing(const std::string& strPath, std::string_view bytes, std::string* strError = nullptr);
+
+// A test seam: called with the temporary file's path after it is complete and flushed, before
+// the rename; false makes the write fail there. Empty (the default) lets every write go on.
+void SetReplaceFailpoint(std::function<bool(const std::string& strTemp)> failpoint);

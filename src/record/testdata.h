@@ -25,6 +25,7 @@ struct CTestDataFields {
     std::vector<DataTemp_Struct> m_vDataTemp; // secondary rows
     std::vector<Xtable_Struct> m_vXtable;     // detail rows, first group
     std::vector<Data_Struct> m_vOrgData;      // rows as first read
+    std::vector<Data_Struct> m_vSavedRows;    // shown rows as last opened or saved
     std::vector<Ztable_Struct> m_vZtable;     // summary rows, first group
     std::vector<Log_Struct> m_vLog;           // modification log, oldest first
     std::vector<std::string> m_vFullTime;     // full date-time per filtered row

@@ -5,10 +5,10 @@
 #include <QDateTime>
 
 CInitSetDlg::CInitSetDlg(bool english)
-    : m_strProjectName(english ? "Riverside Tower" : "滨江大厦"),
+    : CDialog(IDD), m_strProjectName(english ? "Riverside Tower" : "滨江大厦"),
       m_strTestCompany(english ? "Foundation Testing Centre" : "地基基础检测中心"), m_Time(NowAsOleDate()) {}
 
-CInitSetDlg::CInitSetDlg(WizardForm, const CInitSetDlg& source) {
+CInitSetDlg::CInitSetDlg(WizardForm, const CInitSetDlg& source) : CDialog(IDD_WIZARD) {
     m_strPileNo.clear();
     m_strJackNum.clear();
     m_strDisplaceSensorNum.clear();

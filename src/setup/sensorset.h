@@ -3,6 +3,8 @@
 // parameter used between two calibration points. A data holder; its grid dialog comes with
 // the setup dialogs.
 
+#include <string>
+
 class CSensorSet {
 public:
     static constexpr int IDD = 183;
@@ -12,6 +14,10 @@ public:
     // Every gauge gets the same 21 points: displacement 50.0 - 2.5 k mm at rising frequencies.
     CSensorSet();
     virtual ~CSensorSet() = default;
+
+    // Section "SensorSetInfo": the file holds the parameter; the reader takes every key present.
+    void SaveToIni(const std::string& path) const;
+    void LoadFromIni(const std::string& path);
 
     float m_fFrequency[kGauges][kPoints];
     float m_fDisplacement[kGauges][kPoints];

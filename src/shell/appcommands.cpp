@@ -1,6 +1,7 @@
 // Commands of the application that are not tied to one window: about box, new and open file,
 // manual record, recover project, next document and the report exports.
 #include "document/qel_vzivdoc.h"
+#include "platform/core/registry.h"
 #include "platform/core/text.h"
 #include "platform/ui/messagebox.h"
 #include "shell/aboutdlg.h"
@@ -31,12 +32,18 @@ void CQEL_VZIVApp::OnFileOpen() {
     if (!m_pDocTemplate)
         return;
     const QString path = GetReportHooks().chooseOpenFile ? GetReportHooks().chooseOpenFile() : [this] {
-        CFileDialogEx dlg(true, {}, {}, QStringLiteral("QEL Program(*.QEL;*.ORG)|*.QEL;*.ORG;*.qel;*.org||"),
-                          m_pMainWnd);
+        // The document string's filter, then all files.
+        QString filter = m_pDocTemplate->GetDocString(3);
+        if (filter.isEmpty())
+            filter = QStringLiteral("QEL Program(*.QEL;*.ORG)");
+        filter += QStringLiteral("|*.QEL;*.ORG;*.qel;*.org|") +
+                  (m_nLanguage == 1 ? QStringLiteral("All Files (*.*)|*.*||")
+                                    : QStringLiteral("所有文件 (*.*)|*.*||"));
+        CFileDialogEx dlg(true, {}, {}, filter, m_pMainWnd);
         return dlg.DoModal() == IDOK ? dlg.GetPathName() : QString();
     }();
-    if (!path.isEmpty())
-        m_pDocTemplate->OpenDocumentFile(path);
+    if (!path.isEmpty() && m_pDocTemplate->OpenDocumentFile(path))
+        platform::registry::AddRecentFile(path.toStdString());
 }
 
 namespace {

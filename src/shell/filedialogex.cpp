@@ -1,5 +1,7 @@
 #include "shell/filedialogex.h"
 
+#include "platform/ui/messagebox.h"
+
 #include <QScreen>
 
 namespace {
@@ -18,7 +20,7 @@ QStringList filtersOf(const QString& filter) {
 
 CFileDialogEx::CFileDialogEx(bool bOpen, const QString& strDefExt, const QString& strFileName,
                              const QString& strFilter, QWidget* pParentWnd)
-    : QFileDialog(pParentWnd) {
+    : QFileDialog(pParentWnd), m_strDefExt(strDefExt), m_strFileName(strFileName), m_strFilter(strFilter) {
     setOption(QFileDialog::DontUseNativeDialog);
     setAcceptMode(bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     setFileMode(bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -31,10 +33,32 @@ CFileDialogEx::CFileDialogEx(bool bOpen, const QString& strDefExt, const QString
 }
 
 int CFileDialogEx::DoModal() {
+    if (platform::ScriptedAnswers::Enabled()) {
+        // Tests answer with a queued path (or Cancel); what the dialog proposed is recorded.
+        const auto answer = platform::ScriptedAnswers::Take();
+        platform::ScriptedAnswers::Shown shown;
+        shown.isDialog = true;
+        shown.text = m_strFileName;
+        shown.caption = m_strFilter;
+        shown.defExt = m_strDefExt;
+        if (!answer.present || !answer.isPath) {
+            platform::ScriptedAnswers::Error(QStringLiteral("file dialog without a scripted path"));
+            shown.answer = 2;
+            platform::ScriptedAnswers::Record(shown);
+            return 2;
+        }
+        m_strScriptedPath = answer.path;
+        shown.path = answer.path;
+        shown.answer = answer.path.isEmpty() ? 2 : 1;
+        platform::ScriptedAnswers::Record(shown);
+        return shown.answer;
+    }
     return exec() == QDialog::Accepted ? 1 : 2;
 }
 
 QString CFileDialogEx::GetPathName() const {
+    if (!m_strScriptedPath.isEmpty())
+        return m_strScriptedPath;
     const QStringList files = selectedFiles();
     return files.isEmpty() ? QString() : files.front();
 }

@@ -20,6 +20,10 @@ public:
 
     QRect m_rcParent;
 
+private:
+    QString m_strDefExt, m_strFileName, m_strFilter;
+    QString m_strScriptedPath; // the answer of a scripted run
+
 protected:
     void showEvent(QShowEvent* e) override;
     // The dialog's initialisation is done: move it to the top, centred.

@@ -8,9 +8,11 @@
 #include "shell/mymbox.h"
 #include "shell/qel_vzivapp.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QPainter>
+#include <QThread>
 
 namespace {
 // The empty view a document shows until the test data view is installed.
@@ -61,23 +63,11 @@ platform::CMenu CMultiDocTemplate::GetSharedMenu() {
 }
 
 CQEL_VZIVDoc* CMultiDocTemplate::OpenDocumentFile(const QString& strPath) {
-    auto doc = std::make_unique<CQEL_VZIVDoc>();
     const auto& h = GetHooks();
-    bool ok = true;
-    if (strPath.isEmpty()) {
-        ok = !h.newDocument || h.newDocument(*doc);
-    } else if (h.openDocument) {
-        ok = h.openDocument(*doc, strPath);
-    } else {
-        mbox::Warning(QStringLiteral("打开文件失败!"), QStringLiteral("Failed to open this file!"),
-                      MB_ICONHAND);
-        ok = false;
-    }
-    if (!ok)
-        return nullptr;
-
+    // The document, its frame and view first (hidden), then the document's own new or open
+    // step, which may set the frame text; refused, everything goes again.
     Entry e;
-    e.pDoc = std::move(doc);
+    e.pDoc = std::make_unique<CQEL_VZIVDoc>();
     CQEL_VZIVDoc* pDoc = e.pDoc.get();
     auto* frame = new CChildFrame(pDoc);
     e.pFrame = frame;
@@ -90,8 +80,27 @@ CQEL_VZIVDoc* CMultiDocTemplate::OpenDocumentFile(const QString& strPath) {
     frame->setWindowTitle(title);
     frame->SetSharedMenu(GetSharedMenu());
     frame->SetCommandTargets(h.viewTarget ? h.viewTarget(e.pView) : nullptr,
-                             h.documentTarget ? h.documentTarget(*pDoc) : nullptr);
+                             h.documentTarget ? h.documentTarget(*pDoc) : pDoc);
     m_docs.push_back(std::move(e));
+
+    bool ok = true;
+    if (strPath.isEmpty()) {
+        ok = !h.newDocument || h.newDocument(*pDoc);
+    } else if (h.openDocument) {
+        ok = h.openDocument(*pDoc, strPath);
+    } else {
+        ok = pDoc->OnOpenDocument(strPath.toStdString());
+    }
+    auto it =
+        std::find_if(m_docs.begin(), m_docs.end(), [pDoc](const Entry& x) { return x.pDoc.get() == pDoc; });
+    if (!ok) {
+        if (it != m_docs.end()) {
+            Entry gone = std::move(*it);
+            m_docs.erase(it);
+            DestroyEntry(std::move(gone));
+        }
+        return nullptr;
+    }
     if (m_pMainFrame) {
         m_pMainFrame->GetMDIClient()->addSubWindow(frame);
         frame->showMaximized();
@@ -99,7 +108,42 @@ CQEL_VZIVDoc* CMultiDocTemplate::OpenDocumentFile(const QString& strPath) {
         m_pMainFrame->UpdateFrameMenu();
         frame->ActivateFrame();
     }
+    if (h.initialUpdate)
+        h.initialUpdate(GetView(pDoc));
     return pDoc;
+}
+
+void CMultiDocTemplate::DestroyEntry(Entry entry) {
+    if (entry.pFrame) {
+        const bool wasClosing = m_bClosing;
+        m_bClosing = true;
+        entry.pFrame->hide();
+        if (m_pMainFrame && entry.pFrame->mdiArea())
+            m_pMainFrame->GetMDIClient()->removeSubWindow(entry.pFrame);
+        entry.pFrame->deleteLater();
+        m_bClosing = wasClosing;
+    }
+    QThread* thread = entry.pDoc ? entry.pDoc->m_hTestThread : nullptr;
+    if (thread && thread->isRunning()) {
+        // The test thread still uses the document: it goes when the thread has ended.
+        auto doc = std::make_shared<std::unique_ptr<CQEL_VZIVDoc>>(std::move(entry.pDoc));
+        QObject::connect(
+            thread, &QThread::finished, qApp, [doc] { doc->reset(); }, Qt::QueuedConnection);
+        if (thread->isFinished())
+            doc->reset();
+        return;
+    }
+    entry.pDoc.reset();
+}
+
+CQEL_VZIVDoc* CMultiDocTemplate::GetActiveDocument() const {
+    if (!m_pMainFrame)
+        return nullptr;
+    QMdiSubWindow* active = m_pMainFrame->GetMDIClient()->activeSubWindow();
+    for (const Entry& e : m_docs)
+        if (e.pFrame == active)
+            return e.pDoc.get();
+    return nullptr;
 }
 
 std::vector<CQEL_VZIVDoc*> CMultiDocTemplate::GetDocuments() const {
@@ -136,14 +180,7 @@ bool CMultiDocTemplate::CloseDocument(CQEL_VZIVDoc* pDoc) {
             node.m_pDoc = nullptr;
     Entry entry = std::move(*it);
     m_docs.erase(it);
-    if (entry.pFrame) {
-        m_bClosing = true;
-        entry.pFrame->hide();
-        if (m_pMainFrame)
-            m_pMainFrame->GetMDIClient()->removeSubWindow(entry.pFrame);
-        entry.pFrame->deleteLater();
-        m_bClosing = false;
-    }
+    DestroyEntry(std::move(entry));
     if (m_pMainFrame)
         m_pMainFrame->UpdateFrameMenu();
     return true;

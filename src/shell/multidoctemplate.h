@@ -40,6 +40,8 @@ public:
         // The curves take the applied print style / the detail table is rebuilt (print settings).
         std::function<void(QWidget* view)> updateGraphStyle;
         std::function<void(QWidget* view)> rebuildDetailTable;
+        // The view's first update, after the document was made or opened.
+        std::function<void(QWidget* view)> initialUpdate;
     };
     static Hooks& GetHooks();
 
@@ -59,6 +61,8 @@ public:
     QWidget* GetView(const CQEL_VZIVDoc* pDoc) const;
     // Closes one document (its OnCloseDocument first); false when it stays open.
     bool CloseDocument(CQEL_VZIVDoc* pDoc);
+    // The document of the active child frame, or null.
+    CQEL_VZIVDoc* GetActiveDocument() const;
     // Closes every document in order; false as soon as one stays open.
     bool CloseAllDocuments();
     // The frame is being closed by its close box.
@@ -74,5 +78,8 @@ private:
     CMainFrame* m_pMainFrame;
     platform::CMenu m_sharedMenu;
     std::vector<Entry> m_docs;
+    // Removes the document's frame and view, then destroys the document, or, while its test
+    // thread still runs, as soon as that thread has ended.
+    void DestroyEntry(Entry entry);
     bool m_bClosing = false;
 };

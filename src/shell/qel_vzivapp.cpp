@@ -111,9 +111,7 @@ void InstallUnhandledExceptionFilter(const std::string& logPath) {
 BEGIN_COMMAND_MAP(CQEL_VZIVApp, platform::CCmdTarget)
 ON_COMMAND(32916, &CQEL_VZIVApp::OnSwitchUser)
 ON_COMMAND(32868, &CQEL_VZIVApp::OnPasswordModify)
-ON_UPDATE_COMMAND_UI(32815, &CQEL_VZIVApp::OnUpdateNeedsOperator)
-ON_UPDATE_COMMAND_UI(32826, &CQEL_VZIVApp::OnUpdateNeedsOperator)
-ON_UPDATE_COMMAND_UI(32827, &CQEL_VZIVApp::OnUpdateNeedsOperator)
+ON_COMMAND(57602, &CQEL_VZIVApp::OnFileClose)
 ON_UPDATE_COMMAND_UI(32855, &CQEL_VZIVApp::OnUpdateNeedsOperator)
 ON_UPDATE_COMMAND_UI(32868, &CQEL_VZIVApp::OnUpdateNeedsOperator)
 ON_UPDATE_COMMAND_UI(32887, &CQEL_VZIVApp::OnUpdateNeedsOperator)
@@ -188,6 +186,7 @@ bool CQEL_VZIVApp::InitInstance(const QStringList& args) {
         return docfile::ReadProjectName(path);
     });
 
+    InstallDocumentHooks();
     // 3. Language; everything after this picks its texts by it.
     mbox::InstallAsProgramBox();
     touch::InstallGridHooks();

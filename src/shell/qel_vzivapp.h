@@ -64,6 +64,10 @@ public:
     void OnPasswordModify();
     // Commands that need a logged-in operator (or the administrator) are disabled below level 1.
     void OnUpdateNeedsOperator(platform::CCmdUI* pCmdUI);
+    // The framework's close command: the active document.
+    void OnFileClose();
+    // Gives the documents what they need of the shell (frames, dialogs, the application's state).
+    static void InstallDocumentHooks();
     // Tells every view the new user level.
     void BroadcastUserLevel();
 

@@ -27,6 +27,10 @@ public:
         platform::ScriptedAnswers::Push(std::move(action));
     }
 
+    // The next file dialog chooses `path` (an empty path cancels it).
+    void Path(const QString& path) { platform::ScriptedAnswers::PushPath(path); }
+    void Path(const std::string& path) { Path(QString::fromStdString(path)); }
+
     std::vector<platform::ScriptedAnswers::Shown> Shown() const { return platform::ScriptedAnswers::Log(); }
     // Texts of the message boxes shown so far, in order.
     QStringList Texts() const {

@@ -1,7 +1,9 @@
+#include "platform/core/profile.h"
 #include "platform/ui/messagebox.h"
 #include "resources.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -20,6 +22,12 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // The rename keeps old files whole; tests need no flush against a power loss.
+    platform::SetDiskSync(false);
+    // Settings and history files go to a program folder of this run, never the build folder.
+    QTemporaryDir home;
+    if (!std::getenv("QEL_VZIV_HOME") && home.isValid())
+        qputenv("QEL_VZIV_HOME", home.path().toUtf8());
     resources::RegisterAll();
     platform::ScriptedAnswers::Enable(true);
     platform::ScriptedAnswers::SetFailureHook(

@@ -1,6 +1,9 @@
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
 
+#include "platform/core/profile.h"
+
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +16,7 @@ class DocumentTest : public testing::Test {
 protected:
     void TearDown() override {
         CQEL_VZIVDoc::GetHooks() = {};
+        QFile::remove(QString::fromStdString(CQEL_VZIVDoc::SettingsPath()));
         labels::SetUiLanguageSource({});
         labels::ResetToCreationTexts();
     }
@@ -94,14 +98,21 @@ TEST_F(DocumentTest, SettingsDecideScaleAndTestType) {
         {1, 1, "Rock load", 1, 7},
     };
     for (const Case& c : cases) {
-        CQEL_VZIVDoc::GetHooks().loadSettings = [&c](CQEL_VZIVDoc& doc) {
-            doc.m_nScale = c.scale;
-            doc.m_nVZ6Mode = c.vz6;
-            doc.m_InitSetDlg.m_strComboExpType = c.typeName;
-        };
+        // The settings file gives the scale and the type name; the mode is the document's own.
+        ASSERT_TRUE(platform::WritePrivateProfileString("DocInfo", "Scale", std::to_string(c.scale),
+                                                        CQEL_VZIVDoc::SettingsPath()));
+        ASSERT_TRUE(platform::WritePrivateProfileString("InitInfo", "ComboExpType", c.typeName,
+                                                        CQEL_VZIVDoc::SettingsPath()));
         CQEL_VZIVDoc doc;
         EXPECT_EQ(doc.m_nScale, c.expectedScale) << c.typeName;
-        EXPECT_EQ(doc.m_InitSetDlg.m_nExpType, c.expectedType) << c.typeName;
+        if (c.vz6) {
+            doc.m_nVZ6Mode = 1;
+            doc.BuildStandardCatalogue();
+            const int position = doc.FindExpTypePosition(doc.m_InitSetDlg.m_strComboExpType);
+            EXPECT_EQ(position < 0 ? 0 : position, c.expectedType) << c.typeName;
+        } else {
+            EXPECT_EQ(doc.m_InitSetDlg.m_nExpType, c.expectedType) << c.typeName;
+        }
         EXPECT_EQ(doc.m_ExpList.size(), c.vz6 ? 9u : 11u);
     }
 }
@@ -162,17 +173,16 @@ TEST_F(DocumentTest, PredicatesInBothLoadModes) {
 }
 
 TEST_F(DocumentTest, CustomStandardFollowsTheScheme) {
-    CQEL_VZIVDoc::GetHooks().loadSettings = [](CQEL_VZIVDoc& doc) {
-        doc.m_InitSetDlg.m_strComboExpType = "单桩竖向抗拔";
-        doc.m_InitSetDlg.m_nExpType = 1;
-        doc.m_DataSetDlg.m_bCustomStandard = 1;
-        doc.m_DataSetDlg.m_nStandard = 3;
-        doc.m_DataSetDlg.m_nFastLoad = 1;
-        for (int i = 0; i < 9; ++i)
-            doc.m_DataSetDlg.m_nLoadTime[i] = 11;
-        doc.m_DataSetDlg.m_nMaintainTime = 99;
-    };
     CQEL_VZIVDoc doc;
+    doc.m_InitSetDlg.m_strComboExpType = "单桩竖向抗拔";
+    doc.m_InitSetDlg.m_nExpType = 1;
+    doc.m_DataSetDlg.m_bCustomStandard = 1;
+    doc.m_DataSetDlg.m_nStandard = 3;
+    doc.m_DataSetDlg.m_nFastLoad = 1;
+    for (int i = 0; i < 9; ++i)
+        doc.m_DataSetDlg.m_nLoadTime[i] = 11;
+    doc.m_DataSetDlg.m_nMaintainTime = 99;
+    doc.BuildStandardCatalogue();
     const auto& list = doc.m_ExpList[1].m_GuiFanList;
     EXPECT_EQ(doc.m_DataSetDlg.m_nStandard, 15);
     EXPECT_EQ(list.back().m_Method[1].m_nLoadTime[8], 11);
@@ -256,13 +266,16 @@ TEST_F(DocumentTest, PreloadRows) {
 
 TEST_F(DocumentTest, HistoryEntryWhenDestroyedWithReadings) {
     std::vector<std::vector<CHistoryEntry>> written;
-    int saves = 0;
     CQEL_VZIVDoc::GetHooks().addHistory = [&](const std::vector<CHistoryEntry>& e) { written.push_back(e); };
-    CQEL_VZIVDoc::GetHooks().saveSettings = [&](CQEL_VZIVDoc&) { ++saves; };
     CQEL_VZIVDoc::GetHooks().fileModifyTime = [](const std::string& path) { return "time of " + path; };
 
-    { CQEL_VZIVDoc empty; }
-    EXPECT_EQ(saves, 1);
+    QFile::remove(QString::fromStdString(CQEL_VZIVDoc::SettingsPath()));
+    {
+        CQEL_VZIVDoc empty;
+        empty.m_nSpeedJiazai = 44;
+    }
+    // The destroyed document saved its settings.
+    EXPECT_EQ(platform::GetPrivateProfileInt("DocInfo", "SpeedJiazai", 0, CQEL_VZIVDoc::SettingsPath()), 44);
     EXPECT_TRUE(written.empty());
 
     {

@@ -1,11 +1,15 @@
 // The test-control thread on a simulated box: whole tests, stability, load keeping, stepping.
 #include "boxfixture.h"
+#include "execution/alarmsound.h"
 #include "execution/runcommands.h"
 #include "execution/rundialogs.h"
 #include "execution/testrun.h"
+#include "execution/warningdlg.h"
 #include "scripted.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QSlider>
 #include <QThread>
 #include <cmath>
 #include <map>
@@ -501,4 +505,45 @@ TEST(RunDialogs, StartDetectionAndPromptsHaveTheirControls) {
     });
     EXPECT_EQ(unload.DoModal(), IDOK);
     EXPECT_EQ(unload.m_bManualUnload, 0);
+}
+
+TEST(AlarmSound, ToneSamplesAndSilentDeviceWaitTheDuration) {
+    const auto s = alarmsound::ToneSamples(1000, 1000, 22050);
+    ASSERT_EQ(s.size(), 22050u);
+    int crossings = 0;
+    for (size_t i = 1; i < s.size(); ++i)
+        crossings += (s[i - 1] < 0) != (s[i] < 0);
+    EXPECT_NEAR(crossings, 2000, 2) << "a 1000 Hz sine crosses zero twice per period";
+    EXPECT_EQ(alarmsound::ToneSamples(440, 250, 8000).size(), 2000u);
+
+    alarmsound::SetDeviceEnabled(false);
+    QElapsedTimer t;
+    t.start();
+    alarmsound::Beep(1000, 120);
+    EXPECT_GE(t.elapsed(), 115);
+    alarmsound::SetDeviceEnabled(true);
+}
+
+TEST(AlarmSound, SettingsDialogDefaultsModesAndCancelKeepsATriedValue) {
+    alarmsound::SetDeviceEnabled(false);
+    CWarningDlg dlg;
+    EXPECT_EQ(dlg.m_nMode, 2);
+    EXPECT_EQ(dlg.m_nFreq1, 1000);
+    EXPECT_EQ(dlg.m_nDelay1, 1000);
+    ScriptedUi ui;
+    ui.Dialog([](CDialog& d) {
+        EXPECT_EQ(d.GetWindowText(), "报警设置");
+        EXPECT_EQ(d.GetCheckedRadioButton(1203, 1205), 1204);
+        EXPECT_TRUE(d.GetDlgItem(1201)->widget()->isEnabled());
+        qobject_cast<QSlider*>(d.GetDlgItem(1055)->widget())->setValue(200);
+        Grab(d, "dialog166_warning.png");
+        d.GetDlgItem(1004)->Click(); // 试听: stores the positions first
+        d.GetDlgItem(1205)->Click(); // 静音
+        EXPECT_FALSE(d.GetDlgItem(1201)->widget()->isEnabled());
+        d.GetDlgItem(IDCANCEL)->Click();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.m_nDelay1, 200);
+    EXPECT_EQ(dlg.m_nMode, 0);
+    alarmsound::SetDeviceEnabled(true);
 }

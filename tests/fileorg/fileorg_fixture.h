@@ -54,6 +54,9 @@ protected:
 
     // Opens the file into a fresh document the way the document does.
     int Parse(const std::string& path, bool bSave, std::unique_ptr<CQEL_VZIVDoc>& doc) {
+        // A fresh document starts from the defaults, not from the settings the last one left.
+        doc.reset();
+        QFile::remove(QString::fromStdString(CQEL_VZIVDoc::SettingsPath()));
         doc = std::make_unique<CQEL_VZIVDoc>();
         m_file.SetTestData(&doc->m_SavedData);
         return m_file.ParseORG(path, doc.get(), bSave);

@@ -1,6 +1,7 @@
 // Application commands and the report-mode export loop, in process with scripted answers.
 #include "shell_fixture.h"
 
+#include "document/docui.h"
 #include "document/qel_vzivdoc.h"
 #include "platform/core/clock.h"
 #include "shell/aboutdlg.h"
@@ -196,7 +197,7 @@ TEST_F(CommandTest, ReportModeLoopOverwriteSafeNamesAndPrintSettings) {
     };
     int savedCheckTime = -1;
     uint8_t savedJack = 0;
-    CQEL_VZIVDoc::GetHooks().saveSettings = [&](CQEL_VZIVDoc& d) {
+    docui::PrintHooks().saveSections = [&](CQEL_VZIVDoc& d, const std::string&) {
         // The first save of the document the dialog was shown for is the one after the dialog
         // (the temporary documents that read the project names save theirs when they close).
         if (savedCheckTime != -1 || &d != asked)
@@ -235,7 +236,7 @@ TEST_F(CommandTest, ReportModeLoopOverwriteSafeNamesAndPrintSettings) {
     EXPECT_TRUE(written.empty());
     EXPECT_EQ(ui.Texts(), QStringList{"文件已存在,是否覆盖文件?"});
     platform::InstallClock(std::make_shared<platform::SystemClock>());
-    CQEL_VZIVDoc::GetHooks().saveSettings = {};
+    docui::PrintHooks().saveSections = {};
 }
 
 TEST_F(CommandTest, CommandsEnabledByTheNetworkAndTheOpenDocuments) {

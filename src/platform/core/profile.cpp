@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -152,8 +153,25 @@ std::optional<std::size_t> FindKey(const std::vector<Line>& lines, std::size_t h
 
 enum class ReadResult { Ok, Missing, Failed };
 
+// The draft of this thread (ProfileDraftScope): a file kept in memory.
+struct Draft {
+    bool active = false;
+    bool exists = false;
+    std::string path;
+    std::string bytes;
+};
+thread_local Draft* t_draft = nullptr;
+
+bool IsDraft(const std::string& path) {
+    return t_draft && t_draft->path == path;
+}
+
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
     bytes.clear();
+    if (IsDraft(path)) {
+        bytes = t_draft->bytes;
+        return t_draft->exists ? ReadResult::Ok : ReadResult::Missing;
+    }
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
@@ -207,6 +225,11 @@ std::string WriteTarget(const std::string& path) {
 // Writes the bytes to a new file next to `path` and renames it over `path` (whole or not at
 // all; leftovers of interrupted earlier writes are removed).
 bool ReplaceFile(const std::string& path, std::string_view bytes, const struct stat* old) {
+    if (IsDraft(path)) {
+        t_draft->bytes = std::string(bytes);
+        t_draft->exists = true;
+        return true;
+    }
     return platform::files::WriteFileReplacing(path, bytes, nullptr, old);
 }
 
@@ -223,7 +246,7 @@ template <typename Edit> bool ModifyFile(const std::string& path, bool createMis
         return true;
     struct stat old {};
     const bool exists = read == ReadResult::Ok;
-    if (exists) {
+    if (exists && !IsDraft(target)) {
         if (::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0)
             return false;
     }
@@ -232,7 +255,7 @@ template <typename Edit> bool ModifyFile(const std::string& path, bool createMis
         return true;
     if (exists && updated == bytes)
         return true;
-    return ReplaceFile(target, updated, exists ? &old : nullptr);
+    return ReplaceFile(target, updated, exists && !IsDraft(target) ? &old : nullptr);
 }
 
 bool HasLineBreak(std::string_view s) {
@@ -384,6 +407,43 @@ bool DeletePrivateProfileSection(std::string_view section, const std::string& pa
                           out += bytes.substr(copied);
                           return true;
                       });
+}
+
+struct ProfileDraftScope::Impl {
+    Draft draft;
+    Draft* previous = nullptr;
+};
+
+ProfileDraftScope::ProfileDraftScope(const std::string& path) : m_impl(std::make_unique<Impl>()) {
+    m_impl->draft.active = true;
+    m_impl->draft.path = path;
+    m_impl->previous = t_draft;
+    t_draft = &m_impl->draft;
+}
+
+ProfileDraftScope::ProfileDraftScope(const std::string& path, std::string bytes) : ProfileDraftScope(path) {
+    m_impl->draft.bytes = std::move(bytes);
+    m_impl->draft.exists = true;
+}
+
+ProfileDraftScope::~ProfileDraftScope() {
+    t_draft = m_impl->previous;
+}
+
+std::string ProfileDraftScope::Bytes() const {
+    return m_impl->draft.bytes;
+}
+
+namespace {
+std::atomic<bool> g_diskSync{true};
+}
+
+void SetDiskSync(bool on) {
+    g_diskSync = on;
+}
+
+bool DiskSync() {
+    return g_diskSync;
 }
 
 } // namespace platform

@@ -13,6 +13,7 @@
 // replaces the old one, so a failed write leaves the old file as it was; the file's permissions
 // are kept. All functions may be called from any thread.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,5 +44,30 @@ bool DeletePrivateProfileKey(std::string_view section, std::string_view key, con
 // Removes the section: its header and every line up to the next section (every section of that
 // name). A missing file or section is success.
 bool DeletePrivateProfileSection(std::string_view section, const std::string& path);
+
+// Whether replacing writes (settings, test files) flush each new file to the disk before the
+// rename. On by default; test programs switch it off, since the rename alone already keeps the
+// old file whole when the process ends, and the flush only guards against a power loss.
+void SetDiskSync(bool on);
+bool DiskSync();
+
+// A file built key by key in memory: while an object of this class lives, this thread's reads
+// and writes of `path` (which starts as a missing file) work on its bytes with the semantics
+// above, and the disk is not touched. Bytes() gives the file as written so far, to be written
+// to its real place in one step.
+class ProfileDraftScope {
+public:
+    explicit ProfileDraftScope(const std::string& path);
+    // The draft starts as a file holding `bytes` (a file read once for many reads).
+    ProfileDraftScope(const std::string& path, std::string bytes);
+    ~ProfileDraftScope();
+    ProfileDraftScope(const ProfileDraftScope&) = delete;
+    ProfileDraftScope& operator=(const ProfileDraftScope&) = delete;
+    std::string Bytes() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/core/replacefile.h"
 
+#include "platform/core/profile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -159,16 +161,32 @@ bool ReplaceFile::Write(std::string_view bytes) {
     return true;
 }
 
+namespace {
+std::function<bool(const std::string&)>& CommitFailpoint() {
+    static std::function<bool(const std::string&)> failpoint;
+    return failpoint;
+}
+} // namespace
+
+void SetCommitFailpoint(std::function<bool(const std::string& temp)> failpoint) {
+    CommitFailpoint() = std::move(failpoint);
+}
+
 bool ReplaceFile::Commit() {
     if (m_fd < 0)
         return false;
-    if (::fsync(m_fd) != 0)
+    if (platform::DiskSync() && ::fsync(m_fd) != 0)
         return fail("cannot sync " + m_temp);
+    if (CommitFailpoint() && !CommitFailpoint()(m_temp)) {
+        errno = ECANCELED;
+        return fail("write refused before the rename of " + m_temp);
+    }
     if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
         return fail("cannot rename " + m_temp + " to " + m_target);
     ::close(m_fd); // the lock goes with it
     m_fd = -1;
-    SyncFolderOf(m_target);
+    if (platform::DiskSync())
+        SyncFolderOf(m_target);
     return true;
 }
 

@@ -8,6 +8,7 @@
 // file, a write removes the temporary files that earlier writes of the same target left behind
 // when they were interrupted: their lock is free because their writer is gone. A temporary
 // file that a live writer (another thread or process) holds is left alone.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -48,6 +49,11 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::st
 int RemoveWriteLeftovers(const std::string& path);
 // Whether a file name is one of the temporary names that writes of `targetName` use.
 bool IsTempNameOf(std::string_view fileName, std::string_view targetName);
+// A test seam: called with the temporary file's path after it is complete and synced, just
+// before the rename; false makes the write fail there (the temporary file is removed, the
+// target unchanged). Empty (the default) lets every write go on.
+void SetCommitFailpoint(std::function<bool(const std::string& temp)> failpoint);
+
 // Syncs the folder that holds `path` (a rename or a new file in it then survives a power loss).
 bool SyncFolderOf(const std::string& path);
 

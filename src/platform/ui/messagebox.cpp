@@ -130,6 +130,16 @@ void ScriptedAnswers::Push(DialogAction action) {
     script().queue.push_back({true, IDCANCEL, std::move(action)});
 }
 
+void ScriptedAnswers::PushPath(const QString& path) {
+    Answer a;
+    a.present = true;
+    a.code = path.isEmpty() ? IDCANCEL : IDOK;
+    a.isPath = true;
+    a.path = path;
+    std::lock_guard lock(script().mutex);
+    script().queue.push_back(std::move(a));
+}
+
 std::size_t ScriptedAnswers::Pending() {
     std::lock_guard lock(script().mutex);
     return script().queue.size();

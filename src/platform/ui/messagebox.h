@@ -39,6 +39,10 @@ public:
         QString caption;    // boxes: the caption; dialogs: the window title after OnInitDialog
         unsigned style = 0;
         int answer = 0;
+        // File dialogs: the proposed file name, the default extension and the filter; the
+        // path answered (templateId 0, text the proposed name, caption the filter).
+        QString defExt;
+        QString path;
     };
     // A dialog answer: gets the live dialog (window built, OnInitDialog done) to drive its
     // controls. The dialog ends with the code given to EndDialog (e.g. by pressing OK);
@@ -51,6 +55,8 @@ public:
     // OnOK with its data exchange, IDCANCEL runs OnCancel, any other id is a click on it).
     static void Push(int code);
     static void Push(DialogAction action);
+    // A file dialog's answer: the chosen path (OK); an empty path answers Cancel.
+    static void PushPath(const QString& path);
     static std::size_t Pending();
     // Everything shown since the last Reset.
     static std::vector<Shown> Log();
@@ -65,6 +71,8 @@ public:
         bool present = false;
         int code = IDCANCEL;
         DialogAction action;
+        bool isPath = false;
+        QString path;
     };
     static Answer Take();
     static void Record(Shown shown);

@@ -1,0 +1,518 @@
+// The undo history: snapshots of one kind of state before it changes, and the undo command
+// that puts the newest one back.
+#include "document/docui.h"
+#include "document/qel_vzivdoc.h"
+
+#include <cmath>
+
+namespace {
+
+bool Differs(float a, float b, float t) {
+    return std::fabs(a - b) > t;
+}
+
+const docui::View& ViewUi() {
+    return docui::ViewHooks();
+}
+
+const docui::Curves& CurveUi() {
+    return docui::CurveHooks();
+}
+
+bool HasView(const CQEL_VZIVDoc& doc) {
+    const auto& ui = docui::ShellHooks();
+    return ui.hasView && ui.hasView(doc);
+}
+
+} // namespace
+
+int CQEL_VZIVDoc::SaveUndo(int nKind) {
+    switch (nKind) {
+    case UNDO_DATA:
+        if (!m_Undo.m_Data.empty() && IsDataSameAsUndoTop())
+            return 1;
+        return RecordDataUndo();
+    case UNDO_PROJECT:
+        if (!m_Undo.m_ProjectInfo.empty() && IsProjectSameAsUndoTop())
+            return 1;
+        return RecordProjectUndo();
+    case UNDO_SETTINGS:
+        if (!m_Undo.m_Set.empty() && IsSetSameAsUndoTop())
+            return 1;
+        return RecordSetUndo();
+    case UNDO_SENSOR:
+        if (!m_Undo.m_Sensor.empty() && IsSensorSameAsUndoTop())
+            return 1;
+        return RecordSensorUndo();
+    case UNDO_VIEW:
+        if (!m_Undo.m_View.empty() && IsViewSameAsUndoTop())
+            return 1;
+        return RecordViewUndo();
+    case UNDO_GRAPH:
+        if (!m_Undo.m_Graph.empty() && IsGraphSameAsUndoTop())
+            return 1;
+        return RecordGraphUndo();
+    case UNDO_MARK:
+        if (!m_Undo.m_Mark.empty() && IsMarkSameAsUndoTop())
+            return 1;
+        return RecordMarkUndo();
+    default:
+        return 1; // no such kind: nothing recorded
+    }
+}
+
+// ---- Comparisons ----
+
+bool CQEL_VZIVDoc::IsDataSameAsUndoTop() const {
+    if (m_Undo.m_Data.empty())
+        return false;
+    const auto& snap = m_Undo.m_Data.back().m_vData;
+    auto lock = m_TestData.Lock();
+    const auto& rows = m_TestData.m_vData;
+    if (rows.size() != snap.size())
+        return false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Data_Struct& a = rows[i];
+        const Data_Struct& b = snap[i];
+        if (Differs(a.m_fControlLoad, b.m_fControlLoad, 0.01f) ||
+            Differs(a.m_fOilPressure, b.m_fOilPressure, 0.01f) || a.m_strTime != b.m_strTime)
+            return false;
+        if (!m_bNoExtraPressure)
+            for (int p = 0; p < 8; ++p)
+                if (Differs(a.m_fPressure[p], b.m_fPressure[p], 0.01f))
+                    return false;
+        // The gauges always count: an edited gauge is a change even beside pressure channels.
+        for (int g = 0; g < 16; ++g)
+            if (Differs(a.m_fDisp[g], b.m_fDisp[g], 0.000001f))
+                return false;
+    }
+    return true;
+}
+
+bool CQEL_VZIVDoc::IsProjectSameAsUndoTop() const {
+    if (m_Undo.m_ProjectInfo.empty())
+        return false;
+    const CProjectInfo_UNDO_Struct& r = m_Undo.m_ProjectInfo.back();
+    const CInitSetDlg& d = m_InitSetDlg;
+    return r.m_strComboExpType == d.m_strComboExpType && r.m_strProjectName == d.m_strProjectName &&
+           r.m_strPileNo == d.m_strPileNo && r.m_Time == d.m_Time &&
+           !Differs(r.m_fCarryCapacity, d.m_fCarryCapacity, 0.01f) &&
+           !Differs(r.m_fPegLength, d.m_fPegLength, 0.01f) &&
+           !Differs(r.m_fPegPathway, d.m_fPegPathway, 0.01f) &&
+           !Differs(r.m_fBoardArea, d.m_fBoardArea, 0.01f) && r.m_strJackNum == d.m_strJackNum &&
+           r.m_strDisplaceSensorNum == d.m_strDisplaceSensorNum &&
+           r.m_strStressSensorNum == d.m_strStressSensorNum && r.m_strTestCompany == d.m_strTestCompany &&
+           r.m_nPlateShape == d.m_nPlateShape;
+}
+
+bool CQEL_VZIVDoc::IsSetSameAsUndoTop() const {
+    if (m_Undo.m_Set.empty())
+        return false;
+    const CSet_UNDO_Struct& r = m_Undo.m_Set.back();
+    const CDataSetDlg& s = m_DataSetDlg;
+    if (r.m_nPerUnloadTime != s.m_nPerUnloadTime || r.m_nUnloadGread != s.m_nUnloadGread ||
+        r.m_nFastLoad != s.m_nFastLoad || r.m_nDecideTime != s.m_nDecideTime ||
+        r.m_nDecideShiJian != s.m_nDecideShiJian || r.m_fStopSubside != s.m_fStopSubside ||
+        r.m_nMaintainTime != s.m_nMaintainTime || r.m_fStressShield != s.m_fStressShield ||
+        r.m_nLastTime != s.m_nLastTime || r.m_bLockLoad != s.m_bLockLoad ||
+        r.m_fLoadEmend != s.m_fLoadEmend || r.m_fFirstLoad != s.m_fFirstLoad ||
+        r.m_fPressureCoef != s.m_fPressureCoef || r.m_fSubsideMultiply != s.m_fSubsideMultiply ||
+        r.m_fSubsideAllow != s.m_fSubsideAllow || r.m_fMaxSubside != s.m_fMaxSubside ||
+        r.m_nMaxLoadTime != s.m_nMaxLoadTime || r.m_fMaxLoad != s.m_fMaxLoad ||
+        r.m_fSingleLoad != s.m_fSingleLoad || r.m_fAllowDrop != s.m_fAllowDrop ||
+        r.m_nNoStress != s.m_nNoStress || r.m_nbMaintainTime != s.m_nbMaintainTime ||
+        r.m_nKp != m_InitSetDlg.m_nKp || r.m_CheckTime != s.m_CheckTime || r.m_CheckP != s.m_CheckP ||
+        r.m_nReadingsPerLevel != s.m_nReadingsPerLevel)
+        return false;
+    for (int i = 0; i < 9; ++i)
+        if (r.m_nLoadTime[i] != s.m_nLoadTime[i] || r.m_nUnloadTime[i] != s.m_nUnloadTime[i])
+            return false;
+    return true;
+}
+
+bool CQEL_VZIVDoc::IsSensorSameAsUndoTop() const {
+    if (m_Undo.m_Sensor.empty())
+        return false;
+    const CSensor_UNDO_Struct& r = m_Undo.m_Sensor.back();
+    const CSensorSetDlg& s = m_SensorSetDlg;
+    if (Differs(r.m_fOverThreshold, s.m_fOverThreshold, 0.1f))
+        return false;
+    for (int i = 0; i < 16; ++i) {
+        if (r.m_bChannelAvailable[i] != s.m_bChannelAvailable[i] || r.m_bChannel[i] != s.m_bChannel[i] ||
+            r.m_nDirFlag[i] != s.m_byDirection[i] || Differs(r.m_fCorrection[i], s.m_fCorrection[i], 0.01f))
+            return false;
+        if (m_InitSetDlg.m_nExpType == 3 && r.m_nDirection[i] != s.m_nDirection[i])
+            return false;
+    }
+    return true;
+}
+
+bool CQEL_VZIVDoc::IsViewSameAsUndoTop() {
+    if (m_Undo.m_View.empty())
+        return false;
+    const uint8_t flag = ViewUi().signFlag ? ViewUi().signFlag(*this) : 0;
+    return m_Undo.m_View.back().m_bReversed == flag;
+}
+
+bool CQEL_VZIVDoc::IsGraphSameAsUndoTop() {
+    if (m_Undo.m_Graph.empty())
+        return false;
+    float x[6] = {}, y[6] = {};
+    if (CurveUi().getExtents)
+        CurveUi().getExtents(*this, x, y);
+    const CGraph_UNDO_Struct& r = m_Undo.m_Graph.back();
+    for (int i = 0; i < 6; ++i)
+        if (r.m_fX[i] != x[i] || r.m_fY[i] != y[i])
+            return false;
+    return true;
+}
+
+bool CQEL_VZIVDoc::IsMarkSameAsUndoTop() {
+    if (m_Undo.m_Mark.empty())
+        return false;
+    const std::size_t marks = CurveUi().getMarks ? CurveUi().getMarks(*this).size() : 0;
+    return marks == m_Undo.m_Mark.back().m_Marks.size();
+}
+
+// ---- Recorders ----
+
+int CQEL_VZIVDoc::RecordDataUndo() {
+    CData_UNDO_Struct snap;
+    {
+        auto lock = m_TestData.Lock();
+        snap.m_vData = m_TestData.m_vData;
+    }
+    m_Undo.m_Data.push_back(std::move(snap));
+    m_Undo.m_Order.push_back(UNDO_DATA);
+    return 0;
+}
+
+int CQEL_VZIVDoc::RecordProjectUndo() {
+    const CInitSetDlg& d = m_InitSetDlg;
+    CProjectInfo_UNDO_Struct r;
+    r.m_nKp = d.m_nKp;
+    r.m_strComboExpType = d.m_strComboExpType;
+    r.m_strProjectName = d.m_strProjectName;
+    r.m_strPileNo = d.m_strPileNo;
+    r.m_Time = d.m_Time;
+    r.m_fCarryCapacity = d.m_fCarryCapacity;
+    r.m_fPegLength = d.m_fPegLength;
+    r.m_fPegPathway = d.m_fPegPathway;
+    r.m_nPlateShape = d.m_nPlateShape;
+    r.m_fBoardArea = d.m_fBoardArea;
+    r.m_strJackNum = d.m_strJackNum;
+    r.m_strDisplaceSensorNum = d.m_strDisplaceSensorNum;
+    r.m_strStressSensorNum = d.m_strStressSensorNum;
+    r.m_strTestCompany = d.m_strTestCompany;
+    r.m_nExpType = d.m_nExpType;
+    m_Undo.m_ProjectInfo.push_back(std::move(r));
+    m_Undo.m_Order.push_back(UNDO_PROJECT);
+    return 0;
+}
+
+int CQEL_VZIVDoc::RecordSetUndo() {
+    const CDataSetDlg& s = m_DataSetDlg;
+    CSet_UNDO_Struct r;
+    r.m_nPerUnloadTime = s.m_nPerUnloadTime;
+    r.m_nUnloadGread = s.m_nUnloadGread;
+    r.m_nFastLoad = s.m_nFastLoad;
+    r.m_nDecideTime = s.m_nDecideTime;
+    r.m_nDecideShiJian = s.m_nDecideShiJian;
+    r.m_fStopSubside = s.m_fStopSubside;
+    r.m_nMaintainTime = s.m_nMaintainTime;
+    r.m_fStressShield = s.m_fStressShield;
+    r.m_nLastTime = s.m_nLastTime;
+    r.m_bLockLoad = s.m_bLockLoad;
+    r.m_fLoadEmend = s.m_fLoadEmend;
+    r.m_fFirstLoad = s.m_fFirstLoad;
+    r.m_fPressureCoef = s.m_fPressureCoef;
+    r.m_fSubsideMultiply = s.m_fSubsideMultiply;
+    r.m_fSubsideAllow = s.m_fSubsideAllow;
+    r.m_fMaxSubside = s.m_fMaxSubside;
+    r.m_nMaxLoadTime = s.m_nMaxLoadTime;
+    r.m_fMaxLoad = s.m_fMaxLoad;
+    r.m_fSingleLoad = s.m_fSingleLoad;
+    r.m_fAllowDrop = s.m_fAllowDrop;
+    for (int i = 0; i < 9; ++i) {
+        r.m_nLoadTime[i] = s.m_nLoadTime[i];
+        r.m_nUnloadTime[i] = s.m_nUnloadTime[i];
+    }
+    r.m_nNoStress = s.m_nNoStress;
+    r.m_nbMaintainTime = s.m_nbMaintainTime;
+    r.m_nKp = m_InitSetDlg.m_nKp;
+    r.m_CheckTime = s.m_CheckTime;
+    r.m_CheckP = s.m_CheckP;
+    r.m_nReadingsPerLevel = s.m_nReadingsPerLevel;
+    m_Undo.m_Set.push_back(r);
+    m_Undo.m_Order.push_back(UNDO_SETTINGS);
+    return 0;
+}
+
+int CQEL_VZIVDoc::RecordSensorUndo() {
+    const CSensorSetDlg& s = m_SensorSetDlg;
+    CSensor_UNDO_Struct r;
+    for (int i = 0; i < 16; ++i) {
+        r.m_bChannel[i] = s.m_bChannel[i];
+        r.m_bChannelAvailable[i] = s.m_bChannelAvailable[i];
+        r.m_nDirFlag[i] = s.m_byDirection[i];
+        r.m_fCorrection[i] = s.m_fCorrection[i];
+        r.m_nDirection[i] = s.m_nDirection[i];
+    }
+    r.m_fOverThreshold = s.m_fOverThreshold;
+    m_Undo.m_Sensor.push_back(r);
+    m_Undo.m_Order.push_back(UNDO_SENSOR);
+    return 0;
+}
+
+int CQEL_VZIVDoc::RecordViewUndo() {
+    RecordDataUndo();
+    CView_UNDO_Struct r;
+    r.m_bReversed = ViewUi().signFlag ? ViewUi().signFlag(*this) : 0;
+    m_Undo.m_View.push_back(r);
+    m_Undo.m_Order.push_back(UNDO_VIEW);
+    return 0;
+}
+
+int CQEL_VZIVDoc::RecordGraphUndo() {
+    CGraph_UNDO_Struct r;
+    if (CurveUi().getExtents)
+        CurveUi().getExtents(*this, r.m_fX, r.m_fY);
+    m_Undo.m_Graph.push_back(r);
+    m_Undo.m_Order.push_back(UNDO_GRAPH);
+    return 0;
+}
+
+int CQEL_VZIVDoc::RecordMarkUndo() {
+    CMark_UNDO_Struct r;
+    if (CurveUi().getMarks)
+        for (const docui::CurveMark& m : CurveUi().getMarks(*this))
+            r.m_Marks.push_back({m.fLoad, m.fSettlement, m.strLabel});
+    m_Undo.m_Mark.push_back(std::move(r));
+    m_Undo.m_Order.push_back(UNDO_MARK);
+    return 0;
+}
+
+// ---- Undo ----
+
+bool CQEL_VZIVDoc::IsUndoBlockedByLiveTest() const {
+    // While a data box records rows, putting back an older row list would drop its readings.
+    if (!(m_bLiveTest && m_bTestStarted) || m_bManualRecordDoc || m_Undo.m_Order.empty())
+        return false;
+    const int k = m_Undo.m_Order.back();
+    return k == UNDO_DATA || k == UNDO_VIEW;
+}
+
+void CQEL_VZIVDoc::RestoreDataSnapshot(const CData_UNDO_Struct& snap) {
+    auto lock = m_TestData.Lock();
+    m_TestData.m_vData = snap.m_vData;
+    m_TestData.m_vXtable.clear();
+    m_TestData.m_vXtableB.clear();
+    m_TestData.m_vXtableTop.clear();
+    m_TestData.m_vZtable.clear();
+    m_TestData.m_vZtableB.clear();
+    m_TestData.m_vZtableTop.clear();
+}
+
+void CQEL_VZIVDoc::OnEditUndo() {
+    if (m_Undo.m_Order.empty() || IsUndoBlockedByLiveTest())
+        return;
+    UndoStacks_Struct& u = m_Undo;
+    const int k = u.m_Order.back();
+    const docui::View& view = ViewUi();
+    const docui::Curves& curves = CurveUi();
+    switch (k) {
+    case UNDO_DATA: {
+        if (u.m_Data.empty())
+            return;
+        int delta = 0;
+        {
+            auto lock = m_TestData.Lock();
+            delta = static_cast<int>(u.m_Data.back().m_vData.size()) -
+                    static_cast<int>(m_TestData.m_vData.size());
+            RestoreDataSnapshot(u.m_Data.back());
+        }
+        u.m_Data.pop_back();
+        u.m_Order.pop_back();
+        SetDefaultChannelCodes();
+        m_TestData.RebuildTables();
+        if (delta != 0 && view.resizeTables) {
+            int changes = 0;
+            {
+                auto lock = m_TestData.Lock();
+                const auto& rows = m_TestData.m_vData;
+                for (std::size_t i = 1; i < rows.size(); ++i)
+                    if (Differs(rows[i].m_fControlLoad, rows[i - 1].m_fControlLoad, 0.1f))
+                        ++changes;
+            }
+            view.resizeTables(*this, delta, changes);
+        }
+        if (curves.setData)
+            curves.setData(*this);
+        if (view.rebuildDetailTable)
+            view.rebuildDetailTable(*this);
+        if (view.onTestSetupChanged)
+            view.onTestSetupChanged(*this);
+        if (view.repaintGrids)
+            view.repaintGrids(*this);
+        break;
+    }
+    case UNDO_PROJECT: {
+        if (u.m_ProjectInfo.empty())
+            return;
+        const CProjectInfo_UNDO_Struct r = u.m_ProjectInfo.back();
+        CInitSetDlg& d = m_InitSetDlg;
+        d.m_nKp = r.m_nKp;
+        d.m_strComboExpType = r.m_strComboExpType;
+        d.m_strProjectName = r.m_strProjectName;
+        d.m_strPileNo = r.m_strPileNo;
+        d.m_Time = r.m_Time;
+        d.m_fCarryCapacity = r.m_fCarryCapacity;
+        d.m_fPegLength = r.m_fPegLength;
+        d.m_fPegPathway = r.m_fPegPathway;
+        d.m_fBoardArea = r.m_fBoardArea;
+        d.m_strJackNum = r.m_strJackNum;
+        d.m_strDisplaceSensorNum = r.m_strDisplaceSensorNum;
+        d.m_strStressSensorNum = r.m_strStressSensorNum;
+        d.m_strTestCompany = r.m_strTestCompany;
+        d.m_nPlateShape = r.m_nPlateShape;
+        d.m_nExpType = r.m_nExpType;
+        u.m_ProjectInfo.pop_back();
+        u.m_Order.pop_back();
+        if (r.m_nExpType != d.m_nOpenExpType)
+            ApplyTestTypeToViews(r.m_nExpType, 0);
+        if (view.onTestSetupChanged)
+            view.onTestSetupChanged(*this);
+        break;
+    }
+    case UNDO_SETTINGS: {
+        if (u.m_Set.empty())
+            return;
+        const CSet_UNDO_Struct r = u.m_Set.back();
+        CDataSetDlg& s = m_DataSetDlg;
+        s.m_nPerUnloadTime = r.m_nPerUnloadTime;
+        s.m_nUnloadGread = r.m_nUnloadGread;
+        s.m_nFastLoad = r.m_nFastLoad;
+        s.m_nDecideTime = r.m_nDecideTime;
+        s.m_nDecideShiJian = r.m_nDecideShiJian;
+        s.m_fStopSubside = r.m_fStopSubside;
+        s.m_nMaintainTime = r.m_nMaintainTime;
+        s.m_fStressShield = r.m_fStressShield;
+        s.m_nLastTime = r.m_nLastTime;
+        s.m_bLockLoad = r.m_bLockLoad;
+        s.m_fLoadEmend = r.m_fLoadEmend;
+        s.m_fFirstLoad = r.m_fFirstLoad;
+        s.m_fPressureCoef = r.m_fPressureCoef;
+        s.m_fSubsideMultiply = r.m_fSubsideMultiply;
+        s.m_fSubsideAllow = r.m_fSubsideAllow;
+        s.m_fMaxSubside = r.m_fMaxSubside;
+        s.m_nMaxLoadTime = r.m_nMaxLoadTime;
+        s.m_fMaxLoad = r.m_fMaxLoad;
+        s.m_fSingleLoad = r.m_fSingleLoad;
+        s.m_fAllowDrop = r.m_fAllowDrop;
+        for (int i = 0; i < 9; ++i) {
+            s.m_nLoadTime[i] = r.m_nLoadTime[i];
+            s.m_nUnloadTime[i] = r.m_nUnloadTime[i];
+        }
+        s.m_nNoStress = r.m_nNoStress;
+        s.m_nbMaintainTime = r.m_nbMaintainTime;
+        s.m_CheckTime = r.m_CheckTime;
+        s.m_CheckP = r.m_CheckP;
+        s.m_nReadingsPerLevel = r.m_nReadingsPerLevel;
+        u.m_Set.pop_back();
+        u.m_Order.pop_back();
+        if (view.onTestSetupChanged)
+            view.onTestSetupChanged(*this);
+        if (view.rebuildDetailTable)
+            view.rebuildDetailTable(*this);
+        break;
+    }
+    case UNDO_SENSOR: {
+        if (u.m_Sensor.empty())
+            return;
+        const CSensor_UNDO_Struct r = u.m_Sensor.back();
+        CSensorSetDlg& s = m_SensorSetDlg;
+        for (int i = 0; i < 16; ++i)
+            s.m_fPrevCorrection[i] = s.m_fCorrection[i];
+        int on[16];
+        for (int i = 0; i < 16; ++i) {
+            s.m_bChannelAvailable[i] = r.m_bChannelAvailable[i];
+            s.m_bChannel[i] = r.m_bChannel[i];
+            s.m_byDirection[i] = r.m_nDirFlag[i] != 0 ? 1 : 0;
+            s.m_fCorrection[i] = r.m_fCorrection[i];
+            s.m_nDirection[i] = r.m_nDirection[i];
+            on[i] = r.m_bChannel[i];
+        }
+        s.m_fOverThreshold = r.m_fOverThreshold;
+        {
+            auto lock = m_TestData.Lock();
+            m_TestData.SetChannelFlags(on);
+            for (int i = 0; i < 16; ++i) {
+                m_TestData.m_cChannelCode[i] = s.m_byDirection[i] == 1 ? '2' : '3';
+                m_TestData.m_bChannelUsed[i] = on[i] != 0;
+                m_TestData.m_cChannelFlag[i] = on[i] != 0 ? 'T' : 'F';
+            }
+        }
+        u.m_Sensor.pop_back();
+        u.m_Order.pop_back();
+        if (HasView(*this)) {
+            m_TestData.Recalculate();
+            if (view.onTestSetupChanged)
+                view.onTestSetupChanged(*this);
+            if (view.rebuildDetailTable)
+                view.rebuildDetailTable(*this);
+            if (view.rebaseGauges)
+                view.rebaseGauges(*this, s.m_fPrevCorrection, s.m_fCorrection);
+        }
+        break;
+    }
+    case UNDO_VIEW: {
+        if (u.m_View.empty())
+            return;
+        if (view.setSignFlag)
+            view.setSignFlag(*this, u.m_View.back().m_bReversed);
+        if (u.m_Data.empty())
+            return;
+        RestoreDataSnapshot(u.m_Data.back());
+        u.m_Data.pop_back();
+        u.m_View.pop_back();
+        u.m_Order.pop_back();
+        if (!u.m_Order.empty())
+            u.m_Order.pop_back();
+        m_TestData.RebuildTables();
+        if (view.rebuildDetailTable)
+            view.rebuildDetailTable(*this);
+        if (view.repaintGrids)
+            view.repaintGrids(*this);
+        if (curves.repaint)
+            curves.repaint(*this);
+        break;
+    }
+    case UNDO_GRAPH: {
+        if (u.m_Graph.empty())
+            return;
+        if (curves.setExtents)
+            curves.setExtents(*this, u.m_Graph.back().m_fX, u.m_Graph.back().m_fY);
+        u.m_Graph.pop_back();
+        u.m_Order.pop_back();
+        if (curves.repaint)
+            curves.repaint(*this);
+        break;
+    }
+    case UNDO_MARK: {
+        if (u.m_Mark.empty())
+            return;
+        std::vector<docui::CurveMark> marks;
+        for (const CUndoMark_Struct& m : u.m_Mark.back().m_Marks)
+            marks.push_back({m.m_fLoad, m.m_fSettlement, m.m_strLabel});
+        if (curves.setMarks)
+            curves.setMarks(*this, marks);
+        u.m_Mark.pop_back();
+        u.m_Order.pop_back();
+        if (curves.repaint)
+            curves.repaint(*this);
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,297 @@
+// The test-information dialog (document form 132, wizard page 142) and the self-balanced
+// supplement (204): opening, type change, number-field check, field handlers and confirm.
+#include "document/qel_vzivdoc.h"
+#include "platform/core/text.h"
+#include "platform/ui/dataexchange.h"
+#include "record/mathoperation.h"
+#include "setup/initsetadd.h"
+#include "setup/initsetdlg.h"
+#include "setup/setupui.h"
+
+#include <QStringList>
+
+namespace {
+
+QString Q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// Plate layouts: composite foundation to rock foundation.
+bool IsPlateLayout(int type, bool oneDecimal) {
+    return oneDecimal ? (type >= 4 && type <= 7) : (type >= 4 && type <= 9);
+}
+
+bool IsHorizontalType(int type, bool oneDecimal) {
+    return type == (oneDecimal ? 8 : 10);
+}
+
+} // namespace
+
+bool CInitSetDlg::OneDecimalDoc() const {
+    return m_pDoc && m_pDoc->m_nVZ6Mode != 0;
+}
+
+void CInitSetDlg::DoDataExchange(CDataExchange* pDX) {
+    DDX_Text(pDX, 1018, m_fCarryCapacity);
+    DDX_Text(pDX, 1000, m_strProjectName);
+    DDX_Text(pDX, 1001, m_strPileNo);
+    DDX_Text(pDX, 1014, m_strJackNum);
+    DDX_Text(pDX, 1015, m_strDisplaceSensorNum);
+    DDX_Text(pDX, 1016, m_strStressSensorNum);
+    DDX_Text(pDX, 1017, m_strTestCompany);
+    DDX_Text(pDX, 1013, m_fBoardArea);
+    DDX_Text(pDX, 1215, m_fPegLength);
+    QString type = QString::fromStdString(m_strComboExpType);
+    DDX_CBString(pDX, 1005, type);
+    m_strComboExpType = type.toStdString();
+    QString id = QString::fromStdString(m_strDeviceId), ip = QString::fromStdString(m_strDeviceIp);
+    DDX_CBString(pDX, 1163, id);
+    DDX_CBString(pDX, 1010, ip);
+    m_strDeviceId = id.toStdString();
+    m_strDeviceIp = ip.toStdString();
+    DDX_CBIndex(pDX, 1007, m_nKp);
+    DDX_Text(pDX, 1358, m_strDeviceNum);
+    // The test date as "YYYY-MM-DD".
+    if (pDX->m_bSaveAndValidate) {
+        const double date = ParseDate(GetDlgItemText(1006).toStdString());
+        if (date > 0)
+            m_Time = date;
+    } else {
+        SetDlgItemText(1006, QString::fromStdString(platform::OleDateTime(m_Time).Format("%Y-%m-%d")));
+    }
+}
+
+bool CInitSetDlg::OnInitDialog() {
+    // 1. No date yet: today.
+    if (m_Time <= 0)
+        m_Time = NowAsOleDate();
+    CDialog::OnInitDialog();
+    setupui::TranslateDialog(this, IDD);
+    setupui::TranslateDialog(this, IDD_WIZARD);
+    // 3.
+    GetDlgItem(1163)->ShowWindow(false);
+    SetDlgItemText(1358, QString::fromStdString(m_strDeviceNum));
+    // 5. Type names of the document's catalogue.
+    CDlgItem* types = GetDlgItem(1005);
+    types->ResetContent();
+    if (m_pDoc)
+        for (const std::string& name : m_pDoc->m_ExpTypeNames)
+            types->AddString(QString::fromStdString(name));
+    int position = 0;
+    for (int i = 0; i < types->GetCount(); ++i)
+        if (!m_strComboExpType.empty() &&
+            types->GetLBText(i).startsWith(QString::fromStdString(m_strComboExpType))) {
+            position = i;
+            break;
+        }
+    types->SetCurSel(position);
+    m_nExpType = position;
+    // 6.
+    SetDlgItemText(1012, QString::fromStdString(platform::text::Format("%.2f", double(m_fPegPathway))));
+    if (m_fBoardArea == 0.0f)
+        m_fBoardArea = 1.0f;
+    // 7.
+    CDlgItem* shapes = GetDlgItem(1244);
+    shapes->ResetContent();
+    for (const char* s : setupui::IsEnglish()
+                             ? std::initializer_list<const char*>{"square", "circular", "Other plate shapes"}
+                             : std::initializer_list<const char*>{"方形", "圆形", "其它板形"})
+        shapes->AddString(Q(s));
+    // 9. One-decimal documents keep the shape in the diameter value.
+    if (OneDecimalDoc()) {
+        m_nPlateShape = 0;
+        for (int code = 1; code <= 2; ++code)
+            if (m_fPegPathway - code < 0.00001f && code - m_fPegPathway < 0.00001f)
+                m_nPlateShape = code;
+    }
+    shapes->SetCurSel(m_nPlateShape);
+    // 8.
+    CDlgItem* units = GetDlgItem(1007);
+    units->ResetContent();
+    units->AddString("kN");
+    units->AddString("kPa");
+    units->SetCurSel(m_nKp);
+    if (m_nKp == 0)
+        m_fBoardArea = 1.0f;
+    // 10-13.
+    UpdateData(false);
+    UpdateTypeControls();
+    // 14.
+    m_nOpenExpType = m_nExpType;
+    UpdateData(false);
+
+    On(1005, Notify::SelChange, [this] { OnSelchangeType(); });
+    On(1007, Notify::SelChange, [this] {
+        UpdateData(true);
+        SetUnitLabel();
+        m_nUnitChoice = m_nKp + 1;
+    });
+    On(1244, Notify::SelChange, [this] {
+        CheckNumberFields();
+        UpdateData(true);
+        m_nPlateShape = GetDlgItem(1244)->GetCurSel();
+        m_fPegPathway = m_nPlateShape == 1 ? 1.0f : m_nPlateShape == 2 ? 2.0f : 0.0f;
+        if (m_nPlateShape < 0)
+            m_nPlateShape = 0;
+        UpdateData(false);
+        SetDlgItemText(1012, QString::fromStdString(platform::text::Format("%.2f", double(m_fPegPathway))));
+    });
+    On(1609, Notify::SelChange, [this] { m_nTestMethod = GetDlgItem(1609)->GetCurSel(); });
+    On(1012, Notify::Changed, [this] {
+        QString text = GetDlgItemText(1012);
+        if (text.size() > 8) {
+            text = text.left(8);
+            SetDlgItemText(1012, text);
+        }
+        StrToFloat(text.toStdString(), m_fPegPathway);
+    });
+    On(1001, Notify::Changed, [this] { LimitText(1001, m_strPileNo, 20); });
+    On(1000, Notify::Changed, [this] { LimitText(1000, m_strProjectName, 30); });
+    On(1356, Notify::Clicked, [this] { m_InitSetAdd.DoModal(); });
+    return true;
+}
+
+void CInitSetDlg::LimitText(int id, std::string& member, int limit) {
+    if (m_bInLimit)
+        return;
+    m_bInLimit = true;
+    CheckNumberFields();
+    const std::string remembered = member;
+    UpdateData(true);
+    if (QString::fromStdString(member).size() > limit) {
+        const std::string zh = platform::text::Format("输入的字符个数太长，最大可以输入长度为：%d！", limit);
+        const std::string en = platform::text::Format(
+            "The number of characters entered is too long, the maximum input length is: %d！", limit);
+        setupui::Warn(this, zh.c_str(), en.c_str(), MB_ICONWARNING);
+        member = remembered;
+        UpdateData(false);
+    }
+    m_bInLimit = false;
+}
+
+void CInitSetDlg::SetUnitLabel() {
+    const bool english = setupui::IsEnglish();
+    SetDlgItemText(1326, m_nKp == 0 ? Q(english ? "Design Bearing Capacity(kN):" : "承载力特征值(kN):")
+                                    : Q(english ? "Design Bearing Capacity(kPa):" : "承载力特征值(kPa):"));
+}
+
+void CInitSetDlg::UpdateTypeControls() {
+    CheckNumberFields();
+    UpdateData(true);
+    m_nExpType = std::max(0, GetDlgItem(1005)->GetCurSel());
+    const bool english = setupui::IsEnglish();
+    const bool oneDecimal = OneDecimalDoc();
+    const bool plate = IsPlateLayout(m_nExpType, oneDecimal);
+    if (m_nExpType == 2) {
+        SetDlgItemText(1205, Q(english ? "bolt length(m):" : "锚杆长度(m):"));
+        SetDlgItemText(1206, Q(english ? "bolt diameter(mm):" : "锚杆直径(mm):"));
+        SetDlgItemText(1238, Q(english ? "bolt number:" : "锚杆编号:"));
+    } else {
+        SetDlgItemText(1205, Q(english ? "Pile length(m):" : "桩长(m):"));
+        SetDlgItemText(1206, Q(english ? "Pile Diameter((mm):" : "桩径(mm):"));
+        SetDlgItemText(1238, plate ? Q(english ? "Pilot number:" : "试点编号:")
+                                   : Q(english ? "Test pile Number:" : "试桩编号:"));
+    }
+    for (int id : {1013, 1244})
+        GetDlgItem(id)->EnableWindow(plate);
+    for (int id : {1215, 1012})
+        GetDlgItem(id)->EnableWindow(!plate);
+    GetDlgItem(1356)->EnableWindow(m_nExpType == 3);
+    LayoutTestMethodRow();
+    GetDlgItem(1007)->SetCurSel(m_nKp);
+    SetUnitLabel();
+    if (m_nKp == 0) {
+        m_fBoardArea = 1.0f;
+        UpdateData(false);
+    }
+}
+
+void CInitSetDlg::LayoutTestMethodRow() {
+    m_nExpType = std::max(0, GetDlgItem(1005)->GetCurSel());
+    const bool horizontal = IsHorizontalType(m_nExpType, OneDecimalDoc());
+    for (int id : {1368, 1244, 1369, 1013, 1374, 1358})
+        GetDlgItem(id)->ShowWindow(!horizontal);
+    GetDlgItem(1607)->ShowWindow(horizontal);
+    GetDlgItem(1609)->ShowWindow(horizontal);
+    GetDlgItem(1609)->EnableWindow(horizontal);
+    if (horizontal) {
+        SetDlgItemText(1238, Q("试验编号:"));
+        SetDlgItemText(1607, Q("试验方式:"));
+        CDlgItem* method = GetDlgItem(1609);
+        method->ResetContent();
+        method->AddString(Q("循环法"));
+        method->AddString(Q("维持荷载法"));
+        method->SetCurSel(m_nTestMethod == 1 ? 1 : 0);
+        GetDlgItem(1005)->EnableWindow(!m_bLockExpType);
+        method->EnableWindow(!m_bLockExpType);
+    }
+}
+
+void CInitSetDlg::OnSelchangeType() {
+    CheckNumberFields();
+    UpdateData(true);
+    m_nExpType = std::max(0, GetDlgItem(1005)->GetCurSel());
+    m_nKp = IsPlateLayout(m_nExpType, OneDecimalDoc()) ? 1 : 0;
+    m_nUnitChoice = 0;
+    UpdateTypeControls();
+}
+
+void CInitSetDlg::CheckNumberFields() {
+    if (!IsWindow())
+        return;
+    auto judge = [this](int id, const char* empty, const char* bad) {
+        const QString text = GetDlgItemText(id).trimmed();
+        bool ok = !text.isEmpty();
+        for (QChar c : text)
+            if (!(c.isDigit() || c == '.'))
+                ok = false;
+        if (text.isEmpty())
+            SetDlgItemText(id, Q(empty));
+        else if (!ok)
+            SetDlgItemText(id, Q(bad));
+        return !text.isEmpty() || true;
+    };
+    judge(1215, "20.00", "0");
+    judge(1012, "0", "0");
+    const bool areaEmpty = GetDlgItemText(1013).trimmed().isEmpty();
+    judge(1013, "1", "1");
+    if (areaEmpty)
+        UpdateData(true);
+    StrToFloat(GetDlgItemText(1013).toStdString(), m_fBoardArea);
+    if (m_fBoardArea <= 0.0f) {
+        setupui::Warn(
+            this, "承压板面积项不大于零，请重新输入承压板面积！",
+            "The area of the bearing plate is not more than zero, please re-enter the pressure plate area！",
+            MB_ICONINFORMATION);
+        m_fBoardArea = 1.0f;
+        SetDlgItemText(1013, QString::fromStdString(platform::text::Format("%g", double(m_fBoardArea))));
+    }
+    judge(1018, "1200", "1200");
+    m_nTestMethod = GetDlgItem(1609)->GetCurSel();
+}
+
+void CInitSetDlg::OnOK() {
+    if (m_nDialogId == IDD_WIZARD)
+        CheckNumberFields();
+    if (!UpdateData(true))
+        return;
+    m_nExpType = std::max(0, GetDlgItem(1005)->GetCurSel());
+    if (m_nExpType == 3 && m_nExpType != m_nOpenExpType)
+        setupui::Warn(this, "请重新设置位移传感器！", "Reset the displacement sensor！", MB_ICONWARNING);
+    EndDialog(IDOK);
+}
+
+void InitSetAdd::DoDataExchange(CDataExchange* pDX) {
+    DDX_Text(pDX, 1021, m_fUpPegLength);
+    DDX_Text(pDX, 1020, m_fPegModulus);
+    DDX_Text(pDX, 1019, m_fPegDen);
+    DDX_Text(pDX, 1022, m_fRes);
+    DDX_Text(pDX, 1023, m_fAddWeight);
+    DDX_Text(pDX, 1024, m_fMidPegLen);
+}
+
+bool InitSetAdd::OnInitDialog() {
+    CDialog::OnInitDialog();
+    setupui::TranslateDialog(this, IDD);
+    return true;
+}

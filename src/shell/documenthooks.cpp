@@ -1,0 +1,102 @@
+// What the application gives the documents: frames, main window, screen keyboard, file dialogs,
+// user level and the manual-record switch; and the framework's new, open and close commands.
+#include "document/docui.h"
+#include "document/qel_vzivdoc.h"
+#include "platform/core/registry.h"
+#include "platform/ui/shell.h"
+#include "shell/childframe.h"
+#include "shell/filedialogex.h"
+#include "shell/mainframe.h"
+#include "shell/multidoctemplate.h"
+#include "shell/qel_vzivapp.h"
+
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QScreen>
+#include <QTimer>
+#include <csignal>
+
+void CQEL_VZIVApp::InstallDocumentHooks() {
+    auto& tpl = CMultiDocTemplate::GetHooks();
+    if (!tpl.newDocument)
+        tpl.newDocument = [](CQEL_VZIVDoc& doc) { return doc.OnNewDocument(); };
+    if (!tpl.openDocument)
+        tpl.openDocument = [](CQEL_VZIVDoc& doc, const QString& path) {
+            return doc.OnOpenDocument(path.toStdString());
+        };
+    if (!tpl.closeDocument)
+        tpl.closeDocument = [](CQEL_VZIVDoc& doc) { return doc.OnCloseDocument(); };
+    if (!tpl.documentTarget)
+        tpl.documentTarget = [](CQEL_VZIVDoc& doc) -> platform::CCmdTarget* { return &doc; };
+
+    auto& ui = docui::ShellHooks();
+    ui.setFrameText = [](CQEL_VZIVDoc& doc, const std::string& text) {
+        if (theApp.m_pDocTemplate)
+            if (CChildFrame* frame = theApp.m_pDocTemplate->GetFrame(&doc))
+                frame->setWindowTitle(QString::fromStdString(text));
+    };
+    ui.hasView = [](const CQEL_VZIVDoc& doc) {
+        return theApp.m_pDocTemplate && theApp.m_pDocTemplate->GetView(&doc) != nullptr;
+    };
+    ui.showView = [](CQEL_VZIVDoc& doc, bool show) {
+        if (theApp.m_pDocTemplate)
+            if (QWidget* view = theApp.m_pDocTemplate->GetView(&doc))
+                view->setVisible(show);
+    };
+    ui.restoreMainWindow = [] {
+        if (CMainFrame* frame = theApp.GetMainFrame()) {
+            frame->showNormal();
+            QTimer::singleShot(0, frame, [frame] { frame->showMaximized(); });
+        }
+    };
+    ui.userLevel = [] { return theApp.m_nUserLevel; };
+    ui.interactive = [] { return theApp.m_bInteractive != 0; };
+    ui.softKeyboard = [] {
+        const CMainFrame* frame = theApp.GetMainFrame();
+        return frame && frame->m_bSoftKeyboard != 0;
+    };
+    ui.manualRecord = [] { return theApp.m_bManualRecord != 0; };
+    ui.clearManualRecord = [] { theApp.m_bManualRecord = 0; };
+    ui.startScreenKeyboard = []() -> int64_t {
+        const QString program = CMainFrame::ScreenKeyboardProgram();
+        if (program.isEmpty())
+            return 0;
+        QRect screen(0, 0, 1024, 768);
+        if (QScreen* s = QGuiApplication::primaryScreen())
+            screen = s->geometry();
+        qint64 pid = 0;
+        // Started detached: the save goes on without waiting for the keyboard's window.
+        if (!platform::shell::StartDetached(
+                program,
+                CMainFrame::ScreenKeyboardArgs(
+                    program, CMainFrame::ScreenKeyboardRect(screen.width(), screen.height())),
+                {}, &pid))
+            return 0;
+        return pid;
+    };
+    ui.closeScreenKeyboard = [](int64_t pid) {
+        if (pid > 0)
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
+    };
+    ui.fileDialog = [](bool open, const std::string& defExt, const std::string& name,
+                       const std::string& filter) -> std::optional<std::string> {
+        CFileDialogEx dlg(open, QString::fromStdString(defExt), QString::fromStdString(name),
+                          QString::fromStdString(filter));
+        if (dlg.DoModal() != 1)
+            return std::nullopt;
+        return dlg.GetPathName().toStdString();
+    };
+    ui.firstDocument = []() -> CQEL_VZIVDoc* {
+        if (!theApp.m_pDocTemplate)
+            return nullptr;
+        const auto docs = theApp.m_pDocTemplate->GetDocuments();
+        return docs.empty() ? nullptr : docs.front();
+    };
+}
+
+void CQEL_VZIVApp::OnFileClose() {
+    if (!m_pDocTemplate)
+        return;
+    if (CQEL_VZIVDoc* doc = m_pDocTemplate->GetActiveDocument())
+        m_pDocTemplate->CloseDocument(doc);
+}

@@ -1,0 +1,142 @@
+// The test-information dialog (132 / 142), its supplement (204) and the command that shows it.
+#include "document/labelstrings.h"
+#include "document/qel_vzivdoc.h"
+#include "platform/core/text.h"
+#include "platform/ui/dialogtemplate.h"
+#include "scripted.h"
+
+#include <QDir>
+#include <QFile>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class InitSetDlgTest : public testing::Test {
+protected:
+    void SetUp() override { QFile::remove(QString::fromStdString(CQEL_VZIVDoc::SettingsPath())); }
+    static void Grab(CDialog& dlg, const char* name) {
+        const QString dir = qEnvironmentVariable("QEL_GRAB_DIR");
+        if (!dir.isEmpty() && dlg.GetSafeHwnd())
+            dlg.GetSafeHwnd()->grab().save(dir + "/" + name);
+    }
+};
+
+} // namespace
+
+TEST_F(InitSetDlgTest, TemplatesCarryTheirIdsCaptionsAndSizes) {
+    struct Case {
+        int id;
+        const char* caption;
+        int cx, cy;
+    };
+    for (const Case& c :
+         {Case{132, "初始设置", 237, 261}, Case{142, "", 310, 290}, Case{204, "", 214, 139}}) {
+        const platform::DialogTemplate* t = platform::DialogTemplates::Find(c.id);
+        ASSERT_NE(t, nullptr) << c.id;
+        EXPECT_EQ(t->caption, c.caption);
+        EXPECT_EQ(t->cx, c.cx);
+        EXPECT_EQ(t->cy, c.cy);
+    }
+    for (int id : {1375, 1005, 1007, 1000, 1001, 1006, 1018, 1215, 1012, 1244, 1013, 1014, 1015,
+                   1016, 1017, 1358, 1356, 1607, 1609, 1010, 1163, 1238, 1326, 1205, 1206})
+        for (int dlg : {132, 142})
+            EXPECT_NE(platform::DialogTemplates::Find(dlg)->Item(id), nullptr) << dlg << " " << id;
+    for (int id : {1021, 1020, 1019, 1022, 1023, 1024, 1175, 1268, 1269, 1346, 1176, 1177, IDOK, IDCANCEL})
+        EXPECT_NE(platform::DialogTemplates::Find(204)->Item(id), nullptr) << id;
+}
+
+TEST_F(InitSetDlgTest, NumberFieldsAreRepairedAndLongTextsRefused) {
+    CQEL_VZIVDoc doc;
+    doc.m_InitSetDlg.SetDoc(&doc);
+    doc.m_InitSetDlg.m_strPileNo = "12345678901234567890";
+    ScriptedUi ui;
+    ui.Dialog([&](CDialog& dlg) {
+        Grab(dlg, "dialog132.png");
+        EXPECT_EQ(dlg.GetWindowText(), "初始设置");
+        EXPECT_EQ(dlg.GetDlgItem(1005)->GetCount(), 11);
+        EXPECT_EQ(dlg.GetDlgItem(1005)->GetCurSel(), 0);
+        EXPECT_EQ(dlg.GetDlgItem(1163)->IsWindowVisible(), false);
+        EXPECT_EQ(dlg.GetDlgItem(1609)->IsWindowVisible(), false);
+        EXPECT_FALSE(dlg.GetDlgItem(1356)->IsWindowEnabled());
+        dlg.SetDlgItemText(1018, "");
+        dlg.SetDlgItemText(1215, "");
+        dlg.SetDlgItemText(1013, "-1");
+        auto& info = static_cast<CInitSetDlg&>(dlg);
+        info.CheckNumberFields();
+        EXPECT_EQ(dlg.GetDlgItemText(1018), "1200");
+        EXPECT_EQ(dlg.GetDlgItemText(1215), "20.00");
+        EXPECT_EQ(dlg.GetDlgItemText(1013), "1");
+        dlg.SetDlgItemText(1215, "1a");
+        info.CheckNumberFields();
+        EXPECT_EQ(dlg.GetDlgItemText(1215), "0");
+        // A 21st character of the test number.
+        dlg.SetDlgItemText(1001, "12345678901234567890X");
+        EXPECT_EQ(dlg.GetDlgItemText(1001), "12345678901234567890");
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ui.Box(IDOK);
+    EXPECT_EQ(doc.m_InitSetDlg.DoModal(), IDOK);
+    EXPECT_EQ(ui.Texts(), QStringList{"输入的字符个数太长，最大可以输入长度为：20！"});
+    EXPECT_EQ(doc.m_InitSetDlg.m_fCarryCapacity, 1200.0f);
+    EXPECT_EQ(doc.m_InitSetDlg.m_strPileNo, "12345678901234567890");
+}
+
+TEST_F(InitSetDlgTest, SupplementAndWizardPageShowTheirValues) {
+    CQEL_VZIVDoc doc;
+    ScriptedUi ui;
+    ui.Dialog([&](CDialog& dlg) {
+        Grab(dlg, "dialog204.png");
+        EXPECT_EQ(dlg.GetDlgItemText(1019), "2500");
+        dlg.SetDlgItemText(1023, "-3.5");
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    EXPECT_EQ(doc.m_InitSetDlg.m_InitSetAdd.DoModal(), IDOK);
+    EXPECT_EQ(doc.m_InitSetDlg.m_InitSetAdd.m_fAddWeight, -3.5f);
+
+    CInitSetDlg page(CInitSetDlg::WizardForm{}, doc.m_InitSetDlg);
+    page.SetDoc(&doc);
+    page.m_strPileNo = "102";
+    QWidget host;
+    host.resize(620, 600);
+    ASSERT_TRUE(page.Create(&host));
+    page.ShowWindow(true);
+    EXPECT_FALSE(page.GetDlgItem(IDOK)->IsWindowVisible());
+    EXPECT_EQ(page.GetDlgItemText(1001), "102");
+    Grab(page, "page142.png");
+    page.DestroyWindow();
+}
+
+TEST_F(InitSetDlgTest, InitialSettingToUpliftResetsTheChannels) {
+    CQEL_VZIVDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(std::string(QEL_FIXTURES_DIR) + "/vz5a/save_429.qel"));
+    doc.m_bTestStarted = 1;
+    doc.m_TestData.m_vLog.clear();
+    ScriptedUi ui;
+    ui.Dialog([](CDialog& dlg) {
+        dlg.GetDlgItem(1005)->SetCurSel(1);
+        dlg.SendNotify(1005, CBN_SELCHANGE);
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    doc.OnCmdMsg(32815, nullptr);
+    EXPECT_EQ(doc.m_InitSetDlg.m_nExpType, 1);
+    EXPECT_EQ(doc.m_InitSetDlg.m_strComboExpType, "单桩竖向抗拔");
+    EXPECT_EQ(doc.m_TestData.m_strExpType, "单桩竖向抗拔");
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(doc.m_TestData.m_cChannelCode[i], '3') << i;
+        EXPECT_EQ(doc.m_SensorSetDlg.m_byDirection[i], 0) << i;
+    }
+    // Name and index: two entries with one label; the kN unit made the file's plate area 1.
+    ASSERT_EQ(doc.m_TestData.m_vLog.size(), 3u);
+    EXPECT_EQ(platform::text::GbkToUtf8(doc.m_TestData.m_vLog[0].m_szText), "实验类型");
+    EXPECT_EQ(platform::text::GbkToUtf8(doc.m_TestData.m_vLog[1].m_szText), "承压板面积");
+    EXPECT_EQ(platform::text::GbkToUtf8(doc.m_TestData.m_vLog[2].m_szText), "实验类型");
+    EXPECT_EQ(doc.m_TestData.m_vLog[2].m_fNew, 1.0f);
+    EXPECT_EQ(doc.m_Undo.m_Order, std::vector<int>{UNDO_PROJECT});
+
+    // Confirmed unchanged: no undo entry, no log entry.
+    ui.Dialog(IDOK);
+    doc.OnCmdMsg(32815, nullptr);
+    EXPECT_EQ(doc.m_TestData.m_vLog.size(), 3u);
+    EXPECT_EQ(doc.m_Undo.m_Order, std::vector<int>{UNDO_PROJECT});
+}

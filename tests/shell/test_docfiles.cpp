@@ -1,0 +1,388 @@
+// Test files through the program's own commands: File > Open of every generation, refused
+// files, Save / Save as round trips, failed writes that lose nothing, and the close question.
+#include "document/labelstrings.h"
+#include "document/qel_vzivdoc.h"
+#include "platform/core/clock.h"
+#include "platform/core/profile.h"
+#include "platform/core/registry.h"
+#include "record/filebytes.h"
+#include "shell/childframe.h"
+#include "shell/mainframe.h"
+#include "shell/multidoctemplate.h"
+#include "shell_fixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <atomic>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class DocFileTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(theApp.InitInstance({}));
+        m_frame = theApp.GetMainFrame();
+        ASSERT_NE(m_frame, nullptr);
+        QDir().mkpath(Work());
+    }
+    void TearDown() override {
+        SetReplaceFailpoint({});
+        theApp.m_NodeTable.clear();
+        // Documents left open close without questions.
+        for (CQEL_VZIVDoc* doc : theApp.m_pDocTemplate->GetDocuments())
+            doc->UpdateSavedRows();
+        theApp.ExitInstance();
+        ShellTest::TearDown();
+    }
+    QString Work() const { return m_dir.path() + "/work/"; }
+    std::string WorkPath(const QString& name) const { return (Work() + name).toStdString(); }
+    static std::string Fixture(const std::string& name) { return std::string(QEL_FIXTURES_DIR) + "/" + name; }
+    static std::string Bytes(const std::string& path) {
+        QFile f(QString::fromStdString(path));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return f.readAll().toStdString();
+    }
+    std::string CopyFixture(const std::string& name, const QString& as) const {
+        const std::string target = WorkPath(as);
+        QFile::remove(QString::fromStdString(target));
+        EXPECT_TRUE(QFile::copy(QString::fromStdString(Fixture(name)), QString::fromStdString(target)));
+        return target;
+    }
+    // File > Open as the menu runs it.
+    CQEL_VZIVDoc* OpenThroughMenu(ScriptedUi& ui, const std::string& path,
+                                  std::initializer_list<int> boxes = {}) {
+        const std::size_t before = theApp.m_pDocTemplate->GetDocuments().size();
+        ui.Path(path);
+        for (int answer : boxes)
+            ui.Box(answer);
+        m_frame->OnCommand(57601);
+        const auto docs = theApp.m_pDocTemplate->GetDocuments();
+        return docs.size() > before ? docs.back() : nullptr;
+    }
+    QString FrameText(CQEL_VZIVDoc* doc) const {
+        CChildFrame* frame = theApp.m_pDocTemplate->GetFrame(doc);
+        return frame ? frame->windowTitle() : QString();
+    }
+    static std::size_t Rows(const CTestData& r) {
+        auto lock = r.Lock();
+        return r.m_vData.size();
+    }
+    std::vector<std::string> TempFilesIn(const QString& dir) const {
+        std::vector<std::string> out;
+        for (const QString& n : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+            if (n.startsWith('.'))
+                out.push_back(n.toStdString());
+        return out;
+    }
+
+    CMainFrame* m_frame = nullptr;
+};
+
+} // namespace
+
+TEST_F(DocFileTest, OpenEveryGenerationThroughFileOpen) {
+    theApp.m_nUserLevel = 2;
+    struct Case {
+        const char* fixture;
+        int vz6;
+    };
+    const Case cases[] = {
+        {"vz5a/save_429.qel", 0},   {"vz5a/save_427_short_times.qel", 0}, {"vz5a/save_329_axis.qel", 0},
+        {"vz5a/auto_230.org", 0},   {"vz6/vz6_501_save.qel", 1},          {"vz6/vz6_503.qel", 1},
+        {"vz6/vz6_203_org.org", 1}, {"vz6/vz6_204_org.org", 1},           {"orgbox/org_plain_cn.org", 0},
+        {"orgbox/org_gps.org", 0},  {"orgbox/box_3rows.org", 0},          {"text/text_sample.qel", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ScriptedUi ui;
+        const std::string path = Fixture(c.fixture);
+        CQEL_VZIVDoc* doc = OpenThroughMenu(ui, path);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join('|').toStdString();
+        // The dialog offered the document string's filter.
+        ASSERT_FALSE(ui.Shown().empty());
+        EXPECT_TRUE(ui.Shown().front().caption.startsWith("QEL Program(*.QEL;*.ORG)|*.QEL;*.ORG;"));
+        EXPECT_GT(Rows(doc->m_TestData), 0u);
+        EXPECT_EQ(Rows(doc->m_TestData), Rows(doc->m_SavedData));
+        EXPECT_EQ(doc->m_bAnalysisDoc, 1);
+        EXPECT_EQ(doc->m_bLiveTest, 0);
+        EXPECT_EQ(doc->m_strOriginalFile, path);
+        EXPECT_EQ(doc->m_strAnalysisFile, path);
+        EXPECT_EQ(doc->GetPathName(), path);
+        EXPECT_EQ(FrameText(doc).toStdString(), path);
+        EXPECT_EQ(doc->m_nVZ6Mode, c.vz6);
+        EXPECT_EQ(doc->m_ExpList.size(), c.vz6 ? 9u : 11u);
+        EXPECT_FALSE(doc->IsDataChanged());
+        // An opened file joins the recent-file list.
+        EXPECT_EQ(platform::registry::GetRecentFiles().front(), path);
+    }
+    // The first one in detail: three rows of a compression test.
+    CQEL_VZIVDoc* first = theApp.m_pDocTemplate->GetDocuments().front();
+    EXPECT_EQ(Rows(first->m_TestData), 3u);
+    EXPECT_EQ(first->m_InitSetDlg.m_strComboExpType, "单桩竖向抗压");
+    EXPECT_EQ(first->m_TestData.m_strExpType, "单桩竖向抗压");
+    EXPECT_EQ(first->m_InitSetDlg.m_strPileNo, "P-17");
+}
+
+TEST_F(DocFileTest, OrgFilesNeedTheAdministrator) {
+    const std::string path = CopyFixture("vz5a/auto_230.org", "a.org");
+    theApp.m_nUserLevel = 1;
+    ScriptedUi ui;
+    EXPECT_EQ(OpenThroughMenu(ui, path, {IDOK}), nullptr);
+    EXPECT_EQ(ui.Texts(), QStringList{"当前权限不能查看ORG文件!"});
+    EXPECT_TRUE(theApp.m_pDocTemplate->GetDocuments().empty());
+    theApp.m_nUserLevel = 2;
+    EXPECT_NE(OpenThroughMenu(ui, path), nullptr);
+}
+
+TEST_F(DocFileTest, RefusedFilesLeaveNoWindowAndOtherDocumentsAlone) {
+    theApp.m_nUserLevel = 2;
+    ScriptedUi ui;
+    CQEL_VZIVDoc* kept = OpenThroughMenu(ui, Fixture("vz5a/save_429.qel"));
+    ASSERT_NE(kept, nullptr);
+    const std::string txt = CopyFixture("vz5a/save_429.qel", "x.TXT");
+    struct Case {
+        std::string path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {txt, "不能识别的文件类型，打开文件失败!"},
+        {Fixture("vz5a/header_vziv.org"), "数据无效！此数据为调试版本的采集软件保存的文件!"},
+        {Fixture("vz5a/header_vz1.qel"), "不能识别的文件格式，文件内容可能已被损坏！"},
+        {Fixture("text/text_damaged_no_blank.qel"),
+         "读取数据错误，打开文件失败！建议重新启动应用程序（“文件”菜单->“重新启动”命令）！"},
+        {Fixture("vz5a/damaged_truncated_rows.qel"), "打开文件失败!"},
+        {WorkPath("missing.QEL"), "不能打开文件!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        platform::ScriptedAnswers::Reset();
+        EXPECT_EQ(OpenThroughMenu(ui, c.path, {IDOK}), nullptr);
+        EXPECT_EQ(ui.Texts(), QStringList{QString::fromUtf8(c.message)});
+        ASSERT_EQ(theApp.m_pDocTemplate->GetDocuments().size(), 1u);
+        EXPECT_EQ(Rows(kept->m_TestData), 3u);
+    }
+}
+
+TEST_F(DocFileTest, SaveAsRoundTripsByteForByte) {
+    theApp.m_nUserLevel = 2;
+    for (const char* fixture : {"vz5a/save_429.qel", "vz6/vz6_501_save.qel"}) {
+        SCOPED_TRACE(fixture);
+        ScriptedUi ui;
+        CQEL_VZIVDoc* doc = OpenThroughMenu(ui, Fixture(fixture));
+        ASSERT_NE(doc, nullptr);
+        const std::string a = WorkPath("A.QEL"), b = WorkPath("B.QEL");
+        QFile::remove(QString::fromStdString(a));
+        QFile::remove(QString::fromStdString(b));
+        ui.Path(a);
+        doc->OnCmdMsg(32898, nullptr);
+        // Save as proposes "Pile" and the test number.
+        EXPECT_EQ(ui.Shown().back().text, "Pile" + QString::fromStdString(doc->m_InitSetDlg.m_strPileNo));
+        EXPECT_EQ(ui.Shown().back().defExt, "QEL");
+        EXPECT_EQ(doc->GetPathName(), a);
+        EXPECT_EQ(doc->m_strAnalysisFile, a);
+        EXPECT_EQ(FrameText(doc).toStdString(), a);
+        CQEL_VZIVDoc* docA = OpenThroughMenu(ui, a);
+        ASSERT_NE(docA, nullptr);
+        ui.Path(b);
+        docA->OnCmdMsg(32898, nullptr);
+        EXPECT_EQ(Bytes(a), Bytes(b));
+        CQEL_VZIVDoc* docB = OpenThroughMenu(ui, b);
+        ASSERT_NE(docB, nullptr);
+        ASSERT_EQ(Rows(docA->m_TestData), Rows(docB->m_TestData));
+        for (std::size_t i = 0; i < Rows(docA->m_TestData); ++i) {
+            EXPECT_EQ(docA->m_TestData.m_vData[i].m_strTime, docB->m_TestData.m_vData[i].m_strTime);
+            EXPECT_EQ(docA->m_TestData.m_vData[i].m_fDisp[1], docB->m_TestData.m_vData[i].m_fDisp[1]);
+        }
+        // Saved: closing asks nothing.
+        EXPECT_TRUE(theApp.m_pDocTemplate->CloseDocument(doc));
+        EXPECT_TRUE(ui.Texts().isEmpty());
+        theApp.m_pDocTemplate->CloseAllDocuments();
+    }
+}
+
+TEST_F(DocFileTest, SaveWritesTheQelFileBesideAndNeverTheParentFolder) {
+    theApp.m_nUserLevel = 2;
+    ScriptedUi ui;
+    const std::string org = CopyFixture("vz6/vz6_204_org.org", "P1.ORG");
+    const std::string orgBytes = Bytes(org);
+    CQEL_VZIVDoc* doc = OpenThroughMenu(ui, org);
+    ASSERT_NE(doc, nullptr);
+    doc->OnCmdMsg(57603, nullptr);
+    EXPECT_TRUE(QFileInfo::exists(Work() + "P1.QEL"));
+    EXPECT_EQ(Bytes(org), orgBytes);
+    EXPECT_EQ(FrameText(doc).toStdString(), WorkPath("P1.QEL"));
+
+    // A folder with a dot and a name whose extension is its last three letters.
+    QDir().mkpath(Work() + "runs.2024");
+    const std::string odd = CopyFixture("vz6/vz6_204_org.org", "runs.2024/P1ORG");
+    CQEL_VZIVDoc* doc2 = OpenThroughMenu(ui, odd);
+    ASSERT_NE(doc2, nullptr);
+    doc2->OnCmdMsg(57603, nullptr);
+    EXPECT_TRUE(QFileInfo::exists(Work() + "runs.2024/P1ORG.QEL"));
+    EXPECT_FALSE(QFileInfo::exists(Work() + "runs.QEL"));
+    EXPECT_EQ(CQEL_VZIVDoc::QelTargetName("/a/runs.2024/P1"), "/a/runs.2024/P1.QEL");
+    EXPECT_EQ(CQEL_VZIVDoc::QelTargetName("/a/b/P1.org"), "/a/b/P1.QEL");
+
+    // Save as "B.ORG": the variant with the ORG header.
+    ui.Path(WorkPath("B.ORG"));
+    doc->OnCmdMsg(32898, nullptr);
+    EXPECT_EQ(Bytes(WorkPath("B.ORG")).substr(0, 35), "QEL-VZ6C-2.0.4-20210319-2.0.10222BG");
+}
+
+TEST_F(DocFileTest, FailedSaveKeepsTheOldFileAndTheQuestion) {
+    theApp.m_nUserLevel = 2;
+    ScriptedUi ui;
+    const std::string target = CopyFixture("vz5a/save_429_one_row.qel", "Old.QEL");
+    const std::string oldBytes = Bytes(target);
+    CQEL_VZIVDoc* doc = OpenThroughMenu(ui, Fixture("vz5a/save_429.qel"));
+    ASSERT_NE(doc, nullptr);
+    const std::string pathBefore = doc->GetPathName();
+    const std::string timeBefore = doc->m_strAnalysisTime;
+    const QString titleBefore = FrameText(doc);
+    doc->m_TestData.m_vData[1].m_fDisp[0] += 1.0f;
+    ASSERT_TRUE(doc->IsDataChanged());
+
+    int calls = 0;
+    SetReplaceFailpoint([&](const std::string&) {
+        ++calls;
+        return false;
+    });
+    ui.Path(target);
+    ui.Box(IDYES); // overwrite
+    ui.Box(IDOK);  // the failure
+    doc->OnCmdMsg(32898, nullptr);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(ui.Texts().back(), "保存文件失败!");
+    EXPECT_EQ(ui.Shown().back().caption, "警告");
+    EXPECT_EQ(Bytes(target), oldBytes);
+    EXPECT_TRUE(TempFilesIn(Work()).empty());
+    EXPECT_EQ(doc->GetPathName(), pathBefore);
+    EXPECT_EQ(doc->m_strAnalysisFile, pathBefore);
+    EXPECT_EQ(doc->m_strAnalysisTime, timeBefore);
+    EXPECT_EQ(FrameText(doc), titleBefore);
+    EXPECT_TRUE(doc->IsDataChanged());
+
+    // Closing still asks; Yes with a save that fails again keeps the window.
+    platform::ScriptedAnswers::Reset();
+    ui.Box(IDYES); // save?
+    ui.Box(IDYES); // overwrite the opened file
+    ui.Box(IDOK);  // the failure
+    EXPECT_FALSE(theApp.m_pDocTemplate->CloseDocument(doc));
+    ASSERT_GE(ui.Texts().size(), 1);
+    EXPECT_EQ(ui.Texts().front(), "数据已修改,是否保存实验编号为:P-17 的文件?");
+    EXPECT_EQ(theApp.m_pDocTemplate->GetDocuments().size(), 1u);
+    // No keeps nothing and closes.
+    SetReplaceFailpoint({});
+    platform::ScriptedAnswers::Reset();
+    ui.Box(IDNO);
+    EXPECT_TRUE(theApp.m_pDocTemplate->CloseDocument(doc));
+}
+
+TEST_F(DocFileTest, ProcessEndingAtTheRenameLeavesTheOldFileWhole) {
+    const std::string target = CopyFixture("vz5a/save_429.qel", "Kill.QEL");
+    const std::string oldBytes = Bytes(target);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetReplaceFailpoint([](const std::string&) -> bool { ::_exit(7); });
+        WriteFileReplacing(target, std::string(100, 'x'));
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+    EXPECT_EQ(Bytes(target), oldBytes);
+    theApp.m_nUserLevel = 2;
+    ScriptedUi ui;
+    EXPECT_NE(OpenThroughMenu(ui, target), nullptr);
+}
+
+TEST_F(DocFileTest, FailedSettingsWriteLeavesTheOldFile) {
+    const std::string path = CQEL_VZIVDoc::SettingsPath();
+    {
+        CQEL_VZIVDoc doc;
+        doc.m_nSpeedJiazai = 55;
+        ASSERT_TRUE(doc.SaveSettings());
+    }
+    const std::string before = Bytes(path);
+    ASSERT_FALSE(before.empty());
+    SetReplaceFailpoint([](const std::string&) { return false; });
+    CQEL_VZIVDoc doc;
+    doc.m_nSpeedJiazai = 66;
+    EXPECT_FALSE(doc.SaveSettings());
+    EXPECT_EQ(Bytes(path), before);
+    EXPECT_TRUE(TempFilesIn(QFileInfo(QString::fromStdString(path)).absolutePath()).empty());
+    SetReplaceFailpoint({});
+}
+
+TEST_F(DocFileTest, NewAndCloseCommandsGoThroughTheTemplate) {
+    ScriptedUi ui;
+    m_frame->OnCommand(57602); // nothing open: nothing happens
+    EXPECT_TRUE(theApp.m_pDocTemplate->GetDocuments().empty());
+    theApp.m_nUserLevel = 2;
+    CQEL_VZIVDoc* doc = OpenThroughMenu(ui, Fixture("vz5a/save_429.qel"));
+    ASSERT_NE(doc, nullptr);
+    m_frame->OnCommand(57602);
+    EXPECT_TRUE(theApp.m_pDocTemplate->GetDocuments().empty());
+}
+
+TEST_F(DocFileTest, SettingsCommandsNeedAnOperator) {
+    theApp.m_nUserLevel = 2;
+    ScriptedUi ui;
+    CQEL_VZIVDoc* doc = OpenThroughMenu(ui, Fixture("vz5a/save_429.qel"));
+    ASSERT_NE(doc, nullptr);
+    for (unsigned id : {32815u, 32826u, 32827u, 32868u}) {
+        for (int level : {0, 1, 2}) {
+            theApp.m_nUserLevel = level;
+            platform::CTestCmdUI cmd(id);
+            ASSERT_TRUE(doc->OnCmdMsg(id, &cmd));
+            EXPECT_EQ(cmd.m_bEnabled, level >= 1) << id << " at level " << level;
+        }
+    }
+    // Output commands are off in a manual-record document.
+    doc->m_bManualRecordDoc = 1;
+    platform::CTestCmdUI save(57603);
+    doc->OnCmdMsg(57603, &save);
+    EXPECT_FALSE(save.m_bEnabled);
+}
+
+TEST_F(DocFileTest, ADocumentOutlivesItsRunningTestThread) {
+    theApp.m_nUserLevel = 2;
+    ScriptedUi ui;
+    CQEL_VZIVDoc* doc = OpenThroughMenu(ui, Fixture("vz5a/save_429.qel"));
+    ASSERT_NE(doc, nullptr);
+    int histories = 0;
+    CQEL_VZIVDoc::GetHooks().addHistory = [&](const std::vector<CHistoryEntry>&) { ++histories; };
+    std::atomic<bool> release{false};
+    std::atomic<int> seenRows{0};
+    // A test thread that does not stop when asked and still reads the document afterwards.
+    QThread* thread = QThread::create([&] {
+        while (!release)
+            QThread::msleep(5);
+        seenRows = static_cast<int>(doc->m_TestData.Snapshot().m_vData.size());
+    });
+    thread->start();
+    doc->m_hTestThread = thread;
+    doc->m_bLiveTest = 1;
+    const int wait = CQEL_VZIVDoc::s_nThreadWaitMs;
+    CQEL_VZIVDoc::s_nThreadWaitMs = 50;
+    EXPECT_TRUE(theApp.m_pDocTemplate->CloseDocument(doc));
+    EXPECT_TRUE(theApp.m_pDocTemplate->GetDocuments().empty());
+    EXPECT_EQ(histories, 0); // the window went, the document not yet
+    release = true;
+    thread->wait();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seenRows, 3);
+    EXPECT_EQ(histories, 1);
+    CQEL_VZIVDoc::s_nThreadWaitMs = wait;
+    delete thread;
+}
