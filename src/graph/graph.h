@@ -152,6 +152,7 @@ public:
     bool DrawGridLines(QPainter& dc, GraphRect rc);
     // Ticks and labels of a logarithmic (or value-labelled) horizontal axis by the coordinate mode.
     void DrawLogAxis(QPainter& dc, GraphRect rc);
+    void DrawEquivalentLoadTicks(QPainter& dc, GraphRect rc);
     void DrawMarks(QPainter& dc, GraphRect rc, bool bBoth);
     void DrawPointMarker(QPainter& dc, const QPen& pen, int x, int y);
     void DrawArrow(QPainter& dc, int nKind, int x, int y);

@@ -247,7 +247,6 @@ void CGraph::CallRenderer(QPainter& dc, int nSlot, int nTabs, CQEL_VZIVDoc* pDoc
 void CGraph::DrawSlgQCurve(QPainter&, CQEL_VZIVDoc*, QWidget*, bool, bool, GraphRect) {}
 void CGraph::DrawSlgtCurve(QPainter&, CQEL_VZIVDoc*, QWidget*, bool, bool, GraphRect) {}
 void CGraph::DrawStCurve(QPainter&, CQEL_VZIVDoc*, QWidget*, bool, bool, GraphRect) {}
-void CGraph::DrawEquivalentQsCurve(QPainter&, CQEL_VZIVDoc*, QWidget*, bool, bool, GraphRect) {}
 
 // ---- Readout ----
 

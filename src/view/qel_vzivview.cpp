@@ -193,6 +193,8 @@ bool CQEL_VZIVView::OnCreate() {
     for (int i = 0; i < 7; ++i) {
         auto* g = new CGraph(1162 + i, page);
         g->SetViewLink(this);
+        connect(g->Signals(), &CGraphSignals::curveMousePos, this,
+                [this](float x, float y) { OnCurveMousePos(x, y); });
         g->hide();
         m_Graph[i] = g;
     }

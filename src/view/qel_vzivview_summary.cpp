@@ -222,6 +222,13 @@ void CQEL_VZIVView::FillSummaryRows() {
             }
         }
     }
+    // The columns fit their texts once the rows are written.
+    g->AutoSizeColumns();
+    for (int c = 0; c < g->GetColumnCount(); ++c)
+        g->SetColumnWidth(c, std::max(g->GetColumnWidth(c), c == 0 ? 50 : 80));
+    if (!cyclic && both && doc->IsHorizontalTest())
+        for (int c = 1; c < g->GetColumnCount(); ++c)
+            g->SetColumnWidth(c, 100);
     g->update();
 }
 

@@ -114,3 +114,29 @@ TEST(CurveRenderFrame, LgQlgsCurveOnLogarithmicScales) {
     ASSERT_TRUE(g->GetReadout(&x, &y, &a, &b));
     EXPECT_NE(image.pixelColor(x, y), QColor(255, 255, 255));
 }
+
+TEST(CurveRenderFrame, EquivalentCurveDrawsItsPointsDownward) {
+    CQEL_VZIVDoc doc;
+    MakeR(doc);
+    doc.m_InitSetDlg.m_nExpType = 3;
+    FakeView view;
+    view.doc = &doc;
+    view.tabs = 7;
+    view.equivalentLoad = true;
+    auto g = MakeCurve(view, IDC_CURVE_EQUIVALENT);
+    g->m_nDirection = 2;
+    g->m_Style.m_BKColor = MakeColorRef(255, 255, 255);
+    QImage image(600, 800, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    g->SetData(&doc.m_TestData);
+    ASSERT_FALSE(g->m_EquivalentSeries.empty());
+    {
+        QPainter dc(&image);
+        g->DrawEquivalentQsCurve(dc, &doc, nullptr, false, false, GraphRect{66, 100, 500, 700});
+    }
+    EXPECT_EQ(g->m_nDirection, 2); // left as it was
+    const Dot_Struct& p = g->m_EquivalentSeries.front();
+    const int x = g->MapLoadX(GraphRect{66, 100, 500, 700}, p.x);
+    const int y = 100 + static_cast<int>((p.y - g->m_fYMin) * g->m_nAxisLenY / g->m_fYSpan);
+    EXPECT_NE(image.pixelColor(x, y), QColor(Qt::white));
+}
