@@ -1,6 +1,8 @@
 #include "document/docui.h"
 #include "document/qel_vzivdoc.h"
+#include "execution/alarmsound.h"
 #include "execution/networking.h"
+#include "execution/warningdlg.h"
 #include "platform/core/paths.h"
 #include "platform/ui/shell.h"
 #include "print/base/printinfo_struct.h"
@@ -20,6 +22,7 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -105,10 +108,26 @@ void installDocumentPrintHooks() {
             return false;
         };
         if (!holds(kSoil))
-            titles.insert(titles.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(7, titles.size())), kSoil);
+            titles.insert(
+                titles.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(7, titles.size())), kSoil);
         if (!holds(kRock))
-            titles.insert(titles.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(8, titles.size())), kRock);
+            titles.insert(
+                titles.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(8, titles.size())), kRock);
     };
+}
+
+// The view's edits go into the document's undo history; its alarms sound the tone of the
+// alarm-sound settings.
+void installViewHooks() {
+    view::GetEditHooks().saveUndo = [](CQEL_VZIVDoc& doc, int nKind) { return doc.SaveUndo(nKind); };
+    view::SetAlarmSoundSource([] {
+        const CWarningDlg& settings = AlarmSettings();
+        return view::AlarmSound{settings.m_nFreq1, settings.m_nDelay1, settings.m_nMode};
+    });
+    // The tone plays on its own thread: a blinking lamp never waits for the sound card.
+    view::SetBeeper([](int frequency, int ms) {
+        std::thread([frequency, ms] { alarmsound::Beep(frequency, ms); }).detach();
+    });
 }
 
 // The exports of the report libraries, reached by the shell's commands.
@@ -183,6 +202,7 @@ int main(int argc, char* argv[]) {
     CMainFrame* frame = theApp.GetMainFrame();
     execution::InstallIntoProgram();
     view::InstallIntoProgram();
+    installViewHooks();
     installTerminationHandler(frame);
     qInfo("main window shown (%lld ms)", static_cast<long long>(startTimer.elapsed()));
     const int code = QApplication::exec();
