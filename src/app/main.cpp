@@ -3,6 +3,7 @@
 #include "execution/alarmsound.h"
 #include "execution/networking.h"
 #include "execution/warningdlg.h"
+#include "graph/graphlink.h"
 #include "platform/core/paths.h"
 #include "platform/ui/shell.h"
 #include "print/base/printinfo_struct.h"
@@ -125,6 +126,25 @@ void installViewHooks() {
         return view::AlarmSound{settings.m_nFreq1, settings.m_nDelay1, settings.m_nMode};
     });
     // The tone plays on its own thread: a blinking lamp never waits for the sound card.
+    // The curves take their style and page numbering from the main frame's print settings.
+    graphapp::Hooks& curves = graphapp::GetHooks();
+    curves.interactive = [] { return theApp.m_bInteractive != 0; };
+    curves.appliedStyle = [] {
+        if (CMainFrame* frame = theApp.GetMainFrame())
+            return frame->m_PrintSetDlg.m_PrintInfo;
+        PrintInfo_Struct style;
+        if (theApp.IsEnglish())
+            style.SetEnglishDefaults();
+        return style;
+    };
+    curves.curveStartPage = [] {
+        CMainFrame* frame = theApp.GetMainFrame();
+        return frame ? frame->m_PrintSetDlg.m_nCurveStartPage : -1;
+    };
+    curves.pageTotalText = [] {
+        CMainFrame* frame = theApp.GetMainFrame();
+        return frame ? frame->m_PrintSetDlg.m_pageTotal : std::string("0");
+    };
     view::SetBeeper([](int frequency, int ms) {
         std::thread([frequency, ms] { alarmsound::Beep(frequency, ms); }).detach();
     });
