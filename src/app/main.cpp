@@ -86,6 +86,17 @@ void installDocumentPrintHooks() {
         else
             info.SetChineseDefaults(1);
     };
+    // The print settings' current test-type name follows the document's test type.
+    h.setExpType = [](CQEL_VZIVDoc& doc) {
+        CMainFrame* frame = theApp.GetMainFrame();
+        if (!frame)
+            return;
+        CPrintSetDlg& dlg = frame->m_PrintSetDlg;
+        const int type = doc.m_InitSetDlg.m_nExpType;
+        const int count = static_cast<int>(dlg.m_ExpTypeNames.size());
+        if (count >= 1 && count <= 99 && type >= 0 && type < count)
+            dlg.m_strExpType = dlg.m_ExpTypeNames[static_cast<std::size_t>(type)];
+    };
     // The in-situ report titles belong to the integer-load catalogue only.
     h.adjustTitles = [](CQEL_VZIVDoc& doc) {
         CMainFrame* frame = theApp.GetMainFrame();
