@@ -141,35 +141,49 @@ int CQEL_VZIVDoc::StartLevelLoad() {
     return 0;
 }
 
+namespace {
+// One attempt of the detection and reading transactions: command, acknowledgement from the own
+// node after `ackWait` ms, data reply of `kind` after `dataWait` ms more. False: the attempt
+// failed (its trace and wait are done).
+bool ExchangeAckThenData(CQEL_VZIVDoc& doc, int command, int ackWait, int dataWait, int kind,
+                         uint8_t (&buf)[boxframe::kMaxFrame], int& n) {
+    uint8_t frame[16];
+    int len = 0;
+    Drain();
+    if (!Pack(doc.m_nNodeAddr, frame, len, command)) {
+        qDebug() << "ERROR IN Pack";
+        return false;
+    }
+    if (IOSend(frame, len, 0) != 0) {
+        Fail(kWaitShort, "Error in senddata!");
+        return false;
+    }
+    Sleep(ackWait);
+    if (IORecv(buf, n, 0) != 0 || !Acknowledged(buf, n, doc.m_nNodeAddr)) {
+        Fail(kWaitWrong, "error  in senddata");
+        return false;
+    }
+    Sleep(dataWait);
+    if (IORecv(buf, n, 0) != 0) {
+        Fail(kWaitNoData, "error in getdata");
+        return false;
+    }
+    if (!IsReply(buf, n, kind, doc.m_nNodeAddr)) {
+        Fail(kWaitWrong, "ERROR in judge");
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 int CQEL_VZIVDoc::DetectNode(uint8_t flags[17]) {
-    uint8_t frame[16], buf[boxframe::kMaxFrame];
-    int len = 0, n = 0;
+    uint8_t buf[boxframe::kMaxFrame];
+    int n = 0;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         if (m_bStopThread)
             return -1; // the document is closing: no further attempt, no alarm
-        Drain();
-        if (!Pack(m_nNodeAddr, frame, len, 6)) {
-            qDebug() << "ERROR IN Pack";
+        if (!ExchangeAckThenData(*this, 6, kWaitDetect, kWaitDetectData, boxframe::kReplyStatus, buf, n))
             continue;
-        }
-        if (IOSend(frame, len, 0) != 0) {
-            Fail(kWaitShort, "Error in senddata!");
-            continue;
-        }
-        Sleep(kWaitDetect);
-        if (IORecv(buf, n, 0) != 0 || !Acknowledged(buf, n, m_nNodeAddr)) {
-            Fail(kWaitWrong, "error  in senddata");
-            continue;
-        }
-        Sleep(kWaitDetectData);
-        if (IORecv(buf, n, 0) != 0) {
-            Fail(kWaitNoData, "error in getdata");
-            continue;
-        }
-        if (!IsReply(buf, n, boxframe::kReplyStatus, m_nNodeAddr)) {
-            Fail(kWaitWrong, "ERROR in judge");
-            continue;
-        }
         UnpackStatus(buf, n, flags, this);
         return 0;
     }
@@ -179,34 +193,13 @@ int CQEL_VZIVDoc::DetectNode(uint8_t flags[17]) {
 }
 
 int CQEL_VZIVDoc::ReadSensors(uint8_t present[16], float readings[16], float& pressure, int alarm) {
-    uint8_t frame[16], buf[boxframe::kMaxFrame];
-    int len = 0, n = 0;
+    uint8_t buf[boxframe::kMaxFrame];
+    int n = 0;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         if (m_bStopThread)
             return -1; // the document is closing: no further attempt, no alarm
-        Drain();
-        if (!Pack(m_nNodeAddr, frame, len, 9)) {
-            qDebug() << "ERROR IN Pack";
+        if (!ExchangeAckThenData(*this, 9, kWaitShort, kWaitDetect, boxframe::kReplyReadings, buf, n))
             continue;
-        }
-        if (IOSend(frame, len, 0) != 0) {
-            Fail(kWaitShort, "Error in senddata!");
-            continue;
-        }
-        Sleep(kWaitShort);
-        if (IORecv(buf, n, 0) != 0 || !Acknowledged(buf, n, m_nNodeAddr)) {
-            Fail(kWaitWrong, "error  in senddata");
-            continue;
-        }
-        Sleep(kWaitDetect);
-        if (IORecv(buf, n, 0) != 0) {
-            Fail(kWaitNoData, "error in getdata");
-            continue;
-        }
-        if (!IsReply(buf, n, boxframe::kReplyReadings, m_nNodeAddr)) {
-            Fail(kWaitWrong, "ERROR in judge");
-            continue;
-        }
         UnpackReadings(buf, n, present, readings, pressure, *this);
         m_nReadFailCount = 0;
         return 0;
