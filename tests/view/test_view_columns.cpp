@@ -6,6 +6,8 @@
 #include "shell/qel_vzivapp.h"
 #include "view/qel_vzivview.h"
 
+#include <QDateTime>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -357,4 +359,138 @@ TEST_F(ColumnsFixture, PopupGreysInvertForSelfBalancedTests) {
     EXPECT_TRUE(v->IsPopupCommandEnabled(32979)); // ends in loading
     doc->m_InitSetDlg.m_nExpType = 3;
     EXPECT_FALSE(v->IsPopupCommandEnabled(32822));
+}
+
+// ---- inserting rows and levels ----
+
+namespace {
+int SecondsBetween(const std::string& a, const std::string& b) {
+    const QDateTime x =
+        QDateTime::fromString(QString::fromStdString(a), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime y =
+        QDateTime::fromString(QString::fromStdString(b), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return int(x.secsTo(y));
+}
+} // namespace
+
+TEST(ViewRowTimes, ClockAndDateTimeArithmetic) {
+    EXPECT_EQ(CQEL_VZIVView::AddMinutesToTimeOfDay(QStringLiteral("23:50:10"), 15),
+              QStringLiteral("00:05:10"));
+    EXPECT_EQ(CQEL_VZIVView::AddMinutesToTimeOfDay(QStringLiteral("235010"), 15), QStringLiteral("00:05:10"));
+    EXPECT_EQ(CQEL_VZIVView::AddMinutesToTimeOfDay(QStringLiteral("23:5010"), 15), QStringLiteral("ERROR"));
+    EXPECT_EQ(CQEL_VZIVView::AddTime(QStringLiteral("2024-05-01 23:58:00"), 3, 0),
+              QStringLiteral("2024-05-02 00:01:00"));
+    EXPECT_EQ(CQEL_VZIVView::AddTime(QStringLiteral("2024-05-01 00:00:30"), 0, -45),
+              QStringLiteral("2024-04-30 23:59:45"));
+    EXPECT_EQ(CQEL_VZIVView::AddTime(QStringLiteral("kein Datum"), 3, 0), QStringLiteral("kein Datum"));
+}
+
+TEST_F(ColumnsFixture, InsertLevelBeforeGivesEightRowsOnTheScheduleAndRetimesTheNextLevel) {
+    CTestData::SeedScheduleRandom(7);
+    auto d = ColumnsDoc({{200, "2024-05-01 09:00:00", 1.0f},
+                         {200, "2024-05-01 09:05:00", 1.1f},
+                         {200, "2024-05-01 09:15:00", 1.2f},
+                         {200, "2024-05-01 09:30:00", 1.3f},
+                         {300, "2024-05-01 09:34:00", 2.0f},
+                         {300, "2024-05-01 09:39:00", 2.1f},
+                         {300, "2024-05-01 09:49:00", 2.2f}});
+    for (Data_Struct& r : d->m_TestData.m_vData)
+        r.m_fOilPressure = r.m_fControlLoad / 100.0f;
+    Open(std::move(d));
+    const int summary = v->m_pGridSummary->GetRowCount();
+    Focus(2 + 5, 0); // a line of the 300 level
+    v->OnEditInsertLevelBefore();
+    const auto& rows = doc->m_TestData.m_vData;
+    ASSERT_EQ(rows.size(), 15u);
+    for (int i = 4; i < 12; ++i) {
+        EXPECT_FLOAT_EQ(rows[i].m_fControlLoad, 250.0f) << i;
+        EXPECT_FLOAT_EQ(rows[i].m_fOilPressure, 2.5f) << i;
+    }
+    EXPECT_EQ(v->m_pGridDetail->GetItemText(2 + 4, 3), QStringLiteral("2.50"));
+    const int gap = SecondsBetween("2024-05-01 09:30:00", rows[4].m_strTime);
+    EXPECT_GE(gap, 180);
+    EXPECT_LE(gap, 359);
+    const int minutes[] = {5, 15, 30, 45, 60, 90, 120};
+    for (int k = 0; k < 7; ++k)
+        EXPECT_EQ(SecondsBetween(rows[4].m_strTime, rows[5 + k].m_strTime), minutes[k] * 60) << k;
+    const int next = SecondsBetween(rows[11].m_strTime, rows[12].m_strTime);
+    EXPECT_GE(next, 180);
+    EXPECT_LE(next, 359);
+    EXPECT_EQ(SecondsBetween(rows[12].m_strTime, rows[13].m_strTime), 5 * 60);
+    EXPECT_EQ(v->m_pGridSummary->GetRowCount(), summary + 1);
+    EXPECT_EQ(snapshots.size(), 1u);
+}
+
+TEST_F(ColumnsFixture, InsertRowAsksWhetherToRetime) {
+    const std::vector<RowDef> level = {
+        {100, "2024-05-01 08:00:00", 0.1f}, {100, "2024-05-01 08:05:00", 0.2f},
+        {100, "2024-05-01 08:15:00", 0.3f}, {100, "2024-05-01 08:30:00", 0.4f},
+        {200, "2024-05-01 08:34:00", 0.5f}, {200, "2024-05-01 08:39:00", 0.6f}};
+    for (int answer : {IDYES, IDNO}) {
+        CTestData::SeedScheduleRandom(3);
+        Open(ColumnsDoc(level));
+        Focus(2 + 2, 0); // the third reading
+        {
+            ScriptedUi ui;
+            ui.Box(answer);
+            v->OnEditInsertRowBefore();
+        }
+        ASSERT_EQ(Times().size(), 7u);
+        EXPECT_FLOAT_EQ(doc->m_TestData.m_vData[2].m_fDisp[0], 0.3f); // a copy of the selected row
+        EXPECT_EQ(doc->m_TestData.m_vData[2].m_fPressure[0], NO_READING);
+        if (answer == IDYES) {
+            EXPECT_EQ(Times()[2], "2024-05-01 08:15:00");
+            EXPECT_EQ(Times()[3], "2024-05-01 08:30:00");
+            EXPECT_EQ(Times()[4], "2024-05-01 08:45:00");
+            const int gap = SecondsBetween(Times()[4], Times()[5]);
+            EXPECT_GE(gap, 180);
+            EXPECT_LE(gap, 359);
+        } else {
+            EXPECT_EQ(Times(), (std::vector<std::string>{"2024-05-01 08:00:00", "2024-05-01 08:05:00",
+                                                         "2024-05-01 00:00:00", "2024-05-01 08:15:00",
+                                                         "2024-05-01 08:30:00", "2024-05-01 08:34:00",
+                                                         "2024-05-01 08:39:00"}));
+        }
+        EXPECT_EQ(snapshots.size(), 1u);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ColumnsFixture, ALevelRetimedAcrossMidnightStaysInDateOrder) {
+    Open(ColumnsDoc({{100, "2024-05-01 23:40:00", 0.1f},
+                     {100, "2024-05-01 23:45:00", 0.2f},
+                     {100, "2024-05-01 23:55:00", 0.3f},
+                     {100, "2024-05-02 00:10:00", 0.4f}}));
+    Focus(2 + 2, 0);
+    ScriptedUi ui;
+    ui.Box(IDYES);
+    v->OnEditInsertRowAfter();
+    const auto t = Times();
+    ASSERT_EQ(t.size(), 5u);
+    EXPECT_EQ(t[2], "2024-05-01 23:55:00");
+    EXPECT_EQ(t[3], "2024-05-02 00:10:00");
+    EXPECT_EQ(t[4], "2024-05-02 00:25:00");
+    EXPECT_TRUE(std::is_sorted(t.begin(), t.end()));
+}
+
+TEST_F(ColumnsFixture, InsertRefusalsShowTheirMessages) {
+    Open(ColumnsDoc(
+        {{0, "2024-05-01 08:00:00", 0}, {100, "2024-05-01 08:05:00", 0.1f}, {0, "2024-05-01 08:15:00", 0}}));
+    ScriptedUi ui;
+    for (int i = 0; i < 4; ++i)
+        ui.Box(IDOK);
+    Focus(2, 0); // the zero level at the start of loading
+    v->OnEditInsertLevelBefore();
+    Focus(2 + 2, 0); // the zero level at the end of unloading
+    v->OnEditInsertLevelAfter();
+    Focus(15, 0); // a padding line
+    v->OnEditInsertRowBefore();
+    Focus(1, 0); // a head line
+    v->OnEditInsertLevelAfter();
+    EXPECT_EQ(ui.Texts(), (QStringList{QStringLiteral("加载的零级之前不能插入级!"),
+                                       QStringLiteral("卸载的零级之后不能插入级!"),
+                                       QStringLiteral("请选择插入点!"), QStringLiteral("请选择插入点!")}));
+    EXPECT_EQ(doc->m_TestData.m_vData.size(), 3u);
+    EXPECT_TRUE(snapshots.empty());
 }
