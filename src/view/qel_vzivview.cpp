@@ -125,6 +125,7 @@ void InstallIntoProgram() {
                 if (g)
                     g->UpdateStyle();
     };
+    InstallPrintHooks();
 }
 
 } // namespace view
