@@ -6,7 +6,10 @@
 #include "document/qel_vzivdoc.h"
 #include "execution/boxframe.h"
 #include "execution/boxio.h"
+#include "execution/recordsheet.h"
 #include "execution/runcommands.h"
+#include "execution/rundialogs2.h"
+#include "execution/runtoolbar.h"
 #include "execution/warningdlg.h"
 #include "platform/core/clock.h"
 #include "platform/core/messagebox.h"
@@ -1079,6 +1082,9 @@ void InstallBoxHooks() {
 void InstallIntoProgram() {
     InstallBoxHooks();
     InstallCommands();
+    InstallSettingsCommands();
+    InstallRunToolBar();
+    InstallSheetCommand();
     InstallAlarmSettingsCommand();
     auto& docHooks = CMultiDocTemplate::GetHooks();
     auto previous = docHooks.closeDocument;
