@@ -7,6 +7,8 @@
 #include "execution/boxframe.h"
 #include "execution/boxio.h"
 #include "execution/runcommands.h"
+#include "execution/rundialogs2.h"
+#include "execution/runtoolbar.h"
 #include "execution/warningdlg.h"
 #include "platform/core/clock.h"
 #include "platform/core/messagebox.h"
@@ -1079,6 +1081,8 @@ void InstallBoxHooks() {
 void InstallIntoProgram() {
     InstallBoxHooks();
     InstallCommands();
+    InstallSettingsCommands();
+    InstallRunToolBar();
     InstallAlarmSettingsCommand();
     auto& docHooks = CMultiDocTemplate::GetHooks();
     auto previous = docHooks.closeDocument;

@@ -8,15 +8,20 @@
 #include "record/recordtypes.h"
 #include "shell/resizableformview.h"
 
+#include <QFont>
 #include <QRect>
 #include <QString>
 #include <algorithm>
+#include <vector>
 
 class CChildFrame;
 class CGridCtrl;
 class CPrintSetDlg;
 class CQEL_VZIVDoc;
 class CTestData;
+struct CPrintInfo;
+struct TableHead_Struct;
+class QPainter;
 class QTabBar;
 class QTimer;
 class QResizeEvent;
@@ -164,6 +169,43 @@ public:
     uint8_t m_bFullTimes = 0;
     QTimer* m_pTimers[3] = {};
 
+    // ---- printing: print heads and initial information (qel_vzivview_head.cpp) ----
+    // Lays the items of a head out into the document's print-head rows (a long item takes an
+    // output row of its own).
+    void SetupPrintHead(TableHead_Struct head);
+    // Rebuilds the 23 items of initial information of the document and keeps the report title
+    // in step with the test type.
+    void BuildInitialInfo();
+    // Rebuilds the initial information and refreshes the print-head values of matching keys.
+    void FillCustomHeadValues() override;
+    void DrawHeadItems(QPainter& dc, const QRect& rcHead, int nLayout) override;
+    void DrawHeadFrame(QPainter& dc, const QRect& rcHead, int nLayout) override;
+    float GetPrintLeftMargin() const override { return m_fPrintLeftMargin; }
+    // Print fonts: 1 title, 2 body, 3 the user's head font.
+    QFont CreatePrintFont(int nKind);
+    void PrintTableTitle(CPrintInfo* pInfo, QPainter& dc);
+    void DrawTableTitle(CPrintInfo* pInfo, QPainter& dc);
+    // Where DrawHeadItems puts each item text.
+    struct HeadItemPlace {
+        int x = 0;
+        int y = 0;
+        QString strText;
+    };
+    std::vector<HeadItemPlace> HeadItemPlaces(const QRect& rcHead, int nLayout) const;
+    // Number of print-head rows that hold items.
+    int PrintHeadRowCount() const;
+    // The title line above a table page's head, for the page's drawing rectangle.
+    QRect TitleRect(const QRect& rcPage) const;
+
+    // ---- printing: members ----
+    int m_nPrintTableKind = 0;      // head being drawn: 0 summary, 1 detail, 2 curves, 3 raw, 4 equivalent
+    int m_nRecordPages = 0;         // first page count of the raw-data table
+    int m_nEquivalentPages = 0;     // first page count of the equivalent table
+    int m_bSavedPrintFlags[2] = {}; // s-lgt and simple-summary choices kept during a job
+    bool m_bPagesKnown = false;     // a page has been printed in the view's life
+    QFont m_PrintFont;
+    float m_fPrintLeftMargin = 25.0f; // applied left margin (mm) copied when printing starts
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -222,6 +264,11 @@ struct AlarmSound {
     int nMode = 2;
 };
 AlarmSound GetAlarmSound();
+// The initial information of a document (the view's BuildInitialInfo without a view): the 23
+// items and the report title of the print settings `pSet` (none: the main frame's).
+void BuildInitialInfoFor(CQEL_VZIVDoc* pDoc, class CPrintSetDlg* pSet);
+// Installs the document's head hook (initial information built by the view).
+void InstallPrintHooks();
 // Where the settings come from (the main frame's alarm-sound dialog); defaults until one is set.
 void SetAlarmSoundSource(std::function<AlarmSound()> source);
 // Plays a tone without blocking; tests install a recorder. Without one the alarm is silent.
