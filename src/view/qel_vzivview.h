@@ -126,8 +126,6 @@ public:
     void OnLButtonUp();
     // The insertion point of the row and level commands (a record row index).
     int m_nInsertAt = 0;
-    DECLARE_COMMAND_MAP()
-public:
 
     // ---- log table ----
     void BuildLogTable();

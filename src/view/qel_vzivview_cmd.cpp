@@ -12,21 +12,7 @@
 #include <QPoint>
 #include <cmath>
 
-BEGIN_COMMAND_MAP(CQEL_VZIVView, CResizableFormView)
-ON_COMMAND(32819, &CQEL_VZIVView::OnEditDeleteRow)
-ON_COMMAND(32943, &CQEL_VZIVView::OnEditDeleteLevel)
-ON_COMMAND(32828, &CQEL_VZIVView::OnEditInsertRowBefore)
-ON_COMMAND(32988, &CQEL_VZIVView::OnEditInsertRowAfter)
-ON_COMMAND(32945, &CQEL_VZIVView::OnEditInsertLevelBefore)
-ON_COMMAND(32989, &CQEL_VZIVView::OnEditInsertLevelAfter)
-ON_COMMAND(32820, &CQEL_VZIVView::OnEditPlusAfter)
-ON_COMMAND(32947, &CQEL_VZIVView::OnEditMultiplyAfter)
-ON_COMMAND(32822, &CQEL_VZIVView::OnEditInvertDisplacement)
-ON_COMMAND(32823, &CQEL_VZIVView::OnEditForceCalibration)
-ON_COMMAND(32824, &CQEL_VZIVView::OnEditRegularizeTimes)
-ON_COMMAND(32979, &CQEL_VZIVView::OnEditAddUnloadData)
-ON_UPDATE_COMMAND_UI(32979, &CQEL_VZIVView::OnUpdateAddUnloadData)
-END_COMMAND_MAP()
+// The edit commands' entries are in the view's one command table (qel_vzivview_layout.cpp).
 
 namespace view {
 PopupHooks& GetPopupHooks() {
