@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
@@ -548,4 +549,53 @@ TEST(ViewPrintTables, EquivalentTableListsTheCurvePointsInThePrintedUnit) {
     EXPECT_EQ(g->GetItemText(1, 2), QStringLiteral("3.46"));
     EXPECT_EQ(g->GetItemText(2, 1), QStringLiteral("500"));
     f.view->EndPrintJob();
+}
+
+// What the preview shows: the first detail page and the first curve page rendered to PNG, and
+// the preview window with its tool bar.
+TEST(ViewPrintGrab, PreviewFirstDetailPageAndFirstCurvePage) {
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "no pdftoppm";
+    DocSpec spec;
+    spec.dirs = {1, 1, 1, 1};
+    PrintFixture f(spec);
+    f.doc->m_InitSetDlg.m_strProjectName = "滨江大桥桩基检测";
+    f.doc->m_InitSetDlg.m_strPileNo = "S-12";
+    f.set.m_bTotalReback = 1;
+    f.info.m_PrintDetailTableRemark = 1;
+    f.doc->m_SavedData.m_vLog.push_back(LogEntry("暂停试验", "2021-03-05 08:12:00"));
+    const QString dir = QStringLiteral(QEL_BINARY_DIR "/grabs");
+    QDir().mkpath(dir);
+    const QString pdf = dir + "/print_job.pdf";
+    ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+    const int curvePage = f.view->m_PrintPlan.T() + 1;
+    for (int page : {1, curvePage}) {
+        QProcess p;
+        p.start("pdftoppm", {"-png", "-r", "60", "-f", QString::number(page), "-l", QString::number(page),
+                             "-singlefile", pdf, dir + QString("/print_page%1").arg(page)});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_TRUE(QFile::exists(dir + QString("/print_page%1.png").arg(page)));
+    }
+
+    // The preview window: relabelled actions, "两页" hidden, the pages painted in a pass.
+    view::GetPrintRunners().showPreview = [&](QDialog& window) {
+        auto* bar = window.findChild<QToolBar*>("59394");
+        ASSERT_NE(bar, nullptr);
+        QStringList texts;
+        for (QAction* a : bar->actions())
+            if (a->isVisible())
+                texts << a->text();
+        EXPECT_EQ(texts, (QStringList{"打印...", "下一页", "上一页", "放大", "缩小", "关闭"}));
+        auto* preview = window.findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(preview, nullptr);
+        window.show();
+        preview->updatePreview();
+        EXPECT_EQ(preview->pageCount(), f.view->m_PrintPlan.Total());
+        EXPECT_TRUE(window.grab().save(dir + "/print_preview.png"));
+        window.reject();
+    };
+    EXPECT_FALSE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPreview));
+    // The pass is over: no footer row or notes column is left behind.
+    EXPECT_EQ(f.view->m_nFooterRows, 0);
+    EXPECT_EQ(f.view->m_nNotesCols[0], -1);
 }
