@@ -177,6 +177,10 @@ void CQEL_VZIVView::InitLayoutControls() {
     QWidget* page = form.GetSafeHwnd();
     if (!page || m_sbZoom)
         return;
+    // Tab items as wide as their texts: the gauge selector and the zoom bar follow the last one.
+    for (QTabBar* tab : {m_tabTables, m_tabCurves})
+        if (tab)
+            tab->setExpanding(false);
     m_sbZoom = qobject_cast<QScrollBar*>(form.GetDlgItem(1324)->widget());
     m_sbOffset = qobject_cast<QScrollBar*>(form.GetDlgItem(1325)->widget());
     m_comboGauge = qobject_cast<QComboBox*>(form.GetDlgItem(1336)->widget());
