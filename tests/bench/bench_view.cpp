@@ -141,10 +141,11 @@ int main(int argc, char** argv) {
     detail->show();
     detail->resize(900, 700);
     QApplication::processEvents();
-    const double top = Repaint(detail, repeats * 4);
+    const double top = Repaint(detail, repeats * 20);
     detail->EnsureVisible(19000 * rows / 20000, 0);
     QApplication::processEvents();
-    const double deep = Repaint(detail, repeats * 4);
+    const double deep = Repaint(detail, repeats * 20);
+    std::printf("first line shown after scrolling: %d\n", detail->GetTopleftNonFixedCell().row);
     std::printf(
         "detail repaint at row 0 %.2f ms, at row %d %.2f ms, ratio %.2f (aim: under 16 ms and within 1.5)\n",
         top, 19000 * rows / 20000, deep, deep / top);
