@@ -19,6 +19,7 @@ void RegisterDialogs_Print();
 void RegisterDialogs_Upload();
 void RegisterMenus_Upload();
 void RegisterMenus_Run();
+void RegisterMenus_Recover();
 void RegisterDialogs_Graph();
 
 } // namespace resources
