@@ -1,4 +1,4 @@
-// Dialog templates of the curve control: the offset dialog 177, the load dialog 178, the
+// Dialog templates of the curve control: the axis dialog 164, the offset dialog 177, the load dialog 178, the
 // move-to dialog 179 and the mark dialog 180.
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialogtemplate.h"
@@ -81,9 +81,39 @@ void Register180() {
     DialogTemplates::Register(std::move(t));
 }
 
+void Register164() {
+    DialogTemplate t{
+        .id = 164, .caption = "设定坐标尺寸", .cx = 250, .cy = 214, .style = dlg::Popup, .items = {}};
+    t.items = {
+        {K::GroupBox, -1, "坐标值设定方式", 7, 4, 236, 26},
+        {K::Radio, 1270, "自动设定", 16, 15, 70, 10, G},
+        {K::Radio, 1271, "用户自定义", 120, 15, 80, 10, TS},
+        {K::GroupBox, -1, "最值", 7, 34, 236, 62},
+        {K::Static, -1, "横轴坐标最大值", 16, 48, 70, 8},
+        {K::Edit, 1199, "", 92, 46, 100, 12, G | ctl::AutoHScroll},
+        {K::Static, -1, "kN", 198, 48, 30, 8},
+        {K::Static, -1, "纵轴坐标最大值", 16, 64, 70, 8},
+        {K::Edit, 1202, "", 92, 62, 100, 12, G | ctl::AutoHScroll},
+        {K::Static, -1, "mm", 198, 64, 30, 8},
+        {K::Static, -1, "纵坐标最小值", 16, 80, 70, 8},
+        {K::Edit, 1204, "", 92, 78, 100, 12, G | ctl::AutoHScroll},
+        {K::Static, -1, "mm", 198, 80, 30, 8},
+        {K::GroupBox, -1, "纵坐标方向", 7, 100, 236, 26},
+        {K::Radio, 1801, "向下", 16, 111, 60, 10, G},
+        {K::Radio, 1800, "向上", 120, 111, 60, 10, TS},
+        {K::GroupBox, -1, "曲线起点", 7, 130, 236, 52},
+        {K::Radio, 1802, "以(0,0)为起点", 16, 142, 200, 10, G},
+        {K::Radio, 1803, "以(0,第一条数据的起始位移值)为起点", 16, 160, 220, 10, TS},
+        {K::DefButton, IDOK, "确定", 60, 192, 50, 14, G},
+        {K::Button, IDCANCEL, "取消", 140, 192, 50, 14, TS},
+    };
+    DialogTemplates::Register(std::move(t));
+}
+
 } // namespace
 
 void RegisterDialogs_Graph() {
+    Register164();
     Register177();
     Register178();
     Register179();

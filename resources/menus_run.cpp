@@ -1,6 +1,7 @@
 // Menu items of running a test: the popup "试验(&R)" after "窗口" in the document menus 129 and
 // 200 (after "窗口", so the chart popup keeps its position).
 #include "platform/ui/menu.h"
+#include "platform/ui/stringtable.h"
 #include "resource_menus.h"
 #include "resources.h"
 
@@ -32,14 +33,18 @@ void AddRunPopup(unsigned id, bool en) {
                                MenuItem(t("设置下级荷载", "Set next load"), 32858), MenuSeparator(),
                                MenuItem(t("调表", "Adjusting"), 32855), MenuItem(t("侦测", "Detect"), 32856),
                                MenuSeparator(), MenuItem(t("启用保护", "Protection on"), 32893),
-                               MenuItem(t("关闭保护", "Protection off"), 32894)}));
+                               MenuItem(t("关闭保护", "Protection off"), 32894), MenuSeparator(),
+                               MenuItem(t("获取GPS位置", "Position from the box"), 32938),
+                               MenuItem(t("GPS位置信息", "Position"), 32940)}));
     // The alarm settings in the settings popup.
     auto settings = std::find_if(menu.items.begin(), menu.items.end(), [](const MenuItemDef& item) {
         return (item.nFlags & mf::Popup) &&
                (item.text.rfind("参数", 0) == 0 || item.text.rfind("Param", 0) == 0);
     });
-    if (settings != menu.items.end())
+    if (settings != menu.items.end()) {
+        settings->items.push_back(MenuItem(t("速度设置", "Speed setting"), 32926));
         settings->items.push_back(MenuItem(t("报警设置", "Alarm settings"), 32863));
+    }
     RegisterMenu(std::move(menu));
 }
 } // namespace
@@ -47,6 +52,12 @@ void AddRunPopup(unsigned id, bool en) {
 void RegisterMenus_Run() {
     AddRunPopup(IDR_QEL_VZIVTYPE, false);
     AddRunPopup(IDR_QEL_VZIVTYPE_EN, true);
+    // Prompts and tooltips of the run-control toolbar.
+    platform::RegisterStrings({{32851, "暂停实验\n暂停实验"},
+                               {32854, "下级荷载\n下级荷载"},
+                               {32855, "调表\n调表"},
+                               {32856, "侦测\n侦测"},
+                               {32887, "开始实验\n开始实验"}});
 }
 
 } // namespace resources

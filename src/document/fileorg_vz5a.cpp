@@ -101,6 +101,63 @@ VZ5AHeader ParseHeader(const std::string& leading, const uint8_t* pData, std::si
     return h;
 }
 
+// Which blocks a VZ5A file carries, from its version.
+struct VZ5ALayout {
+    bool axis = false, jack = false, longTimes = false, ext = false, raw = false;
+    std::size_t timeWidth = 8;
+};
+
+// The version gates; `writerV3` gives a version-3 file of this writer every block.
+VZ5ALayout VZ5AGates(const VZ5AHeader& h, bool bSave, bool writerV3) {
+    const int major = h.major, minor = h.minor, patch = h.patch;
+    VZ5ALayout l;
+    l.axis = (bSave && major == 4 && ((minor == 2 && patch >= 9) || minor >= 3)) || writerV3;
+    l.jack = (major == 2 && minor >= 3) || (major == 4 && ((minor == 2 && patch >= 8) || minor >= 3)) || writerV3;
+    l.longTimes = (major == 2 && minor >= 3) || (major == 4 && ((minor == 2 && patch >= 8) || minor >= 3)) ||
+                  (major == 3 && bSave && ((minor == 2 && patch >= 8) || minor >= 3));
+    l.ext = (major == 2 && ((minor == 1 && patch >= 1) || minor >= 2)) ||
+            (major == 4 && ((minor == 2 && patch >= 7) || minor >= 3)) || writerV3;
+    l.raw = (major == 2 && (minor >= 2 || patch >= 2)) || (major == 4 && (minor >= 3 || patch >= 7)) || writerV3;
+    l.timeWidth = l.longTimes ? 19 : 8;
+    return l;
+}
+
+constexpr int kProbeRetry = 2; // CFileORG::kRetry
+
+// Checks the counts of a VZ5A file under a layout before anything is read: the parameter block
+// is whole, the tail is where the attempt expects it, the row count is in range and its rows
+// fit, and the log count is not above its limit. 1 when the file reads, 0 when it is refused,
+// kProbeRetry when the second attempt is to be made.
+int ProbeVZ5A(const uint8_t* pData, std::size_t nSize, const VZ5ALayout& l, bool bSave, int nAttempt) {
+    const std::size_t paramStart = CFileORG::kVZ5AHeaderSize + (l.axis ? CFileORG::kVZ5AAxisBlockSize : 0);
+    const std::size_t tailSize = bSave ? 0 : (CFileORG::kVZ5AAutoParamSize - 1605);
+    if (nSize < paramStart + 1605 + tailSize)
+        return 0;
+    CByteReader r(pData, nSize);
+    r.Seek(paramStart + 1605 + tailSize);
+    if (bSave) {
+        bool marker = r.Has(1) && r.Here()[0] == 1;
+        if (marker && nAttempt == 1)
+            marker = r.Has(41) && std::memchr(r.Here() + 1, 0, 40) == nullptr;
+        if (marker || nAttempt >= 2) {
+            if (marker)
+                r.Skip(1);
+            if (!r.Has(40))
+                return nAttempt >= 2 ? 0 : kProbeRetry;
+            r.Skip(40);
+        }
+    }
+    if (!r.Has(4))
+        return kProbeRetry;
+    const int32_t nRows = r.I32();
+    if (nRows < 0 || nRows > kMaxRows || !r.HasItems(static_cast<uint64_t>(nRows), 12 + l.timeWidth + 64))
+        return kProbeRetry;
+    r.Skip((76 + l.timeWidth) * static_cast<std::size_t>(nRows));
+    if (r.Has(4) && r.I32() > kMaxLog)
+        return 0;
+    return 1;
+}
+
 bool HeaderFails(const VZ5AHeader& h, bool bSave) {
     const char first = h.version.empty() ? '\0' : h.version[0];
     if (first == '4' && h.model != "VZ")
@@ -442,24 +499,28 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
     const VZ5AHeader h = ParseHeader(strLeading, pData, nSize);
     if (HeaderFails(h, bSave))
         return -3;
-    const int major = h.major, minor = h.minor, patch = h.patch;
     const bool v3 = !h.version.empty() && h.version[0] == '3';
     const bool writerDate = h.date40 == m_strDate; // written by the save variant of this layout
 
-    // Version-3 documents saved by this writer carry every block of the current layout: the
-    // curve-axis block, the jack flags, the extension and the raw rows.
-    const bool writerV3 = bSave && major == 3 && writerDate && ((minor == 2 && patch >= 9) || minor >= 3);
-    const bool axisGate = (bSave && major == 4 && ((minor == 2 && patch >= 9) || minor >= 3)) || writerV3;
-    const bool jackGate =
-        (major == 2 && minor >= 3) || (major == 4 && ((minor == 2 && patch >= 8) || minor >= 3)) || writerV3;
-    const bool longTimes = (major == 2 && minor >= 3) ||
-                           (major == 4 && ((minor == 2 && patch >= 8) || minor >= 3)) ||
-                           (major == 3 && bSave && ((minor == 2 && patch >= 8) || minor >= 3));
-    const bool extGate = (major == 2 && ((minor == 1 && patch >= 1) || minor >= 2)) ||
-                         (major == 4 && ((minor == 2 && patch >= 7) || minor >= 3)) || writerV3;
-    const bool rawGate =
-        (major == 2 && (minor >= 2 || patch >= 2)) || (major == 4 && (minor >= 3 || patch >= 7)) || writerV3;
-    const std::size_t timeWidth = longTimes ? 19 : 8;
+    // Version-3 documents saved by this writer carry every block of the current layout (the
+    // curve-axis block, the jack flags, the extension and the raw rows); other version-3 files
+    // of that date follow the version gates. The rows tell which one a file is.
+    VZ5ALayout layout = VZ5AGates(h, bSave, false);
+    int probe = ProbeVZ5A(pData, nSize, layout, bSave, nAttempt);
+    if (bSave && h.major == 3 && writerDate && ((h.minor == 2 && h.patch >= 9) || h.minor >= 3)) {
+        const VZ5ALayout writer = VZ5AGates(h, bSave, true);
+        const int writerProbe = ProbeVZ5A(pData, nSize, writer, bSave, nAttempt);
+        if (writerProbe == 1 || probe != 1) {
+            layout = writer;
+            probe = writerProbe;
+        }
+    }
+    // Nothing is taken from a file that fails its counts.
+    if (probe != 1)
+        return probe;
+    const bool axisGate = layout.axis, jackGate = layout.jack, longTimes = layout.longTimes;
+    const bool extGate = layout.ext, rawGate = layout.raw;
+    const std::size_t timeWidth = layout.timeWidth;
 
     auto lock = rec.Lock();
     CByteReader r(pData, nSize);
@@ -467,12 +528,6 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
 
     doc.m_bOldFileVersion = v3 ? 1 : 0;
     rec.m_nSettingsInFile = 1;
-
-    // The parameter block must be whole before any of it is taken.
-    const std::size_t paramStart = kVZ5AHeaderSize + (axisGate ? kVZ5AAxisBlockSize : 0);
-    const std::size_t tailSize = bSave ? 0 : (kVZ5AAutoParamSize - 1605);
-    if (nSize < paramStart + 1605 + tailSize)
-        return 0;
 
     if (axisGate) {
         doc.m_bFileAxis = 1;

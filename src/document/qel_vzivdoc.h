@@ -434,6 +434,13 @@ public:
     // How long closing waits for the test thread to end, ms.
     static inline int s_nThreadWaitMs = 10000;
 
+    // ---- Opening: channels, sensor decimals; new test (wizard) ----
+    // Switches on the channels whose rows carry readings (a value neither 0 nor NO_READING),
+    // in the sensor settings and in both records.
+    void SwitchOnChannelsWithReadings();
+    // Display decimals of the derived tables: the sensor settings' decimals, 2 or 3.
+    int GetSensorDecimals() const override;
+
     DECLARE_COMMAND_MAP()
 
 private:

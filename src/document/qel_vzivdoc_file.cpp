@@ -243,6 +243,9 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
                 m_SensorSetDlg.m_byDirection[i] = 0;
         }
     }
+    // Channels that carry readings in the file stay on, so that a save keeps their readings.
+    if (!hasSettings && m_nVZ6Mode == 0)
+        SwitchOnChannelsWithReadings();
     UpdateSavedRows();
 
     // 10. The command-line report mode ends here.

@@ -67,6 +67,8 @@ void CQEL_VZIVDoc::OnDataSetting() {
             OnEditUndo();
         if (m_DataSetDlg.m_bCustomStandard)
             WriteSchemeIntoCatalogue();
+        if (GetHooks().sendTypeChanged)
+            GetHooks().sendTypeChanged(m_DataSetDlg.sendType);
     } else {
         if (recorded == 0)
             OnEditUndo();
@@ -78,6 +80,8 @@ void CQEL_VZIVDoc::OnDataSetting() {
         m_DataSetDlg.m_nNoStress = noStress;
         m_DataSetDlg.m_CheckTime = checkTime;
         m_DataSetDlg.m_CheckP = checkP;
+        if (GetHooks().sendTypeChanged)
+            GetHooks().sendTypeChanged(m_DataSetDlg.sendType);
     }
 }
 

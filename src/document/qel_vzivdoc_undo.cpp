@@ -420,6 +420,8 @@ void CQEL_VZIVDoc::OnEditUndo() {
         s.m_nReadingsPerLevel = r.m_nReadingsPerLevel;
         u.m_Set.pop_back();
         u.m_Order.pop_back();
+        if (GetHooks().sendTypeChanged)
+            GetHooks().sendTypeChanged(s.sendType);
         if (view.onTestSetupChanged)
             view.onTestSetupChanged(*this);
         if (view.rebuildDetailTable)

@@ -6,8 +6,11 @@
 #include "document/qel_vzivdoc.h"
 #include "execution/boxframe.h"
 #include "execution/boxio.h"
+#include "execution/recordsheet.h"
 #include "execution/recovery.h"
 #include "execution/runcommands.h"
+#include "execution/rundialogs2.h"
+#include "execution/runtoolbar.h"
 #include "execution/warningdlg.h"
 #include "platform/core/clock.h"
 #include "platform/core/messagebox.h"
@@ -1090,6 +1093,9 @@ void InstallBoxHooks() {
 void InstallIntoProgram() {
     InstallBoxHooks();
     InstallCommands();
+    InstallSettingsCommands();
+    InstallRunToolBar();
+    InstallSheetCommand();
     InstallAlarmSettingsCommand();
     auto& docHooks = CMultiDocTemplate::GetHooks();
     auto previous = docHooks.closeDocument;

@@ -18,6 +18,7 @@
 #include <QPen>
 #include <QPoint>
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,21 @@ public:
     int MapLoadX(const GraphRect& rc, float fLoad) const;
     int MapDispY(const GraphRect& rc, float fDisp, bool bUpward) const;
 
+    // ---- Mappings of the logarithmic and time axes, shared by the renderers and the picking
+    // scan so that a point is picked where it is drawn ----
+    // Logarithmic load axis starting at 1: never left of the axis (loads of 1 and below sit on it).
+    int MapLogLoadX(const GraphRect& rc, float fLoad) const;
+    // Linear time axis (minutes, no load divisor).
+    int MapTimeX(const GraphRect& rc, float fMinutes) const;
+    // Logarithmic time axis from 10^m_fLgXMin; never left of the axis.
+    int MapLogTimeX(const GraphRect& rc, float fMinutes) const;
+    // Whole displacement decades of the lgQ-lgs chart (at least 1), and the logarithmic
+    // displacement mapping on exactly that many decades.
+    int LogDispDecades() const;
+    int MapLogDispY(const GraphRect& rc, float fDisp, bool bUpward) const;
+    // The ratio axis of the horizontal H-dY0/dH chart (from the bottom edge).
+    int MapRatioY(const GraphRect& rc, float fRatio) const;
+
     // ---- Axes, grid, marks, markers and arrows of the renderers ----
     void DrawLoadAxis(QPainter& dc, GraphRect rc);
     bool DrawGridLines(QPainter& dc, GraphRect rc);
@@ -171,6 +187,11 @@ public:
     std::string ReportPicturePath(bool bEmf) const;
     // Report picture size W' x H' of this slot.
     QSize ReportPictureSize() const;
+
+    // ---- Report pictures into a file the export chose (its private picture folder) ----
+    // Paints this curve's report picture into strFile: a metafile when bEmf is set, else PNG at
+    // the reference resolution. False when nothing was written.
+    bool SaveReportPicture(const std::string& strFile, bool bEmf);
 
     // ---- Printing ----
     void SetPrintSet(const GraphPrintSet_Struct& set) { m_PrintSet = set; }
@@ -287,11 +308,14 @@ private:
     void DragPickedPoint(int nSlot, int my, CQEL_VZIVDoc* pDoc, bool bBoth, bool bSecond, bool bSelfBalanced,
                          bool bCyclic, double f);
     void RenderReportPicture();
+    // The report picture into strFile: metafile, bitmap file (bBmp) or PNG.
+    bool RenderReportPictureTo(const std::string& strFile, bool bEmf, bool bBmp);
     // The frame shared by the renderers: y axis, texts, level series.
     // Label format of the settlement axis ("%.2f", minutes "%.0f"); bFixedGap puts every label
     // 5 pixels left of the axis.
+    // bMaxOnly: the two-sided labels read i x m_fYMax / N (the axis minimum is not used).
     void DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const char* format = "%.2f",
-                        bool bFixedGap = false);
+                        bool bFixedGap = false, bool bMaxOnly = false);
     void DrawTextAt(QPainter& dc, int x, int y, const std::string& text);
     void DrawAxisLines(QPainter& dc, const GraphRect& rc);
     // penLoads: the levels whose loads choose the loading or unloading pen (the Q-s series when
@@ -300,6 +324,19 @@ private:
                          bool bUpward, QPoint start, int nLoadPen, int nUnloadPen,
                          const std::vector<Dot_Struct>* penLoads = nullptr);
     bool IsReversedView() const;
+    // ---- Helpers of the s-lgQ, s-lgt, s-t and H-t-Y0 renderers ----
+    // "s", then the word a third of the text height lower, then "(mm)" on the first line.
+    void DrawTwoPartTitle(QPainter& dc, int x, int y, bool bUp);
+    // The halves of a two-sided chart the shown gauge belongs to (both for the group average).
+    void TwoWayHalves(CQEL_VZIVDoc* pDoc, bool* pDown, bool* pUp) const;
+    // A bolt uplift test under standard number 4 (nType: the test-type index to compare).
+    static bool IsBoltStandard4(CQEL_VZIVDoc* pDoc, int nType);
+    void DrawRatioCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc);
+    void DrawCyclicCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc);
+    // One polyline per level of a reading series, the level's load at its end; mapX and mapY
+    // place a point.
+    void DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vector<Dot_Struct>& series, bool bDBJ,
+                           const std::function<int(float)>& mapX, const std::function<int(float)>& mapY);
     void RenderUserPicture();
     int ScaledFontPixels(float fHeight, QPaintDevice* dc) const;
     // Text measurement helpers with the selected font.

@@ -1,6 +1,7 @@
 // Axes, grid lines, user marks, point markers and arrow heads that the renderers share.
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
+#include "graph/graph_cyclic.h"
 #include "record/mathoperation.h"
 #include "record/testdata.h"
 
@@ -40,24 +41,61 @@ bool CGraph::DrawGridLines(QPainter& dc, GraphRect rc) {
     const QPen saved = dc.pen();
     SelectStylePen(dc, 5);
     const int mid = rc.top + rc.Height() / 2;
-    const int N = m_Style.m_GridNums * m_nDecades;
-    for (int i = 1; N > 0 && i <= N; ++i) {
-        const int r = m_nAxisLenY * i / N;
-        if (m_nDirection == 1) {
-            dc.drawLine(rc.left, rc.bottom - r, rc.left + m_nAxisLenX, rc.bottom - r);
-        } else if (m_nDirection == 2) {
-            if (i > N / 2 + 1)
-                continue;
-            dc.drawLine(rc.left, mid - r, rc.left + m_nAxisLenX, mid - r);
-            dc.drawLine(rc.left, mid + r, rc.left + m_nAxisLenX, mid + r);
-        } else {
-            dc.drawLine(rc.left, rc.top + r, rc.left + m_nAxisLenX, rc.top + r);
+    const int nSlot = GetSlot();
+    const bool bLgLg = nSlot == IDC_CURVE_LGQLGS;
+    // Offset of line j on a logarithmic scale of `decades` decades over `len` pixels.
+    auto logOffset = [](int j, int decades, double len) {
+        return Trunc((j / 10 + std::log10(j % 10 + 1)) * len / decades);
+    };
+    // Horizontal lines.
+    if (bLgLg) {
+        const int D = LogDispDecades();
+        const double len = m_nDirection == 2 ? m_nAxisLenY / 2.0 : m_nAxisLenY;
+        for (int i = 1; i <= 10 * D; ++i) {
+            const int r = logOffset(i, D, len);
+            if (m_nDirection == 1) {
+                dc.drawLine(rc.left, rc.bottom - r, rc.left + m_nAxisLenX, rc.bottom - r);
+            } else if (m_nDirection == 2) {
+                dc.drawLine(rc.left, mid - r, rc.left + m_nAxisLenX, mid - r);
+                dc.drawLine(rc.left, mid + r, rc.left + m_nAxisLenX, mid + r);
+            } else {
+                dc.drawLine(rc.left, rc.top + r, rc.left + m_nAxisLenX, rc.top + r);
+            }
+        }
+    } else {
+        const int N = m_Style.m_GridNums * m_nDecades;
+        for (int i = 1; N > 0 && i <= N; ++i) {
+            const int r = m_nAxisLenY * i / N;
+            if (m_nDirection == 1) {
+                dc.drawLine(rc.left, rc.bottom - r, rc.left + m_nAxisLenX, rc.bottom - r);
+            } else if (m_nDirection == 2) {
+                if (i > N / 2 + 1)
+                    continue;
+                dc.drawLine(rc.left, mid - r, rc.left + m_nAxisLenX, mid - r);
+                dc.drawLine(rc.left, mid + r, rc.left + m_nAxisLenX, mid + r);
+            } else {
+                dc.drawLine(rc.left, rc.top + r, rc.left + m_nAxisLenX, rc.top + r);
+            }
         }
     }
-    const int M = m_nDecades * m_Style.m_GridNums;
-    for (int j = 0; M > 0 && j <= M; ++j) {
-        const int x = rc.left + m_nAxisLenX * j / M;
-        dc.drawLine(x, rc.top, x, rc.bottom);
+    // Vertical lines: linear on the load and time axes, at 1..9 times each power of ten on the
+    // logarithmic ones (those of s-lgQ, s-lgt and the equivalent chart only in coordinate mode 1).
+    const bool bLogSlot = nSlot == IDC_CURVE_SLGQ || nSlot == IDC_CURVE_SLGT || nSlot == IDC_CURVE_EQUIVALENT;
+    if (bLgLg || bLogSlot) {
+        CQEL_VZIVDoc* pDoc = GetDocument();
+        if (bLgLg || (pDoc && pDoc->m_nScale == 1)) {
+            const int n = m_nDecades > 0 ? m_nDecades : 1;
+            for (int j = 0; j <= 10 * n; ++j) {
+                const int x = rc.left + logOffset(j, n, m_nAxisLenX);
+                dc.drawLine(x, rc.top, x, rc.bottom);
+            }
+        }
+    } else {
+        const int M = m_nDecades * m_Style.m_GridNums;
+        for (int j = 0; M > 0 && j <= M; ++j) {
+            const int x = rc.left + m_nAxisLenX * j / M;
+            dc.drawLine(x, rc.top, x, rc.bottom);
+        }
     }
     dc.setPen(saved);
     return true;
@@ -121,19 +159,46 @@ void CGraph::DrawMarks(QPainter& dc, GraphRect rc, bool bBoth) {
     CQEL_VZIVDoc* pDoc = GetDocument();
     if (!pDoc || m_Marks.empty())
         return;
-    // Marks of a cyclic horizontal test sit on its time axis; not drawn in this form yet.
-    if (pDoc->IsHorizontalCyclicTest())
-        return;
+    // Marks of a cyclic horizontal test sit on the time axis of its H-t-Y0 chart.
+    const bool bCyclic = pDoc->IsHorizontalCyclicTest() && m_nDirection == 0;
+    std::vector<Ztable_Struct> z;
+    if (bCyclic && m_pRecord) {
+        auto lock = m_pRecord->Lock();
+        z = m_pRecord->m_vZtable;
+    }
+    const CyclicAxis axis = BuildCyclicAxis(z, z.size());
     const bool bRev = IsReversedView();
     const int mid = rc.top + rc.Height() / 2;
     const int dec = pDoc->IsVZ6Mode() ? 1 : 0;
     const bool kpa = pDoc->m_InitSetDlg.m_nKp != 0;
     for (const Mark_Struct& m : m_Marks) {
-        const int x = rc.left + Trunc(Div(Div(m.fLoad, m_fLoadDivisor) * m_nAxisLenX, m_fXMax));
+        int x = rc.left + Trunc(Div(Div(m.fLoad, m_fLoadDivisor) * m_nAxisLenX, m_fXMax));
         const double d = Div(m_nAxisLenY * static_cast<double>(m.fDisp), m_fYSpan);
         std::vector<int> ys;
         int axisY = rc.top;
-        if (m_nDirection == 1) {
+        float fShownLoad = m.fLoad;
+        if (bCyclic) {
+            // The first level row the mark reaches in load and displacement; a mark that reaches
+            // none has no place on the time axis and is not drawn.
+            std::size_t r = 0;
+            double minutesBefore = 0.0;
+            while (r < z.size() && !(z[r].m_fLoad + 0.01f - m.fLoad > 1e-7f &&
+                                     z[r].m_fTotalDisp + 0.0001f - m.fDisp > 1e-7f)) {
+                minutesBefore += z[r].m_nLevelMinutes;
+                ++r;
+            }
+            if (r == z.size())
+                continue;
+            const float L0 = r > 0 ? z[r - 1].m_fLoad : 0.0f;
+            const float L1 = axis.groupLoad[r];
+            const double t =
+                Div((m.fLoad - L0) * static_cast<double>(z[r].m_nLevelMinutes), L1 - L0) + minutesBefore;
+            x = Trunc(rc.left + Div(t * m_nAxisLenX, axis.total));
+            const int base = bRev ? rc.top + 40 + m_nAxisLenY : rc.top + 40;
+            ys.push_back(Trunc(base + d));
+            axisY = base;
+            fShownLoad = z[r].m_fLoad;
+        } else if (m_nDirection == 1) {
             const int base = bRev ? rc.bottom - m_nAxisLenY : rc.bottom;
             ys.push_back(Trunc(base - d));
             axisY = base;
@@ -147,7 +212,7 @@ void CGraph::DrawMarks(QPainter& dc, GraphRect rc, bool bBoth) {
             ys.push_back(Trunc(base + d));
             axisY = base;
         }
-        const std::string load = FormatFloat(static_cast<float>(Div(m.fLoad, m_fLoadDivisor)), dec) +
+        const std::string load = FormatFloat(static_cast<float>(Div(fShownLoad, m_fLoadDivisor)), dec) +
                                  (m_nDirection == 0 ? (kpa ? "kPa" : "kN") : (kpa ? " kPa" : " kN"));
         char disp[64];
         std::snprintf(disp, sizeof disp, "%.2f mm", m.fDisp + 0.000052);

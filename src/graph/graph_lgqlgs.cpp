@@ -2,6 +2,7 @@
 // scales, one- and two-sided).
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
+#include "graph/graph_math.h"
 #include "record/testdata.h"
 
 #include <QPainter>
@@ -9,20 +10,9 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
-int Trunc(double v) {
-    return std::isfinite(v) && std::fabs(v) < 1e9 ? static_cast<int>(v) : 0;
-}
-double Div(double a, double b) {
-    if (b == 0.0)
-        return 0.0;
-    const double r = a / b;
-    return std::isfinite(r) ? r : 0.0;
-}
-double Lg(double v) {
-    return v > 0 ? std::log10(v) : 0.0;
-}
-} // namespace
+using graphmath::Div;
+using graphmath::Lg;
+using graphmath::Trunc;
 
 void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
     dc.setPen(m_penCurve);
@@ -30,7 +20,8 @@ void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
     SelectStyleFont(dc, 0);
     CQEL_VZIVDoc* pDoc = GetDocument();
     const int nScale = pDoc ? pDoc->m_nScale : 1;
-    if (!(GetSlot() == IDC_CURVE_LGQLGS && nScale != 1))
+    const int nSlot = GetSlot();
+    if (!(nSlot == IDC_CURVE_LGQLGS && nScale != 1))
         DrawGridLines(dc, rc);
     float sx = 1.0f, sy = 1.0f;
     GetDpiScale(&sx, &sy, dc.device());
@@ -39,6 +30,7 @@ void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
     const int y0 = m_nDirection == 1 ? rc.bottom : (m_nDirection == 2 ? mid : rc.top);
     const int h = dc.fontMetrics().height();
     const int ty = m_nDirection == 1 ? rc.bottom + gap : y0 - gap - h;
+    auto drawTick = [&](int x) { dc.drawLine(x, y0, x, m_nDirection == 1 ? y0 + tick : y0 - tick); };
     struct Label {
         int x0, x1;
         std::string text;
@@ -51,14 +43,22 @@ void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
             x0 = rc.right - 15 - w;
         labels.push_back({x0, x0 + w, text});
     };
-    const int n = m_nDecades > 0 ? m_nDecades : 1;
+    // Axis style by slot and coordinate mode.
+    enum { Decades, FromOne, FromStart, Linear } style = Decades;
+    if (nSlot == IDC_CURVE_ST)
+        style = Linear;
+    else if (nScale == 0)
+        style = FromOne;
+    else if (nScale == 2 && nSlot == IDC_CURVE_SLGT)
+        style = FromStart;
     int minGap = 1;
-    if (nScale == 1 || nScale == 2) {
-        // Decades: ticks at 1..9 times each power of ten, labels at the powers.
+    if (style == Decades) {
+        // Ticks at 1..9 times each power of ten, labels at the powers.
         minGap = 5;
+        const int n = m_nDecades > 0 ? m_nDecades : 1;
         for (int k = 0; k <= 10 * n; ++k) {
             const int x = rc.left + Trunc((k / 10 + std::log10(k % 10 + 1)) * m_nAxisLenX / n);
-            dc.drawLine(x, y0, x, m_nDirection == 1 ? y0 + tick : y0 - tick);
+            drawTick(x);
             if (k % 10 == 0) {
                 char buf[32];
                 std::snprintf(buf, sizeof buf, "%d", static_cast<int>(std::pow(10.0, k / 10)));
@@ -66,19 +66,37 @@ void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
             }
         }
     } else {
-        // Values from 1: the distinct loads of the loading branch.
-        std::vector<float> values{1.0f};
-        for (const Dot_Struct& d : m_LevelSeries) {
-            float v = static_cast<float>(Div(d.x, m_fLoadDivisor));
-            if (v <= 0.0f)
+        // Labelled values: the distinct loads of the loading branch or the reading minutes.
+        const bool bTime = nSlot == IDC_CURVE_SLGT || nSlot == IDC_CURVE_ST;
+        std::vector<float> values;
+        if (style == FromOne && (nSlot == IDC_CURVE_SLGQ || nSlot == IDC_CURVE_SLGT))
+            values.push_back(1.0f);
+        for (const Dot_Struct& d : bTime ? m_TimeSeries : m_LevelSeries) {
+            float v = bTime ? d.x : static_cast<float>(Div(d.x, m_fLoadDivisor));
+            if (style == Linear) {
+                if (v < 0.0f)
+                    v = 0.0f;
+            } else if (v <= 0.0f) {
                 v = 1.0f;
+            }
+            if (style == FromStart && v < 1.0005f)
+                continue;
             if (std::find(values.begin(), values.end(), v) == values.end())
                 values.push_back(v);
         }
         for (float v : values) {
-            const int x = rc.left + Trunc(Div(Lg(v) * m_nAxisLenX, Lg(m_fXMax)));
+            int x = rc.left;
+            if (style == Linear) {
+                if (static_cast<int>(v) == 0)
+                    continue; // minute 0 gets neither tick nor label
+                x = MapTimeX(rc, v);
+            } else if (style == FromStart) {
+                x = rc.left + Trunc(Div((Lg(v) - m_fLgXMin) * m_nAxisLenX, Lg(m_fXMax) - m_fLgXMin));
+            } else {
+                x = rc.left + Trunc(Div(Lg(v) * m_nAxisLenX, Lg(m_fXMax)));
+            }
             if (static_cast<int>(v) != 1)
-                dc.drawLine(x, y0, x, m_nDirection == 1 ? y0 + tick : y0 - tick);
+                drawTick(x);
             place(x, std::to_string(std::max(0, static_cast<int>(v))));
         }
     }
@@ -105,7 +123,7 @@ void CGraph::DrawLgQlgsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParen
     float sx = 1.0f, sy = 1.0f;
     GetDpiScale(&sx, &sy, dc.device());
     // Displacement decades.
-    const int D = std::max(1, static_cast<int>(Lg(m_fYMax)));
+    const int D = LogDispDecades();
     m_nDivisions = D;
     m_nAxisLenX = static_cast<int>(static_cast<float>(rc.Width()) * m_fXAxisFraction);
     m_nAxisLenY = static_cast<int>(static_cast<float>(rc.Height()) * m_fYAxisFraction);
@@ -165,47 +183,39 @@ void CGraph::DrawLgQlgsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParen
     }
     DrawTextAt(dc, rc.right, axisY - h / 2, title);
 
-    // The curve in the loading pen; points below 1 mm are passed over.
-    const double lgY = Lg(m_fYMax);
-    auto drawCurve = [&](const std::vector<Dot_Struct>& series, int sign, bool bSkipZero) {
+    // The curve in the loading pen on the decades the axis shows; points below 1 mm are passed
+    // over and the line goes on from the last drawn point.
+    auto drawCurve = [&](const std::vector<Dot_Struct>& series, bool bUpward, bool bSkipZero) {
         dc.setPen(m_penCurve);
         SelectStylePen(dc, 1);
         const QPen pen = dc.pen();
         QPoint prev(rc.left, m_nDirection == 1 ? rc.bottom : (bDouble ? mid : rc.top));
+        const bool bSingleGauge = m_nSensor >= 0 && m_nSensor <= 15;
         for (const Dot_Struct& d : series) {
             const double s = std::fabs(d.y);
-            if (s < 1.0 || (bSkipZero && s < 0.00001))
+            if (s < 1.0 || (bSkipZero && s < 0.00001) || (bSingleGauge && d.y == NO_READING))
                 continue;
-            const int x = std::max(
-                rc.left, rc.left + Trunc(Div(Lg(Div(d.x, m_fLoadDivisor)) * m_nAxisLenX, Lg(m_fXMax))));
-            int y;
-            if (m_nDirection == 1)
-                y = rc.bottom - Trunc(Div(Lg(s) * m_nAxisLenY, lgY));
-            else if (bDouble)
-                y = mid + sign * Trunc(Div(Lg(s) * m_nAxisLenY, 2 * lgY));
-            else
-                y = rc.top + Trunc(Div(Lg(s) * m_nAxisLenY, lgY));
-            const QPoint pt(x, y);
+            const QPoint pt(MapLogLoadX(rc, d.x), MapLogDispY(rc, d.y, bUpward));
             dc.drawLine(prev, pt);
             prev = pt;
             m_ptCurrent = pt;
-            DrawPointMarker(dc, pen, x, y);
+            DrawPointMarker(dc, pen, pt.x(), pt.y());
         }
     };
     const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
     const char code = (bSingle && m_pRecord) ? m_pRecord->m_cChannelCode[m_nSensor] : '0';
     if (!bDouble) {
-        drawCurve(m_LevelSeries, 1, false);
+        drawCurve(m_LevelSeries, false, false);
         return;
     }
     if (!bSingle || code != '3')
-        drawCurve(m_LevelSeries, 1, false);
+        drawCurve(m_LevelSeries, false, false);
     if ((!bSingle || code == '3') && bBoth && m_pRecord) {
         std::vector<Dot_Struct> second;
         {
             auto lock = m_pRecord->Lock();
             second = bSingle ? m_LevelSeries : m_pRecord->m_Group2LevelDots;
         }
-        drawCurve(second, -1, true);
+        drawCurve(second, true, true);
     }
 }

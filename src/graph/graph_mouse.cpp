@@ -112,7 +112,8 @@ void CGraph::OnMouseMove(unsigned /*nFlags*/, QPoint point) {
             if (bSet)
                 m_fCursorY = static_cast<float>(v);
         } else if (nSlot == IDC_CURVE_LGQLGS) {
-            const double lgY = m_fYMax > 0 ? std::log10(static_cast<double>(m_fYMax)) : 0.0;
+            // The decades the axis shows.
+            const double lgY = LogDispDecades();
             double e = layout == 1
                            ? Div(lgY * (B - my), H)
                            : (layout == 2 ? Div(2 * lgY * std::fabs(my - c), H) : Div(lgY * (my - T), H));

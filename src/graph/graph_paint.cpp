@@ -242,12 +242,6 @@ void CGraph::CallRenderer(QPainter& dc, int nSlot, int nTabs, CQEL_VZIVDoc* pDoc
     }
 }
 
-// The renderers draw axes, grid, labels, points and lines of their slot and set the axis
-// lengths; they are filled in with the curve drawing.
-void CGraph::DrawSlgQCurve(QPainter&, CQEL_VZIVDoc*, QWidget*, bool, bool, GraphRect) {}
-void CGraph::DrawSlgtCurve(QPainter&, CQEL_VZIVDoc*, QWidget*, bool, bool, GraphRect) {}
-void CGraph::DrawStCurve(QPainter&, CQEL_VZIVDoc*, QWidget*, bool, bool, GraphRect) {}
-
 // ---- Readout ----
 
 void CGraph::DrawReadout(QPainter& dc) {
@@ -276,7 +270,7 @@ bool CGraph::GetReadout(int* pX, int* pY, std::string* pFirst, std::string* pSec
     const double DIV = m_fLoadDivisor;
     const double L = m_rcPlot.left, T = m_rcPlot.top, Bt = m_rcPlot.bottom;
     const double M = m_rcPlot.top + (m_rcPlot.bottom - m_rcPlot.top) / 2;
-    const double AX = m_nAxisLenX, AY = m_nAxisLenY, XM = m_fXMax, LM = m_fLgXMin, YM = m_fYMax, YN = m_fYMin,
+    const double AX = m_nAxisLenX, AY = m_nAxisLenY, XM = m_fXMax, LM = m_fLgXMin, YN = m_fYMin,
                  YS = m_fYSpan;
 
     auto loadText = [&](const char* prefix, double Q, bool fixedKn) {
@@ -289,7 +283,6 @@ bool CGraph::GetReadout(int* pX, int* pY, std::string* pFirst, std::string* pSec
     };
     auto d = [&](double s) { return SafeRatio((s - YN) * AY, YS); };
     auto hh = [&](double s) { return SafeRatio((s - YN) * AY, 2 * YS); };
-    auto e = [&](double s) { return s > 0 ? SafeRatio(std::log10(s) * AY, std::log10(YM)) : 0.0; };
     auto linX = [&](double Q) { return L + SafeRatio(SafeRatio(Q, DIV) * AX, XM); };
     auto logX = [&](double Q) {
         const double q = SafeRatio(Q, DIV);
@@ -490,23 +483,24 @@ bool CGraph::GetReadout(int* pX, int* pY, std::string* pFirst, std::string* pSec
             const bool bHasSec = g2(m_LevelSeries, &sec);
             const double s2v = (m_bPickedSecond && bBoth && bHasSec) ? sec.y : s;
             if (mode == 1) {
-                x = logX(Q);
-                y = Bt - e(std::fabs(s));
+                x = MapLogLoadX(m_rcPlot, static_cast<float>(Q));
+                y = MapLogDispY(m_rcPlot, static_cast<float>(s), true);
                 s1 = loadText("lgU:", Q, false);
                 s2 = disp("δ:%.2f(mm)", std::fabs(s));
             } else if (mode == 2) {
-                x = logX(Q);
-                y = (secondByChannel() && bHasSec) ? M - e(sec.y) / 2 : M + e(s) / 2;
+                x = MapLogLoadX(m_rcPlot, static_cast<float>(Q));
+                y = (secondByChannel() && bHasSec) ? MapLogDispY(m_rcPlot, sec.y, true)
+                                                   : MapLogDispY(m_rcPlot, static_cast<float>(s), false);
                 s1 = loadText(loadPrefix("lgQ:", "lgp:"), Q, false);
                 s2 = disp("s:%.2f(mm)", s2v);
             } else if (pDoc->IsHorizontalTest()) {
-                x = logX(Q);
-                y = T + e(std::fabs(s));
+                x = MapLogLoadX(m_rcPlot, static_cast<float>(Q));
+                y = MapLogDispY(m_rcPlot, static_cast<float>(s), false);
                 s1 = loadText("lgQ:", Q, true);
                 s2 = disp("Y₀:%.2f(mm)", s);
             } else {
-                x = logX(Q);
-                y = T + e(std::fabs(s));
+                x = MapLogLoadX(m_rcPlot, static_cast<float>(Q));
+                y = MapLogDispY(m_rcPlot, static_cast<float>(s), false);
                 s1 = loadText(loadPrefix("lgQ:", "lgp:"), Q, false);
                 s2 = decimalsRule(std::fabs(s));
             }

@@ -73,8 +73,8 @@ void CGraph::DrawAxisLines(QPainter& dc, const GraphRect& rc) {
     }
 }
 
-void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const char* format,
-                            bool bFixedGap) {
+void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const char* format, bool bFixedGap,
+                            bool bMaxOnly) {
     float sx = 1.0f, sy = 1.0f;
     GetDpiScale(&sx, &sy, dc.device());
     const QPen saved = dc.pen();
@@ -102,7 +102,7 @@ void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const 
         if (bRev && m_nDirection != 2)
             value = N > 0 ? -m_fYMin - (N - i) * span / N : 0.0;
         if (m_nDirection == 2) {
-            const double v2 = N > 0 ? i * span / N : 0.0;
+            const double v2 = N > 0 ? i * (bMaxOnly ? m_fYMax : span) / N : 0.0;
             tickAt(mid + i * ystep, i, true, v2);
             if (i > 0)
                 tickAt(mid - i * ystep, i, true, v2);
@@ -151,8 +151,10 @@ void CGraph::DrawQsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/,
     GetDpiScale(&sx, &sy, dc.device());
     const bool kpa = pDoc->m_InitSetDlg.m_nKp != 0;
     const bool en = graphapp::IsEnglish();
-    if (pDoc->IsHorizontalCyclicTest())
-        return; // the H-t-Y0 form is drawn by its own layout, not yet here
+    if (pDoc->IsHorizontalCyclicTest()) {
+        DrawCyclicCurve(dc, pDoc, rc);
+        return;
+    }
     const int ystep = SetupScales(rc, m_nDirection == 2 ? 2 : 1);
     DrawYAxisFrame(dc, rc, ystep);
     SelectStyleFont(dc, 0);

@@ -26,6 +26,9 @@ public:
     virtual float GetMaxLoad() const = 0;
     // Display decimals of displacements, 2 or 3 (CSensorSetDlg::m_nDecimals).
     virtual int GetDisplacementDecimals() const = 0;
+    // Display decimals of the derived tables (CSensorSetDlg::m_nDecimals, 2 or 3, for every
+    // test type).
+    virtual int GetSensorDecimals() const { return GetDisplacementDecimals(); }
     // Pile-top check of the sensor settings (CSensorSetDlg::CountPileTopChannels): 0 none,
     // 1..4 pile-top channels, 5 an invalid set-up.
     virtual int CountPileTopChannels() const = 0;

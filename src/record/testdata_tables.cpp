@@ -34,7 +34,7 @@ struct OwnerView {
     bool IsManual() const { return doc && doc->IsManualRecordDoc(); }
     int ExpType() const { return doc ? doc->GetExpTypeIndex() : data.m_nExpType; }
     float MaxLoad() const { return doc ? doc->GetMaxLoad() : data.m_fMaxLoad; }
-    int Decimals() const { return doc ? doc->GetDisplacementDecimals() : 2; }
+    int Decimals() const { return doc ? doc->GetSensorDecimals() : 2; }
     int PileTop() const { return doc ? doc->CountPileTopChannels() : 0; }
     int Direction(int ch) const {
         if (doc)

@@ -36,6 +36,8 @@ CChildFrame::CChildFrame(CQEL_VZIVDoc* pDoc, QWidget* parent) : platform::CMDICh
 void CChildFrame::SetView(QWidget* pView) {
     m_pView = pView;
     setWidget(pView);
+    if (const auto& placed = GetHooks().viewPlaced)
+        placed(*this);
 }
 
 // The frame keeps the state it has (tiled, cascaded, maximised); it is maximised once, when

@@ -38,6 +38,9 @@ public:
         std::function<bool(const CQEL_VZIVDoc&)> nextLevelEnabled;
         std::function<int(const CQEL_VZIVDoc&)> currentLoad;
         std::function<bool(int nMax, int nSuggest, int nCurrent, int& nEntered)> nextLoadDialog;
+        // Adds the frame's own controls around its view (the run-control toolbar), once the
+        // view is in place.
+        std::function<void(CChildFrame&)> viewPlaced;
     };
     static Hooks& GetHooks();
 

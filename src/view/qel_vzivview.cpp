@@ -123,6 +123,7 @@ void InstallIntoProgram() {
                 if (g)
                     g->UpdateStyle();
     };
+    InstallPrintHooks();
 }
 
 } // namespace view

@@ -8,15 +8,28 @@
 #include "record/recordtypes.h"
 #include "shell/resizableformview.h"
 
+#include <QFont>
 #include <QRect>
 #include <QString>
 #include <algorithm>
+#include <vector>
 
 class CChildFrame;
 class CGridCtrl;
 class CPrintSetDlg;
 class CQEL_VZIVDoc;
 class CTestData;
+struct CPrintInfo;
+struct PrintInfo_Struct;
+struct Ztable_Struct;
+class QPrinter;
+class QDialog;
+namespace platform {
+class PrintJob;
+class CCmdUI;
+} // namespace platform
+struct TableHead_Struct;
+class QPainter;
 class QTabBar;
 class QTimer;
 class QResizeEvent;
@@ -164,6 +177,109 @@ public:
     uint8_t m_bFullTimes = 0;
     QTimer* m_pTimers[3] = {};
 
+    // ---- printing: print heads and initial information (qel_vzivview_head.cpp) ----
+    // Lays the items of a head out into the document's print-head rows (a long item takes an
+    // output row of its own).
+    void SetupPrintHead(TableHead_Struct head);
+    // Rebuilds the 23 items of initial information of the document and keeps the report title
+    // in step with the test type.
+    void BuildInitialInfo();
+    // Rebuilds the initial information and refreshes the print-head values of matching keys.
+    void FillCustomHeadValues() override;
+    void DrawHeadItems(QPainter& dc, const QRect& rcHead, int nLayout) override;
+    void DrawHeadFrame(QPainter& dc, const QRect& rcHead, int nLayout) override;
+    float GetPrintLeftMargin() const override { return m_fPrintLeftMargin; }
+    // Print fonts: 1 title, 2 body, 3 the user's head font.
+    QFont CreatePrintFont(int nKind);
+    void PrintTableTitle(CPrintInfo* pInfo, QPainter& dc);
+    void DrawTableTitle(CPrintInfo* pInfo, QPainter& dc);
+    // Where DrawHeadItems puts each item text.
+    struct HeadItemPlace {
+        int x = 0;
+        int y = 0;
+        QString strText;
+    };
+    std::vector<HeadItemPlace> HeadItemPlaces(const QRect& rcHead, int nLayout) const;
+    // Number of print-head rows that hold items.
+    int PrintHeadRowCount() const;
+    // The title line above a table page's head, for the page's drawing rectangle.
+    QRect TitleRect(const QRect& rcPage) const;
+
+    // ---- printing: print jobs (qel_vzivview_print.cpp) ----
+    // The page plan of one job: table pages, curve pages and the first page of each curve slot
+    // (0: not printed).
+    struct PrintPlan {
+        int D = 0, R = 0, E = 0, S = 0; // detail, raw, equivalent and summary pages
+        int C = 0;                      // curve pages
+        bool bTimePage = false;         // the three time curves share the page after them
+        int nFirst[7] = {};
+        int T() const { return D + R + E + S; }
+        int Total() const { return T() + C + (bTimePage ? 1 : 0); }
+    };
+    // Curve placement for table pages D, R, E, S and the settings' curve choices and layout;
+    // bEquivalentCurve: the equivalent Q-s curve prints (layout 3 only).
+    static PrintPlan PlanPrintPages(int D, int R, int E, int S, const PrintInfo_Struct& info,
+                                    bool bEquivalentCurve);
+    // False: nothing is printed (the print choices are then as they were).
+    bool OnPreparePrinting();
+    void OnBeginPrinting(QPrinter& printer, CPrintInfo& info);
+    void OnPrint(QPainter& dc, CPrintInfo& info);
+    void OnEndPrinting();
+    // After the job's last pass: the print-only grids are released, the choices restored.
+    void EndPrintJob();
+    enum PrintTarget { kPrintWithDialog = 0, kPrintDirect = 1, kPrintPreview = 2, kPrintPdf = 3 };
+    // Runs one job; kPrintPdf writes strPdf. False when nothing was printed.
+    bool RunPrintJob(int nTarget, const QString& strPdf = QString());
+    void OnFilePrint();        // 57607
+    void OnFilePrintDirect();  // 57608
+    void OnFilePrintPreview(); // 57609
+    bool DoFilePrint();
+    void OnPrintQs();           // 32841
+    void OnPrintSlgQ();         // 32842
+    void OnPrintSlgt();         // 32843
+    void OnPrintSummaryTable(); // 32844
+    void OnPrintDetailTable();  // 32845
+    // The print commands answer before the class's own command map.
+    bool OnCmdMsg(unsigned nID, platform::CCmdUI* pCmdUI) override;
+    bool HasCommandHandler(unsigned nID) const override;
+    // The preview window of a job: the pages and a tool bar of relabelled actions.
+    QDialog* CreatePreviewWindow(platform::PrintJob& job);
+    PrintInfo_Struct* PrintSettings() const;
+    // Notes of the data rows of a printed table: the run events logged for each row.
+    std::vector<QString> RowNotes(int nRows) const;
+    // Rebound footer values of one level summary: maximum, rebound (mm) and ratio (%).
+    struct Rebound {
+        double fMax = 0, fRebound = 0, fRatio = 0;
+    };
+    static Rebound ComputeRebound(const std::vector<Ztable_Struct>& table, bool bBias);
+    int AddReboundFooter();
+    void AddNotesColumn(CGridCtrl* pGrid, bool bFill, const QString& strHead, int nFirstRow);
+
+    // ---- printing: print-only tables (qel_vzivview_printtables.cpp) ----
+    void BuildRecordTable();
+    void BuildEquivalentTable();
+    void FillSummarySettlements(CGridCtrl* pGrid, GridItem_Struct item, int nLevel, int nCol, int* pCol,
+                                int nBase, bool bBoth);
+    void FillPileTopSettlements(CGridCtrl* pGrid, GridItem_Struct item, int nLevel, int nCol, int* pCol,
+                                int nBase);
+
+    // ---- printing: members ----
+    PrintPlan m_PrintPlan;
+    bool m_bPrintEquivalent = false; // the equivalent table prints in this job
+    int m_nSavedComTable = 0;        // equivalent-table choice kept during a job
+    bool m_bSavedChoices = false;    // m_bSavedPrintFlags / m_nSavedComTable hold a job's values
+    int m_nNotesCols[2] = {-1, -1};  // notes column added to the detail and raw grids, -1 none
+    int m_nFooterRows = 0;           // rebound footer rows added to the summary grid
+    bool m_bCurvesPrepared = false;  // the curves of this pass are set up for the printer
+    bool m_bMenusHidden = false;     // the main frame's menus are hidden for the job
+    int m_nPrintTableKind = 0;       // head being drawn: 0 summary, 1 detail, 2 curves, 3 raw, 4 equivalent
+    int m_nRecordPages = 0;          // first page count of the raw-data table
+    int m_nEquivalentPages = 0;      // first page count of the equivalent table
+    int m_bSavedPrintFlags[2] = {};  // s-lgt and simple-summary choices kept during a job
+    bool m_bPagesKnown = false;      // a page has been printed in the view's life
+    QFont m_PrintFont;
+    float m_fPrintLeftMargin = 25.0f; // applied left margin (mm) copied when printing starts
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -222,6 +338,21 @@ struct AlarmSound {
     int nMode = 2;
 };
 AlarmSound GetAlarmSound();
+// The initial information of a document (the view's BuildInitialInfo without a view): the 23
+// items and the report title of the print settings `pSet` (none: the main frame's).
+void BuildInitialInfoFor(CQEL_VZIVDoc* pDoc, class CPrintSetDlg* pSet);
+// Installs the document's head hook (initial information built by the view).
+void InstallPrintHooks();
+// How a print job meets the user; empty members take the Qt dialogs (tests answer here).
+struct PrintRunners {
+    // The print dialog for the job's printer: true on OK.
+    std::function<bool(QPrinter& printer, int nMaxPage)> printDialog;
+    // Shows the preview window until it is closed.
+    std::function<void(QDialog& window)> showPreview;
+    // Sets the printer up before a job (the output file of a test, for example).
+    std::function<void(QPrinter& printer)> setupPrinter;
+};
+PrintRunners& GetPrintRunners();
 // Where the settings come from (the main frame's alarm-sound dialog); defaults until one is set.
 void SetAlarmSoundSource(std::function<AlarmSound()> source);
 // Plays a tone without blocking; tests install a recorder. Without one the alarm is silent.

@@ -249,6 +249,42 @@ TEST_F(DocumentTest, ChannelDirectionsAndDefaultCodes) {
     EXPECT_EQ(doc.GetChannelDirection(16), -1);
 }
 
+// The derived tables take the sensor settings' decimals for every test type; the reports'
+// decimals stay 3 only for the rock-foundation test.
+TEST_F(DocumentTest, TablesFollowTheSensorDecimalsOfEveryType) {
+    struct Case {
+        int type, decimals;
+        float increment;
+        int reportDecimals;
+    } cases[] = {{0, 3, 0.005f, 2}, {0, 2, 0.01f, 2}, {9, 3, 0.005f, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type * 10 + c.decimals);
+        CQEL_VZIVDoc doc;
+        doc.BuildStandardCatalogue();
+        doc.m_InitSetDlg.m_nExpType = c.type;
+        doc.m_SensorSetDlg.m_nDecimals = c.decimals;
+        doc.SetDefaultChannelCodes();
+        CTestData& t = doc.m_TestData;
+        for (float disp : {1.234f, 1.239f}) {
+            Data_Struct row;
+            row.m_fControlLoad = row.m_fLoad = 100.0f;
+            row.m_strTime = "2021-03-01 08:00:00";
+            for (int ch = 0; ch < 4; ++ch)
+                row.m_fDisp[ch] = disp;
+            t.m_vData.push_back(row);
+        }
+        for (int ch = 0; ch < 4; ++ch) {
+            t.m_cChannelFlag[ch] = 'T';
+            t.m_bChannelUsed[ch] = true;
+        }
+        t.m_nSettingsInFile = 1;
+        t.RebuildTables();
+        ASSERT_EQ(t.m_vIncrement.size(), 2u);
+        EXPECT_EQ(t.m_vIncrement[1], c.increment);
+        EXPECT_EQ(doc.GetDisplacementDecimals(), c.reportDecimals);
+    }
+}
+
 TEST_F(DocumentTest, PreloadRows) {
     CQEL_VZIVDoc doc;
     AddRows(doc.m_TestData, {100, 100, 50, 50, 200});

@@ -257,8 +257,12 @@ TEST_F(UndoLogTest, DataSettingLogsEachChangedValueOnce) {
     doc->m_DataSetDlg.m_fFirstLoad = 200;
     doc->m_DataSetDlg.m_fSingleLoad = 100;
     doc->m_DataSetDlg.m_nLoadTime[2] = 15;
+    std::vector<int> sent; // the run commands' copy of the send type
+    const auto keptHooks = CQEL_VZIVDoc::GetHooks();
+    CQEL_VZIVDoc::GetHooks().sendTypeChanged = [&sent](int type) { sent.push_back(type); };
     ScriptedUi ui;
     ui.Dialog([](CDialog& dlg) {
+        static_cast<CDataSetDlg&>(dlg).sendType = 2;
         CDlgItem* standard = dlg.GetDlgItem(1604);
         standard->SetCurSel(standard->GetCount() - 1); // the custom standard
         dlg.SendNotify(1604, CBN_SELCHANGE);
@@ -282,6 +286,7 @@ TEST_F(UndoLogTest, DataSettingLogsEachChangedValueOnce) {
     EXPECT_EQ(doc->m_SavedData.m_vLog.size(), 4u);
     EXPECT_EQ(doc->m_TestData.m_nLoadTime[2], 20);
     EXPECT_EQ(doc->m_Undo.m_Order, std::vector<int>{UNDO_SETTINGS});
+    EXPECT_EQ(sent, std::vector<int>{2});
 
     // Confirmed unchanged: no snapshot, no entry.
     ui.Dialog(IDOK);
@@ -296,11 +301,21 @@ TEST_F(UndoLogTest, DataSettingLogsEachChangedValueOnce) {
         scheme.m_CheckTime = !scheme.m_CheckTime;
         scheme.m_nNoStress = 1;
         scheme.m_fMaxLoad = 5;
+        scheme.sendType = 3;
         dlg.GetDlgItem(IDCANCEL)->Click();
     });
     doc->OnCmdMsg(32827, nullptr);
     EXPECT_EQ(doc->m_DataSetDlg.m_CheckTime, checkTime);
     EXPECT_EQ(doc->m_DataSetDlg.m_nNoStress, 0);
     EXPECT_EQ(doc->m_DataSetDlg.m_fMaxLoad, 1200.0f);
+    EXPECT_EQ(doc->m_DataSetDlg.sendType, 2);
+    EXPECT_EQ(sent.back(), 2);
     EXPECT_EQ(doc->m_Undo.m_Order, std::vector<int>{UNDO_SETTINGS});
+
+    // Undoing the scheme tells the run commands again.
+    const std::size_t before = sent.size();
+    doc->OnCmdMsg(32981, nullptr);
+    EXPECT_EQ(doc->m_DataSetDlg.m_fMaxLoad, 1000.0f);
+    EXPECT_EQ(sent.size(), before + 1);
+    CQEL_VZIVDoc::GetHooks() = keptHooks;
 }

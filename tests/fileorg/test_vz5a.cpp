@@ -215,6 +215,25 @@ TEST_F(FileOrgTest, ReadsVersionVariants) {
     EXPECT_EQ(doc->m_InitSetDlg.m_strProjectName, "Harbour bridge");
     EXPECT_EQ(doc->m_SavedData.m_vData.size(), 3u);
 
+    // 3.2.9 of the same date laid out by the version gates: no curve-axis block, no jack flags,
+    // no extension; the rows and the log read all the same.
+    {
+        std::unique_ptr<CQEL_VZIVDoc> gates;
+        ASSERT_EQ(Parse(Fixture("vz5a/save_329_gates.qel"), true, gates), 1);
+        EXPECT_EQ(gates->m_bFileAxis, 0);
+        EXPECT_EQ(gates->m_bNoExtraPressure, 1);
+        EXPECT_EQ(gates->m_InitSetDlg.m_strProjectName, "Gates three");
+        EXPECT_EQ(gates->m_InitSetDlg.m_strPileNo, "P-17");
+        EXPECT_EQ(gates->m_InitSetDlg.m_strDeviceNum, "DEV-42");
+        EXPECT_EQ(gates->m_DataSetDlg.m_fMaxLoad, 3000.0f);
+        const auto& g = gates->m_SavedData.m_vData;
+        ASSERT_EQ(g.size(), 3u);
+        EXPECT_EQ(g[1].m_strTime, "2024-03-07 09:00:00");
+        EXPECT_EQ(g[2].m_fDisp[1], 0.76f);
+        EXPECT_EQ(g[0].m_fPressure[0], NO_READING); // no extension
+        EXPECT_EQ(gates->m_SavedData.m_vLog.size(), 2u);
+    }
+
     // An older 3.2.8 file: the self-balanced values right after the start time, AD defaults.
     ASSERT_EQ(Parse(Fixture("vz5a/save_328_early_add.qel"), true, doc), 1);
     EXPECT_EQ(doc->m_InitSetDlg.m_InitSetAdd.m_fUpPegLength, 12.5f);
@@ -257,7 +276,7 @@ TEST_F(FileOrgTest, DamagedFiles) {
         {"damaged_truncated_rows.qel", true, 0, 0, 0, 0, 0},
         {"damaged_row_count.qel", true, 0, 0, 0, 0, 0},
         {"damaged_row_count_fits_range.qel", true, 0, 0, 0, 0, 0},
-        {"damaged_log_count.qel", true, 0, 3, 0, 0, 0},
+        {"damaged_log_count.qel", true, 0, 0, 0, 0, 0},
         {"damaged_truncated_log.qel", true, 1, 3, 0, 0, 0},
         {"damaged_log_too_long.qel", true, 1, 3, 0, 0, 0},
         {"damaged_truncated_extension.qel", true, 1, 3, 2, 0, 0},
@@ -269,6 +288,12 @@ TEST_F(FileOrgTest, DamagedFiles) {
         EXPECT_EQ(Parse(Fixture(std::string("vz5a/") + c.name), c.bSave, doc), c.expected) << c.name;
         const CTestData& t = doc->m_SavedData;
         EXPECT_EQ(t.m_vData.size(), c.rows) << c.name;
+        if (c.expected == 0) {
+            // A refused file, also one that fails late at its counts, leaves the setup alone.
+            EXPECT_EQ(doc->m_InitSetDlg.m_strProjectName, CQEL_VZIVDoc().m_InitSetDlg.m_strProjectName) << c.name;
+            EXPECT_EQ(doc->m_DataSetDlg.m_fMaxLoad, CQEL_VZIVDoc().m_DataSetDlg.m_fMaxLoad) << c.name;
+            EXPECT_EQ(doc->m_bFileAxis, 0) << c.name;
+        }
         EXPECT_EQ(t.m_vLog.size(), c.log) << c.name;
         EXPECT_EQ(t.m_vDataTemp.size(), c.temp) << c.name;
         EXPECT_EQ(t.m_vRawData.size(), c.raw) << c.name;

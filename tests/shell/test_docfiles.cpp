@@ -237,6 +237,28 @@ TEST_F(DocFileTest, SaveWritesTheQelFileBesideAndNeverTheParentFolder) {
     EXPECT_EQ(Bytes(WorkPath("B.ORG")).substr(0, 35), "QEL-VZ6C-2.0.4-20210319-2.0.10222BG");
 }
 
+// The channels that carry readings in an ORG file are on after the open, whatever its flags
+// and the sensor settings say, so a save keeps their readings.
+TEST_F(DocFileTest, ChannelsWithReadingsSurviveASave) {
+    theApp.m_nUserLevel = 2;
+    ScriptedUi ui;
+    const std::string org = CopyFixture("orgbox/org_plain_reading_flag_off.org", "C5.ORG");
+    CQEL_VZIVDoc* doc = OpenThroughMenu(ui, org);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->m_SensorSetDlg.m_bChannel[4], 1);
+    EXPECT_EQ(doc->m_SensorSetDlg.m_bChannel[5], 0); // no readings: stays as it was
+    EXPECT_TRUE(doc->m_TestData.m_bChannelUsed[4]);
+    doc->OnCmdMsg(57603, nullptr);
+    ASSERT_TRUE(QFileInfo::exists(Work() + "C5.QEL"));
+    theApp.m_pDocTemplate->CloseAllDocuments();
+    CQEL_VZIVDoc* back = OpenThroughMenu(ui, WorkPath("C5.QEL"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(Rows(back->m_TestData), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(back->m_TestData.m_vData[i].m_fDisp[4], 0.004f) << i;
+    EXPECT_EQ(back->m_SensorSetDlg.m_bChannel[4], 1);
+}
+
 TEST_F(DocFileTest, FailedSaveKeepsTheOldFileAndTheQuestion) {
     theApp.m_nUserLevel = 2;
     ScriptedUi ui;

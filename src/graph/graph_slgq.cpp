@@ -1,0 +1,228 @@
+// The s-lgQ renderer: settlement against the logarithm of the load for the loading branch
+// (s-lgQ, s-lgp, delta-lgU and the two-sided form), and the linear H-dY0/dH chart of horizontal
+// tests with its Hcr and Hu marks.
+#include "document/qel_vzivdoc.h"
+#include "graph/graph.h"
+#include "graph/graph_math.h"
+#include "record/mathoperation.h"
+#include "record/testdata.h"
+
+#include <QPainter>
+#include <cstdio>
+
+using graphmath::Div;
+using graphmath::Trunc;
+
+void CGraph::DrawTwoPartTitle(QPainter& dc, int x, int y, bool bUp) {
+    const bool en = graphapp::IsEnglish();
+    const char* word = bUp ? (en ? "up" : "上") : (en ? "down" : "下");
+    const int h = dc.fontMetrics().height();
+    DrawTextAt(dc, x, y, "s");
+    x += MeasureText(dc, "s").width();
+    DrawTextAt(dc, x, y + h / 3, word);
+    x += MeasureText(dc, word).width();
+    DrawTextAt(dc, x, y, "(mm)");
+}
+
+void CGraph::TwoWayHalves(CQEL_VZIVDoc* pDoc, bool* pDown, bool* pUp) const {
+    const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
+    *pDown = *pUp = true;
+    if (!bSingle || !pDoc)
+        return;
+    if (pDoc->m_InitSetDlg.m_nExpType == 3) {
+        const int dir = pDoc->m_SensorSetDlg.m_nDirection[m_nSensor];
+        *pDown = dir == 1;
+        *pUp = dir == 0;
+    } else {
+        const char code = m_pRecord ? m_pRecord->m_cChannelCode[m_nSensor] : '0';
+        *pDown = code != '3';
+        *pUp = code == '3';
+    }
+}
+
+bool CGraph::IsBoltStandard4(CQEL_VZIVDoc* pDoc, int nType) {
+    return pDoc && nType == 2 && pDoc->m_DataSetDlg.m_nStandard == 4;
+}
+
+void CGraph::DrawSlgQCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/, bool bBoth, bool /*bDBJ*/,
+                           GraphRect rc) {
+    if (!pDoc || IsBoltStandard4(pDoc, pDoc->m_InitSetDlg.m_nExpType))
+        return;
+    if (pDoc->IsHorizontalTest()) {
+        DrawRatioCurve(dc, pDoc, rc);
+        return;
+    }
+    if (m_LevelSeries.empty())
+        return;
+    float sx = 1.0f, sy = 1.0f;
+    GetDpiScale(&sx, &sy, dc.device());
+    const bool kpa = pDoc->m_InitSetDlg.m_nKp != 0;
+    const bool bDouble = m_nDirection == 2;
+    const int ystep = SetupScales(rc, bDouble ? 2 : 1);
+    DrawYAxisFrame(dc, rc, ystep, "%.2f", m_nDirection == 1);
+    SelectStyleFont(dc, 0);
+    const int h = dc.fontMetrics().height();
+    const int mid = rc.top + rc.Height() / 2;
+    const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
+
+    // Curve start: load 1 (on the axis) at zero or the first reading's settlement in its level.
+    float s0 = 0.0f;
+    if (pDoc->m_nBeginPointType == 1 && m_pRecord) {
+        auto lock = m_pRecord->Lock();
+        if (!m_pRecord->m_vXtable.empty())
+            s0 = m_pRecord->m_vXtable[0].m_fLevel;
+    }
+    auto drawSeries = [&](const std::vector<Dot_Struct>& series, bool bUpward, QPoint prev, bool bSkipZero) {
+        for (const Dot_Struct& d : series) {
+            dc.setPen(m_penCurve);
+            SelectStylePen(dc, 1);
+            if (bSkipZero && d.y > -0.00001f && d.y < 0.00001f)
+                continue;
+            if (bSingle && d.y == NO_READING)
+                continue; // a gauge without a value: the line goes on from the last drawn point
+            const QPoint pt(MapLogLoadX(rc, d.x), MapDispY(rc, d.y, bUpward));
+            m_ptCurrent = pt;
+            dc.drawLine(prev, pt);
+            prev = pt;
+            DrawPointMarker(dc, dc.pen(), pt.x(), pt.y());
+        }
+    };
+
+    if (m_nDirection == 1) {
+        DrawTextAt(dc, rc.left, rc.top - h, "δ(mm)");
+        DrawLogAxis(dc, rc);
+        SelectStyleFont(dc, 0);
+        DrawTextAt(dc, rc.right, rc.bottom - h / 2, kpa ? "lgU(kPa)" : "lgU(kN)");
+        // A first level without load is left out, and with it the curve start.
+        std::vector<Dot_Struct> series = m_LevelSeries;
+        QPoint start(rc.left, MapDispY(rc, s0, true));
+        if (series.front().x < 0.001f) {
+            series.erase(series.begin());
+            start = QPoint(rc.left, IsReversedView() ? rc.bottom - m_nAxisLenY : rc.bottom);
+        }
+        drawSeries(series, true, start, false);
+        return;
+    }
+    if (bDouble) {
+        DrawTwoPartTitle(dc, rc.left, rc.bottom, false);
+        DrawTwoPartTitle(dc, rc.left, rc.top - h * 4 / 3, true);
+        DrawLogAxis(dc, rc);
+        SelectStyleFont(dc, 0);
+        DrawTextAt(dc, rc.right, mid - h / 2, kpa ? "lgp(kPa)" : "lgQ(kN)");
+        bool bDown = true, bUp = true;
+        TwoWayHalves(pDoc, &bDown, &bUp);
+        const QPoint start(rc.left, mid);
+        if (bDown)
+            drawSeries(m_LevelSeries, false, start, false);
+        if (bUp && bBoth && m_pRecord) {
+            std::vector<Dot_Struct> second;
+            {
+                auto lock = m_pRecord->Lock();
+                second = bSingle ? m_LevelSeries : m_pRecord->m_Group2LevelDots;
+            }
+            if (second.size() > m_LevelSeries.size())
+                second.resize(m_LevelSeries.size());
+            drawSeries(second, true, start, true);
+        }
+        return;
+    }
+    DrawTextAt(dc, rc.left, rc.bottom + Trunc(2 * sx), "s(mm)");
+    DrawLogAxis(dc, rc);
+    SelectStyleFont(dc, 0);
+    DrawTextAt(dc, rc.right, rc.top - h / 2, kpa ? "lgp(kPa)" : "lgQ(kN)");
+    drawSeries(m_LevelSeries, false, QPoint(rc.left, MapDispY(rc, s0, false)), false);
+}
+
+void CGraph::DrawRatioCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc) {
+    float sx = 1.0f, sy = 1.0f;
+    GetDpiScale(&sx, &sy, dc.device());
+    const bool kpa = pDoc->m_InitSetDlg.m_nKp != 0;
+    const bool bRev = IsReversedView();
+    // Scale lengths: the width as it is, the height raised to whole tick pairs.
+    const int nTicks = 2 * std::max(1, m_nSlgQDivisions);
+    m_nAxisLenX = static_cast<int>(static_cast<float>(rc.Width()) * m_fXAxisFraction);
+    m_nAxisLenY = static_cast<int>(static_cast<float>(rc.Height()) * m_fYAxisFraction);
+    while (m_nAxisLenY % nTicks != 0)
+        ++m_nAxisLenY;
+    const int ystep = m_nAxisLenY / nTicks;
+    const QPen saved = dc.pen();
+    SelectStylePen(dc, 0);
+    dc.drawLine(rc.left, rc.bottom, rc.left, rc.top);
+    dc.drawLine(rc.left, rc.bottom, rc.right - 10, rc.bottom);
+    DrawArrow(dc, 1, rc.right - 10, rc.bottom);
+    DrawArrow(dc, 2, rc.left, rc.top);
+    const float span = m_fYMax - m_fYMin;
+    for (int i = 0; i <= nTicks; ++i) {
+        const int y = rc.bottom - i * ystep;
+        dc.drawLine(rc.left, y, rc.left - Trunc((i % 2 ? 3 : 5) * sx), y);
+        if (i % 2)
+            continue;
+        const double value = bRev ? -m_fYMin - (nTicks - i) * span / nTicks : i * span / nTicks + m_fYMin;
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.3f", value);
+        SelectStyleFont(dc, 0);
+        const QSize size = MeasureText(dc, buf);
+        DrawTextAt(dc, rc.left - Trunc(5 * sx) - size.width(), y - size.height() / 2, buf);
+    }
+    SelectStyleFont(dc, 0);
+    const int h = dc.fontMetrics().height();
+    DrawTextAt(dc, rc.left, rc.top - h, "ΔY₀/ΔH(mm/kN)");
+
+    // Load ticks at every ratio point; labels that would crowd each other are left out.
+    const int dec = pDoc->IsVZ6Mode() ? 1 : 0;
+    struct Label {
+        int x, x0, x1;
+        std::string text;
+    };
+    std::vector<Label> labels;
+    for (const Dot_Struct& d : m_IncrementSeries) {
+        const int x = MapLoadX(rc, d.x);
+        dc.drawLine(x, rc.bottom, x, rc.bottom + 5);
+        const std::string text = FormatFloat(static_cast<float>(Div(d.x, m_fLoadDivisor)), dec);
+        const int w = MeasureText(dc, text).width();
+        labels.push_back({x, x - w / 2, x - w / 2 + w, text});
+    }
+    int rightEdge = 0;
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        const Label& l = labels[k];
+        const bool bLast = k + 1 == labels.size();
+        if (l.x0 < rightEdge + 10)
+            continue;
+        if (!bLast && labels.back().x0 <= l.x1)
+            continue;
+        DrawTextAt(dc, l.x0, rc.bottom + Trunc(6 * sx), l.text);
+        rightEdge = l.x1;
+    }
+    DrawTextAt(dc, rc.right, rc.bottom - h / 2, kpa ? "H(kPa)" : "H(kN)");
+
+    // The curve with the loading pen.
+    QPoint prev(rc.left, bRev ? rc.bottom - m_nAxisLenY : rc.bottom);
+    for (std::size_t k = 0; k < m_IncrementSeries.size(); ++k) {
+        const Dot_Struct& d = m_IncrementSeries[k];
+        if (k == 0 && d.x < 0.001f)
+            continue;
+        dc.setPen(m_penCurve);
+        SelectStylePen(dc, 1);
+        const QPoint pt(MapLoadX(rc, d.x), MapRatioY(rc, d.y));
+        m_ptCurrent = pt;
+        dc.drawLine(prev, pt);
+        prev = pt;
+        DrawPointMarker(dc, dc.pen(), pt.x(), pt.y());
+    }
+
+    // Hcr and Hu: a line down to the load axis and the label above the mark.
+    for (std::size_t j = 0; j < m_Marks.size(); ++j) {
+        const Mark_Struct& m = m_Marks[j];
+        const int x = MapLoadX(rc, m.fLoad);
+        const int y = MapRatioY(rc, m.fDisp);
+        const QPen keep = dc.pen();
+        SelectStylePen(dc, 4);
+        dc.drawLine(x, y, x, bRev ? rc.bottom - m_nAxisLenY : rc.bottom);
+        dc.setPen(keep);
+        SelectStyleFont(dc, 0);
+        const char* text = j % 2 == 0 ? "Hcr" : "Hu";
+        const QSize size = MeasureText(dc, text);
+        DrawTextAt(dc, x - size.width() / 2, y - size.height() - 10, text);
+    }
+    (void)saved;
+}

@@ -1,0 +1,171 @@
+// The s-lgt and s-t renderers: settlement against the nominal minutes of each reading within its
+// level, one polyline per level with the level's load at its end, on a logarithmic (s-lgt) or a
+// linear (s-t) time axis.
+#include "document/qel_vzivdoc.h"
+#include "graph/graph.h"
+#include "graph/graph_math.h"
+#include "record/mathoperation.h"
+#include "record/testdata.h"
+
+#include <QPainter>
+
+using graphmath::Div;
+using graphmath::Trunc;
+
+void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vector<Dot_Struct>& series,
+                               bool bDBJ, const std::function<int(float)>& mapX,
+                               const std::function<int(float)>& mapY) {
+    // The control load of each reading row labels the level's last point.
+    std::vector<float> loads;
+    if (m_pRecord) {
+        auto lock = m_pRecord->Lock();
+        loads.reserve(m_pRecord->m_vData.size());
+        for (const Data_Struct& row : m_pRecord->m_vData)
+            loads.push_back(row.m_fControlLoad);
+    }
+    const bool kpa = pDoc->m_InitSetDlg.m_nKp != 0;
+    const int dec = pDoc->IsVZ6Mode() ? 1 : 0;
+    const std::string unit = kpa ? "(kPa)" : "(kN)";
+    // A gauge without a value (shown alone) has no point: the line goes on past it.
+    const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
+    struct Pt {
+        std::size_t row;
+        float t;
+        QPoint p;
+    };
+    std::vector<Pt> pts;
+    pts.reserve(series.size());
+    for (std::size_t k = 0; k < series.size(); ++k)
+        if (!(bSingle && series[k].y == NO_READING))
+            pts.push_back({k, series[k].x, QPoint(mapX(series[k].x), mapY(series[k].y))});
+    auto loadingPen = [&] {
+        dc.setPen(m_penCurve);
+        SelectStylePen(dc, 1);
+    };
+    auto label = [&](const Pt& p) {
+        const float load = p.row < loads.size() ? loads[p.row] : 0.0f;
+        SelectStyleFont(dc, 0);
+        DrawTextAt(dc, p.p.x() + 10, p.p.y() - 7,
+                   FormatFloat(static_cast<float>(Div(load, m_fLoadDivisor)), dec) + unit);
+    };
+    for (std::size_t k = 0; k < pts.size(); ++k) {
+        const Pt& a = pts[k];
+        m_ptCurrent = a.p;
+        if (k + 1 == pts.size()) {
+            if (a.t > 0.01f) {
+                loadingPen();
+                DrawPointMarker(dc, dc.pen(), a.p.x(), a.p.y());
+                label(a);
+            }
+            break;
+        }
+        const Pt& b = pts[k + 1];
+        const bool bSegment = bDBJ ? (b.t - a.t > 0.01f && a.t > 0.01f) : (a.t > 0.01f && b.t > 0.01f);
+        if (bSegment) {
+            loadingPen();
+            m_ptNext = b.p;
+            dc.drawLine(a.p, b.p);
+            DrawPointMarker(dc, dc.pen(), a.p.x(), a.p.y());
+        } else if (a.t > 0.01f) {
+            loadingPen();
+            DrawPointMarker(dc, dc.pen(), a.p.x(), a.p.y());
+            label(a);
+        }
+    }
+}
+
+void CGraph::DrawSlgtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/, bool bBoth, bool bDBJ,
+                           GraphRect rc) {
+    if (!pDoc || IsBoltStandard4(pDoc, pDoc->m_InitSetDlg.m_nExpType) || m_TimeSeries.empty())
+        return;
+    const bool bDouble = m_nDirection == 2;
+    const int ystep = SetupScales(rc, bDouble ? 2 : 1);
+    DrawYAxisFrame(dc, rc, ystep, "%.2f", true, true);
+    SelectStyleFont(dc, 0);
+    const int h = dc.fontMetrics().height();
+    const int mid = rc.top + rc.Height() / 2;
+    auto mapX = [&](float t) { return MapLogTimeX(rc, t); };
+    if (m_nDirection == 1) {
+        DrawTextAt(dc, rc.left, rc.top - h, "δ(mm)");
+        DrawLogAxis(dc, rc);
+        SelectStyleFont(dc, 0);
+        DrawTextAt(dc, rc.right, rc.bottom - h / 2, "lgt(min)");
+        DrawReadingLevels(dc, pDoc, m_TimeSeries, bDBJ, mapX, [&](float s) { return MapDispY(rc, s, true); });
+        return;
+    }
+    if (bDouble) {
+        DrawTwoPartTitle(dc, rc.left, rc.bottom, false);
+        DrawTwoPartTitle(dc, rc.left, rc.top - h * 4 / 3, true);
+        DrawLogAxis(dc, rc);
+        SelectStyleFont(dc, 0);
+        DrawTextAt(dc, rc.right, mid - h / 2, "lgt(min)");
+        // The two-sided chart keeps its halves in a reversed view too and takes no DBJ rule.
+        bool bDown = true, bUp = true;
+        TwoWayHalves(pDoc, &bDown, &bUp);
+        const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
+        if (bDown)
+            DrawReadingLevels(dc, pDoc, m_TimeSeries, false, mapX,
+                              [&](float s) { return MapDispY(rc, s, false); });
+        if (bUp && bBoth)
+            DrawReadingLevels(dc, pDoc, bSingle ? m_TimeSeries : m_TimeSeries2, false, mapX,
+                              [&](float s) { return MapDispY(rc, s, true); });
+        return;
+    }
+    DrawTextAt(dc, rc.left, rc.bottom + 2, pDoc->IsHorizontalTest() ? "Y₀(mm)" : "s(mm)");
+    DrawLogAxis(dc, rc);
+    SelectStyleFont(dc, 0);
+    DrawTextAt(dc, rc.right, rc.top - h / 2, "lgt(min)");
+    DrawReadingLevels(dc, pDoc, m_TimeSeries, bDBJ, mapX, [&](float s) { return MapDispY(rc, s, false); });
+}
+
+void CGraph::DrawStCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/, bool bBoth, bool bDBJ,
+                         GraphRect rc) {
+    const CGraphViewLink* view = GetViewLink();
+    if (!pDoc || (view && IsBoltStandard4(pDoc, view->GetViewTestType())) || m_TimeSeries.empty())
+        return;
+    const bool bDouble = m_nDirection == 2;
+    const int ystep = SetupScales(rc, bDouble ? 2 : 1);
+    DrawYAxisFrame(dc, rc, ystep, "%.2f", true, true);
+    SelectStyleFont(dc, 0);
+    const int h = dc.fontMetrics().height();
+    const int mid = rc.top + rc.Height() / 2;
+    auto mapX = [&](float t) { return MapTimeX(rc, t); };
+    const std::string title = "t(min)";
+    if (m_nDirection == 1) {
+        DrawTextAt(dc, rc.left, rc.top - h, "δ(mm)");
+        DrawLogAxis(dc, rc);
+        SelectStyleFont(dc, 0);
+        DrawTextAt(dc, rc.right, rc.bottom - h / 2, title);
+        DrawReadingLevels(dc, pDoc, m_TimeSeries, bDBJ, mapX, [&](float s) { return MapDispY(rc, s, true); });
+        return;
+    }
+    if (bDouble) {
+        DrawTextAt(dc, rc.left, rc.bottom + 2, "s(mm)");
+        DrawTextAt(dc, rc.left - MeasureText(dc, "s(mm)").width(), rc.top - h, "s(mm)");
+        DrawLogAxis(dc, rc);
+        SelectStyleFont(dc, 0);
+        DrawTextAt(dc, rc.right, mid - h / 2, title);
+        bool bDown = true, bUp = true;
+        TwoWayHalves(pDoc, &bDown, &bUp);
+        const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
+        // In a reversed view both groups lie on the downward scale from the reversed base.
+        const bool bRev = IsReversedView();
+        auto mapY = [&](bool bUpward) {
+            return [&, bUpward](float s) {
+                if (bRev)
+                    return Trunc(rc.top + m_nAxisLenY + Div((s - m_fYMin) * m_nAxisLenY, m_fYSpan));
+                return MapDispY(rc, s, bUpward);
+            };
+        };
+        if (bDown)
+            DrawReadingLevels(dc, pDoc, m_TimeSeries, false, mapX, mapY(false));
+        if (bUp && bBoth)
+            DrawReadingLevels(dc, pDoc, bSingle ? m_TimeSeries : m_TimeSeries2, false, mapX, mapY(true));
+        return;
+    }
+    DrawTextAt(dc, rc.left, rc.bottom + 2, pDoc->IsHorizontalTest() ? "Y₀(mm)" : "s(mm)");
+    DrawLogAxis(dc, rc);
+    SelectStyleFont(dc, 0);
+    DrawTextAt(dc, rc.right, rc.top - h / 2, title);
+    DrawReadingLevels(dc, pDoc, m_TimeSeries, bDBJ, mapX, [&](float s) { return MapDispY(rc, s, false); });
+}

@@ -1,0 +1,356 @@
+// Print heads: the initial information of a test, the print-head rows laid out from a table head,
+// and the title, items and frame drawn above a printed table.
+#include "view/qel_vzivview.h"
+
+#include "document/labelstrings.h"
+#include "document/qel_vzivdoc.h"
+#include "graph/graphlink.h"
+#include "grid/gridctrl.h"
+#include "platform/ui/printinfo.h"
+#include "print/base/tablehead_struct.h"
+#include "print/printsetdlg.h"
+#include "shell/mainframe.h"
+#include "shell/multidoctemplate.h"
+#include "shell/mymbox.h"
+#include "shell/qel_vzivapp.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+
+// Items that always take an output row of their own: displacement sensor numbers, jack
+// equation, jack numbers, loading and unloading reading intervals.
+bool IsLongItem(const std::string& key, const std::vector<std::string>& catalogue) {
+    for (int i : {16, 18, 19, 20, 21})
+        if (i < static_cast<int>(catalogue.size()) && catalogue[i] == key)
+            return true;
+    return false;
+}
+
+CPrintSetDlg* MainPrintSet() {
+    CMainFrame* frame = theApp.GetMainFrame();
+    return frame ? &frame->m_PrintSetDlg : nullptr;
+}
+
+// The document whose heads are printed: the report output's in the command-line report mode.
+CQEL_VZIVDoc* HeadDoc(CQEL_VZIVDoc* pOwn) {
+    if (CQEL_VZIVDoc* report = graphapp::ReportDoc())
+        return report;
+    return pOwn;
+}
+
+bool RowHasItem(const int row[4]) {
+    return row[0] || row[1] || row[2];
+}
+
+} // namespace
+
+namespace view {
+
+void BuildInitialInfoFor(CQEL_VZIVDoc* pDoc, CPrintSetDlg* pSet) {
+    if (!pDoc) {
+        const bool en = labels::UiLanguage() == 1;
+        CMyMBox box(QString::fromUtf8(en ? "The initial information is empty!" : "初始信息为空!"),
+                    QString::fromStdString(g_strWarningCaption), 0x30);
+        box.DoModal();
+        return;
+    }
+    pDoc->BuildHeadCatalogue(pDoc->m_HeadItemKeys, pDoc->m_HeadItemValues, false);
+
+    // The report title follows the test type: a title naming another type of the catalogue is
+    // replaced by the title of the document's own type.
+    if (!pSet)
+        pSet = MainPrintSet();
+    if (!pSet)
+        return;
+    PrintInfo_Struct& info = pSet->m_PrintInfo;
+    const int type = pDoc->m_InitSetDlg.m_nExpType;
+    if (type < 0 || type >= static_cast<int>(pDoc->m_ExpList.size()))
+        return;
+    const std::string& own = pDoc->m_ExpList[type].m_strName;
+    const bool ownNamed = !own.empty() && info.m_PrintTableTitle.find(own) != std::string::npos;
+    if (ownNamed)
+        return;
+    for (const CExp& exp : pDoc->m_ExpList) {
+        if (exp.m_strName.empty() || info.m_PrintTableTitle.find(exp.m_strName) == std::string::npos)
+            continue;
+        if (type < static_cast<int>(info.m_TitleList.size()))
+            info.m_PrintTableTitle = info.m_TitleList[type];
+        break;
+    }
+}
+
+void InstallPrintHooks() {
+    CQEL_VZIVDoc::GetHeadHooks().buildInitialInfo = [](CQEL_VZIVDoc& doc) {
+        CPrintSetDlg* set = MainPrintSet();
+        if (theApp.m_pDocTemplate)
+            if (auto* v = qobject_cast<CQEL_VZIVView*>(theApp.m_pDocTemplate->GetView(&doc))) {
+                v->BuildInitialInfo();
+                return;
+            }
+        BuildInitialInfoFor(&doc, set);
+    };
+}
+
+} // namespace view
+
+void CQEL_VZIVView::BuildInitialInfo() {
+    view::BuildInitialInfoFor(HeadDoc(m_pDocument), m_pPrintSet);
+}
+
+void CQEL_VZIVView::SetupPrintHead(TableHead_Struct head) {
+    CQEL_VZIVDoc* doc = HeadDoc(m_pDocument);
+    if (!doc)
+        return;
+    doc->m_PrintHeadKeys = head.m_Keys;
+    doc->m_PrintHeadValues = head.m_Values;
+    for (auto& row : doc->m_PrintHeadLayout)
+        std::fill(std::begin(row), std::end(row), 0);
+    // The long items are recognised by the catalogue keys of the current language.
+    std::vector<std::string> catalogue, values;
+    doc->BuildHeadCatalogue(catalogue, values, false);
+
+    auto& rows = doc->m_PrintHeadLayout;
+    int r = 0;
+    std::size_t j = 0;
+    for (int layoutRow = 0; layoutRow < 10 && r < 30; ++layoutRow) {
+        if (head.m_Layout[layoutRow][3] < 1)
+            continue;
+        for (int pos = 0; pos < 3 && r < 30; ++pos) {
+            if (!head.m_Layout[layoutRow][pos])
+                continue;
+            const bool bLong = j < head.m_Keys.size() && IsLongItem(head.m_Keys[j], catalogue);
+            if (bLong) {
+                // A row that already holds items is left to them.
+                if (r != 0 || RowHasItem(rows[r]))
+                    ++r;
+                if (r >= 30)
+                    break;
+                rows[r][0] = 1;
+                ++r;
+            } else {
+                rows[r][pos] = 1;
+            }
+            ++j;
+        }
+        ++r;
+    }
+    for (auto& row : rows)
+        row[3] = row[0] + row[1] + row[2];
+}
+
+void CQEL_VZIVView::FillCustomHeadValues() {
+    BuildInitialInfo();
+    CQEL_VZIVDoc* doc = HeadDoc(m_pDocument);
+    if (!doc)
+        return;
+    const std::size_t n = std::min(doc->m_PrintHeadKeys.size(), doc->m_PrintHeadValues.size());
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t k = 0; k < doc->m_HeadItemKeys.size() && k < doc->m_HeadItemValues.size(); ++k)
+            if (doc->m_PrintHeadKeys[i] == doc->m_HeadItemKeys[k]) {
+                doc->m_PrintHeadValues[i] = doc->m_HeadItemValues[k];
+                break;
+            }
+}
+
+int CQEL_VZIVView::PrintHeadRowCount() const {
+    const CQEL_VZIVDoc* doc = HeadDoc(m_pDocument);
+    if (!doc)
+        return 0;
+    int n = 0;
+    for (const auto& row : doc->m_PrintHeadLayout)
+        n += row[3] != 0;
+    return n;
+}
+
+std::vector<CQEL_VZIVView::HeadItemPlace> CQEL_VZIVView::HeadItemPlaces(const QRect& rc, int nLayout) const {
+    std::vector<HeadItemPlace> places;
+    const CQEL_VZIVDoc* doc = HeadDoc(m_pDocument);
+    if (!doc)
+        return places;
+    if (doc->IsHorizontalTest() && m_nPrintTableKind == 2)
+        return places;
+    const int x0 = rc.left(), y0 = rc.top();
+    const int W = rc.width(), H = rc.height();
+    const int n = PrintHeadRowCount();
+    if (n == 0)
+        return places;
+    std::size_t k = 0;
+    int c = 0;
+    for (const auto& row : doc->m_PrintHeadLayout) {
+        const int count = row[3];
+        if (count == 0)
+            continue;
+        for (int d = 0; d < count && d < 3; ++d, ++k) {
+            if (k >= doc->m_PrintHeadKeys.size())
+                return places;
+            int x;
+            if (count <= 2) {
+                x = nLayout == 1   ? x0 + 5 + static_cast<int>(d * 7.5 * W / 15)
+                    : nLayout == 0 ? x0 + 4 + static_cast<int>(d * 7.5 * W / 14)
+                                   : x0 + d * W * 9 / 18 + 3;
+            } else {
+                x = nLayout == 1   ? x0 + d * W * 5 / 15 + 5
+                    : nLayout == 0 ? x0 + d * W * 5 / 14 + 4
+                                   : x0 + d * W * 6 / 18 + 3;
+            }
+            const std::string value =
+                k < doc->m_PrintHeadValues.size() ? doc->m_PrintHeadValues[k] : std::string();
+            places.push_back({x, y0 + H * c / n + 2,
+                              QString::fromStdString(doc->m_PrintHeadKeys[k]) + QStringLiteral(":  ") +
+                                  QString::fromStdString(value)});
+        }
+        ++c;
+    }
+    return places;
+}
+
+void CQEL_VZIVView::DrawHeadItems(QPainter& dc, const QRect& rcHead, int nLayout) {
+    dc.save();
+    dc.setBackgroundMode(Qt::TransparentMode);
+    for (const HeadItemPlace& p : HeadItemPlaces(rcHead, nLayout))
+        dc.drawText(QRect(p.x, p.y, std::max(rcHead.width(), 1), 20),
+                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, p.strText);
+    dc.restore();
+}
+
+void CQEL_VZIVView::DrawHeadFrame(QPainter& dc, const QRect& rcHead, int nLayout) {
+    CQEL_VZIVDoc* doc = HeadDoc(m_pDocument);
+    if (!doc)
+        return;
+    // A horizontal test's heads have no frame.
+    if (doc->IsHorizontalTest() && nLayout == 2)
+        return;
+    const int x0 = rcHead.left(), y0 = rcHead.top();
+    const int x1 = x0 + rcHead.width(), y1 = y0 + rcHead.height();
+    const int W = rcHead.width(), H = rcHead.height();
+    const int n = PrintHeadRowCount();
+    dc.save();
+    dc.setFont(CreatePrintFont(3));
+    dc.setPen(QPen(Qt::black, 0));
+    dc.drawLine(x0, y1, x0, y0);
+    dc.drawLine(x0, y0, x1, y0);
+    dc.drawLine(x1, y0, x1, y1);
+    for (int c = 0; c < n; ++c)
+        dc.drawLine(x0, y0 + (c + 1) * H / n, x1, y0 + (c + 1) * H / n);
+    dc.drawLine(x0, y1, x1, y1);
+    int c = 0;
+    for (const auto& row : doc->m_PrintHeadLayout) {
+        const int count = row[3];
+        if (count == 0)
+            continue;
+        const int top = y0 + H * c / n, bottom = y0 + H * (c + 1) / n;
+        if (count == 2) {
+            dc.drawLine(x0 + W * 9 / 18, top, x0 + W * 9 / 18, bottom);
+        } else if (count == 3) {
+            dc.drawLine(x0 + W * 6 / 18, top, x0 + W * 6 / 18, bottom);
+            dc.drawLine(x0 + W * 12 / 18, top, x0 + W * 12 / 18, bottom);
+        } else if (count < 0 || count > 3) {
+            const bool en = labels::UiLanguage() == 1;
+            CMyMBox box(QString::fromUtf8(en ? "The line number of the header is not within the valid range！"
+                                             : "表头的行号值不在有效范围内！"),
+                        QString::fromStdString(g_strWarningCaption), 0x10);
+            box.DoModal();
+        }
+        ++c;
+    }
+    dc.restore();
+}
+
+QFont CQEL_VZIVView::CreatePrintFont(int nKind) {
+    QFont f(QStringLiteral("Arial"));
+    f.setStyleHint(QFont::SansSerif);
+    switch (nKind) {
+    case 1:
+        f.setPixelSize(30);
+        f.setWeight(QFont::Bold);
+        break;
+    case 3: {
+        const PrintInfo_Struct* info = m_pPrintSet ? &m_pPrintSet->m_PrintInfo : nullptr;
+        if (info && !info->m_strpheadfont.empty())
+            f.setFamily(QString::fromStdString(info->m_strpheadfont));
+        f.setPixelSize(std::max(1, info ? static_cast<int>(info->m_npheadhei) : 16));
+        f.setWeight(QFont::Normal);
+        break;
+    }
+    default:
+        f.setPixelSize(16);
+        f.setWeight(QFont::Normal);
+        break;
+    }
+    m_PrintFont = f;
+    return f;
+}
+
+QRect CQEL_VZIVView::TitleRect(const QRect& rcPage) const {
+    return QRect(rcPage.left(), rcPage.top() + 30 - 20 * PrintHeadRowCount(), rcPage.width(), 30);
+}
+
+void CQEL_VZIVView::PrintTableTitle(CPrintInfo* pInfo, QPainter& dc) {
+    DrawTableTitle(pInfo, dc);
+}
+
+void CQEL_VZIVView::DrawTableTitle(CPrintInfo* pInfo, QPainter& dc) {
+    CQEL_VZIVDoc* doc = HeadDoc(m_pDocument);
+    if (!pInfo || !doc)
+        return;
+    const bool en = labels::UiLanguage() == 1;
+    const int p = pInfo->m_nCurPage;
+    const int D = m_pGridDetail ? m_pGridDetail->GetPageCount() : 0;
+    const int R = m_pGridRecord ? m_pGridRecord->GetPageCount() : 0;
+    const int E = m_pGridEquivalent ? m_pGridEquivalent->GetPageCount() : 0;
+    const int type = doc->m_InitSetDlg.m_nExpType;
+    const QString name = type >= 0 && type < static_cast<int>(doc->m_ExpList.size())
+                             ? QString::fromStdString(doc->m_ExpList[type].m_strName)
+                             : QString::fromStdString(doc->m_InitSetDlg.m_strComboExpType);
+    QString title;
+    if (p <= D)
+        title = name + (en ? QStringLiteral(" Record sheet") : QStringLiteral("记录表"));
+    else if (m_pGridRecord && p <= D + R)
+        title = name + (en ? QStringLiteral(" Record sheet") : QStringLiteral("原始数据表"));
+    else if (m_pGridEquivalent && p <= D + R + E)
+        title = QStringLiteral("自平衡试验等效数据汇总表");
+    else
+        title = name + (en ? QStringLiteral(" Summary sheet") : QStringLiteral("汇总表"));
+
+    const int n = PrintHeadRowCount();
+    const QRect& page = pInfo->m_rectDraw;
+    const int L = page.left(), T = page.top(), Rr = page.right() + 1;
+    dc.save();
+    dc.setFont(CreatePrintFont(1));
+    dc.setPen(Qt::black);
+    dc.drawText(TitleRect(page), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+                title);
+    dc.restore();
+
+    dc.save();
+    dc.setBackgroundMode(Qt::TransparentMode);
+    dc.setFont(CreatePrintFont(3));
+    const QRect band(QPoint(L, T + 60 - 20 * n), QPoint(Rr - 1, T + 60));
+    const PrintInfo_Struct* info = m_pPrintSet ? &m_pPrintSet->m_PrintInfo : nullptr;
+    bool frame = false;
+    if (info) {
+        switch (m_nPrintTableKind) {
+        case 1:
+            frame = info->m_bXBpheadFrame != 0;
+            break;
+        case 0:
+            frame = info->m_bpheadFrame != 0;
+            break;
+        case 3:
+            frame = info->m_bYSpheadFrame != 0;
+            break;
+        default:
+            break;
+        }
+    }
+    if (frame && n > 0)
+        DrawHeadFrame(dc, QRect(band.left(), band.top(), band.width(), 20 * n), 2);
+    if (n > 0)
+        DrawHeadItems(dc, QRect(band.left(), band.top(), band.width(), 20 * n), 2);
+    dc.restore();
+    // The table is drawn below the head.
+    const QRect w = dc.window();
+    dc.setWindow(w.x(), w.y() - 60, w.width(), w.height());
+}

@@ -1,0 +1,84 @@
+#pragma once
+// A paint device that keeps the texts a QPainter writes, with the top-left corner of each, so
+// that tests can find the labels a renderer draws and where.
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QString>
+#include <memory>
+#include <vector>
+
+struct DrawnText {
+    QString text;
+    int x = 0;
+    int top = 0;
+    int width = 0;
+};
+
+class TextRecorder : public QPaintDevice {
+public:
+    TextRecorder(int w, int h) : m_w(w), m_h(h), m_engine(std::make_unique<Engine>(this)) {}
+    QPaintEngine* paintEngine() const override { return m_engine.get(); }
+    std::vector<DrawnText> texts;
+    // The drawn texts equal to `t`.
+    std::vector<DrawnText> Find(const QString& t) const {
+        std::vector<DrawnText> out;
+        for (const DrawnText& d : texts)
+            if (d.text == t)
+                out.push_back(d);
+        return out;
+    }
+    bool Has(const QString& t) const { return !Find(t).empty(); }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth:
+            return m_w;
+        case PdmHeight:
+            return m_h;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return 1 * QPaintDevice::devicePixelRatioFScale();
+        case PdmWidthMM:
+            return m_w * 254 / 960;
+        case PdmHeightMM:
+            return m_h * 254 / 960;
+        case PdmNumColors:
+            return 0x7fffffff;
+        default:
+            return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder* r) : QPaintEngine(QPaintEngine::AllFeatures), m_r(r) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& item) override {
+            const QFontMetricsF fm(item.font(), m_r);
+            m_r->texts.push_back({item.text(), static_cast<int>(p.x()), qRound(p.y() - fm.ascent()),
+                                  qRound(fm.horizontalAdvance(item.text()))});
+        }
+        Type type() const override { return QPaintEngine::User; }
+
+    private:
+        TextRecorder* m_r;
+    };
+    int m_w, m_h;
+    std::unique_ptr<Engine> m_engine;
+};
