@@ -23,16 +23,9 @@ bool EndsWith(const std::string& s, const char* tail) {
     return true;
 }
 
-// Seams to view members that are still being built: each calls the member once the view has it
-// and does nothing until then.
-template <class V> void ViewSetupPrintHead(V& v, TableHead_Struct head) {
-    if constexpr (requires { v.SetupPrintHead(head); })
-        v.SetupPrintHead(std::move(head));
-}
-template <class V> void ViewFillCustomHeadValues(V& v) {
-    if constexpr (requires { v.FillCustomHeadValues(); })
-        v.FillCustomHeadValues();
-}
+// Seams to view members that are still being built (gauge choice, setup refresh, curve names of
+// the view): each calls the member once the view has it and does nothing (the names: asks the
+// first curve, as the view does) until then.
 template <class V> void ViewOnSelchangeGauge(V& v) {
     if constexpr (requires { v.OnSelchangeGauge(); })
         v.OnSelchangeGauge();
@@ -65,12 +58,12 @@ PrintInfo_Struct& CViewReportAdapter::PrintSettings() {
 
 void CViewReportAdapter::SetupPrintHead(TableHead_Struct head) {
     if (m_pView)
-        ViewSetupPrintHead(*m_pView, std::move(head));
+        m_pView->SetupPrintHead(std::move(head));
 }
 
 void CViewReportAdapter::FillCustomHeadValues() {
     if (m_pView)
-        ViewFillCustomHeadValues(*m_pView);
+        m_pView->FillCustomHeadValues();
 }
 
 void CViewReportAdapter::FillGaugeCombo() {

@@ -144,6 +144,7 @@ TEST_F(ReportViewTest, MenuExportOfAnOpenedTestWritesTheWordReportFromItsView) {
     EXPECT_TRUE(Contains(texts, "最大沉降量"));
     EXPECT_TRUE(Contains(texts, "工程名称")) << "the cover of the shipped template";
     EXPECT_TRUE(Contains(texts, "Harbour bridge")) << "the project name from the test file";
+    EXPECT_TRUE(Contains(texts, "试桩编号")) << "the head blocks the view lays out";
     EXPECT_GE(tables, 3);
     // The three chosen curves, painted by the view's curves.
     EXPECT_EQ(pictures, 3);
