@@ -1,5 +1,6 @@
-// The recover-project command in the "文件" popup of the frame menu 128 and the document menus
-// 129 and 200, after the manual-record command.
+// The recover-project command in the "文件" popup of the frame menu 128 (after the manual-record
+// command) and of the document menus 129 and 200 (before "重新启动"). Language files address
+// pop-ups by their position, so the item goes after the document menus' "打印>>" pop-up.
 #include "platform/ui/menu.h"
 #include "resource_menus.h"
 #include "resources.h"
@@ -25,10 +26,13 @@ void AddRecoverItem(unsigned id, bool en) {
     auto& items = file->items;
     if (std::any_of(items.begin(), items.end(), [](const MenuItemDef& item) { return item.nID == 32867; }))
         return;
-    auto manual =
-        std::find_if(items.begin(), items.end(), [](const MenuItemDef& item) { return item.nID == 32821; });
-    items.insert(manual == items.end() ? items.end() : manual + 1,
-                 MenuItem(en ? "Recover project" : "恢复工程", 32867));
+    const unsigned after = id == IDR_MAINFRAME ? 32821 : 0;
+    auto at = std::find_if(items.begin(), items.end(), [after](const MenuItemDef& item) {
+        return after ? item.nID == after : item.nID == 32905; // restart
+    });
+    if (after && at != items.end())
+        ++at;
+    items.insert(at, MenuItem(en ? "Recover project" : "恢复工程", 32867));
     RegisterMenu(std::move(menu));
 }
 } // namespace

@@ -363,22 +363,32 @@ TEST_F(RecoveryRun, RecoverCommandRefusesADocumentFile) {
     EXPECT_EQ(theApp.m_nRecoverState, 0);
 }
 
-TEST(Recovery, RecoverProjectFollowsManualRecordInTheFileMenus) {
+TEST(Recovery, RecoverProjectIsInTheFileMenus) {
     const struct {
         unsigned menu;
+        unsigned neighbour; // the item before it (frame menu) or after it (document menus)
+        bool before;
         const char* text;
-    } cases[] = {{IDR_MAINFRAME, "恢复工程"},
-                 {IDR_QEL_VZIVTYPE, "恢复工程"},
-                 {IDR_QEL_VZIVTYPE_EN, "Recover project"}};
+    } cases[] = {{IDR_MAINFRAME, 32821, true, "恢复工程"},
+                 {IDR_QEL_VZIVTYPE, 32905, false, "恢复工程"},
+                 {IDR_QEL_VZIVTYPE_EN, 32905, false, "Recover project"}};
     for (const auto& c : cases) {
         const platform::MenuResource* menu = platform::FindMenuResource(c.menu);
         ASSERT_NE(menu, nullptr);
         const auto& file = menu->items.front().items;
-        auto manual = std::find_if(file.begin(), file.end(), [](const auto& i) { return i.nID == 32821; });
-        ASSERT_NE(manual, file.end());
-        ASSERT_NE(manual + 1, file.end());
-        EXPECT_EQ((manual + 1)->nID, 32867u) << c.menu;
-        EXPECT_EQ((manual + 1)->text, c.text);
+        auto recover = std::find_if(file.begin(), file.end(), [](const auto& i) { return i.nID == 32867; });
+        ASSERT_NE(recover, file.end()) << c.menu;
+        EXPECT_EQ(recover->text, c.text);
+        if (c.before) {
+            ASSERT_NE(recover, file.begin());
+            EXPECT_EQ((recover - 1)->nID, c.neighbour);
+        } else {
+            ASSERT_NE(recover + 1, file.end());
+            EXPECT_EQ((recover + 1)->nID, c.neighbour);
+        }
         EXPECT_EQ(std::count_if(file.begin(), file.end(), [](const auto& i) { return i.nID == 32867; }), 1);
     }
+    // The pop-ups of the document menus' "文件" keep their positions (language files use them).
+    const auto& file = platform::FindMenuResource(IDR_QEL_VZIVTYPE)->items.front().items;
+    EXPECT_EQ(file[9].text, "打印>>");
 }
