@@ -466,8 +466,10 @@ TEST_F(FieldTest, PumpThatDoesNotStopIsHeldAtEachNewPeak) {
     const bool lastCut = holds == expectedHolds - 1 && holdLoads.back() == rows.back().m_fLoad;
     EXPECT_TRUE(holds == expectedHolds || lastCut)
         << "one hold per new peak, none between: " << holds << " of " << expectedHolds;
+    // No alarm kind exists for the pump itself (the rising settlement may raise its own alarms).
     for (const auto& p : Posted())
-        EXPECT_FALSE(p.alarm) << "no alarm kind exists for it";
+        EXPECT_FALSE(p.alarm && (p.kind == testalarm::kAlarmLoadTime || p.kind == testalarm::kAlarmNode))
+            << p.kind;
 }
 
 TEST_F(FieldTest, StopWithASilentBoxStaysStoppableAndNextLevelStepsOnceAfterAFailure) {
