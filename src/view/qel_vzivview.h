@@ -9,9 +9,11 @@
 #include "shell/resizableformview.h"
 
 #include <QFont>
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <algorithm>
+#include <string>
 #include <vector>
 
 class CChildFrame;
@@ -31,6 +33,8 @@ class CCmdUI;
 struct TableHead_Struct;
 class QPainter;
 class QTabBar;
+class QScrollBar;
+class QComboBox;
 class QTimer;
 class QResizeEvent;
 class QDateTime;
@@ -39,6 +43,11 @@ struct SensorMsg_Struct;
 class QMouseEvent;
 class QEvent;
 class QObject;
+class QPoint;
+namespace platform {
+class CCmdUI;
+class CMenu;
+}
 #include <functional>
 
 class CQEL_VZIVView : public CResizableFormView, public CGraphViewLink {
@@ -88,6 +97,36 @@ public:
     void ShowGridMessage(const QString& strText);
     void AfterRowsChanged();
 
+    // ---- column operations, row times, insertion, the Edit popup, curve picks ----
+    // (the view's command map and its handlers; kept in a block of their own)
+    void RefillTablesReadBack() { RefillTables(false); }
+    int EditDisplacementCell(int nKind, const QString& strText, int nRow, CTestData* pRecord);
+    void OnEditPlusAfter();
+    void OnEditMultiplyAfter();
+    void OnEditInvertDisplacement();
+    void OnEditForceCalibration();
+    void OnEditRegularizeTimes();
+    void OnEditAddUnloadData();
+    void OnUpdateAddUnloadData(platform::CCmdUI* pCmdUI);
+    static QString AddTime(const QString& strTime, int nMinutes, int nSeconds);
+    static QString AddMinutesToTimeOfDay(const QString& strClock, int nMinutes);
+    bool InsertRowAndRetime(CTestData* pRecord, int nGridRow, int nMode, const QString& strDefaultTime,
+                            Data_Struct row);
+    void OnEditInsertRowBefore();
+    void OnEditInsertRowAfter();
+    void OnEditInsertLevelBefore();
+    void OnEditInsertLevelAfter();
+    void OnGridPopupMenu(QPoint ptScreen);
+    // The popup's enable rules, by command id (also read by tests).
+    bool IsPopupCommandEnabled(unsigned nID);
+    // Runs the handler of one Edit popup command (false for an id the popup does not run).
+    bool RunPopupCommand(unsigned nID);
+    void OnCurveSelPoint(int nTable, int nIndex);
+    void OnLButtonDown();
+    void OnLButtonUp();
+    // The insertion point of the row and level commands (a record row index).
+    int m_nInsertAt = 0;
+
     // ---- log table ----
     void BuildLogTable();
     void FillLogTable();
@@ -129,6 +168,69 @@ public:
     float CalcRawRowPressure(int nRow);
     void RecalcAllRawPressures();
     bool CanAddUnloadData();
+
+    // ==== layout, zoom, chart modes, setup refresh and curve commands ====
+    // (qel_vzivview_layout.cpp, qel_vzivview_curves.cpp)
+    // Names of the seven curve slots in the test's terms, each ending with g_strCurve.
+    void GetCurveNames(std::string names[7]) const;
+    void OnSize(int nType, int cx, int cy);
+    void ArrangeControls();
+    void LayoutTablesAndCurves();
+    void OnActivateView();
+    void OnHScroll(int nSBCode, int nPos, QScrollBar* pScrollBar);
+    void OnVScroll(int nSBCode, int nPos, QScrollBar* pScrollBar);
+    void OnTestSetupChanged();
+    void OnChartSwitch();
+    void OnUpdateChartSwitch(platform::CCmdUI* pCmdUI);
+    void OnChartQs();
+    void OnChartSlgQ();
+    void OnChartSlgt();
+    void OnChartBestView();
+    void OnChartCanonicalView();
+    void OnAuxCurve();
+    void OnUpdateAuxCurve(platform::CCmdUI* pCmdUI);
+    void OnEditCurveTranslation();
+    void OnEquivalentLoadMethod();
+    void OnUpdateEquivalentLoadMethod(platform::CCmdUI* pCmdUI);
+    void RebaseGauges(const float fOld[16], const float fNew[16]);
+    float GetMaxSettlement(CTestData* pRecord);
+    void AutoScaleCurves(CTestData* pRecord) override;
+    // Spinner notifications (delta +1 up, -1 down); the notification result.
+    int OnDeltaposVertZoom(int nDelta);
+    int OnDeltaposHorzZoom(int nDelta);
+    void OnSetCoordinateSize();
+    void OnUpdateSetCoordinateSize(platform::CCmdUI* pCmdUI);
+    void OnSelchangeGauge();
+    void RefreshCurves(bool bSetData);
+    void ResizeTables(int nRowChange, int nLevels);
+    void OnUpdateChartQs(platform::CCmdUI* pCmdUI);
+    void OnUpdateChartSlgQ(platform::CCmdUI* pCmdUI);
+    void OnUpdateChartSlgt(platform::CCmdUI* pCmdUI);
+    void OnUpdatePrintQs(platform::CCmdUI* pCmdUI);
+    void OnUpdatePrintSlgQ(platform::CCmdUI* pCmdUI);
+    void OnUpdatePrintSlgt(platform::CCmdUI* pCmdUI);
+    void OnUpdateOutputLog(platform::CCmdUI* pCmdUI);
+    // Symbol of chart item 0 (Q-s), 1 (s-lgQ) or 2 (s-lgt) in the test's terms; empty when none.
+    std::string CurveCommandSymbol(int nItem) const;
+    QScrollBar* m_sbZoom = nullptr;
+    QScrollBar* m_sbOffset = nullptr;
+    QComboBox* m_comboGauge = nullptr;
+    QWidget* m_spinVertZoom = nullptr; // 1248
+    QWidget* m_spinHorzZoom = nullptr; // 1247
+    int m_nTabCountOverride = -1;      // curve tab count the curves see while naming slots
+    void InitLayoutControls();
+    QList<QWidget*> CurveSideControls();
+    void PlaceTabControl(QTabBar* pTab, const QRect& rc);
+    void LayoutTablesOnly(bool bExpandDetail);
+    void LayoutSplit();
+    void ShowOffsetBarByZoom();
+    void ShowChart(int nIndex);
+    void SlotCurveNames(std::string names[7]);
+    int ZoomCurveIndex() const;
+    DECLARE_COMMAND_MAP()
+
+public:
+    // ==== end of the layout block ====
 
     // ---- the curve link ----
     bool IsReversed() const override { return m_bReversed != 0; }
@@ -357,4 +459,10 @@ PrintRunners& GetPrintRunners();
 void SetAlarmSoundSource(std::function<AlarmSound()> source);
 // Plays a tone without blocking; tests install a recorder. Without one the alarm is silent.
 void SetBeeper(std::function<void(int frequency, int ms)> beeper);
+
+// The right-click Edit popup shows its menu here (tests answer with the chosen command id).
+struct PopupHooks {
+    std::function<unsigned(platform::CMenu& menu, QPoint ptScreen)> track;
+};
+PopupHooks& GetPopupHooks();
 } // namespace view

@@ -141,6 +141,8 @@ TEST(ReportMode, TwoGoodFilesAndADamagedOneGiveTwoValidReports) {
     EXPECT_EQ(run.exitCode, 1) << "one listed file got no report";
     EXPECT_TRUE(run.out.endsWith("end\n")) << run.out.toStdString();
     EXPECT_TRUE(run.err.contains(damaged.toUtf8())) << run.err.toStdString();
+    // Grouping the list by project reads only the files' heads: the damaged file is refused once.
+    EXPECT_EQ(run.err.count("打开文件失败"), 1) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains("Word文档创建失败")) << run.err.toStdString();
     // The program's own box is a line on standard error too, and takes its default (Yes).
     EXPECT_TRUE(run.err.contains("是否显示一位小数?")) << "the one-decimal question of the one-decimal test";

@@ -7,11 +7,13 @@
 #include "graph/graphlink.h"
 #include "grid/gridcell.h"
 #include "grid/gridctrl.h"
+#include "grid/griditem_struct.h"
 #include "platform/core/oledate.h"
 #include "platform/core/text.h"
 #include "platform/ui/printinfo.h"
 #include "platform/ui/printing.h"
 #include "print/printsetdlg.h"
+#include "record/mathoperation.h"
 #include "record/testdata.h"
 #include "shell/qel_vzivapp.h"
 #include "view/qel_vzivview.h"
@@ -19,6 +21,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
@@ -548,4 +551,112 @@ TEST(ViewPrintTables, EquivalentTableListsTheCurvePointsInThePrintedUnit) {
     EXPECT_EQ(g->GetItemText(1, 2), QStringLiteral("3.46"));
     EXPECT_EQ(g->GetItemText(2, 1), QStringLiteral("500"));
     f.view->EndPrintJob();
+}
+
+// What the preview shows: the first detail page and the first curve page rendered to PNG, and
+// the preview window with its tool bar.
+TEST(ViewPrintGrab, PreviewFirstDetailPageAndFirstCurvePage) {
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "no pdftoppm";
+    DocSpec spec;
+    spec.dirs = {1, 1, 1, 1};
+    PrintFixture f(spec);
+    f.doc->m_InitSetDlg.m_strProjectName = "滨江大桥桩基检测";
+    f.doc->m_InitSetDlg.m_strPileNo = "S-12";
+    f.set.m_bTotalReback = 1;
+    f.info.m_PrintDetailTableRemark = 1;
+    f.doc->m_SavedData.m_vLog.push_back(LogEntry("暂停试验", "2021-03-05 08:12:00"));
+    const QString dir = QStringLiteral(QEL_BINARY_DIR "/grabs");
+    QDir().mkpath(dir);
+    const QString pdf = dir + "/print_job.pdf";
+    ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+    const int curvePage = f.view->m_PrintPlan.T() + 1;
+    for (int page : {1, curvePage}) {
+        QProcess p;
+        p.start("pdftoppm", {"-png", "-r", "60", "-f", QString::number(page), "-l", QString::number(page),
+                             "-singlefile", pdf, dir + QString("/print_page%1").arg(page)});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_TRUE(QFile::exists(dir + QString("/print_page%1.png").arg(page)));
+    }
+
+    // The preview window: relabelled actions, "两页" hidden, the pages painted in a pass.
+    view::GetPrintRunners().showPreview = [&](QDialog& window) {
+        auto* bar = window.findChild<QToolBar*>("59394");
+        ASSERT_NE(bar, nullptr);
+        QStringList texts;
+        for (QAction* a : bar->actions())
+            if (a->isVisible())
+                texts << a->text();
+        EXPECT_EQ(texts, (QStringList{"打印...", "下一页", "上一页", "放大", "缩小", "关闭"}));
+        auto* preview = window.findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(preview, nullptr);
+        window.show();
+        preview->updatePreview();
+        EXPECT_EQ(preview->pageCount(), f.view->m_PrintPlan.Total());
+        EXPECT_TRUE(window.grab().save(dir + "/print_preview.png"));
+        window.reject();
+    };
+    EXPECT_FALSE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPreview));
+    // The pass is over: no footer row or notes column is left behind.
+    EXPECT_EQ(f.view->m_nFooterRows, 0);
+    EXPECT_EQ(f.view->m_nNotesCols[0], -1);
+}
+
+TEST(ViewPrintTables, CyclicRawTableKeepsThePhaseOnRowsWithoutALoadStep) {
+    DocSpec spec;
+    spec.type = 10;
+    spec.method = 0;
+    spec.dirs = {1};
+    spec.loads = {50, 50, 0, 0, 50, 50, 0, 0, 100, 100};
+    PrintFixture f(spec);
+    f.doc->m_SensorSetDlg.m_bShowZeroMinute = 1;
+    ASSERT_TRUE(f.doc->IsHorizontalCyclicTest());
+    ASSERT_TRUE(f.view->OnPreparePrinting());
+    CGridCtrl* g = f.view->m_pGridRecord;
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->GetItemText(0, 1), QStringLiteral("加载(↑)\r\n/卸载(↓)"));
+    const char* cycle[10] = {"1↑", "1↑", "1↓", "1↓", "2↑", "2↑", "2↓", "2↓", "1↑", "1↑"};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(g->GetItemText(2 + i, 1), QString::fromUtf8(cycle[i])) << i;
+    f.view->EndPrintJob();
+
+    // Without the minute-0 readings each level's first row is left out, gauges included.
+    f.doc->m_SensorSetDlg.m_bShowZeroMinute = 0;
+    ASSERT_TRUE(f.view->OnPreparePrinting());
+    g = f.view->m_pGridRecord;
+    const int gaugeCol = g->GetColumnCount() - 4; // one gauge, then three averages
+    const auto& rows = f.doc->m_TestData.m_vData;
+    const int kept[5] = {1, 3, 5, 7, 9};
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(g->GetItemText(2 + k, gaugeCol),
+                  QString::fromStdString(FormatFloat(rows[kept[k]].m_fDisp[0] + 0.000052f, 2)))
+            << k;
+    EXPECT_EQ(g->GetItemText(2 + 5, gaugeCol), QString());
+    f.view->EndPrintJob();
+}
+
+TEST(ViewPrintTables, SummarySettlementsStartAtZeroAndShowTheSecondGroupFirst) {
+    DocSpec spec;
+    spec.type = 3;
+    spec.dirs = {1, 0};
+    PrintFixture f(spec);
+    CGridCtrl grid(3, 8, 0, 0);
+    GridItem_Struct item;
+    item.mask = GridItem_Struct::MaskText;
+    const auto& ends = f.doc->m_TestData.m_vLevelEndAvg;
+    const auto& endsB = f.doc->m_TestData.m_vLevelEndAvgB;
+    ASSERT_GE(ends.size(), 2u);
+    ASSERT_GE(endsB.size(), 2u);
+    int col = 0;
+    item.row = 0;
+    f.view->FillSummarySettlements(&grid, item, 0, 0, &col, 0, true);
+    EXPECT_EQ(col, 6);
+    EXPECT_EQ(grid.GetItemText(0, 0), QStringLiteral("0"));
+    EXPECT_EQ(grid.GetItemText(0, 1), QString::asprintf("%.2f", endsB[0] + 0.000052));
+    EXPECT_EQ(grid.GetItemText(0, 4), QString::asprintf("%.2f", ends[0] + 0.000052));
+    item.row = 1;
+    f.view->FillSummarySettlements(&grid, item, 1, 0, nullptr, 0, true);
+    EXPECT_EQ(grid.GetItemText(1, 0),
+              QString::fromStdString(FormatFloat(endsB[1] - endsB[0] + 0.000052f, 2)));
+    EXPECT_EQ(grid.GetItemText(1, 2), grid.GetItemText(1, 1));
 }
