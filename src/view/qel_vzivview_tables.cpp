@@ -141,6 +141,8 @@ bool CQEL_VZIVView::BuildDetailTable() {
         m_pGridDetail->SetFixedColumnCount(0);
         connect(m_pGridDetail, &CGridCtrl::GridEndEdit, this, [this](int r, int c) { OnGridEndEdit(r, c); });
         connect(m_pGridDetail, &CGridCtrl::GridSelRow, this, [this](int, int row) { OnGridSelRow(0, row); });
+        connect(m_pGridDetail, &CGridCtrl::GridPopupMenu, this,
+                [this](unsigned, QPoint pt) { OnGridPopupMenu(pt); });
         auto lock = doc->m_TestData.Lock();
         m_pGridDetail->SetRowCount(2 +
                                    int(doc->m_TestData.m_vRawData.size() + doc->m_TestData.m_vData.size()));
@@ -715,8 +717,4 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
     if (l.bCyclic)
         grid->SetColumnWidth(1, 120);
     grid->LockColumns(l.B + l.G, grid->GetColumnCount() - 1);
-}
-
-void CQEL_VZIVView::ReadBack() {
-    // Reading edited cells back into the record belongs to the cell editing.
 }
