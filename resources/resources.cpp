@@ -14,6 +14,7 @@ void RegisterAll() {
     RegisterMenus_Upload();
     RegisterMenus_Run();
     RegisterMenus_Recover();
+    RegisterMenus_Graph();
     RegisterBitmaps_Shell();
 }
 
