@@ -17,6 +17,7 @@
 #include "shell/qelcommandline.h"
 #include "upload/gprsupload.h"
 #include "view/qel_vzivview.h"
+#include "view/reportadapter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -185,8 +186,11 @@ void installReportHooks() {
     // Report mode with a display: the run's output-settings dialog for the first file that opens.
     CQEL_VZIVApp::GetReportHooks().printSettings = [](CQEL_VZIVDoc& doc, int& nCheckTime, int& nCheckP,
                                                       int(&jack)[8]) {
-        // One dialog serves the run; it lives until the process ends (the run ends it).
-        static CPrintSetDlg* dlg = new CPrintSetDlg;
+        // One dialog serves the run: the main frame's, which the report views point at.
+        CMainFrame* frame = theApp.GetMainFrame();
+        if (!frame)
+            return false;
+        CPrintSetDlg* dlg = &frame->m_PrintSetDlg;
         dlg->SetDoc(&doc);
         if (dlg->DoModal() != IDOK)
             return false;
@@ -198,6 +202,9 @@ void installReportHooks() {
         return true;
     };
     InstallWordReport();
+    // The reports read the test view through its adapter; the report mode builds window-less
+    // views.
+    view::InstallReportAdapter();
     CQEL_VZIVApp::GetReportHooks().outputToWord = [](CQEL_VZIVDoc& doc, const std::string& path) {
         return doc.OutputToWord(path);
     };

@@ -6,6 +6,7 @@
 #include "document/qel_vzivdoc.h"
 #include "execution/boxframe.h"
 #include "execution/boxio.h"
+#include "execution/recordsheet.h"
 #include "execution/runcommands.h"
 #include "execution/rundialogs2.h"
 #include "execution/runtoolbar.h"
@@ -1083,6 +1084,7 @@ void InstallIntoProgram() {
     InstallCommands();
     InstallSettingsCommands();
     InstallRunToolBar();
+    InstallSheetCommand();
     InstallAlarmSettingsCommand();
     auto& docHooks = CMultiDocTemplate::GetHooks();
     auto previous = docHooks.closeDocument;

@@ -188,6 +188,11 @@ public:
     // Report picture size W' x H' of this slot.
     QSize ReportPictureSize() const;
 
+    // ---- Report pictures into a file the export chose (its private picture folder) ----
+    // Paints this curve's report picture into strFile: a metafile when bEmf is set, else PNG at
+    // the reference resolution. False when nothing was written.
+    bool SaveReportPicture(const std::string& strFile, bool bEmf);
+
     // ---- Printing ----
     void SetPrintSet(const GraphPrintSet_Struct& set) { m_PrintSet = set; }
     void SetFirstPage(int nPage) { m_nFirstPage = nPage; }
@@ -303,6 +308,8 @@ private:
     void DragPickedPoint(int nSlot, int my, CQEL_VZIVDoc* pDoc, bool bBoth, bool bSecond, bool bSelfBalanced,
                          bool bCyclic, double f);
     void RenderReportPicture();
+    // The report picture into strFile: metafile, bitmap file (bBmp) or PNG.
+    bool RenderReportPictureTo(const std::string& strFile, bool bEmf, bool bBmp);
     // The frame shared by the renderers: y axis, texts, level series.
     // Label format of the settlement axis ("%.2f", minutes "%.0f"); bFixedGap puts every label
     // 5 pixels left of the axis.

@@ -116,7 +116,7 @@ void CGraph::DrawCyclicCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc) {
             continue;
         const double value = bRev ? -m_fYMin - (N - i) * span / N : i * span / N + m_fYMin;
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.2f", value);
+        std::snprintf(buf, sizeof buf, "%.2f", value + 0.0);
         const QSize size = MeasureText(dc, buf);
         DrawTextAt(dc, rc.left - Trunc(5 * sx) - size.width(), y - size.height() / 2, buf);
     }

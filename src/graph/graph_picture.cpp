@@ -118,12 +118,19 @@ QSize CGraph::ReportPictureSize() const {
 }
 
 void CGraph::RenderReportPicture() {
+    const bool bEmf = m_Style.m_bmp_emf != 0;
+    RenderReportPictureTo(ReportPicturePath(bEmf), bEmf, true);
+}
+
+bool CGraph::SaveReportPicture(const std::string& strFile, bool bEmf) {
+    return RenderReportPictureTo(strFile, bEmf, false);
+}
+
+bool CGraph::RenderReportPictureTo(const std::string& path, bool bEmf, bool bBmp) {
     const QSize size = ReportPictureSize();
     const int W = size.width(), H = size.height();
-    const bool bEmf = m_Style.m_bmp_emf != 0;
-    const std::string path = ReportPicturePath(bEmf);
     if (!EnsureFolder(path))
-        return;
+        return false;
 
     QImage bitmap;
     std::unique_ptr<CEmfRecorder> recorder;
@@ -134,9 +141,12 @@ void CGraph::RenderReportPicture() {
         QFile::remove(QString::fromStdString(path));
         device = recorder->CreateEmf(path, W, H, 96, 1);
         if (!device)
-            return;
+            return false;
     } else {
         bitmap = QImage(W, H, QImage::Format_RGB32);
+        const ScreenMetrics sm = graphapp::Screen();
+        bitmap.setDotsPerMeterX(static_cast<int>(std::lround(sm.nLogPixelsX / 0.0254)));
+        bitmap.setDotsPerMeterY(static_cast<int>(std::lround(sm.nLogPixelsY / 0.0254)));
         device = &bitmap;
     }
     {
@@ -164,10 +174,16 @@ void CGraph::RenderReportPicture() {
             }
         }
     }
-    if (bEmf)
+    if (bEmf) {
         recorder->CloseEmf();
-    else
-        WriteBmp(bitmap);
+        return QFileInfo::exists(QString::fromStdString(path));
+    }
+    if (bBmp)
+        return WriteBmp(bitmap) == 1;
+    QSaveFile out(QString::fromStdString(path));
+    if (!out.open(QIODevice::WriteOnly) || !bitmap.save(&out, "PNG"))
+        return false;
+    return out.commit();
 }
 
 void CGraph::RenderUserPicture() {

@@ -91,7 +91,7 @@ void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const 
         if (!bLabel || i % 5 != 0)
             return;
         char buf[64];
-        std::snprintf(buf, sizeof buf, format, value);
+        std::snprintf(buf, sizeof buf, format, value + 0.0); // no "-0.00"
         SelectStyleFont(dc, 0);
         const QSize size = MeasureText(dc, buf);
         const int gap = Trunc((m_nDirection == 1 && !bFixedGap ? 6 : 5) * sx);

@@ -159,7 +159,7 @@ void CGraph::DrawRatioCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc) {
             continue;
         const double value = bRev ? -m_fYMin - (nTicks - i) * span / nTicks : i * span / nTicks + m_fYMin;
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.3f", value);
+        std::snprintf(buf, sizeof buf, "%.3f", value + 0.0);
         SelectStyleFont(dc, 0);
         const QSize size = MeasureText(dc, buf);
         DrawTextAt(dc, rc.left - Trunc(5 * sx) - size.width(), y - size.height() / 2, buf);

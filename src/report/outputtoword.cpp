@@ -132,6 +132,9 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
             QApplication::restoreOverrideCursor();
     }};
 
+    // The information lines carry the test information as it is set up now, as before every
+    // write of the test: an opened file's lines may still hold what its reader left there.
+    doc.FillTestInfo();
     // What the writers read: the working record and the saved raw rows as they are now.
     const CTestData snap = doc.m_TestData.Snapshot();
     std::vector<Data_Struct> rawRows;

@@ -81,6 +81,10 @@ int CMyMBox::SetCaption(const QString& strCaption) {
 int CMyMBox::DoModal() {
     if (platform::ScriptedAnswers::Enabled() && !m_bScriptAsDialog)
         return platform::MessageBox(m_pParentWnd, m_strText, m_strCaption, m_nStyle);
+    // Nobody can answer an unattended report run: the box goes where every message box of that
+    // run goes (one line on the standard error output, default button).
+    if (theApp.IsUnattended())
+        return platform::MessageBox(m_pParentWnd, m_strText, m_strCaption, m_nStyle);
     return CDialog::DoModal();
 }
 

@@ -177,7 +177,10 @@ bool CQEL_VZIVApp::InitInstance(const QStringList& args) {
         CQEL_VZIVDoc::GetHooks().fileModifyTime = &CCommonFunc::GetFileModifyTime;
     // The file groups of the report mode take each file's project name from a temporary
     // document: opened by the template's open operation when there is one, else from its head.
-    CCommonFunc::SetProjectNameReader([](const std::string& path) {
+    CCommonFunc::SetProjectNameReader([this](const std::string& path) {
+        // While the report mode groups its list only the head of each file is read.
+        if (m_bQuickRead)
+            return docfile::ReadProjectName(path);
         if (const auto& open = CMultiDocTemplate::GetHooks().openDocument) {
             CQEL_VZIVDoc doc;
             open(doc, QString::fromStdString(path)); // its result is not used

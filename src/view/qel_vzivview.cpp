@@ -1,5 +1,6 @@
 // The view object: form, tabs, grids, curves, timers and the installation into the template.
 #include "view/qel_vzivview.h"
+#include "view/viewlayout.h"
 
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
@@ -73,6 +74,7 @@ void RegisterTemplates() {
 
 void InstallIntoProgram() {
     RegisterTemplates();
+    InstallLayoutHooks();
     auto& h = CMultiDocTemplate::GetHooks();
     h.createView = [](CQEL_VZIVDoc& doc, CChildFrame& frame) -> QWidget* {
         auto* v = new CQEL_VZIVView(&doc, &frame);
@@ -222,6 +224,7 @@ void CQEL_VZIVView::OnInitialUpdate() {
         sb->setValue(0);
         sb->hide();
     }
+    InitLayoutControls();
     FillGaugeCombo();
     QString clock;
     FormatClockText(platform::CurrentClock().Now(), clock);
@@ -261,6 +264,7 @@ void CQEL_VZIVView::OnInitialUpdate() {
         for (int i = 0; i < 7; ++i)
             m_Graph[i]->SetData(&m_pDocument->m_TestData);
     }
+    OnTestSetupChanged();
     if (theApp.GetMainFrame())
         m_pPrintSet = &theApp.GetMainFrame()->m_PrintSetDlg;
     RebuildDetailTable();
@@ -273,29 +277,11 @@ void CQEL_VZIVView::OnInitialUpdate() {
 
 void CQEL_VZIVView::resizeEvent(QResizeEvent* event) {
     if (event)
-        CResizableFormView::resizeEvent(event);
-    QWidget* page = GetForm().GetSafeHwnd();
-    if (!page || !m_tabTables)
+        QWidget::resizeEvent(event);
+    if (!GetForm().GetSafeHwnd() || !m_tabTables)
         return;
-    const QRect c(QPoint(0, 0), event ? event->size() : size());
-    const int tabH = m_tabTables->sizeHint().height();
-    QRect t(0, 5, c.width() / 2, c.height() - 60 - 5);
-    QRect g(c.width() / 2 + 5, 5, c.width() / 2 - 10, c.height() - 60 - 5);
-    if (m_bTablesOnly)
-        t.setWidth(c.width() - 5);
-    m_rcTableTab = t;
-    m_rcCurveTab = g;
-    m_tabTables->setGeometry(t.left(), t.bottom() - tabH, t.width(), tabH);
-    m_tabCurves->setGeometry(g.left(), g.bottom() - tabH, g.width(), tabH);
-    const QRect gridRc = t.adjusted(5, 0, 0, -tabH);
-    for (CGridCtrl* grid : {m_pGridDetail, m_pGridSummary, m_pGridLog})
-        if (grid)
-            grid->setGeometry(gridRc);
-    const QRect curveRc = g.adjusted(5, 0, 0, -tabH);
-    for (CGraph* graph : m_Graph)
-        if (graph)
-            graph->setGeometry(curveRc);
-    m_tabCurves->setVisible(!m_bTablesOnly);
+    const QSize sz = event ? event->size() : size();
+    OnSize(0, sz.width(), sz.height());
 }
 
 void CQEL_VZIVView::ShowControl(QWidget* pWnd, bool bVisible) {
@@ -333,6 +319,8 @@ void CQEL_VZIVView::SelectCurveTab(int nIndex) {
 }
 
 int CQEL_VZIVView::GetCurveTabCount() const {
+    if (m_nTabCountOverride >= 0)
+        return m_nTabCountOverride;
     return m_tabCurves ? m_tabCurves->count() : 0;
 }
 

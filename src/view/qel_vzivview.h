@@ -9,9 +9,11 @@
 #include "shell/resizableformview.h"
 
 #include <QFont>
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <algorithm>
+#include <string>
 #include <vector>
 
 class CChildFrame;
@@ -20,9 +22,19 @@ class CPrintSetDlg;
 class CQEL_VZIVDoc;
 class CTestData;
 struct CPrintInfo;
+struct PrintInfo_Struct;
+struct Ztable_Struct;
+class QPrinter;
+class QDialog;
+namespace platform {
+class PrintJob;
+class CCmdUI;
+} // namespace platform
 struct TableHead_Struct;
 class QPainter;
 class QTabBar;
+class QScrollBar;
+class QComboBox;
 class QTimer;
 class QResizeEvent;
 class QDateTime;
@@ -122,6 +134,69 @@ public:
     void RecalcAllRawPressures();
     bool CanAddUnloadData();
 
+    // ==== layout, zoom, chart modes, setup refresh and curve commands ====
+    // (qel_vzivview_layout.cpp, qel_vzivview_curves.cpp)
+    // Names of the seven curve slots in the test's terms, each ending with g_strCurve.
+    void GetCurveNames(std::string names[7]) const;
+    void OnSize(int nType, int cx, int cy);
+    void ArrangeControls();
+    void LayoutTablesAndCurves();
+    void OnActivateView();
+    void OnHScroll(int nSBCode, int nPos, QScrollBar* pScrollBar);
+    void OnVScroll(int nSBCode, int nPos, QScrollBar* pScrollBar);
+    void OnTestSetupChanged();
+    void OnChartSwitch();
+    void OnUpdateChartSwitch(platform::CCmdUI* pCmdUI);
+    void OnChartQs();
+    void OnChartSlgQ();
+    void OnChartSlgt();
+    void OnChartBestView();
+    void OnChartCanonicalView();
+    void OnAuxCurve();
+    void OnUpdateAuxCurve(platform::CCmdUI* pCmdUI);
+    void OnEditCurveTranslation();
+    void OnEquivalentLoadMethod();
+    void OnUpdateEquivalentLoadMethod(platform::CCmdUI* pCmdUI);
+    void RebaseGauges(const float fOld[16], const float fNew[16]);
+    float GetMaxSettlement(CTestData* pRecord);
+    void AutoScaleCurves(CTestData* pRecord) override;
+    // Spinner notifications (delta +1 up, -1 down); the notification result.
+    int OnDeltaposVertZoom(int nDelta);
+    int OnDeltaposHorzZoom(int nDelta);
+    void OnSetCoordinateSize();
+    void OnUpdateSetCoordinateSize(platform::CCmdUI* pCmdUI);
+    void OnSelchangeGauge();
+    void RefreshCurves(bool bSetData);
+    void ResizeTables(int nRowChange, int nLevels);
+    void OnUpdateChartQs(platform::CCmdUI* pCmdUI);
+    void OnUpdateChartSlgQ(platform::CCmdUI* pCmdUI);
+    void OnUpdateChartSlgt(platform::CCmdUI* pCmdUI);
+    void OnUpdatePrintQs(platform::CCmdUI* pCmdUI);
+    void OnUpdatePrintSlgQ(platform::CCmdUI* pCmdUI);
+    void OnUpdatePrintSlgt(platform::CCmdUI* pCmdUI);
+    void OnUpdateOutputLog(platform::CCmdUI* pCmdUI);
+    // Symbol of chart item 0 (Q-s), 1 (s-lgQ) or 2 (s-lgt) in the test's terms; empty when none.
+    std::string CurveCommandSymbol(int nItem) const;
+    QScrollBar* m_sbZoom = nullptr;
+    QScrollBar* m_sbOffset = nullptr;
+    QComboBox* m_comboGauge = nullptr;
+    QWidget* m_spinVertZoom = nullptr; // 1248
+    QWidget* m_spinHorzZoom = nullptr; // 1247
+    int m_nTabCountOverride = -1;      // curve tab count the curves see while naming slots
+    void InitLayoutControls();
+    QList<QWidget*> CurveSideControls();
+    void PlaceTabControl(QTabBar* pTab, const QRect& rc);
+    void LayoutTablesOnly(bool bExpandDetail);
+    void LayoutSplit();
+    void ShowOffsetBarByZoom();
+    void ShowChart(int nIndex);
+    void SlotCurveNames(std::string names[7]);
+    int ZoomCurveIndex() const;
+    DECLARE_COMMAND_MAP()
+
+public:
+    // ==== end of the layout block ====
+
     // ---- the curve link ----
     bool IsReversed() const override { return m_bReversed != 0; }
     int GetTestMethod() const override { return m_nTestMethod; }
@@ -197,12 +272,78 @@ public:
     // The title line above a table page's head, for the page's drawing rectangle.
     QRect TitleRect(const QRect& rcPage) const;
 
+    // ---- printing: print jobs (qel_vzivview_print.cpp) ----
+    // The page plan of one job: table pages, curve pages and the first page of each curve slot
+    // (0: not printed).
+    struct PrintPlan {
+        int D = 0, R = 0, E = 0, S = 0; // detail, raw, equivalent and summary pages
+        int C = 0;                      // curve pages
+        bool bTimePage = false;         // the three time curves share the page after them
+        int nFirst[7] = {};
+        int T() const { return D + R + E + S; }
+        int Total() const { return T() + C + (bTimePage ? 1 : 0); }
+    };
+    // Curve placement for table pages D, R, E, S and the settings' curve choices and layout;
+    // bEquivalentCurve: the equivalent Q-s curve prints (layout 3 only).
+    static PrintPlan PlanPrintPages(int D, int R, int E, int S, const PrintInfo_Struct& info,
+                                    bool bEquivalentCurve);
+    // False: nothing is printed (the print choices are then as they were).
+    bool OnPreparePrinting();
+    void OnBeginPrinting(QPrinter& printer, CPrintInfo& info);
+    void OnPrint(QPainter& dc, CPrintInfo& info);
+    void OnEndPrinting();
+    // After the job's last pass: the print-only grids are released, the choices restored.
+    void EndPrintJob();
+    enum PrintTarget { kPrintWithDialog = 0, kPrintDirect = 1, kPrintPreview = 2, kPrintPdf = 3 };
+    // Runs one job; kPrintPdf writes strPdf. False when nothing was printed.
+    bool RunPrintJob(int nTarget, const QString& strPdf = QString());
+    void OnFilePrint();        // 57607
+    void OnFilePrintDirect();  // 57608
+    void OnFilePrintPreview(); // 57609
+    bool DoFilePrint();
+    void OnPrintQs();           // 32841
+    void OnPrintSlgQ();         // 32842
+    void OnPrintSlgt();         // 32843
+    void OnPrintSummaryTable(); // 32844
+    void OnPrintDetailTable();  // 32845
+    // The print commands answer before the class's own command map.
+    bool OnCmdMsg(unsigned nID, platform::CCmdUI* pCmdUI) override;
+    bool HasCommandHandler(unsigned nID) const override;
+    // The preview window of a job: the pages and a tool bar of relabelled actions.
+    QDialog* CreatePreviewWindow(platform::PrintJob& job);
+    PrintInfo_Struct* PrintSettings() const;
+    // Notes of the data rows of a printed table: the run events logged for each row.
+    std::vector<QString> RowNotes(int nRows) const;
+    // Rebound footer values of one level summary: maximum, rebound (mm) and ratio (%).
+    struct Rebound {
+        double fMax = 0, fRebound = 0, fRatio = 0;
+    };
+    static Rebound ComputeRebound(const std::vector<Ztable_Struct>& table, bool bBias);
+    int AddReboundFooter();
+    void AddNotesColumn(CGridCtrl* pGrid, bool bFill, const QString& strHead, int nFirstRow);
+
+    // ---- printing: print-only tables (qel_vzivview_printtables.cpp) ----
+    void BuildRecordTable();
+    void BuildEquivalentTable();
+    void FillSummarySettlements(CGridCtrl* pGrid, GridItem_Struct item, int nLevel, int nCol, int* pCol,
+                                int nBase, bool bBoth);
+    void FillPileTopSettlements(CGridCtrl* pGrid, GridItem_Struct item, int nLevel, int nCol, int* pCol,
+                                int nBase);
+
     // ---- printing: members ----
-    int m_nPrintTableKind = 0;      // head being drawn: 0 summary, 1 detail, 2 curves, 3 raw, 4 equivalent
-    int m_nRecordPages = 0;         // first page count of the raw-data table
-    int m_nEquivalentPages = 0;     // first page count of the equivalent table
-    int m_bSavedPrintFlags[2] = {}; // s-lgt and simple-summary choices kept during a job
-    bool m_bPagesKnown = false;     // a page has been printed in the view's life
+    PrintPlan m_PrintPlan;
+    bool m_bPrintEquivalent = false; // the equivalent table prints in this job
+    int m_nSavedComTable = 0;        // equivalent-table choice kept during a job
+    bool m_bSavedChoices = false;    // m_bSavedPrintFlags / m_nSavedComTable hold a job's values
+    int m_nNotesCols[2] = {-1, -1};  // notes column added to the detail and raw grids, -1 none
+    int m_nFooterRows = 0;           // rebound footer rows added to the summary grid
+    bool m_bCurvesPrepared = false;  // the curves of this pass are set up for the printer
+    bool m_bMenusHidden = false;     // the main frame's menus are hidden for the job
+    int m_nPrintTableKind = 0;       // head being drawn: 0 summary, 1 detail, 2 curves, 3 raw, 4 equivalent
+    int m_nRecordPages = 0;          // first page count of the raw-data table
+    int m_nEquivalentPages = 0;      // first page count of the equivalent table
+    int m_bSavedPrintFlags[2] = {};  // s-lgt and simple-summary choices kept during a job
+    bool m_bPagesKnown = false;      // a page has been printed in the view's life
     QFont m_PrintFont;
     float m_fPrintLeftMargin = 25.0f; // applied left margin (mm) copied when printing starts
 
@@ -269,6 +410,16 @@ AlarmSound GetAlarmSound();
 void BuildInitialInfoFor(CQEL_VZIVDoc* pDoc, class CPrintSetDlg* pSet);
 // Installs the document's head hook (initial information built by the view).
 void InstallPrintHooks();
+// How a print job meets the user; empty members take the Qt dialogs (tests answer here).
+struct PrintRunners {
+    // The print dialog for the job's printer: true on OK.
+    std::function<bool(QPrinter& printer, int nMaxPage)> printDialog;
+    // Shows the preview window until it is closed.
+    std::function<void(QDialog& window)> showPreview;
+    // Sets the printer up before a job (the output file of a test, for example).
+    std::function<void(QPrinter& printer)> setupPrinter;
+};
+PrintRunners& GetPrintRunners();
 // Where the settings come from (the main frame's alarm-sound dialog); defaults until one is set.
 void SetAlarmSoundSource(std::function<AlarmSound()> source);
 // Plays a tone without blocking; tests install a recorder. Without one the alarm is silent.

@@ -14,6 +14,7 @@
 #include "shell/mymbox.h"
 #include "shell/qel_vzivapp.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 
@@ -259,26 +260,28 @@ void CQEL_VZIVView::DrawHeadFrame(QPainter& dc, const QRect& rcHead, int nLayout
 }
 
 QFont CQEL_VZIVView::CreatePrintFont(int nKind) {
-    QFont f(QStringLiteral("Arial"));
-    f.setStyleHint(QFont::SansSerif);
-    switch (nKind) {
-    case 1:
-        f.setPixelSize(30);
-        f.setWeight(QFont::Bold);
-        break;
-    case 3: {
+    QString face = QStringLiteral("Arial");
+    int height = 16;
+    bool bold = false;
+    if (nKind == 1) {
+        height = 30;
+        bold = true;
+    } else if (nKind == 3) {
         const PrintInfo_Struct* info = m_pPrintSet ? &m_pPrintSet->m_PrintInfo : nullptr;
         if (info && !info->m_strpheadfont.empty())
-            f.setFamily(QString::fromStdString(info->m_strpheadfont));
-        f.setPixelSize(std::max(1, info ? static_cast<int>(info->m_npheadhei) : 16));
-        f.setWeight(QFont::Normal);
-        break;
+            face = QString::fromStdString(info->m_strpheadfont);
+        height = info ? static_cast<int>(info->m_npheadhei) : 16;
     }
-    default:
-        f.setPixelSize(16);
-        f.setWeight(QFont::Normal);
-        break;
-    }
+    QFont f(face);
+    f.setStyleHint(QFont::SansSerif);
+    f.setWeight(bold ? QFont::Bold : QFont::Normal);
+    // The height is the whole line (cell) height: the glyphs get the part the font's leading
+    // leaves them.
+    height = std::max(1, height);
+    f.setPixelSize(height);
+    const int line = QFontMetrics(f).height();
+    if (line > height)
+        f.setPixelSize(std::max(1, height * height / line));
     m_PrintFont = f;
     return f;
 }

@@ -1,7 +1,11 @@
+#include "platform/office/docxcheck.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -92,4 +96,115 @@ TEST(ReportMode, AnOutputFolderThatCannotBeMadeIsReported) {
     EXPECT_TRUE(run.out.endsWith("end\n"));
     EXPECT_TRUE(run.err.contains("创建目录【")) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("a.org"));
+}
+
+// ---- The real program over real test files ----
+namespace {
+
+const QString kFixtures = QStringLiteral(QEL_FIXTURES_DIR);
+
+// The reports in `folder` (".docx" files), by name.
+QStringList Reports(const QString& folder) {
+    return QDir(folder).entryList({"*.docx"}, QDir::Files, QDir::Name);
+}
+
+// A copy of a test file whose test number (a blank-padded field) reads `pileNo`.
+QString WithPileNumber(const QTemporaryDir& home, const QByteArray& pileNo) {
+    QFile in(kFixtures + "/vz5a/save_429.qel");
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    const int at = 0x8a;
+    EXPECT_EQ(bytes.mid(at, 4), QByteArray("P-17"));
+    bytes.replace(at, pileNo.size(), pileNo);
+    const QString path = home.filePath("renamed.qel");
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    return path;
+}
+
+void InstallTemplate(const QTemporaryDir& home) {
+    QDir().mkpath(home.filePath("home"));
+    QFile::copy(QStringLiteral(QEL_BINARY_DIR "/src/app/竖向静载模板.docx"),
+                home.filePath("home/竖向静载模板.docx"));
+}
+
+} // namespace
+
+TEST(ReportMode, TwoGoodFilesAndADamagedOneGiveTwoValidReports) {
+    QTemporaryDir home;
+    InstallTemplate(home);
+    const QString damaged = kFixtures + "/vz6/vz6_damaged_row_count.qel";
+    WriteList(home, {kFixtures + "/vz5a/save_429.qel", damaged, kFixtures + "/vz6/vz6_501_save.qel"});
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1) << "one listed file got no report";
+    EXPECT_TRUE(run.out.endsWith("end\n")) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(damaged.toUtf8())) << run.err.toStdString();
+    // Grouping the list by project reads only the files' heads: the damaged file is refused once.
+    EXPECT_EQ(run.err.count("打开文件失败"), 1) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("Word文档创建失败")) << run.err.toStdString();
+    // The program's own box is a line on standard error too, and takes its default (Yes).
+    EXPECT_TRUE(run.err.contains("是否显示一位小数?")) << "the one-decimal question of the one-decimal test";
+    const QStringList reports = Reports(home.filePath("out"));
+    ASSERT_EQ(reports.size(), 2) << reports.join(' ').toStdString();
+    // "<test number>_<14-digit time stamp>.docx"
+    const QRegularExpression name(QStringLiteral("^(P-17|P-21)_\\d{14}\\.docx$"));
+    for (const QString& r : reports) {
+        EXPECT_TRUE(name.match(r).hasMatch()) << r.toStdString();
+        const std::string path = home.filePath("out/" + r).toStdString();
+        EXPECT_EQ(docx::CheckPackage(path), std::vector<std::string>{}) << r.toStdString();
+        docx::PackageReader pkg;
+        ASSERT_TRUE(pkg.Open(path));
+        const std::string body = pkg.Part("word/document.xml");
+        EXPECT_NE(body.find("工程名称"), std::string::npos) << "the cover of the shipped template";
+        EXPECT_NE(body.find("汇总表"), std::string::npos) << "the summary section of the settings file";
+    }
+    EXPECT_TRUE(reports[0].startsWith("P-17_") && reports[1].startsWith("P-21_"));
+    EXPECT_EQ(QDir(home.filePath("out")).entryList(QDir::Files | QDir::Hidden).size(), 2)
+        << "no temporary file is left beside the reports";
+}
+
+TEST(ReportMode, AnExistingReportIsKeptAndNamedOnStandardError) {
+    QTemporaryDir home;
+    WriteList(home, {kFixtures + "/vz5a/save_429.qel"});
+    QDir().mkpath(home.filePath("out"));
+    // Every name the run can choose in the next minute already holds an older report.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int s = 0; s < 60; ++s) {
+        QFile f(home.filePath("out/P-17_" + now.addSecs(s).toString("yyyyMMddhhmmss") + ".docx"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("older report");
+    }
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.endsWith("end\n"));
+    EXPECT_TRUE(run.err.contains("save_429.qel")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("文件已存在,是否覆盖文件?")) << "the question, answered by its default No";
+    const QStringList reports = Reports(home.filePath("out"));
+    EXPECT_EQ(reports.size(), 60);
+    for (const QString& r : reports) {
+        QFile f(home.filePath("out/" + r));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("older report")) << r.toStdString();
+    }
+}
+
+TEST(ReportMode, ATestNumberWithParentFoldersStaysInsideTheOutputFolder) {
+    QTemporaryDir home;
+    QDir().mkpath(home.filePath("a/b"));
+    WriteList(home, {WithPileNumber(home, "../../x")});
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "a/b/out"}, false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList reports = Reports(home.filePath("a/b/out"));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_FALSE(reports[0].contains('/'));
+    EXPECT_TRUE(reports[0].endsWith(".docx"));
+    EXPECT_EQ(docx::CheckPackage(home.filePath("a/b/out/" + reports[0]).toStdString()),
+              std::vector<std::string>{});
+    for (const QString& outside : {home.filePath("a"), home.filePath("a/b"), home.path()})
+        EXPECT_TRUE(QDir(outside).entryList({"*.docx", "x*"}, QDir::Files).isEmpty())
+            << outside.toStdString();
 }

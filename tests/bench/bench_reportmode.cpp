@@ -1,15 +1,20 @@
-// The report mode's export loop over generated test files (offscreen, nobody answering),
-// against the same number of single word-processor reports of documents read the same way.
+// The report mode's export loop over generated test files (offscreen, nobody answering), run as
+// the program runs it (start-up with the report switch: main frame, document opener, the
+// window-less test view with its curves painting the pictures), against the same number of
+// single word-processor reports of documents opened and viewed the same way.
 // Usage: bench_reportmode [files] [rows]
+#include "document/fileorg.h"
 #include "document/qel_vzivdoc.h"
 #include "report/outputtoword.h"
-#include "report/reportview.h"
+#include "resources.h"
 #include "shell/multidoctemplate.h"
 #include "shell/qel_vzivapp.h"
+#include "view/reportadapter.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -18,43 +23,15 @@
 
 namespace {
 
-// A view without windows: default print settings, the stored oil pressures, no curve tabs.
-class BenchView : public CReportView {
-public:
-    explicit BenchView(CQEL_VZIVDoc* doc) : m_doc(doc) { m_settings.SetChineseDefaults(0); }
-    PrintInfo_Struct& PrintSettings() override { return m_settings; }
-    void SetupPrintHead(TableHead_Struct) override {}
-    void FillCustomHeadValues() override {}
-    void FillGaugeCombo() override {}
-    void OnSelchangeGauge() override {}
-    float GetRowPressure(int row) override { return m_doc->m_TestData.m_vData.at(row).m_fOilPressure; }
-    int CurveTabCount() override { return 0; }
-    void GetCurveNames(std::string names[7]) override {
-        for (int i = 0; i < 7; ++i)
-            names[i].clear();
-    }
-    bool PaintReportPicture(int, int, const std::string&) override { return false; }
-    std::vector<Dot_Struct> EquivalentPoints() override { return {}; }
-    CQEL_VZIVDoc* m_doc;
-
-private:
-    PrintInfo_Struct m_settings;
-};
-
-BenchView* g_view = nullptr;
-
-bool OpenTestFile(CQEL_VZIVDoc& doc, const QString& path) {
-    doc.m_FileORG.SetTestData(&doc.m_SavedData);
-    if (doc.m_FileORG.ParseORG(path.toStdString(), &doc, true) != 1)
-        return false;
-    doc.m_TestData = doc.m_SavedData;
-    doc.m_TestData.RebuildTables();
-    doc.m_InitSetDlg.m_strPileNo = QFileInfo(path).completeBaseName().toStdString();
-    return true;
-}
-
-void WriteTestFile(const std::string& path, int rows) {
+void WriteTestFile(const std::string& path, const std::string& pileNo, int rows) {
     CQEL_VZIVDoc doc;
+    doc.m_InitSetDlg.m_strPileNo = pileNo;
+    doc.m_InitSetDlg.m_strProjectName = "Bench";
+    for (int c = 0; c < 4; ++c) {
+        doc.m_SensorSetDlg.m_bChannel[c] = 1;
+        doc.m_SensorSetDlg.m_nDirection[c] = 1;
+    }
+    doc.FillTestInfo();
     CTestData& t = doc.m_SavedData;
     for (int i = 0; i < rows; ++i) {
         Data_Struct r;
@@ -81,45 +58,74 @@ int main(int argc, char** argv) {
     const int rows = argc > 2 ? std::atoi(argv[2]) : 500;
     QTemporaryDir dir;
     qputenv("QEL_VZIV_HOME", dir.filePath("home").toUtf8());
-    std::vector<std::string> lines;
+    qputenv("TMPDIR", dir.path().toUtf8());
+    QDir().mkpath(dir.filePath("home"));
+    QFile::copy(QStringLiteral(QEL_BINARY_DIR "/src/app/竖向静载模板.docx"),
+                dir.filePath("home/竖向静载模板.docx"));
+    QStringList lines;
     for (int i = 0; i < files; ++i) {
-        lines.push_back(dir.filePath(QString("T%1.qel").arg(i)).toStdString());
-        WriteTestFile(lines.back(), rows);
+        lines << dir.filePath(QString("T%1.qel").arg(i));
+        WriteTestFile(lines.back().toStdString(), "T" + std::to_string(i), rows);
     }
+    QFile list(dir.filePath("list.txt"));
+    if (!list.open(QIODevice::WriteOnly))
+        return 2;
+    list.write(lines.join('\n').toUtf8());
+    list.close();
+
+    // What the program installs before its start-up.
+    resources::RegisterAll();
     InstallWordReport();
-    GetWordReportHooks().viewOf = [](CQEL_VZIVDoc& doc) -> CReportView* {
-        static BenchView view(nullptr);
-        view.m_doc = &doc;
-        return &view;
-    };
-    CMultiDocTemplate::GetHooks().openDocument = OpenTestFile;
+    view::InstallReportAdapter();
     CQEL_VZIVApp::GetReportHooks().outputToWord = [](CQEL_VZIVDoc& doc, const std::string& path) {
         return doc.OutputToWord(path);
     };
-    theApp.m_bInteractive = 0;
 
     QElapsedTimer timer;
     timer.start();
-    const bool all = theApp.ExportReportFiles(1, lines, dir.filePath("loop").toStdString());
+    theApp.InitInstance({"-report", dir.filePath("list.txt"), dir.filePath("loop")});
     const double loop = timer.elapsed() / 1000.0;
-    const int written = static_cast<int>(QDir(dir.filePath("loop")).entryList(QDir::Files).size());
+    const int written =
+        static_cast<int>(QDir(dir.filePath("loop")).entryList({"*.docx"}, QDir::Files).size());
 
+    // The same reports one by one: open, window-less view, export, release.
     QDir().mkpath(dir.filePath("single"));
+    const auto& open = CMultiDocTemplate::GetHooks().openDocument;
     timer.restart();
     int single = 0;
-    for (const std::string& path : lines) {
+    for (const QString& path : lines) {
         CQEL_VZIVDoc doc;
-        if (OpenTestFile(doc, QString::fromStdString(path)) &&
-            doc.OutputToWord(
-                dir.filePath("single/" + QFileInfo(QString::fromStdString(path)).completeBaseName() + ".docx")
-                    .toStdString()))
+        if (!open(doc, path))
+            continue;
+        theApp.m_CommonFunc.m_pReportDoc = &doc;
+        view::PrepareReportView(doc);
+        if (doc.OutputToWord(
+                dir.filePath("single/" + QFileInfo(path).completeBaseName() + ".docx").toStdString()))
             ++single;
+        view::ReleaseReportView(doc);
+        theApp.m_CommonFunc.m_pReportDoc = nullptr;
     }
     const double singles = timer.elapsed() / 1000.0;
-    std::printf("report mode loop: %d of %d files reported (%s) in %.2f s\n", written, files,
-                all ? "all" : "not all", loop);
+    // Of which: opening the files alone; and the loop's grouping by project (heads only).
+    timer.restart();
+    for (const QString& path : lines) {
+        CQEL_VZIVDoc doc;
+        open(doc, path);
+    }
+    const double opens = timer.elapsed() / 1000.0;
+    std::vector<std::string> paths;
+    for (const QString& path : lines)
+        paths.push_back(path.toStdString());
+    timer.restart();
+    theApp.m_bQuickRead = 1;
+    theApp.m_CommonFunc.GroupFilesByProject(paths);
+    theApp.m_bQuickRead = 0;
+    const double grouping = timer.elapsed() / 1000.0;
+    std::printf("report mode loop: %d of %d files reported in %.2f s (exit status %d)\n", written, files,
+                loop, theApp.m_nExitCode);
     std::printf("single reports:   %d in %.2f s; ratio %.2f\n", single, singles,
                 singles > 0 ? loop / singles : 0.0);
-    (void)g_view;
+    std::printf("opening the files alone: %.2f s; grouping them by project: %.2f s\n", opens, grouping);
+    theApp.ExitInstance(0);
     return 0;
 }

@@ -109,3 +109,446 @@ TEST(CurveLgQlgs, LevelBelowOneMillimetreHasNoPointAndTheLineGoesOn) {
     EXPECT_TRUE(d->Near(mid.x(), mid.y())) << "line from the 1 mm point straight to the 3.5 mm point";
     EXPECT_TRUE(d->White(b.g->MapLogLoadX(kPlot, 200), kPlot.top + 1));
 }
+
+namespace {
+bool IsBlue(QColor c) {
+    return c.blue() > 150 && c.red() < 110 && c.green() < 110;
+}
+bool IsRed(QColor c) {
+    return c.red() > 150 && c.blue() < 110 && c.green() < 110;
+}
+// A pixel of the colour test within one pixel of (x, y).
+bool NearColour(const Drawn& d, int x, int y, bool (*test)(QColor)) {
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (test(d.At(x + dx, y + dy)))
+                return true;
+    return false;
+}
+// Labels left of the axis, top to bottom as drawn.
+std::vector<std::string> LeftLabels(const Drawn& d, const GraphRect& rc = kPlot) {
+    std::vector<std::string> out;
+    for (const DrawnText& t : d.texts.texts)
+        if (t.x + t.width <= rc.left)
+            out.push_back(t.text.toStdString());
+    return out;
+}
+// Labels above the top edge (the load or time axis of the downward charts).
+std::vector<DrawnText> TopLabels(const Drawn& d, const GraphRect& rc = kPlot) {
+    std::vector<DrawnText> out;
+    for (const DrawnText& t : d.texts.texts)
+        if (t.top < rc.top && t.x + t.width > rc.left && t.x < rc.right)
+            out.push_back(t);
+    return out;
+}
+bool Centred(const DrawnText& t, int x) {
+    return std::abs(t.x + t.width / 2 - x) <= 1;
+}
+} // namespace
+
+TEST(CurveFrame, SettlementLabelsPensAndCurveStart) {
+    Bound b(IDC_CURVE_QS);
+    MakeR(b.doc);
+    b.Bind();
+    b.g->m_fYMax = 10;
+    b.g->m_fYMin = 0;
+    b.g->m_fYSpan = 10;
+    b.g->m_fXMax = 300;
+    // Labels from the top; reversed they read -10.00 at the top and the curve starts at the bottom.
+    auto d = Draw(*b.g, b.doc, &CGraph::DrawQsCurve);
+    EXPECT_EQ(LeftLabels(*d), (std::vector<std::string>{"0.00", "2.00", "4.00", "6.00", "8.00", "10.00"}));
+    for (int y = kPlot.top; y < kPlot.top + b.g->m_nAxisLenY; y += 7)
+        EXPECT_TRUE(d->Dark(kPlot.left, y)) << "y axis " << y;
+    for (int x = kPlot.left; x < kPlot.right - 12; x += 7)
+        EXPECT_TRUE(d->Dark(x, kPlot.top)) << "x axis " << x;
+    b.view.reversed = true;
+    d = Draw(*b.g, b.doc, &CGraph::DrawQsCurve);
+    EXPECT_EQ(LeftLabels(*d),
+              (std::vector<std::string>{"-10.00", "-8.00", "-6.00", "-4.00", "-2.00", "0.00"}));
+    EXPECT_TRUE(NearColour(*d, kPlot.left + 2, kPlot.top + b.g->m_nAxisLenY, IsBlue));
+    b.view.reversed = false;
+
+    // Pens: unloading from the segment that reaches the second 200.
+    struct PenCase {
+        std::vector<float> loads;
+        std::vector<bool> red; // per segment from point i to i + 1
+    } pens[] = {{{0, 100, 200, 200, 100, 0}, {false, false, true, true, true}},
+                {{100, 100, 200}, {false, false}}};
+    for (const PenCase& c : pens) {
+        b.g->m_QsSeries.clear();
+        for (std::size_t i = 0; i < c.loads.size(); ++i)
+            b.g->m_QsSeries.push_back({c.loads[i], 1.0f + 1.5f * i});
+        d = Draw(*b.g, b.doc, &CGraph::DrawQsCurve);
+        for (std::size_t i = 0; i + 1 < c.loads.size(); ++i) {
+            const QPoint p(b.g->MapLoadX(kPlot, c.loads[i]), b.g->MapDispY(kPlot, 1.0f + 1.5f * i, false));
+            const QPoint q(b.g->MapLoadX(kPlot, c.loads[i + 1]),
+                           b.g->MapDispY(kPlot, 1.0f + 1.5f * (i + 1), false));
+            const QPoint m = (p + q) / 2;
+            EXPECT_TRUE(NearColour(*d, m.x(), m.y(), c.red[i] ? IsRed : IsBlue))
+                << c.loads.size() << " segment " << i;
+        }
+    }
+    b.Bind();
+
+    // Curve start: the first reading's settlement within its level.
+    b.doc.m_nBeginPointType = 1;
+    d = Draw(*b.g, b.doc, &CGraph::DrawQsCurve);
+    const float s0 = b.doc.m_TestData.m_vXtable[0].m_fLevel;
+    EXPECT_GT(s0, 0.0f);
+    EXPECT_TRUE(NearColour(*d, kPlot.left + 2, b.g->MapDispY(kPlot, s0, false), IsBlue));
+    EXPECT_FALSE(NearColour(*d, kPlot.left + 2, kPlot.top + 1, IsBlue));
+    b.doc.m_nBeginPointType = 0;
+
+    // kPa with a plate of 0.5 m2: 100 kN lies at p = 200.
+    b.doc.m_InitSetDlg.m_nKp = 1;
+    b.g->m_fLoadDivisor = 0.5f;
+    b.g->m_fXMax = 800;
+    b.g->m_QsSeries = {{100, 2.0f}};
+    d = Draw(*b.g, b.doc, &CGraph::DrawQsCurve);
+    EXPECT_TRUE(NearColour(*d, kPlot.left + b.g->m_nAxisLenX / 4, b.g->MapDispY(kPlot, 2.0f, false), IsBlue));
+}
+
+TEST(CurveAxes, LoadLabelsThinnedAndClampedLogAxesAndGrid) {
+    Bound b(IDC_CURVE_QS);
+    b.doc.m_InitSetDlg.m_nKp = 0;
+    FillRecord(b.doc, {0, 0, 100, 100, 200, 200, 300, 300}, {0, 0, 1, 1, 2, 2, 3, 3},
+               {0, 5, 0, 5, 0, 5, 0, 5});
+    b.Bind();
+    // "100" would touch "0": left out with its tick kept; the last label ends at right - 15.
+    b.g->m_fXMax = 3000;
+    auto d = Draw(*b.g, b.doc, &CGraph::DrawQsCurve);
+    std::vector<std::string> top;
+    for (const DrawnText& t : TopLabels(*d))
+        top.push_back(t.text.toStdString());
+    EXPECT_EQ(top, (std::vector<std::string>{"0", "300"}));
+    EXPECT_TRUE(d->Dark(b.g->MapLoadX(kPlot, 100), kPlot.top - 3)) << "tick of the thinned label";
+    b.g->m_fXMax = 300;
+    const GraphRect narrow{60, 60, 160, 470};
+    d = Draw(*b.g, b.doc, &CGraph::DrawQsCurve, false, false, narrow);
+    const auto last = d->texts.Find("300");
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_NEAR(last[0].x + last[0].width, narrow.right - 15, 1);
+
+    // s-lgQ in coordinate mode 1 with three decades: decade labels, minor ticks, log grid lines.
+    Bound s(IDC_CURVE_SLGQ);
+    FillRecord(s.doc, {0, 0, 200, 200, 400, 400}, {0, 0, 1, 1, 2, 2}, {0, 5, 0, 5, 0, 5});
+    s.doc.m_nScale = 1;
+    s.Bind();
+    s.g->m_nDecades = 3;
+    s.g->m_fXMax = 1000;
+    s.g->m_Style.m_GridView = 1;
+    d = Draw(*s.g, s.doc, &CGraph::DrawSlgQCurve);
+    for (const char* l : {"1", "10", "100", "1000"})
+        EXPECT_EQ(d->texts.Find(l).size(), 1u) << l;
+    const int x2 = kPlot.left + static_cast<int>(std::log10(2.0) * s.g->m_nAxisLenX / 3);
+    EXPECT_TRUE(d->Dark(x2, kPlot.top - 3)) << "minor tick at 2";
+    int grid = 0;
+    for (int y = kPlot.top + 5; y < kPlot.bottom; ++y)
+        grid += d->White(x2, y) ? 0 : 1;
+    EXPECT_GT(grid, 40) << "grid line at 2";
+    s.g->m_Style.m_GridView = 0;
+    d = Draw(*s.g, s.doc, &CGraph::DrawSlgQCurve);
+    grid = 0;
+    for (int y = kPlot.top + 5; y < kPlot.bottom; ++y)
+        grid += d->White(x2, y) ? 0 : 1;
+    EXPECT_LT(grid, 5) << "no grid";
+
+    // Coordinate mode 0: values from 1, loads 0/200/400 on W 450.
+    s.doc.m_nScale = 0;
+    s.g->m_nDecades = 10;
+    s.g->m_fXMax = 400;
+    d = Draw(*s.g, s.doc, &CGraph::DrawSlgQCurve);
+    ASSERT_EQ(s.g->m_nAxisLenX, 450);
+    const auto labels = TopLabels(*d);
+    ASSERT_EQ(labels.size(), 3u);
+    EXPECT_EQ(labels[0].text, "1");
+    EXPECT_TRUE(Centred(labels[0], kPlot.left));
+    EXPECT_EQ(labels[1].text, "200");
+    EXPECT_TRUE(Centred(labels[1], kPlot.left + 397));
+    EXPECT_EQ(labels[2].text, "400");
+    EXPECT_TRUE(Centred(labels[2], kPlot.left + 450));
+    EXPECT_TRUE(d->Dark(kPlot.left + 397, kPlot.top - 3));
+    EXPECT_TRUE(d->White(kPlot.left, kPlot.top - 5)) << "no tick at 1 (the marker of load 0 reaches 4 px)";
+}
+
+TEST(CurveAxes, MarkIsPlacedFromTheAxisOrigin) {
+    Bound b(IDC_CURVE_QS);
+    MakeR(b.doc);
+    b.Bind();
+    b.g->m_fYMax = 10;
+    b.g->m_fYMin = 2;
+    b.g->m_fYSpan = 8;
+    b.g->m_QsSeries = {{200, 5.0f}};
+    b.g->m_Marks = {{200, 5.0f, "m"}};
+    auto d = Draw(*b.g, b.doc, &CGraph::DrawQsCurve);
+    const int yPoint = b.g->MapDispY(kPlot, 5.0f, false);
+    const int yMark = kPlot.top + static_cast<int>(5.0 * b.g->m_nAxisLenY / 8);
+    EXPECT_EQ(yMark - yPoint, static_cast<int>(2.0 * b.g->m_nAxisLenY / 8));
+    EXPECT_TRUE(d->Dark(kPlot.left + 3, yMark)) << "mark line to the y axis";
+    EXPECT_TRUE(d->White(kPlot.left + 3, yPoint + 1));
+}
+
+TEST(CurveSlgQ, LogLoadPositionsFirstLevelAndBoltStandard) {
+    Bound b(IDC_CURVE_SLGQ);
+    MakeR(b.doc);
+    b.Bind();
+    b.g->m_fXMax = 1000;
+    b.g->m_nDecades = 3;
+    b.g->m_LevelSeries = {{10, 0.5f}, {100, 1.0f}, {1000, 2.0f}};
+    auto d = Draw(*b.g, b.doc, &CGraph::DrawSlgQCurve);
+    ASSERT_EQ(b.g->m_nAxisLenX, 450);
+    const int xs[] = {150, 300, 450};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(b.g->MapLogLoadX(kPlot, b.g->m_LevelSeries[i].x), kPlot.left + xs[i]);
+        EXPECT_TRUE(
+            NearColour(*d, kPlot.left + xs[i], b.g->MapDispY(kPlot, b.g->m_LevelSeries[i].y, false), IsBlue));
+    }
+    // A first level at 0 kN: on the y axis in mode 0; left out in mode 1, the curve then starts at
+    // the axis corner.
+    b.g->m_LevelSeries = {{0, 1.0f}, {100, 2.0f}};
+    d = Draw(*b.g, b.doc, &CGraph::DrawSlgQCurve);
+    EXPECT_TRUE(NearColour(*d, kPlot.left - 2, b.g->MapDispY(kPlot, 1.0f, false), IsBlue));
+    b.g->m_nDirection = 1;
+    d = Draw(*b.g, b.doc, &CGraph::DrawSlgQCurve);
+    EXPECT_FALSE(NearColour(*d, kPlot.left - 2, b.g->MapDispY(kPlot, 1.0f, true), IsBlue));
+    EXPECT_TRUE(NearColour(*d, kPlot.left + 2, kPlot.bottom - 1, IsBlue));
+    // Bolt uplift under standard 4: an empty slot.
+    b.doc.m_InitSetDlg.m_nExpType = 2;
+    b.doc.m_DataSetDlg.m_nStandard = 4;
+    d = Draw(*b.g, b.doc, &CGraph::DrawSlgQCurve);
+    EXPECT_TRUE(d->texts.texts.empty());
+    EXPECT_EQ(d->image.pixelColor(kPlot.left, kPlot.top + 50), QColor(Qt::white));
+}
+
+namespace {
+// One level per load with readings at the nominal minutes 0, 5, 15, 30, 45, 60.
+void Levels(CQEL_VZIVDoc& doc, const std::vector<float>& loads, int nReadings = 6) {
+    std::vector<float> l, s;
+    std::vector<int> m;
+    const int minutes[] = {0, 5, 15, 30, 45, 60};
+    float disp = 0.2f;
+    for (float load : loads)
+        for (int k = 0; k < nReadings; ++k) {
+            l.push_back(load);
+            s.push_back(disp += 0.1f);
+            m.push_back(minutes[k]);
+        }
+    FillRecord(doc, l, s, m);
+}
+} // namespace
+
+TEST(CurveSlgt, OnePolylinePerLevelWithItsLoad) {
+    Bound b(IDC_CURVE_SLGT);
+    Levels(b.doc, {1200});
+    b.Bind();
+    ASSERT_EQ(b.g->m_TimeSeries.size(), 6u);
+    auto d = Draw(*b.g, b.doc, &CGraph::DrawSlgtCurve);
+    std::vector<QPoint> p;
+    for (const Dot_Struct& t : b.g->m_TimeSeries)
+        p.push_back(QPoint(b.g->MapLogTimeX(kPlot, t.x), b.g->MapDispY(kPlot, t.y, false)));
+    for (int k = 1; k < 6; ++k)
+        EXPECT_TRUE(NearColour(*d, p[k].x(), p[k].y(), IsBlue)) << "marker " << k;
+    for (int k = 1; k < 5; ++k) {
+        const QPoint m = (p[k] + p[k + 1]) / 2;
+        EXPECT_TRUE(NearColour(*d, m.x(), m.y(), IsBlue)) << "segment " << k;
+    }
+    const QPoint m0 = (p[0] + p[1]) / 2;
+    EXPECT_FALSE(NearColour(*d, m0.x() + 3, m0.y(), IsBlue)) << "the minute-0 reading is not joined";
+    const auto label = d->texts.Find("1200(kN)");
+    ASSERT_EQ(label.size(), 1u);
+    EXPECT_EQ(label[0].x, p[5].x() + 10);
+    EXPECT_NEAR(label[0].top, p[5].y() - 7, 1);
+
+    // Two levels: no line from the first level's last point to the second level, DBJ rule too.
+    Bound two(IDC_CURVE_SLGT);
+    Levels(two.doc, {100, 200});
+    two.Bind();
+    for (bool dbj : {false, true}) {
+        auto t = Draw(*two.g, two.doc, &CGraph::DrawSlgtCurve, false, dbj);
+        const auto& s = two.g->m_TimeSeries;
+        const QPoint a(two.g->MapLogTimeX(kPlot, s[5].x), two.g->MapDispY(kPlot, s[5].y, false));
+        const QPoint c(two.g->MapLogTimeX(kPlot, s[7].x), two.g->MapDispY(kPlot, s[7].y, false));
+        const QPoint m = (a + c) / 2;
+        EXPECT_FALSE(NearColour(*t, m.x(), m.y(), IsBlue)) << dbj;
+        EXPECT_EQ(t->texts.Find("100(kN)").size(), 1u) << dbj;
+        EXPECT_EQ(t->texts.Find("200(kN)").size(), 1u) << dbj;
+    }
+
+    // kPa with a plate of 0.5 m2.
+    Bound kpa(IDC_CURVE_SLGT);
+    kpa.doc.m_InitSetDlg.m_nKp = 1;
+    Levels(kpa.doc, {100});
+    kpa.Bind();
+    kpa.g->m_fLoadDivisor = 0.5f;
+    EXPECT_TRUE(Draw(*kpa.g, kpa.doc, &CGraph::DrawSlgtCurve)->texts.Has("200(kPa)"));
+
+    // A one-reading level draws nothing of its own.
+    Bound one(IDC_CURVE_SLGT);
+    Levels(one.doc, {100}, 1);
+    one.Bind();
+    auto o = Draw(*one.g, one.doc, &CGraph::DrawSlgtCurve);
+    EXPECT_FALSE(o->texts.Has("100(kN)"));
+}
+
+TEST(CurveSt, LinearTimeLevelsWithoutMinuteZero) {
+    Bound b(IDC_CURVE_ST);
+    Levels(b.doc, {100, 200});
+    b.Bind();
+    auto d = Draw(*b.g, b.doc, &CGraph::DrawStCurve);
+    std::vector<std::string> top;
+    for (const DrawnText& t : TopLabels(*d))
+        top.push_back(t.text.toStdString());
+    EXPECT_EQ(top, (std::vector<std::string>{"5", "15", "30", "45", "60"})) << "minute 0 has no label";
+    EXPECT_TRUE(d->texts.Has("100(kN)"));
+    EXPECT_TRUE(d->texts.Has("200(kN)"));
+    const auto& s = b.g->m_TimeSeries;
+    const QPoint p(b.g->MapTimeX(kPlot, s[1].x), b.g->MapDispY(kPlot, s[1].y, false));
+    EXPECT_TRUE(NearColour(*d, p.x(), p.y(), IsBlue));
+}
+
+TEST(CurveOtherForms, EquivalentQtCyclicRatioAndSelfBalanced) {
+    // Equivalent Q-s with an axis minimum of 1 mm: labels from 0.00.
+    {
+        Bound b(IDC_CURVE_EQUIVALENT);
+        MakeR(b.doc);
+        b.Bind();
+        b.g->m_EquivalentSeries = {{100, 1.5f}, {200, 3.0f}};
+        b.g->m_fYMin = 1.0f;
+        b.g->m_fYMax = 4.0f;
+        b.g->m_fYSpan = 3.0f;
+        auto d = Draw(*b.g, b.doc, &CGraph::DrawEquivalentQsCurve);
+        const auto left = LeftLabels(*d);
+        ASSERT_FALSE(left.empty());
+        EXPECT_EQ(left.front(), "0.00");
+    }
+    // Q-t reversed, mode 0: the curve starts at (left, top + H).
+    {
+        Bound b(IDC_CURVE_QT);
+        MakeR(b.doc);
+        b.view.reversed = true;
+        b.Bind();
+        auto d = Draw(*b.g, b.doc, &CGraph::DrawQtCurve);
+        EXPECT_TRUE(NearColour(*d, kPlot.left + 2, kPlot.top + b.g->m_nAxisLenY, IsBlue));
+    }
+    // H-t-Y0: two groups of 40 minutes.
+    {
+        Bound b(IDC_CURVE_QS);
+        b.doc.m_InitSetDlg.m_nExpType = 10;
+        b.doc.m_InitSetDlg.m_nTestMethod = 0;
+        FillRecord(b.doc, {50, 50, 0, 0, 50, 50, 0, 0, 100, 100, 0, 0, 100, 100, 0, 0},
+                   {1, 1.2f, 0.5f, 0.4f, 1.3f, 1.4f, 0.5f, 0.5f, 2, 2.2f, 1, 0.9f, 2.3f, 2.4f, 1, 1},
+                   {0, 10, 0, 10, 0, 10, 0, 10, 0, 10, 0, 10, 0, 10, 0, 10});
+        ASSERT_EQ(b.doc.m_TestData.m_vZtable.size(), 8u);
+        for (Ztable_Struct& z : b.doc.m_TestData.m_vZtable)
+            z.m_nLevelMinutes = 10;
+        b.Bind();
+        auto d = Draw(*b.g, b.doc, &CGraph::DrawQsCurve);
+        for (const char* l : {"0.0", "0.7", "1.3", "50", "100", "t(h)", "H(kN)", "Y₀(mm)"})
+            EXPECT_EQ(d->texts.Find(QString::fromUtf8(l)).size(), 1u) << l;
+        EXPECT_EQ(b.g->m_nAxisLenX, kPlot.Width() - 40);
+        // Group boundary at 40 minutes of 80.
+        const auto mid = d->texts.Find("0.7");
+        ASSERT_EQ(mid.size(), 1u);
+        EXPECT_EQ(mid[0].x, kPlot.left + b.g->m_nAxisLenX / 2);
+        // The last level ends at the right end of the time axis.
+        EXPECT_TRUE(NearColour(*d, kPlot.left + b.g->m_nAxisLenX,
+                               kPlot.top + 40 +
+                                   static_cast<int>((1.0f - b.g->m_fYMin) * b.g->m_nAxisLenY / b.g->m_fYSpan),
+                               IsBlue));
+    }
+    // H-dY0/dH: Hcr then Hu with their lines to the load axis.
+    {
+        Bound b(IDC_CURVE_SLGQ);
+        b.doc.m_InitSetDlg.m_nExpType = 10;
+        b.doc.m_InitSetDlg.m_nTestMethod = 1;
+        MakeR(b.doc);
+        b.doc.m_InitSetDlg.m_nExpType = 10;
+        b.Bind();
+        b.g->m_IncrementSeries = {{50, 0.010f}, {100, 0.012f}, {150, 0.020f}};
+        b.g->m_fXMax = 200;
+        b.g->m_fYMin = 0;
+        b.g->m_fYMax = 0.03f;
+        b.g->m_fYSpan = 0.03f;
+        b.g->m_Marks = {{140, 0.0184f, ""}, {255 > 200 ? 190.0f : 255.0f, 0.020f, ""}};
+        auto d = Draw(*b.g, b.doc, &CGraph::DrawSlgQCurve);
+        const auto hcr = d->texts.Find("Hcr"), hu = d->texts.Find("Hu");
+        ASSERT_EQ(hcr.size(), 1u);
+        ASSERT_EQ(hu.size(), 1u);
+        const int x1 = b.g->MapLoadX(kPlot, 140), x2 = b.g->MapLoadX(kPlot, 190);
+        EXPECT_TRUE(Centred(hcr[0], x1));
+        EXPECT_TRUE(Centred(hu[0], x2));
+        EXPECT_LT(hcr[0].x, hu[0].x);
+        for (int x : {x1, x2})
+            EXPECT_TRUE(d->Dark(x, kPlot.bottom - 3)) << "mark line at " << x;
+        EXPECT_TRUE(d->texts.Joined().contains(QString::fromUtf8("ΔY₀/ΔH(mm/kN)")));
+        EXPECT_EQ(b.g->m_nAxisLenY % 6, 0);
+    }
+    // Self-balanced, one gauge of direction 2 shown: axes and titles, no curve.
+    {
+        Bound b(IDC_CURVE_QS, 2);
+        MakeR(b.doc);
+        b.doc.m_InitSetDlg.m_nExpType = 3;
+        b.doc.m_SensorSetDlg.m_nDirection[0] = 2;
+        b.Bind();
+        b.g->m_nSensor = 0;
+        auto d = Draw(*b.g, b.doc, &CGraph::DrawQsCurve, true);
+        EXPECT_TRUE(d->texts.Has("Q(kN)"));
+        int coloured = 0;
+        for (int y = 0; y < d->image.height(); ++y)
+            for (int x = 0; x < d->image.width(); ++x)
+                coloured += IsBlue(d->At(x, y)) || IsRed(d->At(x, y));
+        EXPECT_EQ(coloured, 0);
+    }
+}
+
+TEST(CurveBadInput, EmptySeriesZeroLoadsAndMissingReadings) {
+    // Empty series: s-lgQ, s-lgt and s-t draw nothing at all; Q-t only its marks.
+    struct Case {
+        int slot;
+        Renderer r;
+    } empties[] = {{IDC_CURVE_SLGQ, &CGraph::DrawSlgQCurve},
+                   {IDC_CURVE_SLGT, &CGraph::DrawSlgtCurve},
+                   {IDC_CURVE_ST, &CGraph::DrawStCurve}};
+    for (const Case& c : empties) {
+        Bound b(c.slot);
+        FillRecord(b.doc, {}, {}, {});
+        b.Bind();
+        auto d = Draw(*b.g, b.doc, c.r);
+        EXPECT_TRUE(d->texts.texts.empty()) << c.slot;
+        EXPECT_TRUE(d->White(kPlot.left, kPlot.top + 20)) << c.slot;
+    }
+    {
+        Bound b(IDC_CURVE_QT);
+        FillRecord(b.doc, {}, {}, {});
+        b.Bind();
+        b.g->m_fXMax = 300;
+        b.g->m_fYSpan = 10;
+        b.g->m_Marks = {{100, 2.0f, "m"}};
+        auto d = Draw(*b.g, b.doc, &CGraph::DrawQtCurve);
+        EXPECT_TRUE(d->texts.Has("m"));
+        EXPECT_FALSE(d->texts.Has("t(min)"));
+    }
+    // All loads 0, and one gauge without values shown alone: every renderer draws without a
+    // non-finite coordinate (the sanitizer build checks the conversions).
+    Renderer all[] = {&CGraph::DrawQsCurve,          &CGraph::DrawSlgQCurve, &CGraph::DrawSlgtCurve,
+                      &CGraph::DrawStCurve,          &CGraph::DrawQtCurve,   &CGraph::DrawLgQlgsCurve,
+                      &CGraph::DrawEquivalentQsCurve};
+    for (int direction : {0, 1, 2}) {
+        Bound b(IDC_CURVE_QS, direction);
+        FillRecord(b.doc, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 5, 0, 5});
+        b.Bind();
+        for (Renderer r : all)
+            Draw(*b.g, b.doc, r);
+        Bound n(IDC_CURVE_SLGT, direction);
+        Levels(n.doc, {100, 200});
+        for (Data_Struct& row : n.doc.m_TestData.m_vData)
+            row.m_fDisp[1] = NO_READING;
+        n.doc.m_TestData.RebuildTables();
+        n.Bind();
+        n.g->m_nSensor = 1;
+        n.g->m_bRescale = true;
+        n.Bind();
+        for (Renderer r : all)
+            Draw(*n.g, n.doc, r);
+    }
+}

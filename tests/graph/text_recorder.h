@@ -29,6 +29,13 @@ public:
         return out;
     }
     bool Has(const QString& t) const { return !Find(t).empty(); }
+    // All texts in drawing order (a text may be drawn in several runs of different fonts).
+    QString Joined() const {
+        QString all;
+        for (const DrawnText& d : texts)
+            all += d.text;
+        return all;
+    }
 
 protected:
     int metric(PaintDeviceMetric m) const override {

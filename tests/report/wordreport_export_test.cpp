@@ -23,9 +23,9 @@ std::string ReadAll(const std::string& path) {
 void VerticalTest(CQEL_VZIVDoc& doc) {
     doc.m_InitSetDlg.m_nExpType = 0;
     CTestData& rec = doc.m_TestData;
-    rec.m_strInfo[0] = "测试工程";
-    rec.m_strInfo[1] = "S-1/2";
-    rec.m_strInfo[4] = "1200";
+    doc.m_InitSetDlg.m_strProjectName = "测试工程";
+    doc.m_InitSetDlg.m_strPileNo = "S-1/2";
+    doc.m_InitSetDlg.m_fCarryCapacity = 1200;
     const float loads[] = {200, 200, 400, 400, 600, 600, 0};
     const char* times[] = {"09:00:00", "09:30:00", "10:00:00", "10:30:00",
                            "11:00:00", "11:30:00", "12:00:00"};

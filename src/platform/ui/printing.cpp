@@ -41,12 +41,35 @@ void PrintJob::SetDocumentName(const QString& strName) {
     m_printer.setDocName(strName);
 }
 
+void PrintJob::SetPassHooks(PassHook begin, PassHook end) {
+    m_begin = std::move(begin);
+    m_end = std::move(end);
+}
+
+namespace {
+// Ends a pass however it is left.
+struct PassGuard {
+    const PrintJob::PassHook& end;
+    QPrinter& printer;
+    ~PassGuard() {
+        if (end)
+            end(printer);
+    }
+};
+} // namespace
+
 int PrintJob::PageCount() {
+    if (m_begin)
+        m_begin(m_printer);
+    PassGuard guard{m_end, m_printer};
     return m_count ? std::max(m_count(m_printer), 0) : 0;
 }
 
 bool PrintJob::PrintOn(QPrinter& printer) {
     m_nPagesPainted = 0;
+    if (m_begin)
+        m_begin(printer);
+    PassGuard guard{m_end, printer};
     const int nPages = m_count ? std::max(m_count(printer), 0) : 0;
     int nFirst = 1;
     int nLast = nPages;

@@ -22,6 +22,8 @@ public:
     using PaintPage = std::function<void(QPainter& painter, QPrinter& printer, int nPage)>;
     // Counts the pages for the printer as it is set up (paper, orientation, margins).
     using CountPages = std::function<int(QPrinter& printer)>;
+    // Runs around one pass over the pages: before the count, and after the last page.
+    using PassHook = std::function<void(QPrinter& printer)>;
 
     PrintJob(PaintPage paint, int nPageCount);
     PrintJob(PaintPage paint, CountPages count);
@@ -31,6 +33,9 @@ public:
     void SetOrientation(QPageLayout::Orientation orientation);
     void SetMargins(const QMarginsF& marginsMm); // millimetres
     void SetDocumentName(const QString& strName);
+    // Begin and end of every pass: each print, each repaint of a preview, each page count asked
+    // for a dialog. They pair exactly once per pass.
+    void SetPassHooks(PassHook begin, PassHook end);
 
     // The printer the job prints to; a caller may set it up further (resolution, colour, the
     // page range) before printing.
@@ -48,6 +53,9 @@ public:
     // The print preview window (modal). True when the pages were printed from it.
     bool Preview(QWidget* pParent = nullptr);
 
+    // Paints the pages onto another printer (a preview window's), as Print does.
+    bool PrintTo(QPrinter& printer) { return PrintOn(printer); }
+
     // Pages painted by the last Print (copies counted once).
     int PagesPainted() const { return m_nPagesPainted; }
 
@@ -56,6 +64,8 @@ private:
 
     PaintPage m_paint;
     CountPages m_count;
+    PassHook m_begin;
+    PassHook m_end;
     QPrinter m_printer;
     int m_nPagesPainted = 0;
 };

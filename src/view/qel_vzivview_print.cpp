@@ -1,0 +1,825 @@
+// Printing of a test: the print commands, the page plan of a job, the table pages (detail, raw
+// data, equivalent, summary) with their heads, the curve pages, the notes column of run events,
+// the rebound footer under the summary table and the preview window.
+//
+// A job runs in passes (each print, each repaint of the preview, each page count a dialog asks
+// for): OnBeginPrinting and OnEndPrinting pair once per pass, so the notes column and the footer
+// rows exist only inside a pass. The print-only grids live from the preparation to the end of
+// the job, and the print choices the job changes are given back on every way out of it.
+#include "view/qel_vzivview.h"
+
+#include "document/labelstrings.h"
+#include "document/qel_vzivdoc.h"
+#include "graph/graph.h"
+#include "grid/gridcell.h"
+#include "grid/gridctrl.h"
+#include "platform/core/oledate.h"
+#include "platform/core/text.h"
+#include "platform/ui/command.h"
+#include "platform/ui/printinfo.h"
+#include "platform/ui/printing.h"
+#include "print/base/printinfo_struct.h"
+#include "print/printsetdlg.h"
+#include "record/mathoperation.h"
+#include "record/testdata.h"
+#include "shell/mainframe.h"
+#include "shell/qel_vzivapp.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+using namespace gridfmt;
+
+namespace {
+
+constexpr unsigned kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+constexpr unsigned kLeft = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
+
+bool English() {
+    return theApp.m_nLanguage == 1;
+}
+
+std::string Printf(const char* fmt, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, fmt, v);
+    return buf;
+}
+
+// "%.0f" of a value read back as an integer (rounding to a whole number as printed).
+long RoundedAsPrinted(double v) {
+    return std::atol(Printf("%.0f", v).c_str());
+}
+
+// A log text is a run event when, without "!" and ".", it is one of the event words.
+bool IsEventWord(const std::string& text, bool* pStart) {
+    std::string t;
+    for (char c : text)
+        if (c != '!' && c != '.')
+            t += c;
+    *pStart = t == "开始试验";
+    return *pStart || t == "恢复开始试验" || t == "调表" || t == "暂停试验" || t == "继续试验";
+}
+
+// Date-times compared to the second, as their fixed-width texts.
+std::string SecondText(const std::string& text) {
+    platform::OleDateTime t;
+    if (!t.ParseDateTime(text))
+        return text;
+    return t.Format(platform::kDateTimeFormat);
+}
+
+} // namespace
+
+namespace view {
+
+PrintRunners& GetPrintRunners() {
+    static PrintRunners runners;
+    return runners;
+}
+
+} // namespace view
+
+// ---- the page plan ---------------------------------------------------------------------------
+
+CQEL_VZIVView::PrintPlan CQEL_VZIVView::PlanPrintPages(int D, int R, int E, int S,
+                                                       const PrintInfo_Struct& info, bool bEquivalentCurve) {
+    PrintPlan plan;
+    plan.D = D;
+    plan.R = R;
+    plan.E = E;
+    plan.S = S;
+    const int T = plan.T();
+    const int q = info.m_PrintQ ? 1 : 0, g = info.m_PrintLgt ? 1 : 0;
+    int qs = 0, lgq = 0, lgt = 0;
+    switch (info.m_PrintLayout) {
+    case 1:
+        qs = T + 1, lgq = T + q + 1, lgt = T + 1;
+        break;
+    case 2:
+        qs = T + 1, lgq = T + q + 1, lgt = T + q + 1;
+        break;
+    case 3:
+        qs = lgq = lgt = T + 1;
+        break;
+    default:
+        qs = T + 1, lgq = T + q + g + 1, lgt = T + q + 1;
+        break;
+    }
+    std::set<int> pages;
+    if (info.m_PrintQ)
+        pages.insert(plan.nFirst[0] = qs);
+    if (info.m_PrintLgQ)
+        pages.insert(plan.nFirst[1] = lgq);
+    if (info.m_PrintLgt)
+        pages.insert(plan.nFirst[2] = lgt);
+    // The equivalent curve has a place only on the page of all curves.
+    if (bEquivalentCurve && info.m_PrintLayout == 3)
+        pages.insert(plan.nFirst[6] = T + 1);
+    plan.C = static_cast<int>(pages.size());
+    plan.bTimePage = info.m_PrintT != 0;
+    if (plan.bTimePage)
+        plan.nFirst[3] = plan.nFirst[4] = plan.nFirst[5] = T + plan.C + 1;
+    return plan;
+}
+
+PrintInfo_Struct* CQEL_VZIVView::PrintSettings() const {
+    return m_pPrintSet ? &m_pPrintSet->m_PrintInfo : nullptr;
+}
+
+// ---- the four steps of a job -----------------------------------------------------------------
+
+bool CQEL_VZIVView::OnPreparePrinting() {
+    PrintInfo_Struct* info = PrintSettings();
+    if (!info || !m_pDocument)
+        return false;
+    if (m_bFullTimes) {
+        m_bFullTimes = 0;
+        RefillTables(true);
+    }
+    // The choices this job changes, given back when it ends, however it ends.
+    m_bSavedPrintFlags[0] = info->m_PrintLgt;
+    m_bSavedPrintFlags[1] = info->m_PrintSTotleTable;
+    m_nSavedComTable = info->m_pPrintComTable;
+    m_bSavedChoices = true;
+    if (m_pDocument->IsHorizontalTest()) {
+        info->m_PrintSTotleTable = 0;
+        if (m_pDocument->IsHorizontalCyclicTest())
+            info->m_PrintLgt = 0;
+    }
+    // The equivalent table and curve exist only for a self-balanced test with both groups.
+    bool bBoth = false;
+    {
+        auto lock = m_pDocument->m_SavedData.Lock();
+        bBoth = m_pDocument->m_SavedData.HasBothGroups();
+    }
+    if (!bBoth || !IsSelfBalanced())
+        info->m_pPrintComTable = 0;
+    m_bPrintEquivalent = info->m_pPrintComTable != 0;
+
+    if (!m_pDocument->PrepareTableHeads()) {
+        EndPrintJob();
+        return false;
+    }
+    FillGaugeCombo();
+    if (m_pGridDetail && m_pGridDetail->GetRowCount() > m_pGridDetail->GetFixedRowCount())
+        m_pGridDetail->EnsureVisible(m_pGridDetail->GetFixedRowCount(), 0);
+
+    if (info->m_PrintOriginalTable) {
+        if (m_pDocument->IsDBJ1560Standard())
+            info->m_PrintOriginalTableRealInterval = 0;
+        if (!m_pGridRecord)
+            BuildRecordTable();
+    }
+    if (m_bPrintEquivalent && !m_pGridEquivalent)
+        BuildEquivalentTable();
+    return true;
+}
+
+void CQEL_VZIVView::OnBeginPrinting(QPrinter& printer, CPrintInfo& pInfo) {
+    PrintInfo_Struct* info = PrintSettings();
+    if (!info || !m_pPrintSet)
+        return;
+    CQEL_VZIVDoc* doc = m_pDocument;
+    const bool horizontal = doc->IsHorizontalTest();
+    m_fPrintLeftMargin = static_cast<float>(info->m_nMarginLeft);
+
+    GridPrintSet_Struct grid;
+    grid.m_bHeader = info->m_HeadPrint ? 1 : 0;
+    grid.m_strHeader = QString::fromStdString(info->m_HeadStr);
+    grid.m_nHeaderAlign = m_pPrintSet->m_nphloc;
+    grid.m_nHeaderSize = m_pPrintSet->m_nphhei;
+    grid.m_bFooter = info->m_FootPrint ? 1 : 0;
+    grid.m_strFooter = QString::fromStdString(info->m_FootStr);
+    grid.m_nFooterAlign = m_pPrintSet->m_npfloc;
+    grid.m_nFooterSize = m_pPrintSet->m_npfhei;
+    grid.m_bPageNumber = info->m_PagenumPrint ? 1 : 0;
+    grid.m_nPageNumberStyle = info->m_PagenumType;
+    grid.m_nPageNumberAlign = info->m_PagenumPosition;
+    grid.m_nMarginLeft = info->m_nMarginLeft;
+    grid.m_nMarginTop = info->m_nMarginTop;
+    grid.m_nMarginRight = info->m_nMarginRight;
+    grid.m_nMarginBottom = info->m_nMarginBottom;
+    grid.m_bRemarkRows = m_pPrintSet->m_bTotalReback ? 1 : 0;
+
+    GraphPrintSet_Struct curves;
+    curves.m_bHeader = info->m_HeadPrint != 0;
+    curves.m_strHeader = info->m_HeadStr;
+    curves.m_nHeaderAlign = m_pPrintSet->m_nphloc;
+    curves.m_nHeaderSize = m_pPrintSet->m_nphhei;
+    curves.m_bFooter = info->m_FootPrint != 0;
+    curves.m_strFooter = info->m_FootStr;
+    curves.m_nFooterAlign = m_pPrintSet->m_npfloc;
+    curves.m_nFooterSize = m_pPrintSet->m_npfhei;
+    curves.m_bPageNumber = info->m_PagenumPrint != 0;
+    curves.m_nPageNumberStyle = info->m_PagenumType;
+    curves.m_nPageNumberAlign = info->m_PagenumPosition;
+    curves.m_nMarginLeft = info->m_nMarginLeft;
+    curves.m_nMarginTop = info->m_nMarginTop;
+    curves.m_nMarginRight = info->m_nMarginRight;
+    curves.m_nMarginBottom = info->m_nMarginBottom;
+
+    auto start = [&](CGridCtrl* g, int kind) {
+        grid.m_nTableKind = kind;
+        g->SetPrintSet(grid);
+        g->SetPrintSetDlg(m_pPrintSet);
+        g->ClearPageCount();
+        g->OnBeginPrinting(&printer, &pInfo);
+        return g->GetPageCount();
+    };
+    const QString notesHead = QStringLiteral("备注");
+    int D = 0, R = 0, E = 0, S = 0;
+    if (m_pGridRecord) {
+        if (info->m_PrintOriginalTable) {
+            if (doc->IsDBJ1560Standard())
+                info->m_PrintOriginalTableRealInterval = 0;
+            if (info->m_PrintOriginalTableRemark)
+                AddNotesColumn(m_pGridRecord, true, notesHead, 2);
+            R = start(m_pGridRecord, 3);
+            if (R == 0)
+                R = m_nRecordPages;
+            else if (m_nRecordPages == 0)
+                m_nRecordPages = R;
+        } else {
+            m_pGridRecord->ClearPageCount();
+        }
+    }
+    if (m_pGridEquivalent) {
+        if (m_bPrintEquivalent) {
+            E = start(m_pGridEquivalent, 4);
+            if (E == 0)
+                E = m_nEquivalentPages;
+            else if (m_nEquivalentPages == 0)
+                m_nEquivalentPages = E;
+        } else {
+            m_pGridEquivalent->ClearPageCount();
+        }
+    }
+    if (m_pGridDetail) {
+        if (info->m_PrintDetailTable) {
+            if (info->m_PrintDetailTableRemark) {
+                const int first = 2 + static_cast<int>(doc->m_TestData.m_vRawData.size());
+                AddNotesColumn(m_pGridDetail, !English(), English() ? QStringLiteral("notes") : notesHead,
+                               first);
+            }
+            D = start(m_pGridDetail, 0);
+        } else {
+            m_pGridDetail->ClearPageCount();
+        }
+    }
+    if (m_pGridSummary) {
+        if (info->m_PrintTotleTable) {
+            if (m_pPrintSet->m_bTotalReback && !horizontal)
+                m_nFooterRows = AddReboundFooter();
+            S = start(m_pGridSummary, 1);
+        } else {
+            m_pGridSummary->ClearPageCount();
+        }
+    }
+    const bool twoGroups =
+        theApp.GetMainFrame() ? theApp.GetMainFrame()->m_bPrintTwoGroups != 0 : m_nFooterRows == 3;
+    for (CGridCtrl* g : {m_pGridDetail, m_pGridRecord, m_pGridEquivalent, m_pGridSummary})
+        if (g) {
+            GridPrintJob_Struct job;
+            job.m_bHorizontalTest = horizontal;
+            job.m_bTwoGroups = twoGroups;
+            job.m_nDetailPageCount = D;
+            g->SetPrintJob(job);
+        }
+
+    m_PrintPlan = PlanPrintPages(D, R, E, S, *info, m_bPrintEquivalent && m_pGridEquivalent);
+    pInfo.SetMaxPage(std::max(m_PrintPlan.Total(), 1));
+    if (m_pGridRecord)
+        m_pGridRecord->SetFirstPage(D + 1);
+    if (m_pGridEquivalent)
+        m_pGridEquivalent->SetFirstPage(D + R + 1);
+    if (m_pGridDetail)
+        m_pGridDetail->SetFirstPage(1);
+    if (m_pGridSummary)
+        m_pGridSummary->SetFirstPage(D + R + E + 1);
+    for (int i = 0; i < 7; ++i)
+        if (m_Graph[i] && m_PrintPlan.nFirst[i] > 0) {
+            m_Graph[i]->SetPrintSet(curves);
+            m_Graph[i]->UpdateStyle();
+            m_Graph[i]->SetFirstPage(m_PrintPlan.nFirst[i]);
+        }
+    m_bCurvesPrepared = false;
+}
+
+void CQEL_VZIVView::OnPrint(QPainter& dc, CPrintInfo& info) {
+    PrintInfo_Struct* set = PrintSettings();
+    if (!set || !m_pPrintSet)
+        return;
+    m_bPagesKnown = true;
+    dc.setBackgroundMode(Qt::TransparentMode);
+    const PrintPlan& plan = m_PrintPlan;
+    const int p = info.m_nCurPage;
+    const int D = plan.D, R = plan.R, E = plan.E, S = plan.S;
+    // Curve pages are numbered from the job's first curve page.
+    if (m_pPrintSet->m_nCurveStartPage == -1)
+        m_pPrintSet->m_nCurveStartPage = plan.T() + 1;
+    CQEL_VZIVDoc* doc = m_pDocument;
+
+    auto tablePage = [&](CGridCtrl* g, int nFirstPage, bool bHead, int nHeadKind, TableHead_Struct& head) {
+        g->PrintHeader(&dc, &info);
+        if (p == nFirstPage && bHead) {
+            m_nPrintTableKind = nHeadKind;
+            SetupPrintHead(head);
+            FillCustomHeadValues();
+            PrintTableTitle(&info, dc);
+        }
+        GridPrintJob_Struct job;
+        job.m_bHorizontalTest = doc->IsHorizontalTest();
+        job.m_bTwoGroups = m_nFooterRows == 3;
+        job.m_nViewHeadKind = nHeadKind;
+        job.m_nDetailPageCount = D;
+        g->SetPrintJob(job);
+        g->OnPrint(&dc, &info);
+    };
+    if (set->m_PrintDetailTable && m_pGridDetail && p <= D) {
+        tablePage(m_pGridDetail, 1, m_pPrintSet->m_bDetailHead != 0, 1, doc->m_HeadXB);
+        return;
+    }
+    if (set->m_PrintOriginalTable && m_pGridRecord && p <= D + R) {
+        tablePage(m_pGridRecord, D + 1, m_pPrintSet->m_bOriginalHead != 0, 3, doc->m_HeadYS);
+        return;
+    }
+    if (m_bPrintEquivalent && m_pGridEquivalent && p <= D + R + E) {
+        tablePage(m_pGridEquivalent, D + R + 1, true, 4, doc->m_HeadXB);
+        return;
+    }
+    if (set->m_PrintTotleTable && m_pGridSummary && p <= D + R + E + S) {
+        tablePage(m_pGridSummary, D + R + E + 1, m_pPrintSet->m_bTotalHead != 0, 0, doc->m_HeadZB);
+        return;
+    }
+
+    // Curve pages: each curve prints on its own page only.
+    if (!m_bCurvesPrepared) {
+        for (int i = 0; i < 7; ++i)
+            if (m_Graph[i] && plan.nFirst[i] > 0) {
+                dc.save();
+                m_Graph[i]->PreparePrinting(&dc, &info);
+                dc.restore();
+            }
+        m_bCurvesPrepared = true;
+    }
+    const int order[7][2] = {{0, 0}, {2, 2}, {1, 1}, {6, 5}, {3, 4}, {4, 4}, {5, 4}};
+    const QColor pen = QColor(GetRValue(m_pPrintSet->m_PenColor), GetGValue(m_pPrintSet->m_PenColor),
+                              GetBValue(m_pPrintSet->m_PenColor));
+    for (const auto& o : order) {
+        CGraph* g = m_Graph[o[0]];
+        if (!g || plan.nFirst[o[0]] == 0)
+            continue;
+        dc.save();
+        m_nPrintTableKind = 2;
+        SetupPrintHead(doc->m_HeadQX);
+        g->PrintPageHeader(&dc, &info);
+        g->m_nPrintPartKind = o[1];
+        g->PrintCurvePage(&dc, &info, 3, set->m_PrintQ != 0, set->m_PrintLgQ != 0, set->m_PrintLgt != 0,
+                          m_pPrintSet->m_PenStyle, m_pPrintSet->m_PenWidth, pen);
+        dc.restore();
+    }
+}
+
+void CQEL_VZIVView::OnEndPrinting() {
+    for (CGridCtrl* g : {m_pGridRecord, m_pGridEquivalent, m_pGridDetail, m_pGridSummary})
+        if (g)
+            g->OnEndPrinting(nullptr, nullptr);
+    CGridCtrl* notes[2] = {m_pGridDetail, m_pGridRecord};
+    for (int k = 0; k < 2; ++k) {
+        if (m_nNotesCols[k] >= 0 && notes[k]) {
+            notes[k]->UnmergeCells(0, m_nNotesCols[k]);
+            notes[k]->DeleteColumn(m_nNotesCols[k]);
+        }
+        m_nNotesCols[k] = -1;
+    }
+    if (m_pGridSummary)
+        for (; m_nFooterRows > 0; --m_nFooterRows)
+            m_pGridSummary->DeleteRow(m_pGridSummary->GetRowCount() - 1);
+    m_nFooterRows = 0;
+    if (m_pPrintSet)
+        m_pPrintSet->m_nCurveStartPage = -1;
+}
+
+void CQEL_VZIVView::EndPrintJob() {
+    delete m_pGridRecord;
+    m_pGridRecord = nullptr;
+    delete m_pGridEquivalent;
+    m_pGridEquivalent = nullptr;
+    if (PrintInfo_Struct* info = PrintSettings(); info && m_bSavedChoices) {
+        info->m_PrintLgt = m_bSavedPrintFlags[0];
+        info->m_PrintSTotleTable = m_bSavedPrintFlags[1];
+        info->m_pPrintComTable = m_nSavedComTable;
+    }
+    m_bSavedChoices = false;
+    m_bPrintEquivalent = false;
+}
+
+// ---- running a job ---------------------------------------------------------------------------
+
+bool CQEL_VZIVView::RunPrintJob(int nTarget, const QString& strPdf) {
+    if (!OnPreparePrinting())
+        return false;
+    // The menus and the tool bar are hidden while the job runs.
+    CMainFrame* frame = theApp.GetMainFrame();
+    if (frame && frame->m_wndToolBar && !frame->m_wndToolBar->isHidden()) {
+        frame->ToggleMenuBar();
+        m_bMenusHidden = true;
+    }
+    CPrintInfo info;
+    info.m_bPreview = nTarget == kPrintPreview;
+    platform::PrintJob job(
+        [this, &info](QPainter& dc, QPrinter&, int nPage) {
+            info.m_nCurPage = nPage;
+            OnPrint(dc, info);
+        },
+        [this](QPrinter&) { return m_PrintPlan.Total(); });
+    job.SetPassHooks([this, &info](QPrinter& printer) { OnBeginPrinting(printer, info); },
+                     [this](QPrinter&) { OnEndPrinting(); });
+    // The pages carry their own margins.
+    job.SetMargins(QMarginsF(0, 0, 0, 0));
+    job.SetDocumentName(QFileInfo(QString::fromStdString(m_pDocument->GetPathName())).completeBaseName());
+    const view::PrintRunners& runners = view::GetPrintRunners();
+    if (runners.setupPrinter)
+        runners.setupPrinter(job.Printer());
+    bool bPrinted = false;
+    switch (nTarget) {
+    case kPrintWithDialog:
+        if (runners.printDialog)
+            bPrinted = runners.printDialog(job.Printer(), std::max(job.PageCount(), 1)) && job.Print();
+        else
+            bPrinted = job.PrintWithDialog(this);
+        break;
+    case kPrintDirect:
+        bPrinted = job.Print();
+        break;
+    case kPrintPreview: {
+        QDialog* window = CreatePreviewWindow(job);
+        if (runners.showPreview)
+            runners.showPreview(*window);
+        else
+            window->exec();
+        bPrinted = window->result() == QDialog::Accepted;
+        delete window;
+        break;
+    }
+    default:
+        bPrinted = job.PrintToPdf(strPdf);
+        break;
+    }
+    EndPrintJob();
+    if (m_bMenusHidden && frame) {
+        frame->ToggleMenuBar();
+        m_bMenusHidden = false;
+    }
+    return bPrinted;
+}
+
+QDialog* CQEL_VZIVView::CreatePreviewWindow(platform::PrintJob& job) {
+    auto* window = new QDialog(this);
+    window->setWindowTitle(English() ? QStringLiteral("Print preview") : QStringLiteral("打印预览"));
+    window->setObjectName(QStringLiteral("printPreview"));
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QToolBar(window);
+    bar->setObjectName(QStringLiteral("59394"));
+    auto* preview = new QPrintPreviewWidget(&job.Printer(), window);
+    preview->setObjectName(QStringLiteral("previewPages"));
+    layout->addWidget(bar);
+    layout->addWidget(preview, 1);
+    window->resize(900, 1000);
+    connect(preview, &QPrintPreviewWidget::paintRequested, window,
+            [&job](QPrinter* printer) { job.PrintTo(*printer); });
+    struct Button {
+        int id;
+        const char* zh;
+        const char* en;
+    };
+    const Button buttons[] = {{58116, "打印...", "print..."}, {58114, "下一页", "Next page"},
+                              {58115, "上一页", "Last page"}, {58113, "两页", "Two pages"},
+                              {58117, "放大", "Enlarge"},     {58118, "缩小", "Narrow"},
+                              {58112, "关闭", "Close"}};
+    for (const Button& b : buttons) {
+        QAction* a = bar->addAction(QString::fromUtf8(English() ? b.en : b.zh));
+        a->setObjectName(QString::number(b.id));
+        switch (b.id) {
+        case 58116:
+            connect(a, &QAction::triggered, window, [window, &job] {
+                const view::PrintRunners& runners = view::GetPrintRunners();
+                const bool ok = runners.printDialog
+                                    ? runners.printDialog(job.Printer(), std::max(job.PageCount(), 1))
+                                    : QPrintDialog(&job.Printer(), window).exec() == QDialog::Accepted;
+                if (ok && job.Print())
+                    window->accept();
+            });
+            break;
+        case 58114:
+            connect(a, &QAction::triggered, preview,
+                    [preview] { preview->setCurrentPage(preview->currentPage() + 1); });
+            break;
+        case 58115:
+            connect(a, &QAction::triggered, preview,
+                    [preview] { preview->setCurrentPage(preview->currentPage() - 1); });
+            break;
+        case 58113:
+            // One page at a time; the two-page view is not offered.
+            a->setVisible(false);
+            break;
+        case 58117:
+            connect(a, &QAction::triggered, preview, [preview] { preview->zoomIn(); });
+            break;
+        case 58118:
+            connect(a, &QAction::triggered, preview, [preview] { preview->zoomOut(); });
+            break;
+        default:
+            connect(a, &QAction::triggered, window, &QDialog::reject);
+            break;
+        }
+    }
+    preview->setViewMode(QPrintPreviewWidget::SinglePageView);
+    preview->setZoomMode(QPrintPreviewWidget::FitInView);
+    return window;
+}
+
+void CQEL_VZIVView::OnFilePrint() {
+    RunPrintJob(kPrintWithDialog);
+}
+
+void CQEL_VZIVView::OnFilePrintDirect() {
+    RunPrintJob(kPrintDirect);
+}
+
+void CQEL_VZIVView::OnFilePrintPreview() {
+    RunPrintJob(kPrintPreview);
+}
+
+bool CQEL_VZIVView::DoFilePrint() {
+    return RunPrintJob(kPrintWithDialog);
+}
+
+namespace {
+// Detail, summary, s-lgQ, s-lgt, Q-s choices of the Print>> items.
+void SelectOnly(PrintInfo_Struct* info, int detail, int summary, int lgq, int lgt, int qs) {
+    if (!info)
+        return;
+    info->m_PrintDetailTable = detail;
+    info->m_PrintTotleTable = summary;
+    info->m_PrintLgQ = lgq;
+    info->m_PrintLgt = lgt;
+    info->m_PrintQ = qs;
+}
+} // namespace
+
+void CQEL_VZIVView::OnPrintQs() {
+    SelectOnly(PrintSettings(), 0, 0, 0, 0, 1);
+    OnFilePrint();
+}
+
+void CQEL_VZIVView::OnPrintSlgQ() {
+    SelectOnly(PrintSettings(), 0, 0, 1, 0, 0);
+    OnFilePrint();
+}
+
+void CQEL_VZIVView::OnPrintSlgt() {
+    SelectOnly(PrintSettings(), 0, 0, 0, 1, 0);
+    OnFilePrint();
+}
+
+void CQEL_VZIVView::OnPrintSummaryTable() {
+    SelectOnly(PrintSettings(), 0, 1, 0, 0, 0);
+    OnFilePrint();
+}
+
+void CQEL_VZIVView::OnPrintDetailTable() {
+    SelectOnly(PrintSettings(), 1, 0, 0, 0, 0);
+    OnFilePrint();
+}
+
+namespace {
+bool IsPrintCommand(unsigned nID) {
+    return (nID >= 57607 && nID <= 57609) || (nID >= 32841 && nID <= 32845);
+}
+} // namespace
+
+bool CQEL_VZIVView::OnCmdMsg(unsigned nID, platform::CCmdUI* pCmdUI) {
+    if (!pCmdUI && IsPrintCommand(nID)) {
+        switch (nID) {
+        case 57607:
+            OnFilePrint();
+            break;
+        case 57608:
+            OnFilePrintDirect();
+            break;
+        case 57609:
+            OnFilePrintPreview();
+            break;
+        case 32841:
+            OnPrintQs();
+            break;
+        case 32842:
+            OnPrintSlgQ();
+            break;
+        case 32843:
+            OnPrintSlgt();
+            break;
+        case 32844:
+            OnPrintSummaryTable();
+            break;
+        default:
+            OnPrintDetailTable();
+            break;
+        }
+        return true;
+    }
+    return CResizableFormView::OnCmdMsg(nID, pCmdUI);
+}
+
+bool CQEL_VZIVView::HasCommandHandler(unsigned nID) const {
+    return IsPrintCommand(nID) || CResizableFormView::HasCommandHandler(nID);
+}
+
+// ---- notes column and rebound footer ---------------------------------------------------------
+
+std::vector<QString> CQEL_VZIVView::RowNotes(int nRows) const {
+    std::vector<QString> notes(std::max(nRows, 0));
+    if (nRows <= 0)
+        return notes;
+    std::vector<std::string> t;
+    {
+        const CTestData& rec = m_pDocument->m_TestData;
+        auto lock = rec.Lock();
+        for (const std::string& s : rec.m_vFullTime)
+            t.push_back(SecondText(s));
+    }
+    struct Event {
+        std::string time;
+        std::string text;
+        bool bStart = false;
+    };
+    std::vector<Event> events;
+    {
+        const CTestData& saved = m_pDocument->m_SavedData;
+        auto lock = saved.Lock();
+        for (const Log_Struct& e : saved.m_vLog) {
+            if (e.m_nKind < 0 || e.m_nKind > 3)
+                continue;
+            Event ev;
+            ev.text =
+                platform::text::GbkToUtf8(std::string(e.m_szText, strnlen(e.m_szText, sizeof e.m_szText)));
+            if (!IsEventWord(ev.text, &ev.bStart))
+                continue;
+            ev.time = e.m_Time.Format(platform::kDateTimeFormat);
+            events.push_back(ev);
+        }
+    }
+    const int nTimes = static_cast<int>(t.size());
+    const bool cyclic = m_pDocument->IsHorizontalCyclicTest();
+    const bool zeroShown = m_pDocument->m_SensorSetDlg.m_bShowZeroMinute != 0;
+    auto add = [&](int row, const std::string& text) {
+        if (!notes[row].isEmpty())
+            notes[row] += QLatin1Char(';');
+        notes[row] += QString::fromStdString(text);
+    };
+    for (int i = 0; i < nRows; ++i) {
+        if (i == 0) {
+            const int firstIndex = cyclic && zeroShown ? 1 : 0;
+            for (const Event& e : events) {
+                if (nTimes > 1 && e.time >= t[1])
+                    break;
+                if (e.bStart || (firstIndex < nTimes && e.time < t[firstIndex]))
+                    add(0, e.text);
+            }
+            continue;
+        }
+        int lo = i - 1, hi = i;
+        if (cyclic && !zeroShown) {
+            lo = 2 * i - 2;
+            hi = 2 * i;
+        }
+        if (hi >= nTimes)
+            continue;
+        for (const Event& e : events) {
+            if (!(cyclic && !zeroShown) && i + 1 < nTimes && e.time >= t[i + 1])
+                break;
+            if (!e.bStart && e.time >= t[lo] && e.time < t[hi])
+                add(i, e.text);
+        }
+    }
+    return notes;
+}
+
+void CQEL_VZIVView::AddNotesColumn(CGridCtrl* pGrid, bool bFill, const QString& strHead, int nFirstRow) {
+    if (!pGrid)
+        return;
+    const int k = pGrid == m_pGridDetail ? 0 : 1;
+    if (m_nNotesCols[k] >= 0)
+        return; // already there in this pass
+    const int col = pGrid->InsertColumn(strHead, kCentred);
+    if (col < 0)
+        return;
+    m_nNotesCols[k] = col;
+    pGrid->SetColumnWidth(col, 120);
+    pGrid->SetItemText(0, col, strHead);
+    for (int r = 0; r < pGrid->GetRowCount(); ++r)
+        pGrid->SetItemFormat(r, col, kCentred);
+    if (pGrid->GetFixedRowCount() >= 2)
+        pGrid->JoinCells(0, col, 1, 0);
+    pGrid->SetItemState(0, col, pGrid->GetItemState(0, col) | CGridCell::StateReadOnly);
+    if (!bFill)
+        return;
+    const int rows = pGrid->GetRowCount() - nFirstRow;
+    const std::vector<QString> notes = RowNotes(rows);
+    for (int i = 0; i < rows; ++i)
+        if (!notes[i].isEmpty())
+            pGrid->SetItemText(nFirstRow + i, col, notes[i]);
+}
+
+CQEL_VZIVView::Rebound CQEL_VZIVView::ComputeRebound(const std::vector<Ztable_Struct>& table, bool bBias) {
+    Rebound r;
+    if (table.empty())
+        return r;
+    float largest = table.front().m_fTotalDisp;
+    for (const Ztable_Struct& z : table)
+        largest = std::max(largest, z.m_fTotalDisp);
+    const double max = static_cast<double>(largest) + (bBias ? 0.000052 : 0.0);
+    const double last = static_cast<double>(table.back().m_fTotalDisp) + 0.000052;
+    const long A = RoundedAsPrinted(max * 100.0);
+    const long B = RoundedAsPrinted(last * 100.0);
+    r.fMax = max;
+    r.fRebound = static_cast<double>(A - B) / 100.0;
+    // A maximum that prints as 0 has no ratio.
+    r.fRatio = (max == 0.0 || A == 0) ? 0.0 : r.fRebound / (static_cast<double>(A) / 100.0) * 100.0;
+    return r;
+}
+
+int CQEL_VZIVView::AddReboundFooter() {
+    CGridCtrl* g = m_pGridSummary;
+    if (!g)
+        return 0;
+    CQEL_VZIVDoc* doc = m_pDocument;
+    CMainFrame* frame = theApp.GetMainFrame();
+    if (frame)
+        frame->m_bPrintTwoGroups = 0;
+    std::vector<Ztable_Struct> first, second;
+    bool both = false;
+    {
+        const CTestData& rec = doc->m_TestData;
+        auto lock = rec.Lock();
+        both = rec.HasBothGroups();
+        first = rec.m_vZtable;
+        second = rec.m_vZtableB;
+    }
+    bool upward = false;
+    for (int ch = 0; ch < 16; ++ch)
+        upward = upward || doc->GetChannelDirection(ch) == 0;
+    auto addRow = [&](const std::string& label, const Rebound& v, bool bCentreLabels) {
+        const int r = g->InsertRow(QString());
+        if (r < 0)
+            return;
+        const std::string texts[6] = {label + ":",
+                                      Printf("%-.2f mm", v.fMax),
+                                      g_strMaxRebound + ":",
+                                      Printf("%-.2f mm", v.fRebound),
+                                      g_strReboundRate + ":",
+                                      Printf("%-.2f %%", v.fRatio)};
+        for (int c = 0; c < 6 && c < g->GetColumnCount(); ++c) {
+            g->SetItemText(r, c, QString::fromStdString(texts[c]));
+            const bool value = c % 2 == 1;
+            if (value)
+                g->SetItemFormat(r, c, kLeft);
+            else if (bCentreLabels)
+                g->SetItemFormat(r, c, kCentred);
+        }
+    };
+    if (both) {
+        addRow(g_strMaxUpward, ComputeRebound(second, true), false);
+        addRow(g_strMaxDownward, ComputeRebound(first, false), false);
+        const int r = g->InsertRow(QString());
+        if (r >= 0)
+            for (int c = 0; c < g->GetColumnCount(); ++c)
+                if (CGridCell* cell = g->GetCell(r, c))
+                    cell->m_nCovered = 1;
+        if (frame)
+            frame->m_bPrintTwoGroups = 1;
+        return r >= 0 ? 3 : 2;
+    }
+    std::string label;
+    if (IsSelfBalanced())
+        label = upward ? g_strMaxUpward : g_strMaxDownward;
+    else
+        label = upward ? g_strMaxUpPull : g_strMaxSettlement;
+    const std::vector<Ztable_Struct>& table = first.empty() && !second.empty() ? second : first;
+    addRow(label, ComputeRebound(table, true), true);
+    return 1;
+}

@@ -1,0 +1,503 @@
+// Print-only tables: the raw-data table and the self-balanced equivalent table, both hidden grids
+// that exist only while a print job runs, and the per-level settlement fillers of the summary.
+#include "view/qel_vzivview.h"
+
+#include "document/labelstrings.h"
+#include "document/qel_vzivdoc.h"
+#include "graph/graph.h"
+#include "grid/gridctrl.h"
+#include "grid/griditem_struct.h"
+#include "print/base/printinfo_struct.h"
+#include "print/printsetdlg.h"
+#include "record/mathoperation.h"
+#include "record/testdata.h"
+
+#include <QColor>
+#include <QFont>
+#include <cmath>
+#include <cstdio>
+
+using namespace gridfmt;
+
+namespace {
+
+const QColor kBlue(0, 0, 255);
+const QColor kRed(255, 0, 0);
+constexpr unsigned kCellFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QString Printf2(double v) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return QString::fromLatin1(buf);
+}
+
+void Put(CGridCtrl* g, GridItem_Struct& item, int row, int col, const QString& text) {
+    if (row < 0 || col < 0 || row >= g->GetRowCount() || col >= g->GetColumnCount())
+        return;
+    item.row = row;
+    item.col = col;
+    item.szText = text;
+    g->SetItem(&item);
+}
+
+bool Differs(float a, float b) {
+    return std::fabs(a - b) > 0.1f;
+}
+
+// The settings shared by the two print-only grids.
+CGridCtrl* CreatePrintGrid(const QRect& rc, QWidget* parent) {
+    auto* g = new CGridCtrl(0, 0, 0, 0, nullptr);
+    if (!g->Create(rc, parent, 100)) {
+        delete g;
+        return nullptr;
+    }
+    g->hide();
+    g->SetEditable(false);
+    g->EnableDragAndDrop(false);
+    g->SetSingleRowSelection(true);
+    g->SetListMode(true);
+    g->SetHeaderSort(false);
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(18);
+    g->OnSetFont(font);
+    g->SetTextColor(QColor(0, 0, 250));
+    g->SetTextBkColor(QColor(220, 220, 250));
+    return g;
+}
+
+} // namespace
+
+// ---- raw-data table ----------------------------------------------------------------------------
+
+void CQEL_VZIVView::BuildRecordTable() {
+    CQEL_VZIVDoc* doc = m_pDocument;
+    QRect rc = GetForm().GetSafeHwnd() ? GetForm().GetSafeHwnd()->rect() : rect();
+    rc.translate(5, 0);
+    rc.setBottom(rc.bottom() - 25);
+    CGridCtrl* g = CreatePrintGrid(rc, GetForm().GetSafeHwnd());
+    if (!g)
+        return;
+    m_pGridRecord = g;
+    const PrintInfo_Struct* info = PrintSettings();
+    if (!info)
+        return;
+
+    // The rows as they are now.
+    std::vector<Data_Struct> rows;
+    std::vector<int32_t> minutes;
+    std::vector<std::string> full;
+    std::vector<Xtable_Struct> x1, x2, xTop;
+    int32_t loadTime0 = 0, maxLevelTime0 = 0, unloadTime0 = 0;
+    bool both = false;
+    {
+        const CTestData& rec = doc->m_TestData;
+        auto lock = rec.Lock();
+        rows = rec.m_vData;
+        minutes = rec.m_vMinute;
+        full = rec.m_vFullTime;
+        x1 = rec.m_vXtable;
+        x2 = rec.m_vXtableB;
+        xTop = rec.m_vXtableTop;
+        loadTime0 = rec.m_nLoadTime[0];
+        maxLevelTime0 = rec.m_nMaxLevelTime[0];
+        unloadTime0 = rec.m_nUnloadTime[0];
+        both = rec.HasBothGroups();
+    }
+    if (rows.empty())
+        return;
+
+    const bool cyclic = doc->IsHorizontalCyclicTest();
+    const bool horizontal = doc->IsHorizontalTest();
+    const bool self = IsSelfBalanced();
+    const bool zeroShown = doc->m_SensorSetDlg.m_bShowZeroMinute != 0;
+    const bool hideLevelRows = cyclic && !zeroShown;
+    const bool dbj = doc->IsDBJ1560Standard();
+    const bool kpa = doc->m_InitSetDlg.m_nKp != 0;
+    const float A = kpa && doc->m_InitSetDlg.m_fBoardArea > 0.0f ? doc->m_InitSetDlg.m_fBoardArea : 1.0f;
+    const int Dd = doc->IsVZ6Mode() ? 1 : 0;
+    const int dec = doc->m_SensorSetDlg.m_nDecimals;
+    const bool pileTop = self && m_nPileTopChannels > 0;
+
+    // Columns: the fixed part, the gauges, the averages.
+    const bool kz = info->m_PrintOriginalTableKongZai != 0, tm = info->m_PrintOriginalTableDetailTime != 0;
+    const bool norm = info->m_PrintOriginalTableNormInterval != 0;
+    const bool real = info->m_PrintOriginalTableRealInterval != 0 && !dbj;
+    const bool prs = info->m_PrintOriginalTablePressure != 0, hz = info->m_PrintOriginalTableHeZai != 0;
+    std::vector<int> cells; // load cells shown
+    if (!doc->m_bNoExtraPressure)
+        for (int k = 0; k < 8; ++k)
+            if (doc->m_bExtraPressureShown[k])
+                cells.push_back(k);
+    const int fixed = kz + (cyclic ? 1 : 0) + tm + norm + real + prs + hz + static_cast<int>(cells.size());
+    std::vector<int> class0, class1, classTop, ordered;
+    for (int ch = 0; ch < 16; ++ch) {
+        const int dir = doc->GetChannelDirection(ch);
+        if (dir == 0)
+            class0.push_back(ch);
+        else if (dir == 1)
+            class1.push_back(ch);
+        else if (dir == 2 && pileTop)
+            classTop.push_back(ch);
+        if (dir == 0 || dir == 1)
+            ordered.push_back(ch);
+    }
+    // Gauge columns: with two groups class 0 before class 1, otherwise in channel order.
+    std::vector<int> gauges = both ? class0 : ordered;
+    if (both)
+        gauges.insert(gauges.end(), class1.begin(), class1.end());
+    gauges.insert(gauges.end(), classTop.begin(), classTop.end());
+    const int G = static_cast<int>(gauges.size());
+    std::vector<int> kinds; // 0 this reading, 1 cumulative, 2 this level
+    if (info->m_PrintOriginalTableTime)
+        kinds.push_back(0);
+    if (info->m_PrintOriginalTableTotle)
+        kinds.push_back(1);
+    if (info->m_PrintOriginalTableLevel)
+        kinds.push_back(2);
+    const int u = static_cast<int>(kinds.size());
+    // Average blocks in the order the detail table shows its groups.
+    std::vector<const std::vector<Xtable_Struct>*> blocks;
+    if (both)
+        blocks = cyclic ? std::vector<const std::vector<Xtable_Struct>*>{&x1, &x2}
+                        : std::vector<const std::vector<Xtable_Struct>*>{&x2, &x1};
+    else
+        blocks = {&x1};
+    if (pileTop)
+        blocks.push_back(&xTop);
+    const int nCols = fixed + G + u * static_cast<int>(blocks.size());
+
+    // Rows shown: a cyclic test without its minute-0 readings leaves out each level's first row.
+    const int n = static_cast<int>(std::min(rows.size(), minutes.size() > 0 ? minutes.size() : rows.size()));
+    std::vector<char> skip(n, 0);
+    int shown = 0;
+    for (int i = 0; i < n; ++i) {
+        if (hideLevelRows && (i == 0 || Differs(rows[i].m_fControlLoad, rows[i - 1].m_fControlLoad)))
+            skip[i] = 1;
+        shown += skip[i] ? 0 : 1;
+    }
+    g->SetColumnCount(nCols);
+    g->SetRowCount(std::max(2 + shown, 2 + shown < 10 ? 23 : 0));
+    g->SetFixedRowCount(2);
+
+    // Heads.
+    const QString U = kpa ? QStringLiteral("(kPa)") : QStringLiteral("(kN)");
+    int c = 0;
+    int intervalCol = -1;
+    if (kz)
+        g->SetItemText(0, c++, QStringLiteral("控载\r\n") + U);
+    if (cyclic)
+        g->SetItemText(0, c++, QStringLiteral("加载(↑)\r\n/卸载(↓)"));
+    if (tm)
+        g->SetItemText(0, c++, QStringLiteral("观测时间"));
+    if (norm)
+        g->SetItemText(0, c++, QStringLiteral("间隔时间\r\n(规范)(min)"));
+    if (real) {
+        intervalCol = c;
+        g->SetItemText(0, c++, QStringLiteral("间隔时间\r\n(实际)(min)"));
+    }
+    if (prs)
+        g->SetItemText(0, c++, QStringLiteral("油压\r\n(MPa)"));
+    if (hz)
+        g->SetItemText(0, c++, QStringLiteral("荷载\r\n") + U);
+    for (int k : cells) {
+        g->SetItemText(0, c, QStringLiteral("荷载\r\n") + U);
+        g->SetItemText(1, c++, QString::asprintf("%d#荷重", k + 1));
+    }
+    for (int col = 0; col < fixed; ++col)
+        if (g->GetItemText(1, col).isEmpty())
+            g->JoinCells(0, col, 1, 0);
+    auto gaugeHead = [&](int dir) {
+        if (dir == 2)
+            return QStringLiteral("桩顶位移(mm)");
+        if (dir == 0)
+            return self         ? QStringLiteral("向上位移(mm)")
+                   : horizontal ? QStringLiteral("上表位移(mm)")
+                                : QStringLiteral("上拔(mm)");
+        return self         ? QStringLiteral("向下位移(mm)")
+               : horizontal ? QStringLiteral("下表位移(mm)")
+                            : QStringLiteral("沉降(mm)");
+    };
+    // One head block per run of gauges of one class.
+    for (int k = 0; k < G;) {
+        const int dir = doc->GetChannelDirection(gauges[k]);
+        int end = k;
+        while (end + 1 < G && doc->GetChannelDirection(gauges[end + 1]) == dir)
+            ++end;
+        g->SetItemText(0, fixed + k, gaugeHead(dir));
+        if (end > k)
+            g->JoinCells(0, fixed + k, 0, end - k);
+        k = end + 1;
+    }
+    for (int k = 0; k < G; ++k)
+        g->SetItemText(1, fixed + k, QString::fromStdString(g_strTable) + QString::number(gauges[k] + 1));
+    QStringList averageHeads;
+    if (horizontal)
+        averageHeads << (class1.empty() ? QStringLiteral("上表位移(mm)")
+                                        : QStringLiteral("水平位移(下表位移)(mm)"));
+    else if (!class0.empty())
+        averageHeads << (self ? QStringLiteral("平均向上位移(mm)") : QStringLiteral("平均上拔(mm)"));
+    else
+        averageHeads << (self ? QStringLiteral("平均向下位移(mm)") : QStringLiteral("平均沉降(mm)"));
+    averageHeads << (horizontal        ? QStringLiteral("上表位移(mm)")
+                     : !class0.empty() ? QStringLiteral("平均向下位移(mm)")
+                                       : QStringLiteral("平均桩顶位移(mm)"));
+    averageHeads << QStringLiteral("平均桩顶位移(mm)");
+    if (!both && pileTop)
+        averageHeads[1] = QStringLiteral("平均桩顶位移(mm)");
+    const QString kindHeads[3] = {QStringLiteral("本次"), QStringLiteral("累计"), QStringLiteral("本级")};
+    for (int b = 0; b < static_cast<int>(blocks.size()) && u > 0; ++b) {
+        const int at = fixed + G + b * u;
+        g->SetItemText(0, at, averageHeads[std::min(b, 2)]);
+        if (u > 1)
+            g->JoinCells(0, at, 0, u - 1);
+        for (int k = 0; k < u; ++k)
+            g->SetItemText(1, at + k, kindHeads[kinds[k]]);
+    }
+    for (int r = 0; r < 2; ++r)
+        for (int col = 0; col < nCols; ++col)
+            g->SetItemFormat(r, col, DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+
+    // Data rows: one grid row per shown row, every cell of a row on that row.
+    GridItem_Struct item;
+    item.mask = GridItem_Struct::MaskText | GridItem_Struct::MaskFgClr | GridItem_Struct::MaskFormat;
+    item.nFormat = kCellFormat;
+    QColor colour = kBlue;
+    float heldLoad = 0.0f, highest = 0.0f;
+    int sum = 0;
+    int cycle = 1;
+    bool up = true;
+    bool firstCycleRow = true;
+    std::string levelStart;
+    const bool live = doc->m_bLiveTest && !doc->m_bManualRecordDoc;
+    int r = 2;
+    for (int i = 0; i < n; ++i) {
+        const Data_Struct& row = rows[i];
+        const float prev = i > 0 ? rows[i - 1].m_fControlLoad : row.m_fControlLoad;
+        if (row.m_fControlLoad > 0.1f && (i == 0 || Differs(row.m_fControlLoad, prev)))
+            levelStart = i < static_cast<int>(full.size()) ? full[i] : row.m_strTime;
+        if (i >= 2) {
+            if (prev > row.m_fControlLoad + 0.1f)
+                colour = kRed;
+            else if (prev < row.m_fControlLoad - 0.1f)
+                colour = kBlue;
+        }
+        // The level's control load and the interval sum of a cyclic test without minute-0 rows.
+        bool levelFirst = false;
+        if (hideLevelRows && (i == 0 || row.m_fControlLoad > heldLoad + 0.1f)) {
+            heldLoad = row.m_fControlLoad;
+            sum = 0;
+            levelFirst = true;
+        }
+        // Cycle number and phase of a cyclic test.
+        if (cyclic) {
+            const int back = hideLevelRows ? 2 : 1;
+            const float cmp = i >= back ? rows[i - back].m_fControlLoad : row.m_fControlLoad;
+            const bool firstRow = i == (hideLevelRows ? 1 : 0);
+            if (firstRow || (!firstCycleRow && row.m_fControlLoad > highest + 0.1f)) {
+                cycle = 1;
+            } else if (row.m_fControlLoad > cmp + 0.1f) {
+                ++cycle;
+            }
+            if (firstRow)
+                firstCycleRow = false;
+            if (row.m_fControlLoad > cmp + 0.1f)
+                up = true;
+            else if (row.m_fControlLoad < cmp - 0.1f)
+                up = false;
+            highest = std::max(highest, row.m_fControlLoad);
+        }
+        if (skip[i])
+            continue;
+        item.crFgClr = colour;
+        c = 0;
+        if (kz) {
+            const float load = hideLevelRows ? heldLoad : row.m_fControlLoad;
+            Put(g, item, r, c++, Q(FormatFloat(load / A, Dd)));
+        }
+        if (cyclic)
+            Put(g, item, r, c++, QString::asprintf(up ? "%d↑" : "%d↓", cycle));
+        if (tm) {
+            const std::string& t = row.m_strTime;
+            Put(g, item, r, c++, Q(t.size() > 8 && !m_bFullTimes ? t.substr(t.size() - 8) : t));
+        }
+        if (norm) {
+            if (cyclic) {
+                if (!levelFirst && i > 0 && !Differs(row.m_fControlLoad, prev)) {
+                    const bool atMax = std::fabs(row.m_fControlLoad - doc->m_DataSetDlg.m_fMaxLoad) <= 0.01f;
+                    sum += up ? (atMax ? maxLevelTime0 : loadTime0) : unloadTime0;
+                }
+                Put(g, item, r, c++, live ? Q(row.m_strTime) : QString::number(sum));
+            } else {
+                Put(g, item, r, c++, QString::number(i < static_cast<int>(minutes.size()) ? minutes[i] : 0));
+            }
+        }
+        if (real) {
+            // Minutes from the level's first reading to this one.
+            const std::string t = i < static_cast<int>(full.size()) ? full[i] : row.m_strTime;
+            Put(g, item, r, c++, QString::number(levelStart.empty() ? 0 : MinutesBetween(t, levelStart)));
+        }
+        if (prs) {
+            m_fRowPressure = GetRowPressure(i);
+            Put(g, item, r, c++, Printf2(m_fRowPressure));
+        }
+        if (hz)
+            Put(g, item, r, c++, Q(FormatFloat(row.m_fLoad / A, Dd)));
+        for (int k : cells) {
+            const float v = row.m_fPressure[k];
+            Put(g, item, r, c++, v <= NO_READING + 1.0f ? QString() : Q(FormatFloat(v / A, Dd)));
+        }
+        // Gauges.
+        for (int k = 0; k < G; ++k) {
+            const int ch = gauges[k];
+            const int dir = doc->GetChannelDirection(ch);
+            const float v = row.m_fDisp[ch];
+            QString text;
+            if (dir == 2)
+                text = Printf2(v + 0.000052);
+            else if (both && dir == 1)
+                text = Printf2(static_cast<double>(v) + 0.0000052);
+            else
+                text = Q(FormatFloat(v + 0.000052f, dec));
+            Put(g, item, r, fixed + k, text);
+        }
+        // Averages of the selected kinds, block by block.
+        const int avgDec = both || cyclic ? 2 : dec;
+        for (int b = 0; b < static_cast<int>(blocks.size()); ++b) {
+            const std::vector<Xtable_Struct>& x = *blocks[b];
+            if (i >= static_cast<int>(x.size()))
+                continue;
+            const float values[3] = {x[i].m_fIncrement, x[i].m_fTotal, x[i].m_fLevel};
+            const bool top = pileTop && b == static_cast<int>(blocks.size()) - 1;
+            for (int k = 0; k < u; ++k) {
+                const float v = values[kinds[k]];
+                Put(g, item, r, fixed + G + b * u + k,
+                    top ? Printf2(v + 0.000052) : Q(FormatFloat(v + 0.000052f, avgDec)));
+            }
+        }
+        ++r;
+    }
+    g->AutoSizeColumns();
+    if (intervalCol >= 0)
+        g->SetColumnWidth(intervalCol, 130);
+    g->update();
+    MergeEqualCells(g);
+}
+
+// ---- equivalent table --------------------------------------------------------------------------
+
+void CQEL_VZIVView::BuildEquivalentTable() {
+    CQEL_VZIVDoc* doc = m_pDocument;
+    QRect rc = GetForm().GetSafeHwnd() ? GetForm().GetSafeHwnd()->rect() : rect();
+    rc.translate(5, 0);
+    rc.setBottom(rc.bottom() - 25);
+    CGridCtrl* g = CreatePrintGrid(rc, GetForm().GetSafeHwnd());
+    if (!g)
+        return;
+    m_pGridEquivalent = g;
+    std::vector<Dot_Struct> points;
+    if (CGraph* curve = m_Graph[6]) {
+        // The points as the curve last computed them; a curve never drawn computes them now.
+        if (curve->m_EquivalentSeries.empty() && curve->m_pRecord)
+            curve->BuildSeries(curve->m_pRecord);
+        points = curve->m_EquivalentSeries;
+    }
+    const bool kpa = doc->m_InitSetDlg.m_nKp != 0;
+    const float A = kpa && doc->m_InitSetDlg.m_fBoardArea > 0.0f ? doc->m_InitSetDlg.m_fBoardArea : 1.0f;
+    const int Dd = doc->IsVZ6Mode() ? 1 : 0;
+    g->SetColumnCount(3);
+    g->SetRowCount(static_cast<int>(points.size()) + 1);
+    g->SetFixedRowCount(1);
+    const QString heads[3] = {QStringLiteral("序号"),
+                              kpa ? QStringLiteral("桩顶等效荷载\r\n(kPa)")
+                                  : QStringLiteral("桩顶等效荷载\r\n(kN)"),
+                              QStringLiteral("桩顶等效位移(mm)")};
+    for (int c = 0; c < 3; ++c) {
+        g->SetItemText(0, c, heads[c]);
+        g->SetItemFormat(0, c, kCellFormat);
+        g->SetColumnWidth(c, 130);
+    }
+    GridItem_Struct item;
+    item.mask = GridItem_Struct::MaskText | GridItem_Struct::MaskFormat;
+    item.nFormat = kCellFormat;
+    for (int i = 0; i < static_cast<int>(points.size()); ++i) {
+        Put(g, item, i + 1, 0, QString::number(i + 1));
+        Put(g, item, i + 1, 1, Q(FormatFloat(points[i].x / A, Dd)));
+        Put(g, item, i + 1, 2, Printf2(points[i].y));
+    }
+    g->AutoSize();
+    g->ExpandColumnsToFit();
+    g->update();
+}
+
+// ---- settlement columns of the summary table ---------------------------------------------------
+
+void CQEL_VZIVView::FillSummarySettlements(CGridCtrl* pGrid, GridItem_Struct item, int nLevel, int nCol,
+                                           int* pCol, int nBase, bool bBoth) {
+    if (!pGrid)
+        return;
+    CQEL_VZIVDoc* doc = m_pDocument;
+    const CTestData& rec = doc->m_TestData;
+    const int dec = doc->m_SensorSetDlg.m_nDecimals;
+    const bool cyclic = doc->IsHorizontalCyclicTest();
+    const int row = item.row;
+    auto group = [&](const std::vector<float>& ends, int col) {
+        if (nLevel < 0 || nLevel >= static_cast<int>(ends.size()))
+            return;
+        const QString level = nLevel == 0 ? QStringLiteral("0")
+                                          : Q(FormatFloat(ends[nLevel] - ends[nLevel - 1] + 0.000052f, dec));
+        const QString total = Printf2(ends[nLevel] + 0.000052);
+        Put(pGrid, item, row, col, level);
+        Put(pGrid, item, row, col + 1, total);
+        Put(pGrid, item, row, col + 2, total);
+    };
+    const int c = nCol + nBase;
+    std::vector<float> first, second, top;
+    {
+        auto lock = rec.Lock();
+        first = rec.m_vLevelEndAvg;
+        second = rec.m_vLevelEndAvgB;
+        top = rec.m_vLevelEndAvgTop;
+    }
+    int written = 3;
+    if (bBoth) {
+        group(cyclic ? first : second, c);
+        group(cyclic ? second : first, c + 3);
+        written = 6;
+    } else {
+        group(first, c);
+    }
+    if (!cyclic && IsSelfBalanced() && m_nPileTopChannels > 0) {
+        FillPileTopSettlements(pGrid, item, nLevel, nCol + (bBoth ? 6 : 3), nullptr, nBase);
+        written += 3;
+    }
+    if (pCol)
+        *pCol += written;
+}
+
+void CQEL_VZIVView::FillPileTopSettlements(CGridCtrl* pGrid, GridItem_Struct item, int nLevel, int nCol,
+                                           int* pCol, int nBase) {
+    if (!pGrid)
+        return;
+    std::vector<float> top;
+    {
+        auto lock = m_pDocument->m_TestData.Lock();
+        top = m_pDocument->m_TestData.m_vLevelEndAvgTop;
+    }
+    if (nLevel >= 0 && nLevel < static_cast<int>(top.size())) {
+        const int dec = m_pDocument->m_SensorSetDlg.m_nDecimals;
+        const QString level = nLevel == 0 ? QStringLiteral("0")
+                                          : Q(FormatFloat(top[nLevel] - top[nLevel - 1] + 0.000052f, dec));
+        const QString total = Printf2(top[nLevel] + 0.000052);
+        const int c = nCol + nBase;
+        Put(pGrid, item, item.row, c, level);
+        Put(pGrid, item, item.row, c + 1, total);
+        Put(pGrid, item, item.row, c + 2, total);
+    }
+    if (pCol)
+        *pCol += 3;
+}

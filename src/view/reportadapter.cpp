@@ -1,0 +1,205 @@
+#include "view/reportadapter.h"
+
+#include "document/qel_vzivdoc.h"
+#include "graph/graph.h"
+#include "print/printsetdlg.h"
+#include "shell/mainframe.h"
+#include "shell/multidoctemplate.h"
+#include "shell/qel_vzivapp.h"
+#include "view/qel_vzivview.h"
+
+#include <QImage>
+#include <QTabBar>
+
+namespace {
+
+bool EndsWith(const std::string& s, const char* tail) {
+    const std::string t(tail);
+    if (s.size() < t.size())
+        return false;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - t.size() + i])) != t[i])
+            return false;
+    return true;
+}
+
+// Seams to view members that are still being built (gauge choice, setup refresh, curve names of
+// the view): each calls the member once the view has it and does nothing (the names: asks the
+// first curve, as the view does) until then.
+template <class V> void ViewOnSelchangeGauge(V& v) {
+    if constexpr (requires { v.OnSelchangeGauge(); })
+        v.OnSelchangeGauge();
+}
+template <class V> void ViewOnTestSetupChanged(V& v) {
+    if constexpr (requires { v.OnTestSetupChanged(); })
+        v.OnTestSetupChanged();
+}
+template <class V> void ViewGetCurveNames(V& v, std::string names[7]) {
+    if constexpr (requires { v.GetCurveNames(names); })
+        v.GetCurveNames(names);
+    else if (v.m_Graph[0])
+        v.m_Graph[0]->GetCurveNames(&names[0], &names[1], &names[2], &names[3], &names[4], &names[5],
+                                    &names[6]);
+}
+
+} // namespace
+
+PrintInfo_Struct& CViewReportAdapter::PrintSettings() {
+    if (m_pView && m_pView->m_pPrintSet)
+        return m_pView->m_pPrintSet->m_PrintInfo;
+    if (CMainFrame* frame = theApp.GetMainFrame())
+        return frame->m_PrintSetDlg.m_PrintInfo;
+    if (!m_bOwnSettingsReady) {
+        CPrintSetDlg::SetLanguageDefaults(m_ownSettings);
+        m_bOwnSettingsReady = true;
+    }
+    return m_ownSettings;
+}
+
+void CViewReportAdapter::SetupPrintHead(TableHead_Struct head) {
+    if (m_pView)
+        m_pView->SetupPrintHead(std::move(head));
+}
+
+void CViewReportAdapter::FillCustomHeadValues() {
+    if (m_pView)
+        m_pView->FillCustomHeadValues();
+}
+
+void CViewReportAdapter::FillGaugeCombo() {
+    if (m_pView)
+        m_pView->FillGaugeCombo();
+}
+
+void CViewReportAdapter::OnSelchangeGauge() {
+    if (m_pView)
+        ViewOnSelchangeGauge(*m_pView);
+}
+
+float CViewReportAdapter::GetRowPressure(int row) {
+    return m_pView ? m_pView->GetRowPressure(row) : 0.0f;
+}
+
+int CViewReportAdapter::CurveTabCount() {
+    return m_pView ? m_pView->GetCurveTabCount() : 0;
+}
+
+void CViewReportAdapter::GetCurveNames(std::string names[7]) {
+    if (m_pView) {
+        ViewGetCurveNames(*m_pView, names);
+        return;
+    }
+    for (int i = 0; i < 7; ++i)
+        names[i].clear();
+}
+
+bool CViewReportAdapter::PaintReportPicture(int control, int graphIndex, const std::string& file) {
+    if (!m_pView || control < 0 || control > 6)
+        return false;
+    CGraph* g = m_pView->m_Graph[control];
+    if (!g)
+        return false;
+    if (graphIndex > 0)
+        g->SetGraphIndex(graphIndex);
+    // The picture follows the print settings the export works with; the curve keeps its own
+    // style afterwards.
+    const PrintInfo_Struct style = g->m_Style;
+    g->m_Style = PrintSettings();
+    const bool reportPicture = g->m_bReportPicture;
+    g->m_bReportPicture = true;
+    const bool written = g->SaveReportPicture(file, EndsWith(file, ".emf"));
+    g->m_bReportPicture = reportPicture;
+    g->m_Style = style;
+    return written;
+}
+
+std::vector<Dot_Struct> CViewReportAdapter::EquivalentPoints() {
+    if (!m_pView || !m_pView->m_Graph[6])
+        return {};
+    CGraph* g = m_pView->m_Graph[6];
+    // The curve rebuilds its points from the record whenever it builds its series.
+    if (g->m_pRecord)
+        g->BuildSeries(g->m_pRecord);
+    return g->m_EquivalentSeries;
+}
+
+namespace view {
+
+CQEL_VZIVView* ReportViewOf(CQEL_VZIVDoc& doc) {
+    CCommonFunc& common = theApp.m_CommonFunc;
+    if (!theApp.m_bInteractive && common.m_pReportView && common.m_pReportDoc == &doc)
+        return common.m_pReportView;
+    if (!theApp.m_pDocTemplate)
+        return nullptr;
+    for (CQEL_VZIVDoc* d : theApp.m_pDocTemplate->GetDocuments())
+        if (d == &doc)
+            return qobject_cast<CQEL_VZIVView*>(theApp.m_pDocTemplate->GetView(&doc));
+    return nullptr;
+}
+
+ScreenMetrics ReferenceImageMetrics() {
+    // A 1920 x 1080 image at 96 dots per inch: what a picture drawn for a report measures
+    // against when there is no screen to ask.
+    QImage reference(1920, 1080, QImage::Format_RGB32);
+    reference.setDotsPerMeterX(3780);
+    reference.setDotsPerMeterY(3780);
+    ScreenMetrics m;
+    m.nHorzRes = m.nDesktopHorzRes = reference.width();
+    m.nVertRes = m.nDesktopVertRes = reference.height();
+    m.nHorzSizeMm = reference.widthMM();
+    m.nVertSizeMm = reference.heightMM();
+    m.nLogPixelsX = reference.logicalDpiX();
+    m.nLogPixelsY = reference.logicalDpiY();
+    return m;
+}
+
+CQEL_VZIVView* PrepareReportView(CQEL_VZIVDoc& doc) {
+    CCommonFunc& common = theApp.m_CommonFunc;
+    // Without a window the curves measure against the reference image, never a printer.
+    graphapp::Hooks& curves = graphapp::GetHooks();
+    if (!curves.screenMetrics)
+        curves.screenMetrics = &ReferenceImageMetrics;
+    auto* v = new CQEL_VZIVView(&doc); // never shown
+    if (CMainFrame* frame = theApp.GetMainFrame())
+        v->m_pPrintSet = &frame->m_PrintSetDlg;
+    common.m_pReportDoc = &doc;
+    common.m_pReportView = v;
+    for (CGraph* g : v->m_Graph)
+        if (g)
+            g->UpdateStyle();
+    ViewOnTestSetupChanged(*v);
+    for (int i = 0; i < 7; ++i)
+        if (CGraph* g = v->m_Graph[i]) {
+            g->SetGraphIndex(i + 1);
+            g->SetData(&doc.m_TestData);
+        }
+    return v;
+}
+
+void ReleaseReportView(CQEL_VZIVDoc& doc) {
+    CCommonFunc& common = theApp.m_CommonFunc;
+    if (common.m_pReportDoc != &doc)
+        return;
+    delete common.m_pReportView;
+    common.m_pReportView = nullptr;
+}
+
+void InstallReportAdapter() {
+    GetWordReportHooks().viewOf = [](CQEL_VZIVDoc& doc) -> CReportView* {
+        // Exports run one at a time on the UI thread: one adapter serves them all.
+        static CViewReportAdapter adapter;
+        CQEL_VZIVView* v = ReportViewOf(doc);
+        if (!v)
+            return nullptr;
+        adapter.Bind(v);
+        return &adapter;
+    };
+    graphapp::Hooks& curves = graphapp::GetHooks();
+    curves.reportView = []() -> CGraphViewLink* { return theApp.m_CommonFunc.m_pReportView; };
+    curves.reportDoc = [] { return theApp.m_CommonFunc.m_pReportDoc; };
+    CQEL_VZIVApp::ReportHooks& report = CQEL_VZIVApp::GetReportHooks();
+    report.prepareReportView = [](CQEL_VZIVDoc& doc) { PrepareReportView(doc); };
+    report.releaseReportView = [](CQEL_VZIVDoc& doc) { ReleaseReportView(doc); };
+}
+
+} // namespace view

@@ -1,0 +1,64 @@
+#pragma once
+// What the view's layout and curve commands need from outside the view: scroll and size codes
+// of the handlers, the curve and axis-dialog services the curve control provides, and the
+// installation of the view's document and template hooks.
+#include <functional>
+
+class CGraph;
+class CQEL_VZIVDoc;
+class CQEL_VZIVView;
+class QWidget;
+
+namespace view {
+
+// Scroll codes of OnHScroll / OnVScroll (left/up and right/down share their values).
+enum ScrollCode {
+    SB_LINEUP = 0,
+    SB_LINEDOWN = 1,
+    SB_PAGEUP = 2,
+    SB_PAGEDOWN = 3,
+    SB_THUMBPOSITION = 4,
+    SB_THUMBTRACK = 5,
+    SB_TOP = 6,
+    SB_BOTTOM = 7,
+    SB_ENDSCROLL = 8,
+};
+// Size types of OnSize.
+enum SizeType {
+    SIZE_RESTORED = 0,
+    SIZE_MINIMIZED = 1,
+    SIZE_MAXIMIZED = 2,
+    SIZE_MAXSHOW = 3,
+    SIZE_MAXHIDE = 4
+};
+
+// The axis dialog's targets and inputs: it edits the targets only when it ends with OK.
+struct AxisDialogRequest {
+    float* pXMax = nullptr;
+    float* pYMax = nullptr;
+    float* pYMin = nullptr;
+    int* pDirection = nullptr;
+    int* pBeginPointType = nullptr;
+    bool* pUserAxis = nullptr;
+    bool bReversed = false;
+    float fDataXMax = 0.0f;
+    float fDataYMax = 0.0f;
+    float fDataYMin = 0.0f;
+    QWidget* pParent = nullptr;
+};
+
+struct LayoutHooks {
+    // Runs the axis dialog; true when it ended with OK (the targets are then written).
+    std::function<bool(const AxisDialogRequest&)> axisDialog;
+    // Moves the curve of the given control as the curve-translation command asks.
+    std::function<void(CGraph&)> curveTranslate;
+};
+LayoutHooks& GetLayoutHooks();
+
+// The first view showing the document, or null.
+CQEL_VZIVView* FirstViewOf(CQEL_VZIVDoc& doc);
+// Installs the view's layout and setup-refresh hooks into the document template and the
+// document (part of InstallIntoProgram).
+void InstallLayoutHooks();
+
+} // namespace view

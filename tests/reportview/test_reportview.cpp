@@ -1,0 +1,231 @@
+// The reports over the real test view: an opened test (document and view) exported from the
+// menu to .docx and .xlsx, and the window-less view of the command-line report mode.
+#include "scripted.h"
+
+#include "document/qel_vzivdoc.h"
+#include "graph/graph.h"
+#include "platform/office/docxcheck.h"
+#include "platform/office/sheetreader.h"
+#include "report/officeexcel.h"
+#include "report/outputtoword.h"
+#include "report/reportview.h"
+#include "shell/langfile.h"
+#include "shell/mainframe.h"
+#include "shell/multidoctemplate.h"
+#include "shell/qel_vzivapp.h"
+#include "view/qel_vzivview.h"
+#include "view/reportadapter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kFixtures = QStringLiteral(QEL_FIXTURES_DIR);
+
+class ReportViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("QEL_VZIV_HOME", (m_dir.path() + "/home").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
+        qputenv("XDG_DATA_HOME", (m_dir.path() + "/data").toUtf8());
+        m_oldTmp = qgetenv("TMPDIR");
+        QDir().mkpath(m_dir.path() + "/tmp");
+        qputenv("TMPDIR", (m_dir.path() + "/tmp").toUtf8());
+        language::Reset();
+        language::SetSystemLanguageIdForTesting(2052);
+        theApp.m_nLanguage = theApp.m_nInitLanguage = 0;
+        theApp.m_nUserLevel = 0;
+        theApp.m_bInteractive = 1;
+        ASSERT_TRUE(theApp.InitInstance({}));
+        // What the program installs at start-up for the exports.
+        view::InstallIntoProgram();
+        view::InstallReportAdapter();
+        InstallWordReport();
+        auto& report = CQEL_VZIVApp::GetReportHooks();
+        report.outputToWord = [](CQEL_VZIVDoc& doc, const std::string& path) {
+            return doc.OutputToWord(path);
+        };
+        report.outputToExcel = [](CQEL_VZIVDoc& doc) { return doc.OutputToExcel(); };
+        GetWordReportHooks().openDocument = [this](const std::string& p) { m_opened.push_back(p); };
+        GetExcelReportHooks().openFile = [this](const std::string& p) {
+            m_opened.push_back(p);
+            return true;
+        };
+        // The shipped template beside the program.
+        QFile::copy(QStringLiteral(QEL_BINARY_DIR "/src/app/竖向静载模板.docx"),
+                    m_dir.path() + "/home/竖向静载模板.docx");
+    }
+    void TearDown() override {
+        GetWordReportHooks() = {};
+        GetExcelReportHooks() = {};
+        CQEL_VZIVApp::GetReportHooks() = {};
+        graphapp::GetHooks().reportView = {};
+        graphapp::GetHooks().reportDoc = {};
+        graphapp::GetHooks().screenMetrics = {};
+        theApp.m_bInteractive = 1;
+        theApp.ExitInstance();
+        language::Reset();
+        language::SetSystemLanguageIdForTesting(-1);
+        if (m_oldTmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_oldTmp);
+    }
+    PrintInfo_Struct& Settings() { return theApp.GetMainFrame()->m_PrintSetDlg.m_PrintInfo; }
+    // Summary, detail and the three main curves in layout 0, PNG pictures.
+    void ChooseTablesAndCurves() {
+        PrintInfo_Struct& ps = Settings();
+        ps.m_PrintTotleTable = ps.m_PrintDetailTable = 1;
+        ps.m_PrintOriginalTable = 0;
+        ps.m_PrintQ = ps.m_PrintLgQ = ps.m_PrintLgt = 1;
+        ps.m_PrintLayout = 0;
+        ps.m_bmp_emf = 0;
+    }
+    CQEL_VZIVDoc* Open(const QString& fixture) {
+        return theApp.m_pDocTemplate->OpenDocumentFile(kFixtures + "/" + fixture);
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_oldTmp;
+    std::vector<std::string> m_opened;
+};
+
+bool Contains(const std::vector<QString>& texts, const QString& what) {
+    for (const QString& t : texts)
+        if (t.contains(what))
+            return true;
+    return false;
+}
+
+TEST_F(ReportViewTest, MenuExportOfAnOpenedTestWritesTheWordReportFromItsView) {
+    CQEL_VZIVDoc* doc = Open("vz5a/save_429.qel");
+    ASSERT_TRUE(doc);
+    auto* v = qobject_cast<CQEL_VZIVView*>(theApp.m_pDocTemplate->GetView(doc));
+    ASSERT_TRUE(v) << "the opened test has its form view";
+    ChooseTablesAndCurves();
+    {
+        ScriptedUi ui;
+        theApp.OnExportWord();
+        EXPECT_FALSE(ui.Texts().contains(QStringLiteral("Word文档创建失败！")))
+            << ui.Texts().join('|').toStdString();
+    }
+    ASSERT_EQ(m_opened.size(), 1u) << "the draft is opened in the word processor";
+    const std::string path = m_opened[0];
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(path)).fileName().startsWith("P-17_")) << path;
+    EXPECT_EQ(docx::CheckPackage(path), std::vector<std::string>{});
+    docx::PackageReader pkg;
+    ASSERT_TRUE(pkg.Open(path));
+    const auto body = docx::ReadBody(pkg.Part("word/document.xml"));
+    std::vector<QString> texts;
+    int pictures = 0, tables = 0;
+    for (const auto& b : body) {
+        pictures += b.pictures;
+        if (!b.isTable) {
+            texts.push_back(QString::fromStdString(b.text));
+            continue;
+        }
+        ++tables;
+        for (const auto& row : b.table.rows)
+            for (const auto& c : row) {
+                texts.push_back(QString::fromStdString(c.text));
+                pictures += c.pictures;
+            }
+    }
+    EXPECT_TRUE(Contains(texts, "汇总表"));
+    EXPECT_TRUE(Contains(texts, "记录表"));
+    EXPECT_TRUE(Contains(texts, "最大沉降量"));
+    EXPECT_TRUE(Contains(texts, "工程名称")) << "the cover of the shipped template";
+    EXPECT_TRUE(Contains(texts, "Harbour bridge")) << "the project name from the test file";
+    EXPECT_TRUE(Contains(texts, "试桩编号")) << "the head blocks the view lays out";
+    EXPECT_GE(tables, 3);
+    // The three chosen curves, painted by the view's curves.
+    EXPECT_EQ(pictures, 3);
+    int png = 0;
+    for (const std::string& name : pkg.Names())
+        if (QString::fromStdString(name).endsWith(".png"))
+            ++png;
+    EXPECT_EQ(png, 3);
+    EXPECT_TRUE(doc->m_strReportPictureDir.empty() ||
+                !QDir(QString::fromStdString(doc->m_strReportPictureDir)).exists())
+        << "the export's picture folder is gone";
+}
+
+TEST_F(ReportViewTest, MenuExportOfAnOpenedTestWritesTheWorkbookFromItsView) {
+    CQEL_VZIVDoc* doc = Open("vz5a/save_429.qel");
+    ASSERT_TRUE(doc);
+    auto* v = qobject_cast<CQEL_VZIVView*>(theApp.m_pDocTemplate->GetView(doc));
+    ASSERT_TRUE(v);
+    ChooseTablesAndCurves();
+    {
+        ScriptedUi ui;
+        theApp.OnExportExcel();
+        EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join('|').toStdString();
+    }
+    ASSERT_EQ(m_opened.size(), 1u);
+    platform::office::SheetReadBack sheet;
+    std::string error;
+    ASSERT_TRUE(platform::office::ReadFirstSheet(m_opened[0], sheet, &error)) << error;
+    EXPECT_EQ(sheet.Text(1, 1), "数据总表");
+    EXPECT_EQ(sheet.Text(4, 1), "1");
+    EXPECT_EQ(sheet.pictures.size(), 3u) << "the three chosen curves under their titles";
+    for (const auto& p : sheet.pictures) {
+        EXPECT_DOUBLE_EQ(p.width, 400.0);
+        EXPECT_DOUBLE_EQ(p.height, 400.0);
+    }
+}
+
+// The window-less view of the report mode: curves draw as slots 1-7 of the report document, the
+// pictures measure against a 96-dpi image and go where the export says, in its format.
+TEST_F(ReportViewTest, ReportModeViewPaintsPicturesAtTheReferenceResolution) {
+    auto doc = std::make_unique<CQEL_VZIVDoc>();
+    ASSERT_TRUE(CMultiDocTemplate::GetHooks().openDocument(*doc, kFixtures + "/vz5a/save_429.qel"));
+    theApp.m_bInteractive = 0;
+    theApp.m_CommonFunc.m_pReportDoc = doc.get();
+    CQEL_VZIVView* v = view::PrepareReportView(*doc);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(theApp.m_CommonFunc.m_pReportView, v);
+    EXPECT_EQ(v->m_pPrintSet, &theApp.GetMainFrame()->m_PrintSetDlg) << "the run's print settings";
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(v->m_Graph[i]->m_nGraphIndex, i + 1);
+    const ScreenMetrics m = graphapp::Screen();
+    EXPECT_EQ(m.nLogPixelsX, 96);
+    EXPECT_EQ(m.nHorzRes * 254 / (m.nHorzSizeMm * 10), 96) << "pixels per inch of the reference";
+
+    CReportView* adapter = GetWordReportHooks().viewOf(*doc);
+    ASSERT_TRUE(adapter);
+    EXPECT_EQ(&adapter->PrintSettings(), &theApp.GetMainFrame()->m_PrintSetDlg.m_PrintInfo);
+    std::string names[7];
+    adapter->GetCurveNames(names);
+    EXPECT_EQ(names[0], "Q-s曲线");
+    const QString dir = m_dir.path() + "/pics/";
+    QDir().mkpath(dir);
+    doc->m_bReportPainting = 1; // full size
+    ASSERT_TRUE(adapter->PaintReportPicture(0, 1, (dir + "bitmap1.png").toStdString()));
+    QImageReader png(dir + "bitmap1.png");
+    EXPECT_EQ(png.format(), "png");
+    const QImage image = png.read();
+    const QSize full = Settings().m_PrintLengthWidthRatio != 0 ? QSize(600, 700) : QSize(400, 600);
+    EXPECT_EQ(image.size(), full);
+    EXPECT_EQ(image.dotsPerMeterX(), 3780) << "96 dpi";
+    ASSERT_TRUE(adapter->PaintReportPicture(1, 2, (dir + "bitmap2.emf").toStdString()));
+    QFile emf(dir + "bitmap2.emf");
+    ASSERT_TRUE(emf.open(QIODevice::ReadOnly));
+    const QByteArray head = emf.read(44);
+    ASSERT_EQ(head.size(), 44);
+    EXPECT_EQ(head.mid(40, 4), QByteArray(" EMF")) << "a metafile when the name asks for one";
+    EXPECT_EQ(v->m_Graph[1]->m_nGraphIndex, 2);
+
+    view::ReleaseReportView(*doc);
+    EXPECT_EQ(theApp.m_CommonFunc.m_pReportView, nullptr);
+    theApp.m_CommonFunc.m_pReportDoc = nullptr;
+}
+
+} // namespace

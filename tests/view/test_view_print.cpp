@@ -1,0 +1,662 @@
+// Printing a test from its view: the page plan against the grids' page counts, PDF jobs, the
+// print choices given back on every way out, the rebound footer, the notes column of run
+// events, the raw-data table and the equivalent table, the preview window.
+#include "document/labelstrings.h"
+#include "document/qel_vzivdoc.h"
+#include "graph/graph.h"
+#include "graph/graphlink.h"
+#include "grid/gridcell.h"
+#include "grid/gridctrl.h"
+#include "grid/griditem_struct.h"
+#include "platform/core/oledate.h"
+#include "platform/core/text.h"
+#include "platform/ui/printinfo.h"
+#include "platform/ui/printing.h"
+#include "print/printsetdlg.h"
+#include "record/mathoperation.h"
+#include "record/testdata.h"
+#include "shell/qel_vzivapp.h"
+#include "view/qel_vzivview.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+std::string TimeText(int minutes) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "2021-03-05 %02d:%02d:00", 8 + minutes / 60, minutes % 60);
+    return buf;
+}
+
+// Gauges by direction: 1 settlement (downward), 0 upward.
+struct DocSpec {
+    int type = 0;   // test-type index
+    int method = 1; // horizontal: 0 cyclic
+    std::vector<int> dirs = {1, 1};
+    std::vector<float> loads = {100, 100, 100, 200, 200, 200, 300, 300, 300, 200, 200, 100, 100};
+};
+
+std::unique_ptr<CQEL_VZIVDoc> MakeDoc(const DocSpec& s) {
+    auto doc = std::make_unique<CQEL_VZIVDoc>();
+    doc->m_bAnalysisDoc = 1;
+    doc->m_InitSetDlg.m_nExpType = s.type;
+    doc->m_InitSetDlg.m_nTestMethod = s.method;
+    doc->m_DataSetDlg.m_CheckTime = 1;
+    doc->m_DataSetDlg.m_CheckP = 1;
+    doc->BuildStandardCatalogue();
+    if (s.type == 3)
+        doc->m_InitSetDlg.m_strComboExpType = g_strExpSelfBalanced;
+    CTestData& r = doc->m_TestData;
+    if (s.type == 3) {
+        r.m_strInfo[12] = g_strExpSelfBalanced + " 试验";
+        r.m_strExpType = g_strExpSelfBalanced;
+    }
+    for (int i = 0; i < 20; ++i)
+        r.m_nLoadTime[i] = r.m_nMaxLevelTime[i] = r.m_nUnloadTime[i] = 15;
+    const int n = int(s.dirs.size());
+    for (int ch = 0; ch < 16; ++ch) {
+        const bool on = ch < n;
+        doc->m_SensorSetDlg.m_bChannel[ch] = on ? 1 : 0;
+        doc->m_SensorSetDlg.m_nDirection[ch] = on ? s.dirs[ch] : 1;
+        r.m_bChannelUsed[ch] = on;
+        r.m_bChannel[ch] = on ? 1 : 0;
+        r.m_nDirection[ch] = on ? s.dirs[ch] : 1;
+        r.m_cChannelCode[ch] = on ? (s.dirs[ch] == 1 ? '2' : '3') : '0';
+        r.m_cChannelFlag[ch] = on ? 'T' : 'F';
+    }
+    int clock = 0, minute = 0;
+    float level = -1;
+    for (float load : s.loads) {
+        Data_Struct row;
+        minute = load != level ? 0 : minute + 5;
+        level = load;
+        row.m_fControlLoad = row.m_fLoad = load;
+        row.m_nMinute = minute;
+        row.m_strTime = TimeText(clock);
+        clock += 5;
+        row.m_fOilPressure = -1.0f;
+        for (int ch = 0; ch < n; ++ch)
+            row.m_fDisp[ch] = load / 100.0f + 0.1f * ch;
+        r.m_vData.push_back(row);
+    }
+    r.RebuildTables();
+    doc->m_SavedData = doc->m_TestData;
+    return doc;
+}
+
+// A view with its own print settings; the curves read them as the applied style.
+struct PrintFixture {
+    std::unique_ptr<CQEL_VZIVDoc> doc;
+    std::unique_ptr<CQEL_VZIVView> view;
+    CPrintSetDlg set;
+    PrintInfo_Struct& info = set.m_PrintInfo;
+
+    explicit PrintFixture(const DocSpec& spec = DocSpec{}) : doc(MakeDoc(spec)) {
+        view = std::make_unique<CQEL_VZIVView>(doc.get());
+        view->resize(1200, 700);
+        view->OnInitialUpdate();
+        view->m_pPrintSet = &set;
+        auto& h = graphapp::GetHooks();
+        h.appliedStyle = [this] { return set.m_PrintInfo; };
+        h.curveStartPage = [this] { return set.m_nCurveStartPage; };
+        SelectAll(0);
+    }
+    ~PrintFixture() {
+        graphapp::GetHooks() = {};
+        view::GetPrintRunners() = {};
+    }
+    void SelectAll(int layout) {
+        info.m_PrintDetailTable = info.m_PrintOriginalTable = info.m_PrintTotleTable = 1;
+        info.m_PrintQ = info.m_PrintLgQ = info.m_PrintLgt = info.m_PrintT = 1;
+        info.m_pPrintComTable = 1;
+        info.m_PrintLayout = layout;
+        info.m_PrintOriginalTableKongZai = info.m_PrintOriginalTableDetailTime = 1;
+        info.m_PrintOriginalTableNormInterval = info.m_PrintOriginalTableRealInterval = 1;
+        info.m_PrintOriginalTablePressure = info.m_PrintOriginalTableHeZai = 1;
+        info.m_PrintOriginalTableTime = info.m_PrintOriginalTableTotle = info.m_PrintOriginalTableLevel = 1;
+    }
+    // Runs the preparation and one pass's begin on a PDF printer (the pass stays open).
+    bool Begin(QPrinter& printer, CPrintInfo& pinfo, const QString& pdf) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        if (!view->OnPreparePrinting())
+            return false;
+        view->OnBeginPrinting(printer, pinfo);
+        return true;
+    }
+};
+
+int PdfPages(const QString& pdf) {
+    QProcess p;
+    p.start("pdfinfo", {pdf});
+    p.waitForFinished(20000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    for (const QString& line : out.split('\n'))
+        if (line.startsWith("Pages:"))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+QString PdfPageText(const QString& pdf, int page) {
+    QProcess p;
+    p.start("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool HavePoppler() {
+    return !QStandardPaths::findExecutable("pdfinfo").isEmpty() &&
+           !QStandardPaths::findExecutable("pdftotext").isEmpty();
+}
+
+Log_Struct LogEntry(const char* text, const std::string& time, int kind = 0) {
+    Log_Struct e;
+    e.m_nKind = kind;
+    const std::string gbk = platform::text::Utf8ToGbk(text);
+    std::strncpy(e.m_szText, gbk.c_str(), sizeof e.m_szText - 1);
+    e.m_Time = platform::OleDateTime::Parse(time);
+    return e;
+}
+
+} // namespace
+
+TEST(ViewPrintPlan, CurvePagesFollowTheLayoutAndTheTimeCurvesComeLast) {
+    struct Case {
+        const char* name;
+        int layout;
+        bool q, lgq, lgt, t, equivalent;
+        int qs, slgq, slgt, eq, C, time;
+    };
+    // Tables take T = 2 + 1 + 0 + 1 = 4 pages.
+    const Case cases[] = {
+        {"layout 0, three curves", 0, true, true, true, false, false, 5, 7, 6, 0, 3, 0},
+        {"layout 0 with time curves", 0, true, true, true, true, false, 5, 7, 6, 0, 3, 8},
+        {"layout 2, Q-s only", 2, true, false, false, false, false, 5, 0, 0, 0, 1, 0},
+        {"layout 2, s-lgQ and s-lgt share", 2, false, true, true, false, false, 0, 5, 5, 0, 1, 0},
+        {"layout 1, Q-s with s-lgt", 1, true, true, true, false, false, 5, 6, 5, 0, 2, 0},
+        {"layout 3, all and the equivalent", 3, true, true, true, true, true, 5, 5, 5, 5, 1, 6},
+        {"layout 0 leaves the equivalent out", 0, true, false, false, false, true, 5, 0, 0, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        PrintInfo_Struct info;
+        info.m_PrintLayout = c.layout;
+        info.m_PrintQ = c.q;
+        info.m_PrintLgQ = c.lgq;
+        info.m_PrintLgt = c.lgt;
+        info.m_PrintT = c.t;
+        const auto plan = CQEL_VZIVView::PlanPrintPages(2, 1, 0, 1, info, c.equivalent);
+        EXPECT_EQ(plan.nFirst[0], c.qs) << c.name;
+        EXPECT_EQ(plan.nFirst[1], c.slgq) << c.name;
+        EXPECT_EQ(plan.nFirst[2], c.slgt) << c.name;
+        EXPECT_EQ(plan.nFirst[6], c.eq) << c.name;
+        EXPECT_EQ(plan.C, c.C) << c.name;
+        for (int k = 3; k < 6; ++k)
+            EXPECT_EQ(plan.nFirst[k], c.time) << c.name;
+        EXPECT_EQ(plan.Total(), 4 + c.C + (c.t ? 1 : 0)) << c.name;
+    }
+}
+
+TEST(ViewPrintJob, EveryItemOfACompressionTestPrintsTablesThenCurvesInOrder) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "no poppler";
+    DocSpec spec;
+    // Enough rows for more than one detail page.
+    spec.loads.clear();
+    for (int level = 1; level <= 10; ++level)
+        for (int k = 0; k < 8; ++k)
+            spec.loads.push_back(100.0f * level);
+    PrintFixture f(spec);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("all.pdf");
+    int seenDetail = 0, seenRecord = 0, seenSummary = 0;
+    view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+    ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+    const auto& plan = f.view->m_PrintPlan;
+    seenDetail = f.view->m_pGridDetail->GetPageCount();
+    seenSummary = f.view->m_pGridSummary->GetPageCount();
+    seenRecord = f.view->m_nRecordPages;
+    EXPECT_GE(plan.D, 2);
+    EXPECT_EQ(plan.D, seenDetail);
+    EXPECT_EQ(plan.R, seenRecord);
+    EXPECT_EQ(plan.S, seenSummary);
+    EXPECT_EQ(plan.E, 0); // not a self-balanced test
+    EXPECT_EQ(plan.C, 3);
+    EXPECT_EQ(PdfPages(pdf), plan.D + plan.R + plan.E + plan.S + plan.C + 1);
+    const QString name = QString::fromStdString(f.doc->m_ExpList[0].m_strName);
+    EXPECT_TRUE(PdfPageText(pdf, 1).contains(name + "记录表"));
+    EXPECT_TRUE(PdfPageText(pdf, plan.D + 1).contains(name + "原始数据表"));
+    EXPECT_TRUE(PdfPageText(pdf, plan.D + plan.R + 1).contains(name + "汇总表"));
+    const int T = plan.T();
+    EXPECT_TRUE(PdfPageText(pdf, T + 1).contains("Q-s" + QString::fromStdString(g_strCurve)));
+    EXPECT_TRUE(PdfPageText(pdf, T + 2).contains("s-lgt" + QString::fromStdString(g_strCurve)));
+    EXPECT_TRUE(PdfPageText(pdf, T + 3).contains("s-lgQ" + QString::fromStdString(g_strCurve)));
+    // The job's end: print-only grids released, the first curve page reset.
+    EXPECT_EQ(f.view->m_pGridRecord, nullptr);
+    EXPECT_EQ(f.set.m_nCurveStartPage, -1);
+}
+
+TEST(ViewPrintJob, SummaryCommandPrintsOnlyTheSummaryAndKeepsThatChoice) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "no poppler";
+    PrintFixture f;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("summary.pdf");
+    auto& runners = view::GetPrintRunners();
+    runners.setupPrinter = [&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+    };
+    int asked = 0;
+    runners.printDialog = [&](QPrinter&, int nMaxPage) {
+        ++asked;
+        EXPECT_GE(nMaxPage, 1);
+        return true;
+    };
+    f.info.m_PrintT = 0;
+    EXPECT_TRUE(f.view->OnCmdMsg(32844, nullptr));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(f.info.m_PrintTotleTable, 1);
+    EXPECT_EQ(f.info.m_PrintDetailTable, 0);
+    EXPECT_EQ(f.info.m_PrintQ + f.info.m_PrintLgQ + f.info.m_PrintLgt, 0);
+    EXPECT_EQ(f.info.m_PrintOriginalTable, 1); // untouched by the item
+    EXPECT_EQ(f.view->m_PrintPlan.D, 0);
+    EXPECT_EQ(PdfPages(pdf), f.view->m_PrintPlan.R + f.view->m_PrintPlan.S);
+    EXPECT_TRUE(f.view->HasCommandHandler(57609));
+}
+
+TEST(ViewPrintJob, FailedHeadCheckAndCancelledDialogGiveTheChoicesBack) {
+    DocSpec spec;
+    spec.type = 10; // horizontal, cyclic
+    spec.method = 0;
+    spec.dirs = {1, 0};
+    PrintFixture f(spec);
+    ASSERT_TRUE(f.doc->IsHorizontalCyclicTest());
+    f.info.m_PrintSTotleTable = 1;
+    auto check = [&](const char* when) {
+        EXPECT_EQ(f.info.m_PrintLgt, 1) << when;
+        EXPECT_EQ(f.info.m_PrintSTotleTable, 1) << when;
+        EXPECT_EQ(f.info.m_pPrintComTable, 1) << when;
+        EXPECT_EQ(f.view->m_pGridRecord, nullptr) << when;
+    };
+    // A custom head that does not exist fails the head check.
+    CQEL_VZIVDoc::GetHeadHooks().headTypes = [](CQEL_VZIVDoc&, int types[4]) { types[0] = 5; };
+    f.doc->m_HeadZB = TableHead_Struct{};
+    QTemporaryDir programDir;
+    EXPECT_FALSE(f.view->RunPrintJob(CQEL_VZIVView::kPrintWithDialog));
+    CQEL_VZIVDoc::GetHeadHooks().headTypes = nullptr;
+    check("head check failed");
+
+    // The dialog cancelled: the job's own choices were in force while it was asked.
+    int lgtAsked = -1, simpleAsked = -1, comAsked = -1;
+    view::GetPrintRunners().printDialog = [&](QPrinter&, int) {
+        lgtAsked = f.info.m_PrintLgt;
+        simpleAsked = f.info.m_PrintSTotleTable;
+        comAsked = f.info.m_pPrintComTable;
+        return false;
+    };
+    EXPECT_FALSE(f.view->RunPrintJob(CQEL_VZIVView::kPrintWithDialog));
+    EXPECT_EQ(lgtAsked, 0);    // a cyclic test never prints s-lgt
+    EXPECT_EQ(simpleAsked, 0); // a horizontal test never prints the simple summary
+    EXPECT_EQ(comAsked, 0);    // no equivalent table without a self-balanced test
+    check("dialog cancelled");
+}
+
+TEST(ViewPrintJob, HorizontalTestGetsNoReboundFooterAndCyclicNoSlgtPage) {
+    DocSpec spec;
+    spec.type = 10;
+    spec.method = 0;
+    spec.dirs = {1, 0};
+    PrintFixture f(spec);
+    f.set.m_bTotalReback = 1;
+    const int rows = f.view->m_pGridSummary->GetRowCount();
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    CPrintInfo pinfo;
+    ASSERT_TRUE(f.Begin(printer, pinfo, dir.filePath("h.pdf")));
+    EXPECT_EQ(f.view->m_pGridSummary->GetRowCount(), rows);
+    EXPECT_EQ(f.view->m_PrintPlan.nFirst[2], 0);
+    f.view->OnEndPrinting();
+    f.view->EndPrintJob();
+    EXPECT_EQ(f.info.m_PrintLgt, 1);
+}
+
+TEST(ViewPrintJob, DbjStandardNeverPrintsTheActualInterval) {
+    PrintFixture f;
+    const auto& list = f.doc->m_ExpList[0].m_GuiFanList;
+    int dbj = -1;
+    for (int s = 0; s < int(list.size()) && dbj < 0; ++s) {
+        f.doc->m_DataSetDlg.m_nStandard = s;
+        if (f.doc->IsDBJ1560Standard())
+            dbj = s;
+    }
+    if (dbj < 0)
+        GTEST_SKIP() << "no DBJ15-60 standard for compression tests";
+    ASSERT_TRUE(f.view->OnPreparePrinting());
+    ASSERT_NE(f.view->m_pGridRecord, nullptr);
+    CGridCtrl* g = f.view->m_pGridRecord;
+    for (int c = 0; c < g->GetColumnCount(); ++c)
+        EXPECT_NE(g->GetItemText(0, c), QStringLiteral("间隔时间\r\n(实际)(min)")) << c;
+    f.view->EndPrintJob();
+    EXPECT_EQ(f.info.m_PrintOriginalTableRealInterval, 0); // the choice stays cleared
+}
+
+TEST(ViewPrintFooter, ReboundRoundsAtTheSecondDecimalAndRatioUsesTheRoundedValues) {
+    struct Case {
+        std::vector<float> totals;
+        bool bias;
+        const char *max, *rebound, *ratio;
+    };
+    const Case cases[] = {
+        {{5.0f, 12.345f, 11.0f, 10.0f}, true, "12.35", "2.35", "19.03"},
+        {{1.0f, 2.0f}, true, "2.00", "0.00", "0.00"},
+        {{}, true, "0.00", "0.00", "0.00"},
+        {{0.0f, 0.0f}, false, "0.00", "0.00", "0.00"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Ztable_Struct> table;
+        for (float t : c.totals) {
+            Ztable_Struct z;
+            z.m_fTotalDisp = t;
+            table.push_back(z);
+        }
+        const auto r = CQEL_VZIVView::ComputeRebound(table, c.bias);
+        EXPECT_EQ(QString::asprintf("%-.2f", r.fMax), c.max);
+        EXPECT_EQ(QString::asprintf("%-.2f", r.fRebound), c.rebound);
+        EXPECT_EQ(QString::asprintf("%-.2f", r.fRatio), c.ratio);
+    }
+}
+
+TEST(ViewPrintFooter, FooterRowsLiveOnlyDuringAPass) {
+    struct Case {
+        DocSpec spec;
+        int rows;
+        std::string label;
+    };
+    DocSpec one;
+    one.dirs = {1};
+    one.loads = {100, 100, 200, 200, 1234.5f, 1234.5f, 1000, 1000};
+    DocSpec two;
+    two.type = 3;
+    two.dirs = {0, 0, 1, 1};
+    const Case cases[] = {{one, 1, g_strMaxSettlement}, {two, 3, g_strMaxUpward}};
+    for (const Case& c : cases) {
+        PrintFixture f(c.spec);
+        f.set.m_bTotalReback = 1;
+        f.SelectAll(0);
+        f.info.m_PrintDetailTable = f.info.m_PrintOriginalTable = 0;
+        f.info.m_PrintQ = f.info.m_PrintLgQ = f.info.m_PrintLgt = f.info.m_PrintT = 0;
+        CGridCtrl* g = f.view->m_pGridSummary;
+        const int rows = g->GetRowCount();
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        CPrintInfo pinfo;
+        ASSERT_TRUE(f.Begin(printer, pinfo, dir.filePath("f.pdf")));
+        ASSERT_EQ(g->GetRowCount(), rows + c.rows) << c.label;
+        const int first = rows;
+        EXPECT_EQ(g->GetItemText(first, 0), QString::fromStdString(c.label + ":"));
+        EXPECT_EQ(g->GetItemText(first, 2), QString::fromStdString(g_strMaxRebound + ":"));
+        EXPECT_EQ(g->GetItemText(first, 4), QString::fromStdString(g_strReboundRate + ":"));
+        if (c.rows == 1) {
+            // 12.345 mm at most, 10.00 mm at the last level.
+            EXPECT_EQ(g->GetItemText(first, 1), QStringLiteral("12.35 mm"));
+            EXPECT_EQ(g->GetItemText(first, 3), QStringLiteral("2.35 mm"));
+            EXPECT_EQ(g->GetItemText(first, 5), QStringLiteral("19.03 %"));
+        } else {
+            EXPECT_EQ(g->GetItemText(first + 1, 0), QString::fromStdString(g_strMaxDownward + ":"));
+            for (int col = 0; col < g->GetColumnCount(); ++col)
+                EXPECT_TRUE(g->GetCell(first + 2, col)->IsCovered()) << col;
+        }
+        // A second pass does not add them again.
+        f.view->OnEndPrinting();
+        EXPECT_EQ(g->GetRowCount(), rows);
+        f.view->OnBeginPrinting(printer, pinfo);
+        EXPECT_EQ(g->GetRowCount(), rows + c.rows);
+        f.view->OnEndPrinting();
+        f.view->EndPrintJob();
+        EXPECT_EQ(g->GetRowCount(), rows) << c.label;
+    }
+}
+
+TEST(ViewPrintNotes, RunEventsGoToTheRowTheyHappenedBefore) {
+    PrintFixture f;
+    // Rows are read at 08:00, 08:05, 08:10 ...
+    auto& log = f.doc->m_SavedData.m_vLog;
+    log.push_back(LogEntry("开始试验", "2021-03-05 07:59:00"));
+    log.push_back(LogEntry("暂停试验!", "2021-03-05 08:12:00"));
+    log.push_back(LogEntry("数据修改", "2021-03-05 08:13:00"));
+    log.push_back(LogEntry("暂停试验", "2021-03-05 08:21:00"));
+    log.push_back(LogEntry("继续试验.", "2021-03-05 08:22:00"));
+    log.push_back(LogEntry("暂停试验", "2021-03-05 08:23:00", 5)); // not a run category
+    const auto notes = f.view->RowNotes(8);
+    EXPECT_EQ(notes[0], QStringLiteral("开始试验"));
+    EXPECT_EQ(notes[1], QString());
+    EXPECT_EQ(notes[3], QStringLiteral("暂停试验!"));
+    EXPECT_EQ(notes[5], QStringLiteral("暂停试验;继续试验."));
+    EXPECT_EQ(notes[4], QString());
+
+    // Through a pass: the Chinese detail notes column is filled; the English one is empty.
+    f.info.m_PrintDetailTableRemark = 1;
+    for (int language : {0, 1}) {
+        theApp.m_nLanguage = language;
+        CGridCtrl* g = f.view->m_pGridDetail;
+        const int cols = g->GetColumnCount();
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        CPrintInfo pinfo;
+        ASSERT_TRUE(f.Begin(printer, pinfo, dir.filePath("n.pdf")));
+        ASSERT_EQ(g->GetColumnCount(), cols + 1);
+        EXPECT_EQ(g->GetItemText(0, cols), language ? QStringLiteral("notes") : QStringLiteral("备注"));
+        EXPECT_EQ(g->GetItemText(5, cols), language ? QString() : QStringLiteral("暂停试验!"));
+        EXPECT_EQ(g->GetColumnWidth(cols), 120);
+        f.view->OnEndPrinting();
+        f.view->EndPrintJob();
+        EXPECT_EQ(g->GetColumnCount(), cols);
+    }
+    theApp.m_nLanguage = 0;
+}
+
+TEST(ViewPrintTables, RawTableHasOneRowPerReadingAndNoNegativeIntervals) {
+    DocSpec spec;
+    spec.loads = {100, 100, 200, 200, 200};
+    PrintFixture f(spec);
+    ASSERT_TRUE(f.view->OnPreparePrinting());
+    CGridCtrl* g = f.view->m_pGridRecord;
+    ASSERT_NE(g, nullptr);
+    EXPECT_FALSE(g->isVisible());
+    EXPECT_EQ(g->GetRowCount(), 23);
+    // Control load, time, standard, actual, pressure, load, 2 gauges, 3 averages.
+    ASSERT_EQ(g->GetColumnCount(), 11);
+    EXPECT_EQ(g->GetItemText(0, 3), QStringLiteral("间隔时间\r\n(实际)(min)"));
+    EXPECT_EQ(g->GetItemText(1, 6), QString::fromStdString(g_strTable) + "1");
+    // Readings every 5 minutes: the actual interval counts from each level's first reading.
+    const char* actual[5] = {"0", "5", "0", "5", "10"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(g->GetItemText(2 + i, 3), QString::fromLatin1(actual[i])) << i;
+    // Gauge cells are on the rows of their readings.
+    EXPECT_EQ(g->GetItemText(4, 6), QStringLiteral("2.00"));
+    EXPECT_EQ(g->GetItemText(4, 7), QStringLiteral("2.10"));
+    f.view->EndPrintJob();
+    EXPECT_EQ(f.view->m_pGridRecord, nullptr);
+}
+
+TEST(ViewPrintTables, RawTableFormatsTwoGroupsAndPrintsOnlyTheSelectedAverages) {
+    DocSpec spec;
+    spec.type = 3;
+    spec.dirs = {1, 0};
+    spec.loads = {100, 100};
+    PrintFixture f(spec);
+    for (CTestData* r : {&f.doc->m_TestData, &f.doc->m_SavedData}) {
+        r->m_vData[1].m_fDisp[0] = 1.23499f;
+        r->m_vData[1].m_fDisp[1] = 1.23499f;
+        r->RebuildTables();
+    }
+    f.info.m_PrintOriginalTableTime = 0; // cumulative and this level only
+    ASSERT_TRUE(f.view->OnPreparePrinting());
+    CGridCtrl* g = f.view->m_pGridRecord;
+    ASSERT_NE(g, nullptr);
+    const int fixed = 6;
+    // Class 0 (upward, channel 2) first, then class 1 (channel 1).
+    EXPECT_EQ(g->GetItemText(1, fixed), QString::fromStdString(g_strTable) + "2");
+    EXPECT_EQ(g->GetItemText(1, fixed + 1), QString::fromStdString(g_strTable) + "1");
+    EXPECT_EQ(g->GetItemText(3, fixed), QStringLiteral("1.24"));
+    EXPECT_EQ(g->GetItemText(3, fixed + 1), QStringLiteral("1.23"));
+    // Two blocks of two kinds.
+    ASSERT_EQ(g->GetColumnCount(), fixed + 2 + 4);
+    EXPECT_EQ(g->GetItemText(0, fixed + 2), QStringLiteral("平均向上位移(mm)"));
+    EXPECT_EQ(g->GetItemText(1, fixed + 2), QStringLiteral("累计"));
+    EXPECT_EQ(g->GetItemText(1, fixed + 3), QStringLiteral("本级"));
+    EXPECT_EQ(g->GetItemText(0, fixed + 4), QStringLiteral("平均向下位移(mm)"));
+    f.view->EndPrintJob();
+}
+
+TEST(ViewPrintTables, EquivalentTableListsTheCurvePointsInThePrintedUnit) {
+    DocSpec spec;
+    spec.type = 3;
+    spec.dirs = {0, 1};
+    PrintFixture f(spec);
+    f.doc->m_InitSetDlg.m_nKp = 1;
+    f.doc->m_InitSetDlg.m_fBoardArea = 2.0f;
+    CGraph* curve = f.view->m_Graph[6];
+    curve->m_pRecord = nullptr; // no record and nothing computed: no points
+    curve->m_EquivalentSeries.clear();
+    f.view->BuildEquivalentTable();
+    CGridCtrl* g = f.view->m_pGridEquivalent;
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->GetRowCount(), 1);
+    EXPECT_EQ(g->GetItemText(0, 0), QStringLiteral("序号"));
+    EXPECT_EQ(g->GetItemText(0, 1), QStringLiteral("桩顶等效荷载\r\n(kPa)"));
+    EXPECT_EQ(g->GetItemText(0, 2), QStringLiteral("桩顶等效位移(mm)"));
+    f.view->EndPrintJob();
+
+    // With points (as the curve last computed them) a 500 kN point prints as 250 kPa.
+    curve->m_EquivalentSeries = {{500.0f, 3.456f}, {1000.0f, 7.0f}};
+    f.view->BuildEquivalentTable();
+    g = f.view->m_pGridEquivalent;
+    ASSERT_EQ(g->GetRowCount(), 3);
+    EXPECT_EQ(g->GetItemText(1, 0), QStringLiteral("1"));
+    EXPECT_EQ(g->GetItemText(1, 1), QStringLiteral("250"));
+    EXPECT_EQ(g->GetItemText(1, 2), QStringLiteral("3.46"));
+    EXPECT_EQ(g->GetItemText(2, 1), QStringLiteral("500"));
+    f.view->EndPrintJob();
+}
+
+// What the preview shows: the first detail page and the first curve page rendered to PNG, and
+// the preview window with its tool bar.
+TEST(ViewPrintGrab, PreviewFirstDetailPageAndFirstCurvePage) {
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "no pdftoppm";
+    DocSpec spec;
+    spec.dirs = {1, 1, 1, 1};
+    PrintFixture f(spec);
+    f.doc->m_InitSetDlg.m_strProjectName = "滨江大桥桩基检测";
+    f.doc->m_InitSetDlg.m_strPileNo = "S-12";
+    f.set.m_bTotalReback = 1;
+    f.info.m_PrintDetailTableRemark = 1;
+    f.doc->m_SavedData.m_vLog.push_back(LogEntry("暂停试验", "2021-03-05 08:12:00"));
+    const QString dir = QStringLiteral(QEL_BINARY_DIR "/grabs");
+    QDir().mkpath(dir);
+    const QString pdf = dir + "/print_job.pdf";
+    ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+    const int curvePage = f.view->m_PrintPlan.T() + 1;
+    for (int page : {1, curvePage}) {
+        QProcess p;
+        p.start("pdftoppm", {"-png", "-r", "60", "-f", QString::number(page), "-l", QString::number(page),
+                             "-singlefile", pdf, dir + QString("/print_page%1").arg(page)});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_TRUE(QFile::exists(dir + QString("/print_page%1.png").arg(page)));
+    }
+
+    // The preview window: relabelled actions, "两页" hidden, the pages painted in a pass.
+    view::GetPrintRunners().showPreview = [&](QDialog& window) {
+        auto* bar = window.findChild<QToolBar*>("59394");
+        ASSERT_NE(bar, nullptr);
+        QStringList texts;
+        for (QAction* a : bar->actions())
+            if (a->isVisible())
+                texts << a->text();
+        EXPECT_EQ(texts, (QStringList{"打印...", "下一页", "上一页", "放大", "缩小", "关闭"}));
+        auto* preview = window.findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(preview, nullptr);
+        window.show();
+        preview->updatePreview();
+        EXPECT_EQ(preview->pageCount(), f.view->m_PrintPlan.Total());
+        EXPECT_TRUE(window.grab().save(dir + "/print_preview.png"));
+        window.reject();
+    };
+    EXPECT_FALSE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPreview));
+    // The pass is over: no footer row or notes column is left behind.
+    EXPECT_EQ(f.view->m_nFooterRows, 0);
+    EXPECT_EQ(f.view->m_nNotesCols[0], -1);
+}
+
+TEST(ViewPrintTables, CyclicRawTableKeepsThePhaseOnRowsWithoutALoadStep) {
+    DocSpec spec;
+    spec.type = 10;
+    spec.method = 0;
+    spec.dirs = {1};
+    spec.loads = {50, 50, 0, 0, 50, 50, 0, 0, 100, 100};
+    PrintFixture f(spec);
+    f.doc->m_SensorSetDlg.m_bShowZeroMinute = 1;
+    ASSERT_TRUE(f.doc->IsHorizontalCyclicTest());
+    ASSERT_TRUE(f.view->OnPreparePrinting());
+    CGridCtrl* g = f.view->m_pGridRecord;
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->GetItemText(0, 1), QStringLiteral("加载(↑)\r\n/卸载(↓)"));
+    const char* cycle[10] = {"1↑", "1↑", "1↓", "1↓", "2↑", "2↑", "2↓", "2↓", "1↑", "1↑"};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(g->GetItemText(2 + i, 1), QString::fromUtf8(cycle[i])) << i;
+    f.view->EndPrintJob();
+
+    // Without the minute-0 readings each level's first row is left out, gauges included.
+    f.doc->m_SensorSetDlg.m_bShowZeroMinute = 0;
+    ASSERT_TRUE(f.view->OnPreparePrinting());
+    g = f.view->m_pGridRecord;
+    const int gaugeCol = g->GetColumnCount() - 4; // one gauge, then three averages
+    const auto& rows = f.doc->m_TestData.m_vData;
+    const int kept[5] = {1, 3, 5, 7, 9};
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(g->GetItemText(2 + k, gaugeCol),
+                  QString::fromStdString(FormatFloat(rows[kept[k]].m_fDisp[0] + 0.000052f, 2)))
+            << k;
+    EXPECT_EQ(g->GetItemText(2 + 5, gaugeCol), QString());
+    f.view->EndPrintJob();
+}
+
+TEST(ViewPrintTables, SummarySettlementsStartAtZeroAndShowTheSecondGroupFirst) {
+    DocSpec spec;
+    spec.type = 3;
+    spec.dirs = {1, 0};
+    PrintFixture f(spec);
+    CGridCtrl grid(3, 8, 0, 0);
+    GridItem_Struct item;
+    item.mask = GridItem_Struct::MaskText;
+    const auto& ends = f.doc->m_TestData.m_vLevelEndAvg;
+    const auto& endsB = f.doc->m_TestData.m_vLevelEndAvgB;
+    ASSERT_GE(ends.size(), 2u);
+    ASSERT_GE(endsB.size(), 2u);
+    int col = 0;
+    item.row = 0;
+    f.view->FillSummarySettlements(&grid, item, 0, 0, &col, 0, true);
+    EXPECT_EQ(col, 6);
+    EXPECT_EQ(grid.GetItemText(0, 0), QStringLiteral("0"));
+    EXPECT_EQ(grid.GetItemText(0, 1), QString::asprintf("%.2f", endsB[0] + 0.000052));
+    EXPECT_EQ(grid.GetItemText(0, 4), QString::asprintf("%.2f", ends[0] + 0.000052));
+    item.row = 1;
+    f.view->FillSummarySettlements(&grid, item, 1, 0, nullptr, 0, true);
+    EXPECT_EQ(grid.GetItemText(1, 0),
+              QString::fromStdString(FormatFloat(endsB[1] - endsB[0] + 0.000052f, 2)));
+    EXPECT_EQ(grid.GetItemText(1, 2), grid.GetItemText(1, 1));
+}
