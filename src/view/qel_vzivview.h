@@ -43,6 +43,11 @@ struct SensorMsg_Struct;
 class QMouseEvent;
 class QEvent;
 class QObject;
+class QPoint;
+namespace platform {
+class CCmdUI;
+class CMenu;
+}
 #include <functional>
 
 class CQEL_VZIVView : public CResizableFormView, public CGraphViewLink {
@@ -91,6 +96,36 @@ public:
     int RecordRowOfLine(int nLine);
     void ShowGridMessage(const QString& strText);
     void AfterRowsChanged();
+
+    // ---- column operations, row times, insertion, the Edit popup, curve picks ----
+    // (the view's command map and its handlers; kept in a block of their own)
+    void RefillTablesReadBack() { RefillTables(false); }
+    int EditDisplacementCell(int nKind, const QString& strText, int nRow, CTestData* pRecord);
+    void OnEditPlusAfter();
+    void OnEditMultiplyAfter();
+    void OnEditInvertDisplacement();
+    void OnEditForceCalibration();
+    void OnEditRegularizeTimes();
+    void OnEditAddUnloadData();
+    void OnUpdateAddUnloadData(platform::CCmdUI* pCmdUI);
+    static QString AddTime(const QString& strTime, int nMinutes, int nSeconds);
+    static QString AddMinutesToTimeOfDay(const QString& strClock, int nMinutes);
+    bool InsertRowAndRetime(CTestData* pRecord, int nGridRow, int nMode, const QString& strDefaultTime,
+                            Data_Struct row);
+    void OnEditInsertRowBefore();
+    void OnEditInsertRowAfter();
+    void OnEditInsertLevelBefore();
+    void OnEditInsertLevelAfter();
+    void OnGridPopupMenu(QPoint ptScreen);
+    // The popup's enable rules, by command id (also read by tests).
+    bool IsPopupCommandEnabled(unsigned nID);
+    // Runs the handler of one Edit popup command (false for an id the popup does not run).
+    bool RunPopupCommand(unsigned nID);
+    void OnCurveSelPoint(int nTable, int nIndex);
+    void OnLButtonDown();
+    void OnLButtonUp();
+    // The insertion point of the row and level commands (a record row index).
+    int m_nInsertAt = 0;
 
     // ---- log table ----
     void BuildLogTable();
@@ -424,4 +459,10 @@ PrintRunners& GetPrintRunners();
 void SetAlarmSoundSource(std::function<AlarmSound()> source);
 // Plays a tone without blocking; tests install a recorder. Without one the alarm is silent.
 void SetBeeper(std::function<void(int frequency, int ms)> beeper);
+
+// The right-click Edit popup shows its menu here (tests answer with the chosen command id).
+struct PopupHooks {
+    std::function<unsigned(platform::CMenu& menu, QPoint ptScreen)> track;
+};
+PopupHooks& GetPopupHooks();
 } // namespace view

@@ -3,6 +3,7 @@
 // auxiliary curve tabs and the curve command names.
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
+#include "graph/graphxydlg.h"
 #include "grid/gridctrl.h"
 #include "shell/mymbox.h"
 #include "shell/qel_vzivapp.h"
@@ -203,26 +204,13 @@ int CQEL_VZIVView::OnDeltaposHorzZoom(int nDelta) {
 // ---- axis dialog ----
 
 void CQEL_VZIVView::OnSetCoordinateSize() {
-    auto& dialog = view::GetLayoutHooks().axisDialog;
-    if (!dialog)
-        return;
     CQEL_VZIVDoc* doc = m_pDocument;
     const int k = m_tabCurves ? std::clamp(m_tabCurves->currentIndex(), 0, 6) : 0;
     const bool s = k == 5 ? false : m_bReversed != 0;
     CGraph* g = m_Graph[k];
-    view::AxisDialogRequest req;
-    req.pXMax = &g->m_fXMax;
-    req.pYMax = &g->m_fYMax;
-    req.pYMin = &g->m_fYMin;
-    req.pDirection = &g->m_nDirection;
-    req.pBeginPointType = &doc->m_nBeginPointType;
-    req.pUserAxis = &g->m_bUserAxis;
-    req.bReversed = s;
-    req.fDataXMax = g->m_fXDataMax;
-    req.fDataYMax = g->m_fYDataMax;
-    req.fDataYMin = g->m_fYDataMin;
-    req.pParent = this;
-    if (!dialog(req))
+    CGraphXYDlg dlg(&g->m_fXMax, &g->m_fYMax, &g->m_fYMin, &g->m_nDirection, &doc->m_nBeginPointType,
+                    &g->m_bUserAxis, s, g->m_fXDataMax, g->m_fYDataMax, g->m_fYDataMin, this);
+    if (dlg.DoModal() != IDOK)
         return;
     if (s) {
         g->m_fYMax = -g->m_fYMax;

@@ -133,6 +133,20 @@ void InstallLayoutHooks() {
 // ---- command table ----
 
 BEGIN_COMMAND_MAP(CQEL_VZIVView, CResizableFormView)
+// edit commands (qel_vzivview_cmd.cpp and the files it names)
+ON_COMMAND(32819, &CQEL_VZIVView::OnEditDeleteRow)
+ON_COMMAND(32943, &CQEL_VZIVView::OnEditDeleteLevel)
+ON_COMMAND(32828, &CQEL_VZIVView::OnEditInsertRowBefore)
+ON_COMMAND(32988, &CQEL_VZIVView::OnEditInsertRowAfter)
+ON_COMMAND(32945, &CQEL_VZIVView::OnEditInsertLevelBefore)
+ON_COMMAND(32989, &CQEL_VZIVView::OnEditInsertLevelAfter)
+ON_COMMAND(32820, &CQEL_VZIVView::OnEditPlusAfter)
+ON_COMMAND(32947, &CQEL_VZIVView::OnEditMultiplyAfter)
+ON_COMMAND(32822, &CQEL_VZIVView::OnEditInvertDisplacement)
+ON_COMMAND(32823, &CQEL_VZIVView::OnEditForceCalibration)
+ON_COMMAND(32824, &CQEL_VZIVView::OnEditRegularizeTimes)
+ON_COMMAND(32979, &CQEL_VZIVView::OnEditAddUnloadData)
+ON_UPDATE_COMMAND_UI(32979, &CQEL_VZIVView::OnUpdateAddUnloadData)
 ON_COMMAND(32881, &CQEL_VZIVView::OnChartSwitch)
 ON_UPDATE_COMMAND_UI(32881, &CQEL_VZIVView::OnUpdateChartSwitch)
 ON_COMMAND(32832, &CQEL_VZIVView::OnChartQs)
@@ -163,6 +177,10 @@ void CQEL_VZIVView::InitLayoutControls() {
     QWidget* page = form.GetSafeHwnd();
     if (!page || m_sbZoom)
         return;
+    // Tab items as wide as their texts: the gauge selector and the zoom bar follow the last one.
+    for (QTabBar* tab : {m_tabTables, m_tabCurves})
+        if (tab)
+            tab->setExpanding(false);
     m_sbZoom = qobject_cast<QScrollBar*>(form.GetDlgItem(1324)->widget());
     m_sbOffset = qobject_cast<QScrollBar*>(form.GetDlgItem(1325)->widget());
     m_comboGauge = qobject_cast<QComboBox*>(form.GetDlgItem(1336)->widget());

@@ -109,18 +109,14 @@ void CQEL_VZIVView::OnTimer(int nIDEvent) {
 }
 
 void CQEL_VZIVView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        m_bButtonHeld = 1;
-        m_nHeldTicks = 0;
-    }
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDown();
     CResizableFormView::mousePressEvent(event);
 }
 
 void CQEL_VZIVView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        m_bButtonHeld = 0;
-        m_nHeldTicks = 0;
-    }
+    if (event->button() == Qt::LeftButton)
+        OnLButtonUp();
     CResizableFormView::mouseReleaseEvent(event);
 }
 
@@ -404,10 +400,56 @@ void CQEL_VZIVView::OnGridSelRow(int nTable, int nRow) {
             loads.push_back(r.m_fControlLoad);
     }
     const int n = int(loads.size());
-    if (doc->IsHorizontalCyclicTest() || nTable != 0)
+    auto pick = [](CGraph* g, bool picked, int index) {
+        if (!g)
+            return;
+        g->m_bPointPicked = picked;
+        if (picked)
+            g->m_nPickedIndex = index;
+        g->update();
+    };
+    if (doc->IsHorizontalCyclicTest()) {
+        // Cyclic tests: the detail line picks its point on the first curve.
+        if (nTable != 0)
+            return;
+        SelectCurveTab(0);
+        if (nRow >= n)
+            return;
+        const bool zero = doc->m_SensorSetDlg.m_bShowZeroMinute != 0;
+        if (zero && nRow < n - 1 && std::fabs(loads[nRow] - loads[nRow + 1]) < 0.01f) {
+            pick(m_Graph[0], false, 0);
+            return;
+        }
+        int index = nRow;
+        if (zero)
+            for (int k = 1; k <= nRow; ++k)
+                if (std::fabs(loads[k] - loads[k - 1]) < 0.01f)
+                    --index;
+        pick(m_Graph[0], true, index);
         return;
+    }
+    if (nTable == 1) {
+        // Summary line: its level on the first curve, and on the second where it has that point.
+        const bool secondShown = m_bCurveShown[1];
+        SelectCurveTab(secondShown && (m_nTestType == 0 || m_nTestType == 3) ? 1 : 0);
+        int levels = 0;
+        {
+            auto lock = doc->m_TestData.Lock();
+            levels = int(doc->m_TestData.m_vZtable.size());
+        }
+        if (doc->m_bTestStarted && nRow >= levels - 1) {
+            pick(m_Graph[0], false, 0);
+            pick(m_Graph[1], false, 0);
+            return;
+        }
+        pick(m_Graph[0], true, nRow);
+        pick(m_Graph[1], m_Graph[1] && nRow < int(m_Graph[1]->m_QsSeries.size()), nRow);
+        return;
+    }
     SelectCurveTab(2);
     CGraph* g = m_Graph[2];
+    if (doc->m_bTestStarted && nRow >= n - 1)
+        g->m_bPointPicked = false;
     if (nRow >= n) {
         g->m_bPointPicked = false;
         g->update();

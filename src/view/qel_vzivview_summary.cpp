@@ -33,6 +33,7 @@ bool CQEL_VZIVView::BuildSummaryTable() {
         m_pGridSummary->OnSetFont(font);
         m_pGridSummary->SetTextColor(QColor(0, 0, 250));
         m_pGridSummary->SetTextBkColor(QColor(220, 220, 250));
+        connect(m_pGridSummary, &CGridCtrl::GridSelRow, this, [this](int, int row) { OnGridSelRow(1, row); });
     }
     SetSummaryHead();
     FillSummaryRows();

@@ -3,7 +3,9 @@
 #include "document/qel_vzivdoc.h"
 #include "grid/gridcell.h"
 #include "grid/gridctrl.h"
+#include "print/printsetdlg.h"
 #include "record/mathoperation.h"
+#include "shell/mainframe.h"
 #include "shell/qel_vzivapp.h"
 #include "view/qel_vzivview.h"
 
@@ -139,6 +141,8 @@ bool CQEL_VZIVView::BuildDetailTable() {
         m_pGridDetail->SetFixedColumnCount(0);
         connect(m_pGridDetail, &CGridCtrl::GridEndEdit, this, [this](int r, int c) { OnGridEndEdit(r, c); });
         connect(m_pGridDetail, &CGridCtrl::GridSelRow, this, [this](int, int row) { OnGridSelRow(0, row); });
+        connect(m_pGridDetail, &CGridCtrl::GridPopupMenu, this,
+                [this](unsigned, QPoint pt) { OnGridPopupMenu(pt); });
         auto lock = doc->m_TestData.Lock();
         m_pGridDetail->SetRowCount(2 +
                                    int(doc->m_TestData.m_vRawData.size() + doc->m_TestData.m_vData.size()));
@@ -182,6 +186,11 @@ void CQEL_VZIVView::RebuildDetailTable() {
             grid->UnmergeCells(r, c);
     const Layout l = ComputeLayout();
     m_nGaugeCols = l.G;
+    // The detail columns the print settings leave out.
+    if (theApp.GetMainFrame())
+        m_pPrintSet = &theApp.GetMainFrame()->m_PrintSetDlg;
+    if (PrintInfo_Struct* info = PrintSettings())
+        grid->HidePrintColumns(*info, m_nTableMode, l.G, l.bBoth, l.T > 0, l.B, l.bCyclic ? 1 : 0);
     grid->SetFixedRowCount(2);
     grid->SetFixedColumnCount(0);
     grid->SetColumnCount(l.nCols);
@@ -708,8 +717,4 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
     if (l.bCyclic)
         grid->SetColumnWidth(1, 120);
     grid->LockColumns(l.B + l.G, grid->GetColumnCount() - 1);
-}
-
-void CQEL_VZIVView::ReadBack() {
-    // Reading edited cells back into the record belongs to the cell editing.
 }

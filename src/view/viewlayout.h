@@ -1,7 +1,7 @@
 #pragma once
 // What the view's layout and curve commands need from outside the view: scroll and size codes
-// of the handlers, the curve and axis-dialog services the curve control provides, and the
-// installation of the view's document and template hooks.
+// of the handlers, the curve service the curve control provides, and the installation of the view's document
+// and template hooks.
 #include <functional>
 
 class CGraph;
@@ -32,24 +32,7 @@ enum SizeType {
     SIZE_MAXHIDE = 4
 };
 
-// The axis dialog's targets and inputs: it edits the targets only when it ends with OK.
-struct AxisDialogRequest {
-    float* pXMax = nullptr;
-    float* pYMax = nullptr;
-    float* pYMin = nullptr;
-    int* pDirection = nullptr;
-    int* pBeginPointType = nullptr;
-    bool* pUserAxis = nullptr;
-    bool bReversed = false;
-    float fDataXMax = 0.0f;
-    float fDataYMax = 0.0f;
-    float fDataYMin = 0.0f;
-    QWidget* pParent = nullptr;
-};
-
 struct LayoutHooks {
-    // Runs the axis dialog; true when it ended with OK (the targets are then written).
-    std::function<bool(const AxisDialogRequest&)> axisDialog;
     // Moves the curve of the given control as the curve-translation command asks.
     std::function<void(CGraph&)> curveTranslate;
 };

@@ -110,6 +110,7 @@ TEST_F(ReportViewTest, MenuExportOfAnOpenedTestWritesTheWordReportFromItsView) {
     ASSERT_TRUE(doc);
     auto* v = qobject_cast<CQEL_VZIVView*>(theApp.m_pDocTemplate->GetView(doc));
     ASSERT_TRUE(v) << "the opened test has its form view";
+    EXPECT_EQ(v->GetCurveTabCount(), 3);
     ChooseTablesAndCurves();
     {
         ScriptedUi ui;
@@ -193,6 +194,7 @@ TEST_F(ReportViewTest, ReportModeViewPaintsPicturesAtTheReferenceResolution) {
     ASSERT_TRUE(v);
     EXPECT_EQ(theApp.m_CommonFunc.m_pReportView, v);
     EXPECT_EQ(v->m_pPrintSet, &theApp.GetMainFrame()->m_PrintSetDlg) << "the run's print settings";
+    EXPECT_EQ(v->GetCurveTabCount(), 3) << "a vertical test without the time curves: three tabs";
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(v->m_Graph[i]->m_nGraphIndex, i + 1);
     const ScreenMetrics m = graphapp::Screen();

@@ -129,4 +129,6 @@ TEST_F(EditFixture, KpaLoadIsStoredTimesThePlateAreaAndHeadLinesAreIgnored) {
     Type(20, 5, "7");
     EXPECT_EQ(v->m_pGridDetail->GetItemText(20, 5), QString());
     EXPECT_EQ(doc->m_SavedData.m_vLog.size(), 0u); // a recorded test logs nothing
+    // The unit goes into the program's settings with the document: the next tests use kN.
+    doc->m_InitSetDlg.m_nKp = 0;
 }

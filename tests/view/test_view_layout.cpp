@@ -254,3 +254,447 @@ TEST(ViewEquivalentMethod, CommandNamesTheMethodInForceAndTogglesBack) {
     EXPECT_FALSE(item.enabled);
     EXPECT_EQ(item.text, QStringLiteral("等效荷载法"));
 }
+
+namespace {
+bool Shown(QWidget* w) {
+    return w && !w->isHidden();
+}
+QWidget* Item(CQEL_VZIVView& v, int id) {
+    return v.GetForm().GetDlgItem(id)->widget();
+}
+} // namespace
+
+// Zoom bar 1324 in tenths; the offset bar appears above a zoom of 1 with the zoom as its range.
+TEST(ViewZoom, ZoomBarShowsTheOffsetBarAboveOneAndOffsetPagesByTheZoom) {
+    auto doc = MakeDoc(2, kLevels);
+    auto v = MakeView(*doc);
+    QScrollBar* zoom = v->m_sbZoom;
+    QScrollBar* offset = v->m_sbOffset;
+    ASSERT_TRUE(zoom && offset);
+    v->OnHScroll(view::SB_THUMBTRACK, 11, zoom);
+    EXPECT_TRUE(Shown(offset));
+    EXPECT_EQ(offset->minimum(), 0);
+    EXPECT_EQ(offset->maximum(), 11);
+    for (CGraph* g : v->m_Graph)
+        EXPECT_FLOAT_EQ(g->m_fZoomY, 1.1f);
+    v->OnHScroll(view::SB_LINEUP, 0, zoom);
+    EXPECT_EQ(zoom->value(), 10);
+    EXPECT_FALSE(Shown(offset));
+    // Page steps of 10, clamped to 0..80; other bars are not the zoom.
+    zoom->setValue(75);
+    v->OnHScroll(view::SB_PAGEDOWN, 0, zoom);
+    EXPECT_EQ(zoom->value(), 80);
+    v->OnHScroll(view::SB_LINEUP, 0, offset);
+    EXPECT_EQ(zoom->value(), 80);
+
+    // Zoom 2: range 0..20, a page is 20 x 10 / 20 = 10.
+    v->OnHScroll(view::SB_THUMBTRACK, 20, zoom);
+    v->OnVScroll(view::SB_PAGEDOWN, 0, offset);
+    EXPECT_EQ(offset->value(), 10);
+    EXPECT_FLOAT_EQ(v->m_Graph[3]->m_fScrollY, 0.5f);
+    v->OnVScroll(view::SB_LINEDOWN, 0, offset); // not beyond max - min - page
+    EXPECT_EQ(offset->value(), 10);
+    v->OnVScroll(view::SB_BOTTOM, 0, offset);
+    EXPECT_EQ(offset->value(), 20);
+    EXPECT_FLOAT_EQ(v->m_Graph[0]->m_fScrollY, 1.0f);
+    v->OnVScroll(view::SB_TOP, 0, offset);
+    EXPECT_FLOAT_EQ(v->m_Graph[0]->m_fScrollY, 0.0f);
+}
+
+// The controls below the curves by the width of the curves area.
+TEST(ViewLayout, NarrowCurvesAreaHidesSpinnersThenTheZoomBar) {
+    auto doc = MakeDoc(2, kLevels);
+    auto v = MakeView(*doc);
+    struct Case {
+        int width;
+        bool spinners;
+        bool zoom;
+    };
+    for (const Case c :
+         {Case{401, true, true}, Case{400, false, true}, Case{281, false, true}, Case{280, false, false}}) {
+        // The curves take the tab's rectangle less 5 on the left.
+        v->m_rcCurveTab = QRect(600, 5, c.width + 5, 500);
+        v->ArrangeControls();
+        for (int id : {1250, 1249})
+            EXPECT_EQ(Shown(Item(*v, id)), c.spinners) << c.width << " " << id;
+        EXPECT_EQ(Shown(v->m_spinVertZoom), c.spinners) << c.width;
+        EXPECT_EQ(Shown(v->m_spinHorzZoom), c.spinners) << c.width;
+        EXPECT_EQ(Shown(v->m_sbZoom), c.zoom) << c.width;
+        EXPECT_EQ(v->m_Graph[0]->geometry(), QRect(605, 5, c.width, 500 - 25));
+    }
+}
+
+// Chart switch: tables over the whole width, curves hidden; a chart command brings the split back.
+TEST(ViewLayout, ChartCommandInTablesOnlyModeSwitchesBackAndShowsItsCurve) {
+    auto doc = MakeDoc(2, kLevels);
+    auto v = MakeView(*doc, 1000);
+    const int splitWidth = v->m_pGridDetail->width();
+    EXPECT_TRUE(platform::RouteCommand(platform::CCmdChain::Single(v.get()), 32881));
+    EXPECT_EQ(v->m_bTablesOnly, 1);
+    EXPECT_GT(v->m_pGridDetail->width(), splitWidth);
+    EXPECT_FALSE(Shown(v->m_tabCurves));
+    for (CGraph* g : v->m_Graph)
+        EXPECT_FALSE(Shown(g));
+    EXPECT_FALSE(Shown(v->m_comboGauge));
+    EXPECT_FALSE(Update(*v, 32996).enabled);
+    EXPECT_FALSE(Update(*v, 33005).enabled);
+    // A resize keeps the mode.
+    v->resize(1100, 700);
+    v->OnSize(view::SIZE_RESTORED, 1100, 700);
+    EXPECT_FALSE(Shown(v->m_Graph[2]));
+    EXPECT_EQ(v->m_pGridDetail->width(), 1100 - 5);
+
+    EXPECT_TRUE(platform::RouteCommand(platform::CCmdChain::Single(v.get()), 32848));
+    EXPECT_EQ(v->m_bTablesOnly, 0);
+    EXPECT_EQ(v->m_tabCurves->currentIndex(), 1);
+    EXPECT_TRUE(Shown(v->m_Graph[1]));
+    EXPECT_FALSE(Shown(v->m_Graph[2]));
+    EXPECT_EQ(v->m_pGridDetail->width(), 1100 / 2 - 5);
+    EXPECT_TRUE(Update(*v, 32996).enabled);
+}
+
+TEST(ViewLayout, CanonicalViewSetsFortyAndBestViewTheDataMaximum) {
+    auto doc = MakeDoc(2, kLevels);
+    auto v = MakeView(*doc);
+    for (CGraph* g : v->m_Graph)
+        g->m_fYDataMax = 23.5f;
+    v->OnChartCanonicalView();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(v->m_Graph[i]->m_fYMax, 40.0f);
+        EXPECT_TRUE(v->m_Graph[i]->m_bCanonicalView);
+    }
+    v->OnChartBestView();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(v->m_Graph[i]->m_fYMax, 23.5f);
+        EXPECT_FALSE(v->m_Graph[i]->m_bCanonicalView);
+    }
+}
+
+// Spinners: half a millimetre per step, 100 kN per step, and the refusals.
+TEST(ViewZoom, SpinnersStepTheAxesAndRefuseBeyondTheData) {
+    auto doc = MakeDoc(2, kLevels);
+    auto v = MakeView(*doc);
+    int snapshots = 0;
+    view::GetEditHooks().saveUndo = [&](CQEL_VZIVDoc&, int kind) {
+        EXPECT_EQ(kind, 16);
+        ++snapshots;
+        return 0;
+    };
+    v->SelectCurveTab(0);
+    CGraph* g = v->m_Graph[0];
+    g->m_fYDataMax = 50.0f;
+    g->m_fYMax = 48.5f;
+    {
+        ScriptedUi ui;
+        ui.Box(IDOK);
+        v->OnDeltaposVertZoom(-1);
+        EXPECT_FLOAT_EQ(g->m_fYMax, 48.0f);
+        v->OnDeltaposVertZoom(-1); // 48 is not above 48.0
+        EXPECT_FLOAT_EQ(g->m_fYMax, 47.5f);
+        v->OnDeltaposVertZoom(-1);
+        EXPECT_FLOAT_EQ(g->m_fYMax, 47.5f);
+        EXPECT_EQ(ui.Texts(), QStringList{"曲线已放大到最佳可视范围,无法继续执行此操作!"});
+        EXPECT_TRUE(g->m_bUserAxis);
+    }
+    EXPECT_EQ(snapshots, 2);
+
+    g->m_fXDataMax = 500.0f;
+    g->m_fXMax = 700.0f;
+    v->OnDeltaposHorzZoom(1);
+    EXPECT_FLOAT_EQ(g->m_fXMax, 800.0f);
+    v->OnDeltaposHorzZoom(-1);
+    v->OnDeltaposHorzZoom(-1);
+    EXPECT_FLOAT_EQ(g->m_fXMax, 600.0f);
+    {
+        ScriptedUi ui;
+        ui.Box(IDOK);
+        ui.Box(IDOK);
+        v->OnDeltaposHorzZoom(-1); // 500 > 600 - 100 is false: allowed
+        EXPECT_FLOAT_EQ(g->m_fXMax, 500.0f);
+        v->OnDeltaposHorzZoom(-1);
+        EXPECT_FLOAT_EQ(g->m_fXMax, 500.0f);
+        doc->m_nScale = 1;
+        v->OnDeltaposHorzZoom(1);
+        EXPECT_FLOAT_EQ(g->m_fXMax, 500.0f);
+        ASSERT_EQ(ui.Texts().size(), 2);
+        EXPECT_EQ(ui.Texts()[1],
+                  QStringLiteral("当前坐标方式为\"坐标方式2\",可先切换到\"坐标方式1\"再执行该操作！"));
+    }
+    // The s-lgQ tab of a pile test zooms the Q-s curve.
+    doc->m_nScale = 0;
+    v->SelectCurveTab(1);
+    v->m_Graph[0]->m_fXMax = 1000.0f;
+    v->OnDeltaposHorzZoom(1);
+    EXPECT_FLOAT_EQ(v->m_Graph[0]->m_fXMax, 1100.0f);
+    view::GetEditHooks().saveUndo = nullptr;
+}
+
+// The settlement scale of the first four curves follows the data; the lgQ-lgs decade follows
+// the scale. A decade search for small values ends at 10.
+TEST(ViewAutoScale, SettlementScaleFollowsTheDataInStepsOfFive) {
+    auto doc = MakeDoc(2, kLevels);
+    auto v = MakeView(*doc);
+    v->SelectCurveTab(0);
+    struct Case {
+        float data;
+        float axis;
+        bool canonical;
+        float scale;
+        float decade;
+    };
+    const Case cases[] = {
+        {12.3f, 50.0f, false, 15.0f, 100.0f},    {23.0f, 50.0f, true, 40.0f, 100.0f},
+        {41.0f, 40.0f, true, 45.0f, 100.0f},     {40.0f, 40.0f, false, 40.0f, 100.0f},
+        {100.0f, 100.0f, false, 100.0f, 100.0f}, {100.5f, 100.5f, false, 100.5f, 1000.0f},
+        {0.0f, 0.1f, false, 0.1f, 10.0f}, // data below 0.1 counts as 0.1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        CTestData rec;
+        Ztable_Struct z;
+        z.m_fTotalDisp = -c.data; // the size counts, not the sign
+        rec.m_vZtable = {z};
+        for (int i = 0; i < 4; ++i) {
+            v->m_Graph[i]->m_fYMax = c.axis;
+            v->m_Graph[i]->m_bCanonicalView = c.canonical;
+        }
+        v->AutoScaleCurves(&rec);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(v->m_Graph[i]->m_fYMax, c.scale) << i;
+        EXPECT_FLOAT_EQ(v->m_Graph[5]->m_fXMax, c.decade);
+    }
+    // One curve not canonical clears the flag of all four.
+    v->m_Graph[2]->m_bCanonicalView = false;
+    v->AutoScaleCurves(nullptr);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(v->m_Graph[i]->m_bCanonicalView);
+}
+
+// "表12" shows gauge 12 on every curve; the last entry the group average.
+TEST(ViewGauge, SelectorEntryChoosesTheGaugeOfAllCurves) {
+    auto doc = MakeDoc(12, kLevels);
+    auto v = MakeView(*doc);
+    QComboBox* combo = v->m_comboGauge;
+    ASSERT_EQ(combo->count(), 13);
+    EXPECT_EQ(combo->itemText(11), QString::fromStdString(g_strTable) + "12");
+    combo->setCurrentIndex(11);
+    v->OnSelchangeGauge();
+    for (CGraph* g : v->m_Graph)
+        EXPECT_EQ(g->m_nSensor, 11);
+    combo->setCurrentIndex(12);
+    v->OnSelchangeGauge();
+    for (CGraph* g : v->m_Graph)
+        EXPECT_EQ(g->m_nSensor, -1);
+    // An entry whose number is out of range falls back to the average.
+    combo->setItemText(3, QString::fromStdString(g_strTable) + "17");
+    combo->setCurrentIndex(3);
+    v->OnSelchangeGauge();
+    EXPECT_EQ(v->m_Graph[0]->m_nSensor, -1);
+    EXPECT_EQ(combo->currentIndex(), 12);
+}
+
+// The auxiliary tabs s-t, Q-t and lgQ-lgs come and go; a self-balanced view ends on tab 0.
+TEST(ViewAuxCurves, AuxiliaryTabsComeAndGo) {
+    auto doc = MakeDoc(2, kLevels);
+    auto v = MakeView(*doc);
+    ASSERT_EQ(v->m_tabCurves->count(), 3);
+    v->SelectCurveTab(2);
+    v->OnAuxCurve();
+    EXPECT_EQ(v->m_bAuxCurves, 1);
+    ASSERT_EQ(v->m_tabCurves->count(), 6);
+    EXPECT_EQ(v->m_tabCurves->tabText(3), QStringLiteral("s-t曲线"));
+    EXPECT_EQ(v->m_tabCurves->tabText(5), QStringLiteral("lgQ-lgs曲线"));
+    EXPECT_EQ(v->m_tabCurves->currentIndex(), 2);
+    platform::CTestCmdUI ui(33005);
+    v->OnCmdMsg(33005, &ui);
+    EXPECT_EQ(ui.m_nCheck, 1);
+    v->SelectCurveTab(4);
+    v->OnAuxCurve();
+    EXPECT_EQ(v->m_bAuxCurves, 0);
+    EXPECT_EQ(v->m_tabCurves->count(), 3);
+    EXPECT_EQ(v->m_tabCurves->currentIndex(), 0);
+
+    MakeSelfBalanced(*doc);
+    v->OnTestSetupChanged();
+    ASSERT_EQ(v->m_tabCurves->count(), 4);
+    v->SelectCurveTab(2);
+    v->OnAuxCurve();
+    ASSERT_EQ(v->m_tabCurves->count(), 7);
+    // The fourth tab is the s-t curve's even though the view showed four tabs when it was named.
+    EXPECT_EQ(v->m_tabCurves->tabText(3), QStringLiteral("s-t曲线"));
+    EXPECT_EQ(v->m_tabCurves->tabText(6), QStringLiteral("等效Q-s曲线"));
+    EXPECT_EQ(v->m_tabCurves->currentIndex(), 0);
+    v->SelectCurveTab(1);
+    v->OnAuxCurve();
+    EXPECT_EQ(v->m_tabCurves->count(), 4);
+    EXPECT_EQ(v->m_tabCurves->currentIndex(), 0);
+}
+
+// Refresh after a setup change: unit heads, curve tabs by test kind, load axes.
+TEST(ViewSetupRefresh, HeadsTabsAndLoadAxesFollowTheSetup) {
+    auto doc = MakeDoc(2, kLevels, 5);
+    doc->m_DataSetDlg.m_CheckP = 1;
+    doc->m_InitSetDlg.m_nKp = 1;
+    doc->m_InitSetDlg.m_fBoardArea = 0.7f;
+    auto v = MakeView(*doc);
+    CGridCtrl* d = v->m_pGridDetail;
+    EXPECT_EQ(d->GetItemText(0, 0), QStringLiteral("控载\r\n(kPa)"));
+    EXPECT_EQ(d->GetItemText(0, 4), QStringLiteral("荷载\r\n(kPa)"));
+    EXPECT_EQ(v->m_pGridSummary->GetItemText(0, 1), QStringLiteral("荷载(kPa)"));
+    // 300 kN on 0.7 m² is 428.57 kPa.
+    EXPECT_FLOAT_EQ(v->m_Graph[0]->m_fXMax, 428.0f);
+    EXPECT_FLOAT_EQ(v->m_Graph[1]->m_fXMax, 428.0f);
+    EXPECT_FLOAT_EQ(v->m_Graph[3]->m_fYMax, 428.0f);
+    EXPECT_EQ(v->m_tabCurves->count(), 3);
+    EXPECT_EQ(v->m_tabCurves->tabText(0), QStringLiteral("p-s曲线"));
+
+    struct Case {
+        const char* what;
+        int type;
+        int standard;
+        int method;
+        bool self;
+        int tabs;
+        const char* last;
+    };
+    const Case cases[] = {
+        {"self-balanced, both groups", 3, 0, 1, true, 4, "等效Q-s曲线"},
+        {"bolt uplift under standard 4", 2, 4, 1, false, 1, "U-δ曲线"},
+        {"horizontal cyclic", 10, 0, 0, false, 2, "H-ΔY₀/ΔH曲线"},
+        {"pile compression", 0, 0, 1, false, 3, "s-lgt曲线"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto d2 = MakeDoc(2, kLevels, c.type);
+        if (c.self)
+            MakeSelfBalanced(*d2);
+        d2->m_DataSetDlg.m_nStandard = c.standard;
+        d2->m_InitSetDlg.m_nTestMethod = c.method;
+        auto v2 = MakeView(*d2);
+        ASSERT_EQ(v2->m_tabCurves->count(), c.tabs);
+        EXPECT_EQ(v2->m_tabCurves->tabText(c.tabs - 1), QString::fromUtf8(c.last));
+    }
+
+    // A remembered fifth tab falls back to the first when the auxiliary tabs are off.
+    auto d3 = MakeDoc(2, kLevels);
+    auto v3 = MakeView(*d3);
+    v3->OnAuxCurve();
+    v3->SelectCurveTab(4);
+    v3->m_bAuxCurves = 0;
+    d3->m_InitSetDlg.m_nExpType = 10;
+    d3->m_InitSetDlg.m_nTestMethod = 0;
+    v3->OnTestSetupChanged();
+    EXPECT_EQ(v3->m_tabCurves->count(), 2);
+    EXPECT_EQ(v3->m_tabCurves->currentIndex(), 0);
+    EXPECT_TRUE(Shown(v3->m_Graph[0]));
+}
+
+// A new sensor value moves the readings of its gauge by the difference, nothing else; undo
+// moves them back.
+TEST(ViewRebase, ChangedSensorValueShiftsOnlyItsGaugeAndUndoShiftsBack) {
+    auto doc = MakeDoc(3, kLevels);
+    for (Data_Struct& row : doc->m_TestData.m_vData) {
+        row.m_fDisp[1] = 1.234f;
+        row.m_fDisp[2] = 1.235f;
+    }
+    doc->m_TestData.m_vData[4].m_fDisp[1] = NO_READING;
+    doc->m_TestData.RebuildTables();
+    auto v = MakeView(*doc);
+    view::InstallLayoutHooks();
+    docui::ShellHooks().hasView = [](const CQEL_VZIVDoc&) { return true; };
+    CSensorSetDlg& s = doc->m_SensorSetDlg;
+    for (int i = 0; i < 16; ++i)
+        s.m_fCorrection[i] = s.m_fPrevCorrection[i] = 10.0f;
+
+    // Confirming the dialog without a change keeps every reading as it was.
+    v->RebaseGauges(s.m_fPrevCorrection, s.m_fCorrection);
+    EXPECT_EQ(doc->m_TestData.m_vData[0].m_fDisp[1], 1.234f);
+
+    doc->SaveUndo(4);
+    s.m_fCorrection[1] = 10.5f;
+    v->RebaseGauges(s.m_fPrevCorrection, s.m_fCorrection);
+    const auto& rows = doc->m_TestData.m_vData;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i == 4) {
+            EXPECT_EQ(rows[i].m_fDisp[1], NO_READING);
+            continue;
+        }
+        EXPECT_NEAR(rows[i].m_fDisp[1], 1.734f, 1e-5f) << i;
+        EXPECT_EQ(rows[i].m_fDisp[2], 1.235f) << i;
+        EXPECT_EQ(rows[i].m_fDisp[0], kLevels[i] / 100.0f) << i;
+    }
+    EXPECT_EQ(v->m_pGridDetail->GetItemText(2, 5), QStringLiteral("1.73")); // gauge 2
+
+    doc->OnEditUndo();
+    EXPECT_FLOAT_EQ(s.m_fCorrection[1], 10.0f);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (i != 4)
+            EXPECT_NEAR(rows[i].m_fDisp[1], 1.234f, 1e-5f) << i;
+    EXPECT_EQ(v->m_pGridDetail->GetItemText(2, 5), QStringLiteral("1.23"));
+    docui::ViewHooks() = {};
+    docui::ShellHooks().hasView = nullptr;
+}
+
+// The axis dialog on the current curve: its values go to the first three curves and the document.
+TEST(ViewAxisDialog, UserAxesGoToTheFirstThreeCurvesAndTheDocument) {
+    auto doc = MakeDoc(2, kLevels);
+    auto v = MakeView(*doc);
+    v->SelectCurveTab(1);
+    for (CGraph* g : v->m_Graph) {
+        g->m_fXDataMax = 300.0f;
+        g->m_fYDataMax = 3.0f;
+        g->m_fYDataMin = 0.0f;
+    }
+    doc->m_nScale = 1;
+    ScriptedUi ui;
+    ui.Dialog([](CDialog& dlg) {
+        dlg.GetDlgItem(1271)->Click(); // user-defined
+        dlg.SetDlgItemText(1199, "350");
+        dlg.SetDlgItemText(1202, "20");
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    EXPECT_TRUE(platform::RouteCommand(platform::CCmdChain::Single(v.get()), 32996));
+    // Coordinate mode 2 on the s-lgQ curve: the x axis ends at the next decade.
+    EXPECT_FLOAT_EQ(v->m_Graph[1]->m_fXMax, 1000.0f);
+    EXPECT_EQ(v->m_Graph[1]->m_nDecades, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(v->m_Graph[i]->m_fYMax, 20.0f) << i;
+        EXPECT_TRUE(v->m_Graph[i]->m_bUserAxis) << i;
+    }
+    EXPECT_FALSE(v->m_Graph[3]->m_bUserAxis);
+    EXPECT_EQ(doc->m_AxisSettings.m_bUserYAxis, 1);
+    EXPECT_FLOAT_EQ(doc->m_AxisSettings.m_fAxisYMax, 20.0f);
+}
+
+// Offscreen pictures of the form in both chart modes.
+TEST(ViewGrab, SplitAndTablesOnlyModes) {
+    auto doc = MakeDoc(4, kLevels);
+    auto v = MakeView(*doc, 1200);
+    v->show(); // resizes reach the grids at once, as on screen
+    v->LayoutTablesAndCurves();
+    v->SelectCurveTab(0);
+    const QString dir = QStringLiteral(QEL_BINARY_DIR "/grabs");
+    QDir().mkpath(dir);
+    v->OnHScroll(view::SB_THUMBTRACK, 15, v->m_sbZoom);
+    EXPECT_TRUE(v->grab().save(dir + "/view_layout_split.png"));
+    v->OnChartSwitch();
+    EXPECT_TRUE(v->grab().save(dir + "/view_layout_tables_only.png"));
+}
+
+// After an undo that changed the rows, the tables take the new row and level counts; a curve
+// refresh gives the curves the record again and shows the first tab.
+TEST(ViewRefresh, ResizedTablesAndRefreshedCurves) {
+    auto doc = MakeDoc(2, kLevels);
+    auto v = MakeView(*doc);
+    const int rows = v->m_pGridDetail->GetRowCount();
+    v->ResizeTables(-3, 2);
+    EXPECT_EQ(v->m_pGridDetail->GetRowCount(), rows - 3);
+    EXPECT_EQ(v->m_pGridSummary->GetRowCount(), 2 + 3);
+    for (CGraph* g : v->m_Graph)
+        g->SetData(nullptr);
+    v->SelectCurveTab(2);
+    v->RefreshCurves(true);
+    EXPECT_EQ(v->m_tabCurves->currentIndex(), 0);
+    for (CGraph* g : v->m_Graph)
+        EXPECT_EQ(g->m_pRecord, &doc->m_TestData);
+}

@@ -124,6 +124,11 @@ TEST(ViewDetailTable, KpaHeadsAndTableModeZeroPutTheIntervalAtColumnOne) {
     // 100 kN on 0.5 m² shows 200 kPa.
     EXPECT_EQ(T(g, 2, 0), QStringLiteral("200"));
     EXPECT_EQ(T(g, 2, 2), QStringLiteral("200"));
+    // The document leaves its unit and table mode in the program's settings: put them back.
+    view.reset();
+    doc->m_InitSetDlg.m_nKp = 0;
+    doc->m_DataSetDlg.m_CheckTime = 1;
+    doc->m_DataSetDlg.m_CheckP = 1;
 }
 
 TEST(ViewDetailTable, RowsShowLoadsTimesIntervalsAndUnloadingInRed) {
