@@ -510,9 +510,7 @@ bool Runner::Judge() {
         mn = std::min(mn, dd);
         counted = true;
     }
-    if (mn > -0.002f && mn < 0.00001f)
-        mn = 0.01f;
-    if (counted && std::fabs(mx / mn) > d.m_DataSetDlg.m_fSubsideAllow) {
+    if (counted && UnevenSettlement(mx, mn, d.m_DataSetDlg.m_fSubsideAllow)) {
         qDebug() << (En() ? "Settlement uneven alarm" : "沉降不均报警");
         d.PostAlarm(1);
         if (d.m_bProtection) {
@@ -540,7 +538,8 @@ bool Runner::Judge() {
         inc /= float(n);
         total /= float(n);
         prevInc /= float(n);
-        if (inc / prevInc >= d.m_DataSetDlg.m_fSubsideMultiply && total > d.m_DataSetDlg.m_fMaxSubside) {
+        if (SettlementMultiple(inc, prevInc, total, d.m_DataSetDlg.m_fSubsideMultiply,
+                               d.m_DataSetDlg.m_fMaxSubside)) {
             qDebug() << (En() ? "Settlement multiples between levels alarm" : "级间沉降倍数报警");
             d.PostAlarm(0);
             if (d.m_bProtection) {
@@ -885,6 +884,16 @@ bool JudgeStable(const std::vector<Data_Struct>& levelRows, const uint8_t flags[
 
 bool NeedsTopUp(float load, int level, float allowDrop) {
     return load <= float(level) - allowDrop + 0.001f;
+}
+
+bool UnevenSettlement(float maxInc, float minInc, float allow) {
+    if (minInc > -0.002f && minInc < 0.00001f)
+        minInc = 0.01f;
+    return std::fabs(maxInc / minInc) > allow;
+}
+
+bool SettlementMultiple(float avgInc, float avgPrevInc, float avgTotal, float multiply, float maxSubside) {
+    return avgInc / avgPrevInc >= multiply && avgTotal > maxSubside;
 }
 
 bool OverloadHold(float load, int level, int& peak) {

@@ -680,3 +680,21 @@ TEST(ViewGrab, SplitAndTablesOnlyModes) {
     v->OnChartSwitch();
     EXPECT_TRUE(v->grab().save(dir + "/view_layout_tables_only.png"));
 }
+
+// After an undo that changed the rows, the tables take the new row and level counts; a curve
+// refresh gives the curves the record again and shows the first tab.
+TEST(ViewRefresh, ResizedTablesAndRefreshedCurves) {
+    auto doc = MakeDoc(2, kLevels);
+    auto v = MakeView(*doc);
+    const int rows = v->m_pGridDetail->GetRowCount();
+    v->ResizeTables(-3, 2);
+    EXPECT_EQ(v->m_pGridDetail->GetRowCount(), rows - 3);
+    EXPECT_EQ(v->m_pGridSummary->GetRowCount(), 2 + 3);
+    for (CGraph* g : v->m_Graph)
+        g->SetData(nullptr);
+    v->SelectCurveTab(2);
+    v->RefreshCurves(true);
+    EXPECT_EQ(v->m_tabCurves->currentIndex(), 0);
+    for (CGraph* g : v->m_Graph)
+        EXPECT_EQ(g->m_pRecord, &doc->m_TestData);
+}
