@@ -15,6 +15,7 @@ void RegisterBitmaps_Shell();
 void RegisterDialogs_Conversion();
 void RegisterDialogs_DataSet();
 void RegisterDialogs_InitSet();
+void RegisterDialogs_Sensor();
 void RegisterDialogs_Print();
 void RegisterDialogs_Upload();
 void RegisterMenus_Upload();

@@ -371,6 +371,11 @@ public:
     // A test date "YYYY-MM-DD" or "YYYY/MM/DD", optionally with a time; -1 when it is none.
     static double ParseTestDate(const std::string& text);
     void ApplyTestTypeToViews(int nExpType, int nUnused = 0);
+    // Direction mode of the curves for the document's test type: 1 uplift, 2 self-balanced, 0 other.
+    int CurveDirectionMode() const {
+        const int type = m_InitSetDlg.m_nExpType;
+        return (type == 1 || type == 2) ? 1 : type == 3 ? 2 : 0;
+    }
     // The readings differ from the rows as last saved.
     bool IsDataChanged() const;
     // The saved-rows list of the working record becomes its shown rows.
