@@ -1,6 +1,7 @@
 #include "execution/testalarm.h"
 
 #include "document/qel_vzivdoc.h"
+#include "platform/core/clock.h"
 #include "shell/qel_vzivapp.h"
 
 #include <QCoreApplication>
@@ -43,7 +44,8 @@ std::vector<Posted> TakeSink() {
 void CQEL_VZIVDoc::PostAlarm(int kind) {
     if (kind < 0 || kind >= int(sizeof theApp.m_bAlarmBusy) || theApp.m_bAlarmBusy[kind])
         return; // that lamp is still blinking
-    testalarm::Deliver([this, kind] {
+    const qint64 tick = platform::CurrentClock().TickMs();
+    testalarm::Deliver([this, kind, tick] {
         testalarm::AlarmReceiver receiver;
         {
             std::lock_guard<std::mutex> guard(testalarm::g_lock);
@@ -52,7 +54,7 @@ void CQEL_VZIVDoc::PostAlarm(int kind) {
         if (receiver && receiver(this, kind))
             return;
         std::lock_guard<std::mutex> guard(testalarm::g_lock);
-        testalarm::g_sink.push_back({this, true, kind, 0, {}});
+        testalarm::g_sink.push_back({this, true, kind, 0, {}, tick});
     });
 }
 

@@ -5,6 +5,7 @@
 // receiver, or a document without a view, goes to a sink.
 #include "shell/sensormsg.h"
 
+#include <QtGlobal>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ struct Posted {
     int kind = 0;  // alarm kind, or sensor status
     int gauge = 0; // channel index + 1 (sensor status)
     std::string pileNo;
+    qint64 tickMs = 0; // the clock's tick when it was posted (on the posting thread)
 };
 std::vector<Posted> TakeSink();
 } // namespace testalarm

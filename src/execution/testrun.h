@@ -57,6 +57,13 @@ std::vector<Data_Struct> AllLevelRows(const std::vector<Data_Struct>& rows, floa
 bool JudgeStable(const std::vector<Data_Struct>& levelRows, const uint8_t flags[16], float stopSubside,
                  int decideTime, bool skipNewest, std::vector<float>* averages = nullptr);
 
+// Uneven settlement: the largest over the smallest increment of the gauges since the previous
+// level, by magnitude, above `allow`; a smallest increment within (-0.002, 0.00001) counts as 0.01.
+bool UnevenSettlement(float maxInc, float minInc, float allow);
+// Settlement multiple between levels: this level's average increment at least `multiply` times
+// the previous level's while the average total exceeds `maxSubside`.
+bool SettlementMultiple(float avgInc, float avgPrevInc, float avgTotal, float multiply, float maxSubside);
+
 // ---- Load keeping and stepping ----
 
 // The top-up threshold of the holding phase: a load at or below it starts the pump.

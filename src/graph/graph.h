@@ -8,6 +8,7 @@
 // All drawing goes through QPainter: the screen chart is composed in a QImage that the paint
 // event shows; pictures (bitmap, metafile) and printers share the same code.
 #include "graph/graphlink.h"
+#include "platform/ui/menu.h"
 #include "print/base/printinfo_struct.h"
 #include "record/recordtypes.h"
 
@@ -81,6 +82,9 @@ class CGraphSignals : public QObject {
     Q_OBJECT
 signals:
     void curveMousePos(float fX, float fY);
+    // A picked point: select kind (0 the reading's detail row, 1 the level's summary row) and
+    // the point's index. Emitted from the event loop after the pick (posted).
+    void curveSelPoint(int nKind, int nIndex);
 };
 
 class CGraph : public QWidget {
@@ -210,6 +214,38 @@ public:
 
     // ---- Mouse ----
     void OnMouseMove(unsigned nFlags, QPoint point);
+
+    // ---- Picking, buttons, the context menu and the curve commands ----
+    // Tests the point at (px, py) against the press (x, y); on a hit records the data undo,
+    // picks the point and posts curveSelPoint(nSelKind, nIndex).
+    bool HitTestPoint(CQEL_VZIVDoc* pDoc, int nIndex, int x, int y, int px, int py, int nSelKind,
+                      bool bSecond);
+    void OnLButtonDown(unsigned nFlags, QPoint point);
+    void OnLButtonUp(unsigned nFlags, QPoint point);
+    void OnLButtonDblClk(unsigned nFlags, QPoint point);
+    // Builds the slot's context menu and pops it up at the cursor; the chosen command runs here.
+    void OnRButtonDown(unsigned nFlags, QPoint point);
+    // The slot's context menu with its items greyed as the state asks and the picture item
+    // appended; an invalid menu when the slot has none. pOwner owns the menu's widgets.
+    platform::CMenu BuildContextMenu(QWidget* pOwner);
+    // Runs one of the curve's commands; false for an id that is not one.
+    bool OnCommand(unsigned nID);
+    void OnCurveReverse();
+    void OnCurveTranslate();
+    void OnDeleteReading();
+    void OnDeleteLevel();
+    void OnChangeLoad();
+    void OnMoveTo();
+    void OnMark();
+    void OnClearMarks();
+    // The user's picture of slot index + 1 (0..5) in a bitmap file chosen in a save dialog; 1
+    // when a file was chosen.
+    int SaveCurvePicture(int index);
+    void OnSaveEquivalentPicture();
+    // The reading rows of level i: the first row and the count of the run of consecutive rows
+    // whose control load matches the level. bLoadingOnly: the rule of the s-lgQ slot (loading
+    // branch only, no preload exception). False when the level has no rows.
+    bool FindLevelRows(CQEL_VZIVDoc* pDoc, int i, bool bLoadingOnly, int* pFirst, int* pCount) const;
     CGraphSignals* Signals() { return &m_signals; }
 
     // ---- Members (the contract the view, document, exports and renderers use) ----
@@ -297,6 +333,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     struct Context; // document, view, flags of one drawing or readout
@@ -338,6 +377,8 @@ private:
     void DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vector<Dot_Struct>& series, bool bDBJ,
                            const std::function<int(float)>& mapX, const std::function<int(float)>& mapY);
     void RenderUserPicture();
+    // Runs the save dialog with the proposed name and paints the user picture to the file.
+    int SavePictureAs(const std::string& strName);
     int ScaledFontPixels(float fHeight, QPaintDevice* dc) const;
     // Text measurement helpers with the selected font.
     static QSize MeasureText(QPainter& dc, const std::string& text);

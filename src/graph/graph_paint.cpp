@@ -98,7 +98,6 @@ void CGraph::OnPaint() {
     const int Wc = m_rcChart.Width();
     m_rcPlot = GraphRect{Trunc(Wc * 0.11), m_rcChart.top, Wc, m_rcChart.bottom};
     m_rcYAxisBand = GraphRect{0, m_rcChart.top, Trunc(Wc * 0.11), m_rcChart.bottom};
-    m_rcXAxisBand = GraphRect{m_rcPlot.left, m_rcChart.bottom, m_rcPlot.right, m_rcClient.bottom};
     m_rcFrame = m_rcChart;
 
     {

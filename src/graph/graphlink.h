@@ -40,6 +40,20 @@ public:
     virtual void DrawHeadFrame(QPainter& /*dc*/, const QRect& /*rcHead*/, int /*kind*/) {}
     // Left margin of the applied print settings, mm, copied when printing starts.
     virtual float GetPrintLeftMargin() const { return 25.0f; }
+
+    // ---- What the curve edits and the mouse ask of the view ----
+    // The view's reversed-curve flag, toggled by the curve-reverse command.
+    virtual void SetReversed(bool /*bReversed*/) {}
+    // The axis dialog for the curve of the current tab (also a double click on an axis band).
+    virtual void OnSetCoordinateSize() {}
+    virtual void RebuildDetailTable() {}
+    virtual void OnTestSetupChanged() {}
+    // Row counts of the detail and summary grids.
+    virtual int GetDetailRowCount() const { return 0; }
+    virtual void SetDetailRowCount(int /*nRows*/) {}
+    virtual void SetSummaryRowCount(int /*nRows*/) {}
+    // Every curve of the view rescales at its next paint and repaints.
+    virtual void RescaleAllCurves() {}
 };
 
 // Device metrics of the screen: resolution in pixels, size in millimetres, logical pixels per

@@ -11,7 +11,17 @@ NumPad g_numPad;
 Choice g_choice;
 Translator g_translator;
 std::function<int()> g_sendType;
+PileDataChoice g_pileData;
 } // namespace
+
+void SetPileDataChoice(PileDataChoice choice) {
+    g_pileData = std::move(choice);
+}
+QString RunPileDataChoice(CDialog* dlg, const QStringList& items) {
+    if (g_pileData)
+        return g_pileData(dlg, items);
+    return items.isEmpty() ? QString() : items.front();
+}
 
 bool IsEnglish() {
     return GetInterfaceLanguage() == 1;

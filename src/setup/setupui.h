@@ -30,6 +30,12 @@ using Choice = std::function<std::optional<QString>(CDialog* dlg, int ctrlId, co
 void SetChoice(Choice choice);
 std::optional<QString> RunChoice(CDialog* dlg, int ctrlId, const QStringList& items, const QString& title);
 
+// The channel-data choice (template 197) offering `items`: the chosen text; the first entry
+// when it is closed with Escape or when the shell has installed none.
+using PileDataChoice = std::function<QString(CDialog* dlg, const QStringList& items)>;
+void SetPileDataChoice(PileDataChoice choice);
+QString RunPileDataChoice(CDialog* dlg, const QStringList& items);
+
 // The run control's send type as a dialog opens (`fallback` until the run control installs it).
 void SetSendTypeSource(std::function<int()> source);
 int SendType(int fallback);

@@ -1,4 +1,5 @@
 #include "shell/touchinput.h"
+#include "shell/dlgselpiledata.h"
 
 #include "grid/gridctrl.h"
 #include "setup/setupui.h"
@@ -128,6 +129,12 @@ void InstallSetupHooks() {
         return popup.m_strSelect;
     });
     setupui::SetTranslator([](CDialog* dlg, int id) { TranslateDialog(dlg, static_cast<unsigned>(id)); });
+    setupui::SetPileDataChoice([](CDialog* dlg, const QStringList& items) {
+        CDlgSelPileData choice(dlg ? dlg->GetSafeHwnd() : nullptr);
+        choice.m_Choices = items;
+        choice.DoModal();
+        return choice.m_strSel.isEmpty() && !items.isEmpty() ? items.front() : choice.m_strSel;
+    });
 }
 
 } // namespace touch

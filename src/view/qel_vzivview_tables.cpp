@@ -3,7 +3,9 @@
 #include "document/qel_vzivdoc.h"
 #include "grid/gridcell.h"
 #include "grid/gridctrl.h"
+#include "print/printsetdlg.h"
 #include "record/mathoperation.h"
+#include "shell/mainframe.h"
 #include "shell/qel_vzivapp.h"
 #include "view/qel_vzivview.h"
 #include "view/viewcolumns.h"
@@ -185,6 +187,11 @@ void CQEL_VZIVView::RebuildDetailTable() {
             grid->UnmergeCells(r, c);
     const Layout l = ComputeLayout();
     m_nGaugeCols = l.G;
+    // The detail columns the print settings leave out.
+    if (theApp.GetMainFrame())
+        m_pPrintSet = &theApp.GetMainFrame()->m_PrintSetDlg;
+    if (PrintInfo_Struct* info = PrintSettings())
+        grid->HidePrintColumns(*info, m_nTableMode, l.G, l.bBoth, l.T > 0, l.B, l.bCyclic ? 1 : 0);
     grid->SetFixedRowCount(2);
     grid->SetFixedColumnCount(0);
     grid->SetColumnCount(l.nCols);

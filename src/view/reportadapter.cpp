@@ -23,25 +23,6 @@ bool EndsWith(const std::string& s, const char* tail) {
     return true;
 }
 
-// Seams to view members that are still being built (gauge choice, setup refresh, curve names of
-// the view): each calls the member once the view has it and does nothing (the names: asks the
-// first curve, as the view does) until then.
-template <class V> void ViewOnSelchangeGauge(V& v) {
-    if constexpr (requires { v.OnSelchangeGauge(); })
-        v.OnSelchangeGauge();
-}
-template <class V> void ViewOnTestSetupChanged(V& v) {
-    if constexpr (requires { v.OnTestSetupChanged(); })
-        v.OnTestSetupChanged();
-}
-template <class V> void ViewGetCurveNames(V& v, std::string names[7]) {
-    if constexpr (requires { v.GetCurveNames(names); })
-        v.GetCurveNames(names);
-    else if (v.m_Graph[0])
-        v.m_Graph[0]->GetCurveNames(&names[0], &names[1], &names[2], &names[3], &names[4], &names[5],
-                                    &names[6]);
-}
-
 } // namespace
 
 PrintInfo_Struct& CViewReportAdapter::PrintSettings() {
@@ -73,7 +54,7 @@ void CViewReportAdapter::FillGaugeCombo() {
 
 void CViewReportAdapter::OnSelchangeGauge() {
     if (m_pView)
-        ViewOnSelchangeGauge(*m_pView);
+        m_pView->OnSelchangeGauge();
 }
 
 float CViewReportAdapter::GetRowPressure(int row) {
@@ -86,7 +67,7 @@ int CViewReportAdapter::CurveTabCount() {
 
 void CViewReportAdapter::GetCurveNames(std::string names[7]) {
     if (m_pView) {
-        ViewGetCurveNames(*m_pView, names);
+        m_pView->GetCurveNames(names);
         return;
     }
     for (int i = 0; i < 7; ++i)
@@ -167,9 +148,10 @@ CQEL_VZIVView* PrepareReportView(CQEL_VZIVDoc& doc) {
     for (CGraph* g : v->m_Graph)
         if (g)
             g->UpdateStyle();
-    ViewOnTestSetupChanged(*v);
+    v->OnTestSetupChanged();
     for (int i = 0; i < 7; ++i)
         if (CGraph* g = v->m_Graph[i]) {
+            g->m_nDirection = doc.CurveDirectionMode(); // what the document's open gives its curves
             g->SetGraphIndex(i + 1);
             g->SetData(&doc.m_TestData);
         }

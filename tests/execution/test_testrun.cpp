@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -199,6 +201,27 @@ TEST_F(FieldTest, WholeSlowTestRunsLevelsToStabilityAndUnloadsElectrically) {
     for (const auto& p : Posted())
         EXPECT_FALSE(p.alarm) << "alarm " << p.kind;
     EXPECT_EQ(doc.m_TestData.m_vData.size(), doc.m_SavedData.m_vData.size());
+
+    // Saved as .QEL and read back: every row appended, in order, 10 loading and 5 unloading levels.
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("run.QEL").toStdString();
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    CQEL_VZIVDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(path));
+    const auto& written = doc.m_SavedData.m_vData;
+    const auto& read = back.m_SavedData.m_vData;
+    ASSERT_EQ(read.size(), written.size());
+    int levelChanges = 0;
+    for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].m_fControlLoad, written[i].m_fControlLoad) << i;
+        EXPECT_EQ(read[i].m_strTime, written[i].m_strTime) << i;
+        EXPECT_FLOAT_EQ(read[i].m_fLoad, written[i].m_fLoad) << i;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_FLOAT_EQ(read[i].m_fDisp[c], written[i].m_fDisp[c]) << i;
+        if (i > 1 && read[i].m_fControlLoad != read[i - 1].m_fControlLoad)
+            ++levelChanges;
+    }
+    EXPECT_EQ(levelChanges + 1, 15) << "10 loading and 5 unloading levels after the initial row";
 }
 
 // Faults injected in level 3's holding phase, after its 5-minute reading.
@@ -230,14 +253,16 @@ TEST_F(FieldTest, FaultyBoxRaisesItsAlarmAndLosesNoReading) {
         Box().m_lostGauge = 1;
         Box().Reset();
         Posted();
-        size_t rowsAtFault = 0;
+        size_t rowsAtFault = 0, framesAtFault = 0;
         bool injected = false;
         std::atomic<bool> cleared{false};
         runctl::GetHooks().autosave = [&](CQEL_VZIVDoc& d) {
             if (!injected && d.m_nLevelLoad == 300 && !d.m_bAddingLoad && d.m_nReadingIndex == 2) {
                 injected = true;
                 rowsAtFault = d.m_TestData.m_vData.size();
-                Box().SetFault(c.fault, true); // on the test thread, between transactions
+                std::lock_guard lock(*g_csNodeIO); // between two transactions of the thread
+                framesAtFault = net->m_frames.size();
+                Box().SetFault(c.fault, true);
             }
         };
         size_t rowsAtClear = 0;
@@ -282,6 +307,17 @@ TEST_F(FieldTest, FaultyBoxRaisesItsAlarmAndLosesNoReading) {
         } else {
             EXPECT_TRUE(cleared.load());
             EXPECT_EQ(rowsAtClear, rowsAtFault) << "no row while the box gave nothing usable";
+            // The node alarm: three attempts of the reading, each waiting out its receive calls,
+            // with the waits between them, after the first 'K' the box left unanswered.
+            qint64 firstRead = -1;
+            for (size_t f = framesAtFault; f < net->m_frames.size() && firstRead < 0; ++f)
+                if (net->m_frames[f][0] == 0x10 && net->m_frames[f][1] == 0x4B)
+                    firstRead = net->m_frameTimes[f];
+            auto alarm = std::find_if(posted.begin(), posted.end(),
+                                      [](const testalarm::Posted& p) { return p.alarm && p.kind == 3; });
+            ASSERT_NE(alarm, posted.end());
+            ASSERT_GE(firstRead, 0);
+            EXPECT_EQ(alarm->tickMs - firstRead, 51000) << "15.0 + 3 + 15.0 + 3 + 15.0 s";
             EXPECT_EQ(runctl::ExitCode(doc), runctl::kExitNormal);
             auto levels = Levels();
             ASSERT_EQ(levels.size(), 5u);
@@ -298,6 +334,18 @@ TEST_F(FieldTest, FaultyBoxRaisesItsAlarmAndLosesNoReading) {
         }
         runctl::EndThread(doc);
         runctl::GetHooks().autosave = nullptr;
+        // Saved and read back: every row from before, during and after the fault.
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("fault.QEL").toStdString();
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+        CQEL_VZIVDoc back;
+        ASSERT_TRUE(back.OnOpenDocument(path));
+        ASSERT_EQ(back.m_SavedData.m_vData.size(), doc.m_SavedData.m_vData.size());
+        for (size_t i = 0; i < back.m_SavedData.m_vData.size(); ++i) {
+            EXPECT_EQ(back.m_SavedData.m_vData[i].m_strTime, doc.m_SavedData.m_vData[i].m_strTime) << i;
+            EXPECT_FLOAT_EQ(back.m_SavedData.m_vData[i].m_fDisp[0], doc.m_SavedData.m_vData[i].m_fDisp[0])
+                << i;
+        }
     }
 }
 
@@ -310,6 +358,119 @@ template <class F> void RunUntil(CQEL_VZIVDoc& doc, F done) {
     }
 }
 } // namespace
+
+TEST(Judgments, UnevenAndMultipleSettlementAlarmsByTheirThresholds) {
+    // Uneven: largest and smallest increment since the previous level, limit 10.
+    struct Uneven {
+        float mx, mn;
+        bool alarm;
+    } uneven[] = {{0.5f, 0.04f, true},
+                  {0.5f, 0.000005f, true},
+                  {0.5f, 0.45f, false},
+                  {0.5f, -0.01f, true},
+                  {0.05f, 0.000005f, false}};
+    for (const auto& c : uneven)
+        EXPECT_EQ(runctl::UnevenSettlement(c.mx, c.mn, 10.0f), c.alarm) << c.mx << "/" << c.mn;
+    // Multiple at level 2 (the level before the previous one counts as zero): limit 5 times,
+    // total above 10 mm.
+    struct Multiple {
+        float previous, current;
+        bool alarm;
+    } multiple[] = {{2.0f, 12.5f, true}, {1.0f, 9.9f, false}, {0.0f, 10.5f, true}, {0.0f, 0.0f, false}};
+    for (const auto& c : multiple)
+        EXPECT_EQ(runctl::SettlementMultiple(c.current - c.previous, c.previous, c.current, 5.0f, 10.0f),
+                  c.alarm)
+            << c.previous << " -> " << c.current;
+}
+
+TEST_F(FieldTest, LoadThatIsNotReachedRaisesTheLoadingTimeAlarmEveryTenMinutes) {
+    Box().m_fullRateKnPerS = 0.001; // the pump cannot reach the first level in any time here
+    std::atomic<int> alarms{0};
+    testalarm::SetAlarmReceiver([&](CQEL_VZIVDoc*, int kind) {
+        if (kind == testalarm::kAlarmLoadTime)
+            ++alarms;
+        return false;
+    });
+    ScriptedUi ui;
+    runctl::CreateTestThread(doc);
+    ASSERT_TRUE(runctl::StartTest(doc));
+    const qint64 started = clock->TickMs();
+    RunUntil(doc, [&] { return alarms >= 2; });
+    runctl::EndThread(doc);
+    testalarm::SetAlarmReceiver(nullptr);
+    std::vector<qint64> at;
+    for (const auto& p : Posted())
+        if (p.alarm && p.kind == testalarm::kAlarmLoadTime)
+            at.push_back(p.tickMs);
+    ASSERT_GE(at.size(), 2u);
+    // At the first loading pass after 600 s (a pass takes a few seconds), then 600 s later.
+    EXPECT_GE(at[0] - started, 600000);
+    EXPECT_LT(at[0] - started, 610000);
+    EXPECT_GE(at[1] - at[0], 600000);
+    EXPECT_LT(at[1] - at[0], 610000);
+    EXPECT_EQ(doc.m_bAddingLoad, 1);
+}
+
+// A box whose pump runs on after level 3 reached its load (hold and end ignored): the thread holds
+// at the first load above L + 10 and again each time the load passes the peak of the last hold.
+TEST_F(FieldTest, PumpThatDoesNotStopIsHeldAtEachNewPeak) {
+    size_t rowsAtFault = 0, framesAtFault = 0;
+    std::atomic<bool> injected{false};
+    runctl::GetHooks().autosave = [&](CQEL_VZIVDoc& d) {
+        if (!injected && d.m_nLevelLoad == 300 && !d.m_bAddingLoad && d.m_nReadingIndex == 2) {
+            rowsAtFault = d.m_TestData.m_vData.size();
+            std::lock_guard lock(*g_csNodeIO);
+            framesAtFault = net->m_frames.size();
+            Box().SetFault(boxsim::kPumpRunsAway | boxsim::kPumpIgnoresStop, true);
+            injected = true;
+        }
+    };
+    ScriptedUi ui;
+    runctl::CreateTestThread(doc);
+    ASSERT_TRUE(runctl::StartTest(doc));
+    runctl::AddInitialRow(doc);
+    RunUntil(doc, [&] { return injected && doc.m_nOverloadPeak > 360; });
+    runctl::EndThread(doc);
+    runctl::GetHooks().autosave = nullptr;
+    ASSERT_TRUE(injected.load());
+
+    // Replays the guard over the rows read since the fault: the holds it asks for.
+    const auto& rows = doc.m_TestData.m_vData;
+    int peak = 0, expectedHolds = 0;
+    float firstHoldLoad = 0, previous = 0;
+    std::vector<float> holdLoads;
+    for (size_t i = rowsAtFault; i < rows.size(); ++i) {
+        const float p = rows[i].m_fLoad;
+        EXPECT_GE(p, previous) << "the rising load is in the rows";
+        previous = p;
+        if (p > 310.0f && p > float(peak)) {
+            peak = int(p + 1.0f);
+            ++expectedHolds;
+            holdLoads.push_back(p);
+            if (expectedHolds == 1)
+                firstHoldLoad = p;
+        }
+    }
+    ASSERT_GE(expectedHolds, 3);
+    EXPECT_GT(firstHoldLoad, 310.0f);
+    EXPECT_LT(firstHoldLoad, 330.0f) << "held at the first reading above L + 10";
+    EXPECT_EQ(doc.m_nOverloadPeak, peak) << "(int)(P + 1) of the last hold";
+    int holds = 0;
+    for (size_t f = framesAtFault; f < net->m_frames.size(); ++f) {
+        const auto& fr = net->m_frames[f];
+        if (fr[0] == 0x10 && fr[1] == 0x46 && (fr[3] & 0x0F) == 4)
+            ++holds;
+    }
+    // The end of the thread may come between the guard's decision on the newest reading and
+    // its hold.
+    const bool lastCut = holds == expectedHolds - 1 && holdLoads.back() == rows.back().m_fLoad;
+    EXPECT_TRUE(holds == expectedHolds || lastCut)
+        << "one hold per new peak, none between: " << holds << " of " << expectedHolds;
+    // No alarm kind exists for the pump itself (the rising settlement may raise its own alarms).
+    for (const auto& p : Posted())
+        EXPECT_FALSE(p.alarm && (p.kind == testalarm::kAlarmLoadTime || p.kind == testalarm::kAlarmNode))
+            << p.kind;
+}
 
 TEST_F(FieldTest, StopWithASilentBoxStaysStoppableAndNextLevelStepsOnceAfterAFailure) {
     ScriptedUi ui;

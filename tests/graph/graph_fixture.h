@@ -31,6 +31,20 @@ struct FakeView : CGraphViewLink {
         if (onAutoScale)
             onAutoScale();
     }
+    // What the curve commands asked of the view.
+    int refills = 0, gridRepaints = 0, coordinateSize = 0, rebuildDetail = 0, setupChanged = 0,
+        rescaleAll = 0;
+    int detailRows = 20, summaryRows = 8;
+    void SetReversed(bool b) override { reversed = b; }
+    void RefillTables(CTestData*) override { ++refills; }
+    void RepaintGrids() override { ++gridRepaints; }
+    void OnSetCoordinateSize() override { ++coordinateSize; }
+    void RebuildDetailTable() override { ++rebuildDetail; }
+    void OnTestSetupChanged() override { ++setupChanged; }
+    int GetDetailRowCount() const override { return detailRows; }
+    void SetDetailRowCount(int n) override { detailRows = n; }
+    void SetSummaryRowCount(int n) override { summaryRows = n; }
+    void RescaleAllCurves() override { ++rescaleAll; }
 };
 
 inline std::string TimeText(int minutes) {

@@ -10,6 +10,7 @@
 #include "grid/griditem_struct.h"
 #include "platform/core/oledate.h"
 #include "platform/core/text.h"
+#include "platform/ui/command.h"
 #include "platform/ui/printinfo.h"
 #include "platform/ui/printing.h"
 #include "print/printsetdlg.h"
@@ -659,4 +660,53 @@ TEST(ViewPrintTables, SummarySettlementsStartAtZeroAndShowTheSecondGroupFirst) {
     EXPECT_EQ(grid.GetItemText(1, 0),
               QString::fromStdString(FormatFloat(endsB[1] - endsB[0] + 0.000052f, 2)));
     EXPECT_EQ(grid.GetItemText(1, 2), grid.GetItemText(1, 1));
+}
+
+TEST(ViewPrintTables, DetailRebuildHandsTheGridTheColumnsPrintLeavesOut) {
+    PrintFixture f;
+    f.info.m_PrintDetailTableKongZai = 0;
+    f.info.m_PrintDetailTableLevel = 0;
+    f.view->RebuildDetailTable();
+    const std::vector<int>& hidden = f.view->m_pGridDetail->GetPrintHiddenColumns();
+    // Control load, and "this level" of the one averages block after the gauges.
+    const int level = f.view->BaseColumns() + f.view->m_nGaugeCols + 2;
+    EXPECT_EQ(hidden, (std::vector<int>{0, level}));
+}
+
+TEST(ViewPrintJob, PrintCommandsAnswerBesideTheViewsOwnCommandMap) {
+    PrintFixture f;
+    for (unsigned id : {57607u, 57608u, 57609u, 32841u, 32842u, 32843u, 32844u, 32845u})
+        EXPECT_TRUE(f.view->HasCommandHandler(id)) << id;
+    // The class's own handlers are still reached: the update handler of a print item and a
+    // chart command.
+    platform::CTestCmdUI ui(32841);
+    EXPECT_TRUE(f.view->OnCmdMsg(32841, &ui));
+    EXPECT_TRUE(f.view->HasCommandHandler(33031));
+    EXPECT_FALSE(f.view->HasCommandHandler(57610));
+}
+
+TEST(ViewPrintJob, PreviewPrintActionPrintsThroughTheDialogAndClosesTheWindow) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "no poppler";
+    PrintFixture f;
+    f.info.m_PrintOriginalTable = 0;
+    f.info.m_PrintT = 0;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("preview.pdf");
+    auto& runners = view::GetPrintRunners();
+    runners.setupPrinter = [&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+    };
+    runners.printDialog = [](QPrinter&, int) { return true; };
+    runners.showPreview = [](QDialog& window) {
+        auto* bar = window.findChild<QToolBar*>("59394");
+        ASSERT_NE(bar, nullptr);
+        for (QAction* a : bar->actions())
+            if (a->objectName() == "58116")
+                a->trigger();
+    };
+    EXPECT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPreview));
+    EXPECT_EQ(PdfPages(pdf), f.view->m_PrintPlan.Total());
+    EXPECT_EQ(f.info.m_PrintLgt, 1);
 }

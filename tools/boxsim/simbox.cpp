@@ -76,10 +76,12 @@ void SimBox::AdvanceTo(qint64 nowMs) {
         const qint64 step = std::min<qint64>(1000, nowMs - m_lastMs);
         const double dt = double(step) / 1000.0;
         m_lastMs += step;
+        if (HasFault(kPumpRunsAway))
+            m_pump = Pump::Loading;
         switch (m_pump) {
         case Pump::Loading:
             m_load += m_fullRateKnPerS * std::max(m_speedLoad, 1) / 100.0 * dt;
-            if (m_load >= m_target) {
+            if (m_load >= m_target && !HasFault(kPumpRunsAway)) {
                 m_load = m_target;
                 m_pump = Pump::Stopped;
             }
@@ -286,6 +288,7 @@ std::vector<Reply> SimNetwork::Feed(const uint8_t* bytes, int count, qint64 nowM
         }
         const uint8_t* f = m_buffer.data() + i;
         m_frames.emplace_back(f, f + len);
+        m_frameTimes.push_back(nowMs);
         const uint8_t addr = f[0] == 0x68 ? f[5] : f[2];
         if (SimBox* box = Find(addr)) {
             auto r = box->Receive(f, len, nowMs);

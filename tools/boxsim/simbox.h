@@ -22,6 +22,7 @@ enum Fault : unsigned {
     kTruncated = 1u << 6,       // data replies lose their last bytes
     kLostGauge = 1u << 7,       // the gauge `lostGauge` is reported absent
     kPumpIgnoresStop = 1u << 8, // hold and end are acknowledged but ignored
+    kPumpRunsAway = 1u << 9,    // the pump keeps loading whatever it is told (target, hold, end)
 };
 
 // Settlement of the pile top: s(Q) = Q/K0 + aQ/(Qu - Q) at rest; a new level adds alpha of its
@@ -120,6 +121,7 @@ public:
 
     std::vector<std::unique_ptr<SimBox>> m_boxes;
     std::vector<std::vector<uint8_t>> m_frames; // every whole frame received, in order
+    std::vector<qint64> m_frameTimes;           // the time each of them was received, ms
 
 private:
     std::vector<uint8_t> m_buffer;

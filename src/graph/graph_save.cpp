@@ -1,0 +1,43 @@
+// The user's picture of a curve: a bitmap file chosen in the program's save dialog.
+#include "document/docui.h"
+#include "document/labelstrings.h"
+#include "graph/graph.h"
+
+#include <QFileDialog>
+#include <QString>
+
+int CGraph::SavePictureAs(const std::string& strName) {
+    const bool en = graphapp::IsEnglish();
+    m_strSavePath.clear();
+    const std::string filter = en ? "Bitmap file(*.bmp)|*.bmp|" : "位图文件(*.bmp)|*.bmp|";
+    std::optional<std::string> path;
+    if (docui::ShellHooks().fileDialog)
+        path = docui::ShellHooks().fileDialog(false, "bmp", strName, filter);
+    if (!path || path->empty()) {
+        m_bUserSave = 0;
+        return 0;
+    }
+    m_bUserSave = 1;
+    m_strSavePath = *path;
+    // Any name not ending exactly in "bmp" gets the extension ("x.BMP" becomes "x.BMP.bmp").
+    if (m_strSavePath.size() < 3 || m_strSavePath.compare(m_strSavePath.size() - 3, 3, "bmp") != 0)
+        m_strSavePath += ".bmp";
+    OnPaint();
+    m_bUserSave = 0;
+    return 1;
+}
+
+int CGraph::SaveCurvePicture(int index) {
+    std::string names[7];
+    GetCurveNames(&names[0], &names[1], &names[2], &names[3], &names[4], &names[5], &names[6]);
+    // The horizontal test's H-dY0/dH name holds a "/", which a file name cannot.
+    if (names[1].find("Δ") != std::string::npos)
+        names[1] = g_strCurve;
+    if (index < 0 || index > 5)
+        return 0;
+    return SavePictureAs(names[index]);
+}
+
+void CGraph::OnSaveEquivalentPicture() {
+    SavePictureAs(graphapp::IsEnglish() ? "Equivalent Q-s curve" : "等效Q-s曲线");
+}
