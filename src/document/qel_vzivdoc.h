@@ -368,6 +368,8 @@ public:
     // A test date "YYYY-MM-DD" or "YYYY/MM/DD", optionally with a time; -1 when it is none.
     static double ParseTestDate(const std::string& text);
     void ApplyTestTypeToViews(int nExpType, int nUnused = 0);
+    // Direction mode of the curves for the test type: 0 compression, 1 uplift, 2 self-balanced.
+    int CurveDirectionMode() const;
     // The readings differ from the rows as last saved.
     bool IsDataChanged() const;
     // The saved-rows list of the working record becomes its shown rows.

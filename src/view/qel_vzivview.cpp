@@ -2,6 +2,7 @@
 #include "view/qel_vzivview.h"
 #include "view/viewlayout.h"
 
+#include "document/docui.h"
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
 #include "execution/boxio.h"
@@ -118,6 +119,15 @@ void InstallIntoProgram() {
             for (CGraph* g : v->m_Graph)
                 g->update();
         }
+    };
+    docui::CurveHooks().setDirectionMode = [viewOf](CQEL_VZIVDoc& doc, int mode) {
+        if (CQEL_VZIVView* v = viewOf(&doc))
+            for (CGraph* g : v->m_Graph)
+                if (g) {
+                    g->m_nDirection = mode;
+                    g->m_bRescale = true;
+                    g->update();
+                }
     };
     h.updateGraphStyle = [](QWidget* w) {
         if (auto* v = qobject_cast<CQEL_VZIVView*>(w))
@@ -260,6 +270,10 @@ void CQEL_VZIVView::OnInitialUpdate() {
         m_pTimers[i]->start(periods[i]);
     }
     SelectCurveTab(2);
+    // The document told its views the test type before this view existed.
+    for (CGraph* g : m_Graph)
+        if (g)
+            g->m_nDirection = m_pDocument->CurveDirectionMode();
     if (m_pDocument->m_bAnalysisDoc || (m_pDocument->m_bLiveTest && m_pDocument->m_bRecovery)) {
         for (int i = 0; i < 7; ++i)
             m_Graph[i]->SetData(&m_pDocument->m_TestData);
