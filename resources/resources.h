@@ -20,6 +20,7 @@ void RegisterDialogs_Print();
 void RegisterDialogs_Upload();
 void RegisterMenus_Upload();
 void RegisterMenus_Run();
+void RegisterMenus_Recover();
 // The curve context menus 176 (Chinese) and 202 (English).
 void RegisterMenus_Graph();
 void RegisterDialogs_Graph();

@@ -66,11 +66,6 @@ void CQEL_VZIVDoc::OnUpdateOutput(platform::CCmdUI* pCmdUI) {
     pCmdUI->Enable(!m_bManualRecordDoc);
 }
 
-int CQEL_VZIVDoc::CurveDirectionMode() const {
-    const int type = m_InitSetDlg.m_nExpType;
-    return (type == 1 || type == 2) ? 1 : type == 3 ? 2 : 0;
-}
-
 void CQEL_VZIVDoc::ApplyTestTypeToViews(int nExpType, int /*nUnused*/) {
     // 1. The unit of an integer-load document follows the type unless the dialog chose one.
     if (m_nVZ6Mode == 0) {
@@ -80,8 +75,9 @@ void CQEL_VZIVDoc::ApplyTestTypeToViews(int nExpType, int /*nUnused*/) {
             m_InitSetDlg.m_nKp = m_InitSetDlg.m_nUnitChoice == 2 ? 1 : 0;
     }
     // 2. Direction mode of the curves from the document's type.
+    const int mode = CurveDirectionMode();
     if (const auto& curves = docui::CurveHooks(); curves.setDirectionMode)
-        curves.setDirectionMode(*this, CurveDirectionMode());
+        curves.setDirectionMode(*this, mode);
     // 3. The print settings' test-type name.
     if (const auto& print = docui::PrintHooks(); print.setExpType)
         print.setExpType(*this);

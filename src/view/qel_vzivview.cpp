@@ -1,8 +1,9 @@
 // The view object: form, tabs, grids, curves, timers and the installation into the template.
 #include "view/qel_vzivview.h"
-#include "view/viewlayout.h"
 
 #include "document/docui.h"
+#include "view/viewlayout.h"
+
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
 #include "execution/boxio.h"
@@ -120,14 +121,32 @@ void InstallIntoProgram() {
                 g->update();
         }
     };
-    docui::CurveHooks().setDirectionMode = [viewOf](CQEL_VZIVDoc& doc, int mode) {
+    // The document's curve operations reach the seven curves of its first view.
+    docui::Curves& curves = docui::CurveHooks();
+    curves.setDirectionMode = [viewOf](CQEL_VZIVDoc& doc, int mode) {
         if (CQEL_VZIVView* v = viewOf(&doc))
             for (CGraph* g : v->m_Graph)
-                if (g) {
+                if (g)
                     g->m_nDirection = mode;
-                    g->m_bRescale = true;
-                    g->update();
-                }
+    };
+    curves.setData = [viewOf](CQEL_VZIVDoc& doc) {
+        if (CQEL_VZIVView* v = viewOf(&doc))
+            for (CGraph* g : v->m_Graph)
+                if (g)
+                    g->SetData(&doc.m_TestData);
+    };
+    // The view is built before its document is read: once it has been read (or made new), the
+    // curves get the record as the initial update gives it and the view follows the test's setup.
+    h.initialUpdate = [](QWidget* w) {
+        auto* v = qobject_cast<CQEL_VZIVView*>(w);
+        if (!v || !v->GetDocument())
+            return;
+        CQEL_VZIVDoc* doc = v->GetDocument();
+        if (doc->m_bAnalysisDoc || (doc->m_bLiveTest && doc->m_bRecovery))
+            for (CGraph* g : v->m_Graph)
+                if (g)
+                    g->SetData(&doc->m_TestData);
+        v->OnTestSetupChanged();
     };
     h.updateGraphStyle = [](QWidget* w) {
         if (auto* v = qobject_cast<CQEL_VZIVView*>(w))
@@ -270,10 +289,6 @@ void CQEL_VZIVView::OnInitialUpdate() {
         m_pTimers[i]->start(periods[i]);
     }
     SelectCurveTab(2);
-    // The document told its views the test type before this view existed.
-    for (CGraph* g : m_Graph)
-        if (g)
-            g->m_nDirection = m_pDocument->CurveDirectionMode();
     if (m_pDocument->m_bAnalysisDoc || (m_pDocument->m_bLiveTest && m_pDocument->m_bRecovery)) {
         for (int i = 0; i < 7; ++i)
             m_Graph[i]->SetData(&m_pDocument->m_TestData);

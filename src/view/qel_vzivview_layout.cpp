@@ -79,11 +79,6 @@ int ScrollCode(int action) {
 
 namespace view {
 
-LayoutHooks& GetLayoutHooks() {
-    static LayoutHooks hooks;
-    return hooks;
-}
-
 CQEL_VZIVView* FirstViewOf(CQEL_VZIVDoc& doc) {
     for (QWidget* w : QApplication::allWidgets())
         if (auto* v = qobject_cast<CQEL_VZIVView*>(w); v && v->GetDocument() == &doc)
@@ -99,11 +94,7 @@ void InstallLayoutHooks() {
     };
     h.rescaleCurves = [](QWidget* w) {
         if (auto* v = qobject_cast<CQEL_VZIVView*>(w))
-            for (CGraph* g : v->m_Graph)
-                if (g) {
-                    g->m_bRescale = true;
-                    g->update();
-                }
+            v->RescaleAllCurves();
     };
     docui::View& d = docui::ViewHooks();
     d.onTestSetupChanged = [](CQEL_VZIVDoc& doc) {
@@ -543,11 +534,32 @@ void CQEL_VZIVView::OnUpdateAuxCurve(platform::CCmdUI* pCmdUI) {
 }
 
 void CQEL_VZIVView::OnEditCurveTranslation() {
-    if (auto& translate = view::GetLayoutHooks().curveTranslate)
-        translate(*m_Graph[0]);
+    m_Graph[0]->OnCurveTranslate();
     for (CGraph* g : m_Graph)
         if (g)
             g->update();
+}
+
+void CQEL_VZIVView::RescaleAllCurves() {
+    for (CGraph* g : m_Graph)
+        if (g) {
+            g->m_bRescale = true;
+            g->update();
+        }
+}
+
+int CQEL_VZIVView::GetDetailRowCount() const {
+    return m_pGridDetail ? m_pGridDetail->GetRowCount() : 0;
+}
+
+void CQEL_VZIVView::SetDetailRowCount(int nRows) {
+    if (m_pGridDetail)
+        m_pGridDetail->SetRowCount(std::max(0, nRows));
+}
+
+void CQEL_VZIVView::SetSummaryRowCount(int nRows) {
+    if (m_pGridSummary)
+        m_pGridSummary->SetRowCount(std::max(0, nRows));
 }
 
 // ---- refresh after a setup change ----

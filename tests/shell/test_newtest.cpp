@@ -44,11 +44,15 @@ protected:
         ShellTest::TearDown();
     }
     // File > New with Yes to the question and `wizard` as the wizard's answer.
-    CQEL_VZIVDoc* NewThroughMenu(ScriptedUi& ui, platform::ScriptedAnswers::DialogAction wizard) {
+    // A manual record (command 32821) needs no data box: the node table is left empty.
+    CQEL_VZIVDoc* NewThroughMenu(ScriptedUi& ui, platform::ScriptedAnswers::DialogAction wizard,
+                                 int command = 57600) {
         const std::size_t before = theApp.m_pDocTemplate->GetDocuments().size();
+        if (command == 32821)
+            theApp.m_NodeTable.clear();
         ui.Box(IDYES);
         ui.Dialog(std::move(wizard));
-        m_frame->OnCommand(57600);
+        m_frame->OnCommand(command);
         const auto docs = theApp.m_pDocTemplate->GetDocuments();
         return docs.size() > before ? docs.back() : nullptr;
     }
@@ -71,7 +75,6 @@ protected:
 } // namespace
 
 TEST_F(NewTestTest, ManualRecordTestFromTheWizardAsItOpens) {
-    theApp.m_bManualRecord = 1;
     ScriptedUi ui;
     CQEL_VZIVDoc* doc = NewThroughMenu(ui, [](CDialog& dlg) {
         CWizard& w = Wizard(dlg);
@@ -83,7 +86,7 @@ TEST_F(NewTestTest, ManualRecordTestFromTheWizardAsItOpens) {
         EXPECT_EQ(w.InitPage()->GetDlgItemText(1001), "102");
         Grab(dlg, "wizard_page1.png");
         w.GetDlgItem(1004)->Click();
-    });
+    }, 32821);
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(ui.Texts(), QStringList{" 荷载值是否显示整数? \n 是:整数 否:一位小数"});
     EXPECT_EQ(doc->m_nVZ6Mode, 0);
@@ -201,7 +204,6 @@ TEST_F(NewTestTest, WizardRefusesBadSchemesAndAsksBeforeAnAutosaveFile) {
 }
 
 TEST_F(NewTestTest, AutosaveQuestionLooksOnlyInsideThePileFolder) {
-    theApp.m_bManualRecord = 1;
     QDir().mkpath(Home() + "Pile");
     {
         QFile f(Home() + "x.org"); // "../x" must not reach this file
@@ -214,7 +216,7 @@ TEST_F(NewTestTest, AutosaveQuestionLooksOnlyInsideThePileFolder) {
         w.GetDlgItem(1003)->Click();
         EXPECT_EQ(w.m_nCurPage, 2);
         w.GetDlgItem(1004)->Click();
-    });
+    }, 32821);
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(ui.Texts().size(), 1); // only the load-resolution question
     EXPECT_EQ(CFileORG::AutosavePath("../x"), (Home() + "Pile/_x.org").toStdString());
@@ -225,6 +227,11 @@ TEST_F(NewTestTest, LiveTestNeedsItsDataBoxAndKeepsTheGaugeDistance) {
     // Outside manual-record mode Finish wants a data box.
     CQEL_VZIVDoc* refused = NewThroughMenu(ui, [&ui](CDialog& dlg) {
         CWizard& w = Wizard(dlg);
+        // The free data box of the node table is offered; without a choice Finish refuses.
+        EXPECT_EQ(w.InitPage()->GetDlgItemText(1163), "00000001");
+        EXPECT_EQ(w.InitPage()->GetDlgItemText(1010), "12");
+        w.InitPage()->GetDlgItem(1163)->ResetContent();
+        w.InitPage()->GetDlgItem(1010)->ResetContent();
         ui.Box(IDOK);
         w.GetDlgItem(1004)->Click();
         EXPECT_EQ(w.m_nCurPage, 2);
@@ -240,10 +247,6 @@ TEST_F(NewTestTest, LiveTestNeedsItsDataBoxAndKeepsTheGaugeDistance) {
         CWizard& w = Wizard(dlg);
         CInitSetDlg& init = *w.InitPage();
         // A horizontal test with its gauge distance.
-        init.GetDlgItem(1163)->AddString("0000ABCD");
-        init.GetDlgItem(1163)->SetCurSel(0);
-        init.GetDlgItem(1010)->AddString("01");
-        init.GetDlgItem(1010)->SetCurSel(0);
         CDlgItem* types = init.GetDlgItem(1005);
         types->SetCurSel(types->GetCount() - 1);
         init.SendNotify(1005, CBN_SELCHANGE);
@@ -257,6 +260,8 @@ TEST_F(NewTestTest, LiveTestNeedsItsDataBoxAndKeepsTheGaugeDistance) {
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(bound, 1);
     EXPECT_EQ(doc->m_bManualRecordDoc, 0);
+    EXPECT_EQ(doc->m_InitSetDlg.m_strDeviceId, "00000001");
+    EXPECT_EQ(doc->m_InitSetDlg.m_strDeviceIp, "12");
     EXPECT_EQ(doc->m_InitSetDlg.m_nExpType, 10);
     EXPECT_EQ(doc->m_SensorSetDlg.m_fGaugeDistance, 650.0f);
 }

@@ -627,9 +627,11 @@ TEST(ViewRebase, ChangedSensorValueShiftsOnlyItsGaugeAndUndoShiftsBack) {
 
     doc->OnEditUndo();
     EXPECT_FLOAT_EQ(s.m_fCorrection[1], 10.0f);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (i != 4)
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i != 4) {
             EXPECT_NEAR(rows[i].m_fDisp[1], 1.234f, 1e-5f) << i;
+        }
+    }
     EXPECT_EQ(v->m_pGridDetail->GetItemText(2, 5), QStringLiteral("1.23"));
     docui::ViewHooks() = {};
     docui::ShellHooks().hasView = nullptr;
@@ -697,6 +699,24 @@ TEST(ViewRefresh, ResizedTablesAndRefreshedCurves) {
     EXPECT_EQ(v->m_tabCurves->currentIndex(), 0);
     for (CGraph* g : v->m_Graph)
         EXPECT_EQ(g->m_pRecord, &doc->m_TestData);
+}
+
+// A double click on a curve's axis band opens the axis dialog of the current curve.
+TEST(ViewAxisDialog, DoubleClickOnTheAxisBandOpensTheDialog) {
+    auto doc = MakeDoc(2, kLevels);
+    auto v = MakeView(*doc);
+    v->show();
+    v->LayoutTablesAndCurves();
+    v->SelectCurveTab(0);
+    CGraph* g = v->m_Graph[0];
+    g->grab(); // lays out the plot and the axis bands
+    const GraphRect band = g->m_rcYAxisBand;
+    ASSERT_GT(band.Width(), 0);
+    ScriptedUi ui;
+    ui.Dialog(IDCANCEL);
+    g->OnLButtonDblClk(0, QPoint((band.left + band.right) / 2, (band.top + band.bottom) / 2));
+    EXPECT_EQ(ui.Shown().size(), 1u);
+    EXPECT_FALSE(g->m_bRescale);
 }
 
 // The document learns its test type while opening, before its view exists: the view's curves
