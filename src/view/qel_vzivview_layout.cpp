@@ -117,6 +117,48 @@ void InstallLayoutHooks() {
         if (CQEL_VZIVView* v = FirstViewOf(doc))
             v->FillGaugeCombo();
     };
+    d.rebuildDetailTable = [](CQEL_VZIVDoc& doc) {
+        if (CQEL_VZIVView* v = FirstViewOf(doc))
+            v->RebuildDetailTable();
+    };
+    d.repaintGrids = [](CQEL_VZIVDoc& doc) {
+        if (CQEL_VZIVView* v = FirstViewOf(doc))
+            v->RepaintGrids();
+    };
+    d.signFlag = [](CQEL_VZIVDoc& doc) -> uint8_t {
+        CQEL_VZIVView* v = FirstViewOf(doc);
+        return v ? v->m_bReversed : 0;
+    };
+    d.setSignFlag = [](CQEL_VZIVDoc& doc, uint8_t flag) {
+        if (CQEL_VZIVView* v = FirstViewOf(doc))
+            v->m_bReversed = flag;
+    };
+    // The axis extents of the curves of slots 1162..1167 (the graph kind of the undo history)
+    // and their repaint.
+    docui::Curves& c = docui::CurveHooks();
+    c.repaint = [](CQEL_VZIVDoc& doc) {
+        if (CQEL_VZIVView* v = FirstViewOf(doc))
+            for (CGraph* g : v->m_Graph)
+                if (g)
+                    g->update();
+    };
+    c.getExtents = [](CQEL_VZIVDoc& doc, float x[6], float y[6]) {
+        CQEL_VZIVView* v = FirstViewOf(doc);
+        if (!v)
+            return false;
+        for (int i = 0; i < 6; ++i) {
+            x[i] = v->m_Graph[i]->m_fXMax;
+            y[i] = v->m_Graph[i]->m_fYMax;
+        }
+        return true;
+    };
+    c.setExtents = [](CQEL_VZIVDoc& doc, const float x[6], const float y[6]) {
+        if (CQEL_VZIVView* v = FirstViewOf(doc))
+            for (int i = 0; i < 6; ++i) {
+                v->m_Graph[i]->m_fXMax = x[i];
+                v->m_Graph[i]->m_fYMax = y[i];
+            }
+    };
 }
 
 } // namespace view

@@ -719,6 +719,33 @@ TEST(ViewAxisDialog, DoubleClickOnTheAxisBandOpensTheDialog) {
     EXPECT_FALSE(g->m_bRescale);
 }
 
+// A zoom step goes into the undo history; undo gives the axes back.
+TEST(ViewZoom, UndoGivesTheZoomedAxisBack) {
+    auto doc = MakeDoc(2, kLevels);
+    auto v = MakeView(*doc);
+    view::InstallLayoutHooks();
+    view::GetEditHooks().saveUndo = [](CQEL_VZIVDoc& d, int kind) { return d.SaveUndo(kind); };
+    v->SelectCurveTab(0);
+    CGraph* g = v->m_Graph[0];
+    g->m_fYDataMax = 10.0f;
+    g->m_fYMax = 20.0f;
+    g->m_fXMax = 400.0f;
+    v->OnDeltaposVertZoom(-1);
+    v->OnDeltaposHorzZoom(1);
+    EXPECT_FLOAT_EQ(g->m_fYMax, 19.5f);
+    EXPECT_FLOAT_EQ(g->m_fXMax, 500.0f);
+    doc->OnEditUndo();
+    EXPECT_FLOAT_EQ(g->m_fXMax, 400.0f);
+    EXPECT_FLOAT_EQ(g->m_fYMax, 19.5f);
+    doc->OnEditUndo();
+    EXPECT_FLOAT_EQ(g->m_fYMax, 20.0f);
+    view::GetEditHooks().saveUndo = nullptr;
+    docui::ViewHooks() = {};
+    docui::CurveHooks().repaint = nullptr;
+    docui::CurveHooks().getExtents = nullptr;
+    docui::CurveHooks().setExtents = nullptr;
+}
+
 // The document learns its test type while opening, before its view exists: the view's curves
 // take the direction mode of the type when the view starts (settlement downward for compression).
 TEST(ViewCurveDirection, CurvesTakeTheDirectionModeOfTheTestType) {
