@@ -7,7 +7,40 @@
 #include "shell/mymbox.h"
 #include "shell/qel_vzivapp.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <mutex>
+
+namespace {
+// Typed characters of the unloading fields: digits, '.' and backspace; a digit only while the
+// part after the point (the whole text without one) is shorter than six characters or a
+// selection replaces text.
+class UnloadFieldFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (text.size() != 1 || key->key() == Qt::Key_Backspace)
+            return false;
+        const QChar c = text[0];
+        if (!c.isPrint())
+            return false;
+        if (c != '.' && !(c >= '0' && c <= '9'))
+            return true;
+        if (c == '.')
+            return false;
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        if (!edit || edit->hasSelectedText())
+            return false;
+        const QString value = edit->text();
+        const int point = value.indexOf('.');
+        return (point < 0 ? value.size() : value.size() - point - 1) >= 6;
+    }
+};
+} // namespace
 
 void RegisterUnloadSettingsTemplate() {
     static std::once_flag once;
@@ -71,6 +104,11 @@ bool CXieZai::OnInitDialog() {
         e->EnableWindow(m_bGreadEditable != 0);
     m_fMaxRebound = m_fHalfSettlement;
     UpdateData(false);
+    auto* filter = new UnloadFieldFilter(GetSafeHwnd());
+    for (int id : {1224, 1225, 1226, 1227, 1228, 1229, 1230, 1231, 1232, 1233, 1234, 1235, 1003, 1004})
+        if (CDlgItem* e = GetDlgItem(id))
+            if (QWidget* w = e->widget())
+                w->installEventFilter(filter);
     return true;
 }
 

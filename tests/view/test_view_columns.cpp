@@ -11,6 +11,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QLineEdit>
+#include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
@@ -594,6 +596,13 @@ TEST(ViewUnloadSettings, SuggestsHalfTheSettlementAndRefusesALargerRebound) {
     ui.Dialog([](CDialog& d) {
         EXPECT_EQ(d.GetDlgItemText(1003).toFloat(), 10.0f); // half the largest settlement
         EXPECT_FALSE(d.GetDlgItem(1235)->IsWindowEnabled());
+        // Only digits and a point reach a field, and no more than six digits after the point.
+        auto* edit = qobject_cast<QLineEdit*>(d.GetDlgItem(1233)->widget());
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString());
+        QTest::keyClicks(edit, QStringLiteral("1a2.-3456789"));
+        EXPECT_EQ(edit->text(), QStringLiteral("12.345678"));
+        d.SetDlgItemText(1233, QStringLiteral("60"));
         const QString dir = QStringLiteral(QEL_BINARY_DIR "/grabs");
         QDir().mkpath(dir);
         d.ShowWindow(true);
