@@ -25,6 +25,7 @@ void RegisterDialogs() {
     RegisterDialogs_Conversion();
     RegisterDialogs_DataSet();
     RegisterDialogs_InitSet();
+    RegisterDialogs_Sensor();
     RegisterDialogs_Print();
     RegisterDialogs_Upload();
     RegisterDialogs_Graph();

@@ -13,6 +13,7 @@ void RegisterAll() {
     RegisterMenus_Shell();
     RegisterMenus_Upload();
     RegisterMenus_Run();
+    RegisterMenus_Recover();
     RegisterMenus_Graph();
     RegisterBitmaps_Shell();
 }

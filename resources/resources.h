@@ -15,10 +15,12 @@ void RegisterBitmaps_Shell();
 void RegisterDialogs_Conversion();
 void RegisterDialogs_DataSet();
 void RegisterDialogs_InitSet();
+void RegisterDialogs_Sensor();
 void RegisterDialogs_Print();
 void RegisterDialogs_Upload();
 void RegisterMenus_Upload();
 void RegisterMenus_Run();
+void RegisterMenus_Recover();
 // The curve context menus 176 (Chinese) and 202 (English).
 void RegisterMenus_Graph();
 void RegisterDialogs_Graph();

@@ -31,13 +31,6 @@ bool HasVZ6Mark(const std::string& leading) {
 
 } // namespace
 
-std::string CFileORG::AutosavePath(const std::string& strPileNo) {
-    std::string dir = platform::paths::ProgramDir();
-    if (!dir.empty() && dir.back() != '/')
-        dir += '/';
-    return dir + "Pile/" + platform::paths::SafeFileName(strPileNo) + ".org";
-}
-
 int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
     if (!pDoc)
         return 0;

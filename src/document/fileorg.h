@@ -6,6 +6,7 @@
 // the size of the file before they use it; a damaged file gives its failure code and is never
 // read past its end. Writers build the whole file in memory and replace the target through a
 // temporary file in the same folder (WriteFileReplacing), so a failed write leaves the old file.
+#include "platform/core/paths.h"
 #include "record/recordtypes.h"
 
 #include <cstddef>
@@ -83,7 +84,12 @@ public:
 
     // Autosave file of a running test: "<program folder>/Pile/<test number>.org", the test
     // number reduced to a safe file name inside that folder.
-    static std::string AutosavePath(const std::string& strPileNo);
+    static std::string AutosavePath(const std::string& strPileNo) {
+        std::string dir = platform::paths::ProgramDir();
+        if (!dir.empty() && dir.back() != '/')
+            dir += '/';
+        return dir + "Pile/" + platform::paths::SafeFileName(strPileNo) + ".org";
+    }
 
     // The application's quick-read flag: the VZ5A reader then takes only the test type and the
     // project name.

@@ -235,37 +235,40 @@ public:
 
     // ---- Run state of a live test ----
     QThread* m_hTestThread = nullptr;
-    uint8_t m_bRunning = 0;
-    uint8_t m_bTestEnded = 0;
-    uint8_t m_bStopThread = 0;
+    // Members that the test thread and the UI side (commands, workers, the view's refresh) both
+    // touch are atomics with sequentially consistent order: a write made before another is seen
+    // before it by every other thread (the target before the release of the thread, and so on).
+    std::atomic<uint8_t> m_bRunning{0};
+    std::atomic<uint8_t> m_bTestEnded{0};
+    std::atomic<uint8_t> m_bStopThread{0};
     std::atomic<int> m_nPauseBusy{0};
     std::atomic<int> m_nNextLevelBusy{0};
-    uint8_t m_bAutoStart = 1;
-    uint8_t m_bProtection = 0;
+    std::atomic<uint8_t> m_bAutoStart{1};
+    std::atomic<uint8_t> m_bProtection{0};
     uint8_t m_bStartConfirmed = 0;
     uint8_t m_bAdjusting = 0;
     uint8_t m_bPausedByAdjust = 0;
-    int m_nTargetLoad = -1;    // kN: load of the next level to apply
-    int m_nLevelLoad = 0;      // kN: load of the level being run
-    uint8_t m_bAddingLoad = 0; // the level's load is still being applied
-    uint8_t m_bPumpOn = 0;
+    std::atomic<int> m_nTargetLoad{-1};    // kN: load of the next level to apply
+    std::atomic<int> m_nLevelLoad{0};      // kN: load of the level being run
+    std::atomic<uint8_t> m_bAddingLoad{0}; // the level's load is still being applied
+    std::atomic<uint8_t> m_bPumpOn{0};
     int m_nOverloadPeak = 0;
     int m_nLoadKeepValue = 0;
-    uint8_t m_bNextLoadSet = 0;
-    uint8_t m_bUnloading = 0;
-    uint8_t m_bNextUnloadStep = 0;
-    int m_nLoadTolerance = 0;
-    int m_nReadingIndex = -1;
+    std::atomic<uint8_t> m_bNextLoadSet{0};
+    std::atomic<uint8_t> m_bUnloading{0};
+    std::atomic<uint8_t> m_bNextUnloadStep{0};
+    std::atomic<int> m_nLoadTolerance{0};
+    std::atomic<int> m_nReadingIndex{-1};
     QDateTime m_tLevelStart;
     QDateTime m_tPauseTime;
-    int m_nPauseSeconds = -1;
+    std::atomic<int> m_nPauseSeconds{-1};
     uint8_t m_bLevelEndFlags[16];
     float m_fLevelEndReading[16] = {};
-    float m_fLevelEndAverage = 0.0f;
+    std::atomic<float> m_fLevelEndAverage{0.0f};
     float m_fLevelIncrement = -100.0f;
     std::vector<Data_Struct> m_LevelRows;
     std::vector<float> m_LevelAverages;
-    uint8_t m_nNodeAddr = 0;
+    std::atomic<uint8_t> m_nNodeAddr{0};
     uint8_t m_bChannelOn[16] = {};
     uint8_t m_bChannelSelected[16] = {}; // chosen when the document was bound
     uint8_t m_bChannelAlive[16] = {};    // channels that answer
@@ -274,11 +277,11 @@ public:
     float m_fAdjustBase[16] = {};
     int m_nPressureFull = 0;
     int m_nPressureZero = 0;
-    float m_fPressureCoef = 0.0f;
+    std::atomic<float> m_fPressureCoef{0.0f};
     int m_nReadFailCount = 0;
-    uint8_t m_bRecovery = 0;
-    int m_nRecoverUnloading = 0;
-    int m_nRecoverLevel = 1;
+    std::atomic<uint8_t> m_bRecovery{0};
+    std::atomic<int> m_nRecoverUnloading{0};
+    std::atomic<int> m_nRecoverLevel{1};
     uint8_t m_bSensorsReady = 0;
     uint8_t m_bOpenedFromFile = 0;
     uint8_t m_bManualRecordDoc = 0;
@@ -368,6 +371,11 @@ public:
     // A test date "YYYY-MM-DD" or "YYYY/MM/DD", optionally with a time; -1 when it is none.
     static double ParseTestDate(const std::string& text);
     void ApplyTestTypeToViews(int nExpType, int nUnused = 0);
+    // Direction mode of the curves for the document's test type: 1 uplift, 2 self-balanced, 0 other.
+    int CurveDirectionMode() const {
+        const int type = m_InitSetDlg.m_nExpType;
+        return (type == 1 || type == 2) ? 1 : type == 3 ? 2 : 0;
+    }
     // The readings differ from the rows as last saved.
     bool IsDataChanged() const;
     // The saved-rows list of the working record becomes its shown rows.
@@ -375,6 +383,16 @@ public:
     // "<name>.QEL" for a path: the extension of the file name changed, ".QEL" added to a name
     // without one.
     static std::string QelTargetName(const std::string& strPath);
+
+    // ---- Continuing an interrupted test (qel_vzivdoc_recovery.cpp) ----
+    // The start of an open: marks the document when the application's recover command opens
+    // it; false (after "只能恢复ORG文件!") for a document file, which cannot be continued.
+    bool BeginRecoveryOpen(const std::string& strExtension);
+    // The end of a recovery's open: CheckRecovery, then the test thread, parked until the start.
+    bool PrepareRecoveredRun();
+    // The run state from the record of the opened file: pressure counts, tolerance, channels,
+    // zero points, the next target and the last level; false (after its message) without a row.
+    bool CheckRecovery();
 
     // ---- Setup commands, log, undo ----
     void OnInitialSetting();

@@ -75,8 +75,7 @@ void CQEL_VZIVDoc::ApplyTestTypeToViews(int nExpType, int /*nUnused*/) {
             m_InitSetDlg.m_nKp = m_InitSetDlg.m_nUnitChoice == 2 ? 1 : 0;
     }
     // 2. Direction mode of the curves from the document's type.
-    const int type = m_InitSetDlg.m_nExpType;
-    const int mode = (type == 1 || type == 2) ? 1 : type == 3 ? 2 : 0;
+    const int mode = CurveDirectionMode();
     if (const auto& curves = docui::CurveHooks(); curves.setDirectionMode)
         curves.setDirectionMode(*this, mode);
     // 3. The print settings' test-type name.

@@ -95,6 +95,8 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
     m_strAnalysisFile = strPath;
     m_strPathName = strPath;
     const std::string ext = ExtensionOf(strPath);
+    if (!BeginRecoveryOpen(ext))
+        return false;
 
     // 2. The file must open for reading.
     {
@@ -110,7 +112,10 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
     auto settled = [this](CTestData& read, CTestData& other) {
         SetDefaultChannelCodes();
         read.RebuildTables();
-        m_bAnalysisDoc = 1;
+        if (m_bRecovery)
+            m_bLiveTest = 1; // a continued test is run from this document, not analysed
+        else
+            m_bAnalysisDoc = 1;
         other = read;
     };
     if (ext == "ORG") {
@@ -158,6 +163,8 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
         m_FileORG.SetTestData(&m_SavedData);
         const int result = m_FileORG.ParseORG(strPath, this, true);
         if (result == -2) {
+            if (m_bRecovery)
+                return false; // a text import holds no test to continue
             m_FileQEL.SetTestData(&m_TestData);
             if (m_FileQEL.ImportText(strPath) != 1) {
                 Warn("读取数据错误，打开文件失败！建议重新启动应用程序（“文件”菜单->“重新启动”命令）！",
@@ -247,6 +254,8 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
     // 11-12. Frame text and main window.
     if (Ui().setFrameText && HasView(*this))
         Ui().setFrameText(*this, Trim(strPath));
+    if (m_bRecovery && !PrepareRecoveredRun())
+        return false;
     if (Ui().restoreMainWindow)
         Ui().restoreMainWindow();
     // 13. A standard index out of range.
@@ -308,7 +317,7 @@ void CQEL_VZIVDoc::LoadSetupFromData() {
     m_InitSetDlg.m_fBoardArea = r.m_fBoardArea == 0.0f ? 1.0f : r.m_fBoardArea;
     m_DataSetDlg.m_fPressureCoef = r.m_fInfoPressureCoef;
 
-    if (!(m_bAnalysisDoc && m_bOpenedFromFile))
+    if (!(m_bAnalysisDoc && m_bOpenedFromFile) && !m_bRecovery)
         return;
     CDataSetDlg& s = m_DataSetDlg;
     s.m_nPerUnloadTime = r.m_nPerUnloadTime;

@@ -4,6 +4,7 @@
 #include "document/qel_vzivdoc.h"
 #include "execution/boxframe.h"
 #include "execution/boxio.h"
+#include "execution/recovery.h"
 #include "platform/core/clock.h"
 #include "platform/core/paths.h"
 #include "platform/core/uithread.h"
@@ -416,6 +417,7 @@ void InstallIntoProgram() {
         });
     CQEL_VZIVDoc::GetHooks().connectDataBox = [](CQEL_VZIVDoc& doc) { return doc.ConnectDataBox(); };
     runctl::InstallIntoProgram();
+    recovery::InstallIntoProgram();
     CQEL_VZIVDoc::GetHooks().sendTypeChanged = [](int sendType) { g_nSendType = sendType; };
     setupui::SetSendTypeSource([] { return g_nSendType.load(); });
 }

@@ -1,82 +1,95 @@
 #include "execution/recovernet.h"
 
 #include "execution/boxio.h"
-#include "platform/ui/dataexchange.h"
 #include "platform/ui/dialogtemplate.h"
+#include "platform/ui/messagebox.h"
+#include "setup/setupui.h"
 #include "shell/langfile.h"
-#include "shell/mymbox.h"
 #include "shell/qel_vzivapp.h"
 
 #include <mutex>
 
 namespace {
-void RegisterTemplate() {
+constexpr int IDC_PROMPT = 1526;
+constexpr int IDC_DEVICE_LABEL = 1448;
+constexpr int IDC_DEVICE_ID = 1163;
+constexpr int IDC_ADDRESS_LABEL = 1527;
+constexpr int IDC_ADDRESS = 1010;
+} // namespace
+
+void CRecoverNet::RegisterTemplate() {
     static std::once_flag once;
     std::call_once(once, [] {
         using namespace platform;
         using K = CtlKind;
         constexpr unsigned TS = ctl::TabStop;
-        DialogTemplates::Register({.id = 165,
-                                   .caption = "原有节点信息",
-                                   .cx = 180,
-                                   .cy = 84,
-                                   .items = {
-                                       {K::Static, 1526, "请选择所要恢复的节点:", 10, 8, 160, 10},
-                                       {K::Static, 1448, "设备ID", 10, 26, 40, 10},
-                                       {K::ComboDropList, 1163, "", 55, 24, 110, 80, TS},
-                                       {K::Static, 1527, "动态地址IP", 10, 44, 40, 10, ctl::Hidden},
-                                       {K::ComboDropList, 1010, "", 55, 42, 110, 80, TS | ctl::Hidden},
-                                       {K::DefButton, IDOK, "确定", 35, 62, 50, 14, TS},
-                                       {K::Button, IDCANCEL, "取消", 95, 62, 50, 14, TS},
-                                   }});
+        DialogTemplates::Register(
+            {.id = IDD,
+             .caption = "原有节点信息",
+             .cx = 186,
+             .cy = 96,
+             .items = {
+                 {K::Static, IDC_PROMPT, "请选择所要恢复的节点:", 10, 8, 160, 10},
+                 {K::Static, IDC_DEVICE_LABEL, "设备ID", 14, 28, 44, 10},
+                 {K::ComboDropList, IDC_DEVICE_ID, "", 62, 26, 100, 80, TS},
+                 {K::Static, IDC_ADDRESS_LABEL, "动态地址IP", 14, 48, 44, 10, ctl::Hidden},
+                 {K::ComboDropList, IDC_ADDRESS, "", 62, 46, 100, 80, TS | ctl::Hidden},
+                 {K::DefButton, IDOK, "确定", 30, 72, 50, 14, TS},
+                 {K::Button, IDCANCEL, "取消", 104, 72, 50, 14, TS},
+             }});
     });
 }
-} // namespace
 
 CRecoverNet::CRecoverNet(QWidget* pParent) : CDialog(IDD, pParent) {
     RegisterTemplate();
 }
 
-void CRecoverNet::DoDataExchange(CDataExchange* pDX) {
-    CDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, 1163, m_cbDeviceId);
-    DDX_Control(pDX, 1010, m_cbAddress);
-}
-
 bool CRecoverNet::OnInitDialog() {
     CDialog::OnInitDialog();
     TranslateDialog(this, IDD);
+    CDlgItem* ids = GetDlgItem(IDC_DEVICE_ID);
+    CDlgItem* addrs = GetDlgItem(IDC_ADDRESS);
+    if (!ids || !addrs)
+        return true;
     bool any = false;
     for (const DocAddrInfo& node : theApp.m_NodeTable) {
         if (node.m_pDoc)
             continue;
-        m_cbDeviceId.AddString(QString::asprintf("%08x", unsigned(node.m_nDeviceId)));
-        m_cbAddress.AddString(QString::asprintf("%02x", unsigned(node.m_nAddr)));
+        ids->AddString(QString::asprintf("%08x", unsigned(node.m_nDeviceId)));
+        addrs->AddString(QString::asprintf("%02x", unsigned(node.m_nAddr)));
         any = true;
     }
     if (any) {
-        m_cbDeviceId.SetCurSel(0);
-        m_cbAddress.SetCurSel(0);
+        ids->SetCurSel(0);
+        addrs->SetCurSel(0);
     }
     return true;
 }
 
 bool CRecoverNet::OnCommand(int id, int code) {
-    if (code == CBN_SELCHANGE && (id == 1163 || id == 1010)) {
-        const int sel = GetDlgItem(id)->GetCurSel();
-        (id == 1163 ? m_cbAddress : m_cbDeviceId).SetCurSel(sel);
+    // The two lists walk together.
+    if (code == CBN_SELCHANGE && (id == IDC_DEVICE_ID || id == IDC_ADDRESS)) {
+        CDlgItem* from = GetDlgItem(id);
+        CDlgItem* other = GetDlgItem(id == IDC_DEVICE_ID ? IDC_ADDRESS : IDC_DEVICE_ID);
+        if (from && other)
+            other->SetCurSel(from->GetCurSel());
+        return true;
     }
     return CDialog::OnCommand(id, code);
 }
 
 void CRecoverNet::OnOK() {
-    const int sel = m_cbAddress.GetCurSel();
-    const QString text = sel >= 0 ? m_cbAddress.GetLBText(sel) : QString();
+    CDlgItem* addrs = GetDlgItem(IDC_ADDRESS);
+    const int sel = addrs ? addrs->GetCurSel() : -1;
+    const QString text = sel >= 0 ? addrs->GetLBText(sel) : QString();
     if (text.isEmpty()) {
-        mbox::Warning(QStringLiteral("请选择节点"), QStringLiteral("Please choose joint"),
-                      MB_ICONINFORMATION);
+        const bool en = setupui::IsEnglish();
+        platform::MessageBox(nullptr, QString::fromUtf8(en ? "Please choose joint" : "请选择节点"),
+                             QString::fromUtf8(en ? "Warning" : "警告"), MB_ICONINFORMATION);
         return;
     }
-    ParseHexText(text, m_nAddress);
+    int value = 0;
+    ParseHexText(text, value);
+    m_nAddress = value;
     EndDialog(IDOK);
 }

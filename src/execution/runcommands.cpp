@@ -256,7 +256,7 @@ int NextLevelWork(CQEL_VZIVDoc& doc, int previousTarget, bool previousTyped) {
         doc.AddReading(on, row, false);
     }
     doc.m_bAddingLoad = 1;
-    doc.m_nLevelLoad = doc.m_nTargetLoad;
+    doc.m_nLevelLoad = doc.m_nTargetLoad.load();
     SetSensors(doc, doc.m_nTargetLoad);
     doc.m_nNextLevelBusy = 0;
     return 0;
@@ -352,8 +352,8 @@ void OnDetect(CQEL_VZIVDoc& doc) {
     }
     if (r == -1) {
         const QString text =
-            En() ? QString::asprintf("the joint IP is :%02x connection is abnormal!", doc.m_nNodeAddr)
-                 : QString::asprintf("IP为:%02x的节点连接异常", doc.m_nNodeAddr);
+            En() ? QString::asprintf("the joint IP is :%02x connection is abnormal!", unsigned(doc.m_nNodeAddr))
+                 : QString::asprintf("IP为:%02x的节点连接异常", unsigned(doc.m_nNodeAddr));
         platform::ShowMessageBox(text.toStdString(), Caption(), MB_ICONSTOP);
         return;
     }

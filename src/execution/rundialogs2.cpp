@@ -397,7 +397,7 @@ void InstallSettingsCommands() {
     };
     auto& frameHooks = CChildFrame::GetHooks();
     frameHooks.nextLevelEnabled = [](const CQEL_VZIVDoc& doc) { return doc.m_bStartConfirmed != 0; };
-    frameHooks.currentLoad = [](const CQEL_VZIVDoc& doc) { return doc.m_nLevelLoad; };
+    frameHooks.currentLoad = [](const CQEL_VZIVDoc& doc) { return doc.m_nLevelLoad.load(); };
     frameHooks.nextLoadDialog = [](int nMax, int nSuggest, int nCurrent, int& nEntered) {
         // The command comes from the active child frame.
         const void* frame = nullptr;

@@ -7,6 +7,7 @@
 #include "execution/boxframe.h"
 #include "execution/boxio.h"
 #include "execution/recordsheet.h"
+#include "execution/recovery.h"
 #include "execution/runcommands.h"
 #include "execution/rundialogs2.h"
 #include "execution/runtoolbar.h"
@@ -221,7 +222,7 @@ void Runner::Run() {
             continue;
         }
         d.m_bAddingLoad = 1;
-        d.m_nLevelLoad = d.m_nTargetLoad;
+        d.m_nLevelLoad = d.m_nTargetLoad.load();
         m_scheduled.clear();
         if (d.m_bRecovery && d.m_nRecoverLevel) {
             std::vector<Data_Struct> rows;
@@ -275,6 +276,9 @@ void Runner::Recover() {
         else if (d.m_SensorSetDlg.m_byDirection[c] == 1)
             d.m_fGaugeZero[c] = m_readings[c] + carried;
     }
+    // The readings become displacements on the new zero points: an unloading step continued
+    // straight away records them as its last readings.
+    CheckLost();
     if (d.m_nRecoverUnloading)
         m_unload = true;
 }
@@ -442,14 +446,14 @@ bool Runner::HoldingPhase() {
 }
 
 bool Runner::ScheduleDue() {
-    const int index = std::clamp(d.m_nReadingIndex, 0, 8);
+    const int index = std::clamp(d.m_nReadingIndex.load(), 0, 8);
     const qint64 s = (Tick() - m_lastScheduled) / 1000;
-    if (s < qint64(std::max(d.m_nPauseSeconds, 0)) + qint64(d.m_DataSetDlg.m_nLoadTime[index]) * 60)
+    if (s < qint64(std::max(d.m_nPauseSeconds.load(), 0)) + qint64(d.m_DataSetDlg.m_nLoadTime[index]) * 60)
         return false;
     m_lastScheduled = Tick();
     d.m_nPauseSeconds = 0;
     if (d.m_nReadingIndex < 8)
-        d.m_nReadingIndex = std::max(d.m_nReadingIndex, -1) + 1;
+        d.m_nReadingIndex = std::max(d.m_nReadingIndex.load(), -1) + 1;
     return true;
 }
 
@@ -556,9 +560,9 @@ void Runner::LevelDecision(bool scheduled) {
     if (set.m_nFastLoad == 1) {
         if ((Tick() - m_levelStart) / 1000 < qint64(set.m_nMaintainTime) * 60)
             return;
-        const int index = std::clamp(d.m_nReadingIndex, 0, 8);
+        const int index = std::clamp(d.m_nReadingIndex.load(), 0, 8);
         if ((Tick() - m_lastScheduled) / 1000 >=
-            qint64(std::max(d.m_nPauseSeconds, 0)) + qint64(set.m_nLoadTime[index]) * 60 - 5)
+            qint64(std::max(d.m_nPauseSeconds.load(), 0)) + qint64(set.m_nLoadTime[index]) * 60 - 5)
             Append(true);
         int n = 0;
         float sum = 0.0f;
@@ -642,7 +646,13 @@ void Runner::Unload() {
                                        Caption(), MB_YESNO) == IDYES;
     if (yes) {
         d.m_bUnloading = 1;
-        const std::vector<int> steps = UnloadSteps(d.m_nLevelLoad, d.m_DataSetDlg.m_nUnloadGread);
+        std::vector<int> steps;
+        if (d.m_bRecovery && d.m_nRecoverLevel) {
+            auto lock = d.m_TestData.Lock();
+            steps = recovery::RecoveredUnloadSteps(d.m_TestData.m_vData, d.m_DataSetDlg.m_nUnloadGread);
+        } else {
+            steps = UnloadSteps(d.m_nLevelLoad, d.m_DataSetDlg.m_nUnloadGread);
+        }
         for (size_t k = 0; k < steps.size(); ++k) {
             const bool last = k + 1 == steps.size();
             if (d.m_bRecovery && d.m_nRecoverLevel)
@@ -1015,6 +1025,7 @@ void CreateTestThread(CQEL_VZIVDoc& doc) {
         } catch (const ExitThread& e) {
             code = e.code;
         }
+        pDoc->m_bRecovery = 0; // a continued test is over
         std::lock_guard lock(rc->m);
         rc->ended = true;
         rc->exitCode = code;
@@ -1164,7 +1175,7 @@ bool ContinueTest(CQEL_VZIVDoc& doc) {
             std::lock_guard lock(rc->m);
             paused = (Tick() - rc->pauseTick) / 1000;
         }
-        doc.m_nPauseSeconds = std::max(doc.m_nPauseSeconds, 0) + int(std::max<qint64>(paused, 0));
+        doc.m_nPauseSeconds = std::max(doc.m_nPauseSeconds.load(), 0) + int(std::max<qint64>(paused, 0));
     }
     Resume(doc);
     return true;

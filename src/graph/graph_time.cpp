@@ -8,6 +8,8 @@
 #include "record/testdata.h"
 
 #include <QPainter>
+#include <cstdint>
+#include <unordered_set>
 
 using graphmath::Div;
 using graphmath::Trunc;
@@ -42,19 +44,53 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
         dc.setPen(m_penCurve);
         SelectStylePen(dc, 1);
     };
+    // On a raster image a segment or marker identical to one already drawn here changes no pixel
+    // when the pen is opaque and the markers are hollow or filled in the pen's colour: long
+    // records draw many such repeats (every level at the same nominal minutes), so they are
+    // drawn once.
+    loadingPen();
+    const QColor penColour = dc.pen().color();
+    const QBrush keptBrush = dc.brush();
+    SelectStyleBrush(dc, 0);
+    const bool bFilled = dc.brush().style() != Qt::NoBrush;
+    const QColor fill = dc.brush().color();
+    dc.setBrush(keptBrush);
+    const bool bSkipRepeats = dc.device() && dc.device()->devType() == QInternal::Image &&
+                              !dc.testRenderHint(QPainter::Antialiasing) && penColour.alpha() == 255 &&
+                              (!bFilled || fill.rgb() == penColour.rgb());
+    std::unordered_set<std::uint64_t> drawnSegments, drawnMarkers;
+    // One pen (the loading pen) and one font (the scale font) serve every line, marker and label
+    // of the levels; they are selected once.
+    SelectStyleFont(dc, 0);
+    auto key16 = [](int v) { return static_cast<std::uint64_t>(static_cast<std::uint16_t>(v)); };
+    auto fits = [](QPoint p) { return p.x() > -32768 && p.x() < 32768 && p.y() > -32768 && p.y() < 32768; };
+    auto firstTime = [&](std::unordered_set<std::uint64_t>& set, QPoint a, QPoint b) {
+        if (!bSkipRepeats || !fits(a) || !fits(b))
+            return true;
+        return set.insert(key16(a.x()) << 48 | key16(a.y()) << 32 | key16(b.x()) << 16 | key16(b.y())).second;
+    };
+    auto marker = [&](QPoint p) {
+        if (firstTime(drawnMarkers, p, p))
+            DrawPointMarker(dc, dc.pen(), p.x(), p.y());
+    };
+    // Labels are single lines placed by their top-left corner: written at the baseline the
+    // text layout would give them (top + ascent), without laying each one out.
+    const int ascent = dc.fontMetrics().ascent();
     auto label = [&](const Pt& p) {
         const float load = p.row < loads.size() ? loads[p.row] : 0.0f;
-        SelectStyleFont(dc, 0);
-        DrawTextAt(dc, p.p.x() + 10, p.p.y() - 7,
-                   FormatFloat(static_cast<float>(Div(load, m_fLoadDivisor)), dec) + unit);
+        const QPen pen = dc.pen();
+        dc.setPen(m_crText);
+        dc.drawText(
+            QPoint(p.p.x() + 10, p.p.y() - 7 + ascent),
+            QString::fromStdString(FormatFloat(static_cast<float>(Div(load, m_fLoadDivisor)), dec) + unit));
+        dc.setPen(pen);
     };
     for (std::size_t k = 0; k < pts.size(); ++k) {
         const Pt& a = pts[k];
         m_ptCurrent = a.p;
         if (k + 1 == pts.size()) {
             if (a.t > 0.01f) {
-                loadingPen();
-                DrawPointMarker(dc, dc.pen(), a.p.x(), a.p.y());
+                marker(a.p);
                 label(a);
             }
             break;
@@ -62,13 +98,12 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
         const Pt& b = pts[k + 1];
         const bool bSegment = bDBJ ? (b.t - a.t > 0.01f && a.t > 0.01f) : (a.t > 0.01f && b.t > 0.01f);
         if (bSegment) {
-            loadingPen();
             m_ptNext = b.p;
-            dc.drawLine(a.p, b.p);
-            DrawPointMarker(dc, dc.pen(), a.p.x(), a.p.y());
+            if (firstTime(drawnSegments, a.p, b.p))
+                dc.drawLine(a.p, b.p);
+            marker(a.p);
         } else if (a.t > 0.01f) {
-            loadingPen();
-            DrawPointMarker(dc, dc.pen(), a.p.x(), a.p.y());
+            marker(a.p);
             label(a);
         }
     }

@@ -75,10 +75,15 @@ public:
     uint8_t m_bLockExpType = 0; // the type may not change (horizontal test open)
     int m_nExtraInfo = 0;       // carried by test files
 
+    // The device-ID and address lists: the free data boxes of the node table when
+    // m_bFirstTime is set (then cleared), otherwise the stored pair, locked.
+    void FillDeviceLists();
+
 protected:
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void OnOK() override;
+    bool PreTranslateMessage(MSG* pMsg) override;
 
 private:
     bool OneDecimalDoc() const;
@@ -87,4 +92,10 @@ private:
     // A text edit longer than `limit` characters: the message, and the text as it was.
     void LimitText(int id, std::string& member, int limit);
     bool m_bInLimit = false;
+    // Text change of the plate area (1013, three decimals refused) or the capacity (1018, two).
+    void OnDecimalsChanged(int id, float& member, int refusedDecimals);
+    void OnAreaKillFocus();
+    // Touch mode: the keypad, keyboard or choice popup of a control that got the focus.
+    void OnTouchFocus(int id);
+    bool m_bInDecimals = false;
 };

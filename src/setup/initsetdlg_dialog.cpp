@@ -1,5 +1,6 @@
 // The test-information dialog (document form 132, wizard page 142) and the self-balanced
 // supplement (204): opening, type change, number-field check, field handlers and confirm.
+#include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
 #include "platform/core/text.h"
 #include "platform/ui/dataexchange.h"
@@ -70,6 +71,9 @@ bool CInitSetDlg::OnInitDialog() {
     setupui::TranslateDialog(this, IDD_WIZARD);
     // 3.
     GetDlgItem(1163)->ShowWindow(false);
+    // 4. Without a document: the template's first document.
+    if (!m_pDoc)
+        m_pDoc = setupui::FirstDocument();
     SetDlgItemText(1358, QString::fromStdString(m_strDeviceNum));
     // 5. Type names of the document's catalogue.
     CDlgItem* types = GetDlgItem(1005);
@@ -115,6 +119,7 @@ bool CInitSetDlg::OnInitDialog() {
         m_fBoardArea = 1.0f;
     // 10-13.
     UpdateData(false);
+    FillDeviceLists();
     UpdateTypeControls();
     // 14.
     m_nOpenExpType = m_nExpType;
@@ -148,7 +153,155 @@ bool CInitSetDlg::OnInitDialog() {
     On(1001, Notify::Changed, [this] { LimitText(1001, m_strPileNo, 20); });
     On(1000, Notify::Changed, [this] { LimitText(1000, m_strProjectName, 30); });
     On(1356, Notify::Clicked, [this] { m_InitSetAdd.DoModal(); });
+    for (auto [id, other] : {std::pair{1163, 1010}, std::pair{1010, 1163}})
+        On(id, Notify::SelChange, [this, id, other] {
+            CheckNumberFields();
+            UpdateData(true);
+            GetDlgItem(other)->SetCurSel(GetDlgItem(id)->GetCurSel());
+            UpdateData(true);
+        });
+    On(1013, Notify::Changed, [this] { OnDecimalsChanged(1013, m_fBoardArea, 3); });
+    On(1018, Notify::Changed, [this] { OnDecimalsChanged(1018, m_fCarryCapacity, 2); });
+    On(1013, Notify::KillFocus, [this] { OnAreaKillFocus(); });
+    for (int id : {1000, 1001, 1012, 1013, 1014, 1015, 1016, 1017, 1018, 1215, 1005, 1244})
+        On(id, Notify::SetFocus, [this, id] { OnTouchFocus(id); });
     return true;
+}
+
+void CInitSetDlg::FillDeviceLists() {
+    CDlgItem* ids = GetDlgItem(1163);
+    CDlgItem* addrs = GetDlgItem(1010);
+    if (m_bFirstTime) {
+        m_bFirstTime = 0;
+        for (const setupui::FreeBox& box : setupui::FreeBoxes()) {
+            ids->AddString(QString::fromStdString(platform::text::Format("%08x", box.deviceId)));
+            addrs->AddString(QString::fromStdString(platform::text::Format("%02x", static_cast<unsigned>(box.nodeAddr))));
+        }
+        if (ids->GetCount() > 0)
+            ids->SetCurSel(0);
+        if (addrs->GetCount() > 0)
+            addrs->SetCurSel(0);
+        return;
+    }
+    ids->AddString(QString::fromStdString(m_strDeviceId));
+    addrs->AddString(QString::fromStdString(m_strDeviceIp));
+    UpdateData(false);
+    ids->EnableWindow(false);
+    addrs->EnableWindow(false);
+}
+
+void CInitSetDlg::OnDecimalsChanged(int id, float& member, int refusedDecimals) {
+    if (m_bInDecimals)
+        return;
+    m_bInDecimals = true;
+    const QString text = GetDlgItemText(id);
+    const int dot = static_cast<int>(text.indexOf(QLatin1Char('.')));
+    if (dot >= 0 && text.size() - dot - 1 >= refusedDecimals) {
+        // Too many decimals: the last accepted value returns.
+        SetDlgItemText(id, QString::fromStdString(platform::text::Format("%g", double(member))));
+    } else {
+        float value = 0.0f;
+        if (StrToFloat(text.toStdString(), value))
+            member = value;
+    }
+    const int length = static_cast<int>(GetDlgItemText(id).size());
+    GetDlgItem(id)->SetSel(length, length);
+    m_bInDecimals = false;
+}
+
+void CInitSetDlg::OnAreaKillFocus() {
+    float area = 0.0f;
+    StrToFloat(GetDlgItemText(1013).toStdString(), area);
+    if (area > 0.0f)
+        return;
+    setupui::Warn(this, "承压板面积项不大于零，请重新输入承压板面积！",
+                  "The area of the bearing plate is not more than zero, please re-enter the pressure plate area！",
+                  MB_ICONINFORMATION);
+    m_fBoardArea = 1.0f;
+    SetDlgItemText(1013, QString::fromStdString(platform::text::Format("%g", double(m_fBoardArea))));
+}
+
+bool CInitSetDlg::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->message == WM_KEYDOWN) {
+        if (pMsg->wParam == VK_RETURN)
+            pMsg->wParam = VK_TAB;
+        else if (pMsg->wParam == VK_ESCAPE)
+            return true;
+    } else if (pMsg->message == WM_CHAR && (pMsg->ctrlId == 1215 || pMsg->ctrlId == 1012 || pMsg->ctrlId == 1013)) {
+        const int c = pMsg->wParam;
+        if (c == '.' || c == VK_BACK)
+            return CDialog::PreTranslateMessage(pMsg);
+        if (c < '0' || c > '9')
+            return true;
+        if (CDlgItem* item = GetDlgItem(pMsg->ctrlId)) {
+            int start = 0, end = 0;
+            item->GetSel(start, end);
+            if (item->GetWindowText().trimmed().size() >= 5 && start == end)
+                return true;
+        }
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CInitSetDlg::OnTouchFocus(int id) {
+    if (!setupui::SoftKeyboard())
+        return;
+    SetFocus();
+    if (id == 1005) {
+        QStringList names;
+        for (const std::string* label :
+             {&g_strExpPileCompression, &g_strExpPileUplift, &g_strExpBoltUplift, &g_strExpSelfBalanced,
+              &g_strExpComposite, &g_strExpShallowPlate, &g_strExpDeepPlate, &g_strExpInSituSoil,
+              &g_strExpInSituRock, &g_strExpRockLoad, &g_strExpHorizontal})
+            names << QString::fromStdString(*label);
+        const auto choice = setupui::RunChoice(this, id, names, Q("实验类型"));
+        if (!choice || choice->isEmpty())
+            return;
+        CDlgItem* types = GetDlgItem(1005);
+        const int index = types->FindString(-1, *choice);
+        types->SetCurSel(index >= 0 ? index : 0);
+        m_nExpType = types->GetCurSel();
+        OnSelchangeType();
+        return;
+    }
+    if (id == 1244) {
+        const bool english = setupui::IsEnglish();
+        const QStringList shapes = english ? QStringList{"square", "circular", "Other plate shapes"}
+                                           : QStringList{Q("方形"), Q("圆形"), Q("其它板形")};
+        const auto choice = setupui::RunChoice(this, id, shapes, Q(setupui::Text("板型", "plate shape")));
+        if (!choice || choice->isEmpty())
+            return;
+        const int shape = static_cast<int>(shapes.indexOf(*choice));
+        m_nPlateShape = shape < 0 ? 0 : shape;
+        m_fPegPathway = static_cast<float>(m_nPlateShape);
+        GetDlgItem(1244)->SetCurSel(m_nPlateShape);
+        UpdateData(false);
+        return;
+    }
+    struct Pad {
+        int id;
+        bool numeric;
+        const char* chinese;
+        const char* english;
+    };
+    static const Pad pads[] = {
+        {1000, false, "工程名称", "Project Name"},      {1001, false, "实验编号", "Test number"},
+        {1012, true, "径长", "diameter"},               {1013, true, "承压板面积", "Bearing Plate Area"},
+        {1014, false, "千斤顶编号", "Jack Number"},     {1015, false, "位移传感器编号", "Displacement sensor Number"},
+        {1016, false, "压力传感器编号", "Pressure sensor Number"}, {1017, false, "检测单位", "Test Company"},
+        {1018, true, "承载力特征值", "Design Bearing Capacity"}, {1215, true, "长度", "Length"},
+    };
+    for (const Pad& pad : pads) {
+        if (pad.id != id)
+            continue;
+        auto value = setupui::RunTitledPad(this, id, Q(setupui::Text(pad.chinese, pad.english)), pad.numeric);
+        if (!value)
+            return;
+        if (id == 1013 && *value == QStringLiteral("0"))
+            *value = QStringLiteral("0.5");
+        SetDlgItemText(id, *value);
+        return;
+    }
 }
 
 void CInitSetDlg::LimitText(int id, std::string& member, int limit) {

@@ -1,6 +1,6 @@
 #include "setup/sensorsetdlg.h"
 
-CSensorSetDlg::CSensorSetDlg() {
+CSensorSetDlg::CSensorSetDlg() : CDialog(IDD) {
     for (int i = 0; i < 16; ++i) {
         m_byDirection[i] = 1;
         m_nDirection[i] = 1;
@@ -8,6 +8,7 @@ CSensorSetDlg::CSensorSetDlg() {
 }
 
 CSensorSetDlg::CSensorSetDlg(const CSensorSetDlg& source, CQEL_VZIVDoc* doc) : CSensorSetDlg() {
+    m_nIDTemplate = IDD_WIZARD;
     m_nDialogId = IDD_WIZARD;
     CopyFrom(source);
     m_pDoc = doc;

@@ -1,8 +1,9 @@
 #pragma once
 // Displacement-gauge settings of one test: channels in use, directions, decimals, gauge
 // distance, the minute-0 option, the recording-sheet limits and per-channel corrections, with
-// the calibration table. A data holder; its dialog (document form 135, wizard form 144) comes
-// with the setup dialogs.
+// the calibration table. A data holder with a window only while it is shown: the document form
+// 135 (setup command) or the wizard page 144.
+#include "platform/ui/dialog.h"
 #include "setup/sensorset.h"
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 class CQEL_VZIVDoc;
 
-class CSensorSetDlg {
+class CSensorSetDlg : public CDialog {
 public:
     static constexpr int IDD = 135;
     static constexpr int IDD_WIZARD = 144;
@@ -18,7 +19,7 @@ public:
     CSensorSetDlg();
     // Wizard form: the defaults, then a copy of `source`, bound to `doc`.
     CSensorSetDlg(const CSensorSetDlg& source, CQEL_VZIVDoc* doc);
-    virtual ~CSensorSetDlg() = default;
+    ~CSensorSetDlg() override = default;
     CSensorSetDlg(const CSensorSetDlg&) = delete;
     CSensorSetDlg& operator=(const CSensorSetDlg&) = delete;
 
@@ -29,6 +30,31 @@ public:
     // channels. No pile-top channel: 0. One to four with an upward or downward channel: the
     // count. Otherwise 5 with the reason in `message` (in English when `english`).
     int CountPileTopChannels(std::string& message, bool english) const;
+
+    // ---- Dialog ----
+    // Control ids of channel i (0..15): check box, direction combo, hidden value edit.
+    static int CheckId(int channel);
+    static int ComboId(int channel);
+    static int ValueId(int channel);
+    // Repairs the value edits ("0") and the threshold edit ("50") as the number-field check.
+    void CheckNumberFields();
+    // The direction and limit check of the members after the direction step; false with the
+    // message to show.
+    bool CheckDirections(std::string& message);
+    // Direction combos of the type: self-balanced down/up/pile top, horizontal lower/upper
+    // gauge, otherwise settlement/uplift; the gauge-distance row for the horizontal type only.
+    void FillDirectionLists(bool selfBalanced, int type);
+    // Every direction combo: uplift for the uplift types, settlement otherwise (self-balanced:
+    // unchanged). Returns true.
+    bool SetDefaultDirections();
+    // The decimals row shown or hidden, its choice refilled.
+    void ShowDecimals(bool show);
+    // Check box 1619 only for a horizontal cyclic test.
+    void ShowZeroMinuteOption();
+    // The direction combo of a channel into m_nDirection / m_byDirection.
+    void DirectionStep(int channel);
+    // Hides the minute-0 check box (the wizard does it).
+    void HideZeroMinuteOption();
 
     int m_bChannel[16] = {};              // channel in use
     uint8_t m_bChannelAvailable[16] = {}; // channels the live test allows ("channel on" in files)
@@ -48,4 +74,19 @@ public:
     float m_fGaugeDistance = 500.0f;      // upper to lower gauge of a horizontal test, mm
     int m_bShowZeroMinute = 0;            // show the minute-0 readings of each level
     CQEL_VZIVDoc* m_pDoc = nullptr;
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
+    bool PreTranslateMessage(MSG* pMsg) override;
+
+private:
+    bool OneDecimalDoc() const;
+    bool IsHorizontalType(int type) const;
+    bool IsRockType(int type) const;
+    void OnChannelClicked(int channel);
+    void SelectFillSource(int channel);
+    void EnableChannelControls(int channel);
+    void OnTouchFocus(int ctrlId);
 };

@@ -11,7 +11,42 @@ NumPad g_numPad;
 Choice g_choice;
 Translator g_translator;
 std::function<int()> g_sendType;
+PileDataChoice g_pileData;
+TitledPad g_titledPad;
+std::function<std::vector<FreeBox>()> g_freeBoxes;
+std::function<CQEL_VZIVDoc*()> g_firstDocument;
 } // namespace
+
+void SetTitledPad(TitledPad pad) {
+    g_titledPad = std::move(pad);
+}
+std::optional<QString> RunTitledPad(CDialog* dlg, int ctrlId, const QString& title, bool numeric) {
+    if (!g_titledPad)
+        return std::nullopt;
+    return g_titledPad(dlg, ctrlId, title, numeric);
+}
+
+void SetFreeBoxesSource(std::function<std::vector<FreeBox>()> source) {
+    g_freeBoxes = std::move(source);
+}
+std::vector<FreeBox> FreeBoxes() {
+    return g_freeBoxes ? g_freeBoxes() : std::vector<FreeBox>{};
+}
+void SetFirstDocumentSource(std::function<CQEL_VZIVDoc*()> source) {
+    g_firstDocument = std::move(source);
+}
+CQEL_VZIVDoc* FirstDocument() {
+    return g_firstDocument ? g_firstDocument() : nullptr;
+}
+
+void SetPileDataChoice(PileDataChoice choice) {
+    g_pileData = std::move(choice);
+}
+QString RunPileDataChoice(CDialog* dlg, const QStringList& items) {
+    if (g_pileData)
+        return g_pileData(dlg, items);
+    return items.isEmpty() ? QString() : items.front();
+}
 
 bool IsEnglish() {
     return GetInterfaceLanguage() == 1;

@@ -7,9 +7,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 class CDialog;
+class CQEL_VZIVDoc;
 
 namespace setupui {
 
@@ -29,6 +32,29 @@ using Choice = std::function<std::optional<QString>(CDialog* dlg, int ctrlId, co
                                                     const QString& title)>;
 void SetChoice(Choice choice);
 std::optional<QString> RunChoice(CDialog* dlg, int ctrlId, const QStringList& items, const QString& title);
+
+// The channel-data choice (template 197) offering `items`: the chosen text; the first entry
+// when it is closed with Escape or when the shell has installed none.
+using PileDataChoice = std::function<QString(CDialog* dlg, const QStringList& items)>;
+void SetPileDataChoice(PileDataChoice choice);
+QString RunPileDataChoice(CDialog* dlg, const QStringList& items);
+
+// The touch keyboard (text) or keypad (numeric) for an edit of `dlg`, with a title and an empty
+// value: the typed text, or nothing when it was cancelled or none is installed.
+using TitledPad = std::function<std::optional<QString>(CDialog* dlg, int ctrlId, const QString& title, bool numeric)>;
+void SetTitledPad(TitledPad pad);
+std::optional<QString> RunTitledPad(CDialog* dlg, int ctrlId, const QString& title, bool numeric);
+
+// The data boxes of the node table that no document is bound to (none until the shell installs
+// its source), and the first document of the template (nullptr when none).
+struct FreeBox {
+    uint32_t deviceId = 0;
+    int nodeAddr = 0;
+};
+void SetFreeBoxesSource(std::function<std::vector<FreeBox>()> source);
+std::vector<FreeBox> FreeBoxes();
+void SetFirstDocumentSource(std::function<CQEL_VZIVDoc*()> source);
+CQEL_VZIVDoc* FirstDocument();
 
 // The run control's send type as a dialog opens (`fallback` until the run control installs it).
 void SetSendTypeSource(std::function<int()> source);

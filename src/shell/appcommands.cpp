@@ -78,8 +78,9 @@ void CQEL_VZIVApp::OnRecoverProject() {
     }
     if (pDoc && m_nRecoverState != 3) {
         pDoc->m_nNodeAddr = static_cast<uint8_t>(addr);
-        for (const DocAddrInfo& node : m_NodeTable)
+        for (DocAddrInfo& node : m_NodeTable)
             if (node.m_nAddr == addr) {
+                node.m_pDoc = pDoc; // the node is no longer free
                 pDoc->m_InitSetDlg.m_strDeviceId =
                     platform::text::Format("%08x", static_cast<unsigned>(node.m_nDeviceId));
                 pDoc->m_InitSetDlg.m_strDeviceIp =

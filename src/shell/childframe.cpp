@@ -83,7 +83,7 @@ void CChildFrame::OnNextLevel() {
     const auto& h = GetHooks();
     const float fMax = m_pDoc->m_DataSetDlg.m_fMaxLoad;
     const float fStep = m_pDoc->m_DataSetDlg.m_fSingleLoad;
-    const int current = h.currentLoad ? h.currentLoad(*m_pDoc) : m_pDoc->m_nLevelLoad;
+    const int current = h.currentLoad ? h.currentLoad(*m_pDoc) : m_pDoc->m_nLevelLoad.load();
     int suggest = 0;
     if (!SuggestNextLoad(fMax, fStep, current, suggest)) {
         mbox::Warning(QStringLiteral("这已经是最后一级,无法进行下级荷载设置"),

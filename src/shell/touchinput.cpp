@@ -1,4 +1,5 @@
 #include "shell/touchinput.h"
+#include "shell/dlgselpiledata.h"
 
 #include "grid/gridctrl.h"
 #include "setup/setupui.h"
@@ -9,6 +10,7 @@
 #include "shell/inputnumdlg.h"
 #include "shell/inputstrdlg.h"
 #include "shell/mainframe.h"
+#include "shell/multidoctemplate.h"
 #include "shell/qel_vzivapp.h"
 
 namespace touch {
@@ -128,6 +130,31 @@ void InstallSetupHooks() {
         return popup.m_strSelect;
     });
     setupui::SetTranslator([](CDialog* dlg, int id) { TranslateDialog(dlg, static_cast<unsigned>(id)); });
+    setupui::SetTitledPad([](CDialog* dlg, int id, const QString& title, bool numeric) {
+        return numeric ? RunNumPad(dlg, id, title) : RunTextPad(dlg, id, title);
+    });
+    setupui::SetFreeBoxesSource([] {
+        std::vector<setupui::FreeBox> boxes;
+        std::unique_lock<std::recursive_mutex> lock;
+        if (g_csNodeIO)
+            lock = std::unique_lock(*g_csNodeIO);
+        for (const DocAddrInfo& node : theApp.m_NodeTable)
+            if (!node.m_pDoc)
+                boxes.push_back({static_cast<uint32_t>(node.m_nDeviceId), node.m_nAddr});
+        return boxes;
+    });
+    setupui::SetFirstDocumentSource([]() -> CQEL_VZIVDoc* {
+        if (!theApp.m_pDocTemplate)
+            return nullptr;
+        const auto docs = theApp.m_pDocTemplate->GetDocuments();
+        return docs.empty() ? nullptr : docs.front();
+    });
+    setupui::SetPileDataChoice([](CDialog* dlg, const QStringList& items) {
+        CDlgSelPileData choice(dlg ? dlg->GetSafeHwnd() : nullptr);
+        choice.m_Choices = items;
+        choice.DoModal();
+        return choice.m_strSel.isEmpty() && !items.isEmpty() ? items.front() : choice.m_strSel;
+    });
 }
 
 } // namespace touch

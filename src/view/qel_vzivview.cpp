@@ -1,5 +1,7 @@
 // The view object: form, tabs, grids, curves, timers and the installation into the template.
 #include "view/qel_vzivview.h"
+
+#include "document/docui.h"
 #include "view/viewlayout.h"
 
 #include "document/labelstrings.h"
@@ -118,6 +120,33 @@ void InstallIntoProgram() {
             for (CGraph* g : v->m_Graph)
                 g->update();
         }
+    };
+    // The document's curve operations reach the seven curves of its first view.
+    docui::Curves& curves = docui::CurveHooks();
+    curves.setDirectionMode = [viewOf](CQEL_VZIVDoc& doc, int mode) {
+        if (CQEL_VZIVView* v = viewOf(&doc))
+            for (CGraph* g : v->m_Graph)
+                if (g)
+                    g->m_nDirection = mode;
+    };
+    curves.setData = [viewOf](CQEL_VZIVDoc& doc) {
+        if (CQEL_VZIVView* v = viewOf(&doc))
+            for (CGraph* g : v->m_Graph)
+                if (g)
+                    g->SetData(&doc.m_TestData);
+    };
+    // The view is built before its document is read: once it has been read (or made new), the
+    // curves get the record as the initial update gives it and the view follows the test's setup.
+    h.initialUpdate = [](QWidget* w) {
+        auto* v = qobject_cast<CQEL_VZIVView*>(w);
+        if (!v || !v->GetDocument())
+            return;
+        CQEL_VZIVDoc* doc = v->GetDocument();
+        if (doc->m_bAnalysisDoc || (doc->m_bLiveTest && doc->m_bRecovery))
+            for (CGraph* g : v->m_Graph)
+                if (g)
+                    g->SetData(&doc->m_TestData);
+        v->OnTestSetupChanged();
     };
     h.updateGraphStyle = [](QWidget* w) {
         if (auto* v = qobject_cast<CQEL_VZIVView*>(w))

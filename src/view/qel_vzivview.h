@@ -47,7 +47,7 @@ class QPoint;
 namespace platform {
 class CCmdUI;
 class CMenu;
-}
+} // namespace platform
 #include <functional>
 
 class CQEL_VZIVView : public CResizableFormView, public CGraphViewLink {
@@ -179,7 +179,7 @@ public:
     void OnActivateView();
     void OnHScroll(int nSBCode, int nPos, QScrollBar* pScrollBar);
     void OnVScroll(int nSBCode, int nPos, QScrollBar* pScrollBar);
-    void OnTestSetupChanged();
+    void OnTestSetupChanged() override;
     void OnChartSwitch();
     void OnUpdateChartSwitch(platform::CCmdUI* pCmdUI);
     void OnChartQs();
@@ -198,7 +198,7 @@ public:
     // Spinner notifications (delta +1 up, -1 down); the notification result.
     int OnDeltaposVertZoom(int nDelta);
     int OnDeltaposHorzZoom(int nDelta);
-    void OnSetCoordinateSize();
+    void OnSetCoordinateSize() override;
     void OnUpdateSetCoordinateSize(platform::CCmdUI* pCmdUI);
     void OnSelchangeGauge();
     void RefreshCurves(bool bSetData);
@@ -227,6 +227,12 @@ public:
     void ShowChart(int nIndex);
     void SlotCurveNames(std::string names[7]);
     int ZoomCurveIndex() const;
+    // What the curve edits ask of the view's flag, curves and grids.
+    void SetReversed(bool bReversed) override { m_bReversed = bReversed ? 1 : 0; }
+    void RescaleAllCurves() override;
+    int GetDetailRowCount() const override;
+    void SetDetailRowCount(int nRows) override;
+    void SetSummaryRowCount(int nRows) override;
     DECLARE_COMMAND_MAP()
 
 public:

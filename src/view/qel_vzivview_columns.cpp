@@ -24,7 +24,7 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 QString F2(float v) {
-    return QString::asprintf("%.2f", v + 0.000052);
+    return view::FormatTwoDecimals(v + 0.000052);
 }
 float ToFloat(const QString& text) {
     float v = 0.0f;

@@ -246,6 +246,14 @@ void CQEL_VZIVView::OnGridEndEdit(int nRow, int nCol) {
         kind = Gauge;
     else if (nCol >= B + m_nGaugeCols && nCol < B + m_nGaugeCols + 3)
         kind = Average;
+    // The averaged columns follow from the gauges: an edit there changes nothing.
+    if (kind == Average) {
+        const int which = (nCol - B - m_nGaugeCols) % 3;
+        if (EditDisplacementCell(which, text, nRow - R0, &doc->m_TestData) == 0) {
+            restore();
+            return;
+        }
+    }
     if (kind == None || kind == Average) {
         restore();
         return;

@@ -79,11 +79,6 @@ int ScrollCode(int action) {
 
 namespace view {
 
-LayoutHooks& GetLayoutHooks() {
-    static LayoutHooks hooks;
-    return hooks;
-}
-
 CQEL_VZIVView* FirstViewOf(CQEL_VZIVDoc& doc) {
     for (QWidget* w : QApplication::allWidgets())
         if (auto* v = qobject_cast<CQEL_VZIVView*>(w); v && v->GetDocument() == &doc)
@@ -99,11 +94,7 @@ void InstallLayoutHooks() {
     };
     h.rescaleCurves = [](QWidget* w) {
         if (auto* v = qobject_cast<CQEL_VZIVView*>(w))
-            for (CGraph* g : v->m_Graph)
-                if (g) {
-                    g->m_bRescale = true;
-                    g->update();
-                }
+            v->RescaleAllCurves();
     };
     docui::View& d = docui::ViewHooks();
     d.onTestSetupChanged = [](CQEL_VZIVDoc& doc) {
@@ -125,6 +116,48 @@ void InstallLayoutHooks() {
     d.fillGaugeCombo = [](CQEL_VZIVDoc& doc) {
         if (CQEL_VZIVView* v = FirstViewOf(doc))
             v->FillGaugeCombo();
+    };
+    d.rebuildDetailTable = [](CQEL_VZIVDoc& doc) {
+        if (CQEL_VZIVView* v = FirstViewOf(doc))
+            v->RebuildDetailTable();
+    };
+    d.repaintGrids = [](CQEL_VZIVDoc& doc) {
+        if (CQEL_VZIVView* v = FirstViewOf(doc))
+            v->RepaintGrids();
+    };
+    d.signFlag = [](CQEL_VZIVDoc& doc) -> uint8_t {
+        CQEL_VZIVView* v = FirstViewOf(doc);
+        return v ? v->m_bReversed : 0;
+    };
+    d.setSignFlag = [](CQEL_VZIVDoc& doc, uint8_t flag) {
+        if (CQEL_VZIVView* v = FirstViewOf(doc))
+            v->m_bReversed = flag;
+    };
+    // The axis extents of the curves of slots 1162..1167 (the graph kind of the undo history)
+    // and their repaint.
+    docui::Curves& c = docui::CurveHooks();
+    c.repaint = [](CQEL_VZIVDoc& doc) {
+        if (CQEL_VZIVView* v = FirstViewOf(doc))
+            for (CGraph* g : v->m_Graph)
+                if (g)
+                    g->update();
+    };
+    c.getExtents = [](CQEL_VZIVDoc& doc, float x[6], float y[6]) {
+        CQEL_VZIVView* v = FirstViewOf(doc);
+        if (!v)
+            return false;
+        for (int i = 0; i < 6; ++i) {
+            x[i] = v->m_Graph[i]->m_fXMax;
+            y[i] = v->m_Graph[i]->m_fYMax;
+        }
+        return true;
+    };
+    c.setExtents = [](CQEL_VZIVDoc& doc, const float x[6], const float y[6]) {
+        if (CQEL_VZIVView* v = FirstViewOf(doc))
+            for (int i = 0; i < 6; ++i) {
+                v->m_Graph[i]->m_fXMax = x[i];
+                v->m_Graph[i]->m_fYMax = y[i];
+            }
     };
 }
 
@@ -543,11 +576,32 @@ void CQEL_VZIVView::OnUpdateAuxCurve(platform::CCmdUI* pCmdUI) {
 }
 
 void CQEL_VZIVView::OnEditCurveTranslation() {
-    if (auto& translate = view::GetLayoutHooks().curveTranslate)
-        translate(*m_Graph[0]);
+    m_Graph[0]->OnCurveTranslate();
     for (CGraph* g : m_Graph)
         if (g)
             g->update();
+}
+
+void CQEL_VZIVView::RescaleAllCurves() {
+    for (CGraph* g : m_Graph)
+        if (g) {
+            g->m_bRescale = true;
+            g->update();
+        }
+}
+
+int CQEL_VZIVView::GetDetailRowCount() const {
+    return m_pGridDetail ? m_pGridDetail->GetRowCount() : 0;
+}
+
+void CQEL_VZIVView::SetDetailRowCount(int nRows) {
+    if (m_pGridDetail)
+        m_pGridDetail->SetRowCount(std::max(0, nRows));
+}
+
+void CQEL_VZIVView::SetSummaryRowCount(int nRows) {
+    if (m_pGridSummary)
+        m_pGridSummary->SetRowCount(std::max(0, nRows));
 }
 
 // ---- refresh after a setup change ----

@@ -8,6 +8,7 @@
 #include "shell/mainframe.h"
 #include "shell/qel_vzivapp.h"
 #include "view/qel_vzivview.h"
+#include "view/viewcolumns.h"
 
 #include <cmath>
 
@@ -22,7 +23,7 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 QString F2(float v) {
-    return QString::asprintf("%.2f", v + 0.000052);
+    return view::FormatTwoDecimals(v + 0.000052);
 }
 
 GridItem_Struct CellItem(const QColor& colour) {
@@ -420,7 +421,7 @@ void CQEL_VZIVView::FillDetailAverages(CGridCtrl* pGrid, int nRow, int nFirstCol
         if (nRow >= 0 && nRow < int(block->size())) {
             const Xtable_Struct& x = (*block)[nRow];
             for (float v : {x.m_fIncrement, x.m_fTotal, x.m_fLevel})
-                Put(pGrid, item, gridRow, col++, Q(FormatFloat(v + 0.000052f, dec)));
+                Put(pGrid, item, gridRow, col++, view::FormatFloatText(v + 0.000052f, dec));
         } else {
             col += 3;
         }
@@ -601,12 +602,14 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
         const int r = 2 + p;
         int c = 0;
         item.crFgClr = kBlue;
-        Put(grid, item, r, c++, Q(FormatFloat(row.m_fControlLoad / A, Dd)) + QStringLiteral("Y"));
+        Put(grid, item, r, c++, view::FormatFloatText(row.m_fControlLoad / A, Dd) + QStringLiteral("Y"));
         if (l.bCyclic)
             Put(grid, item, r, c++, row.m_fControlLoad >= 0.1f ? QStringLiteral("1↑") : QStringLiteral("1↓"));
         if (m_nTableMode & 1) {
             const std::string& t = row.m_strTime;
-            Put(grid, item, r, c++, Q(t.size() > 8 && !m_bFullTimes ? t.substr(t.size() - 8) : t));
+            Put(grid, item, r, c++,
+                QString::fromUtf8(t.data() + (t.size() > 8 && !m_bFullTimes ? t.size() - 8 : 0),
+                                  qsizetype(t.size() > 8 && !m_bFullTimes ? 8 : t.size())));
         }
         // Minutes from the previous row of the block to this one.
         const int interval = p == 0 ? 0 : -MinutesBetween(rec.m_vRawData[p - 1].m_strTime, row.m_strTime);
@@ -618,7 +621,7 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
             m_fRowPressure = GetRawRowPressure(p);
             Put(grid, item, r, c++, F2(m_fRowPressure));
         }
-        Put(grid, item, r, c++, Q(FormatFloat(rec.m_vRawData[p].m_fLoad / A, Dd)));
+        Put(grid, item, r, c++, view::FormatFloatText(rec.m_vRawData[p].m_fLoad / A, Dd));
         item.row = r;
         FillRawDetailAverages(grid, p, l.B + l.G, item);
     }
@@ -647,13 +650,13 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
         item.crFgClr = colour;
         int c = 0;
         if (!l.bCyclic) {
-            Put(grid, item, r, c++, Q(FormatFloat(row.m_fControlLoad / A, Dd)));
+            Put(grid, item, r, c++, view::FormatFloatText(row.m_fControlLoad / A, Dd));
         } else {
             if (firstShown || row.m_fControlLoad > levelLoad + 0.1f) {
                 levelLoad = row.m_fControlLoad;
                 minutes = 0;
             }
-            Put(grid, item, r, c++, Q(FormatFloat(levelLoad / A, Dd)));
+            Put(grid, item, r, c++, view::FormatFloatText(levelLoad / A, Dd));
             // Cycle number and direction; with hidden minute-0 rows compare two rows back.
             const int back = hiddenZero ? 2 : 1;
             const float cmp = i >= back ? rec.m_vData[i - back].m_fControlLoad : row.m_fControlLoad;
@@ -671,7 +674,9 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
         }
         if (m_nTableMode & 1) {
             const std::string& t = row.m_strTime;
-            Put(grid, item, r, c++, Q(t.size() > 8 && !m_bFullTimes ? t.substr(t.size() - 8) : t));
+            Put(grid, item, r, c++,
+                QString::fromUtf8(t.data() + (t.size() > 8 && !m_bFullTimes ? t.size() - 8 : 0),
+                                  qsizetype(t.size() > 8 && !m_bFullTimes ? 8 : t.size())));
         }
         if (!l.bCyclic) {
             Put(grid, item, r, c++, QString::number(rec.m_vMinute[i]));
@@ -691,13 +696,14 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
             m_fRowPressure = GetRowPressure(i);
             Put(grid, item, r, c++, F2(m_fRowPressure));
         }
-        Put(grid, item, r, c++, Q(FormatFloat(rec.m_vData[i].m_fLoad / A, Dd)));
+        Put(grid, item, r, c++, view::FormatFloatText(rec.m_vData[i].m_fLoad / A, Dd));
         if (!doc->m_bNoExtraPressure)
             for (int cell = 0; cell < 8; ++cell)
                 if (doc->m_bExtraPressureShown[cell]) {
                     // A load cell without a value shows an empty cell, not the marker.
                     const float v = row.m_fPressure[cell];
-                    Put(grid, item, r, c++, v <= NO_READING + 1.0f ? QString() : Q(FormatFloat(v / A, Dd)));
+                    Put(grid, item, r, c++,
+                        v <= NO_READING + 1.0f ? QString() : view::FormatFloatText(v / A, Dd));
                 }
         item.row = r;
         FillDetailAverages(grid, i, l.B + l.G, item, l.bBoth);

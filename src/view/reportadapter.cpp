@@ -151,6 +151,7 @@ CQEL_VZIVView* PrepareReportView(CQEL_VZIVDoc& doc) {
     v->OnTestSetupChanged();
     for (int i = 0; i < 7; ++i)
         if (CGraph* g = v->m_Graph[i]) {
+            g->m_nDirection = doc.CurveDirectionMode(); // what the document's open gives its curves
             g->SetGraphIndex(i + 1);
             g->SetData(&doc.m_TestData);
         }

@@ -2,12 +2,45 @@
 // Where the detail table shows each field of a reading row, and which record rows its lines show.
 #include "record/recordtypes.h"
 
+#include <QString>
+#include <charconv>
+#include <cmath>
+
 #include <vector>
 
 class CQEL_VZIVDoc;
 class CQEL_VZIVView;
 
 namespace view {
+// QString::asprintf("%.2f", value) without its format parsing: the tables write hundreds of
+// thousands of these in one fill. Away from a tie the nearest hundredth is plain to see; ties,
+// values that round to zero and large values take the formatter itself.
+inline QString FormatTwoDecimals(double value) {
+    if (std::fabs(value) < 1e7) {
+        const double y = std::fabs(value) * 100.0;
+        const double whole = std::floor(y);
+        const double frac = y - whole;
+        const long long n = static_cast<long long>(whole) + (frac > 0.5 ? 1 : 0);
+        if (std::fabs(frac - 0.5) > 1e-6 && n > 0) {
+            char buf[32];
+            char* p = buf + sizeof buf;
+            long long units = n / 100;
+            const long long cents = n % 100;
+            *--p = char('0' + cents % 10);
+            *--p = char('0' + cents / 10);
+            *--p = '.';
+            do {
+                *--p = char('0' + units % 10);
+                units /= 10;
+            } while (units);
+            if (value < 0)
+                *--p = '-';
+            return QString::fromLatin1(p, int(buf + sizeof buf - p));
+        }
+    }
+    return QString::asprintf("%.2f", value);
+}
+
 struct DetailColumns {
     int cycle = -1;           // cycle column of cyclic tests
     int time = -1;            // observation time (table modes 1 and 3)
@@ -20,6 +53,19 @@ struct DetailColumns {
     std::vector<int> pileTop; // pile-top channels after them (self-balanced tests)
 };
 DetailColumns DetailColumnsOf(const CQEL_VZIVView& v, const CQEL_VZIVDoc& doc);
+
+// The record's FormatFloat (value + 0.0000005 with 0..8 decimals) as a QString, without its
+// format parsing and string copies.
+inline QString FormatFloatText(float value, int decimals) {
+    if (decimals < 0 || decimals > 8)
+        return {};
+    char buf[512];
+    const auto result =
+        std::to_chars(buf, buf + sizeof buf, double(value) + 0.0000005, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc())
+        return QString::asprintf("%.*f", decimals, double(value) + 0.0000005);
+    return QString::fromLatin1(buf, int(result.ptr - buf));
+}
 // Record rows shown by the lines after the first block, in order.
 std::vector<int> ShownRows(const CQEL_VZIVDoc& doc, const std::vector<Data_Struct>& rows, int nMarks);
 // Random parts of a generated level start, from the record's one seedable source.

@@ -1,10 +1,7 @@
 #pragma once
-// What the view's layout and curve commands need from outside the view: scroll and size codes
-// of the handlers, the curve service the curve control provides, and the installation of the view's document
-// and template hooks.
-#include <functional>
+// Scroll and size codes of the view's layout handlers, and the installation of the view's
+// document and template hooks.
 
-class CGraph;
 class CQEL_VZIVDoc;
 class CQEL_VZIVView;
 class QWidget;
@@ -31,12 +28,6 @@ enum SizeType {
     SIZE_MAXSHOW = 3,
     SIZE_MAXHIDE = 4
 };
-
-struct LayoutHooks {
-    // Moves the curve of the given control as the curve-translation command asks.
-    std::function<void(CGraph&)> curveTranslate;
-};
-LayoutHooks& GetLayoutHooks();
 
 // The first view showing the document, or null.
 CQEL_VZIVView* FirstViewOf(CQEL_VZIVDoc& doc);

@@ -1,5 +1,8 @@
-// Reads a 100,000-row test file into a record (tables rebuilt) and compares the time with
-// reading the same bytes from disk. Usage: bench_fileorg [rows] [repeats]
+// Opening a large test as File > Open does it (read, first rebuild, working copy), closing it,
+// and rebuilding a loaded record, each against a plain baseline measured in the same run:
+// reading the same bytes into a buffer that is already touched, and one pass over the rows.
+// The first open of the process is reported apart from the best of the repeats.
+// Usage: bench_fileorg [rows] [repeats] [vz6first]
 #include "document/fileorg.h"
 #include "document/qel_vzivdoc.h"
 #include "platform/core/oledate.h"
@@ -12,15 +15,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
 
-// A test of many levels with four gauges, a row every minute.
+// A test of many levels with four gauges in two groups, a row every minute.
 void FillRows(CQEL_VZIVDoc& doc, int rows) {
+    doc.SetDefaultChannelCodes();
     CTestData& t = doc.m_TestData;
+    for (int c = 0; c < 16; ++c) {
+        t.m_bChannelUsed[c] = c < 4;
+        t.m_cChannelFlag[c] = c < 4 ? 'T' : 'F';
+    }
     const platform::OleDateTime start(2024, 3, 7, 8, 0, 0);
     for (int i = 0; i < rows; ++i) {
         Data_Struct r;
@@ -36,69 +45,89 @@ void FillRows(CQEL_VZIVDoc& doc, int rows) {
     }
 }
 
-double Best(int repeats, const std::function<void()>& work) {
-    double best = 1e300;
-    for (int i = 0; i < repeats; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    return best;
+double Ms(const QElapsedTimer& t) {
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
-void Measure(const char* label, const std::string& path, bool bSave,
-             const std::function<int(CFileORG&, CQEL_VZIVDoc&)>& read) {
-    const int repeats = 5;
+volatile double g_sink = 0.0;
+
+void Measure(const char* label, const std::string& path, int repeats) {
     QFile probe(QString::fromStdString(path));
     const qint64 size = probe.size();
-    const double raw = Best(repeats, [&] {
-        QFile f(QString::fromStdString(path));
-        if (!f.open(QIODevice::ReadOnly))
-            std::abort();
-        const QByteArray all = f.readAll();
-        if (all.size() != size)
-            std::abort();
-    });
-    std::size_t rows = 0;
-    double parseOnly = 1e300;
-    const double full = Best(repeats, [&] {
-        auto doc = std::make_unique<CQEL_VZIVDoc>();
-        CFileORG file;
-        file.SetTestData(&doc->m_SavedData);
+
+    // Baseline: the file's bytes into a buffer that is already touched.
+    std::vector<char> buffer(static_cast<std::size_t>(size));
+    std::memset(buffer.data(), 1, buffer.size());
+    double raw = 1e300;
+    for (int i = 0; i < repeats; ++i) {
         QElapsedTimer t;
         t.start();
-        if (read(file, *doc) != 1)
+        QFile f(QString::fromStdString(path));
+        if (!f.open(QIODevice::ReadOnly) || f.read(buffer.data(), size) != size)
             std::abort();
-        parseOnly = std::min(parseOnly, static_cast<double>(t.nsecsElapsed()) / 1e6);
-        doc->m_SavedData.RebuildTables();
-        rows = doc->m_SavedData.m_vData.size();
-    });
+        raw = std::min(raw, Ms(t));
+    }
+
+    double first = 0.0, open = 1e300, close = 1e300, rebuild = 1e300, pass = 1e300;
+    std::size_t rows = 0;
+    for (int i = 0; i < repeats; ++i) {
+        auto doc = std::make_unique<CQEL_VZIVDoc>();
+        QElapsedTimer t;
+        t.start();
+        if (!doc->OnOpenDocument(path))
+            std::abort();
+        const double opened = Ms(t);
+        if (i == 0)
+            first = opened;
+        open = std::min(open, opened);
+        rows = doc->m_TestData.m_vData.size();
+
+        t.restart();
+        doc->m_TestData.RebuildTables();
+        rebuild = std::min(rebuild, Ms(t));
+        t.restart();
+        double sum = 0.0;
+        for (const Data_Struct& r : doc->m_TestData.m_vData) {
+            sum += r.m_fControlLoad + r.m_fLoad + r.m_fOilPressure + static_cast<double>(r.m_strTime.size());
+            for (float d : r.m_fDisp)
+                sum += d;
+        }
+        g_sink = sum;
+        pass = std::min(pass, Ms(t));
+
+        t.restart();
+        doc.reset();
+        close = std::min(close, Ms(t));
+    }
     std::printf("%s: %lld bytes, %zu rows\n", label, static_cast<long long>(size), rows);
-    std::printf("  raw read          %9.2f ms\n", raw);
-    std::printf("  read into record  %9.2f ms  (%.1f x raw)\n", parseOnly, parseOnly / raw);
-    std::printf("  read + rebuild    %9.2f ms  (%.1f x raw)\n", full, full / raw);
-    (void)bSave;
+    std::printf("  read into a touched buffer %9.2f ms\n", raw);
+    std::printf("  first open of the process  %9.2f ms  (%.1f x read)\n", first, first / raw);
+    std::printf("  open, best                 %9.2f ms  (%.1f x read)\n", open, open / raw);
+    std::printf("  close                      %9.2f ms  (%.1f x read)\n", close, close / raw);
+    std::printf("  one pass over the rows     %9.2f ms\n", pass);
+    std::printf("  rebuild of the record      %9.2f ms  (%.1f x pass)\n", rebuild, rebuild / pass);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    QTemporaryDir home;
+    qputenv("QEL_VZIV_HOME", home.path().toUtf8()); // the documents' settings file goes here
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const bool vz6First = argc > 3 && std::strcmp(argv[3], "vz6first") == 0;
     QTemporaryDir dir;
     const std::string vz5a = dir.filePath("bench.qel").toStdString();
     {
         CQEL_VZIVDoc doc;
+        doc.BuildStandardCatalogue();
         FillRows(doc, rows);
         CFileORG file;
         file.SetTestData(&doc.m_SavedData);
         if (file.WriteVZ5AFile(vz5a, &doc, true) != 0)
             return 1;
     }
-    Measure("VZ5A", vz5a, true,
-            [&](CFileORG& file, CQEL_VZIVDoc& doc) { return file.ParseORG(vz5a, &doc, true); });
-
     const std::string vz6 = dir.filePath("bench_vz6.qel").toStdString();
     {
         CQEL_VZIVDoc doc;
@@ -111,7 +140,12 @@ int main(int argc, char** argv) {
         if (file.WriteVZ6File(vz6, &doc, true) != 0)
             return 1;
     }
-    Measure("VZ6", vz6, true,
-            [&](CFileORG& file, CQEL_VZIVDoc& doc) { return file.ParseORG(vz6, &doc, true); });
+    if (vz6First) {
+        Measure("VZ6", vz6, repeats);
+        Measure("VZ5A", vz5a, repeats);
+    } else {
+        Measure("VZ5A", vz5a, repeats);
+        Measure("VZ6", vz6, repeats);
+    }
     return 0;
 }

@@ -1,6 +1,6 @@
 // Curve control on a 100,000-row record (levels of 11 readings, 8 gauges): series building and
-// scaling against one plain pass over the rows, and the control's repaint (compose, series,
-// scaling, title, readout) against a plain polyline of the same points on the same image.
+// scaling against one plain pass over the rows, and full repaints of the s-lgt and s-t panes
+// against a plain polyline of the same points on the same image.
 // Run by hand: build/tests/bench/bench_graph [rows] [repeats]
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
-#include <QPolygonF>
+#include <QPolygon>
 #include <cstdio>
 #include <cstdlib>
 
@@ -77,21 +77,28 @@ int main(int argc, char** argv) {
     std::printf("rows %d: BuildSeries+AutoScale %.2f ms, plain pass %.2f ms, ratio %.2f\n", rows, build,
                 plain, build / plain);
 
-    g.m_bPointPicked = true;
-    g.m_nPickedIndex = 5;
-    g.m_nAxisLenX = 450;
-    g.m_nAxisLenY = 500;
-    const double paint = Best(repeats, [&] { g.OnPaint(); });
-    QImage image(600, 800, QImage::Format_RGB32);
-    QPolygonF line;
-    for (const Dot_Struct& d : g.m_TimeSeries)
-        line << QPointF(60 + d.x * 0.01, 40 + d.y * 5);
-    const double poly = Best(repeats, [&] {
-        image.fill(Qt::white);
-        QPainter p(&image);
-        p.drawPolyline(line);
-    });
-    std::printf("repaint %.2f ms, polyline of %lld points %.2f ms, share %.2f\n", paint,
-                static_cast<long long>(line.size()), poly, paint / poly);
+    // Full repaints of the s-lgt and s-t panes against a plain polyline of the same points,
+    // placed as the renderer places them, on an image of the pane's size.
+    for (int nSlot : {IDC_CURVE_SLGT, IDC_CURVE_ST}) {
+        CGraph c(nSlot);
+        c.resize(600, 800);
+        c.SetViewLink(&view);
+        c.m_nDirection = 0;
+        c.SetData(&r);
+        const double paint = Best(repeats, [&] { c.OnPaint(); });
+        QImage image(600, 800, QImage::Format_RGB32);
+        QPolygon line;
+        for (const Dot_Struct& d : c.m_TimeSeries)
+            line << QPoint(nSlot == IDC_CURVE_SLGT ? c.MapLogTimeX(c.m_rcPlot, d.x)
+                                                   : c.MapTimeX(c.m_rcPlot, d.x),
+                           c.MapDispY(c.m_rcPlot, d.y, false));
+        const double poly = Best(repeats, [&] {
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.drawPolyline(line);
+        });
+        std::printf("slot %d: repaint %.2f ms, polyline of %lld points %.2f ms, share %.2f\n", nSlot, paint,
+                    static_cast<long long>(line.size()), poly, paint / poly);
+    }
     return sink == 12345.0 ? 1 : 0;
 }

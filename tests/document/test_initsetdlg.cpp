@@ -4,6 +4,7 @@
 #include "platform/core/text.h"
 #include "platform/ui/dialogtemplate.h"
 #include "scripted.h"
+#include "setup/setupui.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,4 +140,51 @@ TEST_F(InitSetDlgTest, InitialSettingToUpliftResetsTheChannels) {
     doc.OnCmdMsg(32815, nullptr);
     EXPECT_EQ(doc.m_TestData.m_vLog.size(), 3u);
     EXPECT_EQ(doc.m_Undo.m_Order, std::vector<int>{UNDO_PROJECT});
+}
+
+TEST_F(InitSetDlgTest, DeviceListsDecimalsAndKeys) {
+    CQEL_VZIVDoc doc;
+    doc.BuildStandardCatalogue();
+    doc.m_InitSetDlg.SetDoc(&doc);
+    doc.m_InitSetDlg.m_bFirstTime = 1;
+    doc.m_InitSetDlg.m_fCarryCapacity = 1200.0f;
+    setupui::SetFreeBoxesSource([] {
+        return std::vector<setupui::FreeBox>{{0xabcd, 0x12}, {0x1234, 0x05}};
+    });
+    ScriptedUi ui;
+    ui.Dialog([&](CDialog& dlg) {
+        // The free data boxes of the node table, the same position in both lists.
+        ASSERT_EQ(dlg.GetDlgItem(1163)->GetCount(), 2);
+        EXPECT_EQ(dlg.GetDlgItem(1163)->GetLBText(0), "0000abcd");
+        EXPECT_EQ(dlg.GetDlgItem(1010)->GetLBText(1), "05");
+        dlg.GetDlgItem(1010)->SetCurSel(1);
+        dlg.SendNotify(1010, CBN_SELCHANGE);
+        EXPECT_EQ(dlg.GetDlgItem(1163)->GetCurSel(), 1);
+        // At most one decimal in the capacity: a second one brings the last value back.
+        dlg.SetDlgItemText(1018, "1250.5");
+        dlg.SetDlgItemText(1018, "1250.55");
+        EXPECT_EQ(dlg.GetDlgItemText(1018), "1250.5");
+        // Only digits, "." and Backspace in the length, and at most five characters.
+        MSG letter{WM_CHAR, 'a', 1215};
+        EXPECT_TRUE(dlg.RouteKey(letter));
+        dlg.SetDlgItemText(1215, "12345");
+        dlg.GetDlgItem(1215)->SetSel(5, 5);
+        MSG digit{WM_CHAR, '6', 1215};
+        EXPECT_TRUE(dlg.RouteKey(digit));
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_EQ(doc.m_InitSetDlg.DoModal(), IDOK);
+    EXPECT_EQ(doc.m_InitSetDlg.m_strDeviceId, "00001234");
+    EXPECT_EQ(doc.m_InitSetDlg.m_strDeviceIp, "05");
+    EXPECT_EQ(doc.m_InitSetDlg.m_fCarryCapacity, 1250.5f);
+    EXPECT_EQ(doc.m_InitSetDlg.m_bFirstTime, 0);
+    setupui::SetFreeBoxesSource({});
+
+    // The next opening shows the stored pair, locked.
+    ui.Dialog([&](CDialog& dlg) {
+        EXPECT_EQ(dlg.GetDlgItem(1163)->GetCount(), 1);
+        EXPECT_FALSE(dlg.GetDlgItem(1010)->IsWindowEnabled());
+        dlg.GetDlgItem(IDCANCEL)->Click();
+    });
+    doc.m_InitSetDlg.DoModal();
 }

@@ -2,7 +2,6 @@
 // run-control toolbar of the child frame.
 #include "boxfixture.h"
 #include "execution/boxframe.h"
-#include "execution/recovernet.h"
 #include "execution/rundialogs2.h"
 #include "execution/runtoolbar.h"
 #include "execution/testrun.h"
@@ -331,42 +330,3 @@ TEST(RunToolBar, ButtonsFollowTheirFramesDocumentAndRunItsCommands) {
     theApp.m_nUserLevel = 0;
 }
 
-TEST(RecoverNetDialog, ListsTheFreeNodesAndGivesTheChosenAddress) {
-    CQEL_VZIVDoc bound;
-    const auto saved = theApp.m_NodeTable;
-    theApp.m_NodeTable = {
-        {0x05, 0x1234ABCD, 0, nullptr}, {0x07, 0x22, 0, &bound}, {0x1A, 0x0BADF00D, 0, nullptr}};
-    ScriptedUi ui;
-    ui.Dialog([](CDialog& d) {
-        EXPECT_EQ(d.GetWindowText(), "原有节点信息");
-        CDlgItem* ids = d.GetDlgItem(1163);
-        ASSERT_EQ(ids->GetCount(), 2) << "only nodes without a document";
-        EXPECT_EQ(ids->GetLBText(0), "1234abcd");
-        EXPECT_EQ(ids->GetLBText(1), "0badf00d");
-        EXPECT_EQ(ids->GetCurSel(), 0);
-        EXPECT_FALSE(d.GetDlgItem(1010)->IsWindowVisible());
-        EXPECT_EQ(d.GetDlgItem(1010)->GetLBText(1), "1a");
-        Grab(d, "dialog165_recovernet.png");
-        ids->SetCurSel(1);
-        d.SendNotify(1163, CBN_SELCHANGE);
-        EXPECT_EQ(d.GetDlgItem(1010)->GetCurSel(), 1) << "the address follows the device";
-        d.GetDlgItem(IDOK)->Click();
-    });
-    CRecoverNet dlg;
-    EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(dlg.m_nAddress, 0x1A);
-
-    // No free node: OK asks to choose one and the dialog stays open.
-    theApp.m_NodeTable = {{0x07, 0x22, 0, &bound}};
-    ui.Dialog([](CDialog& d) {
-        EXPECT_EQ(d.GetDlgItem(1163)->GetCount(), 0);
-        d.GetDlgItem(IDOK)->Click();
-        EXPECT_TRUE(d.GetSafeHwnd()->isVisible());
-        d.GetDlgItem(IDCANCEL)->Click();
-    });
-    ui.Box(IDOK);
-    CRecoverNet empty;
-    EXPECT_EQ(empty.DoModal(), IDCANCEL);
-    EXPECT_EQ(ui.Texts(), QStringList{"请选择节点"});
-    theApp.m_NodeTable = saved;
-}

@@ -295,3 +295,52 @@ TEST(CurvePictures, EmptyRecordGivesBackgroundOnlyPictures) {
         }
     }
 }
+
+TEST(CurvePictures, RendererOutputAsMetafileAndBitmap) {
+    PictureFolder folder;
+    CQEL_VZIVDoc doc;
+    MakeR(doc);
+    FakeView view;
+    view.doc = &doc;
+    auto g = MakeCurve(view, IDC_CURVE_QS);
+    g->m_nDirection = 0;
+    g->m_Style.m_PrintLayout = 0;
+    g->m_Style.m_PrintLengthWidthRatio = 1;
+    g->m_Style.m_GridView = 0;
+    g->SetData(&doc.m_TestData);
+    auto paint = [&](int format) {
+        g->m_Style.m_bmp_emf = format;
+        g->m_bReportPicture = true;
+        g->OnPaint();
+        g->m_bReportPicture = false;
+    };
+    paint(1);
+    const QByteArray b = ReadAll(g->ReportPicturePath(true));
+    ASSERT_GT(b.size(), 100);
+    const Walked w = WalkEmf(b);
+    std::vector<QPoint> centres;
+    std::vector<std::string> texts;
+    std::vector<uint32_t> penColours;
+    for (auto [type, off] : w.records) {
+        if (type == 42) // ellipse: one per point marker
+            centres.push_back(
+                QPoint((I32(b, off + 8) + I32(b, off + 16)) / 2, (I32(b, off + 12) + I32(b, off + 20)) / 2));
+        if (type == 38)
+            penColours.push_back(U32(b, off + 24));
+        if (type == 84)
+            texts.push_back(TextOf(b, off));
+    }
+    EXPECT_EQ(centres.size(), g->m_QsSeries.size());
+    EXPECT_EQ(centres.size(), 6u);
+    ASSERT_FALSE(penColours.empty());
+    for (uint32_t c : penColours)
+        EXPECT_EQ(c, 0u) << "every pen black";
+    for (const char* t : {"100", "200", "300", "Q(kN)", "s(mm)"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
+    // The bitmap of the same picture has its markers at the same centres.
+    paint(0);
+    const QImage bmp(QString::fromStdString(g->ReportPicturePath(false)));
+    ASSERT_FALSE(bmp.isNull());
+    for (const QPoint& p : centres)
+        EXPECT_LT(qGray(bmp.pixel(p)), 100) << p.x() << "," << p.y();
+}

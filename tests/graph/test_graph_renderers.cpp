@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -551,4 +552,63 @@ TEST(CurveBadInput, EmptySeriesZeroLoadsAndMissingReadings) {
         for (Renderer r : all)
             Draw(*n.g, n.doc, r);
     }
+}
+
+TEST(CurveLongRecord, RepeatedLevelsDrawTheSamePixelsOnce) {
+    // Levels of 11 readings on a long record: every level lies on the same nominal minutes, so
+    // most segments and markers repeat. Drawn directly on an image they are drawn once; drawn
+    // through a recording (every primitive kept) and played back, the pixels must be the same.
+    for (int nSlot : {IDC_CURVE_SLGT, IDC_CURVE_ST}) {
+        Bound b(nSlot);
+        std::vector<float> loads, disps;
+        std::vector<int> minutes;
+        const int table[11] = {0, 5, 15, 30, 45, 60, 90, 120, 150, 180, 210};
+        for (int i = 0; i < 2200; ++i) {
+            loads.push_back(100.0f * (i / 11 + 1));
+            disps.push_back(0.0005f * i);
+            minutes.push_back(table[i % 11]);
+        }
+        FillRecord(b.doc, loads, disps, minutes);
+        b.Bind();
+        ASSERT_EQ(b.g->m_TimeSeries.size(), 2200u);
+        QImage direct(700, 600, QImage::Format_RGB32), replayed(700, 600, QImage::Format_RGB32);
+        direct.fill(Qt::white);
+        replayed.fill(Qt::white);
+        Renderer r = nSlot == IDC_CURVE_SLGT ? &CGraph::DrawSlgtCurve : &CGraph::DrawStCurve;
+        {
+            QPainter dc(&direct);
+            (b.g.get()->*r)(dc, &b.doc, nullptr, false, false, kPlot);
+        }
+        QPicture picture;
+        {
+            QPainter dc(&picture);
+            (b.g.get()->*r)(dc, &b.doc, nullptr, false, false, kPlot);
+        }
+        {
+            QPainter dc(&replayed);
+            dc.drawPicture(0, 0, picture);
+        }
+        EXPECT_TRUE(direct == replayed) << nSlot;
+    }
+}
+
+TEST(CurveLongRecord, LabelAtItsBaselineMatchesTheLaidOutText) {
+    QImage a(200, 60, QImage::Format_RGB32), b(200, 60, QImage::Format_RGB32);
+    a.fill(Qt::white);
+    b.fill(Qt::white);
+    QFont font("Times New Roman");
+    font.setPixelSize(15);
+    const QString text = "1200(kN)";
+    {
+        QPainter dc(&a);
+        dc.setFont(font);
+        dc.drawText(QRect(20, 17, 100000, 100000),
+                    Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, text);
+    }
+    {
+        QPainter dc(&b);
+        dc.setFont(font);
+        dc.drawText(QPoint(20, 17 + dc.fontMetrics().ascent()), text);
+    }
+    EXPECT_TRUE(a == b);
 }

@@ -54,9 +54,10 @@ protected:
             return doc.OutputToWord(path);
         };
         report.outputToExcel = [](CQEL_VZIVDoc& doc) { return doc.OutputToExcel(); };
-        GetWordReportHooks().openDocument = [this](const std::string& p) { m_opened.push_back(p); };
+        // QEL_REPORT_KEEP=<folder> keeps a copy of every report opened, to look at by hand.
+        GetWordReportHooks().openDocument = [this](const std::string& p) { Opened(p); };
         GetExcelReportHooks().openFile = [this](const std::string& p) {
-            m_opened.push_back(p);
+            Opened(p);
             return true;
         };
         // The shipped template beside the program.
@@ -78,6 +79,12 @@ protected:
             qunsetenv("TMPDIR");
         else
             qputenv("TMPDIR", m_oldTmp);
+    }
+    void Opened(const std::string& path) {
+        m_opened.push_back(path);
+        if (const QByteArray keep = qgetenv("QEL_REPORT_KEEP"); !keep.isEmpty())
+            QFile::copy(QString::fromStdString(path),
+                        QString::fromUtf8(keep) + "/" + QFileInfo(QString::fromStdString(path)).fileName());
     }
     PrintInfo_Struct& Settings() { return theApp.GetMainFrame()->m_PrintSetDlg.m_PrintInfo; }
     // Summary, detail and the three main curves in layout 0, PNG pictures.
@@ -111,6 +118,9 @@ TEST_F(ReportViewTest, MenuExportOfAnOpenedTestWritesTheWordReportFromItsView) {
     auto* v = qobject_cast<CQEL_VZIVView*>(theApp.m_pDocTemplate->GetView(doc));
     ASSERT_TRUE(v) << "the opened test has its form view";
     EXPECT_EQ(v->GetCurveTabCount(), 3);
+    for (CGraph* g : v->m_Graph)
+        EXPECT_EQ(g->m_pRecord, &doc->m_TestData) << "the curves show the record read";
+    EXPECT_EQ(v->m_Graph[0]->m_nDirection, 0) << "a compression test's curves: settlement down";
     ChooseTablesAndCurves();
     {
         ScriptedUi ui;
@@ -195,8 +205,10 @@ TEST_F(ReportViewTest, ReportModeViewPaintsPicturesAtTheReferenceResolution) {
     EXPECT_EQ(theApp.m_CommonFunc.m_pReportView, v);
     EXPECT_EQ(v->m_pPrintSet, &theApp.GetMainFrame()->m_PrintSetDlg) << "the run's print settings";
     EXPECT_EQ(v->GetCurveTabCount(), 3) << "a vertical test without the time curves: three tabs";
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(v->m_Graph[i]->m_nGraphIndex, i + 1);
+        EXPECT_EQ(v->m_Graph[i]->m_nDirection, 0);
+    }
     const ScreenMetrics m = graphapp::Screen();
     EXPECT_EQ(m.nLogPixelsX, 96);
     EXPECT_EQ(m.nHorzRes * 254 / (m.nHorzSizeMm * 10), 96) << "pixels per inch of the reference";

@@ -20,11 +20,14 @@ class CommandTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
+        // New documents here are blank: the new-test wizard has its own tests.
+        CMultiDocTemplate::GetHooks().newDocument = [](CQEL_VZIVDoc&) { return true; };
         ASSERT_TRUE(theApp.InitInstance({}));
     }
     void TearDown() override {
         CQEL_VZIVApp::GetReportHooks() = {};
         CMultiDocTemplate::GetHooks().openDocument = {};
+        CMultiDocTemplate::GetHooks().newDocument = {};
         theApp.m_NodeTable.clear();
         theApp.m_bInteractive = 1;
         theApp.ExitInstance();

@@ -23,11 +23,14 @@ class AppTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
+        // New documents here are blank: the new-test wizard has its own tests.
+        CMultiDocTemplate::GetHooks().newDocument = [](CQEL_VZIVDoc&) { return true; };
         ASSERT_TRUE(theApp.InitInstance({}));
         m_frame = theApp.GetMainFrame();
         ASSERT_NE(m_frame, nullptr);
     }
     void TearDown() override {
+        CMultiDocTemplate::GetHooks().newDocument = {};
         theApp.m_NodeTable.clear();
         theApp.ExitInstance();
         ShellTest::TearDown();

@@ -2,13 +2,16 @@
 #include "document/qel_vzivdoc.h"
 #include "grid/gridctrl.h"
 #include "platform/ui/menu.h"
+#include "record/mathoperation.h"
 #include "scripted.h"
 #include "shell/qel_vzivapp.h"
 #include "view/qel_vzivview.h"
+#include "view/viewcolumns.h"
 
 #include <QDateTime>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -493,4 +496,87 @@ TEST_F(ColumnsFixture, InsertRefusalsShowTheirMessages) {
                                        QStringLiteral("请选择插入点!"), QStringLiteral("请选择插入点!")}));
     EXPECT_EQ(doc->m_TestData.m_vData.size(), 3u);
     EXPECT_TRUE(snapshots.empty());
+}
+
+// ---- cyclic horizontal tests ----
+
+namespace {
+// A cyclic horizontal test: each level is five cycles of two loaded and two unloaded readings.
+std::unique_ptr<CQEL_VZIVDoc> CyclicDoc(const std::vector<float>& levels, bool unloaded = true) {
+    std::vector<RowDef> defs;
+    static std::vector<std::string> times;
+    times.clear();
+    int minute = 0;
+    for (size_t l = 0; l < levels.size(); ++l)
+        for (int k = 0; k < 20; ++k) {
+            char t[32];
+            std::snprintf(t, sizeof t, "2024-05-01 %02d:%02d:00", 8 + minute / 60, minute % 60);
+            times.push_back(t);
+            ++minute;
+        }
+    size_t n = 0;
+    for (float level : levels)
+        for (int k = 0; k < 20; ++k) {
+            const bool loaded = !unloaded || k % 4 < 2;
+            defs.push_back({loaded ? level : 0.0f, times[n++].c_str(), loaded ? level / 100.0f : 0.05f});
+        }
+    auto d = ColumnsDoc(defs);
+    d->m_InitSetDlg.m_nExpType = 10;
+    d->m_InitSetDlg.m_nTestMethod = 0;
+    d->m_DataSetDlg.m_iSingleCycle = 5;
+    d->m_TestData.RebuildTables();
+    return d;
+}
+} // namespace
+
+TEST_F(ColumnsFixture, CyclicLevelInsertedBeforeHasFiveCyclesTwoKilonewtonsLower) {
+    Open(CyclicDoc({50, 100}));
+    ASSERT_TRUE(doc->IsHorizontalCyclicTest());
+    int line = -1;
+    for (int r = 2; r < v->m_pGridDetail->GetRowCount() && line < 0; ++r)
+        if (v->m_pGridDetail->GetItemText(r, 0) == QStringLiteral("100"))
+            line = r;
+    ASSERT_GT(line, 0);
+    Focus(line, 0);
+    v->OnEditInsertLevelBefore();
+    const auto& rows = doc->m_TestData.m_vData;
+    ASSERT_EQ(rows.size(), 60u);
+    for (int k = 0; k < 20; ++k) {
+        const bool loaded = k % 4 < 2;
+        EXPECT_FLOAT_EQ(rows[20 + k].m_fControlLoad, loaded ? 98.0f : 0.0f) << k;
+    }
+    EXPECT_FLOAT_EQ(rows[40].m_fControlLoad, 100.0f);
+    EXPECT_EQ(snapshots.size(), 1u);
+}
+
+TEST_F(ColumnsFixture, CyclicLevelInsertWithoutUnloadedSummaryRowsIsRefused) {
+    Open(CyclicDoc({50, 100}, false));
+    int line = -1;
+    for (int r = 2; r < v->m_pGridDetail->GetRowCount() && line < 0; ++r)
+        if (v->m_pGridDetail->GetItemText(r, 0) == QStringLiteral("100"))
+            line = r;
+    ASSERT_GT(line, 0);
+    Focus(line, 0);
+    ScriptedUi ui;
+    ui.Box(IDOK);
+    v->OnEditInsertLevelBefore();
+    EXPECT_EQ(ui.Texts(), QStringList{QStringLiteral("插入位置错误，请重新选择插入位置!")});
+    EXPECT_EQ(doc->m_TestData.m_vData.size(), 40u);
+    EXPECT_TRUE(snapshots.empty());
+}
+
+TEST(ViewNumberText, FastTextsEqualTheCLibraryFormat) {
+    std::vector<double> values = {0.0,    -0.0,     0.005,   0.015,      0.125,      -0.125, 1.005,
+                                  2.675,  -0.0049,  -0.005,  99.995,     1e7,        -1e7,   1e300,
+                                  12.345, 0.000052, -2.5e-7, 123456.785, 9999999.995};
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> gauge(-1000.0f, 1000.0f);
+    for (int i = 0; i < 200000; ++i)
+        values.push_back(double(gauge(random)) + 0.000052);
+    for (double v : values)
+        ASSERT_EQ(view::FormatTwoDecimals(v), QString::asprintf("%.2f", v)) << v;
+    for (float v : {0.0f, 100.0f, 99.9999f, -0.4f, 1234.55f, 200000.0f})
+        for (int d : {0, 1, 3})
+            EXPECT_EQ(view::FormatFloatText(v, d), QString::fromStdString(FormatFloat(v, d)))
+                << v << " " << d;
 }

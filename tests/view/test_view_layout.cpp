@@ -627,9 +627,11 @@ TEST(ViewRebase, ChangedSensorValueShiftsOnlyItsGaugeAndUndoShiftsBack) {
 
     doc->OnEditUndo();
     EXPECT_FLOAT_EQ(s.m_fCorrection[1], 10.0f);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (i != 4)
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i != 4) {
             EXPECT_NEAR(rows[i].m_fDisp[1], 1.234f, 1e-5f) << i;
+        }
+    }
     EXPECT_EQ(v->m_pGridDetail->GetItemText(2, 5), QStringLiteral("1.23"));
     docui::ViewHooks() = {};
     docui::ShellHooks().hasView = nullptr;
@@ -679,4 +681,67 @@ TEST(ViewGrab, SplitAndTablesOnlyModes) {
     EXPECT_TRUE(v->grab().save(dir + "/view_layout_split.png"));
     v->OnChartSwitch();
     EXPECT_TRUE(v->grab().save(dir + "/view_layout_tables_only.png"));
+}
+
+// After an undo that changed the rows, the tables take the new row and level counts; a curve
+// refresh gives the curves the record again and shows the first tab.
+TEST(ViewRefresh, ResizedTablesAndRefreshedCurves) {
+    auto doc = MakeDoc(2, kLevels);
+    auto v = MakeView(*doc);
+    const int rows = v->m_pGridDetail->GetRowCount();
+    v->ResizeTables(-3, 2);
+    EXPECT_EQ(v->m_pGridDetail->GetRowCount(), rows - 3);
+    EXPECT_EQ(v->m_pGridSummary->GetRowCount(), 2 + 3);
+    for (CGraph* g : v->m_Graph)
+        g->SetData(nullptr);
+    v->SelectCurveTab(2);
+    v->RefreshCurves(true);
+    EXPECT_EQ(v->m_tabCurves->currentIndex(), 0);
+    for (CGraph* g : v->m_Graph)
+        EXPECT_EQ(g->m_pRecord, &doc->m_TestData);
+}
+
+// A double click on a curve's axis band opens the axis dialog of the current curve.
+TEST(ViewAxisDialog, DoubleClickOnTheAxisBandOpensTheDialog) {
+    auto doc = MakeDoc(2, kLevels);
+    auto v = MakeView(*doc);
+    v->show();
+    v->LayoutTablesAndCurves();
+    v->SelectCurveTab(0);
+    CGraph* g = v->m_Graph[0];
+    g->grab(); // lays out the plot and the axis bands
+    const GraphRect band = g->m_rcYAxisBand;
+    ASSERT_GT(band.Width(), 0);
+    ScriptedUi ui;
+    ui.Dialog(IDCANCEL);
+    g->OnLButtonDblClk(0, QPoint((band.left + band.right) / 2, (band.top + band.bottom) / 2));
+    EXPECT_EQ(ui.Shown().size(), 1u);
+    EXPECT_FALSE(g->m_bRescale);
+}
+
+// A zoom step goes into the undo history; undo gives the axes back.
+TEST(ViewZoom, UndoGivesTheZoomedAxisBack) {
+    auto doc = MakeDoc(2, kLevels);
+    auto v = MakeView(*doc);
+    view::InstallLayoutHooks();
+    view::GetEditHooks().saveUndo = [](CQEL_VZIVDoc& d, int kind) { return d.SaveUndo(kind); };
+    v->SelectCurveTab(0);
+    CGraph* g = v->m_Graph[0];
+    g->m_fYDataMax = 10.0f;
+    g->m_fYMax = 20.0f;
+    g->m_fXMax = 400.0f;
+    v->OnDeltaposVertZoom(-1);
+    v->OnDeltaposHorzZoom(1);
+    EXPECT_FLOAT_EQ(g->m_fYMax, 19.5f);
+    EXPECT_FLOAT_EQ(g->m_fXMax, 500.0f);
+    doc->OnEditUndo();
+    EXPECT_FLOAT_EQ(g->m_fXMax, 400.0f);
+    EXPECT_FLOAT_EQ(g->m_fYMax, 19.5f);
+    doc->OnEditUndo();
+    EXPECT_FLOAT_EQ(g->m_fYMax, 20.0f);
+    view::GetEditHooks().saveUndo = nullptr;
+    docui::ViewHooks() = {};
+    docui::CurveHooks().repaint = nullptr;
+    docui::CurveHooks().getExtents = nullptr;
+    docui::CurveHooks().setExtents = nullptr;
 }

@@ -173,3 +173,60 @@ TEST_F(ViewFixture, LogTableListsCategoriesBelowFourAndTimesAsTimesOfDay) {
     v.OnUserLevel();
     EXPECT_EQ(v.m_tabTables->count(), 3);
 }
+
+TEST_F(ViewFixture, EditDuringTheRunChangesItsRowOnlyAndLosesNoAppendedRow) {
+    auto doc = LiveDoc();
+    CQEL_VZIVView v(doc.get());
+    v.OnInitialUpdate();
+    const bool channels[16] = {true, true};
+    auto append = [&](int i) {
+        Data_Struct row;
+        row.m_fControlLoad = row.m_fLoad = 100.0f * (1 + i / 4);
+        char t[32];
+        std::snprintf(t, sizeof t, "2024-05-01 08:%02d:00", i * 2);
+        row.m_strTime = t;
+        row.m_fDisp[0] = row.m_fDisp[1] = i * 0.25f;
+        doc->AddReading(channels, row, true);
+        doc->m_TestData.Recalculate();
+    };
+    for (int i = 0; i < 5; ++i)
+        append(i);
+    v.OnTimer(0);
+    std::atomic<bool> done{false};
+    std::thread source([&] {
+        for (int i = 5; i < 25; ++i) {
+            append(i);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        done = true;
+    });
+    // 表2 of the third reading, typed while rows keep arriving.
+    const int col = v.BaseColumns() + 1;
+    ASSERT_EQ(v.m_pGridDetail->GetItemText(1, col), QStringLiteral("表2"));
+    v.m_pGridDetail->SetItemText(2 + 2, col, QStringLiteral("1.50"));
+    v.OnGridEndEdit(2 + 2, col);
+    while (!done)
+        v.OnTimer(0);
+    source.join();
+    v.OnTimer(0);
+    const auto& rows = doc->m_TestData.m_vData;
+    ASSERT_EQ(rows.size(), 25u);
+    for (int i = 0; i < 25; ++i) {
+        EXPECT_FLOAT_EQ(rows[i].m_fDisp[1], i == 2 ? 1.5f : i * 0.25f) << i;
+        EXPECT_FLOAT_EQ(rows[i].m_fDisp[0], i * 0.25f) << i;
+        EXPECT_EQ(v.m_pGridDetail->GetItemText(2 + i, col),
+                  QString::asprintf("%.2f", rows[i].m_fDisp[1] + 0.000052))
+            << i;
+    }
+    const auto& log = doc->m_SavedData.m_vLog;
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].m_nKind, 0);
+    EXPECT_EQ(platform::text::GbkToUtf8(log[0].m_szText), "表2: 3行");
+    EXPECT_FLOAT_EQ(log[0].m_fOld, 0.5f);
+    EXPECT_FLOAT_EQ(log[0].m_fNew, 1.5f);
+    EXPECT_EQ(v.m_pGridDetail->IsCellEditable(2 + 24, col), false); // the newest line stays locked
+    // The row, level and column commands are greyed during the run.
+    for (unsigned id :
+         {32819u, 32943u, 32828u, 32988u, 32945u, 32989u, 32820u, 32947u, 32822u, 32823u, 32979u})
+        EXPECT_FALSE(v.IsPopupCommandEnabled(id)) << id;
+}

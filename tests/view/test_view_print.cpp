@@ -684,3 +684,29 @@ TEST(ViewPrintJob, PrintCommandsAnswerBesideTheViewsOwnCommandMap) {
     EXPECT_TRUE(f.view->HasCommandHandler(33031));
     EXPECT_FALSE(f.view->HasCommandHandler(57610));
 }
+
+TEST(ViewPrintJob, PreviewPrintActionPrintsThroughTheDialogAndClosesTheWindow) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "no poppler";
+    PrintFixture f;
+    f.info.m_PrintOriginalTable = 0;
+    f.info.m_PrintT = 0;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("preview.pdf");
+    auto& runners = view::GetPrintRunners();
+    runners.setupPrinter = [&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+    };
+    runners.printDialog = [](QPrinter&, int) { return true; };
+    runners.showPreview = [](QDialog& window) {
+        auto* bar = window.findChild<QToolBar*>("59394");
+        ASSERT_NE(bar, nullptr);
+        for (QAction* a : bar->actions())
+            if (a->objectName() == "58116")
+                a->trigger();
+    };
+    EXPECT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPreview));
+    EXPECT_EQ(PdfPages(pdf), f.view->m_PrintPlan.Total());
+    EXPECT_EQ(f.info.m_PrintLgt, 1);
+}

@@ -1,0 +1,102 @@
+// The sensor setup command of an open test (command 32826).
+#include "document/docui.h"
+#include "document/qel_vzivdoc.h"
+
+void CQEL_VZIVDoc::OnSensorSetting() {
+    CSensorSetDlg& s = m_SensorSetDlg;
+    // 1. The channels the data box or the recording sheet allows.
+    if (m_bLiveTest && !m_bSensorsReady) {
+        for (int i = 0; i < 16; ++i) {
+            s.m_bChannelAvailable[i] = m_bChannelOn[i];
+            s.m_bChannel[i] = m_bChannelOn[i];
+        }
+    }
+    if (m_bManualRecordDoc) {
+        for (int i = 0; i < 16; ++i) {
+            s.m_bChannelAvailable[i] = m_bChannelOn[i];
+            if (!m_bSheetGenerated) {
+                s.m_bChannelAvailable[i] = 1;
+            } else {
+                s.m_bChannelAvailable[i] = m_bSheetChannelOn[i];
+                if (!m_bSheetChannelOn[i])
+                    s.m_bChannel[i] = 0;
+            }
+        }
+    }
+    // 2-3. The settings as they were; corrections, readings and fill sources of the showing.
+    CSensorSetDlg before;
+    before.CopyFrom(s);
+    s.m_pDoc = this;
+    {
+        auto lock = m_TestData.Lock();
+        for (int i = 0; i < 16; ++i) {
+            s.m_fPrevCorrection[i] = s.m_fCorrection[i];
+            s.m_bChannelHasData[i] = m_TestData.m_bChannelSel[i] ? 1 : 0;
+            for (uint8_t& mark : s.m_byFillSource[i])
+                mark = 0;
+        }
+    }
+    // 4. Snapshot, dialog.
+    const int recorded = SaveUndo(UNDO_SENSOR);
+    s.m_nExpType = m_InitSetDlg.m_nExpType;
+    if (s.DoModal() != IDOK) {
+        if (recorded == 0)
+            OnEditUndo();
+        return;
+    }
+    if (!m_bSensorsReady)
+        for (int i = 0; i < 16; ++i)
+            m_bChannelOn[i] = s.m_bChannel[i] ? 1 : 0;
+    {
+        auto lock = m_TestData.Lock();
+        m_TestData.SetChannelFlags(s.m_bChannel);
+        for (int i = 0; i < 16; ++i) {
+            if (s.m_byDirection[i] == 1)
+                m_TestData.m_cChannelCode[i] = '2';
+            else if (s.m_byDirection[i] == 0)
+                m_TestData.m_cChannelCode[i] = '3';
+        }
+        for (int i = 0; i < 16; ++i) {
+            const bool on = s.m_bChannel[i] != 0;
+            m_TestData.m_bChannelUsed[i] = on;
+            m_TestData.m_cChannelFlag[i] = on ? 'T' : 'F';
+            if (!on || m_TestData.m_bChannelSel[i])
+                continue;
+            std::vector<int> sources;
+            for (int k = 0; k < 16; ++k) {
+                if (s.m_byFillSource[i][k])
+                    sources.push_back(k);
+                s.m_byFillSource[i][k] = 0;
+            }
+            if (sources.empty())
+                continue;
+            // Earlier rows of a channel switched on during the test: the mean of its sources.
+            for (Data_Struct& row : m_TestData.m_vData) {
+                double sum = 0.0;
+                for (int k : sources)
+                    sum += row.m_fDisp[k];
+                row.m_fDisp[i] = static_cast<float>(sum / static_cast<double>(sources.size()));
+            }
+            m_TestData.m_bChannelSel[i] = true;
+            s.m_bChannelHasData[i] = 1;
+        }
+    }
+    const docui::View& view = docui::ViewHooks();
+    if (docui::ShellHooks().hasView && docui::ShellHooks().hasView(*this)) {
+        m_TestData.Recalculate();
+        if (view.fillGaugeCombo)
+            view.fillGaugeCombo(*this);
+        if (view.onSelchangeGauge)
+            view.onSelchangeGauge(*this);
+        if (view.rebuildDetailTable)
+            view.rebuildDetailTable(*this);
+        if (view.onTestSetupChanged)
+            view.onTestSetupChanged(*this);
+        if (view.rebaseGauges)
+            view.rebaseGauges(*this, s.m_fPrevCorrection, s.m_fCorrection);
+    }
+    if (m_bTestStarted)
+        LogSensorChanges(before);
+    if (recorded == 0 && IsSensorSameAsUndoTop())
+        OnEditUndo();
+}

@@ -1,0 +1,86 @@
+#include "execution/recovery.h"
+
+#include "document/fileorg.h"
+#include "document/qel_vzivdoc.h"
+#include "document/recoveryhooks.h"
+#include "execution/recovernet.h"
+#include "execution/testrun.h"
+#include "shell/mainframe.h"
+#include "shell/qel_vzivapp.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+
+namespace recovery {
+
+bool WriteAutosave(CQEL_VZIVDoc& doc) {
+    const std::string path = CFileORG::AutosavePath(doc.m_InitSetDlg.m_strPileNo);
+    QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
+    // The writer copies the working record into `copy` under the record's lock and writes from
+    // the copy; the saved record, which the UI's save and views use, is not touched.
+    CTestData copy(&doc);
+    CFileORG writer;
+    writer.SetTestData(&copy);
+    if (writer.WriteVZ5AFile(path, &doc, false) != 0) {
+        qWarning() << "autosave not written:" << QString::fromStdString(path);
+        return false;
+    }
+    return true;
+}
+
+std::vector<int> RecoveredUnloadSteps(const std::vector<Data_Struct>& rows, int steps) {
+    if (rows.empty())
+        return {0};
+    const size_t n = rows.size();
+    const int S = static_cast<int>(rows[n - 1].m_fControlLoad);
+    int s = 0;
+    for (size_t i = n - 1; i > 0; --i) {
+        const float fall = rows[i - 1].m_fControlLoad - rows[i].m_fControlLoad;
+        if (std::fabs(fall) > 0.1f) {
+            s = static_cast<int>(fall);
+            break;
+        }
+    }
+    int k = 0;
+    for (size_t i = n - 1; i > 0; --i) {
+        const float fall = rows[i - 1].m_fControlLoad - rows[i].m_fControlLoad;
+        if (fall < -0.1f)
+            break;
+        if (fall > 0.1f)
+            ++k;
+    }
+    std::vector<int> out{S};
+    if (S <= 0)
+        return out;
+    for (int j = k + 1; j <= steps; ++j) {
+        const int load = j < steps && s > 0 ? S - (j - k) * s : 0;
+        out.push_back(load > 0 ? load : 0);
+        if (out.back() == 0)
+            break;
+    }
+    if (out.back() != 0)
+        out.push_back(0); // the test ends unloaded whatever the record held
+    return out;
+}
+
+void InstallIntoProgram() {
+    CQEL_VZIVApp::GetReportHooks().recoverNetDialog = [](int& nAddr) {
+        CRecoverNet dlg(theApp.GetMainFrame());
+        if (dlg.DoModal() != IDOK)
+            return false;
+        nAddr = dlg.m_nAddress;
+        return true;
+    };
+    auto& hooks = docrecovery::GetHooks();
+    hooks.recoverState = [] { return theApp.m_nRecoverState; };
+    hooks.setRecoverState = [](int state) { theApp.m_nRecoverState = state; };
+    hooks.createTestThread = [](CQEL_VZIVDoc& doc) {
+        runctl::CreateTestThread(doc);
+        return doc.m_hTestThread != nullptr;
+    };
+    runctl::GetHooks().autosave = [](CQEL_VZIVDoc& doc) { WriteAutosave(doc); };
+}
+
+} // namespace recovery

@@ -1,0 +1,153 @@
+// The test view's tables on a 20,000-row record (table mode 3, 8 gauges, 40 levels): the whole
+// refill against writing the same texts and colours straight into grids of the same shape, and
+// one repaint of the detail grid scrolled to row 19,000 against one at row 0. The direct fill is
+// measured in the same run, so the ratio does not depend on the machine.
+// Run by hand (Release): build/tests/bench/bench_view [rows] [repeats]
+#include "document/qel_vzivdoc.h"
+#include "grid/gridcell.h"
+#include "grid/gridctrl.h"
+#include "platform/core/profile.h"
+#include "resources.h"
+#include "view/qel_vzivview.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+template <class F> double Best(int repeats, F f) {
+    double best = 1e30;
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+// Every cell of a grid as the fill left it: text and colour.
+struct Cell {
+    int row, col;
+    QString text;
+    QColor colour;
+};
+std::vector<Cell> Cells(CGridCtrl* g) {
+    std::vector<Cell> out;
+    out.reserve(size_t(g->GetRowCount()) * g->GetColumnCount());
+    for (int r = 2; r < g->GetRowCount(); ++r)
+        for (int c = 0; c < g->GetColumnCount(); ++c)
+            out.push_back({r, c, g->GetItemText(r, c), g->GetItemFgColour(r, c)});
+    return out;
+}
+
+std::unique_ptr<CGridCtrl> SameShape(CGridCtrl* g) {
+    auto copy = std::make_unique<CGridCtrl>(g->GetRowCount(), g->GetColumnCount(), 2, 1, nullptr);
+    copy->resize(g->size());
+    return copy;
+}
+
+void FillDirect(CGridCtrl* g, const std::vector<Cell>& cells) {
+    GridItem_Struct item;
+    item.mask = GridItem_Struct::MaskText | GridItem_Struct::MaskFgClr | GridItem_Struct::MaskFormat;
+    item.nFormat =
+        gridfmt::DT_CENTER | gridfmt::DT_VCENTER | gridfmt::DT_SINGLELINE | gridfmt::DT_END_ELLIPSIS;
+    for (const Cell& c : cells) {
+        item.row = c.row;
+        item.col = c.col;
+        item.szText = c.text;
+        item.crFgClr = c.colour;
+        g->SetItem(&item);
+    }
+}
+
+double Repaint(CGridCtrl* g, int repeats) {
+    QImage image(g->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    return Best(repeats, [&] { g->viewport()->render(&image); });
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    platform::SetDiskSync(false);
+    QTemporaryDir home;
+    if (!std::getenv("QEL_VZIV_HOME") && home.isValid())
+        qputenv("QEL_VZIV_HOME", home.path().toUtf8());
+    resources::RegisterAll();
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 20000;
+    const int repeats = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int levels = 40;
+
+    CQEL_VZIVDoc doc;
+    doc.m_bAnalysisDoc = 1;
+    doc.m_DataSetDlg.m_CheckTime = 1;
+    doc.m_DataSetDlg.m_CheckP = 1;
+    CTestData& r = doc.m_TestData;
+    const int intervals[20] = {5, 10, 15, 15, 15, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30};
+    for (int i = 0; i < 20; ++i)
+        r.m_nLoadTime[i] = r.m_nMaxLevelTime[i] = r.m_nUnloadTime[i] = intervals[i];
+    for (int ch = 0; ch < 16; ++ch) {
+        doc.m_SensorSetDlg.m_bChannel[ch] = ch < 8;
+        r.m_bChannelUsed[ch] = ch < 8;
+        r.m_cChannelCode[ch] = ch < 8 ? '2' : '0';
+        r.m_cChannelFlag[ch] = ch < 8 ? 'T' : 'F';
+    }
+    const int perLevel = std::max(1, rows / levels);
+    for (int i = 0; i < rows; ++i) {
+        Data_Struct d;
+        const int level = i / perLevel;
+        // Loading to the middle level, then unloading.
+        d.m_fControlLoad = 100.0f * (level < levels / 2 ? level + 1 : levels - level);
+        d.m_fLoad = d.m_fControlLoad;
+        d.m_fOilPressure = d.m_fLoad / 100.0f;
+        const int minutes = i;
+        char t[32];
+        std::snprintf(t, sizeof t, "2026-01-%02d %02d:%02d:00", 1 + minutes / 1440, minutes / 60 % 24,
+                      minutes % 60);
+        d.m_strTime = t;
+        for (int ch = 0; ch < 8; ++ch)
+            d.m_fDisp[ch] = 0.001f * i + 0.01f * ch;
+        r.m_vData.push_back(d);
+    }
+    r.RebuildTables();
+
+    CQEL_VZIVView view(&doc);
+    view.resize(1400, 900);
+    view.OnInitialUpdate();
+    view.show();
+    CGridCtrl* detail = view.m_pGridDetail;
+    CGridCtrl* summary = view.m_pGridSummary;
+    std::printf("table mode %d, detail %d x %d, summary %d x %d\n", view.m_nTableMode, detail->GetRowCount(),
+                detail->GetColumnCount(), summary->GetRowCount(), summary->GetColumnCount());
+
+    const double refill = Best(repeats, [&] { view.RefillTables(true); });
+    const std::vector<Cell> detailCells = Cells(detail), summaryCells = Cells(summary);
+    auto detailCopy = SameShape(detail);
+    auto summaryCopy = SameShape(summary);
+    const double direct = Best(repeats, [&] {
+        FillDirect(detailCopy.get(), detailCells);
+        FillDirect(summaryCopy.get(), summaryCells);
+    });
+    std::printf("RefillTables(true) %.2f ms, direct fill of the same cells %.2f ms, ratio %.2f "
+                "(aim: under 100 ms and within 3)\n",
+                refill, direct, refill / direct);
+
+    view.SelectTableTab(0);
+    detail->show();
+    detail->resize(900, 700);
+    QApplication::processEvents();
+    const double top = Repaint(detail, repeats * 20);
+    detail->EnsureVisible(19000 * rows / 20000, 0);
+    QApplication::processEvents();
+    const double deep = Repaint(detail, repeats * 20);
+    std::printf("first line shown after scrolling: %d\n", detail->GetTopleftNonFixedCell().row);
+    std::printf(
+        "detail repaint at row 0 %.2f ms, at row %d %.2f ms, ratio %.2f (aim: under 16 ms and within 1.5)\n",
+        top, 19000 * rows / 20000, deep, deep / top);
+    return 0;
+}
