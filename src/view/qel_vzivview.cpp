@@ -289,6 +289,10 @@ void CQEL_VZIVView::OnInitialUpdate() {
         m_pTimers[i]->start(periods[i]);
     }
     SelectCurveTab(2);
+    // A document read before its view was built told no curve its test type.
+    for (CGraph* g : m_Graph)
+        if (g)
+            g->m_nDirection = m_pDocument->CurveDirectionMode();
     if (m_pDocument->m_bAnalysisDoc || (m_pDocument->m_bLiveTest && m_pDocument->m_bRecovery)) {
         for (int i = 0; i < 7; ++i)
             m_Graph[i]->SetData(&m_pDocument->m_TestData);

@@ -7,8 +7,10 @@
 #include "shell/qel_vzivapp.h"
 #include "view/qel_vzivview.h"
 #include "view/viewcolumns.h"
+#include "view/xiezai.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
@@ -579,4 +581,31 @@ TEST(ViewNumberText, FastTextsEqualTheCLibraryFormat) {
         for (int d : {0, 1, 3})
             EXPECT_EQ(view::FormatFloatText(v, d), QString::fromStdString(FormatFloat(v, d)))
                 << v << " " << d;
+}
+
+TEST(ViewUnloadSettings, SuggestsHalfTheSettlementAndRefusesALargerRebound) {
+    CXieZai dlg;
+    dlg.m_fHalfSettlement = 10.0f;
+    dlg.m_nUnloadGread = 5;
+    dlg.m_bGreadEditable = 0;
+    for (int i = 0; i < 9; ++i)
+        dlg.m_nUnloadTime[i] = 15;
+    ScriptedUi ui;
+    ui.Dialog([](CDialog& d) {
+        EXPECT_EQ(d.GetDlgItemText(1003).toFloat(), 10.0f); // half the largest settlement
+        EXPECT_FALSE(d.GetDlgItem(1235)->IsWindowEnabled());
+        const QString dir = QStringLiteral(QEL_BINARY_DIR "/grabs");
+        QDir().mkpath(dir);
+        d.ShowWindow(true);
+        EXPECT_TRUE(d.GetSafeHwnd()->grab().save(dir + "/dialog181_unloadsettings.png"));
+        d.SetDlgItemText(1003, QStringLiteral("20.5"));
+        d.GetDlgItem(IDOK)->Click(); // refused: more than the largest settlement of 20
+        d.SetDlgItemText(1003, QStringLiteral("20"));
+        d.GetDlgItem(IDOK)->Click();
+    });
+    ui.Box(IDOK);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_FLOAT_EQ(dlg.m_fMaxRebound, 20.0f);
+    ASSERT_EQ(ui.Texts().size(), 1);
+    EXPECT_TRUE(ui.Texts()[0].startsWith(QStringLiteral("最大回弹量不能大于最大沉降量:20")));
 }

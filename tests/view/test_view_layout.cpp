@@ -745,3 +745,18 @@ TEST(ViewZoom, UndoGivesTheZoomedAxisBack) {
     docui::CurveHooks().getExtents = nullptr;
     docui::CurveHooks().setExtents = nullptr;
 }
+
+// The document learns its test type while opening, before its view exists: the view's curves
+// take the direction mode of the type when the view starts (settlement downward for compression).
+TEST(ViewCurveDirection, CurvesTakeTheDirectionModeOfTheTestType) {
+    const struct {
+        int type;
+        int mode;
+    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {5, 0}};
+    for (const auto& c : cases) {
+        auto doc = MakeDoc(2, kLevels, c.type);
+        auto v = MakeView(*doc);
+        for (CGraph* g : v->m_Graph)
+            EXPECT_EQ(g->m_nDirection, c.mode) << "type " << c.type;
+    }
+}
