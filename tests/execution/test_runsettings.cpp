@@ -329,3 +329,4 @@ TEST(RunToolBar, ButtonsFollowTheirFramesDocumentAndRunItsCommands) {
     EXPECT_TRUE(fa->grab().save(GrabDir() + "/childframe_runtoolbar.png"));
     theApp.m_nUserLevel = 0;
 }
+

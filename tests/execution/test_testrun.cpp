@@ -708,3 +708,158 @@ TEST(AlarmSound, SettingsDialogDefaultsModesAndCancelKeepsATriedValue) {
     EXPECT_EQ(dlg.m_nMode, 0);
     alarmsound::SetDeviceEnabled(true);
 }
+
+namespace {
+// Frames the box received from `from` on: short run commands with parameter `p` (4 hold).
+int RunCommands(const boxsim::SimNetwork& net, size_t from, int p) {
+    int n = 0;
+    for (size_t f = from; f < net.m_frames.size(); ++f)
+        if (net.m_frames[f][0] == 0x10 && net.m_frames[f][1] == 0x46 && (net.m_frames[f][3] & 0x0F) == p)
+            ++n;
+    return n;
+}
+} // namespace
+
+TEST_F(FieldTest, TwoQuickPausesStartOneWorker) {
+    ScriptedUi ui;
+    runctl::CreateTestThread(doc);
+    ASSERT_TRUE(runctl::StartTest(doc));
+    runctl::AddInitialRow(doc);
+    RunUntil(doc, [&] { return doc.m_nLevelLoad == 100 && !doc.m_bAddingLoad && doc.m_nReadingIndex >= 1; });
+    size_t from;
+    {
+        std::lock_guard lock(*g_csNodeIO);
+        from = net->m_frames.size();
+    }
+    runctl::OnPauseTest(doc);
+    runctl::OnPauseTest(doc);
+    runctl::WaitForWorkers(doc);
+    EXPECT_EQ(doc.m_bRunning, 0);
+    {
+        std::lock_guard lock(*g_csNodeIO);
+        EXPECT_EQ(RunCommands(*net, from, 4), 1) << "one worker, one hold";
+    }
+    EXPECT_EQ(doc.m_SavedData.m_vLog.size(), 1u) << "one log entry of the pause";
+    runctl::EndThread(doc);
+}
+
+TEST_F(FieldTest, GaugeAdjustmentShiftsEachZeroByTheRawDifferenceAndDetectionTicksThePresentGauges) {
+    float zero[16];
+    std::copy(std::begin(doc.m_fGaugeZero), std::end(doc.m_fGaugeZero), zero);
+    ScriptedUi ui;
+    ui.Box(IDYES); // enter adjusting
+    ui.Box(IDOK);  // "已进入调表状态..."
+    runctl::OnAdjust(doc);
+    EXPECT_EQ(doc.m_bAdjusting, 1);
+    Box().m_gauges[0].baseMm += 1.5; // the operator moves gauge 1 by 1.5 mm
+    Box().m_gauges[2].baseMm -= 0.25;
+    ui.Box(IDOK); // "调表成功,请继续实验!"
+    runctl::OnAdjust(doc);
+    EXPECT_EQ(doc.m_bAdjusting, 0);
+    // Within the box's count of 0.00124 mm on either reading.
+    EXPECT_NEAR(doc.m_fGaugeZero[0] - zero[0], 1.5f, 0.0025f);
+    EXPECT_NEAR(doc.m_fGaugeZero[1] - zero[1], 0.0f, 0.0025f);
+    EXPECT_NEAR(doc.m_fGaugeZero[2] - zero[2], -0.25f, 0.0025f);
+    auto posted = Posted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_FALSE(posted[0].alarm);
+    EXPECT_EQ(posted[0].kind, 2) << "sensor status 2: adjusted";
+    EXPECT_EQ(ui.Texts().value(2), "调表成功,请继续实验!");
+
+    // Detection: the gauges that answer are ticked.
+    Box().m_gauges[1].present = false;
+    ui.Dialog([](CDialog& d) {
+        EXPECT_EQ(d.GetTemplateId(), 162);
+        for (int g = 0; g < 16; ++g)
+            EXPECT_EQ(d.IsDlgButtonChecked(CSenseResult::kGaugeIds[g]), g == 0 || g == 2 || g == 3 ? 1 : 0)
+                << g;
+        d.GetDlgItem(IDOK)->Click();
+    });
+    runctl::OnDetect(doc);
+    Box().SetFault(boxsim::kSilence, true);
+    ui.Box(IDOK);
+    runctl::OnDetect(doc);
+    EXPECT_EQ(ui.Texts().value(3), "IP为:05的节点连接异常");
+}
+
+TEST_F(FieldTest, ManualLastStepCountsTwoKilonewtonsAsZeroAndNoAtThePromptCompletesAtTheMaximum) {
+    doc.m_DataSetDlg.m_fMaxLoad = 100;
+    doc.m_DataSetDlg.m_nUnloadGread = 1;
+    doc.m_DataSetDlg.m_nLastTime = 30;
+    doc.m_DataSetDlg.m_fAllowDrop = 2.0f;
+    manualUnload = true;
+    ScriptedUi ui;
+    ui.Box(IDOK); // "当前控载值为0,请手动卸载到该值"
+    ui.Box(IDOK); // completion
+    runctl::CreateTestThread(doc);
+    ASSERT_TRUE(runctl::StartTest(doc));
+    runctl::AddInitialRow(doc);
+    auto unloadingRows = [&] {
+        auto lock = doc.m_TestData.Lock();
+        return !doc.m_TestData.m_vData.empty() && doc.m_TestData.m_vData.back().m_fControlLoad == 0.0f;
+    };
+    RunUntil(doc, unloadingRows);
+    size_t from;
+    qint64 released;
+    {
+        std::lock_guard lock(*g_csNodeIO);
+        Box().ReleaseTo(2.5); // the operator opens the valve, not quite far enough
+        from = net->m_frames.size();
+        released = clock->TickMs();
+    }
+    auto readingsSince = [&](size_t f0) {
+        std::lock_guard lock(*g_csNodeIO);
+        int n = 0;
+        for (size_t f = f0; f < net->m_frames.size(); ++f)
+            n += net->m_frames[f][0] == 0x10 && net->m_frames[f][1] == 0x4B;
+        return n;
+    };
+    RunUntil(doc, [&] { return clock->TickMs() - released > 120000; });
+    EXPECT_EQ(readingsSince(from), 0) << "2.5 kN with a drop of 2 still waits for the operator";
+    {
+        std::lock_guard lock(*g_csNodeIO);
+        Box().ReleaseTo(2.0);
+        from = net->m_frames.size();
+    }
+    RunUntil(doc, [&] { return readingsSince(from) > 0; });
+    EXPECT_GT(readingsSince(from), 0) << "2.0 kN counts as 0 at the last step";
+    RunToEnd();
+    EXPECT_EQ(runctl::ExitCode(doc), runctl::kExitNormal);
+    EXPECT_EQ(ui.Texts().value(0), "当前控载值为0,请手动卸载到该值");
+
+    // "否" at the unloading prompt: the test completes at the maximum load.
+    runctl::EndThread(doc);
+    doc.m_TestData.m_vData.clear();
+    doc.m_SavedData.m_vData.clear();
+    doc.m_bStopThread = 0;
+    doc.m_bUnloading = 0;
+    doc.m_nOverloadPeak = 0;
+    Box().Reset();
+    runctl::GetHooks().askUnload = [](CQEL_VZIVDoc&, bool&) { return false; };
+    ui.Box(IDOK); // completion
+    runctl::CreateTestThread(doc);
+    ASSERT_TRUE(runctl::StartTest(doc));
+    runctl::AddInitialRow(doc);
+    RunToEnd();
+    EXPECT_EQ(runctl::ExitCode(doc), runctl::kExitNormal);
+    EXPECT_EQ(doc.m_bTestEnded, 1);
+    EXPECT_EQ(doc.m_TestData.m_vData.back().m_fControlLoad, 100.0f);
+    EXPECT_EQ(ui.Texts().value(2), "恭喜,实验:P1,IP: 5成功结束");
+}
+
+TEST(FinishTest, CyclicHorizontalTestAsksWhetherToShowTheMinuteZeroReadings) {
+    CQEL_VZIVDoc doc;
+    int refills = 0;
+    runctl::GetHooks().refillView = [&](CQEL_VZIVDoc&) { ++refills; };
+    ScriptedUi ui;
+    runctl::FinishTest(doc);
+    EXPECT_EQ(doc.m_SensorSetDlg.m_bShowZeroMinute, 1);
+    doc.m_InitSetDlg.m_nExpType = 10;
+    doc.m_InitSetDlg.m_nTestMethod = 0;
+    ui.Box(IDNO);
+    runctl::FinishTest(doc);
+    EXPECT_EQ(doc.m_SensorSetDlg.m_bShowZeroMinute, 0);
+    EXPECT_EQ(ui.Texts(), QStringList{"是否显示加/卸载第0分钟读数?"});
+    EXPECT_EQ(refills, 2);
+    runctl::GetHooks() = {};
+}

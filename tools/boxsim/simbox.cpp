@@ -41,6 +41,13 @@ void SimBox::Reset() {
         SetPileLoad(0.0, m_lastMs);
 }
 
+void SimBox::ReleaseTo(double load) {
+    m_pump = Pump::Stopped;
+    m_load = std::min(m_load, std::max(load, 0.0));
+    if (m_lastMs >= 0)
+        SetPileLoad(m_load, m_lastMs);
+}
+
 double SimBox::RestSettlement(double q) const {
     if (q <= 0)
         return 0.0;

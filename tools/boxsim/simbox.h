@@ -59,6 +59,8 @@ public:
     void AdvanceTo(qint64 nowMs);
     // Power cycle: pump stopped, load released, commanded values and settings forgotten.
     void Reset();
+    // The operator's release valve: the load falls to `load` (never rises), the pump stands.
+    void ReleaseTo(double load);
     void SetFault(unsigned fault, bool on) { m_faults = on ? (m_faults | fault) : (m_faults & ~fault); }
     bool HasFault(unsigned fault) const { return (m_faults & fault) != 0; }
 
