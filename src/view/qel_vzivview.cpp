@@ -227,6 +227,8 @@ bool CQEL_VZIVView::OnCreate() {
         g->SetViewLink(this);
         connect(g->Signals(), &CGraphSignals::curveMousePos, this,
                 [this](float x, float y) { OnCurveMousePos(x, y); });
+        connect(g->Signals(), &CGraphSignals::curveSelPoint, this,
+                [this](int nKind, int nIndex) { OnCurveSelPoint(nKind, nIndex); });
         g->hide();
         m_Graph[i] = g;
     }

@@ -95,6 +95,10 @@ TEST_F(SelectFixture, PickedCurvePointSelectsItsTableRow) {
     v->OnCurveSelPoint(0, 5);
     EXPECT_TRUE(v->m_bTableShown[0]);
     EXPECT_EQ(SelectedLine(v->m_pGridDetail), 5 + 2);
+    // A pick on a curve reaches the view through the curve's signal.
+    emit v->m_Graph[0]->Signals()->curveSelPoint(0, 3);
+    EXPECT_TRUE(v->m_bTableShown[0]);
+    EXPECT_EQ(SelectedLine(v->m_pGridDetail), 3 + 2);
     v->OnCurveSelPoint(1, 2);
     EXPECT_TRUE(v->m_bTableShown[1]);
     EXPECT_EQ(SelectedLine(v->m_pGridSummary), 2 + 2);
