@@ -305,7 +305,9 @@ void Increments(const GroupOut& o, std::size_t n, int decimals) {
         const __m128d cutRange = _mm_set1_pd(2147483647.0);
         int plain = 3;
         for (; j + 2 <= m; j += 2) {
-            const __m128 pair = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(block + j)));
+            double two; // two floats, read without assuming 8-byte alignment
+            std::memcpy(&two, block + j, sizeof two);
+            const __m128 pair = _mm_castpd_ps(_mm_set_sd(two));
             const __m128d x = _mm_mul_pd(_mm_add_pd(_mm_cvtps_pd(pair), offsets), scales);
             const __m128d inRange = _mm_cmplt_pd(_mm_andnot_pd(signBit, x), cutRange); // false for NaN
             const __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_and_pd(inRange, x)));

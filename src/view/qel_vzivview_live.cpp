@@ -342,8 +342,19 @@ int CQEL_VZIVView::OnTestAlarm(int nKind) {
         break;
     }
     m_nBlinking[std::clamp(nKind, -1, 9) + 1] = 1;
+    // The kind's busy flag is released when the last pending step goes, also when the view closes
+    // in the middle of the blink and its timers are dropped.
+    struct BusyRelease {
+        int kind;
+        ~BusyRelease() {
+            if (kind >= 0 && kind < 10)
+                theApp.m_bAlarmBusy[kind] = 0;
+        }
+    };
+    std::shared_ptr<BusyRelease> busy(new BusyRelease{nKind});
     auto run = std::make_shared<std::function<void(size_t)>>();
-    *run = [this, steps, nKind, silent, frequency = sound.nFrequency, run](size_t i) {
+    std::weak_ptr<std::function<void(size_t)>> self = run;
+    *run = [this, steps, nKind, silent, frequency = sound.nFrequency, self, busy](size_t i) {
         for (; i < steps.size(); ++i) {
             const auto [op, ms] = steps[i];
             if (op == Lit || op == Dark) {
@@ -352,13 +363,11 @@ int CQEL_VZIVView::OnTestAlarm(int nKind) {
             }
             if (op == Sound && !silent && BeeperSlot())
                 BeeperSlot()(frequency, ms);
-            QTimer::singleShot(ms, this, [run, i] { (*run)(i + 1); });
+            // The pending step holds the blink; nothing else does.
+            QTimer::singleShot(ms, this, [next = self.lock(), i] { (*next)(i + 1); });
             return;
         }
-        if (nKind >= 0 && nKind < 10)
-            theApp.m_bAlarmBusy[nKind] = 0;
         m_nBlinking[std::clamp(nKind, -1, 9) + 1] = 0;
-        *run = nullptr; // ends the self-reference
     };
     (*run)(0);
     return 0;
