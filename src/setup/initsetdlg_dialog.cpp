@@ -154,7 +154,7 @@ bool CInitSetDlg::OnInitDialog() {
     On(1000, Notify::Changed, [this] { LimitText(1000, m_strProjectName, 30); });
     On(1356, Notify::Clicked, [this] { m_InitSetAdd.DoModal(); });
     for (auto [id, other] : {std::pair{1163, 1010}, std::pair{1010, 1163}})
-        On(id, Notify::SelChange, [this, id, other] {
+        On(id, Notify::SelChange, [this, id = id, other = other] {
             CheckNumberFields();
             UpdateData(true);
             GetDlgItem(other)->SetCurSel(GetDlgItem(id)->GetCurSel());
