@@ -43,14 +43,14 @@ std::string TimeText(int minutes) {
 }
 
 // Gauges by direction: 1 settlement (downward), 0 upward.
-struct DocSpec {
+struct DocRecipe {
     int type = 0;   // test-type index
     int method = 1; // horizontal: 0 cyclic
     std::vector<int> dirs = {1, 1};
     std::vector<float> loads = {100, 100, 100, 200, 200, 200, 300, 300, 300, 200, 200, 100, 100};
 };
 
-std::unique_ptr<CQEL_VZIVDoc> MakeDoc(const DocSpec& s) {
+std::unique_ptr<CQEL_VZIVDoc> MakeDoc(const DocRecipe& s) {
     auto doc = std::make_unique<CQEL_VZIVDoc>();
     doc->m_bAnalysisDoc = 1;
     doc->m_InitSetDlg.m_nExpType = s.type;
@@ -105,7 +105,7 @@ struct PrintFixture {
     CPrintSetDlg set;
     PrintInfo_Struct& info = set.m_PrintInfo;
 
-    explicit PrintFixture(const DocSpec& spec = DocSpec{}) : doc(MakeDoc(spec)) {
+    explicit PrintFixture(const DocRecipe& recipe = DocRecipe{}) : doc(MakeDoc(recipe)) {
         view = std::make_unique<CQEL_VZIVView>(doc.get());
         view->resize(1200, 700);
         view->OnInitialUpdate();
@@ -213,13 +213,13 @@ TEST(ViewPrintPlan, CurvePagesFollowTheLayoutAndTheTimeCurvesComeLast) {
 TEST(ViewPrintJob, EveryItemOfACompressionTestPrintsTablesThenCurvesInOrder) {
     if (!HavePoppler())
         GTEST_SKIP() << "no poppler";
-    DocSpec spec;
+    DocRecipe recipe;
     // Enough rows for more than one detail page.
-    spec.loads.clear();
+    recipe.loads.clear();
     for (int level = 1; level <= 10; ++level)
         for (int k = 0; k < 8; ++k)
-            spec.loads.push_back(100.0f * level);
-    PrintFixture f(spec);
+            recipe.loads.push_back(100.0f * level);
+    PrintFixture f(recipe);
     QTemporaryDir dir;
     const QString pdf = dir.filePath("all.pdf");
     int seenDetail = 0, seenRecord = 0, seenSummary = 0;
@@ -279,11 +279,11 @@ TEST(ViewPrintJob, SummaryCommandPrintsOnlyTheSummaryAndKeepsThatChoice) {
 }
 
 TEST(ViewPrintJob, FailedHeadCheckAndCancelledDialogGiveTheChoicesBack) {
-    DocSpec spec;
-    spec.type = 10; // horizontal, cyclic
-    spec.method = 0;
-    spec.dirs = {1, 0};
-    PrintFixture f(spec);
+    DocRecipe recipe;
+    recipe.type = 10; // horizontal, cyclic
+    recipe.method = 0;
+    recipe.dirs = {1, 0};
+    PrintFixture f(recipe);
     ASSERT_TRUE(f.doc->IsHorizontalCyclicTest());
     f.info.m_PrintSTotleTable = 1;
     auto check = [&](const char* when) {
@@ -316,11 +316,11 @@ TEST(ViewPrintJob, FailedHeadCheckAndCancelledDialogGiveTheChoicesBack) {
 }
 
 TEST(ViewPrintJob, HorizontalTestGetsNoReboundFooterAndCyclicNoSlgtPage) {
-    DocSpec spec;
-    spec.type = 10;
-    spec.method = 0;
-    spec.dirs = {1, 0};
-    PrintFixture f(spec);
+    DocRecipe recipe;
+    recipe.type = 10;
+    recipe.method = 0;
+    recipe.dirs = {1, 0};
+    PrintFixture f(recipe);
     f.set.m_bTotalReback = 1;
     const int rows = f.view->m_pGridSummary->GetRowCount();
     QTemporaryDir dir;
@@ -382,19 +382,19 @@ TEST(ViewPrintFooter, ReboundRoundsAtTheSecondDecimalAndRatioUsesTheRoundedValue
 
 TEST(ViewPrintFooter, FooterRowsLiveOnlyDuringAPass) {
     struct Case {
-        DocSpec spec;
+        DocRecipe recipe;
         int rows;
         std::string label;
     };
-    DocSpec one;
+    DocRecipe one;
     one.dirs = {1};
     one.loads = {100, 100, 200, 200, 1234.5f, 1234.5f, 1000, 1000};
-    DocSpec two;
+    DocRecipe two;
     two.type = 3;
     two.dirs = {0, 0, 1, 1};
     const Case cases[] = {{one, 1, g_strMaxSettlement}, {two, 3, g_strMaxUpward}};
     for (const Case& c : cases) {
-        PrintFixture f(c.spec);
+        PrintFixture f(c.recipe);
         f.set.m_bTotalReback = 1;
         f.SelectAll(0);
         f.info.m_PrintDetailTable = f.info.m_PrintOriginalTable = 0;
@@ -470,9 +470,9 @@ TEST(ViewPrintNotes, RunEventsGoToTheRowTheyHappenedBefore) {
 }
 
 TEST(ViewPrintTables, RawTableHasOneRowPerReadingAndNoNegativeIntervals) {
-    DocSpec spec;
-    spec.loads = {100, 100, 200, 200, 200};
-    PrintFixture f(spec);
+    DocRecipe recipe;
+    recipe.loads = {100, 100, 200, 200, 200};
+    PrintFixture f(recipe);
     ASSERT_TRUE(f.view->OnPreparePrinting());
     CGridCtrl* g = f.view->m_pGridRecord;
     ASSERT_NE(g, nullptr);
@@ -494,11 +494,11 @@ TEST(ViewPrintTables, RawTableHasOneRowPerReadingAndNoNegativeIntervals) {
 }
 
 TEST(ViewPrintTables, RawTableFormatsTwoGroupsAndPrintsOnlyTheSelectedAverages) {
-    DocSpec spec;
-    spec.type = 3;
-    spec.dirs = {1, 0};
-    spec.loads = {100, 100};
-    PrintFixture f(spec);
+    DocRecipe recipe;
+    recipe.type = 3;
+    recipe.dirs = {1, 0};
+    recipe.loads = {100, 100};
+    PrintFixture f(recipe);
     for (CTestData* r : {&f.doc->m_TestData, &f.doc->m_SavedData}) {
         r->m_vData[1].m_fDisp[0] = 1.23499f;
         r->m_vData[1].m_fDisp[1] = 1.23499f;
@@ -524,10 +524,10 @@ TEST(ViewPrintTables, RawTableFormatsTwoGroupsAndPrintsOnlyTheSelectedAverages) 
 }
 
 TEST(ViewPrintTables, EquivalentTableListsTheCurvePointsInThePrintedUnit) {
-    DocSpec spec;
-    spec.type = 3;
-    spec.dirs = {0, 1};
-    PrintFixture f(spec);
+    DocRecipe recipe;
+    recipe.type = 3;
+    recipe.dirs = {0, 1};
+    PrintFixture f(recipe);
     f.doc->m_InitSetDlg.m_nKp = 1;
     f.doc->m_InitSetDlg.m_fBoardArea = 2.0f;
     CGraph* curve = f.view->m_Graph[6];
@@ -559,9 +559,9 @@ TEST(ViewPrintTables, EquivalentTableListsTheCurvePointsInThePrintedUnit) {
 TEST(ViewPrintGrab, PreviewFirstDetailPageAndFirstCurvePage) {
     if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
         GTEST_SKIP() << "no pdftoppm";
-    DocSpec spec;
-    spec.dirs = {1, 1, 1, 1};
-    PrintFixture f(spec);
+    DocRecipe recipe;
+    recipe.dirs = {1, 1, 1, 1};
+    PrintFixture f(recipe);
     f.doc->m_InitSetDlg.m_strProjectName = "滨江大桥桩基检测";
     f.doc->m_InitSetDlg.m_strPileNo = "S-12";
     f.set.m_bTotalReback = 1;
@@ -604,12 +604,12 @@ TEST(ViewPrintGrab, PreviewFirstDetailPageAndFirstCurvePage) {
 }
 
 TEST(ViewPrintTables, CyclicRawTableKeepsThePhaseOnRowsWithoutALoadStep) {
-    DocSpec spec;
-    spec.type = 10;
-    spec.method = 0;
-    spec.dirs = {1};
-    spec.loads = {50, 50, 0, 0, 50, 50, 0, 0, 100, 100};
-    PrintFixture f(spec);
+    DocRecipe recipe;
+    recipe.type = 10;
+    recipe.method = 0;
+    recipe.dirs = {1};
+    recipe.loads = {50, 50, 0, 0, 50, 50, 0, 0, 100, 100};
+    PrintFixture f(recipe);
     f.doc->m_SensorSetDlg.m_bShowZeroMinute = 1;
     ASSERT_TRUE(f.doc->IsHorizontalCyclicTest());
     ASSERT_TRUE(f.view->OnPreparePrinting());
@@ -637,10 +637,10 @@ TEST(ViewPrintTables, CyclicRawTableKeepsThePhaseOnRowsWithoutALoadStep) {
 }
 
 TEST(ViewPrintTables, SummarySettlementsStartAtZeroAndShowTheSecondGroupFirst) {
-    DocSpec spec;
-    spec.type = 3;
-    spec.dirs = {1, 0};
-    PrintFixture f(spec);
+    DocRecipe recipe;
+    recipe.type = 3;
+    recipe.dirs = {1, 0};
+    PrintFixture f(recipe);
     CGridCtrl grid(3, 8, 0, 0);
     GridItem_Struct item;
     item.mask = GridItem_Struct::MaskText;
