@@ -148,11 +148,7 @@ bool CQEL_VZIVView::BuildDetailTable() {
         m_pGridDetail->SetRowCount(2 +
                                    int(doc->m_TestData.m_vRawData.size() + doc->m_TestData.m_vData.size()));
     }
-    if (doc->m_bLiveTest && doc->m_bManualRecordDoc) {
-        RebuildDetailTable();
-        m_pGridDetail->SetRowCount(150);
-        m_pGridDetail->LockColumns(0, m_pGridDetail->GetColumnCount() - 1);
-    }
+    LockManualRecordSheet();
     m_pGridDetail->raise();
     m_pGridDetail->show();
     return false;
@@ -355,7 +351,9 @@ void CQEL_VZIVView::SetDetailColumnWidths() {
     CGridCtrl* grid = m_pGridDetail;
     if (!grid)
         return;
-    grid->AutoSizeColumns();
+    // Every column gets its layout width below, so fitting the columns to their contents first
+    // would leave no trace: the cells are not measured (on a long record that measure was most
+    // of the time it takes to open the test).
     int c = 0;
     grid->SetColumnWidth(c++, 85);
     if (m_pDocument->IsHorizontalCyclicTest())
