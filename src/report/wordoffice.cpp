@@ -152,6 +152,10 @@ const CTestData& CWordOffice::Rec(CQEL_VZIVDoc* doc) const {
     return m_pData ? *m_pData : doc->m_TestData;
 }
 
+const std::vector<Data_Struct>* CWordOffice::RawRows(CQEL_VZIVDoc* doc) const {
+    return m_pRawRows ? m_pRawRows : &doc->m_SavedData.m_vRawData;
+}
+
 CReportView* CWordOffice::ViewOf(CQEL_VZIVDoc* doc) const {
     if (m_pView)
         return m_pView;
@@ -263,19 +267,7 @@ std::string CWordOffice::WriteMarkedHead(const std::string& title, int kind, int
     d.EndKey();
     if (kind == 6)
         d.InsertPageBreak();
-    d.EndKey();
-    d.Font().font = font;
-    d.Font().size = 18;
-    d.Font().bold = true;
-    d.SetAlignment(1);
-    d.TypeText(title);
-    d.TypeParagraph();
-    d.SetSingleSpacing();
-    d.SetAlignment(0);
-    d.Font().color = 0;
-    d.Font().font = font;
-    d.Font().bold = false;
-    d.Font().size = 10.5;
+    WriteTitle(title, font);
     const int H = CountHeadRows(doc);
     const PrintInfo_Struct* ps = view ? &view->PrintSettings() : nullptr;
 

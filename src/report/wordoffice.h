@@ -115,6 +115,8 @@ public:
 
     // ---- Shared steps of the writers ----
     const CTestData& Rec(CQEL_VZIVDoc* doc) const;
+    // The saved raw rows the reading-record tables start with (the snapshot's when one is set).
+    const std::vector<Data_Struct>* RawRows(CQEL_VZIVDoc* doc) const;
     CReportView* ViewOf(CQEL_VZIVDoc* doc) const;
     static std::string TitleFont();
     static int CountHeadRows(const CQEL_VZIVDoc* doc);
