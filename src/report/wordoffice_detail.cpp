@@ -57,6 +57,15 @@ struct Layout {
     std::vector<const std::vector<float>*> rawAverage;
 };
 
+// The 1-based column of the observation time, 0 when the table has none.
+int TimeColumn(const Layout& L) {
+    int timeCol = 0;
+    for (size_t c = 0; c < L.cols.size(); ++c)
+        if (L.cols[c].kind == Kind::Time)
+            timeCol = static_cast<int>(c) + 1;
+    return timeCol;
+}
+
 std::string Last8(const std::string& t) {
     return t.size() > 8 ? t.substr(t.size() - 8) : t;
 }
@@ -372,6 +381,36 @@ std::string Lang(const char* zh, const char* en) {
 
 } // namespace
 
+// Fills the table of a bookmark form at its bookmark: the head rows the marked head laid out,
+// then the two column-head rows and the body from row `first` on. A time column makes the table
+// one column wide, split into C from `first` on with the time column 55 points of the head's
+// width; without one it has C columns throughout.
+static void FillBookmarkTable(CWordOffice& w, CReportView* view, const CTestData& rec,
+                              const std::vector<Data_Struct>* raw, const std::vector<Data_Struct>& rows,
+                              CQEL_VZIVDoc* doc, const Layout& L, float divisor, const std::string& bookmark,
+                              int first, bool headFrame, double headWidth) {
+    docx::Document& d = *w.m_wdDoc;
+    const int C = static_cast<int>(L.cols.size());
+    w.m_wdBookmark = bookmark;
+    w.m_wdRange = docx::Range{docx::Range::Bookmark, bookmark};
+    d.SetAlignment(1);
+    const int timeCol = TimeColumn(L);
+    const int bodyRows = static_cast<int>((raw ? raw->size() : 0) + rows.size());
+    w.m_wdTable = d.AddTable(w.m_wdRange, bodyRows + 2, timeCol ? 1 : C);
+    if (w.m_wdTable < 0 || C < 1)
+        return;
+    d.SetPaddingZero(w.m_wdTable);
+    const int last = d.RowCount(w.m_wdTable);
+    w.SetTableFrame(headFrame, first - 1, last, timeCol ? 1 : C);
+    if (timeCol) {
+        for (int r = first; r <= last; ++r)
+            d.Split(w.m_wdTable, r, 1, C);
+        SetTimeWidths(d, w.m_wdTable, C, timeCol, headWidth, first);
+    }
+    d.SetVerticalCentre(w.m_wdTable);
+    WriteRecordBody(w, view, rec, raw, rows, doc, L, first, divisor);
+}
+
 // ---- Detail table (11.140) ----
 
 static Layout DetailLayout(const CTestData& rec, const std::vector<Xtable_Struct>& detail, const bool* used,
@@ -477,43 +516,52 @@ static Layout DetailLayout(const CTestData& rec, const std::vector<Xtable_Struct
     return L;
 }
 
+// Writes an end-of-document reading table after its title: one column split into C, the time
+// column 55 points, the print-head rows merged back and written, then the column heads and the
+// body; the document goes on after a page break. `headRows` takes the number of print-head rows.
+// False when the table could not be made.
+static bool WriteEndTable(CWordOffice& w, CQEL_VZIVDoc* doc, CReportView* view, const CTestData& rec,
+                          const std::vector<Data_Struct>& rows, const Layout& L, float divisor,
+                          const std::string& tableFont, bool autoFit, int& headRows) {
+    docx::Document& d = *w.m_wdDoc;
+    const std::vector<Data_Struct>* raw = w.RawRows(doc);
+    const int H = CWordOffice::CountHeadRows(doc);
+    const int C = static_cast<int>(L.cols.size());
+    w.m_wdRange = d.SelectionRange();
+    d.Font().font = tableFont;
+    d.Font().size = 10.5;
+    d.Font().color = 0;
+    w.m_wdTable = d.AddTable(w.m_wdRange, H + 2 + static_cast<int>(raw->size() + rows.size()), 1);
+    if (w.m_wdTable < 0 || C < 1)
+        return false;
+    d.SetPaddingZero(w.m_wdTable);
+    const double W = std::floor(d.CellWidth(w.m_wdTable, 1, 1));
+    for (int r = 1; r <= d.RowCount(w.m_wdTable); ++r)
+        d.Split(w.m_wdTable, r, 1, C);
+    SetTimeWidths(d, w.m_wdTable, C, TimeColumn(L), W, 1);
+    w.WriteEndHeadBlock(doc, view, H, C, true, view->PrintSettings().m_bXBpheadFrame != 0);
+    headRows = H;
+    WriteRecordBody(w, view, rec, raw, rows, doc, L, H + 1, divisor);
+    if (autoFit)
+        d.SetAutoFit(w.m_wdTable);
+    d.EndKey();
+    d.InsertPageBreak();
+    return true;
+}
+
 bool CWordOffice::WriteDetailTable(const std::string& title, std::vector<Data_Struct> rows,
                                    std::vector<Xtable_Struct> detail, const bool* used, const char* codes,
                                    CReportView* view, CQEL_VZIVDoc* doc) {
     if (!m_wdDoc || !doc || !view)
         return false;
-    docx::Document& d = *m_wdDoc;
     const CTestData& rec = Rec(doc);
     const PrintInfo_Struct& ps = view->PrintSettings();
     WriteTitle(title);
-    const int K = CountHeadRows(doc);
     const bool kpa = doc->m_InitSetDlg.m_nKp == 1;
     const float divisor = kpa ? std::max(doc->m_InitSetDlg.m_fBoardArea, 0.01f) : 1.0f;
     Layout L = DetailLayout(rec, detail, used, codes, doc, ps, false, kpa ? "(kPa)" : "(kN)");
     L.calibriControlNotes = true;
-    const int C = static_cast<int>(L.cols.size());
-    const std::vector<Data_Struct>* raw = m_pRawRows ? m_pRawRows : &doc->m_SavedData.m_vRawData;
-    m_wdRange = d.SelectionRange();
-    d.Font().font = TitleFont();
-    d.Font().size = 10.5;
-    m_wdTable = d.AddTable(m_wdRange, K + 2 + static_cast<int>(raw->size() + rows.size()), 1);
-    if (m_wdTable < 0 || C < 1)
-        return false;
-    d.SetPaddingZero(m_wdTable);
-    const double W = std::floor(d.CellWidth(m_wdTable, 1, 1));
-    for (int r = 1; r <= d.RowCount(m_wdTable); ++r)
-        d.Split(m_wdTable, r, 1, C);
-    int timeCol = 0;
-    for (int c = 0; c < C; ++c)
-        if (L.cols[c].kind == Kind::Time)
-            timeCol = c + 1;
-    SetTimeWidths(d, m_wdTable, C, timeCol, W, 1);
-    WriteEndHeadBlock(doc, view, K, C, true, ps.m_bXBpheadFrame);
-    m_nXBHeadRows = K;
-    WriteRecordBody(*this, view, rec, raw, rows, doc, L, K + 1, divisor);
-    d.EndKey();
-    d.InsertPageBreak();
-    return true;
+    return WriteEndTable(*this, doc, view, rec, rows, L, divisor, TitleFont(), false, m_nXBHeadRows);
 }
 
 void CWordOffice::FillDetailTable(std::vector<Data_Struct> rows, std::vector<Xtable_Struct> detail,
@@ -522,41 +570,14 @@ void CWordOffice::FillDetailTable(std::vector<Data_Struct> rows, std::vector<Xta
     CReportView* view = ViewOf(doc);
     if (!m_wdDoc || !doc || !view)
         return;
-    docx::Document& d = *m_wdDoc;
     const CTestData& rec = Rec(doc);
     const PrintInfo_Struct& ps = view->PrintSettings();
     const bool kpa = doc->m_InitSetDlg.m_nKp == 1;
     const float divisor = kpa ? std::max(doc->m_InitSetDlg.m_fBoardArea, 0.01f) : 1.0f;
     Layout L = DetailLayout(rec, detail, used, codes, doc, ps, true, kpa ? "(kPa)" : "(kN)");
     L.calibriAll = true;
-    const int C = static_cast<int>(L.cols.size());
-    const int N = m_nXBHeadRows + 1;
-    const std::vector<Data_Struct>* raw = m_pRawRows ? m_pRawRows : &doc->m_SavedData.m_vRawData;
-    m_wdBookmark = bookmark;
-    m_wdRange = docx::Range{docx::Range::Bookmark, bookmark};
-    d.SetAlignment(1);
-    int timeCol = 0;
-    for (int c = 0; c < C; ++c)
-        if (L.cols[c].kind == Kind::Time)
-            timeCol = c + 1;
-    m_wdTable = d.AddTable(m_wdRange, static_cast<int>(raw->size() + rows.size()) + 2, timeCol ? 1 : C);
-    if (m_wdTable < 0 || C < 1)
-        return;
-    d.SetPaddingZero(m_wdTable);
-    const int last = d.RowCount(m_wdTable);
-    if (ps.m_bXBpheadFrame)
-        d.SetTableBorders(m_wdTable, true);
-    else {
-        d.SetTableBorders(m_wdTable, false);
-        SetCellBorders(N - 1, last, timeCol ? 1 : C);
-    }
-    if (timeCol) {
-        for (int r = N; r <= last; ++r)
-            d.Split(m_wdTable, r, 1, C);
-        SetTimeWidths(d, m_wdTable, C, timeCol, m_fXBHeadWidth, N);
-    }
-    d.SetVerticalCentre(m_wdTable);
-    WriteRecordBody(*this, view, rec, raw, rows, doc, L, N, divisor);
+    FillBookmarkTable(*this, view, rec, RawRows(doc), rows, doc, L, divisor, bookmark, m_nXBHeadRows + 1,
+                      ps.m_bXBpheadFrame != 0, m_fXBHeadWidth);
 }
 
 // ---- Gauge groups by direction (self-balanced tables) ----
@@ -648,39 +669,12 @@ std::vector<int> ShownJacks(const CQEL_VZIVDoc* doc) {
 
 } // namespace
 
-// Creates an end-of-document reading table: one column split into C, the time column 55 points,
-// the head block merged back and written.
-static bool EndTable(CWordOffice& w, docx::Document& d, CQEL_VZIVDoc* doc, CReportView* view, const Layout& L,
-                     int H, int bodyRows, const std::string& tableFont, bool itemFrame,
-                     void (CWordOffice::*headBlock)(CQEL_VZIVDoc*, CReportView*, int, int, bool, bool)) {
-    const int C = static_cast<int>(L.cols.size());
-    w.m_wdRange = d.SelectionRange();
-    d.Font().font = tableFont;
-    d.Font().size = 10.5;
-    d.Font().color = 0;
-    w.m_wdTable = d.AddTable(w.m_wdRange, H + 2 + bodyRows, 1);
-    if (w.m_wdTable < 0 || C < 1)
-        return false;
-    d.SetPaddingZero(w.m_wdTable);
-    const double W = std::floor(d.CellWidth(w.m_wdTable, 1, 1));
-    for (int r = 1; r <= d.RowCount(w.m_wdTable); ++r)
-        d.Split(w.m_wdTable, r, 1, C);
-    int timeCol = 0;
-    for (int c = 0; c < C; ++c)
-        if (L.cols[c].kind == Kind::Time)
-            timeCol = c + 1;
-    SetTimeWidths(d, w.m_wdTable, C, timeCol, W, 1);
-    (w.*headBlock)(doc, view, H, C, true, itemFrame);
-    return true;
-}
-
 bool CWordOffice::WriteSelfBalancedDetailTable(const std::string& title, std::vector<Data_Struct> rows,
                                                std::vector<Xtable_Struct> detail, const bool* used,
                                                const char*, const int* directions, CReportView* view,
                                                CQEL_VZIVDoc* doc) {
     if (!m_wdDoc || !doc || !view)
         return false;
-    docx::Document& d = *m_wdDoc;
     const CTestData& rec = Rec(doc);
     const PrintInfo_Struct& ps = view->PrintSettings();
     const bool english = theApp.m_nLanguage == 1;
@@ -735,17 +729,7 @@ bool CWordOffice::WriteSelfBalancedDetailTable(const std::string& title, std::ve
         a.Single(Kind::Notes, Lang("备注", "notes"));
     L.rawMergeFrom = 2;
     L.rawIncrementBias = 1;
-    const std::vector<Data_Struct>* raw = m_pRawRows ? m_pRawRows : &doc->m_SavedData.m_vRawData;
-    const int H = CountHeadRows(doc);
-    if (!EndTable(*this, d, doc, view, L, H, static_cast<int>(raw->size() + rows.size()), "Calibri",
-                  ps.m_bXBpheadFrame != 0, &CWordOffice::WriteEndHeadBlock))
-        return false;
-    m_nXBHeadRows = H;
-    WriteRecordBody(*this, view, rec, raw, rows, doc, L, H + 1, divisor);
-    d.SetAutoFit(m_wdTable);
-    d.EndKey();
-    d.InsertPageBreak();
-    return true;
+    return WriteEndTable(*this, doc, view, rec, rows, L, divisor, "Calibri", true, m_nXBHeadRows);
 }
 
 // ---- Original data table (11.160) ----
@@ -826,7 +810,6 @@ bool CWordOffice::WriteOriginalTable(const std::string& title, std::vector<Data_
                                      CReportView* view, CQEL_VZIVDoc* doc) {
     if (!m_wdDoc || !doc || !view)
         return false;
-    docx::Document& d = *m_wdDoc;
     const CTestData& rec = Rec(doc);
     const PrintInfo_Struct& ps = view->PrintSettings();
     WriteTitle(title);
@@ -834,16 +817,7 @@ bool CWordOffice::WriteOriginalTable(const std::string& title, std::vector<Data_
     const float divisor = kpa ? std::max(doc->m_InitSetDlg.m_fBoardArea, 0.01f) : 1.0f;
     Layout L = OriginalLayout(rec, detail, used, codes, doc, ps, false, kpa ? "(kPa)" : "(kN)");
     L.headFont = TitleFont();
-    const std::vector<Data_Struct>* raw = m_pRawRows ? m_pRawRows : &doc->m_SavedData.m_vRawData;
-    const int H = CountHeadRows(doc);
-    if (!EndTable(*this, d, doc, view, L, H, static_cast<int>(raw->size() + rows.size()), "Calibri",
-                  ps.m_bXBpheadFrame != 0, &CWordOffice::WriteEndHeadBlock))
-        return false;
-    m_nYSHeadRows = H;
-    WriteRecordBody(*this, view, rec, raw, rows, doc, L, H + 1, divisor);
-    d.EndKey();
-    d.InsertPageBreak();
-    return true;
+    return WriteEndTable(*this, doc, view, rec, rows, L, divisor, "Calibri", false, m_nYSHeadRows);
 }
 
 void CWordOffice::FillOriginalTable(std::vector<Data_Struct> rows, std::vector<Xtable_Struct> detail,
@@ -852,7 +826,6 @@ void CWordOffice::FillOriginalTable(std::vector<Data_Struct> rows, std::vector<X
     CReportView* view = ViewOf(doc);
     if (!m_wdDoc || !doc || !view)
         return;
-    docx::Document& d = *m_wdDoc;
     const CTestData& rec = Rec(doc);
     const PrintInfo_Struct& ps = view->PrintSettings();
     const bool kpa = doc->m_InitSetDlg.m_nKp != 0;
@@ -861,33 +834,8 @@ void CWordOffice::FillOriginalTable(std::vector<Data_Struct> rows, std::vector<X
     Layout L = OriginalLayout(rec, detail, used, codes, doc, ps, true, kpa ? "(kPa)" : "(kN)");
     L.calibriAll = true;
     L.smallTotalHead = true;
-    const int C = static_cast<int>(L.cols.size());
-    const int R1 = m_nYSHeadRows + 1;
-    m_wdBookmark = bookmark;
-    m_wdRange = docx::Range{docx::Range::Bookmark, bookmark};
-    d.SetAlignment(1);
-    int timeCol = 0;
-    for (int c = 0; c < C; ++c)
-        if (L.cols[c].kind == Kind::Time)
-            timeCol = c + 1;
-    m_wdTable = d.AddTable(m_wdRange, 2 + static_cast<int>(rows.size()), timeCol ? 1 : C);
-    if (m_wdTable < 0 || C < 1)
-        return;
-    d.SetPaddingZero(m_wdTable);
-    const int last = d.RowCount(m_wdTable);
-    if (ps.m_bYSpheadFrame)
-        d.SetTableBorders(m_wdTable, true);
-    else {
-        d.SetTableBorders(m_wdTable, false);
-        SetCellBorders(R1 - 1, last, timeCol ? 1 : C);
-    }
-    if (timeCol) {
-        for (int r = R1; r <= last; ++r)
-            d.Split(m_wdTable, r, 1, C);
-        SetTimeWidths(d, m_wdTable, C, timeCol, m_fYSHeadWidth, R1);
-    }
-    d.SetVerticalCentre(m_wdTable);
-    WriteRecordBody(*this, view, rec, nullptr, rows, doc, L, R1, divisor);
+    FillBookmarkTable(*this, view, rec, nullptr, rows, doc, L, divisor, bookmark, m_nYSHeadRows + 1,
+                      ps.m_bYSpheadFrame != 0, m_fYSHeadWidth);
 }
 
 // ---- Self-balanced original data table (11.170) ----
@@ -898,7 +846,6 @@ bool CWordOffice::WriteSelfBalancedOriginalTable(const std::string& title, std::
                                                  CQEL_VZIVDoc* doc) {
     if (!m_wdDoc || !doc || !view)
         return false;
-    docx::Document& d = *m_wdDoc;
     const CTestData& rec = Rec(doc);
     const PrintInfo_Struct& ps = view->PrintSettings();
     const bool english = theApp.m_nLanguage == 1;
@@ -965,14 +912,5 @@ bool CWordOffice::WriteSelfBalancedOriginalTable(const std::string& title, std::
     L.exactRuns = true;
     L.rawMergeFrom = 1;
     L.rawIncrementBias = 2;
-    const std::vector<Data_Struct>* raw = m_pRawRows ? m_pRawRows : &doc->m_SavedData.m_vRawData;
-    const int H = CountHeadRows(doc);
-    if (!EndTable(*this, d, doc, view, L, H, static_cast<int>(raw->size() + rows.size()), TitleFont(),
-                  ps.m_bXBpheadFrame != 0, &CWordOffice::WriteEndHeadBlock))
-        return false;
-    m_nYSHeadRows = H;
-    WriteRecordBody(*this, view, rec, raw, rows, doc, L, H + 1, divisor);
-    d.EndKey();
-    d.InsertPageBreak();
-    return true;
+    return WriteEndTable(*this, doc, view, rec, rows, L, divisor, TitleFont(), false, m_nYSHeadRows);
 }
