@@ -117,6 +117,15 @@ void CWordOffice::SetCellBorders(int firstRow, int endRow, int columnCount) {
             m_wdDoc->SetCellBorders(m_wdTable, r, c, true);
 }
 
+void CWordOffice::SetTableFrame(bool frame, int firstRow, int endRow, int columnCount) {
+    if (frame) {
+        m_wdDoc->SetTableBorders(m_wdTable, true);
+        return;
+    }
+    m_wdDoc->SetTableBorders(m_wdTable, false);
+    SetCellBorders(firstRow, endRow, columnCount);
+}
+
 // ---- Template bookmarks ----
 
 std::vector<BM_valueStruct>& CWordOffice::MakeBookmarkValues(std::vector<BM_valueStruct>& list,
@@ -334,12 +343,7 @@ std::string CWordOffice::WriteMarkedHead(const std::string& title, int kind, int
             m_wdRange = d.SelectionRange();
             m_wdTable = d.AddTable(m_wdRange, R, 1);
             d.SetPaddingZero(m_wdTable);
-            if (ps && ps->m_bQXpheadFrame)
-                d.SetTableBorders(m_wdTable, true);
-            else {
-                d.SetTableBorders(m_wdTable, false);
-                SetCellBorders(H, R, 1);
-            }
+            SetTableFrame(ps && ps->m_bQXpheadFrame, H, R, 1);
             d.SetVerticalCentre(m_wdTable);
             for (int r = 1; r <= R && ps; ++r)
                 CellFont(r, 1, ps->m_strpheadfont, ps->m_npheadhei);

@@ -49,6 +49,9 @@ public:
     static int CountSelected(const bool* flags, int count);
     // Borders on for cells (r, c) of m_wdTable, r = firstRow + 1 .. endRow, c = 1 .. columnCount.
     void SetCellBorders(int firstRow, int endRow, int columnCount);
+    // m_wdTable framed all over when `frame` is set; otherwise borderless but for the cells that
+    // SetCellBorders(firstRow, endRow, columnCount) switches on.
+    void SetTableFrame(bool frame, int firstRow, int endRow, int columnCount);
     bool Failed() const;
     std::string Error() const;
 

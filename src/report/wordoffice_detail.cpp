@@ -401,12 +401,7 @@ static void FillBookmarkTable(CWordOffice& w, CReportView* view, const CTestData
         return;
     d.SetPaddingZero(w.m_wdTable);
     const int last = d.RowCount(w.m_wdTable);
-    if (headFrame)
-        d.SetTableBorders(w.m_wdTable, true);
-    else {
-        d.SetTableBorders(w.m_wdTable, false);
-        w.SetCellBorders(first - 1, last, timeCol ? 1 : C);
-    }
+    w.SetTableFrame(headFrame, first - 1, last, timeCol ? 1 : C);
     if (timeCol) {
         for (int r = first; r <= last; ++r)
             d.Split(w.m_wdTable, r, 1, C);
