@@ -369,6 +369,10 @@ template <int P> void RunningSums(const GroupOut* const* groups, const float* lo
 
 int CTestData::RebuildTables() {
     std::lock_guard lock(m_mutex);
+    const struct ChangeMark {
+        CTestData& r;
+        ~ChangeMark() { r.MarkChanged(); }
+    } changed{*this};
     const OwnerView owner{*this, m_pDoc};
 
     // 1. information
@@ -705,6 +709,10 @@ int CTestData::Recalculate() {
 
 void CTestData::BuildGroup2Detail(int nMode) {
     std::lock_guard lock(m_mutex);
+    const struct ChangeMark {
+        CTestData& r;
+        ~ChangeMark() { r.MarkChanged(); }
+    } changed{*this};
     const OwnerView owner{*this, m_pDoc};
     std::vector<int> channels;
     if (owner.PileTop() > 0)
