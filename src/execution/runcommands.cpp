@@ -10,12 +10,11 @@
 #include "platform/core/uithread.h"
 #include "platform/ui/command.h"
 #include "setup/setupui.h"
-#include "shell/multidoctemplate.h"
+#include "shell/doctargetchain.h"
 #include "shell/qel_vzivapp.h"
 
 #include <QCoreApplication>
 #include <QThread>
-#include <map>
 #include <memory>
 
 namespace runctl {
@@ -117,33 +116,11 @@ ON_COMMAND(32894, &CRunDocTarget::OnProtectOff)
 ON_UPDATE_COMMAND_UI(32894, &CRunDocTarget::OnUpdateProtectOff)
 END_COMMAND_MAP()
 
-class CChain : public platform::CCmdTarget {
-public:
-    CChain(std::unique_ptr<CRunDocTarget> first, platform::CCmdTarget* second)
-        : m_first(std::move(first)), m_second(second) {}
-    bool OnCmdMsg(unsigned nID, platform::CCmdUI* pCmdUI) override {
-        return m_first->OnCmdMsg(nID, pCmdUI) || (m_second && m_second->OnCmdMsg(nID, pCmdUI));
-    }
-    bool HasCommandHandler(unsigned nID) const override {
-        return m_first->HasCommandHandler(nID) || (m_second && m_second->HasCommandHandler(nID));
-    }
-
-private:
-    std::unique_ptr<CRunDocTarget> m_first;
-    platform::CCmdTarget* m_second;
-};
-
-std::map<const CQEL_VZIVDoc*, std::unique_ptr<CChain>>& Targets() {
-    static std::map<const CQEL_VZIVDoc*, std::unique_ptr<CChain>> targets;
-    return targets;
-}
-
 } // namespace
 
 platform::CCmdTarget* RunCommandTarget(CQEL_VZIVDoc& doc, platform::CCmdTarget* other) {
-    auto& slot = Targets()[&doc];
-    slot = std::make_unique<CChain>(std::make_unique<CRunDocTarget>(&doc), other);
-    return slot.get();
+    static doctarget::CChainTable targets;
+    return targets.Chain(doc, std::make_unique<CRunDocTarget>(&doc), other);
 }
 
 void OnStartTest(CQEL_VZIVDoc& doc) {
@@ -371,11 +348,7 @@ void WaitForWorkers(CQEL_VZIVDoc& doc) {
 }
 
 void InstallCommands() {
-    auto& docHooks = CMultiDocTemplate::GetHooks();
-    auto previous = docHooks.documentTarget;
-    docHooks.documentTarget = [previous](CQEL_VZIVDoc& doc) {
-        return RunCommandTarget(doc, previous ? previous(doc) : nullptr);
-    };
+    doctarget::InstallInFront(RunCommandTarget);
     Hooks& h = GetHooks();
     h.askNextLevel = [](CQEL_VZIVDoc&, bool& noPrompt) {
         return platform::RunOnUiThread([&] {

@@ -22,6 +22,7 @@
 #include <QDebug>
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <limits>
@@ -164,7 +165,10 @@ void Runner::Point() {
     if (m_rc.suspend > 0) {
         m_rc.parked = true;
         m_rc.cv.notify_all();
-        m_rc.cv.wait(lock, [&] { return m_rc.suspend == 0 || d.m_bStopThread; });
+        // The document's own close sets the stop flag without waking the thread: it is looked at
+        // again every 50 ms, so a parked thread (a recovered test before its start) ends at once.
+        while (m_rc.suspend > 0 && !d.m_bStopThread)
+            m_rc.cv.wait_for(lock, std::chrono::milliseconds(50));
         m_rc.parked = false;
         if (d.m_bStopThread)
             throw ExitThread{kExitStopped};
@@ -1099,6 +1103,24 @@ void InstallBoxHooks() {
     boxio::GetHooks().setSensors = [](CQEL_VZIVDoc& doc, int load) { SetSensors(doc, load); };
 }
 
+void InstallCloseHook() {
+    auto& docHooks = CMultiDocTemplate::GetHooks();
+    auto previous = docHooks.closeDocument;
+    docHooks.closeDocument = [previous](CQEL_VZIVDoc& doc) {
+        if (previous && !previous(doc))
+            return false;
+        EndThread(doc);
+        std::lock_guard lock(g_registryLock);
+        g_registry.erase(&doc); // the document goes: nothing of its run is asked for again
+        return true;
+    };
+}
+
+size_t KeptRunControls() {
+    std::lock_guard lock(g_registryLock);
+    return g_registry.size();
+}
+
 void InstallIntoProgram() {
     InstallBoxHooks();
     InstallCommands();
@@ -1106,14 +1128,7 @@ void InstallIntoProgram() {
     InstallRunToolBar();
     InstallSheetCommand();
     InstallAlarmSettingsCommand();
-    auto& docHooks = CMultiDocTemplate::GetHooks();
-    auto previous = docHooks.closeDocument;
-    docHooks.closeDocument = [previous](CQEL_VZIVDoc& doc) {
-        if (previous && !previous(doc))
-            return false;
-        EndThread(doc);
-        return true;
-    };
+    InstallCloseHook();
 }
 
 // ---- Run control ----

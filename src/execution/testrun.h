@@ -8,6 +8,7 @@
 // close of a document sets the stop flag, and the thread leaves at its next pause point.
 #include "record/recordtypes.h"
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -38,7 +39,12 @@ Hooks& GetHooks();
 
 // Installs the test thread and the sensor update into the data-box transactions.
 void InstallBoxHooks();
-// InstallBoxHooks, and the close of a document ends its test thread before the document goes.
+// The close of a document, chained after the close step installed before it: ends the
+// document's test thread and releases its run control before the document goes.
+void InstallCloseHook();
+// Run controls kept for documents whose thread was made and which have not been closed.
+size_t KeptRunControls();
+// InstallBoxHooks, the run commands and dialogs, and the close hook.
 void InstallIntoProgram();
 
 // ---- Stability ----

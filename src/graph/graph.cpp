@@ -66,6 +66,7 @@ int CGraph::GetSlot() const {
 
 void CGraph::SetData(CTestData* pRecord) {
     m_pRecord = pRecord;
+    m_bSeriesCurrent = false;
     if (graphapp::IsInteractive() && !m_pView)
         return;
     CQEL_VZIVDoc* pDoc = GetDocument();

@@ -19,6 +19,8 @@
 #include <QPen>
 #include <QPoint>
 #include <QWidget>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -112,6 +114,10 @@ public:
     void Refresh();
     void FillBackground(QPainter& dc);
     void BuildSeries(CTestData* pRecord);
+    // BuildSeries unless the series were built from the same state of the record and the same
+    // settings already (a repaint of an unchanged record builds nothing). SetData and every
+    // direct BuildSeries call start afresh.
+    void UpdateSeries(CTestData* pRecord);
     bool AutoScale();
 
     // ---- Painting ----
@@ -132,6 +138,9 @@ public:
     void GetDpiScale(float* sx, float* sy, QPaintDevice* dc) const;
     // Test hook: a display scale other than 1 for every device.
     static void SetDpiScaleOverride(float sx, float sy);
+    // Test hook: paint without the slot renderers, so that a benchmark measures the control's
+    // own share of a repaint (background, series, scaling, title band, readout).
+    static void SetRenderersOff(bool bOff);
 
     // The renderers of the seven slots.
     void DrawQsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* pParent, bool bBoth, bool bDBJ, GraphRect rc);
@@ -382,6 +391,31 @@ private:
     int ScaledFontPixels(float fHeight, QPaintDevice* dc) const;
     // Text measurement helpers with the selected font.
     static QSize MeasureText(QPainter& dc, const std::string& text);
+
+    // ---- Series kept between paints ----
+    // What BuildSeries read: the record and its change count, the document's record, and the
+    // settings outside the records.
+    struct SeriesInputs {
+        const CTestData* record = nullptr;
+        uint64_t recordChange = 0;
+        const CQEL_VZIVDoc* doc = nullptr;
+        uint64_t docRecordChange = 0;
+        const CGraphViewLink* view = nullptr;
+        int sensor = 0;
+        bool reversed = false, equivalentByLoad = false, dbj = false, horizontal = false, cyclic = false,
+             both = false;
+        int testMethod = 0, cycles = 0, pileTop = 0;
+        std::array<int32_t, 20> intervals{};
+        std::array<float, 11> baseTimes{};
+        std::array<float, 6> pile{};
+        bool operator==(const SeriesInputs&) const = default;
+    };
+    SeriesInputs CurrentSeriesInputs(CTestData* pRecord) const;
+    bool m_bSeriesCurrent = false;
+    SeriesInputs m_SeriesInputs;
+    // The over-500-rows flag the last build gave the document (-1: it wrote none); a kept build
+    // gives it again, as a new build would.
+    int m_nSeriesOver500 = -1;
 
     int m_nCtrlId = 0;
     bool m_bInPaintEvent = false;

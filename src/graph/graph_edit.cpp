@@ -135,6 +135,7 @@ void CGraph::OnCurveReverse() {
             z.m_fLevelDisp = -z.m_fLevelDisp;
             z.m_fTotalDisp = -z.m_fTotalDisp;
         }
+        r.MarkChanged();
     }
     update();
     if (view) {

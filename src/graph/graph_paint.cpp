@@ -56,7 +56,13 @@ void DrawCentred(QPainter& dc, const QRect& rc, const std::string& text, const Q
     dc.setPen(old);
 }
 
+bool g_bRenderersOff = false;
+
 } // namespace
+
+void CGraph::SetRenderersOff(bool bOff) {
+    g_bRenderersOff = bOff;
+}
 
 void CGraph::SetBaseTimesFromDocument(CQEL_VZIVDoc* pDoc) {
     if (!pDoc)
@@ -104,7 +110,7 @@ void CGraph::OnPaint() {
         QPainter dc(&m_image);
         FillBackground(dc);
         if (HasRows(m_pRecord)) {
-            BuildSeries(m_pRecord);
+            UpdateSeries(m_pRecord);
             if (m_bRescale)
                 AutoScale();
             if (SelectStyleFont(dc, 0)) {
@@ -207,6 +213,8 @@ bool CGraph::DrawGraphImpl(QPainter& dc, bool bToDC, int left, int top, int righ
 
 void CGraph::CallRenderer(QPainter& dc, int nSlot, int nTabs, CQEL_VZIVDoc* pDoc, bool bBoth, bool bDBJ,
                           GraphRect rc) {
+    if (g_bRenderersOff)
+        return;
     QWidget* parent = m_bToDC ? nullptr : parentWidget();
     const int nExpType = pDoc->m_InitSetDlg.m_nExpType;
     switch (nSlot) {

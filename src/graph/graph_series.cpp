@@ -3,7 +3,9 @@
 #include "graph/graph.h"
 #include "record/testdata.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -30,7 +32,60 @@ std::vector<Dot_Struct> LoadingBranch(const std::vector<Dot_Struct>& s, bool bPr
 
 } // namespace
 
+CGraph::SeriesInputs CGraph::CurrentSeriesInputs(CTestData* pRecord) const {
+    SeriesInputs in;
+    in.record = pRecord;
+    in.recordChange = pRecord ? pRecord->ChangeCount() : 0;
+    CQEL_VZIVDoc* pDoc = GetDocument();
+    const CGraphViewLink* view = GetViewLink();
+    in.doc = pDoc;
+    in.view = view;
+    in.sensor = m_nSensor;
+    if (view) {
+        in.reversed = view->IsReversed();
+        in.equivalentByLoad = view->IsEquivalentLoadMethod();
+        in.testMethod = view->GetTestMethod();
+    }
+    if (pDoc) {
+        in.docRecordChange = pDoc->m_TestData.ChangeCount();
+        in.dbj = pDoc->IsDBJ1560Standard();
+        in.horizontal = pDoc->IsHorizontalTest();
+        in.cyclic = pDoc->IsHorizontalCyclicTest();
+        in.cycles = pDoc->m_DataSetDlg.m_iSingleCycle;
+        in.pileTop = pDoc->CountPileTopChannels();
+        const InitSetAdd& add = pDoc->m_InitSetDlg.m_InitSetAdd;
+        in.pile = {pDoc->m_InitSetDlg.m_fPegPathway,
+                   add.m_fUpPegLength,
+                   add.m_fPegModulus,
+                   add.m_fPegDen,
+                   add.m_fRes,
+                   add.m_fAddWeight};
+    }
+    const int32_t* interval = pDoc ? pDoc->m_TestData.m_nLoadTime : pRecord ? pRecord->m_nLoadTime : nullptr;
+    if (interval)
+        std::copy(interval, interval + 20, in.intervals.begin());
+    std::copy(std::begin(m_BaseTimes), std::end(m_BaseTimes), in.baseTimes.begin());
+    in.both = pRecord && pRecord->HasBothGroups();
+    return in;
+}
+
+void CGraph::UpdateSeries(CTestData* pRecord) {
+    if (!pRecord)
+        return;
+    auto lock = pRecord->Lock();
+    const SeriesInputs in = CurrentSeriesInputs(pRecord);
+    if (m_bSeriesCurrent && in == m_SeriesInputs) {
+        if (m_nSeriesOver500 >= 0 && GetDocument())
+            GetDocument()->m_bOver500Rows = static_cast<uint8_t>(m_nSeriesOver500);
+        return;
+    }
+    BuildSeries(pRecord);
+    m_SeriesInputs = in;
+    m_bSeriesCurrent = true;
+}
+
 void CGraph::BuildSeries(CTestData* pRecord) {
+    m_bSeriesCurrent = false;
     if (!pRecord)
         return;
     auto lock = pRecord->Lock();
@@ -57,6 +112,7 @@ void CGraph::BuildSeries(CTestData* pRecord) {
     const bool bDBJ = pDoc && pDoc->IsDBJ1560Standard();
 
     // Nominal minute of every reading row.
+    m_nSeriesOver500 = -1;
     if (!rows.empty()) {
         m_ReadingTimes.reserve(rows.size());
         int c = 0;
@@ -70,12 +126,10 @@ void CGraph::BuildSeries(CTestData* pRecord) {
             if (std::fabs(rows[i].m_fControlLoad - rows[i - 1].m_fControlLoad) < 0.1f) {
                 if (c < 500) {
                     t = m_ReadingTimeTable[c];
-                    if (pDoc)
-                        pDoc->m_bOver500Rows = 0;
+                    m_nSeriesOver500 = 0;
                 } else {
                     t = -999999.0f;
-                    if (pDoc)
-                        pDoc->m_bOver500Rows = 1;
+                    m_nSeriesOver500 = 1;
                 }
                 ++c;
             } else if (bDBJ && rows[i].m_fControlLoad > 0.1f) {
@@ -87,6 +141,8 @@ void CGraph::BuildSeries(CTestData* pRecord) {
             }
             m_ReadingTimes.push_back(t);
         }
+        if (pDoc && m_nSeriesOver500 >= 0)
+            pDoc->m_bOver500Rows = static_cast<uint8_t>(m_nSeriesOver500);
     }
 
     // Constants of the equivalent curve (pi taken as 3.14).

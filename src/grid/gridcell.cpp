@@ -36,6 +36,20 @@ void CGridCell::SetText(const QString& text) {
     }
 }
 
+void CGridCell::SetLatin1Text(const char* text, int nLength) {
+    if (nLength < 0 || nLength > kInlineText) {
+        SetText(QString::fromLatin1(text, nLength));
+        return;
+    }
+    if (m_nFlags & TextIsString) {
+        m_Text.str.~QString();
+        m_nFlags &= ~TextIsString;
+    }
+    for (int i = 0; i < nLength; ++i)
+        m_Text.inl.chars[i] = text[i];
+    m_Text.inl.len = static_cast<quint8>(nLength);
+}
+
 void CGridCell::ClearText() {
     if (m_nFlags & TextIsString) {
         m_Text.str.~QString();

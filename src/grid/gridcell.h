@@ -52,6 +52,8 @@ public:
         return (m_nFlags & TextIsString) ? m_Text.str : QString::fromLatin1(m_Text.inl.chars, m_Text.inl.len);
     }
     void SetText(const QString& text);
+    // The same for a Latin-1 text given by its characters (no string is made when it fits).
+    void SetLatin1Text(const char* text, int nLength);
     void ClearText();
     bool IsTextEmpty() const {
         return (m_nFlags & TextIsString) ? m_Text.str.isEmpty() : m_Text.inl.len == 0;

@@ -234,15 +234,31 @@ bool CGridCtrl::IsValid(int nRow, int nCol) const {
     return nRow >= 0 && nRow < m_nRows && nCol >= 0 && nCol < m_nCols;
 }
 
+bool CGridCtrl::SetItemLatin1(const GridItem_Struct* pItem, const char* text, int nLength) {
+    if (!pItem)
+        return false;
+    CGridCell* cell = GetCell(pItem->row, pItem->col);
+    if (!cell)
+        return false;
+    cell->SetLatin1Text(text, nLength);
+    ApplyItem(cell, pItem);
+    return true;
+}
+
 bool CGridCtrl::SetItem(const GridItem_Struct* pItem) {
     if (!pItem)
         return false;
     CGridCell* cell = GetCell(pItem->row, pItem->col);
     if (!cell)
         return false;
-    const unsigned m = pItem->mask;
-    if (m & GridItem_Struct::MaskText)
+    if (pItem->mask & GridItem_Struct::MaskText)
         cell->SetText(pItem->szText);
+    ApplyItem(cell, pItem);
+    return true;
+}
+
+void CGridCtrl::ApplyItem(CGridCell* cell, const GridItem_Struct* pItem) {
+    const unsigned m = pItem->mask;
     if (m & GridItem_Struct::MaskParam)
         cell->m_lParam = pItem->lParam;
     if (m & GridItem_Struct::MaskImage)
@@ -257,7 +273,6 @@ bool CGridCtrl::SetItem(const GridItem_Struct* pItem) {
         cell->SetFgClr(pItem->crFgClr);
     if (m & GridItem_Struct::MaskFont)
         cell->SetFont(pItem->lfFont);
-    return true;
 }
 
 bool CGridCtrl::GetItem(GridItem_Struct* pItem) const {

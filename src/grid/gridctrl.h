@@ -161,6 +161,9 @@ public:
     // --- cells ------------------------------------------------------------------------------
     CGridCell* GetCell(int nRow, int nCol) const;
     bool SetItem(const GridItem_Struct* pItem);
+    // SetItem with the text given as Latin-1 characters instead of the item's string (large
+    // tables filled with numbers make no string per cell).
+    bool SetItemLatin1(const GridItem_Struct* pItem, const char* text, int nLength);
     bool GetItem(GridItem_Struct* pItem) const;
     virtual QString GetItemText(int nRow, int nCol) const;
     bool SetItemText(int nRow, int nCol, const QString& str);
@@ -382,6 +385,8 @@ signals:
     void GridCommand(int nID);
 
 protected:
+    // The item's members other than its text, by its mask.
+    static void ApplyItem(CGridCell* cell, const GridItem_Struct* pItem);
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;

@@ -61,11 +61,13 @@ bool StartsLikeNumber(const std::string& word) {
 
 CTestData::CTestData(CRecordOwner* pDoc) {
     m_pDoc = pDoc;
+    MarkChanged();
 }
 
 CTestData::CTestData(const CTestData& other) : CTestDataFields() {
     std::lock_guard lock(other.m_mutex);
     static_cast<CTestDataFields&>(*this) = other;
+    MarkChanged();
 }
 
 CTestData& CTestData::operator=(const CTestData& other) {
@@ -73,6 +75,7 @@ CTestData& CTestData::operator=(const CTestData& other) {
         return *this;
     std::scoped_lock lock(m_mutex, other.m_mutex);
     static_cast<CTestDataFields&>(*this) = other;
+    MarkChanged();
     return *this;
 }
 
@@ -85,6 +88,7 @@ bool CTestData::AddReading(const bool bChannel[16], const Data_Struct& row, bool
     // puts back: they get the new row too, or it would be lost then.
     if (m_bDBJFiltered)
         m_vAllData.push_back(row);
+    MarkChanged();
     return true;
 }
 
@@ -162,12 +166,14 @@ void CTestData::ParseInfoStrings() {
     m_strStressSensorNum = BeforeBlank(m_strInfo[14]);
     for (int ch = 0; ch < 16; ++ch)
         m_bChannelUsed[ch] = m_cChannelFlag[ch] == 'T';
+    MarkChanged();
 }
 
 bool CTestData::SetChannelFlags(const int nValues[16]) {
     std::lock_guard lock(m_mutex);
     for (int ch = 0; ch < 16; ++ch)
         m_bChannelUsed[ch] = nValues[ch] != 0;
+    MarkChanged();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "record/recordtypes.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -21,7 +22,7 @@ struct CTestDataFields {
     std::vector<int32_t> m_vMinute;           // minute mark per filtered row, one entry more
     std::vector<Data_Struct> m_vData;         // filtered rows: what tables, curves, exports show
     std::vector<Data_Struct> m_vRawData;      // raw rows of the data box
-    std::vector<Data_Struct> m_vAllData;      // complete rows, incl. minute-0 rows
+    std::vector<Data_Struct> m_vAllData;      // complete rows while m_bDBJFiltered, else empty
     std::vector<DataTemp_Struct> m_vDataTemp; // secondary rows
     std::vector<Xtable_Struct> m_vXtable;     // detail rows, first group
     std::vector<Data_Struct> m_vOrgData;      // rows as first read
@@ -188,7 +189,19 @@ public:
     // repeatable runs).
     static void SeedScheduleRandom(unsigned nSeed);
 
+    // ---- Change count ----
+    // A number that changes with every change of the rows, the derived tables or the channel
+    // flags: the record's own operations (rows added, tables rebuilt, channel flags set,
+    // assignment) take a new one, and code that writes rows or tables directly and rebuilds
+    // nothing calls MarkChanged() after the write. The numbers come from one counter of the
+    // program, so no two states of any records share one: a reader that keeps results derived
+    // from a record (the curve series) compares the number to know whether they are current.
+    uint64_t ChangeCount() const { return m_nChangeCount.load(std::memory_order_acquire); }
+    void MarkChanged();
+
 private:
+    std::atomic<uint64_t> m_nChangeCount{0};
+
     // Scheduled times, full date-times (unless made already) and timing pairs; loads holds the
     // control load of every filtered row.
     void BuildTimeTexts(const float* loads, bool bFullTimesMade);

@@ -117,6 +117,15 @@ void CWordOffice::SetCellBorders(int firstRow, int endRow, int columnCount) {
             m_wdDoc->SetCellBorders(m_wdTable, r, c, true);
 }
 
+void CWordOffice::SetTableFrame(bool frame, int firstRow, int endRow, int columnCount) {
+    if (frame) {
+        m_wdDoc->SetTableBorders(m_wdTable, true);
+        return;
+    }
+    m_wdDoc->SetTableBorders(m_wdTable, false);
+    SetCellBorders(firstRow, endRow, columnCount);
+}
+
 // ---- Template bookmarks ----
 
 std::vector<BM_valueStruct>& CWordOffice::MakeBookmarkValues(std::vector<BM_valueStruct>& list,
@@ -150,6 +159,10 @@ void CWordOffice::FillBookmarks(std::vector<BM_valueStruct> list) {
 
 const CTestData& CWordOffice::Rec(CQEL_VZIVDoc* doc) const {
     return m_pData ? *m_pData : doc->m_TestData;
+}
+
+const std::vector<Data_Struct>* CWordOffice::RawRows(CQEL_VZIVDoc* doc) const {
+    return m_pRawRows ? m_pRawRows : &doc->m_SavedData.m_vRawData;
 }
 
 CReportView* CWordOffice::ViewOf(CQEL_VZIVDoc* doc) const {
@@ -263,19 +276,7 @@ std::string CWordOffice::WriteMarkedHead(const std::string& title, int kind, int
     d.EndKey();
     if (kind == 6)
         d.InsertPageBreak();
-    d.EndKey();
-    d.Font().font = font;
-    d.Font().size = 18;
-    d.Font().bold = true;
-    d.SetAlignment(1);
-    d.TypeText(title);
-    d.TypeParagraph();
-    d.SetSingleSpacing();
-    d.SetAlignment(0);
-    d.Font().color = 0;
-    d.Font().font = font;
-    d.Font().bold = false;
-    d.Font().size = 10.5;
+    WriteTitle(title, font);
     const int H = CountHeadRows(doc);
     const PrintInfo_Struct* ps = view ? &view->PrintSettings() : nullptr;
 
@@ -342,12 +343,7 @@ std::string CWordOffice::WriteMarkedHead(const std::string& title, int kind, int
             m_wdRange = d.SelectionRange();
             m_wdTable = d.AddTable(m_wdRange, R, 1);
             d.SetPaddingZero(m_wdTable);
-            if (ps && ps->m_bQXpheadFrame)
-                d.SetTableBorders(m_wdTable, true);
-            else {
-                d.SetTableBorders(m_wdTable, false);
-                SetCellBorders(H, R, 1);
-            }
+            SetTableFrame(ps && ps->m_bQXpheadFrame, H, R, 1);
             d.SetVerticalCentre(m_wdTable);
             for (int r = 1; r <= R && ps; ++r)
                 CellFont(r, 1, ps->m_strpheadfont, ps->m_npheadhei);

@@ -49,6 +49,9 @@ public:
     static int CountSelected(const bool* flags, int count);
     // Borders on for cells (r, c) of m_wdTable, r = firstRow + 1 .. endRow, c = 1 .. columnCount.
     void SetCellBorders(int firstRow, int endRow, int columnCount);
+    // m_wdTable framed all over when `frame` is set; otherwise borderless but for the cells that
+    // SetCellBorders(firstRow, endRow, columnCount) switches on.
+    void SetTableFrame(bool frame, int firstRow, int endRow, int columnCount);
     bool Failed() const;
     std::string Error() const;
 
@@ -115,6 +118,8 @@ public:
 
     // ---- Shared steps of the writers ----
     const CTestData& Rec(CQEL_VZIVDoc* doc) const;
+    // The saved raw rows the reading-record tables start with (the snapshot's when one is set).
+    const std::vector<Data_Struct>* RawRows(CQEL_VZIVDoc* doc) const;
     CReportView* ViewOf(CQEL_VZIVDoc* doc) const;
     static std::string TitleFont();
     static int CountHeadRows(const CQEL_VZIVDoc* doc);

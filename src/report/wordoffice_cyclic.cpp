@@ -65,12 +65,7 @@ void CWordOffice::FillCyclicSummaryTable(std::vector<Ztable_Struct> rows, const 
     if (m_wdTable < 0)
         return;
     d.SetPaddingZero(m_wdTable);
-    if (view && view->PrintSettings().m_bpheadFrame)
-        d.SetTableBorders(m_wdTable, true);
-    else {
-        d.SetTableBorders(m_wdTable, false);
-        SetCellBorders(h, h + N + 3, C);
-    }
+    SetTableFrame(view && view->PrintSettings().m_bpheadFrame, h, h + N + 3, C);
     d.SetVerticalCentre(m_wdTable);
 
     auto head = [&](int r1, int c1, int r2, int c2, const std::string& text) {
@@ -215,12 +210,7 @@ void CWordOffice::FillCyclicDetailTable(std::vector<Data_Struct> rows, std::vect
     if (m_wdTable < 0)
         return;
     d.SetPaddingZero(m_wdTable);
-    if (ps.m_bXBpheadFrame)
-        d.SetTableBorders(m_wdTable, true);
-    else {
-        d.SetTableBorders(m_wdTable, false);
-        SetCellBorders(h, h + Q + 2, C);
-    }
+    SetTableFrame(ps.m_bXBpheadFrame != 0, h, h + Q + 2, C);
     d.SetVerticalCentre(m_wdTable);
 
     int p = 1;

@@ -57,6 +57,15 @@ struct Layout {
     std::vector<const std::vector<float>*> rawAverage;
 };
 
+// The 1-based column of the observation time, 0 when the table has none.
+int TimeColumn(const Layout& L) {
+    int timeCol = 0;
+    for (size_t c = 0; c < L.cols.size(); ++c)
+        if (L.cols[c].kind == Kind::Time)
+            timeCol = static_cast<int>(c) + 1;
+    return timeCol;
+}
+
 std::string Last8(const std::string& t) {
     return t.size() > 8 ? t.substr(t.size() - 8) : t;
 }
@@ -234,7 +243,6 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
     size_t resume = 0;
     float runLoad = n ? rows[0].m_fControlLoad : 0.0f;
     int runStart = row;
-    const int firstRow = row;
     for (int k = 1; k <= n; ++k, ++row) {
         const Data_Struct& D = rows[k - 1];
         const float prev = k > 1 ? rows[k - 2].m_fControlLoad : D.m_fControlLoad;
@@ -331,19 +339,7 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
             d.Merge(t, runStart, controlCol, row - 1, controlCol);
         put(runStart, controlCol, load(L.exactRuns ? runLoad : rows[n - 1].m_fControlLoad));
     }
-    (void)firstRow;
 }
-
-namespace {
-
-// The frame of an end-of-document reading table: title, one table of H + 2 + body rows split
-// into C columns, time column 55 points wide, head rows merged back.
-struct Frame {
-    int H = 0;
-    int timeCol = 0; // 1-based, 0 none
-};
-
-} // namespace
 
 static void SetTimeWidths(docx::Document& d, int t, int C, int timeCol, double total, int fromRow) {
     if (timeCol == 0 || C <= 1)
@@ -370,228 +366,7 @@ std::string Lang(const char* zh, const char* en) {
     return theApp.m_nLanguage == 1 ? en : zh;
 }
 
-} // namespace
-
-// ---- Detail table (11.140) ----
-
-static Layout DetailLayout(const CTestData& rec, const std::vector<Xtable_Struct>& detail, const bool* used,
-                           const char* codes, CQEL_VZIVDoc* doc, const PrintInfo_Struct& ps,
-                           bool bookmarkForm, const std::string& unit) {
-    Layout L;
-    Groups g;
-    g.both = rec.CountChannelGroups(g.g1, g.g3);
-    const bool english = theApp.m_nLanguage == 1;
-    auto add = [&](Kind k, int index, int avg, const std::string& second) {
-        L.cols.push_back(Column{k, index, avg});
-        L.second.push_back(second);
-    };
-    auto single = [&](Kind k, const std::string& text) {
-        L.top.push_back(TopHead{text, static_cast<int>(L.cols.size()), 1, true});
-        add(k, 0, 0, "");
-    };
-    if (ps.m_PrintDetailTableKongZai)
-        single(Kind::Control, Lang("控载", "Load control") + unit);
-    if (doc->m_DataSetDlg.m_CheckTime)
-        single(Kind::Time, Lang("观测时间", "Observation"));
-    if (ps.m_PrintDetailTableInterval)
-        single(Kind::Interval, Lang("间隔时间", "Interval time") + "(min)");
-    if (doc->m_DataSetDlg.m_CheckP)
-        single(Kind::Oil, Lang("油压", "Oil pressure") + "(MPa)");
-    std::vector<int> jacks;
-    if (!doc->m_bNoExtraPressure)
-        for (int j = 0; j < 8; ++j)
-            if (doc->m_bExtraPressureShown[j])
-                jacks.push_back(j);
-    if (ps.m_PrintDetailTableHeZai) {
-        std::string text = Lang("荷载", "Load") + unit;
-        if (doc->m_bNoExtraPressure)
-            single(Kind::Load, text);
-        else {
-            L.top.push_back(
-                TopHead{text, static_cast<int>(L.cols.size()), 1 + static_cast<int>(jacks.size()), false});
-            add(Kind::Load, 0, 0, "合力");
-        }
-    }
-    for (int j : jacks)
-        add(Kind::Jack, j, 0, std::to_string(j + 1) + "#荷重");
-    const std::string gaugeName = bookmarkForm ? Lang("表", "table") : g_strTable;
-    std::vector<int> first, second;
-    for (int ch = 0; ch < 16; ++ch)
-        if (used[ch]) {
-            if (g.both && codes[ch] == '2')
-                second.push_back(ch);
-            else if (!g.both || codes[ch] == '3')
-                first.push_back(ch);
-        }
-    const int G = static_cast<int>(first.size() + second.size());
-    L.gaugeCount = G;
-    const std::string word = g.g3 != 0 ? Lang("上拔", "Up-pull") : Lang("沉降", "Settlement");
-    auto gaugeBlock = [&](const std::vector<int>& chs, const std::string& head) {
-        if (chs.empty())
-            return;
-        TopHead h{head, static_cast<int>(L.cols.size()), static_cast<int>(chs.size()), false};
-        h.merge = G != 1 && chs.size() != 1;
-        L.top.push_back(h);
-        for (int ch : chs)
-            add(Kind::Gauge, ch, 0, gaugeName + std::to_string(ch + 1));
-    };
-    if (g.both) {
-        gaugeBlock(first, english ? "(mm)" : "上表位移(mm)");
-        gaugeBlock(second, "向下位移(mm)");
-    } else {
-        gaugeBlock(first, word + "(mm)");
-    }
-    const int A = (ps.m_PrintDetailTableTime ? 1 : 0) + (ps.m_PrintDetailTableTotle ? 1 : 0) +
-                  (ps.m_PrintDetailTableLevel ? 1 : 0);
-    auto avgSet = [&](int group, const std::string& label) {
-        if (A == 0)
-            return;
-        L.top.push_back(TopHead{Lang("平均", "Average ") + label + "(mm)", static_cast<int>(L.cols.size()), A,
-                                false, A > 1});
-        if (ps.m_PrintDetailTableTime)
-            add(Kind::Avg, group, 0, Lang("本次", "This time"));
-        if (ps.m_PrintDetailTableTotle)
-            add(Kind::Avg, group, 1, Lang("累计", "Total"));
-        if (ps.m_PrintDetailTableLevel)
-            add(Kind::Avg, group, 2, Lang("本级", "This level"));
-    };
-    if (g.both) {
-        avgSet(0, Lang("上拔", "Up-pull"));
-        avgSet(1, Lang("向下位移", "Downward"));
-        L.detail = {&rec.m_vXtableB, &detail};
-        L.rawAverage = {&rec.m_vRawAverageB, &rec.m_vRawAverage};
-    } else {
-        avgSet(0, word);
-        L.detail = {&detail};
-        L.rawAverage = {&rec.m_vRawAverage};
-    }
-    if (ps.m_PrintDetailTableRemark)
-        single(Kind::Notes, Lang("备注", "notes"));
-    const int dec = g.both ? 2 : doc->GetDisplacementDecimals();
-    L.gaugeDec = dec;
-    L.avgDec = dec;
-    L.dbj = doc->IsDBJ1560Standard();
-    L.rawMergeFrom = 1;
-    L.rawIncrementBias = 2;
-    L.smallTotalHead = bookmarkForm;
-    return L;
-}
-
-bool CWordOffice::WriteDetailTable(const std::string& title, std::vector<Data_Struct> rows,
-                                   std::vector<Xtable_Struct> detail, const bool* used, const char* codes,
-                                   CReportView* view, CQEL_VZIVDoc* doc) {
-    if (!m_wdDoc || !doc || !view)
-        return false;
-    docx::Document& d = *m_wdDoc;
-    const CTestData& rec = Rec(doc);
-    const PrintInfo_Struct& ps = view->PrintSettings();
-    WriteTitle(title);
-    const int K = CountHeadRows(doc);
-    const bool kpa = doc->m_InitSetDlg.m_nKp == 1;
-    const float divisor = kpa ? std::max(doc->m_InitSetDlg.m_fBoardArea, 0.01f) : 1.0f;
-    Layout L = DetailLayout(rec, detail, used, codes, doc, ps, false, kpa ? "(kPa)" : "(kN)");
-    L.calibriControlNotes = true;
-    const int C = static_cast<int>(L.cols.size());
-    const std::vector<Data_Struct>* raw = m_pRawRows ? m_pRawRows : &doc->m_SavedData.m_vRawData;
-    m_wdRange = d.SelectionRange();
-    d.Font().font = TitleFont();
-    d.Font().size = 10.5;
-    m_wdTable = d.AddTable(m_wdRange, K + 2 + static_cast<int>(raw->size() + rows.size()), 1);
-    if (m_wdTable < 0 || C < 1)
-        return false;
-    d.SetPaddingZero(m_wdTable);
-    const double W = std::floor(d.CellWidth(m_wdTable, 1, 1));
-    for (int r = 1; r <= d.RowCount(m_wdTable); ++r)
-        d.Split(m_wdTable, r, 1, C);
-    int timeCol = 0;
-    for (int c = 0; c < C; ++c)
-        if (L.cols[c].kind == Kind::Time)
-            timeCol = c + 1;
-    SetTimeWidths(d, m_wdTable, C, timeCol, W, 1);
-    WriteEndHeadBlock(doc, view, K, C, true, ps.m_bXBpheadFrame);
-    m_nXBHeadRows = K;
-    WriteRecordBody(*this, view, rec, raw, rows, doc, L, K + 1, divisor);
-    d.EndKey();
-    d.InsertPageBreak();
-    return true;
-}
-
-void CWordOffice::FillDetailTable(std::vector<Data_Struct> rows, std::vector<Xtable_Struct> detail,
-                                  const bool* used, const char* codes, int, const std::string& bookmark,
-                                  CQEL_VZIVDoc* doc) {
-    CReportView* view = ViewOf(doc);
-    if (!m_wdDoc || !doc || !view)
-        return;
-    docx::Document& d = *m_wdDoc;
-    const CTestData& rec = Rec(doc);
-    const PrintInfo_Struct& ps = view->PrintSettings();
-    const bool kpa = doc->m_InitSetDlg.m_nKp == 1;
-    const float divisor = kpa ? std::max(doc->m_InitSetDlg.m_fBoardArea, 0.01f) : 1.0f;
-    Layout L = DetailLayout(rec, detail, used, codes, doc, ps, true, kpa ? "(kPa)" : "(kN)");
-    L.calibriAll = true;
-    const int C = static_cast<int>(L.cols.size());
-    const int N = m_nXBHeadRows + 1;
-    const std::vector<Data_Struct>* raw = m_pRawRows ? m_pRawRows : &doc->m_SavedData.m_vRawData;
-    m_wdBookmark = bookmark;
-    m_wdRange = docx::Range{docx::Range::Bookmark, bookmark};
-    d.SetAlignment(1);
-    int timeCol = 0;
-    for (int c = 0; c < C; ++c)
-        if (L.cols[c].kind == Kind::Time)
-            timeCol = c + 1;
-    m_wdTable = d.AddTable(m_wdRange, static_cast<int>(raw->size() + rows.size()) + 2, timeCol ? 1 : C);
-    if (m_wdTable < 0 || C < 1)
-        return;
-    d.SetPaddingZero(m_wdTable);
-    const int last = d.RowCount(m_wdTable);
-    if (ps.m_bXBpheadFrame)
-        d.SetTableBorders(m_wdTable, true);
-    else {
-        d.SetTableBorders(m_wdTable, false);
-        SetCellBorders(N - 1, last, timeCol ? 1 : C);
-    }
-    if (timeCol) {
-        for (int r = N; r <= last; ++r)
-            d.Split(m_wdTable, r, 1, C);
-        SetTimeWidths(d, m_wdTable, C, timeCol, m_fXBHeadWidth, N);
-    }
-    d.SetVerticalCentre(m_wdTable);
-    WriteRecordBody(*this, view, rec, raw, rows, doc, L, N, divisor);
-}
-
-// ---- Gauge groups by direction (self-balanced tables) ----
-
-namespace {
-
-struct DirectionGroups {
-    std::vector<int> up, down, pile, other; // channels in use by direction
-    bool both = false;
-    int upCount = 0;
-};
-
-DirectionGroups ByDirection(const CTestData& rec, const bool* used, const int* directions) {
-    DirectionGroups g;
-    int g1 = 0, g3 = 0;
-    g.both = rec.CountChannelGroups(g1, g3);
-    g.upCount = g3;
-    for (int ch = 0; ch < 16; ++ch) {
-        if (!used[ch])
-            continue;
-        int dir = directions[ch];
-        if (dir == 2)
-            g.pile.push_back(ch);
-        else if (g.both && dir == 0)
-            g.up.push_back(ch);
-        else if (g.both && dir == 1)
-            g.down.push_back(ch);
-        else if (!g.both)
-            g.other.push_back(ch);
-        else
-            g.other.push_back(ch); // neither group of a two-group test: shown after the groups
-    }
-    return g;
-}
-
+// Builds a layout column by column.
 struct Adder {
     Layout& L;
     void Add(Kind k, int index, int avg, const std::string& second) {
@@ -648,31 +423,226 @@ std::vector<int> ShownJacks(const CQEL_VZIVDoc* doc) {
 
 } // namespace
 
-// Creates an end-of-document reading table: one column split into C, the time column 55 points,
-// the head block merged back and written.
-static bool EndTable(CWordOffice& w, docx::Document& d, CQEL_VZIVDoc* doc, CReportView* view, const Layout& L,
-                     int H, int bodyRows, const std::string& tableFont, bool itemFrame,
-                     void (CWordOffice::*headBlock)(CQEL_VZIVDoc*, CReportView*, int, int, bool, bool)) {
+// Fills the table of a bookmark form at its bookmark: the head rows the marked head laid out,
+// then the two column-head rows and the body from row `first` on. A time column makes the table
+// one column wide, split into C from `first` on with the time column 55 points of the head's
+// width; without one it has C columns throughout.
+static void FillBookmarkTable(CWordOffice& w, CReportView* view, const CTestData& rec,
+                              const std::vector<Data_Struct>* raw, const std::vector<Data_Struct>& rows,
+                              CQEL_VZIVDoc* doc, const Layout& L, float divisor, const std::string& bookmark,
+                              int first, bool headFrame, double headWidth) {
+    docx::Document& d = *w.m_wdDoc;
+    const int C = static_cast<int>(L.cols.size());
+    w.m_wdBookmark = bookmark;
+    w.m_wdRange = docx::Range{docx::Range::Bookmark, bookmark};
+    d.SetAlignment(1);
+    const int timeCol = TimeColumn(L);
+    const int bodyRows = static_cast<int>((raw ? raw->size() : 0) + rows.size());
+    w.m_wdTable = d.AddTable(w.m_wdRange, bodyRows + 2, timeCol ? 1 : C);
+    if (w.m_wdTable < 0 || C < 1)
+        return;
+    d.SetPaddingZero(w.m_wdTable);
+    const int last = d.RowCount(w.m_wdTable);
+    w.SetTableFrame(headFrame, first - 1, last, timeCol ? 1 : C);
+    if (timeCol) {
+        for (int r = first; r <= last; ++r)
+            d.Split(w.m_wdTable, r, 1, C);
+        SetTimeWidths(d, w.m_wdTable, C, timeCol, headWidth, first);
+    }
+    d.SetVerticalCentre(w.m_wdTable);
+    WriteRecordBody(w, view, rec, raw, rows, doc, L, first, divisor);
+}
+
+// ---- Detail table (11.140) ----
+
+static Layout DetailLayout(const CTestData& rec, const std::vector<Xtable_Struct>& detail, const bool* used,
+                           const char* codes, CQEL_VZIVDoc* doc, const PrintInfo_Struct& ps,
+                           bool bookmarkForm, const std::string& unit) {
+    Layout L;
+    Adder a{L};
+    Groups g;
+    g.both = rec.CountChannelGroups(g.g1, g.g3);
+    const bool english = theApp.m_nLanguage == 1;
+    if (ps.m_PrintDetailTableKongZai)
+        a.Single(Kind::Control, Lang("控载", "Load control") + unit);
+    if (doc->m_DataSetDlg.m_CheckTime)
+        a.Single(Kind::Time, Lang("观测时间", "Observation"));
+    if (ps.m_PrintDetailTableInterval)
+        a.Single(Kind::Interval, Lang("间隔时间", "Interval time") + "(min)");
+    if (doc->m_DataSetDlg.m_CheckP)
+        a.Single(Kind::Oil, Lang("油压", "Oil pressure") + "(MPa)");
+    const std::vector<int> jacks = ShownJacks(doc);
+    if (ps.m_PrintDetailTableHeZai)
+        a.Load(Lang("荷载", "Load") + unit, jacks, doc->m_bNoExtraPressure != 0, false);
+    a.Jacks(jacks);
+    const std::string gaugeName = bookmarkForm ? Lang("表", "table") : g_strTable;
+    std::vector<int> first, second;
+    for (int ch = 0; ch < 16; ++ch)
+        if (used[ch]) {
+            if (g.both && codes[ch] == '2')
+                second.push_back(ch);
+            else if (!g.both || codes[ch] == '3')
+                first.push_back(ch);
+        }
+    const int G = static_cast<int>(first.size() + second.size());
+    L.gaugeCount = G;
+    const std::string word = g.g3 != 0 ? Lang("上拔", "Up-pull") : Lang("沉降", "Settlement");
+    if (g.both) {
+        a.Gauges(first, english ? "(mm)" : "上表位移(mm)", gaugeName, G != 1);
+        a.Gauges(second, "向下位移(mm)", gaugeName, G != 1);
+    } else {
+        a.Gauges(first, word + "(mm)", gaugeName, G != 1);
+    }
+    const int kinds[3] = {ps.m_PrintDetailTableTime ? 1 : 0, ps.m_PrintDetailTableTotle ? 1 : 0,
+                          ps.m_PrintDetailTableLevel ? 1 : 0};
+    const std::string names[3] = {Lang("本次", "This time"), Lang("累计", "Total"),
+                                  Lang("本级", "This level")};
+    auto avgSet = [&](int group, const std::string& label) {
+        a.Averages(group, Lang("平均", "Average ") + label + "(mm)", kinds, names);
+    };
+    if (g.both) {
+        avgSet(0, Lang("上拔", "Up-pull"));
+        avgSet(1, Lang("向下位移", "Downward"));
+        L.detail = {&rec.m_vXtableB, &detail};
+        L.rawAverage = {&rec.m_vRawAverageB, &rec.m_vRawAverage};
+    } else {
+        avgSet(0, word);
+        L.detail = {&detail};
+        L.rawAverage = {&rec.m_vRawAverage};
+    }
+    if (ps.m_PrintDetailTableRemark)
+        a.Single(Kind::Notes, Lang("备注", "notes"));
+    const int dec = g.both ? 2 : doc->GetDisplacementDecimals();
+    L.gaugeDec = dec;
+    L.avgDec = dec;
+    L.dbj = doc->IsDBJ1560Standard();
+    L.rawMergeFrom = 1;
+    L.rawIncrementBias = 2;
+    L.smallTotalHead = bookmarkForm;
+    return L;
+}
+
+// Writes an end-of-document reading table after its title: one column split into C, the time
+// column 55 points, the print-head rows merged back and written, then the column heads and the
+// body; the document goes on after a page break. `headRows` takes the number of print-head rows.
+// False when the table could not be made.
+static bool WriteEndTable(CWordOffice& w, CQEL_VZIVDoc* doc, CReportView* view, const CTestData& rec,
+                          const std::vector<Data_Struct>& rows, const Layout& L, float divisor,
+                          const std::string& tableFont, bool autoFit, int& headRows) {
+    docx::Document& d = *w.m_wdDoc;
+    const std::vector<Data_Struct>* raw = w.RawRows(doc);
+    const int H = CWordOffice::CountHeadRows(doc);
     const int C = static_cast<int>(L.cols.size());
     w.m_wdRange = d.SelectionRange();
     d.Font().font = tableFont;
     d.Font().size = 10.5;
     d.Font().color = 0;
-    w.m_wdTable = d.AddTable(w.m_wdRange, H + 2 + bodyRows, 1);
+    w.m_wdTable = d.AddTable(w.m_wdRange, H + 2 + static_cast<int>(raw->size() + rows.size()), 1);
     if (w.m_wdTable < 0 || C < 1)
         return false;
     d.SetPaddingZero(w.m_wdTable);
     const double W = std::floor(d.CellWidth(w.m_wdTable, 1, 1));
     for (int r = 1; r <= d.RowCount(w.m_wdTable); ++r)
         d.Split(w.m_wdTable, r, 1, C);
-    int timeCol = 0;
-    for (int c = 0; c < C; ++c)
-        if (L.cols[c].kind == Kind::Time)
-            timeCol = c + 1;
-    SetTimeWidths(d, w.m_wdTable, C, timeCol, W, 1);
-    (w.*headBlock)(doc, view, H, C, true, itemFrame);
+    SetTimeWidths(d, w.m_wdTable, C, TimeColumn(L), W, 1);
+    w.WriteEndHeadBlock(doc, view, H, C, true, view->PrintSettings().m_bXBpheadFrame != 0);
+    headRows = H;
+    WriteRecordBody(w, view, rec, raw, rows, doc, L, H + 1, divisor);
+    if (autoFit)
+        d.SetAutoFit(w.m_wdTable);
+    d.EndKey();
+    d.InsertPageBreak();
     return true;
 }
+
+bool CWordOffice::WriteDetailTable(const std::string& title, std::vector<Data_Struct> rows,
+                                   std::vector<Xtable_Struct> detail, const bool* used, const char* codes,
+                                   CReportView* view, CQEL_VZIVDoc* doc) {
+    if (!m_wdDoc || !doc || !view)
+        return false;
+    const CTestData& rec = Rec(doc);
+    const PrintInfo_Struct& ps = view->PrintSettings();
+    WriteTitle(title);
+    const bool kpa = doc->m_InitSetDlg.m_nKp == 1;
+    const float divisor = kpa ? std::max(doc->m_InitSetDlg.m_fBoardArea, 0.01f) : 1.0f;
+    Layout L = DetailLayout(rec, detail, used, codes, doc, ps, false, kpa ? "(kPa)" : "(kN)");
+    L.calibriControlNotes = true;
+    return WriteEndTable(*this, doc, view, rec, rows, L, divisor, TitleFont(), false, m_nXBHeadRows);
+}
+
+void CWordOffice::FillDetailTable(std::vector<Data_Struct> rows, std::vector<Xtable_Struct> detail,
+                                  const bool* used, const char* codes, int, const std::string& bookmark,
+                                  CQEL_VZIVDoc* doc) {
+    CReportView* view = ViewOf(doc);
+    if (!m_wdDoc || !doc || !view)
+        return;
+    const CTestData& rec = Rec(doc);
+    const PrintInfo_Struct& ps = view->PrintSettings();
+    const bool kpa = doc->m_InitSetDlg.m_nKp == 1;
+    const float divisor = kpa ? std::max(doc->m_InitSetDlg.m_fBoardArea, 0.01f) : 1.0f;
+    Layout L = DetailLayout(rec, detail, used, codes, doc, ps, true, kpa ? "(kPa)" : "(kN)");
+    L.calibriAll = true;
+    FillBookmarkTable(*this, view, rec, RawRows(doc), rows, doc, L, divisor, bookmark, m_nXBHeadRows + 1,
+                      ps.m_bXBpheadFrame != 0, m_fXBHeadWidth);
+}
+
+// ---- Gauge groups by direction (self-balanced tables) ----
+
+namespace {
+
+struct DirectionGroups {
+    std::vector<int> up, down, pile, other; // channels in use by direction
+    bool both = false;
+    int upCount = 0;
+};
+
+DirectionGroups ByDirection(const CTestData& rec, const bool* used, const int* directions) {
+    DirectionGroups g;
+    int g1 = 0, g3 = 0;
+    g.both = rec.CountChannelGroups(g1, g3);
+    g.upCount = g3;
+    for (int ch = 0; ch < 16; ++ch) {
+        if (!used[ch])
+            continue;
+        int dir = directions[ch];
+        if (dir == 2)
+            g.pile.push_back(ch);
+        else if (g.both && dir == 0)
+            g.up.push_back(ch);
+        else if (g.both && dir == 1)
+            g.down.push_back(ch);
+        else if (!g.both)
+            g.other.push_back(ch);
+        else
+            g.other.push_back(ch); // neither group of a two-group test: shown after the groups
+    }
+    return g;
+}
+
+// The average columns of a self-balanced table and the rows they read: the upward and the
+// downward group of a two-group test (else the one group, by its direction), then the pile top.
+void DirectionAverages(Adder& a, const CTestData& rec, const std::vector<Xtable_Struct>& detail,
+                       const DirectionGroups& g, const std::string& upHead, const std::string& downHead,
+                       const std::string& pileHead, const int kinds[3], const std::string names[3]) {
+    Layout& L = a.L;
+    if (g.both) {
+        a.Averages(0, upHead, kinds, names);
+        a.Averages(1, downHead, kinds, names);
+        L.detail = {&rec.m_vXtableB, &detail};
+        L.rawAverage = {&rec.m_vRawAverageB, &rec.m_vRawAverage};
+    } else {
+        a.Averages(0, g.upCount > 0 ? upHead : downHead, kinds, names);
+        L.detail = {&detail};
+        L.rawAverage = {&rec.m_vRawAverage};
+    }
+    if (!g.pile.empty()) {
+        a.Averages(static_cast<int>(L.detail.size()), pileHead, kinds, names);
+        L.detail.push_back(&rec.m_vXtableTop);
+        L.rawAverage.push_back(&rec.m_vRawAverageTop);
+    }
+}
+
+} // namespace
 
 bool CWordOffice::WriteSelfBalancedDetailTable(const std::string& title, std::vector<Data_Struct> rows,
                                                std::vector<Xtable_Struct> detail, const bool* used,
@@ -680,7 +650,6 @@ bool CWordOffice::WriteSelfBalancedDetailTable(const std::string& title, std::ve
                                                CQEL_VZIVDoc* doc) {
     if (!m_wdDoc || !doc || !view)
         return false;
-    docx::Document& d = *m_wdDoc;
     const CTestData& rec = Rec(doc);
     const PrintInfo_Struct& ps = view->PrintSettings();
     const bool english = theApp.m_nLanguage == 1;
@@ -716,36 +685,14 @@ bool CWordOffice::WriteSelfBalancedDetailTable(const std::string& title, std::ve
                           ps.m_PrintDetailTableLevel ? 1 : 0};
     const std::string names[3] = {Lang("本次", "this time"), Lang("累计", "total"),
                                   Lang("本级", "this level")};
-    if (g.both) {
-        a.Averages(0, g_strAverage + g_strUpward + "(mm)", kinds, names);
-        a.Averages(1, g_strAverage + g_strDownward + "(mm)", kinds, names);
-        L.detail = {&rec.m_vXtableB, &detail};
-        L.rawAverage = {&rec.m_vRawAverageB, &rec.m_vRawAverage};
-    } else {
-        a.Averages(0, g_strAverage + (g.upCount > 0 ? g_strUpward : g_strDownward) + "(mm)", kinds, names);
-        L.detail = {&detail};
-        L.rawAverage = {&rec.m_vRawAverage};
-    }
-    if (!g.pile.empty()) {
-        a.Averages(static_cast<int>(L.detail.size()), g_strAverage + g_strPileTop + "(mm)", kinds, names);
-        L.detail.push_back(&rec.m_vXtableTop);
-        L.rawAverage.push_back(&rec.m_vRawAverageTop);
-    }
+    DirectionAverages(a, rec, detail, g, g_strAverage + g_strUpward + "(mm)",
+                      g_strAverage + g_strDownward + "(mm)", g_strAverage + g_strPileTop + "(mm)", kinds,
+                      names);
     if (ps.m_PrintDetailTableRemark)
         a.Single(Kind::Notes, Lang("备注", "notes"));
     L.rawMergeFrom = 2;
     L.rawIncrementBias = 1;
-    const std::vector<Data_Struct>* raw = m_pRawRows ? m_pRawRows : &doc->m_SavedData.m_vRawData;
-    const int H = CountHeadRows(doc);
-    if (!EndTable(*this, d, doc, view, L, H, static_cast<int>(raw->size() + rows.size()), "Calibri",
-                  ps.m_bXBpheadFrame != 0, &CWordOffice::WriteEndHeadBlock))
-        return false;
-    m_nXBHeadRows = H;
-    WriteRecordBody(*this, view, rec, raw, rows, doc, L, H + 1, divisor);
-    d.SetAutoFit(m_wdTable);
-    d.EndKey();
-    d.InsertPageBreak();
-    return true;
+    return WriteEndTable(*this, doc, view, rec, rows, L, divisor, "Calibri", true, m_nXBHeadRows);
 }
 
 // ---- Original data table (11.160) ----
@@ -826,7 +773,6 @@ bool CWordOffice::WriteOriginalTable(const std::string& title, std::vector<Data_
                                      CReportView* view, CQEL_VZIVDoc* doc) {
     if (!m_wdDoc || !doc || !view)
         return false;
-    docx::Document& d = *m_wdDoc;
     const CTestData& rec = Rec(doc);
     const PrintInfo_Struct& ps = view->PrintSettings();
     WriteTitle(title);
@@ -834,16 +780,7 @@ bool CWordOffice::WriteOriginalTable(const std::string& title, std::vector<Data_
     const float divisor = kpa ? std::max(doc->m_InitSetDlg.m_fBoardArea, 0.01f) : 1.0f;
     Layout L = OriginalLayout(rec, detail, used, codes, doc, ps, false, kpa ? "(kPa)" : "(kN)");
     L.headFont = TitleFont();
-    const std::vector<Data_Struct>* raw = m_pRawRows ? m_pRawRows : &doc->m_SavedData.m_vRawData;
-    const int H = CountHeadRows(doc);
-    if (!EndTable(*this, d, doc, view, L, H, static_cast<int>(raw->size() + rows.size()), "Calibri",
-                  ps.m_bXBpheadFrame != 0, &CWordOffice::WriteEndHeadBlock))
-        return false;
-    m_nYSHeadRows = H;
-    WriteRecordBody(*this, view, rec, raw, rows, doc, L, H + 1, divisor);
-    d.EndKey();
-    d.InsertPageBreak();
-    return true;
+    return WriteEndTable(*this, doc, view, rec, rows, L, divisor, "Calibri", false, m_nYSHeadRows);
 }
 
 void CWordOffice::FillOriginalTable(std::vector<Data_Struct> rows, std::vector<Xtable_Struct> detail,
@@ -852,7 +789,6 @@ void CWordOffice::FillOriginalTable(std::vector<Data_Struct> rows, std::vector<X
     CReportView* view = ViewOf(doc);
     if (!m_wdDoc || !doc || !view)
         return;
-    docx::Document& d = *m_wdDoc;
     const CTestData& rec = Rec(doc);
     const PrintInfo_Struct& ps = view->PrintSettings();
     const bool kpa = doc->m_InitSetDlg.m_nKp != 0;
@@ -861,33 +797,8 @@ void CWordOffice::FillOriginalTable(std::vector<Data_Struct> rows, std::vector<X
     Layout L = OriginalLayout(rec, detail, used, codes, doc, ps, true, kpa ? "(kPa)" : "(kN)");
     L.calibriAll = true;
     L.smallTotalHead = true;
-    const int C = static_cast<int>(L.cols.size());
-    const int R1 = m_nYSHeadRows + 1;
-    m_wdBookmark = bookmark;
-    m_wdRange = docx::Range{docx::Range::Bookmark, bookmark};
-    d.SetAlignment(1);
-    int timeCol = 0;
-    for (int c = 0; c < C; ++c)
-        if (L.cols[c].kind == Kind::Time)
-            timeCol = c + 1;
-    m_wdTable = d.AddTable(m_wdRange, 2 + static_cast<int>(rows.size()), timeCol ? 1 : C);
-    if (m_wdTable < 0 || C < 1)
-        return;
-    d.SetPaddingZero(m_wdTable);
-    const int last = d.RowCount(m_wdTable);
-    if (ps.m_bYSpheadFrame)
-        d.SetTableBorders(m_wdTable, true);
-    else {
-        d.SetTableBorders(m_wdTable, false);
-        SetCellBorders(R1 - 1, last, timeCol ? 1 : C);
-    }
-    if (timeCol) {
-        for (int r = R1; r <= last; ++r)
-            d.Split(m_wdTable, r, 1, C);
-        SetTimeWidths(d, m_wdTable, C, timeCol, m_fYSHeadWidth, R1);
-    }
-    d.SetVerticalCentre(m_wdTable);
-    WriteRecordBody(*this, view, rec, nullptr, rows, doc, L, R1, divisor);
+    FillBookmarkTable(*this, view, rec, nullptr, rows, doc, L, divisor, bookmark, m_nYSHeadRows + 1,
+                      ps.m_bYSpheadFrame != 0, m_fYSHeadWidth);
 }
 
 // ---- Self-balanced original data table (11.170) ----
@@ -898,7 +809,6 @@ bool CWordOffice::WriteSelfBalancedOriginalTable(const std::string& title, std::
                                                  CQEL_VZIVDoc* doc) {
     if (!m_wdDoc || !doc || !view)
         return false;
-    docx::Document& d = *m_wdDoc;
     const CTestData& rec = Rec(doc);
     const PrintInfo_Struct& ps = view->PrintSettings();
     const bool english = theApp.m_nLanguage == 1;
@@ -941,38 +851,13 @@ bool CWordOffice::WriteSelfBalancedOriginalTable(const std::string& title, std::
                           ps.m_PrintOriginalTableLevel ? 1 : 0};
     const std::string names[3] = {Lang("本次", "this time"), Lang("累计", "total"),
                                   Lang("本级", "this level")};
-    if (g.both) {
-        a.Averages(0, Lang("平均向上位移(mm)", "average upward(mm)"), kinds, names);
-        a.Averages(1, Lang("平均向下位移(mm)", "average downward(mm)"), kinds, names);
-        L.detail = {&rec.m_vXtableB, &detail};
-        L.rawAverage = {&rec.m_vRawAverageB, &rec.m_vRawAverage};
-    } else {
-        a.Averages(0,
-                   g.upCount > 0 ? Lang("平均向上位移(mm)", "average upward(mm)")
-                                 : Lang("平均向下位移(mm)", "average downward(mm)"),
-                   kinds, names);
-        L.detail = {&detail};
-        L.rawAverage = {&rec.m_vRawAverage};
-    }
-    if (!g.pile.empty()) {
-        a.Averages(static_cast<int>(L.detail.size()),
-                   Lang("平均桩顶位移(mm)", "average pile top displacement(mm)"), kinds, names);
-        L.detail.push_back(&rec.m_vXtableTop);
-        L.rawAverage.push_back(&rec.m_vRawAverageTop);
-    }
+    DirectionAverages(a, rec, detail, g, Lang("平均向上位移(mm)", "average upward(mm)"),
+                      Lang("平均向下位移(mm)", "average downward(mm)"),
+                      Lang("平均桩顶位移(mm)", "average pile top displacement(mm)"), kinds, names);
     if (ps.m_PrintOriginalTableRemark)
         a.Single(Kind::Notes, Lang("备注", "notes"));
     L.exactRuns = true;
     L.rawMergeFrom = 1;
     L.rawIncrementBias = 2;
-    const std::vector<Data_Struct>* raw = m_pRawRows ? m_pRawRows : &doc->m_SavedData.m_vRawData;
-    const int H = CountHeadRows(doc);
-    if (!EndTable(*this, d, doc, view, L, H, static_cast<int>(raw->size() + rows.size()), TitleFont(),
-                  ps.m_bXBpheadFrame != 0, &CWordOffice::WriteEndHeadBlock))
-        return false;
-    m_nYSHeadRows = H;
-    WriteRecordBody(*this, view, rec, raw, rows, doc, L, H + 1, divisor);
-    d.EndKey();
-    d.InsertPageBreak();
-    return true;
+    return WriteEndTable(*this, doc, view, rec, rows, L, divisor, TitleFont(), false, m_nYSHeadRows);
 }

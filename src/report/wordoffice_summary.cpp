@@ -199,12 +199,7 @@ void CWordOffice::FillSummaryTable(std::vector<Ztable_Struct> rows, const std::s
     if (m_wdTable < 0)
         return;
     d.SetPaddingZero(m_wdTable);
-    if (view && view->PrintSettings().m_bpheadFrame)
-        d.SetTableBorders(m_wdTable, true);
-    else {
-        d.SetTableBorders(m_wdTable, false);
-        SetCellBorders(h, h + R, c.C);
-    }
+    SetTableFrame(view && view->PrintSettings().m_bpheadFrame, h, h + R, c.C);
     d.SetVerticalCentre(m_wdTable);
     const int r = h + 1;
     SummaryColumns(r, c.C, c.both, c.upward, c.selfBalanced, c.unit);

@@ -2,6 +2,7 @@
 #include "document/qel_vzivdoc.h"
 #include "platform/core/uithread.h"
 #include "platform/ui/command.h"
+#include "shell/doctargetchain.h"
 #include "shell/mainframe.h"
 #include "shell/multidoctemplate.h"
 #include "shell/mymbox.h"
@@ -15,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <map>
 #include <memory>
 
 namespace gprs {
@@ -51,30 +51,6 @@ ON_UPDATE_COMMAND_UI(32914, &CGprsDocTarget::OnUpdateGprsUploadOff)
 ON_COMMAND(33011, &CGprsDocTarget::OnUploadReport)
 END_COMMAND_MAP()
 
-// The upload's document commands first, then those another part installed before.
-class CChainTarget : public platform::CCmdTarget {
-public:
-    CChainTarget(std::unique_ptr<CGprsDocTarget> first, platform::CCmdTarget* second)
-        : m_first(std::move(first)), m_second(second) {}
-    bool OnCmdMsg(unsigned nID, platform::CCmdUI* pCmdUI) override {
-        return m_first->OnCmdMsg(nID, pCmdUI) || (m_second && m_second->OnCmdMsg(nID, pCmdUI));
-    }
-    bool HasCommandHandler(unsigned nID) const override {
-        return m_first->HasCommandHandler(nID) || (m_second && m_second->HasCommandHandler(nID));
-    }
-
-private:
-    std::unique_ptr<CGprsDocTarget> m_first;
-    platform::CCmdTarget* m_second;
-};
-
-// One command target per document; the entry of a closed document is replaced when a new
-// document takes its place.
-std::map<const CQEL_VZIVDoc*, std::unique_ptr<CChainTarget>>& Targets() {
-    static std::map<const CQEL_VZIVDoc*, std::unique_ptr<CChainTarget>> targets;
-    return targets;
-}
-
 CGprsSendThread* SendThread() {
     return static_cast<CGprsSendThread*>(theApp.m_hGprsThread);
 }
@@ -82,9 +58,8 @@ CGprsSendThread* SendThread() {
 } // namespace
 
 platform::CCmdTarget* DocumentTarget(CQEL_VZIVDoc& doc, platform::CCmdTarget* other) {
-    auto& slot = Targets()[&doc];
-    slot = std::make_unique<CChainTarget>(std::make_unique<CGprsDocTarget>(&doc), other);
-    return slot.get();
+    static doctarget::CChainTable targets;
+    return targets.Chain(doc, std::make_unique<CGprsDocTarget>(&doc), other);
 }
 
 void OnGprsPort(CMainFrame& frame) {
@@ -142,11 +117,7 @@ void Install() {
     frameHooks.resume = OnGprsResume;
     frameHooks.showIcon = ShowGprsIcon;
 
-    auto& docHooks = CMultiDocTemplate::GetHooks();
-    auto previous = docHooks.documentTarget;
-    docHooks.documentTarget = [previous](CQEL_VZIVDoc& doc) {
-        return DocumentTarget(doc, previous ? previous(doc) : nullptr);
-    };
+    doctarget::InstallInFront(DocumentTarget);
 
     Hooks& h = GetHooks();
     if (!h.postAlarm)

@@ -77,6 +77,7 @@ void RegisterTemplates() {
 void InstallIntoProgram() {
     RegisterTemplates();
     InstallLayoutHooks();
+    InstallSheetHooks();
     auto& h = CMultiDocTemplate::GetHooks();
     h.createView = [](CQEL_VZIVDoc& doc, CChildFrame& frame) -> QWidget* {
         auto* v = new CQEL_VZIVView(&doc, &frame);
@@ -147,6 +148,8 @@ void InstallIntoProgram() {
                 if (g)
                     g->SetData(&doc->m_TestData);
         v->OnTestSetupChanged();
+        // The view was built before the document's own new step made it a manual record.
+        v->LockManualRecordSheet();
     };
     h.updateGraphStyle = [](QWidget* w) {
         if (auto* v = qobject_cast<CQEL_VZIVView*>(w))

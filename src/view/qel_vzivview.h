@@ -127,6 +127,15 @@ public:
     // The insertion point of the row and level commands (a record row index).
     int m_nInsertAt = 0;
 
+    // ---- the recording sheet (qel_vzivview_sheet.cpp) ----
+    // A running manual-record document shows 150 empty lines, all locked, until it is generated.
+    void LockManualRecordSheet();
+    // After the generator has made the rows: grids sized and refilled, summary columns spread,
+    // curves redrawn, then the locks of a recorded test.
+    void ShowGeneratedSheet();
+    // Every cell unlocked, then the interval and oil-pressure columns and the averages locked.
+    void LockSheetColumns();
+
     // ---- log table ----
     void BuildLogTable();
     void FillLogTable();
@@ -432,6 +441,8 @@ namespace view {
 void InstallIntoProgram();
 // The form 130 the view is built on (registered once).
 void RegisterTemplates();
+// Installs what the recording-sheet generator asks of the view (part of InstallIntoProgram).
+void InstallSheetHooks();
 
 // What an edit needs of the document's undo history (installed with the history).
 struct EditHooks {

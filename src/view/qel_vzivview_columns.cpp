@@ -197,6 +197,8 @@ void CQEL_VZIVView::ReadBack() {
             }
         }
     }
+    // Rows and levels may have taken typed values: the curves build their series again.
+    rec.MarkChanged();
 }
 
 // The averaged columns are shown from the record's derived tables and recomputed from the gauges:

@@ -1,6 +1,7 @@
 // The view's curve services: re-basing the gauges after a sensor change, the equivalent method,
 // the automatic settlement scale, the zoom spinners, the axis dialog, the gauge choice, the
 // auxiliary curve tabs and the curve command names.
+#include "document/docui.h"
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
 #include "graph/graphxydlg.h"
@@ -208,17 +209,23 @@ void CQEL_VZIVView::OnSetCoordinateSize() {
     const int k = m_tabCurves ? std::clamp(m_tabCurves->currentIndex(), 0, 6) : 0;
     const bool s = k == 5 ? false : m_bReversed != 0;
     CGraph* g = m_Graph[k];
-    CGraphXYDlg dlg(&g->m_fXMax, &g->m_fYMax, &g->m_fYMin, &g->m_nDirection, &doc->m_nBeginPointType,
-                    &g->m_bUserAxis, s, g->m_fXDataMax, g->m_fYDataMax, g->m_fYDataMin, this);
+    // The dialog edits copies: in a reversed view the undo snapshot takes the axes as they were
+    // before the dialog, then its values go to the curve.
+    float xMax = g->m_fXMax, yMax = g->m_fYMax, yMin = g->m_fYMin;
+    int direction = g->m_nDirection, beginPoint = doc->m_nBeginPointType;
+    bool userAxis = g->m_bUserAxis;
+    CGraphXYDlg dlg(&xMax, &yMax, &yMin, &direction, &beginPoint, &userAxis, s, g->m_fXDataMax,
+                    g->m_fYDataMax, g->m_fYDataMin, this);
     if (dlg.DoModal() != IDOK)
         return;
-    if (s) {
-        g->m_fYMax = -g->m_fYMax;
-        g->m_fYMin = -g->m_fYMin;
+    if (s)
         SaveGraphUndo(*doc);
-        g->m_fYMax = -g->m_fYMax;
-        g->m_fYMin = -g->m_fYMin;
-    }
+    g->m_fXMax = xMax;
+    g->m_fYMax = yMax;
+    g->m_fYMin = yMin;
+    g->m_nDirection = direction;
+    doc->m_nBeginPointType = beginPoint;
+    g->m_bUserAxis = userAxis;
     if (doc->m_nScale == 1 && (g->GetDlgCtrlID() == IDC_CURVE_SLGQ || g->GetDlgCtrlID() == IDC_CURVE_SLGT)) {
         g->m_fXMax = DecadeAtLeast(g->m_fXMax);
         g->m_nDecades = std::max(1, static_cast<int>(std::log10(g->m_fXMax) + 1e-4));
@@ -411,3 +418,34 @@ void CQEL_VZIVView::OnUpdatePrintSlgt(platform::CCmdUI* pCmdUI) {
 void CQEL_VZIVView::OnUpdateOutputLog(platform::CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_bTableShown[2]);
 }
+
+namespace view {
+
+// The marks of the first curve for the undo history, and the curves' style refresh.
+void InstallCurveMarkHooks() {
+    docui::Curves& c = docui::CurveHooks();
+    c.getMarks = [](CQEL_VZIVDoc& doc) {
+        std::vector<docui::CurveMark> marks;
+        if (CQEL_VZIVView* v = FirstViewOf(doc); v && v->m_Graph[0])
+            for (const CGraph::Mark_Struct& m : v->m_Graph[0]->m_Marks)
+                marks.push_back({m.fLoad, m.fDisp, m.strText});
+        return marks;
+    };
+    c.setMarks = [](CQEL_VZIVDoc& doc, const std::vector<docui::CurveMark>& marks) {
+        CQEL_VZIVView* v = FirstViewOf(doc);
+        if (!v || !v->m_Graph[0])
+            return;
+        std::vector<CGraph::Mark_Struct>& target = v->m_Graph[0]->m_Marks;
+        target.clear();
+        for (const docui::CurveMark& m : marks)
+            target.push_back({m.fLoad, m.fSettlement, m.strLabel});
+    };
+    c.updateStyle = [](CQEL_VZIVDoc& doc) {
+        if (CQEL_VZIVView* v = FirstViewOf(doc))
+            for (CGraph* g : v->m_Graph)
+                if (g)
+                    g->UpdateStyle();
+    };
+}
+
+} // namespace view

@@ -440,6 +440,8 @@ void CQEL_VZIVView::OnGridEndEdit(int nRow, int nCol) {
     } else if (live) {
         doc->m_TestData.Recalculate();
     }
+    // The curves keep their series while the record is unchanged: this edit changed it.
+    doc->m_TestData.MarkChanged();
     RefillTables(true);
     grid->update();
     if (m_Graph[2]) {

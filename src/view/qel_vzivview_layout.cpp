@@ -87,6 +87,7 @@ CQEL_VZIVView* FirstViewOf(CQEL_VZIVDoc& doc) {
 }
 
 void InstallLayoutHooks() {
+    InstallCurveMarkHooks();
     auto& h = CMultiDocTemplate::GetHooks();
     h.layoutTablesAndCurves = [](QWidget* w) {
         if (auto* v = qobject_cast<CQEL_VZIVView*>(w))

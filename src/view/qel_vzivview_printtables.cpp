@@ -48,8 +48,12 @@ bool Differs(float a, float b) {
     return std::fabs(a - b) > 0.1f;
 }
 
-// The settings shared by the two print-only grids.
-CGridCtrl* CreatePrintGrid(const QRect& rc, QWidget* parent) {
+// The settings shared by the two print-only grids: a hidden grid on the form (on the view's own
+// rectangle when the form has no window yet), moved 5 right and 25 shorter.
+CGridCtrl* CreatePrintGrid(QWidget* parent, const QRect& viewRect) {
+    QRect rc = parent ? parent->rect() : viewRect;
+    rc.translate(5, 0);
+    rc.setBottom(rc.bottom() - 25);
     auto* g = new CGridCtrl(0, 0, 0, 0, nullptr);
     if (!g->Create(rc, parent, 100)) {
         delete g;
@@ -76,10 +80,7 @@ CGridCtrl* CreatePrintGrid(const QRect& rc, QWidget* parent) {
 
 void CQEL_VZIVView::BuildRecordTable() {
     CQEL_VZIVDoc* doc = m_pDocument;
-    QRect rc = GetForm().GetSafeHwnd() ? GetForm().GetSafeHwnd()->rect() : rect();
-    rc.translate(5, 0);
-    rc.setBottom(rc.bottom() - 25);
-    CGridCtrl* g = CreatePrintGrid(rc, GetForm().GetSafeHwnd());
+    CGridCtrl* g = CreatePrintGrid(GetForm().GetSafeHwnd(), rect());
     if (!g)
         return;
     m_pGridRecord = g;
@@ -392,10 +393,7 @@ void CQEL_VZIVView::BuildRecordTable() {
 
 void CQEL_VZIVView::BuildEquivalentTable() {
     CQEL_VZIVDoc* doc = m_pDocument;
-    QRect rc = GetForm().GetSafeHwnd() ? GetForm().GetSafeHwnd()->rect() : rect();
-    rc.translate(5, 0);
-    rc.setBottom(rc.bottom() - 25);
-    CGridCtrl* g = CreatePrintGrid(rc, GetForm().GetSafeHwnd());
+    CGridCtrl* g = CreatePrintGrid(GetForm().GetSafeHwnd(), rect());
     if (!g)
         return;
     m_pGridEquivalent = g;

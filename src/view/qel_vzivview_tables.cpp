@@ -43,6 +43,52 @@ void Put(CGridCtrl* grid, GridItem_Struct& item, int row, int col, const QString
     grid->SetItem(&item);
 }
 
+// Number cells: the characters go straight into the cell, no string is made per cell.
+void PutChars(CGridCtrl* grid, GridItem_Struct& item, int row, int col, const char* text, int n) {
+    if (row < 0 || col < 0 || row >= grid->GetRowCount() || col >= grid->GetColumnCount())
+        return;
+    item.row = row;
+    item.col = col;
+    grid->SetItemLatin1(&item, text, n);
+}
+// F2(v).
+void PutF2(CGridCtrl* grid, GridItem_Struct& item, int row, int col, float v) {
+    char buf[32];
+    const int n = view::TwoDecimalsChars(v + 0.000052, buf);
+    if (n < 0)
+        Put(grid, item, row, col, F2(v));
+    else
+        PutChars(grid, item, row, col, buf, n);
+}
+// view::FormatFloatText(v, decimals).
+void PutFloat(CGridCtrl* grid, GridItem_Struct& item, int row, int col, float v, int decimals) {
+    char buf[64];
+    const int n = view::FloatTextChars(v, decimals, buf, int(sizeof buf));
+    if (n < 0)
+        Put(grid, item, row, col, view::FormatFloatText(v, decimals));
+    else
+        PutChars(grid, item, row, col, buf, n);
+}
+// QString::number(v).
+void PutInt(CGridCtrl* grid, GridItem_Struct& item, int row, int col, int v) {
+    char buf[16];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    PutChars(grid, item, row, col, buf, int(r.ptr - buf));
+}
+// The time of day of a stored time (its last 8 characters) or the whole text.
+void PutTime(CGridCtrl* grid, GridItem_Struct& item, int row, int col, const std::string& t, bool bFull) {
+    const bool part = t.size() > 8 && !bFull;
+    const char* p = t.data() + (part ? t.size() - 8 : 0);
+    const int n = int(part ? 8 : t.size());
+    bool ascii = true;
+    for (int i = 0; i < n; ++i)
+        ascii = ascii && static_cast<unsigned char>(p[i]) < 0x80;
+    if (ascii)
+        PutChars(grid, item, row, col, p, n);
+    else
+        Put(grid, item, row, col, QString::fromUtf8(p, n));
+}
+
 bool Differs(float a, float b) {
     return std::fabs(a - b) > 0.1f;
 }
@@ -148,11 +194,7 @@ bool CQEL_VZIVView::BuildDetailTable() {
         m_pGridDetail->SetRowCount(2 +
                                    int(doc->m_TestData.m_vRawData.size() + doc->m_TestData.m_vData.size()));
     }
-    if (doc->m_bLiveTest && doc->m_bManualRecordDoc) {
-        RebuildDetailTable();
-        m_pGridDetail->SetRowCount(150);
-        m_pGridDetail->LockColumns(0, m_pGridDetail->GetColumnCount() - 1);
-    }
+    LockManualRecordSheet();
     m_pGridDetail->raise();
     m_pGridDetail->show();
     return false;
@@ -355,7 +397,9 @@ void CQEL_VZIVView::SetDetailColumnWidths() {
     CGridCtrl* grid = m_pGridDetail;
     if (!grid)
         return;
-    grid->AutoSizeColumns();
+    // Every column gets its layout width below, so fitting the columns to their contents first
+    // would leave no trace: the cells are not measured (on a long record that measure was most
+    // of the time it takes to open the test).
     int c = 0;
     grid->SetColumnWidth(c++, 85);
     if (m_pDocument->IsHorizontalCyclicTest())
@@ -421,7 +465,7 @@ void CQEL_VZIVView::FillDetailAverages(CGridCtrl* pGrid, int nRow, int nFirstCol
         if (nRow >= 0 && nRow < int(block->size())) {
             const Xtable_Struct& x = (*block)[nRow];
             for (float v : {x.m_fIncrement, x.m_fTotal, x.m_fLevel})
-                Put(pGrid, item, gridRow, col++, view::FormatFloatText(v + 0.000052f, dec));
+                PutFloat(pGrid, item, gridRow, col++, v + 0.000052f, dec);
         } else {
             col += 3;
         }
@@ -438,7 +482,7 @@ void CQEL_VZIVView::FillPileTopAverages(CGridCtrl* pGrid, int nRow, int nFirstCo
     const int gridRow = item.row;
     int col = nFirstCol;
     for (float v : {top[nRow].m_fIncrement, top[nRow].m_fTotal, top[nRow].m_fLevel})
-        Put(pGrid, item, gridRow, col++, F2(v));
+        PutF2(pGrid, item, gridRow, col++, v);
     item.row = gridRow;
 }
 
@@ -450,18 +494,18 @@ void CQEL_VZIVView::FillRawDetailAverages(CGridCtrl* pGrid, int nRawRow, int nFi
     int col = nFirstCol;
     const bool both = rec.HasBothGroups();
     const std::vector<float>* first = both ? &rec.m_vRawAverageB : &rec.m_vRawAverage;
-    Put(pGrid, item, gridRow, col++, F2(0.0f));
-    Put(pGrid, item, gridRow, col++, F2(value(*first, nRawRow)));
-    Put(pGrid, item, gridRow, col++, F2(0.0f));
+    PutF2(pGrid, item, gridRow, col++, 0.0f);
+    PutF2(pGrid, item, gridRow, col++, value(*first, nRawRow));
+    PutF2(pGrid, item, gridRow, col++, 0.0f);
     if (both) {
-        Put(pGrid, item, gridRow, col++, F2(0.0f));
-        Put(pGrid, item, gridRow, col++, F2(value(rec.m_vRawAverage, nRawRow)));
-        Put(pGrid, item, gridRow, col++, F2(0.0f));
+        PutF2(pGrid, item, gridRow, col++, 0.0f);
+        PutF2(pGrid, item, gridRow, col++, value(rec.m_vRawAverage, nRawRow));
+        PutF2(pGrid, item, gridRow, col++, 0.0f);
     }
     if (IsSelfBalanced() && m_nPileTopChannels > 0 && !rec.m_vRawAverageTop.empty()) {
-        Put(pGrid, item, gridRow, col++, F2(0.0f));
-        Put(pGrid, item, gridRow, col++, F2(value(rec.m_vRawAverageTop, nRawRow)));
-        Put(pGrid, item, gridRow, col++, F2(0.0f));
+        PutF2(pGrid, item, gridRow, col++, 0.0f);
+        PutF2(pGrid, item, gridRow, col++, value(rec.m_vRawAverageTop, nRawRow));
+        PutF2(pGrid, item, gridRow, col++, 0.0f);
     }
     item.row = gridRow;
 }
@@ -500,7 +544,7 @@ void CQEL_VZIVView::FillGaugeColumns(CGridCtrl* pGrid, GridItem_Struct& item, in
                         colour = kBlue;
                 }
                 item.crFgClr = colour;
-                Put(pGrid, item, r++, nColBefore + k, F2(rows[i].m_fDisp[ch]));
+                PutF2(pGrid, item, r++, nColBefore + k, rows[i].m_fDisp[ch]);
             }
         }
     }
@@ -518,7 +562,7 @@ void CQEL_VZIVView::FillPileTopColumns(CGridCtrl* pGrid, GridItem_Struct& item, 
             continue;
         ++k;
         for (size_t i = 0; i < rec.m_vData.size(); ++i)
-            Put(pGrid, item, first + int(i), nColBefore + k, F2(rec.m_vData[i].m_fDisp[ch]));
+            PutF2(pGrid, item, first + int(i), nColBefore + k, rec.m_vData[i].m_fDisp[ch]);
     }
 }
 
@@ -531,7 +575,7 @@ void CQEL_VZIVView::FillRawGaugeColumns(CGridCtrl* pGrid, GridItem_Struct& item,
                 continue;
             ++k;
             for (size_t p = 0; p < rec.m_vRawData.size(); ++p)
-                Put(pGrid, item, 2 + int(p), nColBefore + k, F2(rec.m_vRawData[p].m_fDisp[ch]));
+                PutF2(pGrid, item, 2 + int(p), nColBefore + k, rec.m_vRawData[p].m_fDisp[ch]);
         }
     }
     if (IsSelfBalanced() && m_nPileTopChannels > 0)
@@ -546,7 +590,7 @@ void CQEL_VZIVView::FillRawPileTopColumns(CGridCtrl* pGrid, GridItem_Struct& ite
             continue;
         ++k;
         for (size_t p = 0; p < rec.m_vRawData.size(); ++p)
-            Put(pGrid, item, 2 + int(p), nColBefore + k, F2(rec.m_vRawData[p].m_fDisp[ch]));
+            PutF2(pGrid, item, 2 + int(p), nColBefore + k, rec.m_vRawData[p].m_fDisp[ch]);
     }
 }
 
@@ -607,21 +651,19 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
             Put(grid, item, r, c++, row.m_fControlLoad >= 0.1f ? QStringLiteral("1↑") : QStringLiteral("1↓"));
         if (m_nTableMode & 1) {
             const std::string& t = row.m_strTime;
-            Put(grid, item, r, c++,
-                QString::fromUtf8(t.data() + (t.size() > 8 && !m_bFullTimes ? t.size() - 8 : 0),
-                                  qsizetype(t.size() > 8 && !m_bFullTimes ? 8 : t.size())));
+            PutTime(grid, item, r, c++, t, m_bFullTimes != 0);
         }
         // Minutes from the previous row of the block to this one.
         const int interval = p == 0 ? 0 : -MinutesBetween(rec.m_vRawData[p - 1].m_strTime, row.m_strTime);
-        Put(grid, item, r, c++, QString::number(interval));
+        PutInt(grid, item, r, c++, interval);
         if (table3) {
             ApplyMeasuredFactor(rec, p, true);
             if (measured && p == nRaw - 1 && rec.m_vData.empty())
                 m_fAppliedLoadFactor = doc->m_DataSetDlg.m_ConversionDlg.m_fEvenXiShu;
             m_fRowPressure = GetRawRowPressure(p);
-            Put(grid, item, r, c++, F2(m_fRowPressure));
+            PutF2(grid, item, r, c++, m_fRowPressure);
         }
-        Put(grid, item, r, c++, view::FormatFloatText(rec.m_vRawData[p].m_fLoad / A, Dd));
+        PutFloat(grid, item, r, c++, rec.m_vRawData[p].m_fLoad / A, Dd);
         item.row = r;
         FillRawDetailAverages(grid, p, l.B + l.G, item);
     }
@@ -650,13 +692,13 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
         item.crFgClr = colour;
         int c = 0;
         if (!l.bCyclic) {
-            Put(grid, item, r, c++, view::FormatFloatText(row.m_fControlLoad / A, Dd));
+            PutFloat(grid, item, r, c++, row.m_fControlLoad / A, Dd);
         } else {
             if (firstShown || row.m_fControlLoad > levelLoad + 0.1f) {
                 levelLoad = row.m_fControlLoad;
                 minutes = 0;
             }
-            Put(grid, item, r, c++, view::FormatFloatText(levelLoad / A, Dd));
+            PutFloat(grid, item, r, c++, levelLoad / A, Dd);
             // Cycle number and direction; with hidden minute-0 rows compare two rows back.
             const int back = hiddenZero ? 2 : 1;
             const float cmp = i >= back ? rec.m_vData[i - back].m_fControlLoad : row.m_fControlLoad;
@@ -674,12 +716,10 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
         }
         if (m_nTableMode & 1) {
             const std::string& t = row.m_strTime;
-            Put(grid, item, r, c++,
-                QString::fromUtf8(t.data() + (t.size() > 8 && !m_bFullTimes ? t.size() - 8 : 0),
-                                  qsizetype(t.size() > 8 && !m_bFullTimes ? 8 : t.size())));
+            PutTime(grid, item, r, c++, t, m_bFullTimes != 0);
         }
         if (!l.bCyclic) {
-            Put(grid, item, r, c++, QString::number(rec.m_vMinute[i]));
+            PutInt(grid, item, r, c++, rec.m_vMinute[i]);
         } else {
             if (i == 0 || Differs(row.m_fControlLoad, prev)) {
                 k = 0;
@@ -694,9 +734,9 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
         if (table3) {
             ApplyMeasuredFactor(rec, i, false);
             m_fRowPressure = GetRowPressure(i);
-            Put(grid, item, r, c++, F2(m_fRowPressure));
+            PutF2(grid, item, r, c++, m_fRowPressure);
         }
-        Put(grid, item, r, c++, view::FormatFloatText(rec.m_vData[i].m_fLoad / A, Dd));
+        PutFloat(grid, item, r, c++, rec.m_vData[i].m_fLoad / A, Dd);
         if (!doc->m_bNoExtraPressure)
             for (int cell = 0; cell < 8; ++cell)
                 if (doc->m_bExtraPressureShown[cell]) {

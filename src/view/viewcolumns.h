@@ -15,30 +15,39 @@ namespace view {
 // QString::asprintf("%.2f", value) without its format parsing: the tables write hundreds of
 // thousands of these in one fill. Away from a tie the nearest hundredth is plain to see; ties,
 // values that round to zero and large values take the formatter itself.
+// TwoDecimalsChars writes the characters into `out` (32 bytes) and returns their count, or -1
+// where the formatter must be asked.
+inline int TwoDecimalsChars(double value, char* out) {
+    if (!(std::fabs(value) < 1e7))
+        return -1;
+    const double y = std::fabs(value) * 100.0;
+    const double whole = std::floor(y);
+    const double frac = y - whole;
+    const long long n = static_cast<long long>(whole) + (frac > 0.5 ? 1 : 0);
+    if (std::fabs(frac - 0.5) <= 1e-6 || n <= 0)
+        return -1;
+    char buf[32];
+    char* p = buf + sizeof buf;
+    long long units = n / 100;
+    const long long cents = n % 100;
+    *--p = char('0' + cents % 10);
+    *--p = char('0' + cents / 10);
+    *--p = '.';
+    do {
+        *--p = char('0' + units % 10);
+        units /= 10;
+    } while (units);
+    if (value < 0)
+        *--p = '-';
+    const int len = int(buf + sizeof buf - p);
+    for (int i = 0; i < len; ++i)
+        out[i] = p[i];
+    return len;
+}
 inline QString FormatTwoDecimals(double value) {
-    if (std::fabs(value) < 1e7) {
-        const double y = std::fabs(value) * 100.0;
-        const double whole = std::floor(y);
-        const double frac = y - whole;
-        const long long n = static_cast<long long>(whole) + (frac > 0.5 ? 1 : 0);
-        if (std::fabs(frac - 0.5) > 1e-6 && n > 0) {
-            char buf[32];
-            char* p = buf + sizeof buf;
-            long long units = n / 100;
-            const long long cents = n % 100;
-            *--p = char('0' + cents % 10);
-            *--p = char('0' + cents / 10);
-            *--p = '.';
-            do {
-                *--p = char('0' + units % 10);
-                units /= 10;
-            } while (units);
-            if (value < 0)
-                *--p = '-';
-            return QString::fromLatin1(p, int(buf + sizeof buf - p));
-        }
-    }
-    return QString::asprintf("%.2f", value);
+    char buf[32];
+    const int n = TwoDecimalsChars(value, buf);
+    return n >= 0 ? QString::fromLatin1(buf, n) : QString::asprintf("%.2f", value);
 }
 
 struct DetailColumns {
@@ -56,15 +65,19 @@ DetailColumns DetailColumnsOf(const CQEL_VZIVView& v, const CQEL_VZIVDoc& doc);
 
 // The record's FormatFloat (value + 0.0000005 with 0..8 decimals) as a QString, without its
 // format parsing and string copies.
-inline QString FormatFloatText(float value, int decimals) {
+// FloatTextChars writes the characters into `out` (`size` bytes) and returns their count, or -1
+// where the formatter must be asked.
+inline int FloatTextChars(float value, int decimals, char* out, int size) {
     if (decimals < 0 || decimals > 8)
-        return {};
-    char buf[512];
+        return 0;
     const auto result =
-        std::to_chars(buf, buf + sizeof buf, double(value) + 0.0000005, std::chars_format::fixed, decimals);
-    if (result.ec != std::errc())
-        return QString::asprintf("%.*f", decimals, double(value) + 0.0000005);
-    return QString::fromLatin1(buf, int(result.ptr - buf));
+        std::to_chars(out, out + size, double(value) + 0.0000005, std::chars_format::fixed, decimals);
+    return result.ec == std::errc() ? int(result.ptr - out) : -1;
+}
+inline QString FormatFloatText(float value, int decimals) {
+    char buf[512];
+    const int n = FloatTextChars(value, decimals, buf, int(sizeof buf));
+    return n >= 0 ? QString::fromLatin1(buf, n) : QString::asprintf("%.*f", decimals, double(value) + 0.0000005);
 }
 // Record rows shown by the lines after the first block, in order.
 std::vector<int> ShownRows(const CQEL_VZIVDoc& doc, const std::vector<Data_Struct>& rows, int nMarks);

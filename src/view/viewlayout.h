@@ -34,5 +34,8 @@ CQEL_VZIVView* FirstViewOf(CQEL_VZIVDoc& doc);
 // Installs the view's layout and setup-refresh hooks into the document template and the
 // document (part of InstallIntoProgram).
 void InstallLayoutHooks();
+// Installs the marks of the first curve (undo history) and the curves' style refresh into the
+// document's curve hooks (part of InstallLayoutHooks).
+void InstallCurveMarkHooks();
 
 } // namespace view

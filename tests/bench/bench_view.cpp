@@ -1,7 +1,8 @@
 // The test view's tables on a 20,000-row record (table mode 3, 8 gauges, 40 levels): the whole
 // refill against writing the same texts and colours straight into grids of the same shape, and
 // one repaint of the detail grid scrolled to row 19,000 against one at row 0. The direct fill is
-// measured in the same run, so the ratio does not depend on the machine.
+// measured in the same run, so the ratio does not depend on the machine. The initial update of
+// the view (opening the test) and its detail column widths are timed too.
 // Run by hand (Release): build/tests/bench/bench_view [rows] [repeats]
 #include "document/qel_vzivdoc.h"
 #include "grid/gridcell.h"
@@ -118,8 +119,13 @@ int main(int argc, char** argv) {
 
     CQEL_VZIVView view(&doc);
     view.resize(1400, 900);
+    QElapsedTimer opening;
+    opening.start();
     view.OnInitialUpdate();
+    const double open = opening.nsecsElapsed() / 1e6;
     view.show();
+    const double widths = Best(repeats, [&] { view.SetDetailColumnWidths(); });
+    std::printf("initial update (opening) %.2f ms, of which the detail column widths %.2f ms\n", open, widths);
     CGridCtrl* detail = view.m_pGridDetail;
     CGridCtrl* summary = view.m_pGridSummary;
     std::printf("table mode %d, detail %d x %d, summary %d x %d\n", view.m_nTableMode, detail->GetRowCount(),

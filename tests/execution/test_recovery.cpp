@@ -13,6 +13,7 @@
 #include "shell/multidoctemplate.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -158,6 +159,7 @@ protected:
         theApp.m_NodeTable.clear();
         CQEL_VZIVApp::GetReportHooks() = {};
         docrecovery::GetHooks() = {};
+        CMultiDocTemplate::GetHooks().closeDocument = nullptr;
         docui::ShellHooks().userLevel = m_previousLevel;
         runctl::GetHooks() = {};
         qunsetenv("QEL_VZIV_HOME");
@@ -199,6 +201,28 @@ protected:
         ASSERT_EQ(d.ReadSensors(present, raw, p, 0), 0);
         for (int c = 0; c < 4; ++c)
             d.m_fGaugeZero[c] = raw[c];
+    }
+    // An autosave of test R7 holding two levels, written as the running test writes it.
+    std::string WriteShortAutosave() {
+        CQEL_VZIVDoc a;
+        a.m_nNodeAddr = 5;
+        Prepare(a);
+        const bool on[16] = {true, true, true, true};
+        int minute = 0;
+        for (float load : {100.0f, 100.0f, 200.0f, 200.0f}) {
+            Data_Struct r;
+            r.m_fControlLoad = r.m_fLoad = load;
+            r.m_strTime = QString::asprintf("2026-12-12 09:%02d:00", minute += 5).toStdString();
+            for (int c = 0; c < 4; ++c)
+                r.m_fDisp[c] = load / 100.0f + 0.1f * float(c);
+            a.AddReading(on, r, true);
+        }
+        EXPECT_TRUE(recovery::WriteAutosave(a));
+        return CFileORG::AutosavePath("R7");
+    }
+    static QByteArray FileBytes(const std::string& path) {
+        QFile f(QString::fromStdString(path));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     static void RunUntilEnded(const CQEL_VZIVDoc& d) {
         while (!runctl::HasEnded(d)) {
@@ -391,4 +415,78 @@ TEST(Recovery, RecoverProjectIsInTheFileMenus) {
     // The pop-ups of the document menus' "文件" keep their positions (language files use them).
     const auto& file = platform::FindMenuResource(IDR_QEL_VZIVTYPE)->items.front().items;
     EXPECT_EQ(file[9].text, "打印>>");
+}
+
+// Recovery opens the ORG file through the ordinary open, whose access rule holds: below the
+// administrator the file is refused and nothing is bound.
+TEST_F(RecoveryRun, RecoveryOpensTheOrgFileOnlyAtTheAdministratorLevel) {
+    const std::string path = WriteShortAutosave();
+    CQEL_VZIVApp::GetReportHooks().chooseOpenFile = [&] { return QString::fromStdString(path); };
+    const struct {
+        int level;
+        bool recovered;
+    } cases[] = {{0, false}, {1, false}, {2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        docui::ShellHooks().userLevel = [&c] { return c.level; };
+        theApp.m_NodeTable = {{0x05, 0x1234, 0, nullptr}};
+        ScriptedUi ui;
+        ui.Dialog(IDOK); // the free node
+        if (!c.recovered)
+            ui.Box(IDOK);
+        theApp.OnRecoverProject();
+        EXPECT_EQ(theApp.m_nRecoverState, 0);
+        if (!c.recovered) {
+            EXPECT_EQ(ui.Texts(), QStringList{"当前权限不能查看ORG文件!"});
+            EXPECT_TRUE(m_template->GetDocuments().empty());
+            EXPECT_EQ(theApp.m_NodeTable[0].m_pDoc, nullptr) << "no node bound";
+            continue;
+        }
+        EXPECT_TRUE(ui.Texts().isEmpty());
+        ASSERT_EQ(m_template->GetDocuments().size(), 1u);
+        CQEL_VZIVDoc& b = *m_template->GetDocuments().front();
+        EXPECT_EQ(b.m_bRecovery, 1);
+        EXPECT_EQ(theApp.m_NodeTable[0].m_pDoc, &b);
+        runctl::EndThread(b);
+        m_template->CloseAllDocuments();
+    }
+}
+
+// A recovered test closed before its start: the close asks nothing (the test is not running),
+// the parked thread ends at once, the node is free again and the autosave stays as it was, so
+// the test can be recovered again.
+TEST_F(RecoveryRun, ClosingARecoveredTestBeforeItsStartEndsItsThreadAndKeepsTheAutosave) {
+    const std::string path = WriteShortAutosave();
+    const QByteArray autosave = FileBytes(path);
+    ASSERT_FALSE(autosave.isEmpty());
+    auto& closeHook = CMultiDocTemplate::GetHooks().closeDocument;
+    closeHook = [](CQEL_VZIVDoc& d) { return d.OnCloseDocument(); };
+    runctl::InstallCloseHook();
+    CQEL_VZIVApp::GetReportHooks().chooseOpenFile = [&] { return QString::fromStdString(path); };
+    const size_t controls = runctl::KeptRunControls();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        theApp.m_NodeTable = {{0x05, 0x1234, 0, nullptr}};
+        ScriptedUi ui;
+        ui.Dialog(IDOK);
+        theApp.OnRecoverProject();
+        ASSERT_EQ(m_template->GetDocuments().size(), 1u);
+        CQEL_VZIVDoc* b = m_template->GetDocuments().front();
+        ASSERT_EQ(b->m_TestData.m_vData.size(), 4u) << "the whole record, again after a close";
+        ASSERT_NE(b->m_hTestThread, nullptr);
+        EXPECT_EQ(runctl::KeptRunControls(), controls + 1);
+        const size_t framesBefore = net->m_frames.size();
+
+        QElapsedTimer wall;
+        wall.start();
+        EXPECT_TRUE(m_template->CloseDocument(b));
+        EXPECT_LT(wall.elapsed(), 2000) << "the parked thread ends at once, no 10-second wait";
+        EXPECT_TRUE(ui.Texts().isEmpty()) << "nothing is asked";
+        EXPECT_TRUE(m_template->GetDocuments().empty());
+        EXPECT_EQ(theApp.m_NodeTable[0].m_pDoc, nullptr) << "the node serves another test";
+        EXPECT_EQ(runctl::KeptRunControls(), controls) << "the run control went with the document";
+        EXPECT_EQ(net->m_frames.size(), framesBefore) << "nothing was sent to the box";
+        EXPECT_EQ(FileBytes(path), autosave) << "the autosave is kept as it was";
+    }
+    closeHook = nullptr;
 }

@@ -37,6 +37,27 @@ int Seconds(const std::string& text) {
     return QTime::fromString(t, "HH:mm:ss").msecsSinceStartOfDay() / 1000;
 }
 
+// Saves the document as .QEL and reads it back: every row comes back in order with its time,
+// loads and gauges. The rows read back.
+std::vector<Data_Struct> SavedAndReadBack(CQEL_VZIVDoc& doc, const char* name) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(name).toStdString();
+    EXPECT_TRUE(doc.OnSaveDocument(path));
+    CQEL_VZIVDoc back;
+    EXPECT_TRUE(back.OnOpenDocument(path));
+    const auto& written = doc.m_SavedData.m_vData;
+    const auto& read = back.m_SavedData.m_vData;
+    EXPECT_EQ(read.size(), written.size());
+    for (size_t i = 0; i < std::min(read.size(), written.size()); ++i) {
+        EXPECT_EQ(read[i].m_fControlLoad, written[i].m_fControlLoad) << i;
+        EXPECT_EQ(read[i].m_strTime, written[i].m_strTime) << i;
+        EXPECT_FLOAT_EQ(read[i].m_fLoad, written[i].m_fLoad) << i;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_FLOAT_EQ(read[i].m_fDisp[c], written[i].m_fDisp[c]) << i;
+    }
+    return read;
+}
+
 } // namespace
 
 TEST(Stability, ScheduledReadingsDecideAtTheHundredAndTwentiethMinute) {
@@ -177,6 +198,35 @@ protected:
 };
 
 TEST_F(FieldTest, WholeSlowTestRunsLevelsToStabilityAndUnloadsElectrically) {
+    // At each scheduled reading of level 300: minutes since its minute-0 reading, and whether the
+    // literal rule (every row of the level, the newest left out) and the built rule (the
+    // scheduled readings) find it stable. At each level end: the averages A the rule compared.
+    const uint8_t gauges[16] = {1, 1, 1, 1};
+    struct Reading {
+        qint64 minute;
+        bool literal, built;
+    };
+    std::vector<Reading> level300;
+    qint64 minuteZero = 0;
+    std::map<int, std::vector<float>> levelAverages;
+    runctl::GetHooks().autosave = [&](CQEL_VZIVDoc& d) {
+        if (d.m_bUnloading || d.m_bAddingLoad)
+            return;
+        if (d.m_LevelAverages.size() == 4)
+            levelAverages[d.m_nLevelLoad] = d.m_LevelAverages;
+        if (d.m_nLevelLoad != 300 || (!level300.empty() && level300.back().built))
+            return;
+        std::vector<Data_Struct> rows;
+        {
+            auto lock = d.m_TestData.Lock();
+            rows = d.m_TestData.m_vData;
+        }
+        if (level300.empty())
+            minuteZero = clock->TickMs();
+        level300.push_back({(clock->TickMs() - minuteZero) / 60000,
+                            runctl::JudgeStable(runctl::AllLevelRows(rows, 300.0f), gauges, 0.1f, 2, true),
+                            runctl::JudgeStable(d.m_LevelRows, gauges, 0.1f, 2, false)});
+    };
     ScriptedUi ui;
     ui.Box(IDOK); // the completion message
     runctl::CreateTestThread(doc);
@@ -186,6 +236,25 @@ TEST_F(FieldTest, WholeSlowTestRunsLevelsToStabilityAndUnloadsElectrically) {
     EXPECT_EQ(runctl::ExitCode(doc), runctl::kExitNormal);
     EXPECT_EQ(doc.m_bTestEnded, 1);
     EXPECT_EQ(ui.Texts(), QStringList{"恭喜,实验:P1,IP: 5成功结束"});
+    // The literal rule ends the level within its first readings (at minute 0 once loading made
+    // enough rows, else at the 5-minute reading), on the loading and cycle rows; the built rule at
+    // the 120-minute reading.
+    ASSERT_FALSE(level300.empty());
+    auto literal = std::find_if(level300.begin(), level300.end(), [](const Reading& r) { return r.literal; });
+    ASSERT_NE(literal, level300.end());
+    EXPECT_LE(literal->minute, 5);
+    EXPECT_FALSE(level300.front().built);
+    EXPECT_EQ(level300.back().minute, 120);
+    EXPECT_TRUE(level300.back().built);
+    // The simulated pile creeps about 0.06 mm from 30 to 90 min and under 0.01 mm from 60 to
+    // 120 min on every level (A = s(30), s(60), s(90), s(120)): both below the 0.1 mm limit.
+    ASSERT_EQ(levelAverages.size(), 10u);
+    for (const auto& [load, a] : levelAverages) {
+        EXPECT_GE(a[2] - a[0], 0.05f) << load;
+        EXPECT_LE(a[2] - a[0], 0.07f) << load;
+        EXPECT_GE(a[3] - a[1], 0.006f) << load;
+        EXPECT_LE(a[3] - a[1], 0.011f) << load;
+    }
     auto levels = Levels();
     ASSERT_EQ(levels.size(), 15u);
     for (int k = 0; k < 10; ++k) {
@@ -203,24 +272,10 @@ TEST_F(FieldTest, WholeSlowTestRunsLevelsToStabilityAndUnloadsElectrically) {
     EXPECT_EQ(doc.m_TestData.m_vData.size(), doc.m_SavedData.m_vData.size());
 
     // Saved as .QEL and read back: every row appended, in order, 10 loading and 5 unloading levels.
-    QTemporaryDir dir;
-    const std::string path = dir.filePath("run.QEL").toStdString();
-    ASSERT_TRUE(doc.OnSaveDocument(path));
-    CQEL_VZIVDoc back;
-    ASSERT_TRUE(back.OnOpenDocument(path));
-    const auto& written = doc.m_SavedData.m_vData;
-    const auto& read = back.m_SavedData.m_vData;
-    ASSERT_EQ(read.size(), written.size());
+    const auto read = SavedAndReadBack(doc, "run.QEL");
     int levelChanges = 0;
-    for (size_t i = 0; i < read.size(); ++i) {
-        EXPECT_EQ(read[i].m_fControlLoad, written[i].m_fControlLoad) << i;
-        EXPECT_EQ(read[i].m_strTime, written[i].m_strTime) << i;
-        EXPECT_FLOAT_EQ(read[i].m_fLoad, written[i].m_fLoad) << i;
-        for (int c = 0; c < 4; ++c)
-            EXPECT_FLOAT_EQ(read[i].m_fDisp[c], written[i].m_fDisp[c]) << i;
-        if (i > 1 && read[i].m_fControlLoad != read[i - 1].m_fControlLoad)
-            ++levelChanges;
-    }
+    for (size_t i = 2; i < read.size(); ++i)
+        levelChanges += read[i].m_fControlLoad != read[i - 1].m_fControlLoad;
     EXPECT_EQ(levelChanges + 1, 15) << "10 loading and 5 unloading levels after the initial row";
 }
 
@@ -289,6 +344,7 @@ TEST_F(FieldTest, FaultyBoxRaisesItsAlarmAndLosesNoReading) {
         auto posted = Posted();
         if (c.answer) {
             EXPECT_EQ(ui.Texts().value(0), "2号传感器丢失,是否继续实验，是继续，否终止实验");
+            EXPECT_EQ(ui.Texts().count("2号传感器丢失,是否继续实验，是继续，否终止实验"), 1) << "asked once";
             ASSERT_FALSE(posted.empty());
             EXPECT_FALSE(posted[0].alarm);
             EXPECT_EQ(posted[0].kind, 1);
@@ -335,17 +391,7 @@ TEST_F(FieldTest, FaultyBoxRaisesItsAlarmAndLosesNoReading) {
         runctl::EndThread(doc);
         runctl::GetHooks().autosave = nullptr;
         // Saved and read back: every row from before, during and after the fault.
-        QTemporaryDir dir;
-        const std::string path = dir.filePath("fault.QEL").toStdString();
-        ASSERT_TRUE(doc.OnSaveDocument(path));
-        CQEL_VZIVDoc back;
-        ASSERT_TRUE(back.OnOpenDocument(path));
-        ASSERT_EQ(back.m_SavedData.m_vData.size(), doc.m_SavedData.m_vData.size());
-        for (size_t i = 0; i < back.m_SavedData.m_vData.size(); ++i) {
-            EXPECT_EQ(back.m_SavedData.m_vData[i].m_strTime, doc.m_SavedData.m_vData[i].m_strTime) << i;
-            EXPECT_FLOAT_EQ(back.m_SavedData.m_vData[i].m_fDisp[0], doc.m_SavedData.m_vData[i].m_fDisp[0])
-                << i;
-        }
+        SavedAndReadBack(doc, "fault.QEL");
     }
 }
 
@@ -470,6 +516,10 @@ TEST_F(FieldTest, PumpThatDoesNotStopIsHeldAtEachNewPeak) {
     for (const auto& p : Posted())
         EXPECT_FALSE(p.alarm && (p.kind == testalarm::kAlarmLoadTime || p.kind == testalarm::kAlarmNode))
             << p.kind;
+    // Saved and read back: the rising load is in the file too.
+    const auto read = SavedAndReadBack(doc, "runaway.QEL");
+    ASSERT_EQ(read.size(), rows.size());
+    EXPECT_FLOAT_EQ(read.back().m_fLoad, rows.back().m_fLoad);
 }
 
 TEST_F(FieldTest, StopWithASilentBoxStaysStoppableAndNextLevelStepsOnceAfterAFailure) {
@@ -639,6 +689,9 @@ TEST(RunDialogs, StartDetectionAndPromptsHaveTheirControls) {
     // "否" after a tick leaves the member 0; "否" leaves the unloading way unchanged.
     ScriptedUi ui;
     ui.Dialog([](CDialog& dlg) {
+        EXPECT_EQ(dlg.GetDlgItemText(1168), "本级已结束，现在是否进入下一级？");
+        for (int id : {1035, IDOK, IDCANCEL})
+            EXPECT_NE(dlg.GetDlgItem(id), nullptr) << id;
         dlg.CheckDlgButton(1035, 1);
         dlg.GetDlgItem(IDCANCEL)->Click();
     });
@@ -654,6 +707,8 @@ TEST(RunDialogs, StartDetectionAndPromptsHaveTheirControls) {
 
     CEnterXieZai unload;
     ui.Dialog([](CDialog& dlg) {
+        EXPECT_EQ(dlg.GetDlgItemText(1175), "加载已成功结束,是否进入卸载?");
+        EXPECT_EQ(dlg.GetCheckedRadioButton(1007, 1008), 1007) << "manual at first";
         dlg.CheckRadioButton(1007, 1008, 1008);
         dlg.GetDlgItem(IDCANCEL)->Click();
     });
@@ -862,4 +917,99 @@ TEST(FinishTest, CyclicHorizontalTestAsksWhetherToShowTheMinuteZeroReadings) {
     EXPECT_EQ(ui.Texts(), QStringList{"是否显示加/卸载第0分钟读数?"});
     EXPECT_EQ(refills, 2);
     runctl::GetHooks() = {};
+}
+
+// Protection on: a settlement alarm holds the pump, shows the message and parks the test; the
+// continue command resumes it with a new reading cycle, and the level goes on to its readings.
+TEST_F(FieldTest, ProtectionFreezesOnASettlementAlarmAndContinuesWithANewCycle) {
+    doc.m_bProtection = 1;
+    doc.m_DataSetDlg.m_fSubsideAllow = 0.5f; // equal gauges are "uneven" by this limit
+    ScriptedUi ui;
+    ui.Box(IDOK); // "保护开启,实验已暂停"
+    runctl::CreateTestThread(doc);
+    ASSERT_TRUE(runctl::StartTest(doc));
+    runctl::AddInitialRow(doc);
+    RunUntil(doc, [&] { return doc.m_bRunning == 0; });
+    ASSERT_TRUE(runctl::Park(doc)) << "the thread parked itself";
+    EXPECT_EQ(ui.Texts(), QStringList{"保护开启,实验已暂停"});
+    auto posted = Posted();
+    ASSERT_FALSE(posted.empty());
+    EXPECT_TRUE(posted.back().alarm);
+    EXPECT_EQ(posted.back().kind, 1) << "uneven settlement";
+    size_t rows, from;
+    {
+        std::lock_guard lock(*g_csNodeIO);
+        rows = doc.m_TestData.m_vData.size();
+        from = net->m_frames.size();
+        EXPECT_GE(RunCommands(*net, 0, 4), 1) << "the pump was held";
+    }
+    const qint64 frozenAt = clock->TickMs();
+    clock->Advance(60000);
+    {
+        std::lock_guard lock(*g_csNodeIO);
+        EXPECT_EQ(doc.m_TestData.m_vData.size(), rows) << "no reading while frozen";
+        EXPECT_EQ(net->m_frames.size(), from);
+    }
+
+    doc.m_DataSetDlg.m_fSubsideAllow = 10.0f;
+    ASSERT_TRUE(runctl::ContinueTest(doc));
+    EXPECT_EQ(doc.m_bRunning, 1);
+    RunUntil(doc, [&] { return doc.m_nReadingIndex >= 2; });
+    EXPECT_GT(doc.m_TestData.m_vData.size(), rows + 2);
+    EXPECT_GE(clock->TickMs() - frozenAt, 15 * 60000) << "the readings went on after the pause";
+    EXPECT_EQ(ui.Texts().size(), 1) << "frozen once";
+    runctl::EndThread(doc);
+}
+
+// Stepping to the end of loading: from 900 with steps of 100 or 150 the next level is the
+// maximum 1000; a load of 1150 typed during level 800 is the next and last level. Unloading
+// follows the last level.
+TEST_F(FieldTest, LevelsStepToTheMaximumOrTheTypedLoadAndThenUnload) {
+    const struct {
+        const char* name;
+        float first, step;
+        int typed; // typed during the first level, 0 none
+        std::vector<float> levels;
+    } cases[] = {
+        {"step 100", 900, 100, 0, {900, 1000, 0}},
+        {"step 150", 900, 150, 0, {900, 1000, 0}},
+        {"typed 1150 at 800", 800, 100, 1150, {800, 1150, 0}},
+    };
+    doc.m_DataSetDlg.m_nUnloadGread = 1;
+    doc.m_DataSetDlg.m_nLastTime = 30;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.m_TestData.m_vData.clear();
+        doc.m_SavedData.m_vData.clear();
+        doc.m_bStopThread = 0;
+        doc.m_bUnloading = 0;
+        doc.m_nOverloadPeak = 0;
+        doc.m_bNextLoadSet = 0;
+        Box().Reset();
+        doc.m_DataSetDlg.m_fFirstLoad = c.first;
+        doc.m_DataSetDlg.m_fSingleLoad = c.step;
+        bool typed = false;
+        runctl::GetHooks().autosave = [&c, &typed](CQEL_VZIVDoc& d) {
+            // Typed once during the first level, by the next-load dialog's rule (one step is
+            // added again when the level ends).
+            if (c.typed && !typed && d.m_nLevelLoad == int(c.first) && !d.m_bAddingLoad) {
+                typed = true;
+                d.m_nTargetLoad = c.typed - int(c.step);
+                d.m_bNextLoadSet = 1;
+            }
+        };
+        ScriptedUi ui;
+        ui.Box(IDOK); // completion
+        runctl::CreateTestThread(doc);
+        ASSERT_TRUE(runctl::StartTest(doc));
+        runctl::AddInitialRow(doc);
+        RunToEnd();
+        EXPECT_EQ(runctl::ExitCode(doc), runctl::kExitNormal);
+        std::vector<float> levels;
+        for (const Level& l : Levels())
+            levels.push_back(l.load);
+        EXPECT_EQ(levels, c.levels);
+        runctl::EndThread(doc);
+        runctl::GetHooks().autosave = nullptr;
+    }
 }

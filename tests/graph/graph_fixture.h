@@ -106,3 +106,44 @@ inline std::unique_ptr<CGraph> MakeCurve(FakeView& view, int nSlot, int w = 600,
     g->SetViewLink(&view);
     return g;
 }
+
+// A self-balanced test in kN: gauges 0-1 downward (first group), gauges 2-3 upward (second
+// group) reading 0.6 of the first; levels 100, 200, 300 loaded (two readings each), then 200,
+// 100, 0. First-group levels end at 0.7, 1.5, 2.6, 2.4, 2.0, 1.5 mm.
+inline void MakeSelfBalanced(CQEL_VZIVDoc& doc) {
+    doc.m_InitSetDlg.m_nExpType = 3;
+    doc.m_InitSetDlg.m_nKp = 0;
+    FillRecord(doc, {100, 100, 200, 200, 300, 300, 200, 100, 0},
+               {0.5f, 0.7f, 1.2f, 1.5f, 2.4f, 2.6f, 2.4f, 2.0f, 1.5f}, {0, 5, 0, 5, 0, 5, 0, 0, 0});
+    CTestData& r = doc.m_TestData;
+    const int dirs[4] = {1, 1, 0, 0};
+    for (int ch = 0; ch < 4; ++ch) {
+        doc.m_SensorSetDlg.m_bChannel[ch] = 1;
+        doc.m_SensorSetDlg.m_nDirection[ch] = dirs[ch];
+        r.m_bChannelUsed[ch] = true;
+        r.m_bChannel[ch] = 1;
+        r.m_nDirection[ch] = dirs[ch];
+        r.m_cChannelCode[ch] = ch < 2 ? '2' : '3';
+        r.m_cChannelFlag[ch] = 'T';
+    }
+    for (Data_Struct& row : r.m_vData)
+        row.m_fDisp[2] = row.m_fDisp[3] = row.m_fDisp[0] * 0.6f;
+    // The type name (from the information strings) decides the two groups.
+    r.m_strInfo[12] = "自平衡 JGJ";
+    r.m_strExpType = "自平衡";
+    r.RebuildTables();
+    r.m_strExpType = "自平衡";
+    r.RebuildTables();
+}
+
+// A cyclic horizontal test: loads 50 and 100 kN, two cycles each (load, release), two readings
+// per level, every level 10 minutes. Levels end at 1.2, 0.4, 1.4, 0.5, 2.2, 0.9, 2.4, 1.0 mm.
+inline void MakeCyclic(CQEL_VZIVDoc& doc) {
+    doc.m_InitSetDlg.m_nExpType = 10;
+    doc.m_InitSetDlg.m_nTestMethod = 0;
+    FillRecord(doc, {50, 50, 0, 0, 50, 50, 0, 0, 100, 100, 0, 0, 100, 100, 0, 0},
+               {1, 1.2f, 0.5f, 0.4f, 1.3f, 1.4f, 0.5f, 0.5f, 2, 2.2f, 1, 0.9f, 2.3f, 2.4f, 1, 1},
+               {0, 10, 0, 10, 0, 10, 0, 10, 0, 10, 0, 10, 0, 10, 0, 10});
+    for (Ztable_Struct& z : doc.m_TestData.m_vZtable)
+        z.m_nLevelMinutes = 10;
+}

@@ -93,3 +93,68 @@ TEST(CurveSeries, EquivalentPointByTheLevelLoad) {
     g->SetData(&doc.m_TestData);
     EXPECT_TRUE(g->m_EquivalentSeries.empty());
 }
+
+TEST(CurveSeries, SingleGaugeGivesTheSameLevelPoints) {
+    CQEL_VZIVDoc doc;
+    MakeR(doc);
+    FakeView view;
+    view.doc = &doc;
+    for (int ch : {0, 1}) {
+        auto g = MakeCurve(view, IDC_CURVE_QS);
+        g->m_nSensor = ch;
+        g->SetData(&doc.m_TestData);
+        ExpectDots(g->m_QsSeries,
+                   {{100, 1.0f}, {200, 2.0f}, {300, 3.5f}, {200, 3.3f}, {100, 2.9f}, {0, 2.0f}},
+                   "Q-s of one gauge");
+        ExpectDots(g->m_LevelSeries, {{100, 1.0f}, {200, 2.0f}, {300, 3.5f}}, "level of one gauge");
+        EXPECT_EQ(g->m_TimeSeries.size(), 9u);
+    }
+}
+
+// Under the DBJ15-60 standards the first shown reading of a loaded level is read at the first
+// interval's minute (5), not at 0; an unloaded level still starts at 0, and the 502nd reading
+// of a level has no time whatever the standard.
+TEST(CurveSeries, DbjStartMinuteAndReadingsBeyondFiveHundred) {
+    struct Case {
+        int vz6, standard;
+        bool dbj;
+        std::vector<float> times;
+    } cases[] = {
+        {0, 2, true, {5, 15, 30, 5, 15, 30, 5, 15, 30, 5, 15, 5, 15, 0, 5}}, // DBJ15-60-2008
+        {1, 9, true, {5, 15, 30, 5, 15, 30, 5, 15, 30, 5, 15, 5, 15, 0, 5}}, // DBJ/T15-60-2019
+        {0, 29, false, {0, 5, 15, 0, 5, 15, 0, 5, 15, 0, 5, 0, 5, 0, 5}},    // custom
+    };
+    for (const Case& c : cases) {
+        CQEL_VZIVDoc doc;
+        doc.m_nVZ6Mode = c.vz6;
+        doc.BuildStandardCatalogue();
+        MakeR(doc);
+        doc.m_DataSetDlg.m_nStandard = c.standard;
+        ASSERT_EQ(doc.IsDBJ1560Standard(), c.dbj) << c.standard;
+        FakeView view;
+        view.doc = &doc;
+        auto g = MakeCurve(view, IDC_CURVE_SLGT);
+        g->SetData(&doc.m_TestData);
+        ASSERT_EQ(g->m_ReadingTimes.size(), c.times.size()) << c.standard;
+        for (std::size_t i = 0; i < c.times.size(); ++i)
+            EXPECT_FLOAT_EQ(g->m_ReadingTimes[i], c.times[i]) << c.standard << " row " << i;
+    }
+
+    // 503 readings of one level under DBJ: the count starts at 1, so the 501st reading (index
+    // 500) is the first without a time.
+    CQEL_VZIVDoc doc;
+    doc.BuildStandardCatalogue();
+    const int n = 503;
+    FillRecord(doc, std::vector<float>(n, 100.0f), std::vector<float>(n, 1.0f), std::vector<int>(n, 0));
+    doc.m_DataSetDlg.m_nStandard = 2;
+    ASSERT_TRUE(doc.IsDBJ1560Standard());
+    FakeView view;
+    view.doc = &doc;
+    auto g = MakeCurve(view, IDC_CURVE_SLGT);
+    g->SetData(&doc.m_TestData);
+    ASSERT_EQ(g->m_ReadingTimes.size(), static_cast<std::size_t>(n));
+    EXPECT_FLOAT_EQ(g->m_ReadingTimes[0], 5.0f);
+    EXPECT_FLOAT_EQ(g->m_ReadingTimes[499], 210.0f + 490 * 30.0f);
+    EXPECT_FLOAT_EQ(g->m_ReadingTimes[500], -999999.0f);
+    EXPECT_EQ(doc.m_bOver500Rows, 1);
+}

@@ -183,6 +183,51 @@ TEST(ViewDetailTable, LoadCellColumnsFollowTheLoadColumn) {
     EXPECT_EQ(T(g, 1, 7), QString::fromStdString(g_strTable) + "1");
 }
 
+// The widths come from the layout alone: long texts in the cells (full times, large readings)
+// and a fit to the contents before change none of them.
+TEST(ViewDetailTable, ColumnWidthsFollowTheLayoutWhateverTheCellsHold) {
+    struct Case {
+        const char* name;
+        int type, method;
+        uint8_t time, pressure;
+        std::vector<int> lead; // widths before the 65-pixel columns
+        int columns;
+    } cases[] = {
+        {"compression, mode 3", 0, 0, 1, 1, {85, 90, 120, 85, 85}, 2 + 3},
+        {"compression, mode 0", 0, 0, 0, 0, {85, 120, 85}, 2 + 3},
+        {"compression, mode 2", 0, 0, 0, 1, {85, 120, 85, 85}, 2 + 3},
+        {"cyclic horizontal, mode 3", 10, 0, 1, 1, {85, 120, 90, 120, 85, 85}, 2 + 3},
+    };
+    for (const Case& c : cases) {
+        auto doc = MakeDoc(2, kLevels);
+        doc->m_InitSetDlg.m_nExpType = c.type;
+        doc->m_InitSetDlg.m_nTestMethod = c.method;
+        doc->m_DataSetDlg.m_CheckTime = c.time;
+        doc->m_DataSetDlg.m_CheckP = c.pressure;
+        for (Data_Struct& row : doc->m_TestData.m_vData)
+            row.m_fDisp[0] = 123456.78f;
+        doc->m_TestData.RebuildTables();
+        auto view = MakeView(*doc);
+        view->m_bFullTimes = 1;
+        view->RefillTables(true);
+        CGridCtrl* g = view->m_pGridDetail;
+        ASSERT_EQ(g->GetColumnCount(), int(c.lead.size()) + c.columns) << c.name;
+        auto expectLayout = [&](const char* when) {
+            for (int col = 0; col < g->GetColumnCount(); ++col)
+                EXPECT_EQ(g->GetColumnWidth(col), col < int(c.lead.size()) ? c.lead[size_t(col)] : 65)
+                    << c.name << ", " << when << ", column " << col;
+        };
+        view->SetDetailColumnWidths();
+        expectLayout("after a refill with long texts");
+        g->AutoSizeColumns();
+        view->SetDetailColumnWidths();
+        expectLayout("after fitting the contents first");
+        view.reset();
+        doc->m_DataSetDlg.m_CheckTime = 1;
+        doc->m_DataSetDlg.m_CheckP = 1;
+    }
+}
+
 // Oil pressure from the load with the equation switched off: two jacks of 63 MPa and 6300 kN.
 TEST(ViewPressure, RatedJacksClampAndEquation) {
     struct Case {

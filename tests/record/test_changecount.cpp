@@ -1,0 +1,87 @@
+// The record's change count: every operation that changes rows, derived tables or channel
+// flags gives a new number, reading gives none, and no two records or states share one.
+#include "fakeowner.h"
+#include "record/testdata.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+CTestData Small(FakeOwner& owner) {
+    CTestData r(&owner);
+    for (int i = 0; i < 4; ++i) {
+        Data_Struct row;
+        row.m_fControlLoad = row.m_fLoad = 100.0f * static_cast<float>(i / 2 + 1);
+        row.m_strTime = "2026-01-01 08:0" + std::to_string(i) + ":00";
+        row.m_fDisp[0] = 0.5f * static_cast<float>(i);
+        r.m_vData.push_back(row);
+    }
+    r.m_bChannelUsed[0] = true;
+    r.m_cChannelCode[0] = '2';
+    r.RebuildTables();
+    return r;
+}
+} // namespace
+
+TEST(RecordChangeCount, EveryChangeGivesANewNumberAndReadingGivesNone) {
+    struct Case {
+        const char* what;
+        std::function<void(CTestData&)> op;
+        bool changes;
+    } cases[] = {
+        {"reading added", [](CTestData& r) { r.AddReading(r.m_bChannelUsed, r.m_vData.back(), false); },
+         true},
+        {"tables rebuilt", [](CTestData& r) { r.RebuildTables(); }, true},
+        {"tables updated", [](CTestData& r) { r.UpdateTables(); }, true},
+        {"recalculated", [](CTestData& r) { r.Recalculate(); }, true},
+        {"pile-top detail built", [](CTestData& r) { r.BuildGroup2Detail(0); }, true},
+        {"channel flags set",
+         [](CTestData& r) {
+             const int on[16] = {1, 1};
+             r.SetChannelFlags(on);
+         },
+         true},
+        {"information parsed", [](CTestData& r) { r.ParseInfoStrings(); }, true},
+        {"assigned from a copy",
+         [](CTestData& r) {
+             const CTestData copy = r.Snapshot();
+             r = copy;
+         },
+         true},
+        {"direct write marked", [](CTestData& r) { r.MarkChanged(); }, true},
+        {"locked and read",
+         [](CTestData& r) {
+             auto lock = r.Lock();
+             volatile float v = r.m_vData[0].m_fDisp[0];
+             (void)v;
+         },
+         false},
+        {"groups counted", [](CTestData& r) { (void)r.HasBothGroups(); }, false},
+        {"snapshot taken", [](CTestData& r) { (void)r.Snapshot(); }, false},
+    };
+    for (const Case& c : cases) {
+        FakeOwner owner;
+        CTestData r = Small(owner);
+        const uint64_t before = r.ChangeCount();
+        c.op(r);
+        EXPECT_EQ(r.ChangeCount() != before, c.changes) << c.what;
+        if (c.changes) {
+            EXPECT_GT(r.ChangeCount(), before) << c.what;
+        }
+    }
+}
+
+TEST(RecordChangeCount, CopiesAndOtherRecordsNeverShareANumber) {
+    FakeOwner owner;
+    CTestData a = Small(owner);
+    CTestData b = Small(owner);
+    EXPECT_NE(a.ChangeCount(), b.ChangeCount());
+    const CTestData copy = a.Snapshot();
+    EXPECT_NE(copy.ChangeCount(), a.ChangeCount());
+    // Putting an older state back is a change too: a reader that kept results of the newer
+    // state must not take them for the older one.
+    const uint64_t newer = a.ChangeCount();
+    a = copy;
+    EXPECT_NE(a.ChangeCount(), copy.ChangeCount());
+    EXPECT_GT(a.ChangeCount(), newer);
+}
