@@ -95,10 +95,12 @@ TEST_F(EditFixture, AcceptedValuesAreStoredWithOneSnapshotEach) {
     EXPECT_FLOAT_EQ(doc->m_TestData.m_vData[1].m_fDisp[0], 1000.5f);
     Type(3, 4, "-0.5"); // integer part 0 passes
     EXPECT_FLOAT_EQ(doc->m_TestData.m_vData[1].m_fLoad, -0.5f);
-    EXPECT_EQ(snapshots, 4);
+    Type(3, 4, "200000.5"); // integer part 200000 passes
+    EXPECT_FLOAT_EQ(doc->m_TestData.m_vData[1].m_fLoad, 200000.5f);
+    EXPECT_EQ(snapshots, 5);
     // Retyping the stored value is no change: no snapshot.
     Type(4, 5, v->m_pGridDetail->GetItemText(4, 5));
-    EXPECT_EQ(snapshots, 4);
+    EXPECT_EQ(snapshots, 5);
     EXPECT_TRUE(ui.Texts().isEmpty());
 }
 

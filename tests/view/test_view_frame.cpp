@@ -246,7 +246,10 @@ TEST_F(FrameFixture, GeneratedSheetFillsTheViewAndLocksOnlyIntervalPressureAndAv
     CQEL_VZIVView* v = ViewOf(doc);
     ASSERT_TRUE(v);
     CGridCtrl* g = v->m_pGridDetail;
-    ASSERT_FALSE(g->IsCellEditable(5, 0)) << "the empty sheet of a manual record is locked";
+    EXPECT_EQ(g->GetRowCount(), 150) << "the empty sheet of a manual record";
+    for (int r : {2, 149})
+        for (int c = 0; c < g->GetColumnCount(); ++c)
+            ASSERT_FALSE(g->IsCellEditable(r, c)) << "locked until it is generated: " << r << ", " << c;
     bool curvesShown = false;
     const auto refresh = runctl::GetSheetHooks().refreshCurves;
     runctl::GetSheetHooks().refreshCurves = [&](CQEL_VZIVDoc& d, int mode) {

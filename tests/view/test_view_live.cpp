@@ -103,6 +103,30 @@ TEST_F(ViewFixture, LiveRefreshHoldsEveryRowAppendedFromAnotherThread) {
     EXPECT_FALSE(g->IsCellEditable(n + 1, 5));
     EXPECT_FALSE(g->IsCellEditable(2, 2));
     EXPECT_EQ(v.m_pGridSummary->GetItemText(4, 1), QStringLiteral("300"));
+    // The lines are what a full refill of the record shows; the live summary writes its minutes
+    // with two decimals ("15.00" where the refill has "15").
+    auto texts = [](CGridCtrl* grid, int rows) {
+        QStringList out;
+        for (int r = 2; r < rows; ++r)
+            for (int c = 0; c < grid->GetColumnCount(); ++c)
+                out << QStringLiteral("%1,%2:%3").arg(r).arg(c).arg(grid->GetItemText(r, c));
+        return out;
+    };
+    CGridCtrl* s = v.m_pGridSummary;
+    const int levels = int(doc->m_TestData.m_vZtable.size());
+    ASSERT_EQ(levels, 5);
+    const QStringList live = texts(g, n + 2);
+    QStringList liveSummary;
+    for (int r = 2; r < 2 + levels; ++r)
+        for (int c = 0; c < 6; ++c)
+            liveSummary << (c == 2 || c == 3 ? QString::number(s->GetItemText(r, c).toDouble()) : s->GetItemText(r, c));
+    v.RefillTables(true);
+    EXPECT_EQ(texts(g, n + 2), live);
+    QStringList fullSummary;
+    for (int r = 2; r < 2 + levels; ++r)
+        for (int c = 0; c < 6; ++c)
+            fullSummary << s->GetItemText(r, c);
+    EXPECT_EQ(fullSummary, liveSummary);
 }
 
 TEST_F(ViewFixture, AlarmBlinksOncePerKindAndTheGprsLampStaysLit) {
