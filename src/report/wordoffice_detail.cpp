@@ -243,7 +243,6 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
     size_t resume = 0;
     float runLoad = n ? rows[0].m_fControlLoad : 0.0f;
     int runStart = row;
-    const int firstRow = row;
     for (int k = 1; k <= n; ++k, ++row) {
         const Data_Struct& D = rows[k - 1];
         const float prev = k > 1 ? rows[k - 2].m_fControlLoad : D.m_fControlLoad;
@@ -340,19 +339,7 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
             d.Merge(t, runStart, controlCol, row - 1, controlCol);
         put(runStart, controlCol, load(L.exactRuns ? runLoad : rows[n - 1].m_fControlLoad));
     }
-    (void)firstRow;
 }
-
-namespace {
-
-// The frame of an end-of-document reading table: title, one table of H + 2 + body rows split
-// into C columns, time column 55 points wide, head rows merged back.
-struct Frame {
-    int H = 0;
-    int timeCol = 0; // 1-based, 0 none
-};
-
-} // namespace
 
 static void SetTimeWidths(docx::Document& d, int t, int C, int timeCol, double total, int fromRow) {
     if (timeCol == 0 || C <= 1)
@@ -377,6 +364,61 @@ struct Groups {
 
 std::string Lang(const char* zh, const char* en) {
     return theApp.m_nLanguage == 1 ? en : zh;
+}
+
+// Builds a layout column by column.
+struct Adder {
+    Layout& L;
+    void Add(Kind k, int index, int avg, const std::string& second) {
+        L.cols.push_back(Column{k, index, avg});
+        L.second.push_back(second);
+    }
+    void Single(Kind k, const std::string& text) {
+        L.top.push_back(TopHead{text, static_cast<int>(L.cols.size()), 1, true});
+        Add(k, 0, 0, "");
+    }
+    void Load(const std::string& text, const std::vector<int>& jacks, bool combined, bool tableFont) {
+        if (combined) {
+            Single(Kind::Load, text);
+            return;
+        }
+        TopHead h{text, static_cast<int>(L.cols.size()), 1 + static_cast<int>(jacks.size()), false};
+        h.tableFont = tableFont;
+        L.top.push_back(h);
+        Add(Kind::Load, 0, 0, "合力");
+    }
+    void Jacks(const std::vector<int>& jacks) {
+        for (int j : jacks)
+            Add(Kind::Jack, j, 0, std::to_string(j + 1) + "#荷重");
+    }
+    void Gauges(const std::vector<int>& chs, const std::string& head, const std::string& name,
+                bool mergeAllowed) {
+        if (chs.empty())
+            return;
+        TopHead h{head, static_cast<int>(L.cols.size()), static_cast<int>(chs.size()), false};
+        h.merge = mergeAllowed && chs.size() > 1;
+        L.top.push_back(h);
+        for (int ch : chs)
+            Add(Kind::Gauge, ch, 0, name + std::to_string(ch + 1));
+    }
+    void Averages(int group, const std::string& head, const int kinds[3], const std::string names[3]) {
+        int A = kinds[0] + kinds[1] + kinds[2];
+        if (A == 0)
+            return;
+        L.top.push_back(TopHead{head, static_cast<int>(L.cols.size()), A, false, A > 1});
+        for (int k = 0; k < 3; ++k)
+            if (kinds[k])
+                Add(Kind::Avg, group, k, names[k]);
+    }
+};
+
+std::vector<int> ShownJacks(const CQEL_VZIVDoc* doc) {
+    std::vector<int> jacks;
+    if (!doc->m_bNoExtraPressure)
+        for (int j = 0; j < 8; ++j)
+            if (doc->m_bExtraPressureShown[j])
+                jacks.push_back(j);
+    return jacks;
 }
 
 } // namespace
@@ -417,42 +459,22 @@ static Layout DetailLayout(const CTestData& rec, const std::vector<Xtable_Struct
                            const char* codes, CQEL_VZIVDoc* doc, const PrintInfo_Struct& ps,
                            bool bookmarkForm, const std::string& unit) {
     Layout L;
+    Adder a{L};
     Groups g;
     g.both = rec.CountChannelGroups(g.g1, g.g3);
     const bool english = theApp.m_nLanguage == 1;
-    auto add = [&](Kind k, int index, int avg, const std::string& second) {
-        L.cols.push_back(Column{k, index, avg});
-        L.second.push_back(second);
-    };
-    auto single = [&](Kind k, const std::string& text) {
-        L.top.push_back(TopHead{text, static_cast<int>(L.cols.size()), 1, true});
-        add(k, 0, 0, "");
-    };
     if (ps.m_PrintDetailTableKongZai)
-        single(Kind::Control, Lang("控载", "Load control") + unit);
+        a.Single(Kind::Control, Lang("控载", "Load control") + unit);
     if (doc->m_DataSetDlg.m_CheckTime)
-        single(Kind::Time, Lang("观测时间", "Observation"));
+        a.Single(Kind::Time, Lang("观测时间", "Observation"));
     if (ps.m_PrintDetailTableInterval)
-        single(Kind::Interval, Lang("间隔时间", "Interval time") + "(min)");
+        a.Single(Kind::Interval, Lang("间隔时间", "Interval time") + "(min)");
     if (doc->m_DataSetDlg.m_CheckP)
-        single(Kind::Oil, Lang("油压", "Oil pressure") + "(MPa)");
-    std::vector<int> jacks;
-    if (!doc->m_bNoExtraPressure)
-        for (int j = 0; j < 8; ++j)
-            if (doc->m_bExtraPressureShown[j])
-                jacks.push_back(j);
-    if (ps.m_PrintDetailTableHeZai) {
-        std::string text = Lang("荷载", "Load") + unit;
-        if (doc->m_bNoExtraPressure)
-            single(Kind::Load, text);
-        else {
-            L.top.push_back(
-                TopHead{text, static_cast<int>(L.cols.size()), 1 + static_cast<int>(jacks.size()), false});
-            add(Kind::Load, 0, 0, "合力");
-        }
-    }
-    for (int j : jacks)
-        add(Kind::Jack, j, 0, std::to_string(j + 1) + "#荷重");
+        a.Single(Kind::Oil, Lang("油压", "Oil pressure") + "(MPa)");
+    const std::vector<int> jacks = ShownJacks(doc);
+    if (ps.m_PrintDetailTableHeZai)
+        a.Load(Lang("荷载", "Load") + unit, jacks, doc->m_bNoExtraPressure != 0, false);
+    a.Jacks(jacks);
     const std::string gaugeName = bookmarkForm ? Lang("表", "table") : g_strTable;
     std::vector<int> first, second;
     for (int ch = 0; ch < 16; ++ch)
@@ -465,34 +487,18 @@ static Layout DetailLayout(const CTestData& rec, const std::vector<Xtable_Struct
     const int G = static_cast<int>(first.size() + second.size());
     L.gaugeCount = G;
     const std::string word = g.g3 != 0 ? Lang("上拔", "Up-pull") : Lang("沉降", "Settlement");
-    auto gaugeBlock = [&](const std::vector<int>& chs, const std::string& head) {
-        if (chs.empty())
-            return;
-        TopHead h{head, static_cast<int>(L.cols.size()), static_cast<int>(chs.size()), false};
-        h.merge = G != 1 && chs.size() != 1;
-        L.top.push_back(h);
-        for (int ch : chs)
-            add(Kind::Gauge, ch, 0, gaugeName + std::to_string(ch + 1));
-    };
     if (g.both) {
-        gaugeBlock(first, english ? "(mm)" : "上表位移(mm)");
-        gaugeBlock(second, "向下位移(mm)");
+        a.Gauges(first, english ? "(mm)" : "上表位移(mm)", gaugeName, G != 1);
+        a.Gauges(second, "向下位移(mm)", gaugeName, G != 1);
     } else {
-        gaugeBlock(first, word + "(mm)");
+        a.Gauges(first, word + "(mm)", gaugeName, G != 1);
     }
-    const int A = (ps.m_PrintDetailTableTime ? 1 : 0) + (ps.m_PrintDetailTableTotle ? 1 : 0) +
-                  (ps.m_PrintDetailTableLevel ? 1 : 0);
+    const int kinds[3] = {ps.m_PrintDetailTableTime ? 1 : 0, ps.m_PrintDetailTableTotle ? 1 : 0,
+                          ps.m_PrintDetailTableLevel ? 1 : 0};
+    const std::string names[3] = {Lang("本次", "This time"), Lang("累计", "Total"),
+                                  Lang("本级", "This level")};
     auto avgSet = [&](int group, const std::string& label) {
-        if (A == 0)
-            return;
-        L.top.push_back(TopHead{Lang("平均", "Average ") + label + "(mm)", static_cast<int>(L.cols.size()), A,
-                                false, A > 1});
-        if (ps.m_PrintDetailTableTime)
-            add(Kind::Avg, group, 0, Lang("本次", "This time"));
-        if (ps.m_PrintDetailTableTotle)
-            add(Kind::Avg, group, 1, Lang("累计", "Total"));
-        if (ps.m_PrintDetailTableLevel)
-            add(Kind::Avg, group, 2, Lang("本级", "This level"));
+        a.Averages(group, Lang("平均", "Average ") + label + "(mm)", kinds, names);
     };
     if (g.both) {
         avgSet(0, Lang("上拔", "Up-pull"));
@@ -505,7 +511,7 @@ static Layout DetailLayout(const CTestData& rec, const std::vector<Xtable_Struct
         L.rawAverage = {&rec.m_vRawAverage};
     }
     if (ps.m_PrintDetailTableRemark)
-        single(Kind::Notes, Lang("备注", "notes"));
+        a.Single(Kind::Notes, Lang("备注", "notes"));
     const int dec = g.both ? 2 : doc->GetDisplacementDecimals();
     L.gaugeDec = dec;
     L.avgDec = dec;
@@ -613,58 +619,27 @@ DirectionGroups ByDirection(const CTestData& rec, const bool* used, const int* d
     return g;
 }
 
-struct Adder {
-    Layout& L;
-    void Add(Kind k, int index, int avg, const std::string& second) {
-        L.cols.push_back(Column{k, index, avg});
-        L.second.push_back(second);
+// The average columns of a self-balanced table and the rows they read: the upward and the
+// downward group of a two-group test (else the one group, by its direction), then the pile top.
+void DirectionAverages(Adder& a, const CTestData& rec, const std::vector<Xtable_Struct>& detail,
+                       const DirectionGroups& g, const std::string& upHead, const std::string& downHead,
+                       const std::string& pileHead, const int kinds[3], const std::string names[3]) {
+    Layout& L = a.L;
+    if (g.both) {
+        a.Averages(0, upHead, kinds, names);
+        a.Averages(1, downHead, kinds, names);
+        L.detail = {&rec.m_vXtableB, &detail};
+        L.rawAverage = {&rec.m_vRawAverageB, &rec.m_vRawAverage};
+    } else {
+        a.Averages(0, g.upCount > 0 ? upHead : downHead, kinds, names);
+        L.detail = {&detail};
+        L.rawAverage = {&rec.m_vRawAverage};
     }
-    void Single(Kind k, const std::string& text) {
-        L.top.push_back(TopHead{text, static_cast<int>(L.cols.size()), 1, true});
-        Add(k, 0, 0, "");
+    if (!g.pile.empty()) {
+        a.Averages(static_cast<int>(L.detail.size()), pileHead, kinds, names);
+        L.detail.push_back(&rec.m_vXtableTop);
+        L.rawAverage.push_back(&rec.m_vRawAverageTop);
     }
-    void Load(const std::string& text, const std::vector<int>& jacks, bool combined, bool tableFont) {
-        if (combined) {
-            Single(Kind::Load, text);
-            return;
-        }
-        TopHead h{text, static_cast<int>(L.cols.size()), 1 + static_cast<int>(jacks.size()), false};
-        h.tableFont = tableFont;
-        L.top.push_back(h);
-        Add(Kind::Load, 0, 0, "合力");
-    }
-    void Jacks(const std::vector<int>& jacks) {
-        for (int j : jacks)
-            Add(Kind::Jack, j, 0, std::to_string(j + 1) + "#荷重");
-    }
-    void Gauges(const std::vector<int>& chs, const std::string& head, const std::string& name,
-                bool mergeAllowed) {
-        if (chs.empty())
-            return;
-        TopHead h{head, static_cast<int>(L.cols.size()), static_cast<int>(chs.size()), false};
-        h.merge = mergeAllowed && chs.size() > 1;
-        L.top.push_back(h);
-        for (int ch : chs)
-            Add(Kind::Gauge, ch, 0, name + std::to_string(ch + 1));
-    }
-    void Averages(int group, const std::string& head, const int kinds[3], const std::string names[3]) {
-        int A = kinds[0] + kinds[1] + kinds[2];
-        if (A == 0)
-            return;
-        L.top.push_back(TopHead{head, static_cast<int>(L.cols.size()), A, false, A > 1});
-        for (int k = 0; k < 3; ++k)
-            if (kinds[k])
-                Add(Kind::Avg, group, k, names[k]);
-    }
-};
-
-std::vector<int> ShownJacks(const CQEL_VZIVDoc* doc) {
-    std::vector<int> jacks;
-    if (!doc->m_bNoExtraPressure)
-        for (int j = 0; j < 8; ++j)
-            if (doc->m_bExtraPressureShown[j])
-                jacks.push_back(j);
-    return jacks;
 }
 
 } // namespace
@@ -710,21 +685,9 @@ bool CWordOffice::WriteSelfBalancedDetailTable(const std::string& title, std::ve
                           ps.m_PrintDetailTableLevel ? 1 : 0};
     const std::string names[3] = {Lang("本次", "this time"), Lang("累计", "total"),
                                   Lang("本级", "this level")};
-    if (g.both) {
-        a.Averages(0, g_strAverage + g_strUpward + "(mm)", kinds, names);
-        a.Averages(1, g_strAverage + g_strDownward + "(mm)", kinds, names);
-        L.detail = {&rec.m_vXtableB, &detail};
-        L.rawAverage = {&rec.m_vRawAverageB, &rec.m_vRawAverage};
-    } else {
-        a.Averages(0, g_strAverage + (g.upCount > 0 ? g_strUpward : g_strDownward) + "(mm)", kinds, names);
-        L.detail = {&detail};
-        L.rawAverage = {&rec.m_vRawAverage};
-    }
-    if (!g.pile.empty()) {
-        a.Averages(static_cast<int>(L.detail.size()), g_strAverage + g_strPileTop + "(mm)", kinds, names);
-        L.detail.push_back(&rec.m_vXtableTop);
-        L.rawAverage.push_back(&rec.m_vRawAverageTop);
-    }
+    DirectionAverages(a, rec, detail, g, g_strAverage + g_strUpward + "(mm)",
+                      g_strAverage + g_strDownward + "(mm)", g_strAverage + g_strPileTop + "(mm)", kinds,
+                      names);
     if (ps.m_PrintDetailTableRemark)
         a.Single(Kind::Notes, Lang("备注", "notes"));
     L.rawMergeFrom = 2;
@@ -888,25 +851,9 @@ bool CWordOffice::WriteSelfBalancedOriginalTable(const std::string& title, std::
                           ps.m_PrintOriginalTableLevel ? 1 : 0};
     const std::string names[3] = {Lang("本次", "this time"), Lang("累计", "total"),
                                   Lang("本级", "this level")};
-    if (g.both) {
-        a.Averages(0, Lang("平均向上位移(mm)", "average upward(mm)"), kinds, names);
-        a.Averages(1, Lang("平均向下位移(mm)", "average downward(mm)"), kinds, names);
-        L.detail = {&rec.m_vXtableB, &detail};
-        L.rawAverage = {&rec.m_vRawAverageB, &rec.m_vRawAverage};
-    } else {
-        a.Averages(0,
-                   g.upCount > 0 ? Lang("平均向上位移(mm)", "average upward(mm)")
-                                 : Lang("平均向下位移(mm)", "average downward(mm)"),
-                   kinds, names);
-        L.detail = {&detail};
-        L.rawAverage = {&rec.m_vRawAverage};
-    }
-    if (!g.pile.empty()) {
-        a.Averages(static_cast<int>(L.detail.size()),
-                   Lang("平均桩顶位移(mm)", "average pile top displacement(mm)"), kinds, names);
-        L.detail.push_back(&rec.m_vXtableTop);
-        L.rawAverage.push_back(&rec.m_vRawAverageTop);
-    }
+    DirectionAverages(a, rec, detail, g, Lang("平均向上位移(mm)", "average upward(mm)"),
+                      Lang("平均向下位移(mm)", "average downward(mm)"),
+                      Lang("平均桩顶位移(mm)", "average pile top displacement(mm)"), kinds, names);
     if (ps.m_PrintOriginalTableRemark)
         a.Single(Kind::Notes, Lang("备注", "notes"));
     L.exactRuns = true;
