@@ -112,12 +112,14 @@ VZ5ALayout VZ5AGates(const VZ5AHeader& h, bool bSave, bool writerV3) {
     const int major = h.major, minor = h.minor, patch = h.patch;
     VZ5ALayout l;
     l.axis = (bSave && major == 4 && ((minor == 2 && patch >= 9) || minor >= 3)) || writerV3;
-    l.jack = (major == 2 && minor >= 3) || (major == 4 && ((minor == 2 && patch >= 8) || minor >= 3)) || writerV3;
+    l.jack =
+        (major == 2 && minor >= 3) || (major == 4 && ((minor == 2 && patch >= 8) || minor >= 3)) || writerV3;
     l.longTimes = (major == 2 && minor >= 3) || (major == 4 && ((minor == 2 && patch >= 8) || minor >= 3)) ||
                   (major == 3 && bSave && ((minor == 2 && patch >= 8) || minor >= 3));
     l.ext = (major == 2 && ((minor == 1 && patch >= 1) || minor >= 2)) ||
             (major == 4 && ((minor == 2 && patch >= 7) || minor >= 3)) || writerV3;
-    l.raw = (major == 2 && (minor >= 2 || patch >= 2)) || (major == 4 && (minor >= 3 || patch >= 7)) || writerV3;
+    l.raw =
+        (major == 2 && (minor >= 2 || patch >= 2)) || (major == 4 && (minor >= 3 || patch >= 7)) || writerV3;
     l.timeWidth = l.longTimes ? 19 : 8;
     return l;
 }
@@ -822,7 +824,12 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
         return kRetry;
     const std::size_t N = static_cast<std::size_t>(nRows);
     const std::size_t base = rec.m_vData.size();
-    const std::size_t orgBase = rec.m_vOrgData.size();
+    const uint8_t* pressureColumns = nullptr;
+    // The original rows: the rows as read, pressure columns included.
+    auto fillOriginals = [&rec, base] {
+        rec.m_vOrgData.insert(rec.m_vOrgData.end(), rec.m_vData.begin() + static_cast<long>(base),
+                              rec.m_vData.end());
+    };
     {
         // Column by column in the file, row by row here: one pass over the rows.
         const uint8_t* controls = r.Here();
@@ -837,20 +844,40 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
             for (std::size_t i = 1; i < N && allEqual; ++i)
                 allEqual = std::fabs(CByteReader::LoadF32(loads + 4 * i) - first) <= 0.000001f;
         }
-        // Each row goes to the live rows and, as read, to the original rows: one pass.
+        // The pressure columns of the extension after the log, found ahead so that the one pass
+        // over the rows reads them too (the extension below checks the same place).
+        pressureColumns = nullptr;
+        if (extGate) {
+            CByteReader peek = r;
+            peek.Skip((76 + timeWidth) * N);
+            bool logFits = false;
+            if (peek.Has(4)) {
+                const int32_t L = std::max<int32_t>(peek.I32(), 0);
+                const std::size_t nLog = static_cast<std::size_t>(L);
+                if (L <= kMaxLog && (nLog == 0 || peek.HasItems(nLog, 1 + 30 + timeWidth + 8))) {
+                    peek.Skip((1 + 30 + timeWidth + 8) * nLog);
+                    logFits = true;
+                }
+            }
+            if (logFits && peek.Remaining() > 0 && peek.HasItems(N, 32) && peek.Has(32 * N + 64 + 200 + 2))
+                pressureColumns = peek.Here();
+        }
+        // One pass over the rows into the live rows; the original rows are copied from them
+        // once the pressure columns are in.
         rec.m_vData.reserve(base + N);
-        rec.m_vOrgData.reserve(orgBase + N);
         std::string previous;
         for (std::size_t i = 0; i < N; ++i) {
             Data_Struct& row = rec.m_vData.emplace_back();
             row.m_fControlLoad = CByteReader::LoadF32(controls + 4 * i);
             CByteReader field(times + timeWidth * i, timeWidth);
-            std::string t = field.Text(timeWidth, timeWidth);
-            if (!longTimes) {
+            if (longTimes) {
+                field.TimeField(timeWidth, row.m_strTime);
+            } else {
+                std::string t = field.Text(timeWidth, timeWidth);
                 t = i == 0 ? dateText + " " + t : AlignTimeAfter(previous.substr(0, 11) + t, previous);
                 previous = t;
+                row.m_strTime = t;
             }
-            row.m_strTime = std::move(t);
             row.m_fLoad = CByteReader::LoadF32(loads + 4 * i);
             if (allEqual)
                 row.m_fLoad = -1.0f;
@@ -859,7 +886,9 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
             row.m_fOilPressure = CByteReader::LoadF32(oils + 4 * i);
             for (std::size_t c = 0; c < 16; ++c)
                 row.m_fDisp[c] = CByteReader::LoadF32(gauges + 4 * (c * N + i));
-            rec.m_vOrgData.push_back(row);
+            if (pressureColumns)
+                for (std::size_t c = 0; c < 8; ++c)
+                    row.m_fPressure[c] = CByteReader::LoadF32(pressureColumns + 4 * (c * N + i));
         }
         r.Skip((76 + timeWidth) * N);
         rec.m_bRefilter = true;
@@ -895,8 +924,10 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
         int32_t L = r.I32();
         if (L < 0)
             L = 0;
-        if (L > kMaxLog)
+        if (L > kMaxLog) {
+            fillOriginals();
             return 0;
+        }
         const std::size_t nLog = static_cast<std::size_t>(L);
         if (nLog == 0) {
             logWhole = true;
@@ -935,18 +966,23 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
     }
 
     // Extension: pressure columns, jack tables, secondary rows, raw rows.
-    if (extGate && logWhole && r.Remaining() > 0 && r.HasItems(N, 32) && r.Has(32 * N + 64 + 200 + 2)) {
-        {
-            // Column by column in the file (checked whole above), row by row here.
-            const uint8_t* columns = r.Here();
-            for (std::size_t i = 0; i < N; ++i) {
-                float* live = rec.m_vData[base + i].m_fPressure;
-                float* org = rec.m_vOrgData[orgBase + i].m_fPressure;
-                for (std::size_t c = 0; c < 8; ++c)
-                    live[c] = org[c] = CByteReader::LoadF32(columns + 4 * (c * N + i));
-            }
-            r.Skip(32 * N);
+    const bool extension =
+        extGate && logWhole && r.Remaining() > 0 && r.HasItems(N, 32) && r.Has(32 * N + 64 + 200 + 2);
+    const bool readAhead = pressureColumns != nullptr;
+    if (extension ? pressureColumns != r.Here() : readAhead) {
+        // Not where the rows looked for them (not expected): read them here, or take back
+        // what was read.
+        const uint8_t* columns = r.Here();
+        for (std::size_t i = 0; i < N; ++i) {
+            float* live = rec.m_vData[base + i].m_fPressure;
+            for (std::size_t c = 0; c < 8; ++c)
+                live[c] = extension ? CByteReader::LoadF32(columns + 4 * (c * N + i)) : NO_READING;
         }
+    }
+    if (extension)
+        r.Skip(32 * N);
+    fillOriginals();
+    if (extension) {
         for (float& v : conv.m_fJackTableB)
             v = r.F32();
         for (float& v : conv.m_fJackTableA)

@@ -494,7 +494,7 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
     // ---- Reading rows ----
     if (nDataPos > 0) {
         r.Seek(static_cast<std::size_t>(nDataPos));
-        auto readHead = [&](float& control, std::string& time, float& load, float* pressure, float& oil) {
+        auto readHead = [&](float& control, TimeText& time, float& load, float* pressure, float& oil) {
             control = r.F32();
             time = ReadTimeField(r);
             load = r.F32();

@@ -1,5 +1,7 @@
 #include "record/filebytes.h"
 
+#include "record/timetext.h"
+
 #include "platform/core/replacefile.h"
 #include "platform/core/text.h"
 
@@ -53,6 +55,31 @@ std::string CByteReader::Text(std::size_t n, std::size_t nKeep, bool bTrim) {
         s = s.substr(b, e - b);
     }
     return s;
+}
+
+void CByteReader::TimeField(std::size_t n, TimeText& out) {
+    const uint8_t* p = Here();
+    if (!Has(n)) {
+        out = Text(n, n);
+        return;
+    }
+    std::string_view raw(reinterpret_cast<const char*>(p), n);
+    const std::size_t zero = raw.find('\0');
+    if (zero != std::string_view::npos)
+        raw = raw.substr(0, zero);
+    for (char c : raw) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            out = Text(n, n);
+            return;
+        }
+    }
+    std::size_t b = 0, e = raw.size();
+    while (b < e && IsWhite(raw[b]))
+        ++b;
+    while (e > b && IsWhite(raw[e - 1]))
+        --e;
+    out = raw.substr(b, e - b);
+    Skip(n);
 }
 
 void CByteWriter::U16(uint16_t v) {

@@ -4,10 +4,12 @@
 // file write that every test-file writer uses.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
+
+class TimeText;
 
 // Reads fields from a byte buffer. Every read checks the remaining length first; a read that
 // does not fit leaves the position where it was, sets the failure flag and gives 0 / empty.
@@ -106,6 +108,8 @@ public:
     // to at most nKeep characters (0: no cut) and trimmed of white space at both ends unless
     // bTrim is false.
     std::string Text(std::size_t n, std::size_t nKeep = 0, bool bTrim = true);
+    // Text(n, n) into a row's time text; plain ASCII goes without a string made.
+    void TimeField(std::size_t n, TimeText& out);
 
     // Little-endian values at a place of a buffer (the caller has checked the length).
     static uint16_t LoadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }

@@ -117,15 +117,19 @@ long UtcOffsetAt(int64_t epoch) {
     return tm.tm_gmtoff;
 }
 
-// Calendar time of a local date-time (the system decides daylight saving).
-int64_t ToEpoch(const LocalFields& f) {
-    const int64_t naive = NaiveSeconds(f);
+// Calendar time of a local date-time given as naive seconds (the system decides daylight
+// saving).
+int64_t EpochOfNaive(int64_t naive) {
     const long first = UtcOffsetAt(naive);
     int64_t epoch = naive - first;
     const long second = UtcOffsetAt(epoch);
     if (second != first)
         epoch = naive - second;
     return epoch;
+}
+
+int64_t ToEpoch(const LocalFields& f) {
+    return EpochOfNaive(NaiveSeconds(f));
 }
 
 std::string FormatEpoch(int64_t epoch) {
@@ -296,7 +300,10 @@ float RoundedDifference(float fA, float fB, int nDecimals) {
     return a - b;
 }
 
-bool MinuteStamp(const std::string& strTime, int64_t& nSeconds) {
+namespace {
+
+// The fields of the minute of a date-time text (its last two characters read as "00").
+bool MinuteFields(const std::string& strTime, LocalFields& f) {
     // the text with its last two characters made "00", on the stack for the usual lengths
     char buffer[64];
     std::string copy;
@@ -311,10 +318,32 @@ bool MinuteStamp(const std::string& strTime, int64_t& nSeconds) {
         p[s.size() - 1] = '0';
         s = std::string_view(p, s.size());
     }
+    return ParseDateTime(s, f);
+}
+
+} // namespace
+
+bool MinuteStamp(const std::string& strTime, int64_t& nSeconds) {
     LocalFields f;
-    if (!ParseDateTime(s, f))
+    if (!MinuteFields(strTime, f))
         return false;
     nSeconds = ToEpoch(f);
+    return true;
+}
+
+bool MinuteStampCache::MinuteStamp(const std::string& strTime, int64_t& nSeconds) {
+    LocalFields f;
+    if (!MinuteFields(strTime, f))
+        return false;
+    const int64_t day = DaysFromCivil(f.year, f.month, f.day);
+    if (day != m_nDay) {
+        // the offsets of the day's first second and of the next day's first second
+        const int64_t start = day * 86400;
+        m_nOffset = static_cast<long>(start - EpochOfNaive(start));
+        m_bUniform = start + 86400 - EpochOfNaive(start + 86400) == m_nOffset;
+        m_nDay = day;
+    }
+    nSeconds = m_bUniform ? NaiveSeconds(f) - m_nOffset : ToEpoch(f);
     return true;
 }
 

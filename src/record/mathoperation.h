@@ -42,6 +42,18 @@ int MinutesBetween(const std::string& strA, const std::string& strB);
 // calendar time; false when the text is not a date-time. MinutesBetween(a, b) is the difference
 // of two such stamps divided by 60, or 0.
 bool MinuteStamp(const std::string& strTime, int64_t& nSeconds);
+// MinuteStamp for many texts in a row (one rebuild): the UTC offset is looked up once per local
+// day and used for every time of that day, unless the offsets at the day's start and at its end
+// differ (a daylight-saving change that day): then each time of that day is converted alone.
+class MinuteStampCache {
+public:
+    bool MinuteStamp(const std::string& strTime, int64_t& nSeconds);
+
+private:
+    int64_t m_nDay = INT64_MIN; // the cached local day (days since 1970-01-01)
+    long m_nOffset = 0;         // its UTC offset, seconds
+    bool m_bUniform = false;
+};
 // a when it is not earlier than b, else the next day of b at the time of day of a.
 std::string AlignTimeAfter(const std::string& strA, const std::string& strB);
 // 1 when a is not earlier than b, else 0.

@@ -1,9 +1,11 @@
 #pragma once
 // Row and table types of a test record.
 #include "platform/core/oledate.h"
+#include "record/timetext.h"
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 // A channel without a value (bit pattern 0xC5D05000).
 inline constexpr float NO_READING = -6666.0f;
@@ -12,7 +14,7 @@ inline constexpr float NO_READING = -6666.0f;
 struct Data_Struct {
     float m_fControlLoad = 0.0f; // control load of the level, kN
     int32_t m_nMinute = 0;       // minutes since the start of the level
-    std::string m_strTime;       // "%Y-%m-%d %H:%M:%S", or the time of day "%02d:%02d:%02d"
+    TimeText m_strTime;          // "%Y-%m-%d %H:%M:%S", or the time of day "%02d:%02d:%02d"
     float m_fLoad = 0.0f;        // load, kN
     float m_fOilPressure = 0.0f; // MPa; -1.0 until derived from the load
     float m_fDisp[16] = {};      // displacement gauges, mm
@@ -24,10 +26,13 @@ struct Data_Struct {
     }
 };
 
+// Rows copy as plain bytes (a list of rows is one block of memory).
+static_assert(std::is_trivially_copyable_v<Data_Struct>);
+
 // Secondary row that the binary files carry and that is written back unchanged.
 struct DataTemp_Struct {
     float m_fControlLoad = 0.0f;
-    std::string m_strTime;
+    TimeText m_strTime;
     float m_fLoad = 0.0f;
     float m_fOilPressure = 0.0f;
     float m_fDisp[16];
@@ -42,6 +47,8 @@ struct DataTemp_Struct {
             p = NO_READING;
     }
 };
+
+static_assert(std::is_trivially_copyable_v<DataTemp_Struct>);
 
 // One entry of the modification log.
 struct Log_Struct {

@@ -22,7 +22,7 @@ struct CTestDataFields {
     std::vector<int32_t> m_vMinute;           // minute mark per filtered row, one entry more
     std::vector<Data_Struct> m_vData;         // filtered rows: what tables, curves, exports show
     std::vector<Data_Struct> m_vRawData;      // raw rows of the data box
-    std::vector<Data_Struct> m_vAllData;      // complete rows, incl. minute-0 rows
+    std::vector<Data_Struct> m_vAllData;      // complete rows while m_bDBJFiltered, else empty
     std::vector<DataTemp_Struct> m_vDataTemp; // secondary rows
     std::vector<Xtable_Struct> m_vXtable;     // detail rows, first group
     std::vector<Data_Struct> m_vOrgData;      // rows as first read

@@ -391,24 +391,29 @@ int CTestData::RebuildTables() {
     m_vCZtableB.clear();
     m_vZtableTime.clear();
 
-    // 3. filter rows just read or generated
+    // 3. filter rows just read or generated. The complete rows are kept apart only while the
+    // filter makes them differ from the shown rows; unfiltered, the shown rows are complete.
     const bool dbj = owner.IsDBJ();
     for (bool* flag : {&m_bRefilter, &m_bRefilterGenerated}) {
         if (!*flag)
             continue;
-        m_vAllData = m_vData;
         m_bDBJFiltered = dbj;
-        if (dbj)
+        if (dbj) {
+            m_vAllData = std::move(m_vData);
             m_vData = DBJFilter(m_vAllData);
+        } else {
+            std::vector<Data_Struct>().swap(m_vAllData);
+        }
         *flag = false;
     }
     // 4. follow the chosen standard
     if (!m_bDBJFiltered && dbj) {
-        m_vAllData = m_vData;
+        m_vAllData = std::move(m_vData);
         m_vData = DBJFilter(m_vAllData);
         m_bDBJFiltered = true;
     } else if (m_bDBJFiltered && !dbj) {
-        m_vData = m_vAllData;
+        m_vData = std::move(m_vAllData);
+        std::vector<Data_Struct>().swap(m_vAllData);
         m_bDBJFiltered = false;
     }
 
@@ -793,12 +798,13 @@ void CTestData::BuildTimeTexts(const float* loads, bool bFullTimesMade) {
         std::string_view last;
         bool lastRead = false;
         int64_t lastStamp = 0;
+        MinuteStampCache stamps; // the time zone looked up once a day
         bool Read(const std::string& text, int64_t& stamp) {
             // the stamp depends on the text less its last two characters (the seconds)
             const bool sameMinute = text.size() >= 2 && text.size() == last.size() &&
                                     std::memcmp(text.data(), last.data(), text.size() - 2) == 0;
             if (!sameMinute) {
-                lastRead = MinuteStamp(text, lastStamp);
+                lastRead = stamps.MinuteStamp(text, lastStamp);
                 last = text;
             }
             stamp = lastStamp;

@@ -1,8 +1,9 @@
 // Opening a large test as File > Open does it (read, first rebuild, working copy), closing it,
 // and rebuilding a loaded record, each against a plain baseline measured in the same run:
 // reading the same bytes into a buffer that is already touched, and one pass over the rows.
-// The first open of the process is reported apart from the best of the repeats.
+// The first open is measured in a fresh process (the program started again on each file).
 // Usage: bench_fileorg [rows] [repeats] [vz6first]
+//        bench_fileorg --open FILE [repeats]   (opens and closes only, for a profiler)
 #include "document/fileorg.h"
 #include "document/qel_vzivdoc.h"
 #include "platform/core/oledate.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -51,11 +54,9 @@ double Ms(const QElapsedTimer& t) {
 
 volatile double g_sink = 0.0;
 
-void Measure(const char* label, const std::string& path, int repeats) {
-    QFile probe(QString::fromStdString(path));
-    const qint64 size = probe.size();
-
-    // Baseline: the file's bytes into a buffer that is already touched.
+// The file's bytes into a buffer that is already touched, best of the repeats.
+double RawRead(const std::string& path, int repeats, qint64& size) {
+    size = QFile(QString::fromStdString(path)).size();
     std::vector<char> buffer(static_cast<std::size_t>(size));
     std::memset(buffer.data(), 1, buffer.size());
     double raw = 1e300;
@@ -67,22 +68,61 @@ void Measure(const char* label, const std::string& path, int repeats) {
             std::abort();
         raw = std::min(raw, Ms(t));
     }
+    return raw;
+}
 
-    double first = 0.0, open = 1e300, close = 1e300, rebuild = 1e300, pass = 1e300;
+// Opens the file as File > Open does (the document made before the clock starts).
+std::unique_ptr<CQEL_VZIVDoc> Open(const std::string& path, double& ms) {
+    auto doc = std::make_unique<CQEL_VZIVDoc>();
+    QElapsedTimer t;
+    t.start();
+    if (!doc->OnOpenDocument(path))
+        std::abort();
+    ms = Ms(t);
+    return doc;
+}
+
+double Close(std::unique_ptr<CQEL_VZIVDoc> doc) {
+    QElapsedTimer t;
+    t.start();
+    doc.reset();
+    return Ms(t);
+}
+
+// The first open of a fresh process: this program started again on the file.
+void MeasureFresh(const char* label, const std::string& path) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--fresh"), QString::fromStdString(path), QString::fromLatin1(label)});
+    child.waitForFinished(-1);
+}
+
+// Runs in the fresh process.
+void FirstOpen(const char* label, const std::string& path) {
+    qint64 size = 0;
+    const double raw = RawRead(path, 3, size);
+    double open = 0.0;
+    auto doc = Open(path, open);
+    const double close = Close(std::move(doc));
+    std::printf("%s, fresh process: read into a touched buffer %.2f ms\n", label, raw);
+    std::printf("  first open of the process  %9.2f ms  (%.1f x read)\n", open, open / raw);
+    std::printf("  its close                  %9.2f ms  (%.1f x read)\n", close, close / raw);
+}
+
+void Measure(const char* label, const std::string& path, int repeats) {
+    qint64 size = 0;
+    const double raw = RawRead(path, repeats, size);
+    double open = 1e300, close = 1e300, rebuild = 1e300, pass = 1e300;
     std::size_t rows = 0;
     for (int i = 0; i < repeats; ++i) {
-        auto doc = std::make_unique<CQEL_VZIVDoc>();
-        QElapsedTimer t;
-        t.start();
-        if (!doc->OnOpenDocument(path))
-            std::abort();
-        const double opened = Ms(t);
-        if (i == 0)
-            first = opened;
+        double opened = 0.0;
+        auto doc = Open(path, opened);
         open = std::min(open, opened);
         rows = doc->m_TestData.m_vData.size();
 
-        t.restart();
+        QElapsedTimer t;
+        t.start();
         doc->m_TestData.RebuildTables();
         rebuild = std::min(rebuild, Ms(t));
         t.restart();
@@ -95,15 +135,12 @@ void Measure(const char* label, const std::string& path, int repeats) {
         g_sink = sum;
         pass = std::min(pass, Ms(t));
 
-        t.restart();
-        doc.reset();
-        close = std::min(close, Ms(t));
+        close = std::min(close, Close(std::move(doc)));
     }
     std::printf("%s: %lld bytes, %zu rows\n", label, static_cast<long long>(size), rows);
     std::printf("  read into a touched buffer %9.2f ms\n", raw);
-    std::printf("  first open of the process  %9.2f ms  (%.1f x read)\n", first, first / raw);
     std::printf("  open, best                 %9.2f ms  (%.1f x read)\n", open, open / raw);
-    std::printf("  close                      %9.2f ms  (%.1f x read)\n", close, close / raw);
+    std::printf("  close, best                %9.2f ms  (%.1f x read)\n", close, close / raw);
     std::printf("  one pass over the rows     %9.2f ms\n", pass);
     std::printf("  rebuild of the record      %9.2f ms  (%.1f x pass)\n", rebuild, rebuild / pass);
 }
@@ -111,9 +148,25 @@ void Measure(const char* label, const std::string& path, int repeats) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    qputenv("QEL_VZIV_HOME", home.path().toUtf8()); // the documents' settings file goes here
+    // the documents' settings file goes here (a fresh process keeps its parent's)
+    std::optional<QTemporaryDir> home;
+    if (qEnvironmentVariableIsEmpty("QEL_VZIV_HOME")) {
+        home.emplace();
+        qputenv("QEL_VZIV_HOME", home->path().toUtf8());
+    }
     QCoreApplication app(argc, argv);
+    if (argc > 3 && std::strcmp(argv[1], "--fresh") == 0) {
+        FirstOpen(argv[3], argv[2]);
+        return 0;
+    }
+    if (argc > 2 && std::strcmp(argv[1], "--open") == 0) { // for a profiler: open and close only
+        const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20;
+        for (int i = 0; i < repeats; ++i) {
+            double ms = 0.0;
+            Close(Open(argv[2], ms));
+        }
+        return 0;
+    }
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const bool vz6First = argc > 3 && std::strcmp(argv[3], "vz6first") == 0;
@@ -140,6 +193,9 @@ int main(int argc, char** argv) {
         if (file.WriteVZ6File(vz6, &doc, true) != 0)
             return 1;
     }
+    std::fflush(stdout);
+    MeasureFresh("VZ5A", vz5a);
+    MeasureFresh("VZ6", vz6);
     if (vz6First) {
         Measure("VZ6", vz6, repeats);
         Measure("VZ5A", vz5a, repeats);

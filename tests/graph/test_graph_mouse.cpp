@@ -132,3 +132,110 @@ TEST(CurveMouse, PickedIndexOutsideTheRecordChangesNothing) {
     EXPECT_EQ(changed, 1);
     EXPECT_NEAR(p.doc.m_TestData.m_vData[4].m_fDisp[0], p.g->m_fYSpan, 1e-4);
 }
+
+// Drags on the two-sided, cyclic horizontal and single-gauge forms: exactly the readings of the
+// dragged group and rows move (plot 60, 40, 560, 440; axes 450 x 350; y 0 to 3.5 mm).
+TEST(CurveMouse, DragsMoveTheReadingsOfTheirGroupAndRowsOnly) {
+    enum Kind { SelfBalanced, Cyclic, RecordR };
+    struct Moved {
+        int row, ch;
+        float value;
+    };
+    struct Case {
+        const char* what;
+        Kind kind;
+        int slot, direction, sensor, index;
+        bool second;
+        int y;
+        std::vector<Moved> moved;
+    } cases[] = {
+        // Two-sided: v = 2 x 3.5 x (y - 240) / 350 below the centre line, mirrored above it.
+        {"two-sided level, first group to 2.0",
+         SelfBalanced,
+         IDC_CURVE_QS,
+         2,
+         -1,
+         2,
+         false,
+         340,
+         {{4, 0, 1.8f}, {4, 1, 1.8f}, {5, 0, 2.0f}, {5, 1, 2.0f}}},
+        {"two-sided level, second group to 1.0",
+         SelfBalanced,
+         IDC_CURVE_QS,
+         2,
+         -1,
+         2,
+         true,
+         190,
+         {{4, 2, 0.88f}, {4, 3, 0.88f}, {5, 2, 1.0f}, {5, 3, 1.0f}}},
+        {"two-sided level dragged past the centre line stores 0.01",
+         SelfBalanced,
+         IDC_CURVE_QS,
+         2,
+         -1,
+         2,
+         false,
+         230,
+         {{4, 0, -0.19f}, {4, 1, -0.19f}, {5, 0, 0.01f}, {5, 1, 0.01f}}},
+        {"two-sided reading, first group to 1.0",
+         SelfBalanced,
+         IDC_CURVE_ST,
+         2,
+         -1,
+         1,
+         false,
+         290,
+         {{1, 0, 1.0f}, {1, 1, 1.0f}}},
+        // Cyclic: v = 3.5 x (y - 40 - 40) / 350; the level's last reading row moves.
+        {"cyclic level 4 to 3.0", Cyclic, IDC_CURVE_QS, 0, -1, 4, false, 380, {{9, 0, 3.0f}, {9, 1, 3.0f}}},
+        // One gauge shown: the level's readings move by the same amount, that gauge only.
+        {"one gauge, level 200 kN to 3.0",
+         RecordR,
+         IDC_CURVE_QS,
+         0,
+         0,
+         1,
+         false,
+         340,
+         {{3, 0, 2.5f}, {4, 0, 2.9f}, {5, 0, 3.0f}}},
+        {"one gauge, reading 4 to 3.0", RecordR, IDC_CURVE_ST, 0, 0, 4, false, 340, {{4, 0, 3.0f}}},
+    };
+    for (const Case& c : cases) {
+        CQEL_VZIVDoc doc;
+        if (c.kind == SelfBalanced)
+            MakeSelfBalanced(doc);
+        else if (c.kind == Cyclic)
+            MakeCyclic(doc);
+        else
+            MakeR(doc);
+        FakeView view;
+        view.doc = &doc;
+        auto g = MakeCurve(view, c.slot);
+        g->m_nDirection = c.direction;
+        g->m_nSensor = c.sensor;
+        g->SetData(&doc.m_TestData);
+        g->m_rcPlot = GraphRect{60, 40, 560, 440};
+        g->m_nAxisLenX = 450;
+        g->m_nAxisLenY = 350;
+        g->m_fXMax = 300.0f;
+        g->m_fYMin = 0.0f;
+        g->m_fYMax = 3.5f;
+        g->m_fYSpan = 3.5f;
+        const CTestData before = doc.m_TestData.Snapshot();
+        g->m_bPointPicked = true;
+        g->m_nPickedIndex = c.index;
+        g->m_bPickedSecond = c.second;
+        g->m_bLButtonDown = true;
+        g->OnMouseMove(0, QPoint(300, c.y));
+        const auto& rows = doc.m_TestData.m_vData;
+        ASSERT_EQ(rows.size(), before.m_vData.size()) << c.what;
+        for (std::size_t row = 0; row < rows.size(); ++row)
+            for (int ch = 0; ch < 4; ++ch) {
+                float want = before.m_vData[row].m_fDisp[ch];
+                for (const Moved& m : c.moved)
+                    if (m.row == static_cast<int>(row) && m.ch == ch)
+                        want = m.value;
+                EXPECT_NEAR(rows[row].m_fDisp[ch], want, 1e-4) << c.what << " row " << row << " gauge " << ch;
+            }
+    }
+}

@@ -1,5 +1,7 @@
 #include "graph_fixture.h"
 
+#include "graph/emfrecorder.h"
+
 #include "platform/core/paths.h"
 
 #include <QDir>
@@ -343,4 +345,41 @@ TEST(CurvePictures, RendererOutputAsMetafileAndBitmap) {
     ASSERT_FALSE(bmp.isNull());
     for (const QPoint& p : centres)
         EXPECT_LT(qGray(bmp.pixel(p)), 100) << p.x() << "," << p.y();
+}
+
+// An existing metafile: the interactive program asks before replacing it (a "no" keeps it and
+// records nothing); the command-line report mode never asks and replaces it.
+TEST(CurvePictures, ExistingMetafileIsReplacedWithoutAQuestionInCommandLineMode) {
+    struct Case {
+        bool interactive, answer;
+        int asked;
+        bool replaced;
+    } cases[] = {{true, true, 1, true}, {true, false, 1, false}, {false, false, 0, true}};
+    for (const Case& c : cases) {
+        PictureFolder folder;
+        const std::string file = folder.dir.filePath("bitmap1.emf").toStdString();
+        {
+            QFile f(QString::fromStdString(file));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        int asked = 0;
+        CEmfRecorder::AskReplace() = [&](const std::string&) { return ++asked, c.answer; };
+        graphapp::GetHooks().interactive = [&] { return c.interactive; };
+        {
+            CEmfRecorder rec;
+            QPaintDevice* dev = rec.CreateEmf(file, 60, 70, 0, 1);
+            EXPECT_EQ(dev != nullptr, c.replaced) << c.interactive << c.answer;
+            rec.CloseEmf();
+        }
+        CEmfRecorder::AskReplace() = {};
+        EXPECT_EQ(asked, c.asked) << c.interactive << c.answer;
+        const QByteArray b = ReadAll(file);
+        if (c.replaced) {
+            ASSERT_GE(b.size(), 8);
+            EXPECT_EQ(U32(b, 0), 1u) << "EMR_HEADER first";
+        } else {
+            EXPECT_EQ(b, QByteArray("old"));
+        }
+    }
 }

@@ -2,12 +2,14 @@
 
 #include "document/labelstrings.h"
 #include "platform/ui/printinfo.h"
+#include "text_recorder.h"
 
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,4 +133,53 @@ TEST(CurvePrint, CurvePageCarriesTitleLevelTableAndFooter) {
     EXPECT_TRUE(text.contains("3.50"));
     EXPECT_TRUE(text.contains("试验："));
     EXPECT_TRUE(text.contains("校核："));
+}
+
+// A self-balanced test with both groups and per-level rows: five rows (loads, second group per
+// level and cumulative, first group per level and cumulative) under the loading levels.
+TEST(CurvePrint, SelfBalancedLevelTableHasFiveRows) {
+    CQEL_VZIVDoc doc;
+    MakeSelfBalanced(doc);
+    doc.m_InitSetDlg.m_strComboExpType = g_strExpSelfBalanced;
+    ASSERT_TRUE(doc.m_TestData.HasBothGroups());
+    FakeView view;
+    view.doc = &doc;
+    auto g = MakeCurve(view, IDC_CURVE_QS);
+    g->m_nDirection = 2;
+    g->SetData(&doc.m_TestData);
+    g->m_Style.m_PrintSTotleTable = 1;
+    g->m_Style.m_PrintPerClassSettlement = 1;
+    g->m_nPageWidth = 1000;
+    g->m_nPageHeight = 1400;
+    TextRecorder page(1000, 1400);
+    {
+        QPainter dc(&page);
+        CPrintInfo info;
+        g->PrintLoadTable(&dc, &info);
+    }
+    const std::vector<std::vector<std::string>> want = {
+        {"荷载(kN)", "100", "200", "300"},
+        {"本级向上位移(mm)", "0.42", "0.48", "0.66"},
+        {g_strTotal + " " + g_strUpward + "(mm)", "0.42", "0.90", "1.56"},
+        {"本级向下位移(mm)", "0.70", "0.80", "1.10"},
+        {g_strTotal + " " + g_strDownward + "(mm)", "0.70", "1.50", "2.60"},
+    };
+    for (std::size_t row = 0; row < want.size(); ++row) {
+        const int y = 40 + 20 * static_cast<int>(row);
+        std::vector<DrawnText> cells;
+        for (const DrawnText& t : page.texts)
+            if (t.top >= y - 4 && t.top < y + 16)
+                cells.push_back(t);
+        std::sort(cells.begin(), cells.end(),
+                  [](const DrawnText& a, const DrawnText& b) { return a.x < b.x; });
+        // The label cell ends at 1000 - 3 x 200 (three level columns of a fifth of the width);
+        // a label may be written in several runs of different fonts.
+        std::vector<std::string> got(1);
+        for (const DrawnText& t : cells)
+            if (t.x < 400)
+                got[0] += t.text.toStdString();
+            else
+                got.push_back(t.text.toStdString());
+        EXPECT_EQ(got, want[row]) << "row " << row;
+    }
 }

@@ -143,3 +143,77 @@ TEST(CurveReadout, AllLoadsZeroPutTheDotOnTheYAxis) {
     EXPECT_TRUE(std::isfinite(g->m_fCursorX));
     EXPECT_FLOAT_EQ(g->m_fCursorX, 0.0f);
 }
+
+// Two-sided, horizontal and cyclic horizontal readouts: texts and dot positions on the plot
+// (60, 40, 560, 440) with axes 450 x 350, y from 0 over 3.5 mm, loads to 300 kN (s-lgQ to
+// 1000, minutes to 100 on the logarithmic time axis).
+TEST(CurveReadout, TwoSidedHorizontalAndCyclicForms) {
+    enum Kind { SelfBalanced, Horizontal, Cyclic };
+    struct Case {
+        const char* what;
+        Kind kind;
+        int slot, direction, index;
+        bool second;
+        const char* first;
+        const char* secondLine;
+        int x, y; // -1: not checked
+    } cases[] = {
+        // Centre line M = 40 + 400 / 2 = 240; h(s) = s x 350 / 7 = 50 s.
+        {"two-sided Q-s, first group", SelfBalanced, IDC_CURVE_QS, 2, 2, false, "Q:300(kN)", "s:2.60(mm)",
+         510, 240 + 130},
+        {"two-sided Q-s, second group", SelfBalanced, IDC_CURVE_QS, 2, 2, true, "Q:300(kN)", "s:1.56(mm)",
+         510, 240 - 78},
+        {"two-sided s-lgQ, second group", SelfBalanced, IDC_CURVE_SLGQ, 2, 2, true, "lgQ:300(kN)",
+         "s:1.56(mm)", 60 + 371, 240 - 78},
+        {"two-sided s-lgt, first group", SelfBalanced, IDC_CURVE_SLGT, 2, 1, false, "lgt:5(min)",
+         "s:0.70(mm)", 60 + 157, 240 + 35},
+        {"two-sided s-lgt, second group", SelfBalanced, IDC_CURVE_SLGT, 2, 1, true, "lgt:5(min)",
+         "s:0.42(mm)", 60 + 157, 240 - 21},
+        {"two-sided s-t, second group", SelfBalanced, IDC_CURVE_ST, 2, 1, true, "t:5(min)", "s:0.42(mm)", -1,
+         240 - 21},
+        // Horizontal (maintained) on fixture R: loads always in kN, displacement named Y0.
+        {"horizontal H-Y0", Horizontal, IDC_CURVE_QS, 0, 2, false, "H:300(kN)", "Y₀:3.50(mm)", 510, 390},
+        {"horizontal s-lgt", Horizontal, IDC_CURVE_SLGT, 0, 1, false, "lgt:5(min)", "Y₀:0.80(mm)", 60 + 157,
+         40 + 80},
+        {"horizontal lgQ-lgs", Horizontal, IDC_CURVE_LGQLGS, 0, 2, false, "lgQ:300(kN)", "Y₀:3.50(mm)", -1,
+         -1},
+        // Cyclic: x on the time of the levels (50 of 80 minutes up to level 4), y 40 px lower.
+        {"cyclic H-t-Y0", Cyclic, IDC_CURVE_QS, 0, 4, false, "H:100(kN)", "Y₀:2.20(mm)", 60 + 281,
+         40 + 40 + 220},
+    };
+    for (const Case& c : cases) {
+        Picked p(c.slot, [&](CQEL_VZIVDoc& d, CGraph& g) {
+            if (c.kind == SelfBalanced)
+                MakeSelfBalanced(d);
+            else if (c.kind == Cyclic)
+                MakeCyclic(d);
+            else {
+                d.m_InitSetDlg.m_nExpType = 10;
+                d.m_InitSetDlg.m_nTestMethod = 1;
+            }
+            g.m_nDirection = c.direction;
+        });
+        p.g->m_fXMax = c.slot == IDC_CURVE_SLGQ || c.slot == IDC_CURVE_LGQLGS ? 1000.0f
+                       : c.slot == IDC_CURVE_SLGT || c.slot == IDC_CURVE_ST   ? 100.0f
+                                                                              : 300.0f;
+        p.g->m_fLgXMin = 0.0f;
+        p.g->m_fYMin = 0.0f;
+        p.g->m_fYMax = 3.5f;
+        p.g->m_fYSpan = 3.5f;
+        p.g->m_bPickedSecond = c.second;
+        if (c.kind == SelfBalanced) {
+            ASSERT_TRUE(p.doc.m_TestData.HasBothGroups()) << c.what;
+        }
+        std::string a, b;
+        int x = 0, y = 0;
+        ASSERT_TRUE(p.Read(c.index, &a, &b, &x, &y)) << c.what;
+        EXPECT_EQ(a, c.first) << c.what;
+        EXPECT_EQ(b, c.secondLine) << c.what;
+        if (c.x >= 0) {
+            EXPECT_NEAR(x, c.x, 1) << c.what;
+        }
+        if (c.y >= 0) {
+            EXPECT_NEAR(y, c.y, 1) << c.what;
+        }
+    }
+}

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <limits>
 #include <random>
 #include <vector>
@@ -259,4 +260,42 @@ TEST(MathOperation, StrToFloatRefusesLongTexts) {
               "The data you entered is seriously out of range! The program will record the last valid data");
     SetInterfaceLanguage(0);
     platform::SetMessageBoxHandler(nullptr);
+}
+
+// The stamps of a rebuild take the time zone once a day: across the daylight-saving changes of a
+// zone that has them, and in the zone the tests run in, they equal the stamps taken one by one.
+TEST(MathOperation, MinuteStampCacheFollowsDaylightSavingChanges) {
+    const char* previous = std::getenv("TZ");
+    const std::string saved = previous ? previous : "";
+    auto compare = [](const char* what) {
+        MinuteStampCache cache;
+        // every 7 minutes over the days around both changes of 2024, and back across one
+        const platform::OleDateTime starts[] = {platform::OleDateTime(2024, 3, 29, 0, 3, 0),
+                                                platform::OleDateTime(2024, 10, 25, 0, 3, 0),
+                                                platform::OleDateTime(2024, 3, 31, 4, 0, 0)};
+        for (const auto& start : starts) {
+            const int step = start == starts[2] ? -7 : 7;
+            for (int k = 0; k < 4 * 24 * 60 / 7; ++k) {
+                const std::string text = start.AddSeconds(60LL * step * k).Format();
+                int64_t one = 0, cached = 0;
+                ASSERT_TRUE(MinuteStamp(text, one)) << text;
+                ASSERT_TRUE(cache.MinuteStamp(text, cached)) << text;
+                ASSERT_EQ(cached, one) << what << " " << text;
+            }
+        }
+        int64_t stamp = 0;
+        EXPECT_FALSE(cache.MinuteStamp("2024-13-01 00:00:00", stamp));
+    };
+    compare("own zone");
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    tzset();
+    compare("CET");
+    setenv("TZ", "AEST-10AEDT,M10.1.0,M4.1.0/3", 1); // changes in April and October
+    tzset();
+    compare("AEST");
+    if (previous)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }

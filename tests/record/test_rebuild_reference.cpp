@@ -286,10 +286,13 @@ int Rebuild(CTestData& d) {
     for (bool* flag : {&d.m_bRefilter, &d.m_bRefilterGenerated}) {
         if (!*flag)
             continue;
+        // the complete rows are kept apart only while filtered
         d.m_vAllData = d.m_vData;
         d.m_bDBJFiltered = dbj;
         if (dbj)
             d.m_vData = DBJFilter(d.m_vAllData);
+        else
+            d.m_vAllData.clear();
         *flag = false;
     }
     if (!d.m_bDBJFiltered && dbj) {
@@ -298,6 +301,7 @@ int Rebuild(CTestData& d) {
         d.m_bDBJFiltered = true;
     } else if (d.m_bDBJFiltered && !dbj) {
         d.m_vData = d.m_vAllData;
+        d.m_vAllData.clear();
         d.m_bDBJFiltered = false;
     }
 

@@ -119,6 +119,7 @@ TEST(TestRecord, DBJFilterFollowsTheStandard) {
     EXPECT_FALSE(record.m_bDBJFiltered);
     ASSERT_EQ(record.m_vData.size(), 7u);
     EXPECT_EQ(record.m_vData.back().m_fDisp[0], 6.0f);
+    EXPECT_TRUE(record.m_vAllData.empty()); // unfiltered, the shown rows are the complete rows
     record.m_vData.pop_back();
     record.RebuildTables();
     EXPECT_EQ(record.m_vXtable.size(), 6u);
