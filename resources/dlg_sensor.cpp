@@ -85,9 +85,27 @@ void Register138() {
     DialogTemplates::Register(std::move(t));
 }
 
+// The calibration table: the grid is built at run time over the client area above a strip at
+// the bottom that holds the linear parameter and the buttons.
+void Register183() {
+    DialogTemplate t{
+        .id = 183, .caption = "传感器参数设置", .cx = 388, .cy = 345, .style = dlg::Popup, .items = {}};
+    t.items = {
+        {K::Static, 1220, "频率位移对照表", 10, 302, 80, 8, HID},
+        {K::Static, 1531, "线性方程参数1:", 10, 318, 60, 8},
+        {K::Edit, 1224, "", 72, 316, 60, 12, ED},
+        {K::Static, 1532, "线性方程参数2:", 142, 318, 60, 8, HID},
+        {K::Edit, 1225, "", 204, 316, 60, 12, ED | HID},
+        {K::DefButton, IDOK, "确定", 272, 315, 50, 14, TS},
+        {K::Button, IDCANCEL, "取消", 330, 315, 50, 14, TS},
+    };
+    DialogTemplates::Register(std::move(t));
+}
+
 } // namespace
 
 void RegisterDialogs_Sensor() {
+    Register183();
     Register135();
     Register144();
     Register138();

@@ -7,6 +7,7 @@
 #include "record/mathoperation.h"
 #include "setup/exp.h"
 #include "setup/initsetdlg.h"
+#include "setup/numberkeys.h"
 #include "setup/setupui.h"
 #include "setup/standardcatalogue.h"
 
@@ -948,27 +949,8 @@ void CDataSetDlg::OnOK() {
 }
 
 bool CDataSetDlg::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg->message == WM_KEYDOWN) {
-        if (pMsg->wParam == VK_RETURN)
-            pMsg->wParam = VK_TAB;
-        else if (pMsg->wParam == VK_ESCAPE)
-            return true;
-    } else if (pMsg->message == WM_CHAR) {
-        const int c = pMsg->wParam;
-        if (c == '.' || c == VK_BACK)
-            return CDialogExt::PreTranslateMessage(pMsg);
-        if (c < '0' || c > '9')
-            return true;
-        if (CDlgItem* item = pMsg->ctrlId ? GetDlgItem(pMsg->ctrlId) : nullptr) {
-            int start = 0, end = 0;
-            item->GetSel(start, end);
-            const QString text = item->GetWindowText().trimmed();
-            const int dot = text.indexOf(QLatin1Char('.'));
-            const int tail = dot < 0 ? int(text.size()) : int(text.size()) - dot - 1;
-            if (tail >= 6 && start == end)
-                return true;
-        }
-    }
+    if (setupkeys::FilterNumberKey(*this, *pMsg, setupkeys::DecimalPoint::First))
+        return true;
     return CDialogExt::PreTranslateMessage(pMsg);
 }
 

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CQEL_VZIVDoc;
 
@@ -98,4 +100,12 @@ private:
     // Touch mode: the keypad, keyboard or choice popup of a control that got the focus.
     void OnTouchFocus(int id);
     bool m_bInDecimals = false;
+
+    // The test-method row of the horizontal type: inserted in the date row's place with the
+    // rows below moved down one place each, and the places they had before, restored when
+    // another type is chosen.
+    void InsertTestMethodRow();
+    void RemoveTestMethodRow();
+    bool m_bMethodRowInserted = false;
+    std::vector<std::pair<int, QRect>> m_rcBeforeMethodRow;
 };

@@ -66,6 +66,8 @@ bool CInitSetDlg::OnInitDialog() {
     // 1. No date yet: today.
     if (m_Time <= 0)
         m_Time = NowAsOleDate();
+    m_bMethodRowInserted = false; // a new window has every row in its template place
+    m_rcBeforeMethodRow.clear();
     CDialog::OnInitDialog();
     setupui::TranslateDialog(this, IDD);
     setupui::TranslateDialog(this, IDD_WIZARD);
@@ -117,8 +119,10 @@ bool CInitSetDlg::OnInitDialog() {
     units->SetCurSel(m_nKp);
     if (m_nKp == 0)
         m_fBoardArea = 1.0f;
-    // 10-13.
+    // 10-13. The test-method row is filled before the number-field check of step 13 reads the
+    // method back from it: an empty list would turn the stored method into -1.
     UpdateData(false);
+    LayoutTestMethodRow();
     FillDeviceLists();
     UpdateTypeControls();
     // 14.
@@ -175,7 +179,8 @@ void CInitSetDlg::FillDeviceLists() {
         m_bFirstTime = 0;
         for (const setupui::FreeBox& box : setupui::FreeBoxes()) {
             ids->AddString(QString::fromStdString(platform::text::Format("%08x", box.deviceId)));
-            addrs->AddString(QString::fromStdString(platform::text::Format("%02x", static_cast<unsigned>(box.nodeAddr))));
+            addrs->AddString(
+                QString::fromStdString(platform::text::Format("%02x", static_cast<unsigned>(box.nodeAddr))));
         }
         if (ids->GetCount() > 0)
             ids->SetCurSel(0);
@@ -214,9 +219,10 @@ void CInitSetDlg::OnAreaKillFocus() {
     StrToFloat(GetDlgItemText(1013).toStdString(), area);
     if (area > 0.0f)
         return;
-    setupui::Warn(this, "承压板面积项不大于零，请重新输入承压板面积！",
-                  "The area of the bearing plate is not more than zero, please re-enter the pressure plate area！",
-                  MB_ICONINFORMATION);
+    setupui::Warn(
+        this, "承压板面积项不大于零，请重新输入承压板面积！",
+        "The area of the bearing plate is not more than zero, please re-enter the pressure plate area！",
+        MB_ICONINFORMATION);
     m_fBoardArea = 1.0f;
     SetDlgItemText(1013, QString::fromStdString(platform::text::Format("%g", double(m_fBoardArea))));
 }
@@ -227,7 +233,8 @@ bool CInitSetDlg::PreTranslateMessage(MSG* pMsg) {
             pMsg->wParam = VK_TAB;
         else if (pMsg->wParam == VK_ESCAPE)
             return true;
-    } else if (pMsg->message == WM_CHAR && (pMsg->ctrlId == 1215 || pMsg->ctrlId == 1012 || pMsg->ctrlId == 1013)) {
+    } else if (pMsg->message == WM_CHAR &&
+               (pMsg->ctrlId == 1215 || pMsg->ctrlId == 1012 || pMsg->ctrlId == 1013)) {
         const int c = pMsg->wParam;
         if (c == '.' || c == VK_BACK)
             return CDialog::PreTranslateMessage(pMsg);
@@ -285,11 +292,16 @@ void CInitSetDlg::OnTouchFocus(int id) {
         const char* english;
     };
     static const Pad pads[] = {
-        {1000, false, "工程名称", "Project Name"},      {1001, false, "实验编号", "Test number"},
-        {1012, true, "径长", "diameter"},               {1013, true, "承压板面积", "Bearing Plate Area"},
-        {1014, false, "千斤顶编号", "Jack Number"},     {1015, false, "位移传感器编号", "Displacement sensor Number"},
-        {1016, false, "压力传感器编号", "Pressure sensor Number"}, {1017, false, "检测单位", "Test Company"},
-        {1018, true, "承载力特征值", "Design Bearing Capacity"}, {1215, true, "长度", "Length"},
+        {1000, false, "工程名称", "Project Name"},
+        {1001, false, "实验编号", "Test number"},
+        {1012, true, "径长", "diameter"},
+        {1013, true, "承压板面积", "Bearing Plate Area"},
+        {1014, false, "千斤顶编号", "Jack Number"},
+        {1015, false, "位移传感器编号", "Displacement sensor Number"},
+        {1016, false, "压力传感器编号", "Pressure sensor Number"},
+        {1017, false, "检测单位", "Test Company"},
+        {1018, true, "承载力特征值", "Design Bearing Capacity"},
+        {1215, true, "长度", "Length"},
     };
     for (const Pad& pad : pads) {
         if (pad.id != id)
@@ -350,7 +362,6 @@ void CInitSetDlg::UpdateTypeControls() {
     for (int id : {1215, 1012})
         GetDlgItem(id)->EnableWindow(!plate);
     GetDlgItem(1356)->EnableWindow(m_nExpType == 3);
-    LayoutTestMethodRow();
     GetDlgItem(1007)->SetCurSel(m_nKp);
     SetUnitLabel();
     if (m_nKp == 0) {
@@ -360,24 +371,94 @@ void CInitSetDlg::UpdateTypeControls() {
 }
 
 void CInitSetDlg::LayoutTestMethodRow() {
+    if (!IsWindow())
+        return;
     m_nExpType = std::max(0, GetDlgItem(1005)->GetCurSel());
+    for (int id : {1005, 1609, 1007})
+        GetDlgItem(id)->EnableWindow(true);
     const bool horizontal = IsHorizontalType(m_nExpType, OneDecimalDoc());
     for (int id : {1368, 1244, 1369, 1013, 1374, 1358})
         GetDlgItem(id)->ShowWindow(!horizontal);
-    GetDlgItem(1607)->ShowWindow(horizontal);
-    GetDlgItem(1609)->ShowWindow(horizontal);
-    GetDlgItem(1609)->EnableWindow(horizontal);
-    if (horizontal) {
-        SetDlgItemText(1238, Q("试验编号:"));
-        SetDlgItemText(1607, Q("试验方式:"));
-        CDlgItem* method = GetDlgItem(1609);
-        method->ResetContent();
-        method->AddString(Q("循环法"));
-        method->AddString(Q("维持荷载法"));
-        method->SetCurSel(m_nTestMethod == 1 ? 1 : 0);
-        GetDlgItem(1005)->EnableWindow(!m_bLockExpType);
-        method->EnableWindow(!m_bLockExpType);
+    if (!horizontal) {
+        RemoveTestMethodRow();
+        return;
     }
+    SetDlgItemText(1238, Q("试验编号:"));
+    GetDlgItem(1215)->EnableWindow(true);
+    GetDlgItem(1012)->EnableWindow(true);
+    const bool inserted = !m_bMethodRowInserted;
+    if (inserted)
+        InsertTestMethodRow();
+    CDlgItem* method = GetDlgItem(1609);
+    method->ResetContent();
+    method->AddString(Q("循环法"));
+    method->AddString(Q("维持荷载法"));
+    if (method->SetCurSel(m_nTestMethod) < 0)
+        method->SetCurSel(0);
+    if (inserted && m_bLockExpType) {
+        GetDlgItem(1005)->EnableWindow(false);
+        method->EnableWindow(false);
+    }
+}
+
+namespace {
+// The rows that move when the test-method row goes into the date row's place: each (label,
+// field) pair takes the place of the pair after it. The plate rows it fills are hidden then.
+struct RowMove {
+    int label, field, toLabel, toField;
+};
+constexpr RowMove kMethodRowMoves[] = {
+    {1367, 1006, 1326, 1018}, // date into the capacity row
+    {1326, 1018, 1205, 1215}, // capacity into the length row
+    {1205, 1215, 1206, 1012}, // length into the diameter row
+    {1206, 1012, 1368, 1244}, // diameter into the plate-shape row
+    {1370, 1014, 1369, 1013}, // jack into the plate-area row
+    {1371, 1015, 1370, 1014}, // gauges into the jack row
+    {1372, 1016, 1371, 1015}, // pressure sensor into the gauge row
+    {1373, 1017, 1372, 1016}, // testing company into the pressure-sensor row
+};
+} // namespace
+
+void CInitSetDlg::InsertTestMethodRow() {
+    m_rcBeforeMethodRow.clear();
+    auto place = [this](int id) { return GetDlgItem(id)->GetClientRectInDialog(); };
+    for (int id : {1607, 1609, 1367, 1006})
+        m_rcBeforeMethodRow.emplace_back(id, place(id));
+    for (const RowMove& m : kMethodRowMoves)
+        for (int id : {m.label, m.field, m.toLabel, m.toField})
+            m_rcBeforeMethodRow.emplace_back(id, place(id));
+    auto before = [this](int id) {
+        for (const auto& [itemId, rc] : m_rcBeforeMethodRow)
+            if (itemId == id)
+                return rc;
+        return QRect();
+    };
+    // A control takes the top left of its new place and keeps its own size.
+    auto moveTo = [this, &before](int id, int placeOf) {
+        GetDlgItem(id)->MoveWindow(QRect(before(placeOf).topLeft(), before(id).size()));
+    };
+    SetDlgItemText(1607, Q("试验方式:"));
+    moveTo(1607, 1367);
+    moveTo(1609, 1006);
+    for (const RowMove& m : kMethodRowMoves) {
+        moveTo(m.label, m.toLabel);
+        moveTo(m.field, m.toField);
+    }
+    GetDlgItem(1607)->ShowWindow(true);
+    GetDlgItem(1609)->ShowWindow(true);
+    m_bMethodRowInserted = true;
+}
+
+void CInitSetDlg::RemoveTestMethodRow() {
+    GetDlgItem(1607)->ShowWindow(false);
+    GetDlgItem(1609)->ShowWindow(false);
+    GetDlgItem(1609)->EnableWindow(false);
+    if (!m_bMethodRowInserted)
+        return;
+    for (const auto& [id, rc] : m_rcBeforeMethodRow)
+        GetDlgItem(id)->MoveWindow(rc);
+    m_rcBeforeMethodRow.clear();
+    m_bMethodRowInserted = false;
 }
 
 void CInitSetDlg::OnSelchangeType() {
@@ -387,6 +468,7 @@ void CInitSetDlg::OnSelchangeType() {
     m_nKp = IsPlateLayout(m_nExpType, OneDecimalDoc()) ? 1 : 0;
     m_nUnitChoice = 0;
     UpdateTypeControls();
+    LayoutTestMethodRow();
 }
 
 void CInitSetDlg::CheckNumberFields() {

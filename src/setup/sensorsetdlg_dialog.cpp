@@ -4,6 +4,7 @@
 #include "document/qel_vzivdoc.h"
 #include "platform/core/text.h"
 #include "platform/ui/dataexchange.h"
+#include "setup/numberkeys.h"
 #include "setup/sensorsetdlg.h"
 #include "setup/setupui.h"
 
@@ -106,6 +107,7 @@ bool CSensorSetDlg::OnInitDialog() {
     }
     for (int id : {1338, 1029, 1616, 1198})
         On(id, Notify::SetFocus, [this, id] { OnTouchFocus(id); });
+    On(1007, Notify::Clicked, [this] { m_SensorSet.DoModal(); });
     On(1350, Notify::SelChange, [this] { m_nDecimals = GetDlgItem(1350)->GetCurSel() == 1 ? 3 : 2; });
     return true;
 }
@@ -330,27 +332,8 @@ void CSensorSetDlg::OnOK() {
 }
 
 bool CSensorSetDlg::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg->message == WM_KEYDOWN) {
-        if (pMsg->wParam == VK_RETURN)
-            pMsg->wParam = VK_TAB;
-        else if (pMsg->wParam == VK_ESCAPE)
-            return true;
-    } else if (pMsg->message == WM_CHAR) {
-        const int c = pMsg->wParam;
-        if (c == '.' || c == VK_BACK)
-            return CDialog::PreTranslateMessage(pMsg);
-        if (c < '0' || c > '9')
-            return true;
-        if (CDlgItem* item = pMsg->ctrlId ? GetDlgItem(pMsg->ctrlId) : nullptr) {
-            int start = 0, end = 0;
-            item->GetSel(start, end);
-            const QString text = item->GetWindowText().trimmed();
-            const int dot = static_cast<int>(text.lastIndexOf(QLatin1Char('.')));
-            const int tail = dot < 0 ? static_cast<int>(text.size()) : static_cast<int>(text.size()) - dot - 1;
-            if (tail >= 6 && start == end)
-                return true;
-        }
-    }
+    if (setupkeys::FilterNumberKey(*this, *pMsg, setupkeys::DecimalPoint::Last))
+        return true;
     return CDialog::PreTranslateMessage(pMsg);
 }
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -148,9 +149,7 @@ TEST_F(InitSetDlgTest, DeviceListsDecimalsAndKeys) {
     doc.m_InitSetDlg.SetDoc(&doc);
     doc.m_InitSetDlg.m_bFirstTime = 1;
     doc.m_InitSetDlg.m_fCarryCapacity = 1200.0f;
-    setupui::SetFreeBoxesSource([] {
-        return std::vector<setupui::FreeBox>{{0xabcd, 0x12}, {0x1234, 0x05}};
-    });
+    setupui::SetFreeBoxesSource([] { return std::vector<setupui::FreeBox>{{0xabcd, 0x12}, {0x1234, 0x05}}; });
     ScriptedUi ui;
     ui.Dialog([&](CDialog& dlg) {
         // The free data boxes of the node table, the same position in both lists.
@@ -184,6 +183,84 @@ TEST_F(InitSetDlgTest, DeviceListsDecimalsAndKeys) {
     ui.Dialog([&](CDialog& dlg) {
         EXPECT_EQ(dlg.GetDlgItem(1163)->GetCount(), 1);
         EXPECT_FALSE(dlg.GetDlgItem(1010)->IsWindowEnabled());
+        dlg.GetDlgItem(IDCANCEL)->Click();
+    });
+    doc.m_InitSetDlg.DoModal();
+}
+
+TEST_F(InitSetDlgTest, TestMethodRowMovesTheRowsBelowAndSwitchingBackRestoresThem) {
+    CQEL_VZIVDoc doc;
+    doc.m_InitSetDlg.SetDoc(&doc);
+    doc.m_InitSetDlg.m_nTestMethod = 5; // neither method: the first is selected
+    // Label and field of each row that can move, the date row first.
+    const std::vector<std::pair<int, int>> rows = {{1367, 1006}, {1326, 1018}, {1205, 1215}, {1206, 1012},
+                                                   {1368, 1244}, {1369, 1013}, {1370, 1014}, {1371, 1015},
+                                                   {1372, 1016}, {1373, 1017}, {1374, 1358}, {1607, 1609}};
+    ScriptedUi ui;
+    ui.Dialog([&](CDialog& dlg) {
+        dlg.ShowWindow(true);
+        std::map<int, QRect> home;
+        for (auto [label, field] : rows)
+            for (int id : {label, field})
+                home[id] = dlg.GetDlgItem(id)->GetClientRectInDialog();
+        auto top = [&dlg](int id) { return dlg.GetDlgItem(id)->GetClientRectInDialog().top(); };
+        auto choose = [&dlg](int type) {
+            dlg.GetDlgItem(1005)->SetCurSel(type);
+            dlg.SendNotify(1005, CBN_SELCHANGE);
+        };
+        auto expectHome = [&](const char* when) {
+            SCOPED_TRACE(when);
+            for (const auto& [id, rc] : home)
+                EXPECT_EQ(dlg.GetDlgItem(id)->GetClientRectInDialog(), rc) << id;
+            EXPECT_FALSE(dlg.GetDlgItem(1609)->IsWindowVisible());
+            EXPECT_FALSE(dlg.GetDlgItem(1609)->IsWindowEnabled());
+        };
+
+        choose(10);
+        Grab(dlg, "dialog132_method.png");
+        EXPECT_EQ(dlg.GetDlgItemText(1607), "试验方式:");
+        EXPECT_EQ(dlg.GetDlgItemText(1238), "试验编号:");
+        EXPECT_EQ(dlg.GetDlgItem(1609)->GetCount(), 2);
+        EXPECT_EQ(dlg.GetDlgItem(1609)->GetCurSel(), 0);
+        EXPECT_TRUE(dlg.GetDlgItem(1609)->IsWindowEnabled());
+        // Each row takes the place of the next one; the plate and device rows are hidden.
+        const std::pair<int, int> moves[] = {{1609, 1006}, {1006, 1018}, {1018, 1215}, {1215, 1012},
+                                             {1012, 1244}, {1014, 1013}, {1015, 1014}, {1016, 1015},
+                                             {1017, 1016}, {1607, 1367}, {1367, 1326}, {1373, 1372}};
+        for (auto [id, place] : moves)
+            EXPECT_EQ(top(id), home[place].top()) << id << " into " << place;
+        for (int id : {1368, 1244, 1369, 1013, 1374, 1358})
+            EXPECT_FALSE(dlg.GetDlgItem(id)->IsWindowVisible()) << id;
+        // Shown top to bottom in the order of the horizontal test.
+        const std::vector<int> order = {1005, 1007, 1000, 1001, 1609, 1006, 1018,
+                                        1215, 1012, 1014, 1015, 1016, 1017};
+        for (std::size_t i = 1; i < order.size(); ++i)
+            EXPECT_LT(top(order[i - 1]), top(order[i])) << order[i];
+
+        // Choosing it again keeps the places; another type puts every row back.
+        choose(10);
+        EXPECT_EQ(top(1609), home[1006].top());
+        EXPECT_EQ(top(1017), home[1016].top());
+        choose(5);
+        expectHome("plate type");
+        EXPECT_TRUE(dlg.GetDlgItem(1013)->IsWindowVisible());
+        choose(10);
+        EXPECT_EQ(top(1006), home[1018].top());
+        choose(0);
+        expectHome("back to compression");
+        dlg.GetDlgItem(IDCANCEL)->Click();
+    });
+    doc.m_InitSetDlg.DoModal();
+
+    // An open horizontal test: the type and the method are locked.
+    doc.m_InitSetDlg.m_strComboExpType = doc.m_ExpTypeNames[10];
+    doc.m_InitSetDlg.m_bLockExpType = 1;
+    doc.m_InitSetDlg.m_nTestMethod = 1;
+    ui.Dialog([](CDialog& dlg) {
+        EXPECT_EQ(dlg.GetDlgItem(1005)->GetCurSel(), 10);
+        EXPECT_EQ(dlg.GetDlgItem(1609)->GetCurSel(), 1);
+        EXPECT_FALSE(dlg.GetDlgItem(1005)->IsWindowEnabled());
+        EXPECT_FALSE(dlg.GetDlgItem(1609)->IsWindowEnabled());
         dlg.GetDlgItem(IDCANCEL)->Click();
     });
     doc.m_InitSetDlg.DoModal();

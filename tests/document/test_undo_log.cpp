@@ -129,22 +129,32 @@ TEST_F(UndoLogTest, MarksComeBackWithTheirLabels) {
 }
 
 TEST_F(UndoLogTest, UndoWaitsWhileADataBoxRecords) {
+    for (int kind : {UNDO_DATA, UNDO_VIEW}) {
+        SCOPED_TRACE(kind);
+        auto doc = Open("vz5a/save_429.qel");
+        doc->m_bLiveTest = 1;
+        doc->m_bTestStarted = 1;
+        EXPECT_EQ(doc->SaveUndo(kind), 0);
+        // The test thread appends a reading after the snapshot.
+        Data_Struct row = doc->m_TestData.m_vData.back();
+        row.m_strTime = "2024-03-07 11:00:00";
+        doc->m_TestData.m_vData.push_back(row);
+        EXPECT_FALSE(Enabled(*doc, 32981));
+        doc->OnEditUndo();
+        EXPECT_EQ(doc->m_TestData.m_vData.size(), 4u);
+        // A manual-record document has no data box: undo works there.
+        doc->m_bManualRecordDoc = 1;
+        EXPECT_TRUE(Enabled(*doc, 32981));
+        doc->OnEditUndo();
+        EXPECT_EQ(doc->m_TestData.m_vData.size(), 3u);
+        EXPECT_TRUE(doc->m_Undo.m_Order.empty());
+    }
+    // A setup snapshot newest: undo stays open while the box records.
     auto doc = Open("vz5a/save_429.qel");
     doc->m_bLiveTest = 1;
     doc->m_bTestStarted = 1;
-    EXPECT_EQ(doc->SaveUndo(UNDO_DATA), 0);
-    // The test thread appends a reading after the snapshot.
-    Data_Struct row = doc->m_TestData.m_vData.back();
-    row.m_strTime = "2024-03-07 11:00:00";
-    doc->m_TestData.m_vData.push_back(row);
-    EXPECT_FALSE(Enabled(*doc, 32981));
-    doc->OnEditUndo();
-    EXPECT_EQ(doc->m_TestData.m_vData.size(), 4u);
-    // A manual-record document has no data box: undo works there.
-    doc->m_bManualRecordDoc = 1;
+    EXPECT_EQ(doc->SaveUndo(UNDO_SENSOR), 0);
     EXPECT_TRUE(Enabled(*doc, 32981));
-    doc->OnEditUndo();
-    EXPECT_EQ(doc->m_TestData.m_vData.size(), 3u);
 }
 
 TEST_F(UndoLogTest, SensorUndoRestoresChannelsAndRecordCodes) {
@@ -296,9 +306,11 @@ TEST_F(UndoLogTest, DataSettingLogsEachChangedValueOnce) {
 
     // Cancelled after the dialog changed the column switches: everything goes back.
     const int checkTime = doc->m_DataSetDlg.m_CheckTime;
+    const int checkP = doc->m_DataSetDlg.m_CheckP;
     ui.Dialog([](CDialog& dlg) {
         auto& scheme = static_cast<CDataSetDlg&>(dlg);
         scheme.m_CheckTime = !scheme.m_CheckTime;
+        scheme.m_CheckP = !scheme.m_CheckP;
         scheme.m_nNoStress = 1;
         scheme.m_fMaxLoad = 5;
         scheme.sendType = 3;
@@ -306,6 +318,7 @@ TEST_F(UndoLogTest, DataSettingLogsEachChangedValueOnce) {
     });
     doc->OnCmdMsg(32827, nullptr);
     EXPECT_EQ(doc->m_DataSetDlg.m_CheckTime, checkTime);
+    EXPECT_EQ(doc->m_DataSetDlg.m_CheckP, checkP);
     EXPECT_EQ(doc->m_DataSetDlg.m_nNoStress, 0);
     EXPECT_EQ(doc->m_DataSetDlg.m_fMaxLoad, 1200.0f);
     EXPECT_EQ(doc->m_DataSetDlg.sendType, 2);

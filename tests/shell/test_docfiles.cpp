@@ -92,12 +92,17 @@ TEST_F(DocFileTest, OpenEveryGenerationThroughFileOpen) {
     struct Case {
         const char* fixture;
         int vz6;
+        std::size_t rows; // the fixture's rows
+        const char* type; // and its test type (a box file names none)
     };
     const Case cases[] = {
-        {"vz5a/save_429.qel", 0},   {"vz5a/save_427_short_times.qel", 0}, {"vz5a/save_329_axis.qel", 0},
-        {"vz5a/auto_230.org", 0},   {"vz6/vz6_501_save.qel", 1},          {"vz6/vz6_503.qel", 1},
-        {"vz6/vz6_203_org.org", 1}, {"vz6/vz6_204_org.org", 1},           {"orgbox/org_plain_cn.org", 0},
-        {"orgbox/org_gps.org", 0},  {"orgbox/box_3rows.org", 0},          {"text/text_sample.qel", 0},
+        {"vz5a/save_429.qel", 0, 3, "单桩竖向抗压"},      {"vz5a/save_427_short_times.qel", 0, 3, "岩基荷载"},
+        {"vz5a/save_329_axis.qel", 0, 3, "单桩竖向抗压"}, {"vz5a/save_329_gates.qel", 0, 3, "单桩竖向抗压"},
+        {"vz5a/auto_230.org", 0, 3, "单桩竖向抗压"},      {"vz6/vz6_501_save.qel", 1, 3, "单桩竖向抗压"},
+        {"vz6/vz6_503.qel", 1, 3, "单桩竖向抗压"},        {"vz6/vz6_203_org.org", 1, 3, "单桩竖向抗压"},
+        {"vz6/vz6_204_org.org", 1, 3, "单桩竖向抗压"},    {"orgbox/org_plain_cn.org", 0, 3, "单桩竖向抗压"},
+        {"orgbox/org_gps.org", 0, 3, "单桩竖向抗压"},     {"orgbox/box_3rows.org", 0, 3, nullptr},
+        {"text/text_sample.qel", 0, 3, "单桩竖向抗压"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -109,8 +114,13 @@ TEST_F(DocFileTest, OpenEveryGenerationThroughFileOpen) {
         // The dialog offered the document string's filter.
         ASSERT_FALSE(ui.Shown().empty());
         EXPECT_TRUE(ui.Shown().front().caption.startsWith("QEL Program(*.QEL;*.ORG)|*.QEL;*.ORG;"));
-        EXPECT_GT(Rows(doc->m_TestData), 0u);
-        EXPECT_EQ(Rows(doc->m_TestData), Rows(doc->m_SavedData));
+        EXPECT_EQ(Rows(doc->m_TestData), c.rows);
+        EXPECT_EQ(Rows(doc->m_SavedData), c.rows);
+        if (c.type) {
+            EXPECT_EQ(doc->m_TestData.m_strExpType, c.type);
+            EXPECT_EQ(doc->m_SavedData.m_strExpType, c.type);
+            EXPECT_EQ(doc->m_InitSetDlg.m_strComboExpType, c.type);
+        }
         EXPECT_EQ(doc->m_bAnalysisDoc, 1);
         EXPECT_EQ(doc->m_bLiveTest, 0);
         EXPECT_EQ(doc->m_strOriginalFile, path);

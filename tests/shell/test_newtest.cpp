@@ -111,21 +111,34 @@ TEST_F(NewTestTest, ManualRecordTestFromTheWizardAsItOpens) {
         EXPECT_EQ(doc->m_TestData.m_cChannelCode[i], '2') << i;
         EXPECT_EQ(doc->m_TestData.m_bChannelUsed[i], i < 4) << i;
     }
-    // The settings file of the new test: six sections in order.
+    // The settings file of the new test: six sections in order, every key in its place.
     const std::string ini = SettingsText();
+    std::vector<std::string> parts = {
+        "[DocInfo]\r\nSpeedJiazai=30\r\nSpeedBuzai=20\r\nScale=1\r\nBeginPointType=0\r\n"
+        "[InitInfo]\r\nComboExpType=单桩竖向抗压\r\nKp=0\r\nid=\r\nip=\r\nProjectName=",
+        "\r\nCarryCapacity=",
+        "\r\nJackNum=",
+        "\r\nDisplaceSensorNum=",
+        "\r\nStressSensorNum=",
+        "\r\nTestCommany=",
+        "\r\nBoardArea=1.00000000\r\nPegLength=20.00000000\r\nPegPathway=300.00000000\r\ntime=2024-03-07\r\n"
+        "FirstTime=0\r\ndeviceNum=\r\n",
+        "[InitAddInfo]\r\nUpPegLength=10.00000000\r\nPegModulus=30.00000000\r\nPegDen=2500.00000000\r\n"
+        "Res=0.80000001\r\nAddWeight=0.00000000\r\nMidPegLen=0.00000000\r\n",
+        "[DataInfo]"};
+    for (int i = 0; i < 9; ++i)
+        parts.push_back("\r\nm_nLoadTime" + std::to_string(i) + "=" + std::to_string(load[i]));
+    parts.push_back("\r\n[ConversionInfo]\r\n");
+    parts.push_back("[SensorSetInfo]\r\nm_paraData1=162.16999817\r\n");
+    EXPECT_EQ(ini.rfind(parts[0], 0), 0u) << ini.substr(0, 300);
     std::size_t at = 0;
-    for (const char* part :
-         {"[DocInfo]", "SpeedJiazai=30", "SpeedBuzai=20", "Scale=1", "BeginPointType=0", "[InitInfo]",
-          "ComboExpType=单桩竖向抗压", "Kp=0", "id=\r\n", "ip=\r\n", "BoardArea=1.00000000", "PegLength=20.00000000",
-          "PegPathway=300.00000000", "time=2024-03-07", "FirstTime=0", "deviceNum=", "[InitAddInfo]",
-          "[DataInfo]", "m_nLoadTime0=5", "m_nLoadTime5=30", "[ConversionInfo]", "[SensorSetInfo]",
-          "m_paraData1=162.16999817"}) {
+    for (const std::string& part : parts) {
         const std::size_t found = ini.find(part, at);
         EXPECT_NE(found, std::string::npos) << part;
         if (found != std::string::npos)
-            at = found;
+            at = found + part.size();
     }
-    EXPECT_EQ(ini.find("[", ini.find("[SensorSetInfo]") + 1), std::string::npos);
+    EXPECT_EQ(at, ini.size()); // nothing after the calibration parameter
 }
 
 TEST_F(NewTestTest, WizardRefusesBadSchemesAndAsksBeforeAnAutosaveFile) {
