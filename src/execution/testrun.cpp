@@ -139,6 +139,10 @@ private:
         if (!d.CheckSensorsLost(m_flags, m_readings, m_load, 1, 1, 1))
             throw ExitThread{kExitSensorsLost};
     }
+    // Watching a running pump: once the box reports it stopped, the load is read again; at
+    // `target` or above the pump has reached it, below it is run again.
+    enum class Pump { Failed, Running, Reached };
+    Pump WatchPump(float target);
     void BuildRow(float control);
     bool Append(bool scheduled);
     void Cycle();
@@ -191,6 +195,28 @@ void Runner::SelfPause() {
         m_rc.pauseTick = Tick();
     }
     Point();
+}
+
+Runner::Pump Runner::WatchPump(float target) {
+    int state = 0;
+    if (LoadState(state) == -1) {
+        Wait(1000);
+        return Pump::Failed;
+    }
+    if (!state)
+        return Pump::Running;
+    if (ReadLoad(m_load) == -1) {
+        Wait(3000);
+        return Pump::Failed;
+    }
+    if (m_load >= target)
+        return Pump::Reached;
+    StopCheck();
+    if (RunPump() == -1) {
+        Wait(3000);
+        return Pump::Failed;
+    }
+    return Pump::Running;
 }
 
 void Runner::BuildRow(float control) {
@@ -349,26 +375,12 @@ bool Runner::LoadingPhase() {
             HoldPump();
             reached = true;
         } else if (m_load >= level - d.m_DataSetDlg.m_fLoadEmend) {
-            int state = 0;
-            if (LoadState(state) == -1) {
-                Wait(1000);
+            const Pump pump = WatchPump(level);
+            if (pump == Pump::Failed)
                 continue;
-            }
-            if (state) {
-                if (ReadLoad(m_load) == -1) {
-                    Wait(3000);
-                    continue;
-                }
-                if (m_load >= level) {
-                    HoldPump();
-                    reached = true;
-                } else {
-                    StopCheck();
-                    if (RunPump() == -1) {
-                        Wait(3000);
-                        continue;
-                    }
-                }
+            if (pump == Pump::Reached) {
+                HoldPump();
+                reached = true;
             }
         }
         if (reached)
@@ -753,26 +765,11 @@ void Runner::StepHold(int s, bool last, bool manual) {
             if (RunPump() == -1 || !SetSensors(d, s))
                 continue;
         } else if (!keep) {
-            int state = 0;
-            if (LoadState(state) == -1) {
-                Wait(1000);
+            const Pump pump = WatchPump(S);
+            if (pump == Pump::Failed)
                 continue;
-            }
-            if (state) {
-                if (ReadLoad(m_load) == -1) {
-                    Wait(3000);
-                    continue;
-                }
-                if (m_load >= S) {
-                    keep = true;
-                } else {
-                    StopCheck();
-                    if (RunPump() == -1) {
-                        Wait(3000);
-                        continue;
-                    }
-                }
-            }
+            if (pump == Pump::Reached)
+                keep = true;
             if (!keep && m_load >= S) {
                 if (HoldPump() == -1)
                     continue;

@@ -1,6 +1,5 @@
 // Continuing an interrupted test: the autosave of a running test, the recover command with the
 // free-node dialog, the open of the autosave and the test thread carrying on from its last row.
-#include "boxfixture.h"
 #include "document/docui.h"
 #include "document/recoveryhooks.h"
 #include "execution/recovernet.h"
@@ -9,6 +8,7 @@
 #include "execution/testrun.h"
 #include "platform/ui/menu.h"
 #include "resource.h"
+#include "runfixture.h"
 #include "scripted.h"
 #include "shell/multidoctemplate.h"
 
@@ -166,41 +166,20 @@ protected:
         BoxTest::TearDown();
     }
     void Prepare(CQEL_VZIVDoc& d) {
+        ASSERT_NO_FATAL_FAILURE(PrepareSlowTest(d, Box()));
         for (int c = 0; c < 4; ++c) {
-            d.m_bChannelOn[c] = 1;
             d.m_SensorSetDlg.m_bChannel[c] = 1;
             d.m_SensorSetDlg.m_bChannelAvailable[c] = 1;
-            d.m_SensorSetDlg.m_byDirection[c] = 1;
         }
         // A correction on gauge 1: the continued readings must not jump by it.
         d.m_SensorSetDlg.m_fCorrection[0] = 0.5f;
-        d.m_bLiveTest = 1;
-        d.m_InitSetDlg.m_strProjectName = "P1";
         d.m_InitSetDlg.m_strPileNo = "R7";
-        d.m_nPressureZero = Box().m_zeroCount;
-        d.m_nPressureFull = Box().m_fullCount;
         d.m_DataSetDlg.m_fPressureCoef = 1.0f;
-        d.m_fPressureCoef = 1.0f;
         CDataSetDlg& s = d.m_DataSetDlg;
-        s.m_fFirstLoad = 100;
-        s.m_fSingleLoad = 100;
         s.m_fMaxLoad = 400;
         s.m_nLoadGread = 4;
-        const int load[9] = {5, 10, 15, 15, 15, 30, 30, 30, 30};
-        const int unload[9] = {15, 15, 30, 30, 30, 30, 30, 30, 30};
-        std::copy(load, load + 9, s.m_nLoadTime);
-        std::copy(unload, unload + 9, s.m_nUnloadTime);
         s.m_nUnloadGread = 2;
-        s.m_nPerUnloadTime = 60;
         s.m_nLastTime = 30;
-        s.m_fStopSubside = 0.1f;
-        s.m_nDecideTime = 2;
-        uint8_t present[16];
-        float raw[16];
-        float p = 0;
-        ASSERT_EQ(d.ReadSensors(present, raw, p, 0), 0);
-        for (int c = 0; c < 4; ++c)
-            d.m_fGaugeZero[c] = raw[c];
     }
     // An autosave of test R7 holding two levels, written as the running test writes it.
     std::string WriteShortAutosave() {
@@ -223,13 +202,6 @@ protected:
     static QByteArray FileBytes(const std::string& path) {
         QFile f(QString::fromStdString(path));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    static void RunUntilEnded(const CQEL_VZIVDoc& d) {
-        while (!runctl::HasEnded(d)) {
-            QCoreApplication::processEvents();
-            QThread::usleep(200);
-        }
-        QCoreApplication::processEvents();
     }
 
     QTemporaryDir m_home;

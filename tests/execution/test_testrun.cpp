@@ -1,10 +1,10 @@
 // The test-control thread on a simulated box: whole tests, stability, load keeping, stepping.
-#include "boxfixture.h"
 #include "execution/alarmsound.h"
 #include "execution/runcommands.h"
 #include "execution/rundialogs.h"
 #include "execution/testrun.h"
 #include "execution/warningdlg.h"
+#include "runfixture.h"
 #include "scripted.h"
 
 #include <QDir>
@@ -129,49 +129,34 @@ protected:
             manual = manualUnload;
             return true;
         };
-        boxsim::SimBox& box = Box();
-        for (int c = 0; c < 4; ++c) {
-            box.m_gauges[size_t(c)].present = true;
-            doc.m_bChannelOn[c] = 1;
-            doc.m_SensorSetDlg.m_byDirection[c] = 1;
-        }
-        doc.m_bLiveTest = 1;
-        doc.m_InitSetDlg.m_strProjectName = "P1";
-        doc.m_nPressureZero = box.m_zeroCount;
-        doc.m_nPressureFull = box.m_fullCount;
-        doc.m_fPressureCoef = 1.0f;
+        ASSERT_NO_FATAL_FAILURE(PrepareSlowTest(doc, Box()));
         CDataSetDlg& s = doc.m_DataSetDlg;
-        s.m_fFirstLoad = 100;
-        s.m_fSingleLoad = 100;
         s.m_fMaxLoad = 1000;
-        const int load[9] = {5, 10, 15, 15, 15, 30, 30, 30, 30};
-        const int unload[9] = {15, 15, 30, 30, 30, 30, 30, 30, 30};
-        std::copy(load, load + 9, s.m_nLoadTime);
-        std::copy(unload, unload + 9, s.m_nUnloadTime);
         s.m_nUnloadGread = 5;
-        s.m_nPerUnloadTime = 60;
         s.m_nLastTime = 180;
-        s.m_fStopSubside = 0.1f;
-        s.m_nDecideTime = 2;
-        uint8_t present[16];
-        float raw[16];
-        float p = 0;
-        ASSERT_EQ(doc.ReadSensors(present, raw, p, 0), 0);
-        for (int c = 0; c < 4; ++c)
-            doc.m_fGaugeZero[c] = raw[c];
     }
     void TearDown() override {
         runctl::EndThread(doc);
         runctl::GetHooks() = {};
         BoxTest::TearDown();
     }
-    // Runs the thread until it ends, answering the UI meanwhile.
-    void RunToEnd() {
-        while (!runctl::HasEnded(doc)) {
-            QCoreApplication::processEvents();
-            QThread::usleep(200);
-        }
-        QCoreApplication::processEvents();
+    // Creates and starts the test thread and adds the initial row.
+    bool Start() {
+        runctl::CreateTestThread(doc);
+        if (!runctl::StartTest(doc))
+            return false;
+        runctl::AddInitialRow(doc);
+        return true;
+    }
+    // Empties the record and clears the end of the last run, for another run on the document.
+    void ResetRun() {
+        doc.m_TestData.m_vData.clear();
+        doc.m_SavedData.m_vData.clear();
+        doc.m_bStopThread = 0;
+        doc.m_bUnloading = 0;
+        doc.m_nOverloadPeak = 0;
+        doc.m_bNextLoadSet = 0;
+        Box().Reset();
     }
     // (control load, first row time, last row time) per level, in order.
     struct Level {
@@ -229,10 +214,8 @@ TEST_F(FieldTest, WholeSlowTestRunsLevelsToStabilityAndUnloadsElectrically) {
     };
     ScriptedUi ui;
     ui.Box(IDOK); // the completion message
-    runctl::CreateTestThread(doc);
-    ASSERT_TRUE(runctl::StartTest(doc));
-    runctl::AddInitialRow(doc);
-    RunToEnd();
+    ASSERT_TRUE(Start());
+    RunUntilEnded(doc);
     EXPECT_EQ(runctl::ExitCode(doc), runctl::kExitNormal);
     EXPECT_EQ(doc.m_bTestEnded, 1);
     EXPECT_EQ(ui.Texts(), QStringList{"恭喜,实验:P1,IP: 5成功结束"});
@@ -297,16 +280,11 @@ TEST_F(FieldTest, FaultyBoxRaisesItsAlarmAndLosesNoReading) {
     doc.m_DataSetDlg.m_nLastTime = 30;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        doc.m_TestData.m_vData.clear();
-        doc.m_SavedData.m_vData.clear();
-        doc.m_bStopThread = 0;
-        doc.m_bUnloading = 0;
-        doc.m_nOverloadPeak = 0;
+        ResetRun();
         for (int ch = 0; ch < 4; ++ch)
             doc.m_bChannelOn[ch] = 1;
         Box().SetFault(~0u, false);
         Box().m_lostGauge = 1;
-        Box().Reset();
         Posted();
         size_t rowsAtFault = 0, framesAtFault = 0;
         bool injected = false;
@@ -335,10 +313,8 @@ TEST_F(FieldTest, FaultyBoxRaisesItsAlarmAndLosesNoReading) {
             ui.Box(c.answer);
         if (c.answer != IDNO)
             ui.Box(IDOK); // completion
-        runctl::CreateTestThread(doc);
-        ASSERT_TRUE(runctl::StartTest(doc));
-        runctl::AddInitialRow(doc);
-        RunToEnd();
+        ASSERT_TRUE(Start());
+        RunUntilEnded(doc);
         testalarm::SetAlarmReceiver(nullptr);
         ASSERT_TRUE(injected);
         auto posted = Posted();
@@ -472,9 +448,7 @@ TEST_F(FieldTest, PumpThatDoesNotStopIsHeldAtEachNewPeak) {
         }
     };
     ScriptedUi ui;
-    runctl::CreateTestThread(doc);
-    ASSERT_TRUE(runctl::StartTest(doc));
-    runctl::AddInitialRow(doc);
+    ASSERT_TRUE(Start());
     RunUntil(doc, [&] { return injected && doc.m_nOverloadPeak > 360; });
     runctl::EndThread(doc);
     runctl::GetHooks().autosave = nullptr;
@@ -524,9 +498,7 @@ TEST_F(FieldTest, PumpThatDoesNotStopIsHeldAtEachNewPeak) {
 
 TEST_F(FieldTest, StopWithASilentBoxStaysStoppableAndNextLevelStepsOnceAfterAFailure) {
     ScriptedUi ui;
-    runctl::CreateTestThread(doc);
-    ASSERT_TRUE(runctl::StartTest(doc));
-    runctl::AddInitialRow(doc);
+    ASSERT_TRUE(Start());
     RunUntil(doc, [&] { return doc.m_nLevelLoad == 100 && !doc.m_bAddingLoad && doc.m_nReadingIndex >= 1; });
     runctl::PauseTest(doc);
     EXPECT_EQ(doc.m_bRunning, 0);
@@ -777,9 +749,7 @@ int RunCommands(const boxsim::SimNetwork& net, size_t from, int p) {
 
 TEST_F(FieldTest, TwoQuickPausesStartOneWorker) {
     ScriptedUi ui;
-    runctl::CreateTestThread(doc);
-    ASSERT_TRUE(runctl::StartTest(doc));
-    runctl::AddInitialRow(doc);
+    ASSERT_TRUE(Start());
     RunUntil(doc, [&] { return doc.m_nLevelLoad == 100 && !doc.m_bAddingLoad && doc.m_nReadingIndex >= 1; });
     size_t from;
     {
@@ -846,9 +816,7 @@ TEST_F(FieldTest, ManualLastStepCountsTwoKilonewtonsAsZeroAndNoAtThePromptComple
     ScriptedUi ui;
     ui.Box(IDOK); // "当前控载值为0,请手动卸载到该值"
     ui.Box(IDOK); // completion
-    runctl::CreateTestThread(doc);
-    ASSERT_TRUE(runctl::StartTest(doc));
-    runctl::AddInitialRow(doc);
+    ASSERT_TRUE(Start());
     auto unloadingRows = [&] {
         auto lock = doc.m_TestData.Lock();
         return !doc.m_TestData.m_vData.empty() && doc.m_TestData.m_vData.back().m_fControlLoad == 0.0f;
@@ -878,24 +846,17 @@ TEST_F(FieldTest, ManualLastStepCountsTwoKilonewtonsAsZeroAndNoAtThePromptComple
     }
     RunUntil(doc, [&] { return readingsSince(from) > 0; });
     EXPECT_GT(readingsSince(from), 0) << "2.0 kN counts as 0 at the last step";
-    RunToEnd();
+    RunUntilEnded(doc);
     EXPECT_EQ(runctl::ExitCode(doc), runctl::kExitNormal);
     EXPECT_EQ(ui.Texts().value(0), "当前控载值为0,请手动卸载到该值");
 
     // "否" at the unloading prompt: the test completes at the maximum load.
     runctl::EndThread(doc);
-    doc.m_TestData.m_vData.clear();
-    doc.m_SavedData.m_vData.clear();
-    doc.m_bStopThread = 0;
-    doc.m_bUnloading = 0;
-    doc.m_nOverloadPeak = 0;
-    Box().Reset();
+    ResetRun();
     runctl::GetHooks().askUnload = [](CQEL_VZIVDoc&, bool&) { return false; };
     ui.Box(IDOK); // completion
-    runctl::CreateTestThread(doc);
-    ASSERT_TRUE(runctl::StartTest(doc));
-    runctl::AddInitialRow(doc);
-    RunToEnd();
+    ASSERT_TRUE(Start());
+    RunUntilEnded(doc);
     EXPECT_EQ(runctl::ExitCode(doc), runctl::kExitNormal);
     EXPECT_EQ(doc.m_bTestEnded, 1);
     EXPECT_EQ(doc.m_TestData.m_vData.back().m_fControlLoad, 100.0f);
@@ -926,9 +887,7 @@ TEST_F(FieldTest, ProtectionFreezesOnASettlementAlarmAndContinuesWithANewCycle) 
     doc.m_DataSetDlg.m_fSubsideAllow = 0.5f; // equal gauges are "uneven" by this limit
     ScriptedUi ui;
     ui.Box(IDOK); // "保护开启,实验已暂停"
-    runctl::CreateTestThread(doc);
-    ASSERT_TRUE(runctl::StartTest(doc));
-    runctl::AddInitialRow(doc);
+    ASSERT_TRUE(Start());
     RunUntil(doc, [&] { return doc.m_bRunning == 0; });
     ASSERT_TRUE(runctl::Park(doc)) << "the thread parked itself";
     EXPECT_EQ(ui.Texts(), QStringList{"保护开启,实验已暂停"});
@@ -979,13 +938,7 @@ TEST_F(FieldTest, LevelsStepToTheMaximumOrTheTypedLoadAndThenUnload) {
     doc.m_DataSetDlg.m_nLastTime = 30;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        doc.m_TestData.m_vData.clear();
-        doc.m_SavedData.m_vData.clear();
-        doc.m_bStopThread = 0;
-        doc.m_bUnloading = 0;
-        doc.m_nOverloadPeak = 0;
-        doc.m_bNextLoadSet = 0;
-        Box().Reset();
+        ResetRun();
         doc.m_DataSetDlg.m_fFirstLoad = c.first;
         doc.m_DataSetDlg.m_fSingleLoad = c.step;
         bool typed = false;
@@ -1000,10 +953,8 @@ TEST_F(FieldTest, LevelsStepToTheMaximumOrTheTypedLoadAndThenUnload) {
         };
         ScriptedUi ui;
         ui.Box(IDOK); // completion
-        runctl::CreateTestThread(doc);
-        ASSERT_TRUE(runctl::StartTest(doc));
-        runctl::AddInitialRow(doc);
-        RunToEnd();
+        ASSERT_TRUE(Start());
+        RunUntilEnded(doc);
         EXPECT_EQ(runctl::ExitCode(doc), runctl::kExitNormal);
         std::vector<float> levels;
         for (const Level& l : Levels())
