@@ -2,6 +2,7 @@
 // undo snapshot asked for and the modification log of a running test.
 #include "document/qel_vzivdoc.h"
 #include "grid/gridctrl.h"
+#include "platform/core/text.h"
 #include "scripted.h"
 #include "shell/qel_vzivapp.h"
 #include "view/qel_vzivview.h"
@@ -114,6 +115,8 @@ TEST_F(EditFixture, ControlLoadOfALevelInARunningTestIsLoggedPerRow) {
     EXPECT_FLOAT_EQ(doc->m_TestData.m_vData[5].m_fControlLoad, 300.0f);
     const auto& log = doc->m_SavedData.m_vLog;
     ASSERT_EQ(log.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(platform::text::GbkToUtf8(log[size_t(i)].m_szText), "控载: " + std::to_string(i + 1) + "行");
     EXPECT_EQ(log[0].m_nKind, 0);
     EXPECT_FLOAT_EQ(log[0].m_fOld, 200.0f);
     EXPECT_FLOAT_EQ(log[4].m_fNew, 210.0f);

@@ -281,6 +281,10 @@ TEST_F(FrameFixture, GeneratedSheetFillsTheViewAndLocksOnlyIntervalPressureAndAv
         }
     }
     EXPECT_EQ(g->GetColumnCount() - (v->BaseColumns() + v->m_nGaugeCols), 3);
+    const QString dir = QStringLiteral(QEL_BINARY_DIR "/grabs");
+    QDir().mkpath(dir);
+    v->resize(1200, 700);
+    EXPECT_TRUE(v->grab().save(dir + "/view_generated_sheet.png"));
     ScriptedUi ui;
     ui.Box(IDNO); // the sheet is not saved
     EXPECT_TRUE(theApp.m_pDocTemplate->CloseDocument(doc));
