@@ -40,6 +40,19 @@ int RecordInterval(const int32_t (&table)[20], int k) {
     return table[std::clamp(k, 0, 19)];
 }
 
+// Readings of an unloading level held `hold` minutes: one at its start, then one after each
+// unloading interval until the intervals reach the hold. `span` gets the minutes from the first
+// reading to the last, which is more than the hold when an interval overshoots it.
+int UnloadReadingCount(const int32_t (&table)[20], int hold, int& span) {
+    int count = 1;
+    span = 0;
+    for (int k = 0; span < hold && count < CReadingSimulator::kMaxReadings; ++k) {
+        span += RecordInterval(table, k);
+        ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 void SetSheetSeed(std::optional<unsigned> seed) {
@@ -233,7 +246,12 @@ void CReadingSimulator::PlanOrdinary() {
         const int ss = Rand() % 60;
         t = AddTime(t, mm, ss);
         m_UnloadTimes.push_back(t);
-        t = AddTime(t, s.m_nPerUnloadTime, 0);
+        // The next level starts after this one's last reading, also when the unloading
+        // intervals overshoot the level's hold: a sheet's times never run backwards.
+        const int hold = j + 1 == U ? s.m_nLastTime : s.m_nPerUnloadTime;
+        int span = 0;
+        UnloadReadingCount(m_pDoc->m_TestData.m_nUnloadTime, hold, span);
+        t = AddTime(t, std::max(s.m_nPerUnloadTime, span), 0);
     }
     // 6. Settlement targets of loading.
     const CSensorSetDlg& sensors = m_pDoc->m_SensorSetDlg;
@@ -393,11 +411,8 @@ void CReadingSimulator::AppendOrdinaryRows() {
         row.m_fControlLoad = row.m_fLoad = m_UnloadLoads[j];
         row.m_fOilPressure = m_UnloadPressure[j];
         const int hold = j + 1 == size_t(s.m_nUnloadGread) ? s.m_nLastTime : s.m_nPerUnloadTime;
-        int count = 1, sum = 0;
-        for (int k = 0; sum < hold && count < kMaxReadings; ++k) {
-            sum += RecordInterval(rec.m_nUnloadTime, k);
-            ++count;
-        }
+        int span = 0;
+        const int count = UnloadReadingCount(rec.m_nUnloadTime, hold, span);
         std::copy(w, w + 16, row.m_fDisp);
         for (int r = 0; r < count; ++r) {
             row.m_strTime = time;

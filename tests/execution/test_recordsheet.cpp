@@ -299,3 +299,31 @@ TEST(RecordSheet, CyclicHorizontalTestRepeatsEachCycleLevel) {
         }
     }
 }
+
+// An unloading level whose intervals overshoot its hold (15 + 20 = 35 of 30 minutes) ends after
+// the next level's planned start; the next level then starts after its last reading.
+TEST(RecordSheet, ObservationTimesNeverRunBackwards) {
+    struct Case {
+        const char* name;
+        std::initializer_list<int> unload;
+        int perUnload;
+    };
+    const Case cases[] = {{"intervals meet the hold", {15, 15, 30}, 60},
+                          {"intervals overshoot the hold", {15, 20, 30}, 30},
+                          {"first interval longer than the hold", {45, 15}, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runctl::SetSheetSeed(7u);
+        CQEL_VZIVDoc doc;
+        ManualDoc(doc);
+        doc.m_DataSetDlg.m_nPerUnloadTime = c.perUnload;
+        SetTable(doc.m_TestData.m_nUnloadTime, c.unload);
+        theApp.m_bManualRecord = 1;
+        runctl::OnStartGenerate(doc);
+        runctl::SetSheetSeed(std::nullopt);
+        const auto& rows = doc.m_TestData.m_vData;
+        ASSERT_GT(rows.size(), 40u);
+        for (size_t i = 1; i < rows.size(); ++i)
+            EXPECT_LE(std::string(rows[i - 1].m_strTime), std::string(rows[i].m_strTime)) << "row " << i;
+    }
+}
