@@ -4,6 +4,7 @@
 #include "execution/networking.h"
 #include "execution/warningdlg.h"
 #include "graph/graphlink.h"
+#include "platform/core/heap.h"
 #include "platform/core/paths.h"
 #include "platform/ui/shell.h"
 #include "print/base/printinfo_struct.h"
@@ -220,6 +221,7 @@ void installReportHooks() {
 int main(int argc, char* argv[]) {
     QElapsedTimer startTimer;
     startTimer.start();
+    platform::KeepFreedHeapForReuse();
     chooseReportPlatform(argc, argv);
     QApplication app(argc, argv);
     QApplication::setOrganizationName("QEL_VZIV");

@@ -154,6 +154,28 @@ std::string ReadTimeField(CByteReader& r) {
     return std::string(raw.substr(0, len));
 }
 
+// ReadTimeField into a row's time text; plain ASCII goes without a string made.
+void ReadTimeField(CByteReader& r, TimeText& out) {
+    if (!r.Has(kTimeField)) {
+        out = ReadTimeField(r);
+        return;
+    }
+    const std::string_view raw(reinterpret_cast<const char*>(r.Here()), kTimeField);
+    std::size_t len = 0;
+    while (len < raw.size() && raw[len] != '\0')
+        ++len;
+    while (len > 0 && raw[len - 1] == ' ')
+        --len;
+    for (std::size_t i = 0; i < len; ++i) {
+        if (static_cast<unsigned char>(raw[i]) >= 0x80) {
+            out = ReadTimeField(r);
+            return;
+        }
+    }
+    out = raw.substr(0, len);
+    r.Skip(kTimeField);
+}
+
 void WriteTimeField(CByteWriter& w, const std::string& strTime) {
     // The text, then zero bytes: a shorter text ends with a zero byte.
     w.RawText(platform::text::Utf8ToGbk(strTime), kTimeField, '\0');
@@ -496,7 +518,7 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
         r.Seek(static_cast<std::size_t>(nDataPos));
         auto readHead = [&](float& control, TimeText& time, float& load, float* pressure, float& oil) {
             control = r.F32();
-            time = ReadTimeField(r);
+            ReadTimeField(r, time);
             load = r.F32();
             ReadFloats(r, pressure, 8);
             oil = r.F32();

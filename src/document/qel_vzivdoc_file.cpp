@@ -387,18 +387,9 @@ bool CQEL_VZIVDoc::IsDataChanged() const {
 }
 
 void CQEL_VZIVDoc::UpdateSavedRows() {
+    // whole rows (they copy as bytes); IsDataChanged compares the fields a save keeps
     auto lock = m_TestData.Lock();
-    m_TestData.m_vSavedRows.clear();
-    m_TestData.m_vSavedRows.reserve(m_TestData.m_vData.size());
-    for (const Data_Struct& row : m_TestData.m_vData) {
-        Data_Struct kept;
-        kept.m_fControlLoad = row.m_fControlLoad;
-        kept.m_strTime = row.m_strTime;
-        kept.m_fOilPressure = row.m_fOilPressure;
-        for (int g = 0; g < 16; ++g)
-            kept.m_fDisp[g] = row.m_fDisp[g];
-        m_TestData.m_vSavedRows.push_back(kept);
-    }
+    m_TestData.m_vSavedRows = m_TestData.m_vData;
 }
 
 // ---------------------------------------------------------------------------------------------

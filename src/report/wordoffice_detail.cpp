@@ -140,9 +140,38 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
             f->size = size;
         }
     };
+    int controlCol = -1;
+    for (int c = 0; c < C; ++c)
+        if (L.cols[c].kind == Kind::Control)
+            controlCol = c + 1;
     auto put = [&](int row, int cell, const std::string& text) {
         w.m_wdRange = docx::Range{docx::Range::Cell, "", t, row, cell};
         d.SetCellText(t, row, cell, text);
+    };
+    // The cells a raw row and a reading row show alike.
+    auto commonCell = [&](const Column& col, const Data_Struct& R) -> std::string {
+        switch (col.kind) {
+        case Kind::Control:
+            return load(R.m_fControlLoad);
+        case Kind::Time:
+            return Last8(R.m_strTime);
+        case Kind::Load:
+            return load(R.m_fLoad);
+        case Kind::Jack:
+            return load(R.m_fPressure[col.index]);
+        case Kind::Gauge:
+            return FormatDisp(R.m_fDisp[col.index], L.gaugeDec);
+        default:
+            return {};
+        }
+    };
+    // A run of control loads in rows first..last: its cells merged and one load written.
+    auto controlRun = [&](int first, int last, float value, bool calibri) {
+        if (last > first)
+            d.Merge(t, first, controlCol, last, controlCol);
+        if (calibri)
+            font(first, controlCol, "Calibri", 10.5);
+        put(first, controlCol, load(value));
     };
 
     // ---- heads ----
@@ -172,37 +201,18 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
     // ---- raw rows ----
     int row = r + 2;
     const int X = raw ? static_cast<int>(raw->size()) : 0;
-    int controlCol = -1;
-    for (int c = 0; c < C; ++c)
-        if (L.cols[c].kind == Kind::Control)
-            controlCol = c + 1;
     for (int j = 1; j <= X; ++j, ++row) {
         const Data_Struct& R = (*raw)[j - 1];
         for (int c = 0; c < C; ++c) {
             const Column& col = L.cols[c];
             std::string text;
             switch (col.kind) {
-            case Kind::Control:
-                text = load(R.m_fControlLoad);
-                break;
-            case Kind::Time:
-                text = Last8(R.m_strTime);
-                break;
             case Kind::Interval:
             case Kind::RealInterval:
                 text = std::to_string(MinutesBetween(R.m_strTime, (*raw)[0].m_strTime));
                 break;
             case Kind::Oil:
                 text = FormatDisp(R.m_fOilPressure, 2);
-                break;
-            case Kind::Load:
-                text = load(R.m_fLoad);
-                break;
-            case Kind::Jack:
-                text = load(R.m_fPressure[col.index]);
-                break;
-            case Kind::Gauge:
-                text = FormatDisp(R.m_fDisp[col.index], L.gaugeDec);
                 break;
             case Kind::Avg: {
                 const std::vector<float>* a = L.rawAverage[col.index];
@@ -218,6 +228,9 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
             }
             case Kind::Notes:
                 break;
+            default:
+                text = commonCell(col, R);
+                break;
             }
             if (L.calibriAll || (L.calibriControlNotes && col.kind == Kind::Notes))
                 font(row, c + 1, "Calibri", 10.5);
@@ -225,13 +238,8 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
                 put(row, c + 1, text);
         }
     }
-    if (controlCol > 0 && X >= L.rawMergeFrom && X > 0) {
-        if (X > 1)
-            d.Merge(t, r + 2, controlCol, r + 1 + X, controlCol);
-        if (L.calibriAll || L.calibriControlNotes)
-            font(r + 2, controlCol, "Calibri", 10.5);
-        put(r + 2, controlCol, load((*raw)[X - 1].m_fControlLoad));
-    }
+    if (controlCol > 0 && X >= L.rawMergeFrom && X > 0)
+        controlRun(r + 2, r + 1 + X, (*raw)[X - 1].m_fControlLoad, L.calibriAll || L.calibriControlNotes);
 
     // ---- reading rows ----
     const int n = static_cast<int>(rows.size());
@@ -252,9 +260,7 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
             bool newRun =
                 L.exactRuns ? D.m_fControlLoad != runLoad : std::fabs(D.m_fControlLoad - runLoad) > 0.1f;
             if (newRun) {
-                if (row - 1 > runStart)
-                    d.Merge(t, runStart, controlCol, row - 1, controlCol);
-                put(runStart, controlCol, load(runLoad));
+                controlRun(runStart, row - 1, runLoad, false);
                 runLoad = D.m_fControlLoad;
                 runStart = row;
             }
@@ -263,12 +269,6 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
             const Column& col = L.cols[c];
             std::string text;
             switch (col.kind) {
-            case Kind::Control:
-                text = load(D.m_fControlLoad);
-                break;
-            case Kind::Time:
-                text = Last8(D.m_strTime);
-                break;
             case Kind::Interval:
                 text = std::to_string(M);
                 break;
@@ -277,15 +277,6 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
                 break;
             case Kind::Oil:
                 text = FormatDisp(view ? view->GetRowPressure(k - 1) : D.m_fOilPressure, 2);
-                break;
-            case Kind::Load:
-                text = load(D.m_fLoad);
-                break;
-            case Kind::Jack:
-                text = load(D.m_fPressure[col.index]);
-                break;
-            case Kind::Gauge:
-                text = FormatDisp(D.m_fDisp[col.index], L.gaugeDec);
                 break;
             case Kind::Avg: {
                 const std::vector<Xtable_Struct>* x = L.detail[col.index];
@@ -326,6 +317,9 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
                 text = cell;
                 break;
             }
+            default:
+                text = commonCell(col, D);
+                break;
             }
             if (L.calibriAll ||
                 (L.calibriControlNotes && (col.kind == Kind::Notes || col.kind == Kind::Control)))
@@ -334,11 +328,8 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
                 put(row, c + 1, text);
         }
     }
-    if (controlCol > 0 && n > 0) {
-        if (row - 1 > runStart)
-            d.Merge(t, runStart, controlCol, row - 1, controlCol);
-        put(runStart, controlCol, load(L.exactRuns ? runLoad : rows[n - 1].m_fControlLoad));
-    }
+    if (controlCol > 0 && n > 0)
+        controlRun(runStart, row - 1, L.exactRuns ? runLoad : rows[n - 1].m_fControlLoad, false);
 }
 
 static void SetTimeWidths(docx::Document& d, int t, int C, int timeCol, double total, int fromRow) {

@@ -6,6 +6,7 @@
 //        bench_fileorg --open FILE [repeats]   (opens and closes only, for a profiler)
 #include "document/fileorg.h"
 #include "document/qel_vzivdoc.h"
+#include "platform/core/heap.h"
 #include "platform/core/oledate.h"
 
 #include <QCoreApplication>
@@ -148,6 +149,9 @@ void Measure(const char* label, const std::string& path, int repeats) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // the heap as the program sets it up (QEL_BENCH_PLAIN_HEAP=1: the C library's default)
+    if (qEnvironmentVariableIsEmpty("QEL_BENCH_PLAIN_HEAP"))
+        platform::KeepFreedHeapForReuse();
     // the documents' settings file goes here (a fresh process keeps its parent's)
     std::optional<QTemporaryDir> home;
     if (qEnvironmentVariableIsEmpty("QEL_VZIV_HOME")) {
@@ -171,6 +175,8 @@ int main(int argc, char** argv) {
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const bool vz6First = argc > 3 && std::strcmp(argv[3], "vz6first") == 0;
     QTemporaryDir dir;
+    if (!qEnvironmentVariableIsEmpty("QEL_BENCH_KEEP")) // the files kept for a profiler
+        dir.setAutoRemove(false);
     const std::string vz5a = dir.filePath("bench.qel").toStdString();
     {
         CQEL_VZIVDoc doc;
@@ -193,6 +199,7 @@ int main(int argc, char** argv) {
         if (file.WriteVZ6File(vz6, &doc, true) != 0)
             return 1;
     }
+    std::printf("files in %s\n", qPrintable(dir.path()));
     std::fflush(stdout);
     MeasureFresh("VZ5A", vz5a);
     MeasureFresh("VZ6", vz6);

@@ -1,0 +1,13 @@
+#pragma once
+// How the program's heap treats large blocks.
+
+namespace platform {
+
+// Keeps freed memory of large blocks (the row lists of a long test, tens of megabytes) in the
+// heap for the next document instead of handing it back to the system at once: on some machines
+// every fresh page costs tens of microseconds, so an open after a close would otherwise pay
+// again for every page. Blocks of up to 32 MB come from the heap; the heap gives back its free
+// top only beyond 512 MB. Called once at program start.
+void KeepFreedHeapForReuse();
+
+} // namespace platform
