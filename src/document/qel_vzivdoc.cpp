@@ -129,8 +129,11 @@ void CQEL_VZIVDoc::AppendHistory() {
 void CQEL_VZIVDoc::SetLabelLanguage() { labels::ApplyLanguage(labels::UiLanguage()); }
 
 bool CQEL_VZIVDoc::AddReading(const bool bChannel[16], const Data_Struct& row, bool bFlag) {
-    m_TestData.AddReading(bChannel, row, bFlag);
-    m_SavedData.AddReading(bChannel, row, bFlag);
+    // The scheduled-reading flag travels with the row (the upload sends completed readings).
+    Data_Struct flagged = row;
+    flagged.m_nScheduled = bFlag ? 1 : 0;
+    m_TestData.AddReading(bChannel, flagged, bFlag);
+    m_SavedData.AddReading(bChannel, flagged, bFlag);
     return true;
 }
 

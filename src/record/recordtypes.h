@@ -19,6 +19,9 @@ struct Data_Struct {
     float m_fOilPressure = 0.0f; // MPa; -1.0 until derived from the load
     float m_fDisp[16] = {};      // displacement gauges, mm
     float m_fPressure[8];        // further pressure channels
+    // Appended by a running test as a scheduled reading: 1; any other row the test appends: 0;
+    // a row read from a file or made by an edit: -1. Kept in memory only, with the row.
+    int8_t m_nScheduled = -1;
 
     Data_Struct() {
         for (float& p : m_fPressure)

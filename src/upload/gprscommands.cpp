@@ -120,6 +120,14 @@ void Install() {
     doctarget::InstallInFront(DocumentTarget);
 
     Hooks& h = GetHooks();
+    if (!h.scheduledRow)
+        h.scheduledRow = [](const CQEL_VZIVDoc& doc, int row) {
+            auto lock = doc.m_TestData.Lock();
+            const auto& rows = doc.m_TestData.m_vData;
+            return row >= 0 && row < static_cast<int>(rows.size())
+                       ? static_cast<int>(rows[static_cast<std::size_t>(row)].m_nScheduled)
+                       : -1;
+        };
     if (!h.postAlarm)
         h.postAlarm = [](CQEL_VZIVDoc& doc, int kind) { doc.PostAlarm(kind); };
     if (!h.statusText)

@@ -168,3 +168,80 @@ TEST_F(SensorDlgTest, CommandFillsANewChannelAndRebasesTheGauges) {
     EXPECT_EQ(doc.m_SensorSetDlg.m_bChannel[6], 0);
     EXPECT_EQ(doc.m_SensorSetDlg.m_fCorrection[1], 0.0f);
 }
+
+TEST_F(SensorDlgTest, FieldsDirectionsTouchChoiceAndDecimals) {
+    CQEL_VZIVDoc doc;
+    doc.BuildStandardCatalogue();
+    CSensorSetDlg& s = doc.m_SensorSetDlg;
+    s.m_pDoc = &doc;
+    s.m_nDecimals = 3;
+    ScriptedUi ui;
+
+    // Number fields, a combo without a selection, and the loading limit.
+    s.m_nExpType = 0;
+    ui.Dialog([&](CDialog& dlg) {
+        auto& d = static_cast<CSensorSetDlg&>(dlg);
+        dlg.ShowWindow(true);
+        EXPECT_FALSE(dlg.GetDlgItem(1350)->IsWindowVisible()); // decimals only for rock foundations
+        struct Field {
+            int id;
+            const char* typed;
+            const char* repaired;
+        };
+        for (const Field& f :
+             {Field{CSensorSetDlg::ValueId(0), "1a", "0"}, Field{CSensorSetDlg::ValueId(1), " ", "0"},
+              Field{CSensorSetDlg::ValueId(2), "-1a", "-1a"}, Field{CSensorSetDlg::ValueId(3), "0.5", "0.5"},
+              Field{1198, "5x", "50"}, Field{1198, "", "50"}}) {
+            dlg.SetDlgItemText(f.id, f.typed);
+            d.CheckNumberFields();
+            EXPECT_EQ(dlg.GetDlgItemText(f.id), f.repaired) << f.id << " " << f.typed;
+        }
+        dlg.SetDlgItemText(CSensorSetDlg::ValueId(2), "0"); // "-1a" would be refused by the float exchange
+        dlg.GetDlgItem(CSensorSetDlg::ComboId(5))->SetCurSel(-1);
+        d.DirectionStep(5);
+        EXPECT_EQ(d.m_nDirection[5], 2);
+        EXPECT_EQ(d.m_byDirection[5], 1);
+        SetChannels(dlg, {{1, 0}});
+        dlg.SetDlgItemText(1338, "1001");
+        ui.Box(IDOK);
+        dlg.GetDlgItem(IDOK)->Click();
+        EXPECT_TRUE(dlg.IsWindow());
+        dlg.SetDlgItemText(1338, "1000");
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    EXPECT_EQ(s.DoModal(), IDOK);
+    EXPECT_EQ(ui.Texts(), QStringList{"加载最大位移超出范围（0~1000），请重新输入!"});
+    EXPECT_EQ(s.m_fLoadMaxDisp, 1000.0f);
+    EXPECT_EQ(s.m_nDecimals, 3); // kept while the row is hidden
+
+    // Touch mode in a self-balanced test: the popup offers settlement and uplift, and "上拔" is
+    // not an entry of the down/up/pile-top list, so the channel ends as "向下".
+    s.m_nExpType = 3;
+    s.m_nDirection[0] = 2;
+    setupui::SetSoftKeyboardSource([] { return true; });
+    QStringList offered;
+    setupui::SetChoice([&offered](CDialog*, int, const QStringList& items, const QString&) {
+        offered = items;
+        return std::optional<QString>(QStringLiteral("上拔"));
+    });
+    ui.Dialog([&](CDialog& dlg) {
+        dlg.SendNotify(CSensorSetDlg::ComboId(0), CBN_SETFOCUS);
+        EXPECT_EQ(dlg.GetDlgItem(CSensorSetDlg::ComboId(0))->GetCurSel(), 0);
+        dlg.GetDlgItem(IDCANCEL)->Click();
+    });
+    s.DoModal();
+    setupui::SetSoftKeyboardSource({});
+    setupui::SetChoice({});
+    EXPECT_EQ(offered, (QStringList{"沉降", "上拔"}));
+    EXPECT_EQ(s.m_nDirection[0], 1);
+
+    // A rock-foundation test shows the decimals row with the stored choice.
+    s.m_nExpType = 9;
+    ui.Dialog([](CDialog& dlg) {
+        dlg.ShowWindow(true);
+        EXPECT_TRUE(dlg.GetDlgItem(1350)->IsWindowVisible());
+        EXPECT_EQ(dlg.GetDlgItem(1350)->GetCurSel(), 1);
+        dlg.GetDlgItem(IDCANCEL)->Click();
+    });
+    s.DoModal();
+}

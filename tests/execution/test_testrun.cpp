@@ -254,8 +254,27 @@ TEST_F(FieldTest, WholeSlowTestRunsLevelsToStabilityAndUnloadsElectrically) {
         EXPECT_FALSE(p.alarm) << "alarm " << p.kind;
     EXPECT_EQ(doc.m_TestData.m_vData.size(), doc.m_SavedData.m_vData.size());
 
+    // Every row carries its scheduled-reading flag: the eight readings of each loading level
+    // (0, 5, 15, 30, 45, 60, 90, 120 min) 1, the initial, loading and cycle rows 0.
+    const auto& all = doc.m_TestData.m_vData;
+    EXPECT_EQ(all.front().m_nScheduled, 0);
+    std::map<float, int> readingsPerLevel;
+    bool loading = true;
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_TRUE(all[i].m_nScheduled == 0 || all[i].m_nScheduled == 1) << i;
+        loading = loading && (i == 0 || all[i].m_fControlLoad >= all[i - 1].m_fControlLoad);
+        if (loading && i > 0)
+            readingsPerLevel[all[i].m_fControlLoad] += all[i].m_nScheduled;
+    }
+    ASSERT_EQ(readingsPerLevel.size(), 10u);
+    for (const auto& [load, n] : readingsPerLevel)
+        EXPECT_EQ(n, 8) << load;
+
     // Saved as .QEL and read back: every row appended, in order, 10 loading and 5 unloading levels.
     const auto read = SavedAndReadBack(doc, "run.QEL");
+    EXPECT_TRUE(std::all_of(read.begin(), read.end(), [](const Data_Struct& r) {
+        return r.m_nScheduled == -1;
+    })) << "no file carries the flag";
     int levelChanges = 0;
     for (size_t i = 2; i < read.size(); ++i)
         levelChanges += read[i].m_fControlLoad != read[i - 1].m_fControlLoad;
