@@ -18,11 +18,13 @@
 #include <QImage>
 #include <QPen>
 #include <QPoint>
+#include <QStaticText>
 #include <QWidget>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CQEL_VZIVDoc;
@@ -416,6 +418,12 @@ private:
     // The over-500-rows flag the last build gave the document (-1: it wrote none); a kept build
     // gives it again, as a new build would.
     int m_nSeriesOver500 = -1;
+
+    // ---- Level labels laid out once ----
+    // The load labels of the reading levels on raster images, laid out once per text and font
+    // and kept between paints (a long record has thousands of them).
+    std::unordered_map<QString, QStaticText> m_LabelTexts;
+    QString m_strLabelFontKey;
 
     int m_nCtrlId = 0;
     bool m_bInPaintEvent = false;

@@ -76,13 +76,29 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
     // Labels are single lines placed by their top-left corner: written at the baseline the
     // text layout would give them (top + ascent), without laying each one out.
     const int ascent = dc.fontMetrics().ascent();
+    // On raster images each label text is laid out once and kept (same glyphs, same pixels).
+    if (bSkipRepeats && (m_strLabelFontKey != dc.font().key() || m_LabelTexts.size() > 100000)) {
+        m_LabelTexts.clear();
+        m_strLabelFontKey = dc.font().key();
+    }
     auto label = [&](const Pt& p) {
         const float load = p.row < loads.size() ? loads[p.row] : 0.0f;
         const QPen pen = dc.pen();
         dc.setPen(m_crText);
-        dc.drawText(
-            QPoint(p.p.x() + 10, p.p.y() - 7 + ascent),
-            QString::fromStdString(FormatFloat(static_cast<float>(Div(load, m_fLoadDivisor)), dec) + unit));
+        const QString text =
+            QString::fromStdString(FormatFloat(static_cast<float>(Div(load, m_fLoadDivisor)), dec) + unit);
+        if (bSkipRepeats) {
+            auto it = m_LabelTexts.find(text);
+            if (it == m_LabelTexts.end()) {
+                QStaticText laid(text);
+                laid.setTextFormat(Qt::PlainText);
+                laid.prepare(QTransform(), dc.font());
+                it = m_LabelTexts.emplace(text, laid).first;
+            }
+            dc.drawStaticText(QPoint(p.p.x() + 10, p.p.y() - 7), it->second);
+        } else {
+            dc.drawText(QPoint(p.p.x() + 10, p.p.y() - 7 + ascent), text);
+        }
         dc.setPen(pen);
     };
     for (std::size_t k = 0; k < pts.size(); ++k) {

@@ -143,6 +143,8 @@ TEST(CurveSeries, DbjStartMinuteAndReadingsBeyondFiveHundred) {
     // 503 readings of one level under DBJ: the count starts at 1, so the 501st reading (index
     // 500) is the first without a time.
     CQEL_VZIVDoc doc;
+    doc.m_nVZ6Mode = 0;
+    doc.m_InitSetDlg.m_nExpType = 0;
     doc.BuildStandardCatalogue();
     const int n = 503;
     FillRecord(doc, std::vector<float>(n, 100.0f), std::vector<float>(n, 1.0f), std::vector<int>(n, 0));
