@@ -443,6 +443,8 @@ void InstallIntoProgram();
 void RegisterTemplates();
 // Installs what the recording-sheet generator asks of the view (part of InstallIntoProgram).
 void InstallSheetHooks();
+// The view the program's document template shows `doc` in; none for a document it does not hold.
+CQEL_VZIVView* ViewOfDocument(const CQEL_VZIVDoc& doc);
 
 // What an edit needs of the document's undo history (installed with the history).
 struct EditHooks {

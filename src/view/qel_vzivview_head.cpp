@@ -85,11 +85,10 @@ void BuildInitialInfoFor(CQEL_VZIVDoc* pDoc, CPrintSetDlg* pSet) {
 void InstallPrintHooks() {
     CQEL_VZIVDoc::GetHeadHooks().buildInitialInfo = [](CQEL_VZIVDoc& doc) {
         CPrintSetDlg* set = MainPrintSet();
-        if (theApp.m_pDocTemplate)
-            if (auto* v = qobject_cast<CQEL_VZIVView*>(theApp.m_pDocTemplate->GetView(&doc))) {
-                v->BuildInitialInfo();
-                return;
-            }
+        if (CQEL_VZIVView* v = ViewOfDocument(doc)) {
+            v->BuildInitialInfo();
+            return;
+        }
         BuildInitialInfoFor(&doc, set);
     };
 }

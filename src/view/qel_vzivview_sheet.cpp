@@ -9,18 +9,11 @@
 #include "shell/multidoctemplate.h"
 #include "shell/qel_vzivapp.h"
 
-namespace {
-
-CQEL_VZIVView* ViewOf(CQEL_VZIVDoc& doc) {
+CQEL_VZIVView* view::ViewOfDocument(const CQEL_VZIVDoc& doc) {
     if (!theApp.m_pDocTemplate)
         return nullptr;
-    for (CQEL_VZIVDoc* d : theApp.m_pDocTemplate->GetDocuments())
-        if (d == &doc)
-            return qobject_cast<CQEL_VZIVView*>(theApp.m_pDocTemplate->GetView(&doc));
-    return nullptr;
+    return qobject_cast<CQEL_VZIVView*>(theApp.m_pDocTemplate->GetView(&doc));
 }
-
-} // namespace
 
 void CQEL_VZIVView::LockManualRecordSheet() {
     CQEL_VZIVDoc* doc = m_pDocument;
@@ -68,11 +61,11 @@ namespace view {
 void InstallSheetHooks() {
     runctl::SheetHooks& h = runctl::GetSheetHooks();
     h.refreshCurves = [](CQEL_VZIVDoc& doc, int mode) {
-        if (CQEL_VZIVView* v = ViewOf(doc))
+        if (CQEL_VZIVView* v = view::ViewOfDocument(doc))
             v->RefreshCurves(mode != 0);
     };
     h.showSheet = [](CQEL_VZIVDoc& doc) {
-        if (CQEL_VZIVView* v = ViewOf(doc))
+        if (CQEL_VZIVView* v = view::ViewOfDocument(doc))
             v->ShowGeneratedSheet();
     };
 }

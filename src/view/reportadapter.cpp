@@ -110,12 +110,7 @@ CQEL_VZIVView* ReportViewOf(CQEL_VZIVDoc& doc) {
     CCommonFunc& common = theApp.m_CommonFunc;
     if (!theApp.m_bInteractive && common.m_pReportView && common.m_pReportDoc == &doc)
         return common.m_pReportView;
-    if (!theApp.m_pDocTemplate)
-        return nullptr;
-    for (CQEL_VZIVDoc* d : theApp.m_pDocTemplate->GetDocuments())
-        if (d == &doc)
-            return qobject_cast<CQEL_VZIVView*>(theApp.m_pDocTemplate->GetView(&doc));
-    return nullptr;
+    return ViewOfDocument(doc);
 }
 
 ScreenMetrics ReferenceImageMetrics() {
