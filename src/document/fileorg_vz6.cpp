@@ -138,20 +138,28 @@ bool SkipBlock(CByteReader& r, std::size_t nRowSize) {
     return r.Skip(static_cast<std::size_t>(count) * nRowSize);
 }
 
-// The time field of a row: the text up to its first zero byte, pad blanks removed.
-std::string ReadTimeField(CByteReader& r) {
-    const std::string_view raw = r.Bytes(kTimeField);
+// The text of a row's time field: up to its first zero byte, pad blanks removed.
+std::string_view TimeFieldText(std::string_view raw) {
     std::size_t len = 0;
     while (len < raw.size() && raw[len] != '\0')
         ++len;
     while (len > 0 && raw[len - 1] == ' ')
         --len;
-    // Time texts are plain ASCII; anything else goes through the code-page conversion.
-    for (std::size_t i = 0; i < len; ++i) {
-        if (static_cast<unsigned char>(raw[i]) >= 0x80)
-            return platform::text::GbkToUtf8(raw.substr(0, len));
-    }
-    return std::string(raw.substr(0, len));
+    return raw.substr(0, len);
+}
+
+bool IsPlainAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// The time field of a row. Time texts are plain ASCII; anything else goes through the
+// code-page conversion.
+std::string ReadTimeField(CByteReader& r) {
+    const std::string_view text = TimeFieldText(r.Bytes(kTimeField));
+    return IsPlainAscii(text) ? std::string(text) : platform::text::GbkToUtf8(text);
 }
 
 // ReadTimeField into a row's time text; plain ASCII goes without a string made.
@@ -160,19 +168,13 @@ void ReadTimeField(CByteReader& r, TimeText& out) {
         out = ReadTimeField(r);
         return;
     }
-    const std::string_view raw(reinterpret_cast<const char*>(r.Here()), kTimeField);
-    std::size_t len = 0;
-    while (len < raw.size() && raw[len] != '\0')
-        ++len;
-    while (len > 0 && raw[len - 1] == ' ')
-        --len;
-    for (std::size_t i = 0; i < len; ++i) {
-        if (static_cast<unsigned char>(raw[i]) >= 0x80) {
-            out = ReadTimeField(r);
-            return;
-        }
+    const std::string_view text =
+        TimeFieldText(std::string_view(reinterpret_cast<const char*>(r.Here()), kTimeField));
+    if (!IsPlainAscii(text)) {
+        out = ReadTimeField(r);
+        return;
     }
-    out = raw.substr(0, len);
+    out = text;
     r.Skip(kTimeField);
 }
 
