@@ -3,6 +3,7 @@
 #include "resources.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -11,6 +12,23 @@ namespace {
 // Each test starts with an empty answer queue and log.
 class ResetScriptedAnswers : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override { platform::ScriptedAnswers::Reset(); }
+};
+
+// Each test starts in an empty program folder of its own, as it does when it runs alone: settings
+// a document saved in an earlier test of the same run (unit, table mode, header mode ...) never
+// reach the next one.
+class FreshProgramFolder : public ::testing::EmptyTestEventListener {
+public:
+    explicit FreshProgramFolder(QString root) : m_root(std::move(root)) {}
+    void OnTestStart(const ::testing::TestInfo&) override {
+        const QString dir = m_root + "/t" + QString::number(++m_nTest);
+        QDir().mkpath(dir);
+        qputenv("QEL_VZIV_HOME", dir.toUtf8());
+    }
+
+private:
+    QString m_root;
+    int m_nTest = 0;
 };
 } // namespace
 
@@ -26,12 +44,15 @@ int main(int argc, char** argv) {
     platform::SetDiskSync(false);
     // Settings and history files go to a program folder of this run, never the build folder.
     QTemporaryDir home;
-    if (!std::getenv("QEL_VZIV_HOME") && home.isValid())
+    const bool ownHome = !std::getenv("QEL_VZIV_HOME") && home.isValid();
+    if (ownHome)
         qputenv("QEL_VZIV_HOME", home.path().toUtf8());
     resources::RegisterAll();
     platform::ScriptedAnswers::Enable(true);
     platform::ScriptedAnswers::SetFailureHook(
         [](const QString& what) { ADD_FAILURE() << what.toStdString(); });
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetScriptedAnswers);
+    if (ownHome)
+        ::testing::UnitTest::GetInstance()->listeners().Append(new FreshProgramFolder(home.path()));
     return RUN_ALL_TESTS();
 }
