@@ -231,7 +231,9 @@ TEST(CurveAxes, LoadLabelsThinnedAndClampedLogAxesAndGrid) {
     EXPECT_NEAR(last[0].x + last[0].width, narrow.right - 15, 1);
 
     // s-lgQ in coordinate mode 1 with three decades: decade labels, minor ticks, log grid lines.
+    // Loads in kN whatever unit the stored settings give a new document.
     Bound s(IDC_CURVE_SLGQ);
+    s.doc.m_InitSetDlg.m_nKp = 0;
     FillRecord(s.doc, {0, 0, 200, 200, 400, 400}, {0, 0, 1, 1, 2, 2}, {0, 5, 0, 5, 0, 5});
     s.doc.m_nScale = 1;
     s.Bind();

@@ -93,7 +93,7 @@ TEST_F(DocFileTest, OpenEveryGenerationThroughFileOpen) {
         const char* fixture;
         int vz6;
         std::size_t rows; // the fixture's rows
-        const char* type; // and its test type (a box file names none)
+        const char* type; // and its test type
     };
     const Case cases[] = {
         {"vz5a/save_429.qel", 0, 3, "单桩竖向抗压"},      {"vz5a/save_427_short_times.qel", 0, 3, "岩基荷载"},
@@ -101,7 +101,7 @@ TEST_F(DocFileTest, OpenEveryGenerationThroughFileOpen) {
         {"vz5a/auto_230.org", 0, 3, "单桩竖向抗压"},      {"vz6/vz6_501_save.qel", 1, 3, "单桩竖向抗压"},
         {"vz6/vz6_503.qel", 1, 3, "单桩竖向抗压"},        {"vz6/vz6_203_org.org", 1, 3, "单桩竖向抗压"},
         {"vz6/vz6_204_org.org", 1, 3, "单桩竖向抗压"},    {"orgbox/org_plain_cn.org", 0, 3, "单桩竖向抗压"},
-        {"orgbox/org_gps.org", 0, 3, "单桩竖向抗压"},     {"orgbox/box_3rows.org", 0, 3, nullptr},
+        {"orgbox/org_gps.org", 0, 3, "单桩竖向抗压"},     {"orgbox/box_3rows.org", 0, 3, ""},
         {"text/text_sample.qel", 0, 3, "单桩竖向抗压"},
     };
     for (const Case& c : cases) {
@@ -116,10 +116,16 @@ TEST_F(DocFileTest, OpenEveryGenerationThroughFileOpen) {
         EXPECT_TRUE(ui.Shown().front().caption.startsWith("QEL Program(*.QEL;*.ORG)|*.QEL;*.ORG;"));
         EXPECT_EQ(Rows(doc->m_TestData), c.rows);
         EXPECT_EQ(Rows(doc->m_SavedData), c.rows);
-        if (c.type) {
-            EXPECT_EQ(doc->m_TestData.m_strExpType, c.type);
-            EXPECT_EQ(doc->m_SavedData.m_strExpType, c.type);
-            EXPECT_EQ(doc->m_InitSetDlg.m_strComboExpType, c.type);
+        EXPECT_EQ(doc->m_TestData.m_strExpType, c.type);
+        EXPECT_EQ(doc->m_SavedData.m_strExpType, c.type);
+        EXPECT_EQ(doc->m_InitSetDlg.m_strComboExpType, c.type);
+        if (!*c.type) {
+            // A box file's type code gives the type's name alone in the type line, with no blank
+            // before a pressure coefficient: the line is kept, the type name stays empty and the
+            // test takes the first type.
+            EXPECT_EQ(doc->m_TestData.m_strInfo[12], g_strExpPileUplift);
+            EXPECT_EQ(doc->m_SavedData.m_strInfo[12], g_strExpPileUplift);
+            EXPECT_EQ(doc->m_InitSetDlg.m_nExpType, 0);
         }
         EXPECT_EQ(doc->m_bAnalysisDoc, 1);
         EXPECT_EQ(doc->m_bLiveTest, 0);

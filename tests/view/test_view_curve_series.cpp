@@ -64,3 +64,27 @@ TEST(ViewCurveSeries, TypedReadingAndItsUndoShowOnTheGaugeCurveAtTheNextPaint) {
         view::GetEditHooks().saveUndo = nullptr;
     }
 }
+
+// Reading the typed table back into the record (as before a save or a refill) renews the record,
+// so a curve that kept its series from an earlier paint shows the typed reading.
+TEST(ViewCurveSeries, TableReadBackShowsOnACurveThatKeptItsSeries) {
+    for (bool bAnalysis : {false, true}) {
+        SCOPED_TRACE(bAnalysis ? "analysis document" : "document without rebuild");
+        auto doc = GaugeDoc(bAnalysis);
+        auto v = std::make_unique<CQEL_VZIVView>(doc.get());
+        v->OnInitialUpdate();
+        CGraph* g = v->m_Graph[3]; // s-t
+        ASSERT_NE(g, nullptr);
+        g->m_nSensor = 0;
+        g->SetData(&doc->m_TestData);
+        g->OnPaint(); // the series are kept from here on
+        ASSERT_GE(g->m_TimeSeries.size(), 5u);
+        EXPECT_FLOAT_EQ(g->m_TimeSeries[4].y, 5.0f);
+
+        v->m_pGridDetail->SetItemText(2 + 4, v->BaseColumns(), QStringLiteral("7.25"));
+        v->RefillTablesReadBack();
+        ASSERT_FLOAT_EQ(doc->m_TestData.m_vData[4].m_fDisp[0], 7.25f);
+        g->OnPaint();
+        EXPECT_FLOAT_EQ(g->m_TimeSeries[4].y, 7.25f);
+    }
+}
