@@ -29,7 +29,7 @@ struct CTestDataFields {
     std::vector<Data_Struct> m_vSavedRows;    // shown rows as last opened or saved
     std::vector<Ztable_Struct> m_vZtable;     // summary rows, first group
     std::vector<Log_Struct> m_vLog;           // modification log, oldest first
-    std::vector<std::string> m_vFullTime;     // full date-time per filtered row
+    std::vector<TimeText> m_vFullTime;        // full date-time per filtered row
     std::vector<Ztable_Time> m_vZtableTime;   // timing pair per level
 
     // Information strings (string i is element i-1) and the fields parsed from them.

@@ -136,34 +136,19 @@ std::size_t CharCount(std::string_view s) {
     return n;
 }
 
-// A time text of nine characters or more is its own full date-time: copies it into full (when
-// full differs) and returns true. Returns false, leaving full alone, for a shorter text.
-[[gnu::always_inline]] inline bool CopyLongTime(const std::string& text, std::string& full) {
-    const std::size_t size = text.size();
-    if (size < 9)
+// A time text of nine characters or more is its own full date-time: copies it into full and
+// returns true (a copy of the fixed-size text, no allocation). Returns false, leaving full alone,
+// for a shorter text.
+[[gnu::always_inline]] inline bool CopyLongTime(const TimeText& text, TimeText& full) {
+    if (text.size() < 9)
         return false;
-    // read eight bytes at a time, the last eight for the rest (the text has nine or more)
-    const char* p = text.data();
-    const char* q = full.data();
-    const bool sameSize = full.size() == size;
-    uint64_t differ = sameSize ? 0 : 1;
-    uint64_t bytes = 0; // every byte of the text or-ed together
-    for (std::size_t i = 0; i < size; i += 8) {
-        const std::size_t at = i + 8 <= size ? i : size - 8;
-        uint64_t w;
-        std::memcpy(&w, p + at, 8);
-        bytes |= w;
-        if (sameSize) {
-            uint64_t v;
-            std::memcpy(&v, q + at, 8);
-            differ |= v ^ w;
-        }
-    }
     // a text of plain ASCII has a character per byte; others are counted
-    if ((bytes & 0x8080808080808080ULL) != 0 && CharCount(text) < 9)
+    unsigned char bytes = 0; // every byte of the text or-ed together
+    for (char c : text)
+        bytes |= static_cast<unsigned char>(c);
+    if ((bytes & 0x80) != 0 && CharCount(text.view()) < 9)
         return false;
-    if (differ != 0)
-        full = text;
+    full = text;
     return true;
 }
 
@@ -743,15 +728,14 @@ void CTestData::BuildGroup2Detail(int nMode) {
 }
 
 void CTestData::SetFullTime(std::size_t i) {
-    // the strings of the last rebuild are reused: no allocation per row when nothing changed
-    const std::string& t = m_vData[i].m_strTime;
-    std::string& full = m_vFullTime[i];
+    const TimeText& t = m_vData[i].m_strTime;
+    TimeText& full = m_vFullTime[i];
     if (CopyLongTime(t, full))
         return;
     if (i == 0) {
         full = m_strTestDate + " " + t;
     } else {
-        const std::string& previous = m_vFullTime[i - 1];
+        const std::string previous = m_vFullTime[i - 1].str();
         full = AlignTimeAfter(previous.substr(0, 10) + " " + t, previous);
     }
 }
@@ -799,13 +783,13 @@ void CTestData::BuildTimeTexts(const float* loads, bool bFullTimesMade) {
         bool lastRead = false;
         int64_t lastStamp = 0;
         MinuteStampCache stamps; // the time zone looked up once a day
-        bool Read(const std::string& text, int64_t& stamp) {
+        bool Read(const TimeText& text, int64_t& stamp) {
             // the stamp depends on the text less its last two characters (the seconds)
             const bool sameMinute = text.size() >= 2 && text.size() == last.size() &&
                                     std::memcmp(text.data(), last.data(), text.size() - 2) == 0;
             if (!sameMinute) {
-                lastRead = stamps.MinuteStamp(text, lastStamp);
-                last = text;
+                lastRead = stamps.MinuteStamp(text.str(), lastStamp);
+                last = text.view();
             }
             stamp = lastStamp;
             return lastRead;

@@ -244,9 +244,9 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
     // ---- reading rows ----
     const int n = static_cast<int>(rows.size());
     IntervalWalker walker{rec, doc->m_DataSetDlg.m_fMaxLoad, L.dbj};
-    const std::vector<std::string>& times = rec.m_vFullTime;
+    const std::vector<TimeText>& times = rec.m_vFullTime;
     auto timeOf = [&](int k) -> std::string {
-        return k >= 1 && k <= static_cast<int>(times.size()) ? times[k - 1] : "";
+        return k >= 1 && k <= static_cast<int>(times.size()) ? times[k - 1].str() : std::string();
     };
     size_t resume = 0;
     float runLoad = n ? rows[0].m_fControlLoad : 0.0f;

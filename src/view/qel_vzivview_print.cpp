@@ -659,7 +659,7 @@ std::vector<QString> CQEL_VZIVView::RowNotes(int nRows) const {
     {
         const CTestData& rec = m_pDocument->m_TestData;
         auto lock = rec.Lock();
-        for (const std::string& s : rec.m_vFullTime)
+        for (const TimeText& s : rec.m_vFullTime)
             t.push_back(SecondText(s));
     }
     struct Event {

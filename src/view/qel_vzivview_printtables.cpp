@@ -91,7 +91,7 @@ void CQEL_VZIVView::BuildRecordTable() {
     // The rows as they are now.
     std::vector<Data_Struct> rows;
     std::vector<int32_t> minutes;
-    std::vector<std::string> full;
+    std::vector<TimeText> full;
     std::vector<Xtable_Struct> x1, x2, xTop;
     int32_t loadTime0 = 0, maxLevelTime0 = 0, unloadTime0 = 0;
     bool both = false;

@@ -160,12 +160,12 @@ void BuildFullTimes(CTestData& d) {
     for (std::size_t i = 0; i < d.m_vData.size(); ++i) {
         const std::string& t = d.m_vData[i].m_strTime;
         if (CharCount(t) >= 9)
-            d.m_vFullTime.push_back(t);
+            d.m_vFullTime.emplace_back(t);
         else if (i == 0)
-            d.m_vFullTime.push_back(d.m_strTestDate + " " + t);
+            d.m_vFullTime.emplace_back(d.m_strTestDate + " " + t);
         else {
             const std::string& previous = d.m_vFullTime[i - 1];
-            d.m_vFullTime.push_back(AlignTimeAfter(previous.substr(0, 10) + " " + t, previous));
+            d.m_vFullTime.emplace_back(AlignTimeAfter(previous.substr(0, 10) + " " + t, previous));
         }
     }
 }

@@ -428,8 +428,8 @@ TEST(TestRecord, FullTimesAndTimingPairs) {
                       Row(100, 0.2f, "00:05:00"), Row(200, 0.3f, "00:20:00"), Row(200, 0.4f, "00:50:00")};
     record.RebuildTables();
     EXPECT_EQ(record.m_vFullTime,
-              (std::vector<std::string>{"2021-03-01 23:40:00", "2021-03-01 23:55:00", "2021-03-02 00:05:00",
-                                        "2021-03-02 00:20:00", "2021-03-02 00:50:00"}));
+              (std::vector<TimeText>{"2021-03-01 23:40:00", "2021-03-01 23:55:00", "2021-03-02 00:05:00",
+                                     "2021-03-02 00:20:00", "2021-03-02 00:50:00"}));
     EXPECT_EQ(record.m_vData[2].m_strTime, "00:05:00"); // rows with a full first time are kept
     // row 0 belongs to the first pair; the 100 kN level ends at row 2
     ASSERT_EQ(record.m_vZtableTime.size(), 2u);

@@ -34,7 +34,7 @@ void VerticalTest(CQEL_VZIVDoc& doc) {
         total += 0.4f;
         rec.m_vData.push_back(
             Row(loads[i], std::string("2024-03-01 ") + times[i], loads[i], {total, total + 0.1f}));
-        rec.m_vFullTime.push_back(std::string("2024-03-01 ") + times[i]);
+        rec.m_vFullTime.emplace_back(std::string("2024-03-01 ") + times[i]);
         Xtable_Struct x;
         x.m_fIncrement = 0.4f;
         x.m_fTotal = total + 0.05f;
