@@ -8,6 +8,7 @@
 #include "grid/gridcell.h"
 #include "grid/gridctrl.h"
 #include "grid/griditem_struct.h"
+#include "platform/core/messagebox.h"
 #include "platform/core/oledate.h"
 #include "platform/core/text.h"
 #include "platform/ui/command.h"
@@ -292,12 +293,20 @@ TEST(ViewPrintJob, FailedHeadCheckAndCancelledDialogGiveTheChoicesBack) {
         EXPECT_EQ(f.info.m_pPrintComTable, 1) << when;
         EXPECT_EQ(f.view->m_pGridRecord, nullptr) << when;
     };
-    // A custom head that does not exist fails the head check.
+    // A custom head that does not exist fails the head check with its warning. The warning is
+    // taken here, whatever message-box handler an earlier test of this process left installed.
     CQEL_VZIVDoc::GetHeadHooks().headTypes = [](CQEL_VZIVDoc&, int types[4]) { types[0] = 5; };
     f.doc->m_HeadZB = TableHead_Struct{};
     QTemporaryDir programDir;
+    std::vector<std::string> warnings;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, unsigned) {
+        warnings.push_back(text);
+        return IDOK;
+    });
     EXPECT_FALSE(f.view->RunPrintJob(CQEL_VZIVView::kPrintWithDialog));
+    platform::SetMessageBoxHandler(nullptr);
     CQEL_VZIVDoc::GetHeadHooks().headTypes = nullptr;
+    EXPECT_EQ(warnings, std::vector<std::string>{"您选择的是自定义表头模式，请先自定义一个总表表头!"});
     check("head check failed");
 
     // The dialog cancelled: the job's own choices were in force while it was asked.
