@@ -9,6 +9,7 @@
 #include "record/mathoperation.h"
 #include "record/testdata.h"
 
+#include <QFile>
 #include <QString>
 
 using platform::office::BlockFromNames;
@@ -47,10 +48,23 @@ bool OfficeExcel::ShowAndRelease() {
     if (!m_bCreated || m_bReleased)
         return false;
     m_bReleased = true;
-    const std::string path = platform::paths::TempDir() + platform::paths::SafeFileName(m_strFileStem) + "_" +
-                             CCommonFunc::GetTimeStamp() + ".xlsx";
-    if (!m_Book.SaveAs(path))
+    // Two exports of one test number in the same second must not share a file (one would
+    // replace, or another process remove, what the other just wrote): the first free name is
+    // reserved by creating it, a number appended after the time stamp when taken.
+    const std::string stem = platform::paths::TempDir() + platform::paths::SafeFileName(m_strFileStem) + "_" +
+                             CCommonFunc::GetTimeStamp();
+    std::string path;
+    for (int n = 0; n < 1000 && path.empty(); ++n) {
+        const std::string name = n == 0 ? stem + ".xlsx" : stem + "_" + std::to_string(n) + ".xlsx";
+        QFile reserve(QString::fromStdString(name));
+        if (reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            path = name;
+    }
+    if (path.empty() || !m_Book.SaveAs(path)) {
+        if (!path.empty())
+            QFile::remove(QString::fromStdString(path));
         return false;
+    }
     m_strWrittenFile = path;
     auto& open = GetExcelReportHooks().openFile;
     if (open)
