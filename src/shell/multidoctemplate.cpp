@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QPainter>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 // The empty view a document shows until the test data view is installed.
@@ -118,6 +119,10 @@ void CMultiDocTemplate::DestroyEntry(Entry entry) {
         const bool wasClosing = m_bClosing;
         m_bClosing = true;
         entry.pFrame->hide();
+        // The frame goes when the event loop gets to it, the document below at once: no timer
+        // of its view may fire in between and reach the document.
+        for (QTimer* timer : entry.pFrame->findChildren<QTimer*>())
+            timer->stop();
         if (m_pMainFrame && entry.pFrame->mdiArea())
             m_pMainFrame->GetMDIClient()->removeSubWindow(entry.pFrame);
         entry.pFrame->deleteLater();

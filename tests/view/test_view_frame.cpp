@@ -16,9 +16,11 @@
 
 #include <QDir>
 #include <QMdiArea>
+#include <QPointer>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -131,13 +133,10 @@ TEST_F(FrameFixture, TouchKeyboardTimesAreDigitsOnly) {
         {"142005", "2024-05-02 14:20:05", nullptr},
         {"240000", nullptr, "修改失败！小时不能大于23，即：输入的第二位不能大于3！"},
         {"300000", nullptr, "修改失败！小时不能大于23，即：输入的第一位不能大于2！"},
-        {"1234567",
-         nullptr,
+        {"1234567", nullptr,
          "修改失败！输入的时间的长度不正确，长度为5或6，例如，要显示时间 08:20:05，则要输入08:20:05！"},
-        {"8:2005", nullptr,
-         "修改失败！输入的内容只能为数字，例如，要显示时间 08:20:05，则要输入08:20:05！"},
-        {"126005", nullptr,
-         "修改失败！输入只能为数字且分钟输入不能大于59且不能小于0，例如： 23:20:05"},
+        {"8:2005", nullptr, "修改失败！输入的内容只能为数字，例如，要显示时间 08:20:05，则要输入08:20:05！"},
+        {"126005", nullptr, "修改失败！输入只能为数字且分钟输入不能大于59且不能小于0，例如： 23:20:05"},
     };
     int snapshots = 0;
     view::GetEditHooks().saveUndo = [&snapshots](CQEL_VZIVDoc&, int) { return ++snapshots, 0; };
@@ -263,8 +262,7 @@ TEST_F(FrameFixture, GeneratedSheetFillsTheViewAndLocksOnlyIntervalPressureAndAv
     const int rows = int(doc->m_TestData.m_vData.size());
     ASSERT_GT(rows, 10);
     EXPECT_EQ(g->GetRowCount(), rows + 2) << "a line per reading below the two head rows";
-    EXPECT_EQ(v->m_pGridSummary->GetRowCount() - 2,
-              int(doc->m_TestData.m_vZtable.size()));
+    EXPECT_EQ(v->m_pGridSummary->GetRowCount() - 2, int(doc->m_TestData.m_vZtable.size()));
     EXPECT_EQ(g->GetItemText(2, 0), QStringLiteral("200"));
     EXPECT_EQ(g->GetItemText(rows + 1, 0), QStringLiteral("0"));
 
@@ -288,4 +286,25 @@ TEST_F(FrameFixture, GeneratedSheetFillsTheViewAndLocksOnlyIntervalPressureAndAv
     ScriptedUi ui;
     ui.Box(IDNO); // the sheet is not saved
     EXPECT_TRUE(theApp.m_pDocTemplate->CloseDocument(doc));
+}
+
+// Closing a document frees it at once while its frame waits for the event loop: the view's
+// timers (the live clock and refresh reads the document every second) stop with the close.
+TEST_F(FrameFixture, ClosedDocumentsViewRunsNoTimerBeforeItsFrameGoes) {
+    CQEL_VZIVDoc* doc = NewDoc([](CQEL_VZIVDoc& d) {
+        d.m_bLiveTest = 1;
+        d.m_bTestStarted = 1;
+        SetChannels(d);
+        SetRows(d, {200, 200, 300});
+    });
+    ASSERT_TRUE(doc);
+    QPointer<QWidget> frame = theApp.m_pDocTemplate->GetFrame(doc);
+    ASSERT_TRUE(frame);
+    const QList<QTimer*> timers = frame->findChildren<QTimer*>();
+    ASSERT_FALSE(timers.isEmpty());
+    EXPECT_TRUE(std::any_of(timers.begin(), timers.end(), [](QTimer* t) { return t->isActive(); }));
+    ASSERT_TRUE(theApp.m_pDocTemplate->CloseDocument(doc));
+    ASSERT_TRUE(frame) << "the frame is deleted later";
+    for (QTimer* t : frame->findChildren<QTimer*>())
+        EXPECT_FALSE(t->isActive());
 }
