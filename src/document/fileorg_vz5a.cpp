@@ -638,16 +638,7 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
     for (float& v : scheme.m_fCustomUnload)
         v = r.F32();
     r.Skip(40);
-    {
-        float lowest = scheme.m_fCustomUnload[0];
-        for (float v : scheme.m_fCustomUnload) {
-            if (v < -0.00001f)
-                break;
-            if (v < lowest + 0.00005f)
-                lowest = v;
-        }
-        scheme.m_fMinUnloadLoad = lowest;
-    }
+    scheme.UpdateMinUnloadLoad();
 
     // Conversion.
     scheme.m_fPressureCoef = r.F32();

@@ -519,14 +519,7 @@ SheetHooks& GetSheetHooks() {
 
 int StartGenerateThreadProc(CQEL_VZIVDoc& doc) {
     CDataSetDlg& s = doc.m_DataSetDlg;
-    float low = s.m_fCustomUnload[0];
-    for (float v : s.m_fCustomUnload) {
-        if (v < -0.00001f)
-            break;
-        if (v < low + 0.00005f)
-            low = v;
-    }
-    s.m_fMinUnloadLoad = low;
+    s.UpdateMinUnloadLoad();
     CReadingSimulator sim(platform::CurrentClock().Now(), &doc);
     sim.Generate();
     {

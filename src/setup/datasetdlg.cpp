@@ -942,6 +942,17 @@ bool CDataSetDlg::CheckPage() {
     return true;
 }
 
+void CDataSetDlg::UpdateMinUnloadLoad() {
+    float lowest = m_fCustomUnload[0];
+    for (float v : m_fCustomUnload) {
+        if (v < -0.00001f)
+            break;
+        if (v < lowest + 0.00005f)
+            lowest = v;
+    }
+    m_fMinUnloadLoad = lowest;
+}
+
 void CDataSetDlg::OnOK() {
     if (m_nIDD == IDD_WIZARD && !CheckPage())
         return;

@@ -159,6 +159,10 @@ public:
     uint8_t m_bInXiangdao = 0;
     int m_nInitCount = 0;           // wizard page initialisations: 0, 1, then 2
     float m_fMinUnloadLoad = -1.0f; // lowest custom unloading load, set by the wizard page's OK
+    // m_fMinUnloadLoad from the custom unloading list as a file, the wizard and the sheet
+    // generator take it: from the first entry, each later one below it (+0.00005) up to the first
+    // empty (negative) entry.
+    void UpdateMinUnloadLoad();
     CConversionDlg m_ConversionDlg;
     CInitSetDlg* m_pInitSetDlg = nullptr;
     int m_nADH = 3716;             // AD count at the sensor's rated pressure

@@ -493,14 +493,7 @@ void CInitSetDlg::CheckNumberFields() {
     if (areaEmpty)
         UpdateData(true);
     StrToFloat(GetDlgItemText(1013).toStdString(), m_fBoardArea);
-    if (m_fBoardArea <= 0.0f) {
-        setupui::Warn(
-            this, "承压板面积项不大于零，请重新输入承压板面积！",
-            "The area of the bearing plate is not more than zero, please re-enter the pressure plate area！",
-            MB_ICONINFORMATION);
-        m_fBoardArea = 1.0f;
-        SetDlgItemText(1013, QString::fromStdString(platform::text::Format("%g", double(m_fBoardArea))));
-    }
+    OnAreaKillFocus(); // an area not above zero is refused and becomes 1
     judge(1018, "1200", "1200");
     m_nTestMethod = GetDlgItem(1609)->GetCurSel();
 }

@@ -398,14 +398,7 @@ void CWizard::OnFinish() {
         }
         if (!CheckHoldTimes(scheme))
             return;
-        float lowest = scheme.m_fCustomUnload[0];
-        for (float v : scheme.m_fCustomUnload) {
-            if (v < -0.00001f)
-                break;
-            if (v < lowest + 0.00005f)
-                lowest = v;
-        }
-        scheme.m_fMinUnloadLoad = lowest;
+        scheme.UpdateMinUnloadLoad();
     }
     sensors.m_nExpType = init.m_nExpType;
     std::string message;
