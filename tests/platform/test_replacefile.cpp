@@ -26,15 +26,20 @@ QStringList FolderEntries(const QString& dir) {
 }
 
 // Runs `write(round)` in a child process, over and over, and kills it at a random moment once
-// its first round is done; `whole` checks the target after each kill. Returns the number of kills.
-int KillWritersRepeatedly(int kills, const std::function<void(int)>& write,
-                          const std::function<void()>& whole) {
+// its first round is done; `whole` checks the target after each kill and returns whether the kill
+// caught a write in the middle. At least `minKills` kills are made, and more (up to `maxKills`)
+// until `wanted` of them caught a write in the middle: how often a random moment falls inside a
+// write depends on the machine's speed and load. Returns the number of kills that did.
+int KillWritersRepeatedly(int minKills, int maxKills, int wanted,
+                          const std::function<void(int)>& write,
+                          const std::function<bool()>& whole) {
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> delayUs(0, 3000);
-    for (int k = 0; k < kills; ++k) {
+    int interrupted = 0;
+    for (int k = 0; k < maxKills && (k < minKills || interrupted < wanted); ++k) {
         int ready[2];
         if (::pipe(ready) != 0)
-            return k;
+            return interrupted;
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(ready[0]);
@@ -49,7 +54,7 @@ int KillWritersRepeatedly(int kills, const std::function<void(int)>& write,
         ::close(ready[1]);
         EXPECT_GT(pid, 0);
         if (pid <= 0)
-            return k;
+            return interrupted;
         char c = 0;
         (void)!::read(ready[0], &c, 1);
         ::close(ready[0]);
@@ -57,9 +62,9 @@ int KillWritersRepeatedly(int kills, const std::function<void(int)>& write,
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
-        whole();
+        interrupted += whole();
     }
-    return kills;
+    return interrupted;
 }
 
 } // namespace
@@ -80,16 +85,14 @@ TEST(ReplaceFile, KilledWritesLeaveTheTargetWholeAndTheNextWriteCleansUp) {
     const std::string path = dir.filePath("Record.xml").toStdString();
     const std::string a(300000, 'a'), b(200000, 'b');
     ASSERT_TRUE(files::WriteFileReplacing(path, a));
-    int interrupted = 0; // kills that hit a write in the middle
-    const int kills = KillWritersRepeatedly(
-        60, [&](int round) { files::WriteFileReplacing(path, round % 2 ? a : b); },
+    const int interrupted = KillWritersRepeatedly(
+        60, 600, 3, [&](int round) { files::WriteFileReplacing(path, round % 2 ? a : b); },
         [&] {
             const std::string now = ReadFile(path);
             EXPECT_TRUE(now == a || now == b) << "torn file of " << now.size() << " bytes";
-            interrupted += FolderEntries(dir.path()).size() > 1;
+            return FolderEntries(dir.path()).size() > 1;
         });
     EXPECT_GT(interrupted, 0); // the kills did hit writes in the middle
-    EXPECT_EQ(kills, 60);
     ASSERT_TRUE(files::WriteFileReplacing(path, b));
     EXPECT_EQ(ReadFile(path), b);
     EXPECT_EQ(FolderEntries(dir.path()), QStringList{"Record.xml"});
@@ -101,16 +104,15 @@ TEST(ReplaceFile, KilledProfileWritesLeaveNoLitterAfterTheNextWrite) {
     const std::string path = dir.filePath("Config.ini").toStdString();
     const std::string big(100000, 'x');
     ASSERT_TRUE(platform::WritePrivateProfileString("Main", "Name2", big, path));
-    int interrupted = 0;
-    KillWritersRepeatedly(
-        40,
+    const int interrupted = KillWritersRepeatedly(
+        40, 600, 3,
         [&](int round) {
             platform::WritePrivateProfileString("Main", "Name3", std::to_string(round), path);
             platform::WritePrivateProfileString("Main", "Name2", big, path);
         },
         [&] {
             EXPECT_EQ(platform::GetPrivateProfileString("Main", "Name2", "", path, 200000), big);
-            interrupted += FolderEntries(dir.path()).size() > 1;
+            return FolderEntries(dir.path()).size() > 1;
         });
     EXPECT_GT(interrupted, 0); // the kills did hit writes in the middle
     ASSERT_TRUE(platform::WritePrivateProfileString("Main", "Language", "2052", path));
