@@ -788,7 +788,7 @@ void CTestData::BuildTimeTexts(const float* loads, bool bFullTimesMade) {
             const bool sameMinute = text.size() >= 2 && text.size() == last.size() &&
                                     std::memcmp(text.data(), last.data(), text.size() - 2) == 0;
             if (!sameMinute) {
-                lastRead = stamps.MinuteStamp(text.str(), lastStamp);
+                lastRead = stamps.MinuteStamp(text.view(), lastStamp);
                 last = text.view();
             }
             stamp = lastStamp;
