@@ -73,11 +73,17 @@ double RawRead(const std::string& path, int repeats, qint64& size) {
     return raw;
 }
 
+// The time File > Open takes to make the document (it reads the settings file), before the
+// open proper.
+double g_made = 0.0;
+
 // Opens the file as File > Open does (the document made before the clock starts).
 std::unique_ptr<CQEL_VZIVDoc> Open(const std::string& path, double& ms) {
-    auto doc = std::make_unique<CQEL_VZIVDoc>();
     QElapsedTimer t;
     t.start();
+    auto doc = std::make_unique<CQEL_VZIVDoc>();
+    g_made = Ms(t);
+    t.restart();
     if (!doc->OnOpenDocument(path))
         std::abort();
     ms = Ms(t);
@@ -109,18 +115,20 @@ void FirstOpen(const char* label, const std::string& path) {
     const double close = Close(std::move(doc));
     std::printf("%s, fresh process: read into a touched buffer %.2f ms\n", label, raw);
     std::printf("  first open of the process  %9.2f ms  (%.1f x read)\n", open, open / raw);
+    std::printf("  (its document made before  %9.2f ms)\n", g_made);
     std::printf("  its close                  %9.2f ms  (%.1f x read)\n", close, close / raw);
 }
 
 void Measure(const char* label, const std::string& path, int repeats) {
     qint64 size = 0;
     const double raw = RawRead(path, repeats, size);
-    double open = 1e300, close = 1e300, rebuild = 1e300, pass = 1e300;
+    double open = 1e300, close = 1e300, rebuild = 1e300, pass = 1e300, made = 1e300;
     std::size_t rows = 0;
     for (int i = 0; i < repeats; ++i) {
         double opened = 0.0;
         auto doc = Open(path, opened);
         open = std::min(open, opened);
+        made = std::min(made, g_made);
         rows = doc->m_TestData.m_vData.size();
 
         QElapsedTimer t;
@@ -143,6 +151,7 @@ void Measure(const char* label, const std::string& path, int repeats) {
     std::printf("  read into a touched buffer %9.2f ms\n", raw);
     std::printf("  open, best                 %9.2f ms  (%.1f x read)\n", open, open / raw);
     std::printf("  close, best                %9.2f ms  (%.1f x read)\n", close, close / raw);
+    std::printf("  document made, best        %9.2f ms  (settings read; before the open)\n", made);
     std::printf("  one pass over the rows     %9.2f ms\n", pass);
     std::printf("  rebuild of the record      %9.2f ms  (%.1f x pass)\n", rebuild, rebuild / pass);
 }
@@ -205,7 +214,9 @@ int main(int argc, char** argv) {
         const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20;
         for (int i = 0; i < repeats; ++i) {
             double ms = 0.0;
-            Close(Open(argv[2], ms));
+            auto doc = Open(argv[2], ms);
+            const double closed = Close(std::move(doc));
+            std::printf("made %.2f ms, open %.2f ms, close %.2f ms\n", g_made, ms, closed);
         }
         return 0;
     }
