@@ -233,5 +233,10 @@ TEST(Clock, SystemClockSleepsForReal) {
     clock.SleepMs(50);
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(50));
     EXPECT_GE(clock.TickMs() - before, 50);
-    EXPECT_LE(std::abs(clock.Now().msecsTo(QDateTime::currentDateTime())), 1000);
+    // The local time now: between two readings of the machine's time taken around it.
+    const QDateTime first = QDateTime::currentDateTime();
+    const QDateTime now = clock.Now();
+    const QDateTime last = QDateTime::currentDateTime();
+    EXPECT_LE(first, now);
+    EXPECT_LE(now, last);
 }
