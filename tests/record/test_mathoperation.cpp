@@ -287,11 +287,11 @@ TEST(MathOperation, MinuteStampCacheFollowsDaylightSavingChanges) {
         EXPECT_FALSE(cache.MinuteStamp("2024-13-01 00:00:00", stamp));
         // texts of a day just read (its date taken from the earlier text) that are not all a
         // time, or are one in a form of their own, read as the one-by-one reading reads them
-        const char* const sameDay[] = {
-            "2024-03-07 10:00:00", "2024-03-07 23:59:59", "2024-03-07 24:00:00", "2024-03-07 10:60:00",
-            "2024-03-07 1a:00:00", "2024-03-07 10:0a:00", "2024-03-07 10-00:00", "2024-03-07 10:00-00",
-            "2024-03-07 10:00:5x", "2024-03-07 00:00:00", "2024-03-07 10:00",    "2024-03-07 10:00:00 ",
-            " 2024-03-07 10:00:0", "2024-03-07",          "2024-03-07 10:00:00"};
+        const char* const sameDay[] = {"2024-03-07 10:00:00", "2024-03-07 23:59:59", "2024-03-07 24:00:00",
+                                       "2024-03-07 10:60:00", "2024-03-07 1a:00:00", "2024-03-07 10:0a:00",
+                                       "2024-03-07 10-00:00", "2024-03-07 10:00-00", "2024-03-07 10:00:5x",
+                                       "2024-03-07 00:00:00", "2024-03-07 10:00",    "2024-03-07 10:00:00 ",
+                                       " 2024-03-07 10:00:0", "2024-03-07",          "2024-03-07 10:00:00"};
         for (const char* text : sameDay) {
             int64_t one = 0, cached = 0;
             const bool read = MinuteStamp(text, one);
