@@ -303,7 +303,7 @@ float RoundedDifference(float fA, float fB, int nDecimals) {
 namespace {
 
 // The fields of the minute of a date-time text (its last two characters read as "00").
-bool MinuteFields(const std::string& strTime, LocalFields& f) {
+bool MinuteFields(std::string_view strTime, LocalFields& f) {
     // the text with its last two characters made "00", on the stack for the usual lengths
     char buffer[64];
     std::string copy;
@@ -311,7 +311,7 @@ bool MinuteFields(const std::string& strTime, LocalFields& f) {
     if (s.size() >= 2) {
         char* p = buffer;
         if (s.size() > sizeof buffer)
-            p = (copy = strTime).data();
+            p = (copy = std::string(strTime)).data();
         else
             std::memcpy(buffer, s.data(), s.size());
         p[s.size() - 2] = '0';
@@ -331,7 +331,23 @@ bool MinuteStamp(const std::string& strTime, int64_t& nSeconds) {
     return true;
 }
 
-bool MinuteStampCache::MinuteStamp(const std::string& strTime, int64_t& nSeconds) {
+bool MinuteStampCache::MinuteStamp(std::string_view strTime, int64_t& nSeconds) {
+    // "YYYY-MM-DD HH:MM:SS" of the cached day, which has one UTC offset: only the hour and the
+    // minute are read. The date part is the text of a valid time, so it starts with a digit and
+    // the text has no blanks to trim; the checks left are those of the time of day.
+    if (m_bDateText && m_bUniform && strTime.size() == 19 && std::memcmp(strTime.data(), m_szDate, 11) == 0) {
+        const char* p = strTime.data();
+        auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        if (digit(p[11]) && digit(p[12]) && p[13] == ':' && digit(p[14]) && digit(p[15]) && p[16] == ':') {
+            const int hour = (p[11] - '0') * 10 + (p[12] - '0');
+            const int minute = (p[14] - '0') * 10 + (p[15] - '0');
+            if (hour <= 23 && minute <= 59) {
+                nSeconds = m_nDay * 86400 + hour * 3600 + minute * 60 - m_nOffset;
+                return true;
+            }
+        }
+        return false;
+    }
     LocalFields f;
     if (!MinuteFields(strTime, f))
         return false;
@@ -343,6 +359,9 @@ bool MinuteStampCache::MinuteStamp(const std::string& strTime, int64_t& nSeconds
         m_bUniform = start + 86400 - EpochOfNaive(start + 86400) == m_nOffset;
         m_nDay = day;
     }
+    m_bDateText = strTime.size() == 19;
+    if (m_bDateText)
+        std::memcpy(m_szDate, strTime.data(), sizeof m_szDate);
     nSeconds = m_bUniform ? NaiveSeconds(f) - m_nOffset : ToEpoch(f);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Interface language of the program: 0 Chinese, 1 English. The application sets it at start.
@@ -45,14 +46,18 @@ bool MinuteStamp(const std::string& strTime, int64_t& nSeconds);
 // MinuteStamp for many texts in a row (one rebuild): the UTC offset is looked up once per local
 // day and used for every time of that day, unless the offsets at the day's start and at its end
 // differ (a daylight-saving change that day): then each time of that day is converted alone.
+// A time of the day last read that is written "YYYY-MM-DD HH:MM:SS" has its date read from that
+// text, not parsed again.
 class MinuteStampCache {
 public:
-    bool MinuteStamp(const std::string& strTime, int64_t& nSeconds);
+    bool MinuteStamp(std::string_view strTime, int64_t& nSeconds);
 
 private:
     int64_t m_nDay = INT64_MIN; // the cached local day (days since 1970-01-01)
     long m_nOffset = 0;         // its UTC offset, seconds
     bool m_bUniform = false;
+    bool m_bDateText = false; // m_szDate holds the first 11 characters of a valid time of the day
+    char m_szDate[11] = {};
 };
 // a when it is not earlier than b, else the next day of b at the time of day of a.
 std::string AlignTimeAfter(const std::string& strA, const std::string& strB);

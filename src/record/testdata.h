@@ -212,8 +212,8 @@ public:
 private:
     std::atomic<uint64_t> m_nChangeCount{0};
 
-    // Scheduled times, full date-times (unless made already) and timing pairs; loads holds the
-    // control load of every filtered row.
+    // Scheduled times and full date-times (unless made already); loads holds the control load of
+    // every filtered row.
     void BuildTimeTexts(const float* loads, bool bFullTimesMade);
     // Full date-time of filtered row i (rows before it done).
     void SetFullTime(std::size_t i);

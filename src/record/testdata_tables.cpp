@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string_view>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -142,11 +144,21 @@ std::size_t CharCount(std::string_view s) {
 [[gnu::always_inline]] inline bool CopyLongTime(const TimeText& text, TimeText& full) {
     if (text.size() < 9)
         return false;
-    // a text of plain ASCII has a character per byte; others are counted
+        // a text of plain ASCII has a character per byte; others are counted
+#if defined(__SSE2__)
+    // the high bits of all 32 bytes of the text at once: beyond the text they are clear (zeros
+    // and the length), and a set one there would only send the text to the count
+    static_assert(sizeof(TimeText) == 32);
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&text));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&text) + 1);
+    const bool ascii = _mm_movemask_epi8(_mm_or_si128(low, high)) == 0;
+#else
     unsigned char bytes = 0; // every byte of the text or-ed together
     for (char c : text)
         bytes |= static_cast<unsigned char>(c);
-    if ((bytes & 0x80) != 0 && CharCount(text.view()) < 9)
+    const bool ascii = (bytes & 0x80) == 0;
+#endif
+    if (!ascii && CharCount(text.view()) < 9)
         return false;
     full = text;
     return true;
@@ -156,6 +168,13 @@ std::size_t CharCount(std::string_view s) {
 // storage and is not cleared first.
 template <class T> T* Resized(std::vector<T>& list, std::size_t n) {
     list.resize(n);
+    return list.data();
+}
+
+// A working list of at least n elements (a longer one is not cut, so that it is not filled again).
+template <class T> T* AtLeast(std::vector<T>& list, std::size_t n) {
+    if (list.size() < n)
+        list.resize(n);
     return list.data();
 }
 
@@ -178,8 +197,9 @@ struct Series {
 
 // Working lists of a rebuild.
 struct Scratch {
-    std::vector<float> loads;          // control load per filtered row
-    std::vector<std::size_t> levelEnd; // last row of each level but the last (split at 0.1f)
+    std::vector<float> loads;           // control load per filtered row
+    std::vector<std::size_t> levelEnd;  // last row of each level but the last (split at 0.1f)
+    std::vector<std::size_t> timingEnd; // last row of each timed level but the last (at 0.001f)
 };
 
 // The thread's working lists, kept between rebuilds so that a rebuild of the same record
@@ -215,8 +235,8 @@ struct GroupOut {
     bool plainLevel;       // within-level values by the running sum (else made afterwards)
 };
 
-// One pass over the rows for G groups: control loads and group averages, two rows at a time.
-// perRow(i) runs after row i.
+// One pass over the rows for G groups: control loads (unless loads is null) and group averages,
+// two rows at a time. perRow(i) runs after row i.
 template <int G, class PerRow>
 void RowPass(const Data_Struct* rows, std::size_t n, float* loads, const GroupOut* out, PerRow perRow) {
     constexpr std::size_t kAhead = 12; // rows asked for ahead of use
@@ -230,8 +250,10 @@ void RowPass(const Data_Struct* rows, std::size_t n, float* loads, const GroupOu
         }
         const Data_Struct& row = rows[i];
         const Data_Struct& following = rows[i + 1];
-        loads[i] = row.m_fControlLoad;
-        loads[i + 1] = following.m_fControlLoad;
+        if (loads) {
+            loads[i] = row.m_fControlLoad;
+            loads[i + 1] = following.m_fControlLoad;
+        }
 #pragma GCC unroll 3
         for (int g = 0; g < G; ++g) {
             const float value = record_detail::MeanPlusOffset(GroupMean(row, *out[g].channels));
@@ -252,23 +274,46 @@ void RowPass(const Data_Struct* rows, std::size_t n, float* loads, const GroupOu
 #endif
     for (; i < n; ++i) {
         const Data_Struct& row = rows[i];
-        loads[i] = row.m_fControlLoad;
+        if (loads)
+            loads[i] = row.m_fControlLoad;
         for (int g = 0; g < G; ++g)
             out[g].average[i] = GroupAverage(row, *out[g].channels);
         perRow(i);
     }
 }
 
+// Within-level values by the running sum and detail rows of a group, rows from..to-1 (from > 0)
+// after the rows before them: a row whose control load differs from the previous row's by less
+// than 0.1f adds its increment to the previous value, any other row starts from its increment.
+inline void RunningSum(const GroupOut& o, const float* loads, std::size_t from, std::size_t to,
+                       float& running) {
+    for (std::size_t i = from; i < to; ++i) {
+        const bool sameLevel = std::fabs(loads[i] - loads[i - 1]) < 0.1f;
+        const float increment = o.increment[i];
+        running = sameLevel ? running + increment : increment;
+        o.level[i] = running;
+        o.detail[i] = {increment, o.average[i], running};
+    }
+}
+
 // Increments of one group from its averages: the first is the first average; then, with 2 or 3
 // display decimals, the difference of the averages cut to the display decimals, else their plain
-// difference.
-void Increments(const GroupOut& o, std::size_t n, int decimals) {
+// difference. With plainLevel, also the within-level values and detail rows (RunningSum), a block
+// of rows at a time while its increments are at hand.
+void Increments(const GroupOut& o, std::size_t n, int decimals, const float* loads) {
     const float* a = o.average;
     float* increment = o.increment;
     increment[0] = a[0];
+    float running = increment[0];
+    if (o.plainLevel) {
+        o.level[0] = running;
+        o.detail[0] = {increment[0], a[0], running};
+    }
     if (decimals != 3 && decimals != 2) {
         for (std::size_t i = 1; i < n; ++i)
             increment[i] = a[i] - a[i - 1];
+        if (o.plainLevel)
+            RunningSum(o, loads, 1, n, running);
         return;
     }
     const double offset = decimals == 3 ? 0.00052 : 0.0052;
@@ -320,33 +365,54 @@ void Increments(const GroupOut& o, std::size_t n, int decimals) {
 #endif
         for (; j < m; ++j)
             out[j] = record_detail::WholeOverScale(cut[1 + j] - cut[j], decimals);
+        if (o.plainLevel)
+            RunningSum(o, loads, i, i + m, running);
         cut[0] = cut[m];
         i += m;
     }
 }
 
-// Within-level values by the running sum and detail rows of P groups at once: a row whose control
-// load differs from the previous row's by less than 0.1f adds its increment to the previous
-// value, any other row starts from its increment.
-template <int P> void RunningSums(const GroupOut* const* groups, const float* loads, std::size_t n) {
-    float running[3] = {};
-#pragma GCC unroll 3
-    for (int g = 0; g < P; ++g) {
-        const GroupOut& o = *groups[g];
-        running[g] = o.increment[0];
-        o.level[0] = running[g];
-        o.detail[0] = {o.increment[0], o.average[0], running[g]};
-    }
-    for (std::size_t i = 1; i < n; ++i) {
-        const bool sameLevel = std::fabs(loads[i] - loads[i - 1]) < 0.1f;
-#pragma GCC unroll 3
-        for (int g = 0; g < P; ++g) {
-            const GroupOut& o = *groups[g];
-            const float increment = o.increment[i];
-            running[g] = sameLevel ? running[g] + increment : increment;
-            o.level[i] = running[g];
-            o.detail[i] = {increment, o.average[i], running[g]};
+// Timing pair of each timed level (minutes from the level's first row, and from the first row of
+// all, to the level's last row) from the full times; ends holds the last row of each timed level
+// but the last. Each full time is read once, and a time in the minute read last not at all.
+void TimingPairs(const std::vector<TimeText>& full, std::span<const std::size_t> ends,
+                 std::vector<Ztable_Time>& pairs) {
+    const std::size_t n = full.size();
+    if (n == 0)
+        return;
+    struct StampReader {
+        std::string_view last;
+        bool lastRead = false;
+        int64_t lastStamp = 0;
+        MinuteStampCache stamps; // the time zone looked up once a day
+        bool Read(const TimeText& text, int64_t& stamp) {
+            // the stamp depends on the text less its last two characters (the seconds)
+            const bool sameMinute = text.size() >= 2 && text.size() == last.size() &&
+                                    std::memcmp(text.data(), last.data(), text.size() - 2) == 0;
+            if (!sameMinute) {
+                lastRead = stamps.MinuteStamp(text.view(), lastStamp);
+                last = text.view();
+            }
+            stamp = lastStamp;
+            return lastRead;
         }
+    } reader;
+    int64_t startStamp = 0, firstStamp = 0;
+    const bool firstRead = reader.Read(full[0], firstStamp);
+    bool startRead = firstRead;
+    startStamp = firstStamp;
+    auto minutes = [](bool aRead, int64_t a, bool bRead, int64_t b) {
+        return aRead && bRead ? static_cast<int32_t>((a - b) / 60) : 0;
+    };
+    pairs.reserve(pairs.size() + ends.size() + 1);
+    for (std::size_t k = 0; k <= ends.size(); ++k) {
+        const std::size_t i = k < ends.size() ? ends[k] : n - 1;
+        int64_t stamp = 0;
+        const bool read = reader.Read(full[i], stamp);
+        pairs.push_back(
+            {minutes(read, stamp, startRead, startStamp), minutes(read, stamp, firstRead, firstStamp)});
+        if (i + 1 < n)
+            startRead = reader.Read(full[i + 1], startStamp);
     }
 }
 
@@ -427,24 +493,37 @@ int CTestData::RebuildTables() {
     const bool hasSecond = both && secondSet.count > 0;
     const bool hasTop = pileTop > 0 && topSet.count > 0;
 
-    // 6. raw-row averages
+    // 6. raw-row averages, in a pass of their own over the raw rows
     {
         const std::size_t raw = m_vRawData.size();
+        GroupOut out[3] = {};
+        int groups = 0;
         float* first = Resized(m_vRawAverage, hasFirst ? raw : 0);
         float* second = Resized(m_vRawAverageB, hasSecond ? raw : 0);
         float* top = Resized(m_vRawAverageTop, hasTop ? raw : 0);
-        for (std::size_t i = 0; i < raw; ++i) {
-            const Data_Struct& row = m_vRawData[i];
-            if (hasFirst)
-                first[i] = GroupMean(row, firstSet);
-            if (hasSecond)
-                second[i] = GroupMean(row, secondSet);
-            if (hasTop)
-                top[i] = GroupMean(row, topSet);
+        if (hasFirst)
+            out[groups++] = {&firstSet, first, nullptr, nullptr, nullptr, false};
+        if (hasSecond)
+            out[groups++] = {&secondSet, second, nullptr, nullptr, nullptr, false};
+        if (hasTop)
+            out[groups++] = {&topSet, top, nullptr, nullptr, nullptr, false};
+        const Data_Struct* rows = std::as_const(m_vRawData).data();
+        auto nothing = [](std::size_t) {};
+        if (raw > 0) {
+            switch (groups) {
+            case 0:
+                break;
+            case 1:
+                RowPass<1>(rows, raw, nullptr, out, nothing);
+                break;
+            case 2:
+                RowPass<2>(rows, raw, nullptr, out, nothing);
+                break;
+            default:
+                RowPass<3>(rows, raw, nullptr, out, nothing);
+                break;
+            }
         }
-        record_detail::RoundMeansThroughText3(first, m_vRawAverage.size());
-        record_detail::RoundMeansThroughText3(second, m_vRawAverageB.size());
-        record_detail::RoundMeansThroughText3(top, m_vRawAverageTop.size());
     }
 
     Series first{&m_vAverage,     &m_vIncrement, &m_vLevelDisp, &m_vLevelEndDisp,
@@ -492,7 +571,8 @@ int CTestData::RebuildTables() {
 
     // Rows that carry full date-times keep them: their full times are made in the pass below.
     // Others get scheduled times first (step 13).
-    const bool scheduled = !IsValidDateTime(m_vData[0].m_strTime);
+    const auto& shown = std::as_const(m_vData); // read only, so that a shared list is not copied
+    const bool scheduled = !IsValidDateTime(shown[0].m_strTime);
     if (!scheduled)
         m_vFullTime.resize(n);
 
@@ -504,10 +584,10 @@ int CTestData::RebuildTables() {
     auto fullTime = [&](std::size_t i) __attribute__((always_inline)) {
         if (scheduled)
             return;
-        if (!CopyLongTime(m_vData[i].m_strTime, m_vFullTime[i]))
+        if (!CopyLongTime(shown[i].m_strTime, m_vFullTime[i]))
             SetFullTime(i);
     };
-    const Data_Struct* rows = m_vData.data();
+    const Data_Struct* rows = shown.data();
     switch (groups) {
     case 0:
         RowPass<0>(rows, n, loads, out, fullTime);
@@ -522,33 +602,23 @@ int CTestData::RebuildTables() {
         RowPass<3>(rows, n, loads, out, fullTime);
         break;
     }
-    const GroupOut* plainGroups[3];
-    int plainCount = 0;
-    for (int g = 0; g < groups; ++g) {
-        Increments(out[g], n, decimals);
-        if (out[g].plainLevel)
-            plainGroups[plainCount++] = &out[g];
-    }
-    switch (plainCount) {
-    case 0:
-        break;
-    case 1:
-        RunningSums<1>(plainGroups, loads, n);
-        break;
-    case 2:
-        RunningSums<2>(plainGroups, loads, n);
-        break;
-    default:
-        RunningSums<3>(plainGroups, loads, n);
-        break;
-    }
+    for (int g = 0; g < groups; ++g)
+        Increments(out[g], n, decimals, loads);
 
-    // levels: runs of rows whose neighbouring control loads differ by at most 0.1f
-    std::vector<std::size_t>& levelEnd = scratch.levelEnd;
-    levelEnd.clear();
-    for (std::size_t i = 0; i + 1 < n; ++i)
-        if (std::fabs(loads[i] - loads[i + 1]) > 0.1f)
-            levelEnd.push_back(i);
+    // levels (runs of rows whose neighbouring control loads differ by at most 0.1f) and the
+    // last rows of the timed levels (neighbours differing by more than 0.001f), in one pass
+    std::size_t* levelEndAt = AtLeast(scratch.levelEnd, n);
+    std::size_t* timingEndAt = AtLeast(scratch.timingEnd, n);
+    std::size_t levelEnds = 0;
+    std::size_t timingEnds = 0;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const float step = std::fabs(loads[i] - loads[i + 1]);
+        levelEndAt[levelEnds] = i;
+        levelEnds += step > 0.1f;
+        timingEndAt[timingEnds] = i;
+        timingEnds += i > 0 && step > 0.001f;
+    }
+    const std::span<const std::size_t> levelEnd(levelEndAt, levelEnds);
 
     for (int g = 0; g < groups; ++g) {
         const Series& s = *active[g].series;
@@ -639,7 +709,7 @@ int CTestData::RebuildTables() {
         for (std::size_t k = 0; k <= levelEnd.size(); ++k) {
             const std::size_t last = k < levelEnd.size() ? levelEnd[k] : n - 1;
             m_vLevelMinutes.push_back(
-                static_cast<float>(RunningLevelMinutes(m_vData[start].m_strTime, m_vData[last].m_strTime)));
+                static_cast<float>(RunningLevelMinutes(shown[start].m_strTime, shown[last].m_strTime)));
             start = last + 1;
         }
     }
@@ -672,6 +742,8 @@ int CTestData::RebuildTables() {
 
     // 13. time texts and timing pairs
     BuildTimeTexts(loads, !scheduled);
+    TimingPairs(std::as_const(m_vFullTime), std::span<const std::size_t>(timingEndAt, timingEnds),
+                m_vZtableTime);
 
     // 14. cycle tables
     if (m_bCyclic) {
@@ -708,13 +780,14 @@ void CTestData::BuildGroup2Detail(int nMode) {
         m_vXtableTop.clear();
     if (channels.empty())
         return; // no pile-top channels: nothing to average
-    const std::size_t n = m_vData.size();
+    const auto& rows = std::as_const(m_vData);
+    const std::size_t n = rows.size();
     float previous = 0.0f;
     float base = 0.0f;
     for (std::size_t i = 0; i < n && i < m_vXtable.size(); ++i) {
         float sum = 0.0f;
         for (int ch : channels)
-            sum += m_vData[i].m_fDisp[ch];
+            sum += rows[i].m_fDisp[ch];
         const float x = record_detail::MeanPlusOffset(sum / static_cast<float>(channels.size()));
         const Xtable_Struct row{x - previous, x, x - base};
         if (nMode == 1 && i < m_vXtableTop.size())
@@ -722,13 +795,13 @@ void CTestData::BuildGroup2Detail(int nMode) {
         else
             m_vXtableTop.push_back(row);
         previous = x;
-        if (i > 0 && i + 1 < n && m_vData[i + 1].m_fControlLoad != m_vData[i].m_fControlLoad)
+        if (i > 0 && i + 1 < n && rows[i + 1].m_fControlLoad != rows[i].m_fControlLoad)
             base = x;
     }
 }
 
 void CTestData::SetFullTime(std::size_t i) {
-    const TimeText& t = m_vData[i].m_strTime;
+    const TimeText& t = std::as_const(m_vData)[i].m_strTime;
     TimeText& full = m_vFullTime[i];
     if (CopyLongTime(t, full))
         return;
@@ -748,7 +821,7 @@ void CTestData::BuildTimeTexts(const float* loads, bool bFullTimesMade) {
 
     // scheduled times for rows that carry no full date-time
     if (!bFullTimesMade) {
-        if (!IsValidDateTime(m_vData[0].m_strTime)) {
+        if (!IsValidDateTime(std::as_const(m_vData)[0].m_strTime)) {
             const float maxLoad = owner.MaxLoad();
             m_vData[0].m_strTime = m_strTestDate + " " + "08:21:53";
             int k = 0;
@@ -775,43 +848,6 @@ void CTestData::BuildTimeTexts(const float* loads, bool bFullTimesMade) {
         m_vFullTime.resize(n);
         for (std::size_t i = 0; i < n; ++i)
             SetFullTime(i);
-    }
-
-    // timing pairs: each full time is read once, and a time in the minute read last not at all
-    struct StampReader {
-        std::string_view last;
-        bool lastRead = false;
-        int64_t lastStamp = 0;
-        MinuteStampCache stamps; // the time zone looked up once a day
-        bool Read(const TimeText& text, int64_t& stamp) {
-            // the stamp depends on the text less its last two characters (the seconds)
-            const bool sameMinute = text.size() >= 2 && text.size() == last.size() &&
-                                    std::memcmp(text.data(), last.data(), text.size() - 2) == 0;
-            if (!sameMinute) {
-                lastRead = stamps.MinuteStamp(text.str(), lastStamp);
-                last = text.view();
-            }
-            stamp = lastStamp;
-            return lastRead;
-        }
-    } reader;
-    int64_t startStamp = 0, firstStamp = 0;
-    const bool firstRead = reader.Read(m_vFullTime[0], firstStamp);
-    bool startRead = firstRead;
-    startStamp = firstStamp;
-    auto minutes = [](bool aRead, int64_t a, bool bRead, int64_t b) {
-        return aRead && bRead ? static_cast<int32_t>((a - b) / 60) : 0;
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-        const bool endsLevel = i > 0 && i + 1 < n && std::fabs(loads[i + 1] - loads[i]) > 0.001f;
-        if (endsLevel || i + 1 == n) {
-            int64_t stamp = 0;
-            const bool read = reader.Read(m_vFullTime[i], stamp);
-            m_vZtableTime.push_back(
-                {minutes(read, stamp, startRead, startStamp), minutes(read, stamp, firstRead, firstStamp)});
-            if (i + 1 < n)
-                startRead = reader.Read(m_vFullTime[i + 1], startStamp);
-        }
     }
 }
 

@@ -4,6 +4,7 @@
 // The first open is measured in a fresh process (the program started again on each file).
 // Usage: bench_fileorg [rows] [repeats] [vz6first]
 //        bench_fileorg --open FILE [repeats]   (opens and closes only, for a profiler)
+//        bench_fileorg --rebuild FILE [repeats] (the rebuilds of a record read from the file)
 #include "document/fileorg.h"
 #include "document/qel_vzivdoc.h"
 #include "platform/core/heap.h"
@@ -72,11 +73,17 @@ double RawRead(const std::string& path, int repeats, qint64& size) {
     return raw;
 }
 
+// The time File > Open takes to make the document (it reads the settings file), before the
+// open proper.
+double g_made = 0.0;
+
 // Opens the file as File > Open does (the document made before the clock starts).
 std::unique_ptr<CQEL_VZIVDoc> Open(const std::string& path, double& ms) {
-    auto doc = std::make_unique<CQEL_VZIVDoc>();
     QElapsedTimer t;
     t.start();
+    auto doc = std::make_unique<CQEL_VZIVDoc>();
+    g_made = Ms(t);
+    t.restart();
     if (!doc->OnOpenDocument(path))
         std::abort();
     ms = Ms(t);
@@ -108,18 +115,20 @@ void FirstOpen(const char* label, const std::string& path) {
     const double close = Close(std::move(doc));
     std::printf("%s, fresh process: read into a touched buffer %.2f ms\n", label, raw);
     std::printf("  first open of the process  %9.2f ms  (%.1f x read)\n", open, open / raw);
+    std::printf("  (its document made before  %9.2f ms)\n", g_made);
     std::printf("  its close                  %9.2f ms  (%.1f x read)\n", close, close / raw);
 }
 
 void Measure(const char* label, const std::string& path, int repeats) {
     qint64 size = 0;
     const double raw = RawRead(path, repeats, size);
-    double open = 1e300, close = 1e300, rebuild = 1e300, pass = 1e300;
+    double open = 1e300, close = 1e300, rebuild = 1e300, pass = 1e300, made = 1e300;
     std::size_t rows = 0;
     for (int i = 0; i < repeats; ++i) {
         double opened = 0.0;
         auto doc = Open(path, opened);
         open = std::min(open, opened);
+        made = std::min(made, g_made);
         rows = doc->m_TestData.m_vData.size();
 
         QElapsedTimer t;
@@ -142,8 +151,46 @@ void Measure(const char* label, const std::string& path, int repeats) {
     std::printf("  read into a touched buffer %9.2f ms\n", raw);
     std::printf("  open, best                 %9.2f ms  (%.1f x read)\n", open, open / raw);
     std::printf("  close, best                %9.2f ms  (%.1f x read)\n", close, close / raw);
+    std::printf("  document made, best        %9.2f ms  (settings read; before the open)\n", made);
     std::printf("  one pass over the rows     %9.2f ms\n", pass);
     std::printf("  rebuild of the record      %9.2f ms  (%.1f x pass)\n", rebuild, rebuild / pass);
+}
+
+// The rebuilds of a record read from the file: the first one, as an open does it (the derived
+// lists still empty), and one of a record already rebuilt, best of the repeats, against one
+// pass over the rows. For a profiler the repeats can be many.
+void MeasureRebuilds(const std::string& path, int repeats) {
+    CQEL_VZIVDoc doc;
+    doc.m_FileORG.SetTestData(&doc.m_SavedData);
+    const std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+    if (doc.m_FileORG.ParseORG(path, &doc, ext == ".qel" || ext == ".QEL") != 1)
+        std::abort();
+    doc.SetDefaultChannelCodes();
+    const CTestData read(doc.m_SavedData);
+    double first = 1e300, again = 1e300, pass = 1e300;
+    for (int i = 0; i < repeats; ++i) {
+        CTestData work(read);
+        QElapsedTimer t;
+        t.start();
+        work.RebuildTables();
+        first = std::min(first, Ms(t));
+        t.restart();
+        work.RebuildTables();
+        again = std::min(again, Ms(t));
+        t.restart();
+        double sum = 0.0;
+        for (const Data_Struct& r : work.m_vData) {
+            sum += r.m_fControlLoad + r.m_fLoad + r.m_fOilPressure + static_cast<double>(r.m_strTime.size());
+            for (float d : r.m_fDisp)
+                sum += d;
+        }
+        g_sink = sum;
+        pass = std::min(pass, Ms(t));
+    }
+    std::printf("%s: %zu rows\n", path.c_str(), read.m_vData.size());
+    std::printf("  one pass over the rows     %9.2f ms\n", pass);
+    std::printf("  first rebuild              %9.2f ms  (%.1f x pass)\n", first, first / pass);
+    std::printf("  rebuild again              %9.2f ms  (%.1f x pass)\n", again, again / pass);
 }
 
 } // namespace
@@ -167,8 +214,14 @@ int main(int argc, char** argv) {
         const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20;
         for (int i = 0; i < repeats; ++i) {
             double ms = 0.0;
-            Close(Open(argv[2], ms));
+            auto doc = Open(argv[2], ms);
+            const double closed = Close(std::move(doc));
+            std::printf("made %.2f ms, open %.2f ms, close %.2f ms\n", g_made, ms, closed);
         }
+        return 0;
+    }
+    if (argc > 2 && std::strcmp(argv[1], "--rebuild") == 0) {
+        MeasureRebuilds(argv[2], argc > 3 ? std::max(1, std::atoi(argv[3])) : 20);
         return 0;
     }
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;

@@ -42,6 +42,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The rename keeps old files whole; tests need no flush against a power loss.
     platform::SetDiskSync(false);
+    // Temporary files go to a folder of this run: CTest runs many test programs at once, and
+    // files the program puts under fixed names in its temporary folder, or a check that the
+    // folder holds nothing left over, must not meet those of another test program.
+    QTemporaryDir temp;
+    if (temp.isValid())
+        qputenv("TMPDIR", temp.path().toUtf8());
     // Settings and history files go to a program folder of this run, never the build folder.
     QTemporaryDir home;
     const bool ownHome = !std::getenv("QEL_VZIV_HOME") && home.isValid();

@@ -113,6 +113,13 @@ TEST_F(Profile, ReadsFollowTheRules) {
     for (const Case& c : cases)
         EXPECT_EQ(GetPrivateProfileString(c.section, c.key, c.def, path, c.buffer), c.expected)
             << c.section << "/" << c.key << " buffer " << c.buffer;
+    {
+        // The same file read once into memory answers every read the same way.
+        platform::ProfileDraftScope draft(path, SampleFile());
+        for (const Case& c : cases)
+            EXPECT_EQ(GetPrivateProfileString(c.section, c.key, c.def, path, c.buffer), c.expected)
+                << "in memory: " << c.section << "/" << c.key << " buffer " << c.buffer;
+    }
 
     const std::string long1023(1100, 'x');
     WriteBytes(PathOf("long.ini"), "[S]\r\nk=" + long1023 + "\r\n");
@@ -322,4 +329,41 @@ TEST_F(Profile, ConcurrentWritersLoseNoKey) {
             const std::string key = "k" + std::to_string(t) + "_" + std::to_string(k);
             EXPECT_EQ(GetPrivateProfileInt(t % 2 ? "Odd" : "Even", key, -1, path), t * 100 + k) << key;
         }
+}
+
+TEST_F(Profile, ReadsSeeTheLatestWrite) {
+    // On disk: a change by another writer, in place with the same size and by a replaced file,
+    // is seen at the next read.
+    const std::string path = PathOf("other.ini");
+    WriteBytes(path, "[S]\r\nk=1\r\nn=aa\r\n");
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, path), 1);
+    EXPECT_EQ(GetPrivateProfileString("S", "n", "", path), "aa");
+    WriteBytes(path, "[S]\r\nk=2\r\nn=bb\r\n");
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, path), 2);
+    EXPECT_EQ(GetPrivateProfileString("S", "n", "", path), "bb");
+    WriteBytes(PathOf("replacement.ini"), "[S]\r\nk=3\r\n");
+    ASSERT_EQ(std::rename(PathOf("replacement.ini").c_str(), path.c_str()), 0);
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, path), 3);
+    EXPECT_EQ(GetPrivateProfileString("S", "n", "gone", path), "gone");
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "4", path));
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, path), 4);
+
+    // In memory: each write, deletion and new section is seen at the next read, also when it
+    // moves the lines after it.
+    const std::string draftPath = PathOf("draft.ini");
+    platform::ProfileDraftScope draft(draftPath);
+    EXPECT_EQ(GetPrivateProfileString("A", "x", "none", draftPath), "none");
+    ASSERT_TRUE(WritePrivateProfileString("A", "x", "1", draftPath));
+    ASSERT_TRUE(WritePrivateProfileString("B", "y", "2", draftPath));
+    EXPECT_EQ(GetPrivateProfileString("A", "x", "", draftPath), "1");
+    EXPECT_EQ(GetPrivateProfileString("B", "y", "", draftPath), "2");
+    ASSERT_TRUE(WritePrivateProfileString("A", "x", "a much longer value", draftPath));
+    EXPECT_EQ(GetPrivateProfileString("A", "x", "", draftPath), "a much longer value");
+    EXPECT_EQ(GetPrivateProfileString("B", "y", "", draftPath), "2");
+    ASSERT_TRUE(DeletePrivateProfileKey("A", "x", draftPath));
+    EXPECT_EQ(GetPrivateProfileString("A", "x", "none", draftPath), "none");
+    ASSERT_TRUE(DeletePrivateProfileSection("B", draftPath));
+    EXPECT_EQ(GetPrivateProfileInt("B", "y", -1, draftPath), -1);
+    EXPECT_EQ(draft.Bytes(), "[A]\r\n");
+    EXPECT_FALSE(std::filesystem::exists(draftPath));
 }

@@ -77,6 +77,17 @@ private:
     QString m_strSlave;
 };
 
+// A wait measured on a busy machine can come out long (this thread may be held up for a while)
+// but never short. `once` runs one try of an experiment, checks everything else itself, and
+// returns the milliseconds it measured; it runs until one try takes at most `limitMs`, five
+// tries at most, and the shortest is returned: a wait that is too long every time is a fault.
+template <class F> long long ShortestTry(long long limitMs, F once) {
+    long long shortest = once();
+    for (int i = 1; i < 5 && shortest > limitMs; ++i)
+        shortest = std::min(shortest, once());
+    return shortest;
+}
+
 QByteArray AllByteValues() {
     QByteArray bytes;
     for (int i = 0; i < 256; ++i)
@@ -119,38 +130,53 @@ TEST(SerialPort, ReadWaitsForItsTotalTimeoutAndReturnsWhatArrived) {
     ASSERT_TRUE(port.Open(pty.SlavePath(), 4800));
     char buf[16];
 
-    auto start = Clock::now();
-    EXPECT_EQ(port.Read(buf, 10, 300), 0);
-    auto elapsed = MsSince(start);
-    EXPECT_GE(elapsed, 250);
-    EXPECT_LE(elapsed, 600);
+    EXPECT_LE(ShortestTry(600,
+                          [&] {
+                              const auto start = Clock::now();
+                              EXPECT_EQ(port.Read(buf, 10, 300), 0);
+                              const auto elapsed = MsSince(start);
+                              EXPECT_GE(elapsed, 250);
+                              return elapsed;
+                          }),
+              600);
 
     // A short answer: the three bytes that came, after the full wait.
     pty.Send(QByteArray("\x10\x8e\x16", 3));
-    start = Clock::now();
+    auto start = Clock::now();
     EXPECT_EQ(port.Read(buf, 10, 300), 3);
     EXPECT_GE(MsSince(start), 250);
     EXPECT_EQ(QByteArray(buf, 3), QByteArray("\x10\x8e\x16", 3));
 
     // A complete answer ends the wait at once; the default time-out is used without one given.
     port.SetTimeouts(5000, 5000);
-    std::thread device([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        pty.Send(QByteArray(6, '\x55'));
-    });
-    start = Clock::now();
-    EXPECT_EQ(port.Read(buf, 6), 6);
-    EXPECT_LT(MsSince(start), 2000);
-    device.join();
+    EXPECT_LT(ShortestTry(2000,
+                          [&] {
+                              std::thread device([&] {
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                                  pty.Send(QByteArray(6, '\x55'));
+                              });
+                              const auto start = Clock::now();
+                              EXPECT_EQ(port.Read(buf, 6), 6);
+                              const auto elapsed = MsSince(start);
+                              device.join();
+                              return elapsed;
+                          }),
+              2000);
 
     // Time-out 0 takes only what is there.
-    start = Clock::now();
-    EXPECT_EQ(port.Read(buf, 4, 0), 0);
-    EXPECT_FALSE(port.WaitForReadyRead(100));
-    pty.Send("x");
-    EXPECT_TRUE(port.WaitForReadyRead(1000));
-    EXPECT_EQ(port.BytesAvailable(), 1);
-    EXPECT_LT(MsSince(start), 1000);
+    EXPECT_LT(ShortestTry(1000,
+                          [&] {
+                              const auto start = Clock::now();
+                              EXPECT_EQ(port.Read(buf, 4, 0), 0);
+                              EXPECT_FALSE(port.WaitForReadyRead(100));
+                              pty.Send("x");
+                              EXPECT_TRUE(port.WaitForReadyRead(1000));
+                              EXPECT_EQ(port.BytesAvailable(), 1);
+                              const auto elapsed = MsSince(start);
+                              EXPECT_EQ(port.Read(buf, 1, 1000), 1); // the next try starts empty
+                              return elapsed;
+                          }),
+              1000);
 }
 
 TEST(SerialPort, SecondOpenOfTheSamePortIsRefusedUntilClosed) {
@@ -236,8 +262,11 @@ TEST(SerialPort, PurgeDiscardsUnreadInput) {
     SerialPort port;
     ASSERT_TRUE(port.Open(pty.SlavePath(), 4800));
     pty.Send("stale bytes");
-    ASSERT_TRUE(port.WaitForReadyRead(1000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Every stale byte has arrived before the purge.
+    const auto start = Clock::now();
+    while (port.BytesAvailable() < 11 && MsSince(start) < 10000)
+        port.WaitForReadyRead(50);
+    ASSERT_EQ(port.BytesAvailable(), 11);
     EXPECT_TRUE(port.PurgePort(SerialPort::PurgeInput));
     EXPECT_EQ(port.BytesAvailable(), 0);
     char buf[16];
@@ -249,19 +278,25 @@ TEST(SerialPort, PurgeDiscardsUnreadInput) {
 }
 
 TEST(SerialPort, WriteStopsAtItsTimeoutWhenTheLineIsStuck) {
-    Pty pty;
-    ASSERT_TRUE(pty.Ok());
-    SerialPort port;
-    ASSERT_TRUE(port.Open(pty.SlavePath(), 4800));
     // The device never reads: the queues fill and the write gives up with what went out.
     const QByteArray big(4 * 1024 * 1024, 'a');
-    const auto start = Clock::now();
-    int n = port.Write(big.constData(), int(big.size()), 300);
-    const auto elapsed = MsSince(start);
-    EXPECT_GT(n, 0);
-    EXPECT_LT(n, big.size());
-    EXPECT_GE(elapsed, 250);
-    EXPECT_LE(elapsed, 1500);
+    EXPECT_LE(ShortestTry(1500,
+                          [&]() -> long long {
+                              Pty pty;
+                              SerialPort port;
+                              if (!pty.Ok() || !port.Open(pty.SlavePath(), 4800)) {
+                                  ADD_FAILURE() << "no terminal";
+                                  return 0;
+                              }
+                              const auto start = Clock::now();
+                              int n = port.Write(big.constData(), int(big.size()), 300);
+                              const auto elapsed = MsSince(start);
+                              EXPECT_GT(n, 0);
+                              EXPECT_LT(n, big.size());
+                              EXPECT_GE(elapsed, 250);
+                              return elapsed;
+                          }),
+              1500);
 }
 
 TEST(SerialPort, VanishedDeviceEndsReadsWithAnError) {
@@ -271,11 +306,15 @@ TEST(SerialPort, VanishedDeviceEndsReadsWithAnError) {
     ASSERT_TRUE(port.Open(pty.SlavePath(), 4800));
     pty.CloseMaster();
     char buf[4];
-    const auto start = Clock::now();
-    EXPECT_EQ(port.Read(buf, 4, 2000), -1);
-    EXPECT_LT(MsSince(start), 1000);
-    EXPECT_FALSE(port.WaitForReadyRead(2000));
-    EXPECT_LT(MsSince(start), 1000);
+    // Neither waits for its time-out.
+    EXPECT_LT(ShortestTry(999,
+                          [&] {
+                              const auto start = Clock::now();
+                              EXPECT_EQ(port.Read(buf, 4, 2000), -1);
+                              EXPECT_FALSE(port.WaitForReadyRead(2000));
+                              return MsSince(start);
+                          }),
+              1000);
     EXPECT_FALSE(port.SetDtr(true)); // no modem lines on a pseudo-terminal
     EXPECT_EQ(port.TakeLineErrors(), 0);
 }

@@ -285,6 +285,21 @@ TEST(MathOperation, MinuteStampCacheFollowsDaylightSavingChanges) {
         }
         int64_t stamp = 0;
         EXPECT_FALSE(cache.MinuteStamp("2024-13-01 00:00:00", stamp));
+        // texts of a day just read (its date taken from the earlier text) that are not all a
+        // time, or are one in a form of their own, read as the one-by-one reading reads them
+        const char* const sameDay[] = {"2024-03-07 10:00:00", "2024-03-07 23:59:59", "2024-03-07 24:00:00",
+                                       "2024-03-07 10:60:00", "2024-03-07 1a:00:00", "2024-03-07 10:0a:00",
+                                       "2024-03-07 10-00:00", "2024-03-07 10:00-00", "2024-03-07 10:00:5x",
+                                       "2024-03-07 00:00:00", "2024-03-07 10:00",    "2024-03-07 10:00:00 ",
+                                       " 2024-03-07 10:00:0", "2024-03-07",          "2024-03-07 10:00:00"};
+        for (const char* text : sameDay) {
+            int64_t one = 0, cached = 0;
+            const bool read = MinuteStamp(text, one);
+            ASSERT_EQ(cache.MinuteStamp(text, cached), read) << what << " '" << text << "'";
+            if (read) {
+                ASSERT_EQ(cached, one) << what << " '" << text << "'";
+            }
+        }
     };
     compare("own zone");
     setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);

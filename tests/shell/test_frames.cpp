@@ -38,8 +38,17 @@ protected:
     static void Wait(int ms) {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < ms)
+        do // at least once, however long this thread was held up before
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (t.elapsed() < ms);
+    }
+    // Handles events until `done` holds, for at most 10 s.
+    template <class F> static void WaitUntil(F done) {
+        QElapsedTimer t;
+        t.start();
+        do
+            Wait(10);
+        while (!done() && t.elapsed() < 10000);
     }
     QStringList MenuBarTitles() const {
         QStringList titles;
@@ -91,7 +100,8 @@ TEST_F(AppTest, ToolbarStatusBarAndProgress) {
     EXPECT_EQ(status->GetPaneWidth(2), 120);
     EXPECT_EQ(status->GetPaneWidth(3), 200);
     EXPECT_EQ(status->GetPaneText(3), QString(40, ' '));
-    Wait(50);
+    // The bar follows the pane once the status bar's layout events have been handled.
+    WaitUntil([&] { return m_frame->m_wndProgress->geometry() == status->GetItemRect(3); });
     EXPECT_EQ(m_frame->m_wndProgress->geometry(), status->GetItemRect(3));
 
     // The rotation of pane 0 starts with the title.
@@ -105,13 +115,15 @@ TEST_F(AppTest, ToolbarStatusBarAndProgress) {
     EXPECT_TRUE(status->m_InfoTexts.contains(QStringLiteral("QEL静载分析软件")));
 
     CMacProgressCtrl* progress = m_frame->m_wndProgress;
+    // Timed from before the start, so that a pause of this thread between the start and the
+    // first look cannot make the steps look early.
+    QElapsedTimer elapsed;
+    elapsed.start();
     m_frame->StartProgress(10);
     EXPECT_TRUE(progress->isVisible());
     EXPECT_EQ(progress->GetPos(), 0);
     // One step about every 100 ms: position 2 comes after 200 ms at the earliest (a busy machine
     // may take longer, so the test waits for it rather than sampling at a fixed time).
-    QElapsedTimer elapsed;
-    elapsed.start();
     while (progress->GetPos() < 2 && elapsed.elapsed() < 10000)
         Wait(10);
     EXPECT_GE(progress->GetPos(), 2);

@@ -18,10 +18,12 @@
 
 namespace {
 
-void Pump(int ms) {
+// Answers events until `done` holds (the view's timers fire late on a busy machine), for at
+// most 10 s.
+template <class F> void PumpUntil(F done) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) {
+    while (!done() && t.elapsed() < 10000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
     }
@@ -138,11 +140,13 @@ TEST_F(ViewFixture, AlarmBlinksOncePerKindAndTheGprsLampStaysLit) {
     EXPECT_TRUE(v->IsLampLit(1));
     EXPECT_EQ(beeps.size(), 1u);
     EXPECT_EQ(beeps[0], std::make_pair(1000, 200));
-    Pump(300);
+    // The blink ends after the beep: the lamp goes dark and the kind is free again.
+    PumpUntil([] { return theApp.m_bAlarmBusy[1] == 0; });
     EXPECT_FALSE(v->IsLampLit(1));
     EXPECT_EQ(theApp.m_bAlarmBusy[1], 0);
     EXPECT_EQ(v->OnTestAlarm(4), 0);
-    Pump(1200);
+    // The GPRS blink ends lit after its pause.
+    PumpUntil([] { return theApp.m_bAlarmBusy[4] == 0; });
     EXPECT_TRUE(v->IsLampLit(4));
     EXPECT_EQ(theApp.m_bAlarmBusy[4], 0);
     v->ResetAlarmLights();
@@ -155,7 +159,7 @@ TEST_F(ViewFixture, AlarmBlinksOncePerKindAndTheGprsLampStaysLit) {
     EXPECT_EQ(beeps.size(), 1u);
     // Closing the view during the blink is safe and frees the kind.
     v.reset();
-    Pump(300);
+    PumpUntil([] { return theApp.m_bAlarmBusy[0] == 0; });
     EXPECT_EQ(theApp.m_bAlarmBusy[0], 0);
 }
 

@@ -153,12 +153,29 @@ std::optional<std::size_t> FindKey(const std::vector<Line>& lines, std::size_t h
 
 enum class ReadResult { Ok, Missing, Failed };
 
-// The draft of this thread (ProfileDraftScope): a file kept in memory.
+// The draft of this thread (ProfileDraftScope): a file kept in memory. Its lines are parsed at
+// the first read after a change, so that many reads cost one parse.
 struct Draft {
     bool active = false;
     bool exists = false;
     std::string path;
     std::string bytes;
+    std::vector<Line> lines; // of `bytes`, while `parsed`
+    bool parsed = false;
+
+    void Set(std::string_view newBytes) {
+        bytes.assign(newBytes.data(), newBytes.size());
+        exists = true;
+        parsed = false;
+        lines.clear();
+    }
+    const std::vector<Line>& Lines() {
+        if (!parsed) {
+            lines = ParseLines(bytes);
+            parsed = true;
+        }
+        return lines;
+    }
 };
 thread_local Draft* t_draft = nullptr;
 
@@ -192,12 +209,22 @@ std::optional<std::string> FindValue(std::string_view section, std::string_view 
     if (sectionName.text.empty() || keyName.text.empty())
         return std::nullopt;
     std::string bytes;
-    {
-        std::lock_guard lock(FileMutex());
-        if (ReadWholeFile(path, bytes) != ReadResult::Ok)
+    std::vector<Line> parsed;
+    const std::vector<Line>* linesRead = nullptr;
+    if (IsDraft(path)) {
+        if (!t_draft->exists)
             return std::nullopt;
+        linesRead = &t_draft->Lines();
+    } else {
+        {
+            std::lock_guard lock(FileMutex());
+            if (ReadWholeFile(path, bytes) != ReadResult::Ok)
+                return std::nullopt;
+        }
+        parsed = ParseLines(bytes);
+        linesRead = &parsed;
     }
-    const std::vector<Line> lines = ParseLines(bytes);
+    const std::vector<Line>& lines = *linesRead;
     const auto header = FindSection(lines, sectionName);
     if (!header)
         return std::nullopt;
@@ -226,8 +253,7 @@ std::string WriteTarget(const std::string& path) {
 // all; leftovers of interrupted earlier writes are removed).
 bool ReplaceFile(const std::string& path, std::string_view bytes, const struct stat* old) {
     if (IsDraft(path)) {
-        t_draft->bytes = std::string(bytes);
-        t_draft->exists = true;
+        t_draft->Set(bytes);
         return true;
     }
     return platform::files::WriteFileReplacing(path, bytes, nullptr, old);
@@ -424,6 +450,7 @@ ProfileDraftScope::ProfileDraftScope(const std::string& path) : m_impl(std::make
 ProfileDraftScope::ProfileDraftScope(const std::string& path, std::string bytes) : ProfileDraftScope(path) {
     m_impl->draft.bytes = std::move(bytes);
     m_impl->draft.exists = true;
+    m_impl->draft.parsed = false;
 }
 
 ProfileDraftScope::~ProfileDraftScope() {
