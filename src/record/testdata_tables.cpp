@@ -460,7 +460,7 @@ int CTestData::RebuildTables() {
             m_vAllData = std::move(m_vData);
             m_vData = DBJFilter(m_vAllData);
         } else {
-            std::vector<Data_Struct>().swap(m_vAllData);
+            RowList().swap(m_vAllData);
         }
         *flag = false;
     }
@@ -471,7 +471,7 @@ int CTestData::RebuildTables() {
         m_bDBJFiltered = true;
     } else if (m_bDBJFiltered && !dbj) {
         m_vData = std::move(m_vAllData);
-        std::vector<Data_Struct>().swap(m_vAllData);
+        RowList().swap(m_vAllData);
         m_bDBJFiltered = false;
     }
 
