@@ -474,8 +474,8 @@ std::string CFileORG::BuildVZ5ABytes(CQEL_VZIVDoc* pDoc, bool bSave) {
         w.I32(r.m_nValue2);
     w.U16(10);
     w.I32(10); // always 10: older readers then leave the raw rows that follow alone
-    WriteRowColumns(w, rec.m_vRawData, channelOn);
-    WritePressureColumns(w, rec.m_vRawData);
+    WriteRowColumns(w, rec.m_vRawData.vec(), channelOn);
+    WritePressureColumns(w, rec.m_vRawData.vec());
     return std::move(w.Bytes());
 }
 

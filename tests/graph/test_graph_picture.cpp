@@ -252,7 +252,7 @@ TEST(CurvePictures, MetafileOfRecordR) {
     p.start(soffice,
             {"-env:UserInstallation=file://" + folder.dir.filePath("lo"), "--headless", "--norestore",
              "--convert-to", "png", "--outdir", folder.dir.path(), QString::fromStdString(path)});
-    ASSERT_TRUE(p.waitForFinished(90000));
+    ASSERT_TRUE(p.waitForFinished(240000)); // a first start on a busy machine takes a minute
     const QImage png = QImage(folder.dir.filePath("bitmap1.png")).convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(png.isNull());
     // The converter centres the picture on a page; the topmost drawing is the title, whose dark

@@ -278,10 +278,12 @@ TEST_F(Sender, ThreadRunsAlongsideATestAndResumesAfterADeadLink) {
     AddRow(d, 0, 100);
     gprs::CGprsSendThread thread(docs);
     thread.start();
+    // Each sleep of the thread on the simulated clock gives the processor away, and a crowded
+    // machine may give it back only a few milliseconds later: the waits allow minutes.
     auto waitFor = [](auto cond) {
         QElapsedTimer t;
         t.start();
-        while (!cond() && t.elapsed() < 10000)
+        while (!cond() && t.elapsed() < 120000)
             QThread::msleep(2);
         return cond();
     };

@@ -58,11 +58,12 @@ std::vector<std::string> CheckPackage(const std::string& path);
 namespace docx {
 // Converts a document to PDF with LibreOffice (headless, a private profile folder, a time
 // limit) into `outDir`; returns the PDF's path, or the empty text when LibreOffice is missing or
-// fails. `PdfText` gives the text of a PDF by pages (pdftotext), empty when unavailable.
+// fails. `PdfText` gives the text of a PDF by pages (pdftotext), empty when unavailable. The
+// limits are generous: a first start with a fresh profile on a busy machine takes a minute.
 bool HaveLibreOffice();
-std::string ConvertToPdf(const std::string& file, const std::string& outDir, int timeoutSeconds = 60);
+std::string ConvertToPdf(const std::string& file, const std::string& outDir, int timeoutSeconds = 240);
 // Several documents in one LibreOffice run; the PDF paths in the same order (empty where one failed).
 std::vector<std::string> ConvertToPdfs(const std::vector<std::string>& files, const std::string& outDir,
-                                       int timeoutSeconds = 90);
+                                       int timeoutSeconds = 240);
 std::vector<std::string> PdfPages(const std::string& pdf);
 } // namespace docx
