@@ -162,20 +162,48 @@ std::string ReadTimeField(CByteReader& r) {
     return IsPlainAscii(text) ? std::string(text) : platform::text::GbkToUtf8(text);
 }
 
-// ReadTimeField into a row's time text; plain ASCII goes without a string made.
-void ReadTimeField(CByteReader& r, TimeText& out) {
-    if (!r.Has(kTimeField)) {
-        out = ReadTimeField(r);
-        return;
-    }
+// The fields every row starts with (control load, time, load, eight pressures, oil pressure),
+// read from a row at p that lies wholly inside the checked block. Returns the place after them.
+const uint8_t* RowHead(const uint8_t* p, float& control, TimeText& time, float& load, float* pressure,
+                       float& oil) {
+    control = CByteReader::LoadF32(p);
+    p += 4;
     const std::string_view text =
-        TimeFieldText(std::string_view(reinterpret_cast<const char*>(r.Here()), kTimeField));
-    if (!IsPlainAscii(text)) {
-        out = ReadTimeField(r);
-        return;
-    }
-    out = text;
-    r.Skip(kTimeField);
+        TimeFieldText(std::string_view(reinterpret_cast<const char*>(p), kTimeField));
+    if (IsPlainAscii(text))
+        time = text;
+    else
+        time = platform::text::GbkToUtf8(text);
+    p += kTimeField;
+    load = CByteReader::LoadF32(p);
+    p += 4;
+    for (int i = 0; i < 8; ++i, p += 4)
+        pressure[i] = CByteReader::LoadF32(p);
+    oil = CByteReader::LoadF32(p);
+    return p + 4;
+}
+
+const uint8_t* RowFloats(const uint8_t* p, float* out, int n) {
+    for (int i = 0; i < n; ++i, p += 4)
+        out[i] = CByteReader::LoadF32(p);
+    return p;
+}
+
+// A block of rows: its count, then the rows. The layout check before the read has made sure
+// that the rows lie inside the file; `read` fills a row from its bytes.
+template <typename Row, typename Read>
+std::vector<Row> ReadRowBlock(CByteReader& r, std::size_t rowSize, Read read) {
+    std::vector<Row> rows;
+    const int32_t n = r.I32();
+    if (n <= 0 || !r.HasItems(static_cast<uint64_t>(n), rowSize))
+        return rows;
+    const std::size_t count = static_cast<std::size_t>(n);
+    rows.reserve(count);
+    const uint8_t* p = r.Here();
+    for (std::size_t i = 0; i < count; ++i, p += rowSize)
+        read(p, rows.emplace_back());
+    r.Skip(count * rowSize);
+    return rows;
 }
 
 void WriteTimeField(CByteWriter& w, const std::string& strTime) {
@@ -518,47 +546,29 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
     // ---- Reading rows ----
     if (nDataPos > 0) {
         r.Seek(static_cast<std::size_t>(nDataPos));
-        auto readHead = [&](float& control, TimeText& time, float& load, float* pressure, float& oil) {
-            control = r.F32();
-            ReadTimeField(r, time);
-            load = r.F32();
-            ReadFloats(r, pressure, 8);
-            oil = r.F32();
-        };
-        rec.m_vRawData.clear();
-        int32_t n = r.I32();
-        rec.m_vRawData.reserve(n > 0 ? static_cast<std::size_t>(n) : 0);
-        for (int32_t i = 0; i < n; ++i) {
-            Data_Struct row;
-            readHead(row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure, row.m_fOilPressure);
-            ReadFloats(r, row.m_fDisp, 16);
-            rec.m_vRawData.push_back(std::move(row));
-        }
-        rec.m_vData.clear();
+        // (the layout check above has found every row of the three blocks inside the file)
+        rec.m_vRawData = ReadRowBlock<Data_Struct>(r, kRawRowSize, [](const uint8_t* p, Data_Struct& row) {
+            p = RowHead(p, row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure,
+                        row.m_fOilPressure);
+            RowFloats(p, row.m_fDisp, 16);
+        });
         rec.m_vOrgData.clear();
-        n = r.I32();
-        rec.m_vData.reserve(n > 0 ? static_cast<std::size_t>(n) : 0);
-        for (int32_t i = 0; i < n; ++i) {
-            Data_Struct row;
-            readHead(row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure, row.m_fOilPressure);
-            row.m_nMinute = r.I32();
-            r.Skip(4);
-            ReadFloats(r, row.m_fDisp, 16);
-            rec.m_vData.push_back(std::move(row));
-        }
+        rec.m_vData = ReadRowBlock<Data_Struct>(r, kDataRowSize, [](const uint8_t* p, Data_Struct& row) {
+            p = RowHead(p, row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure,
+                        row.m_fOilPressure);
+            row.m_nMinute = static_cast<int32_t>(CByteReader::LoadU32(p));
+            RowFloats(p + 8, row.m_fDisp, 16);
+        });
         rec.m_vOrgData = rec.m_vData;
         rec.m_bRefilter = true;
-        rec.m_vDataTemp.clear();
-        n = r.I32();
-        rec.m_vDataTemp.reserve(n > 0 ? static_cast<std::size_t>(n) : 0);
-        for (int32_t i = 0; i < n; ++i) {
-            DataTemp_Struct row;
-            readHead(row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure, row.m_fOilPressure);
-            ReadFloats(r, row.m_fDisp, 16);
-            row.m_nValue1 = r.I32();
-            row.m_nValue2 = r.I32();
-            rec.m_vDataTemp.push_back(std::move(row));
-        }
+        rec.m_vDataTemp =
+            ReadRowBlock<DataTemp_Struct>(r, kTempRowSize, [](const uint8_t* p, DataTemp_Struct& row) {
+                p = RowHead(p, row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure,
+                            row.m_fOilPressure);
+                p = RowFloats(p, row.m_fDisp, 16);
+                row.m_nValue1 = static_cast<int32_t>(CByteReader::LoadU32(p));
+                row.m_nValue2 = static_cast<int32_t>(CByteReader::LoadU32(p + 4));
+            });
     }
 
     // ---- Log ----
