@@ -474,8 +474,8 @@ std::string CFileORG::BuildVZ5ABytes(CQEL_VZIVDoc* pDoc, bool bSave) {
         w.I32(r.m_nValue2);
     w.U16(10);
     w.I32(10); // always 10: older readers then leave the raw rows that follow alone
-    WriteRowColumns(w, rec.m_vRawData, channelOn);
-    WritePressureColumns(w, rec.m_vRawData);
+    WriteRowColumns(w, rec.m_vRawData.vec(), channelOn);
+    WritePressureColumns(w, rec.m_vRawData.vec());
     return std::move(w.Bytes());
 }
 
@@ -818,6 +818,12 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
     const uint8_t* pressureColumns = nullptr;
     // The original rows: the rows as read, pressure columns included.
     auto fillOriginals = [&rec, base] {
+        if (base == 0 && rec.m_vOrgData.empty()) {
+            // all rows are this read's and no reference into them is held here: share them
+            rec.m_vData.Unpin();
+            rec.m_vOrgData = rec.m_vData;
+            return;
+        }
         rec.m_vOrgData.insert(rec.m_vOrgData.end(), rec.m_vData.begin() + static_cast<long>(base),
                               rec.m_vData.end());
     };

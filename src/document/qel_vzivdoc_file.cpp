@@ -112,6 +112,8 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
     auto settled = [this](CTestData& read, CTestData& other) {
         SetDefaultChannelCodes();
         read.RebuildTables();
+        // the reader and the rebuild are done with the rows: the working copy shares them
+        read.UnpinRows();
         if (m_bRecovery)
             m_bLiveTest = 1; // a continued test is run from this document, not analysed
         else
@@ -378,6 +380,8 @@ bool CQEL_VZIVDoc::IsDataChanged() const {
     auto lock = m_TestData.Lock();
     const auto& rows = m_TestData.m_vData;
     const auto& saved = m_TestData.m_vSavedRows;
+    if (rows.SharesWith(saved))
+        return false;
     if (rows.size() != saved.size())
         return true;
     for (std::size_t i = 0; i < rows.size(); ++i)

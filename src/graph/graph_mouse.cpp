@@ -266,7 +266,7 @@ void CGraph::DragPickedPoint(int nSlot, int my, CQEL_VZIVDoc* pDoc, bool bBoth, 
     }
     auto lock = m_pRecord->Lock();
     CTestData& r = *m_pRecord;
-    std::vector<Data_Struct>& rows = r.m_vData;
+    RowList& rows = r.m_vData;
     const int nRows = static_cast<int>(rows.size());
     auto enabled = [&](int ch) { return r.m_bChannelUsed[ch]; };
     auto direction = [&](int ch) { return pDoc ? pDoc->m_SensorSetDlg.m_nDirection[ch] : 1; };

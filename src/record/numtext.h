@@ -161,7 +161,7 @@ inline float RoundMeanThroughText3(float mean) {
 // The plain case of RoundThroughText3 for two values v (floats, widened): float(k / 1000) with the
 // sign of v, and in clear the lanes that are plain: below 2^21 in magnitude and more than 1e-6 from
 // a tie or a whole thousandth (t = |v| x 1000 is exact for a float v).
-inline __m128 RoundTwoValues(__m128d v, __m128d& clear) {
+[[gnu::always_inline]] inline __m128 RoundTwoValues(__m128d v, __m128d& clear) {
     const __m128d signBit = _mm_set1_pd(-0.0);
     const __m128d band = _mm_set1_pd(1e-6);
     const __m128d a = _mm_andnot_pd(signBit, v);

@@ -81,6 +81,12 @@ CTestData& CTestData::operator=(const CTestData& other) {
 
 CTestData::~CTestData() = default;
 
+void CTestData::UnpinRows() {
+    std::lock_guard lock(m_mutex);
+    for (RowList* rows : {&m_vData, &m_vRawData, &m_vAllData, &m_vOrgData, &m_vSavedRows})
+        rows->Unpin();
+}
+
 bool CTestData::AddReading(const bool bChannel[16], const Data_Struct& row, bool bFlag) {
     std::lock_guard lock(m_mutex);
     m_vData.push_back(row);

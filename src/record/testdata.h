@@ -7,6 +7,7 @@
 // calls holds Lock() for the walk or works on a Snapshot().
 #include "record/recordowner.h"
 #include "record/recordtypes.h"
+#include "record/rowlist.h"
 
 #include <array>
 #include <atomic>
@@ -15,18 +16,21 @@
 #include <string>
 #include <vector>
 
+// Row lists: the copies of a record share their rows until one of them is written.
+using RowList = CowVector<Data_Struct>;
+
 // The data of a record. Kept apart from CTestData only so that the record's assignment can copy
 // every member in one step while it holds both records' locks.
 struct CTestDataFields {
     // Reading lists.
     std::vector<int32_t> m_vMinute;           // minute mark per filtered row, one entry more
-    std::vector<Data_Struct> m_vData;         // filtered rows: what tables, curves, exports show
-    std::vector<Data_Struct> m_vRawData;      // raw rows of the data box
-    std::vector<Data_Struct> m_vAllData;      // complete rows while m_bDBJFiltered, else empty
+    RowList m_vData;                          // filtered rows: what tables, curves, exports show
+    RowList m_vRawData;                       // raw rows of the data box
+    RowList m_vAllData;                       // complete rows while m_bDBJFiltered, else empty
     std::vector<DataTemp_Struct> m_vDataTemp; // secondary rows
     std::vector<Xtable_Struct> m_vXtable;     // detail rows, first group
-    std::vector<Data_Struct> m_vOrgData;      // rows as first read
-    std::vector<Data_Struct> m_vSavedRows;    // shown rows as last opened or saved
+    RowList m_vOrgData;                       // rows as first read
+    RowList m_vSavedRows;                     // shown rows as last opened or saved
     std::vector<Ztable_Struct> m_vZtable;     // summary rows, first group
     std::vector<Log_Struct> m_vLog;           // modification log, oldest first
     std::vector<TimeText> m_vFullTime;        // full date-time per filtered row
@@ -198,6 +202,12 @@ public:
     // from a record (the curve series) compares the number to know whether they are current.
     uint64_t ChangeCount() const { return m_nChangeCount.load(std::memory_order_acquire); }
     void MarkChanged();
+
+    // ---- Shared row lists ----
+    // Lets later copies of the record share its row lists again (see rowlist.h). Call it only
+    // where nothing holds a reference, pointer, iterator or vector reference into them, e.g.
+    // right after the code that read or rebuilt the rows returned.
+    void UnpinRows();
 
 private:
     std::atomic<uint64_t> m_nChangeCount{0};

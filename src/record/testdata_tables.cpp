@@ -387,8 +387,12 @@ void TimingPairs(const std::vector<TimeText>& full, std::span<const std::size_t>
         MinuteStampCache stamps; // the time zone looked up once a day
         bool Read(const TimeText& text, int64_t& stamp) {
             // the stamp depends on the text less its last two characters (the seconds)
-            const bool sameMinute = text.size() >= 2 && text.size() == last.size() &&
-                                    std::memcmp(text.data(), last.data(), text.size() - 2) == 0;
+            const std::size_t size = text.size();
+            const bool sameMinute =
+                size == 19 && last.size() == 19
+                    ? std::memcmp(text.data(), last.data(), 17) == 0 // the usual date-time
+                    : size >= 2 && size == last.size() &&
+                          std::memcmp(text.data(), last.data(), size - 2) == 0;
             if (!sameMinute) {
                 lastRead = stamps.MinuteStamp(text.view(), lastStamp);
                 last = text.view();
@@ -407,6 +411,9 @@ void TimingPairs(const std::vector<TimeText>& full, std::span<const std::size_t>
     pairs.reserve(pairs.size() + ends.size() + 1);
     for (std::size_t k = 0; k <= ends.size(); ++k) {
         const std::size_t i = k < ends.size() ? ends[k] : n - 1;
+        constexpr std::size_t kAhead = 8; // levels asked for ahead of use
+        if (k + kAhead < ends.size())
+            __builtin_prefetch(full.data() + ends[k + kAhead]);
         int64_t stamp = 0;
         const bool read = reader.Read(full[i], stamp);
         pairs.push_back(
@@ -453,7 +460,7 @@ int CTestData::RebuildTables() {
             m_vAllData = std::move(m_vData);
             m_vData = DBJFilter(m_vAllData);
         } else {
-            std::vector<Data_Struct>().swap(m_vAllData);
+            RowList().swap(m_vAllData);
         }
         *flag = false;
     }
@@ -464,7 +471,7 @@ int CTestData::RebuildTables() {
         m_bDBJFiltered = true;
     } else if (m_bDBJFiltered && !dbj) {
         m_vData = std::move(m_vAllData);
-        std::vector<Data_Struct>().swap(m_vAllData);
+        RowList().swap(m_vAllData);
         m_bDBJFiltered = false;
     }
 
@@ -611,13 +618,28 @@ int CTestData::RebuildTables() {
     std::size_t* timingEndAt = AtLeast(scratch.timingEnd, n);
     std::size_t levelEnds = 0;
     std::size_t timingEnds = 0;
-    for (std::size_t i = 0; i + 1 < n; ++i) {
+    auto findEnd = [&](std::size_t i) {
         const float step = std::fabs(loads[i] - loads[i + 1]);
         levelEndAt[levelEnds] = i;
         levelEnds += step > 0.1f;
         timingEndAt[timingEnds] = i;
         timingEnds += i > 0 && step > 0.001f;
+    };
+    std::size_t row = 0;
+#if defined(__SSE2__)
+    // four rows at a time, looked at one by one only where one of them ends a level
+    for (; row + 5 <= n; row += 4) {
+        const __m128 step = _mm_andnot_ps(
+            _mm_set1_ps(-0.0f), _mm_sub_ps(_mm_loadu_ps(loads + row), _mm_loadu_ps(loads + row + 1)));
+        if (_mm_movemask_ps(_mm_cmpgt_ps(step, _mm_set1_ps(0.001f))) == 0 &&
+            _mm_movemask_ps(_mm_cmpgt_ps(step, _mm_set1_ps(0.1f))) == 0)
+            continue;
+        for (std::size_t j = row; j < row + 4; ++j)
+            findEnd(j);
     }
+#endif
+    for (; row + 1 < n; ++row)
+        findEnd(row);
     const std::span<const std::size_t> levelEnd(levelEndAt, levelEnds);
 
     for (int g = 0; g < groups; ++g) {
@@ -669,6 +691,21 @@ int CTestData::RebuildTables() {
         // marks early, are one per row too)
         int32_t* marks = Resized(m_vMinute, n + 1);
         for (std::size_t i = 0; i < n; ++i) {
+#if defined(__SSE2__)
+            // four rows at the load of the row before them continue its level by one table
+            if (i > 0 && i + 4 <= n &&
+                _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(loads + i), _mm_loadu_ps(loads + i - 1))) == 0xF) {
+                const int32_t* table = loading ? loadingTable(i, false) : m_nUnloadTime;
+                for (std::size_t j = i; j < i + 4; ++j) {
+                    m += table[k];
+                    if (k != 19)
+                        ++k;
+                    marks[j] = m;
+                }
+                i += 3;
+                continue;
+            }
+#endif
             if (i == 0 && loads[0] < 0.001) {
                 k = 0;
                 m = 0;

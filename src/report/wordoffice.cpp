@@ -162,7 +162,7 @@ const CTestData& CWordOffice::Rec(CQEL_VZIVDoc* doc) const {
 }
 
 const std::vector<Data_Struct>* CWordOffice::RawRows(CQEL_VZIVDoc* doc) const {
-    return m_pRawRows ? m_pRawRows : &doc->m_SavedData.m_vRawData;
+    return m_pRawRows ? m_pRawRows : &doc->m_SavedData.m_vRawData.vec();
 }
 
 CReportView* CWordOffice::ViewOf(CQEL_VZIVDoc* doc) const {

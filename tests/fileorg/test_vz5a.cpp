@@ -425,7 +425,7 @@ TEST_F(FileOrgTest, ReadAppendsToHeldRows) {
     file.SetTestData(&into.m_SavedData);
     ASSERT_EQ(file.ParseORG(path, &into, true), 1);
     const CTestData& t = into.m_SavedData;
-    for (const std::vector<Data_Struct>* rows : {&t.m_vData, &t.m_vOrgData}) {
+    for (const RowList* rows : {&t.m_vData, &t.m_vOrgData}) {
         ASSERT_EQ(rows->size(), 4u);
         EXPECT_EQ((*rows)[0].m_strTime, held.m_strTime);
         EXPECT_EQ((*rows)[0].m_fLoad, 12.0f);

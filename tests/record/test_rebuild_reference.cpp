@@ -537,7 +537,7 @@ bool Same(const Data_Struct& a, const Data_Struct& b) {
 }
 
 // The index of the first difference, -1 for a difference in size, -2 when equal.
-template <class T> long FirstDifference(const std::vector<T>& a, const std::vector<T>& b) {
+template <class List> long FirstDifference(const List& a, const List& b) {
     if (a.size() != b.size())
         return -1;
     for (std::size_t i = 0; i < a.size(); ++i)

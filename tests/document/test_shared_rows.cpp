@@ -1,0 +1,76 @@
+// An opened document's records share their rows until one of them is edited.
+#include "document/docui.h"
+#include "document/qel_vzivdoc.h"
+#include "platform/core/clock.h"
+#include "scripted.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace {
+
+class SharedRowsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::InstallClock(
+            std::make_shared<platform::SimulatedClock>(QDateTime(QDate(2024, 3, 7), QTime(10, 15, 30))));
+        ASSERT_TRUE(m_dir.isValid());
+    }
+    void TearDown() override { platform::InstallClock(std::make_shared<platform::SystemClock>()); }
+    static std::string Fixture(const std::string& name) { return std::string(QEL_FIXTURES_DIR) + "/" + name; }
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(SharedRowsTest, AnEditOfTheWorkingCopyLeavesTheFileRecordAndTheSavedRowsAlone) {
+    int saves = 0;
+    for (const char* fixture : {"vz5a/save_429.qel", "vz6/vz6_501_save.qel"}) {
+        SCOPED_TRACE(fixture);
+        CQEL_VZIVDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(Fixture(fixture)));
+        const CTestData& file = doc.m_SavedData;
+        const CTestData& work = std::as_const(doc).m_TestData;
+        // After the open the rows exist once.
+        EXPECT_TRUE(work.m_vData.SharesWith(file.m_vData));
+        EXPECT_TRUE(work.m_vOrgData.SharesWith(file.m_vOrgData));
+        EXPECT_TRUE(work.m_vSavedRows.SharesWith(work.m_vData));
+        EXPECT_EQ(work.m_vRawData.empty() || work.m_vRawData.SharesWith(file.m_vRawData), true);
+        EXPECT_FALSE(doc.IsDataChanged());
+        ASSERT_GE(work.m_vData.size(), 2u);
+
+        const Data_Struct fileRow = file.m_vData[1];
+        const CTestData undoCopy = doc.m_TestData.Snapshot();
+        Data_Struct& row = doc.m_TestData.m_vData[1];
+        row.m_fDisp[0] += 1.5f;
+        EXPECT_TRUE(doc.IsDataChanged());
+        EXPECT_EQ(file.m_vData[1].m_fDisp[0], fileRow.m_fDisp[0]);
+        EXPECT_EQ(work.m_vSavedRows[1].m_fDisp[0], fileRow.m_fDisp[0]);
+        EXPECT_EQ(undoCopy.m_vData[1].m_fDisp[0], fileRow.m_fDisp[0]);
+
+        // A copy taken while the reference is held is the copy of the edited rows and stays so.
+        const CTestData later = doc.m_TestData.Snapshot();
+        row.m_fDisp[0] += 1.0f;
+        EXPECT_EQ(later.m_vData[1].m_fDisp[0], fileRow.m_fDisp[0] + 1.5f);
+        EXPECT_EQ(work.m_vData[1].m_fDisp[0], fileRow.m_fDisp[0] + 2.5f);
+
+        // The rows as first read are apart from the rows shown, though read as one array.
+        const float firstLoad = file.m_vOrgData[0].m_fLoad;
+        doc.m_SavedData.m_vData[0].m_fLoad += 100.0f;
+        EXPECT_EQ(file.m_vOrgData[0].m_fLoad, firstLoad);
+        EXPECT_EQ(work.m_vOrgData[0].m_fLoad, firstLoad);
+
+        // A save takes the edited rows as the saved ones (File > Save to a new file).
+        const std::string path = m_dir.filePath(QString("edited%1.QEL").arg(++saves)).toStdString();
+        doc.SetPathName(path);
+        doc.OnFileSave();
+        EXPECT_FALSE(doc.IsDataChanged());
+        EXPECT_EQ(work.m_vSavedRows[1].m_fDisp[0], fileRow.m_fDisp[0] + 2.5f);
+        CQEL_VZIVDoc reopened;
+        ASSERT_TRUE(reopened.OnOpenDocument(path));
+        EXPECT_EQ(std::as_const(reopened).m_TestData.m_vData[1].m_fDisp[0], work.m_vData[1].m_fDisp[0]);
+    }
+}
