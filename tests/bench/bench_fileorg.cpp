@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -137,7 +138,8 @@ void Measure(const char* label, const std::string& path, int repeats) {
         rebuild = std::min(rebuild, Ms(t));
         t.restart();
         double sum = 0.0;
-        for (const Data_Struct& r : doc->m_TestData.m_vData) {
+        for (const Data_Struct& r :
+             std::as_const(doc->m_TestData.m_vData)) { // read only: no copy of shared rows
             sum += r.m_fControlLoad + r.m_fLoad + r.m_fOilPressure + static_cast<double>(r.m_strTime.size());
             for (float d : r.m_fDisp)
                 sum += d;
@@ -179,7 +181,7 @@ void MeasureRebuilds(const std::string& path, int repeats) {
         again = std::min(again, Ms(t));
         t.restart();
         double sum = 0.0;
-        for (const Data_Struct& r : work.m_vData) {
+        for (const Data_Struct& r : std::as_const(work.m_vData)) {
             sum += r.m_fControlLoad + r.m_fLoad + r.m_fOilPressure + static_cast<double>(r.m_strTime.size());
             for (float d : r.m_fDisp)
                 sum += d;
