@@ -138,10 +138,8 @@ std::size_t CharCount(std::string_view s) {
     return n;
 }
 
-// A time text of nine characters or more is its own full date-time: copies it into full and
-// returns true (a copy of the fixed-size text, no allocation). Returns false, leaving full alone,
-// for a shorter text.
-[[gnu::always_inline]] inline bool CopyLongTime(const TimeText& text, TimeText& full) {
+// Whether a time text is its own full date-time: nine characters or more.
+[[gnu::always_inline]] inline bool IsOwnFullTime(const TimeText& text) {
     if (text.size() < 9)
         return false;
         // a text of plain ASCII has a character per byte; others are counted
@@ -158,7 +156,13 @@ std::size_t CharCount(std::string_view s) {
         bytes |= static_cast<unsigned char>(c);
     const bool ascii = (bytes & 0x80) == 0;
 #endif
-    if (!ascii && CharCount(text.view()) < 9)
+    return ascii || CharCount(text.view()) >= 9;
+}
+
+// A time text that is its own full date-time is copied into full (a copy of the fixed-size text,
+// no allocation) and true returned; for a shorter text, false, leaving full alone.
+[[gnu::always_inline]] inline bool CopyLongTime(const TimeText& text, TimeText& full) {
+    if (!IsOwnFullTime(text))
         return false;
     full = text;
     return true;
@@ -412,8 +416,10 @@ void TimingPairs(const std::vector<TimeText>& full, std::span<const std::size_t>
     for (std::size_t k = 0; k <= ends.size(); ++k) {
         const std::size_t i = k < ends.size() ? ends[k] : n - 1;
         constexpr std::size_t kAhead = 8; // levels asked for ahead of use
-        if (k + kAhead < ends.size())
+        if (k + kAhead < ends.size()) {   // the level's last full time and the next one's first
             __builtin_prefetch(full.data() + ends[k + kAhead]);
+            __builtin_prefetch(full.data() + ends[k + kAhead] + 1);
+        }
         int64_t stamp = 0;
         const bool read = reader.Read(full[i], stamp);
         pairs.push_back(
@@ -580,8 +586,11 @@ int CTestData::RebuildTables() {
     // Others get scheduled times first (step 13).
     const auto& shown = std::as_const(m_vData); // read only, so that a shared list is not copied
     const bool scheduled = !IsValidDateTime(shown[0].m_strTime);
-    if (!scheduled)
-        m_vFullTime.resize(n);
+    if (!scheduled) {
+        // appended row by row, so that the list is not filled before it is written
+        m_vFullTime.clear();
+        m_vFullTime.reserve(n);
+    }
 
     // 8. one pass over the rows: control loads, group averages (and full times); 9.-10. then
     // increments, within-level values and detail rows of each group
@@ -591,8 +600,13 @@ int CTestData::RebuildTables() {
     auto fullTime = [&](std::size_t i) __attribute__((always_inline)) {
         if (scheduled)
             return;
-        if (!CopyLongTime(shown[i].m_strTime, m_vFullTime[i]))
+        const TimeText& time = shown[i].m_strTime;
+        if (IsOwnFullTime(time)) {
+            m_vFullTime.push_back(time);
+        } else {
+            m_vFullTime.emplace_back();
             SetFullTime(i);
+        }
     };
     const Data_Struct* rows = shown.data();
     switch (groups) {
