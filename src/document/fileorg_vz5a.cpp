@@ -818,6 +818,12 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
     const uint8_t* pressureColumns = nullptr;
     // The original rows: the rows as read, pressure columns included.
     auto fillOriginals = [&rec, base] {
+        if (base == 0 && rec.m_vOrgData.empty()) {
+            // all rows are this read's and no reference into them is held here: share them
+            rec.m_vData.Unpin();
+            rec.m_vOrgData = rec.m_vData;
+            return;
+        }
         rec.m_vOrgData.insert(rec.m_vOrgData.end(), rec.m_vData.begin() + static_cast<long>(base),
                               rec.m_vData.end());
     };

@@ -1,9 +1,13 @@
 #include "document/qel_vzivdoc.h"
 
 #include "document/labelstrings.h"
+#include "platform/core/uithread.h"
 #include "setup/standardcatalogue.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QThread>
 #include <filesystem>
 
 std::atomic<int> g_nDocCounter{0};
@@ -66,6 +70,18 @@ CQEL_VZIVDoc::CQEL_VZIVDoc() : m_TestData(this), m_SavedData(this) {
 }
 
 CQEL_VZIVDoc::~CQEL_VZIVDoc() {
+    // A test thread still running reads this document: it is stopped and waited for first. The
+    // close ends it before this; a document that goes without its close (a template that goes
+    // with documents still open) must not leave the thread reading freed memory. The thread may
+    // be waiting for a box of the UI thread meanwhile, so events go on here.
+    if (m_hTestThread) {
+        m_bStopThread = 1;
+        while (!m_hTestThread->wait(QDeadlineTimer(20)))
+            if (platform::IsUiThread())
+                QCoreApplication::processEvents();
+        delete m_hTestThread;
+        m_hTestThread = nullptr;
+    }
     SaveSettings();
     bool hasRows = false;
     {

@@ -1,6 +1,8 @@
 // Channels and decimals a document takes from the readings of an opened file.
 #include "document/qel_vzivdoc.h"
 
+#include <utility>
+
 int CQEL_VZIVDoc::GetSensorDecimals() const {
     return m_SensorSetDlg.m_nDecimals == 3 ? 3 : 2;
 }
@@ -16,8 +18,8 @@ void CQEL_VZIVDoc::SwitchOnChannelsWithReadings() {
     };
     {
         auto lock = m_TestData.Lock();
-        scan(m_TestData.m_vData);
-        scan(m_TestData.m_vOrgData);
+        scan(std::as_const(m_TestData).m_vData);
+        scan(std::as_const(m_TestData).m_vOrgData);
     }
     bool switched = false;
     for (int c = 0; c < 16; ++c) {

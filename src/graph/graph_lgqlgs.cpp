@@ -61,7 +61,7 @@ void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
             drawTick(x);
             if (k % 10 == 0) {
                 char buf[32];
-                std::snprintf(buf, sizeof buf, "%d", static_cast<int>(std::pow(10.0, k / 10)));
+                std::snprintf(buf, sizeof buf, "%.0f", std::pow(10.0, k / 10)); // 10^10 is past an int
                 place(x, buf);
             }
         }

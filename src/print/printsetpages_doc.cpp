@@ -136,14 +136,16 @@ void CPrintSetDlg1Head::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, 1288, m_pInfo->m_npheadRowledge);
 }
 
+// The built-in header formats ahead of the saved ones, Chinese and English.
+static const char* const kHeadFormats[][2] = {
+    {"通用格式", "Common format"}, {"详细表头格式", "Detail header"}, {"自定义", "Custom"}};
+
 void CPrintSetDlg1Head::FillSummaryCombo() {
     if (m_pDoc)
         m_pDoc->LoadHeadModesZB();
     CDlgItem* combo = GetDlgItem(1332);
     combo->ResetContent();
-    for (const char* const* e :
-         {(const char* const[]){"通用格式", "Common format"},
-          (const char* const[]){"详细表头格式", "Detail header"}, (const char* const[]){"自定义", "Custom"}})
+    for (const auto& e : kHeadFormats)
         combo->InsertString(-1, QString::fromUtf8(printui::Text(e[0], e[1])));
     if (m_pDoc)
         for (const Data_SelDef_Head& m : m_pDoc->m_HeadZB.m_Modes)
@@ -156,9 +158,7 @@ void CPrintSetDlg1Head::FillSummaryCombo() {
 void CPrintSetDlg1Head::FillKindCombo(int nKind) {
     CDlgItem* combo = GetDlgItem(kTypeCombos[nKind]);
     combo->ResetContent();
-    for (const char* const* e :
-         {(const char* const[]){"通用格式", "Common format"},
-          (const char* const[]){"详细表头格式", "Detail header"}, (const char* const[]){"自定义", "Custom"}})
+    for (const auto& e : kHeadFormats)
         combo->InsertString(-1, QString::fromUtf8(printui::Text(e[0], e[1])));
     const int source = m_bKeepConsistent ? 0 : nKind;
     if (m_pDoc) {

@@ -99,7 +99,8 @@ private:
             while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
                 --n;
         }
-        std::memmove(m_text, s.data(), n);
+        if (n > 0) // an empty view may hold no pointer at all
+            std::memmove(m_text, s.data(), n);
         std::memset(m_text + n, 0, sizeof m_text - n);
         m_size = static_cast<uint8_t>(n);
     }

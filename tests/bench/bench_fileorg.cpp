@@ -120,17 +120,39 @@ void FirstOpen(const char* label, const std::string& path) {
     std::printf("  its close                  %9.2f ms  (%.1f x read)\n", close, close / raw);
 }
 
+// The row arrays an opened document holds: (distinct arrays, non-empty row lists) over both
+// records' row lists.
+std::pair<int, int> RowArrays(const CQEL_VZIVDoc& doc) {
+    std::vector<const RowList*> lists;
+    for (const CTestData* rec : {&doc.m_SavedData, &doc.m_TestData})
+        for (const RowList* l :
+             {&rec->m_vData, &rec->m_vRawData, &rec->m_vAllData, &rec->m_vOrgData, &rec->m_vSavedRows})
+            if (!l->empty())
+                lists.push_back(l);
+    int distinct = 0;
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        bool seen = false;
+        for (std::size_t j = 0; j < i && !seen; ++j)
+            seen = lists[i]->SharesWith(*lists[j]);
+        distinct += seen ? 0 : 1;
+    }
+    return {distinct, static_cast<int>(lists.size())};
+}
+
 void Measure(const char* label, const std::string& path, int repeats) {
     qint64 size = 0;
     const double raw = RawRead(path, repeats, size);
     double open = 1e300, close = 1e300, rebuild = 1e300, pass = 1e300, made = 1e300;
     std::size_t rows = 0;
+    std::pair<int, int> arrays;
     for (int i = 0; i < repeats; ++i) {
         double opened = 0.0;
         auto doc = Open(path, opened);
         open = std::min(open, opened);
         made = std::min(made, g_made);
         rows = doc->m_TestData.m_vData.size();
+        if (i == 0)
+            arrays = RowArrays(*doc);
 
         QElapsedTimer t;
         t.start();
@@ -138,8 +160,7 @@ void Measure(const char* label, const std::string& path, int repeats) {
         rebuild = std::min(rebuild, Ms(t));
         t.restart();
         double sum = 0.0;
-        for (const Data_Struct& r :
-             std::as_const(doc->m_TestData.m_vData)) { // read only: no copy of shared rows
+        for (const Data_Struct& r : std::as_const(doc->m_TestData).m_vData) {
             sum += r.m_fControlLoad + r.m_fLoad + r.m_fOilPressure + static_cast<double>(r.m_strTime.size());
             for (float d : r.m_fDisp)
                 sum += d;
@@ -154,6 +175,8 @@ void Measure(const char* label, const std::string& path, int repeats) {
     std::printf("  open, best                 %9.2f ms  (%.1f x read)\n", open, open / raw);
     std::printf("  close, best                %9.2f ms  (%.1f x read)\n", close, close / raw);
     std::printf("  document made, best        %9.2f ms  (settings read; before the open)\n", made);
+    std::printf("  row arrays after the open  %9d     (for %d non-empty row lists)\n", arrays.first,
+                arrays.second);
     std::printf("  one pass over the rows     %9.2f ms\n", pass);
     std::printf("  rebuild of the record      %9.2f ms  (%.1f x pass)\n", rebuild, rebuild / pass);
 }

@@ -57,6 +57,12 @@ TEST_F(SharedRowsTest, AnEditOfTheWorkingCopyLeavesTheFileRecordAndTheSavedRowsA
         EXPECT_EQ(later.m_vData[1].m_fDisp[0], fileRow.m_fDisp[0] + 1.5f);
         EXPECT_EQ(work.m_vData[1].m_fDisp[0], fileRow.m_fDisp[0] + 2.5f);
 
+        // The rows as first read are apart from the rows shown, though read as one array.
+        const float firstLoad = file.m_vOrgData[0].m_fLoad;
+        doc.m_SavedData.m_vData[0].m_fLoad += 100.0f;
+        EXPECT_EQ(file.m_vOrgData[0].m_fLoad, firstLoad);
+        EXPECT_EQ(work.m_vOrgData[0].m_fLoad, firstLoad);
+
         // A save takes the edited rows as the saved ones (File > Save to a new file).
         const std::string path = m_dir.filePath(QString("edited%1.QEL").arg(++saves)).toStdString();
         doc.SetPathName(path);

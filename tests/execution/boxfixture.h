@@ -2,6 +2,7 @@
 // Fixtures of the data-box tests: the library opened on simulated boxes under a simulated clock,
 // and a scripted link that answers each write with given bytes after given delays.
 #include "document/qel_vzivdoc.h"
+#include "execution/boxio.h"
 #include "execution/nodenet.h"
 #include "execution/testalarm.h"
 #include "platform/core/clock.h"
@@ -71,6 +72,10 @@ private:
 class BoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A test that installs the run control's hooks has them for itself only: a binding in
+        // another test starts no test thread on its fixture's document.
+        m_boxHooks = boxio::GetHooks();
+        boxio::GetHooks() = {};
         clock = std::make_shared<platform::SimulatedClock>();
         platform::InstallClock(clock);
         if (!g_csNodeIO)
@@ -89,6 +94,7 @@ protected:
         platform::InstallClock(nullptr);
         QCoreApplication::processEvents();
         testalarm::TakeSink();
+        boxio::GetHooks() = m_boxHooks;
     }
     // Reopens the library on a scripted link.
     std::shared_ptr<ScriptState> UseScript() {
@@ -107,4 +113,7 @@ protected:
     std::shared_ptr<platform::SimulatedClock> clock;
     std::shared_ptr<boxsim::SimNetwork> net;
     CQEL_VZIVDoc doc;
+
+private:
+    boxio::Hooks m_boxHooks;
 };

@@ -983,3 +983,17 @@ TEST_F(FieldTest, LevelsStepToTheMaximumOrTheTypedLoadAndThenUnload) {
         runctl::GetHooks().autosave = nullptr;
     }
 }
+
+// A document that goes while its test thread still runs (no close ended the thread) stops the
+// thread and waits for it first: the thread never reads the freed document, and its thread
+// object goes with the document.
+TEST(TestThread, DocumentThatGoesWithItsThreadRunningEndsTheThreadFirst) {
+    auto doc = std::make_unique<CQEL_VZIVDoc>();
+    runctl::CreateTestThread(*doc); // parked until a start
+    QThread* thread = doc->m_hTestThread;
+    ASSERT_NE(thread, nullptr);
+    bool gone = false;
+    QObject::connect(thread, &QObject::destroyed, [&] { gone = true; });
+    doc.reset();
+    EXPECT_TRUE(gone);
+}

@@ -255,6 +255,11 @@ TEST(CurveAxes, LoadLabelsThinnedAndClampedLogAxesAndGrid) {
     for (int y = kPlot.top + 5; y < kPlot.bottom; ++y)
         grid += d->White(x2, y) ? 0 : 1;
     EXPECT_LT(grid, 5) << "no grid";
+    // Ten decades, the scale of a record without loads: the last label is the tenth power itself.
+    s.g->m_nDecades = 10;
+    s.g->m_fXMax = 1e10f;
+    d = Draw(*s.g, s.doc, &CGraph::DrawSlgQCurve);
+    EXPECT_EQ(d->texts.Find("10000000000").size(), 1u);
 
     // Coordinate mode 0: values from 1, loads 0/200/400 on W 450.
     s.doc.m_nScale = 0;

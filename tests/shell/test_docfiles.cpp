@@ -408,6 +408,8 @@ TEST_F(DocFileTest, ADocumentOutlivesItsRunningTestThread) {
             QThread::msleep(5);
         seenRows = static_cast<int>(doc->m_TestData.Snapshot().m_vData.size());
     });
+    bool threadGone = false;
+    QObject::connect(thread, &QObject::destroyed, [&] { threadGone = true; });
     thread->start();
     doc->m_hTestThread = thread;
     doc->m_bLiveTest = 1;
@@ -421,6 +423,6 @@ TEST_F(DocFileTest, ADocumentOutlivesItsRunningTestThread) {
     QCoreApplication::processEvents();
     EXPECT_EQ(seenRows, 3);
     EXPECT_EQ(histories, 1);
+    EXPECT_TRUE(threadGone) << "the document frees its thread object";
     CQEL_VZIVDoc::s_nThreadWaitMs = wait;
-    delete thread;
 }
