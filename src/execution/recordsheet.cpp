@@ -646,12 +646,15 @@ END_COMMAND_MAP()
 } // namespace
 
 void InstallSheetCommand() {
-    static std::map<const CQEL_VZIVDoc*, std::unique_ptr<CSheetDocTarget>> targets;
+    // Each installation keeps the targets it made: a target of another installation below this
+    // one is never freed while a target of this one still leads to it.
+    auto targets = std::make_shared<std::map<const CQEL_VZIVDoc*, std::unique_ptr<CSheetDocTarget>>>();
     auto& docHooks = CMultiDocTemplate::GetHooks();
     auto previous = docHooks.documentTarget;
-    docHooks.documentTarget = [previous](CQEL_VZIVDoc& doc) -> platform::CCmdTarget* {
-        auto& slot = targets[&doc];
-        slot = std::make_unique<CSheetDocTarget>(&doc, previous ? previous(doc) : nullptr);
+    docHooks.documentTarget = [previous, targets](CQEL_VZIVDoc& doc) -> platform::CCmdTarget* {
+        platform::CCmdTarget* next = previous ? previous(doc) : nullptr;
+        auto& slot = (*targets)[&doc];
+        slot = std::make_unique<CSheetDocTarget>(&doc, next);
         return slot.get();
     };
 }

@@ -355,10 +355,7 @@ private:
     platform::CCmdTarget* m_next;
 };
 
-std::map<const CQEL_VZIVDoc*, std::unique_ptr<CSettingsChain>>& Chains() {
-    static std::map<const CQEL_VZIVDoc*, std::unique_ptr<CSettingsChain>> chains;
-    return chains;
-}
+using Chains = std::map<const CQEL_VZIVDoc*, std::unique_ptr<CSettingsChain>>;
 
 // The next-load dialog of each child frame, made on first use, gone with its frame.
 struct FrameDialogs {
@@ -390,9 +387,13 @@ bool RunNextLoadDialog(const void* frame, int nMax, int nSuggest, int nCurrent, 
 void InstallSettingsCommands() {
     auto& docHooks = CMultiDocTemplate::GetHooks();
     auto previous = docHooks.documentTarget;
-    docHooks.documentTarget = [previous](CQEL_VZIVDoc& doc) -> platform::CCmdTarget* {
-        auto& slot = Chains()[&doc];
-        slot = std::make_unique<CSettingsChain>(&doc, previous ? previous(doc) : nullptr);
+    // Each installation keeps the chains it made: a target of another installation below this
+    // one is never freed while a chain of this one still leads to it.
+    auto chains = std::make_shared<Chains>();
+    docHooks.documentTarget = [previous, chains](CQEL_VZIVDoc& doc) -> platform::CCmdTarget* {
+        platform::CCmdTarget* next = previous ? previous(doc) : nullptr;
+        auto& slot = (*chains)[&doc];
+        slot = std::make_unique<CSettingsChain>(&doc, next);
         return slot.get();
     };
     auto& frameHooks = CChildFrame::GetHooks();

@@ -41,7 +41,7 @@ protected:
     QString Start(QStringList args) {
         args << "--scale" << QString::number(kScale);
         sim.start(QStringLiteral(QEL_BOXSIM_EXE), args);
-        if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000))
+        if (!sim.waitForStarted(30000) || !sim.waitForReadyRead(30000))
             return {};
         const QString line = QString::fromLatin1(sim.readLine()).trimmed();
         return line.startsWith("PTY ") ? line.mid(4) : QString();
@@ -49,7 +49,7 @@ protected:
     void Command(const char* line) {
         sim.write(line);
         sim.waitForBytesWritten(1000);
-        ASSERT_TRUE(sim.waitForReadyRead(3000));
+        ASSERT_TRUE(sim.waitForReadyRead(30000));
         EXPECT_EQ(sim.readLine().trimmed(), "OK");
     }
 

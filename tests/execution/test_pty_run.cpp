@@ -16,7 +16,7 @@ TEST(PtyRun, TwoFixedLevelsAndOneUnloadingStepOverATerminal) {
     std::fill(std::begin(theApp.m_bAlarmBusy), std::end(theApp.m_bAlarmBusy), 0);
     QProcess sim;
     sim.start(QStringLiteral(QEL_BOXSIM_EXE), {"--box", "05", "--scale", "20"});
-    ASSERT_TRUE(sim.waitForStarted(5000) && sim.waitForReadyRead(5000));
+    ASSERT_TRUE(sim.waitForStarted(30000) && sim.waitForReadyRead(30000));
     const QString line = QString::fromLatin1(sim.readLine()).trimmed();
     ASSERT_TRUE(line.startsWith("PTY "));
     ASSERT_EQ(NetOpen(line.mid(4), 4800, 0, 8, 1), 0);

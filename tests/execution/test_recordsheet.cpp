@@ -2,6 +2,7 @@
 // targets) and the sheet it appends.
 #include "document/qel_vzivdoc.h"
 #include "execution/recordsheet.h"
+#include "execution/rundialogs2.h"
 #include "platform/ui/command.h"
 #include "scripted.h"
 #include "shell/multidoctemplate.h"
@@ -261,6 +262,24 @@ TEST(RecordSheet, CommandNeedsAGaugeAndIsEnabledOnceForAManualRecord) {
     platform::CTestCmdUI after(32977);
     target->OnCmdMsg(32977, &after);
     EXPECT_FALSE(after.m_bEnabled) << "a sheet is generated once";
+}
+
+// The document's command chain made by installations stacked on each other (the program installs
+// once, a test may again): every target of the chain stays alive and answers its commands.
+TEST(RecordSheet, CommandsInstalledAgainKeepEveryTargetOfTheChain) {
+    const auto saved = CMultiDocTemplate::GetHooks().documentTarget;
+    CQEL_VZIVDoc doc;
+    ManualDoc(doc);
+    runctl::InstallSheetCommand();
+    runctl::InstallSettingsCommands();
+    runctl::InstallSheetCommand();
+    platform::CCmdTarget* target = CMultiDocTemplate::GetHooks().documentTarget(doc);
+    EXPECT_TRUE(target->HasCommandHandler(32926)) << "the settings command below the sheet";
+    EXPECT_FALSE(target->HasCommandHandler(1)) << "asked down to the last target of the chain";
+    platform::CTestCmdUI ui(32977);
+    ASSERT_TRUE(target->OnCmdMsg(32977, &ui));
+    EXPECT_TRUE(ui.m_bEnabled);
+    CMultiDocTemplate::GetHooks().documentTarget = saved;
 }
 
 TEST(RecordSheet, CyclicHorizontalTestRepeatsEachCycleLevel) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -347,23 +348,54 @@ TEST_F(Profile, ReadsSeeTheLatestWrite) {
     EXPECT_EQ(GetPrivateProfileString("S", "n", "gone", path), "gone");
     ASSERT_TRUE(WritePrivateProfileString("S", "k", "4", path));
     EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, path), 4);
+}
 
-    // In memory: each write, deletion and new section is seen at the next read, also when it
-    // moves the lines after it.
-    const std::string draftPath = PathOf("draft.ini");
-    platform::ProfileDraftScope draft(draftPath);
-    EXPECT_EQ(GetPrivateProfileString("A", "x", "none", draftPath), "none");
-    ASSERT_TRUE(WritePrivateProfileString("A", "x", "1", draftPath));
-    ASSERT_TRUE(WritePrivateProfileString("B", "y", "2", draftPath));
-    EXPECT_EQ(GetPrivateProfileString("A", "x", "", draftPath), "1");
-    EXPECT_EQ(GetPrivateProfileString("B", "y", "", draftPath), "2");
-    ASSERT_TRUE(WritePrivateProfileString("A", "x", "a much longer value", draftPath));
-    EXPECT_EQ(GetPrivateProfileString("A", "x", "", draftPath), "a much longer value");
-    EXPECT_EQ(GetPrivateProfileString("B", "y", "", draftPath), "2");
-    ASSERT_TRUE(DeletePrivateProfileKey("A", "x", draftPath));
-    EXPECT_EQ(GetPrivateProfileString("A", "x", "none", draftPath), "none");
-    ASSERT_TRUE(DeletePrivateProfileSection("B", draftPath));
-    EXPECT_EQ(GetPrivateProfileInt("B", "y", -1, draftPath), -1);
-    EXPECT_EQ(draft.Bytes(), "[A]\r\n");
-    EXPECT_FALSE(std::filesystem::exists(draftPath));
+TEST_F(Profile, FileInMemoryChangesLikeTheFileOnDisk) {
+    // The same edits on a file on disk and on that file held in memory give the same bytes, and
+    // after each edit every read gives the same answer: in memory a change parses again only the
+    // lines from the change on, and edits in the middle move the lines after them.
+    const std::string start = "; head\r\n[A]\r\nx=1\r\n\r\n[B]\ny=2\n[c]\r\nz = 3\r\nlast=no break";
+    const std::string disk = PathOf("disk.ini");
+    const std::string memory = PathOf("memory.ini");
+    WriteBytes(disk, start);
+    platform::ProfileDraftScope draft(memory, start);
+    struct Edit {
+        const char* section;
+        const char* key;
+        std::optional<const char*> value; // nothing: delete the key; key "": delete the section
+    };
+    const std::vector<Edit> edits = {
+        {"A", "x", "a much longer value"}, // in the middle: later lines move
+        {"c", "last", "1"},                // the last line, without a line break
+        {"D", "w", "6"},                   // a new section after a last line without a line break
+        {"c", "new", "4"},                 // a key after that line
+        {"B", "y2", "5"},                  // a key in the middle of the file
+        {"D", "v", "7"},
+        {"A", "x", std::nullopt},
+        {"B", "", std::nullopt},
+        {"a", "X", "8"},
+        {"c", "z", ""},
+    };
+    const std::vector<std::pair<const char*, const char*>> reads = {
+        {"A", "x"},    {"a", "X"},   {"B", "y"}, {"B", "y2"}, {"c", "z"},
+        {"c", "last"}, {"c", "new"}, {"D", "w"}, {"D", "v"},  {"head", "x"},
+    };
+    for (const Edit& e : edits) {
+        for (const std::string& path : {disk, memory}) {
+            if (std::string_view(e.key).empty())
+                ASSERT_TRUE(DeletePrivateProfileSection(e.section, path));
+            else if (!e.value)
+                ASSERT_TRUE(DeletePrivateProfileKey(e.section, e.key, path));
+            else
+                ASSERT_TRUE(WritePrivateProfileString(e.section, e.key, *e.value, path));
+        }
+        SCOPED_TRACE(std::string("after ") + e.section + "/" + e.key);
+        EXPECT_EQ(draft.Bytes(), ReadBytes(disk));
+        for (const auto& [section, key] : reads)
+            EXPECT_EQ(GetPrivateProfileString(section, key, "missing", memory),
+                      GetPrivateProfileString(section, key, "missing", disk))
+                << section << "/" << key;
+    }
+    EXPECT_EQ(GetPrivateProfileString("a", "x", "", memory), "8");
+    EXPECT_FALSE(std::filesystem::exists(memory));
 }

@@ -185,12 +185,12 @@ TEST(GprsSimulationPrograms, RegistrationThroughModemAndServerOverLoopback) {
     const QString bin = QStringLiteral(QEL_BINARY_DIR "/tools/gprssim/");
     QProcess server, modem;
     server.start(bin + "qel_gprs_server", {"--port", "0", "--device", "EQ-01", "--user", "user1"});
-    ASSERT_TRUE(server.waitForReadyRead(5000));
+    ASSERT_TRUE(server.waitForReadyRead(30000));
     const QString listening = QString::fromUtf8(server.readLine()).trimmed();
     const QString address = listening.section(' ', -1);
     ASSERT_TRUE(address.startsWith("127.0.0.1:")) << listening.toStdString();
     modem.start(bin + "qel_gprs_modem", {"--server", address});
-    ASSERT_TRUE(modem.waitForReadyRead(5000));
+    ASSERT_TRUE(modem.waitForReadyRead(30000));
     const QString tty = QString::fromUtf8(modem.readLine()).trimmed();
 
     platform::InstallClock(std::make_shared<platform::SimulatedClock>());

@@ -5,10 +5,12 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -57,6 +59,8 @@ struct Name {
 
 // Compares a name of the file (GBK bytes) with a wanted name, ignoring case.
 bool NameMatches(std::string_view fileGbk, const Name& wanted) {
+    if (wanted.ascii && fileGbk.size() != wanted.text.size())
+        return false; // an ASCII name matches only an ASCII name of its length
     const bool fileAscii = IsAscii(fileGbk);
     if (fileAscii != wanted.ascii)
         return false;
@@ -76,21 +80,31 @@ bool NameMatches(std::string_view fileGbk, const Name& wanted) {
 
 enum class LineKind { Other, Section, Key };
 
-// One line of the file; offsets are into the file's bytes.
+// A part of the file's bytes.
+struct Span {
+    std::size_t pos = 0;
+    std::size_t size = 0;
+    Span() = default;
+    Span(std::string_view bytes, std::string_view part)
+        : pos(static_cast<std::size_t>(part.data() - bytes.data())), size(part.size()) {}
+    std::string_view In(std::string_view bytes) const { return bytes.substr(pos, size); }
+};
+
+// One line of the file; offsets are into the file's bytes. A line is read from its own bytes
+// alone.
 struct Line {
     std::size_t begin = 0; // first byte of the line
     std::size_t end = 0;   // end of the line's text (before CR LF / LF)
     std::size_t next = 0;  // first byte of the next line
     LineKind kind = LineKind::Other;
-    std::string_view name;      // section or key name, trimmed
+    Span name;                  // section or key name, trimmed
     bool hasValue = false;      // a key line with '='
     std::size_t valueBegin = 0; // first byte after '='
-    std::string_view value;     // value, trimmed
+    Span value;                 // value, trimmed
 };
 
-std::vector<Line> ParseLines(std::string_view bytes) {
-    std::vector<Line> lines;
-    std::size_t pos = 0;
+// Appends the lines of the bytes from `pos` (the start of a line) to the end.
+void ParseLinesFrom(std::string_view bytes, std::size_t pos, std::vector<Line>& lines) {
     while (pos < bytes.size()) {
         Line line;
         line.begin = pos;
@@ -108,22 +122,27 @@ std::vector<Line> ParseLines(std::string_view bytes) {
             const std::size_t close = content.rfind(']');
             if (close != std::string_view::npos && close > 0) {
                 line.kind = LineKind::Section;
-                line.name = Trim(content.substr(1, close - 1));
+                line.name = Span(bytes, Trim(content.substr(1, close - 1)));
             }
         } else {
             line.kind = LineKind::Key;
             const std::size_t eq = content.find('=');
             if (eq == std::string_view::npos) {
-                line.name = content;
+                line.name = Span(bytes, content);
             } else {
-                line.name = Trim(content.substr(0, eq));
+                line.name = Span(bytes, Trim(content.substr(0, eq)));
                 line.hasValue = true;
                 line.valueBegin = static_cast<std::size_t>(content.data() - bytes.data()) + eq + 1;
-                line.value = Trim(content.substr(eq + 1));
+                line.value = Span(bytes, Trim(content.substr(eq + 1)));
             }
         }
         lines.push_back(line);
     }
+}
+
+std::vector<Line> ParseLines(std::string_view bytes) {
+    std::vector<Line> lines;
+    ParseLinesFrom(bytes, 0, lines);
     return lines;
 }
 
@@ -135,26 +154,28 @@ std::size_t SectionEnd(const std::vector<Line>& lines, std::size_t header) {
     return i;
 }
 
-std::optional<std::size_t> FindSection(const std::vector<Line>& lines, const Name& section,
-                                       std::size_t from = 0) {
+std::optional<std::size_t> FindSection(std::string_view bytes, const std::vector<Line>& lines,
+                                       const Name& section, std::size_t from = 0) {
     for (std::size_t i = from; i < lines.size(); ++i)
-        if (lines[i].kind == LineKind::Section && NameMatches(lines[i].name, section))
+        if (lines[i].kind == LineKind::Section && NameMatches(lines[i].name.In(bytes), section))
             return i;
     return std::nullopt;
 }
 
-std::optional<std::size_t> FindKey(const std::vector<Line>& lines, std::size_t header, const Name& key) {
+std::optional<std::size_t> FindKey(std::string_view bytes, const std::vector<Line>& lines, std::size_t header,
+                                   const Name& key) {
     const std::size_t end = SectionEnd(lines, header);
     for (std::size_t i = header + 1; i < end; ++i)
-        if (lines[i].kind == LineKind::Key && NameMatches(lines[i].name, key))
+        if (lines[i].kind == LineKind::Key && NameMatches(lines[i].name.In(bytes), key))
             return i;
     return std::nullopt;
 }
 
 enum class ReadResult { Ok, Missing, Failed };
 
-// The draft of this thread (ProfileDraftScope): a file kept in memory. Its lines are parsed at
-// the first read after a change, so that many reads cost one parse.
+// The draft of this thread (ProfileDraftScope): a file kept in memory. Its lines are parsed
+// once; a change parses again only the lines from the first changed byte on, so that many reads
+// and writes (most of which add to the end) do not each parse the whole file.
 struct Draft {
     bool active = false;
     bool exists = false;
@@ -164,10 +185,26 @@ struct Draft {
     bool parsed = false;
 
     void Set(std::string_view newBytes) {
+        if (!parsed) {
+            bytes.assign(newBytes.data(), newBytes.size());
+            exists = true;
+            return;
+        }
+        // The lines that end with a line break before the first changed byte stay as they are.
+        const std::size_t shorter = std::min(bytes.size(), newBytes.size());
+        std::size_t common = 0;
+        while (common + 64 <= shorter &&
+               std::memcmp(bytes.data() + common, newBytes.data() + common, 64) == 0)
+            common += 64;
+        while (common < shorter && bytes[common] == newBytes[common])
+            ++common;
+        const auto kept = std::partition_point(lines.begin(), lines.end(), [&](const Line& line) {
+            return line.next <= common && bytes[line.next - 1] == '\n';
+        });
+        lines.erase(kept, lines.end());
         bytes.assign(newBytes.data(), newBytes.size());
         exists = true;
-        parsed = false;
-        lines.clear();
+        ParseLinesFrom(bytes, lines.empty() ? 0 : lines.back().next, lines);
     }
     const std::vector<Line>& Lines() {
         if (!parsed) {
@@ -208,30 +245,33 @@ std::optional<std::string> FindValue(std::string_view section, std::string_view 
     const Name keyName(key);
     if (sectionName.text.empty() || keyName.text.empty())
         return std::nullopt;
-    std::string bytes;
+    std::string read;
     std::vector<Line> parsed;
+    std::string_view bytes;
     const std::vector<Line>* linesRead = nullptr;
     if (IsDraft(path)) {
         if (!t_draft->exists)
             return std::nullopt;
         linesRead = &t_draft->Lines();
+        bytes = t_draft->bytes;
     } else {
         {
             std::lock_guard lock(FileMutex());
-            if (ReadWholeFile(path, bytes) != ReadResult::Ok)
+            if (ReadWholeFile(path, read) != ReadResult::Ok)
                 return std::nullopt;
         }
-        parsed = ParseLines(bytes);
+        parsed = ParseLines(read);
         linesRead = &parsed;
+        bytes = read;
     }
     const std::vector<Line>& lines = *linesRead;
-    const auto header = FindSection(lines, sectionName);
+    const auto header = FindSection(bytes, lines, sectionName);
     if (!header)
         return std::nullopt;
-    const auto keyLine = FindKey(lines, *header, keyName);
+    const auto keyLine = FindKey(bytes, lines, *header, keyName);
     if (!keyLine || !lines[*keyLine].hasValue)
         return std::nullopt;
-    std::string_view value = lines[*keyLine].value;
+    std::string_view value = lines[*keyLine].value.In(bytes);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
     return std::string(value);
@@ -263,7 +303,7 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, const struct s
 // its lines and returns false when the file is to stay as it is. Holds the file lock throughout.
 template <typename Edit> bool ModifyFile(const std::string& path, bool createMissing, Edit edit) {
     std::lock_guard lock(FileMutex());
-    const std::string target = WriteTarget(path);
+    const std::string target = IsDraft(path) ? path : WriteTarget(path);
     std::string bytes;
     const ReadResult read = ReadWholeFile(target, bytes);
     if (read == ReadResult::Failed)
@@ -277,7 +317,8 @@ template <typename Edit> bool ModifyFile(const std::string& path, bool createMis
             return false;
     }
     std::string updated = bytes;
-    if (!edit(std::string_view(bytes), ParseLines(bytes), updated))
+    const bool draft = IsDraft(target);
+    if (!edit(std::string_view(bytes), draft ? t_draft->Lines() : ParseLines(bytes), updated))
         return true;
     if (exists && updated == bytes)
         return true;
@@ -354,7 +395,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     const std::string valueGbk = text::Utf8ToGbk(*value);
     return ModifyFile(
         path, true, [&](std::string_view bytes, const std::vector<Line>& lines, std::string& out) {
-            const auto header = FindSection(lines, sectionName);
+            const auto header = FindSection(bytes, lines, sectionName);
             if (!header) {
                 EnsureLineEnd(out);
                 out += "[" + text::Utf8ToGbk(sectionName.text) + "]";
@@ -363,7 +404,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
                 out += kLineEnd;
                 return true;
             }
-            if (const auto keyLine = FindKey(lines, *header, keyName)) {
+            if (const auto keyLine = FindKey(bytes, lines, *header, keyName)) {
                 const Line& line = lines[*keyLine];
                 std::string replaced;
                 if (line.hasValue) {
@@ -397,23 +438,23 @@ bool DeletePrivateProfileKey(std::string_view section, std::string_view key, con
         return false;
     const Name sectionName(section);
     const Name keyName(key);
-    return ModifyFile(path, false,
-                      [&](std::string_view bytes, const std::vector<Line>& lines, std::string& out) {
-                          const auto header = FindSection(lines, sectionName);
-                          if (!header)
-                              return false;
-                          out.clear();
-                          std::size_t copied = 0;
-                          const std::size_t end = SectionEnd(lines, *header);
-                          for (std::size_t i = *header + 1; i < end; ++i) {
-                              if (lines[i].kind == LineKind::Key && NameMatches(lines[i].name, keyName)) {
-                                  out += bytes.substr(copied, lines[i].begin - copied);
-                                  copied = lines[i].next;
-                              }
-                          }
-                          out += bytes.substr(copied);
-                          return true;
-                      });
+    return ModifyFile(
+        path, false, [&](std::string_view bytes, const std::vector<Line>& lines, std::string& out) {
+            const auto header = FindSection(bytes, lines, sectionName);
+            if (!header)
+                return false;
+            out.clear();
+            std::size_t copied = 0;
+            const std::size_t end = SectionEnd(lines, *header);
+            for (std::size_t i = *header + 1; i < end; ++i) {
+                if (lines[i].kind == LineKind::Key && NameMatches(lines[i].name.In(bytes), keyName)) {
+                    out += bytes.substr(copied, lines[i].begin - copied);
+                    copied = lines[i].next;
+                }
+            }
+            out += bytes.substr(copied);
+            return true;
+        });
 }
 
 bool DeletePrivateProfileSection(std::string_view section, const std::string& path) {
@@ -424,8 +465,8 @@ bool DeletePrivateProfileSection(std::string_view section, const std::string& pa
                       [&](std::string_view bytes, const std::vector<Line>& lines, std::string& out) {
                           out.clear();
                           std::size_t copied = 0;
-                          for (auto header = FindSection(lines, sectionName); header;
-                               header = FindSection(lines, sectionName, *header + 1)) {
+                          for (auto header = FindSection(bytes, lines, sectionName); header;
+                               header = FindSection(bytes, lines, sectionName, *header + 1)) {
                               out += bytes.substr(copied, lines[*header].begin - copied);
                               const std::size_t end = SectionEnd(lines, *header);
                               copied = end < lines.size() ? lines[end].begin : bytes.size();
