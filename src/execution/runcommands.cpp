@@ -348,7 +348,13 @@ void WaitForWorkers(CQEL_VZIVDoc& doc) {
 }
 
 void InstallCommands() {
-    doctarget::InstallInFront(RunCommandTarget);
+    // Each installation keeps its own chains: installing again never frees a chain that the
+    // chains of the first installation still lead to.
+    auto table = std::make_shared<doctarget::CChainTable>();
+    doctarget::InstallInFront(
+        [table](CQEL_VZIVDoc& doc, platform::CCmdTarget* other) -> platform::CCmdTarget* {
+            return table->Chain(doc, std::make_unique<CRunDocTarget>(&doc), other);
+        });
     Hooks& h = GetHooks();
     h.askNextLevel = [](CQEL_VZIVDoc&, bool& noPrompt) {
         return platform::RunOnUiThread([&] {

@@ -129,7 +129,7 @@ public:
     // True when the list's array is pinned (see the rules above).
     bool IsPinned() const noexcept { return Pinned(); }
     void Unpin() noexcept {
-        if (m_p)
+        if (m_p && m_p->pinned) // a shared array is never pinned: nothing is written to it
             m_p->pinned = false;
     }
 
@@ -264,6 +264,8 @@ private:
     difference_type Offset(const_iterator pos) const noexcept { return pos - vec().begin(); }
     // The list's own array, pinned unless told otherwise.
     vector_type& Own(bool pin = true) {
+        if (m_p && m_p->pinned)
+            return m_p->v; // pinned: the list's own already
         if (!m_p) {
             m_p = new Block(vector_type());
         } else if (!Unique()) {

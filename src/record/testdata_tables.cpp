@@ -138,10 +138,8 @@ std::size_t CharCount(std::string_view s) {
     return n;
 }
 
-// A time text of nine characters or more is its own full date-time: copies it into full and
-// returns true (a copy of the fixed-size text, no allocation). Returns false, leaving full alone,
-// for a shorter text.
-[[gnu::always_inline]] inline bool CopyLongTime(const TimeText& text, TimeText& full) {
+// Whether a time text is its own full date-time: nine characters or more.
+[[gnu::always_inline]] inline bool IsOwnFullTime(const TimeText& text) {
     if (text.size() < 9)
         return false;
         // a text of plain ASCII has a character per byte; others are counted
@@ -158,7 +156,13 @@ std::size_t CharCount(std::string_view s) {
         bytes |= static_cast<unsigned char>(c);
     const bool ascii = (bytes & 0x80) == 0;
 #endif
-    if (!ascii && CharCount(text.view()) < 9)
+    return ascii || CharCount(text.view()) >= 9;
+}
+
+// A time text that is its own full date-time is copied into full (a copy of the fixed-size text,
+// no allocation) and true returned; for a shorter text, false, leaving full alone.
+[[gnu::always_inline]] inline bool CopyLongTime(const TimeText& text, TimeText& full) {
+    if (!IsOwnFullTime(text))
         return false;
     full = text;
     return true;
@@ -373,53 +377,75 @@ void Increments(const GroupOut& o, std::size_t n, int decimals, const float* loa
 }
 
 // Timing pair of each timed level (minutes from the level's first row, and from the first row of
-// all, to the level's last row) from the full times; ends holds the last row of each timed level
-// but the last. Each full time is read once, and a time in the minute read last not at all.
+// all, to the level's last row), made from the full times as the levels end. Each full time is
+// read once, and a time in the minute read last not at all.
+class TimingPairMaker {
+public:
+    explicit TimingPairMaker(std::vector<Ztable_Time>& pairs) : m_pairs(pairs) {}
+
+    // The full time of the first row.
+    void First(const TimeText& full) {
+        m_firstRead = Read(full, m_firstStamp);
+        m_startRead = m_firstRead;
+        m_startStamp = m_firstStamp;
+    }
+    // A timed level ends at the row of full time last; the next level starts at the row of full
+    // time next (null after the last row).
+    void LevelEnd(const TimeText& last, const TimeText* next) {
+        int64_t stamp = 0;
+        const bool read = Read(last, stamp);
+        m_pairs.push_back({Minutes(read, stamp, m_startRead, m_startStamp),
+                           Minutes(read, stamp, m_firstRead, m_firstStamp)});
+        if (next)
+            m_startRead = Read(*next, m_startStamp);
+    }
+
+private:
+    static int32_t Minutes(bool aRead, int64_t a, bool bRead, int64_t b) {
+        return aRead && bRead ? static_cast<int32_t>((a - b) / 60) : 0;
+    }
+    bool Read(const TimeText& text, int64_t& stamp) {
+        // the stamp depends on the text less its last two characters (the seconds)
+        const std::size_t size = text.size();
+        const bool sameMinute = size == 19 && m_last.size() == 19
+                                    ? std::memcmp(text.data(), m_last.data(), 17) == 0 // the usual date-time
+                                    : size >= 2 && size == m_last.size() &&
+                                          std::memcmp(text.data(), m_last.data(), size - 2) == 0;
+        if (!sameMinute) {
+            m_lastRead = m_stamps.MinuteStamp(text.view(), m_lastStamp);
+            m_last = text;
+        }
+        stamp = m_lastStamp;
+        return m_lastRead;
+    }
+
+    std::vector<Ztable_Time>& m_pairs;
+    TimeText m_last; // the text read last
+    bool m_lastRead = false;
+    int64_t m_lastStamp = 0;
+    MinuteStampCache m_stamps; // the time zone looked up once a day
+    bool m_firstRead = false, m_startRead = false;
+    int64_t m_firstStamp = 0, m_startStamp = 0;
+};
+
+// The timing pairs of all levels from the full times; ends holds the last row of each timed level
+// but the last.
 void TimingPairs(const std::vector<TimeText>& full, std::span<const std::size_t> ends,
                  std::vector<Ztable_Time>& pairs) {
     const std::size_t n = full.size();
     if (n == 0)
         return;
-    struct StampReader {
-        std::string_view last;
-        bool lastRead = false;
-        int64_t lastStamp = 0;
-        MinuteStampCache stamps; // the time zone looked up once a day
-        bool Read(const TimeText& text, int64_t& stamp) {
-            // the stamp depends on the text less its last two characters (the seconds)
-            const std::size_t size = text.size();
-            const bool sameMinute =
-                size == 19 && last.size() == 19
-                    ? std::memcmp(text.data(), last.data(), 17) == 0 // the usual date-time
-                    : size >= 2 && size == last.size() &&
-                          std::memcmp(text.data(), last.data(), size - 2) == 0;
-            if (!sameMinute) {
-                lastRead = stamps.MinuteStamp(text.view(), lastStamp);
-                last = text.view();
-            }
-            stamp = lastStamp;
-            return lastRead;
-        }
-    } reader;
-    int64_t startStamp = 0, firstStamp = 0;
-    const bool firstRead = reader.Read(full[0], firstStamp);
-    bool startRead = firstRead;
-    startStamp = firstStamp;
-    auto minutes = [](bool aRead, int64_t a, bool bRead, int64_t b) {
-        return aRead && bRead ? static_cast<int32_t>((a - b) / 60) : 0;
-    };
+    TimingPairMaker maker(pairs);
+    maker.First(full[0]);
     pairs.reserve(pairs.size() + ends.size() + 1);
     for (std::size_t k = 0; k <= ends.size(); ++k) {
         const std::size_t i = k < ends.size() ? ends[k] : n - 1;
         constexpr std::size_t kAhead = 8; // levels asked for ahead of use
-        if (k + kAhead < ends.size())
+        if (k + kAhead < ends.size()) {   // the level's last full time and the next one's first
             __builtin_prefetch(full.data() + ends[k + kAhead]);
-        int64_t stamp = 0;
-        const bool read = reader.Read(full[i], stamp);
-        pairs.push_back(
-            {minutes(read, stamp, startRead, startStamp), minutes(read, stamp, firstRead, firstStamp)});
-        if (i + 1 < n)
-            startRead = reader.Read(full[i + 1], startStamp);
+            __builtin_prefetch(full.data() + ends[k + kAhead] + 1);
+        }
+        maker.LevelEnd(full[i], i + 1 < n ? &full[i + 1] : nullptr);
     }
 }
 
@@ -580,19 +606,35 @@ int CTestData::RebuildTables() {
     // Others get scheduled times first (step 13).
     const auto& shown = std::as_const(m_vData); // read only, so that a shared list is not copied
     const bool scheduled = !IsValidDateTime(shown[0].m_strTime);
-    if (!scheduled)
-        m_vFullTime.resize(n);
+    if (!scheduled) {
+        // appended row by row, so that the list is not filled before it is written
+        m_vFullTime.clear();
+        m_vFullTime.reserve(n);
+    }
 
     // 8. one pass over the rows: control loads, group averages (and full times); 9.-10. then
     // increments, within-level values and detail rows of each group
     const ScratchLease lease;
     Scratch& scratch = *lease;
     float* loads = Resized(scratch.loads, n);
+    // (13.) the timing pairs of rows that carry their times, each made in the pass as its level
+    // ends, while the full times it reads are at hand
+    TimingPairMaker pairs(m_vZtableTime);
     auto fullTime = [&](std::size_t i) __attribute__((always_inline)) {
         if (scheduled)
             return;
-        if (!CopyLongTime(shown[i].m_strTime, m_vFullTime[i]))
+        const TimeText& time = shown[i].m_strTime;
+        if (IsOwnFullTime(time)) {
+            m_vFullTime.push_back(time);
+        } else {
+            m_vFullTime.emplace_back();
             SetFullTime(i);
+        }
+        // a level ends at row i - 1 (not the first row) where the load moves by more than 0.001f
+        if (i == 0)
+            pairs.First(m_vFullTime[0]);
+        else if (i >= 2 && std::fabs(loads[i] - loads[i - 1]) > 0.001f)
+            pairs.LevelEnd(m_vFullTime[i - 1], &m_vFullTime[i]);
     };
     const Data_Struct* rows = shown.data();
     switch (groups) {
@@ -779,8 +821,11 @@ int CTestData::RebuildTables() {
 
     // 13. time texts and timing pairs
     BuildTimeTexts(loads, !scheduled);
-    TimingPairs(std::as_const(m_vFullTime), std::span<const std::size_t>(timingEndAt, timingEnds),
-                m_vZtableTime);
+    if (!scheduled)
+        pairs.LevelEnd(m_vFullTime[n - 1], nullptr); // the last level
+    else
+        TimingPairs(std::as_const(m_vFullTime), std::span<const std::size_t>(timingEndAt, timingEnds),
+                    m_vZtableTime);
 
     // 14. cycle tables
     if (m_bCyclic) {

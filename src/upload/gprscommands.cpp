@@ -117,7 +117,13 @@ void Install() {
     frameHooks.resume = OnGprsResume;
     frameHooks.showIcon = ShowGprsIcon;
 
-    doctarget::InstallInFront(DocumentTarget);
+    // Each installation keeps its own chains: installing again never frees a chain that the
+    // chains of the first installation still lead to.
+    auto table = std::make_shared<doctarget::CChainTable>();
+    doctarget::InstallInFront(
+        [table](CQEL_VZIVDoc& doc, platform::CCmdTarget* other) -> platform::CCmdTarget* {
+            return table->Chain(doc, std::make_unique<CGprsDocTarget>(&doc), other);
+        });
 
     Hooks& h = GetHooks();
     if (!h.scheduledRow)

@@ -204,7 +204,7 @@ void MeasureRebuilds(const std::string& path, int repeats) {
         again = std::min(again, Ms(t));
         t.restart();
         double sum = 0.0;
-        for (const Data_Struct& r : work.m_vData) {
+        for (const Data_Struct& r : std::as_const(work.m_vData)) {
             sum += r.m_fControlLoad + r.m_fLoad + r.m_fOilPressure + static_cast<double>(r.m_strTime.size());
             for (float d : r.m_fDisp)
                 sum += d;

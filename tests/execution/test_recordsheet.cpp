@@ -2,6 +2,7 @@
 // targets) and the sheet it appends.
 #include "document/qel_vzivdoc.h"
 #include "execution/recordsheet.h"
+#include "execution/runcommands.h"
 #include "execution/rundialogs2.h"
 #include "platform/ui/command.h"
 #include "scripted.h"
@@ -270,8 +271,10 @@ TEST(RecordSheet, CommandsInstalledAgainKeepEveryTargetOfTheChain) {
     const auto saved = CMultiDocTemplate::GetHooks().documentTarget;
     CQEL_VZIVDoc doc;
     ManualDoc(doc);
+    runctl::InstallCommands();
     runctl::InstallSheetCommand();
     runctl::InstallSettingsCommands();
+    runctl::InstallCommands();
     runctl::InstallSheetCommand();
     platform::CCmdTarget* target = CMultiDocTemplate::GetHooks().documentTarget(doc);
     EXPECT_TRUE(target->HasCommandHandler(32926)) << "the settings command below the sheet";
