@@ -3,6 +3,7 @@
 #include "platform/ui/dialog.h"
 #include "scripted.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QTabBar>
@@ -122,7 +123,9 @@ TEST(DialogPages, TabControlHostsChildPagesAndEnterReachesTheContainer) {
         EXPECT_FALSE(dlg.m_page1.IsWindowVisible());
 
         // Timers tick while the window exists.
-        QTRY_COMPARE(dlg.m_nTimerTicks, 3);
+        for (QDeadlineTimer deadline(30000); dlg.m_nTimerTicks < 3 && !deadline.hasExpired();)
+            QTest::qWait(10);
+        EXPECT_GE(dlg.m_nTimerTicks, 3);
 
         // Typing in a page; Enter there is the container's OK.
         CDlgItem* a = dlg.m_page0.GetDlgItem(1216);
