@@ -16,8 +16,7 @@ constexpr double kScale = 10.0; // waits of 300 ms take 30 ms: room for a busy m
 class PtyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        clock = std::make_shared<platform::ScaledClock>(kScale);
-        platform::InstallClock(clock);
+        UseScale(kScale);
         if (!g_csNodeIO)
             g_csNodeIO = new std::recursive_mutex;
         SetNodeLinkFactory(nullptr); // the real serial port on the terminal
@@ -37,9 +36,15 @@ protected:
         QCoreApplication::processEvents();
         testalarm::TakeSink();
     }
+    // Runs this side's clock, and the simulator started next, `s` times faster than real time.
+    void UseScale(double s) {
+        scale = s;
+        clock = std::make_shared<platform::ScaledClock>(s);
+        platform::InstallClock(clock);
+    }
     // Starts the simulator with `args` and returns the terminal it serves.
     QString Start(QStringList args) {
-        args << "--scale" << QString::number(kScale);
+        args << "--scale" << QString::number(scale);
         sim.start(QStringLiteral(QEL_BOXSIM_EXE), args);
         if (!sim.waitForStarted(30000) || !sim.waitForReadyRead(30000))
             return {};
@@ -53,6 +58,7 @@ protected:
         EXPECT_EQ(sim.readLine().trimmed(), "OK");
     }
 
+    double scale = kScale;
     std::shared_ptr<platform::ScaledClock> clock;
     QProcess sim;
     CQEL_VZIVDoc doc;
@@ -96,6 +102,9 @@ TEST_F(PtyTest, TransactionsOverATerminal) {
 }
 
 TEST_F(PtyTest, DiscoveryOverATerminal) {
+    // Discovery listens for fixed times after each probe: at twice real time a box's answer still
+    // has some 750 ms to come, time enough on a crowded machine.
+    UseScale(2.0);
     const QString path = Start({"--box", "05", "--box", "1A"});
     ASSERT_FALSE(path.isEmpty());
     netui::SetPortLister([path] {
