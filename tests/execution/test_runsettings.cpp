@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QLayout>
 #include <cmath>
+#include <deque>
 
 namespace {
 QString GrabDir() {
@@ -40,7 +41,11 @@ struct Documents {
 
 TEST(NextLoadDialog, RefusesALoadNotAboveTheCurrentOneAndKeepsTheTypedLoadPerFrame) {
     ScriptedUi ui;
-    int a = 0, b = 0; // two frames
+    // Two frames never seen before in this process (a frame's dialog stays until the frame goes,
+    // so a run repeated in one process must not meet the dialogs of the run before).
+    static std::deque<char> frames;
+    char& a = frames.emplace_back();
+    char& b = frames.emplace_back();
     ui.Dialog([](CDialog& d) {
         EXPECT_EQ(d.GetWindowText(), "设置下级荷载");
         EXPECT_EQ(d.GetDlgItemText(1595), "1000");
