@@ -1,0 +1,136 @@
+#include "platform/core/parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr int kMaxThreads = 4; // the calling thread and three helpers
+
+// Helper threads started on the first parallel call and kept for the life of the program; they
+// sleep between calls. Never destroyed: threads still waiting at exit need a pool that exists.
+class Pool {
+public:
+    explicit Pool(int helpers) {
+        for (int i = 0; i < helpers; ++i)
+            std::thread([this] { Work(); }).detach();
+    }
+
+    // Runs one call; only the thread holding m_call gets here.
+    void Run(std::size_t n, std::size_t chunk, const std::function<void(std::size_t, std::size_t)>& body,
+             int helpers) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_body = &body;
+            m_n = n;
+            m_chunk = chunk;
+            m_next.store(0, std::memory_order_relaxed);
+            m_busy = helpers;
+            m_wanted = helpers;
+            ++m_generation;
+        }
+        m_start.notify_all();
+        Take();
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return m_busy == 0; });
+        m_body = nullptr;
+    }
+
+    std::mutex m_call; // one call at a time
+
+private:
+    // Takes ranges until none are left.
+    void Take() {
+        for (;;) {
+            const std::size_t begin = m_next.fetch_add(m_chunk, std::memory_order_relaxed);
+            if (begin >= m_n)
+                return;
+            (*m_body)(begin, std::min(m_n, begin + m_chunk));
+        }
+    }
+
+    void Work() {
+        t_inside = true;
+        unsigned seen = 0;
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_start.wait(lock, [&] { return m_generation != seen && m_wanted > 0; });
+                seen = m_generation;
+                --m_wanted;
+            }
+            Take();
+            {
+                std::lock_guard lock(m_mutex);
+                --m_busy;
+            }
+            m_done.notify_all();
+        }
+    }
+
+public:
+    static thread_local bool t_inside; // a helper thread, or a thread inside a call
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_start;
+    std::condition_variable m_done;
+    const std::function<void(std::size_t, std::size_t)>* m_body = nullptr;
+    std::size_t m_n = 0;
+    std::size_t m_chunk = 1;
+    std::atomic<std::size_t> m_next{0};
+    int m_busy = 0;   // helpers of this call not yet finished
+    int m_wanted = 0; // helpers of this call not yet started
+    unsigned m_generation = 0;
+};
+
+thread_local bool Pool::t_inside = false;
+
+int Threads() {
+    static const int threads =
+        std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxThreads);
+    return threads;
+}
+
+Pool& ThePool() {
+    static Pool* const pool = new Pool(Threads() - 1);
+    return *pool;
+}
+
+} // namespace
+
+int ParallelThreads() {
+    return Threads();
+}
+
+void ParallelFor(std::size_t n, std::size_t minChunk,
+                 const std::function<void(std::size_t, std::size_t)>& body) {
+    if (n == 0)
+        return;
+    minChunk = std::max<std::size_t>(minChunk, 1);
+    const int threads = Threads();
+    if (threads < 2 || n < 2 * minChunk || Pool::t_inside) {
+        body(0, n);
+        return;
+    }
+    Pool& pool = ThePool();
+    std::unique_lock call(pool.m_call, std::try_to_lock);
+    if (!call.owns_lock()) {
+        body(0, n);
+        return;
+    }
+    // A few ranges per thread, so that a thread held up by the system does not hold up the rest.
+    const std::size_t chunk = std::max(minChunk, (n + 4 * threads - 1) / (4 * threads));
+    const int helpers = static_cast<int>(std::min<std::size_t>(threads - 1, (n + chunk - 1) / chunk - 1));
+    Pool::t_inside = true;
+    pool.Run(n, chunk, body, helpers);
+    Pool::t_inside = false;
+}
+
+} // namespace platform
