@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <filesystem>
+#include <mutex>
 
 std::atomic<int> g_nDocCounter{0};
 
@@ -21,6 +22,30 @@ std::string TrimBlanks(const std::string& s) {
         return {};
     std::size_t e = s.find_last_not_of(blanks);
     return s.substr(b, e - b + 1);
+}
+
+// The catalogue depends on nothing but the generation, the type names and the language: each
+// combination is built once and copied from there.
+std::vector<CExp> CatalogueFor(int vz6Mode, const std::vector<std::string>& typeNames, bool english) {
+    struct Built {
+        int vz6Mode;
+        bool english;
+        std::vector<std::string> typeNames;
+        std::vector<CExp> list;
+    };
+    static std::mutex mutex;
+    static std::vector<Built> built;
+    {
+        std::lock_guard lock(mutex);
+        for (const Built& b : built)
+            if (b.vz6Mode == vz6Mode && b.english == english && b.typeNames == typeNames)
+                return b.list;
+    }
+    std::vector<CExp> list = catalogue::BuildCatalogue(vz6Mode, typeNames, english);
+    std::lock_guard lock(mutex);
+    if (built.size() < 8) // the generations in both languages, and a few texts of a language file
+        built.push_back({vz6Mode, english, typeNames, list});
+    return list;
 }
 
 std::string DefaultFileModifyTime(const std::string& path) {
@@ -278,7 +303,7 @@ void CQEL_VZIVDoc::BuildStandardCatalogue() {
     m_ExpTypeNames.clear();
     for (int p = 0; p < catalogue::TypeCount(m_nVZ6Mode); ++p)
         m_ExpTypeNames.push_back(typeNames[catalogue::ExpTypeAt(m_nVZ6Mode, p)]);
-    m_ExpList = catalogue::BuildCatalogue(m_nVZ6Mode, typeNames, labels::UiLanguage() != labels::LANGUAGE_CHINESE);
+    m_ExpList = CatalogueFor(m_nVZ6Mode, typeNames, labels::UiLanguage() != labels::LANGUAGE_CHINESE);
 
     if (m_DataSetDlg.m_bCustomStandard) {
         const int type = m_InitSetDlg.m_nExpType;

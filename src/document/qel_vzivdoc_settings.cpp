@@ -8,17 +8,37 @@
 #include "platform/core/text.h"
 #include "record/filebytes.h"
 
-#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr const char* kDocInfo = "DocInfo";
 
-std::string ReadWholeFile(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll().toStdString();
+// The file's bytes; nothing when it cannot be opened.
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
 }
 
 bool Interactive() {
@@ -58,7 +78,7 @@ bool CQEL_VZIVDoc::SaveSettings() {
         bytes = draft.Bytes();
     }
     // The same settings again: the old file stays as it is.
-    if (QFileInfo::exists(QString::fromStdString(path)) && ReadWholeFile(path) == bytes)
+    if (const std::optional<std::string> old = ReadWholeFile(path); old && *old == bytes)
         return true;
     return WriteFileReplacing(path, bytes);
 }
@@ -68,12 +88,13 @@ void CQEL_VZIVDoc::LoadSettings() {
     if (Interactive() && print.resetStyle)
         print.resetStyle();
     const std::string path = SettingsPath();
-    if (!QFileInfo::exists(QString::fromStdString(path))) {
+    std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes && !QFileInfo::exists(QString::fromStdString(path))) {
         SaveSettings();
         return;
     }
     // Read once; every key is then looked up in memory.
-    platform::ProfileDraftScope file(path, ReadWholeFile(path));
+    platform::ProfileDraftScope file(path, bytes ? std::move(*bytes) : std::string());
     m_nSpeedJiazai = platform::GetPrivateProfileInt(kDocInfo, "SpeedJiazai", 0, path);
     m_nSpeedBuzai = platform::GetPrivateProfileInt(kDocInfo, "SpeedBuzai", 0, path);
     m_nScale = platform::GetPrivateProfileInt(kDocInfo, "Scale", 0, path);

@@ -2,6 +2,7 @@
 #include "document/qel_vzivdoc.h"
 
 #include "platform/core/profile.h"
+#include "setup/standardcatalogue.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -195,6 +196,38 @@ TEST_F(DocumentTest, CustomStandardFollowsTheScheme) {
     doc.ApplyCustomStandard();
     EXPECT_EQ(doc.m_ExpList[1].m_GuiFanList[0].m_Method[0].m_nLoadTime[0], 11);
     EXPECT_EQ(doc.m_DataSetDlg.m_nStandard, 0);
+}
+
+TEST_F(DocumentTest, EveryCatalogueBuildStartsFromTheStandardTables) {
+    // A document changes its catalogue (custom standard, scheme written in): neither its next
+    // build nor another document's sees the change, in either generation and language.
+    std::vector<CExp> chinese;
+    for (int language : {labels::LANGUAGE_CHINESE, labels::LANGUAGE_ENGLISH}) {
+        UseLanguage(language);
+        for (int mode : {0, 1}) {
+            SCOPED_TRACE("language " + std::to_string(language) + ", generation " + std::to_string(mode));
+            CQEL_VZIVDoc doc; // applies the language to the labels
+            doc.m_nVZ6Mode = mode;
+            const std::vector<CExp> expected =
+                catalogue::BuildCatalogue(mode, labels::ExpTypeNames(), language != labels::LANGUAGE_CHINESE);
+            doc.BuildStandardCatalogue();
+            EXPECT_EQ(doc.m_ExpList, expected);
+            if (mode == 0 && language == labels::LANGUAGE_CHINESE) {
+                chinese = doc.m_ExpList;
+            } else if (mode == 0) {
+                EXPECT_NE(doc.m_ExpList, chinese); // the English names and codes
+            }
+            doc.m_ExpList[1].m_GuiFanList[0].m_Method[0].m_nLoadTime[0] = 77;
+            doc.m_ExpList[1].m_GuiFanList.back().m_strCode = "changed";
+            doc.m_ExpList.pop_back();
+            doc.BuildStandardCatalogue();
+            EXPECT_EQ(doc.m_ExpList, expected);
+            CQEL_VZIVDoc other;
+            other.m_nVZ6Mode = mode;
+            other.BuildStandardCatalogue();
+            EXPECT_EQ(other.m_ExpList, expected);
+        }
+    }
 }
 
 TEST_F(DocumentTest, ReadingsPerLevelAcceptsEitherLanguage) {

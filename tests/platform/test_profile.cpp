@@ -353,12 +353,9 @@ TEST_F(Profile, ReadsSeeTheLatestWrite) {
 TEST_F(Profile, FileInMemoryChangesLikeTheFileOnDisk) {
     // The same edits on a file on disk and on that file held in memory give the same bytes, and
     // after each edit every read gives the same answer: in memory a change parses again only the
-    // lines from the change on, and edits in the middle move the lines after them.
-    const std::string start = "; head\r\n[A]\r\nx=1\r\n\r\n[B]\ny=2\n[c]\r\nz = 3\r\nlast=no break";
-    const std::string disk = PathOf("disk.ini");
-    const std::string memory = PathOf("memory.ini");
-    WriteBytes(disk, start);
-    platform::ProfileDraftScope draft(memory, start);
+    // lines from the change on, and edits in the middle move the lines after them. A key or a
+    // section added at the end of the file in memory is appended in place, so the files start
+    // with and without a last section that ends the file, and as a missing file.
     struct Edit {
         const char* section;
         const char* key;
@@ -375,27 +372,53 @@ TEST_F(Profile, FileInMemoryChangesLikeTheFileOnDisk) {
         {"B", "", std::nullopt},
         {"a", "X", "8"},
         {"c", "z", ""},
+        {"d", "u", "9"},          // the last section, named in other letters
+        {"单桩", "名称", "抗压"}, // a new section of GBK names at the end, then keys in it
+        {"单桩", "k", "1"},
+        {"单桩", "名称", "抗拔"},
+        {"A", "x", "2"},
     };
     const std::vector<std::pair<const char*, const char*>> reads = {
-        {"A", "x"},    {"a", "X"},   {"B", "y"}, {"B", "y2"}, {"c", "z"},
-        {"c", "last"}, {"c", "new"}, {"D", "w"}, {"D", "v"},  {"head", "x"},
+        {"A", "x"}, {"a", "X"}, {"B", "y"},    {"B", "y2"}, {"c", "z"},       {"c", "last"}, {"c", "new"},
+        {"D", "w"}, {"D", "v"}, {"head", "x"}, {"d", "u"},  {"单桩", "名称"}, {"单桩", "k"},
     };
-    for (const Edit& e : edits) {
-        for (const std::string& path : {disk, memory}) {
-            if (std::string_view(e.key).empty())
-                ASSERT_TRUE(DeletePrivateProfileSection(e.section, path));
-            else if (!e.value)
-                ASSERT_TRUE(DeletePrivateProfileKey(e.section, e.key, path));
-            else
-                ASSERT_TRUE(WritePrivateProfileString(e.section, e.key, *e.value, path));
+    const std::string missing = "<missing>";
+    const std::vector<std::string> starts = {
+        "; head\r\n[A]\r\nx=1\r\n\r\n[B]\ny=2\n[c]\r\nz = 3\r\nlast=no break", missing,
+        "[A]\r\nw=0\r\n\r\n",           // the last section ends with a blank line
+        "[d]\r\n[A]\r\n[D]\r\nv=1\r\n", // a later section of the same name is not the one written
+    };
+    int n = 0;
+    for (const std::string& start : starts) {
+        SCOPED_TRACE("start " + start);
+        const std::string disk = PathOf(("disk" + std::to_string(n) + ".ini").c_str());
+        const std::string memory = PathOf(("memory" + std::to_string(n++) + ".ini").c_str());
+        std::optional<platform::ProfileDraftScope> draft;
+        if (start == missing) {
+            draft.emplace(memory);
+        } else {
+            WriteBytes(disk, Utf8ToGbk(start));
+            draft.emplace(memory, Utf8ToGbk(start));
         }
-        SCOPED_TRACE(std::string("after ") + e.section + "/" + e.key);
-        EXPECT_EQ(draft.Bytes(), ReadBytes(disk));
-        for (const auto& [section, key] : reads)
-            EXPECT_EQ(GetPrivateProfileString(section, key, "missing", memory),
-                      GetPrivateProfileString(section, key, "missing", disk))
-                << section << "/" << key;
+        for (const Edit& e : edits) {
+            for (const std::string& path : {disk, memory}) {
+                if (std::string_view(e.key).empty())
+                    ASSERT_TRUE(DeletePrivateProfileSection(e.section, path));
+                else if (!e.value)
+                    ASSERT_TRUE(DeletePrivateProfileKey(e.section, e.key, path));
+                else
+                    ASSERT_TRUE(WritePrivateProfileString(e.section, e.key, *e.value, path));
+            }
+            SCOPED_TRACE(std::string("after ") + e.section + "/" + e.key);
+            EXPECT_EQ(draft->Bytes(), ReadBytes(disk));
+            for (const auto& [section, key] : reads)
+                EXPECT_EQ(GetPrivateProfileString(section, key, "missing", memory),
+                          GetPrivateProfileString(section, key, "missing", disk))
+                    << section << "/" << key;
+        }
+        EXPECT_EQ(GetPrivateProfileString("a", "x", "", memory), "2");
+        EXPECT_EQ(GetPrivateProfileString("单桩", "名称", "", memory), "抗拔");
+        draft.reset();
+        EXPECT_FALSE(std::filesystem::exists(memory));
     }
-    EXPECT_EQ(GetPrivateProfileString("a", "x", "", memory), "8");
-    EXPECT_FALSE(std::filesystem::exists(memory));
 }

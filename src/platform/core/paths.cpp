@@ -104,13 +104,17 @@ std::string ChooseProgramDir(std::string_view homeEnv, std::string_view exeDir, 
 } // namespace detail
 
 std::string ProgramDir() {
-    QByteArray home = qgetenv("QEL_VZIV_HOME");
-    QString exeDir = ExecutableDir();
-    bool writable = ::access(QFile::encodeName(exeDir).constData(), W_OK) == 0;
-    QString userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                       QLatin1Char('/') + kUserFolder;
-    return detail::ChooseProgramDir(home.toStdString(), exeDir.toStdString(), writable,
-                                    userData.toStdString());
+    // what the choice does not use is not looked up
+    const QByteArray home = qgetenv("QEL_VZIV_HOME");
+    if (!home.isEmpty())
+        return detail::ChooseProgramDir(home.toStdString(), {}, false, {});
+    const QString exeDir = ExecutableDir();
+    const bool writable = ::access(QFile::encodeName(exeDir).constData(), W_OK) == 0;
+    const QString userData = writable
+                                 ? QString()
+                                 : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                       QLatin1Char('/') + kUserFolder;
+    return detail::ChooseProgramDir({}, exeDir.toStdString(), writable, userData.toStdString());
 }
 
 std::string ConfigDir() {

@@ -59,19 +59,17 @@ struct Name {
 
 // Compares a name of the file (GBK bytes) with a wanted name, ignoring case.
 bool NameMatches(std::string_view fileGbk, const Name& wanted) {
-    if (wanted.ascii && fileGbk.size() != wanted.text.size())
-        return false; // an ASCII name matches only an ASCII name of its length
-    const bool fileAscii = IsAscii(fileGbk);
-    if (fileAscii != wanted.ascii)
-        return false;
-    if (fileAscii) {
+    if (wanted.ascii) { // an ASCII name matches only an ASCII name of its length
         if (fileGbk.size() != wanted.text.size())
             return false;
         for (std::size_t i = 0; i < fileGbk.size(); ++i)
-            if (AsciiLower(fileGbk[i]) != AsciiLower(wanted.text[i]))
+            if (static_cast<unsigned char>(fileGbk[i]) >= 0x80 ||
+                AsciiLower(fileGbk[i]) != AsciiLower(wanted.text[i]))
                 return false;
         return true;
     }
+    if (IsAscii(fileGbk))
+        return false; // a name that is not ASCII matches only one that is not
     const std::string fileUtf8 = text::GbkToUtf8(fileGbk);
     return QString::fromUtf8(fileUtf8.data(), static_cast<qsizetype>(fileUtf8.size()))
                .compare(QString::fromUtf8(wanted.text.data(), static_cast<qsizetype>(wanted.text.size())),
@@ -154,8 +152,17 @@ std::size_t SectionEnd(const std::vector<Line>& lines, std::size_t header) {
     return i;
 }
 
+struct Draft;
+const std::vector<std::size_t>* HeadersOf(const std::vector<Line>& lines);
+
 std::optional<std::size_t> FindSection(std::string_view bytes, const std::vector<Line>& lines,
                                        const Name& section, std::size_t from = 0) {
+    if (const std::vector<std::size_t>* headers = HeadersOf(lines)) {
+        for (auto it = std::lower_bound(headers->begin(), headers->end(), from); it != headers->end(); ++it)
+            if (NameMatches(lines[*it].name.In(bytes), section))
+                return *it;
+        return std::nullopt;
+    }
     for (std::size_t i = from; i < lines.size(); ++i)
         if (lines[i].kind == LineKind::Section && NameMatches(lines[i].name.In(bytes), section))
             return i;
@@ -181,12 +188,13 @@ struct Draft {
     bool exists = false;
     std::string path;
     std::string bytes;
-    std::vector<Line> lines; // of `bytes`, while `parsed`
+    std::vector<Line> lines;          // of `bytes`, while `parsed`
+    std::vector<std::size_t> headers; // indices of the section lines among `lines`, while `parsed`
     bool parsed = false;
 
-    void Set(std::string_view newBytes) {
+    void Set(std::string&& newBytes) {
         if (!parsed) {
-            bytes.assign(newBytes.data(), newBytes.size());
+            bytes = std::move(newBytes);
             exists = true;
             return;
         }
@@ -202,19 +210,47 @@ struct Draft {
             return line.next <= common && bytes[line.next - 1] == '\n';
         });
         lines.erase(kept, lines.end());
-        bytes.assign(newBytes.data(), newBytes.size());
+        bytes = std::move(newBytes);
         exists = true;
-        ParseLinesFrom(bytes, lines.empty() ? 0 : lines.back().next, lines);
+        ParseFrom(lines.empty() ? 0 : lines.back().next);
+    }
+    // Adds whole lines (ending with a line break) to a file that is empty or ends with one: the
+    // lines before stay as they are.
+    void Append(std::string_view text) {
+        Lines();
+        const std::size_t pos = bytes.size();
+        bytes.append(text.data(), text.size());
+        exists = true;
+        ParseFrom(pos);
     }
     const std::vector<Line>& Lines() {
         if (!parsed) {
-            lines = ParseLines(bytes);
+            lines.clear();
             parsed = true;
+            ParseFrom(0);
         }
         return lines;
     }
+
+private:
+    // Parses the lines from byte `pos` (the start of a line, after the lines kept) to the end.
+    void ParseFrom(std::size_t pos) {
+        const std::size_t first = lines.size();
+        while (!headers.empty() && headers.back() >= first)
+            headers.pop_back();
+        ParseLinesFrom(bytes, pos, lines);
+        for (std::size_t i = first; i < lines.size(); ++i)
+            if (lines[i].kind == LineKind::Section)
+                headers.push_back(i);
+    }
 };
 thread_local Draft* t_draft = nullptr;
+
+// The section lines of the draft's lines, found without a walk over every line; nothing for
+// the lines of a file read from the disk.
+const std::vector<std::size_t>* HeadersOf(const std::vector<Line>& lines) {
+    return t_draft && t_draft->parsed && &lines == &t_draft->lines ? &t_draft->headers : nullptr;
+}
 
 bool IsDraft(const std::string& path) {
     return t_draft && t_draft->path == path;
@@ -277,6 +313,38 @@ std::optional<std::string> FindValue(std::string_view section, std::string_view 
     return std::string(value);
 }
 
+// A write to the draft that adds a key to its last section or adds a new section at its end:
+// the bytes the replacing write would give, appended in place, without a copy of the draft.
+// Returns false (nothing done) for any other write.
+bool AppendToDraft(const Name& section, const Name& key, std::string_view valueGbk) {
+    std::lock_guard lock(FileMutex());
+    Draft& draft = *t_draft;
+    const std::vector<Line>& lines = draft.Lines();
+    const std::string_view bytes = draft.bytes;
+    if (!bytes.empty() && bytes.back() != '\n')
+        return false;
+    const auto header = FindSection(bytes, lines, section);
+    std::string text;
+    if (!header) {
+        text += '[';
+        text += text::Utf8ToGbk(section.text);
+        text += "]\r\n";
+    } else {
+        // the section must end the file with a line that is not blank, and lack the key
+        if (SectionEnd(lines, *header) != lines.size() || FindKey(bytes, lines, *header, key))
+            return false;
+        const Line& last = lines.back();
+        if (Trim(bytes.substr(last.begin, last.end - last.begin)).empty())
+            return false;
+    }
+    text += text::Utf8ToGbk(key.text);
+    text += '=';
+    text += valueGbk;
+    text += "\r\n";
+    draft.Append(text);
+    return true;
+}
+
 // The file that a write replaces: a symbolic link is followed so that the link stays.
 std::string WriteTarget(const std::string& path) {
     std::error_code ec;
@@ -291,9 +359,9 @@ std::string WriteTarget(const std::string& path) {
 
 // Writes the bytes to a new file next to `path` and renames it over `path` (whole or not at
 // all; leftovers of interrupted earlier writes are removed).
-bool ReplaceFile(const std::string& path, std::string_view bytes, const struct stat* old) {
+bool ReplaceFile(const std::string& path, std::string&& bytes, const struct stat* old) {
     if (IsDraft(path)) {
-        t_draft->Set(bytes);
+        t_draft->Set(std::move(bytes));
         return true;
     }
     return platform::files::WriteFileReplacing(path, bytes, nullptr, old);
@@ -303,26 +371,30 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, const struct s
 // its lines and returns false when the file is to stay as it is. Holds the file lock throughout.
 template <typename Edit> bool ModifyFile(const std::string& path, bool createMissing, Edit edit) {
     std::lock_guard lock(FileMutex());
-    const std::string target = IsDraft(path) ? path : WriteTarget(path);
-    std::string bytes;
-    const ReadResult read = ReadWholeFile(target, bytes);
+    const bool draft = IsDraft(path);
+    const std::string target = draft ? path : WriteTarget(path);
+    std::string read_;
+    // a draft's bytes are used where they are: nothing else changes them meanwhile
+    const ReadResult read =
+        draft ? (t_draft->exists ? ReadResult::Ok : ReadResult::Missing) : ReadWholeFile(target, read_);
+    const std::string_view bytes = draft ? std::string_view(t_draft->bytes) : std::string_view(read_);
     if (read == ReadResult::Failed)
         return false;
     if (read == ReadResult::Missing && !createMissing)
         return true;
     struct stat old {};
     const bool exists = read == ReadResult::Ok;
-    if (exists && !IsDraft(target)) {
+    if (exists && !draft) {
         if (::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0)
             return false;
     }
-    std::string updated = bytes;
-    const bool draft = IsDraft(target);
-    if (!edit(std::string_view(bytes), draft ? t_draft->Lines() : ParseLines(bytes), updated))
+    // `edit` writes the whole new file into `updated`
+    std::string updated;
+    if (!edit(bytes, draft ? t_draft->Lines() : ParseLines(bytes), updated))
         return true;
     if (exists && updated == bytes)
         return true;
-    return ReplaceFile(target, updated, exists && !IsDraft(target) ? &old : nullptr);
+    return ReplaceFile(target, std::move(updated), exists && !draft ? &old : nullptr);
 }
 
 bool HasLineBreak(std::string_view s) {
@@ -393,10 +465,13 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     const Name sectionName(section);
     const Name keyName(key);
     const std::string valueGbk = text::Utf8ToGbk(*value);
+    if (IsDraft(path) && AppendToDraft(sectionName, keyName, valueGbk))
+        return true;
     return ModifyFile(
         path, true, [&](std::string_view bytes, const std::vector<Line>& lines, std::string& out) {
             const auto header = FindSection(bytes, lines, sectionName);
             if (!header) {
+                out.assign(bytes.data(), bytes.size());
                 EnsureLineEnd(out);
                 out += "[" + text::Utf8ToGbk(sectionName.text) + "]";
                 out += kLineEnd;

@@ -66,6 +66,13 @@ Converter& GbkEncoder() {
     return converter;
 }
 
+bool IsAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 bool IsGbkLead(unsigned char c) {
     return c >= 0x81 && c <= 0xFE;
 }
@@ -135,6 +142,8 @@ bool IsDigit(char c) {
 } // namespace
 
 std::string GbkToUtf8(std::string_view gbk) {
+    if (IsAscii(gbk)) // the same bytes in both
+        return std::string(gbk);
     std::string out;
     out.reserve(gbk.size() * 3 / 2);
     Converter& conv = GbkDecoder();
@@ -160,6 +169,8 @@ namespace {
 
 std::string EncodeGbk(std::string_view utf8, bool& lossy) {
     lossy = false;
+    if (IsAscii(utf8)) // the same bytes in both
+        return std::string(utf8);
     std::string out;
     out.reserve(utf8.size());
     Converter& conv = GbkEncoder();
