@@ -2,11 +2,11 @@
 // and rebuilding a loaded record, each against a plain baseline measured in the same run:
 // reading the same bytes into a buffer that is already touched, and one pass over the rows.
 // The first open is measured in a fresh process (the program started again on each file), once
-// after the heap's start-up backing has finished (as when a user picks the file in the open
+// after the heap's warm-up has finished (as when a user picks the file in the open
 // dialog) and once at once after start.
 // Usage: bench_fileorg [rows] [repeats] [vz6first]
 //        bench_fileorg --open FILE [repeats] [wait] (opens and closes only, for a profiler; wait:
-//                                              after the heap's start-up backing)
+//                                              after the heap's warm-up)
 //        bench_fileorg --rebuild FILE [repeats] (the rebuilds of a record read from the file)
 #include "document/fileorg.h"
 #include "document/qel_vzivdoc.h"
@@ -108,7 +108,7 @@ double Close(std::unique_ptr<CQEL_VZIVDoc> doc) {
 }
 
 // The first open of a fresh process: this program started again on the file, once waiting for
-// the heap's start-up backing, once not.
+// the heap's warm-up, once not.
 void MeasureFresh(const char* label, const std::string& path) {
     for (const char* wait : {"wait", "nowait"}) {
         QProcess child;
@@ -154,7 +154,7 @@ Memory MemoryNow() {
     return m;
 }
 
-// Runs in the fresh process: the first open, after the heap's start-up backing (wait) or at once.
+// Runs in the fresh process: the first open, after the heap's warm-up (wait) or at once.
 void FirstOpen(const char* label, const std::string& path, bool wait, double setUp) {
     QElapsedTimer waited;
     waited.start();
@@ -169,9 +169,9 @@ void FirstOpen(const char* label, const std::string& path, bool wait, double set
     qint64 size = 0;
     const double raw = RawRead(path, 3, size);
     std::printf("%s, fresh process, %s: read into a touched buffer %.2f ms\n", label,
-                wait ? "after the heap's start-up backing" : "at once after start", raw);
+                wait ? "after the heap's warm-up" : "at once after start, warm-up running", raw);
     if (wait)
-        std::printf("  heap backed at start       %9.1f MB in %.1f ms (waited %.1f ms)\n",
+        std::printf("  heap warm-up               %9.1f MB backed in %.1f ms (waited %.1f ms)\n",
                     static_cast<double>(warm.bytes) / (1024.0 * 1024.0), warm.ms, waitMs);
     std::printf("  heap set-up at start       %9.2f ms\n", setUp);
     std::printf("  first open of the process  %9.2f ms  (%.1f x read)\n", open, open / raw);
@@ -298,6 +298,7 @@ int main(int argc, char** argv) {
         qputenv("QEL_VZIV_HOME", home->path().toUtf8());
     }
     QCoreApplication app(argc, argv);
+    platform::StartHeapWarmUp(); // as the program does once it has started
     if (argc > 4 && std::strcmp(argv[1], "--fresh") == 0) {
         FirstOpen(argv[3], argv[2], std::strcmp(argv[4], "wait") == 0, setUpMs);
         return 0;

@@ -24,6 +24,9 @@ namespace {
 std::atomic<int> g_warmState{0};
 std::atomic<std::size_t> g_warmBytes{0};
 std::atomic<std::int64_t> g_warmNs{0};
+// The part of the heap to back, found at start.
+std::atomic<std::uintptr_t> g_warmBegin{0};
+std::atomic<std::uintptr_t> g_warmEnd{0};
 
 #if defined(__GLIBC__)
 constexpr std::size_t kMB = 1024 * 1024;
@@ -32,9 +35,9 @@ constexpr std::size_t kMB = 1024 * 1024;
 constexpr std::size_t kLargePageHeap = 512 * kMB;
 // The backing goes in slices of one large page: while the system backs a slice, the program's
 // other changes of its memory map (a library loaded, a thread started, a large block mapped)
-// wait. The backing thread keeps the normal priority for the same reason: at the lowest one, on
-// a busy machine, it was held off in the middle of a slice for long, and the program's start
-// waited with it (a start of 0.1 s took 0.6-1.2 s).
+// wait for it. For the same reason the backing thread keeps the normal priority (at the lowest
+// one, on a busy machine, it was held off in the middle of a slice, and whatever waited for the
+// slice waited with it) and starts only after the program's start-up (see StartHeapWarmUp).
 constexpr std::uintptr_t kSlice = 2 * kMB;
 
 #if !defined(MADV_POPULATE_WRITE)
@@ -95,13 +98,23 @@ void KeepFreedHeapForReuse() {
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     const auto [begin, end] = GrowHeapWithLargePages();
-    int none = 0;
-    if (end > begin && g_warmState.compare_exchange_strong(none, 1)) {
+    if (end > begin) {
         // The free top of the heap starts at begin: the first blocks handed out after this come
         // from there upwards.
-        const std::uintptr_t stop = std::min(end, begin + kHeapWarmUpBytes);
+        g_warmBegin.store(begin);
+        g_warmEnd.store(std::min(end, begin + kHeapWarmUpBytes));
+    }
+#endif
+}
+
+void StartHeapWarmUp() {
+#if defined(__GLIBC__)
+    const std::uintptr_t begin = g_warmBegin.load();
+    const std::uintptr_t end = g_warmEnd.load();
+    int none = 0;
+    if (end > begin && g_warmState.compare_exchange_strong(none, 1)) {
         try {
-            std::thread([begin, stop] { BackHeap(begin, stop); }).detach();
+            std::thread([begin, end] { BackHeap(begin, end); }).detach();
         } catch (...) { // no thread: the pages come on first use
             g_warmState.store(0);
         }
