@@ -3,10 +3,12 @@
 // and cycle tables. Every caller rebuilds the whole set.
 #include "record/testdata.h"
 
+#include "platform/core/parallel.h"
 #include "record/mathoperation.h"
 #include "record/numtext.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -199,12 +201,46 @@ struct Series {
     }
 };
 
+// One range of rows of the passes that run on several cores, and what its pass leaves for the
+// serial steps after it.
+struct RowRange {
+    std::size_t begin = 0, end = 0;
+    std::size_t firstShort = 0; // first row whose full time follows from the row before (end: none)
+    std::size_t chainFrom = 0;  // first row that starts its running sum afresh (end: none)
+    std::size_t levelEnds = 0;  // level ends found in the range, stored from levelEnd[begin]
+    std::size_t timingEnds = 0; // timed-level ends found in the range, from timingEnd[begin]
+};
+
 // Working lists of a rebuild.
 struct Scratch {
     std::vector<float> loads;           // control load per filtered row
     std::vector<std::size_t> levelEnd;  // last row of each level but the last (split at 0.1f)
     std::vector<std::size_t> timingEnd; // last row of each timed level but the last (at 0.001f)
+    std::vector<RowRange> ranges;       // ranges of the filtered rows
+    std::vector<RowRange> rawRanges;    // ranges of the raw rows
 };
+
+// Rows per range set for tests (0: chosen by the number of rows and cores).
+std::atomic<std::size_t> g_rangeRows{0};
+
+// Fewer rows than this are not worth waking other cores for: they make one range.
+constexpr std::size_t kParallelRows = 16384;
+
+// Splits n rows into ranges: a few per core for a long list, else one.
+void SplitRows(std::size_t n, std::vector<RowRange>& ranges) {
+    std::size_t size = g_rangeRows.load(std::memory_order_relaxed);
+    if (size == 0) {
+        const auto threads = static_cast<std::size_t>(platform::ParallelThreads());
+        size = threads < 2 || n < kParallelRows ? n : (n + 4 * threads - 1) / (4 * threads);
+    }
+    size = std::max<std::size_t>(size, 1);
+    ranges.resize(n == 0 ? 0 : (n - 1) / size + 1);
+    for (std::size_t k = 0; k < ranges.size(); ++k) {
+        ranges[k] = {};
+        ranges[k].begin = k * size;
+        ranges[k].end = std::min(n, (k + 1) * size);
+    }
+}
 
 // The thread's working lists, kept between rebuilds so that a rebuild of the same record
 // allocates nothing; a rebuild started while another one on the thread holds them (from a call
@@ -286,6 +322,26 @@ void RowPass(const Data_Struct* rows, std::size_t n, float* loads, const GroupOu
     }
 }
 
+// RowPass for the number of groups.
+template <class PerRow>
+void PassOver(int groups, const Data_Struct* rows, std::size_t n, float* loads, const GroupOut* out,
+              PerRow perRow) {
+    switch (groups) {
+    case 0:
+        RowPass<0>(rows, n, loads, out, perRow);
+        break;
+    case 1:
+        RowPass<1>(rows, n, loads, out, perRow);
+        break;
+    case 2:
+        RowPass<2>(rows, n, loads, out, perRow);
+        break;
+    default:
+        RowPass<3>(rows, n, loads, out, perRow);
+        break;
+    }
+}
+
 // Within-level values by the running sum and detail rows of a group, rows from..to-1 (from > 0)
 // after the rows before them: a row whose control load differs from the previous row's by less
 // than 0.1f adds its increment to the previous value, any other row starts from its increment.
@@ -300,24 +356,22 @@ inline void RunningSum(const GroupOut& o, const float* loads, std::size_t from, 
     }
 }
 
-// Increments of one group from its averages: the first is the first average; then, with 2 or 3
-// display decimals, the difference of the averages cut to the display decimals, else their plain
-// difference. With plainLevel, also the within-level values and detail rows (RunningSum), a block
-// of rows at a time while its increments are at hand.
-void Increments(const GroupOut& o, std::size_t n, int decimals, const float* loads) {
+// Increments of one group from its averages, rows from..to-1 (the averages of the row before
+// from are made): the first row's is its average; then, with 2 or 3 display decimals, the
+// difference of the averages cut to the display decimals, else their plain difference.
+void Increments(const GroupOut& o, std::size_t from, std::size_t to, int decimals) {
     const float* a = o.average;
     float* increment = o.increment;
-    increment[0] = a[0];
-    float running = increment[0];
-    if (o.plainLevel) {
-        o.level[0] = running;
-        o.detail[0] = {increment[0], a[0], running};
+    std::size_t i = from;
+    if (i == 0 && i < to) {
+        increment[0] = a[0];
+        ++i;
     }
+    if (i >= to)
+        return;
     if (decimals != 3 && decimals != 2) {
-        for (std::size_t i = 1; i < n; ++i)
+        for (; i < to; ++i)
             increment[i] = a[i] - a[i - 1];
-        if (o.plainLevel)
-            RunningSum(o, loads, 1, n, running);
         return;
     }
     const double offset = decimals == 3 ? 0.00052 : 0.0052;
@@ -326,9 +380,9 @@ void Increments(const GroupOut& o, std::size_t n, int decimals, const float* loa
     // the cut values of a block of rows, after the one before it
     constexpr std::size_t kBlock = 256;
     double cut[kBlock + 1];
-    cut[0] = cutOf(a[0]);
-    for (std::size_t i = 1; i < n;) {
-        const std::size_t m = std::min(kBlock, n - i);
+    cut[0] = cutOf(a[i - 1]);
+    while (i < to) {
+        const std::size_t m = std::min(kBlock, to - i);
         const float* block = a + i;
         std::size_t j = 0;
 #if defined(__SSE2__)
@@ -369,11 +423,54 @@ void Increments(const GroupOut& o, std::size_t n, int decimals, const float* loa
 #endif
         for (; j < m; ++j)
             out[j] = record_detail::WholeOverScale(cut[1 + j] - cut[j], decimals);
-        if (o.plainLevel)
-            RunningSum(o, loads, i, i + m, running);
         cut[0] = cut[m];
         i += m;
     }
+}
+
+// The first row from `from` on that starts a running sum afresh: the first row, or one whose
+// control load differs from the previous row's by 0.1f or more (or is not comparable); to if none.
+std::size_t FirstFreshSum(const float* loads, std::size_t from, std::size_t to) {
+    std::size_t i = from;
+    if (i >= to || i == 0)
+        return std::min(i, to);
+    while (i < to && std::fabs(loads[i] - loads[i - 1]) < 0.1f)
+        ++i;
+    return i;
+}
+
+// Level ends (levels are runs of rows whose neighbouring control loads differ by at most 0.1f)
+// and the last rows of the timed levels (neighbours differing by more than 0.001f) among rows
+// from..to-1, each row compared with the next (to < the number of rows); stored from
+// levelEnd[0] and timingEnd[0]. The counts are returned through the references.
+void FindEnds(const float* loads, std::size_t from, std::size_t to, std::size_t* levelEnd,
+              std::size_t& levelEnds, std::size_t* timingEnd, std::size_t& timingEnds) {
+    std::size_t levels = 0;
+    std::size_t timings = 0;
+    auto findEnd = [&](std::size_t i) {
+        const float step = std::fabs(loads[i] - loads[i + 1]);
+        levelEnd[levels] = i;
+        levels += step > 0.1f;
+        timingEnd[timings] = i;
+        timings += i > 0 && step > 0.001f;
+    };
+    std::size_t row = from;
+#if defined(__SSE2__)
+    // four rows at a time, looked at one by one only where one of them ends a level
+    for (; row + 4 <= to; row += 4) {
+        const __m128 step = _mm_andnot_ps(
+            _mm_set1_ps(-0.0f), _mm_sub_ps(_mm_loadu_ps(loads + row), _mm_loadu_ps(loads + row + 1)));
+        if (_mm_movemask_ps(_mm_cmpgt_ps(step, _mm_set1_ps(0.001f))) == 0 &&
+            _mm_movemask_ps(_mm_cmpgt_ps(step, _mm_set1_ps(0.1f))) == 0)
+            continue;
+        for (std::size_t j = row; j < row + 4; ++j)
+            findEnd(j);
+    }
+#endif
+    for (; row < to; ++row)
+        findEnd(row);
+    levelEnds = levels;
+    timingEnds = timings;
 }
 
 // Timing pair of each timed level (minutes from the level's first row, and from the first row of
@@ -526,38 +623,35 @@ int CTestData::RebuildTables() {
     const bool hasSecond = both && secondSet.count > 0;
     const bool hasTop = pileTop > 0 && topSet.count > 0;
 
-    // 6. raw-row averages, in a pass of their own over the raw rows
+    // 6. raw-row averages, in a pass of their own over the raw rows (run beside the first pass
+    // over the shown rows below, or alone)
+    const ScratchLease lease;
+    Scratch& scratch = *lease;
+    const std::size_t raw = m_vRawData.size();
+    GroupOut rawOut[3] = {};
+    int rawGroups = 0;
     {
-        const std::size_t raw = m_vRawData.size();
-        GroupOut out[3] = {};
-        int groups = 0;
-        float* first = Resized(m_vRawAverage, hasFirst ? raw : 0);
-        float* second = Resized(m_vRawAverageB, hasSecond ? raw : 0);
-        float* top = Resized(m_vRawAverageTop, hasTop ? raw : 0);
+        float* firstRaw = Resized(m_vRawAverage, hasFirst ? raw : 0);
+        float* secondRaw = Resized(m_vRawAverageB, hasSecond ? raw : 0);
+        float* topRaw = Resized(m_vRawAverageTop, hasTop ? raw : 0);
         if (hasFirst)
-            out[groups++] = {&firstSet, first, nullptr, nullptr, nullptr, false};
+            rawOut[rawGroups++] = {&firstSet, firstRaw, nullptr, nullptr, nullptr, false};
         if (hasSecond)
-            out[groups++] = {&secondSet, second, nullptr, nullptr, nullptr, false};
+            rawOut[rawGroups++] = {&secondSet, secondRaw, nullptr, nullptr, nullptr, false};
         if (hasTop)
-            out[groups++] = {&topSet, top, nullptr, nullptr, nullptr, false};
-        const Data_Struct* rows = std::as_const(m_vRawData).data();
-        auto nothing = [](std::size_t) {};
-        if (raw > 0) {
-            switch (groups) {
-            case 0:
-                break;
-            case 1:
-                RowPass<1>(rows, raw, nullptr, out, nothing);
-                break;
-            case 2:
-                RowPass<2>(rows, raw, nullptr, out, nothing);
-                break;
-            default:
-                RowPass<3>(rows, raw, nullptr, out, nothing);
-                break;
-            }
-        }
+            rawOut[rawGroups++] = {&topSet, topRaw, nullptr, nullptr, nullptr, false};
     }
+    const Data_Struct* rawRows = std::as_const(m_vRawData).data();
+    std::vector<RowRange>& rawRanges = scratch.rawRanges;
+    SplitRows(rawGroups > 0 ? raw : 0, rawRanges);
+    auto rawRange = [&](const RowRange& r) {
+        GroupOut at[3] = {};
+        for (int g = 0; g < rawGroups; ++g) {
+            at[g] = rawOut[g];
+            at[g].average += r.begin;
+        }
+        PassOver(rawGroups, rawRows + r.begin, r.end - r.begin, nullptr, at, [](std::size_t) {});
+    };
 
     Series first{&m_vAverage,     &m_vIncrement, &m_vLevelDisp, &m_vLevelEndDisp,
                  &m_vLevelEndAvg, &m_vXtable,    &m_vZtable};
@@ -578,6 +672,10 @@ int CTestData::RebuildTables() {
     if (n == 0 || live)
         m_vMinute.clear();
     if (n == 0) {
+        platform::ParallelFor(rawRanges.size(), 1, [&](std::size_t from, std::size_t to) {
+            for (std::size_t k = from; k < to; ++k)
+                rawRange(rawRanges[k]);
+        });
         m_vFullTime.clear();
         return 0;
     }
@@ -605,83 +703,102 @@ int CTestData::RebuildTables() {
     // Rows that carry full date-times keep them: their full times are made in the pass below.
     // Others get scheduled times first (step 13).
     const auto& shown = std::as_const(m_vData); // read only, so that a shared list is not copied
-    const bool scheduled = !IsValidDateTime(shown[0].m_strTime);
-    if (!scheduled) {
-        // appended row by row, so that the list is not filled before it is written
-        m_vFullTime.clear();
-        m_vFullTime.reserve(n);
-    }
-
-    // 8. one pass over the rows: control loads, group averages (and full times); 9.-10. then
-    // increments, within-level values and detail rows of each group
-    const ScratchLease lease;
-    Scratch& scratch = *lease;
-    float* loads = Resized(scratch.loads, n);
-    // (13.) the timing pairs of rows that carry their times, each made in the pass as its level
-    // ends, while the full times it reads are at hand
-    TimingPairMaker pairs(m_vZtableTime);
-    auto fullTime = [&](std::size_t i) __attribute__((always_inline)) {
-        if (scheduled)
-            return;
-        const TimeText& time = shown[i].m_strTime;
-        if (IsOwnFullTime(time)) {
-            m_vFullTime.push_back(time);
-        } else {
-            m_vFullTime.emplace_back();
-            SetFullTime(i);
-        }
-        // a level ends at row i - 1 (not the first row) where the load moves by more than 0.001f
-        if (i == 0)
-            pairs.First(m_vFullTime[0]);
-        else if (i >= 2 && std::fabs(loads[i] - loads[i - 1]) > 0.001f)
-            pairs.LevelEnd(m_vFullTime[i - 1], &m_vFullTime[i]);
-    };
     const Data_Struct* rows = shown.data();
-    switch (groups) {
-    case 0:
-        RowPass<0>(rows, n, loads, out, fullTime);
-        break;
-    case 1:
-        RowPass<1>(rows, n, loads, out, fullTime);
-        break;
-    case 2:
-        RowPass<2>(rows, n, loads, out, fullTime);
-        break;
-    default:
-        RowPass<3>(rows, n, loads, out, fullTime);
-        break;
-    }
-    for (int g = 0; g < groups; ++g)
-        Increments(out[g], n, decimals, loads);
+    const bool scheduled = !IsValidDateTime(shown[0].m_strTime);
+    TimeText* full = scheduled ? nullptr : Resized(m_vFullTime, n);
+    float* loads = Resized(scratch.loads, n);
+    std::vector<RowRange>& ranges = scratch.ranges;
+    SplitRows(n, ranges);
 
-    // levels (runs of rows whose neighbouring control loads differ by at most 0.1f) and the
-    // last rows of the timed levels (neighbours differing by more than 0.001f), in one pass
+    // 8.-10. a pass over the rows, range by range and beside the raw-row ranges: control loads,
+    // group averages and the full times of rows that carry their own; then the increments,
+    // within-level values by the running sum and detail rows of each group, and the level ends
+    // and last rows of the timed levels. A range reads only its own rows' loads and averages:
+    // what needs the row before the range (the first row's increment and the running sums up
+    // to the range's first row that starts one afresh) or the row after it (whether the last
+    // row ends a level) is made after all ranges, range by range in order.
     std::size_t* levelEndAt = AtLeast(scratch.levelEnd, n);
     std::size_t* timingEndAt = AtLeast(scratch.timingEnd, n);
+    auto rowRange = [&](RowRange& r) {
+        const std::size_t begin = r.begin;
+        const std::size_t end = r.end;
+        GroupOut at[3] = {};
+        for (int g = 0; g < groups; ++g) {
+            at[g] = out[g];
+            at[g].average += begin;
+        }
+        std::size_t firstShort = end;
+        auto fullTime = [&](std::size_t j) __attribute__((always_inline)) {
+            if (!full)
+                return;
+            const std::size_t i = begin + j;
+            const TimeText& time = rows[i].m_strTime;
+            if (IsOwnFullTime(time))
+                full[i] = time;
+            else if (firstShort == end)
+                firstShort = i;
+        };
+        PassOver(groups, rows + begin, end - begin, loads + begin, at, fullTime);
+        r.firstShort = firstShort;
+
+        const std::size_t own = begin == 0 ? 0 : begin + 1; // the first row whose row before is here
+        const std::size_t fresh = FirstFreshSum(loads, own, end);
+        r.chainFrom = fresh;
+        for (int g = 0; g < groups; ++g) {
+            const GroupOut& o = out[g];
+            Increments(o, own, end, decimals);
+            if (o.plainLevel && fresh < end) {
+                float running = o.increment[fresh];
+                o.level[fresh] = running;
+                o.detail[fresh] = {running, o.average[fresh], running};
+                RunningSum(o, loads, fresh + 1, end, running);
+            }
+        }
+        r.levelEnds = r.timingEnds = 0;
+        if (begin + 1 < end) // each row compared with the next
+            FindEnds(loads, begin, end - 1, levelEndAt + begin, r.levelEnds, timingEndAt + begin,
+                     r.timingEnds);
+    };
+    const std::size_t rowItems = ranges.size();
+    platform::ParallelFor(rowItems + rawRanges.size(), 1, [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) {
+            if (k < rowItems)
+                rowRange(ranges[k]);
+            else
+                rawRange(rawRanges[k - rowItems]);
+        }
+    });
     std::size_t levelEnds = 0;
     std::size_t timingEnds = 0;
-    auto findEnd = [&](std::size_t i) {
-        const float step = std::fabs(loads[i] - loads[i + 1]);
-        levelEndAt[levelEnds] = i;
-        levelEnds += step > 0.1f;
-        timingEndAt[timingEnds] = i;
-        timingEnds += i > 0 && step > 0.001f;
-    };
-    std::size_t row = 0;
-#if defined(__SSE2__)
-    // four rows at a time, looked at one by one only where one of them ends a level
-    for (; row + 5 <= n; row += 4) {
-        const __m128 step = _mm_andnot_ps(
-            _mm_set1_ps(-0.0f), _mm_sub_ps(_mm_loadu_ps(loads + row), _mm_loadu_ps(loads + row + 1)));
-        if (_mm_movemask_ps(_mm_cmpgt_ps(step, _mm_set1_ps(0.001f))) == 0 &&
-            _mm_movemask_ps(_mm_cmpgt_ps(step, _mm_set1_ps(0.1f))) == 0)
-            continue;
-        for (std::size_t j = row; j < row + 4; ++j)
-            findEnd(j);
+    for (const RowRange& r : ranges) {
+        if (r.begin > 0) {
+            for (int g = 0; g < groups; ++g) {
+                Increments(out[g], r.begin, r.begin + 1, decimals);
+                if (out[g].plainLevel && r.chainFrom > r.begin) {
+                    float running = out[g].level[r.begin - 1];
+                    RunningSum(out[g], loads, r.begin, r.chainFrom, running);
+                }
+            }
+        }
+        // the ends of the ranges one after another, each range's last row compared with the next
+        std::memmove(levelEndAt + levelEnds, levelEndAt + r.begin, r.levelEnds * sizeof *levelEndAt);
+        levelEnds += r.levelEnds;
+        std::memmove(timingEndAt + timingEnds, timingEndAt + r.begin, r.timingEnds * sizeof *timingEndAt);
+        timingEnds += r.timingEnds;
+        if (r.end < n) {
+            std::size_t levels = 0, timings = 0;
+            FindEnds(loads, r.end - 1, r.end, levelEndAt + levelEnds, levels, timingEndAt + timingEnds,
+                     timings);
+            levelEnds += levels;
+            timingEnds += timings;
+        }
     }
-#endif
-    for (; row + 1 < n; ++row)
-        findEnd(row);
+    // the full times of rows that carry a time of day only, each from the full time before it
+    if (full)
+        for (const RowRange& r : ranges)
+            for (std::size_t i = r.firstShort; i < r.end; ++i)
+                if (!IsOwnFullTime(rows[i].m_strTime))
+                    SetFullTime(i);
     const std::span<const std::size_t> levelEnd(levelEndAt, levelEnds);
 
     for (int g = 0; g < groups; ++g) {
@@ -821,11 +938,8 @@ int CTestData::RebuildTables() {
 
     // 13. time texts and timing pairs
     BuildTimeTexts(loads, !scheduled);
-    if (!scheduled)
-        pairs.LevelEnd(m_vFullTime[n - 1], nullptr); // the last level
-    else
-        TimingPairs(std::as_const(m_vFullTime), std::span<const std::size_t>(timingEndAt, timingEnds),
-                    m_vZtableTime);
+    TimingPairs(std::as_const(m_vFullTime), std::span<const std::size_t>(timingEndAt, timingEnds),
+                m_vZtableTime);
 
     // 14. cycle tables
     if (m_bCyclic) {
@@ -834,6 +948,10 @@ int CTestData::RebuildTables() {
             BuildCycleTable(m_vZtableB, m_vCZtableB, decimals);
     }
     return 1;
+}
+
+void CTestData::SetRebuildRangeRows(std::size_t nRows) {
+    g_rangeRows.store(nRows, std::memory_order_relaxed);
 }
 
 bool CTestData::UpdateTables() {
