@@ -170,9 +170,12 @@ const uint8_t* RowHead(const uint8_t* p, float& control, TimeText& time, float& 
                        float& oil) {
     control = CByteReader::LoadF32(p);
     p += 4;
-    const std::string_view text =
-        TimeFieldText(std::string_view(reinterpret_cast<const char*>(p), kTimeField));
-    if (IsPlainAscii(text))
+    bool ascii = true;
+    std::size_t len = CByteReader::FieldLength<kTimeField>(p, ascii);
+    while (len > 0 && p[len - 1] == ' ')
+        --len;
+    const std::string_view text(reinterpret_cast<const char*>(p), len); // as TimeFieldText gives it
+    if (ascii)
         time = text;
     else
         time = platform::text::GbkToUtf8(text);

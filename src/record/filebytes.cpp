@@ -64,12 +64,17 @@ void CByteReader::TimeField(std::size_t n, TimeText& out) {
         return;
     }
     // up to the first zero byte, in one pass that also looks for bytes outside ASCII
+    bool ascii = true;
     std::size_t len = 0;
-    for (; len < n && p[len] != 0; ++len) {
-        if (p[len] >= 0x80) {
-            out = Text(n, n);
-            return;
-        }
+    if (n == 19) { // the time fields of the files
+        len = FieldLength<19>(p, ascii);
+    } else {
+        for (; len < n && p[len] != 0; ++len)
+            ascii = ascii && p[len] < 0x80;
+    }
+    if (!ascii) {
+        out = Text(n, n);
+        return;
     }
     const std::string_view raw(reinterpret_cast<const char*>(p), len);
     std::size_t b = 0, e = raw.size();

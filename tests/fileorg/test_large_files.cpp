@@ -4,6 +4,7 @@
 
 #include "platform/core/oledate.h"
 #include "platform/core/parallel.h"
+#include "record/filebytes.h"
 
 #include <algorithm>
 
@@ -86,10 +87,36 @@ TEST_F(FileOrgTest, LargeFileReadsAsOnOneCore) {
         ExpectSameRows(rec.m_vRawData, one.m_vRawData);
         ASSERT_EQ(rec.m_vData.size(), static_cast<std::size_t>(kRows));
         ASSERT_EQ(rec.m_vRawData.size(), static_cast<std::size_t>(kRows + 1));
-        for (std::size_t i = 0; i < rec.m_vData.size(); ++i)
-            if (i != kRows / 2)
+        for (std::size_t i = 0; i < rec.m_vData.size(); ++i) {
+            if (i != kRows / 2) {
                 ASSERT_EQ(rec.m_vData[i].m_strTime, src.m_TestData.m_vData[i].m_strTime) << i;
-        if (c.vz6)
+            }
+        }
+        if (c.vz6) {
             EXPECT_EQ(rec.m_vData[kRows / 2].m_strTime, "时间 08:00");
+        }
+    }
+}
+
+// The word-wise scan of the row time fields gives what a scan byte by byte gives: every place of
+// the first zero byte (or none), with a byte outside ASCII before it, after it or nowhere.
+TEST(FieldLengthTest, MatchesAByteScan) {
+    for (std::size_t zero = 0; zero <= 19; ++zero) {
+        for (std::size_t high = 0; high <= 20; ++high) {
+            uint8_t field[19];
+            for (std::size_t i = 0; i < 19; ++i)
+                field[i] = static_cast<uint8_t>('0' + i);
+            if (high < 19)
+                field[high] = 0xB0;
+            if (zero < 19)
+                field[zero] = 0;
+            std::size_t len = 0;
+            bool ascii = true;
+            for (; len < 19 && field[len] != 0; ++len)
+                ascii = ascii && field[len] < 0x80;
+            bool fastAscii = false;
+            EXPECT_EQ(CByteReader::FieldLength<19>(field, fastAscii), len) << zero << " " << high;
+            EXPECT_EQ(fastAscii, ascii) << zero << " " << high;
+        }
     }
 }
