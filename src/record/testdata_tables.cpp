@@ -201,6 +201,14 @@ struct Series {
     }
 };
 
+// Where the minute marks stand after a row: the next step of the table, the minutes, and
+// whether the level loads.
+struct MarkState {
+    int k = 0;
+    int m = 0;
+    bool loading = true;
+};
+
 // One range of rows of the passes that run on several cores, and what its pass leaves for the
 // serial steps after it.
 struct RowRange {
@@ -209,6 +217,11 @@ struct RowRange {
     std::size_t chainFrom = 0;  // first row that starts its running sum afresh (end: none)
     std::size_t levelEnds = 0;  // level ends found in the range, stored from levelEnd[begin]
     std::size_t timingEnds = 0; // timed-level ends found in the range, from timingEnd[begin]
+    std::size_t timingAt = 0;   // where its timed-level ends start in the list of all
+    bool pairsMade = false;     // timing pairs of its timed levels but the first, from pairs[begin + 1]
+    std::size_t marksFrom = 0;  // first row of its minute marks made in the range (end: none)
+    std::size_t markStarts = 0; // rows that start a level of marks, found there, from markStart[begin + 1]
+    MarkState markState;        // the marks' state after its last row, when marksFrom < end
 };
 
 // Working lists of a rebuild.
@@ -218,6 +231,8 @@ struct Scratch {
     std::vector<std::size_t> timingEnd; // last row of each timed level but the last (at 0.001f)
     std::vector<RowRange> ranges;       // ranges of the filtered rows
     std::vector<RowRange> rawRanges;    // ranges of the raw rows
+    std::vector<std::size_t> markStart; // rows that start a level of minute marks
+    std::vector<Ztable_Time> pairs;     // timing pairs made in the ranges
 };
 
 // Rows per range set for tests (0: chosen by the number of rows and cores).
@@ -473,36 +488,11 @@ void FindEnds(const float* loads, std::size_t from, std::size_t to, std::size_t*
     timingEnds = timings;
 }
 
-// Timing pair of each timed level (minutes from the level's first row, and from the first row of
-// all, to the level's last row), made from the full times as the levels end. Each full time is
-// read once, and a time in the minute read last not at all.
-class TimingPairMaker {
+// Reads the minutes of full times (MinuteStamp). A text of the minute read last is not read
+// again: the stamp does not depend on the seconds (the text less its last two characters).
+class MinuteReader {
 public:
-    explicit TimingPairMaker(std::vector<Ztable_Time>& pairs) : m_pairs(pairs) {}
-
-    // The full time of the first row.
-    void First(const TimeText& full) {
-        m_firstRead = Read(full, m_firstStamp);
-        m_startRead = m_firstRead;
-        m_startStamp = m_firstStamp;
-    }
-    // A timed level ends at the row of full time last; the next level starts at the row of full
-    // time next (null after the last row).
-    void LevelEnd(const TimeText& last, const TimeText* next) {
-        int64_t stamp = 0;
-        const bool read = Read(last, stamp);
-        m_pairs.push_back({Minutes(read, stamp, m_startRead, m_startStamp),
-                           Minutes(read, stamp, m_firstRead, m_firstStamp)});
-        if (next)
-            m_startRead = Read(*next, m_startStamp);
-    }
-
-private:
-    static int32_t Minutes(bool aRead, int64_t a, bool bRead, int64_t b) {
-        return aRead && bRead ? static_cast<int32_t>((a - b) / 60) : 0;
-    }
     bool Read(const TimeText& text, int64_t& stamp) {
-        // the stamp depends on the text less its last two characters (the seconds)
         const std::size_t size = text.size();
         const bool sameMinute = size == 19 && m_last.size() == 19
                                     ? std::memcmp(text.data(), m_last.data(), 17) == 0 // the usual date-time
@@ -516,14 +506,31 @@ private:
         return m_lastRead;
     }
 
-    std::vector<Ztable_Time>& m_pairs;
+private:
     TimeText m_last; // the text read last
     bool m_lastRead = false;
     int64_t m_lastStamp = 0;
     MinuteStampCache m_stamps; // the time zone looked up once a day
-    bool m_firstRead = false, m_startRead = false;
-    int64_t m_firstStamp = 0, m_startStamp = 0;
 };
+
+// The minute of the first row's full time.
+struct FirstMinute {
+    bool read = false;
+    int64_t stamp = 0;
+};
+
+// Timing pair of a timed level: minutes from the level's first row (full time start) and from
+// the first row of all to the level's last row (full time last); 0 where a time is unreadable.
+Ztable_Time TimingPair(MinuteReader& reader, const TimeText& start, const TimeText& last,
+                       const FirstMinute& first) {
+    auto minutes = [](bool aRead, int64_t a, bool bRead, int64_t b) {
+        return aRead && bRead ? static_cast<int32_t>((a - b) / 60) : 0;
+    };
+    int64_t from = 0, to = 0;
+    const bool fromRead = reader.Read(start, from); // the start first: it is often the minute read last
+    const bool toRead = reader.Read(last, to);
+    return {minutes(toRead, to, fromRead, from), minutes(toRead, to, first.read, first.stamp)};
+}
 
 // The timing pairs of all levels from the full times; ends holds the last row of each timed level
 // but the last.
@@ -532,8 +539,9 @@ void TimingPairs(const std::vector<TimeText>& full, std::span<const std::size_t>
     const std::size_t n = full.size();
     if (n == 0)
         return;
-    TimingPairMaker maker(pairs);
-    maker.First(full[0]);
+    MinuteReader reader;
+    FirstMinute first;
+    first.read = reader.Read(full[0], first.stamp);
     pairs.reserve(pairs.size() + ends.size() + 1);
     for (std::size_t k = 0; k <= ends.size(); ++k) {
         const std::size_t i = k < ends.size() ? ends[k] : n - 1;
@@ -542,8 +550,91 @@ void TimingPairs(const std::vector<TimeText>& full, std::span<const std::size_t>
             __builtin_prefetch(full.data() + ends[k + kAhead]);
             __builtin_prefetch(full.data() + ends[k + kAhead] + 1);
         }
-        maker.LevelEnd(full[i], i + 1 < n ? &full[i + 1] : nullptr);
+        pairs.push_back(TimingPair(reader, full[k == 0 ? 0 : ends[k - 1] + 1], full[i], first));
     }
+}
+
+// What the minute marks of a rebuild read.
+struct MarkTables {
+    const int32_t* load;
+    const int32_t* maxLevel;
+    const int32_t* unload;
+    float maxLoad;
+    bool cyclic;
+    bool dbj; // the rows are filtered: a level's first row is its first mark
+
+    const int32_t* Loading(float rowLoad, bool firstOfLevel) const {
+        if (std::fabs(rowLoad - maxLoad) < 0.1 && (firstOfLevel || !cyclic))
+            return maxLevel;
+        return load;
+    }
+};
+
+// Whether row i (> 0) starts a level of minute marks: its load is more than 0.1 above or below
+// the load of the row before.
+inline bool StartsMarks(const float* loads, std::size_t i) {
+    return loads[i] - loads[i - 1] > 0.1 || loads[i - 1] - loads[i] > 0.1;
+}
+
+// Minute marks of rows from..to-1, after state s of the row before from (row 0 starts afresh from
+// the state of nothing before it); s becomes the state after row to-1. The rows but row 0 that
+// start a level are stored from starts[0], and their count returned.
+std::size_t MarkRows(const MarkTables& t, const float* loads, std::size_t from, std::size_t to, MarkState& s,
+                     int32_t* marks, std::size_t* starts) {
+    int k = s.k;
+    int m = s.m;
+    bool loading = s.loading;
+    std::size_t count = 0;
+    for (std::size_t i = from; i < to; ++i) {
+#if defined(__SSE2__)
+        // four rows at the load of the row before them continue its level by one table
+        if (i > 0 && i + 4 <= to &&
+            _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(loads + i), _mm_loadu_ps(loads + i - 1))) == 0xF) {
+            const int32_t* table = loading ? t.Loading(loads[i], false) : t.unload;
+            for (std::size_t j = i; j < i + 4; ++j) {
+                m += table[k];
+                if (k != 19)
+                    ++k;
+                marks[j] = m;
+            }
+            i += 3;
+            continue;
+        }
+#endif
+        if (i == 0 && loads[0] < 0.001) {
+            k = 0;
+            m = 0;
+        } else if (i == 0 || loads[i] - loads[i - 1] > 0.1) {
+            if (i > 0)
+                starts[count++] = i;
+            if (t.dbj) {
+                k = 1;
+                m = t.Loading(loads[i], true)[0];
+            } else {
+                k = 0;
+                m = 0;
+            }
+            loading = true;
+        } else if (loads[i - 1] - loads[i] > 0.1) {
+            starts[count++] = i;
+            if (t.dbj && loads[i] > 0.01) {
+                k = 1;
+                m = t.unload[0];
+            } else {
+                k = 0;
+                m = 0;
+            }
+            loading = false;
+        } else {
+            const int32_t* table = loading ? t.Loading(loads[i], false) : t.unload;
+            m += table[k];
+            if (k != 19)
+                ++k;
+        }
+        marks[i] = m;
+    }
+    s = {k, m, loading};
+    return count;
 }
 
 } // namespace
@@ -719,6 +810,24 @@ int CTestData::RebuildTables() {
     // row ends a level) is made after all ranges, range by range in order.
     std::size_t* levelEndAt = AtLeast(scratch.levelEnd, n);
     std::size_t* timingEndAt = AtLeast(scratch.timingEnd, n);
+    // 11. minute marks: a range makes them from its first row that starts a level of marks on
+    // (that row's marks do not depend on the rows before it); the rows before it follow the
+    // range before. A mark per row and one more (the first group's detail rows, which could stop
+    // the marks early, are one per row too).
+    int32_t* marks = live ? nullptr : Resized(m_vMinute, n + 1);
+    std::size_t* markStartAt = live ? nullptr : AtLeast(scratch.markStart, n);
+    const MarkTables markTables{m_nLoadTime,     m_nMaxLevelTime, m_nUnloadTime,
+                                owner.MaxLoad(), m_bCyclic,       m_bDBJFiltered};
+    // 13. timing pairs of rows that carry their own full times: a range makes those of its timed
+    // levels that start in it; the others are made after the full times that follow from the
+    // rows before them
+    const bool pairsInRanges = full && IsOwnFullTime(rows[0].m_strTime);
+    Ztable_Time* pairAt = pairsInRanges ? AtLeast(scratch.pairs, n) : nullptr;
+    FirstMinute firstMinute;
+    if (pairsInRanges) {
+        MinuteReader reader;
+        firstMinute.read = reader.Read(rows[0].m_strTime, firstMinute.stamp);
+    }
     auto rowRange = [&](RowRange& r) {
         const std::size_t begin = r.begin;
         const std::size_t end = r.end;
@@ -758,6 +867,29 @@ int CTestData::RebuildTables() {
         if (begin + 1 < end) // each row compared with the next
             FindEnds(loads, begin, end - 1, levelEndAt + begin, r.levelEnds, timingEndAt + begin,
                      r.timingEnds);
+
+        r.pairsMade = false;
+        if (pairsInRanges && firstShort == end && r.timingEnds > 1) {
+            MinuteReader reader;
+            const std::size_t* ends = timingEndAt + begin;
+            for (std::size_t t = 1; t < r.timingEnds; ++t)
+                pairAt[begin + t] = TimingPair(reader, full[ends[t - 1] + 1], full[ends[t]], firstMinute);
+            r.pairsMade = true;
+        }
+
+        if (marks) {
+            std::size_t from = own;
+            if (from > 0)
+                while (from < end && !StartsMarks(loads, from))
+                    ++from;
+            r.marksFrom = from;
+            r.markStarts = 0;
+            if (from < end) {
+                MarkState state;
+                r.markStarts = MarkRows(markTables, loads, from, end, state, marks, markStartAt + begin + 1);
+                r.markState = state;
+            }
+        }
     };
     const std::size_t rowItems = ranges.size();
     platform::ParallelFor(rowItems + rawRanges.size(), 1, [&](std::size_t from, std::size_t to) {
@@ -770,7 +902,9 @@ int CTestData::RebuildTables() {
     });
     std::size_t levelEnds = 0;
     std::size_t timingEnds = 0;
-    for (const RowRange& r : ranges) {
+    MarkState markState;
+    std::size_t markStarts = 0;
+    for (RowRange& r : ranges) {
         if (r.begin > 0) {
             for (int g = 0; g < groups; ++g) {
                 Increments(out[g], r.begin, r.begin + 1, decimals);
@@ -780,7 +914,18 @@ int CTestData::RebuildTables() {
                 }
             }
         }
+        if (marks) {
+            if (r.marksFrom > r.begin) // rows that continue the marks of the range before
+                markStarts += MarkRows(markTables, loads, r.begin, r.marksFrom, markState, marks,
+                                       markStartAt + markStarts);
+            if (r.marksFrom < r.end)
+                markState = r.markState;
+            std::memmove(markStartAt + markStarts, markStartAt + r.begin + 1,
+                         r.markStarts * sizeof *markStartAt);
+            markStarts += r.markStarts;
+        }
         // the ends of the ranges one after another, each range's last row compared with the next
+        r.timingAt = timingEnds;
         std::memmove(levelEndAt + levelEnds, levelEndAt + r.begin, r.levelEnds * sizeof *levelEndAt);
         levelEnds += r.levelEnds;
         std::memmove(timingEndAt + timingEnds, timingEndAt + r.begin, r.timingEnds * sizeof *timingEndAt);
@@ -834,71 +979,14 @@ int CTestData::RebuildTables() {
     if (hasTop)
         BuildGroup2Detail(0);
 
-    // 11. minute marks and level durations
+    // 11. level durations
     if (!live) {
-        const float maxLoad = owner.MaxLoad();
-        const bool cyclic = m_bCyclic;
-        auto loadingTable = [&](std::size_t i, bool firstOfLevel) -> const int32_t* {
-            if (std::fabs(loads[i] - maxLoad) < 0.1 && (firstOfLevel || !cyclic))
-                return m_nMaxLevelTime;
-            return m_nLoadTime;
-        };
-        int k = 0;
-        int m = 0;
-        bool loading = true;
-        // a mark per row and one more (the first group's detail rows, which could stop the
-        // marks early, are one per row too)
-        int32_t* marks = Resized(m_vMinute, n + 1);
-        for (std::size_t i = 0; i < n; ++i) {
-#if defined(__SSE2__)
-            // four rows at the load of the row before them continue its level by one table
-            if (i > 0 && i + 4 <= n &&
-                _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(loads + i), _mm_loadu_ps(loads + i - 1))) == 0xF) {
-                const int32_t* table = loading ? loadingTable(i, false) : m_nUnloadTime;
-                for (std::size_t j = i; j < i + 4; ++j) {
-                    m += table[k];
-                    if (k != 19)
-                        ++k;
-                    marks[j] = m;
-                }
-                i += 3;
-                continue;
-            }
-#endif
-            if (i == 0 && loads[0] < 0.001) {
-                k = 0;
-                m = 0;
-            } else if (i == 0 || loads[i] - loads[i - 1] > 0.1) {
-                if (i > 0)
-                    m_vLevelMinutes.push_back(static_cast<float>(m));
-                if (m_bDBJFiltered) {
-                    k = 1;
-                    m = loadingTable(i, true)[0];
-                } else {
-                    k = 0;
-                    m = 0;
-                }
-                loading = true;
-            } else if (loads[i - 1] - loads[i] > 0.1) {
-                m_vLevelMinutes.push_back(static_cast<float>(m));
-                if (m_bDBJFiltered && loads[i] > 0.01) {
-                    k = 1;
-                    m = m_nUnloadTime[0];
-                } else {
-                    k = 0;
-                    m = 0;
-                }
-                loading = false;
-            } else {
-                const int32_t* table = loading ? loadingTable(i, false) : m_nUnloadTime;
-                m += table[k];
-                if (k != 19)
-                    ++k;
-            }
-            marks[i] = m;
-        }
-        marks[n] = m;
-        m_vLevelMinutes.push_back(static_cast<float>(m));
+        // a level of marks lasts until the mark of the row before the next one starts
+        marks[n] = markState.m;
+        m_vLevelMinutes.reserve(markStarts + 1);
+        for (std::size_t t = 0; t < markStarts; ++t)
+            m_vLevelMinutes.push_back(static_cast<float>(marks[markStartAt[t] - 1]));
+        m_vLevelMinutes.push_back(static_cast<float>(markState.m));
     } else {
         // running test: from the times of the level's first and last rows
         std::size_t start = 0;
@@ -938,8 +1026,30 @@ int CTestData::RebuildTables() {
 
     // 13. time texts and timing pairs
     BuildTimeTexts(loads, !scheduled);
-    TimingPairs(std::as_const(m_vFullTime), std::span<const std::size_t>(timingEndAt, timingEnds),
-                m_vZtableTime);
+    if (!pairsInRanges) {
+        TimingPairs(std::as_const(m_vFullTime), std::span<const std::size_t>(timingEndAt, timingEnds),
+                    m_vZtableTime);
+    } else {
+        // the pairs the ranges made, and the others (the last level's too) in between
+        m_vZtableTime.resize(timingEnds + 1);
+        Ztable_Time* pairs = m_vZtableTime.data();
+        MinuteReader reader;
+        auto pairOf = [&](std::size_t k) {
+            const std::size_t last = k < timingEnds ? timingEndAt[k] : n - 1;
+            pairs[k] = TimingPair(reader, full[k == 0 ? 0 : timingEndAt[k - 1] + 1], full[last], firstMinute);
+        };
+        std::size_t k = 0;
+        for (const RowRange& r : ranges) {
+            if (!r.pairsMade)
+                continue;
+            for (; k <= r.timingAt; ++k)
+                pairOf(k);
+            std::copy(pairAt + r.begin + 1, pairAt + r.begin + r.timingEnds, pairs + k);
+            k += r.timingEnds - 1;
+        }
+        for (; k <= timingEnds; ++k)
+            pairOf(k);
+    }
 
     // 14. cycle tables
     if (m_bCyclic) {
