@@ -245,6 +245,7 @@ int main(int argc, char* argv[]) {
     installViewHooks();
     installTerminationHandler(frame);
     qInfo("main window shown (%lld ms)", static_cast<long long>(startTimer.elapsed()));
+    platform::StartHeapWarmUp(); // after the start-up, which it would slow down
     const int code = QApplication::exec();
     return theApp.ExitInstance(code);
 }

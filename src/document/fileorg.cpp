@@ -1,14 +1,43 @@
 #include "document/fileorg.h"
 
+#include "document/fileorg_rows.h"
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
 #include "platform/core/messagebox.h"
+#include "platform/core/parallel.h"
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
 
 #include <QFile>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+void orgfile::PrepareForWrite(void* p, std::size_t bytes) {
+#if defined(MADV_POPULATE_WRITE)
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    constexpr std::size_t kRange = std::size_t{1} << 20;
+    // whole pages inside the block only: the pages at its ends may hold other data
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(page - 1);
+    if (to <= from)
+        return;
+    const std::size_t size = to - from;
+    platform::ParallelFor((size + kRange - 1) / kRange, 2, [&](std::size_t begin, std::size_t end) {
+        const std::size_t a = begin * kRange, b = std::min(size, end * kRange);
+        madvise(reinterpret_cast<void*>(from + a), b - a, MADV_POPULATE_WRITE); // a hint: may fail
+    });
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
 
 CFileORG::CFileORG() = default;
 CFileORG::~CFileORG() = default;
@@ -29,6 +58,38 @@ bool HasVZ6Mark(const std::string& leading) {
     return leading.size() >= 7 && leading[3] == '-' && leading.compare(4, 3, "VZ6") == 0;
 }
 
+// Reads [offset, offset + n) of the open file into p; false when the file ends before (it has
+// shrunk) or cannot be read.
+bool ReadRange(int fd, uint8_t* p, std::size_t offset, std::size_t n) {
+    while (n > 0) {
+        const ssize_t got = ::pread(fd, p, n, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        p += got;
+        offset += static_cast<std::size_t>(got);
+        n -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// Reads the first `size` bytes of the open file into p, a large file in ranges on several cores
+// (the system copies each range on its own core). Nothing outside [p, p + size) is written,
+// whatever the file does meanwhile; false when not all of them could be read.
+bool ReadWhole(int fd, uint8_t* p, std::size_t size) {
+    constexpr std::size_t kRange = std::size_t{2} << 20;
+    const std::size_t ranges = (size + kRange - 1) / kRange;
+    std::atomic<bool> whole{true};
+    platform::ParallelFor(ranges, 1, [&](std::size_t begin, std::size_t end) {
+        const std::size_t from = begin * kRange;
+        const std::size_t to = std::min(size, end * kRange);
+        if (!ReadRange(fd, p + from, from, to - from))
+            whole.store(false, std::memory_order_relaxed);
+    });
+    return whole.load(std::memory_order_relaxed);
+}
+
 } // namespace
 
 int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
@@ -41,7 +102,7 @@ int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
     std::size_t size = 0;
     {
         QFile file(QString::fromStdString(strPath));
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.handle() < 0) {
             platform::ShowMessageBox(English() ? "unable to open the file!" : "不能打开文件!",
                                      English() ? "Warning" : "警告", platform::MB_ICONERROR);
             return 0;
@@ -51,14 +112,7 @@ int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
             return 0;
         size = static_cast<std::size_t>(length);
         buffer.reset(new uint8_t[size + 1]);
-        qint64 done = 0;
-        while (done < length) {
-            const qint64 n = file.read(reinterpret_cast<char*>(buffer.get()) + done, length - done);
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        if (done != length) {
+        if (!ReadWhole(file.handle(), buffer.get(), size)) {
             platform::ShowMessageBox(English() ? "unable to open the file!" : "不能打开文件!",
                                      English() ? "Warning" : "警告", platform::MB_ICONERROR);
             return 0;

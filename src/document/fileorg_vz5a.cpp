@@ -3,9 +3,11 @@
 #include "document/fileorg.h"
 
 #include "document/fileorg_record.h"
+#include "document/fileorg_rows.h"
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
 #include "platform/core/oledate.h"
+#include "platform/core/parallel.h"
 #include "platform/core/text.h"
 #include "record/filebytes.h"
 #include "record/mathoperation.h"
@@ -859,33 +861,40 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
             if (logFits && peek.Remaining() > 0 && peek.HasItems(N, 32) && peek.Has(32 * N + 64 + 200 + 2))
                 pressureColumns = peek.Here();
         }
-        // One pass over the rows into the live rows; the original rows are copied from them
-        // once the pressure columns are in.
-        rec.m_vData.reserve(base + N);
-        std::string previous;
-        for (std::size_t i = 0; i < N; ++i) {
-            Data_Struct& row = rec.m_vData.emplace_back();
-            row.m_fControlLoad = CByteReader::LoadF32(controls + 4 * i);
-            CByteReader field(times + timeWidth * i, timeWidth);
-            if (longTimes) {
-                field.TimeField(timeWidth, row.m_strTime);
-            } else {
+        // One pass over the rows into the live rows, in ranges of rows on several cores; the
+        // original rows are copied from them once the pressure columns are in.
+        Data_Struct* const rows = orgfile::AppendRowsForFill(rec.m_vData.Mutable(), N);
+        platform::ParallelFor(N, orgfile::kRowsPerRange, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                Data_Struct& row = rows[i];
+                row.m_fControlLoad = CByteReader::LoadF32(controls + 4 * i);
+                if (longTimes) {
+                    CByteReader field(times + timeWidth * i, timeWidth);
+                    field.TimeField(timeWidth, row.m_strTime);
+                }
+                row.m_fLoad = CByteReader::LoadF32(loads + 4 * i);
+                if (allEqual)
+                    row.m_fLoad = -1.0f;
+                if (row.m_fLoad < 0.0f)
+                    row.m_fLoad = 0.0f;
+                row.m_fOilPressure = CByteReader::LoadF32(oils + 4 * i);
+                for (std::size_t c = 0; c < 16; ++c)
+                    row.m_fDisp[c] = CByteReader::LoadF32(gauges + 4 * (c * N + i));
+                if (pressureColumns)
+                    for (std::size_t c = 0; c < 8; ++c)
+                        row.m_fPressure[c] = CByteReader::LoadF32(pressureColumns + 4 * (c * N + i));
+            }
+        });
+        if (!longTimes) {
+            // Times of day: each is completed from the one before, so in order.
+            std::string previous;
+            for (std::size_t i = 0; i < N; ++i) {
+                CByteReader field(times + timeWidth * i, timeWidth);
                 std::string t = field.Text(timeWidth, timeWidth);
                 t = i == 0 ? dateText + " " + t : AlignTimeAfter(previous.substr(0, 11) + t, previous);
                 previous = t;
-                row.m_strTime = t;
+                rows[i].m_strTime = t;
             }
-            row.m_fLoad = CByteReader::LoadF32(loads + 4 * i);
-            if (allEqual)
-                row.m_fLoad = -1.0f;
-            if (row.m_fLoad < 0.0f)
-                row.m_fLoad = 0.0f;
-            row.m_fOilPressure = CByteReader::LoadF32(oils + 4 * i);
-            for (std::size_t c = 0; c < 16; ++c)
-                row.m_fDisp[c] = CByteReader::LoadF32(gauges + 4 * (c * N + i));
-            if (pressureColumns)
-                for (std::size_t c = 0; c < 8; ++c)
-                    row.m_fPressure[c] = CByteReader::LoadF32(pressureColumns + 4 * (c * N + i));
         }
         r.Skip((76 + timeWidth) * N);
         rec.m_bRefilter = true;
@@ -1031,24 +1040,31 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
             else if (R > 0 && r.HasItems(static_cast<uint64_t>(R), kRowBytes))
                 count = static_cast<std::size_t>(R);
             if (count > 0) {
-                std::vector<Data_Struct> raw(count);
-                for (auto& row : raw)
-                    row.m_fControlLoad = r.F32();
-                for (auto& row : raw)
-                    row.m_strTime = r.Text(19, 19);
-                for (auto& row : raw)
-                    row.m_fLoad = r.F32();
-                for (auto& row : raw)
-                    row.m_fOilPressure = r.F32();
-                for (int c = 0; c < 16; ++c)
-                    for (auto& row : raw)
-                        row.m_fDisp[c] = r.F32();
-                if (r.HasItems(raw.size(), 32))
-                    for (int c = 0; c < 8; ++c)
-                        for (auto& row : raw)
-                            row.m_fPressure[c] = r.F32();
-                rec.m_vRawData.insert(rec.m_vRawData.end(), std::make_move_iterator(raw.begin()),
-                                      std::make_move_iterator(raw.end()));
+                // Column by column in the file, in ranges of rows on several cores here.
+                const uint8_t* const controls = r.Here();
+                const uint8_t* const times = controls + 4 * count;
+                const uint8_t* const loads = times + 19 * count;
+                const uint8_t* const oils = loads + 4 * count;
+                const uint8_t* const gauges = oils + 4 * count;
+                r.Skip(kRowBytes * count);
+                const uint8_t* const pressures = r.HasItems(count, 32) ? r.Here() : nullptr;
+                if (pressures)
+                    r.Skip(32 * count);
+                Data_Struct* const rows = orgfile::AppendRowsForFill(rec.m_vRawData.Mutable(), count);
+                platform::ParallelFor(count, orgfile::kRowsPerRange, [&](std::size_t begin, std::size_t end) {
+                    for (std::size_t i = begin; i < end; ++i) {
+                        Data_Struct& row = rows[i];
+                        row.m_fControlLoad = CByteReader::LoadF32(controls + 4 * i);
+                        CByteReader(times + 19 * i, 19).TimeField(19, row.m_strTime);
+                        row.m_fLoad = CByteReader::LoadF32(loads + 4 * i);
+                        row.m_fOilPressure = CByteReader::LoadF32(oils + 4 * i);
+                        for (std::size_t c = 0; c < 16; ++c)
+                            row.m_fDisp[c] = CByteReader::LoadF32(gauges + 4 * (c * count + i));
+                        if (pressures)
+                            for (std::size_t c = 0; c < 8; ++c)
+                                row.m_fPressure[c] = CByteReader::LoadF32(pressures + 4 * (c * count + i));
+                    }
+                });
             }
         }
     }

@@ -5,9 +5,11 @@
 
 #include "document/fileorg.h"
 #include "document/fileorg_record.h"
+#include "document/fileorg_rows.h"
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
 #include "platform/core/oledate.h"
+#include "platform/core/parallel.h"
 #include "platform/core/text.h"
 #include "record/filebytes.h"
 #include "setup/standardcatalogue.h"
@@ -168,9 +170,12 @@ const uint8_t* RowHead(const uint8_t* p, float& control, TimeText& time, float& 
                        float& oil) {
     control = CByteReader::LoadF32(p);
     p += 4;
-    const std::string_view text =
-        TimeFieldText(std::string_view(reinterpret_cast<const char*>(p), kTimeField));
-    if (IsPlainAscii(text))
+    bool ascii = true;
+    std::size_t len = CByteReader::FieldLength<kTimeField>(p, ascii);
+    while (len > 0 && p[len - 1] == ' ')
+        --len;
+    const std::string_view text(reinterpret_cast<const char*>(p), len); // as TimeFieldText gives it
+    if (ascii)
         time = text;
     else
         time = platform::text::GbkToUtf8(text);
@@ -189,21 +194,23 @@ const uint8_t* RowFloats(const uint8_t* p, float* out, int n) {
     return p;
 }
 
-// A block of rows: its count, then the rows. The layout check before the read has made sure
-// that the rows lie inside the file; `read` fills a row from its bytes.
+// A block of rows: its count, then the rows, into `rows` (which they replace), in ranges of rows
+// on several cores. The layout check before the read has made sure that the rows lie inside the
+// file; `read` fills a row from its bytes.
 template <typename Row, typename Read>
-std::vector<Row> ReadRowBlock(CByteReader& r, std::size_t rowSize, Read read) {
-    std::vector<Row> rows;
+void ReadRowBlock(CByteReader& r, std::size_t rowSize, std::vector<Row>& rows, Read read) {
+    rows.clear();
     const int32_t n = r.I32();
     if (n <= 0 || !r.HasItems(static_cast<uint64_t>(n), rowSize))
-        return rows;
+        return;
     const std::size_t count = static_cast<std::size_t>(n);
-    rows.reserve(count);
-    const uint8_t* p = r.Here();
-    for (std::size_t i = 0; i < count; ++i, p += rowSize)
-        read(p, rows.emplace_back());
+    Row* const first = orgfile::AppendRowsForFill(rows, count);
+    const uint8_t* const p = r.Here();
+    platform::ParallelFor(count, orgfile::kRowsPerRange, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            read(p + i * rowSize, first[i]);
+    });
     r.Skip(count * rowSize);
-    return rows;
 }
 
 void WriteTimeField(CByteWriter& w, const std::string& strTime) {
@@ -547,28 +554,35 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
     if (nDataPos > 0) {
         r.Seek(static_cast<std::size_t>(nDataPos));
         // (the layout check above has found every row of the three blocks inside the file)
-        rec.m_vRawData = ReadRowBlock<Data_Struct>(r, kRawRowSize, [](const uint8_t* p, Data_Struct& row) {
+        // (the lists are filled in place; one that nothing held pinned before shares again after)
+        const bool rawPinned = rec.m_vRawData.IsPinned(), dataPinned = rec.m_vData.IsPinned();
+        rec.m_vRawData.clear(); // a shared array is let go, not copied
+        ReadRowBlock(r, kRawRowSize, rec.m_vRawData.Mutable(), [](const uint8_t* p, Data_Struct& row) {
             p = RowHead(p, row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure,
                         row.m_fOilPressure);
             RowFloats(p, row.m_fDisp, 16);
         });
+        if (!rawPinned)
+            rec.m_vRawData.Unpin();
         rec.m_vOrgData.clear();
-        rec.m_vData = ReadRowBlock<Data_Struct>(r, kDataRowSize, [](const uint8_t* p, Data_Struct& row) {
+        rec.m_vData.clear();
+        ReadRowBlock(r, kDataRowSize, rec.m_vData.Mutable(), [](const uint8_t* p, Data_Struct& row) {
             p = RowHead(p, row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure,
                         row.m_fOilPressure);
             row.m_nMinute = static_cast<int32_t>(CByteReader::LoadU32(p));
             RowFloats(p + 8, row.m_fDisp, 16);
         });
+        if (!dataPinned)
+            rec.m_vData.Unpin();
         rec.m_vOrgData = rec.m_vData;
         rec.m_bRefilter = true;
-        rec.m_vDataTemp =
-            ReadRowBlock<DataTemp_Struct>(r, kTempRowSize, [](const uint8_t* p, DataTemp_Struct& row) {
-                p = RowHead(p, row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure,
-                            row.m_fOilPressure);
-                p = RowFloats(p, row.m_fDisp, 16);
-                row.m_nValue1 = static_cast<int32_t>(CByteReader::LoadU32(p));
-                row.m_nValue2 = static_cast<int32_t>(CByteReader::LoadU32(p + 4));
-            });
+        ReadRowBlock(r, kTempRowSize, rec.m_vDataTemp, [](const uint8_t* p, DataTemp_Struct& row) {
+            p = RowHead(p, row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure,
+                        row.m_fOilPressure);
+            p = RowFloats(p, row.m_fDisp, 16);
+            row.m_nValue1 = static_cast<int32_t>(CByteReader::LoadU32(p));
+            row.m_nValue2 = static_cast<int32_t>(CByteReader::LoadU32(p + 4));
+        });
     }
 
     // ---- Log ----

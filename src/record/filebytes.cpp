@@ -63,16 +63,20 @@ void CByteReader::TimeField(std::size_t n, TimeText& out) {
         out = Text(n, n);
         return;
     }
-    std::string_view raw(reinterpret_cast<const char*>(p), n);
-    const std::size_t zero = raw.find('\0');
-    if (zero != std::string_view::npos)
-        raw = raw.substr(0, zero);
-    for (char c : raw) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            out = Text(n, n);
-            return;
-        }
+    // up to the first zero byte, in one pass that also looks for bytes outside ASCII
+    bool ascii = true;
+    std::size_t len = 0;
+    if (n == 19) { // the time fields of the files
+        len = FieldLength<19>(p, ascii);
+    } else {
+        for (; len < n && p[len] != 0; ++len)
+            ascii = ascii && p[len] < 0x80;
     }
+    if (!ascii) {
+        out = Text(n, n);
+        return;
+    }
+    const std::string_view raw(reinterpret_cast<const char*>(p), len);
     std::size_t b = 0, e = raw.size();
     while (b < e && IsWhite(raw[b]))
         ++b;

@@ -111,6 +111,29 @@ public:
     // Text(n, n) into a row's time text; plain ASCII goes without a string made.
     void TimeField(std::size_t n, TimeText& out);
 
+    // The length of the text of a field of N bytes at p, up to its first zero byte (N when it
+    // has none), and whether that text is plain ASCII. Eight bytes at a time.
+    template <std::size_t N> static std::size_t FieldLength(const uint8_t* p, bool& ascii) {
+        static_assert(N >= 8);
+        constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+        uint64_t high = 0;
+        for (std::size_t k = 0; k < N; k += 8) {
+            // the last bytes of the field are taken from the eight that end it, zero bytes above
+            const uint64_t word = k + 8 <= N ? LoadU64(p + k) : LoadU64(p + N - 8) >> (8 * (k + 8 - N));
+            // the lowest set bit marks the first zero byte of the word exactly
+            const uint64_t zero = (word - kOnes) & ~word & kHighs;
+            if (zero != 0) {
+                const std::size_t at = static_cast<std::size_t>(__builtin_ctzll(zero)) / 8;
+                high |= word & kHighs & ((uint64_t{1} << (8 * at)) - 1);
+                ascii = high == 0;
+                return k + at;
+            }
+            high |= word & kHighs;
+        }
+        ascii = high == 0;
+        return N;
+    }
+
     // Little-endian values at a place of a buffer (the caller has checked the length).
     static uint16_t LoadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
     static uint32_t LoadU32(const uint8_t* p) {
@@ -125,6 +148,15 @@ public:
     }
 
 private:
+    static uint64_t LoadU64(const uint8_t* p) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        v = __builtin_bswap64(v);
+#endif
+        return v;
+    }
+
     const uint8_t* m_pData = nullptr;
     std::size_t m_nSize = 0;
     std::size_t m_nPos = 0;

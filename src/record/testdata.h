@@ -178,6 +178,10 @@ public:
     bool UpdateTables();
     int Recalculate();
     void BuildGroup2Detail(int nMode);
+    // Rows per range of the rebuild's passes over independent rows, which a long record runs on
+    // several cores: 0 (the default) chooses by the number of rows and cores; a count not below
+    // the rows runs each pass on the calling thread in one range. For tests.
+    static void SetRebuildRangeRows(std::size_t nRows);
 
     // Information strings, channel groups and the modification log.
     void ParseInfoStrings();

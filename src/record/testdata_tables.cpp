@@ -3,10 +3,12 @@
 // and cycle tables. Every caller rebuilds the whole set.
 #include "record/testdata.h"
 
+#include "platform/core/parallel.h"
 #include "record/mathoperation.h"
 #include "record/numtext.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -199,12 +201,61 @@ struct Series {
     }
 };
 
+// Where the minute marks stand after a row: the next step of the table, the minutes, and
+// whether the level loads.
+struct MarkState {
+    int k = 0;
+    int m = 0;
+    bool loading = true;
+};
+
+// One range of rows of the passes that run on several cores, and what its pass leaves for the
+// serial steps after it.
+struct RowRange {
+    std::size_t begin = 0, end = 0;
+    std::size_t firstShort = 0; // first row whose full time follows from the row before (end: none)
+    std::size_t chainFrom = 0;  // first row that starts its running sum afresh (end: none)
+    std::size_t levelEnds = 0;  // level ends found in the range, stored from levelEnd[begin]
+    std::size_t timingEnds = 0; // timed-level ends found in the range, from timingEnd[begin]
+    std::size_t timingAt = 0;   // where its timed-level ends start in the list of all
+    bool pairsMade = false;     // timing pairs of its timed levels but the first, from pairs[begin + 1]
+    std::size_t marksFrom = 0;  // first row of its minute marks made in the range (end: none)
+    std::size_t markStarts = 0; // rows that start a level of marks, found there, from markStart[begin + 1]
+    MarkState markState;        // the marks' state after its last row, when marksFrom < end
+};
+
 // Working lists of a rebuild.
 struct Scratch {
     std::vector<float> loads;           // control load per filtered row
     std::vector<std::size_t> levelEnd;  // last row of each level but the last (split at 0.1f)
     std::vector<std::size_t> timingEnd; // last row of each timed level but the last (at 0.001f)
+    std::vector<RowRange> ranges;       // ranges of the filtered rows
+    std::vector<RowRange> rawRanges;    // ranges of the raw rows
+    std::vector<std::size_t> markStart; // rows that start a level of minute marks
+    std::vector<Ztable_Time> pairs;     // timing pairs made in the ranges
 };
+
+// Rows per range set for tests (0: chosen by the number of rows and cores).
+std::atomic<std::size_t> g_rangeRows{0};
+
+// Fewer rows than this are not worth waking other cores for: they make one range.
+constexpr std::size_t kParallelRows = 16384;
+
+// Splits n rows into ranges: a few per core for a long list, else one.
+void SplitRows(std::size_t n, std::vector<RowRange>& ranges) {
+    std::size_t size = g_rangeRows.load(std::memory_order_relaxed);
+    if (size == 0) {
+        const auto threads = static_cast<std::size_t>(platform::ParallelThreads());
+        size = threads < 2 || n < kParallelRows ? n : (n + 4 * threads - 1) / (4 * threads);
+    }
+    size = std::max<std::size_t>(size, 1);
+    ranges.resize(n == 0 ? 0 : (n - 1) / size + 1);
+    for (std::size_t k = 0; k < ranges.size(); ++k) {
+        ranges[k] = {};
+        ranges[k].begin = k * size;
+        ranges[k].end = std::min(n, (k + 1) * size);
+    }
+}
 
 // The thread's working lists, kept between rebuilds so that a rebuild of the same record
 // allocates nothing; a rebuild started while another one on the thread holds them (from a call
@@ -286,6 +337,26 @@ void RowPass(const Data_Struct* rows, std::size_t n, float* loads, const GroupOu
     }
 }
 
+// RowPass for the number of groups.
+template <class PerRow>
+void PassOver(int groups, const Data_Struct* rows, std::size_t n, float* loads, const GroupOut* out,
+              PerRow perRow) {
+    switch (groups) {
+    case 0:
+        RowPass<0>(rows, n, loads, out, perRow);
+        break;
+    case 1:
+        RowPass<1>(rows, n, loads, out, perRow);
+        break;
+    case 2:
+        RowPass<2>(rows, n, loads, out, perRow);
+        break;
+    default:
+        RowPass<3>(rows, n, loads, out, perRow);
+        break;
+    }
+}
+
 // Within-level values by the running sum and detail rows of a group, rows from..to-1 (from > 0)
 // after the rows before them: a row whose control load differs from the previous row's by less
 // than 0.1f adds its increment to the previous value, any other row starts from its increment.
@@ -300,24 +371,22 @@ inline void RunningSum(const GroupOut& o, const float* loads, std::size_t from, 
     }
 }
 
-// Increments of one group from its averages: the first is the first average; then, with 2 or 3
-// display decimals, the difference of the averages cut to the display decimals, else their plain
-// difference. With plainLevel, also the within-level values and detail rows (RunningSum), a block
-// of rows at a time while its increments are at hand.
-void Increments(const GroupOut& o, std::size_t n, int decimals, const float* loads) {
+// Increments of one group from its averages, rows from..to-1 (the averages of the row before
+// from are made): the first row's is its average; then, with 2 or 3 display decimals, the
+// difference of the averages cut to the display decimals, else their plain difference.
+void Increments(const GroupOut& o, std::size_t from, std::size_t to, int decimals) {
     const float* a = o.average;
     float* increment = o.increment;
-    increment[0] = a[0];
-    float running = increment[0];
-    if (o.plainLevel) {
-        o.level[0] = running;
-        o.detail[0] = {increment[0], a[0], running};
+    std::size_t i = from;
+    if (i == 0 && i < to) {
+        increment[0] = a[0];
+        ++i;
     }
+    if (i >= to)
+        return;
     if (decimals != 3 && decimals != 2) {
-        for (std::size_t i = 1; i < n; ++i)
+        for (; i < to; ++i)
             increment[i] = a[i] - a[i - 1];
-        if (o.plainLevel)
-            RunningSum(o, loads, 1, n, running);
         return;
     }
     const double offset = decimals == 3 ? 0.00052 : 0.0052;
@@ -326,9 +395,9 @@ void Increments(const GroupOut& o, std::size_t n, int decimals, const float* loa
     // the cut values of a block of rows, after the one before it
     constexpr std::size_t kBlock = 256;
     double cut[kBlock + 1];
-    cut[0] = cutOf(a[0]);
-    for (std::size_t i = 1; i < n;) {
-        const std::size_t m = std::min(kBlock, n - i);
+    cut[0] = cutOf(a[i - 1]);
+    while (i < to) {
+        const std::size_t m = std::min(kBlock, to - i);
         const float* block = a + i;
         std::size_t j = 0;
 #if defined(__SSE2__)
@@ -369,43 +438,61 @@ void Increments(const GroupOut& o, std::size_t n, int decimals, const float* loa
 #endif
         for (; j < m; ++j)
             out[j] = record_detail::WholeOverScale(cut[1 + j] - cut[j], decimals);
-        if (o.plainLevel)
-            RunningSum(o, loads, i, i + m, running);
         cut[0] = cut[m];
         i += m;
     }
 }
 
-// Timing pair of each timed level (minutes from the level's first row, and from the first row of
-// all, to the level's last row), made from the full times as the levels end. Each full time is
-// read once, and a time in the minute read last not at all.
-class TimingPairMaker {
+// The first row from `from` on that starts a running sum afresh: the first row, or one whose
+// control load differs from the previous row's by 0.1f or more (or is not comparable); to if none.
+std::size_t FirstFreshSum(const float* loads, std::size_t from, std::size_t to) {
+    std::size_t i = from;
+    if (i >= to || i == 0)
+        return std::min(i, to);
+    while (i < to && std::fabs(loads[i] - loads[i - 1]) < 0.1f)
+        ++i;
+    return i;
+}
+
+// Level ends (levels are runs of rows whose neighbouring control loads differ by at most 0.1f)
+// and the last rows of the timed levels (neighbours differing by more than 0.001f) among rows
+// from..to-1, each row compared with the next (to < the number of rows); stored from
+// levelEnd[0] and timingEnd[0]. The counts are returned through the references.
+void FindEnds(const float* loads, std::size_t from, std::size_t to, std::size_t* levelEnd,
+              std::size_t& levelEnds, std::size_t* timingEnd, std::size_t& timingEnds) {
+    std::size_t levels = 0;
+    std::size_t timings = 0;
+    auto findEnd = [&](std::size_t i) {
+        const float step = std::fabs(loads[i] - loads[i + 1]);
+        levelEnd[levels] = i;
+        levels += step > 0.1f;
+        timingEnd[timings] = i;
+        timings += i > 0 && step > 0.001f;
+    };
+    std::size_t row = from;
+#if defined(__SSE2__)
+    // four rows at a time, looked at one by one only where one of them ends a level
+    for (; row + 4 <= to; row += 4) {
+        const __m128 step = _mm_andnot_ps(
+            _mm_set1_ps(-0.0f), _mm_sub_ps(_mm_loadu_ps(loads + row), _mm_loadu_ps(loads + row + 1)));
+        if (_mm_movemask_ps(_mm_cmpgt_ps(step, _mm_set1_ps(0.001f))) == 0 &&
+            _mm_movemask_ps(_mm_cmpgt_ps(step, _mm_set1_ps(0.1f))) == 0)
+            continue;
+        for (std::size_t j = row; j < row + 4; ++j)
+            findEnd(j);
+    }
+#endif
+    for (; row < to; ++row)
+        findEnd(row);
+    levelEnds = levels;
+    timingEnds = timings;
+}
+
+// Reads the minutes of full times (MinuteStamp). A text of the minute read last is not read
+// again: the stamp does not depend on the seconds (the text less its last two characters).
+class MinuteReader {
 public:
-    explicit TimingPairMaker(std::vector<Ztable_Time>& pairs) : m_pairs(pairs) {}
-
-    // The full time of the first row.
-    void First(const TimeText& full) {
-        m_firstRead = Read(full, m_firstStamp);
-        m_startRead = m_firstRead;
-        m_startStamp = m_firstStamp;
-    }
-    // A timed level ends at the row of full time last; the next level starts at the row of full
-    // time next (null after the last row).
-    void LevelEnd(const TimeText& last, const TimeText* next) {
-        int64_t stamp = 0;
-        const bool read = Read(last, stamp);
-        m_pairs.push_back({Minutes(read, stamp, m_startRead, m_startStamp),
-                           Minutes(read, stamp, m_firstRead, m_firstStamp)});
-        if (next)
-            m_startRead = Read(*next, m_startStamp);
-    }
-
-private:
-    static int32_t Minutes(bool aRead, int64_t a, bool bRead, int64_t b) {
-        return aRead && bRead ? static_cast<int32_t>((a - b) / 60) : 0;
-    }
     bool Read(const TimeText& text, int64_t& stamp) {
-        // the stamp depends on the text less its last two characters (the seconds)
         const std::size_t size = text.size();
         const bool sameMinute = size == 19 && m_last.size() == 19
                                     ? std::memcmp(text.data(), m_last.data(), 17) == 0 // the usual date-time
@@ -419,14 +506,31 @@ private:
         return m_lastRead;
     }
 
-    std::vector<Ztable_Time>& m_pairs;
+private:
     TimeText m_last; // the text read last
     bool m_lastRead = false;
     int64_t m_lastStamp = 0;
     MinuteStampCache m_stamps; // the time zone looked up once a day
-    bool m_firstRead = false, m_startRead = false;
-    int64_t m_firstStamp = 0, m_startStamp = 0;
 };
+
+// The minute of the first row's full time.
+struct FirstMinute {
+    bool read = false;
+    int64_t stamp = 0;
+};
+
+// Timing pair of a timed level: minutes from the level's first row (full time start) and from
+// the first row of all to the level's last row (full time last); 0 where a time is unreadable.
+Ztable_Time TimingPair(MinuteReader& reader, const TimeText& start, const TimeText& last,
+                       const FirstMinute& first) {
+    auto minutes = [](bool aRead, int64_t a, bool bRead, int64_t b) {
+        return aRead && bRead ? static_cast<int32_t>((a - b) / 60) : 0;
+    };
+    int64_t from = 0, to = 0;
+    const bool fromRead = reader.Read(start, from); // the start first: it is often the minute read last
+    const bool toRead = reader.Read(last, to);
+    return {minutes(toRead, to, fromRead, from), minutes(toRead, to, first.read, first.stamp)};
+}
 
 // The timing pairs of all levels from the full times; ends holds the last row of each timed level
 // but the last.
@@ -435,8 +539,9 @@ void TimingPairs(const std::vector<TimeText>& full, std::span<const std::size_t>
     const std::size_t n = full.size();
     if (n == 0)
         return;
-    TimingPairMaker maker(pairs);
-    maker.First(full[0]);
+    MinuteReader reader;
+    FirstMinute first;
+    first.read = reader.Read(full[0], first.stamp);
     pairs.reserve(pairs.size() + ends.size() + 1);
     for (std::size_t k = 0; k <= ends.size(); ++k) {
         const std::size_t i = k < ends.size() ? ends[k] : n - 1;
@@ -445,8 +550,91 @@ void TimingPairs(const std::vector<TimeText>& full, std::span<const std::size_t>
             __builtin_prefetch(full.data() + ends[k + kAhead]);
             __builtin_prefetch(full.data() + ends[k + kAhead] + 1);
         }
-        maker.LevelEnd(full[i], i + 1 < n ? &full[i + 1] : nullptr);
+        pairs.push_back(TimingPair(reader, full[k == 0 ? 0 : ends[k - 1] + 1], full[i], first));
     }
+}
+
+// What the minute marks of a rebuild read.
+struct MarkTables {
+    const int32_t* load;
+    const int32_t* maxLevel;
+    const int32_t* unload;
+    float maxLoad;
+    bool cyclic;
+    bool dbj; // the rows are filtered: a level's first row is its first mark
+
+    const int32_t* Loading(float rowLoad, bool firstOfLevel) const {
+        if (std::fabs(rowLoad - maxLoad) < 0.1 && (firstOfLevel || !cyclic))
+            return maxLevel;
+        return load;
+    }
+};
+
+// Whether row i (> 0) starts a level of minute marks: its load is more than 0.1 above or below
+// the load of the row before.
+inline bool StartsMarks(const float* loads, std::size_t i) {
+    return loads[i] - loads[i - 1] > 0.1 || loads[i - 1] - loads[i] > 0.1;
+}
+
+// Minute marks of rows from..to-1, after state s of the row before from (row 0 starts afresh from
+// the state of nothing before it); s becomes the state after row to-1. The rows but row 0 that
+// start a level are stored from starts[0], and their count returned.
+std::size_t MarkRows(const MarkTables& t, const float* loads, std::size_t from, std::size_t to, MarkState& s,
+                     int32_t* marks, std::size_t* starts) {
+    int k = s.k;
+    int m = s.m;
+    bool loading = s.loading;
+    std::size_t count = 0;
+    for (std::size_t i = from; i < to; ++i) {
+#if defined(__SSE2__)
+        // four rows at the load of the row before them continue its level by one table
+        if (i > 0 && i + 4 <= to &&
+            _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(loads + i), _mm_loadu_ps(loads + i - 1))) == 0xF) {
+            const int32_t* table = loading ? t.Loading(loads[i], false) : t.unload;
+            for (std::size_t j = i; j < i + 4; ++j) {
+                m += table[k];
+                if (k != 19)
+                    ++k;
+                marks[j] = m;
+            }
+            i += 3;
+            continue;
+        }
+#endif
+        if (i == 0 && loads[0] < 0.001) {
+            k = 0;
+            m = 0;
+        } else if (i == 0 || loads[i] - loads[i - 1] > 0.1) {
+            if (i > 0)
+                starts[count++] = i;
+            if (t.dbj) {
+                k = 1;
+                m = t.Loading(loads[i], true)[0];
+            } else {
+                k = 0;
+                m = 0;
+            }
+            loading = true;
+        } else if (loads[i - 1] - loads[i] > 0.1) {
+            starts[count++] = i;
+            if (t.dbj && loads[i] > 0.01) {
+                k = 1;
+                m = t.unload[0];
+            } else {
+                k = 0;
+                m = 0;
+            }
+            loading = false;
+        } else {
+            const int32_t* table = loading ? t.Loading(loads[i], false) : t.unload;
+            m += table[k];
+            if (k != 19)
+                ++k;
+        }
+        marks[i] = m;
+    }
+    s = {k, m, loading};
+    return count;
 }
 
 } // namespace
@@ -526,38 +714,35 @@ int CTestData::RebuildTables() {
     const bool hasSecond = both && secondSet.count > 0;
     const bool hasTop = pileTop > 0 && topSet.count > 0;
 
-    // 6. raw-row averages, in a pass of their own over the raw rows
+    // 6. raw-row averages, in a pass of their own over the raw rows (run beside the first pass
+    // over the shown rows below, or alone)
+    const ScratchLease lease;
+    Scratch& scratch = *lease;
+    const std::size_t raw = m_vRawData.size();
+    GroupOut rawOut[3] = {};
+    int rawGroups = 0;
     {
-        const std::size_t raw = m_vRawData.size();
-        GroupOut out[3] = {};
-        int groups = 0;
-        float* first = Resized(m_vRawAverage, hasFirst ? raw : 0);
-        float* second = Resized(m_vRawAverageB, hasSecond ? raw : 0);
-        float* top = Resized(m_vRawAverageTop, hasTop ? raw : 0);
+        float* firstRaw = Resized(m_vRawAverage, hasFirst ? raw : 0);
+        float* secondRaw = Resized(m_vRawAverageB, hasSecond ? raw : 0);
+        float* topRaw = Resized(m_vRawAverageTop, hasTop ? raw : 0);
         if (hasFirst)
-            out[groups++] = {&firstSet, first, nullptr, nullptr, nullptr, false};
+            rawOut[rawGroups++] = {&firstSet, firstRaw, nullptr, nullptr, nullptr, false};
         if (hasSecond)
-            out[groups++] = {&secondSet, second, nullptr, nullptr, nullptr, false};
+            rawOut[rawGroups++] = {&secondSet, secondRaw, nullptr, nullptr, nullptr, false};
         if (hasTop)
-            out[groups++] = {&topSet, top, nullptr, nullptr, nullptr, false};
-        const Data_Struct* rows = std::as_const(m_vRawData).data();
-        auto nothing = [](std::size_t) {};
-        if (raw > 0) {
-            switch (groups) {
-            case 0:
-                break;
-            case 1:
-                RowPass<1>(rows, raw, nullptr, out, nothing);
-                break;
-            case 2:
-                RowPass<2>(rows, raw, nullptr, out, nothing);
-                break;
-            default:
-                RowPass<3>(rows, raw, nullptr, out, nothing);
-                break;
-            }
-        }
+            rawOut[rawGroups++] = {&topSet, topRaw, nullptr, nullptr, nullptr, false};
     }
+    const Data_Struct* rawRows = std::as_const(m_vRawData).data();
+    std::vector<RowRange>& rawRanges = scratch.rawRanges;
+    SplitRows(rawGroups > 0 ? raw : 0, rawRanges);
+    auto rawRange = [&](const RowRange& r) {
+        GroupOut at[3] = {};
+        for (int g = 0; g < rawGroups; ++g) {
+            at[g] = rawOut[g];
+            at[g].average += r.begin;
+        }
+        PassOver(rawGroups, rawRows + r.begin, r.end - r.begin, nullptr, at, [](std::size_t) {});
+    };
 
     Series first{&m_vAverage,     &m_vIncrement, &m_vLevelDisp, &m_vLevelEndDisp,
                  &m_vLevelEndAvg, &m_vXtable,    &m_vZtable};
@@ -578,6 +763,10 @@ int CTestData::RebuildTables() {
     if (n == 0 || live)
         m_vMinute.clear();
     if (n == 0) {
+        platform::ParallelFor(rawRanges.size(), 1, [&](std::size_t from, std::size_t to) {
+            for (std::size_t k = from; k < to; ++k)
+                rawRange(rawRanges[k]);
+        });
         m_vFullTime.clear();
         return 0;
     }
@@ -605,83 +794,156 @@ int CTestData::RebuildTables() {
     // Rows that carry full date-times keep them: their full times are made in the pass below.
     // Others get scheduled times first (step 13).
     const auto& shown = std::as_const(m_vData); // read only, so that a shared list is not copied
-    const bool scheduled = !IsValidDateTime(shown[0].m_strTime);
-    if (!scheduled) {
-        // appended row by row, so that the list is not filled before it is written
-        m_vFullTime.clear();
-        m_vFullTime.reserve(n);
-    }
-
-    // 8. one pass over the rows: control loads, group averages (and full times); 9.-10. then
-    // increments, within-level values and detail rows of each group
-    const ScratchLease lease;
-    Scratch& scratch = *lease;
-    float* loads = Resized(scratch.loads, n);
-    // (13.) the timing pairs of rows that carry their times, each made in the pass as its level
-    // ends, while the full times it reads are at hand
-    TimingPairMaker pairs(m_vZtableTime);
-    auto fullTime = [&](std::size_t i) __attribute__((always_inline)) {
-        if (scheduled)
-            return;
-        const TimeText& time = shown[i].m_strTime;
-        if (IsOwnFullTime(time)) {
-            m_vFullTime.push_back(time);
-        } else {
-            m_vFullTime.emplace_back();
-            SetFullTime(i);
-        }
-        // a level ends at row i - 1 (not the first row) where the load moves by more than 0.001f
-        if (i == 0)
-            pairs.First(m_vFullTime[0]);
-        else if (i >= 2 && std::fabs(loads[i] - loads[i - 1]) > 0.001f)
-            pairs.LevelEnd(m_vFullTime[i - 1], &m_vFullTime[i]);
-    };
     const Data_Struct* rows = shown.data();
-    switch (groups) {
-    case 0:
-        RowPass<0>(rows, n, loads, out, fullTime);
-        break;
-    case 1:
-        RowPass<1>(rows, n, loads, out, fullTime);
-        break;
-    case 2:
-        RowPass<2>(rows, n, loads, out, fullTime);
-        break;
-    default:
-        RowPass<3>(rows, n, loads, out, fullTime);
-        break;
-    }
-    for (int g = 0; g < groups; ++g)
-        Increments(out[g], n, decimals, loads);
+    const bool scheduled = !IsValidDateTime(shown[0].m_strTime);
+    TimeText* full = scheduled ? nullptr : Resized(m_vFullTime, n);
+    float* loads = Resized(scratch.loads, n);
+    std::vector<RowRange>& ranges = scratch.ranges;
+    SplitRows(n, ranges);
 
-    // levels (runs of rows whose neighbouring control loads differ by at most 0.1f) and the
-    // last rows of the timed levels (neighbours differing by more than 0.001f), in one pass
+    // 8.-10. a pass over the rows, range by range and beside the raw-row ranges: control loads,
+    // group averages and the full times of rows that carry their own; then the increments,
+    // within-level values by the running sum and detail rows of each group, and the level ends
+    // and last rows of the timed levels. A range reads only its own rows' loads and averages:
+    // what needs the row before the range (the first row's increment and the running sums up
+    // to the range's first row that starts one afresh) or the row after it (whether the last
+    // row ends a level) is made after all ranges, range by range in order.
     std::size_t* levelEndAt = AtLeast(scratch.levelEnd, n);
     std::size_t* timingEndAt = AtLeast(scratch.timingEnd, n);
+    // 11. minute marks: a range makes them from its first row that starts a level of marks on
+    // (that row's marks do not depend on the rows before it); the rows before it follow the
+    // range before. A mark per row and one more (the first group's detail rows, which could stop
+    // the marks early, are one per row too).
+    int32_t* marks = live ? nullptr : Resized(m_vMinute, n + 1);
+    std::size_t* markStartAt = live ? nullptr : AtLeast(scratch.markStart, n);
+    const MarkTables markTables{m_nLoadTime,     m_nMaxLevelTime, m_nUnloadTime,
+                                owner.MaxLoad(), m_bCyclic,       m_bDBJFiltered};
+    // 13. timing pairs of rows that carry their own full times: a range makes those of its timed
+    // levels that start in it; the others are made after the full times that follow from the
+    // rows before them
+    const bool pairsInRanges = full && IsOwnFullTime(rows[0].m_strTime);
+    Ztable_Time* pairAt = pairsInRanges ? AtLeast(scratch.pairs, n) : nullptr;
+    FirstMinute firstMinute;
+    if (pairsInRanges) {
+        MinuteReader reader;
+        firstMinute.read = reader.Read(rows[0].m_strTime, firstMinute.stamp);
+    }
+    auto rowRange = [&](RowRange& r) {
+        const std::size_t begin = r.begin;
+        const std::size_t end = r.end;
+        GroupOut at[3] = {};
+        for (int g = 0; g < groups; ++g) {
+            at[g] = out[g];
+            at[g].average += begin;
+        }
+        std::size_t firstShort = end;
+        auto fullTime = [&](std::size_t j) __attribute__((always_inline)) {
+            if (!full)
+                return;
+            const std::size_t i = begin + j;
+            const TimeText& time = rows[i].m_strTime;
+            if (IsOwnFullTime(time))
+                full[i] = time;
+            else if (firstShort == end)
+                firstShort = i;
+        };
+        PassOver(groups, rows + begin, end - begin, loads + begin, at, fullTime);
+        r.firstShort = firstShort;
+
+        const std::size_t own = begin == 0 ? 0 : begin + 1; // the first row whose row before is here
+        const std::size_t fresh = FirstFreshSum(loads, own, end);
+        r.chainFrom = fresh;
+        for (int g = 0; g < groups; ++g) {
+            const GroupOut& o = out[g];
+            Increments(o, own, end, decimals);
+            if (o.plainLevel && fresh < end) {
+                float running = o.increment[fresh];
+                o.level[fresh] = running;
+                o.detail[fresh] = {running, o.average[fresh], running};
+                RunningSum(o, loads, fresh + 1, end, running);
+            }
+        }
+        r.levelEnds = r.timingEnds = 0;
+        if (begin + 1 < end) // each row compared with the next
+            FindEnds(loads, begin, end - 1, levelEndAt + begin, r.levelEnds, timingEndAt + begin,
+                     r.timingEnds);
+
+        r.pairsMade = false;
+        if (pairsInRanges && firstShort == end && r.timingEnds > 1) {
+            MinuteReader reader;
+            const std::size_t* ends = timingEndAt + begin;
+            for (std::size_t t = 1; t < r.timingEnds; ++t)
+                pairAt[begin + t] = TimingPair(reader, full[ends[t - 1] + 1], full[ends[t]], firstMinute);
+            r.pairsMade = true;
+        }
+
+        if (marks) {
+            std::size_t from = own;
+            if (from > 0)
+                while (from < end && !StartsMarks(loads, from))
+                    ++from;
+            r.marksFrom = from;
+            r.markStarts = 0;
+            if (from < end) {
+                MarkState state;
+                r.markStarts = MarkRows(markTables, loads, from, end, state, marks, markStartAt + begin + 1);
+                r.markState = state;
+            }
+        }
+    };
+    const std::size_t rowItems = ranges.size();
+    platform::ParallelFor(rowItems + rawRanges.size(), 1, [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) {
+            if (k < rowItems)
+                rowRange(ranges[k]);
+            else
+                rawRange(rawRanges[k - rowItems]);
+        }
+    });
     std::size_t levelEnds = 0;
     std::size_t timingEnds = 0;
-    auto findEnd = [&](std::size_t i) {
-        const float step = std::fabs(loads[i] - loads[i + 1]);
-        levelEndAt[levelEnds] = i;
-        levelEnds += step > 0.1f;
-        timingEndAt[timingEnds] = i;
-        timingEnds += i > 0 && step > 0.001f;
-    };
-    std::size_t row = 0;
-#if defined(__SSE2__)
-    // four rows at a time, looked at one by one only where one of them ends a level
-    for (; row + 5 <= n; row += 4) {
-        const __m128 step = _mm_andnot_ps(
-            _mm_set1_ps(-0.0f), _mm_sub_ps(_mm_loadu_ps(loads + row), _mm_loadu_ps(loads + row + 1)));
-        if (_mm_movemask_ps(_mm_cmpgt_ps(step, _mm_set1_ps(0.001f))) == 0 &&
-            _mm_movemask_ps(_mm_cmpgt_ps(step, _mm_set1_ps(0.1f))) == 0)
-            continue;
-        for (std::size_t j = row; j < row + 4; ++j)
-            findEnd(j);
+    MarkState markState;
+    std::size_t markStarts = 0;
+    for (RowRange& r : ranges) {
+        if (r.begin > 0) {
+            for (int g = 0; g < groups; ++g) {
+                Increments(out[g], r.begin, r.begin + 1, decimals);
+                if (out[g].plainLevel && r.chainFrom > r.begin) {
+                    float running = out[g].level[r.begin - 1];
+                    RunningSum(out[g], loads, r.begin, r.chainFrom, running);
+                }
+            }
+        }
+        if (marks) {
+            if (r.marksFrom > r.begin) // rows that continue the marks of the range before
+                markStarts += MarkRows(markTables, loads, r.begin, r.marksFrom, markState, marks,
+                                       markStartAt + markStarts);
+            if (r.marksFrom < r.end)
+                markState = r.markState;
+            std::memmove(markStartAt + markStarts, markStartAt + r.begin + 1,
+                         r.markStarts * sizeof *markStartAt);
+            markStarts += r.markStarts;
+        }
+        // the ends of the ranges one after another, each range's last row compared with the next
+        r.timingAt = timingEnds;
+        std::memmove(levelEndAt + levelEnds, levelEndAt + r.begin, r.levelEnds * sizeof *levelEndAt);
+        levelEnds += r.levelEnds;
+        std::memmove(timingEndAt + timingEnds, timingEndAt + r.begin, r.timingEnds * sizeof *timingEndAt);
+        timingEnds += r.timingEnds;
+        if (r.end < n) {
+            std::size_t levels = 0, timings = 0;
+            FindEnds(loads, r.end - 1, r.end, levelEndAt + levelEnds, levels, timingEndAt + timingEnds,
+                     timings);
+            levelEnds += levels;
+            timingEnds += timings;
+        }
     }
-#endif
-    for (; row + 1 < n; ++row)
-        findEnd(row);
+    // the full times of rows that carry a time of day only, each from the full time before it
+    if (full)
+        for (const RowRange& r : ranges)
+            for (std::size_t i = r.firstShort; i < r.end; ++i)
+                if (!IsOwnFullTime(rows[i].m_strTime))
+                    SetFullTime(i);
     const std::span<const std::size_t> levelEnd(levelEndAt, levelEnds);
 
     for (int g = 0; g < groups; ++g) {
@@ -717,71 +979,14 @@ int CTestData::RebuildTables() {
     if (hasTop)
         BuildGroup2Detail(0);
 
-    // 11. minute marks and level durations
+    // 11. level durations
     if (!live) {
-        const float maxLoad = owner.MaxLoad();
-        const bool cyclic = m_bCyclic;
-        auto loadingTable = [&](std::size_t i, bool firstOfLevel) -> const int32_t* {
-            if (std::fabs(loads[i] - maxLoad) < 0.1 && (firstOfLevel || !cyclic))
-                return m_nMaxLevelTime;
-            return m_nLoadTime;
-        };
-        int k = 0;
-        int m = 0;
-        bool loading = true;
-        // a mark per row and one more (the first group's detail rows, which could stop the
-        // marks early, are one per row too)
-        int32_t* marks = Resized(m_vMinute, n + 1);
-        for (std::size_t i = 0; i < n; ++i) {
-#if defined(__SSE2__)
-            // four rows at the load of the row before them continue its level by one table
-            if (i > 0 && i + 4 <= n &&
-                _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(loads + i), _mm_loadu_ps(loads + i - 1))) == 0xF) {
-                const int32_t* table = loading ? loadingTable(i, false) : m_nUnloadTime;
-                for (std::size_t j = i; j < i + 4; ++j) {
-                    m += table[k];
-                    if (k != 19)
-                        ++k;
-                    marks[j] = m;
-                }
-                i += 3;
-                continue;
-            }
-#endif
-            if (i == 0 && loads[0] < 0.001) {
-                k = 0;
-                m = 0;
-            } else if (i == 0 || loads[i] - loads[i - 1] > 0.1) {
-                if (i > 0)
-                    m_vLevelMinutes.push_back(static_cast<float>(m));
-                if (m_bDBJFiltered) {
-                    k = 1;
-                    m = loadingTable(i, true)[0];
-                } else {
-                    k = 0;
-                    m = 0;
-                }
-                loading = true;
-            } else if (loads[i - 1] - loads[i] > 0.1) {
-                m_vLevelMinutes.push_back(static_cast<float>(m));
-                if (m_bDBJFiltered && loads[i] > 0.01) {
-                    k = 1;
-                    m = m_nUnloadTime[0];
-                } else {
-                    k = 0;
-                    m = 0;
-                }
-                loading = false;
-            } else {
-                const int32_t* table = loading ? loadingTable(i, false) : m_nUnloadTime;
-                m += table[k];
-                if (k != 19)
-                    ++k;
-            }
-            marks[i] = m;
-        }
-        marks[n] = m;
-        m_vLevelMinutes.push_back(static_cast<float>(m));
+        // a level of marks lasts until the mark of the row before the next one starts
+        marks[n] = markState.m;
+        m_vLevelMinutes.reserve(markStarts + 1);
+        for (std::size_t t = 0; t < markStarts; ++t)
+            m_vLevelMinutes.push_back(static_cast<float>(marks[markStartAt[t] - 1]));
+        m_vLevelMinutes.push_back(static_cast<float>(markState.m));
     } else {
         // running test: from the times of the level's first and last rows
         std::size_t start = 0;
@@ -821,11 +1026,30 @@ int CTestData::RebuildTables() {
 
     // 13. time texts and timing pairs
     BuildTimeTexts(loads, !scheduled);
-    if (!scheduled)
-        pairs.LevelEnd(m_vFullTime[n - 1], nullptr); // the last level
-    else
+    if (!pairsInRanges) {
         TimingPairs(std::as_const(m_vFullTime), std::span<const std::size_t>(timingEndAt, timingEnds),
                     m_vZtableTime);
+    } else {
+        // the pairs the ranges made, and the others (the last level's too) in between
+        m_vZtableTime.resize(timingEnds + 1);
+        Ztable_Time* pairs = m_vZtableTime.data();
+        MinuteReader reader;
+        auto pairOf = [&](std::size_t k) {
+            const std::size_t last = k < timingEnds ? timingEndAt[k] : n - 1;
+            pairs[k] = TimingPair(reader, full[k == 0 ? 0 : timingEndAt[k - 1] + 1], full[last], firstMinute);
+        };
+        std::size_t k = 0;
+        for (const RowRange& r : ranges) {
+            if (!r.pairsMade)
+                continue;
+            for (; k <= r.timingAt; ++k)
+                pairOf(k);
+            std::copy(pairAt + r.begin + 1, pairAt + r.begin + r.timingEnds, pairs + k);
+            k += r.timingEnds - 1;
+        }
+        for (; k <= timingEnds; ++k)
+            pairOf(k);
+    }
 
     // 14. cycle tables
     if (m_bCyclic) {
@@ -834,6 +1058,10 @@ int CTestData::RebuildTables() {
             BuildCycleTable(m_vZtableB, m_vCZtableB, decimals);
     }
     return 1;
+}
+
+void CTestData::SetRebuildRangeRows(std::size_t nRows) {
+    g_rangeRows.store(nRows, std::memory_order_relaxed);
 }
 
 bool CTestData::UpdateTables() {

@@ -1,9 +1,12 @@
 // Opening a large test as File > Open does it (read, first rebuild, working copy), closing it,
 // and rebuilding a loaded record, each against a plain baseline measured in the same run:
 // reading the same bytes into a buffer that is already touched, and one pass over the rows.
-// The first open is measured in a fresh process (the program started again on each file).
+// The first open is measured in a fresh process (the program started again on each file), once
+// after the heap's warm-up has finished (as when a user picks the file in the open
+// dialog) and once at once after start.
 // Usage: bench_fileorg [rows] [repeats] [vz6first]
-//        bench_fileorg --open FILE [repeats]   (opens and closes only, for a profiler)
+//        bench_fileorg --open FILE [repeats] [wait] (opens and closes only, for a profiler; wait:
+//                                              after the heap's warm-up)
 //        bench_fileorg --rebuild FILE [repeats] (the rebuilds of a record read from the file)
 #include "document/fileorg.h"
 #include "document/qel_vzivdoc.h"
@@ -16,13 +19,19 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -98,26 +107,81 @@ double Close(std::unique_ptr<CQEL_VZIVDoc> doc) {
     return Ms(t);
 }
 
-// The first open of a fresh process: this program started again on the file.
+// The first open of a fresh process: this program started again on the file, once waiting for
+// the heap's warm-up, once not.
 void MeasureFresh(const char* label, const std::string& path) {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--fresh"), QString::fromStdString(path), QString::fromLatin1(label)});
-    child.waitForFinished(-1);
+    for (const char* wait : {"wait", "nowait"}) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--fresh"), QString::fromStdString(path), QString::fromLatin1(label),
+                     QString::fromLatin1(wait)});
+        child.waitForFinished(-1);
+    }
 }
 
-// Runs in the fresh process.
-void FirstOpen(const char* label, const std::string& path) {
-    qint64 size = 0;
-    const double raw = RawRead(path, 3, size);
+// The process's page faults and its memory, for the fresh process.
+struct Memory {
+    long faults = 0;     // minor page faults so far
+    long heapKb = 0;     // backed memory of the heap
+    long otherKb = 0;    // backed anonymous memory outside the heap (mapped blocks, thread stacks)
+    long residentKb = 0; // all backed memory of the process
+};
+
+Memory MemoryNow() {
+    Memory m;
+#if defined(__linux__)
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    m.faults = usage.ru_minflt;
+    std::ifstream maps("/proc/self/smaps");
+    bool heap = false;
+    for (std::string line; std::getline(maps, line);) {
+        long kb = 0;
+        if (std::sscanf(line.c_str(), "Rss: %ld kB", &kb) == 1) {
+            m.residentKb += kb;
+            if (heap)
+                m.heapKb += kb;
+        } else if (std::sscanf(line.c_str(), "Anonymous: %ld kB", &kb) == 1) {
+            if (!heap)
+                m.otherKb += kb;
+        } else if (line.find(" kB") == std::string::npos && line.find(':') != std::string::npos &&
+                   line.find('-') < line.find(' ')) { // the heading line of a mapping
+            heap = line.find("[heap]") != std::string::npos;
+        }
+    }
+#endif
+    return m;
+}
+
+// Runs in the fresh process: the first open, after the heap's warm-up (wait) or at once.
+void FirstOpen(const char* label, const std::string& path, bool wait, double setUp) {
+    QElapsedTimer waited;
+    waited.start();
+    const platform::HeapWarmUp warm = wait ? platform::WaitForHeapWarmUp() : platform::HeapWarmUp{};
+    const double waitMs = Ms(waited);
+    const Memory before = MemoryNow();
     double open = 0.0;
     auto doc = Open(path, open);
+    const Memory opened = MemoryNow();
     const double close = Close(std::move(doc));
-    std::printf("%s, fresh process: read into a touched buffer %.2f ms\n", label, raw);
+    // the read baseline after the open, so that its buffer does not touch memory the open uses
+    qint64 size = 0;
+    const double raw = RawRead(path, 3, size);
+    std::printf("%s, fresh process, %s: read into a touched buffer %.2f ms\n", label,
+                wait ? "after the heap's warm-up" : "at once after start, warm-up running", raw);
+    if (wait)
+        std::printf("  heap warm-up               %9.1f MB backed in %.1f ms (waited %.1f ms)\n",
+                    static_cast<double>(warm.bytes) / (1024.0 * 1024.0), warm.ms, waitMs);
+    std::printf("  heap set-up at start       %9.2f ms\n", setUp);
     std::printf("  first open of the process  %9.2f ms  (%.1f x read)\n", open, open / raw);
     std::printf("  (its document made before  %9.2f ms)\n", g_made);
     std::printf("  its close                  %9.2f ms  (%.1f x read)\n", close, close / raw);
+    std::printf("  the open's page faults     %9ld     (heap %+.1f MB backed, other anonymous %+.1f MB)\n",
+                opened.faults - before.faults, static_cast<double>(opened.heapKb - before.heapKb) / 1024.0,
+                static_cast<double>(opened.otherKb - before.otherKb) / 1024.0);
+    std::printf("  memory before the open     %9.1f MB  (heap %.1f MB)\n",
+                static_cast<double>(before.residentKb) / 1024.0, static_cast<double>(before.heapKb) / 1024.0);
 }
 
 // The row arrays an opened document holds: (distinct arrays, non-empty row lists) over both
@@ -222,8 +286,11 @@ void MeasureRebuilds(const std::string& path, int repeats) {
 
 int main(int argc, char** argv) {
     // the heap as the program sets it up (QEL_BENCH_PLAIN_HEAP=1: the C library's default)
+    QElapsedTimer setUp;
+    setUp.start();
     if (qEnvironmentVariableIsEmpty("QEL_BENCH_PLAIN_HEAP"))
         platform::KeepFreedHeapForReuse();
+    const double setUpMs = Ms(setUp);
     // the documents' settings file goes here (a fresh process keeps its parent's)
     std::optional<QTemporaryDir> home;
     if (qEnvironmentVariableIsEmpty("QEL_VZIV_HOME")) {
@@ -231,17 +298,23 @@ int main(int argc, char** argv) {
         qputenv("QEL_VZIV_HOME", home->path().toUtf8());
     }
     QCoreApplication app(argc, argv);
-    if (argc > 3 && std::strcmp(argv[1], "--fresh") == 0) {
-        FirstOpen(argv[3], argv[2]);
+    platform::StartHeapWarmUp(); // as the program does once it has started
+    if (argc > 4 && std::strcmp(argv[1], "--fresh") == 0) {
+        FirstOpen(argv[3], argv[2], std::strcmp(argv[4], "wait") == 0, setUpMs);
         return 0;
     }
     if (argc > 2 && std::strcmp(argv[1], "--open") == 0) { // for a profiler: open and close only
         const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20;
+        if (argc > 4 && std::strcmp(argv[4], "wait") == 0)
+            platform::WaitForHeapWarmUp();
         for (int i = 0; i < repeats; ++i) {
             double ms = 0.0;
+            const Memory before = MemoryNow();
             auto doc = Open(argv[2], ms);
+            const Memory opened = MemoryNow();
             const double closed = Close(std::move(doc));
-            std::printf("made %.2f ms, open %.2f ms, close %.2f ms\n", g_made, ms, closed);
+            std::printf("made %.2f ms, open %.2f ms (%ld page faults), close %.2f ms\n", g_made, ms,
+                        opened.faults - before.faults, closed);
         }
         return 0;
     }

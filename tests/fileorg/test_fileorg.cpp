@@ -22,6 +22,12 @@ TEST_F(FileOrgTest, OpeningFailuresGiveZero) {
     EXPECT_EQ(m_messages[0], "不能打开文件!");
 
     m_messages.clear();
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.qel"));
+    EXPECT_EQ(Parse(Path("folder.qel"), true, doc), 0);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "不能打开文件!");
+
+    m_messages.clear();
     EXPECT_EQ(Parse(WriteBytes("empty.qel", ""), true, doc), 0);
     EXPECT_TRUE(m_messages.empty());
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -822,5 +823,139 @@ TEST(TestRecordRebuild, EqualsThePlainRebuildOnRandomRecords) {
         ExpectSameTables(record, reference, what + " (again)");
         if (HasFailure())
             return;
+    }
+}
+
+namespace {
+
+// A long record: levels of 1 to 60 rows and a few of thousands, loads stepping on and near the
+// level thresholds, gauges on the rounding points, NO_READING among them, and full date-times
+// with runs of times of day (or scheduled times: the first row has none).
+void LongRecord(RandomRecord& make, CTestData& d, int n, bool scheduledTimes) {
+    d.m_nSettingsInFile = 1;
+    d.m_strTestDate = "2021-03-01";
+    for (int k = 0; k < 20; ++k) {
+        d.m_nLoadTime[k] = make.Int(1, 60);
+        d.m_nMaxLevelTime[k] = make.Int(1, 60);
+        d.m_nUnloadTime[k] = make.Int(1, 60);
+    }
+    d.m_fMaxLoad = 400.0f;
+    std::vector<Data_Struct> rows;
+    rows.reserve(n);
+    float load = 0.0f;
+    int levelLeft = 0;
+    int clockLeft = 0;
+    int seconds = 8 * 3600;
+    for (int i = 0; i < n; ++i) {
+        if (--levelLeft <= 0) {
+            levelLeft = make.Chance(0.01) ? make.Int(2000, 5000) : make.Int(1, 60);
+            const float steps[] = {0.1f, 0.05f, 0.0005f, -100.0f, 100.0f, 200.0f};
+            load = std::max(0.0f, load + steps[make.Int(0, 5)]);
+        }
+        seconds += make.Chance(0.2) ? make.Int(1, 59) : 60 * make.Int(0, 5);
+        char full[40];
+        std::snprintf(full, sizeof full, "2021-03-%02d %s", 1 + seconds / 86400 % 28,
+                      RandomRecord::Clock(seconds).c_str());
+        std::string time = full;
+        if (clockLeft > 0) {
+            --clockLeft;
+            time = RandomRecord::Clock(seconds);
+        } else if (i > 0 && make.Chance(0.005)) {
+            clockLeft = make.Int(1, 300);
+        }
+        if (i == 0 && scheduledTimes)
+            time = "garbage";
+        Data_Struct row = make.Row(load, time);
+        if (make.Chance(0.05))
+            row.m_fDisp[make.Int(0, 9)] = NO_READING;
+        rows.push_back(row);
+    }
+    d.m_vData = rows;
+    d.m_vRawData = make.Rows(20000);
+}
+
+// Restores the rebuild's automatic ranges when a test ends.
+struct RangeRows {
+    explicit RangeRows(std::size_t rows) { CTestData::SetRebuildRangeRows(rows); }
+    ~RangeRows() { CTestData::SetRebuildRangeRows(0); }
+};
+
+} // namespace
+
+// A record past the size from which the rebuild's passes run range by range on several cores
+// gets the tables of the same rebuild in one range, and of the plain rebuild: with the automatic
+// ranges, and with ranges of a few rows, whose starts fall on level starts, inside levels and
+// on rows whose full time follows from the row before. A second rebuild, over lists that
+// already have their sizes, gives them again.
+TEST(TestRecordRebuild, RangesOnSeveralCoresGiveTheTablesOfOneRange) {
+    struct Case {
+        const char* what;
+        bool owner;
+        int decimals;
+        bool cyclic, dbj, scheduledTimes;
+    };
+    const Case cases[] = {
+        {"two groups and pile top, 3 decimals", true, 3, false, false, false},
+        {"cyclic DBJ15-60, 2 decimals", true, 2, true, true, false},
+        {"channel codes of the record, scheduled times", false, 2, false, false, true},
+        {"two groups and pile top, 0 decimals", true, 0, false, false, false},
+    };
+    const std::size_t ranges[] = {0, 1, 7, 1000};
+    unsigned seed = 11;
+    for (const Case& c : cases) {
+        RandomRecord make(++seed);
+        FakeOwner owner;
+        owner.decimals = c.decimals;
+        owner.cyclic = c.cyclic;
+        owner.dbj = c.dbj;
+        owner.pileTop = 2;
+        for (int ch = 0; ch < 16; ++ch) {
+            owner.direction[ch] = ch < 4 ? 1 : ch < 8 ? 0 : ch < 10 ? 2 : -1;
+            owner.sensorOn[ch] = ch < 10;
+            owner.sensorDirection[ch] = owner.direction[ch];
+        }
+        CTestData record(c.owner ? &owner : nullptr);
+        record.m_strExpType = "自平衡";
+        for (int ch = 0; ch < 16; ++ch) {
+            // gauge groups as a document's default channel codes set them: all settlement
+            record.m_bChannelUsed[ch] = ch < 10;
+            record.m_bChannel[ch] = ch < 10;
+            record.m_cChannelCode[ch] = '2';
+            record.m_nDirection[ch] = owner.direction[ch];
+        }
+        LongRecord(make, record, 24000, c.scheduledTimes);
+        record.m_bRefilter = c.dbj;
+
+        CTestData oneRange = record;
+        {
+            const RangeRows one(std::numeric_limits<std::size_t>::max());
+            CTestData::SeedScheduleRandom(seed);
+            oneRange.RebuildTables();
+        }
+        CTestData reference = record;
+        CTestData::SeedScheduleRandom(seed);
+        ref::Rebuild(reference);
+        ExpectSameTables(oneRange, reference, c.what);
+        ASSERT_FALSE(oneRange.m_vXtable.empty()) << c.what;
+        ASSERT_FALSE(oneRange.m_vRawAverage.empty()) << c.what;
+        CTestData oneRangeAgain = oneRange;
+        {
+            const RangeRows one(std::numeric_limits<std::size_t>::max());
+            CTestData::SeedScheduleRandom(seed + 1);
+            oneRangeAgain.RebuildTables();
+        }
+        for (std::size_t rows : ranges) {
+            const std::string what = std::string(c.what) + ", ranges of " + std::to_string(rows) + " rows";
+            const RangeRows split(rows);
+            CTestData got = record;
+            CTestData::SeedScheduleRandom(seed);
+            got.RebuildTables();
+            ExpectSameTables(got, oneRange, what);
+            CTestData::SeedScheduleRandom(seed + 1);
+            got.RebuildTables();
+            ExpectSameTables(got, oneRangeAgain, what + " (again)");
+            if (HasFailure())
+                return;
+        }
     }
 }

@@ -1,7 +1,13 @@
 #include "platform/core/heap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib> // defines __GLIBC__ on the GNU C library
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -13,32 +19,75 @@ namespace platform {
 
 namespace {
 
+// 0: no backing started, 1: running, 2: done. Atomics only: the backing thread may still run
+// while the program exits, after static objects are gone.
+std::atomic<int> g_warmState{0};
+std::atomic<std::size_t> g_warmBytes{0};
+std::atomic<std::int64_t> g_warmNs{0};
+// The part of the heap to back, found at start.
+std::atomic<std::uintptr_t> g_warmBegin{0};
+std::atomic<std::uintptr_t> g_warmEnd{0};
+
 #if defined(__GLIBC__)
 constexpr std::size_t kMB = 1024 * 1024;
 // The part of the heap set aside at start for large pages: address space only, a page of it
 // costs memory once it is touched.
 constexpr std::size_t kLargePageHeap = 512 * kMB;
+// The backing goes in slices of one large page: while the system backs a slice, the program's
+// other changes of its memory map (a library loaded, a thread started, a large block mapped)
+// wait for it. For the same reason the backing thread keeps the normal priority (at the lowest
+// one, on a busy machine, it was held off in the middle of a slice, and whatever waited for the
+// slice waited with it) and starts only after the program's start-up (see StartHeapWarmUp).
+constexpr std::uintptr_t kSlice = 2 * kMB;
+
+#if !defined(MADV_POPULATE_WRITE)
+constexpr int MADV_POPULATE_WRITE = 23; // Linux 5.14
+#endif
+
+// Backs [begin, end) with memory without writing to it: the pages read as zero, as fresh pages
+// of the heap do, and a page the heap already uses keeps its contents. So it cannot disturb the
+// heap handing out or using the same memory at the same time. An older system refuses the
+// request (EINVAL); then nothing is backed and the heap's pages come on first use as before.
+void BackHeap(std::uintptr_t begin, std::uintptr_t end) {
+    const auto started = std::chrono::steady_clock::now();
+    std::size_t backed = 0;
+    for (std::uintptr_t at = begin; at < end;) {
+        const std::uintptr_t next = std::min(end, (at + kSlice) & ~(kSlice - 1));
+        if (madvise(reinterpret_cast<void*>(at), next - at, MADV_POPULATE_WRITE) != 0)
+            break;
+        backed += next - at;
+        at = next;
+    }
+    g_warmBytes.store(backed, std::memory_order_relaxed);
+    g_warmNs.store(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started)
+            .count(),
+        std::memory_order_relaxed);
+    g_warmState.store(2, std::memory_order_release);
+    g_warmState.notify_all();
+}
 
 // Grows the heap by kLargePageHeap at once and asks the system to back that part with large
-// pages. The grown part stays in the heap, as the trim threshold is above it.
-void GrowHeapWithLargePages() {
+// pages. The grown part stays in the heap, as the trim threshold is above it. Returns the part's
+// page-aligned range, empty if the heap did not grow.
+std::pair<std::uintptr_t, std::uintptr_t> GrowHeapWithLargePages() {
     auto* const before = static_cast<char*>(sbrk(0));
     mallopt(M_TOP_PAD, static_cast<int>(kLargePageHeap));
     void* const probe = std::malloc(16 * kMB); // below the mmap threshold: makes the heap grow
     mallopt(M_TOP_PAD, 128 * 1024);            // the C library's default again
     auto* const after = static_cast<char*>(sbrk(0));
-    // The block starts at the old top of the heap, which may lie below the old break.
+    // The block starts at the old top of the heap, which may lie below the old break. Freed, it
+    // goes back to the heap's free top, which then starts there.
     const bool grown =
         probe && before != reinterpret_cast<char*>(-1) && after > before && static_cast<char*>(probe) < after;
-    const auto from = reinterpret_cast<std::uintptr_t>(probe);
-    std::free(probe);
-    if (!grown)
-        return; // the heap is not one contiguous break (another allocator, or no room)
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t begin = (from + page - 1) & ~(page - 1);
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(probe) + page - 1) & ~(page - 1);
     const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(after) & ~(page - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // a hint: failure is harmless
+    std::free(probe);
+    if (!grown || end <= begin)
+        return {}; // the heap is not one contiguous break (another allocator, or no room)
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // a hint: failure is harmless
+    return {begin, end};
 }
 #endif
 
@@ -48,8 +97,37 @@ void KeepFreedHeapForReuse() {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
-    GrowHeapWithLargePages();
+    const auto [begin, end] = GrowHeapWithLargePages();
+    if (end > begin) {
+        // The free top of the heap starts at begin: the first blocks handed out after this come
+        // from there upwards.
+        g_warmBegin.store(begin);
+        g_warmEnd.store(std::min(end, begin + kHeapWarmUpBytes));
+    }
 #endif
+}
+
+void StartHeapWarmUp() {
+#if defined(__GLIBC__)
+    const std::uintptr_t begin = g_warmBegin.load();
+    const std::uintptr_t end = g_warmEnd.load();
+    int none = 0;
+    if (end > begin && g_warmState.compare_exchange_strong(none, 1)) {
+        try {
+            std::thread([begin, end] { BackHeap(begin, end); }).detach();
+        } catch (...) { // no thread: the pages come on first use
+            g_warmState.store(0);
+        }
+    }
+#endif
+}
+
+HeapWarmUp WaitForHeapWarmUp() {
+    for (int state = g_warmState.load(std::memory_order_acquire); state == 1;
+         state = g_warmState.load(std::memory_order_acquire))
+        g_warmState.wait(1, std::memory_order_acquire);
+    return {g_warmBytes.load(std::memory_order_relaxed),
+            static_cast<double>(g_warmNs.load(std::memory_order_relaxed)) / 1e6};
 }
 
 } // namespace platform
