@@ -90,6 +90,19 @@ bool ReadWhole(int fd, uint8_t* p, std::size_t size) {
     return whole.load(std::memory_order_relaxed);
 }
 
+// The same through the file object, for a file without a system handle.
+bool ReadAll(QFile& file, uint8_t* p, std::size_t size) {
+    const qint64 length = static_cast<qint64>(size);
+    qint64 done = 0;
+    while (done < length) {
+        const qint64 n = file.read(reinterpret_cast<char*>(p) + done, length - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done == length;
+}
+
 } // namespace
 
 int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
@@ -102,7 +115,7 @@ int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
     std::size_t size = 0;
     {
         QFile file(QString::fromStdString(strPath));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.handle() < 0) {
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             platform::ShowMessageBox(English() ? "unable to open the file!" : "不能打开文件!",
                                      English() ? "Warning" : "警告", platform::MB_ICONERROR);
             return 0;
@@ -112,7 +125,8 @@ int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
             return 0;
         size = static_cast<std::size_t>(length);
         buffer.reset(new uint8_t[size + 1]);
-        if (!ReadWhole(file.handle(), buffer.get(), size)) {
+        if (!(file.handle() >= 0 ? ReadWhole(file.handle(), buffer.get(), size)
+                                 : ReadAll(file, buffer.get(), size))) {
             platform::ShowMessageBox(English() ? "unable to open the file!" : "不能打开文件!",
                                      English() ? "Warning" : "警告", platform::MB_ICONERROR);
             return 0;

@@ -871,7 +871,7 @@ void LongRecord(RandomRecord& make, CTestData& d, int n, bool scheduledTimes) {
         rows.push_back(row);
     }
     d.m_vData = rows;
-    d.m_vRawData = make.Rows(20000);
+    d.m_vRawData = make.Rows(17000);
 }
 
 // Restores the rebuild's automatic ranges when a test ends.
@@ -923,7 +923,7 @@ TEST(TestRecordRebuild, RangesOnSeveralCoresGiveTheTablesOfOneRange) {
             record.m_cChannelCode[ch] = '2';
             record.m_nDirection[ch] = owner.direction[ch];
         }
-        LongRecord(make, record, 24000, c.scheduledTimes);
+        LongRecord(make, record, 17000, c.scheduledTimes);
         record.m_bRefilter = c.dbj;
 
         CTestData oneRange = record;

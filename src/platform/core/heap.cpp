@@ -1,5 +1,7 @@
 #include "platform/core/heap.h"
 
+#include "platform/core/parallel.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib> // defines __GLIBC__ on the GNU C library
@@ -44,20 +46,48 @@ constexpr std::uintptr_t kSlice = 2 * kMB;
 constexpr int MADV_POPULATE_WRITE = 23; // Linux 5.14
 #endif
 
+// Reads one byte of every page of [begin, end) and drops it. A virtual machine may map a page
+// backed by its guest system for the program only on the program's first access to it, at a
+// cost per page (measured on a guest here: the first open after the backing alone took about
+// twice as long as after the backing and this read). Reading changes nothing the heap sees, even
+// while it hands out or uses the same memory; the values read are never used. The pages stay
+// mapped: the heap gives back its top only beyond the 1 GB trim threshold, and nothing here
+// calls malloc_trim.
+// (A checked build reads only here what the heap has not handed out; its checks are off for it.)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QEL_HEAP_NO_SANITIZE __attribute__((no_sanitize("address", "thread")))
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QEL_HEAP_NO_SANITIZE __attribute__((no_sanitize("address", "thread")))
+#endif
+#endif
+#if !defined(QEL_HEAP_NO_SANITIZE)
+#define QEL_HEAP_NO_SANITIZE
+#endif
+QEL_HEAP_NO_SANITIZE void TouchPages(std::uintptr_t begin, std::uintptr_t end, std::uintptr_t page) {
+    for (std::uintptr_t at = begin; at < end; at += page)
+        static_cast<void>(*reinterpret_cast<const volatile unsigned char*>(at));
+}
+
 // Backs [begin, end) with memory without writing to it: the pages read as zero, as fresh pages
 // of the heap do, and a page the heap already uses keeps its contents. So it cannot disturb the
 // heap handing out or using the same memory at the same time. An older system refuses the
 // request (EINVAL); then nothing is backed and the heap's pages come on first use as before.
+// Then starts the threads of the parallel passes, which the first open would otherwise wait
+// for (some 1-1.5 ms here).
 void BackHeap(std::uintptr_t begin, std::uintptr_t end) {
     const auto started = std::chrono::steady_clock::now();
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     std::size_t backed = 0;
     for (std::uintptr_t at = begin; at < end;) {
         const std::uintptr_t next = std::min(end, (at + kSlice) & ~(kSlice - 1));
         if (madvise(reinterpret_cast<void*>(at), next - at, MADV_POPULATE_WRITE) != 0)
             break;
+        TouchPages(at, next, page);
         backed += next - at;
         at = next;
     }
+    ParallelFor(static_cast<std::size_t>(4 * ParallelThreads()), 1, [](std::size_t, std::size_t) {});
     g_warmBytes.store(backed, std::memory_order_relaxed);
     g_warmNs.store(
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started)
