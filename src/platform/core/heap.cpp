@@ -48,10 +48,15 @@ constexpr int MADV_POPULATE_WRITE = 23; // Linux 5.14
 
 // Reads one byte of every page of [begin, end) and drops it. A virtual machine may map a page
 // backed by its guest system for the program only on the program's first access to it, at a
-// cost per page (measured on a guest here: the first open after the backing alone took 1.5-2
-// times as long as after the backing and this read). Reading changes nothing the heap sees, even
-// while it hands out or uses the same memory; the values read are never used.
-#if defined(__has_feature)
+// cost per page (measured on a guest here: the first open after the backing alone took about
+// twice as long as after the backing and this read). Reading changes nothing the heap sees, even
+// while it hands out or uses the same memory; the values read are never used. The pages stay
+// mapped: the heap gives back its top only beyond the 1 GB trim threshold, and nothing here
+// calls malloc_trim.
+// (A checked build reads only here what the heap has not handed out; its checks are off for it.)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QEL_HEAP_NO_SANITIZE __attribute__((no_sanitize("address", "thread")))
+#elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define QEL_HEAP_NO_SANITIZE __attribute__((no_sanitize("address", "thread")))
 #endif
