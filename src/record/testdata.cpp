@@ -85,6 +85,7 @@ void CTestData::UnpinRows() {
     std::lock_guard lock(m_mutex);
     for (RowList* rows : {&m_vData, &m_vRawData, &m_vAllData, &m_vOrgData, &m_vSavedRows})
         rows->Unpin();
+    m_vFullTime.Unpin();
 }
 
 bool CTestData::AddReading(const bool bChannel[16], const Data_Struct& row, bool bFlag) {

@@ -33,7 +33,7 @@ struct CTestDataFields {
     RowList m_vSavedRows;                     // shown rows as last opened or saved
     std::vector<Ztable_Struct> m_vZtable;     // summary rows, first group
     std::vector<Log_Struct> m_vLog;           // modification log, oldest first
-    std::vector<TimeText> m_vFullTime;        // full date-time per filtered row
+    CowVector<TimeText> m_vFullTime;          // full date-time per filtered row (shared like the rows)
     std::vector<Ztable_Time> m_vZtableTime;   // timing pair per level
 
     // Information strings (string i is element i-1) and the fields parsed from them.
@@ -208,7 +208,7 @@ public:
     void MarkChanged();
 
     // ---- Shared row lists ----
-    // Lets later copies of the record share its row lists again (see rowlist.h). Call it only
+    // Lets later copies of the record share its row lists and time texts again (see rowlist.h). Call it only
     // where nothing holds a reference, pointer, iterator or vector reference into them, e.g.
     // right after the code that read or rebuilt the rows returned.
     void UnpinRows();

@@ -796,7 +796,7 @@ int CTestData::RebuildTables() {
     const auto& shown = std::as_const(m_vData); // read only, so that a shared list is not copied
     const Data_Struct* rows = shown.data();
     const bool scheduled = !IsValidDateTime(shown[0].m_strTime);
-    TimeText* full = scheduled ? nullptr : Resized(m_vFullTime, n);
+    TimeText* full = scheduled ? nullptr : Resized(m_vFullTime.Mutable(), n);
     float* loads = Resized(scratch.loads, n);
     std::vector<RowRange>& ranges = scratch.ranges;
     SplitRows(n, ranges);

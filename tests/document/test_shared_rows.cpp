@@ -41,6 +41,15 @@ TEST_F(SharedRowsTest, AnEditOfTheWorkingCopyLeavesTheFileRecordAndTheSavedRowsA
         EXPECT_EQ(work.m_vRawData.empty() || work.m_vRawData.SharesWith(file.m_vRawData), true);
         EXPECT_FALSE(doc.IsDataChanged());
         ASSERT_GE(work.m_vData.size(), 2u);
+        // So do the full time texts; a time edited in the working copy stays there.
+        ASSERT_EQ(work.m_vFullTime.size(), work.m_vData.size());
+        EXPECT_TRUE(work.m_vFullTime.SharesWith(file.m_vFullTime));
+        const TimeText fileTime = file.m_vFullTime[1];
+        doc.m_TestData.m_vFullTime[1] = "2024-03-07 11:00:00";
+        EXPECT_EQ(file.m_vFullTime[1], fileTime);
+        EXPECT_EQ(work.m_vFullTime[1], "2024-03-07 11:00:00");
+        doc.m_TestData.RebuildTables();
+        EXPECT_EQ(work.m_vFullTime.vec(), file.m_vFullTime.vec());
 
         const Data_Struct fileRow = file.m_vData[1];
         const CTestData undoCopy = doc.m_TestData.Snapshot();

@@ -38,6 +38,10 @@ public:
         m_start.notify_all();
         Take();
         std::unique_lock lock(m_mutex);
+        // every range is taken: helpers not yet awake (a busy machine may wake them late) are
+        // not waited for, only those taking ranges
+        m_busy -= m_wanted;
+        m_wanted = 0;
         m_done.wait(lock, [this] { return m_busy == 0; });
         m_body = nullptr;
     }
