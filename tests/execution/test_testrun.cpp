@@ -516,6 +516,9 @@ TEST_F(FieldTest, PumpThatDoesNotStopIsHeldAtEachNewPeak) {
 }
 
 TEST_F(FieldTest, StopWithASilentBoxStaysStoppableAndNextLevelStepsOnceAfterAFailure) {
+    // The level never becomes stable (no difference is below 0): it is still level 100 whenever
+    // the pause comes.
+    doc.m_DataSetDlg.m_fStopSubside = 0.0f;
     ScriptedUi ui;
     ASSERT_TRUE(Start());
     RunUntil(doc, [&] { return doc.m_nLevelLoad == 100 && !doc.m_bAddingLoad && doc.m_nReadingIndex >= 1; });
@@ -567,21 +570,36 @@ TEST_F(FieldTest, PauseDelaysTheRunningIntervalByThePausedTimeOnly) {
     ScriptedUi ui;
     runctl::CreateTestThread(doc);
     ASSERT_TRUE(runctl::StartTest(doc));
-    // The times of the scheduled readings, taken on the thread.
+    // The times of the scheduled readings, taken on the thread. The thread waits at the 15-minute
+    // reading until the pause has gone out, so the pause lands where this test puts it however
+    // late this thread comes.
     std::mutex lock;
     std::map<int, qint64> readingAt;
+    std::atomic<bool> waiting{false}, release{false};
     runctl::GetHooks().autosave = [&](CQEL_VZIVDoc& d) {
-        std::lock_guard guard(lock);
-        if (d.m_nLevelLoad == 100 && !readingAt.count(d.m_nReadingIndex))
-            readingAt[d.m_nReadingIndex] = clock->TickMs();
+        {
+            std::lock_guard guard(lock);
+            if (d.m_nLevelLoad == 100 && !readingAt.count(d.m_nReadingIndex))
+                readingAt[d.m_nReadingIndex] = clock->TickMs();
+        }
+        if (d.m_nLevelLoad == 100 && d.m_nReadingIndex == 2 && !release) {
+            waiting = true;
+            while (!release && !d.m_bStopThread)
+                QThread::usleep(100);
+        }
     };
     auto at = [&](int index) {
         std::lock_guard guard(lock);
         return readingAt.count(index) ? readingAt[index] : -1;
     };
     // Readings at 0, 5 and 15 min; a pause 5 minutes into the 15-minute interval, for 10 minutes.
-    RunUntil(doc, [&] { return at(2) >= 0 && clock->TickMs() - at(2) >= 5 * 60000; });
-    runctl::PauseTest(doc);
+    RunUntil(doc, [&] { return waiting.load(); });
+    ASSERT_TRUE(waiting.load());
+    clock->Advance(5 * 60000);
+    runctl::OnPauseTest(doc);
+    RunUntil(doc, [&] { return doc.m_bRunning == 0; }); // the worker's hold went out
+    release = true;
+    runctl::WaitForWorkers(doc); // the thread parked
     clock->Advance(10 * 60000);
     ASSERT_TRUE(runctl::ContinueTest(doc));
     EXPECT_GE(doc.m_nPauseSeconds, 600);
@@ -767,16 +785,22 @@ int RunCommands(const boxsim::SimNetwork& net, size_t from, int p) {
 } // namespace
 
 TEST_F(FieldTest, TwoQuickPausesStartOneWorker) {
+    // The level never becomes stable (no difference is below 0), so the thread itself sends no
+    // hold however long the pause takes to come: every hold after `from` is a pause worker's.
+    doc.m_DataSetDlg.m_fStopSubside = 0.0f;
     ScriptedUi ui;
     ASSERT_TRUE(Start());
     RunUntil(doc, [&] { return doc.m_nLevelLoad == 100 && !doc.m_bAddingLoad && doc.m_nReadingIndex >= 1; });
     size_t from;
     {
+        // The box is kept busy until both requests are in: the first worker waits at its hold,
+        // so the second request comes while it still runs.
         std::lock_guard lock(*g_csNodeIO);
         from = net->m_frames.size();
+        runctl::OnPauseTest(doc);
+        runctl::OnPauseTest(doc);
+        EXPECT_EQ(doc.m_nPauseBusy, 1);
     }
-    runctl::OnPauseTest(doc);
-    runctl::OnPauseTest(doc);
     runctl::WaitForWorkers(doc);
     EXPECT_EQ(doc.m_bRunning, 0);
     {
