@@ -194,23 +194,32 @@ const uint8_t* RowFloats(const uint8_t* p, float* out, int n) {
     return p;
 }
 
-// A block of rows: its count, then the rows, into `rows` (which they replace), in ranges of rows
-// on several cores. The layout check before the read has made sure that the rows lie inside the
-// file; `read` fills a row from its bytes.
-template <typename Row, typename Read>
-void ReadRowBlock(CByteReader& r, std::size_t rowSize, std::vector<Row>& rows, Read read) {
-    rows.clear();
+// A block of rows in the file: its count, then the rows. The layout check before the read has
+// made sure that the rows lie inside the file.
+struct RowBlock {
+    std::size_t count = 0;
+    const uint8_t* rows = nullptr;
+};
+
+// The block at the reader's place; the reader moves past it (past its count alone when the rows
+// do not fit).
+RowBlock FindRowBlock(CByteReader& r, std::size_t rowSize) {
     const int32_t n = r.I32();
     if (n <= 0 || !r.HasItems(static_cast<uint64_t>(n), rowSize))
-        return;
-    const std::size_t count = static_cast<std::size_t>(n);
-    Row* const first = orgfile::AppendRowsForFill(rows, count);
-    const uint8_t* const p = r.Here();
-    platform::ParallelFor(count, orgfile::kRowsPerRange, [&](std::size_t begin, std::size_t end) {
+        return {};
+    const RowBlock block{static_cast<std::size_t>(n), r.Here()};
+    r.Skip(block.count * rowSize);
+    return block;
+}
+
+// Fills the block's rows from `first` on, in ranges of rows on several cores; `read` fills a
+// row from its bytes.
+template <typename Row, typename Read>
+void FillRows(const RowBlock& block, std::size_t rowSize, Row* first, Read read) {
+    platform::ParallelFor(block.count, orgfile::kRowsPerRange, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
-            read(p + i * rowSize, first[i]);
+            read(block.rows + i * rowSize, first[i]);
     });
-    r.Skip(count * rowSize);
 }
 
 void WriteTimeField(CByteWriter& w, const std::string& strTime) {
@@ -554,35 +563,43 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
     if (nDataPos > 0) {
         r.Seek(static_cast<std::size_t>(nDataPos));
         // (the layout check above has found every row of the three blocks inside the file)
-        // (the lists are filled in place; one that nothing held pinned before shares again after)
+        const RowBlock raw = FindRowBlock(r, kRawRowSize);
+        const RowBlock data = FindRowBlock(r, kDataRowSize);
+        const RowBlock temp = FindRowBlock(r, kTempRowSize);
+        // The lists are filled in place (a shared array is let go first, not copied); one that
+        // nothing held pinned before shares again after.
         const bool rawPinned = rec.m_vRawData.IsPinned(), dataPinned = rec.m_vData.IsPinned();
-        rec.m_vRawData.clear(); // a shared array is let go, not copied
-        ReadRowBlock(r, kRawRowSize, rec.m_vRawData.Mutable(), [](const uint8_t* p, Data_Struct& row) {
+        rec.m_vRawData.clear();
+        rec.m_vOrgData.clear();
+        rec.m_vData.clear();
+        rec.m_vDataTemp.clear();
+        const auto [rawRows, dataRows] = orgfile::AppendRowsForFill(rec.m_vRawData.Mutable(), raw.count,
+                                                                    rec.m_vData.Mutable(), data.count);
+        FillRows(raw, kRawRowSize, rawRows, [](const uint8_t* p, Data_Struct& row) {
             p = RowHead(p, row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure,
                         row.m_fOilPressure);
             RowFloats(p, row.m_fDisp, 16);
         });
-        if (!rawPinned)
-            rec.m_vRawData.Unpin();
-        rec.m_vOrgData.clear();
-        rec.m_vData.clear();
-        ReadRowBlock(r, kDataRowSize, rec.m_vData.Mutable(), [](const uint8_t* p, Data_Struct& row) {
+        FillRows(data, kDataRowSize, dataRows, [](const uint8_t* p, Data_Struct& row) {
             p = RowHead(p, row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure,
                         row.m_fOilPressure);
             row.m_nMinute = static_cast<int32_t>(CByteReader::LoadU32(p));
             RowFloats(p + 8, row.m_fDisp, 16);
         });
+        if (!rawPinned)
+            rec.m_vRawData.Unpin();
         if (!dataPinned)
             rec.m_vData.Unpin();
         rec.m_vOrgData = rec.m_vData;
         rec.m_bRefilter = true;
-        ReadRowBlock(r, kTempRowSize, rec.m_vDataTemp, [](const uint8_t* p, DataTemp_Struct& row) {
-            p = RowHead(p, row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure,
-                        row.m_fOilPressure);
-            p = RowFloats(p, row.m_fDisp, 16);
-            row.m_nValue1 = static_cast<int32_t>(CByteReader::LoadU32(p));
-            row.m_nValue2 = static_cast<int32_t>(CByteReader::LoadU32(p + 4));
-        });
+        FillRows(temp, kTempRowSize, orgfile::AppendRowsForFill(rec.m_vDataTemp, temp.count),
+                 [](const uint8_t* p, DataTemp_Struct& row) {
+                     p = RowHead(p, row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure,
+                                 row.m_fOilPressure);
+                     p = RowFloats(p, row.m_fDisp, 16);
+                     row.m_nValue1 = static_cast<int32_t>(CByteReader::LoadU32(p));
+                     row.m_nValue2 = static_cast<int32_t>(CByteReader::LoadU32(p + 4));
+                 });
     }
 
     // ---- Log ----

@@ -24,7 +24,7 @@ void KeepFreedHeapForReuse();
 // threads of ParallelFor, which a first open would otherwise wait for.
 // Called once the program has started (its main window shown): while the system backs a page,
 // the program's other changes of its memory map wait, and a start-up makes many of them (a busy
-// machine started the program 3-6 times slower with the backing running alongside). Does
+// machine started the program 4-10 times slower with the backing running alongside). Does
 // nothing without KeepFreedHeapForReuse, or when called again.
 void StartHeapWarmUp();
 
