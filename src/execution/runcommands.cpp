@@ -158,10 +158,7 @@ void OnStartTest(CQEL_VZIVDoc& doc) {
     doc.m_bStartConfirmed = 1;
     doc.m_bProtection = dlg.m_nProtect == 0 ? 1 : 0;
     doc.m_bAutoStart = dlg.m_bAuto ? 1 : 0;
-    if (!StartTest(doc))
-        return;
-    if (!doc.m_bRecovery)
-        AddInitialRow(doc);
+    StartTest(doc); // appends the initial row unless a recovered test is continued
 }
 
 void OnPauseTest(CQEL_VZIVDoc& doc) {

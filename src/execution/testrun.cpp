@@ -1130,6 +1130,23 @@ void InstallIntoProgram() {
 
 // ---- Run control ----
 
+namespace {
+
+// The initial row of a started test: the first level's load, no load, zero displacements. It
+// carries the full date-time, so that the derived tables date the thread's rows after it
+// instead of scheduling made-up times for them.
+void AddInitialRow(CQEL_VZIVDoc& doc) {
+    Data_Struct row;
+    row.m_fControlLoad = doc.m_DataSetDlg.m_fFirstLoad;
+    row.m_strTime = platform::CurrentClock().Now().toString("yyyy-MM-dd HH:mm:ss").toStdString();
+    bool on[16];
+    for (int c = 0; c < 16; ++c)
+        on[c] = doc.m_bChannelOn[c] != 0;
+    doc.AddReading(on, row, false);
+}
+
+} // namespace
+
 bool StartTest(CQEL_VZIVDoc& doc) {
     if (!doc.m_bRecovery) {
         doc.m_nTargetLoad = int(doc.m_DataSetDlg.m_fFirstLoad);
@@ -1158,18 +1175,13 @@ bool StartTest(CQEL_VZIVDoc& doc) {
     Sleep(1000);
     doc.m_bRunning = 1;
     doc.m_bTestEnded = 0;
+    // The initial row goes in before the thread is released: the thread may append its first
+    // reading at once, and a record whose first row is not the dated initial row gets made-up
+    // times for all its rows when its tables are rebuilt.
+    if (!doc.m_bRecovery)
+        AddInitialRow(doc);
     Resume(doc);
     return true;
-}
-
-void AddInitialRow(CQEL_VZIVDoc& doc) {
-    Data_Struct row;
-    row.m_fControlLoad = doc.m_DataSetDlg.m_fFirstLoad;
-    row.m_strTime = platform::CurrentClock().Now().toString("yyyy-MM-dd HH:mm:ss").toStdString();
-    bool on[16];
-    for (int c = 0; c < 16; ++c)
-        on[c] = doc.m_bChannelOn[c] != 0;
-    doc.AddReading(on, row, false);
 }
 
 bool ContinueTest(CQEL_VZIVDoc& doc) {

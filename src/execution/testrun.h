@@ -103,13 +103,10 @@ int ExitCode(const CQEL_VZIVDoc& doc);
 // Sets the stop flag, wakes the thread and waits for its end (close of the document).
 void EndThread(CQEL_VZIVDoc& doc);
 
-// Start: target, tolerance, start frame, level-end values, running; false when the box did not
-// take the start frame.
+// Start: target, tolerance, start frame, level-end values, running, then (unless a recovered
+// test is continued) the initial row, and only then the thread is released, so that the initial
+// row is the record's first; false when the box did not take the start frame (nothing appended).
 bool StartTest(CQEL_VZIVDoc& doc);
-// The initial row of a started test: the first level's load, no load, zero displacements. It
-// carries the full date-time, so that the derived tables date the thread's rows after it
-// instead of scheduling made-up times for them.
-void AddInitialRow(CQEL_VZIVDoc& doc);
 // Continue after a pause: pump, running, paused time, release.
 bool ContinueTest(CQEL_VZIVDoc& doc);
 // The pause worker: hold command, not running, pause time, parked.

@@ -59,7 +59,6 @@ int main(int argc, char** argv) {
     const qint64 simStart = clock->ElapsedMs();
     runctl::CreateTestThread(*doc);
     runctl::StartTest(*doc);
-    runctl::AddInitialRow(*doc);
     while (!runctl::HasEnded(*doc)) {
         QCoreApplication::processEvents();
         QThread::usleep(200);

@@ -54,7 +54,6 @@ TEST(PtyRun, TwoFixedLevelsAndOneUnloadingStepOverATerminal) {
         ui.Box(IDOK);
         runctl::CreateTestThread(doc);
         ASSERT_TRUE(runctl::StartTest(doc));
-        runctl::AddInitialRow(doc);
         while (!runctl::HasEnded(doc)) {
             QCoreApplication::processEvents();
             QThread::msleep(5);

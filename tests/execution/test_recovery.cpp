@@ -257,7 +257,6 @@ TEST_F(RecoveryRun, KilledRunContinuesFromItsAutosaveOnTheFreeNode) {
             ScriptedUi ui;
             runctl::CreateTestThread(a);
             ASSERT_TRUE(runctl::StartTest(a));
-            runctl::AddInitialRow(a);
             RunUntilEnded(a);
         }
         ASSERT_TRUE(killed);

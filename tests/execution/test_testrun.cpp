@@ -4,6 +4,7 @@
 #include "execution/rundialogs.h"
 #include "execution/testrun.h"
 #include "execution/warningdlg.h"
+#include "record/mathoperation.h"
 #include "runfixture.h"
 #include "scripted.h"
 
@@ -140,13 +141,10 @@ protected:
         runctl::GetHooks() = {};
         BoxTest::TearDown();
     }
-    // Creates and starts the test thread and adds the initial row.
+    // Creates and starts the test thread (the start adds the initial row).
     bool Start() {
         runctl::CreateTestThread(doc);
-        if (!runctl::StartTest(doc))
-            return false;
-        runctl::AddInitialRow(doc);
-        return true;
+        return runctl::StartTest(doc);
     }
     // Empties the record and clears the end of the last run, for another run on the document.
     void ResetRun() {
@@ -606,6 +604,27 @@ TEST_F(FieldTest, PauseDelaysTheRunningIntervalByThePausedTimeOnly) {
     RunUntil(doc, [&] { return at(4) >= 0; });
     EXPECT_NEAR(double(at(3) - at(2)), 25 * 60000.0, 15000.0) << "the 15-minute interval plus the pause";
     EXPECT_NEAR(double(at(4) - at(3)), 15 * 60000.0, 5000.0) << "the next interval is not delayed";
+}
+
+TEST_F(FieldTest, StartAppendsTheDatedInitialRowBeforeTheThreadAppendsAny) {
+    // The thread runs from the moment the start returns; however late the caller looks, the
+    // first row of both records is the dated initial row and the thread's readings follow it.
+    ScriptedUi ui;
+    ASSERT_TRUE(Start());
+    auto rowsOf = [](CTestData& record) {
+        auto lock = record.Lock();
+        return std::vector<Data_Struct>(std::as_const(record.m_vData).vec());
+    };
+    RunUntil(doc, [&] { return rowsOf(doc.m_SavedData).size() >= 3; });
+    for (CTestData* record : {&doc.m_TestData, &doc.m_SavedData}) {
+        const auto rows = rowsOf(*record);
+        ASSERT_GE(rows.size(), 3u);
+        EXPECT_TRUE(IsValidDateTime(rows[0].m_strTime.str())) << rows[0].m_strTime.str();
+        EXPECT_EQ(rows[0].m_fControlLoad, doc.m_DataSetDlg.m_fFirstLoad);
+        EXPECT_EQ(rows[0].m_nScheduled, 0);
+        for (size_t i = 1; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i].m_strTime.size(), 8u) << i << ": a reading of the thread, time of day";
+    }
 }
 
 TEST_F(FieldTest, StartCommandWithoutGaugeEndsAndACancelledStartLeavesNothing) {
