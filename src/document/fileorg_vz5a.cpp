@@ -267,6 +267,47 @@ template <class Row> void WritePressureColumns(CByteWriter& w, const std::vector
             w.F32(r.m_fPressure[c]);
 }
 
+// The reading columns of n rows as a file lays them out from `at`: control loads, times of
+// timeWidth bytes, loads, oil pressures and the 16 gauge columns; the 8 pressure columns stand
+// elsewhere, when there are any.
+struct RowColumns {
+    RowColumns(const uint8_t* at, std::size_t count, std::size_t width)
+        : controls(at), times(at + 4 * count), loads(times + width * count), oils(loads + 4 * count),
+          gauges(oils + 4 * count), n(count), timeWidth(width) {}
+
+    const uint8_t* controls;
+    const uint8_t* times;
+    const uint8_t* loads;
+    const uint8_t* oils;
+    const uint8_t* gauges;
+    const uint8_t* pressures = nullptr; // none: the rows keep theirs
+    std::size_t n;
+    std::size_t timeWidth;
+};
+
+// Fills rows[0, n) from the columns, in ranges of rows on several cores: the numbers, the times
+// when withTimes (times of day that need the row before are the caller's), then adjust(row).
+template <class Adjust>
+void FillRowsFromColumns(Data_Struct* rows, const RowColumns& c, bool withTimes, Adjust adjust) {
+    const std::size_t n = c.n;
+    platform::ParallelFor(n, orgfile::kRowsPerRange, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            Data_Struct& row = rows[i];
+            row.m_fControlLoad = CByteReader::LoadF32(c.controls + 4 * i);
+            if (withTimes)
+                CByteReader(c.times + c.timeWidth * i, c.timeWidth).TimeField(c.timeWidth, row.m_strTime);
+            row.m_fLoad = CByteReader::LoadF32(c.loads + 4 * i);
+            row.m_fOilPressure = CByteReader::LoadF32(c.oils + 4 * i);
+            for (std::size_t g = 0; g < 16; ++g)
+                row.m_fDisp[g] = CByteReader::LoadF32(c.gauges + 4 * (g * n + i));
+            if (c.pressures)
+                for (std::size_t k = 0; k < 8; ++k)
+                    row.m_fPressure[k] = CByteReader::LoadF32(c.pressures + 4 * (k * n + i));
+            adjust(row);
+        }
+    });
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -831,11 +872,9 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
     };
     {
         // Column by column in the file, row by row here: one pass over the rows.
-        const uint8_t* controls = r.Here();
-        const uint8_t* times = controls + 4 * N;
-        const uint8_t* loads = times + timeWidth * N;
-        const uint8_t* oils = loads + 4 * N;
-        const uint8_t* gauges = oils + 4 * N;
+        RowColumns columns(r.Here(), N, timeWidth);
+        const uint8_t* const times = columns.times;
+        const uint8_t* const loads = columns.loads;
         // The loads are all replaced when they are all equal (at least two rows).
         bool allEqual = N >= 2;
         {
@@ -864,26 +903,12 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
         // One pass over the rows into the live rows, in ranges of rows on several cores; the
         // original rows are copied from them once the pressure columns are in.
         Data_Struct* const rows = orgfile::AppendRowsForFill(rec.m_vData.Mutable(), N);
-        platform::ParallelFor(N, orgfile::kRowsPerRange, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i < end; ++i) {
-                Data_Struct& row = rows[i];
-                row.m_fControlLoad = CByteReader::LoadF32(controls + 4 * i);
-                if (longTimes) {
-                    CByteReader field(times + timeWidth * i, timeWidth);
-                    field.TimeField(timeWidth, row.m_strTime);
-                }
-                row.m_fLoad = CByteReader::LoadF32(loads + 4 * i);
-                if (allEqual)
-                    row.m_fLoad = -1.0f;
-                if (row.m_fLoad < 0.0f)
-                    row.m_fLoad = 0.0f;
-                row.m_fOilPressure = CByteReader::LoadF32(oils + 4 * i);
-                for (std::size_t c = 0; c < 16; ++c)
-                    row.m_fDisp[c] = CByteReader::LoadF32(gauges + 4 * (c * N + i));
-                if (pressureColumns)
-                    for (std::size_t c = 0; c < 8; ++c)
-                        row.m_fPressure[c] = CByteReader::LoadF32(pressureColumns + 4 * (c * N + i));
-            }
+        columns.pressures = pressureColumns;
+        FillRowsFromColumns(rows, columns, longTimes, [allEqual](Data_Struct& row) {
+            if (allEqual)
+                row.m_fLoad = -1.0f;
+            if (row.m_fLoad < 0.0f)
+                row.m_fLoad = 0.0f;
         });
         if (!longTimes) {
             // Times of day: each is completed from the one before, so in order.
@@ -1041,30 +1066,14 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
                 count = static_cast<std::size_t>(R);
             if (count > 0) {
                 // Column by column in the file, in ranges of rows on several cores here.
-                const uint8_t* const controls = r.Here();
-                const uint8_t* const times = controls + 4 * count;
-                const uint8_t* const loads = times + 19 * count;
-                const uint8_t* const oils = loads + 4 * count;
-                const uint8_t* const gauges = oils + 4 * count;
+                RowColumns columns(r.Here(), count, 19);
                 r.Skip(kRowBytes * count);
-                const uint8_t* const pressures = r.HasItems(count, 32) ? r.Here() : nullptr;
-                if (pressures)
+                if (r.HasItems(count, 32)) {
+                    columns.pressures = r.Here();
                     r.Skip(32 * count);
-                Data_Struct* const rows = orgfile::AppendRowsForFill(rec.m_vRawData.Mutable(), count);
-                platform::ParallelFor(count, orgfile::kRowsPerRange, [&](std::size_t begin, std::size_t end) {
-                    for (std::size_t i = begin; i < end; ++i) {
-                        Data_Struct& row = rows[i];
-                        row.m_fControlLoad = CByteReader::LoadF32(controls + 4 * i);
-                        CByteReader(times + 19 * i, 19).TimeField(19, row.m_strTime);
-                        row.m_fLoad = CByteReader::LoadF32(loads + 4 * i);
-                        row.m_fOilPressure = CByteReader::LoadF32(oils + 4 * i);
-                        for (std::size_t c = 0; c < 16; ++c)
-                            row.m_fDisp[c] = CByteReader::LoadF32(gauges + 4 * (c * count + i));
-                        if (pressures)
-                            for (std::size_t c = 0; c < 8; ++c)
-                                row.m_fPressure[c] = CByteReader::LoadF32(pressures + 4 * (c * count + i));
-                    }
-                });
+                }
+                FillRowsFromColumns(orgfile::AppendRowsForFill(rec.m_vRawData.Mutable(), count), columns,
+                                    true, [](Data_Struct&) {});
             }
         }
     }

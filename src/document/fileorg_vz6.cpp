@@ -150,18 +150,11 @@ std::string_view TimeFieldText(std::string_view raw) {
     return raw.substr(0, len);
 }
 
-bool IsPlainAscii(std::string_view text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
 // The time field of a row. Time texts are plain ASCII; anything else goes through the
 // code-page conversion.
 std::string ReadTimeField(CByteReader& r) {
     const std::string_view text = TimeFieldText(r.Bytes(kTimeField));
-    return IsPlainAscii(text) ? std::string(text) : platform::text::GbkToUtf8(text);
+    return platform::text::GbkToUtf8(text);
 }
 
 // The fields every row starts with (control load, time, load, eight pressures, oil pressure),
@@ -171,10 +164,8 @@ const uint8_t* RowHead(const uint8_t* p, float& control, TimeText& time, float& 
     control = CByteReader::LoadF32(p);
     p += 4;
     bool ascii = true;
-    std::size_t len = CByteReader::FieldLength<kTimeField>(p, ascii);
-    while (len > 0 && p[len - 1] == ' ')
-        --len;
-    const std::string_view text(reinterpret_cast<const char*>(p), len); // as TimeFieldText gives it
+    const std::size_t len = CByteReader::FieldLength<kTimeField>(p, ascii);
+    const std::string_view text = TimeFieldText(std::string_view(reinterpret_cast<const char*>(p), len));
     if (ascii)
         time = text;
     else

@@ -39,20 +39,13 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-bool IsAscii(std::string_view s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
 char AsciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // A section or key name as the caller gave it (UTF-8), ready to be compared with file names.
 struct Name {
-    explicit Name(std::string_view utf8) : text(Trim(utf8)), ascii(IsAscii(text)) {}
+    explicit Name(std::string_view utf8) : text(Trim(utf8)), ascii(platform::text::IsAscii(text)) {}
     std::string text;
     bool ascii;
 };
@@ -68,7 +61,7 @@ bool NameMatches(std::string_view fileGbk, const Name& wanted) {
                 return false;
         return true;
     }
-    if (IsAscii(fileGbk))
+    if (platform::text::IsAscii(fileGbk))
         return false; // a name that is not ASCII matches only one that is not
     const std::string fileUtf8 = text::GbkToUtf8(fileGbk);
     return QString::fromUtf8(fileUtf8.data(), static_cast<qsizetype>(fileUtf8.size()))

@@ -66,13 +66,6 @@ Converter& GbkEncoder() {
     return converter;
 }
 
-bool IsAscii(std::string_view s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
 bool IsGbkLead(unsigned char c) {
     return c >= 0x81 && c <= 0xFE;
 }
@@ -140,6 +133,13 @@ bool IsDigit(char c) {
 }
 
 } // namespace
+
+bool IsAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
 
 std::string GbkToUtf8(std::string_view gbk) {
     if (IsAscii(gbk)) // the same bytes in both

@@ -10,6 +10,9 @@ namespace platform::text {
 
 // GBK bytes to UTF-8. A byte sequence that is not GBK becomes U+FFFD; never throws.
 std::string GbkToUtf8(std::string_view gbk);
+
+// True when every byte is below 0x80: the same text in GBK and UTF-8.
+bool IsAscii(std::string_view s);
 // UTF-8 to GBK. A character GBK cannot hold becomes '?'.
 std::string Utf8ToGbk(std::string_view utf8);
 // UTF-8 to GBK; nothing when a character has no GBK form (or the UTF-8 is malformed).
