@@ -17,24 +17,24 @@
 #include <vector>
 
 // Row lists: the copies of a record share their rows until one of them is written.
-using RowList = CowVector<Data_Struct>;
+using RowList = CowVector<Data_Struct, RowAllocator<Data_Struct>>;
 
 // The data of a record. Kept apart from CTestData only so that the record's assignment can copy
 // every member in one step while it holds both records' locks.
 struct CTestDataFields {
     // Reading lists.
-    std::vector<int32_t> m_vMinute;           // minute mark per filtered row, one entry more
-    RowList m_vData;                          // filtered rows: what tables, curves, exports show
-    RowList m_vRawData;                       // raw rows of the data box
-    RowList m_vAllData;                       // complete rows while m_bDBJFiltered, else empty
-    std::vector<DataTemp_Struct> m_vDataTemp; // secondary rows
-    std::vector<Xtable_Struct> m_vXtable;     // detail rows, first group
-    RowList m_vOrgData;                       // rows as first read
-    RowList m_vSavedRows;                     // shown rows as last opened or saved
-    std::vector<Ztable_Struct> m_vZtable;     // summary rows, first group
-    std::vector<Log_Struct> m_vLog;           // modification log, oldest first
-    CowVector<TimeText> m_vFullTime;          // full date-time per filtered row (shared like the rows)
-    std::vector<Ztable_Time> m_vZtableTime;   // timing pair per level
+    std::vector<int32_t> m_vMinute;         // minute mark per filtered row, one entry more
+    RowList m_vData;                        // filtered rows: what tables, curves, exports show
+    RowList m_vRawData;                     // raw rows of the data box
+    RowList m_vAllData;                     // complete rows while m_bDBJFiltered, else empty
+    TempRowVector m_vDataTemp;              // secondary rows
+    std::vector<Xtable_Struct> m_vXtable;   // detail rows, first group
+    RowList m_vOrgData;                     // rows as first read
+    RowList m_vSavedRows;                   // shown rows as last opened or saved
+    std::vector<Ztable_Struct> m_vZtable;   // summary rows, first group
+    std::vector<Log_Struct> m_vLog;         // modification log, oldest first
+    CowVector<TimeText> m_vFullTime;        // full date-time per filtered row (shared like the rows)
+    std::vector<Ztable_Time> m_vZtableTime; // timing pair per level
 
     // Information strings (string i is element i-1) and the fields parsed from them.
     std::array<std::string, 15> m_strInfo;
