@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -177,13 +178,6 @@ template <class T> T* Resized(std::vector<T>& list, std::size_t n) {
     return list.data();
 }
 
-// A working list of at least n elements (a longer one is not cut, so that it is not filled again).
-template <class T> T* AtLeast(std::vector<T>& list, std::size_t n) {
-    if (list.size() < n)
-        list.resize(n);
-    return list.data();
-}
-
 struct Series {
     std::vector<float>* average;
     std::vector<float>* increment;
@@ -224,15 +218,39 @@ struct RowRange {
     MarkState markState;        // the marks' state after its last row, when marksFrom < end
 };
 
-// Working lists of a rebuild.
+// A working array that keeps its storage between rebuilds; growing it neither keeps nor clears
+// its elements (every element used is written first).
+template <class T> class Buffer {
+public:
+    T* AtLeast(std::size_t n) {
+        if (m_size < n) {
+            m_data.reset();
+            m_data = std::make_unique_for_overwrite<T[]>(n);
+            m_size = n;
+        }
+        return m_data.get();
+    }
+
+private:
+    std::unique_ptr<T[]> m_data;
+    std::size_t m_size = 0;
+};
+
+// Working lists of a rebuild. The lists of level ends and of mark starts are stored by the ranges
+// from the range's first row on, and moved together afterwards; what the ranges read at each
+// level end and mark start stands at the same places in the lists beside them.
 struct Scratch {
-    std::vector<float> loads;           // control load per filtered row
-    std::vector<std::size_t> levelEnd;  // last row of each level but the last (split at 0.1f)
-    std::vector<std::size_t> timingEnd; // last row of each timed level but the last (at 0.001f)
-    std::vector<RowRange> ranges;       // ranges of the filtered rows
-    std::vector<RowRange> rawRanges;    // ranges of the raw rows
-    std::vector<std::size_t> markStart; // rows that start a level of minute marks
-    std::vector<Ztable_Time> pairs;     // timing pairs made in the ranges
+    Buffer<float> loads;             // control load per filtered row
+    Buffer<std::size_t> levelEnd;    // last row of each level but the last (split at 0.1f)
+    Buffer<float> endLoad;           // the control load of that row
+    Buffer<float> endAverage[3];     // each group's average there
+    Buffer<float> endLevel[3];       // each group's within-level value there
+    Buffer<std::size_t> timingEnd;   // last row of each timed level but the last (at 0.001f)
+    std::vector<RowRange> ranges;    // ranges of the filtered rows
+    std::vector<RowRange> rawRanges; // ranges of the raw rows
+    Buffer<std::size_t> markStart;   // rows that start a level of minute marks
+    Buffer<int32_t> markBefore;      // the mark of the row before that row
+    Buffer<Ztable_Time> pairs;       // timing pairs made in the ranges
 };
 
 // Rows per range set for tests (0: chosen by the number of rows and cores).
@@ -578,9 +596,10 @@ inline bool StartsMarks(const float* loads, std::size_t i) {
 
 // Minute marks of rows from..to-1, after state s of the row before from (row 0 starts afresh from
 // the state of nothing before it); s becomes the state after row to-1. The rows but row 0 that
-// start a level are stored from starts[0], and their count returned.
+// start a level are stored from starts[0], each with the mark of the row before it (the state
+// passed in for the first row) from before[0], and their count returned.
 std::size_t MarkRows(const MarkTables& t, const float* loads, std::size_t from, std::size_t to, MarkState& s,
-                     int32_t* marks, std::size_t* starts) {
+                     int32_t* marks, std::size_t* starts, int32_t* before) {
     int k = s.k;
     int m = s.m;
     bool loading = s.loading;
@@ -605,8 +624,10 @@ std::size_t MarkRows(const MarkTables& t, const float* loads, std::size_t from, 
             k = 0;
             m = 0;
         } else if (i == 0 || loads[i] - loads[i - 1] > 0.1) {
-            if (i > 0)
+            if (i > 0) {
+                before[count] = m;
                 starts[count++] = i;
+            }
             if (t.dbj) {
                 k = 1;
                 m = t.Loading(loads[i], true)[0];
@@ -616,6 +637,7 @@ std::size_t MarkRows(const MarkTables& t, const float* loads, std::size_t from, 
             }
             loading = true;
         } else if (loads[i - 1] - loads[i] > 0.1) {
+            before[count] = m;
             starts[count++] = i;
             if (t.dbj && loads[i] > 0.01) {
                 k = 1;
@@ -797,7 +819,7 @@ int CTestData::RebuildTables() {
     const Data_Struct* rows = shown.data();
     const bool scheduled = !IsValidDateTime(shown[0].m_strTime);
     TimeText* full = scheduled ? nullptr : Resized(m_vFullTime.Mutable(), n);
-    float* loads = Resized(scratch.loads, n);
+    float* loads = scratch.loads.AtLeast(n);
     std::vector<RowRange>& ranges = scratch.ranges;
     SplitRows(n, ranges);
 
@@ -808,21 +830,30 @@ int CTestData::RebuildTables() {
     // what needs the row before the range (the first row's increment and the running sums up
     // to the range's first row that starts one afresh) or the row after it (whether the last
     // row ends a level) is made after all ranges, range by range in order.
-    std::size_t* levelEndAt = AtLeast(scratch.levelEnd, n);
-    std::size_t* timingEndAt = AtLeast(scratch.timingEnd, n);
+    std::size_t* levelEndAt = scratch.levelEnd.AtLeast(n);
+    std::size_t* timingEndAt = scratch.timingEnd.AtLeast(n);
+    // what the summary rows read at the level ends, gathered there while the rows are at hand
+    float* endLoadAt = scratch.endLoad.AtLeast(n);
+    float* endAverageAt[3] = {};
+    float* endLevelAt[3] = {};
+    for (int g = 0; g < groups; ++g) {
+        endAverageAt[g] = scratch.endAverage[g].AtLeast(n);
+        endLevelAt[g] = scratch.endLevel[g].AtLeast(n);
+    }
     // 11. minute marks: a range makes them from its first row that starts a level of marks on
     // (that row's marks do not depend on the rows before it); the rows before it follow the
     // range before. A mark per row and one more (the first group's detail rows, which could stop
     // the marks early, are one per row too).
     int32_t* marks = live ? nullptr : Resized(m_vMinute, n + 1);
-    std::size_t* markStartAt = live ? nullptr : AtLeast(scratch.markStart, n);
+    std::size_t* markStartAt = live ? nullptr : scratch.markStart.AtLeast(n);
+    int32_t* markBeforeAt = live ? nullptr : scratch.markBefore.AtLeast(n);
     const MarkTables markTables{m_nLoadTime,     m_nMaxLevelTime, m_nUnloadTime,
                                 owner.MaxLoad(), m_bCyclic,       m_bDBJFiltered};
     // 13. timing pairs of rows that carry their own full times: a range makes those of its timed
     // levels that start in it; the others are made after the full times that follow from the
     // rows before them
     const bool pairsInRanges = full && IsOwnFullTime(rows[0].m_strTime);
-    Ztable_Time* pairAt = pairsInRanges ? AtLeast(scratch.pairs, n) : nullptr;
+    Ztable_Time* pairAt = pairsInRanges ? scratch.pairs.AtLeast(n) : nullptr;
     FirstMinute firstMinute;
     if (pairsInRanges) {
         MinuteReader reader;
@@ -867,6 +898,17 @@ int CTestData::RebuildTables() {
         if (begin + 1 < end) // each row compared with the next
             FindEnds(loads, begin, end - 1, levelEndAt + begin, r.levelEnds, timingEndAt + begin,
                      r.timingEnds);
+        // the values at the level ends (within-level values of rows before the first fresh
+        // sum come afterwards)
+        for (std::size_t j = begin; j < begin + r.levelEnds; ++j) {
+            const std::size_t i = levelEndAt[j];
+            endLoadAt[j] = loads[i];
+            for (int g = 0; g < groups; ++g) {
+                endAverageAt[g][j] = out[g].average[i];
+                if (out[g].plainLevel && i >= fresh)
+                    endLevelAt[g][j] = out[g].level[i];
+            }
+        }
 
         r.pairsMade = false;
         if (pairsInRanges && firstShort == end && r.timingEnds > 1) {
@@ -886,7 +928,8 @@ int CTestData::RebuildTables() {
             r.markStarts = 0;
             if (from < end) {
                 MarkState state;
-                r.markStarts = MarkRows(markTables, loads, from, end, state, marks, markStartAt + begin + 1);
+                r.markStarts = MarkRows(markTables, loads, from, end, state, marks, markStartAt + begin + 1,
+                                        markBeforeAt + begin + 1);
                 r.markState = state;
             }
         }
@@ -911,22 +954,38 @@ int CTestData::RebuildTables() {
                 if (out[g].plainLevel && r.chainFrom > r.begin) {
                     float running = out[g].level[r.begin - 1];
                     RunningSum(out[g], loads, r.begin, r.chainFrom, running);
+                    for (std::size_t j = r.begin; j < r.begin + r.levelEnds && levelEndAt[j] < r.chainFrom;
+                         ++j)
+                        endLevelAt[g][j] = out[g].level[levelEndAt[j]];
                 }
             }
         }
         if (marks) {
             if (r.marksFrom > r.begin) // rows that continue the marks of the range before
                 markStarts += MarkRows(markTables, loads, r.begin, r.marksFrom, markState, marks,
-                                       markStartAt + markStarts);
+                                       markStartAt + markStarts, markBeforeAt + markStarts);
+            if (r.begin > 0 && r.markStarts > 0) // the range's first start follows those rows
+                markBeforeAt[r.begin + 1] = markState.m;
             if (r.marksFrom < r.end)
                 markState = r.markState;
             std::memmove(markStartAt + markStarts, markStartAt + r.begin + 1,
                          r.markStarts * sizeof *markStartAt);
+            std::memmove(markBeforeAt + markStarts, markBeforeAt + r.begin + 1,
+                         r.markStarts * sizeof *markBeforeAt);
             markStarts += r.markStarts;
         }
         // the ends of the ranges one after another, each range's last row compared with the next
         r.timingAt = timingEnds;
-        std::memmove(levelEndAt + levelEnds, levelEndAt + r.begin, r.levelEnds * sizeof *levelEndAt);
+        auto moveEnds = [&](auto* list) {
+            std::memmove(list + levelEnds, list + r.begin, r.levelEnds * sizeof *list);
+        };
+        moveEnds(levelEndAt);
+        moveEnds(endLoadAt);
+        for (int g = 0; g < groups; ++g) {
+            moveEnds(endAverageAt[g]);
+            if (out[g].plainLevel)
+                moveEnds(endLevelAt[g]);
+        }
         levelEnds += r.levelEnds;
         std::memmove(timingEndAt + timingEnds, timingEndAt + r.begin, r.timingEnds * sizeof *timingEndAt);
         timingEnds += r.timingEnds;
@@ -934,6 +993,15 @@ int CTestData::RebuildTables() {
             std::size_t levels = 0, timings = 0;
             FindEnds(loads, r.end - 1, r.end, levelEndAt + levelEnds, levels, timingEndAt + timingEnds,
                      timings);
+            if (levels > 0) {
+                const std::size_t i = r.end - 1;
+                endLoadAt[levelEnds] = loads[i];
+                for (int g = 0; g < groups; ++g) {
+                    endAverageAt[g][levelEnds] = out[g].average[i];
+                    if (out[g].plainLevel)
+                        endLevelAt[g][levelEnds] = out[g].level[i];
+                }
+            }
             levelEnds += levels;
             timingEnds += timings;
         }
@@ -969,10 +1037,13 @@ int CTestData::RebuildTables() {
         const std::size_t ends = levelEnd.size() + 1;
         float* endDisp = Resized(*s.levelEndDisp, ends);
         float* endAvg = Resized(*s.levelEndAvg, ends);
-        for (std::size_t k = 0; k + 1 < ends; ++k) {
-            endDisp[k] = level[levelEnd[k]];
-            endAvg[k] = a[levelEnd[k]];
+        if (out[g].plainLevel) {
+            std::copy_n(endLevelAt[g], ends - 1, endDisp);
+        } else {
+            for (std::size_t k = 0; k + 1 < ends; ++k)
+                endDisp[k] = level[levelEnd[k]];
         }
+        std::copy_n(endAverageAt[g], ends - 1, endAvg);
         endDisp[ends - 1] = level[n - 1];
         endAvg[ends - 1] = a[n - 1];
     }
@@ -983,10 +1054,10 @@ int CTestData::RebuildTables() {
     if (!live) {
         // a level of marks lasts until the mark of the row before the next one starts
         marks[n] = markState.m;
-        m_vLevelMinutes.reserve(markStarts + 1);
+        float* minutes = Resized(m_vLevelMinutes, markStarts + 1);
         for (std::size_t t = 0; t < markStarts; ++t)
-            m_vLevelMinutes.push_back(static_cast<float>(marks[markStartAt[t] - 1]));
-        m_vLevelMinutes.push_back(static_cast<float>(markState.m));
+            minutes[t] = static_cast<float>(markBeforeAt[t]);
+        minutes[markStarts] = static_cast<float>(markState.m);
     } else {
         // running test: from the times of the level's first and last rows
         std::size_t start = 0;
@@ -999,10 +1070,10 @@ int CTestData::RebuildTables() {
     }
     {
         float total = 0.0f;
-        m_vTotalMinutes.reserve(m_vLevelMinutes.size());
-        for (float minutes : m_vLevelMinutes) {
-            total += minutes;
-            m_vTotalMinutes.push_back(total);
+        float* totals = Resized(m_vTotalMinutes, m_vLevelMinutes.size());
+        for (std::size_t k = 0; k < m_vLevelMinutes.size(); ++k) {
+            total += m_vLevelMinutes[k];
+            totals[k] = total;
         }
     }
 
@@ -1015,7 +1086,7 @@ int CTestData::RebuildTables() {
             for (std::size_t k = 0; k < levels; ++k) {
                 const bool last = k == levelEnd.size();
                 Ztable_Struct& z = (*s.summary)[k];
-                z.m_fLoad = loads[last ? (k == 0 ? 0 : levelEnd[k - 1] + 1) : levelEnd[k]];
+                z.m_fLoad = last ? loads[k == 0 ? 0 : levelEnd[k - 1] + 1] : endLoadAt[k];
                 z.m_nLevelMinutes = static_cast<int32_t>(m_vLevelMinutes[k]);
                 z.m_nTotalMinutes = static_cast<int32_t>(m_vTotalMinutes[k]);
                 z.m_fLevelDisp = (*s.levelEndDisp)[k];
