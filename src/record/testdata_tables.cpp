@@ -15,6 +15,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -177,6 +178,55 @@ template <class T> T* Resized(std::vector<T>& list, std::size_t n) {
     list.resize(n);
     return list.data();
 }
+
+// Lists of a rebuild set to their sizes by the threads of its row pass: a list that grows is
+// cleared as it grows, which for a long record is worth sharing out. Each list is sized by one
+// thread; the list's storage is taken on the calling thread beforehand.
+class ListSizes {
+public:
+    // Sets list to n elements and *at to its elements: at once when it does not grow (nothing
+    // is cleared then), else in Take().
+    template <class T> void Set(std::vector<T>& list, std::size_t n, T*& at) {
+        if (list.size() >= n || m_count == kMaxLists) {
+            at = Resized(list, n);
+            return;
+        }
+        list.reserve(n);
+        m_lists[m_count++] = {&list, n, &at, &Grow<T>};
+    }
+
+    // Sizes lists that no thread has taken yet, then waits for those that others took.
+    void Take() {
+        for (int k; (k = m_next.fetch_add(1, std::memory_order_relaxed)) < m_count;) {
+            const List& l = m_lists[k];
+            l.grow(l.list, l.n, l.at);
+            m_done.fetch_add(1, std::memory_order_release);
+        }
+        for (int spins = 0; m_done.load(std::memory_order_acquire) < m_count; ++spins) {
+            if (spins % 64 == 63)
+                std::this_thread::yield();
+#if defined(__SSE2__)
+            _mm_pause();
+#endif
+        }
+    }
+
+private:
+    template <class T> static void Grow(void* list, std::size_t n, void* at) {
+        *static_cast<T**>(at) = Resized(*static_cast<std::vector<T>*>(list), n);
+    }
+    struct List {
+        void* list;
+        std::size_t n;
+        void* at;
+        void (*grow)(void*, std::size_t, void*);
+    };
+    static constexpr int kMaxLists = 16;
+    List m_lists[kMaxLists];
+    int m_count = 0;
+    std::atomic<int> m_next{0};
+    std::atomic<int> m_done{0};
+};
 
 struct Series {
     std::vector<float>* average;
@@ -806,11 +856,17 @@ int CTestData::RebuildTables() {
         active[groups++] = {&second, &secondSet, m_bCyclic};
     if (hasTop)
         active[groups++] = {&top, &topSet, false};
+    // the lists of a row each are set to their sizes by the threads of the row pass (Take)
+    ListSizes sizes;
     GroupOut out[3] = {};
     for (int g = 0; g < groups; ++g) {
         const Series& s = *active[g].series;
-        out[g] = {active[g].channels,   Resized(*s.average, n), Resized(*s.increment, n),
-                  Resized(*s.level, n), Resized(*s.detail, n),  !active[g].cyclicRule};
+        out[g].channels = active[g].channels;
+        out[g].plainLevel = !active[g].cyclicRule;
+        sizes.Set(*s.average, n, out[g].average);
+        sizes.Set(*s.increment, n, out[g].increment);
+        sizes.Set(*s.level, n, out[g].level);
+        sizes.Set(*s.detail, n, out[g].detail);
     }
 
     // Rows that carry full date-times keep them: their full times are made in the pass below.
@@ -818,7 +874,9 @@ int CTestData::RebuildTables() {
     const auto& shown = std::as_const(m_vData); // read only, so that a shared list is not copied
     const Data_Struct* rows = shown.data();
     const bool scheduled = !IsValidDateTime(shown[0].m_strTime);
-    TimeText* full = scheduled ? nullptr : Resized(m_vFullTime.Mutable(), n);
+    TimeText* full = nullptr; // with !scheduled
+    if (!scheduled)
+        sizes.Set(m_vFullTime.Mutable(), n, full);
     float* loads = scratch.loads.AtLeast(n);
     std::vector<RowRange>& ranges = scratch.ranges;
     SplitRows(n, ranges);
@@ -844,7 +902,9 @@ int CTestData::RebuildTables() {
     // (that row's marks do not depend on the rows before it); the rows before it follow the
     // range before. A mark per row and one more (the first group's detail rows, which could stop
     // the marks early, are one per row too).
-    int32_t* marks = live ? nullptr : Resized(m_vMinute, n + 1);
+    int32_t* marks = nullptr; // with !live
+    if (!live)
+        sizes.Set(m_vMinute, n + 1, marks);
     std::size_t* markStartAt = live ? nullptr : scratch.markStart.AtLeast(n);
     int32_t* markBeforeAt = live ? nullptr : scratch.markBefore.AtLeast(n);
     const MarkTables markTables{m_nLoadTime,     m_nMaxLevelTime, m_nUnloadTime,
@@ -852,7 +912,7 @@ int CTestData::RebuildTables() {
     // 13. timing pairs of rows that carry their own full times: a range makes those of its timed
     // levels that start in it; the others are made after the full times that follow from the
     // rows before them
-    const bool pairsInRanges = full && IsOwnFullTime(rows[0].m_strTime);
+    const bool pairsInRanges = !scheduled && IsOwnFullTime(rows[0].m_strTime);
     Ztable_Time* pairAt = pairsInRanges ? scratch.pairs.AtLeast(n) : nullptr;
     FirstMinute firstMinute;
     if (pairsInRanges) {
@@ -869,7 +929,7 @@ int CTestData::RebuildTables() {
         }
         std::size_t firstShort = end;
         auto fullTime = [&](std::size_t j) __attribute__((always_inline)) {
-            if (!full)
+            if (scheduled)
                 return;
             const std::size_t i = begin + j;
             const TimeText& time = rows[i].m_strTime;
@@ -919,7 +979,7 @@ int CTestData::RebuildTables() {
             r.pairsMade = true;
         }
 
-        if (marks) {
+        if (!live) {
             std::size_t from = own;
             if (from > 0)
                 while (from < end && !StartsMarks(loads, from))
@@ -936,6 +996,7 @@ int CTestData::RebuildTables() {
     };
     const std::size_t rowItems = ranges.size();
     platform::ParallelFor(rowItems + rawRanges.size(), 1, [&](std::size_t from, std::size_t to) {
+        sizes.Take();
         for (std::size_t k = from; k < to; ++k) {
             if (k < rowItems)
                 rowRange(ranges[k]);
