@@ -15,6 +15,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -178,6 +179,55 @@ template <class T> T* Resized(std::vector<T>& list, std::size_t n) {
     return list.data();
 }
 
+// Lists of a rebuild set to their sizes by the threads of its row pass: a list that grows is
+// cleared as it grows, which for a long record is worth sharing out. Each list is sized by one
+// thread; the list's storage is taken on the calling thread beforehand.
+class ListSizes {
+public:
+    // Sets list to n elements and *at to its elements: at once when it does not grow (nothing
+    // is cleared then), else in Take().
+    template <class T> void Set(std::vector<T>& list, std::size_t n, T*& at) {
+        if (list.size() >= n || m_count == kMaxLists) {
+            at = Resized(list, n);
+            return;
+        }
+        list.reserve(n);
+        m_lists[m_count++] = {&list, n, &at, &Grow<T>};
+    }
+
+    // Sizes lists that no thread has taken yet, then waits for those that others took.
+    void Take() {
+        for (int k; (k = m_next.fetch_add(1, std::memory_order_relaxed)) < m_count;) {
+            const List& l = m_lists[k];
+            l.grow(l.list, l.n, l.at);
+            m_done.fetch_add(1, std::memory_order_release);
+        }
+        for (int spins = 0; m_done.load(std::memory_order_acquire) < m_count; ++spins) {
+            if (spins % 64 == 63)
+                std::this_thread::yield();
+#if defined(__SSE2__)
+            _mm_pause();
+#endif
+        }
+    }
+
+private:
+    template <class T> static void Grow(void* list, std::size_t n, void* at) {
+        *static_cast<T**>(at) = Resized(*static_cast<std::vector<T>*>(list), n);
+    }
+    struct List {
+        void* list;
+        std::size_t n;
+        void* at;
+        void (*grow)(void*, std::size_t, void*);
+    };
+    static constexpr int kMaxLists = 16;
+    List m_lists[kMaxLists];
+    int m_count = 0;
+    std::atomic<int> m_next{0};
+    std::atomic<int> m_done{0};
+};
+
 struct Series {
     std::vector<float>* average;
     std::vector<float>* increment;
@@ -209,12 +259,13 @@ struct RowRange {
     std::size_t begin = 0, end = 0;
     std::size_t firstShort = 0; // first row whose full time follows from the row before (end: none)
     std::size_t chainFrom = 0;  // first row that starts its running sum afresh (end: none)
-    std::size_t levelEnds = 0;  // level ends found in the range, stored from levelEnd[begin]
-    std::size_t timingEnds = 0; // timed-level ends found in the range, from timingEnd[begin]
+    std::size_t levelEnds = 0;  // level ends among its rows, stored from levelEnd[begin]
+    std::size_t timingEnds = 0; // timed-level ends among its rows, from timingEnd[begin]
+    std::size_t levelAt = 0;    // where its level ends start in the list of all
     std::size_t timingAt = 0;   // where its timed-level ends start in the list of all
     bool pairsMade = false;     // timing pairs of its timed levels but the first, from pairs[begin + 1]
     std::size_t marksFrom = 0;  // first row of its minute marks made in the range (end: none)
-    std::size_t markStarts = 0; // rows that start a level of marks, found there, from markStart[begin + 1]
+    std::size_t markStarts = 0; // rows that start a level of marks, found there (from markBefore[begin + 1])
     MarkState markState;        // the marks' state after its last row, when marksFrom < end
 };
 
@@ -237,8 +288,9 @@ private:
 };
 
 // Working lists of a rebuild. The lists of level ends and of mark starts are stored by the ranges
-// from the range's first row on, and moved together afterwards; what the ranges read at each
-// level end and mark start stands at the same places in the lists beside them.
+// from the range's first row on (and those that the steps after the ranges read in order are
+// moved together afterwards); what the ranges read at each level end stands at the same places
+// in the lists beside them.
 struct Scratch {
     Buffer<float> loads;             // control load per filtered row
     Buffer<std::size_t> levelEnd;    // last row of each level but the last (split at 0.1f)
@@ -248,7 +300,6 @@ struct Scratch {
     Buffer<std::size_t> timingEnd;   // last row of each timed level but the last (at 0.001f)
     std::vector<RowRange> ranges;    // ranges of the filtered rows
     std::vector<RowRange> rawRanges; // ranges of the raw rows
-    Buffer<std::size_t> markStart;   // rows that start a level of minute marks
     Buffer<int32_t> markBefore;      // the mark of the row before that row
     Buffer<Ztable_Time> pairs;       // timing pairs made in the ranges
 };
@@ -596,10 +647,10 @@ inline bool StartsMarks(const float* loads, std::size_t i) {
 
 // Minute marks of rows from..to-1, after state s of the row before from (row 0 starts afresh from
 // the state of nothing before it); s becomes the state after row to-1. The rows but row 0 that
-// start a level are stored from starts[0], each with the mark of the row before it (the state
-// passed in for the first row) from before[0], and their count returned.
+// start a level are counted, the mark of the row before each (the state passed in for the first
+// row) stored from before[0], and their count returned.
 std::size_t MarkRows(const MarkTables& t, const float* loads, std::size_t from, std::size_t to, MarkState& s,
-                     int32_t* marks, std::size_t* starts, int32_t* before) {
+                     int32_t* marks, int32_t* before) {
     int k = s.k;
     int m = s.m;
     bool loading = s.loading;
@@ -624,10 +675,8 @@ std::size_t MarkRows(const MarkTables& t, const float* loads, std::size_t from, 
             k = 0;
             m = 0;
         } else if (i == 0 || loads[i] - loads[i - 1] > 0.1) {
-            if (i > 0) {
-                before[count] = m;
-                starts[count++] = i;
-            }
+            if (i > 0)
+                before[count++] = m;
             if (t.dbj) {
                 k = 1;
                 m = t.Loading(loads[i], true)[0];
@@ -637,8 +686,7 @@ std::size_t MarkRows(const MarkTables& t, const float* loads, std::size_t from, 
             }
             loading = true;
         } else if (loads[i - 1] - loads[i] > 0.1) {
-            before[count] = m;
-            starts[count++] = i;
+            before[count++] = m;
             if (t.dbj && loads[i] > 0.01) {
                 k = 1;
                 m = t.unload[0];
@@ -806,19 +854,28 @@ int CTestData::RebuildTables() {
         active[groups++] = {&second, &secondSet, m_bCyclic};
     if (hasTop)
         active[groups++] = {&top, &topSet, false};
-    GroupOut out[3] = {};
-    for (int g = 0; g < groups; ++g) {
-        const Series& s = *active[g].series;
-        out[g] = {active[g].channels,   Resized(*s.average, n), Resized(*s.increment, n),
-                  Resized(*s.level, n), Resized(*s.detail, n),  !active[g].cyclicRule};
-    }
 
     // Rows that carry full date-times keep them: their full times are made in the pass below.
     // Others get scheduled times first (step 13).
     const auto& shown = std::as_const(m_vData); // read only, so that a shared list is not copied
     const Data_Struct* rows = shown.data();
     const bool scheduled = !IsValidDateTime(shown[0].m_strTime);
-    TimeText* full = scheduled ? nullptr : Resized(m_vFullTime.Mutable(), n);
+    // the lists of a row each are set to their sizes by the threads of the row pass (Take), the
+    // largest first
+    ListSizes sizes;
+    TimeText* full = nullptr; // with !scheduled
+    if (!scheduled)
+        sizes.Set(m_vFullTime.Mutable(), n, full);
+    GroupOut out[3] = {};
+    for (int g = 0; g < groups; ++g) {
+        const Series& s = *active[g].series;
+        out[g].channels = active[g].channels;
+        out[g].plainLevel = !active[g].cyclicRule;
+        sizes.Set(*s.detail, n, out[g].detail);
+        sizes.Set(*s.average, n, out[g].average);
+        sizes.Set(*s.increment, n, out[g].increment);
+        sizes.Set(*s.level, n, out[g].level);
+    }
     float* loads = scratch.loads.AtLeast(n);
     std::vector<RowRange>& ranges = scratch.ranges;
     SplitRows(n, ranges);
@@ -844,15 +901,16 @@ int CTestData::RebuildTables() {
     // (that row's marks do not depend on the rows before it); the rows before it follow the
     // range before. A mark per row and one more (the first group's detail rows, which could stop
     // the marks early, are one per row too).
-    int32_t* marks = live ? nullptr : Resized(m_vMinute, n + 1);
-    std::size_t* markStartAt = live ? nullptr : scratch.markStart.AtLeast(n);
+    int32_t* marks = nullptr; // with !live
+    if (!live)
+        sizes.Set(m_vMinute, n + 1, marks);
     int32_t* markBeforeAt = live ? nullptr : scratch.markBefore.AtLeast(n);
     const MarkTables markTables{m_nLoadTime,     m_nMaxLevelTime, m_nUnloadTime,
                                 owner.MaxLoad(), m_bCyclic,       m_bDBJFiltered};
     // 13. timing pairs of rows that carry their own full times: a range makes those of its timed
     // levels that start in it; the others are made after the full times that follow from the
     // rows before them
-    const bool pairsInRanges = full && IsOwnFullTime(rows[0].m_strTime);
+    const bool pairsInRanges = !scheduled && IsOwnFullTime(rows[0].m_strTime);
     Ztable_Time* pairAt = pairsInRanges ? scratch.pairs.AtLeast(n) : nullptr;
     FirstMinute firstMinute;
     if (pairsInRanges) {
@@ -869,7 +927,7 @@ int CTestData::RebuildTables() {
         }
         std::size_t firstShort = end;
         auto fullTime = [&](std::size_t j) __attribute__((always_inline)) {
-            if (!full)
+            if (scheduled)
                 return;
             const std::size_t i = begin + j;
             const TimeText& time = rows[i].m_strTime;
@@ -898,6 +956,13 @@ int CTestData::RebuildTables() {
         if (begin + 1 < end) // each row compared with the next
             FindEnds(loads, begin, end - 1, levelEndAt + begin, r.levelEnds, timingEndAt + begin,
                      r.timingEnds);
+        if (end < n) { // the last row, with the next row's control load (its load, as loads gets it)
+            const float step = std::fabs(loads[end - 1] - rows[end].m_fControlLoad);
+            if (step > 0.1f)
+                levelEndAt[begin + r.levelEnds++] = end - 1;
+            if (end - 1 > 0 && step > 0.001f)
+                timingEndAt[begin + r.timingEnds++] = end - 1;
+        }
         // the values at the level ends (within-level values of rows before the first fresh
         // sum come afterwards)
         for (std::size_t j = begin; j < begin + r.levelEnds; ++j) {
@@ -919,7 +984,7 @@ int CTestData::RebuildTables() {
             r.pairsMade = true;
         }
 
-        if (marks) {
+        if (!live) {
             std::size_t from = own;
             if (from > 0)
                 while (from < end && !StartsMarks(loads, from))
@@ -928,14 +993,14 @@ int CTestData::RebuildTables() {
             r.markStarts = 0;
             if (from < end) {
                 MarkState state;
-                r.markStarts = MarkRows(markTables, loads, from, end, state, marks, markStartAt + begin + 1,
-                                        markBeforeAt + begin + 1);
+                r.markStarts = MarkRows(markTables, loads, from, end, state, marks, markBeforeAt + begin + 1);
                 r.markState = state;
             }
         }
     };
     const std::size_t rowItems = ranges.size();
     platform::ParallelFor(rowItems + rawRanges.size(), 1, [&](std::size_t from, std::size_t to) {
+        sizes.Take();
         for (std::size_t k = from; k < to; ++k) {
             if (k < rowItems)
                 rowRange(ranges[k]);
@@ -963,48 +1028,24 @@ int CTestData::RebuildTables() {
         if (marks) {
             if (r.marksFrom > r.begin) // rows that continue the marks of the range before
                 markStarts += MarkRows(markTables, loads, r.begin, r.marksFrom, markState, marks,
-                                       markStartAt + markStarts, markBeforeAt + markStarts);
+                                       markBeforeAt + markStarts);
             if (r.begin > 0 && r.markStarts > 0) // the range's first start follows those rows
                 markBeforeAt[r.begin + 1] = markState.m;
             if (r.marksFrom < r.end)
                 markState = r.markState;
-            std::memmove(markStartAt + markStarts, markStartAt + r.begin + 1,
-                         r.markStarts * sizeof *markStartAt);
             std::memmove(markBeforeAt + markStarts, markBeforeAt + r.begin + 1,
                          r.markStarts * sizeof *markBeforeAt);
             markStarts += r.markStarts;
         }
-        // the ends of the ranges one after another, each range's last row compared with the next
+        // the ends of the ranges one after another (the values at the level ends are read
+        // from the ranges' places below)
+        r.levelAt = levelEnds;
         r.timingAt = timingEnds;
-        auto moveEnds = [&](auto* list) {
-            std::memmove(list + levelEnds, list + r.begin, r.levelEnds * sizeof *list);
-        };
-        moveEnds(levelEndAt);
-        moveEnds(endLoadAt);
-        for (int g = 0; g < groups; ++g) {
-            moveEnds(endAverageAt[g]);
-            if (out[g].plainLevel)
-                moveEnds(endLevelAt[g]);
-        }
+        std::memmove(levelEndAt + levelEnds, levelEndAt + r.begin, r.levelEnds * sizeof *levelEndAt);
+        std::memmove(endLoadAt + levelEnds, endLoadAt + r.begin, r.levelEnds * sizeof *endLoadAt);
         levelEnds += r.levelEnds;
         std::memmove(timingEndAt + timingEnds, timingEndAt + r.begin, r.timingEnds * sizeof *timingEndAt);
         timingEnds += r.timingEnds;
-        if (r.end < n) {
-            std::size_t levels = 0, timings = 0;
-            FindEnds(loads, r.end - 1, r.end, levelEndAt + levelEnds, levels, timingEndAt + timingEnds,
-                     timings);
-            if (levels > 0) {
-                const std::size_t i = r.end - 1;
-                endLoadAt[levelEnds] = loads[i];
-                for (int g = 0; g < groups; ++g) {
-                    endAverageAt[g][levelEnds] = out[g].average[i];
-                    if (out[g].plainLevel)
-                        endLevelAt[g][levelEnds] = out[g].level[i];
-                }
-            }
-            levelEnds += levels;
-            timingEnds += timings;
-        }
     }
     // the full times of rows that carry a time of day only, each from the full time before it
     if (full)
@@ -1037,13 +1078,14 @@ int CTestData::RebuildTables() {
         const std::size_t ends = levelEnd.size() + 1;
         float* endDisp = Resized(*s.levelEndDisp, ends);
         float* endAvg = Resized(*s.levelEndAvg, ends);
-        if (out[g].plainLevel) {
-            std::copy_n(endLevelAt[g], ends - 1, endDisp);
-        } else {
+        for (const RowRange& r : ranges) {
+            std::copy_n(endAverageAt[g] + r.begin, r.levelEnds, endAvg + r.levelAt);
+            if (out[g].plainLevel)
+                std::copy_n(endLevelAt[g] + r.begin, r.levelEnds, endDisp + r.levelAt);
+        }
+        if (!out[g].plainLevel)
             for (std::size_t k = 0; k + 1 < ends; ++k)
                 endDisp[k] = level[levelEnd[k]];
-        }
-        std::copy_n(endAverageAt[g], ends - 1, endAvg);
         endDisp[ends - 1] = level[n - 1];
         endAvg[ends - 1] = a[n - 1];
     }
