@@ -557,16 +557,17 @@ void FindEnds(const float* loads, std::size_t from, std::size_t to, std::size_t*
     timingEnds = timings;
 }
 
-// Reads the minutes of full times (MinuteStamp). A text of the minute read last is not read
-// again: the stamp does not depend on the seconds (the text less its last two characters).
+// Reads the minutes of full times (MinuteStamp). The usual date-time of the day read last is
+// read at once; another text of the minute read last is not read again: the stamp does not
+// depend on the seconds (the text less its last two characters).
 class MinuteReader {
 public:
     bool Read(const TimeText& text, int64_t& stamp) {
         const std::size_t size = text.size();
-        const bool sameMinute = size == 19 && m_last.size() == 19
-                                    ? std::memcmp(text.data(), m_last.data(), 17) == 0 // the usual date-time
-                                    : size >= 2 && size == m_last.size() &&
-                                          std::memcmp(text.data(), m_last.data(), size - 2) == 0;
+        if (size == 19)
+            return m_stamps.MinuteStamp(text.view(), stamp);
+        const bool sameMinute =
+            size >= 2 && size == m_last.size() && std::memcmp(text.data(), m_last.data(), size - 2) == 0;
         if (!sameMinute) {
             m_lastRead = m_stamps.MinuteStamp(text.view(), m_lastStamp);
             m_last = text;
@@ -576,7 +577,7 @@ public:
     }
 
 private:
-    TimeText m_last; // the text read last
+    TimeText m_last; // the text read last, of another length
     bool m_lastRead = false;
     int64_t m_lastStamp = 0;
     MinuteStampCache m_stamps; // the time zone looked up once a day
