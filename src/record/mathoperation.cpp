@@ -331,23 +331,7 @@ bool MinuteStamp(const std::string& strTime, int64_t& nSeconds) {
     return true;
 }
 
-bool MinuteStampCache::MinuteStamp(std::string_view strTime, int64_t& nSeconds) {
-    // "YYYY-MM-DD HH:MM:SS" of the cached day, which has one UTC offset: only the hour and the
-    // minute are read. The date part is the text of a valid time, so it starts with a digit and
-    // the text has no blanks to trim; the checks left are those of the time of day.
-    if (m_bDateText && m_bUniform && strTime.size() == 19 && std::memcmp(strTime.data(), m_szDate, 11) == 0) {
-        const char* p = strTime.data();
-        auto digit = [](char c) { return c >= '0' && c <= '9'; };
-        if (digit(p[11]) && digit(p[12]) && p[13] == ':' && digit(p[14]) && digit(p[15]) && p[16] == ':') {
-            const int hour = (p[11] - '0') * 10 + (p[12] - '0');
-            const int minute = (p[14] - '0') * 10 + (p[15] - '0');
-            if (hour <= 23 && minute <= 59) {
-                nSeconds = m_nDay * 86400 + hour * 3600 + minute * 60 - m_nOffset;
-                return true;
-            }
-        }
-        return false;
-    }
+bool MinuteStampCache::OtherDay(std::string_view strTime, int64_t& nSeconds) {
     LocalFields f;
     if (!MinuteFields(strTime, f))
         return false;

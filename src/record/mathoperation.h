@@ -3,6 +3,7 @@
 // texts are GBK. Date-times travel as texts "%Y-%m-%d %H:%M:%S" in local time.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,9 +51,31 @@ bool MinuteStamp(const std::string& strTime, int64_t& nSeconds);
 // text, not parsed again.
 class MinuteStampCache {
 public:
-    bool MinuteStamp(std::string_view strTime, int64_t& nSeconds);
+    bool MinuteStamp(std::string_view strTime, int64_t& nSeconds) {
+        // "YYYY-MM-DD HH:MM:SS" of the cached day, which has one UTC offset: only the hour and
+        // the minute are read. The date part is the text of a valid time, so it starts with a
+        // digit and the text has no blanks to trim; the checks left are those of the time of day.
+        if (m_bDateText && m_bUniform && strTime.size() == 19 &&
+            std::memcmp(strTime.data(), m_szDate, 11) == 0) {
+            const char* p = strTime.data();
+            auto digit = [](char c) { return c >= '0' && c <= '9'; };
+            if (digit(p[11]) && digit(p[12]) && p[13] == ':' && digit(p[14]) && digit(p[15]) &&
+                p[16] == ':') {
+                const int hour = (p[11] - '0') * 10 + (p[12] - '0');
+                const int minute = (p[14] - '0') * 10 + (p[15] - '0');
+                if (hour <= 23 && minute <= 59) {
+                    nSeconds = m_nDay * 86400 + hour * 3600 + minute * 60 - m_nOffset;
+                    return true;
+                }
+            }
+            return false;
+        }
+        return OtherDay(strTime, nSeconds);
+    }
 
 private:
+    bool OtherDay(std::string_view strTime, int64_t& nSeconds); // a text of another day or form
+
     int64_t m_nDay = INT64_MIN; // the cached local day (days since 1970-01-01)
     long m_nOffset = 0;         // its UTC offset, seconds
     bool m_bUniform = false;

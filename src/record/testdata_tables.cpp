@@ -12,8 +12,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -177,12 +179,54 @@ template <class T> T* Resized(std::vector<T>& list, std::size_t n) {
     return list.data();
 }
 
-// A working list of at least n elements (a longer one is not cut, so that it is not filled again).
-template <class T> T* AtLeast(std::vector<T>& list, std::size_t n) {
-    if (list.size() < n)
-        list.resize(n);
-    return list.data();
-}
+// Lists of a rebuild set to their sizes by the threads of its row pass: a list that grows is
+// cleared as it grows, which for a long record is worth sharing out. Each list is sized by one
+// thread; the list's storage is taken on the calling thread beforehand.
+class ListSizes {
+public:
+    // Sets list to n elements and *at to its elements: at once when it does not grow (nothing
+    // is cleared then), else in Take().
+    template <class T> void Set(std::vector<T>& list, std::size_t n, T*& at) {
+        if (list.size() >= n || m_count == kMaxLists) {
+            at = Resized(list, n);
+            return;
+        }
+        list.reserve(n);
+        m_lists[m_count++] = {&list, n, &at, &Grow<T>};
+    }
+
+    // Sizes lists that no thread has taken yet, then waits for those that others took.
+    void Take() {
+        for (int k; (k = m_next.fetch_add(1, std::memory_order_relaxed)) < m_count;) {
+            const List& l = m_lists[k];
+            l.grow(l.list, l.n, l.at);
+            m_done.fetch_add(1, std::memory_order_release);
+        }
+        for (int spins = 0; m_done.load(std::memory_order_acquire) < m_count; ++spins) {
+            if (spins % 64 == 63)
+                std::this_thread::yield();
+#if defined(__SSE2__)
+            _mm_pause();
+#endif
+        }
+    }
+
+private:
+    template <class T> static void Grow(void* list, std::size_t n, void* at) {
+        *static_cast<T**>(at) = Resized(*static_cast<std::vector<T>*>(list), n);
+    }
+    struct List {
+        void* list;
+        std::size_t n;
+        void* at;
+        void (*grow)(void*, std::size_t, void*);
+    };
+    static constexpr int kMaxLists = 16;
+    List m_lists[kMaxLists];
+    int m_count = 0;
+    std::atomic<int> m_next{0};
+    std::atomic<int> m_done{0};
+};
 
 struct Series {
     std::vector<float>* average;
@@ -215,24 +259,49 @@ struct RowRange {
     std::size_t begin = 0, end = 0;
     std::size_t firstShort = 0; // first row whose full time follows from the row before (end: none)
     std::size_t chainFrom = 0;  // first row that starts its running sum afresh (end: none)
-    std::size_t levelEnds = 0;  // level ends found in the range, stored from levelEnd[begin]
-    std::size_t timingEnds = 0; // timed-level ends found in the range, from timingEnd[begin]
+    std::size_t levelEnds = 0;  // level ends among its rows, stored from levelEnd[begin]
+    std::size_t timingEnds = 0; // timed-level ends among its rows, from timingEnd[begin]
+    std::size_t levelAt = 0;    // where its level ends start in the list of all
     std::size_t timingAt = 0;   // where its timed-level ends start in the list of all
     bool pairsMade = false;     // timing pairs of its timed levels but the first, from pairs[begin + 1]
     std::size_t marksFrom = 0;  // first row of its minute marks made in the range (end: none)
-    std::size_t markStarts = 0; // rows that start a level of marks, found there, from markStart[begin + 1]
+    std::size_t markStarts = 0; // rows that start a level of marks, found there (from markBefore[begin + 1])
     MarkState markState;        // the marks' state after its last row, when marksFrom < end
 };
 
-// Working lists of a rebuild.
+// A working array that keeps its storage between rebuilds; growing it neither keeps nor clears
+// its elements (every element used is written first).
+template <class T> class Buffer {
+public:
+    T* AtLeast(std::size_t n) {
+        if (m_size < n) {
+            m_data.reset();
+            m_data = std::make_unique_for_overwrite<T[]>(n);
+            m_size = n;
+        }
+        return m_data.get();
+    }
+
+private:
+    std::unique_ptr<T[]> m_data;
+    std::size_t m_size = 0;
+};
+
+// Working lists of a rebuild. The lists of level ends and of mark starts are stored by the ranges
+// from the range's first row on (and those that the steps after the ranges read in order are
+// moved together afterwards); what the ranges read at each level end stands at the same places
+// in the lists beside them.
 struct Scratch {
-    std::vector<float> loads;           // control load per filtered row
-    std::vector<std::size_t> levelEnd;  // last row of each level but the last (split at 0.1f)
-    std::vector<std::size_t> timingEnd; // last row of each timed level but the last (at 0.001f)
-    std::vector<RowRange> ranges;       // ranges of the filtered rows
-    std::vector<RowRange> rawRanges;    // ranges of the raw rows
-    std::vector<std::size_t> markStart; // rows that start a level of minute marks
-    std::vector<Ztable_Time> pairs;     // timing pairs made in the ranges
+    Buffer<float> loads;             // control load per filtered row
+    Buffer<std::size_t> levelEnd;    // last row of each level but the last (split at 0.1f)
+    Buffer<float> endLoad;           // the control load of that row
+    Buffer<float> endAverage[3];     // each group's average there
+    Buffer<float> endLevel[3];       // each group's within-level value there
+    Buffer<std::size_t> timingEnd;   // last row of each timed level but the last (at 0.001f)
+    std::vector<RowRange> ranges;    // ranges of the filtered rows
+    std::vector<RowRange> rawRanges; // ranges of the raw rows
+    Buffer<int32_t> markBefore;      // the mark of the row before that row
+    Buffer<Ztable_Time> pairs;       // timing pairs made in the ranges
 };
 
 // Rows per range set for tests (0: chosen by the number of rows and cores).
@@ -488,16 +557,17 @@ void FindEnds(const float* loads, std::size_t from, std::size_t to, std::size_t*
     timingEnds = timings;
 }
 
-// Reads the minutes of full times (MinuteStamp). A text of the minute read last is not read
-// again: the stamp does not depend on the seconds (the text less its last two characters).
+// Reads the minutes of full times (MinuteStamp). The usual date-time of the day read last is
+// read at once; another text of the minute read last is not read again: the stamp does not
+// depend on the seconds (the text less its last two characters).
 class MinuteReader {
 public:
     bool Read(const TimeText& text, int64_t& stamp) {
         const std::size_t size = text.size();
-        const bool sameMinute = size == 19 && m_last.size() == 19
-                                    ? std::memcmp(text.data(), m_last.data(), 17) == 0 // the usual date-time
-                                    : size >= 2 && size == m_last.size() &&
-                                          std::memcmp(text.data(), m_last.data(), size - 2) == 0;
+        if (size == 19)
+            return m_stamps.MinuteStamp(text.view(), stamp);
+        const bool sameMinute =
+            size >= 2 && size == m_last.size() && std::memcmp(text.data(), m_last.data(), size - 2) == 0;
         if (!sameMinute) {
             m_lastRead = m_stamps.MinuteStamp(text.view(), m_lastStamp);
             m_last = text;
@@ -507,7 +577,7 @@ public:
     }
 
 private:
-    TimeText m_last; // the text read last
+    TimeText m_last; // the text read last, of another length
     bool m_lastRead = false;
     int64_t m_lastStamp = 0;
     MinuteStampCache m_stamps; // the time zone looked up once a day
@@ -578,9 +648,10 @@ inline bool StartsMarks(const float* loads, std::size_t i) {
 
 // Minute marks of rows from..to-1, after state s of the row before from (row 0 starts afresh from
 // the state of nothing before it); s becomes the state after row to-1. The rows but row 0 that
-// start a level are stored from starts[0], and their count returned.
+// start a level are counted, the mark of the row before each (the state passed in for the first
+// row) stored from before[0], and their count returned.
 std::size_t MarkRows(const MarkTables& t, const float* loads, std::size_t from, std::size_t to, MarkState& s,
-                     int32_t* marks, std::size_t* starts) {
+                     int32_t* marks, int32_t* before) {
     int k = s.k;
     int m = s.m;
     bool loading = s.loading;
@@ -606,7 +677,7 @@ std::size_t MarkRows(const MarkTables& t, const float* loads, std::size_t from, 
             m = 0;
         } else if (i == 0 || loads[i] - loads[i - 1] > 0.1) {
             if (i > 0)
-                starts[count++] = i;
+                before[count++] = m;
             if (t.dbj) {
                 k = 1;
                 m = t.Loading(loads[i], true)[0];
@@ -616,7 +687,7 @@ std::size_t MarkRows(const MarkTables& t, const float* loads, std::size_t from, 
             }
             loading = true;
         } else if (loads[i - 1] - loads[i] > 0.1) {
-            starts[count++] = i;
+            before[count++] = m;
             if (t.dbj && loads[i] > 0.01) {
                 k = 1;
                 m = t.unload[0];
@@ -784,20 +855,29 @@ int CTestData::RebuildTables() {
         active[groups++] = {&second, &secondSet, m_bCyclic};
     if (hasTop)
         active[groups++] = {&top, &topSet, false};
-    GroupOut out[3] = {};
-    for (int g = 0; g < groups; ++g) {
-        const Series& s = *active[g].series;
-        out[g] = {active[g].channels,   Resized(*s.average, n), Resized(*s.increment, n),
-                  Resized(*s.level, n), Resized(*s.detail, n),  !active[g].cyclicRule};
-    }
 
     // Rows that carry full date-times keep them: their full times are made in the pass below.
     // Others get scheduled times first (step 13).
     const auto& shown = std::as_const(m_vData); // read only, so that a shared list is not copied
     const Data_Struct* rows = shown.data();
     const bool scheduled = !IsValidDateTime(shown[0].m_strTime);
-    TimeText* full = scheduled ? nullptr : Resized(m_vFullTime.Mutable(), n);
-    float* loads = Resized(scratch.loads, n);
+    // the lists of a row each are set to their sizes by the threads of the row pass (Take), the
+    // largest first
+    ListSizes sizes;
+    TimeText* full = nullptr; // with !scheduled
+    if (!scheduled)
+        sizes.Set(m_vFullTime.Mutable(), n, full);
+    GroupOut out[3] = {};
+    for (int g = 0; g < groups; ++g) {
+        const Series& s = *active[g].series;
+        out[g].channels = active[g].channels;
+        out[g].plainLevel = !active[g].cyclicRule;
+        sizes.Set(*s.detail, n, out[g].detail);
+        sizes.Set(*s.average, n, out[g].average);
+        sizes.Set(*s.increment, n, out[g].increment);
+        sizes.Set(*s.level, n, out[g].level);
+    }
+    float* loads = scratch.loads.AtLeast(n);
     std::vector<RowRange>& ranges = scratch.ranges;
     SplitRows(n, ranges);
 
@@ -808,21 +888,31 @@ int CTestData::RebuildTables() {
     // what needs the row before the range (the first row's increment and the running sums up
     // to the range's first row that starts one afresh) or the row after it (whether the last
     // row ends a level) is made after all ranges, range by range in order.
-    std::size_t* levelEndAt = AtLeast(scratch.levelEnd, n);
-    std::size_t* timingEndAt = AtLeast(scratch.timingEnd, n);
+    std::size_t* levelEndAt = scratch.levelEnd.AtLeast(n);
+    std::size_t* timingEndAt = scratch.timingEnd.AtLeast(n);
+    // what the summary rows read at the level ends, gathered there while the rows are at hand
+    float* endLoadAt = scratch.endLoad.AtLeast(n);
+    float* endAverageAt[3] = {};
+    float* endLevelAt[3] = {};
+    for (int g = 0; g < groups; ++g) {
+        endAverageAt[g] = scratch.endAverage[g].AtLeast(n);
+        endLevelAt[g] = scratch.endLevel[g].AtLeast(n);
+    }
     // 11. minute marks: a range makes them from its first row that starts a level of marks on
     // (that row's marks do not depend on the rows before it); the rows before it follow the
     // range before. A mark per row and one more (the first group's detail rows, which could stop
     // the marks early, are one per row too).
-    int32_t* marks = live ? nullptr : Resized(m_vMinute, n + 1);
-    std::size_t* markStartAt = live ? nullptr : AtLeast(scratch.markStart, n);
+    int32_t* marks = nullptr; // with !live
+    if (!live)
+        sizes.Set(m_vMinute, n + 1, marks);
+    int32_t* markBeforeAt = live ? nullptr : scratch.markBefore.AtLeast(n);
     const MarkTables markTables{m_nLoadTime,     m_nMaxLevelTime, m_nUnloadTime,
                                 owner.MaxLoad(), m_bCyclic,       m_bDBJFiltered};
     // 13. timing pairs of rows that carry their own full times: a range makes those of its timed
     // levels that start in it; the others are made after the full times that follow from the
     // rows before them
-    const bool pairsInRanges = full && IsOwnFullTime(rows[0].m_strTime);
-    Ztable_Time* pairAt = pairsInRanges ? AtLeast(scratch.pairs, n) : nullptr;
+    const bool pairsInRanges = !scheduled && IsOwnFullTime(rows[0].m_strTime);
+    Ztable_Time* pairAt = pairsInRanges ? scratch.pairs.AtLeast(n) : nullptr;
     FirstMinute firstMinute;
     if (pairsInRanges) {
         MinuteReader reader;
@@ -838,7 +928,7 @@ int CTestData::RebuildTables() {
         }
         std::size_t firstShort = end;
         auto fullTime = [&](std::size_t j) __attribute__((always_inline)) {
-            if (!full)
+            if (scheduled)
                 return;
             const std::size_t i = begin + j;
             const TimeText& time = rows[i].m_strTime;
@@ -867,6 +957,24 @@ int CTestData::RebuildTables() {
         if (begin + 1 < end) // each row compared with the next
             FindEnds(loads, begin, end - 1, levelEndAt + begin, r.levelEnds, timingEndAt + begin,
                      r.timingEnds);
+        if (end < n) { // the last row, with the next row's control load (its load, as loads gets it)
+            const float step = std::fabs(loads[end - 1] - rows[end].m_fControlLoad);
+            if (step > 0.1f)
+                levelEndAt[begin + r.levelEnds++] = end - 1;
+            if (end - 1 > 0 && step > 0.001f)
+                timingEndAt[begin + r.timingEnds++] = end - 1;
+        }
+        // the values at the level ends (within-level values of rows before the first fresh
+        // sum come afterwards)
+        for (std::size_t j = begin; j < begin + r.levelEnds; ++j) {
+            const std::size_t i = levelEndAt[j];
+            endLoadAt[j] = loads[i];
+            for (int g = 0; g < groups; ++g) {
+                endAverageAt[g][j] = out[g].average[i];
+                if (out[g].plainLevel && i >= fresh)
+                    endLevelAt[g][j] = out[g].level[i];
+            }
+        }
 
         r.pairsMade = false;
         if (pairsInRanges && firstShort == end && r.timingEnds > 1) {
@@ -877,7 +985,7 @@ int CTestData::RebuildTables() {
             r.pairsMade = true;
         }
 
-        if (marks) {
+        if (!live) {
             std::size_t from = own;
             if (from > 0)
                 while (from < end && !StartsMarks(loads, from))
@@ -886,13 +994,14 @@ int CTestData::RebuildTables() {
             r.markStarts = 0;
             if (from < end) {
                 MarkState state;
-                r.markStarts = MarkRows(markTables, loads, from, end, state, marks, markStartAt + begin + 1);
+                r.markStarts = MarkRows(markTables, loads, from, end, state, marks, markBeforeAt + begin + 1);
                 r.markState = state;
             }
         }
     };
     const std::size_t rowItems = ranges.size();
     platform::ParallelFor(rowItems + rawRanges.size(), 1, [&](std::size_t from, std::size_t to) {
+        sizes.Take();
         for (std::size_t k = from; k < to; ++k) {
             if (k < rowItems)
                 rowRange(ranges[k]);
@@ -911,32 +1020,33 @@ int CTestData::RebuildTables() {
                 if (out[g].plainLevel && r.chainFrom > r.begin) {
                     float running = out[g].level[r.begin - 1];
                     RunningSum(out[g], loads, r.begin, r.chainFrom, running);
+                    for (std::size_t j = r.begin; j < r.begin + r.levelEnds && levelEndAt[j] < r.chainFrom;
+                         ++j)
+                        endLevelAt[g][j] = out[g].level[levelEndAt[j]];
                 }
             }
         }
         if (marks) {
             if (r.marksFrom > r.begin) // rows that continue the marks of the range before
                 markStarts += MarkRows(markTables, loads, r.begin, r.marksFrom, markState, marks,
-                                       markStartAt + markStarts);
+                                       markBeforeAt + markStarts);
+            if (r.begin > 0 && r.markStarts > 0) // the range's first start follows those rows
+                markBeforeAt[r.begin + 1] = markState.m;
             if (r.marksFrom < r.end)
                 markState = r.markState;
-            std::memmove(markStartAt + markStarts, markStartAt + r.begin + 1,
-                         r.markStarts * sizeof *markStartAt);
+            std::memmove(markBeforeAt + markStarts, markBeforeAt + r.begin + 1,
+                         r.markStarts * sizeof *markBeforeAt);
             markStarts += r.markStarts;
         }
-        // the ends of the ranges one after another, each range's last row compared with the next
+        // the ends of the ranges one after another (the values at the level ends are read
+        // from the ranges' places below)
+        r.levelAt = levelEnds;
         r.timingAt = timingEnds;
         std::memmove(levelEndAt + levelEnds, levelEndAt + r.begin, r.levelEnds * sizeof *levelEndAt);
+        std::memmove(endLoadAt + levelEnds, endLoadAt + r.begin, r.levelEnds * sizeof *endLoadAt);
         levelEnds += r.levelEnds;
         std::memmove(timingEndAt + timingEnds, timingEndAt + r.begin, r.timingEnds * sizeof *timingEndAt);
         timingEnds += r.timingEnds;
-        if (r.end < n) {
-            std::size_t levels = 0, timings = 0;
-            FindEnds(loads, r.end - 1, r.end, levelEndAt + levelEnds, levels, timingEndAt + timingEnds,
-                     timings);
-            levelEnds += levels;
-            timingEnds += timings;
-        }
     }
     // the full times of rows that carry a time of day only, each from the full time before it
     if (full)
@@ -969,10 +1079,14 @@ int CTestData::RebuildTables() {
         const std::size_t ends = levelEnd.size() + 1;
         float* endDisp = Resized(*s.levelEndDisp, ends);
         float* endAvg = Resized(*s.levelEndAvg, ends);
-        for (std::size_t k = 0; k + 1 < ends; ++k) {
-            endDisp[k] = level[levelEnd[k]];
-            endAvg[k] = a[levelEnd[k]];
+        for (const RowRange& r : ranges) {
+            std::copy_n(endAverageAt[g] + r.begin, r.levelEnds, endAvg + r.levelAt);
+            if (out[g].plainLevel)
+                std::copy_n(endLevelAt[g] + r.begin, r.levelEnds, endDisp + r.levelAt);
         }
+        if (!out[g].plainLevel)
+            for (std::size_t k = 0; k + 1 < ends; ++k)
+                endDisp[k] = level[levelEnd[k]];
         endDisp[ends - 1] = level[n - 1];
         endAvg[ends - 1] = a[n - 1];
     }
@@ -983,10 +1097,10 @@ int CTestData::RebuildTables() {
     if (!live) {
         // a level of marks lasts until the mark of the row before the next one starts
         marks[n] = markState.m;
-        m_vLevelMinutes.reserve(markStarts + 1);
+        float* minutes = Resized(m_vLevelMinutes, markStarts + 1);
         for (std::size_t t = 0; t < markStarts; ++t)
-            m_vLevelMinutes.push_back(static_cast<float>(marks[markStartAt[t] - 1]));
-        m_vLevelMinutes.push_back(static_cast<float>(markState.m));
+            minutes[t] = static_cast<float>(markBeforeAt[t]);
+        minutes[markStarts] = static_cast<float>(markState.m);
     } else {
         // running test: from the times of the level's first and last rows
         std::size_t start = 0;
@@ -999,10 +1113,10 @@ int CTestData::RebuildTables() {
     }
     {
         float total = 0.0f;
-        m_vTotalMinutes.reserve(m_vLevelMinutes.size());
-        for (float minutes : m_vLevelMinutes) {
-            total += minutes;
-            m_vTotalMinutes.push_back(total);
+        float* totals = Resized(m_vTotalMinutes, m_vLevelMinutes.size());
+        for (std::size_t k = 0; k < m_vLevelMinutes.size(); ++k) {
+            total += m_vLevelMinutes[k];
+            totals[k] = total;
         }
     }
 
@@ -1015,7 +1129,7 @@ int CTestData::RebuildTables() {
             for (std::size_t k = 0; k < levels; ++k) {
                 const bool last = k == levelEnd.size();
                 Ztable_Struct& z = (*s.summary)[k];
-                z.m_fLoad = loads[last ? (k == 0 ? 0 : levelEnd[k - 1] + 1) : levelEnd[k]];
+                z.m_fLoad = last ? loads[k == 0 ? 0 : levelEnd[k - 1] + 1] : endLoadAt[k];
                 z.m_nLevelMinutes = static_cast<int32_t>(m_vLevelMinutes[k]);
                 z.m_nTotalMinutes = static_cast<int32_t>(m_vTotalMinutes[k]);
                 z.m_fLevelDisp = (*s.levelEndDisp)[k];

@@ -12,8 +12,11 @@
 #include <utility>
 
 #if defined(__GLIBC__)
+#include <elf.h>
+#include <link.h>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #endif
 
@@ -69,6 +72,48 @@ QEL_HEAP_NO_SANITIZE void TouchPages(std::uintptr_t begin, std::uintptr_t end, s
         static_cast<void>(*reinterpret_cast<const volatile unsigned char*>(at));
 }
 
+// Has the system read one byte of every page of [begin, end) on the program's behalf, as it
+// reads and writes a buffer the program hands to it (a file read into memory). A virtual machine
+// may map a page for the system's accesses apart from the program's own, again at a cost per
+// page on the first access: measured on a guest here, the first file read into memory that the
+// program had touched itself took 2-3 times as long (a 12 MB read: 1-2 ms more; some 2 MB stretches
+// 15 ms) as into memory the system had read once, and a later read as long as after this pass.
+// The bytes go to a scratch file that is dropped (one page: each call writes from offset 0);
+// nothing in [begin, end) changes. Does nothing where the system has no such file.
+void TouchPagesForSystem(int scratch, std::uintptr_t begin, std::uintptr_t end, std::uintptr_t page) {
+    constexpr int kPerCall = 512; // below the system's limit of 1024 pieces per call
+    iovec pieces[kPerCall];
+    for (std::uintptr_t at = begin; at < end;) {
+        int n = 0;
+        for (; n < kPerCall && at < end; ++n, at += page)
+            pieces[n] = {reinterpret_cast<void*>(at), 1};
+        if (pwritev(scratch, pieces, n, 0) < 0)
+            return; // a hint only: the pages come on the first real access instead
+    }
+}
+
+// Reads one byte of every page of the program's code and constant data (its read-only
+// segments), so that the first open does not pay for mapping the pages of the code it runs for
+// the first time (the reader's, the tables'): on a virtual machine every page the program
+// touches the first time costs some microseconds, present in memory or not (measured on a guest
+// here: a 100,000-row open 0.3 ms shorter with this pass, which took 1 ms). Runs no code, and
+// changes nothing; the shared libraries are left out (most of their code the program never runs).
+QEL_HEAP_NO_SANITIZE void TouchProgramCode(std::uintptr_t page) {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) -> int {
+            const auto page = *static_cast<const std::uintptr_t*>(data);
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const auto& segment = info->dlpi_phdr[i];
+                if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) != 0)
+                    continue;
+                const std::uintptr_t from = (info->dlpi_addr + segment.p_vaddr) & ~(page - 1);
+                TouchPages(from, info->dlpi_addr + segment.p_vaddr + segment.p_memsz, page);
+            }
+            return 1; // the program itself comes first: no further objects
+        },
+        &page);
+}
+
 // Backs [begin, end) with memory without writing to it: the pages read as zero, as fresh pages
 // of the heap do, and a page the heap already uses keeps its contents. So it cannot disturb the
 // heap handing out or using the same memory at the same time. An older system refuses the
@@ -78,15 +123,21 @@ QEL_HEAP_NO_SANITIZE void TouchPages(std::uintptr_t begin, std::uintptr_t end, s
 void BackHeap(std::uintptr_t begin, std::uintptr_t end) {
     const auto started = std::chrono::steady_clock::now();
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const int scratch = memfd_create("heap-warm-up", MFD_CLOEXEC);
     std::size_t backed = 0;
     for (std::uintptr_t at = begin; at < end;) {
         const std::uintptr_t next = std::min(end, (at + kSlice) & ~(kSlice - 1));
         if (madvise(reinterpret_cast<void*>(at), next - at, MADV_POPULATE_WRITE) != 0)
             break;
         TouchPages(at, next, page);
+        if (scratch >= 0)
+            TouchPagesForSystem(scratch, at, next, page);
         backed += next - at;
         at = next;
     }
+    if (scratch >= 0)
+        close(scratch);
+    TouchProgramCode(page);
     ParallelFor(static_cast<std::size_t>(4 * ParallelThreads()), 1, [](std::size_t, std::size_t) {});
     g_warmBytes.store(backed, std::memory_order_relaxed);
     g_warmNs.store(

@@ -18,10 +18,12 @@ void KeepFreedHeapForReuse();
 // Backs the first kHeapWarmUpBytes of the part set aside by KeepFreedHeapForReuse with memory,
 // on a background thread, so that the first open of a long test (a 100,000-row file needs some
 // 30-55 MB of heap at once for its file buffer, rows and derived tables) finds its pages backed
-// as a later open does: backed, and read once by the program (see TouchPages in heap.cpp). The
-// program's own allocations since its start come from the same part first. That memory belongs
-// to the program from then on, whether a file is opened or not. The same thread then starts the
-// threads of ParallelFor, which a first open would otherwise wait for.
+// as a later open does: backed, and read once by the program and once by the system for it (see
+// TouchPages and TouchPagesForSystem in heap.cpp). The program's own allocations since its start
+// come from the same part first. That memory belongs to the program from then on, whether a
+// file is opened or not. The same thread then reads the program's code once (see
+// TouchProgramCode), and starts the threads of ParallelFor, which a first open would otherwise
+// wait for.
 // Called once the program has started (its main window shown): while the system backs a page,
 // the program's other changes of its memory map wait, and a start-up makes many of them (a busy
 // machine started the program 4-10 times slower with the backing running alongside). Does

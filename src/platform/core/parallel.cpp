@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -12,9 +13,21 @@ namespace platform {
 namespace {
 
 constexpr int kMaxThreads = 4; // the calling thread and three helpers
+// How long a helper stays awake after its part of a call, waiting for the next call.
+constexpr std::chrono::microseconds kAwake{1000};
+
+// A hint to the processor inside a waiting loop.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 
 // Helper threads started on the first parallel call and kept for the life of the program; they
-// sleep between calls. Never destroyed: threads still waiting at exit need a pool that exists.
+// sleep between calls, after staying awake for a short while (see StayAwake). Never destroyed:
+// threads still waiting at exit need a pool that exists.
 class Pool {
 public:
     explicit Pool(int helpers) {
@@ -33,7 +46,7 @@ public:
             m_next.store(0, std::memory_order_relaxed);
             m_busy = helpers;
             m_wanted = helpers;
-            ++m_generation;
+            m_generation.store(m_generation.load(std::memory_order_relaxed) + 1, std::memory_order_release);
         }
         m_start.notify_all();
         Take();
@@ -65,8 +78,10 @@ private:
         for (;;) {
             {
                 std::unique_lock lock(m_mutex);
-                m_start.wait(lock, [&] { return m_generation != seen && m_wanted > 0; });
-                seen = m_generation;
+                m_start.wait(lock, [&] {
+                    return m_generation.load(std::memory_order_relaxed) != seen && m_wanted > 0;
+                });
+                seen = m_generation.load(std::memory_order_relaxed);
                 --m_wanted;
             }
             Take();
@@ -75,6 +90,22 @@ private:
                 --m_busy;
             }
             m_done.notify_all();
+            StayAwake(seen);
+        }
+    }
+
+    // Waits up to kAwake for the call after `seen` without going to sleep: a sleeping thread
+    // takes the system some 50-150 microseconds to wake (up to 400 on a busy virtual machine),
+    // and the parallel passes of one task (a file's read, its rows, its tables) follow each other
+    // closely: each would otherwise start on the calling thread alone. The core is offered to
+    // other threads all the while.
+    void StayAwake(unsigned seen) const {
+        const auto until = std::chrono::steady_clock::now() + kAwake;
+        while (m_generation.load(std::memory_order_acquire) == seen &&
+               std::chrono::steady_clock::now() < until) {
+            for (int i = 0; i < 16; ++i)
+                CpuRelax();
+            std::this_thread::yield();
         }
     }
 
@@ -89,9 +120,9 @@ private:
     std::size_t m_n = 0;
     std::size_t m_chunk = 1;
     std::atomic<std::size_t> m_next{0};
-    int m_busy = 0;   // helpers of this call not yet finished
-    int m_wanted = 0; // helpers of this call not yet started
-    unsigned m_generation = 0;
+    int m_busy = 0;                        // helpers of this call not yet finished
+    int m_wanted = 0;                      // helpers of this call not yet started
+    std::atomic<unsigned> m_generation{0}; // written under m_mutex, read without it by StayAwake
 };
 
 thread_local bool Pool::t_inside = false;
