@@ -1,5 +1,6 @@
 #include "record/testdata.h"
 
+#include "platform/core/parallel.h"
 #include "platform/core/text.h"
 #include "record/mathoperation.h"
 #include "record/numtext.h"
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -57,7 +60,75 @@ bool StartsLikeNumber(const std::string& word) {
     return i < word.size() && word[i] >= '0' && word[i] <= '9';
 }
 
+// One list of a copy of the per-row series.
+struct SeriesCopy {
+    void* to;
+    const void* from;
+    std::size_t bytes;
+    void (*prepare)(void* to, const void* from); // on the calling thread: may allocate and throw
+    void (*copy)(void* to, const void* from);    // after prepare: allocates nothing, never throws
+};
+
+template <class T> SeriesCopy CopyOf(std::vector<T>& to, const std::vector<T>& from) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    return {&to, &from, from.size() * sizeof(T),
+            [](void* t, const void* f) {
+                auto& list = *static_cast<std::vector<T>*>(t);
+                list.clear();
+                list.reserve(static_cast<const std::vector<T>*>(f)->size());
+            },
+            [](void* t, const void* f) {
+                const auto& source = *static_cast<const std::vector<T>*>(f);
+                static_cast<std::vector<T>*>(t)->assign(source.begin(), source.end());
+            }};
+}
+
+// Below this many bytes in all the series are copied on the calling thread alone.
+constexpr std::size_t kParallelSeriesBytes = std::size_t{1} << 20;
+
 } // namespace
+
+CTestDataRowSeries::CTestDataRowSeries(const CTestDataRowSeries& other) {
+    *this = other;
+}
+
+CTestDataRowSeries& CTestDataRowSeries::operator=(const CTestDataRowSeries& other) {
+    if (this == &other)
+        return *this;
+    // every list of the class (a list added there goes here too), the detail rows, the largest,
+    // first: the ranges are taken in this order
+    static_assert(sizeof(CTestDataRowSeries) == 16 * sizeof(std::vector<float>));
+    const SeriesCopy lists[] = {
+        CopyOf(m_vXtable, other.m_vXtable),
+        CopyOf(m_vXtableB, other.m_vXtableB),
+        CopyOf(m_vXtableTop, other.m_vXtableTop),
+        CopyOf(m_vMinute, other.m_vMinute),
+        CopyOf(m_vIncrement, other.m_vIncrement),
+        CopyOf(m_vIncrementB, other.m_vIncrementB),
+        CopyOf(m_vIncrementTop, other.m_vIncrementTop),
+        CopyOf(m_vLevelDisp, other.m_vLevelDisp),
+        CopyOf(m_vLevelDispB, other.m_vLevelDispB),
+        CopyOf(m_vLevelDispTop, other.m_vLevelDispTop),
+        CopyOf(m_vAverage, other.m_vAverage),
+        CopyOf(m_vAverageB, other.m_vAverageB),
+        CopyOf(m_vAverageTop, other.m_vAverageTop),
+        CopyOf(m_vRawAverage, other.m_vRawAverage),
+        CopyOf(m_vRawAverageB, other.m_vRawAverageB),
+        CopyOf(m_vRawAverageTop, other.m_vRawAverageTop),
+    };
+    std::size_t bytes = 0;
+    for (const SeriesCopy& list : lists) {
+        list.prepare(list.to, list.from);
+        bytes += list.bytes;
+    }
+    // each list is written by one range alone, from a list no range writes
+    platform::ParallelFor(std::size(lists), bytes < kParallelSeriesBytes ? std::size(lists) : 1,
+                          [&lists](std::size_t begin, std::size_t end) {
+                              for (std::size_t i = begin; i < end; ++i)
+                                  lists[i].copy(lists[i].to, lists[i].from);
+                          });
+    return *this;
+}
 
 CTestData::CTestData(CRecordOwner* pDoc) {
     m_pDoc = pDoc;

@@ -19,16 +19,32 @@
 // Row lists: the copies of a record share their rows until one of them is written.
 using RowList = CowVector<Data_Struct>;
 
+// The lists derived from the rows with an entry per filtered row (megabytes for a long test). A
+// copy copies the lists of a long record on several cores; otherwise as std::vector.
+struct CTestDataRowSeries {
+    std::vector<int32_t> m_vMinute; // minute mark per filtered row, one entry more
+    std::vector<Xtable_Struct> m_vXtable, m_vXtableB, m_vXtableTop;  // detail rows per group
+    std::vector<float> m_vIncrement, m_vIncrementB, m_vIncrementTop; // derived series: first group,
+    std::vector<float> m_vLevelDisp, m_vLevelDispB, m_vLevelDispTop; // second group (B), pile-top
+    std::vector<float> m_vAverage, m_vAverageB, m_vAverageTop;       // group (Top)
+    std::vector<float> m_vRawAverage, m_vRawAverageB, m_vRawAverageTop;
+
+    CTestDataRowSeries() = default;
+    CTestDataRowSeries(const CTestDataRowSeries& other);
+    CTestDataRowSeries(CTestDataRowSeries&&) noexcept = default;
+    CTestDataRowSeries& operator=(const CTestDataRowSeries& other);
+    CTestDataRowSeries& operator=(CTestDataRowSeries&&) noexcept = default;
+    ~CTestDataRowSeries() = default;
+};
+
 // The data of a record. Kept apart from CTestData only so that the record's assignment can copy
 // every member in one step while it holds both records' locks.
-struct CTestDataFields {
-    // Reading lists.
-    std::vector<int32_t> m_vMinute;           // minute mark per filtered row, one entry more
+struct CTestDataFields : CTestDataRowSeries {
+    // Reading lists (the minute marks and detail rows: see CTestDataRowSeries).
     RowList m_vData;                          // filtered rows: what tables, curves, exports show
     RowList m_vRawData;                       // raw rows of the data box
     RowList m_vAllData;                       // complete rows while m_bDBJFiltered, else empty
     std::vector<DataTemp_Struct> m_vDataTemp; // secondary rows
-    std::vector<Xtable_Struct> m_vXtable;     // detail rows, first group
     RowList m_vOrgData;                       // rows as first read
     RowList m_vSavedRows;                     // shown rows as last opened or saved
     std::vector<Ztable_Struct> m_vZtable;     // summary rows, first group
@@ -63,16 +79,12 @@ struct CTestDataFields {
     bool m_bChannelUsed[16] = {};
     bool m_bChannelSel[16] = {};
 
-    // Derived series: first group, second group (B), pile-top group (Top).
-    std::vector<float> m_vIncrement, m_vIncrementB, m_vIncrementTop;
-    std::vector<float> m_vLevelDisp, m_vLevelDispB, m_vLevelDispTop;
-    std::vector<float> m_vAverage, m_vAverageB, m_vAverageTop;
+    // Derived series per level: first group, second group (B), pile-top group (Top) (the series
+    // per row: see CTestDataRowSeries).
     std::vector<float> m_vLevelEndDisp, m_vLevelEndDispB, m_vLevelEndDispTop;
     std::vector<float> m_vLevelEndAvg, m_vLevelEndAvgB, m_vLevelEndAvgTop;
-    std::vector<Xtable_Struct> m_vXtableB, m_vXtableTop;
     std::vector<Ztable_Struct> m_vZtableB, m_vZtableTop;
     std::vector<CZtable_Struct> m_vCZtable, m_vCZtableB;
-    std::vector<float> m_vRawAverage, m_vRawAverageB, m_vRawAverageTop;
     std::vector<float> m_vLevelMinutes; // duration per level, minutes
     std::vector<float> m_vTotalMinutes; // cumulative duration at each level's end
 

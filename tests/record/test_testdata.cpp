@@ -94,6 +94,64 @@ TEST(TestRecord, FreshRecordRowsAndCopies) {
                 record.m_vZtableTime.empty() && record.m_vMinute.empty() && record.m_vLevelMinutes.empty());
 }
 
+TEST(TestRecord, CopiesOfALongRecordCarryEveryRowSeriesOnTheirOwn) {
+    // long enough for the series to be copied on several cores; each list its own values
+    const std::size_t n = 30000;
+    using Details = std::vector<Xtable_Struct> CTestData::*;
+    using Floats = std::vector<float> CTestData::*;
+    const Details details[] = {&CTestData::m_vXtable, &CTestData::m_vXtableB, &CTestData::m_vXtableTop};
+    const Floats floats[] = {
+        &CTestData::m_vIncrement,  &CTestData::m_vIncrementB,  &CTestData::m_vIncrementTop,
+        &CTestData::m_vLevelDisp,  &CTestData::m_vLevelDispB,  &CTestData::m_vLevelDispTop,
+        &CTestData::m_vAverage,    &CTestData::m_vAverageB,    &CTestData::m_vAverageTop,
+        &CTestData::m_vRawAverage, &CTestData::m_vRawAverageB, &CTestData::m_vRawAverageTop};
+    CTestData record(nullptr);
+    float list = 0.0f;
+    for (Details d : details) {
+        list += 1.0f;
+        for (std::size_t i = 0; i < n; ++i)
+            (record.*d).push_back({list, static_cast<float>(i), 0.5f});
+    }
+    for (Floats f : floats) {
+        list += 1.0f;
+        for (std::size_t i = 0; i < n; ++i)
+            (record.*f).push_back(list * 100000.0f + static_cast<float>(i));
+    }
+    for (std::size_t i = 0; i <= n; ++i)
+        record.m_vMinute.push_back(static_cast<int32_t>(i * 5));
+    record.m_vLevelMinutes = {1.0f, 2.0f};
+
+    auto expectSame = [&](const CTestData& copy) {
+        EXPECT_EQ(copy.m_vMinute, record.m_vMinute);
+        for (Details d : details) {
+            ASSERT_EQ((copy.*d).size(), n);
+            for (std::size_t i = 0; i < n; ++i)
+                ASSERT_TRUE((copy.*d)[i].m_fIncrement == (record.*d)[i].m_fIncrement &&
+                            (copy.*d)[i].m_fTotal == (record.*d)[i].m_fTotal &&
+                            (copy.*d)[i].m_fLevel == (record.*d)[i].m_fLevel);
+        }
+        for (Floats f : floats)
+            EXPECT_EQ(copy.*f, record.*f);
+        EXPECT_EQ(copy.m_vLevelMinutes, record.m_vLevelMinutes);
+    };
+    const CTestData made(record);
+    expectSame(made);
+    CTestData assigned(nullptr);
+    assigned.m_vXtable.resize(2 * n); // longer lists before: replaced, not kept
+    assigned.m_vAverageTop = {7.0f};
+    assigned = record;
+    expectSame(assigned);
+
+    // and each stays its own
+    assigned.m_vXtable[0].m_fTotal = -1.0f;
+    assigned.m_vAverage.clear();
+    assigned.m_vMinute[0] = 99;
+    EXPECT_EQ(record.m_vXtable[0].m_fTotal, 0.0f);
+    EXPECT_EQ(record.m_vAverage.size(), n);
+    EXPECT_EQ(record.m_vMinute[0], 0);
+    expectSame(made);
+}
+
 TEST(TestRecord, DBJFilterFollowsTheStandard) {
     FakeOwner owner;
     CTestData record(&owner);
