@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -92,26 +93,39 @@ void TouchPagesForSystem(int scratch, std::uintptr_t begin, std::uintptr_t end, 
     }
 }
 
-// Reads one byte of every page of the program's code and constant data (its read-only
-// segments), so that the first open does not pay for mapping the pages of the code it runs for
-// the first time (the reader's, the tables'): on a virtual machine every page the program
-// touches the first time costs some microseconds, present in memory or not (measured on a guest
-// here: a 100,000-row open 0.3 ms shorter with this pass, which took 1 ms). Runs no code, and
-// changes nothing; the shared libraries are left out (most of their code the program never runs).
+// Reads one byte of every page of the code and constant data (the read-only segments) of the
+// program and of the libraries its computations run in (the C and C++ runtime, Qt Core), so that
+// the first open does not pay for mapping the pages of the code it runs for the first time (the
+// reader's, the tables', number formatting, file access): on a virtual machine every page the
+// program touches the first time costs some microseconds, present in memory or not (measured on
+// a guest here: a 100,000-row open 0.3 ms shorter with the program's own code read, which took
+// 1 ms, and 0.2 ms more with the libraries', some 3 ms). Runs no code, and changes nothing. The
+// other libraries (the windows, printing, reports) are left out.
 QEL_HEAP_NO_SANITIZE void TouchProgramCode(std::uintptr_t page) {
+    struct Walk {
+        std::uintptr_t page;
+        bool program; // the next object is the program itself (the system reports it first)
+    } walk{page, true};
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void* data) -> int {
-            const auto page = *static_cast<const std::uintptr_t*>(data);
-            for (int i = 0; i < info->dlpi_phnum; ++i) {
+            static constexpr std::string_view kLibraries[] = {"libc.so", "libm.so", "libstdc++.so",
+                                                              "libQt6Core.so"};
+            auto& walk = *static_cast<Walk*>(data);
+            const std::string_view path = info->dlpi_name ? info->dlpi_name : "";
+            const std::string_view file = path.substr(path.find_last_of('/') + 1);
+            bool wanted = std::exchange(walk.program, false);
+            for (std::string_view library : kLibraries)
+                wanted = wanted || file.starts_with(library);
+            for (int i = 0; wanted && i < info->dlpi_phnum; ++i) {
                 const auto& segment = info->dlpi_phdr[i];
                 if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) != 0)
                     continue;
-                const std::uintptr_t from = (info->dlpi_addr + segment.p_vaddr) & ~(page - 1);
-                TouchPages(from, info->dlpi_addr + segment.p_vaddr + segment.p_memsz, page);
+                const std::uintptr_t from = (info->dlpi_addr + segment.p_vaddr) & ~(walk.page - 1);
+                TouchPages(from, info->dlpi_addr + segment.p_vaddr + segment.p_memsz, walk.page);
             }
-            return 1; // the program itself comes first: no further objects
+            return 0;
         },
-        &page);
+        &walk);
 }
 
 // Backs [begin, end) with memory without writing to it: the pages read as zero, as fresh pages
