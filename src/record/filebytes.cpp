@@ -57,7 +57,7 @@ std::string CByteReader::Text(std::size_t n, std::size_t nKeep, bool bTrim) {
     return s;
 }
 
-void CByteReader::TimeField(std::size_t n, TimeText& out) {
+void CByteReader::AnyTimeField(std::size_t n, TimeText& out) {
     const uint8_t* p = Here();
     if (!Has(n)) {
         out = Text(n, n);

@@ -2,14 +2,14 @@
 // Little-endian byte fields of the binary test files: a reader that checks every field against
 // the end of its buffer, a writer that appends to a byte string, and the replace-by-rename
 // file write that every test-file writer uses.
+#include "record/timetext.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
-
-class TimeText;
 
 // Reads fields from a byte buffer. Every read checks the remaining length first; a read that
 // does not fit leaves the position where it was, sets the failure flag and gives 0 / empty.
@@ -108,8 +108,22 @@ public:
     // to at most nKeep characters (0: no cut) and trimmed of white space at both ends unless
     // bTrim is false.
     std::string Text(std::size_t n, std::size_t nKeep = 0, bool bTrim = true);
-    // Text(n, n) into a row's time text; plain ASCII goes without a string made.
-    void TimeField(std::size_t n, TimeText& out);
+    // Text(n, n) into a row's time text; plain ASCII goes without a string made. A field of the
+    // files' 19 bytes whose text is plain ASCII with no white space at its ends (every time a
+    // test writes) is taken here, inline, as it stands.
+    void TimeField(std::size_t n, TimeText& out) {
+        if (n == 19 && Has(19)) {
+            const uint8_t* p = Here();
+            bool ascii = true;
+            const std::size_t len = FieldLength<19>(p, ascii);
+            if (ascii && len > 0 && !IsWhite(p[0]) && !IsWhite(p[len - 1])) {
+                out = std::string_view(reinterpret_cast<const char*>(p), len);
+                m_nPos += 19;
+                return;
+            }
+        }
+        AnyTimeField(n, out);
+    }
 
     // The length of the text of a field of N bytes at p, up to its first zero byte (N when it
     // has none), and whether that text is plain ASCII. Eight bytes at a time.
@@ -148,6 +162,9 @@ public:
     }
 
 private:
+    static bool IsWhite(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    // TimeField for any field.
+    void AnyTimeField(std::size_t n, TimeText& out);
     static uint64_t LoadU64(const uint8_t* p) {
         uint64_t v;
         std::memcpy(&v, p, 8);

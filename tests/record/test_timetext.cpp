@@ -1,10 +1,12 @@
 // The time text held inside a reading row.
+#include "record/filebytes.h"
 #include "record/recordtypes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -79,4 +81,47 @@ TEST(TimeText, OffersTheStringOperationsOfTimeTexts) {
     EXPECT_EQ(row.m_strTime.back(), '0');
     row.m_strTime = static_cast<const char*>(nullptr);
     EXPECT_TRUE(row.m_strTime.empty());
+}
+
+// A time field reads as its text cut to the field's width and trimmed, whatever the bytes hold.
+TEST(TimeText, TimeFieldReadsAsTheFieldsText) {
+    struct Case {
+        const char* what;
+        std::string bytes; // the field, then what follows it in the buffer
+        std::size_t n;
+    };
+    const std::string gbk = "\xca\xb1\xbc\xe4"; // two GBK characters
+    const std::vector<Case> cases = {
+        {"date and time", std::string("2024-03-07 08:00:00") + "XYZ", 19},
+        {"time of day, zero-filled", std::string("08:00:00\0ABCDEFGHIJ", 19) + "X", 19},
+        {"time of day, blank-filled", "08:00:00           X", 19},
+        {"blanks at both ends", std::string(" 08:00:00\t\0\x01\x02\x03\x04\x05\x06\x07\x08\x09", 19), 19},
+        {"blank and a zero byte after it", std::string("08:00:00 \0ZZZZZZZZZ", 19), 19},
+        {"empty", std::string(19, '\0'), 19},
+        {"blanks only", std::string(19, ' '), 19},
+        {"zero byte first, text after",
+         std::string("\0"
+                     "2024-03-07 08:00:0",
+                     19),
+         19},
+        {"GBK text", gbk + std::string(15, '\0') + "X", 19},
+        {"GBK text after ASCII, no zero byte", "2024-03-07 08:0" + gbk, 19},
+        {"a byte above ASCII after the zero byte",
+         std::string("08:00:00\0\xca\xb1", 11) + std::string(8, '\0'), 19},
+        {"field past the end", "2024-03-07 08:00", 19},
+        {"other width", std::string("08:00:00\0\0", 10), 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto* data = reinterpret_cast<const uint8_t*>(c.bytes.data());
+        CByteReader asText(data, c.bytes.size());
+        const std::string expected = asText.Text(c.n, c.n);
+        CByteReader asTime(data, c.bytes.size());
+        TimeText time = "junk";
+        asTime.TimeField(c.n, time);
+        EXPECT_EQ(time.str(), expected);
+        EXPECT_EQ(std::memcmp(time.c_str(), TimeText(expected).c_str(), TimeText::kCapacity + 1), 0);
+        EXPECT_EQ(asTime.Pos(), asText.Pos());
+        EXPECT_EQ(asTime.Failed(), asText.Failed());
+    }
 }
