@@ -89,8 +89,8 @@ float CutDifference(float value, float base, bool hasBase, int decimals) {
 }
 
 // Rows of a DBJ15-60 standard: the first row of each loaded level (its minute-0 reading) goes.
-std::vector<Data_Struct> DBJFilter(const std::vector<Data_Struct>& rows) {
-    std::vector<Data_Struct> kept;
+RowVector DBJFilter(const RowVector& rows) {
+    RowVector kept;
     const std::size_t n = rows.size();
     kept.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -264,6 +264,9 @@ struct RowRange {
     std::size_t levelAt = 0;    // where its level ends start in the list of all
     std::size_t timingAt = 0;   // where its timed-level ends start in the list of all
     bool pairsMade = false;     // timing pairs of its timed levels but the first, from pairs[begin + 1]
+    std::size_t topFrom = 0;    // pile-top detail rows before this one take the base before the range
+    bool topBaseSet = false;    // a row of the range sets the pile-top base: topBase after its last row
+    float topBase = 0.0f;
     std::size_t marksFrom = 0;  // first row of its minute marks made in the range (end: none)
     std::size_t markStarts = 0; // rows that start a level of marks, found there (from markBefore[begin + 1])
     MarkState markState;        // the marks' state after its last row, when marksFrom < end
@@ -357,7 +360,17 @@ struct GroupOut {
     float* level;          // with plainLevel
     Xtable_Struct* detail; // with plainLevel
     bool plainLevel;       // within-level values by the running sum (else made afterwards)
+    bool pileTop = false;  // detail rows of the pile-top channels (PileTopX), not by the running sum
 };
+
+// The value of the pile-top detail rows of a row: the plain mean of the pile-top channels plus
+// the float 0.0001.
+inline float PileTopX(const Data_Struct& row, const ChannelSet& top) {
+    float sum = 0.0f;
+    for (int k = 0; k < top.count; ++k)
+        sum += row.m_fDisp[top.channel[k]];
+    return record_detail::MeanPlusOffset(sum / static_cast<float>(top.count));
+}
 
 // One pass over the rows for G groups: control loads (unless loads is null) and group averages,
 // two rows at a time. perRow(i) runs after row i.
@@ -429,15 +442,25 @@ void PassOver(int groups, const Data_Struct* rows, std::size_t n, float* loads, 
 // Within-level values by the running sum and detail rows of a group, rows from..to-1 (from > 0)
 // after the rows before them: a row whose control load differs from the previous row's by less
 // than 0.1f adds its increment to the previous value, any other row starts from its increment.
-inline void RunningSum(const GroupOut& o, const float* loads, std::size_t from, std::size_t to,
-                       float& running) {
+template <bool Detail>
+inline void RunningSumOf(const GroupOut& o, const float* loads, std::size_t from, std::size_t to,
+                         float& running) {
     for (std::size_t i = from; i < to; ++i) {
         const bool sameLevel = std::fabs(loads[i] - loads[i - 1]) < 0.1f;
         const float increment = o.increment[i];
         running = sameLevel ? running + increment : increment;
         o.level[i] = running;
-        o.detail[i] = {increment, o.average[i], running};
+        if constexpr (Detail)
+            o.detail[i] = {increment, o.average[i], running};
     }
+}
+
+inline void RunningSum(const GroupOut& o, const float* loads, std::size_t from, std::size_t to,
+                       float& running) {
+    if (o.pileTop)
+        RunningSumOf<false>(o, loads, from, to, running);
+    else
+        RunningSumOf<true>(o, loads, from, to, running);
 }
 
 // Increments of one group from its averages, rows from..to-1 (the averages of the row before
@@ -877,6 +900,11 @@ int CTestData::RebuildTables() {
         sizes.Set(*s.increment, n, out[g].increment);
         sizes.Set(*s.level, n, out[g].level);
     }
+    // the pile-top group's detail rows are those of the pile-top channels (as BuildGroup2Detail
+    // makes them), not of the running sum
+    const GroupOut* const topOut = hasTop ? &out[groups - 1] : nullptr;
+    if (hasTop)
+        out[groups - 1].pileTop = true;
     float* loads = scratch.loads.AtLeast(n);
     std::vector<RowRange>& ranges = scratch.ranges;
     SplitRows(n, ranges);
@@ -927,18 +955,47 @@ int CTestData::RebuildTables() {
             at[g].average += begin;
         }
         std::size_t firstShort = end;
-        auto fullTime = [&](std::size_t j) __attribute__((always_inline)) {
+        // pile-top detail rows: x less the x of the row before, x, and x less the base, the x of
+        // the latest row followed by a change of load (0 before the first), which the rows up to
+        // the range's first such row take from the ranges before it afterwards
+        float previousX = topOut && begin > 0 ? PileTopX(rows[begin - 1], *topOut->channels) : 0.0f;
+        bool baseKnown = begin == 0;
+        r.topFrom = begin;
+        r.topBaseSet = false;
+        r.topBase = 0.0f;
+        auto fullTime = [&](std::size_t i) __attribute__((always_inline)) {
             if (scheduled)
                 return;
-            const std::size_t i = begin + j;
             const TimeText& time = rows[i].m_strTime;
             if (IsOwnFullTime(time))
                 full[i] = time;
             else if (firstShort == end)
                 firstShort = i;
         };
-        PassOver(groups, rows + begin, end - begin, loads + begin, at, fullTime);
+        if (!topOut) {
+            PassOver(
+                groups, rows + begin, end - begin, loads + begin,
+                at, [&](std::size_t j) __attribute__((always_inline)) { fullTime(begin + j); });
+        } else {
+            PassOver(groups, rows + begin, end - begin, loads + begin, at, [&](std::size_t j) {
+                const std::size_t i = begin + j;
+                fullTime(i);
+                const float x = PileTopX(rows[i], *topOut->channels);
+                topOut->detail[i] = {x - previousX, x, baseKnown ? x - r.topBase : 0.0f};
+                previousX = x;
+                if (i > 0 && i + 1 < n && rows[i + 1].m_fControlLoad != rows[i].m_fControlLoad) {
+                    r.topBase = x;
+                    r.topBaseSet = true;
+                    if (!baseKnown) {
+                        baseKnown = true;
+                        r.topFrom = i + 1;
+                    }
+                }
+            });
+        }
         r.firstShort = firstShort;
+        if (!baseKnown)
+            r.topFrom = end;
 
         const std::size_t own = begin == 0 ? 0 : begin + 1; // the first row whose row before is here
         const std::size_t fresh = FirstFreshSum(loads, own, end);
@@ -949,7 +1006,8 @@ int CTestData::RebuildTables() {
             if (o.plainLevel && fresh < end) {
                 float running = o.increment[fresh];
                 o.level[fresh] = running;
-                o.detail[fresh] = {running, o.average[fresh], running};
+                if (!o.pileTop)
+                    o.detail[fresh] = {running, o.average[fresh], running};
                 RunningSum(o, loads, fresh + 1, end, running);
             }
         }
@@ -1013,7 +1071,14 @@ int CTestData::RebuildTables() {
     std::size_t timingEnds = 0;
     MarkState markState;
     std::size_t markStarts = 0;
+    float topBase = 0.0f;
     for (RowRange& r : ranges) {
+        if (topOut) {
+            for (std::size_t i = r.begin; i < r.topFrom; ++i)
+                topOut->detail[i].m_fLevel = topOut->detail[i].m_fTotal - topBase;
+            if (r.topBaseSet)
+                topBase = r.topBase;
+        }
         if (r.begin > 0) {
             for (int g = 0; g < groups; ++g) {
                 Increments(out[g], r.begin, r.begin + 1, decimals);
@@ -1090,8 +1155,8 @@ int CTestData::RebuildTables() {
         endDisp[ends - 1] = level[n - 1];
         endAvg[ends - 1] = a[n - 1];
     }
-    if (hasTop)
-        BuildGroup2Detail(0);
+    if (hasTop && !hasFirst) // pile-top detail rows go with those of the first group
+        m_vXtableTop.clear();
 
     // 11. level durations
     if (!live) {
