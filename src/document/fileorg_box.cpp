@@ -233,7 +233,7 @@ int CFileORG::ReadOrgText(const uint8_t* pData, std::size_t nSize, const std::st
     const uint8_t* col = r.Here();
     r.Skip(rows * kRowBytes);
 
-    std::vector<Data_Struct> vRows(rows);
+    RowVector vRows(rows);
     for (std::size_t i = 0; i < rows; ++i) {
         Data_Struct& row = vRows[i];
         row.m_fControlLoad = CByteReader::LoadF32(col + 4 * i);

@@ -1,9 +1,10 @@
 #pragma once
 // Rows of a large file read in ranges on several cores.
 #include "platform/core/parallel.h"
+#include "record/rowalloc.h"
 
 #include <cstddef>
-#include <utility>
+#include <new>
 #include <vector>
 
 namespace orgfile {
@@ -16,35 +17,27 @@ inline constexpr std::size_t kRowsPerRange = 4096;
 // no byte; does nothing where the system cannot.
 void PrepareForWrite(void* p, std::size_t bytes);
 
-// Appends n default rows to v and returns the first, for a fill in ranges on several cores that
-// follows. The new memory is made present in parallel before the rows are made in it.
-template <class Row> Row* AppendRowsForFill(std::vector<Row>& v, std::size_t n) {
+// Appends n rows to v, filled in ranges of rows on several cores, and returns the first new row.
+// Each row is made as a default row and at once filled by fill(row, k), k = 0 .. n - 1 its place
+// among the new rows; fill writes that row only and does not throw. The new memory is made
+// present in parallel first; no row is made on this thread alone.
+template <class Row, class Fill>
+Row* AppendFilledRows(std::vector<Row, RowAllocator<Row>>& v, std::size_t n, Fill fill) {
     const std::size_t base = v.size();
     v.reserve(base + n);
     PrepareForWrite(v.data() + base, (v.capacity() - base) * sizeof(Row));
-    v.resize(base + n);
-    return v.data() + base;
-}
-
-// The same for two lists at once: both arrays are made on this thread, their rows on two cores.
-template <class Row>
-std::pair<Row*, Row*> AppendRowsForFill(std::vector<Row>& a, std::size_t na, std::vector<Row>& b,
-                                        std::size_t nb) {
-    const std::size_t baseA = a.size(), baseB = b.size();
-    a.reserve(baseA + na);
-    b.reserve(baseB + nb);
-    PrepareForWrite(a.data() + baseA, (a.capacity() - baseA) * sizeof(Row));
-    PrepareForWrite(b.data() + baseB, (b.capacity() - baseB) * sizeof(Row));
-    // within the capacities: nothing is allocated here, so nothing throws
-    platform::ParallelFor(2, 1, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end; ++k) {
-            if (k == 0)
-                a.resize(baseA + na);
-            else
-                b.resize(baseB + nb);
-        }
+    {
+        // within the capacity: nothing is allocated, nothing throws, no row is made here
+        LeaveRowsUnmade unmade;
+        v.resize(base + n);
+    }
+    Row* const first = v.data() + base;
+    // Every new row is made below before this returns: no other code sees the list before.
+    platform::ParallelFor(n, kRowsPerRange, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k)
+            fill(*::new (static_cast<void*>(first + k)) Row(), k);
     });
-    return {a.data() + baseA, b.data() + baseB};
+    return first;
 }
 
 } // namespace orgfile

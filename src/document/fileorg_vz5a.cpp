@@ -217,8 +217,8 @@ int StandardCodeToWrite(int type, int s, int n, int& fastLoad) {
 
 // The rows to write: with a DBJ15-60 standard the minute-0 row of each level is put back from
 // the complete rows.
-std::vector<Data_Struct> RowsToWrite(const CTestData& rec, bool dbj) {
-    std::vector<Data_Struct> rows = rec.m_vData;
+RowVector RowsToWrite(const CTestData& rec, bool dbj) {
+    RowVector rows = rec.m_vData;
     if (!dbj)
         return rows;
     const auto& data = rec.m_vData;
@@ -246,8 +246,8 @@ std::vector<Data_Struct> RowsToWrite(const CTestData& rec, bool dbj) {
     return rows;
 }
 
-template <class Row>
-void WriteRowColumns(CByteWriter& w, const std::vector<Row>& rows, const uint8_t channelOn[16]) {
+template <class Row, class Alloc>
+void WriteRowColumns(CByteWriter& w, const std::vector<Row, Alloc>& rows, const uint8_t channelOn[16]) {
     for (const Row& r : rows)
         w.F32(r.m_fControlLoad);
     for (const Row& r : rows)
@@ -261,7 +261,8 @@ void WriteRowColumns(CByteWriter& w, const std::vector<Row>& rows, const uint8_t
             w.F32(DispToWrite(r.m_fDisp[c], channelOn[c] != 0));
 }
 
-template <class Row> void WritePressureColumns(CByteWriter& w, const std::vector<Row>& rows) {
+template <class Row, class Alloc>
+void WritePressureColumns(CByteWriter& w, const std::vector<Row, Alloc>& rows) {
     for (int c = 0; c < 8; ++c)
         for (const Row& r : rows)
             w.F32(r.m_fPressure[c]);
@@ -285,26 +286,24 @@ struct RowColumns {
     std::size_t timeWidth;
 };
 
-// Fills rows[0, n) from the columns, in ranges of rows on several cores: the numbers, the times
-// when withTimes (times of day that need the row before are the caller's), then adjust(row).
+// Appends c.n rows to list, filled from the columns in ranges of rows on several cores, and
+// returns the first: the numbers, the times when withTimes (times of day that need the row
+// before are the caller's), then adjust(row).
 template <class Adjust>
-void FillRowsFromColumns(Data_Struct* rows, const RowColumns& c, bool withTimes, Adjust adjust) {
+Data_Struct* FillRowsFromColumns(RowVector& list, const RowColumns& c, bool withTimes, Adjust adjust) {
     const std::size_t n = c.n;
-    platform::ParallelFor(n, orgfile::kRowsPerRange, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            Data_Struct& row = rows[i];
-            row.m_fControlLoad = CByteReader::LoadF32(c.controls + 4 * i);
-            if (withTimes)
-                CByteReader(c.times + c.timeWidth * i, c.timeWidth).TimeField(c.timeWidth, row.m_strTime);
-            row.m_fLoad = CByteReader::LoadF32(c.loads + 4 * i);
-            row.m_fOilPressure = CByteReader::LoadF32(c.oils + 4 * i);
-            for (std::size_t g = 0; g < 16; ++g)
-                row.m_fDisp[g] = CByteReader::LoadF32(c.gauges + 4 * (g * n + i));
-            if (c.pressures)
-                for (std::size_t k = 0; k < 8; ++k)
-                    row.m_fPressure[k] = CByteReader::LoadF32(c.pressures + 4 * (k * n + i));
-            adjust(row);
-        }
+    return orgfile::AppendFilledRows(list, n, [&](Data_Struct& row, std::size_t i) {
+        row.m_fControlLoad = CByteReader::LoadF32(c.controls + 4 * i);
+        if (withTimes)
+            CByteReader(c.times + c.timeWidth * i, c.timeWidth).TimeField(c.timeWidth, row.m_strTime);
+        row.m_fLoad = CByteReader::LoadF32(c.loads + 4 * i);
+        row.m_fOilPressure = CByteReader::LoadF32(c.oils + 4 * i);
+        for (std::size_t g = 0; g < 16; ++g)
+            row.m_fDisp[g] = CByteReader::LoadF32(c.gauges + 4 * (g * n + i));
+        if (c.pressures)
+            for (std::size_t k = 0; k < 8; ++k)
+                row.m_fPressure[k] = CByteReader::LoadF32(c.pressures + 4 * (k * n + i));
+        adjust(row);
     });
 }
 
@@ -481,7 +480,7 @@ std::string CFileORG::BuildVZ5ABytes(CQEL_VZIVDoc* pDoc, bool bSave) {
     }
 
     // Reading rows.
-    const std::vector<Data_Struct> rows = RowsToWrite(rec, doc.IsDBJ1560Standard());
+    const RowVector rows = RowsToWrite(rec, doc.IsDBJ1560Standard());
     w.U32(static_cast<uint32_t>(rows.size()));
     WriteRowColumns(w, rows, channelOn);
 
@@ -902,14 +901,14 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
         }
         // One pass over the rows into the live rows, in ranges of rows on several cores; the
         // original rows are copied from them once the pressure columns are in.
-        Data_Struct* const rows = orgfile::AppendRowsForFill(rec.m_vData.Mutable(), N);
         columns.pressures = pressureColumns;
-        FillRowsFromColumns(rows, columns, longTimes, [allEqual](Data_Struct& row) {
-            if (allEqual)
-                row.m_fLoad = -1.0f;
-            if (row.m_fLoad < 0.0f)
-                row.m_fLoad = 0.0f;
-        });
+        Data_Struct* const rows =
+            FillRowsFromColumns(rec.m_vData.Mutable(), columns, longTimes, [allEqual](Data_Struct& row) {
+                if (allEqual)
+                    row.m_fLoad = -1.0f;
+                if (row.m_fLoad < 0.0f)
+                    row.m_fLoad = 0.0f;
+            });
         if (!longTimes) {
             // Times of day: each is completed from the one before, so in order.
             std::string previous;
@@ -1026,7 +1025,7 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
             constexpr std::size_t tempBytes = kRowBytes + 32 + 8;
             if (M > 0 && M <= kMaxSecondary) {
                 if (r.HasItems(static_cast<uint64_t>(M), tempBytes)) {
-                    std::vector<DataTemp_Struct> temp(static_cast<std::size_t>(M));
+                    TempRowVector temp(static_cast<std::size_t>(M));
                     for (auto& t : temp)
                         t.m_fControlLoad = r.F32();
                     for (auto& t : temp)
@@ -1072,8 +1071,7 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
                     columns.pressures = r.Here();
                     r.Skip(32 * count);
                 }
-                FillRowsFromColumns(orgfile::AppendRowsForFill(rec.m_vRawData.Mutable(), count), columns,
-                                    true, [](Data_Struct&) {});
+                FillRowsFromColumns(rec.m_vRawData.Mutable(), columns, true, [](Data_Struct&) {});
             }
         }
     }

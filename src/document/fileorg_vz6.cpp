@@ -205,12 +205,12 @@ RowBlock FindRowBlock(CByteReader& r, std::size_t rowSize) {
 
 // Fills the block's rows from `first` on, in ranges of rows on several cores; `read` fills a
 // row from its bytes.
+// Appends the rows of the block to list, read in ranges of rows on several cores.
 template <typename Row, typename Read>
-void FillRows(const RowBlock& block, std::size_t rowSize, Row* first, Read read) {
-    platform::ParallelFor(block.count, orgfile::kRowsPerRange, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i)
-            read(block.rows + i * rowSize, first[i]);
-    });
+void FillRows(std::vector<Row, RowAllocator<Row>>& list, const RowBlock& block, std::size_t rowSize,
+              Read read) {
+    orgfile::AppendFilledRows(list, block.count,
+                              [&](Row& row, std::size_t i) { read(block.rows + i * rowSize, row); });
 }
 
 void WriteTimeField(CByteWriter& w, const std::string& strTime) {
@@ -564,14 +564,12 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
         rec.m_vOrgData.clear();
         rec.m_vData.clear();
         rec.m_vDataTemp.clear();
-        const auto [rawRows, dataRows] = orgfile::AppendRowsForFill(rec.m_vRawData.Mutable(), raw.count,
-                                                                    rec.m_vData.Mutable(), data.count);
-        FillRows(raw, kRawRowSize, rawRows, [](const uint8_t* p, Data_Struct& row) {
+        FillRows(rec.m_vRawData.Mutable(), raw, kRawRowSize, [](const uint8_t* p, Data_Struct& row) {
             p = RowHead(p, row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure,
                         row.m_fOilPressure);
             RowFloats(p, row.m_fDisp, 16);
         });
-        FillRows(data, kDataRowSize, dataRows, [](const uint8_t* p, Data_Struct& row) {
+        FillRows(rec.m_vData.Mutable(), data, kDataRowSize, [](const uint8_t* p, Data_Struct& row) {
             p = RowHead(p, row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure,
                         row.m_fOilPressure);
             row.m_nMinute = static_cast<int32_t>(CByteReader::LoadU32(p));
@@ -583,14 +581,13 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
             rec.m_vData.Unpin();
         rec.m_vOrgData = rec.m_vData;
         rec.m_bRefilter = true;
-        FillRows(temp, kTempRowSize, orgfile::AppendRowsForFill(rec.m_vDataTemp, temp.count),
-                 [](const uint8_t* p, DataTemp_Struct& row) {
-                     p = RowHead(p, row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure,
-                                 row.m_fOilPressure);
-                     p = RowFloats(p, row.m_fDisp, 16);
-                     row.m_nValue1 = static_cast<int32_t>(CByteReader::LoadU32(p));
-                     row.m_nValue2 = static_cast<int32_t>(CByteReader::LoadU32(p + 4));
-                 });
+        FillRows(rec.m_vDataTemp, temp, kTempRowSize, [](const uint8_t* p, DataTemp_Struct& row) {
+            p = RowHead(p, row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure,
+                        row.m_fOilPressure);
+            p = RowFloats(p, row.m_fDisp, 16);
+            row.m_nValue1 = static_cast<int32_t>(CByteReader::LoadU32(p));
+            row.m_nValue2 = static_cast<int32_t>(CByteReader::LoadU32(p + 4));
+        });
     }
 
     // ---- Log ----

@@ -266,7 +266,7 @@ public:
     float m_fLevelEndReading[16] = {};
     std::atomic<float> m_fLevelEndAverage{0.0f};
     float m_fLevelIncrement = -100.0f;
-    std::vector<Data_Struct> m_LevelRows;
+    RowVector m_LevelRows;
     std::vector<float> m_LevelAverages;
     std::atomic<uint8_t> m_nNodeAddr{0};
     uint8_t m_bChannelOn[16] = {};

@@ -10,7 +10,7 @@ int CQEL_VZIVDoc::GetSensorDecimals() const {
 void CQEL_VZIVDoc::SwitchOnChannelsWithReadings() {
     // Which channels carry readings.
     bool carries[16] = {};
-    auto scan = [&carries](const std::vector<Data_Struct>& rows) {
+    auto scan = [&carries](const RowVector& rows) {
         for (const Data_Struct& row : rows)
             for (int c = 0; c < 16; ++c)
                 if (row.m_fDisp[c] != 0.0f && row.m_fDisp[c] != NO_READING)

@@ -46,7 +46,7 @@ bool CQEL_VZIVDoc::PrepareRecoveredRun() {
 }
 
 bool CQEL_VZIVDoc::CheckRecovery() {
-    std::vector<Data_Struct> rows;
+    RowVector rows;
     {
         auto lock = m_TestData.Lock();
         const CTestData& r = m_TestData;

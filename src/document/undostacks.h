@@ -19,7 +19,7 @@ enum UndoKind {
 
 // The reading rows of the working record, every field of every row.
 struct CData_UNDO_Struct {
-    std::vector<Data_Struct> m_vData;
+    RowVector m_vData;
 };
 
 struct CProjectInfo_UNDO_Struct {

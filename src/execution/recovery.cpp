@@ -30,7 +30,7 @@ bool WriteAutosave(CQEL_VZIVDoc& doc) {
     return true;
 }
 
-std::vector<int> RecoveredUnloadSteps(const std::vector<Data_Struct>& rows, int steps) {
+std::vector<int> RecoveredUnloadSteps(const RowVector& rows, int steps) {
     if (rows.empty())
         return {0};
     const size_t n = rows.size();

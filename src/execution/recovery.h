@@ -20,7 +20,7 @@ bool WriteAutosave(CQEL_VZIVDoc& doc);
 // step it was holding first: that step's load S is the newest row's control load, the step size
 // the newest fall of the control load, and the number of falls since the last rise tells how
 // many of `steps` steps were reached. The last step is 0.
-std::vector<int> RecoveredUnloadSteps(const std::vector<Data_Struct>& rows, int steps);
+std::vector<int> RecoveredUnloadSteps(const RowVector& rows, int steps);
 
 // The recover command's free-node dialog, the recover state the open reads, the parked test
 // thread of an opened test and the autosave of the test thread.

@@ -99,7 +99,7 @@ private:
     Data_Struct m_row;
     qint64 m_lastScheduled = 0;
     qint64 m_levelStart = 0;
-    std::vector<Data_Struct> m_scheduled; // the level's scheduled readings, oldest first
+    RowVector m_scheduled; // the level's scheduled readings, oldest first
     bool m_levelEnd = false;
     bool m_unload = false;
     // The last rows of the previous two levels, found once per level.
@@ -255,7 +255,7 @@ void Runner::Run() {
         d.m_nLevelLoad = d.m_nTargetLoad.load();
         m_scheduled.clear();
         if (d.m_bRecovery && d.m_nRecoverLevel) {
-            std::vector<Data_Struct> rows;
+            RowVector rows;
             {
                 auto lock = d.m_TestData.Lock();
                 rows = d.m_TestData.m_vData;
@@ -835,9 +835,8 @@ void Runner::Complete() {
 
 // ---- Pure rules ----
 
-std::vector<Data_Struct> ScheduledLevelRows(const std::vector<Data_Struct>& rows,
-                                            const std::vector<uint8_t>& flags, float level) {
-    std::vector<Data_Struct> out;
+RowVector ScheduledLevelRows(const RowVector& rows, const std::vector<uint8_t>& flags, float level) {
+    RowVector out;
     const size_t n = std::min(rows.size(), flags.size());
     for (size_t i = n; i-- > 0;) {
         if (std::fabs(rows[i].m_fControlLoad - level) >= 0.01f)
@@ -848,8 +847,8 @@ std::vector<Data_Struct> ScheduledLevelRows(const std::vector<Data_Struct>& rows
     return out;
 }
 
-std::vector<Data_Struct> AllLevelRows(const std::vector<Data_Struct>& rows, float level) {
-    std::vector<Data_Struct> out;
+RowVector AllLevelRows(const RowVector& rows, float level) {
+    RowVector out;
     for (size_t i = rows.size(); i-- > 0;) {
         if (std::fabs(rows[i].m_fControlLoad - level) >= 0.01f)
             break;
@@ -858,8 +857,8 @@ std::vector<Data_Struct> AllLevelRows(const std::vector<Data_Struct>& rows, floa
     return out;
 }
 
-bool JudgeStable(const std::vector<Data_Struct>& levelRows, const uint8_t flags[16], float stopSubside,
-                 int decideTime, bool skipNewest, std::vector<float>* averages) {
+bool JudgeStable(const RowVector& levelRows, const uint8_t flags[16], float stopSubside, int decideTime,
+                 bool skipNewest, std::vector<float>* averages) {
     std::vector<float> local;
     std::vector<float>& avg = averages ? *averages : local;
     avg.clear();

@@ -52,16 +52,15 @@ void InstallIntoProgram();
 // The level's scheduled readings, newest first: walking back over the rows appended with their
 // scheduled-reading flag, the minute-0 row and the rows with flag 1 whose control load is within
 // 0.01 of `level`. `flags` runs parallel to `rows`.
-std::vector<Data_Struct> ScheduledLevelRows(const std::vector<Data_Struct>& rows,
-                                            const std::vector<uint8_t>& flags, float level);
+RowVector ScheduledLevelRows(const RowVector& rows, const std::vector<uint8_t>& flags, float level);
 // Every row of the level at the end of the record, newest first (the walk over all rows).
-std::vector<Data_Struct> AllLevelRows(const std::vector<Data_Struct>& rows, float level);
+RowVector AllLevelRows(const RowVector& rows, float level);
 // The stability decision over the level rows (newest first): averages at positions 3 and 5 on
 // (0 the oldest) over the flagged channels, readings of at least 0.001 in magnitude; stable when
 // `decideTime` consecutive pairs two averages apart differ by less than `stopSubside`.
 // `skipNewest` leaves the newest row out. The averages go to `averages` (NaN: none defined).
-bool JudgeStable(const std::vector<Data_Struct>& levelRows, const uint8_t flags[16], float stopSubside,
-                 int decideTime, bool skipNewest, std::vector<float>* averages = nullptr);
+bool JudgeStable(const RowVector& levelRows, const uint8_t flags[16], float stopSubside, int decideTime,
+                 bool skipNewest, std::vector<float>* averages = nullptr);
 
 // Uneven settlement: the largest over the smallest increment of the gauges since the previous
 // level, by magnitude, above `allow`; a smallest increment within (-0.002, 0.00001) counts as 0.01.

@@ -21,7 +21,7 @@ bool HasValue(float v) {
 
 // Index of the last row of the loading branch: the control load does not fall (a fall that
 // releases a preload is passed over when allowed).
-int LoadingEndRow(CQEL_VZIVDoc* pDoc, const std::vector<Data_Struct>& rows, bool bPreload) {
+int LoadingEndRow(CQEL_VZIVDoc* pDoc, const RowVector& rows, bool bPreload) {
     int k = 0;
     while (k + 1 < static_cast<int>(rows.size()) &&
            (rows[k + 1].m_fControlLoad >= rows[k].m_fControlLoad || (bPreload && pDoc->IsPreloadRow(k + 1))))
@@ -42,8 +42,8 @@ int LoadingEndLevel(CQEL_VZIVDoc* pDoc, const std::vector<Ztable_Struct>& z, boo
 // the level's load and that is the level's own run: the n-th such run when n earlier levels of
 // the same part carry the same load. (Counting all matching rows from the first match, as a
 // plain count would, can reach into another level when a released preload repeats a load.)
-bool LevelRows(CQEL_VZIVDoc* pDoc, const std::vector<Data_Struct>& rows, const std::vector<Ztable_Struct>& z,
-               int i, bool bLoadingOnly, int* pFirst, int* pCount) {
+bool LevelRows(CQEL_VZIVDoc* pDoc, const RowVector& rows, const std::vector<Ztable_Struct>& z, int i,
+               bool bLoadingOnly, int* pFirst, int* pCount) {
     if (i < 0 || i >= static_cast<int>(z.size()) || rows.empty())
         return false;
     const bool bPreload = !bLoadingOnly;

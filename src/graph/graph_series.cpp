@@ -108,7 +108,7 @@ void CGraph::BuildSeries(CTestData* pRecord) {
     m_IncrementSeries.clear();
     m_ReadingTimes.clear();
 
-    const std::vector<Data_Struct>& rows = r.m_vData;
+    const RowVector& rows = r.m_vData;
     const bool bDBJ = pDoc && pDoc->IsDBJ1560Standard();
 
     // Nominal minute of every reading row.

@@ -1,11 +1,13 @@
 #pragma once
 // Row and table types of a test record.
 #include "platform/core/oledate.h"
+#include "record/rowalloc.h"
 #include "record/timetext.h"
 
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 // A channel without a value (bit pattern 0xC5D05000).
 inline constexpr float NO_READING = -6666.0f;
@@ -32,6 +34,9 @@ struct Data_Struct {
 // Rows copy as plain bytes (a list of rows is one block of memory).
 static_assert(std::is_trivially_copyable_v<Data_Struct>);
 
+// A list of rows (see RowAllocator: a reader may make its rows in ranges on several cores).
+using RowVector = std::vector<Data_Struct, RowAllocator<Data_Struct>>;
+
 // Secondary row that the binary files carry and that is written back unchanged.
 struct DataTemp_Struct {
     float m_fControlLoad = 0.0f;
@@ -52,6 +57,9 @@ struct DataTemp_Struct {
 };
 
 static_assert(std::is_trivially_copyable_v<DataTemp_Struct>);
+
+// A list of secondary rows.
+using TempRowVector = std::vector<DataTemp_Struct, RowAllocator<DataTemp_Struct>>;
 
 // One entry of the modification log.
 struct Log_Struct {

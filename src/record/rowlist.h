@@ -24,12 +24,14 @@
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
-template <class T> class CowVector {
+template <class T, class Alloc = std::allocator<T>> class CowVector {
 public:
-    using vector_type = std::vector<T>;
+    using vector_type = std::vector<T, Alloc>;
+    using allocator_type = Alloc;
     using value_type = T;
     using size_type = typename vector_type::size_type;
     using difference_type = typename vector_type::difference_type;

@@ -17,7 +17,7 @@
 #include <vector>
 
 // Row lists: the copies of a record share their rows until one of them is written.
-using RowList = CowVector<Data_Struct>;
+using RowList = CowVector<Data_Struct, RowAllocator<Data_Struct>>;
 
 // The lists derived from the rows with an entry per filtered row (megabytes for a long test). A
 // copy copies the lists of a long record on several cores; otherwise as std::vector.
@@ -41,16 +41,16 @@ struct CTestDataRowSeries {
 // every member in one step while it holds both records' locks.
 struct CTestDataFields : CTestDataRowSeries {
     // Reading lists (the minute marks and detail rows: see CTestDataRowSeries).
-    RowList m_vData;                          // filtered rows: what tables, curves, exports show
-    RowList m_vRawData;                       // raw rows of the data box
-    RowList m_vAllData;                       // complete rows while m_bDBJFiltered, else empty
-    std::vector<DataTemp_Struct> m_vDataTemp; // secondary rows
-    RowList m_vOrgData;                       // rows as first read
-    RowList m_vSavedRows;                     // shown rows as last opened or saved
-    std::vector<Ztable_Struct> m_vZtable;     // summary rows, first group
-    std::vector<Log_Struct> m_vLog;           // modification log, oldest first
-    CowVector<TimeText> m_vFullTime;          // full date-time per filtered row (shared like the rows)
-    std::vector<Ztable_Time> m_vZtableTime;   // timing pair per level
+    RowList m_vData;                        // filtered rows: what tables, curves, exports show
+    RowList m_vRawData;                     // raw rows of the data box
+    RowList m_vAllData;                     // complete rows while m_bDBJFiltered, else empty
+    TempRowVector m_vDataTemp;              // secondary rows
+    RowList m_vOrgData;                     // rows as first read
+    RowList m_vSavedRows;                   // shown rows as last opened or saved
+    std::vector<Ztable_Struct> m_vZtable;   // summary rows, first group
+    std::vector<Log_Struct> m_vLog;         // modification log, oldest first
+    CowVector<TimeText> m_vFullTime;        // full date-time per filtered row (shared like the rows)
+    std::vector<Ztable_Time> m_vZtableTime; // timing pair per level
 
     // Information strings (string i is element i-1) and the fields parsed from them.
     std::array<std::string, 15> m_strInfo;

@@ -89,8 +89,8 @@ float CutDifference(float value, float base, bool hasBase, int decimals) {
 }
 
 // Rows of a DBJ15-60 standard: the first row of each loaded level (its minute-0 reading) goes.
-std::vector<Data_Struct> DBJFilter(const std::vector<Data_Struct>& rows) {
-    std::vector<Data_Struct> kept;
+RowVector DBJFilter(const RowVector& rows) {
+    RowVector kept;
     const std::size_t n = rows.size();
     kept.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {

@@ -9,7 +9,7 @@
 
 using namespace excel_detail;
 
-int OfficeExcel::WriteCyclicDetailTable(std::string sheet, std::vector<Data_Struct> rows,
+int OfficeExcel::WriteCyclicDetailTable(std::string sheet, RowVector rows,
                                         std::vector<Xtable_Struct> /*detail*/, const bool* /*pChannelUsed*/,
                                         const char* /*pChannelCodes*/, int s, CQEL_VZIVDoc* pDoc) {
     if (!OpenSheetCells(sheet))

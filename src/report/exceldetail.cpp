@@ -12,9 +12,9 @@ using namespace excel_detail;
 using platform::office::CellName;
 using platform::text::Format;
 
-int OfficeExcel::WriteDetailTable(std::string sheet, std::vector<Data_Struct> rows,
-                                  std::vector<Xtable_Struct> detail, const bool* /*pChannelUsed*/,
-                                  const char* /*pChannelCodes*/, int R, CQEL_VZIVDoc* pDoc) {
+int OfficeExcel::WriteDetailTable(std::string sheet, RowVector rows, std::vector<Xtable_Struct> detail,
+                                  const bool* /*pChannelUsed*/, const char* /*pChannelCodes*/, int R,
+                                  CQEL_VZIVDoc* pDoc) {
     if (!OpenSheetCells(sheet))
         return 0;
     const CQEL_VZIVDoc& doc = *pDoc;
@@ -122,9 +122,9 @@ int OfficeExcel::WriteDetailTable(std::string sheet, std::vector<Data_Struct> ro
     }
 
     // The leading rows of the file come before the test rows.
-    const std::vector<Data_Struct>& lead = saved.m_vRawData;
+    const RowVector& lead = saved.m_vRawData;
     const int L = static_cast<int>(lead.size());
-    std::vector<Data_Struct> combined;
+    RowVector combined;
     combined.reserve(lead.size() + rows.size());
     combined.insert(combined.end(), lead.begin(), lead.end());
     combined.insert(combined.end(), rows.begin(), rows.end());

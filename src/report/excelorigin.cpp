@@ -12,9 +12,9 @@ using namespace excel_detail;
 using platform::office::CellName;
 using platform::text::Format;
 
-int OfficeExcel::WriteOriginalTable(std::string sheet, std::vector<Data_Struct> rows,
-                                    std::vector<Xtable_Struct> detail, const bool* /*pChannelUsed*/,
-                                    const char* /*pChannelCodes*/, int s, CQEL_VZIVDoc* pDoc) {
+int OfficeExcel::WriteOriginalTable(std::string sheet, RowVector rows, std::vector<Xtable_Struct> detail,
+                                    const bool* /*pChannelUsed*/, const char* /*pChannelCodes*/, int s,
+                                    CQEL_VZIVDoc* pDoc) {
     if (!OpenSheetCells(sheet))
         return 0;
     const CQEL_VZIVDoc& doc = *pDoc;

@@ -137,7 +137,7 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
     doc.FillTestInfo();
     // What the writers read: the working record and the saved raw rows as they are now.
     const CTestData snap = doc.m_TestData.Snapshot();
-    std::vector<Data_Struct> rawRows;
+    RowVector rawRows;
     {
         auto lock = doc.m_SavedData.Lock();
         rawRows = doc.m_SavedData.m_vRawData;

@@ -161,7 +161,7 @@ const CTestData& CWordOffice::Rec(CQEL_VZIVDoc* doc) const {
     return m_pData ? *m_pData : doc->m_TestData;
 }
 
-const std::vector<Data_Struct>* CWordOffice::RawRows(CQEL_VZIVDoc* doc) const {
+const RowVector* CWordOffice::RawRows(CQEL_VZIVDoc* doc) const {
     return m_pRawRows ? m_pRawRows : &doc->m_SavedData.m_vRawData.vec();
 }
 

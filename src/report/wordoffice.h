@@ -74,23 +74,20 @@ public:
                               CQEL_VZIVDoc* doc);
     void FillCyclicSummaryTable(std::vector<Ztable_Struct> rows, const std::string& bookmark,
                                 CQEL_VZIVDoc* doc);
-    void FillCyclicDetailTable(std::vector<Data_Struct> rows, std::vector<Xtable_Struct> detail,
-                               const bool* used, const char* codes, int count, const std::string& bookmark,
-                               CQEL_VZIVDoc* doc);
-    bool WriteDetailTable(const std::string& title, std::vector<Data_Struct> rows,
-                          std::vector<Xtable_Struct> detail, const bool* used, const char* codes,
-                          CReportView* view, CQEL_VZIVDoc* doc);
-    void FillDetailTable(std::vector<Data_Struct> rows, std::vector<Xtable_Struct> detail, const bool* used,
+    void FillCyclicDetailTable(RowVector rows, std::vector<Xtable_Struct> detail, const bool* used,
+                               const char* codes, int count, const std::string& bookmark, CQEL_VZIVDoc* doc);
+    bool WriteDetailTable(const std::string& title, RowVector rows, std::vector<Xtable_Struct> detail,
+                          const bool* used, const char* codes, CReportView* view, CQEL_VZIVDoc* doc);
+    void FillDetailTable(RowVector rows, std::vector<Xtable_Struct> detail, const bool* used,
                          const char* codes, int count, const std::string& bookmark, CQEL_VZIVDoc* doc);
-    bool WriteSelfBalancedDetailTable(const std::string& title, std::vector<Data_Struct> rows,
+    bool WriteSelfBalancedDetailTable(const std::string& title, RowVector rows,
                                       std::vector<Xtable_Struct> detail, const bool* used, const char* codes,
                                       const int* directions, CReportView* view, CQEL_VZIVDoc* doc);
-    bool WriteOriginalTable(const std::string& title, std::vector<Data_Struct> rows,
-                            std::vector<Xtable_Struct> detail, const bool* used, const char* codes,
-                            CReportView* view, CQEL_VZIVDoc* doc);
-    void FillOriginalTable(std::vector<Data_Struct> rows, std::vector<Xtable_Struct> detail, const bool* used,
+    bool WriteOriginalTable(const std::string& title, RowVector rows, std::vector<Xtable_Struct> detail,
+                            const bool* used, const char* codes, CReportView* view, CQEL_VZIVDoc* doc);
+    void FillOriginalTable(RowVector rows, std::vector<Xtable_Struct> detail, const bool* used,
                            const char* codes, int count, const std::string& bookmark, CQEL_VZIVDoc* doc);
-    bool WriteSelfBalancedOriginalTable(const std::string& title, std::vector<Data_Struct> rows,
+    bool WriteSelfBalancedOriginalTable(const std::string& title, RowVector rows,
                                         std::vector<Xtable_Struct> detail, const bool* used,
                                         const char* codes, const int* directions, CReportView* view,
                                         CQEL_VZIVDoc* doc);
@@ -98,7 +95,7 @@ public:
     // ---- What the writers read ----
     // The record the writers read in place of the document's working record and saved raw rows
     // (a snapshot taken by the export); null: the document's own.
-    void SetRecord(const CTestData* data, const std::vector<Data_Struct>* rawRows) {
+    void SetRecord(const CTestData* data, const RowVector* rawRows) {
         m_pData = data;
         m_pRawRows = rawRows;
     }
@@ -119,7 +116,7 @@ public:
     // ---- Shared steps of the writers ----
     const CTestData& Rec(CQEL_VZIVDoc* doc) const;
     // The saved raw rows the reading-record tables start with (the snapshot's when one is set).
-    const std::vector<Data_Struct>* RawRows(CQEL_VZIVDoc* doc) const;
+    const RowVector* RawRows(CQEL_VZIVDoc* doc) const;
     CReportView* ViewOf(CQEL_VZIVDoc* doc) const;
     static std::string TitleFont();
     static int CountHeadRows(const CQEL_VZIVDoc* doc);
@@ -139,7 +136,7 @@ public:
 
 private:
     const CTestData* m_pData = nullptr;
-    const std::vector<Data_Struct>* m_pRawRows = nullptr;
+    const RowVector* m_pRawRows = nullptr;
     CReportView* m_pView = nullptr;
 };
 

@@ -126,9 +126,8 @@ struct IntervalWalker {
 } // namespace
 
 // Writes head rows r, r + 1 and the body of a reading-record table into m_wdTable.
-static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& rec,
-                            const std::vector<Data_Struct>* raw, const std::vector<Data_Struct>& rows,
-                            CQEL_VZIVDoc* doc, const Layout& L, int r, float divisor) {
+static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& rec, const RowVector* raw,
+                            const RowVector& rows, CQEL_VZIVDoc* doc, const Layout& L, int r, float divisor) {
     docx::Document& d = *w.m_wdDoc;
     const int t = w.m_wdTable;
     const int C = static_cast<int>(L.cols.size());
@@ -418,10 +417,9 @@ std::vector<int> ShownJacks(const CQEL_VZIVDoc* doc) {
 // then the two column-head rows and the body from row `first` on. A time column makes the table
 // one column wide, split into C from `first` on with the time column 55 points of the head's
 // width; without one it has C columns throughout.
-static void FillBookmarkTable(CWordOffice& w, CReportView* view, const CTestData& rec,
-                              const std::vector<Data_Struct>* raw, const std::vector<Data_Struct>& rows,
-                              CQEL_VZIVDoc* doc, const Layout& L, float divisor, const std::string& bookmark,
-                              int first, bool headFrame, double headWidth) {
+static void FillBookmarkTable(CWordOffice& w, CReportView* view, const CTestData& rec, const RowVector* raw,
+                              const RowVector& rows, CQEL_VZIVDoc* doc, const Layout& L, float divisor,
+                              const std::string& bookmark, int first, bool headFrame, double headWidth) {
     docx::Document& d = *w.m_wdDoc;
     const int C = static_cast<int>(L.cols.size());
     w.m_wdBookmark = bookmark;
@@ -518,10 +516,10 @@ static Layout DetailLayout(const CTestData& rec, const std::vector<Xtable_Struct
 // body; the document goes on after a page break. `headRows` takes the number of print-head rows.
 // False when the table could not be made.
 static bool WriteEndTable(CWordOffice& w, CQEL_VZIVDoc* doc, CReportView* view, const CTestData& rec,
-                          const std::vector<Data_Struct>& rows, const Layout& L, float divisor,
-                          const std::string& tableFont, bool autoFit, int& headRows) {
+                          const RowVector& rows, const Layout& L, float divisor, const std::string& tableFont,
+                          bool autoFit, int& headRows) {
     docx::Document& d = *w.m_wdDoc;
-    const std::vector<Data_Struct>* raw = w.RawRows(doc);
+    const RowVector* raw = w.RawRows(doc);
     const int H = CWordOffice::CountHeadRows(doc);
     const int C = static_cast<int>(L.cols.size());
     w.m_wdRange = d.SelectionRange();
@@ -546,7 +544,7 @@ static bool WriteEndTable(CWordOffice& w, CQEL_VZIVDoc* doc, CReportView* view, 
     return true;
 }
 
-bool CWordOffice::WriteDetailTable(const std::string& title, std::vector<Data_Struct> rows,
+bool CWordOffice::WriteDetailTable(const std::string& title, RowVector rows,
                                    std::vector<Xtable_Struct> detail, const bool* used, const char* codes,
                                    CReportView* view, CQEL_VZIVDoc* doc) {
     if (!m_wdDoc || !doc || !view)
@@ -561,9 +559,8 @@ bool CWordOffice::WriteDetailTable(const std::string& title, std::vector<Data_St
     return WriteEndTable(*this, doc, view, rec, rows, L, divisor, TitleFont(), false, m_nXBHeadRows);
 }
 
-void CWordOffice::FillDetailTable(std::vector<Data_Struct> rows, std::vector<Xtable_Struct> detail,
-                                  const bool* used, const char* codes, int, const std::string& bookmark,
-                                  CQEL_VZIVDoc* doc) {
+void CWordOffice::FillDetailTable(RowVector rows, std::vector<Xtable_Struct> detail, const bool* used,
+                                  const char* codes, int, const std::string& bookmark, CQEL_VZIVDoc* doc) {
     CReportView* view = ViewOf(doc);
     if (!m_wdDoc || !doc || !view)
         return;
@@ -635,7 +632,7 @@ void DirectionAverages(Adder& a, const CTestData& rec, const std::vector<Xtable_
 
 } // namespace
 
-bool CWordOffice::WriteSelfBalancedDetailTable(const std::string& title, std::vector<Data_Struct> rows,
+bool CWordOffice::WriteSelfBalancedDetailTable(const std::string& title, RowVector rows,
                                                std::vector<Xtable_Struct> detail, const bool* used,
                                                const char*, const int* directions, CReportView* view,
                                                CQEL_VZIVDoc* doc) {
@@ -759,7 +756,7 @@ static Layout OriginalLayout(const CTestData& rec, const std::vector<Xtable_Stru
     return L;
 }
 
-bool CWordOffice::WriteOriginalTable(const std::string& title, std::vector<Data_Struct> rows,
+bool CWordOffice::WriteOriginalTable(const std::string& title, RowVector rows,
                                      std::vector<Xtable_Struct> detail, const bool* used, const char* codes,
                                      CReportView* view, CQEL_VZIVDoc* doc) {
     if (!m_wdDoc || !doc || !view)
@@ -774,9 +771,8 @@ bool CWordOffice::WriteOriginalTable(const std::string& title, std::vector<Data_
     return WriteEndTable(*this, doc, view, rec, rows, L, divisor, "Calibri", false, m_nYSHeadRows);
 }
 
-void CWordOffice::FillOriginalTable(std::vector<Data_Struct> rows, std::vector<Xtable_Struct> detail,
-                                    const bool* used, const char* codes, int, const std::string& bookmark,
-                                    CQEL_VZIVDoc* doc) {
+void CWordOffice::FillOriginalTable(RowVector rows, std::vector<Xtable_Struct> detail, const bool* used,
+                                    const char* codes, int, const std::string& bookmark, CQEL_VZIVDoc* doc) {
     CReportView* view = ViewOf(doc);
     if (!m_wdDoc || !doc || !view)
         return;
@@ -794,7 +790,7 @@ void CWordOffice::FillOriginalTable(std::vector<Data_Struct> rows, std::vector<X
 
 // ---- Self-balanced original data table (11.170) ----
 
-bool CWordOffice::WriteSelfBalancedOriginalTable(const std::string& title, std::vector<Data_Struct> rows,
+bool CWordOffice::WriteSelfBalancedOriginalTable(const std::string& title, RowVector rows,
                                                  std::vector<Xtable_Struct> detail, const bool* used,
                                                  const char*, const int* directions, CReportView* view,
                                                  CQEL_VZIVDoc* doc) {

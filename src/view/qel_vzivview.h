@@ -422,7 +422,7 @@ private:
     void FillSummaryRows();
     void ReadBack();
     void ApplyMeasuredFactor(CTestData& rec, int nRow, bool bRaw);
-    bool IsPressureColumnFlat(const std::vector<Data_Struct>& rows) const;
+    bool IsPressureColumnFlat(const RowVector& rows) const;
     float RatedPressure(float fLoad, bool bClamp) const;
     float EquationPressure(float fLoad) const;
     void FixJackCount();

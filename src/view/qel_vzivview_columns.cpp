@@ -67,7 +67,7 @@ view::DetailColumns view::DetailColumnsOf(const CQEL_VZIVView& v, const CQEL_VZI
 
 // Record rows shown by the detail lines after the first block, in order (a cyclic test with
 // hidden minute-0 readings shows fewer lines than it has rows).
-std::vector<int> view::ShownRows(const CQEL_VZIVDoc& doc, const std::vector<Data_Struct>& rows, int nMarks) {
+std::vector<int> view::ShownRows(const CQEL_VZIVDoc& doc, const RowVector& rows, int nMarks) {
     std::vector<int> shown;
     const int n = std::min(int(rows.size()), nMarks);
     const bool hide = doc.IsHorizontalCyclicTest() && !doc.m_SensorSetDlg.m_bShowZeroMinute;

@@ -376,7 +376,7 @@ static void InsertLevel(CQEL_VZIVView& v, bool bAfter) {
 
     if (doc->IsHorizontalCyclicTest()) {
         const float v0 = value * A;
-        std::vector<Data_Struct> add;
+        RowVector add;
         int insertAt = 0, retimeRow = 0;
         QString retimeTime;
         {

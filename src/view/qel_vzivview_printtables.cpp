@@ -89,7 +89,7 @@ void CQEL_VZIVView::BuildRecordTable() {
         return;
 
     // The rows as they are now.
-    std::vector<Data_Struct> rows;
+    RowVector rows;
     std::vector<int32_t> minutes;
     std::vector<TimeText> full;
     std::vector<Xtable_Struct> x1, x2, xTop;

@@ -258,7 +258,7 @@ float CQEL_VZIVView::EquationPressure(float fLoad) const {
     return conv.m_fA * fLoad + conv.m_fB;
 }
 
-bool CQEL_VZIVView::IsPressureColumnFlat(const std::vector<Data_Struct>& rows) const {
+bool CQEL_VZIVView::IsPressureColumnFlat(const RowVector& rows) const {
     if (rows.empty())
         return false;
     for (const Data_Struct& r : rows)

@@ -511,7 +511,7 @@ void CQEL_VZIVView::FillRawDetailAverages(CGridCtrl* pGrid, int nRawRow, int nFi
 }
 
 // Rows of the detail table that a cyclic test with hidden minute-0 readings does not show.
-static std::vector<char> HiddenRows(const CQEL_VZIVDoc& doc, const std::vector<Data_Struct>& rows) {
+static std::vector<char> HiddenRows(const CQEL_VZIVDoc& doc, const RowVector& rows) {
     std::vector<char> hidden(rows.size(), 0);
     if (doc.IsHorizontalCyclicTest() && !doc.m_SensorSetDlg.m_bShowZeroMinute)
         for (size_t i = 0; i < rows.size(); ++i)

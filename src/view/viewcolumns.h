@@ -80,7 +80,7 @@ inline QString FormatFloatText(float value, int decimals) {
     return n >= 0 ? QString::fromLatin1(buf, n) : QString::asprintf("%.*f", decimals, double(value) + 0.0000005);
 }
 // Record rows shown by the lines after the first block, in order.
-std::vector<int> ShownRows(const CQEL_VZIVDoc& doc, const std::vector<Data_Struct>& rows, int nMarks);
+std::vector<int> ShownRows(const CQEL_VZIVDoc& doc, const RowVector& rows, int nMarks);
 // Random parts of a generated level start, from the record's one seedable source.
 int RandomMinutes0To2();
 int RandomSeconds0To59();

@@ -34,7 +34,7 @@ protected:
         EXPECT_TRUE(doc->OnOpenDocument(Fixture(fixture)));
         return doc;
     }
-    static void ExpectSameRows(const std::vector<Data_Struct>& a, const std::vector<Data_Struct>& b) {
+    static void ExpectSameRows(const RowVector& a, const RowVector& b) {
         ASSERT_EQ(a.size(), b.size());
         for (std::size_t i = 0; i < a.size(); ++i) {
             EXPECT_EQ(a[i].m_fControlLoad, b[i].m_fControlLoad) << i;

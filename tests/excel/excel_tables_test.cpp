@@ -87,7 +87,7 @@ TEST_F(ExcelTest, DetailMinutesFollowTheLoadIntervalsWithAndWithoutDbj) {
     const int intervals[] = {5, 5, 10, 15};
     for (int i = 0; i < 20; ++i)
         doc->m_TestData.m_nLoadTime[i] = i < 4 ? intervals[i] : 15;
-    std::vector<Data_Struct> rows;
+    RowVector rows;
     for (int i = 0; i < 5; ++i)
         rows.push_back(Row(100, "2023-03-01 08:00:00", 100));
     rows[1].m_fDisp[0] = NO_READING;
@@ -126,7 +126,7 @@ TEST_F(ExcelTest, DetailLeadingRowsLeaveAnUnchosenColumnEmptyInPlace) {
     UseChannel(0, '2');
     doc->m_SavedData.m_vRawData = {Row(0, "07:50:00"), Row(0, "07:55:00")};
     doc->m_TestData.m_vRawAverage = {0.5f, 0.7f};
-    const std::vector<Data_Struct> rows = {Row(100, "08:00:00")};
+    const RowVector rows = {Row(100, "08:00:00")};
     std::vector<Xtable_Struct> detail = {{0.1f, 0.2f, 0.3f}};
     OfficeExcel excel;
     excel.m_PrintInfo.m_PrintDetailTableLevel = 0;
@@ -143,8 +143,7 @@ TEST_F(ExcelTest, DetailLeadingRowsLeaveAnUnchosenColumnEmptyInPlace) {
 TEST_F(ExcelTest, OriginalTableColumnsChannelsAndEnglishHeads) {
     for (int ch : {1, 4, 8})
         UseChannel(ch, '2');
-    const std::vector<Data_Struct> rows = {Row(100, "2023-03-01 08:00:00", 98),
-                                           Row(100, "2023-03-01 08:05:00", 99)};
+    const RowVector rows = {Row(100, "2023-03-01 08:00:00", 98), Row(100, "2023-03-01 08:05:00", 99)};
     doc->m_TestData.m_vFullTime = {"2023-03-01 08:00:00", "2023-03-01 08:05:40"};
     for (int i = 0; i < 20; ++i)
         doc->m_TestData.m_nLoadTime[i] = 5;
@@ -240,7 +239,7 @@ TEST_F(ExcelTest, CyclicDetailWritesOneRowPerCycle) {
                     {0, "09:10:30", 0.60f},  {0, "09:12:00", 0.40f},
                     {80, "09:12:30", 1.90f}, {80, "2024-01-01 09:16:00", 2.60f},
                     {0, "09:16:30", 1.10f},  {0, "09:18:00", 0.80f}};
-    std::vector<Data_Struct> rows;
+    RowVector rows;
     for (const auto& r : readings) {
         rows.push_back(Row(r.load, r.time));
         doc->m_TestData.m_vXtable.push_back({0, r.avg, 0});

@@ -21,8 +21,8 @@
 
 namespace {
 
-std::vector<Data_Struct> Rows(const std::vector<float>& controlLoads) {
-    std::vector<Data_Struct> rows;
+RowVector Rows(const std::vector<float>& controlLoads) {
+    RowVector rows;
     for (float load : controlLoads) {
         Data_Struct r;
         r.m_fControlLoad = load;
@@ -261,7 +261,7 @@ TEST_F(RecoveryRun, KilledRunContinuesFromItsAutosaveOnTheFreeNode) {
         }
         ASSERT_TRUE(killed);
         EXPECT_EQ(runctl::ExitCode(a), runctl::kExitStopped);
-        const std::vector<Data_Struct> before = a.m_TestData.m_vData;
+        const RowVector before = a.m_TestData.m_vData;
         ASSERT_EQ(before.size(), rowsWritten) << "the autosave was written at the last row";
         const std::string path = CFileORG::AutosavePath("R7");
         ASSERT_TRUE(QFile::exists(QString::fromStdString(path)));

@@ -21,8 +21,8 @@
 namespace {
 
 // Rows of one level, oldest first, one gauge reading the given displacement.
-std::vector<Data_Struct> LevelRows(float level, const std::vector<float>& mm) {
-    std::vector<Data_Struct> rows;
+RowVector LevelRows(float level, const std::vector<float>& mm) {
+    RowVector rows;
     for (float v : mm) {
         Data_Struct r;
         r.m_fControlLoad = level;
@@ -40,7 +40,7 @@ int Seconds(const std::string& text) {
 
 // Saves the document as .QEL and reads it back: every row comes back in order with its time,
 // loads and gauges. The rows read back.
-std::vector<Data_Struct> SavedAndReadBack(CQEL_VZIVDoc& doc, const char* name) {
+RowVector SavedAndReadBack(CQEL_VZIVDoc& doc, const char* name) {
     QTemporaryDir dir;
     const std::string path = dir.filePath(name).toStdString();
     EXPECT_TRUE(doc.OnSaveDocument(path));
@@ -87,7 +87,7 @@ TEST(Stability, ScheduledReadingsDecideAtTheHundredAndTwentiethMinute) {
 
     // The same level as the record holds it: cycle rows and loading rows in between. Taking all
     // rows decides at the first reading; the scheduled readings do not.
-    std::vector<Data_Struct> rows;
+    RowVector rows;
     std::vector<uint8_t> sched;
     for (int i = 0; i < 9; ++i) { // loading rows repeating the last gauge values
         rows.push_back(LevelRows(300.0f, {4.0f})[0]);
@@ -199,7 +199,7 @@ TEST_F(FieldTest, WholeSlowTestRunsLevelsToStabilityAndUnloadsElectrically) {
             levelAverages[d.m_nLevelLoad] = d.m_LevelAverages;
         if (d.m_nLevelLoad != 300 || (!level300.empty() && level300.back().built))
             return;
-        std::vector<Data_Struct> rows;
+        RowVector rows;
         {
             auto lock = d.m_TestData.Lock();
             rows = d.m_TestData.m_vData;
@@ -613,7 +613,7 @@ TEST_F(FieldTest, StartAppendsTheDatedInitialRowBeforeTheThreadAppendsAny) {
     ASSERT_TRUE(Start());
     auto rowsOf = [](CTestData& record) {
         auto lock = record.Lock();
-        return std::vector<Data_Struct>(std::as_const(record.m_vData).vec());
+        return RowVector(std::as_const(record.m_vData).vec());
     };
     RunUntil(doc, [&] { return rowsOf(doc.m_SavedData).size() >= 3; });
     for (CTestData* record : {&doc.m_TestData, &doc.m_SavedData}) {

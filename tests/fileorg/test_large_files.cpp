@@ -14,8 +14,8 @@ namespace {
 constexpr int kRows = 3 * 4096 + 5;
 
 // Rows that differ in every field, one of them with a time text outside ASCII.
-std::vector<Data_Struct> LargeRows(int count) {
-    std::vector<Data_Struct> rows;
+RowVector LargeRows(int count) {
+    RowVector rows;
     const platform::OleDateTime start(2024, 3, 7, 8, 0, 0);
     for (int i = 0; i < count; ++i) {
         Data_Struct r;
@@ -42,7 +42,7 @@ bool SameRow(const Data_Struct& a, const Data_Struct& b) {
            std::equal(std::begin(a.m_fPressure), std::end(a.m_fPressure), std::begin(b.m_fPressure));
 }
 
-void ExpectSameRows(const std::vector<Data_Struct>& got, const std::vector<Data_Struct>& want) {
+void ExpectSameRows(const RowVector& got, const RowVector& want) {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i)
         ASSERT_TRUE(SameRow(got[i], want[i])) << "row " << i << " of " << got.size();

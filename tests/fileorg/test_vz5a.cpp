@@ -57,7 +57,7 @@ void FillDocument(CQEL_VZIVDoc& doc) {
     t.m_vRawData.push_back(t.m_vData[0]);
 }
 
-void ExpectSameRows(const std::vector<Data_Struct>& a, const std::vector<Data_Struct>& b) {
+void ExpectSameRows(const RowVector& a, const RowVector& b) {
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) {
         EXPECT_EQ(a[i].m_fControlLoad, b[i].m_fControlLoad) << i;

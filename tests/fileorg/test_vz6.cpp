@@ -75,7 +75,7 @@ protected:
         t.m_vLog.back().m_Time = platform::OleDateTime(2024, 3, 7, 10, 0, 0);
     }
 
-    static void ExpectSameRows(const std::vector<Data_Struct>& a, const std::vector<Data_Struct>& b) {
+    static void ExpectSameRows(const RowVector& a, const RowVector& b) {
         ASSERT_EQ(a.size(), b.size());
         for (std::size_t i = 0; i < a.size(); ++i) {
             EXPECT_EQ(a[i].m_fControlLoad, b[i].m_fControlLoad) << i;

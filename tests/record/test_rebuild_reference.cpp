@@ -83,8 +83,8 @@ float RoundedDifference2(float a, float b) {
     return read(a + 0.000005) - read(b + 0.000005);
 }
 
-std::vector<Data_Struct> DBJFilter(const std::vector<Data_Struct>& rows) {
-    std::vector<Data_Struct> kept;
+RowVector DBJFilter(const RowVector& rows) {
+    RowVector kept;
     const std::size_t n = rows.size();
     for (std::size_t i = 0; i < n; ++i) {
         const float load = rows[i].m_fControlLoad;
@@ -671,12 +671,12 @@ struct RandomRecord {
         return text;
     }
 
-    std::vector<Data_Struct> Rows(int n) {
+    RowVector Rows(int n) {
         // 0 full date-times, 1 times of day, 2 full first time then times of day, 3 unreadable,
         // 4 full date-times with some short and some odd texts
         const int timeForm = Int(0, 4);
         const int dayStart = Int(0, 86399);
-        std::vector<Data_Struct> rows;
+        RowVector rows;
         float load = Chance(0.5) ? 0.0f : 100.0f;
         int seconds = dayStart;
         for (int i = 0; i < n; ++i) {
@@ -840,7 +840,7 @@ void LongRecord(RandomRecord& make, CTestData& d, int n, bool scheduledTimes) {
         d.m_nUnloadTime[k] = make.Int(1, 60);
     }
     d.m_fMaxLoad = 400.0f;
-    std::vector<Data_Struct> rows;
+    RowVector rows;
     rows.reserve(n);
     float load = 0.0f;
     int levelLeft = 0;

@@ -309,7 +309,7 @@ TEST_F(ReportTest, CyclicDetailOneGroup) {
                     {0, "09:06:00", 0.30f},  {40, "09:06:30", 0.90f}, {40, "09:10:00", 1.35f},
                     {0, "09:10:30", 0.60f},  {0, "09:12:00", 0.40f},  {80, "09:12:30", 1.90f},
                     {80, "09:16:00", 2.60f}, {0, "09:16:30", 1.10f},  {0, "09:18:00", 0.80f}};
-    std::vector<Data_Struct> rows;
+    RowVector rows;
     for (auto& x : readings) {
         rows.push_back(Row(x.c, std::string("2024-01-01 ") + x.t, x.c));
         Xtable_Struct xt;
@@ -344,8 +344,8 @@ TEST_F(ReportTest, CyclicDetailSkipsUnloadingBeforeTheFirstLoading) {
     m_doc->m_InitSetDlg.m_nTestMethod = 0;
     UseChannels({1});
     m_view->m_ps.m_PrintDetailTableKongZai = 1;
-    std::vector<Data_Struct> rows = {Row(0, "09:00:00", 0), Row(0, "09:01:00", 0),   Row(40, "09:02:00", 40),
-                                     Row(0, "09:03:00", 0), Row(20, "09:04:00", 20), Row(0, "09:05:00", 0)};
+    RowVector rows = {Row(0, "09:00:00", 0), Row(0, "09:01:00", 0),   Row(40, "09:02:00", 40),
+                      Row(0, "09:03:00", 0), Row(20, "09:04:00", 20), Row(0, "09:05:00", 0)};
     for (size_t i = 0; i < rows.size(); ++i) {
         Xtable_Struct x;
         x.m_fTotal = 0.1f * static_cast<float>(i);
