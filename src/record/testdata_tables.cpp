@@ -192,7 +192,12 @@ public:
             return;
         }
         list.reserve(n);
-        m_lists[m_count++] = {&list, n, &at, &Grow<T>};
+        // the largest lists first, so that the one that takes longest starts first
+        const std::size_t bytes = (n - list.size()) * sizeof(T);
+        int k = m_count++;
+        for (; k > 0 && m_lists[k - 1].bytes < bytes; --k)
+            m_lists[k] = m_lists[k - 1];
+        m_lists[k] = {&list, n, &at, &Grow<T>, bytes};
     }
 
     // Sizes lists that no thread has taken yet, then waits for those that others took.
@@ -220,6 +225,7 @@ private:
         std::size_t n;
         void* at;
         void (*grow)(void*, std::size_t, void*);
+        std::size_t bytes;
     };
     static constexpr int kMaxLists = 16;
     List m_lists[kMaxLists];
@@ -815,16 +821,23 @@ int CTestData::RebuildTables() {
     const std::size_t raw = m_vRawData.size();
     GroupOut rawOut[3] = {};
     int rawGroups = 0;
+    // the lists of a row each are set to their sizes by the threads of the passes over the rows
+    // (Take), before the passes write them
+    ListSizes sizes;
     {
-        float* firstRaw = Resized(m_vRawAverage, hasFirst ? raw : 0);
-        float* secondRaw = Resized(m_vRawAverageB, hasSecond ? raw : 0);
-        float* topRaw = Resized(m_vRawAverageTop, hasTop ? raw : 0);
-        if (hasFirst)
-            rawOut[rawGroups++] = {&firstSet, firstRaw, nullptr, nullptr, nullptr, false};
-        if (hasSecond)
-            rawOut[rawGroups++] = {&secondSet, secondRaw, nullptr, nullptr, nullptr, false};
-        if (hasTop)
-            rawOut[rawGroups++] = {&topSet, topRaw, nullptr, nullptr, nullptr, false};
+        float* unused = nullptr;
+        auto rawList = [&](bool has, const ChannelSet& set, std::vector<float>& list) {
+            if (!has) {
+                sizes.Set(list, 0, unused);
+                return;
+            }
+            rawOut[rawGroups] = {&set, nullptr, nullptr, nullptr, nullptr, false};
+            sizes.Set(list, raw, rawOut[rawGroups].average);
+            ++rawGroups;
+        };
+        rawList(hasFirst, firstSet, m_vRawAverage);
+        rawList(hasSecond, secondSet, m_vRawAverageB);
+        rawList(hasTop, topSet, m_vRawAverageTop);
     }
     const Data_Struct* rawRows = std::as_const(m_vRawData).data();
     std::vector<RowRange>& rawRanges = scratch.rawRanges;
@@ -858,9 +871,11 @@ int CTestData::RebuildTables() {
         m_vMinute.clear();
     if (n == 0) {
         platform::ParallelFor(rawRanges.size(), 1, [&](std::size_t from, std::size_t to) {
+            sizes.Take();
             for (std::size_t k = from; k < to; ++k)
                 rawRange(rawRanges[k]);
         });
+        sizes.Take(); // none left unless no pass ran
         m_vFullTime.clear();
         return 0;
     }
@@ -884,9 +899,7 @@ int CTestData::RebuildTables() {
     const auto& shown = std::as_const(m_vData); // read only, so that a shared list is not copied
     const Data_Struct* rows = shown.data();
     const bool scheduled = !IsValidDateTime(shown[0].m_strTime);
-    // the lists of a row each are set to their sizes by the threads of the row pass (Take), the
-    // largest first
-    ListSizes sizes;
+    // the lists of a row each are sized by the threads of the row pass (sizes, above)
     TimeText* full = nullptr; // with !scheduled
     if (!scheduled)
         sizes.Set(m_vFullTime.Mutable(), n, full);

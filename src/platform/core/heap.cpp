@@ -102,10 +102,14 @@ void TouchPagesForSystem(int scratch, std::uintptr_t begin, std::uintptr_t end, 
 // 1 ms, and 0.2 ms more with the libraries', some 3 ms). Runs no code, and changes nothing. The
 // other libraries (the windows, printing, reports) are left out.
 QEL_HEAP_NO_SANITIZE void TouchProgramCode(std::uintptr_t page) {
+    // The segments are gathered first and read after the walk, which holds the system's lock of
+    // loading libraries (a library loaded meanwhile would wait for the reading). The program and
+    // these libraries stay loaded while it runs.
     struct Walk {
-        std::uintptr_t page;
-        bool program; // the next object is the program itself (the system reports it first)
-    } walk{page, true};
+        bool program = true; // the next object is the program itself (the system reports it first)
+        std::pair<std::uintptr_t, std::uintptr_t> segments[32];
+        int count = 0;
+    } walk;
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void* data) -> int {
             static constexpr std::string_view kLibraries[] = {"libc.so", "libm.so", "libstdc++.so",
@@ -116,16 +120,18 @@ QEL_HEAP_NO_SANITIZE void TouchProgramCode(std::uintptr_t page) {
             bool wanted = std::exchange(walk.program, false);
             for (std::string_view library : kLibraries)
                 wanted = wanted || file.starts_with(library);
-            for (int i = 0; wanted && i < info->dlpi_phnum; ++i) {
+            for (int i = 0; wanted && i < info->dlpi_phnum && walk.count < std::ssize(walk.segments); ++i) {
                 const auto& segment = info->dlpi_phdr[i];
-                if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) != 0)
-                    continue;
-                const std::uintptr_t from = (info->dlpi_addr + segment.p_vaddr) & ~(walk.page - 1);
-                TouchPages(from, info->dlpi_addr + segment.p_vaddr + segment.p_memsz, walk.page);
+                if (segment.p_type == PT_LOAD && (segment.p_flags & PF_R) != 0 &&
+                    (segment.p_flags & PF_W) == 0)
+                    walk.segments[walk.count++] = {info->dlpi_addr + segment.p_vaddr,
+                                                   info->dlpi_addr + segment.p_vaddr + segment.p_memsz};
             }
             return 0;
         },
         &walk);
+    for (int i = 0; i < walk.count; ++i)
+        TouchPages(walk.segments[i].first & ~(page - 1), walk.segments[i].second, page);
 }
 
 // Backs [begin, end) with memory without writing to it: the pages read as zero, as fresh pages

@@ -21,9 +21,9 @@ void KeepFreedHeapForReuse();
 // as a later open does: backed, and read once by the program and once by the system for it (see
 // TouchPages and TouchPagesForSystem in heap.cpp). The program's own allocations since its start
 // come from the same part first. That memory belongs to the program from then on, whether a
-// file is opened or not. The same thread then reads the program's code once (see
-// TouchProgramCode), and starts the threads of ParallelFor, which a first open would otherwise
-// wait for.
+// file is opened or not. The same thread then reads the code of the program and of its runtime
+// libraries once (see TouchProgramCode), and starts the threads of ParallelFor, which a first
+// open would otherwise wait for.
 // Called once the program has started (its main window shown): while the system backs a page,
 // the program's other changes of its memory map wait, and a start-up makes many of them (a busy
 // machine started the program 4-10 times slower with the backing running alongside). Does
