@@ -75,10 +75,11 @@ bool ReadRange(int fd, uint8_t* p, std::size_t offset, std::size_t n) {
 }
 
 // Reads the first `size` bytes of the open file into p, a large file in ranges on several cores
-// (the system copies each range on its own core). Nothing outside [p, p + size) is written,
+// (the system copies each range on its own core; ranges of 1 MB, so that a helper that starts
+// late still finds ranges to take). Nothing outside [p, p + size) is written,
 // whatever the file does meanwhile; false when not all of them could be read.
 bool ReadWhole(int fd, uint8_t* p, std::size_t size) {
-    constexpr std::size_t kRange = std::size_t{2} << 20;
+    constexpr std::size_t kRange = std::size_t{1} << 20;
     const std::size_t ranges = (size + kRange - 1) / kRange;
     std::atomic<bool> whole{true};
     platform::ParallelFor(ranges, 1, [&](std::size_t begin, std::size_t end) {
