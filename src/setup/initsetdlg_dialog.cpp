@@ -99,9 +99,10 @@ bool CInitSetDlg::OnInitDialog() {
     // 7.
     CDlgItem* shapes = GetDlgItem(1244);
     shapes->ResetContent();
-    for (const char* s : setupui::IsEnglish()
-                             ? std::initializer_list<const char*>{"square", "circular", "Other plate shapes"}
-                             : std::initializer_list<const char*>{"方形", "圆形", "其它板形"})
+    // named arrays: the array behind a braced list in a conditional ends with that expression
+    static const char* const kShapesEnglish[] = {"square", "circular", "Other plate shapes"};
+    static const char* const kShapesChinese[] = {"方形", "圆形", "其它板形"};
+    for (const char* s : setupui::IsEnglish() ? kShapesEnglish : kShapesChinese)
         shapes->AddString(Q(s));
     // 9. One-decimal documents keep the shape in the diameter value.
     if (OneDecimalDoc()) {
