@@ -2,6 +2,7 @@
 // Row and table types of a test record.
 #include "platform/core/oledate.h"
 #include "record/rowalloc.h"
+#include "record/rowlist.h"
 #include "record/timetext.h"
 
 #include <cstdint>
@@ -76,6 +77,13 @@ struct Xtable_Struct {
     float m_fTotal = 0.0f;     // averaged, cumulative displacement
     float m_fLevel = 0.0f;     // displacement within the level
 };
+
+// The lists derived from the rows with an entry per row (see CTestDataRowSeries): copies share
+// them until one is written, and the rows' allocator lets the rebuild grow them without clearing
+// the new entries first.
+using SeriesList = CowVector<float, RowAllocator<float>>;
+using DetailRowList = CowVector<Xtable_Struct, RowAllocator<Xtable_Struct>>;
+using MinuteList = CowVector<int32_t, RowAllocator<int32_t>>;
 
 // One summary row per load level.
 struct Ztable_Struct {

@@ -60,27 +60,34 @@ bool StartsLikeNumber(const std::string& word) {
     return i < word.size() && word[i] >= '0' && word[i] <= '9';
 }
 
-// One list of a copy of the per-row series.
+// One list of a copy of the per-row series. A list whose array is not pinned is shared (see
+// CowVector); a pinned one is copied, on several cores for a long record.
 struct SeriesCopy {
     void* to;
     const void* from;
-    std::size_t bytes;
-    void (*prepare)(void* to, const void* from); // on the calling thread: may allocate and throw
-    void (*copy)(void* to, const void* from);    // after prepare: allocates nothing, never throws
+    std::size_t bytes;                        // 0: shared, nothing to copy
+    void (*copy)(void* to, const void* from); // after CopyOf: allocates nothing, never throws
+    void (*unpin)(void* to);                  // after the copy, for a list not pinned before
 };
 
-template <class T> SeriesCopy CopyOf(std::vector<T>& to, const std::vector<T>& from) {
+template <class T, class A> SeriesCopy CopyOf(CowVector<T, A>& to, const CowVector<T, A>& from) {
     static_assert(std::is_trivially_copyable_v<T>);
+    if (!from.IsPinned()) {
+        to = from;
+        return {&to, &from, 0, nullptr, nullptr};
+    }
+    const bool pinned = to.IsPinned();
+    if (!pinned)
+        to.clear(); // its elements are not needed: a shared array is let go, not copied
+    auto& list = to.Mutable();
+    list.clear();
+    list.reserve(from.size());
     return {&to, &from, from.size() * sizeof(T),
             [](void* t, const void* f) {
-                auto& list = *static_cast<std::vector<T>*>(t);
-                list.clear();
-                list.reserve(static_cast<const std::vector<T>*>(f)->size());
+                const auto& source = static_cast<const CowVector<T, A>*>(f)->vec();
+                static_cast<CowVector<T, A>*>(t)->Mutable().assign(source.begin(), source.end());
             },
-            [](void* t, const void* f) {
-                const auto& source = *static_cast<const std::vector<T>*>(f);
-                static_cast<std::vector<T>*>(t)->assign(source.begin(), source.end());
-            }};
+            pinned ? nullptr : +[](void* t) { static_cast<CowVector<T, A>*>(t)->Unpin(); }};
 }
 
 // Below this many bytes in all the series are copied on the calling thread alone.
@@ -97,7 +104,7 @@ CTestDataRowSeries& CTestDataRowSeries::operator=(const CTestDataRowSeries& othe
         return *this;
     // every list of the class (a list added there goes here too), the detail rows, the largest,
     // first: the ranges are taken in this order
-    static_assert(sizeof(CTestDataRowSeries) == 16 * sizeof(std::vector<float>));
+    static_assert(sizeof(CTestDataRowSeries) == 16 * sizeof(SeriesList));
     const SeriesCopy lists[] = {
         CopyOf(m_vXtable, other.m_vXtable),
         CopyOf(m_vXtableB, other.m_vXtableB),
@@ -117,16 +124,21 @@ CTestDataRowSeries& CTestDataRowSeries::operator=(const CTestDataRowSeries& othe
         CopyOf(m_vRawAverageTop, other.m_vRawAverageTop),
     };
     std::size_t bytes = 0;
-    for (const SeriesCopy& list : lists) {
-        list.prepare(list.to, list.from);
+    for (const SeriesCopy& list : lists)
         bytes += list.bytes;
-    }
+    if (bytes == 0)
+        return *this; // all shared
     // each list is written by one range alone, from a list no range writes
     platform::ParallelFor(std::size(lists), bytes < kParallelSeriesBytes ? std::size(lists) : 1,
                           [&lists](std::size_t begin, std::size_t end) {
                               for (std::size_t i = begin; i < end; ++i)
-                                  lists[i].copy(lists[i].to, lists[i].from);
+                                  if (lists[i].bytes > 0)
+                                      lists[i].copy(lists[i].to, lists[i].from);
                           });
+    // the copies are the lists' own now, and no one holds into them: later copies may share them
+    for (const SeriesCopy& list : lists)
+        if (list.unpin)
+            list.unpin(list.to);
     return *this;
 }
 
@@ -157,6 +169,14 @@ void CTestData::UnpinRows() {
     for (RowList* rows : {&m_vData, &m_vRawData, &m_vAllData, &m_vOrgData, &m_vSavedRows})
         rows->Unpin();
     m_vFullTime.Unpin();
+    // and the lists derived from the rows (the rebuild writes them through pointers)
+    m_vMinute.Unpin();
+    for (DetailRowList* list : {&m_vXtable, &m_vXtableB, &m_vXtableTop})
+        list->Unpin();
+    for (SeriesList* list :
+         {&m_vIncrement, &m_vIncrementB, &m_vIncrementTop, &m_vLevelDisp, &m_vLevelDispB, &m_vLevelDispTop,
+          &m_vAverage, &m_vAverageB, &m_vAverageTop, &m_vRawAverage, &m_vRawAverageB, &m_vRawAverageTop})
+        list->Unpin();
 }
 
 bool CTestData::AddReading(const bool bChannel[16], const Data_Struct& row, bool bFlag) {

@@ -19,15 +19,22 @@
 // Row lists: the copies of a record share their rows until one of them is written.
 using RowList = CowVector<Data_Struct, RowAllocator<Data_Struct>>;
 
-// The lists derived from the rows with an entry per filtered row (megabytes for a long test). A
-// copy copies the lists of a long record on several cores; otherwise as std::vector.
+// The full date-time per filtered row, shared by copies like the rows; its allocator lets the
+// rebuild grow it without clearing the new entries first, as for the lists below.
+using FullTimeList = CowVector<TimeText, RowAllocator<TimeText>>;
+
+// The lists derived from the rows with an entry per filtered row (megabytes for a long test).
+// Copies share them like the rows (SeriesList, DetailRowList, MinuteList are CowVectors); a
+// copy copies a pinned list, those of a long record on several cores. Their allocator lets the
+// rebuild grow them without clearing the new entries first, where it writes every new entry
+// before anything reads it (a LeaveRowsUnmade scope); elsewhere they grow as std::vector does.
 struct CTestDataRowSeries {
-    std::vector<int32_t> m_vMinute; // minute mark per filtered row, one entry more
-    std::vector<Xtable_Struct> m_vXtable, m_vXtableB, m_vXtableTop;  // detail rows per group
-    std::vector<float> m_vIncrement, m_vIncrementB, m_vIncrementTop; // derived series: first group,
-    std::vector<float> m_vLevelDisp, m_vLevelDispB, m_vLevelDispTop; // second group (B), pile-top
-    std::vector<float> m_vAverage, m_vAverageB, m_vAverageTop;       // group (Top)
-    std::vector<float> m_vRawAverage, m_vRawAverageB, m_vRawAverageTop;
+    MinuteList m_vMinute;                                    // minute mark per filtered row, one entry more
+    DetailRowList m_vXtable, m_vXtableB, m_vXtableTop;       // detail rows per group
+    SeriesList m_vIncrement, m_vIncrementB, m_vIncrementTop; // derived series: first group,
+    SeriesList m_vLevelDisp, m_vLevelDispB, m_vLevelDispTop; // second group (B), pile-top
+    SeriesList m_vAverage, m_vAverageB, m_vAverageTop;       // group (Top)
+    SeriesList m_vRawAverage, m_vRawAverageB, m_vRawAverageTop;
 
     CTestDataRowSeries() = default;
     CTestDataRowSeries(const CTestDataRowSeries& other);
@@ -49,7 +56,7 @@ struct CTestDataFields : CTestDataRowSeries {
     RowList m_vSavedRows;                   // shown rows as last opened or saved
     std::vector<Ztable_Struct> m_vZtable;   // summary rows, first group
     std::vector<Log_Struct> m_vLog;         // modification log, oldest first
-    CowVector<TimeText> m_vFullTime;        // full date-time per filtered row (shared like the rows)
+    FullTimeList m_vFullTime;               // full date-time per filtered row (shared like the rows)
     std::vector<Ztable_Time> m_vZtableTime; // timing pair per level
 
     // Information strings (string i is element i-1) and the fields parsed from them.
@@ -220,7 +227,8 @@ public:
     void MarkChanged();
 
     // ---- Shared row lists ----
-    // Lets later copies of the record share its row lists and time texts again (see rowlist.h). Call it only
+    // Lets later copies of the record share its row lists, time texts and the lists derived from
+    // the rows again (see rowlist.h). Call it only
     // where nothing holds a reference, pointer, iterator or vector reference into them, e.g.
     // right after the code that read or rebuilt the rows returned.
     void UnpinRows();

@@ -6,6 +6,7 @@
 #include "platform/core/parallel.h"
 #include "record/mathoperation.h"
 #include "record/numtext.h"
+#include "record/rowalloc.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <span>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -174,21 +176,46 @@ std::size_t CharCount(std::string_view s) {
 
 // Sets a list to n elements that the caller overwrites: a list that already has n keeps its
 // storage and is not cleared first.
-template <class T> T* Resized(std::vector<T>& list, std::size_t n) {
+template <class T, class A> T* Resized(std::vector<T, A>& list, std::size_t n) {
     list.resize(n);
     return list.data();
 }
 
-// Lists of a rebuild set to their sizes by the threads of its row pass: a list that grows is
-// cleared as it grows, which for a long record is worth sharing out. Each list is sized by one
-// thread; the list's storage is taken on the calling thread beforehand.
+// As Resized, for a list whose new elements the caller writes before anything reads them: a list
+// of the rows' allocator leaves them unmade (uncleared) then.
+template <class T, class A> T* ResizedForOverwrite(std::vector<T, A>& list, std::size_t n) {
+    if constexpr (std::is_same_v<A, RowAllocator<T>>) {
+#ifndef NDEBUG
+        const std::size_t had = list.size();
+#endif
+        {
+            const LeaveRowsUnmade unmade;
+            list.resize(n);
+        }
+#ifndef NDEBUG
+        // a debug build fills them with a pattern (NaN in a float), so that a test finds an
+        // element read before it is written
+        if (n > had)
+            std::memset(static_cast<void*>(list.data() + had), 0xff, (n - had) * sizeof(T));
+#endif
+    } else {
+        list.resize(n);
+    }
+    return list.data();
+}
+
+// Lists of a rebuild set to their sizes by the threads of its row pass: the elements a list
+// gains are written by the pass before anything reads them. A list of the rows' allocator grows
+// without clearing them; another is cleared as it grows, which for a long record is worth
+// sharing out. Each list is sized by one thread; the list's storage is taken on the calling
+// thread beforehand.
 class ListSizes {
 public:
     // Sets list to n elements and *at to its elements: at once when it does not grow (nothing
     // is cleared then), else in Take().
-    template <class T> void Set(std::vector<T>& list, std::size_t n, T*& at) {
+    template <class T, class A> void Set(std::vector<T, A>& list, std::size_t n, T*& at) {
         if (list.size() >= n || m_count == kMaxLists) {
-            at = Resized(list, n);
+            at = ResizedForOverwrite(list, n);
             return;
         }
         list.reserve(n);
@@ -197,7 +224,16 @@ public:
         int k = m_count++;
         for (; k > 0 && m_lists[k - 1].bytes < bytes; --k)
             m_lists[k] = m_lists[k - 1];
-        m_lists[k] = {&list, n, &at, &Grow<T>, bytes};
+        m_lists[k] = {&list, n, &at, &Grow<T, A>, bytes};
+    }
+
+    // The same for a list that copies may share: its elements are not kept (a shared array is
+    // let go, not copied), and it is pinned (see CowVector) while its elements are written
+    // through pointers.
+    template <class T, class A> void Set(CowVector<T, A>& list, std::size_t n, T*& at) {
+        if (!list.IsPinned())
+            list.clear();
+        Set(list.Mutable(), n, at);
     }
 
     // Sizes lists that no thread has taken yet, then waits for those that others took.
@@ -217,8 +253,8 @@ public:
     }
 
 private:
-    template <class T> static void Grow(void* list, std::size_t n, void* at) {
-        *static_cast<T**>(at) = Resized(*static_cast<std::vector<T>*>(list), n);
+    template <class T, class A> static void Grow(void* list, std::size_t n, void* at) {
+        *static_cast<T**>(at) = ResizedForOverwrite(*static_cast<std::vector<T, A>*>(list), n);
     }
     struct List {
         void* list;
@@ -235,17 +271,19 @@ private:
 };
 
 struct Series {
-    std::vector<float>* average;
-    std::vector<float>* increment;
-    std::vector<float>* level;
+    SeriesList* average;
+    SeriesList* increment;
+    SeriesList* level;
     std::vector<float>* levelEndDisp;
     std::vector<float>* levelEndAvg;
-    std::vector<Xtable_Struct>* detail;
+    DetailRowList* detail;
     std::vector<Ztable_Struct>* summary;
 
     void Clear() const {
-        for (std::vector<float>* v : {average, increment, level, levelEndDisp, levelEndAvg})
+        for (SeriesList* v : {average, increment, level})
             v->clear();
+        levelEndDisp->clear();
+        levelEndAvg->clear();
         detail->clear();
         summary->clear();
     }
@@ -633,7 +671,7 @@ Ztable_Time TimingPair(MinuteReader& reader, const TimeText& start, const TimeTe
 
 // The timing pairs of all levels from the full times; ends holds the last row of each timed level
 // but the last.
-void TimingPairs(const std::vector<TimeText>& full, std::span<const std::size_t> ends,
+void TimingPairs(const FullTimeList::vector_type& full, std::span<const std::size_t> ends,
                  std::vector<Ztable_Time>& pairs) {
     const std::size_t n = full.size();
     if (n == 0)
@@ -826,7 +864,7 @@ int CTestData::RebuildTables() {
     ListSizes sizes;
     {
         float* unused = nullptr;
-        auto rawList = [&](bool has, const ChannelSet& set, std::vector<float>& list) {
+        auto rawList = [&](bool has, const ChannelSet& set, SeriesList& list) {
             if (!has) {
                 sizes.Set(list, 0, unused);
                 return;
@@ -902,7 +940,7 @@ int CTestData::RebuildTables() {
     // the lists of a row each are sized by the threads of the row pass (sizes, above)
     TimeText* full = nullptr; // with !scheduled
     if (!scheduled)
-        sizes.Set(m_vFullTime.Mutable(), n, full);
+        sizes.Set(m_vFullTime, n, full);
     GroupOut out[3] = {};
     for (int g = 0; g < groups; ++g) {
         const Series& s = *active[g].series;

@@ -9,9 +9,9 @@
 
 using namespace excel_detail;
 
-int OfficeExcel::WriteCyclicDetailTable(std::string sheet, RowVector rows,
-                                        std::vector<Xtable_Struct> /*detail*/, const bool* /*pChannelUsed*/,
-                                        const char* /*pChannelCodes*/, int s, CQEL_VZIVDoc* pDoc) {
+int OfficeExcel::WriteCyclicDetailTable(std::string sheet, RowVector rows, DetailRowList /*detail*/,
+                                        const bool* /*pChannelUsed*/, const char* /*pChannelCodes*/, int s,
+                                        CQEL_VZIVDoc* pDoc) {
     if (!OpenSheetCells(sheet))
         return 0;
     const CQEL_VZIVDoc& doc = *pDoc;
@@ -61,7 +61,7 @@ int OfficeExcel::WriteCyclicDetailTable(std::string sheet, RowVector rows,
 
     // Averaged displacement of a row in the first (A) or second (B) group; none when the
     // group's table lacks the row.
-    const auto reading = [](const std::vector<Xtable_Struct>& t, int i) -> const float* {
+    const auto reading = [](const DetailRowList& t, int i) -> const float* {
         return i >= 0 && i < static_cast<int>(t.size()) ? &t[i].m_fTotal : nullptr;
     };
     const auto text = [](const float* v) { return v ? DispText(*v) : std::string(); };

@@ -12,7 +12,7 @@ using namespace excel_detail;
 using platform::office::CellName;
 using platform::text::Format;
 
-int OfficeExcel::WriteDetailTable(std::string sheet, RowVector rows, std::vector<Xtable_Struct> detail,
+int OfficeExcel::WriteDetailTable(std::string sheet, RowVector rows, DetailRowList detail,
                                   const bool* /*pChannelUsed*/, const char* /*pChannelCodes*/, int R,
                                   CQEL_VZIVDoc* pDoc) {
     if (!OpenSheetCells(sheet))
@@ -174,14 +174,14 @@ int OfficeExcel::WriteDetailTable(std::string sheet, RowVector rows, std::vector
     }
 
     // Averages.
-    const auto block = [&](int r, int b, const std::vector<Xtable_Struct>& src, int index, int decimals) {
+    const auto block = [&](int r, int b, const DetailRowList& src, int index, int decimals) {
         if (index < 0 || index >= static_cast<int>(src.size()))
             return; // a row the group's table lacks stays empty
         cell(r, A + 3 * b, DispText(src[index].m_fIncrement, decimals));
         cell(r, A + 3 * b + 1, DispText(src[index].m_fTotal, decimals));
         cell(r, A + 3 * b + 2, DispText(src[index].m_fLevel, decimals));
     };
-    std::vector<const std::vector<float>*> series;
+    std::vector<const SeriesList*> series;
     if (both)
         series = {&rec.m_vRawAverageB, &rec.m_vRawAverage};
     else
@@ -211,7 +211,7 @@ int OfficeExcel::WriteDetailTable(std::string sheet, RowVector rows, std::vector
         // A leading row: its values come from the leading-row averages. A column that the
         // settings leave out stays empty in place, under its head.
         for (size_t b = 0; b < series.size(); ++b) {
-            const std::vector<float>& v = *series[b];
+            const SeriesList& v = *series[b];
             if (q >= static_cast<int>(v.size()))
                 continue;
             const int base = A + 3 * static_cast<int>(b);

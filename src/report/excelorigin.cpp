@@ -12,7 +12,7 @@ using namespace excel_detail;
 using platform::office::CellName;
 using platform::text::Format;
 
-int OfficeExcel::WriteOriginalTable(std::string sheet, RowVector rows, std::vector<Xtable_Struct> detail,
+int OfficeExcel::WriteOriginalTable(std::string sheet, RowVector rows, DetailRowList detail,
                                     const bool* /*pChannelUsed*/, const char* /*pChannelCodes*/, int s,
                                     CQEL_VZIVDoc* pDoc) {
     if (!OpenSheetCells(sheet))
@@ -165,7 +165,7 @@ int OfficeExcel::WriteOriginalTable(std::string sheet, RowVector rows, std::vect
     }
 
     // Averages.
-    const auto block = [&](int r, int b, const std::vector<Xtable_Struct>& src, int j, int decimals) {
+    const auto block = [&](int r, int b, const DetailRowList& src, int j, int decimals) {
         if (j >= static_cast<int>(src.size()))
             return; // a row the group's table lacks stays empty
         aligned(r, A + 3 * b, DispText(src[j].m_fIncrement, decimals));

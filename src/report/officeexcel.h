@@ -57,13 +57,11 @@ public:
                           CQEL_VZIVDoc* pDoc);
     int WriteCyclicSummaryTable(std::string sheet, std::vector<Ztable_Struct> table, int startRow,
                                 CQEL_VZIVDoc* pDoc);
-    int WriteOriginalTable(std::string sheet, RowVector rows, std::vector<Xtable_Struct> detail,
-                           const bool* pChannelUsed, const char* pChannelCodes, int startRow,
-                           CQEL_VZIVDoc* pDoc);
-    int WriteDetailTable(std::string sheet, RowVector rows, std::vector<Xtable_Struct> detail,
-                         const bool* pChannelUsed, const char* pChannelCodes, int startRow,
-                         CQEL_VZIVDoc* pDoc);
-    int WriteCyclicDetailTable(std::string sheet, RowVector rows, std::vector<Xtable_Struct> detail,
+    int WriteOriginalTable(std::string sheet, RowVector rows, DetailRowList detail, const bool* pChannelUsed,
+                           const char* pChannelCodes, int startRow, CQEL_VZIVDoc* pDoc);
+    int WriteDetailTable(std::string sheet, RowVector rows, DetailRowList detail, const bool* pChannelUsed,
+                         const char* pChannelCodes, int startRow, CQEL_VZIVDoc* pDoc);
+    int WriteCyclicDetailTable(std::string sheet, RowVector rows, DetailRowList detail,
                                const bool* pChannelUsed, const char* pChannelCodes, int startRow,
                                CQEL_VZIVDoc* pDoc);
     int WriteEquivalentTable(std::string sheet, std::vector<Dot_Struct> dots, int startRow,

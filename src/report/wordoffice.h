@@ -74,23 +74,22 @@ public:
                               CQEL_VZIVDoc* doc);
     void FillCyclicSummaryTable(std::vector<Ztable_Struct> rows, const std::string& bookmark,
                                 CQEL_VZIVDoc* doc);
-    void FillCyclicDetailTable(RowVector rows, std::vector<Xtable_Struct> detail, const bool* used,
-                               const char* codes, int count, const std::string& bookmark, CQEL_VZIVDoc* doc);
-    bool WriteDetailTable(const std::string& title, RowVector rows, std::vector<Xtable_Struct> detail,
-                          const bool* used, const char* codes, CReportView* view, CQEL_VZIVDoc* doc);
-    void FillDetailTable(RowVector rows, std::vector<Xtable_Struct> detail, const bool* used,
-                         const char* codes, int count, const std::string& bookmark, CQEL_VZIVDoc* doc);
-    bool WriteSelfBalancedDetailTable(const std::string& title, RowVector rows,
-                                      std::vector<Xtable_Struct> detail, const bool* used, const char* codes,
-                                      const int* directions, CReportView* view, CQEL_VZIVDoc* doc);
-    bool WriteOriginalTable(const std::string& title, RowVector rows, std::vector<Xtable_Struct> detail,
-                            const bool* used, const char* codes, CReportView* view, CQEL_VZIVDoc* doc);
-    void FillOriginalTable(RowVector rows, std::vector<Xtable_Struct> detail, const bool* used,
-                           const char* codes, int count, const std::string& bookmark, CQEL_VZIVDoc* doc);
-    bool WriteSelfBalancedOriginalTable(const std::string& title, RowVector rows,
-                                        std::vector<Xtable_Struct> detail, const bool* used,
-                                        const char* codes, const int* directions, CReportView* view,
-                                        CQEL_VZIVDoc* doc);
+    void FillCyclicDetailTable(RowVector rows, DetailRowList detail, const bool* used, const char* codes,
+                               int count, const std::string& bookmark, CQEL_VZIVDoc* doc);
+    bool WriteDetailTable(const std::string& title, RowVector rows, DetailRowList detail, const bool* used,
+                          const char* codes, CReportView* view, CQEL_VZIVDoc* doc);
+    void FillDetailTable(RowVector rows, DetailRowList detail, const bool* used, const char* codes, int count,
+                         const std::string& bookmark, CQEL_VZIVDoc* doc);
+    bool WriteSelfBalancedDetailTable(const std::string& title, RowVector rows, DetailRowList detail,
+                                      const bool* used, const char* codes, const int* directions,
+                                      CReportView* view, CQEL_VZIVDoc* doc);
+    bool WriteOriginalTable(const std::string& title, RowVector rows, DetailRowList detail, const bool* used,
+                            const char* codes, CReportView* view, CQEL_VZIVDoc* doc);
+    void FillOriginalTable(RowVector rows, DetailRowList detail, const bool* used, const char* codes,
+                           int count, const std::string& bookmark, CQEL_VZIVDoc* doc);
+    bool WriteSelfBalancedOriginalTable(const std::string& title, RowVector rows, DetailRowList detail,
+                                        const bool* used, const char* codes, const int* directions,
+                                        CReportView* view, CQEL_VZIVDoc* doc);
 
     // ---- What the writers read ----
     // The record the writers read in place of the document's working record and saved raw rows

@@ -169,8 +169,8 @@ void CWordOffice::FillCyclicSummaryTable(std::vector<Ztable_Struct> rows, const 
     d.SetAutoFit(m_wdTable);
 }
 
-void CWordOffice::FillCyclicDetailTable(RowVector rows, std::vector<Xtable_Struct>, const bool*, const char*,
-                                        int, const std::string& bookmark, CQEL_VZIVDoc* doc) {
+void CWordOffice::FillCyclicDetailTable(RowVector rows, DetailRowList, const bool*, const char*, int,
+                                        const std::string& bookmark, CQEL_VZIVDoc* doc) {
     CReportView* view = ViewOf(doc);
     if (!m_wdDoc || !doc || !view)
         return;

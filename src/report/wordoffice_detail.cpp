@@ -53,8 +53,8 @@ struct Layout {
     bool smallTotalHead = false;
     int gaugeCount = 0;
     // data per average group
-    std::vector<const std::vector<Xtable_Struct>*> detail;
-    std::vector<const std::vector<float>*> rawAverage;
+    std::vector<const DetailRowList*> detail;
+    std::vector<const SeriesList*> rawAverage;
 };
 
 // The 1-based column of the observation time, 0 when the table has none.
@@ -214,7 +214,7 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
                 text = FormatDisp(R.m_fOilPressure, 2);
                 break;
             case Kind::Avg: {
-                const std::vector<float>* a = L.rawAverage[col.index];
+                const SeriesList* a = L.rawAverage[col.index];
                 if (!a || j > static_cast<int>(a->size()))
                     break; // fewer averages than raw rows: left empty
                 if (col.avg == 0)
@@ -243,7 +243,7 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
     // ---- reading rows ----
     const int n = static_cast<int>(rows.size());
     IntervalWalker walker{rec, doc->m_DataSetDlg.m_fMaxLoad, L.dbj};
-    const std::vector<TimeText>& times = rec.m_vFullTime;
+    const FullTimeList::vector_type& times = rec.m_vFullTime;
     auto timeOf = [&](int k) -> std::string {
         return k >= 1 && k <= static_cast<int>(times.size()) ? times[k - 1].str() : std::string();
     };
@@ -278,7 +278,7 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
                 text = FormatDisp(view ? view->GetRowPressure(k - 1) : D.m_fOilPressure, 2);
                 break;
             case Kind::Avg: {
-                const std::vector<Xtable_Struct>* x = L.detail[col.index];
+                const DetailRowList* x = L.detail[col.index];
                 if (!x || k > static_cast<int>(x->size()))
                     break;
                 const Xtable_Struct& xr = (*x)[k - 1];
@@ -444,7 +444,7 @@ static void FillBookmarkTable(CWordOffice& w, CReportView* view, const CTestData
 
 // ---- Detail table (11.140) ----
 
-static Layout DetailLayout(const CTestData& rec, const std::vector<Xtable_Struct>& detail, const bool* used,
+static Layout DetailLayout(const CTestData& rec, const DetailRowList& detail, const bool* used,
                            const char* codes, CQEL_VZIVDoc* doc, const PrintInfo_Struct& ps,
                            bool bookmarkForm, const std::string& unit) {
     Layout L;
@@ -544,9 +544,9 @@ static bool WriteEndTable(CWordOffice& w, CQEL_VZIVDoc* doc, CReportView* view, 
     return true;
 }
 
-bool CWordOffice::WriteDetailTable(const std::string& title, RowVector rows,
-                                   std::vector<Xtable_Struct> detail, const bool* used, const char* codes,
-                                   CReportView* view, CQEL_VZIVDoc* doc) {
+bool CWordOffice::WriteDetailTable(const std::string& title, RowVector rows, DetailRowList detail,
+                                   const bool* used, const char* codes, CReportView* view,
+                                   CQEL_VZIVDoc* doc) {
     if (!m_wdDoc || !doc || !view)
         return false;
     const CTestData& rec = Rec(doc);
@@ -559,8 +559,8 @@ bool CWordOffice::WriteDetailTable(const std::string& title, RowVector rows,
     return WriteEndTable(*this, doc, view, rec, rows, L, divisor, TitleFont(), false, m_nXBHeadRows);
 }
 
-void CWordOffice::FillDetailTable(RowVector rows, std::vector<Xtable_Struct> detail, const bool* used,
-                                  const char* codes, int, const std::string& bookmark, CQEL_VZIVDoc* doc) {
+void CWordOffice::FillDetailTable(RowVector rows, DetailRowList detail, const bool* used, const char* codes,
+                                  int, const std::string& bookmark, CQEL_VZIVDoc* doc) {
     CReportView* view = ViewOf(doc);
     if (!m_wdDoc || !doc || !view)
         return;
@@ -609,9 +609,9 @@ DirectionGroups ByDirection(const CTestData& rec, const bool* used, const int* d
 
 // The average columns of a self-balanced table and the rows they read: the upward and the
 // downward group of a two-group test (else the one group, by its direction), then the pile top.
-void DirectionAverages(Adder& a, const CTestData& rec, const std::vector<Xtable_Struct>& detail,
-                       const DirectionGroups& g, const std::string& upHead, const std::string& downHead,
-                       const std::string& pileHead, const int kinds[3], const std::string names[3]) {
+void DirectionAverages(Adder& a, const CTestData& rec, const DetailRowList& detail, const DirectionGroups& g,
+                       const std::string& upHead, const std::string& downHead, const std::string& pileHead,
+                       const int kinds[3], const std::string names[3]) {
     Layout& L = a.L;
     if (g.both) {
         a.Averages(0, upHead, kinds, names);
@@ -632,10 +632,9 @@ void DirectionAverages(Adder& a, const CTestData& rec, const std::vector<Xtable_
 
 } // namespace
 
-bool CWordOffice::WriteSelfBalancedDetailTable(const std::string& title, RowVector rows,
-                                               std::vector<Xtable_Struct> detail, const bool* used,
-                                               const char*, const int* directions, CReportView* view,
-                                               CQEL_VZIVDoc* doc) {
+bool CWordOffice::WriteSelfBalancedDetailTable(const std::string& title, RowVector rows, DetailRowList detail,
+                                               const bool* used, const char*, const int* directions,
+                                               CReportView* view, CQEL_VZIVDoc* doc) {
     if (!m_wdDoc || !doc || !view)
         return false;
     const CTestData& rec = Rec(doc);
@@ -685,7 +684,7 @@ bool CWordOffice::WriteSelfBalancedDetailTable(const std::string& title, RowVect
 
 // ---- Original data table (11.160) ----
 
-static Layout OriginalLayout(const CTestData& rec, const std::vector<Xtable_Struct>& detail, const bool* used,
+static Layout OriginalLayout(const CTestData& rec, const DetailRowList& detail, const bool* used,
                              const char* codes, CQEL_VZIVDoc* doc, const PrintInfo_Struct& ps,
                              bool bookmarkForm, const std::string& unit) {
     Layout L;
@@ -756,9 +755,9 @@ static Layout OriginalLayout(const CTestData& rec, const std::vector<Xtable_Stru
     return L;
 }
 
-bool CWordOffice::WriteOriginalTable(const std::string& title, RowVector rows,
-                                     std::vector<Xtable_Struct> detail, const bool* used, const char* codes,
-                                     CReportView* view, CQEL_VZIVDoc* doc) {
+bool CWordOffice::WriteOriginalTable(const std::string& title, RowVector rows, DetailRowList detail,
+                                     const bool* used, const char* codes, CReportView* view,
+                                     CQEL_VZIVDoc* doc) {
     if (!m_wdDoc || !doc || !view)
         return false;
     const CTestData& rec = Rec(doc);
@@ -771,8 +770,8 @@ bool CWordOffice::WriteOriginalTable(const std::string& title, RowVector rows,
     return WriteEndTable(*this, doc, view, rec, rows, L, divisor, "Calibri", false, m_nYSHeadRows);
 }
 
-void CWordOffice::FillOriginalTable(RowVector rows, std::vector<Xtable_Struct> detail, const bool* used,
-                                    const char* codes, int, const std::string& bookmark, CQEL_VZIVDoc* doc) {
+void CWordOffice::FillOriginalTable(RowVector rows, DetailRowList detail, const bool* used, const char* codes,
+                                    int, const std::string& bookmark, CQEL_VZIVDoc* doc) {
     CReportView* view = ViewOf(doc);
     if (!m_wdDoc || !doc || !view)
         return;
@@ -791,8 +790,8 @@ void CWordOffice::FillOriginalTable(RowVector rows, std::vector<Xtable_Struct> d
 // ---- Self-balanced original data table (11.170) ----
 
 bool CWordOffice::WriteSelfBalancedOriginalTable(const std::string& title, RowVector rows,
-                                                 std::vector<Xtable_Struct> detail, const bool* used,
-                                                 const char*, const int* directions, CReportView* view,
+                                                 DetailRowList detail, const bool* used, const char*,
+                                                 const int* directions, CReportView* view,
                                                  CQEL_VZIVDoc* doc) {
     if (!m_wdDoc || !doc || !view)
         return false;

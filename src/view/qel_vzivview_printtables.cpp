@@ -90,9 +90,9 @@ void CQEL_VZIVView::BuildRecordTable() {
 
     // The rows as they are now.
     RowVector rows;
-    std::vector<int32_t> minutes;
-    std::vector<TimeText> full;
-    std::vector<Xtable_Struct> x1, x2, xTop;
+    MinuteList minutes;
+    FullTimeList::vector_type full;
+    DetailRowList x1, x2, xTop;
     int32_t loadTime0 = 0, maxLevelTime0 = 0, unloadTime0 = 0;
     bool both = false;
     {
@@ -162,10 +162,10 @@ void CQEL_VZIVView::BuildRecordTable() {
         kinds.push_back(2);
     const int u = static_cast<int>(kinds.size());
     // Average blocks in the order the detail table shows its groups.
-    std::vector<const std::vector<Xtable_Struct>*> blocks;
+    std::vector<const DetailRowList*> blocks;
     if (both)
-        blocks = cyclic ? std::vector<const std::vector<Xtable_Struct>*>{&x1, &x2}
-                        : std::vector<const std::vector<Xtable_Struct>*>{&x2, &x1};
+        blocks = cyclic ? std::vector<const DetailRowList*>{&x1, &x2}
+                        : std::vector<const DetailRowList*>{&x2, &x1};
     else
         blocks = {&x1};
     if (pileTop)
@@ -369,7 +369,7 @@ void CQEL_VZIVView::BuildRecordTable() {
         // Averages of the selected kinds, block by block.
         const int avgDec = both || cyclic ? 2 : dec;
         for (int b = 0; b < static_cast<int>(blocks.size()); ++b) {
-            const std::vector<Xtable_Struct>& x = *blocks[b];
+            const DetailRowList& x = *blocks[b];
             if (i >= static_cast<int>(x.size()))
                 continue;
             const float values[3] = {x[i].m_fIncrement, x[i].m_fTotal, x[i].m_fLevel};

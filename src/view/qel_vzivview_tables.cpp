@@ -450,7 +450,7 @@ void CQEL_VZIVView::FillDetailAverages(CGridCtrl* pGrid, int nRow, int nFirstCol
     const CTestData& rec = m_pDocument->m_TestData;
     const int gridRow = item.row;
     const bool cyclic = m_pDocument->IsHorizontalCyclicTest();
-    const std::vector<Xtable_Struct>* blocks[2] = {&rec.m_vXtable, nullptr};
+    const DetailRowList* blocks[2] = {&rec.m_vXtable, nullptr};
     if (bBoth) {
         if (cyclic)
             blocks[1] = &rec.m_vXtableB;
@@ -490,10 +490,10 @@ void CQEL_VZIVView::FillRawDetailAverages(CGridCtrl* pGrid, int nRawRow, int nFi
                                           GridItem_Struct& item) {
     const CTestData& rec = m_pDocument->m_TestData;
     const int gridRow = item.row;
-    auto value = [](const std::vector<float>& v, int i) { return i >= 0 && i < int(v.size()) ? v[i] : 0.0f; };
+    auto value = [](const SeriesList& v, int i) { return i >= 0 && i < int(v.size()) ? v[i] : 0.0f; };
     int col = nFirstCol;
     const bool both = rec.HasBothGroups();
-    const std::vector<float>* first = both ? &rec.m_vRawAverageB : &rec.m_vRawAverage;
+    const SeriesList* first = both ? &rec.m_vRawAverageB : &rec.m_vRawAverage;
     PutF2(pGrid, item, gridRow, col++, 0.0f);
     PutF2(pGrid, item, gridRow, col++, value(*first, nRawRow));
     PutF2(pGrid, item, gridRow, col++, 0.0f);

@@ -94,8 +94,7 @@ TEST_F(ExcelTest, DetailMinutesFollowTheLoadIntervalsWithAndWithoutDbj) {
     {
         OfficeExcel excel;
         excel.Create();
-        ASSERT_EQ(excel.WriteDetailTable("sheet1", rows, std::vector<Xtable_Struct>(5), nullptr, nullptr, 1,
-                                         doc.get()),
+        ASSERT_EQ(excel.WriteDetailTable("sheet1", rows, DetailRowList(5), nullptr, nullptr, 1, doc.get()),
                   1);
         const SheetReadBack back = ReadBack(excel);
         EXPECT_EQ(RowTexts(back, 2, 1, 6),
@@ -114,7 +113,7 @@ TEST_F(ExcelTest, DetailMinutesFollowTheLoadIntervalsWithAndWithoutDbj) {
     rows.pop_back();
     OfficeExcel excel;
     excel.Create();
-    excel.WriteDetailTable("sheet1", rows, std::vector<Xtable_Struct>(4), nullptr, nullptr, 1, doc.get());
+    excel.WriteDetailTable("sheet1", rows, DetailRowList(4), nullptr, nullptr, 1, doc.get());
     const SheetReadBack back = ReadBack(excel);
     Texts minutes;
     for (int r = 4; r <= 7; ++r)
@@ -127,7 +126,7 @@ TEST_F(ExcelTest, DetailLeadingRowsLeaveAnUnchosenColumnEmptyInPlace) {
     doc->m_SavedData.m_vRawData = {Row(0, "07:50:00"), Row(0, "07:55:00")};
     doc->m_TestData.m_vRawAverage = {0.5f, 0.7f};
     const RowVector rows = {Row(100, "08:00:00")};
-    std::vector<Xtable_Struct> detail = {{0.1f, 0.2f, 0.3f}};
+    DetailRowList detail = {{0.1f, 0.2f, 0.3f}};
     OfficeExcel excel;
     excel.m_PrintInfo.m_PrintDetailTableLevel = 0;
     excel.Create();
@@ -150,8 +149,7 @@ TEST_F(ExcelTest, OriginalTableColumnsChannelsAndEnglishHeads) {
     {
         OfficeExcel excel;
         excel.Create();
-        ASSERT_EQ(excel.WriteOriginalTable("sheet1", rows, std::vector<Xtable_Struct>(2), nullptr, nullptr, 1,
-                                           doc.get()),
+        ASSERT_EQ(excel.WriteOriginalTable("sheet1", rows, DetailRowList(2), nullptr, nullptr, 1, doc.get()),
                   1);
         const SheetReadBack back = ReadBack(excel);
         EXPECT_EQ(back.Text(1, 1), "原始数据表");
@@ -165,7 +163,7 @@ TEST_F(ExcelTest, OriginalTableColumnsChannelsAndEnglishHeads) {
     SetInterfaceLanguage(1);
     OfficeExcel excel;
     excel.Create();
-    excel.WriteOriginalTable("sheet1", rows, std::vector<Xtable_Struct>(2), nullptr, nullptr, 1, doc.get());
+    excel.WriteOriginalTable("sheet1", rows, DetailRowList(2), nullptr, nullptr, 1, doc.get());
     const SheetReadBack back = ReadBack(excel);
     EXPECT_EQ(RowTexts(back, 1, 1, 2), (Texts{"", ""}));
     EXPECT_EQ(RowTexts(back, 2, 1, 6), (Texts{"", "", "", "", "", ""}));
@@ -182,8 +180,8 @@ TEST_F(ExcelTest, OriginalTableWiderThanTwentySixColumnsNamesTwoLetterColumns) {
     OfficeExcel excel;
     excel.m_PrintInfo.m_PrintOriginalTableNormInterval = 1;
     excel.Create();
-    excel.WriteOriginalTable("sheet1", {Row(100, "08:00:00")}, std::vector<Xtable_Struct>(1), nullptr,
-                             nullptr, 1, doc.get());
+    excel.WriteOriginalTable("sheet1", {Row(100, "08:00:00")}, DetailRowList(1), nullptr, nullptr, 1,
+                             doc.get());
     const SheetReadBack back = ReadBack(excel);
     EXPECT_EQ(back.Text(2, 7), "向上位移(mm)");
     EXPECT_EQ(back.Text(2, 13), "向下位移(mm)");

@@ -268,9 +268,10 @@ int Rebuild(CTestData& d) {
     if (d.m_nSettingsInFile < 1 && !owner.IsVZ6())
         d.ParseInfoStrings();
     for (auto* v : {&d.m_vIncrement, &d.m_vIncrementB, &d.m_vIncrementTop, &d.m_vLevelDisp, &d.m_vLevelDispB,
-                    &d.m_vLevelDispTop, &d.m_vAverage, &d.m_vAverageB, &d.m_vAverageTop, &d.m_vLevelEndDisp,
-                    &d.m_vLevelEndDispB, &d.m_vLevelEndDispTop, &d.m_vLevelEndAvg, &d.m_vLevelEndAvgB,
-                    &d.m_vLevelEndAvgTop, &d.m_vLevelMinutes, &d.m_vTotalMinutes})
+                    &d.m_vLevelDispTop, &d.m_vAverage, &d.m_vAverageB, &d.m_vAverageTop})
+        v->clear();
+    for (auto* v : {&d.m_vLevelEndDisp, &d.m_vLevelEndDispB, &d.m_vLevelEndDispTop, &d.m_vLevelEndAvg,
+                    &d.m_vLevelEndAvgB, &d.m_vLevelEndAvgTop, &d.m_vLevelMinutes, &d.m_vTotalMinutes})
         v->clear();
     d.m_vXtable.clear();
     d.m_vXtableB.clear();
@@ -350,8 +351,9 @@ int Rebuild(CTestData& d) {
     struct Group {
         const std::vector<int>* channels;
         bool cyclicRule;
-        std::vector<float>&average, &increment, &level, &levelEndDisp, &levelEndAvg;
-        std::vector<Xtable_Struct>& detail;
+        SeriesList &average, &increment, &level;
+        std::vector<float>&levelEndDisp, &levelEndAvg;
+        DetailRowList& detail;
         std::vector<Ztable_Struct>& summary;
     };
     std::vector<Group> groups;
@@ -367,7 +369,7 @@ int Rebuild(CTestData& d) {
     for (Group& g : groups) {
         for (std::size_t i = 0; i < n; ++i)
             g.average.push_back(GroupAverage(d.m_vData[i], *g.channels));
-        const std::vector<float>& a = g.average;
+        const SeriesList& a = g.average;
         g.increment.push_back(a[0]);
         for (std::size_t i = 1; i < n; ++i) {
             if (decimals == 3 || decimals == 2)

@@ -97,8 +97,8 @@ TEST(TestRecord, FreshRecordRowsAndCopies) {
 TEST(TestRecord, CopiesOfALongRecordCarryEveryRowSeriesOnTheirOwn) {
     // long enough for the series to be copied on several cores; each list its own values
     const std::size_t n = 30000;
-    using Details = std::vector<Xtable_Struct> CTestData::*;
-    using Floats = std::vector<float> CTestData::*;
+    using Details = DetailRowList CTestData::*;
+    using Floats = SeriesList CTestData::*;
     const Details details[] = {&CTestData::m_vXtable, &CTestData::m_vXtableB, &CTestData::m_vXtableTop};
     const Floats floats[] = {
         &CTestData::m_vIncrement,  &CTestData::m_vIncrementB,  &CTestData::m_vIncrementTop,
@@ -150,6 +150,78 @@ TEST(TestRecord, CopiesOfALongRecordCarryEveryRowSeriesOnTheirOwn) {
     EXPECT_EQ(record.m_vAverage.size(), n);
     EXPECT_EQ(record.m_vMinute[0], 0);
     expectSame(made);
+}
+
+TEST(TestRecord, CopiesShareTheRebuiltListsUntilOneOfThemIsWritten) {
+    // As after a file is opened: a record rebuilt and unpinned, and its working copy. The lists
+    // derived from the rows are shared; a write to either record, through each writer of those
+    // lists, shows in that record alone.
+    FakeOwner owner;
+    owner.pileTop = 1;
+    owner.direction[4] = 2; // a pile-top channel: every list of the first group and the pile top
+    owner.sensorOn[4] = true;
+    CTestData saved(&owner);
+    std::memcpy(saved.m_nLoadTime, kM1, sizeof kM1);
+    std::memcpy(saved.m_nMaxLevelTime, kM1, sizeof kM1);
+    for (int i = 0; i < 40; ++i) {
+        const Data_Struct row = Row(100.0f * static_cast<float>(1 + i / 8), 0.1f * static_cast<float>(i),
+                                    "2021-03-01 08:00:00", 5);
+        saved.m_vData.push_back(row);
+        saved.m_vRawData.push_back(row);
+    }
+    ASSERT_EQ(saved.RebuildTables(), 1);
+    saved.UnpinRows();
+
+    // every value of the lists, as plain numbers
+    auto values = [](const CTestData& r) {
+        std::vector<std::vector<float>> v;
+        v.emplace_back(r.m_vMinute.begin(), r.m_vMinute.end());
+        for (const DetailRowList* d : {&r.m_vXtable, &r.m_vXtableB, &r.m_vXtableTop}) {
+            v.emplace_back();
+            for (const Xtable_Struct& x : *d)
+                v.back().insert(v.back().end(), {x.m_fIncrement, x.m_fTotal, x.m_fLevel});
+        }
+        for (const SeriesList* s :
+             {&r.m_vIncrement, &r.m_vIncrementB, &r.m_vIncrementTop, &r.m_vLevelDisp, &r.m_vLevelDispB,
+              &r.m_vLevelDispTop, &r.m_vAverage, &r.m_vAverageB, &r.m_vAverageTop, &r.m_vRawAverage,
+              &r.m_vRawAverageB, &r.m_vRawAverageTop})
+            v.emplace_back(s->begin(), s->end());
+        return v;
+    };
+    const auto savedValues = values(saved);
+    ASSERT_EQ(saved.m_vXtableTop.size(), 40u);
+    ASSERT_EQ(saved.m_vRawAverage.size(), 40u);
+
+    CTestData working(saved);
+    EXPECT_TRUE(working.m_vXtable.SharesWith(saved.m_vXtable));
+    EXPECT_TRUE(working.m_vXtableTop.SharesWith(saved.m_vXtableTop));
+    EXPECT_TRUE(working.m_vMinute.SharesWith(saved.m_vMinute));
+    EXPECT_TRUE(working.m_vIncrement.SharesWith(saved.m_vIncrement));
+    EXPECT_TRUE(working.m_vRawAverage.SharesWith(saved.m_vRawAverage));
+    EXPECT_TRUE(working.m_vFullTime.SharesWith(saved.m_vFullTime));
+
+    // the working copy: a row changed and the tables rebuilt, then each list written directly
+    working.m_vData[3].m_fDisp[0] += 1.0f;
+    working.m_vData[3].m_fDisp[4] += 1.0f;
+    working.m_vRawData[3].m_fDisp[0] += 1.0f;
+    ASSERT_EQ(working.RebuildTables(), 1);
+    EXPECT_NE(values(working), savedValues);
+    EXPECT_EQ(values(saved), savedValues);
+    working.BuildGroup2Detail(0);
+    working.m_vXtable[0].m_fTotal = -1.0f;
+    working.m_vMinute[0] = 99;
+    working.m_vAverage.push_back(5.0f);
+    working.m_vLevelDisp.Mutable()[1] = -2.0f;
+    EXPECT_EQ(values(saved), savedValues);
+
+    // the saved record written while a copy shares its lists
+    CTestData again(saved);
+    saved.m_vData[5].m_fDisp[1] += 1.0f;
+    saved.m_vData[5].m_fDisp[4] += 1.0f;
+    saved.m_vRawData[5].m_fDisp[1] += 1.0f;
+    ASSERT_EQ(saved.RebuildTables(), 1);
+    EXPECT_NE(values(saved), savedValues);
+    EXPECT_EQ(values(again), savedValues);
 }
 
 TEST(TestRecord, DBJFilterFollowsTheStandard) {
@@ -217,7 +289,7 @@ TEST(TestRecord, MinuteMarksDurationsAndSummary) {
     for (int i = 0; i < 3; ++i)
         record.m_vData.push_back(Row(50, 1.0f));
     ASSERT_EQ(record.RebuildTables(), 1);
-    EXPECT_EQ(record.m_vMinute, (std::vector<int32_t>{0, 0, 5, 15, 30, 45, 60, 0, 15, 45, 45}));
+    EXPECT_EQ(record.m_vMinute, (MinuteList{0, 0, 5, 15, 30, 45, 60, 0, 15, 45, 45}));
     EXPECT_EQ(record.m_vLevelMinutes, (std::vector<float>{0, 60, 45}));
     EXPECT_EQ(record.m_vTotalMinutes, (std::vector<float>{0, 60, 105}));
     ASSERT_EQ(record.m_vZtable.size(), 3u);
@@ -247,7 +319,7 @@ TEST(TestRecord, MinuteMarksDurationsAndSummary) {
     for (float l : loads)
         dbj.m_vData.push_back(Row(l, 0.1f));
     dbj.RebuildTables();
-    EXPECT_EQ(dbj.m_vMinute, (std::vector<int32_t>{0, 5, 15, 15}));
+    EXPECT_EQ(dbj.m_vMinute, (MinuteList{0, 5, 15, 15}));
 }
 
 TEST(TestRecord, CyclicWithinLevelValues) {
@@ -486,8 +558,8 @@ TEST(TestRecord, FullTimesAndTimingPairs) {
                       Row(100, 0.2f, "00:05:00"), Row(200, 0.3f, "00:20:00"), Row(200, 0.4f, "00:50:00")};
     record.RebuildTables();
     EXPECT_EQ(record.m_vFullTime,
-              (std::vector<TimeText>{"2021-03-01 23:40:00", "2021-03-01 23:55:00", "2021-03-02 00:05:00",
-                                     "2021-03-02 00:20:00", "2021-03-02 00:50:00"}));
+              (FullTimeList::vector_type{"2021-03-01 23:40:00", "2021-03-01 23:55:00", "2021-03-02 00:05:00",
+                                         "2021-03-02 00:20:00", "2021-03-02 00:50:00"}));
     EXPECT_EQ(record.m_vData[2].m_strTime, "00:05:00"); // rows with a full first time are kept
     // row 0 belongs to the first pair; the 100 kN level ends at row 2
     ASSERT_EQ(record.m_vZtableTime.size(), 2u);
