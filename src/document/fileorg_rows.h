@@ -35,13 +35,14 @@ void StoreRowsDone();
 // Appends n rows to v, filled in ranges of rows on several cores, and returns the first new row.
 // Each row is made as a default row and at once filled by fill(row, k), k = 0 .. n - 1 its place
 // among the new rows; fill writes that row only, does not keep its address (a large block's rows
-// are made and filled on the stack and then stored whole in their place) and does not throw. The
-// new memory is made present in parallel first; no row is made on this thread alone.
+// are made and filled on the stack and then stored whole in their place) and does not throw. No
+// row is made on this thread alone, and the new memory is first written by the ranges: memory the
+// process has never used is made present on several cores. (It is not made present ahead: that
+// costs time even where the memory is present already.)
 template <class Row, class Fill>
 Row* AppendFilledRows(std::vector<Row, RowAllocator<Row>>& v, std::size_t n, Fill fill) {
     const std::size_t base = v.size();
     v.reserve(base + n);
-    PrepareForWrite(v.data() + base, (v.capacity() - base) * sizeof(Row));
     {
         // within the capacity: nothing is allocated, nothing throws, no row is made here
         LeaveRowsUnmade unmade;
