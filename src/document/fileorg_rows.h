@@ -13,11 +13,6 @@ namespace orgfile {
 // Rows read on one core at least.
 inline constexpr std::size_t kRowsPerRange = 4096;
 
-// Makes the memory of [p, p + bytes) present for writing, in ranges on several cores: a large
-// block the process has never used is then not made present page by page on one core. Changes
-// no byte; does nothing where the system cannot.
-void PrepareForWrite(void* p, std::size_t bytes);
-
 // New rows of a block at least this large are written past the caches (see StoreRows): the block
 // is larger than the cache a core has, so its lines would be read from memory first only to be
 // overwritten, and would push out the bytes the rows are being read from.
