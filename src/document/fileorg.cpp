@@ -1,6 +1,5 @@
 #include "document/fileorg.h"
 
-#include "document/fileorg_rows.h"
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
 #include "platform/core/messagebox.h"
@@ -16,28 +15,7 @@
 #include <cstring>
 #include <memory>
 
-#include <sys/mman.h>
 #include <unistd.h>
-
-void orgfile::PrepareForWrite(void* p, std::size_t bytes) {
-#if defined(MADV_POPULATE_WRITE)
-    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    constexpr std::size_t kRange = std::size_t{1} << 20;
-    // whole pages inside the block only: the pages at its ends may hold other data
-    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
-    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(page - 1);
-    if (to <= from)
-        return;
-    const std::size_t size = to - from;
-    platform::ParallelFor((size + kRange - 1) / kRange, 2, [&](std::size_t begin, std::size_t end) {
-        const std::size_t a = begin * kRange, b = std::min(size, end * kRange);
-        madvise(reinterpret_cast<void*>(from + a), b - a, MADV_POPULATE_WRITE); // a hint: may fail
-    });
-#else
-    (void)p;
-    (void)bytes;
-#endif
-}
 
 CFileORG::CFileORG() = default;
 CFileORG::~CFileORG() = default;

@@ -92,32 +92,39 @@ TEST(RowFill, ListsResizedOutsideAScopeGetDefaultRows) {
 
 TEST(RowFill, AppendedRowsAreDefaultRowsWhereTheFillWritesNothing) {
     // Enough rows for several ranges on several cores, appended behind rows already there, into
-    // memory that held other rows before.
-    constexpr std::size_t kBefore = 3, kNew = 5 * orgfile::kRowsPerRange + 17;
+    // memory that held other rows before: a block filled in place, and one large enough to be
+    // made on the stack and stored past the caches (its first row does not start a cache line).
+    constexpr std::size_t kBefore = 3;
+    const std::size_t large = orgfile::kStoreRowsPastCacheBytes / sizeof(Data_Struct) + 17;
     RowVector v;
-    JunkCapacity(v, kBefore + kNew);
-    const Data_Struct junk = Junk();
-    v.assign(kBefore, junk);
-    const std::size_t capacity = v.capacity();
+    for (const std::size_t kNew : {5 * orgfile::kRowsPerRange + 17, large}) {
+        SCOPED_TRACE(kNew);
+        v.clear();
+        JunkCapacity(v, kBefore + kNew);
+        const Data_Struct junk = Junk();
+        v.assign(kBefore, junk);
+        const std::size_t capacity = v.capacity();
 
-    Data_Struct* const first = orgfile::AppendFilledRows(
-        v, kNew, [](Data_Struct& row, std::size_t k) { row.m_fControlLoad = static_cast<float>(k); });
+        Data_Struct* const first = orgfile::AppendFilledRows(
+            v, kNew, [](Data_Struct& row, std::size_t k) { row.m_fControlLoad = static_cast<float>(k); });
 
-    EXPECT_EQ(v.capacity(), capacity); // the junk memory was used
-    ASSERT_EQ(v.size(), kBefore + kNew);
-    EXPECT_EQ(first, v.data() + kBefore);
-    for (std::size_t i = 0; i < kBefore; ++i)
-        EXPECT_EQ(std::memcmp(&v[i], &junk, sizeof junk), 0) << i;
-    for (std::size_t k = 0; k < kNew; ++k) {
-        Data_Struct expected;
-        expected.m_fControlLoad = static_cast<float>(k);
-        Data_Struct row = v[kBefore + k];
-        ASSERT_EQ(row.m_fControlLoad, expected.m_fControlLoad) << k;
-        row.m_fControlLoad = 0.0f;
-        ExpectDefault(row, "appended row");
+        EXPECT_EQ(v.capacity(), capacity); // the junk memory was used
+        ASSERT_EQ(v.size(), kBefore + kNew);
+        EXPECT_EQ(first, v.data() + kBefore);
+        for (std::size_t i = 0; i < kBefore; ++i)
+            EXPECT_EQ(std::memcmp(&v[i], &junk, sizeof junk), 0) << i;
+        for (std::size_t k = 0; k < kNew; ++k) {
+            Data_Struct expected;
+            expected.m_fControlLoad = static_cast<float>(k);
+            Data_Struct row = v[kBefore + k];
+            ASSERT_EQ(row.m_fControlLoad, expected.m_fControlLoad) << k;
+            row.m_fControlLoad = 0.0f;
+            ExpectDefault(row, "appended row");
+        }
     }
 
     // No rows: nothing changes.
+    const std::size_t size = v.size();
     orgfile::AppendFilledRows(v, 0, [](Data_Struct&, std::size_t) { ADD_FAILURE(); });
-    EXPECT_EQ(v.size(), kBefore + kNew);
+    EXPECT_EQ(v.size(), size);
 }
