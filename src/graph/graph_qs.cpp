@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 int Trunc(double v) {
@@ -167,7 +168,7 @@ void CGraph::DrawQsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/,
     if (pDoc->m_nBeginPointType == 1 && m_pRecord) {
         auto lock = m_pRecord->Lock();
         if (!m_pRecord->m_vXtable.empty())
-            s0 = m_pRecord->m_vXtable[0].m_fLevel;
+            s0 = std::as_const(*m_pRecord).m_vXtable[0].m_fLevel;
     }
     if (m_nDirection == 1) {
         DrawTextAt(dc, rc.left, rc.top - h, "δ(mm)");

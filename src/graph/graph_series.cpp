@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -235,9 +236,9 @@ void CGraph::BuildSeries(CTestData* pRecord) {
             auto append = [&](std::size_t i) {
                 const float t = i < m_ReadingTimes.size() ? m_ReadingTimes[i] : 0.0f;
                 if (i < r.m_vXtable.size())
-                    Push(m_TimeSeries, t, r.m_vXtable[i].m_fTotal);
+                    Push(m_TimeSeries, t, std::as_const(r).m_vXtable[i].m_fTotal);
                 if (bBoth && i < r.m_vXtableB.size())
-                    Push(m_TimeSeries2, t, r.m_vXtableB[i].m_fTotal);
+                    Push(m_TimeSeries2, t, std::as_const(r).m_vXtableB[i].m_fTotal);
             };
             std::size_t k = 0;
             for (std::size_t i = 0;; ++i) {

@@ -9,6 +9,7 @@
 
 #include <QPainter>
 #include <cstdio>
+#include <utility>
 
 using graphmath::Div;
 using graphmath::Trunc;
@@ -70,7 +71,7 @@ void CGraph::DrawSlgQCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
     if (pDoc->m_nBeginPointType == 1 && m_pRecord) {
         auto lock = m_pRecord->Lock();
         if (!m_pRecord->m_vXtable.empty())
-            s0 = m_pRecord->m_vXtable[0].m_fLevel;
+            s0 = std::as_const(*m_pRecord).m_vXtable[0].m_fLevel;
     }
     auto drawSeries = [&](const std::vector<Dot_Struct>& series, bool bUpward, QPoint prev, bool bSkipZero) {
         for (const Dot_Struct& d : series) {
