@@ -181,39 +181,33 @@ template <class T, class A> T* Resized(std::vector<T, A>& list, std::size_t n) {
     return list.data();
 }
 
-// As Resized, for a list whose new elements the caller writes before anything reads them: a list
-// of the rows' allocator leaves them unmade (uncleared) then.
-template <class T, class A> T* ResizedForOverwrite(std::vector<T, A>& list, std::size_t n) {
-    if constexpr (std::is_same_v<A, RowAllocator<T>>) {
+// As Resized, for a list whose new elements the caller writes before anything reads them: they
+// are left unmade (uncleared).
+template <class T> T* ResizedForOverwrite(std::vector<T, RowAllocator<T>>& list, std::size_t n) {
 #ifndef NDEBUG
-        const std::size_t had = list.size();
+    const std::size_t had = list.size();
 #endif
-        {
-            const LeaveRowsUnmade unmade;
-            list.resize(n);
-        }
-#ifndef NDEBUG
-        // a debug build fills them with a pattern (NaN in a float), so that a test finds an
-        // element read before it is written
-        if (n > had)
-            std::memset(static_cast<void*>(list.data() + had), 0xff, (n - had) * sizeof(T));
-#endif
-    } else {
+    {
+        const LeaveRowsUnmade unmade;
         list.resize(n);
     }
+#ifndef NDEBUG
+    // a debug build fills them with a pattern (NaN in a float), so that a test finds an element
+    // read before it is written
+    if (n > had)
+        std::memset(static_cast<void*>(list.data() + had), 0xff, (n - had) * sizeof(T));
+#endif
     return list.data();
 }
 
 // Lists of a rebuild set to their sizes by the threads of its row pass: the elements a list
-// gains are written by the pass before anything reads them. A list of the rows' allocator grows
-// without clearing them; another is cleared as it grows, which for a long record is worth
-// sharing out. Each list is sized by one thread; the list's storage is taken on the calling
-// thread beforehand.
+// gains are written by the pass before anything reads them, so they are not cleared. Each list
+// is sized by one thread; the list's storage is taken on the calling thread beforehand.
 class ListSizes {
 public:
     // Sets list to n elements and *at to its elements: at once when it does not grow (nothing
     // is cleared then), else in Take().
-    template <class T, class A> void Set(std::vector<T, A>& list, std::size_t n, T*& at) {
+    template <class T> void Set(std::vector<T, RowAllocator<T>>& list, std::size_t n, T*& at) {
         if (list.size() >= n || m_count == kMaxLists) {
             at = ResizedForOverwrite(list, n);
             return;
@@ -224,13 +218,13 @@ public:
         int k = m_count++;
         for (; k > 0 && m_lists[k - 1].bytes < bytes; --k)
             m_lists[k] = m_lists[k - 1];
-        m_lists[k] = {&list, n, &at, &Grow<T, A>, bytes};
+        m_lists[k] = {&list, n, &at, &Grow<T>, bytes};
     }
 
     // The same for a list that copies may share: its elements are not kept (a shared array is
     // let go, not copied), and it is pinned (see CowVector) while its elements are written
     // through pointers.
-    template <class T, class A> void Set(CowVector<T, A>& list, std::size_t n, T*& at) {
+    template <class T> void Set(CowVector<T, RowAllocator<T>>& list, std::size_t n, T*& at) {
         if (!list.IsPinned())
             list.clear();
         Set(list.Mutable(), n, at);
@@ -253,8 +247,8 @@ public:
     }
 
 private:
-    template <class T, class A> static void Grow(void* list, std::size_t n, void* at) {
-        *static_cast<T**>(at) = ResizedForOverwrite(*static_cast<std::vector<T, A>*>(list), n);
+    template <class T> static void Grow(void* list, std::size_t n, void* at) {
+        *static_cast<T**>(at) = ResizedForOverwrite(*static_cast<std::vector<T, RowAllocator<T>>*>(list), n);
     }
     struct List {
         void* list;
