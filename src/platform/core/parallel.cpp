@@ -12,7 +12,10 @@ namespace platform {
 
 namespace {
 
-constexpr int kMaxThreads = 4; // the calling thread and three helpers
+// The calling thread and seven helpers. A large file's passes are bound by the memory's speed,
+// which more cores reach further: measured on an 8-core machine, a 100,000-row open took 20-25%
+// less time on eight cores than on four.
+constexpr int kMaxThreads = 8;
 // How long a helper stays awake after its part of a call, waiting for the next call.
 constexpr std::chrono::microseconds kAwake{1000};
 

@@ -8,7 +8,7 @@
 namespace platform {
 
 // Calls body(begin, end) for consecutive ranges that together cover [0, n) exactly once, on the
-// calling thread and on up to three helper threads, and returns when every range is done. Ranges
+// calling thread and on up to seven helper threads, and returns when every range is done. Ranges
 // hold at least minChunk items; n below 2 * minChunk, a single core, a call while another is
 // running, or a call from inside a body runs body(0, n) on the calling thread alone. The ranges
 // must be independent of one another (each writes only its own items), and body must not throw.
