@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <span>
 #include <string_view>
 #include <thread>
@@ -313,18 +314,30 @@ struct RowRange {
 // A working array that keeps its storage between rebuilds; growing it neither keeps nor clears
 // its elements (every element used is written first).
 template <class T> class Buffer {
+    // Plain values only: the memory holds them as soon as it is allocated, unwritten (a type
+    // with member initializers would otherwise have every item written once on allocation,
+    // only to be overwritten by the pass).
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T> &&
+                  (std::is_aggregate_v<T> || std::is_arithmetic_v<T>));
+
 public:
     T* AtLeast(std::size_t n) {
         if (m_size < n) {
             m_data.reset();
-            m_data = std::make_unique_for_overwrite<T[]>(n);
+            m_data.reset(static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{alignof(T)})));
             m_size = n;
+#if !defined(NDEBUG)
+            std::memset(static_cast<void*>(m_data.get()), 0xff, n * sizeof(T)); // no item is read unwritten
+#endif
         }
         return m_data.get();
     }
 
 private:
-    std::unique_ptr<T[]> m_data;
+    struct Free {
+        void operator()(T* p) const noexcept { ::operator delete(p, std::align_val_t{alignof(T)}); }
+    };
+    std::unique_ptr<T, Free> m_data;
     std::size_t m_size = 0;
 };
 
