@@ -141,6 +141,12 @@ bool IsAscii(std::string_view s) {
     return true;
 }
 
+void OpenConverters() {
+    // a character each way: the first conversion of a converter costs more than its opening
+    static_cast<void>(GbkToUtf8("\xB2\xE2"));
+    static_cast<void>(Utf8ToGbk("\xE6\xB5\x8B"));
+}
+
 std::string GbkToUtf8(std::string_view gbk) {
     if (IsAscii(gbk)) // the same bytes in both
         return std::string(gbk);

@@ -11,6 +11,11 @@ namespace platform::text {
 // GBK bytes to UTF-8. A byte sequence that is not GBK becomes U+FFFD; never throws.
 std::string GbkToUtf8(std::string_view gbk);
 
+// Opens the calling thread's converters between GBK and UTF-8 and has each convert a character:
+// a thread otherwise pays for that on its first conversions (some 40 microseconds, inside the
+// first file it reads).
+void OpenConverters();
+
 // True when every byte is below 0x80: the same text in GBK and UTF-8.
 bool IsAscii(std::string_view s);
 // UTF-8 to GBK. A character GBK cannot hold becomes '?'.
