@@ -20,7 +20,9 @@
 #include <QTemporaryDir>
 
 #if defined(__linux__)
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -83,6 +85,18 @@ double RawRead(const std::string& path, int repeats, qint64& size) {
     return raw;
 }
 
+void SyncFile(const std::string& path) {
+#if defined(__linux__)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    static_cast<void>(path);
+#endif
+}
+
 // The time File > Open takes to make the document (it reads the settings file), before the
 // open proper.
 double g_made = 0.0;
@@ -107,16 +121,40 @@ double Close(std::unique_ptr<CQEL_VZIVDoc> doc) {
     return Ms(t);
 }
 
+// Fresh processes per kind of first open: a single one is at the mercy of the machine (another
+// program, the system busy for a moment).
+constexpr int kFreshProcesses = 5;
+
 // The first open of a fresh process: this program started again on the file, once waiting for
-// the heap's warm-up, once not.
+// the heap's warm-up, once not; each kFreshProcesses times. The first process's report is shown
+// whole, then the first open of every process against its own read.
 void MeasureFresh(const char* label, const std::string& path) {
     for (const char* wait : {"wait", "nowait"}) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--fresh"), QString::fromStdString(path), QString::fromLatin1(label),
-                     QString::fromLatin1(wait)});
-        child.waitForFinished(-1);
+        std::vector<double> ratios;
+        for (int run = 0; run < kFreshProcesses; ++run) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--fresh"), QString::fromStdString(path), QString::fromLatin1(label),
+                         QString::fromLatin1(wait)});
+            child.waitForFinished(-1);
+            const QByteArray report = child.readAll();
+            if (run == 0)
+                std::fputs(report.constData(), stdout);
+            // the line "  first open of the process  <ms> ms  (<ratio> x read)"
+            const qsizetype at = report.indexOf("first open of the process");
+            const qsizetype open = at < 0 ? -1 : report.indexOf('(', at);
+            if (open >= 0)
+                ratios.push_back(report.mid(open + 1).split(' ').value(0).toDouble());
+        }
+        std::printf("  first opens of %d fresh processes (x read):", kFreshProcesses);
+        for (double r : ratios)
+            std::printf(" %.1f", r);
+        std::sort(ratios.begin(), ratios.end());
+        if (!ratios.empty())
+            std::printf("  median %.1f", ratios[ratios.size() / 2]);
+        std::printf("\n");
+        std::fflush(stdout);
     }
 }
 
@@ -350,6 +388,10 @@ int main(int argc, char** argv) {
         if (file.WriteVZ6File(vz6, &doc, true) != 0)
             return 1;
     }
+    // The files go to the disk before anything is measured: the system writing them out in the
+    // background would otherwise run alongside the first measurements.
+    for (const std::string& path : {vz5a, vz6})
+        SyncFile(path);
     std::printf("files in %s\n", qPrintable(dir.path()));
     std::fflush(stdout);
     MeasureFresh("VZ5A", vz5a);
