@@ -22,10 +22,12 @@
 #if defined(__linux__)
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -192,6 +194,16 @@ Memory MemoryNow() {
     return m;
 }
 
+// The settings file's identity: a close that writes the file replaces it with a new one.
+std::uint64_t SettingsFileId() {
+#if defined(__linux__)
+    struct stat st{};
+    if (::stat(CQEL_VZIVDoc::SettingsPath().c_str(), &st) == 0)
+        return static_cast<std::uint64_t>(st.st_ino);
+#endif
+    return 0;
+}
+
 // Runs in the fresh process: the first open, after the heap's warm-up (wait) or at once.
 void FirstOpen(const char* label, const std::string& path, bool wait, double setUp) {
     QElapsedTimer waited;
@@ -202,7 +214,9 @@ void FirstOpen(const char* label, const std::string& path, bool wait, double set
     double open = 0.0;
     auto doc = Open(path, open);
     const Memory opened = MemoryNow();
+    const std::uint64_t settingsBefore = SettingsFileId();
     const double close = Close(std::move(doc));
+    const bool settingsWritten = SettingsFileId() != settingsBefore;
     // the read baseline after the open, so that its buffer does not touch memory the open uses
     qint64 size = 0;
     const double raw = RawRead(path, 3, size);
@@ -214,7 +228,8 @@ void FirstOpen(const char* label, const std::string& path, bool wait, double set
     std::printf("  heap set-up at start       %9.2f ms\n", setUp);
     std::printf("  first open of the process  %9.2f ms  (%.1f x read)\n", open, open / raw);
     std::printf("  (its document made before  %9.2f ms)\n", g_made);
-    std::printf("  its close                  %9.2f ms  (%.1f x read)\n", close, close / raw);
+    std::printf("  its close                  %9.2f ms  (%.1f x read)%s\n", close, close / raw,
+                settingsWritten ? "  (settings file written: the open changed the settings)" : "");
     std::printf("  the open's page faults     %9ld     (heap %+.1f MB backed, other anonymous %+.1f MB)\n",
                 opened.faults - before.faults, static_cast<double>(opened.heapKb - before.heapKb) / 1024.0,
                 static_cast<double>(opened.otherKb - before.otherKb) / 1024.0);
