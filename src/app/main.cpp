@@ -6,6 +6,7 @@
 #include "graph/graphlink.h"
 #include "platform/core/heap.h"
 #include "platform/core/paths.h"
+#include "platform/core/text.h"
 #include "platform/ui/shell.h"
 #include "print/base/printinfo_struct.h"
 #include "print/printsetdlg.h"
@@ -246,6 +247,7 @@ int main(int argc, char* argv[]) {
     installTerminationHandler(frame);
     qInfo("main window shown (%lld ms)", static_cast<long long>(startTimer.elapsed()));
     platform::StartHeapWarmUp(); // after the start-up, which it would slow down
+    platform::text::OpenConverters(); // the first file read on this thread converts its texts
     const int code = QApplication::exec();
     return theApp.ExitInstance(code);
 }

@@ -12,6 +12,7 @@
 #include "document/qel_vzivdoc.h"
 #include "platform/core/heap.h"
 #include "platform/core/oledate.h"
+#include "platform/core/text.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -352,6 +353,7 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
     platform::StartHeapWarmUp(); // as the program does once it has started
+    platform::text::OpenConverters();
     if (argc > 4 && std::strcmp(argv[1], "--fresh") == 0) {
         FirstOpen(argv[3], argv[2], std::strcmp(argv[4], "wait") == 0, setUpMs);
         return 0;

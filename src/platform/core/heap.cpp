@@ -1,7 +1,6 @@
 #include "platform/core/heap.h"
 
 #include "platform/core/parallel.h"
-#include "platform/core/text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -210,7 +209,6 @@ void KeepFreedHeapForReuse() {
 }
 
 void StartHeapWarmUp() {
-    text::OpenConverters(); // the first file read on this thread converts its texts
 #if defined(__GLIBC__)
     const std::uintptr_t begin = g_warmBegin.load();
     const std::uintptr_t end = g_warmEnd.load();

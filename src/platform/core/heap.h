@@ -24,8 +24,6 @@ void KeepFreedHeapForReuse();
 // file is opened or not. The same thread then reads the code of the program and of its runtime
 // libraries once (see TouchProgramCode), and starts the threads of ParallelFor, which a first
 // open would otherwise wait for.
-// It also opens the calling thread's text converters (see text::OpenConverters), whatever the
-// heap.
 // Called once the program has started (its main window shown): while the system backs a page,
 // the program's other changes of its memory map wait, and a start-up makes many of them (a busy
 // machine started the program 4-10 times slower with the backing running alongside). Does
