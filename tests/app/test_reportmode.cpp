@@ -320,10 +320,11 @@ TEST(ReportMode, RecordTableTextsAreNotSplitOnThePage) {
     w.Start();
     ASSERT_TRUE(w.run.finished);
     std::vector<std::string> files;
-    for (const QString& r : w.reports)
-        if (!r.contains("_2."))
-            files.push_back(w.home.filePath("out/" + r).toStdString());
-    ASSERT_EQ(files.size(), 2u);
+    for (const QString& number : {QStringLiteral("C-12_"), QStringLiteral("PB-3_")}) {
+        const QStringList of = w.reports.filter(number);
+        ASSERT_FALSE(of.isEmpty()) << number.toStdString();
+        files.push_back(w.home.filePath("out/" + of.first()).toStdString());
+    }
     const std::vector<std::string> pdfs = docx::ConvertToPdfs(files, w.home.filePath("pdf").toStdString());
     for (size_t i = 0; i < files.size(); ++i) {
         ASSERT_FALSE(pdfs[i].empty()) << files[i];
