@@ -213,9 +213,6 @@ void installReportHooks() {
     WordReportHooks& word = GetWordReportHooks();
     word.startProgress = excel.startProgress;
     word.stopProgress = excel.stopProgress;
-    word.openDocument = [](const std::string& path) {
-        platform::shell::OpenPath(QString::fromStdString(path));
-    };
 }
 } // namespace
 

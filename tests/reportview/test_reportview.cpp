@@ -59,7 +59,10 @@ protected:
         };
         report.outputToExcel = [](CQEL_VZIVDoc& doc) { return doc.OutputToExcel(); };
         // QEL_REPORT_KEEP=<folder> keeps a copy of every report opened, to look at by hand.
-        GetWordReportHooks().openDocument = [this](const std::string& p) { Opened(p); };
+        GetWordReportHooks().openDocument = [this](const std::string& p) {
+            Opened(p);
+            return true;
+        };
         GetExcelReportHooks().openFile = [this](const std::string& p) {
             Opened(p);
             return true;
