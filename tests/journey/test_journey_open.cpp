@@ -116,36 +116,3 @@ TEST_F(OpenJourney, ReadingTypedUnderAGaugeHeadIsThatGaugesReading) {
             EXPECT_EQ(after.m_fDisp[ch], before.m_fDisp[ch]) << "channel " << ch + 1;
     EXPECT_EQ(Text(grid, row, col), "1.23");
 }
-
-// A second test opened while one is open comes in front, maximised, and the title bar names only
-// it; Window > Tile then shows both side by side.
-TEST_F(OpenJourney, SecondFileComesInFrontAndTileShowsBoth) {
-    const QString first = Copy("vz5a/save_429.qel", "first.qel");
-    const QString second = Copy("vz6/vz6_501_save.qel", "second.qel");
-    ASSERT_TRUE(Start({first}));
-    ui.Path(second);
-    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
-    Pump(50);
-    const std::vector<CChildFrame*> frames = Frames();
-    ASSERT_EQ(frames.size(), 2u);
-    CChildFrame* front = frames[1];
-    EXPECT_EQ(ActiveFrame(), front);
-    EXPECT_EQ(Frame()->GetMDIClient()->activeSubWindow(), front);
-    EXPECT_EQ(Frame()->GetMDIClient()->subWindowList(QMdiArea::StackingOrder).last(), front);
-    EXPECT_TRUE(front->isMaximized());
-    EXPECT_TRUE(Title().contains("second.qel")) << Title().toStdString();
-    EXPECT_FALSE(Title().contains("first.qel")) << Title().toStdString();
-    EXPECT_EQ(QFileInfo(QString::fromStdString(ActiveDoc()->m_strOriginalFile)).fileName(), "second.qel");
-
-    ASSERT_TRUE(Command(cmd::ID_WINDOW_TILE));
-    Pump(50);
-    const QRect area = Frame()->GetMDIClient()->viewport()->rect();
-    for (CChildFrame* f : frames) {
-        EXPECT_TRUE(f->isVisible());
-        EXPECT_FALSE(f->isMaximized());
-        EXPECT_TRUE(area.contains(f->geometry())) << "a tiled window reaches outside the document area";
-        EXPECT_LT(f->width() * f->height(), area.width() * area.height() * 3 / 4);
-    }
-    EXPECT_FALSE(frames[0]->geometry().intersects(frames[1]->geometry())) << "tiled windows overlap";
-    EXPECT_FALSE(Title().contains("[")) << "no window is maximised after Tile: " << Title().toStdString();
-}

@@ -32,7 +32,7 @@ TEST(SmokeUnderX, CommandLineFileShowsItsTableOnScreen) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.path() + "/save_429.qel";
-    ASSERT_TRUE(QFile::copy(Journey::Fixture("vz5a/save_429.qel"), file));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QEL_FIXTURES_DIR "/vz5a/save_429.qel"), file));
     const QString shot = dir.path() + "/screen.png";
     const QString script = dir.path() + "/run.sh";
     {
