@@ -622,9 +622,8 @@ void CQEL_VZIVView::OnTestSetupChanged() {
     const bool kpa = init.m_nKp != 0;
     const float A = kpa && init.m_fBoardArea > 0.0f ? init.m_fBoardArea : 1.0f;
     const QString unit = kpa ? QStringLiteral("(kPa)") : QStringLiteral("(kN)");
-    // Settlement or uplift channels follow the test type (self-balanced and horizontal tests
-    // keep their per-channel directions).
-    doc->SetDefaultChannelCodes();
+    // The channel groups stay as the test has them: only a confirmed setup command regroups
+    // the gauges (the test-information command on a change of test type, the sensor command).
 
     // Curve tabs.
     const bool selfBalanced = m_nTestType == 3;

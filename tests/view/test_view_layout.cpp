@@ -11,6 +11,7 @@
 #include "view/qel_vzivview.h"
 #include "view/viewlayout.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QScrollBar>
@@ -759,4 +760,28 @@ TEST(ViewCurveDirection, CurvesTakeTheDirectionModeOfTheTestType) {
         for (CGraph* g : v->m_Graph)
             EXPECT_EQ(g->m_nDirection, c.mode) << "type " << c.type;
     }
+}
+
+// The summary table lies hidden under the detail table while the view is first laid out, small
+// and then at its full size: when the user turns to it, its columns share the table's width.
+TEST(ViewLayout, SummaryColumnsFillTheTableWhenFirstShown) {
+    auto doc = MakeDoc(2, kLevels);
+    QWidget host;
+    host.resize(1500, 850);
+    auto* v = new CQEL_VZIVView(doc.get(), &host);
+    v->resize(200, 100); // the frame's first size
+    v->OnInitialUpdate();
+    host.show();
+    v->setGeometry(0, 0, 1500, 850);
+    QApplication::processEvents();
+    ASSERT_TRUE(v->m_bTableShown[0]);
+    v->SelectTableTab(1);
+    QApplication::processEvents();
+    CGridCtrl* g = v->m_pGridSummary;
+    int sum = 0;
+    for (int c = 0; c < g->GetColumnCount(); ++c) {
+        EXPECT_GE(g->GetColumnWidth(c), 60) << c;
+        sum += g->GetColumnWidth(c);
+    }
+    EXPECT_EQ(sum, g->viewport()->width());
 }
