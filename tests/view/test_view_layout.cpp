@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QScrollBar>
 #include <QTabBar>
@@ -784,4 +785,33 @@ TEST(ViewLayout, SummaryColumnsFillTheTableWhenFirstShown) {
         sum += g->GetColumnWidth(c);
     }
     EXPECT_EQ(sum, g->viewport()->width());
+}
+
+// Below the curves the zoom spinners and their captions stand clear of the alarm lamps and their
+// captions, and every lamp caption shows its whole text, at the sizes a window takes.
+TEST(ViewLayout, SpinnersStandClearOfTheLampsAndLampCaptionsShowWhole) {
+    auto doc = MakeDoc(2, kLevels);
+    QWidget host;
+    host.resize(1600, 900);
+    auto* v = new CQEL_VZIVView(doc.get(), &host);
+    v->OnInitialUpdate();
+    host.show();
+    const int lamps[] = {1072, 1154, 1155, 1156, 1157, 1073, 1074, 1079, 1077, 1078};
+    const int captions[] = {1072, 1154, 1155, 1156, 1157};
+    for (QSize size : {QSize(1000, 700), QSize(1280, 800), QSize(1600, 900)}) {
+        v->setGeometry(QRect(QPoint(0, 0), size));
+        QApplication::processEvents();
+        for (QWidget* w : {Item(*v, 1250), Item(*v, 1249), v->m_spinVertZoom, v->m_spinHorzZoom}) {
+            ASSERT_TRUE(Shown(w));
+            for (int id : lamps)
+                EXPECT_FALSE(w->geometry().intersects(Item(*v, id)->geometry()))
+                    << size.width() << " lamp item " << id << " under a spinner row control";
+        }
+        for (int id : captions) {
+            auto* label = qobject_cast<QLabel*>(Item(*v, id));
+            ASSERT_NE(label, nullptr);
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << size.width() << " " << label->text().toStdString();
+        }
+    }
 }
