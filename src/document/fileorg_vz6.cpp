@@ -506,9 +506,12 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
         const int jacks = cls >= 2 ? 8 : 5;
         ReadFloats(r, conv.m_fa, jacks);
         ReadFloats(r, conv.m_fb, jacks);
-        for (int i = 0; i < jacks; ++i) {
-            if (conv.m_fa[i] > 1e-7f) {
-                conv.m_bDlg4Check[i] = 1;
+        // Each jack is marked from its own coefficient, set or cleared: marks kept in the
+        // settings file from an earlier test do not carry over into this one.
+        for (int i = 0; i < 8; ++i) {
+            const bool used = i < jacks && conv.m_fa[i] > 1e-7f;
+            conv.m_bDlg4Check[i] = used ? 1 : 0;
+            if (used) {
                 conv.m_fRatedKN[i] = conv.m_fqianpress;
                 conv.m_bEquation = 0;
             }

@@ -84,6 +84,10 @@ public:
     // ---- Channels ----
     int GetChannelDirection(int nChannel) const override;
     void SetDefaultChannelCodes();
+    // The channel groups of the current test-type name: every channel uplift ('3', direction 0)
+    // for the uplift types, settlement ('2', direction 1) otherwise; a self-balanced test keeps
+    // its own. Run when the test-information command changes the type, and when that is undone.
+    void SetTypeChannelCodes();
 
     // ---- Catalogue ----
     // Rebuilds the type names and the catalogue for the current mode and language, then points

@@ -109,8 +109,14 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
     }
 
     // 3. Read by extension.
+    // The channel groups are those the file carries: opening a test never regroups its gauges.
+    // The document reads a channel's group from the working record, so the working record takes
+    // the codes read before the tables are built.
     auto settled = [this](CTestData& read, CTestData& other) {
-        SetDefaultChannelCodes();
+        if (&read != &m_TestData) {
+            auto lock = m_TestData.Lock();
+            std::copy(std::begin(read.m_cChannelCode), std::end(read.m_cChannelCode), m_TestData.m_cChannelCode);
+        }
         read.RebuildTables();
         // the reader and the rebuild are done with the rows: the working copy shares them
         read.UnpinRows();
