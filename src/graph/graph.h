@@ -220,6 +220,10 @@ public:
     void PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int reserved, bool bQs, bool bSlgQ, bool bSlgt,
                         int nPenStyle = 0, int nPenWidth = 1, QColor crPen = Qt::black);
     void PrintLoadTable(QPainter* dc, CPrintInfo* pInfo);
+    // The width a printed curve page is laid out for: the control's, but at least the width the
+    // report mode uses, so that the page's fixed titles and tables keep their room in a small
+    // window.
+    int PrintedWidth() const;
     bool PrintCurve(QPainter* dc, int nPenStyle = 0, int nPenWidth = 1, QColor crPen = Qt::black,
                     int reserved = 0);
 
