@@ -342,3 +342,14 @@ int Journey::InkPixels(QWidget* w) {
         return 0;
     return InkPixels(w->grab().toImage());
 }
+
+void Journey::ClickCell(CGridCtrl* grid, int nRow, int nCol) {
+    ASSERT_TRUE(grid);
+    Focused();
+    grid->EnsureVisible(nRow, nCol);
+    Pump();
+    QRect cell;
+    ASSERT_TRUE(grid->GetCellRect(nRow, nCol, &cell)) << "cell " << nRow << "," << nCol << " is not shown";
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    Pump();
+}
