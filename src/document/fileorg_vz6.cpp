@@ -683,8 +683,11 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
 std::string CFileORG::BuildVZ6Bytes(CQEL_VZIVDoc* pDoc, bool bSave) {
     if (!m_pTestData)
         m_pTestData = &pDoc->m_SavedData;
-    if (m_pTestData != &pDoc->m_TestData)
+    if (m_pTestData != &pDoc->m_TestData) {
+        pDoc->m_TestData.CarryLogOf(*m_pTestData); // entries written to the saved record alone stay
         *m_pTestData = pDoc->m_TestData;
+        m_pTestData->DropLiveRow(); // a running test's live row is no reading to keep
+    }
     if (m_strVersion.empty())
         m_strVersion = "1.2.9";
     m_strVersion[0] = pDoc->m_bOldFileVersion ? '3' : '4';

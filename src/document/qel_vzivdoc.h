@@ -122,8 +122,16 @@ public:
     // The spreadsheet report (built with the report library): the workbook is written and
     // opened in the desktop's spreadsheet program. False after a failure message.
     bool OutputToExcel();
-    // Appends one reading row to both records (the test thread calls it for every reading).
+    // Appends one reading row to both records (a scheduled reading of the test thread, its
+    // initial row, a row of the record sheet); a live row at the end gives way to it.
     bool AddReading(const bool bChannel[16], const Data_Struct& row, bool bFlag);
+    // The running test's live row in both records: the newest reading, replaced in place by the
+    // next one until a scheduled reading takes its place.
+    void AddLiveReading(const Data_Struct& row);
+    // A reading of the data box into the raw rows of both records: every reading is kept there.
+    void AddRawReading(const Data_Struct& row);
+    // The live row at the end of both records stays as an ordinary row (keep) or goes.
+    void EndLiveRow(bool bKeep);
 
     // ---- CRecordOwner ----
     bool IsLiveTestDoc() const override { return m_bLiveTest != 0; }

@@ -486,6 +486,7 @@ bool CQEL_VZIVDoc::WriteDocumentFile(const std::string& strPath, bool bOrgVarian
         {
             auto lockA = m_TestData.Lock();
             auto lockB = m_SavedData.Lock();
+            m_TestData.CarryLogOf(m_SavedData); // entries written to the saved record alone stay
             m_SavedData = m_TestData;
         }
         result = m_FileORG.WriteVZ6File(strPath, this, false);
