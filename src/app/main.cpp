@@ -38,7 +38,8 @@ void onTerminate(int) {
 }
 
 // SIGTERM and SIGINT close the main window the ordinary way, so open documents get their
-// chance to save and the program exits cleanly.
+// chance to save and the program exits cleanly; an open dialog or question is cancelled first,
+// and a refused close ends the program all the same.
 void installTerminationHandler(QWidget* window) {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0)
         return;
@@ -46,7 +47,7 @@ void installTerminationHandler(QWidget* window) {
     QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
         char c;
         [[maybe_unused]] auto n = ::read(g_signalFds[1], &c, 1);
-        window->close();
+        platform::shell::EndOnTermination(window);
     });
     struct sigaction sa {};
     sa.sa_handler = onTerminate;
