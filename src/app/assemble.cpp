@@ -1,6 +1,7 @@
 #include "app/assemble.h"
 
 #include "execution/networking.h"
+#include "platform/ui/shell.h"
 #include "report/reportsinstall.h"
 #include "resources.h"
 #include "shell/printsethooks.h"
@@ -69,7 +70,7 @@ void InstallTerminationHandler(QWidget* window) {
     QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
         char c;
         [[maybe_unused]] auto n = ::read(g_signalFds[1], &c, 1);
-        window->close();
+        platform::shell::EndOnTermination(window);
     });
     struct sigaction sa {};
     sa.sa_handler = onTerminate;

@@ -20,7 +20,8 @@ void ChoosePlatform(int argc, char* argv[]);
 bool Assemble(const QStringList& args);
 
 // SIGTERM and SIGINT close the window the ordinary way, so open documents get their chance to
-// save and the program exits cleanly.
+// save and the program exits cleanly; an open dialog or question is cancelled first, and a
+// refused close ends the program all the same.
 void InstallTerminationHandler(QWidget* window);
 
 } // namespace app

@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
+#include <QWidget>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -194,3 +197,47 @@ TEST(Shell, OpenPathHandsTheLocalFileToTheDesktop) {
 }
 
 #include "test_shell.moc"
+
+namespace {
+// A window whose close can be refused, as a main window with a running test refuses it.
+class RefusingWindow : public QWidget {
+public:
+    bool refuse = false;
+    int closeRequests = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        ++closeRequests;
+        if (refuse)
+            event->ignore();
+        else
+            event->accept();
+    }
+};
+} // namespace
+
+// A termination request while a question is open: the question is cancelled (its loop ends), the
+// window is asked to close once, and the event loop ends whether the window closed or refused.
+TEST(Shell, TerminationCancelsOpenDialogsClosesTheWindowAndEndsTheLoop) {
+    for (bool refuse : {false, true}) {
+        RefusingWindow window;
+        window.refuse = refuse;
+        window.show();
+        int answer = -1;
+        QObject* ending = nullptr;
+        QTimer::singleShot(0, &window, [&] {
+            QDialog question(&window);
+            QTimer::singleShot(0, &window, [&] { ending = platform::shell::EndOnTermination(&window); });
+            answer = question.exec(); // the nested loop of a message box or dialog
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        watchdog.start(5000);
+        EXPECT_EQ(QCoreApplication::exec(), 0) << "the loop ended by itself, refuse " << refuse;
+        EXPECT_EQ(answer, QDialog::Rejected) << refuse;
+        EXPECT_EQ(window.closeRequests, 1) << refuse;
+        EXPECT_EQ(window.isVisible(), refuse);
+        delete ending;
+    }
+}

@@ -1,6 +1,11 @@
 #include "platform/ui/shell.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -166,6 +172,43 @@ bool WaitForPreviousInstance(int nTimeoutMs) {
     }
     ::close(fd);
     return bClean;
+}
+
+QObject* EndOnTermination(QWidget* window) {
+    // A timer of the application runs in every nested event loop, a modal one's too: each tick
+    // cancels the innermost modal window or popup; with none left, the window is asked to close
+    // once, and the next tick ends the event loop whatever the answer was.
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(20);
+    QPointer<QWidget> target(window);
+    auto closeAsked = std::make_shared<bool>(false);
+    auto quitAsked = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, timer, [target, closeAsked, quitAsked] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            return;
+        }
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            // Ends its loop with Cancel, past any check of the dialog's own (which could ask again).
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->done(QDialog::Rejected);
+            else
+                modal->close();
+            return;
+        }
+        if (target && target->isVisible() && !*closeAsked) {
+            *closeAsked = true;
+            target->close();
+            return;
+        }
+        // Once: the questions of the program's end (after the loop) are still cancelled.
+        if (!*quitAsked) {
+            *quitAsked = true;
+            QCoreApplication::exit(0); // quit() would ask the windows again, and stop at a refusal
+        }
+    });
+    timer->start();
+    return timer;
 }
 
 } // namespace platform::shell

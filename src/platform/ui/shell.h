@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
+class QWidget;
+
 namespace platform::shell {
 
 // Opens a local folder or file with the program the desktop has for it. False when the path
@@ -36,5 +39,11 @@ bool RunScheduledRestart();
 // or it ended normally; false when it crashed or did not end within `nTimeoutMs`, in which
 // case the caller should not go on.
 bool WaitForPreviousInstance(int nTimeoutMs = 60000);
+
+// A termination request (SIGTERM): every open dialog, message box and menu is cancelled, then
+// `window` closes the ordinary way (documents close, their questions are cancelled too); when the
+// close is refused the event loop ends all the same. Nothing is left waiting for a person. The
+// returned object does it; deleting it stops it.
+QObject* EndOnTermination(QWidget* window);
 
 } // namespace platform::shell
