@@ -26,7 +26,6 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QSemaphore>
-#include <QStandardPaths>
 #include <chrono>
 
 namespace {
@@ -426,10 +425,8 @@ QRect CMainFrame::ScreenKeyboardRect(int W, int H) {
 }
 
 QString CMainFrame::ScreenKeyboardProgram() {
-    const std::string configured = platform::registry::GetProfileString("Settings", "ScreenKeyboard");
-    if (!configured.empty())
-        return QString::fromStdString(configured);
-    return QStandardPaths::findExecutable(QStringLiteral("onboard"));
+    // Only the program the user set: none is looked up in the search path.
+    return QString::fromStdString(platform::registry::GetProfileString("Settings", "ScreenKeyboard"));
 }
 
 QStringList CMainFrame::ScreenKeyboardArgs(const QString& program, const QRect& rc) {

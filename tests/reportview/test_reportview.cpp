@@ -4,7 +4,7 @@
 
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
-#include "platform/office/docxcheck.h"
+#include "docxcheck.h"
 #include "platform/office/sheetreader.h"
 #include "report/officeexcel.h"
 #include "report/outputtoword.h"
