@@ -246,7 +246,6 @@ int main(int argc, char* argv[]) {
     installViewHooks();
     installTerminationHandler(frame);
     qInfo("main window shown (%lld ms)", static_cast<long long>(startTimer.elapsed()));
-    platform::StartHeapWarmUp(); // after the start-up, which it would slow down
     platform::text::OpenConverters(); // the first file read on this thread converts its texts
     const int code = QApplication::exec();
     return theApp.ExitInstance(code);

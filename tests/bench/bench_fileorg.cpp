@@ -1,12 +1,9 @@
 // Opening a large test as File > Open does it (read, first rebuild, working copy), closing it,
 // and rebuilding a loaded record, each against a plain baseline measured in the same run:
 // reading the same bytes into a buffer that is already touched, and one pass over the rows.
-// The first open is measured in a fresh process (the program started again on each file), once
-// after the heap's warm-up has finished (as when a user picks the file in the open
-// dialog) and once at once after start.
+// The first open is measured in fresh processes (the program started again on each file).
 // Usage: bench_fileorg [rows] [repeats] [vz6first]
-//        bench_fileorg --open FILE [repeats] [wait] (opens and closes only, for a profiler; wait:
-//                                              after the heap's warm-up)
+//        bench_fileorg --open FILE [repeats] (opens and closes only, for a profiler)
 //        bench_fileorg --rebuild FILE [repeats] (the rebuilds of a record read from the file)
 #include "document/fileorg.h"
 #include "document/qel_vzivdoc.h"
@@ -128,18 +125,17 @@ double Close(std::unique_ptr<CQEL_VZIVDoc> doc) {
 // program, the system busy for a moment).
 constexpr int kFreshProcesses = 5;
 
-// The first open of a fresh process: this program started again on the file, once waiting for
-// the heap's warm-up, once not; each kFreshProcesses times. The first process's report is shown
-// whole, then the first open of every process against its own read.
+// The first open of a fresh process: this program started again on the file, kFreshProcesses
+// times. The first process's report is shown whole, then the first open of every process against
+// its own read.
 void MeasureFresh(const char* label, const std::string& path) {
-    for (const char* wait : {"wait", "nowait"}) {
+    {
         std::vector<double> ratios;
         for (int run = 0; run < kFreshProcesses; ++run) {
             QProcess child;
             child.setProcessChannelMode(QProcess::MergedChannels);
             child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--fresh"), QString::fromStdString(path), QString::fromLatin1(label),
-                         QString::fromLatin1(wait)});
+                        {QStringLiteral("--fresh"), QString::fromStdString(path), QString::fromLatin1(label)});
             child.waitForFinished(-1);
             const QByteArray report = child.readAll();
             if (run == 0)
@@ -205,12 +201,8 @@ std::uint64_t SettingsFileId() {
     return 0;
 }
 
-// Runs in the fresh process: the first open, after the heap's warm-up (wait) or at once.
-void FirstOpen(const char* label, const std::string& path, bool wait, double setUp) {
-    QElapsedTimer waited;
-    waited.start();
-    const platform::HeapWarmUp warm = wait ? platform::WaitForHeapWarmUp() : platform::HeapWarmUp{};
-    const double waitMs = Ms(waited);
+// Runs in the fresh process: the first open.
+void FirstOpen(const char* label, const std::string& path, double setUp) {
     const Memory before = MemoryNow();
     double open = 0.0;
     auto doc = Open(path, open);
@@ -221,11 +213,7 @@ void FirstOpen(const char* label, const std::string& path, bool wait, double set
     // the read baseline after the open, so that its buffer does not touch memory the open uses
     qint64 size = 0;
     const double raw = RawRead(path, 3, size);
-    std::printf("%s, fresh process, %s: read into a touched buffer %.2f ms\n", label,
-                wait ? "after the heap's warm-up" : "at once after start, warm-up running", raw);
-    if (wait)
-        std::printf("  heap warm-up               %9.1f MB backed in %.1f ms (waited %.1f ms)\n",
-                    static_cast<double>(warm.bytes) / (1024.0 * 1024.0), warm.ms, waitMs);
+    std::printf("%s, fresh process: read into a touched buffer %.2f ms\n", label, raw);
     std::printf("  heap set-up at start       %9.2f ms\n", setUp);
     std::printf("  first open of the process  %9.2f ms  (%.1f x read)\n", open, open / raw);
     std::printf("  (its document made before  %9.2f ms)\n", g_made);
@@ -352,16 +340,13 @@ int main(int argc, char** argv) {
         qputenv("QEL_VZIV_HOME", home->path().toUtf8());
     }
     QCoreApplication app(argc, argv);
-    platform::StartHeapWarmUp(); // as the program does once it has started
     platform::text::OpenConverters();
-    if (argc > 4 && std::strcmp(argv[1], "--fresh") == 0) {
-        FirstOpen(argv[3], argv[2], std::strcmp(argv[4], "wait") == 0, setUpMs);
+    if (argc > 3 && std::strcmp(argv[1], "--fresh") == 0) {
+        FirstOpen(argv[3], argv[2], setUpMs);
         return 0;
     }
     if (argc > 2 && std::strcmp(argv[1], "--open") == 0) { // for a profiler: open and close only
         const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20;
-        if (argc > 4 && std::strcmp(argv[4], "wait") == 0)
-            platform::WaitForHeapWarmUp();
         for (int i = 0; i < repeats; ++i) {
             double ms = 0.0;
             const Memory before = MemoryNow();

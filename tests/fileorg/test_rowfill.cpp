@@ -92,10 +92,9 @@ TEST(RowFill, ListsResizedOutsideAScopeGetDefaultRows) {
 
 TEST(RowFill, AppendedRowsAreDefaultRowsWhereTheFillWritesNothing) {
     // Enough rows for several ranges on several cores, appended behind rows already there, into
-    // memory that held other rows before: a block filled in place, and one large enough to be
-    // made on the stack and stored past the caches (its first row does not start a cache line).
+    // memory that held other rows before: a block of a few ranges, and one of many megabytes.
     constexpr std::size_t kBefore = 3;
-    const std::size_t large = orgfile::kStoreRowsPastCacheBytes / sizeof(Data_Struct) + 17;
+    const std::size_t large = (std::size_t{4} << 20) / sizeof(Data_Struct) + 17;
     RowVector v;
     for (const std::size_t kNew : {5 * orgfile::kRowsPerRange + 17, large}) {
         SCOPED_TRACE(kNew);
