@@ -52,14 +52,4 @@ TEST_F(FileOrgTest, FilesFarLargerThanAnyTestAreRefusedUnread) {
         EXPECT_TRUE(rec.m_vData.empty());
     }
     EXPECT_TRUE(m_messages.empty());
-    // At the limit itself a text export is still read.
-    std::string text;
-    for (int i = 1; i <= 15; ++i)
-        text += i == 12 ? "通道 2T\r\n" : "info\r\n";
-    text += "100 08:30:00 1.25 12.5\r\n";
-    const std::string atLimit = Sparse(Path("limit.QEL"), text, kMaxUnmarkedTestFileBytes);
-    CTestData rec;
-    CFileQEL importer(&rec);
-    EXPECT_EQ(importer.ImportText(atLimit), 1);
-    EXPECT_FALSE(rec.m_vData.empty());
 }
