@@ -2,7 +2,7 @@
 // A stand-in for the test's view and small test documents for the report tests.
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
-#include "platform/office/docxcheck.h"
+#include "docxcheck.h"
 #include "report/outputtoword.h"
 #include "report/reportview.h"
 #include "report/wordoffice.h"

@@ -4,8 +4,8 @@
 
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
+#include "docxcheck.h"
 #include "grid/gridctrl.h"
-#include "platform/office/docxcheck.h"
 #include "platform/office/sheetreader.h"
 #include "report/officeexcel.h"
 #include "report/outputtoword.h"
