@@ -13,10 +13,13 @@ std::string ReadProjectName(const std::string& path) {
         QuickRead() { CFileORG::s_bQuickRead = true; }
         ~QuickRead() { CFileORG::s_bQuickRead = old; }
     } quick;
+    const QFileInfo info(QString::fromStdString(path));
+    // A missing or unreadable file, or a folder, has no project name; the open that follows
+    // tells the user so, once.
+    if (!info.isFile() || !info.isReadable())
+        return {};
     CQEL_VZIVDoc doc;
-    const bool documentFile = QFileInfo(QString::fromStdString(path))
-                                  .suffix()
-                                  .compare(QStringLiteral("qel"), Qt::CaseInsensitive) == 0;
+    const bool documentFile = info.suffix().compare(QStringLiteral("qel"), Qt::CaseInsensitive) == 0;
     doc.m_FileORG.ParseORG(path, &doc, documentFile); // as the document opens it; the result is not used
     return doc.m_InitSetDlg.m_strProjectName;
 }

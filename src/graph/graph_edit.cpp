@@ -279,10 +279,13 @@ void CGraph::OnChangeLoad() {
             m_pRecord->m_vData[r].m_fControlLoad += delta;
             m_pRecord->m_vData[r].m_fLoad += delta;
         }
+        // The other panes keep series built from the record: they rebuild from the new loads.
+        m_pRecord->MarkChanged();
     }
     m_bRescale = true;
     update();
     if (view) {
+        view->RescaleAllCurves();
         view->RefillTables(m_pRecord);
         view->RepaintGrids();
     }

@@ -155,7 +155,9 @@ bool CGraph::RenderReportPictureTo(const std::string& path, bool bEmf, bool bBmp
         dc.fillRect(QRect(0, 0, W, H), QColor(255, 255, 255));
         if (HasRows(m_pRecord)) {
             BuildSeries(m_pRecord);
-            if (m_bLButtonDown && m_bPointPicked)
+            // Scaled from the record as the screen would scale it, whether or not this curve was
+            // ever drawn there (the report mode's curves never are).
+            if (m_bRescale || (m_bLButtonDown && m_bPointPicked))
                 AutoScale();
             if (m_fYMax != 0.0f || m_fXMax != 0.0f) {
                 SelectStyleFont(dc, 0);

@@ -224,7 +224,7 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
     const CGraphViewLink* view = GetViewLink();
     const std::string titles[7] = {"Q-s", "s-lgQ", "s-lgt", "s-t", "Q-t", "lgQ-lgs", "等效Q-s"};
     const GraphPrintSet_Struct& ps = m_PrintSet;
-    const int left = ps.m_nMarginLeft, bottom = ps.m_nMarginBottom, top = ps.m_nMarginTop;
+    const int left = ps.m_nMarginLeft, bottom = ps.m_nMarginBottom;
     const int charH = m_nCharHeight;
     const int W0 = graphapp::IsInteractive() ? width() : 600;
     const int H0 = graphapp::IsInteractive() ? height() : 800;
@@ -373,10 +373,12 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
             bTable = true;
             origin = O1;
         } else if (nSlot == IDC_CURVE_QT) {
-            setTitle(Wd / 2, L - top - 20, Wd, L - top);
+            // The titles are drawn in the page's origin, like every other pane's: above the pane
+            // the curve's origin puts it in (right half, top; left half, bottom).
+            setTitle(Wd / 2, L, Wd, L + 20);
             origin = O3;
         } else {
-            setTitle(-Wd / 2, J / 2 + L - top - 20, 0, J / 2 + L - top);
+            setTitle(0, J / 2 + L, Wd / 2, J / 2 + L + 20);
             origin = O2;
         }
     }

@@ -143,11 +143,15 @@ int OfficeExcel::WriteDetailTable(std::string sheet, RowVector rows, DetailRowLi
         const Data_Struct& row = combined[q];
         const int r = R + 3 + q;
         const float cl = row.m_fControlLoad;
-        const bool start = q == 0 || std::fabs(cl - combined[q - 1].m_fControlLoad) > 0.1f;
-        if (start) {
+        // The leading rows count minutes from the first of them; the test rows start their own
+        // levels, as in the view and the word-processor record table.
+        const bool start = q == 0 || q == L || std::fabs(cl - combined[q - 1].m_fControlLoad) > 0.1f;
+        if (q < L) {
+            M = MinutesBetween(row.m_strTime, lead[0].m_strTime);
+        } else if (start) {
             const bool first = dbj && cl > 0.1;
             k = first ? 1 : 0;
-            loading = q == 0 || combined[q - 1].m_fControlLoad <= cl;
+            loading = q == L || combined[q - 1].m_fControlLoad <= cl;
             table = loading ? rec.m_nLoadTime : rec.m_nUnloadTime;
             M = first ? table[0] : 0;
         } else {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +21,20 @@ std::string Trim(const std::string& s) {
         return {};
     size_t b = s.find_last_not_of(ws);
     return s.substr(a, b - a + 1);
+}
+
+// The test type of the type line: the line carries the type name, blanks and the pressure
+// coefficient; the cover shows the name alone.
+std::string TypeNameOf(const std::string& line) {
+    const size_t last = line.find_last_of(" \t");
+    if (last == std::string::npos || last == 0 || (line[last - 1] != ' ' && line[last - 1] != '\t'))
+        return line;
+    const std::string tail = line.substr(last + 1);
+    char* end = nullptr;
+    std::strtod(tail.c_str(), &end);
+    if (tail.empty() || end != tail.c_str() + tail.size())
+        return line;
+    return Trim(line.substr(0, last));
 }
 
 std::string Printf(const char* fmt, const std::string& a, const std::string& b) {
@@ -135,7 +150,7 @@ std::vector<BM_valueStruct>& CWordOffice::MakeBookmarkValues(std::vector<BM_valu
         {"StakeLength", 5}, {"StakeDimeter", 6}, {"BoardArea", 9}, {"Jackno", 7},   {"CorpName", 10}};
     for (const auto& [key, line] : keys) {
         info[line] = Trim(info[line]);
-        list.emplace_back(key, info[line]);
+        list.emplace_back(key, line == 12 ? TypeNameOf(info[line]) : info[line]);
     }
     return list;
 }

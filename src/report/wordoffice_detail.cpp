@@ -8,12 +8,14 @@
 #include "platform/core/text.h"
 #include "record/mathoperation.h"
 #include "report/reportview.h"
+#include "report/tablefit.h"
 #include "report/wordoffice.h"
 #include "shell/qel_vzivapp.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -440,6 +442,7 @@ static void FillBookmarkTable(CWordOffice& w, CReportView* view, const CTestData
     }
     d.SetVerticalCentre(w.m_wdTable);
     WriteRecordBody(w, view, rec, raw, rows, doc, L, first, divisor);
+    tablefit::FitColumns(d, w.m_wdTable, first);
 }
 
 // ---- Detail table (11.140) ----
@@ -537,6 +540,7 @@ static bool WriteEndTable(CWordOffice& w, CQEL_VZIVDoc* doc, CReportView* view, 
     w.WriteEndHeadBlock(doc, view, H, C, true, view->PrintSettings().m_bXBpheadFrame != 0);
     headRows = H;
     WriteRecordBody(w, view, rec, raw, rows, doc, L, H + 1, divisor);
+    tablefit::FitColumns(d, w.m_wdTable, H + 1);
     if (autoFit)
         d.SetAutoFit(w.m_wdTable);
     d.EndKey();
@@ -544,34 +548,90 @@ static bool WriteEndTable(CWordOffice& w, CQEL_VZIVDoc* doc, CReportView* view, 
     return true;
 }
 
+namespace {
+
+// The load column's divisor and unit: the plate area (at least 0.01) and "(kPa)" in a kPa test,
+// else 1 and "(kN)".
+struct LoadUnit {
+    float divisor = 1.0f;
+    std::string text = "(kN)";
+};
+
+LoadUnit UnitOf(const CQEL_VZIVDoc* doc, bool kpa) {
+    LoadUnit u;
+    if (kpa) {
+        u.divisor = std::max(doc->m_InitSetDlg.m_fBoardArea, 0.01f);
+        u.text = "(kPa)";
+    }
+    return u;
+}
+
+// Whether a table shows kPa: the detail tables ask for unit 1, the others for any unit but kN.
+bool KpaIsOne(const CQEL_VZIVDoc* doc) {
+    return doc->m_InitSetDlg.m_nKp == 1;
+}
+
+bool KpaIsSet(const CQEL_VZIVDoc* doc) {
+    return doc->m_InitSetDlg.m_nKp != 0;
+}
+
+// Makes a table's layout from the record, the print settings and the load unit's text.
+using MakeLayout = std::function<Layout(const CTestData&, const PrintInfo_Struct&, const std::string&)>;
+
+} // namespace
+
+// An end-of-document reading table: the title (and `bodyFont` for what follows it, empty: the
+// report's), the layout and the table with its print-head rows. `kpa` says whether the table
+// shows kPa.
+static bool WriteReadingTable(CWordOffice& w, const std::string& title, const std::string& bodyFont,
+                              const RowVector& rows, CReportView* view, CQEL_VZIVDoc* doc,
+                              bool (*kpa)(const CQEL_VZIVDoc*), const MakeLayout& makeLayout,
+                              const std::string& tableFont, bool autoFit, int& headRows) {
+    if (!w.m_wdDoc || !doc || !view)
+        return false;
+    const CTestData& rec = w.Rec(doc);
+    w.WriteTitle(title, bodyFont);
+    const LoadUnit unit = UnitOf(doc, kpa(doc));
+    const Layout L = makeLayout(rec, view->PrintSettings(), unit.text);
+    return WriteEndTable(w, doc, view, rec, rows, L, unit.divisor, tableFont, autoFit, headRows);
+}
+
+// A bookmark-form reading table at `bookmark`, its body from the row after `headRows`.
+static void FillReadingTable(CWordOffice& w, const RowVector* raw, const RowVector& rows, CQEL_VZIVDoc* doc,
+                             bool (*kpa)(const CQEL_VZIVDoc*), const MakeLayout& makeLayout,
+                             const std::string& bookmark, int headRows, bool headFrame, double headWidth) {
+    CReportView* view = w.ViewOf(doc);
+    if (!w.m_wdDoc || !doc || !view)
+        return;
+    const CTestData& rec = w.Rec(doc);
+    const LoadUnit unit = UnitOf(doc, kpa(doc));
+    const Layout L = makeLayout(rec, view->PrintSettings(), unit.text);
+    FillBookmarkTable(w, view, rec, raw, rows, doc, L, unit.divisor, bookmark, headRows + 1, headFrame,
+                      headWidth);
+}
+
 bool CWordOffice::WriteDetailTable(const std::string& title, RowVector rows, DetailRowList detail,
                                    const bool* used, const char* codes, CReportView* view,
                                    CQEL_VZIVDoc* doc) {
-    if (!m_wdDoc || !doc || !view)
-        return false;
-    const CTestData& rec = Rec(doc);
-    const PrintInfo_Struct& ps = view->PrintSettings();
-    WriteTitle(title);
-    const bool kpa = doc->m_InitSetDlg.m_nKp == 1;
-    const float divisor = kpa ? std::max(doc->m_InitSetDlg.m_fBoardArea, 0.01f) : 1.0f;
-    Layout L = DetailLayout(rec, detail, used, codes, doc, ps, false, kpa ? "(kPa)" : "(kN)");
-    L.calibriControlNotes = true;
-    return WriteEndTable(*this, doc, view, rec, rows, L, divisor, TitleFont(), false, m_nXBHeadRows);
+    auto layout = [&](const CTestData& rec, const PrintInfo_Struct& ps, const std::string& unit) {
+        Layout L = DetailLayout(rec, detail, used, codes, doc, ps, false, unit);
+        L.calibriControlNotes = true;
+        return L;
+    };
+    return WriteReadingTable(*this, title, "", rows, view, doc, KpaIsOne, layout, TitleFont(), false,
+                             m_nXBHeadRows);
 }
 
 void CWordOffice::FillDetailTable(RowVector rows, DetailRowList detail, const bool* used, const char* codes,
                                   int, const std::string& bookmark, CQEL_VZIVDoc* doc) {
-    CReportView* view = ViewOf(doc);
-    if (!m_wdDoc || !doc || !view)
-        return;
-    const CTestData& rec = Rec(doc);
-    const PrintInfo_Struct& ps = view->PrintSettings();
-    const bool kpa = doc->m_InitSetDlg.m_nKp == 1;
-    const float divisor = kpa ? std::max(doc->m_InitSetDlg.m_fBoardArea, 0.01f) : 1.0f;
-    Layout L = DetailLayout(rec, detail, used, codes, doc, ps, true, kpa ? "(kPa)" : "(kN)");
-    L.calibriAll = true;
-    FillBookmarkTable(*this, view, rec, RawRows(doc), rows, doc, L, divisor, bookmark, m_nXBHeadRows + 1,
-                      ps.m_bXBpheadFrame != 0, m_fXBHeadWidth);
+    auto layout = [&](const CTestData& rec, const PrintInfo_Struct& ps, const std::string& unit) {
+        Layout L = DetailLayout(rec, detail, used, codes, doc, ps, true, unit);
+        L.calibriAll = true;
+        return L;
+    };
+    if (CReportView* view = ViewOf(doc))
+        FillReadingTable(*this, RawRows(doc), rows, doc, KpaIsOne, layout, bookmark, m_nXBHeadRows,
+                         view->PrintSettings().m_bXBpheadFrame != 0, m_fXBHeadWidth);
 }
 
 // ---- Gauge groups by direction (self-balanced tables) ----
@@ -635,51 +695,47 @@ void DirectionAverages(Adder& a, const CTestData& rec, const DetailRowList& deta
 bool CWordOffice::WriteSelfBalancedDetailTable(const std::string& title, RowVector rows, DetailRowList detail,
                                                const bool* used, const char*, const int* directions,
                                                CReportView* view, CQEL_VZIVDoc* doc) {
-    if (!m_wdDoc || !doc || !view)
-        return false;
-    const CTestData& rec = Rec(doc);
-    const PrintInfo_Struct& ps = view->PrintSettings();
     const bool english = theApp.m_nLanguage == 1;
-    WriteTitle(title);
-    const bool kpa = doc->m_InitSetDlg.m_nKp != 0;
-    const float divisor = kpa ? std::max(doc->m_InitSetDlg.m_fBoardArea, 0.01f) : 1.0f;
-    const std::string unit = kpa ? "(kPa)" : "(kN)";
-    DirectionGroups g = ByDirection(rec, used, directions);
-    Layout L;
-    Adder a{L};
-    if (ps.m_PrintDetailTableKongZai)
-        a.Single(Kind::Control, g_strLoadControl + unit);
-    if (doc->m_DataSetDlg.m_CheckTime)
-        a.Single(Kind::Time, g_strObserveTime);
-    if (ps.m_PrintDetailTableInterval)
-        a.Single(Kind::Interval, g_strIntervalTime + "(min)");
-    if (doc->m_DataSetDlg.m_CheckP)
-        a.Single(Kind::Oil, g_strOilPressure + "(MPa)");
-    std::vector<int> jacks = ShownJacks(doc);
-    if (ps.m_PrintDetailTableHeZai)
-        a.Load(g_strLoad + unit, jacks, doc->m_bNoExtraPressure != 0, false);
-    a.Jacks(jacks);
-    const std::string table = english ? "table" : "表";
-    if (g.both) {
-        a.Gauges(g.up, g_strUpward + "(mm)", table, true);
-        a.Gauges(g.down, g_strDownward + "(mm)", english ? "talbe" : "表", true);
-        a.Gauges(g.other, g_strDownward + "(mm)", table, true);
-    } else {
-        a.Gauges(g.other, (g.upCount > 0 ? g_strUpward : g_strDownward) + "(mm)", table, true);
-    }
-    a.Gauges(g.pile, g_strPileTop + "(mm)", table, true);
-    const int kinds[3] = {ps.m_PrintDetailTableTime ? 1 : 0, ps.m_PrintDetailTableTotle ? 1 : 0,
-                          ps.m_PrintDetailTableLevel ? 1 : 0};
-    const std::string names[3] = {Lang("本次", "this time"), Lang("累计", "total"),
-                                  Lang("本级", "this level")};
-    DirectionAverages(a, rec, detail, g, g_strAverage + g_strUpward + "(mm)",
-                      g_strAverage + g_strDownward + "(mm)", g_strAverage + g_strPileTop + "(mm)", kinds,
-                      names);
-    if (ps.m_PrintDetailTableRemark)
-        a.Single(Kind::Notes, Lang("备注", "notes"));
-    L.rawMergeFrom = 2;
-    L.rawIncrementBias = 1;
-    return WriteEndTable(*this, doc, view, rec, rows, L, divisor, "Calibri", true, m_nXBHeadRows);
+    auto layout = [&](const CTestData& rec, const PrintInfo_Struct& ps, const std::string& unit) {
+        DirectionGroups g = ByDirection(rec, used, directions);
+        Layout L;
+        Adder a{L};
+        if (ps.m_PrintDetailTableKongZai)
+            a.Single(Kind::Control, g_strLoadControl + unit);
+        if (doc->m_DataSetDlg.m_CheckTime)
+            a.Single(Kind::Time, g_strObserveTime);
+        if (ps.m_PrintDetailTableInterval)
+            a.Single(Kind::Interval, g_strIntervalTime + "(min)");
+        if (doc->m_DataSetDlg.m_CheckP)
+            a.Single(Kind::Oil, g_strOilPressure + "(MPa)");
+        std::vector<int> jacks = ShownJacks(doc);
+        if (ps.m_PrintDetailTableHeZai)
+            a.Load(g_strLoad + unit, jacks, doc->m_bNoExtraPressure != 0, false);
+        a.Jacks(jacks);
+        const std::string table = english ? "table" : "表";
+        if (g.both) {
+            a.Gauges(g.up, g_strUpward + "(mm)", table, true);
+            a.Gauges(g.down, g_strDownward + "(mm)", english ? "talbe" : "表", true);
+            a.Gauges(g.other, g_strDownward + "(mm)", table, true);
+        } else {
+            a.Gauges(g.other, (g.upCount > 0 ? g_strUpward : g_strDownward) + "(mm)", table, true);
+        }
+        a.Gauges(g.pile, g_strPileTop + "(mm)", table, true);
+        const int kinds[3] = {ps.m_PrintDetailTableTime ? 1 : 0, ps.m_PrintDetailTableTotle ? 1 : 0,
+                              ps.m_PrintDetailTableLevel ? 1 : 0};
+        const std::string names[3] = {Lang("本次", "this time"), Lang("累计", "total"),
+                                      Lang("本级", "this level")};
+        DirectionAverages(a, rec, detail, g, g_strAverage + g_strUpward + "(mm)",
+                          g_strAverage + g_strDownward + "(mm)", g_strAverage + g_strPileTop + "(mm)", kinds,
+                          names);
+        if (ps.m_PrintDetailTableRemark)
+            a.Single(Kind::Notes, Lang("备注", "notes"));
+        L.rawMergeFrom = 2;
+        L.rawIncrementBias = 1;
+        return L;
+    };
+    return WriteReadingTable(*this, title, "", rows, view, doc, KpaIsSet, layout, "Calibri", true,
+                             m_nXBHeadRows);
 }
 
 // ---- Original data table (11.160) ----
@@ -758,33 +814,26 @@ static Layout OriginalLayout(const CTestData& rec, const DetailRowList& detail, 
 bool CWordOffice::WriteOriginalTable(const std::string& title, RowVector rows, DetailRowList detail,
                                      const bool* used, const char* codes, CReportView* view,
                                      CQEL_VZIVDoc* doc) {
-    if (!m_wdDoc || !doc || !view)
-        return false;
-    const CTestData& rec = Rec(doc);
-    const PrintInfo_Struct& ps = view->PrintSettings();
-    WriteTitle(title);
-    const bool kpa = doc->m_InitSetDlg.m_nKp != 0;
-    const float divisor = kpa ? std::max(doc->m_InitSetDlg.m_fBoardArea, 0.01f) : 1.0f;
-    Layout L = OriginalLayout(rec, detail, used, codes, doc, ps, false, kpa ? "(kPa)" : "(kN)");
-    L.headFont = TitleFont();
-    return WriteEndTable(*this, doc, view, rec, rows, L, divisor, "Calibri", false, m_nYSHeadRows);
+    auto layout = [&](const CTestData& rec, const PrintInfo_Struct& ps, const std::string& unit) {
+        Layout L = OriginalLayout(rec, detail, used, codes, doc, ps, false, unit);
+        L.headFont = TitleFont();
+        return L;
+    };
+    return WriteReadingTable(*this, title, "", rows, view, doc, KpaIsSet, layout, "Calibri", false,
+                             m_nYSHeadRows);
 }
 
 void CWordOffice::FillOriginalTable(RowVector rows, DetailRowList detail, const bool* used, const char* codes,
                                     int, const std::string& bookmark, CQEL_VZIVDoc* doc) {
-    CReportView* view = ViewOf(doc);
-    if (!m_wdDoc || !doc || !view)
-        return;
-    const CTestData& rec = Rec(doc);
-    const PrintInfo_Struct& ps = view->PrintSettings();
-    const bool kpa = doc->m_InitSetDlg.m_nKp != 0;
-    // the plate area divides as in the other writers: never below 0.01
-    const float divisor = kpa ? std::max(doc->m_InitSetDlg.m_fBoardArea, 0.01f) : 1.0f;
-    Layout L = OriginalLayout(rec, detail, used, codes, doc, ps, true, kpa ? "(kPa)" : "(kN)");
-    L.calibriAll = true;
-    L.smallTotalHead = true;
-    FillBookmarkTable(*this, view, rec, nullptr, rows, doc, L, divisor, bookmark, m_nYSHeadRows + 1,
-                      ps.m_bYSpheadFrame != 0, m_fYSHeadWidth);
+    auto layout = [&](const CTestData& rec, const PrintInfo_Struct& ps, const std::string& unit) {
+        Layout L = OriginalLayout(rec, detail, used, codes, doc, ps, true, unit);
+        L.calibriAll = true;
+        L.smallTotalHead = true;
+        return L;
+    };
+    if (CReportView* view = ViewOf(doc))
+        FillReadingTable(*this, nullptr, rows, doc, KpaIsSet, layout, bookmark, m_nYSHeadRows,
+                         view->PrintSettings().m_bYSpheadFrame != 0, m_fYSHeadWidth);
 }
 
 // ---- Self-balanced original data table (11.170) ----
@@ -793,57 +842,54 @@ bool CWordOffice::WriteSelfBalancedOriginalTable(const std::string& title, RowVe
                                                  DetailRowList detail, const bool* used, const char*,
                                                  const int* directions, CReportView* view,
                                                  CQEL_VZIVDoc* doc) {
-    if (!m_wdDoc || !doc || !view)
-        return false;
-    const CTestData& rec = Rec(doc);
-    const PrintInfo_Struct& ps = view->PrintSettings();
     const bool english = theApp.m_nLanguage == 1;
-    WriteTitle(title, "Calibri");
-    const bool kpa = doc->m_InitSetDlg.m_nKp != 0;
-    const float divisor = kpa ? std::max(doc->m_InitSetDlg.m_fBoardArea, 0.01f) : 1.0f;
-    const std::string unit = kpa ? "(kPa)" : "(kN)";
-    DirectionGroups g = ByDirection(rec, used, directions);
-    Layout L;
-    Adder a{L};
-    if (ps.m_PrintOriginalTableKongZai)
-        a.Single(Kind::Control, g_strLoadControl + unit);
-    if (ps.m_PrintOriginalTableDetailTime)
-        a.Single(Kind::Time, g_strObserveTime);
-    if (ps.m_PrintOriginalTableNormInterval)
-        a.Single(Kind::Interval, Lang("间隔时间(规范)(min)", "interval time(min)"));
-    if (ps.m_PrintOriginalTableRealInterval)
-        a.Single(Kind::RealInterval, Lang("间隔时间(实际)(min)", "interval time(min)"));
-    if (ps.m_PrintOriginalTablePressure)
-        a.Single(Kind::Oil, Lang("油压(MPa)", "oil pressure(MPa)"));
-    std::vector<int> jacks = ShownJacks(doc);
-    if (ps.m_PrintOriginalTableHeZai)
-        a.Load(Lang("荷载", "load") + unit, jacks, jacks.empty(), false);
-    a.Jacks(jacks);
-    const std::string table = english ? "table" : "表";
-    const int n = static_cast<int>(g.up.size() + g.down.size() + g.pile.size() + g.other.size());
-    const bool mergeOk = n > 1;
-    if (g.both) {
-        a.Gauges(g.up, Lang("向上位移(mm)", "upward(mm)"), table, mergeOk);
-        a.Gauges(g.down, Lang("向下位移(mm)", "downward(mm)"), english ? "talbe" : "表", mergeOk);
-        a.Gauges(g.other, Lang("向下位移(mm)", "downward(mm)"), table, mergeOk);
-        a.Gauges(g.pile, Lang("桩顶位移(mm)", "Pile top displacement(mm)"), table, mergeOk);
-    } else {
-        a.Gauges(g.other,
-                 g.upCount > 0 ? Lang("向上位移(mm)", "upward(mm)") : Lang("向下位移(mm)", "downward(mm)"),
-                 table, mergeOk);
-        a.Gauges(g.pile, Lang("桩顶位移(mm)", "pile top displacement(mm)"), table, mergeOk);
-    }
-    const int kinds[3] = {ps.m_PrintOriginalTableTime ? 1 : 0, ps.m_PrintOriginalTableTotle ? 1 : 0,
-                          ps.m_PrintOriginalTableLevel ? 1 : 0};
-    const std::string names[3] = {Lang("本次", "this time"), Lang("累计", "total"),
-                                  Lang("本级", "this level")};
-    DirectionAverages(a, rec, detail, g, Lang("平均向上位移(mm)", "average upward(mm)"),
-                      Lang("平均向下位移(mm)", "average downward(mm)"),
-                      Lang("平均桩顶位移(mm)", "average pile top displacement(mm)"), kinds, names);
-    if (ps.m_PrintOriginalTableRemark)
-        a.Single(Kind::Notes, Lang("备注", "notes"));
-    L.exactRuns = true;
-    L.rawMergeFrom = 1;
-    L.rawIncrementBias = 2;
-    return WriteEndTable(*this, doc, view, rec, rows, L, divisor, TitleFont(), false, m_nYSHeadRows);
+    auto layout = [&](const CTestData& rec, const PrintInfo_Struct& ps, const std::string& unit) {
+        DirectionGroups g = ByDirection(rec, used, directions);
+        Layout L;
+        Adder a{L};
+        if (ps.m_PrintOriginalTableKongZai)
+            a.Single(Kind::Control, g_strLoadControl + unit);
+        if (ps.m_PrintOriginalTableDetailTime)
+            a.Single(Kind::Time, g_strObserveTime);
+        if (ps.m_PrintOriginalTableNormInterval)
+            a.Single(Kind::Interval, Lang("间隔时间(规范)(min)", "interval time(min)"));
+        if (ps.m_PrintOriginalTableRealInterval)
+            a.Single(Kind::RealInterval, Lang("间隔时间(实际)(min)", "interval time(min)"));
+        if (ps.m_PrintOriginalTablePressure)
+            a.Single(Kind::Oil, Lang("油压(MPa)", "oil pressure(MPa)"));
+        std::vector<int> jacks = ShownJacks(doc);
+        if (ps.m_PrintOriginalTableHeZai)
+            a.Load(Lang("荷载", "load") + unit, jacks, jacks.empty(), false);
+        a.Jacks(jacks);
+        const std::string table = english ? "table" : "表";
+        const int n = static_cast<int>(g.up.size() + g.down.size() + g.pile.size() + g.other.size());
+        const bool mergeOk = n > 1;
+        if (g.both) {
+            a.Gauges(g.up, Lang("向上位移(mm)", "upward(mm)"), table, mergeOk);
+            a.Gauges(g.down, Lang("向下位移(mm)", "downward(mm)"), english ? "talbe" : "表", mergeOk);
+            a.Gauges(g.other, Lang("向下位移(mm)", "downward(mm)"), table, mergeOk);
+            a.Gauges(g.pile, Lang("桩顶位移(mm)", "Pile top displacement(mm)"), table, mergeOk);
+        } else {
+            a.Gauges(g.other,
+                     g.upCount > 0 ? Lang("向上位移(mm)", "upward(mm)")
+                                   : Lang("向下位移(mm)", "downward(mm)"),
+                     table, mergeOk);
+            a.Gauges(g.pile, Lang("桩顶位移(mm)", "pile top displacement(mm)"), table, mergeOk);
+        }
+        const int kinds[3] = {ps.m_PrintOriginalTableTime ? 1 : 0, ps.m_PrintOriginalTableTotle ? 1 : 0,
+                              ps.m_PrintOriginalTableLevel ? 1 : 0};
+        const std::string names[3] = {Lang("本次", "this time"), Lang("累计", "total"),
+                                      Lang("本级", "this level")};
+        DirectionAverages(a, rec, detail, g, Lang("平均向上位移(mm)", "average upward(mm)"),
+                          Lang("平均向下位移(mm)", "average downward(mm)"),
+                          Lang("平均桩顶位移(mm)", "average pile top displacement(mm)"), kinds, names);
+        if (ps.m_PrintOriginalTableRemark)
+            a.Single(Kind::Notes, Lang("备注", "notes"));
+        L.exactRuns = true;
+        L.rawMergeFrom = 1;
+        L.rawIncrementBias = 2;
+        return L;
+    };
+    return WriteReadingTable(*this, title, "Calibri", rows, view, doc, KpaIsSet, layout, TitleFont(), false,
+                             m_nYSHeadRows);
 }

@@ -25,9 +25,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
-#include <QSemaphore>
 #include <QStandardPaths>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 constexpr unsigned IDR_MAINFRAME = 128;
@@ -57,10 +58,23 @@ CQEL_VZIVDoc* activeDocument(CMainFrame* frame) {
 }
 } // namespace
 
+// One animation of the progress bar: a thread that moves the bar one step about every 100 ms
+// until the bar is stopped or full. Stopping wakes it at once.
 struct CMainFrame::ProgressRun {
-    std::atomic<bool> stop{false};
+    std::mutex m;
+    std::condition_variable cv;
+    bool stop = false; // under m
+    int answered = 0;  // steps the UI thread has taken, under m
     std::atomic<bool> done{false};
     std::thread thread;
+
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            stop = true;
+        }
+        cv.notify_all();
+    }
 };
 
 BEGIN_COMMAND_MAP(CMainFrame, platform::CCmdTarget)
@@ -121,7 +135,7 @@ CMainFrame::CMainFrame() {
 CMainFrame::~CMainFrame() {
     m_bStopProgress = 1;
     for (auto& run : m_progressRuns) {
-        run->stop = true;
+        run->Stop();
         if (run->thread.joinable())
             run->thread.join();
     }
@@ -240,36 +254,40 @@ int CMainFrame::StartProgress(int nBudget) {
                                             return true;
                                         }),
                          m_progressRuns.end());
+    // A hidden frame (the report mode) shows no bar: nothing to animate.
+    if (!isVisible())
+        return 0;
     auto run = std::make_shared<ProgressRun>();
     const long steps = static_cast<long>(nBudget) * 1000;
     run->thread = std::thread([run, this, steps] {
         using namespace std::chrono_literals;
         for (long i = 0; i < steps; ++i) {
-            for (int slice = 0; slice < 10; ++slice) {
-                if (run->stop)
+            {
+                std::unique_lock<std::mutex> lock(run->m);
+                if (run->cv.wait_for(lock, 100ms, [&] { return run->stop; }))
                     break;
-                std::this_thread::sleep_for(10ms);
             }
-            if (run->stop)
-                break;
-            auto answered = std::make_shared<QSemaphore>();
             auto finished = std::make_shared<std::atomic<bool>>(false);
             const int pos = static_cast<int>(i % 100);
             QMetaObject::invokeMethod(
                 this,
-                [this, answered, finished, pos] {
+                [this, run, finished, pos] {
                     if (GetProgressPos() > 98)
                         *finished = true;
                     else
                         OnProgressStep(pos);
-                    answered->release();
+                    {
+                        std::lock_guard<std::mutex> lock(run->m);
+                        ++run->answered;
+                    }
+                    run->cv.notify_all();
                 },
                 Qt::QueuedConnection);
-            while (!answered->tryAcquire(1, 20))
-                if (run->stop)
-                    break;
+            std::unique_lock<std::mutex> lock(run->m);
+            run->cv.wait(lock, [&] { return run->stop || run->answered > 0; });
             if (run->stop || *finished)
                 break;
+            --run->answered;
         }
         run->done = true;
     });
@@ -280,6 +298,8 @@ int CMainFrame::StartProgress(int nBudget) {
 int CMainFrame::StopProgress() {
     if (!m_wndProgress)
         return 0;
+    for (auto& run : m_progressRuns)
+        run->Stop();
     m_wndProgress->SetPos(0);
     m_wndProgress->SetColor(QColor(0, 0, 255));
     m_wndProgress->hide();

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -80,6 +81,9 @@ bool CQEL_VZIVApp::ExportReportFiles(int nKind, const std::vector<std::string>& 
 
     bool printAsked = false, overwriteAsked = false, overwriteAllowed = false;
     bool allDone = true;
+    // Reports of this run: a test number met again (a retest) within the same second gets the
+    // next free name instead of meeting its own earlier report.
+    std::set<fs::path> writtenThisRun;
     for (const ProNameClassify& entry : entries) {
         auto pDoc = std::make_unique<CQEL_VZIVDoc>();
         const auto& open = CMultiDocTemplate::GetHooks().openDocument;
@@ -102,9 +106,17 @@ bool CQEL_VZIVApp::ExportReportFiles(int nKind, const std::vector<std::string>& 
         }
 
         // The name comes from inside the test file: reduced to one name within the folder.
-        const std::string name = platform::paths::SafeFileName(pDoc->m_InitSetDlg.m_strPileNo) + "_" +
-                                 CCommonFunc::GetTimeStamp() + ".docx";
-        const fs::path target = folder / name;
+        const std::string stem =
+            platform::paths::SafeFileName(pDoc->m_InitSetDlg.m_strPileNo) + "_" + CCommonFunc::GetTimeStamp();
+        std::string name = stem + ".docx";
+        fs::path target = folder / name;
+        if (writtenThisRun.count(target) != 0)
+            for (int n = 2;; ++n) {
+                name = stem + "_" + std::to_string(n) + ".docx";
+                target = folder / name;
+                if (writtenThisRun.count(target) == 0 && !fs::exists(target, ec))
+                    break;
+            }
         if (Canonical(target).parent_path() != folder) {
             ErrorLine("report name outside the output folder, not reported: " + entry.strFilePath);
             allDone = false;
@@ -135,13 +147,21 @@ bool CQEL_VZIVApp::ExportReportFiles(int nKind, const std::vector<std::string>& 
         pDoc->SetFileType(nKind);
         // Written under a temporary name; an old report is replaced only by a complete new one.
         const fs::path partial = folder / (".~" + name);
+        const std::string analysisFile = pDoc->m_strAnalysisFile, analysisTime = pDoc->m_strAnalysisTime;
         bool written = hooks.outputToWord && hooks.outputToWord(*pDoc, partial.string());
         if (written) {
             fs::rename(partial, target, ec);
             written = !ec;
         }
         fs::remove(partial, ec);
-        if (!written) {
+        if (written) {
+            // The test history names the report under its final name.
+            writtenThisRun.insert(target);
+            pDoc->m_strAnalysisFile = target.string();
+            pDoc->m_strAnalysisTime = CCommonFunc::GetFileModifyTime(target.string());
+        } else {
+            pDoc->m_strAnalysisFile = analysisFile;
+            pDoc->m_strAnalysisTime = analysisTime;
             ErrorLine("report not written: " + entry.strFilePath);
             allDone = false;
         }

@@ -653,8 +653,8 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
             const std::string& t = row.m_strTime;
             PutTime(grid, item, r, c++, t, m_bFullTimes != 0);
         }
-        // Minutes from the previous row of the block to this one.
-        const int interval = p == 0 ? 0 : -MinutesBetween(rec.m_vRawData[p - 1].m_strTime, row.m_strTime);
+        // Minutes from the first row of the block to this one, as the reports count them.
+        const int interval = p == 0 ? 0 : MinutesBetween(row.m_strTime, rec.m_vRawData[0].m_strTime);
         PutInt(grid, item, r, c++, interval);
         if (table3) {
             ApplyMeasuredFactor(rec, p, true);

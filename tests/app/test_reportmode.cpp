@@ -3,11 +3,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <map>
 
 // The real program in report mode, with no display variables: it must run by itself, end with
 // "end" on the standard output and an exit status that says whether every file got its report.
@@ -207,4 +210,140 @@ TEST(ReportMode, ATestNumberWithParentFoldersStaysInsideTheOutputFolder) {
     for (const QString& outside : {home.filePath("a"), home.filePath("a/b"), home.path()})
         EXPECT_TRUE(QDir(outside).entryList({"*.docx", "x*"}, QDir::Files).isEmpty())
             << outside.toStdString();
+}
+
+namespace {
+
+// Each listed file's cover, history entry and record table, from one run of the program over a
+// 12-level compression test (twice: a retest), a plate test in kPa, a missing file and a folder.
+struct WholeRun {
+    QTemporaryDir home;
+    ProgramRun run;
+    QStringList reports;
+    void Start() {
+        InstallTemplate(home);
+        QDir().mkpath(home.filePath("afolder.qel"));
+        const QString twelve = kFixtures + "/vz6/vz6_501_12_levels.qel";
+        WriteList(home, {twelve, kFixtures + "/vz6/vz6_501_plate_kpa.qel", twelve,
+                         home.filePath("missing.qel"), home.filePath("afolder.qel")});
+        run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+        reports = Reports(home.filePath("out"));
+    }
+};
+
+// The texts of the record table ("间隔时间" heads it) of a report, head texts in the pieces a line
+// may break them into, body texts whole.
+std::vector<std::string> RecordTableTexts(const std::string& report) {
+    docx::PackageReader pkg;
+    EXPECT_TRUE(pkg.Open(report));
+    std::vector<std::string> texts;
+    for (const auto& b : docx::ReadBody(pkg.Part("word/document.xml"))) {
+        if (!b.isTable)
+            continue;
+        int head = -1;
+        for (size_t r = 0; r < b.table.rows.size() && head < 0; ++r)
+            for (const auto& c : b.table.rows[r])
+                if (c.text.rfind("间隔时间", 0) == 0)
+                    head = static_cast<int>(r);
+        if (head < 0)
+            continue;
+        for (size_t r = head; r < b.table.rows.size(); ++r)
+            for (const auto& c : b.table.rows[r]) {
+                if (c.text.empty())
+                    continue;
+                if (static_cast<int>(r) >= head + 2) {
+                    texts.push_back(c.text);
+                    continue;
+                }
+                QString piece;
+                for (const QChar ch : QString::fromStdString(c.text)) {
+                    if (ch == '(' && !piece.isEmpty()) {
+                        texts.push_back(piece.toStdString());
+                        piece.clear();
+                    }
+                    piece += ch;
+                }
+                texts.push_back(piece.toStdString());
+            }
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST(ReportMode, RetestsMissingFilesAndFoldersHistoryAndCover) {
+    WholeRun w;
+    w.Start();
+    ASSERT_TRUE(w.run.finished);
+    EXPECT_EQ(w.run.exitCode, 1) << "the missing file and the folder got no report";
+    // Each of the two is named once, not once by the grouping and again by the open.
+    EXPECT_EQ(w.run.err.count("不能打开文件!"), 2) << w.run.err.toStdString();
+    ASSERT_EQ(w.reports.size(), 3) << w.reports.join(' ').toStdString();
+    const QRegularExpression name(QStringLiteral("^(C-12|PB-3)_\\d{14}(_2)?\\.docx$"));
+    for (const QString& r : w.reports)
+        EXPECT_TRUE(name.match(r).hasMatch()) << r.toStdString();
+    EXPECT_EQ(w.reports.filter("C-12_").size(), 2) << "the retest has its own report";
+
+    // The history names the reports as they are in the folder.
+    QFile xml(w.home.filePath("home/Record.xml"));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    const QString history = QString::fromUtf8(xml.readAll());
+    const QRegularExpression analysis(QStringLiteral("<AnalysisFile>([^<]*)</AnalysisFile>"));
+    QStringList named;
+    for (auto it = analysis.globalMatch(history); it.hasNext();)
+        named << QFileInfo(it.next().captured(1)).fileName();
+    named.sort();
+    EXPECT_EQ(named, w.reports);
+
+    // The cover: the type name without the pressure coefficient.
+    for (const QString& r : w.reports) {
+        docx::PackageReader pkg;
+        ASSERT_TRUE(pkg.Open(w.home.filePath("out/" + r).toStdString()));
+        bool found = false;
+        for (const auto& b : docx::ReadBody(pkg.Part("word/document.xml")))
+            if (!b.isTable && b.text.rfind("试验类型：", 0) == 0) {
+                found = true;
+                EXPECT_FALSE(QString::fromStdString(b.text).contains(QRegularExpression("\\d\\.\\d\\d$")))
+                    << b.text;
+                EXPECT_GT(b.text.size(), std::string("试验类型：").size()) << "the type name is there";
+            }
+        EXPECT_TRUE(found) << r.toStdString();
+    }
+}
+
+// The record tables as LibreOffice lays them out: no number, time or head word split over two
+// lines, on the 12-level test and on the plate test in kPa.
+TEST(ReportMode, RecordTableTextsAreNotSplitOnThePage) {
+    if (!docx::HaveLibreOffice())
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    WholeRun w;
+    w.Start();
+    ASSERT_TRUE(w.run.finished);
+    std::vector<std::string> files;
+    for (const QString& number : {QStringLiteral("C-12_"), QStringLiteral("PB-3_")}) {
+        const QStringList of = w.reports.filter(number);
+        ASSERT_FALSE(of.isEmpty()) << number.toStdString();
+        files.push_back(w.home.filePath("out/" + of.first()).toStdString());
+    }
+    const std::vector<std::string> pdfs = docx::ConvertToPdfs(files, w.home.filePath("pdf").toStdString());
+    for (size_t i = 0; i < files.size(); ++i) {
+        ASSERT_FALSE(pdfs[i].empty()) << files[i];
+        QString pageText;
+        for (const std::string& page : docx::PdfPages(pdfs[i]))
+            pageText += QString::fromStdString(page) + "\n";
+        // Every text as often on the pages as in the table, as a whole: a number split over two
+        // lines is two other numbers there.
+        std::map<std::string, int> wanted;
+        for (const std::string& t : RecordTableTexts(files[i]))
+            ++wanted[t];
+        ASSERT_GT(wanted.size(), 50u);
+        for (const auto& [text, count] : wanted) {
+            // A blank between two characters of one line is the page's spacing, not a break.
+            QStringList chars;
+            for (const QChar ch : QString::fromStdString(text))
+                chars << QRegularExpression::escape(QString(ch));
+            const QRegularExpression whole("(?<![0-9.:\\-])" + chars.join("[ ]?") + "(?![0-9.:])");
+            EXPECT_GE(static_cast<int>(pageText.count(whole)), count) << files[i] << ": " << text;
+        }
+    }
 }

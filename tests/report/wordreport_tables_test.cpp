@@ -66,10 +66,34 @@ TEST_F(ReportTest, TemplateBookmarksTakeTheValueOfTheFirstKeyTheirNameContains) 
     EXPECT_EQ(texts[1], "ProjectName2:测试工程");
     EXPECT_EQ(texts[2], "projectname:");
     EXPECT_EQ(texts[3], "ProjectNameTestTime:测试工程");
-    EXPECT_EQ(texts[4], "TestType:自平衡     1.23");
+    EXPECT_EQ(texts[4], "TestType:自平衡") << "the cover shows the type, not the coefficient";
     EXPECT_EQ(texts[5], "MaxPower1:1000");
     EXPECT_EQ(texts[6], "MaxPower2:1000");
     EXPECT_EQ(texts[7], "ZTable0001:");
+}
+
+TEST(ReportCover, TheTestTypeValueIsTheTypeNameWithoutThePressureCoefficient) {
+    struct Case {
+        const char* line;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"单桩竖向抗压     0.08", "单桩竖向抗压"},
+        {"Single pile vertical compression     12.50", "Single pile vertical compression"},
+        {"单桩竖向抗压", "单桩竖向抗压"},
+        {"Test 2", "Test 2"}, // one blank before a number is part of the name
+        {"浅层平板     -0.50  ", "浅层平板"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        std::array<std::string, 15> info;
+        info[12] = c.line;
+        std::vector<BM_valueStruct> values;
+        CWordOffice::MakeBookmarkValues(values, info, 11);
+        ASSERT_EQ(values[0].m_strKey, "TestType");
+        EXPECT_EQ(values[0].m_strValue, c.value) << c.line;
+        EXPECT_EQ(info[12].find(c.value), 0u) << "the record's line keeps its coefficient";
+    }
 }
 
 TEST_F(ReportTest, ShippedTemplatesCarryTheTenKeysAndEndWithAPageBreak) {

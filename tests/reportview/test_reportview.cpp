@@ -4,6 +4,7 @@
 
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
+#include "grid/gridctrl.h"
 #include "platform/office/docxcheck.h"
 #include "platform/office/sheetreader.h"
 #include "report/officeexcel.h"
@@ -24,6 +25,9 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -240,6 +244,115 @@ TEST_F(ReportViewTest, ReportModeViewPaintsPicturesAtTheReferenceResolution) {
     view::ReleaseReportView(*doc);
     EXPECT_EQ(theApp.m_CommonFunc.m_pReportView, nullptr);
     theApp.m_CommonFunc.m_pReportDoc = nullptr;
+}
+
+// The report mode's curves are never drawn on a screen: every picture still takes its scale
+// from the record, also when the curve's axes still hold an empty document's scale.
+TEST_F(ReportViewTest, ReportModePicturesAreScaledFromTheRecord) {
+    auto doc = std::make_unique<CQEL_VZIVDoc>();
+    ASSERT_TRUE(CMultiDocTemplate::GetHooks().openDocument(*doc, kFixtures + "/vz6/vz6_501_12_levels.qel"));
+    theApp.m_bInteractive = 0;
+    theApp.m_CommonFunc.m_pReportDoc = doc.get();
+    CQEL_VZIVView* v = view::PrepareReportView(*doc);
+    ASSERT_TRUE(v);
+    CReportView* adapter = GetWordReportHooks().viewOf(*doc);
+    ASSERT_TRUE(adapter);
+    float maxLoad = 0, maxSettlement = 0;
+    for (const Ztable_Struct& z : doc->m_TestData.m_vZtable) {
+        maxLoad = std::max(maxLoad, z.m_fLoad);
+        maxSettlement = std::max(maxSettlement, std::fabs(z.m_fTotalDisp));
+    }
+    ASSERT_EQ(maxLoad, 960.0f);
+    const QString dir = m_dir.path() + "/pics/";
+    QDir().mkpath(dir);
+    for (int slot : {0, 1}) { // Q-s and s-lgQ
+        CGraph* g = v->m_Graph[slot];
+        g->m_fXMax = 100.0f; // the scale of a curve that was never drawn
+        g->m_fYMax = 40.0f;
+        const QString file = dir + QString("bitmap%1.png").arg(slot + 1);
+        ASSERT_TRUE(adapter->PaintReportPicture(slot, slot + 1, file.toStdString()));
+        EXPECT_GE(g->m_fXMax, maxLoad) << "slot " << slot;
+        EXPECT_GE(g->m_fYMax, maxSettlement) << "slot " << slot;
+        EXPECT_LT(g->m_fYMax, 4 * maxSettlement + 1) << "the axis follows the data, slot " << slot;
+        for (const Dot_Struct& d : slot == 0 ? g->m_QsSeries : g->m_LevelSeries) {
+            EXPECT_LE(d.x, g->m_fXMax) << "a point right of the frame, slot " << slot;
+            EXPECT_LE(std::fabs(d.y), g->m_fYMax) << "a point below the frame, slot " << slot;
+        }
+        EXPECT_FALSE(QImage(file).isNull());
+    }
+    view::ReleaseReportView(*doc);
+    theApp.m_CommonFunc.m_pReportDoc = nullptr;
+}
+
+// The interval times of the first data block ("Y" rows): minutes since its first row, the same
+// on the screen, in the word-processor record table and in the workbook.
+TEST_F(ReportViewTest, FirstBlockIntervalsAgreeOnScreenInTheRecordTableAndInTheWorkbook) {
+    CQEL_VZIVDoc* doc = Open("vz6/vz6_501_12_levels.qel");
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->m_SavedData.m_vRawData.size(), 3u) << "three rows two minutes apart";
+    auto* v = qobject_cast<CQEL_VZIVView*>(theApp.m_pDocTemplate->GetView(doc));
+    ASSERT_TRUE(v && v->m_pGridDetail);
+    const std::vector<std::string> expected{"0", "2", "4", "0"}; // the first test row starts anew
+
+    // The screen: the detail table's first rows after its two head rows.
+    CGridCtrl* grid = v->m_pGridDetail;
+    int col = -1;
+    for (int c = 0; c < grid->GetColumnCount() && col < 0; ++c)
+        if (grid->GetItemText(0, c).startsWith(QStringLiteral("间隔")))
+            col = c;
+    ASSERT_GE(col, 0);
+    std::vector<std::string> screen;
+    for (int r = 2; r < 6; ++r)
+        screen.push_back(grid->GetItemText(r, col).toStdString());
+    EXPECT_EQ(screen, expected);
+    EXPECT_TRUE(grid->GetItemText(2, 0).endsWith("Y"));
+
+    // The record table of the word-processor report.
+    ChooseTablesAndCurves();
+    {
+        ScriptedUi ui;
+        ui.Box(IDYES); // one decimal
+        theApp.OnExportWord();
+    }
+    ASSERT_EQ(m_opened.size(), 1u);
+    docx::PackageReader pkg;
+    ASSERT_TRUE(pkg.Open(m_opened[0]));
+    std::vector<std::string> word;
+    for (const auto& b : docx::ReadBody(pkg.Part("word/document.xml"))) {
+        if (!b.isTable)
+            continue;
+        int head = -1, grid0 = -1;
+        for (size_t r = 0; r < b.table.rows.size() && head < 0; ++r)
+            for (const auto& c : b.table.rows[r])
+                if (c.text.rfind("间隔时间", 0) == 0) {
+                    head = static_cast<int>(r);
+                    grid0 = c.gridStart;
+                }
+        if (head < 0)
+            continue;
+        for (size_t r = head + 2; r < b.table.rows.size() && word.size() < 4; ++r)
+            for (const auto& c : b.table.rows[r])
+                if (c.gridStart == grid0)
+                    word.push_back(c.text);
+        break;
+    }
+    EXPECT_EQ(word, expected);
+
+    // The workbook's detail table.
+    m_opened.clear();
+    {
+        ScriptedUi ui;
+        theApp.OnExportExcel();
+    }
+    ASSERT_EQ(m_opened.size(), 1u);
+    platform::office::SheetReadBack sheet;
+    ASSERT_TRUE(platform::office::ReadFirstSheet(m_opened[0], sheet));
+    std::vector<std::string> book;
+    for (const auto& [at, text] : sheet.cells)
+        if (text == "间隔(min)" && book.empty())
+            for (int r = at.first + 2; r < at.first + 6; ++r)
+                book.push_back(sheet.Text(r, at.second));
+    EXPECT_EQ(book, expected);
 }
 
 } // namespace

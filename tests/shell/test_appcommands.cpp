@@ -242,6 +242,57 @@ TEST_F(CommandTest, ReportModeLoopOverwriteSafeNamesAndPrintSettings) {
     docui::PrintHooks().saveSections = {};
 }
 
+// Retests share a test number: a report this run wrote is never a reason to skip the next one,
+// which takes the next free name; a report from before the run keeps its name and content.
+TEST_F(CommandTest, ReportModeRetestsOfOneRunTakeTheNextFreeName) {
+    theApp.m_bInteractive = 0;
+    const QString out = m_dir.filePath("out");
+    QDir().mkpath(out);
+    CMultiDocTemplate::GetHooks().openDocument = [](CQEL_VZIVDoc& d, const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        d.m_InitSetDlg.m_strPileNo = f.readAll().trimmed().toStdString();
+        return true;
+    };
+    int n = 0;
+    auto& hooks = CQEL_VZIVApp::GetReportHooks();
+    hooks.outputToWord = [&](CQEL_VZIVDoc&, const std::string& path) {
+        QFile f(QString::fromStdString(path));
+        f.open(QIODevice::WriteOnly);
+        f.write("report " + QByteArray::number(++n));
+        return true;
+    };
+    hooks.openFolder = [](const std::string&) {};
+    hooks.printSettings = [](CQEL_VZIVDoc&, int&, int&, int(&)[8]) { return false; };
+    std::vector<std::string> list;
+    for (const char* name : {"a.org", "b.org", "c.org"}) {
+        QFile f(m_dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write("202");
+        list.push_back(f.fileName().toStdString());
+    }
+    QFile older(out + "/202_20230301080509_2.docx");
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("older report");
+    older.close();
+    platform::InstallClock(
+        std::make_shared<platform::SimulatedClock>(QDateTime(QDate(2023, 3, 1), QTime(8, 5, 9))));
+    ScriptedUi ui;
+    EXPECT_TRUE(theApp.ExportReportFiles(1, list, out.toStdString())) << "every file got its report";
+    EXPECT_TRUE(ui.Texts().isEmpty()) << "no overwrite question: " << ui.Texts().join('|').toStdString();
+    const auto content = [&](const QString& name) {
+        QFile f(out + "/" + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing");
+    };
+    EXPECT_EQ(content("202_20230301080509.docx"), "report 1");
+    EXPECT_EQ(content("202_20230301080509_2.docx"), "older report");
+    EXPECT_EQ(content("202_20230301080509_3.docx"), "report 2");
+    EXPECT_EQ(content("202_20230301080509_4.docx"), "report 3");
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 4);
+    platform::InstallClock(std::make_shared<platform::SystemClock>());
+}
+
 TEST_F(CommandTest, CommandsEnabledByTheNetworkAndTheOpenDocuments) {
     const auto enabled = [](void (CQEL_VZIVApp::*handler)(platform::CCmdUI*)) {
         platform::CTestCmdUI ui;

@@ -88,3 +88,39 @@ TEST(ViewCurveSeries, TableReadBackShowsOnACurveThatKeptItsSeries) {
         EXPECT_FLOAT_EQ(g->m_TimeSeries[4].y, 7.25f);
     }
 }
+
+// "Change load" on the Q-s pane: the s-lgQ and Q-t panes of the same view show the new load at
+// their next paint, without any other rebuild.
+TEST(ViewCurveSeries, ChangedLoadOnOnePaneShowsOnTheOtherPanes) {
+    auto doc = GaugeDoc(true);
+    view::GetEditHooks().saveUndo = [](CQEL_VZIVDoc& d, int kind) { return d.SaveUndo(kind); };
+    auto v = std::make_unique<CQEL_VZIVView>(doc.get());
+    v->OnInitialUpdate();
+    CGraph* qs = v->m_Graph[0];
+    CGraph* slgq = v->m_Graph[1];
+    CGraph* qt = v->m_Graph[4];
+    ASSERT_TRUE(qs && slgq && qt);
+    for (CGraph* g : {qs, slgq, qt}) {
+        g->SetData(&doc->m_TestData);
+        g->OnPaint(); // each pane keeps its series from here on
+    }
+    ASSERT_EQ(slgq->m_LevelSeries.size(), 2u);
+    ASSERT_FLOAT_EQ(slgq->m_LevelSeries[1].x, 300.0f);
+    qs->m_nPickedIndex = 1; // the 300 kN level
+    {
+        ScriptedUi ui;
+        ui.Dialog([](CDialog& d) {
+            d.SetDlgItemText(1003, "350");
+            d.GetDlgItem(IDOK)->Click();
+        });
+        qs->OnChangeLoad();
+    }
+    slgq->OnPaint();
+    qt->OnPaint();
+    EXPECT_FLOAT_EQ(slgq->m_LevelSeries[1].x, 350.0f);
+    bool bShown = false;
+    for (const Dot_Struct& d : qt->m_QtSeries)
+        bShown = bShown || d.y == 350.0f || d.x == 350.0f;
+    EXPECT_TRUE(bShown) << "the Q-t pane still draws the old load";
+    view::GetEditHooks().saveUndo = nullptr;
+}

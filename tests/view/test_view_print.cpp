@@ -27,6 +27,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -248,6 +249,70 @@ TEST(ViewPrintJob, EveryItemOfACompressionTestPrintsTablesThenCurvesInOrder) {
     // The job's end: print-only grids released, the first curve page reset.
     EXPECT_EQ(f.view->m_pGridRecord, nullptr);
     EXPECT_EQ(f.set.m_nCurveStartPage, -1);
+}
+
+// Where the words of a PDF page stand, in points: pdftotext's bounding boxes.
+struct PdfWord {
+    QString text;
+    double xMin, yMin, xMax, yMax;
+};
+std::vector<PdfWord> PdfPageWords(const QString& pdf, int page) {
+    QProcess p;
+    p.start("pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+    p.waitForFinished(20000);
+    std::vector<PdfWord> words;
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression re(
+        R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
+    for (auto it = re.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                         m.captured(4).toDouble()});
+    }
+    return words;
+}
+
+// The time-curve page: each title stands inside the page, above its own pane and below the
+// head's level table (s-t top left, Q-t top right, lgQ-lgs bottom left).
+TEST(ViewPrintJob, TimeCurveTitlesStandAboveTheirPanesInsideThePage) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "no poppler";
+    PrintFixture f;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("time.pdf");
+    view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+    ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+    const int last = PdfPages(pdf);
+    const auto words = PdfPageWords(pdf, last);
+    auto find = [&](const QString& text) -> const PdfWord* {
+        for (const PdfWord& w : words)
+            if (w.text == text)
+                return &w;
+        return nullptr;
+    };
+    const QString suffix = QString::fromStdString(g_strCurve);
+    const PdfWord* st = find("s-t" + suffix);
+    const PdfWord* qt = find("Q-t" + suffix);
+    const PdfWord* lg = find("lgQ-lgs" + suffix);
+    ASSERT_TRUE(st && qt && lg) << PdfPageText(pdf, last).toStdString();
+    // The level table's last row ("累计 沉降(mm)") ends above every title.
+    double tableBottom = 0;
+    for (const PdfWord& w : words)
+        if (w.text.startsWith("累计"))
+            tableBottom = std::max(tableBottom, w.yMax);
+    ASSERT_GT(tableBottom, 0);
+    const double pageWidth = 595, pageHeight = 842, middle = pageWidth / 2;
+    for (const PdfWord* w : {st, qt, lg}) {
+        EXPECT_GE(w->xMin, 0) << w->text.toStdString();
+        EXPECT_LE(w->xMax, pageWidth) << w->text.toStdString();
+        EXPECT_GT(w->yMin, tableBottom) << w->text.toStdString();
+        EXPECT_LT(w->yMax, pageHeight) << w->text.toStdString();
+    }
+    EXPECT_LT(st->xMax, middle);
+    EXPECT_GT(qt->xMin, middle - 20);
+    EXPECT_NEAR(qt->yMin, st->yMin, 2); // side by side
+    EXPECT_LT(lg->xMax, middle);
+    EXPECT_GT(lg->yMin, st->yMax + 100); // the lower pane
 }
 
 TEST(ViewPrintJob, SummaryCommandPrintsOnlyTheSummaryAndKeepsThatChoice) {

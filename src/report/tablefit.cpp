@@ -1,0 +1,277 @@
+#include "report/tablefit.h"
+
+#include "platform/office/docxdocument.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numeric>
+#include <vector>
+
+namespace tablefit {
+
+namespace {
+
+// What a line needs beside its text: the borders and the rounding of the word processor.
+constexpr double kSlack = 2.0;
+
+// Code points of a UTF-8 text (a broken sequence counts as one narrow character).
+std::vector<char32_t> CodePoints(const std::string& s) {
+    std::vector<char32_t> out;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        if (i + n > s.size())
+            n = 1;
+        char32_t cp = n == 1 ? c : c & (0x7F >> n);
+        for (int k = 1; k < n; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out.push_back(cp);
+        i += n;
+    }
+    return out;
+}
+
+double NominalWidth(const std::string& text, double size) {
+    double em = 0;
+    for (char32_t cp : CodePoints(text))
+        em += cp >= 0x2E80 ? 1.0 : 0.55;
+    return em * size;
+}
+
+// Widths at 100 points, per font and text: the reading tables repeat their texts a lot.
+double MeasuredAt100(const std::string& text, const std::string& font) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return 0.0;
+    static std::map<std::pair<std::string, std::string>, double> cache;
+    const auto key = std::make_pair(font, text);
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+    // A device of 72 dots per inch: one pixel is one point.
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(2835);
+        image.setDotsPerMeterY(2835);
+        return image;
+    }();
+    QFont f(QString::fromStdString(font));
+    f.setPointSizeF(100.0);
+    const QFontMetricsF metrics(f, &device);
+    const double w = metrics.horizontalAdvance(QString::fromStdString(text)) * 72.0 / device.logicalDpiX();
+    cache.emplace(key, w);
+    return w;
+}
+
+} // namespace
+
+double TextWidth(const std::string& text, const std::string& font, double size) {
+    return std::max(NominalWidth(text, size), MeasuredAt100(text, font) * size / 100.0);
+}
+
+std::vector<std::string> UnbreakablePieces(const std::string& text) {
+    std::vector<std::string> pieces;
+    std::string cur;
+    auto flush = [&] {
+        if (!cur.empty())
+            pieces.push_back(cur);
+        cur.clear();
+    };
+    for (char ch : text) {
+        if (ch == ' ' || ch == '\t' || ch == '\n') {
+            flush();
+        } else if (ch == '(') {
+            flush();
+            cur += ch;
+        } else if (ch == ';') {
+            cur += ch;
+            flush();
+        } else {
+            cur += ch;
+        }
+    }
+    flush();
+    return pieces;
+}
+
+namespace {
+
+struct CellNeed {
+    int row = 0, cell = 0;
+    int first = 0, last = 0; // columns, inclusive
+    std::string text, font;
+    double size = 0;
+};
+
+} // namespace
+
+Result FitColumns(docx::Document& d, int table, int firstRow, double minSize, const Measure& measure) {
+    Result result;
+    const int rows = d.RowCount(table);
+    if (rows < firstRow || firstRow < 1)
+        return result;
+    // The columns: the cells of the last row.
+    const int C = d.CellCount(table, rows);
+    if (C < 1)
+        return result;
+    std::vector<double> edges{0.0};
+    for (int c = 1; c <= C; ++c)
+        edges.push_back(edges.back() + d.CellWidth(table, rows, c));
+    const double total = edges.back();
+    auto columnAt = [&](double x) {
+        int best = 0;
+        for (int k = 1; k <= C; ++k)
+            if (std::fabs(edges[k] - x) < std::fabs(edges[best] - x))
+                best = k;
+        return best;
+    };
+
+    std::vector<CellNeed> cells;
+    double size0 = 0;
+    for (int r = firstRow; r <= rows; ++r) {
+        double x = 0;
+        for (int c = 1; c <= d.CellCount(table, r); ++c) {
+            const double w = d.CellWidth(table, r, c);
+            CellNeed n;
+            n.row = r;
+            n.cell = c;
+            n.first = columnAt(x);
+            n.last = columnAt(x + w) - 1;
+            x += w;
+            if (n.last < n.first)
+                n.last = n.first;
+            n.text = d.CellText(table, r, c);
+            if (const docx::CharFormat* f = d.CellFont(table, r, c)) {
+                n.font = f->font;
+                n.size = f->size;
+                size0 = std::max(size0, f->size);
+            }
+            if (!n.text.empty())
+                cells.push_back(std::move(n));
+        }
+    }
+    if (cells.empty() || size0 <= 0)
+        return result;
+
+    // Widths every column needs at the size s: single-column cells set the column's need, a
+    // cell over several columns needs the sum of them.
+    struct Needs {
+        std::vector<double> piece, whole;
+        std::vector<std::pair<std::pair<int, int>, double>> spans;
+    };
+    auto needsAt = [&](double s) {
+        Needs n;
+        n.piece.assign(C, 0.0);
+        n.whole.assign(C, 0.0);
+        for (const CellNeed& cell : cells) {
+            const double size = std::min(cell.size, s);
+            double piece = 0;
+            for (const std::string& p : UnbreakablePieces(cell.text))
+                piece = std::max(piece, measure(p, cell.font, size));
+            piece += kSlack;
+            const double whole = measure(cell.text, cell.font, size) + kSlack;
+            if (cell.first == cell.last) {
+                n.piece[cell.first] = std::max(n.piece[cell.first], piece);
+                n.whole[cell.first] = std::max(n.whole[cell.first], whole);
+            } else {
+                n.spans.push_back({{cell.first, cell.last}, piece});
+            }
+        }
+        return n;
+    };
+    auto fitsIn = [](const Needs& n, const std::vector<double>& w) {
+        for (size_t c = 0; c < w.size(); ++c)
+            if (n.piece[c] > w[c] + 1e-6)
+                return false;
+        for (const auto& [range, need] : n.spans) {
+            double sum = 0;
+            for (int c = range.first; c <= range.second; ++c)
+                sum += w[c];
+            if (need > sum + 1e-6)
+                return false;
+        }
+        return true;
+    };
+    // The least widths that hold every piece: the columns' own needs, then the spans' shortfall
+    // shared among their columns.
+    auto least = [&](const Needs& n) {
+        std::vector<double> w = n.piece;
+        for (const auto& [range, need] : n.spans) {
+            double sum = 0;
+            for (int c = range.first; c <= range.second; ++c)
+                sum += w[c];
+            if (need > sum) {
+                const double add = (need - sum) / (range.second - range.first + 1);
+                for (int c = range.first; c <= range.second; ++c)
+                    w[c] += add;
+            }
+        }
+        return w;
+    };
+
+    std::vector<double> current(C);
+    for (int c = 0; c < C; ++c)
+        current[c] = edges[c + 1] - edges[c];
+    Needs needs = needsAt(size0);
+    if (fitsIn(needs, current))
+        return result; // the split as it is
+
+    double size = size0;
+    std::vector<double> widths = least(needs);
+    double sum = std::accumulate(widths.begin(), widths.end(), 0.0);
+    while (sum > total && size - 0.5 >= minSize - 1e-9) {
+        size -= 0.5;
+        needs = needsAt(size);
+        widths = least(needs);
+        sum = std::accumulate(widths.begin(), widths.end(), 0.0);
+    }
+    if (sum > total) {
+        // Even the smallest font does not hold every piece: the widths in proportion.
+        result.fits = false;
+        for (double& w : widths)
+            w *= total / sum;
+    } else {
+        // What is left goes first to the columns whose whole texts want more, then to all.
+        double left = total - sum;
+        std::vector<double> want(C);
+        double wanted = 0;
+        for (int c = 0; c < C; ++c)
+            wanted += want[c] = std::max(0.0, needs.whole[c] - widths[c]);
+        const double share = wanted > 0 ? std::min(1.0, left / wanted) : 0.0;
+        for (int c = 0; c < C; ++c)
+            widths[c] += want[c] * share;
+        left -= wanted * share;
+        for (double& w : widths)
+            w += left / C;
+    }
+
+    // The new widths, every row from the first by the columns its cells cover.
+    std::vector<double> start(C + 1, 0.0);
+    for (int c = 0; c < C; ++c)
+        start[c + 1] = start[c] + widths[c];
+    for (int r = firstRow; r <= rows; ++r) {
+        double x = 0;
+        for (int c = 1; c <= d.CellCount(table, r); ++c) {
+            const double w = d.CellWidth(table, r, c);
+            const int first = columnAt(x);
+            int last = columnAt(x + w) - 1;
+            x += w;
+            if (last < first)
+                last = first;
+            d.SetCellWidth(table, r, c, std::max(1.0, start[last + 1] - start[first]));
+            if (size < size0)
+                if (docx::CharFormat* f = d.CellFont(table, r, c))
+                    f->size = std::min(f->size, size);
+        }
+    }
+    result.changed = true;
+    result.fontSize = size < size0 ? size : 0;
+    return result;
+}
+
+} // namespace tablefit

@@ -1,0 +1,119 @@
+// Column widths of the reading tables: kept where every text fits, sized by the longest
+// unbreakable text where not, and a smaller font only where even that cannot fit.
+#include "platform/office/docxdocument.h"
+#include "report/tablefit.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace {
+
+// Half an em a byte: a narrow font, so the widths of the tests are plain to read.
+double HalfEm(const std::string& text, const std::string&, double size) {
+    return 0.5 * size * static_cast<double>(text.size());
+}
+
+// A table of one head row and `rows` body rows, `cols` columns of equal width over `total`
+// points, every body cell holding `body`.
+int MakeTable(docx::Document& d, int cols, int rows, const std::string& body) {
+    const int t = d.AddTable(d.SelectionRange(), rows + 1, 1);
+    const double total = d.CellWidth(t, 1, 1);
+    for (int r = 1; r <= rows + 1; ++r) {
+        d.Split(t, r, 1, cols);
+        for (int c = 1; c <= cols; ++c)
+            d.SetCellText(t, r, c, r == 1 ? "H" + std::to_string(c) : body);
+    }
+    EXPECT_NEAR(d.CellWidth(t, 2, 1) * cols, total, 1e-6);
+    return t;
+}
+
+double RowWidth(docx::Document& d, int t, int r) {
+    double w = 0;
+    for (int c = 1; c <= d.CellCount(t, r); ++c)
+        w += d.CellWidth(t, r, c);
+    return w;
+}
+
+} // namespace
+
+TEST(TableFit, LinesBreakOnlyAtBlanksBeforeParenthesesAndAfterSemicolons) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(tablefit::UnbreakablePieces("间隔时间(min)"), (V{"间隔时间", "(min)"}));
+    EXPECT_EQ(tablefit::UnbreakablePieces("Load control(kN)"), (V{"Load", "control", "(kN)"}));
+    EXPECT_EQ(tablefit::UnbreakablePieces("暂停试验;继续试验"), (V{"暂停试验;", "继续试验"}));
+    EXPECT_EQ(tablefit::UnbreakablePieces("-0.21"), V{"-0.21"});
+    EXPECT_EQ(tablefit::UnbreakablePieces("08:12:33"), V{"08:12:33"});
+    EXPECT_EQ(tablefit::UnbreakablePieces(""), V{});
+}
+
+TEST(TableFit, WidthsFollowTheTextsOnlyWhereTheEqualSplitBreaksOne) {
+    struct Case {
+        int cols;
+        std::string body;
+        bool changed;
+        double fontSize; // 0: unchanged
+        bool fits;
+    };
+    // A4 portrait text width is about 415 points; at 10.5 pt a byte is 5.25 points here.
+    const Case cases[] = {
+        {6, "12.68", false, 0, true},      // about 69 points a column: the equal split stays
+        {16, "1200.5", true, 7.5, true},   // 26 points each: the texts fit at 7.5 pt only
+        {18, "12.68", true, 8.0, true},    // 23 points each: at 8 pt, the first size that fits
+        {60, "1200.55", true, 7.5, false}, // not even 7.5 pt holds it: the smallest font
+    };
+    for (const Case& k : cases) {
+        docx::Document d;
+        ASSERT_TRUE(d.Create(""));
+        const int t = MakeTable(d, k.cols, 3, k.body);
+        const double total = RowWidth(d, t, 2);
+        // One wide head over the first two columns, as merged heads are.
+        d.Merge(t, 1, 1, 1, 2);
+        d.SetCellText(t, 1, 1, "HeadOverTwo");
+        const tablefit::Result r = tablefit::FitColumns(d, t, 1, 7.5, HalfEm);
+        SCOPED_TRACE(k.cols);
+        EXPECT_EQ(r.changed, k.changed);
+        EXPECT_EQ(r.fontSize, k.fontSize);
+        EXPECT_EQ(r.fits, k.fits);
+        for (int row = 1; row <= d.RowCount(t); ++row)
+            EXPECT_NEAR(RowWidth(d, t, row), total, 0.01) << "the table keeps its width, row " << row;
+        const double size = k.fontSize ? k.fontSize : 10.5;
+        EXPECT_EQ(d.CellFont(t, 2, 1)->size, size);
+        EXPECT_EQ(d.CellFont(t, 1, 1)->size, size);
+        if (k.fits) {
+            for (int c = 1; c <= k.cols; ++c)
+                EXPECT_GE(d.CellWidth(t, 2, c), HalfEm(k.body, "", size)) << "column " << c;
+            EXPECT_GE(d.CellWidth(t, 1, 1), HalfEm("HeadOverTwo", "", size)) << "the merged head";
+            EXPECT_NEAR(d.CellWidth(t, 1, 1), d.CellWidth(t, 2, 1) + d.CellWidth(t, 2, 2), 0.01);
+        }
+    }
+}
+
+TEST(TableFit, AWideColumnTakesWhatItNeedsAndTheOthersShareTheRest) {
+    docx::Document d;
+    ASSERT_TRUE(d.Create(""));
+    const int t = MakeTable(d, 12, 2, "1.25");
+    const double total = RowWidth(d, t, 2);
+    d.SetCellText(t, 2, 5, "开始试验;暂停试验;继续试验"); // notes: may break after ";"
+    d.SetCellText(t, 3, 3, "12345678901234");             // a long number: may not break
+    const tablefit::Result r = tablefit::FitColumns(d, t, 1, 7.5, HalfEm);
+    EXPECT_TRUE(r.changed);
+    EXPECT_EQ(r.fontSize, 0);
+    EXPECT_GE(d.CellWidth(t, 3, 3), HalfEm("12345678901234", "", 10.5));
+    EXPECT_GE(d.CellWidth(t, 2, 5), HalfEm("暂停试验;", "", 10.5));
+    EXPECT_GT(d.CellWidth(t, 3, 3), d.CellWidth(t, 3, 1));
+    EXPECT_NEAR(RowWidth(d, t, 3), total, 0.01);
+}
+
+TEST(TableFit, RowsAboveTheFirstKeepTheirCells) {
+    docx::Document d;
+    ASSERT_TRUE(d.Create(""));
+    const int t = MakeTable(d, 20, 2, "123.45");
+    d.Merge(t, 1, 1, 1, 20); // a head-block row above the columns
+    d.SetCellText(t, 1, 1, "工程名称: 河口大桥");
+    const double head = d.CellWidth(t, 1, 1);
+    const tablefit::Result r = tablefit::FitColumns(d, t, 2, 7.5, HalfEm);
+    EXPECT_TRUE(r.changed);
+    EXPECT_EQ(d.CellWidth(t, 1, 1), head);
+    EXPECT_EQ(d.CellFont(t, 1, 1)->size, 10.5);
+}
