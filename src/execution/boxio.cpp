@@ -1,5 +1,6 @@
 #include "execution/boxio.h"
 
+#include "execution/boxframe.h"
 #include "execution/nodenet.h"
 #include "platform/core/clock.h"
 #include "platform/core/messagebox.h"
@@ -34,7 +35,7 @@ int IORecv(uint8_t* buffer, int& count, int drain) {
     }
     uint8_t result = 1;
     for (int i = 0; i <= boxio::kRecvRetries + 1; ++i) {
-        count = 200;
+        count = boxframe::kMaxFrame; // every receive buffer of the transactions holds this much
         result = NetRecv(buffer, count);
         if (result != 1)
             return result;

@@ -48,7 +48,8 @@ private:
 // Sends a frame: mode 0 a short frame, mode 1 a long frame. Queued received frames are
 // discarded first; a busy library is asked again after 100 ms, at most five times.
 int IOSend(const uint8_t* frame, int length, int mode);
-// Takes one received frame (up to ten calls 300 ms apart), or empties the queue with `drain`.
+// Takes one received frame (up to ten calls 300 ms apart) into `buffer`, which must hold
+// boxframe::kMaxFrame bytes, or empties the queue with `drain`.
 int IORecv(uint8_t* buffer, int& count, int drain);
 // Reads a text as hexadecimal digits (letters continue after F; other characters by their code).
 // An odd length shows "cs cuowu " and is parsed all the same.

@@ -28,28 +28,44 @@ netui::PortLister& Lister() {
 }
 
 // Fills a port combo with the ports' display names; `paths` receives the matching device paths.
-// Selects the entry of `current`, else `fallbackLast` ? the last : the first.
+// Shows `current` when it is given (a listed port, or a path typed earlier), else the first or,
+// with `fallbackLast`, the last port.
 void FillPorts(CDialog* dlg, int id, QStringList& paths, const QString& current, bool fallbackLast) {
     CDlgItem* combo = dlg->GetDlgItem(id);
     if (!combo)
         return;
     combo->ResetContent();
     paths.clear();
-    for (const platform::SerialPortInfo& p : netui::ListPorts()) {
+    for (const platform::SerialPortInfo& p : netui::ListPorts(current)) {
         combo->AddString(p.strDisplayName.isEmpty() ? p.strPath : p.strDisplayName);
         paths << p.strPath;
     }
-    int sel = int(paths.indexOf(current));
+    int sel = current.isEmpty() ? -1 : int(paths.indexOf(current));
+    if (sel < 0 && !current.isEmpty() && current != QLatin1String("NoFound")) {
+        combo->SetCurSel(-1);
+        combo->SetWindowText(current); // a path the list does not hold: shown as typed
+        return;
+    }
     if (sel < 0 && !paths.isEmpty())
         sel = fallbackLast ? int(paths.size()) - 1 : 0;
     if (sel >= 0)
         combo->SetCurSel(sel);
 }
 
+// The device path of a port combo: the path of the listed port whose name it shows, or the text
+// typed into it.
 QString SelectedPath(CDialog* dlg, int id, const QStringList& paths) {
     CDlgItem* combo = dlg->GetDlgItem(id);
-    const int sel = combo ? combo->GetCurSel() : -1;
-    return sel >= 0 && sel < paths.size() ? paths[sel] : QString();
+    if (!combo)
+        return {};
+    const QString text = combo->GetWindowText().trimmed();
+    const int sel = combo->GetCurSel();
+    if (sel >= 0 && sel < paths.size() && combo->GetLBText(sel) == text)
+        return paths[sel];
+    for (int i = 0; i < combo->GetCount() && i < paths.size(); ++i)
+        if (combo->GetLBText(i) == text)
+            return paths[i];
+    return text;
 }
 
 void SelectText(CDlgItem* combo, const QString& text) {
@@ -80,10 +96,12 @@ void SetPortLister(PortLister lister) {
     Lister() = std::move(lister);
 }
 
-QList<platform::SerialPortInfo> ListPorts() {
+QList<platform::SerialPortInfo> ListPorts(const QString& named) {
     if (Lister())
         return Lister()();
-    return platform::ListSerialPorts(); // a failed enumeration is an empty list
+    // A failed enumeration is an empty list; a named terminal (a pseudo-terminal that a
+    // simulated box serves, say) joins the machine's ports.
+    return platform::ListSerialPortsAnd(named.isEmpty() ? QStringList() : QStringList{named});
 }
 
 void RegisterTemplates() {
@@ -104,7 +122,7 @@ void RegisterTemplates() {
              ctl::TabStop | ctl::Hidden},
             {CtlKind::ComboDropList, IDC_LIMITTIME, "", 96, 36, 74, 90, ctl::TabStop | ctl::Hidden},
             {CtlKind::Static, -1, "端口：", 16, 55, 40, 10},
-            {CtlKind::ComboDropList, IDC_PORT, "", 56, 53, 114, 90, ctl::TabStop},
+            {CtlKind::ComboDropDown, IDC_PORT, "", 56, 53, 114, 90, ctl::TabStop | ctl::AutoHScroll},
             {CtlKind::DefButton, IDOK, "确定", 32, 82, 50, 14, ctl::TabStop},
             {CtlKind::Button, IDCANCEL, "取消", 104, 82, 50, 14, ctl::TabStop},
         };
@@ -117,7 +135,7 @@ void RegisterTemplates() {
         wire.cy = 62;
         wire.items = {
             {CtlKind::Static, -1, "串口号:", 12, 14, 36, 10},
-            {CtlKind::ComboDropList, IDC_WIRED_PORT, "", 50, 12, 114, 90, ctl::TabStop},
+            {CtlKind::ComboDropDown, IDC_WIRED_PORT, "", 50, 12, 114, 90, ctl::TabStop | ctl::AutoHScroll},
             {CtlKind::DefButton, IDOK, "确定", 28, 38, 50, 14, ctl::TabStop},
             {CtlKind::Button, IDCANCEL, "取消", 98, 38, 50, 14, ctl::TabStop},
         };
@@ -233,7 +251,7 @@ void CSingleWire::DoDataExchange(CDataExchange* pDX) {
 bool CSingleWire::OnInitDialog() {
     CDialog::OnInitDialog();
     TranslateDialog(this, IDD_SINGLEWIRE);
-    FillPorts(this, IDC_WIRED_PORT, m_portPaths, QString(), true);
+    FillPorts(this, IDC_WIRED_PORT, m_portPaths, m_strPort, true);
     return true;
 }
 

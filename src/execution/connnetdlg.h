@@ -14,10 +14,11 @@ inline constexpr int IDD_SINGLEWIRE = 163;
 inline constexpr int IDD_PROGRESS = 174;
 
 namespace netui {
-// The serial ports the dialogs list (the machine's ports unless replaced, e.g. by tests).
+// The serial ports the dialogs list: the machine's ports and the terminal `named` (the port of
+// Config.ini or the one chosen last) unless replaced, e.g. by tests.
 using PortLister = std::function<QList<platform::SerialPortInfo>()>;
 void SetPortLister(PortLister lister);
-QList<platform::SerialPortInfo> ListPorts();
+QList<platform::SerialPortInfo> ListPorts(const QString& named = {});
 // Registers the templates of the three dialogs (once).
 void RegisterTemplates();
 } // namespace netui
@@ -54,7 +55,7 @@ private:
 class CSingleWire : public CDialog {
 public:
     explicit CSingleWire(QWidget* pParent = nullptr);
-    QString m_strPort; // device path
+    QString m_strPort; // device path; the one shown first when set
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -37,7 +37,7 @@ int Box(const QString& zh, const QString& en, const char* captionZh, const char*
 }
 
 // Polls the combo networking every second while it answers 1.
-uint8_t RunCombo(int count, int& outCount, std::vector<NodeStat>& list) {
+uint8_t RunCombo(int count, int& outCount, std::vector<NodeStat>& list, const std::function<bool(int)>& wait) {
     list.resize(256);
     for (;;) {
         uint8_t r;
@@ -45,9 +45,8 @@ uint8_t RunCombo(int count, int& outCount, std::vector<NodeStat>& list) {
             boxio::NodeIOLock lock;
             r = NetCombo(count, 0, outCount, list.data());
         }
-        if (r != 1)
+        if (r != 1 || !wait(kComboPollMs))
             return r;
-        platform::CurrentClock().SleepMs(kComboPollMs);
     }
 }
 } // namespace
@@ -86,7 +85,7 @@ bool ProbeNode(uint8_t addr) {
     platform::CurrentClock().SleepMs(kProbeAckWaitMs);
     uint8_t r = 1;
     for (int i = 0; i < kProbeAckPolls; ++i) {
-        n = 200;
+        n = int(sizeof buf);
         r = NetRecv(buf, n);
         if (r != 1)
             break;
@@ -103,18 +102,17 @@ bool ProbeNode(uint8_t addr) {
     return judge(buf, n, from) == boxframe::kReplyStatus && from == addr;
 }
 
-std::vector<NodeStat> ProbeNodes(const std::vector<ProbeCandidate>& given, int wanted,
-                                 const std::function<int(uint8_t)>& attempts) {
-    std::vector<ProbeCandidate> candidates = given;
-    if (candidates.empty())
-        for (int a = 0x01; a <= 0xFE; ++a)
-            candidates.push_back({uint8_t(a), 0});
+std::vector<NodeStat> ProbeNodes(const std::vector<ProbeCandidate>& candidates, int wanted,
+                                 const std::function<int(uint8_t)>& attempts,
+                                 const std::function<bool()>& cancelled) {
     std::vector<NodeStat> list{NodeStat{0, 0x43000000, 0}};
     for (const ProbeCandidate& c : candidates) {
         if (int(list.size()) - 1 >= wanted)
             break;
         const int tries = attempts ? std::max(1, attempts(c.m_nAddr)) : 1;
         for (int t = 0; t < tries; ++t) {
+            if (cancelled && cancelled())
+                return list;
             if (ProbeNode(c.m_nAddr)) {
                 list.push_back(NodeStat{c.m_nAddr, int32_t(c.m_nDeviceId), 0});
                 break;
@@ -141,10 +139,26 @@ CNetworking::CNetworking(const std::string& configPath) : m_ConnNetDlg(configPat
 
 CNetworking::~CNetworking() {
     // The worker finishes on the UI thread: let it, then end it.
-    if (IsBusy() && QCoreApplication::instance())
+    if (IsBusy() && QCoreApplication::instance()) {
+        Cancel();
         WaitIdle();
+    }
     if (m_worker.joinable())
         m_worker.join();
+}
+
+void CNetworking::Cancel() {
+    m_bCancel = true;
+}
+
+bool CNetworking::Wait(int ms) {
+    constexpr int kStepMs = 100;
+    for (int left = ms; left > 0; left -= kStepMs) {
+        if (m_bCancel)
+            return false;
+        platform::CurrentClock().SleepMs(std::min(left, kStepMs));
+    }
+    return !m_bCancel;
 }
 
 void CNetworking::OnUpdateNetworkStart(platform::CCmdUI* pCmdUI) {
@@ -179,6 +193,7 @@ void CNetworking::RunWorker(std::function<void()> work) {
     if (m_worker.joinable())
         m_worker.join();
     m_bBusy = true;
+    m_bCancel = false;
     m_worker = std::thread([this, work = std::move(work)] {
         work();
         m_bBusy = false;
@@ -187,7 +202,9 @@ void CNetworking::RunWorker(std::function<void()> work) {
 
 void CNetworking::ShowProgress() {
     m_pProgress = std::make_unique<CprogressDlg>();
-    if (m_pProgress->Create(static_cast<QWidget*>(nullptr))) {
+    // A window of the main frame: closing the frame still ends the program while it shows.
+    QWidget* owner = theApp.GetMainFrame();
+    if (m_pProgress->Create(owner)) {
         m_pProgress->CenterWindow();
         m_pProgress->ShowWindow(true);
     }
@@ -210,9 +227,11 @@ void CNetworking::StartNetwork() {
         count = m_ConnNetDlg.m_bNodeCount ? m_ConnNetDlg.m_strPoint.toInt() : kAllBoxes;
     } else {
         CSingleWire dlg;
+        // The port chosen last, at first the port of Config.ini.
+        dlg.m_strPort = m_strWiredPort.isEmpty() ? m_ConnNetDlg.m_strPort : m_strWiredPort;
         if (dlg.DoModal() != IDOK)
             return;
-        port = dlg.m_strPort;
+        port = m_strWiredPort = dlg.m_strPort;
         count = 1;
     }
     uint8_t opened;
@@ -236,18 +255,31 @@ void CNetworking::StartNetwork() {
         qDebug() << "In startnet!"
                  << "Start zuwang!";
         const int total = count + 1;
-        if (total > 2)
-            platform::CurrentClock().SleepMs(kWirelessWaitMs);
+        auto wait = [this](int ms) { return Wait(ms); };
         int found = 0;
-        uint8_t result = RunCombo(total, found, list);
+        uint8_t result = 13;
+        if (total <= 2 || Wait(kWirelessWaitMs))
+            result = RunCombo(total, found, list, wait);
         if (result == 12) {
-            list = ProbeNodes(candidates, count);
+            list = ProbeNodes(candidates, count, {}, [this] { return m_bCancel.load(); });
             result = list.size() > 1 ? 0 : 12;
         } else {
             list.resize(size_t(std::max(found, 0)));
         }
-        platform::RunOnUiThread([&] { FinishStart(result, list); });
+        platform::RunOnUiThread([&] {
+            if (m_bCancel)
+                FinishCancelled();
+            else
+                FinishStart(result, list);
+        });
     });
+}
+
+void CNetworking::FinishCancelled() {
+    CloseProgress();
+    boxio::NodeIOLock lock;
+    NetClose(1);
+    g_bNetworked = 0;
 }
 
 void CNetworking::FinishStart(int result, const std::vector<NodeStat>& nodes) {
@@ -317,19 +349,27 @@ void CNetworking::OnReNetwork() {
             boxio::NodeIOLock lock;
             NetGetNodeTable(n, list.data());
         }
-        platform::CurrentClock().SleepMs(kReNetworkWaitMs);
+        auto wait = [this](int ms) { return Wait(ms); };
         int found = 0;
-        uint8_t result = RunCombo(count + 1, found, list);
+        uint8_t result = 13;
+        if (Wait(kReNetworkWaitMs))
+            result = RunCombo(count + 1, found, list, wait);
         if (result == 12) {
             // An address bound to a test gets three probes before it counts as lost.
-            list = ProbeNodes(candidates, count, [&bound](uint8_t a) {
-                return std::find(bound.begin(), bound.end(), a) != bound.end() ? 3 : 1;
-            });
+            list = ProbeNodes(
+                candidates, count,
+                [&bound](uint8_t a) { return std::find(bound.begin(), bound.end(), a) != bound.end() ? 3 : 1; },
+                [this] { return m_bCancel.load(); });
             result = list.size() > 1 ? 0 : 12;
         } else {
             list.resize(size_t(std::max(found, 0)));
         }
-        platform::RunOnUiThread([&] { FinishReNetwork(result, list); });
+        platform::RunOnUiThread([&] {
+            if (m_bCancel)
+                FinishCancelled();
+            else
+                FinishReNetwork(result, list);
+        });
     });
 }
 
@@ -412,6 +452,10 @@ void InstallIntoProgram() {
     // The link's thread ends before the program does.
     if (auto* app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, [] {
+            if (CNetworking* networking = Networking(); networking && networking->IsBusy()) {
+                networking->Cancel();
+                networking->WaitIdle();
+            }
             boxio::NodeIOLock lock;
             NetClose(1);
         });

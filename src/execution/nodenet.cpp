@@ -30,6 +30,7 @@ struct Library {
     std::deque<std::vector<uint8_t>> queue;
     int queueBytes = 0;
     int dropped = 0;
+    int refused = 0;
     std::vector<NodeStat> nodes{NodeStat{0, 0x43000000, 0}};
     ComboState combo = ComboState::Idle;
     uint8_t comboResult = 10;
@@ -130,6 +131,7 @@ uint8_t NetOpen(const QString& port, int baud, int parity, int dataBits, int sto
         lib.queue.clear();
         lib.queueBytes = 0;
         lib.dropped = 0;
+        lib.refused = 0;
         lib.combo = ComboState::Idle;
         lib.comboResult = 10;
         lib.phase = kPhaseNetworked;
@@ -228,16 +230,23 @@ uint8_t NetRecv(uint8_t* buffer, int& count) {
         Append(lib, arrived.data(), int(arrived.size()));
         Scan(lib);
     }
-    if (lib.queue.empty()) {
-        count = 0;
-        return 1;
+    // The count on entry is the room in `buffer`: a longer frame is refused, never copied.
+    const int capacity = count;
+    while (!lib.queue.empty()) {
+        std::vector<uint8_t> frame = std::move(lib.queue.front());
+        lib.queue.pop_front();
+        lib.queueBytes -= int(frame.size());
+        if (int(frame.size()) > capacity) {
+            ++lib.refused;
+            qDebug() << "frame of" << frame.size() << "bytes refused: the buffer holds" << capacity;
+            continue;
+        }
+        std::memcpy(buffer, frame.data(), frame.size());
+        count = int(frame.size());
+        return 0;
     }
-    const std::vector<uint8_t>& frame = lib.queue.front();
-    std::memcpy(buffer, frame.data(), frame.size());
-    count = int(frame.size());
-    lib.queueBytes -= count;
-    lib.queue.pop_front();
-    return 0;
+    count = 0;
+    return 1;
 }
 
 uint8_t NetGetNodeTable(int& count, NodeStat* nodes) {
@@ -297,6 +306,12 @@ int NetDroppedFrames() {
     Library& lib = Lib();
     std::lock_guard<std::recursive_mutex> guard(lib.lock);
     return lib.dropped;
+}
+
+int NetRefusedFrames() {
+    Library& lib = Lib();
+    std::lock_guard<std::recursive_mutex> guard(lib.lock);
+    return lib.refused;
 }
 
 bool NetIsOpen() {

@@ -45,7 +45,9 @@ uint8_t NetClose(int code);
 // Passes a frame body to the nodes: short body F A P (flag 0, at most 3 bytes) or long body
 // F A data (flag 1, at most 50 bytes). Blocks until written.
 uint8_t NetSend(const uint8_t* body, int length, int longFlag);
-// Takes the oldest received frame into `buffer` (200 bytes suffice); count -1 empties the queue.
+// Takes the oldest received frame into `buffer`, whose size in bytes `count` gives on entry; on
+// return `count` is the frame's length. A frame longer than the buffer is refused (dropped,
+// counted in NetRefusedFrames, traced) and the next one taken. Count -1 empties the queue.
 uint8_t NetRecv(uint8_t* buffer, int& count);
 uint8_t NetGetNodeTable(int& count, NodeStat* nodes);
 uint8_t NetAddNode(int addr);
@@ -54,5 +56,7 @@ uint8_t NetAbort();
 
 // Candidate frames dropped by the scanner (bad structure or checksum) since the library opened.
 int NetDroppedFrames();
+// Frames NetRecv refused as longer than the caller's buffer since the library opened.
+int NetRefusedFrames();
 // The library is open on a link.
 bool NetIsOpen();

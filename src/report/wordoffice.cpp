@@ -5,6 +5,7 @@
 #include "document/qel_vzivdoc.h"
 #include "record/mathoperation.h"
 #include "report/reportview.h"
+#include "report/tablefit.h"
 #include "shell/qel_vzivapp.h"
 
 #include <algorithm>
@@ -438,6 +439,8 @@ std::string CWordOffice::WriteMarkedHead(const std::string& title, int kind, int
                     CellText(r, lv + 1, Trim(text));
                 }
             }
+            // Many levels: no load or settlement may break over two lines.
+            tablefit::FitColumns(d, m_wdTable, H + 1);
         }
     }
 

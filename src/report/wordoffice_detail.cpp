@@ -369,6 +369,17 @@ struct Adder {
         L.top.push_back(TopHead{text, static_cast<int>(L.cols.size()), 1, true});
         Add(k, 0, 0, "");
     }
+    // The columns before the loads: each one that is on, in this order, under its own head.
+    struct FixedColumn {
+        bool on;
+        Kind kind;
+        std::string head;
+    };
+    void Fixed(std::initializer_list<FixedColumn> columns) {
+        for (const FixedColumn& c : columns)
+            if (c.on)
+                Single(c.kind, c.head);
+    }
     void Load(const std::string& text, const std::vector<int>& jacks, bool combined, bool tableFont) {
         if (combined) {
             Single(Kind::Load, text);
@@ -455,14 +466,12 @@ static Layout DetailLayout(const CTestData& rec, const DetailRowList& detail, co
     Groups g;
     g.both = rec.CountChannelGroups(g.g1, g.g3);
     const bool english = theApp.m_nLanguage == 1;
-    if (ps.m_PrintDetailTableKongZai)
-        a.Single(Kind::Control, Lang("控载", "Load control") + unit);
-    if (doc->m_DataSetDlg.m_CheckTime)
-        a.Single(Kind::Time, Lang("观测时间", "Observation"));
-    if (ps.m_PrintDetailTableInterval)
-        a.Single(Kind::Interval, Lang("间隔时间", "Interval time") + "(min)");
-    if (doc->m_DataSetDlg.m_CheckP)
-        a.Single(Kind::Oil, Lang("油压", "Oil pressure") + "(MPa)");
+    a.Fixed({
+        {ps.m_PrintDetailTableKongZai != 0, Kind::Control, Lang("控载", "Load control") + unit},
+        {doc->m_DataSetDlg.m_CheckTime != 0, Kind::Time, Lang("观测时间", "Observation")},
+        {ps.m_PrintDetailTableInterval != 0, Kind::Interval, Lang("间隔时间", "Interval time") + "(min)"},
+        {doc->m_DataSetDlg.m_CheckP != 0, Kind::Oil, Lang("油压", "Oil pressure") + "(MPa)"},
+    });
     const std::vector<int> jacks = ShownJacks(doc);
     if (ps.m_PrintDetailTableHeZai)
         a.Load(Lang("荷载", "Load") + unit, jacks, doc->m_bNoExtraPressure != 0, false);
@@ -700,14 +709,12 @@ bool CWordOffice::WriteSelfBalancedDetailTable(const std::string& title, RowVect
         DirectionGroups g = ByDirection(rec, used, directions);
         Layout L;
         Adder a{L};
-        if (ps.m_PrintDetailTableKongZai)
-            a.Single(Kind::Control, g_strLoadControl + unit);
-        if (doc->m_DataSetDlg.m_CheckTime)
-            a.Single(Kind::Time, g_strObserveTime);
-        if (ps.m_PrintDetailTableInterval)
-            a.Single(Kind::Interval, g_strIntervalTime + "(min)");
-        if (doc->m_DataSetDlg.m_CheckP)
-            a.Single(Kind::Oil, g_strOilPressure + "(MPa)");
+        a.Fixed({
+            {ps.m_PrintDetailTableKongZai != 0, Kind::Control, g_strLoadControl + unit},
+            {doc->m_DataSetDlg.m_CheckTime != 0, Kind::Time, g_strObserveTime},
+            {ps.m_PrintDetailTableInterval != 0, Kind::Interval, g_strIntervalTime + "(min)"},
+            {doc->m_DataSetDlg.m_CheckP != 0, Kind::Oil, g_strOilPressure + "(MPa)"},
+        });
         std::vector<int> jacks = ShownJacks(doc);
         if (ps.m_PrintDetailTableHeZai)
             a.Load(g_strLoad + unit, jacks, doc->m_bNoExtraPressure != 0, false);
@@ -747,19 +754,17 @@ static Layout OriginalLayout(const CTestData& rec, const DetailRowList& detail, 
     Adder a{L};
     int down = 0, up = 0;
     const bool both = rec.CountChannelGroups(down, up);
-    if (ps.m_PrintOriginalTableKongZai)
-        a.Single(Kind::Control, bookmarkForm ? Lang("控载", "load control") + unit : g_strLoadControl + unit);
-    if (ps.m_PrintOriginalTableDetailTime)
-        a.Single(Kind::Time, g_strObserveTime);
-    if (ps.m_PrintOriginalTableNormInterval)
-        a.Single(Kind::Interval, bookmarkForm ? Lang("间隔时间(规范)(min)", "interval time(min)")
-                                              : g_strIntervalTime + "(min)");
-    if (ps.m_PrintOriginalTableRealInterval)
-        a.Single(Kind::RealInterval,
-                 bookmarkForm ? Lang("间隔时间(实际)(min)", "interval time(min)") : "间隔时间(实际)(min)");
-    if (ps.m_PrintOriginalTablePressure)
-        a.Single(Kind::Oil,
-                 bookmarkForm ? Lang("油压(MPa)", "oil pressure(MPa)") : g_strOilPressure + "(MPa)");
+    a.Fixed({
+        {ps.m_PrintOriginalTableKongZai != 0, Kind::Control,
+         bookmarkForm ? Lang("控载", "load control") + unit : g_strLoadControl + unit},
+        {ps.m_PrintOriginalTableDetailTime != 0, Kind::Time, g_strObserveTime},
+        {ps.m_PrintOriginalTableNormInterval != 0, Kind::Interval,
+         bookmarkForm ? Lang("间隔时间(规范)(min)", "interval time(min)") : g_strIntervalTime + "(min)"},
+        {ps.m_PrintOriginalTableRealInterval != 0, Kind::RealInterval,
+         bookmarkForm ? Lang("间隔时间(实际)(min)", "interval time(min)") : "间隔时间(实际)(min)"},
+        {ps.m_PrintOriginalTablePressure != 0, Kind::Oil,
+         bookmarkForm ? Lang("油压(MPa)", "oil pressure(MPa)") : g_strOilPressure + "(MPa)"},
+    });
     std::vector<int> jacks = bookmarkForm ? std::vector<int>{} : ShownJacks(doc);
     if (ps.m_PrintOriginalTableHeZai)
         a.Load(bookmarkForm ? Lang("荷载", "load") + unit : g_strLoad + unit, jacks, jacks.empty(), true);
@@ -847,16 +852,15 @@ bool CWordOffice::WriteSelfBalancedOriginalTable(const std::string& title, RowVe
         DirectionGroups g = ByDirection(rec, used, directions);
         Layout L;
         Adder a{L};
-        if (ps.m_PrintOriginalTableKongZai)
-            a.Single(Kind::Control, g_strLoadControl + unit);
-        if (ps.m_PrintOriginalTableDetailTime)
-            a.Single(Kind::Time, g_strObserveTime);
-        if (ps.m_PrintOriginalTableNormInterval)
-            a.Single(Kind::Interval, Lang("间隔时间(规范)(min)", "interval time(min)"));
-        if (ps.m_PrintOriginalTableRealInterval)
-            a.Single(Kind::RealInterval, Lang("间隔时间(实际)(min)", "interval time(min)"));
-        if (ps.m_PrintOriginalTablePressure)
-            a.Single(Kind::Oil, Lang("油压(MPa)", "oil pressure(MPa)"));
+        a.Fixed({
+            {ps.m_PrintOriginalTableKongZai != 0, Kind::Control, g_strLoadControl + unit},
+            {ps.m_PrintOriginalTableDetailTime != 0, Kind::Time, g_strObserveTime},
+            {ps.m_PrintOriginalTableNormInterval != 0, Kind::Interval,
+             Lang("间隔时间(规范)(min)", "interval time(min)")},
+            {ps.m_PrintOriginalTableRealInterval != 0, Kind::RealInterval,
+             Lang("间隔时间(实际)(min)", "interval time(min)")},
+            {ps.m_PrintOriginalTablePressure != 0, Kind::Oil, Lang("油压(MPa)", "oil pressure(MPa)")},
+        });
         std::vector<int> jacks = ShownJacks(doc);
         if (ps.m_PrintOriginalTableHeZai)
             a.Load(Lang("荷载", "load") + unit, jacks, jacks.empty(), false);

@@ -63,9 +63,12 @@ platform::CCmdTarget* DocumentTarget(CQEL_VZIVDoc& doc, platform::CCmdTarget* ot
 }
 
 void OnGprsPort(CMainFrame& frame) {
+    static QString lastPort; // the dialog offers the port chosen last
     CGPRSPort dlg(&frame);
+    dlg.m_strPort = lastPort;
     if (dlg.DoModal() != IDOK)
         return;
+    lastPort = dlg.m_strPort;
     if (!theApp.m_GprsComm)
         theApp.m_GprsComm = std::make_shared<CGPRSComm>();
     bool opened;

@@ -1,5 +1,7 @@
 #include "upload/gprsport.h"
 
+#include "platform/core/paths.h"
+#include "platform/core/profile.h"
 #include "platform/core/serialport.h"
 #include "shell/langfile.h"
 #include "shell/mymbox.h"
@@ -22,9 +24,23 @@ void CGPRSPort::FillPortList() {
     if (!list)
         return;
     list->ResetContent();
-    for (const platform::SerialPortInfo& port : platform::ListSerialPorts())
+    // The machine's serial devices, and the terminals named in Config.ini or chosen last time.
+    QStringList named;
+    if (!m_strPort.isEmpty())
+        named << m_strPort;
+    const std::string config = platform::paths::ProgramDir() + "Config.ini";
+    const QString configured =
+        QString::fromStdString(platform::GetPrivateProfileString("NetWordInfo", "Port", "", config));
+    if (!configured.isEmpty())
+        named << configured;
+    for (const platform::SerialPortInfo& port : platform::ListSerialPortsAnd(named))
         list->AddString(port.strPath);
-    if (list->GetCount() > 0)
+    const int last = m_strPort.isEmpty() ? -1 : list->FindStringExact(-1, m_strPort);
+    if (last >= 0)
+        list->SetCurSel(last);
+    else if (!m_strPort.isEmpty())
+        list->SetWindowText(m_strPort);
+    else if (list->GetCount() > 0)
         list->SetCurSel(0);
 }
 

@@ -220,8 +220,14 @@ struct WholeRun {
     QTemporaryDir home;
     ProgramRun run;
     QStringList reports;
-    void Start() {
+    // `bitmaps`: the curve pictures as bitmaps, which hold no text of their own.
+    void Start(bool bitmaps = false) {
         InstallTemplate(home);
+        if (bitmaps) {
+            QFile ini(home.filePath("home/QEL_VZIVINFO1.ini"));
+            EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write("[PrintInfo]\r\nm_bmp_emf=0\r\n");
+        }
         QDir().mkpath(home.filePath("afolder.qel"));
         const QString twelve = kFixtures + "/vz6/vz6_501_12_levels.qel";
         WriteList(home, {twelve, kFixtures + "/vz6/vz6_501_plate_kpa.qel", twelve,
@@ -231,39 +237,36 @@ struct WholeRun {
     }
 };
 
-// The texts of the record table ("间隔时间" heads it) of a report, head texts in the pieces a line
-// may break them into, body texts whole.
-std::vector<std::string> RecordTableTexts(const std::string& report) {
+// The texts of every table of a report (the record table among them), in the pieces a line may
+// break them into: at blanks, before "(" and after ";".
+std::vector<std::string> TableTexts(const std::string& report, bool& recordTable) {
     docx::PackageReader pkg;
     EXPECT_TRUE(pkg.Open(report));
     std::vector<std::string> texts;
+    recordTable = false;
     for (const auto& b : docx::ReadBody(pkg.Part("word/document.xml"))) {
         if (!b.isTable)
             continue;
-        int head = -1;
-        for (size_t r = 0; r < b.table.rows.size() && head < 0; ++r)
-            for (const auto& c : b.table.rows[r])
-                if (c.text.rfind("间隔时间", 0) == 0)
-                    head = static_cast<int>(r);
-        if (head < 0)
-            continue;
-        for (size_t r = head; r < b.table.rows.size(); ++r)
-            for (const auto& c : b.table.rows[r]) {
-                if (c.text.empty())
-                    continue;
-                if (static_cast<int>(r) >= head + 2) {
-                    texts.push_back(c.text);
-                    continue;
-                }
+        for (const auto& row : b.table.rows)
+            for (const auto& c : row) {
+                recordTable = recordTable || c.text.rfind("间隔时间", 0) == 0;
                 QString piece;
                 for (const QChar ch : QString::fromStdString(c.text)) {
-                    if (ch == '(' && !piece.isEmpty()) {
+                    if (ch == ' ' || ch == '\n' || (ch == '(' && !piece.isEmpty())) {
+                        if (!piece.isEmpty())
+                            texts.push_back(piece.toStdString());
+                        piece.clear();
+                        if (ch != '(')
+                            continue;
+                    }
+                    piece += ch;
+                    if (ch == ';') {
                         texts.push_back(piece.toStdString());
                         piece.clear();
                     }
-                    piece += ch;
                 }
-                texts.push_back(piece.toStdString());
+                if (!piece.isEmpty())
+                    texts.push_back(piece.toStdString());
             }
     }
     return texts;
@@ -311,13 +314,13 @@ TEST(ReportMode, RetestsMissingFilesAndFoldersHistoryAndCover) {
     }
 }
 
-// The record tables as LibreOffice lays them out: no number, time or head word split over two
-// lines, on the 12-level test and on the plate test in kPa.
-TEST(ReportMode, RecordTableTextsAreNotSplitOnThePage) {
+// The tables as LibreOffice lays them out (summary, record table, the curves' level rows): no
+// number, time or head word split over two lines, on the 12-level test and the plate test in kPa.
+TEST(ReportMode, TableTextsAreNotSplitOnThePage) {
     if (!docx::HaveLibreOffice())
         GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
     WholeRun w;
-    w.Start();
+    w.Start(true); // the pages' texts are the tables' alone
     ASSERT_TRUE(w.run.finished);
     std::vector<std::string> files;
     for (const QString& number : {QStringLiteral("C-12_"), QStringLiteral("PB-3_")}) {
@@ -334,8 +337,10 @@ TEST(ReportMode, RecordTableTextsAreNotSplitOnThePage) {
         // Every text as often on the pages as in the table, as a whole: a number split over two
         // lines is two other numbers there.
         std::map<std::string, int> wanted;
-        for (const std::string& t : RecordTableTexts(files[i]))
+        bool recordTable = false;
+        for (const std::string& t : TableTexts(files[i], recordTable))
             ++wanted[t];
+        EXPECT_TRUE(recordTable) << files[i];
         ASSERT_GT(wanted.size(), 50u);
         for (const auto& [text, count] : wanted) {
             // A blank between two characters of one line is the page's spacing, not a break.

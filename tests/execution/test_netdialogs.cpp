@@ -103,3 +103,40 @@ TEST(NetDialogs, TheFrameRoutesTheNetworkingCommands) {
     EXPECT_TRUE(frame.OnCmdMsg(32884, &renet));
     EXPECT_FALSE(renet.m_bEnabled);
 }
+
+// Both port combos take a listed port by its name, a path typed into them, and show a configured
+// path that is not listed as it was given.
+TEST(NetDialogs, PortsAreDevicePathsChosenOrTyped) {
+    netui::SetPortLister(TwoPorts);
+    struct Case {
+        QString configured;
+        QString shown;   // the combo's text when the dialog opens
+        QString typed;   // typed before OK (empty: keep what is shown)
+        QString result;
+    } cases[] = {
+        {"/dev/ttyUSB0", "ttyUSB0 (usb-FTDI_FT232R_USB_UART_A1-if00-port0)", "", "/dev/ttyUSB0"},
+        {"/dev/pts/7", "/dev/pts/7", "", "/dev/pts/7"},
+        {"/dev/ttyS0", "ttyS0", "/dev/ttyACM3", "/dev/ttyACM3"},
+        {"/dev/ttyS0", "ttyS0", "  /dev/pts/9 ", "/dev/pts/9"},
+    };
+    for (const Case& c : cases) {
+        CConnNetDlg conn;
+        conn.m_strPort = c.configured;
+        CSingleWire wire;
+        wire.m_strPort = c.configured;
+        for (CDialog* dlg : {static_cast<CDialog*>(&conn), static_cast<CDialog*>(&wire)}) {
+            const int id = dlg == &conn ? 1011 : 1009;
+            ScriptedUi ui;
+            ui.Dialog([&](CDialog& d) {
+                EXPECT_EQ(d.GetDlgItem(id)->GetWindowText(), c.shown) << c.configured.toStdString();
+                if (!c.typed.isEmpty())
+                    d.GetDlgItem(id)->SetWindowText(c.typed);
+                d.SendNotify(IDOK, BN_CLICKED);
+            });
+            EXPECT_EQ(dlg->DoModal(), IDOK);
+        }
+        EXPECT_EQ(conn.m_strPort, c.result);
+        EXPECT_EQ(wire.m_strPort, c.result);
+    }
+    netui::SetPortLister(nullptr);
+}

@@ -96,8 +96,8 @@ TEST_F(NetworkingTest, WirelessNetworkingProbesTheConfiguredBoxes) {
     EXPECT_TRUE(Enabled(*networking, 32886));
 }
 
-TEST_F(NetworkingTest, ScanStopsAfterTheTickedNodeCount) {
-    Make(nullptr);
+TEST_F(NetworkingTest, ProbingStopsAfterTheTickedNodeCount) {
+    Make("30, 31, 05, 1A");
     ScriptedUi ui;
     ui.Dialog([](CDialog& dlg) {
         dlg.GetDlgItem(1035)->Click();
@@ -107,13 +107,12 @@ TEST_F(NetworkingTest, ScanStopsAfterTheTickedNodeCount) {
     ui.Box(IDOK);
     networking->OnNetWireless();
     ASSERT_TRUE(networking->WaitIdle());
-    const auto probes = Probes();
-    ASSERT_EQ(probes.size(), 5u);
-    EXPECT_EQ(probes.back(), Hex("10 45 05 00 4A 16"));
+    EXPECT_EQ(Probes(), (std::vector<Bytes>{Hex("10 45 30 00 75 16"), Hex("10 45 31 00 76 16"),
+                                            Hex("10 45 05 00 4A 16")}));
     ASSERT_EQ(theApp.m_NodeTable.size(), 1u);
     EXPECT_EQ(ui.Texts(), QStringList{"组网成功,共获取了1个子节点"});
-    // 1 + 1 nodes: no 20-second wait; four silent addresses, then the box.
-    EXPECT_EQ(Elapsed(), 1000 + 4 * 1100 + 500 + 1500);
+    // 1 + 1 nodes: no 20-second wait; two silent addresses, then the box.
+    EXPECT_EQ(Elapsed(), 1000 + 2 * 1100 + 500 + 1500);
 }
 
 TEST_F(NetworkingTest, WiredBoxAndNoBoxAtAll) {
@@ -127,23 +126,35 @@ TEST_F(NetworkingTest, WiredBoxAndNoBoxAtAll) {
     EXPECT_EQ(theApp.m_bWired, 1);
     EXPECT_FALSE(Enabled(*networking, 32884)) << "re-networking is for the wireless network";
 
-    // No box answers a full scan: the message of none found, the library closed, File New off.
-    NetClose(1);
-    g_bNetworked = 0;
-    theApp.m_NodeTable.clear();
+    // Nothing named in Config.ini: no address is probed, and both commands end with the message
+    // of none found after their own waits (wireless 20 s, then the combo's second), the library
+    // closed, File New off. A silent configured box costs one probe.
+    struct Case {
+        const char* nodes;
+        bool wired;
+        qint64 elapsedMs;
+        size_t probes;
+    } cases[] = {{nullptr, true, 1000, 0}, {nullptr, false, 20000 + 1000, 0}, {"05", true, 1000 + 1100, 1}};
     for (auto& b : net->m_boxes)
         b->SetFault(boxsim::kSilence, true);
-    Make(nullptr);
-    ui.Dialog(IDOK);
-    ui.Box(IDOK);
-    const qint64 start = Elapsed();
-    networking->OnNetWireless();
-    ASSERT_TRUE(networking->WaitIdle());
-    EXPECT_EQ(ui.Texts().last(), "目前只有0个子节点");
-    EXPECT_EQ(Elapsed() - start, 20000 + 1000 + 254 * 1100);
-    EXPECT_FALSE(NetIsOpen());
-    EXPECT_EQ(g_bNetworked.load(), 0);
-    EXPECT_FALSE(FileNewEnabled());
+    for (const Case& c : cases) {
+        NetClose(1);
+        g_bNetworked = 0;
+        theApp.m_NodeTable.clear();
+        net->m_frames.clear();
+        Make(c.nodes);
+        ui.Dialog(IDOK);
+        ui.Box(IDOK);
+        const qint64 start = Elapsed();
+        c.wired ? networking->OnWiredSingle() : networking->OnNetWireless();
+        ASSERT_TRUE(networking->WaitIdle());
+        EXPECT_EQ(ui.Texts().last(), "目前只有0个子节点") << c.wired;
+        EXPECT_EQ(Elapsed() - start, c.elapsedMs) << c.wired;
+        EXPECT_EQ(Probes().size(), c.probes) << c.wired;
+        EXPECT_FALSE(NetIsOpen());
+        EXPECT_EQ(g_bNetworked.load(), 0);
+        EXPECT_FALSE(FileNewEnabled());
+    }
 }
 
 TEST_F(NetworkingTest, DialogRefusesAnEmptyPortAndCancelTouchesNothing) {
@@ -151,7 +162,8 @@ TEST_F(NetworkingTest, DialogRefusesAnEmptyPortAndCancelTouchesNothing) {
     netui::SetPortLister([] { return QList<platform::SerialPortInfo>{}; });
     ScriptedUi ui;
     ui.Dialog([](CDialog& dlg) {
-        dlg.SendNotify(IDOK, BN_CLICKED); // refused: stays open
+        dlg.GetDlgItem(1011)->SetWindowText(""); // the port of Config.ini is wiped out
+        dlg.SendNotify(IDOK, BN_CLICKED);         // refused: stays open
         dlg.SendNotify(IDCANCEL, BN_CLICKED);
     });
     ui.Box(IDOK);
@@ -162,7 +174,7 @@ TEST_F(NetworkingTest, DialogRefusesAnEmptyPortAndCancelTouchesNothing) {
 }
 
 TEST_F(NetworkingTest, ReNetworkingMergesByAddressWhenTheBoxesHaveNoId) {
-    Make(nullptr);
+    Make("05, 1A, 1B");
     ScriptedUi ui;
     ui.Dialog(IDOK);
     ui.Box(IDOK);

@@ -140,3 +140,44 @@ TEST_F(BoxTest, SendToATerminalWhoseOtherEndIsClosedFailsAndFreesTheLock) {
     });
     other.join();
 }
+
+TEST_F(BoxTest, FrameLongerThanTheReceiveBufferIsRefusedAndNothingWrittenPastIt) {
+    auto s = UseScript();
+    const Bytes ack = Hex("10 01 05 00 06 16");
+    // Whole long frames with a right checksum and a data-box function byte: L from 194 (200 bytes,
+    // fits exactly) to 255 (261 bytes).
+    const struct {
+        int L;
+        bool fits;
+    } cases[] = {{194, true}, {195, false}, {200, false}, {255, false}};
+    int refused = 0;
+    for (const auto& c : cases) {
+        const Bytes big = boxsim::LongFrame(0x0B, 5, Bytes(size_t(c.L - 2), 0x5A));
+        ASSERT_EQ(int(big.size()), c.L + 6);
+        s->script.push_back({{10, big}, {20, ack}});
+        const uint8_t body[3] = {0x4B, 5, 0};
+        ASSERT_EQ(NetSend(body, 3, 0), 0);
+        clock->Advance(30);
+        uint8_t guarded[300];
+        std::fill(std::begin(guarded), std::end(guarded), 0xEE);
+        int n = boxframe::kMaxFrame;
+        ASSERT_EQ(NetRecv(guarded, n), 0) << c.L;
+        EXPECT_TRUE(std::all_of(guarded + boxframe::kMaxFrame, std::end(guarded), [](uint8_t b) { return b == 0xEE; }))
+            << "L " << c.L << ": written past the buffer";
+        EXPECT_EQ(Bytes(guarded, guarded + n), c.fits ? big : ack) << c.L;
+        refused += c.fits ? 0 : 1;
+        EXPECT_EQ(NetRefusedFrames(), refused) << c.L;
+        n = -1;
+        NetRecv(guarded, n);
+    }
+}
+
+TEST_F(BoxTest, TransactionReadsPastAnOverlongFrameOfTheBox) {
+    Box().SetFault(boxsim::kLongFrame, true);
+    Box().m_gauges[0].present = true;
+    uint8_t present[16];
+    float raw[16], pressure = 0;
+    EXPECT_EQ(doc.ReadSensors(present, raw, pressure, 1), 0);
+    EXPECT_EQ(present[0], 1);
+    EXPECT_GE(NetRefusedFrames(), 2) << "one before the acknowledgement, one before the readings";
+}

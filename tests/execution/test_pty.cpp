@@ -130,3 +130,18 @@ TEST_F(PtyTest, DiscoveryOverATerminal) {
     EXPECT_EQ(theApp.m_NodeTable[1].m_nAddr, 0x1A);
     netui::SetPortLister(nullptr);
 }
+
+TEST_F(PtyTest, OverlongFrameFromTheTerminalIsRefused) {
+    const QString path = Start({"--box", "05", "--fault", "longframe"});
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_EQ(NetOpen(path, 4800, 0, 8, 1), 0);
+    doc.m_nNodeAddr = 5;
+    uint8_t present[16];
+    float raw[16], pressure = -1;
+    {
+        boxio::NodeIOLock lock;
+        EXPECT_EQ(doc.ReadSensors(present, raw, pressure, 1), 0);
+    }
+    EXPECT_GE(NetRefusedFrames(), 2);
+    EXPECT_EQ(present[0], 1);
+}

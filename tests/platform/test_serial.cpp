@@ -11,6 +11,8 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
+#include <atomic>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -369,4 +371,45 @@ TEST(SerialPortList, RealPortsFromSysfsWithByIdNames) {
             << info.strName.toStdString();
         EXPECT_TRUE(info.strPath.startsWith("/dev/"));
     }
+}
+
+TEST(SerialPortList, NamedTerminalsJoinTheMachinesPortsOnce) {
+    Pty pty;
+    ASSERT_TRUE(pty.Ok());
+    QTemporaryDir dir;
+    QFile plain(dir.filePath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QList<SerialPortInfo> machine = platform::ListSerialPorts();
+    const QList<SerialPortInfo> ports = platform::ListSerialPortsAnd(
+        {pty.SlavePath(), pty.SlavePath(), dir.filePath("plain"), "/dev/ttyNOSUCH", "NoFound"});
+    ASSERT_EQ(ports.size(), machine.size() + 1) << "the terminal once; no file, no missing path";
+    EXPECT_EQ(ports.last().strPath, pty.SlavePath());
+    EXPECT_EQ(ports.last().strDisplayName, pty.SlavePath());
+}
+
+// A reader thread that waits on a port whose device went away fails again and again, while the
+// writing side fails too: both record their error (a ThreadSanitizer build sees no race).
+TEST(SerialPort, ReaderAndWriterRecordTheirErrorsWithoutARace) {
+    Pty pty;
+    ASSERT_TRUE(pty.Ok());
+    SerialPort port;
+    ASSERT_TRUE(port.Open(pty.SlavePath(), 4800));
+    pty.CloseMaster();
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop)
+            port.WaitForReadyRead(1);
+    });
+    std::mutex lock;
+    const auto start = Clock::now();
+    while (MsSince(start) < 200) {
+        std::lock_guard<std::mutex> guard(lock);
+        port.PurgePort();
+        port.Write("x", 1, 0);
+    }
+    stop = true;
+    reader.join();
+    EXPECT_NE(port.LastError(), 0);
+    EXPECT_FALSE(port.ErrorString().isEmpty());
 }

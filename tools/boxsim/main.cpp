@@ -6,7 +6,7 @@
 // arrive there. Time runs N times faster than real time (default 1), so a program on a clock of
 // the same scale sees the box's latencies as configured. Commands on standard input, one a line:
 //   fault NAME on|off     silence garbage checksum ackonly dataonly foreign truncated lostgauge pumpstuck
-//                         pumprunsaway
+//                         pumprunsaway longframe
 //   reset AA              power-cycles box AA
 //   move AA BB            box AA answers at address BB from now on
 //   quit
@@ -35,7 +35,7 @@ const std::map<std::string, unsigned> kFaults = {
     {"silence", kSilence},           {"garbage", kGarbage},         {"checksum", kWrongChecksum},
     {"ackonly", kAckWithoutData},    {"dataonly", kDataWithoutAck}, {"foreign", kForeignAddress},
     {"truncated", kTruncated},       {"lostgauge", kLostGauge},     {"pumpstuck", kPumpIgnoresStop},
-    {"pumprunsaway", kPumpRunsAway},
+    {"pumprunsaway", kPumpRunsAway}, {"longframe", kLongFrame},
 };
 
 bool ParseBox(const QString& text, uint8_t& addr, uint32_t& id) {

@@ -254,6 +254,11 @@ std::vector<Reply> SimBox::Receive(const uint8_t* frame, int length, qint64 nowM
             static const uint8_t noise[] = {0xA5, 0x10, 0x5A, 0xFF, 0x16};
             r.bytes.insert(r.bytes.begin(), std::begin(noise), std::end(noise));
         }
+        if (HasFault(kLongFrame)) {
+            // L = 200: a readings frame far longer than any reply, its checksum right.
+            const std::vector<uint8_t> big = LongFrame(0x0B, addr, std::vector<uint8_t>(198, 0x5A));
+            r.bytes.insert(r.bytes.begin(), big.begin(), big.end());
+        }
     }
     return replies;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace gprssim {
@@ -217,6 +218,7 @@ std::vector<uint8_t> Server::Handle(const std::vector<uint8_t>& p, bool& answer)
         ++t.nRegistrations;
         break;
     case gprs::kStart:
+        m_events.push_back("start " + pile);
         ++t.nStarts;
         t.dStartDate = F64(&p[62]);
         t.startPacket = p;
@@ -227,10 +229,15 @@ std::vector<uint8_t> Server::Handle(const std::vector<uint8_t>& p, bool& answer)
             break;
         }
         std::vector<uint8_t> body(p.begin() + 112, p.begin() + 189);
+        char line[160];
+        std::snprintf(line, sizeof line, "%s %.1f %.7f %.3f", pile.c_str(), double(F32(&p[113])),
+                      double(F32(&p[117])), double(F32(&p[125])));
         if (!t.rows.empty() && t.rows.back().body == body) {
             ++t.nRowRepeats;
+            m_events.push_back(std::string("repeat ") + line);
             break;
         }
+        m_events.push_back(std::string("reading ") + line);
         Reading r;
         r.fControlLoad = F32(&p[113]);
         r.fDayFraction = F32(&p[117]);
@@ -262,12 +269,20 @@ std::vector<uint8_t> Server::Handle(const std::vector<uint8_t>& p, bool& answer)
         break;
     }
     case gprs::kEnd:
+        m_events.push_back("end " + pile);
         ++t.nEnds;
         break;
     default:
         break;
     }
     return reply(ok);
+}
+
+std::vector<std::string> Server::TakeEvents() {
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> out;
+    out.swap(m_events);
+    return out;
 }
 
 TestRecord Server::Test(const std::string& equipmentNo, const std::string& pile) const {

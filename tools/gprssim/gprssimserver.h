@@ -69,6 +69,10 @@ public:
     int PacketCount() const;
     std::vector<std::string> Answers() const; // bytes 18..20 of every reply sent ("" none)
     std::vector<int> Kinds() const;           // kind of every packet framed, in order
+    // What was kept since the last call, one line each: "start <pile>", "reading <pile> <control
+    // load> <day fraction> <gauge 1>", "repeat <pile> ..." (a reading received again), "log <pile>",
+    // "end <pile>" (pile as received, GBK).
+    std::vector<std::string> TakeEvents();
 
 private:
     std::vector<uint8_t> Handle(const std::vector<uint8_t>& p, bool& answer);
@@ -83,6 +87,7 @@ private:
     int m_nPackets = 0;
     std::vector<std::string> m_answers;
     std::vector<int> m_kinds;
+    std::vector<std::string> m_events;
 };
 
 // A 28-byte reply with `code` at bytes 18..20.

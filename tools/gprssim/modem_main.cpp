@@ -1,6 +1,6 @@
 // The simulated GPRS modem as a program: makes a pseudo-terminal for the program's serial port
 // and passes its bytes to the supervision server at the address given (127.0.0.1 only), and the
-// server's replies back.
+// server's replies back; a server that goes away is called again until it answers.
 //   qel_gprs_modem --server 127.0.0.1:7000
 #include <arpa/inet.h>
 #include <cstdio>
@@ -14,6 +14,22 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace {
+// A connection to the server on this machine, -1 when it does not answer.
+int Connect(int port) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
+} // namespace
+
 int main(int argc, char* argv[]) {
     std::string server = "127.0.0.1:7000";
     for (int i = 1; i + 1 < argc; i += 2)
@@ -25,12 +41,8 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const int port = std::atoi(server.c_str() + colon + 1);
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    int s = Connect(port);
+    if (s < 0) {
         std::perror("qel_gprs_modem: connect");
         return 1;
     }
@@ -47,23 +59,36 @@ int main(int argc, char* argv[]) {
     ::tcsetattr(m, TCSANOW, &tio);
     std::printf("%s\n", ::ptsname(m));
     std::fflush(stdout);
-    pollfd fds[2] = {{m, POLLIN, 0}, {s, POLLIN, 0}};
+    // As a modem keeps its data call: when the server goes away the terminal stays, bytes from the
+    // program are dropped, and the connection is made again as soon as the server answers.
     uint8_t buf[2048];
     for (;;) {
-        if (::poll(fds, 2, -1) < 0)
+        pollfd fds[2] = {{m, POLLIN, 0}, {s, POLLIN, 0}};
+        if (::poll(fds, s >= 0 ? 2 : 1, 200) < 0)
             return 1;
-        for (int i = 0; i < 2; ++i) {
-            if (!(fds[i].revents & (POLLIN | POLLHUP)))
-                continue;
-            const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
-            if (n <= 0) {
-                if (i == 1)
-                    return 0;    // the server went away
+        if (s < 0 && (s = Connect(port)) >= 0) {
+            std::printf("server again\n");
+            std::fflush(stdout);
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP)) {
+            const ssize_t n = ::read(m, buf, sizeof buf);
+            if (n <= 0)
                 ::usleep(20000); // nobody holds the terminal yet
-                continue;
+            else if (s >= 0 && ::write(s, buf, static_cast<std::size_t>(n)) < 0) {
+                ::close(s);
+                s = -1;
             }
-            if (::write(fds[1 - i].fd, buf, static_cast<std::size_t>(n)) < 0)
+        }
+        if (s >= 0 && (fds[1].revents & (POLLIN | POLLHUP))) {
+            const ssize_t n = ::read(s, buf, sizeof buf);
+            if (n <= 0) {
+                ::close(s);
+                s = -1;
+                std::printf("server gone\n");
+                std::fflush(stdout);
+            } else if (::write(m, buf, static_cast<std::size_t>(n)) < 0) {
                 return 1;
+            }
         }
     }
 }

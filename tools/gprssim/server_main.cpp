@@ -1,6 +1,8 @@
 // The simulated supervision server as a program: listens on 127.0.0.1 and answers the packets of
 // every connection (the simulated modem's) until it is ended.
 //   qel_gprs_server --port 7000 --device EQ-01 --user user1 [--fault silent|short|garbage|e05|sok|busy]
+// Prints "listening on 127.0.0.1:<port>", then a line for each start, reading, repeated reading
+// and end it keeps (Server::TakeEvents).
 #include "gprssimserver.h"
 
 #include <arpa/inet.h>
@@ -56,7 +58,11 @@ int main(int argc, char* argv[]) {
         uint8_t buf[2048];
         ssize_t n;
         while ((n = ::read(c, buf, sizeof buf)) > 0) {
-            for (const auto& reply : server.Feed(buf, static_cast<std::size_t>(n)))
+            const auto replies = server.Feed(buf, static_cast<std::size_t>(n));
+            for (const std::string& event : server.TakeEvents())
+                std::printf("%s\n", event.c_str());
+            std::fflush(stdout);
+            for (const auto& reply : replies)
                 if (::write(c, reply.data(), reply.size()) < 0)
                     break;
         }

@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -94,12 +95,12 @@ SerialPort::~SerialPort() {
 }
 
 bool SerialPort::Fail(int nError) {
-    m_nLastError = nError;
+    m_nLastError.store(nError, std::memory_order_relaxed);
     return false;
 }
 
 QString SerialPort::ErrorString() const {
-    return QString::fromLocal8Bit(std::strerror(m_nLastError));
+    return QString::fromLocal8Bit(std::strerror(LastError()));
 }
 
 bool SerialPort::IsSupportedBaudRate(int nBaud) {
@@ -115,7 +116,7 @@ bool SerialPort::Open(const QString& path, int nBaud) {
 
 bool SerialPort::Open(const QString& path, const SerialSettings& settings) {
     Close();
-    m_nLastError = 0;
+    m_nLastError.store(0, std::memory_order_relaxed);
     const QByteArray device = QFile::encodeName(path);
     int fd;
     do {
@@ -142,7 +143,7 @@ bool SerialPort::Open(const QString& path, const SerialSettings& settings) {
     m_nFd = fd;
     m_strPath = path;
     if (!ApplySettings(settings)) {
-        int err = m_nLastError;
+        int err = LastError();
         Close();
         return Fail(err);
     }
@@ -444,6 +445,27 @@ QList<SerialPortInfo> ListSerialPorts(const QString& strSysClassTty, const QStri
     std::sort(ports.begin(), ports.end(), [](const SerialPortInfo& a, const SerialPortInfo& b) {
         return NameLess(a.strName, b.strName);
     });
+    return ports;
+}
+
+QList<SerialPortInfo> ListSerialPortsAnd(const QStringList& named) {
+    QList<SerialPortInfo> ports = ListSerialPorts();
+    for (const QString& path : named) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (canonical.isEmpty())
+            continue;
+        const bool listed = std::any_of(ports.begin(), ports.end(), [&](const SerialPortInfo& p) {
+            return p.strPath == path || QFileInfo(p.strPath).canonicalFilePath() == canonical;
+        });
+        struct stat st {};
+        if (listed || ::stat(QFile::encodeName(canonical).constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+            continue;
+        SerialPortInfo info;
+        info.strPath = path;
+        info.strName = QFileInfo(canonical).fileName();
+        info.strDisplayName = path;
+        ports.append(info);
+    }
     return ports;
 }
 

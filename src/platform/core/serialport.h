@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 
 namespace platform {
 
@@ -90,7 +91,9 @@ public:
     // (or since Open). 0 where the driver does not count them.
     int TakeLineErrors();
 
-    int LastError() const { return m_nLastError; }
+    // The error of the last failed call. A reader thread may wait on the port while another
+    // thread writes or purges it, so the field is atomic.
+    int LastError() const { return m_nLastError.load(std::memory_order_relaxed); }
     QString ErrorString() const;
 
 private:
@@ -104,7 +107,7 @@ private:
     SerialSettings m_settings;
     int m_nReadTimeoutMs = 1000;
     int m_nWriteTimeoutMs = 1000;
-    int m_nLastError = 0;
+    std::atomic<int> m_nLastError{0};
     int m_nLineErrorBase = 0;
 };
 
@@ -124,5 +127,9 @@ struct SerialPortInfo {
 QList<SerialPortInfo> ListSerialPorts(const QString& strSysClassTty = QStringLiteral("/sys/class/tty"),
                                       const QString& strDevDir = QStringLiteral("/dev"),
                                       const QString& strByIdDir = QStringLiteral("/dev/serial/by-id"));
+
+// The machine's serial ports (above) followed by each path of `named` that is a character device
+// they do not hold already: a pseudo-terminal served by a simulated device, for instance.
+QList<SerialPortInfo> ListSerialPortsAnd(const QStringList& named);
 
 } // namespace platform
