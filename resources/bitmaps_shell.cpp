@@ -215,6 +215,27 @@ QImage background() {
     p.drawPath(path);
     return img;
 }
+// The program's icon: the settlement curve of the background on a blue tile.
+QImage programIcon() {
+    QImage img(48, 48, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, 48);
+    g.setColorAt(0, QColor(70, 110, 160));
+    g.setColorAt(1, QColor(40, 70, 120));
+    p.setBrush(g);
+    p.setPen(QPen(QColor(30, 50, 90), 1.5));
+    p.drawRoundedRect(QRectF(1.5, 1.5, 45, 45), 7, 7);
+    p.setPen(QPen(QColor(255, 255, 255, 120), 1.5));
+    p.drawLine(QPointF(10, 9), QPointF(10, 39));
+    p.drawLine(QPointF(10, 9), QPointF(40, 9));
+    p.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap));
+    QPainterPath path(QPointF(11, 12));
+    path.cubicTo(22, 13, 31, 19, 38, 37);
+    p.drawPath(path);
+    return img;
+}
 } // namespace
 
 void RegisterBitmaps_Shell() {
@@ -225,6 +246,7 @@ void RegisterBitmaps_Shell() {
     RegisterBitmap(IDB_LAMP_DARK, [] { return lamp(QColor(90, 90, 90), QColor(40, 40, 40)); });
     RegisterBitmap(IDB_LAMP_LIT, [] { return lamp(QColor(230, 30, 30), QColor(120, 0, 0)); });
     RegisterBitmap(IDB_MDI_BACKGROUND, background);
+    RegisterBitmap(IDI_PROGRAM, programIcon);
 }
 
 } // namespace resources

@@ -18,3 +18,5 @@
 #define IDB_LAMP_LIT 144
 #define IDB_LAMP_DARK 146
 #define IDB_MDI_BACKGROUND 1078
+// The program's icon (the frame's and every document window's)
+#define IDI_PROGRAM IDR_MAINFRAME

@@ -465,6 +465,12 @@ std::string CQEL_VZIVDoc::QelTargetName(const std::string& strPath) {
     const std::size_t dot = strPath.find_last_of('.');
     if (dot == std::string::npos || dot <= nameStart)
         return strPath + ".QEL";
+    // File names are case-sensitive here: a ".qel" file is the QEL file itself, not a second
+    // one beside it.
+    const std::string ext = strPath.substr(dot + 1);
+    if (ext.size() == 3 && std::toupper(static_cast<unsigned char>(ext[0])) == 'Q' &&
+        std::toupper(static_cast<unsigned char>(ext[1])) == 'E' && std::toupper(static_cast<unsigned char>(ext[2])) == 'L')
+        return strPath;
     return strPath.substr(0, dot) + ".QEL";
 }
 

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -210,6 +211,12 @@ bool CMainFrame::OnCreate() {
         if (auto* child = qobject_cast<CChildFrame*>(w))
             child->ActivateFrame();
     });
+
+    // The program's icon, which every document window shows too.
+    if (const QImage icon = platform::LoadBitmapResource(IDR_MAINFRAME); !icon.isNull()) {
+        setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+        QGuiApplication::setWindowIcon(windowIcon());
+    }
 
     // Centred on the screen.
     if (QScreen* s = QGuiApplication::primaryScreen()) {

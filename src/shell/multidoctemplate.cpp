@@ -102,6 +102,10 @@ CQEL_VZIVDoc* CMultiDocTemplate::OpenDocumentFile(const QString& strPath) {
         }
         return nullptr;
     }
+    // The view's first update, now that the document holds its test: tables, heads and curves
+    // are built from the document's own setup. Then the frame comes in front of the others.
+    if (h.initialUpdate)
+        h.initialUpdate(GetView(pDoc));
     if (m_pMainFrame) {
         m_pMainFrame->GetMDIClient()->addSubWindow(frame);
         frame->showMaximized();
@@ -109,8 +113,6 @@ CQEL_VZIVDoc* CMultiDocTemplate::OpenDocumentFile(const QString& strPath) {
         m_pMainFrame->UpdateFrameMenu();
         frame->ActivateFrame();
     }
-    if (h.initialUpdate)
-        h.initialUpdate(GetView(pDoc));
     return pDoc;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/printsethooks.h"
 
+#include "document/docui.h"
 #include "document/qel_vzivdoc.h"
 #include "grid/gridctrl.h"
 #include "print/printsetdlg.h"
@@ -10,6 +11,9 @@
 #include "shell/qel_vzivapp.h"
 
 #include <QMetaObject>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 const PrintInfo_Struct* Applied(const CPrintSetDlg* dlg) {
@@ -92,4 +96,65 @@ void InstallPrintSetHooks() {
                 jack[j] = p.m_PrintJackLoad[j];
             return true;
         };
+}
+
+void InstallDocumentPrintHooks() {
+    docui::Print& h = docui::PrintHooks();
+    h.saveSections = [](CQEL_VZIVDoc&, const std::string& path) {
+        if (CMainFrame* frame = theApp.GetMainFrame())
+            frame->m_PrintSetDlg.SavePrintSetInfo(path);
+    };
+    h.loadSections = [](CQEL_VZIVDoc&, const std::string& path) {
+        if (CMainFrame* frame = theApp.GetMainFrame())
+            frame->m_PrintSetDlg.LoadPrintSetInfo(path);
+    };
+    h.resetStyle = [] {
+        CMainFrame* frame = theApp.GetMainFrame();
+        if (!frame)
+            return;
+        PrintInfo_Struct& info = frame->m_PrintSetDlg.m_PrintInfo;
+        if (theApp.IsEnglish())
+            info.SetEnglishDefaults();
+        else
+            info.SetChineseDefaults(1);
+    };
+    h.setExpType = [](CQEL_VZIVDoc& doc) {
+        CMainFrame* frame = theApp.GetMainFrame();
+        if (!frame)
+            return;
+        CPrintSetDlg& dlg = frame->m_PrintSetDlg;
+        const int type = doc.m_InitSetDlg.m_nExpType;
+        const int count = static_cast<int>(dlg.m_ExpTypeNames.size());
+        if (count >= 1 && count <= 99 && type >= 0 && type < count)
+            dlg.m_strExpType = dlg.m_ExpTypeNames[static_cast<std::size_t>(type)];
+    };
+    // The in-situ report titles belong to the integer-load catalogue only.
+    h.adjustTitles = [](CQEL_VZIVDoc& doc) {
+        CMainFrame* frame = theApp.GetMainFrame();
+        if (!frame)
+            return;
+        static const char* kSoil = "原位载荷试验-土层";
+        static const char* kRock = "原位载荷试验-岩基";
+        std::vector<std::string>& titles = frame->m_PrintSetDlg.m_PrintInfo.m_TitleList;
+        if (doc.IsVZ6Mode()) {
+            for (std::size_t i = titles.size(); i-- > 0;)
+                if (titles[i] == kSoil || titles[i] == kRock)
+                    titles.erase(titles.begin() + static_cast<std::ptrdiff_t>(i));
+            if (const auto& curves = docui::CurveHooks(); curves.updateStyle)
+                curves.updateStyle(doc);
+            return;
+        }
+        auto holds = [&](const char* text) {
+            for (const std::string& t : titles)
+                if (t.find(text) != std::string::npos)
+                    return true;
+            return false;
+        };
+        if (!holds(kSoil))
+            titles.insert(titles.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(7, titles.size())),
+                          kSoil);
+        if (!holds(kRock))
+            titles.insert(titles.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(8, titles.size())),
+                          kRock);
+    };
 }

@@ -17,7 +17,10 @@
 #include "shell/passwordmodify.h"
 #include "shell/qelcommandline.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -154,9 +157,20 @@ void CQEL_VZIVApp::SaveRecordHistory() {
 void CQEL_VZIVApp::ApplyLanguage() {
     SetInterfaceLanguage(m_nLanguage);
     labels::SetUiLanguageSource([] { return theApp.m_nLanguage; });
+    // The framework's own texts (the file dialog's buttons, columns and places) follow the
+    // interface language.
+    static QTranslator* framework = nullptr;
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        if (!framework)
+            framework = new QTranslator(app);
+        QCoreApplication::removeTranslator(framework);
+        if (m_nLanguage == 0 &&
+            framework->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(framework);
+    }
 }
 
-bool CQEL_VZIVApp::InitInstance(const QStringList& args) {
+bool CQEL_VZIVApp::InitInstance(const QStringList& args, const std::function<void()>& installIntoFrame) {
     // 1-2. The record history: read it, or start an empty one that the exit writes.
     m_strRecordFile = CCommonFunc::GetExeDirectory() + "Record.xml";
     m_bHistorySaved = false;
@@ -208,9 +222,9 @@ bool CQEL_VZIVApp::InitInstance(const QStringList& args) {
     CQELCommandLineInfo cmdInfo;
     cmdInfo.Parse(args);
     const bool reportMode = cmdInfo.IsReportMode();
-    // 10. A program with a window starts as the default user; the switch-user login raises it.
-    // The report mode runs as the administrator.
-    m_nUserLevel = reportMode ? 2 : 0;
+    // 10. There is no login at start: the program starts at the administrator's level; the
+    // switch-user command changes it.
+    m_nUserLevel = 2;
     // 11. The main frame.
     if (!frame->OnCreate()) {
         delete frame;
@@ -234,7 +248,11 @@ bool CQEL_VZIVApp::InitInstance(const QStringList& args) {
         m_nExitCode = allDone ? 0 : 1;
         return false;
     }
-    // 14. A file named on the command line opens in its window; none opens no document.
+    // The parts that serve documents and their windows, before the first document opens.
+    if (installIntoFrame)
+        installIntoFrame();
+    // 14. A file named on the command line opens in its window, as File > Open opens it; none
+    // opens no document.
     if (cmdInfo.m_nShellCommand == CQELCommandLineInfo::FileOpen) {
         if (!m_pDocTemplate->OpenDocumentFile(cmdInfo.m_strFileName))
             return false;

@@ -46,9 +46,12 @@ public:
     CQEL_VZIVApp(const CQEL_VZIVApp&) = delete;
     CQEL_VZIVApp& operator=(const CQEL_VZIVApp&) = delete;
 
-    // Start-up with the program's arguments (without the program name). True: the main frame is
-    // shown and the event loop should run; false: the process ends.
-    bool InitInstance(const QStringList& args);
+    // Start-up with the program's arguments (without the program name). `installIntoFrame` runs
+    // once the main frame exists, before a file named on the command line opens (not in the
+    // report mode): the parts of the program that serve documents and their windows install
+    // themselves there. True: the main frame is shown and the event loop should run; false: the
+    // process ends.
+    bool InitInstance(const QStringList& args, const std::function<void()>& installIntoFrame = {});
     // Shut-down after the event loop; returns the exit code.
     int ExitInstance(int nExitCode = 0);
     // Writes the record history (also run by the destructor).

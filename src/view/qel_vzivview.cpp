@@ -79,11 +79,9 @@ void InstallIntoProgram() {
     InstallLayoutHooks();
     InstallSheetHooks();
     auto& h = CMultiDocTemplate::GetHooks();
-    h.createView = [](CQEL_VZIVDoc& doc, CChildFrame& frame) -> QWidget* {
-        auto* v = new CQEL_VZIVView(&doc, &frame);
-        v->OnInitialUpdate();
-        return v;
-    };
+    // The view is made with its frame, before the document reads its file or runs its new
+    // step; its initial update runs once the document holds its test.
+    h.createView = [](CQEL_VZIVDoc& doc, CChildFrame& frame) -> QWidget* { return new CQEL_VZIVView(&doc, &frame); };
     h.viewTarget = [](QWidget* w) -> platform::CCmdTarget* { return qobject_cast<CQEL_VZIVView*>(w); };
     h.rebuildDetailTable = [](QWidget* w) {
         if (auto* v = qobject_cast<CQEL_VZIVView*>(w))
@@ -136,19 +134,11 @@ void InstallIntoProgram() {
                 if (g)
                     g->SetData(&doc.m_TestData);
     };
-    // The view is built before its document is read: once it has been read (or made new), the
-    // curves get the record as the initial update gives it and the view follows the test's setup.
     h.initialUpdate = [](QWidget* w) {
         auto* v = qobject_cast<CQEL_VZIVView*>(w);
         if (!v || !v->GetDocument())
             return;
-        CQEL_VZIVDoc* doc = v->GetDocument();
-        if (doc->m_bAnalysisDoc || (doc->m_bLiveTest && doc->m_bRecovery))
-            for (CGraph* g : v->m_Graph)
-                if (g)
-                    g->SetData(&doc->m_TestData);
-        v->OnTestSetupChanged();
-        // The view was built before the document's own new step made it a manual record.
+        v->OnInitialUpdate();
         v->LockManualRecordSheet();
     };
     h.updateGraphStyle = [](QWidget* w) {

@@ -478,6 +478,13 @@ PrintRunners& GetPrintRunners();
 void SetAlarmSoundSource(std::function<AlarmSound()> source);
 // Plays a tone without blocking; tests install a recorder. Without one the alarm is silent.
 void SetBeeper(std::function<void(int frequency, int ms)> beeper);
+// The program's alarm: the tone of the main frame's alarm-sound settings, played on a thread of
+// its own so that a blinking lamp never waits for the sound card.
+void InstallAlarmSound();
+// The view's edits record their snapshots in the document's undo history.
+void InstallEditUndo();
+// The curves take their style and page numbering from the main frame's print settings.
+void InstallCurveStyle();
 
 // The right-click Edit popup shows its menu here (tests answer with the chosen command id).
 struct PopupHooks {

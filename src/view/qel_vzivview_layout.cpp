@@ -5,6 +5,7 @@
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
 #include "grid/gridctrl.h"
+#include "shell/childframe.h"
 #include "shell/multidoctemplate.h"
 #include "shell/qel_vzivapp.h"
 #include "view/qel_vzivview.h"
@@ -80,9 +81,22 @@ int ScrollCode(int action) {
 namespace view {
 
 CQEL_VZIVView* FirstViewOf(CQEL_VZIVDoc& doc) {
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* v = qobject_cast<CQEL_VZIVView*>(w); v && v->GetDocument() == &doc)
+    // A document of the template: the view in its frame.
+    if (theApp.m_pDocTemplate && theApp.m_pDocTemplate->GetFrame(&doc))
+        return qobject_cast<CQEL_VZIVView*>(theApp.m_pDocTemplate->GetView(&doc));
+    // Otherwise a view made outside the template. A view in a child frame that the template no
+    // longer holds belongs to a closed document whose frame waits for deletion: a new document
+    // made at the closed one's address must not find it.
+    for (QWidget* w : QApplication::allWidgets()) {
+        auto* v = qobject_cast<CQEL_VZIVView*>(w);
+        if (!v || v->GetDocument() != &doc)
+            continue;
+        bool inFrame = false;
+        for (QWidget* p = v->parentWidget(); p && !inFrame; p = p->parentWidget())
+            inFrame = qobject_cast<CChildFrame*>(p) != nullptr;
+        if (!inFrame)
             return v;
+    }
     return nullptr;
 }
 

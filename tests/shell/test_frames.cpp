@@ -63,7 +63,7 @@ protected:
 
 TEST_F(AppTest, StartsWithAnEmptyFrameAndAnEmptyHistory) {
     EXPECT_TRUE(theApp.m_pDocTemplate->GetDocuments().empty());
-    EXPECT_EQ(theApp.m_nUserLevel, 0);
+    EXPECT_EQ(theApp.m_nUserLevel, 2); // no login at start
     EXPECT_EQ(m_frame->windowTitle(), QStringLiteral("QEL静载分析软件"));
     EXPECT_EQ(CMainFrame::PreCreateWindow().rect, QRect(211, 147, 635, 443));
     EXPECT_EQ(m_frame->size(), QSize(635, 443));

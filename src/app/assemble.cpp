@@ -1,0 +1,82 @@
+#include "app/assemble.h"
+
+#include "execution/networking.h"
+#include "report/reportsinstall.h"
+#include "resources.h"
+#include "shell/printsethooks.h"
+#include "shell/qel_vzivapp.h"
+#include "shell/qelcommandline.h"
+#include "upload/gprsupload.h"
+#include "view/qel_vzivview.h"
+#include "view/reportadapter.h"
+
+#include <QSocketNotifier>
+#include <QWidget>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace app {
+
+namespace {
+int g_signalFds[2] = {-1, -1};
+
+void onTerminate(int) {
+    char c = 1;
+    [[maybe_unused]] auto n = ::write(g_signalFds[0], &c, 1);
+}
+
+// The parts that serve the documents and their windows: they need the main frame (its command
+// targets, its print settings) and must be in place before the first document opens.
+void installIntoMainFrame() {
+    execution::InstallIntoProgram();
+    view::InstallIntoProgram();
+    view::InstallEditUndo();
+    view::InstallAlarmSound();
+    view::InstallCurveStyle();
+}
+} // namespace
+
+void ChoosePlatform(int argc, char* argv[]) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    CQELCommandLineInfo info;
+    info.Parse(args);
+    if (info.IsReportMode() && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+bool Assemble(const QStringList& args) {
+    resources::RegisterAll();
+    // The document's own commands first: the targets installed later (upload, run control,
+    // recording sheet) sit in front of it and pass on what they do not handle.
+    CQEL_VZIVApp::InstallDocumentHooks();
+    InstallReportsIntoProgram();
+    // The reports read the test view through its adapter; the report mode builds window-less
+    // views.
+    view::InstallReportAdapter();
+    InstallDocumentPrintHooks();
+    gprs::Install(); // before documents open: their upload commands come with them
+    return theApp.InitInstance(args, installIntoMainFrame);
+}
+
+void InstallTerminationHandler(QWidget* window) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, window);
+    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+        char c;
+        [[maybe_unused]] auto n = ::read(g_signalFds[1], &c, 1);
+        window->close();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onTerminate;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+} // namespace app

@@ -1,0 +1,355 @@
+#include "journey.h"
+
+#include "app/assemble.h"
+#include "document/qel_vzivdoc.h"
+#include "graph/graph.h"
+#include "grid/gridctrl.h"
+#include "platform/ui/commandaction.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/toolbar.h"
+#include "shell/childframe.h"
+#include "shell/langfile.h"
+#include "shell/mainframe.h"
+#include "shell/multidoctemplate.h"
+#include "shell/qel_vzivapp.h"
+#include "view/qel_vzivview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+// The menu item of a command in the menu bar (any depth) and the pop-up that holds it.
+QAction* findMenuItem(const QList<QAction*>& actions, unsigned nID, QMenu** popup, QMenu* owner) {
+    for (QAction* a : actions) {
+        if (QMenu* sub = a->menu()) {
+            if (QAction* found = findMenuItem(sub->actions(), nID, popup, sub))
+                return found;
+            continue;
+        }
+        if (!a->isSeparator() && platform::ActionCommandId(a) == nID) {
+            *popup = owner;
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+QAction* findButton(CMainFrame* frame, unsigned nID) {
+    for (platform::CToolBar* bar : frame->findChildren<platform::CToolBar*>())
+        for (QAction* a : bar->actions())
+            if (!a->isSeparator() && a->isVisible() && platform::ActionCommandId(a) == nID)
+                return a;
+    return nullptr;
+}
+} // namespace
+
+void Journey::SetUp() {
+    m_dir = new QTemporaryDir;
+    ASSERT_TRUE(m_dir->isValid());
+    QDir().mkpath(m_dir->path() + "/home");
+    QDir().mkpath(m_dir->path() + "/files");
+    qputenv("QEL_VZIV_HOME", (m_dir->path() + "/home").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (m_dir->path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (m_dir->path() + "/data").toUtf8());
+    language::Reset();
+    language::SetSystemLanguageIdForTesting(2052); // a Chinese desktop
+    // What a fresh process has before main runs.
+    theApp.m_nLanguage = theApp.m_nInitLanguage = 0;
+    theApp.m_nUserLevel = 0;
+    theApp.m_bInteractive = 1;
+    theApp.m_bManualRecord = 0;
+    theApp.m_nRecoverState = 0;
+    CMultiDocTemplate::GetHooks() = {};
+}
+
+void Journey::TearDown() {
+    EXPECT_EQ(platform::ScriptedAnswers::Pending(), 0u) << "scripted answers left unused by the journey";
+    if (m_bStarted) {
+        // The journey is over: questions of the shut-down (save changed data?) answer Cancel
+        // without failing it.
+        platform::ScriptedAnswers::Reset();
+        platform::ScriptedAnswers::SetFailureHook(nullptr);
+        theApp.ExitInstance();
+        Pump();
+        platform::ScriptedAnswers::Reset();
+        platform::ScriptedAnswers::SetFailureHook([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
+    }
+    CMultiDocTemplate::GetHooks() = {};
+    language::Reset();
+    language::SetSystemLanguageIdForTesting(-1);
+    theApp.m_nUserLevel = 0;
+    delete m_dir;
+    m_dir = nullptr;
+}
+
+bool Journey::Start(const QStringList& args) {
+    m_bStarted = true;
+    const bool up = app::Assemble(args);
+    if (up && Frame()) {
+        Frame()->activateWindow();
+        Pump();
+    }
+    return up;
+}
+
+CMainFrame* Journey::Frame() const {
+    return theApp.GetMainFrame();
+}
+
+QString Journey::Home() const {
+    return m_dir->path() + "/home/";
+}
+
+QString Journey::Fixture(const QString& relative) {
+    return QStringLiteral(QEL_FIXTURES_DIR "/") + relative;
+}
+
+QString Journey::Copy(const QString& relative, const QString& name) {
+    const QString target =
+        m_dir->path() + "/files/" + (name.isEmpty() ? QFileInfo(relative).fileName() : name);
+    QFile::remove(target);
+    EXPECT_TRUE(QFile::copy(Fixture(relative), target)) << relative.toStdString();
+    QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return target;
+}
+
+void Journey::Pump(int ms) {
+    QElapsedTimer t;
+    t.start();
+    do {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    } while (t.elapsed() < ms);
+}
+
+bool Journey::IsEnabled(unsigned nID) {
+    CMainFrame* frame = Frame();
+    if (!frame)
+        return false;
+    QMenu* popup = nullptr;
+    QAction* item = findMenuItem(frame->menuBar()->actions(), nID, &popup, nullptr);
+    if (item && popup)
+        frame->UpdateMenuPopup(popup);
+    QAction* button = findButton(frame, nID);
+    if (button)
+        frame->UpdateToolBars();
+    if (item && button)
+        EXPECT_EQ(item->isEnabled(), button->isEnabled())
+            << "menu item and toolbar button of command " << nID << " disagree";
+    if (item)
+        return item->isEnabled();
+    if (button)
+        return button->isEnabled();
+    // No item shows it: the command as its routing enables it.
+    platform::CTestCmdUI cmdUI(nID);
+    platform::DoUpdate(frame->GetCommandChain(), cmdUI, frame->m_bAutoMenuEnable);
+    return cmdUI.m_bEnabled;
+}
+
+int Journey::CheckOf(unsigned nID) {
+    CMainFrame* frame = Frame();
+    QMenu* popup = nullptr;
+    if (QAction* item = findMenuItem(frame->menuBar()->actions(), nID, &popup, nullptr)) {
+        if (popup)
+            frame->UpdateMenuPopup(popup);
+        return item->isChecked() ? 1 : 0;
+    }
+    if (QAction* button = findButton(frame, nID)) {
+        frame->UpdateToolBars();
+        return button->isChecked() ? 1 : 0;
+    }
+    platform::CTestCmdUI cmdUI(nID);
+    platform::DoUpdate(frame->GetCommandChain(), cmdUI, frame->m_bAutoMenuEnable);
+    return cmdUI.m_nCheck > 0 ? 1 : 0;
+}
+
+QString Journey::MenuText(unsigned nID) {
+    CMainFrame* frame = Frame();
+    QMenu* popup = nullptr;
+    QAction* item = findMenuItem(frame->menuBar()->actions(), nID, &popup, nullptr);
+    if (!item)
+        return {};
+    if (popup)
+        frame->UpdateMenuPopup(popup);
+    return item->text();
+}
+
+bool Journey::Command(unsigned nID) {
+    if (!IsEnabled(nID)) {
+        ADD_FAILURE() << "command " << nID << " is greyed where the journey needs it";
+        return false;
+    }
+    const bool ran = Frame()->OnCommand(nID);
+    Pump();
+    return ran;
+}
+
+QWidget* Journey::Focused() {
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window)
+        window = Frame();
+    if (window && QApplication::activeWindow() != window) {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+    }
+    QWidget* w = QApplication::focusWidget();
+    return w ? w : window;
+}
+
+void Journey::Keys(const QKeySequence& keys) {
+    for (int i = 0; i < keys.count(); ++i) {
+        const QKeyCombination k = keys[i];
+        QTest::keyClick(Focused(), k.key(), k.keyboardModifiers());
+        Pump();
+    }
+}
+
+void Journey::Type(const QString& text) {
+    for (const QChar c : text) {
+        QTest::keyClicks(Focused(), QString(c));
+        Pump();
+    }
+}
+
+void Journey::TypeIntoCell(CGridCtrl* grid, int nRow, int nCol, const QString& text) {
+    ASSERT_TRUE(grid);
+    Focused();
+    grid->EnsureVisible(nRow, nCol);
+    Pump();
+    QRect cell;
+    ASSERT_TRUE(grid->GetCellRect(nRow, nCol, &cell)) << "cell " << nRow << "," << nCol << " is not shown";
+    // A click makes it the current cell, a second click on the current cell opens its editor.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    Pump();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center(),
+                      QApplication::doubleClickInterval() + 50);
+    Pump();
+    ASSERT_NE(Focused(), grid) << "the cell's editor did not open";
+    // The editor starts with the cell's text: End, then Backspace until it is empty.
+    QTest::keyClick(Focused(), Qt::Key_End);
+    if (auto* edit = qobject_cast<QLineEdit*>(Focused()))
+        for (int i = 0; i < 64 && !edit->text().isEmpty(); ++i)
+            QTest::keyClick(edit, Qt::Key_Backspace);
+    Type(text);
+    QTest::keyClick(Focused(), Qt::Key_Return);
+    Pump();
+}
+
+CChildFrame* Journey::ActiveFrame() const {
+    return Frame() ? qobject_cast<CChildFrame*>(Frame()->MDIGetActive()) : nullptr;
+}
+
+CQEL_VZIVDoc* Journey::ActiveDoc() const {
+    CChildFrame* f = ActiveFrame();
+    return f ? f->GetActiveDocument() : nullptr;
+}
+
+CQEL_VZIVView* Journey::ActiveView() const {
+    CChildFrame* f = ActiveFrame();
+    return f ? qobject_cast<CQEL_VZIVView*>(f->GetActiveView()) : nullptr;
+}
+
+std::vector<CChildFrame*> Journey::Frames() const {
+    std::vector<CChildFrame*> out;
+    if (theApp.m_pDocTemplate)
+        for (CQEL_VZIVDoc* doc : theApp.m_pDocTemplate->GetDocuments())
+            out.push_back(theApp.m_pDocTemplate->GetFrame(doc));
+    return out;
+}
+
+QString Journey::Title() const {
+    return Frame() ? Frame()->windowTitle() : QString();
+}
+
+QWidget* Journey::ActiveWindow() const {
+    return QApplication::activeWindow();
+}
+
+CGridCtrl* Journey::DetailGrid() const {
+    CQEL_VZIVView* v = ActiveView();
+    return v ? v->m_pGridDetail : nullptr;
+}
+
+CGridCtrl* Journey::SummaryGrid() const {
+    CQEL_VZIVView* v = ActiveView();
+    return v ? v->m_pGridSummary : nullptr;
+}
+
+QString Journey::Text(CGridCtrl* grid, int nRow, int nCol) {
+    if (!grid || nRow < 0 || nCol < 0 || nRow >= grid->GetRowCount() || nCol >= grid->GetColumnCount())
+        return {};
+    return grid->GetItemText(nRow, nCol);
+}
+
+QStringList Journey::Row(CGridCtrl* grid, int nRow) {
+    QStringList out;
+    if (grid)
+        for (int c = 0; c < grid->GetColumnCount(); ++c)
+            out << Text(grid, nRow, c);
+    return out;
+}
+
+int Journey::ColumnOf(CGridCtrl* grid, const QString& head, int nHeadRow) {
+    if (grid)
+        for (int c = 0; c < grid->GetColumnCount(); ++c)
+            if (Text(grid, nHeadRow, c) == head)
+                return c;
+    return -1;
+}
+
+QStringList Journey::CurveTabs() const {
+    QStringList out;
+    if (CQEL_VZIVView* v = ActiveView(); v && v->m_tabCurves)
+        for (int i = 0; i < v->m_tabCurves->count(); ++i)
+            out << v->m_tabCurves->tabText(i);
+    return out;
+}
+
+CGraph* Journey::ShownCurve() const {
+    if (CQEL_VZIVView* v = ActiveView())
+        for (CGraph* g : v->m_Graph)
+            if (g && g->isVisible())
+                return g;
+    return nullptr;
+}
+
+int Journey::InkPixels(const QImage& image) {
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    int most = 0;
+    for (int n : counts)
+        most = std::max(most, n);
+    return image.width() * image.height() - most;
+}
+
+int Journey::InkPixels(QWidget* w) {
+    if (!w || w->width() <= 0 || w->height() <= 0)
+        return 0;
+    return InkPixels(w->grab().toImage());
+}
+
+void Journey::ClickCell(CGridCtrl* grid, int nRow, int nCol) {
+    ASSERT_TRUE(grid);
+    Focused();
+    grid->EnsureVisible(nRow, nCol);
+    Pump();
+    QRect cell;
+    ASSERT_TRUE(grid->GetCellRect(nRow, nCol, &cell)) << "cell " << nRow << "," << nCol << " is not shown";
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    Pump();
+}

@@ -1,0 +1,145 @@
+#pragma once
+// Journeys: the program built exactly as its main builds it (app::Assemble: the same hooks in the
+// same order, the real main frame, document template, child frames and views), offscreen, and
+// driven the way a user drives it. A journey checks what the screen shows and what is on disk.
+//
+//   class MyJourney : public Journey {};
+//   TEST_F(MyJourney, OpensATest) {
+//       ASSERT_TRUE(Start({Fixture("vz6/vz6_501_save.qel")}));  // qel_vziv <file>
+//       EXPECT_EQ(DetailText(0, 0), "控载(kN)");
+//       ui.Path(Copy("vz5a/save_429.qel"));                      // the file dialog's answer
+//       Command(ID_FILE_OPEN);                                   // File > Open, if enabled
+//       ui.Box(IDYES);                                           // the next message box: Yes
+//       Keys(QKeySequence("Ctrl+S"));                            // to the focused widget
+//   }
+//
+// Rules the helpers keep:
+// - Command() runs a command only after its update handlers said it is enabled, exactly as the
+//   menu item or toolbar button shows it; a greyed command fails the journey (it is not run).
+// - Keys go to the widget that has the keyboard focus (QTest), so accelerators and the grid's
+//   in-place editor react as they do for a user.
+// - Message boxes and modal dialogs answer from `ui` (tests/common/scripted.h); a box without an
+//   answer fails the journey. File dialogs take the queued paths (ui.Path).
+// - Every journey starts in an empty program folder of its own, Chinese interface.
+#include "scripted.h"
+
+#include <QKeySequence>
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <vector>
+
+class CChildFrame;
+class CGraph;
+class CGridCtrl;
+class CMainFrame;
+class CQEL_VZIVDoc;
+class CQEL_VZIVView;
+class QImage;
+class QTemporaryDir;
+class QWidget;
+
+// Command ids a journey sends (the menus' and toolbar's ids).
+namespace cmd {
+inline constexpr unsigned ID_FILE_NEW = 57600;
+inline constexpr unsigned ID_FILE_OPEN = 57601;
+inline constexpr unsigned ID_FILE_CLOSE = 57602;
+inline constexpr unsigned ID_FILE_SAVE = 57603;
+inline constexpr unsigned ID_FILE_SAVE_AS = 32898;
+inline constexpr unsigned ID_FILE_PRINT = 57607;
+inline constexpr unsigned ID_FILE_PRINT_PREVIEW = 57609;
+inline constexpr unsigned ID_OUTPUT_SETTINGS = 57606;
+inline constexpr unsigned ID_EXPORT_WORD = 32830;
+inline constexpr unsigned ID_EXPORT_EXCEL = 32829;
+inline constexpr unsigned ID_EDIT_UNDO = 32981;
+inline constexpr unsigned ID_EDIT_REDO = 32984;
+inline constexpr unsigned ID_INITIAL_SETTINGS = 32815;
+inline constexpr unsigned ID_DATA_SETTINGS = 32827;
+inline constexpr unsigned ID_SENSOR_SETTINGS = 32826;
+inline constexpr unsigned ID_PASSWORD = 32868;
+inline constexpr unsigned ID_SWITCH_USER = 32916;
+inline constexpr unsigned ID_FACTORY_RESET = 32903;
+inline constexpr unsigned ID_CHART_SWITCH = 32881;
+inline constexpr unsigned ID_CHART_QS = 32832;
+inline constexpr unsigned ID_CHART_SLGQ = 32848;
+inline constexpr unsigned ID_CHART_SLGT = 32834;
+inline constexpr unsigned ID_CHART_BEST_VIEW = 32999;
+inline constexpr unsigned ID_AUX_CURVE = 33005;
+inline constexpr unsigned ID_NEXT_DOCUMENT = 32878;
+inline constexpr unsigned ID_WINDOW_TILE = 57651;
+inline constexpr unsigned ID_WINDOW_CASCADE = 57650;
+} // namespace cmd
+
+class Journey : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // ---- Start ----
+    // Starts the program with these command-line arguments (without the program name), exactly
+    // as main does after the QApplication exists. True when the window is up (main would enter
+    // its event loop).
+    bool Start(const QStringList& args = {});
+    CMainFrame* Frame() const;
+    // The program folder of this journey (settings, Record.xml), with a trailing '/'.
+    QString Home() const;
+    // A fixture of tests/fixtures by its relative path, and a copy of it in a folder of this
+    // journey (to open and save without touching the fixture).
+    static QString Fixture(const QString& relative);
+    QString Copy(const QString& relative, const QString& name = QString());
+    // Lets the event loop run for `ms` milliseconds (posted events, timers, deferred deletes).
+    static void Pump(int ms = 0);
+
+    // ---- Commands ----
+    // The enabled state the user sees: the menu item's (its pop-up's update handlers run as
+    // when it opens) or the toolbar button's; a command with neither is asked along the frame's
+    // command routing. A command that no target handles is greyed.
+    bool IsEnabled(unsigned nID);
+    // Check mark of a menu item or button after its update (0 none, 1 checked).
+    int CheckOf(unsigned nID);
+    // Sends the command through the main frame's command routing after checking that it is
+    // enabled; a greyed command fails the journey and is not run. False when it did not run.
+    bool Command(unsigned nID);
+    // The text of a menu item (after its update), empty when the menu bar has no such item.
+    QString MenuText(unsigned nID);
+
+    // ---- Keys ----
+    // The widget with the keyboard focus (the active window is made active first).
+    QWidget* Focused();
+    // Key presses to the focused widget.
+    void Keys(const QKeySequence& keys);
+    void Type(const QString& text);
+    // Types a value into a cell of a grid as a user does: the cell gets the focus, the text is
+    // typed (the grid opens its editor on the first key) and Enter ends the edit.
+    void TypeIntoCell(CGridCtrl* grid, int nRow, int nCol, const QString& text);
+    // A click on a cell: it becomes the current cell and the grid has the keyboard focus.
+    void ClickCell(CGridCtrl* grid, int nRow, int nCol);
+
+    // ---- What the screen shows ----
+    CChildFrame* ActiveFrame() const;
+    CQEL_VZIVDoc* ActiveDoc() const;
+    CQEL_VZIVView* ActiveView() const;
+    std::vector<CChildFrame*> Frames() const; // document windows in the order they were made
+    QString Title() const;                    // the main window's title bar
+    QWidget* ActiveWindow() const;            // the application's active top-level window
+    // Texts of the active view's grids; a row of texts; the index of a column by its head text
+    // in row `nHeadRow` (-1 when absent).
+    CGridCtrl* DetailGrid() const;
+    CGridCtrl* SummaryGrid() const;
+    static QString Text(CGridCtrl* grid, int nRow, int nCol);
+    static QStringList Row(CGridCtrl* grid, int nRow);
+    static int ColumnOf(CGridCtrl* grid, const QString& head, int nHeadRow = 0);
+    QString DetailText(int nRow, int nCol) const { return Text(DetailGrid(), nRow, nCol); }
+    // The curve tabs' names, the curve shown, and how many of its pixels are not its background
+    // (0 for a blank curve).
+    QStringList CurveTabs() const;
+    CGraph* ShownCurve() const;
+    static int InkPixels(QWidget* w);
+    static int InkPixels(const QImage& image);
+
+    ScriptedUi ui;
+
+private:
+    QTemporaryDir* m_dir = nullptr;
+    bool m_bStarted = false;
+};

@@ -1,0 +1,89 @@
+// The program as a user meets it at start: no login, the administrator's commands, ORG files,
+// saving.
+#include "journey.h"
+
+#include "document/qel_vzivdoc.h"
+#include "grid/gridctrl.h"
+#include "platform/ui/dialog.h"
+#include "shell/childframe.h"
+#include "shell/mainframe.h"
+#include "shell/qel_vzivapp.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QThread>
+
+namespace {
+class StartJourney : public Journey {};
+} // namespace
+
+// Started without a login the user is at level 2: the three setup dialogs, the password change
+// and the factory reset are there to use, and an ".ORG" file opens.
+TEST_F(StartJourney, StartsAtLevelTwoWithSetupAndOrgFilesOpen) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(theApp.m_nUserLevel, 2);
+    EXPECT_EQ(ActiveFrame(), nullptr);
+    EXPECT_TRUE(IsEnabled(cmd::ID_PASSWORD));
+    EXPECT_TRUE(IsEnabled(cmd::ID_FACTORY_RESET));
+
+    ui.Path(Copy("vz5a/auto_230.org"));
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_TRUE(ActiveDoc()) << ui.Texts().join(" | ").toStdString();
+    EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(QFileInfo(QString::fromStdString(ActiveDoc()->m_strOriginalFile)).fileName(), "auto_230.org");
+    EXPECT_FALSE(Text(DetailGrid(), 2, 0).isEmpty()) << "the ORG file's readings are not shown";
+    EXPECT_EQ(MenuText(32931), QStringLiteral("显示日志")); // the log item of the chart menu
+
+    // Each setup dialog opens (and is cancelled).
+    for (unsigned id : {cmd::ID_INITIAL_SETTINGS, cmd::ID_DATA_SETTINGS, cmd::ID_SENSOR_SETTINGS}) {
+        SCOPED_TRACE(id);
+        bool shown = false;
+        ui.Dialog([&shown](CDialog& dlg) {
+            shown = dlg.GetSafeHwnd() && dlg.GetSafeHwnd()->isVisible();
+            dlg.EndDialog(IDCANCEL);
+        });
+        ASSERT_TRUE(Command(id));
+        EXPECT_TRUE(shown);
+    }
+    // The password change opens for the administrator's account.
+    ui.Dialog(IDCANCEL);
+    EXPECT_TRUE(Command(cmd::ID_PASSWORD));
+    // The factory reset asks first.
+    ui.Box(IDCANCEL);
+    EXPECT_TRUE(Command(cmd::ID_FACTORY_RESET));
+    EXPECT_TRUE(ui.Texts().contains(QStringLiteral("你确定恢复到出厂设置吗?")));
+}
+
+// Save and Save as are there for an opened test and Save writes it; only a manual-record
+// document greys them.
+TEST_F(StartJourney, SaveWritesAnOpenedTest) {
+    const QString path = Copy("vz5a/save_429.qel");
+    ASSERT_TRUE(Start({path}));
+    ASSERT_TRUE(ActiveDoc());
+    EXPECT_TRUE(IsEnabled(cmd::ID_FILE_SAVE));
+    EXPECT_TRUE(IsEnabled(cmd::ID_FILE_SAVE_AS));
+
+    const QDateTime old(QDate(2001, 1, 1), QTime(0, 0));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    ui.Box(IDYES); // overwrite?
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+    EXPECT_EQ(ui.Texts().size(), 1);
+    EXPECT_TRUE(ui.Texts().value(0).startsWith(QStringLiteral("是否要覆盖文件"))) << ui.Texts().value(0).toStdString();
+    EXPECT_GT(QFileInfo(path).lastModified(), old) << "Save wrote nothing";
+
+    // Reopened, it shows the same readings.
+    const QStringList shown = Row(DetailGrid(), 2);
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    EXPECT_EQ(Row(DetailGrid(), 2), shown);
+
+    ActiveDoc()->m_bManualRecordDoc = 1;
+    EXPECT_FALSE(IsEnabled(cmd::ID_FILE_SAVE));
+    EXPECT_FALSE(IsEnabled(cmd::ID_FILE_SAVE_AS));
+}
