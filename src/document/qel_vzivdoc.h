@@ -11,6 +11,7 @@
 #include "document/fileqel.h"
 #include "document/gprsregister.h"
 #include "document/undostacks.h"
+#include "platform/core/heap.h"
 #include "platform/ui/command.h"
 #include "print/base/tablehead_struct.h"
 #include "record/recordowner.h"
@@ -144,6 +145,8 @@ public:
     std::vector<std::string> GetTwoGroupTypeNames() const override;
 
     // ---- Records, catalogue ----
+    // Declared first, so that it goes last: the heap gives back what the document's records held.
+    platform::FreedHeapReturner m_heapReturner;
     std::vector<std::string> m_ExpTypeNames;
     CTestData m_TestData;  // working record
     CTestData m_SavedData; // record files are read into and written from

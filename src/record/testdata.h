@@ -25,9 +25,9 @@ using FullTimeList = CowVector<TimeText, RowAllocator<TimeText>>;
 
 // The lists derived from the rows with an entry per filtered row (megabytes for a long test).
 // Copies share them like the rows (SeriesList, DetailRowList, MinuteList are CowVectors); a
-// copy copies a pinned list, those of a long record on several cores. Their allocator lets the
-// rebuild grow them without clearing the new entries first, where it writes every new entry
-// before anything reads it (a LeaveRowsUnmade scope); elsewhere they grow as std::vector does.
+// copy copies a pinned list, those of a long record on several cores. Their allocator leaves
+// new entries unwritten when a list grows without a value (see RowAllocator): the rebuild writes
+// every entry before anything reads it.
 struct CTestDataRowSeries {
     MinuteList m_vMinute;                                    // minute mark per filtered row, one entry more
     DetailRowList m_vXtable, m_vXtableB, m_vXtableTop;       // detail rows per group
@@ -216,10 +216,6 @@ public:
     bool UpdateTables();
     int Recalculate();
     void BuildGroup2Detail(int nMode);
-    // Rows per range of the rebuild's passes over independent rows, which a long record runs on
-    // several cores: 0 (the default) chooses by the number of rows and cores; a count not below
-    // the rows runs each pass on the calling thread in one range. For tests.
-    static void SetRebuildRangeRows(std::size_t nRows);
 
     // Information strings, channel groups and the modification log.
     void ParseInfoStrings();
