@@ -42,6 +42,7 @@ class QWidget;
 // Command ids a journey sends (the menus' and toolbar's ids).
 namespace cmd {
 inline constexpr unsigned ID_FILE_NEW = 57600;
+inline constexpr unsigned ID_MANUAL_RECORD = 32821;
 inline constexpr unsigned ID_FILE_OPEN = 57601;
 inline constexpr unsigned ID_FILE_CLOSE = 57602;
 inline constexpr unsigned ID_FILE_SAVE = 57603;
