@@ -8,6 +8,7 @@
 #include "shell/mainframe.h"
 #include "view/qel_vzivview.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QRegularExpression>
@@ -167,4 +168,24 @@ TEST_F(OpenJourney, SecondTestComesInFrontMaximisedAndTileShowsBoth) {
     frames = Frames();
     ASSERT_EQ(frames.size(), 3u);
     expectInFront(frames[2], QStringLiteral("实验编号（桩号）：102"));
+}
+
+// An opened test left alone draws its curve once: the curve does not ask to be painted again
+// from its own painting (the program would keep a processor busy doing nothing).
+TEST_F(OpenJourney, OpenedTestLeftAloneStopsPainting) {
+    ASSERT_TRUE(Start({Copy("vz5a/save_429.qel")}));
+    CGraph* curve = ShownCurve();
+    ASSERT_TRUE(curve);
+    Pump(200);
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    curve->installEventFilter(&counter);
+    Pump(500);
+    curve->removeEventFilter(&counter);
+    EXPECT_LE(counter.paints, 2) << "the curve keeps repainting itself";
 }
