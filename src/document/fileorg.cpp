@@ -84,6 +84,12 @@ bool ReadAll(QFile& file, uint8_t* p, std::size_t size) {
 
 } // namespace
 
+bool HasBinaryTestMark(std::string_view leading) {
+    const std::string text(leading.substr(0, leading.find('\0')));
+    return StartsWith(text, "QEL") || StartsWith(text, "qel") || StartsWith(text, "BAD") ||
+           StartsWith(text, "VZIV") || StartsWith(text, "vziv") || HasVZ6Mark(text);
+}
+
 int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
     if (!pDoc)
         return 0;
@@ -102,6 +108,13 @@ int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
         const qint64 length = file.size();
         if (length <= 0)
             return 0;
+        if (length > kMaxUnmarkedTestFileBytes) {
+            char head[8] = {};
+            const qint64 got = file.read(head, 7);
+            if (got <= 0 || !HasBinaryTestMark(std::string_view(head, static_cast<std::size_t>(got))))
+                return bSave ? -2 : 0; // not read: the text import refuses it likewise
+            file.seek(0);
+        }
         size = static_cast<std::size_t>(length);
         buffer.reset(new uint8_t[size + 1]);
         if (!(file.handle() >= 0 ? ReadWhole(file.handle(), buffer.get(), size)

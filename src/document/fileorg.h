@@ -12,10 +12,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class CQEL_VZIVDoc;
 class CTestData;
 class CByteReader;
+
+// The files without a binary header come from the old instruments and from text exports: the
+// text-block layout holds at most 100000 rows (with its log about 13 MB); the old boxes and a
+// text export of as many readings stay well below this size. A larger file without a binary
+// header is no test and is refused from its size, before it is read.
+inline constexpr std::int64_t kMaxUnmarkedTestFileBytes = std::int64_t{64} << 20;
+// Whether the leading bytes of a file mark one of the binary layouts (VZ5A, VZ6 or the debug
+// "VZIV" files), whose readers check every count against the file's length.
+bool HasBinaryTestMark(std::string_view leading);
 
 class CFileORG {
 public:

@@ -315,8 +315,11 @@ Data_Struct* FillRowsFromColumns(RowVector& list, const RowColumns& c, bool with
 std::string CFileORG::BuildVZ5ABytes(CQEL_VZIVDoc* pDoc, bool bSave) {
     CQEL_VZIVDoc& doc = *pDoc;
     CTestData& rec = m_pTestData ? *m_pTestData : doc.m_SavedData;
-    if (&rec != &doc.m_TestData)
+    if (&rec != &doc.m_TestData) {
+        doc.m_TestData.CarryLogOf(rec); // entries written to the saved record alone stay
         rec = doc.m_TestData; // the copy locks the working record, so each row is copied whole
+        rec.DropLiveRow();    // a running test's live row is no reading to keep
+    }
     auto lock = rec.Lock();
 
     CInitSetDlg& info = doc.m_InitSetDlg;

@@ -506,9 +506,12 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
         const int jacks = cls >= 2 ? 8 : 5;
         ReadFloats(r, conv.m_fa, jacks);
         ReadFloats(r, conv.m_fb, jacks);
-        for (int i = 0; i < jacks; ++i) {
-            if (conv.m_fa[i] > 1e-7f) {
-                conv.m_bDlg4Check[i] = 1;
+        // Each jack is marked from its own coefficient, set or cleared: marks kept in the
+        // settings file from an earlier test do not carry over into this one.
+        for (int i = 0; i < 8; ++i) {
+            const bool used = i < jacks && conv.m_fa[i] > 1e-7f;
+            conv.m_bDlg4Check[i] = used ? 1 : 0;
+            if (used) {
                 conv.m_fRatedKN[i] = conv.m_fqianpress;
                 conv.m_bEquation = 0;
             }
@@ -680,8 +683,11 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
 std::string CFileORG::BuildVZ6Bytes(CQEL_VZIVDoc* pDoc, bool bSave) {
     if (!m_pTestData)
         m_pTestData = &pDoc->m_SavedData;
-    if (m_pTestData != &pDoc->m_TestData)
+    if (m_pTestData != &pDoc->m_TestData) {
+        pDoc->m_TestData.CarryLogOf(*m_pTestData); // entries written to the saved record alone stay
         *m_pTestData = pDoc->m_TestData;
+        m_pTestData->DropLiveRow(); // a running test's live row is no reading to keep
+    }
     if (m_strVersion.empty())
         m_strVersion = "1.2.9";
     m_strVersion[0] = pDoc->m_bOldFileVersion ? '3' : '4';

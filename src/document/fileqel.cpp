@@ -1,5 +1,6 @@
 #include "document/fileqel.h"
 
+#include "document/fileorg.h"
 #include "platform/core/text.h"
 #include "record/testdata.h"
 
@@ -59,6 +60,8 @@ int CFileQEL::ImportText(const std::string& strPath) {
     QFile file(QString::fromStdString(strPath));
     if (!file.open(QIODevice::ReadOnly))
         return ImportBytes(nullptr, 0); // no lines
+    if (file.size() > kMaxUnmarkedTestFileBytes)
+        return 0; // far larger than any test: refused before it is read
     const QByteArray bytes = file.readAll();
     return ImportBytes(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }

@@ -178,6 +178,29 @@ bool CQEL_VZIVDoc::AddReading(const bool bChannel[16], const Data_Struct& row, b
     return true;
 }
 
+void CQEL_VZIVDoc::AddLiveReading(const Data_Struct& row) {
+    Data_Struct live = row;
+    live.m_nScheduled = 0;
+    m_TestData.SetLiveReading(live);
+    m_SavedData.SetLiveReading(live);
+}
+
+void CQEL_VZIVDoc::AddRawReading(const Data_Struct& row) {
+    Data_Struct raw = row;
+    raw.m_nScheduled = 0;
+    m_TestData.AddRawReading(raw);
+    m_SavedData.AddRawReading(raw);
+}
+
+void CQEL_VZIVDoc::EndLiveRow(bool bKeep) {
+    for (CTestData* rec : {&m_TestData, &m_SavedData}) {
+        if (bKeep)
+            rec->KeepLiveRow();
+        else
+            rec->DropLiveRow();
+    }
+}
+
 // ---- Predicates ----
 
 bool CQEL_VZIVDoc::IsHorizontalTest() const {

@@ -11,6 +11,7 @@
 #include "document/fileqel.h"
 #include "document/gprsregister.h"
 #include "document/undostacks.h"
+#include "platform/core/heap.h"
 #include "platform/ui/command.h"
 #include "print/base/tablehead_struct.h"
 #include "record/recordowner.h"
@@ -84,6 +85,10 @@ public:
     // ---- Channels ----
     int GetChannelDirection(int nChannel) const override;
     void SetDefaultChannelCodes();
+    // The channel groups of the current test-type name: every channel uplift ('3', direction 0)
+    // for the uplift types, settlement ('2', direction 1) otherwise; a self-balanced test keeps
+    // its own. Run when the test-information command changes the type, and when that is undone.
+    void SetTypeChannelCodes();
 
     // ---- Catalogue ----
     // Rebuilds the type names and the catalogue for the current mode and language, then points
@@ -118,8 +123,16 @@ public:
     // The spreadsheet report (built with the report library): the workbook is written and
     // opened in the desktop's spreadsheet program. False after a failure message.
     bool OutputToExcel();
-    // Appends one reading row to both records (the test thread calls it for every reading).
+    // Appends one reading row to both records (a scheduled reading of the test thread, its
+    // initial row, a row of the record sheet); a live row at the end gives way to it.
     bool AddReading(const bool bChannel[16], const Data_Struct& row, bool bFlag);
+    // The running test's live row in both records: the newest reading, replaced in place by the
+    // next one until a scheduled reading takes its place.
+    void AddLiveReading(const Data_Struct& row);
+    // A reading of the data box into the raw rows of both records: every reading is kept there.
+    void AddRawReading(const Data_Struct& row);
+    // The live row at the end of both records stays as an ordinary row (keep) or goes.
+    void EndLiveRow(bool bKeep);
 
     // ---- CRecordOwner ----
     bool IsLiveTestDoc() const override { return m_bLiveTest != 0; }
@@ -132,6 +145,8 @@ public:
     std::vector<std::string> GetTwoGroupTypeNames() const override;
 
     // ---- Records, catalogue ----
+    // Declared first, so that it goes last: the heap gives back what the document's records held.
+    platform::FreedHeapReturner m_heapReturner;
     std::vector<std::string> m_ExpTypeNames;
     CTestData m_TestData;  // working record
     CTestData m_SavedData; // record files are read into and written from

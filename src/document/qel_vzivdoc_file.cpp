@@ -109,8 +109,14 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
     }
 
     // 3. Read by extension.
+    // The channel groups are those the file carries: opening a test never regroups its gauges.
+    // The document reads a channel's group from the working record, so the working record takes
+    // the codes read before the tables are built.
     auto settled = [this](CTestData& read, CTestData& other) {
-        SetDefaultChannelCodes();
+        if (&read != &m_TestData) {
+            auto lock = m_TestData.Lock();
+            std::copy(std::begin(read.m_cChannelCode), std::end(read.m_cChannelCode), m_TestData.m_cChannelCode);
+        }
         read.RebuildTables();
         // the reader and the rebuild are done with the rows: the working copy shares them
         read.UnpinRows();
@@ -465,6 +471,12 @@ std::string CQEL_VZIVDoc::QelTargetName(const std::string& strPath) {
     const std::size_t dot = strPath.find_last_of('.');
     if (dot == std::string::npos || dot <= nameStart)
         return strPath + ".QEL";
+    // File names are case-sensitive here: a ".qel" file is the QEL file itself, not a second
+    // one beside it.
+    const std::string ext = strPath.substr(dot + 1);
+    if (ext.size() == 3 && std::toupper(static_cast<unsigned char>(ext[0])) == 'Q' &&
+        std::toupper(static_cast<unsigned char>(ext[1])) == 'E' && std::toupper(static_cast<unsigned char>(ext[2])) == 'L')
+        return strPath;
     return strPath.substr(0, dot) + ".QEL";
 }
 
@@ -474,6 +486,7 @@ bool CQEL_VZIVDoc::WriteDocumentFile(const std::string& strPath, bool bOrgVarian
         {
             auto lockA = m_TestData.Lock();
             auto lockB = m_SavedData.Lock();
+            m_TestData.CarryLogOf(m_SavedData); // entries written to the saved record alone stay
             m_SavedData = m_TestData;
         }
         result = m_FileORG.WriteVZ6File(strPath, this, false);

@@ -20,8 +20,7 @@ bool English() {
 // next file write and the export).
 void CQEL_VZIVDoc::AddLogEntry(const char* chinese, const char* english, float fOld, float fNew) {
     const std::string text = English() ? english : chinese;
-    m_SavedData.AddLog(1, text, fOld, fNew);
-    m_TestData.AddLog(1, text, fOld, fNew);
+    m_TestData.AppendLog(m_SavedData.AddLog(1, text, fOld, fNew)); // the same entry, once
 }
 
 int CQEL_VZIVDoc::LogDataChanges(const CDataSetDlg& old) {

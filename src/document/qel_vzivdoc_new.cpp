@@ -84,6 +84,9 @@ bool CQEL_VZIVDoc::OnNewDocument() {
         m_TestData.m_nStandard = m_DataSetDlg.m_nStandard;
         m_TestData.m_nTestMethod = m_DataSetDlg.m_nTestMethod;
     }
+    // The gauges of a new test take the groups of its type (self-balanced and horizontal tests
+    // keep the directions chosen per channel).
+    SetDefaultChannelCodes();
     // 14-15. Reading-interval tables.
     ApplyIntervalTables();
     // 16. A live test; the settings file.

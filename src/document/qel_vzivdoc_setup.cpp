@@ -85,6 +85,18 @@ void CQEL_VZIVDoc::OnDataSetting() {
     }
 }
 
+void CQEL_VZIVDoc::SetTypeChannelCodes() {
+    const std::string& name = m_InitSetDlg.m_strComboExpType;
+    const bool uplift = name == g_strExpPileUplift || name == g_strExpBoltUplift;
+    if (!uplift && name == g_strExpSelfBalanced)
+        return; // self-balanced tests keep their per-channel directions
+    auto lock = m_TestData.Lock();
+    for (int i = 0; i < 16; ++i) {
+        m_TestData.m_cChannelCode[i] = uplift ? '3' : '2';
+        m_SensorSetDlg.m_byDirection[i] = uplift ? 0 : 1;
+    }
+}
+
 void CQEL_VZIVDoc::OnInitialSetting() {
     // 1. The data box address as the dialog shows it.
     m_InitSetDlg.m_strDeviceIp = platform::text::Format("%02x", static_cast<unsigned>(m_nNodeAddr));
@@ -109,14 +121,7 @@ void CQEL_VZIVDoc::OnInitialSetting() {
         }
         if (m_InitSetDlg.m_nExpType != m_InitSetDlg.m_nOpenExpType) {
             const std::string& name = m_InitSetDlg.m_strComboExpType;
-            const bool uplift = name == g_strExpPileUplift || name == g_strExpBoltUplift;
-            if (uplift || name != g_strExpSelfBalanced) {
-                auto lock = m_TestData.Lock();
-                for (int i = 0; i < 16; ++i) {
-                    m_TestData.m_cChannelCode[i] = uplift ? '3' : '2';
-                    m_SensorSetDlg.m_byDirection[i] = uplift ? 0 : 1;
-                }
-            }
+            SetTypeChannelCodes();
             const int position = FindExpTypePosition(name);
             ApplyTestTypeToViews(position < 0 ? 0 : position, 0);
         }

@@ -333,7 +333,7 @@ void CQEL_VZIVDoc::OnEditUndo() {
         }
         u.m_Data.pop_back();
         u.m_Order.pop_back();
-        SetDefaultChannelCodes();
+        // The readings come back; the channel groups were not part of the edit and stay.
         m_TestData.RebuildTables();
         if (delta != 0 && view.resizeTables) {
             int changes = 0;
@@ -361,6 +361,7 @@ void CQEL_VZIVDoc::OnEditUndo() {
             return;
         const CProjectInfo_UNDO_Struct r = u.m_ProjectInfo.back();
         CInitSetDlg& d = m_InitSetDlg;
+        const std::string typeBefore = d.m_strComboExpType;
         d.m_nKp = r.m_nKp;
         d.m_strComboExpType = r.m_strComboExpType;
         d.m_strProjectName = r.m_strProjectName;
@@ -378,6 +379,9 @@ void CQEL_VZIVDoc::OnEditUndo() {
         d.m_nExpType = r.m_nExpType;
         u.m_ProjectInfo.pop_back();
         u.m_Order.pop_back();
+        // Taking back a change of test type takes back the channel groups it set.
+        if (r.m_strComboExpType != typeBefore)
+            SetTypeChannelCodes();
         if (r.m_nExpType != d.m_nOpenExpType)
             ApplyTestTypeToViews(r.m_nExpType, 0);
         if (view.onTestSetupChanged)

@@ -48,6 +48,37 @@ bool IsReply(const uint8_t* buf, int n, int kind, int requiredAddr) {
     return judge(buf, n, addr) == kind && (requiredAddr < 0 || addr == requiredAddr);
 }
 
+// The attempts of one transaction: `attempt(n)` (n from 1) tries once and says whether it went
+// through. After the last failed attempt the queue is emptied and `exhausted` runs.
+template <class Attempt, class Exhausted> int Attempts(CQEL_VZIVDoc& doc, Attempt attempt, Exhausted exhausted) {
+    for (int n = 1; n <= kAttempts; ++n) {
+        if (doc.m_bStopThread)
+            return -1; // the document is closing: no further attempt, no alarm
+        if (attempt(n))
+            return 0;
+    }
+    Drain();
+    exhausted();
+    return -1;
+}
+
+// The same, raising the node alarm after the last failed attempt.
+template <class Attempt> int Attempts(CQEL_VZIVDoc& doc, Attempt attempt) {
+    return Attempts(doc, attempt, [&doc] { doc.PostAlarm(3); });
+}
+
+// The acknowledgement `wait` ms after a frame was sent, from `requiredAddr` (any node when -1);
+// false after the trace and wait of a failure.
+bool AcknowledgedAfter(int wait, int requiredAddr) {
+    uint8_t buf[boxframe::kMaxFrame];
+    int n = 0;
+    Sleep(wait);
+    if (IORecv(buf, n, 0) == 0 && Acknowledged(buf, n, requiredAddr))
+        return true;
+    Fail(kWaitLong, "error in getdata");
+    return false;
+}
+
 void StopBox(const std::string& text, const char* english, const QString& project, int addr) {
     const bool en = setupui::IsEnglish();
     const QString t = en ? QString::asprintf(english, project.toUtf8().constData(), addr)
@@ -57,72 +88,47 @@ void StopBox(const std::string& text, const char* english, const QString& projec
 } // namespace
 
 int CQEL_VZIVDoc::ReadPressureRange(int& full, int& zero, int alarm) {
-    uint8_t frame[16], buf[boxframe::kMaxFrame];
-    int len = 0, n = 0;
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        if (m_bStopThread)
-            return -1; // the document is closing: no further attempt, no alarm
-        if (!Pack(m_nNodeAddr, frame, len, 11))
-            continue;
-        if (IOSend(frame, len, 0) != 0)
-            continue;
-        Sleep(kWaitLong);
-        if (IORecv(buf, n, 0) != 0 || !Acknowledged(buf, n, -1)) {
-            Fail(kWaitLong, "error in getdata");
-            continue;
-        }
+    auto attempt = [&](int) {
+        uint8_t frame[16], buf[boxframe::kMaxFrame];
+        int len = 0, n = 0;
+        if (!Pack(m_nNodeAddr, frame, len, 11) || IOSend(frame, len, 0) != 0)
+            return false;
+        if (!AcknowledgedAfter(kWaitLong, -1))
+            return false;
         if (IORecv(buf, n, 0) != 0 || !IsReply(buf, n, boxframe::kReplyRange, -1)) {
             Fail(kWaitLong, "ERROR in judge");
-            continue;
+            return false;
         }
         UnpackPressureRange(buf, n, full, zero);
-        return 0;
-    }
-    Drain();
-    if (alarm)
-        PostAlarm(3);
-    return -1;
+        return true;
+    };
+    return Attempts(*this, attempt, [&] {
+        if (alarm)
+            PostAlarm(3);
+    });
 }
 
 int CQEL_VZIVDoc::SendStartMSG(const uint8_t block[18], float factor) {
-    uint8_t frame[20], buf[boxframe::kMaxFrame];
-    int len = 0, n = 0;
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        if (m_bStopThread)
-            return -1; // the document is closing: no further attempt, no alarm
+    return Attempts(*this, [&](int) {
+        uint8_t frame[20];
+        int len = 0;
         PackMSG(m_nNodeAddr, frame, len, block, factor);
-        if (IOSend(frame, len, 1) != 0)
-            continue;
-        Sleep(kWaitLong);
-        if (IORecv(buf, n, 0) == 0 && Acknowledged(buf, n, -1))
-            return 0;
-        Fail(kWaitLong, "error in getdata");
-    }
-    Drain();
-    PostAlarm(3);
-    return -1;
+        return IOSend(frame, len, 1) == 0 && AcknowledgedAfter(kWaitLong, -1);
+    });
 }
 
 int CQEL_VZIVDoc::SendLoadMSG(int targetLoad) {
-    uint8_t frame[20], buf[boxframe::kMaxFrame];
-    int len = 0, n = 0;
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        if (m_bStopThread)
-            return -1; // the document is closing: no further attempt, no alarm
+    return Attempts(*this, [&](int) {
+        uint8_t frame[20];
+        int len = 0;
         PackLoadMSG(m_nNodeAddr, frame, len, targetLoad, m_nLoadTolerance, int(m_DataSetDlg.m_fLoadEmend),
                     m_nSpeedJiazai, m_nSpeedBuzai);
         if (IOSend(frame, len, 1) != 0) {
             Fail(kWaitLong, "Error in senddata!");
-            continue;
+            return false;
         }
-        Sleep(kWaitLong);
-        if (IORecv(buf, n, 0) == 0 && Acknowledged(buf, n, m_nNodeAddr))
-            return 0;
-        Fail(kWaitLong, "error in getdata");
-    }
-    Drain();
-    PostAlarm(3);
-    return -1;
+        return AcknowledgedAfter(kWaitLong, m_nNodeAddr);
+    });
 }
 
 int CQEL_VZIVDoc::StartLevelLoad() {
@@ -177,75 +183,59 @@ bool ExchangeAckThenData(CQEL_VZIVDoc& doc, int command, int ackWait, int dataWa
 } // namespace
 
 int CQEL_VZIVDoc::DetectNode(uint8_t flags[17]) {
-    uint8_t buf[boxframe::kMaxFrame];
-    int n = 0;
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        if (m_bStopThread)
-            return -1; // the document is closing: no further attempt, no alarm
+    return Attempts(*this, [&](int) {
+        uint8_t buf[boxframe::kMaxFrame];
+        int n = 0;
         if (!ExchangeAckThenData(*this, 6, kWaitDetect, kWaitDetectData, boxframe::kReplyStatus, buf, n))
-            continue;
+            return false;
         UnpackStatus(buf, n, flags, this);
-        return 0;
-    }
-    Drain();
-    PostAlarm(3);
-    return -1;
+        return true;
+    });
 }
 
 int CQEL_VZIVDoc::ReadSensors(uint8_t present[16], float readings[16], float& pressure, int alarm) {
-    uint8_t buf[boxframe::kMaxFrame];
-    int n = 0;
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        if (m_bStopThread)
-            return -1; // the document is closing: no further attempt, no alarm
+    auto attempt = [&](int) {
+        uint8_t buf[boxframe::kMaxFrame];
+        int n = 0;
         if (!ExchangeAckThenData(*this, 9, kWaitShort, kWaitDetect, boxframe::kReplyReadings, buf, n))
-            continue;
+            return false;
         UnpackReadings(buf, n, present, readings, pressure, *this);
         m_nReadFailCount = 0;
-        return 0;
-    }
-    ++m_nReadFailCount;
-    Drain();
-    if (alarm && m_nReadFailCount >= kAlarmAfterFailures) {
-        PostAlarm(3);
-        m_nReadFailCount = 0;
-    }
-    return -1;
+        return true;
+    };
+    // The node alarm only after three failed readings in a row.
+    return Attempts(*this, attempt, [&] {
+        ++m_nReadFailCount;
+        if (alarm && m_nReadFailCount >= kAlarmAfterFailures) {
+            PostAlarm(3);
+            m_nReadFailCount = 0;
+        }
+    });
 }
 
 namespace {
 // The pressure and load-state transactions: command, acknowledgement from the own node, data
 // reply of `kind`.
 template <class Decode> int ReadValue(CQEL_VZIVDoc& doc, int command, int kind, Decode decode) {
-    uint8_t frame[16], buf[boxframe::kMaxFrame];
-    int len = 0, n = 0;
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        if (doc.m_bStopThread)
-            return -1; // the document is closing: no further attempt, no alarm
-        if (!Pack(doc.m_nNodeAddr, frame, len, command))
-            continue;
-        if (IOSend(frame, len, 0) != 0)
-            continue;
-        Sleep(kWaitPressure);
-        if (IORecv(buf, n, 0) != 0 || !Acknowledged(buf, n, doc.m_nNodeAddr)) {
-            Fail(kWaitLong, "error in getdata");
-            continue;
-        }
+    return Attempts(doc, [&](int attempt) {
+        uint8_t frame[16], buf[boxframe::kMaxFrame];
+        int len = 0, n = 0;
+        if (!Pack(doc.m_nNodeAddr, frame, len, command) || IOSend(frame, len, 0) != 0)
+            return false;
+        if (!AcknowledgedAfter(kWaitPressure, doc.m_nNodeAddr))
+            return false;
         if (IORecv(buf, n, 0) != 0) {
             Fail(attempt * 500, "error in getdata");
-            continue;
+            return false;
         }
         if (!IsReply(buf, n, kind, doc.m_nNodeAddr)) {
             Fail(kWaitLong, "ERROR in judge");
-            continue;
+            return false;
         }
         Drain();
         decode(buf, n);
-        return 0;
-    }
-    Drain();
-    doc.PostAlarm(3);
-    return -1;
+        return true;
+    });
 }
 } // namespace
 
@@ -262,29 +252,23 @@ int CQEL_VZIVDoc::ReadLoadState(int& flag) {
 int CQEL_VZIVDoc::SendCommand(int command, int shielding) {
     if (command == 3 && shielding)
         return 0;
-    uint8_t frame[16], buf[boxframe::kMaxFrame];
-    int len = 0, n = 0;
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        if (m_bStopThread)
-            return -1; // the document is closing: no further attempt, no alarm
+    return Attempts(*this, [&](int) {
+        uint8_t frame[16], buf[boxframe::kMaxFrame];
+        int len = 0, n = 0;
         if (command == 3)
             Sleep(kWaitPressure);
-        if (!Pack(m_nNodeAddr, frame, len, command))
-            continue;
-        if (IOSend(frame, len, 0) != 0)
-            continue;
+        if (!Pack(m_nNodeAddr, frame, len, command) || IOSend(frame, len, 0) != 0)
+            return false;
         Sleep(kWaitShort);
         if (IORecv(buf, n, 0) != 0) {
             Fail(kWaitLong, "error in getdata");
-            continue;
+            return false;
         }
         if (Acknowledged(buf, n, -1))
-            return 0;
+            return true;
         Fail(kWaitWrong, "ERROR in judge");
-    }
-    Drain();
-    PostAlarm(3);
-    return -1;
+        return false;
+    });
 }
 
 int CQEL_VZIVDoc::ConnectDataBox() {

@@ -37,8 +37,10 @@ std::string TimeOfDay() {
     return QString::asprintf("%02d:%02d:%02d", t.hour(), t.minute(), t.second()).toStdString();
 }
 
+// The entry goes to both records: the saved record's log is uploaded, and the working record
+// is what the next save and the autosave write.
 void Log(CQEL_VZIVDoc& doc, const char* zh, const char* en) {
-    doc.m_SavedData.AddLog(1, En() ? en : zh, 0.0f, 0.0f);
+    doc.m_TestData.AppendLog(doc.m_SavedData.AddLog(1, En() ? en : zh, 0.0f, 0.0f));
 }
 
 // Starts a worker thread that deletes itself when done.
@@ -96,31 +98,21 @@ private:
 };
 
 BEGIN_COMMAND_MAP(CRunDocTarget, platform::CCmdTarget)
-ON_COMMAND(32887, &CRunDocTarget::OnStart)
-ON_UPDATE_COMMAND_UI(32887, &CRunDocTarget::OnUpdateStart)
-ON_COMMAND(32851, &CRunDocTarget::OnPause)
-ON_UPDATE_COMMAND_UI(32851, &CRunDocTarget::OnUpdatePause)
-ON_COMMAND(32853, &CRunDocTarget::OnStop)
-ON_UPDATE_COMMAND_UI(32853, &CRunDocTarget::OnUpdateStop)
-ON_COMMAND(32857, &CRunDocTarget::OnStop)
-ON_UPDATE_COMMAND_UI(32857, &CRunDocTarget::OnUpdateStop)
-ON_COMMAND(32854, &CRunDocTarget::OnNext)
-ON_UPDATE_COMMAND_UI(32854, &CRunDocTarget::OnUpdateNext)
-ON_COMMAND(32855, &CRunDocTarget::OnAdj)
-ON_UPDATE_COMMAND_UI(32855, &CRunDocTarget::OnUpdateAdj)
-ON_COMMAND(32856, &CRunDocTarget::OnDet)
-ON_UPDATE_COMMAND_UI(32856, &CRunDocTarget::OnUpdateDet)
-ON_COMMAND(32893, &CRunDocTarget::OnProtectOn)
-ON_UPDATE_COMMAND_UI(32893, &CRunDocTarget::OnUpdateProtectOn)
-ON_COMMAND(32894, &CRunDocTarget::OnProtectOff)
-ON_UPDATE_COMMAND_UI(32894, &CRunDocTarget::OnUpdateProtectOff)
+ON_COMMAND_AND_UPDATE(32887, &CRunDocTarget::OnStart, &CRunDocTarget::OnUpdateStart)
+ON_COMMAND_AND_UPDATE(32851, &CRunDocTarget::OnPause, &CRunDocTarget::OnUpdatePause)
+ON_COMMAND_AND_UPDATE(32853, &CRunDocTarget::OnStop, &CRunDocTarget::OnUpdateStop)
+ON_COMMAND_AND_UPDATE(32857, &CRunDocTarget::OnStop, &CRunDocTarget::OnUpdateStop)
+ON_COMMAND_AND_UPDATE(32854, &CRunDocTarget::OnNext, &CRunDocTarget::OnUpdateNext)
+ON_COMMAND_AND_UPDATE(32855, &CRunDocTarget::OnAdj, &CRunDocTarget::OnUpdateAdj)
+ON_COMMAND_AND_UPDATE(32856, &CRunDocTarget::OnDet, &CRunDocTarget::OnUpdateDet)
+ON_COMMAND_AND_UPDATE(32893, &CRunDocTarget::OnProtectOn, &CRunDocTarget::OnUpdateProtectOn)
+ON_COMMAND_AND_UPDATE(32894, &CRunDocTarget::OnProtectOff, &CRunDocTarget::OnUpdateProtectOff)
 END_COMMAND_MAP()
 
 } // namespace
 
 platform::CCmdTarget* RunCommandTarget(CQEL_VZIVDoc& doc, platform::CCmdTarget* other) {
-    static doctarget::CChainTable targets;
-    return targets.Chain(doc, std::make_unique<CRunDocTarget>(&doc), other);
+    return doctarget::ChainInFront<CRunDocTarget>(doc, other);
 }
 
 void OnStartTest(CQEL_VZIVDoc& doc) {
@@ -227,7 +219,7 @@ int NextLevelWork(CQEL_VZIVDoc& doc, int previousTarget, bool previousTyped) {
         row.m_strTime = TimeOfDay();
         doc.AddReading(on, row, true);
         row.m_fControlLoad = float(doc.m_nTargetLoad);
-        doc.AddReading(on, row, false);
+        doc.AddLiveReading(row); // until the thread's first reading of the level
     }
     doc.m_bAddingLoad = 1;
     doc.m_nLevelLoad = doc.m_nTargetLoad.load();
@@ -345,13 +337,7 @@ void WaitForWorkers(CQEL_VZIVDoc& doc) {
 }
 
 void InstallCommands() {
-    // Each installation keeps its own chains: installing again never frees a chain that the
-    // chains of the first installation still lead to.
-    auto table = std::make_shared<doctarget::CChainTable>();
-    doctarget::InstallInFront(
-        [table](CQEL_VZIVDoc& doc, platform::CCmdTarget* other) -> platform::CCmdTarget* {
-            return table->Chain(doc, std::make_unique<CRunDocTarget>(&doc), other);
-        });
+    doctarget::InstallInFront<CRunDocTarget>();
     Hooks& h = GetHooks();
     h.askNextLevel = [](CQEL_VZIVDoc&, bool& noPrompt) {
         return platform::RunOnUiThread([&] {

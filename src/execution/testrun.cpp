@@ -66,12 +66,14 @@ struct RunControl {
     qint64 pauseTick = 0; // monotonic time of the last pause
 };
 
+// By the document's serial number, not its address: a document that goes without its close
+// leaves its entry, and a later document at the same address must not find it.
 std::mutex g_registryLock;
-std::map<const CQEL_VZIVDoc*, std::shared_ptr<RunControl>> g_registry;
+std::map<int, std::shared_ptr<RunControl>> g_registry;
 
 std::shared_ptr<RunControl> Control(const CQEL_VZIVDoc& doc) {
     std::lock_guard lock(g_registryLock);
-    auto it = g_registry.find(&doc);
+    auto it = g_registry.find(doc.m_nDocSerial);
     return it == g_registry.end() ? nullptr : it->second;
 }
 
@@ -97,6 +99,8 @@ private:
     float m_readings[16] = {};
     float m_load = 0.0f;
     Data_Struct m_row;
+    bool m_rowInRaw = false; // m_row went to the raw rows
+    bool m_rowKept = false;  // m_row was appended as a scheduled reading
     qint64 m_lastScheduled = 0;
     qint64 m_levelStart = 0;
     RowVector m_scheduled; // the level's scheduled readings, oldest first
@@ -144,7 +148,9 @@ private:
     enum class Pump { Failed, Running, Reached };
     Pump WatchPump(float target);
     void BuildRow(float control);
-    bool Append(bool scheduled);
+    // The reading of m_row: into the raw rows once, and into the shown rows as a scheduled
+    // reading or as the live row.
+    void Append(bool scheduled);
     void Cycle();
     bool LoadingPhase();
     bool HoldingPhase();
@@ -156,6 +162,7 @@ private:
     void LevelEnd(bool hasAverage, float average, bool stability);
     void Recover();
     void Unload();
+    bool StepLoadRow(int s);
     void StepStartManual(int s, bool last);
     void StepStartElectric(int s);
     void StepHold(int s, bool last, bool manual);
@@ -227,13 +234,26 @@ void Runner::BuildRow(float control) {
     m_row.m_strTime = QString::asprintf("%02d:%02d:%02d", t.hour(), t.minute(), t.second()).toStdString();
     for (int c = 0; c < 16; ++c)
         m_row.m_fDisp[c] = m_readings[c];
+    m_rowInRaw = m_rowKept = false;
 }
 
-bool Runner::Append(bool scheduled) {
+void Runner::Append(bool scheduled) {
+    if (!m_rowInRaw) {
+        d.AddRawReading(m_row);
+        m_rowInRaw = true;
+    }
+    if (!scheduled) {
+        if (!m_rowKept)
+            d.AddLiveReading(m_row);
+        return;
+    }
+    if (m_rowKept)
+        return; // one reading is one row
     bool on[16];
     for (int c = 0; c < 16; ++c)
         on[c] = m_flags[c] != 0;
-    return d.AddReading(on, m_row, scheduled);
+    d.AddReading(on, m_row, true);
+    m_rowKept = true;
 }
 
 void Runner::Run() {
@@ -495,6 +515,7 @@ void Runner::FindPreviousLevels() {
 }
 
 void Runner::Fatal(const char* zh, const char* en) {
+    d.EndLiveRow(false);
     platform::ShowMessageBox(En() ? en : zh, Caption(), MB_ICONWARNING);
     d.m_bRunning = 0;
     d.m_bTestEnded = 1;
@@ -611,6 +632,7 @@ void Runner::LevelDecision(bool scheduled) {
 
 void Runner::LevelEnd(bool hasAverage, float average, bool stability) {
     m_levelEnd = true;
+    d.EndLiveRow(true); // the level ended at its last reading
     for (int c = 0; c < 16; ++c) {
         d.m_bLevelEndFlags[c] = m_flags[c];
         d.m_fLevelEndReading[c] = m_readings[c];
@@ -678,9 +700,20 @@ void Runner::Unload() {
             else
                 StepStartElectric(steps[k]);
             StepHold(steps[k], last, manual);
+            d.EndLiveRow(true); // the step ended at its last reading
         }
     }
     Complete();
+}
+
+// A reading of the load while an unloading step is reached, as the live row; false when the
+// box did not answer.
+bool Runner::StepLoadRow(int s) {
+    if (ReadLoad(m_load) == -1)
+        return false;
+    BuildRow(float(s));
+    Append(false);
+    return true;
 }
 
 void Runner::StepStartManual(int s, bool last) {
@@ -701,10 +734,8 @@ void Runner::StepStartManual(int s, bool last) {
         Caption(), MB_ICONINFORMATION);
     const float drop = d.m_DataSetDlg.m_fAllowDrop;
     for (;;) {
-        if (ReadLoad(m_load) == -1)
+        if (!StepLoadRow(s))
             continue;
-        BuildRow(float(s));
-        Append(false);
         const float p = last && m_load < 2.1f ? 0.0f : m_load;
         if (p <= float(s) + drop + 0.0001f)
             break;
@@ -723,10 +754,8 @@ void Runner::StepStartElectric(int s) {
     }
     const float drop = d.m_DataSetDlg.m_fAllowDrop;
     for (;;) {
-        if (ReadLoad(m_load) == -1)
+        if (!StepLoadRow(s))
             continue;
-        BuildRow(float(s));
-        Append(false);
         if (m_load <= float(s) + drop + 0.1f)
             break;
         int state = 0;
@@ -820,6 +849,7 @@ void Runner::StepHold(int s, bool last, bool manual) {
 
 void Runner::Complete() {
     d.m_bRunning = 0;
+    d.EndLiveRow(true); // the test ended at its last reading
     FinishTest(d);
     const QString project = QString::fromStdString(d.m_InitSetDlg.m_strProjectName);
     const QString text =
@@ -1015,7 +1045,7 @@ void CreateTestThread(CQEL_VZIVDoc& doc) {
     auto rc = std::make_shared<RunControl>();
     {
         std::lock_guard lock(g_registryLock);
-        g_registry[&doc] = rc;
+        g_registry[doc.m_nDocSerial] = rc;
     }
     CQEL_VZIVDoc* pDoc = &doc;
     doc.m_hTestThread = QThread::create([pDoc, rc] {
@@ -1107,7 +1137,7 @@ void InstallCloseHook() {
             return false;
         EndThread(doc);
         std::lock_guard lock(g_registryLock);
-        g_registry.erase(&doc); // the document goes: nothing of its run is asked for again
+        g_registry.erase(doc.m_nDocSerial); // the document goes: nothing of its run is asked for again
         return true;
     };
 }
@@ -1231,6 +1261,7 @@ bool StopTest(CQEL_VZIVDoc& doc) {
         return false;
     }
     EndThread(doc);
+    doc.EndLiveRow(false); // stopped between two scheduled readings: the raw rows keep the last one
     FinishTest(doc);
     return true;
 }

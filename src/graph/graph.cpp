@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPaintDevice>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -286,8 +287,25 @@ int CGraph::GetMarkerRadius() const {
 }
 
 QSize CGraph::MeasureText(QPainter& dc, const std::string& text) {
+    const QPaintDevice* device = dc.device();
+    const int dpiX = device ? device->logicalDpiX() : 0, dpiY = device ? device->logicalDpiY() : 0;
+    const QFont& font = dc.font();
+    auto entry = std::find_if(m_TextSizes.begin(), m_TextSizes.end(), [&](const FontTextSizes& e) {
+        return e.dpiX == dpiX && e.dpiY == dpiY && e.font == font;
+    });
+    if (entry == m_TextSizes.end()) {
+        if (m_TextSizes.size() >= 16)
+            m_TextSizes.clear();
+        m_TextSizes.push_back({font, dpiX, dpiY, {}});
+        entry = m_TextSizes.end() - 1;
+    }
+    if (auto it = entry->sizes.find(text); it != entry->sizes.end())
+        return it->second;
     const QRect r = dc.fontMetrics().boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop,
                                                   QString::fromStdString(text));
+    if (entry->sizes.size() > 4096)
+        entry->sizes.clear();
+    entry->sizes.emplace(text, r.size());
     return r.size();
 }
 

@@ -44,6 +44,10 @@ enum CurveSlot {
     IDC_CURVE_EQUIVALENT = 1168,
 };
 
+// The time of a reading past the last entry of the reading-time table (more than 500 readings in
+// one level): it has no nominal minute and is not drawn.
+constexpr float kNoReadingMinute = -999999.0f;
+
 // A rectangle by its four edges (right and bottom exclusive), as the layout arithmetic uses it.
 struct GraphRect {
     int left = 0;
@@ -140,9 +144,9 @@ public:
     void GetDpiScale(float* sx, float* sy, QPaintDevice* dc) const;
     // Test hook: a display scale other than 1 for every device.
     static void SetDpiScaleOverride(float sx, float sy);
-    // Test hook: paint without the slot renderers, so that a benchmark measures the control's
-    // own share of a repaint (background, series, scaling, title band, readout).
-    static void SetRenderersOff(bool bOff);
+    // Test hook: false draws every segment and marker of the reading series in reading order,
+    // without the reduction per pixel column (the picture the reduction must give).
+    static void SetPathReduction(bool bOn);
 
     // The renderers of the seven slots.
     void DrawQsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* pParent, bool bBoth, bool bDBJ, GraphRect rc);
@@ -220,6 +224,10 @@ public:
     void PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int reserved, bool bQs, bool bSlgQ, bool bSlgt,
                         int nPenStyle = 0, int nPenWidth = 1, QColor crPen = Qt::black);
     void PrintLoadTable(QPainter* dc, CPrintInfo* pInfo);
+    // The width a printed curve page is laid out for: the control's, but at least the width the
+    // report mode uses, so that the page's fixed titles and tables keep their room in a small
+    // window.
+    int PrintedWidth() const;
     bool PrintCurve(QPainter* dc, int nPenStyle = 0, int nPenWidth = 1, QColor crPen = Qt::black,
                     int reserved = 0);
 
@@ -391,8 +399,15 @@ private:
     // Runs the save dialog with the proposed name and paints the user picture to the file.
     int SavePictureAs(const std::string& strName);
     int ScaledFontPixels(float fHeight, QPaintDevice* dc) const;
-    // Text measurement helpers with the selected font.
-    static QSize MeasureText(QPainter& dc, const std::string& text);
+    // Text measurement helpers with the selected font. A text's size is measured once per font
+    // and device resolution and kept (the axes measure the same labels on every paint).
+    QSize MeasureText(QPainter& dc, const std::string& text);
+    struct FontTextSizes {
+        QFont font;
+        int dpiX = 0, dpiY = 0;
+        std::unordered_map<std::string, QSize> sizes;
+    };
+    std::vector<FontTextSizes> m_TextSizes; // one entry per font and resolution used
 
     // ---- Series kept between paints ----
     // What BuildSeries read: the record and its change count, the document's record, and the
@@ -410,6 +425,8 @@ private:
         std::array<int32_t, 20> intervals{};
         std::array<float, 11> baseTimes{};
         std::array<float, 6> pile{};
+        std::array<char, 16> codes{};
+        std::array<bool, 16> used{};
         bool operator==(const SeriesInputs&) const = default;
     };
     SeriesInputs CurrentSeriesInputs(CTestData* pRecord) const;
@@ -418,6 +435,13 @@ private:
     // The over-500-rows flag the last build gave the document (-1: it wrote none); a kept build
     // gives it again, as a new build would.
     int m_nSeriesOver500 = -1;
+
+    // The reading rows of the record's longest level, counted at one state of the record.
+    struct LongestLevel {
+        const CTestData* record = nullptr;
+        uint64_t change = 0;
+        int rows = 0;
+    } m_LongestLevel;
 
     // ---- Level labels laid out once ----
     // The load labels of the reading levels on raster images, laid out once per text and font

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <unordered_set>
 
 using graphmath::Div;
 using graphmath::Lg;
@@ -30,7 +32,9 @@ void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
     const int y0 = m_nDirection == 1 ? rc.bottom : (m_nDirection == 2 ? mid : rc.top);
     const int h = dc.fontMetrics().height();
     const int ty = m_nDirection == 1 ? rc.bottom + gap : y0 - gap - h;
-    auto drawTick = [&](int x) { dc.drawLine(x, y0, x, m_nDirection == 1 ? y0 + tick : y0 - tick); };
+    // The ticks are drawn together after the loops (each its own line, as drawn one by one).
+    std::vector<QLine> ticks;
+    auto drawTick = [&](int x) { ticks.emplace_back(x, y0, x, m_nDirection == 1 ? y0 + tick : y0 - tick); };
     struct Label {
         int x0, x1;
         std::string text;
@@ -69,8 +73,14 @@ void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
         // Labelled values: the distinct loads of the loading branch or the reading minutes.
         const bool bTime = nSlot == IDC_CURVE_SLGT || nSlot == IDC_CURVE_ST;
         std::vector<float> values;
+        std::unordered_set<float> seen;
+        auto add = [&](float v) {
+            if (seen.insert(v).second)
+                values.push_back(v);
+        };
         if (style == FromOne && (nSlot == IDC_CURVE_SLGQ || nSlot == IDC_CURVE_SLGT))
-            values.push_back(1.0f);
+            add(1.0f);
+        float last = std::numeric_limits<float>::quiet_NaN();
         for (const Dot_Struct& d : bTime ? m_TimeSeries : m_LevelSeries) {
             float v = bTime ? d.x : static_cast<float>(Div(d.x, m_fLoadDivisor));
             if (style == Linear) {
@@ -81,8 +91,10 @@ void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
             }
             if (style == FromStart && v < 1.0005f)
                 continue;
-            if (std::find(values.begin(), values.end(), v) == values.end())
-                values.push_back(v);
+            // consecutive readings often share their value
+            if (v != last)
+                add(v);
+            last = v;
         }
         for (float v : values) {
             int x = rc.left;
@@ -100,6 +112,8 @@ void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
             place(x, std::to_string(std::max(0, static_cast<int>(v))));
         }
     }
+    if (!ticks.empty())
+        dc.drawLines(ticks.data(), static_cast<int>(ticks.size()));
     int prevEnd = -1000000;
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const Label& l = labels[i];

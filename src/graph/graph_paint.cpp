@@ -56,13 +56,7 @@ void DrawCentred(QPainter& dc, const QRect& rc, const std::string& text, const Q
     dc.setPen(old);
 }
 
-bool g_bRenderersOff = false;
-
 } // namespace
-
-void CGraph::SetRenderersOff(bool bOff) {
-    g_bRenderersOff = bOff;
-}
 
 void CGraph::SetBaseTimesFromDocument(CQEL_VZIVDoc* pDoc) {
     if (!pDoc)
@@ -86,7 +80,9 @@ void CGraph::OnPaint() {
     m_rcClient = GraphRect{0, 0, W, H};
     if (m_image.size() != QSize(W, H))
         m_image = QImage(W, H, QImage::Format_RGB32);
-    m_image.fill(Qt::white);
+    // The background fill below covers the whole image where it is drawn.
+    if (graphapp::IsInteractive() && !m_pView)
+        m_image.fill(Qt::white);
 
     CQEL_VZIVDoc* pDoc = GetDocument();
     SetBaseTimesFromDocument(pDoc);
@@ -213,8 +209,6 @@ bool CGraph::DrawGraphImpl(QPainter& dc, bool bToDC, int left, int top, int righ
 
 void CGraph::CallRenderer(QPainter& dc, int nSlot, int nTabs, CQEL_VZIVDoc* pDoc, bool bBoth, bool bDBJ,
                           GraphRect rc) {
-    if (g_bRenderersOff)
-        return;
     QWidget* parent = m_bToDC ? nullptr : parentWidget();
     const int nExpType = pDoc->m_InitSetDlg.m_nExpType;
     switch (nSlot) {

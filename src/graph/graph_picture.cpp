@@ -4,13 +4,14 @@
 #include "graph/emfrecorder.h"
 #include "graph/graph.h"
 #include "platform/core/paths.h"
+#include "platform/core/replacefile.h"
 #include "record/commonfunc.h"
 #include "record/testdata.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -182,10 +183,11 @@ bool CGraph::RenderReportPictureTo(const std::string& path, bool bEmf, bool bBmp
     }
     if (bBmp)
         return WriteBmp(bitmap) == 1;
-    QSaveFile out(QString::fromStdString(path));
+    QByteArray png;
+    QBuffer out(&png);
     if (!out.open(QIODevice::WriteOnly) || !bitmap.save(&out, "PNG"))
         return false;
-    return out.commit();
+    return platform::files::WriteFileReplacing(path, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
 }
 
 void CGraph::RenderUserPicture() {
@@ -279,11 +281,9 @@ int CGraph::WriteBmp(const QImage& source) {
     const std::string path = m_bUserSave ? m_strSavePath : ReportPicturePath(false);
     if (!m_bUserSave && !EnsureFolder(path))
         return 0;
-    QSaveFile out(QString::fromStdString(path));
-    if (!out.open(QIODevice::WriteOnly))
-        return 0;
-    out.write(file);
-    out.write(header);
-    out.write(pixels);
-    return out.commit() ? 1 : 0;
+    const QByteArray bytes = file + header + pixels;
+    return platform::files::WriteFileReplacing(
+               path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))
+               ? 1
+               : 0;
 }

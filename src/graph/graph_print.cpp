@@ -7,6 +7,7 @@
 #include "record/mathoperation.h"
 #include "record/testdata.h"
 
+#include <algorithm>
 #include <QPaintDevice>
 #include <QPainter>
 #include <cmath>
@@ -57,6 +58,11 @@ int AlignToDrawText(int nAlign) {
     return Qt::AlignLeft;
 }
 
+int CGraph::PrintedWidth() const {
+    constexpr int kReportWidth = 600;
+    return graphapp::IsInteractive() ? std::max(width(), kReportWidth) : kReportWidth;
+}
+
 void CGraph::SetWindowOrg(QPainter* dc, int x, int y) {
     m_ptWindowOrg = QPoint(x, y);
     QTransform t;
@@ -83,7 +89,7 @@ void CGraph::PreparePrinting(QPainter* dc, CPrintInfo* pInfo) {
     m_nCharHeight = dc->fontMetrics().height();
     m_nPrinterWidth = dc->device()->width();
     m_nPrinterHeight = dc->device()->height();
-    const int W = graphapp::IsInteractive() ? width() : 600;
+    const int W = PrintedWidth();
     m_nPageWidth = W + ps.m_nMarginLeft + ps.m_nMarginRight;
     m_nPageHeight = MulDiv(m_nPageWidth, m_nPrinterHeight, m_nPrinterWidth);
     m_nUsableHeight = m_nPageHeight - ps.m_nMarginTop - ps.m_nMarginBottom - 2 * m_nCharHeight;
@@ -226,7 +232,7 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
     const GraphPrintSet_Struct& ps = m_PrintSet;
     const int left = ps.m_nMarginLeft, bottom = ps.m_nMarginBottom;
     const int charH = m_nCharHeight;
-    const int W0 = graphapp::IsInteractive() ? width() : 600;
+    const int W0 = PrintedWidth();
     const int H0 = graphapp::IsInteractive() ? height() : 800;
     m_rcClient = GraphRect{0, 0, W0, H0};
     const int Wd = m_nPageWidth - left - ps.m_nMarginRight;

@@ -158,16 +158,21 @@ bool CGraph::AutoScale() {
             break;
         case IDC_CURVE_SLGT:
             if (!m_TimeSeries.empty()) {
-                // Longest level in reading rows.
-                int N = 0, run = 0;
-                const auto& rows = m_pRecord->m_vData;
-                for (std::size_t i = 0; i < rows.size(); ++i) {
-                    if (i > 0 && std::fabs(rows[i].m_fControlLoad - rows[i - 1].m_fControlLoad) <= 0.1f)
-                        ++run;
-                    else
-                        run = 1;
-                    N = std::max(N, run);
+                // Longest level in reading rows (counted again only when the record changed).
+                const uint64_t change = m_pRecord->ChangeCount();
+                if (m_LongestLevel.record != m_pRecord || m_LongestLevel.change != change) {
+                    int n = 0, run = 0;
+                    const auto& rows = m_pRecord->m_vData;
+                    for (std::size_t i = 0; i < rows.size(); ++i) {
+                        if (i > 0 && std::fabs(rows[i].m_fControlLoad - rows[i - 1].m_fControlLoad) <= 0.1f)
+                            ++run;
+                        else
+                            run = 1;
+                        n = std::max(n, run);
+                    }
+                    m_LongestLevel = {m_pRecord, change, n};
                 }
+                const int N = m_LongestLevel.rows;
                 const int32_t* interval = pDoc ? pDoc->m_TestData.m_nLoadTime : m_pRecord->m_nLoadTime;
                 const float E =
                     N <= 10 ? m_BaseTimes[N] : m_BaseTimes[9] + static_cast<float>(N - 10) * interval[8];
@@ -209,10 +214,13 @@ bool CGraph::AutoScale() {
                     m_fLoadLabelMax = m_fXMax;
                 }
             } else if (!m_TimeSeries.empty()) {
-                float best = m_TimeSeries.front().x;
+                // Readings of a level past the reading-time table have no minute and are not
+                // drawn: their mark takes no part in the time axis.
+                auto minute = [](const Dot_Struct& d) { return d.x == kNoReadingMinute ? 0.0f : d.x; };
+                float best = minute(m_TimeSeries.front());
                 for (const Dot_Struct& d : m_TimeSeries)
-                    if (std::fabs(d.x) > std::fabs(best))
-                        best = d.x;
+                    if (std::fabs(minute(d)) > std::fabs(best))
+                        best = minute(d);
                 m_fXDataMax = best;
                 m_fXMax = best + 30.0f;
                 m_fLoadLabelMax = m_fXMax;

@@ -67,6 +67,10 @@ CGraph::SeriesInputs CGraph::CurrentSeriesInputs(CTestData* pRecord) const {
         std::copy(interval, interval + 20, in.intervals.begin());
     std::copy(std::begin(m_BaseTimes), std::end(m_BaseTimes), in.baseTimes.begin());
     in.both = pRecord && pRecord->HasBothGroups();
+    if (pRecord) {
+        std::copy(std::begin(pRecord->m_cChannelCode), std::end(pRecord->m_cChannelCode), in.codes.begin());
+        std::copy(std::begin(pRecord->m_bChannelUsed), std::end(pRecord->m_bChannelUsed), in.used.begin());
+    }
     return in;
 }
 
@@ -90,7 +94,8 @@ void CGraph::BuildSeries(CTestData* pRecord) {
     if (!pRecord)
         return;
     auto lock = pRecord->Lock();
-    CTestData& r = *pRecord;
+    // Read through a const record: a non-const access would count as a write of its rows.
+    const CTestData& r = *pRecord;
     CQEL_VZIVDoc* pDoc = GetDocument();
     const CGraphViewLink* view = GetViewLink();
 
@@ -129,7 +134,7 @@ void CGraph::BuildSeries(CTestData* pRecord) {
                     t = m_ReadingTimeTable[c];
                     m_nSeriesOver500 = 0;
                 } else {
-                    t = -999999.0f;
+                    t = kNoReadingMinute;
                     m_nSeriesOver500 = 1;
                 }
                 ++c;
@@ -236,9 +241,9 @@ void CGraph::BuildSeries(CTestData* pRecord) {
             auto append = [&](std::size_t i) {
                 const float t = i < m_ReadingTimes.size() ? m_ReadingTimes[i] : 0.0f;
                 if (i < r.m_vXtable.size())
-                    Push(m_TimeSeries, t, std::as_const(r).m_vXtable[i].m_fTotal);
+                    Push(m_TimeSeries, t, r.m_vXtable[i].m_fTotal);
                 if (bBoth && i < r.m_vXtableB.size())
-                    Push(m_TimeSeries2, t, std::as_const(r).m_vXtableB[i].m_fTotal);
+                    Push(m_TimeSeries2, t, r.m_vXtableB[i].m_fTotal);
             };
             std::size_t k = 0;
             for (std::size_t i = 0;; ++i) {

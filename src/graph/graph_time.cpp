@@ -4,90 +4,122 @@
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
 #include "graph/graph_math.h"
+#include "graph/graph_reduce.h"
 #include "record/mathoperation.h"
 #include "record/testdata.h"
 
 #include <QPainter>
-#include <cstdint>
-#include <unordered_set>
+#include <QStaticText>
+#include <mutex>
 
 using graphmath::Div;
 using graphmath::Trunc;
 
+namespace {
+bool g_bReducePaths = true;
+} // namespace
+
+void CGraph::SetPathReduction(bool bOn) {
+    g_bReducePaths = bOn;
+}
+
 void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vector<Dot_Struct>& series,
                                bool bDBJ, const std::function<int(float)>& mapX,
                                const std::function<int(float)>& mapY) {
-    // The control load of each reading row labels the level's last point.
-    std::vector<float> loads;
-    if (m_pRecord) {
-        auto lock = m_pRecord->Lock();
-        loads.reserve(m_pRecord->m_vData.size());
-        for (const Data_Struct& row : m_pRecord->m_vData)
-            loads.push_back(row.m_fControlLoad);
-    }
     const bool kpa = pDoc->m_InitSetDlg.m_nKp != 0;
     const int dec = pDoc->IsVZ6Mode() ? 1 : 0;
     const std::string unit = kpa ? "(kPa)" : "(kN)";
     // A gauge without a value (shown alone) has no point: the line goes on past it.
     const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
-    struct Pt {
-        std::size_t row;
-        float t;
-        QPoint p;
-    };
-    std::vector<Pt> pts;
-    pts.reserve(series.size());
-    for (std::size_t k = 0; k < series.size(); ++k)
-        if (!(bSingle && series[k].y == NO_READING))
-            pts.push_back({k, series[k].x, QPoint(mapX(series[k].x), mapY(series[k].y))});
-    auto loadingPen = [&] {
-        dc.setPen(m_penCurve);
-        SelectStylePen(dc, 1);
-    };
-    // On a raster image a segment or marker identical to one already drawn here changes no pixel
-    // when the pen is opaque and the markers are hollow or filled in the pen's colour: long
-    // records draw many such repeats (every level at the same nominal minutes), so they are
-    // drawn once.
-    loadingPen();
-    const QColor penColour = dc.pen().color();
-    const QBrush keptBrush = dc.brush();
-    SelectStyleBrush(dc, 0);
-    const bool bFilled = dc.brush().style() != Qt::NoBrush;
-    const QColor fill = dc.brush().color();
-    dc.setBrush(keptBrush);
-    const bool bSkipRepeats = dc.device() && dc.device()->devType() == QInternal::Image &&
-                              !dc.testRenderHint(QPainter::Antialiasing) && penColour.alpha() == 255 &&
-                              (!bFilled || fill.rgb() == penColour.rgb());
-    std::unordered_set<std::uint64_t> drawnSegments, drawnMarkers;
+
     // One pen (the loading pen) and one font (the scale font) serve every line, marker and label
     // of the levels; they are selected once.
+    dc.setPen(m_penCurve);
+    SelectStylePen(dc, 1);
+    const QPen pen = dc.pen();
+    const QBrush keptBrush = dc.brush();
+    SelectStyleBrush(dc, 0);
+    const QBrush markerBrush = dc.brush();
+    dc.setBrush(keptBrush);
     SelectStyleFont(dc, 0);
-    auto key16 = [](int v) { return static_cast<std::uint64_t>(static_cast<std::uint16_t>(v)); };
-    auto fits = [](QPoint p) { return p.x() > -32768 && p.x() < 32768 && p.y() > -32768 && p.y() < 32768; };
-    auto firstTime = [&](std::unordered_set<std::uint64_t>& set, QPoint a, QPoint b) {
-        if (!bSkipRepeats || !fits(a) || !fits(b))
-            return true;
-        return set.insert(key16(a.x()) << 48 | key16(a.y()) << 32 | key16(b.x()) << 16 | key16(b.y())).second;
+    const int r = GetMarkerRadius();
+
+    // When lines and markers are all of the pen's one opaque colour (hollow markers, or filled in
+    // that colour), the order in which they are drawn between two labels changes no pixel: the
+    // lines of a level are then reduced per pixel column and drawn together, and each marker is
+    // drawn once per pixel. Otherwise every segment and marker is drawn in reading order.
+    const bool bBatch = g_bReducePaths && graphdraw::CanReduce(dc) &&
+                        (markerBrush.style() == Qt::NoBrush ||
+                         (markerBrush.style() == Qt::SolidPattern && markerBrush.color().rgba() == pen.color().rgba()));
+    std::vector<QPoint> path;
+    std::vector<QLine> lines;
+    std::vector<QPoint> markers;
+    graphdraw::PixelSet marked(bBatch && dc.device() ? QRect(0, 0, dc.device()->width(), dc.device()->height())
+                                                     : QRect());
+    auto endPath = [&] {
+        if (path.size() >= 2)
+            graphdraw::AppendReducedPath(path.data(), path.size(), lines);
+        path.clear();
+    };
+    const QRect markerRect(-r, -r, 2 * r, 2 * r);
+    auto drawMarker = [&](QPoint p) { dc.drawEllipse(markerRect.translated(p)); };
+    dc.setBrush(markerBrush);
+    graphdraw::MarkerStamp stamp(dc, markerRect);
+    dc.setBrush(keptBrush);
+    auto flush = [&] {
+        endPath();
+        if (!lines.empty())
+            dc.drawLines(lines.data(), static_cast<int>(lines.size()));
+        if (!markers.empty()) {
+            dc.setBrush(markerBrush);
+            for (QPoint p : markers)
+                stamp.Draw(dc, p);
+            dc.setBrush(keptBrush);
+        }
+        lines.clear();
+        markers.clear();
+        marked.Clear();
+    };
+    auto segment = [&](QPoint a, QPoint b) {
+        if (!bBatch) {
+            dc.drawLine(a, b);
+            return;
+        }
+        if (path.empty() || path.back() != a) {
+            endPath();
+            path.push_back(a);
+        }
+        path.push_back(b);
     };
     auto marker = [&](QPoint p) {
-        if (firstTime(drawnMarkers, p, p))
-            DrawPointMarker(dc, dc.pen(), p.x(), p.y());
+        if (!bBatch) {
+            dc.setBrush(markerBrush);
+            drawMarker(p);
+            dc.setBrush(keptBrush);
+        } else if (marked.Insert(p)) {
+            markers.push_back(p);
+        }
     };
-    // Labels are single lines placed by their top-left corner: written at the baseline the
-    // text layout would give them (top + ascent), without laying each one out.
-    const int ascent = dc.fontMetrics().ascent();
-    // On raster images each label text is laid out once and kept (same glyphs, same pixels).
-    if (bSkipRepeats && (m_strLabelFontKey != dc.font().key() || m_LabelTexts.size() > 100000)) {
+
+    // Labels are single lines placed by their top-left corner: written at the baseline the text
+    // layout would give them (top + ascent). On raster images each text is laid out once and kept
+    // while the font stays (same glyphs, same pixels).
+    const bool bLaidOut = dc.device() && dc.device()->devType() == QInternal::Image;
+    if (bLaidOut && (m_strLabelFontKey != dc.font().key() || m_LabelTexts.size() > 100000)) {
         m_LabelTexts.clear();
         m_strLabelFontKey = dc.font().key();
     }
-    auto label = [&](const Pt& p) {
-        const float load = p.row < loads.size() ? loads[p.row] : 0.0f;
-        const QPen pen = dc.pen();
-        dc.setPen(m_crText);
+    const int ascent = dc.fontMetrics().ascent();
+    // The control load of each reading row labels the level's last point.
+    auto lock = m_pRecord ? m_pRecord->Lock() : std::unique_lock<std::recursive_mutex>();
+    const CTestData* rec = m_pRecord;
+    auto label = [&](std::size_t row, QPoint p) {
+        flush();
+        const float load = rec && row < rec->m_vData.size() ? rec->m_vData[row].m_fControlLoad : 0.0f;
         const QString text =
             QString::fromStdString(FormatFloat(static_cast<float>(Div(load, m_fLoadDivisor)), dec) + unit);
-        if (bSkipRepeats) {
+        dc.setPen(m_crText);
+        if (bLaidOut) {
             auto it = m_LabelTexts.find(text);
             if (it == m_LabelTexts.end()) {
                 QStaticText laid(text);
@@ -95,34 +127,48 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
                 laid.prepare(QTransform(), dc.font());
                 it = m_LabelTexts.emplace(text, laid).first;
             }
-            dc.drawStaticText(QPoint(p.p.x() + 10, p.p.y() - 7), it->second);
+            dc.drawStaticText(QPoint(p.x() + 10, p.y() - 7), it->second);
         } else {
-            dc.drawText(QPoint(p.p.x() + 10, p.p.y() - 7 + ascent), text);
+            dc.drawText(QPoint(p.x() + 10, p.y() - 7 + ascent), text);
         }
         dc.setPen(pen);
     };
-    for (std::size_t k = 0; k < pts.size(); ++k) {
-        const Pt& a = pts[k];
-        m_ptCurrent = a.p;
-        if (k + 1 == pts.size()) {
-            if (a.t > 0.01f) {
-                marker(a.p);
-                label(a);
-            }
+
+    // Only points at a minute above 0.01 are ever drawn (as a segment's start, a marker or a level
+    // end), so only those are visited and mapped; the point after one (a gauge's missing values
+    // passed over) decides whether a segment goes on from it.
+    auto kept = [&](std::size_t k) { return !(bSingle && series[k].y == NO_READING); };
+    auto at = [&](std::size_t k) { return QPoint(mapX(series[k].x), mapY(series[k].y)); };
+    std::size_t mapped = static_cast<std::size_t>(-1);
+    QPoint mappedPt;
+    for (std::size_t a = 0; a < series.size(); ++a) {
+        const float ta = series[a].x;
+        if (!(ta > 0.01f) || !kept(a))
+            continue;
+        const QPoint pa = a == mapped ? mappedPt : at(a);
+        m_ptCurrent = pa;
+        std::size_t b = a + 1;
+        while (b < series.size() && !kept(b))
+            ++b;
+        if (b == series.size()) {
+            marker(pa);
+            label(a, pa);
             break;
         }
-        const Pt& b = pts[k + 1];
-        const bool bSegment = bDBJ ? (b.t - a.t > 0.01f && a.t > 0.01f) : (a.t > 0.01f && b.t > 0.01f);
+        const float tb = series[b].x;
+        const bool bSegment = bDBJ ? tb - ta > 0.01f : tb > 0.01f;
         if (bSegment) {
-            m_ptNext = b.p;
-            if (firstTime(drawnSegments, a.p, b.p))
-                dc.drawLine(a.p, b.p);
-            marker(a.p);
-        } else if (a.t > 0.01f) {
-            marker(a.p);
-            label(a);
+            mapped = b;
+            mappedPt = at(b);
+            m_ptNext = mappedPt;
+            segment(pa, mappedPt);
+            marker(pa);
+        } else {
+            marker(pa);
+            label(a, pa);
         }
     }
+    flush();
 }
 
 void CGraph::DrawSlgtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/, bool bBoth, bool bDBJ,

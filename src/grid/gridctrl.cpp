@@ -1,6 +1,9 @@
 // Grid construction, structure (rows, columns, sizes), cell contents, blocks and sorting.
 #include "grid/gridctrl.h"
 
+#include <QCoreApplication>
+#include <QResizeEvent>
+
 #include "grid/inplaceedit.h"
 #include "grid/titletip.h"
 
@@ -691,6 +694,13 @@ void CGridCtrl::ExpandColumnsToFit() {
     const int k = m_nCols - static_cast<int>(m_arPrintHiddenCols.size());
     if (k <= 0)
         return;
+    // A hidden grid that was moved or resized gets its resize event only when it is shown; until
+    // then the viewport keeps its old size. The columns fit the size the grid has now.
+    if (testAttribute(Qt::WA_PendingResizeEvent)) {
+        QResizeEvent resize(size(), QSize());
+        QCoreApplication::sendEvent(this, &resize);
+        setAttribute(Qt::WA_PendingResizeEvent, false);
+    }
     const long free = viewport()->width() - GetVirtualWidth();
     const int each = static_cast<int>(free / k);
     auto hidden = [this](int c) {

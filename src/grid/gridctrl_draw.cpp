@@ -588,6 +588,17 @@ bool CGridCtrl::DrawFixedCell(QPainter& p, int nRow, int nCol, QRect rect, bool)
     rect.adjust(m_nMargin, 0, -m_nMargin, 0);
     DrawImage(p, rect, cell->m_nImage);
     SetTextPen(p, fg);
+    if (block && (nFormat & DT_SINGLELINE) && !cell->IsTextEmpty() && cell->GetText().contains(QLatin1Char('\n'))) {
+        // A head block whose text carries a line break ("控载\r\n(kN)") shows its lines one
+        // under the other, the whole text centred in the block.
+        QString text = cell->GetText();
+        text.remove(QLatin1Char('\r'));
+        const CGridFont& font = CGridFont::At(nFont);
+        if (p.font() != font.Font())
+            p.setFont(font.Font());
+        p.drawText(rect, Qt::AlignCenter, text);
+        return true;
+    }
     DrawCellText(p, rect, *cell, nFormat, nFont);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QKeySequence>
 
 CInPlaceEdit::CInPlaceEdit(CGridCtrl* pGrid, const QRect& rect, unsigned dwStyle, int nRow, int nCol,
                            const QString& sInitText, int nFirstChar)
@@ -109,6 +110,15 @@ void CInPlaceEdit::keyPressEvent(QKeyEvent* e) {
     }
     if (e->modifiers() & Qt::AltModifier)
         return; // system characters
+    // The edit's own shortcuts: select all, copy, cut, paste, undo and redo. A pasted text is
+    // checked by the grid's owner when the edit ends, as a typed one is.
+    for (QKeySequence::StandardKey k : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut,
+                                        QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo})
+        if (e->matches(k)) {
+            QLineEdit::keyPressEvent(e);
+            e->accept();
+            return;
+        }
     if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete || e->text().isEmpty()) {
         QLineEdit::keyPressEvent(e);
         e->accept();

@@ -7,9 +7,11 @@
 #include "print/printui.h"
 #include "record/mathoperation.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTreeWidget>
 
@@ -242,6 +244,16 @@ void CPrintSetDlg::ShowPage(int nPageId) {
     }
     m_pCurPage->ShowWindow(true);
     m_pCurPage->MoveWindow(m_rcPage);
+    // A page beside the schematic is narrower than its template may be: its edits and lists end
+    // inside the page instead of running under the schematic.
+    if (QWidget* pageWnd = m_pCurPage->GetSafeHwnd()) {
+        const int limit = pageWnd->width() - 4;
+        for (QWidget* w : pageWnd->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const bool field = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w);
+            if (field && w->x() + w->width() > limit && w->x() + 20 < limit)
+                w->resize(limit - w->x(), w->height());
+        }
+    }
 }
 
 void CPrintSetDlg::OnSelchangedTree(const QString& strText) {

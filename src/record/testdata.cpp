@@ -181,6 +181,7 @@ void CTestData::UnpinRows() {
 
 bool CTestData::AddReading(const bool bChannel[16], const Data_Struct& row, bool bFlag) {
     std::lock_guard lock(m_mutex);
+    DropLiveRow();
     m_vData.push_back(row);
     // While the shown rows are filtered the complete rows are the ones a change of standard
     // puts back: they get the new row too, or it would be lost then.
@@ -188,6 +189,67 @@ bool CTestData::AddReading(const bool bChannel[16], const Data_Struct& row, bool
         m_vAllData.push_back(row);
     MarkChanged();
     return true;
+}
+
+void CTestData::SetLiveReading(const Data_Struct& row) {
+    std::lock_guard lock(m_mutex);
+    DropLiveRow();
+    m_vData.push_back(row);
+    if (m_bDBJFiltered)
+        m_vAllData.push_back(row);
+    m_bLiveRow = true;
+    MarkChanged();
+}
+
+void CTestData::AddRawReading(const Data_Struct& row) {
+    std::lock_guard lock(m_mutex);
+    m_vRawData.push_back(row);
+    MarkChanged();
+}
+
+bool CTestData::HasLiveRow() const {
+    std::lock_guard lock(m_mutex);
+    // Only a row the running test appended can be its live row (an edit may have put another
+    // row at the end).
+    return m_bLiveRow && !m_vData.empty() && m_vData.back().m_nScheduled == 0;
+}
+
+void CTestData::KeepLiveRow() {
+    std::lock_guard lock(m_mutex);
+    m_bLiveRow = false;
+}
+
+void CTestData::DropLiveRow() {
+    std::lock_guard lock(m_mutex);
+    if (HasLiveRow()) {
+        m_vData.pop_back();
+        // every row goes to both lists while they are filtered, and the filter keeps the last row
+        if (m_bDBJFiltered && !m_vAllData.empty())
+            m_vAllData.pop_back();
+        MarkChanged();
+    }
+    m_bLiveRow = false;
+}
+
+void CTestData::CarryLogOf(const CTestData& older) {
+    if (this == &older)
+        return;
+    std::scoped_lock lock(m_mutex, older.m_mutex);
+    auto same = [](const Log_Struct& a, const Log_Struct& b) {
+        return a.m_nKind == b.m_nKind && std::strcmp(a.m_szText, b.m_szText) == 0 &&
+               a.m_Time == b.m_Time && a.m_fOld == b.m_fOld && a.m_fNew == b.m_fNew;
+    };
+    std::vector<Log_Struct> log = older.m_vLog;
+    std::vector<char> matched(older.m_vLog.size(), 0);
+    for (const Log_Struct& e : m_vLog) {
+        bool found = false;
+        for (std::size_t i = 0; i < older.m_vLog.size() && !found; ++i)
+            if (!matched[i] && same(older.m_vLog[i], e))
+                matched[i] = found = true;
+        if (!found)
+            log.push_back(e);
+    }
+    m_vLog = std::move(log);
 }
 
 void CTestData::SeedScheduleRandom(unsigned nSeed) {
@@ -308,7 +370,7 @@ bool CTestData::HasBothGroups() const {
     return CountChannelGroups(first, second);
 }
 
-void CTestData::AddLog(int nKind, const std::string& strText, float fOld, float fNew) {
+Log_Struct CTestData::AddLog(int nKind, const std::string& strText, float fOld, float fNew) {
     Log_Struct entry;
     entry.m_nKind = nKind;
     // at most 31 bytes of GBK text, never ending inside a double-byte character
@@ -319,6 +381,11 @@ void CTestData::AddLog(int nKind, const std::string& strText, float fOld, float 
     entry.m_Time = platform::OleDateTime::GetCurrentTime();
     entry.m_fOld = fOld;
     entry.m_fNew = fNew;
+    AppendLog(entry);
+    return entry;
+}
+
+void CTestData::AppendLog(const Log_Struct& entry) {
     std::lock_guard lock(m_mutex);
     m_vLog.push_back(entry);
 }

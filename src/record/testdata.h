@@ -25,9 +25,9 @@ using FullTimeList = CowVector<TimeText, RowAllocator<TimeText>>;
 
 // The lists derived from the rows with an entry per filtered row (megabytes for a long test).
 // Copies share them like the rows (SeriesList, DetailRowList, MinuteList are CowVectors); a
-// copy copies a pinned list, those of a long record on several cores. Their allocator lets the
-// rebuild grow them without clearing the new entries first, where it writes every new entry
-// before anything reads it (a LeaveRowsUnmade scope); elsewhere they grow as std::vector does.
+// copy copies a pinned list, those of a long record on several cores. Their allocator leaves
+// new entries unwritten when a list grows without a value (see RowAllocator): the rebuild writes
+// every entry before anything reads it.
 struct CTestDataRowSeries {
     MinuteList m_vMinute;                                    // minute mark per filtered row, one entry more
     DetailRowList m_vXtable, m_vXtableB, m_vXtableTop;       // detail rows per group
@@ -168,6 +168,9 @@ struct CTestDataFields : CTestDataRowSeries {
     bool m_bDBJFiltered = false;       // the filtered rows omit the minute-0 rows
     int32_t m_nExpType = 0;            // test-type index at the last rebuild
     bool m_bCyclic = false;            // cyclic horizontal test at the last rebuild
+    // The last shown row (and the last complete row while filtered) is a running test's live
+    // row: the newest cycle reading, replaced in place by the next one, not a scheduled reading.
+    bool m_bLiveRow = false;
 
     CTestDataFields() {
         for (char& c : m_cChannelCode)
@@ -189,25 +192,39 @@ public:
     CTestData Snapshot() const { return CTestData(*this); }
 
     // Appends a copy of the row to the filtered rows (and to the complete rows while the shown
-    // rows are filtered); the derived tables are not touched.
+    // rows are filtered); the derived tables are not touched. A live row at the end gives way to
+    // it: the row takes its place.
     bool AddReading(const bool bChannel[16], const Data_Struct& row, bool bFlag);
+    // A running test's live row: replaces the live row at the end, or is appended as one.
+    void SetLiveReading(const Data_Struct& row);
+    // Appends a reading of the data box to the raw rows.
+    void AddRawReading(const Data_Struct& row);
+    // Whether the last row is a live row.
+    bool HasLiveRow() const;
+    // The live row at the end stays as an ordinary row (a level ended at it).
+    void KeepLiveRow();
+    // The live row at the end goes (the raw rows still hold its reading).
+    void DropLiveRow();
+    // Before this record is copied over `older` (a save copies the working record over the saved
+    // record): the log entries that only `older` holds are carried into this record, so that the
+    // copy loses none. The entries of `older` come first in their order (the upload counts them
+    // by position), then those only this record holds.
+    void CarryLogOf(const CTestData& older);
 
     // Derived tables.
     int RebuildTables();
     bool UpdateTables();
     int Recalculate();
     void BuildGroup2Detail(int nMode);
-    // Rows per range of the rebuild's passes over independent rows, which a long record runs on
-    // several cores: 0 (the default) chooses by the number of rows and cores; a count not below
-    // the rows runs each pass on the calling thread in one range. For tests.
-    static void SetRebuildRangeRows(std::size_t nRows);
 
     // Information strings, channel groups and the modification log.
     void ParseInfoStrings();
     bool SetChannelFlags(const int nValues[16]);
     bool CountChannelGroups(int& nFirst, int& nSecond) const;
     bool HasBothGroups() const;
-    void AddLog(int nKind, const std::string& strText, float fOld, float fNew);
+    // Appends an entry stamped now, and returns it (for the other record of the document).
+    Log_Struct AddLog(int nKind, const std::string& strText, float fOld, float fNew);
+    void AppendLog(const Log_Struct& entry);
 
     // Time text plus minutes and seconds, "%Y-%m-%d %H:%M:%S".
     std::string ShiftTime(const std::string& strTime, int nMinutes, int nSeconds) const;

@@ -3,22 +3,16 @@
 // and cycle tables. Every caller rebuilds the whole set.
 #include "record/testdata.h"
 
-#include "platform/core/parallel.h"
 #include "record/mathoperation.h"
 #include "record/numtext.h"
 #include "record/rowalloc.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <span>
 #include <string_view>
-#include <thread>
-#include <type_traits>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -182,16 +176,13 @@ template <class T, class A> T* Resized(std::vector<T, A>& list, std::size_t n) {
     return list.data();
 }
 
-// As Resized, for a list whose new elements the caller writes before anything reads them: they
-// are left unmade (uncleared).
+// As Resized, for a list whose new elements the caller writes before anything reads them (the
+// allocator leaves new numbers unwritten).
 template <class T> T* ResizedForOverwrite(std::vector<T, RowAllocator<T>>& list, std::size_t n) {
 #ifndef NDEBUG
     const std::size_t had = list.size();
 #endif
-    {
-        const LeaveRowsUnmade unmade;
-        list.resize(n);
-    }
+    list.resize(n);
 #ifndef NDEBUG
     // a debug build fills them with a pattern (NaN in a float), so that a test finds an element
     // read before it is written
@@ -201,69 +192,14 @@ template <class T> T* ResizedForOverwrite(std::vector<T, RowAllocator<T>>& list,
     return list.data();
 }
 
-// Lists of a rebuild set to their sizes by the threads of its row pass: the elements a list
-// gains are written by the pass before anything reads them, so they are not cleared. Each list
-// is sized by one thread; the list's storage is taken on the calling thread beforehand.
-class ListSizes {
-public:
-    // Sets list to n elements and *at to its elements: at once when it does not grow (nothing
-    // is cleared then), else in Take().
-    template <class T> void Set(std::vector<T, RowAllocator<T>>& list, std::size_t n, T*& at) {
-        if (list.size() >= n || m_count == kMaxLists) {
-            at = ResizedForOverwrite(list, n);
-            return;
-        }
-        list.reserve(n);
-        // the largest lists first, so that the one that takes longest starts first
-        const std::size_t bytes = (n - list.size()) * sizeof(T);
-        int k = m_count++;
-        for (; k > 0 && m_lists[k - 1].bytes < bytes; --k)
-            m_lists[k] = m_lists[k - 1];
-        m_lists[k] = {&list, n, &at, &Grow<T>, bytes};
-    }
-
-    // The same for a list that copies may share: its elements are not kept (a shared array is
-    // let go, not copied), and it is pinned (see CowVector) while its elements are written
-    // through pointers.
-    template <class T> void Set(CowVector<T, RowAllocator<T>>& list, std::size_t n, T*& at) {
-        if (!list.IsPinned())
-            list.clear();
-        Set(list.Mutable(), n, at);
-    }
-
-    // Sizes lists that no thread has taken yet, then waits for those that others took.
-    void Take() {
-        for (int k; (k = m_next.fetch_add(1, std::memory_order_relaxed)) < m_count;) {
-            const List& l = m_lists[k];
-            l.grow(l.list, l.n, l.at);
-            m_done.fetch_add(1, std::memory_order_release);
-        }
-        for (int spins = 0; m_done.load(std::memory_order_acquire) < m_count; ++spins) {
-            if (spins % 64 == 63)
-                std::this_thread::yield();
-#if defined(__SSE2__)
-            _mm_pause();
-#endif
-        }
-    }
-
-private:
-    template <class T> static void Grow(void* list, std::size_t n, void* at) {
-        *static_cast<T**>(at) = ResizedForOverwrite(*static_cast<std::vector<T, RowAllocator<T>>*>(list), n);
-    }
-    struct List {
-        void* list;
-        std::size_t n;
-        void* at;
-        void (*grow)(void*, std::size_t, void*);
-        std::size_t bytes;
-    };
-    static constexpr int kMaxLists = 16;
-    List m_lists[kMaxLists];
-    int m_count = 0;
-    std::atomic<int> m_next{0};
-    std::atomic<int> m_done{0};
-};
+// The same for a list that copies may share: its elements are not kept (a shared array is let
+// go, not copied), and it is pinned (see CowVector) while its elements are written through the
+// pointer returned.
+template <class T> T* ResizedForOverwrite(CowVector<T, RowAllocator<T>>& list, std::size_t n) {
+    if (!list.IsPinned())
+        list.clear();
+    return ResizedForOverwrite(list.Mutable(), n);
+}
 
 struct Series {
     SeriesList* average;
@@ -291,117 +227,6 @@ struct MarkState {
     int m = 0;
     bool loading = true;
 };
-
-// One range of rows of the passes that run on several cores, and what its pass leaves for the
-// serial steps after it.
-struct RowRange {
-    std::size_t begin = 0, end = 0;
-    std::size_t firstShort = 0; // first row whose full time follows from the row before (end: none)
-    std::size_t chainFrom = 0;  // first row that starts its running sum afresh (end: none)
-    std::size_t levelEnds = 0;  // level ends among its rows, stored from levelEnd[begin]
-    std::size_t timingEnds = 0; // timed-level ends among its rows, from timingEnd[begin]
-    std::size_t levelAt = 0;    // where its level ends start in the list of all
-    std::size_t timingAt = 0;   // where its timed-level ends start in the list of all
-    bool pairsMade = false;     // timing pairs of its timed levels but the first, from pairs[begin + 1]
-    std::size_t topFrom = 0;    // pile-top detail rows before this one take the base before the range
-    bool topBaseSet = false;    // a row of the range sets the pile-top base: topBase after its last row
-    float topBase = 0.0f;
-    std::size_t marksFrom = 0;  // first row of its minute marks made in the range (end: none)
-    std::size_t markStarts = 0; // rows that start a level of marks, found there (from markBefore[begin + 1])
-    MarkState markState;        // the marks' state after its last row, when marksFrom < end
-};
-
-// A working array that keeps its storage between rebuilds; growing it neither keeps nor clears
-// its elements (every element used is written first).
-template <class T> class Buffer {
-    // Plain values only: the memory holds them as soon as it is allocated, unwritten (a type
-    // with member initializers would otherwise have every item written once on allocation,
-    // only to be overwritten by the pass).
-    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T> &&
-                  (std::is_aggregate_v<T> || std::is_arithmetic_v<T>));
-
-public:
-    T* AtLeast(std::size_t n) {
-        if (m_size < n) {
-            m_data.reset();
-            m_data.reset(static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{alignof(T)})));
-            m_size = n;
-#if !defined(NDEBUG)
-            std::memset(static_cast<void*>(m_data.get()), 0xff, n * sizeof(T)); // no item is read unwritten
-#endif
-        }
-        return m_data.get();
-    }
-
-private:
-    struct Free {
-        void operator()(T* p) const noexcept { ::operator delete(p, std::align_val_t{alignof(T)}); }
-    };
-    std::unique_ptr<T, Free> m_data;
-    std::size_t m_size = 0;
-};
-
-// Working lists of a rebuild. The lists of level ends and of mark starts are stored by the ranges
-// from the range's first row on (and those that the steps after the ranges read in order are
-// moved together afterwards); what the ranges read at each level end stands at the same places
-// in the lists beside them.
-struct Scratch {
-    Buffer<float> loads;             // control load per filtered row
-    Buffer<std::size_t> levelEnd;    // last row of each level but the last (split at 0.1f)
-    Buffer<float> endLoad;           // the control load of that row
-    Buffer<float> endAverage[3];     // each group's average there
-    Buffer<float> endLevel[3];       // each group's within-level value there
-    Buffer<std::size_t> timingEnd;   // last row of each timed level but the last (at 0.001f)
-    std::vector<RowRange> ranges;    // ranges of the filtered rows
-    std::vector<RowRange> rawRanges; // ranges of the raw rows
-    Buffer<int32_t> markBefore;      // the mark of the row before that row
-    Buffer<Ztable_Time> pairs;       // timing pairs made in the ranges
-};
-
-// Rows per range set for tests (0: chosen by the number of rows and cores).
-std::atomic<std::size_t> g_rangeRows{0};
-
-// Fewer rows than this are not worth waking other cores for: they make one range.
-constexpr std::size_t kParallelRows = 16384;
-
-// Splits n rows into ranges: a few per core for a long list, else one.
-void SplitRows(std::size_t n, std::vector<RowRange>& ranges) {
-    std::size_t size = g_rangeRows.load(std::memory_order_relaxed);
-    if (size == 0) {
-        const auto threads = static_cast<std::size_t>(platform::ParallelThreads());
-        size = threads < 2 || n < kParallelRows ? n : (n + 4 * threads - 1) / (4 * threads);
-    }
-    size = std::max<std::size_t>(size, 1);
-    ranges.resize(n == 0 ? 0 : (n - 1) / size + 1);
-    for (std::size_t k = 0; k < ranges.size(); ++k) {
-        ranges[k] = {};
-        ranges[k].begin = k * size;
-        ranges[k].end = std::min(n, (k + 1) * size);
-    }
-}
-
-// The thread's working lists, kept between rebuilds so that a rebuild of the same record
-// allocates nothing; a rebuild started while another one on the thread holds them (from a call
-// into the owner) gets lists of its own.
-class ScratchLease {
-public:
-    ScratchLease() : m_pScratch(t_busy ? &m_own : &t_scratch) { t_busy = true; }
-    ~ScratchLease() {
-        if (m_pScratch == &t_scratch)
-            t_busy = false;
-    }
-    ScratchLease(const ScratchLease&) = delete;
-    ScratchLease& operator=(const ScratchLease&) = delete;
-    Scratch& operator*() const { return *m_pScratch; }
-
-private:
-    static thread_local Scratch t_scratch;
-    static thread_local bool t_busy;
-    Scratch m_own;
-    Scratch* m_pScratch;
-};
-thread_local Scratch ScratchLease::t_scratch;
-thread_local bool ScratchLease::t_busy = false;
 
 // Where the row pass puts one group's values.
 struct GroupOut {
@@ -586,17 +411,6 @@ void Increments(const GroupOut& o, std::size_t from, std::size_t to, int decimal
     }
 }
 
-// The first row from `from` on that starts a running sum afresh: the first row, or one whose
-// control load differs from the previous row's by 0.1f or more (or is not comparable); to if none.
-std::size_t FirstFreshSum(const float* loads, std::size_t from, std::size_t to) {
-    std::size_t i = from;
-    if (i >= to || i == 0)
-        return std::min(i, to);
-    while (i < to && std::fabs(loads[i] - loads[i - 1]) < 0.1f)
-        ++i;
-    return i;
-}
-
 // Level ends (levels are runs of rows whose neighbouring control loads differ by at most 0.1f)
 // and the last rows of the timed levels (neighbours differing by more than 0.001f) among rows
 // from..to-1, each row compared with the next (to < the number of rows); stored from
@@ -713,12 +527,6 @@ struct MarkTables {
         return load;
     }
 };
-
-// Whether row i (> 0) starts a level of minute marks: its load is more than 0.1 above or below
-// the load of the row before.
-inline bool StartsMarks(const float* loads, std::size_t i) {
-    return loads[i] - loads[i - 1] > 0.1 || loads[i - 1] - loads[i] > 0.1;
-}
 
 // Minute marks of rows from..to-1, after state s of the row before from (row 0 starts afresh from
 // the state of nothing before it); s becomes the state after row to-1. The rows but row 0 that
@@ -859,42 +667,25 @@ int CTestData::RebuildTables() {
     const bool hasSecond = both && secondSet.count > 0;
     const bool hasTop = pileTop > 0 && topSet.count > 0;
 
-    // 6. raw-row averages, in a pass of their own over the raw rows (run beside the first pass
-    // over the shown rows below, or alone)
-    const ScratchLease lease;
-    Scratch& scratch = *lease;
-    const std::size_t raw = m_vRawData.size();
-    GroupOut rawOut[3] = {};
-    int rawGroups = 0;
-    // the lists of a row each are set to their sizes by the threads of the passes over the rows
-    // (Take), before the passes write them
-    ListSizes sizes;
+    // 6. raw-row averages
     {
-        float* unused = nullptr;
+        const std::size_t raw = m_vRawData.size();
+        GroupOut rawOut[3] = {};
+        int rawGroups = 0;
         auto rawList = [&](bool has, const ChannelSet& set, SeriesList& list) {
             if (!has) {
-                sizes.Set(list, 0, unused);
+                list.clear();
                 return;
             }
-            rawOut[rawGroups] = {&set, nullptr, nullptr, nullptr, nullptr, false};
-            sizes.Set(list, raw, rawOut[rawGroups].average);
+            rawOut[rawGroups] = {&set, ResizedForOverwrite(list, raw), nullptr, nullptr, nullptr, false};
             ++rawGroups;
         };
         rawList(hasFirst, firstSet, m_vRawAverage);
         rawList(hasSecond, secondSet, m_vRawAverageB);
         rawList(hasTop, topSet, m_vRawAverageTop);
+        if (rawGroups > 0)
+            PassOver(rawGroups, std::as_const(m_vRawData).data(), raw, nullptr, rawOut, [](std::size_t) {});
     }
-    const Data_Struct* rawRows = std::as_const(m_vRawData).data();
-    std::vector<RowRange>& rawRanges = scratch.rawRanges;
-    SplitRows(rawGroups > 0 ? raw : 0, rawRanges);
-    auto rawRange = [&](const RowRange& r) {
-        GroupOut at[3] = {};
-        for (int g = 0; g < rawGroups; ++g) {
-            at[g] = rawOut[g];
-            at[g].average += r.begin;
-        }
-        PassOver(rawGroups, rawRows + r.begin, r.end - r.begin, nullptr, at, [](std::size_t) {});
-    };
 
     Series first{&m_vAverage,     &m_vIncrement, &m_vLevelDisp, &m_vLevelEndDisp,
                  &m_vLevelEndAvg, &m_vXtable,    &m_vZtable};
@@ -915,12 +706,6 @@ int CTestData::RebuildTables() {
     if (n == 0 || live)
         m_vMinute.clear();
     if (n == 0) {
-        platform::ParallelFor(rawRanges.size(), 1, [&](std::size_t from, std::size_t to) {
-            sizes.Take();
-            for (std::size_t k = from; k < to; ++k)
-                rawRange(rawRanges[k]);
-        });
-        sizes.Take(); // none left unless no pass ran
         m_vFullTime.clear();
         return 0;
     }
@@ -944,240 +729,65 @@ int CTestData::RebuildTables() {
     const auto& shown = std::as_const(m_vData); // read only, so that a shared list is not copied
     const Data_Struct* rows = shown.data();
     const bool scheduled = !IsValidDateTime(shown[0].m_strTime);
-    // the lists of a row each are sized by the threads of the row pass (sizes, above)
-    TimeText* full = nullptr; // with !scheduled
-    if (!scheduled)
-        sizes.Set(m_vFullTime, n, full);
+    TimeText* full = scheduled ? nullptr : ResizedForOverwrite(m_vFullTime, n);
     GroupOut out[3] = {};
     for (int g = 0; g < groups; ++g) {
         const Series& s = *active[g].series;
-        out[g].channels = active[g].channels;
-        out[g].plainLevel = !active[g].cyclicRule;
-        sizes.Set(*s.detail, n, out[g].detail);
-        sizes.Set(*s.average, n, out[g].average);
-        sizes.Set(*s.increment, n, out[g].increment);
-        sizes.Set(*s.level, n, out[g].level);
+        out[g] = {active[g].channels,          ResizedForOverwrite(*s.average, n),
+                  ResizedForOverwrite(*s.increment, n), ResizedForOverwrite(*s.level, n),
+                  ResizedForOverwrite(*s.detail, n),    !active[g].cyclicRule};
     }
     // the pile-top group's detail rows are those of the pile-top channels (as BuildGroup2Detail
     // makes them), not of the running sum
     const GroupOut* const topOut = hasTop ? &out[groups - 1] : nullptr;
     if (hasTop)
         out[groups - 1].pileTop = true;
-    float* loads = scratch.loads.AtLeast(n);
-    std::vector<RowRange>& ranges = scratch.ranges;
-    SplitRows(n, ranges);
+    std::vector<float, RowAllocator<float>> loadList(n);
+    float* const loads = loadList.data();
 
-    // 8.-10. a pass over the rows, range by range and beside the raw-row ranges: control loads,
-    // group averages and the full times of rows that carry their own; then the increments,
-    // within-level values by the running sum and detail rows of each group, and the level ends
-    // and last rows of the timed levels. A range reads only its own rows' loads and averages:
-    // what needs the row before the range (the first row's increment and the running sums up
-    // to the range's first row that starts one afresh) or the row after it (whether the last
-    // row ends a level) is made after all ranges, range by range in order.
-    std::size_t* levelEndAt = scratch.levelEnd.AtLeast(n);
-    std::size_t* timingEndAt = scratch.timingEnd.AtLeast(n);
-    // what the summary rows read at the level ends, gathered there while the rows are at hand
-    float* endLoadAt = scratch.endLoad.AtLeast(n);
-    float* endAverageAt[3] = {};
-    float* endLevelAt[3] = {};
-    for (int g = 0; g < groups; ++g) {
-        endAverageAt[g] = scratch.endAverage[g].AtLeast(n);
-        endLevelAt[g] = scratch.endLevel[g].AtLeast(n);
-    }
-    // 11. minute marks: a range makes them from its first row that starts a level of marks on
-    // (that row's marks do not depend on the rows before it); the rows before it follow the
-    // range before. A mark per row and one more (the first group's detail rows, which could stop
-    // the marks early, are one per row too).
-    int32_t* marks = nullptr; // with !live
-    if (!live)
-        sizes.Set(m_vMinute, n + 1, marks);
-    int32_t* markBeforeAt = live ? nullptr : scratch.markBefore.AtLeast(n);
-    const MarkTables markTables{m_nLoadTime,     m_nMaxLevelTime, m_nUnloadTime,
-                                owner.MaxLoad(), m_bCyclic,       m_bDBJFiltered};
-    // 13. timing pairs of rows that carry their own full times: a range makes those of its timed
-    // levels that start in it; the others are made after the full times that follow from the
-    // rows before them
-    const bool pairsInRanges = !scheduled && IsOwnFullTime(rows[0].m_strTime);
-    Ztable_Time* pairAt = pairsInRanges ? scratch.pairs.AtLeast(n) : nullptr;
-    FirstMinute firstMinute;
-    if (pairsInRanges) {
-        MinuteReader reader;
-        firstMinute.read = reader.Read(rows[0].m_strTime, firstMinute.stamp);
-    }
-    auto rowRange = [&](RowRange& r) {
-        const std::size_t begin = r.begin;
-        const std::size_t end = r.end;
-        GroupOut at[3] = {};
-        for (int g = 0; g < groups; ++g) {
-            at[g] = out[g];
-            at[g].average += begin;
-        }
-        std::size_t firstShort = end;
-        // pile-top detail rows: x less the x of the row before, x, and x less the base, the x of
-        // the latest row followed by a change of load (0 before the first), which the rows up to
-        // the range's first such row take from the ranges before it afterwards
-        float previousX = topOut && begin > 0 ? PileTopX(rows[begin - 1], *topOut->channels) : 0.0f;
-        bool baseKnown = begin == 0;
-        r.topFrom = begin;
-        r.topBaseSet = false;
-        r.topBase = 0.0f;
-        auto fullTime = [&](std::size_t i) __attribute__((always_inline)) {
-            if (scheduled)
-                return;
-            const TimeText& time = rows[i].m_strTime;
-            if (IsOwnFullTime(time))
-                full[i] = time;
-            else if (firstShort == end)
-                firstShort = i;
-        };
-        if (!topOut) {
-            PassOver(
-                groups, rows + begin, end - begin, loads + begin,
-                at, [&](std::size_t j) __attribute__((always_inline)) { fullTime(begin + j); });
-        } else {
-            PassOver(groups, rows + begin, end - begin, loads + begin, at, [&](std::size_t j) {
-                const std::size_t i = begin + j;
-                fullTime(i);
-                const float x = PileTopX(rows[i], *topOut->channels);
-                topOut->detail[i] = {x - previousX, x, baseKnown ? x - r.topBase : 0.0f};
-                previousX = x;
-                if (i > 0 && i + 1 < n && rows[i + 1].m_fControlLoad != rows[i].m_fControlLoad) {
-                    r.topBase = x;
-                    r.topBaseSet = true;
-                    if (!baseKnown) {
-                        baseKnown = true;
-                        r.topFrom = i + 1;
-                    }
-                }
-            });
-        }
-        r.firstShort = firstShort;
-        if (!baseKnown)
-            r.topFrom = end;
-
-        const std::size_t own = begin == 0 ? 0 : begin + 1; // the first row whose row before is here
-        const std::size_t fresh = FirstFreshSum(loads, own, end);
-        r.chainFrom = fresh;
-        for (int g = 0; g < groups; ++g) {
-            const GroupOut& o = out[g];
-            Increments(o, own, end, decimals);
-            if (o.plainLevel && fresh < end) {
-                float running = o.increment[fresh];
-                o.level[fresh] = running;
-                if (!o.pileTop)
-                    o.detail[fresh] = {running, o.average[fresh], running};
-                RunningSum(o, loads, fresh + 1, end, running);
-            }
-        }
-        r.levelEnds = r.timingEnds = 0;
-        if (begin + 1 < end) // each row compared with the next
-            FindEnds(loads, begin, end - 1, levelEndAt + begin, r.levelEnds, timingEndAt + begin,
-                     r.timingEnds);
-        if (end < n) { // the last row, with the next row's control load (its load, as loads gets it)
-            const float step = std::fabs(loads[end - 1] - rows[end].m_fControlLoad);
-            if (step > 0.1f)
-                levelEndAt[begin + r.levelEnds++] = end - 1;
-            if (end - 1 > 0 && step > 0.001f)
-                timingEndAt[begin + r.timingEnds++] = end - 1;
-        }
-        // the values at the level ends (within-level values of rows before the first fresh
-        // sum come afterwards)
-        for (std::size_t j = begin; j < begin + r.levelEnds; ++j) {
-            const std::size_t i = levelEndAt[j];
-            endLoadAt[j] = loads[i];
-            for (int g = 0; g < groups; ++g) {
-                endAverageAt[g][j] = out[g].average[i];
-                if (out[g].plainLevel && i >= fresh)
-                    endLevelAt[g][j] = out[g].level[i];
-            }
-        }
-
-        r.pairsMade = false;
-        if (pairsInRanges && firstShort == end && r.timingEnds > 1) {
-            MinuteReader reader;
-            const std::size_t* ends = timingEndAt + begin;
-            for (std::size_t t = 1; t < r.timingEnds; ++t)
-                pairAt[begin + t] = TimingPair(reader, full[ends[t - 1] + 1], full[ends[t]], firstMinute);
-            r.pairsMade = true;
-        }
-
-        if (!live) {
-            std::size_t from = own;
-            if (from > 0)
-                while (from < end && !StartsMarks(loads, from))
-                    ++from;
-            r.marksFrom = from;
-            r.markStarts = 0;
-            if (from < end) {
-                MarkState state;
-                r.markStarts = MarkRows(markTables, loads, from, end, state, marks, markBeforeAt + begin + 1);
-                r.markState = state;
-            }
-        }
+    // 8. control loads, group averages, the full times of the rows and the pile-top detail rows:
+    // x less the x of the row before, x, and x less the base, the x of the latest row followed by
+    // a change of load (0 before the first)
+    auto fullTime = [&](std::size_t i) __attribute__((always_inline)) {
+        if (scheduled)
+            return;
+        if (!CopyLongTime(rows[i].m_strTime, full[i]))
+            SetFullTime(i); // a time of day: from the full time before it
     };
-    const std::size_t rowItems = ranges.size();
-    platform::ParallelFor(rowItems + rawRanges.size(), 1, [&](std::size_t from, std::size_t to) {
-        sizes.Take();
-        for (std::size_t k = from; k < to; ++k) {
-            if (k < rowItems)
-                rowRange(ranges[k]);
-            else
-                rawRange(rawRanges[k - rowItems]);
+    if (!topOut) {
+        PassOver(groups, rows, n, loads, out, fullTime);
+    } else {
+        float previousX = 0.0f;
+        float base = 0.0f;
+        PassOver(groups, rows, n, loads, out, [&](std::size_t i) {
+            fullTime(i);
+            const float x = PileTopX(rows[i], *topOut->channels);
+            topOut->detail[i] = {x - previousX, x, x - base};
+            previousX = x;
+            if (i > 0 && i + 1 < n && rows[i + 1].m_fControlLoad != rows[i].m_fControlLoad)
+                base = x;
+        });
+    }
+
+    // 9. increments, and within-level values by the running sum with the detail rows
+    for (int g = 0; g < groups; ++g) {
+        const GroupOut& o = out[g];
+        Increments(o, 0, n, decimals);
+        if (o.plainLevel) {
+            float running = o.increment[0];
+            o.level[0] = running;
+            if (!o.pileTop)
+                o.detail[0] = {running, o.average[0], running};
+            RunningSum(o, loads, 1, n, running);
         }
-    });
+    }
+
+    // 10. level ends and the last rows of the timed levels, each row compared with the next
+    std::vector<std::size_t, RowAllocator<std::size_t>> levelEndList(n), timingEndList(n);
     std::size_t levelEnds = 0;
     std::size_t timingEnds = 0;
-    MarkState markState;
-    std::size_t markStarts = 0;
-    float topBase = 0.0f;
-    for (RowRange& r : ranges) {
-        if (topOut) {
-            for (std::size_t i = r.begin; i < r.topFrom; ++i)
-                topOut->detail[i].m_fLevel = topOut->detail[i].m_fTotal - topBase;
-            if (r.topBaseSet)
-                topBase = r.topBase;
-        }
-        if (r.begin > 0) {
-            for (int g = 0; g < groups; ++g) {
-                Increments(out[g], r.begin, r.begin + 1, decimals);
-                if (out[g].plainLevel && r.chainFrom > r.begin) {
-                    float running = out[g].level[r.begin - 1];
-                    RunningSum(out[g], loads, r.begin, r.chainFrom, running);
-                    for (std::size_t j = r.begin; j < r.begin + r.levelEnds && levelEndAt[j] < r.chainFrom;
-                         ++j)
-                        endLevelAt[g][j] = out[g].level[levelEndAt[j]];
-                }
-            }
-        }
-        if (marks) {
-            if (r.marksFrom > r.begin) // rows that continue the marks of the range before
-                markStarts += MarkRows(markTables, loads, r.begin, r.marksFrom, markState, marks,
-                                       markBeforeAt + markStarts);
-            if (r.begin > 0 && r.markStarts > 0) // the range's first start follows those rows
-                markBeforeAt[r.begin + 1] = markState.m;
-            if (r.marksFrom < r.end)
-                markState = r.markState;
-            std::memmove(markBeforeAt + markStarts, markBeforeAt + r.begin + 1,
-                         r.markStarts * sizeof *markBeforeAt);
-            markStarts += r.markStarts;
-        }
-        // the ends of the ranges one after another (the values at the level ends are read
-        // from the ranges' places below)
-        r.levelAt = levelEnds;
-        r.timingAt = timingEnds;
-        std::memmove(levelEndAt + levelEnds, levelEndAt + r.begin, r.levelEnds * sizeof *levelEndAt);
-        std::memmove(endLoadAt + levelEnds, endLoadAt + r.begin, r.levelEnds * sizeof *endLoadAt);
-        levelEnds += r.levelEnds;
-        std::memmove(timingEndAt + timingEnds, timingEndAt + r.begin, r.timingEnds * sizeof *timingEndAt);
-        timingEnds += r.timingEnds;
-    }
-    // the full times of rows that carry a time of day only, each from the full time before it
-    if (full)
-        for (const RowRange& r : ranges)
-            for (std::size_t i = r.firstShort; i < r.end; ++i)
-                if (!IsOwnFullTime(rows[i].m_strTime))
-                    SetFullTime(i);
-    const std::span<const std::size_t> levelEnd(levelEndAt, levelEnds);
+    FindEnds(loads, 0, n - 1, levelEndList.data(), levelEnds, timingEndList.data(), timingEnds);
+    const std::span<const std::size_t> levelEnd(levelEndList.data(), levelEnds);
 
     for (int g = 0; g < groups; ++g) {
         const Series& s = *active[g].series;
@@ -1202,28 +812,30 @@ int CTestData::RebuildTables() {
         const std::size_t ends = levelEnd.size() + 1;
         float* endDisp = Resized(*s.levelEndDisp, ends);
         float* endAvg = Resized(*s.levelEndAvg, ends);
-        for (const RowRange& r : ranges) {
-            std::copy_n(endAverageAt[g] + r.begin, r.levelEnds, endAvg + r.levelAt);
-            if (out[g].plainLevel)
-                std::copy_n(endLevelAt[g] + r.begin, r.levelEnds, endDisp + r.levelAt);
+        for (std::size_t k = 0; k + 1 < ends; ++k) {
+            endDisp[k] = level[levelEnd[k]];
+            endAvg[k] = a[levelEnd[k]];
         }
-        if (!out[g].plainLevel)
-            for (std::size_t k = 0; k + 1 < ends; ++k)
-                endDisp[k] = level[levelEnd[k]];
         endDisp[ends - 1] = level[n - 1];
         endAvg[ends - 1] = a[n - 1];
     }
     if (hasTop && !hasFirst) // pile-top detail rows go with those of the first group
         m_vXtableTop.clear();
 
-    // 11. level durations
+    // 11. minute marks (a mark per row and one more) and level durations
     if (!live) {
+        const MarkTables markTables{m_nLoadTime,     m_nMaxLevelTime, m_nUnloadTime,
+                                    owner.MaxLoad(), m_bCyclic,       m_bDBJFiltered};
+        int32_t* marks = ResizedForOverwrite(m_vMinute, n + 1);
         // a level of marks lasts until the mark of the row before the next one starts
-        marks[n] = markState.m;
-        float* minutes = Resized(m_vLevelMinutes, markStarts + 1);
-        for (std::size_t t = 0; t < markStarts; ++t)
-            minutes[t] = static_cast<float>(markBeforeAt[t]);
-        minutes[markStarts] = static_cast<float>(markState.m);
+        std::vector<int32_t, RowAllocator<int32_t>> before(n);
+        MarkState state;
+        const std::size_t starts = MarkRows(markTables, loads, 0, n, state, marks, before.data());
+        marks[n] = state.m;
+        float* minutes = Resized(m_vLevelMinutes, starts + 1);
+        for (std::size_t t = 0; t < starts; ++t)
+            minutes[t] = static_cast<float>(before[t]);
+        minutes[starts] = static_cast<float>(state.m);
     } else {
         // running test: from the times of the level's first and last rows
         std::size_t start = 0;
@@ -1252,7 +864,7 @@ int CTestData::RebuildTables() {
             for (std::size_t k = 0; k < levels; ++k) {
                 const bool last = k == levelEnd.size();
                 Ztable_Struct& z = (*s.summary)[k];
-                z.m_fLoad = last ? loads[k == 0 ? 0 : levelEnd[k - 1] + 1] : endLoadAt[k];
+                z.m_fLoad = last ? loads[k == 0 ? 0 : levelEnd[k - 1] + 1] : loads[levelEnd[k]];
                 z.m_nLevelMinutes = static_cast<int32_t>(m_vLevelMinutes[k]);
                 z.m_nTotalMinutes = static_cast<int32_t>(m_vTotalMinutes[k]);
                 z.m_fLevelDisp = (*s.levelEndDisp)[k];
@@ -1263,30 +875,8 @@ int CTestData::RebuildTables() {
 
     // 13. time texts and timing pairs
     BuildTimeTexts(loads, !scheduled);
-    if (!pairsInRanges) {
-        TimingPairs(std::as_const(m_vFullTime), std::span<const std::size_t>(timingEndAt, timingEnds),
-                    m_vZtableTime);
-    } else {
-        // the pairs the ranges made, and the others (the last level's too) in between
-        m_vZtableTime.resize(timingEnds + 1);
-        Ztable_Time* pairs = m_vZtableTime.data();
-        MinuteReader reader;
-        auto pairOf = [&](std::size_t k) {
-            const std::size_t last = k < timingEnds ? timingEndAt[k] : n - 1;
-            pairs[k] = TimingPair(reader, full[k == 0 ? 0 : timingEndAt[k - 1] + 1], full[last], firstMinute);
-        };
-        std::size_t k = 0;
-        for (const RowRange& r : ranges) {
-            if (!r.pairsMade)
-                continue;
-            for (; k <= r.timingAt; ++k)
-                pairOf(k);
-            std::copy(pairAt + r.begin + 1, pairAt + r.begin + r.timingEnds, pairs + k);
-            k += r.timingEnds - 1;
-        }
-        for (; k <= timingEnds; ++k)
-            pairOf(k);
-    }
+    TimingPairs(std::as_const(m_vFullTime), std::span<const std::size_t>(timingEndList.data(), timingEnds),
+                m_vZtableTime);
 
     // 14. cycle tables
     if (m_bCyclic) {
@@ -1295,10 +885,6 @@ int CTestData::RebuildTables() {
             BuildCycleTable(m_vZtableB, m_vCZtableB, decimals);
     }
     return 1;
-}
-
-void CTestData::SetRebuildRangeRows(std::size_t nRows) {
-    g_rangeRows.store(nRows, std::memory_order_relaxed);
 }
 
 bool CTestData::UpdateTables() {

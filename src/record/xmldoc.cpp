@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <cstdio>
 #include <sstream>
 
 void CXmlDoc::CreateDocument() {
@@ -38,15 +40,31 @@ void CXmlDoc::AddSubElement(const std::string& name, const std::string& value) {
 bool CXmlDoc::Save(const std::string& path) {
     std::ostringstream out;
     m_doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
-    const QString target = QString::fromStdString(path);
+    platform::files::ReplaceFile file(path);
+    if (!file.Open() || !file.Write(out.str()))
+        return false;
     if (!m_strDamagedFile.empty() && m_strDamagedFile == path) {
-        // keep the unreadable history beside the new one instead of overwriting it
-        const QString aside = target + ".bad";
-        QFile::remove(aside);
-        QFile::rename(target, aside);
-        m_strDamagedFile.clear();
+        // The new history is whole in its temporary file before the unreadable one is copied
+        // aside, and the copy is whole before the new one replaces it: at no moment is there
+        // no history, nor is the unreadable one lost.
+        std::string damaged;
+        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+            char buffer[16384];
+            std::size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                damaged.append(buffer, n);
+            const bool failed = std::ferror(f) != 0;
+            std::fclose(f);
+            if (failed || !platform::files::WriteFileReplacing(path + ".bad", damaged))
+                return false;
+        } else if (errno != ENOENT) {
+            return false;
+        }
     }
-    return platform::files::WriteFileReplacing(path, out.str());
+    if (!file.Commit())
+        return false;
+    m_strDamagedFile.clear();
+    return true;
 }
 
 bool CXmlDoc::Load(const std::string& path) {

@@ -21,8 +21,8 @@ public:
     // Writes the document (UTF-8) through a temporary file renamed over the old one.
     bool Save(const std::string& path);
     // Loads a file. A file that cannot be parsed starts a new, empty history in memory so that
-    // entries added later are kept; the damaged file is moved aside to "<path>.bad" by the next
-    // Save instead of being overwritten. Returns whether the file was read.
+    // entries added later are kept; the damaged file is kept as "<path>.bad" by the next Save
+    // instead of being overwritten. Returns whether the file was read.
     bool Load(const std::string& path);
 
     bool HasRoot() const { return !m_root.empty(); }

@@ -8,6 +8,7 @@
 #include "record/commonfunc.h"
 #include "record/mathoperation.h"
 #include "record/testdata.h"
+#include "report/reportopen.h"
 
 #include <QFile>
 #include <QString>
@@ -66,11 +67,7 @@ bool OfficeExcel::ShowAndRelease() {
         return false;
     }
     m_strWrittenFile = path;
-    auto& open = GetExcelReportHooks().openFile;
-    if (open)
-        open(path);
-    else
-        platform::shell::OpenPath(QString::fromStdString(path));
+    OpenWrittenReport(path, GetExcelReportHooks().openFile);
     m_Worksheet = nullptr;
     m_RangeKind = RangeKind::None;
     return true;

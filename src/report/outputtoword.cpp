@@ -6,6 +6,7 @@
 #include "platform/core/messagebox.h"
 #include "platform/core/paths.h"
 #include "record/commonfunc.h"
+#include "report/reportopen.h"
 #include "report/reportview.h"
 #include "report/wordoffice.h"
 #include "shell/mymbox.h"
@@ -497,8 +498,7 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
         w.Close(true);
     } else {
         w.Close(false);
-        if (hooks.openDocument)
-            hooks.openDocument(target);
+        OpenWrittenReport(target, hooks.openDocument);
     }
     return true;
 }

@@ -64,5 +64,4 @@ void InstallReportsIntoProgram() {
     WordReportHooks& word = GetWordReportHooks();
     word.startProgress = startProgress;
     word.stopProgress = stopProgress;
-    word.openDocument = [](const std::string& path) { platform::shell::OpenPath(QString::fromStdString(path)); };
 }

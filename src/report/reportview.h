@@ -46,7 +46,8 @@ struct WordReportHooks {
     // The main frame's progress bar.
     std::function<void(int)> startProgress;
     std::function<void()> stopProgress;
-    // Opens a finished draft with the desktop's word processor.
-    std::function<void(const std::string&)> openDocument;
+    // Opens a finished draft with the desktop's word processor (empty: the desktop's handler);
+    // false when nothing opened it.
+    std::function<bool(const std::string&)> openDocument;
 };
 WordReportHooks& GetWordReportHooks();

@@ -6,12 +6,13 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QImage>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <numeric>
+#include <unordered_map>
 #include <vector>
 
 namespace tablefit {
@@ -49,22 +50,22 @@ double NominalWidth(const std::string& text, double size) {
 double MeasuredAt100(const std::string& text, const std::string& font) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return 0.0;
-    static std::map<std::pair<std::string, std::string>, double> cache;
-    const auto key = std::make_pair(font, text);
-    if (auto it = cache.find(key); it != cache.end())
+    struct Measured {
+        QFontMetricsF metrics;
+        std::unordered_map<std::string, double> widths;
+    };
+    static std::map<std::string, std::unique_ptr<Measured>> fonts;
+    std::unique_ptr<Measured>& m = fonts[font];
+    if (!m) {
+        // An em of 100 pixels: the advance in pixels is the width in points at 100 points.
+        QFont f(QString::fromStdString(font));
+        f.setPixelSize(100);
+        m.reset(new Measured{QFontMetricsF(f), {}});
+    }
+    if (auto it = m->widths.find(text); it != m->widths.end())
         return it->second;
-    // A device of 72 dots per inch: one pixel is one point.
-    static QImage device = [] {
-        QImage image(1, 1, QImage::Format_RGB32);
-        image.setDotsPerMeterX(2835);
-        image.setDotsPerMeterY(2835);
-        return image;
-    }();
-    QFont f(QString::fromStdString(font));
-    f.setPointSizeF(100.0);
-    const QFontMetricsF metrics(f, &device);
-    const double w = metrics.horizontalAdvance(QString::fromStdString(text)) * 72.0 / device.logicalDpiX();
-    cache.emplace(key, w);
+    const double w = m->metrics.horizontalAdvance(QString::fromStdString(text));
+    m->widths.emplace(text, w);
     return w;
 }
 
@@ -102,10 +103,10 @@ std::vector<std::string> UnbreakablePieces(const std::string& text) {
 namespace {
 
 struct CellNeed {
-    int row = 0, cell = 0;
     int first = 0, last = 0; // columns, inclusive
-    std::string text, font;
     double size = 0;
+    // Widths of the longest piece and of the whole text at 1 point: widths grow with the size.
+    double piece = 0, whole = 0;
 };
 
 } // namespace
@@ -138,21 +139,21 @@ Result FitColumns(docx::Document& d, int table, int firstRow, double minSize, co
         for (int c = 1; c <= d.CellCount(table, r); ++c) {
             const double w = d.CellWidth(table, r, c);
             CellNeed n;
-            n.row = r;
-            n.cell = c;
             n.first = columnAt(x);
             n.last = columnAt(x + w) - 1;
             x += w;
             if (n.last < n.first)
                 n.last = n.first;
-            n.text = d.CellText(table, r, c);
-            if (const docx::CharFormat* f = d.CellFont(table, r, c)) {
-                n.font = f->font;
-                n.size = f->size;
-                size0 = std::max(size0, f->size);
-            }
-            if (!n.text.empty())
-                cells.push_back(std::move(n));
+            const std::string text = d.CellText(table, r, c);
+            const docx::CharFormat* f = d.CellFont(table, r, c);
+            if (text.empty() || !f || f->size <= 0)
+                continue;
+            n.size = f->size;
+            size0 = std::max(size0, f->size);
+            for (const std::string& p : UnbreakablePieces(text))
+                n.piece = std::max(n.piece, measure(p, f->font, f->size) / f->size);
+            n.whole = measure(text, f->font, f->size) / f->size;
+            cells.push_back(n);
         }
     }
     if (cells.empty() || size0 <= 0)
@@ -170,11 +171,8 @@ Result FitColumns(docx::Document& d, int table, int firstRow, double minSize, co
         n.whole.assign(C, 0.0);
         for (const CellNeed& cell : cells) {
             const double size = std::min(cell.size, s);
-            double piece = 0;
-            for (const std::string& p : UnbreakablePieces(cell.text))
-                piece = std::max(piece, measure(p, cell.font, size));
-            piece += kSlack;
-            const double whole = measure(cell.text, cell.font, size) + kSlack;
+            const double piece = cell.piece * size + kSlack;
+            const double whole = cell.whole * size + kSlack;
             if (cell.first == cell.last) {
                 n.piece[cell.first] = std::max(n.piece[cell.first], piece);
                 n.whole[cell.first] = std::max(n.whole[cell.first], whole);

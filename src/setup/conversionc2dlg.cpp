@@ -9,18 +9,13 @@
 const int CConversionC2Dlg::kForceIds[10] = {1178, 1179, 1180, 1181, 1182, 1184, 1020, 1022, 1024, 1026};
 const int CConversionC2Dlg::kPressureIds[10] = {1185, 1186, 1187, 1188, 1189, 1183, 1019, 1021, 1023, 1025};
 
-CConversionC2Dlg::CConversionC2Dlg(QWidget* pParent) : CDialog(IDD, pParent) {
-    On(1258, Notify::SelChange, [this] { OnSelchangeJackNum(); });
-    On(1267, Notify::Clicked, [this] { OnCheckEquation(); });
+CConversionC2Dlg::CConversionC2Dlg(QWidget* pParent) : CConversionPage(IDD, pParent) {
     for (int i = 0; i < 10; ++i) {
         On(kForceIds[i], Notify::KillFocus, [this] { Recalculate(m_bEquation); });
         On(kPressureIds[i], Notify::KillFocus, [this] { Recalculate(m_bEquation); });
     }
-    for (int id : {1006, 1216, 1217})
-        On(id, Notify::KillFocus, [this] { Recalculate(m_bEquation); });
+    On(1006, Notify::KillFocus, [this] { Recalculate(m_bEquation); });
     On(1006, Notify::Changed, [this] { Recalculate(m_bEquation); });
-    On(1216, Notify::Changed, [this] { conversionpage::GuardSixDecimals(this, 1216); });
-    On(1217, Notify::Changed, [this] { conversionpage::GuardSixDecimals(this, 1217); });
 }
 
 bool CConversionC2Dlg::FitLine(const float* x, const float* y, int k, float& a, float& b) {
@@ -79,29 +74,14 @@ void CConversionC2Dlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 bool CConversionC2Dlg::OnInitDialog() {
-    CDialog::OnInitDialog();
-    setupui::TranslateDialog(this, IDD);
-    for (int id : {1173, 1212, 1256})
-        GetDlgItem(id)->EnableWindow(false);
-    conversionpage::FillJackCountCombo(this);
-    ShowJackCount();
-    CheckDlgButton(1267, m_bEquation ? BST_CHECKED : BST_UNCHECKED);
-    UpdateData(false);
-    Recalculate(m_bEquation);
-    OnCheckEquation();
+    InitPage({1173, 1212, 1256}, true);
     return true;
-}
-
-void CConversionC2Dlg::ShowJackCount() {
-    conversionpage::ShowJackCount(this, m_iqiannumber);
 }
 
 float CConversionC2Dlg::Recalculate(bool bEquation) {
     if (IsWindow())
         UpdateData(true);
-    const int sel = IsWindow() ? GetDlgItem(1258)->GetCurSel() : m_iqiannumber - 1;
-    const int n = sel >= 0 ? sel + 1 : 0;
-    m_iqiannumber = n;
+    const int n = ChosenJackCount();
     double stress;
     if (!bEquation) {
         float a = 0.0f, b = 0.0f;
@@ -120,30 +100,11 @@ float CConversionC2Dlg::Recalculate(bool bEquation) {
     return m_fqianstress;
 }
 
-void CConversionC2Dlg::EnableForMode(bool bEquation) {
-    for (int id : {1175, 1268, 1269, 1216, 1217})
-        GetDlgItem(id)->EnableWindow(bEquation);
+void CConversionC2Dlg::EnableOwnFields(bool bEquation) {
     for (int i = 0; i < 10; ++i) {
         GetDlgItem(kForceIds[i])->EnableWindow(!bEquation);
         GetDlgItem(kPressureIds[i])->EnableWindow(!bEquation);
     }
-}
-
-void CConversionC2Dlg::OnSelchangeJackNum() {
-    m_iqiannumber = GetDlgItem(1258)->GetCurSel() + 1;
-    Recalculate(m_bEquation);
-}
-
-void CConversionC2Dlg::OnCheckEquation() {
-    m_bEquation = IsDlgButtonChecked(1267) == BST_CHECKED;
-    EnableForMode(m_bEquation);
-    Recalculate(m_bEquation);
-}
-
-void CConversionC2Dlg::SetEquationMode(bool bEquation) {
-    CheckDlgButton(1267, bEquation ? BST_CHECKED : BST_UNCHECKED);
-    EnableForMode(bEquation);
-    Recalculate(bEquation);
 }
 
 bool CConversionC2Dlg::FixInputTexts() {
@@ -181,15 +142,4 @@ bool CConversionC2Dlg::PreTranslateMessage(MSG* pMsg) {
         }
     }
     return CDialog::PreTranslateMessage(pMsg);
-}
-
-bool CConversionC2Dlg::OnCommand(int id, int code) {
-    if (conversionpage::JackCountPopup(this, id, code, [this](int n) {
-            m_iqiannumber = n;
-            OnSelchangeJackNum();
-        }))
-        return true;
-    if (conversionpage::KeypadForEdit(this, id, code, [this] { Recalculate(m_bEquation); }))
-        return true;
-    return CDialog::OnCommand(id, code);
 }

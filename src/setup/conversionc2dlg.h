@@ -2,9 +2,9 @@
 // Calibration-table page of the load conversion: up to ten force / oil-pressure pairs measured on
 // one jack give its least-squares line; a is divided by the number of jacks so that the line
 // holds for the load of all jacks together. A typed line may replace the table.
-#include "platform/ui/dialog.h"
+#include "setup/conversionpage.h"
 
-class CConversionC2Dlg : public CDialog {
+class CConversionC2Dlg : public CConversionPage {
 public:
     static constexpr int IDD = 151;
     static const int kForceIds[10];
@@ -19,10 +19,8 @@ public:
     // more pairs the fitted line (a = b = 0 when refused).
     static void TableLine(const float fStress[10], const float fPa[10], float& a, float& b);
 
-    float Recalculate(bool bEquation);
-    void SetEquationMode(bool bEquation);
+    float Recalculate(bool bEquation) override;
     bool FixInputTexts();
-    void ShowJackCount();
 
     float m_fStress[10] = {};
     float m_fPa[10] = {};
@@ -31,19 +29,12 @@ public:
     float m_fqianpress = 200.0f;
     int m_nADH = 3716;
     int m_nADL = 456;
-    int m_iqiannumber = 1;
-    bool m_bEquation = false;
     float m_fA = 0.0f;
     float m_fB = 1.0f;
 
 protected:
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
-    bool OnCommand(int id, int code) override;
+    void EnableOwnFields(bool bEquation) override;
     bool PreTranslateMessage(MSG* pMsg) override;
-
-private:
-    void OnSelchangeJackNum();
-    void OnCheckEquation();
-    void EnableForMode(bool bEquation);
 };

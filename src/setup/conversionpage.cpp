@@ -80,3 +80,70 @@ bool KeypadForEdit(CDialog* dlg, int id, int code, const std::function<void()>& 
 }
 
 } // namespace conversionpage
+
+CConversionPage::CConversionPage(int idd, QWidget* pParent) : CDialog(idd, pParent) {
+    On(1258, Notify::SelChange, [this] { OnSelchangeJackNum(); });
+    On(1267, Notify::Clicked, [this] { OnCheckEquation(); });
+    for (int id : {1216, 1217}) {
+        On(id, Notify::KillFocus, [this] { Recalculate(m_bEquation); });
+        On(id, Notify::Changed, [this, id] { conversionpage::GuardSixDecimals(this, id); });
+    }
+}
+
+void CConversionPage::InitPage(std::initializer_list<int> readOnly, bool recalculateFirst) {
+    CDialog::OnInitDialog();
+    setupui::TranslateDialog(this, GetTemplateId());
+    for (int id : readOnly)
+        GetDlgItem(id)->EnableWindow(false);
+    conversionpage::FillJackCountCombo(this);
+    ShowJackCount();
+    CheckDlgButton(1267, m_bEquation ? BST_CHECKED : BST_UNCHECKED);
+    UpdateData(false);
+    if (recalculateFirst)
+        Recalculate(m_bEquation);
+    OnCheckEquation();
+}
+
+void CConversionPage::ShowJackCount() {
+    conversionpage::ShowJackCount(this, m_iqiannumber);
+}
+
+int CConversionPage::ChosenJackCount() {
+    const int sel = IsWindow() ? GetDlgItem(1258)->GetCurSel() : m_iqiannumber - 1;
+    m_iqiannumber = sel >= 0 ? sel + 1 : 0;
+    return m_iqiannumber;
+}
+
+void CConversionPage::EnableForMode(bool bEquation) {
+    for (int id : {1175, 1268, 1269, 1216, 1217})
+        GetDlgItem(id)->EnableWindow(bEquation);
+    EnableOwnFields(bEquation);
+}
+
+void CConversionPage::OnSelchangeJackNum() {
+    m_iqiannumber = GetDlgItem(1258)->GetCurSel() + 1;
+    Recalculate(m_bEquation);
+}
+
+void CConversionPage::OnCheckEquation() {
+    m_bEquation = IsDlgButtonChecked(1267) == BST_CHECKED;
+    EnableForMode(m_bEquation);
+    Recalculate(m_bEquation);
+}
+
+void CConversionPage::SetEquationMode(bool bEquation) {
+    CheckDlgButton(1267, bEquation ? BST_CHECKED : BST_UNCHECKED);
+    EnableForMode(bEquation);
+    Recalculate(bEquation);
+}
+
+bool CConversionPage::OnCommand(int id, int code) {
+    if (conversionpage::JackCountPopup(this, id, code, [this](int n) {
+            m_iqiannumber = n;
+            OnSelchangeJackNum();
+        }))
+        return true;
+    if (conversionpage::KeypadForEdit(this, id, code, [this] { Recalculate(m_bEquation); }))
+        return true;
+    return CDialog::OnCommand(id, code);
+}

@@ -1,9 +1,10 @@
 #pragma once
 // Helpers shared by the pages of the load conversion.
+#include "platform/ui/dialog.h"
+
 #include <QString>
 #include <functional>
-
-class CDialog;
+#include <initializer_list>
 
 namespace conversionpage {
 
@@ -31,3 +32,37 @@ bool JackCountPopup(CDialog* dlg, int id, int code, const std::function<void(int
 bool KeypadForEdit(CDialog* dlg, int id, int code, const std::function<void()>& onValue);
 
 } // namespace conversionpage
+
+// A page of the load conversion that derives its line from the number of jacks (combo 1258) and
+// either its own fields or a typed line (check box 1267; coefficient edits 1216 and 1217).
+class CConversionPage : public CDialog {
+public:
+    CConversionPage(int idd, QWidget* pParent);
+
+    // Reads the fields, derives the line's values, shows the fields and returns the derived value.
+    virtual float Recalculate(bool bEquation) = 0;
+    // Check box, enabling and recalculation for a mode that the container has set.
+    void SetEquationMode(bool bEquation);
+    // Selects the jack count's entry (none for a count outside 1..9).
+    void ShowJackCount();
+
+    int m_iqiannumber = 1;
+    bool m_bEquation = false;
+
+protected:
+    // The dialog set up: translated, the fields of `readOnly` disabled, the jack counts listed and
+    // shown, the check box and the fields set; then recalculated once more when recalculateFirst,
+    // and the mode applied.
+    void InitPage(std::initializer_list<int> readOnly, bool recalculateFirst);
+    // The jack count chosen in the combo (the member while the page has no window), kept in
+    // m_iqiannumber; 0 when none is chosen.
+    int ChosenJackCount();
+    // Enables the typed line's controls in equation mode, then the page's own (EnableOwnFields).
+    void EnableForMode(bool bEquation);
+    virtual void EnableOwnFields(bool bEquation) = 0;
+    bool OnCommand(int id, int code) override;
+
+private:
+    void OnSelchangeJackNum();
+    void OnCheckEquation();
+};

@@ -10,6 +10,7 @@
 #include "setup/setupui.h"
 
 #include <QStringList>
+#include <cmath>
 
 namespace {
 
@@ -52,11 +53,13 @@ void CInitSetDlg::DoDataExchange(CDataExchange* pDX) {
     m_strDeviceIp = ip.toStdString();
     DDX_CBIndex(pDX, 1007, m_nKp);
     DDX_Text(pDX, 1358, m_strDeviceNum);
-    // The test date as "YYYY-MM-DD".
+    // The picker shows the test date as "YYYY-MM-DD"; the time of day of the test stays as it was.
     if (pDX->m_bSaveAndValidate) {
         const double date = ParseDate(GetDlgItemText(1006).toStdString());
-        if (date > 0)
-            m_Time = date;
+        if (date > 0) {
+            const double timeOfDay = m_Time > 0 ? m_Time - std::floor(m_Time) : 0.0;
+            m_Time = std::floor(date) + timeOfDay;
+        }
     } else {
         SetDlgItemText(1006, QString::fromStdString(platform::OleDateTime(m_Time).Format("%Y-%m-%d")));
     }

@@ -40,4 +40,20 @@ private:
 // target, where `previous` is what the hooks installed before gave (null when none was).
 void InstallInFront(std::function<platform::CCmdTarget*(CQEL_VZIVDoc&, platform::CCmdTarget*)> target);
 
+// A target of class T (made from the document's address) in front of `next`, chained in the
+// one table kept for T.
+template <class T> platform::CCmdTarget* ChainInFront(CQEL_VZIVDoc& doc, platform::CCmdTarget* next) {
+    static CChainTable targets;
+    return targets.Chain(doc, std::make_unique<T>(&doc), next);
+}
+
+// InstallInFront with a target of class T. Each installation keeps its own chains: installing
+// again never frees a chain that the chains of the first installation still lead to.
+template <class T> void InstallInFront() {
+    auto table = std::make_shared<CChainTable>();
+    InstallInFront([table](CQEL_VZIVDoc& doc, platform::CCmdTarget* next) -> platform::CCmdTarget* {
+        return table->Chain(doc, std::make_unique<T>(&doc), next);
+    });
+}
+
 } // namespace doctarget

@@ -26,7 +26,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
-#include <QStandardPaths>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -453,10 +452,8 @@ QRect CMainFrame::ScreenKeyboardRect(int W, int H) {
 }
 
 QString CMainFrame::ScreenKeyboardProgram() {
-    const std::string configured = platform::registry::GetProfileString("Settings", "ScreenKeyboard");
-    if (!configured.empty())
-        return QString::fromStdString(configured);
-    return QStandardPaths::findExecutable(QStringLiteral("onboard"));
+    // Only the program the user set: none is looked up in the search path.
+    return QString::fromStdString(platform::registry::GetProfileString("Settings", "ScreenKeyboard"));
 }
 
 QStringList CMainFrame::ScreenKeyboardArgs(const QString& program, const QRect& rc) {

@@ -99,8 +99,8 @@ public:
     platform::CMenu GetLanguageMenu() const;
 
     // The on-screen keyboard program and its arguments for a window at x, y of w x h: the setting
-    // "ScreenKeyboard" of section "Settings" of the program's key, else a keyboard commonly
-    // installed on Linux desktops. Empty when none is found.
+    // "ScreenKeyboard" of section "Settings" of the program's key. Empty (no keyboard is started)
+    // when it is not set.
     static QString ScreenKeyboardProgram();
     static QStringList ScreenKeyboardArgs(const QString& program, const QRect& rc);
     // Where the keyboard goes on a screen of W x H.

@@ -112,6 +112,15 @@ CQEL_VZIVDoc* CMultiDocTemplate::OpenDocumentFile(const QString& strPath) {
         m_pMainFrame->GetMDIClient()->setActiveSubWindow(frame);
         m_pMainFrame->UpdateFrameMenu();
         frame->ActivateFrame();
+        // A frame maximised while the main window is being laid out can keep an empty size
+        // (seen under X without a window manager): once the event loop runs, it is maximised
+        // again into the area's size.
+        QTimer::singleShot(0, frame, [frame] {
+            if (frame->isMaximized() && frame->size().isEmpty()) {
+                frame->showNormal();
+                frame->showMaximized();
+            }
+        });
     }
     return pDoc;
 }

@@ -4,6 +4,8 @@
 #include "document/qel_vzivdoc.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/paths.h"
+#include "platform/core/profile.h"
+#include "platform/core/replacefile.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/shell.h"
 #include "shell/multidoctemplate.h"
@@ -78,6 +80,13 @@ bool CQEL_VZIVApp::ExportReportFiles(int nKind, const std::vector<std::string>& 
         return entries.empty();
     }
     const fs::path folder = Canonical(strOutputDir);
+    // Drafts that killed runs left in the folder go now (a draft of a run still working stays).
+    const auto isReport = [](std::string_view file) {
+        return file.size() > 5 && file.substr(file.size() - 5) == ".docx";
+    };
+    const platform::files::FolderRun run(
+        folder.string(), [&](std::string_view file) { return file.substr(0, 2) == ".~" && isReport(file); },
+        isReport);
 
     bool printAsked = false, overwriteAsked = false, overwriteAllowed = false;
     bool allDone = true;
@@ -152,6 +161,8 @@ bool CQEL_VZIVApp::ExportReportFiles(int nKind, const std::vector<std::string>& 
         if (written) {
             fs::rename(partial, target, ec);
             written = !ec;
+            if (written && platform::DiskSync())
+                platform::files::SyncFolderOf(target.string());
         }
         fs::remove(partial, ec);
         if (written) {

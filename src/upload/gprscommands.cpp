@@ -42,12 +42,9 @@ private:
 };
 
 BEGIN_COMMAND_MAP(CGprsDocTarget, platform::CCmdTarget)
-ON_COMMAND(32921, &CGprsDocTarget::OnGprsRegister)
-ON_UPDATE_COMMAND_UI(32921, &CGprsDocTarget::OnUpdateGprsRegister)
-ON_COMMAND(32913, &CGprsDocTarget::OnGprsUploadOn)
-ON_UPDATE_COMMAND_UI(32913, &CGprsDocTarget::OnUpdateGprsUploadOn)
-ON_COMMAND(32914, &CGprsDocTarget::OnGprsUploadOff)
-ON_UPDATE_COMMAND_UI(32914, &CGprsDocTarget::OnUpdateGprsUploadOff)
+ON_COMMAND_AND_UPDATE(32921, &CGprsDocTarget::OnGprsRegister, &CGprsDocTarget::OnUpdateGprsRegister)
+ON_COMMAND_AND_UPDATE(32913, &CGprsDocTarget::OnGprsUploadOn, &CGprsDocTarget::OnUpdateGprsUploadOn)
+ON_COMMAND_AND_UPDATE(32914, &CGprsDocTarget::OnGprsUploadOff, &CGprsDocTarget::OnUpdateGprsUploadOff)
 ON_COMMAND(33011, &CGprsDocTarget::OnUploadReport)
 END_COMMAND_MAP()
 
@@ -58,8 +55,7 @@ CGprsSendThread* SendThread() {
 } // namespace
 
 platform::CCmdTarget* DocumentTarget(CQEL_VZIVDoc& doc, platform::CCmdTarget* other) {
-    static doctarget::CChainTable targets;
-    return targets.Chain(doc, std::make_unique<CGprsDocTarget>(&doc), other);
+    return doctarget::ChainInFront<CGprsDocTarget>(doc, other);
 }
 
 void OnGprsPort(CMainFrame& frame) {
@@ -120,13 +116,7 @@ void Install() {
     frameHooks.resume = OnGprsResume;
     frameHooks.showIcon = ShowGprsIcon;
 
-    // Each installation keeps its own chains: installing again never frees a chain that the
-    // chains of the first installation still lead to.
-    auto table = std::make_shared<doctarget::CChainTable>();
-    doctarget::InstallInFront(
-        [table](CQEL_VZIVDoc& doc, platform::CCmdTarget* other) -> platform::CCmdTarget* {
-            return table->Chain(doc, std::make_unique<CGprsDocTarget>(&doc), other);
-        });
+    doctarget::InstallInFront<CGprsDocTarget>();
 
     Hooks& h = GetHooks();
     if (!h.scheduledRow)

@@ -3,6 +3,7 @@
 #include "document/qel_vzivdoc.h"
 #include "platform/core/paths.h"
 #include "platform/core/profile.h"
+#include "platform/core/secret.h"
 #include "platform/core/text.h"
 #include "platform/ui/dataexchange.h"
 #include "platform/ui/messagebox.h"
@@ -16,6 +17,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 constexpr int IDC_USER = 1341;
@@ -124,10 +129,12 @@ void CUploadFileDlg::OnOK() {
         m_strSerialNo.toStdString(),
         platform::text::Format("%.0f", double(m_pDoc->m_DataSetDlg.m_fMaxLoad)),
         m_strResult.toStdString()};
-    const std::string password = m_strPassword.toStdString();
-    m_strPassword.fill(QChar(0));
-    m_strPassword.clear();
+    QByteArray utf8 = m_strPassword.toUtf8();
+    std::string password(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    platform::secret::Scrub(utf8);
+    ForgetPassword();
     const int result = m_pDoc->RunUploadProgram(args, password);
+    platform::secret::Scrub(password);
 
     KillTimer(m_nTimerId);
     SetWindowText(English() ? QStringLiteral("Upload analysis results report")
@@ -138,31 +145,75 @@ void CUploadFileDlg::OnOK() {
     EndDialog(IDOK);
 }
 
+void CUploadFileDlg::ForgetPassword() {
+    // The field lets its copy go first, so that the copy read from it is the buffer's last
+    // holder and is overwritten in place.
+    if (GetDlgItem(IDC_PASSWORD))
+        SetDlgItemText(IDC_PASSWORD, QString());
+    platform::secret::Scrub(m_strPassword);
+}
+
+void CUploadFileDlg::OnDestroy() {
+    ForgetPassword();
+    CDialog::OnDestroy();
+}
+
 void CQEL_VZIVDoc::OnUploadReport() {
     CUploadFileDlg dlg(this, theApp.GetMainFrame());
     dlg.DoModal();
 }
 
 int CQEL_VZIVDoc::RunUploadProgram(const std::vector<std::string>& args, const std::string& strPassword) {
+    const platform::secret::NoDumpScope noDump; // the caller holds the password meanwhile
     QStringList arguments;
     for (const std::string& a : args)
         arguments << QString::fromStdString(a);
+    // The password goes through a pipe of our own onto the program's standard input, written
+    // from a buffer that is overwritten afterwards (a QProcess write would keep a copy).
+    int input[2] = {-1, -1};
+    if (::pipe2(input, O_CLOEXEC) != 0)
+        return -1;
     QProcess process;
     process.setProgram(UploadProgram());
     process.setArguments(arguments);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
+    // What the program reports on its standard error may repeat what it was given: it goes
+    // nowhere, never into the program's own error output, which may be kept in a log.
+    process.setStandardErrorFile(QProcess::nullDevice());
+    const int childEnd = input[0];
+    process.setChildProcessModifier([childEnd] { ::dup2(childEnd, STDIN_FILENO); });
     process.start();
+    ::close(input[0]);
     if (!process.waitForStarted(10000)) {
+        ::close(input[1]);
         const bool en = English();
         platform::MessageBox(theApp.GetMainFrame(), en ? QStringLiteral("error") : QStringLiteral("出错 "),
                              en ? QStringLiteral("Hint") : QStringLiteral("提示 "), MB_ICONINFORMATION);
         return -2;
     }
-    std::string line = strPassword + "\n";
-    process.write(line.data(), static_cast<qint64>(line.size()));
-    std::fill(line.begin(), line.end(), '\0');
-    process.closeWriteChannel();
+    {
+        std::string line; // built in place: no temporary copy is left behind
+        line.reserve(strPassword.size() + 1);
+        line += strPassword;
+        line += '\n';
+        // A program that exits without reading must not end this one with SIGPIPE.
+        struct sigaction ignore {}, previous {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, &previous);
+        std::size_t done = 0;
+        while (done < line.size()) {
+            const ssize_t n = ::write(input[1], line.data() + done, line.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::sigaction(SIGPIPE, &previous, nullptr);
+        platform::secret::Scrub(line);
+    }
+    ::close(input[1]);
     // The window keeps painting while the program runs, at most five minutes.
     if (process.state() != QProcess::NotRunning) {
         QEventLoop loop;

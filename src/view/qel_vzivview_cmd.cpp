@@ -130,6 +130,11 @@ void CQEL_VZIVView::OnCurveSelPoint(int nTable, int nIndex) {
     if (!m_pGridDetail)
         return;
     int line = nIndex;
+    int nPreRows = 0; // the "Y" rows listed above the readings
+    {
+        auto lock = doc->m_TestData.Lock();
+        nPreRows = int(doc->m_TestData.m_vRawData.size());
+    }
     if (doc->IsHorizontalCyclicTest()) {
         auto lock = doc->m_TestData.Lock();
         const auto& rows = doc->m_TestData.m_vData;
@@ -149,9 +154,9 @@ void CQEL_VZIVView::OnCurveSelPoint(int nTable, int nIndex) {
         if (line < 0)
             return;
     }
-    if (line + 2 < m_pGridDetail->GetRowCount()) {
-        m_pGridDetail->SelectRows(CCellID(line + 2, 1));
-        m_pGridDetail->ScrollToRow(line);
+    if (line + 2 + nPreRows < m_pGridDetail->GetRowCount()) {
+        m_pGridDetail->SelectRows(CCellID(line + 2 + nPreRows, 1));
+        m_pGridDetail->ScrollToRow(line + nPreRows);
     }
 }
 

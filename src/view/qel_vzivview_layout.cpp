@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr int kTabStripHeight = 25; // the tab row at the bottom of a tab control
@@ -412,12 +413,27 @@ void CQEL_VZIVView::ArrangeControls() {
         w->setVisible(show);
     };
     const bool spinners = C.width() > 400;
+    // The alarm lamps spread over the width of the form below the curves: the spinner row stays
+    // above the lamps and their captions, and a lamp caption is never narrower than its text.
+    int lampTop = std::numeric_limits<int>::max();
+    for (int id : {1072, 1154, 1155, 1156, 1157, 1073, 1074, 1079, 1077, 1078}) {
+        QWidget* w = form.GetDlgItem(id) ? form.GetDlgItem(id)->widget() : nullptr;
+        if (!w)
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
+            const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 2;
+            if (label->width() < needed)
+                label->resize(needed, label->height());
+        }
+        lampTop = std::min(lampTop, w->y());
+    }
+    const int rowShift = std::max(0, Bottom(C) + 35 + 20 - (lampTop - 1));
     QWidget* cap1250 = form.GetDlgItem(1250) ? form.GetDlgItem(1250)->widget() : nullptr;
     QWidget* cap1249 = form.GetDlgItem(1249) ? form.GetDlgItem(1249)->widget() : nullptr;
-    place(cap1250, C.x(), Bottom(C) + 35, 60, 20, spinners);
-    place(m_spinVertZoom, C.x() + 60, Bottom(C) + 32, 34, kControlHeight, spinners);
-    place(cap1249, C.x() + 110, Bottom(C) + 35, 60, 20, spinners);
-    place(m_spinHorzZoom, C.x() + 170, Bottom(C) + 32, 34, kControlHeight, spinners);
+    place(cap1250, C.x(), Bottom(C) + 35 - rowShift, 60, 20, spinners);
+    place(m_spinVertZoom, C.x() + 60, Bottom(C) + 32 - rowShift, 34, kControlHeight, spinners);
+    place(cap1249, C.x() + 110, Bottom(C) + 35 - rowShift, 60, 20, spinners);
+    place(m_spinHorzZoom, C.x() + 170, Bottom(C) + 32 - rowShift, 34, kControlHeight, spinners);
     int X = 0;
     if (m_tabCurves && m_tabCurves->count() > 0)
         X = m_tabCurves->tabRect(m_tabCurves->count() - 1).right() + 1;
@@ -636,9 +652,8 @@ void CQEL_VZIVView::OnTestSetupChanged() {
     const bool kpa = init.m_nKp != 0;
     const float A = kpa && init.m_fBoardArea > 0.0f ? init.m_fBoardArea : 1.0f;
     const QString unit = kpa ? QStringLiteral("(kPa)") : QStringLiteral("(kN)");
-    // Settlement or uplift channels follow the test type (self-balanced and horizontal tests
-    // keep their per-channel directions).
-    doc->SetDefaultChannelCodes();
+    // The channel groups stay as the test has them: only a confirmed setup command regroups
+    // the gauges (the test-information command on a change of test type, the sensor command).
 
     // Curve tabs.
     const bool selfBalanced = m_nTestType == 3;

@@ -403,10 +403,12 @@ void CQEL_VZIVView::OnGridSelRow(int nTable, int nRow) {
         (doc->m_bLiveTest && !doc->m_bTestStarted))
         return;
     std::vector<float> loads;
+    int nPreRows = 0;
     {
         auto lock = doc->m_TestData.Lock();
         for (const Data_Struct& r : doc->m_TestData.m_vData)
             loads.push_back(r.m_fControlLoad);
+        nPreRows = int(doc->m_TestData.m_vRawData.size());
     }
     const int n = int(loads.size());
     auto pick = [](CGraph* g, bool picked, int index) {
@@ -417,6 +419,17 @@ void CQEL_VZIVView::OnGridSelRow(int nTable, int nRow) {
             g->m_nPickedIndex = index;
         g->update();
     };
+    // The detail table lists the rows read before the test ("Y" rows) above the readings: a line
+    // among them has no point on the curves.
+    if (nTable == 0) {
+        nRow -= nPreRows;
+        if (nRow < 0) {
+            CGraph* g = m_Graph[doc->IsHorizontalCyclicTest() ? 0 : 2];
+            SelectCurveTab(doc->IsHorizontalCyclicTest() ? 0 : 2);
+            pick(g, false, 0);
+            return;
+        }
+    }
     if (doc->IsHorizontalCyclicTest()) {
         // Cyclic tests: the detail line picks its point on the first curve.
         if (nTable != 0)

@@ -1,4 +1,4 @@
-#include "platform/office/docxcheck.h"
+#include "docxcheck.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -85,6 +85,26 @@ TEST(ReportMode, AnEmptyListIsASuccessAndThreeParametersUseTheLastFolder) {
     EXPECT_TRUE(run.out.endsWith("end\n"));
     EXPECT_TRUE(QDir(home.filePath("second")).exists());
     EXPECT_FALSE(QDir(home.filePath("first")).exists());
+}
+
+// A killed run leaves its draft (".~NAME.docx") or a half-written file in the output folder; the
+// next run removes them and nothing else.
+TEST(ReportMode, TheNextRunRemovesWhatKilledRunsLeftInTheOutputFolder) {
+    QTemporaryDir home;
+    WriteList(home, {});
+    const QDir out(home.filePath("out"));
+    ASSERT_TRUE(out.mkpath("."));
+    for (const char* name : {".~P1_20240102030405.docx", "..~P2_20240102030406.docx.0123456789abcdef.tmp",
+                             ".P3_20240102030407.docx.00000000000000ff.tmp", "P0_20240102030404.docx", "~$P0.docx",
+                             ".~notes.txt"}) {
+        QFile f(out.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left");
+    }
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(out.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{".~notes.txt", "P0_20240102030404.docx", "~$P0.docx"}));
 }
 
 TEST(ReportMode, AnOutputFolderThatCannotBeMadeIsReported) {

@@ -1,7 +1,12 @@
 // Opening a large test as File > Open does it (read, first rebuild, working copy), closing it,
 // and rebuilding a loaded record, each against a plain baseline measured in the same run:
 // reading the same bytes into a buffer that is already touched, and one pass over the rows.
-// The first open is measured in fresh processes (the program started again on each file).
+// Every figure is given as wall time and as the CPU time of all threads; a ratio is the CPU
+// time's, and the opens are measured again on one thread. The first open is measured in fresh
+// processes (the program started again on each file), with the memory the open takes and what
+// is left of it after the close, and a second open after that close.
+// Goals: open within 5 x read (the first open too), close within 1 x read, the open's heap
+// within 3 x the file's bytes, resident memory after the close within 20 MB of before it.
 // Usage: bench_fileorg [rows] [repeats] [vz6first]
 //        bench_fileorg --open FILE [repeats] (opens and closes only, for a profiler)
 //        bench_fileorg --rebuild FILE [repeats] (the rebuilds of a record read from the file)
@@ -9,6 +14,7 @@
 #include "document/qel_vzivdoc.h"
 #include "platform/core/heap.h"
 #include "platform/core/oledate.h"
+#include "platform/core/parallel.h"
 #include "platform/core/text.h"
 
 #include <QCoreApplication>
@@ -19,7 +25,9 @@
 
 #if defined(__linux__)
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -62,27 +70,67 @@ void FillRows(CQEL_VZIVDoc& doc, int rows) {
     }
 }
 
-double Ms(const QElapsedTimer& t) {
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+// Wall time and the CPU time of all the process's threads, in milliseconds.
+struct Times {
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+double CpuMs() {
+#if defined(__linux__)
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+#else
+    return 0.0;
+#endif
+}
+
+class Stopwatch {
+public:
+    Stopwatch() { Restart(); }
+    void Restart() {
+        m_wall.start();
+        m_cpu = CpuMs();
+    }
+    Times Elapsed() const { return {static_cast<double>(m_wall.nsecsElapsed()) / 1e6, CpuMs() - m_cpu}; }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu = 0.0;
+};
+
+// The best wall time and the best CPU time of several measurements.
+struct Best {
+    Times t{1e300, 1e300};
+    void Add(const Times& x) {
+        t.wall = std::min(t.wall, x.wall);
+        t.cpu = std::min(t.cpu, x.cpu);
+    }
+};
+
+// "12.34 ms wall, 15.67 ms CPU (1.3 x read)": the ratio is the CPU time's.
+void PrintTimes(const char* what, const Times& t, const Times& base, const char* baseName) {
+    std::printf("  %-27s %8.2f ms wall %8.2f ms CPU  (%.1f x %s)\n", what, t.wall, t.cpu, t.cpu / base.cpu,
+                baseName);
 }
 
 volatile double g_sink = 0.0;
 
 // The file's bytes into a buffer that is already touched, best of the repeats.
-double RawRead(const std::string& path, int repeats, qint64& size) {
+Times RawRead(const std::string& path, int repeats, qint64& size) {
     size = QFile(QString::fromStdString(path)).size();
     std::vector<char> buffer(static_cast<std::size_t>(size));
     std::memset(buffer.data(), 1, buffer.size());
-    double raw = 1e300;
+    Best raw;
     for (int i = 0; i < repeats; ++i) {
-        QElapsedTimer t;
-        t.start();
+        Stopwatch t;
         QFile f(QString::fromStdString(path));
         if (!f.open(QIODevice::ReadOnly) || f.read(buffer.data(), size) != size)
             std::abort();
-        raw = std::min(raw, Ms(t));
+        raw.Add(t.Elapsed());
     }
-    return raw;
+    return raw.t;
 }
 
 void SyncFile(const std::string& path) {
@@ -97,72 +145,60 @@ void SyncFile(const std::string& path) {
 #endif
 }
 
-// The time File > Open takes to make the document (it reads the settings file), before the
-// open proper.
-double g_made = 0.0;
-
 // Opens the file as File > Open does (the document made before the clock starts).
-std::unique_ptr<CQEL_VZIVDoc> Open(const std::string& path, double& ms) {
-    QElapsedTimer t;
-    t.start();
+std::unique_ptr<CQEL_VZIVDoc> Open(const std::string& path, Times& took) {
     auto doc = std::make_unique<CQEL_VZIVDoc>();
-    g_made = Ms(t);
-    t.restart();
+    Stopwatch t;
     if (!doc->OnOpenDocument(path))
         std::abort();
-    ms = Ms(t);
+    took = t.Elapsed();
     return doc;
 }
 
-double Close(std::unique_ptr<CQEL_VZIVDoc> doc) {
-    QElapsedTimer t;
-    t.start();
+Times Close(std::unique_ptr<CQEL_VZIVDoc> doc) {
+    Stopwatch t;
     doc.reset();
-    return Ms(t);
+    return t.Elapsed();
 }
 
-// Fresh processes per kind of first open: a single one is at the mercy of the machine (another
-// program, the system busy for a moment).
+// Fresh processes per file: a single one is at the mercy of the machine.
 constexpr int kFreshProcesses = 5;
 
 // The first open of a fresh process: this program started again on the file, kFreshProcesses
 // times. The first process's report is shown whole, then the first open of every process against
 // its own read.
 void MeasureFresh(const char* label, const std::string& path) {
-    {
-        std::vector<double> ratios;
-        for (int run = 0; run < kFreshProcesses; ++run) {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--fresh"), QString::fromStdString(path), QString::fromLatin1(label)});
-            child.waitForFinished(-1);
-            const QByteArray report = child.readAll();
-            if (run == 0)
-                std::fputs(report.constData(), stdout);
-            // the line "  first open of the process  <ms> ms  (<ratio> x read)"
-            const qsizetype at = report.indexOf("first open of the process");
-            const qsizetype open = at < 0 ? -1 : report.indexOf('(', at);
-            if (open >= 0)
-                ratios.push_back(report.mid(open + 1).split(' ').value(0).toDouble());
-        }
-        std::printf("  first opens of %d fresh processes (x read):", kFreshProcesses);
-        for (double r : ratios)
-            std::printf(" %.1f", r);
-        std::sort(ratios.begin(), ratios.end());
-        if (!ratios.empty())
-            std::printf("  median %.1f", ratios[ratios.size() / 2]);
-        std::printf("\n");
-        std::fflush(stdout);
+    std::vector<double> ratios;
+    for (int run = 0; run < kFreshProcesses; ++run) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--fresh"), QString::fromStdString(path), QString::fromLatin1(label)});
+        child.waitForFinished(-1);
+        const QByteArray report = child.readAll();
+        if (run == 0)
+            std::fputs(report.constData(), stdout);
+        // the line "  first open ... (<ratio> x read)"
+        const qsizetype at = report.indexOf("first open");
+        const qsizetype open = at < 0 ? -1 : report.indexOf('(', at);
+        if (open >= 0)
+            ratios.push_back(report.mid(open + 1).split(' ').value(0).toDouble());
     }
+    std::printf("  first opens of %d fresh processes (CPU x read):", kFreshProcesses);
+    for (double r : ratios)
+        std::printf(" %.1f", r);
+    std::sort(ratios.begin(), ratios.end());
+    if (!ratios.empty())
+        std::printf("  median %.1f", ratios[ratios.size() / 2]);
+    std::printf("\n");
+    std::fflush(stdout);
 }
 
-// The process's page faults and its memory, for the fresh process.
+// The process's memory: resident in all, and what the heap has handed out.
 struct Memory {
-    long faults = 0;     // minor page faults so far
-    long heapKb = 0;     // backed memory of the heap
-    long otherKb = 0;    // backed anonymous memory outside the heap (mapped blocks, thread stacks)
-    long residentKb = 0; // all backed memory of the process
+    long faults = 0;         // minor page faults so far
+    double residentMb = 0.0; // all backed memory of the process
+    double heapMb = 0.0;     // handed out by the heap (its own part and its mapped blocks)
 };
 
 Memory MemoryNow() {
@@ -171,59 +207,52 @@ Memory MemoryNow() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     m.faults = usage.ru_minflt;
-    std::ifstream maps("/proc/self/smaps");
-    bool heap = false;
-    for (std::string line; std::getline(maps, line);) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
         long kb = 0;
-        if (std::sscanf(line.c_str(), "Rss: %ld kB", &kb) == 1) {
-            m.residentKb += kb;
-            if (heap)
-                m.heapKb += kb;
-        } else if (std::sscanf(line.c_str(), "Anonymous: %ld kB", &kb) == 1) {
-            if (!heap)
-                m.otherKb += kb;
-        } else if (line.find(" kB") == std::string::npos && line.find(':') != std::string::npos &&
-                   line.find('-') < line.find(' ')) { // the heading line of a mapping
-            heap = line.find("[heap]") != std::string::npos;
-        }
+        if (std::sscanf(line.c_str(), "VmRSS: %ld kB", &kb) == 1)
+            m.residentMb = static_cast<double>(kb) / 1024.0;
     }
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    m.heapMb = static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+#endif
 #endif
     return m;
 }
 
-// The settings file's identity: a close that writes the file replaces it with a new one.
-std::uint64_t SettingsFileId() {
-#if defined(__linux__)
-    struct stat st{};
-    if (::stat(CQEL_VZIVDoc::SettingsPath().c_str(), &st) == 0)
-        return static_cast<std::uint64_t>(st.st_ino);
-#endif
-    return 0;
-}
-
-// Runs in the fresh process: the first open.
-void FirstOpen(const char* label, const std::string& path, double setUp) {
+// Runs in the fresh process: the first open, its close, and a second open and close.
+void FirstOpen(const char* label, const std::string& path) {
     const Memory before = MemoryNow();
-    double open = 0.0;
+    Times open;
     auto doc = Open(path, open);
     const Memory opened = MemoryNow();
-    const std::uint64_t settingsBefore = SettingsFileId();
-    const double close = Close(std::move(doc));
-    const bool settingsWritten = SettingsFileId() != settingsBefore;
-    // the read baseline after the open, so that its buffer does not touch memory the open uses
+    const Times close = Close(std::move(doc));
+    const Memory closed = MemoryNow();
+    Times again;
+    doc = Open(path, again);
+    const Memory reopened = MemoryNow();
+    const Times closeAgain = Close(std::move(doc));
+    const Memory closedAgain = MemoryNow();
+    // the read baseline after the opens, so that its buffer does not touch memory they use
     qint64 size = 0;
-    const double raw = RawRead(path, 3, size);
-    std::printf("%s, fresh process: read into a touched buffer %.2f ms\n", label, raw);
-    std::printf("  heap set-up at start       %9.2f ms\n", setUp);
-    std::printf("  first open of the process  %9.2f ms  (%.1f x read)\n", open, open / raw);
-    std::printf("  (its document made before  %9.2f ms)\n", g_made);
-    std::printf("  its close                  %9.2f ms  (%.1f x read)%s\n", close, close / raw,
-                settingsWritten ? "  (settings file written: the open changed the settings)" : "");
-    std::printf("  the open's page faults     %9ld     (heap %+.1f MB backed, other anonymous %+.1f MB)\n",
-                opened.faults - before.faults, static_cast<double>(opened.heapKb - before.heapKb) / 1024.0,
-                static_cast<double>(opened.otherKb - before.otherKb) / 1024.0);
-    std::printf("  memory before the open     %9.1f MB  (heap %.1f MB)\n",
-                static_cast<double>(before.residentKb) / 1024.0, static_cast<double>(before.heapKb) / 1024.0);
+    const Times raw = RawRead(path, 3, size);
+    const double fileMb = static_cast<double>(size) / (1024.0 * 1024.0);
+    std::printf("%s, fresh process: %lld bytes\n", label, static_cast<long long>(size));
+    PrintTimes("read into a touched buffer", raw, raw, "read");
+    PrintTimes("first open", open, raw, "read");
+    PrintTimes("its close", close, raw, "read");
+    PrintTimes("second open", again, raw, "read");
+    PrintTimes("its close", closeAgain, raw, "read");
+    std::printf("  first open's page faults    %8ld\n", opened.faults - before.faults);
+    std::printf("  second open's page faults   %8ld\n", reopened.faults - closed.faults);
+    std::printf("  heap handed out by the open %8.1f MB  (%.1f x the file's %.1f MB; aim: within 3)\n",
+                opened.heapMb - before.heapMb, (opened.heapMb - before.heapMb) / fileMb, fileMb);
+    std::printf("  resident before the open    %8.1f MB, open %.1f MB, after the close %.1f MB (%+.1f MB; aim: "
+                "within 20)\n",
+                before.residentMb, opened.residentMb, closed.residentMb, closed.residentMb - before.residentMb);
+    std::printf("  resident after the second   %8.1f MB open, %.1f MB after its close\n", reopened.residentMb,
+                closedAgain.residentMb);
 }
 
 // The row arrays an opened document holds: (distinct arrays, non-empty row lists) over both
@@ -245,46 +274,54 @@ std::pair<int, int> RowArrays(const CQEL_VZIVDoc& doc) {
     return {distinct, static_cast<int>(lists.size())};
 }
 
+// One pass over the rows: the plain baseline of a rebuild.
+Times Pass(const CTestData& record) {
+    Stopwatch t;
+    double sum = 0.0;
+    for (const Data_Struct& r : record.m_vData) {
+        sum += r.m_fControlLoad + r.m_fLoad + r.m_fOilPressure + static_cast<double>(r.m_strTime.size());
+        for (float d : r.m_fDisp)
+            sum += d;
+    }
+    g_sink = sum;
+    return t.Elapsed();
+}
+
+// Repeated opens and closes (each open after a close, as a user opens one test after another),
+// with the ParallelFor threads of the machine and then on one thread.
 void Measure(const char* label, const std::string& path, int repeats) {
     qint64 size = 0;
-    const double raw = RawRead(path, repeats, size);
-    double open = 1e300, close = 1e300, rebuild = 1e300, pass = 1e300, made = 1e300;
+    const Times raw = RawRead(path, repeats, size);
     std::size_t rows = 0;
     std::pair<int, int> arrays;
-    for (int i = 0; i < repeats; ++i) {
-        double opened = 0.0;
-        auto doc = Open(path, opened);
-        open = std::min(open, opened);
-        made = std::min(made, g_made);
-        rows = doc->m_TestData.m_vData.size();
-        if (i == 0)
-            arrays = RowArrays(*doc);
-
-        QElapsedTimer t;
-        t.start();
-        doc->m_TestData.RebuildTables();
-        rebuild = std::min(rebuild, Ms(t));
-        t.restart();
-        double sum = 0.0;
-        for (const Data_Struct& r : std::as_const(doc->m_TestData).m_vData) {
-            sum += r.m_fControlLoad + r.m_fLoad + r.m_fOilPressure + static_cast<double>(r.m_strTime.size());
-            for (float d : r.m_fDisp)
-                sum += d;
+    std::printf("%s: %lld bytes\n", label, static_cast<long long>(size));
+    PrintTimes("read into a touched buffer", raw, raw, "read");
+    for (const int threads : {0, 1}) {
+        platform::LimitParallelThreads(threads);
+        Best open, close, rebuild, pass;
+        for (int i = 0; i < repeats; ++i) {
+            Times opened;
+            auto doc = Open(path, opened);
+            open.Add(opened);
+            rows = doc->m_TestData.m_vData.size();
+            if (i == 0)
+                arrays = RowArrays(*doc);
+            Stopwatch t;
+            doc->m_TestData.RebuildTables();
+            rebuild.Add(t.Elapsed());
+            pass.Add(Pass(std::as_const(doc->m_TestData)));
+            close.Add(Close(std::move(doc)));
         }
-        g_sink = sum;
-        pass = std::min(pass, Ms(t));
-
-        close = std::min(close, Close(std::move(doc)));
+        std::printf(" %s, %zu rows, best of %d:\n",
+                    threads == 1 ? "on one thread" : "on the threads of the passes", rows, repeats);
+        PrintTimes("open", open.t, raw, "read");
+        PrintTimes("close", close.t, raw, "read");
+        PrintTimes("one pass over the rows", pass.t, pass.t, "pass");
+        PrintTimes("rebuild of the record", rebuild.t, pass.t, "pass");
     }
-    std::printf("%s: %lld bytes, %zu rows\n", label, static_cast<long long>(size), rows);
-    std::printf("  read into a touched buffer %9.2f ms\n", raw);
-    std::printf("  open, best                 %9.2f ms  (%.1f x read)\n", open, open / raw);
-    std::printf("  close, best                %9.2f ms  (%.1f x read)\n", close, close / raw);
-    std::printf("  document made, best        %9.2f ms  (settings read; before the open)\n", made);
+    platform::LimitParallelThreads(0);
     std::printf("  row arrays after the open  %9d     (for %d non-empty row lists)\n", arrays.first,
                 arrays.second);
-    std::printf("  one pass over the rows     %9.2f ms\n", pass);
-    std::printf("  rebuild of the record      %9.2f ms  (%.1f x pass)\n", rebuild, rebuild / pass);
 }
 
 // The rebuilds of a record read from the file: the first one, as an open does it (the derived
@@ -298,41 +335,29 @@ void MeasureRebuilds(const std::string& path, int repeats) {
         std::abort();
     doc.SetDefaultChannelCodes();
     const CTestData read(doc.m_SavedData);
-    double first = 1e300, again = 1e300, pass = 1e300;
+    Best first, again, pass;
     for (int i = 0; i < repeats; ++i) {
         CTestData work(read);
-        QElapsedTimer t;
-        t.start();
+        Stopwatch t;
         work.RebuildTables();
-        first = std::min(first, Ms(t));
-        t.restart();
+        first.Add(t.Elapsed());
+        t.Restart();
         work.RebuildTables();
-        again = std::min(again, Ms(t));
-        t.restart();
-        double sum = 0.0;
-        for (const Data_Struct& r : std::as_const(work.m_vData)) {
-            sum += r.m_fControlLoad + r.m_fLoad + r.m_fOilPressure + static_cast<double>(r.m_strTime.size());
-            for (float d : r.m_fDisp)
-                sum += d;
-        }
-        g_sink = sum;
-        pass = std::min(pass, Ms(t));
+        again.Add(t.Elapsed());
+        pass.Add(Pass(std::as_const(work)));
     }
     std::printf("%s: %zu rows\n", path.c_str(), read.m_vData.size());
-    std::printf("  one pass over the rows     %9.2f ms\n", pass);
-    std::printf("  first rebuild              %9.2f ms  (%.1f x pass)\n", first, first / pass);
-    std::printf("  rebuild again              %9.2f ms  (%.1f x pass)\n", again, again / pass);
+    PrintTimes("one pass over the rows", pass.t, pass.t, "pass");
+    PrintTimes("first rebuild", first.t, pass.t, "pass");
+    PrintTimes("rebuild again", again.t, pass.t, "pass");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     // the heap as the program sets it up (QEL_BENCH_PLAIN_HEAP=1: the C library's default)
-    QElapsedTimer setUp;
-    setUp.start();
     if (qEnvironmentVariableIsEmpty("QEL_BENCH_PLAIN_HEAP"))
         platform::KeepFreedHeapForReuse();
-    const double setUpMs = Ms(setUp);
     // the documents' settings file goes here (a fresh process keeps its parent's)
     std::optional<QTemporaryDir> home;
     if (qEnvironmentVariableIsEmpty("QEL_VZIV_HOME")) {
@@ -342,19 +367,19 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     platform::text::OpenConverters();
     if (argc > 3 && std::strcmp(argv[1], "--fresh") == 0) {
-        FirstOpen(argv[3], argv[2], setUpMs);
+        FirstOpen(argv[3], argv[2]);
         return 0;
     }
     if (argc > 2 && std::strcmp(argv[1], "--open") == 0) { // for a profiler: open and close only
         const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20;
         for (int i = 0; i < repeats; ++i) {
-            double ms = 0.0;
+            Times opened;
             const Memory before = MemoryNow();
-            auto doc = Open(argv[2], ms);
-            const Memory opened = MemoryNow();
-            const double closed = Close(std::move(doc));
-            std::printf("made %.2f ms, open %.2f ms (%ld page faults), close %.2f ms\n", g_made, ms,
-                        opened.faults - before.faults, closed);
+            auto doc = Open(argv[2], opened);
+            const Memory after = MemoryNow();
+            const Times closed = Close(std::move(doc));
+            std::printf("open %.2f ms wall %.2f ms CPU (%ld page faults), close %.2f ms wall %.2f ms CPU\n",
+                        opened.wall, opened.cpu, after.faults - before.faults, closed.wall, closed.cpu);
         }
         return 0;
     }

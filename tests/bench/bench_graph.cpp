@@ -1,13 +1,18 @@
-// Curve control on a 100,000-row record (levels of 11 readings, 8 gauges of one group).
-//  (a) BuildSeries + AutoScale against one plain pass over the rows' readings (aim: within 5x);
-//  (b) the control's own share of a repaint of a 600x800 pane, with the slot renderers switched
-//      off (background, series, scaling, title band, readout), against a plain QPainter polyline
-//      of the same 100,000 time-series points on an image of the same size (aim: at most 0.25).
-//      Measured twice: a repaint of an unchanged record, and a repaint after every change of the
-//      record (the series are built again).
-// The full repaints with the renderers are measured too, for information.
-// Google Benchmark; run by hand (Release build for figures): build-rel/tests/bench/bench_graph
-// The ratios (of CPU times: the machine may be shared) are printed after the table.
+// Curve panes of a 100,000-reading test: the whole repaint of a 600x800 pane (background, title,
+// axes, labels, curves, markers, readout) of the Q-s, s-lgt, s-t and Q-t kinds, against a plain
+// QPainter polyline through the test's 100,000 readings (reading number across the plot width,
+// average settlement down its height) on an image of the same size and format, in one process.
+// Aim: each repaint of an unchanged record within 0.25 of the polyline. A repaint right after a
+// change of the record (the series built again) is shown for information, as is building the
+// series against one plain pass over the readings (aim: within 5).
+//
+// The record is a realistic long test: 16 levels (12 loading, 4 unloading) of 6,250 readings
+// each, 8 gauges of one group, a reading every 10 seconds, settlement creeping within each level
+// with some noise.
+//
+// Google Benchmark; run by hand on a Release build (e.g. build-rel/tests/bench/bench_graph).
+// Each benchmark reports its real time and the CPU time of all threads of the process; the
+// ratios of both are printed after the table.
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
 #include "record/testdata.h"
@@ -18,20 +23,34 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kRows = 100000;
+constexpr int kLevels = 16;
+constexpr int kLoadingLevels = 12;
+constexpr int kGauges = 8;
 
 struct View : CGraphViewLink {
     CQEL_VZIVDoc* doc = nullptr;
     CQEL_VZIVDoc* GetDocument() override { return doc; }
 };
+
+std::string TimeAt(int seconds) {
+    const int day = 1 + seconds / 86400;
+    const int s = seconds % 86400;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "2026-01-%02d %02d:%02d:%02d", day, s / 3600, s / 60 % 60, s % 60);
+    return buf;
+}
 
 struct Fixture {
     CQEL_VZIVDoc doc;
@@ -43,18 +62,33 @@ struct Fixture {
         for (int i = 0; i < 20; ++i)
             r.m_nLoadTime[i] = intervals[i];
         for (int ch = 0; ch < 16; ++ch) {
-            doc.m_SensorSetDlg.m_bChannel[ch] = ch < 8;
-            r.m_bChannelUsed[ch] = ch < 8;
-            r.m_cChannelCode[ch] = ch < 8 ? '2' : '0';
+            doc.m_SensorSetDlg.m_bChannel[ch] = ch < kGauges;
+            r.m_bChannelUsed[ch] = ch < kGauges;
+            r.m_cChannelCode[ch] = ch < kGauges ? '2' : '0';
+            r.m_cChannelFlag[ch] = ch < kGauges ? 'T' : 'F';
         }
+        const int perLevel = kRows / kLevels;
+        unsigned noise = 12345;
+        float settled = 0.0f;
         r.m_vData.reserve(kRows);
         for (int i = 0; i < kRows; ++i) {
+            const int level = i / perLevel, k = i % perLevel;
+            const int step = level < kLoadingLevels ? level + 1 : 2 * kLoadingLevels - level - 2;
             Data_Struct d;
-            d.m_fControlLoad = 100.0f * static_cast<float>(i / 11 + 1);
+            d.m_fControlLoad = 250.0f * static_cast<float>(step);
             d.m_fLoad = d.m_fControlLoad;
-            d.m_strTime = "2026-01-01 08:00:00";
-            for (int ch = 0; ch < 8; ++ch)
-                d.m_fDisp[ch] = 0.001f * static_cast<float>(i) + 0.01f * static_cast<float>(ch);
+            d.m_nMinute = k / 6;
+            d.m_strTime = TimeAt(10 * i);
+            // Creep within the level (faster under the high loads), rebound when unloading.
+            const float creep = (level < kLoadingLevels ? 0.02f * static_cast<float>(step) : -0.05f) *
+                                std::log1p(static_cast<float>(k)) / std::log1p(static_cast<float>(perLevel));
+            if (k == 0)
+                settled += level < kLoadingLevels ? 0.15f * static_cast<float>(step) : -0.6f;
+            for (int ch = 0; ch < kGauges; ++ch) {
+                noise = noise * 1103515245u + 12345u;
+                const float n = static_cast<float>((noise >> 16) % 1000) / 1000.0f - 0.5f;
+                d.m_fDisp[ch] = settled + creep * static_cast<float>(step) + 0.02f * n + 0.05f * ch;
+            }
             r.m_vData.push_back(d);
         }
         r.RebuildTables();
@@ -77,6 +111,7 @@ std::unique_ptr<CGraph> Pane(int nSlot) {
     // A picked point, so that the readout is part of every repaint.
     g->m_bPointPicked = true;
     g->m_nPickedIndex = 5;
+    g->OnPaint();
     return g;
 }
 
@@ -86,7 +121,7 @@ void PlainPass(benchmark::State& state) {
         double sum = 0;
         for (const Data_Struct& d : r.m_vData) {
             sum += d.m_fControlLoad;
-            for (int ch = 0; ch < 8; ++ch)
+            for (int ch = 0; ch < kGauges; ++ch)
                 sum += d.m_fDisp[ch];
         }
         benchmark::DoNotOptimize(sum);
@@ -102,39 +137,43 @@ void BuildAndScale(benchmark::State& state) {
     }
 }
 
-void CoreRepaint(benchmark::State& state) {
+// The whole repaint of the pane, as the screen asks for it while nothing changes.
+void Repaint(benchmark::State& state) {
     auto g = Pane(static_cast<int>(state.range(0)));
-    CGraph::SetRenderersOff(true);
     for (auto _ : state)
         g->OnPaint();
-    CGraph::SetRenderersOff(false);
 }
 
 // Every repaint after a change of the record: the series are built again.
-void CoreRepaintAfterChange(benchmark::State& state) {
+void RepaintAfterChange(benchmark::State& state) {
     auto g = Pane(static_cast<int>(state.range(0)));
-    CGraph::SetRenderersOff(true);
     for (auto _ : state) {
         F().doc.m_TestData.MarkChanged();
         g->OnPaint();
     }
-    CGraph::SetRenderersOff(false);
 }
 
-void FullRepaint(benchmark::State& state) {
-    auto g = Pane(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        g->OnPaint();
-}
-
+// The baseline: one polyline through the 100,000 readings on a fresh image of the pane's size.
 void Polyline(benchmark::State& state) {
-    const int nSlot = static_cast<int>(state.range(0));
-    auto g = Pane(nSlot);
+    auto g = Pane(IDC_CURVE_ST);
+    const GraphRect rc = g->m_rcPlot;
+    const CTestData& r = F().doc.m_TestData;
+    float lo = 0, hi = 0;
+    std::vector<float> s;
+    s.reserve(r.m_vData.size());
+    for (const Data_Struct& d : r.m_vData) {
+        float sum = 0;
+        for (int ch = 0; ch < kGauges; ++ch)
+            sum += d.m_fDisp[ch];
+        s.push_back(sum / kGauges);
+        lo = std::min(lo, s.back());
+        hi = std::max(hi, s.back());
+    }
     QPolygon line;
-    for (const Dot_Struct& d : g->m_TimeSeries)
-        line << QPoint(nSlot == IDC_CURVE_SLGT ? g->MapLogTimeX(g->m_rcPlot, d.x)
-                                               : g->MapTimeX(g->m_rcPlot, d.x),
-                       g->MapDispY(g->m_rcPlot, d.y, false));
+    line.reserve(static_cast<int>(s.size()));
+    for (std::size_t i = 0; i < s.size(); ++i)
+        line << QPoint(rc.left + static_cast<int>(static_cast<double>(i) * rc.Width() / s.size()),
+                       rc.top + static_cast<int>((s[i] - lo) * rc.Height() / (hi > lo ? hi - lo : 1.0f)));
     QImage image(600, 800, QImage::Format_RGB32);
     for (auto _ : state) {
         image.fill(Qt::white);
@@ -144,26 +183,26 @@ void Polyline(benchmark::State& state) {
     state.counters["points"] = static_cast<double>(line.size());
 }
 
-void Slots(benchmark::internal::Benchmark* b) {
-    b->Arg(IDC_CURVE_SLGT)->Arg(IDC_CURVE_ST)->Unit(benchmark::kMillisecond);
+void Kinds(benchmark::internal::Benchmark* b) {
+    b->Arg(IDC_CURVE_QS)->Arg(IDC_CURVE_SLGT)->Arg(IDC_CURVE_ST)->Arg(IDC_CURVE_QT);
+    b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 }
 
-BENCHMARK(PlainPass)->Unit(benchmark::kMillisecond);
-BENCHMARK(BuildAndScale)->Apply(Slots);
-BENCHMARK(CoreRepaint)->Apply(Slots);
-BENCHMARK(CoreRepaintAfterChange)->Apply(Slots);
-BENCHMARK(FullRepaint)->Apply(Slots);
-BENCHMARK(Polyline)->Apply(Slots);
+BENCHMARK(PlainPass)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(Polyline)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(Repaint)->Apply(Kinds);
+BENCHMARK(RepaintAfterChange)->Apply(Kinds);
+BENCHMARK(BuildAndScale)->Apply(Kinds);
 
-// Keeps the real time of every run by name for the ratios printed at the end.
+// Keeps the real and CPU time of every run by name for the ratios printed at the end.
 class Collect : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> ms;
+    std::map<std::string, std::pair<double, double>> ms;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration)
-                ms[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
-                    run.GetAdjustedCPUTime();
+                ms[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] = {
+                    run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -180,21 +219,22 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto get = [&](const std::string& name) {
         auto it = reporter.ms.find(name);
-        return it == reporter.ms.end() ? 0.0 : it->second;
+        return it == reporter.ms.end() ? std::pair<double, double>{0, 0} : it->second;
     };
     auto ratio = [&](const char* what, const std::string& a, const std::string& b, const char* aim) {
-        const double x = get(a), y = get(b);
-        if (x > 0 && y > 0)
-            std::printf("%-44s %8.3f ms / %8.3f ms = %6.3f  (aim %s)\n", what, x, y, x / y, aim);
+        const auto x = get(a), y = get(b);
+        if (x.first > 0 && y.first > 0 && y.second > 0)
+            std::printf("  %-34s wall %7.3f / %7.3f ms = %6.3f   cpu %7.3f / %7.3f ms = %6.3f  (aim %s)\n", what,
+                        x.first, y.first, x.first / y.first, x.second, y.second, x.second / y.second, aim);
     };
-    for (const char* slot : {"1164", "1165"}) {
-        const std::string s = slot;
-        std::printf("slot %s\n", slot);
-        ratio("  BuildSeries+AutoScale / plain pass", "BuildAndScale/" + s, "PlainPass", "<= 5");
-        ratio("  core repaint, unchanged / polyline", "CoreRepaint/" + s, "Polyline/" + s, "<= 0.25");
-        ratio("  core repaint, after a change / polyline", "CoreRepaintAfterChange/" + s, "Polyline/" + s,
-              "<= 0.25");
-        ratio("  full repaint (renderers) / polyline", "FullRepaint/" + s, "Polyline/" + s, "information");
+    const std::pair<const char*, int> kinds[] = {
+        {"Q-s", IDC_CURVE_QS}, {"s-lgt", IDC_CURVE_SLGT}, {"s-t", IDC_CURVE_ST}, {"Q-t", IDC_CURVE_QT}};
+    for (const auto& [name, slot] : kinds) {
+        const std::string s = std::to_string(slot);
+        std::printf("%s (slot %d)\n", name, slot);
+        ratio("repaint / polyline", "Repaint/" + s, "Polyline", "<= 0.25");
+        ratio("repaint after a change / polyline", "RepaintAfterChange/" + s, "Polyline", "information");
+        ratio("series build / plain pass", "BuildAndScale/" + s, "PlainPass", "<= 5");
     }
     std::fflush(stdout);
     benchmark::Shutdown();

@@ -2,7 +2,8 @@
 // refill against writing the same texts and colours straight into grids of the same shape, and
 // one repaint of the detail grid scrolled to row 19,000 against one at row 0. The direct fill is
 // measured in the same run, so the ratio does not depend on the machine. The initial update of
-// the view (opening the test) and its detail column widths are timed too.
+// the view (opening the test) is measured against the refill (aim: within 3), and its detail
+// column widths are timed too. Times are wall times, with the CPU time of all threads beside.
 // Run by hand (Release): build/tests/bench/bench_view [rows] [repeats]
 #include "document/qel_vzivdoc.h"
 #include "grid/gridcell.h"
@@ -17,15 +18,30 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The CPU time of all threads of the best run of the last Best() call.
+double g_bestCpu = 0.0;
+
 template <class F> double Best(int repeats, F f) {
     double best = 1e30;
     for (int i = 0; i < repeats; ++i) {
         QElapsedTimer t;
         t.start();
+        const double cpu = CpuMs();
         f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (ms < best) {
+            best = ms;
+            g_bestCpu = CpuMs() - cpu;
+        }
     }
     return best;
 }
@@ -121,17 +137,21 @@ int main(int argc, char** argv) {
     view.resize(1400, 900);
     QElapsedTimer opening;
     opening.start();
+    const double openingCpu = CpuMs();
     view.OnInitialUpdate();
     const double open = opening.nsecsElapsed() / 1e6;
+    const double openCpu = CpuMs() - openingCpu;
     view.show();
     const double widths = Best(repeats, [&] { view.SetDetailColumnWidths(); });
-    std::printf("initial update (opening) %.2f ms, of which the detail column widths %.2f ms\n", open, widths);
+    std::printf("initial update (opening) %.2f ms wall %.2f ms CPU, of which the detail column widths %.2f ms\n",
+                open, openCpu, widths);
     CGridCtrl* detail = view.m_pGridDetail;
     CGridCtrl* summary = view.m_pGridSummary;
     std::printf("table mode %d, detail %d x %d, summary %d x %d\n", view.m_nTableMode, detail->GetRowCount(),
                 detail->GetColumnCount(), summary->GetRowCount(), summary->GetColumnCount());
 
     const double refill = Best(repeats, [&] { view.RefillTables(true); });
+    const double refillCpu = g_bestCpu;
     const std::vector<Cell> detailCells = Cells(detail), summaryCells = Cells(summary);
     auto detailCopy = SameShape(detail);
     auto summaryCopy = SameShape(summary);
@@ -139,9 +159,11 @@ int main(int argc, char** argv) {
         FillDirect(detailCopy.get(), detailCells);
         FillDirect(summaryCopy.get(), summaryCells);
     });
-    std::printf("RefillTables(true) %.2f ms, direct fill of the same cells %.2f ms, ratio %.2f "
-                "(aim: under 100 ms and within 3)\n",
-                refill, direct, refill / direct);
+    const double directCpu = g_bestCpu;
+    std::printf("RefillTables(true) %.2f ms wall %.2f ms CPU, direct fill of the same cells %.2f ms wall %.2f ms "
+                "CPU, ratio %.2f (aim: under 100 ms and within 3)\n",
+                refill, refillCpu, direct, directCpu, refill / direct);
+    std::printf("initial update against the refill: ratio %.2f (aim: within 3)\n", open / refill);
 
     view.SelectTableTab(0);
     detail->show();

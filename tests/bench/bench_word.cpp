@@ -4,7 +4,7 @@
 // the seven picture files. Run by hand: build/tests/bench/bench_word
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
-#include "platform/office/docxcheck.h"
+#include "docxcheck.h"
 #include "report/outputtoword.h"
 #include "report/reportview.h"
 

@@ -1,6 +1,7 @@
 // The test-information dialog (132 / 142), its supplement (204) and the command that shows it.
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
+#include "platform/core/oledate.h"
 #include "platform/core/text.h"
 #include "platform/ui/dialogtemplate.h"
 #include "scripted.h"
@@ -141,6 +142,47 @@ TEST_F(InitSetDlgTest, InitialSettingToUpliftResetsTheChannels) {
     doc.OnCmdMsg(32815, nullptr);
     EXPECT_EQ(doc.m_TestData.m_vLog.size(), 3u);
     EXPECT_EQ(doc.m_Undo.m_Order, std::vector<int>{UNDO_PROJECT});
+    // Undoing the change of type gives the channels their settlement groups back.
+    doc.OnEditUndo();
+    EXPECT_EQ(doc.m_InitSetDlg.m_nExpType, 0);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(doc.m_TestData.m_cChannelCode[i], '2') << i;
+        EXPECT_EQ(doc.m_SensorSetDlg.m_byDirection[i], 1) << i;
+    }
+}
+
+// The picker shows the date; confirming the dialog keeps the test's time of day, with the date
+// as shown or as typed. A test without a date gets the present date and time.
+TEST_F(InitSetDlgTest, ConfirmedDialogKeepsTheTimeOfDayOfTheTestDate) {
+    CQEL_VZIVDoc doc;
+    doc.m_InitSetDlg.SetDoc(&doc);
+    const double afternoon = platform::OleDateTime::Parse("2024-05-01 14:30:15").m_dt;
+    struct Case {
+        double time;
+        const char* typed; // nullptr: the date as shown
+        const char* expected;
+    } cases[] = {
+        {afternoon, nullptr, "2024-05-01 14:30:15"},
+        {afternoon, "2024-05-03", "2024-05-03 14:30:15"},
+    };
+    for (const Case& c : cases) {
+        doc.m_InitSetDlg.m_Time = c.time;
+        ScriptedUi ui;
+        ui.Dialog([&](CDialog& dlg) {
+            EXPECT_EQ(dlg.GetDlgItemText(1006), "2024-05-01");
+            if (c.typed)
+                dlg.SetDlgItemText(1006, c.typed);
+            dlg.GetDlgItem(IDOK)->Click();
+        });
+        ASSERT_EQ(doc.m_InitSetDlg.DoModal(), IDOK);
+        EXPECT_EQ(platform::OleDateTime(doc.m_InitSetDlg.m_Time).Format("%Y-%m-%d %H:%M:%S"), c.expected);
+    }
+    doc.m_InitSetDlg.m_Time = 0;
+    ScriptedUi ui;
+    ui.Dialog(IDOK);
+    ASSERT_EQ(doc.m_InitSetDlg.DoModal(), IDOK);
+    const double now = platform::OleDateTime::GetCurrentTime().m_dt;
+    EXPECT_NEAR(doc.m_InitSetDlg.m_Time, now, 2.0 / 86400) << "today at the present time";
 }
 
 TEST_F(InitSetDlgTest, DeviceListsDecimalsAndKeys) {

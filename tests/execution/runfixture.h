@@ -1,6 +1,6 @@
 #pragma once
-// Pieces shared by the test-run fixtures: a live slow test on the simulated box, and letting its
-// thread run to its end.
+// Pieces shared by the test-run fixtures: a live slow test on the simulated box, the fixture of
+// a run on it, and letting its thread run to its end.
 #include "boxfixture.h"
 #include "execution/testrun.h"
 
@@ -48,3 +48,25 @@ inline void RunUntilEnded(const CQEL_VZIVDoc& doc) {
     }
     QCoreApplication::processEvents();
 }
+
+// A run on the simulated box: the run control's box hooks installed and its own hooks cleared,
+// unloading answered with "是" (by hand when `manualUnload`), and the thread of `doc` ended and
+// the hooks cleared again at the end.
+class RunTest : public BoxTest {
+protected:
+    void SetUp() override {
+        BoxTest::SetUp();
+        runctl::InstallBoxHooks();
+        runctl::GetHooks() = {};
+        runctl::GetHooks().askUnload = [this](CQEL_VZIVDoc&, bool& manual) {
+            manual = manualUnload;
+            return true;
+        };
+    }
+    void TearDown() override {
+        runctl::EndThread(doc);
+        runctl::GetHooks() = {};
+        BoxTest::TearDown();
+    }
+    bool manualUnload = false;
+};

@@ -131,18 +131,13 @@ namespace {
 
 // A slow test on the simulated box 05, its autosave in a private program folder, and the
 // recover command's document template.
-class RecoveryRun : public BoxTest {
+class RecoveryRun : public RunTest {
 protected:
     void SetUp() override {
-        BoxTest::SetUp();
+        RunTest::SetUp();
         ASSERT_TRUE(m_home.isValid());
         qputenv("QEL_VZIV_HOME", m_home.path().toUtf8());
-        runctl::InstallBoxHooks();
         recovery::InstallIntoProgram();
-        runctl::GetHooks().askUnload = [](CQEL_VZIVDoc&, bool& manual) {
-            manual = false;
-            return true;
-        };
         m_previousLevel = docui::ShellHooks().userLevel;
         docui::ShellHooks().userLevel = [] { return 2; };
         m_template = std::make_unique<CMultiDocTemplate>(IDR_QEL_VZIVTYPE, nullptr);
@@ -153,7 +148,6 @@ protected:
     void TearDown() override {
         for (CQEL_VZIVDoc* d : m_template->GetDocuments())
             runctl::EndThread(*d);
-        runctl::EndThread(doc);
         theApp.m_pDocTemplate = nullptr;
         m_template.reset();
         theApp.m_NodeTable.clear();
@@ -161,9 +155,8 @@ protected:
         docrecovery::GetHooks() = {};
         CMultiDocTemplate::GetHooks().closeDocument = nullptr;
         docui::ShellHooks().userLevel = m_previousLevel;
-        runctl::GetHooks() = {};
         qunsetenv("QEL_VZIV_HOME");
-        BoxTest::TearDown();
+        RunTest::TearDown();
     }
     void Prepare(CQEL_VZIVDoc& d) {
         ASSERT_NO_FATAL_FAILURE(PrepareSlowTest(d, Box()));

@@ -120,26 +120,15 @@ TEST(LoadKeeping, TopUpOverloadAndStepping) {
     EXPECT_EQ(runctl::UnloadSteps(1000, 0), (std::vector<int>{0}));
 }
 
-class FieldTest : public BoxTest {
+class FieldTest : public RunTest {
 protected:
     void SetUp() override {
-        BoxTest::SetUp();
-        runctl::InstallBoxHooks();
-        runctl::GetHooks() = {};
-        runctl::GetHooks().askUnload = [this](CQEL_VZIVDoc&, bool& manual) {
-            manual = manualUnload;
-            return true;
-        };
+        RunTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(PrepareSlowTest(doc, Box()));
         CDataSetDlg& s = doc.m_DataSetDlg;
         s.m_fMaxLoad = 1000;
         s.m_nUnloadGread = 5;
         s.m_nLastTime = 180;
-    }
-    void TearDown() override {
-        runctl::EndThread(doc);
-        runctl::GetHooks() = {};
-        BoxTest::TearDown();
     }
     // Creates and starts the test thread (the start adds the initial row).
     bool Start() {
@@ -148,8 +137,11 @@ protected:
     }
     // Empties the record and clears the end of the last run, for another run on the document.
     void ResetRun() {
-        doc.m_TestData.m_vData.clear();
-        doc.m_SavedData.m_vData.clear();
+        for (CTestData* rec : {&doc.m_TestData, &doc.m_SavedData}) {
+            rec->m_vData.clear();
+            rec->m_vRawData.clear();
+            rec->m_bLiveRow = false;
+        }
         doc.m_bStopThread = 0;
         doc.m_bUnloading = 0;
         doc.m_nOverloadPeak = 0;
@@ -177,7 +169,6 @@ protected:
         }
         return out;
     }
-    bool manualUnload = false;
 };
 
 TEST_F(FieldTest, WholeSlowTestRunsLevelsToStabilityAndUnloadsElectrically) {
@@ -199,10 +190,10 @@ TEST_F(FieldTest, WholeSlowTestRunsLevelsToStabilityAndUnloadsElectrically) {
             levelAverages[d.m_nLevelLoad] = d.m_LevelAverages;
         if (d.m_nLevelLoad != 300 || (!level300.empty() && level300.back().built))
             return;
-        RowVector rows;
+        RowVector rows; // every reading: the loading and cycle rows
         {
             auto lock = d.m_TestData.Lock();
-            rows = d.m_TestData.m_vData;
+            rows = d.m_TestData.m_vRawData;
         }
         if (level300.empty())
             minuteZero = clock->TickMs();
@@ -268,7 +259,31 @@ TEST_F(FieldTest, WholeSlowTestRunsLevelsToStabilityAndUnloadsElectrically) {
     for (const auto& [load, n] : readingsPerLevel)
         EXPECT_EQ(n, 8) << load;
 
-    // Saved as .QEL and read back: every row appended, in order, 10 loading and 5 unloading levels.
+    // The shown rows are the initial row and the scheduled readings, nothing else; the raw rows
+    // hold every reading of the run in order, a cycle apart, the scheduled ones among them.
+    EXPECT_EQ(std::count_if(all.begin() + 1, all.end(), [](const Data_Struct& r) { return r.m_nScheduled != 1; }),
+              0);
+    const auto& raw = doc.m_TestData.m_vRawData;
+    ASSERT_GT(raw.size(), 10 * all.size());
+    auto sameReading = [](const Data_Struct& a, const Data_Struct& b) {
+        return a.m_strTime == b.m_strTime && a.m_fControlLoad == b.m_fControlLoad && a.m_fLoad == b.m_fLoad &&
+               std::equal(a.m_fDisp, a.m_fDisp + 4, b.m_fDisp);
+    };
+    size_t at = 0;
+    for (size_t i = 1; i < all.size(); ++i) {
+        while (at < raw.size() && !sameReading(raw[at], all[i]))
+            ++at;
+        ASSERT_LT(at, raw.size()) << "scheduled reading " << i << " is among the raw rows, in order";
+    }
+    int longestGap = 0;
+    for (size_t i = 1; i < raw.size(); ++i) {
+        const int gap = (Seconds(raw[i].m_strTime) - Seconds(raw[i - 1].m_strTime) + 86400) % 86400;
+        longestGap = std::max(longestGap, gap);
+        ASSERT_FALSE(sameReading(raw[i], raw[i - 1])) << "no reading twice: " << i;
+    }
+    EXPECT_LE(longestGap, 30) << "no cycle missing";
+
+    // Saved as .QEL and read back: every row, in order, 10 loading and 5 unloading levels.
     const auto read = SavedAndReadBack(doc, "run.QEL");
     EXPECT_TRUE(std::all_of(read.begin(), read.end(), [](const Data_Struct& r) {
         return r.m_nScheduled == -1;
@@ -277,6 +292,35 @@ TEST_F(FieldTest, WholeSlowTestRunsLevelsToStabilityAndUnloadsElectrically) {
     for (size_t i = 2; i < read.size(); ++i)
         levelChanges += read[i].m_fControlLoad != read[i - 1].m_fControlLoad;
     EXPECT_EQ(levelChanges + 1, 15) << "10 loading and 5 unloading levels after the initial row";
+
+    // Reopened, each level lasts what it lasted in the run (its first to its last reading), and
+    // each reading's minute mark is the minutes it was taken after the level's first reading,
+    // within one reading interval (the first level holds the initial row as well).
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("durations.QEL").toStdString();
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    CQEL_VZIVDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(path));
+    const CTestData& reopened = back.m_TestData;
+    EXPECT_EQ(reopened.m_vRawData.size(), raw.size()) << "the file carries the raw rows";
+    ASSERT_EQ(reopened.m_vData.size(), all.size());
+    ASSERT_EQ(reopened.m_vLevelMinutes.size(), 15u);
+    ASSERT_EQ(reopened.m_vZtable.size(), 15u);
+    const int interval = 30; // the longest interval between readings, loading and unloading
+    size_t first = 1;
+    for (size_t k = 0; k < 15; ++k) {
+        size_t last = first;
+        while (last + 1 < all.size() && all[last + 1].m_fControlLoad == all[first].m_fControlLoad)
+            ++last;
+        const int runMinutes = (Seconds(all[last].m_strTime) - Seconds(all[first].m_strTime) + 86400) % 86400 / 60;
+        EXPECT_NEAR(reopened.m_vLevelMinutes[k], runMinutes, interval) << "level " << k;
+        EXPECT_NEAR(reopened.m_vZtable[k].m_nLevelMinutes, runMinutes, interval) << "level " << k;
+        for (size_t i = first; i <= last; ++i) {
+            const int taken = (Seconds(all[i].m_strTime) - Seconds(all[first].m_strTime) + 86400) % 86400 / 60;
+            EXPECT_NEAR(reopened.m_vMinute[i], taken, interval) << "row " << i;
+        }
+        first = last + 1;
+    }
 }
 
 // Faults injected in level 3's holding phase, after its 5-minute reading.
@@ -309,7 +353,7 @@ TEST_F(FieldTest, FaultyBoxRaisesItsAlarmAndLosesNoReading) {
         runctl::GetHooks().autosave = [&](CQEL_VZIVDoc& d) {
             if (!injected && d.m_nLevelLoad == 300 && !d.m_bAddingLoad && d.m_nReadingIndex == 2) {
                 injected = true;
-                rowsAtFault = d.m_TestData.m_vData.size();
+                rowsAtFault = d.m_TestData.m_vRawData.size(); // every reading so far
                 std::lock_guard lock(*g_csNodeIO); // between two transactions of the thread
                 framesAtFault = net->m_frames.size();
                 Box().SetFault(c.fault, true);
@@ -319,7 +363,7 @@ TEST_F(FieldTest, FaultyBoxRaisesItsAlarmAndLosesNoReading) {
         testalarm::SetAlarmReceiver([&](CQEL_VZIVDoc* d, int kind) {
             if (kind == testalarm::kAlarmNode && !cleared) {
                 std::lock_guard lock(*g_csNodeIO); // between two transactions of the thread
-                rowsAtClear = d->m_TestData.m_vData.size();
+                rowsAtClear = d->m_TestData.m_vRawData.size();
                 Box().SetFault(c.fault, false);
                 cleared = true;
             }
@@ -346,9 +390,9 @@ TEST_F(FieldTest, FaultyBoxRaisesItsAlarmAndLosesNoReading) {
                       c.answer == IDNO ? runctl::kExitSensorsLost : runctl::kExitNormal);
             EXPECT_EQ(doc.m_bTestEnded, 1);
             if (c.answer == IDNO) {
-                EXPECT_EQ(doc.m_TestData.m_vData.size(), rowsAtFault) << "the record is kept as it was";
+                EXPECT_EQ(doc.m_TestData.m_vRawData.size(), rowsAtFault) << "the record is kept as it was";
             } else {
-                EXPECT_GT(doc.m_TestData.m_vData.size(), rowsAtFault);
+                EXPECT_GT(doc.m_TestData.m_vRawData.size(), rowsAtFault);
             }
             if (c.answer == IDYES) {
                 EXPECT_EQ(doc.m_bChannelOn[1], 0);
@@ -372,8 +416,8 @@ TEST_F(FieldTest, FaultyBoxRaisesItsAlarmAndLosesNoReading) {
             ASSERT_EQ(levels.size(), 5u);
             EXPECT_EQ(levels[2].load, 300.0f);
         }
-        // Every row is whole: loads and displacements from the box, nothing garbled.
-        for (const Data_Struct& r : doc.m_TestData.m_vData) {
+        // Every reading is whole: loads and displacements from the box, nothing garbled.
+        for (const Data_Struct& r : doc.m_TestData.m_vRawData) {
             EXPECT_GE(r.m_fLoad, 0.0f);
             EXPECT_LE(r.m_fLoad, 411.0f);
             for (int ch = 0; ch < 4; ++ch) {
@@ -457,7 +501,7 @@ TEST_F(FieldTest, PumpThatDoesNotStopIsHeldAtEachNewPeak) {
     std::atomic<bool> injected{false};
     runctl::GetHooks().autosave = [&](CQEL_VZIVDoc& d) {
         if (!injected && d.m_nLevelLoad == 300 && !d.m_bAddingLoad && d.m_nReadingIndex == 2) {
-            rowsAtFault = d.m_TestData.m_vData.size();
+            rowsAtFault = d.m_TestData.m_vRawData.size();
             std::lock_guard lock(*g_csNodeIO);
             framesAtFault = net->m_frames.size();
             Box().SetFault(boxsim::kPumpRunsAway | boxsim::kPumpIgnoresStop, true);
@@ -471,8 +515,8 @@ TEST_F(FieldTest, PumpThatDoesNotStopIsHeldAtEachNewPeak) {
     runctl::GetHooks().autosave = nullptr;
     ASSERT_TRUE(injected.load());
 
-    // Replays the guard over the rows read since the fault: the holds it asks for.
-    const auto& rows = doc.m_TestData.m_vData;
+    // Replays the guard over the readings since the fault: the holds it asks for.
+    const auto& rows = doc.m_TestData.m_vRawData;
     int peak = 0, expectedHolds = 0;
     float firstHoldLoad = 0, previous = 0;
     std::vector<float> holdLoads;
@@ -507,8 +551,13 @@ TEST_F(FieldTest, PumpThatDoesNotStopIsHeldAtEachNewPeak) {
     for (const auto& p : Posted())
         EXPECT_FALSE(p.alarm && (p.kind == testalarm::kAlarmLoadTime || p.kind == testalarm::kAlarmNode))
             << p.kind;
-    // Saved and read back: the rising load is in the file too.
-    const auto read = SavedAndReadBack(doc, "runaway.QEL");
+    // Saved and read back: the rising load is in the file's raw rows too.
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("runaway.QEL").toStdString();
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    CQEL_VZIVDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(path));
+    const auto& read = back.m_SavedData.m_vRawData;
     ASSERT_EQ(read.size(), rows.size());
     EXPECT_FLOAT_EQ(read.back().m_fLoad, rows.back().m_fLoad);
 }
@@ -525,6 +574,7 @@ TEST_F(FieldTest, StopWithASilentBoxStaysStoppableAndNextLevelStepsOnceAfterAFai
 
     // A next level that the box does not take: target and rows stay; a retry steps once.
     const size_t rows = doc.m_TestData.m_vData.size();
+    const size_t kept = rows - (doc.m_TestData.HasLiveRow() ? 1 : 0); // the live row gives way
     {
         std::lock_guard lock(*g_csNodeIO);
         Box().SetFault(boxsim::kSilence, true);
@@ -550,15 +600,31 @@ TEST_F(FieldTest, StopWithASilentBoxStaysStoppableAndNextLevelStepsOnceAfterAFai
     runctl::WaitForWorkers(doc);
     EXPECT_EQ(doc.m_nTargetLoad, 200);
     EXPECT_EQ(doc.m_nLevelLoad, 200);
-    ASSERT_EQ(doc.m_TestData.m_vData.size(), rows + 2);
-    EXPECT_EQ(doc.m_TestData.m_vData[rows].m_fControlLoad, 100.0f);
-    EXPECT_EQ(doc.m_TestData.m_vData[rows + 1].m_fControlLoad, 200.0f);
+    // The level's closing row, and the next level's first row as the live row.
+    ASSERT_EQ(doc.m_TestData.m_vData.size(), kept + 2);
+    EXPECT_EQ(doc.m_TestData.m_vData[kept].m_fControlLoad, 100.0f);
+    EXPECT_EQ(doc.m_TestData.m_vData[kept + 1].m_fControlLoad, 200.0f);
+    // A save writes the readings kept, not the live row; the running record keeps it.
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("paused.QEL").toStdString();
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    {
+        CQEL_VZIVDoc back;
+        ASSERT_TRUE(back.OnOpenDocument(path));
+        EXPECT_EQ(back.m_TestData.m_vData.size(), kept + 1);
+        EXPECT_EQ(doc.m_TestData.m_vData.size(), kept + 2);
+    }
 
     ui.Box(IDYES);
     ui.Box(IDOK);
     runctl::OnStopTest(doc);
     EXPECT_EQ(doc.m_bTestEnded, 1);
     EXPECT_EQ(runctl::ExitCode(doc), runctl::kExitStopped);
+    // Stopped: the live row goes, the readings kept stay.
+    for (CTestData* rec : {&doc.m_TestData, &doc.m_SavedData}) {
+        EXPECT_EQ(rec->m_vData.size(), kept + 1);
+        EXPECT_FALSE(rec->HasLiveRow());
+    }
     EXPECT_EQ(ui.Texts(),
               (QStringList{"确定要进入下级荷载？", "暂停命令发送失败", "确定要结束实验吗?", "连接出错",
                            "确定要进入下级荷载？", "确定要结束实验吗?", "实验已成功停止!"}));
@@ -960,7 +1026,7 @@ TEST_F(FieldTest, ProtectionFreezesOnASettlementAlarmAndContinuesWithANewCycle) 
     size_t rows, from;
     {
         std::lock_guard lock(*g_csNodeIO);
-        rows = doc.m_TestData.m_vData.size();
+        rows = doc.m_TestData.m_vRawData.size();
         from = net->m_frames.size();
         EXPECT_GE(RunCommands(*net, 0, 4), 1) << "the pump was held";
     }
@@ -968,7 +1034,7 @@ TEST_F(FieldTest, ProtectionFreezesOnASettlementAlarmAndContinuesWithANewCycle) 
     clock->Advance(60000);
     {
         std::lock_guard lock(*g_csNodeIO);
-        EXPECT_EQ(doc.m_TestData.m_vData.size(), rows) << "no reading while frozen";
+        EXPECT_EQ(doc.m_TestData.m_vRawData.size(), rows) << "no reading while frozen";
         EXPECT_EQ(net->m_frames.size(), from);
     }
 
@@ -976,7 +1042,7 @@ TEST_F(FieldTest, ProtectionFreezesOnASettlementAlarmAndContinuesWithANewCycle) 
     ASSERT_TRUE(runctl::ContinueTest(doc));
     EXPECT_EQ(doc.m_bRunning, 1);
     RunUntil(doc, [&] { return doc.m_nReadingIndex >= 2; });
-    EXPECT_GT(doc.m_TestData.m_vData.size(), rows + 2);
+    EXPECT_GT(doc.m_TestData.m_vRawData.size(), rows + 2);
     EXPECT_GE(clock->TickMs() - frozenAt, 15 * 60000) << "the readings went on after the pause";
     EXPECT_EQ(ui.Texts().size(), 1) << "frozen once";
     runctl::EndThread(doc);

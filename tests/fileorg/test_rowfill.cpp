@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -44,49 +43,29 @@ template <class List> void JunkCapacity(List& list, std::size_t n) {
 
 } // namespace
 
-TEST(RowFill, ListsResizedOutsideAScopeGetDefaultRows) {
-    struct Case {
-        const char* what;
-        std::function<void(std::function<void()>)> around;
-    };
-    const std::vector<Case> cases = {
-        {"no scope", [](const std::function<void()>& f) { f(); }},
-        {"after a scope closed",
-         [](const std::function<void()>& f) {
-             {
-                 LeaveRowsUnmade outer;
-                 LeaveRowsUnmade inner;
-             }
-             f();
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        RowVector v;
-        JunkCapacity(v, 40);
-        RowList list;
-        JunkCapacity(list.Mutable(), 40);
-        TempRowVector temp;
-        temp.resize(40);
-        temp.clear();
-        c.around([&] {
-            v.resize(40);
-            list.resize(40);
-            v.emplace_back();
-            temp.resize(40);
-        });
-        ASSERT_EQ(v.size(), 41u);
-        for (const Data_Struct& r : v)
-            ExpectDefault(r, "vector");
-        ASSERT_EQ(list.size(), 40u);
-        for (const Data_Struct& r : list)
-            ExpectDefault(r, "row list");
-        for (const DataTemp_Struct& t : temp) {
-            for (float d : t.m_fDisp)
-                EXPECT_EQ(d, NO_READING);
-            for (float p : t.m_fPressure)
-                EXPECT_EQ(p, NO_READING);
-        }
+TEST(RowFill, ListsGrownWithoutAValueGetDefaultRows) {
+    RowVector v;
+    JunkCapacity(v, 40);
+    RowList list;
+    JunkCapacity(list.Mutable(), 40);
+    TempRowVector temp;
+    temp.resize(40);
+    temp.clear();
+    v.resize(40);
+    list.resize(40);
+    v.emplace_back();
+    temp.resize(40);
+    ASSERT_EQ(v.size(), 41u);
+    for (const Data_Struct& r : v)
+        ExpectDefault(r, "vector");
+    ASSERT_EQ(list.size(), 40u);
+    for (const Data_Struct& r : list)
+        ExpectDefault(r, "row list");
+    for (const DataTemp_Struct& t : temp) {
+        for (float d : t.m_fDisp)
+            EXPECT_EQ(d, NO_READING);
+        for (float p : t.m_fPressure)
+            EXPECT_EQ(p, NO_READING);
     }
 }
 

@@ -225,15 +225,12 @@ void Journey::Type(const QString& text) {
 }
 
 void Journey::TypeIntoCell(CGridCtrl* grid, int nRow, int nCol, const QString& text) {
-    ASSERT_TRUE(grid);
-    Focused();
-    grid->EnsureVisible(nRow, nCol);
-    Pump();
-    QRect cell;
-    ASSERT_TRUE(grid->GetCellRect(nRow, nCol, &cell)) << "cell " << nRow << "," << nCol << " is not shown";
     // A click makes it the current cell, a second click on the current cell opens its editor.
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-    Pump();
+    ClickCell(grid, nRow, nCol);
+    if (HasFatalFailure())
+        return;
+    QRect cell;
+    grid->GetCellRect(nRow, nCol, &cell);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center(),
                       QApplication::doubleClickInterval() + 50);
     Pump();
@@ -341,4 +338,15 @@ int Journey::InkPixels(QWidget* w) {
     if (!w || w->width() <= 0 || w->height() <= 0)
         return 0;
     return InkPixels(w->grab().toImage());
+}
+
+void Journey::ClickCell(CGridCtrl* grid, int nRow, int nCol) {
+    ASSERT_TRUE(grid);
+    Focused();
+    grid->EnsureVisible(nRow, nCol);
+    Pump();
+    QRect cell;
+    ASSERT_TRUE(grid->GetCellRect(nRow, nCol, &cell)) << "cell " << nRow << "," << nCol << " is not shown";
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    Pump();
 }

@@ -112,6 +112,8 @@ protected:
     // Types a value into a cell of a grid as a user does: the cell gets the focus, the text is
     // typed (the grid opens its editor on the first key) and Enter ends the edit.
     void TypeIntoCell(CGridCtrl* grid, int nRow, int nCol, const QString& text);
+    // A click on a cell: it becomes the current cell and the grid has the keyboard focus.
+    void ClickCell(CGridCtrl* grid, int nRow, int nCol);
 
     // ---- What the screen shows ----
     CChildFrame* ActiveFrame() const;

@@ -55,3 +55,35 @@ TEST_F(StartJourney, StartsAtLevelTwoWithSetupAndOrgFilesOpen) {
     EXPECT_TRUE(Command(cmd::ID_FACTORY_RESET));
     EXPECT_TRUE(ui.Texts().contains(QStringLiteral("你确定恢复到出厂设置吗?")));
 }
+
+// Save and Save as are there for an opened test and Save writes it; only a manual-record
+// document greys them.
+TEST_F(StartJourney, SaveWritesAnOpenedTest) {
+    const QString path = Copy("vz5a/save_429.qel");
+    ASSERT_TRUE(Start({path}));
+    ASSERT_TRUE(ActiveDoc());
+    EXPECT_TRUE(IsEnabled(cmd::ID_FILE_SAVE));
+    EXPECT_TRUE(IsEnabled(cmd::ID_FILE_SAVE_AS));
+
+    const QDateTime old(QDate(2001, 1, 1), QTime(0, 0));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    ui.Box(IDYES); // overwrite?
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+    EXPECT_EQ(ui.Texts().size(), 1);
+    EXPECT_TRUE(ui.Texts().value(0).startsWith(QStringLiteral("是否要覆盖文件"))) << ui.Texts().value(0).toStdString();
+    EXPECT_GT(QFileInfo(path).lastModified(), old) << "Save wrote nothing";
+
+    // Reopened, it shows the same readings.
+    const QStringList shown = Row(DetailGrid(), 2);
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    EXPECT_EQ(Row(DetailGrid(), 2), shown);
+
+    ActiveDoc()->m_bManualRecordDoc = 1;
+    EXPECT_FALSE(IsEnabled(cmd::ID_FILE_SAVE));
+    EXPECT_FALSE(IsEnabled(cmd::ID_FILE_SAVE_AS));
+}

@@ -5,22 +5,36 @@
 #include <QColor>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
-// Pixels of a region darker than the grey of grid lines: texts and lines.
-int DarkPixels(const QImage& image, const QRect& region) {
-    int n = 0;
+// Pixels of a region that are paper (the grid's cells, the curve's background) and that are dark
+// and grey (texts and lines). The empty window area behind the documents is blue, and has
+// neither.
+struct Ink {
+    int paper = 0;
+    int dark = 0;
+};
+Ink Count(const QImage& image, const QRect& region) {
+    Ink ink;
     const QRect r = region.intersected(image.rect());
     for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (qGray(image.pixel(x, y)) < 110)
-                ++n;
-    return n;
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int lo = std::min({c.red(), c.green(), c.blue()});
+            const int hi = std::max({c.red(), c.green(), c.blue()});
+            if (lo > 225)
+                ++ink.paper;
+            else if (hi < 110 && hi - lo < 40)
+                ++ink.dark;
+        }
+    return ink;
 }
 } // namespace
 
@@ -40,7 +54,7 @@ TEST(SmokeUnderX, CommandLineFileShowsItsTableOnScreen) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         // Start the program, wait for its window, give it time to paint, grab the screen, then
         // end the program by its process id.
-        f.write(R"(#!/bin/sh
+        f.write(R"sh(#!/bin/sh
 "$QEL_APP" "$QEL_FILE" > "$QEL_DIR/app.log" 2>&1 &
 pid=$!
 i=0
@@ -50,11 +64,12 @@ until xdotool search --onlyvisible --name "$QEL_TITLE" > /dev/null 2>&1; do
   sleep 0.2
 done
 sleep 3
+xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --name "$QEL_TITLE" | head -n 1)" > "$QEL_DIR/geometry"
 import -window root "$QEL_SHOT"
 kill -TERM $pid
 wait $pid
 echo "program exit $?"
-)");
+)sh");
     }
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -82,10 +97,20 @@ echo "program exit $?"
     QImage screen(shot);
     ASSERT_FALSE(screen.isNull()) << out;
     ASSERT_EQ(screen.size(), QSize(1600, 1000));
-    // The window is maximised with the test's window maximised in it: the table fills the left
-    // half below the toolbar, the curve the right half. A blank white view has no dark pixels.
-    const QRect table(20, 180, 700, 500);
-    const QRect curve(860, 180, 700, 500);
-    EXPECT_GT(DarkPixels(screen, table), 2000) << "the table area is blank";
-    EXPECT_GT(DarkPixels(screen, curve), 500) << "the curve area is blank";
+    // The window as it stands (without a window manager it is not maximised): below its menu
+    // and toolbar the test's window shows its table and curve, not the empty blue area.
+    QFile geometry(dir.path() + "/geometry");
+    ASSERT_TRUE(geometry.open(QIODevice::ReadOnly)) << out;
+    QMap<QString, int> g;
+    for (const QByteArray& line : geometry.readAll().split('\n'))
+        if (const int eq = line.indexOf('='); eq > 0)
+            g[QString::fromLatin1(line.left(eq))] = line.mid(eq + 1).toInt();
+    const QRect window(g["X"], g["Y"], g["WIDTH"], g["HEIGHT"]);
+    ASSERT_GT(window.width(), 300);
+    ASSERT_GT(window.height(), 300);
+    const QRect documents = window.adjusted(0, 70, 0, -30);
+    const Ink ink = Count(screen, documents);
+    const int area = documents.width() * documents.height();
+    EXPECT_GT(ink.paper, area / 5) << "the test's window is not on the screen (the empty area shows)";
+    EXPECT_GT(ink.dark, 500) << "no texts or lines in the test's window";
 }

@@ -1,6 +1,6 @@
 // The .docx document model: tables, merges, splits, borders, bookmarks, pictures, fields and
 // saving, checked by reading the written package back.
-#include "platform/office/docxcheck.h"
+#include "docxcheck.h"
 #include "platform/office/docxdocument.h"
 
 #include <QDir>

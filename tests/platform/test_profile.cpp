@@ -272,10 +272,20 @@ TEST_F(Profile, RefusedWritesLeaveTheFileAlone) {
         {"", "k", "v"},
         {"A", "  ", "v"},
         {"A\r\n[B", "k", "v"},
+        // texts that GBK cannot hold: stored as '?', they could never be read back
+        {"A", "k", "\xF0\x9F\x98\x80"},
+        {"A", "\xE0\xB8\x81", "v"},
+        {"\xF0\x9F\x98\x80", "k", "v"},
     };
     for (const Case& c : refused)
         EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, path)) << c.key << "=" << c.value;
     EXPECT_EQ(ReadBytes(path), before);
+    {
+        platform::ProfileDraftScope draft(path, before); // the file in memory refuses them alike
+        EXPECT_FALSE(WritePrivateProfileString("A", "k", "\xF0\x9F\x98\x80", path));
+        EXPECT_FALSE(WritePrivateProfileString("Z", "\xE0\xB8\x81", "v", path));
+        EXPECT_EQ(draft.Bytes(), before);
+    }
 
     EXPECT_FALSE(WritePrivateProfileString("A", "k", "v", PathOf("no/such/folder.ini")));
     EXPECT_FALSE(WritePrivateProfileString("A", "k", "v", m_dir.path().toStdString())); // a folder

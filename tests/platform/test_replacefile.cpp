@@ -1,73 +1,18 @@
+#include "killwriters.h"
 #include "platform/core/profile.h"
 #include "platform/core/replacefile.h"
+#include "platform/ui/emfdevice.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QTemporaryDir>
-#include <csignal>
 #include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
-#include <iterator>
-#include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace files = platform::files;
-
-namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-QStringList FolderEntries(const QString& dir) {
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
-// Runs `write(round)` in a child process, over and over, and kills it at a random moment once
-// its first round is done; `whole` checks the target after each kill and returns whether the kill
-// caught a write in the middle. At least `minKills` kills are made, and more (up to `maxKills`)
-// until `wanted` of them caught a write in the middle: how often a random moment falls inside a
-// write depends on the machine's speed and load. Returns the number of kills that did.
-int KillWritersRepeatedly(int minKills, int maxKills, int wanted,
-                          const std::function<void(int)>& write,
-                          const std::function<bool()>& whole) {
-    std::mt19937 random(12345);
-    std::uniform_int_distribution<int> delayUs(0, 3000);
-    int interrupted = 0;
-    for (int k = 0; k < maxKills && (k < minKills || interrupted < wanted); ++k) {
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return interrupted;
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(ready[0]);
-            for (int round = 0;; ++round) {
-                write(round);
-                if (round == 0) {
-                    (void)!::write(ready[1], "r", 1);
-                    ::close(ready[1]);
-                }
-            }
-        }
-        ::close(ready[1]);
-        EXPECT_GT(pid, 0);
-        if (pid <= 0)
-            return interrupted;
-        char c = 0;
-        (void)!::read(ready[0], &c, 1);
-        ::close(ready[0]);
-        ::usleep(static_cast<useconds_t>(delayUs(random)));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        interrupted += whole();
-    }
-    return interrupted;
-}
-
-} // namespace
+using killwriters::FolderEntries;
+using killwriters::KillWritersRepeatedly;
+using killwriters::ReadFile;
 
 TEST(ReplaceFile, TempNamesAreRecognisedExactly) {
     EXPECT_TRUE(files::IsTempNameOf(".Config.ini.0123456789abcdef.tmp", "Config.ini"));
@@ -76,6 +21,11 @@ TEST(ReplaceFile, TempNamesAreRecognisedExactly) {
     EXPECT_FALSE(files::IsTempNameOf(".Config.ini.0123456789abcdef.tmp", "Config.in"));
     EXPECT_FALSE(files::IsTempNameOf(".Config.ini.backup", "Config.ini"));
     EXPECT_FALSE(files::IsTempNameOf("Config.ini", "Config.ini"));
+    std::string target;
+    EXPECT_TRUE(files::IsTempName("..~P1_20240102.docx.0123456789abcdef.tmp", &target));
+    EXPECT_EQ(target, ".~P1_20240102.docx");
+    EXPECT_FALSE(files::IsTempName("..0123456789abcdef.tmp"));
+    EXPECT_FALSE(files::IsTempName(".P1.docx.0123456789abcdef.tm"));
 }
 
 // A write killed at any moment leaves the old file or the new one, whole; the next write of the
@@ -137,4 +87,87 @@ TEST(ReplaceFile, OnlyAbandonedTemporaryFilesAreRemoved) {
     ASSERT_TRUE(live.Commit());
     EXPECT_EQ(ReadFile(path), "whole");
     EXPECT_EQ(FolderEntries(dir.path()), (QStringList{"t.ORG", "t.ORG.backup"}));
+}
+
+// The metafile writer of the curve pictures, likewise.
+TEST(ReplaceFile, KilledMetafileWritesLeaveNothingBehind) {
+    QTemporaryDir dir;
+    auto paint = [](platform::EmfPaintDevice& device, int round) {
+        QPainter p(&device);
+        for (int i = 0; i < 4000; ++i)
+            p.drawLine(i % 800, 0, 800 - i % 800, 600 - (round % 2) * 100);
+    };
+    QByteArray a, b;
+    for (QByteArray* bytes : {&a, &b}) {
+        platform::EmfPaintDevice device(800, 600, {});
+        paint(device, bytes == &a ? 0 : 1);
+        *bytes = device.Finish();
+    }
+    ASSERT_NE(a, b);
+    killwriters::ExpectKilledWritesLeaveNothingBehind(
+        dir.path(), "bitmap1.emf", 0640,
+        [&](int round) {
+            platform::EmfPaintDevice device(800, 600, {});
+            paint(device, round);
+            return device.Save(dir.filePath("bitmap1.emf"));
+        },
+        [&](const std::string& bytes) {
+            const QByteArray now(bytes.data(), static_cast<qsizetype>(bytes.size()));
+            return now == a || now == b;
+        });
+}
+
+// A writer that fills the temporary file by its name must write into that file: one that puts
+// another file in its place (by a rename) fails the commit, and the target stays as it was.
+TEST(ReplaceFile, TemporaryFileReplacedByNameFailsTheCommit) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("book.xlsx").toStdString();
+    ASSERT_TRUE(files::WriteFileReplacing(path, "old"));
+    struct Case {
+        bool replace;
+        bool committed;
+    } cases[] = {{false, true}, {true, false}};
+    for (const Case& c : cases) {
+        files::ReplaceFile file(path);
+        ASSERT_TRUE(file.Open());
+        const std::string other = dir.filePath("other").toStdString();
+        if (c.replace) {
+            std::ofstream(other) << "elsewhere";
+            ASSERT_EQ(std::rename(other.c_str(), file.TempPath().c_str()), 0);
+        } else {
+            std::ofstream(file.TempPath(), std::ios::binary | std::ios::trunc) << "new";
+        }
+        EXPECT_EQ(file.Commit(), c.committed) << c.replace;
+        EXPECT_EQ(ReadFile(path), c.committed ? "new" : "old");
+        ASSERT_TRUE(files::WriteFileReplacing(path, "old"));
+        EXPECT_EQ(FolderEntries(dir.path()), QStringList{"book.xlsx"});
+    }
+}
+
+// A run that keeps drafts in a folder removes the drafts and temporary files that dead runs left
+// there, but not those of a run still at work, nor other files.
+TEST(ReplaceFile, FolderRunRemovesTheDraftsOfDeadRunsOnly) {
+    QTemporaryDir dir;
+    auto make = [&](const QString& name) { std::ofstream(dir.filePath(name).toStdString()) << "x"; };
+    const auto isDraft = [](std::string_view f) { return f.substr(0, 2) == ".~"; };
+    const auto isReport = [](std::string_view f) { return f.size() > 5 && f.substr(f.size() - 5) == ".docx"; };
+    for (const char* name : {".~P1_1.docx", "..~P1_2.docx.0123456789abcdef.tmp", ".P3.docx.00000000000000aa.tmp",
+                             "P0.docx", ".P0.ini.00000000000000aa.tmp"})
+        make(name);
+    {
+        // A live writer's temporary file stays, whoever sweeps.
+        files::ReplaceFile live(dir.filePath("P9.docx").toStdString());
+        ASSERT_TRUE(live.Open());
+        const files::FolderRun first(dir.path().toStdString(), isDraft, isReport);
+        EXPECT_EQ(first.Removed(), 3);
+        EXPECT_EQ(FolderEntries(dir.path()).size(), 3); // P0.docx, the .ini leftover, the live file
+        // While the first run works, a second one leaves the first's drafts alone.
+        make(".~P2_1.docx");
+        const files::FolderRun second(dir.path().toStdString(), isDraft, isReport);
+        EXPECT_EQ(second.Removed(), 0);
+        EXPECT_TRUE(QFile::exists(dir.filePath(".~P2_1.docx")));
+    }
+    const files::FolderRun third(dir.path().toStdString(), isDraft, isReport);
+    EXPECT_EQ(third.Removed(), 1);
+    EXPECT_EQ(FolderEntries(dir.path()), (QStringList{".P0.ini.00000000000000aa.tmp", "P0.docx"}));
 }

@@ -435,3 +435,33 @@ TEST_F(PrintSetDlgTest, PrintSetInfoSectionHoldsItsKeysInOrder) {
     EXPECT_FLOAT_EQ(back.m_nMarginLeft, 20.0f);
     EXPECT_EQ(back.m_pageTotal, "0");
 }
+
+// The narrow pages stand beside the schematic page: none of their fields runs under it (the
+// header and footer texts of page 8 among them).
+TEST_F(PrintSetDlgTest, NarrowPagesKeepTheirControlsClearOfTheSchematic) {
+    ScriptedUi ui;
+    CPrintSetDlg dlg;
+    ui.Dialog([&](CDialog& d) {
+        auto& p = static_cast<CPrintSetDlg&>(d);
+        d.GetSafeHwnd()->show();
+        for (const char* text : {"纸张", "页边距", "页码", "曲线部分", "页眉页脚"}) {
+            ASSERT_TRUE(p.SelectTreeItem(QString::fromUtf8(text)));
+            QWidget* preview = p.PreView();
+            ASSERT_TRUE(preview && !preview->isHidden()) << text;
+            QWidget* page = Page(d).GetSafeHwnd();
+            ASSERT_NE(page, nullptr);
+            // What the page shows ends at its own right edge, which stands left of the schematic.
+            const int left = preview->mapTo(d.GetSafeHwnd(), QPoint(0, 0)).x();
+            EXPECT_LE(page->mapTo(d.GetSafeHwnd(), QPoint(page->width(), 0)).x(), left) << text;
+            for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (w->isHidden() || !(w->inherits("QLineEdit") || w->inherits("QComboBox")))
+                    continue; // the fields a user types into or chooses from
+                EXPECT_LE(w->x() + w->width(), page->width())
+                    << text << " " << w->metaObject()->className() << " at " << w->x();
+            }
+        }
+        Grab(d, "printset_page8");
+        d.GetDlgItem(IDCANCEL)->Click();
+    });
+    dlg.DoModal();
+}

@@ -1,12 +1,14 @@
 #include "platform/core/clock.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/paths.h"
+#include "platform/core/replacefile.h"
 #include "record/commonfunc.h"
 #include "record/filebytes.h"
 #include "record/xmldoc.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -75,6 +77,46 @@ TEST(RecordHistory, DamagedFileIsKeptAsideAndNewEntriesAreSaved) {
     CXmlDoc again;
     ASSERT_TRUE(again.Load(qpath.toStdString()));
     EXPECT_EQ(again.EntryCount(), 1);
+}
+
+// While a damaged history is replaced there is always a history: the new one is complete before
+// the damaged one is copied aside, and the copy is complete before the new one takes its place. A
+// save stopped just before that last step leaves the damaged history and its copy; the next save
+// ends it.
+TEST(RecordHistory, ADamagedHistoryIsNeverMissingWhileItIsReplaced) {
+    QTemporaryDir dir;
+    const QString qpath = dir.path() + "/Record.xml";
+    const std::string damaged = "<ArrayOfRecord><Record><Pile";
+    {
+        QFile f(qpath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damaged.data());
+    }
+    CXmlDoc doc;
+    EXPECT_FALSE(doc.Load(qpath.toStdString()));
+    doc.AddElement("Record", "");
+    doc.AddSubElement("PileName", "P9");
+    int renames = 0;
+    platform::files::SetCommitFailpoint([&](const std::string& temp) {
+        if (!platform::files::IsTempNameOf(QFileInfo(QString::fromStdString(temp)).fileName().toStdString(),
+                                           "Record.xml"))
+            return true;
+        ++renames;
+        EXPECT_EQ(ReadAll(qpath), damaged);
+        EXPECT_EQ(ReadAll(qpath + ".bad"), damaged);
+        return renames > 1; // the first save stops here
+    });
+    EXPECT_FALSE(doc.Save(qpath.toStdString()));
+    EXPECT_EQ(ReadAll(qpath), damaged);
+    ASSERT_TRUE(doc.Save(qpath.toStdString()));
+    platform::files::SetCommitFailpoint({});
+    EXPECT_EQ(renames, 2);
+    EXPECT_EQ(ReadAll(qpath + ".bad"), damaged);
+    CXmlDoc again;
+    ASSERT_TRUE(again.Load(qpath.toStdString()));
+    EXPECT_EQ(again.EntryCount(), 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"Record.xml", "Record.xml.bad"}));
 }
 
 // The history and the test files are written whole through a temporary file renamed over the

@@ -876,20 +876,12 @@ void LongRecord(RandomRecord& make, CTestData& d, int n, bool scheduledTimes) {
     d.m_vRawData = make.Rows(17000);
 }
 
-// Restores the rebuild's automatic ranges when a test ends.
-struct RangeRows {
-    explicit RangeRows(std::size_t rows) { CTestData::SetRebuildRangeRows(rows); }
-    ~RangeRows() { CTestData::SetRebuildRangeRows(0); }
-};
-
 } // namespace
 
-// A record past the size from which the rebuild's passes run range by range on several cores
-// gets the tables of the same rebuild in one range, and of the plain rebuild: with the automatic
-// ranges, and with ranges of a few rows, whose starts fall on level starts, inside levels and
-// on rows whose full time follows from the row before. A second rebuild, over lists that
-// already have their sizes, gives them again.
-TEST(TestRecordRebuild, RangesOnSeveralCoresGiveTheTablesOfOneRange) {
+// Long records (17,000 rows of many levels, raw rows, rows whose full time follows from the row
+// before) get the tables of the plain rebuild; a second rebuild, over lists that already have
+// their sizes and are shared with a copy, gives them again and leaves the copy alone.
+TEST(TestRecordRebuild, LongRecordsGiveThePlainTables) {
     struct Case {
         const char* what;
         bool owner;
@@ -902,7 +894,6 @@ TEST(TestRecordRebuild, RangesOnSeveralCoresGiveTheTablesOfOneRange) {
         {"channel codes of the record, scheduled times", false, 2, false, false, true},
         {"two groups and pile top, 0 decimals", true, 0, false, false, false},
     };
-    const std::size_t ranges[] = {0, 1, 7, 1000};
     unsigned seed = 11;
     for (const Case& c : cases) {
         RandomRecord make(++seed);
@@ -928,36 +919,25 @@ TEST(TestRecordRebuild, RangesOnSeveralCoresGiveTheTablesOfOneRange) {
         LongRecord(make, record, 17000, c.scheduledTimes);
         record.m_bRefilter = c.dbj;
 
-        CTestData oneRange = record;
-        {
-            const RangeRows one(std::numeric_limits<std::size_t>::max());
-            CTestData::SeedScheduleRandom(seed);
-            oneRange.RebuildTables();
-        }
+        CTestData got = record;
+        CTestData::SeedScheduleRandom(seed);
+        got.RebuildTables();
         CTestData reference = record;
         CTestData::SeedScheduleRandom(seed);
         ref::Rebuild(reference);
-        ExpectSameTables(oneRange, reference, c.what);
-        ASSERT_FALSE(oneRange.m_vXtable.empty()) << c.what;
-        ASSERT_FALSE(oneRange.m_vRawAverage.empty()) << c.what;
-        CTestData oneRangeAgain = oneRange;
-        {
-            const RangeRows one(std::numeric_limits<std::size_t>::max());
-            CTestData::SeedScheduleRandom(seed + 1);
-            oneRangeAgain.RebuildTables();
-        }
-        for (std::size_t rows : ranges) {
-            const std::string what = std::string(c.what) + ", ranges of " + std::to_string(rows) + " rows";
-            const RangeRows split(rows);
-            CTestData got = record;
-            CTestData::SeedScheduleRandom(seed);
-            got.RebuildTables();
-            ExpectSameTables(got, oneRange, what);
-            CTestData::SeedScheduleRandom(seed + 1);
-            got.RebuildTables();
-            ExpectSameTables(got, oneRangeAgain, what + " (again)");
-            if (HasFailure())
-                return;
-        }
+        ExpectSameTables(got, reference, c.what);
+        ASSERT_FALSE(got.m_vXtable.empty()) << c.what;
+        ASSERT_FALSE(got.m_vRawAverage.empty()) << c.what;
+
+        const CTestData copy = got;
+        CTestData referenceAgain = got;
+        CTestData::SeedScheduleRandom(seed + 1);
+        got.RebuildTables();
+        CTestData::SeedScheduleRandom(seed + 1);
+        ref::Rebuild(referenceAgain);
+        ExpectSameTables(got, referenceAgain, std::string(c.what) + " (again)");
+        ExpectSameTables(copy, reference, std::string(c.what) + " (the copy)");
+        if (HasFailure())
+            return;
     }
 }

@@ -256,6 +256,86 @@ TEST(TestRecord, DBJFilterFollowsTheStandard) {
     EXPECT_EQ(record.m_vMinute.size(), 7u);
 }
 
+// A running test's shown rows: its scheduled readings and at most one live row at the end,
+// which each newer reading replaces; the raw rows keep every reading. Also while filtered.
+TEST(TestRecord, LiveRowIsReplacedInPlaceAndEndsKeptOrDropped) {
+    for (const bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered ? "filtered" : "unfiltered");
+        FakeOwner owner;
+        owner.dbj = filtered;
+        CTestData record(&owner);
+        const bool on[16] = {true};
+        auto reading = [](float load, float disp, int scheduled) {
+            Data_Struct r = Row(load, disp);
+            r.m_nScheduled = static_cast<int8_t>(scheduled);
+            return r;
+        };
+        auto shown = [&record] {
+            std::vector<float> out;
+            for (const Data_Struct& r : record.m_vData)
+                out.push_back(r.m_fDisp[0]);
+            return out;
+        };
+        record.AddReading(on, reading(100, 0.0f, 0), false); // the initial row
+        record.m_bRefilter = true;
+        record.RebuildTables();
+        ASSERT_EQ(record.m_bDBJFiltered, filtered);
+        for (float disp : {1.0f, 2.0f, 3.0f}) { // loading passes
+            record.AddRawReading(reading(100, disp, 0));
+            record.SetLiveReading(reading(100, disp, 0));
+        }
+        EXPECT_EQ(shown(), (std::vector<float>{0, 3})) << "one live row, the newest";
+        EXPECT_TRUE(record.HasLiveRow());
+        record.AddReading(on, reading(100, 4.0f, 1), true); // minute 0 takes the live row's place
+        EXPECT_FALSE(record.HasLiveRow());
+        record.SetLiveReading(reading(100, 5.0f, 0));
+        record.RebuildTables(); // the rebuild leaves the live row where it is
+        record.SetLiveReading(reading(100, 6.0f, 0));
+        EXPECT_EQ(shown(), (std::vector<float>{0, 4, 6}));
+        if (filtered) {
+            EXPECT_EQ(record.m_vAllData.back().m_fDisp[0], 6.0f);
+        }
+        EXPECT_EQ(record.m_vRawData.size(), 3u);
+
+        CTestData copy(record); // a save writes a copy without the live row
+        copy.DropLiveRow();
+        EXPECT_EQ(copy.m_vData.size(), 2u);
+        EXPECT_EQ(record.m_vData.size(), 3u) << "the running record keeps it";
+
+        record.KeepLiveRow(); // a level ended at it
+        record.SetLiveReading(reading(200, 7.0f, 0));
+        EXPECT_EQ(shown(), (std::vector<float>{0, 4, 6, 7}));
+        record.DropLiveRow(); // stopped
+        EXPECT_EQ(shown(), (std::vector<float>{0, 4, 6}));
+        record.DropLiveRow(); // nothing live: nothing goes
+        EXPECT_EQ(shown(), (std::vector<float>{0, 4, 6}));
+        if (filtered) {
+            EXPECT_EQ(record.m_vAllData.size(), 3u);
+        }
+    }
+}
+
+// A save copies the working record over the saved one: entries written to the saved record
+// alone are carried over first and keep their places; an entry both hold is not doubled.
+TEST(TestRecord, LogEntriesOfTheSavedRecordSurviveTheCopy) {
+    CTestData working, saved;
+    const Log_Struct both = saved.AddLog(1, "A", 0, 0);
+    working.AppendLog(both);
+    saved.AddLog(1, "B", 0, 0); // the saved record's alone
+    working.AddLog(0, "C", 1, 2);
+    working.CarryLogOf(saved);
+    saved = working;
+    auto texts = [](const CTestData& r) {
+        std::vector<std::string> out;
+        for (const Log_Struct& e : r.m_vLog)
+            out.push_back(e.m_szText);
+        return out;
+    };
+    EXPECT_EQ(texts(saved), (std::vector<std::string>{"A", "B", "C"}));
+    working.CarryLogOf(saved); // again: nothing new
+    EXPECT_EQ(texts(working), (std::vector<std::string>{"A", "B", "C"}));
+}
+
 TEST(TestRecord, IncrementsFollowTheDisplayDecimals) {
     struct Case {
         int decimals;

@@ -2,7 +2,7 @@
 // A stand-in for the test's view and small test documents for the report tests.
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
-#include "platform/office/docxcheck.h"
+#include "docxcheck.h"
 #include "report/outputtoword.h"
 #include "report/reportview.h"
 #include "report/wordoffice.h"
@@ -147,7 +147,10 @@ protected:
         h.viewOf = [this](CQEL_VZIVDoc&) -> CReportView* { return m_view.get(); };
         h.startProgress = [this](int) { ++m_progressStarted; };
         h.stopProgress = [this] { ++m_progressStopped; };
-        h.openDocument = [this](const std::string& p) { m_opened.push_back(p); };
+        h.openDocument = [this](const std::string& p) {
+            m_opened.push_back(p);
+            return true;
+        };
         // heads exactly as the tests set them
         CQEL_VZIVDoc::GetHeadHooks().headTypes = [](CQEL_VZIVDoc&, int t[4]) {
             for (int i = 0; i < 4; ++i)

@@ -4,8 +4,8 @@
 
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
+#include "docxcheck.h"
 #include "grid/gridctrl.h"
-#include "platform/office/docxcheck.h"
 #include "platform/office/sheetreader.h"
 #include "report/officeexcel.h"
 #include "report/outputtoword.h"
@@ -59,7 +59,10 @@ protected:
         };
         report.outputToExcel = [](CQEL_VZIVDoc& doc) { return doc.OutputToExcel(); };
         // QEL_REPORT_KEEP=<folder> keeps a copy of every report opened, to look at by hand.
-        GetWordReportHooks().openDocument = [this](const std::string& p) { Opened(p); };
+        GetWordReportHooks().openDocument = [this](const std::string& p) {
+            Opened(p);
+            return true;
+        };
         GetExcelReportHooks().openFile = [this](const std::string& p) {
             Opened(p);
             return true;

@@ -1,5 +1,6 @@
 #include "document/qel_vzivdoc.h"
 #include "platform/core/profile.h"
+#include "platform/core/registry.h"
 #include "platform/ui/command.h"
 #include "shell/childframe.h"
 #include "shell/macprogressctrl.h"
@@ -16,6 +17,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTemporaryDir>
 
 namespace {
 // Starts the program's shell in this process and ends it with the test.
@@ -261,6 +263,25 @@ TEST_F(AppTest, BackgroundAndScreenKeyboardPlacement) {
     EXPECT_EQ(CMainFrame::ScreenKeyboardRect(1024, 768), QRect(25, 768 - 3 * 15 - 250, 974, 250));
     EXPECT_EQ(CMainFrame::ScreenKeyboardArgs("/usr/bin/onboard", QRect(25, 473, 974, 250)),
               (QStringList{"-x", "25", "-y", "473", "-s", "974x250"}));
+}
+
+// Only the keyboard program the user set is started: none is taken from the search path, even
+// when a keyboard program lies there.
+TEST_F(AppTest, ScreenKeyboardIsTheConfiguredProgramOrNone) {
+    QTemporaryDir bin;
+    QFile fake(bin.filePath("onboard"));
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("#!/bin/sh\nexit 0\n");
+    fake.close();
+    fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ":" + path);
+    platform::registry::WriteProfileString("Settings", "ScreenKeyboard", "");
+    EXPECT_EQ(CMainFrame::ScreenKeyboardProgram(), QString());
+    platform::registry::WriteProfileString("Settings", "ScreenKeyboard", "/opt/keys/board");
+    EXPECT_EQ(CMainFrame::ScreenKeyboardProgram(), QStringLiteral("/opt/keys/board"));
+    platform::registry::WriteProfileString("Settings", "ScreenKeyboard", "");
+    qputenv("PATH", path);
 }
 
 TEST_F(AppTest, GrabOfTheMainWindowWithADocument) {

@@ -6,6 +6,7 @@
 #include "upload/gprssender.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QThread>
 #include <cstring>
 #include <map>
@@ -170,6 +171,39 @@ TEST_F(Sender, NothingBeforeRegistrationOrTheFirstRowThenStartRowsLogsAndEnd) {
     const int sent = server->PacketCount();
     Step(d);
     EXPECT_EQ(server->PacketCount(), sent);
+}
+
+// A run command writes its entry into the saved record, which the upload reads; a save copies
+// the working record over the saved record. The entry stays in memory and in the file, and
+// reaches the server once.
+TEST_F(Sender, LogEntryOfARunCommandSurvivesSavesAndGoesOnce) {
+    CQEL_VZIVDoc& d = LiveDoc("7-1");
+    d.m_bGprsRegistered = 1;
+    AddRow(d, 0, 100);
+    AddLog(d, "START"); // as the start command writes it
+    Step(d);            // start packet and the entry
+    ASSERT_EQ(d.m_nGprsLog, 1);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("7-1.QEL").toStdString();
+    for (int save = 0; save < 2; ++save) {
+        ASSERT_TRUE(d.OnSaveDocument(path)) << save;
+        ASSERT_EQ(d.m_SavedData.m_vLog.size(), 1u) << save;
+        EXPECT_STREQ(d.m_SavedData.m_vLog[0].m_szText, "START");
+    }
+    AddLog(d, "PAUSE");
+    for (int i = 0; i < 3; ++i)
+        Step(d);
+    const auto t = Server("7-1");
+    ASSERT_EQ(t.logs.size(), 2u);
+    EXPECT_EQ(t.logs[0].strText, "START");
+    EXPECT_EQ(t.logs[1].strText, "PAUSE");
+    EXPECT_EQ(t.nLogRepeats, 0);
+    ASSERT_TRUE(d.OnSaveDocument(path));
+    CQEL_VZIVDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(path));
+    ASSERT_EQ(back.m_SavedData.m_vLog.size(), 2u);
+    EXPECT_STREQ(back.m_SavedData.m_vLog[0].m_szText, "START");
+    EXPECT_STREQ(back.m_SavedData.m_vLog[1].m_szText, "PAUSE");
 }
 
 TEST_F(Sender, TestEndedBeforeItsStartWasAcceptedSendsStartReadingsThenEnd) {

@@ -3,6 +3,7 @@
 #include "document/qel_vzivdoc.h"
 #include "gprs_fixture.h"
 #include "platform/core/profile.h"
+#include "platform/core/secret.h"
 #include "platform/ui/command.h"
 #include "scripted.h"
 #include "shell/mainframe.h"
@@ -14,7 +15,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QWidget>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -351,6 +355,49 @@ TEST_F(Upload, ArgumentsAsAListAndThePasswordOnlyOnStandardInput) {
         EXPECT_EQ(Read("stdin"), QStringLiteral("pw 'x; secret\n"));
         EXPECT_FALSE(Read("args").contains("secret"));
     }
+}
+
+// The password is held only while it is needed: the field is emptied once it is read, the
+// process writes no core dump while the dialog is open, and what the upload program writes on
+// its standard error never reaches this program's error output (which may be logged).
+TEST_F(Upload, ThePasswordLeavesTheFieldAndNoDumpOrErrorOutputCarriesIt) {
+    const QString script = tmp.filePath("uploader.sh");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("#!/bin/sh\nread -r pw\nprintf '%s\\n' \"$pw\" > \"$QEL_UPLOAD_OUT/stdin\"\n"
+                "printf 'bad password %s\\n' \"$pw\" >&2\nexit 0\n");
+    }
+    ASSERT_TRUE(platform::secret::Dumpable());
+    bool dumpableDuringExport = true;
+    CQEL_VZIVDoc::GetHooks().outputToWord = [&](CQEL_VZIVDoc&, const std::string& path) {
+        dumpableDuringExport = platform::secret::Dumpable();
+        QFile out(QString::fromStdString(path));
+        return out.open(QIODevice::WriteOnly) && out.write("docx") == 4;
+    };
+    QString fieldAfterOk = QStringLiteral("not read");
+    ScriptedUi ui;
+    ui.Dialog([&](CDialog& dlg) {
+        Fill("s3cret-pw")(dlg);
+        fieldAfterOk = dlg.GetDlgItemText(1342);
+    });
+    // This program's standard error goes to a file while the upload runs.
+    QTemporaryFile err;
+    ASSERT_TRUE(err.open());
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(err.handle(), STDERR_FILENO);
+    doc.OnUploadReport();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    EXPECT_TRUE(ui.Texts().isEmpty());
+    EXPECT_EQ(Read("stdin"), QStringLiteral("s3cret-pw\n"));
+    EXPECT_FALSE(dumpableDuringExport);
+    EXPECT_TRUE(platform::secret::Dumpable());
+    EXPECT_EQ(fieldAfterOk, QString());
+    err.seek(0);
+    EXPECT_FALSE(err.readAll().contains("s3cret")) << "the program's error output carried the password";
 }
 
 TEST_F(Upload, DialogChecksItsFieldsAndStaysOpen) {

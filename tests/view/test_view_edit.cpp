@@ -2,11 +2,14 @@
 // undo snapshot asked for and the modification log of a running test.
 #include "document/qel_vzivdoc.h"
 #include "grid/gridctrl.h"
+#include "grid/inplaceedit.h"
 #include "platform/core/text.h"
 #include "scripted.h"
 #include "shell/qel_vzivapp.h"
 #include "view/qel_vzivview.h"
 
+#include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -136,4 +139,41 @@ TEST_F(EditFixture, KpaLoadIsStoredTimesThePlateAreaAndHeadLinesAreIgnored) {
     EXPECT_EQ(doc->m_SavedData.m_vLog.size(), 0u); // a recorded test logs nothing
     // The unit goes into the program's settings with the document: the next tests use kN.
     doc->m_InitSetDlg.m_nKp = 0;
+}
+
+// Typed into the cell: Ctrl+A selects the cell's text in its editor, and a text that is no number
+// is refused with its message, after which the cell shows the stored reading again (the control
+// load, merged over its level, the load and a gauge).
+TEST_F(EditFixture, RefusedTypedEntryGivesTheCellItsStoredValueBack) {
+    v->resize(1200, 700);
+    v->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get()));
+    CGridCtrl* grid = v->m_pGridDetail;
+    const Data_Struct reading = doc->m_TestData.m_vData[1];
+    for (int col : {0, 4, 5}) {
+        const int row = 3; // the second reading
+        const QString stored = grid->GetItemText(row, col);
+        ASSERT_FALSE(stored.isEmpty()) << col;
+        grid->OnEditCell(row, col, CGridCtrl::KeyLButton);
+        CInPlaceEdit* edit = grid->GetInPlaceEdit();
+        ASSERT_NE(edit, nullptr) << col;
+        EXPECT_FALSE(edit->hasSelectedText());
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(edit->selectedText(), grid->GetItemText(edit->GetRow(), col)) << col;
+        ScriptedUi ui;
+        ui.Box(IDOK);
+        QTest::keyClicks(edit, QStringLiteral("1.072.50"));
+        EXPECT_EQ(edit->text(), QStringLiteral("1.072.50")) << "the selection was replaced";
+        QTest::keyClick(edit, Qt::Key_Return);
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_EQ(ui.Texts(), QStringList{QStringLiteral("请输入一个数。")}) << col;
+        EXPECT_EQ(grid->GetItemText(row, col), stored) << col;
+    }
+    EXPECT_EQ(doc->m_TestData.m_vData[1].m_fControlLoad, reading.m_fControlLoad);
+    EXPECT_EQ(doc->m_TestData.m_vData[1].m_fLoad, reading.m_fLoad);
+    EXPECT_EQ(doc->m_TestData.m_vData[1].m_fDisp[0], reading.m_fDisp[0]);
+    EXPECT_EQ(snapshots, 0);
 }

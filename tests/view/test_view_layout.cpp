@@ -11,7 +11,9 @@
 #include "view/qel_vzivview.h"
 #include "view/viewlayout.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QScrollBar>
 #include <QTabBar>
@@ -758,5 +760,58 @@ TEST(ViewCurveDirection, CurvesTakeTheDirectionModeOfTheTestType) {
         auto v = MakeView(*doc);
         for (CGraph* g : v->m_Graph)
             EXPECT_EQ(g->m_nDirection, c.mode) << "type " << c.type;
+    }
+}
+
+// The summary table lies hidden under the detail table while the view is first laid out, small
+// and then at its full size: when the user turns to it, its columns share the table's width.
+TEST(ViewLayout, SummaryColumnsFillTheTableWhenFirstShown) {
+    auto doc = MakeDoc(2, kLevels);
+    QWidget host;
+    host.resize(1500, 850);
+    auto* v = new CQEL_VZIVView(doc.get(), &host);
+    v->resize(200, 100); // the frame's first size
+    v->OnInitialUpdate();
+    host.show();
+    v->setGeometry(0, 0, 1500, 850);
+    QApplication::processEvents();
+    ASSERT_TRUE(v->m_bTableShown[0]);
+    v->SelectTableTab(1);
+    QApplication::processEvents();
+    CGridCtrl* g = v->m_pGridSummary;
+    int sum = 0;
+    for (int c = 0; c < g->GetColumnCount(); ++c) {
+        EXPECT_GE(g->GetColumnWidth(c), 60) << c;
+        sum += g->GetColumnWidth(c);
+    }
+    EXPECT_EQ(sum, g->viewport()->width());
+}
+
+// Below the curves the zoom spinners and their captions stand clear of the alarm lamps and their
+// captions, and every lamp caption shows its whole text, at the sizes a window takes.
+TEST(ViewLayout, SpinnersStandClearOfTheLampsAndLampCaptionsShowWhole) {
+    auto doc = MakeDoc(2, kLevels);
+    QWidget host;
+    host.resize(1600, 900);
+    auto* v = new CQEL_VZIVView(doc.get(), &host);
+    v->OnInitialUpdate();
+    host.show();
+    const int lamps[] = {1072, 1154, 1155, 1156, 1157, 1073, 1074, 1079, 1077, 1078};
+    const int captions[] = {1072, 1154, 1155, 1156, 1157};
+    for (QSize size : {QSize(1000, 700), QSize(1280, 800), QSize(1600, 900)}) {
+        v->setGeometry(QRect(QPoint(0, 0), size));
+        QApplication::processEvents();
+        for (QWidget* w : {Item(*v, 1250), Item(*v, 1249), v->m_spinVertZoom, v->m_spinHorzZoom}) {
+            ASSERT_TRUE(Shown(w));
+            for (int id : lamps)
+                EXPECT_FALSE(w->geometry().intersects(Item(*v, id)->geometry()))
+                    << size.width() << " lamp item " << id << " under a spinner row control";
+        }
+        for (int id : captions) {
+            auto* label = qobject_cast<QLabel*>(Item(*v, id));
+            ASSERT_NE(label, nullptr);
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << size.width() << " " << label->text().toStdString();
+        }
     }
 }

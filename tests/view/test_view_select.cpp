@@ -173,3 +173,33 @@ TEST_F(SelectFixture, GaugeEditStaysInADocumentWithLoadCells) {
     doc->OnEditUndo();
     EXPECT_FLOAT_EQ(doc->m_TestData.m_vData[3].m_fDisp[0], 0.4f);
 }
+
+// Rows read before the test ("Y" rows) head the detail table: a line and its curve point are
+// matched below them, both ways.
+TEST_F(SelectFixture, LinesBelowThePreRowsMatchTheirCurvePoints) {
+    auto d = LoadsDoc(kRising);
+    for (int i = 0; i < 3; ++i) {
+        Data_Struct pre = d->m_TestData.m_vData[0];
+        pre.m_fControlLoad = pre.m_fLoad = 50.0f;
+        d->m_TestData.m_vRawData.push_back(pre);
+    }
+    Open(std::move(d));
+    ASSERT_TRUE(v->m_pGridDetail->GetItemText(2, 0).endsWith('Y'));
+    ASSERT_FALSE(v->m_pGridDetail->GetItemText(5, 0).endsWith('Y'));
+    // Grid line 2 + 3 + k shows reading k; the grid reports the line less its two head rows.
+    struct Case {
+        int line;
+        bool picked;
+        int point;
+    } cases[] = {{2 + 3 + 2, true, 2}, {2 + 3 + 4, true, 4}, {2 + 3 + 3, false, 0}, {2 + 1, false, 0}};
+    for (const Case& c : cases) {
+        v->m_Graph[2]->m_bPointPicked = !c.picked;
+        v->OnGridSelRow(0, c.line - 2);
+        EXPECT_EQ(v->m_Graph[2]->m_bPointPicked, c.picked) << c.line;
+        if (c.picked) {
+            EXPECT_EQ(v->m_Graph[2]->m_nPickedIndex, c.point) << c.line;
+        }
+    }
+    v->OnCurveSelPoint(0, 4);
+    EXPECT_EQ(SelectedLine(v->m_pGridDetail), 2 + 3 + 4);
+}

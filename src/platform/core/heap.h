@@ -5,14 +5,28 @@
 
 namespace platform {
 
-// Keeps freed memory of large blocks (the row lists of a long test, tens of megabytes) in the
-// heap for the next document instead of handing it back to the system at once: on some machines
-// every fresh page costs tens of microseconds, so an open after a close would otherwise pay
-// again for every page. Blocks of up to 32 MB come from the heap; the heap gives back its free
-// top only beyond 1 GB. The heap is grown by 512 MB of address space at once, and the system is
-// asked to back that part with large pages, so that the first open of a long test takes one
-// page fault per 2 MB instead of one per 4 KB.
-// Called once at program start, before anything else.
+// Keeps large blocks (the row lists of a long test, tens of megabytes) and the memory they free
+// in the heap while a document is open: blocks of up to 32 MB come from the heap instead of
+// being mapped and unmapped one by one (every fresh page costs a fault), and the heap gives
+// back its free top only beyond 1 GB. Called once at program start, before anything else.
 void KeepFreedHeapForReuse();
+
+// Gives the heap's free memory back to the system: its free top and the free pages inside it.
+// Called once a document has closed.
+void ReturnFreedHeap();
+
+// Asks the system to back the large pages that lie whole inside a block of at least 4 MB with
+// one page each (a fault per 2 MB instead of per 4 KB as the block is first written). A hint:
+// nothing happens where the system has no such pages.
+void AdviseLargePages(void* block, std::size_t bytes);
+
+// A member that an owner of large blocks declares first: it goes after the owner's other
+// members, and then gives the heap's free memory back (ReturnFreedHeap).
+struct FreedHeapReturner {
+    FreedHeapReturner() = default;
+    FreedHeapReturner(const FreedHeapReturner&) = delete;
+    FreedHeapReturner& operator=(const FreedHeapReturner&) = delete;
+    ~FreedHeapReturner() { ReturnFreedHeap(); }
+};
 
 } // namespace platform

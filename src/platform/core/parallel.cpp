@@ -2,35 +2,22 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace platform {
 
 namespace {
 
-// The calling thread and seven helpers. A large file's passes are bound by the memory's speed,
-// which more cores reach further: measured on an 8-core machine, a 100,000-row open took 20-25%
-// less time on eight cores than on four.
-constexpr int kMaxThreads = 8;
-// How long a helper stays awake after its part of a call, waiting for the next call.
-constexpr std::chrono::microseconds kAwake{1000};
+// The calling thread and three helpers: a large file's passes are bound by the memory's speed,
+// and more threads measured no faster.
+constexpr int kMaxThreads = 4;
 
-// A hint to the processor inside a waiting loop.
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
+std::atomic<int> g_limit{0};
 
 // Helper threads started on the first parallel call and kept for the life of the program; they
-// sleep between calls, after staying awake for a short while (see StayAwake). Never destroyed:
-// threads still waiting at exit need a pool that exists.
+// sleep between calls. Never destroyed: threads still waiting at exit need a pool that exists.
 class Pool {
 public:
     explicit Pool(int helpers) {
@@ -49,13 +36,12 @@ public:
             m_next.store(0, std::memory_order_relaxed);
             m_busy = helpers;
             m_wanted = helpers;
-            m_generation.store(m_generation.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+            ++m_generation;
         }
         m_start.notify_all();
         Take();
         std::unique_lock lock(m_mutex);
-        // every range is taken: helpers not yet awake (a busy machine may wake them late) are
-        // not waited for, only those taking ranges
+        // every range is taken: helpers not yet awake are not waited for, only those taking ranges
         m_busy -= m_wanted;
         m_wanted = 0;
         m_done.wait(lock, [this] { return m_busy == 0; });
@@ -63,6 +49,7 @@ public:
     }
 
     std::mutex m_call; // one call at a time
+    static thread_local bool t_inside; // a helper thread, or a thread inside a call
 
 private:
     // Takes ranges until none are left.
@@ -81,10 +68,8 @@ private:
         for (;;) {
             {
                 std::unique_lock lock(m_mutex);
-                m_start.wait(lock, [&] {
-                    return m_generation.load(std::memory_order_relaxed) != seen && m_wanted > 0;
-                });
-                seen = m_generation.load(std::memory_order_relaxed);
+                m_start.wait(lock, [&] { return m_generation != seen && m_wanted > 0; });
+                seen = m_generation;
                 --m_wanted;
             }
             Take();
@@ -93,29 +78,9 @@ private:
                 --m_busy;
             }
             m_done.notify_all();
-            StayAwake(seen);
         }
     }
 
-    // Waits up to kAwake for the call after `seen` without going to sleep: a sleeping thread
-    // takes the system some 50-150 microseconds to wake (up to 400 on a busy virtual machine),
-    // and the parallel passes of one task (a file's read, its rows, its tables) follow each other
-    // closely: each would otherwise start on the calling thread alone. The core is offered to
-    // other threads all the while.
-    void StayAwake(unsigned seen) const {
-        const auto until = std::chrono::steady_clock::now() + kAwake;
-        while (m_generation.load(std::memory_order_acquire) == seen &&
-               std::chrono::steady_clock::now() < until) {
-            for (int i = 0; i < 16; ++i)
-                CpuRelax();
-            std::this_thread::yield();
-        }
-    }
-
-public:
-    static thread_local bool t_inside; // a helper thread, or a thread inside a call
-
-private:
     std::mutex m_mutex;
     std::condition_variable m_start;
     std::condition_variable m_done;
@@ -123,28 +88,33 @@ private:
     std::size_t m_n = 0;
     std::size_t m_chunk = 1;
     std::atomic<std::size_t> m_next{0};
-    int m_busy = 0;                        // helpers of this call not yet finished
-    int m_wanted = 0;                      // helpers of this call not yet started
-    std::atomic<unsigned> m_generation{0}; // written under m_mutex, read without it by StayAwake
+    int m_busy = 0;   // helpers of this call not yet finished
+    int m_wanted = 0; // helpers of this call not yet started
+    unsigned m_generation = 0;
 };
 
 thread_local bool Pool::t_inside = false;
 
-int Threads() {
+int MachineThreads() {
     static const int threads =
         std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxThreads);
     return threads;
 }
 
 Pool& ThePool() {
-    static Pool* const pool = new Pool(Threads() - 1);
+    static Pool* const pool = new Pool(MachineThreads() - 1);
     return *pool;
 }
 
 } // namespace
 
 int ParallelThreads() {
-    return Threads();
+    const int limit = g_limit.load(std::memory_order_relaxed);
+    return limit > 0 ? std::min(limit, MachineThreads()) : MachineThreads();
+}
+
+void LimitParallelThreads(int threads) {
+    g_limit.store(std::max(threads, 0), std::memory_order_relaxed);
 }
 
 void ParallelFor(std::size_t n, std::size_t minChunk,
@@ -152,7 +122,7 @@ void ParallelFor(std::size_t n, std::size_t minChunk,
     if (n == 0)
         return;
     minChunk = std::max<std::size_t>(minChunk, 1);
-    const int threads = Threads();
+    const int threads = ParallelThreads();
     if (threads < 2 || n < 2 * minChunk || Pool::t_inside) {
         body(0, n);
         return;

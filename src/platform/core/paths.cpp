@@ -1,5 +1,7 @@
 #include "platform/core/paths.h"
 
+#include "platform/core/replacefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,8 +55,14 @@ void Seed(const QString& target, const QString& exeDir) {
             QString dest = target + QLatin1Char('/') + file.fileName();
             if (QFileInfo::exists(dest))
                 continue;
-            if (QFile::copy(file.absoluteFilePath(), dest))
-                QFile::setPermissions(dest, QFile::permissions(dest) | QFile::ReadOwner | QFile::WriteOwner);
+            // Written whole by the replacing writer, with the usual permissions of a new file.
+            QFile in(file.absoluteFilePath());
+            if (!in.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = in.readAll();
+            platform::files::WriteFileReplacing(
+                QFile::encodeName(dest).toStdString(),
+                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         }
     }
 }

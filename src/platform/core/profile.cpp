@@ -457,7 +457,14 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
         return false;
     const Name sectionName(section);
     const Name keyName(key);
-    const std::string valueGbk = text::Utf8ToGbk(*value);
+    // Files hold GBK: a text without an exact GBK form would be stored altered and could not be
+    // found or read back, so it is not written at all.
+    const std::optional<std::string> sectionGbk = text::Utf8ToGbkExact(sectionName.text);
+    const std::optional<std::string> keyGbk = text::Utf8ToGbkExact(keyName.text);
+    const std::optional<std::string> exactValue = text::Utf8ToGbkExact(*value);
+    if (!sectionGbk || !keyGbk || !exactValue)
+        return false;
+    const std::string& valueGbk = *exactValue;
     if (IsDraft(path) && AppendToDraft(sectionName, keyName, valueGbk))
         return true;
     return ModifyFile(
@@ -466,9 +473,9 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
             if (!header) {
                 out.assign(bytes.data(), bytes.size());
                 EnsureLineEnd(out);
-                out += "[" + text::Utf8ToGbk(sectionName.text) + "]";
+                out += "[" + *sectionGbk + "]";
                 out += kLineEnd;
-                out += text::Utf8ToGbk(keyName.text) + "=" + valueGbk;
+                out += *keyGbk + "=" + valueGbk;
                 out += kLineEnd;
                 return true;
             }
@@ -495,7 +502,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
                     last = i;
             std::string before(bytes.substr(0, lines[last].next));
             EnsureLineEnd(before);
-            out = before + text::Utf8ToGbk(keyName.text) + "=" + valueGbk + std::string(kLineEnd) +
+            out = before + *keyGbk + "=" + valueGbk + std::string(kLineEnd) +
                   std::string(bytes.substr(lines[last].next));
             return true;
         });

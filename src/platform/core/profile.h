@@ -33,7 +33,8 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 
 // Sets `key` of `section` to `value` (std::nullopt deletes the key). Returns false and leaves the
 // file unchanged when it cannot be written, when a name is empty, when a name or the value holds
-// a line break, or when the key holds '=' or starts with '[' or ';'.
+// a line break or a character that GBK cannot hold, or when the key holds '=' or starts with '['
+// or ';'.
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::optional<std::string_view> value, const std::string& path);
 

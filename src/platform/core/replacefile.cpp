@@ -11,6 +11,7 @@
 #include <random>
 #include <sys/file.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::files {
 
@@ -46,27 +47,93 @@ bool IsTempNameOf(std::string_view fileName, std::string_view targetName) {
     return true;
 }
 
-int RemoveWriteLeftovers(const std::string& path) {
-    const std::string folder = folderOf(path);
-    const std::string name = nameOf(path);
+bool IsTempName(std::string_view fileName, std::string* targetName) {
+    // "." + name + "." + 16 hex digits + ".tmp", the name not empty
+    if (fileName.size() < 23 || fileName.front() != '.')
+        return false;
+    const std::string_view target = fileName.substr(1, fileName.size() - 22);
+    if (!IsTempNameOf(fileName, target))
+        return false;
+    if (targetName)
+        targetName->assign(target);
+    return true;
+}
+
+namespace {
+
+// Removes the file when its lock is free (its writer is gone); a held lock is a live writer's.
+bool RemoveIfAbandoned(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(file.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+// Calls `take` with every regular file name of the folder that `wanted` accepts; the names are
+// gathered first, so that `take` may remove files.
+template <typename Wanted, typename Take> int ForNames(const std::string& folder, Wanted wanted, Take take) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return 0;
-    int removed = 0;
-    while (const dirent* e = ::readdir(dir)) {
-        if (!IsTempNameOf(e->d_name, name))
-            continue;
-        const std::string leftover = (std::filesystem::path(folder) / e->d_name).string();
-        const int fd = ::open(leftover.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        // A free lock: the writer is gone. A held one: a live writer; leave its file.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(leftover.c_str()) == 0)
-            ++removed;
-        ::close(fd);
-    }
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(dir))
+        if (wanted(std::string_view(e->d_name)))
+            names.emplace_back(e->d_name);
     ::closedir(dir);
-    return removed;
+    int n = 0;
+    for (const std::string& name : names)
+        n += take((std::filesystem::path(folder) / name).string()) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+int RemoveWriteLeftovers(const std::string& path) {
+    const std::string name = nameOf(path);
+    return ForNames(
+        folderOf(path), [&](std::string_view file) { return IsTempNameOf(file, name); }, RemoveIfAbandoned);
+}
+
+int RemoveWriteLeftoversIn(const std::string& folder,
+                           const std::function<bool(std::string_view targetName)>& ofTarget) {
+    return ForNames(
+        folder,
+        [&](std::string_view file) {
+            std::string target;
+            return IsTempName(file, &target) && ofTarget(target);
+        },
+        RemoveIfAbandoned);
+}
+
+FolderRun::FolderRun(const std::string& folder, const std::function<bool(std::string_view name)>& isDraft,
+                     const std::function<bool(std::string_view targetName)>& ofTarget) {
+    m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0)
+        return;
+    // Temporary files carry their own locks: those of dead writers go whatever other runs do.
+    m_nRemoved = RemoveWriteLeftoversIn(folder, [&](std::string_view target) {
+        return isDraft(target) || (ofTarget && ofTarget(target));
+    });
+    // Whole drafts carry none: they go only while no other run holds the folder.
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+        m_nRemoved += ForNames(
+            folder, [&](std::string_view file) { return isDraft(file); },
+            [](const std::string& file) {
+                struct stat st {};
+                return ::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(file.c_str()) == 0;
+            });
+        if (m_nRemoved > 0 && platform::DiskSync())
+            SyncFolderOf((std::filesystem::path(folder) / ".").string());
+    }
+    // From here on other runs see this one (a held exclusive lock becomes a shared one).
+    (void)::flock(m_fd, LOCK_SH);
+}
+
+FolderRun::~FolderRun() {
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 bool SyncFolderOf(const std::string& path) {
@@ -175,6 +242,15 @@ void SetCommitFailpoint(std::function<bool(const std::string& temp)> failpoint) 
 bool ReplaceFile::Commit() {
     if (m_fd < 0)
         return false;
+    // A writer that wrote the file by its name must have written into it, not replaced it: the
+    // lock, the sync and the permissions belong to the file that was opened.
+    struct stat held {}, named {};
+    if (::fstat(m_fd, &held) != 0 || ::lstat(m_temp.c_str(), &named) != 0)
+        return fail("cannot find " + m_temp);
+    if (held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+        errno = ESTALE;
+        return fail("the temporary file was replaced: " + m_temp);
+    }
     if (platform::DiskSync() && ::fsync(m_fd) != 0)
         return fail("cannot sync " + m_temp);
     if (CommitFailpoint() && !CommitFailpoint()(m_temp)) {

@@ -49,6 +49,32 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::st
 int RemoveWriteLeftovers(const std::string& path);
 // Whether a file name is one of the temporary names that writes of `targetName` use.
 bool IsTempNameOf(std::string_view fileName, std::string_view targetName);
+// Whether a file name is a temporary name of some write; `targetName` gets the name it replaces.
+bool IsTempName(std::string_view fileName, std::string* targetName = nullptr);
+// Removes, in `folder`, the temporary files of interrupted writes of every target whose name
+// `ofTarget` accepts (files that a live writer holds stay). Returns how many.
+int RemoveWriteLeftoversIn(const std::string& folder,
+                           const std::function<bool(std::string_view targetName)>& ofTarget);
+
+// One run of a program that keeps drafts of its own (whole files under names it chooses) in a
+// folder while it works. Each run holds the folder shared for as long as it lives; the first
+// run that finds no other run in the folder removes the drafts that dead runs left there, and
+// the temporary files of their interrupted writes (of drafts, and of the targets that `ofTarget`
+// accepts). Nothing is written into the folder for this.
+class FolderRun {
+public:
+    FolderRun(const std::string& folder, const std::function<bool(std::string_view name)>& isDraft,
+              const std::function<bool(std::string_view targetName)>& ofTarget = {});
+    ~FolderRun();
+    FolderRun(const FolderRun&) = delete;
+    FolderRun& operator=(const FolderRun&) = delete;
+    // Drafts and temporary files removed when the run began.
+    int Removed() const { return m_nRemoved; }
+
+private:
+    int m_fd = -1;
+    int m_nRemoved = 0;
+};
 // A test seam: called with the temporary file's path after it is complete and synced, just
 // before the rename; false makes the write fail there (the temporary file is removed, the
 // target unchanged). Empty (the default) lets every write go on.

@@ -2,6 +2,8 @@
 // writing the package (WordprocessingML) atomically.
 #include "platform/office/docxdocument_impl.h"
 
+#include "platform/core/replacefile.h"
+
 #include <zip.h>
 
 #include <algorithm>
@@ -608,36 +610,28 @@ struct Writer {
     }
 };
 
+// The package is built in memory and written by the replacing writer: the old file stays until
+// the new one is complete and on disk, and keeps its permissions.
 bool WriteFileAtomic(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries,
                      std::string& error) {
-    std::string dir = ".", base = path;
-    if (auto slash = path.rfind('/'); slash != std::string::npos) {
-        dir = slash == 0 ? "/" : path.substr(0, slash);
-        base = path.substr(slash + 1);
-    }
-    if (base.empty()) {
+    if (path.empty() || path.back() == '/') {
         error = "no file name";
         return false;
     }
-    std::string tmp = dir + "/." + base + ".XXXXXX";
-    std::vector<char> tmpl(tmp.begin(), tmp.end());
-    tmpl.push_back('\0');
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0) {
-        error = "cannot write in the folder " + dir;
+    zip_error_t zerr;
+    zip_error_init(&zerr);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &zerr);
+    zip_t* z = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &zerr) : nullptr;
+    zip_error_fini(&zerr);
+    if (!z) {
+        if (buffer)
+            zip_source_free(buffer);
+        error = "the report could not be built: " + path;
         return false;
     }
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    close(fd);
-    tmp = tmpl.data();
-    int err = 0;
-    zip_t* z = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    bool ok = z != nullptr;
+    zip_source_keep(buffer); // it outlives the archive: the bytes are read from it after the close
+    bool ok = true;
     for (const auto& [name, data] : entries) {
-        if (!ok)
-            break;
         zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
         zip_int64_t idx = src ? zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
         if (idx < 0) {
@@ -648,19 +642,28 @@ bool WriteFileAtomic(const std::string& path, const std::vector<std::pair<std::s
         }
         zip_set_file_compression(z, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 1);
     }
-    if (z) {
-        if (ok)
-            ok = zip_close(z) == 0;
-        if (!ok)
-            zip_discard(z);
-    }
     if (ok)
-        ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        error = "the report could not be saved: " + path;
+        ok = zip_close(z) == 0;
+    if (!ok)
+        zip_discard(z);
+    std::string bytes;
+    if (ok) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        ok = zip_source_stat(buffer, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && zip_source_open(buffer) == 0;
+        if (ok) {
+            bytes.resize(static_cast<size_t>(st.size));
+            ok = zip_source_read(buffer, bytes.data(), st.size) == static_cast<zip_int64_t>(st.size);
+            zip_source_close(buffer);
+        }
     }
-    return ok;
+    zip_source_free(buffer);
+    std::string why;
+    if (!ok || !platform::files::WriteFileReplacing(path, bytes, &why)) {
+        error = "the report could not be saved: " + path;
+        return false;
+    }
+    return true;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Writing the in-memory workbook through libxlsxwriter.
 #include "platform/office/sheet.h"
 
+#include "platform/core/replacefile.h"
+
 #include <xlsxwriter.h>
 
 #include <cmath>
@@ -127,17 +129,14 @@ bool WriteSheet(lxw_workbook* wb, const Sheet& sheet, Formats& formats, std::str
 
 bool Workbook::SaveAs(const std::string& path, std::string* error) const {
     std::string why;
-    // A unique name beside the target, so the rename stays within one file system.
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        if (error)
-            *error = "cannot create a file beside " + path;
-        return false;
-    }
-    ::close(fd);
+    // libxlsxwriter writes by name: it writes into the replacing writer's temporary file, which
+    // is then synced and renamed over the target (the old file stays until then, and keeps its
+    // permissions; a new one gets the usual ones).
+    platform::files::ReplaceFile file(path);
     bool ok = false;
-    if (lxw_workbook* wb = workbook_new(tmp.c_str())) {
+    if (!file.Open()) {
+        why = file.Error();
+    } else if (lxw_workbook* wb = workbook_new(file.TempPath().c_str())) {
         Formats formats(wb);
         ok = true;
         for (const Sheet& sheet : m_sheets)
@@ -153,15 +152,12 @@ bool Workbook::SaveAs(const std::string& path, std::string* error) const {
     } else {
         why = "cannot start the workbook";
     }
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (ok && !file.Commit()) {
         ok = false;
-        why = "cannot rename the workbook to " + path;
+        why = file.Error();
     }
-    if (!ok) {
-        std::remove(tmp.c_str());
-        if (error)
-            *error = why;
-    }
+    if (!ok && error)
+        *error = why;
     return ok;
 }
 

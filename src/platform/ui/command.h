@@ -196,5 +196,7 @@ protected:                                                                      
 #define ON_COMMAND(id, memberFn) ::platform::cmdmap::Command((id), (id), memberFn),
 #define ON_COMMAND_RANGE(first, last, memberFn) ::platform::cmdmap::Command((first), (last), memberFn),
 #define ON_UPDATE_COMMAND_UI(id, memberFn) ::platform::cmdmap::Update((id), (id), memberFn),
+// A command and the update handler that enables it.
+#define ON_COMMAND_AND_UPDATE(id, memberFn, updateFn) ON_COMMAND(id, memberFn) ON_UPDATE_COMMAND_UI(id, updateFn)
 #define ON_UPDATE_COMMAND_UI_RANGE(first, last, memberFn)                                                    \
     ::platform::cmdmap::Update((first), (last), memberFn),

@@ -1,9 +1,10 @@
 #include "platform/ui/emfdevice.h"
 
+#include "platform/core/replacefile.h"
+
 #include <QFontMetricsF>
 #include <QPaintEngine>
 #include <QPainterPath>
-#include <QSaveFile>
 #include <QSet>
 #include <QTextItem>
 #include <cmath>
@@ -440,11 +441,9 @@ QByteArray EmfPaintDevice::Finish() const {
 }
 
 bool EmfPaintDevice::Save(const QString& path) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(Finish());
-    return file.commit();
+    const QByteArray bytes = Finish();
+    return platform::files::WriteFileReplacing(path.toStdString(),
+                                               std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 int EmfPaintDevice::metric(PaintDeviceMetric m) const {

@@ -1,9 +1,9 @@
 #include "print/base/headfile.h"
 
+#include "platform/core/replacefile.h"
 #include "platform/core/text.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <cstdlib>
 
@@ -39,14 +39,7 @@ void AppendHead(std::string& out, const std::string* pName, const std::vector<st
 }
 
 bool WriteBytes(const std::string& strPath, const std::string& bytes) {
-    QSaveFile file(QString::fromStdString(strPath));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return platform::files::WriteFileReplacing(strPath, bytes);
 }
 
 bool ReadBytes(const std::string& strPath, std::string& bytes) {

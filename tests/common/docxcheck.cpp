@@ -1,5 +1,6 @@
-// Reading a .docx package back and checking its structure.
-#include "platform/office/docxcheck.h"
+// Test support: reading a .docx package back and checking its structure, and converting
+// documents with LibreOffice and pdftotext (programs of the test machine, not of the product).
+#include "docxcheck.h"
 
 #include <pugixml.hpp>
 #include <zip.h>

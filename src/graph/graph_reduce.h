@@ -1,0 +1,79 @@
+#pragma once
+// Long point paths drawn at the cost of the pixels they cover, not of their points.
+//
+// A path of many points is reduced per pixel column before it is drawn: of each run of
+// consecutive points in one column only the first, the lowest, the highest and the last are kept
+// (in path order). Inside one column the segments of the run stroke the column from its lowest to
+// its highest point whichever points lie between, and the segments between columns are kept, so
+// with a solid opaque aliased pen the reduced path covers exactly the pixels of the whole one.
+//
+// Markers of the same shape are drawn once per pixel they sit on: an opaque marker drawn again
+// at the same place changes nothing.
+#include <QBrush>
+#include <QImage>
+#include <QLine>
+#include <QPen>
+#include <QPoint>
+#include <QRect>
+#include <QRgb>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class QPainter;
+
+namespace graphdraw {
+
+// True when drawing a segment over pixels that other segments of the same pen covered changes
+// nothing and the reduction keeps every pixel: a solid, opaque pen with square caps, no
+// antialiasing, the painter's own composition.
+bool CanReduce(const QPainter& dc);
+
+// Appends to `lines` the segments of the path pts[0..n), reduced per pixel column as above.
+void AppendReducedPath(const QPoint* pts, std::size_t n, std::vector<QLine>& lines);
+
+// Appends the segments between consecutive points of pts[0..n) unreduced.
+void AppendPath(const QPoint* pts, std::size_t n, std::vector<QLine>& lines);
+
+// Remembers which pixels of a device rectangle a marker has been drawn on.
+class PixelSet {
+public:
+    explicit PixelSet(const QRect& area);
+    // True the first time p is inserted; points outside the area are always new.
+    bool Insert(QPoint p);
+    // Forgets every pixel inserted.
+    void Clear();
+
+private:
+    QRect m_area;
+    std::vector<std::uint64_t> m_bits;
+    std::vector<std::size_t> m_touched; // words of m_bits that hold a pixel
+
+};
+
+// A marker of one shape, pen and brush drawn many times on a raster image: drawn once by the
+// painter into a small image, its pixels are then copied to every place it is drawn at (the
+// painter's rasterisation does not change with a whole-pixel offset, so the pixels are those the
+// painter would give). Usable only where that copy is exact: an unshared 32-bit image without
+// clipping or scaling, opaque pen and brush, no antialiasing; otherwise Draw paints each marker
+// with the painter.
+class MarkerStamp {
+public:
+    // rect: the marker's rectangle around the point (0, 0).
+    MarkerStamp(QPainter& dc, const QRect& rect);
+    void Draw(QPainter& dc, QPoint p);
+
+private:
+    QRect m_rect;
+    QImage* m_target = nullptr;
+    uchar* m_bits = nullptr;
+    qsizetype m_stride = 0;
+    QPoint m_offset; // device position of logical (0, 0)
+    struct Pixel {
+        int dx, dy;
+        QRgb rgb;
+    };
+    std::vector<Pixel> m_pixels;
+};
+
+} // namespace graphdraw

@@ -1,0 +1,60 @@
+// The picture files (the user's bitmap, the report's PNG) are replaced whole: a writer killed at
+// any moment leaves the old picture or the new one, and the next write leaves nothing of the
+// killed ones beside it, with the picture's permissions kept.
+#include "graph_fixture.h"
+#include "killwriters.h"
+
+#include <QColor>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Screen {
+    Screen() {
+        ScreenMetrics m;
+        m.nHorzRes = 1920;
+        m.nHorzSizeMm = 508;
+        m.nVertRes = 1080;
+        m.nVertSizeMm = 286;
+        m.nLogPixelsX = m.nLogPixelsY = 96;
+        graphapp::GetHooks().screenMetrics = [m] { return m; };
+    }
+    ~Screen() { graphapp::GetHooks() = {}; }
+};
+
+} // namespace
+
+TEST(CurvePictureWrites, KilledBitmapAndPngWritesLeaveAWholePictureAndNothingBehind) {
+    const Screen screen;
+    {
+        QTemporaryDir dir;
+        CGraph g(IDC_CURVE_QS);
+        g.m_bUserSave = 1;
+        g.m_strSavePath = dir.filePath("saved.bmp").toStdString();
+        QImage images[2] = {QImage(857, 1000, QImage::Format_RGB32), QImage(857, 1000, QImage::Format_RGB32)};
+        images[0].fill(QColor(10, 20, 30));
+        images[1].fill(QColor(200, 100, 0));
+        std::string bytes[2];
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(g.WriteBmp(images[i]), 1);
+            bytes[i] = killwriters::ReadFile(g.m_strSavePath);
+        }
+        killwriters::ExpectKilledWritesLeaveNothingBehind(
+            dir.path(), "saved.bmp", 0640, [&](int round) { return g.WriteBmp(images[round % 2]) == 1; },
+            [&](const std::string& now) { return now == bytes[0] || now == bytes[1]; });
+    }
+    {
+        QTemporaryDir dir;
+        CGraph g(IDC_CURVE_QS);
+        const std::string path = dir.filePath("curve.png").toStdString();
+        ASSERT_TRUE(g.SaveReportPicture(path, false));
+        const std::string picture = killwriters::ReadFile(path);
+        ASSERT_TRUE(QImage::fromData(QByteArray::fromStdString(picture), "PNG").width() > 0);
+        killwriters::ExpectKilledWritesLeaveNothingBehind(
+            dir.path(), "curve.png", 0600, [&](int) { return g.SaveReportPicture(path, false); },
+            [&](const std::string& now) { return now == picture; });
+    }
+}

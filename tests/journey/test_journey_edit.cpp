@@ -1,0 +1,105 @@
+// Editing a test as a user does: a reading typed into the detail table, taken back with Undo,
+// typed again, saved with Ctrl+S over the file, and the file opened again.
+#include "journey.h"
+
+#include "document/qel_vzivdoc.h"
+#include "grid/gridctrl.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+#include <QFileInfo>
+#include <cstring>
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class EditJourney : public Journey {};
+
+} // namespace
+
+// A compression test whose gauges 5-6 measure uplift and whose channels 15-16 are in no group.
+// After the edit, Undo, the edit again and Ctrl+S, the file differs from the one opened only in
+// the four bytes of that reading: channel directions, codes and everything else as they were.
+TEST_F(EditJourney, EditUndoEditAgainSaveAndReopen) {
+    const QString path = Copy("vz5a/save_429_channel_groups.qel", "groups.QEL");
+    const QByteArray original = ReadAll(path);
+    ASSERT_FALSE(original.isEmpty());
+    ASSERT_TRUE(Start({path}));
+    CGridCtrl* grid = DetailGrid();
+    ASSERT_TRUE(grid);
+    const int col = ColumnOf(grid, QStringLiteral("表1"), 1);
+    ASSERT_GE(col, 0);
+    EXPECT_EQ(ColumnOf(grid, QStringLiteral("上拔(mm)")), col - 2) << "gauges 5-6 head their group";
+    const int row = 2 + 1; // the second reading
+    const QString before = Text(grid, row, col);
+    EXPECT_FALSE(IsEnabled(cmd::ID_EDIT_UNDO)) << "nothing to take back yet";
+
+    TypeIntoCell(grid, row, col, QStringLiteral("7.25"));
+    EXPECT_EQ(Text(DetailGrid(), row, col), QStringLiteral("7.25"));
+    EXPECT_TRUE(IsEnabled(cmd::ID_EDIT_UNDO)) << "the edit can be taken back";
+
+    ASSERT_TRUE(Command(cmd::ID_EDIT_UNDO));
+    EXPECT_EQ(Text(DetailGrid(), row, col), before) << "Undo puts the reading back";
+    EXPECT_FALSE(IsEnabled(cmd::ID_EDIT_UNDO));
+    // The program keeps no redo history (its redo command is always greyed): the user makes the
+    // edit again.
+    EXPECT_FALSE(IsEnabled(cmd::ID_EDIT_REDO));
+    {
+        // The user first clicks the reading below, then comes back to the cell.
+        QRect other;
+        ASSERT_TRUE(DetailGrid()->GetCellRect(row + 1, col, &other));
+        QTest::mouseClick(DetailGrid()->viewport(), Qt::LeftButton, Qt::NoModifier, other.center());
+        Pump(QApplication::doubleClickInterval() + 50);
+    }
+    TypeIntoCell(DetailGrid(), row, col, QStringLiteral("7.25"));
+    EXPECT_EQ(Text(DetailGrid(), row, col), QStringLiteral("7.25"));
+
+    EXPECT_TRUE(IsEnabled(cmd::ID_FILE_SAVE));
+    EXPECT_TRUE(IsEnabled(cmd::ID_FILE_SAVE_AS));
+    ui.Box(IDYES); // "是否要覆盖文件: ... ?"
+    Keys(QKeySequence(QStringLiteral("Ctrl+S")));
+    Pump();
+    ASSERT_EQ(ui.Texts().size(), 1);
+    EXPECT_TRUE(ui.Texts()[0].startsWith(QStringLiteral("是否要覆盖文件"))) << ui.Texts()[0].toStdString();
+
+    const QByteArray saved = ReadAll(path);
+    ASSERT_EQ(saved.size(), original.size());
+    std::vector<int> differ;
+    for (int i = 0; i < saved.size(); ++i)
+        if (saved[i] != original[i])
+            differ.push_back(i);
+    ASSERT_FALSE(differ.empty()) << "the edit was saved";
+    EXPECT_LE(differ.back() - differ.front(), 3) << "only one value differs (bytes " << differ.front() << " to "
+                                                  << differ.back() << ")";
+    bool found = false;
+    for (int at = std::max(0, differ.back() - 3); at <= differ.front() && !found; ++at) {
+        float now = 0;
+        std::memcpy(&now, saved.constData() + at, 4);
+        found = now == 7.25f;
+    }
+    EXPECT_TRUE(found) << "the differing bytes hold the reading typed";
+
+    // Closed and opened again: the edit is there, the groups as they were.
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    Pump();
+    EXPECT_FALSE(ActiveDoc());
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    Pump();
+    grid = DetailGrid();
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(ColumnOf(grid, QStringLiteral("表1"), 1), col);
+    EXPECT_EQ(ColumnOf(grid, QStringLiteral("上拔(mm)")), col - 2);
+    EXPECT_EQ(Text(grid, row, col), QStringLiteral("7.25"));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc);
+    for (int ch : {4, 5})
+        EXPECT_EQ(doc->GetChannelDirection(ch), 0) << ch;
+    for (int ch : {14, 15})
+        EXPECT_EQ(doc->m_SensorSetDlg.m_byDirection[ch], 2) << ch;
+}

@@ -1,0 +1,213 @@
+// Printing and exporting an opened test as a user does: File > Print preview of the whole job
+// and printing from the preview; the word-processor and spreadsheet reports from the menu, and
+// what the user is told about where they are.
+#include "journey.h"
+
+#include "print/printsetdlg.h"
+#include "shell/mainframe.h"
+#include "view/qel_vzivview.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUrl>
+#include <algorithm>
+
+namespace {
+
+// A word of a PDF page and where it stands, in points (pdftotext's bounding boxes).
+struct Word {
+    QString text;
+    QRectF box;
+};
+
+QString Poppler(const QStringList& args) {
+    QProcess p;
+    p.start(args.first(), args.mid(1));
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int PdfPages(const QString& pdf) {
+    const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(Poppler({"pdfinfo", pdf}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QSizeF PdfPageSize(const QString& pdf) {
+    const QRegularExpressionMatch m =
+        QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(Poppler({"pdfinfo", pdf}));
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
+std::vector<Word> PdfWords(const QString& pdf, int page) {
+    const QString out = Poppler({"pdftotext", "-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf,
+                                 "-"});
+    static const QRegularExpression re(
+        R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
+    std::vector<Word> words;
+    for (auto it = re.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        const QPointF a(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF b(m.captured(3).toDouble(), m.captured(4).toDouble());
+        words.push_back({m.captured(5), QRectF(a, b)});
+    }
+    return words;
+}
+
+class PrintExportJourney : public Journey {
+protected:
+    void TearDown() override {
+        view::GetPrintRunners() = {};
+        QDesktopServices::unsetUrlHandler("file");
+        Journey::TearDown();
+    }
+};
+
+// Stands in for the desktop's program: every file it is asked to open is noted.
+class DesktopOpener : public QObject {
+    Q_OBJECT
+public:
+    QStringList opened;
+public slots:
+    void open(const QUrl& url) { opened << url.toLocalFile(); }
+};
+
+} // namespace
+
+// File > Print preview of a whole job (detail, raw data, summary, curves, time curves), then
+// "打印..." in the preview: every page of the printed job is laid out as the first one is: its
+// words inside the paper, a title that overlaps nothing, a table or a curve frame with its
+// labels.
+TEST_F(PrintExportJourney, PreviewOfAWholeJobLaysEveryPageOutLikeTheFirst) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(Start({Copy("vz5a/save_429.qel")}));
+    ASSERT_TRUE(ActiveView());
+    // What the output settings' "all" choice applies: every table and every curve.
+    PrintInfo_Struct& info = Frame()->m_PrintSetDlg.m_PrintInfo;
+    info.m_PrintDetailTable = info.m_PrintOriginalTable = info.m_PrintTotleTable = 1;
+    info.m_PrintQ = info.m_PrintLgQ = info.m_PrintLgt = info.m_PrintT = 1;
+    info.m_PrintLayout = 0;
+
+    const QString pdf = QDir(Home()).filePath("job.pdf");
+    int previewPages = 0;
+    std::vector<int> previewInk;
+    view::GetPrintRunners().printDialog = [&](QPrinter& printer, int) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    view::GetPrintRunners().showPreview = [&](QDialog& window) {
+        auto* preview = window.findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(preview, nullptr);
+        window.show();
+        preview->updatePreview();
+        Pump();
+        previewPages = preview->pageCount();
+        for (int page = 1; page <= previewPages; ++page) {
+            preview->setCurrentPage(page);
+            Pump();
+            previewInk.push_back(InkPixels(preview->grab().toImage()));
+        }
+        QAction* print = window.findChild<QAction*>("58116");
+        ASSERT_NE(print, nullptr);
+        ASSERT_TRUE(print->isVisible());
+        print->trigger();
+    };
+    ASSERT_TRUE(Command(cmd::ID_FILE_PRINT_PREVIEW));
+    ASSERT_GE(previewPages, 6) << "detail, raw, summary and curve pages";
+    for (int page = 0; page < previewPages; ++page)
+        EXPECT_GT(previewInk[page], 2000) << "preview page " << page + 1 << " is blank";
+
+    ASSERT_EQ(PdfPages(pdf), previewPages);
+    const QSizeF paper = PdfPageSize(pdf);
+    ASSERT_TRUE(paper.isValid());
+    const QRectF sheet(QPointF(0, 0), paper);
+    double firstTitleHeight = 0;
+    bool sawSummary = false, sawCurves = false;
+    for (int page = 1; page <= previewPages; ++page) {
+        SCOPED_TRACE(page);
+        const std::vector<Word> words = PdfWords(pdf, page);
+        ASSERT_GT(words.size(), 20u) << "a page without its table or curve labels";
+        for (const Word& w : words)
+            EXPECT_TRUE(sheet.contains(w.box)) << w.text.toStdString() << " stands outside the paper";
+        // The title: the page's tallest words; nothing else stands on it.
+        const auto tallest =
+            std::max_element(words.begin(), words.end(),
+                             [](const Word& a, const Word& b) { return a.box.height() < b.box.height(); });
+        const bool tableTitle = tallest->text.contains("表");
+        if (page == 1)
+            firstTitleHeight = tallest->box.height();
+        else if (tableTitle)
+            EXPECT_LT(tallest->box.height(), firstTitleHeight * 3) << "a title in huge letters";
+        // Words on top of each other share most of their height, not just the edge of a line.
+        for (const Word& w : words) {
+            const QRectF both = w.box.intersected(tallest->box);
+            if (&w != &*tallest && !w.text.trimmed().isEmpty())
+                EXPECT_FALSE(both.width() > 2 && both.height() > 0.4 * std::min(w.box.height(), tallest->box.height()))
+                    << w.text.toStdString() << " stands on the title " << tallest->text.toStdString();
+        }
+        const QString text = Poppler({"pdftotext", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+        if (text.contains("汇总表")) {
+            sawSummary = true;
+            EXPECT_TRUE(text.contains("序号") && text.contains("荷载")) << "the summary page has no table";
+        }
+        if (text.contains("曲线") && !text.contains("表")) {
+            sawCurves = true;
+            // The level table and the axis labels of a curve page.
+            EXPECT_TRUE(text.contains("荷载") || text.contains("(kN)")) << text.toStdString();
+        }
+    }
+    EXPECT_TRUE(sawSummary);
+    EXPECT_TRUE(sawCurves);
+}
+
+// File > word-processor report and > spreadsheet report: the report is written and opened with
+// the desktop's program; where nothing can open it, the user is told so with the file's full
+// path, and the file is there.
+TEST_F(PrintExportJourney, ExportedReportsOpenOrTheUserIsToldWhereTheyAre) {
+    ASSERT_TRUE(Start({Copy("vz5a/save_429.qel")}));
+    ASSERT_TRUE(ActiveView());
+    for (unsigned id : {cmd::ID_EXPORT_WORD, cmd::ID_EXPORT_EXCEL}) {
+        SCOPED_TRACE(id == cmd::ID_EXPORT_WORD ? "word-processor report" : "spreadsheet report");
+        const QString ext = id == cmd::ID_EXPORT_WORD ? ".docx" : ".xlsx";
+
+        // A desktop that opens it: the report opens, nothing is said (one test open).
+        DesktopOpener desktop;
+        QDesktopServices::setUrlHandler("file", &desktop, "open");
+        const int shownBefore = static_cast<int>(ui.Texts().size());
+        ASSERT_TRUE(Command(id));
+        ASSERT_EQ(desktop.opened.size(), 1);
+        const QString opened = desktop.opened.first();
+        EXPECT_TRUE(opened.endsWith(ext)) << opened.toStdString();
+        EXPECT_TRUE(QFileInfo(opened).isFile() && QFileInfo(opened).size() > 0);
+        EXPECT_EQ(static_cast<int>(ui.Texts().size()), shownBefore);
+
+        // No program for it: the message names the report's full path, and it is there.
+        // (a desktop without a launcher: nothing on the search path opens files)
+        QDesktopServices::unsetUrlHandler("file");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QDir(Home()).filePath("no-programs").toUtf8());
+        ui.Box(IDOK);
+        const bool ran = Command(id);
+        qputenv("PATH", path);
+        ASSERT_TRUE(ran);
+        ASSERT_EQ(static_cast<int>(ui.Texts().size()), shownBefore + 1);
+        const QString told = ui.Texts().last();
+        const QRegularExpressionMatch m = QRegularExpression("(/\\S+\\" + ext + ")").match(told);
+        ASSERT_TRUE(m.hasMatch()) << told.toStdString();
+        EXPECT_TRUE(told.contains("没有能打开它的程序")) << told.toStdString();
+        EXPECT_TRUE(QFileInfo(m.captured(1)).isAbsolute());
+        EXPECT_TRUE(QFileInfo(m.captured(1)).isFile()) << m.captured(1).toStdString();
+        EXPECT_NE(m.captured(1), opened) << "a second export writes a file of its own";
+    }
+}
+
+#include "test_journey_print_export.moc"
