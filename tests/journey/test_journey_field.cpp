@@ -505,6 +505,18 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->m_TestData.m_vData.size(), rows.size());
     EXPECT_EQ(back->m_TestData.m_vRawData.size(), raw.size());
+    // The detail table: the raw rows in their own block (blue, from the first row under the head),
+    // then the readings, each at its row.
+    CGridCtrl* detail = DetailGrid();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->GetRowCount(), 2 + int(raw.size() + rows.size()));
+    for (size_t i = 0; i < rows.size(); i += rows.size() - 1) {
+        const int r = 2 + int(raw.size() + i);
+        EXPECT_EQ(Text(detail, r, 0).toFloat(), rows[i].m_fControlLoad) << "reading " << i;
+        EXPECT_EQ(Text(detail, r, 1), QString::fromStdString(rows[i].m_strTime).section(' ', -1)) << "reading " << i;
+    }
+    std::printf("[ journey  ] reopened detail table: %d rows (%zu raw, %zu readings)\n", detail->GetRowCount(),
+                raw.size(), rows.size());
 
     // The summary table: each level's duration and the running total are those of the run,
     // within a reading interval.
