@@ -654,8 +654,9 @@ TEST(CurveAxes, AxisLabelsKeepApartAtEveryWidth) {
             const std::string at = "slot " + std::to_string(c.nSlot) + " scale " + std::to_string(c.nScale) +
                                    " width " + std::to_string(width);
             ASSERT_FALSE(top.empty()) << at;
-            if (c.last)
+            if (c.last) {
                 EXPECT_EQ(top.back().text.toStdString(), c.last) << at;
+            }
             for (std::size_t i = 1; i < top.size(); ++i)
                 EXPECT_GE(top[i].x - (top[i - 1].x + top[i - 1].width), 3)
                     << at << ": " << top[i - 1].text.toStdString() << " | " << top[i].text.toStdString();
