@@ -114,15 +114,15 @@ void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
     }
     if (!ticks.empty())
         dc.drawLines(ticks.data(), static_cast<int>(ticks.size()));
-    int prevEnd = -1000000;
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        const Label& l = labels[i];
-        const bool bEnd = i == 0 || i + 1 == labels.size();
-        if (!bEnd && (l.x0 < prevEnd + minGap || l.x1 > labels.back().x0 - minGap))
-            continue;
-        DrawTextAt(dc, l.x0, ty, l.text);
-        prevEnd = l.x1;
-    }
+    // Labels that would come nearer each other than a digit's width are left out.
+    std::vector<std::pair<int, int>> spans;
+    for (const Label& l : labels)
+        spans.emplace_back(l.x0, l.x1);
+    const std::vector<bool> drawn =
+        graphmath::ThinAxisLabels(spans, std::max(minGap, MeasureText(dc, "0").width()));
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (drawn[i])
+            DrawTextAt(dc, labels[i].x0, ty, labels[i].text);
 }
 
 void CGraph::DrawLgQlgsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/, bool bBoth,
