@@ -157,8 +157,11 @@ bool CoverageRuns(const QPainter& dc, const QRect& markerRect, const std::vector
             const DrawGroup& g = groups[i];
             if (!g.lines.empty())
                 p.drawLines(g.lines.data(), static_cast<int>(g.lines.size()));
-            for (QPoint m : g.markers)
-                p.drawEllipse(markerRect.translated(m));
+            if (!g.markers.empty()) {
+                MarkerStamp stamp(p, markerRect);
+                for (QPoint m : g.markers)
+                    stamp.Draw(p, m);
+            }
         }
     }
     std::vector<std::vector<PixelRun>> byGroup(groups.size());
