@@ -159,7 +159,9 @@ void CMultiDocTemplate::DestroyEntry(Entry entry) {
 CQEL_VZIVDoc* CMultiDocTemplate::GetActiveDocument() const {
     if (!m_pMainFrame)
         return nullptr;
-    QMdiSubWindow* active = m_pMainFrame->GetMDIClient()->activeSubWindow();
+    // The document whose commands the frame routes: the current window of the area, also while
+    // the application is not the active one (activeSubWindow() is empty then).
+    QMdiSubWindow* active = m_pMainFrame->GetMDIClient()->currentSubWindow();
     for (const Entry& e : m_docs)
         if (e.pFrame == active)
             return e.pDoc.get();
