@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPointer>
+#include <QShortcut>
 
 CInPlaceEdit::CInPlaceEdit(CGridCtrl* pGrid, const QRect& rect, unsigned dwStyle, int nRow, int nCol,
                            const QString& sInitText, int nFirstChar)
@@ -76,7 +77,7 @@ bool CInPlaceEdit::event(QEvent* e) {
     return QLineEdit::event(e);
 }
 
-bool CInPlaceEdit::IsWindowCommandKey(const QKeyEvent& e) {
+bool CInPlaceEdit::IsWindowCommandKey(const QKeyEvent& e) const {
     if (!(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
     for (QKeySequence::StandardKey k : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut,
@@ -84,7 +85,17 @@ bool CInPlaceEdit::IsWindowCommandKey(const QKeyEvent& e) {
         if (e.matches(k))
             return false;
     const int key = e.key();
-    return (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
+    if (!((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)))
+        return false;
+    // Alt with a letter opens a menu of the menu bar; Ctrl with a key is a command only where
+    // the window has a shortcut for it.
+    if (e.modifiers() & Qt::AltModifier)
+        return true;
+    const QKeySequence pressed(e.keyCombination());
+    for (const QShortcut* s : window()->findChildren<QShortcut*>())
+        if (s->isEnabled() && s->key() == pressed)
+            return true;
+    return false;
 }
 
 void CInPlaceEdit::keyPressEvent(QKeyEvent* e) {

@@ -32,8 +32,9 @@ protected:
 private:
     void GrowToText();
     // A key with Ctrl or Alt that the edit does not use itself (its own are select all, copy,
-    // cut, paste, undo and redo, and the arrows): it belongs to the window's commands.
-    static bool IsWindowCommandKey(const QKeyEvent& e);
+    // cut, paste, undo and redo, and the arrows) and that runs a command of the window: a
+    // shortcut of the window, or Alt with a letter for the menu bar.
+    bool IsWindowCommandKey(const QKeyEvent& e) const;
 
     CGridCtrl* m_pGrid;
     int m_nRow;

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QMimeData>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -94,6 +95,30 @@ TEST(GridEditing, EnterReportsTheEditOnce) {
     Pump();
     EXPECT_FALSE(g->GetModified(4, 2));
     EXPECT_EQ(ends.count(), 2);
+}
+
+// A shortcut of the window (Ctrl+S) pressed in an open edit: the edit ends, its owner takes the
+// value, then the shortcut runs. Ctrl keys the window does not use stay with the edit.
+TEST(GridEditing, WindowShortcutEndsTheEditBeforeItRuns) {
+    auto g = MakeShownGrid(10, 5, 1, 1);
+    Activate(*g);
+    QStringList order;
+    QObject::connect(g.get(), &CGridCtrl::GridEndEdit, [&] { order << "edit " + g->GetItemText(3, 2); });
+    QShortcut save(QKeySequence(QStringLiteral("Ctrl+S")), g.get());
+    QObject::connect(&save, &QShortcut::activated, [&] { order << "save"; });
+    g->OnEditCell(3, 2, CGridCtrl::KeyLButton);
+    QPointer<CInPlaceEdit> edit = g->GetInPlaceEdit();
+    ASSERT_TRUE(edit);
+    QTest::keyClicks(edit, "7");
+    QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier); // no command: the edit stays
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier); // the edit's own: select all
+    ASSERT_TRUE(edit && edit->isVisible());
+    EXPECT_TRUE(edit->hasSelectedText());
+    QTest::keyClicks(edit, "8");
+    QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+    Pump();
+    EXPECT_FALSE(edit);
+    EXPECT_EQ(order, (QStringList{"edit 8", "save"}));
 }
 
 TEST(GridEditing, CtrlArrowMovesOnToTheNextEdit) {
