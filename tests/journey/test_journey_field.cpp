@@ -450,6 +450,20 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
         rows = doc->m_TestData.m_vData;
         raw = doc->m_TestData.m_vRawData;
     }
+    // The end refilled the test's window: the raw rows, then the readings as they stay; the
+    // live refresh (the view's clock goes on) writes no line over them.
+    Pump(1200);
+    {
+        CGridCtrl* detail = DetailGrid();
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(detail->GetRowCount(), 2 + int(raw.size() + rows.size()));
+        const int last = 2 + int(raw.size() + rows.size()) - 1;
+        const int gauge = ColumnOf(detail, QStringLiteral("表1"), 1);
+        ASSERT_GE(gauge, 0);
+        EXPECT_EQ(Text(detail, last, gauge), QString::asprintf("%.2f", double(rows.back().m_fDisp[0]) + 0.000052));
+        const size_t under = rows.size() - 1; // the line the live refresh wrote during the run
+        EXPECT_EQ(Text(detail, 2 + int(under), 1), QString::fromStdString(raw[under].m_strTime));
+    }
     const std::vector<RunLevel> levels = LevelsOf(rows);
     std::vector<float> loads;
     for (const RunLevel& l : levels)
