@@ -626,6 +626,13 @@ void CQEL_VZIVView::ApplyMeasuredFactor(CTestData& rec, int nRow, bool bRaw) {
     rec.m_vData[nRow].m_fLoad = v * f;
 }
 
+namespace {
+// The last eight characters of a time text ("HH:MM:SS" of a date and time).
+std::string TimeOfDay(const std::string& t) {
+    return t.size() > 8 ? t.substr(t.size() - 8) : t;
+}
+} // namespace
+
 void CQEL_VZIVView::RefillTables(bool bFill) {
     if (!m_pGridDetail || !m_pGridSummary)
         return;
@@ -685,7 +692,10 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
     // Test rows. The stored pressures are checked for a flat column once for the whole pass.
     m_bPressureFlat = IsPressureColumnFlat(rec.m_vData);
     m_bPressurePass = true;
-    const int n = std::min(int(rec.m_vData.size()), int(rec.m_vMinute.size()));
+    // A live test's record has no minute marks (they are made when it is read back): its rows
+    // show the time of day in the interval column, as the live table does.
+    const bool liveMarks = rec.m_vMinute.empty() && doc->m_bLiveTest && !doc->m_bManualRecordDoc;
+    const int n = liveMarks ? int(rec.m_vData.size()) : std::min(int(rec.m_vData.size()), int(rec.m_vMinute.size()));
     int r = 2 + nRaw;
     QColor colour = kBlue;
     float levelLoad = 0.0f, cycleStart = 0.0f;
@@ -734,7 +744,10 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
             PutTime(grid, item, r, c++, t, m_bFullTimes != 0);
         }
         if (!l.bCyclic) {
-            PutInt(grid, item, r, c++, rec.m_vMinute[i]);
+            if (liveMarks)
+                Put(grid, item, r, c++, Q(TimeOfDay(row.m_strTime)));
+            else
+                PutInt(grid, item, r, c++, rec.m_vMinute[i]);
         } else {
             if (i == 0 || Differs(row.m_fControlLoad, prev)) {
                 k = 0;

@@ -464,6 +464,10 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
         const int gauge = ColumnOf(detail, QStringLiteral("表1"), 1);
         ASSERT_GE(gauge, 0);
         EXPECT_EQ(Text(detail, last, gauge), QString::asprintf("%.2f", double(rows.back().m_fDisp[0]) + 0.000052));
+        // every line as the record holds it, the last reading's time included
+        for (int r = 2; r <= last; ++r)
+            EXPECT_EQ(Text(detail, r, 1), QString::fromStdString(rows[r - 2].m_strTime).section(QChar(' '), -1))
+                << "line " << r;
     }
     const std::vector<RunLevel> levels = LevelsOf(rows);
     std::vector<float> loads;
