@@ -185,11 +185,9 @@ void CQEL_VZIVDoc::AddLiveReading(const Data_Struct& row) {
     m_SavedData.SetLiveReading(live);
 }
 
-void CQEL_VZIVDoc::AddRawReading(const Data_Struct& row) {
-    Data_Struct raw = row;
-    raw.m_nScheduled = 0;
-    m_TestData.AddRawReading(raw);
-    m_SavedData.AddRawReading(raw);
+void CQEL_VZIVDoc::AddCycleReading(const Data_Struct& row) {
+    m_TestData.AddCycleReading(row);
+    m_SavedData.AddCycleReading(row);
 }
 
 void CQEL_VZIVDoc::EndLiveRow(bool bKeep) {

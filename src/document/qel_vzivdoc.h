@@ -129,8 +129,9 @@ public:
     // The running test's live row in both records: the newest reading, replaced in place by the
     // next one until a scheduled reading takes its place.
     void AddLiveReading(const Data_Struct& row);
-    // A reading of the data box into the raw rows of both records: every reading is kept there.
-    void AddRawReading(const Data_Struct& row);
+    // A reading of the data box into the secondary rows of both records: every reading of the
+    // run is kept there, in the order read.
+    void AddCycleReading(const Data_Struct& row);
     // The live row at the end of both records stays as an ordinary row (keep) or goes.
     void EndLiveRow(bool bKeep);
 

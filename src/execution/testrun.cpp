@@ -99,7 +99,7 @@ private:
     float m_readings[16] = {};
     float m_load = 0.0f;
     Data_Struct m_row;
-    bool m_rowInRaw = false; // m_row went to the raw rows
+    bool m_rowKeptAll = false; // m_row went to the secondary rows (every reading)
     bool m_rowKept = false;  // m_row was appended as a scheduled reading
     qint64 m_lastScheduled = 0;
     qint64 m_levelStart = 0;
@@ -148,7 +148,7 @@ private:
     enum class Pump { Failed, Running, Reached };
     Pump WatchPump(float target);
     void BuildRow(float control);
-    // The reading of m_row: into the raw rows once, and into the shown rows as a scheduled
+    // The reading of m_row: into the secondary rows once, and into the shown rows as a scheduled
     // reading or as the live row.
     void Append(bool scheduled);
     void Cycle();
@@ -234,13 +234,13 @@ void Runner::BuildRow(float control) {
     m_row.m_strTime = QString::asprintf("%02d:%02d:%02d", t.hour(), t.minute(), t.second()).toStdString();
     for (int c = 0; c < 16; ++c)
         m_row.m_fDisp[c] = m_readings[c];
-    m_rowInRaw = m_rowKept = false;
+    m_rowKeptAll = m_rowKept = false;
 }
 
 void Runner::Append(bool scheduled) {
-    if (!m_rowInRaw) {
-        d.AddRawReading(m_row);
-        m_rowInRaw = true;
+    if (!m_rowKeptAll) {
+        d.AddCycleReading(m_row);
+        m_rowKeptAll = true;
     }
     if (!scheduled) {
         if (!m_rowKept)
@@ -1261,7 +1261,7 @@ bool StopTest(CQEL_VZIVDoc& doc) {
         return false;
     }
     EndThread(doc);
-    doc.EndLiveRow(false); // stopped between two scheduled readings: the raw rows keep the last one
+    doc.EndLiveRow(false); // stopped between two scheduled readings: the secondary rows keep the last one
     FinishTest(doc);
     return true;
 }

@@ -92,7 +92,15 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
         const float load = rec && row < rec->m_vData.size() ? rec->m_vData[row].m_fControlLoad : 0.0f;
         return QString::fromStdString(FormatFloat(static_cast<float>(Div(load, m_fLoadDivisor)), dec) + unit);
     };
+    // A level's label is left out where it would overlap a label already written (levels whose
+    // settlements lie close together): overlapping texts read as neither.
+    std::vector<QRect> written;
+    const QFontMetrics metrics = dc.fontMetrics();
     auto drawLabel = [&](const QString& text, QPoint p) {
+        const QRect box(p.x() + 10, p.y() - 7, metrics.horizontalAdvance(text), metrics.height());
+        if (std::any_of(written.begin(), written.end(), [&](const QRect& w) { return w.intersects(box); }))
+            return;
+        written.push_back(box);
         dc.setPen(m_crText);
         if (bLaidOut) {
             auto it = m_LabelTexts.find(text);

@@ -44,6 +44,14 @@ struct GridShellHooks {
 class CGridCtrl : public QAbstractScrollArea {
     Q_OBJECT
 public:
+    // The cells are painted by the viewport: a repaint asked of the grid repaints its cells too
+    // (a scroll area's own update() leaves the viewport as it was painted last).
+    using QAbstractScrollArea::update;
+    void update() {
+        QAbstractScrollArea::update();
+        viewport()->update();
+    }
+
     // Scroll codes of the scroll handlers.
     enum ScrollCode {
         SB_LINEUP = 0,

@@ -59,6 +59,20 @@ struct DataTemp_Struct {
 
 static_assert(std::is_trivially_copyable_v<DataTemp_Struct>);
 
+// A reading row as a secondary row (the minute mark and the in-memory flag are not carried).
+inline DataTemp_Struct SecondaryRowOf(const Data_Struct& row) {
+    DataTemp_Struct s;
+    s.m_fControlLoad = row.m_fControlLoad;
+    s.m_strTime = row.m_strTime;
+    s.m_fLoad = row.m_fLoad;
+    s.m_fOilPressure = row.m_fOilPressure;
+    for (int c = 0; c < 16; ++c)
+        s.m_fDisp[c] = row.m_fDisp[c];
+    for (int p = 0; p < 8; ++p)
+        s.m_fPressure[p] = row.m_fPressure[p];
+    return s;
+}
+
 // A list of secondary rows.
 using TempRowVector = std::vector<DataTemp_Struct, RowAllocator<DataTemp_Struct>>;
 

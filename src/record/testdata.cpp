@@ -201,9 +201,9 @@ void CTestData::SetLiveReading(const Data_Struct& row) {
     MarkChanged();
 }
 
-void CTestData::AddRawReading(const Data_Struct& row) {
+void CTestData::AddCycleReading(const Data_Struct& row) {
     std::lock_guard lock(m_mutex);
-    m_vRawData.push_back(row);
+    m_vDataTemp.push_back(SecondaryRowOf(row));
     MarkChanged();
 }
 

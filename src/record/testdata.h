@@ -197,8 +197,10 @@ public:
     bool AddReading(const bool bChannel[16], const Data_Struct& row, bool bFlag);
     // A running test's live row: replaces the live row at the end, or is appended as one.
     void SetLiveReading(const Data_Struct& row);
-    // Appends a reading of the data box to the raw rows.
-    void AddRawReading(const Data_Struct& row);
+    // Appends a reading of the data box to the secondary rows: the files carry them and write
+    // them back, and no table, curve or report shows them (the raw rows stay those a file
+    // brought).
+    void AddCycleReading(const Data_Struct& row);
     // Whether the last row is a live row.
     bool HasLiveRow() const;
     // The live row at the end stays as an ordinary row (a level ended at it).

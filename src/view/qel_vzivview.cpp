@@ -8,9 +8,11 @@
 #include "document/qel_vzivdoc.h"
 #include "execution/boxio.h"
 #include "execution/testalarm.h"
+#include "execution/testrun.h"
 #include "grid/gridcell.h"
 #include "grid/gridctrl.h"
 #include "platform/core/clock.h"
+#include "platform/core/uithread.h"
 #include "platform/ui/dialogtemplate.h"
 #include "shell/bitmappicture.h"
 #include "shell/childframe.h"
@@ -119,6 +121,21 @@ void InstallIntoProgram() {
             for (CGraph* g : v->m_Graph)
                 g->update();
         }
+    };
+    // The end of a test (completion or stop): the full refill shows the record as it stays, with
+    // the readings after the raw rows; the live refresh writes no line after it.
+    runctl::GetHooks().refillView = [viewOf](CQEL_VZIVDoc& doc) {
+        platform::RunOnUiThread([&] {
+            if (CQEL_VZIVView* v = viewOf(&doc)) {
+                v->m_nLiveRowCount = -1;
+                v->RefillTables(true);
+                for (CGraph* g : v->m_Graph)
+                    if (g) {
+                        g->SetData(&doc.m_TestData);
+                        g->update();
+                    }
+            }
+        });
     };
     // The document's curve operations reach the seven curves of its first view.
     docui::Curves& curves = docui::CurveHooks();

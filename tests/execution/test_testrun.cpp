@@ -139,7 +139,7 @@ protected:
     void ResetRun() {
         for (CTestData* rec : {&doc.m_TestData, &doc.m_SavedData}) {
             rec->m_vData.clear();
-            rec->m_vRawData.clear();
+            rec->m_vDataTemp.clear();
             rec->m_bLiveRow = false;
         }
         doc.m_bStopThread = 0;
@@ -193,7 +193,14 @@ TEST_F(FieldTest, WholeSlowTestRunsLevelsToStabilityAndUnloadsElectrically) {
         RowVector rows; // every reading: the loading and cycle rows
         {
             auto lock = d.m_TestData.Lock();
-            rows = d.m_TestData.m_vRawData;
+            for (const DataTemp_Struct& t : d.m_TestData.m_vDataTemp) {
+                Data_Struct r;
+                r.m_fControlLoad = t.m_fControlLoad;
+                r.m_strTime = t.m_strTime;
+                r.m_fLoad = t.m_fLoad;
+                std::copy(t.m_fDisp, t.m_fDisp + 16, r.m_fDisp);
+                rows.push_back(r);
+            }
         }
         if (level300.empty())
             minuteZero = clock->TickMs();
@@ -259,27 +266,27 @@ TEST_F(FieldTest, WholeSlowTestRunsLevelsToStabilityAndUnloadsElectrically) {
     for (const auto& [load, n] : readingsPerLevel)
         EXPECT_EQ(n, 8) << load;
 
-    // The shown rows are the initial row and the scheduled readings, nothing else; the raw rows
-    // hold every reading of the run in order, a cycle apart, the scheduled ones among them.
+    // The shown rows are the initial row and the scheduled readings, nothing else; the secondary
+    // rows hold every reading of the run in order, a cycle apart, the scheduled ones among them.
     EXPECT_EQ(std::count_if(all.begin() + 1, all.end(), [](const Data_Struct& r) { return r.m_nScheduled != 1; }),
               0);
-    const auto& raw = doc.m_TestData.m_vRawData;
-    ASSERT_GT(raw.size(), 10 * all.size());
-    auto sameReading = [](const Data_Struct& a, const Data_Struct& b) {
+    const auto& cycles = doc.m_TestData.m_vDataTemp;
+    ASSERT_GT(cycles.size(), 10 * all.size());
+    auto sameReading = [](const auto& a, const auto& b) {
         return a.m_strTime == b.m_strTime && a.m_fControlLoad == b.m_fControlLoad && a.m_fLoad == b.m_fLoad &&
                std::equal(a.m_fDisp, a.m_fDisp + 4, b.m_fDisp);
     };
     size_t at = 0;
     for (size_t i = 1; i < all.size(); ++i) {
-        while (at < raw.size() && !sameReading(raw[at], all[i]))
+        while (at < cycles.size() && !sameReading(cycles[at], all[i]))
             ++at;
-        ASSERT_LT(at, raw.size()) << "scheduled reading " << i << " is among the raw rows, in order";
+        ASSERT_LT(at, cycles.size()) << "scheduled reading " << i << " is among the cycles rows, in order";
     }
     int longestGap = 0;
-    for (size_t i = 1; i < raw.size(); ++i) {
-        const int gap = (Seconds(raw[i].m_strTime) - Seconds(raw[i - 1].m_strTime) + 86400) % 86400;
+    for (size_t i = 1; i < cycles.size(); ++i) {
+        const int gap = (Seconds(cycles[i].m_strTime) - Seconds(cycles[i - 1].m_strTime) + 86400) % 86400;
         longestGap = std::max(longestGap, gap);
-        ASSERT_FALSE(sameReading(raw[i], raw[i - 1])) << "no reading twice: " << i;
+        ASSERT_FALSE(sameReading(cycles[i], cycles[i - 1])) << "no reading twice: " << i;
     }
     EXPECT_LE(longestGap, 30) << "no cycle missing";
 
@@ -302,7 +309,7 @@ TEST_F(FieldTest, WholeSlowTestRunsLevelsToStabilityAndUnloadsElectrically) {
     CQEL_VZIVDoc back;
     ASSERT_TRUE(back.OnOpenDocument(path));
     const CTestData& reopened = back.m_TestData;
-    EXPECT_EQ(reopened.m_vRawData.size(), raw.size()) << "the file carries the raw rows";
+    EXPECT_EQ(reopened.m_vDataTemp.size(), cycles.size()) << "the file carries every reading";
     ASSERT_EQ(reopened.m_vData.size(), all.size());
     ASSERT_EQ(reopened.m_vLevelMinutes.size(), 15u);
     ASSERT_EQ(reopened.m_vZtable.size(), 15u);
@@ -353,7 +360,7 @@ TEST_F(FieldTest, FaultyBoxRaisesItsAlarmAndLosesNoReading) {
         runctl::GetHooks().autosave = [&](CQEL_VZIVDoc& d) {
             if (!injected && d.m_nLevelLoad == 300 && !d.m_bAddingLoad && d.m_nReadingIndex == 2) {
                 injected = true;
-                rowsAtFault = d.m_TestData.m_vRawData.size(); // every reading so far
+                rowsAtFault = d.m_TestData.m_vDataTemp.size(); // every reading so far
                 std::lock_guard lock(*g_csNodeIO); // between two transactions of the thread
                 framesAtFault = net->m_frames.size();
                 Box().SetFault(c.fault, true);
@@ -363,7 +370,7 @@ TEST_F(FieldTest, FaultyBoxRaisesItsAlarmAndLosesNoReading) {
         testalarm::SetAlarmReceiver([&](CQEL_VZIVDoc* d, int kind) {
             if (kind == testalarm::kAlarmNode && !cleared) {
                 std::lock_guard lock(*g_csNodeIO); // between two transactions of the thread
-                rowsAtClear = d->m_TestData.m_vRawData.size();
+                rowsAtClear = d->m_TestData.m_vDataTemp.size();
                 Box().SetFault(c.fault, false);
                 cleared = true;
             }
@@ -390,9 +397,9 @@ TEST_F(FieldTest, FaultyBoxRaisesItsAlarmAndLosesNoReading) {
                       c.answer == IDNO ? runctl::kExitSensorsLost : runctl::kExitNormal);
             EXPECT_EQ(doc.m_bTestEnded, 1);
             if (c.answer == IDNO) {
-                EXPECT_EQ(doc.m_TestData.m_vRawData.size(), rowsAtFault) << "the record is kept as it was";
+                EXPECT_EQ(doc.m_TestData.m_vDataTemp.size(), rowsAtFault) << "the record is kept as it was";
             } else {
-                EXPECT_GT(doc.m_TestData.m_vRawData.size(), rowsAtFault);
+                EXPECT_GT(doc.m_TestData.m_vDataTemp.size(), rowsAtFault);
             }
             if (c.answer == IDYES) {
                 EXPECT_EQ(doc.m_bChannelOn[1], 0);
@@ -417,7 +424,7 @@ TEST_F(FieldTest, FaultyBoxRaisesItsAlarmAndLosesNoReading) {
             EXPECT_EQ(levels[2].load, 300.0f);
         }
         // Every reading is whole: loads and displacements from the box, nothing garbled.
-        for (const Data_Struct& r : doc.m_TestData.m_vRawData) {
+        for (const auto& r : doc.m_TestData.m_vDataTemp) {
             EXPECT_GE(r.m_fLoad, 0.0f);
             EXPECT_LE(r.m_fLoad, 411.0f);
             for (int ch = 0; ch < 4; ++ch) {
@@ -501,7 +508,7 @@ TEST_F(FieldTest, PumpThatDoesNotStopIsHeldAtEachNewPeak) {
     std::atomic<bool> injected{false};
     runctl::GetHooks().autosave = [&](CQEL_VZIVDoc& d) {
         if (!injected && d.m_nLevelLoad == 300 && !d.m_bAddingLoad && d.m_nReadingIndex == 2) {
-            rowsAtFault = d.m_TestData.m_vRawData.size();
+            rowsAtFault = d.m_TestData.m_vDataTemp.size();
             std::lock_guard lock(*g_csNodeIO);
             framesAtFault = net->m_frames.size();
             Box().SetFault(boxsim::kPumpRunsAway | boxsim::kPumpIgnoresStop, true);
@@ -516,7 +523,7 @@ TEST_F(FieldTest, PumpThatDoesNotStopIsHeldAtEachNewPeak) {
     ASSERT_TRUE(injected.load());
 
     // Replays the guard over the readings since the fault: the holds it asks for.
-    const auto& rows = doc.m_TestData.m_vRawData;
+    const auto& rows = doc.m_TestData.m_vDataTemp;
     int peak = 0, expectedHolds = 0;
     float firstHoldLoad = 0, previous = 0;
     std::vector<float> holdLoads;
@@ -551,13 +558,13 @@ TEST_F(FieldTest, PumpThatDoesNotStopIsHeldAtEachNewPeak) {
     for (const auto& p : Posted())
         EXPECT_FALSE(p.alarm && (p.kind == testalarm::kAlarmLoadTime || p.kind == testalarm::kAlarmNode))
             << p.kind;
-    // Saved and read back: the rising load is in the file's raw rows too.
+    // Saved and read back: the rising load is in the file's secondary rows too.
     QTemporaryDir dir;
     const std::string path = dir.filePath("runaway.QEL").toStdString();
     ASSERT_TRUE(doc.OnSaveDocument(path));
     CQEL_VZIVDoc back;
     ASSERT_TRUE(back.OnOpenDocument(path));
-    const auto& read = back.m_SavedData.m_vRawData;
+    const auto& read = back.m_SavedData.m_vDataTemp;
     ASSERT_EQ(read.size(), rows.size());
     EXPECT_FLOAT_EQ(read.back().m_fLoad, rows.back().m_fLoad);
 }
@@ -1026,7 +1033,7 @@ TEST_F(FieldTest, ProtectionFreezesOnASettlementAlarmAndContinuesWithANewCycle) 
     size_t rows, from;
     {
         std::lock_guard lock(*g_csNodeIO);
-        rows = doc.m_TestData.m_vRawData.size();
+        rows = doc.m_TestData.m_vDataTemp.size();
         from = net->m_frames.size();
         EXPECT_GE(RunCommands(*net, 0, 4), 1) << "the pump was held";
     }
@@ -1034,7 +1041,7 @@ TEST_F(FieldTest, ProtectionFreezesOnASettlementAlarmAndContinuesWithANewCycle) 
     clock->Advance(60000);
     {
         std::lock_guard lock(*g_csNodeIO);
-        EXPECT_EQ(doc.m_TestData.m_vRawData.size(), rows) << "no reading while frozen";
+        EXPECT_EQ(doc.m_TestData.m_vDataTemp.size(), rows) << "no reading while frozen";
         EXPECT_EQ(net->m_frames.size(), from);
     }
 
@@ -1042,7 +1049,7 @@ TEST_F(FieldTest, ProtectionFreezesOnASettlementAlarmAndContinuesWithANewCycle) 
     ASSERT_TRUE(runctl::ContinueTest(doc));
     EXPECT_EQ(doc.m_bRunning, 1);
     RunUntil(doc, [&] { return doc.m_nReadingIndex >= 2; });
-    EXPECT_GT(doc.m_TestData.m_vRawData.size(), rows + 2);
+    EXPECT_GT(doc.m_TestData.m_vDataTemp.size(), rows + 2);
     EXPECT_GE(clock->TickMs() - frozenAt, 15 * 60000) << "the readings went on after the pause";
     EXPECT_EQ(ui.Texts().size(), 1) << "frozen once";
     runctl::EndThread(doc);

@@ -399,6 +399,36 @@ TEST(CurveSlgt, OnePolylinePerLevelWithItsLoad) {
     EXPECT_FALSE(o->texts.Has("100(kN)"));
 }
 
+TEST(CurveSlgt, LevelLabelsThatWouldOverlapAreLeftOut) {
+    // Twelve levels whose last settlements lie 0.01 mm apart: their labels would stand on top of
+    // each other. The first level's label is written, and no two written labels overlap.
+    for (int nSlot : {IDC_CURVE_SLGT, IDC_CURVE_ST}) {
+        Bound b(nSlot);
+        std::vector<float> l, s;
+        std::vector<int> m;
+        const int minutes[] = {0, 5, 15, 30, 45, 60};
+        for (int level = 1; level <= 12; ++level)
+            for (int k = 0; k < 6; ++k) {
+                l.push_back(80.0f * level);
+                s.push_back(level == 12 && k == 5 ? 6.0f : 0.01f * (level * 6 + k));
+                m.push_back(minutes[k]);
+            }
+        FillRecord(b.doc, l, s, m);
+        b.Bind();
+        const auto d = Draw(*b.g, b.doc, nSlot == IDC_CURVE_SLGT ? &CGraph::DrawSlgtCurve : &CGraph::DrawStCurve);
+        std::vector<QRect> boxes;
+        for (const DrawnText& t : d->texts.texts)
+            if (t.text.endsWith("(kN)") && t.text.front().isDigit())
+                boxes.emplace_back(t.x, t.top, t.width, QFontMetrics(QFont()).height() / 2);
+        EXPECT_TRUE(d->texts.Has("80(kN)")) << nSlot;
+        EXPECT_TRUE(d->texts.Has("960(kN)")) << nSlot << ": a level standing apart keeps its label";
+        EXPECT_LT(boxes.size(), 12u) << nSlot;
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(boxes[i].intersects(boxes[j])) << nSlot << ": labels " << i << " and " << j;
+    }
+}
+
 TEST(CurveSt, LinearTimeLevelsWithoutMinuteZero) {
     Bound b(IDC_CURVE_ST);
     Levels(b.doc, {100, 200});

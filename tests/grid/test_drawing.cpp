@@ -193,3 +193,19 @@ TEST(GridPaint, LargeTablePaintsOnlyVisibleCells) {
     EXPECT_LE(g.m_nDrawn, visible);
     EXPECT_LE(g.m_nMaxRow, vis.GetMaxRow());
 }
+
+// A grid asked to repaint (as a view does after writing new rows into it) repaints its cells, not
+// only its frame: the new texts appear without any other event.
+TEST(GridPaint, RepaintAskedOfTheGridRedrawsItsCells) {
+    CountingGrid g(10, 4, 1, 1);
+    g.resize(400, 300);
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    QCoreApplication::processEvents();
+    g.m_nDrawn = 0;
+    g.SetItemText(2, 1, "100");
+    CGridCtrl* grid = &g;
+    grid->update();
+    QTest::qWait(50);
+    EXPECT_GT(g.m_nDrawn, 0) << "the cells were not painted again";
+}

@@ -322,8 +322,8 @@ protected:
 // test of the custom standard with two unloading steps, one-minute readings), start; the levels end
 // by the stability rule and the test unloads by the pump and completes; saved, closed and
 // reopened, its summary table and word report give each level the time it took in the run, its
-// time curve a point per reading, its record one row per scheduled reading and a raw row per
-// cycle; the server kept every scheduled reading once, in order, then the end.
+// time curve a point per reading, its record one row per scheduled reading and a secondary row
+// per cycle (kept in the file, shown nowhere); the server kept every scheduled reading once, in order, then the end.
 TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
     const Variant& v = GetParam();
     QElapsedTimer wall;
@@ -443,12 +443,27 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
     EXPECT_EQ(ui.Texts().last(), QStringLiteral("恭喜,实验:场地试验,IP: 5成功结束"));
     EXPECT_EQ(runctl::ExitCode(*doc), runctl::kExitNormal);
 
-    // The record: the initial row and the scheduled readings; every cycle in the raw rows.
-    RowVector rows, raw;
+    // The record: the initial row and the scheduled readings; every cycle in the secondary rows,
+    // none in the raw rows (those are a file's own).
+    RowVector rows;
+    TempRowVector cycles;
     {
         auto lock = doc->m_TestData.Lock();
         rows = doc->m_TestData.m_vData;
-        raw = doc->m_TestData.m_vRawData;
+        cycles = doc->m_TestData.m_vDataTemp;
+        EXPECT_TRUE(doc->m_TestData.m_vRawData.empty());
+    }
+    // The end refilled the test's window: the readings as they stay; the
+    // live refresh (the view's clock goes on) writes no line over them.
+    Pump(1200);
+    {
+        CGridCtrl* detail = DetailGrid();
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(detail->GetRowCount(), 2 + int(rows.size()));
+        const int last = 2 + int(rows.size()) - 1;
+        const int gauge = ColumnOf(detail, QStringLiteral("表1"), 1);
+        ASSERT_GE(gauge, 0);
+        EXPECT_EQ(Text(detail, last, gauge), QString::asprintf("%.2f", double(rows.back().m_fDisp[0]) + 0.000052));
     }
     const std::vector<RunLevel> levels = LevelsOf(rows);
     std::vector<float> loads;
@@ -472,7 +487,7 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
         EXPECT_GE(n, 8u) << "level " << levels[k].load;
         EXPECT_LE(n, 16u) << "level " << levels[k].load;
     }
-    EXPECT_GT(raw.size(), 10 * rows.size()) << "a raw row per cycle";
+    EXPECT_GT(cycles.size(), 10 * rows.size()) << "a secondary row per cycle";
 
     // The server kept every scheduled reading once, in order, then the end.
     ASSERT_TRUE(RunUntil([&] { return ServerEvents().contains("end F1"); }, 20000)) << m_events.join('\n').toStdString();
@@ -504,19 +519,19 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
     CQEL_VZIVDoc* back = ActiveDoc();
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->m_TestData.m_vData.size(), rows.size());
-    EXPECT_EQ(back->m_TestData.m_vRawData.size(), raw.size());
-    // The detail table: the raw rows in their own block (blue, from the first row under the head),
-    // then the readings, each at its row.
+    EXPECT_EQ(back->m_TestData.m_vDataTemp.size(), cycles.size()) << "the file carries every cycle";
+    EXPECT_TRUE(back->m_TestData.m_vRawData.empty());
+    // The detail table: the readings from the first row under the head, each at its row.
     CGridCtrl* detail = DetailGrid();
     ASSERT_NE(detail, nullptr);
-    EXPECT_EQ(detail->GetRowCount(), 2 + int(raw.size() + rows.size()));
+    EXPECT_EQ(detail->GetRowCount(), 2 + int(rows.size()));
     for (size_t i = 0; i < rows.size(); i += rows.size() - 1) {
-        const int r = 2 + int(raw.size() + i);
+        const int r = 2 + int(i);
         EXPECT_EQ(Text(detail, r, 0).toFloat(), rows[i].m_fControlLoad) << "reading " << i;
         EXPECT_EQ(Text(detail, r, 1), QString::fromStdString(rows[i].m_strTime).section(' ', -1)) << "reading " << i;
     }
-    std::printf("[ journey  ] reopened detail table: %d rows (%zu raw, %zu readings)\n", detail->GetRowCount(),
-                raw.size(), rows.size());
+    std::printf("[ journey  ] reopened detail table: %d rows (%zu readings; %zu cycles kept)\n",
+                detail->GetRowCount(), rows.size(), cycles.size());
 
     // The summary table: each level's duration and the running total are those of the run,
     // within a reading interval.
@@ -602,8 +617,8 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
 
     const qint64 ms = wall.elapsed();
     RecordProperty("wall_ms", int(ms));
-    std::printf("[ journey  ] %s: %lld ms, %zu rows, %zu raw rows\n", v.name, static_cast<long long>(ms), rows.size(),
-                raw.size());
+    std::printf("[ journey  ] %s: %lld ms, %zu rows, %zu cycle rows\n", v.name, static_cast<long long>(ms),
+                rows.size(), cycles.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Field, FieldTestJourney,

@@ -257,7 +257,7 @@ TEST(TestRecord, DBJFilterFollowsTheStandard) {
 }
 
 // A running test's shown rows: its scheduled readings and at most one live row at the end,
-// which each newer reading replaces; the raw rows keep every reading. Also while filtered.
+// which each newer reading replaces; the secondary rows keep every reading. Also while filtered.
 TEST(TestRecord, LiveRowIsReplacedInPlaceAndEndsKeptOrDropped) {
     for (const bool filtered : {false, true}) {
         SCOPED_TRACE(filtered ? "filtered" : "unfiltered");
@@ -281,7 +281,7 @@ TEST(TestRecord, LiveRowIsReplacedInPlaceAndEndsKeptOrDropped) {
         record.RebuildTables();
         ASSERT_EQ(record.m_bDBJFiltered, filtered);
         for (float disp : {1.0f, 2.0f, 3.0f}) { // loading passes
-            record.AddRawReading(reading(100, disp, 0));
+            record.AddCycleReading(reading(100, disp, 0));
             record.SetLiveReading(reading(100, disp, 0));
         }
         EXPECT_EQ(shown(), (std::vector<float>{0, 3})) << "one live row, the newest";
@@ -295,7 +295,8 @@ TEST(TestRecord, LiveRowIsReplacedInPlaceAndEndsKeptOrDropped) {
         if (filtered) {
             EXPECT_EQ(record.m_vAllData.back().m_fDisp[0], 6.0f);
         }
-        EXPECT_EQ(record.m_vRawData.size(), 3u);
+        EXPECT_EQ(record.m_vDataTemp.size(), 3u);
+        EXPECT_TRUE(record.m_vRawData.empty());
 
         CTestData copy(record); // a save writes a copy without the live row
         copy.DropLiveRow();
