@@ -423,6 +423,25 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
         m_rcPlot.top = m_rcClient.top;
         m_rcPlot.bottom = m_rcPlot.top + H;
     }
+    // The frame goes around the rectangle the curve is drawn in, so that frame and axes are one
+    // line: its left edge where the printed margin puts the y axis, its right edge short of the
+    // x axis's title, which then ends where the pane's column of the page ends (the page frame,
+    // or the middle for a pane in the left half) instead of running past the page frame or into
+    // the next pane's scale.
+    if (const float margin = view ? view->GetPrintLeftMargin() : 0.0f; margin > 0.01f)
+        m_rcPlot.left = static_cast<int>(margin + 30);
+    {
+        const int paneLeft = -origin.x() - left; // on the page frame
+        const int columnRight = paneLeft < Wd / 2 ? m_rcClient.right : Wd;
+        const QFont font = dc->font();
+        m_bToDC = true;
+        SelectStyleFont(*dc, 0);
+        const bool bEquivalent = E && !(nSlot >= IDC_CURVE_QS && nSlot <= IDC_CURVE_SLGT);
+        const int titleWidth =
+            MeasureText(*dc, GetAxisTitles(bEquivalent ? IDC_CURVE_EQUIVALENT : nSlot, false, pDoc)).width();
+        dc->setFont(font);
+        m_rcPlot.right = std::min(m_rcPlot.right, columnRight - paneLeft) - titleWidth;
+    }
     dc->setPen(QPen(Qt::black, 0));
     dc->setBrush(Qt::NoBrush);
     dc->drawRect(m_rcPlot.ToQRect());

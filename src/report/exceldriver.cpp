@@ -268,10 +268,12 @@ bool CQEL_VZIVDoc::OutputToExcel() {
         }
     }
 
+    // The sheet holds the pictures now: their folder goes before the workbook is written and
+    // opened, so nothing of it is left while the user reads a message or the workbook.
+    DeleteCurvePictures();
     if (!excel.ShowAndRelease()) {
         DriverWarning("创建Excel失败!", "Failed to creat a Excel!");
         return false;
     }
-    DeleteCurvePictures();
     return true;
 }

@@ -416,6 +416,9 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
     }
     if (ps.m_bCurveFrame && d.LastTable() >= 0)
         d.SetTableBorders(d.LastTable(), true);
+    // The pictures are in the document now: their folder goes before the report is saved and
+    // handed on, so nothing of it is left while the user reads a message or the report.
+    doc.DeleteCurvePictures();
 
     // header, footer, page numbers
     if (ps.m_HeadPrint) {

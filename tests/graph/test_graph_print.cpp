@@ -183,3 +183,122 @@ TEST(CurvePrint, SelfBalancedLevelTableHasFiveRows) {
         EXPECT_EQ(got, want[row]) << "row " << row;
     }
 }
+
+namespace {
+// One printed curve page as the view prints it: every curve of the page prepares its printing,
+// then each prints the page header and its part of the page on the same device.
+struct CurvePage {
+    TextRecorder page{1576, 2230};
+    QRectF frame; // the page frame around the curves, in device pixels
+    double scale = 1;
+};
+
+void PrintCurves(CurvePage& out, const PrintInfo_Struct& style, const std::vector<int>& kinds, bool bQs,
+                 bool bSlgQ, bool bSlgt) {
+    CQEL_VZIVDoc doc;
+    MakeR(doc);
+    FakeView view;
+    view.doc = &doc;
+    graphapp::GetHooks().appliedStyle = [style] { return style; };
+    std::vector<std::unique_ptr<CGraph>> curves;
+    for (int slot : kinds) {
+        curves.push_back(MakeCurve(view, slot, 900, 700)); // a curve window of the program's size
+        CGraph& g = *curves.back();
+        g.m_nDirection = 0;
+        GraphPrintSet_Struct set;
+        set.m_nMarginLeft = set.m_nMarginRight = set.m_nMarginTop = 25; // the settings' margins
+        set.m_nMarginBottom = 15;
+        g.SetPrintSet(set);
+        g.SetFirstPage(1);
+        g.UpdateStyle();
+    }
+    {
+        QPainter dc(&out.page);
+        CPrintInfo info;
+        for (auto& g : curves) {
+            dc.save();
+            g->PreparePrinting(&dc, &info);
+            dc.restore();
+        }
+        for (auto& g : curves) {
+            dc.save();
+            g->PrintPageHeader(&dc, &info);
+            g->PrintCurvePage(&dc, &info, 3, bQs, bSlgQ, bSlgt);
+            dc.restore();
+        }
+    }
+    graphapp::GetHooks() = {};
+    const CGraph& g = *curves.front();
+    out.scale =
+        std::min(double(out.page.width()) / g.m_nPageWidth, double(out.page.height()) / g.m_nPageHeight);
+    const int left = g.m_PrintSet.m_nMarginLeft;
+    const int width = g.m_nPageWidth - left - g.m_PrintSet.m_nMarginRight;
+    out.frame = QRectF(left * out.scale, 0, width * out.scale, out.page.height());
+}
+} // namespace
+
+// The printed curve pages: every axis title stays inside the page frame, no text runs into
+// another (a pane's axis title into the next pane's scale), and a plot's frame and its axes are
+// drawn as one line, not as two lines side by side.
+TEST(CurvePrint, PrintedCurvePagesKeepTitlesInsideAndLabelsApart) {
+    struct Case {
+        const char* name;
+        int layout, ratio, timeCurves;
+        bool bQs, bSlgQ, bSlgt;
+        std::vector<int> kinds;
+        std::vector<QString> axisTitles;
+    } cases[] = {
+        {"s-lgt alone", 0, 1, 0, false, false, true, {IDC_CURVE_SLGT}, {"lgt(min)"}},
+        {"s-lgt alone, 3:2 plot", 0, 0, 0, false, false, true, {IDC_CURVE_SLGT}, {"lgt(min)"}},
+        {"time curves", 0, 1, 1, false, false, false,
+         {IDC_CURVE_ST, IDC_CURVE_QT, IDC_CURVE_LGQLGS}, {"t(min)", "Q(kN)", "lgQ(kN)"}},
+        {"three level curves on one page", 3, 1, 0, true, true, true,
+         {IDC_CURVE_QS, IDC_CURVE_SLGQ, IDC_CURVE_SLGT}, {"Q(kN)", "lgQ(kN)", "lgt(min)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintInfo_Struct style;
+        style.m_PrintLayout = c.layout;
+        style.m_PrintLengthWidthRatio = c.ratio;
+        style.m_PrintT = c.timeCurves;
+        CurvePage p;
+        PrintCurves(p, style, c.kinds, c.bQs, c.bSlgQ, c.bSlgt);
+        const std::vector<DrawnText>& texts = p.page.texts;
+
+        for (const QString& title : c.axisTitles) {
+            const std::vector<DrawnText> found = p.page.Find(title);
+            EXPECT_FALSE(found.empty()) << title.toStdString();
+            for (const DrawnText& t : found)
+                EXPECT_TRUE(t.x >= p.frame.left() - 1 && t.x + t.width <= p.frame.right() + 1)
+                    << title.toStdString() << " at " << t.x << ".." << t.x + t.width << ", page frame "
+                    << p.frame.left() << ".." << p.frame.right();
+        }
+        // Runs of one text written in several fonts touch; texts that cover each other overlap
+        // (a text written again in the same place, like the footer of every curve of the page,
+        // leaves the page as it is).
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            for (std::size_t j = i + 1; j < texts.size(); ++j) {
+                if (texts[i].text == texts[j].text && texts[i].Box() == texts[j].Box())
+                    continue;
+                const QRectF both = texts[i].Box().intersected(texts[j].Box());
+                EXPECT_FALSE(both.width() > 2 && both.height() > 2)
+                    << texts[i].text.toStdString() << " and " << texts[j].text.toStdString() << " overlap at "
+                    << both.x() << "," << both.y();
+            }
+        // A plot's y axis is its frame's left edge: long vertical lines of one height (a plot's
+        // frame and its axis, the frames of two panes side by side) coincide or stand well apart,
+        // never as a second line just beside the axis.
+        std::vector<QLineF> upright;
+        for (const QLineF& l : p.page.lines)
+            if (std::abs(l.dx()) < 0.5 && std::abs(l.dy()) > 100 * p.scale)
+                upright.push_back(l);
+        for (const QLineF& a : upright)
+            for (const QLineF& b : upright) {
+                const bool sameSpan = std::abs(std::min(a.y1(), a.y2()) - std::min(b.y1(), b.y2())) < 1.5 &&
+                                      std::abs(std::max(a.y1(), a.y2()) - std::max(b.y1(), b.y2())) < 1.5;
+                const double gap = std::abs(a.x1() - b.x1());
+                EXPECT_FALSE(sameSpan && gap > 0.5 && gap < 60 * p.scale)
+                    << "vertical lines " << gap / p.scale << " apart at x " << a.x1() << " and " << b.x1();
+            }
+    }
+}

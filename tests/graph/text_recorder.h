@@ -1,10 +1,14 @@
 #pragma once
-// A paint device that keeps the texts a QPainter writes, with the top-left corner of each, so
-// that tests can find the labels a renderer draws and where.
+// A paint device that keeps the texts a QPainter writes, with the top-left corner of each, and
+// the straight lines it draws (device coordinates, after the painter's transform), so that tests
+// can find the labels and lines a renderer draws and where.
 #include <QFontMetricsF>
+#include <QLineF>
+#include <QPainterPath>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QString>
+#include <QTransform>
 #include <memory>
 #include <vector>
 
@@ -13,6 +17,8 @@ struct DrawnText {
     int x = 0;
     int top = 0;
     int width = 0;
+    int height = 0;
+    QRectF Box() const { return QRectF(x, top, width, height); }
 };
 
 class TextRecorder : public QPaintDevice {
@@ -20,6 +26,7 @@ public:
     TextRecorder(int w, int h) : m_w(w), m_h(h), m_engine(std::make_unique<Engine>(this)) {}
     QPaintEngine* paintEngine() const override { return m_engine.get(); }
     std::vector<DrawnText> texts;
+    std::vector<QLineF> lines; // edges of every line, polyline, polygon and path drawn
     // The drawn texts equal to `t`.
     std::vector<DrawnText> Find(const QString& t) const {
         std::vector<DrawnText> out;
@@ -72,19 +79,34 @@ private:
         explicit Engine(TextRecorder* r) : QPaintEngine(QPaintEngine::AllFeatures), m_r(r) {}
         bool begin(QPaintDevice*) override { return true; }
         bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
+        void updateState(const QPaintEngineState& st) override {
+            if (st.state() & QPaintEngine::DirtyTransform)
+                m_t = st.transform();
+        }
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF* p, int n, PolygonDrawMode mode) override {
+            for (int i = 0; i + 1 < n; ++i)
+                m_r->lines.push_back(m_t.map(QLineF(p[i], p[i + 1])));
+            if (mode != PolylineMode && n > 2)
+                m_r->lines.push_back(m_t.map(QLineF(p[n - 1], p[0])));
+        }
+        void drawPath(const QPainterPath& path) override {
+            for (const QPolygonF& poly : path.toSubpathPolygons(m_t))
+                for (int i = 0; i + 1 < poly.size(); ++i)
+                    m_r->lines.push_back(QLineF(poly[i], poly[i + 1]));
+        }
         void drawTextItem(const QPointF& p, const QTextItem& item) override {
             const QFontMetricsF fm(item.font(), m_r);
-            m_r->texts.push_back({item.text(), static_cast<int>(p.x()), qRound(p.y() - fm.ascent()),
-                                  qRound(fm.horizontalAdvance(item.text()))});
+            const QPointF at = m_t.map(p);
+            const double sx = m_t.m11(), sy = m_t.m22();
+            m_r->texts.push_back({item.text(), static_cast<int>(at.x()), qRound(at.y() - fm.ascent() * sy),
+                                  qRound(fm.horizontalAdvance(item.text()) * sx), qRound(fm.height() * sy)});
         }
         Type type() const override { return QPaintEngine::User; }
 
     private:
         TextRecorder* m_r;
+        QTransform m_t;
     };
     int m_w, m_h;
     std::unique_ptr<Engine> m_engine;

@@ -3,6 +3,7 @@
 // what the user is told about where they are.
 #include "journey.h"
 
+#include "platform/core/paths.h"
 #include "print/printsetdlg.h"
 #include "shell/mainframe.h"
 #include "view/qel_vzivview.h"
@@ -70,13 +71,18 @@ protected:
     }
 };
 
-// Stands in for the desktop's program: every file it is asked to open is noted.
+// Stands in for the desktop's program: every file it is asked to open is noted, with the
+// folders the writer has left in the program's temporary folder by then.
 class DesktopOpener : public QObject {
     Q_OBJECT
 public:
-    QStringList opened;
+    QStringList opened, leftovers;
 public slots:
-    void open(const QUrl& url) { opened << url.toLocalFile(); }
+    void open(const QUrl& url) {
+        opened << url.toLocalFile();
+        leftovers << QDir(QString::fromStdString(platform::paths::TempDir()))
+                         .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
 };
 
 } // namespace
@@ -189,6 +195,9 @@ TEST_F(PrintExportJourney, ExportedReportsOpenOrTheUserIsToldWhereTheyAre) {
         EXPECT_TRUE(opened.endsWith(ext)) << opened.toStdString();
         EXPECT_TRUE(QFileInfo(opened).isFile() && QFileInfo(opened).size() > 0);
         EXPECT_EQ(static_cast<int>(ui.Texts().size()), shownBefore);
+        // The report's pictures went with their folder before it was handed on; the program's
+        // temporary folder keeps the report alone.
+        EXPECT_TRUE(desktop.leftovers.isEmpty()) << desktop.leftovers.join(' ').toStdString();
 
         // No program for it: the message names the report's full path, and it is there.
         // (a desktop without a launcher: nothing on the search path opens files)
