@@ -524,6 +524,10 @@ private:
     // and kept between paints (a long record has thousands of them).
     std::unordered_map<QString, QStaticText> m_LabelTexts;
     QString m_strLabelFontKey;
+    // Where the time axis's title stands, for the level labels to keep clear of it (set as the
+    // title is drawn, before the levels).
+    QRect m_rcTimeTitle;
+    void DrawTimeTitle(QPainter& dc, int x, int y, const std::string& text);
 
     int m_nCtrlId = 0;
     bool m_bInPaintEvent = false;

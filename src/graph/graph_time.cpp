@@ -95,6 +95,8 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
     // A level's label is left out where it would overlap a label already written (levels whose
     // settlements lie close together): overlapping texts read as neither.
     std::vector<QRect> written;
+    if (!m_rcTimeTitle.isNull())
+        written.push_back(m_rcTimeTitle);
     const QFontMetrics metrics = dc.fontMetrics();
     auto drawLabel = [&](const QString& text, QPoint p) {
         const QRect box(p.x() + 10, p.y() - 7, metrics.horizontalAdvance(text), metrics.height());
@@ -315,8 +317,15 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
     flush();
 }
 
+void CGraph::DrawTimeTitle(QPainter& dc, int x, int y, const std::string& text) {
+    DrawTextAt(dc, x, y, text);
+    const QFontMetrics metrics = dc.fontMetrics();
+    m_rcTimeTitle = QRect(x, y, metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height());
+}
+
 void CGraph::DrawSlgtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/, bool bBoth, bool bDBJ,
                            GraphRect rc) {
+    m_rcTimeTitle = QRect();
     if (!pDoc || IsBoltStandard4(pDoc, pDoc->m_InitSetDlg.m_nExpType) || m_TimeSeries.empty())
         return;
     const bool bDouble = m_nDirection == 2;
@@ -330,7 +339,7 @@ void CGraph::DrawSlgtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
         DrawTextAt(dc, rc.left, rc.top - h, "δ(mm)");
         DrawLogAxis(dc, rc);
         SelectStyleFont(dc, 0);
-        DrawTextAt(dc, rc.right, rc.bottom - h / 2, "lgt(min)");
+        DrawTimeTitle(dc, rc.right, rc.bottom - h / 2, "lgt(min)");
         DrawReadingLevels(dc, pDoc, m_TimeSeries, bDBJ, rc, true, mapX,
                           [&](float s) { return MapDispY(rc, s, true); });
         return;
@@ -340,7 +349,7 @@ void CGraph::DrawSlgtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
         DrawTwoPartTitle(dc, rc.left, rc.top - h * 4 / 3, true);
         DrawLogAxis(dc, rc);
         SelectStyleFont(dc, 0);
-        DrawTextAt(dc, rc.right, mid - h / 2, "lgt(min)");
+        DrawTimeTitle(dc, rc.right, mid - h / 2, "lgt(min)");
         // The two-sided chart keeps its halves in a reversed view too and takes no DBJ rule.
         bool bDown = true, bUp = true;
         TwoWayHalves(pDoc, &bDown, &bUp);
@@ -356,13 +365,14 @@ void CGraph::DrawSlgtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
     DrawTextAt(dc, rc.left, rc.bottom + 2, pDoc->IsHorizontalTest() ? "Y₀(mm)" : "s(mm)");
     DrawLogAxis(dc, rc);
     SelectStyleFont(dc, 0);
-    DrawTextAt(dc, rc.right, rc.top - h / 2, "lgt(min)");
+    DrawTimeTitle(dc, rc.right, rc.top - h / 2, "lgt(min)");
     DrawReadingLevels(dc, pDoc, m_TimeSeries, bDBJ, rc, false, mapX,
                       [&](float s) { return MapDispY(rc, s, false); });
 }
 
 void CGraph::DrawStCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/, bool bBoth, bool bDBJ,
                          GraphRect rc) {
+    m_rcTimeTitle = QRect();
     const CGraphViewLink* view = GetViewLink();
     if (!pDoc || (view && IsBoltStandard4(pDoc, view->GetViewTestType())) || m_TimeSeries.empty())
         return;
@@ -378,7 +388,7 @@ void CGraph::DrawStCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/,
         DrawTextAt(dc, rc.left, rc.top - h, "δ(mm)");
         DrawLogAxis(dc, rc);
         SelectStyleFont(dc, 0);
-        DrawTextAt(dc, rc.right, rc.bottom - h / 2, title);
+        DrawTimeTitle(dc, rc.right, rc.bottom - h / 2, title);
         DrawReadingLevels(dc, pDoc, m_TimeSeries, bDBJ, rc, true, mapX,
                           [&](float s) { return MapDispY(rc, s, true); });
         return;
@@ -388,7 +398,7 @@ void CGraph::DrawStCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/,
         DrawTextAt(dc, rc.left - MeasureText(dc, "s(mm)").width(), rc.top - h, "s(mm)");
         DrawLogAxis(dc, rc);
         SelectStyleFont(dc, 0);
-        DrawTextAt(dc, rc.right, mid - h / 2, title);
+        DrawTimeTitle(dc, rc.right, mid - h / 2, title);
         bool bDown = true, bUp = true;
         TwoWayHalves(pDoc, &bDown, &bUp);
         const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
@@ -411,7 +421,7 @@ void CGraph::DrawStCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/,
     DrawTextAt(dc, rc.left, rc.bottom + 2, pDoc->IsHorizontalTest() ? "Y₀(mm)" : "s(mm)");
     DrawLogAxis(dc, rc);
     SelectStyleFont(dc, 0);
-    DrawTextAt(dc, rc.right, rc.top - h / 2, title);
+    DrawTimeTitle(dc, rc.right, rc.top - h / 2, title);
     DrawReadingLevels(dc, pDoc, m_TimeSeries, bDBJ, rc, false, mapX,
                       [&](float s) { return MapDispY(rc, s, false); });
 }

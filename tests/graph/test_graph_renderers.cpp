@@ -401,32 +401,47 @@ TEST(CurveSlgt, OnePolylinePerLevelWithItsLoad) {
 
 TEST(CurveSlgt, LevelLabelsThatWouldOverlapAreLeftOut) {
     // Twelve levels whose last settlements lie 0.01 mm apart: their labels would stand on top of
-    // each other. The first level's label is written, and no two written labels overlap.
-    for (int nSlot : {IDC_CURVE_SLGT, IDC_CURVE_ST}) {
-        Bound b(nSlot);
-        std::vector<float> l, s;
-        std::vector<int> m;
-        const int minutes[] = {0, 5, 15, 30, 45, 60};
-        for (int level = 1; level <= 12; ++level)
-            for (int k = 0; k < 6; ++k) {
-                l.push_back(80.0f * level);
-                s.push_back(level == 12 && k == 5 ? 6.0f : 0.01f * (level * 6 + k));
-                m.push_back(minutes[k]);
+    // each other, and in a narrow pane (a report's picture) over the time axis's title. No two
+    // written labels overlap, nor one the title; the last level, standing apart, keeps its label,
+    // and in a wide pane so does the first.
+    const GraphRect narrow{60, 60, 230, 470};
+    for (int nSlot : {IDC_CURVE_SLGT, IDC_CURVE_ST})
+        for (const GraphRect& rc : {kPlot, narrow}) {
+            const bool wide = rc.right == kPlot.right;
+            Bound b(nSlot);
+            std::vector<float> l, s;
+            std::vector<int> m;
+            const int minutes[] = {0, 5, 15, 30, 45, 60};
+            for (int level = 1; level <= 12; ++level)
+                for (int k = 0; k < 6; ++k) {
+                    l.push_back(80.0f * level);
+                    s.push_back(level == 12 && k == 5 ? 6.0f : 0.01f * (level * 6 + k));
+                    m.push_back(minutes[k]);
+                }
+            FillRecord(b.doc, l, s, m);
+            b.Bind();
+            const auto d = Draw(*b.g, b.doc, nSlot == IDC_CURVE_SLGT ? &CGraph::DrawSlgtCurve : &CGraph::DrawStCurve,
+                                false, false, rc);
+            const std::string at = std::to_string(nSlot) + (wide ? " wide" : " narrow");
+            const int h = QFontMetrics(QFont()).height() / 2;
+            std::vector<QRect> boxes;
+            for (const DrawnText& t : d->texts.texts)
+                if (t.text.endsWith("(kN)") && t.text.front().isDigit())
+                    boxes.emplace_back(t.x, t.top, t.width, h);
+            if (wide) {
+                EXPECT_TRUE(d->texts.Has("80(kN)")) << at;
             }
-        FillRecord(b.doc, l, s, m);
-        b.Bind();
-        const auto d = Draw(*b.g, b.doc, nSlot == IDC_CURVE_SLGT ? &CGraph::DrawSlgtCurve : &CGraph::DrawStCurve);
-        std::vector<QRect> boxes;
-        for (const DrawnText& t : d->texts.texts)
-            if (t.text.endsWith("(kN)") && t.text.front().isDigit())
-                boxes.emplace_back(t.x, t.top, t.width, QFontMetrics(QFont()).height() / 2);
-        EXPECT_TRUE(d->texts.Has("80(kN)")) << nSlot;
-        EXPECT_TRUE(d->texts.Has("960(kN)")) << nSlot << ": a level standing apart keeps its label";
-        EXPECT_LT(boxes.size(), 12u) << nSlot;
-        for (std::size_t i = 0; i < boxes.size(); ++i)
-            for (std::size_t j = i + 1; j < boxes.size(); ++j)
-                EXPECT_FALSE(boxes[i].intersects(boxes[j])) << nSlot << ": labels " << i << " and " << j;
-    }
+            EXPECT_TRUE(d->texts.Has("960(kN)")) << at;
+            EXPECT_LT(boxes.size(), 12u) << at;
+            for (std::size_t i = 0; i < boxes.size(); ++i)
+                for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                    EXPECT_FALSE(boxes[i].intersects(boxes[j])) << at << ": labels " << i << " and " << j;
+            const auto title = d->texts.Find(nSlot == IDC_CURVE_SLGT ? "lgt(min)" : "t(min)");
+            ASSERT_EQ(title.size(), 1u) << at;
+            const QRect titleBox(title[0].x, title[0].top, title[0].width, h);
+            for (const QRect& box : boxes)
+                EXPECT_FALSE(box.intersects(titleBox)) << at << ": a label over the axis title";
+        }
 }
 
 TEST(CurveSt, LinearTimeLevelsWithoutMinuteZero) {
