@@ -230,6 +230,7 @@ void Runner::BuildRow(float control) {
     m_row = Data_Struct();
     m_row.m_fControlLoad = control;
     m_row.m_fLoad = m_load;
+    m_row.m_fOilPressure = -1.0f; // not measured: the view derives it from the load
     const QTime t = platform::CurrentClock().Now().time();
     m_row.m_strTime = QString::asprintf("%02d:%02d:%02d", t.hour(), t.minute(), t.second()).toStdString();
     for (int c = 0; c < 16; ++c)

@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <csignal>
 #include <fcntl.h>
+#include <map>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -533,6 +534,22 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
         const int r = 2 + int(i);
         EXPECT_EQ(Text(detail, r, 0).toFloat(), rows[i].m_fControlLoad) << "reading " << i;
         EXPECT_EQ(Text(detail, r, 1), QString::fromStdString(rows[i].m_strTime).section(' ', -1)) << "reading " << i;
+    }
+    // Each reading's oil pressure is derived from its load: a larger load, a higher pressure.
+    const int oil = ColumnOf(detail, QStringLiteral("油压\r\n(MPa)"));
+    const int load = ColumnOf(detail, QStringLiteral("荷载\r\n(kN)"));
+    if (oil >= 0 && load >= 0) {
+        std::map<float, float> pressureOf;
+        for (size_t i = 0; i < rows.size(); ++i)
+            pressureOf[Text(detail, 2 + int(i), load).toFloat()] = Text(detail, 2 + int(i), oil).toFloat();
+        float last = -1.0f;
+        for (const auto& [l, p] : pressureOf) {
+            if (l > 0.0f)
+                EXPECT_GT(p, last) << "oil pressure at " << l << " kN";
+            last = p;
+        }
+    } else {
+        ADD_FAILURE() << "no oil-pressure or load column: " << Row(detail, 0).join('|').toStdString();
     }
     std::printf("[ journey  ] reopened detail table: %d rows (%zu readings; %zu cycles kept)\n",
                 detail->GetRowCount(), rows.size(), cycles.size());
