@@ -292,7 +292,11 @@ void CQEL_VZIVView::OnInitialUpdate() {
         for (int i = 0; i < 7; ++i)
             m_Graph[i]->SetData(&m_pDocument->m_TestData);
     }
+    // The detail rebuild below lays the heads out again and fills both tables from the record, so
+    // the setup refresh does not fill them first with the same rows.
+    m_bFillOnRebuild = RebuildRefills();
     OnTestSetupChanged();
+    m_bFillOnRebuild = false;
     if (theApp.GetMainFrame())
         m_pPrintSet = &theApp.GetMainFrame()->m_PrintSetDlg;
     RebuildDetailTable();
