@@ -35,7 +35,7 @@ bool BlockIsFree(const CGridCtrl& grid, int r, int c, int n, int m) {
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= m; ++j) {
             const CGridCell* cell = grid.GetCell(r + i, c + j);
-            if (cell->m_nCovered == 1 || cell->m_nRowSpan > 0 || cell->m_nColSpan > 0)
+            if (cell->m_nCovered == 1 || cell->GetRowSpan() > 0 || cell->GetColSpan() > 0)
                 return false;
         }
     return true;
@@ -210,7 +210,7 @@ CGridCell* CGridCtrl::CreateCell(int nRow, int nCol) {
     auto* cell = new CGridCell(m_nFontIndex);
     if (nRow > 0) {
         if (CGridCell* above = GetCell(nRow - 1, nCol))
-            cell->m_nFormat = above->m_nFormat;
+            cell->SetFormat(above->GetFormat());
     }
     return cell;
 }
@@ -263,19 +263,26 @@ bool CGridCtrl::SetItem(const GridItem_Struct* pItem) {
 void CGridCtrl::ApplyItem(CGridCell* cell, const GridItem_Struct* pItem) {
     const unsigned m = pItem->mask;
     if (m & GridItem_Struct::MaskParam)
-        cell->m_lParam = pItem->lParam;
+        cell->SetParam(pItem->lParam);
     if (m & GridItem_Struct::MaskImage)
-        cell->m_nImage = pItem->iImage;
+        cell->SetImage(pItem->iImage);
     if (m & GridItem_Struct::MaskState)
         cell->m_nState = pItem->state;
+    constexpr unsigned look = GridItem_Struct::MaskFormat | GridItem_Struct::MaskBkClr |
+                              GridItem_Struct::MaskFgClr | GridItem_Struct::MaskFont;
+    if (!(m & look))
+        return;
+    // Format, colours and font make one style, looked up once.
+    CGridCellStyle style = cell->Style();
     if (m & GridItem_Struct::MaskFormat)
-        cell->m_nFormat = pItem->nFormat;
+        style.nFormat = pItem->nFormat;
     if (m & GridItem_Struct::MaskBkClr)
-        cell->SetBkClr(pItem->crBkClr);
+        CGridCell::SetOwn(style, pItem->crBkClr, CGridCellStyle::OwnBk, style.crBk);
     if (m & GridItem_Struct::MaskFgClr)
-        cell->SetFgClr(pItem->crFgClr);
+        CGridCell::SetOwn(style, pItem->crFgClr, CGridCellStyle::OwnFg, style.crFg);
     if (m & GridItem_Struct::MaskFont)
-        cell->SetFont(pItem->lfFont);
+        style.nFont = CGridFont::Intern(pItem->lfFont);
+    cell->SetStyle(style);
 }
 
 bool CGridCtrl::GetItem(GridItem_Struct* pItem) const {
@@ -288,13 +295,13 @@ bool CGridCtrl::GetItem(GridItem_Struct* pItem) const {
     if (m & GridItem_Struct::MaskText)
         pItem->szText = GetItemText(pItem->row, pItem->col);
     if (m & GridItem_Struct::MaskParam)
-        pItem->lParam = cell->m_lParam;
+        pItem->lParam = cell->GetParam();
     if (m & GridItem_Struct::MaskImage)
-        pItem->iImage = cell->m_nImage;
+        pItem->iImage = cell->GetImage();
     if (m & GridItem_Struct::MaskState)
         pItem->state = cell->m_nState;
     if (m & GridItem_Struct::MaskFormat)
-        pItem->nFormat = cell->m_nFormat;
+        pItem->nFormat = cell->GetFormat();
     if (m & GridItem_Struct::MaskBkClr)
         pItem->crBkClr = cell->GetBkClr();
     if (m & GridItem_Struct::MaskFgClr)
@@ -338,20 +345,20 @@ bool CGridCtrl::IsCellSelected(int nRow, int nCol) const {
 
 unsigned CGridCtrl::GetItemFormat(int nRow, int nCol) const {
     const CGridCell* cell = GetCell(nRow, nCol);
-    return cell ? cell->m_nFormat : 0;
+    return cell ? cell->GetFormat() : 0;
 }
 
 bool CGridCtrl::SetItemFormat(int nRow, int nCol, unsigned nFormat) {
-    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.m_nFormat = nFormat; });
+    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.SetFormat(nFormat); });
 }
 
 int CGridCtrl::GetItemImage(int nRow, int nCol) const {
     const CGridCell* cell = GetCell(nRow, nCol);
-    return cell ? cell->m_nImage : -1;
+    return cell ? cell->GetImage() : -1;
 }
 
 bool CGridCtrl::SetItemImage(int nRow, int nCol, int iImage) {
-    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.m_nImage = iImage; });
+    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.SetImage(iImage); });
 }
 
 QFont CGridCtrl::GetItemFont(int nRow, int nCol) const {
@@ -383,11 +390,11 @@ bool CGridCtrl::SetItemFgColour(int nRow, int nCol, const QColor& cr) {
 
 qintptr CGridCtrl::GetItemData(int nRow, int nCol) const {
     const CGridCell* cell = GetCell(nRow, nCol);
-    return cell ? cell->m_lParam : 0;
+    return cell ? cell->GetParam() : 0;
 }
 
 bool CGridCtrl::SetItemData(int nRow, int nCol, qintptr lParam) {
-    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.m_lParam = lParam; });
+    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.SetParam(lParam); });
 }
 
 bool CGridCtrl::GetModified(int nRow, int nCol) const {
@@ -635,8 +642,8 @@ QSize CGridCtrl::GetCellExtent(int nRow, int nCol) const {
         text.setHeight(fm.height() * static_cast<int>(str.count(QLatin1Char('\n')) + 1));
     text.setHeight(text.height() + 2 * m_nMargin);
     QSize image(0, 0);
-    if (m_pImageList && cell->m_nImage >= 0 && cell->m_nImage < static_cast<int>(m_pImageList->size()))
-        image = (*m_pImageList)[cell->m_nImage].size();
+    if (m_pImageList && cell->GetImage() >= 0 && cell->GetImage() < static_cast<int>(m_pImageList->size()))
+        image = (*m_pImageList)[cell->GetImage()].size();
     return QSize(text.width() + image.width(), std::max(text.height(), image.height()));
 }
 
@@ -743,7 +750,7 @@ int CGridCtrl::InsertColumn(const QString& strHeading, unsigned nFormat, int nCo
         m_RowData[r][col] = CreateCell(r, col);
     m_RowData[0][col]->SetText(strHeading);
     for (int r = 0; r < m_nRows; ++r)
-        m_RowData[r][col]->m_nFormat = nFormat;
+        m_RowData[r][col]->SetFormat(nFormat);
     QFont f = m_Font;
     f.setWeight(QFont::DemiBold);
     const int width = QFontMetrics(f).horizontalAdvance(strHeading) + 2 * m_nMargin;
@@ -898,17 +905,16 @@ void CGridCtrl::MergeCells(int r, int c, int n, int m, int nLock) {
     CGridCell* master = GetCell(r, c);
     if (n > 0) {
         master->m_nMergeDown = 1;
-        master->m_nRowSpan = n;
+        master->SetRowSpan(n);
     }
     if (m > 0) {
         master->m_nMergeRight = 1;
-        master->m_nColSpan = m;
+        master->SetColSpan(m);
     }
     master->m_nLock = nLock;
     ForEachCoveredCell(*this, r, c, n, m, [&](CGridCell& cell, int i, int j) {
         cell.m_nCovered = 1;
-        cell.m_nMasterRow = r;
-        cell.m_nMasterCol = c;
+        cell.SetMaster(r, c);
         cell.m_nLock = nLock;
         if (j < m)
             cell.m_nMergeRight = 1;
@@ -924,13 +930,12 @@ bool CGridCtrl::JoinCells(int r, int c, int n, int m) {
         return false;
     CGridCell* master = GetCell(r, c);
     if (n > 0)
-        master->m_nRowSpan = n;
+        master->SetRowSpan(n);
     if (m > 0)
-        master->m_nColSpan = m;
+        master->SetColSpan(m);
     ForEachCoveredCell(*this, r, c, n, m, [&](CGridCell& cell, int, int) {
         cell.m_nCovered = 1;
-        cell.m_nMasterRow = r;
-        cell.m_nMasterCol = c;
+        cell.SetMaster(r, c);
     });
     return true;
 }
@@ -939,12 +944,11 @@ void CGridCtrl::UnmergeCells(int r, int c) {
     CGridCell* master = GetCell(r, c);
     if (!master || !master->HasSpan())
         return;
-    const int n = master->m_nRowSpan;
-    const int m = master->m_nColSpan;
+    const int n = master->GetRowSpan();
+    const int m = master->GetColSpan();
     ForEachCoveredCell(*this, r, c, n, m, [](CGridCell& cell, int, int) {
         cell.m_nCovered = 0;
-        cell.m_nMasterRow = 0;
-        cell.m_nMasterCol = 0;
+        cell.SetMaster(0, 0);
         cell.m_nLock = 0;
         cell.m_nMergeRight = 0;
         cell.m_nMergeDown = 0;
@@ -952,8 +956,8 @@ void CGridCtrl::UnmergeCells(int r, int c) {
     master->m_nLock = 0;
     master->m_nMergeRight = 0;
     master->m_nMergeDown = 0;
-    master->m_nRowSpan = 0;
-    master->m_nColSpan = 0;
+    master->SetRowSpan(0);
+    master->SetColSpan(0);
 }
 
 // Columns outside the grid are left out; the rows are limited to the grid's rows.

@@ -155,14 +155,14 @@ TEST(GridBlocks, MergeInFixedRowsIsRefusedJoinJoins) {
     g.MergeCells(0, 3, 1, 0, 1);
     for (int r = 0; r < 2; ++r) {
         const CGridCell* c = g.GetCell(r, 3);
-        EXPECT_EQ(c->m_nCovered + c->m_nRowSpan + c->m_nColSpan + c->m_nLock + c->m_nMergeDown, 0);
+        EXPECT_EQ(c->m_nCovered + c->GetRowSpan() + c->GetColSpan() + c->m_nLock + c->m_nMergeDown, 0);
     }
     EXPECT_TRUE(g.JoinCells(0, 3, 1, 0));
-    EXPECT_EQ(g.GetCell(0, 3)->m_nRowSpan, 1);
-    EXPECT_EQ(g.GetCell(0, 3)->m_nColSpan, 0);
+    EXPECT_EQ(g.GetCell(0, 3)->GetRowSpan(), 1);
+    EXPECT_EQ(g.GetCell(0, 3)->GetColSpan(), 0);
     EXPECT_EQ(g.GetCell(1, 3)->m_nCovered, 1);
-    EXPECT_EQ(g.GetCell(1, 3)->m_nMasterRow, 0);
-    EXPECT_EQ(g.GetCell(1, 3)->m_nMasterCol, 3);
+    EXPECT_EQ(g.GetCell(1, 3)->GetMasterRow(), 0);
+    EXPECT_EQ(g.GetCell(1, 3)->GetMasterCol(), 3);
     EXPECT_EQ(g.GetCell(0, 3)->m_nMergeDown + g.GetCell(1, 3)->m_nLock, 0);
 
     // A join whose bottom-right cell lies in a fixed column.
@@ -184,23 +184,23 @@ TEST(GridBlocks, MergeFlagsOverlapAndUnmerge) {
         EXPECT_EQ(g.GetCell(2, c)->m_nMergeDown, 0);
         EXPECT_EQ(g.GetCell(2, c)->m_nLock, 1);
     }
-    EXPECT_EQ(g.GetCell(2, 2)->m_nColSpan, 2);
+    EXPECT_EQ(g.GetCell(2, 2)->GetColSpan(), 2);
 
     // Overlapping in one cell: refused as a whole.
     g.MergeCells(1, 4, 2, 1, 0);
-    EXPECT_EQ(g.GetCell(1, 4)->m_nRowSpan, 0);
+    EXPECT_EQ(g.GetCell(1, 4)->GetRowSpan(), 0);
     EXPECT_EQ(g.GetCell(3, 5)->m_nCovered, 0);
-    EXPECT_EQ(g.GetCell(2, 4)->m_nMasterCol, 2);
+    EXPECT_EQ(g.GetCell(2, 4)->GetMasterCol(), 2);
     // Out of the grid: refused.
     g.MergeCells(8, 6, 2, 0, 0);
-    EXPECT_EQ(g.GetCell(8, 6)->m_nRowSpan, 0);
+    EXPECT_EQ(g.GetCell(8, 6)->GetRowSpan(), 0);
 
     g.UnmergeCells(2, 3); // a covered cell: nothing
     EXPECT_EQ(g.GetCell(2, 3)->m_nCovered, 1);
     g.UnmergeCells(2, 2);
     for (int c = 2; c <= 4; ++c) {
         const CGridCell* cell = g.GetCell(2, c);
-        EXPECT_EQ(cell->m_nCovered + cell->m_nLock + cell->m_nMergeRight + cell->m_nColSpan, 0);
+        EXPECT_EQ(cell->m_nCovered + cell->m_nLock + cell->m_nMergeRight + cell->GetColSpan(), 0);
     }
 }
 
