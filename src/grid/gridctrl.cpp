@@ -132,9 +132,8 @@ int CGridCtrl::ShowMessageBox(const QString& text, const QString& caption, unsig
 void CGridCtrl::OnSetFont(const QFont& font) {
     m_Font = font;
     m_nFontIndex = CGridFont::Intern(font);
-    for (auto& row : m_RowData)
-        for (CGridCell* cell : row)
-            cell->SetFontIndex(m_nFontIndex);
+    for (CGridCell* cell : m_RowData)
+        cell->SetFontIndex(m_nFontIndex);
     SetFontMetrics(font);
 }
 
@@ -225,12 +224,9 @@ void CGridCtrl::EmptyCell(CGridCell* pCell, int, int) {
 CGridCell* CGridCtrl::GetCell(int nRow, int nCol) const {
     if (nRow < 0 || nRow >= m_nRows || nCol < 0 || nCol >= m_nCols)
         return nullptr;
-    if (nRow >= static_cast<int>(m_RowData.size()))
+    if (nRow >= m_RowData.Rows() || nCol >= m_RowData.Cols())
         return nullptr;
-    const auto& row = m_RowData[nRow];
-    if (nCol >= static_cast<int>(row.size()))
-        return nullptr;
-    return row[nCol];
+    return m_RowData[nRow][nCol];
 }
 
 bool CGridCtrl::IsValid(int nRow, int nCol) const {
@@ -417,9 +413,8 @@ void CGridCtrl::SetModified(bool bModified, int nRow, int nCol) {
         m_bModified = bModified;
     }
     if (!m_bModified) {
-        for (auto& row : m_RowData)
-            for (CGridCell* cell : row)
-                cell->m_nState &= ~CGridCell::StateModified;
+        for (CGridCell* cell : m_RowData)
+            cell->m_nState &= ~CGridCell::StateModified;
     }
 }
 
@@ -454,20 +449,19 @@ bool CGridCtrl::SetRowCount(int nRows) {
     const int nOld = m_nRows;
     if (nRows < nOld) {
         for (int r = nRows; r < nOld; ++r) {
-            for (int c = 0; c < static_cast<int>(m_RowData[r].size()); ++c) {
+            for (int c = 0; c < m_RowData.Cols(); ++c) {
                 DestroyCell(r, c);
             }
         }
         for (auto it = m_PrevSelectedCellMap.begin(); it != m_PrevSelectedCellMap.end();)
             it = it->second.row >= nRows ? m_PrevSelectedCellMap.erase(it) : std::next(it);
     }
-    m_RowData.resize(nRows);
+    m_RowData.SetRows(nRows);
     m_arRowHeights.resize(nRows, m_nDefCellHeight);
     m_nRows = nRows;
     if (nRows > nOld) {
         for (int r = nOld; r < nRows; ++r) {
-            auto& row = m_RowData[r];
-            row.resize(m_nCols);
+            CGridCell** row = m_RowData[r];
             for (int c = 0; c < m_nCols; ++c)
                 row[c] = CreateCell(r, c);
         }
@@ -497,9 +491,9 @@ bool CGridCtrl::SetColumnCount(int nCols) {
             it = it->second.col >= nCols ? m_PrevSelectedCellMap.erase(it) : std::next(it);
     }
     m_nCols = nCols;
+    m_RowData.SetCols(nCols);
     for (int r = 0; r < m_nRows; ++r) {
-        auto& row = m_RowData[r];
-        row.resize(nCols, nullptr);
+        CGridCell** row = m_RowData[r];
         for (int c = nOld; c < nCols; ++c)
             row[c] = CreateCell(r, c);
     }
@@ -741,10 +735,7 @@ int CGridCtrl::InsertColumn(const QString& strHeading, unsigned nFormat, int nCo
     if (m_nRows < 1)
         SetRowCount(1);
     const int col = nColumn < 0 ? m_nCols : nColumn;
-    for (int r = 0; r < m_nRows; ++r) {
-        auto& row = m_RowData[r];
-        row.insert(row.begin() + col, nullptr);
-    }
+    m_RowData.InsertCol(col);
     ++m_nCols;
     for (int r = 0; r < m_nRows; ++r)
         m_RowData[r][col] = CreateCell(r, col);
@@ -769,7 +760,7 @@ int CGridCtrl::InsertRow(const QString& strHeading, int nRow) {
     if (m_nCols < 1)
         SetColumnCount(1);
     const int row = nRow < 0 ? m_nRows : nRow;
-    m_RowData.insert(m_RowData.begin() + row, std::vector<CGridCell*>(m_nCols, nullptr));
+    m_RowData.InsertRow(row);
     ++m_nRows;
     for (int c = 0; c < m_nCols; ++c)
         m_RowData[row][c] = CreateCell(row, c);
@@ -790,11 +781,11 @@ bool CGridCtrl::DeleteColumn(int nColumn) {
     EndOpenEdit();
     ResetSelectedRange();
     for (int r = 0; r < m_nRows; ++r) {
-        auto& row = m_RowData[r];
+        CGridCell** row = m_RowData[r];
         EmptyCell(row[nColumn], r, nColumn);
         delete row[nColumn];
-        row.erase(row.begin() + nColumn);
     }
+    m_RowData.EraseCol(nColumn);
     m_arColWidths.erase(m_arColWidths.begin() + nColumn);
     --m_nCols;
     if (nColumn < m_nFixedCols)
@@ -810,12 +801,12 @@ bool CGridCtrl::DeleteRow(int nRow) {
         return false;
     EndOpenEdit();
     ResetSelectedRange();
-    auto& row = m_RowData[nRow];
-    for (int c = 0; c < static_cast<int>(row.size()); ++c) {
+    CGridCell** row = m_RowData[nRow];
+    for (int c = 0; c < m_RowData.Cols(); ++c) {
         EmptyCell(row[c], nRow, c);
         delete row[c];
     }
-    m_RowData.erase(m_RowData.begin() + nRow);
+    m_RowData.EraseRow(nRow);
     m_arRowHeights.erase(m_arRowHeights.begin() + nRow);
     --m_nRows;
     if (nRow < m_nFixedRows)
@@ -830,10 +821,9 @@ bool CGridCtrl::DeleteAllItems() {
     EndOpenEdit();
     m_SelectedCellMap.clear();
     m_PrevSelectedCellMap.clear();
-    for (auto& row : m_RowData)
-        for (CGridCell* cell : row)
-            delete cell;
-    m_RowData.clear();
+    for (CGridCell* cell : m_RowData)
+        delete cell;
+    m_RowData.Clear();
     m_arRowHeights.clear();
     m_arColWidths.clear();
     m_idCurrentCell = CCellID();
@@ -880,7 +870,7 @@ bool CGridCtrl::SortTextItems(int nCol, bool bAscending, int low, int high) {
         }
         if (lo <= hi) {
             if (GetItemText(lo, nCol) != GetItemText(hi, nCol)) {
-                std::swap(m_RowData[lo], m_RowData[hi]);
+                m_RowData.SwapRows(lo, hi);
                 std::swap(m_arRowHeights[lo], m_arRowHeights[hi]);
             }
             ++lo;

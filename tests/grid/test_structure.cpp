@@ -27,6 +27,49 @@ TEST(GridStructure, InsertColumnOnEmptyGridCreatesOneRow) {
     EXPECT_EQ(rows.GetItemText(0, 0), "r");
 }
 
+// Rows and columns inserted or deleted inside the grid move the other cells whole, in a model
+// of the texts kept beside the grid.
+TEST(GridStructure, InsertAndDeleteInsideKeepEveryOtherCell) {
+    CGridCtrl g(4, 3);
+    QList<QStringList> model;
+    for (int r = 0; r < 4; ++r) {
+        model.append(QStringList());
+        for (int c = 0; c < 3; ++c) {
+            const QString t = QString::number(r) + QString::number(c);
+            g.SetItemText(r, c, t);
+            model[r].append(t);
+        }
+    }
+    auto same = [&](const char* step) {
+        ASSERT_EQ(g.GetRowCount(), model.size()) << step;
+        ASSERT_EQ(g.GetColumnCount(), model[0].size()) << step;
+        for (int r = 0; r < g.GetRowCount(); ++r)
+            for (int c = 0; c < g.GetColumnCount(); ++c)
+                EXPECT_EQ(g.GetItemText(r, c), model[r][c]) << step << " " << r << "," << c;
+    };
+    EXPECT_EQ(g.InsertRow("new row", 2), 2);
+    model.insert(2, QStringList{"new row", "", ""});
+    same("insert row");
+    EXPECT_EQ(g.InsertColumn("new col", DT_LEFT, 1), 1);
+    for (int r = 0; r < model.size(); ++r)
+        model[r].insert(1, r == 0 ? "new col" : "");
+    same("insert column");
+    EXPECT_TRUE(g.DeleteRow(0));
+    model.removeAt(0);
+    same("delete row");
+    EXPECT_TRUE(g.DeleteColumn(2));
+    for (QStringList& row : model)
+        row.removeAt(2);
+    same("delete column");
+    g.SetColumnCount(4);
+    g.SetRowCount(6);
+    for (QStringList& row : model)
+        row.append("");
+    model.append(QStringList(4, ""));
+    model.append(QStringList(4, ""));
+    same("grown");
+}
+
 TEST(GridStructure, NewCellTakesFormatFromCellAbove) {
     CGridCtrl g(3, 2, 1, 0);
     g.SetItemFormat(2, 1, DT_RIGHT | DT_SINGLELINE);
