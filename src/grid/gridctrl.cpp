@@ -624,10 +624,10 @@ QSize CGridCtrl::GetCellExtent(int nRow, int nCol) const {
     const CGridCell* cell = GetCell(nRow, nCol);
     if (!cell)
         return QSize(0, 0);
-    QFont f = cell->GetFont();
-    if (IsCellFixed(nRow, nCol))
-        f.setWeight(QFont::DemiBold);
-    const QFontMetrics fm(f);
+    // Fixed cells measure in the cell's font at weight 600; the interned fonts keep their metrics.
+    const CGridFont& font = CGridFont::At(cell->GetFontIndex());
+    const QFontMetrics& fm =
+        IsCellFixed(nRow, nCol) ? CGridFont::At(font.DemiBoldIndex()).Metrics() : font.Metrics();
     QSize text(0, fm.height());
     const QString str = cell->GetText();
     for (const QString& line : str.split(QLatin1Char('\n')))
