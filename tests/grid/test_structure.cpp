@@ -70,6 +70,24 @@ TEST(GridStructure, InsertAndDeleteInsideKeepEveryOtherCell) {
     same("grown");
 }
 
+// A column fits its widest text: fixed cells are measured at weight 600, the others in their font.
+TEST(GridStructure, AutoSizeMeasuresFixedCellsDemiBold) {
+    CGridCtrl g(3, 2, 1, 0);
+    g.OnSetFont(QApplication::font());
+    QFont demi = QApplication::font();
+    demi.setWeight(QFont::DemiBold);
+    const QString head = "WWWWWWWW", wide = "MMMMMMMMMM";
+    g.SetItemText(0, 0, head);
+    g.SetItemText(2, 1, wide);
+    g.SetItemText(0, 1, "i");
+    g.AutoSizeColumns();
+    const int margin = 2 * g.GetCellMargin();
+    EXPECT_EQ(g.GetColumnWidth(0), QFontMetrics(demi).horizontalAdvance(head));
+    EXPECT_EQ(g.GetColumnWidth(1), QFontMetrics(QApplication::font()).horizontalAdvance(wide));
+    g.AutoSizeRow(0);
+    EXPECT_EQ(g.GetRowHeight(0), QFontMetrics(demi).height() + margin);
+}
+
 TEST(GridStructure, NewCellTakesFormatFromCellAbove) {
     CGridCtrl g(3, 2, 1, 0);
     g.SetItemFormat(2, 1, DT_RIGHT | DT_SINGLELINE);
