@@ -236,26 +236,26 @@ bool CQEL_VZIVDoc::IsDBJT1560PlateStandard() const {
 }
 
 bool CQEL_VZIVDoc::IsPreloadRow(int nRow) const {
-    std::vector<float> loads;
+    // Only the rows up to the third distinct load are looked at.
+    float distinct[3] = {0.0f, 0.0f, 0.0f};
+    int found = 0;
+    int a = -1, b = -1;
     {
         auto lock = m_TestData.Lock();
-        loads.reserve(m_TestData.m_vData.size());
-        for (const Data_Struct& row : m_TestData.m_vData)
-            loads.push_back(row.m_fControlLoad);
-    }
-    if (loads.size() < 3)
-        return false;
-    float distinct[3] = {loads[0], 0.0f, 0.0f};
-    int found = 1;
-    int a = -1, b = -1;
-    for (std::size_t i = 1; i < loads.size() && found < 3; ++i) {
-        const float last = distinct[found - 1];
-        if (loads[i] > last + 0.1 || loads[i] < last - 0.1) {
-            if (found == 1)
-                a = static_cast<int>(i);
-            else
-                b = static_cast<int>(i) - 1;
-            distinct[found++] = loads[i];
+        const RowList& rows = m_TestData.m_vData;
+        if (rows.size() < 3)
+            return false;
+        distinct[found++] = rows[0].m_fControlLoad;
+        for (std::size_t i = 1; i < rows.size() && found < 3; ++i) {
+            const float load = rows[i].m_fControlLoad;
+            const float last = distinct[found - 1];
+            if (load > last + 0.1 || load < last - 0.1) {
+                if (found == 1)
+                    a = static_cast<int>(i);
+                else
+                    b = static_cast<int>(i) - 1;
+                distinct[found++] = load;
+            }
         }
     }
     if (found < 3)

@@ -145,7 +145,8 @@ public:
     std::vector<std::string> GetTwoGroupTypeNames() const override;
 
     // ---- Records, catalogue ----
-    // Declared first, so that it goes last: the heap gives back what the document's records held.
+    // Declared first, so that it goes last: what the document's records held goes back to the
+    // system a few seconds after the close, unless another test reuses it first.
     platform::FreedHeapReturner m_heapReturner;
     std::vector<std::string> m_ExpTypeNames;
     CTestData m_TestData;  // working record

@@ -20,8 +20,8 @@ QPaintDevice* CEmfRecorder::CreateEmf(const std::string& strFile, int nWidth, in
     if (QFile::exists(path)) {
         if (graphapp::IsInteractive() && AskReplace() && !AskReplace()(strFile))
             return nullptr;
-        QFile::remove(path);
     }
+    // An existing file stays until the finished recording is written over it (CloseEmf).
     const ScreenMetrics sm = graphapp::Screen();
     platform::EmfPaintDevice::Reference ref;
     ref.nHorzRes = sm.nHorzRes;

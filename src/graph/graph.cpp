@@ -392,7 +392,10 @@ void CGraph::AutoScaleViewCurves(CTestData* pRecord) {
 // ---- Widget events ----
 
 void CGraph::paintEvent(QPaintEvent* /*event*/) {
+    // Painted here, the image is shown below: no further paint is asked for.
+    m_bInPaintEvent = true;
     OnPaint();
+    m_bInPaintEvent = false;
     QPainter p(this);
     p.drawImage(0, 0, m_image);
 }

@@ -7,11 +7,13 @@
 //
 // All drawing goes through QPainter: the screen chart is composed in a QImage that the paint
 // event shows; pictures (bitmap, metafile) and printers share the same code.
+#include "graph/graph_reduce.h"
 #include "graph/graphlink.h"
 #include "platform/ui/menu.h"
 #include "print/base/printinfo_struct.h"
 #include "record/recordtypes.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QCursor>
 #include <QFont>
@@ -21,6 +23,7 @@
 #include <QStaticText>
 #include <QWidget>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -393,8 +396,10 @@ private:
     void DrawCyclicCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc);
     // One polyline per level of a reading series, the level's load at its end; mapX and mapY
     // place a point.
+    // rc and bUpward name the mapping for the kept drawing (see LevelLayer).
     void DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vector<Dot_Struct>& series, bool bDBJ,
-                           const std::function<int(float)>& mapX, const std::function<int(float)>& mapY);
+                           const GraphRect& rc, bool bUpward, const std::function<int(float)>& mapX,
+                           const std::function<int(float)>& mapY);
     void RenderUserPicture();
     // Runs the save dialog with the proposed name and paints the user picture to the file.
     int SavePictureAs(const std::string& strName);
@@ -442,6 +447,77 @@ private:
         uint64_t change = 0;
         int rows = 0;
     } m_LongestLevel;
+
+    // A fingerprint of a series' points: what is kept from drawing a series is current while
+    // the fingerprint is the same (the series are public and written in several places).
+    static uint64_t SeriesFingerprint(const std::vector<Dot_Struct>& series);
+
+    // ---- Reading levels drawn once ----
+    // On a raster image the lines and markers of the reading levels are one colour, so what they
+    // leave is a set of pixels: drawn once into a scratch image, the pixels of each level are
+    // kept as runs per device row, with the level labels drawn between them, and painted again
+    // from the runs while everything they were drawn from is the same (the key).
+    struct LevelLayerKey {
+        const std::vector<Dot_Struct>* series = nullptr;
+        std::size_t size = 0;
+        uint64_t fingerprint = 0;
+        const CTestData* record = nullptr;
+        uint64_t recordChange = 0;
+        bool dbj = false, upward = false, reversed = false, reduce = false, kpa = false;
+        int sensor = 0, slot = 0, direction = 0, dec = 0, radius = 0;
+        std::array<int, 4> rc{};
+        int axisX = 0, axisY = 0;
+        float xMax = 0, lgXMin = 0, yMin = 0, ySpan = 0, yMax = 0, loadDivisor = 0;
+        QPen pen;
+        QBrush markerBrush;
+        QString fontKey;
+        QRgb textColour = 0;
+        QSize device;
+        int format = 0;
+        QPoint offset; // device position of logical (0, 0)
+        bool operator==(const LevelLayerKey&) const = default;
+    };
+    struct LevelLayer {
+        LevelLayerKey key;
+        std::vector<graphdraw::PixelRun> runs;
+        // In drawing order: the runs [previous end, runEnd) of a level, then its label if any.
+        struct Step {
+            std::size_t runEnd = 0;
+            bool bLabel = false;
+            QPoint at;
+            QString text;
+        };
+        std::vector<Step> steps;
+        QPoint ptCurrent, ptNext;
+    };
+    std::vector<LevelLayer> m_LevelLayers; // one per series and mapping drawn (two-sided: two)
+
+    // ---- The value-labelled time axis laid out once ----
+    // Ticks and the labels left after thinning, kept while the axis they were laid out for is
+    // the same (the distinct reading minutes of a long test are thousands of labels to measure).
+    struct AxisLayoutKey {
+        std::size_t size = 0;
+        uint64_t fingerprint = 0; // of the series whose values label the axis
+        int slot = 0, scale = 0, direction = 0, decades = 0;
+        std::array<int, 4> rc{};
+        int axisX = 0;
+        float xMax = 0, lgXMin = 0, loadDivisor = 0, sx = 0;
+        QString fontKey;
+        int dpiX = 0, dpiY = 0;
+        bool operator==(const AxisLayoutKey&) const = default;
+    };
+    struct AxisLayout {
+        AxisLayoutKey key;
+        bool valid = false;
+        std::vector<QLine> ticks;
+        struct Label {
+            int x, y;
+            std::string text;
+        };
+        std::vector<Label> labels;
+    } m_AxisLayout;
+    // Ticks (from y0, tick long) and thinned labels (at ty) of the axis DrawLogAxis draws.
+    void LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty, AxisLayout& out);
 
     // ---- Level labels laid out once ----
     // The load labels of the reading levels on raster images, laid out once per text and font

@@ -2,6 +2,7 @@
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
 #include "graph/graph_cyclic.h"
+#include "graph/graph_math.h"
 #include "record/mathoperation.h"
 #include "record/testdata.h"
 
@@ -141,17 +142,19 @@ void CGraph::DrawLoadAxis(QPainter& dc, GraphRect rc) {
         labels.push_back({x0, x0 + w, text, x});
     }
     const int h = dc.fontMetrics().height();
-    int prevEnd = -1000000;
+    // Labels that would come nearer each other than a digit's width are left out.
+    std::vector<std::pair<int, int>> spans;
+    for (const Label& l : labels)
+        spans.emplace_back(l.x0, l.x1);
+    const std::vector<bool> drawn = graphmath::ThinAxisLabels(spans, MeasureText(dc, "0").width());
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const Label& l = labels[i];
         const int y0 = m_nDirection == 1 ? rc.bottom : (m_nDirection == 2 ? mid : rc.top);
         dc.drawLine(l.tickX, y0, l.tickX, m_nDirection == 1 ? y0 + tick : y0 - tick);
-        const bool bEnd = i == 0 || i + 1 == labels.size();
-        if (!bEnd && (l.x1 > labels.back().x0 || l.x0 <= prevEnd))
+        if (!drawn[i])
             continue;
         const int ty = m_nDirection == 1 ? rc.bottom + tick - 2 : (y0 - h - tick + 2);
         DrawTextAt(dc, l.x0, ty, l.text);
-        prevEnd = l.x1;
     }
 }
 

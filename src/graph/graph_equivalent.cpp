@@ -26,13 +26,15 @@ void CGraph::DrawEquivalentLoadTicks(QPainter& dc, GraphRect rc) {
     const int dec = pDoc && pDoc->IsVZ6Mode() ? 1 : 0;
     const double d = pDoc && pDoc->m_InitSetDlg.m_nKp != 0 ? m_fLoadDivisor : 1.0;
     int prevRight = -1000000;
+    // A label keeps a digit's width from the one before it.
+    const int gap = MeasureText(dc, "0").width();
     for (std::size_t i = 0; i < m_EquivalentSeries.size(); ++i) {
         if (i > 0 && m_EquivalentSeries[i].x < m_EquivalentSeries[i - 1].x)
             break;
         const float Q = m_EquivalentSeries[i].x;
         const std::string text = FormatFloat(static_cast<float>(Div(Q, d)), dec);
         const int x = rc.left + Trunc(Div(Div(m_nAxisLenX * static_cast<double>(Q), d), m_fXMax)) - 10;
-        if (i == 0 || x > prevRight) {
+        if (i == 0 || x >= prevRight + gap) {
             dc.drawLine(x + 10, rc.top, x + 10, rc.top - 6);
             DrawTextAt(dc, x, rc.top - 25, text);
             prevRight = x + MeasureText(dc, text).width();

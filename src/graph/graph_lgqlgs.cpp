@@ -32,6 +32,53 @@ void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
     const int y0 = m_nDirection == 1 ? rc.bottom : (m_nDirection == 2 ? mid : rc.top);
     const int h = dc.fontMetrics().height();
     const int ty = m_nDirection == 1 ? rc.bottom + gap : y0 - gap - h;
+    const bool bTime = nSlot == IDC_CURVE_SLGT || nSlot == IDC_CURVE_ST;
+
+    // The layout of the same axis is kept from the last paint.
+    AxisLayoutKey key;
+    const std::vector<Dot_Struct>& labelled = bTime ? m_TimeSeries : m_LevelSeries;
+    key.size = labelled.size();
+    key.fingerprint = SeriesFingerprint(labelled);
+    key.slot = nSlot;
+    key.scale = nScale;
+    key.direction = m_nDirection;
+    key.decades = m_nDecades;
+    key.rc = {rc.left, rc.top, rc.right, rc.bottom};
+    key.axisX = m_nAxisLenX;
+    key.xMax = m_fXMax;
+    key.lgXMin = m_fLgXMin;
+    key.loadDivisor = m_fLoadDivisor;
+    key.sx = sx;
+    key.fontKey = dc.font().key();
+    key.dpiX = dc.device() ? dc.device()->logicalDpiX() : 0;
+    key.dpiY = dc.device() ? dc.device()->logicalDpiY() : 0;
+    if (!(m_AxisLayout.valid && m_AxisLayout.key == key)) {
+        m_AxisLayout.valid = false;
+        LayOutLogAxis(dc, rc, tick, y0, ty, m_AxisLayout);
+        m_AxisLayout.key = key;
+        m_AxisLayout.valid = true;
+    }
+    if (!m_AxisLayout.ticks.empty())
+        dc.drawLines(m_AxisLayout.ticks.data(), static_cast<int>(m_AxisLayout.ticks.size()));
+    for (const AxisLayout::Label& l : m_AxisLayout.labels)
+        DrawTextAt(dc, l.x, l.y, l.text);
+}
+
+void CGraph::LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty, AxisLayout& out) {
+    out.ticks.clear();
+    out.labels.clear();
+    CQEL_VZIVDoc* pDoc = GetDocument();
+    const int nScale = pDoc ? pDoc->m_nScale : 1;
+    const int nSlot = GetSlot();
+    const bool bTime = nSlot == IDC_CURVE_SLGT || nSlot == IDC_CURVE_ST;
+    // Axis style by slot and coordinate mode.
+    enum { Decades, FromOne, FromStart, Linear } style = Decades;
+    if (nSlot == IDC_CURVE_ST)
+        style = Linear;
+    else if (nScale == 0)
+        style = FromOne;
+    else if (nScale == 2 && nSlot == IDC_CURVE_SLGT)
+        style = FromStart;
     // The ticks are drawn together after the loops (each its own line, as drawn one by one).
     std::vector<QLine> ticks;
     auto drawTick = [&](int x) { ticks.emplace_back(x, y0, x, m_nDirection == 1 ? y0 + tick : y0 - tick); };
@@ -47,14 +94,6 @@ void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
             x0 = rc.right - 15 - w;
         labels.push_back({x0, x0 + w, text});
     };
-    // Axis style by slot and coordinate mode.
-    enum { Decades, FromOne, FromStart, Linear } style = Decades;
-    if (nSlot == IDC_CURVE_ST)
-        style = Linear;
-    else if (nScale == 0)
-        style = FromOne;
-    else if (nScale == 2 && nSlot == IDC_CURVE_SLGT)
-        style = FromStart;
     int minGap = 1;
     if (style == Decades) {
         // Ticks at 1..9 times each power of ten, labels at the powers.
@@ -71,7 +110,6 @@ void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
         }
     } else {
         // Labelled values: the distinct loads of the loading branch or the reading minutes.
-        const bool bTime = nSlot == IDC_CURVE_SLGT || nSlot == IDC_CURVE_ST;
         std::vector<float> values;
         std::unordered_set<float> seen;
         auto add = [&](float v) {
@@ -112,17 +150,16 @@ void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
             place(x, std::to_string(std::max(0, static_cast<int>(v))));
         }
     }
-    if (!ticks.empty())
-        dc.drawLines(ticks.data(), static_cast<int>(ticks.size()));
-    int prevEnd = -1000000;
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        const Label& l = labels[i];
-        const bool bEnd = i == 0 || i + 1 == labels.size();
-        if (!bEnd && (l.x0 < prevEnd + minGap || l.x1 > labels.back().x0 - minGap))
-            continue;
-        DrawTextAt(dc, l.x0, ty, l.text);
-        prevEnd = l.x1;
-    }
+    out.ticks = std::move(ticks);
+    // Labels that would come nearer each other than a digit's width are left out.
+    std::vector<std::pair<int, int>> spans;
+    for (const Label& l : labels)
+        spans.emplace_back(l.x0, l.x1);
+    const std::vector<bool> drawn =
+        graphmath::ThinAxisLabels(spans, std::max(minGap, MeasureText(dc, "0").width()));
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (drawn[i])
+            out.labels.push_back({labels[i].x0, ty, labels[i].text});
 }
 
 void CGraph::DrawLgQlgsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/, bool bBoth,

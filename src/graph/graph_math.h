@@ -3,6 +3,8 @@
 // toward zero; a division by zero or a result that is not finite gives 0, so that no pixel is
 // ever computed from a non-finite value.
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace graphmath {
 
@@ -20,6 +22,30 @@ inline double Div(double a, double b) {
 // Decimal logarithm of a single-precision value; 0 for 0 and below.
 inline double Lg(double v) {
     return v > 0 ? std::log10(static_cast<double>(static_cast<float>(v))) : 0.0;
+}
+
+// Which labels of an axis are written, from their extents [x0, x1] left to right: the last one
+// always, the first unless it comes nearer than `gap` to the last, and each one between when it
+// keeps `gap` from the label written before it and from the last. Written labels never touch, so
+// that two numbers never read as one.
+inline std::vector<bool> ThinAxisLabels(const std::vector<std::pair<int, int>>& spans, int gap) {
+    std::vector<bool> drawn(spans.size(), false);
+    if (spans.empty())
+        return drawn;
+    const std::size_t last = spans.size() - 1;
+    drawn[last] = true;
+    int prevEnd = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < last; ++i) {
+        if (any && spans[i].first < prevEnd + gap)
+            continue;
+        if (spans[i].second > spans[last].first - gap)
+            continue;
+        drawn[i] = true;
+        prevEnd = spans[i].second;
+        any = true;
+    }
+    return drawn;
 }
 
 } // namespace graphmath

@@ -138,8 +138,7 @@ bool CGraph::RenderReportPictureTo(const std::string& path, bool bEmf, bool bBmp
     QPaintDevice* device = nullptr;
     if (bEmf) {
         recorder = std::make_unique<CEmfRecorder>();
-        // An existing picture is replaced without a question.
-        QFile::remove(QString::fromStdString(path));
+        // An existing picture is replaced without a question, once the new one is complete.
         device = recorder->CreateEmf(path, W, H, 96, 1);
         if (!device)
             return false;
@@ -179,7 +178,7 @@ bool CGraph::RenderReportPictureTo(const std::string& path, bool bEmf, bool bBmp
     }
     if (bEmf) {
         recorder->CloseEmf();
-        return QFileInfo::exists(QString::fromStdString(path));
+        return recorder->m_bWritten;
     }
     if (bBmp)
         return WriteBmp(bitmap) == 1;

@@ -2,7 +2,10 @@
 
 #include <QPainter>
 #include <QTransform>
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 
 namespace graphdraw {
 
@@ -83,19 +86,127 @@ void PixelSet::Clear() {
     m_touched.clear();
 }
 
-MarkerStamp::MarkerStamp(QPainter& dc, const QRect& rect) : m_rect(rect) {
+QImage* RasterTarget(const QPainter& dc, QPoint* pOffset) {
     QPaintDevice* device = dc.device();
     if (!device || device->devType() != QInternal::Image || dc.hasClipping() ||
         dc.testRenderHint(QPainter::Antialiasing) || dc.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return;
+        return nullptr;
     auto* image = static_cast<QImage*>(device);
     const QImage::Format format = image->format();
     if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
          format != QImage::Format_ARGB32_Premultiplied) ||
         !image->isDetached() || image->devicePixelRatio() != 1.0)
-        return;
+        return nullptr;
     const QTransform t = dc.deviceTransform();
     if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+        return nullptr;
+    *pOffset = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    return image;
+}
+
+bool CoverageRuns(const QPainter& dc, const QRect& markerRect, const std::vector<DrawGroup>& groups,
+                  std::vector<PixelRun>& runs, std::vector<std::size_t>& ends) {
+    runs.clear();
+    ends.assign(groups.size(), 0);
+    QPoint offset;
+    const QImage* target = RasterTarget(dc, &offset);
+    if (!target || groups.size() >= 0xffffff)
+        return false;
+    const QPen pen = dc.pen();
+    const QBrush brush = dc.brush();
+    // The area the groups can reach, in device pixels.
+    const int reach = 4 + static_cast<int>(std::ceil(pen.widthF())) +
+                      std::max(std::abs(markerRect.left()), std::abs(markerRect.right())) +
+                      std::max(std::abs(markerRect.top()), std::abs(markerRect.bottom()));
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+    auto grow = [&](QPoint p) {
+        x0 = std::min(x0, p.x());
+        x1 = std::max(x1, p.x());
+        y0 = std::min(y0, p.y());
+        y1 = std::max(y1, p.y());
+    };
+    for (const DrawGroup& g : groups) {
+        for (const QLine& l : g.lines) {
+            grow(l.p1());
+            grow(l.p2());
+        }
+        for (QPoint p : g.markers)
+            grow(p);
+    }
+    if (x0 > x1)
+        return true; // nothing drawn
+    const QRect area = QRect(QPoint(x0 - reach, y0 - reach) + offset, QPoint(x1 + reach, y1 + reach) + offset)
+                           .intersected(target->rect());
+    if (area.isEmpty())
+        return true;
+
+    // Each group drawn in its own colour (its number) over the last: the image's bounds clip as
+    // the target's do, and a whole-pixel translation rasterises alike.
+    QImage scratch(target->size(), QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    {
+        QPainter p(&scratch);
+        p.setRenderHints(dc.renderHints());
+        p.setTransform(dc.deviceTransform());
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            const QColor colour = QColor::fromRgb(static_cast<QRgb>(i + 1) | 0xff000000u);
+            QPen groupPen = pen;
+            groupPen.setColor(colour);
+            p.setPen(groupPen);
+            p.setBrush(brush.style() == Qt::NoBrush ? QBrush() : QBrush(colour));
+            const DrawGroup& g = groups[i];
+            if (!g.lines.empty())
+                p.drawLines(g.lines.data(), static_cast<int>(g.lines.size()));
+            if (!g.markers.empty()) {
+                MarkerStamp stamp(p, markerRect);
+                for (QPoint m : g.markers)
+                    stamp.Draw(p, m);
+            }
+        }
+    }
+    std::vector<std::vector<PixelRun>> byGroup(groups.size());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+        int x = area.left();
+        while (x <= area.right()) {
+            const QRgb px = line[x];
+            if (qAlpha(px) == 0) {
+                ++x;
+                continue;
+            }
+            if (qAlpha(px) != 255)
+                return false;
+            const int start = x;
+            while (x + 1 <= area.right() && line[x + 1] == px)
+                ++x;
+            const std::size_t g = (px & 0xffffffu) - 1;
+            if (g >= groups.size())
+                return false;
+            byGroup[g].push_back({y, start, x});
+            ++x;
+        }
+    }
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        runs.insert(runs.end(), byGroup[i].begin(), byGroup[i].end());
+        ends[i] = runs.size();
+    }
+    return true;
+}
+
+void FillRuns(QImage& image, const PixelRun* first, const PixelRun* last, QRgb colour) {
+    colour |= 0xff000000u;
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (const PixelRun* r = first; r != last; ++r) {
+        auto* row = reinterpret_cast<QRgb*>(bits + r->y * stride);
+        std::fill(row + r->x0, row + r->x1 + 1, colour);
+    }
+}
+
+MarkerStamp::MarkerStamp(QPainter& dc, const QRect& rect) : m_rect(rect) {
+    QPoint offset;
+    QImage* image = RasterTarget(dc, &offset);
+    if (!image)
         return;
     const QPen pen = dc.pen();
     const QBrush brush = dc.brush();
@@ -128,7 +239,7 @@ MarkerStamp::MarkerStamp(QPainter& dc, const QRect& rect) : m_rect(rect) {
     m_target = image;
     m_bits = image->bits(); // unshared: the painter's own buffer
     m_stride = image->bytesPerLine();
-    m_offset = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    m_offset = offset;
 }
 
 void MarkerStamp::Draw(QPainter& dc, QPoint p) {

@@ -35,6 +35,32 @@ void AppendReducedPath(const QPoint* pts, std::size_t n, std::vector<QLine>& lin
 // Appends the segments between consecutive points of pts[0..n) unreduced.
 void AppendPath(const QPoint* pts, std::size_t n, std::vector<QLine>& lines);
 
+// The image a painter draws on, when its pixels may be written directly: an unshared 32-bit
+// image at scale 1, no clipping, a whole-pixel translation, no antialiasing, the painter's own
+// composition. *pOffset: the device position of logical (0, 0).
+QImage* RasterTarget(const QPainter& dc, QPoint* pOffset);
+
+// Device pixels x0..x1 of row y.
+struct PixelRun {
+    int y, x0, x1;
+};
+
+// Lines and markers (ellipses in `markerRect` around each point) drawn with one pen and brush.
+struct DrawGroup {
+    std::vector<QLine> lines;
+    std::vector<QPoint> markers;
+};
+
+// The device pixels that the groups leave when drawn in order with dc's transform, pen and
+// brush (a pixel belongs to the last group that covers it), as runs in group order; ends[i] is
+// the end of group i's runs. False when a pixel would be partly covered (the pixels then depend
+// on what lies under them) or dc's target is not a raster image (RasterTarget).
+bool CoverageRuns(const QPainter& dc, const QRect& markerRect, const std::vector<DrawGroup>& groups,
+                  std::vector<PixelRun>& runs, std::vector<std::size_t>& ends);
+
+// Sets the pixels of runs [first, last) of the image to the opaque colour.
+void FillRuns(QImage& image, const PixelRun* first, const PixelRun* last, QRgb colour);
+
 // Remembers which pixels of a device rectangle a marker has been drawn on.
 class PixelSet {
 public:

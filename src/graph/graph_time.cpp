@@ -10,6 +10,8 @@
 
 #include <QPainter>
 #include <QStaticText>
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 
 using graphmath::Div;
@@ -23,9 +25,30 @@ void CGraph::SetPathReduction(bool bOn) {
     g_bReducePaths = bOn;
 }
 
+uint64_t CGraph::SeriesFingerprint(const std::vector<Dot_Struct>& series) {
+    static_assert(sizeof(Dot_Struct) == 8, "a point is two floats");
+    // Four independent lanes, so that the multiplications overlap.
+    uint64_t h[4] = {0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull,
+                     0x27d4eb2f165667c5ull};
+    const std::size_t n = series.size();
+    const Dot_Struct* p = series.data();
+    auto word = [&](std::size_t i) {
+        uint64_t w;
+        std::memcpy(&w, &p[i], sizeof w);
+        return w;
+    };
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (std::size_t k = 0; k < 4; ++k)
+            h[k] = (h[k] ^ word(i + k)) * 0x100000001b3ull;
+    for (; i < n; ++i)
+        h[0] = (h[0] ^ word(i)) * 0x100000001b3ull;
+    return h[0] ^ (h[1] * 31) ^ (h[2] * 961) ^ (h[3] * 29791) ^ n;
+}
+
 void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vector<Dot_Struct>& series,
-                               bool bDBJ, const std::function<int(float)>& mapX,
-                               const std::function<int(float)>& mapY) {
+                               bool bDBJ, const GraphRect& rc, bool bUpward,
+                               const std::function<int(float)>& mapX, const std::function<int(float)>& mapY) {
     const bool kpa = pDoc->m_InitSetDlg.m_nKp != 0;
     const int dec = pDoc->IsVZ6Mode() ? 1 : 0;
     const std::string unit = kpa ? "(kPa)" : "(kN)";
@@ -51,55 +74,7 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
     const bool bBatch = g_bReducePaths && graphdraw::CanReduce(dc) &&
                         (markerBrush.style() == Qt::NoBrush ||
                          (markerBrush.style() == Qt::SolidPattern && markerBrush.color().rgba() == pen.color().rgba()));
-    std::vector<QPoint> path;
-    std::vector<QLine> lines;
-    std::vector<QPoint> markers;
-    graphdraw::PixelSet marked(bBatch && dc.device() ? QRect(0, 0, dc.device()->width(), dc.device()->height())
-                                                     : QRect());
-    auto endPath = [&] {
-        if (path.size() >= 2)
-            graphdraw::AppendReducedPath(path.data(), path.size(), lines);
-        path.clear();
-    };
     const QRect markerRect(-r, -r, 2 * r, 2 * r);
-    auto drawMarker = [&](QPoint p) { dc.drawEllipse(markerRect.translated(p)); };
-    dc.setBrush(markerBrush);
-    graphdraw::MarkerStamp stamp(dc, markerRect);
-    dc.setBrush(keptBrush);
-    auto flush = [&] {
-        endPath();
-        if (!lines.empty())
-            dc.drawLines(lines.data(), static_cast<int>(lines.size()));
-        if (!markers.empty()) {
-            dc.setBrush(markerBrush);
-            for (QPoint p : markers)
-                stamp.Draw(dc, p);
-            dc.setBrush(keptBrush);
-        }
-        lines.clear();
-        markers.clear();
-        marked.Clear();
-    };
-    auto segment = [&](QPoint a, QPoint b) {
-        if (!bBatch) {
-            dc.drawLine(a, b);
-            return;
-        }
-        if (path.empty() || path.back() != a) {
-            endPath();
-            path.push_back(a);
-        }
-        path.push_back(b);
-    };
-    auto marker = [&](QPoint p) {
-        if (!bBatch) {
-            dc.setBrush(markerBrush);
-            drawMarker(p);
-            dc.setBrush(keptBrush);
-        } else if (marked.Insert(p)) {
-            markers.push_back(p);
-        }
-    };
 
     // Labels are single lines placed by their top-left corner: written at the baseline the text
     // layout would give them (top + ascent). On raster images each text is laid out once and kept
@@ -113,11 +88,11 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
     // The control load of each reading row labels the level's last point.
     auto lock = m_pRecord ? m_pRecord->Lock() : std::unique_lock<std::recursive_mutex>();
     const CTestData* rec = m_pRecord;
-    auto label = [&](std::size_t row, QPoint p) {
-        flush();
+    auto labelText = [&](std::size_t row) {
         const float load = rec && row < rec->m_vData.size() ? rec->m_vData[row].m_fControlLoad : 0.0f;
-        const QString text =
-            QString::fromStdString(FormatFloat(static_cast<float>(Div(load, m_fLoadDivisor)), dec) + unit);
+        return QString::fromStdString(FormatFloat(static_cast<float>(Div(load, m_fLoadDivisor)), dec) + unit);
+    };
+    auto drawLabel = [&](const QString& text, QPoint p) {
         dc.setPen(m_crText);
         if (bLaidOut) {
             auto it = m_LabelTexts.find(text);
@@ -137,37 +112,198 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
     // Only points at a minute above 0.01 are ever drawn (as a segment's start, a marker or a level
     // end), so only those are visited and mapped; the point after one (a gauge's missing values
     // passed over) decides whether a segment goes on from it.
-    auto kept = [&](std::size_t k) { return !(bSingle && series[k].y == NO_READING); };
-    auto at = [&](std::size_t k) { return QPoint(mapX(series[k].x), mapY(series[k].y)); };
-    std::size_t mapped = static_cast<std::size_t>(-1);
-    QPoint mappedPt;
-    for (std::size_t a = 0; a < series.size(); ++a) {
-        const float ta = series[a].x;
-        if (!(ta > 0.01f) || !kept(a))
-            continue;
-        const QPoint pa = a == mapped ? mappedPt : at(a);
-        m_ptCurrent = pa;
-        std::size_t b = a + 1;
-        while (b < series.size() && !kept(b))
-            ++b;
-        if (b == series.size()) {
-            marker(pa);
-            label(a, pa);
-            break;
+    auto walk = [&](auto&& segment, auto&& marker, auto&& label) {
+        auto kept = [&](std::size_t k) { return !(bSingle && series[k].y == NO_READING); };
+        auto at = [&](std::size_t k) { return QPoint(mapX(series[k].x), mapY(series[k].y)); };
+        std::size_t mapped = static_cast<std::size_t>(-1);
+        QPoint mappedPt;
+        for (std::size_t a = 0; a < series.size(); ++a) {
+            const float ta = series[a].x;
+            if (!(ta > 0.01f) || !kept(a))
+                continue;
+            const QPoint pa = a == mapped ? mappedPt : at(a);
+            m_ptCurrent = pa;
+            std::size_t b = a + 1;
+            while (b < series.size() && !kept(b))
+                ++b;
+            if (b == series.size()) {
+                marker(pa);
+                label(a, pa);
+                break;
+            }
+            const float tb = series[b].x;
+            const bool bSegment = bDBJ ? tb - ta > 0.01f : tb > 0.01f;
+            if (bSegment) {
+                mapped = b;
+                mappedPt = at(b);
+                m_ptNext = mappedPt;
+                segment(pa, mappedPt);
+                marker(pa);
+            } else {
+                marker(pa);
+                label(a, pa);
+            }
         }
-        const float tb = series[b].x;
-        const bool bSegment = bDBJ ? tb - ta > 0.01f : tb > 0.01f;
-        if (bSegment) {
-            mapped = b;
-            mappedPt = at(b);
-            m_ptNext = mappedPt;
-            segment(pa, mappedPt);
-            marker(pa);
-        } else {
-            marker(pa);
-            label(a, pa);
+    };
+
+    // Batched lines of a level between two labels: a new path where a segment does not go on from
+    // the last one.
+    std::vector<QPoint> path;
+    auto endPath = [&](std::vector<QLine>& lines) {
+        if (path.size() >= 2)
+            graphdraw::AppendReducedPath(path.data(), path.size(), lines);
+        path.clear();
+    };
+    auto addSegment = [&](std::vector<QLine>& lines, QPoint a, QPoint b) {
+        if (path.empty() || path.back() != a) {
+            endPath(lines);
+            path.push_back(a);
         }
+        path.push_back(b);
+    };
+
+    // On a raster image the levels' pixels are kept (see LevelLayer): found, or drawn once into
+    // runs, then painted from the runs.
+    QPoint offset;
+    QImage* target = bBatch ? graphdraw::RasterTarget(dc, &offset) : nullptr;
+    if (target) {
+        LevelLayerKey key;
+        key.series = &series;
+        key.size = series.size();
+        key.fingerprint = SeriesFingerprint(series);
+        key.record = rec;
+        key.recordChange = rec ? rec->ChangeCount() : 0;
+        key.dbj = bDBJ;
+        key.upward = bUpward;
+        key.reversed = IsReversedView();
+        key.reduce = g_bReducePaths;
+        key.kpa = kpa;
+        key.sensor = m_nSensor;
+        key.slot = GetSlot();
+        key.direction = m_nDirection;
+        key.dec = dec;
+        key.radius = r;
+        key.rc = {rc.left, rc.top, rc.right, rc.bottom};
+        key.axisX = m_nAxisLenX;
+        key.axisY = m_nAxisLenY;
+        key.xMax = m_fXMax;
+        key.lgXMin = m_fLgXMin;
+        key.yMin = m_fYMin;
+        key.ySpan = m_fYSpan;
+        key.yMax = m_fYMax;
+        key.loadDivisor = m_fLoadDivisor;
+        key.pen = pen;
+        key.markerBrush = markerBrush;
+        key.fontKey = dc.font().key();
+        key.textColour = m_crText.rgba();
+        key.device = target->size();
+        key.format = static_cast<int>(target->format());
+        key.offset = offset;
+        auto slot = std::find_if(m_LevelLayers.begin(), m_LevelLayers.end(), [&](const LevelLayer& l) {
+            return l.key.series == key.series && l.key.upward == key.upward;
+        });
+        bool bKept = slot != m_LevelLayers.end() && slot->key == key;
+        if (!bKept) {
+            // The levels walked once: each level's reduced lines and markers (once per pixel),
+            // and the label that ends it.
+            LevelLayer layer;
+            layer.key = key;
+            std::vector<graphdraw::DrawGroup> groups(1);
+            graphdraw::PixelSet marked(QRect(QPoint(0, 0), target->size()).translated(-offset));
+            walk([&](QPoint a, QPoint b) { addSegment(groups.back().lines, a, b); },
+                 [&](QPoint p) {
+                     if (marked.Insert(p))
+                         groups.back().markers.push_back(p);
+                 },
+                 [&](std::size_t row, QPoint p) {
+                     endPath(groups.back().lines);
+                     LevelLayer::Step step;
+                     step.bLabel = true;
+                     step.at = p;
+                     step.text = labelText(row);
+                     layer.steps.push_back(std::move(step));
+                     groups.emplace_back();
+                     marked.Clear();
+                 });
+            endPath(groups.back().lines);
+            layer.steps.emplace_back(); // the lines and markers after the last label
+            layer.ptCurrent = m_ptCurrent;
+            layer.ptNext = m_ptNext;
+            dc.setBrush(markerBrush);
+            std::vector<std::size_t> ends;
+            bKept = graphdraw::CoverageRuns(dc, markerRect, groups, layer.runs, ends);
+            dc.setBrush(keptBrush);
+            if (bKept) {
+                for (std::size_t i = 0; i < layer.steps.size(); ++i)
+                    layer.steps[i].runEnd = ends[i];
+                if (slot != m_LevelLayers.end())
+                    *slot = std::move(layer);
+                else
+                    slot = m_LevelLayers.insert(m_LevelLayers.end(), std::move(layer));
+            } else if (slot != m_LevelLayers.end()) {
+                m_LevelLayers.erase(slot);
+            }
+        }
+        if (bKept) {
+            const LevelLayer& layer = *slot;
+            std::size_t from = 0;
+            for (const LevelLayer::Step& step : layer.steps) {
+                graphdraw::FillRuns(*target, layer.runs.data() + from, layer.runs.data() + step.runEnd,
+                                    pen.color().rgb());
+                from = step.runEnd;
+                if (step.bLabel)
+                    drawLabel(step.text, step.at);
+            }
+            m_ptCurrent = layer.ptCurrent;
+            m_ptNext = layer.ptNext;
+            return;
+        }
+        path.clear();
     }
+
+    // Drawn directly: batched per level where the pixels allow, else in reading order.
+    std::vector<QLine> lines;
+    std::vector<QPoint> markers;
+    graphdraw::PixelSet marked(bBatch && dc.device() ? QRect(0, 0, dc.device()->width(), dc.device()->height())
+                                                     : QRect());
+    auto drawMarker = [&](QPoint p) { dc.drawEllipse(markerRect.translated(p)); };
+    dc.setBrush(markerBrush);
+    graphdraw::MarkerStamp stamp(dc, markerRect);
+    dc.setBrush(keptBrush);
+    auto flush = [&] {
+        endPath(lines);
+        if (!lines.empty())
+            dc.drawLines(lines.data(), static_cast<int>(lines.size()));
+        if (!markers.empty()) {
+            dc.setBrush(markerBrush);
+            for (QPoint p : markers)
+                stamp.Draw(dc, p);
+            dc.setBrush(keptBrush);
+        }
+        lines.clear();
+        markers.clear();
+        marked.Clear();
+    };
+    walk(
+        [&](QPoint a, QPoint b) {
+            if (bBatch)
+                addSegment(lines, a, b);
+            else
+                dc.drawLine(a, b);
+        },
+        [&](QPoint p) {
+            if (!bBatch) {
+                dc.setBrush(markerBrush);
+                drawMarker(p);
+                dc.setBrush(keptBrush);
+            } else if (marked.Insert(p)) {
+                markers.push_back(p);
+            }
+        },
+        [&](std::size_t row, QPoint p) {
+            flush();
+            drawLabel(labelText(row), p);
+        });
     flush();
 }
 
@@ -187,7 +323,8 @@ void CGraph::DrawSlgtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
         DrawLogAxis(dc, rc);
         SelectStyleFont(dc, 0);
         DrawTextAt(dc, rc.right, rc.bottom - h / 2, "lgt(min)");
-        DrawReadingLevels(dc, pDoc, m_TimeSeries, bDBJ, mapX, [&](float s) { return MapDispY(rc, s, true); });
+        DrawReadingLevels(dc, pDoc, m_TimeSeries, bDBJ, rc, true, mapX,
+                          [&](float s) { return MapDispY(rc, s, true); });
         return;
     }
     if (bDouble) {
@@ -201,10 +338,10 @@ void CGraph::DrawSlgtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
         TwoWayHalves(pDoc, &bDown, &bUp);
         const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
         if (bDown)
-            DrawReadingLevels(dc, pDoc, m_TimeSeries, false, mapX,
+            DrawReadingLevels(dc, pDoc, m_TimeSeries, false, rc, false, mapX,
                               [&](float s) { return MapDispY(rc, s, false); });
         if (bUp && bBoth)
-            DrawReadingLevels(dc, pDoc, bSingle ? m_TimeSeries : m_TimeSeries2, false, mapX,
+            DrawReadingLevels(dc, pDoc, bSingle ? m_TimeSeries : m_TimeSeries2, false, rc, true, mapX,
                               [&](float s) { return MapDispY(rc, s, true); });
         return;
     }
@@ -212,7 +349,8 @@ void CGraph::DrawSlgtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
     DrawLogAxis(dc, rc);
     SelectStyleFont(dc, 0);
     DrawTextAt(dc, rc.right, rc.top - h / 2, "lgt(min)");
-    DrawReadingLevels(dc, pDoc, m_TimeSeries, bDBJ, mapX, [&](float s) { return MapDispY(rc, s, false); });
+    DrawReadingLevels(dc, pDoc, m_TimeSeries, bDBJ, rc, false, mapX,
+                      [&](float s) { return MapDispY(rc, s, false); });
 }
 
 void CGraph::DrawStCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/, bool bBoth, bool bDBJ,
@@ -233,7 +371,8 @@ void CGraph::DrawStCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/,
         DrawLogAxis(dc, rc);
         SelectStyleFont(dc, 0);
         DrawTextAt(dc, rc.right, rc.bottom - h / 2, title);
-        DrawReadingLevels(dc, pDoc, m_TimeSeries, bDBJ, mapX, [&](float s) { return MapDispY(rc, s, true); });
+        DrawReadingLevels(dc, pDoc, m_TimeSeries, bDBJ, rc, true, mapX,
+                          [&](float s) { return MapDispY(rc, s, true); });
         return;
     }
     if (bDouble) {
@@ -255,14 +394,16 @@ void CGraph::DrawStCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/,
             };
         };
         if (bDown)
-            DrawReadingLevels(dc, pDoc, m_TimeSeries, false, mapX, mapY(false));
+            DrawReadingLevels(dc, pDoc, m_TimeSeries, false, rc, false, mapX, mapY(false));
         if (bUp && bBoth)
-            DrawReadingLevels(dc, pDoc, bSingle ? m_TimeSeries : m_TimeSeries2, false, mapX, mapY(true));
+            DrawReadingLevels(dc, pDoc, bSingle ? m_TimeSeries : m_TimeSeries2, false, rc, true, mapX,
+                              mapY(true));
         return;
     }
     DrawTextAt(dc, rc.left, rc.bottom + 2, pDoc->IsHorizontalTest() ? "Y₀(mm)" : "s(mm)");
     DrawLogAxis(dc, rc);
     SelectStyleFont(dc, 0);
     DrawTextAt(dc, rc.right, rc.top - h / 2, title);
-    DrawReadingLevels(dc, pDoc, m_TimeSeries, bDBJ, mapX, [&](float s) { return MapDispY(rc, s, false); });
+    DrawReadingLevels(dc, pDoc, m_TimeSeries, bDBJ, rc, false, mapX,
+                      [&](float s) { return MapDispY(rc, s, false); });
 }

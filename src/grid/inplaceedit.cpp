@@ -2,10 +2,12 @@
 
 #include "grid/gridctrl.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QPointer>
 
 CInPlaceEdit::CInPlaceEdit(CGridCtrl* pGrid, const QRect& rect, unsigned dwStyle, int nRow, int nCol,
                            const QString& sInitText, int nFirstChar)
@@ -57,10 +59,32 @@ bool CInPlaceEdit::event(QEvent* e) {
         }
     }
     if (e->type() == QEvent::ShortcutOverride) {
+        if (IsWindowCommandKey(*static_cast<QKeyEvent*>(e))) {
+            // A command key of the window (Ctrl+S, Ctrl+O, a menu's Alt key): the edit ends as
+            // when the focus leaves it and the grid's owner takes the value at once (its end of
+            // edit is queued), so the command sees the value typed; the key goes on to its command.
+            QPointer<CGridCtrl> grid(m_pGrid);
+            EndEdit();
+            if (grid)
+                QCoreApplication::sendPostedEvents(grid, QEvent::MetaCall);
+            e->ignore();
+            return true;
+        }
         e->accept();
         return true;
     }
     return QLineEdit::event(e);
+}
+
+bool CInPlaceEdit::IsWindowCommandKey(const QKeyEvent& e) {
+    if (!(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    for (QKeySequence::StandardKey k : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut,
+                                        QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo})
+        if (e.matches(k))
+            return false;
+    const int key = e.key();
+    return (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
 }
 
 void CInPlaceEdit::keyPressEvent(QKeyEvent* e) {

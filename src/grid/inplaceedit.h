@@ -4,6 +4,8 @@
 // end to the grid once.
 #include <QLineEdit>
 
+class QKeyEvent;
+
 class CGridCtrl;
 
 class CInPlaceEdit : public QLineEdit {
@@ -29,6 +31,9 @@ protected:
 
 private:
     void GrowToText();
+    // A key with Ctrl or Alt that the edit does not use itself (its own are select all, copy,
+    // cut, paste, undo and redo, and the arrows): it belongs to the window's commands.
+    static bool IsWindowCommandKey(const QKeyEvent& e);
 
     CGridCtrl* m_pGrid;
     int m_nRow;

@@ -20,8 +20,14 @@
 // - Unpin() lets later copies share again. Call it only where nothing holds a reference,
 //   pointer, iterator or vector reference into the list, e.g. right after the code that filled
 //   the list returned.
+// - Writes() counts the list's writes: every non-const access (above) and every assignment,
+//   move, swap and clear adds one, whether or not it changes an element; const access adds
+//   none. A write through a reference, pointer or iterator counts when it is taken, so an owner
+//   that compares the count knows of every change made since, as long as nothing writes through
+//   a reference taken before its last look.
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -57,6 +63,7 @@ public:
     ~CowVector() { Release(m_p); }
 
     CowVector& operator=(const CowVector& o) {
+        ++m_nWrites;
         if (this == &o || (m_p && m_p == o.m_p))
             return *this;
         if (Pinned()) {
@@ -69,6 +76,7 @@ public:
         return *this;
     }
     CowVector& operator=(CowVector&& o) noexcept {
+        ++m_nWrites;
         if (this == &o)
             return *this;
         if (Pinned()) {
@@ -85,6 +93,7 @@ public:
         return *this;
     }
     CowVector& operator=(const vector_type& v) {
+        ++m_nWrites;
         if (Pinned() || Unique()) {
             m_p->v = v;
         } else {
@@ -95,6 +104,7 @@ public:
         return *this;
     }
     CowVector& operator=(vector_type&& v) {
+        ++m_nWrites;
         if (Pinned() || Unique()) {
             m_p->v = std::move(v);
         } else {
@@ -128,6 +138,8 @@ public:
 
     // True when both lists use one array (then they hold equal elements).
     bool SharesWith(const CowVector& o) const noexcept { return m_p != nullptr && m_p == o.m_p; }
+    // The count of the list's writes (see the rules above).
+    std::uint64_t Writes() const noexcept { return m_nWrites; }
     // True when the list's array is pinned (see the rules above).
     bool IsPinned() const noexcept { return Pinned(); }
     void Unpin() noexcept {
@@ -159,6 +171,7 @@ public:
     void reserve(size_type n) { Own(false).reserve(n); }
     void shrink_to_fit() { Own(false).shrink_to_fit(); }
     void clear() noexcept {
+        ++m_nWrites;
         if (Pinned() || Unique()) {
             m_p->v.clear();
         } else {
@@ -209,6 +222,8 @@ public:
     }
 
     void swap(CowVector& o) noexcept {
+        ++m_nWrites;
+        ++o.m_nWrites;
         if (Pinned() || o.Pinned()) {
             // keep each pinned list's vector in place
             Own().swap(o.Own());
@@ -255,6 +270,7 @@ private:
         return Retain(m_p);
     }
     Block* TakeBlock() noexcept {
+        ++m_nWrites; // moved from
         if (Pinned()) {
             // a pinned list keeps its vector: its elements move out
             Block* b = m_p->v.empty() ? nullptr : new Block(std::move(m_p->v));
@@ -266,6 +282,7 @@ private:
     difference_type Offset(const_iterator pos) const noexcept { return pos - vec().begin(); }
     // The list's own array, pinned unless told otherwise.
     vector_type& Own(bool pin = true) {
+        ++m_nWrites;
         if (m_p && m_p->pinned)
             return m_p->v; // pinned: the list's own already
         if (!m_p) {
@@ -280,4 +297,5 @@ private:
     }
 
     Block* m_p = nullptr;
+    std::uint64_t m_nWrites = 0; // this list object's own count: never copied or moved
 };

@@ -235,12 +235,15 @@ public:
 
     // ---- Change count ----
     // A number that changes with every change of the rows, the derived tables or the channel
-    // flags: the record's own operations (rows added, tables rebuilt, channel flags set,
-    // assignment) take a new one, and code that writes rows or tables directly and rebuilds
-    // nothing calls MarkChanged() after the write. The numbers come from one counter of the
-    // program, so no two states of any records share one: a reader that keeps results derived
-    // from a record (the curve series) compares the number to know whether they are current.
-    uint64_t ChangeCount() const { return m_nChangeCount.load(std::memory_order_acquire); }
+    // flags. Every write to a row list (the reading rows, time texts and the lists derived from
+    // the rows: any non-const access, assignment, move, swap or clear, see rowlist.h) is counted
+    // by the list itself, and the number changes when those counts have; the record's own
+    // operations (tables rebuilt, channel flags set, assignment) take a new one, and code that
+    // writes the summary tables or other fields directly and rebuilds nothing calls MarkChanged()
+    // after the write. The numbers come from one counter of the program, so no two states of
+    // any records share one: a reader that keeps results derived from a record (the curve
+    // series) compares the number to know whether they are current.
+    uint64_t ChangeCount() const;
     void MarkChanged();
 
     // ---- Shared row lists ----
@@ -251,7 +254,11 @@ public:
     void UnpinRows();
 
 private:
-    std::atomic<uint64_t> m_nChangeCount{0};
+    mutable std::atomic<uint64_t> m_nChangeCount{0};
+    mutable uint64_t m_nSeenListWrites = 0; // the row lists' write counts at the last number
+    // The sum of the write counts of every row list of the record.
+    uint64_t ListWrites() const;
+    void TakeNewChangeNumber() const;
 
     // Scheduled times and full date-times (unless made already); loads holds the control load of
     // every filtered row.

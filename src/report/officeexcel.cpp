@@ -10,7 +10,7 @@
 #include "record/testdata.h"
 #include "report/reportopen.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 using platform::office::BlockFromNames;
@@ -50,22 +50,24 @@ bool OfficeExcel::ShowAndRelease() {
         return false;
     m_bReleased = true;
     // Two exports of one test number in the same second must not share a file (one would
-    // replace, or another process remove, what the other just wrote): the first free name is
-    // reserved by creating it, a number appended after the time stamp when taken.
+    // replace, or another process remove, what the other just wrote): the workbook takes the
+    // first name that no file has, a number appended after the time stamp when taken. A name is
+    // taken by the complete workbook only, so an interrupted export leaves no empty file.
     const std::string stem = platform::paths::TempDir() + platform::paths::SafeFileName(m_strFileStem) + "_" +
                              CCommonFunc::GetTimeStamp();
     std::string path;
     for (int n = 0; n < 1000 && path.empty(); ++n) {
         const std::string name = n == 0 ? stem + ".xlsx" : stem + "_" + std::to_string(n) + ".xlsx";
-        QFile reserve(QString::fromStdString(name));
-        if (reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (QFileInfo::exists(QString::fromStdString(name)))
+            continue;
+        bool taken = false;
+        if (m_Book.SaveAsNew(name, &taken))
             path = name;
+        else if (!taken)
+            return false;
     }
-    if (path.empty() || !m_Book.SaveAs(path)) {
-        if (!path.empty())
-            QFile::remove(QString::fromStdString(path));
+    if (path.empty())
         return false;
-    }
     m_strWrittenFile = path;
     OpenWrittenReport(path, GetExcelReportHooks().openFile);
     m_Worksheet = nullptr;

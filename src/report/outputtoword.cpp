@@ -488,11 +488,13 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
     if (target.empty())
         target = DraftReportPath(platform::paths::TempDir(), snap.m_strInfo[1], CCommonFunc::GetTimeStamp());
     if (w.Failed() || !w.SaveAs(target)) {
-        doc.m_strAnalysisFile.clear();
+        doc.m_strReportFile.clear();
         Message(failZh, failEn, g_strWarningCaption, g_strWarningCaption);
         return false;
     }
-    doc.m_strAnalysisFile = path;
+    // The test history records a saved report beside the file it was made from (file type 1,
+    // or the kind of the command-line run); a draft left open is no saved report.
+    doc.m_strReportFile = path;
     if (!path.empty()) {
         doc.m_strAnalysisTime = CCommonFunc::GetFileModifyTime(path);
         w.Close(true);

@@ -30,7 +30,8 @@ CChildFrame::CChildFrame(CQEL_VZIVDoc* pDoc, QWidget* parent) : platform::CMDICh
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setWindowState(Qt::WindowMaximized);
+    // Maximised by the document template once the frame is in the document area: a frame
+    // maximised before it has a place there keeps no size and no way back to a normal one.
 }
 
 void CChildFrame::SetView(QWidget* pView) {

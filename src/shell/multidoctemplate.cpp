@@ -107,22 +107,26 @@ CQEL_VZIVDoc* CMultiDocTemplate::OpenDocumentFile(const QString& strPath) {
     if (h.initialUpdate)
         h.initialUpdate(GetView(pDoc));
     if (m_pMainFrame) {
-        m_pMainFrame->GetMDIClient()->addSubWindow(frame);
+        QMdiArea* area = m_pMainFrame->GetMDIClient();
+        area->addSubWindow(frame);
+        // The normal place the frame returns to when it is restored (or when another frame
+        // is maximised over it): cascaded below the frames already open.
+        frame->setGeometry(NormalPlace(area->viewport()->size(), int(m_docs.size()) - 1));
         frame->showMaximized();
-        m_pMainFrame->GetMDIClient()->setActiveSubWindow(frame);
+        area->setActiveSubWindow(frame);
         m_pMainFrame->UpdateFrameMenu();
         frame->ActivateFrame();
-        // A frame maximised while the main window is being laid out can keep an empty size
-        // (seen under X without a window manager): once the event loop runs, it is maximised
-        // again into the area's size.
-        QTimer::singleShot(0, frame, [frame] {
-            if (frame->isMaximized() && frame->size().isEmpty()) {
-                frame->showNormal();
-                frame->showMaximized();
-            }
-        });
     }
     return pDoc;
+}
+
+QRect CMultiDocTemplate::NormalPlace(const QSize& area, int nIndex) {
+    constexpr int kStep = 24; // about one title bar
+    const int w = std::max(area.width() * 3 / 4, 320);
+    const int h = std::max(area.height() * 3 / 4, 240);
+    const int room = std::max(std::min(area.width() - w, area.height() - h), 0) / kStep + 1;
+    const int offset = (nIndex < 0 ? 0 : nIndex % room) * kStep;
+    return {offset, offset, w, h};
 }
 
 void CMultiDocTemplate::DestroyEntry(Entry entry) {
@@ -155,7 +159,9 @@ void CMultiDocTemplate::DestroyEntry(Entry entry) {
 CQEL_VZIVDoc* CMultiDocTemplate::GetActiveDocument() const {
     if (!m_pMainFrame)
         return nullptr;
-    QMdiSubWindow* active = m_pMainFrame->GetMDIClient()->activeSubWindow();
+    // The document whose commands the frame routes: the current window of the area, also while
+    // the application is not the active one (activeSubWindow() is empty then).
+    QMdiSubWindow* active = m_pMainFrame->GetMDIClient()->currentSubWindow();
     for (const Entry& e : m_docs)
         if (e.pFrame == active)
             return e.pDoc.get();

@@ -5,6 +5,7 @@
 // shows an empty view.
 #include "platform/ui/menu.h"
 
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -81,5 +82,7 @@ private:
     // Removes the document's frame and view, then destroys the document, or, while its test
     // thread still runs, as soon as that thread has ended.
     void DestroyEntry(Entry entry);
+    // The normal (not maximised) place of the nIndex-th frame in an area of this size.
+    static QRect NormalPlace(const QSize& area, int nIndex);
     bool m_bClosing = false;
 };

@@ -251,14 +251,15 @@ bool CQEL_VZIVApp::InitInstance(const QStringList& args, const std::function<voi
     // The parts that serve documents and their windows, before the first document opens.
     if (installIntoFrame)
         installIntoFrame();
-    // 14. A file named on the command line opens in its window, as File > Open opens it; none
-    // opens no document.
+    // 14. Shown.
+    frame->show();
+    // 15. A file named on the command line opens in its window as File > Open opens it, into
+    // the shown window (a document window maximised in a hidden one would keep its own title
+    // bar over the view); none opens no document.
     if (cmdInfo.m_nShellCommand == CQELCommandLineInfo::FileOpen) {
         if (!m_pDocTemplate->OpenDocumentFile(cmdInfo.m_strFileName))
             return false;
     }
-    // 15. Shown.
-    frame->show();
     // 16. The locks of the node network and the GPRS link.
     g_csNodeIO = new std::recursive_mutex;
     g_bNetworked = 0;

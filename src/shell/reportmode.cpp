@@ -156,7 +156,7 @@ bool CQEL_VZIVApp::ExportReportFiles(int nKind, const std::vector<std::string>& 
         pDoc->SetFileType(nKind);
         // Written under a temporary name; an old report is replaced only by a complete new one.
         const fs::path partial = folder / (".~" + name);
-        const std::string analysisFile = pDoc->m_strAnalysisFile, analysisTime = pDoc->m_strAnalysisTime;
+        const std::string reportFile = pDoc->m_strReportFile, analysisTime = pDoc->m_strAnalysisTime;
         bool written = hooks.outputToWord && hooks.outputToWord(*pDoc, partial.string());
         if (written) {
             fs::rename(partial, target, ec);
@@ -168,10 +168,10 @@ bool CQEL_VZIVApp::ExportReportFiles(int nKind, const std::vector<std::string>& 
         if (written) {
             // The test history names the report under its final name.
             writtenThisRun.insert(target);
-            pDoc->m_strAnalysisFile = target.string();
+            pDoc->m_strReportFile = target.string();
             pDoc->m_strAnalysisTime = CCommonFunc::GetFileModifyTime(target.string());
         } else {
-            pDoc->m_strAnalysisFile = analysisFile;
+            pDoc->m_strReportFile = reportFile;
             pDoc->m_strAnalysisTime = analysisTime;
             ErrorLine("report not written: " + entry.strFilePath);
             allDone = false;

@@ -153,6 +153,7 @@ public:
     void SetDetailItem(GridItem_Struct item, int nCols);
     void SetDetailHeadTexts(int nUnused = 0);
     void MergeHeadCells(int nGaugeCols);
+    static void FitHeadRowHeight(CGridCtrl* pGrid);
     bool BuildSummaryTable();
     void SetSummaryHead();
     void RefillTables(bool bFill);

@@ -262,6 +262,7 @@ void CQEL_VZIVView::BuildRecordTable() {
     for (int r = 0; r < 2; ++r)
         for (int col = 0; col < nCols; ++col)
             g->SetItemFormat(r, col, DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+    FitHeadRowHeight(g);
 
     // Data rows: one grid row per shown row, every cell of a row on that row.
     GridItem_Struct item;
@@ -382,7 +383,9 @@ void CQEL_VZIVView::BuildRecordTable() {
         }
         ++r;
     }
-    g->AutoSizeColumns();
+    // The columns keep the grid's default width (the actual interval 130): fitted to their
+    // texts they were too narrow for the printed texts, and a head joined over several columns
+    // widened the first of them alone.
     if (intervalCol >= 0)
         g->SetColumnWidth(intervalCol, 130);
     g->update();

@@ -397,7 +397,22 @@ void CQEL_VZIVView::MergeHeadCells(int nGaugeCols) {
     grid->LockColumns(B + G, l.nCols - 1);
     grid->SetFixedRowCount(2);
     grid->SetFixedColumnCount(0);
+    FitHeadRowHeight(grid);
     SetDetailColumnWidths();
+}
+
+// Row 0 is as high as the heads standing in it alone need: a head with a line break that is
+// not joined over row 1 ("荷载\r\n(kN)" over the load-cell columns) shows both its lines.
+void CQEL_VZIVView::FitHeadRowHeight(CGridCtrl* grid) {
+    if (!grid || grid->GetRowCount() < 1)
+        return;
+    int height = grid->GetDefaultRowHeight();
+    for (int c = 0; c < grid->GetColumnCount(); ++c) {
+        const CGridCell* cell = grid->GetCell(0, c);
+        if (cell && cell->m_nRowSpan == 0 && !cell->IsCovered())
+            height = std::max(height, grid->GetCellExtent(0, c).height());
+    }
+    grid->SetRowHeight(0, height);
 }
 
 void CQEL_VZIVView::SetDetailColumnWidths() {

@@ -307,16 +307,32 @@ TEST(ReportMode, RetestsMissingFilesAndFoldersHistoryAndCover) {
         EXPECT_TRUE(name.match(r).hasMatch()) << r.toStdString();
     EXPECT_EQ(w.reports.filter("C-12_").size(), 2) << "the retest has its own report";
 
-    // The history names the reports as they are in the folder.
+    // The history records each reported file twice: the test file as it was opened (file type
+    // 0), then the report made from it, under its name in the folder, with the kind of the run.
     QFile xml(w.home.filePath("home/Record.xml"));
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
     const QString history = QString::fromUtf8(xml.readAll());
-    const QRegularExpression analysis(QStringLiteral("<AnalysisFile>([^<]*)</AnalysisFile>"));
-    QStringList named;
-    for (auto it = analysis.globalMatch(history); it.hasNext();)
-        named << QFileInfo(it.next().captured(1)).fileName();
-    named.sort();
-    EXPECT_EQ(named, w.reports);
+    const QRegularExpression entry(QStringLiteral("<OriginalFile>([^<]*)</OriginalFile>\\s*"
+                                                  "<AnalysisFile>([^<]*)</AnalysisFile>\\s*"
+                                                  "<AnalysisTime>[^<]*</AnalysisTime>\\s*"
+                                                  "<FileType>([^<]*)</FileType>"));
+    QStringList reported, opened;
+    for (auto it = entry.globalMatch(history); it.hasNext();) {
+        const auto m = it.next();
+        const QString original = QFileInfo(m.captured(1)).fileName();
+        const QString analysis = QFileInfo(m.captured(2)).fileName();
+        if (m.captured(3) == "1") {
+            reported << analysis;
+            EXPECT_TRUE(original.endsWith(".qel")) << original.toStdString();
+        } else {
+            EXPECT_EQ(m.captured(3), "0");
+            EXPECT_EQ(analysis, original);
+            opened << analysis;
+        }
+    }
+    reported.sort();
+    EXPECT_EQ(reported, w.reports);
+    EXPECT_EQ(opened.size(), w.reports.size());
 
     // The cover: the type name without the pressure coefficient.
     for (const QString& r : w.reports) {

@@ -4,9 +4,11 @@
 // Every figure is given as wall time and as the CPU time of all threads; a ratio is the CPU
 // time's, and the opens are measured again on one thread. The first open is measured in fresh
 // processes (the program started again on each file), with the memory the open takes and what
-// is left of it after the close, and a second open after that close.
+// is left of it after the close, a second open right after that close, and a third once the
+// program has given the freed memory back (a few seconds after the close).
 // Goals: open within 5 x read (the first open too), close within 1 x read, the open's heap
-// within 3 x the file's bytes, resident memory after the close within 20 MB of before it.
+// within 3 x the file's bytes, resident memory within 20 MB of before the open once the memory
+// has gone back, and the open right after a close as fast as the repeated opens.
 // Usage: bench_fileorg [rows] [repeats] [vz6first]
 //        bench_fileorg --open FILE [repeats] (opens and closes only, for a profiler)
 //        bench_fileorg --rebuild FILE [repeats] (the rebuilds of a record read from the file)
@@ -19,9 +21,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #if defined(__linux__)
 #include <fcntl.h>
@@ -172,8 +176,11 @@ void MeasureFresh(const char* label, const std::string& path) {
     for (int run = 0; run < kFreshProcesses; ++run) {
         QProcess child;
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--fresh"), QString::fromStdString(path), QString::fromLatin1(label)});
+        // the first process reports the whole sequence, the others their first open only
+        QStringList args{QStringLiteral("--fresh"), QString::fromStdString(path), QString::fromLatin1(label)};
+        if (run > 0)
+            args << QStringLiteral("first");
+        child.start(QCoreApplication::applicationFilePath(), args);
         child.waitForFinished(-1);
         const QByteArray report = child.readAll();
         if (run == 0)
@@ -221,19 +228,35 @@ Memory MemoryNow() {
     return m;
 }
 
-// Runs in the fresh process: the first open, its close, and a second open and close.
-void FirstOpen(const char* label, const std::string& path) {
+// Runs the event loop for `ms` milliseconds (the program's timers fire meanwhile).
+void RunEventLoop(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs in the fresh process: the first open and its close; with `whole`, then a second open
+// right after that close, and a third once the program has given the freed memory back.
+void FirstOpen(const char* label, const std::string& path, bool whole) {
     const Memory before = MemoryNow();
     Times open;
     auto doc = Open(path, open);
     const Memory opened = MemoryNow();
     const Times close = Close(std::move(doc));
     const Memory closed = MemoryNow();
-    Times again;
-    doc = Open(path, again);
-    const Memory reopened = MemoryNow();
-    const Times closeAgain = Close(std::move(doc));
-    const Memory closedAgain = MemoryNow();
+    Times again, afterReturn, closeAgain, closeReturned;
+    Memory reopened, closedAgain, returned, openedReturned;
+    if (whole) {
+        doc = Open(path, again);
+        reopened = MemoryNow();
+        closeAgain = Close(std::move(doc));
+        closedAgain = MemoryNow();
+        RunEventLoop(platform::kFreedHeapReturnDelayMs + 500);
+        returned = MemoryNow();
+        doc = Open(path, afterReturn);
+        openedReturned = MemoryNow();
+        closeReturned = Close(std::move(doc));
+    }
     // the read baseline after the opens, so that its buffer does not touch memory they use
     qint64 size = 0;
     const Times raw = RawRead(path, 3, size);
@@ -242,16 +265,21 @@ void FirstOpen(const char* label, const std::string& path) {
     PrintTimes("read into a touched buffer", raw, raw, "read");
     PrintTimes("first open", open, raw, "read");
     PrintTimes("its close", close, raw, "read");
-    PrintTimes("second open", again, raw, "read");
+    if (!whole)
+        return;
+    PrintTimes("open right after a close", again, raw, "read");
     PrintTimes("its close", closeAgain, raw, "read");
-    std::printf("  first open's page faults    %8ld\n", opened.faults - before.faults);
-    std::printf("  second open's page faults   %8ld\n", reopened.faults - closed.faults);
+    PrintTimes("open after the heap's return", afterReturn, raw, "read");
+    PrintTimes("its close", closeReturned, raw, "read");
+    std::printf("  page faults of the opens    %8ld first, %ld right after a close, %ld after the return\n",
+                opened.faults - before.faults, reopened.faults - closed.faults,
+                openedReturned.faults - returned.faults);
     std::printf("  heap handed out by the open %8.1f MB  (%.1f x the file's %.1f MB; aim: within 3)\n",
                 opened.heapMb - before.heapMb, (opened.heapMb - before.heapMb) / fileMb, fileMb);
-    std::printf("  resident before the open    %8.1f MB, open %.1f MB, after the close %.1f MB (%+.1f MB; aim: "
-                "within 20)\n",
+    std::printf("  resident before the open    %8.1f MB, open %.1f MB, right after the close %.1f MB (%+.1f MB)\n",
                 before.residentMb, opened.residentMb, closed.residentMb, closed.residentMb - before.residentMb);
-    std::printf("  resident after the second   %8.1f MB open, %.1f MB after its close\n", reopened.residentMb,
+    std::printf("  resident %d ms after a close %6.1f MB (%+.1f MB; aim: within 20), %.1f MB before it\n",
+                platform::kFreedHeapReturnDelayMs + 500, returned.residentMb, returned.residentMb - before.residentMb,
                 closedAgain.residentMb);
 }
 
@@ -367,7 +395,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     platform::text::OpenConverters();
     if (argc > 3 && std::strcmp(argv[1], "--fresh") == 0) {
-        FirstOpen(argv[3], argv[2]);
+        FirstOpen(argv[3], argv[2], argc <= 4);
         return 0;
     }
     if (argc > 2 && std::strcmp(argv[1], "--open") == 0) { // for a profiler: open and close only

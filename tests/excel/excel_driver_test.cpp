@@ -1,13 +1,18 @@
 #include "excel_fixture.h"
 
 #include "platform/core/paths.h"
+#include "platform/core/replacefile.h"
 #include "record/testdata.h"
 #include "report/reportview.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 #include <QImage>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 namespace {
 
@@ -104,6 +109,74 @@ TEST_F(ExcelDriverTest, PicturesStandUnderTheirTitlesBelowTheTables) {
         EXPECT_NEAR(back.pictures[i].height, 400, 0.01);
     }
     std::filesystem::remove(written);
+}
+
+// The workbook takes the first name no file has, and takes it whole: until the finished
+// workbook is renamed to it, no file of that name exists (a killed export leaves none), and a
+// file that already has a name keeps it untouched.
+TEST_F(ExcelDriverTest, TheWorkbookTakesAFreeNameOnlyWhenComplete) {
+    FillCompressionTest();
+    doc->m_InitSetDlg.m_strPileNo = "XLSX-NAME";
+    FakeCurves curves;
+    curves.Install(6);
+    const std::filesystem::path dir(platform::paths::TempDir());
+    auto ours = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            if (e.path().filename().string().find("XLSX-NAME_") != std::string::npos)
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    auto removeOurs = [&] {
+        for (const std::string& n : ours())
+            std::filesystem::remove(dir / n);
+    };
+    removeOurs();
+    // Every plain name of the next minute is another export's.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int s = 0; s < 60; ++s) {
+        QFile f(QString::fromStdString(dir.string()) + "/XLSX-NAME_" + now.addSecs(s).toString("yyyyMMddhhmmss") +
+                ".xlsx");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("another export");
+    }
+    const std::vector<std::string> before = ours();
+    std::vector<std::string> atCommit;
+    platform::files::SetCommitFailpoint([&](const std::string&) {
+        atCommit = ours();
+        return true;
+    });
+    const bool written = doc->OutputToExcel();
+    platform::files::SetCommitFailpoint({});
+    ASSERT_TRUE(written);
+    ASSERT_EQ(curves.opened.size(), 1u);
+    const std::string name = std::filesystem::path(curves.opened[0]).filename().string();
+    EXPECT_TRUE(QString::fromStdString(name).contains(QRegularExpression("^XLSX-NAME_\\d{14}_1\\.xlsx$"))) << name;
+    // At the rename only the temporary file is new beside the other exports' files.
+    std::vector<std::string> added;
+    std::set_difference(atCommit.begin(), atCommit.end(), before.begin(), before.end(), std::back_inserter(added));
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_TRUE(platform::files::IsTempNameOf(added[0], name)) << added[0];
+    for (const std::string& n : before) {
+        QFile f(QString::fromStdString((dir / n).string()));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("another export")) << n;
+    }
+    SheetReadBack back;
+    EXPECT_TRUE(platform::office::ReadFirstSheet(curves.opened[0], back));
+    removeOurs();
+
+    // A workbook that cannot be written leaves nothing.
+    {
+        ScriptedUi ui;
+        ui.Box(IDOK);
+        platform::files::SetCommitFailpoint([](const std::string&) { return false; });
+        EXPECT_FALSE(doc->OutputToExcel());
+        platform::files::SetCommitFailpoint({});
+        EXPECT_EQ(ui.Texts(), QStringList{"创建Excel失败!"});
+    }
+    EXPECT_EQ(ours(), std::vector<std::string>{});
 }
 
 TEST_F(ExcelDriverTest, HorizontalMultiCycleTestHasNoTimeLogPictureAndNamesItsCurves) {

@@ -3,6 +3,7 @@
 // wrong number).
 #include "document/undostacks.h"
 #include "graph_fixture.h"
+#include "scripted.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -115,11 +116,12 @@ TEST(CurveSeriesKept, EveryEditOfAReadingShowsAtTheNextPaint) {
 TEST(CurveSeriesKept, RepaintOfAnUnchangedRecordKeepsTheSeriesUntilTheRecordChanges) {
     Panes p;
     p.PaintAll();
-    // A write that tells nobody is not seen: the paint kept the series it had.
-    p.Type(9.0f);
+    // A repaint of the unchanged record keeps the series: a mark put into them stays.
+    p.gauge->m_TimeSeries.at(8).y = 123.0f;
     p.gauge->OnPaint();
-    EXPECT_FLOAT_EQ(p.gauge->m_TimeSeries.at(8).y, 3.5f);
-    p.doc.m_TestData.MarkChanged();
+    EXPECT_FLOAT_EQ(p.gauge->m_TimeSeries.at(8).y, 123.0f);
+    // A write to the rows that tells nobody is seen at the next paint all the same.
+    p.Type(9.0f);
     p.gauge->OnPaint();
     EXPECT_FLOAT_EQ(p.gauge->m_TimeSeries.at(8).y, 9.0f);
 
@@ -152,4 +154,99 @@ TEST(CurveSeriesKept, SettingsOutsideTheRecordBuildTheSeriesAgain) {
     EXPECT_FLOAT_EQ(p.st->m_TimeSeries.at(2).x, 25.0f);
     EXPECT_LT(p.qs->m_QtSeries.at(1).y, 0.0f);
     EXPECT_FLOAT_EQ(p.gauge->m_TimeSeries.at(8).y, 7.0f);
+}
+
+namespace {
+// The s-t and s-lgt panes of record R, the lone gauge 0 shown (its series come straight from the
+// rows), and a Q-s pane to run curve commands on.
+struct Pictures {
+    CQEL_VZIVDoc doc;
+    FakeView view;
+    std::unique_ptr<CGraph> qs, st, slgt;
+    Pictures() {
+        MakeR(doc);
+        view.doc = &doc;
+        qs = MakeCurve(view, IDC_CURVE_QS);
+        st = MakeCurve(view, IDC_CURVE_ST);
+        slgt = MakeCurve(view, IDC_CURVE_SLGT);
+        for (CGraph* g : {qs.get(), st.get(), slgt.get()}) {
+            g->m_nDirection = 0;
+            g->SetData(&doc.m_TestData);
+        }
+        st->m_nSensor = slgt->m_nSensor = 0;
+    }
+    // What a pane of the same kind made now shows of the record: nothing kept from before.
+    QImage Fresh(const CGraph& like) {
+        auto g = MakeCurve(view, like.GetSlot());
+        g->m_nDirection = like.m_nDirection;
+        g->m_nSensor = like.m_nSensor;
+        g->SetData(&doc.m_TestData);
+        g->OnPaint();
+        return g->GetScreenImage().copy();
+    }
+};
+
+QImage Shows(CGraph& g) {
+    g.OnPaint();
+    return g.GetScreenImage().copy();
+}
+} // namespace
+
+TEST(CurvePicturesKept, EveryChangeOfTheRecordShowsInThePicture) {
+    struct Case {
+        const char* name;
+        std::function<void(Pictures&)> change;
+        bool differs = true; // from the picture before the change
+    } cases[] = {
+        {"reading typed straight into the rows, nothing rebuilt or marked",
+         [](Pictures& p) { p.doc.m_TestData.m_vData[7].m_fDisp[0] = 0.2f; }},
+        {"edit undone",
+         [](Pictures& p) {
+             p.doc.SaveUndo(UNDO_DATA);
+             p.doc.m_TestData.m_vData[7].m_fDisp[0] = 0.2f;
+             p.doc.m_TestData.RebuildTables();
+             Shows(*p.st);
+             Shows(*p.slgt);
+             p.doc.OnEditUndo();
+         },
+         false},
+        {"load of a level changed on the Q-s pane (the level labels)",
+         [](Pictures& p) {
+             p.qs->OnPaint();
+             p.qs->m_nPickedIndex = 1;
+             ScriptedUi ui;
+             ui.Dialog([](CDialog& d) {
+                 d.SetDlgItemText(1003, "250");
+                 d.GetDlgItem(IDOK)->Click();
+             });
+             p.qs->OnChangeLoad();
+         }},
+        {"live row of the running test appended, then replaced in place",
+         [](Pictures& p) {
+             // a test still loading at 300 kN
+             CTestData& r = p.doc.m_TestData;
+             r.m_vData.erase(r.m_vData.begin() + 9, r.m_vData.end());
+             r.RebuildTables();
+             Shows(*p.st);
+             Shows(*p.slgt);
+             Data_Struct row = r.m_vData.back();
+             row.m_nScheduled = 0;
+             row.m_fDisp[0] = 1.0f;
+             p.doc.m_TestData.SetLiveReading(row);
+             Shows(*p.st);
+             Shows(*p.slgt);
+             row.m_fDisp[0] = 0.3f;
+             p.doc.m_TestData.SetLiveReading(row);
+         }},
+    };
+    for (const Case& c : cases) {
+        Pictures p;
+        const QImage st = Shows(*p.st), slgt = Shows(*p.slgt);
+        c.change(p);
+        const QImage st2 = Shows(*p.st), slgt2 = Shows(*p.slgt);
+        EXPECT_EQ(!(st2 == st), c.differs) << c.name;
+        EXPECT_EQ(!(slgt2 == slgt), c.differs) << c.name;
+        EXPECT_TRUE(st2 == p.Fresh(*p.st)) << c.name;
+        EXPECT_TRUE(slgt2 == p.Fresh(*p.slgt)) << c.name;
+    }
 }

@@ -1,4 +1,4 @@
-// The picture files (the user's bitmap, the report's PNG) are replaced whole: a writer killed at
+// The picture files (the user's bitmap, the report's PNG and metafile) are replaced whole: a writer killed at
 // any moment leaves the old picture or the new one, and the next write leaves nothing of the
 // killed ones beside it, with the picture's permissions kept.
 #include "graph_fixture.h"
@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
@@ -46,15 +48,37 @@ TEST(CurvePictureWrites, KilledBitmapAndPngWritesLeaveAWholePictureAndNothingBeh
             dir.path(), "saved.bmp", 0640, [&](int round) { return g.WriteBmp(images[round % 2]) == 1; },
             [&](const std::string& now) { return now == bytes[0] || now == bytes[1]; });
     }
-    {
+    for (const bool emf : {false, true}) {
         QTemporaryDir dir;
         CGraph g(IDC_CURVE_QS);
-        const std::string path = dir.filePath("curve.png").toStdString();
-        ASSERT_TRUE(g.SaveReportPicture(path, false));
+        const QString name = emf ? "curve.emf" : "curve.png";
+        const std::string path = dir.filePath(name).toStdString();
+        ASSERT_TRUE(g.SaveReportPicture(path, emf));
         const std::string picture = killwriters::ReadFile(path);
-        ASSERT_TRUE(QImage::fromData(QByteArray::fromStdString(picture), "PNG").width() > 0);
+        if (emf)
+            ASSERT_EQ(picture.substr(40, 4), std::string(" EMF"));
+        else
+            ASSERT_TRUE(QImage::fromData(QByteArray::fromStdString(picture), "PNG").width() > 0);
         killwriters::ExpectKilledWritesLeaveNothingBehind(
-            dir.path(), "curve.png", 0600, [&](int) { return g.SaveReportPicture(path, false); },
+            dir.path(), name, 0600, [&](int) { return g.SaveReportPicture(path, emf); },
             [&](const std::string& now) { return now == picture; });
+    }
+}
+
+// A picture that cannot be written leaves the old one as it was, and says so.
+TEST(CurvePictureWrites, AFailedReportPictureKeepsTheOldOne) {
+    const Screen screen;
+    for (const bool emf : {false, true}) {
+        QTemporaryDir dir;
+        CGraph g(IDC_CURVE_QS);
+        const std::string path = dir.filePath(emf ? "curve.emf" : "curve.png").toStdString();
+        {
+            std::ofstream(path, std::ios::binary) << "old picture";
+        }
+        platform::files::SetCommitFailpoint([](const std::string&) { return false; });
+        EXPECT_FALSE(g.SaveReportPicture(path, emf)) << emf;
+        platform::files::SetCommitFailpoint({});
+        EXPECT_EQ(killwriters::ReadFile(path), "old picture") << emf;
+        EXPECT_EQ(killwriters::FolderEntries(dir.path()).size(), 1) << emf;
     }
 }

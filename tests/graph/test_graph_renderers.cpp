@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -618,4 +619,47 @@ TEST(CurveLongRecord, LabelAtItsBaselineMatchesTheLaidOutText) {
         dc.drawText(QPoint(20, 17 + dc.fontMetrics().ascent()), text);
     }
     EXPECT_TRUE(a == b);
+}
+
+// A plate test in kPa (ten levels of 50 to 500 kPa, one decimal) drawn at every width from a
+// small report picture to a wide pane: the labels of the load and time axes never overlap or
+// touch, and the largest value is always written.
+TEST(CurveAxes, AxisLabelsKeepApartAtEveryWidth) {
+    struct Chart {
+        int nSlot;
+        Renderer draw;
+        int nScale;
+        const char* last;
+    } charts[] = {
+        {IDC_CURVE_QS, &CGraph::DrawQsCurve, 1, "500.0"}, {IDC_CURVE_SLGQ, &CGraph::DrawSlgQCurve, 0, "500"},
+        {IDC_CURVE_SLGQ, &CGraph::DrawSlgQCurve, 1, nullptr}, {IDC_CURVE_SLGT, &CGraph::DrawSlgtCurve, 0, "60"},
+        {IDC_CURVE_ST, &CGraph::DrawStCurve, 1, "60"},
+    };
+    for (const Chart& c : charts) {
+        Bound b(c.nSlot);
+        b.doc.m_nVZ6Mode = 1;
+        b.doc.m_nScale = c.nScale;
+        b.doc.m_InitSetDlg.m_nKp = 1;
+        b.doc.m_InitSetDlg.m_fBoardArea = 0.5f;
+        std::vector<float> loads;
+        for (int i = 1; i <= 10; ++i)
+            loads.push_back(25.0f * i);
+        Levels(b.doc, loads);
+        b.Bind();
+        for (int width = 100; width <= 600; width += 10) {
+            const GraphRect rc{60, 60, 60 + width, 470};
+            const auto d = Draw(*b.g, b.doc, c.draw, false, false, rc);
+            std::vector<DrawnText> top = TopLabels(*d, rc);
+            std::sort(top.begin(), top.end(), [](const DrawnText& a, const DrawnText& z) { return a.x < z.x; });
+            const std::string at = "slot " + std::to_string(c.nSlot) + " scale " + std::to_string(c.nScale) +
+                                   " width " + std::to_string(width);
+            ASSERT_FALSE(top.empty()) << at;
+            if (c.last) {
+                EXPECT_EQ(top.back().text.toStdString(), c.last) << at;
+            }
+            for (std::size_t i = 1; i < top.size(); ++i)
+                EXPECT_GE(top[i].x - (top[i - 1].x + top[i - 1].width), 3)
+                    << at << ": " << top[i - 1].text.toStdString() << " | " << top[i].text.toStdString();
+        }
+    }
 }

@@ -224,7 +224,7 @@ void Journey::Type(const QString& text) {
     }
 }
 
-void Journey::TypeIntoCell(CGridCtrl* grid, int nRow, int nCol, const QString& text) {
+void Journey::TypeIntoCell(CGridCtrl* grid, int nRow, int nCol, const QString& text, bool bEnter) {
     // A click makes it the current cell, a second click on the current cell opens its editor.
     ClickCell(grid, nRow, nCol);
     if (HasFatalFailure())
@@ -241,6 +241,8 @@ void Journey::TypeIntoCell(CGridCtrl* grid, int nRow, int nCol, const QString& t
         for (int i = 0; i < 64 && !edit->text().isEmpty(); ++i)
             QTest::keyClick(edit, Qt::Key_Backspace);
     Type(text);
+    if (!bEnter)
+        return;
     QTest::keyClick(Focused(), Qt::Key_Return);
     Pump();
 }

@@ -42,6 +42,7 @@ class QWidget;
 // Command ids a journey sends (the menus' and toolbar's ids).
 namespace cmd {
 inline constexpr unsigned ID_FILE_NEW = 57600;
+inline constexpr unsigned ID_MANUAL_RECORD = 32821;
 inline constexpr unsigned ID_FILE_OPEN = 57601;
 inline constexpr unsigned ID_FILE_CLOSE = 57602;
 inline constexpr unsigned ID_FILE_SAVE = 57603;
@@ -110,8 +111,9 @@ protected:
     void Keys(const QKeySequence& keys);
     void Type(const QString& text);
     // Types a value into a cell of a grid as a user does: the cell gets the focus, the text is
-    // typed (the grid opens its editor on the first key) and Enter ends the edit.
-    void TypeIntoCell(CGridCtrl* grid, int nRow, int nCol, const QString& text);
+    // typed (the grid opens its editor on the first key) and Enter ends the edit (without
+    // bEnter the editor stays open with the text typed).
+    void TypeIntoCell(CGridCtrl* grid, int nRow, int nCol, const QString& text, bool bEnter = true);
     // A click on a cell: it becomes the current cell and the grid has the keyboard focus.
     void ClickCell(CGridCtrl* grid, int nRow, int nCol);
 

@@ -1,5 +1,6 @@
 // Editing a test as a user does: a reading typed into the detail table, taken back with Undo,
-// typed again, saved with Ctrl+S over the file, and the file opened again.
+// typed again and saved with Ctrl+S (pressed in the cell's editor) over the file, and the file
+// opened again.
 #include "journey.h"
 
 #include "document/qel_vzivdoc.h"
@@ -56,14 +57,16 @@ TEST_F(EditJourney, EditUndoEditAgainSaveAndReopen) {
         QTest::mouseClick(DetailGrid()->viewport(), Qt::LeftButton, Qt::NoModifier, other.center());
         Pump(QApplication::doubleClickInterval() + 50);
     }
-    TypeIntoCell(DetailGrid(), row, col, QStringLiteral("7.25"));
-    EXPECT_EQ(Text(DetailGrid(), row, col), QStringLiteral("7.25"));
-
     EXPECT_TRUE(IsEnabled(cmd::ID_FILE_SAVE));
     EXPECT_TRUE(IsEnabled(cmd::ID_FILE_SAVE_AS));
+    // Typed again, and Ctrl+S pressed while the cell's editor is still open: the reading typed is
+    // what is saved.
+    TypeIntoCell(DetailGrid(), row, col, QStringLiteral("7.25"), false);
+    ASSERT_NE(Focused(), DetailGrid()) << "the cell's editor is open";
     ui.Box(IDYES); // "是否要覆盖文件: ... ?"
     Keys(QKeySequence(QStringLiteral("Ctrl+S")));
     Pump();
+    EXPECT_EQ(Text(DetailGrid(), row, col), QStringLiteral("7.25"));
     ASSERT_EQ(ui.Texts().size(), 1);
     EXPECT_TRUE(ui.Texts()[0].startsWith(QStringLiteral("是否要覆盖文件"))) << ui.Texts()[0].toStdString();
 

@@ -8,6 +8,7 @@
 #include "shell/mainframe.h"
 #include "view/qel_vzivview.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QRegularExpression>
@@ -115,4 +116,76 @@ TEST_F(OpenJourney, ReadingTypedUnderAGaugeHeadIsThatGaugesReading) {
         if (ch != 7)
             EXPECT_EQ(after.m_fDisp[ch], before.m_fDisp[ch]) << "channel " << ch + 1;
     EXPECT_EQ(Text(grid, row, col), "1.23");
+}
+
+// A second test opened while one is open comes in front, maximised, its view filling the
+// document area, and the main window's title names only it; Window > Tile then shows both side by
+// side. A new test (the manual record of the toolbar) made over tiled windows comes in front
+// maximised in the same way.
+TEST_F(OpenJourney, SecondTestComesInFrontMaximisedAndTileShowsBoth) {
+    const QString first = Copy("vz5a/save_429.qel", "first.qel");
+    const QString second = Copy("vz6/vz6_501_save.qel", "second.qel");
+    ASSERT_TRUE(Start({first}));
+    QMdiArea* area = Frame()->GetMDIClient();
+    // Maximised and in front: the frame fills the area, its view fills the frame (no title bar
+    // of its own over the view), the main window's title names this test only.
+    auto expectInFront = [&](CChildFrame* f, const QString& name) {
+        SCOPED_TRACE(name.toStdString());
+        Pump(50);
+        EXPECT_EQ(ActiveFrame(), f) << "the new test is the active window";
+        EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), f) << "and in front";
+        EXPECT_TRUE(f->isMaximized());
+        EXPECT_EQ(f->geometry(), area->viewport()->rect()) << "it fills the document area";
+        EXPECT_EQ(f->widget()->geometry(), f->rect()) << "a title bar strip over the view";
+        EXPECT_EQ(Title().count(" - ["), 1) << Title().toStdString();
+        EXPECT_TRUE(Title().endsWith(name + "]")) << Title().toStdString();
+    };
+    ASSERT_EQ(Frames().size(), 1u);
+    expectInFront(Frames()[0], "first.qel");
+
+    ui.Path(second);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    std::vector<CChildFrame*> frames = Frames();
+    ASSERT_EQ(frames.size(), 2u);
+    expectInFront(frames[1], "second.qel");
+
+    ASSERT_TRUE(Command(cmd::ID_WINDOW_TILE));
+    Pump(50);
+    const QRect inside = area->viewport()->rect();
+    for (CChildFrame* f : frames) {
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_FALSE(f->isMaximized());
+        EXPECT_GE(f->width(), inside.width() / 3);
+        EXPECT_GE(f->height(), inside.height() / 3);
+        EXPECT_TRUE(inside.contains(f->geometry())) << "tiled window outside the document area";
+    }
+    EXPECT_FALSE(frames[0]->geometry().intersects(frames[1]->geometry())) << "tiled windows overlap";
+    EXPECT_FALSE(Title().contains("first.qel") || Title().contains("second.qel")) << Title().toStdString();
+
+    ui.Box(IDYES); // loads as integers
+    ui.Dialog([](CDialog& wizard) { wizard.GetDlgItem(1004)->Click(); }); // the wizard's finish
+    ASSERT_TRUE(Command(cmd::ID_MANUAL_RECORD));
+    frames = Frames();
+    ASSERT_EQ(frames.size(), 3u);
+    expectInFront(frames[2], QStringLiteral("实验编号（桩号）：102"));
+}
+
+// An opened test left alone draws its curve once: the curve does not ask to be painted again
+// from its own painting (the program would keep a processor busy doing nothing).
+TEST_F(OpenJourney, OpenedTestLeftAloneStopsPainting) {
+    ASSERT_TRUE(Start({Copy("vz5a/save_429.qel")}));
+    CGraph* curve = ShownCurve();
+    ASSERT_TRUE(curve);
+    Pump(200);
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    curve->installEventFilter(&counter);
+    Pump(500);
+    curve->removeEventFilter(&counter);
+    EXPECT_LE(counter.paints, 2) << "the curve keeps repainting itself";
 }

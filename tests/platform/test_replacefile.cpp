@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace files = platform::files;
 using killwriters::FolderEntries;
@@ -141,6 +142,26 @@ TEST(ReplaceFile, TemporaryFileReplacedByNameFailsTheCommit) {
         EXPECT_EQ(ReadFile(path), c.committed ? "new" : "old");
         ASSERT_TRUE(files::WriteFileReplacing(path, "old"));
         EXPECT_EQ(FolderEntries(dir.path()), QStringList{"book.xlsx"});
+    }
+}
+
+// A write that must not replace takes a free name whole, and leaves a name that another file
+// took in the meantime (after the write began) as that file made it.
+TEST(ReplaceFile, CommitNewTakesOnlyAFreeName) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("r.xlsx").toStdString();
+    for (const bool takenMeanwhile : {true, false}) {
+        files::ReplaceFile file(path);
+        ASSERT_TRUE(file.Open());
+        ASSERT_TRUE(file.Write("mine"));
+        if (takenMeanwhile)
+            std::ofstream(path) << "theirs";
+        bool taken = !takenMeanwhile;
+        EXPECT_EQ(file.CommitNew(&taken), !takenMeanwhile);
+        EXPECT_EQ(taken, takenMeanwhile);
+        EXPECT_EQ(ReadFile(path), takenMeanwhile ? "theirs" : "mine");
+        EXPECT_EQ(FolderEntries(dir.path()), QStringList{"r.xlsx"});
+        ASSERT_EQ(::unlink(path.c_str()), 0);
     }
 }
 

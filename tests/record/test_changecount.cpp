@@ -49,11 +49,28 @@ TEST(RecordChangeCount, EveryChangeGivesANewNumberAndReadingGivesNone) {
          },
          true},
         {"direct write marked", [](CTestData& r) { r.MarkChanged(); }, true},
+        // Writes to the row lists that tell nobody: each list counts its own writes.
+        {"reading edited in place", [](CTestData& r) { r.m_vData[2].m_fDisp[0] = 9.0f; }, true},
+        {"row appended directly", [](CTestData& r) { r.m_vData.push_back(r.m_vData.back()); }, true},
+        {"row inserted", [](CTestData& r) { r.m_vData.insert(r.m_vData.begin(), Data_Struct{}); }, true},
+        {"row erased", [](CTestData& r) { r.m_vData.erase(r.m_vData.begin()); }, true},
+        {"rows cleared", [](CTestData& r) { r.m_vData.clear(); }, true},
+        {"rows written through a vector reference",
+         [](CTestData& r) { r.m_vData.Mutable()[1].m_fControlLoad = 5.0f; }, true},
+        {"rows replaced by other rows", [](CTestData& r) { r.m_vData = RowList(r.m_vOrgData); }, true},
+        {"rows swapped with the saved rows", [](CTestData& r) { r.m_vData.swap(r.m_vSavedRows); }, true},
+        {"saved rows written", [](CTestData& r) { r.m_vSavedRows = r.m_vData; }, true},
+        {"raw rows appended", [](CTestData& r) { r.m_vRawData.push_back(Data_Struct{}); }, true},
+        {"time text written", [](CTestData& r) { r.m_vFullTime.resize(1); }, true},
+        {"derived list written", [](CTestData& r) { r.m_vAverage[0] = 1.0f; }, true},
+        {"detail row written", [](CTestData& r) { r.m_vXtable[0].m_fTotal = 1.0f; }, true},
         {"locked and read",
          [](CTestData& r) {
              auto lock = r.Lock();
-             volatile float v = r.m_vData[0].m_fDisp[0];
+             const CTestData& c = r;
+             volatile float v = c.m_vData[0].m_fDisp[0];
              (void)v;
+             (void)c.m_vData.size();
          },
          false},
         {"groups counted", [](CTestData& r) { (void)r.HasBothGroups(); }, false},
@@ -64,10 +81,13 @@ TEST(RecordChangeCount, EveryChangeGivesANewNumberAndReadingGivesNone) {
         CTestData r = Small(owner);
         const uint64_t before = r.ChangeCount();
         c.op(r);
-        EXPECT_EQ(r.ChangeCount() != before, c.changes) << c.what;
+        const uint64_t after = r.ChangeCount();
+        EXPECT_EQ(after != before, c.changes) << c.what;
         if (c.changes) {
-            EXPECT_GT(r.ChangeCount(), before) << c.what;
+            EXPECT_GT(after, before) << c.what;
         }
+        // Asking again without a write gives the same number.
+        EXPECT_EQ(r.ChangeCount(), after) << c.what;
     }
 }
 

@@ -62,11 +62,54 @@ TEST_F(ReportTest, ExportWithoutTemplateBuildsOnTheBlankDocumentWithoutAMessage)
     Report r = Read(out);
     EXPECT_TRUE(r.problems.empty()) << r.problems.front();
     EXPECT_EQ(r.Texts().front(), "汇总表");
-    EXPECT_EQ(m_doc->m_strAnalysisFile, out);
+    EXPECT_EQ(m_doc->m_strReportFile, out);
     EXPECT_FALSE(m_doc->m_strAnalysisTime.empty());
     EXPECT_EQ(m_progressStarted, 1);
     EXPECT_EQ(m_progressStopped, 1);
     EXPECT_TRUE(m_doc->m_strReportPictureDir.empty());
+}
+
+// The test history of a file reported from: the file as opened (type 0) and the saved report
+// made from it (type 1); a draft left open is no saved report and the file stays recorded alone.
+TEST_F(ReportTest, TheHistoryRecordsASavedReportBesideItsFile) {
+    std::vector<std::vector<CHistoryEntry>> written;
+    auto opened = [&] {
+        NewDoc();
+        auto& h = CQEL_VZIVDoc::GetHooks();
+        h.addHistory = [&](const std::vector<CHistoryEntry>& e) { written.push_back(e); };
+        h.fileModifyTime = [](const std::string& p) { return "time of " + p; };
+        VerticalTest(*m_doc);
+        m_doc->m_strOriginalFile = m_doc->m_strAnalysisFile = "/t/S-1.QEL";
+    };
+    using Items = std::vector<std::pair<std::string, std::string>>;
+    auto files = [](const CHistoryEntry& e) { return Items(e.m_SubElements.begin() + 4, e.m_SubElements.end()); };
+    const std::string out = Path("r.docx");
+
+    opened();
+    ASSERT_TRUE(OutputToWord(*m_doc, out));
+    EXPECT_EQ(m_doc->m_strAnalysisFile, "/t/S-1.QEL");
+    m_view.reset();
+    m_doc.reset();
+    ASSERT_EQ(written.size(), 1u);
+    ASSERT_EQ(written[0].size(), 2u);
+    EXPECT_EQ(files(written[0][0]), (Items{{"OriginalFile", "/t/S-1.QEL"},
+                                           {"AnalysisFile", "/t/S-1.QEL"},
+                                           {"AnalysisTime", "time of /t/S-1.QEL"},
+                                           {"FileType", "0"}}));
+    EXPECT_EQ(files(written[0][1]), (Items{{"OriginalFile", "/t/S-1.QEL"},
+                                           {"AnalysisFile", out},
+                                           {"AnalysisTime", "time of " + out},
+                                           {"FileType", "1"}}));
+
+    opened();
+    ASSERT_TRUE(OutputToWord(*m_doc, ""));
+    m_view.reset();
+    m_doc.reset();
+    ASSERT_EQ(written.size(), 2u);
+    ASSERT_EQ(written[1].size(), 1u);
+    EXPECT_EQ(files(written[1][0])[1], (std::pair<std::string, std::string>{"AnalysisFile", "/t/S-1.QEL"}));
+    EXPECT_EQ(files(written[1][0])[3], (std::pair<std::string, std::string>{"FileType", "0"}));
+    NewDoc();
 }
 
 TEST_F(ReportTest, ExportWithTheTemplateFillsItsBookmarks) {
@@ -93,7 +136,7 @@ TEST_F(ReportTest, DraftIsWrittenToTheTemporaryFolderAndOpened) {
     EXPECT_NE(m_opened[0].find("S-1_2_"), std::string::npos);
     EXPECT_EQ(m_opened[0].substr(m_opened[0].size() - 5), ".docx");
     EXPECT_TRUE(docx::CheckPackage(m_opened[0]).empty());
-    EXPECT_EQ(m_doc->m_strAnalysisFile, "");
+    EXPECT_EQ(m_doc->m_strReportFile, "");
     EXPECT_EQ(m_doc->m_strAnalysisTime, "before");
     // a second draft never replaces the first
     ASSERT_TRUE(OutputToWord(*m_doc, ""));
@@ -222,7 +265,7 @@ TEST_F(ReportTest, FailuresGiveTheMessageLeaveNoFileAndRestoreTheSettings) {
     EXPECT_EQ(ps.m_PrintLgt, 1);
     EXPECT_EQ(ps.m_PrintOriginalTableRealInterval, 1);
     EXPECT_EQ(m_progressStarted, m_progressStopped);
-    EXPECT_EQ(m_doc->m_strAnalysisFile, "");
+    EXPECT_EQ(m_doc->m_strReportFile, "");
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     // English message
     theApp.m_nLanguage = 1;

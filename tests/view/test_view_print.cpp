@@ -563,6 +563,9 @@ TEST(ViewPrintTables, RawTableHasOneRowPerReadingAndNoNegativeIntervals) {
     // Gauge cells are on the rows of their readings.
     EXPECT_EQ(g->GetItemText(4, 6), QStringLiteral("2.00"));
     EXPECT_EQ(g->GetItemText(4, 7), QStringLiteral("2.10"));
+    // The columns under one joined head are equally wide (the head does not widen the first).
+    EXPECT_EQ(g->GetColumnWidth(6), g->GetColumnWidth(7));
+    EXPECT_EQ(g->GetColumnWidth(8), g->GetColumnWidth(10));
     f.view->EndPrintJob();
     EXPECT_EQ(f.view->m_pGridRecord, nullptr);
 }

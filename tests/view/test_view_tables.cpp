@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFontMetrics>
 #include <QTabBar>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -181,6 +182,11 @@ TEST(ViewDetailTable, LoadCellColumnsFollowTheLoadColumn) {
     EXPECT_EQ(T(g, 1, 5), QStringLiteral("2#荷重"));
     EXPECT_EQ(T(g, 1, 6), QStringLiteral("5#荷重"));
     EXPECT_EQ(T(g, 1, 7), QString::fromStdString(g_strTable) + "1");
+    // The load head over the load-cell columns stands in row 0 alone: row 0 holds both its lines.
+    EXPECT_EQ(T(g, 0, 4), QStringLiteral("荷载\r\n(kN)"));
+    QRect head;
+    ASSERT_TRUE(g->GetCellRect(0, 4, &head));
+    EXPECT_GE(head.height(), 2 * QFontMetrics(g->GetCell(0, 4)->GetFont()).height());
 }
 
 // The widths come from the layout alone: long texts in the cells (full times, large readings)

@@ -89,7 +89,13 @@ void SimBox::AdvanceTo(qint64 nowMs) {
         case Pump::Loading:
             m_load += m_fullRateKnPerS * std::max(m_speedLoad, 1) / 100.0 * dt;
             if (m_load >= m_target && !HasFault(kPumpRunsAway)) {
-                m_load = m_target;
+                // The box stops on its own pressure reading: at the first whole count that shows
+                // the target, so the load it reports is never a fraction of a count below it.
+                const double factor = m_factorMilli > 0 ? m_factorMilli / 1000.0 : 1.0;
+                double count = std::ceil(m_target / factor);
+                while (float(count) * float(factor) < float(m_target))
+                    count += 1.0;
+                m_load = count * factor;
                 m_pump = Pump::Stopped;
             }
             break;

@@ -1,5 +1,10 @@
 #include "platform/core/heap.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
 #include <cstdint>
 #include <cstdlib> // defines __GLIBC__ on the GNU C library
 
@@ -23,6 +28,22 @@ void ReturnFreedHeap() {
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+void ReturnFreedHeapLater(int delayMs) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        ReturnFreedHeap();
+        return;
+    }
+    // One timer, made at the first close and owned by the application.
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(app);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, [] { ReturnFreedHeap(); });
+    }
+    timer->start(delayMs);
 }
 
 void AdviseLargePages(void* block, std::size_t bytes) {

@@ -11,9 +11,20 @@ namespace platform {
 // back its free top only beyond 1 GB. Called once at program start, before anything else.
 void KeepFreedHeapForReuse();
 
-// Gives the heap's free memory back to the system: its free top and the free pages inside it.
-// Called once a document has closed.
+// Gives the heap's free memory back to the system now: its free top and the free pages inside
+// it.
 void ReturnFreedHeap();
+
+// How long after the last close the heap's free memory goes back. A test opened again (or
+// another one opened) within that time reuses the pages the closed one left, instead of having
+// each of them faulted in again; once the program has stayed that long without a close, the
+// memory is the system's again.
+constexpr int kFreedHeapReturnDelayMs = 5000;
+
+// Gives the heap's free memory back `delayMs` after the last call (each call starts the wait
+// again), from the event loop of the program's main thread. Without one (no application object,
+// or called on another thread), it is given back at once.
+void ReturnFreedHeapLater(int delayMs = kFreedHeapReturnDelayMs);
 
 // Asks the system to back the large pages that lie whole inside a block of at least 4 MB with
 // one page each (a fault per 2 MB instead of per 4 KB as the block is first written). A hint:
@@ -21,12 +32,12 @@ void ReturnFreedHeap();
 void AdviseLargePages(void* block, std::size_t bytes);
 
 // A member that an owner of large blocks declares first: it goes after the owner's other
-// members, and then gives the heap's free memory back (ReturnFreedHeap).
+// members, and then has the heap's free memory given back (ReturnFreedHeapLater).
 struct FreedHeapReturner {
     FreedHeapReturner() = default;
     FreedHeapReturner(const FreedHeapReturner&) = delete;
     FreedHeapReturner& operator=(const FreedHeapReturner&) = delete;
-    ~FreedHeapReturner() { ReturnFreedHeap(); }
+    ~FreedHeapReturner() { ReturnFreedHeapLater(); }
 };
 
 } // namespace platform

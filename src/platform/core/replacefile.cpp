@@ -240,6 +240,31 @@ void SetCommitFailpoint(std::function<bool(const std::string& temp)> failpoint) 
 }
 
 bool ReplaceFile::Commit() {
+    return commit(true, nullptr);
+}
+
+bool ReplaceFile::CommitNew(bool* taken) {
+    return commit(false, taken);
+}
+
+namespace {
+// Renames `from` to `to` unless `to` exists, in one step: by a rename that refuses to replace,
+// or, where the file system has none, by a second link (which refuses as well) and an unlink.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
+    (void)::unlink(from.c_str());
+    return true;
+}
+} // namespace
+
+bool ReplaceFile::commit(bool replace, bool* taken) {
+    if (taken)
+        *taken = false;
     if (m_fd < 0)
         return false;
     // A writer that wrote the file by its name must have written into it, not replaced it: the
@@ -257,8 +282,11 @@ bool ReplaceFile::Commit() {
         errno = ECANCELED;
         return fail("write refused before the rename of " + m_temp);
     }
-    if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
+    if (replace ? ::rename(m_temp.c_str(), m_target.c_str()) != 0 : !RenameNoReplace(m_temp, m_target)) {
+        if (!replace && errno == EEXIST && taken)
+            *taken = true;
         return fail("cannot rename " + m_temp + " to " + m_target);
+    }
     ::close(m_fd); // the lock goes with it
     m_fd = -1;
     if (platform::DiskSync())

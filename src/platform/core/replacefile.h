@@ -31,11 +31,16 @@ public:
     bool Write(std::string_view bytes);
     // Syncs the temporary file, renames it over the target and syncs the folder.
     bool Commit();
+    // As Commit, but only while no file has the target's name: when one has, nothing is renamed,
+    // the temporary file is removed and `taken` is set. So a new name is taken whole or not at
+    // all, with no empty file reserving it in between.
+    bool CommitNew(bool* taken = nullptr);
     // Why the last step failed.
     const std::string& Error() const { return m_error; }
 
 private:
     bool fail(const std::string& what);
+    bool commit(bool replace, bool* taken);
     std::string m_target;
     std::string m_temp;
     std::string m_error;

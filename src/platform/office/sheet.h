@@ -112,8 +112,12 @@ public:
     // then renamed over `path`. False (and no file left behind) when it cannot be written;
     // `error` then says why.
     bool SaveAs(const std::string& path, std::string* error = nullptr) const;
+    // As SaveAs, but only under a name no file has yet: when one has, it stays as it was, the
+    // save fails and `taken` is set (another name may then be tried).
+    bool SaveAsNew(const std::string& path, bool* taken, std::string* error = nullptr) const;
 
 private:
+    bool Save(const std::string& path, bool replace, bool* taken, std::string* error) const;
     std::vector<Sheet> m_sheets;
 };
 

@@ -128,7 +128,17 @@ bool WriteSheet(lxw_workbook* wb, const Sheet& sheet, Formats& formats, std::str
 } // namespace
 
 bool Workbook::SaveAs(const std::string& path, std::string* error) const {
+    return Save(path, true, nullptr, error);
+}
+
+bool Workbook::SaveAsNew(const std::string& path, bool* taken, std::string* error) const {
+    return Save(path, false, taken, error);
+}
+
+bool Workbook::Save(const std::string& path, bool replace, bool* taken, std::string* error) const {
     std::string why;
+    if (taken)
+        *taken = false;
     // libxlsxwriter writes by name: it writes into the replacing writer's temporary file, which
     // is then synced and renamed over the target (the old file stays until then, and keeps its
     // permissions; a new one gets the usual ones).
@@ -152,7 +162,7 @@ bool Workbook::SaveAs(const std::string& path, std::string* error) const {
     } else {
         why = "cannot start the workbook";
     }
-    if (ok && !file.Commit()) {
+    if (ok && !(replace ? file.Commit() : file.CommitNew(taken))) {
         ok = false;
         why = file.Error();
     }

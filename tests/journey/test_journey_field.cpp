@@ -1,0 +1,614 @@
+// The field road in the assembled program: the data box simulator as a child process on a
+// pseudo-terminal and the GPRS modem and supervision server simulators on loopback, all on a
+// scaled clock; networking through the menu on the box's terminal, a new live test bound to the
+// box and run to its end, saved, reopened and reported; a port with nothing on it.
+#include "docxcheck.h"
+#include "journey.h"
+
+#include "document/qel_vzivdoc.h"
+#include "execution/networking.h"
+#include "execution/nodenet.h"
+#include "execution/testrun.h"
+#include "graph/graph.h"
+#include "grid/gridctrl.h"
+#include "platform/core/clock.h"
+#include "platform/ui/dialog.h"
+#include "setup/wizard.h"
+#include "shell/mainframe.h"
+#include "shell/qel_vzivapp.h"
+#include "upload/gprscomm.h"
+#include "upload/gprssender.h"
+#include "view/qel_vzivview.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTime>
+#include <QUrl>
+#include <cstdio>
+#include <csignal>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace {
+constexpr unsigned ID_NET_WIRELESS = 32880;
+constexpr unsigned ID_NET_WIRED = 32896;
+constexpr double kScale = 10.0;
+
+class FieldJourney : public Journey {
+protected:
+    void SetUp() override {
+        Journey::SetUp();
+        platform::InstallClock(std::make_shared<platform::ScaledClock>(kScale));
+    }
+    void TearDown() override {
+        Journey::TearDown();
+        NetClose(1);
+        if (m_box.state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_box.processId()), SIGTERM);
+            if (!m_box.waitForFinished(3000))
+                m_box.kill();
+        }
+        if (m_nMaster >= 0)
+            ::close(m_nMaster);
+        platform::InstallClock(nullptr);
+    }
+    // Starts the simulator with box 05 (device 1A2B3C4D); the terminal it serves.
+    QString StartBox() {
+        m_box.start(QStringLiteral(QEL_BOXSIM_EXE), {"--box", "05:1A2B3C4D", "--scale", QString::number(kScale)});
+        if (!m_box.waitForStarted(30000) || !m_box.waitForReadyRead(30000))
+            return {};
+        const QString line = QString::fromLatin1(m_box.readLine()).trimmed();
+        return line.startsWith("PTY ") ? line.mid(4) : QString();
+    }
+    // A terminal with nothing on its other end (this side holds it open and never answers).
+    QString DeadTerminal() {
+        m_nMaster = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_nMaster < 0 || ::grantpt(m_nMaster) != 0 || ::unlockpt(m_nMaster) != 0)
+            return {};
+        return QString::fromLocal8Bit(::ptsname(m_nMaster));
+    }
+    void WriteConfig(const QString& port, const char* nodes) {
+        QFile f(Home() + "Config.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + port.toLocal8Bit() + "\r\nNodes=" + nodes + "\r\n");
+    }
+    static bool WaitNetworking(int ms = 30000) {
+        CNetworking* networking = execution::Networking();
+        return networking && networking->WaitIdle(ms);
+    }
+
+    QProcess m_box;
+    int m_nMaster = -1;
+};
+} // namespace
+
+// Network > single wired on the simulator's terminal (Config.ini names it and the box), then
+// File > New: the wizard offers the box found, and the new live test is bound to it over the
+// terminal.
+TEST_F(FieldJourney, WiredNetworkingOnTheBoxTerminalThenANewTestBoundToTheBox) {
+    const QString pty = StartBox();
+    ASSERT_FALSE(pty.isEmpty());
+    WriteConfig(pty, "05:1A2B3C4D");
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(IsEnabled(cmd::ID_FILE_NEW)) << "no box yet";
+
+    QString shownPort;
+    ui.Dialog([&](CDialog& dlg) {
+        shownPort = dlg.GetDlgItem(1009)->GetWindowText();
+        dlg.SendNotify(IDOK, BN_CLICKED);
+    });
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_NET_WIRED));
+    ASSERT_TRUE(WaitNetworking());
+    EXPECT_EQ(shownPort, pty) << "the terminal of Config.ini is offered";
+    EXPECT_EQ(ui.Texts(), QStringList{"有线连接正常"});
+    ASSERT_EQ(theApp.m_NodeTable.size(), 1u);
+    EXPECT_EQ(theApp.m_NodeTable[0].m_nAddr, 0x05);
+    EXPECT_TRUE(IsEnabled(cmd::ID_FILE_NEW));
+    EXPECT_FALSE(IsEnabled(ID_NET_WIRED)) << "networked";
+
+    ui.Box(IDYES); // integer loads
+    ui.Dialog([](CDialog& wizard) { wizard.GetDlgItem(1004)->Click(); });
+    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(doc->m_bLiveTest, 1);
+    EXPECT_EQ(doc->m_nNodeAddr, 0x05);
+    EXPECT_EQ(doc->m_nPressureZero, 456) << "the box's pressure range was read over the terminal";
+    EXPECT_EQ(doc->m_nPressureFull, 3716);
+    EXPECT_EQ(theApp.m_NodeTable[0].m_pDoc, doc);
+    EXPECT_EQ(ui.Texts().size(), 2) << ui.Texts().join(" | ").toStdString();
+    EXPECT_FALSE(IsEnabled(cmd::ID_FILE_NEW)) << "the only box is taken";
+    EXPECT_GT(InkPixels(ActiveView()), 0);
+}
+
+// A terminal with nothing on it: wired networking ends with the message of no box at the time of
+// one probe, the open test still paints, and a wireless networking in its long wait ends at once
+// when it is cancelled (the program quitting), without a message.
+TEST_F(FieldJourney, PortWithNothingAttachedEndsInTimeAndTheViewsStillPaint) {
+    const QString dead = DeadTerminal();
+    ASSERT_FALSE(dead.isEmpty());
+    WriteConfig(dead, "05");
+    ASSERT_TRUE(Start({Copy("vz6/vz6_201.qel")}));
+    ASSERT_NE(ActiveView(), nullptr);
+    const int inkBefore = InkPixels(ActiveView());
+    ASSERT_GT(inkBefore, 0);
+
+    ui.Dialog(IDOK);
+    ui.Box(IDOK);
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(Command(ID_NET_WIRED));
+    ASSERT_TRUE(WaitNetworking());
+    // One second for the combo and 1.1 s for the probe of box 05, on a clock ten times as fast.
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_EQ(ui.Texts(), QStringList{"目前只有0个子节点"});
+    EXPECT_FALSE(NetIsOpen());
+    EXPECT_EQ(g_bNetworked.load(), 0);
+    Pump(50);
+    EXPECT_GT(InkPixels(ActiveView()), inkBefore / 2) << "the view went blank after the failed attempt";
+
+    ui.Dialog(IDOK);
+    ASSERT_TRUE(Command(ID_NET_WIRELESS));
+    Pump(100);
+    ASSERT_TRUE(execution::Networking()->IsBusy()) << "in its 20-second wait";
+    timer.restart();
+    execution::Networking()->Cancel();
+    ASSERT_TRUE(WaitNetworking());
+    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_EQ(ui.Texts().size(), 1) << "no message after a cancelled networking";
+    EXPECT_FALSE(NetIsOpen());
+    EXPECT_GT(InkPixels(ActiveView()), inkBefore / 2);
+}
+
+namespace {
+
+constexpr unsigned ID_START_TEST = 32887;
+constexpr unsigned ID_GPRS_PORT = 32920;
+constexpr unsigned ID_GPRS_REGISTER = 32921;
+constexpr unsigned ID_GPRS_RESUME = 32924;
+// The run's clock: a minute of the test in 10 ms, so a test of about forty minutes takes some
+// twenty-five seconds, and the box still answers well inside the program's waits.
+constexpr double kRunScale = 100.0;
+
+// A program of the simulation as a child process. The guard ends it by its process id however the
+// journey ends, so no simulator outlives a failed check.
+class Child {
+public:
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() { End(); }
+
+    // Starts the program and waits for its first line (what it serves, or where it listens).
+    QString Start(const QString& exe, const QStringList& args) {
+        m_proc.start(exe, args);
+        if (!m_proc.waitForStarted(30000) || !m_proc.waitForReadyRead(30000))
+            return {};
+        return QString::fromLatin1(m_proc.readLine()).trimmed();
+    }
+    // The lines written since the last call.
+    QStringList TakeLines() {
+        m_text += QString::fromUtf8(m_proc.readAllStandardOutput());
+        QStringList lines = m_text.split('\n');
+        m_text = lines.takeLast();
+        return lines;
+    }
+    void Write(const QByteArray& line) { m_proc.write(line); }
+    void Signal(int sig) {
+        if (m_proc.state() != QProcess::NotRunning)
+            ::kill(pid_t(m_proc.processId()), sig);
+    }
+    void End() {
+        if (m_proc.state() == QProcess::NotRunning)
+            return;
+        Signal(SIGCONT); // a stopped child cannot end
+        Signal(SIGTERM);
+        if (!m_proc.waitForFinished(2000)) {
+            Signal(SIGKILL);
+            m_proc.waitForFinished(2000);
+        }
+    }
+
+private:
+    QProcess m_proc;
+    QString m_text;
+};
+
+// Stands in for the desktop's program: the files it is asked to open.
+class DesktopOpener : public QObject {
+    Q_OBJECT
+public:
+    QStringList opened;
+public slots:
+    void open(const QUrl& url) { opened << url.toLocalFile(); }
+};
+
+// Seconds of the day of a row's time ("HH:mm:ss", or the initial row's full date-time).
+int SecondsOfDay(const std::string& text) {
+    const QString t = QString::fromStdString(text).section(' ', -1);
+    const QTime time = QTime::fromString(t, "HH:mm:ss");
+    return time.isValid() ? time.msecsSinceStartOfDay() / 1000 : -1;
+}
+
+// Minutes between two row times (the run stays within a day, or wraps midnight once).
+double MinutesBetween(const Data_Struct& a, const Data_Struct& b) {
+    return double((SecondsOfDay(b.m_strTime) - SecondsOfDay(a.m_strTime) + 86400) % 86400) / 60.0;
+}
+
+// A level of the run as its rows show it: its load and the index of its first and last row.
+struct RunLevel {
+    float load;
+    size_t first, last;
+};
+
+std::vector<RunLevel> LevelsOf(const RowVector& rows) {
+    std::vector<RunLevel> out;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        if (out.empty() || rows[i].m_fControlLoad != out.back().load)
+            out.push_back({rows[i].m_fControlLoad, i, i});
+        else
+            out.back().last = i;
+    }
+    return out;
+}
+
+// What goes wrong on the way.
+struct Variant {
+    const char* name;
+    bool breakRadio;     // the box's radio link is dead for a while in the second level
+    bool restartServer;  // the supervision server is killed in the third level and started again
+};
+
+class FieldTestJourney : public Journey, public ::testing::WithParamInterface<Variant> {
+protected:
+    void SetUp() override {
+        Journey::SetUp();
+        platform::InstallClock(std::make_shared<platform::ScaledClock>(kRunScale));
+    }
+    void TearDown() override {
+        // What the program's quit does: the upload thread ends and the modem's port closes.
+        if (auto* thread = static_cast<gprs::CGprsSendThread*>(theApp.m_hGprsThread)) {
+            thread->Shutdown();
+            delete thread;
+            theApp.m_hGprsThread = nullptr;
+        }
+        if (theApp.m_GprsComm)
+            theApp.m_GprsComm->Close();
+        g_bGprsOn = 0;
+        theApp.m_bGprsSuspended = 0;
+        Journey::TearDown();
+        NetClose(1);
+        m_modem.End();
+        m_server.End();
+        m_box.End();
+        platform::InstallClock(nullptr);
+    }
+    // Lets the program run until `done` holds (false when `ms` of real time passed first).
+    template <class F> static bool RunUntil(F done, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > ms)
+                return false;
+            Pump(5);
+        }
+        return true;
+    }
+    // The supervision server's events so far (both of its lives).
+    QStringList ServerEvents() {
+        m_events << m_server.TakeLines();
+        return m_events;
+    }
+    QString StartServer(int port) {
+        const QString line = m_server.Start(QStringLiteral(QEL_GPRS_SERVER_EXE),
+                                            {"--port", QString::number(port), "--device", "EQ-01", "--user", "user1"});
+        return line.startsWith("listening on ") ? line.section(' ', -1) : QString();
+    }
+
+    Child m_box, m_modem, m_server;
+    QStringList m_events;
+};
+
+} // namespace
+
+// The field road from the first dialog to the report: wired networking on the box's terminal, the
+// modem's port and the registration with the supervision server, File > New (a four-level slow
+// test of the custom standard with two unloading steps, one-minute readings), start; the levels end
+// by the stability rule and the test unloads by the pump and completes; saved, closed and
+// reopened, its summary table and word report give each level the time it took in the run, its
+// time curve a point per reading, its record one row per scheduled reading and a raw row per
+// cycle; the server kept every scheduled reading once, in order, then the end.
+TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
+    const Variant& v = GetParam();
+    QElapsedTimer wall;
+    wall.start();
+    const QString pty = m_box.Start(QStringLiteral(QEL_BOXSIM_EXE),
+                                    {"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale)})
+                            .mid(4);
+    ASSERT_FALSE(pty.isEmpty());
+    const QString address = StartServer(0);
+    ASSERT_FALSE(address.isEmpty());
+    const QString modemTty = m_modem.Start(QStringLiteral(QEL_GPRS_MODEM_EXE), {"--server", address});
+    ASSERT_TRUE(modemTty.startsWith("/dev/")) << modemTty.toStdString();
+    {
+        QFile f(Home() + "Config.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() +
+                "\r\nNodes=05:1A2B3C4D\r\n[GPRS]\r\nEquipmentNo=EQ-01\r\nUserName=user1\r\nPersonnel=p\r\n"
+                "SiteAddress=site\r\n");
+    }
+    ASSERT_TRUE(Start());
+
+    // Network > wired on the box's terminal.
+    ui.Dialog(IDOK);
+    ui.Box(IDOK); // 有线连接正常
+    ASSERT_TRUE(Command(ID_NET_WIRED));
+    ASSERT_TRUE(RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000));
+    ASSERT_EQ(ui.Texts(), QStringList{"有线连接正常"});
+
+    // File > New: integer loads; the wizard: project and test number, the custom standard with
+    // 400 kN in four levels of 100 kN, two unloading steps, readings every minute.
+    ui.Box(IDYES);
+    ui.Dialog([](CDialog& dlg) {
+        auto& wizard = static_cast<CWizard&>(dlg);
+        CDialog* info = wizard.Page(1);
+        info->SetDlgItemText(1000, QStringLiteral("场地试验"));
+        info->SetDlgItemText(1001, QStringLiteral("F1"));
+        wizard.GetDlgItem(1003)->Click();
+        CDialog* scheme = wizard.Page(2);
+        CDlgItem* standards = scheme->GetDlgItem(1604);
+        standards->SetCurSel(standards->GetCount() - 1);
+        scheme->SendNotify(1604, CBN_SELCHANGE);
+        scheme->SetDlgItemText(1595, "400");
+        scheme->SetDlgItemText(1596, "100");
+        scheme->SetDlgItemText(1597, "100");
+        scheme->SetDlgItemText(1594, "2");
+        for (int id = 1574; id <= 1591; ++id)
+            scheme->SetDlgItemText(id, "1");
+        scheme->SetDlgItemText(1592, "2"); // each unloading step: 2 min
+        scheme->SetDlgItemText(1593, "3"); // the last: 3 min
+        wizard.GetDlgItem(1003)->Click();
+        wizard.GetDlgItem(1004)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    ASSERT_EQ(doc->m_bLiveTest, 1);
+    EXPECT_EQ(doc->m_DataSetDlg.m_fMaxLoad, 400.0f);
+    EXPECT_EQ(doc->m_DataSetDlg.m_fFirstLoad, 100.0f);
+    EXPECT_EQ(doc->m_DataSetDlg.m_fSingleLoad, 100.0f);
+    EXPECT_EQ(doc->m_DataSetDlg.m_nFastLoad, 0) << "the slow method";
+    EXPECT_EQ(doc->m_DataSetDlg.m_nLoadTime[0], 1);
+
+    // The modem's port and the registration with the server.
+    ui.Dialog([&modemTty](CDialog& dlg) {
+        dlg.SetDlgItemText(1011, modemTty);
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(ID_GPRS_PORT));
+    ui.Dialog(IDOK);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_GPRS_REGISTER));
+    ASSERT_EQ(ui.Texts().last(), QStringLiteral("注册成功!"));
+
+    // Start, levels advancing by themselves; unloading by the pump when asked.
+    ui.Dialog([](CDialog& dlg) {
+        dlg.CheckRadioButton(1007, 1008, 1008);
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ui.Dialog([](CDialog& dlg) {
+        dlg.CheckRadioButton(1007, 1008, 1008);
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ui.Box(IDOK); // the completion message
+    ASSERT_TRUE(Command(ID_START_TEST));
+    EXPECT_EQ(doc->m_bRunning, 1);
+
+    auto scheduledAt = [doc](float level) {
+        auto lock = doc->m_TestData.Lock();
+        int n = 0;
+        for (const Data_Struct& r : doc->m_TestData.m_vData)
+            n += r.m_fControlLoad == level && r.m_nScheduled == 1;
+        return n;
+    };
+    double outageMinutes = 0;
+    if (v.breakRadio) {
+        ASSERT_TRUE(RunUntil([&] { return scheduledAt(200) >= 3; }, 30000));
+        const qint64 from = platform::CurrentClock().TickMs();
+        m_box.Signal(SIGSTOP); // the radio is dead for three minutes of the test
+        Pump(1800);
+        m_box.Signal(SIGCONT);
+        outageMinutes = double(platform::CurrentClock().TickMs() - from) / 60000.0;
+    }
+    if (v.restartServer) {
+        ASSERT_TRUE(RunUntil([&] { return scheduledAt(300) >= 2; }, 30000));
+        const QString port = address.section(':', -1);
+        m_server.End();
+        ASSERT_TRUE(RunUntil([] { return theApp.m_bGprsSuspended == 1; }, 10000))
+            << "the upload did not notice the server going";
+        ServerEvents();
+        ASSERT_EQ(StartServer(port.toInt()), address);
+        ASSERT_TRUE(RunUntil([&] { return m_modem.TakeLines().contains("server again"); }, 10000));
+        ASSERT_TRUE(Command(ID_GPRS_RESUME));
+    }
+    ASSERT_TRUE(RunUntil([doc] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 60000))
+        << "rows " << doc->m_TestData.m_vData.size() << ", level " << doc->m_nLevelLoad.load();
+    ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 5000));
+    EXPECT_EQ(ui.Texts().last(), QStringLiteral("恭喜,实验:场地试验,IP: 5成功结束"));
+    EXPECT_EQ(runctl::ExitCode(*doc), runctl::kExitNormal);
+
+    // The record: the initial row and the scheduled readings; every cycle in the raw rows.
+    RowVector rows, raw;
+    {
+        auto lock = doc->m_TestData.Lock();
+        rows = doc->m_TestData.m_vData;
+        raw = doc->m_TestData.m_vRawData;
+    }
+    const std::vector<RunLevel> levels = LevelsOf(rows);
+    std::vector<float> loads;
+    for (const RunLevel& l : levels)
+        loads.push_back(l.load);
+    ASSERT_EQ(loads, (std::vector<float>{100, 200, 300, 400, 200, 0}));
+    // Besides the scheduled readings a level keeps at most its closing reading (an unloading step
+    // that ended between two of its readings).
+    std::vector<size_t> scheduled;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        if (rows[i].m_nScheduled == 1) {
+            scheduled.push_back(i);
+            continue;
+        }
+        EXPECT_TRUE(i + 1 == rows.size() || rows[i + 1].m_fControlLoad != rows[i].m_fControlLoad)
+            << "row " << i << " is neither a scheduled reading nor a level's last";
+    }
+    for (size_t k = 0; k < 4; ++k) {
+        // The stability rule needs eight readings of a level (minute 0 to 7).
+        const size_t n = levels[k].last - levels[k].first + 1;
+        EXPECT_GE(n, 8u) << "level " << levels[k].load;
+        EXPECT_LE(n, 16u) << "level " << levels[k].load;
+    }
+    EXPECT_GT(raw.size(), 10 * rows.size()) << "a raw row per cycle";
+
+    // The server kept every scheduled reading once, in order, then the end.
+    ASSERT_TRUE(RunUntil([&] { return ServerEvents().contains("end F1"); }, 20000)) << m_events.join('\n').toStdString();
+    QStringList readings;
+    for (const QString& e : ServerEvents())
+        if (e.startsWith("reading ") || e.startsWith("repeat "))
+            readings << e;
+    ASSERT_EQ(readings.size(), int(scheduled.size())) << readings.join('\n').toStdString();
+    for (size_t k = 0; k < scheduled.size(); ++k) {
+        const size_t i = scheduled[k];
+        const QStringList f = readings[int(k)].split(' ');
+        ASSERT_EQ(f.size(), 5) << readings[int(k)].toStdString(); // kind, pile, load, time, gauge
+        EXPECT_EQ(f[0], "reading") << "row " << i << " went twice";
+        EXPECT_EQ(f[2].toFloat(), rows[i].m_fControlLoad) << "row " << i;
+        EXPECT_NEAR(f[3].toDouble() * 86400.0, SecondsOfDay(rows[i].m_strTime), 1.0) << "row " << i;
+    }
+    EXPECT_EQ(ServerEvents().count("start F1"), 1);
+    EXPECT_EQ(ServerEvents().count("end F1"), 1);
+
+    // Save, close, reopen.
+    const QString path = QDir(Home()).filePath("field.QEL");
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+    ASSERT_TRUE(QFileInfo(path).isFile()) << ui.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    CQEL_VZIVDoc* back = ActiveDoc();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_TestData.m_vData.size(), rows.size());
+    EXPECT_EQ(back->m_TestData.m_vRawData.size(), raw.size());
+    // The detail table: the raw rows in their own block (blue, from the first row under the head),
+    // then the readings, each at its row.
+    CGridCtrl* detail = DetailGrid();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->GetRowCount(), 2 + int(raw.size() + rows.size()));
+    for (size_t i = 0; i < rows.size(); i += rows.size() - 1) {
+        const int r = 2 + int(raw.size() + i);
+        EXPECT_EQ(Text(detail, r, 0).toFloat(), rows[i].m_fControlLoad) << "reading " << i;
+        EXPECT_EQ(Text(detail, r, 1), QString::fromStdString(rows[i].m_strTime).section(' ', -1)) << "reading " << i;
+    }
+    std::printf("[ journey  ] reopened detail table: %d rows (%zu raw, %zu readings)\n", detail->GetRowCount(),
+                raw.size(), rows.size());
+
+    // The summary table: each level's duration and the running total are those of the run,
+    // within a reading interval.
+    CGridCtrl* summary = SummaryGrid();
+    ASSERT_NE(summary, nullptr);
+    ASSERT_EQ(Text(summary, 0, 2), QStringLiteral("历时(min)"));
+    ASSERT_EQ(summary->GetRowCount(), 2 + int(levels.size())) << Row(summary, 2).join(',').toStdString();
+    const int interval = 1;
+    double total = 0, lateTotal = 0;
+    std::vector<double> runMinutes, lateMinutes;
+    for (size_t k = 0; k < levels.size(); ++k) {
+        const double minutes = MinutesBetween(rows[levels[k].first], rows[levels[k].last]);
+        runMinutes.push_back(minutes);
+        total += minutes;
+        const int r = 2 + int(k);
+        // A reopened test counts a level's minutes by its readings and the scheme's intervals: a
+        // reading the dead radio made late is counted at its interval.
+        const double late = v.breakRadio && k == 1 ? outageMinutes : 0.0;
+        lateTotal += late;
+        lateMinutes.push_back(late);
+        EXPECT_EQ(Text(summary, r, 1).toFloat(), levels[k].load) << "level " << k;
+        EXPECT_NEAR(Text(summary, r, 2).toDouble(), minutes - late, interval) << "level " << k;
+        EXPECT_NEAR(Text(summary, r, 3).toDouble(), total - lateTotal, interval * (k + 1)) << "level " << k;
+        std::printf("[ journey  ] level %.0f kN: run %.2f min, summary %s min\n", double(levels[k].load), minutes,
+                    Text(summary, r, 2).toUtf8().constData());
+    }
+
+    // The time curves: a point per reading of the loading levels.
+    size_t loadingRows = 1; // the initial row and the readings up to the first unloading step
+    while (loadingRows < rows.size() && rows[loadingRows].m_fControlLoad >= rows[loadingRows - 1].m_fControlLoad)
+        ++loadingRows;
+    CQEL_VZIVView* view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    bool sawTimeCurve = false;
+    for (CGraph* g : view->m_Graph) {
+        if (!g || g->m_TimeSeries.empty())
+            continue;
+        sawTimeCurve = true;
+        EXPECT_EQ(g->m_TimeSeries.size(), loadingRows) << "a point per scheduled reading";
+    }
+    EXPECT_TRUE(sawTimeCurve);
+
+    // The word report: its summary table's 历时 column says the same.
+    DesktopOpener desktop;
+    QDesktopServices::setUrlHandler("file", &desktop, "open");
+    const bool exported = Command(cmd::ID_EXPORT_WORD);
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_TRUE(exported);
+    ASSERT_EQ(desktop.opened.size(), 1);
+    docx::PackageReader package;
+    ASSERT_TRUE(package.Open(desktop.opened.first().toStdString()));
+    // The summary table: a head row with 历时 over two grid columns (本级, 累计), then the levels.
+    auto cellAt = [](const std::vector<docx::CellInfo>& row, int gridCol) {
+        for (const docx::CellInfo& c : row)
+            if (c.gridStart == gridCol)
+                return QString::fromStdString(c.text).trimmed();
+        return QString();
+    };
+    bool sawSummary = false;
+    for (const docx::BlockInfo& b : docx::ReadBody(package.Part("word/document.xml"))) {
+        if (!b.isTable)
+            continue;
+        const auto& t = b.table.rows;
+        for (size_t head = 0; head + 1 < t.size() && !sawSummary; ++head) {
+            int durationCol = -1;
+            for (const docx::CellInfo& c : t[head])
+                if (QString::fromStdString(c.text).startsWith(QStringLiteral("历时")))
+                    durationCol = c.gridStart;
+            if (durationCol < 0)
+                continue;
+            sawSummary = true;
+            ASSERT_EQ(cellAt(t[head + 1], durationCol), QStringLiteral("本级"));
+            std::vector<double> levelMinutes;
+            for (size_t r = head + 2; r < t.size(); ++r)
+                if (!cellAt(t[r], durationCol).isEmpty())
+                    levelMinutes.push_back(cellAt(t[r], durationCol).toDouble());
+            ASSERT_EQ(levelMinutes.size(), runMinutes.size());
+            for (size_t k = 0; k < runMinutes.size(); ++k)
+                EXPECT_NEAR(levelMinutes[k], runMinutes[k] - lateMinutes[k], interval) << "level " << k << " of the report";
+        }
+    }
+    EXPECT_TRUE(sawSummary) << "no summary table with 历时 in the report";
+
+    const qint64 ms = wall.elapsed();
+    RecordProperty("wall_ms", int(ms));
+    std::printf("[ journey  ] %s: %lld ms, %zu rows, %zu raw rows\n", v.name, static_cast<long long>(ms), rows.size(),
+                raw.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Field, FieldTestJourney,
+                         ::testing::Values(Variant{"plain", false, false}, Variant{"radio_broken", true, false},
+                                           Variant{"server_restarted", false, true}),
+                         [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
+
+#include "test_journey_field.moc"
