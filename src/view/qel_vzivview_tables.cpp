@@ -409,7 +409,7 @@ void CQEL_VZIVView::FitHeadRowHeight(CGridCtrl* grid) {
     int height = grid->GetDefaultRowHeight();
     for (int c = 0; c < grid->GetColumnCount(); ++c) {
         const CGridCell* cell = grid->GetCell(0, c);
-        if (cell && cell->m_nRowSpan == 0 && !cell->IsCovered())
+        if (cell && cell->GetRowSpan() == 0 && !cell->IsCovered())
             height = std::max(height, grid->GetCellExtent(0, c).height());
     }
     grid->SetRowHeight(0, height);
