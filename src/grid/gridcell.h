@@ -1,5 +1,5 @@
 #pragma once
-// One cell of the grid, owned by its row.
+// One cell of the grid, owned by its grid.
 //
 // A cell keeps what nearly every cell of a data table has: its text, the index of its style
 // (format, own colours and font, interned: a table of tens of thousands of cells shares a few
@@ -76,7 +76,8 @@ public:
     // The cell's text. Short Latin-1 texts (most cells of a data table) are kept inside the cell,
     // others as a string.
     QString GetText() const {
-        return (m_nFlags & TextIsString) ? *m_Text.str : QString::fromLatin1(m_Text.inl.chars, m_Text.inl.len);
+        return (m_nFlags & TextIsString) ? *m_Text.str
+                                         : QString::fromLatin1(m_Text.inl.chars, m_Text.inl.len);
     }
     void SetText(const QString& text);
     // The same for a Latin-1 text given by its characters (no string is made when it fits).
@@ -179,8 +180,8 @@ public:
     }
 
     quint8 m_nState = 0;
-    qint8 m_nLock = 0;    // nonzero: not editable, cut, pasted or dropped into
-    qint8 m_nCovered = 0; // 1: inside a block and not its master, or in a print-hidden column
+    qint8 m_nLock = 0;            // nonzero: not editable, cut, pasted or dropped into
+    qint8 m_nCovered = 0;         // 1: inside a block and not its master, or in a print-hidden column
     quint8 m_nMergeRight : 1 = 0; // 1: a neighbour to the right inside the same merged block
     quint8 m_nMergeDown : 1 = 0;  // 1: a neighbour below inside the same merged block
 

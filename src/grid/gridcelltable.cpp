@@ -83,7 +83,8 @@ void CGridCellTable::InsertRow(int nAt) {
 
 void CGridCellTable::EraseRow(int nAt) {
     CGridCell** at = (*this)[nAt];
-    std::memmove(at, at + m_nCols, (Count() - std::size_t(nAt + 1) * std::size_t(m_nCols)) * sizeof(CGridCell*));
+    std::memmove(at, at + m_nCols,
+                 (Count() - std::size_t(nAt + 1) * std::size_t(m_nCols)) * sizeof(CGridCell*));
     --m_nRows;
 }
 

@@ -428,7 +428,8 @@ void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
         p.setBrush(Qt::NoBrush);
         const CGridCell* fontCell = GetCell(r, 2);
         p.setFont(PrintFontOf(fontCell ? fontCell->GetFont() : cell->GetFont()));
-        p.drawText(rc.adjusted(m_nMargin, 0, -m_nMargin, 0), CellTextFlags(cell->GetFormat()), cell->GetText());
+        p.drawText(rc.adjusted(m_nMargin, 0, -m_nMargin, 0), CellTextFlags(cell->GetFormat()),
+                   cell->GetText());
         drawn = true;
     }
     p.restore();

@@ -95,8 +95,9 @@ TEST(GridCellStore, LookOfOneCellLeavesTheOthersAlone) {
             EXPECT_EQ(g.GetItemFormat(r, c), red ? DT_RIGHT : DT_CENTER | DT_SINGLELINE) << r << "," << c;
             EXPECT_EQ(g.GetItemBkColour(r, c).isValid(), r == 3 && c == 2) << r << "," << c;
         }
-    EXPECT_FALSE(g.GetItemFgColour(1, 4).isValid()); // a new column has no colour of its own
-    EXPECT_EQ(g.GetItemFormat(5, 0), DT_CENTER | DT_SINGLELINE); // a new row takes the format above
+    // A new column has no colour of its own; a new row takes the format above.
+    EXPECT_FALSE(g.GetItemFgColour(1, 4).isValid());
+    EXPECT_EQ(g.GetItemFormat(5, 0), DT_CENTER | DT_SINGLELINE);
 }
 
 // Item data, images and spans belong to their cell: a cell made after one was dropped (cells are
