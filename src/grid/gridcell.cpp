@@ -41,7 +41,7 @@ QHash<const CGridCell*, CGridCell::Extra>& Extras() {
 }
 } // namespace
 
-quint32 CGridCellStyle::Intern(const CGridCellStyle& style) {
+quint32 CGridCellStyle::Intern(CGridCellStyle style) {
     StyleTable& t = Styles();
     if (t.styles[t.last] == style)
         return t.last;

@@ -43,8 +43,9 @@ struct CGridCellStyle {
     bool operator==(const CGridCellStyle& o) const {
         return nFormat == o.nFormat && crBk == o.crBk && crFg == o.crFg && nFont == o.nFont && nOwn == o.nOwn;
     }
-    // Index of the style in the table, adding it when it is new.
-    static quint32 Intern(const CGridCellStyle& style);
+    // Index of the style in the table, adding it when it is new (taken by value: it may be one
+    // of the table's own entries, which adding moves).
+    static quint32 Intern(CGridCellStyle style);
     static const CGridCellStyle& At(quint32 index);
 };
 
