@@ -1,15 +1,103 @@
 #include "grid/gridcell.h"
 
+#include <QHash>
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <unordered_map>
 #include <vector>
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
 
-static_assert(sizeof(CGridCell) <= 80, "grid cells are meant to stay small");
+static_assert(sizeof(CGridCell) <= 32, "grid cells are meant to stay small");
 
+namespace {
+struct StyleHash {
+    std::size_t operator()(const CGridCellStyle& s) const noexcept {
+        std::size_t h = s.nFormat;
+        for (quint32 v : {quint32(s.crBk), quint32(s.crFg), s.nFont, quint32(s.nOwn)})
+            h = h * 0x9E3779B97F4A7C15ull + v;
+        return h ^ (h >> 29);
+    }
+};
+struct StyleTable {
+    std::vector<CGridCellStyle> styles;
+    std::unordered_map<CGridCellStyle, quint32, StyleHash> index;
+    quint32 last = 0; // the style interned last: a table is filled run by run in one style
+    StyleTable() {
+        styles.emplace_back(); // 0: no format, no own colours, the first interned font
+        index.emplace(styles[0], 0);
+    }
+};
+StyleTable& Styles() {
+    static StyleTable* table = new StyleTable; // never destroyed: cells may outlive static objects
+    return *table;
+}
+
+QHash<const CGridCell*, CGridCell::Extra>& Extras() {
+    static auto* extras = new QHash<const CGridCell*, CGridCell::Extra>;
+    return *extras;
+}
+} // namespace
+
+quint32 CGridCellStyle::Intern(CGridCellStyle style) {
+    StyleTable& t = Styles();
+    if (t.styles[t.last] == style)
+        return t.last;
+    const auto it = t.index.find(style);
+    if (it != t.index.end())
+        return t.last = it->second;
+    const auto n = static_cast<quint32>(t.styles.size());
+    t.styles.push_back(style);
+    t.index.emplace(style, n);
+    return t.last = n;
+}
+
+const CGridCellStyle& CGridCellStyle::At(quint32 index) {
+    return Styles().styles[index];
+}
+
+const CGridCell::Extra& CGridCell::ExtraOf() const {
+    return *Extras().constFind(this);
+}
+
+template <typename Fn> void CGridCell::EditExtra(Fn fn) {
+    auto& extras = Extras();
+    if (!(m_nFlags & HasExtra)) {
+        Extra e;
+        fn(e);
+        if (e.IsDefault())
+            return;
+        extras.insert(this, e);
+        m_nFlags |= HasExtra;
+        return;
+    }
+    const auto it = extras.find(this);
+    fn(*it);
+    if (it->IsDefault()) {
+        extras.erase(it);
+        m_nFlags &= ~HasExtra;
+    }
+}
+
+void CGridCell::DropExtra() {
+    Extras().remove(this);
+    m_nFlags &= ~HasExtra;
+}
+
+void CGridCell::SetParam(qintptr lParam) {
+    EditExtra([&](Extra& e) { e.lParam = lParam; });
+}
+void CGridCell::SetImage(int nImage) {
+    EditExtra([&](Extra& e) { e.nImage = nImage; });
+}
+void CGridCell::SetRowSpan(int n) {
+    EditExtra([&](Extra& e) { e.nRowSpan = n; });
+}
+void CGridCell::SetColSpan(int n) {
+    EditExtra([&](Extra& e) { e.nColSpan = n; });
+}
 void CGridCell::SetText(const QString& text) {
     const qsizetype n = text.size();
     if (n <= kInlineText) {
@@ -18,10 +106,7 @@ void CGridCell::SetText(const QString& text) {
         while (i < n && src[i].unicode() < 256)
             ++i;
         if (i == n) {
-            if (m_nFlags & TextIsString) {
-                m_Text.str.~QString();
-                m_nFlags &= ~TextIsString;
-            }
+            ClearText();
             for (i = 0; i < n; ++i)
                 m_Text.inl.chars[i] = static_cast<char>(src[i].unicode());
             m_Text.inl.len = static_cast<quint8>(n);
@@ -29,9 +114,9 @@ void CGridCell::SetText(const QString& text) {
         }
     }
     if (m_nFlags & TextIsString) {
-        m_Text.str = text;
+        *m_Text.str = text;
     } else {
-        new (&m_Text.str) QString(text);
+        m_Text.str = new QString(text);
         m_nFlags |= TextIsString;
     }
 }
@@ -41,10 +126,7 @@ void CGridCell::SetLatin1Text(const char* text, int nLength) {
         SetText(QString::fromLatin1(text, nLength));
         return;
     }
-    if (m_nFlags & TextIsString) {
-        m_Text.str.~QString();
-        m_nFlags &= ~TextIsString;
-    }
+    ClearText();
     for (int i = 0; i < nLength; ++i)
         m_Text.inl.chars[i] = text[i];
     m_Text.inl.len = static_cast<quint8>(nLength);
@@ -52,7 +134,7 @@ void CGridCell::SetLatin1Text(const char* text, int nLength) {
 
 void CGridCell::ClearText() {
     if (m_nFlags & TextIsString) {
-        m_Text.str.~QString();
+        delete m_Text.str;
         m_nFlags &= ~TextIsString;
     }
     m_Text.inl.len = 0;

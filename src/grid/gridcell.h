@@ -1,5 +1,13 @@
 #pragma once
-// One cell of the grid, owned by its row.
+// One cell of the grid, owned by its grid.
+//
+// A cell keeps what nearly every cell of a data table has: its text, the index of its style
+// (format, own colours and font, interned: a table of tens of thousands of cells shares a few
+// styles), its state and its block flags, and where a covered cell's master is. What few cells
+// have (item data, an image, the spans of a block's master) lives in a side table keyed by the
+// cell, so a large table touches far less memory. Longer texts are kept as strings of their own.
+//
+// Styles and the side table are used from the GUI thread, like the grids that own the cells.
 #include "grid/gridfont.h"
 
 #include <QColor>
@@ -23,6 +31,24 @@ inline constexpr unsigned DT_NOPREFIX = 0x0800;
 inline constexpr unsigned DT_END_ELLIPSIS = 0x8000;
 } // namespace gridfmt
 
+// A cell's look: text format, own colours (an unset colour means "use the grid's") and font.
+struct CGridCellStyle {
+    unsigned nFormat = 0;
+    QRgb crBk = 0;
+    QRgb crFg = 0;
+    quint32 nFont = 0;
+    quint8 nOwn = 0; // OwnBk, OwnFg
+    static constexpr quint8 OwnBk = 0x01;
+    static constexpr quint8 OwnFg = 0x02;
+    bool operator==(const CGridCellStyle& o) const {
+        return nFormat == o.nFormat && crBk == o.crBk && crFg == o.crFg && nFont == o.nFont && nOwn == o.nOwn;
+    }
+    // Index of the style in the table, adding it when it is new (taken by value: it may be one
+    // of the table's own entries, which adding moves).
+    static quint32 Intern(CGridCellStyle style);
+    static const CGridCellStyle& At(quint32 index);
+};
+
 class CGridCell {
 public:
     // State bits.
@@ -35,28 +61,31 @@ public:
     CGridCell() { m_Text.inl.len = 0; }
     ~CGridCell() {
         if (m_nFlags & TextIsString)
-            m_Text.str.~QString();
+            delete m_Text.str;
+        if (m_nFlags & HasExtra)
+            DropExtra();
     }
     CGridCell(const CGridCell&) = delete;
     CGridCell& operator=(const CGridCell&) = delete;
     // Cells come from a pool: large tables make and drop hundreds of thousands of them.
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
-    explicit CGridCell(const QFont& font) : CGridCell() { m_nFont = CGridFont::Intern(font); }
+    explicit CGridCell(const QFont& font) : CGridCell() { SetFont(font); }
     // A cell in an interned font (CGridFont::Intern).
-    explicit CGridCell(quint32 nFont) : CGridCell() { m_nFont = nFont; }
+    explicit CGridCell(quint32 nFont) : CGridCell() { SetFontIndex(nFont); }
 
     // The cell's text. Short Latin-1 texts (most cells of a data table) are kept inside the cell,
     // others as a string.
     QString GetText() const {
-        return (m_nFlags & TextIsString) ? m_Text.str : QString::fromLatin1(m_Text.inl.chars, m_Text.inl.len);
+        return (m_nFlags & TextIsString) ? *m_Text.str
+                                         : QString::fromLatin1(m_Text.inl.chars, m_Text.inl.len);
     }
     void SetText(const QString& text);
     // The same for a Latin-1 text given by its characters (no string is made when it fits).
     void SetLatin1Text(const char* text, int nLength);
     void ClearText();
     bool IsTextEmpty() const {
-        return (m_nFlags & TextIsString) ? m_Text.str.isEmpty() : m_Text.inl.len == 0;
+        return (m_nFlags & TextIsString) ? m_Text.str->isEmpty() : m_Text.inl.len == 0;
     }
     // The text when it is kept inside the cell (else null), with its length.
     const char* InlineText(int* pLength) const {
@@ -66,70 +95,123 @@ public:
         return m_Text.inl.chars;
     }
     // The text when it is kept as a string, else null.
-    const QString* StringText() const { return (m_nFlags & TextIsString) ? &m_Text.str : nullptr; }
-    static constexpr int kInlineText = 23;
+    const QString* StringText() const { return (m_nFlags & TextIsString) ? m_Text.str : nullptr; }
+    static constexpr int kInlineText = 15;
 
     bool IsCovered() const { return m_nCovered != 0; }
-    bool HasSpan() const { return m_nRowSpan > 0 || m_nColSpan > 0; }
+    bool HasSpan() const { return (m_nFlags & HasExtra) && (GetRowSpan() > 0 || GetColSpan() > 0); }
     // Part of a merged or joined block (covered cell with a master, or a master).
     bool InBlock() const { return HasSpan() || m_nCovered != 0; }
 
+    // The style: format, own colours and font.
+    quint32 GetStyleIndex() const { return m_nStyle; }
+    const CGridCellStyle& Style() const { return CGridCellStyle::At(m_nStyle); }
+    void SetStyle(const CGridCellStyle& style) {
+        if (!(style == Style()))
+            m_nStyle = CGridCellStyle::Intern(style);
+    }
+    unsigned GetFormat() const { return Style().nFormat; }
+    void SetFormat(unsigned nFormat) {
+        CGridCellStyle s = Style();
+        s.nFormat = nFormat;
+        SetStyle(s);
+    }
+
     // The cell's font.
-    const QFont& GetFont() const { return CGridFont::At(m_nFont).Font(); }
-    void SetFont(const QFont& font) { m_nFont = CGridFont::Intern(font); }
-    quint32 GetFontIndex() const { return m_nFont; }
-    void SetFontIndex(quint32 nFont) { m_nFont = nFont; }
+    const QFont& GetFont() const { return CGridFont::At(GetFontIndex()).Font(); }
+    void SetFont(const QFont& font) { SetFontIndex(CGridFont::Intern(font)); }
+    quint32 GetFontIndex() const { return Style().nFont; }
+    void SetFontIndex(quint32 nFont) {
+        CGridCellStyle s = Style();
+        s.nFont = nFont;
+        SetStyle(s);
+    }
 
     // The cell's own colours; an invalid colour means "use the grid's".
-    bool HasBkClr() const { return m_nFlags & OwnBk; }
-    bool HasFgClr() const { return m_nFlags & OwnFg; }
-    QColor GetBkClr() const { return HasBkClr() ? QColor::fromRgba(m_crBkClr) : QColor(); }
-    QColor GetFgClr() const { return HasFgClr() ? QColor::fromRgba(m_crFgClr) : QColor(); }
-    void SetBkClr(const QColor& cr) { SetOwn(cr, OwnBk, m_crBkClr); }
-    void SetFgClr(const QColor& cr) { SetOwn(cr, OwnFg, m_crFgClr); }
+    bool HasBkClr() const { return Style().nOwn & CGridCellStyle::OwnBk; }
+    bool HasFgClr() const { return Style().nOwn & CGridCellStyle::OwnFg; }
+    QColor GetBkClr() const { return HasBkClr() ? QColor::fromRgba(Style().crBk) : QColor(); }
+    QColor GetFgClr() const { return HasFgClr() ? QColor::fromRgba(Style().crFg) : QColor(); }
+    void SetBkClr(const QColor& cr) {
+        CGridCellStyle s = Style();
+        SetOwn(s, cr, CGridCellStyle::OwnBk, s.crBk);
+        SetStyle(s);
+    }
+    void SetFgClr(const QColor& cr) {
+        CGridCellStyle s = Style();
+        SetOwn(s, cr, CGridCellStyle::OwnFg, s.crFg);
+        SetStyle(s);
+    }
     // The colour to paint with: the cell's own or the given one.
-    QRgb BkRgb(QRgb crDefault) const { return HasBkClr() ? m_crBkClr : crDefault; }
-    QRgb FgRgb(QRgb crDefault) const { return HasFgClr() ? m_crFgClr : crDefault; }
-
-    qintptr m_lParam = 0;
-    int m_nRowSpan = 0;   // on a master: further rows of the block
-    int m_nColSpan = 0;   // on a master: further columns of the block
-    int m_nMasterRow = 0; // on a covered cell: its block's master
-    int m_nMasterCol = 0;
-    unsigned m_nState = 0;
-    unsigned m_nFormat = 0;
-    int m_nLock = 0; // nonzero: not editable, cut, pasted or dropped into
-    int m_nImage = -1;
-    qint8 m_nMergeRight = 0; // 1: a neighbour to the right inside the same merged block
-    qint8 m_nMergeDown = 0;  // 1: a neighbour below inside the same merged block
-    qint8 m_nCovered = 0;    // 1: inside a block and not its master, or in a print-hidden column
-
-private:
-    static constexpr quint8 OwnBk = 0x01;
-    static constexpr quint8 OwnFg = 0x02;
-    static constexpr quint8 TextIsString = 0x04;
-    void SetOwn(const QColor& cr, quint8 bit, QRgb& value) {
+    QRgb BkRgb(QRgb crDefault) const {
+        const CGridCellStyle& s = Style();
+        return (s.nOwn & CGridCellStyle::OwnBk) ? s.crBk : crDefault;
+    }
+    QRgb FgRgb(QRgb crDefault) const {
+        const CGridCellStyle& s = Style();
+        return (s.nOwn & CGridCellStyle::OwnFg) ? s.crFg : crDefault;
+    }
+    // Sets the own colour of the bit in the style, or clears it for an invalid colour.
+    static void SetOwn(CGridCellStyle& s, const QColor& cr, quint8 bit, QRgb& value) {
         if (cr.isValid()) {
             value = cr.rgba();
-            m_nFlags |= bit;
+            s.nOwn |= bit;
         } else {
             value = 0;
-            m_nFlags &= ~bit;
+            s.nOwn &= ~bit;
         }
     }
 
-    quint8 m_nFlags = 0; // own colours, text kept as a string
-    QRgb m_crBkClr = 0;
-    QRgb m_crFgClr = 0;
-    quint32 m_nFont = 0;
+    // Members the side table keeps; a cell without an entry has the defaults.
+    qintptr GetParam() const { return (m_nFlags & HasExtra) ? ExtraOf().lParam : 0; }
+    void SetParam(qintptr lParam);
+    int GetImage() const { return (m_nFlags & HasExtra) ? ExtraOf().nImage : -1; }
+    void SetImage(int nImage);
+    // On a master: further rows and columns of the block (side table).
+    int GetRowSpan() const { return (m_nFlags & HasExtra) ? ExtraOf().nRowSpan : 0; }
+    int GetColSpan() const { return (m_nFlags & HasExtra) ? ExtraOf().nColSpan : 0; }
+    void SetRowSpan(int n);
+    void SetColSpan(int n);
+    // On a covered cell: its block's master.
+    int GetMasterRow() const { return m_nMasterRow; }
+    int GetMasterCol() const { return m_nMasterCol; }
+    void SetMaster(int nRow, int nCol) {
+        m_nMasterRow = nRow;
+        m_nMasterCol = nCol;
+    }
+
+    quint8 m_nState = 0;
+    qint8 m_nLock = 0;            // nonzero: not editable, cut, pasted or dropped into
+    qint8 m_nCovered = 0;         // 1: inside a block and not its master, or in a print-hidden column
+    quint8 m_nMergeRight : 1 = 0; // 1: a neighbour to the right inside the same merged block
+    quint8 m_nMergeDown : 1 = 0;  // 1: a neighbour below inside the same merged block
+
+    struct Extra {
+        qintptr lParam = 0;
+        int nImage = -1;
+        int nRowSpan = 0;
+        int nColSpan = 0;
+        bool IsDefault() const { return lParam == 0 && nImage == -1 && nRowSpan == 0 && nColSpan == 0; }
+    };
+
+private:
+    static constexpr quint8 TextIsString = 0x01;
+    static constexpr quint8 HasExtra = 0x02;
+
+    const Extra& ExtraOf() const;
+    // Changes the cell's side entry, made when needed and dropped when back to the defaults.
+    template <typename Fn> void EditExtra(Fn fn);
+    void DropExtra();
+
+    quint8 m_nFlags : 2 = 0; // text kept as a string, an entry in the side table
+    quint32 m_nStyle = 0;
+    int m_nMasterRow = 0;
+    int m_nMasterCol = 0;
     union Text {
-        Text() {}
-        ~Text() {}
-        QString str;
+        QString* str;
         struct {
             char chars[kInlineText];
             quint8 len;
         } inl;
     } m_Text;
-    static_assert(sizeof(QString) <= kInlineText + 1);
 };

@@ -35,7 +35,7 @@ bool BlockIsFree(const CGridCtrl& grid, int r, int c, int n, int m) {
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= m; ++j) {
             const CGridCell* cell = grid.GetCell(r + i, c + j);
-            if (cell->m_nCovered == 1 || cell->m_nRowSpan > 0 || cell->m_nColSpan > 0)
+            if (cell->m_nCovered == 1 || cell->GetRowSpan() > 0 || cell->GetColSpan() > 0)
                 return false;
         }
     return true;
@@ -132,9 +132,8 @@ int CGridCtrl::ShowMessageBox(const QString& text, const QString& caption, unsig
 void CGridCtrl::OnSetFont(const QFont& font) {
     m_Font = font;
     m_nFontIndex = CGridFont::Intern(font);
-    for (auto& row : m_RowData)
-        for (CGridCell* cell : row)
-            cell->SetFontIndex(m_nFontIndex);
+    for (CGridCell* cell : m_RowData)
+        cell->SetFontIndex(m_nFontIndex);
     SetFontMetrics(font);
 }
 
@@ -210,7 +209,7 @@ CGridCell* CGridCtrl::CreateCell(int nRow, int nCol) {
     auto* cell = new CGridCell(m_nFontIndex);
     if (nRow > 0) {
         if (CGridCell* above = GetCell(nRow - 1, nCol))
-            cell->m_nFormat = above->m_nFormat;
+            cell->SetFormat(above->GetFormat());
     }
     return cell;
 }
@@ -225,12 +224,9 @@ void CGridCtrl::EmptyCell(CGridCell* pCell, int, int) {
 CGridCell* CGridCtrl::GetCell(int nRow, int nCol) const {
     if (nRow < 0 || nRow >= m_nRows || nCol < 0 || nCol >= m_nCols)
         return nullptr;
-    if (nRow >= static_cast<int>(m_RowData.size()))
+    if (nRow >= m_RowData.Rows() || nCol >= m_RowData.Cols())
         return nullptr;
-    const auto& row = m_RowData[nRow];
-    if (nCol >= static_cast<int>(row.size()))
-        return nullptr;
-    return row[nCol];
+    return m_RowData[nRow][nCol];
 }
 
 bool CGridCtrl::IsValid(int nRow, int nCol) const {
@@ -263,19 +259,26 @@ bool CGridCtrl::SetItem(const GridItem_Struct* pItem) {
 void CGridCtrl::ApplyItem(CGridCell* cell, const GridItem_Struct* pItem) {
     const unsigned m = pItem->mask;
     if (m & GridItem_Struct::MaskParam)
-        cell->m_lParam = pItem->lParam;
+        cell->SetParam(pItem->lParam);
     if (m & GridItem_Struct::MaskImage)
-        cell->m_nImage = pItem->iImage;
+        cell->SetImage(pItem->iImage);
     if (m & GridItem_Struct::MaskState)
         cell->m_nState = pItem->state;
+    constexpr unsigned look = GridItem_Struct::MaskFormat | GridItem_Struct::MaskBkClr |
+                              GridItem_Struct::MaskFgClr | GridItem_Struct::MaskFont;
+    if (!(m & look))
+        return;
+    // Format, colours and font make one style, looked up once.
+    CGridCellStyle style = cell->Style();
     if (m & GridItem_Struct::MaskFormat)
-        cell->m_nFormat = pItem->nFormat;
+        style.nFormat = pItem->nFormat;
     if (m & GridItem_Struct::MaskBkClr)
-        cell->SetBkClr(pItem->crBkClr);
+        CGridCell::SetOwn(style, pItem->crBkClr, CGridCellStyle::OwnBk, style.crBk);
     if (m & GridItem_Struct::MaskFgClr)
-        cell->SetFgClr(pItem->crFgClr);
+        CGridCell::SetOwn(style, pItem->crFgClr, CGridCellStyle::OwnFg, style.crFg);
     if (m & GridItem_Struct::MaskFont)
-        cell->SetFont(pItem->lfFont);
+        style.nFont = CGridFont::Intern(pItem->lfFont);
+    cell->SetStyle(style);
 }
 
 bool CGridCtrl::GetItem(GridItem_Struct* pItem) const {
@@ -288,13 +291,13 @@ bool CGridCtrl::GetItem(GridItem_Struct* pItem) const {
     if (m & GridItem_Struct::MaskText)
         pItem->szText = GetItemText(pItem->row, pItem->col);
     if (m & GridItem_Struct::MaskParam)
-        pItem->lParam = cell->m_lParam;
+        pItem->lParam = cell->GetParam();
     if (m & GridItem_Struct::MaskImage)
-        pItem->iImage = cell->m_nImage;
+        pItem->iImage = cell->GetImage();
     if (m & GridItem_Struct::MaskState)
         pItem->state = cell->m_nState;
     if (m & GridItem_Struct::MaskFormat)
-        pItem->nFormat = cell->m_nFormat;
+        pItem->nFormat = cell->GetFormat();
     if (m & GridItem_Struct::MaskBkClr)
         pItem->crBkClr = cell->GetBkClr();
     if (m & GridItem_Struct::MaskFgClr)
@@ -338,20 +341,20 @@ bool CGridCtrl::IsCellSelected(int nRow, int nCol) const {
 
 unsigned CGridCtrl::GetItemFormat(int nRow, int nCol) const {
     const CGridCell* cell = GetCell(nRow, nCol);
-    return cell ? cell->m_nFormat : 0;
+    return cell ? cell->GetFormat() : 0;
 }
 
 bool CGridCtrl::SetItemFormat(int nRow, int nCol, unsigned nFormat) {
-    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.m_nFormat = nFormat; });
+    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.SetFormat(nFormat); });
 }
 
 int CGridCtrl::GetItemImage(int nRow, int nCol) const {
     const CGridCell* cell = GetCell(nRow, nCol);
-    return cell ? cell->m_nImage : -1;
+    return cell ? cell->GetImage() : -1;
 }
 
 bool CGridCtrl::SetItemImage(int nRow, int nCol, int iImage) {
-    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.m_nImage = iImage; });
+    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.SetImage(iImage); });
 }
 
 QFont CGridCtrl::GetItemFont(int nRow, int nCol) const {
@@ -383,11 +386,11 @@ bool CGridCtrl::SetItemFgColour(int nRow, int nCol, const QColor& cr) {
 
 qintptr CGridCtrl::GetItemData(int nRow, int nCol) const {
     const CGridCell* cell = GetCell(nRow, nCol);
-    return cell ? cell->m_lParam : 0;
+    return cell ? cell->GetParam() : 0;
 }
 
 bool CGridCtrl::SetItemData(int nRow, int nCol, qintptr lParam) {
-    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.m_lParam = lParam; });
+    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.SetParam(lParam); });
 }
 
 bool CGridCtrl::GetModified(int nRow, int nCol) const {
@@ -410,9 +413,8 @@ void CGridCtrl::SetModified(bool bModified, int nRow, int nCol) {
         m_bModified = bModified;
     }
     if (!m_bModified) {
-        for (auto& row : m_RowData)
-            for (CGridCell* cell : row)
-                cell->m_nState &= ~CGridCell::StateModified;
+        for (CGridCell* cell : m_RowData)
+            cell->m_nState &= ~CGridCell::StateModified;
     }
 }
 
@@ -447,20 +449,19 @@ bool CGridCtrl::SetRowCount(int nRows) {
     const int nOld = m_nRows;
     if (nRows < nOld) {
         for (int r = nRows; r < nOld; ++r) {
-            for (int c = 0; c < static_cast<int>(m_RowData[r].size()); ++c) {
+            for (int c = 0; c < m_RowData.Cols(); ++c) {
                 DestroyCell(r, c);
             }
         }
         for (auto it = m_PrevSelectedCellMap.begin(); it != m_PrevSelectedCellMap.end();)
             it = it->second.row >= nRows ? m_PrevSelectedCellMap.erase(it) : std::next(it);
     }
-    m_RowData.resize(nRows);
+    m_RowData.SetRows(nRows);
     m_arRowHeights.resize(nRows, m_nDefCellHeight);
     m_nRows = nRows;
     if (nRows > nOld) {
         for (int r = nOld; r < nRows; ++r) {
-            auto& row = m_RowData[r];
-            row.resize(m_nCols);
+            CGridCell** row = m_RowData[r];
             for (int c = 0; c < m_nCols; ++c)
                 row[c] = CreateCell(r, c);
         }
@@ -490,9 +491,9 @@ bool CGridCtrl::SetColumnCount(int nCols) {
             it = it->second.col >= nCols ? m_PrevSelectedCellMap.erase(it) : std::next(it);
     }
     m_nCols = nCols;
+    m_RowData.SetCols(nCols);
     for (int r = 0; r < m_nRows; ++r) {
-        auto& row = m_RowData[r];
-        row.resize(nCols, nullptr);
+        CGridCell** row = m_RowData[r];
         for (int c = nOld; c < nCols; ++c)
             row[c] = CreateCell(r, c);
     }
@@ -623,10 +624,10 @@ QSize CGridCtrl::GetCellExtent(int nRow, int nCol) const {
     const CGridCell* cell = GetCell(nRow, nCol);
     if (!cell)
         return QSize(0, 0);
-    QFont f = cell->GetFont();
-    if (IsCellFixed(nRow, nCol))
-        f.setWeight(QFont::DemiBold);
-    const QFontMetrics fm(f);
+    // Fixed cells measure in the cell's font at weight 600; the interned fonts keep their metrics.
+    const CGridFont& font = CGridFont::At(cell->GetFontIndex());
+    const QFontMetrics& fm =
+        IsCellFixed(nRow, nCol) ? CGridFont::At(font.DemiBoldIndex()).Metrics() : font.Metrics();
     QSize text(0, fm.height());
     const QString str = cell->GetText();
     for (const QString& line : str.split(QLatin1Char('\n')))
@@ -635,8 +636,8 @@ QSize CGridCtrl::GetCellExtent(int nRow, int nCol) const {
         text.setHeight(fm.height() * static_cast<int>(str.count(QLatin1Char('\n')) + 1));
     text.setHeight(text.height() + 2 * m_nMargin);
     QSize image(0, 0);
-    if (m_pImageList && cell->m_nImage >= 0 && cell->m_nImage < static_cast<int>(m_pImageList->size()))
-        image = (*m_pImageList)[cell->m_nImage].size();
+    if (m_pImageList && cell->GetImage() >= 0 && cell->GetImage() < static_cast<int>(m_pImageList->size()))
+        image = (*m_pImageList)[cell->GetImage()].size();
     return QSize(text.width() + image.width(), std::max(text.height(), image.height()));
 }
 
@@ -734,16 +735,13 @@ int CGridCtrl::InsertColumn(const QString& strHeading, unsigned nFormat, int nCo
     if (m_nRows < 1)
         SetRowCount(1);
     const int col = nColumn < 0 ? m_nCols : nColumn;
-    for (int r = 0; r < m_nRows; ++r) {
-        auto& row = m_RowData[r];
-        row.insert(row.begin() + col, nullptr);
-    }
+    m_RowData.InsertCol(col);
     ++m_nCols;
     for (int r = 0; r < m_nRows; ++r)
         m_RowData[r][col] = CreateCell(r, col);
     m_RowData[0][col]->SetText(strHeading);
     for (int r = 0; r < m_nRows; ++r)
-        m_RowData[r][col]->m_nFormat = nFormat;
+        m_RowData[r][col]->SetFormat(nFormat);
     QFont f = m_Font;
     f.setWeight(QFont::DemiBold);
     const int width = QFontMetrics(f).horizontalAdvance(strHeading) + 2 * m_nMargin;
@@ -762,7 +760,7 @@ int CGridCtrl::InsertRow(const QString& strHeading, int nRow) {
     if (m_nCols < 1)
         SetColumnCount(1);
     const int row = nRow < 0 ? m_nRows : nRow;
-    m_RowData.insert(m_RowData.begin() + row, std::vector<CGridCell*>(m_nCols, nullptr));
+    m_RowData.InsertRow(row);
     ++m_nRows;
     for (int c = 0; c < m_nCols; ++c)
         m_RowData[row][c] = CreateCell(row, c);
@@ -783,11 +781,11 @@ bool CGridCtrl::DeleteColumn(int nColumn) {
     EndOpenEdit();
     ResetSelectedRange();
     for (int r = 0; r < m_nRows; ++r) {
-        auto& row = m_RowData[r];
+        CGridCell** row = m_RowData[r];
         EmptyCell(row[nColumn], r, nColumn);
         delete row[nColumn];
-        row.erase(row.begin() + nColumn);
     }
+    m_RowData.EraseCol(nColumn);
     m_arColWidths.erase(m_arColWidths.begin() + nColumn);
     --m_nCols;
     if (nColumn < m_nFixedCols)
@@ -803,12 +801,12 @@ bool CGridCtrl::DeleteRow(int nRow) {
         return false;
     EndOpenEdit();
     ResetSelectedRange();
-    auto& row = m_RowData[nRow];
-    for (int c = 0; c < static_cast<int>(row.size()); ++c) {
+    CGridCell** row = m_RowData[nRow];
+    for (int c = 0; c < m_RowData.Cols(); ++c) {
         EmptyCell(row[c], nRow, c);
         delete row[c];
     }
-    m_RowData.erase(m_RowData.begin() + nRow);
+    m_RowData.EraseRow(nRow);
     m_arRowHeights.erase(m_arRowHeights.begin() + nRow);
     --m_nRows;
     if (nRow < m_nFixedRows)
@@ -823,10 +821,9 @@ bool CGridCtrl::DeleteAllItems() {
     EndOpenEdit();
     m_SelectedCellMap.clear();
     m_PrevSelectedCellMap.clear();
-    for (auto& row : m_RowData)
-        for (CGridCell* cell : row)
-            delete cell;
-    m_RowData.clear();
+    for (CGridCell* cell : m_RowData)
+        delete cell;
+    m_RowData.Clear();
     m_arRowHeights.clear();
     m_arColWidths.clear();
     m_idCurrentCell = CCellID();
@@ -873,7 +870,7 @@ bool CGridCtrl::SortTextItems(int nCol, bool bAscending, int low, int high) {
         }
         if (lo <= hi) {
             if (GetItemText(lo, nCol) != GetItemText(hi, nCol)) {
-                std::swap(m_RowData[lo], m_RowData[hi]);
+                m_RowData.SwapRows(lo, hi);
                 std::swap(m_arRowHeights[lo], m_arRowHeights[hi]);
             }
             ++lo;
@@ -898,17 +895,16 @@ void CGridCtrl::MergeCells(int r, int c, int n, int m, int nLock) {
     CGridCell* master = GetCell(r, c);
     if (n > 0) {
         master->m_nMergeDown = 1;
-        master->m_nRowSpan = n;
+        master->SetRowSpan(n);
     }
     if (m > 0) {
         master->m_nMergeRight = 1;
-        master->m_nColSpan = m;
+        master->SetColSpan(m);
     }
     master->m_nLock = nLock;
     ForEachCoveredCell(*this, r, c, n, m, [&](CGridCell& cell, int i, int j) {
         cell.m_nCovered = 1;
-        cell.m_nMasterRow = r;
-        cell.m_nMasterCol = c;
+        cell.SetMaster(r, c);
         cell.m_nLock = nLock;
         if (j < m)
             cell.m_nMergeRight = 1;
@@ -924,13 +920,12 @@ bool CGridCtrl::JoinCells(int r, int c, int n, int m) {
         return false;
     CGridCell* master = GetCell(r, c);
     if (n > 0)
-        master->m_nRowSpan = n;
+        master->SetRowSpan(n);
     if (m > 0)
-        master->m_nColSpan = m;
+        master->SetColSpan(m);
     ForEachCoveredCell(*this, r, c, n, m, [&](CGridCell& cell, int, int) {
         cell.m_nCovered = 1;
-        cell.m_nMasterRow = r;
-        cell.m_nMasterCol = c;
+        cell.SetMaster(r, c);
     });
     return true;
 }
@@ -939,12 +934,11 @@ void CGridCtrl::UnmergeCells(int r, int c) {
     CGridCell* master = GetCell(r, c);
     if (!master || !master->HasSpan())
         return;
-    const int n = master->m_nRowSpan;
-    const int m = master->m_nColSpan;
+    const int n = master->GetRowSpan();
+    const int m = master->GetColSpan();
     ForEachCoveredCell(*this, r, c, n, m, [](CGridCell& cell, int, int) {
         cell.m_nCovered = 0;
-        cell.m_nMasterRow = 0;
-        cell.m_nMasterCol = 0;
+        cell.SetMaster(0, 0);
         cell.m_nLock = 0;
         cell.m_nMergeRight = 0;
         cell.m_nMergeDown = 0;
@@ -952,8 +946,8 @@ void CGridCtrl::UnmergeCells(int r, int c) {
     master->m_nLock = 0;
     master->m_nMergeRight = 0;
     master->m_nMergeDown = 0;
-    master->m_nRowSpan = 0;
-    master->m_nColSpan = 0;
+    master->SetRowSpan(0);
+    master->SetColSpan(0);
 }
 
 // Columns outside the grid are left out; the rows are limited to the grid's rows.

@@ -4,6 +4,7 @@
 // drag and drop. It paints itself on a scroll area; only the visible cells are painted.
 #include "grid/cellrange.h"
 #include "grid/gridcell.h"
+#include "grid/gridcelltable.h"
 #include "grid/griditem_struct.h"
 #include "grid/gridprint.h"
 #include "grid/gridprintset_struct.h"
@@ -500,7 +501,7 @@ protected:
     QFont m_InheritedFont;    // the parent's font at the last font change
     QFont m_PrinterFont;      // used by printing
     const std::vector<QPixmap>* m_pImageList = nullptr;
-    std::vector<std::vector<CGridCell*>> m_RowData;
+    CGridCellTable m_RowData;
     int m_MouseMode = MOUSE_NOTHING;
     QPoint m_LeftClickDownPoint, m_LastMousePoint;
     CCellID m_LeftClickDownCell, m_SelectionStartCell, m_idCurrentCell;

@@ -199,11 +199,11 @@ CCellID CGridCtrl::GetBlockRect(int nRow, int nCol, bool bFixedRule, QRect* pRec
     GetCellRect(nRow, nCol, &rect);
     CCellID master(nRow, nCol);
     bool block = false;
-    if (cell && cell->m_nCovered && (cell->m_nMasterRow != nRow || cell->m_nMasterCol != nCol) &&
-        GetCell(cell->m_nMasterRow, cell->m_nMasterCol)) {
-        const CGridCell* m = GetCell(cell->m_nMasterRow, cell->m_nMasterCol);
+    if (cell && cell->m_nCovered && (cell->GetMasterRow() != nRow || cell->GetMasterCol() != nCol) &&
+        GetCell(cell->GetMasterRow(), cell->GetMasterCol())) {
+        const CGridCell* m = GetCell(cell->GetMasterRow(), cell->GetMasterCol());
         if (m->HasSpan()) {
-            master = CCellID(cell->m_nMasterRow, cell->m_nMasterCol);
+            master = CCellID(cell->GetMasterRow(), cell->GetMasterCol());
             block = true;
         }
     } else if (cell && cell->HasSpan()) {
@@ -211,8 +211,8 @@ CCellID CGridCtrl::GetBlockRect(int nRow, int nCol, bool bFixedRule, QRect* pRec
     }
     if (block) {
         const CGridCell* m = GetCell(master.row, master.col);
-        const int lastRow = std::min(master.row + m->m_nRowSpan, m_nRows - 1);
-        const int lastCol = std::min(master.col + m->m_nColSpan, m_nCols - 1);
+        const int lastRow = std::min(master.row + m->GetRowSpan(), m_nRows - 1);
+        const int lastCol = std::min(master.col + m->GetColSpan(), m_nCols - 1);
         QPoint lastOrigin;
         // The last cell may lie above or left of the view only when the whole block does.
         if (GetCellOrigin(lastRow, lastCol, &lastOrigin)) {
@@ -548,10 +548,10 @@ bool CGridCtrl::DrawFixedCell(QPainter& p, int nRow, int nCol, QRect rect, bool)
         master = GetBlockRect(nRow, nCol, true, &blockRect, &block);
         cell = GetCell(master.row, master.col);
     }
-    unsigned nFormat = cell->m_nFormat;
+    unsigned nFormat = cell->GetFormat();
     if (block) {
         rect = blockRect;
-        const int lastRow = master.row + cell->m_nRowSpan;
+        const int lastRow = master.row + cell->GetRowSpan();
         if (lastRow <= m_nFixedRows)
             nFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
     }
@@ -586,7 +586,7 @@ bool CGridCtrl::DrawFixedCell(QPainter& p, int nRow, int nCol, QRect rect, bool)
         rect.adjust(0, 0, -1, -1);
     }
     rect.adjust(m_nMargin, 0, -m_nMargin, 0);
-    DrawImage(p, rect, cell->m_nImage);
+    DrawImage(p, rect, cell->GetImage());
     SetTextPen(p, fg);
     if (block && (nFormat & DT_SINGLELINE) && !cell->IsTextEmpty() && cell->GetText().contains(QLatin1Char('\n'))) {
         // A head block whose text carries a line break ("控载\r\n(kN)") shows its lines one
@@ -641,9 +641,9 @@ bool CGridCtrl::DrawCell(QPainter& p, int nRow, int nCol, QRect rect, bool) {
         p.drawRect(rect.adjusted(0, 0, -1, -1));
     }
     rect.adjust(m_nMargin, 0, -m_nMargin, 0);
-    DrawImage(p, rect, cell->m_nImage);
+    DrawImage(p, rect, cell->GetImage());
     SetTextPen(p, fg);
-    DrawCellText(p, rect, *cell, cell->m_nFormat, cell->GetFontIndex());
+    DrawCellText(p, rect, *cell, cell->GetFormat(), cell->GetFontIndex());
     return true;
 }
 

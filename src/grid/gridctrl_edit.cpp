@@ -47,13 +47,13 @@ void CGridCtrl::OnEditCell(int nRow, int nCol, int nChar) {
 
     const CGridCell* cell = GetCell(nRow, nCol);
     CCellID master(nRow, nCol);
-    if (cell->m_nCovered && GetCell(cell->m_nMasterRow, cell->m_nMasterCol) &&
-        GetCell(cell->m_nMasterRow, cell->m_nMasterCol)->HasSpan())
-        master = CCellID(cell->m_nMasterRow, cell->m_nMasterCol);
+    if (cell->m_nCovered && GetCell(cell->GetMasterRow(), cell->GetMasterCol()) &&
+        GetCell(cell->GetMasterRow(), cell->GetMasterCol())->HasSpan())
+        master = CCellID(cell->GetMasterRow(), cell->GetMasterCol());
     const CGridCell* m = GetCell(master.row, master.col);
     if (m->HasSpan()) {
-        const int lastRow = std::min(master.row + m->m_nRowSpan, m_nRows - 1);
-        const int lastCol = std::min(master.col + m->m_nColSpan, m_nCols - 1);
+        const int lastRow = std::min(master.row + m->GetRowSpan(), m_nRows - 1);
+        const int lastCol = std::min(master.col + m->GetColSpan(), m_nCols - 1);
         QPoint lastOrigin;
         if (GetCellOrigin(lastRow, lastCol, &lastOrigin)) {
             rect.setRight(lastOrigin.x() + GetColumnWidth(lastCol) - 1);
@@ -71,7 +71,7 @@ void CGridCtrl::OnEditCell(int nRow, int nCol, int nChar) {
         nCol = master.col;
     }
     NotifyParent(nRow, nCol, NotifyBeginLabelEdit);
-    const unsigned nFormat = m->m_nFormat;
+    const unsigned nFormat = m->GetFormat();
     unsigned style = DT_LEFT;
     if (nFormat & DT_RIGHT)
         style = DT_RIGHT;

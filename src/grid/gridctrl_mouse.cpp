@@ -444,9 +444,9 @@ void CGridCtrl::OnMouseMove(QPoint point, Qt::MouseButtons buttons) {
                                                     IsCellFixed(idCurrent.row, idCurrent.col), &rect, &block);
                 const CGridCell* cell = GetCell(master.row, master.col);
                 QRect textRect = rect.adjusted(m_nMargin, 0, -m_nMargin, 0);
-                if (!block && m_pImageList && cell->m_nImage >= 0 &&
-                    cell->m_nImage < static_cast<int>(m_pImageList->size()))
-                    textRect.setLeft(textRect.left() + (*m_pImageList)[cell->m_nImage].width() + m_nMargin);
+                if (!block && m_pImageList && cell->GetImage() >= 0 &&
+                    cell->GetImage() < static_cast<int>(m_pImageList->size()))
+                    textRect.setLeft(textRect.left() + (*m_pImageList)[cell->GetImage()].width() + m_nMargin);
                 m_pTitleTip->Show(rect, cell->GetText(), textRect, cell->GetFont());
             } else {
                 m_pTitleTip->Hide();

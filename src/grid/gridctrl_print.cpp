@@ -226,21 +226,21 @@ bool CGridCtrl::DrawFixedCellPrint(QPainter& p, int nRow, int nCol, QRect rect) 
     const CGridCell* cell = GetCell(nRow, nCol);
     if (!cell)
         return false;
-    unsigned nFormat = cell->m_nFormat;
+    unsigned nFormat = cell->GetFormat();
     if (cell->InBlock()) {
         // A heading block is drawn from its master over all its cells.
         CCellID master(nRow, nCol);
-        if (cell->IsCovered() && GetCell(cell->m_nMasterRow, cell->m_nMasterCol))
-            master = CCellID(cell->m_nMasterRow, cell->m_nMasterCol);
+        if (cell->IsCovered() && GetCell(cell->GetMasterRow(), cell->GetMasterCol()))
+            master = CCellID(cell->GetMasterRow(), cell->GetMasterCol());
         const CGridCell* m = GetCell(master.row, master.col);
         if (m && m->HasSpan()) {
-            const int lastRow = std::min(master.row + m->m_nRowSpan, m_nRows - 1);
-            const int lastCol = std::min(master.col + m->m_nColSpan, m_nCols - 1);
+            const int lastRow = std::min(master.row + m->GetRowSpan(), m_nRows - 1);
+            const int lastCol = std::min(master.col + m->GetColSpan(), m_nCols - 1);
             const QRect a = UnscrolledCellRect(master.row, master.col);
             const QRect b = UnscrolledCellRect(lastRow, lastCol);
             rect = QRect(a.topLeft(), b.bottomRight());
             cell = m;
-            nFormat = m->m_nFormat;
+            nFormat = m->GetFormat();
             if (lastRow <= m_nFixedRows)
                 nFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
         }
@@ -271,9 +271,9 @@ bool CGridCtrl::DrawCellPrint(QPainter& p, int nRow, int nCol, QRect rect) {
     const CGridCell* cell = GetCell(nRow, nCol);
     if (!cell)
         return false;
-    if (cell->m_nColSpan > 0) {
+    if (cell->GetColSpan() > 0) {
         // A master of a block in one row spans its columns.
-        const int lastCol = std::min(nCol + cell->m_nColSpan, m_nCols - 1);
+        const int lastCol = std::min(nCol + cell->GetColSpan(), m_nCols - 1);
         int right = rect.right();
         for (int c = nCol + 1; c <= lastCol; ++c)
             right += GetColumnWidth(c);
@@ -287,7 +287,7 @@ bool CGridCtrl::DrawCellPrint(QPainter& p, int nRow, int nCol, QRect rect) {
     if (cell->IsTextEmpty())
         return true;
     p.setFont(PrintFontOf(cell->GetFont()));
-    p.drawText(rect.adjusted(m_nMargin, 0, -m_nMargin, 0), CellTextFlags(cell->m_nFormat), cell->GetText());
+    p.drawText(rect.adjusted(m_nMargin, 0, -m_nMargin, 0), CellTextFlags(cell->GetFormat()), cell->GetText());
     return true;
 }
 
@@ -374,7 +374,7 @@ void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
             const CGridCell* cell = GetCell(r, c);
             const int cellLeft = x;
             x = right + 1;
-            if (!cell || cell->IsCovered() || cell->m_nRowSpan > 0)
+            if (!cell || cell->IsCovered() || cell->GetRowSpan() > 0)
                 continue;
             const bool remarkRow = remarkTable && r >= remarkFrom;
             if (!(remarkTable && !horizontal && r == m_nRows - 1 && c == 0))
@@ -406,13 +406,13 @@ void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
         const CGridCell* cell = GetCell(r, 0);
         if (!cell)
             continue;
-        const bool spanned = cell->m_nRowSpan > 0;
+        const bool spanned = cell->GetRowSpan() > 0;
         const bool continued = cell->IsCovered() && r == first;
         int rows = 0;
         if (spanned || continued) {
-            const int masterRow = spanned ? r : cell->m_nMasterRow;
-            const CGridCell* master = GetCell(masterRow, cell->IsCovered() ? cell->m_nMasterCol : 0);
-            const int span = master ? master->m_nRowSpan : 0;
+            const int masterRow = spanned ? r : cell->GetMasterRow();
+            const CGridCell* master = GetCell(masterRow, cell->IsCovered() ? cell->GetMasterCol() : 0);
+            const int span = master ? master->GetRowSpan() : 0;
             const int lastRow = std::min(masterRow + span, last);
             rows = std::max(lastRow - r + 1, 1);
         } else if ((m_PrintSet.m_nTableKind == 0 || m_PrintSet.m_nTableKind == 3) && !cell->IsCovered()) {
@@ -428,7 +428,8 @@ void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
         p.setBrush(Qt::NoBrush);
         const CGridCell* fontCell = GetCell(r, 2);
         p.setFont(PrintFontOf(fontCell ? fontCell->GetFont() : cell->GetFont()));
-        p.drawText(rc.adjusted(m_nMargin, 0, -m_nMargin, 0), CellTextFlags(cell->m_nFormat), cell->GetText());
+        p.drawText(rc.adjusted(m_nMargin, 0, -m_nMargin, 0), CellTextFlags(cell->GetFormat()),
+                   cell->GetText());
         drawn = true;
     }
     p.restore();

@@ -270,12 +270,12 @@ void CQEL_VZIVView::OnInitialUpdate() {
     QString clock;
     FormatClockText(platform::CurrentClock().Now(), clock);
     GetForm().SetDlgItemText(1055, clock);
-    for (int id : kLampIds) {
-        CBitmapPicture pic;
-        pic.LoadPicture(146, QStringLiteral("BMP"));
+    // Every lamp starts with the same picture, read once.
+    CBitmapPicture lamp;
+    lamp.LoadPicture(146, QStringLiteral("BMP"));
+    for (int id : kLampIds)
         if (auto* lbl = qobject_cast<QLabel*>(GetForm().GetDlgItem(id)->widget()))
-            lbl->setPixmap(pic.GetPixmap());
-    }
+            lbl->setPixmap(lamp.GetPixmap());
     CDataSetDlg& scheme = m_pDocument->m_DataSetDlg;
     m_nTableMode = scheme.m_CheckTime && scheme.m_CheckP ? 3
                    : scheme.m_CheckTime                  ? 1
@@ -309,7 +309,11 @@ void CQEL_VZIVView::OnInitialUpdate() {
         for (int i = 0; i < 7; ++i)
             m_Graph[i]->SetData(&m_pDocument->m_TestData);
     }
+    // The detail rebuild below lays the heads out again and fills both tables from the record, so
+    // the setup refresh does not fill them first with the same rows.
+    m_bFillOnRebuild = RebuildRefills();
     OnTestSetupChanged();
+    m_bFillOnRebuild = false;
     if (theApp.GetMainFrame())
         m_pPrintSet = &theApp.GetMainFrame()->m_PrintSetDlg;
     RebuildDetailTable();

@@ -145,6 +145,8 @@ public:
     // ---- detail and summary tables ----
     bool BuildDetailTable();
     void RebuildDetailTable();
+    // Whether RebuildDetailTable refills the tables for this document.
+    bool RebuildRefills() const;
     void SetDetailColumnWidths();
     void MergeEqualCells(CGridCtrl* pGrid);
     void UnmergeEqualCells();
@@ -433,6 +435,8 @@ private:
     // During one pass over the table the flatness of the stored pressures is known once.
     bool m_bPressurePass = false;
     bool m_bPressureFlat = false;
+    // While the test opens, the setup refresh leaves the fill to the detail rebuild that follows.
+    bool m_bFillOnRebuild = false;
     char m_nBlinking[11] = {}; // blinks running per alarm kind (-1..9)
 };
 

@@ -709,7 +709,8 @@ void CQEL_VZIVView::OnTestSetupChanged() {
     }
     m_nGaugeCols = ComputeLayout().G; // the gauge columns of the current sensor setup
     MergeHeadCells(m_nGaugeCols);
-    RefillTables(true);
+    if (!m_bFillOnRebuild)
+        RefillTables(true);
     SetDetailColumnWidths();
     if (m_pGridSummary)
         m_pGridSummary->ExpandColumnsToFit();

@@ -182,8 +182,10 @@ bool CQEL_VZIVView::BuildDetailTable() {
         m_pGridDetail->OnSetFont(font);
         m_pGridDetail->SetTextColor(QColor(0, 0, 250));
         m_pGridDetail->SetTextBkColor(QColor(220, 220, 250));
+        // The columns of the current layout at once: the heads and the fill that follow keep
+        // this count, so no row's cells are made twice.
         m_pGridDetail->SetRowCount(10);
-        m_pGridDetail->SetColumnCount(10);
+        m_pGridDetail->SetColumnCount(ComputeLayout().nCols);
         m_pGridDetail->SetFixedRowCount(2);
         m_pGridDetail->SetFixedColumnCount(0);
         connect(m_pGridDetail, &CGridCtrl::GridEndEdit, this, [this](int r, int c) { OnGridEndEdit(r, c); });
@@ -258,7 +260,7 @@ void CQEL_VZIVView::RebuildDetailTable() {
     SetDetailHeadTexts();
     MergeHeadCells(l.G);
     grid->ResetScrollBars();
-    if (doc->m_bAnalysisDoc || doc->m_bTestStarted || !doc->m_bLiveTest)
+    if (RebuildRefills())
         RefillTables(true);
     grid->update();
     for (CGraph* g : m_Graph)
@@ -266,6 +268,11 @@ void CQEL_VZIVView::RebuildDetailTable() {
             g->m_bRescale = true;
             g->update();
         }
+}
+
+bool CQEL_VZIVView::RebuildRefills() const {
+    const CQEL_VZIVDoc* doc = m_pDocument;
+    return doc->m_bAnalysisDoc || doc->m_bTestStarted || !doc->m_bLiveTest;
 }
 
 int CQEL_VZIVView::SetGaugeHead(CGridCtrl* pGrid, int nRow, int nCol, GridItem_Struct& item, int nChannel) {
@@ -402,7 +409,7 @@ void CQEL_VZIVView::FitHeadRowHeight(CGridCtrl* grid) {
     int height = grid->GetDefaultRowHeight();
     for (int c = 0; c < grid->GetColumnCount(); ++c) {
         const CGridCell* cell = grid->GetCell(0, c);
-        if (cell && cell->m_nRowSpan == 0 && !cell->IsCovered())
+        if (cell && cell->GetRowSpan() == 0 && !cell->IsCovered())
             height = std::max(height, grid->GetCellExtent(0, c).height());
     }
     grid->SetRowHeight(0, height);

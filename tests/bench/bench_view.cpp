@@ -163,7 +163,9 @@ int main(int argc, char** argv) {
     std::printf("RefillTables(true) %.2f ms wall %.2f ms CPU, direct fill of the same cells %.2f ms wall %.2f ms "
                 "CPU, ratio %.2f (aim: under 100 ms and within 3)\n",
                 refill, refillCpu, direct, directCpu, refill / direct);
-    std::printf("initial update against the refill: ratio %.2f (aim: within 3)\n", open / refill);
+    std::printf(
+        "initial update against the refill: ratio %.2f by wall time, %.2f by CPU time (aim: within 3)\n",
+        open / refill, openCpu / refillCpu);
 
     view.SelectTableTab(0);
     detail->show();

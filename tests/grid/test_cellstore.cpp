@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace gridfmt;
@@ -71,6 +72,72 @@ TEST(GridCellStore, ColoursAndFontsRoundTrip) {
     g.OnSetFont(other);
     EXPECT_EQ(g.GetItemFont(0, 0), other); // the font handler gives every cell the new font
     EXPECT_EQ(g.GetItemFont(2, 1), other);
+}
+
+// Cells of one look share it: a new format or colour on one cell changes no other, and every
+// cell keeps its look when the grid grows.
+TEST(GridCellStore, LookOfOneCellLeavesTheOthersAlone) {
+    CGridCtrl g(4, 3);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) {
+            g.SetItemFormat(r, c, DT_CENTER | DT_SINGLELINE);
+            g.SetItemFgColour(r, c, QColor(0, 0, 255));
+        }
+    g.SetItemFgColour(2, 1, QColor(255, 0, 0));
+    g.SetItemFormat(2, 1, DT_RIGHT);
+    g.SetItemBkColour(3, 2, QColor(250, 250, 200));
+    g.SetColumnCount(5);
+    g.SetRowCount(6);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const bool red = r == 2 && c == 1;
+            EXPECT_EQ(g.GetItemFgColour(r, c), red ? QColor(255, 0, 0) : QColor(0, 0, 255)) << r << "," << c;
+            EXPECT_EQ(g.GetItemFormat(r, c), red ? DT_RIGHT : DT_CENTER | DT_SINGLELINE) << r << "," << c;
+            EXPECT_EQ(g.GetItemBkColour(r, c).isValid(), r == 3 && c == 2) << r << "," << c;
+        }
+    // A new column has no colour of its own; a new row takes the format above.
+    EXPECT_FALSE(g.GetItemFgColour(1, 4).isValid());
+    EXPECT_EQ(g.GetItemFormat(5, 0), DT_CENTER | DT_SINGLELINE);
+}
+
+// Item data, images and spans belong to their cell: a cell made after one was dropped (cells are
+// reused from a pool) starts without them, however the first cell went.
+TEST(GridCellStore, RareMembersLeaveWithTheirCell) {
+    const std::function<void(CGridCtrl&)> drops[] = {
+        [](CGridCtrl& g) { g.SetRowCount(2); },
+        [](CGridCtrl& g) { g.SetColumnCount(1); },
+        [](CGridCtrl& g) { g.DeleteRow(3), g.DeleteRow(2); },
+        [](CGridCtrl& g) { g.DeleteColumn(2), g.DeleteColumn(1); },
+        [](CGridCtrl& g) { g.DeleteAllItems(); },
+    };
+    int nDrop = 0;
+    for (const auto& drop : drops) {
+        CGridCtrl g(4, 3, 1, 0);
+        g.SetItemData(2, 1, 1234);
+        g.SetItemImage(3, 1, 2);
+        g.MergeCells(2, 2, 1, 0, 1);
+        EXPECT_EQ(g.GetItemData(2, 1), 1234);
+        EXPECT_EQ(g.GetItemImage(3, 1), 2);
+        EXPECT_EQ(g.GetCell(2, 2)->GetRowSpan(), 1);
+        drop(g);
+        ++nDrop;
+        g.SetRowCount(6);
+        g.SetColumnCount(4);
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 4; ++c) {
+                const CGridCell* cell = g.GetCell(r, c);
+                EXPECT_EQ(cell->GetParam(), 0) << nDrop << ": " << r << "," << c;
+                EXPECT_EQ(cell->GetImage(), -1) << nDrop << ": " << r << "," << c;
+                EXPECT_FALSE(cell->InBlock()) << nDrop << ": " << r << "," << c;
+            }
+    }
+    // Unmerging gives the master its plain state back, and the data set on a cell stays.
+    CGridCtrl g(4, 3, 1, 0);
+    g.SetItemData(2, 2, 7);
+    g.MergeCells(2, 2, 1, 0, 1);
+    g.UnmergeCells(2, 2);
+    EXPECT_FALSE(g.GetCell(2, 2)->HasSpan());
+    EXPECT_EQ(g.GetItemData(2, 2), 7);
 }
 
 namespace {

@@ -27,6 +27,67 @@ TEST(GridStructure, InsertColumnOnEmptyGridCreatesOneRow) {
     EXPECT_EQ(rows.GetItemText(0, 0), "r");
 }
 
+// Rows and columns inserted or deleted inside the grid move the other cells whole, in a model
+// of the texts kept beside the grid.
+TEST(GridStructure, InsertAndDeleteInsideKeepEveryOtherCell) {
+    CGridCtrl g(4, 3);
+    QList<QStringList> model;
+    for (int r = 0; r < 4; ++r) {
+        model.append(QStringList());
+        for (int c = 0; c < 3; ++c) {
+            const QString t = QString::number(r) + QString::number(c);
+            g.SetItemText(r, c, t);
+            model[r].append(t);
+        }
+    }
+    auto same = [&](const char* step) {
+        ASSERT_EQ(g.GetRowCount(), model.size()) << step;
+        ASSERT_EQ(g.GetColumnCount(), model[0].size()) << step;
+        for (int r = 0; r < g.GetRowCount(); ++r)
+            for (int c = 0; c < g.GetColumnCount(); ++c)
+                EXPECT_EQ(g.GetItemText(r, c), model[r][c]) << step << " " << r << "," << c;
+    };
+    EXPECT_EQ(g.InsertRow("new row", 2), 2);
+    model.insert(2, QStringList{"new row", "", ""});
+    same("insert row");
+    EXPECT_EQ(g.InsertColumn("new col", DT_LEFT, 1), 1);
+    for (int r = 0; r < model.size(); ++r)
+        model[r].insert(1, r == 0 ? "new col" : "");
+    same("insert column");
+    EXPECT_TRUE(g.DeleteRow(0));
+    model.removeAt(0);
+    same("delete row");
+    EXPECT_TRUE(g.DeleteColumn(2));
+    for (QStringList& row : model)
+        row.removeAt(2);
+    same("delete column");
+    g.SetColumnCount(4);
+    g.SetRowCount(6);
+    for (QStringList& row : model)
+        row.append("");
+    model.append(QStringList(4, ""));
+    model.append(QStringList(4, ""));
+    same("grown");
+}
+
+// A column fits its widest text: fixed cells are measured at weight 600, the others in their font.
+TEST(GridStructure, AutoSizeMeasuresFixedCellsDemiBold) {
+    CGridCtrl g(3, 2, 1, 0);
+    g.OnSetFont(QApplication::font());
+    QFont demi = QApplication::font();
+    demi.setWeight(QFont::DemiBold);
+    const QString head = "WWWWWWWW", wide = "MMMMMMMMMM";
+    g.SetItemText(0, 0, head);
+    g.SetItemText(2, 1, wide);
+    g.SetItemText(0, 1, "i");
+    g.AutoSizeColumns();
+    const int margin = 2 * g.GetCellMargin();
+    EXPECT_EQ(g.GetColumnWidth(0), QFontMetrics(demi).horizontalAdvance(head));
+    EXPECT_EQ(g.GetColumnWidth(1), QFontMetrics(QApplication::font()).horizontalAdvance(wide));
+    g.AutoSizeRow(0);
+    EXPECT_EQ(g.GetRowHeight(0), QFontMetrics(demi).height() + margin);
+}
+
 TEST(GridStructure, NewCellTakesFormatFromCellAbove) {
     CGridCtrl g(3, 2, 1, 0);
     g.SetItemFormat(2, 1, DT_RIGHT | DT_SINGLELINE);
@@ -155,14 +216,14 @@ TEST(GridBlocks, MergeInFixedRowsIsRefusedJoinJoins) {
     g.MergeCells(0, 3, 1, 0, 1);
     for (int r = 0; r < 2; ++r) {
         const CGridCell* c = g.GetCell(r, 3);
-        EXPECT_EQ(c->m_nCovered + c->m_nRowSpan + c->m_nColSpan + c->m_nLock + c->m_nMergeDown, 0);
+        EXPECT_EQ(c->m_nCovered + c->GetRowSpan() + c->GetColSpan() + c->m_nLock + c->m_nMergeDown, 0);
     }
     EXPECT_TRUE(g.JoinCells(0, 3, 1, 0));
-    EXPECT_EQ(g.GetCell(0, 3)->m_nRowSpan, 1);
-    EXPECT_EQ(g.GetCell(0, 3)->m_nColSpan, 0);
+    EXPECT_EQ(g.GetCell(0, 3)->GetRowSpan(), 1);
+    EXPECT_EQ(g.GetCell(0, 3)->GetColSpan(), 0);
     EXPECT_EQ(g.GetCell(1, 3)->m_nCovered, 1);
-    EXPECT_EQ(g.GetCell(1, 3)->m_nMasterRow, 0);
-    EXPECT_EQ(g.GetCell(1, 3)->m_nMasterCol, 3);
+    EXPECT_EQ(g.GetCell(1, 3)->GetMasterRow(), 0);
+    EXPECT_EQ(g.GetCell(1, 3)->GetMasterCol(), 3);
     EXPECT_EQ(g.GetCell(0, 3)->m_nMergeDown + g.GetCell(1, 3)->m_nLock, 0);
 
     // A join whose bottom-right cell lies in a fixed column.
@@ -184,23 +245,23 @@ TEST(GridBlocks, MergeFlagsOverlapAndUnmerge) {
         EXPECT_EQ(g.GetCell(2, c)->m_nMergeDown, 0);
         EXPECT_EQ(g.GetCell(2, c)->m_nLock, 1);
     }
-    EXPECT_EQ(g.GetCell(2, 2)->m_nColSpan, 2);
+    EXPECT_EQ(g.GetCell(2, 2)->GetColSpan(), 2);
 
     // Overlapping in one cell: refused as a whole.
     g.MergeCells(1, 4, 2, 1, 0);
-    EXPECT_EQ(g.GetCell(1, 4)->m_nRowSpan, 0);
+    EXPECT_EQ(g.GetCell(1, 4)->GetRowSpan(), 0);
     EXPECT_EQ(g.GetCell(3, 5)->m_nCovered, 0);
-    EXPECT_EQ(g.GetCell(2, 4)->m_nMasterCol, 2);
+    EXPECT_EQ(g.GetCell(2, 4)->GetMasterCol(), 2);
     // Out of the grid: refused.
     g.MergeCells(8, 6, 2, 0, 0);
-    EXPECT_EQ(g.GetCell(8, 6)->m_nRowSpan, 0);
+    EXPECT_EQ(g.GetCell(8, 6)->GetRowSpan(), 0);
 
     g.UnmergeCells(2, 3); // a covered cell: nothing
     EXPECT_EQ(g.GetCell(2, 3)->m_nCovered, 1);
     g.UnmergeCells(2, 2);
     for (int c = 2; c <= 4; ++c) {
         const CGridCell* cell = g.GetCell(2, c);
-        EXPECT_EQ(cell->m_nCovered + cell->m_nLock + cell->m_nMergeRight + cell->m_nColSpan, 0);
+        EXPECT_EQ(cell->m_nCovered + cell->m_nLock + cell->m_nMergeRight + cell->GetColSpan(), 0);
     }
 }
 

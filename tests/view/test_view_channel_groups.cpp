@@ -37,7 +37,7 @@ struct GroupsFixture : ::testing::Test {
     }
     QString Head(int row, int col) const { return v->m_pGridDetail->GetItemText(row, col); }
     // Columns covered by the head block that starts at (0, col).
-    int Span(int col) const { return v->m_pGridDetail->GetCell(0, col)->m_nColSpan + 1; }
+    int Span(int col) const { return v->m_pGridDetail->GetCell(0, col)->GetColSpan() + 1; }
     QTemporaryDir m_dir;
     std::unique_ptr<CQEL_VZIVDoc> doc;
     std::unique_ptr<CQEL_VZIVView> v;

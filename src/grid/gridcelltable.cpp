@@ -1,0 +1,118 @@
+#include "grid/gridcelltable.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+// Large tables are asked for as huge pages where the system offers them, like the cells.
+CGridCell** Allocate(std::size_t n) {
+    const std::size_t bytes = n * sizeof(CGridCell*);
+    void* p = nullptr;
+    if (bytes >= kHugePage) {
+        p = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+#ifdef MADV_HUGEPAGE
+        if (p)
+            madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+    } else {
+        p = std::malloc(bytes);
+    }
+    if (!p)
+        throw std::bad_alloc();
+    return static_cast<CGridCell**>(p);
+}
+} // namespace
+
+CGridCellTable::~CGridCellTable() {
+    std::free(m_p);
+}
+
+void CGridCellTable::Reserve(std::size_t n) {
+    if (n <= m_nCapacity)
+        return;
+    const std::size_t capacity = std::max(n, m_nCapacity + m_nCapacity / 2);
+    CGridCell** p = Allocate(capacity);
+    if (m_p)
+        std::memcpy(p, m_p, Count() * sizeof(CGridCell*));
+    std::free(m_p);
+    m_p = p;
+    m_nCapacity = capacity;
+}
+
+void CGridCellTable::SetRows(int nRows) {
+    const std::size_t old = Count();
+    const std::size_t n = std::size_t(nRows) * std::size_t(m_nCols);
+    Reserve(n);
+    if (n > old)
+        std::fill(m_p + old, m_p + n, nullptr);
+    m_nRows = nRows;
+}
+
+void CGridCellTable::SetCols(int nCols) {
+    if (nCols == m_nCols)
+        return;
+    const std::size_t n = std::size_t(m_nRows) * std::size_t(nCols);
+    CGridCell** p = Allocate(std::max<std::size_t>(n, 1));
+    const int keep = std::min(nCols, m_nCols);
+    for (int r = 0; r < m_nRows; ++r) {
+        CGridCell** to = p + std::size_t(r) * std::size_t(nCols);
+        CGridCell** from = m_p + std::size_t(r) * std::size_t(m_nCols);
+        std::copy(from, from + keep, to);
+        std::fill(to + keep, to + nCols, nullptr);
+    }
+    std::free(m_p);
+    m_p = p;
+    m_nCapacity = std::max<std::size_t>(n, 1);
+    m_nCols = nCols;
+}
+
+void CGridCellTable::InsertRow(int nAt) {
+    Reserve(Count() + std::size_t(m_nCols));
+    CGridCell** at = (*this)[nAt];
+    std::memmove(at + m_nCols, at, (Count() - std::size_t(nAt) * std::size_t(m_nCols)) * sizeof(CGridCell*));
+    std::fill(at, at + m_nCols, nullptr);
+    ++m_nRows;
+}
+
+void CGridCellTable::EraseRow(int nAt) {
+    CGridCell** at = (*this)[nAt];
+    std::memmove(at, at + m_nCols,
+                 (Count() - std::size_t(nAt + 1) * std::size_t(m_nCols)) * sizeof(CGridCell*));
+    --m_nRows;
+}
+
+void CGridCellTable::InsertCol(int nAt) {
+    const int nOld = m_nCols;
+    SetCols(nOld + 1);
+    for (int r = 0; r < m_nRows; ++r) {
+        CGridCell** row = (*this)[r];
+        std::copy_backward(row + nAt, row + nOld, row + nOld + 1);
+        row[nAt] = nullptr;
+    }
+}
+
+void CGridCellTable::EraseCol(int nAt) {
+    for (int r = 0; r < m_nRows; ++r) {
+        CGridCell** row = (*this)[r];
+        std::copy(row + nAt + 1, row + m_nCols, row + nAt);
+    }
+    SetCols(m_nCols - 1);
+}
+
+void CGridCellTable::SwapRows(int a, int b) {
+    std::swap_ranges((*this)[a], (*this)[a] + m_nCols, (*this)[b]);
+}
+
+void CGridCellTable::Clear() {
+    std::free(m_p);
+    m_p = nullptr;
+    m_nCapacity = 0;
+    m_nRows = m_nCols = 0;
+}
