@@ -5,7 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QPasswordDigestor>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <fcntl.h>
@@ -21,9 +21,24 @@ constexpr int kIterations = 60000;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 
+// PBKDF2 with HMAC-SHA256: one block suffices for the 32 bytes of the hash.
 QByteArray derive(const QString& canonical, const QByteArray& salt, int iterations) {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, canonical.toUtf8(), salt,
-                                              iterations, kHashBytes);
+    static_assert(kHashBytes == 32, "one HMAC-SHA256 block");
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, canonical.toUtf8());
+    mac.addData(salt);
+    mac.addData(QByteArray("\0\0\0\1", 4)); // block number 1, big-endian
+    QByteArray u = mac.result();
+    QByteArray t = u;
+    char* out = t.data();
+    for (int i = 1; i < iterations; ++i) {
+        mac.reset();
+        mac.addData(u);
+        u = mac.result();
+        const char* next = u.constData();
+        for (int k = 0; k < kHashBytes; ++k)
+            out[k] = static_cast<char>(out[k] ^ next[k]);
+    }
+    return t;
 }
 
 // Equal-time comparison of two byte strings.

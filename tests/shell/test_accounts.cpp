@@ -56,6 +56,16 @@ TEST(PasswordHash, SaltedCaseInsensitiveAndNotReversible) {
     EXPECT_FALSE(accounts::VerifyPassword(QStringLiteral("$pbkdf2-sha256$x$y$z"), QStringLiteral("a")));
 }
 
+// Hashes stored by earlier versions stay valid: the derivation is the standard PBKDF2-HMAC-SHA256
+// (these values come from another implementation of it, for the canonical "PASSWORD").
+TEST(PasswordHash, StoredHashesOfTheStandardDerivationVerify) {
+    for (const char* stored : {"$pbkdf2-sha256$1$c2FsdA$AHa+277LEIPLRYhmFpoabsNDUhn9uGOeNH6c37HODb8",
+                               "$pbkdf2-sha256$4096$c2FsdHNhbHRzYWx0c2FsdA$qwRtTeMeyq5V0toCqOIX5cNdE7BFlemcOufBjN54yaA"}) {
+        EXPECT_TRUE(accounts::VerifyPassword(QString::fromLatin1(stored), QStringLiteral("password"))) << stored;
+        EXPECT_FALSE(accounts::VerifyPassword(QString::fromLatin1(stored), QStringLiteral("passwort"))) << stored;
+    }
+}
+
 TEST_F(ShellTest, ConfigIniIsOwnerOnlyAndHoldsNoPasswordInAnyReadableForm) {
     writeAccounts("op", "opword", "boss", "bossword");
     struct stat st {};
