@@ -452,6 +452,18 @@ private:
     // the fingerprint is the same (the series are public and written in several places).
     static uint64_t SeriesFingerprint(const std::vector<Dot_Struct>& series);
 
+    // What a kept drawing shares with the pane's scales: the slot and direction, the plot
+    // rectangle, the axis length and range, the load divisor and the font.
+    struct ScaleKey {
+        int slot = 0, direction = 0;
+        std::array<int, 4> rc{};
+        int axisX = 0;
+        float xMax = 0, lgXMin = 0, loadDivisor = 0;
+        QString fontKey;
+        bool operator==(const ScaleKey&) const = default;
+    };
+    ScaleKey ScaleKeyOf(const QPainter& dc, const GraphRect& rc) const;
+
     // ---- Reading levels drawn once ----
     // On a raster image the lines and markers of the reading levels are one colour, so what they
     // leave is a set of pixels: drawn once into a scratch image, the pixels of each level are
@@ -464,13 +476,12 @@ private:
         const CTestData* record = nullptr;
         uint64_t recordChange = 0;
         bool dbj = false, upward = false, reversed = false, reduce = false, kpa = false;
-        int sensor = 0, slot = 0, direction = 0, dec = 0, radius = 0;
-        std::array<int, 4> rc{};
-        int axisX = 0, axisY = 0;
-        float xMax = 0, lgXMin = 0, yMin = 0, ySpan = 0, yMax = 0, loadDivisor = 0;
+        int sensor = 0, dec = 0, radius = 0;
+        ScaleKey scale;
+        int axisY = 0;
+        float yMin = 0, ySpan = 0, yMax = 0;
         QPen pen;
         QBrush markerBrush;
-        QString fontKey;
         QRgb textColour = 0;
         QSize device;
         int format = 0;
@@ -498,11 +509,9 @@ private:
     struct AxisLayoutKey {
         std::size_t size = 0;
         uint64_t fingerprint = 0; // of the series whose values label the axis
-        int slot = 0, scale = 0, direction = 0, decades = 0;
-        std::array<int, 4> rc{};
-        int axisX = 0;
-        float xMax = 0, lgXMin = 0, loadDivisor = 0, sx = 0;
-        QString fontKey;
+        ScaleKey scale;
+        int coordinates = 0, decades = 0;
+        float sx = 0;
         int dpiX = 0, dpiY = 0;
         bool operator==(const AxisLayoutKey&) const = default;
     };

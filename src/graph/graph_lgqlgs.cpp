@@ -39,17 +39,10 @@ void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
     const std::vector<Dot_Struct>& labelled = bTime ? m_TimeSeries : m_LevelSeries;
     key.size = labelled.size();
     key.fingerprint = SeriesFingerprint(labelled);
-    key.slot = nSlot;
-    key.scale = nScale;
-    key.direction = m_nDirection;
+    key.scale = ScaleKeyOf(dc, rc);
+    key.coordinates = nScale;
     key.decades = m_nDecades;
-    key.rc = {rc.left, rc.top, rc.right, rc.bottom};
-    key.axisX = m_nAxisLenX;
-    key.xMax = m_fXMax;
-    key.lgXMin = m_fLgXMin;
-    key.loadDivisor = m_fLoadDivisor;
     key.sx = sx;
-    key.fontKey = dc.font().key();
     key.dpiX = dc.device() ? dc.device()->logicalDpiX() : 0;
     key.dpiY = dc.device() ? dc.device()->logicalDpiY() : 0;
     if (!(m_AxisLayout.valid && m_AxisLayout.key == key)) {
@@ -62,6 +55,19 @@ void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
         dc.drawLines(m_AxisLayout.ticks.data(), static_cast<int>(m_AxisLayout.ticks.size()));
     for (const AxisLayout::Label& l : m_AxisLayout.labels)
         DrawTextAt(dc, l.x, l.y, l.text);
+}
+
+CGraph::ScaleKey CGraph::ScaleKeyOf(const QPainter& dc, const GraphRect& rc) const {
+    ScaleKey key;
+    key.slot = GetSlot();
+    key.direction = m_nDirection;
+    key.rc = {rc.left, rc.top, rc.right, rc.bottom};
+    key.axisX = m_nAxisLenX;
+    key.xMax = m_fXMax;
+    key.lgXMin = m_fLgXMin;
+    key.loadDivisor = m_fLoadDivisor;
+    key.fontKey = dc.font().key();
+    return key;
 }
 
 void CGraph::LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty, AxisLayout& out) {

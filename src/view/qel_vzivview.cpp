@@ -122,18 +122,20 @@ void InstallIntoProgram() {
                 g->update();
         }
     };
-    // The end of a test (completion or stop): the full refill shows the record as it stays, with
-    // the readings after the raw rows; the live refresh writes no line after it.
-    runctl::GetHooks().refillView = [viewOf](CQEL_VZIVDoc& doc) {
+    // The seven curves of a view take the document's record again (and draw it).
+    auto bindCurves = [](CQEL_VZIVView& v, CQEL_VZIVDoc& doc) {
+        for (CGraph* g : v.m_Graph)
+            if (g)
+                g->SetData(&doc.m_TestData);
+    };
+    // The end of a test (completion or stop): the full refill shows the record as it stays; the
+    // live refresh writes no line after it.
+    runctl::GetHooks().refillView = [viewOf, bindCurves](CQEL_VZIVDoc& doc) {
         platform::RunOnUiThread([&] {
             if (CQEL_VZIVView* v = viewOf(&doc)) {
                 v->m_nLiveRowCount = -1;
                 v->RefillTables(true);
-                for (CGraph* g : v->m_Graph)
-                    if (g) {
-                        g->SetData(&doc.m_TestData);
-                        g->update();
-                    }
+                bindCurves(*v, doc);
             }
         });
     };
@@ -145,11 +147,9 @@ void InstallIntoProgram() {
                 if (g)
                     g->m_nDirection = mode;
     };
-    curves.setData = [viewOf](CQEL_VZIVDoc& doc) {
+    curves.setData = [viewOf, bindCurves](CQEL_VZIVDoc& doc) {
         if (CQEL_VZIVView* v = viewOf(&doc))
-            for (CGraph* g : v->m_Graph)
-                if (g)
-                    g->SetData(&doc.m_TestData);
+            bindCurves(*v, doc);
     };
     h.initialUpdate = [](QWidget* w) {
         auto* v = qobject_cast<CQEL_VZIVView*>(w);

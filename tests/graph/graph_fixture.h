@@ -11,6 +11,20 @@
 #include <memory>
 #include <vector>
 
+// A 1920 x 1080 screen of 96 dpi for the pictures' sizes, while the object lives.
+struct FixedScreen {
+    FixedScreen() {
+        ScreenMetrics m;
+        m.nHorzRes = 1920;
+        m.nHorzSizeMm = 508;
+        m.nVertRes = 1080;
+        m.nVertSizeMm = 286;
+        m.nLogPixelsX = m.nLogPixelsY = 96;
+        graphapp::GetHooks().screenMetrics = [m] { return m; };
+    }
+    ~FixedScreen() { graphapp::GetHooks() = {}; }
+};
+
 struct FakeView : CGraphViewLink {
     CQEL_VZIVDoc* doc = nullptr;
     bool reversed = false;

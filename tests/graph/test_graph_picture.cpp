@@ -38,17 +38,8 @@ QByteArray ReadAll(const std::string& path) {
 // Pictures go to a private temporary folder of this test.
 struct PictureFolder {
     QTemporaryDir dir;
-    PictureFolder() {
-        qputenv("TMPDIR", dir.path().toUtf8());
-        ScreenMetrics m;
-        m.nHorzRes = 1920;
-        m.nHorzSizeMm = 508;
-        m.nVertRes = 1080;
-        m.nVertSizeMm = 286;
-        m.nLogPixelsX = m.nLogPixelsY = 96;
-        graphapp::GetHooks().screenMetrics = [m] { return m; };
-    }
-    ~PictureFolder() { graphapp::GetHooks() = {}; }
+    FixedScreen screen;
+    PictureFolder() { qputenv("TMPDIR", dir.path().toUtf8()); }
 };
 
 struct Walked {

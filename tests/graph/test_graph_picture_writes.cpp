@@ -12,25 +12,8 @@
 
 #include <fstream>
 
-namespace {
-
-struct Screen {
-    Screen() {
-        ScreenMetrics m;
-        m.nHorzRes = 1920;
-        m.nHorzSizeMm = 508;
-        m.nVertRes = 1080;
-        m.nVertSizeMm = 286;
-        m.nLogPixelsX = m.nLogPixelsY = 96;
-        graphapp::GetHooks().screenMetrics = [m] { return m; };
-    }
-    ~Screen() { graphapp::GetHooks() = {}; }
-};
-
-} // namespace
-
 TEST(CurvePictureWrites, KilledBitmapAndPngWritesLeaveAWholePictureAndNothingBehind) {
-    const Screen screen;
+    const FixedScreen screen;
     {
         QTemporaryDir dir;
         CGraph g(IDC_CURVE_QS);
@@ -67,7 +50,7 @@ TEST(CurvePictureWrites, KilledBitmapAndPngWritesLeaveAWholePictureAndNothingBeh
 
 // A picture that cannot be written leaves the old one as it was, and says so.
 TEST(CurvePictureWrites, AFailedReportPictureKeepsTheOldOne) {
-    const Screen screen;
+    const FixedScreen screen;
     for (const bool emf : {false, true}) {
         QTemporaryDir dir;
         CGraph g(IDC_CURVE_QS);
