@@ -94,6 +94,12 @@ void CGraph::SetData(CTestData* pRecord) {
             r.m_Group2LevelDots.push_back(d);
         }
     }
+    // A pane the view keeps hidden (another curve tab) is drawn when it is shown: every paint
+    // draws afresh. Its series and scales are made now, so what is read of it is current.
+    if (graphapp::IsInteractive() && parentWidget() && isHidden() && !m_bReportPicture && !m_bUserSave) {
+        PrepareSeries();
+        return;
+    }
     OnPaint();
 }
 

@@ -128,6 +128,9 @@ public:
     // direct BuildSeries call start afresh.
     void UpdateSeries(CTestData* pRecord);
     bool AutoScale();
+    // The series and the scales from the record, as a paint takes them, without drawing.
+    // Returns whether the record has rows.
+    bool PrepareSeries();
 
     // ---- Painting ----
     void OnPaint();
@@ -435,6 +438,8 @@ private:
         bool operator==(const SeriesInputs&) const = default;
     };
     SeriesInputs CurrentSeriesInputs(CTestData* pRecord) const;
+    // Takes the series of a sibling pane built from the same inputs; false when there is none.
+    bool AdoptSiblingSeries(const SeriesInputs& in);
     bool m_bSeriesCurrent = false;
     SeriesInputs m_SeriesInputs;
     // The over-500-rows flag the last build gave the document (-1: it wrote none); a kept build

@@ -85,7 +85,6 @@ void CGraph::OnPaint() {
         m_image.fill(Qt::white);
 
     CQEL_VZIVDoc* pDoc = GetDocument();
-    SetBaseTimesFromDocument(pDoc);
 
     // Layout; the zoom only enlarges the chart, the scroll share shifts it up.
     const int B = Trunc(m_rcClient.bottom - H * 0.11);
@@ -105,10 +104,7 @@ void CGraph::OnPaint() {
     {
         QPainter dc(&m_image);
         FillBackground(dc);
-        if (HasRows(m_pRecord)) {
-            UpdateSeries(m_pRecord);
-            if (m_bRescale)
-                AutoScale();
+        if (PrepareSeries()) {
             if (SelectStyleFont(dc, 0)) {
                 const int d = pDoc && pDoc->IsVZ6Mode() ? 1 : 0;
                 m_rcPlot.right -= MeasureText(dc, FormatFloat(m_fXDataMax, d)).width();
@@ -125,6 +121,16 @@ void CGraph::OnPaint() {
         RenderUserPicture();
     if (bInteractive && !m_bInPaintEvent && isVisible())
         update();
+}
+
+bool CGraph::PrepareSeries() {
+    SetBaseTimesFromDocument(GetDocument());
+    if (!HasRows(m_pRecord))
+        return false;
+    UpdateSeries(m_pRecord);
+    if (m_bRescale)
+        AutoScale();
+    return true;
 }
 
 bool CGraph::DrawGraph(QPainter& dc) {

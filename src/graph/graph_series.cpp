@@ -79,14 +79,41 @@ void CGraph::UpdateSeries(CTestData* pRecord) {
         return;
     auto lock = pRecord->Lock();
     const SeriesInputs in = CurrentSeriesInputs(pRecord);
-    if (m_bSeriesCurrent && in == m_SeriesInputs) {
+    if ((m_bSeriesCurrent && in == m_SeriesInputs) || AdoptSiblingSeries(in)) {
         if (m_nSeriesOver500 >= 0 && GetDocument())
             GetDocument()->m_bOver500Rows = static_cast<uint8_t>(m_nSeriesOver500);
+        m_SeriesInputs = in;
+        m_bSeriesCurrent = true;
         return;
     }
     BuildSeries(pRecord);
     m_SeriesInputs = in;
     m_bSeriesCurrent = true;
+}
+
+bool CGraph::AdoptSiblingSeries(const SeriesInputs& in) {
+    // The panes of one view show the same record: a pane whose series were built from the same
+    // inputs lends them, rather than each pane reading every row again.
+    const QWidget* parent = parentWidget();
+    if (!parent)
+        return false;
+    for (const CGraph* g : parent->findChildren<const CGraph*>(Qt::FindDirectChildrenOnly)) {
+        if (g == this || !g->m_bSeriesCurrent || !(g->m_SeriesInputs == in))
+            continue;
+        m_QsSeries = g->m_QsSeries;
+        m_LevelSeries = g->m_LevelSeries;
+        m_TimeSeries = g->m_TimeSeries;
+        m_TimeSeries2 = g->m_TimeSeries2;
+        m_QtSeries = g->m_QtSeries;
+        m_ReadingTimes = g->m_ReadingTimes;
+        m_EquivalentSeries = g->m_EquivalentSeries;
+        m_IncrementSeries = g->m_IncrementSeries;
+        m_PileTopSeries = g->m_PileTopSeries;
+        std::copy(std::begin(g->m_ReadingTimeTable), std::end(g->m_ReadingTimeTable), m_ReadingTimeTable);
+        m_nSeriesOver500 = g->m_nSeriesOver500;
+        return true;
+    }
+    return false;
 }
 
 void CGraph::BuildSeries(CTestData* pRecord) {

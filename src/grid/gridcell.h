@@ -73,6 +73,11 @@ public:
     explicit CGridCell(const QFont& font) : CGridCell() { SetFont(font); }
     // A cell in an interned font (CGridFont::Intern).
     explicit CGridCell(quint32 nFont) : CGridCell() { SetFontIndex(nFont); }
+    // A cell in an interned style (CGridCellStyle::Intern).
+    struct StyleIndex {
+        quint32 n;
+    };
+    explicit CGridCell(StyleIndex style) : CGridCell() { m_nStyle = style.n; }
 
     // The cell's text. Short Latin-1 texts (most cells of a data table) are kept inside the cell,
     // others as a string.

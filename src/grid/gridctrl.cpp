@@ -205,13 +205,31 @@ void CGridCtrl::EnableDragAndDrop(bool b) {
 
 // --- cells ------------------------------------------------------------------------------------
 
+quint32 CGridCtrl::NewCellStyle(int nRow, int nCol) const {
+    CGridCellStyle style;
+    style.nFont = m_nFontIndex;
+    if (nRow > 0)
+        if (const CGridCell* above = GetCell(nRow - 1, nCol))
+            style.nFormat = above->GetFormat();
+    return CGridCellStyle::Intern(style);
+}
+
 CGridCell* CGridCtrl::CreateCell(int nRow, int nCol) {
-    auto* cell = new CGridCell(m_nFontIndex);
-    if (nRow > 0) {
-        if (CGridCell* above = GetCell(nRow - 1, nCol))
-            cell->SetFormat(above->GetFormat());
+    return new CGridCell(CGridCell::StyleIndex{NewCellStyle(nRow, nCol)});
+}
+
+void CGridCtrl::CreateRowCells(int nFirst, int nLast) {
+    if (nFirst >= nLast)
+        return;
+    // The first new row takes the formats of the row above; every later one those of the first.
+    std::vector<quint32> styles(static_cast<std::size_t>(m_nCols));
+    for (int c = 0; c < m_nCols; ++c)
+        styles[std::size_t(c)] = NewCellStyle(nFirst, c);
+    for (int r = nFirst; r < nLast; ++r) {
+        CGridCell** row = m_RowData[r];
+        for (int c = 0; c < m_nCols; ++c)
+            row[c] = new CGridCell(CGridCell::StyleIndex{styles[std::size_t(c)]});
     }
-    return cell;
 }
 
 void CGridCtrl::EmptyCell(CGridCell* pCell, int, int) {
@@ -459,13 +477,7 @@ bool CGridCtrl::SetRowCount(int nRows) {
     m_RowData.SetRows(nRows);
     m_arRowHeights.resize(nRows, m_nDefCellHeight);
     m_nRows = nRows;
-    if (nRows > nOld) {
-        for (int r = nOld; r < nRows; ++r) {
-            CGridCell** row = m_RowData[r];
-            for (int c = 0; c < m_nCols; ++c)
-                row[c] = CreateCell(r, c);
-        }
-    }
+    CreateRowCells(nOld, nRows);
     RelayoutAfterResize();
     return true;
 }

@@ -416,7 +416,12 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
 
-    virtual CGridCell* CreateCell(int nRow, int nCol);
+    // A new cell in the grid's font, formatted like the cell above it.
+    CGridCell* CreateCell(int nRow, int nCol);
+    quint32 NewCellStyle(int nRow, int nCol) const;
+    // Cells for rows [nFirst, nLast): each column's style is found once, so a large table is
+    // made without a style look-up per cell.
+    void CreateRowCells(int nFirst, int nLast);
     virtual void EmptyCell(CGridCell* pCell, int nRow, int nCol);
 
     void OnLButtonDown(QPoint point, Qt::KeyboardModifiers mods, bool bRight = false);

@@ -8,6 +8,8 @@
 #include "shell/qel_vzivapp.h"
 #include "view/qel_vzivview.h"
 
+#include <QImage>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -123,4 +125,47 @@ TEST(ViewCurveSeries, ChangedLoadOnOnePaneShowsOnTheOtherPanes) {
         bShown = bShown || d.y == 350.0f || d.x == 350.0f;
     EXPECT_TRUE(bShown) << "the Q-t pane still draws the old load";
     view::GetEditHooks().saveUndo = nullptr;
+}
+
+// An opened test binds all seven panes. Panes on hidden tabs take the series a sibling built from
+// the same inputs instead of reading every row again, and draw when their tab comes up; a pane
+// set to another gauge builds its own.
+TEST(ViewCurveSeries, PanesOnHiddenTabsHoldTheRecordsSeriesAndDrawWhenShown) {
+    auto doc = GaugeDoc(true);
+    for (Data_Struct& row : doc->m_TestData.m_vData)
+        row.m_fDisp[1] = 3.0f * row.m_fDisp[0];
+    doc->m_TestData.RebuildTables();
+    auto v = std::make_unique<CQEL_VZIVView>(doc.get());
+    v->resize(1200, 800);
+    v->OnInitialUpdate();
+    v->show();
+    const auto same = [](const std::vector<Dot_Struct>& a, const std::vector<Dot_Struct>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const Dot_Struct& p, const Dot_Struct& q) { return p.x == q.x && p.y == q.y; });
+    };
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        CGraph* g = v->m_Graph[i];
+        ASSERT_NE(g, nullptr);
+        const std::vector<Dot_Struct> qs = g->m_QsSeries, st = g->m_TimeSeries, qt = g->m_QtSeries;
+        ASSERT_EQ(st.size(), 6u);
+        g->BuildSeries(g->m_pRecord);
+        EXPECT_TRUE(same(qs, g->m_QsSeries) && same(st, g->m_TimeSeries) && same(qt, g->m_QtSeries));
+        EXPECT_FLOAT_EQ(st[4].y, 10.0f); // the average of 5 and 15
+    }
+
+    CGraph* st = v->m_Graph[3];
+    st->m_nSensor = 1;
+    st->SetData(&doc->m_TestData);
+    EXPECT_FLOAT_EQ(st->m_TimeSeries[4].y, 15.0f);
+    v->m_Graph[4]->SetData(&doc->m_TestData);
+    EXPECT_FLOAT_EQ(v->m_Graph[4]->m_TimeSeries[4].y, 10.0f);
+
+    v->SelectCurveTab(3);
+    ASSERT_TRUE(st->isVisible());
+    const QImage shown = st->grab().toImage();
+    QImage blank(shown.size(), shown.format());
+    blank.fill(shown.pixel(2, 2));
+    EXPECT_NE(shown, blank);
+    EXPECT_FALSE(st->GetScreenImage().isNull());
 }
