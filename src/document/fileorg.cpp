@@ -97,11 +97,7 @@ int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
     if (!m_pTestData)
         m_pTestData = &pDoc->m_SavedData;
 
-    // The file and a zero byte after it.
-    struct FreeBlock {
-        void operator()(uint8_t* p) const noexcept { platform::FreeLargeBlock(p); }
-    };
-    std::unique_ptr<uint8_t[], FreeBlock> buffer;
+    std::unique_ptr<uint8_t[]> buffer; // the file and a zero byte after it
     std::size_t size = 0;
     {
         QFile file(QString::fromStdString(strPath));
@@ -121,7 +117,9 @@ int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
             file.seek(0);
         }
         size = static_cast<std::size_t>(length);
-        buffer.reset(static_cast<uint8_t*>(platform::AllocateLargeBlock(size + 1)));
+        buffer.reset(new uint8_t[size + 1]);
+        // A large file's bytes land in large pages: a fault per 2 MB as they are first read.
+        platform::AdviseLargePages(buffer.get(), size + 1);
         if (!(file.handle() >= 0 ? ReadWhole(file.handle(), buffer.get(), size)
                                  : ReadAll(file, buffer.get(), size))) {
             platform::ShowMessageBox(English() ? "unable to open the file!" : "不能打开文件!",

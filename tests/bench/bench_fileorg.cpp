@@ -406,8 +406,10 @@ int main(int argc, char** argv) {
             auto doc = Open(argv[2], opened);
             const Memory after = MemoryNow();
             const Times closed = Close(std::move(doc));
-            std::printf("open %.2f ms wall %.2f ms CPU (%ld page faults), close %.2f ms wall %.2f ms CPU\n",
-                        opened.wall, opened.cpu, after.faults - before.faults, closed.wall, closed.cpu);
+            std::printf("open %.2f ms wall %.2f ms CPU (%ld page faults), close %.2f ms wall %.2f ms CPU, "
+                        "resident %.1f MB\n",
+                        opened.wall, opened.cpu, after.faults - before.faults, closed.wall, closed.cpu,
+                        MemoryNow().residentMb);
         }
         return 0;
     }
