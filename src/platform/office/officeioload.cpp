@@ -1,6 +1,7 @@
 // Finding and loading the office package module (see officeio.h).
 #include "platform/office/officeio.h"
 
+#include <cstdio>
 #include <dlfcn.h>
 #include <mutex>
 #include <unistd.h>
@@ -72,6 +73,9 @@ const Functions* Load(std::string* error) {
     if (!g_tried) {
         g_tried = true;
         g_functions = LoadFrom(ModulePaths(), g_error);
+        // The writers' own failure messages are short; the reason goes to the log once.
+        if (!g_functions)
+            std::fprintf(stderr, "%s\n", g_error.c_str());
     }
     if (!g_functions && error)
         *error = g_error;
