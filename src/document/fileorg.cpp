@@ -2,6 +2,7 @@
 
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
+#include "platform/core/heap.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/parallel.h"
 #include "platform/core/paths.h"
@@ -96,7 +97,11 @@ int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
     if (!m_pTestData)
         m_pTestData = &pDoc->m_SavedData;
 
-    std::unique_ptr<uint8_t[]> buffer; // the file and a zero byte after it
+    // The file and a zero byte after it.
+    struct FreeBlock {
+        void operator()(uint8_t* p) const noexcept { platform::FreeLargeBlock(p); }
+    };
+    std::unique_ptr<uint8_t[], FreeBlock> buffer;
     std::size_t size = 0;
     {
         QFile file(QString::fromStdString(strPath));
@@ -116,7 +121,7 @@ int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
             file.seek(0);
         }
         size = static_cast<std::size_t>(length);
-        buffer.reset(new uint8_t[size + 1]);
+        buffer.reset(static_cast<uint8_t*>(platform::AllocateLargeBlock(size + 1)));
         if (!(file.handle() >= 0 ? ReadWhole(file.handle(), buffer.get(), size)
                                  : ReadAll(file, buffer.get(), size))) {
             platform::ShowMessageBox(English() ? "unable to open the file!" : "不能打开文件!",

@@ -1,14 +1,13 @@
 #include "grid/gridcell.h"
 
+#include "platform/core/heap.h"
+
 #include <QHash>
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <unordered_map>
 #include <vector>
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 static_assert(sizeof(CGridCell) <= 32, "grid cells are meant to stay small");
 
@@ -191,19 +190,14 @@ private:
         (sizeof(CGridCell) + alignof(CGridCell) - 1) / alignof(CGridCell) * alignof(CGridCell);
 
     void NewSlab() {
-        void* slab = std::aligned_alloc(kSlab, kSlab);
-        if (!slab)
-            throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-        madvise(slab, kSlab, MADV_HUGEPAGE);
-#endif
+        void* slab = platform::AllocateLargeBlock(kSlab);
         m_Slabs.push_back(slab);
         m_pNext = static_cast<char*>(slab);
         m_pEnd = m_pNext + kSlab / kBlock * kBlock;
     }
     void FreeSlabs() {
         for (void* slab : m_Slabs)
-            std::free(slab);
+            platform::FreeLargeBlock(slab);
         m_Slabs.clear();
         m_pFree = nullptr;
         m_pNext = m_pEnd = nullptr;

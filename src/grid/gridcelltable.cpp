@@ -1,37 +1,18 @@
 #include "grid/gridcelltable.h"
 
+#include "platform/core/heap.h"
+
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <new>
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace {
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
-
-// Large tables are asked for as huge pages where the system offers them, like the cells.
 CGridCell** Allocate(std::size_t n) {
-    const std::size_t bytes = n * sizeof(CGridCell*);
-    void* p = nullptr;
-    if (bytes >= kHugePage) {
-        p = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage);
-#ifdef MADV_HUGEPAGE
-        if (p)
-            madvise(p, bytes, MADV_HUGEPAGE);
-#endif
-    } else {
-        p = std::malloc(bytes);
-    }
-    if (!p)
-        throw std::bad_alloc();
-    return static_cast<CGridCell**>(p);
+    return static_cast<CGridCell**>(platform::AllocateLargeBlock(n * sizeof(CGridCell*)));
 }
 } // namespace
 
 CGridCellTable::~CGridCellTable() {
-    std::free(m_p);
+    platform::FreeLargeBlock(m_p);
 }
 
 void CGridCellTable::Reserve(std::size_t n) {
@@ -41,7 +22,7 @@ void CGridCellTable::Reserve(std::size_t n) {
     CGridCell** p = Allocate(capacity);
     if (m_p)
         std::memcpy(p, m_p, Count() * sizeof(CGridCell*));
-    std::free(m_p);
+    platform::FreeLargeBlock(m_p);
     m_p = p;
     m_nCapacity = capacity;
 }
@@ -67,7 +48,7 @@ void CGridCellTable::SetCols(int nCols) {
         std::copy(from, from + keep, to);
         std::fill(to + keep, to + nCols, nullptr);
     }
-    std::free(m_p);
+    platform::FreeLargeBlock(m_p);
     m_p = p;
     m_nCapacity = std::max<std::size_t>(n, 1);
     m_nCols = nCols;
@@ -111,7 +92,7 @@ void CGridCellTable::SwapRows(int a, int b) {
 }
 
 void CGridCellTable::Clear() {
-    std::free(m_p);
+    platform::FreeLargeBlock(m_p);
     m_p = nullptr;
     m_nCapacity = 0;
     m_nRows = m_nCols = 0;

@@ -23,11 +23,13 @@ public:
     RowAllocator() noexcept = default;
     template <class U> RowAllocator(const RowAllocator<U>&) noexcept {}
 
+    static_assert(alignof(T) <= alignof(std::max_align_t), "rows need no more than the heap's alignment");
     T* allocate(std::size_t n) {
-        T* const p = std::allocator<T>::allocate(n);
-        platform::AdviseLargePages(p, n * sizeof(T));
-        return p;
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(platform::AllocateLargeBlock(n * sizeof(T)));
     }
+    void deallocate(T* p, std::size_t) noexcept { platform::FreeLargeBlock(p); }
 
     template <class U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
         ::new (static_cast<void*>(p)) U;

@@ -98,11 +98,12 @@ void SetSystemLanguageIdForTesting(int nLangId) {
 
 QStringList LanguageFiles() {
     QDir dir(QString::fromStdString(platform::paths::ProgramDir()));
-    const QStringList names =
-        dir.entryList({QStringLiteral("*.lng")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+    // Picked by their suffix: a name filter would build a pattern matcher at every start.
+    const QStringList names = dir.entryList(QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
     QStringList paths;
     for (const QString& n : names)
-        paths << dir.filePath(n);
+        if (n.endsWith(QLatin1String(".lng"), Qt::CaseInsensitive))
+            paths << dir.filePath(n);
     return paths;
 }
 

@@ -1,10 +1,14 @@
 // Memory of the program idle after its start with no document, against a bare Qt main window
-// started the same way in the same run: resident memory, and the part of it private to the
-// process, a while after each window shows. Both run offscreen, each several times; the median
-// is shown. Aim: the program within 10 MB of the bare window.
+// started the same way in the same run: resident memory, and the anonymous part of it (the heap,
+// stacks and relocated data: memory of the process's own, where the rest is pages of files that
+// the system shares and can drop), a while after each window shows. A second bare window shows
+// one line of Chinese text: any Qt program that shows Chinese maps and touches the Chinese font
+// and the shaping libraries for it, which a window without text does not. All run offscreen,
+// each several times; the median is shown. Aim: the program within 10 MB of the bare window.
 // Usage: bench_idle [program] [settle-ms] [runs]
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -30,7 +34,7 @@ constexpr char kShown[] = "main window shown";
 
 struct Memory {
     long residentKb = 0;
-    long privateKb = 0;
+    long anonymousKb = 0;
 };
 
 Memory MemoryOf(qint64 pid) {
@@ -40,9 +44,8 @@ Memory MemoryOf(qint64 pid) {
         long kb = 0;
         if (std::sscanf(line.c_str(), "Rss: %ld kB", &kb) == 1)
             m.residentKb = kb;
-        else if (std::sscanf(line.c_str(), "Private_Clean: %ld kB", &kb) == 1 ||
-                 std::sscanf(line.c_str(), "Private_Dirty: %ld kB", &kb) == 1)
-            m.privateKb += kb;
+        else if (std::sscanf(line.c_str(), "Anonymous: %ld kB", &kb) == 1)
+            m.anonymousKb = kb;
     }
     return m;
 }
@@ -87,9 +90,11 @@ double Median(std::vector<long> v) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) {
+    if (argc > 1 && (std::strcmp(argv[1], "--bare") == 0 || std::strcmp(argv[1], "--bare-chinese") == 0)) {
         QApplication app(argc, argv);
         QMainWindow window;
+        if (std::strcmp(argv[1], "--bare-chinese") == 0)
+            window.setCentralWidget(new QLabel(QStringLiteral("文件 编辑 查看 窗口 帮助 初始设置 荷载 沉降 曲线")));
         window.resize(1024, 768);
         window.show();
         QTimer::singleShot(0, [] { std::fprintf(stderr, "%s\n", kShown); });
@@ -99,23 +104,33 @@ int main(int argc, char** argv) {
     const QString program = QString::fromLocal8Bit(argc > 1 ? argv[1] : QEL_PROGRAM);
     const int settleMs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 2000;
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
-    std::vector<long> bareResident, barePrivate, programResident, programPrivate;
-    for (int run = 0; run < runs; ++run) {
-        Memory bare, prog;
-        if (!Measure(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare")}, settleMs, bare) ||
-            !Measure(program, {}, settleMs, prog))
-            return 1;
-        bareResident.push_back(bare.residentKb);
-        barePrivate.push_back(bare.privateKb);
-        programResident.push_back(prog.residentKb);
-        programPrivate.push_back(prog.privateKb);
-    }
+    const QString self = QCoreApplication::applicationFilePath();
+    struct Subject {
+        const char* name;
+        QString program;
+        QStringList args;
+        std::vector<long> resident, anonymous;
+    } subjects[] = {{"bare Qt main window", self, {QStringLiteral("--bare")}, {}, {}},
+                    {"the same with a Chinese line", self, {QStringLiteral("--bare-chinese")}, {}, {}},
+                    {"the program", program, {}, {}, {}}};
+    for (int run = 0; run < runs; ++run)
+        for (Subject& s : subjects) {
+            Memory m;
+            if (!Measure(s.program, s.args, settleMs, m))
+                return 1;
+            s.resident.push_back(m.residentKb);
+            s.anonymous.push_back(m.anonymousKb);
+        }
     std::printf("idle %d ms after the window shows, median of %d runs:\n", settleMs, runs);
-    std::printf("  bare Qt main window  resident %7.1f MB, private %7.1f MB\n", Median(bareResident),
-                Median(barePrivate));
-    std::printf("  the program          resident %7.1f MB, private %7.1f MB\n", Median(programResident),
-                Median(programPrivate));
-    std::printf("  the program's excess resident %+7.1f MB, private %+7.1f MB  (aim: within 10 MB)\n",
-                Median(programResident) - Median(bareResident), Median(programPrivate) - Median(barePrivate));
+    for (const Subject& s : subjects)
+        std::printf("  %-30s resident %7.1f MB, anonymous %7.1f MB\n", s.name, Median(s.resident),
+                    Median(s.anonymous));
+    const Subject &bare = subjects[0], &chinese = subjects[1], &prog = subjects[2];
+    std::printf("  the program's excess over the bare window:  resident %+7.1f MB, anonymous %+7.1f MB  "
+                "(aim: within 10 MB)\n",
+                Median(prog.resident) - Median(bare.resident), Median(prog.anonymous) - Median(bare.anonymous));
+    std::printf("  over the window with the Chinese line:      resident %+7.1f MB, anonymous %+7.1f MB\n",
+                Median(prog.resident) - Median(chinese.resident),
+                Median(prog.anonymous) - Median(chinese.anonymous));
     return 0;
 }

@@ -122,6 +122,17 @@ void FillDocument(CQEL_VZIVDoc& doc, int rows) {
     }
     r.RebuildTables();
 }
+// The view's initial update, as opening a test runs it: wall time, and the CPU time into cpuMs.
+double TimedOpen(CQEL_VZIVView& view, double& cpuMs) {
+    view.resize(1400, 900);
+    QElapsedTimer t;
+    t.start();
+    const double cpu = CpuMs();
+    view.OnInitialUpdate();
+    const double ms = t.nsecsElapsed() / 1e6;
+    cpuMs = CpuMs() - cpu;
+    return ms;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -141,13 +152,8 @@ int main(int argc, char** argv) {
     FillDocument(doc, rows);
 
     CQEL_VZIVView view(&doc);
-    view.resize(1400, 900);
-    QElapsedTimer opening;
-    opening.start();
-    const double openingCpu = CpuMs();
-    view.OnInitialUpdate();
-    const double open = opening.nsecsElapsed() / 1e6;
-    const double openCpu = CpuMs() - openingCpu;
+    double openCpu = 0.0;
+    const double open = TimedOpen(view, openCpu);
     // Opening the same test again into a new view: fonts and styles are loaded by then, as for
     // every test a running program opens after its first.
     double reopen = 1e30, reopenCpu = 0.0;
@@ -155,15 +161,11 @@ int main(int argc, char** argv) {
         auto other = std::make_unique<CQEL_VZIVDoc>();
         FillDocument(*other, rows);
         CQEL_VZIVView v(other.get());
-        v.resize(1400, 900);
-        QElapsedTimer t;
-        t.start();
-        const double cpu = CpuMs();
-        v.OnInitialUpdate();
-        const double ms = t.nsecsElapsed() / 1e6;
+        double cpu = 0.0;
+        const double ms = TimedOpen(v, cpu);
         if (ms < reopen) {
             reopen = ms;
-            reopenCpu = CpuMs() - cpu;
+            reopenCpu = cpu;
         }
     }
     view.show();

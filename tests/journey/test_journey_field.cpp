@@ -265,6 +265,10 @@ struct Variant {
     bool breakRadio;     // the box's radio link is dead for a while in the second level
     bool restartServer;  // the supervision server is killed in the third level and started again
 };
+// A variant shows by its name in the test's output.
+void PrintTo(const Variant& v, std::ostream* os) {
+    *os << v.name;
+}
 
 class FieldTestJourney : public Journey, public ::testing::WithParamInterface<Variant> {
 protected:

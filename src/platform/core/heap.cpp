@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <new>
 #include <cstdlib> // defines __GLIBC__ on the GNU C library
 
 #if defined(__GLIBC__)
@@ -46,20 +47,27 @@ void ReturnFreedHeapLater(int delayMs) {
     timer->start(delayMs);
 }
 
-void AdviseLargePages(void* block, std::size_t bytes) {
+void* AllocateLargeBlock(std::size_t bytes) {
+    constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    if (bytes < kLargePage) {
+        if (void* p = std::malloc(bytes ? bytes : 1))
+            return p;
+        throw std::bad_alloc();
+    }
+    if (bytes > SIZE_MAX - kLargePage)
+        throw std::bad_alloc();
+    const std::size_t whole = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    void* p = std::aligned_alloc(kLargePage, whole);
+    if (!p)
+        throw std::bad_alloc();
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kLargePage = 2 * 1024 * 1024;
-    if (!block || bytes < 2 * kLargePage)
-        return;
-    const auto at = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t begin = (at + kLargePage - 1) & ~(kLargePage - 1);
-    const std::uintptr_t end = (at + bytes) & ~(kLargePage - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // failure is harmless
-#else
-    static_cast<void>(block);
-    static_cast<void>(bytes);
+    madvise(p, whole, MADV_HUGEPAGE); // a hint: failure is harmless
 #endif
+    return p;
+}
+
+void FreeLargeBlock(void* block) noexcept {
+    std::free(block);
 }
 
 } // namespace platform

@@ -26,10 +26,12 @@ constexpr int kFreedHeapReturnDelayMs = 5000;
 // or called on another thread), it is given back at once.
 void ReturnFreedHeapLater(int delayMs = kFreedHeapReturnDelayMs);
 
-// Asks the system to back the large pages that lie whole inside a block of at least 4 MB with
-// one page each (a fault per 2 MB instead of per 4 KB as the block is first written). A hint:
-// nothing happens where the system has no such pages.
-void AdviseLargePages(void* block, std::size_t bytes);
+// A block for large data (a file's bytes, a row list, a grid's cells) of at least `bytes`. From
+// 2 MB on it starts and ends on a large-page boundary and the system is asked to back it with
+// large pages where it has them: a fault per 2 MB instead of per 4 KB as it is first written.
+// Freed with FreeLargeBlock; throws std::bad_alloc when there is no memory.
+void* AllocateLargeBlock(std::size_t bytes);
+void FreeLargeBlock(void* block) noexcept;
 
 // A member that an owner of large blocks declares first: it goes after the owner's other
 // members, and then has the heap's free memory given back (ReturnFreedHeapLater).
