@@ -2,39 +2,27 @@
 // documents with LibreOffice and pdftotext (programs of the test machine, not of the product).
 #include "docxcheck.h"
 
+#include "platform/office/officeio.h"
+
 #include <pugixml.hpp>
-#include <zip.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <strings.h>
 
 namespace docx {
 
 bool PackageReader::Open(const std::string& path) {
+    namespace io = platform::office::io;
     m_parts.clear();
-    int err = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
-    if (!z)
+    const io::Functions* zip = io::Load(nullptr);
+    io::Entries entries;
+    if (!zip || zip->readZip(path, {4999, 256u << 20, UINT64_MAX}, entries) != io::ZipRead::Ok)
         return false;
-    zip_int64_t n = zip_get_num_entries(z, 0);
-    bool ok = n >= 0 && n < 5000;
-    for (zip_int64_t i = 0; ok && i < n; ++i) {
-        zip_stat_t st;
-        if (zip_stat_index(z, i, 0, &st) != 0 || st.size > (256u << 20)) {
-            ok = false;
-            break;
-        }
-        std::string data(st.size, '\0');
-        zip_file_t* f = zip_fopen_index(z, i, 0);
-        if (!f || (st.size && zip_fread(f, data.data(), st.size) != static_cast<zip_int64_t>(st.size)))
-            ok = false;
-        if (f)
-            zip_fclose(f);
-        m_parts[st.name] = std::move(data);
-    }
-    zip_discard(z);
-    return ok;
+    for (auto& [name, data] : entries)
+        m_parts[name] = std::move(data);
+    return true;
 }
 
 const std::string& PackageReader::Part(const std::string& name) const {

@@ -3,8 +3,7 @@
 #include "platform/office/docxdocument_impl.h"
 
 #include "platform/core/replacefile.h"
-
-#include <zip.h>
+#include "platform/office/officeio.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,9 +31,7 @@ constexpr const char* kRelFooter =
 constexpr const char* kMainType =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
 
-constexpr zip_int64_t kMaxEntries = 2000;
-constexpr zip_uint64_t kMaxEntrySize = 64u << 20;
-constexpr zip_uint64_t kMaxTotalSize = 256u << 20;
+constexpr platform::office::io::ZipLimits kTemplateLimits{2000, 64u << 20, 256u << 20};
 constexpr size_t kMaxPictureSize = 32u << 20;
 
 const char* kBlankTypes =
@@ -196,44 +193,27 @@ bool Document::Create(const std::string& templatePath) {
                    {"word/document.xml", kBlankDocument}, {"word/_rels/document.xml.rels", kBlankDocRels},
                    {"word/styles.xml", kBlankStyles},     {"word/settings.xml", kBlankSettings}};
     } else {
-        int err = 0;
-        zip_t* z = zip_open(templatePath.c_str(), ZIP_RDONLY, &err);
-        if (!z)
+        namespace io = platform::office::io;
+        std::string why;
+        const io::Functions* zip = io::Load(&why);
+        if (!zip)
+            return Fail("the template cannot be opened as a package: " + templatePath + " (" + why + ")");
+        io::Entries all;
+        const io::ZipRead read = zip->readZip(templatePath, kTemplateLimits, all);
+        if (read == io::ZipRead::NotOpened)
             return Fail("the template cannot be opened as a package: " + templatePath);
-        zip_int64_t n = zip_get_num_entries(z, 0);
-        zip_uint64_t total = 0;
-        bool ok = n > 0 && n <= kMaxEntries;
-        for (zip_int64_t i = 0; ok && i < n; ++i) {
-            zip_stat_t st;
-            zip_stat_init(&st);
-            if (zip_stat_index(z, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
-                !(st.valid & ZIP_STAT_SIZE)) {
-                ok = false;
+        bool ok = read == io::ZipRead::Ok && !all.empty();
+        for (auto& [name, data] : all) {
+            if (!ok)
                 break;
-            }
-            std::string name = st.name;
             if (name.empty() || name.back() == '/')
                 continue;
-            if (name[0] == '/' || name.find("..") != std::string::npos || st.size > kMaxEntrySize ||
-                (total += st.size) > kMaxTotalSize) {
-                ok = false;
-                break;
-            }
-            std::string data(st.size, '\0');
-            zip_file_t* f = zip_fopen_index(z, i, 0);
-            if (!f) {
-                ok = false;
-                break;
-            }
-            zip_int64_t got = st.size ? zip_fread(f, data.data(), st.size) : 0;
-            zip_fclose(f);
-            if (got != static_cast<zip_int64_t>(st.size)) {
+            if (name[0] == '/' || name.find("..") != std::string::npos) {
                 ok = false;
                 break;
             }
             entries.emplace_back(std::move(name), std::move(data));
         }
-        zip_discard(z);
         if (!ok)
             return Fail("the template is not a readable package: " + templatePath);
     }
@@ -618,48 +598,19 @@ bool WriteFileAtomic(const std::string& path, const std::vector<std::pair<std::s
         error = "no file name";
         return false;
     }
-    zip_error_t zerr;
-    zip_error_init(&zerr);
-    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &zerr);
-    zip_t* z = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &zerr) : nullptr;
-    zip_error_fini(&zerr);
-    if (!z) {
-        if (buffer)
-            zip_source_free(buffer);
+    namespace io = platform::office::io;
+    std::string why;
+    const io::Functions* zip = io::Load(&why);
+    if (!zip) {
+        error = "the report could not be built: " + path + " (" + why + ")";
+        return false;
+    }
+    std::string bytes;
+    if (!zip->writeZip(entries, bytes)) {
         error = "the report could not be built: " + path;
         return false;
     }
-    zip_source_keep(buffer); // it outlives the archive: the bytes are read from it after the close
-    bool ok = true;
-    for (const auto& [name, data] : entries) {
-        zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
-        zip_int64_t idx = src ? zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
-        if (idx < 0) {
-            if (src)
-                zip_source_free(src);
-            ok = false;
-            break;
-        }
-        zip_set_file_compression(z, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 1);
-    }
-    if (ok)
-        ok = zip_close(z) == 0;
-    if (!ok)
-        zip_discard(z);
-    std::string bytes;
-    if (ok) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        ok = zip_source_stat(buffer, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && zip_source_open(buffer) == 0;
-        if (ok) {
-            bytes.resize(static_cast<size_t>(st.size));
-            ok = zip_source_read(buffer, bytes.data(), st.size) == static_cast<zip_int64_t>(st.size);
-            zip_source_close(buffer);
-        }
-    }
-    zip_source_free(buffer);
-    std::string why;
-    if (!ok || !platform::files::WriteFileReplacing(path, bytes, &why)) {
+    if (!platform::files::WriteFileReplacing(path, bytes, &why)) {
         error = "the report could not be saved: " + path;
         return false;
     }

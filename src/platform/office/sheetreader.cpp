@@ -1,29 +1,16 @@
 #include "platform/office/sheetreader.h"
 
+#include "platform/office/officeio.h"
+
 #include <pugixml.hpp>
-#include <zip.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 
 namespace platform::office {
 namespace {
 
 constexpr double kEmuPerPoint = 12700.0;
-
-bool ReadEntry(zip_t* za, const char* name, std::string& out) {
-    zip_stat_t st;
-    if (zip_stat(za, name, 0, &st) != 0)
-        return false;
-    zip_file_t* f = zip_fopen(za, name, 0);
-    if (!f)
-        return false;
-    out.resize(st.size);
-    const zip_int64_t n = zip_fread(f, out.data(), st.size);
-    zip_fclose(f);
-    return n == static_cast<zip_int64_t>(st.size);
-}
 
 int HostHorizontal(std::string_view s) {
     if (s == "left")
@@ -72,27 +59,41 @@ bool ReadFirstSheet(const std::string& path, SheetReadBack& out, std::string* er
             *error = why;
         return false;
     };
-    int err = 0;
-    std::unique_ptr<zip_t, decltype(&zip_discard)> za(zip_open(path.c_str(), ZIP_RDONLY, &err), &zip_discard);
-    if (!za)
+    std::string why;
+    const io::Functions* zip = io::Load(&why);
+    if (!zip)
+        return fail(why);
+    enum Part { Book, Strings, Styles, SheetPart, Drawing };
+    std::vector<std::optional<std::string>> parts;
+    if (!zip->readZipNamed(path,
+                           {"xl/workbook.xml", "xl/sharedStrings.xml", "xl/styles.xml", "xl/worksheets/sheet1.xml",
+                            "xl/drawings/drawing1.xml"},
+                           parts))
         return fail("not a zip file");
     out = {};
+    // The part's text, or false when the archive has no such part.
+    const auto readPart = [&](Part p, std::string& text) {
+        if (!parts[p])
+            return false;
+        text = std::move(*parts[p]);
+        return true;
+    };
 
     std::string xml;
     pugi::xml_document book;
-    if (!ReadEntry(za.get(), "xl/workbook.xml", xml) || !book.load_string(xml.c_str()))
+    if (!readPart(Book, xml) || !book.load_string(xml.c_str()))
         return fail("no workbook part");
     out.name = book.child("workbook").child("sheets").child("sheet").attribute("name").value();
 
     std::vector<std::string> shared;
     pugi::xml_document sst;
-    if (ReadEntry(za.get(), "xl/sharedStrings.xml", xml) && sst.load_string(xml.c_str()))
+    if (readPart(Strings, xml) && sst.load_string(xml.c_str()))
         for (pugi::xml_node si : sst.child("sst").children("si"))
             shared.push_back(StringItemText(si));
 
     std::vector<SheetAlignment> xfs;
     pugi::xml_document styles;
-    if (ReadEntry(za.get(), "xl/styles.xml", xml) && styles.load_string(xml.c_str()))
+    if (readPart(Styles, xml) && styles.load_string(xml.c_str()))
         for (pugi::xml_node xf : styles.child("styleSheet").child("cellXfs").children("xf")) {
             pugi::xml_node a = xf.child("alignment");
             xfs.push_back({HostHorizontal(a.attribute("horizontal").value()),
@@ -103,7 +104,7 @@ bool ReadFirstSheet(const std::string& path, SheetReadBack& out, std::string* er
     };
 
     pugi::xml_document sheetDoc;
-    if (!ReadEntry(za.get(), "xl/worksheets/sheet1.xml", xml) || !sheetDoc.load_string(xml.c_str()))
+    if (!readPart(SheetPart, xml) || !sheetDoc.load_string(xml.c_str()))
         return fail("no sheet part");
     pugi::xml_node ws = sheetDoc.child("worksheet");
     out.defaultRowHeight = ws.child("sheetFormatPr").attribute("defaultRowHeight").as_double();
@@ -145,7 +146,7 @@ bool ReadFirstSheet(const std::string& path, SheetReadBack& out, std::string* er
             out.numberAsTextIgnored = true;
 
     pugi::xml_document drawing;
-    if (ReadEntry(za.get(), "xl/drawings/drawing1.xml", xml) && drawing.load_string(xml.c_str())) {
+    if (readPart(Drawing, xml) && drawing.load_string(xml.c_str())) {
         pugi::xml_node root = drawing.child("xdr:wsDr");
         for (pugi::xml_node anchor : root.children()) {
             pugi::xml_node from = anchor.child("xdr:from");

@@ -1,0 +1,248 @@
+// The module that holds every call into libzip and libxlsxwriter (see officeio.h).
+#include "platform/office/officeio.h"
+
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <map>
+#include <memory>
+#include <string_view>
+
+namespace platform::office::io {
+namespace {
+
+ZipRead ReadZip(const std::string& path, const ZipLimits& limits, Entries& entries) {
+    entries.clear();
+    int err = 0;
+    std::unique_ptr<zip_t, decltype(&zip_discard)> z(zip_open(path.c_str(), ZIP_RDONLY, &err), &zip_discard);
+    if (!z)
+        return ZipRead::NotOpened;
+    const zip_int64_t n = zip_get_num_entries(z.get(), 0);
+    if (n < 0 || n > limits.maxEntries)
+        return ZipRead::Unreadable;
+    zip_uint64_t total = 0;
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z.get(), i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE))
+            return ZipRead::Unreadable;
+        if (st.size > limits.maxEntrySize || (total += st.size) > limits.maxTotalSize)
+            return ZipRead::Unreadable;
+        std::string data(st.size, '\0');
+        const std::string_view name = st.name;
+        if (name.empty() || name.back() != '/') {
+            zip_file_t* f = zip_fopen_index(z.get(), i, 0);
+            if (!f)
+                return ZipRead::Unreadable;
+            const zip_int64_t got = st.size ? zip_fread(f, data.data(), st.size) : 0;
+            zip_fclose(f);
+            if (got != static_cast<zip_int64_t>(st.size))
+                return ZipRead::Unreadable;
+        }
+        entries.emplace_back(st.name, std::move(data));
+    }
+    return ZipRead::Ok;
+}
+
+bool ReadEntry(zip_t* za, const char* name, std::string& out) {
+    zip_stat_t st;
+    if (zip_stat(za, name, 0, &st) != 0)
+        return false;
+    zip_file_t* f = zip_fopen(za, name, 0);
+    if (!f)
+        return false;
+    out.resize(st.size);
+    const zip_int64_t n = zip_fread(f, out.data(), st.size);
+    zip_fclose(f);
+    return n == static_cast<zip_int64_t>(st.size);
+}
+
+bool ReadZipNamed(const std::string& path, const std::vector<std::string>& names,
+                  std::vector<std::optional<std::string>>& found) {
+    found.assign(names.size(), std::nullopt);
+    int err = 0;
+    std::unique_ptr<zip_t, decltype(&zip_discard)> za(zip_open(path.c_str(), ZIP_RDONLY, &err), &zip_discard);
+    if (!za)
+        return false;
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string data;
+        if (ReadEntry(za.get(), names[i].c_str(), data))
+            found[i] = std::move(data);
+    }
+    return true;
+}
+
+bool WriteZip(const Entries& entries, std::string& bytes) {
+    bytes.clear();
+    zip_error_t zerr;
+    zip_error_init(&zerr);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &zerr);
+    zip_t* z = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &zerr) : nullptr;
+    zip_error_fini(&zerr);
+    if (!z) {
+        if (buffer)
+            zip_source_free(buffer);
+        return false;
+    }
+    zip_source_keep(buffer); // it outlives the archive: the bytes are read from it after the close
+    bool ok = true;
+    for (const auto& [name, data] : entries) {
+        zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
+        zip_int64_t idx = src ? zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
+        if (idx < 0) {
+            if (src)
+                zip_source_free(src);
+            ok = false;
+            break;
+        }
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 1);
+    }
+    if (ok)
+        ok = zip_close(z) == 0;
+    if (!ok)
+        zip_discard(z);
+    if (ok) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        ok = zip_source_stat(buffer, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && zip_source_open(buffer) == 0;
+        if (ok) {
+            bytes.resize(static_cast<size_t>(st.size));
+            ok = zip_source_read(buffer, bytes.data(), st.size) == static_cast<zip_int64_t>(st.size);
+            zip_source_close(buffer);
+        }
+    }
+    zip_source_free(buffer);
+    if (!ok)
+        bytes.clear();
+    return ok;
+}
+
+uint8_t HorizontalFlag(int h) {
+    switch (h) {
+    case 2:
+        return LXW_ALIGN_LEFT;
+    case 3:
+        return LXW_ALIGN_CENTER;
+    case 4:
+        return LXW_ALIGN_RIGHT;
+    default:
+        return LXW_ALIGN_NONE;
+    }
+}
+
+uint8_t VerticalFlag(int v) {
+    switch (v) {
+    case 1:
+        return LXW_ALIGN_VERTICAL_TOP;
+    case 2:
+        return LXW_ALIGN_VERTICAL_CENTER;
+    case 3:
+        return LXW_ALIGN_VERTICAL_BOTTOM;
+    default:
+        return LXW_ALIGN_NONE;
+    }
+}
+
+// One cell format per alignment, made on first use.
+class Formats {
+public:
+    explicit Formats(lxw_workbook* wb) : m_wb(wb) {}
+    lxw_format* Get(XlsxAlign a) {
+        if (a.horizontal == 0 && a.vertical == 0)
+            return nullptr;
+        auto [it, added] = m_formats.try_emplace({a.horizontal, a.vertical}, nullptr);
+        if (added) {
+            lxw_format* f = workbook_add_format(m_wb);
+            if (const uint8_t h = HorizontalFlag(a.horizontal); h != LXW_ALIGN_NONE)
+                format_set_align(f, h);
+            if (const uint8_t v = VerticalFlag(a.vertical); v != LXW_ALIGN_NONE)
+                format_set_align(f, v);
+            it->second = f;
+        }
+        return it->second;
+    }
+
+private:
+    lxw_workbook* m_wb;
+    std::map<std::pair<int, int>, lxw_format*> m_formats;
+};
+
+bool WriteSheet(lxw_workbook* wb, const XlsxSheet& sheet, Formats& formats, XlsxFailure& failure) {
+    lxw_worksheet* ws = workbook_add_worksheet(wb, sheet.name.c_str());
+    if (!ws) {
+        failure.step = XlsxFailure::AddSheet;
+        return false;
+    }
+    worksheet_set_default_row(ws, sheet.defaultRowHeight, LXW_FALSE);
+    // Every cell holds text: numbers among them are meant as text.
+    worksheet_ignore_errors(ws, LXW_IGNORE_NUMBER_STORED_AS_TEXT, "A1:XFD1048576");
+    // The whole sheet's alignment also reaches the cells that hold nothing.
+    if (lxw_format* f = formats.Get(sheet.sheetWide))
+        worksheet_set_column(ws, 0, LXW_COL_MAX - 1, LXW_DEF_COL_WIDTH, f);
+
+    for (size_t i = 0; i < sheet.merges.size(); ++i) {
+        const XlsxMerge& m = sheet.merges[i];
+        if (worksheet_merge_range(ws, m.row1 - 1, m.col1 - 1, m.row2 - 1, m.col2 - 1, m.text,
+                                  formats.Get(m.align)) != LXW_NO_ERROR) {
+            failure.step = XlsxFailure::Merge;
+            failure.item = i;
+            return false;
+        }
+    }
+    for (size_t i = 0; i < sheet.cells.size(); ++i) {
+        const XlsxCell& c = sheet.cells[i];
+        if (worksheet_write_string(ws, c.row - 1, c.col - 1, c.text, formats.Get(c.align)) != LXW_NO_ERROR) {
+            failure.step = XlsxFailure::Cell;
+            failure.item = i;
+            return false;
+        }
+    }
+    for (size_t i = 0; i < sheet.pictures.size(); ++i) {
+        const XlsxPicture& p = sheet.pictures[i];
+        lxw_image_options opt{};
+        opt.x_offset = p.xOffset;
+        opt.y_offset = p.yOffset;
+        opt.x_scale = p.xScale;
+        opt.y_scale = p.yScale;
+        opt.object_position = LXW_OBJECT_MOVE_DONT_SIZE;
+        if (worksheet_insert_image_buffer_opt(ws, p.row, 0, p.png, p.pngSize, &opt) != LXW_NO_ERROR) {
+            failure.step = XlsxFailure::Picture;
+            failure.item = i;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WriteXlsx(const std::vector<XlsxSheet>& sheets, const std::string& path, XlsxFailure& failure) {
+    failure = {};
+    lxw_workbook* wb = workbook_new(path.c_str());
+    if (!wb) {
+        failure.step = XlsxFailure::Start;
+        return false;
+    }
+    Formats formats(wb);
+    bool ok = true;
+    for (size_t s = 0; s < sheets.size(); ++s)
+        if (!WriteSheet(wb, sheets[s], formats, failure)) {
+            failure.sheet = s;
+            ok = false;
+            break;
+        }
+    const lxw_error closed = workbook_close(wb);
+    if (ok && closed != LXW_NO_ERROR) {
+        ok = false;
+        failure.step = XlsxFailure::Close;
+        failure.text = lxw_strerror(closed);
+    }
+    return ok;
+}
+
+const Functions kFunctions{kVersion, sizeof(Functions), &ReadZip, &ReadZipNamed, &WriteZip, &WriteXlsx};
+
+} // namespace
+} // namespace platform::office::io
+
+extern "C" __attribute__((visibility("default"))) const platform::office::io::Functions* qel_office_io_functions() {
+    return &platform::office::io::kFunctions;
+}
