@@ -10,7 +10,7 @@
 // within 3 x the file's bytes, resident memory within 20 MB of before the open once the memory
 // has gone back, and the open right after a close as fast as the repeated opens.
 // Usage: bench_fileorg [rows] [repeats] [vz6first]
-//        bench_fileorg --open FILE [repeats] (opens and closes only, for a profiler)
+//        bench_fileorg --open FILE [repeats] [threads] (opens and closes only, for a profiler)
 //        bench_fileorg --rebuild FILE [repeats] (the rebuilds of a record read from the file)
 #include "document/fileorg.h"
 #include "document/qel_vzivdoc.h"
@@ -400,6 +400,8 @@ int main(int argc, char** argv) {
     }
     if (argc > 2 && std::strcmp(argv[1], "--open") == 0) { // for a profiler: open and close only
         const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20;
+        if (argc > 4) // the passes' threads at most (1: on one thread)
+            platform::LimitParallelThreads(std::max(0, std::atoi(argv[4])));
         for (int i = 0; i < repeats; ++i) {
             Times opened;
             const Memory before = MemoryNow();
