@@ -3,8 +3,9 @@
 // one repaint of the detail grid scrolled to row 19,000 against one at row 0. The direct fill is
 // measured in the same run, so the ratio does not depend on the machine. The initial update of
 // the view (opening the test) is measured against the refill (aim: within 3), and its detail
-// column widths are timed too. The first view of the process is reported beside: it also loads
-// the fonts and the grid styles on their first use. Times are wall times, with the CPU time of all threads beside.
+// column widths are timed too, each open into a new view after a main window with menus has
+// been shown, as in the program. The first view of the process is reported beside: it also
+// loads the grid's and the curves' fonts and the grid styles on their first use. Times are wall times, with the CPU time of all threads beside.
 // Run by hand (Release): build/tests/bench/bench_view [rows] [repeats]
 #include "document/qel_vzivdoc.h"
 #include "grid/gridcell.h"
@@ -16,6 +17,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -144,6 +148,15 @@ int main(int argc, char** argv) {
     if (!std::getenv("QEL_VZIV_HOME") && home.isValid())
         qputenv("QEL_VZIV_HOME", home.path().toUtf8());
     resources::RegisterAll();
+    // The program has shown its main window, with its menus, before it opens a test.
+    QMainWindow frame;
+    frame.menuBar()->addMenu(QStringLiteral("文件(&F)"))->addAction(QStringLiteral("打开..."));
+    frame.menuBar()->addMenu(QStringLiteral("编辑(&E)"));
+    frame.menuBar()->addMenu(QStringLiteral("窗口(&W)"));
+    frame.statusBar()->showMessage(QStringLiteral("QEL静载分析软件"));
+    frame.resize(1600, 1000);
+    frame.show();
+    QApplication::processEvents();
     const int rows = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int repeats = argc > 2 ? std::atoi(argv[2]) : 5;
 
