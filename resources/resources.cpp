@@ -1,5 +1,6 @@
 #include "resources.h"
 
+#include "platform/ui/dialogtemplate.h"
 #include "resource.h"
 
 namespace resources {
@@ -9,7 +10,8 @@ void RegisterAll() {
     if (done)
         return;
     done = true;
-    RegisterDialogs();
+    // The dialog templates are built when the first dialog looks its template up.
+    platform::DialogTemplates::AddSource(&RegisterDialogs);
     RegisterMenus_Shell();
     RegisterMenus_Upload();
     RegisterMenus_Run();

@@ -1,6 +1,8 @@
 #pragma once
 // The resource tables compiled into the program. Call RegisterAll once at start, before the
-// first dialog is shown (the program's main and every test program do).
+// first dialog is shown (the program's main and every test program do). It registers the menus,
+// toolbar, strings and pictures of the frames, and the dialog templates as a source that runs on
+// the first template lookup.
 namespace resources {
 
 void RegisterAll();

@@ -83,12 +83,19 @@ struct DialogTemplate {
     const DlgItemTemplate* Item(int ctlId) const;
 };
 
-// Registry of the program's dialog templates. The resource library fills it once at start
-// (resources::RegisterAll); tests may register templates of their own.
+// Registry of the program's dialog templates. The resource library adds its tables as a source
+// (resources::RegisterAll), which runs on the first lookup: a program that shows no dialog never
+// builds them. Parts and tests may register templates of their own.
 class DialogTemplates {
 public:
+    // A function that registers templates (with Register).
+    using Source = void (*)();
+
     // Adds or replaces the template with the same id.
     static void Register(DialogTemplate tpl);
+    // Adds a source of templates, run once, before the next lookup (Find or Ids). Its templates
+    // take only the ids that nobody registered directly, before or after it.
+    static void AddSource(Source source);
     // The template, or nullptr when no template has that id.
     static const DialogTemplate* Find(int id);
     static std::vector<int> Ids();
