@@ -27,10 +27,16 @@ void onTerminate(int) {
     [[maybe_unused]] auto n = ::write(g_signalFds[0], &c, 1);
 }
 
-// The parts that serve the documents and their windows: they need the main frame (its command
-// targets, its print settings) and must be in place before the first document opens.
+// The parts that serve the documents: they need the main frame (its command targets, its print
+// settings) and must be in place before the first document opens; the networking commands are
+// on the frame's own menu.
 void installIntoMainFrame() {
     execution::InstallIntoProgram();
+}
+
+// The test view and its curves: they serve only documents' windows and install when the first
+// document opens.
+void installDocumentViews() {
     view::InstallIntoProgram();
     view::InstallEditUndo();
     view::InstallAlarmSound();
@@ -60,7 +66,7 @@ bool Assemble(const QStringList& args) {
     view::InstallReportAdapter();
     InstallDocumentPrintHooks();
     gprs::Install(); // before documents open: their upload commands come with them
-    return theApp.InitInstance(args, installIntoMainFrame);
+    return theApp.InitInstance(args, installIntoMainFrame, installDocumentViews);
 }
 
 void InstallTerminationHandler(QWidget* window) {

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QThread>
 #include <QTimer>
+#include <utility>
 
 namespace {
 // The empty view a document shows until the test data view is installed.
@@ -63,7 +64,13 @@ platform::CMenu CMultiDocTemplate::GetSharedMenu() {
     return m_sharedMenu;
 }
 
+void CMultiDocTemplate::InstallBeforeFirstDocument(std::function<void()> install) {
+    m_beforeFirstDocument = std::move(install);
+}
+
 CQEL_VZIVDoc* CMultiDocTemplate::OpenDocumentFile(const QString& strPath) {
+    if (m_beforeFirstDocument)
+        std::exchange(m_beforeFirstDocument, nullptr)();
     const auto& h = GetHooks();
     // The document, its frame and view first (hidden), then the document's own new or open
     // step, which may set the frame text; refused, everything goes again.

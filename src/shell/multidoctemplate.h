@@ -57,6 +57,9 @@ public:
 
     // A new document (empty path) or the document of a file. Null when it could not be made.
     CQEL_VZIVDoc* OpenDocumentFile(const QString& strPath);
+    // Runs `install` once, when the first document opens, before its view is made: the parts
+    // that serve only documents' windows install themselves there instead of at start.
+    void InstallBeforeFirstDocument(std::function<void()> install);
     std::vector<CQEL_VZIVDoc*> GetDocuments() const;
     CChildFrame* GetFrame(const CQEL_VZIVDoc* pDoc) const;
     QWidget* GetView(const CQEL_VZIVDoc* pDoc) const;
@@ -85,4 +88,5 @@ private:
     // The normal (not maximised) place of the nIndex-th frame in an area of this size.
     static QRect NormalPlace(const QSize& area, int nIndex);
     bool m_bClosing = false;
+    std::function<void()> m_beforeFirstDocument;
 };

@@ -170,7 +170,8 @@ void CQEL_VZIVApp::ApplyLanguage() {
     }
 }
 
-bool CQEL_VZIVApp::InitInstance(const QStringList& args, const std::function<void()>& installIntoFrame) {
+bool CQEL_VZIVApp::InitInstance(const QStringList& args, const std::function<void()>& installIntoFrame,
+                                std::function<void()> installForDocuments) {
     // 1-2. The record history: read it, or start an empty one that the exit writes.
     m_strRecordFile = CCommonFunc::GetExeDirectory() + "Record.xml";
     m_bHistorySaved = false;
@@ -248,9 +249,12 @@ bool CQEL_VZIVApp::InitInstance(const QStringList& args, const std::function<voi
         m_nExitCode = allDone ? 0 : 1;
         return false;
     }
-    // The parts that serve documents and their windows, before the first document opens.
+    // The parts that serve documents, before the first document opens; those that serve only
+    // the documents' windows when it opens.
     if (installIntoFrame)
         installIntoFrame();
+    if (installForDocuments)
+        m_pDocTemplate->InstallBeforeFirstDocument(std::move(installForDocuments));
     // 14. Shown.
     frame->show();
     // 15. A file named on the command line opens in its window as File > Open opens it, into

@@ -48,10 +48,12 @@ public:
 
     // Start-up with the program's arguments (without the program name). `installIntoFrame` runs
     // once the main frame exists, before a file named on the command line opens (not in the
-    // report mode): the parts of the program that serve documents and their windows install
-    // themselves there. True: the main frame is shown and the event loop should run; false: the
-    // process ends.
-    bool InitInstance(const QStringList& args, const std::function<void()>& installIntoFrame = {});
+    // report mode): the parts of the program that serve documents install themselves there.
+    // `installForDocuments` runs when the first document opens (never in the report mode): the
+    // parts that serve only documents' windows, which the window shown at start does not need.
+    // True: the main frame is shown and the event loop should run; false: the process ends.
+    bool InitInstance(const QStringList& args, const std::function<void()>& installIntoFrame = {},
+                      std::function<void()> installForDocuments = {});
     // Shut-down after the event loop; returns the exit code.
     int ExitInstance(int nExitCode = 0);
     // Writes the record history (also run by the destructor).
