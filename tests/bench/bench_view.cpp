@@ -2,7 +2,8 @@
 // refill against writing the same texts and colours straight into grids of the same shape, and
 // one repaint of the detail grid scrolled to row 19,000 against one at row 0. The direct fill is
 // measured in the same run, so the ratio does not depend on the machine. The initial update of
-// the view (opening the test) is measured against the refill (aim: within 3), and its detail
+// the view (opening the test) with the view's first paint is measured against the refill (aim:
+// within 3), and its detail
 // column widths are timed too, each open into a new view after a main window with menus has
 // been shown, as in the program. The first view of the process is reported beside: it also
 // loads the grid's and the curves' fonts and the grid styles on their first use. Times are wall times, with the CPU time of all threads beside.
@@ -134,8 +135,9 @@ long MinorFaults() {
     return u.ru_minflt;
 }
 
-// The view's initial update, as opening a test runs it: wall time, the CPU time into cpuMs and
-// the minor page faults into faults (memory written for the first time; a large page is one).
+// The view's initial update, as opening a test runs it, and the view shown and painted, as the
+// user first sees it: wall time, the CPU time into cpuMs and the minor page faults into faults
+// (memory written for the first time; a large page is one).
 double TimedOpen(CQEL_VZIVView& view, double& cpuMs, long& faults) {
     view.resize(1400, 900);
     QElapsedTimer t;
@@ -143,6 +145,8 @@ double TimedOpen(CQEL_VZIVView& view, double& cpuMs, long& faults) {
     const double cpu = CpuMs();
     const long before = MinorFaults();
     view.OnInitialUpdate();
+    view.show();
+    view.repaint();
     const double ms = t.nsecsElapsed() / 1e6;
     cpuMs = CpuMs() - cpu;
     faults = MinorFaults() - before;
