@@ -94,10 +94,12 @@ void CGraph::SetData(CTestData* pRecord) {
             r.m_Group2LevelDots.push_back(d);
         }
     }
-    // A pane the view keeps hidden (another curve tab) is drawn when it is shown: every paint
-    // draws afresh. Its series and scales are made now, so what is read of it is current.
-    if (graphapp::IsInteractive() && parentWidget() && isHidden() && !m_bReportPicture && !m_bUserSave) {
+    // A pane of a view is drawn by its next paint (every paint draws afresh), a pane the view
+    // keeps hidden (another curve tab) when it is shown. Its series and scales are made now, so
+    // what is read of it is current.
+    if (graphapp::IsInteractive() && parentWidget() && !m_bReportPicture && !m_bUserSave) {
         PrepareSeries();
+        update();
         return;
     }
     OnPaint();

@@ -336,7 +336,7 @@ public:
     std::vector<Dot_Struct> m_TimeSeries;
     std::vector<Dot_Struct> m_TimeSeries2;
     std::vector<Dot_Struct> m_QtSeries;
-    std::vector<float> m_ReadingTimes;
+    std::vector<float> m_ReadingTimes; // per row, as the pane built its series (empty when it took a sibling's)
     CTestData* m_pRecord = nullptr;
     Qt::CursorShape m_hCursor = Qt::ArrowCursor;
     std::vector<Dot_Struct> m_EquivalentSeries;

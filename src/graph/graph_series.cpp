@@ -105,7 +105,9 @@ bool CGraph::AdoptSiblingSeries(const SeriesInputs& in) {
         m_TimeSeries = g->m_TimeSeries;
         m_TimeSeries2 = g->m_TimeSeries2;
         m_QtSeries = g->m_QtSeries;
-        m_ReadingTimes = g->m_ReadingTimes;
+        // The nominal minutes of the rows only serve the build of the series: a pane that takes
+        // its sibling's series drops its own instead of copying a number per row.
+        std::vector<float>().swap(m_ReadingTimes);
         m_EquivalentSeries = g->m_EquivalentSeries;
         m_IncrementSeries = g->m_IncrementSeries;
         m_PileTopSeries = g->m_PileTopSeries;

@@ -10,7 +10,7 @@
 #include <sys/mman.h>
 #endif
 
-static_assert(sizeof(CGridCell) <= 32, "grid cells are meant to stay small");
+static_assert(sizeof(CGridCell) <= 24, "grid cells are meant to stay small");
 
 namespace {
 struct StyleHash {
@@ -108,8 +108,8 @@ void CGridCell::SetText(const QString& text) {
         if (i == n) {
             ClearText();
             for (i = 0; i < n; ++i)
-                m_Text.inl.chars[i] = static_cast<char>(src[i].unicode());
-            m_Text.inl.len = static_cast<quint8>(n);
+                m_Text.chars[i] = static_cast<char>(src[i].unicode());
+            m_nTextLen = static_cast<quint8>(n);
             return;
         }
     }
@@ -128,8 +128,8 @@ void CGridCell::SetLatin1Text(const char* text, int nLength) {
     }
     ClearText();
     for (int i = 0; i < nLength; ++i)
-        m_Text.inl.chars[i] = text[i];
-    m_Text.inl.len = static_cast<quint8>(nLength);
+        m_Text.chars[i] = text[i];
+    m_nTextLen = static_cast<quint8>(nLength);
 }
 
 void CGridCell::ClearText() {
@@ -137,7 +137,7 @@ void CGridCell::ClearText() {
         delete m_Text.str;
         m_nFlags &= ~TextIsString;
     }
-    m_Text.inl.len = 0;
+    m_nTextLen = 0;
 }
 
 namespace {

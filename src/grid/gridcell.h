@@ -58,7 +58,7 @@ public:
     static constexpr unsigned StateReadOnly = 0x08;
     static constexpr unsigned StateModified = 0x20;
 
-    CGridCell() { m_Text.inl.len = 0; }
+    CGridCell() = default;
     ~CGridCell() {
         if (m_nFlags & TextIsString)
             delete m_Text.str;
@@ -82,26 +82,26 @@ public:
     // The cell's text. Short Latin-1 texts (most cells of a data table) are kept inside the cell,
     // others as a string.
     QString GetText() const {
-        return (m_nFlags & TextIsString) ? *m_Text.str
-                                         : QString::fromLatin1(m_Text.inl.chars, m_Text.inl.len);
+        return (m_nFlags & TextIsString) ? *m_Text.str : QString::fromLatin1(m_Text.chars, m_nTextLen);
     }
     void SetText(const QString& text);
     // The same for a Latin-1 text given by its characters (no string is made when it fits).
     void SetLatin1Text(const char* text, int nLength);
     void ClearText();
     bool IsTextEmpty() const {
-        return (m_nFlags & TextIsString) ? m_Text.str->isEmpty() : m_Text.inl.len == 0;
+        return (m_nFlags & TextIsString) ? m_Text.str->isEmpty() : m_nTextLen == 0;
     }
     // The text when it is kept inside the cell (else null), with its length.
     const char* InlineText(int* pLength) const {
         if (m_nFlags & TextIsString)
             return nullptr;
-        *pLength = m_Text.inl.len;
-        return m_Text.inl.chars;
+        *pLength = m_nTextLen;
+        return m_Text.chars;
     }
     // The text when it is kept as a string, else null.
     const QString* StringText() const { return (m_nFlags & TextIsString) ? m_Text.str : nullptr; }
-    static constexpr int kInlineText = 15;
+    // Eight characters: a time of day, and the numbers of a data table.
+    static constexpr int kInlineText = 8;
 
     bool IsCovered() const { return m_nCovered != 0; }
     bool HasSpan() const { return (m_nFlags & HasExtra) && (GetRowSpan() > 0 || GetColSpan() > 0); }
@@ -208,15 +208,15 @@ private:
     template <typename Fn> void EditExtra(Fn fn);
     void DropExtra();
 
-    quint8 m_nFlags : 2 = 0; // text kept as a string, an entry in the side table
+    // These share the byte of the merge bits: a cell is 24 bytes, so a table of 20,000 rows
+    // of 16 columns is 7.7 MB of cells.
+    quint8 m_nFlags : 2 = 0;   // text kept as a string, an entry in the side table
+    quint8 m_nTextLen : 4 = 0; // length of a text kept inside the cell
     quint32 m_nStyle = 0;
     int m_nMasterRow = 0;
     int m_nMasterCol = 0;
     union Text {
         QString* str;
-        struct {
-            char chars[kInlineText];
-            quint8 len;
-        } inl;
+        char chars[kInlineText];
     } m_Text;
 };

@@ -16,10 +16,14 @@ CGridCell** Allocate(std::size_t n) {
     const std::size_t bytes = n * sizeof(CGridCell*);
     void* p = nullptr;
     if (bytes >= kHugePage) {
-        p = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+        // The whole block is advised, its last large page too: advised only as far as the
+        // table reaches, the part of it beyond the last whole large page was faulted 4 KB at
+        // a time.
+        const std::size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        p = std::aligned_alloc(kHugePage, whole);
 #ifdef MADV_HUGEPAGE
         if (p)
-            madvise(p, bytes, MADV_HUGEPAGE);
+            madvise(p, whole, MADV_HUGEPAGE);
 #endif
     } else {
         p = std::malloc(bytes);

@@ -6,6 +6,9 @@
 // processes (the program started again on each file), with the memory the open takes and what
 // is left of it after the close, a second open right after that close, and a third once the
 // program has given the freed memory back (a few seconds after the close).
+// The first open is also given against the same process's read into fresh memory: memory
+// new from the system costs a first open and a first read alike (the system clears and maps
+// every page), which a buffer already touched does not.
 // Goals: open within 5 x read (the first open too), close within 1 x read, the open's heap
 // within 3 x the file's bytes, resident memory within 20 MB of before the open once the memory
 // has gone back, and the open right after a close as fast as the repeated opens.
@@ -32,6 +35,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -137,6 +141,32 @@ Times RawRead(const std::string& path, int repeats, qint64& size) {
     return raw.t;
 }
 
+// The file's bytes into memory the process has never used (fresh from the system, as a
+// process's first read of a file gets it), best of the repeats, each into new memory.
+std::optional<Times> FreshRead(const std::string& path, int repeats) {
+#if defined(__linux__)
+    const qint64 size = QFile(QString::fromStdString(path)).size();
+    Best fresh;
+    for (int i = 0; i < repeats; ++i) {
+        void* memory = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            return std::nullopt;
+        Stopwatch t;
+        QFile f(QString::fromStdString(path));
+        if (!f.open(QIODevice::ReadOnly) || f.read(static_cast<char*>(memory), size) != size)
+            std::abort();
+        fresh.Add(t.Elapsed());
+        ::munmap(memory, static_cast<std::size_t>(size));
+    }
+    return fresh.t;
+#else
+    static_cast<void>(path);
+    static_cast<void>(repeats);
+    return std::nullopt;
+#endif
+}
+
 void SyncFile(const std::string& path) {
 #if defined(__linux__)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -172,7 +202,7 @@ constexpr int kFreshProcesses = 5;
 // times. The first process's report is shown whole, then the first open of every process against
 // its own read.
 void MeasureFresh(const char* label, const std::string& path) {
-    std::vector<double> ratios;
+    std::vector<double> ratios, freshRatios;
     for (int run = 0; run < kFreshProcesses; ++run) {
         QProcess child;
         child.setProcessChannelMode(QProcess::MergedChannels);
@@ -190,14 +220,23 @@ void MeasureFresh(const char* label, const std::string& path) {
         const qsizetype open = at < 0 ? -1 : report.indexOf('(', at);
         if (open >= 0)
             ratios.push_back(report.mid(open + 1).split(' ').value(0).toDouble());
+        // the next line "  ... (<ratio> x the read into fresh memory)"
+        const qsizetype line = open < 0 ? -1 : report.indexOf('\n', open);
+        const qsizetype freshAt = line < 0 ? -1 : report.indexOf("x the read into fresh memory", line);
+        if (freshAt >= 0 && report.lastIndexOf('\n', freshAt) == line)
+            freshRatios.push_back(report.mid(report.lastIndexOf('(', freshAt) + 1).split(' ').value(0).toDouble());
     }
-    std::printf("  first opens of %d fresh processes (CPU x read):", kFreshProcesses);
-    for (double r : ratios)
-        std::printf(" %.1f", r);
-    std::sort(ratios.begin(), ratios.end());
-    if (!ratios.empty())
-        std::printf("  median %.1f", ratios[ratios.size() / 2]);
-    std::printf("\n");
+    auto printRatios = [](const char* what, std::vector<double> r) {
+        if (r.empty())
+            return;
+        std::printf("  first opens of %d fresh processes (CPU x %s):", kFreshProcesses, what);
+        for (double x : r)
+            std::printf(" %.1f", x);
+        std::sort(r.begin(), r.end());
+        std::printf("  median %.1f\n", r[r.size() / 2]);
+    };
+    printRatios("read", ratios);
+    printRatios("the read into fresh memory", freshRatios);
     std::fflush(stdout);
 }
 
@@ -263,7 +302,13 @@ void FirstOpen(const char* label, const std::string& path, bool whole) {
     const double fileMb = static_cast<double>(size) / (1024.0 * 1024.0);
     std::printf("%s, fresh process: %lld bytes\n", label, static_cast<long long>(size));
     PrintTimes("read into a touched buffer", raw, raw, "read");
+    // the read a fresh process makes first: its memory comes new from the system, as the open's does
+    const std::optional<Times> fresh = FreshRead(path, 3);
+    if (fresh)
+        PrintTimes("read into fresh memory", *fresh, raw, "read");
     PrintTimes("first open", open, raw, "read");
+    if (fresh)
+        std::printf("  %-27s %38s(%.1f x the read into fresh memory)\n", "", "", open.cpu / fresh->cpu);
     PrintTimes("its close", close, raw, "read");
     if (!whole)
         return;

@@ -2,10 +2,12 @@
 // refill against writing the same texts and colours straight into grids of the same shape, and
 // one repaint of the detail grid scrolled to row 19,000 against one at row 0. The direct fill is
 // measured in the same run, so the ratio does not depend on the machine. The initial update of
-// the view (opening the test) is measured against the refill (aim: within 3), and its detail
+// the view (opening the test) with the view's first paint is measured against the refill (aim:
+// within 3), and its detail
 // column widths are timed too, each open into a new view after a main window with menus has
 // been shown, as in the program. The first view of the process is reported beside: it also
 // loads the grid's and the curves' fonts and the grid styles on their first use. Times are wall times, with the CPU time of all threads beside.
+// The opens also give the minor page faults they take: memory written for the first time.
 // Run by hand (Release): build/tests/bench/bench_view [rows] [repeats]
 #include "document/qel_vzivdoc.h"
 #include "grid/gridcell.h"
@@ -21,6 +23,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <sys/resource.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -126,15 +129,27 @@ void FillDocument(CQEL_VZIVDoc& doc, int rows) {
     }
     r.RebuildTables();
 }
-// The view's initial update, as opening a test runs it: wall time, and the CPU time into cpuMs.
-double TimedOpen(CQEL_VZIVView& view, double& cpuMs) {
+long MinorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+// The view's initial update, as opening a test runs it, and the view shown and painted, as the
+// user first sees it: wall time, the CPU time into cpuMs and the minor page faults into faults
+// (memory written for the first time; a large page is one).
+double TimedOpen(CQEL_VZIVView& view, double& cpuMs, long& faults) {
     view.resize(1400, 900);
     QElapsedTimer t;
     t.start();
     const double cpu = CpuMs();
+    const long before = MinorFaults();
     view.OnInitialUpdate();
+    view.show();
+    view.repaint();
     const double ms = t.nsecsElapsed() / 1e6;
     cpuMs = CpuMs() - cpu;
+    faults = MinorFaults() - before;
     return ms;
 }
 } // namespace
@@ -166,25 +181,30 @@ int main(int argc, char** argv) {
 
     CQEL_VZIVView view(&doc);
     double openCpu = 0.0;
-    const double open = TimedOpen(view, openCpu);
+    long openFaults = 0;
+    const double open = TimedOpen(view, openCpu, openFaults);
     // Opening the same test again into a new view: fonts and styles are loaded by then, as for
     // every test a running program opens after its first.
     double reopen = 1e30, reopenCpu = 0.0;
+    long reopenFaults = 0;
     for (int i = 0; i < repeats; ++i) {
         auto other = std::make_unique<CQEL_VZIVDoc>();
         FillDocument(*other, rows);
         CQEL_VZIVView v(other.get());
         double cpu = 0.0;
-        const double ms = TimedOpen(v, cpu);
+        long faults = 0;
+        const double ms = TimedOpen(v, cpu, faults);
         if (ms < reopen) {
             reopen = ms;
             reopenCpu = cpu;
+            reopenFaults = faults;
         }
     }
     view.show();
     const double widths = Best(repeats, [&] { view.SetDetailColumnWidths(); });
-    std::printf("initial update (opening) %.2f ms wall %.2f ms CPU, of which the detail column widths %.2f ms\n",
-                open, openCpu, widths);
+    std::printf("initial update (opening) %.2f ms wall %.2f ms CPU %ld minor page faults, of which the detail "
+                "column widths %.2f ms\n",
+                open, openCpu, openFaults, widths);
     CGridCtrl* detail = view.m_pGridDetail;
     CGridCtrl* summary = view.m_pGridSummary;
     std::printf("table mode %d, detail %d x %d, summary %d x %d\n", view.m_nTableMode, detail->GetRowCount(),
@@ -203,8 +223,8 @@ int main(int argc, char** argv) {
     std::printf("RefillTables(true) %.2f ms wall %.2f ms CPU, direct fill of the same cells %.2f ms wall %.2f ms "
                 "CPU, ratio %.2f (aim: under 100 ms and within 3)\n",
                 refill, refillCpu, direct, directCpu, refill / direct);
-    std::printf("opening into a new view again (best of %d) %.2f ms wall %.2f ms CPU\n", repeats, reopen,
-                reopenCpu);
+    std::printf("opening into a new view again (best of %d) %.2f ms wall %.2f ms CPU %ld minor page faults\n",
+                repeats, reopen, reopenCpu, reopenFaults);
     std::printf("initial update against the refill: ratio %.2f by wall time, %.2f by CPU time (aim: within 3); "
                 "the first view of the process, which loads the fonts and styles, %.2f and %.2f\n",
                 reopen / refill, reopenCpu / refillCpu, open / refill, openCpu / refillCpu);

@@ -22,7 +22,7 @@ TEST(GridCellStore, TextsRoundTripInBothForms) {
         QString::fromUtf8("\xCE\xA9 (Ohm)"), // outside Latin-1
         "a\nb\tc",
         "",
-        "back in place",
+        "in place",
     };
     for (const QString& t : texts) {
         ASSERT_TRUE(g.SetItemText(1, 1, t));
