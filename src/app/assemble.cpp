@@ -34,9 +34,19 @@ void installIntoMainFrame() {
     execution::InstallIntoProgram();
 }
 
-// The test view and its curves: they serve only documents' windows and install when the first
-// document opens.
-void installDocumentViews() {
+// The reports: they serve documents only. The report mode makes its documents itself and takes
+// them before its first; the windows take them when the first document opens.
+void installReports() {
+    InstallReportsIntoProgram();
+    // The reports read the test view through its adapter; the report mode builds window-less
+    // views.
+    view::InstallReportAdapter();
+}
+
+// The reports, the test view and its curves: they serve only documents and their windows and
+// install when the first document opens.
+void installDocumentParts() {
+    installReports();
     view::InstallIntoProgram();
     view::InstallEditUndo();
     view::InstallAlarmSound();
@@ -60,13 +70,15 @@ bool Assemble(const QStringList& args) {
     // The document's own commands first: the targets installed later (upload, run control,
     // recording sheet) sit in front of it and pass on what they do not handle.
     CQEL_VZIVApp::InstallDocumentHooks();
-    InstallReportsIntoProgram();
-    // The reports read the test view through its adapter; the report mode builds window-less
-    // views.
-    view::InstallReportAdapter();
     InstallDocumentPrintHooks();
     gprs::Install(); // before documents open: their upload commands come with them
-    return theApp.InitInstance(args, installIntoMainFrame, installDocumentViews);
+    CQELCommandLineInfo info;
+    info.Parse(args);
+    if (info.IsReportMode()) {
+        installReports();
+        return theApp.InitInstance(args, installIntoMainFrame);
+    }
+    return theApp.InitInstance(args, installIntoMainFrame, installDocumentParts);
 }
 
 void InstallTerminationHandler(QWidget* window) {
