@@ -22,7 +22,8 @@ Registry& registry() {
 thread_local std::map<int, DialogTemplate>* t_loaded = nullptr;
 
 // Runs the sources added since the last lookup. Their templates fill the ids that nobody has
-// registered directly: a direct registration wins whether it came before or after them.
+// registered directly: a direct registration wins whether it came before or after them. The
+// flag stays up until their templates are in, so a lookup meanwhile waits for them.
 void runSources() {
     auto& r = registry();
     if (!r.hasSources.load(std::memory_order_acquire) || t_loaded)
@@ -32,10 +33,7 @@ void runSources() {
     {
         std::lock_guard lock(r.mutex);
         sources.swap(r.sources);
-        r.hasSources.store(false, std::memory_order_release);
     }
-    if (sources.empty())
-        return;
     std::map<int, DialogTemplate> loaded;
     t_loaded = &loaded;
     for (DialogTemplates::Source source : sources)
@@ -44,6 +42,8 @@ void runSources() {
     std::lock_guard lock(r.mutex);
     for (auto& [id, tpl] : loaded)
         r.templates.try_emplace(id, std::move(tpl));
+    // a source added while these ran keeps the flag up for the next lookup
+    r.hasSources.store(!r.sources.empty(), std::memory_order_release);
 }
 } // namespace
 
