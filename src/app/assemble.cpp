@@ -34,8 +34,7 @@ void installIntoMainFrame() {
     execution::InstallIntoProgram();
 }
 
-// The reports: they serve documents only. The report mode makes its documents itself and takes
-// them before its first; the windows take them when the first document opens.
+// The reports: they serve documents only, in the report mode and in the windows.
 void installReports() {
     InstallReportsIntoProgram();
     // The reports read the test view through its adapter; the report mode builds window-less
@@ -43,10 +42,9 @@ void installReports() {
     view::InstallReportAdapter();
 }
 
-// The reports, the test view and its curves: they serve only documents and their windows and
-// install when the first document opens.
+// The test view and its curves: they serve only documents' windows and install when the first
+// document opens.
 void installDocumentParts() {
-    installReports();
     view::InstallIntoProgram();
     view::InstallEditUndo();
     view::InstallAlarmSound();
@@ -72,13 +70,7 @@ bool Assemble(const QStringList& args) {
     CQEL_VZIVApp::InstallDocumentHooks();
     InstallDocumentPrintHooks();
     gprs::Install(); // before documents open: their upload commands come with them
-    CQELCommandLineInfo info;
-    info.Parse(args);
-    if (info.IsReportMode()) {
-        installReports();
-        return theApp.InitInstance(args, installIntoMainFrame);
-    }
-    return theApp.InitInstance(args, installIntoMainFrame, installDocumentParts);
+    return theApp.InitInstance(args, installIntoMainFrame, installDocumentParts, installReports);
 }
 
 void InstallTerminationHandler(QWidget* window) {

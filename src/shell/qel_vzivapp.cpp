@@ -171,7 +171,7 @@ void CQEL_VZIVApp::ApplyLanguage() {
 }
 
 bool CQEL_VZIVApp::InitInstance(const QStringList& args, const std::function<void()>& installIntoFrame,
-                                std::function<void()> installForDocuments) {
+                                std::function<void()> installForDocuments, std::function<void()> installReports) {
     // 1-2. The record history: read it, or start an empty one that the exit writes.
     m_strRecordFile = CCommonFunc::GetExeDirectory() + "Record.xml";
     m_bHistorySaved = false;
@@ -240,6 +240,8 @@ bool CQEL_VZIVApp::InitInstance(const QStringList& args, const std::function<voi
     // 13. Report mode: the reports, "end" as the last line of the standard output, no window.
     if (reportMode) {
         m_bInteractive = 0;
+        if (installReports)
+            installReports();
         const std::vector<std::string> lines = CCommonFunc::ReadTextLines(cmdInfo.m_strListFile);
         const bool allDone =
             ExportReportFiles(cmdInfo.m_nReportMode == 7 ? 1 : 2, lines, cmdInfo.m_strOutputDir);
@@ -253,8 +255,14 @@ bool CQEL_VZIVApp::InitInstance(const QStringList& args, const std::function<voi
     // the documents' windows when it opens.
     if (installIntoFrame)
         installIntoFrame();
-    if (installForDocuments)
-        m_pDocTemplate->InstallBeforeFirstDocument(std::move(installForDocuments));
+    if (installReports || installForDocuments)
+        m_pDocTemplate->InstallBeforeFirstDocument(
+            [reports = std::move(installReports), documents = std::move(installForDocuments)] {
+                if (reports)
+                    reports();
+                if (documents)
+                    documents();
+            });
     // 14. Shown.
     frame->show();
     // 15. A file named on the command line opens in its window as File > Open opens it, into

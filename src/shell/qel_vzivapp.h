@@ -51,9 +51,11 @@ public:
     // report mode): the parts of the program that serve documents install themselves there.
     // `installForDocuments` runs when the first document opens (never in the report mode): the
     // parts that serve only documents' windows, which the window shown at start does not need.
+    // `installReports` runs before the first document of either mode: in the report mode before
+    // its first report, else when the first document opens, before `installForDocuments`.
     // True: the main frame is shown and the event loop should run; false: the process ends.
     bool InitInstance(const QStringList& args, const std::function<void()>& installIntoFrame = {},
-                      std::function<void()> installForDocuments = {});
+                      std::function<void()> installForDocuments = {}, std::function<void()> installReports = {});
     // Shut-down after the event loop; returns the exit code.
     int ExitInstance(int nExitCode = 0);
     // Writes the record history (also run by the destructor).
