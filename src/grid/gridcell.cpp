@@ -10,7 +10,7 @@
 #include <sys/mman.h>
 #endif
 
-static_assert(sizeof(CGridCell) <= 24, "grid cells are meant to stay small");
+static_assert(sizeof(CGridCell) <= 16, "grid cells are meant to stay small");
 
 namespace {
 struct StyleHash {

@@ -3,9 +3,10 @@
 //
 // A cell keeps what nearly every cell of a data table has: its text, the index of its style
 // (format, own colours and font, interned: a table of tens of thousands of cells shares a few
-// styles), its state and its block flags, and where a covered cell's master is. What few cells
-// have (item data, an image, the spans of a block's master) lives in a side table keyed by the
-// cell, so a large table touches far less memory. Longer texts are kept as strings of their own.
+// styles), its state and its block flags. What few cells have (item data, an image, the spans of
+// a block's master) lives in a side table keyed by the cell, and the grid keeps where a covered
+// cell's master is, so a large table touches far less memory. Longer texts are kept as strings
+// of their own.
 //
 // Styles and the side table are used from the GUI thread, like the grids that own the cells.
 #include "grid/gridfont.h"
@@ -177,17 +178,11 @@ public:
     int GetColSpan() const { return (m_nFlags & HasExtra) ? ExtraOf().nColSpan : 0; }
     void SetRowSpan(int n);
     void SetColSpan(int n);
-    // On a covered cell: its block's master.
-    int GetMasterRow() const { return m_nMasterRow; }
-    int GetMasterCol() const { return m_nMasterCol; }
-    void SetMaster(int nRow, int nCol) {
-        m_nMasterRow = nRow;
-        m_nMasterCol = nCol;
-    }
 
     quint8 m_nState = 0;
     qint8 m_nLock = 0;            // nonzero: not editable, cut, pasted or dropped into
-    qint8 m_nCovered = 0;         // 1: inside a block and not its master, or in a print-hidden column
+    qint8 m_nCovered = 0;         // 1: inside a block and not its master (the grid keeps the
+                                  // master: CGridCtrl::GetCellMaster), or in a print-hidden column
     quint8 m_nMergeRight : 1 = 0; // 1: a neighbour to the right inside the same merged block
     quint8 m_nMergeDown : 1 = 0;  // 1: a neighbour below inside the same merged block
 
@@ -208,13 +203,11 @@ private:
     template <typename Fn> void EditExtra(Fn fn);
     void DropExtra();
 
-    // These share the byte of the merge bits: a cell is 24 bytes, so a table of 20,000 rows
-    // of 16 columns is 7.7 MB of cells.
+    // These share the byte of the merge bits: a cell is 16 bytes, so a table of 20,000 rows
+    // of 16 columns is 5.1 MB of cells.
     quint8 m_nFlags : 2 = 0;   // text kept as a string, an entry in the side table
     quint8 m_nTextLen : 4 = 0; // length of a text kept inside the cell
     quint32 m_nStyle = 0;
-    int m_nMasterRow = 0;
-    int m_nMasterCol = 0;
     union Text {
         QString* str;
         char chars[kInlineText];

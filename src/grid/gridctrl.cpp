@@ -40,6 +40,14 @@ bool BlockIsFree(const CGridCtrl& grid, int r, int c, int n, int m) {
         }
     return true;
 }
+// The covered cells of the block from (r, c) over n more rows and m more columns get the master
+// (r, c), or none: the master's column below it, the other columns whole.
+void SetBlockMasters(CGridCellMasters& masters, int r, int c, int n, int m, const CCellID& master) {
+    if (n > 0)
+        masters.Set(c, r + 1, r + n, master);
+    for (int j = 1; j <= m; ++j)
+        masters.Set(c + j, r, r + n, master);
+}
 // Calls fn(cell, i, j) for every existing cell of that block except its master at (r, c).
 template <typename Fn> void ForEachCoveredCell(const CGridCtrl& grid, int r, int c, int n, int m, Fn fn) {
     for (int i = 0; i <= n; ++i)
@@ -473,6 +481,7 @@ bool CGridCtrl::SetRowCount(int nRows) {
         }
         for (auto it = m_PrevSelectedCellMap.begin(); it != m_PrevSelectedCellMap.end();)
             it = it->second.row >= nRows ? m_PrevSelectedCellMap.erase(it) : std::next(it);
+        m_CellMasters.TruncateRows(nRows);
     }
     m_RowData.SetRows(nRows);
     m_arRowHeights.resize(nRows, m_nDefCellHeight);
@@ -501,6 +510,7 @@ bool CGridCtrl::SetColumnCount(int nCols) {
         }
         for (auto it = m_PrevSelectedCellMap.begin(); it != m_PrevSelectedCellMap.end();)
             it = it->second.col >= nCols ? m_PrevSelectedCellMap.erase(it) : std::next(it);
+        m_CellMasters.TruncateCols(nCols);
     }
     m_nCols = nCols;
     m_RowData.SetCols(nCols);
@@ -748,6 +758,7 @@ int CGridCtrl::InsertColumn(const QString& strHeading, unsigned nFormat, int nCo
         SetRowCount(1);
     const int col = nColumn < 0 ? m_nCols : nColumn;
     m_RowData.InsertCol(col);
+    m_CellMasters.InsertCol(col);
     ++m_nCols;
     for (int r = 0; r < m_nRows; ++r)
         m_RowData[r][col] = CreateCell(r, col);
@@ -773,6 +784,7 @@ int CGridCtrl::InsertRow(const QString& strHeading, int nRow) {
         SetColumnCount(1);
     const int row = nRow < 0 ? m_nRows : nRow;
     m_RowData.InsertRow(row);
+    m_CellMasters.InsertRow(row);
     ++m_nRows;
     for (int c = 0; c < m_nCols; ++c)
         m_RowData[row][c] = CreateCell(row, c);
@@ -798,6 +810,7 @@ bool CGridCtrl::DeleteColumn(int nColumn) {
         delete row[nColumn];
     }
     m_RowData.EraseCol(nColumn);
+    m_CellMasters.EraseCol(nColumn);
     m_arColWidths.erase(m_arColWidths.begin() + nColumn);
     --m_nCols;
     if (nColumn < m_nFixedCols)
@@ -819,6 +832,7 @@ bool CGridCtrl::DeleteRow(int nRow) {
         delete row[c];
     }
     m_RowData.EraseRow(nRow);
+    m_CellMasters.EraseRow(nRow);
     m_arRowHeights.erase(m_arRowHeights.begin() + nRow);
     --m_nRows;
     if (nRow < m_nFixedRows)
@@ -836,6 +850,7 @@ bool CGridCtrl::DeleteAllItems() {
     for (CGridCell* cell : m_RowData)
         delete cell;
     m_RowData.Clear();
+    m_CellMasters.Clear();
     m_arRowHeights.clear();
     m_arColWidths.clear();
     m_idCurrentCell = CCellID();
@@ -883,6 +898,8 @@ bool CGridCtrl::SortTextItems(int nCol, bool bAscending, int low, int high) {
         if (lo <= hi) {
             if (GetItemText(lo, nCol) != GetItemText(hi, nCol)) {
                 m_RowData.SwapRows(lo, hi);
+                if (!m_CellMasters.IsEmpty())
+                    m_CellMasters.SwapRows(lo, hi);
                 std::swap(m_arRowHeights[lo], m_arRowHeights[hi]);
             }
             ++lo;
@@ -916,13 +933,13 @@ void CGridCtrl::MergeCells(int r, int c, int n, int m, int nLock) {
     master->m_nLock = nLock;
     ForEachCoveredCell(*this, r, c, n, m, [&](CGridCell& cell, int i, int j) {
         cell.m_nCovered = 1;
-        cell.SetMaster(r, c);
         cell.m_nLock = nLock;
         if (j < m)
             cell.m_nMergeRight = 1;
         if (i < n)
             cell.m_nMergeDown = 1;
     });
+    SetBlockMasters(m_CellMasters, r, c, n, m, CCellID(r, c));
 }
 
 bool CGridCtrl::JoinCells(int r, int c, int n, int m) {
@@ -935,10 +952,8 @@ bool CGridCtrl::JoinCells(int r, int c, int n, int m) {
         master->SetRowSpan(n);
     if (m > 0)
         master->SetColSpan(m);
-    ForEachCoveredCell(*this, r, c, n, m, [&](CGridCell& cell, int, int) {
-        cell.m_nCovered = 1;
-        cell.SetMaster(r, c);
-    });
+    ForEachCoveredCell(*this, r, c, n, m, [](CGridCell& cell, int, int) { cell.m_nCovered = 1; });
+    SetBlockMasters(m_CellMasters, r, c, n, m, CCellID(r, c));
     return true;
 }
 
@@ -950,7 +965,6 @@ void CGridCtrl::UnmergeCells(int r, int c) {
     const int m = master->GetColSpan();
     ForEachCoveredCell(*this, r, c, n, m, [](CGridCell& cell, int, int) {
         cell.m_nCovered = 0;
-        cell.SetMaster(0, 0);
         cell.m_nLock = 0;
         cell.m_nMergeRight = 0;
         cell.m_nMergeDown = 0;
@@ -960,6 +974,12 @@ void CGridCtrl::UnmergeCells(int r, int c) {
     master->m_nMergeDown = 0;
     master->SetRowSpan(0);
     master->SetColSpan(0);
+    SetBlockMasters(m_CellMasters, r, c, n, m, CCellID());
+}
+
+CCellID CGridCtrl::GetCellMaster(int nRow, int nCol) const {
+    const CCellID* master = m_CellMasters.Find(nRow, nCol);
+    return master ? *master : CCellID(0, 0);
 }
 
 // Columns outside the grid are left out; the rows are limited to the grid's rows.

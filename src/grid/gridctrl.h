@@ -4,6 +4,7 @@
 // drag and drop. It paints itself on a scroll area; only the visible cells are painted.
 #include "grid/cellrange.h"
 #include "grid/gridcell.h"
+#include "grid/gridcellmasters.h"
 #include "grid/gridcelltable.h"
 #include "grid/griditem_struct.h"
 #include "grid/gridprint.h"
@@ -253,6 +254,8 @@ public:
     void MergeCells(int nRow, int nCol, int nExtraRows, int nExtraCols, int nLock);
     bool JoinCells(int nRow, int nCol, int nExtraRows, int nExtraCols);
     void UnmergeCells(int nRow, int nCol);
+    // The master of a covered cell of a merged or joined block; (0, 0) for a cell without one.
+    CCellID GetCellMaster(int nRow, int nCol) const;
     void LockColumns(int nFirstCol, int nLastCol);
     void UnlockColumns(int nFirstCol, int nLastCol, int nRows);
     bool IsCellEditable(int nRow, int nCol) const;
@@ -507,6 +510,7 @@ protected:
     QFont m_PrinterFont;      // used by printing
     const std::vector<QPixmap>* m_pImageList = nullptr;
     CGridCellTable m_RowData;
+    CGridCellMasters m_CellMasters; // the masters of the covered cells of blocks
     int m_MouseMode = MOUSE_NOTHING;
     QPoint m_LeftClickDownPoint, m_LastMousePoint;
     CCellID m_LeftClickDownCell, m_SelectionStartCell, m_idCurrentCell;

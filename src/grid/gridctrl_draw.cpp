@@ -199,11 +199,10 @@ CCellID CGridCtrl::GetBlockRect(int nRow, int nCol, bool bFixedRule, QRect* pRec
     GetCellRect(nRow, nCol, &rect);
     CCellID master(nRow, nCol);
     bool block = false;
-    if (cell && cell->m_nCovered && (cell->GetMasterRow() != nRow || cell->GetMasterCol() != nCol) &&
-        GetCell(cell->GetMasterRow(), cell->GetMasterCol())) {
-        const CGridCell* m = GetCell(cell->GetMasterRow(), cell->GetMasterCol());
-        if (m->HasSpan()) {
-            master = CCellID(cell->GetMasterRow(), cell->GetMasterCol());
+    const CCellID own = cell && cell->m_nCovered ? GetCellMaster(nRow, nCol) : master;
+    if (cell && cell->m_nCovered && own != master && GetCell(own.row, own.col)) {
+        if (GetCell(own.row, own.col)->HasSpan()) {
+            master = own;
             block = true;
         }
     } else if (cell && cell->HasSpan()) {

@@ -47,9 +47,11 @@ void CGridCtrl::OnEditCell(int nRow, int nCol, int nChar) {
 
     const CGridCell* cell = GetCell(nRow, nCol);
     CCellID master(nRow, nCol);
-    if (cell->m_nCovered && GetCell(cell->GetMasterRow(), cell->GetMasterCol()) &&
-        GetCell(cell->GetMasterRow(), cell->GetMasterCol())->HasSpan())
-        master = CCellID(cell->GetMasterRow(), cell->GetMasterCol());
+    if (cell->m_nCovered) {
+        const CCellID own = GetCellMaster(nRow, nCol);
+        if (GetCell(own.row, own.col) && GetCell(own.row, own.col)->HasSpan())
+            master = own;
+    }
     const CGridCell* m = GetCell(master.row, master.col);
     if (m->HasSpan()) {
         const int lastRow = std::min(master.row + m->GetRowSpan(), m_nRows - 1);

@@ -230,8 +230,9 @@ bool CGridCtrl::DrawFixedCellPrint(QPainter& p, int nRow, int nCol, QRect rect) 
     if (cell->InBlock()) {
         // A heading block is drawn from its master over all its cells.
         CCellID master(nRow, nCol);
-        if (cell->IsCovered() && GetCell(cell->GetMasterRow(), cell->GetMasterCol()))
-            master = CCellID(cell->GetMasterRow(), cell->GetMasterCol());
+        const CCellID own = cell->IsCovered() ? GetCellMaster(nRow, nCol) : master;
+        if (cell->IsCovered() && GetCell(own.row, own.col))
+            master = own;
         const CGridCell* m = GetCell(master.row, master.col);
         if (m && m->HasSpan()) {
             const int lastRow = std::min(master.row + m->GetRowSpan(), m_nRows - 1);
@@ -410,8 +411,9 @@ void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
         const bool continued = cell->IsCovered() && r == first;
         int rows = 0;
         if (spanned || continued) {
-            const int masterRow = spanned ? r : cell->GetMasterRow();
-            const CGridCell* master = GetCell(masterRow, cell->IsCovered() ? cell->GetMasterCol() : 0);
+            const CCellID own = GetCellMaster(r, 0);
+            const int masterRow = spanned ? r : own.row;
+            const CGridCell* master = GetCell(masterRow, cell->IsCovered() ? own.col : 0);
             const int span = master ? master->GetRowSpan() : 0;
             const int lastRow = std::min(masterRow + span, last);
             rows = std::max(lastRow - r + 1, 1);

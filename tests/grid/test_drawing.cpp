@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,6 +127,48 @@ TEST(GridPaint, MergedBlockHasNoInnerLine) {
     EXPECT_EQ(img.pixel(c24.right(), c24.center().y()), red);
     EXPECT_EQ(img.pixel(c33.center().x(), c33.bottom()), red);
     EXPECT_EQ(img.pixel(c24.center().x(), c24.bottom()), red);
+}
+
+// Rows and columns inserted or deleted before a merged block move it whole: every covered cell
+// still paints as part of its master's block, in the master's colour.
+TEST(GridPaint, MergedBlockMovesWholeWithInsertedAndDeletedLines) {
+    auto g = MakeShownGrid(12, 10, 1, 1, 600, 400);
+    g->SetTextBkColor(Qt::white);
+    g->MergeCells(3, 3, 1, 2, 0); // rows 3-4, columns 3-5
+    g->SetItemBkColour(3, 3, QColor(0, 200, 0));
+    const QRgb green = qRgb(0, 200, 0);
+    struct Step {
+        const char* what;
+        std::function<void(CGridCtrl&)> apply;
+        int row, col; // the master afterwards
+    };
+    const Step steps[] = {
+        {"row inserted above", [](CGridCtrl& grid) { grid.InsertRow(QString(), 1); }, 4, 3},
+        {"column inserted left", [](CGridCtrl& grid) { grid.InsertColumn(QString(), 0, 2); }, 4, 4},
+        {"row deleted above", [](CGridCtrl& grid) { grid.DeleteRow(2); }, 3, 4},
+        {"column deleted left", [](CGridCtrl& grid) { grid.DeleteColumn(1); }, 3, 3},
+        {"row and column after it", [](CGridCtrl& grid) {
+             grid.InsertRow(QString(), 6);
+             grid.DeleteColumn(7);
+         }, 3, 3},
+    };
+    for (const Step& step : steps) {
+        step.apply(*g);
+        const QImage img = Paint(*g);
+        for (int i = 0; i <= 1; ++i)
+            for (int j = 0; j <= 2; ++j) {
+                const int r = step.row + i, c = step.col + j;
+                QRect rect;
+                g->GetCellRect(r, c, &rect);
+                EXPECT_EQ(img.pixel(rect.center()), green) << step.what << ": " << r << "," << c;
+                if (i + j > 0) {
+                    EXPECT_EQ(g->GetCellMaster(r, c), CCellID(step.row, step.col)) << step.what;
+                }
+            }
+        QRect outside;
+        g->GetCellRect(step.row + 2, step.col, &outside);
+        EXPECT_NE(img.pixel(outside.center()), green) << step.what;
+    }
 }
 
 TEST(GridPaint, HeadingCellsFollowTheFocus) {

@@ -222,8 +222,7 @@ TEST(GridBlocks, MergeInFixedRowsIsRefusedJoinJoins) {
     EXPECT_EQ(g.GetCell(0, 3)->GetRowSpan(), 1);
     EXPECT_EQ(g.GetCell(0, 3)->GetColSpan(), 0);
     EXPECT_EQ(g.GetCell(1, 3)->m_nCovered, 1);
-    EXPECT_EQ(g.GetCell(1, 3)->GetMasterRow(), 0);
-    EXPECT_EQ(g.GetCell(1, 3)->GetMasterCol(), 3);
+    EXPECT_EQ(g.GetCellMaster(1, 3), CCellID(0, 3));
     EXPECT_EQ(g.GetCell(0, 3)->m_nMergeDown + g.GetCell(1, 3)->m_nLock, 0);
 
     // A join whose bottom-right cell lies in a fixed column.
@@ -251,7 +250,7 @@ TEST(GridBlocks, MergeFlagsOverlapAndUnmerge) {
     g.MergeCells(1, 4, 2, 1, 0);
     EXPECT_EQ(g.GetCell(1, 4)->GetRowSpan(), 0);
     EXPECT_EQ(g.GetCell(3, 5)->m_nCovered, 0);
-    EXPECT_EQ(g.GetCell(2, 4)->GetMasterCol(), 2);
+    EXPECT_EQ(g.GetCellMaster(2, 4), CCellID(2, 2));
     // Out of the grid: refused.
     g.MergeCells(8, 6, 2, 0, 0);
     EXPECT_EQ(g.GetCell(8, 6)->GetRowSpan(), 0);
@@ -263,6 +262,35 @@ TEST(GridBlocks, MergeFlagsOverlapAndUnmerge) {
         const CGridCell* cell = g.GetCell(2, c);
         EXPECT_EQ(cell->m_nCovered + cell->m_nLock + cell->m_nMergeRight + cell->GetColSpan(), 0);
     }
+}
+
+TEST(GridBlocks, CoveredCellsLoseTheirMasterWithItsLineOrTheirBlock) {
+    CGridCtrl g(10, 8, 1, 1);
+    g.MergeCells(3, 3, 1, 1, 0); // rows 3-4, columns 3-4
+    g.InsertRow(QString(), 1);   // now rows 4-5
+    g.UnmergeCells(4, 3);
+    for (int r = 3; r <= 6; ++r)
+        for (int c = 2; c <= 5; ++c) {
+            EXPECT_EQ(g.GetCell(r, c)->m_nCovered, 0) << r << "," << c;
+            EXPECT_EQ(g.GetCellMaster(r, c), CCellID(0, 0)) << r << "," << c;
+        }
+
+    // The master's row deleted: the block's other cells have no master.
+    g.MergeCells(4, 3, 1, 1, 0);
+    g.DeleteRow(4);
+    EXPECT_EQ(g.GetCellMaster(4, 3), CCellID(0, 0));
+    EXPECT_EQ(g.GetCellMaster(4, 4), CCellID(0, 0));
+    // Cells taken away with the rows and made again have none either.
+    g.MergeCells(6, 5, 2, 0, 0);
+    g.SetRowCount(7);
+    g.SetRowCount(10);
+    EXPECT_EQ(g.GetCellMaster(7, 5), CCellID(0, 0));
+    EXPECT_EQ(g.GetCellMaster(8, 5), CCellID(0, 0));
+    g.MergeCells(2, 2, 1, 1, 0);
+    g.DeleteAllItems();
+    g.SetRowCount(10);
+    g.SetColumnCount(8);
+    EXPECT_EQ(g.GetCellMaster(3, 3), CCellID(0, 0));
 }
 
 TEST(GridBlocks, UnlockColumnsOnlyTheFirstRows) {
