@@ -3,6 +3,7 @@
 #include <QHash>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -10,7 +11,8 @@
 #include <sys/mman.h>
 #endif
 
-static_assert(sizeof(CGridCell) <= 16, "grid cells are meant to stay small");
+static_assert(sizeof(CGridCell) <= CGridCell::kSlot && alignof(CGridCell) <= CGridCell::kSlot,
+              "a grid cell fits a slot of the pool");
 
 namespace {
 struct StyleHash {
@@ -140,39 +142,36 @@ void CGridCell::ClearText() {
     m_nTextLen = 0;
 }
 
-namespace {
+char* CGridCell::s_Slabs[CGridCell::kMaxSlabs] = {};
+
 // Cells are carved in order from large slabs; freed cells are reused first. When the last cell
 // is freed the slabs go back to the system. Slabs are asked for as huge pages where the system
-// offers them, which saves most of the page faults of filling a large table.
-class CellPool {
+// offers them, which saves most of the page faults of filling a large table. A cell's number is
+// its slab's times the cells of a slab plus its place in the slab; number 0 (the first place of
+// the first slab) is never given out.
+class CGridCellPool {
 public:
-    void* Allocate() {
+    CGridCell::Id Allocate() {
         Lock lock(m_busy);
         ++m_nLive;
-        if (m_pFree) {
-            Node* node = m_pFree;
-            m_pFree = node->next;
-            return node;
+        if (m_nFree) {
+            const CGridCell::Id id = m_nFree;
+            std::memcpy(&m_nFree, static_cast<const void*>(CGridCell::At(id)), sizeof m_nFree);
+            return id;
         }
-        if (m_pNext == m_pEnd)
+        if (m_nNext % CGridCell::kPerSlab == 0)
             NewSlab();
-        void* p = m_pNext;
-        m_pNext += kBlock;
-        return p;
+        return CGridCell::Id(m_nNext++);
     }
-    void Release(void* p) {
+    void Release(CGridCell::Id id) {
         Lock lock(m_busy);
-        auto* node = static_cast<Node*>(p);
-        node->next = m_pFree;
-        m_pFree = node;
+        std::memcpy(static_cast<void*>(CGridCell::At(id)), &m_nFree, sizeof m_nFree);
+        m_nFree = id;
         if (--m_nLive == 0)
             FreeSlabs();
     }
 
 private:
-    struct Node {
-        Node* next;
-    };
     // A spin lock: cells are made and dropped in the GUI thread, so it is practically never
     // contended and costs much less than a mutex per cell.
     class Lock {
@@ -186,55 +185,53 @@ private:
     private:
         std::atomic_flag& m_f;
     };
-    static constexpr std::size_t kSlab = std::size_t(2) << 20;
-    static constexpr std::size_t kBlock =
-        (sizeof(CGridCell) + alignof(CGridCell) - 1) / alignof(CGridCell) * alignof(CGridCell);
 
     void NewSlab() {
-        void* slab = std::aligned_alloc(kSlab, kSlab);
+        const std::size_t n = m_nNext / CGridCell::kPerSlab;
+        if (n >= CGridCell::kMaxSlabs)
+            throw std::bad_alloc();
+        void* slab = std::aligned_alloc(CGridCell::kSlab, CGridCell::kSlab);
         if (!slab)
             throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
-        madvise(slab, kSlab, MADV_HUGEPAGE);
+        madvise(slab, CGridCell::kSlab, MADV_HUGEPAGE);
 #endif
-        m_Slabs.push_back(slab);
-        m_pNext = static_cast<char*>(slab);
-        m_pEnd = m_pNext + kSlab / kBlock * kBlock;
+        CGridCell::s_Slabs[n] = static_cast<char*>(slab);
+        if (n == 0)
+            m_nNext = 1;
     }
     void FreeSlabs() {
-        for (void* slab : m_Slabs)
-            std::free(slab);
-        m_Slabs.clear();
-        m_pFree = nullptr;
-        m_pNext = m_pEnd = nullptr;
+        const std::size_t slabs = (m_nNext + CGridCell::kPerSlab - 1) / CGridCell::kPerSlab;
+        for (std::size_t n = 0; n < slabs; ++n) {
+            std::free(CGridCell::s_Slabs[n]);
+            CGridCell::s_Slabs[n] = nullptr;
+        }
+        m_nFree = 0;
+        m_nNext = 0;
     }
 
     std::atomic_flag m_busy = ATOMIC_FLAG_INIT;
-    Node* m_pFree = nullptr;
-    char* m_pNext = nullptr;
-    char* m_pEnd = nullptr;
+    CGridCell::Id m_nFree = 0;   // the first freed cell, each holding the number of the next
+    std::size_t m_nNext = 0;     // the next number never given out
     std::size_t m_nLive = 0;
-    std::vector<void*> m_Slabs;
 };
 
-CellPool& Pool() {
-    static CellPool* pool = new CellPool; // never destroyed: cells may outlive static objects
+namespace {
+CGridCellPool& Pool() {
+    static auto* pool = new CGridCellPool; // never destroyed: cells may outlive static objects
     return *pool;
 }
 } // namespace
 
-void* CGridCell::operator new(std::size_t size) {
-    if (size != sizeof(CGridCell))
-        return ::operator new(size);
-    return Pool().Allocate();
+CGridCell::Id CGridCell::Make(StyleIndex style) {
+    const Id id = Pool().Allocate();
+    ::new (static_cast<void*>(At(id))) CGridCell(style);
+    return id;
 }
 
-void CGridCell::operator delete(void* p, std::size_t size) noexcept {
-    if (!p)
+void CGridCell::Drop(Id id) {
+    if (!id)
         return;
-    if (size != sizeof(CGridCell)) {
-        ::operator delete(p);
-        return;
-    }
-    Pool().Release(p);
+    At(id)->~CGridCell();
+    Pool().Release(id);
 }

@@ -68,9 +68,6 @@ public:
     }
     CGridCell(const CGridCell&) = delete;
     CGridCell& operator=(const CGridCell&) = delete;
-    // Cells come from a pool: large tables make and drop hundreds of thousands of them.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* p, std::size_t size) noexcept;
     explicit CGridCell(const QFont& font) : CGridCell() { SetFont(font); }
     // A cell in an interned font (CGridFont::Intern).
     explicit CGridCell(quint32 nFont) : CGridCell() { SetFontIndex(nFont); }
@@ -79,6 +76,21 @@ public:
         quint32 n;
     };
     explicit CGridCell(StyleIndex style) : CGridCell() { m_nStyle = style.n; }
+
+    // The cells of grids come from a pool, which knows each by a number (0 for none): large
+    // tables make and drop hundreds of thousands of cells, and a table of cell numbers is half
+    // the size of a table of addresses.
+    using Id = quint32;
+    static Id Make(StyleIndex style);
+    static void Drop(Id id);
+    static CGridCell* At(Id id) {
+        return id ? reinterpret_cast<CGridCell*>(s_Slabs[id / kPerSlab] + (id % kPerSlab) * kSlot) : nullptr;
+    }
+    // The pool's slabs: 2 MB each, as many as 32-bit numbers reach.
+    static constexpr std::size_t kSlab = std::size_t(2) << 20;
+    static constexpr std::size_t kSlot = 16;
+    static constexpr std::size_t kPerSlab = kSlab / kSlot;
+    static constexpr std::size_t kMaxSlabs = (std::size_t(1) << 32) / kPerSlab;
 
     // The cell's text. Short Latin-1 texts (most cells of a data table) are kept inside the cell,
     // others as a string.
@@ -212,4 +224,7 @@ private:
         QString* str;
         char chars[kInlineText];
     } m_Text;
+
+    friend class CGridCellPool;
+    static char* s_Slabs[kMaxSlabs];
 };

@@ -1,13 +1,27 @@
 #pragma once
-// The cells of a grid, row after row in one block: the address of the cell at (row, column) is
-// found without a block per row, and a large table is one allocation.
+// The cells of a grid, row after row in one block of cell numbers (CGridCell::Id): the cell at
+// (row, column) is found without a block per row, and a large table is one allocation of 4 bytes
+// a cell.
+#include "grid/gridcell.h"
+
 #include <QtGlobal>
 #include <cstddef>
 
-class CGridCell;
-
 class CGridCellTable {
 public:
+    // The cells of one row.
+    class Row {
+    public:
+        CGridCell* operator[](int nCol) const { return CGridCell::At(m_p[nCol]); }
+        CGridCell::Id Id(int nCol) const { return m_p[nCol]; }
+        void Set(int nCol, CGridCell::Id id) const { m_p[nCol] = id; }
+
+    private:
+        friend class CGridCellTable;
+        explicit Row(CGridCell::Id* p) : m_p(p) {}
+        CGridCell::Id* m_p;
+    };
+
     CGridCellTable() = default;
     CGridCellTable(const CGridCellTable&) = delete;
     CGridCellTable& operator=(const CGridCellTable&) = delete;
@@ -15,16 +29,16 @@ public:
 
     int Rows() const { return m_nRows; }
     int Cols() const { return m_nCols; }
-    // The cells of a row; null slots until the grid makes their cells.
-    CGridCell** operator[](int nRow) { return m_p + std::size_t(nRow) * std::size_t(m_nCols); }
-    CGridCell* const* operator[](int nRow) const { return m_p + std::size_t(nRow) * std::size_t(m_nCols); }
-    CGridCell** begin() { return m_p; }
-    CGridCell** end() { return m_p + Count(); }
+    // The cells of a row; no cell (number 0) until the grid makes it.
+    Row operator[](int nRow) const { return Row(m_p + std::size_t(nRow) * std::size_t(m_nCols)); }
+    // Every cell number, row after row.
+    const CGridCell::Id* begin() const { return m_p; }
+    const CGridCell::Id* end() const { return m_p + Count(); }
 
-    // Rows or columns added at the end get null slots; those taken away must have been emptied.
+    // Rows or columns added at the end get no cells; those taken away must have been emptied.
     void SetRows(int nRows);
     void SetCols(int nCols);
-    // One row or column of null slots inserted before nAt, or the slots of one taken out.
+    // One row or column without cells inserted before nAt, or the numbers of one taken out.
     void InsertRow(int nAt);
     void EraseRow(int nAt);
     void InsertCol(int nAt);
@@ -34,10 +48,11 @@ public:
 
 private:
     std::size_t Count() const { return std::size_t(m_nRows) * std::size_t(m_nCols); }
-    // Makes room for n slots, keeping the first Count().
+    CGridCell::Id* RowAt(int nRow) const { return m_p + std::size_t(nRow) * std::size_t(m_nCols); }
+    // Makes room for n numbers, keeping the first Count().
     void Reserve(std::size_t n);
 
-    CGridCell** m_p = nullptr;
+    CGridCell::Id* m_p = nullptr;
     std::size_t m_nCapacity = 0;
     int m_nRows = 0;
     int m_nCols = 0;

@@ -140,8 +140,8 @@ int CGridCtrl::ShowMessageBox(const QString& text, const QString& caption, unsig
 void CGridCtrl::OnSetFont(const QFont& font) {
     m_Font = font;
     m_nFontIndex = CGridFont::Intern(font);
-    for (CGridCell* cell : m_RowData)
-        cell->SetFontIndex(m_nFontIndex);
+    for (CGridCell::Id id : m_RowData)
+        CGridCell::At(id)->SetFontIndex(m_nFontIndex);
     SetFontMetrics(font);
 }
 
@@ -222,8 +222,8 @@ quint32 CGridCtrl::NewCellStyle(int nRow, int nCol) const {
     return CGridCellStyle::Intern(style);
 }
 
-CGridCell* CGridCtrl::CreateCell(int nRow, int nCol) {
-    return new CGridCell(CGridCell::StyleIndex{NewCellStyle(nRow, nCol)});
+CGridCell::Id CGridCtrl::CreateCell(int nRow, int nCol) {
+    return CGridCell::Make(CGridCell::StyleIndex{NewCellStyle(nRow, nCol)});
 }
 
 void CGridCtrl::CreateRowCells(int nFirst, int nLast) {
@@ -234,9 +234,9 @@ void CGridCtrl::CreateRowCells(int nFirst, int nLast) {
     for (int c = 0; c < m_nCols; ++c)
         styles[std::size_t(c)] = NewCellStyle(nFirst, c);
     for (int r = nFirst; r < nLast; ++r) {
-        CGridCell** row = m_RowData[r];
+        const CGridCellTable::Row row = m_RowData[r];
         for (int c = 0; c < m_nCols; ++c)
-            row[c] = new CGridCell(CGridCell::StyleIndex{styles[std::size_t(c)]});
+            row.Set(c, CGridCell::Make(CGridCell::StyleIndex{styles[std::size_t(c)]}));
     }
 }
 
@@ -439,8 +439,8 @@ void CGridCtrl::SetModified(bool bModified, int nRow, int nCol) {
         m_bModified = bModified;
     }
     if (!m_bModified) {
-        for (CGridCell* cell : m_RowData)
-            cell->m_nState &= ~CGridCell::StateModified;
+        for (CGridCell::Id id : m_RowData)
+            CGridCell::At(id)->m_nState &= ~CGridCell::StateModified;
     }
 }
 
@@ -459,7 +459,7 @@ void CGridCtrl::DestroyCell(int nRow, int nCol) {
     if (cell->m_nState & CGridCell::StateSelected)
         m_SelectedCellMap.erase(SelKey(nRow, nCol));
     EmptyCell(cell, nRow, nCol);
-    delete cell;
+    CGridCell::Drop(m_RowData[nRow].Id(nCol));
 }
 
 bool CGridCtrl::SetRowCount(int nRows) {
@@ -515,9 +515,9 @@ bool CGridCtrl::SetColumnCount(int nCols) {
     m_nCols = nCols;
     m_RowData.SetCols(nCols);
     for (int r = 0; r < m_nRows; ++r) {
-        CGridCell** row = m_RowData[r];
+        const CGridCellTable::Row row = m_RowData[r];
         for (int c = nOld; c < nCols; ++c)
-            row[c] = CreateCell(r, c);
+            row.Set(c, CreateCell(r, c));
     }
     m_arColWidths.resize(nCols, m_nDefCellWidth);
     RelayoutAfterResize();
@@ -761,7 +761,7 @@ int CGridCtrl::InsertColumn(const QString& strHeading, unsigned nFormat, int nCo
     m_CellMasters.InsertCol(col);
     ++m_nCols;
     for (int r = 0; r < m_nRows; ++r)
-        m_RowData[r][col] = CreateCell(r, col);
+        m_RowData[r].Set(col, CreateCell(r, col));
     m_RowData[0][col]->SetText(strHeading);
     for (int r = 0; r < m_nRows; ++r)
         m_RowData[r][col]->SetFormat(nFormat);
@@ -787,7 +787,7 @@ int CGridCtrl::InsertRow(const QString& strHeading, int nRow) {
     m_CellMasters.InsertRow(row);
     ++m_nRows;
     for (int c = 0; c < m_nCols; ++c)
-        m_RowData[row][c] = CreateCell(row, c);
+        m_RowData[row].Set(c, CreateCell(row, c));
     m_RowData[row][0]->SetText(strHeading);
     QFont f = m_Font;
     f.setWeight(QFont::DemiBold);
@@ -805,9 +805,9 @@ bool CGridCtrl::DeleteColumn(int nColumn) {
     EndOpenEdit();
     ResetSelectedRange();
     for (int r = 0; r < m_nRows; ++r) {
-        CGridCell** row = m_RowData[r];
+        const CGridCellTable::Row row = m_RowData[r];
         EmptyCell(row[nColumn], r, nColumn);
-        delete row[nColumn];
+        CGridCell::Drop(row.Id(nColumn));
     }
     m_RowData.EraseCol(nColumn);
     m_CellMasters.EraseCol(nColumn);
@@ -826,10 +826,10 @@ bool CGridCtrl::DeleteRow(int nRow) {
         return false;
     EndOpenEdit();
     ResetSelectedRange();
-    CGridCell** row = m_RowData[nRow];
+    const CGridCellTable::Row row = m_RowData[nRow];
     for (int c = 0; c < m_RowData.Cols(); ++c) {
         EmptyCell(row[c], nRow, c);
-        delete row[c];
+        CGridCell::Drop(row.Id(c));
     }
     m_RowData.EraseRow(nRow);
     m_CellMasters.EraseRow(nRow);
@@ -847,8 +847,8 @@ bool CGridCtrl::DeleteAllItems() {
     EndOpenEdit();
     m_SelectedCellMap.clear();
     m_PrevSelectedCellMap.clear();
-    for (CGridCell* cell : m_RowData)
-        delete cell;
+    for (CGridCell::Id id : m_RowData)
+        CGridCell::Drop(id);
     m_RowData.Clear();
     m_CellMasters.Clear();
     m_arRowHeights.clear();

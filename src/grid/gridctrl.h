@@ -420,7 +420,7 @@ protected:
     void dropEvent(QDropEvent* e) override;
 
     // A new cell in the grid's font, formatted like the cell above it.
-    CGridCell* CreateCell(int nRow, int nCol);
+    CGridCell::Id CreateCell(int nRow, int nCol);
     quint32 NewCellStyle(int nRow, int nCol) const;
     // Cells for rows [nFirst, nLast): each column's style is found once, so a large table is
     // made without a style look-up per cell.
