@@ -642,25 +642,42 @@ long CGridCtrl::GetVirtualHeight() const {
     return RowStart(m_nRows);
 }
 
+namespace {
+// Fixed cells measure in the cell's font at weight 600; the interned fonts keep their metrics.
+const QFontMetrics& ExtentMetrics(const CGridCell& cell, bool bFixed) {
+    const CGridFont& font = CGridFont::At(cell.GetFontIndex());
+    return bFixed ? CGridFont::At(font.DemiBoldIndex()).Metrics() : font.Metrics();
+}
+} // namespace
+
 QSize CGridCtrl::GetCellExtent(int nRow, int nCol) const {
     const CGridCell* cell = GetCell(nRow, nCol);
     if (!cell)
         return QSize(0, 0);
-    // Fixed cells measure in the cell's font at weight 600; the interned fonts keep their metrics.
-    const CGridFont& font = CGridFont::At(cell->GetFontIndex());
-    const QFontMetrics& fm =
-        IsCellFixed(nRow, nCol) ? CGridFont::At(font.DemiBoldIndex()).Metrics() : font.Metrics();
-    QSize text(0, fm.height());
-    const QString str = cell->GetText();
-    for (const QString& line : str.split(QLatin1Char('\n')))
-        text.setWidth(std::max(text.width(), fm.horizontalAdvance(line)));
-    if (!str.isEmpty())
-        text.setHeight(fm.height() * static_cast<int>(str.count(QLatin1Char('\n')) + 1));
-    text.setHeight(text.height() + 2 * m_nMargin);
-    QSize image(0, 0);
+    const QFontMetrics& fm = ExtentMetrics(*cell, IsCellFixed(nRow, nCol));
+    int width = 0;
+    for (const QString& line : cell->GetText().split(QLatin1Char('\n')))
+        width = std::max(width, fm.horizontalAdvance(line));
     if (m_pImageList && cell->GetImage() >= 0 && cell->GetImage() < static_cast<int>(m_pImageList->size()))
-        image = (*m_pImageList)[cell->GetImage()].size();
-    return QSize(text.width() + image.width(), std::max(text.height(), image.height()));
+        width += (*m_pImageList)[cell->GetImage()].width();
+    return QSize(width, GetCellExtentHeight(nRow, nCol));
+}
+
+int CGridCtrl::GetCellExtentHeight(int nRow, int nCol) const {
+    const CGridCell* cell = GetCell(nRow, nCol);
+    if (!cell)
+        return 0;
+    const QFontMetrics& fm = ExtentMetrics(*cell, IsCellFixed(nRow, nCol));
+    int lines = 1;
+    int n = 0;
+    if (const char* chars = cell->InlineText(&n))
+        lines += static_cast<int>(std::count(chars, chars + n, '\n'));
+    else
+        lines += static_cast<int>(cell->StringText()->count(QLatin1Char('\n')));
+    int height = fm.height() * lines + 2 * m_nMargin;
+    if (m_pImageList && cell->GetImage() >= 0 && cell->GetImage() < static_cast<int>(m_pImageList->size()))
+        height = std::max(height, (*m_pImageList)[cell->GetImage()].height());
+    return height;
 }
 
 bool CGridCtrl::AutoSizeColumn(int nCol) {
@@ -706,6 +723,19 @@ void CGridCtrl::AutoSize() {
             m_arColWidths[c] = std::max(m_arColWidths[c], size.width());
             m_arRowHeights[r] = std::max(m_arRowHeights[r], size.height());
         }
+    }
+    InvalidateSizeCache();
+    ResetScrollBars();
+    if (m_bAllowDraw)
+        viewport()->update();
+}
+
+void CGridCtrl::AutoSizeRows() {
+    for (int r = 0; r < m_nRows; ++r) {
+        int height = 0;
+        for (int c = 0; c < m_nCols; ++c)
+            height = std::max(height, GetCellExtentHeight(r, c));
+        m_arRowHeights[r] = height;
     }
     InvalidateSizeCache();
     ResetScrollBars();

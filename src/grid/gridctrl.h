@@ -154,10 +154,15 @@ public:
     int GetCellMargin() const { return m_nMargin; }
     void AutoSizeColumns();
     void AutoSize();
+    // Every row as high as its highest cell; the column widths stay as they are, and no text is
+    // measured for its width.
+    void AutoSizeRows();
     bool AutoSizeColumn(int nCol);
     bool AutoSizeRow(int nRow);
     void ExpandColumnsToFit();
     QSize GetCellExtent(int nRow, int nCol) const;
+    // The height of GetCellExtent alone.
+    int GetCellExtentHeight(int nRow, int nCol) const;
 
     // --- rows and columns -------------------------------------------------------------------
     int InsertColumn(const QString& strHeading,

@@ -521,7 +521,8 @@ void CQEL_VZIVView::BuildLogTable() {
         m_pGridLog->SetItemText(0, c, heads[c]);
         m_pGridLog->SetItemFormat(0, c, kCellFormat);
     }
-    m_pGridLog->AutoSize();
+    // The rows take the heights of their texts; the columns take the log's own widths below.
+    m_pGridLog->AutoSizeRows();
     CQEL_VZIVDoc* doc = m_pDocument;
     if (doc->m_bAnalysisDoc || (doc->m_bLiveTest && doc->m_bRecovery)) {
         auto lock = doc->m_SavedData.Lock();
@@ -580,7 +581,7 @@ void CQEL_VZIVView::FillLogTable() {
             m_pGridLog->SetItemFormat(r, c, kCellFormat);
         }
     }
-    m_pGridLog->AutoSize();
+    m_pGridLog->AutoSizeRows();
     SetLogColumnWidths();
     m_pGridLog->ResetScrollBars();
     m_pGridLog->update();

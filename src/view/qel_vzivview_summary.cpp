@@ -28,8 +28,10 @@ bool CQEL_VZIVView::BuildSummaryTable() {
         m_pGridSummary->SetEditable(false);
         m_pGridSummary->SetListMode(true);
         m_pGridSummary->SetSingleRowSelection(true);
+        // The detail table's font: the two tables share its font engines.
         QFont font(QStringLiteral("Arial"));
         font.setPixelSize(18);
+        font.setStyleHint(QFont::SansSerif);
         m_pGridSummary->OnSetFont(font);
         m_pGridSummary->SetTextColor(QColor(0, 0, 250));
         m_pGridSummary->SetTextBkColor(QColor(220, 220, 250));

@@ -88,6 +88,30 @@ TEST(GridStructure, AutoSizeMeasuresFixedCellsDemiBold) {
     EXPECT_EQ(g.GetRowHeight(0), QFontMetrics(demi).height() + margin);
 }
 
+// Sizing the rows alone gives them the heights the full sizing gives, lines of short texts kept in
+// the cell counted like those of long ones, and leaves the column widths alone.
+TEST(GridStructure, AutoSizeRowsGivesTheHeightsOfAutoSizeOnly) {
+    const QString texts[][3] = {{"head", "", "x"},
+                                {"a\nb", "1", ""},                      // a short text of two lines
+                                {"", "one\ntwo\nthree lines", "z"},    // a long one of three
+                                {"", "", ""}};
+    CGridCtrl full(4, 3, 1, 0), rows(4, 3, 1, 0);
+    for (CGridCtrl* g : {&full, &rows}) {
+        g->OnSetFont(QApplication::font());
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                g->SetItemText(r, c, texts[r][c]);
+        g->SetColumnWidth(1, 7);
+    }
+    full.AutoSize();
+    rows.AutoSizeRows();
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(rows.GetRowHeight(r), full.GetRowHeight(r)) << r;
+    EXPECT_GT(rows.GetRowHeight(2), rows.GetRowHeight(1));
+    EXPECT_GT(rows.GetRowHeight(1), rows.GetRowHeight(3));
+    EXPECT_EQ(rows.GetColumnWidth(1), 7);
+}
+
 TEST(GridStructure, NewCellTakesFormatFromCellAbove) {
     CGridCtrl g(3, 2, 1, 0);
     g.SetItemFormat(2, 1, DT_RIGHT | DT_SINGLELINE);
