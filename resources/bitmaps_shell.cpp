@@ -7,7 +7,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
+#include <algorithm>
+#include <cmath>
 
 namespace resources {
 
@@ -181,17 +182,37 @@ QImage toolbarStrip(Look look) {
     return img;
 }
 
+// A round lamp of radius 10 lit from the upper left: its colour brightens from the core colour
+// towards (9, 9), under a rim 1.5 pixels wide, the edges smoothed. Each pixel is worked out
+// from its distances to the centres: the lamps are made when the first view opens, and this
+// costs a small part of what the painter's gradient and antialiased outlines cost on their
+// first use.
 QImage lamp(QColor core, QColor rim) {
     QImage img(24, 24, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    QRadialGradient g(QPointF(9, 9), 12);
-    g.setColorAt(0, core.lighter(170));
-    g.setColorAt(1, core);
-    p.setBrush(g);
-    p.setPen(QPen(rim, 1.5));
-    p.drawEllipse(QPointF(12, 12), 10, 10);
+    const QColor light = core.lighter(170);
+    auto coverage = [](double radius, double d) { return std::clamp(radius + 0.5 - d, 0.0, 1.0); };
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            const double d = std::hypot(px - 12.0, py - 12.0);
+            const double fill = coverage(9.25, d);
+            const double edge = coverage(10.75, d) - fill;
+            const double alpha = fill + edge;
+            if (alpha <= 0.0) {
+                line[x] = qRgba(0, 0, 0, 0);
+                continue;
+            }
+            const double t = std::min(std::hypot(px - 9.0, py - 9.0) / 12.0, 1.0);
+            auto channel = [&](int lit, int base, int outline) {
+                const double inner = lit + (base - lit) * t;
+                return int(std::lround((inner * fill + outline * edge) / alpha));
+            };
+            line[x] = qRgba(channel(light.red(), core.red(), rim.red()),
+                            channel(light.green(), core.green(), rim.green()),
+                            channel(light.blue(), core.blue(), rim.blue()), int(std::lround(alpha * 255.0)));
+        }
+    }
     return img;
 }
 
