@@ -4,19 +4,14 @@
 #include "document/qel_vzivdoc.h"
 #include "platform/core/heap.h"
 #include "platform/core/messagebox.h"
-#include "platform/core/parallel.h"
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
 
 #include <QFile>
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-
-#include <unistd.h>
 
 CFileORG::CFileORG() = default;
 CFileORG::~CFileORG() = default;
@@ -37,40 +32,7 @@ bool HasVZ6Mark(const std::string& leading) {
     return leading.size() >= 7 && leading[3] == '-' && leading.compare(4, 3, "VZ6") == 0;
 }
 
-// Reads [offset, offset + n) of the open file into p; false when the file ends before (it has
-// shrunk) or cannot be read.
-bool ReadRange(int fd, uint8_t* p, std::size_t offset, std::size_t n) {
-    while (n > 0) {
-        const ssize_t got = ::pread(fd, p, n, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        p += got;
-        offset += static_cast<std::size_t>(got);
-        n -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
-// Reads the first `size` bytes of the open file into p, a large file in ranges on several cores
-// (the system copies each range on its own core; ranges of 1 MB, so that a helper that starts
-// late still finds ranges to take). Nothing outside [p, p + size) is written,
-// whatever the file does meanwhile; false when not all of them could be read.
-bool ReadWhole(int fd, uint8_t* p, std::size_t size) {
-    constexpr std::size_t kRange = std::size_t{1} << 20;
-    const std::size_t ranges = (size + kRange - 1) / kRange;
-    std::atomic<bool> whole{true};
-    platform::ParallelFor(ranges, 1, [&](std::size_t begin, std::size_t end) {
-        const std::size_t from = begin * kRange;
-        const std::size_t to = std::min(size, end * kRange);
-        if (!ReadRange(fd, p + from, from, to - from))
-            whole.store(false, std::memory_order_relaxed);
-    });
-    return whole.load(std::memory_order_relaxed);
-}
-
-// The same through the file object, for a file without a system handle.
+// Reads the first `size` bytes of the file into p; false when not all of them could be read.
 bool ReadAll(QFile& file, uint8_t* p, std::size_t size) {
     const qint64 length = static_cast<qint64>(size);
     qint64 done = 0;
@@ -120,8 +82,7 @@ int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
         buffer.reset(new uint8_t[size + 1]);
         // A large file's bytes land in large pages: a fault per 2 MB as they are first read.
         platform::AdviseLargePages(buffer.get(), size + 1);
-        if (!(file.handle() >= 0 ? ReadWhole(file.handle(), buffer.get(), size)
-                                 : ReadAll(file, buffer.get(), size))) {
+        if (!ReadAll(file, buffer.get(), size)) {
             platform::ShowMessageBox(English() ? "unable to open the file!" : "不能打开文件!",
                                      English() ? "Warning" : "警告", platform::MB_ICONERROR);
             return 0;

@@ -1,29 +1,31 @@
 #pragma once
-// Rows of a large file read in ranges on several cores.
-#include "platform/core/parallel.h"
+// Rows of a file appended to a row list and filled from the file's columns.
 #include "record/rowalloc.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
 namespace orgfile {
 
-// Rows read on one core at least.
-inline constexpr std::size_t kRowsPerRange = 4096;
+// Rows made and filled together: a stretch this long is still in the core's cache when the
+// fill writes it, so the rows go out to memory once.
+inline constexpr std::size_t kRowsPerStretch = 2048;
 
-// Appends n default rows to v, fills them in ranges of rows on several cores, and returns the
-// first new row. fill(row, k) fills the new row k = 0 .. n - 1, writes that row only and does not
-// throw.
+// Appends n rows to v, each made as the row's constructor says, and returns the first new row.
+// The new rows are filled a stretch at a time by fill(first, begin, end), which fills the new
+// rows first[begin] .. first[end - 1] (0 <= begin < end <= n).
 template <class Row, class Fill>
 Row* AppendFilledRows(std::vector<Row, RowAllocator<Row>>& v, std::size_t n, Fill fill) {
     const std::size_t base = v.size();
-    v.resize(base + n);
-    Row* const first = v.data() + base;
-    platform::ParallelFor(n, kRowsPerRange, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end; ++k)
-            fill(first[k], k);
-    });
-    return first;
+    v.reserve(base + n);
+    for (std::size_t begin = 0; begin < n;) {
+        const std::size_t end = std::min(n, begin + kRowsPerStretch);
+        v.resize(base + end);
+        fill(v.data() + base, begin, end);
+        begin = end;
+    }
+    return v.data() + base;
 }
 
 } // namespace orgfile

@@ -7,7 +7,6 @@
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
 #include "platform/core/oledate.h"
-#include "platform/core/parallel.h"
 #include "platform/core/text.h"
 #include "record/filebytes.h"
 #include "record/mathoperation.h"
@@ -286,24 +285,27 @@ struct RowColumns {
     std::size_t timeWidth;
 };
 
-// Appends c.n rows to list, filled from the columns in ranges of rows on several cores, and
-// returns the first: the numbers, the times when withTimes (times of day that need the row
-// before are the caller's), then adjust(row).
+// Appends c.n rows to list, filled from the columns, and returns the first: the numbers, the
+// times when withTimes (times of day that need the row before are the caller's), then
+// adjust(row).
 template <class Adjust>
 Data_Struct* FillRowsFromColumns(RowVector& list, const RowColumns& c, bool withTimes, Adjust adjust) {
     const std::size_t n = c.n;
-    return orgfile::AppendFilledRows(list, n, [&](Data_Struct& row, std::size_t i) {
-        row.m_fControlLoad = CByteReader::LoadF32(c.controls + 4 * i);
-        if (withTimes)
-            CByteReader(c.times + c.timeWidth * i, c.timeWidth).TimeField(c.timeWidth, row.m_strTime);
-        row.m_fLoad = CByteReader::LoadF32(c.loads + 4 * i);
-        row.m_fOilPressure = CByteReader::LoadF32(c.oils + 4 * i);
-        for (std::size_t g = 0; g < 16; ++g)
-            row.m_fDisp[g] = CByteReader::LoadF32(c.gauges + 4 * (g * n + i));
-        if (c.pressures)
-            for (std::size_t k = 0; k < 8; ++k)
-                row.m_fPressure[k] = CByteReader::LoadF32(c.pressures + 4 * (k * n + i));
-        adjust(row);
+    return orgfile::AppendFilledRows(list, n, [&](Data_Struct* rows, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            Data_Struct& row = rows[i];
+            row.m_fControlLoad = CByteReader::LoadF32(c.controls + 4 * i);
+            if (withTimes)
+                CByteReader(c.times + c.timeWidth * i, c.timeWidth).TimeField(c.timeWidth, row.m_strTime);
+            row.m_fLoad = CByteReader::LoadF32(c.loads + 4 * i);
+            row.m_fOilPressure = CByteReader::LoadF32(c.oils + 4 * i);
+            for (std::size_t g = 0; g < 16; ++g)
+                row.m_fDisp[g] = CByteReader::LoadF32(c.gauges + 4 * (g * n + i));
+            if (c.pressures)
+                for (std::size_t k = 0; k < 8; ++k)
+                    row.m_fPressure[k] = CByteReader::LoadF32(c.pressures + 4 * (k * n + i));
+            adjust(row);
+        }
     });
 }
 
@@ -902,7 +904,7 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
             if (logFits && peek.Remaining() > 0 && peek.HasItems(N, 32) && peek.Has(32 * N + 64 + 200 + 2))
                 pressureColumns = peek.Here();
         }
-        // One pass over the rows into the live rows, in ranges of rows on several cores; the
+        // One pass over the rows into the live rows; the
         // original rows are copied from them once the pressure columns are in.
         columns.pressures = pressureColumns;
         Data_Struct* const rows =
@@ -1067,7 +1069,7 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
             else if (R > 0 && r.HasItems(static_cast<uint64_t>(R), kRowBytes))
                 count = static_cast<std::size_t>(R);
             if (count > 0) {
-                // Column by column in the file, in ranges of rows on several cores here.
+                // Column by column in the file, row by row here.
                 RowColumns columns(r.Here(), count, 19);
                 r.Skip(kRowBytes * count);
                 if (r.HasItems(count, 32)) {

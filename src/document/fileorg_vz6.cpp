@@ -9,7 +9,6 @@
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
 #include "platform/core/oledate.h"
-#include "platform/core/parallel.h"
 #include "platform/core/text.h"
 #include "record/filebytes.h"
 #include "setup/standardcatalogue.h"
@@ -140,14 +139,17 @@ bool SkipBlock(CByteReader& r, std::size_t nRowSize) {
     return r.Skip(static_cast<std::size_t>(count) * nRowSize);
 }
 
+// A time field's text without its pad blanks at the end.
+std::string_view WithoutPadBlanks(std::string_view text) {
+    std::size_t len = text.size();
+    while (len > 0 && text[len - 1] == ' ')
+        --len;
+    return text.substr(0, len);
+}
+
 // The text of a row's time field: up to its first zero byte, pad blanks removed.
 std::string_view TimeFieldText(std::string_view raw) {
-    std::size_t len = 0;
-    while (len < raw.size() && raw[len] != '\0')
-        ++len;
-    while (len > 0 && raw[len - 1] == ' ')
-        --len;
-    return raw.substr(0, len);
+    return WithoutPadBlanks(raw.substr(0, std::min(raw.size(), raw.find('\0'))));
 }
 
 // The time field of a row. Time texts are plain ASCII; anything else goes through the
@@ -165,7 +167,8 @@ const uint8_t* RowHead(const uint8_t* p, float& control, TimeText& time, float& 
     p += 4;
     bool ascii = true;
     const std::size_t len = CByteReader::FieldLength<kTimeField>(p, ascii);
-    const std::string_view text = TimeFieldText(std::string_view(reinterpret_cast<const char*>(p), len));
+    // the field's text up to its first zero byte
+    const std::string_view text = WithoutPadBlanks(std::string_view(reinterpret_cast<const char*>(p), len));
     if (ascii)
         time = text;
     else
@@ -203,14 +206,14 @@ RowBlock FindRowBlock(CByteReader& r, std::size_t rowSize) {
     return block;
 }
 
-// Fills the block's rows from `first` on, in ranges of rows on several cores; `read` fills a
-// row from its bytes.
-// Appends the rows of the block to list, read in ranges of rows on several cores.
+// Appends the rows of the block to list; `read` fills a row from its bytes.
 template <typename Row, typename Read>
 void FillRows(std::vector<Row, RowAllocator<Row>>& list, const RowBlock& block, std::size_t rowSize,
               Read read) {
-    orgfile::AppendFilledRows(list, block.count,
-                              [&](Row& row, std::size_t i) { read(block.rows + i * rowSize, row); });
+    orgfile::AppendFilledRows(list, block.count, [&](Row* rows, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            read(block.rows + i * rowSize, rows[i]);
+    });
 }
 
 void WriteTimeField(CByteWriter& w, const std::string& strTime) {

@@ -35,7 +35,7 @@ struct Data_Struct {
 // Rows copy as plain bytes (a list of rows is one block of memory).
 static_assert(std::is_trivially_copyable_v<Data_Struct>);
 
-// A list of rows (see RowAllocator: a reader may make its rows in ranges on several cores).
+// A list of rows (see RowAllocator).
 using RowVector = std::vector<Data_Struct, RowAllocator<Data_Struct>>;
 
 // Secondary row that the binary files carry and that is written back unchanged.

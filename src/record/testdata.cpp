@@ -1,6 +1,5 @@
 #include "record/testdata.h"
 
-#include "platform/core/parallel.h"
 #include "platform/core/text.h"
 #include "record/mathoperation.h"
 #include "record/numtext.h"
@@ -61,37 +60,13 @@ bool StartsLikeNumber(const std::string& word) {
 }
 
 // One list of a copy of the per-row series. A list whose array is not pinned is shared (see
-// CowVector); a pinned one is copied, on several cores for a long record.
-struct SeriesCopy {
-    void* to;
-    const void* from;
-    std::size_t bytes;                        // 0: shared, nothing to copy
-    void (*copy)(void* to, const void* from); // after CopyOf: allocates nothing, never throws
-    void (*unpin)(void* to);                  // after the copy, for a list not pinned before
-};
-
-template <class T, class A> SeriesCopy CopyOf(CowVector<T, A>& to, const CowVector<T, A>& from) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    if (!from.IsPinned()) {
-        to = from;
-        return {&to, &from, 0, nullptr, nullptr};
-    }
-    const bool pinned = to.IsPinned();
-    if (!pinned)
-        to.clear(); // its elements are not needed: a shared array is let go, not copied
-    auto& list = to.Mutable();
-    list.clear();
-    list.reserve(from.size());
-    return {&to, &from, from.size() * sizeof(T),
-            [](void* t, const void* f) {
-                const auto& source = static_cast<const CowVector<T, A>*>(f)->vec();
-                static_cast<CowVector<T, A>*>(t)->Mutable().assign(source.begin(), source.end());
-            },
-            pinned ? nullptr : +[](void* t) { static_cast<CowVector<T, A>*>(t)->Unpin(); }};
+// CowVector); a pinned one is copied, and the copy may be shared by later copies.
+template <class T, class A> void CopySeries(CowVector<T, A>& to, const CowVector<T, A>& from) {
+    if (from.IsPinned() && !to.IsPinned())
+        to = CowVector<T, A>(from.vec()); // not a copy of `to`'s own array, which it lets go
+    else
+        to = from; // shares, or copies into a pinned list in place
 }
-
-// Below this many bytes in all the series are copied on the calling thread alone.
-constexpr std::size_t kParallelSeriesBytes = std::size_t{1} << 20;
 
 } // namespace
 
@@ -102,43 +77,24 @@ CTestDataRowSeries::CTestDataRowSeries(const CTestDataRowSeries& other) {
 CTestDataRowSeries& CTestDataRowSeries::operator=(const CTestDataRowSeries& other) {
     if (this == &other)
         return *this;
-    // every list of the class (a list added there goes here too), the detail rows, the largest,
-    // first: the ranges are taken in this order
+    // every list of the class (a list added there goes here too)
     static_assert(sizeof(CTestDataRowSeries) == 16 * sizeof(SeriesList));
-    const SeriesCopy lists[] = {
-        CopyOf(m_vXtable, other.m_vXtable),
-        CopyOf(m_vXtableB, other.m_vXtableB),
-        CopyOf(m_vXtableTop, other.m_vXtableTop),
-        CopyOf(m_vMinute, other.m_vMinute),
-        CopyOf(m_vIncrement, other.m_vIncrement),
-        CopyOf(m_vIncrementB, other.m_vIncrementB),
-        CopyOf(m_vIncrementTop, other.m_vIncrementTop),
-        CopyOf(m_vLevelDisp, other.m_vLevelDisp),
-        CopyOf(m_vLevelDispB, other.m_vLevelDispB),
-        CopyOf(m_vLevelDispTop, other.m_vLevelDispTop),
-        CopyOf(m_vAverage, other.m_vAverage),
-        CopyOf(m_vAverageB, other.m_vAverageB),
-        CopyOf(m_vAverageTop, other.m_vAverageTop),
-        CopyOf(m_vRawAverage, other.m_vRawAverage),
-        CopyOf(m_vRawAverageB, other.m_vRawAverageB),
-        CopyOf(m_vRawAverageTop, other.m_vRawAverageTop),
-    };
-    std::size_t bytes = 0;
-    for (const SeriesCopy& list : lists)
-        bytes += list.bytes;
-    if (bytes == 0)
-        return *this; // all shared
-    // each list is written by one range alone, from a list no range writes
-    platform::ParallelFor(std::size(lists), bytes < kParallelSeriesBytes ? std::size(lists) : 1,
-                          [&lists](std::size_t begin, std::size_t end) {
-                              for (std::size_t i = begin; i < end; ++i)
-                                  if (lists[i].bytes > 0)
-                                      lists[i].copy(lists[i].to, lists[i].from);
-                          });
-    // the copies are the lists' own now, and no one holds into them: later copies may share them
-    for (const SeriesCopy& list : lists)
-        if (list.unpin)
-            list.unpin(list.to);
+    CopySeries(m_vXtable, other.m_vXtable);
+    CopySeries(m_vXtableB, other.m_vXtableB);
+    CopySeries(m_vXtableTop, other.m_vXtableTop);
+    CopySeries(m_vMinute, other.m_vMinute);
+    CopySeries(m_vIncrement, other.m_vIncrement);
+    CopySeries(m_vIncrementB, other.m_vIncrementB);
+    CopySeries(m_vIncrementTop, other.m_vIncrementTop);
+    CopySeries(m_vLevelDisp, other.m_vLevelDisp);
+    CopySeries(m_vLevelDispB, other.m_vLevelDispB);
+    CopySeries(m_vLevelDispTop, other.m_vLevelDispTop);
+    CopySeries(m_vAverage, other.m_vAverage);
+    CopySeries(m_vAverageB, other.m_vAverageB);
+    CopySeries(m_vAverageTop, other.m_vAverageTop);
+    CopySeries(m_vRawAverage, other.m_vRawAverage);
+    CopySeries(m_vRawAverageB, other.m_vRawAverageB);
+    CopySeries(m_vRawAverageTop, other.m_vRawAverageTop);
     return *this;
 }
 

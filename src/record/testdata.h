@@ -25,9 +25,8 @@ using FullTimeList = CowVector<TimeText, RowAllocator<TimeText>>;
 
 // The lists derived from the rows with an entry per filtered row (megabytes for a long test).
 // Copies share them like the rows (SeriesList, DetailRowList, MinuteList are CowVectors); a
-// copy copies a pinned list, those of a long record on several cores. Their allocator leaves
-// new entries unwritten when a list grows without a value (see RowAllocator): the rebuild writes
-// every entry before anything reads it.
+// copy copies a pinned list. Their allocator leaves new entries unwritten when a list grows
+// without a value (see RowAllocator): the rebuild writes every entry before anything reads it.
 struct CTestDataRowSeries {
     MinuteList m_vMinute;                                    // minute mark per filtered row, one entry more
     DetailRowList m_vXtable, m_vXtableB, m_vXtableTop;       // detail rows per group

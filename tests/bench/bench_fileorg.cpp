@@ -2,7 +2,7 @@
 // and rebuilding a loaded record, each against a plain baseline measured in the same run:
 // reading the same bytes into a buffer that is already touched, and one pass over the rows.
 // Every figure is given as wall time and as the CPU time of all threads; a ratio is the CPU
-// time's, and the opens are measured again on one thread. The first open is measured in fresh
+// time's. The first open is measured in fresh
 // processes (the program started again on each file), with the memory the open takes and what
 // is left of it after the close, a second open right after that close, and a third once the
 // program has given the freed memory back (a few seconds after the close).
@@ -13,13 +13,12 @@
 // within 3 x the file's bytes, resident memory within 20 MB of before the open once the memory
 // has gone back, and the open right after a close as fast as the repeated opens.
 // Usage: bench_fileorg [rows] [repeats] [vz6first]
-//        bench_fileorg --open FILE [repeats] [threads] (opens and closes only, for a profiler)
+//        bench_fileorg --open FILE [repeats] (opens and closes only, for a profiler)
 //        bench_fileorg --rebuild FILE [repeats] (the rebuilds of a record read from the file)
 #include "document/fileorg.h"
 #include "document/qel_vzivdoc.h"
 #include "platform/core/heap.h"
 #include "platform/core/oledate.h"
-#include "platform/core/parallel.h"
 #include "platform/core/text.h"
 
 #include <QCoreApplication>
@@ -360,39 +359,34 @@ Times Pass(const CTestData& record) {
     return t.Elapsed();
 }
 
-// Repeated opens and closes (each open after a close, as a user opens one test after another),
-// with the ParallelFor threads of the machine and then on one thread.
+// Repeated opens and closes (each open after a close, as a user opens one test after another).
+// Each open follows a read of the same bytes into the touched buffer, so that the baseline and
+// the open see the same load of the machine; the best of each is given.
 void Measure(const char* label, const std::string& path, int repeats) {
     qint64 size = 0;
-    const Times raw = RawRead(path, repeats, size);
+    Best raw, open, close, rebuild, pass;
     std::size_t rows = 0;
     std::pair<int, int> arrays;
-    std::printf("%s: %lld bytes\n", label, static_cast<long long>(size));
-    PrintTimes("read into a touched buffer", raw, raw, "read");
-    for (const int threads : {0, 1}) {
-        platform::LimitParallelThreads(threads);
-        Best open, close, rebuild, pass;
-        for (int i = 0; i < repeats; ++i) {
-            Times opened;
-            auto doc = Open(path, opened);
-            open.Add(opened);
-            rows = doc->m_TestData.m_vData.size();
-            if (i == 0)
-                arrays = RowArrays(*doc);
-            Stopwatch t;
-            doc->m_TestData.RebuildTables();
-            rebuild.Add(t.Elapsed());
-            pass.Add(Pass(std::as_const(doc->m_TestData)));
-            close.Add(Close(std::move(doc)));
-        }
-        std::printf(" %s, %zu rows, best of %d:\n",
-                    threads == 1 ? "on one thread" : "on the threads of the passes", rows, repeats);
-        PrintTimes("open", open.t, raw, "read");
-        PrintTimes("close", close.t, raw, "read");
-        PrintTimes("one pass over the rows", pass.t, pass.t, "pass");
-        PrintTimes("rebuild of the record", rebuild.t, pass.t, "pass");
+    for (int i = 0; i < repeats; ++i) {
+        raw.Add(RawRead(path, 1, size));
+        Times opened;
+        auto doc = Open(path, opened);
+        open.Add(opened);
+        rows = doc->m_TestData.m_vData.size();
+        if (i == 0)
+            arrays = RowArrays(*doc);
+        Stopwatch t;
+        doc->m_TestData.RebuildTables();
+        rebuild.Add(t.Elapsed());
+        pass.Add(Pass(std::as_const(doc->m_TestData)));
+        close.Add(Close(std::move(doc)));
     }
-    platform::LimitParallelThreads(0);
+    std::printf("%s: %lld bytes, %zu rows, best of %d:\n", label, static_cast<long long>(size), rows, repeats);
+    PrintTimes("read into a touched buffer", raw.t, raw.t, "read");
+    PrintTimes("open", open.t, raw.t, "read");
+    PrintTimes("close", close.t, raw.t, "read");
+    PrintTimes("one pass over the rows", pass.t, pass.t, "pass");
+    PrintTimes("rebuild of the record", rebuild.t, pass.t, "pass");
     std::printf("  row arrays after the open  %9d     (for %d non-empty row lists)\n", arrays.first,
                 arrays.second);
 }
@@ -445,8 +439,6 @@ int main(int argc, char** argv) {
     }
     if (argc > 2 && std::strcmp(argv[1], "--open") == 0) { // for a profiler: open and close only
         const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20;
-        if (argc > 4) // the passes' threads at most (1: on one thread)
-            platform::LimitParallelThreads(std::max(0, std::atoi(argv[4])));
         for (int i = 0; i < repeats; ++i) {
             Times opened;
             const Memory before = MemoryNow();

@@ -1,16 +1,15 @@
-// Files with more rows than one core reads: the readers split their rows into ranges read on
-// several cores. The record must be the one a read on one core gives, every row in its place.
+// Files with more rows than the readers make and fill at a time: every row comes back in its
+// place, the last stretch not whole.
 #include "fileorg_fixture.h"
 
 #include "platform/core/oledate.h"
-#include "platform/core/parallel.h"
 #include "record/filebytes.h"
 
 #include <algorithm>
 
 namespace {
 
-// Enough rows for several ranges, and a last range that is not whole.
+// Enough rows for several stretches, and a last stretch that is not whole.
 constexpr int kRows = 3 * 4096 + 5;
 
 // Rows that differ in every field, one of them with a time text outside ASCII.
@@ -34,25 +33,25 @@ RowVector LargeRows(int count) {
     return rows;
 }
 
-bool SameRow(const Data_Struct& a, const Data_Struct& b) {
-    return a.m_fControlLoad == b.m_fControlLoad && a.m_strTime == b.m_strTime && a.m_fLoad == b.m_fLoad &&
-           a.m_fOilPressure == b.m_fOilPressure && a.m_nMinute == b.m_nMinute &&
-           a.m_nScheduled == b.m_nScheduled &&
-           std::equal(std::begin(a.m_fDisp), std::end(a.m_fDisp), std::begin(b.m_fDisp)) &&
-           std::equal(std::begin(a.m_fPressure), std::end(a.m_fPressure), std::begin(b.m_fPressure));
-}
-
-void ExpectSameRows(const RowVector& got, const RowVector& want) {
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < got.size(); ++i)
-        ASSERT_TRUE(SameRow(got[i], want[i])) << "row " << i << " of " << got.size();
+// The fields a file keeps of a row, as written (the minute marks are the reader's own).
+void ExpectWrittenRows(const RowVector& got, const RowVector& written) {
+    ASSERT_EQ(got.size(), written.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const Data_Struct &a = got[i], &b = written[i];
+        ASSERT_TRUE(a.m_fControlLoad == b.m_fControlLoad && a.m_fLoad == b.m_fLoad &&
+                    a.m_fOilPressure == b.m_fOilPressure &&
+                    std::equal(std::begin(a.m_fDisp), std::end(a.m_fDisp), std::begin(b.m_fDisp)))
+            << "row " << i << " of " << got.size();
+        if (i != got.size() / 2) // the row with the text outside ASCII (below)
+            ASSERT_EQ(a.m_strTime, b.m_strTime) << "row " << i;
+    }
 }
 
 } // namespace
 
-// Both layouts, both variants: the live, original, raw and secondary rows of a large file read as
-// on one core, and the times of the rows are the written ones.
-TEST_F(FileOrgTest, LargeFileReadsAsOnOneCore) {
+// Both layouts, both variants: the live, original and raw rows of a large file are the written
+// ones, every row in its place.
+TEST_F(FileOrgTest, LargeFileReadsBackEveryRowInItsPlace) {
     struct Case {
         bool vz6, bSave;
     };
@@ -70,28 +69,14 @@ TEST_F(FileOrgTest, LargeFileReadsAsOnOneCore) {
         ASSERT_EQ(
             c.vz6 ? m_file.WriteVZ6File(path, &src, c.bSave) : m_file.WriteVZ5AFile(path, &src, c.bSave), 0);
 
-        std::unique_ptr<CQEL_VZIVDoc> doc, single;
+        std::unique_ptr<CQEL_VZIVDoc> doc;
         ASSERT_EQ(Parse(path, c.bSave, doc), 1);
-        // A read from inside a parallel range runs on that one core.
-        int result = 0;
-        platform::ParallelFor(2, 1, [&](std::size_t begin, std::size_t) {
-            if (begin == 0)
-                result = Parse(path, c.bSave, single);
-        });
-        ASSERT_EQ(result, 1);
         EXPECT_TRUE(m_messages.empty());
 
-        const CTestData &rec = doc->m_SavedData, &one = single->m_SavedData;
-        ExpectSameRows(rec.m_vData, one.m_vData);
-        ExpectSameRows(rec.m_vOrgData, one.m_vOrgData);
-        ExpectSameRows(rec.m_vRawData, one.m_vRawData);
-        ASSERT_EQ(rec.m_vData.size(), static_cast<std::size_t>(kRows));
-        ASSERT_EQ(rec.m_vRawData.size(), static_cast<std::size_t>(kRows + 1));
-        for (std::size_t i = 0; i < rec.m_vData.size(); ++i) {
-            if (i != kRows / 2) {
-                ASSERT_EQ(rec.m_vData[i].m_strTime, src.m_TestData.m_vData[i].m_strTime) << i;
-            }
-        }
+        const CTestData& rec = doc->m_SavedData;
+        ExpectWrittenRows(rec.m_vData, src.m_TestData.m_vData);
+        ExpectWrittenRows(rec.m_vOrgData, src.m_TestData.m_vData);
+        ExpectWrittenRows(rec.m_vRawData, src.m_TestData.m_vRawData);
         if (c.vz6) {
             EXPECT_EQ(rec.m_vData[kRows / 2].m_strTime, "时间 08:00");
         }

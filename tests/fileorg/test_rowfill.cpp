@@ -1,4 +1,4 @@
-// Row lists whose new rows a reader makes and fills in ranges on several cores.
+// Row lists whose new rows a reader makes and fills a stretch at a time.
 #include "document/fileorg_rows.h"
 #include "record/recordtypes.h"
 #include "record/testdata.h"
@@ -70,12 +70,12 @@ TEST(RowFill, ListsGrownWithoutAValueGetDefaultRows) {
 }
 
 TEST(RowFill, AppendedRowsAreDefaultRowsWhereTheFillWritesNothing) {
-    // Enough rows for several ranges on several cores, appended behind rows already there, into
-    // memory that held other rows before: a block of a few ranges, and one of many megabytes.
+    // Enough rows for several stretches, appended behind rows already there, into memory that
+    // held other rows before: a block of a few stretches, and one of many megabytes.
     constexpr std::size_t kBefore = 3;
     const std::size_t large = (std::size_t{4} << 20) / sizeof(Data_Struct) + 17;
     RowVector v;
-    for (const std::size_t kNew : {5 * orgfile::kRowsPerRange + 17, large}) {
+    for (const std::size_t kNew : {5 * orgfile::kRowsPerStretch + 17, large}) {
         SCOPED_TRACE(kNew);
         v.clear();
         JunkCapacity(v, kBefore + kNew);
@@ -83,8 +83,11 @@ TEST(RowFill, AppendedRowsAreDefaultRowsWhereTheFillWritesNothing) {
         v.assign(kBefore, junk);
         const std::size_t capacity = v.capacity();
 
-        Data_Struct* const first = orgfile::AppendFilledRows(
-            v, kNew, [](Data_Struct& row, std::size_t k) { row.m_fControlLoad = static_cast<float>(k); });
+        Data_Struct* const first =
+            orgfile::AppendFilledRows(v, kNew, [](Data_Struct* rows, std::size_t begin, std::size_t end) {
+                for (std::size_t k = begin; k < end; ++k)
+                    rows[k].m_fControlLoad = static_cast<float>(k);
+            });
 
         EXPECT_EQ(v.capacity(), capacity); // the junk memory was used
         ASSERT_EQ(v.size(), kBefore + kNew);
@@ -103,6 +106,6 @@ TEST(RowFill, AppendedRowsAreDefaultRowsWhereTheFillWritesNothing) {
 
     // No rows: nothing changes.
     const std::size_t size = v.size();
-    orgfile::AppendFilledRows(v, 0, [](Data_Struct&, std::size_t) { ADD_FAILURE(); });
+    orgfile::AppendFilledRows(v, 0, [](Data_Struct*, std::size_t, std::size_t) { ADD_FAILURE(); });
     EXPECT_EQ(v.size(), size);
 }

@@ -95,7 +95,7 @@ TEST(TestRecord, FreshRecordRowsAndCopies) {
 }
 
 TEST(TestRecord, CopiesOfALongRecordCarryEveryRowSeriesOnTheirOwn) {
-    // long enough for the series to be copied on several cores; each list its own values
+    // a long record; each list its own values
     const std::size_t n = 30000;
     using Details = DetailRowList CTestData::*;
     using Floats = SeriesList CTestData::*;
