@@ -2,6 +2,7 @@
 
 #include "execution/networking.h"
 #include "platform/ui/shell.h"
+#include "platform/ui/toolbar.h"
 #include "report/reportsinstall.h"
 #include "resources.h"
 #include "shell/printsethooks.h"
@@ -65,6 +66,7 @@ void ChoosePlatform(int argc, char* argv[]) {
 
 bool Assemble(const QStringList& args) {
     resources::RegisterAll();
+    platform::InstallToolBarStyle();
     // The document's own commands first: the targets installed later (upload, run control,
     // recording sheet) sit in front of it and pass on what they do not handle.
     CQEL_VZIVApp::InstallDocumentHooks();
