@@ -28,9 +28,8 @@ void onTerminate(int) {
     [[maybe_unused]] auto n = ::write(g_signalFds[0], &c, 1);
 }
 
-// The parts that serve the documents: they need the main frame (its command targets, its print
-// settings) and must be in place before the first document opens; the networking commands are
-// on the frame's own menu.
+// The field network's and the run's parts of the main frame: they need the frame (its command
+// targets) and the networking commands are on its own menu.
 void installIntoMainFrame() {
     execution::InstallIntoProgram();
 }
@@ -43,9 +42,10 @@ void installReports() {
     view::InstallReportAdapter();
 }
 
-// The test view and its curves: they serve only documents' windows and install when the first
-// document opens.
+// The run control's document parts, the test view and its curves: they serve only documents'
+// windows and install when the first document opens.
 void installDocumentParts() {
+    execution::InstallForDocuments();
     view::InstallIntoProgram();
     view::InstallEditUndo();
     view::InstallAlarmSound();
