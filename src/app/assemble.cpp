@@ -2,6 +2,7 @@
 
 #include "execution/networking.h"
 #include "platform/ui/shell.h"
+#include "platform/ui/toolbar.h"
 #include "report/reportsinstall.h"
 #include "resources.h"
 #include "shell/printsethooks.h"
@@ -27,9 +28,8 @@ void onTerminate(int) {
     [[maybe_unused]] auto n = ::write(g_signalFds[0], &c, 1);
 }
 
-// The parts that serve the documents: they need the main frame (its command targets, its print
-// settings) and must be in place before the first document opens; the networking commands are
-// on the frame's own menu.
+// The field network's and the run's parts of the main frame: they need the frame (its command
+// targets) and the networking commands are on its own menu.
 void installIntoMainFrame() {
     execution::InstallIntoProgram();
 }
@@ -42,9 +42,10 @@ void installReports() {
     view::InstallReportAdapter();
 }
 
-// The test view and its curves: they serve only documents' windows and install when the first
-// document opens.
+// The run control's document parts, the test view and its curves: they serve only documents'
+// windows and install when the first document opens.
 void installDocumentParts() {
+    execution::InstallForDocuments();
     view::InstallIntoProgram();
     view::InstallEditUndo();
     view::InstallAlarmSound();
@@ -65,6 +66,7 @@ void ChoosePlatform(int argc, char* argv[]) {
 
 bool Assemble(const QStringList& args) {
     resources::RegisterAll();
+    platform::InstallToolBarStyle();
     // The document's own commands first: the targets installed later (upload, run control,
     // recording sheet) sit in front of it and pass on what they do not handle.
     CQEL_VZIVApp::InstallDocumentHooks();

@@ -135,7 +135,13 @@ ON_COMMAND(32886, &CNetworking::OnDeleteNode)
 ON_UPDATE_COMMAND_UI(32886, &CNetworking::OnUpdateReNetwork)
 END_COMMAND_MAP()
 
-CNetworking::CNetworking(const std::string& configPath) : m_ConnNetDlg(configPath) {}
+CNetworking::CNetworking(const std::string& configPath) : m_strConfigPath(configPath) {}
+
+CConnNetDlg& CNetworking::ConnNetDlg() {
+    if (!m_pConnNetDlg)
+        m_pConnNetDlg = std::make_unique<CConnNetDlg>(m_strConfigPath);
+    return *m_pConnNetDlg;
+}
 
 CNetworking::~CNetworking() {
     // The worker finishes on the UI thread: let it, then end it.
@@ -221,14 +227,14 @@ void CNetworking::StartNetwork() {
     QString port;
     int count = 0;
     if (!theApp.m_bWired) {
-        if (m_ConnNetDlg.DoModal() != IDOK)
+        if (ConnNetDlg().DoModal() != IDOK)
             return;
-        port = m_ConnNetDlg.m_strPort;
-        count = m_ConnNetDlg.m_bNodeCount ? m_ConnNetDlg.m_strPoint.toInt() : kAllBoxes;
+        port = ConnNetDlg().m_strPort;
+        count = ConnNetDlg().m_bNodeCount ? ConnNetDlg().m_strPoint.toInt() : kAllBoxes;
     } else {
         CSingleWire dlg;
         // The port chosen last, at first the port of Config.ini.
-        dlg.m_strPort = m_strWiredPort.isEmpty() ? m_ConnNetDlg.m_strPort : m_strWiredPort;
+        dlg.m_strPort = m_strWiredPort.isEmpty() ? ConnNetDlg().m_strPort : m_strWiredPort;
         if (dlg.DoModal() != IDOK)
             return;
         port = m_strWiredPort = dlg.m_strPort;
@@ -244,7 +250,7 @@ void CNetworking::StartNetwork() {
         return;
     }
     ShowProgress();
-    const std::vector<ProbeCandidate> candidates = ParseNodeCandidates(m_ConnNetDlg.m_strNodes);
+    const std::vector<ProbeCandidate> candidates = ParseNodeCandidates(ConnNetDlg().m_strNodes);
     RunWorker([this, count, candidates] {
         int n = 0;
         std::vector<NodeStat> list(256);
@@ -332,15 +338,15 @@ void CNetworking::OnReNetwork() {
             "re-networking?",
             "提示", "Hint", MB_YESNO) != IDYES)
         return;
-    if (m_ConnNetDlg.DoModal() != IDOK)
+    if (ConnNetDlg().DoModal() != IDOK)
         return;
-    const int count = m_ConnNetDlg.m_bNodeCount ? m_ConnNetDlg.m_strPoint.toInt() : kAllBoxes;
+    const int count = ConnNetDlg().m_bNodeCount ? ConnNetDlg().m_strPoint.toInt() : kAllBoxes;
     std::vector<uint8_t> bound;
     for (const DocAddrInfo& node : theApp.m_NodeTable)
         if (node.m_pDoc)
             bound.push_back(uint8_t(node.m_nAddr));
     ShowProgress();
-    const std::vector<ProbeCandidate> candidates = ParseNodeCandidates(m_ConnNetDlg.m_strNodes);
+    const std::vector<ProbeCandidate> candidates = ParseNodeCandidates(ConnNetDlg().m_strNodes);
     RunWorker([this, count, candidates, bound] {
         qDebug() << "Start zuwang!";
         int n = 0;
@@ -460,9 +466,14 @@ void InstallIntoProgram() {
             NetClose(1);
         });
     CQEL_VZIVDoc::GetHooks().connectDataBox = [](CQEL_VZIVDoc& doc) { return doc.ConnectDataBox(); };
-    runctl::InstallIntoProgram();
-    recovery::InstallIntoProgram();
+    runctl::InstallIntoFrame();
+    recovery::InstallIntoFrame();
     CQEL_VZIVDoc::GetHooks().sendTypeChanged = [](int sendType) { g_nSendType = sendType; };
     setupui::SetSendTypeSource([] { return g_nSendType.load(); });
+}
+
+void InstallForDocuments() {
+    runctl::InstallForDocuments();
+    recovery::InstallForDocuments();
 }
 } // namespace execution

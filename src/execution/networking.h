@@ -56,7 +56,9 @@ public:
     // library (the program is quitting).
     void Cancel();
 
-    CConnNetDlg m_ConnNetDlg;
+    // The networking dialog, its values first read from the configuration file when a
+    // networking command first asks for it.
+    CConnNetDlg& ConnNetDlg();
 
     DECLARE_COMMAND_MAP()
 
@@ -75,11 +77,17 @@ private:
     std::atomic<bool> m_bCancel{false};
     QString m_strWiredPort;
     std::unique_ptr<CprogressDlg> m_pProgress;
+    std::string m_strConfigPath;
+    std::unique_ptr<CConnNetDlg> m_pConnNetDlg;
 };
 
 namespace execution {
 // Installs the field-network parts into the program: the networking commands on the main frame,
-// the binding of new documents, the send type of the loading scheme.
+// the binding of new documents, the send type of the loading scheme, the recovery of a project,
+// and the run's command on the main frame.
 void InstallIntoProgram();
+// The run's and the recovery's parts that serve documents (see runctl::InstallForDocuments and
+// recovery::InstallForDocuments): before the first document opens.
+void InstallForDocuments();
 CNetworking* Networking();
 } // namespace execution

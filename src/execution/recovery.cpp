@@ -65,7 +65,7 @@ std::vector<int> RecoveredUnloadSteps(const RowVector& rows, int steps) {
     return out;
 }
 
-void InstallIntoProgram() {
+void InstallIntoFrame() {
     CQEL_VZIVApp::GetReportHooks().recoverNetDialog = [](int& nAddr) {
         CRecoverNet dlg(theApp.GetMainFrame());
         if (dlg.DoModal() != IDOK)
@@ -73,6 +73,9 @@ void InstallIntoProgram() {
         nAddr = dlg.m_nAddress;
         return true;
     };
+}
+
+void InstallForDocuments() {
     auto& hooks = docrecovery::GetHooks();
     hooks.recoverState = [] { return theApp.m_nRecoverState; };
     hooks.setRecoverState = [](int state) { theApp.m_nRecoverState = state; };
@@ -81,6 +84,11 @@ void InstallIntoProgram() {
         return doc.m_hTestThread != nullptr;
     };
     runctl::GetHooks().autosave = [](CQEL_VZIVDoc& doc) { WriteAutosave(doc); };
+}
+
+void InstallIntoProgram() {
+    InstallIntoFrame();
+    InstallForDocuments();
 }
 
 } // namespace recovery

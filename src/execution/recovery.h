@@ -22,8 +22,12 @@ bool WriteAutosave(CQEL_VZIVDoc& doc);
 // many of `steps` steps were reached. The last step is 0.
 std::vector<int> RecoveredUnloadSteps(const RowVector& rows, int steps);
 
-// The recover command's free-node dialog, the recover state the open reads, the parked test
-// thread of an opened test and the autosave of the test thread.
+// The recover command's free-node dialog: the command is on the main frame.
+void InstallIntoFrame();
+// The recover state the open reads, the parked test thread of an opened test and the autosave
+// of the test thread: they serve documents and need be in place only when the first one opens.
+void InstallForDocuments();
+// InstallIntoFrame and InstallForDocuments.
 void InstallIntoProgram();
 
 } // namespace recovery

@@ -1148,14 +1148,22 @@ size_t KeptRunControls() {
     return g_registry.size();
 }
 
-void InstallIntoProgram() {
+void InstallIntoFrame() {
+    InstallAlarmSettingsCommand();
+}
+
+void InstallForDocuments() {
     InstallBoxHooks();
     InstallCommands();
     InstallSettingsCommands();
     InstallRunToolBar();
     InstallSheetCommand();
-    InstallAlarmSettingsCommand();
     InstallCloseHook();
+}
+
+void InstallIntoProgram() {
+    InstallIntoFrame();
+    InstallForDocuments();
 }
 
 // ---- Run control ----

@@ -44,7 +44,13 @@ void InstallBoxHooks();
 void InstallCloseHook();
 // Run controls kept for documents whose thread was made and which have not been closed.
 size_t KeptRunControls();
-// InstallBoxHooks, the run commands and dialogs, and the close hook.
+// The run's command of the main frame: the alarm settings.
+void InstallIntoFrame();
+// The run's parts that serve documents: InstallBoxHooks, the run commands, dialogs and toolbar,
+// the recording sheet and the close hook. They need be in place only when the first document
+// opens.
+void InstallForDocuments();
+// InstallIntoFrame and InstallForDocuments.
 void InstallIntoProgram();
 
 // ---- Stability ----

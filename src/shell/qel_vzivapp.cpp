@@ -8,6 +8,7 @@
 #include "platform/core/paths.h"
 #include "platform/ui/command.h"
 #include "record/mathoperation.h"
+#include "record/xmldoc.h"
 #include "shell/childframe.h"
 #include "shell/langfile.h"
 #include "shell/logindlg.h"
@@ -147,11 +148,27 @@ CQEL_VZIVApp::~CQEL_VZIVApp() {
     SaveRecordHistory();
 }
 
+CXmlDoc& CQEL_VZIVApp::RecordHistory() {
+    if (!m_pRecordHistory) {
+        m_pRecordHistory = std::make_unique<CXmlDoc>();
+        if (QFileInfo::exists(QString::fromStdString(m_strRecordFile))) {
+            m_pRecordHistory->Load(m_strRecordFile);
+        } else {
+            m_pRecordHistory->CreateDocument();
+            m_pRecordHistory->CreateRoot("ArrayOfRecord", "");
+        }
+    }
+    return *m_pRecordHistory;
+}
+
 void CQEL_VZIVApp::SaveRecordHistory() {
-    if (m_bHistorySaved || m_strRecordFile.empty() || !m_XmlDoc.HasRoot())
+    if (m_bHistorySaved || m_strRecordFile.empty())
+        return;
+    CXmlDoc& history = RecordHistory();
+    if (!history.HasRoot())
         return;
     m_bHistorySaved = true;
-    m_XmlDoc.Save(m_strRecordFile);
+    history.Save(m_strRecordFile);
 }
 
 void CQEL_VZIVApp::ApplyLanguage() {
@@ -172,20 +189,17 @@ void CQEL_VZIVApp::ApplyLanguage() {
 
 bool CQEL_VZIVApp::InitInstance(const QStringList& args, const std::function<void()>& installIntoFrame,
                                 std::function<void()> installForDocuments, std::function<void()> installReports) {
-    // 1-2. The record history: read it, or start an empty one that the exit writes.
+    // 1-2. The record history: read, or begun empty, when a test first goes into it; the exit
+    // writes it.
     m_strRecordFile = CCommonFunc::GetExeDirectory() + "Record.xml";
     m_bHistorySaved = false;
-    if (QFileInfo::exists(QString::fromStdString(m_strRecordFile))) {
-        m_XmlDoc.Load(m_strRecordFile);
-    } else {
-        m_XmlDoc.CreateDocument();
-        m_XmlDoc.CreateRoot("ArrayOfRecord", "");
-    }
+    m_pRecordHistory.reset();
     CQEL_VZIVDoc::GetHooks().addHistory = [this](const std::vector<CHistoryEntry>& entries) {
+        CXmlDoc& history = RecordHistory();
         for (const CHistoryEntry& e : entries) {
-            m_XmlDoc.AddElement("Record", "");
+            history.AddElement("Record", "");
             for (const auto& [name, value] : e.m_SubElements)
-                m_XmlDoc.AddSubElement(name, value);
+                history.AddSubElement(name, value);
         }
     };
     if (!CQEL_VZIVDoc::GetHooks().fileModifyTime)

@@ -4,7 +4,6 @@
 // network, the record history and the shut-down.
 #include "platform/ui/command.h"
 #include "record/commonfunc.h"
-#include "record/xmldoc.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,6 +19,7 @@ class CGPRSComm;
 class CMainFrame;
 class CMultiDocTemplate;
 class CQEL_VZIVDoc;
+class CXmlDoc;
 class QThread;
 
 // One entry of the node table: a data box found by networking and the document bound to it.
@@ -153,7 +153,6 @@ public:
     int GetGprsPacketKind(const CQEL_VZIVDoc* pDoc) const;
     bool HasGprsLogToSend(const CQEL_VZIVDoc* pDoc) const;
     CCommonFunc m_CommonFunc;
-    CXmlDoc m_XmlDoc;
     std::string m_strRecordFile;
     uint8_t m_bQuickRead = 0;
 
@@ -162,6 +161,10 @@ public:
 private:
     CMainFrame* m_pMainWnd = nullptr;
     std::unique_ptr<CMultiDocTemplate> m_template;
+    // The test history: read from m_strRecordFile, or begun empty, when a test is first added to
+    // it or when it is written at exit; a program that records no test needs none of it before.
+    CXmlDoc& RecordHistory();
+    std::unique_ptr<CXmlDoc> m_pRecordHistory;
     bool m_bHistorySaved = false;
 };
 

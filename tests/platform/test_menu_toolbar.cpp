@@ -3,12 +3,16 @@
 #include "platform/ui/toolbar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QImage>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -69,6 +73,26 @@ TEST(ToolBar, BuiltFromResourceWithButtonHiddenById) {
 
     bar->FindButton(57601)->trigger();
     EXPECT_EQ(frame.m_nOpens, 1);
+}
+
+TEST(ToolBar, ExtensionButtonKeepsTheStylesArrowUnderTheToolBarStyle) {
+    // The arrows of the application's own style, as it reads them itself.
+    QStyle* own = QApplication::style();
+    const QImage horizontal =
+        own->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(16, 16).toImage();
+    const QImage vertical =
+        own->standardIcon(QStyle::SP_ToolBarVerticalExtensionButton).pixmap(10, 10).toImage();
+    ASSERT_FALSE(horizontal.isNull());
+    InstallToolBarStyle();
+    InstallToolBarStyle(); // once is enough
+    EXPECT_NE(dynamic_cast<QProxyStyle*>(QApplication::style()), nullptr);
+
+    CToolBar bar;
+    auto* extension = bar.findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(extension, nullptr);
+    EXPECT_EQ(extension->icon().pixmap(16, 16).toImage(), horizontal);
+    bar.setOrientation(Qt::Vertical);
+    EXPECT_EQ(extension->icon().pixmap(10, 10).toImage(), vertical);
 }
 
 TEST(ToolBar, ImagesCutFromStripWithMaskColour) {

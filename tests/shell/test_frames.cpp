@@ -84,6 +84,26 @@ TEST_F(AppTest, StartsWithAnEmptyFrameAndAnEmptyHistory) {
     EXPECT_TRUE(xml.contains("<ArrayOfRecord"));
 }
 
+TEST_F(AppTest, HistoryIsReadWhenTheFirstTestGoesIntoIt) {
+    // A history that appears after the start (another instance wrote it) keeps its entries: the
+    // program reads it only when it first adds to it.
+    const QString record = QString::fromStdString(theApp.m_strRecordFile);
+    QFile earlier(record);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write(
+        "<?xml version=\"1.0\"?>\n<ArrayOfRecord><Record><OriginalFile>a.qel</OriginalFile></Record>"
+        "</ArrayOfRecord>\n");
+    earlier.close();
+    CQEL_VZIVDoc::GetHooks().addHistory({CHistoryEntry{{{"OriginalFile", "b.qel"}}}});
+    theApp.SaveRecordHistory();
+    QFile f(record);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray xml = f.readAll();
+    EXPECT_TRUE(xml.contains("<OriginalFile>a.qel</OriginalFile>"));
+    EXPECT_TRUE(xml.contains("<OriginalFile>b.qel</OriginalFile>"));
+    EXPECT_LT(xml.indexOf("a.qel"), xml.indexOf("b.qel"));
+}
+
 TEST_F(AppTest, ToolbarStatusBarAndProgress) {
     platform::CToolBar* bar = m_frame->m_wndToolBar;
     const std::vector<unsigned> order = {32821, 57601, 57603, 32867, 57606, 57609, 32830,

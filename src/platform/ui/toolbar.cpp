@@ -4,10 +4,14 @@
 #include "platform/ui/commandframe.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBitmap>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QIcon>
+#include <QImageReader>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QToolTip>
 #include <map>
 #include <mutex>
@@ -20,7 +24,54 @@ std::map<unsigned, ToolBarResource>& Resources() {
     static std::map<unsigned, ToolBarResource> s_resources;
     return s_resources;
 }
+// The application's style, except for the pictures of the toolbars' extension buttons.
+class CToolBarStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        if (standardIcon == SP_ToolBarHorizontalExtensionButton ||
+            standardIcon == SP_ToolBarVerticalExtensionButton) {
+            const bool horizontal = standardIcon == SP_ToolBarHorizontalExtensionButton;
+            const Qt::LayoutDirection direction = option   ? option->direction
+                                                  : widget ? widget->layoutDirection()
+                                                           : QApplication::layoutDirection();
+            const QIcon icon = ExtensionIcon(horizontal, horizontal && direction == Qt::RightToLeft);
+            if (!icon.isNull())
+                return icon;
+        }
+        return QProxyStyle::standardIcon(standardIcon, option, widget);
+    }
+
+private:
+    // The pictures the style would read, in their sizes; null when it has none of them.
+    static QIcon ExtensionIcon(bool horizontal, bool rightToLeft) {
+        static const char* const kHorizontal[] = {"h-8", "h-16", "h-32"};
+        static const char* const kRightToLeft[] = {"h-rtl-8", "h-rtl-16", "h-rtl-32"};
+        static const char* const kVertical[] = {"v-5", "v-10", "v-20"};
+        const char* const* names = !horizontal ? kVertical : rightToLeft ? kRightToLeft : kHorizontal;
+        QIcon icon;
+        for (int k = 0; k < 3; ++k) {
+            QImageReader reader(
+                QStringLiteral(":/qt-project.org/styles/commonstyle/images/toolbar-ext-%1.png")
+                    .arg(QLatin1String(names[k])),
+                "png");
+            reader.setAutoDetectImageFormat(false); // the format is known: ask no plugin
+            const QImage image = reader.read();
+            if (!image.isNull())
+                icon.addPixmap(QPixmap::fromImage(image));
+        }
+        return icon;
+    }
+};
 } // namespace
+
+void InstallToolBarStyle() {
+    if (!qApp || dynamic_cast<CToolBarStyle*>(QApplication::style()))
+        return;
+    QApplication::setStyle(new CToolBarStyle);
+}
 
 void RegisterToolBar(ToolBarResource resource) {
     std::lock_guard lock(g_resourceMutex);

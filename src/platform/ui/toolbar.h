@@ -88,4 +88,12 @@ private:
     std::vector<QPixmap> m_lists[3];
 };
 
+// Makes the application's style one in which a toolbar's extension button (the arrow that opens
+// the buttons a narrow bar cannot show) takes the style's own pictures read as PNG files. The
+// style reads them without naming their format, and a reader that is not told the format asks
+// every image format plugin whether it reads it: the first toolbar then loads every plugin and
+// the libraries they use, which nothing else of the program may need. Call once, after the
+// application object is made and before the first toolbar; a later call changes nothing.
+void InstallToolBarStyle();
+
 } // namespace platform
