@@ -1,5 +1,6 @@
 #include "app/assemble.h"
 #include "platform/core/heap.h"
+#include "platform/core/text.h"
 #include "platform/ui/shell.h"
 #include "shell/mainframe.h"
 #include "shell/qel_vzivapp.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[]) {
 
     app::InstallTerminationHandler(theApp.GetMainFrame());
     qInfo("main window shown (%lld ms)", static_cast<long long>(startTimer.elapsed()));
+    platform::text::OpenConverters(); // the first file read on this thread converts its texts
     const int code = QApplication::exec();
     return theApp.ExitInstance(code);
 }
