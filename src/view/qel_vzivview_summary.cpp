@@ -232,6 +232,8 @@ void CQEL_VZIVView::FillSummaryRows() {
     if (!cyclic && both && doc->IsHorizontalTest())
         for (int c = 1; c < g->GetColumnCount(); ++c)
             g->SetColumnWidth(c, 100);
+    // and share the table's width, as the view's layout gives them
+    g->ExpandColumnsToFit();
     g->update();
 }
 

@@ -764,8 +764,9 @@ TEST(ViewCurveDirection, CurvesTakeTheDirectionModeOfTheTestType) {
 }
 
 // The summary table lies hidden under the detail table while the view is first laid out, small
-// and then at its full size: when the user turns to it, its columns share the table's width.
-TEST(ViewLayout, SummaryColumnsFillTheTableWhenFirstShown) {
+// and then at its full size: when the user turns to it, its columns share the table's width, and
+// they keep sharing it when the tables are filled again after an edit.
+TEST(ViewLayout, SummaryColumnsFillTheTableWhenShownAndAfterARefill) {
     auto doc = MakeDoc(2, kLevels);
     QWidget host;
     host.resize(1500, 850);
@@ -779,12 +780,23 @@ TEST(ViewLayout, SummaryColumnsFillTheTableWhenFirstShown) {
     v->SelectTableTab(1);
     QApplication::processEvents();
     CGridCtrl* g = v->m_pGridSummary;
-    int sum = 0;
-    for (int c = 0; c < g->GetColumnCount(); ++c) {
-        EXPECT_GE(g->GetColumnWidth(c), 60) << c;
-        sum += g->GetColumnWidth(c);
-    }
-    EXPECT_EQ(sum, g->viewport()->width());
+    auto expectFilled = [g](const char* when) {
+        int sum = 0;
+        for (int c = 0; c < g->GetColumnCount(); ++c) {
+            EXPECT_GE(g->GetColumnWidth(c), 60) << when << " " << c;
+            sum += g->GetColumnWidth(c);
+        }
+        EXPECT_EQ(sum, g->viewport()->width()) << when;
+    };
+    expectFilled("shown");
+    std::vector<int> widths;
+    for (int c = 0; c < g->GetColumnCount(); ++c)
+        widths.push_back(g->GetColumnWidth(c));
+    v->RefillTables(true);
+    QApplication::processEvents();
+    expectFilled("refilled");
+    for (int c = 0; c < g->GetColumnCount(); ++c) // the spare pixels may fall to other columns
+        EXPECT_NEAR(g->GetColumnWidth(c), widths[c], 1) << c;
 }
 
 // Below the curves the zoom spinners and their captions stand clear of the alarm lamps and their
