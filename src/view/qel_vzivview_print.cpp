@@ -16,8 +16,10 @@
 #include "platform/core/oledate.h"
 #include "platform/core/text.h"
 #include "platform/ui/command.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/printinfo.h"
 #include "platform/ui/printing.h"
+#include "platform/ui/printsupport.h"
 #include "print/base/printinfo_struct.h"
 #include "print/printsetdlg.h"
 #include "record/mathoperation.h"
@@ -29,8 +31,6 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -445,6 +445,18 @@ bool CQEL_VZIVView::RunPrintJob(int nTarget, const QString& strPdf) {
             OnPrint(dc, info);
         },
         [this](QPrinter&) { return m_PrintPlan.Total(); });
+    if (!job.IsValid()) { // no print support: nothing is printed, the window stays as it was
+        if (m_bMenusHidden && frame) {
+            frame->ToggleMenuBar();
+            m_bMenusHidden = false;
+        }
+        platform::MessageBox(
+            this,
+            (English() ? QStringLiteral("Printing is not available: ") : QStringLiteral("无法打印：")) +
+                job.ErrorText(),
+            English() ? QStringLiteral("Warning") : QStringLiteral("警告"), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     job.SetPassHooks([this, &info](QPrinter& printer) { OnBeginPrinting(printer, info); },
                      [this](QPrinter&) { OnEndPrinting(); });
     // The pages carry their own margins.
@@ -494,13 +506,17 @@ QDialog* CQEL_VZIVView::CreatePreviewWindow(platform::PrintJob& job) {
     layout->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QToolBar(window);
     bar->setObjectName(QStringLiteral("59394"));
-    auto* preview = new QPrintPreviewWidget(&job.Printer(), window);
+    const platform::printsupport::Functions* support = platform::printsupport::Load();
+    QWidget* preview =
+        support->newPreviewWidget(job.Printer(), window, [&job](QPrinter& printer) { job.PrintTo(printer); });
     preview->setObjectName(QStringLiteral("previewPages"));
     layout->addWidget(bar);
     layout->addWidget(preview, 1);
     window->resize(900, 1000);
-    connect(preview, &QPrintPreviewWidget::paintRequested, window,
-            [&job](QPrinter* printer) { job.PrintTo(*printer); });
+    using platform::printsupport::PreviewCommand;
+    auto command = [support, preview](PreviewCommand c) {
+        return [support, preview, c] { support->previewCommand(preview, c); };
+    };
     struct Button {
         int id;
         const char* zh;
@@ -519,36 +535,32 @@ QDialog* CQEL_VZIVView::CreatePreviewWindow(platform::PrintJob& job) {
                 const view::PrintRunners& runners = view::GetPrintRunners();
                 const bool ok = runners.printDialog
                                     ? runners.printDialog(job.Printer(), std::max(job.PageCount(), 1))
-                                    : QPrintDialog(&job.Printer(), window).exec() == QDialog::Accepted;
+                                    : job.ChoosePrinter(window);
                 if (ok && job.Print())
                     window->accept();
             });
             break;
         case 58114:
-            connect(a, &QAction::triggered, preview,
-                    [preview] { preview->setCurrentPage(preview->currentPage() + 1); });
+            connect(a, &QAction::triggered, preview, command(PreviewCommand::NextPage));
             break;
         case 58115:
-            connect(a, &QAction::triggered, preview,
-                    [preview] { preview->setCurrentPage(preview->currentPage() - 1); });
+            connect(a, &QAction::triggered, preview, command(PreviewCommand::PreviousPage));
             break;
         case 58113:
             // One page at a time; the two-page view is not offered.
             a->setVisible(false);
             break;
         case 58117:
-            connect(a, &QAction::triggered, preview, [preview] { preview->zoomIn(); });
+            connect(a, &QAction::triggered, preview, command(PreviewCommand::ZoomIn));
             break;
         case 58118:
-            connect(a, &QAction::triggered, preview, [preview] { preview->zoomOut(); });
+            connect(a, &QAction::triggered, preview, command(PreviewCommand::ZoomOut));
             break;
         default:
             connect(a, &QAction::triggered, window, &QDialog::reject);
             break;
         }
     }
-    preview->setViewMode(QPrintPreviewWidget::SinglePageView);
-    preview->setZoomMode(QPrintPreviewWidget::FitInView);
     return window;
 }
 

@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QPainter;
 class QWidget;
@@ -37,9 +38,15 @@ public:
     // for a dialog. They pair exactly once per pass.
     void SetPassHooks(PassHook begin, PassHook end);
 
+    // False when the job has no printer: the system's print support could not be loaded (see
+    // printsupport.h); ErrorText() says why. Such a job prints, previews and writes nothing, and
+    // Printer() must not be asked for.
+    bool IsValid() const { return m_pPrinter != nullptr; }
+    const QString& ErrorText() const { return m_strError; }
+
     // The printer the job prints to; a caller may set it up further (resolution, colour, the
     // page range) before printing.
-    QPrinter& Printer() { return m_printer; }
+    QPrinter& Printer() { return *m_pPrinter; }
     int PageCount();
 
     // Paints the pages onto Printer() as it is set up: the chosen page range, and copies when
@@ -50,6 +57,8 @@ public:
     bool PrintToPdf(const QString& strPath);
     // The print dialog: prints on OK, returns false on Cancel or failure.
     bool PrintWithDialog(QWidget* pParent = nullptr);
+    // The print dialog as it comes (any page range): true on OK, nothing printed yet.
+    bool ChoosePrinter(QWidget* pParent = nullptr);
     // The print preview window (modal). True when the pages were printed from it.
     bool Preview(QWidget* pParent = nullptr);
 
@@ -66,7 +75,11 @@ private:
     CountPages m_count;
     PassHook m_begin;
     PassHook m_end;
-    QPrinter m_printer;
+    struct PrinterDeleter {
+        void operator()(QPrinter* printer) const;
+    };
+    std::unique_ptr<QPrinter, PrinterDeleter> m_pPrinter;
+    QString m_strError;
     int m_nPagesPainted = 0;
 };
 
