@@ -1,6 +1,7 @@
 // The office package module (libzip, libxlsxwriter and what they pull in) is mapped only once
 // a package is written or read; without it, writes and reads fail and say which module is missing.
 #include "docxcheck.h"
+#include "mappedfiles.h"
 #include "platform/office/docxdocument.h"
 #include "platform/office/officeio.h"
 #include "platform/office/sheet.h"
@@ -11,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 using namespace platform::office;
 
@@ -21,17 +20,10 @@ namespace {
 const char* const kPackageLibraries[] = {"/libqel_office_io.so", "/libzip.so", "/libxlsxwriter.so",
                                          "/libcrypto.so"};
 
-std::string Maps() {
-    std::ifstream in("/proc/self/maps");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 } // namespace
 
 TEST(OfficeModuleLoad, PackageLibrariesAreMappedOnlyFromTheFirstWrite) {
-    const std::string before = Maps();
+    const std::string before = MappedFiles();
     for (const char* lib : kPackageLibraries)
         EXPECT_EQ(before.find(lib), std::string::npos) << lib << " is mapped before any write";
 
@@ -54,7 +46,7 @@ TEST(OfficeModuleLoad, PackageLibrariesAreMappedOnlyFromTheFirstWrite) {
     ASSERT_TRUE(package.Open(report));
     EXPECT_NE(package.Part("word/document.xml").find("Load test"), std::string::npos);
 
-    const std::string after = Maps();
+    const std::string after = MappedFiles();
     for (const char* lib : kPackageLibraries)
         EXPECT_NE(after.find(lib), std::string::npos) << lib << " is not mapped after a write";
 }

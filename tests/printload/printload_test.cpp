@@ -1,5 +1,6 @@
 // The system's print support (and the module that reaches it) is mapped only once something is
 // printed; a job then prints as before.
+#include "mappedfiles.h"
 #include "platform/ui/printing.h"
 
 #include <QFile>
@@ -8,24 +9,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace {
 
 const char* const kPrintLibraries[] = {"/libqel_print_support.so", "/libQt6PrintSupport.so"};
 
-std::string Maps() {
-    std::ifstream in("/proc/self/maps");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 } // namespace
 
 TEST(PrintSupportLoad, PrintLibrariesAreMappedOnlyFromTheFirstJob) {
-    const std::string before = Maps();
+    const std::string before = MappedFiles();
     for (const char* lib : kPrintLibraries)
         EXPECT_EQ(before.find(lib), std::string::npos) << lib << " is mapped before any job";
 
@@ -45,7 +37,7 @@ TEST(PrintSupportLoad, PrintLibrariesAreMappedOnlyFromTheFirstJob) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5).startsWith("%PDF"));
 
-    const std::string after = Maps();
+    const std::string after = MappedFiles();
     for (const char* lib : kPrintLibraries)
         EXPECT_NE(after.find(lib), std::string::npos) << lib << " is not mapped after a job";
 }
