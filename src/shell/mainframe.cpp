@@ -82,6 +82,10 @@ ON_COMMAND(57606, &CMainFrame::OnOutputSettings)
 ON_COMMAND(32905, &CMainFrame::OnRestart)
 ON_COMMAND(32903, &CMainFrame::OnFactoryReset)
 ON_UPDATE_COMMAND_UI(32903, &CMainFrame::OnUpdateFactoryReset)
+ON_COMMAND(59392, &CMainFrame::OnViewToolBar)
+ON_UPDATE_COMMAND_UI(59392, &CMainFrame::OnUpdateViewToolBar)
+ON_COMMAND(59393, &CMainFrame::OnViewStatusBar)
+ON_UPDATE_COMMAND_UI(59393, &CMainFrame::OnUpdateViewStatusBar)
 ON_COMMAND(32929, &CMainFrame::OnSoftKeyboard)
 ON_UPDATE_COMMAND_UI(32929, &CMainFrame::OnUpdateSoftKeyboard)
 ON_COMMAND(32932, &CMainFrame::OnScreenKeyboard)
@@ -437,6 +441,27 @@ void CMainFrame::OnFactoryReset() {
 
 void CMainFrame::OnUpdateFactoryReset(platform::CCmdUI* pCmdUI) {
     pCmdUI->Enable(theApp.m_nUserLevel >= 2);
+}
+
+// View > Toolbar and View > Status bar show or hide their bar; the item is checked while it shows.
+void CMainFrame::OnViewToolBar() {
+    if (m_wndToolBar)
+        m_wndToolBar->setHidden(!m_wndToolBar->isHidden());
+}
+
+void CMainFrame::OnUpdateViewToolBar(platform::CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_wndToolBar != nullptr);
+    pCmdUI->SetCheck(m_wndToolBar && !m_wndToolBar->isHidden() ? 1 : 0);
+}
+
+void CMainFrame::OnViewStatusBar() {
+    if (m_wndStatusBar)
+        m_wndStatusBar->setHidden(!m_wndStatusBar->isHidden());
+}
+
+void CMainFrame::OnUpdateViewStatusBar(platform::CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_wndStatusBar != nullptr);
+    pCmdUI->SetCheck(m_wndStatusBar && !m_wndStatusBar->isHidden() ? 1 : 0);
 }
 
 void CMainFrame::OnSoftKeyboard() {

@@ -65,6 +65,10 @@ public:
     void OnRestart();
     void OnFactoryReset();
     void OnUpdateFactoryReset(platform::CCmdUI* pCmdUI);
+    void OnViewToolBar();
+    void OnUpdateViewToolBar(platform::CCmdUI* pCmdUI);
+    void OnViewStatusBar();
+    void OnUpdateViewStatusBar(platform::CCmdUI* pCmdUI);
     void OnSoftKeyboard();
     void OnUpdateSoftKeyboard(platform::CCmdUI* pCmdUI);
     void OnScreenKeyboard() { ShowScreenKeyboard(); }

@@ -29,6 +29,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 namespace {
 // The menu item of a command in the menu bar (any depth) and the pop-up that holds it.
@@ -185,6 +186,23 @@ QString Journey::MenuText(unsigned nID) {
     if (popup)
         frame->UpdateMenuPopup(popup);
     return item->text();
+}
+
+std::vector<unsigned> Journey::MenuCommands() {
+    std::vector<unsigned> ids;
+    std::function<void(const QList<QAction*>&)> collect = [&](const QList<QAction*>& actions) {
+        for (QAction* a : actions) {
+            if (QMenu* sub = a->menu()) {
+                Frame()->UpdateMenuPopup(sub); // a pop-up may fill its items as it opens
+                collect(sub->actions());
+            } else if (!a->isSeparator() && platform::ActionCommandId(a) != 0) {
+                ids.push_back(platform::ActionCommandId(a));
+            }
+        }
+    };
+    if (Frame())
+        collect(Frame()->menuBar()->actions());
+    return ids;
 }
 
 bool Journey::Command(unsigned nID) {

@@ -1,0 +1,134 @@
+// Every command the menus offer but the two that end the program, run as a user who opens each
+// one and then cancels whatever it asks: with no test open, and with a recorded test open. None may bring the program down, leave
+// a modal window behind or write the test on disk. And the View menu's two bars.
+#include "journey.h"
+
+#include "platform/ui/messagebox.h"
+#include "platform/ui/toolbar.h"
+#include "shell/mainframe.h"
+#include "view/qel_vzivview.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QWidget>
+#include <set>
+
+namespace {
+
+QByteArray HashOf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+}
+
+class CommandSweepJourney : public Journey {
+protected:
+    // Runs every enabled menu command once, answering every question and dialog with Cancel. `reopen` brings the test back when a command closed it.
+    // Returns the commands run.
+    std::set<unsigned> RunEveryCommand(const std::function<void()>& reopen) {
+        // Unanswered boxes and dialogs end with Cancel: this journey cancels everything.
+        platform::ScriptedAnswers::SetFailureHook([](const QString&) {});
+        // Windows of their own (the print preview, the printer's dialog) the user closes.
+        QTimer closer;
+        closer.setInterval(50);
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        closer.start();
+        std::set<unsigned> run;
+        // The two that end the program: Exit, and Restart (a new instance in its place).
+        constexpr unsigned kExit = 57665, kRestart = 32905;
+        for (unsigned id : MenuCommands()) {
+            if (id == kExit || id == kRestart || run.count(id) || !IsEnabled(id))
+                continue;
+            SCOPED_TRACE("command " + std::to_string(id) + " \"" + MenuText(id).toStdString() + "\"");
+            run.insert(id);
+            Frame()->OnCommand(id);
+            Pump(30);
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a modal window stayed open";
+            EXPECT_NE(Frame(), nullptr);
+            if (!Frame())
+                break;
+            if (reopen)
+                reopen();
+        }
+        platform::ScriptedAnswers::Reset();
+        platform::ScriptedAnswers::SetFailureHook([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
+        return run;
+    }
+};
+
+TEST_F(CommandSweepJourney, EveryMenuCommandWithoutATestOpenRunsAndCancels) {
+    ASSERT_TRUE(Start());
+    const std::set<unsigned> run = RunEveryCommand(nullptr);
+    EXPECT_TRUE(run.count(cmd::ID_FILE_OPEN));
+    EXPECT_TRUE(run.count(59392)) << "View > Toolbar";
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_TRUE(Frame()->isVisible());
+}
+
+TEST_F(CommandSweepJourney, EveryMenuCommandWithARecordedTestOpenRunsAndCancelsLeavingTheFileAlone) {
+    const QString path = Copy("vz6/vz6_501_12_levels.qel");
+    const QByteArray before = HashOf(path);
+    ASSERT_TRUE(Start({path}));
+    ASSERT_NE(ActiveDoc(), nullptr);
+    int reopened = 0;
+    const std::set<unsigned> run = RunEveryCommand([&] {
+        if (ActiveDoc())
+            return;
+        // a command that closes the test (Close, a new test in its place): open it again
+        ++reopened;
+        platform::ScriptedAnswers::PushPath(path);
+        Frame()->OnCommand(cmd::ID_FILE_OPEN);
+        Pump(30);
+    });
+    EXPECT_TRUE(run.count(cmd::ID_FILE_SAVE));
+    EXPECT_TRUE(run.count(cmd::ID_EXPORT_WORD));
+    EXPECT_TRUE(run.count(cmd::ID_CHART_QS));
+    ASSERT_NE(ActiveDoc(), nullptr);
+    EXPECT_TRUE(Frame()->isVisible());
+    EXPECT_EQ(HashOf(path), before) << "a cancelled command changed the test on disk";
+    EXPECT_LE(reopened, 3);
+}
+
+TEST_F(CommandSweepJourney, ViewMenuHidesAndShowsTheBarsAndAPreviewLeavesThemAsTheUserSetThem) {
+    constexpr unsigned kToolBar = 59392, kStatusBar = 59393;
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel")}));
+    auto* toolBar = Frame()->findChild<platform::CToolBar*>();
+    auto* statusBar = Frame()->statusBar();
+    ASSERT_NE(toolBar, nullptr);
+    for (unsigned id : {kToolBar, kStatusBar})
+        EXPECT_TRUE(IsEnabled(id) && CheckOf(id) == 1) << id;
+
+    ASSERT_TRUE(Command(kStatusBar));
+    EXPECT_TRUE(statusBar->isHidden());
+    EXPECT_EQ(CheckOf(kStatusBar), 0);
+    ASSERT_TRUE(Command(kStatusBar));
+    EXPECT_FALSE(statusBar->isHidden());
+
+    ASSERT_TRUE(Command(kToolBar));
+    EXPECT_TRUE(toolBar->isHidden());
+    EXPECT_EQ(CheckOf(kToolBar), 0);
+    // A print preview with the toolbar hidden leaves the menus and the toolbar as the user left
+    // them, while it shows and after it.
+    const int menus = Frame()->menuBar()->actions().size();
+    ASSERT_GT(menus, 0);
+    int menusInPreview = -1;
+    view::GetPrintRunners().showPreview = [&](QDialog&) { menusInPreview = Frame()->menuBar()->actions().size(); };
+    ASSERT_TRUE(Command(cmd::ID_FILE_PRINT_PREVIEW));
+    view::GetPrintRunners() = {};
+    EXPECT_EQ(menusInPreview, menus);
+    EXPECT_EQ(Frame()->menuBar()->actions().size(), menus);
+    EXPECT_TRUE(toolBar->isHidden());
+    ASSERT_TRUE(Command(kToolBar));
+    EXPECT_FALSE(toolBar->isHidden());
+    EXPECT_EQ(CheckOf(kToolBar), 1);
+}
+
+} // namespace
