@@ -444,24 +444,32 @@ void CMainFrame::OnUpdateFactoryReset(platform::CCmdUI* pCmdUI) {
 }
 
 // View > Toolbar and View > Status bar show or hide their bar; the item is checked while it shows.
+namespace {
+void ToggleBar(QWidget* bar) {
+    if (bar)
+        bar->setHidden(!bar->isHidden());
+}
+
+void ShowBarState(platform::CCmdUI* pCmdUI, const QWidget* bar) {
+    pCmdUI->Enable(bar != nullptr);
+    pCmdUI->SetCheck(bar && !bar->isHidden() ? 1 : 0);
+}
+} // namespace
+
 void CMainFrame::OnViewToolBar() {
-    if (m_wndToolBar)
-        m_wndToolBar->setHidden(!m_wndToolBar->isHidden());
+    ToggleBar(m_wndToolBar);
 }
 
 void CMainFrame::OnUpdateViewToolBar(platform::CCmdUI* pCmdUI) {
-    pCmdUI->Enable(m_wndToolBar != nullptr);
-    pCmdUI->SetCheck(m_wndToolBar && !m_wndToolBar->isHidden() ? 1 : 0);
+    ShowBarState(pCmdUI, m_wndToolBar);
 }
 
 void CMainFrame::OnViewStatusBar() {
-    if (m_wndStatusBar)
-        m_wndStatusBar->setHidden(!m_wndStatusBar->isHidden());
+    ToggleBar(m_wndStatusBar);
 }
 
 void CMainFrame::OnUpdateViewStatusBar(platform::CCmdUI* pCmdUI) {
-    pCmdUI->Enable(m_wndStatusBar != nullptr);
-    pCmdUI->SetCheck(m_wndStatusBar && !m_wndStatusBar->isHidden() ? 1 : 0);
+    ShowBarState(pCmdUI, m_wndStatusBar);
 }
 
 void CMainFrame::OnSoftKeyboard() {
