@@ -146,6 +146,12 @@ void CQEL_VZIVApp::OnExportExcel() {
     ExportReports(1);
 }
 
+// Reached when no document answers (an open document's own handler decides for it): without a
+// document there is no report to write, so the commands are greyed rather than doing nothing.
+void CQEL_VZIVApp::OnUpdateExport(platform::CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_pDocTemplate && !m_pDocTemplate->GetDocuments().empty());
+}
+
 void CQEL_VZIVApp::ExportReports(int nKind) {
     if (!m_pDocTemplate)
         return;

@@ -91,6 +91,7 @@ public:
     void OnUpdateOutputSettings(platform::CCmdUI* pCmdUI);
     void OnExportWord();
     void OnExportExcel();
+    void OnUpdateExport(platform::CCmdUI* pCmdUI);
     // Exports the active document, or after a question every open document: kind 0 the
     // word-processor report, 1 the spreadsheet report.
     void ExportReports(int nKind);

@@ -205,6 +205,16 @@ std::vector<unsigned> Journey::MenuCommands() {
     return ids;
 }
 
+std::vector<unsigned> Journey::ToolBarCommands() {
+    std::vector<unsigned> ids;
+    if (Frame())
+        for (platform::CToolBar* bar : Frame()->findChildren<platform::CToolBar*>())
+            for (QAction* a : bar->actions())
+                if (!a->isSeparator() && a->isVisible() && platform::ActionCommandId(a) != 0)
+                    ids.push_back(platform::ActionCommandId(a));
+    return ids;
+}
+
 bool Journey::Command(unsigned nID) {
     if (!IsEnabled(nID)) {
         ADD_FAILURE() << "command " << nID << " is greyed where the journey needs it";

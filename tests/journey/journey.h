@@ -103,8 +103,10 @@ protected:
     bool Command(unsigned nID);
     // The text of a menu item (after its update), empty when the menu bar has no such item.
     QString MenuText(unsigned nID);
-    // The command ids of the menu bar's items, every pop-up and sub-menu, in menu order.
+    // The command ids of the menu bar's items, every pop-up and sub-menu, in menu order; and of
+    // the toolbars' shown buttons.
     std::vector<unsigned> MenuCommands();
+    std::vector<unsigned> ToolBarCommands();
 
     // ---- Keys ----
     // The widget with the keyboard focus (the active window is made active first).

@@ -1,4 +1,4 @@
-// Every command the menus offer but the two that end the program, run as a user who opens each
+// Every command the menus and the toolbar offer but the two that end the program, run as a user who opens each
 // one and then cancels whatever it asks: with no test open, and with a recorded test open. None may bring the program down, leave
 // a modal window behind or write the test on disk. And the View menu's two bars.
 #include "journey.h"
@@ -28,7 +28,7 @@ QByteArray HashOf(const QString& path) {
 
 class CommandSweepJourney : public Journey {
 protected:
-    // Runs every enabled menu command once, answering every question and dialog with Cancel. `reopen` brings the test back when a command closed it.
+    // Runs every enabled command of the menus and the toolbar once, answering every question and dialog with Cancel. `reopen` brings the test back when a command closed it.
     // Returns the commands run.
     std::set<unsigned> RunEveryCommand(const std::function<void()>& reopen) {
         // Unanswered boxes and dialogs end with Cancel: this journey cancels everything.
@@ -44,7 +44,10 @@ protected:
         std::set<unsigned> run;
         // The two that end the program: Exit, and Restart (a new instance in its place).
         constexpr unsigned kExit = 57665, kRestart = 32905;
-        for (unsigned id : MenuCommands()) {
+        std::vector<unsigned> ids = MenuCommands();
+        for (unsigned id : ToolBarCommands())
+            ids.push_back(id);
+        for (unsigned id : ids) {
             if (id == kExit || id == kRestart || run.count(id) || !IsEnabled(id))
                 continue;
             SCOPED_TRACE("command " + std::to_string(id) + " \"" + MenuText(id).toStdString() + "\"");
@@ -66,6 +69,9 @@ protected:
 
 TEST_F(CommandSweepJourney, EveryMenuCommandWithoutATestOpenRunsAndCancels) {
     ASSERT_TRUE(Start());
+    // Nothing to report on: the report buttons are greyed, not live and doing nothing.
+    EXPECT_FALSE(IsEnabled(cmd::ID_EXPORT_WORD));
+    EXPECT_FALSE(IsEnabled(cmd::ID_EXPORT_EXCEL));
     const std::set<unsigned> run = RunEveryCommand(nullptr);
     EXPECT_TRUE(run.count(cmd::ID_FILE_OPEN));
     EXPECT_TRUE(run.count(59392)) << "View > Toolbar";
