@@ -128,6 +128,31 @@ TEST_F(FieldJourney, WiredNetworkingOnTheBoxTerminalThenANewTestBoundToTheBox) {
     EXPECT_GT(InkPixels(ActiveView()), 0);
 }
 
+// File > New is on the File menu of the program without a test and of a test's window: greyed
+// until a networked box is free, then it makes the live test, and greyed again while the only box
+// is taken.
+TEST_F(FieldJourney, NewTestIsOnTheFileMenuOnceABoxIsFree) {
+    const QString pty = StartBox();
+    ASSERT_FALSE(pty.isEmpty());
+    WriteConfig(pty, "05:1A2B3C4D");
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(MenuText(cmd::ID_FILE_NEW).startsWith(QStringLiteral("新建文件"))) << "no File > New without a test";
+    EXPECT_FALSE(IsEnabled(cmd::ID_FILE_NEW)) << "no box yet";
+
+    ui.Dialog(IDOK);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_NET_WIRED));
+    ASSERT_TRUE(WaitNetworking());
+    ASSERT_TRUE(IsEnabled(cmd::ID_FILE_NEW));
+
+    ui.Box(IDYES);
+    ui.Dialog([](CDialog& wizard) { wizard.GetDlgItem(1004)->Click(); });
+    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+    ASSERT_NE(ActiveDoc(), nullptr) << ui.Texts().join(" | ").toStdString();
+    EXPECT_TRUE(MenuText(cmd::ID_FILE_NEW).startsWith(QStringLiteral("新建文件"))) << "no File > New in a test's window";
+    EXPECT_FALSE(IsEnabled(cmd::ID_FILE_NEW)) << "the only box is taken";
+}
+
 // A terminal with nothing on it: wired networking ends with the message of no box at the time of
 // one probe, the open test still paints, and a wireless networking in its long wait ends at once
 // when it is cancelled (the program quitting), without a message.
