@@ -38,7 +38,7 @@ public:
     QString m_strPoint;
     QString m_strLimitTime;
     QString m_strPort;  // device path
-    QString m_strNodes; // candidate boxes "AA" or "AA:IIIIIIII", comma-separated; empty: scan
+    QString m_strNodes; // the boxes networking probes: "AA" or "AA:IIIIIIII", comma-separated
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -42,6 +42,10 @@ public:
     // Repairs the numeric edits: empty or bad texts get their stand-ins, a plate area of 0 or
     // less becomes 1 after its message; the test method follows its combo.
     void CheckNumberFields();
+    // False, after saying so and putting the caret there, when the capacity holds a text that is
+    // not a number (the one numeric edit whose typing is not filtered): a confirm step stops
+    // rather than replace what was typed.
+    bool CapacityReadable();
     void UpdateTypeControls();
     void LayoutTestMethodRow();
 

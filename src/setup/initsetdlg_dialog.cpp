@@ -502,7 +502,27 @@ void CInitSetDlg::CheckNumberFields() {
     m_nTestMethod = GetDlgItem(1609)->GetCurSel();
 }
 
+bool CInitSetDlg::CapacityReadable() {
+    if (!IsWindow())
+        return true;
+    const QString text = GetDlgItemText(1018).trimmed();
+    for (QChar c : text) {
+        if (c.isDigit() || c == '.')
+            continue;
+        setupui::Warn(this, "承载力特征值输入格式不正确!", "Design Bearing Capacity: input format is incorrect!",
+                      MB_ICONEXCLAMATION);
+        if (CDlgItem* edit = GetDlgItem(1018)) {
+            edit->SetFocus();
+            edit->SetSel(0, -1);
+        }
+        return false;
+    }
+    return true;
+}
+
 void CInitSetDlg::OnOK() {
+    if (!CapacityReadable())
+        return;
     if (m_nDialogId == IDD_WIZARD)
         CheckNumberFields();
     if (!UpdateData(true))

@@ -169,8 +169,11 @@ int CWizard::NextPage() {
     bool passed = true;
     if (m_nCurPage == 2) {
         CInitSetDlg& init = *InitPage();
-        init.CheckNumberFields();
-        passed = init.UpdateData(true);
+        passed = init.CapacityReadable();
+        if (passed) {
+            init.CheckNumberFields();
+            passed = init.UpdateData(true);
+        }
         if (passed) {
             int position = 0;
             const auto& names = m_pDoc->m_ExpTypeNames;

@@ -69,6 +69,7 @@ public:
     static void ShowControl(QWidget* pWnd, bool bVisible);
     static bool FormatClockText(const QDateTime& time, QString& strText);
     void OnTimer(int nIDEvent);
+    void DeriveLiveTables();
     void RefreshDetailLive();
     void RefreshSummaryLive();
 
@@ -261,6 +262,8 @@ public:
 
     // ---- members ----
     int m_nLiveRowCount = 0;
+    // The working record's change number when the live refresh last derived its tables.
+    uint64_t m_nLiveTablesChange = 0;
     int m_nManualPressureState = 0;
     QTabBar* m_tabTables = nullptr;
     uint8_t m_bLinearConversion = 0;

@@ -71,6 +71,8 @@ void CQEL_VZIVView::OnTimer(int nIDEvent) {
         FormatClockText(platform::CurrentClock().Now(), clock);
         GetForm().SetDlgItemText(1055, clock);
         if (doc->m_bLiveTest && doc->m_bTestStarted) {
+            if (!doc->m_bManualRecordDoc)
+                DeriveLiveTables();
             for (CGraph* g : m_Graph) {
                 g->SetData(&doc->m_TestData);
                 if (!doc->m_bManualRecordDoc)
@@ -121,6 +123,22 @@ void CQEL_VZIVView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 // ---- live refresh ----
+
+// The test thread only appends rows. The averaged columns of the detail table, the summary table
+// and the averaged curves of a running test read the record's derived tables, so they are derived
+// here, on this thread, whenever the record changed since the last tick. Under a standard whose
+// rebuild first filters out the minute-0 rows, the rows stay whole until the test ends (the end
+// filters them all at once).
+void CQEL_VZIVView::DeriveLiveTables() {
+    CTestData& rec = m_pDocument->m_TestData;
+    auto lock = rec.Lock();
+    if (rec.ChangeCount() == m_nLiveTablesChange)
+        return;
+    if (!rec.m_bDBJFiltered && m_pDocument->IsDBJ1560Standard())
+        return;
+    rec.RebuildTables();
+    m_nLiveTablesChange = rec.ChangeCount();
+}
 
 void CQEL_VZIVView::RefreshDetailLive() {
     CGridCtrl* grid = m_pGridDetail;

@@ -128,6 +128,31 @@ TEST_F(FieldJourney, WiredNetworkingOnTheBoxTerminalThenANewTestBoundToTheBox) {
     EXPECT_GT(InkPixels(ActiveView()), 0);
 }
 
+// File > New is on the File menu of the program without a test and of a test's window: greyed
+// until a networked box is free, then it makes the live test, and greyed again while the only box
+// is taken.
+TEST_F(FieldJourney, NewTestIsOnTheFileMenuOnceABoxIsFree) {
+    const QString pty = StartBox();
+    ASSERT_FALSE(pty.isEmpty());
+    WriteConfig(pty, "05:1A2B3C4D");
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(MenuText(cmd::ID_FILE_NEW).startsWith(QStringLiteral("新建文件"))) << "no File > New without a test";
+    EXPECT_FALSE(IsEnabled(cmd::ID_FILE_NEW)) << "no box yet";
+
+    ui.Dialog(IDOK);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_NET_WIRED));
+    ASSERT_TRUE(WaitNetworking());
+    ASSERT_TRUE(IsEnabled(cmd::ID_FILE_NEW));
+
+    ui.Box(IDYES);
+    ui.Dialog([](CDialog& wizard) { wizard.GetDlgItem(1004)->Click(); });
+    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+    ASSERT_NE(ActiveDoc(), nullptr) << ui.Texts().join(" | ").toStdString();
+    EXPECT_TRUE(MenuText(cmd::ID_FILE_NEW).startsWith(QStringLiteral("新建文件"))) << "no File > New in a test's window";
+    EXPECT_FALSE(IsEnabled(cmd::ID_FILE_NEW)) << "the only box is taken";
+}
+
 // A terminal with nothing on it: wired networking ends with the message of no box at the time of
 // one probe, the open test still paints, and a wireless networking in its long wait ends at once
 // when it is cancelled (the program quitting), without a message.
@@ -170,6 +195,7 @@ TEST_F(FieldJourney, PortWithNothingAttachedEndsInTimeAndTheViewsStillPaint) {
 namespace {
 
 constexpr unsigned ID_START_TEST = 32887;
+constexpr unsigned ID_STOP_TEST = 32853;
 constexpr unsigned ID_GPRS_PORT = 32920;
 constexpr unsigned ID_GPRS_REGISTER = 32921;
 constexpr unsigned ID_GPRS_RESUME = 32924;
@@ -644,6 +670,95 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
     RecordProperty("wall_ms", int(ms));
     std::printf("[ journey  ] %s: %lld ms, %zu rows, %zu cycle rows\n", v.name, static_cast<long long>(ms),
                 rows.size(), cycles.size());
+}
+
+// While a test runs, the window shows what the test has done so far: a finished level in the
+// summary table, the averaged displacement of each reading in the detail table, and the level's
+// point on the Q-s curve and its readings on the s-lgt curve (all derived from the rows the test
+// thread appends), not only once the test has ended.
+TEST_F(FieldTestJourney, RunningTestShowsItsSummaryAveragesAndCurvesBeforeItEnds) {
+    const QString pty = m_box.Start(QStringLiteral(QEL_BOXSIM_EXE),
+                                    {"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale)})
+                            .mid(4);
+    ASSERT_FALSE(pty.isEmpty());
+    {
+        QFile f(Home() + "Config.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() + "\r\nNodes=05:1A2B3C4D\r\n");
+    }
+    ASSERT_TRUE(Start());
+    ui.Dialog(IDOK);
+    ui.Box(IDOK); // 有线连接正常
+    ASSERT_TRUE(Command(ID_NET_WIRED));
+    ASSERT_TRUE(RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000));
+
+    // The custom standard, slow method: 300 kN in levels of 100 kN, a reading every minute.
+    ui.Box(IDYES);
+    ui.Dialog([](CDialog& dlg) {
+        auto& wizard = static_cast<CWizard&>(dlg);
+        wizard.GetDlgItem(1003)->Click();
+        CDialog* scheme = wizard.Page(2);
+        CDlgItem* standards = scheme->GetDlgItem(1604);
+        standards->SetCurSel(standards->GetCount() - 1);
+        scheme->SendNotify(1604, CBN_SELCHANGE);
+        scheme->SetDlgItemText(1595, "300");
+        scheme->SetDlgItemText(1596, "100");
+        scheme->SetDlgItemText(1597, "100");
+        for (int id = 1574; id <= 1591; ++id)
+            scheme->SetDlgItemText(id, "1");
+        wizard.GetDlgItem(1004)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    ui.Dialog([](CDialog& dlg) {
+        dlg.CheckRadioButton(1007, 1008, 1008); // levels advance by themselves
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(ID_START_TEST));
+
+    // The first level has ended by the stability rule and the second has readings.
+    auto readingsAt = [doc](float level) {
+        auto lock = doc->m_TestData.Lock();
+        int n = 0;
+        for (const Data_Struct& r : doc->m_TestData.m_vData)
+            n += r.m_fControlLoad == level && r.m_nScheduled == 1;
+        return n;
+    };
+    ASSERT_TRUE(RunUntil([&] { return readingsAt(200) >= 2; }, 30000))
+        << "rows " << doc->m_TestData.m_vData.size();
+    Pump(1500); // the view's one-second refresh
+    ASSERT_EQ(doc->m_bTestEnded, 0) << "the test is still running";
+
+    CGridCtrl* summary = SummaryGrid();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(Text(summary, 2, 1), "100") << "the finished first level";
+    EXPECT_GE(Text(summary, 2, 2).toDouble(), 6.0) << "its minutes: " << Text(summary, 2, 2).toStdString();
+    EXPECT_FALSE(Text(summary, 2, 5).isEmpty()) << "its cumulative settlement";
+
+    CGridCtrl* detail = DetailGrid();
+    ASSERT_NE(detail, nullptr);
+    const int gauge = ColumnOf(detail, QStringLiteral("表1"), 1);
+    ASSERT_GE(gauge, 0);
+    const int average = ColumnOf(detail, QStringLiteral("累计"), 1);
+    ASSERT_GT(average, gauge) << Row(detail, 1).join('|').toStdString();
+    // A reading of the first level: four gauges reading alike, their average is that reading.
+    EXPECT_EQ(Text(detail, 4, average), Text(detail, 4, gauge));
+
+    const CQEL_VZIVView* view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    for (CGraph* g : view->m_Graph) {
+        if (g->GetDlgCtrlID() == IDC_CURVE_QS)
+            EXPECT_FALSE(g->m_QsSeries.empty()) << "a point per finished level on the Q-s curve";
+        if (g->GetDlgCtrlID() == IDC_CURVE_SLGT)
+            EXPECT_GE(g->m_TimeSeries.size(), 9u) << "the readings on the s-lgt curve";
+    }
+
+    // Stop: the rows stay as the test recorded them.
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_STOP_TEST));
+    ASSERT_TRUE(RunUntil([doc] { return !doc->m_bRunning; }, 10000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Field, FieldTestJourney,

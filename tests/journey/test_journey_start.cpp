@@ -5,6 +5,7 @@
 #include "document/qel_vzivdoc.h"
 #include "grid/gridctrl.h"
 #include "platform/ui/dialog.h"
+#include "setup/wizard.h"
 #include "shell/childframe.h"
 #include "shell/mainframe.h"
 #include "shell/qel_vzivapp.h"
@@ -86,4 +87,30 @@ TEST_F(StartJourney, SaveWritesAnOpenedTest) {
     ActiveDoc()->m_bManualRecordDoc = 1;
     EXPECT_FALSE(IsEnabled(cmd::ID_FILE_SAVE));
     EXPECT_FALSE(IsEnabled(cmd::ID_FILE_SAVE_AS));
+}
+
+// A text that is not a number in the new test's design capacity: Next says so and keeps the
+// wizard on its page with the text as typed; the corrected value becomes the test's.
+TEST_F(StartJourney, NewTestWizardRefusesACapacityThatIsNotANumber) {
+    ASSERT_TRUE(Start());
+    ui.Box(IDYES); // integer loads
+    int page = -1;
+    QString kept;
+    ui.Dialog([&](CDialog& dlg) {
+        auto& wizard = static_cast<CWizard&>(dlg);
+        CDialog* info = wizard.Page(1);
+        info->SetDlgItemText(1018, "15o0");
+        wizard.GetDlgItem(1003)->Click(); // 下一步
+        page = wizard.m_nCurPage;
+        kept = info->GetDlgItemText(1018);
+        info->SetDlgItemText(1018, "1500");
+        wizard.GetDlgItem(1004)->Click(); // 完成
+    });
+    ui.Box(IDOK); // the capacity's message, while the wizard is open
+    ASSERT_TRUE(Command(cmd::ID_MANUAL_RECORD));
+    EXPECT_EQ(page, 1) << "Next went on";
+    EXPECT_EQ(kept, "15o0");
+    EXPECT_TRUE(ui.Texts().contains(QStringLiteral("承载力特征值输入格式不正确!"))) << ui.Texts().join(" | ").toStdString();
+    ASSERT_NE(ActiveDoc(), nullptr) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(ActiveDoc()->m_InitSetDlg.m_fCarryCapacity, 1500.0f);
 }
