@@ -351,6 +351,7 @@ void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
         }
     }
     m_nPrintBodyTop = static_cast<int>(bodyY);
+    m_nPrintLastRow = last;
     const bool horizontal = m_PrintJob.m_bHorizontalTest;
     const bool remarkTable = m_PrintSet.m_nTableKind == 1 && m_PrintSet.m_bRemarkRows;
     const int remarkFrom = m_nRows - (m_PrintJob.m_bTwoGroups ? 3 : 1);
@@ -544,7 +545,13 @@ void CGridCtrl::PrintSignatureLines(QPainter* pDC, CPrintInfo* pInfo) {
         const int w = R.width();
         R.setLeft(R.left() + 5);
         R.setRight(R.right() + 5 * w);
-        if (!m_PrintJob.m_bHorizontalTest && m_PrintJob.m_nViewHeadKind != 4) {
+        // The last row's first cell (the body leaves it blank for this) is written across the
+        // cells beside it, on its own row and only on the page that prints that row.
+        if (!m_PrintJob.m_bHorizontalTest && m_PrintJob.m_nViewHeadKind != 4 && m_nPrintLastRow == m_nRows - 1) {
+            QRect own = UnscrolledCellRect(m_nRows - 1, 0);
+            own.translate(0, -GetFixedRowHeight() - m_nPrintBodyTop);
+            R.setTop(own.top());
+            R.setBottom(own.bottom());
             if (const CGridCell* c = GetCell(m_nRows - 1, 0))
                 p.drawText(R, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
                            c->GetText());

@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -173,6 +174,53 @@ TEST_F(PrintExportJourney, PreviewOfAWholeJobLaysEveryPageOutLikeTheFirst) {
     }
     EXPECT_TRUE(sawSummary);
     EXPECT_TRUE(sawCurves);
+}
+
+// File > Print of the summary table: the last row's label ("最大沉降量:") is printed on that row,
+// beside its value, and no numbered row of the table carries it.
+TEST_F(PrintExportJourney, SummaryFooterLabelPrintsOnItsOwnRow) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    // Two levels on one page, and sixteen levels.
+    for (const char* fixture : {"vz5a/save_429.qel", "vz6/vz6_501_12_levels.qel"}) {
+        SCOPED_TRACE(fixture);
+        ASSERT_TRUE(Start({Copy(fixture)}));
+        PrintInfo_Struct& info = Frame()->m_PrintSetDlg.m_PrintInfo;
+        info.m_PrintDetailTable = info.m_PrintOriginalTable = 0;
+        info.m_PrintTotleTable = 1;
+        info.m_PrintQ = info.m_PrintLgQ = info.m_PrintLgt = info.m_PrintT = 0;
+        Frame()->m_PrintSetDlg.m_bTotalReback = 1;
+        const QString pdf = QDir(Home()).filePath("summary.pdf");
+        view::GetPrintRunners().printDialog = [&](QPrinter& printer, int) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        ASSERT_TRUE(Command(cmd::ID_FILE_PRINT));
+        const int pages = PdfPages(pdf);
+        ASSERT_GE(pages, 1);
+        const std::vector<Word> words = PdfWords(pdf, pages);
+        const auto find = [&](const QString& text) {
+            return std::find_if(words.begin(), words.end(), [&](const Word& w) { return w.text.startsWith(text); });
+        };
+        const auto label = find(QStringLiteral("最大沉降量:"));
+        const auto rebound = find(QStringLiteral("最大回弹量:"));
+        QStringList all;
+        for (const Word& w : words)
+            all << w.text;
+        ASSERT_NE(label, words.end()) << all.join(' ').toStdString();
+        ASSERT_NE(rebound, words.end()) << all.join(' ').toStdString();
+        EXPECT_LT(std::abs(label->box.center().y() - rebound->box.center().y()), 2.0)
+            << "the label stands on another row than its values";
+        for (const Word& w : words) {
+            bool number = false;
+            w.text.toInt(&number);
+            if (number && w.box.center().x() < label->box.right() && w.box.intersects(label->box))
+                ADD_FAILURE() << "the label covers the row number " << w.text.toStdString();
+        }
+        TearDown();
+        SetUp();
+    }
 }
 
 // File > word-processor report and > spreadsheet report: the report is written and opened with
