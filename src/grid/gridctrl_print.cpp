@@ -355,6 +355,10 @@ void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
     const bool horizontal = m_PrintJob.m_bHorizontalTest;
     const bool remarkTable = m_PrintSet.m_nTableKind == 1 && m_PrintSet.m_bRemarkRows;
     const int remarkFrom = m_nRows - (m_PrintJob.m_bTwoGroups ? 3 : 1);
+    // The two rebound rows of a test with both channel groups are ruled as one wide cell each:
+    // their labels and values are written as one line across the row, since a label cut to
+    // the width of its own narrow column would be unreadable.
+    const bool wideRemarks = remarkTable && !horizontal && m_PrintJob.m_bTwoGroups;
     const int capacity = page == 1 ? m_nPageHeight - m_PrintSet.m_nFirstPageReserve : m_nPageHeight;
 
     m_bPrinting = true;
@@ -379,7 +383,7 @@ void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
             if (!cell || cell->IsCovered() || cell->GetRowSpan() > 0)
                 continue;
             const bool remarkRow = remarkTable && r >= remarkFrom;
-            if (!(remarkTable && !horizontal && r == m_nRows - 1 && c == 0))
+            if (!(remarkTable && !horizontal && r == m_nRows - 1 && c == 0) && !(wideRemarks && remarkRow))
                 DrawCell(p, r, c, rect, false);
             p.setPen(QPen(Qt::black, 1));
             if (m_nGridLines == 2 || m_nGridLines == 3) {
@@ -395,6 +399,25 @@ void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
             }
             if (m_nGridLines == 1 || m_nGridLines == 3)
                 Line(p, c == 0 ? cellLeft : cellLeft - 1, bottom, right, bottom);
+        }
+        if (wideRemarks && r >= remarkFrom) {
+            QString line;
+            for (int c = 0, n = 0; c < m_nCols; ++c) {
+                const CGridCell* cell = GetCell(r, c);
+                if (!cell || cell->IsCovered() || cell->IsTextEmpty())
+                    continue;
+                line += (n == 0 ? QString() : n % 2 == 1 ? QStringLiteral(" ") : QStringLiteral("    ")) +
+                        cell->GetText();
+                ++n;
+            }
+            if (!line.isEmpty()) {
+                const CGridCell* fontCell = GetCell(r, 1);
+                p.setFont(PrintFontOf(fontCell ? fontCell->GetFont() : m_PrinterFont));
+                p.setPen(Qt::black);
+                p.drawText(QRect(QPoint(m_nMargin, top), QPoint(x - 1 - m_nMargin, bottom)),
+                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+                p.setFont(m_PrinterFont);
+            }
         }
         top = bottom + 1;
     }

@@ -176,15 +176,24 @@ TEST_F(PrintExportJourney, PreviewOfAWholeJobLaysEveryPageOutLikeTheFirst) {
     EXPECT_TRUE(sawCurves);
 }
 
-// File > Print of the summary table: the last row's label ("最大沉降量:") is printed on that row,
-// beside its value, and no numbered row of the table carries it.
-TEST_F(PrintExportJourney, SummaryFooterLabelPrintsOnItsOwnRow) {
+// File > Print of the summary table: the rebound rows under it print their labels on their own
+// row beside their values, starting inside the table (none cut to a narrow column), and no numbered row
+// of the table carries a label. One group (two levels, and sixteen levels) and the two groups of
+// a self-balanced test (a row for each).
+TEST_F(PrintExportJourney, SummaryReboundRowsPrintReadablyOnTheirOwnRows) {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         GTEST_SKIP() << "poppler-utils are not installed";
-    // Two levels on one page, and sixteen levels.
-    for (const char* fixture : {"vz5a/save_429.qel", "vz6/vz6_501_12_levels.qel"}) {
-        SCOPED_TRACE(fixture);
-        ASSERT_TRUE(Start({Copy(fixture)}));
+    const struct {
+        const char* fixture;
+        QStringList labels;
+    } cases[] = {
+        {"vz5a/save_429.qel", {QStringLiteral("最大沉降量:")}},
+        {"vz6/vz6_501_12_levels.qel", {QStringLiteral("最大沉降量:")}},
+        {"vz6/vz6_501_self_balanced.qel", {QStringLiteral("最大向上位移:"), QStringLiteral("最大向下位移:")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ASSERT_TRUE(Start({Copy(c.fixture)}));
         PrintInfo_Struct& info = Frame()->m_PrintSetDlg.m_PrintInfo;
         info.m_PrintDetailTable = info.m_PrintOriginalTable = 0;
         info.m_PrintTotleTable = 1;
@@ -200,23 +209,36 @@ TEST_F(PrintExportJourney, SummaryFooterLabelPrintsOnItsOwnRow) {
         const int pages = PdfPages(pdf);
         ASSERT_GE(pages, 1);
         const std::vector<Word> words = PdfWords(pdf, pages);
-        const auto find = [&](const QString& text) {
-            return std::find_if(words.begin(), words.end(), [&](const Word& w) { return w.text.startsWith(text); });
-        };
-        const auto label = find(QStringLiteral("最大沉降量:"));
-        const auto rebound = find(QStringLiteral("最大回弹量:"));
         QStringList all;
         for (const Word& w : words)
             all << w.text;
-        ASSERT_NE(label, words.end()) << all.join(' ').toStdString();
-        ASSERT_NE(rebound, words.end()) << all.join(' ').toStdString();
-        EXPECT_LT(std::abs(label->box.center().y() - rebound->box.center().y()), 2.0)
-            << "the label stands on another row than its values";
-        for (const Word& w : words) {
-            bool number = false;
-            w.text.toInt(&number);
-            if (number && w.box.center().x() < label->box.right() && w.box.intersects(label->box))
-                ADD_FAILURE() << "the label covers the row number " << w.text.toStdString();
+        // The tester's signature label stands at the table's left edge.
+        const auto edge = std::find_if(words.begin(), words.end(),
+                                       [](const Word& w) { return w.text == QStringLiteral("试验:"); });
+        ASSERT_NE(edge, words.end()) << all.join(' ').toStdString();
+        for (const QString& text : c.labels) {
+            SCOPED_TRACE(text.toStdString());
+            const auto label = std::find_if(words.begin(), words.end(), [&](const Word& w) { return w.text == text; });
+            ASSERT_NE(label, words.end()) << all.join(' ').toStdString();
+            // The words of the label's row: its value, the rebound and the ratio, side by side.
+            std::vector<const Word*> row;
+            for (const Word& w : words)
+                if (std::abs(w.box.center().y() - label->box.center().y()) < 0.5 * label->box.height())
+                    row.push_back(&w);
+            QStringList rowText;
+            for (const Word* w : row)
+                rowText << w->text;
+            EXPECT_TRUE(rowText.join(' ').contains(QStringLiteral("最大回弹量")))
+                << "the label stands on another row than its values: " << rowText.join(' ').toStdString();
+            // It starts inside the table: a label centred in its narrow column would stick out of
+            // the table on both sides.
+            EXPECT_GE(label->box.left(), edge->box.left() - 1.0) << "the label sticks out of the table";
+            for (const Word& w : words) {
+                bool number = false;
+                w.text.toInt(&number);
+                if (number && w.box.intersects(label->box))
+                    ADD_FAILURE() << "the label covers the row number " << w.text.toStdString();
+            }
         }
         TearDown();
         SetUp();
