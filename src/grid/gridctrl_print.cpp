@@ -263,7 +263,23 @@ bool CGridCtrl::DrawFixedCellPrint(QPainter& p, int nRow, int nCol, QRect rect) 
     const QRect text = rect.adjusted(m_nMargin, 0, -m_nMargin, -1);
     p.setFont(PrintFontOf(cell->GetFont()));
     p.setPen(QColor::fromRgba(cell->FgRgb(m_crFixedTextColour.rgba())));
-    p.drawText(text, CellTextFlags(nFormat), cell->GetText());
+    int flags = CellTextFlags(nFormat);
+    QString heading = cell->GetText();
+    QRect room = text;
+    // A one-line heading wider than its cell's text room uses the cell's margins too; wider than
+    // the cell it breaks onto the next line where the cell has room for it, else it ends in an
+    // ellipsis: it is never cut off at both ends.
+    const QFontMetrics fm(p.font()); // the print font is sized in logical units
+    const int width = fm.horizontalAdvance(heading);
+    if (!heading.contains(QLatin1Char('\n')) && width > text.width()) {
+        if (width <= rect.width())
+            room = QRect(rect.left(), text.top(), rect.width(), text.height());
+        else if (text.height() >= 2 * fm.lineSpacing())
+            flags |= Qt::TextWordWrap;
+        else
+            heading = fm.elidedText(heading, Qt::ElideRight, text.width());
+    }
+    p.drawText(room, flags, heading);
     p.setPen(QPen(Qt::black, 1));
     return true;
 }

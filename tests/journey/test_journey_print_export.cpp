@@ -164,7 +164,7 @@ TEST_F(PrintExportJourney, PreviewOfAWholeJobLaysEveryPageOutLikeTheFirst) {
         const QString text = Poppler({"pdftotext", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
         if (text.contains("汇总表")) {
             sawSummary = true;
-            EXPECT_TRUE(text.contains("序号") && text.contains("荷载")) << "the summary page has no table";
+            EXPECT_TRUE(text.contains("序号") && text.contains("荷载")) << "the summary page has no table" << text.toStdString();
         }
         if (text.contains("曲线") && !text.contains("表")) {
             sawCurves = true;
@@ -243,6 +243,51 @@ TEST_F(PrintExportJourney, SummaryReboundRowsPrintReadablyOnTheirOwnRows) {
         TearDown();
         SetUp();
     }
+}
+
+// File > Print of the detail table of a horizontal test: the averages block's heading
+// "水平位移(下表位移)(mm)" is wider than its three columns; it is printed whole inside them (on two
+// lines), not centred over them and cut off at both ends.
+TEST_F(PrintExportJourney, DetailHeadingWiderThanItsColumnsPrintsWholeInsideThem) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_horizontal.qel")}));
+    PrintInfo_Struct& info = Frame()->m_PrintSetDlg.m_PrintInfo;
+    info.m_PrintDetailTable = 1;
+    info.m_PrintOriginalTable = info.m_PrintTotleTable = 0;
+    info.m_PrintQ = info.m_PrintLgQ = info.m_PrintLgt = info.m_PrintT = 0;
+    const QString pdf = QDir(Home()).filePath("detail.pdf");
+    view::GetPrintRunners().printDialog = [&](QPrinter& printer, int) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    ASSERT_TRUE(Command(cmd::ID_FILE_PRINT));
+    ASSERT_GE(PdfPages(pdf), 1);
+    const std::vector<Word> words = PdfWords(pdf, 1);
+    QStringList all;
+    for (const Word& w : words)
+        all << w.text;
+    const auto find = [&](const QString& text, double below = -1) {
+        return std::find_if(words.begin(), words.end(),
+                            [&](const Word& w) { return w.text.startsWith(text) && w.box.top() > below; });
+    };
+    // The block's three columns, from the centres of their sub-heads.
+    const auto first = find(QStringLiteral("本次")), middle = find(QStringLiteral("累计")),
+               last = find(QStringLiteral("本级"));
+    ASSERT_TRUE(first != words.end() && middle != words.end() && last != words.end()) << all.join(' ').toStdString();
+    const double column = middle->box.center().x() - first->box.center().x();
+    const double left = first->box.center().x() - column / 2, right = last->box.center().x() + column / 2;
+    const auto heading = find(QStringLiteral("水平位移(下表位移)"));
+    ASSERT_NE(heading, words.end()) << all.join(' ').toStdString();
+    EXPECT_GE(heading->box.left(), left);
+    EXPECT_LE(heading->box.right(), right);
+    // Its unit on the next line, inside the block too.
+    const auto unit = heading->text == QStringLiteral("水平位移(下表位移)")
+                          ? find(QStringLiteral("(mm)"), heading->box.top() + 1)
+                          : words.end();
+    ASSERT_NE(unit, words.end()) << "the heading is one line wider than its columns: " << heading->text.toStdString();
+    EXPECT_TRUE(unit->box.center().x() > left && unit->box.center().x() < right);
 }
 
 // File > word-processor report and > spreadsheet report: the report is written and opened with
