@@ -68,7 +68,7 @@ TEST_F(OrgBoxTest, PlainTextBlockFile) {
             EXPECT_TRUE(rec.m_bRefilter);
             const Data_Struct& r = rec.m_vData[3];
             EXPECT_EQ(r.m_fControlLoad, 900.0f);
-            EXPECT_EQ(r.m_strTime, "08:50:15");
+            EXPECT_EQ(r.m_strTime, "2019-06-01 08:50:15");
             EXPECT_EQ(r.m_fLoad, 903.0f);
             EXPECT_EQ(r.m_fOilPressure, -1.0f);
             EXPECT_FLOAT_EQ(r.m_fDisp[2], 1.52f);

@@ -189,3 +189,23 @@ TEST_F(OpenJourney, OpenedTestLeftAloneStopsPainting) {
     curve->removeEventFilter(&counter);
     EXPECT_LE(counter.paints, 2) << "the curve keeps repainting itself";
 }
+
+// A test file of the older text-block layout holds each reading's date and time: the detail
+// table shows the times as recorded, the same at every opening (not times made up from the
+// reading schedule).
+TEST_F(OpenJourney, RecordedReadingTimesOfATextBlockFileShowAsRecorded) {
+    for (const char* fixture : {"orgbox/org_gps.org", "orgbox/org_plain_cn.org"}) {
+        SCOPED_TRACE(fixture);
+        ASSERT_TRUE(Start({Copy(fixture)}));
+        CGridCtrl* grid = DetailGrid();
+        ASSERT_TRUE(grid);
+        const int col = ColumnOf(grid, QStringLiteral("观测时间"));
+        ASSERT_GE(col, 0) << Row(grid, 0).join(' ').toStdString();
+        QStringList times;
+        for (int row = 2; row < 5; ++row)
+            times << Text(grid, row, col);
+        EXPECT_EQ(times, (QStringList{"08:30:15", "08:40:15", "08:50:15"}));
+        TearDown();
+        SetUp();
+    }
+}
