@@ -479,6 +479,12 @@ int CFileORG::ReadBox(const uint8_t* pData, std::size_t nSize) {
         Data_Struct row;
         row.m_fControlLoad = box.m_fControlLoad;
         row.m_strTime = box.m_strTime;
+        // The records hold the time of day; the first one takes the test date of the header with
+        // it, so that the rebuild dates the readings from it (the next day after a midnight)
+        // instead of scheduling made-up times for all of them.
+        const std::string& testDate = m_strBoxHeader[3];
+        if (i == 0 && testDate.size() == 10 && testDate[4] == '-' && testDate[7] == '-')
+            row.m_strTime = testDate + " " + box.m_strTime;
         row.m_fLoad = box.m_fLoad;
         row.m_fOilPressure = -1.0f;
         for (int g = 0; g < 8; ++g)

@@ -132,6 +132,7 @@ TEST_F(OrgBoxTest, BoxFile) {
     EXPECT_EQ(rec.m_strInfo[13], "keep 14");
     ASSERT_EQ(rec.m_vData.size(), 4u);
     EXPECT_EQ(rec.m_vOrgData.size(), 3u);
+    EXPECT_EQ(rec.m_vData[1].m_strTime, "2019-06-01 08:30:00") << "the first record carries the test date";
     EXPECT_EQ(rec.m_vData[2].m_strTime, "09:00:15");
     EXPECT_EQ(rec.m_vData[3].m_fControlLoad, 200.0f);
     EXPECT_EQ(rec.m_vData[3].m_fLoad, 201.0f);
