@@ -238,8 +238,10 @@ int CFileORG::ReadOrgText(const uint8_t* pData, std::size_t nSize, const std::st
         Data_Struct& row = vRows[i];
         row.m_fControlLoad = CByteReader::LoadF32(col + 4 * i);
         CByteReader cell(col + 4 * rows + 8 * i, 8);
+        // The file holds each reading's date with its time: both are kept, so that the rebuild
+        // takes the times as recorded instead of scheduling made-up ones for time-of-day rows.
         const double date = cell.F64();
-        row.m_strTime = platform::OleDateTime(date).Format("%H:%M:%S");
+        row.m_strTime = platform::OleDateTime(date).Format("%Y-%m-%d %H:%M:%S");
         row.m_fLoad = CByteReader::LoadF32(col + 12 * rows + 4 * i);
         row.m_fOilPressure = -1.0f;
         for (int ch = 0; ch < 16; ++ch)
@@ -477,6 +479,12 @@ int CFileORG::ReadBox(const uint8_t* pData, std::size_t nSize) {
         Data_Struct row;
         row.m_fControlLoad = box.m_fControlLoad;
         row.m_strTime = box.m_strTime;
+        // The records hold the time of day; the first one takes the test date of the header with
+        // it, so that the rebuild dates the readings from it (the next day after a midnight)
+        // instead of scheduling made-up times for all of them.
+        const std::string& testDate = m_strBoxHeader[3];
+        if (i == 0 && testDate.size() == 10 && testDate[4] == '-' && testDate[7] == '-')
+            row.m_strTime = testDate + " " + box.m_strTime;
         row.m_fLoad = box.m_fLoad;
         row.m_fOilPressure = -1.0f;
         for (int g = 0; g < 8; ++g)

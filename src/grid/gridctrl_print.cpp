@@ -263,7 +263,23 @@ bool CGridCtrl::DrawFixedCellPrint(QPainter& p, int nRow, int nCol, QRect rect) 
     const QRect text = rect.adjusted(m_nMargin, 0, -m_nMargin, -1);
     p.setFont(PrintFontOf(cell->GetFont()));
     p.setPen(QColor::fromRgba(cell->FgRgb(m_crFixedTextColour.rgba())));
-    p.drawText(text, CellTextFlags(nFormat), cell->GetText());
+    int flags = CellTextFlags(nFormat);
+    QString heading = cell->GetText();
+    QRect room = text;
+    // A one-line heading wider than its cell's text room uses the cell's margins too; wider than
+    // the cell it breaks onto the next line where the cell has room for it, else it ends in an
+    // ellipsis: it is never cut off at both ends.
+    const QFontMetrics fm(p.font()); // the print font is sized in logical units
+    const int width = fm.horizontalAdvance(heading);
+    if (!heading.contains(QLatin1Char('\n')) && width > text.width()) {
+        if (width <= rect.width())
+            room = QRect(rect.left(), text.top(), rect.width(), text.height());
+        else if (text.height() >= 2 * fm.lineSpacing())
+            flags |= Qt::TextWordWrap;
+        else
+            heading = fm.elidedText(heading, Qt::ElideRight, text.width());
+    }
+    p.drawText(room, flags, heading);
     p.setPen(QPen(Qt::black, 1));
     return true;
 }
@@ -351,9 +367,14 @@ void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
         }
     }
     m_nPrintBodyTop = static_cast<int>(bodyY);
+    m_nPrintLastRow = last;
     const bool horizontal = m_PrintJob.m_bHorizontalTest;
     const bool remarkTable = m_PrintSet.m_nTableKind == 1 && m_PrintSet.m_bRemarkRows;
     const int remarkFrom = m_nRows - (m_PrintJob.m_bTwoGroups ? 3 : 1);
+    // The two rebound rows of a test with both channel groups are ruled as one wide cell each:
+    // their labels and values are written as one line across the row, since a label cut to
+    // the width of its own narrow column would be unreadable.
+    const bool wideRemarks = remarkTable && !horizontal && m_PrintJob.m_bTwoGroups;
     const int capacity = page == 1 ? m_nPageHeight - m_PrintSet.m_nFirstPageReserve : m_nPageHeight;
 
     m_bPrinting = true;
@@ -378,7 +399,7 @@ void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
             if (!cell || cell->IsCovered() || cell->GetRowSpan() > 0)
                 continue;
             const bool remarkRow = remarkTable && r >= remarkFrom;
-            if (!(remarkTable && !horizontal && r == m_nRows - 1 && c == 0))
+            if (!(remarkTable && !horizontal && r == m_nRows - 1 && c == 0) && !(wideRemarks && remarkRow))
                 DrawCell(p, r, c, rect, false);
             p.setPen(QPen(Qt::black, 1));
             if (m_nGridLines == 2 || m_nGridLines == 3) {
@@ -394,6 +415,25 @@ void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
             }
             if (m_nGridLines == 1 || m_nGridLines == 3)
                 Line(p, c == 0 ? cellLeft : cellLeft - 1, bottom, right, bottom);
+        }
+        if (wideRemarks && r >= remarkFrom) {
+            QString line;
+            for (int c = 0, n = 0; c < m_nCols; ++c) {
+                const CGridCell* cell = GetCell(r, c);
+                if (!cell || cell->IsCovered() || cell->IsTextEmpty())
+                    continue;
+                line += (n == 0 ? QString() : n % 2 == 1 ? QStringLiteral(" ") : QStringLiteral("    ")) +
+                        cell->GetText();
+                ++n;
+            }
+            if (!line.isEmpty()) {
+                const CGridCell* fontCell = GetCell(r, 1);
+                p.setFont(PrintFontOf(fontCell ? fontCell->GetFont() : m_PrinterFont));
+                p.setPen(Qt::black);
+                p.drawText(QRect(QPoint(m_nMargin, top), QPoint(x - 1 - m_nMargin, bottom)),
+                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+                p.setFont(m_PrinterFont);
+            }
         }
         top = bottom + 1;
     }
@@ -544,7 +584,13 @@ void CGridCtrl::PrintSignatureLines(QPainter* pDC, CPrintInfo* pInfo) {
         const int w = R.width();
         R.setLeft(R.left() + 5);
         R.setRight(R.right() + 5 * w);
-        if (!m_PrintJob.m_bHorizontalTest && m_PrintJob.m_nViewHeadKind != 4) {
+        // The last row's first cell (the body leaves it blank for this) is written across the
+        // cells beside it, on its own row and only on the page that prints that row.
+        if (!m_PrintJob.m_bHorizontalTest && m_PrintJob.m_nViewHeadKind != 4 && m_nPrintLastRow == m_nRows - 1) {
+            QRect own = UnscrolledCellRect(m_nRows - 1, 0);
+            own.translate(0, -GetFixedRowHeight() - m_nPrintBodyTop);
+            R.setTop(own.top());
+            R.setBottom(own.bottom());
             if (const CGridCell* c = GetCell(m_nRows - 1, 0))
                 p.drawText(R, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
                            c->GetText());

@@ -50,7 +50,7 @@ bool CQEL_VZIVApp::ExportReportFiles(int nKind, const std::vector<std::string>& 
         // Nobody answers: every box is one line on the standard error output and takes its
         // default button.
         const auto writeBox = [](const std::string& text, const std::string& caption, unsigned style) {
-            std::string line = caption + ": " + text;
+            std::string line = caption.empty() ? text : caption + ": " + text;
             for (char& c : line)
                 if (c == '\n' || c == '\r')
                     c = ' ';

@@ -119,6 +119,24 @@ TEST(ReportMode, AnOutputFolderThatCannotBeMadeIsReported) {
     EXPECT_TRUE(run.out.endsWith("end\n"));
     EXPECT_TRUE(run.err.contains("创建目录【")) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("a.org"));
+    for (const QByteArray& line : run.err.split('\n'))
+        EXPECT_FALSE(line.startsWith(':')) << "a message without its caption keeps no separator: " << line.toStdString();
+}
+
+// A list file that is missing, or is a folder, is not an empty list: the run names it on the
+// standard error output and fails; it still ends with "end".
+TEST(ReportMode, AListFileThatCannotBeReadIsReportedAndFails) {
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkpath("folder.txt"));
+    for (const char* list : {"missing.txt", "folder.txt"}) {
+        SCOPED_TRACE(list);
+        const ProgramRun run = RunProgram(home, {"-report", list, "out"}, false);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.endsWith("end\n")) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains("list file cannot be read") && run.err.contains(list))
+            << run.err.toStdString();
+    }
 }
 
 // ---- The real program over real test files ----

@@ -68,7 +68,7 @@ TEST_F(OrgBoxTest, PlainTextBlockFile) {
             EXPECT_TRUE(rec.m_bRefilter);
             const Data_Struct& r = rec.m_vData[3];
             EXPECT_EQ(r.m_fControlLoad, 900.0f);
-            EXPECT_EQ(r.m_strTime, "08:50:15");
+            EXPECT_EQ(r.m_strTime, "2019-06-01 08:50:15");
             EXPECT_EQ(r.m_fLoad, 903.0f);
             EXPECT_EQ(r.m_fOilPressure, -1.0f);
             EXPECT_FLOAT_EQ(r.m_fDisp[2], 1.52f);
@@ -132,6 +132,7 @@ TEST_F(OrgBoxTest, BoxFile) {
     EXPECT_EQ(rec.m_strInfo[13], "keep 14");
     ASSERT_EQ(rec.m_vData.size(), 4u);
     EXPECT_EQ(rec.m_vOrgData.size(), 3u);
+    EXPECT_EQ(rec.m_vData[1].m_strTime, "2019-06-01 08:30:00") << "the first record carries the test date";
     EXPECT_EQ(rec.m_vData[2].m_strTime, "09:00:15");
     EXPECT_EQ(rec.m_vData[3].m_fControlLoad, 200.0f);
     EXPECT_EQ(rec.m_vData[3].m_fLoad, 201.0f);

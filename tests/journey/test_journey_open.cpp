@@ -189,3 +189,32 @@ TEST_F(OpenJourney, OpenedTestLeftAloneStopsPainting) {
     curve->removeEventFilter(&counter);
     EXPECT_LE(counter.paints, 2) << "the curve keeps repainting itself";
 }
+
+// Test files of the older text-block and box layouts hold each reading's time (the box layout
+// its date once, in its header): the detail table shows the times as recorded, the same at every
+// opening (not times made up from the reading schedule).
+TEST_F(OpenJourney, RecordedReadingTimesOfOlderLayoutsShowAsRecorded) {
+    const QStringList textBlock{"08:30:15", "08:40:15", "08:50:15"};
+    const struct {
+        const char* fixture;
+        QStringList times;
+    } cases[] = {
+        {"orgbox/org_gps.org", textBlock},
+        {"orgbox/org_plain_cn.org", textBlock},
+        {"orgbox/box_3rows.org", {"08:30:00", "09:00:15", "09:30:45"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ASSERT_TRUE(Start({Copy(c.fixture)}));
+        CGridCtrl* grid = DetailGrid();
+        ASSERT_TRUE(grid);
+        const int col = ColumnOf(grid, QStringLiteral("观测时间"));
+        ASSERT_GE(col, 0) << Row(grid, 0).join(' ').toStdString();
+        QStringList times;
+        for (int row = 2; row < 2 + c.times.size(); ++row)
+            times << Text(grid, row, col);
+        EXPECT_EQ(times, c.times);
+        TearDown();
+        SetUp();
+    }
+}

@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST_F(PrintExportJourney, PreviewOfAWholeJobLaysEveryPageOutLikeTheFirst) {
         const QString text = Poppler({"pdftotext", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
         if (text.contains("汇总表")) {
             sawSummary = true;
-            EXPECT_TRUE(text.contains("序号") && text.contains("荷载")) << "the summary page has no table";
+            EXPECT_TRUE(text.contains("序号") && text.contains("荷载")) << "the summary page has no table" << text.toStdString();
         }
         if (text.contains("曲线") && !text.contains("表")) {
             sawCurves = true;
@@ -173,6 +174,120 @@ TEST_F(PrintExportJourney, PreviewOfAWholeJobLaysEveryPageOutLikeTheFirst) {
     }
     EXPECT_TRUE(sawSummary);
     EXPECT_TRUE(sawCurves);
+}
+
+// File > Print of the summary table: the rebound rows under it print their labels on their own
+// row beside their values, starting inside the table (none cut to a narrow column), and no numbered row
+// of the table carries a label. One group (two levels, and sixteen levels) and the two groups of
+// a self-balanced test (a row for each).
+TEST_F(PrintExportJourney, SummaryReboundRowsPrintReadablyOnTheirOwnRows) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const struct {
+        const char* fixture;
+        QStringList labels;
+    } cases[] = {
+        {"vz5a/save_429.qel", {QStringLiteral("最大沉降量:")}},
+        {"vz6/vz6_501_12_levels.qel", {QStringLiteral("最大沉降量:")}},
+        {"vz6/vz6_501_self_balanced.qel", {QStringLiteral("最大向上位移:"), QStringLiteral("最大向下位移:")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ASSERT_TRUE(Start({Copy(c.fixture)}));
+        PrintInfo_Struct& info = Frame()->m_PrintSetDlg.m_PrintInfo;
+        info.m_PrintDetailTable = info.m_PrintOriginalTable = 0;
+        info.m_PrintTotleTable = 1;
+        info.m_PrintQ = info.m_PrintLgQ = info.m_PrintLgt = info.m_PrintT = 0;
+        Frame()->m_PrintSetDlg.m_bTotalReback = 1;
+        const QString pdf = QDir(Home()).filePath("summary.pdf");
+        view::GetPrintRunners().printDialog = [&](QPrinter& printer, int) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        ASSERT_TRUE(Command(cmd::ID_FILE_PRINT));
+        const int pages = PdfPages(pdf);
+        ASSERT_GE(pages, 1);
+        const std::vector<Word> words = PdfWords(pdf, pages);
+        QStringList all;
+        for (const Word& w : words)
+            all << w.text;
+        // The tester's signature label stands at the table's left edge.
+        const auto edge = std::find_if(words.begin(), words.end(),
+                                       [](const Word& w) { return w.text == QStringLiteral("试验:"); });
+        ASSERT_NE(edge, words.end()) << all.join(' ').toStdString();
+        for (const QString& text : c.labels) {
+            SCOPED_TRACE(text.toStdString());
+            const auto label = std::find_if(words.begin(), words.end(), [&](const Word& w) { return w.text == text; });
+            ASSERT_NE(label, words.end()) << all.join(' ').toStdString();
+            // The words of the label's row: its value, the rebound and the ratio, side by side.
+            std::vector<const Word*> row;
+            for (const Word& w : words)
+                if (std::abs(w.box.center().y() - label->box.center().y()) < 0.5 * label->box.height())
+                    row.push_back(&w);
+            QStringList rowText;
+            for (const Word* w : row)
+                rowText << w->text;
+            EXPECT_TRUE(rowText.join(' ').contains(QStringLiteral("最大回弹量")))
+                << "the label stands on another row than its values: " << rowText.join(' ').toStdString();
+            // It starts inside the table: a label centred in its narrow column would stick out of
+            // the table on both sides.
+            EXPECT_GE(label->box.left(), edge->box.left() - 1.0) << "the label sticks out of the table";
+            for (const Word& w : words) {
+                bool number = false;
+                w.text.toInt(&number);
+                if (number && w.box.intersects(label->box))
+                    ADD_FAILURE() << "the label covers the row number " << w.text.toStdString();
+            }
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// File > Print of the detail table of a horizontal test: the averages block's heading
+// "水平位移(下表位移)(mm)" is wider than its three columns; it is printed whole inside them (on two
+// lines), not centred over them and cut off at both ends.
+TEST_F(PrintExportJourney, DetailHeadingWiderThanItsColumnsPrintsWholeInsideThem) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_horizontal.qel")}));
+    PrintInfo_Struct& info = Frame()->m_PrintSetDlg.m_PrintInfo;
+    info.m_PrintDetailTable = 1;
+    info.m_PrintOriginalTable = info.m_PrintTotleTable = 0;
+    info.m_PrintQ = info.m_PrintLgQ = info.m_PrintLgt = info.m_PrintT = 0;
+    const QString pdf = QDir(Home()).filePath("detail.pdf");
+    view::GetPrintRunners().printDialog = [&](QPrinter& printer, int) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    ASSERT_TRUE(Command(cmd::ID_FILE_PRINT));
+    ASSERT_GE(PdfPages(pdf), 1);
+    const std::vector<Word> words = PdfWords(pdf, 1);
+    QStringList all;
+    for (const Word& w : words)
+        all << w.text;
+    const auto find = [&](const QString& text, double below = -1) {
+        return std::find_if(words.begin(), words.end(),
+                            [&](const Word& w) { return w.text.startsWith(text) && w.box.top() > below; });
+    };
+    // The block's three columns, from the centres of their sub-heads.
+    const auto first = find(QStringLiteral("本次")), middle = find(QStringLiteral("累计")),
+               last = find(QStringLiteral("本级"));
+    ASSERT_TRUE(first != words.end() && middle != words.end() && last != words.end()) << all.join(' ').toStdString();
+    const double column = middle->box.center().x() - first->box.center().x();
+    const double left = first->box.center().x() - column / 2, right = last->box.center().x() + column / 2;
+    const auto heading = find(QStringLiteral("水平位移(下表位移)"));
+    ASSERT_NE(heading, words.end()) << all.join(' ').toStdString();
+    EXPECT_GE(heading->box.left(), left);
+    EXPECT_LE(heading->box.right(), right);
+    // Its unit on the next line, inside the block too.
+    const auto unit = heading->text == QStringLiteral("水平位移(下表位移)")
+                          ? find(QStringLiteral("(mm)"), heading->box.top() + 1)
+                          : words.end();
+    ASSERT_NE(unit, words.end()) << "the heading is one line wider than its columns: " << heading->text.toStdString();
+    EXPECT_TRUE(unit->box.center().x() > left && unit->box.center().x() < right);
 }
 
 // File > word-processor report and > spreadsheet report: the report is written and opened with
