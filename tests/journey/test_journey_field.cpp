@@ -346,6 +346,31 @@ protected:
     QStringList m_events;
 };
 
+// The wizard's loading-scheme page (after Next from the information page): the custom standard
+// with the maximum, first and further level loads given and a reading every minute.
+CDialog* CustomSchemeEveryMinute(CWizard& wizard, const char* max, const char* first, const char* step) {
+    wizard.GetDlgItem(1003)->Click();
+    CDialog* scheme = wizard.Page(2);
+    CDlgItem* standards = scheme->GetDlgItem(1604);
+    standards->SetCurSel(standards->GetCount() - 1);
+    scheme->SendNotify(1604, CBN_SELCHANGE);
+    scheme->SetDlgItemText(1595, max);
+    scheme->SetDlgItemText(1596, first);
+    scheme->SetDlgItemText(1597, step);
+    for (int id = 1574; id <= 1591; ++id)
+        scheme->SetDlgItemText(id, "1");
+    return scheme;
+}
+
+// The scheduled readings a running test has taken at a level so far.
+int ScheduledReadingsAt(CQEL_VZIVDoc* doc, float level) {
+    auto lock = doc->m_TestData.Lock();
+    int n = 0;
+    for (const Data_Struct& r : doc->m_TestData.m_vData)
+        n += r.m_fControlLoad == level && r.m_nScheduled == 1;
+    return n;
+}
+
 } // namespace
 
 // The field road from the first dialog to the report: wired networking on the box's terminal, the
@@ -391,17 +416,8 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
         CDialog* info = wizard.Page(1);
         info->SetDlgItemText(1000, QStringLiteral("场地试验"));
         info->SetDlgItemText(1001, QStringLiteral("F1"));
-        wizard.GetDlgItem(1003)->Click();
-        CDialog* scheme = wizard.Page(2);
-        CDlgItem* standards = scheme->GetDlgItem(1604);
-        standards->SetCurSel(standards->GetCount() - 1);
-        scheme->SendNotify(1604, CBN_SELCHANGE);
-        scheme->SetDlgItemText(1595, "400");
-        scheme->SetDlgItemText(1596, "100");
-        scheme->SetDlgItemText(1597, "100");
+        CDialog* scheme = CustomSchemeEveryMinute(wizard, "400", "100", "100");
         scheme->SetDlgItemText(1594, "2");
-        for (int id = 1574; id <= 1591; ++id)
-            scheme->SetDlgItemText(id, "1");
         scheme->SetDlgItemText(1592, "2"); // each unloading step: 2 min
         scheme->SetDlgItemText(1593, "3"); // the last: 3 min
         wizard.GetDlgItem(1003)->Click();
@@ -441,13 +457,7 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
     ASSERT_TRUE(Command(ID_START_TEST));
     EXPECT_EQ(doc->m_bRunning, 1);
 
-    auto scheduledAt = [doc](float level) {
-        auto lock = doc->m_TestData.Lock();
-        int n = 0;
-        for (const Data_Struct& r : doc->m_TestData.m_vData)
-            n += r.m_fControlLoad == level && r.m_nScheduled == 1;
-        return n;
-    };
+    auto scheduledAt = [doc](float level) { return ScheduledReadingsAt(doc, level); };
     double outageMinutes = 0;
     if (v.breakRadio) {
         ASSERT_TRUE(RunUntil([&] { return scheduledAt(200) >= 3; }, 30000));
@@ -696,16 +706,7 @@ TEST_F(FieldTestJourney, RunningTestShowsItsSummaryAveragesAndCurvesBeforeItEnds
     ui.Box(IDYES);
     ui.Dialog([](CDialog& dlg) {
         auto& wizard = static_cast<CWizard&>(dlg);
-        wizard.GetDlgItem(1003)->Click();
-        CDialog* scheme = wizard.Page(2);
-        CDlgItem* standards = scheme->GetDlgItem(1604);
-        standards->SetCurSel(standards->GetCount() - 1);
-        scheme->SendNotify(1604, CBN_SELCHANGE);
-        scheme->SetDlgItemText(1595, "300");
-        scheme->SetDlgItemText(1596, "100");
-        scheme->SetDlgItemText(1597, "100");
-        for (int id = 1574; id <= 1591; ++id)
-            scheme->SetDlgItemText(id, "1");
+        CustomSchemeEveryMinute(wizard, "300", "100", "100");
         wizard.GetDlgItem(1004)->Click();
     });
     ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
@@ -718,13 +719,7 @@ TEST_F(FieldTestJourney, RunningTestShowsItsSummaryAveragesAndCurvesBeforeItEnds
     ASSERT_TRUE(Command(ID_START_TEST));
 
     // The first level has ended by the stability rule and the second has readings.
-    auto readingsAt = [doc](float level) {
-        auto lock = doc->m_TestData.Lock();
-        int n = 0;
-        for (const Data_Struct& r : doc->m_TestData.m_vData)
-            n += r.m_fControlLoad == level && r.m_nScheduled == 1;
-        return n;
-    };
+    auto readingsAt = [doc](float level) { return ScheduledReadingsAt(doc, level); };
     ASSERT_TRUE(RunUntil([&] { return readingsAt(200) >= 2; }, 30000))
         << "rows " << doc->m_TestData.m_vData.size();
     Pump(1500); // the view's one-second refresh

@@ -70,6 +70,18 @@ protected:
         QDesktopServices::unsetUrlHandler("file");
         Journey::TearDown();
     }
+    // File > Print, its dialog answered with a PDF printer writing `name` in the program folder;
+    // the PDF's path.
+    QString PrintToPdf(const QString& name) {
+        const QString pdf = QDir(Home()).filePath(name);
+        view::GetPrintRunners().printDialog = [pdf](QPrinter& printer, int) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        EXPECT_TRUE(Command(cmd::ID_FILE_PRINT));
+        return pdf;
+    }
 };
 
 // Stands in for the desktop's program: every file it is asked to open is noted, with the
@@ -199,13 +211,7 @@ TEST_F(PrintExportJourney, SummaryReboundRowsPrintReadablyOnTheirOwnRows) {
         info.m_PrintTotleTable = 1;
         info.m_PrintQ = info.m_PrintLgQ = info.m_PrintLgt = info.m_PrintT = 0;
         Frame()->m_PrintSetDlg.m_bTotalReback = 1;
-        const QString pdf = QDir(Home()).filePath("summary.pdf");
-        view::GetPrintRunners().printDialog = [&](QPrinter& printer, int) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            return true;
-        };
-        ASSERT_TRUE(Command(cmd::ID_FILE_PRINT));
+        const QString pdf = PrintToPdf("summary.pdf");
         const int pages = PdfPages(pdf);
         ASSERT_GE(pages, 1);
         const std::vector<Word> words = PdfWords(pdf, pages);
@@ -256,13 +262,7 @@ TEST_F(PrintExportJourney, DetailHeadingWiderThanItsColumnsPrintsWholeInsideThem
     info.m_PrintDetailTable = 1;
     info.m_PrintOriginalTable = info.m_PrintTotleTable = 0;
     info.m_PrintQ = info.m_PrintLgQ = info.m_PrintLgt = info.m_PrintT = 0;
-    const QString pdf = QDir(Home()).filePath("detail.pdf");
-    view::GetPrintRunners().printDialog = [&](QPrinter& printer, int) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        return true;
-    };
-    ASSERT_TRUE(Command(cmd::ID_FILE_PRINT));
+    const QString pdf = PrintToPdf("detail.pdf");
     ASSERT_GE(PdfPages(pdf), 1);
     const std::vector<Word> words = PdfWords(pdf, 1);
     QStringList all;
