@@ -422,7 +422,9 @@ void CQEL_VZIVView::OnGridEndEdit(int nRow, int nCol) {
             break;
         }
     }
-    if (kind == Load) {
+    // A new load (typed, or the sum of the jacks' loads after one of them was typed) gives the
+    // row its oil pressure again: the table shows it, and the change counts as one on closing.
+    if (kind == Load || kind == Cell) {
         m_bLinearConversion = 1;
         const float p = CalcRowPressure(data);
         m_bLinearConversion = 0;

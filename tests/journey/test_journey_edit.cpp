@@ -106,3 +106,35 @@ TEST_F(EditJourney, EditUndoEditAgainSaveAndReopen) {
     for (int ch : {14, 15})
         EXPECT_EQ(doc->m_SensorSetDlg.m_byDirection[ch], 2) << ch;
 }
+
+// A jack's load typed into its cell changes the row's total load and, with it, the oil pressure
+// worked out from that load; closing the test then asks to save the change (it is not dropped
+// without a word).
+TEST_F(EditJourney, AJackLoadTypedIntoItsCellChangesTheTotalAndIsAskedAboutOnClose) {
+    const QString path = Copy("vz6/vz6_501_12_levels.qel", "jacks.qel");
+    ASSERT_TRUE(Start({path}));
+    CGridCtrl* grid = DetailGrid();
+    ASSERT_TRUE(grid);
+    const int jack = ColumnOf(grid, QStringLiteral("1#荷重"), 1);
+    const int total = ColumnOf(grid, QStringLiteral("合力"), 1);
+    const int oil = ColumnOf(grid, QStringLiteral("油压\r\n(MPa)"));
+    ASSERT_GT(jack, 0);
+    ASSERT_GT(total, 0);
+    ASSERT_GT(oil, 0);
+    const int row = 7; // 08:15:00 of the 80 kN level
+    ASSERT_EQ(Text(grid, row, 1), QStringLiteral("08:15:00"));
+    const QString totalBefore = Text(grid, row, total);
+    const QString oilBefore = Text(grid, row, oil);
+    TypeIntoCell(grid, row, jack, QStringLiteral("60.8"));
+    grid = DetailGrid();
+    EXPECT_EQ(Text(grid, row, jack), QStringLiteral("60.8"));
+    EXPECT_NE(Text(grid, row, total), totalBefore);
+    EXPECT_NE(Text(grid, row, oil), oilBefore) << "the oil pressure follows the load";
+    ASSERT_TRUE(ActiveDoc()->IsDataChanged());
+
+    ui.Box(IDNO); // "数据已修改,是否保存实验编号为:... 的文件?"
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    Pump();
+    ASSERT_EQ(ui.Texts().size(), 1);
+    EXPECT_TRUE(ui.Texts()[0].startsWith(QStringLiteral("数据已修改"))) << ui.Texts()[0].toStdString();
+}
