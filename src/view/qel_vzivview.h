@@ -176,7 +176,8 @@ public:
     float GetRowPressure(int nRow);
     float CalcRowPressure(int nRow);
     float CalcRowPressureForBulkEdit(int nRow);
-    void RecalcAllPressures();
+    // Works every row's oil pressure out from its load; bToShow: only to show them (see there).
+    void RecalcAllPressures(bool bToShow = false);
     float GetRawRowPressure(int nRow);
     float CalcRawRowPressure(int nRow);
     void RecalcAllRawPressures();

@@ -291,7 +291,7 @@ float CQEL_VZIVView::GetRowPressure(int nRow) {
     }
     const bool flat = m_bPressurePass ? m_bPressureFlat : IsPressureColumnFlat(rows);
     if (rows[nRow].m_fOilPressure < 0.0f || flat) {
-        RecalcAllPressures();
+        RecalcAllPressures(true);
         if (m_bPressurePass)
             m_bPressureFlat = IsPressureColumnFlat(rows);
     }
@@ -397,11 +397,22 @@ float CQEL_VZIVView::CalcRowPressureForBulkEdit(int nRow) {
     return p > 0.00001f ? p : 0.0f;
 }
 
-void CQEL_VZIVView::RecalcAllPressures() {
+void CQEL_VZIVView::RecalcAllPressures(bool bToShow) {
     auto lock = m_pDocument->m_TestData.Lock();
-    auto& rows = m_pDocument->m_TestData.m_vData;
-    for (int i = 0; i < int(rows.size()); ++i)
-        rows[i].m_fOilPressure = CalcRowPressure(i);
+    CTestData& rec = m_pDocument->m_TestData;
+    auto& rows = rec.m_vData;
+    auto& saved = rec.m_vSavedRows;
+    // Pressures worked out only to show a file that carries none are no change of the test: a
+    // row whose pressure is still the one last saved has its saved copy take the new one too, so
+    // that an unedited test closes without a question (an edited one is still asked about).
+    const bool keepSaved = bToShow && saved.size() == rows.size();
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const float p = CalcRowPressure(i);
+        const std::size_t k = static_cast<std::size_t>(i);
+        if (keepSaved && saved[k].m_fOilPressure == rows[k].m_fOilPressure && saved[k].m_fOilPressure != p)
+            saved[k].m_fOilPressure = p;
+        rows[i].m_fOilPressure = p;
+    }
 }
 
 float CQEL_VZIVView::CalcRawRowPressure(int nRow) {

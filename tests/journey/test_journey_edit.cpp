@@ -138,3 +138,36 @@ TEST_F(EditJourney, AJackLoadTypedIntoItsCellChangesTheTotalAndIsAskedAboutOnClo
     ASSERT_EQ(ui.Texts().size(), 1);
     EXPECT_TRUE(ui.Texts()[0].startsWith(QStringLiteral("数据已修改"))) << ui.Texts()[0].toStdString();
 }
+
+// A file that carries no oil pressures shows them worked out from the loads; opened and closed
+// without an edit, it asks nothing (it was not changed), while an edit is still asked about.
+TEST_F(EditJourney, AFileWithoutOilPressuresClosesWithoutAQuestionUnlessEdited) {
+    const QString path = Copy("orgbox/org_plain_cn.org", "plain.org");
+    const QByteArray before = ReadAll(path);
+    ASSERT_TRUE(Start({path}));
+    CGridCtrl* grid = DetailGrid();
+    ASSERT_TRUE(grid);
+    const int oil = ColumnOf(grid, QStringLiteral("油压\r\n(MPa)"));
+    ASSERT_GT(oil, 0);
+    EXPECT_EQ(Text(grid, 2, oil), QStringLiteral("3.01")) << "worked out from the load";
+    EXPECT_FALSE(ActiveDoc()->IsDataChanged());
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    Pump();
+    EXPECT_FALSE(ActiveDoc());
+    EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(ReadAll(path), before);
+
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    grid = DetailGrid();
+    ASSERT_TRUE(grid);
+    const int gauge = ColumnOf(grid, QStringLiteral("表1"), 1);
+    ASSERT_GT(gauge, 0);
+    TypeIntoCell(grid, 2, gauge, QStringLiteral("0.55"));
+    EXPECT_TRUE(ActiveDoc()->IsDataChanged());
+    ui.Box(IDNO); // "数据已修改,是否保存实验编号为:... 的文件?"
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    Pump();
+    ASSERT_EQ(ui.Texts().size(), 1);
+    EXPECT_TRUE(ui.Texts()[0].startsWith(QStringLiteral("数据已修改")));
+}
