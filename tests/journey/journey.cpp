@@ -29,6 +29,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 namespace {
@@ -213,6 +214,40 @@ std::vector<unsigned> Journey::ToolBarCommands() {
                 if (!a->isSeparator() && a->isVisible() && platform::ActionCommandId(a) != 0)
                     ids.push_back(platform::ActionCommandId(a));
     return ids;
+}
+
+std::set<unsigned> Journey::RunEveryCommandCancelling(const std::function<void()>& after) {
+    platform::ScriptedAnswers::SetFailureHook([](const QString&) {});
+    QTimer closer; // the user closing windows of their own (the print preview, the printer's dialog)
+    closer.setInterval(50);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closer.start();
+    std::set<unsigned> run;
+    // The two that end the program: Exit, and Restart (a new instance in its place).
+    constexpr unsigned kExit = 57665, kRestart = 32905;
+    std::vector<unsigned> ids = MenuCommands();
+    for (unsigned id : ToolBarCommands())
+        ids.push_back(id);
+    for (unsigned id : ids) {
+        if (id == kExit || id == kRestart || run.count(id) || !IsEnabled(id))
+            continue;
+        SCOPED_TRACE("command " + std::to_string(id) + " \"" + MenuText(id).toStdString() + "\"");
+        run.insert(id);
+        Frame()->OnCommand(id);
+        Pump(30);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a modal window stayed open";
+        EXPECT_NE(Frame(), nullptr);
+        if (!Frame())
+            break;
+        if (after)
+            after();
+    }
+    platform::ScriptedAnswers::Reset();
+    platform::ScriptedAnswers::SetFailureHook([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
+    return run;
 }
 
 bool Journey::Command(unsigned nID) {

@@ -27,6 +27,8 @@
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <functional>
+#include <set>
 #include <vector>
 
 class CChildFrame;
@@ -107,6 +109,11 @@ protected:
     // the toolbars' shown buttons.
     std::vector<unsigned> MenuCommands();
     std::vector<unsigned> ToolBarCommands();
+    // Runs every enabled command of the menus and the toolbar once but Exit and Restart, as a
+    // user who cancels whatever each asks (boxes and dialogs answer Cancel) and closes whatever
+    // window each opens. A command may not leave a modal window behind. `after` runs after each
+    // command (to open a test again that a command closed, say). Returns the commands run.
+    std::set<unsigned> RunEveryCommandCancelling(const std::function<void()>& after);
 
     // ---- Keys ----
     // The widget with the keyboard focus (the active window is made active first).

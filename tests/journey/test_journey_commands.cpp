@@ -8,12 +8,10 @@
 #include "shell/mainframe.h"
 #include "view/qel_vzivview.h"
 
-#include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QTimer>
 #include <QWidget>
 #include <set>
 
@@ -26,53 +24,14 @@ QByteArray HashOf(const QString& path) {
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
 }
 
-class CommandSweepJourney : public Journey {
-protected:
-    // Runs every enabled command of the menus and the toolbar once, answering every question and dialog with Cancel. `reopen` brings the test back when a command closed it.
-    // Returns the commands run.
-    std::set<unsigned> RunEveryCommand(const std::function<void()>& reopen) {
-        // Unanswered boxes and dialogs end with Cancel: this journey cancels everything.
-        platform::ScriptedAnswers::SetFailureHook([](const QString&) {});
-        // Windows of their own (the print preview, the printer's dialog) the user closes.
-        QTimer closer;
-        closer.setInterval(50);
-        QObject::connect(&closer, &QTimer::timeout, [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        });
-        closer.start();
-        std::set<unsigned> run;
-        // The two that end the program: Exit, and Restart (a new instance in its place).
-        constexpr unsigned kExit = 57665, kRestart = 32905;
-        std::vector<unsigned> ids = MenuCommands();
-        for (unsigned id : ToolBarCommands())
-            ids.push_back(id);
-        for (unsigned id : ids) {
-            if (id == kExit || id == kRestart || run.count(id) || !IsEnabled(id))
-                continue;
-            SCOPED_TRACE("command " + std::to_string(id) + " \"" + MenuText(id).toStdString() + "\"");
-            run.insert(id);
-            Frame()->OnCommand(id);
-            Pump(30);
-            EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a modal window stayed open";
-            EXPECT_NE(Frame(), nullptr);
-            if (!Frame())
-                break;
-            if (reopen)
-                reopen();
-        }
-        platform::ScriptedAnswers::Reset();
-        platform::ScriptedAnswers::SetFailureHook([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
-        return run;
-    }
-};
+class CommandSweepJourney : public Journey {};
 
 TEST_F(CommandSweepJourney, EveryMenuCommandWithoutATestOpenRunsAndCancels) {
     ASSERT_TRUE(Start());
     // Nothing to report on: the report buttons are greyed, not live and doing nothing.
     EXPECT_FALSE(IsEnabled(cmd::ID_EXPORT_WORD));
     EXPECT_FALSE(IsEnabled(cmd::ID_EXPORT_EXCEL));
-    const std::set<unsigned> run = RunEveryCommand(nullptr);
+    const std::set<unsigned> run = RunEveryCommandCancelling(nullptr);
     EXPECT_TRUE(run.count(cmd::ID_FILE_OPEN));
     EXPECT_TRUE(run.count(59392)) << "View > Toolbar";
     ASSERT_NE(Frame(), nullptr);
@@ -85,7 +44,7 @@ TEST_F(CommandSweepJourney, EveryMenuCommandWithARecordedTestOpenRunsAndCancelsL
     ASSERT_TRUE(Start({path}));
     ASSERT_NE(ActiveDoc(), nullptr);
     int reopened = 0;
-    const std::set<unsigned> run = RunEveryCommand([&] {
+    const std::set<unsigned> run = RunEveryCommandCancelling([&] {
         if (ActiveDoc())
             return;
         // a command that closes the test (Close, a new test in its place): open it again

@@ -331,6 +331,10 @@ protected:
         }
         return true;
     }
+    // A running test of the custom standard on the box simulator over wired networking: 300 kN
+    // in levels of 100 kN, a reading every minute, levels advancing by themselves. Null (after
+    // the failure) when it did not start.
+    CQEL_VZIVDoc* StartThreeLevelRun();
     // The supervision server's events so far (both of its lives).
     QStringList ServerEvents() {
         m_events << m_server.TakeLines();
@@ -682,41 +686,47 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
                 rows.size(), cycles.size());
 }
 
-// While a test runs, the window shows what the test has done so far: a finished level in the
-// summary table, the averaged displacement of each reading in the detail table, and the level's
-// point on the Q-s curve and its readings on the s-lgt curve (all derived from the rows the test
-// thread appends), not only once the test has ended.
-TEST_F(FieldTestJourney, RunningTestShowsItsSummaryAveragesAndCurvesBeforeItEnds) {
+CQEL_VZIVDoc* FieldTestJourney::StartThreeLevelRun() {
     const QString pty = m_box.Start(QStringLiteral(QEL_BOXSIM_EXE),
                                     {"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale)})
                             .mid(4);
-    ASSERT_FALSE(pty.isEmpty());
-    {
-        QFile f(Home() + "Config.ini");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() + "\r\nNodes=05:1A2B3C4D\r\n");
+    QFile config(Home() + "Config.ini");
+    if (pty.isEmpty() || !config.open(QIODevice::WriteOnly)) {
+        ADD_FAILURE() << "no box simulator or no Config.ini";
+        return nullptr;
     }
-    ASSERT_TRUE(Start());
+    config.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() + "\r\nNodes=05:1A2B3C4D\r\n");
+    config.close();
+    if (!Start())
+        return nullptr;
     ui.Dialog(IDOK);
     ui.Box(IDOK); // 有线连接正常
-    ASSERT_TRUE(Command(ID_NET_WIRED));
-    ASSERT_TRUE(RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000));
-
-    // The custom standard, slow method: 300 kN in levels of 100 kN, a reading every minute.
+    if (!Command(ID_NET_WIRED) || !RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000))
+        return nullptr;
     ui.Box(IDYES);
     ui.Dialog([](CDialog& dlg) {
         auto& wizard = static_cast<CWizard&>(dlg);
         CustomSchemeEveryMinute(wizard, "300", "100", "100");
         wizard.GetDlgItem(1004)->Click();
     });
-    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
-    CQEL_VZIVDoc* doc = ActiveDoc();
-    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    if (!Command(cmd::ID_FILE_NEW) || !ActiveDoc()) {
+        ADD_FAILURE() << "no new test: " << ui.Texts().join(" | ").toStdString();
+        return nullptr;
+    }
     ui.Dialog([](CDialog& dlg) {
         dlg.CheckRadioButton(1007, 1008, 1008); // levels advance by themselves
         dlg.GetDlgItem(IDOK)->Click();
     });
-    ASSERT_TRUE(Command(ID_START_TEST));
+    return Command(ID_START_TEST) ? ActiveDoc() : nullptr;
+}
+
+// While a test runs, the window shows what the test has done so far: a finished level in the
+// summary table, the averaged displacement of each reading in the detail table, and the level's
+// point on the Q-s curve and its readings on the s-lgt curve (all derived from the rows the test
+// thread appends), not only once the test has ended.
+TEST_F(FieldTestJourney, RunningTestShowsItsSummaryAveragesAndCurvesBeforeItEnds) {
+    CQEL_VZIVDoc* doc = StartThreeLevelRun();
+    ASSERT_NE(doc, nullptr);
 
     // The first level has ended by the stability rule and the second has readings.
     auto readingsAt = [doc](float level) { return ScheduledReadingsAt(doc, level); };
@@ -762,3 +772,29 @@ INSTANTIATE_TEST_SUITE_P(Field, FieldTestJourney,
                          [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
 
 #include "test_journey_field.moc"
+
+// While a test runs, every command the menus and the toolbar offer is opened and cancelled: the
+// program stays up, no window is left behind, and the box's readings keep coming into the test.
+TEST_F(FieldTestJourney, EveryCommandOpenedAndCancelledWhileATestRunsLeavesItRunning) {
+    CQEL_VZIVDoc* doc = StartThreeLevelRun();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 2; }, 30000));
+
+    const std::set<unsigned> run = RunEveryCommandCancelling(nullptr);
+    EXPECT_GT(run.size(), 10u);
+    ASSERT_EQ(ActiveDoc(), doc) << "the running test's window is still there";
+    EXPECT_EQ(doc->m_bTestEnded, 0);
+    if (!doc->m_bRunning)
+        ASSERT_TRUE(Command(ID_START_TEST)); // a pause among the commands: continue the test
+    const std::size_t rows = [&] {
+        auto lock = doc->m_TestData.Lock();
+        return doc->m_TestData.m_vData.size();
+    }();
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            auto lock = doc->m_TestData.Lock();
+            return doc->m_TestData.m_vData.size() > rows;
+        },
+        20000))
+        << "no reading came in after the commands";
+}
