@@ -5,7 +5,9 @@
 
 #include "platform/ui/messagebox.h"
 #include "platform/ui/toolbar.h"
+#include "shell/langfile.h"
 #include "shell/mainframe.h"
+#include "shell/qel_vzivapp.h"
 #include "view/qel_vzivview.h"
 
 #include <QCryptographicHash>
@@ -38,28 +40,42 @@ TEST_F(CommandSweepJourney, EveryMenuCommandWithoutATestOpenRunsAndCancels) {
     EXPECT_TRUE(Frame()->isVisible());
 }
 
+// In the Chinese interface, and in the English one (an English system with an English language
+// file in the program folder).
 TEST_F(CommandSweepJourney, EveryMenuCommandWithARecordedTestOpenRunsAndCancelsLeavingTheFileAlone) {
-    const QString path = Copy("vz6/vz6_501_12_levels.qel");
-    const QByteArray before = HashOf(path);
-    ASSERT_TRUE(Start({path}));
-    ASSERT_NE(ActiveDoc(), nullptr);
-    int reopened = 0;
-    const std::set<unsigned> run = RunEveryCommandCancelling([&] {
-        if (ActiveDoc())
-            return;
-        // a command that closes the test (Close, a new test in its place): open it again
-        ++reopened;
-        platform::ScriptedAnswers::PushPath(path);
-        Frame()->OnCommand(cmd::ID_FILE_OPEN);
-        Pump(30);
-    });
-    EXPECT_TRUE(run.count(cmd::ID_FILE_SAVE));
-    EXPECT_TRUE(run.count(cmd::ID_EXPORT_WORD));
-    EXPECT_TRUE(run.count(cmd::ID_CHART_QS));
-    ASSERT_NE(ActiveDoc(), nullptr);
-    EXPECT_TRUE(Frame()->isVisible());
-    EXPECT_EQ(HashOf(path), before) << "a cancelled command changed the test on disk";
-    EXPECT_LE(reopened, 3);
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English interface" : "Chinese interface");
+        if (english) {
+            language::SetSystemLanguageIdForTesting(1033);
+            QFile lng(Home() + "English.lng");
+            ASSERT_TRUE(lng.open(QIODevice::WriteOnly));
+            lng.write("[Language]\nLanguage=1033\n");
+        }
+        const QString path = Copy("vz6/vz6_501_12_levels.qel");
+        const QByteArray before = HashOf(path);
+        ASSERT_TRUE(Start({path}));
+        ASSERT_NE(ActiveDoc(), nullptr);
+        ASSERT_EQ(theApp.m_nLanguage, english ? 1 : 0);
+        int reopened = 0;
+        const std::set<unsigned> run = RunEveryCommandCancelling([&] {
+            if (ActiveDoc())
+                return;
+            // a command that closes the test (Close, a new test in its place): open it again
+            ++reopened;
+            platform::ScriptedAnswers::PushPath(path);
+            Frame()->OnCommand(cmd::ID_FILE_OPEN);
+            Pump(30);
+        });
+        EXPECT_TRUE(run.count(cmd::ID_FILE_SAVE));
+        EXPECT_TRUE(run.count(cmd::ID_EXPORT_WORD));
+        EXPECT_TRUE(run.count(cmd::ID_CHART_QS));
+        ASSERT_NE(ActiveDoc(), nullptr);
+        EXPECT_TRUE(Frame()->isVisible());
+        EXPECT_EQ(HashOf(path), before) << "a cancelled command changed the test on disk";
+        EXPECT_LE(reopened, 3);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(CommandSweepJourney, ViewMenuHidesAndShowsTheBarsAndAPreviewLeavesThemAsTheUserSetThem) {
