@@ -331,10 +331,10 @@ protected:
         }
         return true;
     }
-    // A running test of the custom standard on the box simulator over wired networking: 300 kN
-    // in levels of 100 kN, a reading every minute, levels advancing by themselves. Null (after
-    // the failure) when it did not start.
-    CQEL_VZIVDoc* StartThreeLevelRun();
+    // A running test of the custom standard on the box simulator over wired networking: up to
+    // `max` kN in levels of 100 kN, a reading every minute, levels advancing by themselves. Null
+    // (after the failure) when it did not start.
+    CQEL_VZIVDoc* StartRunInLevelsOf100(const char* max);
     // The supervision server's events so far (both of its lives).
     QStringList ServerEvents() {
         m_events << m_server.TakeLines();
@@ -686,7 +686,7 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
                 rows.size(), cycles.size());
 }
 
-CQEL_VZIVDoc* FieldTestJourney::StartThreeLevelRun() {
+CQEL_VZIVDoc* FieldTestJourney::StartRunInLevelsOf100(const char* max) {
     const QString pty = m_box.Start(QStringLiteral(QEL_BOXSIM_EXE),
                                     {"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale)})
                             .mid(4);
@@ -704,9 +704,9 @@ CQEL_VZIVDoc* FieldTestJourney::StartThreeLevelRun() {
     if (!Command(ID_NET_WIRED) || !RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000))
         return nullptr;
     ui.Box(IDYES);
-    ui.Dialog([](CDialog& dlg) {
+    ui.Dialog([max](CDialog& dlg) {
         auto& wizard = static_cast<CWizard&>(dlg);
-        CustomSchemeEveryMinute(wizard, "300", "100", "100");
+        CustomSchemeEveryMinute(wizard, max, "100", "100");
         wizard.GetDlgItem(1004)->Click();
     });
     if (!Command(cmd::ID_FILE_NEW) || !ActiveDoc()) {
@@ -725,7 +725,7 @@ CQEL_VZIVDoc* FieldTestJourney::StartThreeLevelRun() {
 // point on the Q-s curve and its readings on the s-lgt curve (all derived from the rows the test
 // thread appends), not only once the test has ended.
 TEST_F(FieldTestJourney, RunningTestShowsItsSummaryAveragesAndCurvesBeforeItEnds) {
-    CQEL_VZIVDoc* doc = StartThreeLevelRun();
+    CQEL_VZIVDoc* doc = StartRunInLevelsOf100("300");
     ASSERT_NE(doc, nullptr);
 
     // The first level has ended by the stability rule and the second has readings.
@@ -776,7 +776,8 @@ INSTANTIATE_TEST_SUITE_P(Field, FieldTestJourney,
 // While a test runs, every command the menus and the toolbar offer is opened and cancelled: the
 // program stays up, no window is left behind, and the box's readings keep coming into the test.
 TEST_F(FieldTestJourney, EveryCommandOpenedAndCancelledWhileATestRunsLeavesItRunning) {
-    CQEL_VZIVDoc* doc = StartThreeLevelRun();
+    // ten levels: the test runs for about a minute, longer than the commands take on a slow machine
+    CQEL_VZIVDoc* doc = StartRunInLevelsOf100("1000");
     ASSERT_NE(doc, nullptr);
     ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 2; }, 30000));
 
