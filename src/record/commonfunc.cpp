@@ -9,12 +9,18 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
-std::vector<std::string> CCommonFunc::ReadTextLines(const std::string& path) {
+std::vector<std::string> CCommonFunc::ReadTextLines(const std::string& path, bool* pRead) {
     std::vector<std::string> lines;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::error_code error;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(path, error))
+        in.open(path, std::ios::binary);
+    if (pRead)
+        *pRead = in.is_open();
+    if (!in.is_open())
         return lines;
     std::string line;
     while (std::getline(in, line)) {

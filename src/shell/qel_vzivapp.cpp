@@ -19,7 +19,6 @@
 #include "shell/qelcommandline.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -261,13 +260,10 @@ bool CQEL_VZIVApp::InitInstance(const QStringList& args, const std::function<voi
             installReports();
         // A list file that is missing or cannot be read is not an empty list: the run says so
         // and ends as a failure (the folder is still made and shown as for an empty list).
-        const QFileInfo list(QString::fromLocal8Bit(cmdInfo.m_strListFile.c_str()));
-        QFile probe(list.filePath());
-        const bool listRead = list.isFile() && probe.open(QIODevice::ReadOnly);
-        probe.close();
+        bool listRead = false;
+        const std::vector<std::string> lines = CCommonFunc::ReadTextLines(cmdInfo.m_strListFile, &listRead);
         if (!listRead)
             std::fprintf(stderr, "list file cannot be read, nothing reported: %s\n", cmdInfo.m_strListFile.c_str());
-        const std::vector<std::string> lines = CCommonFunc::ReadTextLines(cmdInfo.m_strListFile);
         const bool allDone =
             ExportReportFiles(cmdInfo.m_nReportMode == 7 ? 1 : 2, lines, cmdInfo.m_strOutputDir);
         std::fflush(stderr);

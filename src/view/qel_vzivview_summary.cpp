@@ -8,6 +8,7 @@
 #include "view/qel_vzivview.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace gridfmt;
 namespace {
@@ -409,7 +410,9 @@ void CQEL_VZIVView::RecalcAllPressures(bool bToShow) {
     for (int i = 0; i < int(rows.size()); ++i) {
         const float p = CalcRowPressure(i);
         const std::size_t k = static_cast<std::size_t>(i);
-        if (keepSaved && saved[k].m_fOilPressure == rows[k].m_fOilPressure && saved[k].m_fOilPressure != p)
+        // read through const: only a pressure that changes is written into the saved copy
+        if (keepSaved && std::as_const(saved)[k].m_fOilPressure == std::as_const(rows)[k].m_fOilPressure &&
+            std::as_const(saved)[k].m_fOilPressure != p)
             saved[k].m_fOilPressure = p;
         rows[i].m_fOilPressure = p;
     }

@@ -148,9 +148,10 @@ bool Journey::IsEnabled(unsigned nID) {
     QAction* button = findButton(frame, nID);
     if (button)
         frame->UpdateToolBars();
-    if (item && button)
+    if (item && button) {
         EXPECT_EQ(item->isEnabled(), button->isEnabled())
             << "menu item and toolbar button of command " << nID << " disagree";
+    }
     if (item)
         return item->isEnabled();
     if (button)

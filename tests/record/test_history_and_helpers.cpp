@@ -189,8 +189,16 @@ TEST(CommonFunc, FileHelpers) {
         f.open(QIODevice::WriteOnly);
         f.write("a.QEL\r\n\r\n\xd5\xc5\xc8\xfd.QEL\n"); // third line: GBK "张三"
     }
-    EXPECT_EQ(CCommonFunc::ReadTextLines(path.toStdString()),
+    bool read = false;
+    EXPECT_EQ(CCommonFunc::ReadTextLines(path.toStdString(), &read),
               (std::vector<std::string>{"a.QEL", "", "张三.QEL"}));
+    EXPECT_TRUE(read);
+    // a missing file and a folder give no lines, and say they were not read
+    for (const QString& unreadable : {dir.path() + "/missing.txt", dir.path()}) {
+        read = true;
+        EXPECT_TRUE(CCommonFunc::ReadTextLines(unreadable.toStdString(), &read).empty());
+        EXPECT_FALSE(read) << unreadable.toStdString();
+    }
     EXPECT_EQ(CCommonFunc::GetFileModifyTime(path.toStdString()).size(), 19u);
     EXPECT_EQ(CCommonFunc::GetExeDirectory().back(), '/');
 }
