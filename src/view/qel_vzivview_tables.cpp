@@ -699,9 +699,10 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
     // Test rows. The stored pressures are checked for a flat column once for the whole pass.
     m_bPressureFlat = IsPressureColumnFlat(rec.m_vData);
     m_bPressurePass = true;
-    // A live test's record has no minute marks (they are made when it is read back): its rows
-    // show the time of day in the interval column, as the live table does.
-    const bool liveMarks = rec.m_vMinute.empty() && doc->m_bLiveTest && !doc->m_bManualRecordDoc;
+    // A running test's record has no minute marks (they are made when it ends or is read back):
+    // the rows of a live test show the time of day in the interval column, as the live table
+    // does, before and after its end.
+    const bool liveMarks = doc->m_bLiveTest && !doc->m_bManualRecordDoc;
     const int n = liveMarks ? int(rec.m_vData.size()) : std::min(int(rec.m_vData.size()), int(rec.m_vMinute.size()));
     int r = 2 + nRaw;
     QColor colour = kBlue;
