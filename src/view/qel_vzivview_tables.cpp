@@ -434,6 +434,21 @@ void CQEL_VZIVView::SetDetailColumnWidths() {
     grid->SetColumnWidth(c++, 85);
     for (; c < grid->GetColumnCount(); ++c)
         grid->SetColumnWidth(c, 65);
+    // A head wider than the columns under it (a group of one gauge: "上拔(mm)") widens them,
+    // shared out, so that it shows whole.
+    const int margins = 2 * grid->GetCellMargin() + 2;
+    for (int col = 0; col < grid->GetColumnCount(); ++col) {
+        const CGridCell* cell = grid->GetCell(0, col);
+        if (!cell || cell->IsCovered())
+            continue;
+        const int span = std::min(cell->GetColSpan() + 1, grid->GetColumnCount() - col);
+        int have = 0;
+        for (int k = 0; k < span; ++k)
+            have += grid->GetColumnWidth(col + k);
+        const int missing = grid->GetCellExtent(0, col).width() + margins - have;
+        for (int k = 0; k < span && missing > 0; ++k)
+            grid->SetColumnWidth(col + k, grid->GetColumnWidth(col + k) + (missing + k) / span);
+    }
     grid->update();
 }
 
