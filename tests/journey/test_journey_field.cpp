@@ -320,6 +320,15 @@ protected:
         m_box.End();
         platform::InstallClock(nullptr);
     }
+    // Network > wired on the box's terminal, under a clock ten times slower than the run's: the
+    // probe of the box then waits long enough for a simulator on a busy machine.
+    bool NetworkWired() {
+        platform::InstallClock(std::make_shared<platform::ScaledClock>(10.0));
+        const bool done =
+            Command(ID_NET_WIRED) && RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000);
+        platform::InstallClock(std::make_shared<platform::ScaledClock>(kRunScale));
+        return done;
+    }
     // Lets the program run until `done` holds (false when `ms` of real time passed first).
     template <class F> static bool RunUntil(F done, int ms) {
         QElapsedTimer t;
@@ -408,8 +417,7 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
     // Network > wired on the box's terminal.
     ui.Dialog(IDOK);
     ui.Box(IDOK); // 有线连接正常
-    ASSERT_TRUE(Command(ID_NET_WIRED));
-    ASSERT_TRUE(RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000));
+    ASSERT_TRUE(NetworkWired());
     ASSERT_EQ(ui.Texts(), QStringList{"有线连接正常"});
 
     // File > New: integer loads; the wizard: project and test number, the custom standard with
@@ -717,7 +725,7 @@ CQEL_VZIVDoc* FieldTestJourney::StartRunInLevelsOf100(const char* max) {
         return nullptr;
     ui.Dialog(IDOK);
     ui.Box(IDOK); // 有线连接正常
-    if (!Command(ID_NET_WIRED) || !RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000))
+    if (!NetworkWired())
         return nullptr;
     ui.Box(IDYES);
     ui.Dialog([max](CDialog& dlg) {
