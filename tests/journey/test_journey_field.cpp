@@ -488,7 +488,9 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
         << "rows " << doc->m_TestData.m_vData.size() << ", level " << doc->m_nLevelLoad.load();
     ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 5000));
     EXPECT_EQ(ui.Texts().last(), QStringLiteral("恭喜,实验:场地试验,IP: 5成功结束"));
-    EXPECT_EQ(runctl::ExitCode(*doc), runctl::kExitNormal);
+    // the test's thread ends once the message is answered
+    EXPECT_TRUE(RunUntil([doc] { return runctl::ExitCode(*doc) == runctl::kExitNormal; }, 5000))
+        << "exit code " << runctl::ExitCode(*doc);
 
     // The record: the initial row and the scheduled readings; every cycle in the secondary rows,
     // none in the raw rows (those are a file's own).
@@ -517,6 +519,15 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
                 << "line " << r;
     }
     const std::vector<RunLevel> levels = LevelsOf(rows);
+    // The ended test's summary: each level's minutes and their running total, which its file
+    // gives again when reopened (checked there).
+    std::vector<std::pair<double, double>> endedMinutes;
+    {
+        CGridCtrl* summary = SummaryGrid();
+        ASSERT_NE(summary, nullptr);
+        for (size_t k = 0; k < levels.size(); ++k)
+            endedMinutes.emplace_back(Text(summary, 2 + int(k), 2).toDouble(), Text(summary, 2 + int(k), 3).toDouble());
+    }
     std::vector<float> loads;
     for (const RunLevel& l : levels)
         loads.push_back(l.load);
@@ -624,6 +635,11 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
         EXPECT_NEAR(Text(summary, r, 3).toDouble(), total - lateTotal, interval * (k + 1)) << "level " << k;
         std::printf("[ journey  ] level %.0f kN: run %.2f min, summary %s min\n", double(levels[k].load), minutes,
                     Text(summary, r, 2).toUtf8().constData());
+    }
+
+    for (size_t k = 0; k < levels.size(); ++k) {
+        EXPECT_EQ(Text(summary, 2 + int(k), 2).toDouble(), endedMinutes[k].first) << "level " << k << " when it ended";
+        EXPECT_EQ(Text(summary, 2 + int(k), 3).toDouble(), endedMinutes[k].second) << "level " << k << " when it ended";
     }
 
     // The time curves: a point per reading of the loading levels.
