@@ -12,6 +12,7 @@
 #include "graph/graph.h"
 #include "grid/gridctrl.h"
 #include "platform/core/clock.h"
+#include "platform/core/text.h"
 #include "platform/ui/dialog.h"
 #include "setup/wizard.h"
 #include "shell/mainframe.h"
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTabBar>
 #include <QTime>
 #include <QUrl>
 #include <cstdio>
@@ -822,4 +824,57 @@ TEST_F(FieldTestJourney, EveryCommandOpenedAndCancelledWhileATestRunsLeavesItRun
         },
         20000))
         << "no reading came in after the commands";
+}
+
+// A reading corrected in the detail table of a test the program ran is logged at once: the log
+// table lists it, and File > "输出日志" writes it before the test has been saved.
+TEST_F(FieldTestJourney, AReadingCorrectedInARunTestIsInTheLogTableAndTheLogFile) {
+    CQEL_VZIVDoc* doc = StartRunInLevelsOf100("300");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 3; }, 30000));
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_STOP_TEST));
+    ASSERT_TRUE(RunUntil([doc] { return !doc->m_bRunning; }, 10000));
+    Pump(1200); // the view's last refresh
+
+    CGridCtrl* detail = DetailGrid();
+    ASSERT_NE(detail, nullptr);
+    const int gauge = ColumnOf(detail, QStringLiteral("表1"), 1);
+    ASSERT_GT(gauge, 0);
+    TypeIntoCell(detail, 3, gauge, QStringLiteral("0.77")); // the second reading
+    EXPECT_EQ(Text(DetailGrid(), 3, gauge), QStringLiteral("0.77"));
+    const QString entry = QStringLiteral("表1: 2行");
+
+    CQEL_VZIVView* view = ActiveView();
+    ASSERT_GE(view->m_tabTables->count(), 3) << "the log tab of the administrator";
+    view->m_tabTables->setCurrentIndex(2);
+    Pump();
+    QStringList listed;
+    for (int r = 1; r < view->m_pGridLog->GetRowCount(); ++r)
+        listed << Text(view->m_pGridLog, r, 2);
+    EXPECT_TRUE(listed.contains(entry)) << listed.join(" | ").toStdString();
+
+    const QString log = Home() + "edits.txt";
+    ui.Path(log);
+    ASSERT_TRUE(Command(32986)); // 输出日志
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_TRUE(written.contains(QByteArray::fromStdString(platform::text::Utf8ToGbk(entry.toStdString()))))
+        << "the corrected reading is missing from the log file";
+
+    // Saved, closed and opened again: the entry is in the test's log once.
+    const QString path = QDir(Home()).filePath("edited.QEL");
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_NE(ActiveDoc(), nullptr);
+    int kept = 0;
+    for (const Log_Struct& e : ActiveDoc()->m_SavedData.m_vLog)
+        kept += QString::fromStdString(platform::text::GbkToUtf8(e.m_szText)) == entry;
+    EXPECT_EQ(kept, 1);
 }
