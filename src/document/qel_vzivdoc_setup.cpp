@@ -63,6 +63,17 @@ void CQEL_VZIVDoc::OnDataSetting() {
             ViewUi().onTestSetupChanged(*this);
         if (ViewUi().rebuildDetailTable)
             ViewUi().rebuildDetailTable(*this);
+        {
+            // The column switches live in the settings file, not in the test's file.
+            const int checkTime = m_DataSetDlg.m_CheckTime;
+            const int checkP = m_DataSetDlg.m_CheckP;
+            m_DataSetDlg.m_CheckTime = before.m_CheckTime;
+            m_DataSetDlg.m_CheckP = before.m_CheckP;
+            if (!IsSetSameAsUndoTop())
+                m_bSetupChanged = 1;
+            m_DataSetDlg.m_CheckTime = checkTime;
+            m_DataSetDlg.m_CheckP = checkP;
+        }
         if (recorded == 0 && IsSetSameAsUndoTop())
             OnEditUndo();
         if (m_DataSetDlg.m_bCustomStandard)
@@ -129,6 +140,8 @@ void CQEL_VZIVDoc::OnInitialSetting() {
         FillTestInfo();
         if (ViewUi().rebuildDetailTable)
             ViewUi().rebuildDetailTable(*this);
+        if (!IsProjectSameAsUndoTop())
+            m_bSetupChanged = 1;
         if (recorded == 0 && IsProjectSameAsUndoTop())
             OnEditUndo();
     } else if (recorded == 0) {

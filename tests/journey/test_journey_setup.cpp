@@ -38,6 +38,7 @@ protected:
 // the scheme dialog shows the intervals the test was recorded with, and confirming it unchanged
 // leaves the summary's level durations and the detail table as they were, with nothing to undo.
 // A column switch confirmed takes its column out of the detail table; one cancelled leaves it.
+// Neither is a change of the test's file to ask about on close.
 TEST_F(SetupJourney, LoadingSchemeConfirmedUnchangedKeepsTheRecordedIntervals) {
     ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel", "scheme.qel")}));
     const std::string summary = Rows(SummaryGrid());
@@ -78,4 +79,73 @@ TEST_F(SetupJourney, LoadingSchemeConfirmedUnchangedKeepsTheRecordedIntervals) {
     EXPECT_GE(ColumnOf(DetailGrid(), time), 0);
     EXPECT_EQ(Rows(SummaryGrid()), summary);
     EXPECT_TRUE(IsEnabled(cmd::ID_EDIT_UNDO)) << "the switch can be taken back";
+    // The switches are the program's settings, not the test's: nothing to save.
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    EXPECT_FALSE(ActiveDoc());
+    EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join(" | ").toStdString();
+}
+
+// The test information of a recorded test: changes cancelled leave the test as it was and its
+// window closes without a question; a length that is not a number is refused with its message
+// and the dialog keeps everything typed; confirmed changes are asked about when the window
+// closes (they would be lost otherwise), saved with Yes and there when the file is opened again.
+TEST_F(SetupJourney, TestInformationChangedIsAskedAboutOnCloseAndKeptWhenSaved) {
+    const QString path = Copy("vz6/vz6_501_12_levels.qel", "info.qel");
+    ASSERT_TRUE(Start({path}));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc);
+    const std::string project = doc->m_InitSetDlg.m_strProjectName;
+    ui.Dialog([](CDialog& dlg) {
+        Retype(dlg, 1000, "Bridge9");
+        Retype(dlg, 1018, "77");
+        dlg.GetDlgItem(IDCANCEL)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_INITIAL_SETTINGS));
+    EXPECT_EQ(doc->m_InitSetDlg.m_strProjectName, project);
+    EXPECT_FALSE(IsEnabled(cmd::ID_EDIT_UNDO));
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    EXPECT_FALSE(ActiveDoc());
+    EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join(" | ").toStdString();
+
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    doc = ActiveDoc();
+    ASSERT_TRUE(doc);
+    QString keptAfterRefusal;
+    ui.Dialog([&](CDialog& dlg) {
+        Retype(dlg, 1000, "Bridge9");
+        Retype(dlg, 1001, "P-7");
+        Retype(dlg, 1018, "77");
+        Retype(dlg, 1215, "1..2");
+        dlg.GetDlgItem(IDOK)->Click(); // refused: the dialog stays
+        keptAfterRefusal = QStringList{dlg.GetDlgItemText(1000), dlg.GetDlgItemText(1001), dlg.GetDlgItemText(1018),
+                                       dlg.GetDlgItemText(1215)}
+                               .join(',');
+        Retype(dlg, 1215, "12.5");
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ui.Box(IDOK); // the length is not a number
+    ASSERT_TRUE(Command(cmd::ID_INITIAL_SETTINGS));
+    ASSERT_EQ(ui.Texts().size(), 1);
+    EXPECT_EQ(ui.Texts()[0], QStringLiteral("请输入一个数。"));
+    EXPECT_EQ(keptAfterRefusal.toStdString(), "Bridge9,P-7,77,1..2");
+    EXPECT_EQ(doc->m_InitSetDlg.m_strProjectName, "Bridge9");
+
+    ui.Box(IDYES); // "数据已修改,是否保存实验编号为:P-7 的文件?"
+    ui.Box(IDYES); // "是否要覆盖文件: ... ?"
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    EXPECT_FALSE(ActiveDoc());
+    ASSERT_EQ(ui.Texts().size(), 3);
+    EXPECT_EQ(ui.Texts()[1], QStringLiteral("数据已修改,是否保存实验编号为:P-7 的文件?"));
+
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    doc = ActiveDoc();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->m_InitSetDlg.m_strProjectName, "Bridge9");
+    EXPECT_EQ(doc->m_InitSetDlg.m_strPileNo, "P-7");
+    EXPECT_FLOAT_EQ(doc->m_InitSetDlg.m_fCarryCapacity, 77.0f);
+    EXPECT_FLOAT_EQ(doc->m_InitSetDlg.m_fPegLength, 12.5f);
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    EXPECT_EQ(ui.Texts().size(), 3) << "a test opened and closed asks nothing";
 }
