@@ -149,3 +149,59 @@ TEST_F(SetupJourney, TestInformationChangedIsAskedAboutOnCloseAndKeptWhenSaved) 
     ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
     EXPECT_EQ(ui.Texts().size(), 3) << "a test opened and closed asks nothing";
 }
+
+// A new conversion line typed into the scheme's load conversion (calibration-table page): with the
+// scheme confirmed the oil pressures are worked out again from the loads by the new line, and the
+// change is asked about on close; with the scheme cancelled the recorded oil pressures and the
+// line stay as they were and nothing is asked.
+TEST_F(SetupJourney, ConversionLineChangedInTheSchemeTakesEffectOnlyWhenTheSchemeIsConfirmed) {
+    for (const int button : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(button == IDOK ? "confirmed" : "cancelled");
+        ASSERT_TRUE(Start({Copy("vz5a/save_429.qel")}));
+        CQEL_VZIVDoc* doc = ActiveDoc();
+        ASSERT_TRUE(doc);
+        const int oil = ColumnOf(DetailGrid(), QStringLiteral("油压\r\n(MPa)"));
+        ASSERT_GT(oil, 0);
+        auto oilColumn = [&] {
+            QStringList values;
+            for (int r = 2; r < 5; ++r)
+                values << Text(DetailGrid(), r, oil);
+            return values.join(',').toStdString();
+        };
+        ASSERT_EQ(oilColumn(), "2.50,5.00,5.10");
+        const float a = doc->m_DataSetDlg.m_ConversionDlg.m_fA;
+
+        bool typed = false;
+        ui.Dialog([&](CDialog& scheme) {
+            scheme.GetDlgItem(1602)->Click(); // "系数换算"
+            scheme.GetDlgItem(button)->Click();
+        });
+        ui.Dialog([&](CDialog& conversion) {
+            // The line's slope on the page shown: "油压(MPa)= 0.0125 压力(kN)+ 0.25 MPa".
+            for (QLineEdit* edit : conversion.GetSafeHwnd()->findChildren<QLineEdit*>())
+                if (edit->isVisible() && edit->isEnabled() && edit->text() == "0.0125") {
+                    edit->setFocus();
+                    edit->selectAll();
+                    QTest::keyClicks(edit, "0.02");
+                    typed = true;
+                    break;
+                }
+            conversion.GetDlgItem(IDOK)->Click();
+        });
+        ASSERT_TRUE(Command(cmd::ID_DATA_SETTINGS));
+        ASSERT_TRUE(typed);
+        if (button == IDOK) {
+            EXPECT_EQ(oilColumn(), "6.28,12.21,12.29") << "0.02 x load + 0.25";
+            ui.Box(IDNO); // "数据已修改,是否保存实验编号为:... 的文件?"
+        } else {
+            EXPECT_EQ(oilColumn(), "2.50,5.00,5.10") << "the recorded oil pressures stay";
+            EXPECT_FLOAT_EQ(doc->m_DataSetDlg.m_ConversionDlg.m_fA, a);
+            EXPECT_FALSE(IsEnabled(cmd::ID_EDIT_UNDO));
+        }
+        ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+        EXPECT_FALSE(ActiveDoc());
+        EXPECT_EQ(ui.Texts().size(), button == IDOK ? 1 : 0) << ui.Texts().join(" | ").toStdString();
+        TearDown();
+        SetUp();
+    }
+}
