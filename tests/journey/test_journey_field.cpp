@@ -2,6 +2,7 @@
 // pseudo-terminal and the GPRS modem and supervision server simulators on loopback, all on a
 // scaled clock; networking through the menu on the box's terminal, a new live test bound to the
 // box and run to its end, saved, reopened and reported; a port with nothing on it.
+#include "childprocess.h"
 #include "docxcheck.h"
 #include "journey.h"
 
@@ -202,50 +203,6 @@ constexpr unsigned ID_GPRS_RESUME = 32924;
 // The run's clock: a minute of the test in 10 ms, so a test of about forty minutes takes some
 // twenty-five seconds, and the box still answers well inside the program's waits.
 constexpr double kRunScale = 100.0;
-
-// A program of the simulation as a child process. The guard ends it by its process id however the
-// journey ends, so no simulator outlives a failed check.
-class Child {
-public:
-    Child() = default;
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child() { End(); }
-
-    // Starts the program and waits for its first line (what it serves, or where it listens).
-    QString Start(const QString& exe, const QStringList& args) {
-        m_proc.start(exe, args);
-        if (!m_proc.waitForStarted(30000) || !m_proc.waitForReadyRead(30000))
-            return {};
-        return QString::fromLatin1(m_proc.readLine()).trimmed();
-    }
-    // The lines written since the last call.
-    QStringList TakeLines() {
-        m_text += QString::fromUtf8(m_proc.readAllStandardOutput());
-        QStringList lines = m_text.split('\n');
-        m_text = lines.takeLast();
-        return lines;
-    }
-    void Write(const QByteArray& line) { m_proc.write(line); }
-    void Signal(int sig) {
-        if (m_proc.state() != QProcess::NotRunning)
-            ::kill(pid_t(m_proc.processId()), sig);
-    }
-    void End() {
-        if (m_proc.state() == QProcess::NotRunning)
-            return;
-        Signal(SIGCONT); // a stopped child cannot end
-        Signal(SIGTERM);
-        if (!m_proc.waitForFinished(2000)) {
-            Signal(SIGKILL);
-            m_proc.waitForFinished(2000);
-        }
-    }
-
-private:
-    QProcess m_proc;
-    QString m_text;
-};
 
 // Stands in for the desktop's program: the files it is asked to open.
 class DesktopOpener : public QObject {
