@@ -466,17 +466,7 @@ void CDataSetDlg::ApplyStandard(const CExp& entry, int nIndex, bool bSecond, boo
     const bool custom = nIndex == count - 1;
     const CExpGuiFan& g = entry.m_GuiFanList[nIndex];
     if (!custom) {
-        const CExpLoadMethod& m = g.m_Method[method];
-        for (int i = 0; i < 9; ++i) {
-            m_nLoadTime[i] = m.m_nLoadTime[i];
-            m_nUnloadTime[i] = m.m_nUnloadTime[i];
-        }
-        m_fStopSubside = m.m_fStopSubside;
-        m_nDecideTime = m.m_nDecideTime;
-        m_nDecideShiJian = m.m_nDecideShiJian;
-        m_nPerUnloadTime = m.m_nPerUnloadTime;
-        m_nLastTime = m.m_nLastTime;
-        m_nMaintainTime = m.m_nMaintainTime;
+        TakeMethod(g.m_Method[method]);
         if (cyclic)
             m_iSingleCycle = method == 3 ? 5 : 1;
     }
@@ -489,6 +479,34 @@ void CDataSetDlg::ApplyStandard(const CExp& entry, int nIndex, bool bSecond, boo
     // The custom standard by its code in either language: a one-decimal document names it
     // "自定义" also in the English interface.
     EnableSchemeEdits(catalogue::IsCustomCode(g.m_strCode), bSecond);
+}
+
+void CDataSetDlg::TakeMethod(const CExpLoadMethod& m) {
+    for (int i = 0; i < 9; ++i) {
+        m_nLoadTime[i] = m.m_nLoadTime[i];
+        m_nUnloadTime[i] = m.m_nUnloadTime[i];
+    }
+    m_fStopSubside = m.m_fStopSubside;
+    m_nDecideTime = m.m_nDecideTime;
+    m_nDecideShiJian = m.m_nDecideShiJian;
+    m_nPerUnloadTime = m.m_nPerUnloadTime;
+    m_nLastTime = m.m_nLastTime;
+    m_nMaintainTime = m.m_nMaintainTime;
+}
+
+CExpLoadMethod CDataSetDlg::MethodValues() const {
+    CExpLoadMethod m;
+    for (int i = 0; i < 9; ++i) {
+        m.m_nLoadTime[i] = m_nLoadTime[i];
+        m.m_nUnloadTime[i] = m_nUnloadTime[i];
+    }
+    m.m_fStopSubside = m_fStopSubside;
+    m.m_nDecideTime = m_nDecideTime;
+    m.m_nDecideShiJian = m_nDecideShiJian;
+    m.m_nPerUnloadTime = m_nPerUnloadTime;
+    m.m_nLastTime = m_nLastTime;
+    m.m_nMaintainTime = m_nMaintainTime;
+    return m;
 }
 
 void CDataSetDlg::ShowMethodValues() {
@@ -559,17 +577,7 @@ void CDataSetDlg::SyncCustomStandard() {
     if (!entry || m_nStandard + 1 != int(entry->m_GuiFanList.size()))
         return;
     UpdateCustomLevels(1);
-    CExpLoadMethod& m = entry->m_GuiFanList[m_nStandard].m_Method[0];
-    for (int i = 0; i < 9; ++i) {
-        m.m_nLoadTime[i] = m_nLoadTime[i];
-        m.m_nUnloadTime[i] = m_nUnloadTime[i];
-    }
-    m.m_fStopSubside = m_fStopSubside;
-    m.m_nDecideTime = m_nDecideTime;
-    m.m_nDecideShiJian = m_nDecideShiJian;
-    m.m_nPerUnloadTime = m_nPerUnloadTime;
-    m.m_nLastTime = m_nLastTime;
-    m.m_nMaintainTime = m_nMaintainTime;
+    entry->m_GuiFanList[m_nStandard].m_Method[0] = MethodValues();
 }
 
 // ---- Field checks and defaults ----
@@ -811,21 +819,7 @@ bool CDataSetDlg::OnInitDialog() {
     // run with: binding the standard below copies the standard's method into the scheme, which
     // the user asks for by choosing a standard or the method, not by opening the dialog. A
     // scheme without intervals takes the standard's.
-    struct MethodValues {
-        int32_t load[9], unload[9];
-        float stopSubside;
-        int32_t decideTime, decideShiJian, perUnloadTime, lastTime, maintainTime;
-    } kept{};
-    for (int i = 0; i < 9; ++i) {
-        kept.load[i] = m_nLoadTime[i];
-        kept.unload[i] = m_nUnloadTime[i];
-    }
-    kept.stopSubside = m_fStopSubside;
-    kept.decideTime = m_nDecideTime;
-    kept.decideShiJian = m_nDecideShiJian;
-    kept.perUnloadTime = m_nPerUnloadTime;
-    kept.lastTime = m_nLastTime;
-    kept.maintainTime = m_nMaintainTime;
+    const CExpLoadMethod kept = MethodValues();
     const bool composite = m_pInitSetDlg && m_pInitSetDlg->m_nExpType == 4;
     // The load series is rebuilt by the plan's grading mode, as the grading box does, so that a
     // plan of increasing levels reopens as it was saved.
@@ -886,17 +880,11 @@ bool CDataSetDlg::OnInitDialog() {
     sb->ShowWindow(false);
 
     SetTestInfo(m_pInitSetDlg, m_pInitSetDlg ? m_pInitSetDlg->m_nTestMethod : m_nTestMethod);
-    if (!wizard && std::any_of(kept.load, kept.load + 9, [](int32_t v) { return v > 0; })) {
-        for (int i = 0; i < 9; ++i) {
-            m_nLoadTime[i] = kept.load[i];
-            m_nUnloadTime[i] = kept.unload[i];
-        }
-        m_fStopSubside = kept.stopSubside;
-        m_nDecideTime = kept.decideTime;
-        m_nDecideShiJian = kept.decideShiJian;
-        m_nPerUnloadTime = kept.perUnloadTime;
-        m_nLastTime = kept.lastTime;
-        m_nMaintainTime = kept.maintainTime;
+    const auto anyInterval = [](const int32_t(&minutes)[9]) {
+        return std::any_of(std::begin(minutes), std::end(minutes), [](int32_t v) { return v > 0; });
+    };
+    if (!wizard && anyInterval(kept.m_nLoadTime)) {
+        TakeMethod(kept);
         ShowMethodValues();
     }
     return true;

@@ -7,6 +7,7 @@
 // DoModal or Create.
 #include "shell/base/dialogext.h"
 #include "setup/conversiondlg.h"
+#include "setup/exploadmethod.h"
 
 #include <cstdint>
 #include <string>
@@ -94,6 +95,9 @@ public:
     // standard's) and, unless quiet, shows it and enables the edits the standard allows.
     void ApplyStandard(const CExp& entry, int nIndex, bool bSecond, bool bQuiet);
     void EnableSchemeEdits(bool bCustom, bool bSecond);
+    // The reading intervals and the stability values of the scheme, from or into a method.
+    void TakeMethod(const CExpLoadMethod& m);
+    CExpLoadMethod MethodValues() const;
     // Shows the reading intervals and the stability values of the scheme in their edits.
     void ShowMethodValues();
     void OnSelchangeStandard();
