@@ -205,3 +205,40 @@ TEST_F(SetupJourney, ConversionLineChangedInTheSchemeTakesEffectOnlyWhenTheSchem
         SetUp();
     }
 }
+
+// User axes set for the curves (Chart > "设定坐标尺寸") are kept by the test's file: closing asks
+// to save them, and the test opened again shows its curves on the axes set.
+TEST_F(SetupJourney, UserCurveAxesAreAskedAboutOnCloseAndShownAgainWhenReopened) {
+    const QString path = Copy("vz6/vz6_501_12_levels.qel", "axes.qel");
+    ASSERT_TRUE(Start({path}));
+    constexpr unsigned ID_SET_COORDINATE_SIZE = 32996;
+    QString shown;
+    auto readAxes = [&shown](CDialog& dlg) {
+        shown = QStringList{dlg.GetDlgItemText(1202), dlg.GetDlgItemText(1204),
+                            QString::number(dlg.IsDlgButtonChecked(1271))}
+                    .join(',');
+        dlg.GetDlgItem(IDCANCEL)->Click();
+    };
+    ui.Dialog(readAxes);
+    ASSERT_TRUE(Command(ID_SET_COORDINATE_SIZE));
+    EXPECT_EQ(shown.toStdString(), "6.5,0,0") << "automatic axes at first";
+    ui.Dialog([](CDialog& dlg) {
+        dlg.GetDlgItem(1271)->Click(); // "用户自定义"
+        Retype(dlg, 1202, "20");
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(ID_SET_COORDINATE_SIZE));
+
+    ui.Box(IDYES); // "数据已修改,是否保存实验编号为:C-12 的文件?"
+    ui.Box(IDYES); // "是否要覆盖文件: ... ?"
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    EXPECT_FALSE(ActiveDoc());
+    ASSERT_EQ(ui.Texts().size(), 2);
+
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_TRUE(ActiveDoc());
+    ui.Dialog(readAxes);
+    ASSERT_TRUE(Command(ID_SET_COORDINATE_SIZE));
+    EXPECT_EQ(shown.toStdString(), "20,0,1");
+}
