@@ -307,8 +307,8 @@ void CQEL_VZIVView::OnInitialUpdate() {
         if (g)
             g->m_nDirection = m_pDocument->CurveDirectionMode();
     if (m_pDocument->m_bAnalysisDoc || (m_pDocument->m_bLiveTest && m_pDocument->m_bRecovery)) {
-        // The first three curves share the axis settings the test's file keeps: a file that
-        // carried them gives them to the curves, otherwise the curves' own become the ones saved.
+        // The settlement axis that the file kept goes to the first three curves; a file without
+        // one takes theirs, so that the next save keeps what they show.
         AxisSettings_Struct& axis = m_pDocument->m_AxisSettings;
         for (int i = 0; i < 7; ++i) {
             CGraph* g = m_Graph[i];
@@ -316,7 +316,7 @@ void CQEL_VZIVView::OnInitialUpdate() {
                 g->m_fYMax = axis.m_fAxisYMax;
                 g->m_fYMin = axis.m_fAxisYMin;
                 g->m_bFixedAxis = axis.m_bUserXAxis != 0;
-                g->m_bUserAxis = axis.m_bUserYAxis != 0;
+                g->m_bUserAxis = true;
             }
             g->SetData(&m_pDocument->m_TestData);
             if (!m_pDocument->m_bFileAxis && i < 3) {
