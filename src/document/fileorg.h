@@ -95,10 +95,14 @@ public:
     // Autosave file of a running test: "<program folder>/Pile/<test number>.org", the test
     // number reduced to a safe file name inside that folder.
     static std::string AutosavePath(const std::string& strPileNo) {
+        return AutosaveFolder() + "/" + platform::paths::SafeFileName(strPileNo) + ".org";
+    }
+    // The folder of the autosave files: "<program folder>/Pile".
+    static std::string AutosaveFolder() {
         std::string dir = platform::paths::ProgramDir();
         if (!dir.empty() && dir.back() != '/')
             dir += '/';
-        return dir + "Pile/" + platform::paths::SafeFileName(strPileNo) + ".org";
+        return dir + "Pile";
     }
 
     // The application's quick-read flag: the VZ5A reader then takes only the test type and the

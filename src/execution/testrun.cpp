@@ -293,6 +293,13 @@ void Runner::Run() {
                 d.m_nReadingIndex = std::clamp(c - 1, 0, 8);
                 d.m_nPauseSeconds = 0;
                 m_lastScheduled = Tick();
+                // The level's readings recorded before the interruption count towards its
+                // stability as if the test had never stopped.
+                const float level = float(d.m_nLevelLoad);
+                size_t first = n;
+                while (first > 0 && std::fabs(rows[first - 1].m_fControlLoad - level) < 0.01f)
+                    --first;
+                m_scheduled.assign(rows.begin() + long(first), rows.end());
             }
             d.m_nRecoverLevel = 0;
         }

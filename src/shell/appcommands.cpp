@@ -1,5 +1,6 @@
 // Commands of the application that are not tied to one window: about box, new and open file,
 // manual record, recover project, next document and the report exports.
+#include "document/fileorg.h"
 #include "document/qel_vzivdoc.h"
 #include "platform/core/registry.h"
 #include "platform/core/text.h"
@@ -29,9 +30,13 @@ void CQEL_VZIVApp::OnFileNew() {
 }
 
 void CQEL_VZIVApp::OnFileOpen() {
+    OpenFileFrom(QString());
+}
+
+void CQEL_VZIVApp::OpenFileFrom(const QString& strFolder) {
     if (!m_pDocTemplate)
         return;
-    const QString path = GetReportHooks().chooseOpenFile ? GetReportHooks().chooseOpenFile() : [this] {
+    const QString path = GetReportHooks().chooseOpenFile ? GetReportHooks().chooseOpenFile() : [&] {
         // The document string's filter, then all files.
         QString filter = m_pDocTemplate->GetDocString(3);
         if (filter.isEmpty())
@@ -40,6 +45,8 @@ void CQEL_VZIVApp::OnFileOpen() {
                   (m_nLanguage == 1 ? QStringLiteral("All Files (*.*)|*.*||")
                                     : QStringLiteral("所有文件 (*.*)|*.*||"));
         CFileDialogEx dlg(true, {}, {}, filter, m_pMainWnd);
+        if (!strFolder.isEmpty())
+            dlg.SetFolder(strFolder);
         return dlg.DoModal() == IDOK ? dlg.GetPathName() : QString();
     }();
     if (!path.isEmpty() && m_pDocTemplate->OpenDocumentFile(path))
@@ -71,7 +78,8 @@ void CQEL_VZIVApp::OnRecoverProject() {
     CQEL_VZIVDoc* pDoc = nullptr;
     if (dialog && dialog(addr) && m_pDocTemplate) {
         const std::vector<CQEL_VZIVDoc*> before = m_pDocTemplate->GetDocuments();
-        OnFileOpen();
+        // The running tests' autosave files are what a recovery opens: the dialog starts there.
+        OpenFileFrom(QString::fromStdString(CFileORG::AutosaveFolder()));
         for (CQEL_VZIVDoc* d : m_pDocTemplate->GetDocuments())
             if (std::find(before.begin(), before.end(), d) == before.end())
                 pDoc = d;

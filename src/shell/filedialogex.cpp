@@ -41,6 +41,7 @@ int CFileDialogEx::DoModal() {
         shown.text = m_strFileName;
         shown.caption = m_strFilter;
         shown.defExt = m_strDefExt;
+        shown.folder = m_strFolder;
         if (!answer.present || !answer.isPath) {
             platform::ScriptedAnswers::Error(QStringLiteral("file dialog without a scripted path"));
             shown.answer = 2;
@@ -54,6 +55,11 @@ int CFileDialogEx::DoModal() {
         return shown.answer;
     }
     return exec() == QDialog::Accepted ? 1 : 2;
+}
+
+void CFileDialogEx::SetFolder(const QString& strFolder) {
+    m_strFolder = strFolder;
+    setDirectory(strFolder);
 }
 
 QString CFileDialogEx::GetPathName() const {

@@ -14,6 +14,8 @@ public:
 
     int DoModal();
     QString GetPathName() const;
+    // The folder the dialog opens in (otherwise the current folder).
+    void SetFolder(const QString& strFolder);
 
     // The place of a dialog of size `size` on a screen of width `screenWidth`.
     static QPoint Placement(int screenWidth, const QSize& size);
@@ -21,7 +23,7 @@ public:
     QRect m_rcParent;
 
 private:
-    QString m_strDefExt, m_strFileName, m_strFilter;
+    QString m_strDefExt, m_strFileName, m_strFilter, m_strFolder;
     QString m_strScriptedPath; // the answer of a scripted run
 
 protected:

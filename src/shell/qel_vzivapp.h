@@ -82,6 +82,8 @@ public:
     void OnAppAbout();
     void OnFileNew();
     void OnFileOpen();
+    // The open command's file dialog, opened in `strFolder` when one is given; then the open.
+    void OpenFileFrom(const QString& strFolder);
     void OnUpdateFileNew(platform::CCmdUI* pCmdUI);
     void OnManualRecord();
     void OnRecoverProject();

@@ -40,8 +40,10 @@ public:
         unsigned style = 0;
         int answer = 0;
         // File dialogs: the proposed file name, the default extension and the filter; the
-        // path answered (templateId 0, text the proposed name, caption the filter).
+        // folder it opens in when the caller chose one; the path answered (templateId 0, text
+        // the proposed name, caption the filter).
         QString defExt;
+        QString folder;
         QString path;
     };
     // A dialog answer: gets the live dialog (window built, OnInitDialog done) to drive its

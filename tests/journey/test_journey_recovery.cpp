@@ -1,0 +1,249 @@
+// A field test that the program lost in the middle of a level (the process killed), continued in
+// the assembled program: networking again, File > 恢复工程 on the free box with the test's autosave
+// file, start; the test carries on from its last recorded reading to its end, and is saved,
+// reopened and reported.
+#include "childprocess.h"
+#include "journey.h"
+
+#include "document/fileorg.h"
+#include "document/qel_vzivdoc.h"
+#include "execution/networking.h"
+#include "execution/nodenet.h"
+#include "execution/testrun.h"
+#include "grid/gridctrl.h"
+#include "platform/core/clock.h"
+#include "platform/ui/dialog.h"
+#include "setup/wizard.h"
+#include "shell/mainframe.h"
+#include "shell/qel_vzivapp.h"
+#include "view/qel_vzivview.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+#include <cstdio>
+
+namespace {
+
+constexpr unsigned ID_NET_WIRED = 32896;
+constexpr unsigned ID_RECOVER_PROJECT = 32867;
+constexpr unsigned ID_START_TEST = 32887;
+constexpr double kRunScale = 100.0; // a minute of the test in 10 ms
+
+int SecondsOfDay(const std::string& text) {
+    const QTime time = QTime::fromString(QString::fromStdString(text).section(' ', -1), "HH:mm:ss");
+    return time.isValid() ? time.msecsSinceStartOfDay() / 1000 : -1;
+}
+
+// The readings of a record as a run keeps them: without the running test's live row.
+RowVector Readings(CQEL_VZIVDoc* doc) {
+    auto lock = doc->m_TestData.Lock();
+    RowVector rows = doc->m_TestData.m_vData;
+    if (doc->m_TestData.HasLiveRow())
+        rows.pop_back();
+    return rows;
+}
+
+int ReadingsAt(const RowVector& rows, float level) {
+    int n = 0;
+    for (size_t i = 1; i < rows.size(); ++i)
+        n += rows[i].m_fControlLoad == level;
+    return n;
+}
+
+class RecoveryJourney : public Journey {
+protected:
+    void SetUp() override {
+        Journey::SetUp();
+        platform::InstallClock(std::make_shared<platform::ScaledClock>(kRunScale));
+    }
+    void TearDown() override {
+        Journey::TearDown();
+        NetClose(1);
+        m_box.End();
+        platform::InstallClock(nullptr);
+    }
+    template <class F> static bool RunUntil(F done, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > ms)
+                return false;
+            Pump(5);
+        }
+        return true;
+    }
+    // Network > wired on the box simulator's terminal.
+    bool NetworkTheBox() {
+        ui.Dialog(IDOK);
+        ui.Box(IDOK); // 有线连接正常
+        return Command(ID_NET_WIRED) && RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000) &&
+               g_bNetworked.load() != 0;
+    }
+
+    Child m_box;
+};
+
+} // namespace
+
+// The test is lost in its second level after three of its readings; the program, started again,
+// networks the box and recovers the test from its autosave file: the recovered window shows every
+// reading taken before the loss, the start continues the second level where it was (its earlier
+// readings count towards its stability, its intervals go on), the test runs on through the third
+// level and the unloading to its end; the file saved then holds each reading once, in time order,
+// and opens again with the levels of the run.
+TEST_F(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEnd) {
+    const QString pty =
+        m_box.Start(QStringLiteral(QEL_BOXSIM_EXE), {"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale)})
+            .mid(4);
+    ASSERT_FALSE(pty.isEmpty());
+    {
+        QFile f(Home() + "Config.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() + "\r\nNodes=05:1A2B3C4D\r\n");
+    }
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(NetworkTheBox());
+
+    // File > New: 300 kN in levels of 100 kN, a reading every minute, two unloading steps.
+    ui.Box(IDYES);
+    ui.Dialog([](CDialog& dlg) {
+        auto& wizard = static_cast<CWizard&>(dlg);
+        wizard.Page(1)->SetDlgItemText(1001, QStringLiteral("R7"));
+        wizard.GetDlgItem(1003)->Click();
+        CDialog* scheme = wizard.Page(2);
+        CDlgItem* standards = scheme->GetDlgItem(1604);
+        standards->SetCurSel(standards->GetCount() - 1);
+        scheme->SendNotify(1604, CBN_SELCHANGE);
+        scheme->SetDlgItemText(1595, "300");
+        scheme->SetDlgItemText(1596, "100");
+        scheme->SetDlgItemText(1597, "100");
+        for (int id = 1574; id <= 1591; ++id)
+            scheme->SetDlgItemText(id, "1");
+        scheme->SetDlgItemText(1594, "2");
+        scheme->SetDlgItemText(1592, "2");
+        scheme->SetDlgItemText(1593, "3");
+        wizard.GetDlgItem(1003)->Click();
+        wizard.GetDlgItem(1004)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    ui.Dialog([](CDialog& dlg) {
+        dlg.CheckRadioButton(1007, 1008, 1008); // levels advance by themselves
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(ID_START_TEST));
+    ASSERT_TRUE(RunUntil([&] { return ReadingsAt(Readings(doc), 200) >= 3; }, 30000));
+
+    // The program dies: the box goes silent first, so that what the autosave holds is what the
+    // window showed; then the test's window goes without a word (as a killed program's would).
+    m_box.Signal(SIGSTOP);
+    Pump(400);
+    const RowVector before = Readings(doc);
+    const QString autosave = QString::fromStdString(CFileORG::AutosavePath("R7"));
+    ASSERT_TRUE(QFileInfo(autosave).isFile()) << autosave.toStdString();
+    const QString lost = QDir(Home()).filePath("lost.org");
+    ASSERT_TRUE(QFile::copy(autosave, lost));
+    ui.Box(IDYES); // 实验正在进行,确定要关闭吗?
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE)) << "closing the lost test";
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000)) << ui.Texts().join(" | ").toStdString();
+    QFile::remove(autosave);
+    ASSERT_TRUE(QFile::copy(lost, autosave));
+    m_box.Signal(SIGCONT);
+    const int levelReadingsBefore = ReadingsAt(before, 200);
+    std::printf("[ journey  ] lost after %zu readings, %d at 200 kN\n", before.size(), levelReadingsBefore);
+
+    // 恢复工程: the free box, then the test's autosave file, in the folder the file dialog opens.
+    ASSERT_TRUE(IsEnabled(ID_RECOVER_PROJECT));
+    ui.Dialog(IDOK);
+    ui.Path(autosave);
+    ASSERT_TRUE(Command(ID_RECOVER_PROJECT));
+    const auto shown = ui.Shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(QFileInfo(shown.back().path).absolutePath(), QFileInfo(autosave).absolutePath());
+    EXPECT_EQ(QDir(shown.back().folder).absolutePath(), QFileInfo(autosave).absolutePath())
+        << "the file dialog opens where the autosave files are";
+    CQEL_VZIVDoc* back = ActiveDoc();
+    ASSERT_NE(back, nullptr) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(back->m_bLiveTest, 1);
+    EXPECT_EQ(back->m_bRecovery, 1);
+    EXPECT_EQ(back->m_nNodeAddr, 0x05);
+    ASSERT_EQ(theApp.m_NodeTable.size(), 1u);
+    EXPECT_EQ(theApp.m_NodeTable[0].m_pDoc, back) << "the box is taken by the recovered test";
+    {
+        const RowVector rows = Readings(back);
+        ASSERT_EQ(rows.size(), before.size()) << "every reading taken before the loss";
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].m_fControlLoad, before[i].m_fControlLoad) << "row " << i;
+            EXPECT_EQ(SecondsOfDay(rows[i].m_strTime), SecondsOfDay(before[i].m_strTime)) << "row " << i;
+            EXPECT_FLOAT_EQ(rows[i].m_fDisp[0], before[i].m_fDisp[0]) << "row " << i;
+        }
+    }
+    Pump(1200);
+    ASSERT_NE(DetailGrid(), nullptr);
+    EXPECT_EQ(DetailGrid()->GetRowCount(), 2 + int(before.size())) << "the recovered readings are shown";
+
+    // Start: the test goes on to its end.
+    ui.Dialog([](CDialog& dlg) {
+        dlg.CheckRadioButton(1007, 1008, 1008);
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ui.Dialog([](CDialog& dlg) {
+        dlg.CheckRadioButton(1007, 1008, 1008);
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ui.Box(IDOK); // the completion message
+    ASSERT_TRUE(Command(ID_START_TEST));
+    ASSERT_TRUE(RunUntil([back] { return back->m_bTestEnded == 1 && !back->m_bRunning; }, 60000))
+        << "rows " << Readings(back).size() << ", level " << back->m_nLevelLoad.load() << " | "
+        << ui.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 5000));
+
+    // Each reading once, in time order: the readings from before the loss as they were, then the
+    // continued ones.
+    const RowVector rows = Readings(back);
+    ASSERT_GT(rows.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(rows[i].m_fControlLoad, before[i].m_fControlLoad) << "row " << i;
+        EXPECT_EQ(rows[i].m_strTime, before[i].m_strTime) << "row " << i;
+    }
+    for (size_t i = 2; i < rows.size(); ++i)
+        EXPECT_GT(SecondsOfDay(rows[i].m_strTime), SecondsOfDay(rows[i - 1].m_strTime)) << "row " << i;
+    std::vector<float> levels;
+    for (size_t i = 1; i < rows.size(); ++i)
+        if (levels.empty() || levels.back() != rows[i].m_fControlLoad)
+            levels.push_back(rows[i].m_fControlLoad);
+    EXPECT_EQ(levels, (std::vector<float>{100, 200, 300, 150, 0}));
+    // The level that was lost takes no more readings than the levels that ran through: its
+    // readings before the loss counted towards its stability.
+    EXPECT_GT(ReadingsAt(rows, 200), levelReadingsBefore);
+    EXPECT_LE(ReadingsAt(rows, 200), std::max(ReadingsAt(rows, 100), ReadingsAt(rows, 300)))
+        << "readings at 100, 200, 300 kN: " << ReadingsAt(rows, 100) << ", " << ReadingsAt(rows, 200) << ", "
+        << ReadingsAt(rows, 300);
+
+    // Saved (beside the autosave file it was recovered from, as a test file), closed and opened
+    // again: the same readings, and a line per level in the summary.
+    const QString path = QFileInfo(autosave).path() + "/R7.QEL";
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+    ASSERT_TRUE(QFileInfo(path).isFile()) << ui.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 10000)) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(theApp.m_NodeTable[0].m_pDoc, nullptr) << "the box is free again";
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    CQEL_VZIVDoc* reopened = ActiveDoc();
+    ASSERT_NE(reopened, nullptr) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(reopened->m_bAnalysisDoc, 1);
+    const RowVector saved = Readings(reopened);
+    ASSERT_EQ(saved.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(SecondsOfDay(saved[i].m_strTime), SecondsOfDay(rows[i].m_strTime)) << "row " << i;
+    CGridCtrl* summary = SummaryGrid();
+    ASSERT_NE(summary, nullptr);
+    ASSERT_EQ(summary->GetRowCount(), 2 + int(levels.size()));
+    for (size_t k = 0; k < levels.size(); ++k)
+        EXPECT_EQ(Text(summary, 2 + int(k), 1).toFloat(), levels[k]) << "level " << k;
+}
