@@ -401,7 +401,7 @@ public:
     // saved.
     void UpdateSavedRows();
     // A setup command changed what the test's file holds (test information, loading scheme,
-    // sensors) since the file was opened or last saved.
+    // sensors, curve axes) since the file was opened or last saved.
     uint8_t m_bSetupChanged = 0;
     // "<name>.QEL" for a path: the extension of the file name changed, ".QEL" added to a name
     // without one.

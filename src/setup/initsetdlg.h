@@ -46,6 +46,9 @@ public:
     // not a number (the one numeric edit whose typing is not filtered): a confirm step stops
     // rather than replace what was typed.
     bool CapacityReadable();
+    // False, after saying so and putting the caret there, when the test date's text is not a
+    // date: a typed date is never dropped without a word.
+    bool DateReadable();
     void UpdateTypeControls();
     void LayoutTestMethodRow();
 

@@ -520,8 +520,20 @@ bool CInitSetDlg::CapacityReadable() {
     return true;
 }
 
+bool CInitSetDlg::DateReadable() {
+    if (!IsWindow() || ParseDate(GetDlgItemText(1006).toStdString()) > 0)
+        return true;
+    setupui::Warn(this, "检测日期输入格式不正确，请按 2024-01-31 的格式输入!",
+                  "Test Date: input format is incorrect, please enter it like 2024-01-31!", MB_ICONEXCLAMATION);
+    if (CDlgItem* edit = GetDlgItem(1006)) {
+        edit->SetFocus();
+        edit->SetSel(0, -1);
+    }
+    return false;
+}
+
 void CInitSetDlg::OnOK() {
-    if (!CapacityReadable())
+    if (!CapacityReadable() || !DateReadable())
         return;
     if (m_nDialogId == IDD_WIZARD)
         CheckNumberFields();

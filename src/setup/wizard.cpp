@@ -169,7 +169,7 @@ int CWizard::NextPage() {
     bool passed = true;
     if (m_nCurPage == 2) {
         CInitSetDlg& init = *InitPage();
-        passed = init.CapacityReadable();
+        passed = init.CapacityReadable() && init.DateReadable();
         if (passed) {
             init.CheckNumberFields();
             passed = init.UpdateData(true);

@@ -213,6 +213,7 @@ void CQEL_VZIVView::OnSetCoordinateSize() {
     // before the dialog, then its values go to the curve.
     float xMax = g->m_fXMax, yMax = g->m_fYMax, yMin = g->m_fYMin;
     int direction = g->m_nDirection, beginPoint = doc->m_nBeginPointType;
+    const int keptBeginPoint = beginPoint;
     bool userAxis = g->m_bUserAxis;
     CGraphXYDlg dlg(&xMax, &yMax, &yMin, &direction, &beginPoint, &userAxis, s, g->m_fXDataMax,
                     g->m_fYDataMax, g->m_fYDataMin, this);
@@ -244,10 +245,16 @@ void CQEL_VZIVView::OnSetCoordinateSize() {
         c->m_bUserAxis = true;
         c->Refresh();
     }
+    const AxisSettings_Struct kept = doc->m_AxisSettings;
     doc->m_AxisSettings.m_bUserXAxis = g->m_bFixedAxis ? 1 : 0;
     doc->m_AxisSettings.m_bUserYAxis = g->m_bUserAxis ? 1 : 0;
     doc->m_AxisSettings.m_fAxisYMin = g->m_fYMin;
     doc->m_AxisSettings.m_fAxisYMax = g->m_fYMax;
+    // The test's file keeps these: a change is one to save.
+    const AxisSettings_Struct& now = doc->m_AxisSettings;
+    if (now.m_bUserXAxis != kept.m_bUserXAxis || now.m_bUserYAxis != kept.m_bUserYAxis ||
+        now.m_fAxisYMin != kept.m_fAxisYMin || now.m_fAxisYMax != kept.m_fAxisYMax || beginPoint != keptBeginPoint)
+        doc->m_bSetupChanged = 1;
 }
 
 void CQEL_VZIVView::OnUpdateSetCoordinateSize(platform::CCmdUI* pCmdUI) {

@@ -205,3 +205,75 @@ TEST_F(SetupJourney, ConversionLineChangedInTheSchemeTakesEffectOnlyWhenTheSchem
         SetUp();
     }
 }
+
+// User axes set for the curves (Chart > "设定坐标尺寸") are kept by the test's file: closing asks
+// to save them, and the test opened again shows its curves on the axes set.
+TEST_F(SetupJourney, UserCurveAxesAreAskedAboutOnCloseAndShownAgainWhenReopened) {
+    const QString path = Copy("vz6/vz6_501_12_levels.qel", "axes.qel");
+    ASSERT_TRUE(Start({path}));
+    constexpr unsigned ID_SET_COORDINATE_SIZE = 32996;
+    QString shown;
+    auto readAxes = [&shown](CDialog& dlg) {
+        shown = QStringList{dlg.GetDlgItemText(1202), dlg.GetDlgItemText(1204),
+                            QString::number(dlg.IsDlgButtonChecked(1271))}
+                    .join(',');
+        dlg.GetDlgItem(IDCANCEL)->Click();
+    };
+    ui.Dialog(readAxes);
+    ASSERT_TRUE(Command(ID_SET_COORDINATE_SIZE));
+    EXPECT_EQ(shown.toStdString(), "6.5,0,0") << "automatic axes at first";
+    ui.Dialog([](CDialog& dlg) {
+        dlg.GetDlgItem(1271)->Click(); // "用户自定义"
+        Retype(dlg, 1202, "20");
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(ID_SET_COORDINATE_SIZE));
+
+    ui.Box(IDYES); // "数据已修改,是否保存实验编号为:C-12 的文件?"
+    ui.Box(IDYES); // "是否要覆盖文件: ... ?"
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    EXPECT_FALSE(ActiveDoc());
+    ASSERT_EQ(ui.Texts().size(), 2);
+
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_TRUE(ActiveDoc());
+    ui.Dialog(readAxes);
+    ASSERT_TRUE(Command(ID_SET_COORDINATE_SIZE));
+    EXPECT_EQ(shown.toStdString(), "20,0,1");
+}
+
+// The test date typed into the test information: a text that is not a date is refused with its
+// message and stays in the field to be put right (it is not dropped without a word); a date is
+// taken, saved and shown again when the test is opened again.
+TEST_F(SetupJourney, TestDateThatIsNotADateIsRefusedAndADateIsSaved) {
+    const QString path = Copy("vz6/vz6_501_12_levels.qel", "date.qel");
+    ASSERT_TRUE(Start({path}));
+    QString keptAfterRefusal;
+    ui.Dialog([&](CDialog& dlg) {
+        Retype(dlg, 1006, "9.3.2021");
+        dlg.GetDlgItem(IDOK)->Click(); // refused: the dialog stays
+        keptAfterRefusal = dlg.GetDlgItemText(1006);
+        Retype(dlg, 1006, "2021-03-09");
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(cmd::ID_INITIAL_SETTINGS));
+    ASSERT_EQ(ui.Texts().size(), 1);
+    EXPECT_TRUE(ui.Texts()[0].startsWith(QStringLiteral("检测日期输入格式不正确"))) << ui.Texts()[0].toStdString();
+    EXPECT_EQ(keptAfterRefusal.toStdString(), "9.3.2021");
+
+    ui.Box(IDYES); // "数据已修改,是否保存实验编号为:C-12 的文件?"
+    ui.Box(IDYES); // "是否要覆盖文件: ... ?"
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_EQ(ui.Texts().size(), 3);
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    QString shown;
+    ui.Dialog([&](CDialog& dlg) {
+        shown = dlg.GetDlgItemText(1006);
+        dlg.GetDlgItem(IDCANCEL)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_INITIAL_SETTINGS));
+    EXPECT_EQ(shown.toStdString(), "2021-03-09");
+}
