@@ -136,7 +136,9 @@ public:
     void EndLiveRow(bool bKeep);
 
     // ---- CRecordOwner ----
-    bool IsLiveTestDoc() const override { return m_bLiveTest != 0; }
+    // A test running from this document: its level durations come from its rows' times. Once
+    // it has ended, its tables are those its file gives when reopened (the scheme's minutes).
+    bool IsLiveTestDoc() const override { return m_bLiveTest != 0 && !m_bTestEnded; }
     bool IsManualRecordDoc() const override { return m_bManualRecordDoc != 0; }
     int GetExpTypeIndex() const override { return m_InitSetDlg.m_nExpType; }
     float GetMaxLoad() const override { return m_DataSetDlg.m_fMaxLoad; }

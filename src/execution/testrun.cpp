@@ -862,6 +862,9 @@ void Runner::StepHold(int s, bool last, bool manual) {
 void Runner::Complete() {
     d.m_bRunning = 0;
     d.EndLiveRow(true); // the test ended at its last reading
+    // Ended before the tables are rebuilt for good: they take the durations of a recorded test.
+    // (Not before the live row is settled: the upload counts every row of an ended test as taken.)
+    d.m_bTestEnded = 1;
     FinishTest(d);
     const QString project = QString::fromStdString(d.m_InitSetDlg.m_strProjectName);
     const QString text =
@@ -870,7 +873,6 @@ void Runner::Complete() {
              : QString::asprintf("恭喜,实验:%s,IP:%2x成功结束", project.toUtf8().constData(),
                                  unsigned(d.m_nNodeAddr));
     platform::ShowMessageBox(text.toStdString(), Caption(), MB_ICONINFORMATION);
-    d.m_bTestEnded = 1;
 }
 
 } // namespace

@@ -17,7 +17,7 @@ public:
     virtual int GetChannelDirection(int nChannel) const = 0;
     // One-decimal document of the newer instrument generation.
     virtual bool IsVZ6Mode() const = 0;
-    // A test is run from this document (m_bLiveTest) / it is a manual-record document.
+    // A test is running from this document (not yet ended) / it is a manual-record document.
     virtual bool IsLiveTestDoc() const = 0;
     virtual bool IsManualRecordDoc() const = 0;
     // Position of the test type in the document's type list (CInitSetDlg::m_nExpType).

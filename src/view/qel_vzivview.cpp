@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -306,8 +307,25 @@ void CQEL_VZIVView::OnInitialUpdate() {
         if (g)
             g->m_nDirection = m_pDocument->CurveDirectionMode();
     if (m_pDocument->m_bAnalysisDoc || (m_pDocument->m_bLiveTest && m_pDocument->m_bRecovery)) {
-        for (int i = 0; i < 7; ++i)
-            m_Graph[i]->SetData(&m_pDocument->m_TestData);
+        // The settlement axis that the file kept goes to the first three curves; a file without
+        // one takes theirs, so that the next save keeps what they show.
+        AxisSettings_Struct& axis = m_pDocument->m_AxisSettings;
+        for (int i = 0; i < 7; ++i) {
+            CGraph* g = m_Graph[i];
+            if (m_pDocument->m_bFileAxis && i < 3 && axis.m_bUserYAxis) {
+                g->m_fYMax = axis.m_fAxisYMax;
+                g->m_fYMin = axis.m_fAxisYMin;
+                g->m_bFixedAxis = axis.m_bUserXAxis != 0;
+                g->m_bUserAxis = true;
+            }
+            g->SetData(&m_pDocument->m_TestData);
+            if (!m_pDocument->m_bFileAxis && i < 3) {
+                axis.m_fAxisYMax = g->m_fYMax;
+                axis.m_fAxisYMin = std::max(0.0f, g->m_fYMin);
+                axis.m_bUserXAxis = g->m_bFixedAxis ? 1 : 0;
+                axis.m_bUserYAxis = g->m_bUserAxis ? 1 : 0;
+            }
+        }
     }
     // The detail rebuild below lays the heads out again and fills both tables from the record, so
     // the setup refresh does not fill them first with the same rows.

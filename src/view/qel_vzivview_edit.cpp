@@ -431,9 +431,11 @@ void CQEL_VZIVView::OnGridEndEdit(int nRow, int nCol) {
         auto lock = doc->m_TestData.Lock();
         doc->m_TestData.m_vData[data].m_fOilPressure = p;
     }
+    // Each entry goes to the saved copy (the log table, the upload) and the working record (the
+    // log file, the reports and the next file write), once.
     if (live)
         for (const LogEntry& e : log)
-            doc->m_SavedData.AddLog(0, e.text, e.o, e.n);
+            doc->m_TestData.AppendLog(doc->m_SavedData.AddLog(0, e.text, e.o, e.n));
     if (doc->m_bAnalysisDoc) {
         auto lock = doc->m_TestData.Lock();
         doc->m_TestData.m_vXtable.clear();

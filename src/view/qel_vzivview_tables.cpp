@@ -434,6 +434,21 @@ void CQEL_VZIVView::SetDetailColumnWidths() {
     grid->SetColumnWidth(c++, 85);
     for (; c < grid->GetColumnCount(); ++c)
         grid->SetColumnWidth(c, 65);
+    // A head wider than the columns under it (a group of one gauge: "上拔(mm)") widens them,
+    // shared out, so that it shows whole.
+    const int margins = 2 * grid->GetCellMargin() + 2;
+    for (int col = 0; col < grid->GetColumnCount(); ++col) {
+        const CGridCell* cell = grid->GetCell(0, col);
+        if (!cell || cell->IsCovered())
+            continue;
+        const int span = std::min(cell->GetColSpan() + 1, grid->GetColumnCount() - col);
+        int have = 0;
+        for (int k = 0; k < span; ++k)
+            have += grid->GetColumnWidth(col + k);
+        const int missing = grid->GetCellExtent(0, col).width() + margins - have;
+        for (int k = 0; k < span && missing > 0; ++k)
+            grid->SetColumnWidth(col + k, grid->GetColumnWidth(col + k) + (missing + k) / span);
+    }
     grid->update();
 }
 
@@ -699,9 +714,10 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
     // Test rows. The stored pressures are checked for a flat column once for the whole pass.
     m_bPressureFlat = IsPressureColumnFlat(rec.m_vData);
     m_bPressurePass = true;
-    // A live test's record has no minute marks (they are made when it is read back): its rows
-    // show the time of day in the interval column, as the live table does.
-    const bool liveMarks = rec.m_vMinute.empty() && doc->m_bLiveTest && !doc->m_bManualRecordDoc;
+    // A running test's record has no minute marks (they are made when it ends or is read back):
+    // the rows of a live test show the time of day in the interval column, as the live table
+    // does, before and after its end.
+    const bool liveMarks = doc->m_bLiveTest && !doc->m_bManualRecordDoc;
     const int n = liveMarks ? int(rec.m_vData.size()) : std::min(int(rec.m_vData.size()), int(rec.m_vMinute.size()));
     int r = 2 + nRaw;
     QColor colour = kBlue;

@@ -4,6 +4,7 @@
 #include "execution/recordsheet.h"
 #include "execution/runcommands.h"
 #include "execution/rundialogs2.h"
+#include "platform/core/clock.h"
 #include "platform/ui/command.h"
 #include "scripted.h"
 #include "shell/multidoctemplate.h"
@@ -184,8 +185,13 @@ TEST(RecordSheet, GenerateCommandFillsTheRecordRepeatablyAndMakesAnAnalysisDocum
     ManualDoc(a);
     ManualDoc(b);
     theApp.m_bManualRecord = 1;
+    // Both generations start from the same moment (the readings' times count from it).
+    const QDateTime start(QDate(2026, 12, 12), QTime(9, 30, 0));
+    platform::InstallClock(std::make_shared<platform::SimulatedClock>(start));
     runctl::OnStartGenerate(a);
+    platform::InstallClock(std::make_shared<platform::SimulatedClock>(start));
     runctl::OnStartGenerate(b);
+    platform::InstallClock(nullptr);
     runctl::SetSheetSeed(std::nullopt);
 
     const auto& rows = a.m_TestData.m_vData;

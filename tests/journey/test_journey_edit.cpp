@@ -4,7 +4,9 @@
 #include "journey.h"
 
 #include "document/qel_vzivdoc.h"
+#include "graph/graph.h"
 #include "grid/gridctrl.h"
+#include "view/qel_vzivview.h"
 
 #include <QApplication>
 #include <QFile>
@@ -170,4 +172,37 @@ TEST_F(EditJourney, AFileWithoutOilPressuresClosesWithoutAQuestionUnlessEdited) 
     Pump();
     ASSERT_EQ(ui.Texts().size(), 1);
     EXPECT_TRUE(ui.Texts()[0].startsWith(QStringLiteral("数据已修改")));
+}
+
+// Chart > "设定坐标尺寸" with a settlement axis set by hand, Save, close and open again: the
+// first three curves show the axis that was set, in both file layouts.
+TEST_F(EditJourney, ASettlementAxisSetByHandIsShownAgainAfterSaveAndReopen) {
+    for (const char* fixture : {"vz6/vz6_501_12_levels.qel", "vz5a/save_429.qel"}) {
+        SCOPED_TRACE(fixture);
+        const QString path = Copy(fixture, "axis.qel");
+        ASSERT_TRUE(Start({path}));
+        ASSERT_TRUE(Command(cmd::ID_CHART_QS));
+        ui.Dialog([](CDialog& dlg) {
+            dlg.GetDlgItem(1271)->Click(); // user-defined axis
+            dlg.SetDlgItemText(1202, "20");
+            dlg.GetDlgItem(IDOK)->Click();
+        });
+        ASSERT_TRUE(Command(32996));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_FLOAT_EQ(ActiveView()->m_Graph[i]->m_fYMax, 20.0f) << i;
+        ui.Box(IDYES); // "是否要覆盖文件: ... ?"
+        ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+        ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+        ui.Path(path);
+        ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+        Pump(50);
+        ASSERT_TRUE(ActiveView());
+        for (int i = 0; i < 3; ++i) {
+            const CGraph* curve = ActiveView()->m_Graph[i];
+            EXPECT_FLOAT_EQ(curve->m_fYMax, 20.0f) << "curve " << i;
+            EXPECT_TRUE(curve->m_bUserAxis) << "curve " << i;
+        }
+        TearDown();
+        SetUp();
+    }
 }

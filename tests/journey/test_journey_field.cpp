@@ -13,6 +13,7 @@
 #include "graph/graph.h"
 #include "grid/gridctrl.h"
 #include "platform/core/clock.h"
+#include "platform/core/text.h"
 #include "platform/ui/dialog.h"
 #include "setup/wizard.h"
 #include "shell/mainframe.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTabBar>
 #include <QTime>
 #include <QUrl>
 #include <cstdio>
@@ -277,6 +279,15 @@ protected:
         m_box.End();
         platform::InstallClock(nullptr);
     }
+    // Network > wired on the box's terminal, under a clock ten times slower than the run's: the
+    // probe of the box then waits long enough for a simulator on a busy machine.
+    bool NetworkWired() {
+        platform::InstallClock(std::make_shared<platform::ScaledClock>(10.0));
+        const bool done =
+            Command(ID_NET_WIRED) && RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000);
+        platform::InstallClock(std::make_shared<platform::ScaledClock>(kRunScale));
+        return done;
+    }
     // Lets the program run until `done` holds (false when `ms` of real time passed first).
     template <class F> static bool RunUntil(F done, int ms) {
         QElapsedTimer t;
@@ -365,8 +376,7 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
     // Network > wired on the box's terminal.
     ui.Dialog(IDOK);
     ui.Box(IDOK); // 有线连接正常
-    ASSERT_TRUE(Command(ID_NET_WIRED));
-    ASSERT_TRUE(RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000));
+    ASSERT_TRUE(NetworkWired());
     ASSERT_EQ(ui.Texts(), QStringList{"有线连接正常"});
 
     // File > New: integer loads; the wizard: project and test number, the custom standard with
@@ -443,7 +453,9 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
         << "rows " << doc->m_TestData.m_vData.size() << ", level " << doc->m_nLevelLoad.load();
     ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 5000));
     EXPECT_EQ(ui.Texts().last(), QStringLiteral("恭喜,实验:场地试验,IP: 5成功结束"));
-    EXPECT_EQ(runctl::ExitCode(*doc), runctl::kExitNormal);
+    // the test's thread ends once the message is answered
+    EXPECT_TRUE(RunUntil([doc] { return runctl::ExitCode(*doc) == runctl::kExitNormal; }, 5000))
+        << "exit code " << runctl::ExitCode(*doc);
 
     // The record: the initial row and the scheduled readings; every cycle in the secondary rows,
     // none in the raw rows (those are a file's own).
@@ -472,6 +484,15 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
                 << "line " << r;
     }
     const std::vector<RunLevel> levels = LevelsOf(rows);
+    // The ended test's summary: each level's minutes and their running total, which its file
+    // gives again when reopened (checked there).
+    std::vector<std::pair<double, double>> endedMinutes;
+    {
+        CGridCtrl* summary = SummaryGrid();
+        ASSERT_NE(summary, nullptr);
+        for (size_t k = 0; k < levels.size(); ++k)
+            endedMinutes.emplace_back(Text(summary, 2 + int(k), 2).toDouble(), Text(summary, 2 + int(k), 3).toDouble());
+    }
     std::vector<float> loads;
     for (const RunLevel& l : levels)
         loads.push_back(l.load);
@@ -581,6 +602,11 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
                     Text(summary, r, 2).toUtf8().constData());
     }
 
+    for (size_t k = 0; k < levels.size(); ++k) {
+        EXPECT_EQ(Text(summary, 2 + int(k), 2).toDouble(), endedMinutes[k].first) << "level " << k << " when it ended";
+        EXPECT_EQ(Text(summary, 2 + int(k), 3).toDouble(), endedMinutes[k].second) << "level " << k << " when it ended";
+    }
+
     // The time curves: a point per reading of the loading levels.
     size_t loadingRows = 1; // the initial row and the readings up to the first unloading step
     while (loadingRows < rows.size() && rows[loadingRows].m_fControlLoad >= rows[loadingRows - 1].m_fControlLoad)
@@ -658,7 +684,7 @@ CQEL_VZIVDoc* FieldTestJourney::StartRunInLevelsOf100(const char* max) {
         return nullptr;
     ui.Dialog(IDOK);
     ui.Box(IDOK); // 有线连接正常
-    if (!Command(ID_NET_WIRED) || !RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000))
+    if (!NetworkWired())
         return nullptr;
     ui.Box(IDYES);
     ui.Dialog([max](CDialog& dlg) {
@@ -780,8 +806,7 @@ TEST_F(FieldTestJourney, UploadThroughWrongCredentialsAServerDownAndASilentModem
     ASSERT_TRUE(Start());
     ui.Dialog(IDOK);
     ui.Box(IDOK); // 有线连接正常
-    ASSERT_TRUE(Command(ID_NET_WIRED));
-    ASSERT_TRUE(RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000));
+    ASSERT_TRUE(NetworkWired());
     ui.Box(IDYES);
     ui.Dialog([](CDialog& dlg) {
         auto& wizard = static_cast<CWizard&>(dlg);
@@ -873,4 +898,57 @@ TEST_F(FieldTestJourney, UploadThroughWrongCredentialsAServerDownAndASilentModem
     }
     EXPECT_EQ(ServerEvents().count("start G1"), 1);
     EXPECT_EQ(ServerEvents().count("end G1"), 1);
+}
+
+// A reading corrected in the detail table of a test the program ran is logged at once: the log
+// table lists it, and File > "输出日志" writes it before the test has been saved.
+TEST_F(FieldTestJourney, AReadingCorrectedInARunTestIsInTheLogTableAndTheLogFile) {
+    CQEL_VZIVDoc* doc = StartRunInLevelsOf100("300");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 3; }, 30000));
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_STOP_TEST));
+    ASSERT_TRUE(RunUntil([doc] { return !doc->m_bRunning; }, 10000));
+    Pump(1200); // the view's last refresh
+
+    CGridCtrl* detail = DetailGrid();
+    ASSERT_NE(detail, nullptr);
+    const int gauge = ColumnOf(detail, QStringLiteral("表1"), 1);
+    ASSERT_GT(gauge, 0);
+    TypeIntoCell(detail, 3, gauge, QStringLiteral("0.77")); // the second reading
+    EXPECT_EQ(Text(DetailGrid(), 3, gauge), QStringLiteral("0.77"));
+    const QString entry = QStringLiteral("表1: 2行");
+
+    CQEL_VZIVView* view = ActiveView();
+    ASSERT_GE(view->m_tabTables->count(), 3) << "the log tab of the administrator";
+    view->m_tabTables->setCurrentIndex(2);
+    Pump();
+    QStringList listed;
+    for (int r = 1; r < view->m_pGridLog->GetRowCount(); ++r)
+        listed << Text(view->m_pGridLog, r, 2);
+    EXPECT_TRUE(listed.contains(entry)) << listed.join(" | ").toStdString();
+
+    const QString log = Home() + "edits.txt";
+    ui.Path(log);
+    ASSERT_TRUE(Command(32986)); // 输出日志
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_TRUE(written.contains(QByteArray::fromStdString(platform::text::Utf8ToGbk(entry.toStdString()))))
+        << "the corrected reading is missing from the log file";
+
+    // Saved, closed and opened again: the entry is in the test's log once.
+    const QString path = QDir(Home()).filePath("edited.QEL");
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_NE(ActiveDoc(), nullptr);
+    int kept = 0;
+    for (const Log_Struct& e : ActiveDoc()->m_SavedData.m_vLog)
+        kept += QString::fromStdString(platform::text::GbkToUtf8(e.m_szText)) == entry;
+    EXPECT_EQ(kept, 1);
 }

@@ -282,11 +282,13 @@ TEST_F(PrintExportJourney, DetailHeadingWiderThanItsColumnsPrintsWholeInsideThem
     ASSERT_NE(heading, words.end()) << all.join(' ').toStdString();
     EXPECT_GE(heading->box.left(), left);
     EXPECT_LE(heading->box.right(), right);
-    // Its unit on the next line, inside the block too.
+    // Whole on its line, or with its unit on the next line, inside the block too.
+    if (heading->text == QStringLiteral("水平位移(下表位移)(mm)"))
+        return;
     const auto unit = heading->text == QStringLiteral("水平位移(下表位移)")
                           ? find(QStringLiteral("(mm)"), heading->box.top() + 1)
                           : words.end();
-    ASSERT_NE(unit, words.end()) << "the heading is one line wider than its columns: " << heading->text.toStdString();
+    ASSERT_NE(unit, words.end()) << "the heading is cut: " << heading->text.toStdString();
     EXPECT_TRUE(unit->box.center().x() > left && unit->box.center().x() < right);
 }
 

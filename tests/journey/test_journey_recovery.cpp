@@ -75,12 +75,16 @@ protected:
         }
         return true;
     }
-    // Network > wired on the box simulator's terminal.
+    // Network > wired on the box simulator's terminal, under a clock ten times slower than the
+    // run's: the probe of the box then waits long enough for a simulator on a busy machine.
     bool NetworkTheBox() {
         ui.Dialog(IDOK);
         ui.Box(IDOK); // 有线连接正常
-        return Command(ID_NET_WIRED) && RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000) &&
-               g_bNetworked.load() != 0;
+        platform::InstallClock(std::make_shared<platform::ScaledClock>(10.0));
+        const bool done =
+            Command(ID_NET_WIRED) && RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000);
+        platform::InstallClock(std::make_shared<platform::ScaledClock>(kRunScale));
+        return done && g_bNetworked.load() != 0;
     }
 
     Child m_box;

@@ -3,6 +3,7 @@
 #include "document/fileorg.h"
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
+#include "grid/gridcell.h"
 #include "grid/gridctrl.h"
 #include "shell/qel_vzivapp.h"
 #include "view/qel_vzivview.h"
@@ -218,10 +219,20 @@ TEST(ViewDetailTable, ColumnWidthsFollowTheLayoutWhateverTheCellsHold) {
         view->RefillTables(true);
         CGridCtrl* g = view->m_pGridDetail;
         ASSERT_EQ(g->GetColumnCount(), int(c.lead.size()) + c.columns) << c.name;
+        // The layout's widths: the lead columns, then 65 pixels, except under a head too wide
+        // for its 65-pixel columns, which share out what it needs.
         auto expectLayout = [&](const char* when) {
-            for (int col = 0; col < g->GetColumnCount(); ++col)
-                EXPECT_EQ(g->GetColumnWidth(col), col < int(c.lead.size()) ? c.lead[size_t(col)] : 65)
-                    << c.name << ", " << when << ", column " << col;
+            for (int col = 0; col < g->GetColumnCount(); ++col) {
+                int expected = col < int(c.lead.size()) ? c.lead[size_t(col)] : 65;
+                int master = col;
+                while (master > 0 && g->GetCell(0, master)->IsCovered())
+                    --master;
+                const int span = g->GetCell(0, master)->GetColSpan() + 1;
+                const int need = g->GetCellExtent(0, master).width() + 2 * g->GetCellMargin() + 2;
+                if (col >= int(c.lead.size()) && need > 65 * span)
+                    expected = 65 + (need - 65 * span + (col - master)) / span;
+                EXPECT_EQ(g->GetColumnWidth(col), expected) << c.name << ", " << when << ", column " << col;
+            }
         };
         view->SetDetailColumnWidths();
         expectLayout("after a refill with long texts");
@@ -231,6 +242,36 @@ TEST(ViewDetailTable, ColumnWidthsFollowTheLayoutWhateverTheCellsHold) {
         view.reset();
         doc->m_DataSetDlg.m_CheckTime = 1;
         doc->m_DataSetDlg.m_CheckP = 1;
+    }
+}
+
+// A head of the top row wider than the layout's columns under it (a group of one gauge, the long
+// horizontal heads) widens them and shows whole; the columns of heads that fit keep their widths.
+TEST(ViewDetailTable, EveryHeadShowsWholeOverItsColumns) {
+    const struct {
+        const char* name;
+        int gauges, type;
+    } cases[] = {{"compression, one gauge", 1, 0}, {"compression, two gauges", 2, 0}, {"horizontal, one gauge", 1, 10}};
+    for (const auto& c : cases) {
+        auto doc = MakeDoc(c.gauges, kLevels);
+        doc->m_InitSetDlg.m_nExpType = c.type;
+        doc->m_TestData.RebuildTables();
+        auto view = MakeView(*doc);
+        view->RefillTables(true);
+        CGridCtrl* g = view->m_pGridDetail;
+        for (int col = 0; col < g->GetColumnCount(); ++col) {
+            const CGridCell* cell = g->GetCell(0, col);
+            if (!cell || cell->IsCovered())
+                continue;
+            int width = 0;
+            for (int k = 0; k <= cell->GetColSpan(); ++k)
+                width += g->GetColumnWidth(col + k);
+            EXPECT_GE(width, g->GetCellExtent(0, col).width() + 2 * g->GetCellMargin())
+                << c.name << ": \"" << g->GetItemText(0, col).toStdString() << "\" at column " << col;
+        }
+        if (c.gauges == 2)
+            for (int col = g->GetColumnCount() - 5; col < g->GetColumnCount(); ++col)
+                EXPECT_EQ(g->GetColumnWidth(col), 65) << c.name << ", column " << col;
     }
 }
 
