@@ -787,8 +787,8 @@ TEST_F(FieldTestJourney, EveryCommandOpenedAndCancelledWhileATestRunsLeavesItRun
 // name and an equipment number the server does not know is refused with the server's reason and
 // leaves the command to try again; with the server down it fails with the message to check the
 // server and the modem; once the server is back it registers. A modem that goes silent while the
-// test runs stops the upload (the GPRS lamp, the resume command); resumed, the server gets every
-// scheduled reading of the test, in order, and the end.
+// test runs stops the upload (the GPRS lamp, the resume command); resumed (the lamp back at
+// rest), the server gets every scheduled reading of the test, in order, and the end.
 TEST_F(FieldTestJourney, UploadThroughWrongCredentialsAServerDownAndASilentModemLosesNoReading) {
     const QString pty = m_box.Start(QStringLiteral(QEL_BOXSIM_EXE),
                                     {"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale)})
@@ -867,9 +867,11 @@ TEST_F(FieldTestJourney, UploadThroughWrongCredentialsAServerDownAndASilentModem
     ASSERT_TRUE(RunUntil([] { return theApp.m_bGprsSuspended == 1; }, 20000)) << "the upload did not stop";
     EXPECT_TRUE(IsEnabled(ID_GPRS_RESUME));
     ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 2; }, 30000));
+    EXPECT_TRUE(ActiveView()->IsLampLit(4)) << "the lamp GPRS中断";
     m_modem.Signal(SIGCONT);
     ASSERT_TRUE(Command(ID_GPRS_RESUME));
     EXPECT_EQ(theApp.m_bGprsSuspended, 0);
+    EXPECT_FALSE(ActiveView()->IsLampLit(4)) << "the lamp GPRS中断 rests once the upload goes on";
 
     ASSERT_TRUE(RunUntil([doc] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 60000))
         << "rows " << doc->m_TestData.m_vData.size();
