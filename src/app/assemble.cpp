@@ -8,6 +8,8 @@
 #include "shell/printsethooks.h"
 #include "shell/qel_vzivapp.h"
 #include "shell/qelcommandline.h"
+#include "shell/multidoctemplate.h"
+#include "upload/gprshooks.h"
 #include "upload/gprsupload.h"
 #include "view/qel_vzivview.h"
 #include "view/reportadapter.h"
@@ -50,6 +52,12 @@ void installDocumentParts() {
     view::InstallEditUndo();
     view::InstallAlarmSound();
     view::InstallCurveStyle();
+    // The upload's resume puts the GPRS lamp of each test's window back to rest.
+    gprs::GetHooks().resetGprsLamp = [](CQEL_VZIVDoc& doc) {
+        if (theApp.m_pDocTemplate)
+            if (auto* v = qobject_cast<CQEL_VZIVView*>(theApp.m_pDocTemplate->GetView(&doc)))
+                v->SetLamp(4, false);
+    };
 }
 } // namespace
 

@@ -709,6 +709,8 @@ void Runner::Unload() {
                 StepStartElectric(steps[k]);
             StepHold(steps[k], last, manual);
             d.EndLiveRow(true); // the step ended at its last reading
+            if (GetHooks().autosave)
+                GetHooks().autosave(d); // with the step's closing reading
         }
     }
     Complete();
@@ -820,6 +822,8 @@ void Runner::StepHold(int s, bool last, bool manual) {
             first = false;
             stepStart = lastRead = Tick();
             Append(true);
+            if (GetHooks().autosave)
+                GetHooks().autosave(d);
             continue;
         }
         if ((Tick() - lastRead) / 1000 >= qint64(set.m_nUnloadTime[index - 1]) * 60) {
@@ -1035,6 +1039,9 @@ bool SetSensors(CQEL_VZIVDoc& doc, int target) {
 bool FinishTest(CQEL_VZIVDoc& doc) {
     doc.m_SavedData.UpdateTables();
     doc.m_TestData.UpdateTables();
+    // The autosave holds the test as it ended, its last readings included.
+    if (GetHooks().autosave)
+        GetHooks().autosave(doc);
     if (GetHooks().refillView) {
         if (doc.IsHorizontalCyclicTest()) {
             const int answer = platform::ShowMessageBox("是否显示加/卸载第0分钟读数?", Caption(), MB_YESNO);

@@ -75,12 +75,16 @@ protected:
         }
         return true;
     }
-    // Network > wired on the box simulator's terminal.
+    // Network > wired on the box simulator's terminal, under a clock ten times slower than the
+    // run's: the probe of the box then waits long enough for a simulator on a busy machine.
     bool NetworkTheBox() {
         ui.Dialog(IDOK);
         ui.Box(IDOK); // 有线连接正常
-        return Command(ID_NET_WIRED) && RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000) &&
-               g_bNetworked.load() != 0;
+        platform::InstallClock(std::make_shared<platform::ScaledClock>(10.0));
+        const bool done =
+            Command(ID_NET_WIRED) && RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000);
+        platform::InstallClock(std::make_shared<platform::ScaledClock>(kRunScale));
+        return done && g_bNetworked.load() != 0;
     }
 
     Child m_box;
@@ -93,7 +97,7 @@ protected:
 // reading taken before the loss, the start continues the second level where it was (its earlier
 // readings count towards its stability, its intervals go on), the test runs on through the third
 // level and the unloading to its end; the file saved then holds each reading once, in time order,
-// and opens again with the levels of the run.
+// and opens again with the levels of the run; the autosave file holds the test as it ended.
 TEST_F(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEnd) {
     const QString pty =
         m_box.Start(QStringLiteral(QEL_BOXSIM_EXE), {"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale)})
@@ -246,4 +250,14 @@ TEST_F(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
     ASSERT_EQ(summary->GetRowCount(), 2 + int(levels.size()));
     for (size_t k = 0; k < levels.size(); ++k)
         EXPECT_EQ(Text(summary, 2 + int(k), 1).toFloat(), levels[k]) << "level " << k;
+
+    // Had the program been lost once the test ended (in the save, say), the autosave file would
+    // hold the whole test, the closing readings of the last unloading step included.
+    ui.Path(autosave);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_NE(ActiveDoc(), reopened);
+    const RowVector autosaved = Readings(ActiveDoc());
+    ASSERT_EQ(autosaved.size(), rows.size()) << "last reading in the autosave file: "
+                                             << (autosaved.empty() ? "" : autosaved.back().m_strTime);
+    EXPECT_EQ(autosaved.back().m_strTime, rows.back().m_strTime);
 }
