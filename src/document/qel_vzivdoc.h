@@ -397,8 +397,12 @@ public:
     }
     // The readings differ from the rows as last saved.
     bool IsDataChanged() const;
-    // The saved-rows list of the working record becomes its shown rows.
+    // The saved-rows list of the working record becomes its shown rows, and the setup counts as
+    // saved.
     void UpdateSavedRows();
+    // A setup command changed what the test's file holds (test information, loading scheme,
+    // sensors) since the file was opened or last saved.
+    uint8_t m_bSetupChanged = 0;
     // "<name>.QEL" for a path: the extension of the file name changed, ".QEL" added to a name
     // without one.
     static std::string QelTargetName(const std::string& strPath);

@@ -400,6 +400,7 @@ void CQEL_VZIVDoc::UpdateSavedRows() {
     // whole rows (they copy as bytes); IsDataChanged compares the fields a save keeps
     auto lock = m_TestData.Lock();
     m_TestData.m_vSavedRows = m_TestData.m_vData;
+    m_bSetupChanged = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -655,7 +656,7 @@ bool CQEL_VZIVDoc::OnCloseDocument() {
             if (!kept)
                 return false;
         }
-    } else if (m_bAnalysisDoc && IsDataChanged()) {
+    } else if (m_bAnalysisDoc && (IsDataChanged() || m_bSetupChanged)) {
         const bool kept =
             m_bSheetUnsaved ? askChanged("是否保存实验编号为:%s 的手动记录文件?",
                                          "Whether to save the manual record file for the test number:%s?")

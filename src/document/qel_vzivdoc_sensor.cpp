@@ -97,6 +97,8 @@ void CQEL_VZIVDoc::OnSensorSetting() {
     }
     if (m_bTestStarted)
         LogSensorChanges(before);
+    if (!IsSensorSameAsUndoTop())
+        m_bSetupChanged = 1;
     if (recorded == 0 && IsSensorSameAsUndoTop())
         OnEditUndo();
 }

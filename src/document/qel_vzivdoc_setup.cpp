@@ -4,6 +4,8 @@
 #include "document/qel_vzivdoc.h"
 #include "platform/core/text.h"
 
+#include <vector>
+
 namespace {
 
 const docui::View& ViewUi() {
@@ -49,6 +51,15 @@ void CQEL_VZIVDoc::OnDataSetting() {
     // 2. The dialog knows its document and the test type.
     m_DataSetDlg.m_pDoc = this;
     m_DataSetDlg.m_nSelectType = m_InitSetDlg.m_nExpType;
+    // The oil pressures of the readings: a new conversion line in the dialog marks them all to
+    // be worked out again, which only a confirmed scheme may keep.
+    std::vector<float> oilBefore;
+    {
+        auto lock = m_TestData.Lock();
+        oilBefore.reserve(m_TestData.m_vData.size());
+        for (const Data_Struct& row : m_TestData.m_vData)
+            oilBefore.push_back(row.m_fOilPressure);
+    }
     // 3. Snapshot, dialog.
     const int recorded = SaveUndo(UNDO_SETTINGS);
     if (m_DataSetDlg.DoModal() == IDOK) {
@@ -63,6 +74,17 @@ void CQEL_VZIVDoc::OnDataSetting() {
             ViewUi().onTestSetupChanged(*this);
         if (ViewUi().rebuildDetailTable)
             ViewUi().rebuildDetailTable(*this);
+        {
+            // The column switches live in the settings file, not in the test's file.
+            const int checkTime = m_DataSetDlg.m_CheckTime;
+            const int checkP = m_DataSetDlg.m_CheckP;
+            m_DataSetDlg.m_CheckTime = before.m_CheckTime;
+            m_DataSetDlg.m_CheckP = before.m_CheckP;
+            if (!IsSetSameAsUndoTop())
+                m_bSetupChanged = 1;
+            m_DataSetDlg.m_CheckTime = checkTime;
+            m_DataSetDlg.m_CheckP = checkP;
+        }
         if (recorded == 0 && IsSetSameAsUndoTop())
             OnEditUndo();
         if (m_DataSetDlg.m_bCustomStandard)
@@ -82,6 +104,27 @@ void CQEL_VZIVDoc::OnDataSetting() {
         m_DataSetDlg.m_CheckP = checkP;
         if (GetHooks().sendTypeChanged)
             GetHooks().sendTypeChanged(m_DataSetDlg.sendType);
+        bool oilRestored = false;
+        {
+            auto lock = m_TestData.Lock();
+            if (m_TestData.m_vData.size() == oilBefore.size()) {
+                std::size_t i = 0;
+                for (Data_Struct& row : m_TestData.m_vData) {
+                    if (row.m_fOilPressure != oilBefore[i]) {
+                        row.m_fOilPressure = oilBefore[i];
+                        oilRestored = true;
+                    }
+                    ++i;
+                }
+            }
+        }
+        if (oilRestored) {
+            m_TestData.Recalculate();
+            if (ViewUi().rebuildDetailTable)
+                ViewUi().rebuildDetailTable(*this);
+            if (ViewUi().onTestSetupChanged)
+                ViewUi().onTestSetupChanged(*this);
+        }
     }
 }
 
@@ -129,6 +172,8 @@ void CQEL_VZIVDoc::OnInitialSetting() {
         FillTestInfo();
         if (ViewUi().rebuildDetailTable)
             ViewUi().rebuildDetailTable(*this);
+        if (!IsProjectSameAsUndoTop())
+            m_bSetupChanged = 1;
         if (recorded == 0 && IsProjectSameAsUndoTop())
             OnEditUndo();
     } else if (recorded == 0) {

@@ -11,6 +11,7 @@
 #include "setup/setupui.h"
 #include "setup/standardcatalogue.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -481,23 +482,26 @@ void CDataSetDlg::ApplyStandard(const CExp& entry, int nIndex, bool bSecond, boo
     }
     if (bQuiet || !IsWindow())
         return;
-    if (custom) {
+    if (custom)
         UpdateCustomLevels(0);
-    } else {
-        for (int i = 0; i < 9; ++i)
-            SetDlgItemInt(1574 + i, m_nLoadTime[i]);
-        for (int i = 0; i < 9; ++i)
-            SetDlgItemInt(1583 + i, m_nUnloadTime[i]);
-        SetDlgItemText(1617, QStringLiteral("2"));
-        SetDlgItemText(1600, QString::asprintf("%.2f", double(m_fStopSubside)));
-        SetDlgItemInt(1599, m_nDecideTime);
-        SetDlgItemInt(1592, m_nPerUnloadTime);
-        SetDlgItemInt(1593, m_nLastTime);
-        SetDlgItemInt(1598, m_nMaintainTime);
-    }
+    else
+        ShowMethodValues();
     // The custom standard by its code in either language: a one-decimal document names it
     // "自定义" also in the English interface.
     EnableSchemeEdits(catalogue::IsCustomCode(g.m_strCode), bSecond);
+}
+
+void CDataSetDlg::ShowMethodValues() {
+    for (int i = 0; i < 9; ++i)
+        SetDlgItemInt(1574 + i, m_nLoadTime[i]);
+    for (int i = 0; i < 9; ++i)
+        SetDlgItemInt(1583 + i, m_nUnloadTime[i]);
+    SetDlgItemText(1617, QStringLiteral("2"));
+    SetDlgItemText(1600, QString::asprintf("%.2f", double(m_fStopSubside)));
+    SetDlgItemInt(1599, m_nDecideTime);
+    SetDlgItemInt(1592, m_nPerUnloadTime);
+    SetDlgItemInt(1593, m_nLastTime);
+    SetDlgItemInt(1598, m_nMaintainTime);
 }
 
 void CDataSetDlg::EnableSchemeEdits(bool bCustom, bool bSecond) {
@@ -803,6 +807,25 @@ bool CDataSetDlg::OnInitDialog() {
     m_nSendTypeAtInit = setupui::SendType(sendType);
 
     const bool wizard = m_nIDD == IDD_WIZARD;
+    // The scheme of an existing test keeps the reading intervals and stability values it was
+    // run with: binding the standard below copies the standard's method into the scheme, which
+    // the user asks for by choosing a standard or the method, not by opening the dialog. A
+    // scheme without intervals takes the standard's.
+    struct MethodValues {
+        int32_t load[9], unload[9];
+        float stopSubside;
+        int32_t decideTime, decideShiJian, perUnloadTime, lastTime, maintainTime;
+    } kept{};
+    for (int i = 0; i < 9; ++i) {
+        kept.load[i] = m_nLoadTime[i];
+        kept.unload[i] = m_nUnloadTime[i];
+    }
+    kept.stopSubside = m_fStopSubside;
+    kept.decideTime = m_nDecideTime;
+    kept.decideShiJian = m_nDecideShiJian;
+    kept.perUnloadTime = m_nPerUnloadTime;
+    kept.lastTime = m_nLastTime;
+    kept.maintainTime = m_nMaintainTime;
     const bool composite = m_pInitSetDlg && m_pInitSetDlg->m_nExpType == 4;
     // The load series is rebuilt by the plan's grading mode, as the grading box does, so that a
     // plan of increasing levels reopens as it was saved.
@@ -863,6 +886,19 @@ bool CDataSetDlg::OnInitDialog() {
     sb->ShowWindow(false);
 
     SetTestInfo(m_pInitSetDlg, m_pInitSetDlg ? m_pInitSetDlg->m_nTestMethod : m_nTestMethod);
+    if (!wizard && std::any_of(kept.load, kept.load + 9, [](int32_t v) { return v > 0; })) {
+        for (int i = 0; i < 9; ++i) {
+            m_nLoadTime[i] = kept.load[i];
+            m_nUnloadTime[i] = kept.unload[i];
+        }
+        m_fStopSubside = kept.stopSubside;
+        m_nDecideTime = kept.decideTime;
+        m_nDecideShiJian = kept.decideShiJian;
+        m_nPerUnloadTime = kept.perUnloadTime;
+        m_nLastTime = kept.lastTime;
+        m_nMaintainTime = kept.maintainTime;
+        ShowMethodValues();
+    }
     return true;
 }
 

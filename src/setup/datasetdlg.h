@@ -94,6 +94,8 @@ public:
     // standard's) and, unless quiet, shows it and enables the edits the standard allows.
     void ApplyStandard(const CExp& entry, int nIndex, bool bSecond, bool bQuiet);
     void EnableSchemeEdits(bool bCustom, bool bSecond);
+    // Shows the reading intervals and the stability values of the scheme in their edits.
+    void ShowMethodValues();
     void OnSelchangeStandard();
     void OnFastLoad();
     // With the custom standard chosen, copies the intervals and rule values into its method 0.

@@ -1,0 +1,207 @@
+// The setup of an opened test changed from the Parameters menu as a user does: the test
+// information, the loading scheme and the sensors; what the tables show afterwards, what is saved
+// and what a cancelled dialog leaves.
+#include "journey.h"
+
+#include "document/qel_vzivdoc.h"
+#include "grid/gridctrl.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class SetupJourney : public Journey {
+protected:
+    // Replaces the text of an edit of the dialog shown as a user does: selects it all and types.
+    static void Retype(CDialog& dlg, int id, const QString& text) {
+        QWidget* w = dlg.GetDlgItem(id)->widget();
+        ASSERT_TRUE(w) << id;
+        w->setFocus();
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            edit->selectAll();
+        QTest::keyClick(w, Qt::Key_Delete);
+        QTest::keyClicks(w, text);
+    }
+    // Every row of a grid, its cells joined: one line a row.
+    static std::string Rows(CGridCtrl* grid) {
+        QStringList rows;
+        for (int r = 0; grid && r < grid->GetRowCount(); ++r)
+            rows << Row(grid, r).join('|');
+        return rows.join('\n').toStdString();
+    }
+};
+
+} // namespace
+
+// A recorded test whose reading intervals (5, 10, 15, 15, 20, 30, ...) are not its standard's:
+// the scheme dialog shows the intervals the test was recorded with, and confirming it unchanged
+// leaves the summary's level durations and the detail table as they were, with nothing to undo.
+// A column switch confirmed takes its column out of the detail table; one cancelled leaves it.
+// Neither is a change of the test's file to ask about on close.
+TEST_F(SetupJourney, LoadingSchemeConfirmedUnchangedKeepsTheRecordedIntervals) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel", "scheme.qel")}));
+    const std::string summary = Rows(SummaryGrid());
+    const std::string detail = Rows(DetailGrid());
+    ASSERT_GT(SummaryGrid()->GetRowCount(), 3);
+    EXPECT_FALSE(IsEnabled(cmd::ID_EDIT_UNDO));
+
+    QStringList shown;
+    ui.Dialog([&](CDialog& dlg) {
+        for (int id = 1574; id <= 1582; ++id)
+            shown << dlg.GetDlgItemText(id);
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_DATA_SETTINGS));
+    EXPECT_EQ(shown.join(',').toStdString(), "5,10,15,15,20,30,30,30,45");
+    EXPECT_EQ(Rows(SummaryGrid()), summary) << "the level durations follow the recorded intervals";
+    EXPECT_EQ(Rows(DetailGrid()), detail);
+    EXPECT_FALSE(IsEnabled(cmd::ID_EDIT_UNDO)) << "nothing changed";
+
+    const QString oil = QStringLiteral("油压\r\n(MPa)");
+    const QString time = QStringLiteral("观测时间");
+    ASSERT_GE(ColumnOf(DetailGrid(), oil), 0);
+    ui.Dialog([](CDialog& dlg) {
+        dlg.GetDlgItem(1222)->Click(); // "显示观测时间" off
+        dlg.GetDlgItem(IDCANCEL)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_DATA_SETTINGS));
+    EXPECT_GE(ColumnOf(DetailGrid(), time), 0) << "a cancelled switch leaves its column";
+    EXPECT_EQ(Rows(SummaryGrid()), summary);
+    EXPECT_FALSE(IsEnabled(cmd::ID_EDIT_UNDO));
+
+    ui.Dialog([](CDialog& dlg) {
+        dlg.GetDlgItem(1223)->Click(); // "显示油压" off
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_DATA_SETTINGS));
+    EXPECT_EQ(ColumnOf(DetailGrid(), oil), -1);
+    EXPECT_GE(ColumnOf(DetailGrid(), time), 0);
+    EXPECT_EQ(Rows(SummaryGrid()), summary);
+    EXPECT_TRUE(IsEnabled(cmd::ID_EDIT_UNDO)) << "the switch can be taken back";
+    // The switches are the program's settings, not the test's: nothing to save.
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    EXPECT_FALSE(ActiveDoc());
+    EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join(" | ").toStdString();
+}
+
+// The test information of a recorded test: changes cancelled leave the test as it was and its
+// window closes without a question; a length that is not a number is refused with its message
+// and the dialog keeps everything typed; confirmed changes are asked about when the window
+// closes (they would be lost otherwise), saved with Yes and there when the file is opened again.
+TEST_F(SetupJourney, TestInformationChangedIsAskedAboutOnCloseAndKeptWhenSaved) {
+    const QString path = Copy("vz6/vz6_501_12_levels.qel", "info.qel");
+    ASSERT_TRUE(Start({path}));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc);
+    const std::string project = doc->m_InitSetDlg.m_strProjectName;
+    ui.Dialog([](CDialog& dlg) {
+        Retype(dlg, 1000, "Bridge9");
+        Retype(dlg, 1018, "77");
+        dlg.GetDlgItem(IDCANCEL)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_INITIAL_SETTINGS));
+    EXPECT_EQ(doc->m_InitSetDlg.m_strProjectName, project);
+    EXPECT_FALSE(IsEnabled(cmd::ID_EDIT_UNDO));
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    EXPECT_FALSE(ActiveDoc());
+    EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join(" | ").toStdString();
+
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    doc = ActiveDoc();
+    ASSERT_TRUE(doc);
+    QString keptAfterRefusal;
+    ui.Dialog([&](CDialog& dlg) {
+        Retype(dlg, 1000, "Bridge9");
+        Retype(dlg, 1001, "P-7");
+        Retype(dlg, 1018, "77");
+        Retype(dlg, 1215, "1..2");
+        dlg.GetDlgItem(IDOK)->Click(); // refused: the dialog stays
+        keptAfterRefusal = QStringList{dlg.GetDlgItemText(1000), dlg.GetDlgItemText(1001), dlg.GetDlgItemText(1018),
+                                       dlg.GetDlgItemText(1215)}
+                               .join(',');
+        Retype(dlg, 1215, "12.5");
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ui.Box(IDOK); // the length is not a number
+    ASSERT_TRUE(Command(cmd::ID_INITIAL_SETTINGS));
+    ASSERT_EQ(ui.Texts().size(), 1);
+    EXPECT_EQ(ui.Texts()[0], QStringLiteral("请输入一个数。"));
+    EXPECT_EQ(keptAfterRefusal.toStdString(), "Bridge9,P-7,77,1..2");
+    EXPECT_EQ(doc->m_InitSetDlg.m_strProjectName, "Bridge9");
+
+    ui.Box(IDYES); // "数据已修改,是否保存实验编号为:P-7 的文件?"
+    ui.Box(IDYES); // "是否要覆盖文件: ... ?"
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    EXPECT_FALSE(ActiveDoc());
+    ASSERT_EQ(ui.Texts().size(), 3);
+    EXPECT_EQ(ui.Texts()[1], QStringLiteral("数据已修改,是否保存实验编号为:P-7 的文件?"));
+
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    doc = ActiveDoc();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->m_InitSetDlg.m_strProjectName, "Bridge9");
+    EXPECT_EQ(doc->m_InitSetDlg.m_strPileNo, "P-7");
+    EXPECT_FLOAT_EQ(doc->m_InitSetDlg.m_fCarryCapacity, 77.0f);
+    EXPECT_FLOAT_EQ(doc->m_InitSetDlg.m_fPegLength, 12.5f);
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    EXPECT_EQ(ui.Texts().size(), 3) << "a test opened and closed asks nothing";
+}
+
+// A new conversion line typed into the scheme's load conversion (calibration-table page): with the
+// scheme confirmed the oil pressures are worked out again from the loads by the new line, and the
+// change is asked about on close; with the scheme cancelled the recorded oil pressures and the
+// line stay as they were and nothing is asked.
+TEST_F(SetupJourney, ConversionLineChangedInTheSchemeTakesEffectOnlyWhenTheSchemeIsConfirmed) {
+    for (const int button : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(button == IDOK ? "confirmed" : "cancelled");
+        ASSERT_TRUE(Start({Copy("vz5a/save_429.qel")}));
+        CQEL_VZIVDoc* doc = ActiveDoc();
+        ASSERT_TRUE(doc);
+        const int oil = ColumnOf(DetailGrid(), QStringLiteral("油压\r\n(MPa)"));
+        ASSERT_GT(oil, 0);
+        auto oilColumn = [&] {
+            QStringList values;
+            for (int r = 2; r < 5; ++r)
+                values << Text(DetailGrid(), r, oil);
+            return values.join(',').toStdString();
+        };
+        ASSERT_EQ(oilColumn(), "2.50,5.00,5.10");
+        const float a = doc->m_DataSetDlg.m_ConversionDlg.m_fA;
+
+        bool typed = false;
+        ui.Dialog([&](CDialog& scheme) {
+            scheme.GetDlgItem(1602)->Click(); // "系数换算"
+            scheme.GetDlgItem(button)->Click();
+        });
+        ui.Dialog([&](CDialog& conversion) {
+            // The line's slope on the page shown: "油压(MPa)= 0.0125 压力(kN)+ 0.25 MPa".
+            for (QLineEdit* edit : conversion.GetSafeHwnd()->findChildren<QLineEdit*>())
+                if (edit->isVisible() && edit->isEnabled() && edit->text() == "0.0125") {
+                    edit->setFocus();
+                    edit->selectAll();
+                    QTest::keyClicks(edit, "0.02");
+                    typed = true;
+                    break;
+                }
+            conversion.GetDlgItem(IDOK)->Click();
+        });
+        ASSERT_TRUE(Command(cmd::ID_DATA_SETTINGS));
+        ASSERT_TRUE(typed);
+        if (button == IDOK) {
+            EXPECT_EQ(oilColumn(), "6.28,12.21,12.29") << "0.02 x load + 0.25";
+            ui.Box(IDNO); // "数据已修改,是否保存实验编号为:... 的文件?"
+        } else {
+            EXPECT_EQ(oilColumn(), "2.50,5.00,5.10") << "the recorded oil pressures stay";
+            EXPECT_FLOAT_EQ(doc->m_DataSetDlg.m_ConversionDlg.m_fA, a);
+            EXPECT_FALSE(IsEnabled(cmd::ID_EDIT_UNDO));
+        }
+        ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+        EXPECT_FALSE(ActiveDoc());
+        EXPECT_EQ(ui.Texts().size(), button == IDOK ? 1 : 0) << ui.Texts().join(" | ").toStdString();
+        TearDown();
+        SetUp();
+    }
+}
