@@ -53,7 +53,17 @@ int ReadingsAt(const RowVector& rows, float level) {
     return n;
 }
 
-class RecoveryJourney : public Journey {
+// Where the test is lost: in a level after some of its readings.
+struct LostAt {
+    const char* name;
+    float level;  // 200: the second loading level; 150: the first unloading step
+    int readings; // readings of that level before the loss
+};
+void PrintTo(const LostAt& l, std::ostream* os) {
+    *os << l.name;
+}
+
+class RecoveryJourney : public Journey, public ::testing::WithParamInterface<LostAt> {
 protected:
     void SetUp() override {
         Journey::SetUp();
@@ -92,13 +102,14 @@ protected:
 
 } // namespace
 
-// The test is lost in its second level after three of its readings; the program, started again,
-// networks the box and recovers the test from its autosave file: the recovered window shows every
-// reading taken before the loss, the start continues the second level where it was (its earlier
-// readings count towards its stability, its intervals go on), the test runs on through the third
-// level and the unloading to its end; the file saved then holds each reading once, in time order,
-// and opens again with the levels of the run; the autosave file holds the test as it ended.
-TEST_F(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEnd) {
+// The test is lost in the middle of a level (its second loading level, or its first unloading
+// step); the program, started again, networks the box and recovers the test from its autosave
+// file: the recovered window shows every reading taken before the loss, the start continues the
+// level where it was (a loading level's earlier readings count towards its stability), the test
+// runs on to its end; the file saved then holds each reading once, in time order, and opens again
+// with the levels of the run; the autosave file holds the test as it ended.
+TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEnd) {
+    const LostAt lost = GetParam();
     const QString pty =
         m_box.Start(QStringLiteral(QEL_BOXSIM_EXE), {"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale)})
             .mid(4);
@@ -139,8 +150,13 @@ TEST_F(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
         dlg.CheckRadioButton(1007, 1008, 1008); // levels advance by themselves
         dlg.GetDlgItem(IDOK)->Click();
     });
+    if (lost.level == 150) // lost in the unloading
+        ui.Dialog([](CDialog& dlg) { // unloading by the pump
+            dlg.CheckRadioButton(1007, 1008, 1008);
+            dlg.GetDlgItem(IDOK)->Click();
+        });
     ASSERT_TRUE(Command(ID_START_TEST));
-    ASSERT_TRUE(RunUntil([&] { return ReadingsAt(Readings(doc), 200) >= 3; }, 30000));
+    ASSERT_TRUE(RunUntil([&] { return ReadingsAt(Readings(doc), lost.level) >= lost.readings; }, 30000));
 
     // The program dies: the box goes silent first, so that what the autosave holds is what the
     // window showed; then the test's window goes without a word (as a killed program's would).
@@ -149,16 +165,17 @@ TEST_F(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
     const RowVector before = Readings(doc);
     const QString autosave = QString::fromStdString(CFileORG::AutosavePath("R7"));
     ASSERT_TRUE(QFileInfo(autosave).isFile()) << autosave.toStdString();
-    const QString lost = QDir(Home()).filePath("lost.org");
-    ASSERT_TRUE(QFile::copy(autosave, lost));
+    const QString copy = QDir(Home()).filePath("lost.org");
+    ASSERT_TRUE(QFile::copy(autosave, copy));
     ui.Box(IDYES); // 实验正在进行,确定要关闭吗?
     ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE)) << "closing the lost test";
     ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000)) << ui.Texts().join(" | ").toStdString();
     QFile::remove(autosave);
-    ASSERT_TRUE(QFile::copy(lost, autosave));
+    ASSERT_TRUE(QFile::copy(copy, autosave));
     m_box.Signal(SIGCONT);
-    const int levelReadingsBefore = ReadingsAt(before, 200);
-    std::printf("[ journey  ] lost after %zu readings, %d at 200 kN\n", before.size(), levelReadingsBefore);
+    const int levelReadingsBefore = ReadingsAt(before, lost.level);
+    std::printf("[ journey  ] lost after %zu readings, %d at %.0f kN\n", before.size(), levelReadingsBefore,
+                double(lost.level));
 
     // 恢复工程: the free box, then the test's autosave file, in the folder the file dialog opens.
     ASSERT_TRUE(IsEnabled(ID_RECOVER_PROJECT));
@@ -221,12 +238,13 @@ TEST_F(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
         if (levels.empty() || levels.back() != rows[i].m_fControlLoad)
             levels.push_back(rows[i].m_fControlLoad);
     EXPECT_EQ(levels, (std::vector<float>{100, 200, 300, 150, 0}));
-    // The level that was lost takes no more readings than the levels that ran through: its
+    EXPECT_GT(ReadingsAt(rows, lost.level), levelReadingsBefore);
+    // A loading level that was lost takes no more readings than the levels that ran through: its
     // readings before the loss counted towards its stability.
-    EXPECT_GT(ReadingsAt(rows, 200), levelReadingsBefore);
-    EXPECT_LE(ReadingsAt(rows, 200), std::max(ReadingsAt(rows, 100), ReadingsAt(rows, 300)))
-        << "readings at 100, 200, 300 kN: " << ReadingsAt(rows, 100) << ", " << ReadingsAt(rows, 200) << ", "
-        << ReadingsAt(rows, 300);
+    if (lost.level == 200)
+        EXPECT_LE(ReadingsAt(rows, 200), std::max(ReadingsAt(rows, 100), ReadingsAt(rows, 300)))
+            << "readings at 100, 200, 300 kN: " << ReadingsAt(rows, 100) << ", " << ReadingsAt(rows, 200) << ", "
+            << ReadingsAt(rows, 300);
 
     // Saved (beside the autosave file it was recovered from, as a test file), closed and opened
     // again: the same readings, and a line per level in the summary.
@@ -261,3 +279,7 @@ TEST_F(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
                                              << (autosaved.empty() ? "" : autosaved.back().m_strTime);
     EXPECT_EQ(autosaved.back().m_strTime, rows.back().m_strTime);
 }
+
+INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryJourney,
+                         ::testing::Values(LostAt{"in_a_loading_level", 200, 3}, LostAt{"in_an_unloading_step", 150, 2}),
+                         [](const ::testing::TestParamInfo<LostAt>& info) { return std::string(info.param.name); });
