@@ -5,6 +5,7 @@
 #include "graph/graph.h"
 #include "grid/gridctrl.h"
 #include "platform/ui/commandaction.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/toolbar.h"
 #include "shell/childframe.h"
@@ -177,6 +178,20 @@ int Journey::CheckOf(unsigned nID) {
     platform::CTestCmdUI cmdUI(nID);
     platform::DoUpdate(frame->GetCommandChain(), cmdUI, frame->m_bAutoMenuEnable);
     return cmdUI.m_nCheck > 0 ? 1 : 0;
+}
+
+bool Journey::StartRunAdvancingByItself(bool unloadingDialog, bool completionMessage) {
+    constexpr unsigned kStartTest = 32887;
+    const auto secondChoice = [](CDialog& dlg) {
+        dlg.CheckRadioButton(1007, 1008, 1008);
+        dlg.GetDlgItem(IDOK)->Click();
+    };
+    ui.Dialog(secondChoice); // levels advance by themselves
+    if (unloadingDialog)
+        ui.Dialog(secondChoice); // unloading by the pump
+    if (completionMessage)
+        ui.Box(IDOK);
+    return Command(kStartTest);
 }
 
 QString Journey::MenuText(unsigned nID) {

@@ -103,6 +103,10 @@ protected:
     // Sends the command through the main frame's command routing after checking that it is
     // enabled; a greyed command fails the journey and is not run. False when it did not run.
     bool Command(unsigned nID);
+    // Starts the active test's run as the field user does: the start dialog set to levels that
+    // advance by themselves, the unloading dialog (where asked) to unloading by the pump, the
+    // completion message (where asked) answered, then 开始实验. False when the command did not run.
+    bool StartRunAdvancingByItself(bool unloadingDialog, bool completionMessage);
     // The text of a menu item (after its update), empty when the menu bar has no such item.
     QString MenuText(unsigned nID);
     // The command ids of the menu bar's items, every pop-up and sub-menu, in menu order; and of

@@ -279,6 +279,22 @@ protected:
         m_box.End();
         platform::InstallClock(nullptr);
     }
+    // The box simulator, the supervision server (its address) and a modem that forwards to it
+    // (its terminal); Config.ini names the box's terminal and the box, then `more`.
+    void StartBoxServerAndModem(QString& address, QString& modemTty, const QByteArray& more) {
+        const QString pty = m_box.Start(QStringLiteral(QEL_BOXSIM_EXE),
+                                        {"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale)})
+                                .mid(4);
+        ASSERT_FALSE(pty.isEmpty());
+        address = StartServer(0);
+        ASSERT_FALSE(address.isEmpty());
+        modemTty = m_modem.Start(QStringLiteral(QEL_GPRS_MODEM_EXE), {"--server", address});
+        ASSERT_TRUE(modemTty.startsWith("/dev/")) << modemTty.toStdString();
+        QFile f(Home() + "Config.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() + "\r\nNodes=05:1A2B3C4D\r\n" +
+                more);
+    }
     // Network > wired on the box's terminal, under a clock ten times slower than the run's: the
     // probe of the box then waits long enough for a simulator on a busy machine.
     bool NetworkWired() {
@@ -356,21 +372,10 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
     const Variant& v = GetParam();
     QElapsedTimer wall;
     wall.start();
-    const QString pty = m_box.Start(QStringLiteral(QEL_BOXSIM_EXE),
-                                    {"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale)})
-                            .mid(4);
-    ASSERT_FALSE(pty.isEmpty());
-    const QString address = StartServer(0);
-    ASSERT_FALSE(address.isEmpty());
-    const QString modemTty = m_modem.Start(QStringLiteral(QEL_GPRS_MODEM_EXE), {"--server", address});
-    ASSERT_TRUE(modemTty.startsWith("/dev/")) << modemTty.toStdString();
-    {
-        QFile f(Home() + "Config.ini");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() +
-                "\r\nNodes=05:1A2B3C4D\r\n[GPRS]\r\nEquipmentNo=EQ-01\r\nUserName=user1\r\nPersonnel=p\r\n"
-                "SiteAddress=site\r\n");
-    }
+    QString address, modemTty;
+    ASSERT_NO_FATAL_FAILURE(StartBoxServerAndModem(address, modemTty,
+                                                   "[GPRS]\r\nEquipmentNo=EQ-01\r\nUserName=user1\r\nPersonnel=p\r\n"
+                                                   "SiteAddress=site\r\n"));
     ASSERT_TRUE(Start());
 
     // Network > wired on the box's terminal.
@@ -416,16 +421,7 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
     ASSERT_EQ(ui.Texts().last(), QStringLiteral("注册成功!"));
 
     // Start, levels advancing by themselves; unloading by the pump when asked.
-    ui.Dialog([](CDialog& dlg) {
-        dlg.CheckRadioButton(1007, 1008, 1008);
-        dlg.GetDlgItem(IDOK)->Click();
-    });
-    ui.Dialog([](CDialog& dlg) {
-        dlg.CheckRadioButton(1007, 1008, 1008);
-        dlg.GetDlgItem(IDOK)->Click();
-    });
-    ui.Box(IDOK); // the completion message
-    ASSERT_TRUE(Command(ID_START_TEST));
+    ASSERT_TRUE(StartRunAdvancingByItself(true, true));
     EXPECT_EQ(doc->m_bRunning, 1);
 
     auto scheduledAt = [doc](float level) { return ScheduledReadingsAt(doc, level); };
@@ -702,11 +698,7 @@ CQEL_VZIVDoc* FieldTestJourney::StartRunInLevelsOf100(const char* max) {
         ADD_FAILURE() << "no new test: " << ui.Texts().join(" | ").toStdString();
         return nullptr;
     }
-    ui.Dialog([](CDialog& dlg) {
-        dlg.CheckRadioButton(1007, 1008, 1008); // levels advance by themselves
-        dlg.GetDlgItem(IDOK)->Click();
-    });
-    return Command(ID_START_TEST) ? ActiveDoc() : nullptr;
+    return StartRunAdvancingByItself(false, false) ? ActiveDoc() : nullptr;
 }
 
 // While a test runs, the window shows what the test has done so far: a finished level in the
@@ -849,19 +841,8 @@ TEST_F(FieldTestJourney, AReadingCorrectedInARunTestIsInTheLogTableAndTheLogFile
 // test runs stops the upload (the GPRS lamp, the resume command); resumed (the lamp back at
 // rest), the server gets every scheduled reading of the test, in order, and the end.
 TEST_F(FieldTestJourney, UploadThroughWrongCredentialsAServerDownAndASilentModemLosesNoReading) {
-    const QString pty = m_box.Start(QStringLiteral(QEL_BOXSIM_EXE),
-                                    {"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale)})
-                            .mid(4);
-    ASSERT_FALSE(pty.isEmpty());
-    const QString address = StartServer(0);
-    ASSERT_FALSE(address.isEmpty());
-    const QString modemTty = m_modem.Start(QStringLiteral(QEL_GPRS_MODEM_EXE), {"--server", address});
-    ASSERT_TRUE(modemTty.startsWith("/dev/")) << modemTty.toStdString();
-    {
-        QFile f(Home() + "Config.ini");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() + "\r\nNodes=05:1A2B3C4D\r\n");
-    }
+    QString address, modemTty;
+    ASSERT_NO_FATAL_FAILURE(StartBoxServerAndModem(address, modemTty, ""));
     ASSERT_TRUE(Start());
     ui.Dialog(IDOK);
     ui.Box(IDOK); // 有线连接正常
@@ -908,16 +889,7 @@ TEST_F(FieldTestJourney, UploadThroughWrongCredentialsAServerDownAndASilentModem
     ASSERT_EQ(registerAs("EQ-01", "user1"), QStringLiteral("注册成功!"));
     EXPECT_FALSE(IsEnabled(ID_GPRS_REGISTER)) << "registered";
 
-    ui.Dialog([](CDialog& dlg) {
-        dlg.CheckRadioButton(1007, 1008, 1008);
-        dlg.GetDlgItem(IDOK)->Click();
-    });
-    ui.Dialog([](CDialog& dlg) {
-        dlg.CheckRadioButton(1007, 1008, 1008);
-        dlg.GetDlgItem(IDOK)->Click();
-    });
-    ui.Box(IDOK); // the completion message
-    ASSERT_TRUE(Command(ID_START_TEST));
+    ASSERT_TRUE(StartRunAdvancingByItself(true, true));
     ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 3; }, 30000));
     ASSERT_TRUE(RunUntil([&] { return ServerEvents().filter("reading ").size() >= 1; }, 20000));
 

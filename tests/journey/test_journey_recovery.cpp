@@ -29,7 +29,6 @@ namespace {
 
 constexpr unsigned ID_NET_WIRED = 32896;
 constexpr unsigned ID_RECOVER_PROJECT = 32867;
-constexpr unsigned ID_START_TEST = 32887;
 constexpr double kRunScale = 100.0; // a minute of the test in 10 ms
 
 int SecondsOfDay(const std::string& text) {
@@ -146,16 +145,7 @@ TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
     ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
     CQEL_VZIVDoc* doc = ActiveDoc();
     ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
-    ui.Dialog([](CDialog& dlg) {
-        dlg.CheckRadioButton(1007, 1008, 1008); // levels advance by themselves
-        dlg.GetDlgItem(IDOK)->Click();
-    });
-    if (lost.level == 150) // lost in the unloading
-        ui.Dialog([](CDialog& dlg) { // unloading by the pump
-            dlg.CheckRadioButton(1007, 1008, 1008);
-            dlg.GetDlgItem(IDOK)->Click();
-        });
-    ASSERT_TRUE(Command(ID_START_TEST));
+    ASSERT_TRUE(StartRunAdvancingByItself(lost.level == 150 /* lost in the unloading */, false));
     ASSERT_TRUE(RunUntil([&] { return ReadingsAt(Readings(doc), lost.level) >= lost.readings; }, 30000));
 
     // The program dies: the box goes silent first, so that what the autosave holds is what the
@@ -208,16 +198,7 @@ TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
     EXPECT_EQ(DetailGrid()->GetRowCount(), 2 + int(before.size())) << "the recovered readings are shown";
 
     // Start: the test goes on to its end.
-    ui.Dialog([](CDialog& dlg) {
-        dlg.CheckRadioButton(1007, 1008, 1008);
-        dlg.GetDlgItem(IDOK)->Click();
-    });
-    ui.Dialog([](CDialog& dlg) {
-        dlg.CheckRadioButton(1007, 1008, 1008);
-        dlg.GetDlgItem(IDOK)->Click();
-    });
-    ui.Box(IDOK); // the completion message
-    ASSERT_TRUE(Command(ID_START_TEST));
+    ASSERT_TRUE(StartRunAdvancingByItself(true, true));
     ASSERT_TRUE(RunUntil([back] { return back->m_bTestEnded == 1 && !back->m_bRunning; }, 60000))
         << "rows " << Readings(back).size() << ", level " << back->m_nLevelLoad.load() << " | "
         << ui.Texts().join(" | ").toStdString();
