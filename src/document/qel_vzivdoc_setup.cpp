@@ -4,8 +4,6 @@
 #include "document/qel_vzivdoc.h"
 #include "platform/core/text.h"
 
-#include <vector>
-
 namespace {
 
 const docui::View& ViewUi() {
@@ -51,15 +49,6 @@ void CQEL_VZIVDoc::OnDataSetting() {
     // 2. The dialog knows its document and the test type.
     m_DataSetDlg.m_pDoc = this;
     m_DataSetDlg.m_nSelectType = m_InitSetDlg.m_nExpType;
-    // The oil pressures of the readings: a new conversion line in the dialog marks them all to
-    // be worked out again, which only a confirmed scheme may keep.
-    std::vector<float> oilBefore;
-    {
-        auto lock = m_TestData.Lock();
-        oilBefore.reserve(m_TestData.m_vData.size());
-        for (const Data_Struct& row : m_TestData.m_vData)
-            oilBefore.push_back(row.m_fOilPressure);
-    }
     // 3. Snapshot, dialog.
     const int recorded = SaveUndo(UNDO_SETTINGS);
     if (m_DataSetDlg.DoModal() == IDOK) {
@@ -67,6 +56,12 @@ void CQEL_VZIVDoc::OnDataSetting() {
         m_nPressureZero = m_DataSetDlg.m_ConversionDlg.m_nADL;
         m_fPressureCoef = m_DataSetDlg.m_fPressureCoef;
         ApplyIntervalTables();
+        if (m_DataSetDlg.m_bConversionMoved) {
+            // a new conversion line: the readings' oil pressures are worked out again by it
+            auto lock = m_TestData.Lock();
+            for (Data_Struct& row : m_TestData.m_vData)
+                row.m_fOilPressure = -1.0f;
+        }
         if (m_bTestStarted)
             LogDataChanges(before);
         m_TestData.Recalculate();
@@ -104,27 +99,6 @@ void CQEL_VZIVDoc::OnDataSetting() {
         m_DataSetDlg.m_CheckP = checkP;
         if (GetHooks().sendTypeChanged)
             GetHooks().sendTypeChanged(m_DataSetDlg.sendType);
-        bool oilRestored = false;
-        {
-            auto lock = m_TestData.Lock();
-            if (m_TestData.m_vData.size() == oilBefore.size()) {
-                std::size_t i = 0;
-                for (Data_Struct& row : m_TestData.m_vData) {
-                    if (row.m_fOilPressure != oilBefore[i]) {
-                        row.m_fOilPressure = oilBefore[i];
-                        oilRestored = true;
-                    }
-                    ++i;
-                }
-            }
-        }
-        if (oilRestored) {
-            m_TestData.Recalculate();
-            if (ViewUi().rebuildDetailTable)
-                ViewUi().rebuildDetailTable(*this);
-            if (ViewUi().onTestSetupChanged)
-                ViewUi().onTestSetupChanged(*this);
-        }
     }
 }
 

@@ -813,6 +813,7 @@ bool CDataSetDlg::OnInitDialog() {
     m_CheckPAtInit = m_CheckP;
     m_CheckTimeAtInit = m_CheckTime;
     m_nSendTypeAtInit = setupui::SendType(sendType);
+    m_bConversionMoved = false;
 
     const bool wizard = m_nIDD == IDD_WIZARD;
     // The scheme of an existing test keeps the reading intervals and stability values it was
@@ -906,11 +907,8 @@ void CDataSetDlg::OnConversion() {
     PressureCoefficient(m_ConversionDlg, m_nADH, m_nADL, m_fPressureCoef);
     const bool moved = std::fabs(double(m_ConversionDlg.m_fA) - keptA) >= 1e-6 ||
                        std::fabs(double(m_ConversionDlg.m_fB) - keptB) >= 1e-6;
-    if (moved && m_nIDD == IDD && m_pDoc) {
-        auto lock = m_pDoc->m_TestData.Lock();
-        for (Data_Struct& row : m_pDoc->m_TestData.m_vData)
-            row.m_fOilPressure = -1.0f;
-    }
+    if (moved && m_nIDD == IDD && m_pDoc)
+        m_bConversionMoved = true;
     UpdateCustomLevels(0);
 }
 

@@ -189,6 +189,9 @@ public:
     int m_CheckPAtInit = 0;
     int m_CheckTimeAtInit = 0;
     int m_nSendTypeAtInit = 0;
+    // The conversion line was changed in this opening of the document's dialog: once the scheme
+    // is confirmed, the readings' oil pressures are worked out again by the new line.
+    bool m_bConversionMoved = false;
     int m_nReadingsPerLevel = 8;
     int m_iSingleCycle = 1;
     int m_iMultiCycle = 1;

@@ -227,21 +227,23 @@ TEST_F(SchemeTest, DocumentDialogOpensWithSeriesAndStandard) {
     s.SendNotify(1604, CBN_SELCHANGE);
     EXPECT_EQ(s.m_nLoadTime[0], 7);
 
-    // The default conversion's OK: the pressure coefficient and the rows' oil pressure marked.
+    // The default conversion's OK: the pressure coefficient; the line unchanged.
     ScriptedAnswers::Push(IDOK);
     s.SendNotify(1602, BN_CLICKED);
     EXPECT_EQ(platform::text::Format("%.5f", double(s.m_fPressureCoef)), "2.14724");
     EXPECT_EQ(s.GetDlgItemText(1601).toStdString(), "2.14724");
-    for (const Data_Struct& row : doc.m_TestData.m_vData)
-        EXPECT_EQ(row.m_fOilPressure, 3.5f); // line unchanged (0.01, 0)
+    EXPECT_FALSE(s.m_bConversionMoved); // line unchanged (0.01, 0)
 
     s.m_ConversionDlg.m_bEquation = 0;
     s.m_ConversionDlg.m_iqiannumber = 2; // simple mode now gives a = 0.005
     ScriptedAnswers::Push(IDOK);
     s.SendNotify(1602, BN_CLICKED);
     EXPECT_FLOAT_EQ(s.m_ConversionDlg.m_fA, 0.005f);
+    // A new line: the readings keep their oil pressures until the scheme is confirmed, which
+    // works them out again by it.
+    EXPECT_TRUE(s.m_bConversionMoved);
     for (const Data_Struct& row : doc.m_TestData.m_vData)
-        EXPECT_EQ(row.m_fOilPressure, -1.0f);
+        EXPECT_EQ(row.m_fOilPressure, 3.5f);
     s.DestroyWindow();
 }
 
