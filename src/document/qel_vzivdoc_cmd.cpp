@@ -69,8 +69,9 @@ void CQEL_VZIVDoc::OnUpdateOutput(platform::CCmdUI* pCmdUI) {
 void CQEL_VZIVDoc::ApplyTestTypeToViews(int nExpType, int /*nUnused*/) {
     // 1. The unit of an integer-load document follows the type unless the dialog chose one.
     if (m_nVZ6Mode == 0) {
+        // kPa for the plate and foundation types (4 to 9); the horizontal pile test (10) is in kN.
         if (m_InitSetDlg.m_nUnitChoice == 0)
-            m_InitSetDlg.m_nKp = nExpType > 3 ? 1 : 0;
+            m_InitSetDlg.m_nKp = nExpType > 3 && nExpType < 10 ? 1 : 0;
         else
             m_InitSetDlg.m_nKp = m_InitSetDlg.m_nUnitChoice == 2 ? 1 : 0;
     }

@@ -73,7 +73,9 @@ bool CQEL_VZIVDoc::OnNewDocument() {
         for (int i = 0; i < 16; ++i) {
             const bool on = m_SensorSetDlg.m_bChannel[i] != 0;
             m_bChannelOn[i] = on ? 1 : 0;
+            // The letter too: every rebuild takes the used flags from the letters again.
             m_TestData.m_bChannelUsed[i] = on;
+            m_TestData.m_cChannelFlag[i] = on ? 'T' : 'F';
             if (m_SensorSetDlg.m_byDirection[i] == 1)
                 m_TestData.m_cChannelCode[i] = '2';
             else if (m_SensorSetDlg.m_byDirection[i] == 0)

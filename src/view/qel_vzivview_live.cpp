@@ -183,21 +183,37 @@ void CQEL_VZIVView::RefreshDetailLive() {
         // The pressure of the copy's row: the view's conversion works on the document's rows.
         return GetRowPressure(i);
     };
-    auto averages = [&](int r, int i) {
-        if (i < int(rec.m_vXtable.size())) {
-            const Xtable_Struct& x = rec.m_vXtable[i];
-            put(r, B + m_nGaugeCols, F2(x.m_fIncrement));
-            put(r, B + m_nGaugeCols + 1, F2(x.m_fTotal));
-            put(r, B + m_nGaugeCols + 2, F2(x.m_fLevel));
+    // With two gauge groups both blocks, in the order of the full refill: a test that is not
+    // cyclic shows the second group's block first, as its gauge columns.
+    const bool both = rec.m_vXtableB.size() == rec.m_vXtable.size() && doc->m_TestData.HasBothGroups();
+    const bool secondFirst = both && !doc->IsHorizontalCyclicTest();
+    auto block = [&](int r, int at, const DetailRowList& xs, int i) {
+        if (i < int(xs.size())) {
+            const Xtable_Struct& x = xs[i];
+            put(r, at, F2(x.m_fIncrement));
+            put(r, at + 1, F2(x.m_fTotal));
+            put(r, at + 2, F2(x.m_fLevel));
         }
     };
+    auto averages = [&](int r, int i) {
+        const int at = B + m_nGaugeCols;
+        block(r, at, secondFirst ? rec.m_vXtableB : rec.m_vXtable, i);
+        if (both)
+            block(r, at + 3, secondFirst ? rec.m_vXtable : rec.m_vXtableB, i);
+    };
+    // The gauge columns in the order the full refill lays them out: the upward (or upper) group,
+    // then the downward (or lower), then the pile top; with one group that is channel order.
+    std::vector<int> gauges;
+    for (int dir : {0, 1, 2})
+        for (int ch = 0; ch < 16; ++ch)
+            if (doc->m_SensorSetDlg.m_bChannel[ch] && doc->GetChannelDirection(ch) == dir)
+                gauges.push_back(ch);
     if (n == m_nLiveRowCount && n > 0) {
         const Data_Struct& row = rec.m_vData[n - 1];
         const int r = n + 1;
         int k = 0;
-        for (int ch = 0; ch < 16; ++ch)
-            if (doc->m_SensorSetDlg.m_bChannel[ch])
-                put(r, B + k++, F2(row.m_fDisp[ch]));
+        for (int ch : gauges)
+            put(r, B + k++, F2(row.m_fDisp[ch]));
         int c = 0;
         put(r, c++, QString::fromStdString(FormatFloat(row.m_fControlLoad / A, Dd)));
         if (m_nTableMode & 1)
@@ -220,9 +236,7 @@ void CQEL_VZIVView::RefreshDetailLive() {
             return colour;
         };
         int k = 0;
-        for (int ch = 0; ch < 16; ++ch) {
-            if (!doc->m_SensorSetDlg.m_bChannel[ch])
-                continue;
+        for (int ch : gauges) {
             QColor colour = kBlue;
             for (int i = 0; i < n; ++i) {
                 colour = colourAt(i, colour);
@@ -267,9 +281,19 @@ void CQEL_VZIVView::RefreshDetailLive() {
 
 void CQEL_VZIVView::RefreshSummaryLive() {
     CGridCtrl* g = m_pGridSummary;
-    if (!g)
+    // Once the test has ended the full refill shows the summary as it stays.
+    if (!g || m_nLiveRowCount < 0)
         return;
     CQEL_VZIVDoc* doc = m_pDocument;
+    // With two gauge groups the second group comes first and the first follows (and a horizontal
+    // test adds the gauges' difference and the rotation), and a cyclic test has a table of cycles
+    // under three head rows: the rows as the full refill writes them.
+    if (doc->m_TestData.HasBothGroups() || doc->IsHorizontalCyclicTest()) {
+        auto lock = doc->m_TestData.Lock();
+        FillSummaryRows();
+        g->update();
+        return;
+    }
     std::vector<Ztable_Struct> z;
     {
         auto lock = doc->m_TestData.Lock();

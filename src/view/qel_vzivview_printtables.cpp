@@ -237,14 +237,18 @@ void CQEL_VZIVView::BuildRecordTable() {
     for (int k = 0; k < G; ++k)
         g->SetItemText(1, fixed + k, QString::fromStdString(g_strTable) + QString::number(gauges[k] + 1));
     QStringList averageHeads;
-    if (horizontal)
+    // With both groups a test that is not cyclic shows the upper gauges' block first.
+    if (horizontal && both && !cyclic)
+        averageHeads << QStringLiteral("上表位移(mm)");
+    else if (horizontal)
         averageHeads << (class1.empty() ? QStringLiteral("上表位移(mm)")
                                         : QStringLiteral("水平位移(下表位移)(mm)"));
     else if (!class0.empty())
         averageHeads << (self ? QStringLiteral("平均向上位移(mm)") : QStringLiteral("平均上拔(mm)"));
     else
         averageHeads << (self ? QStringLiteral("平均向下位移(mm)") : QStringLiteral("平均沉降(mm)"));
-    averageHeads << (horizontal        ? QStringLiteral("上表位移(mm)")
+    averageHeads << (horizontal        ? (both && !cyclic ? QStringLiteral("水平位移(下表位移)(mm)")
+                                                          : QStringLiteral("上表位移(mm)"))
                      : !class0.empty() ? QStringLiteral("平均向下位移(mm)")
                                        : QStringLiteral("平均桩顶位移(mm)"));
     averageHeads << QStringLiteral("平均桩顶位移(mm)");

@@ -315,13 +315,17 @@ void CQEL_VZIVView::SetDetailHeadTexts(int) {
     if (horizontal) {
         if (P > 0)
             grid->SetItemText(0, B, QStringLiteral("上表位移(mm)"));
+        // The averages blocks head the groups in the order the rows fill them: a cyclic test
+        // puts the lower gauges first, any other test the upper gauges (as its gauge columns).
+        const bool upperFirst = P > 0 && D > 0 && !l.bCyclic;
         if (D > 0) {
+            const int at = upperFirst ? B + G + 3 : B + G;
             grid->SetItemText(0, B + P, QStringLiteral("下表位移(mm)"));
-            grid->SetItemText(0, B + G, QStringLiteral("水平位移(下表位移)(mm)"));
-            subHeads(B + G);
+            grid->SetItemText(0, at, QStringLiteral("水平位移(下表位移)(mm)"));
+            subHeads(at);
         }
         if (P > 0) {
-            const int at = D > 0 ? B + G + 3 : B + G;
+            const int at = D > 0 && !upperFirst ? B + G + 3 : B + G;
             grid->SetItemText(0, at, QStringLiteral("上表位移(mm)"));
             subHeads(at);
         }

@@ -15,6 +15,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/text.h"
 #include "platform/ui/dialog.h"
+#include "setup/sensorsetdlg.h"
 #include "setup/wizard.h"
 #include "shell/mainframe.h"
 #include "shell/qel_vzivapp.h"
@@ -931,4 +932,216 @@ TEST_F(FieldTestJourney, UploadThroughWrongCredentialsAServerDownAndASilentModem
     }
     EXPECT_EQ(ServerEvents().count("start G1"), 1);
     EXPECT_EQ(ServerEvents().count("end G1"), 1);
+}
+
+
+namespace {
+
+// A test kind with two gauge groups, walked through the field road: gauges 1 and 2 in its first
+// group, 3 and 4 in its second; the heads of the groups' gauge columns and averages blocks in the
+// detail table, and of their columns in the summary table.
+struct TwoGroupKind {
+    const char* name;
+    int type;   // position in the type list of an integer-load test
+    int method; // horizontal: 1 maintained load
+    const char* firstGauges;
+    const char* secondGauges;
+    const char* firstAverages;
+    const char* secondAverages;
+};
+
+constexpr TwoGroupKind kTwoGroupKinds[] = {
+    {"horizontal", 10, 1, "下表位移(mm)", "上表位移(mm)", "水平位移(下表位移)(mm)", "上表位移(mm)"},
+    {"self_balanced", 3, -1, "向下位移(mm)", "向上位移(mm)", "平均向下位移(mm)", "平均向上位移(mm)"},
+};
+
+QString Cell(CGridCtrl* grid, int r, int c) {
+    return r < grid->GetRowCount() && c < grid->GetColumnCount() ? grid->GetItemText(r, c) : QString();
+}
+
+// The detail table's averaged displacement of each group in grid row r, by the head of its
+// averages block, checked against the mean of that group's gauge columns in the same row.
+void ExpectGroupAveragesOfRow(CGridCtrl* detail, const TwoGroupKind& kind, int r, std::map<QString, double>* out) {
+    // A gauge column's group is the nearest head of row 0 at or left of it.
+    std::map<QString, std::vector<double>> gauges;
+    QString group;
+    for (int c = 0; c < detail->GetColumnCount(); ++c) {
+        if (!Cell(detail, 0, c).isEmpty())
+            group = Cell(detail, 0, c);
+        if (Cell(detail, 1, c).startsWith(QStringLiteral("表")))
+            gauges[group].push_back(Cell(detail, r, c).toDouble());
+    }
+    const std::pair<QString, QString> blocks[] = {{kind.firstAverages, kind.firstGauges},
+                                                  {kind.secondAverages, kind.secondGauges}};
+    for (const auto& [averages, gaugeHead] : blocks) {
+        ASSERT_EQ(gauges[gaugeHead].size(), 2u) << gaugeHead.toStdString();
+        const double mean = (gauges[gaugeHead][0] + gauges[gaugeHead][1]) / 2;
+        // The block's 累计 column: the second of the three under its head (the last such head:
+        // a horizontal test heads its upper gauges and their averages alike).
+        int total = -1;
+        for (int c = 0; c + 1 < detail->GetColumnCount(); ++c)
+            if (Cell(detail, 0, c) == averages && Cell(detail, 1, c + 1) == QStringLiteral("累计"))
+                total = c + 1;
+        ASSERT_GE(total, 0) << averages.toStdString();
+        EXPECT_NEAR(Cell(detail, r, total).toDouble(), mean, 0.011)
+            << averages.toStdString() << ", line " << r;
+        if (out)
+            (*out)[averages] = Cell(detail, r, total).toDouble();
+    }
+}
+
+} // namespace
+
+// A horizontal (maintained-load) and a self-balanced test run on one box, one after the other,
+// their upper gauges (3 and 4) reading half as much again as the lower: while each runs and once
+// it has ended, the loads are in kN, each averages block of the detail table is the mean of the
+// gauges of its own group, and the summary gives each group's displacements under its own head
+// (and, for the horizontal test, the upper minus the lower and the rotation); saved and opened
+// again, the summary and the load-displacement curve are the same as right after the end.
+TEST_F(FieldTestJourney, TwoGroupTestsShowEachGroupUnderItsOwnHeadsWhileRunningAndAsTheirFilesDo) {
+    const QString pty = m_box.Start(QStringLiteral(QEL_BOXSIM_EXE),
+                                    {"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale), "--up", "3",
+                                     "--up", "4", "--tilt", "3:0.5", "--tilt", "4:0.5"})
+                            .mid(4);
+    ASSERT_FALSE(pty.isEmpty());
+    {
+        QFile config(Home() + "Config.ini");
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() +
+                     "\r\nNodes=05:1A2B3C4D\r\n");
+    }
+    ASSERT_TRUE(Start());
+    ui.Dialog(IDOK);
+    ui.Box(IDOK); // 有线连接正常
+    ASSERT_TRUE(NetworkWired());
+
+    for (const TwoGroupKind& kind : kTwoGroupKinds) {
+        SCOPED_TRACE(kind.name);
+        // File > New: the kind, the custom standard up to 300 kN with one-minute readings, and
+        // gauges 1 and 2 in the first group, 3 and 4 in the second.
+        ui.Box(IDYES);
+        ui.Dialog([&kind](CDialog& dlg) {
+            auto& wizard = static_cast<CWizard&>(dlg);
+            CDialog* info = wizard.Page(1);
+            info->GetDlgItem(1005)->SetCurSel(kind.type);
+            info->SendNotify(1005, CBN_SELCHANGE);
+            if (kind.method >= 0) {
+                info->GetDlgItem(1609)->SetCurSel(kind.method);
+                info->SendNotify(1609, CBN_SELCHANGE);
+            }
+            info->SetDlgItemText(1001, QString::fromLatin1(kind.name));
+            CDialog* scheme = CustomSchemeEveryMinute(wizard, "300", "100", "100");
+            scheme->SetDlgItemText(1594, "1");
+            scheme->SetDlgItemText(1592, "2");
+            scheme->SetDlgItemText(1593, "3");
+            wizard.GetDlgItem(1003)->Click();
+            CDialog* sensors = wizard.Page(3);
+            for (int ch = 0; ch < 4; ++ch) {
+                sensors->GetDlgItem(CSensorSetDlg::ComboId(ch))->SetCurSel(ch < 2 ? 0 : 1);
+                sensors->SendNotify(CSensorSetDlg::ComboId(ch), CBN_SELCHANGE);
+            }
+            wizard.GetDlgItem(1004)->Click();
+        });
+        ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+        CQEL_VZIVDoc* doc = ActiveDoc();
+        ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+        ASSERT_TRUE(StartRunAdvancingByItself(true, true));
+
+        // Running, in its second level.
+        ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 3; }, 30000));
+        Pump(1500); // the view's one-second refresh
+        ASSERT_EQ(doc->m_bTestEnded, 0);
+        CGridCtrl* summary = SummaryGrid();
+        ASSERT_NE(summary, nullptr);
+        EXPECT_EQ(Text(summary, 0, 1), QStringLiteral("荷载(kN)"));
+        EXPECT_EQ(Text(summary, 0, 4), QString(kind.secondGauges));
+        EXPECT_EQ(Text(summary, 0, 6), QString(kind.firstGauges));
+        CGridCtrl* detail = DetailGrid();
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(Text(detail, 0, 0), QStringLiteral("控载\r\n(kN)"));
+        std::vector<RunLevel> levels;
+        {
+            auto lock = doc->m_TestData.Lock();
+            levels = LevelsOf(doc->m_TestData.m_vData);
+        }
+        ASSERT_GE(levels.size(), 2u);
+        std::map<QString, double> atFirstLevel;
+        {
+            SCOPED_TRACE("running");
+            // The last line of the first level, and a line of the second.
+            ExpectGroupAveragesOfRow(detail, kind, 2 + int(levels[0].last), &atFirstLevel);
+            ExpectGroupAveragesOfRow(detail, kind, 2 + int(levels[1].first) + 1, nullptr);
+        }
+        // The first level's summary row: the second group's total, then the first group's.
+        EXPECT_NEAR(Text(summary, 2, 5).toDouble(), atFirstLevel[kind.secondAverages], 0.011)
+            << Row(summary, 2).join('|').toStdString();
+        EXPECT_NEAR(Text(summary, 2, 7).toDouble(), atFirstLevel[kind.firstAverages], 0.011)
+            << Row(summary, 2).join('|').toStdString();
+        EXPECT_GT(atFirstLevel[kind.secondAverages], atFirstLevel[kind.firstAverages] + 0.1)
+            << "the upper gauges read more";
+
+        // Ended.
+        ASSERT_TRUE(RunUntil([doc] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 60000));
+        ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 5000));
+        Pump(1200);
+        RowVector rows;
+        {
+            auto lock = doc->m_TestData.Lock();
+            rows = doc->m_TestData.m_vData;
+        }
+        levels = LevelsOf(rows);
+        ASSERT_EQ(levels.size(), 4u);
+        summary = SummaryGrid();
+        detail = DetailGrid();
+        QStringList endedSummary;
+        {
+            SCOPED_TRACE("ended");
+            for (const RunLevel& l : levels) {
+                std::map<QString, double> at;
+                ExpectGroupAveragesOfRow(detail, kind, 2 + int(l.last), &at);
+                const int r = 2 + int(&l - levels.data());
+                EXPECT_NEAR(Text(summary, r, 5).toDouble(), at[kind.secondAverages], 0.011) << Row(summary, r).join('|').toStdString();
+                EXPECT_NEAR(Text(summary, r, 7).toDouble(), at[kind.firstAverages], 0.011) << Row(summary, r).join('|').toStdString();
+            }
+        }
+        for (int r = 0; r < 2 + int(levels.size()); ++r)
+            endedSummary << Row(summary, r).join('|');
+        if (kind.type == 10) {
+            // Upper minus lower at the largest load, and a pile that turns forward.
+            EXPECT_NEAR(Text(summary, 4, 8).toDouble(), Text(summary, 4, 5).toDouble() - Text(summary, 4, 7).toDouble(),
+                        0.011);
+            EXPECT_GT(Text(summary, 4, 9).toDouble(), 0.0) << endedSummary.join('\n').toStdString();
+        }
+        auto curve = [this](int id) {
+            for (CGraph* g : ActiveView()->m_Graph)
+                if (g && g->GetDlgCtrlID() == id)
+                    return g;
+            return static_cast<CGraph*>(nullptr);
+        };
+        ASSERT_NE(curve(IDC_CURVE_QS), nullptr);
+        const std::vector<Dot_Struct> endedQs = curve(IDC_CURVE_QS)->m_QsSeries;
+        ASSERT_EQ(endedQs.size(), levels.size());
+
+        // Saved, closed and opened again.
+        const QString path = QDir(Home()).filePath(QString::fromLatin1(kind.name) + ".QEL");
+        ui.Path(path);
+        ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+        ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+        ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
+        ui.Path(path);
+        ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+        ASSERT_NE(ActiveDoc(), nullptr);
+        QStringList reopened;
+        for (int r = 0; r < 2 + int(levels.size()); ++r)
+            reopened << Row(SummaryGrid(), r).join('|');
+        EXPECT_EQ(reopened.join('\n').toStdString(), endedSummary.join('\n').toStdString());
+        const std::vector<Dot_Struct> qs = curve(IDC_CURVE_QS)->m_QsSeries;
+        ASSERT_EQ(qs.size(), endedQs.size());
+        for (size_t k = 0; k < qs.size(); ++k) {
+            EXPECT_EQ(qs[k].x, endedQs[k].x) << "level " << k;
+            EXPECT_NEAR(qs[k].y, endedQs[k].y, 0.0015) << "level " << k;
+        }
+        ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+        ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
+    }
 }

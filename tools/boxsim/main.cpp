@@ -1,10 +1,14 @@
 // qel_boxsim: simulated data boxes served on a pseudo-terminal.
 //
-//   qel_boxsim [--scale N] [--box AA[:IIIIIIII]]... [--fault NAME]...
+//   qel_boxsim [--scale N] [--box AA[:IIIIIIII]]... [--fault NAME]... [--up G]... [--tilt G:F]...
 //
 // Prints "PTY <path of the terminal to open>" on its first line, then answers the frames that
 // arrive there. Time runs N times faster than real time (default 1), so a program on a clock of
-// the same scale sees the box's latencies as configured. Commands on standard input, one a line:
+// the same scale sees the box's latencies as configured. --up G mounts gauge G (1 to 16) of every
+// box the other way round (as the upward gauges of a self-balanced pile): its raw reading grows as
+// the pile moves; --tilt G:F makes gauge G read F times more than the pile moves on top of that
+// (an upper gauge of a horizontal test, above a pile that turns). Commands on standard input, one
+// a line:
 //   fault NAME on|off     silence garbage checksum ackonly dataonly foreign truncated lostgauge pumpstuck
 //                         pumprunsaway longframe
 //   reset AA              power-cycles box AA
@@ -26,6 +30,7 @@
 #include <string>
 #include <termios.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 using namespace boxsim;
@@ -53,6 +58,8 @@ int main(int argc, char** argv) {
     double scale = 1.0;
     SimNetwork net;
     unsigned faults = 0;
+    std::vector<int> upward;
+    std::vector<std::pair<int, double>> tilts;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--scale" && i + 1 < argc) {
@@ -65,6 +72,21 @@ int main(int argc, char** argv) {
                 return 2;
             }
             net.Add(addr, id);
+        } else if (arg == "--up" && i + 1 < argc) {
+            const int g = std::atoi(argv[++i]);
+            if (g < 1 || g > 16) {
+                std::fprintf(stderr, "bad gauge %s\n", argv[i]);
+                return 2;
+            }
+            upward.push_back(g - 1);
+        } else if (arg == "--tilt" && i + 1 < argc) {
+            const QStringList parts = QString::fromLatin1(argv[++i]).split(':');
+            const int g = parts[0].toInt();
+            if (parts.size() != 2 || g < 1 || g > 16) {
+                std::fprintf(stderr, "bad tilt %s\n", argv[i]);
+                return 2;
+            }
+            tilts.emplace_back(g - 1, parts[1].toDouble());
         } else if (arg == "--fault" && i + 1 < argc) {
             auto it = kFaults.find(argv[++i]);
             if (it == kFaults.end()) {
@@ -73,7 +95,7 @@ int main(int argc, char** argv) {
             }
             faults |= it->second;
         } else {
-            std::fprintf(stderr, "usage: qel_boxsim [--scale N] [--box AA[:ID]]... [--fault NAME]...\n");
+            std::fprintf(stderr, "usage: qel_boxsim [--scale N] [--box AA[:ID]]... [--fault NAME]... [--up G]... [--tilt G:F]...\n");
             return 2;
         }
     }
@@ -81,8 +103,13 @@ int main(int argc, char** argv) {
         scale = 1.0;
     if (net.m_boxes.empty())
         net.Add(0x05);
-    for (auto& box : net.m_boxes)
+    for (auto& box : net.m_boxes) {
         box->SetFault(faults, true);
+        for (int g : upward)
+            box->m_gauges[size_t(g)].settlement = false;
+        for (const auto& [g, f] : tilts)
+            box->m_gauges[size_t(g)].tilt = f;
+    }
 
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
