@@ -94,10 +94,14 @@ int OfficeExcel::WriteDetailTable(std::string sheet, RowVector rows, DetailRowLi
                 AlignRange(3, 2);
             }
     }
+    // A horizontal test's groups are its upper and lower gauges.
+    const bool horizontal = doc.IsHorizontalTest();
     WriteCell(R + 1, G,
-              U > 0 ? (sbName ? "向上位移(mm)" : "上拔(mm)") : (sbName ? "向下位移(mm)" : "沉降(mm)"));
+              horizontal ? (U > 0 ? "上表位移(mm)" : "下表位移(mm)")
+              : U > 0    ? (sbName ? "向上位移(mm)" : "上拔(mm)")
+                         : (sbName ? "向下位移(mm)" : "沉降(mm)"));
     if (both)
-        WriteCell(R + 1, G + U, "向下位移(mm)");
+        WriteCell(R + 1, G + U, horizontal ? "下表位移(mm)" : "向下位移(mm)");
     if (pileTop)
         WriteCell(R + 1, G + U + D, "桩顶位移(mm)");
     for (size_t m = 0; m < gauges.size(); ++m) {
@@ -107,10 +111,11 @@ int OfficeExcel::WriteDetailTable(std::string sheet, RowVector rows, DetailRowLi
     for (int b = 0; b < blocks; ++b) {
         const char* word;
         if (b == 0)
-            word = U > 0 ? (sbName ? "平均向上位移(mm)" : "平均上拔(mm)")
-                         : (sbName ? "平均向下位移(mm)" : "平均沉降(mm)");
+            word = horizontal ? (U > 0 ? "平均上表位移(mm)" : "平均下表位移(mm)")
+                   : U > 0    ? (sbName ? "平均向上位移(mm)" : "平均上拔(mm)")
+                              : (sbName ? "平均向下位移(mm)" : "平均沉降(mm)");
         else if (b == 1 && both)
-            word = "平均向下位移(mm)";
+            word = horizontal ? "平均下表位移(mm)" : "平均向下位移(mm)";
         else
             word = "平均桩顶位移(mm)";
         WriteCell(R + 1, A + 3 * b, word);

@@ -62,15 +62,18 @@ int OfficeExcel::WriteSummaryTable(std::string sheet, std::vector<Ztable_Struct>
     AlignRange(3, 2);
     WriteCell(R + 2, 4, total);
     AlignRange(3, 2);
-    const char* word =
-        g3 > 0 ? (selfBalanced ? "向上位移(mm)" : "上拔(mm)") : (selfBalanced ? "向下位移(mm)" : "沉降(mm)");
+    // A horizontal test's groups are its upper and lower gauges.
+    const bool horizontal = doc.IsHorizontalTest();
+    const char* word = horizontal ? (g3 > 0 ? "上表位移(mm)" : "下表位移(mm)")
+                       : g3 > 0   ? (selfBalanced ? "向上位移(mm)" : "上拔(mm)")
+                                  : (selfBalanced ? "向下位移(mm)" : "沉降(mm)");
     WriteCell(R + 1, 5, word);
     WriteCell(R + 2, 5, thisLevel);
     AlignRange(3, 2);
     WriteCell(R + 2, 6, total);
     AlignRange(3, 2);
     if (both) {
-        WriteCell(R + 1, 7, en ? "downward(mm)" : "向下位移(mm)");
+        WriteCell(R + 1, 7, horizontal ? "下表位移(mm)" : en ? "downward(mm)" : "向下位移(mm)");
         WriteCell(R + 2, 7, thisLevel);
         AlignRange(3, 2);
         WriteCell(R + 2, 8, total);

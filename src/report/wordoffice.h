@@ -131,7 +131,8 @@ public:
     void CellText(int row, int cell, const std::string& text);
     void CellFont(int row, int cell, const std::string& font, double size);
     void Merge(int r1, int c1, int r2, int c2);
-    void SummaryColumns(int r, int C, bool both, bool upward, bool selfBalanced, const std::string& unit);
+    void SummaryColumns(int r, int C, bool both, bool upward, bool selfBalanced, bool horizontal,
+                        const std::string& unit);
 
 private:
     const CTestData* m_pData = nullptr;

@@ -487,8 +487,15 @@ static Layout DetailLayout(const CTestData& rec, const DetailRowList& detail, co
         }
     const int G = static_cast<int>(first.size() + second.size());
     L.gaugeCount = G;
-    const std::string word = g.g3 != 0 ? Lang("上拔", "Up-pull") : Lang("沉降", "Settlement");
-    if (g.both) {
+    // The groups of a horizontal test: its upper and its lower gauges.
+    const bool horizontal = doc->IsHorizontalTest();
+    const std::string word = horizontal   ? (g.g3 != 0 ? g_strUpperGauge : g_strHorizontalDisp)
+                             : g.g3 != 0 ? Lang("上拔", "Up-pull")
+                                         : Lang("沉降", "Settlement");
+    if (g.both && horizontal) {
+        a.Gauges(first, g_strUpperGauge + "(mm)", gaugeName, G != 1);
+        a.Gauges(second, g_strHorizontalDisp + "(mm)", gaugeName, G != 1);
+    } else if (g.both) {
         a.Gauges(first, english ? "(mm)" : "上表位移(mm)", gaugeName, G != 1);
         a.Gauges(second, "向下位移(mm)", gaugeName, G != 1);
     } else {
@@ -502,8 +509,8 @@ static Layout DetailLayout(const CTestData& rec, const DetailRowList& detail, co
         a.Averages(group, Lang("平均", "Average ") + label + "(mm)", kinds, names);
     };
     if (g.both) {
-        avgSet(0, Lang("上拔", "Up-pull"));
-        avgSet(1, Lang("向下位移", "Downward"));
+        avgSet(0, horizontal ? g_strUpperGauge : Lang("上拔", "Up-pull"));
+        avgSet(1, horizontal ? g_strHorizontalDisp : Lang("向下位移", "Downward"));
         L.detail = {&rec.m_vXtableB, &detail};
         L.rawAverage = {&rec.m_vRawAverageB, &rec.m_vRawAverage};
     } else {

@@ -40,7 +40,7 @@ std::string Line(const char* fmt, const std::string& first, const Rebound& r) {
 
 } // namespace
 
-void CWordOffice::SummaryColumns(int r, int C, bool both, bool upward, bool selfBalanced,
+void CWordOffice::SummaryColumns(int r, int C, bool both, bool upward, bool selfBalanced, bool horizontal,
                                  const std::string& unit) {
     Merge(r, 1, r + 1, 1);
     CellText(r, 1, g_strSerialNo);
@@ -49,12 +49,14 @@ void CWordOffice::SummaryColumns(int r, int C, bool both, bool upward, bool self
     Merge(r, 3, r, 4);
     CellText(r, 3, g_strDuration + "(min）");
     Merge(r, 4, r, 5);
-    const std::string& head =
-        selfBalanced ? (upward ? g_strUpward : g_strDownward) : (upward ? g_strUpPull : g_strSettlement);
+    // A horizontal test's groups are its upper and lower gauges.
+    const std::string& head = horizontal     ? (upward ? g_strUpperGauge : g_strHorizontalDisp)
+                              : selfBalanced ? (upward ? g_strUpward : g_strDownward)
+                                             : (upward ? g_strUpPull : g_strSettlement);
     CellText(r, 4, head + "(mm)");
     if (both) {
         Merge(r, 5, r, 6);
-        CellText(r, 5, g_strDownward + "(mm)");
+        CellText(r, 5, (horizontal ? g_strHorizontalDisp : g_strDownward) + "(mm)");
     }
     for (int c = 3; c <= C; ++c)
         CellText(r + 1, c, (c % 2) ? g_strThisLevel : g_strTotal);
@@ -171,7 +173,7 @@ bool CWordOffice::WriteSummaryTable(const std::string& title, std::vector<Ztable
     WriteEndHeadBlock(doc, view, h, c.C, true, ps && ps->m_bXBpheadFrame);
     m_nZBHeadRows = h;
     const int r = h + 1;
-    SummaryColumns(r, c.C, c.both, c.upward, c.selfBalanced, c.unit);
+    SummaryColumns(r, c.C, c.both, c.upward, c.selfBalanced, doc->IsHorizontalTest(), c.unit);
     SummaryBody(*this, d, m_wdTable, r, rows, rec, doc, c, false, true);
     d.EndKey();
     d.InsertPageBreak();
@@ -202,7 +204,7 @@ void CWordOffice::FillSummaryTable(std::vector<Ztable_Struct> rows, const std::s
     SetTableFrame(view && view->PrintSettings().m_bpheadFrame, h, h + R, c.C);
     d.SetVerticalCentre(m_wdTable);
     const int r = h + 1;
-    SummaryColumns(r, c.C, c.both, c.upward, c.selfBalanced, c.unit);
+    SummaryColumns(r, c.C, c.both, c.upward, c.selfBalanced, doc->IsHorizontalTest(), c.unit);
     SummaryBody(*this, d, m_wdTable, r, rows, rec, doc, c, true, !horizontal);
 }
 

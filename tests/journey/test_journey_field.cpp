@@ -948,11 +948,15 @@ struct TwoGroupKind {
     const char* secondGauges;
     const char* firstAverages;
     const char* secondAverages;
+    const char* reportFirst; // the groups' heads in the word report's summary table
+    const char* reportSecond;
 };
 
 constexpr TwoGroupKind kTwoGroupKinds[] = {
-    {"horizontal", 10, 1, "下表位移(mm)", "上表位移(mm)", "水平位移(下表位移)(mm)", "上表位移(mm)"},
-    {"self_balanced", 3, -1, "向下位移(mm)", "向上位移(mm)", "平均向下位移(mm)", "平均向上位移(mm)"},
+    {"horizontal", 10, 1, "下表位移(mm)", "上表位移(mm)", "水平位移(下表位移)(mm)", "上表位移(mm)",
+     "水平位移(下表位移)(mm)", "上表位移(mm)"},
+    {"self_balanced", 3, -1, "向下位移(mm)", "向上位移(mm)", "平均向下位移(mm)", "平均向上位移(mm)", "向下位移(mm)",
+     "向上位移(mm)"},
 };
 
 QString Cell(CGridCtrl* grid, int r, int c) {
@@ -1141,7 +1145,35 @@ TEST_F(FieldTestJourney, TwoGroupTestsShowEachGroupUnderItsOwnHeadsWhileRunningA
             EXPECT_EQ(qs[k].x, endedQs[k].x) << "level " << k;
             EXPECT_NEAR(qs[k].y, endedQs[k].y, 0.0015) << "level " << k;
         }
+
+        // The word report's summary table heads the groups by the kind's own words.
+        DesktopOpener desktop;
+        QDesktopServices::setUrlHandler("file", &desktop, "open");
+        const bool exported = Command(cmd::ID_EXPORT_WORD);
+        QDesktopServices::unsetUrlHandler("file");
+        ASSERT_TRUE(exported);
+        ASSERT_EQ(desktop.opened.size(), 1);
+        docx::PackageReader package;
+        ASSERT_TRUE(package.Open(desktop.opened.first().toStdString()));
+        QStringList summaryHeads;
+        for (const docx::BlockInfo& b : docx::ReadBody(package.Part("word/document.xml"))) {
+            if (!b.isTable || !summaryHeads.isEmpty())
+                continue;
+            for (const auto& row : b.table.rows) {
+                QStringList cells;
+                for (const docx::CellInfo& c : row)
+                    cells << QString::fromStdString(c.text).trimmed();
+                if (cells.value(0) == QStringLiteral("序号")) {
+                    summaryHeads = cells;
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(summaryHeads.mid(3).join('|').toStdString(),
+                  (QStringList{kind.reportSecond, kind.reportFirst}).join('|').toStdString())
+            << summaryHeads.join('|').toStdString();
         ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
         ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
     }
 }
+
