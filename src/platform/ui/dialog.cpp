@@ -2,6 +2,7 @@
 
 #include "platform/core/uithread.h"
 #include "platform/ui/dataexchange.h"
+#include "platform/ui/uifont.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -74,19 +75,15 @@ QString fromUtf8(const std::string& s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-// Faces of the templates that the machine does not have map to an installed CJK face.
+// Faces of the templates that the machine does not have map to the installed CJK face.
 QString mapFace(const std::string& face) {
     static const QStringList cjk = {
         "宋体",           "新宋体",        "SimSun", "NSimSun", "MS Shell Dlg",
         "MS Shell Dlg 2", "MS Sans Serif", "System", "Tahoma",  "Microsoft Sans Serif"};
     const QString f = fromUtf8(face);
-    const QStringList families = QFontDatabase::families();
-    if (!f.isEmpty() && !cjk.contains(f) && families.contains(f))
+    if (!f.isEmpty() && !cjk.contains(f) && QFontDatabase::families().contains(f))
         return f;
-    for (const char* candidate : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Droid Sans Fallback"})
-        if (families.contains(QString::fromLatin1(candidate)))
-            return QString::fromLatin1(candidate);
-    return QApplication::font().family();
+    return platform::ChineseUiFace();
 }
 
 int toVirtualKey(const QKeyEvent* e) {
