@@ -3,6 +3,7 @@
 #include "execution/networking.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/toolbar.h"
+#include "platform/ui/uifont.h"
 #include "report/reportsinstall.h"
 #include "resources.h"
 #include "shell/printsethooks.h"
@@ -74,6 +75,7 @@ void ChoosePlatform(int argc, char* argv[]) {
 
 bool Assemble(const QStringList& args) {
     resources::RegisterAll();
+    platform::InstallUiFont();
     platform::InstallToolBarStyle();
     // The document's own commands first: the targets installed later (upload, run control,
     // recording sheet) sit in front of it and pass on what they do not handle.

@@ -53,6 +53,12 @@ bool HasBinaryTestMark(std::string_view leading) {
            StartsWith(text, "VZIV") || StartsWith(text, "vziv") || HasVZ6Mark(text);
 }
 
+int CFileORG::WriteTestFile(const std::string& strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
+    if (!pDoc)
+        return -1;
+    return pDoc->IsVZ6Mode() ? WriteVZ6File(strPath, pDoc, bSave) : WriteVZ5AFile(strPath, pDoc, bSave);
+}
+
 int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
     if (!pDoc)
         return 0;

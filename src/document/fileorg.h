@@ -45,6 +45,10 @@ public:
     // Return 0 when the file was written, -1 when it could not be (the old file is kept).
     int WriteVZ5AFile(const std::string& strPath, CQEL_VZIVDoc* pDoc, bool bSave);
     int WriteVZ6File(const std::string& strPath, CQEL_VZIVDoc* pDoc, bool bSave);
+    // The test file of the document in the layout of its loads: VZ6 for a one-decimal document,
+    // VZ5A otherwise; bSave as above. The document save and the autosave both write through it,
+    // so that a test recovered from its autosave keeps its load mode.
+    int WriteTestFile(const std::string& strPath, CQEL_VZIVDoc* pDoc, bool bSave);
     // The bytes of the VZ6 file of the document (WriteVZ6File writes them; it first copies the
     // working record into the saved record and stores the recomputed reading marks there).
     std::string BuildVZ6Bytes(CQEL_VZIVDoc* pDoc, bool bSave);

@@ -491,10 +491,8 @@ bool CQEL_VZIVDoc::WriteDocumentFile(const std::string& strPath, bool bOrgVarian
             m_SavedData = m_TestData;
         }
         result = m_FileORG.WriteVZ6File(strPath, this, false);
-    } else if (m_nVZ6Mode == 0) {
-        result = m_FileORG.WriteVZ5AFile(strPath, this, true);
     } else {
-        result = m_FileORG.WriteVZ6File(strPath, this, true);
+        result = m_FileORG.WriteTestFile(strPath, this, true);
     }
     if (result != 0) {
         Warn("保存文件失败!", "Failed to save this file!");

@@ -23,7 +23,7 @@ bool WriteAutosave(CQEL_VZIVDoc& doc) {
     CTestData copy(&doc);
     CFileORG writer;
     writer.SetTestData(&copy);
-    if (writer.WriteVZ5AFile(path, &doc, false) != 0) {
+    if (writer.WriteTestFile(path, &doc, false) != 0) {
         qWarning() << "autosave not written:" << QString::fromStdString(path);
         return false;
     }

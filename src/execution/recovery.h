@@ -11,9 +11,10 @@ class CQEL_VZIVDoc;
 
 namespace recovery {
 
-// Writes the running test to its autosave file (CFileORG::AutosavePath of the test number,
-// autosave variant) from a copy of the working record taken under the record's lock; the old
-// file stays whole until the new one is complete. False when it could not be written.
+// Writes the running test to its autosave file (CFileORG::AutosavePath of the test number, in
+// the layout of the document's save, autosave variant: a one-decimal test stays one-decimal)
+// from a copy of the working record taken under the record's lock; the old file stays whole
+// until the new one is complete. False when it could not be written.
 bool WriteAutosave(CQEL_VZIVDoc& doc);
 
 // The unloading steps still to run when a test interrupted during unloading is continued, the

@@ -5,10 +5,10 @@
 #include "platform/core/uithread.h"
 #include "platform/ui/dataexchange.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/uifont.h"
 #include "shell/qel_vzivapp.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
@@ -119,14 +119,7 @@ void CMyMBox::InitButtons() {
 }
 
 QString CMyMBox::FontFace() {
-    static const QString face = [] {
-        const QStringList families = QFontDatabase::families();
-        for (const char* f : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans SC"})
-            if (families.contains(QString::fromUtf8(f)))
-                return QString::fromUtf8(f);
-        return QApplication::font().family();
-    }();
-    return face;
+    return platform::ChineseUiFace();
 }
 
 int CMyMBox::MeasureLine(const QString& strLine) {

@@ -112,6 +112,24 @@ void CMyStatusBar::SetSensorText(const QString& key, const QString& text) {
     m_SensorTexts << text;
 }
 
+void CMyStatusBar::RemoveSensorText(const QString& key) {
+    const int at = m_sensorKeys.indexOf(key);
+    if (at < 0)
+        return;
+    const QString text = m_SensorTexts[at];
+    m_sensorKeys.removeAt(at);
+    m_SensorTexts.removeAt(at);
+    if (GetPaneText(1) != text || m_SensorTexts.contains(text))
+        return;
+    if (m_SensorTexts.isEmpty()) {
+        SetPaneText(1, QString());
+        return;
+    }
+    const int j = g_nSensorCounter % m_SensorTexts.size();
+    SetPaneText(1, m_SensorTexts[j]);
+    g_nSensorCounter = j + 1;
+}
+
 void CMyStatusBar::timerEvent(QTimerEvent* e) {
     if (e->timerId() == m_nTimer)
         OnTimer();

@@ -33,6 +33,8 @@ public:
 
     // Adds or replaces the status text of one pile and sensor in list 1.
     void SetSensorText(const QString& key, const QString& text);
+    // Takes the text of `key` out of list 1; pane 1 no longer shows it.
+    void RemoveSensorText(const QString& key);
 
     QStringList m_InfoTexts;
     QStringList m_SensorTexts;

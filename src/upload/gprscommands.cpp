@@ -138,6 +138,14 @@ void Install() {
                         QStringLiteral("GPRS ") + QString::fromStdString(text), QString::fromStdString(text));
             });
         };
+    if (!h.clearStatusText)
+        h.clearStatusText = [](const std::string& text) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [text] {
+                CMainFrame* frame = theApp.GetMainFrame();
+                if (frame && frame->m_wndStatusBar)
+                    frame->m_wndStatusBar->RemoveSensorText(QStringLiteral("GPRS ") + QString::fromStdString(text));
+            });
+        };
 
     // The send thread ends with the application.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {

@@ -21,6 +21,8 @@ struct Hooks {
     std::function<void(CQEL_VZIVDoc&)> resetGprsLamp;
     // A text for the status bar's rotating list. Default: none.
     std::function<void(const std::string&)> statusText;
+    // Takes a text that statusText gave off the status bar again. Default: none.
+    std::function<void(const std::string&)> clearStatusText;
 };
 Hooks& GetHooks();
 

@@ -108,6 +108,18 @@ void CGprsSender::Report(int serial, const std::string& cause, const std::string
         status(text);
 }
 
+void CGprsSender::LinkWorks() {
+    std::string shown;
+    {
+        std::lock_guard lock(m_mutex);
+        shown.swap(m_strLinkFailure);
+    }
+    if (shown.empty())
+        return;
+    if (auto& clear = GetHooks().clearStatusText)
+        clear(shown);
+}
+
 void CGprsSender::Suspend() {
     {
         std::lock_guard lock(m_mutex);
@@ -148,14 +160,15 @@ bool CGprsSender::StepDocument(int serial) {
             if (auto& alarm = GetHooks().postAlarm)
                 alarm(doc, 4);
         });
-        Report(
-            serial, "suspend",
+        const std::string text =
             Tr("请检查服务器以及通信模块,然后点击GPRS设置菜单下的恢复传输菜单!",
                "Please check the server and communication module, and then click the recovery transfer menu "
-               "under the GPRS settings menu!"));
+               "under the GPRS settings menu!");
+        Report(serial, "suspend", text);
         {
             std::lock_guard lock(m_mutex);
             m_reported.erase({serial, "suspend"});
+            m_strLinkFailure = text;
         }
         Suspend();
         return false;
@@ -217,6 +230,8 @@ bool CGprsSender::StepDocument(int serial) {
             const int status = Exchange(packet, kind != 2);
             if (status == kNoReply)
                 return failed();
+            if (kind != 2) // a provisional row goes without a reply: it tells nothing of the link
+                LinkWorks();
             if (status == kAccepted) {
                 m_source->With(serial, [&](CQEL_VZIVDoc& doc) {
                     switch (kind) {
@@ -267,6 +282,7 @@ bool CGprsSender::StepDocument(int serial) {
             const int status = Exchange(packet, true);
             if (status == kNoReply)
                 return failed();
+            LinkWorks();
             if (status == kAccepted)
                 m_source->With(serial, [&](CQEL_VZIVDoc& doc) {
                     if (doc.m_nGprsLog == entry)

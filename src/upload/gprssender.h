@@ -71,6 +71,9 @@ public:
 private:
     // Status text once per document and cause.
     void Report(int serial, const std::string& cause, const std::string& text);
+    // The server answered a packet: the word of a failed link, shown when the thread suspended
+    // itself, is no longer true and leaves the status bar.
+    void LinkWorks();
     int Exchange(const std::vector<uint8_t>& packet, bool bReply);
 
     std::shared_ptr<DocumentSource> m_source;
@@ -79,6 +82,7 @@ private:
     std::condition_variable m_cv;
     bool m_bSuspended = false;
     std::set<std::pair<int, std::string>> m_reported;
+    std::string m_strLinkFailure; // the failed-link text on the status bar; empty when none
 };
 
 // The thread that runs a sender.

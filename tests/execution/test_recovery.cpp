@@ -8,6 +8,7 @@
 #include "execution/testrun.h"
 #include "platform/ui/menu.h"
 #include "resource.h"
+#include "setup/standardcatalogue.h"
 #include "runfixture.h"
 #include "scripted.h"
 #include "shell/multidoctemplate.h"
@@ -324,6 +325,58 @@ TEST_F(RecoveryRun, KilledRunContinuesFromItsAutosaveOnTheFreeNode) {
         theApp.m_NodeTable.clear();
         QFile::remove(QString::fromStdString(path));
     }
+}
+
+// A one-decimal test (a rock-foundation test, which the integer-load type list lacks at its
+// place) autosaved in the middle of its second level comes back from the recover command as the
+// same one-decimal test: its type, its loads with their decimals and its scheme.
+TEST_F(RecoveryRun, OneDecimalTestIsRecoveredOneDecimal) {
+    std::vector<float> loads;
+    {
+        CQEL_VZIVDoc a;
+        a.m_nNodeAddr = 5;
+        a.m_nVZ6Mode = 1;
+        a.BuildStandardCatalogue();
+        Prepare(a);
+        a.m_InitSetDlg.m_nExpType = catalogue::PositionOf(1, EXP_ROCK_FOUNDATION);
+        ASSERT_NE(catalogue::ExpTypeAt(0, a.m_InitSetDlg.m_nExpType), EXP_ROCK_FOUNDATION);
+        a.m_InitSetDlg.m_strComboExpType = a.m_ExpTypeNames[size_t(a.m_InitSetDlg.m_nExpType)];
+        a.m_DataSetDlg.m_fMaxLoad = 412.5f;
+        const bool on[16] = {true, true, true, true};
+        int minute = 0;
+        for (float load : {102.5f, 102.5f, 205.0f, 205.0f}) {
+            Data_Struct r;
+            r.m_fControlLoad = load;
+            r.m_fLoad = load + 0.3f;
+            r.m_strTime = QString::asprintf("2026-12-12 09:%02d:00", minute += 5).toStdString();
+            for (int c = 0; c < 4; ++c)
+                r.m_fDisp[c] = load / 100.0f + 0.1f * float(c);
+            a.AddReading(on, r, true);
+            loads.push_back(r.m_fLoad);
+        }
+        ASSERT_TRUE(recovery::WriteAutosave(a));
+    }
+    const std::string path = CFileORG::AutosavePath("R7");
+    theApp.m_NodeTable = {{0x05, 0x1234, 0, nullptr}};
+    CQEL_VZIVApp::GetReportHooks().chooseOpenFile = [&] { return QString::fromStdString(path); };
+    ScriptedUi ui;
+    ui.Dialog(IDOK); // the free node
+    theApp.OnRecoverProject();
+    ASSERT_EQ(m_template->GetDocuments().size(), 1u) << ui.Texts().join(" | ").toStdString();
+    CQEL_VZIVDoc& b = *m_template->GetDocuments().front();
+    EXPECT_EQ(b.m_bRecovery, 1);
+    EXPECT_TRUE(b.IsVZ6Mode()) << "a one-decimal test";
+    EXPECT_EQ(b.IsOneDecimalReport(), 1) << "reported with one decimal";
+    EXPECT_EQ(catalogue::ExpTypeAt(b.m_nVZ6Mode, b.m_InitSetDlg.m_nExpType), EXP_ROCK_FOUNDATION);
+    EXPECT_EQ(b.m_InitSetDlg.m_strComboExpType, b.m_ExpTypeNames[size_t(catalogue::PositionOf(1, EXP_ROCK_FOUNDATION))]);
+    EXPECT_FLOAT_EQ(b.m_DataSetDlg.m_fMaxLoad, 412.5f);
+    const auto& rows = b.m_TestData.m_vData;
+    ASSERT_EQ(rows.size(), loads.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_FLOAT_EQ(rows[i].m_fLoad, loads[i]) << "row " << i;
+    EXPECT_EQ(b.m_nTargetLoad, 205) << "the level it was lost in";
+    runctl::EndThread(b);
+    m_template->CloseAllDocuments();
 }
 
 TEST_F(RecoveryRun, RecoverCommandRefusesADocumentFile) {

@@ -18,6 +18,7 @@
 #include "setup/sensorsetdlg.h"
 #include "setup/wizard.h"
 #include "shell/mainframe.h"
+#include "shell/mystatusbar.h"
 #include "shell/qel_vzivapp.h"
 #include "upload/gprscomm.h"
 #include "upload/gprssender.h"
@@ -839,8 +840,9 @@ TEST_F(FieldTestJourney, AReadingCorrectedInARunTestIsInTheLogTableAndTheLogFile
 // name and an equipment number the server does not know is refused with the server's reason and
 // leaves the command to try again; with the server down it fails with the message to check the
 // server and the modem; once the server is back it registers. A modem that goes silent while the
-// test runs stops the upload (the GPRS lamp, the resume command); resumed (the lamp back at
-// rest), the server gets every scheduled reading of the test, in order, and the end.
+// test runs stops the upload (the GPRS lamp, the resume command, the status line's word to
+// check the server and the modem); resumed (the lamp back at rest, the word gone once the server
+// answers), the server gets every scheduled reading of the test, in order, and the end.
 TEST_F(FieldTestJourney, UploadThroughWrongCredentialsAServerDownAndASilentModemLosesNoReading) {
     QString address, modemTty;
     ASSERT_NO_FATAL_FAILURE(StartBoxServerAndModem(address, modemTty, ""));
@@ -900,10 +902,17 @@ TEST_F(FieldTestJourney, UploadThroughWrongCredentialsAServerDownAndASilentModem
     EXPECT_TRUE(IsEnabled(ID_GPRS_RESUME));
     ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 2; }, 30000));
     EXPECT_TRUE(ActiveView()->IsLampLit(4)) << "the lamp GPRS中断";
+    const QString linkFailure = QStringLiteral("请检查服务器以及通信模块,然后点击GPRS设置菜单下的恢复传输菜单!");
+    const QStringList& statusTexts = theApp.GetMainFrame()->m_wndStatusBar->m_SensorTexts;
+    EXPECT_TRUE(statusTexts.contains(linkFailure)) << statusTexts.join(" | ").toStdString();
     m_modem.Signal(SIGCONT);
     ASSERT_TRUE(Command(ID_GPRS_RESUME));
     EXPECT_EQ(theApp.m_bGprsSuspended, 0);
     EXPECT_FALSE(ActiveView()->IsLampLit(4)) << "the lamp GPRS中断 rests once the upload goes on";
+    // Once the server answers again, the status line no longer asks to check the link.
+    EXPECT_TRUE(RunUntil([&] { return !statusTexts.contains(linkFailure); }, 30000))
+        << statusTexts.join(" | ").toStdString();
+    EXPECT_NE(theApp.GetMainFrame()->m_wndStatusBar->GetPaneText(1), linkFailure);
 
     ASSERT_TRUE(RunUntil([doc] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 60000))
         << "rows " << doc->m_TestData.m_vData.size();

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <algorithm>
 
 namespace {
@@ -217,4 +218,32 @@ TEST_F(OpenJourney, RecordedReadingTimesOfOlderLayoutsShowAsRecorded) {
         TearDown();
         SetUp();
     }
+}
+
+// Enter and Escape pressed in an opened test's window, wherever the keyboard focus is (where the
+// window leaves it, in the detail table, on the curve's tabs), leave the window showing the test.
+TEST_F(OpenJourney, EnterAndEscapeInTheTestsWindowLeaveItShowing) {
+    ASSERT_TRUE(Start({Copy("vz5a/save_429.qel")}));
+    CQEL_VZIVView* view = ActiveView();
+    ASSERT_TRUE(view);
+    QWidget* form = view->GetForm().GetSafeHwnd();
+    ASSERT_TRUE(form);
+    const auto focusAt = [&](const char* where) {
+        if (std::string_view(where) == "grid")
+            ClickCell(DetailGrid(), 3, 1);
+        else if (std::string_view(where) == "tabs")
+            for (QTabBar* tabs : form->findChildren<QTabBar*>())
+                if (tabs->isVisible())
+                    tabs->setFocus(Qt::TabFocusReason);
+    };
+    for (const char* where : {"as opened", "grid", "tabs"})
+        for (const char* key : {"Return", "Enter", "Escape"}) {
+            SCOPED_TRACE(std::string(where) + " / " + key);
+            focusAt(where);
+            Keys(QKeySequence(QString::fromLatin1(key)));
+            Pump(50);
+            EXPECT_TRUE(form->isVisible()) << "the test's window went blank";
+            ASSERT_TRUE(ActiveView()) << "the test's window closed";
+            EXPECT_GT(DetailGrid()->GetRowCount(), 2);
+        }
 }

@@ -48,6 +48,7 @@ struct Sender : GprsLinkFixture {
     std::map<int, std::set<int>> scheduled; // serial -> flagged rows (absent: no flags known)
     std::vector<std::pair<int, int>> alarms;
     std::vector<std::string> statusTexts;
+    std::vector<std::string> clearedTexts;
     int suspensions = 0;
 
     void SetUp() override {
@@ -57,6 +58,7 @@ struct Sender : GprsLinkFixture {
         auto& h = gprs::GetHooks();
         h.postAlarm = [this](CQEL_VZIVDoc& d, int kind) { alarms.push_back({d.m_nDocSerial, kind}); };
         h.statusText = [this](const std::string& t) { statusTexts.push_back(t); };
+        h.clearStatusText = [this](const std::string& t) { clearedTexts.push_back(t); };
         h.scheduledRow = [this](const CQEL_VZIVDoc& d, int row) {
             auto it = scheduled.find(d.m_nDocSerial);
             return it == scheduled.end() ? -1 : int(it->second.count(row));
@@ -295,15 +297,22 @@ TEST_F(Sender, DeadLinkSuspendsAndTheFailedPacketGoesAgainAfterResume) {
     EXPECT_EQ(theApp.m_bGprsSuspended, 1);
     EXPECT_EQ(suspensions, 1);
     EXPECT_EQ(a.m_nGprsRow, 0);
-    // Five minutes later the link is back; the walk goes on with the next document.
+    const std::string linkFailure = "请检查服务器以及通信模块,然后点击GPRS设置菜单下的恢复传输菜单!";
+    EXPECT_EQ(statusTexts, std::vector<std::string>{linkFailure});
+    // Five minutes later the link is back; the walk goes on with the next document, whose
+    // reading the server accepts: the word of the failed link leaves the status bar, once.
     clock->Advance(5 * 60 * 1000);
     modem->m_bDead = false;
     sender->Resume();
+    EXPECT_TRUE(clearedTexts.empty()) << "the resume command alone proves nothing";
     sender->StepDocument(b.m_nDocSerial);
+    EXPECT_EQ(clearedTexts, std::vector<std::string>{linkFailure});
     sender->Walk();
     EXPECT_EQ(ServerSeconds("A"), (std::vector<int>{0}));
     EXPECT_EQ(ServerSeconds("B"), (std::vector<int>{0}));
     EXPECT_EQ(Server("A").nRowRepeats, 0);
+    EXPECT_EQ(clearedTexts.size(), 1u);
+    EXPECT_EQ(statusTexts.size(), 1u);
 }
 
 TEST_F(Sender, ThreadRunsAlongsideATestAndResumesAfterADeadLink) {

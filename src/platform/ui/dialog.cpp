@@ -2,6 +2,7 @@
 
 #include "platform/core/uithread.h"
 #include "platform/ui/dataexchange.h"
+#include "platform/ui/uifont.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -27,6 +28,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -38,7 +40,7 @@ const char* const kIdProperty = "qel_ctrl_id";
 // window is a plain child widget of it (QDialog would turn empty window flags into a window).
 class DialogWidget : public QDialog {
 public:
-    DialogWidget(QWidget* parent, bool child) : QDialog(parent, Qt::Dialog) {
+    DialogWidget(QWidget* parent, bool child) : QDialog(parent, Qt::Dialog), m_child(child) {
         if (child)
             setWindowFlags(Qt::Widget);
     }
@@ -47,6 +49,19 @@ public:
         if (onClose)
             onClose();
     }
+
+protected:
+    // A child page leaves Enter and Escape to the dialog routing (a page of a dialog) or to its
+    // window (a view's form): it is not a window that they close.
+    void keyPressEvent(QKeyEvent* e) override {
+        if (m_child)
+            QWidget::keyPressEvent(e);
+        else
+            QDialog::keyPressEvent(e);
+    }
+
+private:
+    bool m_child;
 };
 
 // Tab control: the tab row over a frame; pages are child windows laid over it.
@@ -74,19 +89,15 @@ QString fromUtf8(const std::string& s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-// Faces of the templates that the machine does not have map to an installed CJK face.
+// Faces of the templates that the machine does not have map to the installed CJK face.
 QString mapFace(const std::string& face) {
     static const QStringList cjk = {
         "宋体",           "新宋体",        "SimSun", "NSimSun", "MS Shell Dlg",
         "MS Shell Dlg 2", "MS Sans Serif", "System", "Tahoma",  "Microsoft Sans Serif"};
     const QString f = fromUtf8(face);
-    const QStringList families = QFontDatabase::families();
-    if (!f.isEmpty() && !cjk.contains(f) && families.contains(f))
+    if (!f.isEmpty() && !cjk.contains(f) && QFontDatabase::families().contains(f))
         return f;
-    for (const char* candidate : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Droid Sans Fallback"})
-        if (families.contains(QString::fromLatin1(candidate)))
-            return QString::fromLatin1(candidate);
-    return QApplication::font().family();
+    return platform::ChineseUiFace();
 }
 
 int toVirtualKey(const QKeyEvent* e) {
@@ -748,6 +759,12 @@ void CDialog::OnRange(int firstId, int lastId, Notify what, std::function<void(i
     m_handlers.push_back({firstId, lastId, what, std::move(handler)});
 }
 
+bool CDialog::mapsClick(int id) const {
+    return std::any_of(m_handlers.begin(), m_handlers.end(), [&](const Mapped& h) {
+        return id >= h.first && id <= h.last && h.what == notifyOf(id, BN_CLICKED);
+    });
+}
+
 Notify CDialog::notifyOf(int id, int code) const {
     platform::CtlKind kind = platform::CtlKind::Button;
     if (m_wnd) {
@@ -877,6 +894,8 @@ void CDialog::dispatchDialogKey(MSG& msg) {
             NextDlgCtrl();
         return;
     case VK_ESCAPE:
+        if (m_wnd->child && !mapsClick(IDCANCEL))
+            return; // a form in a window is no dialog that Escape cancels
         msg.message = 0;
         SendNotify(IDCANCEL, BN_CLICKED);
         return;
@@ -887,12 +906,12 @@ void CDialog::dispatchDialogKey(MSG& msg) {
             if (owner && (owner->m_wnd->styles[id] & platform::ctl::WantReturn))
                 return;
         }
-        msg.message = 0;
         // A focused push button takes Enter; otherwise the default button, else IDOK.
         if (auto* pb = qobject_cast<QPushButton*>(msg.target); pb && !pb->isCheckable()) {
             if (CDialog* owner = ownerOf(pb); owner && owner->m_wnd) {
                 const int id = owner->m_wnd->idOf(pb);
                 if (id > 0) {
+                    msg.message = 0;
                     owner->SendNotify(id, BN_CLICKED);
                     return;
                 }
@@ -904,6 +923,9 @@ void CDialog::dispatchDialogKey(MSG& msg) {
                 defId = item.id;
                 break;
             }
+        if (m_wnd->child && !mapsClick(defId))
+            return; // a form in a window is no dialog that Enter ends
+        msg.message = 0;
         if (CDlgItem* def = GetDlgItem(defId); def && !def->IsWindowEnabled())
             return;
         SendNotify(defId, BN_CLICKED);

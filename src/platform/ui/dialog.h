@@ -276,7 +276,11 @@ private:
     void destroy(bool now);
     int runModal();
     int runScripted();
+    // Enter, Escape and Tab as a dialog treats them. A form laid as a child in a window that is
+    // no dialog (a view's form) is not ended by Enter or Escape: they reach it only as commands
+    // it maps, and otherwise go on to the focused control.
     void dispatchDialogKey(MSG& msg);
+    bool mapsClick(int id) const; // a handler is mapped for a click of id
     void moveFocus(bool forward);
     void NextDlgCtrlFirst();
     Notify notifyOf(int id, int code) const;
