@@ -164,14 +164,16 @@ TEST_F(PrintExportJourney, PreviewOfAWholeJobLaysEveryPageOutLikeTheFirst) {
         const bool tableTitle = tallest->text.contains("表");
         if (page == 1)
             firstTitleHeight = tallest->box.height();
-        else if (tableTitle)
+        else if (tableTitle) {
             EXPECT_LT(tallest->box.height(), firstTitleHeight * 3) << "a title in huge letters";
+        }
         // Words on top of each other share most of their height, not just the edge of a line.
         for (const Word& w : words) {
             const QRectF both = w.box.intersected(tallest->box);
-            if (&w != &*tallest && !w.text.trimmed().isEmpty())
+            if (&w != &*tallest && !w.text.trimmed().isEmpty()) {
                 EXPECT_FALSE(both.width() > 2 && both.height() > 0.4 * std::min(w.box.height(), tallest->box.height()))
                     << w.text.toStdString() << " stands on the title " << tallest->text.toStdString();
+            }
         }
         const QString text = Poppler({"pdftotext", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
         if (text.contains("汇总表")) {
