@@ -215,6 +215,8 @@ void CDataSetDlg::MapHandlers() {
     On(1594, Notify::KillFocus, [this] { OnKillfocusUnloadLevels(); });
     On(1605, Notify::KillFocus, [this] { OnKillfocusLoadLevels(); });
     On(1598, Notify::KillFocus, [this] { OnKillfocusMaintainTime(); });
+    for (int id : {1595, 1596, 1597})
+        On(id, Notify::KillFocus, [this, id] { setupkeys::ShowLeftLoadField(*this, id, IsVZ6()); });
     On(1611, Notify::Changed, [this] { OnChangeSingleCycle(); });
     On(1613, Notify::Changed, [this] { OnChangeMultiCycle(); });
 }
@@ -285,15 +287,19 @@ void CDataSetDlg::UpdateCustomLevels(int nFlag) {
         return;
     }
     const float divisor = UnitFactor();
-    const char* fmt = IsVZ6() ? "%.1f" : "%.0f";
-    auto show = [&](float value) { return platform::text::Format(fmt, double(value / divisor)); };
+    const bool oneDecimal = IsVZ6();
+    // The field being typed in keeps the digits typed; it is formatted when it is left.
+    auto show = [&](int id, float value) {
+        return setupkeys::LoadTextToShow(*this, id, setupkeys::LoadText(double(value / divisor), oneDecimal),
+                                         oneDecimal);
+    };
     for (int i = 0; i < 20; ++i)
-        m_strCustomLoad[i] = m_fCustomLoad[i] < 0 ? std::string() : show(m_fCustomLoad[i]);
+        m_strCustomLoad[i] = m_fCustomLoad[i] < 0 ? std::string() : show(1544 + i, m_fCustomLoad[i]);
     for (int i = 0; i < 10; ++i)
-        m_strCustomUnload[i] = m_fCustomUnload[i] < 0 ? std::string() : show(m_fCustomUnload[i]);
-    m_strMaxLoad = show(m_fMaxLoad);
-    m_strFirstLoad = show(m_fFirstLoad);
-    m_strSingleLoad = show(m_fSingleLoad);
+        m_strCustomUnload[i] = m_fCustomUnload[i] < 0 ? std::string() : show(1564 + i, m_fCustomUnload[i]);
+    m_strMaxLoad = show(1595, m_fMaxLoad);
+    m_strFirstLoad = show(1596, m_fFirstLoad);
+    m_strSingleLoad = show(1597, m_fSingleLoad);
     if (IsWindow())
         UpdateData(false);
 }

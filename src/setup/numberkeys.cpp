@@ -1,5 +1,8 @@
 #include "setup/numberkeys.h"
 
+#include "platform/core/text.h"
+#include "record/mathoperation.h"
+
 namespace setupkeys {
 
 bool FilterNumberKey(CDialog& dlg, MSG& msg, DecimalPoint point) {
@@ -25,6 +28,33 @@ bool FilterNumberKey(CDialog& dlg, MSG& msg, DecimalPoint point) {
         point == DecimalPoint::First ? text.indexOf(QLatin1Char('.')) : text.lastIndexOf(QLatin1Char('.'));
     const auto tail = dot < 0 ? text.size() : text.size() - dot - 1;
     return tail >= 6 && start == end;
+}
+
+std::string LoadText(double value, bool oneDecimal) {
+    return platform::text::Format(oneDecimal ? "%.1f" : "%.0f", value);
+}
+
+namespace {
+// The field's text as a load text.
+std::string FieldAsLoad(const CDialog& dlg, int id, bool oneDecimal) {
+    float value = 0.0f;
+    StrToFloat(dlg.GetDlgItemText(id).toStdString(), value);
+    return LoadText(value, oneDecimal);
+}
+} // namespace
+
+std::string LoadTextToShow(const CDialog& dlg, int id, const std::string& shown, bool oneDecimal) {
+    if (!dlg.IsWindow() || dlg.GetFocusId() != id || FieldAsLoad(dlg, id, oneDecimal) != shown)
+        return shown;
+    return dlg.GetDlgItemText(id).toStdString();
+}
+
+void ShowLeftLoadField(CDialog& dlg, int id, bool oneDecimal) {
+    if (!dlg.IsWindow() || dlg.GetFocusId() == id)
+        return;
+    const std::string text = FieldAsLoad(dlg, id, oneDecimal);
+    if (dlg.GetDlgItemText(id).toStdString() != text)
+        dlg.SetDlgItemText(id, QString::fromStdString(text));
 }
 
 } // namespace setupkeys

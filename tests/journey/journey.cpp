@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -278,6 +279,13 @@ bool Journey::Command(unsigned nID) {
 
 QWidget* Journey::Focused() {
     QWidget* window = QApplication::activeModalWidget();
+    // A dialog driven by its scripted answer is shown without a modal loop of its own: while it
+    // is the active window, keys go to it.
+    if (!window) {
+        QWidget* active = QApplication::activeWindow();
+        if (qobject_cast<QDialog*>(active) && active->isVisible())
+            window = active;
+    }
     if (!window)
         window = Frame();
     if (window && QApplication::activeWindow() != window) {

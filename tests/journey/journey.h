@@ -120,7 +120,8 @@ protected:
     std::set<unsigned> RunEveryCommandCancelling(const std::function<void()>& after);
 
     // ---- Keys ----
-    // The widget with the keyboard focus (the active window is made active first).
+    // The widget with the keyboard focus of the window keys go to: the modal window, a dialog
+    // driven by its scripted answer while it is active, else the main window (made active first).
     QWidget* Focused();
     // Key presses to the focused widget.
     void Keys(const QKeySequence& keys);

@@ -5,6 +5,7 @@
 
 #include "document/qel_vzivdoc.h"
 #include "grid/gridctrl.h"
+#include "setup/wizard.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -22,6 +23,23 @@ protected:
             edit->selectAll();
         QTest::keyClick(w, Qt::Key_Delete);
         QTest::keyClicks(w, text);
+    }
+    // Types `text` into an edit of the dialog shown as a user does: a click into it, its text
+    // selected from the keyboard, the text typed key by key. `typed` is the edit's text after
+    // the last key, `left` its text once Tab has left it.
+    void TypeAndLeave(CDialog& dlg, int id, const QString& text, QString& typed, QString& left) {
+        QWidget* w = dlg.GetDlgItem(id)->widget();
+        ASSERT_TRUE(w && w->isEnabled()) << id;
+        QTest::mouseClick(w, Qt::LeftButton);
+        Pump();
+        ASSERT_EQ(Focused(), w) << id;
+        Keys(QKeySequence(Qt::Key_End));
+        Keys(QKeySequence(Qt::SHIFT | Qt::Key_Home));
+        Type(text);
+        typed = dlg.GetDlgItemText(id);
+        Keys(QKeySequence(Qt::Key_Tab));
+        EXPECT_NE(Focused(), w) << "Tab did not leave " << id;
+        left = dlg.GetDlgItemText(id);
     }
     // Every row of a grid, its cells joined: one line a row.
     static std::string Rows(CGridCtrl* grid) {
@@ -277,3 +295,83 @@ TEST_F(SetupJourney, TestDateThatIsNotADateIsRefusedAndADateIsSaved) {
     ASSERT_TRUE(Command(cmd::ID_INITIAL_SETTINGS));
     EXPECT_EQ(shown.toStdString(), "2021-03-09");
 }
+
+// A load typed key by key into a load field of the loading scheme: the field keeps the digits as
+// they are typed, shows the load as the test shows loads once it is left, and the test takes that
+// load; a load above the ceiling of 200000 kN is said so at once and cut to it. On the new test
+// wizard's scheme page (a manual-record test, integer or one-decimal loads) and in the
+// loading-scheme dialog of an opened one-decimal test.
+struct TypedLoad {
+    const char* name;
+    bool wizard;     // the new test wizard; else Parameters > loading scheme of an opened test
+    bool oneDecimal; // the new test's answer to the question of integer loads
+    int field;       // 1595 maximum load, 1596 first level load, 1597 load step
+    const char* typed;
+    const char* shownAfterTheLastKey;
+    const char* shownWhenLeft;
+    float value;     // kN
+    bool ceiling;    // the ceiling's message is shown while typing
+};
+
+class TypedLoadJourney : public SetupJourney, public ::testing::WithParamInterface<TypedLoad> {};
+
+TEST_P(TypedLoadJourney, StaysAsTypedAndIsFormattedWhenLeft) {
+    const TypedLoad& c = GetParam();
+    QString typed, left;
+    auto type = [&](CDialog& scheme) { TypeAndLeave(scheme, c.field, c.typed, typed, left); };
+    if (c.wizard) {
+        ASSERT_TRUE(Start());
+        ui.Box(c.oneDecimal ? IDNO : IDYES); // " 荷载值是否显示整数? ..."
+        ui.Dialog([&](CDialog& dlg) {
+            auto& wizard = static_cast<CWizard&>(dlg);
+            wizard.GetDlgItem(1003)->Click(); // 下一步: the loading scheme
+            ASSERT_EQ(wizard.m_nCurPage, 2) << ui.Texts().join(" | ").toStdString();
+            type(*wizard.Page(2));
+            wizard.GetDlgItem(1004)->Click(); // 完成
+        });
+        if (c.ceiling)
+            ui.Box(IDOK);
+        ASSERT_TRUE(Command(cmd::ID_MANUAL_RECORD));
+    } else {
+        ASSERT_TRUE(Start({Copy("vz6/vz6_204_org.org", "scheme.org")}));
+        ASSERT_NE(ActiveDoc(), nullptr);
+        ASSERT_EQ(ActiveDoc()->m_nVZ6Mode, 1);
+        // Its loads are typed in kPa on a plate of 2.5 m², and kept in kN.
+        ASSERT_EQ(ActiveDoc()->m_InitSetDlg.m_nKp, 1);
+        ASSERT_EQ(ActiveDoc()->m_InitSetDlg.m_fBoardArea, 2.5f);
+        ui.Dialog([&](CDialog& dlg) {
+            // The test was recorded with custom levels: 自定义荷载 off frees the load fields.
+            ASSERT_EQ(dlg.IsDlgButtonChecked(1603), BST_CHECKED);
+            dlg.GetDlgItem(1603)->Click();
+            type(dlg);
+            dlg.GetDlgItem(IDOK)->Click();
+        });
+        if (c.ceiling)
+            ui.Box(IDOK);
+        ASSERT_TRUE(Command(cmd::ID_DATA_SETTINGS));
+    }
+    EXPECT_EQ(typed.toStdString(), c.shownAfterTheLastKey);
+    EXPECT_EQ(left.toStdString(), c.shownWhenLeft);
+    EXPECT_EQ(ui.Texts().contains(QStringLiteral("最大荷载值大于200000kN，请重新设定！")), c.ceiling)
+        << ui.Texts().join(" | ").toStdString();
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    const CDataSetDlg& scheme = doc->m_DataSetDlg;
+    const float value =
+        c.field == 1595 ? scheme.m_fMaxLoad : c.field == 1596 ? scheme.m_fFirstLoad : scheme.m_fSingleLoad;
+    EXPECT_EQ(value, c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LoadFields, TypedLoadJourney,
+    ::testing::Values(
+        TypedLoad{"WizardOneDecimalMaximum", true, true, 1595, "300", "300", "300.0", 300.0f, false},
+        TypedLoad{"WizardOneDecimalMaximumWithDecimal", true, true, 1595, "412.5", "412.5", "412.5", 412.5f, false},
+        TypedLoad{"WizardOneDecimalFirstLevel", true, true, 1596, "50", "50", "50.0", 50.0f, false},
+        TypedLoad{"WizardOneDecimalStep", true, true, 1597, "125", "125", "125.0", 125.0f, false},
+        TypedLoad{"WizardIntegerMaximum", true, false, 1595, "300", "300", "300", 300.0f, false},
+        TypedLoad{"SchemeOneDecimalMaximumInKpa", false, true, 1595, "300", "300", "300.0", 750.0f, false},
+        TypedLoad{"SchemeOneDecimalFirstLevelInKpa", false, true, 1596, "62.5", "62.5", "62.5", 156.25f, false},
+        // 90000 kPa on 2.5 m² is 225000 kN: cut to 200000 kN, 80000 kPa, as soon as it is typed.
+        TypedLoad{"SchemeMaximumAboveTheCeiling", false, true, 1595, "90000", "80000.0", "80000.0", 200000.0f, true}),
+    [](const ::testing::TestParamInfo<TypedLoad>& info) { return std::string(info.param.name); });
