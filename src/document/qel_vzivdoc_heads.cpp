@@ -93,9 +93,8 @@ void CQEL_VZIVDoc::BuildHeadCatalogue(std::vector<std::string>& keys, std::vecto
     add(g_strPointNo, init.m_strPileNo);
     add(g_strPileDiameter, Format("%.0fmm", init.m_fPegPathway));
     {
-        double capacity = init.m_fCarryCapacity;
-        if (init.m_nKp == 1)
-            capacity = init.m_fCarryCapacity / init.m_fBoardArea;
+        // Typed and kept in the test's unit (kPa on a plate test): shown as it is.
+        const double capacity = init.m_fCarryCapacity;
         std::string text = Format(m_nVZ6Mode == 1 ? "%.1f" : "%.0f", capacity);
         text += init.m_nKp == 1 ? "kPa" : "kN";
         const std::string key =
@@ -132,7 +131,10 @@ void CQEL_VZIVDoc::BuildHeadCatalogue(std::vector<std::string>& keys, std::vecto
         }
         add(g_strPlateShape, text);
     }
-    add(g_strMaxEstimatedLoad, Format(init.m_nKp == 1 ? "%.2fKPa" : "%.2fKN", scheme.m_fMaxLoad + hair));
+    // The scheme keeps the jack load (kN): a plate test states it as the pressure on the plate.
+    const double maxLoad =
+        init.m_nKp == 1 && init.m_fBoardArea > 0.0f ? scheme.m_fMaxLoad / init.m_fBoardArea : scheme.m_fMaxLoad;
+    add(g_strMaxEstimatedLoad, Format(init.m_nKp == 1 ? "%.2fKPa" : "%.2fKN", maxLoad + hair));
     add(g_strPressureSensorNo, init.m_strStressSensorNum);
     add(g_strOriginalFileNo, m_strOriginalFileNo);
     add(g_strDispSensorNo, init.m_strDisplaceSensorNum);

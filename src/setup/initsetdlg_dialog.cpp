@@ -346,7 +346,11 @@ void CInitSetDlg::SetUnitLabel() {
 
 void CInitSetDlg::UpdateTypeControls() {
     CheckNumberFields();
+    // The unit is the caller's (a type change has just chosen it): the unit combo still shows the
+    // previous one and follows below, it is not read back.
+    const int kp = m_nKp;
     UpdateData(true);
+    m_nKp = kp;
     m_nExpType = std::max(0, GetDlgItem(1005)->GetCurSel());
     const bool english = setupui::IsEnglish();
     const bool oneDecimal = OneDecimalDoc();

@@ -1186,3 +1186,169 @@ TEST_F(FieldTestJourney, TwoGroupTestsShowEachGroupUnderItsOwnHeadsWhileRunningA
     }
 }
 
+
+
+namespace {
+
+// A plate test as the field engineer sets it up: the type, the plate area and the scheme typed in
+// kPa; what the box is asked for is the jack load, the pressure times the area, in kN.
+struct PlateCase {
+    const char* name;
+    int type; // position in the type list of an integer-load test
+    const char* area;
+    float areaM2;
+};
+constexpr PlateCase kPlateCases[] = {
+    {"plate_half_m2", 5, "0.5", 0.5f},
+};
+
+} // namespace
+
+// A plate load test on the box: File > New with a plate type, its bearing-plate area and the
+// custom scheme and the capacity typed in kPa (400 kPa in levels of 100 kPa). The box loads the
+// jack to pressure x area (kN); the head items, the summary, the detail table, the curves and the
+// word report show the pressures in kPa under kPa heads; the summary right after the end is the one the saved file gives again.
+TEST_F(FieldTestJourney, PlateTestTakesItsSchemeInKPaAndLoadsTheJackByThePlateArea) {
+    const QString pty = m_box.Start(QStringLiteral(QEL_BOXSIM_EXE),
+                                    {"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale)})
+                            .mid(4);
+    ASSERT_FALSE(pty.isEmpty());
+    {
+        QFile config(Home() + "Config.ini");
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() +
+                     "\r\nNodes=05:1A2B3C4D\r\n");
+    }
+    ASSERT_TRUE(Start());
+    ui.Dialog(IDOK);
+    ui.Box(IDOK); // 有线连接正常
+    ASSERT_TRUE(NetworkWired());
+    // Rows 0.. of a grid up to `n`, each row's cells joined by '|'.
+    auto Rows = [](CGridCtrl* grid, int n) {
+        QStringList out;
+        for (int r = 0; r < n && r < grid->GetRowCount(); ++r)
+            out << Row(grid, r).join('|');
+        return out.join('\n');
+    };
+
+    for (const PlateCase& plate : kPlateCases) {
+        SCOPED_TRACE(plate.name);
+        const float A = plate.areaM2;
+        ui.Box(IDYES);
+        ui.Dialog([&plate](CDialog& dlg) {
+            auto& wizard = static_cast<CWizard&>(dlg);
+            CDialog* info = wizard.Page(1);
+            info->GetDlgItem(1005)->SetCurSel(plate.type);
+            info->SendNotify(1005, CBN_SELCHANGE);
+            info->SetDlgItemText(1001, QString::fromLatin1(plate.name));
+            info->SetDlgItemText(1013, QString::fromLatin1(plate.area));
+            info->SetDlgItemText(1018, QStringLiteral("200")); // 承载力特征值(kPa)
+            CDialog* scheme = CustomSchemeEveryMinute(wizard, "400", "100", "100");
+            scheme->SetDlgItemText(1594, "1");
+            scheme->SetDlgItemText(1592, "2");
+            scheme->SetDlgItemText(1593, "3");
+            wizard.GetDlgItem(1004)->Click();
+        });
+        ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+        CQEL_VZIVDoc* doc = ActiveDoc();
+        ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+        EXPECT_EQ(doc->m_InitSetDlg.m_nKp, 1);
+        EXPECT_EQ(doc->m_InitSetDlg.m_fBoardArea, A);
+        EXPECT_FLOAT_EQ(doc->m_DataSetDlg.m_fMaxLoad, 400 * A) << "kN";
+        EXPECT_FLOAT_EQ(doc->m_DataSetDlg.m_fFirstLoad, 100 * A) << "kN";
+        EXPECT_FLOAT_EQ(doc->m_DataSetDlg.m_fSingleLoad, 100 * A) << "kN";
+        // The report heads' items state the capacity and the maximum load in kPa, as typed.
+        {
+            std::vector<std::string> keys, values;
+            doc->BuildHeadCatalogue(keys, values, false);
+            std::map<std::string, std::string> head;
+            for (size_t i = 0; i < keys.size() && i < values.size(); ++i)
+                head[keys[i]] = values[i];
+            EXPECT_EQ(head["设计承载力"], "200kPa");
+            EXPECT_EQ(head["最大预估荷载"], "400.00KPa");
+        }
+        ASSERT_TRUE(StartRunAdvancingByItself(true, true));
+        ASSERT_TRUE(RunUntil([doc] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 60000));
+        ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 5000));
+        Pump(1200);
+
+        // The jack was loaded to the pressures times the area.
+        RowVector rows;
+        {
+            auto lock = doc->m_TestData.Lock();
+            rows = doc->m_TestData.m_vData;
+        }
+        const std::vector<RunLevel> levels = LevelsOf(rows);
+        std::vector<float> jack;
+        for (const RunLevel& l : levels)
+            jack.push_back(l.load);
+        const std::vector<float> kPa{100, 200, 300, 400, 0};
+        ASSERT_EQ(jack.size(), kPa.size());
+        for (size_t k = 0; k < kPa.size(); ++k)
+            EXPECT_FLOAT_EQ(jack[k], kPa[k] * A) << "level " << k << " in kN";
+
+        // The tables show the pressures under kPa heads.
+        CGridCtrl* summary = SummaryGrid();
+        ASSERT_NE(summary, nullptr);
+        EXPECT_EQ(Text(summary, 0, 1), QStringLiteral("荷载(kPa)"));
+        for (size_t k = 0; k < kPa.size(); ++k)
+            EXPECT_EQ(Text(summary, 2 + int(k), 1).toFloat(), kPa[k]) << "summary level " << k;
+        CGridCtrl* detail = DetailGrid();
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(Text(detail, 0, 0), QStringLiteral("控载\r\n(kPa)"));
+        EXPECT_EQ(Text(detail, 2 + int(levels[3].last), 0).toFloat(), 400.0f);
+        const QString ended = Rows(summary, 2 + int(levels.size()));
+
+        // The load-settlement curve: p-s, the loads divided by the area.
+        CGraph* qs = nullptr;
+        for (CGraph* g : ActiveView()->m_Graph)
+            if (g && g->GetDlgCtrlID() == IDC_CURVE_QS)
+                qs = g;
+        ASSERT_NE(qs, nullptr);
+        EXPECT_EQ(qs->m_fLoadDivisor, A);
+        EXPECT_NE(qs->GetAxisTitles(IDC_CURVE_QS, false, doc).find("p(kPa)"), std::string::npos)
+            << qs->GetAxisTitles(IDC_CURVE_QS, false, doc);
+        EXPECT_FLOAT_EQ(qs->m_fXMax, 400.0f) << "the axis ends at the largest pressure";
+
+        // Saved and opened again: the same summary, durations included.
+        const QString path = QDir(Home()).filePath(QString::fromLatin1(plate.name) + ".QEL");
+        ui.Path(path);
+        ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+        ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+        ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
+        ui.Path(path);
+        ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+        ASSERT_NE(ActiveDoc(), nullptr);
+        EXPECT_EQ(ActiveDoc()->m_InitSetDlg.m_fBoardArea, A);
+        EXPECT_EQ(Rows(SummaryGrid(), 2 + int(levels.size())).toStdString(), ended.toStdString());
+
+        // The word report: the plate area in the heads, the summary in kPa.
+        DesktopOpener desktop;
+        QDesktopServices::setUrlHandler("file", &desktop, "open");
+        const bool exported = Command(cmd::ID_EXPORT_WORD);
+        QDesktopServices::unsetUrlHandler("file");
+        ASSERT_TRUE(exported);
+        ASSERT_EQ(desktop.opened.size(), 1);
+        docx::PackageReader package;
+        ASSERT_TRUE(package.Open(desktop.opened.first().toStdString()));
+        QStringList table;
+        for (const docx::BlockInfo& b : docx::ReadBody(package.Part("word/document.xml"))) {
+            if (!b.isTable || !table.isEmpty())
+                continue;
+            for (const auto& row : b.table.rows) {
+                QStringList cells;
+                for (const docx::CellInfo& c : row)
+                    cells << QString::fromStdString(c.text).trimmed();
+                table << cells.join('|');
+            }
+        }
+        ASSERT_GE(table.size(), 4 + int(kPa.size())) << table.join('\n').toStdString();
+        EXPECT_TRUE(table[1].endsWith(QStringLiteral("承压板面积:  ") + QString::asprintf("%.2fm²", double(A))))
+            << table[1].toStdString();
+        EXPECT_TRUE(table[2].startsWith(QStringLiteral("序号|荷载(kPa)|"))) << table[2].toStdString();
+        for (size_t k = 0; k < kPa.size(); ++k)
+            EXPECT_EQ(table[4 + int(k)].section('|', 1, 1).toFloat(), kPa[k]) << table[4 + int(k)].toStdString();
+        ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+        ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
+    }
+}

@@ -125,7 +125,7 @@ TEST(ViewPrintHead, InitialInformationFormatsCapacityIntervalsAndPlateShape) {
         ASSERT_EQ(doc->m_HeadItemKeys.size(), 23u);
         EXPECT_EQ(doc->m_HeadItemValues[12], s.text) << s.code;
     }
-    EXPECT_EQ(doc->m_HeadItemValues[5], "1000kPa");
+    EXPECT_EQ(doc->m_HeadItemValues[5], "500kPa") << "typed in the test's unit, kept as typed";
     EXPECT_EQ(doc->m_HeadItemValues[20], "5,10,15,15,15,30,30,30,30(min)");
     EXPECT_EQ(doc->m_HeadItemKeys[20], g_strLoadInterval);
 }
