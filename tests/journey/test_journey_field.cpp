@@ -281,21 +281,71 @@ protected:
         m_box.End();
         platform::InstallClock(nullptr);
     }
-    // The box simulator, the supervision server (its address) and a modem that forwards to it
-    // (its terminal); Config.ini names the box's terminal and the box, then `more`.
-    void StartBoxServerAndModem(QString& address, QString& modemTty, const QByteArray& more) {
+    // The box simulator (box 05 on the run's clock, then `boxArgs`); Config.ini names its
+    // terminal and the box, then `more`.
+    void StartBox(const QStringList& boxArgs, const QByteArray& more = {}) {
         const QString pty = m_box.Start(QStringLiteral(QEL_BOXSIM_EXE),
-                                        {"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale)})
+                                        QStringList{"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale)} +
+                                            boxArgs)
                                 .mid(4);
         ASSERT_FALSE(pty.isEmpty());
-        address = StartServer(0);
-        ASSERT_FALSE(address.isEmpty());
-        modemTty = m_modem.Start(QStringLiteral(QEL_GPRS_MODEM_EXE), {"--server", address});
-        ASSERT_TRUE(modemTty.startsWith("/dev/")) << modemTty.toStdString();
         QFile f(Home() + "Config.ini");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() + "\r\nNodes=05:1A2B3C4D\r\n" +
                 more);
+    }
+    // The box simulator, the supervision server (its address) and a modem that forwards to it
+    // (its terminal); Config.ini names the box's terminal and the box, then `more`.
+    void StartBoxServerAndModem(QString& address, QString& modemTty, const QByteArray& more) {
+        address = StartServer(0);
+        ASSERT_FALSE(address.isEmpty());
+        modemTty = m_modem.Start(QStringLiteral(QEL_GPRS_MODEM_EXE), {"--server", address});
+        ASSERT_TRUE(modemTty.startsWith("/dev/")) << modemTty.toStdString();
+        StartBox({}, more);
+    }
+    // The program started and networked by wire to the box (its message answered).
+    bool StartNetworked() {
+        if (!Start())
+            return false;
+        ui.Dialog(IDOK);
+        ui.Box(IDOK); // 有线连接正常
+        return NetworkWired();
+    }
+    // The run's end, and the completion message answered, the window refreshed after it.
+    void WaitForTheEnd(CQEL_VZIVDoc* doc) {
+        ASSERT_TRUE(RunUntil([doc] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 60000));
+        ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 5000));
+        Pump(1200);
+    }
+    // File > Save as `path`, File > Close, and File > Open of it again.
+    void SaveCloseAndReopen(const QString& path) {
+        ui.Path(path);
+        ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+        ASSERT_TRUE(QFileInfo(path).isFile()) << ui.Texts().join(" | ").toStdString();
+        ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+        ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
+        ui.Path(path);
+        ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+        ASSERT_NE(ActiveDoc(), nullptr);
+    }
+    // File > 输出到WORD of the active test: the blocks of the report the desktop is asked to open.
+    void WordReport(std::vector<docx::BlockInfo>& blocks) {
+        DesktopOpener desktop;
+        QDesktopServices::setUrlHandler("file", &desktop, "open");
+        const bool exported = Command(cmd::ID_EXPORT_WORD);
+        QDesktopServices::unsetUrlHandler("file");
+        ASSERT_TRUE(exported);
+        ASSERT_EQ(desktop.opened.size(), 1);
+        docx::PackageReader package;
+        ASSERT_TRUE(package.Open(desktop.opened.first().toStdString()));
+        blocks = docx::ReadBody(package.Part("word/document.xml"));
+    }
+    // The texts of a report table's row, trimmed.
+    static QStringList CellTexts(const std::vector<docx::CellInfo>& row) {
+        QStringList cells;
+        for (const docx::CellInfo& c : row)
+            cells << QString::fromStdString(c.text).trimmed();
+        return cells;
     }
     // Network > wired on the box's terminal, under a clock ten times slower than the run's: the
     // probe of the box then waits long enough for a simulator on a busy machine.
@@ -378,12 +428,8 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
     ASSERT_NO_FATAL_FAILURE(StartBoxServerAndModem(address, modemTty,
                                                    "[GPRS]\r\nEquipmentNo=EQ-01\r\nUserName=user1\r\nPersonnel=p\r\n"
                                                    "SiteAddress=site\r\n"));
-    ASSERT_TRUE(Start());
-
     // Network > wired on the box's terminal.
-    ui.Dialog(IDOK);
-    ui.Box(IDOK); // 有线连接正常
-    ASSERT_TRUE(NetworkWired());
+    ASSERT_TRUE(StartNetworked());
     ASSERT_EQ(ui.Texts(), QStringList{"有线连接正常"});
 
     // File > New: integer loads; the wizard: project and test number, the custom standard with
@@ -539,16 +585,8 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
     EXPECT_EQ(ServerEvents().count("end F1"), 1);
 
     // Save, close, reopen.
-    const QString path = QDir(Home()).filePath("field.QEL");
-    ui.Path(path);
-    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
-    ASSERT_TRUE(QFileInfo(path).isFile()) << ui.Texts().join(" | ").toStdString();
-    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
-    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
-    ui.Path(path);
-    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(QDir(Home()).filePath("field.QEL")));
     CQEL_VZIVDoc* back = ActiveDoc();
-    ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->m_TestData.m_vData.size(), rows.size());
     EXPECT_EQ(back->m_TestData.m_vDataTemp.size(), cycles.size()) << "the file carries every cycle";
     EXPECT_TRUE(back->m_TestData.m_vRawData.empty());
@@ -570,8 +608,9 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
             pressureOf[Text(detail, 2 + int(i), load).toFloat()] = Text(detail, 2 + int(i), oil).toFloat();
         float last = -1.0f;
         for (const auto& [l, p] : pressureOf) {
-            if (l > 0.0f)
+            if (l > 0.0f) {
                 EXPECT_GT(p, last) << "oil pressure at " << l << " kN";
+            }
             last = p;
         }
     } else {
@@ -627,14 +666,8 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
     EXPECT_TRUE(sawTimeCurve);
 
     // The word report: its summary table's 历时 column says the same.
-    DesktopOpener desktop;
-    QDesktopServices::setUrlHandler("file", &desktop, "open");
-    const bool exported = Command(cmd::ID_EXPORT_WORD);
-    QDesktopServices::unsetUrlHandler("file");
-    ASSERT_TRUE(exported);
-    ASSERT_EQ(desktop.opened.size(), 1);
-    docx::PackageReader package;
-    ASSERT_TRUE(package.Open(desktop.opened.first().toStdString()));
+    std::vector<docx::BlockInfo> report;
+    ASSERT_NO_FATAL_FAILURE(WordReport(report));
     // The summary table: a head row with 历时 over two grid columns (本级, 累计), then the levels.
     auto cellAt = [](const std::vector<docx::CellInfo>& row, int gridCol) {
         for (const docx::CellInfo& c : row)
@@ -643,7 +676,7 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
         return QString();
     };
     bool sawSummary = false;
-    for (const docx::BlockInfo& b : docx::ReadBody(package.Part("word/document.xml"))) {
+    for (const docx::BlockInfo& b : report) {
         if (!b.isTable)
             continue;
         const auto& t = b.table.rows;
@@ -674,21 +707,8 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
 }
 
 CQEL_VZIVDoc* FieldTestJourney::StartRunInLevelsOf100(const char* max) {
-    const QString pty = m_box.Start(QStringLiteral(QEL_BOXSIM_EXE),
-                                    {"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale)})
-                            .mid(4);
-    QFile config(Home() + "Config.ini");
-    if (pty.isEmpty() || !config.open(QIODevice::WriteOnly)) {
-        ADD_FAILURE() << "no box simulator or no Config.ini";
-        return nullptr;
-    }
-    config.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() + "\r\nNodes=05:1A2B3C4D\r\n");
-    config.close();
-    if (!Start())
-        return nullptr;
-    ui.Dialog(IDOK);
-    ui.Box(IDOK); // 有线连接正常
-    if (!NetworkWired())
+    StartBox({});
+    if (HasFatalFailure() || !StartNetworked())
         return nullptr;
     ui.Box(IDYES);
     ui.Dialog([max](CDialog& dlg) {
@@ -736,10 +756,12 @@ TEST_F(FieldTestJourney, RunningTestShowsItsSummaryAveragesAndCurvesBeforeItEnds
     const CQEL_VZIVView* view = ActiveView();
     ASSERT_NE(view, nullptr);
     for (CGraph* g : view->m_Graph) {
-        if (g->GetDlgCtrlID() == IDC_CURVE_QS)
+        if (g->GetDlgCtrlID() == IDC_CURVE_QS) {
             EXPECT_FALSE(g->m_QsSeries.empty()) << "a point per finished level on the Q-s curve";
-        if (g->GetDlgCtrlID() == IDC_CURVE_SLGT)
+        }
+        if (g->GetDlgCtrlID() == IDC_CURVE_SLGT) {
             EXPECT_GE(g->m_TimeSeries.size(), 9u) << "the readings on the s-lgt curve";
+        }
     }
 
     // Stop: the rows stay as the test recorded them.
@@ -768,8 +790,9 @@ TEST_F(FieldTestJourney, EveryCommandOpenedAndCancelledWhileATestRunsLeavesItRun
     EXPECT_GT(run.size(), 10u);
     ASSERT_EQ(ActiveDoc(), doc) << "the running test's window is still there";
     EXPECT_EQ(doc->m_bTestEnded, 0);
-    if (!doc->m_bRunning)
+    if (!doc->m_bRunning) {
         ASSERT_TRUE(Command(ID_START_TEST)); // a pause among the commands: continue the test
+    }
     const std::size_t rows = [&] {
         auto lock = doc->m_TestData.Lock();
         return doc->m_TestData.m_vData.size();
@@ -822,14 +845,7 @@ TEST_F(FieldTestJourney, AReadingCorrectedInARunTestIsInTheLogTableAndTheLogFile
         << "the corrected reading is missing from the log file";
 
     // Saved, closed and opened again: the entry is in the test's log once.
-    const QString path = QDir(Home()).filePath("edited.QEL");
-    ui.Path(path);
-    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
-    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
-    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
-    ui.Path(path);
-    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
-    ASSERT_NE(ActiveDoc(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(QDir(Home()).filePath("edited.QEL")));
     int kept = 0;
     for (const Log_Struct& e : ActiveDoc()->m_SavedData.m_vLog)
         kept += QString::fromStdString(platform::text::GbkToUtf8(e.m_szText)) == entry;
@@ -846,10 +862,7 @@ TEST_F(FieldTestJourney, AReadingCorrectedInARunTestIsInTheLogTableAndTheLogFile
 TEST_F(FieldTestJourney, UploadThroughWrongCredentialsAServerDownAndASilentModemLosesNoReading) {
     QString address, modemTty;
     ASSERT_NO_FATAL_FAILURE(StartBoxServerAndModem(address, modemTty, ""));
-    ASSERT_TRUE(Start());
-    ui.Dialog(IDOK);
-    ui.Box(IDOK); // 有线连接正常
-    ASSERT_TRUE(NetworkWired());
+    ASSERT_TRUE(StartNetworked());
     ui.Box(IDYES);
     ui.Dialog([](CDialog& dlg) {
         auto& wizard = static_cast<CWizard&>(dlg);
@@ -1012,21 +1025,8 @@ void ExpectGroupAveragesOfRow(CGridCtrl* detail, const TwoGroupKind& kind, int r
 // (and, for the horizontal test, the upper minus the lower and the rotation); saved and opened
 // again, the summary and the load-displacement curve are the same as right after the end.
 TEST_F(FieldTestJourney, TwoGroupTestsShowEachGroupUnderItsOwnHeadsWhileRunningAndAsTheirFilesDo) {
-    const QString pty = m_box.Start(QStringLiteral(QEL_BOXSIM_EXE),
-                                    {"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale), "--up", "3",
-                                     "--up", "4", "--tilt", "3:0.5", "--tilt", "4:0.5"})
-                            .mid(4);
-    ASSERT_FALSE(pty.isEmpty());
-    {
-        QFile config(Home() + "Config.ini");
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() +
-                     "\r\nNodes=05:1A2B3C4D\r\n");
-    }
-    ASSERT_TRUE(Start());
-    ui.Dialog(IDOK);
-    ui.Box(IDOK); // 有线连接正常
-    ASSERT_TRUE(NetworkWired());
+    ASSERT_NO_FATAL_FAILURE(StartBox({"--up", "3", "--up", "4", "--tilt", "3:0.5", "--tilt", "4:0.5"}));
+    ASSERT_TRUE(StartNetworked());
 
     for (const TwoGroupKind& kind : kTwoGroupKinds) {
         SCOPED_TRACE(kind.name);
@@ -1094,9 +1094,7 @@ TEST_F(FieldTestJourney, TwoGroupTestsShowEachGroupUnderItsOwnHeadsWhileRunningA
             << "the upper gauges read more";
 
         // Ended.
-        ASSERT_TRUE(RunUntil([doc] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 60000));
-        ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 5000));
-        Pump(1200);
+        ASSERT_NO_FATAL_FAILURE(WaitForTheEnd(doc));
         RowVector rows;
         {
             auto lock = doc->m_TestData.Lock();
@@ -1136,14 +1134,7 @@ TEST_F(FieldTestJourney, TwoGroupTestsShowEachGroupUnderItsOwnHeadsWhileRunningA
         ASSERT_EQ(endedQs.size(), levels.size());
 
         // Saved, closed and opened again.
-        const QString path = QDir(Home()).filePath(QString::fromLatin1(kind.name) + ".QEL");
-        ui.Path(path);
-        ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
-        ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
-        ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
-        ui.Path(path);
-        ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
-        ASSERT_NE(ActiveDoc(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(QDir(Home()).filePath(QString::fromLatin1(kind.name) + ".QEL")));
         QStringList reopened;
         for (int r = 0; r < 2 + int(levels.size()); ++r)
             reopened << Row(SummaryGrid(), r).join('|');
@@ -1156,22 +1147,14 @@ TEST_F(FieldTestJourney, TwoGroupTestsShowEachGroupUnderItsOwnHeadsWhileRunningA
         }
 
         // The word report's summary table heads the groups by the kind's own words.
-        DesktopOpener desktop;
-        QDesktopServices::setUrlHandler("file", &desktop, "open");
-        const bool exported = Command(cmd::ID_EXPORT_WORD);
-        QDesktopServices::unsetUrlHandler("file");
-        ASSERT_TRUE(exported);
-        ASSERT_EQ(desktop.opened.size(), 1);
-        docx::PackageReader package;
-        ASSERT_TRUE(package.Open(desktop.opened.first().toStdString()));
+        std::vector<docx::BlockInfo> report;
+        ASSERT_NO_FATAL_FAILURE(WordReport(report));
         QStringList summaryHeads;
-        for (const docx::BlockInfo& b : docx::ReadBody(package.Part("word/document.xml"))) {
+        for (const docx::BlockInfo& b : report) {
             if (!b.isTable || !summaryHeads.isEmpty())
                 continue;
             for (const auto& row : b.table.rows) {
-                QStringList cells;
-                for (const docx::CellInfo& c : row)
-                    cells << QString::fromStdString(c.text).trimmed();
+                const QStringList cells = CellTexts(row);
                 if (cells.value(0) == QStringLiteral("序号")) {
                     summaryHeads = cells;
                     break;
@@ -1209,20 +1192,8 @@ constexpr PlateCase kPlateCases[] = {
 // jack to pressure x area (kN); the head items, the summary, the detail table, the curves and the
 // word report show the pressures in kPa under kPa heads; the summary right after the end is the one the saved file gives again.
 TEST_F(FieldTestJourney, PlateTestTakesItsSchemeInKPaAndLoadsTheJackByThePlateArea) {
-    const QString pty = m_box.Start(QStringLiteral(QEL_BOXSIM_EXE),
-                                    {"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale)})
-                            .mid(4);
-    ASSERT_FALSE(pty.isEmpty());
-    {
-        QFile config(Home() + "Config.ini");
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() +
-                     "\r\nNodes=05:1A2B3C4D\r\n");
-    }
-    ASSERT_TRUE(Start());
-    ui.Dialog(IDOK);
-    ui.Box(IDOK); // 有线连接正常
-    ASSERT_TRUE(NetworkWired());
+    ASSERT_NO_FATAL_FAILURE(StartBox({}));
+    ASSERT_TRUE(StartNetworked());
     // Rows 0.. of a grid up to `n`, each row's cells joined by '|'.
     auto Rows = [](CGridCtrl* grid, int n) {
         QStringList out;
@@ -1268,9 +1239,7 @@ TEST_F(FieldTestJourney, PlateTestTakesItsSchemeInKPaAndLoadsTheJackByThePlateAr
             EXPECT_EQ(head["最大预估荷载"], "400.00KPa");
         }
         ASSERT_TRUE(StartRunAdvancingByItself(true, true));
-        ASSERT_TRUE(RunUntil([doc] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 60000));
-        ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 5000));
-        Pump(1200);
+        ASSERT_NO_FATAL_FAILURE(WaitForTheEnd(doc));
 
         // The jack was loaded to the pressures times the area.
         RowVector rows;
@@ -1311,36 +1280,19 @@ TEST_F(FieldTestJourney, PlateTestTakesItsSchemeInKPaAndLoadsTheJackByThePlateAr
         EXPECT_FLOAT_EQ(qs->m_fXMax, 400.0f) << "the axis ends at the largest pressure";
 
         // Saved and opened again: the same summary, durations included.
-        const QString path = QDir(Home()).filePath(QString::fromLatin1(plate.name) + ".QEL");
-        ui.Path(path);
-        ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
-        ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
-        ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
-        ui.Path(path);
-        ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
-        ASSERT_NE(ActiveDoc(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(QDir(Home()).filePath(QString::fromLatin1(plate.name) + ".QEL")));
         EXPECT_EQ(ActiveDoc()->m_InitSetDlg.m_fBoardArea, A);
         EXPECT_EQ(Rows(SummaryGrid(), 2 + int(levels.size())).toStdString(), ended.toStdString());
 
         // The word report: the plate area in the heads, the summary in kPa.
-        DesktopOpener desktop;
-        QDesktopServices::setUrlHandler("file", &desktop, "open");
-        const bool exported = Command(cmd::ID_EXPORT_WORD);
-        QDesktopServices::unsetUrlHandler("file");
-        ASSERT_TRUE(exported);
-        ASSERT_EQ(desktop.opened.size(), 1);
-        docx::PackageReader package;
-        ASSERT_TRUE(package.Open(desktop.opened.first().toStdString()));
+        std::vector<docx::BlockInfo> report;
+        ASSERT_NO_FATAL_FAILURE(WordReport(report));
         QStringList table;
-        for (const docx::BlockInfo& b : docx::ReadBody(package.Part("word/document.xml"))) {
+        for (const docx::BlockInfo& b : report) {
             if (!b.isTable || !table.isEmpty())
                 continue;
-            for (const auto& row : b.table.rows) {
-                QStringList cells;
-                for (const docx::CellInfo& c : row)
-                    cells << QString::fromStdString(c.text).trimmed();
-                table << cells.join('|');
-            }
+            for (const auto& row : b.table.rows)
+                table << CellTexts(row).join('|');
         }
         ASSERT_GE(table.size(), 4 + int(kPa.size())) << table.join('\n').toStdString();
         EXPECT_TRUE(table[1].endsWith(QStringLiteral("承压板面积:  ") + QString::asprintf("%.2fm²", double(A))))
