@@ -402,6 +402,13 @@ CDialog* CustomSchemeEveryMinute(CWizard& wizard, const char* max, const char* f
     return scheme;
 }
 
+// The scheme page's unloading: `steps` steps of 2 minutes each, the last of 3 minutes.
+void UnloadInSteps(CDialog* scheme, const char* steps) {
+    scheme->SetDlgItemText(1594, steps);
+    scheme->SetDlgItemText(1592, "2");
+    scheme->SetDlgItemText(1593, "3");
+}
+
 // The scheduled readings a running test has taken at a level so far.
 int ScheduledReadingsAt(CQEL_VZIVDoc* doc, float level) {
     auto lock = doc->m_TestData.Lock();
@@ -441,9 +448,7 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
         info->SetDlgItemText(1000, QStringLiteral("场地试验"));
         info->SetDlgItemText(1001, QStringLiteral("F1"));
         CDialog* scheme = CustomSchemeEveryMinute(wizard, "400", "100", "100");
-        scheme->SetDlgItemText(1594, "2");
-        scheme->SetDlgItemText(1592, "2"); // each unloading step: 2 min
-        scheme->SetDlgItemText(1593, "3"); // the last: 3 min
+        UnloadInSteps(scheme, "2");
         wizard.GetDlgItem(1003)->Click();
         wizard.GetDlgItem(1004)->Click();
     });
@@ -868,9 +873,7 @@ TEST_F(FieldTestJourney, UploadThroughWrongCredentialsAServerDownAndASilentModem
         auto& wizard = static_cast<CWizard&>(dlg);
         wizard.Page(1)->SetDlgItemText(1001, QStringLiteral("G1"));
         CDialog* scheme = CustomSchemeEveryMinute(wizard, "300", "100", "100");
-        scheme->SetDlgItemText(1594, "2");
-        scheme->SetDlgItemText(1592, "2");
-        scheme->SetDlgItemText(1593, "3");
+        UnloadInSteps(scheme, "2");
         wizard.GetDlgItem(1004)->Click();
     });
     ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
@@ -1044,9 +1047,7 @@ TEST_F(FieldTestJourney, TwoGroupTestsShowEachGroupUnderItsOwnHeadsWhileRunningA
             }
             info->SetDlgItemText(1001, QString::fromLatin1(kind.name));
             CDialog* scheme = CustomSchemeEveryMinute(wizard, "300", "100", "100");
-            scheme->SetDlgItemText(1594, "1");
-            scheme->SetDlgItemText(1592, "2");
-            scheme->SetDlgItemText(1593, "3");
+            UnloadInSteps(scheme, "1");
             wizard.GetDlgItem(1003)->Click();
             CDialog* sensors = wizard.Page(3);
             for (int ch = 0; ch < 4; ++ch) {
@@ -1215,9 +1216,7 @@ TEST_F(FieldTestJourney, PlateTestTakesItsSchemeInKPaAndLoadsTheJackByThePlateAr
             info->SetDlgItemText(1013, QString::fromLatin1(plate.area));
             info->SetDlgItemText(1018, QStringLiteral("200")); // 承载力特征值(kPa)
             CDialog* scheme = CustomSchemeEveryMinute(wizard, "400", "100", "100");
-            scheme->SetDlgItemText(1594, "1");
-            scheme->SetDlgItemText(1592, "2");
-            scheme->SetDlgItemText(1593, "3");
+            UnloadInSteps(scheme, "1");
             wizard.GetDlgItem(1004)->Click();
         });
         ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
