@@ -487,31 +487,29 @@ void CDataSetDlg::ApplyStandard(const CExp& entry, int nIndex, bool bSecond, boo
     EnableSchemeEdits(catalogue::IsCustomCode(g.m_strCode), bSecond);
 }
 
-void CDataSetDlg::TakeMethod(const CExpLoadMethod& m) {
+namespace {
+// The values of a loading method, named alike in a standard's method and in the dialog.
+template <class To, class From> void CopyMethodValues(To& to, const From& from) {
     for (int i = 0; i < 9; ++i) {
-        m_nLoadTime[i] = m.m_nLoadTime[i];
-        m_nUnloadTime[i] = m.m_nUnloadTime[i];
+        to.m_nLoadTime[i] = from.m_nLoadTime[i];
+        to.m_nUnloadTime[i] = from.m_nUnloadTime[i];
     }
-    m_fStopSubside = m.m_fStopSubside;
-    m_nDecideTime = m.m_nDecideTime;
-    m_nDecideShiJian = m.m_nDecideShiJian;
-    m_nPerUnloadTime = m.m_nPerUnloadTime;
-    m_nLastTime = m.m_nLastTime;
-    m_nMaintainTime = m.m_nMaintainTime;
+    to.m_fStopSubside = from.m_fStopSubside;
+    to.m_nDecideTime = from.m_nDecideTime;
+    to.m_nDecideShiJian = from.m_nDecideShiJian;
+    to.m_nPerUnloadTime = from.m_nPerUnloadTime;
+    to.m_nLastTime = from.m_nLastTime;
+    to.m_nMaintainTime = from.m_nMaintainTime;
+}
+} // namespace
+
+void CDataSetDlg::TakeMethod(const CExpLoadMethod& m) {
+    CopyMethodValues(*this, m);
 }
 
 CExpLoadMethod CDataSetDlg::MethodValues() const {
     CExpLoadMethod m;
-    for (int i = 0; i < 9; ++i) {
-        m.m_nLoadTime[i] = m_nLoadTime[i];
-        m.m_nUnloadTime[i] = m_nUnloadTime[i];
-    }
-    m.m_fStopSubside = m_fStopSubside;
-    m.m_nDecideTime = m_nDecideTime;
-    m.m_nDecideShiJian = m_nDecideShiJian;
-    m.m_nPerUnloadTime = m_nPerUnloadTime;
-    m.m_nLastTime = m_nLastTime;
-    m.m_nMaintainTime = m_nMaintainTime;
+    CopyMethodValues(m, *this);
     return m;
 }
 
