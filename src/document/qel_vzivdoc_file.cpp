@@ -117,13 +117,16 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
             auto lock = m_TestData.Lock();
             std::copy(std::begin(read.m_cChannelCode), std::end(read.m_cChannelCode), m_TestData.m_cChannelCode);
         }
+        // A continued test is run from this document, not analysed: its tables are those of the
+        // running test it was (level durations from the readings' times, no minute marks), as
+        // the window showed them before the test was lost and shows them once it runs again.
+        if (m_bRecovery)
+            m_bLiveTest = 1;
+        else
+            m_bAnalysisDoc = 1;
         read.RebuildTables();
         // the reader and the rebuild are done with the rows: the working copy shares them
         read.UnpinRows();
-        if (m_bRecovery)
-            m_bLiveTest = 1; // a continued test is run from this document, not analysed
-        else
-            m_bAnalysisDoc = 1;
         other = read;
     };
     if (ext == "ORG") {

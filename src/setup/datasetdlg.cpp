@@ -207,6 +207,10 @@ void CDataSetDlg::MapHandlers() {
     On(1604, Notify::SelChange, [this] { OnSelchangeStandard(); });
     On(1623, Notify::Clicked, [this] { OnFastLoad(); });
     OnRange(1574, 1591, Notify::Changed, [this](int) { SyncCustomStandard(); });
+    OnRange(1544, 1573, Notify::Changed, [this](int id) {
+        if (!m_bShowingLevels)
+            m_nTypedLevels |= 1u << (id - 1544);
+    });
     for (int id : {1592, 1593, 1598, 1599, 1600})
         On(id, Notify::Changed, [this, id] {
             CutText(id, 8);
@@ -258,50 +262,59 @@ void CDataSetDlg::DoDataExchange(CDataExchange* pDX) {
 // ---- Custom levels: texts and values ----
 
 void CDataSetDlg::UpdateCustomLevels(int nFlag) {
+    const float unit = UnitFactor();
+    const bool oneDecimal = IsVZ6();
+    // The text a value shows in its edit: the load in the dialog's unit, rounded to the
+    // document's load decimals.
+    auto textOf = [&](float value) { return setupkeys::LoadText(double(value / unit), oneDecimal); };
     if (nFlag == 1) {
         if (IsWindow())
             UpdateData(true);
-        const float factor = UnitFactor();
-        auto read = [factor](const std::string& text, float& value) {
+        // A text that still shows its value gives the value back as it was worked out, not
+        // rounded to the text; a text the user typed (or changed) gives what it says.
+        auto read = [&](const std::string& text, float& value, bool typed) {
             if (text.empty()) {
                 value = -1.0f;
                 return;
             }
+            if (!typed && value >= 0.0f && text == textOf(value))
+                return;
             float v = 0.0f;
             StrToFloat(text, v);
-            value = v * factor;
+            value = v * unit;
         };
         for (int i = 0; i < 20; ++i)
-            read(m_strCustomLoad[i], m_fCustomLoad[i]);
+            read(m_strCustomLoad[i], m_fCustomLoad[i], m_nTypedLevels & (1u << i));
         for (int i = 0; i < 10; ++i)
-            read(m_strCustomUnload[i], m_fCustomUnload[i]);
-        float v = 0.0f;
-        StrToFloat(m_strMaxLoad, v);
-        m_fMaxLoad = v * factor;
-        v = 0.0f;
-        StrToFloat(m_strFirstLoad, v);
-        m_fFirstLoad = v * factor;
-        v = 0.0f;
-        StrToFloat(m_strSingleLoad, v);
-        m_fSingleLoad = v * factor;
+            read(m_strCustomUnload[i], m_fCustomUnload[i], m_nTypedLevels & (1u << (20 + i)));
+        read(m_strMaxLoad, m_fMaxLoad, false);
+        read(m_strFirstLoad, m_fFirstLoad, false);
+        read(m_strSingleLoad, m_fSingleLoad, false);
         return;
     }
-    const float divisor = UnitFactor();
-    const bool oneDecimal = IsVZ6();
     // The field being typed in keeps the digits typed; it is formatted when it is left.
     auto show = [&](int id, float value) {
-        return setupkeys::LoadTextToShow(*this, id, setupkeys::LoadText(double(value / divisor), oneDecimal),
-                                         oneDecimal);
+        return setupkeys::LoadTextToShow(*this, id, textOf(value), oneDecimal);
+    };
+    // A level whose typed text is replaced by its value's is no longer typed.
+    auto shown = [&](std::string& text, int id, float value, int bit) {
+        std::string now = value < 0 ? std::string() : show(id, value);
+        if (now != (IsWindow() ? GetDlgItemText(id).toStdString() : text))
+            m_nTypedLevels &= ~(1u << bit);
+        text = std::move(now);
     };
     for (int i = 0; i < 20; ++i)
-        m_strCustomLoad[i] = m_fCustomLoad[i] < 0 ? std::string() : show(1544 + i, m_fCustomLoad[i]);
+        shown(m_strCustomLoad[i], 1544 + i, m_fCustomLoad[i], i);
     for (int i = 0; i < 10; ++i)
-        m_strCustomUnload[i] = m_fCustomUnload[i] < 0 ? std::string() : show(1564 + i, m_fCustomUnload[i]);
+        shown(m_strCustomUnload[i], 1564 + i, m_fCustomUnload[i], 20 + i);
     m_strMaxLoad = show(1595, m_fMaxLoad);
     m_strFirstLoad = show(1596, m_fFirstLoad);
     m_strSingleLoad = show(1597, m_fSingleLoad);
-    if (IsWindow())
+    if (IsWindow()) {
+        m_bShowingLevels = true;
         UpdateData(false);
+        m_bShowingLevels = false;
+    }
 }
 
 // ---- Load-level handlers ----

@@ -227,4 +227,10 @@ private:
     void TidyCustomUnloads();
     bool TouchEdit(int id);
     void TouchStandard();
+
+    // Level edits (bit i: load level i, bit 20 + k: unload level k) whose text the user typed
+    // since the values were last shown in them; set by their change notifications outside
+    // UpdateCustomLevels' own writing.
+    uint32_t m_nTypedLevels = 0;
+    bool m_bShowingLevels = false;
 };

@@ -88,14 +88,17 @@ void CDataSetDlg::LoadFromIni(const std::string& path) {
 // ---- Level rules ----
 
 void CDataSetDlg::BuildLoadSeries() {
+    // A level short of the maximum only by the rounding of first + i x step (66.666664 +
+    // 33.333332 for a maximum of 100) is the maximum, not a level of its own just below it.
+    const double reach = double(m_fMaxLoad) - std::fabs(double(m_fMaxLoad)) * 1e-6;
     bool reached = false;
     for (int i = 0; i < 20; ++i) {
         if (reached) {
             m_fCustomLoad[i] = -1.0f;
             continue;
         }
-        float value = m_fFirstLoad + i * m_fSingleLoad;
-        if (value >= m_fMaxLoad) {
+        float value = float(double(m_fFirstLoad) + i * double(m_fSingleLoad));
+        if (value >= reach) {
             value = m_fMaxLoad;
             reached = true;
         }
@@ -122,8 +125,10 @@ void CDataSetDlg::BuildIncreasingSeries() {
 
 void CDataSetDlg::BuildUnloadSeries() {
     for (int k = 0; k < 10; ++k) {
+        // max - max x (k + 1) / m, worked out so that the last level is exactly 0 (a rounding
+        // below 0 would make it an empty slot).
         if (k < m_nUnloadGread)
-            m_fCustomUnload[k] = m_fMaxLoad - m_fMaxLoad * (k + 1) / m_nUnloadGread;
+            m_fCustomUnload[k] = m_fMaxLoad * (m_nUnloadGread - (k + 1)) / m_nUnloadGread;
         else
             m_fCustomUnload[k] = -1.0f;
     }

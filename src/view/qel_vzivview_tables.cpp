@@ -272,7 +272,9 @@ void CQEL_VZIVView::RebuildDetailTable() {
 
 bool CQEL_VZIVView::RebuildRefills() const {
     const CQEL_VZIVDoc* doc = m_pDocument;
-    return doc->m_bAnalysisDoc || doc->m_bTestStarted || !doc->m_bLiveTest;
+    // A test continued from its file holds its readings before it runs again, as an analysed
+    // test does: its rows are filled (and their control loads merged per level) again.
+    return doc->m_bAnalysisDoc || doc->m_bTestStarted || !doc->m_bLiveTest || doc->m_bRecovery;
 }
 
 int CQEL_VZIVView::SetGaugeHead(CGridCtrl* pGrid, int nRow, int nCol, GridItem_Struct& item, int nChannel) {

@@ -52,6 +52,14 @@ int ReadingsAt(const RowVector& rows, float level) {
     return n;
 }
 
+// What a test's window shows of its readings: the rows of each control-load cell of the detail
+// table (one cell per level where they are merged, one per row where not) and the values of the
+// summary's levels (load, minutes in the level and in all, displacement in the level and in all).
+struct ShownTables {
+    std::vector<int> rowsPerLoadCell;
+    std::vector<std::vector<float>> levels;
+};
+
 // Where the test is lost: in a level after some of its readings.
 struct LostAt {
     const char* name;
@@ -96,6 +104,23 @@ protected:
         return done && g_bNetworked.load() != 0;
     }
 
+    // What the window shows of the first `readings` readings of its test.
+    static ShownTables Shown(CGridCtrl* detail, CGridCtrl* summary, int readings) {
+        ShownTables shown;
+        for (int r = 2; r < 2 + readings; ++r) {
+            const CGridCell* cell = detail->GetCell(r, 0);
+            if (cell && !cell->IsCovered())
+                shown.rowsPerLoadCell.push_back(cell->GetRowSpan() + 1);
+        }
+        for (int r = 2; r < summary->GetRowCount() && !Text(summary, r, 1).trimmed().isEmpty(); ++r) {
+            std::vector<float> values;
+            for (int c = 1; c <= 5; ++c)
+                values.push_back(Text(summary, r, c).toFloat());
+            shown.levels.push_back(values);
+        }
+        return shown;
+    }
+
     Child m_box;
 };
 
@@ -103,7 +128,8 @@ protected:
 
 // The test is lost in the middle of a level (its second loading level, or its first unloading
 // step); the program, started again, networks the box and recovers the test from its autosave
-// file: the recovered window shows every reading taken before the loss, the start continues the
+// file: the recovered window shows every reading taken before the loss as the running window
+// showed it (control loads merged per level, the summary's durations and displacements), the start continues the
 // level where it was (a loading level's earlier readings count towards its stability), the test
 // runs on to its end; the file saved then holds each reading once, in time order, and opens again
 // with the levels of the run; the autosave file holds the test as it ended.
@@ -153,6 +179,10 @@ TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
     m_box.Signal(SIGSTOP);
     Pump(400);
     const RowVector before = Readings(doc);
+    // What the running window shows once its refresh has taken the last reading.
+    const QString lastTime = QString::fromStdString(before.back().m_strTime).right(8);
+    ASSERT_TRUE(RunUntil([&] { return Text(DetailGrid(), 1 + int(before.size()), 1) == lastTime; }, 3000));
+    const ShownTables running = Shown(DetailGrid(), SummaryGrid(), int(before.size()));
     const QString autosave = QString::fromStdString(CFileORG::AutosavePath("R7"));
     ASSERT_TRUE(QFileInfo(autosave).isFile()) << autosave.toStdString();
     const QString copy = QDir(Home()).filePath("lost.org");
@@ -196,6 +226,11 @@ TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
     Pump(1200);
     ASSERT_NE(DetailGrid(), nullptr);
     EXPECT_EQ(DetailGrid()->GetRowCount(), 2 + int(before.size())) << "the recovered readings are shown";
+    // As the running window showed them: a control-load cell per level, and the summary's level
+    // durations from the readings' times (shown in whole minutes until the test runs again).
+    const ShownTables recovered = Shown(DetailGrid(), SummaryGrid(), int(before.size()));
+    EXPECT_EQ(recovered.rowsPerLoadCell, running.rowsPerLoadCell);
+    EXPECT_EQ(recovered.levels, running.levels);
 
     // Start: the test goes on to its end.
     ASSERT_TRUE(StartRunAdvancingByItself(true, true));

@@ -375,3 +375,107 @@ INSTANTIATE_TEST_SUITE_P(
         // 90000 kPa on 2.5 m² is 225000 kN: cut to 200000 kN, 80000 kPa, as soon as it is typed.
         TypedLoad{"SchemeMaximumAboveTheCeiling", false, true, 1595, "90000", "80000.0", "80000.0", 200000.0f, true}),
     [](const ::testing::TestParamInfo<TypedLoad>& info) { return std::string(info.param.name); });
+
+
+// The loading scheme of a new test filled in on the wizard's scheme page as a user fills it: the
+// number of loading levels, then the maximum (which sets the first level and the step), the
+// unloading levels; optionally custom levels switched on and one level typed over. The levels
+// are worked out as numbers and only shown rounded: the test keeps them so (the scheme dialog
+// opened afterwards works them out again from the first level and the step), its last loading
+// level is the maximum without a level just below it, its last unloading level is 0, and a level
+// typed by hand is kept as typed.
+struct WizardLevels {
+    const char* name;
+    bool oneDecimal;
+    const char* count;  // 加载分级
+    const char* max;    // 最大荷载值
+    const char* unload; // 卸载分级
+    int typedSlot;      // a level typed over with custom levels on; -1 none
+    const char* typed;
+    float typedValue;
+    const char* loads;   // the level texts the scheme dialog of the test shows
+    const char* unloads; // its unloading texts
+};
+
+void PrintTo(const WizardLevels& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WizardLevelsJourney : public SetupJourney, public ::testing::WithParamInterface<WizardLevels> {};
+
+TEST_P(WizardLevelsJourney, LastLevelIsTheMaximumAndTypedLevelsStayAsTyped) {
+    const WizardLevels& c = GetParam();
+    ASSERT_TRUE(Start());
+    ui.Box(c.oneDecimal ? IDNO : IDYES); // " 荷载值是否显示整数? ..."
+    ui.Dialog([&](CDialog& dlg) {
+        auto& wizard = static_cast<CWizard&>(dlg);
+        wizard.GetDlgItem(1003)->Click(); // 下一步: the loading scheme
+        ASSERT_EQ(wizard.m_nCurPage, 2) << ui.Texts().join(" | ").toStdString();
+        CDialog& scheme = *wizard.Page(2);
+        QString typed, left;
+        TypeAndLeave(scheme, 1605, c.count, typed, left);
+        TypeAndLeave(scheme, 1595, c.max, typed, left);
+        TypeAndLeave(scheme, 1594, c.unload, typed, left);
+        if (c.typedSlot >= 0) {
+            QTest::mouseClick(scheme.GetDlgItem(1603)->widget(), Qt::LeftButton); // 自定义荷载
+            ASSERT_EQ(scheme.IsDlgButtonChecked(1603), BST_CHECKED);
+            TypeAndLeave(scheme, 1544 + c.typedSlot, c.typed, typed, left);
+        }
+        wizard.GetDlgItem(1004)->Click(); // 完成
+    });
+    ASSERT_TRUE(Command(cmd::ID_MANUAL_RECORD));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    const CDataSetDlg& s = doc->m_DataSetDlg;
+    int last = 0;
+    while (last + 1 < 20 && s.m_fCustomLoad[last + 1] >= 0)
+        ++last;
+    EXPECT_EQ(s.m_fCustomLoad[last], s.m_fMaxLoad);
+    if (c.typedSlot >= 0)
+        EXPECT_EQ(s.m_fCustomLoad[c.typedSlot], c.typedValue);
+
+    QStringList loads, unloads;
+    ui.Dialog([&](CDialog& dlg) {
+        for (int id = 1544; id <= 1563; ++id)
+            if (!dlg.GetDlgItemText(id).isEmpty())
+                loads << dlg.GetDlgItemText(id);
+        for (int id = 1564; id <= 1573; ++id)
+            if (!dlg.GetDlgItemText(id).isEmpty())
+                unloads << dlg.GetDlgItemText(id);
+        dlg.GetDlgItem(IDCANCEL)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_DATA_SETTINGS)); // 参数设置 > 加载方案
+    EXPECT_EQ(loads.join('|').toStdString(), c.loads);
+    EXPECT_EQ(unloads.join('|').toStdString(), c.unloads);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NewTest, WizardLevelsJourney,
+    ::testing::Values(
+        WizardLevels{"OneDecimalEven", true, "5", "1000", "5", -1, "", 0.0f, "400.0|600.0|800.0|1000.0",
+                     "800.0|600.0|400.0|200.0|0.0"},
+        // first 206.25 and step 103.125 show as 206.2 and 103.1; 206.2 + 2 x 103.1 is 412.4.
+        WizardLevels{"OneDecimalStepRoundingDown", true, "4", "412.5", "5", -1, "", 0.0f, "206.2|309.4|412.5",
+                     "330.0|247.5|165.0|82.5|0.0"},
+        // 66.666664 + 33.333332 falls short of 100 in single precision.
+        WizardLevels{"OneDecimalThirds", true, "3", "100", "2", -1, "", 0.0f, "66.7|100.0", "50.0|0.0"},
+        // 100.3 x 3 / 3 is a little above 100.3: the last unloading level stays 0.
+        WizardLevels{"OneDecimalUnloadingToZero", true, "10", "100.3", "3", -1, "", 0.0f,
+                     "20.1|30.1|40.1|50.2|60.2|70.2|80.2|90.3|100.3", "66.9|33.4|0.0"},
+        // first 201 and step 100.5 (shown 100): 201 + 8 x 100 is 1001.
+        WizardLevels{"IntegerStepRoundingDown", false, "10", "1005", "5", -1, "", 0.0f,
+                     "201|302|402|502|603|704|804|904|1005", "804|603|402|201|0"},
+        // first 222.2 (shown 222), step 111.1 (shown 111): 222 + 7 x 111 is 999.
+        WizardLevels{"IntegerFirstRoundingDown", false, "9", "1000", "5", -1, "", 0.0f,
+                     "222|333|444|556|667|778|889|1000", "800|600|400|200|0"},
+        WizardLevels{"IntegerEven", false, "10", "1000", "5", -1, "", 0.0f, "200|300|400|500|600|700|800|900|1000",
+                     "800|600|400|200|0"},
+        // Typed over with custom levels: the level is what was typed, also where it reads as the
+        // level's shown text.
+        WizardLevels{"OneDecimalTypedAsShown", true, "4", "412.5", "5", 0, "206.2", 206.2f, "206.2|309.4|412.5",
+                     "330.0|247.5|165.0|82.5|0.0"},
+        WizardLevels{"OneDecimalTypedWithTwoDecimals", true, "4", "412.5", "5", 1, "309.35", 309.35f,
+                     "206.2|309.4|412.5", "330.0|247.5|165.0|82.5|0.0"},
+        WizardLevels{"IntegerTyped", false, "10", "1005", "5", 0, "201.4", 201.4f,
+                     "201|302|402|502|603|704|804|904|1005", "804|603|402|201|0"}),
+    [](const ::testing::TestParamInfo<WizardLevels>& info) { return std::string(info.param.name); });
