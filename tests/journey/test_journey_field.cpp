@@ -1371,10 +1371,20 @@ TEST_F(FieldTestJourney, PlateTestTakesItsSchemeInKPaAndLoadsTheJackByThePlateAr
         EXPECT_NE(qs->GetAxisTitles(IDC_CURVE_QS, false, doc).find("p(kPa)"), std::string::npos)
             << qs->GetAxisTitles(IDC_CURVE_QS, false, doc);
         EXPECT_FLOAT_EQ(qs->m_fXMax, 400.0f) << "the axis ends at the largest pressure";
+        // The s-lgp curve shown: its pressure axis ends at the power of ten above the largest
+        // pressure (the document's coordinate mode 2), as the reopened file's does (checked there).
+        ASSERT_EQ(doc->m_nScale, 1);
+        ActiveView()->SelectCurveTab(1);
+        Pump(600);
+        EXPECT_FLOAT_EQ(ActiveView()->m_Graph[1]->m_fXMax, 1000.0f);
+        const float slgpEnded = ActiveView()->m_Graph[1]->m_fXMax;
 
         // Saved and opened again: the same summary, durations included.
         ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(QDir(Home()).filePath(QString::fromLatin1(plate.name) + ".QEL")));
         EXPECT_EQ(ActiveDoc()->m_InitSetDlg.m_fBoardArea, A);
+        ActiveView()->SelectCurveTab(1);
+        Pump(600);
+        EXPECT_EQ(ActiveView()->m_Graph[1]->m_fXMax, slgpEnded) << "the s-lgp axis of the reopened test";
         EXPECT_EQ(Rows(SummaryGrid(), 2 + int(levels.size())).toStdString(), ended.toStdString());
 
         // The word report: the plate area in the heads, the summary in kPa.
