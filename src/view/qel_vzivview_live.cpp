@@ -208,21 +208,31 @@ void CQEL_VZIVView::RefreshDetailLive() {
         for (int ch = 0; ch < 16; ++ch)
             if (doc->m_SensorSetDlg.m_bChannel[ch] && doc->GetChannelDirection(ch) == dir)
                 gauges.push_back(ch);
+    // The cells in front of the gauges of line i. The interval column shows the time of day
+    // while the test runs, the time of the line's own reading.
+    auto front = [&](int i) {
+        const Data_Struct& row = rec.m_vData[i];
+        const int r = i + 2;
+        int c = 0;
+        put(r, c++, QString::fromStdString(FormatFloat(row.m_fControlLoad / A, Dd)));
+        put(r, c++, timeText(row.m_strTime));
+        if (m_nTableMode & 1)
+            put(r, c++, timeText(row.m_strTime));
+        if (m_nTableMode & 2)
+            put(r, c++, F2(pressure(i)));
+        put(r, c++, QString::fromStdString(FormatFloat(row.m_fLoad / A, Dd)));
+        averages(r, i);
+    };
     if (n == m_nLiveRowCount && n > 0) {
+        // The newest reading is taken again each cycle until a scheduled reading keeps it, so the
+        // newest line is one reading throughout: its time and interval are rewritten with the
+        // rest (a kept interval would still show the reading it replaced).
         const Data_Struct& row = rec.m_vData[n - 1];
         const int r = n + 1;
         int k = 0;
         for (int ch : gauges)
             put(r, B + k++, F2(row.m_fDisp[ch]));
-        int c = 0;
-        put(r, c++, QString::fromStdString(FormatFloat(row.m_fControlLoad / A, Dd)));
-        if (m_nTableMode & 1)
-            put(r, c++, timeText(row.m_strTime));
-        ++c; // the interval keeps its text
-        if (m_nTableMode & 2)
-            put(r, c++, F2(pressure(n - 1)));
-        put(r, c++, QString::fromStdString(FormatFloat(row.m_fLoad / A, Dd)));
-        averages(r, n - 1);
+        front(n - 1);
     } else if (n > m_nLiveRowCount) {
         const auto& z = rec.m_vZtable;
         auto colourAt = [&](int i, QColor colour) {
@@ -251,17 +261,7 @@ void CQEL_VZIVView::RefreshDetailLive() {
             if (i >= 2)
                 colour = colourAt(i, colour);
             item.crFgClr = colour;
-            const Data_Struct& row = rec.m_vData[i];
-            const int r = i + 2;
-            int c = 0;
-            put(r, c++, QString::fromStdString(FormatFloat(row.m_fControlLoad / A, Dd)));
-            put(r, c++, timeText(row.m_strTime));
-            if (m_nTableMode & 1)
-                put(r, c++, timeText(row.m_strTime));
-            if (m_nTableMode & 2)
-                put(r, c++, F2(pressure(i)));
-            put(r, c++, QString::fromStdString(FormatFloat(row.m_fLoad / A, Dd)));
-            averages(r, i);
+            front(i);
         }
         m_nLiveRowCount = n;
     }

@@ -779,6 +779,47 @@ TEST_F(FieldTestJourney, RunningTestShowsItsSummaryAveragesAndCurvesBeforeItEnds
     ASSERT_TRUE(RunUntil([doc] { return !doc->m_bRunning; }, 10000));
 }
 
+// A running test's newest reading is taken again every cycle until a scheduled reading keeps it:
+// the newest line of the detail table shows one reading all along, its interval column (the time
+// of day while the test runs) the same time as its observation time, like every line above it.
+TEST_F(FieldTestJourney, NewestLineOfARunningTestShowsOneTimeInItsTimeAndIntervalColumns) {
+    CQEL_VZIVDoc* doc = StartRunInLevelsOf100("300");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(RunUntil([doc] { return ScheduledReadingsAt(doc, 100) >= 1; }, 30000));
+    CGridCtrl* detail = DetailGrid();
+    ASSERT_NE(detail, nullptr);
+    const int time = ColumnOf(detail, QStringLiteral("观测时间"));
+    const int interval = ColumnOf(detail, QStringLiteral("间隔时间\r\n(min)"));
+    ASSERT_GE(time, 0);
+    ASSERT_EQ(interval, time + 1);
+
+    // Ten times slower: several cycles come between two scheduled readings and several refreshes
+    // of the window between two cycles.
+    platform::InstallClock(std::make_shared<platform::ScaledClock>(10.0));
+    int newestLinesSeen = 0;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 6000 && !doc->m_bTestEnded) {
+        Pump(250);
+        int last = 1;
+        while (last + 1 < detail->GetRowCount() && !Text(detail, last + 1, 0).isEmpty())
+            ++last;
+        if (last < 2)
+            continue;
+        ++newestLinesSeen;
+        for (int r = 2; r <= last; ++r)
+            ASSERT_EQ(Text(detail, r, interval), Text(detail, r, time))
+                << "line " << r << (r == last ? " (the newest)" : "") << " of " << last << ": "
+                << Row(detail, r).join('|').toStdString();
+    }
+    EXPECT_GT(newestLinesSeen, 10);
+
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_STOP_TEST));
+    ASSERT_TRUE(RunUntil([doc] { return !doc->m_bRunning; }, 10000));
+}
+
 INSTANTIATE_TEST_SUITE_P(Field, FieldTestJourney,
                          ::testing::Values(Variant{"plain", false, false}, Variant{"radio_broken", true, false},
                                            Variant{"server_restarted", false, true}),
