@@ -157,6 +157,8 @@ public:
     static void FitHeadRowHeight(CGridCtrl* pGrid);
     bool BuildSummaryTable();
     void SetSummaryHead();
+    // Spreads the summary's columns over the grid's width, the serial-number head kept whole.
+    void FitSummaryColumns();
     void RefillTables(bool bFill);
 
     // Column B of the current layout: the first gauge column.

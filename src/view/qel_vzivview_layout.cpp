@@ -302,7 +302,7 @@ void CQEL_VZIVView::LayoutTablesOnly(bool bExpandDetail) {
             m_pGridDetail->ExpandColumnsToFit();
     }
     if (m_pGridSummary)
-        m_pGridSummary->ExpandColumnsToFit();
+        FitSummaryColumns();
     if (m_pGridLog) {
         m_pGridLog->ExpandColumnsToFit();
         m_pGridLog->ResetScrollBars();
@@ -335,7 +335,7 @@ void CQEL_VZIVView::LayoutSplit() {
         m_pGridDetail->ResetScrollBars();
     }
     if (m_pGridSummary) {
-        m_pGridSummary->ExpandColumnsToFit();
+        FitSummaryColumns();
         m_pGridSummary->ResetScrollBars();
     }
     if (m_pGridLog) {
@@ -398,7 +398,7 @@ void CQEL_VZIVView::ArrangeControls() {
             grid->update();
         }
     if (m_pGridSummary)
-        m_pGridSummary->ExpandColumnsToFit();
+        FitSummaryColumns();
     const QRect C = Edges(m_rcCurveTab.x() + 5, m_rcCurveTab.y(), Right(m_rcCurveTab),
                           Bottom(m_rcCurveTab) - kTabStripHeight);
     for (CGraph* g : m_Graph)
@@ -713,7 +713,7 @@ void CQEL_VZIVView::OnTestSetupChanged() {
         RefillTables(true);
     SetDetailColumnWidths();
     if (m_pGridSummary)
-        m_pGridSummary->ExpandColumnsToFit();
+        FitSummaryColumns();
     for (CGridCtrl* grid : {m_pGridDetail, m_pGridSummary})
         if (grid)
             grid->update();

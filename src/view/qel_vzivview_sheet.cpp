@@ -49,7 +49,7 @@ void CQEL_VZIVView::ShowGeneratedSheet() {
     // rows, a line per level (per cycle in a cyclic horizontal test) in the summary.
     RefillTables(true);
     m_pGridSummary->update();
-    m_pGridSummary->ExpandColumnsToFit();
+    FitSummaryColumns();
     for (CGraph* g : m_Graph)
         if (g)
             g->update();

@@ -7,6 +7,7 @@
 #include "record/mathoperation.h"
 #include "view/qel_vzivview.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -234,8 +235,39 @@ void CQEL_VZIVView::FillSummaryRows() {
         for (int c = 1; c < g->GetColumnCount(); ++c)
             g->SetColumnWidth(c, 100);
     // and share the table's width, as the view's layout gives them
-    g->ExpandColumnsToFit();
+    FitSummaryColumns();
     g->update();
+}
+
+void CQEL_VZIVView::FitSummaryColumns() {
+    CGridCtrl* g = m_pGridSummary;
+    if (!g)
+        return;
+    g->ExpandColumnsToFit();
+    // A grid narrower than its columns shrinks each of them by the same amount, and the narrow
+    // serial-number column would lose its head first. It keeps the width its head needs (the text,
+    // the margins and the grid line); the pixels come from the widest of the other columns, so
+    // the table stays as wide as the grid.
+    const int need = g->GetCellExtent(0, 0).width() + 2 * g->GetCellMargin() + 2;
+    int lack = need - g->GetColumnWidth(0);
+    if (lack <= 0)
+        return;
+    std::vector<int> widths;
+    for (int c = 0; c < g->GetColumnCount(); ++c)
+        widths.push_back(g->GetColumnWidth(c));
+    int taken = 0;
+    for (; taken < lack; ++taken) {
+        const auto widest = std::max_element(widths.begin() + 1, widths.end());
+        if (widest == widths.end() || *widest <= need)
+            break;
+        --*widest;
+    }
+    if (taken == 0)
+        return;
+    for (int c = 1; c < int(widths.size()); ++c)
+        if (widths[c] != g->GetColumnWidth(c))
+            g->SetColumnWidth(c, widths[c]);
+    g->SetColumnWidth(0, g->GetColumnWidth(0) + taken);
 }
 
 // ---- oil pressure from load ----

@@ -799,6 +799,48 @@ TEST(ViewLayout, SummaryColumnsFillTheTableWhenShownAndAfterARefill) {
         EXPECT_NEAR(g->GetColumnWidth(c), widths[c], 1) << c;
 }
 
+// The summary of a maintained-load horizontal test with upper and lower gauges has ten columns
+// that must share a narrow table: the serial-number column keeps its head whole (the text and the
+// cell's margins), the others give up the pixels, and the columns still fill the table exactly.
+TEST(ViewLayout, SummarySerialNumberHeadStaysWholeWhenTheColumnsShareANarrowTable) {
+    for (int width : {1000, 1280, 1600}) {
+        auto doc = MakeDoc(2, kLevels, 10);
+        doc->m_InitSetDlg.m_strComboExpType = g_strExpHorizontal;
+        doc->m_InitSetDlg.m_nTestMethod = 1;
+        doc->m_TestData.m_strInfo[12] = g_strExpHorizontal + " JGJ106";
+        doc->m_SensorSetDlg.m_nDirection[1] = 0;
+        for (int ch = 0; ch < 2; ++ch) {
+            doc->m_TestData.m_nDirection[ch] = doc->m_SensorSetDlg.m_nDirection[ch];
+            doc->m_TestData.m_bChannel[ch] = 1;
+        }
+        doc->m_TestData.RebuildTables();
+        ASSERT_TRUE(doc->m_TestData.HasBothGroups());
+        QWidget host;
+        host.resize(width, 850);
+        auto* v = new CQEL_VZIVView(doc.get(), &host);
+        v->resize(200, 100);
+        v->OnInitialUpdate();
+        host.show();
+        v->setGeometry(0, 0, width, 850);
+        QApplication::processEvents();
+        v->SelectTableTab(1);
+        QApplication::processEvents();
+        for (int pass = 0; pass < 2; ++pass) { // as laid out, then refilled after an edit
+            CGridCtrl* g = v->m_pGridSummary;
+            ASSERT_EQ(g->GetColumnCount(), 10);
+            ASSERT_EQ(g->GetItemText(0, 0), QString::fromStdString(g_strSerialNo));
+            const int head = g->GetCellExtent(0, 0).width() + 2 * g->GetCellMargin();
+            EXPECT_GE(g->GetColumnWidth(0), head) << "width " << width << " pass " << pass;
+            int sum = 0;
+            for (int c = 0; c < g->GetColumnCount(); ++c)
+                sum += g->GetColumnWidth(c);
+            EXPECT_EQ(sum, g->viewport()->width()) << "width " << width << " pass " << pass;
+            v->RefillTables(true);
+            QApplication::processEvents();
+        }
+    }
+}
+
 // Below the curves the zoom spinners and their captions stand clear of the alarm lamps and their
 // captions, and every lamp caption shows its whole text, at the sizes a window takes.
 TEST(ViewLayout, SpinnersStandClearOfTheLampsAndLampCaptionsShowWhole) {
