@@ -208,16 +208,46 @@ void CQEL_VZIVView::RefreshDetailLive() {
         for (int ch = 0; ch < 16; ++ch)
             if (doc->m_SensorSetDlg.m_bChannel[ch] && doc->GetChannelDirection(ch) == dir)
                 gauges.push_back(ch);
+    // A cyclic test shows the load of the level in the control-load column and the cycle with its
+    // direction in its own column, counted over the rows as the full refill counts them.
+    std::vector<float> levelLoads;
+    QStringList cycles;
+    if (doc->IsHorizontalCyclicTest()) {
+        float level = 0.0f, cycleStart = 0.0f;
+        int cycle = 0;
+        bool up = true;
+        for (int i = 0; i < n; ++i) {
+            const float load = rec.m_vData[i].m_fControlLoad;
+            const float prev = i > 0 ? rec.m_vData[i - 1].m_fControlLoad : load;
+            if (i == 0 || load > level + 0.1f)
+                level = load;
+            if (i == 0 || load > cycleStart + 0.1f) {
+                cycleStart = load;
+                cycle = 1;
+            } else if (load > prev + 0.1f) {
+                ++cycle;
+            }
+            if (i == 0 || load > prev + 0.1f)
+                up = true;
+            else if (load < prev - 0.1f)
+                up = false;
+            levelLoads.push_back(level);
+            cycles << QString::asprintf(up ? "%d↑" : "%d↓", cycle);
+        }
+    }
     // The cells in front of the gauges of line i. The interval column shows the time of day
     // while the test runs, the time of the line's own reading.
     auto front = [&](int i) {
         const Data_Struct& row = rec.m_vData[i];
         const int r = i + 2;
         int c = 0;
-        put(r, c++, QString::fromStdString(FormatFloat(row.m_fControlLoad / A, Dd)));
-        put(r, c++, timeText(row.m_strTime));
+        const bool cyclic = i < int(levelLoads.size());
+        put(r, c++, QString::fromStdString(FormatFloat((cyclic ? levelLoads[i] : row.m_fControlLoad) / A, Dd)));
+        if (cyclic)
+            put(r, c++, cycles[i]);
         if (m_nTableMode & 1)
             put(r, c++, timeText(row.m_strTime));
+        put(r, c++, timeText(row.m_strTime)); // the interval
         if (m_nTableMode & 2)
             put(r, c++, F2(pressure(i)));
         put(r, c++, QString::fromStdString(FormatFloat(row.m_fLoad / A, Dd)));
@@ -270,7 +300,7 @@ void CQEL_VZIVView::RefreshDetailLive() {
     // Earlier lines may be corrected; the newest line stays locked while readings arrive.
     grid->LockColumns(0, B + m_nGaugeCols + 2);
     grid->UnlockColumns(0, B + m_nGaugeCols + 1, m_nLiveRowCount + 1);
-    int interval = 1 + ((m_nTableMode & 1) ? 1 : 0);
+    int interval = 1 + ((m_nTableMode & 1) ? 1 : 0) + (doc->IsHorizontalCyclicTest() ? 1 : 0);
     grid->LockColumns(interval, interval);
     if (m_nTableMode & 2)
         grid->LockColumns(interval + 1, interval + 1);

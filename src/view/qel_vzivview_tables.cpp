@@ -786,7 +786,7 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
                 k = std::min(k + 1, 19);
             }
             const bool live = doc->m_bLiveTest && !doc->m_bManualRecordDoc;
-            Put(grid, item, r, c++, live ? Q(row.m_strTime) : QString::number(minutes));
+            Put(grid, item, r, c++, live ? Q(TimeOfDay(row.m_strTime)) : QString::number(minutes));
         }
         if (table3) {
             ApplyMeasuredFactor(rec, i, false);

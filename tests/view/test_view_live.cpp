@@ -131,6 +131,63 @@ TEST_F(ViewFixture, LiveRefreshHoldsEveryRowAppendedFromAnotherThread) {
     EXPECT_EQ(fullSummary, liveSummary);
 }
 
+// While a test runs, each line of the detail table shows under its heads what the table shows
+// once it is filled again from the record, the newest line too while its reading is taken again
+// each cycle: for a cyclic horizontal test the level's load and the cycle come before the time.
+TEST_F(ViewFixture, LiveLinesOfEachKindMatchTheFilledTableWhileTheNewestReadingChanges) {
+    struct Kind {
+        const char* name;
+        int type, method;
+        const char* head1; // the head of column 1
+    };
+    for (const Kind& kind : {Kind{"plain", 0, 1, "观测时间"}, Kind{"cyclic horizontal", 10, 0, "加载(↑)\r\n/卸载(↓)"}}) {
+        SCOPED_TRACE(kind.name);
+        auto doc = LiveDoc();
+        doc->m_InitSetDlg.m_nExpType = kind.type;
+        doc->m_InitSetDlg.m_nTestMethod = kind.method;
+        doc->m_SensorSetDlg.m_bShowZeroMinute = 1;
+        CQEL_VZIVView v(doc.get());
+        v.resize(1000, 600);
+        v.OnInitialUpdate();
+        CGridCtrl* g = v.m_pGridDetail;
+        ASSERT_EQ(g->GetItemText(0, 1), QString::fromUtf8(kind.head1));
+        const bool channels[16] = {true, true};
+        const float loads[] = {100, 100, 0, 100, 200, 200, 0, 200, 200};
+        auto row = [](float load, int second, float disp) {
+            Data_Struct r;
+            r.m_fControlLoad = r.m_fLoad = load;
+            r.m_strTime = QString::asprintf("2024-05-01 08:%02d:%02d", second / 60, second % 60).toStdString();
+            r.m_fDisp[0] = r.m_fDisp[1] = disp;
+            return r;
+        };
+        for (int i = 0; i < 9; ++i) {
+            doc->AddReading(channels, row(loads[i], i * 60, i * 0.25f), true);
+            v.OnTimer(0);
+        }
+        // The newest reading, taken again with a later time and another load and displacement.
+        for (int k = 1; k <= 2; ++k) {
+            doc->AddLiveReading(row(200 + 5.0f * k, 9 * 60 + 7 * k, 2.0f + k));
+            v.OnTimer(0);
+        }
+        const int n = int(doc->m_TestData.m_vData.size());
+        ASSERT_EQ(n, 10);
+        auto texts = [&] {
+            QStringList out;
+            for (int r = 2; r < n + 2; ++r) {
+                QStringList line;
+                for (int c = 0; c < v.BaseColumns() + v.m_nGaugeCols; ++c)
+                    line << g->GetItemText(r, c);
+                out << line.join('|');
+            }
+            return out;
+        };
+        const QStringList live = texts();
+        EXPECT_TRUE(live.last().contains(QStringLiteral("|08:09:14|08:09:14|"))) << live.last().toStdString();
+        v.RefillTables(true);
+        EXPECT_EQ(live.join('\n').toStdString(), texts().join('\n').toStdString());
+    }
+}
+
 TEST_F(ViewFixture, AlarmBlinksOncePerKindAndTheGprsLampStaysLit) {
     auto doc = LiveDoc();
     auto v = std::make_unique<CQEL_VZIVView>(doc.get());
