@@ -107,6 +107,37 @@ void CQEL_VZIVView::SetSummaryHead() {
                 g->JoinCells(0, 9, 1, 0);
             }
         }
+    } else if (both) {
+        // Both gauge groups: the loading and the unloading displacement of the upper and of the
+        // lower gauges, the horizontal displacement, the gauges' difference and the rotation.
+        set(0, 4, "循环数");
+        set(0, 5, "加载位移(mm)");
+        set(0, 7, "卸载位移(mm)");
+        set(0, 9, "水平位移(mm)");
+        set(0, 13, "加载上下表读数差(mm)");
+        set(0, 14, "转角(°)");
+        set(1, 2, "本级");
+        set(1, 3, "累计");
+        for (int c : {5, 7}) {
+            set(1, c, "上表");
+            set(1, c + 1, "下表");
+        }
+        set(1, 9, "加载");
+        set(1, 11, "卸载");
+        for (int c : {9, 11}) {
+            set(2, c, "本级");
+            set(2, c + 1, "累计");
+        }
+        for (int c : {0, 1, 4, 13, 14})
+            g->JoinCells(0, c, 2, 0);
+        g->JoinCells(0, 2, 0, 1);
+        for (int c : {2, 3, 5, 6, 7, 8})
+            g->JoinCells(1, c, 1, 0);
+        g->JoinCells(0, 5, 0, 1);
+        g->JoinCells(0, 7, 0, 1);
+        g->JoinCells(0, 9, 0, 3);
+        g->JoinCells(1, 9, 0, 1);
+        g->JoinCells(1, 11, 0, 1);
     } else {
         set(0, 4, "循环数");
         set(0, 5, "加载位移(mm)");
@@ -234,6 +265,9 @@ void CQEL_VZIVView::FillSummaryRows() {
     if (!cyclic && both && doc->IsHorizontalTest())
         for (int c = 1; c < g->GetColumnCount(); ++c)
             g->SetColumnWidth(c, 100);
+    if (cyclic && both)
+        for (int c = 0; c < g->GetColumnCount(); ++c)
+            g->SetColumnWidth(c, c == 0 ? 120 : c == 1 ? 80 : 65);
     // and share the table's width, as the view's layout gives them
     FitSummaryColumns();
     g->update();

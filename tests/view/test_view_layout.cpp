@@ -5,6 +5,7 @@
 #include "document/docui.h"
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
+#include "grid/gridcell.h"
 #include "grid/gridctrl.h"
 #include "platform/ui/command.h"
 #include "shell/qel_vzivapp.h"
@@ -838,6 +839,49 @@ TEST(ViewLayout, SummarySerialNumberHeadStaysWholeWhenTheColumnsShareANarrowTabl
             v->RefillTables(true);
             QApplication::processEvents();
         }
+    }
+}
+
+// A cyclic horizontal test with upper and lower gauges heads its summary's fifteen columns in
+// three rows: the displacements of each group under loading and unloading, the horizontal
+// displacement, the gauges' difference and the rotation, each head over its own columns.
+TEST(ViewLayout, CyclicSummaryOfBothGaugeGroupsHeadsEachColumn) {
+    auto doc = MakeDoc(4, kLevels, 10);
+    doc->m_InitSetDlg.m_strComboExpType = g_strExpHorizontal;
+    doc->m_InitSetDlg.m_nTestMethod = 0;
+    doc->m_TestData.m_strInfo[12] = g_strExpHorizontal + " JGJ106";
+    for (int ch = 0; ch < 4; ++ch) {
+        doc->m_SensorSetDlg.m_nDirection[ch] = ch < 2 ? 1 : 0;
+        doc->m_TestData.m_nDirection[ch] = doc->m_SensorSetDlg.m_nDirection[ch];
+        doc->m_TestData.m_bChannel[ch] = 1;
+    }
+    doc->m_TestData.RebuildTables();
+    ASSERT_TRUE(doc->IsHorizontalCyclicTest());
+    ASSERT_TRUE(doc->m_TestData.HasBothGroups());
+    auto v = MakeView(*doc);
+    CGridCtrl* g = v->m_pGridSummary;
+    ASSERT_EQ(g->GetColumnCount(), 15);
+    ASSERT_EQ(g->GetFixedRowCount(), 3);
+    struct Head {
+        int row, col;
+        const char* text;
+        int rows, cols; // the rows and columns the cell covers
+    };
+    const Head heads[] = {
+        {0, 0, "序号", 3, 1},        {0, 1, "荷载(kN)", 3, 1},    {0, 2, "历时(min)", 1, 2},
+        {1, 2, "本级", 2, 1},        {1, 3, "累计", 2, 1},        {0, 4, "循环数", 3, 1},
+        {0, 5, "加载位移(mm)", 1, 2}, {1, 5, "上表", 2, 1},        {1, 6, "下表", 2, 1},
+        {0, 7, "卸载位移(mm)", 1, 2}, {1, 7, "上表", 2, 1},        {1, 8, "下表", 2, 1},
+        {0, 9, "水平位移(mm)", 1, 4}, {1, 9, "加载", 1, 2},        {1, 11, "卸载", 1, 2},
+        {2, 9, "本级", 1, 1},        {2, 10, "累计", 1, 1},       {2, 11, "本级", 1, 1},
+        {2, 12, "累计", 1, 1},       {0, 13, "加载上下表读数差(mm)", 3, 1}, {0, 14, "转角(°)", 3, 1},
+    };
+    for (const Head& h : heads) {
+        EXPECT_EQ(g->GetItemText(h.row, h.col), QString::fromUtf8(h.text)) << h.row << "," << h.col;
+        const CGridCell* cell = g->GetCell(h.row, h.col);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->GetRowSpan() + 1, h.rows) << h.text;
+        EXPECT_EQ(cell->GetColSpan() + 1, h.cols) << h.text;
     }
 }
 
