@@ -170,7 +170,7 @@ const uint8_t* RowHead(const uint8_t* p, float& control, TimeText& time, float& 
     // the field's text up to its first zero byte
     const std::string_view text = WithoutPadBlanks(std::string_view(reinterpret_cast<const char*>(p), len));
     if (ascii)
-        time = text;
+        time.AssignField<kTimeField>(text.data(), text.size());
     else
         time = platform::text::GbkToUtf8(text);
     p += kTimeField;

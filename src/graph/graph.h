@@ -380,6 +380,9 @@ private:
     // bMaxOnly: the two-sided labels read i x m_fYMax / N (the axis minimum is not used).
     void DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const char* format = "%.2f",
                         bool bFixedGap = false, bool bMaxOnly = false);
+    // The settlement span the axis labels divide: the axis's extent, or, for an axis without
+    // extent (every displacement 0 so far), the span the points are placed over (m_fYSpan).
+    float LabelSpan() const;
     void DrawTextAt(QPainter& dc, int x, int y, const std::string& text);
     void DrawAxisLines(QPainter& dc, const GraphRect& rc);
     // penLoads: the levels whose loads choose the loading or unloading pen (the Q-s series when

@@ -108,7 +108,7 @@ void CGraph::DrawCyclicCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc) {
         DrawTextAt(dc, xm - MeasureText(dc, text).width() / 2, y18, text);
     }
     // Displacement ticks and labels below the band.
-    const float span = m_fYMax - m_fYMin;
+    const float span = LabelSpan();
     for (int i = 0; i <= N; ++i) {
         const int y = band + i * ystep;
         dc.drawLine(rc.left, y, rc.left - Trunc((i % 5 == 0 ? 5 : 3) * sx), y);

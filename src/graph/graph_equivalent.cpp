@@ -66,7 +66,7 @@ void CGraph::DrawEquivalentQsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*
         if (!bLabel)
             continue;
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.2f", N > 0 ? i * (m_fYMax - m_fYMin) / N + 0.0 : 0.0);
+        std::snprintf(buf, sizeof buf, "%.2f", N > 0 ? i * LabelSpan() / N + 0.0 : 0.0);
         const QSize size = MeasureText(dc, buf);
         DrawTextAt(dc, rc.left - Trunc(5 * sx) - size.width(), y - size.height() / 2, buf);
     }

@@ -74,6 +74,11 @@ void CGraph::DrawAxisLines(QPainter& dc, const GraphRect& rc) {
     }
 }
 
+float CGraph::LabelSpan() const {
+    const float extent = m_fYMax - m_fYMin;
+    return std::fabs(extent) < 0.001f && m_fYSpan >= 0.001f ? m_fYSpan : extent;
+}
+
 void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const char* format, bool bFixedGap,
                             bool bMaxOnly) {
     float sx = 1.0f, sy = 1.0f;
@@ -85,7 +90,9 @@ void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const 
     const int L = rc.left;
     const int N = m_nDivisions * 5;
     const bool bRev = IsReversedView();
-    const float span = m_fYMax - m_fYMin;
+    const float span = LabelSpan();
+    const bool bNoExtent = span != m_fYMax - m_fYMin;
+    const float labelMax = bNoExtent ? span : m_fYMax;
     auto tickAt = [&](int y, int i, bool bLabel, double value) {
         const int len = (i % 5 == 0) ? Trunc(5 * sx) : Trunc(3 * sx);
         dc.drawLine(L, y, L - len, y);
@@ -103,7 +110,7 @@ void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const 
         if (bRev && m_nDirection != 2)
             value = N > 0 ? -m_fYMin - (N - i) * span / N : 0.0;
         if (m_nDirection == 2) {
-            const double v2 = N > 0 ? i * (bMaxOnly ? m_fYMax : span) / N : 0.0;
+            const double v2 = N > 0 ? i * (bMaxOnly ? labelMax : span) / N : 0.0;
             tickAt(mid + i * ystep, i, true, v2);
             if (i > 0)
                 tickAt(mid - i * ystep, i, true, v2);

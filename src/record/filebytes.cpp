@@ -9,12 +9,6 @@
 #include <QFileInfo>
 #include <cstring>
 
-namespace {
-bool IsWhite(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-} // namespace
-
 std::string CByteReader::Text(std::size_t n, std::size_t nKeep, bool bTrim) {
     std::string_view raw = Bytes(n);
     if (raw.empty())

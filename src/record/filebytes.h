@@ -117,7 +117,7 @@ public:
             bool ascii = true;
             const std::size_t len = FieldLength<19>(p, ascii);
             if (ascii && len > 0 && !IsWhite(p[0]) && !IsWhite(p[len - 1])) {
-                out = std::string_view(reinterpret_cast<const char*>(p), len);
+                out.AssignField<19>(reinterpret_cast<const char*>(p), len);
                 m_nPos += 19;
                 return;
             }

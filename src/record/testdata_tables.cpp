@@ -729,7 +729,15 @@ int CTestData::RebuildTables() {
     const auto& shown = std::as_const(m_vData); // read only, so that a shared list is not copied
     const Data_Struct* rows = shown.data();
     const bool scheduled = !IsValidDateTime(shown[0].m_strTime);
-    TimeText* full = scheduled ? nullptr : ResizedForOverwrite(m_vFullTime, n);
+    // the full times are appended by the pass, each written once (a shared array is let go)
+    FullTimeList::vector_type* full = nullptr;
+    if (!scheduled) {
+        if (!m_vFullTime.IsPinned())
+            m_vFullTime.clear();
+        full = &m_vFullTime.Mutable();
+        full->clear();
+        full->reserve(n);
+    }
     GroupOut out[3] = {};
     for (int g = 0; g < groups; ++g) {
         const Series& s = *active[g].series;
@@ -751,8 +759,12 @@ int CTestData::RebuildTables() {
     auto fullTime = [&](std::size_t i) __attribute__((always_inline)) {
         if (scheduled)
             return;
-        if (!CopyLongTime(rows[i].m_strTime, full[i]))
+        if (IsOwnFullTime(rows[i].m_strTime)) {
+            full->push_back(rows[i].m_strTime);
+        } else {
+            full->emplace_back();
             SetFullTime(i); // a time of day: from the full time before it
+        }
     };
     if (!topOut) {
         PassOver(groups, rows, n, loads, out, fullTime);

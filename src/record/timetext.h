@@ -39,6 +39,17 @@ public:
         return *this;
     }
 
+    // The text of a field of N bytes, its first n (n <= N) bytes: the field is copied whole and
+    // what follows the text cleared, so that a fixed width costs no copy of a varying length.
+    template <std::size_t N> void AssignField(const char* field, std::size_t n) {
+        static_assert(N <= kCapacity);
+        std::memcpy(m_text, field, N);
+        std::memset(m_text + N, 0, sizeof m_text - N);
+        if (n < N)
+            std::memset(m_text + n, 0, N - n);
+        m_size = static_cast<uint8_t>(n);
+    }
+
     const char* c_str() const { return m_text; }
     const char* data() const { return m_text; }
     std::size_t size() const { return m_size; }

@@ -5,6 +5,7 @@
 #include "shell/qel_vzivapp.h"
 #include "upload/gprscomm.h"
 #include "upload/gprspacket.h"
+#include "upload/gprsprogress.h"
 #include "upload/gprsupload.h"
 
 #include <QEventLoop>
@@ -76,6 +77,9 @@ void CQEL_VZIVDoc::OnGprsRegister() {
     }
     const int status = gprs::ExchangeWithModalWait(packet, gprs::kEndSize, true);
     if (status == gprs::kAccepted) {
+        // A continued test goes on where the server stands, when it reached the server before.
+        if (m_bRecovery)
+            gprs::RecallProgress(*this);
         m_bGprsRegistered = 1;
         mbox::Warning(QStringLiteral("注册成功!"), QStringLiteral("login successfully!"), MB_ICONINFORMATION);
         return;
@@ -103,6 +107,8 @@ void CQEL_VZIVDoc::OnGprsRegister() {
     if (box.DoModal() != IDYES)
         return;
     m_bGprsRegistered = 1;
+    if (gprs::RecallProgress(*this))
+        return;
     {
         auto lock = m_TestData.Lock();
         m_nGprsRow = m_TestData.m_vData.empty() ? 0 : static_cast<int>(m_TestData.m_vData.size()) - 1;

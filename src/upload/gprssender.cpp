@@ -8,6 +8,7 @@
 #include "shell/qel_vzivapp.h"
 #include "upload/gprshooks.h"
 #include "upload/gprspacket.h"
+#include "upload/gprsprogress.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -252,6 +253,8 @@ bool CGprsSender::StepDocument(int serial) {
                     default:
                         break;
                     }
+                    if (doc.m_bLiveTest)
+                        RememberProgress(doc);
                 });
             } else {
                 refused(status);
@@ -287,6 +290,8 @@ bool CGprsSender::StepDocument(int serial) {
                 m_source->With(serial, [&](CQEL_VZIVDoc& doc) {
                     if (doc.m_nGprsLog == entry)
                         ++doc.m_nGprsLog;
+                    if (doc.m_bLiveTest)
+                        RememberProgress(doc);
                 });
             else
                 refused(status);

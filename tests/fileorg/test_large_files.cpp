@@ -42,8 +42,9 @@ void ExpectWrittenRows(const RowVector& got, const RowVector& written) {
                     a.m_fOilPressure == b.m_fOilPressure &&
                     std::equal(std::begin(a.m_fDisp), std::end(a.m_fDisp), std::begin(b.m_fDisp)))
             << "row " << i << " of " << got.size();
-        if (i != got.size() / 2) // the row with the text outside ASCII (below)
+        if (i != got.size() / 2) { // the row with the text outside ASCII (below)
             ASSERT_EQ(a.m_strTime, b.m_strTime) << "row " << i;
+        }
     }
 }
 

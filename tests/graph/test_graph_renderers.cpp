@@ -555,6 +555,36 @@ TEST(CurveOtherForms, EquivalentQtCyclicRatioAndSelfBalanced) {
     }
 }
 
+// A test whose displacements are all 0 so far (its first reading): the scaling gives the axis the
+// span of 1 mm that its points are placed over, and the labels read that span, in every direction
+// mode and in the equivalent Q-s chart, instead of 0.00 at every division.
+TEST(CurveFrame, AxisOfZeroDisplacementsIsLabelledWithTheSpanItsPointsUse) {
+    struct Case {
+        int slot;
+        Renderer r;
+        int direction;
+    } cases[] = {{IDC_CURVE_QS, &CGraph::DrawQsCurve, 0},
+                 {IDC_CURVE_QS, &CGraph::DrawQsCurve, 1},
+                 {IDC_CURVE_QS, &CGraph::DrawQsCurve, 2},
+                 {IDC_CURVE_SLGQ, &CGraph::DrawSlgQCurve, 0},
+                 {IDC_CURVE_SLGT, &CGraph::DrawSlgtCurve, 0},
+                 {IDC_CURVE_EQUIVALENT, &CGraph::DrawEquivalentQsCurve, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.slot << " direction " << c.direction);
+        Bound b(c.slot, c.direction);
+        FillRecord(b.doc, {100, 100}, {0, 0}, {0, 5});
+        b.Bind();
+        b.g->m_bRescale = true;
+        b.g->AutoScale();
+        ASSERT_FLOAT_EQ(b.g->m_fYSpan, 1.0f);
+        auto d = Draw(*b.g, b.doc, c.r);
+        std::vector<std::string> labels = LeftLabels(*d);
+        std::sort(labels.begin(), labels.end());
+        labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
+        EXPECT_EQ(labels, (std::vector<std::string>{"0.00", "0.20", "0.40", "0.60", "0.80", "1.00"}));
+    }
+}
+
 TEST(CurveBadInput, EmptySeriesZeroLoadsAndMissingReadings) {
     // Empty series: s-lgQ, s-lgt and s-t draw nothing at all; Q-t only its marks.
     struct Case {

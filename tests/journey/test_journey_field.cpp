@@ -6,6 +6,7 @@
 #include "docxcheck.h"
 #include "journey.h"
 
+#include "document/fileorg.h"
 #include "document/qel_vzivdoc.h"
 #include "execution/networking.h"
 #include "execution/nodenet.h"
@@ -33,6 +34,8 @@
 #include <QTabBar>
 #include <QTime>
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <csignal>
 #include <fcntl.h>
@@ -959,6 +962,97 @@ TEST_F(FieldTestJourney, UploadThroughWrongCredentialsAServerDownAndASilentModem
     EXPECT_EQ(ServerEvents().count("end G1"), 1);
 }
 
+// A test that reached the server and was then lost (the program gone in its second level) is
+// recovered from its autosave file and registered again: the server, which takes the registration,
+// gets neither the start nor the readings it acknowledged before the loss again, nor misses any
+// reading; the continued test's readings follow in order, then the end.
+TEST_F(FieldTestJourney, RecoveredTestRegisteredAgainSendsTheServerNoReadingTwice) {
+    constexpr unsigned ID_RECOVER_PROJECT = 32867;
+    QString address, modemTty;
+    ASSERT_NO_FATAL_FAILURE(StartBoxServerAndModem(address, modemTty,
+                                                   "[GPRS]\r\nEquipmentNo=EQ-01\r\nUserName=user1\r\nPersonnel=p\r\n"
+                                                   "SiteAddress=site\r\n"));
+    ASSERT_TRUE(StartNetworked());
+    ui.Box(IDYES);
+    ui.Dialog([](CDialog& dlg) {
+        auto& wizard = static_cast<CWizard&>(dlg);
+        wizard.Page(1)->SetDlgItemText(1001, QStringLiteral("R7"));
+        CDialog* scheme = CustomSchemeEveryMinute(wizard, "300", "100", "100");
+        UnloadInSteps(scheme, "2");
+        wizard.GetDlgItem(1004)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    ui.Dialog([&modemTty](CDialog& dlg) {
+        dlg.SetDlgItemText(1011, modemTty);
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(ID_GPRS_PORT));
+    auto registerTest = [&] {
+        ui.Dialog(IDOK);
+        ui.Box(IDOK);
+        return Command(ID_GPRS_REGISTER) ? ui.Texts().last() : QString();
+    };
+    ASSERT_EQ(registerTest(), QStringLiteral("注册成功!"));
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 2; }, 30000));
+    ASSERT_TRUE(RunUntil([&] { return ServerEvents().filter("reading ").size() >= 4; }, 30000));
+
+    // The program is lost: the box goes silent, then the test's window goes without a word.
+    m_box.Signal(SIGSTOP);
+    Pump(400);
+    const QString autosave = QString::fromStdString(CFileORG::AutosavePath("R7"));
+    const QString copy = QDir(Home()).filePath("lost.org");
+    ASSERT_TRUE(QFile::copy(autosave, copy));
+    ui.Box(IDYES); // 实验正在进行,确定要关闭吗?
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000)) << ui.Texts().join(" | ").toStdString();
+    QFile::remove(autosave);
+    ASSERT_TRUE(QFile::copy(copy, autosave));
+    m_box.Signal(SIGCONT);
+    const int sentBefore = int(ServerEvents().filter("reading ").size());
+
+    // 恢复工程 on the free box with the autosave file; registered again, the server takes it.
+    ui.Dialog(IDOK);
+    ui.Path(autosave);
+    ASSERT_TRUE(Command(ID_RECOVER_PROJECT));
+    CQEL_VZIVDoc* back = ActiveDoc();
+    ASSERT_NE(back, nullptr) << ui.Texts().join(" | ").toStdString();
+    ASSERT_EQ(back->m_bRecovery, 1);
+    ASSERT_EQ(registerTest(), QStringLiteral("注册成功!"));
+    ASSERT_TRUE(StartRunAdvancingByItself(true, true));
+    WaitForTheEnd(back);
+    ASSERT_TRUE(RunUntil([&] { return ServerEvents().contains("end R7"); }, 30000)) << m_events.join('\n').toStdString();
+
+    // The server's readings: each scheduled reading of the record once, in time order.
+    RowVector rows;
+    {
+        auto lock = back->m_TestData.Lock();
+        rows = back->m_TestData.m_vData;
+    }
+    QStringList readings;
+    for (const QString& e : ServerEvents())
+        if (e.startsWith("reading "))
+            readings << e;
+    EXPECT_GT(readings.size(), sentBefore) << "the continued test's readings";
+    EXPECT_EQ(ServerEvents().count("start R7"), 1) << m_events.join('\n').toStdString();
+    EXPECT_EQ(ServerEvents().count("end R7"), 1);
+    std::vector<int> seconds;
+    for (const QString& r : readings)
+        seconds.push_back(int(std::lround(r.split(' ').value(3).toDouble() * 86400.0)));
+    for (size_t k = 1; k < seconds.size(); ++k)
+        EXPECT_GT(seconds[k], seconds[k - 1]) << "reading " << k << " again or out of order\n"
+                                              << readings.join('\n').toStdString();
+    for (size_t i = 1; i < rows.size(); ++i) {
+        if (rows[i].m_nScheduled == 0)
+            continue;
+        const int s = SecondsOfDay(rows[i].m_strTime);
+        EXPECT_TRUE(std::any_of(seconds.begin(), seconds.end(), [s](int t) { return std::abs(t - s) <= 1; }))
+            << "row " << i << " (" << rows[i].m_strTime << ") never reached the server";
+    }
+}
+
 
 namespace {
 
@@ -1277,10 +1371,20 @@ TEST_F(FieldTestJourney, PlateTestTakesItsSchemeInKPaAndLoadsTheJackByThePlateAr
         EXPECT_NE(qs->GetAxisTitles(IDC_CURVE_QS, false, doc).find("p(kPa)"), std::string::npos)
             << qs->GetAxisTitles(IDC_CURVE_QS, false, doc);
         EXPECT_FLOAT_EQ(qs->m_fXMax, 400.0f) << "the axis ends at the largest pressure";
+        // The s-lgp curve shown: its pressure axis ends at the power of ten above the largest
+        // pressure (the document's coordinate mode 2), as the reopened file's does (checked there).
+        ASSERT_EQ(doc->m_nScale, 1);
+        ActiveView()->SelectCurveTab(1);
+        Pump(600);
+        EXPECT_FLOAT_EQ(ActiveView()->m_Graph[1]->m_fXMax, 1000.0f);
+        const float slgpEnded = ActiveView()->m_Graph[1]->m_fXMax;
 
         // Saved and opened again: the same summary, durations included.
         ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(QDir(Home()).filePath(QString::fromLatin1(plate.name) + ".QEL")));
         EXPECT_EQ(ActiveDoc()->m_InitSetDlg.m_fBoardArea, A);
+        ActiveView()->SelectCurveTab(1);
+        Pump(600);
+        EXPECT_EQ(ActiveView()->m_Graph[1]->m_fXMax, slgpEnded) << "the s-lgp axis of the reopened test";
         EXPECT_EQ(Rows(SummaryGrid(), 2 + int(levels.size())).toStdString(), ended.toStdString());
 
         // The word report: the plate area in the heads, the summary in kPa.

@@ -113,9 +113,11 @@ TEST_F(OpenJourney, ReadingTypedUnderAGaugeHeadIsThatGaugesReading) {
     TypeIntoCell(grid, row, col, "1.23");
     const Data_Struct& after = doc->m_TestData.m_vData[0];
     EXPECT_FLOAT_EQ(after.m_fDisp[7], 1.23f);
-    for (int ch = 0; ch < 16; ++ch)
-        if (ch != 7)
+    for (int ch = 0; ch < 16; ++ch) {
+        if (ch != 7) {
             EXPECT_EQ(after.m_fDisp[ch], before.m_fDisp[ch]) << "channel " << ch + 1;
+        }
+    }
     EXPECT_EQ(Text(grid, row, col), "1.23");
 }
 

@@ -257,10 +257,11 @@ TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
     EXPECT_GT(ReadingsAt(rows, lost.level), levelReadingsBefore);
     // A loading level that was lost takes no more readings than the levels that ran through: its
     // readings before the loss counted towards its stability.
-    if (lost.level == 200)
+    if (lost.level == 200) {
         EXPECT_LE(ReadingsAt(rows, 200), std::max(ReadingsAt(rows, 100), ReadingsAt(rows, 300)))
             << "readings at 100, 200, 300 kN: " << ReadingsAt(rows, 100) << ", " << ReadingsAt(rows, 200) << ", "
             << ReadingsAt(rows, 300);
+    }
 
     // Saved (beside the autosave file it was recovered from, as a test file), closed and opened
     // again: the same readings, and a line per level in the summary.

@@ -431,8 +431,9 @@ TEST_P(WizardLevelsJourney, LastLevelIsTheMaximumAndTypedLevelsStayAsTyped) {
     while (last + 1 < 20 && s.m_fCustomLoad[last + 1] >= 0)
         ++last;
     EXPECT_EQ(s.m_fCustomLoad[last], s.m_fMaxLoad);
-    if (c.typedSlot >= 0)
+    if (c.typedSlot >= 0) {
         EXPECT_EQ(s.m_fCustomLoad[c.typedSlot], c.typedValue);
+    }
 
     QStringList loads, unloads;
     ui.Dialog([&](CDialog& dlg) {

@@ -3,6 +3,7 @@
 #include "document/qel_vzivdoc.h"
 #include "gprs_fixture.h"
 #include "upload/gprshooks.h"
+#include "upload/gprsprogress.h"
 #include "upload/gprssender.h"
 
 #include <QElapsedTimer>
@@ -218,6 +219,63 @@ TEST_F(Sender, TestEndedBeforeItsStartWasAcceptedSendsStartReadingsThenEnd) {
         Step(d);
     EXPECT_EQ(server->Kinds(), (std::vector<int>{11, 12, 12, 14}));
     EXPECT_EQ(ServerSeconds("6-1"), (std::vector<int>{0, 60}));
+}
+
+// The program lost a test whose start, first two readings and log entry the server took; the test
+// continued from its file takes those positions when its record is the same test's, so the server
+// gets the start and those readings once and no later reading is skipped; a file of another test
+// of the same number, or of positions the record does not reach, is not taken.
+TEST_F(Sender, ContinuedTestGoesOnWhereTheServerStandsWhenTheRememberedTestIsItself) {
+    CQEL_VZIVDoc& lost = LiveDoc("R1");
+    lost.m_bGprsRegistered = 1;
+    AddRow(lost, 0, 100);
+    AddLog(lost, "START");
+    Step(lost); // start, log entry
+    AddRow(lost, 60, 100);
+    AddRow(lost, 120, 100);
+    AddRow(lost, 180, 200);
+    Step(lost); // row 0
+    Step(lost); // row 1
+    Step(lost); // row 2
+    ASSERT_EQ(lost.m_nGprsRow, 3);
+    ASSERT_EQ(ServerSeconds("R1"), (std::vector<int>{0, 60, 120}));
+
+    struct Case {
+        const char* name;
+        int firstSecond; // of the continued record's first row
+        int shift;       // seconds added to its later rows
+        int rows;        // of the lost test's four
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the same test", 0, 0, 4, true},
+        {"the same test, its newest readings not in its file", 0, 0, 3, true},
+        {"another test of the number", 5, 0, 4, false},
+        {"acknowledged reading not in the record", 0, 7, 4, false},
+        {"positions beyond the record", 0, 0, 2, false},
+    };
+    for (const Case& c : cases) {
+        CQEL_VZIVDoc& back = LiveDoc("R1");
+        back.m_bRecovery = 1;
+        for (int k = 0; k < c.rows; ++k)
+            AddRow(back, k == 0 ? c.firstSecond : 60 * k + c.shift, k < 3 ? 100.0f : 200.0f);
+        AddLog(back, "START");
+        EXPECT_EQ(gprs::RecallProgress(back), c.taken) << c.name;
+        EXPECT_EQ(back.m_nGprsRow, c.taken ? 3 : -1) << c.name;
+        EXPECT_EQ(back.m_nGprsLog, c.taken ? 1 : 0) << c.name;
+    }
+
+    // The continued test goes on: the newest reading, then its next one; no start, no repeat.
+    CQEL_VZIVDoc& back = *docs->docs[1];
+    back.m_bGprsRegistered = 1;
+    AddRow(back, 240, 200);
+    for (int i = 0; i < 3; ++i)
+        Step(back);
+    const auto t = Server("R1");
+    EXPECT_EQ(ServerSeconds("R1"), (std::vector<int>{0, 60, 120, 180}));
+    EXPECT_EQ(t.nStarts, 1);
+    EXPECT_EQ(t.logs.size(), 1u);
+    EXPECT_EQ(t.nRowRepeats + t.nLogRepeats, 0);
 }
 
 TEST_F(Sender, OnlyScheduledReadingsGoAsCompletedRows) {

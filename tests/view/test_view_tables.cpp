@@ -269,9 +269,10 @@ TEST(ViewDetailTable, EveryHeadShowsWholeOverItsColumns) {
             EXPECT_GE(width, g->GetCellExtent(0, col).width() + 2 * g->GetCellMargin())
                 << c.name << ": \"" << g->GetItemText(0, col).toStdString() << "\" at column " << col;
         }
-        if (c.gauges == 2)
+        if (c.gauges == 2) {
             for (int col = g->GetColumnCount() - 5; col < g->GetColumnCount(); ++col)
                 EXPECT_EQ(g->GetColumnWidth(col), 65) << c.name << ", column " << col;
+        }
     }
 }
 
