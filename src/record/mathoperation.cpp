@@ -142,10 +142,18 @@ std::string FormatEpoch(int64_t epoch) {
     return buffer;
 }
 
-std::string FormatFixed(double value, int decimals) {
+// "%.*f" as the C library writes it (a rounded difference reads these back).
+std::string FormatFixedRaw(double value, int decimals) {
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
     return buffer;
+}
+
+// The same as a text to show: without the sign of a negative zero.
+std::string FormatFixed(double value, int decimals) {
+    std::string text = FormatFixedRaw(value, decimals);
+    DropNegativeZero(text);
+    return text;
 }
 
 } // namespace
@@ -246,6 +254,27 @@ int FindEscapeChar(const std::string& strText, int& nPos, int nFirst, int nLast)
     return -1;
 }
 
+int DropNegativeZero(char* text, int n) {
+    if (n < 2 || text[0] != '-')
+        return n;
+    bool digit = false;
+    for (int i = 1; i < n; ++i) {
+        if (text[i] == '0')
+            digit = true;
+        else if (text[i] != '.')
+            return n;
+    }
+    if (!digit)
+        return n;
+    for (int i = 1; i < n; ++i)
+        text[i - 1] = text[i];
+    return n - 1;
+}
+
+void DropNegativeZero(std::string& text) {
+    text.resize(static_cast<std::size_t>(DropNegativeZero(text.data(), static_cast<int>(text.size()))));
+}
+
 std::string FormatHalfUp(float fValue, int nDecimals) {
     const std::string sign = fValue < 0.0f ? "-" : "";
     if (nDecimals < 1 || nDecimals > 4)
@@ -278,7 +307,9 @@ std::string FormatHalfUp(float fValue, int nDecimals) {
             all.insert(all.begin(), '1');
     }
     const std::size_t split = all.size() - nDecimals;
-    return sign + all.substr(0, split) + "." + all.substr(split);
+    std::string text = sign + all.substr(0, split) + "." + all.substr(split);
+    DropNegativeZero(text);
+    return text;
 }
 
 std::string FormatFloat(float fValue, int nDecimals) {
@@ -295,8 +326,8 @@ float RoundedDifference(float fA, float fB, int nDecimals) {
         return record_detail::RoundThroughText(fA + 0.000005, nDecimals) -
                record_detail::RoundThroughText(fB + 0.000005, nDecimals);
     float a = 0.0f, b = 0.0f;
-    StrToFloat(FormatFixed(fA + 0.000005, nDecimals), a);
-    StrToFloat(FormatFixed(fB + 0.000005, nDecimals), b);
+    StrToFloat(FormatFixedRaw(fA + 0.000005, nDecimals), a);
+    StrToFloat(FormatFixedRaw(fB + 0.000005, nDecimals), b);
     return a - b;
 }
 

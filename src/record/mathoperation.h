@@ -31,9 +31,16 @@ int MultiByteToStr(const char* pBytes, std::string& strOut, int nCount);
 // nFirst..nLast (nLast -1 = the end); nPos gets its character position, else nLast.
 int FindEscapeChar(const std::string& strText, int& nPos, int nFirst, int nLast);
 
-// |x| rounded half up to 1..4 decimals, "-" in front of a negative x.
+// A number text whose digits are all zeros shows no sign: "-0.00" becomes "0.00" and "-0" "0"
+// (a small negative value rounded away is zero, not a negative number). The first form works on
+// `n` characters in place and returns the new count.
+int DropNegativeZero(char* text, int n);
+void DropNegativeZero(std::string& text);
+
+// |x| rounded half up to 1..4 decimals, "-" in front of a negative x (not in front of a text
+// that rounds to zero).
 std::string FormatHalfUp(float fValue, int nDecimals);
-// x + 0.0000005 with 0..8 decimals.
+// x + 0.0000005 with 0..8 decimals ("%.*f", without the sign of a negative zero).
 std::string FormatFloat(float fValue, int nDecimals);
 // a and b rounded through text to 0..8 decimals, then a - b.
 float RoundedDifference(float fA, float fB, int nDecimals);

@@ -14,6 +14,7 @@
 #include "shell/qel_vzivapp.h"
 #include "shell/sensormsg.h"
 #include "view/qel_vzivview.h"
+#include "view/viewcolumns.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -31,7 +32,7 @@ constexpr unsigned kCellFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END
 constexpr int kLampIds[5] = {1073, 1074, 1079, 1077, 1078};
 
 QString F2(float v) {
-    return QString::asprintf("%.2f", v + 0.000052);
+    return view::FormatTwoDecimals(v + 0.000052);
 }
 QString Lang(const char* cn, const char* en) {
     return QString::fromUtf8(theApp.m_nLanguage == 1 ? en : cn);

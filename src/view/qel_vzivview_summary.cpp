@@ -6,6 +6,7 @@
 #include "grid/gridctrl.h"
 #include "record/mathoperation.h"
 #include "view/qel_vzivview.h"
+#include "view/viewcolumns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,7 @@ constexpr unsigned kHeadFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 constexpr unsigned kCellFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 
 QString F2(float v) {
-    return QString::asprintf("%.2f", v + 0.000052);
+    return view::FormatTwoDecimals(v + 0.000052);
 }
 } // namespace
 

@@ -1,7 +1,9 @@
 #pragma once
 // Where the detail table shows each field of a reading row, and which record rows its lines show.
+#include "record/mathoperation.h"
 #include "record/recordtypes.h"
 
+#include <QByteArray>
 #include <QString>
 #include <charconv>
 #include <cmath>
@@ -14,7 +16,8 @@ class CQEL_VZIVView;
 namespace view {
 // QString::asprintf("%.2f", value) without its format parsing: the tables write hundreds of
 // thousands of these in one fill. Away from a tie the nearest hundredth is plain to see; ties,
-// values that round to zero and large values take the formatter itself.
+// values that round to zero and large values take the formatter itself. A value that rounds to
+// zero shows "0.00", without the sign a small negative value would give it.
 // TwoDecimalsChars writes the characters into `out` (32 bytes) and returns their count, or -1
 // where the formatter must be asked.
 inline int TwoDecimalsChars(double value, char* out) {
@@ -44,10 +47,16 @@ inline int TwoDecimalsChars(double value, char* out) {
         out[i] = p[i];
     return len;
 }
+// A formatted number text without the sign of a negative zero.
+inline QString WithoutNegativeZero(QString text) {
+    QByteArray bytes = text.toLatin1();
+    const int n = DropNegativeZero(bytes.data(), int(bytes.size()));
+    return n == bytes.size() ? text : text.mid(1);
+}
 inline QString FormatTwoDecimals(double value) {
     char buf[32];
     const int n = TwoDecimalsChars(value, buf);
-    return n >= 0 ? QString::fromLatin1(buf, n) : QString::asprintf("%.2f", value);
+    return n >= 0 ? QString::fromLatin1(buf, n) : WithoutNegativeZero(QString::asprintf("%.2f", value));
 }
 
 struct DetailColumns {
@@ -72,12 +81,13 @@ inline int FloatTextChars(float value, int decimals, char* out, int size) {
         return 0;
     const auto result =
         std::to_chars(out, out + size, double(value) + 0.0000005, std::chars_format::fixed, decimals);
-    return result.ec == std::errc() ? int(result.ptr - out) : -1;
+    return result.ec == std::errc() ? DropNegativeZero(out, int(result.ptr - out)) : -1;
 }
 inline QString FormatFloatText(float value, int decimals) {
     char buf[512];
     const int n = FloatTextChars(value, decimals, buf, int(sizeof buf));
-    return n >= 0 ? QString::fromLatin1(buf, n) : QString::asprintf("%.*f", decimals, double(value) + 0.0000005);
+    return n >= 0 ? QString::fromLatin1(buf, n)
+                  : WithoutNegativeZero(QString::asprintf("%.*f", decimals, double(value) + 0.0000005));
 }
 // Record rows shown by the lines after the first block, in order.
 std::vector<int> ShownRows(const CQEL_VZIVDoc& doc, const RowVector& rows, int nMarks);

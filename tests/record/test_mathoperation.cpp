@@ -26,6 +26,7 @@ TEST(MathOperation, NumericGoldenVectors) {
         {1.245f, 1, "1.2"}, // rounded once, not twice
         {1.15f, 1, "1.2"},  // 1.15f is 1.1499999...: representation error does not decide
         {9.96f, 1, "10.0"}, {0.0005f, 3, "0.001"}, {1.23456f, 4, "1.2346"}, {-2.5f, 0, "-"},
+        {-0.001f, 2, "0.00"}, {-0.004f, 2, "0.00"}, {-0.005f, 2, "-0.01"}, // no sign on a zero
     };
     for (const auto& c : halfUp)
         EXPECT_EQ(FormatHalfUp(c.x, c.d), c.text) << c.x << " " << c.d;
@@ -35,7 +36,8 @@ TEST(MathOperation, NumericGoldenVectors) {
         int d;
         const char* text;
     } formats[] = {
-        {1.0049995f, 2, "1.01"}, {3.0f, 0, "3"}, {3.0f, 9, ""}, {-1.5f, 1, "-1.5"}, {2.0f, -1, ""}};
+        {1.0049995f, 2, "1.01"}, {3.0f, 0, "3"}, {3.0f, 9, ""}, {-1.5f, 1, "-1.5"}, {2.0f, -1, ""},
+        {-0.001f, 2, "0.00"}, {-0.3f, 0, "0"}, {-0.006f, 2, "-0.01"}};
     for (const auto& c : formats)
         EXPECT_EQ(FormatFloat(c.x, c.d), c.text) << c.x << " " << c.d;
 

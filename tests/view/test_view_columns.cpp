@@ -577,12 +577,44 @@ TEST(ViewNumberText, FastTextsEqualTheCLibraryFormat) {
     std::uniform_real_distribution<float> gauge(-1000.0f, 1000.0f);
     for (int i = 0; i < 200000; ++i)
         values.push_back(double(gauge(random)) + 0.000052);
+    // The C format but for the sign of a value that rounds to zero.
+    auto cFormat = [](double v) {
+        const QString text = QString::asprintf("%.2f", v);
+        return text == QStringLiteral("-0.00") ? QStringLiteral("0.00") : text;
+    };
     for (double v : values)
-        ASSERT_EQ(view::FormatTwoDecimals(v), QString::asprintf("%.2f", v)) << v;
+        ASSERT_EQ(view::FormatTwoDecimals(v), cFormat(v)) << v;
     for (float v : {0.0f, 100.0f, 99.9999f, -0.4f, 1234.55f, 200000.0f})
         for (int d : {0, 1, 3})
             EXPECT_EQ(view::FormatFloatText(v, d), QString::fromStdString(FormatFloat(v, d)))
                 << v << " " << d;
+}
+
+// Readings, displacements and loads of the tables that round to zero show no sign; a value that
+// rounds away from zero keeps it.
+TEST(ViewNumberText, ValueRoundingToZeroShowsNoSign) {
+    struct TwoDecimals {
+        double value; // as the tables give it: the reading + 0.000052
+        const char* text;
+    } twoDecimals[] = {
+        {-0.001 + 0.000052, "0.00"}, {-0.0049 + 0.000052, "0.00"}, {-0.0, "0.00"},
+        {-2.5e-7, "0.00"},           {0.001 + 0.000052, "0.00"},   {-0.006 + 0.000052, "-0.01"},
+        {-1.234 + 0.000052, "-1.23"}, {-0.005, "-0.01"},
+    };
+    for (const auto& c : twoDecimals)
+        EXPECT_EQ(view::FormatTwoDecimals(c.value).toStdString(), c.text) << c.value;
+    struct Load {
+        float value;
+        int decimals;
+        const char* text;
+    } loads[] = {
+        {-0.3f, 0, "0"}, {-0.04f, 1, "0.0"}, {-0.0004f, 3, "0.000"}, {-0.6f, 0, "-1"}, {-0.06f, 1, "-0.1"},
+        {0.2f, 0, "0"},
+    };
+    for (const auto& c : loads) {
+        EXPECT_EQ(view::FormatFloatText(c.value, c.decimals).toStdString(), c.text) << c.value << " " << c.decimals;
+        EXPECT_EQ(FormatFloat(c.value, c.decimals), c.text) << c.value << " " << c.decimals;
+    }
 }
 
 TEST(ViewUnloadSettings, SuggestsHalfTheSettlementAndRefusesALargerRebound) {
