@@ -286,7 +286,8 @@ struct RowColumns {
 };
 
 // Appends c.n rows to list, filled from the columns, and returns the first: the numbers, the
-// times when withTimes (times of day that need the row before are the caller's), then
+// times when withTimes (times of day that need the row before are the caller's; the rows' times
+// are empty until then), the fields the file does not carry as an empty row has them, then
 // adjust(row).
 template <class Adjust>
 Data_Struct* FillRowsFromColumns(RowVector& list, const RowColumns& c, bool withTimes, Adjust adjust) {
@@ -295,15 +296,18 @@ Data_Struct* FillRowsFromColumns(RowVector& list, const RowColumns& c, bool with
         for (std::size_t i = begin; i < end; ++i) {
             Data_Struct& row = rows[i];
             row.m_fControlLoad = CByteReader::LoadF32(c.controls + 4 * i);
+            row.m_nMinute = 0;
             if (withTimes)
                 CByteReader(c.times + c.timeWidth * i, c.timeWidth).TimeField(c.timeWidth, row.m_strTime);
+            else
+                row.m_strTime = TimeText();
             row.m_fLoad = CByteReader::LoadF32(c.loads + 4 * i);
             row.m_fOilPressure = CByteReader::LoadF32(c.oils + 4 * i);
             for (std::size_t g = 0; g < 16; ++g)
                 row.m_fDisp[g] = CByteReader::LoadF32(c.gauges + 4 * (g * n + i));
-            if (c.pressures)
-                for (std::size_t k = 0; k < 8; ++k)
-                    row.m_fPressure[k] = CByteReader::LoadF32(c.pressures + 4 * (k * n + i));
+            for (std::size_t k = 0; k < 8; ++k)
+                row.m_fPressure[k] = c.pressures ? CByteReader::LoadF32(c.pressures + 4 * (k * n + i)) : NO_READING;
+            row.m_nScheduled = -1;
             adjust(row);
         }
     });

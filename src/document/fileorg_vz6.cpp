@@ -206,7 +206,8 @@ RowBlock FindRowBlock(CByteReader& r, std::size_t rowSize) {
     return block;
 }
 
-// Appends the rows of the block to list; `read` fills a row from its bytes.
+// Appends the rows of the block to list; `read` fills a row from its bytes (every field of a reading
+// row, see orgfile::AppendFilledRows).
 template <typename Row, typename Read>
 void FillRows(std::vector<Row, RowAllocator<Row>>& list, const RowBlock& block, std::size_t rowSize,
               Read read) {
@@ -574,12 +575,15 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
             p = RowHead(p, row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure,
                         row.m_fOilPressure);
             RowFloats(p, row.m_fDisp, 16);
+            row.m_nMinute = 0;
+            row.m_nScheduled = -1;
         });
         FillRows(rec.m_vData.Mutable(), data, kDataRowSize, [](const uint8_t* p, Data_Struct& row) {
             p = RowHead(p, row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure,
                         row.m_fOilPressure);
             row.m_nMinute = static_cast<int32_t>(CByteReader::LoadU32(p));
             RowFloats(p + 8, row.m_fDisp, 16);
+            row.m_nScheduled = -1;
         });
         if (!rawPinned)
             rec.m_vRawData.Unpin();

@@ -6,6 +6,7 @@
 #include "record/timetext.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -15,21 +16,34 @@ inline constexpr float NO_READING = -6666.0f;
 
 // One reading row.
 struct Data_Struct {
-    float m_fControlLoad = 0.0f; // control load of the level, kN
-    int32_t m_nMinute = 0;       // minutes since the start of the level
-    TimeText m_strTime;          // "%Y-%m-%d %H:%M:%S", or the time of day "%02d:%02d:%02d"
-    float m_fLoad = 0.0f;        // load, kN
-    float m_fOilPressure = 0.0f; // MPa; -1.0 until derived from the load
-    float m_fDisp[16] = {};      // displacement gauges, mm
-    float m_fPressure[8];        // further pressure channels
+    float m_fControlLoad;  // control load of the level, kN
+    int32_t m_nMinute;     // minutes since the start of the level
+    TimeText m_strTime;    // "%Y-%m-%d %H:%M:%S", or the time of day "%02d:%02d:%02d"
+    float m_fLoad;         // load, kN
+    float m_fOilPressure;  // MPa; -1.0 until derived from the load
+    float m_fDisp[16];     // displacement gauges, mm
+    float m_fPressure[8];  // further pressure channels
     // Appended by a running test as a scheduled reading: 1; any other row the test appends: 0;
     // a row read from a file or made by an edit: -1. Kept in memory only, with the row.
-    int8_t m_nScheduled = -1;
+    int8_t m_nScheduled;
 
-    Data_Struct() {
+    // An empty row: no loads, readings 0, no further pressures.
+    Data_Struct()
+        : m_fControlLoad(0.0f), m_nMinute(0), m_fLoad(0.0f), m_fOilPressure(0.0f), m_fDisp(), m_nScheduled(-1) {
         for (float& p : m_fPressure)
             p = NO_READING;
     }
+
+    // A row whose maker writes every field itself at once (a file's reader filling rows from the
+    // file's columns), so that the row's memory is written once: nothing is written here. A
+    // debug build fills the row with a pattern, so that a field left unwritten shows in tests.
+    struct Unfilled {};
+    explicit Data_Struct(Unfilled) noexcept : m_strTime(TimeText::Unfilled{}) {
+#ifndef NDEBUG
+        std::memset(static_cast<void*>(this), kUnfilledByte, sizeof *this);
+#endif
+    }
+    static constexpr unsigned char kUnfilledByte = 0xA5;
 };
 
 // Rows copy as plain bytes (a list of rows is one block of memory).

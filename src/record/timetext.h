@@ -20,7 +20,10 @@ public:
     static constexpr std::size_t kCapacity = 30;
     static constexpr std::size_t npos = std::string::npos;
 
-    constexpr TimeText() = default;
+    constexpr TimeText() : m_text{}, m_size(0) {}
+    // A text whose maker writes it whole at once (see Data_Struct::Unfilled): nothing is written.
+    struct Unfilled {};
+    explicit TimeText(Unfilled) noexcept {}
     // explicit, so that "c ? time : text" has one meaning (a std::string)
     explicit TimeText(std::string_view s) { Assign(s); }
     explicit TimeText(const std::string& s) { Assign(s); }
@@ -116,6 +119,6 @@ private:
         m_size = static_cast<uint8_t>(n);
     }
 
-    char m_text[kCapacity + 1] = {}; // zero-terminated, zero-filled after the text
-    uint8_t m_size = 0;
+    char m_text[kCapacity + 1]; // zero-terminated, zero-filled after the text
+    uint8_t m_size;
 };

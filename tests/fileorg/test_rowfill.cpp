@@ -1,9 +1,13 @@
 // Row lists whose new rows a reader makes and fills a stretch at a time.
+#include "fileorg_fixture.h"
+
 #include "document/fileorg_rows.h"
 #include "record/recordtypes.h"
 #include "record/testdata.h"
 
 #include <gtest/gtest.h>
+
+#include <QDirIterator>
 
 #include <cstring>
 #include <vector>
@@ -31,6 +35,15 @@ void ExpectDefault(const Data_Struct& r, const char* what) {
     for (float p : r.m_fPressure)
         EXPECT_EQ(p, NO_READING);
     EXPECT_EQ(r.m_nScheduled, -1);
+}
+
+// Whether two rows hold the same fields.
+bool SameRow(const Data_Struct& a, const Data_Struct& b) {
+    return a.m_fControlLoad == b.m_fControlLoad && a.m_nMinute == b.m_nMinute && a.m_strTime == b.m_strTime &&
+           std::memcmp(a.m_strTime.c_str(), b.m_strTime.c_str(), TimeText::kCapacity + 1) == 0 &&
+           a.m_fLoad == b.m_fLoad && a.m_fOilPressure == b.m_fOilPressure &&
+           std::memcmp(a.m_fDisp, b.m_fDisp, sizeof a.m_fDisp) == 0 &&
+           std::memcmp(a.m_fPressure, b.m_fPressure, sizeof a.m_fPressure) == 0 && a.m_nScheduled == b.m_nScheduled;
 }
 
 // A list whose spare capacity holds junk rows.
@@ -69,11 +82,18 @@ TEST(RowFill, ListsGrownWithoutAValueGetDefaultRows) {
     }
 }
 
-TEST(RowFill, AppendedRowsAreDefaultRowsWhereTheFillWritesNothing) {
+TEST(RowFill, AppendedRowsAreTheFillsRowsBehindTheRowsThere) {
     // Enough rows for several stretches, appended behind rows already there, into memory that
     // held other rows before: a block of a few stretches, and one of many megabytes.
     constexpr std::size_t kBefore = 3;
     const std::size_t large = (std::size_t{4} << 20) / sizeof(Data_Struct) + 17;
+    auto made = [](std::size_t k) {
+        Data_Struct r;
+        r.m_fControlLoad = static_cast<float>(k);
+        r.m_strTime = "2024-03-07 08:00:00";
+        r.m_fDisp[k % 16] = 0.5f;
+        return r;
+    };
     RowVector v;
     for (const std::size_t kNew : {5 * orgfile::kRowsPerStretch + 17, large}) {
         SCOPED_TRACE(kNew);
@@ -84,9 +104,9 @@ TEST(RowFill, AppendedRowsAreDefaultRowsWhereTheFillWritesNothing) {
         const std::size_t capacity = v.capacity();
 
         Data_Struct* const first =
-            orgfile::AppendFilledRows(v, kNew, [](Data_Struct* rows, std::size_t begin, std::size_t end) {
+            orgfile::AppendFilledRows(v, kNew, [&](Data_Struct* rows, std::size_t begin, std::size_t end) {
                 for (std::size_t k = begin; k < end; ++k)
-                    rows[k].m_fControlLoad = static_cast<float>(k);
+                    rows[k] = made(k);
             });
 
         EXPECT_EQ(v.capacity(), capacity); // the junk memory was used
@@ -95,12 +115,7 @@ TEST(RowFill, AppendedRowsAreDefaultRowsWhereTheFillWritesNothing) {
         for (std::size_t i = 0; i < kBefore; ++i)
             EXPECT_EQ(std::memcmp(&v[i], &junk, sizeof junk), 0) << i;
         for (std::size_t k = 0; k < kNew; ++k) {
-            Data_Struct expected;
-            expected.m_fControlLoad = static_cast<float>(k);
-            Data_Struct row = v[kBefore + k];
-            ASSERT_EQ(row.m_fControlLoad, expected.m_fControlLoad) << k;
-            row.m_fControlLoad = 0.0f;
-            ExpectDefault(row, "appended row");
+            ASSERT_TRUE(SameRow(v[kBefore + k], made(k))) << k;
         }
     }
 
@@ -108,4 +123,51 @@ TEST(RowFill, AppendedRowsAreDefaultRowsWhereTheFillWritesNothing) {
     const std::size_t size = v.size();
     orgfile::AppendFilledRows(v, 0, [](Data_Struct*, std::size_t, std::size_t) { ADD_FAILURE(); });
     EXPECT_EQ(v.size(), size);
+}
+
+// The readers make their rows unfilled and write every field: a row read from any test file holds
+// what the file carries and, where it carries nothing, what an empty row holds. (A debug build
+// makes unfilled rows with a byte pattern, which a field left unwritten would still hold.)
+TEST_F(FileOrgTest, RowsReadFromTestFilesHaveEveryFieldWritten) {
+    uint32_t pattern32;
+    std::memset(&pattern32, Data_Struct::kUnfilledByte, 4);
+    auto patterned = [&](const void* field) {
+        uint32_t word;
+        std::memcpy(&word, field, 4);
+        return word == pattern32;
+    };
+    int files = 0;
+    for (const char* folder : {"vz5a", "vz6"}) {
+        QDirIterator it(QString::fromStdString(Fixture(folder)), QDir::Files);
+        while (it.hasNext()) {
+            const std::string path = it.next().toStdString();
+            for (bool bSave : {true, false}) {
+                std::unique_ptr<CQEL_VZIVDoc> doc;
+                if (Parse(path, bSave, doc) != 1)
+                    continue;
+                ++files;
+                const CTestData& rec = doc->m_SavedData;
+                for (const RowList* list : {&rec.m_vData, &rec.m_vRawData, &rec.m_vOrgData}) {
+                    for (std::size_t i = 0; i < list->size(); ++i) {
+                        const Data_Struct& r = (*list)[i];
+                        SCOPED_TRACE(path + (bSave ? " as a document" : " as a box file") + ", row " +
+                                     std::to_string(i));
+                        EXPECT_FALSE(patterned(&r.m_fControlLoad));
+                        EXPECT_FALSE(patterned(&r.m_nMinute));
+                        EXPECT_FALSE(patterned(&r.m_fLoad));
+                        EXPECT_FALSE(patterned(&r.m_fOilPressure));
+                        for (const float& d : r.m_fDisp)
+                            EXPECT_FALSE(patterned(&d));
+                        for (const float& p : r.m_fPressure)
+                            EXPECT_FALSE(patterned(&p));
+                        EXPECT_EQ(r.m_nScheduled, -1);
+                        ASSERT_LE(r.m_strTime.size(), TimeText::kCapacity);
+                        for (std::size_t k = r.m_strTime.size(); k <= TimeText::kCapacity; ++k)
+                            ASSERT_EQ(r.m_strTime.c_str()[k], '\0') << "time text byte " << k;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(files, 20); // the fixtures were found
 }
