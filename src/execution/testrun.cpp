@@ -1204,12 +1204,13 @@ void InstallIntoProgram() {
 
 namespace {
 
-// The initial row of a started test: the first level's load, no load, zero displacements. It
-// carries the full date-time, so that the derived tables date the thread's rows after it
-// instead of scheduling made-up times for them.
+// The initial row of a started test: the first level's load as the box is loaded to it (so that
+// the row belongs to that level), no load, zero displacements. It carries the full date-time, so
+// that the derived tables date the thread's rows after it instead of scheduling made-up times
+// for them.
 void AddInitialRow(CQEL_VZIVDoc& doc) {
     Data_Struct row;
-    row.m_fControlLoad = doc.m_DataSetDlg.m_fFirstLoad;
+    row.m_fControlLoad = float(doc.m_nTargetLoad.load());
     row.m_strTime = platform::CurrentClock().Now().toString("yyyy-MM-dd HH:mm:ss").toStdString();
     bool on[16];
     for (int c = 0; c < 16; ++c)

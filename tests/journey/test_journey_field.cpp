@@ -769,6 +769,13 @@ TEST_F(FieldTestJourney, FractionalLevelLoadRunsTheSchemesLevelsAndNoOther) {
         run << QString::number(double(l.load));
     EXPECT_EQ(run.join(' ').toStdString(), (loading + unloading).join(' ').toStdString())
         << "the control loads of the recorded levels";
+    // The summary table lists the same levels.
+    CGridCtrl* summary = SummaryGrid();
+    ASSERT_NE(summary, nullptr);
+    QStringList listed;
+    for (int r = 2; r < summary->GetRowCount() && !Text(summary, r, 1).isEmpty(); ++r)
+        listed << Text(summary, r, 1);
+    EXPECT_EQ(listed.join(' ').toStdString(), (loading + unloading).join(' ').toStdString());
 }
 
 // While a test runs, the window shows what the test has done so far: a finished level in the
