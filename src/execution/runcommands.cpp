@@ -244,7 +244,7 @@ void OnNextLevel(CQEL_VZIVDoc& doc) {
         return;
     const int previousTarget = doc.m_nTargetLoad;
     const bool previousTyped = doc.m_bNextLoadSet != 0;
-    doc.m_nTargetLoad = NextTarget(doc.m_nTargetLoad, doc.m_DataSetDlg.m_fSingleLoad,
+    doc.m_nTargetLoad = NextTarget(doc.m_nTargetLoad, doc.m_DataSetDlg.m_fCustomLoad, doc.m_DataSetDlg.m_fSingleLoad,
                                    doc.m_DataSetDlg.m_fMaxLoad, previousTyped);
     doc.m_bNextLoadSet = 0;
     doc.m_nNextLevelBusy = 1;

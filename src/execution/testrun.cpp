@@ -15,6 +15,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/uithread.h"
+#include "record/loadlevels.h"
 #include "setup/setupui.h"
 #include "shell/multidoctemplate.h"
 
@@ -655,8 +656,8 @@ void Runner::LevelEnd(bool hasAverage, float average, bool stability) {
         m_unload = true;
         return;
     }
-    d.m_nTargetLoad = NextTarget(d.m_nTargetLoad, d.m_DataSetDlg.m_fSingleLoad, d.m_DataSetDlg.m_fMaxLoad,
-                                 d.m_bNextLoadSet != 0);
+    d.m_nTargetLoad = NextTarget(d.m_nTargetLoad, d.m_DataSetDlg.m_fCustomLoad, d.m_DataSetDlg.m_fSingleLoad,
+                                 d.m_DataSetDlg.m_fMaxLoad, d.m_bNextLoadSet != 0);
     d.m_bNextLoadSet = 0;
     if (d.m_bAutoStart)
         return;
@@ -695,9 +696,10 @@ void Runner::Unload() {
         std::vector<int> steps;
         if (d.m_bRecovery && d.m_nRecoverLevel) {
             auto lock = d.m_TestData.Lock();
-            steps = recovery::RecoveredUnloadSteps(d.m_TestData.m_vData, d.m_DataSetDlg.m_nUnloadGread);
+            steps = recovery::RecoveredUnloadSteps(d.m_TestData.m_vData, d.m_DataSetDlg.m_fCustomUnload,
+                                                   d.m_DataSetDlg.m_nUnloadGread);
         } else {
-            steps = UnloadSteps(d.m_nLevelLoad, d.m_DataSetDlg.m_nUnloadGread);
+            steps = UnloadSteps(d.m_nLevelLoad, d.m_DataSetDlg.m_fCustomUnload, d.m_DataSetDlg.m_nUnloadGread);
         }
         for (size_t k = 0; k < steps.size(); ++k) {
             const bool last = k + 1 == steps.size();
@@ -958,19 +960,35 @@ bool OverloadHold(float load, int level, int& peak) {
     return false;
 }
 
-int NextTarget(int target, float singleLoad, float maxLoad, bool typedNext) {
+int NextTarget(int target, std::span<const float> levels, float singleLoad, float maxLoad, bool typedNext) {
     if (typedNext)
         return target + int(singleLoad);
+    if (const auto level = loadlevels::LevelAbove(target, levels, maxLoad))
+        return *level;
     if (target + int(singleLoad) >= int(maxLoad))
         return int(maxLoad);
     return target + int(singleLoad);
 }
 
-std::vector<int> UnloadSteps(int level, int steps) {
+std::vector<int> UnloadSteps(int level, std::span<const float> unloads, int steps) {
     if (steps <= 0)
         return {0};
-    const int s = level / steps;
     std::vector<int> out;
+    bool scheme = false;
+    for (float v : unloads) {
+        if (v < 0.0f)
+            break;
+        scheme = true;
+        const int t = std::max(loadlevels::LevelTarget(v), 0);
+        if (t < level && (out.empty() || t < out.back()))
+            out.push_back(t);
+    }
+    if (scheme) {
+        if (out.empty() || out.back() != 0)
+            out.push_back(0); // the test ends unloaded
+        return out;
+    }
+    const int s = level / steps;
     for (int k = 1; k < steps; ++k)
         out.push_back(level - k * s);
     out.push_back(0);
@@ -1186,12 +1204,13 @@ void InstallIntoProgram() {
 
 namespace {
 
-// The initial row of a started test: the first level's load, no load, zero displacements. It
-// carries the full date-time, so that the derived tables date the thread's rows after it
-// instead of scheduling made-up times for them.
+// The initial row of a started test: the first level's load as the box is loaded to it (so that
+// the row belongs to that level), no load, zero displacements. It carries the full date-time, so
+// that the derived tables date the thread's rows after it instead of scheduling made-up times
+// for them.
 void AddInitialRow(CQEL_VZIVDoc& doc) {
     Data_Struct row;
-    row.m_fControlLoad = doc.m_DataSetDlg.m_fFirstLoad;
+    row.m_fControlLoad = float(doc.m_nTargetLoad.load());
     row.m_strTime = platform::CurrentClock().Now().toString("yyyy-MM-dd HH:mm:ss").toStdString();
     bool on[16];
     for (int c = 0; c < 16; ++c)
@@ -1203,7 +1222,7 @@ void AddInitialRow(CQEL_VZIVDoc& doc) {
 
 bool StartTest(CQEL_VZIVDoc& doc) {
     if (!doc.m_bRecovery) {
-        doc.m_nTargetLoad = int(doc.m_DataSetDlg.m_fFirstLoad);
+        doc.m_nTargetLoad = loadlevels::LevelTarget(doc.m_DataSetDlg.m_fFirstLoad);
         doc.m_nLoadTolerance = int(doc.m_DataSetDlg.m_fLoadEmend);
     }
     uint8_t block[18] = {};

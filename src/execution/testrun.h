@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <vector>
 
 class CQEL_VZIVDoc;
@@ -81,10 +82,14 @@ bool SettlementMultiple(float avgInc, float avgPrevInc, float avgTotal, float mu
 bool NeedsTopUp(float load, int level, float allowDrop);
 // The overload guard: true when a hold is due; `peak` then takes (int)(load + 1).
 bool OverloadHold(float load, int level, int& peak);
-// The next level's target after a level end at `target`.
-int NextTarget(int target, float singleLoad, float maxLoad, bool typedNext);
-// The loads of the unloading steps from `level` in `steps` steps (0 steps: straight to 0).
-std::vector<int> UnloadSteps(int level, int steps);
+// The next level's target after a level end at `target`: the scheme's next level in `levels`
+// (whole kN, the maximum last); a next load the user typed (`typedNext`, held as typed load
+// minus the step) instead. A scheme without levels steps by `singleLoad` up to the maximum.
+int NextTarget(int target, std::span<const float> levels, float singleLoad, float maxLoad, bool typedNext);
+// The loads of the unloading steps from `level`: the scheme's unloading levels in `unloads`
+// below `level` (whole kN), then 0; a scheme without unloading levels falls in `steps` equal
+// steps. 0 steps: straight to 0.
+std::vector<int> UnloadSteps(int level, std::span<const float> unloads, int steps);
 
 // ---- Sensor scaling ----
 

@@ -1,6 +1,7 @@
 #include "shell/childframe.h"
 
 #include "document/qel_vzivdoc.h"
+#include "record/loadlevels.h"
 #include "shell/mainframe.h"
 #include "shell/multidoctemplate.h"
 #include "shell/mymbox.h"
@@ -64,10 +65,15 @@ void CChildFrame::ActivateFrame(int nCmdShow) {
                          theApp.IsEnglish() ? QStringLiteral("Display log") : QStringLiteral("显示日志"));
 }
 
-bool CChildFrame::SuggestNextLoad(float fMaxLoad, float fStep, int nCurrentLoad, int& nSuggest) {
+bool CChildFrame::SuggestNextLoad(float fMaxLoad, float fStep, std::span<const float> levels, int nCurrentLoad,
+                                  int& nSuggest) {
     const int maxLoad = static_cast<int>(fMaxLoad);
     if (nCurrentLoad >= maxLoad)
         return false;
+    if (const auto level = loadlevels::LevelAbove(nCurrentLoad, levels, fMaxLoad)) {
+        nSuggest = *level;
+        return true;
+    }
     nSuggest = fMaxLoad <= static_cast<float>(nCurrentLoad) + fStep ? maxLoad
                                                                     : nCurrentLoad + static_cast<int>(fStep);
     return true;
@@ -86,7 +92,7 @@ void CChildFrame::OnNextLevel() {
     const float fStep = m_pDoc->m_DataSetDlg.m_fSingleLoad;
     const int current = h.currentLoad ? h.currentLoad(*m_pDoc) : m_pDoc->m_nLevelLoad.load();
     int suggest = 0;
-    if (!SuggestNextLoad(fMax, fStep, current, suggest)) {
+    if (!SuggestNextLoad(fMax, fStep, m_pDoc->m_DataSetDlg.m_fCustomLoad, current, suggest)) {
         mbox::Warning(QStringLiteral("这已经是最后一级,无法进行下级荷载设置"),
                       QStringLiteral("This is the last level, unable to set next loading"), MB_ICONHAND);
         return;

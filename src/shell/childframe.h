@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <span>
 
 class CQEL_VZIVDoc;
 
@@ -23,8 +24,10 @@ public:
     void ActivateFrame(int nCmdShow = -1);
     // Tooltip of a control of the view (32855 gauge adjustment, 32887 start); empty for others.
     QString GetToolTipText(unsigned nID) const;
-    // The suggested next load; false when the current level is the last.
-    static bool SuggestNextLoad(float fMaxLoad, float fStep, int nCurrentLoad, int& nSuggest);
+    // The suggested next load: the scheme's next level in `levels` (whole kN), or a step on when
+    // the scheme has no level above; false when the current level is the last.
+    static bool SuggestNextLoad(float fMaxLoad, float fStep, std::span<const float> levels, int nCurrentLoad,
+                                int& nSuggest);
 
     void OnNextLevel();
     void OnUpdateNextLevel(platform::CCmdUI* pCmdUI);

@@ -102,7 +102,7 @@ TEST(NextLoadDialog, ChildFrameCommandSetsTheTypedLoadAndRefusesAtTheMaximum) {
     frame->OnNextLevel();
     EXPECT_EQ(doc->m_bNextLoadSet, 1);
     EXPECT_EQ(doc->m_nTargetLoad, 1050) << "one step is added again when the level starts";
-    EXPECT_EQ(runctl::NextTarget(doc->m_nTargetLoad, 100, 1000, true), 1150);
+    EXPECT_EQ(runctl::NextTarget(doc->m_nTargetLoad, doc->m_DataSetDlg.m_fCustomLoad, 100, 1000, true), 1150);
 
     doc->m_nLevelLoad = 1000;
     ui.Box(IDOK);

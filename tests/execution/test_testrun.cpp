@@ -110,14 +110,66 @@ TEST(LoadKeeping, TopUpOverloadAndStepping) {
     EXPECT_FALSE(runctl::OverloadHold(510.8f, 500, peak));
     EXPECT_TRUE(runctl::OverloadHold(511.2f, 500, peak));
     EXPECT_EQ(peak, 512);
+}
 
-    EXPECT_EQ(runctl::NextTarget(900, 100, 1000, false), 1000);
-    EXPECT_EQ(runctl::NextTarget(900, 150, 1000, false), 1000);
-    EXPECT_EQ(runctl::NextTarget(700, 100, 1000, false), 800);
-    EXPECT_EQ(runctl::NextTarget(1050, 100, 1000, true), 1150); // typed 1150 at level 800
-    EXPECT_EQ(runctl::UnloadSteps(1000, 5), (std::vector<int>{800, 600, 400, 200, 0}));
-    EXPECT_EQ(runctl::UnloadSteps(1000, 3), (std::vector<int>{667, 334, 0}));
-    EXPECT_EQ(runctl::UnloadSteps(1000, 0), (std::vector<int>{0}));
+// The next level's target follows the scheme's level table (whole kN, a half to the even kN as
+// the scheme's text shows it), the maximum last; a typed next load wins; a scheme without a
+// table steps by the level load.
+TEST(LoadKeeping, NextTargetIsTheSchemesNextLevel) {
+    const std::vector<float> none{-1.0f};
+    const std::vector<float> whole{100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, -1};
+    // 1005 kN in levels of 100.5 kN from 201 kN.
+    const std::vector<float> halves{201, 301.5f, 402, 502.5f, 603, 703.5f, 804, 904.5f, 1005, -1};
+    const std::vector<float> uneven{100, 250, 300, 480, -1};
+    struct Case {
+        int target;
+        const std::vector<float>* levels;
+        float step, max;
+        bool typed;
+        int next;
+    } cases[] = {
+        {700, &whole, 100, 1000, false, 800},   {900, &whole, 100, 1000, false, 1000},
+        {201, &halves, 100.5f, 1005, false, 302}, {302, &halves, 100.5f, 1005, false, 402},
+        {502, &halves, 100.5f, 1005, false, 603}, {603, &halves, 100.5f, 1005, false, 704},
+        {904, &halves, 100.5f, 1005, false, 1005}, {250, &uneven, 100, 480, false, 300},
+        {300, &uneven, 100, 480, false, 480},     {350, &whole, 100, 1000, false, 400}, // after a typed 350
+        {1050, &whole, 100, 1000, true, 1150}, // typed 1150 at level 800, held less one step
+        {1050, &halves, 100.5f, 1005, true, 1150},
+        {900, &none, 100, 1000, false, 1000},     {900, &none, 150, 1000, false, 1000},
+        {700, &none, 100, 1000, false, 800},      {1001, &halves, 100.5f, 1005.6f, false, 1005},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(runctl::NextTarget(c.target, *c.levels, c.step, c.max, c.typed), c.next)
+            << c.target << (c.typed ? " typed" : "");
+
+    // Walked from the first level, the run loads exactly the scheme's levels and ends at the maximum.
+    std::vector<int> walked{201};
+    while (walked.back() < 1005)
+        walked.push_back(runctl::NextTarget(walked.back(), halves, 100.5f, 1005, false));
+    EXPECT_EQ(walked, (std::vector<int>{201, 302, 402, 502, 603, 704, 804, 904, 1005}));
+}
+
+// Unloading steps through the scheme's unloading levels below the level reached, then 0; a
+// scheme without them falls in equal steps.
+TEST(LoadKeeping, UnloadStepsAreTheSchemesUnloadingLevels) {
+    const std::vector<float> none{-1.0f};
+    struct Case {
+        int level;
+        std::vector<float> unloads;
+        int steps;
+        std::vector<int> expected;
+    } cases[] = {
+        {1000, {800, 600, 400, 200, 0, -1}, 5, {800, 600, 400, 200, 0}},
+        {1000, {1000.0f * 2 / 3, 1000.0f / 3, 0, -1}, 3, {667, 333, 0}},
+        {1005, {804, 603, 402, 201, 0, -1}, 5, {804, 603, 402, 201, 0}},
+        {700, {800, 600, 400, 200, 0, -1}, 5, {600, 400, 200, 0}}, // unloading below the maximum
+        {1000, {600, 300, -1}, 3, {600, 300, 0}},                   // ends unloaded
+        {1000, {-1}, 5, {800, 600, 400, 200, 0}},
+        {1000, {-1}, 3, {667, 334, 0}},
+        {1000, {800, 0, -1}, 0, {0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(runctl::UnloadSteps(c.level, c.unloads, c.steps), c.expected) << c.level << " in " << c.steps;
 }
 
 class FieldTest : public RunTest {

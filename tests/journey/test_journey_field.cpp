@@ -731,6 +731,53 @@ CQEL_VZIVDoc* FieldTestJourney::StartRunInLevelsOf100(const char* max) {
     return StartRunAdvancingByItself(false, false) ? ActiveDoc() : nullptr;
 }
 
+// A scheme whose level load is not a whole number (500 kN in 6 levels: 83.33 kN, the first of
+// twice that): the box is loaded at each level the scheme page lists, as the page shows it, the
+// maximum last and no level besides them, then unloaded through the page's unloading levels.
+TEST_F(FieldTestJourney, FractionalLevelLoadRunsTheSchemesLevelsAndNoOther) {
+    ASSERT_NO_FATAL_FAILURE(StartBox({}));
+    ASSERT_TRUE(StartNetworked());
+    QStringList loading, unloading;
+    ui.Box(IDYES);
+    ui.Dialog([&](CDialog& dlg) {
+        auto& wizard = static_cast<CWizard&>(dlg);
+        CDialog* scheme = CustomSchemeEveryMinute(wizard, "100", "100", "100");
+        scheme->SetDlgItemText(1605, "6");
+        scheme->SetDlgItemText(1595, "500");
+        UnloadInSteps(scheme, "3");
+        for (int id = 1544; id < 1564 && !scheme->GetDlgItemText(id).isEmpty(); ++id)
+            loading << scheme->GetDlgItemText(id);
+        for (int id = 1564; id < 1574 && !scheme->GetDlgItemText(id).isEmpty(); ++id)
+            unloading << scheme->GetDlgItemText(id);
+        wizard.GetDlgItem(1004)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    ASSERT_EQ(loading.join(' ').toStdString(), "167 250 333 417 500");
+    ASSERT_EQ(unloading.join(' ').toStdString(), "333 167 0");
+    ASSERT_TRUE(StartRunAdvancingByItself(true, true));
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEnd(doc));
+
+    RowVector rows;
+    {
+        auto lock = doc->m_TestData.Lock();
+        rows = doc->m_TestData.m_vData;
+    }
+    QStringList run;
+    for (const RunLevel& l : LevelsOf(rows))
+        run << QString::number(double(l.load));
+    EXPECT_EQ(run.join(' ').toStdString(), (loading + unloading).join(' ').toStdString())
+        << "the control loads of the recorded levels";
+    // The summary table lists the same levels.
+    CGridCtrl* summary = SummaryGrid();
+    ASSERT_NE(summary, nullptr);
+    QStringList listed;
+    for (int r = 2; r < summary->GetRowCount() && !Text(summary, r, 1).isEmpty(); ++r)
+        listed << Text(summary, r, 1);
+    EXPECT_EQ(listed.join(' ').toStdString(), (loading + unloading).join(' ').toStdString());
+}
+
 // While a test runs, the window shows what the test has done so far: a finished level in the
 // summary table, the averaged displacement of each reading in the detail table, and the level's
 // point on the Q-s curve and its readings on the s-lgt curve (all derived from the rows the test

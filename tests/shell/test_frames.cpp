@@ -236,9 +236,9 @@ TEST_F(AppTest, LogItemOfTheChartMenuFollowsTheUserLevel) {
 
     // Next level: suggestion and last level.
     int suggest = 0;
-    EXPECT_TRUE(CChildFrame::SuggestNextLoad(1000, 100, 950, suggest));
+    EXPECT_TRUE(CChildFrame::SuggestNextLoad(1000, 100, {}, 950, suggest));
     EXPECT_EQ(suggest, 1000);
-    EXPECT_TRUE(CChildFrame::SuggestNextLoad(1000, 100, 500, suggest));
+    EXPECT_TRUE(CChildFrame::SuggestNextLoad(1000, 100, {}, 500, suggest));
     EXPECT_EQ(suggest, 600);
     doc->m_DataSetDlg.m_fMaxLoad = 1000;
     doc->m_DataSetDlg.m_fSingleLoad = 100;

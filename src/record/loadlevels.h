@@ -1,0 +1,30 @@
+#pragma once
+// The whole-kN loads a test applies for the levels of its loading scheme. A scheme level may be
+// fractional (a maximum of 1005 kN in levels of 100.5 kN); the load sent to the box is whole.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <span>
+
+namespace loadlevels {
+
+// The whole kN a scheme level is applied at: the nearest, a half to the even kN, as the scheme's
+// whole-number text shows the level.
+inline int LevelTarget(float load) {
+    return int(std::nearbyint(double(load)));
+}
+
+// The scheme's first level above `target` (its whole kN, the maximum's whole kN at most), from
+// `levels` up to their first empty (negative) entry; none when no level lies above `target`.
+inline std::optional<int> LevelAbove(int target, std::span<const float> levels, float maxLoad) {
+    for (float v : levels) {
+        if (v < 0.0f)
+            break;
+        const int t = LevelTarget(v);
+        if (t > target)
+            return std::min(t, int(maxLoad));
+    }
+    return std::nullopt;
+}
+
+} // namespace loadlevels
