@@ -963,8 +963,10 @@ bool OverloadHold(float load, int level, int& peak) {
 int NextTarget(int target, std::span<const float> levels, float singleLoad, float maxLoad, bool typedNext) {
     if (typedNext)
         return target + int(singleLoad);
-    if (const auto level = loadlevels::LevelAbove(target, levels, maxLoad))
-        return *level;
+    // From a level of the scheme, its next level; from a load the user typed, a step on from it.
+    if (loadlevels::IsLevel(target, levels))
+        if (const auto level = loadlevels::LevelAbove(target, levels, maxLoad))
+            return *level;
     if (target + int(singleLoad) >= int(maxLoad))
         return int(maxLoad);
     return target + int(singleLoad);

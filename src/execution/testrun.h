@@ -82,9 +82,10 @@ bool SettlementMultiple(float avgInc, float avgPrevInc, float avgTotal, float mu
 bool NeedsTopUp(float load, int level, float allowDrop);
 // The overload guard: true when a hold is due; `peak` then takes (int)(load + 1).
 bool OverloadHold(float load, int level, int& peak);
-// The next level's target after a level end at `target`: the scheme's next level in `levels`
-// (whole kN, the maximum last); a next load the user typed (`typedNext`, held as typed load
-// minus the step) instead. A scheme without levels steps by `singleLoad` up to the maximum.
+// The next level's target after a level end at `target`: from a level of the scheme, its next
+// level in `levels` (whole kN, the maximum last); a next load the user typed (`typedNext`, held as
+// typed load minus the step) instead. From a load that is no level of the scheme (one the user
+// typed), or without levels, a step of `singleLoad` on, up to the maximum.
 int NextTarget(int target, std::span<const float> levels, float singleLoad, float maxLoad, bool typedNext);
 // The loads of the unloading steps from `level`: the scheme's unloading levels in `unloads`
 // below `level` (whole kN), then 0; a scheme without unloading levels falls in `steps` equal

@@ -14,6 +14,17 @@ inline int LevelTarget(float load) {
     return int(std::nearbyint(double(load)));
 }
 
+// Whether `target` is the whole kN of one of the scheme's `levels` (up to their first empty entry).
+inline bool IsLevel(int target, std::span<const float> levels) {
+    for (float v : levels) {
+        if (v < 0.0f)
+            return false;
+        if (LevelTarget(v) == target)
+            return true;
+    }
+    return false;
+}
+
 // The scheme's first level above `target` (its whole kN, the maximum's whole kN at most), from
 // `levels` up to their first empty (negative) entry; none when no level lies above `target`.
 inline std::optional<int> LevelAbove(int target, std::span<const float> levels, float maxLoad) {

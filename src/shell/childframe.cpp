@@ -70,9 +70,12 @@ bool CChildFrame::SuggestNextLoad(float fMaxLoad, float fStep, std::span<const f
     const int maxLoad = static_cast<int>(fMaxLoad);
     if (nCurrentLoad >= maxLoad)
         return false;
-    if (const auto level = loadlevels::LevelAbove(nCurrentLoad, levels, fMaxLoad)) {
-        nSuggest = *level;
-        return true;
+    // from a level of the scheme its next level, from a typed load a step on (as the run goes on)
+    if (loadlevels::IsLevel(nCurrentLoad, levels)) {
+        if (const auto level = loadlevels::LevelAbove(nCurrentLoad, levels, fMaxLoad)) {
+            nSuggest = *level;
+            return true;
+        }
     }
     nSuggest = fMaxLoad <= static_cast<float>(nCurrentLoad) + fStep ? maxLoad
                                                                     : nCurrentLoad + static_cast<int>(fStep);

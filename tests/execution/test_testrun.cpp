@@ -132,7 +132,7 @@ TEST(LoadKeeping, NextTargetIsTheSchemesNextLevel) {
         {201, &halves, 100.5f, 1005, false, 302}, {302, &halves, 100.5f, 1005, false, 402},
         {502, &halves, 100.5f, 1005, false, 603}, {603, &halves, 100.5f, 1005, false, 704},
         {904, &halves, 100.5f, 1005, false, 1005}, {250, &uneven, 100, 480, false, 300},
-        {300, &uneven, 100, 480, false, 480},     {350, &whole, 100, 1000, false, 400}, // after a typed 350
+        {300, &uneven, 100, 480, false, 480},     {350, &whole, 100, 1000, false, 450}, // after a typed 350
         {1050, &whole, 100, 1000, true, 1150}, // typed 1150 at level 800, held less one step
         {1050, &halves, 100.5f, 1005, true, 1150},
         {900, &none, 100, 1000, false, 1000},     {900, &none, 150, 1000, false, 1000},
