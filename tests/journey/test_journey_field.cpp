@@ -314,6 +314,10 @@ protected:
         ui.Box(IDOK); // 有线连接正常
         return NetworkWired();
     }
+    // A new test numbered `number` made with the wizard (300 kN in levels of 100 kN read every
+    // minute, unloaded in two steps), then the modem's port opened on `modemTty`; null, with a
+    // failure, when either did not happen.
+    CQEL_VZIVDoc* NewUploadTest(const char* number, const QString& modemTty);
     // The run's end, and the completion message answered, the window refreshed after it.
     void WaitForTheEnd(CQEL_VZIVDoc* doc) {
         ASSERT_TRUE(RunUntil([doc] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 60000));
@@ -410,6 +414,31 @@ void UnloadInSteps(CDialog* scheme, const char* steps) {
     scheme->SetDlgItemText(1594, steps);
     scheme->SetDlgItemText(1592, "2");
     scheme->SetDlgItemText(1593, "3");
+}
+
+CQEL_VZIVDoc* FieldTestJourney::NewUploadTest(const char* number, const QString& modemTty) {
+    ui.Box(IDYES);
+    ui.Dialog([number](CDialog& dlg) {
+        auto& wizard = static_cast<CWizard&>(dlg);
+        wizard.Page(1)->SetDlgItemText(1001, QString::fromUtf8(number));
+        CDialog* scheme = CustomSchemeEveryMinute(wizard, "300", "100", "100");
+        UnloadInSteps(scheme, "2");
+        wizard.GetDlgItem(1004)->Click();
+    });
+    CQEL_VZIVDoc* const doc = Command(cmd::ID_FILE_NEW) ? ActiveDoc() : nullptr;
+    if (!doc) {
+        ADD_FAILURE() << "no new test: " << ui.Texts().join(" | ").toStdString();
+        return nullptr;
+    }
+    ui.Dialog([&modemTty](CDialog& dlg) {
+        dlg.SetDlgItemText(1011, modemTty);
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    if (!Command(ID_GPRS_PORT)) {
+        ADD_FAILURE() << "the modem's port did not open: " << ui.Texts().join(" | ").toStdString();
+        return nullptr;
+    }
+    return doc;
 }
 
 // The scheduled readings a running test has taken at a level so far.
@@ -959,22 +988,8 @@ TEST_F(FieldTestJourney, UploadThroughWrongCredentialsAServerDownAndASilentModem
     QString address, modemTty;
     ASSERT_NO_FATAL_FAILURE(StartBoxServerAndModem(address, modemTty, ""));
     ASSERT_TRUE(StartNetworked());
-    ui.Box(IDYES);
-    ui.Dialog([](CDialog& dlg) {
-        auto& wizard = static_cast<CWizard&>(dlg);
-        wizard.Page(1)->SetDlgItemText(1001, QStringLiteral("G1"));
-        CDialog* scheme = CustomSchemeEveryMinute(wizard, "300", "100", "100");
-        UnloadInSteps(scheme, "2");
-        wizard.GetDlgItem(1004)->Click();
-    });
-    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
-    CQEL_VZIVDoc* doc = ActiveDoc();
-    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
-    ui.Dialog([&modemTty](CDialog& dlg) {
-        dlg.SetDlgItemText(1011, modemTty);
-        dlg.GetDlgItem(IDOK)->Click();
-    });
-    ASSERT_TRUE(Command(ID_GPRS_PORT));
+    CQEL_VZIVDoc* const doc = NewUploadTest("G1", modemTty);
+    ASSERT_NE(doc, nullptr);
 
     // The registration dialog: equipment number, personnel, site, user name.
     auto registerAs = [&](const char* equipment, const char* user) {
@@ -1061,22 +1076,8 @@ TEST_F(FieldTestJourney, RecoveredTestRegisteredAgainSendsTheServerNoReadingTwic
                                                    "[GPRS]\r\nEquipmentNo=EQ-01\r\nUserName=user1\r\nPersonnel=p\r\n"
                                                    "SiteAddress=site\r\n"));
     ASSERT_TRUE(StartNetworked());
-    ui.Box(IDYES);
-    ui.Dialog([](CDialog& dlg) {
-        auto& wizard = static_cast<CWizard&>(dlg);
-        wizard.Page(1)->SetDlgItemText(1001, QStringLiteral("R7"));
-        CDialog* scheme = CustomSchemeEveryMinute(wizard, "300", "100", "100");
-        UnloadInSteps(scheme, "2");
-        wizard.GetDlgItem(1004)->Click();
-    });
-    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
-    CQEL_VZIVDoc* doc = ActiveDoc();
-    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
-    ui.Dialog([&modemTty](CDialog& dlg) {
-        dlg.SetDlgItemText(1011, modemTty);
-        dlg.GetDlgItem(IDOK)->Click();
-    });
-    ASSERT_TRUE(Command(ID_GPRS_PORT));
+    CQEL_VZIVDoc* const doc = NewUploadTest("R7", modemTty);
+    ASSERT_NE(doc, nullptr);
     auto registerTest = [&] {
         ui.Dialog(IDOK);
         ui.Box(IDOK);

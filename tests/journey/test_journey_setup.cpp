@@ -14,6 +14,20 @@ namespace {
 
 class SetupJourney : public Journey {
 protected:
+    // The program started and a new test begun as a user does: integer or one-decimal loads
+    // chosen, 下一步 to the wizard's loading scheme, `onScheme` run on that page, then 完成 (the
+    // wizard opens with the next command; `onScheme` is kept until then).
+    template <class F> void NewTestThroughTheScheme(bool oneDecimal, F onScheme) {
+        ASSERT_TRUE(Start());
+        ui.Box(oneDecimal ? IDNO : IDYES); // " 荷载值是否显示整数? ..."
+        ui.Dialog([this, onScheme](CDialog& dlg) mutable {
+            auto& wizard = static_cast<CWizard&>(dlg);
+            wizard.GetDlgItem(1003)->Click(); // 下一步: the loading scheme
+            ASSERT_EQ(wizard.m_nCurPage, 2) << ui.Texts().join(" | ").toStdString();
+            onScheme(*wizard.Page(2));
+            wizard.GetDlgItem(1004)->Click(); // 完成
+        });
+    }
     // Replaces the text of an edit of the dialog shown as a user does: selects it all and types.
     static void Retype(CDialog& dlg, int id, const QString& text) {
         QWidget* w = dlg.GetDlgItem(id)->widget();
@@ -320,15 +334,7 @@ TEST_P(TypedLoadJourney, StaysAsTypedAndIsFormattedWhenLeft) {
     QString typed, left;
     auto type = [&](CDialog& scheme) { TypeAndLeave(scheme, c.field, c.typed, typed, left); };
     if (c.wizard) {
-        ASSERT_TRUE(Start());
-        ui.Box(c.oneDecimal ? IDNO : IDYES); // " 荷载值是否显示整数? ..."
-        ui.Dialog([&](CDialog& dlg) {
-            auto& wizard = static_cast<CWizard&>(dlg);
-            wizard.GetDlgItem(1003)->Click(); // 下一步: the loading scheme
-            ASSERT_EQ(wizard.m_nCurPage, 2) << ui.Texts().join(" | ").toStdString();
-            type(*wizard.Page(2));
-            wizard.GetDlgItem(1004)->Click(); // 完成
-        });
+        ASSERT_NO_FATAL_FAILURE(NewTestThroughTheScheme(c.oneDecimal, type));
         if (c.ceiling)
             ui.Box(IDOK);
         ASSERT_TRUE(Command(cmd::ID_MANUAL_RECORD));
@@ -405,13 +411,7 @@ class WizardLevelsJourney : public SetupJourney, public ::testing::WithParamInte
 
 TEST_P(WizardLevelsJourney, LastLevelIsTheMaximumAndTypedLevelsStayAsTyped) {
     const WizardLevels& c = GetParam();
-    ASSERT_TRUE(Start());
-    ui.Box(c.oneDecimal ? IDNO : IDYES); // " 荷载值是否显示整数? ..."
-    ui.Dialog([&](CDialog& dlg) {
-        auto& wizard = static_cast<CWizard&>(dlg);
-        wizard.GetDlgItem(1003)->Click(); // 下一步: the loading scheme
-        ASSERT_EQ(wizard.m_nCurPage, 2) << ui.Texts().join(" | ").toStdString();
-        CDialog& scheme = *wizard.Page(2);
+    ASSERT_NO_FATAL_FAILURE(NewTestThroughTheScheme(c.oneDecimal, [&](CDialog& scheme) {
         QString typed, left;
         TypeAndLeave(scheme, 1605, c.count, typed, left);
         TypeAndLeave(scheme, 1595, c.max, typed, left);
@@ -421,8 +421,7 @@ TEST_P(WizardLevelsJourney, LastLevelIsTheMaximumAndTypedLevelsStayAsTyped) {
             ASSERT_EQ(scheme.IsDlgButtonChecked(1603), BST_CHECKED);
             TypeAndLeave(scheme, 1544 + c.typedSlot, c.typed, typed, left);
         }
-        wizard.GetDlgItem(1004)->Click(); // 完成
-    });
+    }));
     ASSERT_TRUE(Command(cmd::ID_MANUAL_RECORD));
     CQEL_VZIVDoc* doc = ActiveDoc();
     ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
