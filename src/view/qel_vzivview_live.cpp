@@ -210,42 +210,31 @@ void CQEL_VZIVView::RefreshDetailLive() {
             if (doc->m_SensorSetDlg.m_bChannel[ch] && doc->GetChannelDirection(ch) == dir)
                 gauges.push_back(ch);
     // A cyclic test shows the load of the level in the control-load column and the cycle with its
-    // direction in its own column, counted over the rows as the full refill counts them.
-    std::vector<float> levelLoads;
-    QStringList cycles;
-    if (doc->IsHorizontalCyclicTest()) {
-        float level = 0.0f, cycleStart = 0.0f;
-        int cycle = 0;
-        bool up = true;
-        for (int i = 0; i < n; ++i) {
-            const float load = rec.m_vData[i].m_fControlLoad;
-            const float prev = i > 0 ? rec.m_vData[i - 1].m_fControlLoad : load;
-            if (i == 0 || load > level + 0.1f)
-                level = load;
-            if (i == 0 || load > cycleStart + 0.1f) {
-                cycleStart = load;
-                cycle = 1;
-            } else if (load > prev + 0.1f) {
-                ++cycle;
-            }
-            if (i == 0 || load > prev + 0.1f)
-                up = true;
-            else if (load < prev - 0.1f)
-                up = false;
-            levelLoads.push_back(level);
-            cycles << QString::asprintf(up ? "%d↑" : "%d↓", cycle);
+    // direction in its own column, counted over the rows as the full refill counts them. Lines are
+    // asked for in order, so the count goes on from the last line asked for.
+    const bool cyclic = doc->IsHorizontalCyclicTest();
+    view::CycleCount cycles;
+    int counted = 0;
+    auto cycleAt = [&](int i) -> const view::CycleCount& {
+        for (; counted <= i; ++counted) {
+            const float load = rec.m_vData[counted].m_fControlLoad;
+            cycles.Next(load, counted > 0 ? rec.m_vData[counted - 1].m_fControlLoad : load, counted == 0);
         }
-    }
+        return cycles;
+    };
     // The cells in front of the gauges of line i. The interval column shows the time of day
     // while the test runs, the time of the line's own reading.
     auto front = [&](int i) {
         const Data_Struct& row = rec.m_vData[i];
         const int r = i + 2;
         int c = 0;
-        const bool cyclic = i < int(levelLoads.size());
-        put(r, c++, QString::fromStdString(FormatFloat((cyclic ? levelLoads[i] : row.m_fControlLoad) / A, Dd)));
-        if (cyclic)
-            put(r, c++, cycles[i]);
+        if (cyclic) {
+            const view::CycleCount& at = cycleAt(i);
+            put(r, c++, QString::fromStdString(FormatFloat(at.level / A, Dd)));
+            put(r, c++, at.Text());
+        } else {
+            put(r, c++, QString::fromStdString(FormatFloat(row.m_fControlLoad / A, Dd)));
+        }
         if (m_nTableMode & 1)
             put(r, c++, timeText(row.m_strTime));
         put(r, c++, timeText(row.m_strTime)); // the interval

@@ -727,9 +727,8 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
     const int n = liveMarks ? int(rec.m_vData.size()) : std::min(int(rec.m_vData.size()), int(rec.m_vMinute.size()));
     int r = 2 + nRaw;
     QColor colour = kBlue;
-    float levelLoad = 0.0f, cycleStart = 0.0f;
-    int minutes = 0, k = 0, cycle = 0;
-    bool up = true;
+    view::CycleCount cycles;
+    int minutes = 0, k = 0;
     const bool hiddenZero = l.bCyclic && !doc->m_SensorSetDlg.m_bShowZeroMinute;
     bool firstShown = true;
     for (int i = 0; i < n; ++i) {
@@ -748,25 +747,14 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
         if (!l.bCyclic) {
             PutFloat(grid, item, r, c++, row.m_fControlLoad / A, Dd);
         } else {
-            if (firstShown || row.m_fControlLoad > levelLoad + 0.1f) {
-                levelLoad = row.m_fControlLoad;
+            if (firstShown || row.m_fControlLoad > cycles.level + 0.1f)
                 minutes = 0;
-            }
-            PutFloat(grid, item, r, c++, levelLoad / A, Dd);
             // Cycle number and direction; with hidden minute-0 rows compare two rows back.
             const int back = hiddenZero ? 2 : 1;
             const float cmp = i >= back ? rec.m_vData[i - back].m_fControlLoad : row.m_fControlLoad;
-            if (firstShown || row.m_fControlLoad > cycleStart + 0.1f) {
-                cycleStart = row.m_fControlLoad;
-                cycle = 1;
-            } else if (row.m_fControlLoad > cmp + 0.1f) {
-                ++cycle;
-            }
-            if (firstShown || row.m_fControlLoad > cmp + 0.1f)
-                up = true;
-            else if (row.m_fControlLoad < cmp - 0.1f)
-                up = false;
-            Put(grid, item, r, c++, QString::asprintf(up ? "%d↑" : "%d↓", cycle));
+            cycles.Next(row.m_fControlLoad, cmp, firstShown);
+            PutFloat(grid, item, r, c++, cycles.level / A, Dd);
+            Put(grid, item, r, c++, cycles.Text());
         }
         if (m_nTableMode & 1) {
             const std::string& t = row.m_strTime;
@@ -782,7 +770,7 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
                 k = 0;
             } else {
                 const bool atMax = std::fabs(row.m_fControlLoad - doc->m_DataSetDlg.m_fMaxLoad) <= 0.01f;
-                minutes += up ? (atMax ? rec.m_nMaxLevelTime[k] : rec.m_nLoadTime[k]) : rec.m_nUnloadTime[k];
+                minutes += cycles.up ? (atMax ? rec.m_nMaxLevelTime[k] : rec.m_nLoadTime[k]) : rec.m_nUnloadTime[k];
                 k = std::min(k + 1, 19);
             }
             const bool live = doc->m_bLiveTest && !doc->m_bManualRecordDoc;

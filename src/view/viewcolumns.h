@@ -94,4 +94,31 @@ std::vector<int> ShownRows(const CQEL_VZIVDoc& doc, const RowVector& rows, int n
 // Random parts of a generated level start, from the record's one seedable source.
 int RandomMinutes0To2();
 int RandomSeconds0To59();
+// The cycle column of a cyclic horizontal test, counted row by row: the load of the level (a
+// rise of more than 0.1 starts a level), the cycle within it and its direction.
+struct CycleCount {
+    float level = 0.0f;
+    float cycleStart = 0.0f;
+    int cycle = 0;
+    bool up = true;
+
+    // The next row: its control load, the load it is compared with (the row before it, or the
+    // row two before where minute-0 rows are hidden), and whether it is the first row shown.
+    void Next(float load, float before, bool first) {
+        if (first || load > level + 0.1f)
+            level = load;
+        if (first || load > cycleStart + 0.1f) {
+            cycleStart = load;
+            cycle = 1;
+        } else if (load > before + 0.1f) {
+            ++cycle;
+        }
+        if (first || load > before + 0.1f)
+            up = true;
+        else if (load < before - 0.1f)
+            up = false;
+    }
+    QString Text() const { return QString::asprintf(up ? "%d↑" : "%d↓", cycle); }
+};
+
 } // namespace view
