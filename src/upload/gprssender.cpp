@@ -253,7 +253,8 @@ bool CGprsSender::StepDocument(int serial) {
                     default:
                         break;
                     }
-                    if (doc.m_bLiveTest)
+                    // a provisional row moves no position the server keeps: no file is written
+                    if (doc.m_bLiveTest && kind != 2)
                         RememberProgress(doc);
                 });
             } else {
