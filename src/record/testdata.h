@@ -9,10 +9,12 @@
 #include "record/recordtypes.h"
 #include "record/rowlist.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,36 @@ using RowList = CowVector<Data_Struct, RowAllocator<Data_Struct>>;
 // The full date-time per filtered row, shared by copies like the rows; its allocator lets the
 // rebuild grow it without clearing the new entries first, as for the lists below.
 using FullTimeList = CowVector<TimeText, RowAllocator<TimeText>>;
+
+// The full date-times of the filtered rows, whichever holds them: the rows themselves when each
+// carries its own full date-time (the record then keeps no list of them), else the list the
+// rebuild made. It points into the record: valid while the record is not written.
+class FullTimes {
+public:
+    FullTimes() = default;
+    // As a record keeps them: with ownCount > 0 the times of the first ownCount rows (of those
+    // there are), else the list.
+    static FullTimes Of(std::span<const Data_Struct> rows, std::span<const TimeText> list, std::size_t ownCount) {
+        FullTimes t;
+        if (ownCount > 0) {
+            t.m_rows = rows.data();
+            t.m_n = std::min(ownCount, rows.size());
+        } else {
+            t.m_list = list.data();
+            t.m_n = list.size();
+        }
+        return t;
+    }
+
+    std::size_t size() const { return m_n; }
+    bool empty() const { return m_n == 0; }
+    const TimeText& operator[](std::size_t i) const { return m_list ? m_list[i] : m_rows[i].m_strTime; }
+
+private:
+    const Data_Struct* m_rows = nullptr;
+    const TimeText* m_list = nullptr;
+    std::size_t m_n = 0;
+};
 
 // The lists derived from the rows with an entry per filtered row (megabytes for a long test).
 // Copies share them like the rows (SeriesList, DetailRowList, MinuteList are CowVectors); a
@@ -55,7 +87,8 @@ struct CTestDataFields : CTestDataRowSeries {
     RowList m_vSavedRows;                   // shown rows as last opened or saved
     std::vector<Ztable_Struct> m_vZtable;   // summary rows, first group
     std::vector<Log_Struct> m_vLog;         // modification log, oldest first
-    FullTimeList m_vFullTime;               // full date-time per filtered row (shared like the rows)
+    FullTimeList m_vFullTime;               // full date-time per filtered row, unless the rows
+                                            // carry their own (m_nOwnFullTimes; read: FullTimeTexts)
     std::vector<Ztable_Time> m_vZtableTime; // timing pair per level
 
     // Information strings (string i is element i-1) and the fields parsed from them.
@@ -170,6 +203,10 @@ struct CTestDataFields : CTestDataRowSeries {
     // The last shown row (and the last complete row while filtered) is a running test's live
     // row: the newest cycle reading, replaced in place by the next one, not a scheduled reading.
     bool m_bLiveRow = false;
+    // The rebuild found every filtered row carrying its own full date-time: the first
+    // m_nOwnFullTimes rows' times are their full times, and m_vFullTime is left empty. 0 while
+    // the list holds them.
+    std::size_t m_nOwnFullTimes = 0;
 
     CTestDataFields() {
         for (char& c : m_cChannelCode)
@@ -214,6 +251,9 @@ public:
 
     // Derived tables.
     int RebuildTables();
+    // The full date-time of each filtered row as the last rebuild made them (the caller holds
+    // the lock while it reads them).
+    FullTimes FullTimeTexts() const;
     bool UpdateTables();
     int Recalculate();
     void BuildGroup2Detail(int nMode);

@@ -492,8 +492,7 @@ Ztable_Time TimingPair(MinuteReader& reader, const TimeText& start, const TimeTe
 
 // The timing pairs of all levels from the full times; ends holds the last row of each timed level
 // but the last.
-void TimingPairs(const FullTimeList::vector_type& full, std::span<const std::size_t> ends,
-                 std::vector<Ztable_Time>& pairs) {
+void TimingPairs(const FullTimes& full, std::span<const std::size_t> ends, std::vector<Ztable_Time>& pairs) {
     const std::size_t n = full.size();
     if (n == 0)
         return;
@@ -505,8 +504,8 @@ void TimingPairs(const FullTimeList::vector_type& full, std::span<const std::siz
         const std::size_t i = k < ends.size() ? ends[k] : n - 1;
         constexpr std::size_t kAhead = 8; // levels asked for ahead of use
         if (k + kAhead < ends.size()) {   // the level's last full time and the next one's first
-            __builtin_prefetch(full.data() + ends[k + kAhead]);
-            __builtin_prefetch(full.data() + ends[k + kAhead] + 1);
+            __builtin_prefetch(&full[ends[k + kAhead]]);
+            __builtin_prefetch(&full[ends[k + kAhead] + 1]);
         }
         pairs.push_back(TimingPair(reader, full[k == 0 ? 0 : ends[k - 1] + 1], full[i], first));
     }
@@ -615,6 +614,7 @@ int CTestData::RebuildTables() {
     m_vCZtable.clear();
     m_vCZtableB.clear();
     m_vZtableTime.clear();
+    m_nOwnFullTimes = 0;
 
     // 3. filter rows just read or generated. The complete rows are kept apart only while the
     // filter makes them differ from the shown rows; unfiltered, the shown rows are complete.
@@ -724,19 +724,16 @@ int CTestData::RebuildTables() {
     if (hasTop)
         active[groups++] = {&top, &topSet, false};
 
-    // Rows that carry full date-times keep them: their full times are made in the pass below.
-    // Others get scheduled times first (step 13).
+    // Rows that carry full date-times keep them: while every row carries its own, the rows are
+    // their own full times and no list is made; from the first row with a time of day on, the
+    // pass below makes the list. Rows without full date-times get scheduled times first (step 13).
     const auto& shown = std::as_const(m_vData); // read only, so that a shared list is not copied
     const Data_Struct* rows = shown.data();
     const bool scheduled = !IsValidDateTime(shown[0].m_strTime);
-    // the full times are appended by the pass, each written once (a shared array is let go)
-    FullTimeList::vector_type* full = nullptr;
+    FullTimeList::vector_type* full = nullptr; // the list, once a row needs it
     if (!scheduled) {
-        if (!m_vFullTime.IsPinned())
-            m_vFullTime.clear();
-        full = &m_vFullTime.Mutable();
-        full->clear();
-        full->reserve(n);
+        m_vFullTime = FullTimeList(); // a shared array is let go
+        m_nOwnFullTimes = n;
     }
     GroupOut out[3] = {};
     for (int g = 0; g < groups; ++g) {
@@ -759,7 +756,18 @@ int CTestData::RebuildTables() {
     auto fullTime = [&](std::size_t i) __attribute__((always_inline)) {
         if (scheduled)
             return;
-        if (IsOwnFullTime(rows[i].m_strTime)) {
+        const bool own = IsOwnFullTime(rows[i].m_strTime);
+        if (!full) {
+            if (own)
+                return;
+            // the first row with a time of day: the list, with the full times of the rows before
+            full = &m_vFullTime.Mutable();
+            full->reserve(n);
+            for (std::size_t j = 0; j < i; ++j)
+                full->push_back(rows[j].m_strTime);
+            m_nOwnFullTimes = 0;
+        }
+        if (own) {
             full->push_back(rows[i].m_strTime);
         } else {
             full->emplace_back();
@@ -887,8 +895,7 @@ int CTestData::RebuildTables() {
 
     // 13. time texts and timing pairs
     BuildTimeTexts(loads, !scheduled);
-    TimingPairs(std::as_const(m_vFullTime), std::span<const std::size_t>(timingEndList.data(), timingEnds),
-                m_vZtableTime);
+    TimingPairs(FullTimeTexts(), std::span<const std::size_t>(timingEndList.data(), timingEnds), m_vZtableTime);
 
     // 14. cycle tables
     if (m_bCyclic) {
@@ -897,6 +904,13 @@ int CTestData::RebuildTables() {
             BuildCycleTable(m_vZtableB, m_vCZtableB, decimals);
     }
     return 1;
+}
+
+FullTimes CTestData::FullTimeTexts() const {
+    std::lock_guard lock(m_mutex);
+    const auto& rows = std::as_const(m_vData);
+    const auto& list = std::as_const(m_vFullTime);
+    return FullTimes::Of({rows.data(), rows.size()}, {list.data(), list.size()}, m_nOwnFullTimes);
 }
 
 bool CTestData::UpdateTables() {

@@ -152,7 +152,7 @@ int OfficeExcel::WriteOriginalTable(std::string sheet, RowVector rows, DetailRow
             aligned(r, c++, IntText(M));
         if (shown[RealInterval]) {
             if (!dbj) {
-                const auto& times = rec.m_vFullTime;
+                const FullTimes times = rec.FullTimeTexts();
                 const bool known = i < static_cast<int>(times.size()) && L < static_cast<int>(times.size());
                 aligned(r, c, M == 0 || !known ? "0" : IntText(MinutesBetween(times[i], times[L])));
             }

@@ -245,7 +245,7 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
     // ---- reading rows ----
     const int n = static_cast<int>(rows.size());
     IntervalWalker walker{rec, doc->m_DataSetDlg.m_fMaxLoad, L.dbj};
-    const FullTimeList::vector_type& times = rec.m_vFullTime;
+    const FullTimes times = rec.FullTimeTexts();
     auto timeOf = [&](int k) -> std::string {
         return k >= 1 && k <= static_cast<int>(times.size()) ? times[k - 1].str() : std::string();
     };

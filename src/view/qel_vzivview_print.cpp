@@ -671,8 +671,9 @@ std::vector<QString> CQEL_VZIVView::RowNotes(int nRows) const {
     {
         const CTestData& rec = m_pDocument->m_TestData;
         auto lock = rec.Lock();
-        for (const TimeText& s : rec.m_vFullTime)
-            t.push_back(SecondText(s));
+        const FullTimes full = rec.FullTimeTexts();
+        for (std::size_t i = 0; i < full.size(); ++i)
+            t.push_back(SecondText(full[i]));
     }
     struct Event {
         std::string time;

@@ -91,7 +91,8 @@ void CQEL_VZIVView::BuildRecordTable() {
     // The rows as they are now.
     RowVector rows;
     MinuteList minutes;
-    FullTimeList::vector_type full;
+    FullTimeList fullList; // shared with the record's: not copied
+    std::size_t ownFullTimes = 0;
     DetailRowList x1, x2, xTop;
     int32_t loadTime0 = 0, maxLevelTime0 = 0, unloadTime0 = 0;
     bool both = false;
@@ -100,7 +101,8 @@ void CQEL_VZIVView::BuildRecordTable() {
         auto lock = rec.Lock();
         rows = rec.m_vData;
         minutes = rec.m_vMinute;
-        full = rec.m_vFullTime;
+        fullList = rec.m_vFullTime;
+        ownFullTimes = rec.m_nOwnFullTimes;
         x1 = rec.m_vXtable;
         x2 = rec.m_vXtableB;
         xTop = rec.m_vXtableTop;
@@ -111,6 +113,8 @@ void CQEL_VZIVView::BuildRecordTable() {
     }
     if (rows.empty())
         return;
+    const auto& listed = std::as_const(fullList);
+    const FullTimes full = FullTimes::Of(rows, {listed.data(), listed.size()}, ownFullTimes);
 
     const bool cyclic = doc->IsHorizontalCyclicTest();
     const bool horizontal = doc->IsHorizontalTest();

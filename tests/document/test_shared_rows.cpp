@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -41,15 +42,25 @@ TEST_F(SharedRowsTest, AnEditOfTheWorkingCopyLeavesTheFileRecordAndTheSavedRowsA
         EXPECT_EQ(work.m_vRawData.empty() || work.m_vRawData.SharesWith(file.m_vRawData), true);
         EXPECT_FALSE(doc.IsDataChanged());
         ASSERT_GE(work.m_vData.size(), 2u);
-        // So do the full time texts; a time edited in the working copy stays there.
-        ASSERT_EQ(work.m_vFullTime.size(), work.m_vData.size());
-        EXPECT_TRUE(work.m_vFullTime.SharesWith(file.m_vFullTime));
-        const TimeText fileTime = file.m_vFullTime[1];
-        doc.m_TestData.m_vFullTime[1] = "2024-03-07 11:00:00";
-        EXPECT_EQ(file.m_vFullTime[1], fileTime);
-        EXPECT_EQ(work.m_vFullTime[1], "2024-03-07 11:00:00");
+        // The full time texts: the rows' own where each row carries its full date-time (the
+        // VZ5A file), with no list of them beside the rows; else a list shared like the rows. A
+        // time edited in the working copy, as the view writes it, stays there.
+        const bool ownTimes = std::string_view(fixture).starts_with("vz5a");
+        EXPECT_EQ(work.m_vFullTime.empty() && file.m_vFullTime.empty(), ownTimes);
+        EXPECT_EQ(work.m_vFullTime.SharesWith(file.m_vFullTime), !ownTimes);
+        ASSERT_EQ(work.FullTimeTexts().size(), work.m_vData.size());
+        const TimeText fileTime = file.FullTimeTexts()[1];
+        const TimeText rowTime = file.m_vData[1].m_strTime;
+        doc.m_TestData.m_vData[1].m_strTime = "2024-03-07 11:00:00";
+        if (doc.m_TestData.m_vFullTime.size() > 1)
+            doc.m_TestData.m_vFullTime[1] = "2024-03-07 11:00:00";
+        EXPECT_EQ(file.FullTimeTexts()[1], fileTime);
+        EXPECT_EQ(work.FullTimeTexts()[1], "2024-03-07 11:00:00");
+        doc.m_TestData.m_vData[1].m_strTime = rowTime;
         doc.m_TestData.RebuildTables();
-        EXPECT_EQ(work.m_vFullTime.vec(), file.m_vFullTime.vec());
+        ASSERT_EQ(work.FullTimeTexts().size(), file.FullTimeTexts().size());
+        for (std::size_t i = 0; i < work.FullTimeTexts().size(); ++i)
+            EXPECT_EQ(work.FullTimeTexts()[i], file.FullTimeTexts()[i]) << i;
 
         const Data_Struct fileRow = file.m_vData[1];
         const CTestData undoCopy = doc.m_TestData.Snapshot();

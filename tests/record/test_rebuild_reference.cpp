@@ -540,7 +540,7 @@ bool Same(const Data_Struct& a, const Data_Struct& b) {
 }
 
 // The index of the first difference, -1 for a difference in size, -2 when equal.
-template <class List> long FirstDifference(const List& a, const List& b) {
+template <class ListA, class ListB> long FirstDifference(const ListA& a, const ListB& b) {
     if (a.size() != b.size())
         return -1;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -567,7 +567,10 @@ void ExpectSameTables(const CTestData& got, const CTestData& want, const std::st
     QEL_SAME_LIST(m_vZtableTop)
     QEL_SAME_LIST(m_vCZtable)
     QEL_SAME_LIST(m_vCZtableB)
-    QEL_SAME_LIST(m_vFullTime)
+    {   // the full times however the record keeps them, against the plain list
+        const long at = FirstDifference(got.FullTimeTexts(), want.m_vFullTime);
+        EXPECT_EQ(at, -2) << what << ": full times differ at " << at;
+    }
     QEL_SAME_LIST(m_vZtableTime)
     QEL_SAME_LIST(m_vIncrement)
     QEL_SAME_LIST(m_vIncrementB)

@@ -79,7 +79,7 @@ TEST(TestRecord, FreshRecordRowsAndCopies) {
     EXPECT_EQ(copy.m_nLoadTime[3], 15);
     EXPECT_EQ(copy.m_vLog.size(), 1u);
     EXPECT_STREQ(copy.m_vLog[0].m_szText, "edit");
-    EXPECT_EQ(copy.m_vFullTime.size(), 2u);
+    EXPECT_EQ(copy.FullTimeTexts().size(), 2u);
     copy.m_vData.clear();
     copy.m_nLoadTime[3] = 1;
     copy.m_strInfo[0] = "other";
@@ -90,7 +90,7 @@ TEST(TestRecord, FreshRecordRowsAndCopies) {
     // emptied rows leave no tables behind
     record.m_vData.clear();
     EXPECT_EQ(record.RebuildTables(), 0);
-    EXPECT_TRUE(record.m_vXtable.empty() && record.m_vFullTime.empty() && record.m_vZtable.empty() &&
+    EXPECT_TRUE(record.m_vXtable.empty() && record.FullTimeTexts().empty() && record.m_vZtable.empty() &&
                 record.m_vZtableTime.empty() && record.m_vMinute.empty() && record.m_vLevelMinutes.empty());
 }
 
@@ -198,7 +198,7 @@ TEST(TestRecord, CopiesShareTheRebuiltListsUntilOneOfThemIsWritten) {
     EXPECT_TRUE(working.m_vMinute.SharesWith(saved.m_vMinute));
     EXPECT_TRUE(working.m_vIncrement.SharesWith(saved.m_vIncrement));
     EXPECT_TRUE(working.m_vRawAverage.SharesWith(saved.m_vRawAverage));
-    EXPECT_TRUE(working.m_vFullTime.SharesWith(saved.m_vFullTime));
+    EXPECT_TRUE(working.m_vFullTime.empty()); // the rows carry their full times
 
     // the working copy: a row changed and the tables rebuilt, then each list written directly
     working.m_vData[3].m_fDisp[0] += 1.0f;
@@ -454,7 +454,7 @@ TEST(TestRecord, EmptyGroupsStayEmpty) {
     EXPECT_TRUE(record.m_vAverage.empty() && record.m_vXtable.empty() && record.m_vZtable.empty() &&
                 record.m_vRawAverage.empty() && record.m_vXtableTop.empty() &&
                 record.m_vRawAverageTop.empty());
-    EXPECT_EQ(record.m_vFullTime.size(), 2u);
+    EXPECT_EQ(record.FullTimeTexts().size(), 2u);
 }
 
 TEST(TestRecord, PileTopDetailRows) {
