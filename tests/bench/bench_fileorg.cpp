@@ -361,17 +361,21 @@ Times Pass(const CTestData& record) {
 
 // Repeated opens and closes (each open after a close, as a user opens one test after another).
 // Each open follows a read of the same bytes into the touched buffer, so that the baseline and
-// the open see the same load of the machine; the best of each is given.
+// the open see the same load of the machine; the best of each is given, and the median of the
+// rounds' own ratios, which a round where the machine stalled one of the two does not move.
 void Measure(const char* label, const std::string& path, int repeats) {
     qint64 size = 0;
     Best raw, open, close, rebuild, pass;
+    std::vector<double> roundRatios;
     std::size_t rows = 0;
     std::pair<int, int> arrays;
     for (int i = 0; i < repeats; ++i) {
-        raw.Add(RawRead(path, 1, size));
+        const Times read = RawRead(path, 1, size);
+        raw.Add(read);
         Times opened;
         auto doc = Open(path, opened);
         open.Add(opened);
+        roundRatios.push_back(opened.cpu / read.cpu);
         rows = doc->m_TestData.m_vData.size();
         if (i == 0)
             arrays = RowArrays(*doc);
@@ -384,6 +388,9 @@ void Measure(const char* label, const std::string& path, int repeats) {
     std::printf("%s: %lld bytes, %zu rows, best of %d:\n", label, static_cast<long long>(size), rows, repeats);
     PrintTimes("read into a touched buffer", raw.t, raw.t, "read");
     PrintTimes("open", open.t, raw.t, "read");
+    std::sort(roundRatios.begin(), roundRatios.end());
+    std::printf("  open ÷ read of its round     median of %zu: %.1f x (from %.1f to %.1f)\n", roundRatios.size(),
+                roundRatios[roundRatios.size() / 2], roundRatios.front(), roundRatios.back());
     PrintTimes("close", close.t, raw.t, "read");
     PrintTimes("one pass over the rows", pass.t, pass.t, "pass");
     PrintTimes("rebuild of the record", rebuild.t, pass.t, "pass");
