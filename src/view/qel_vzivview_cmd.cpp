@@ -3,6 +3,7 @@
 #include "document/qel_vzivdoc.h"
 #include "grid/gridctrl.h"
 #include "platform/ui/command.h"
+#include "platform/ui/commandmdi.h"
 #include "platform/ui/menu.h"
 #include "shell/mainframe.h"
 #include "shell/qel_vzivapp.h"
@@ -73,10 +74,17 @@ bool CQEL_VZIVView::RunPopupCommand(unsigned nID) {
         return OnCmdMsg(nID, nullptr);
     case 32953:
     case 32977: {
-        // Curve translation and the recording-sheet generator answer along the view's chain.
+        // Curve translation and the recording-sheet generator answer along the chain the menu
+        // bar's commands take: the document's command target is its frame's, which carries the
+        // generator, not the bare document.
         platform::CCmdChain chain;
         chain.pView = this;
         chain.pDocument = m_pDocument;
+        if (auto* frame = qobject_cast<platform::CMDIChildWnd*>(parentWidget())) {
+            if (platform::CCmdTarget* target = frame->GetActiveDocumentTarget())
+                chain.pDocument = target;
+            chain.pChildFrame = frame;
+        }
         return platform::RouteCommand(chain, nID);
     }
     default:
