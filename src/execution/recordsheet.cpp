@@ -354,10 +354,13 @@ void CReadingSimulator::PlanCycle() {
 }
 
 bool CReadingSimulator::MakeTimes() {
-    {
+    // Seeded once per sheet: a cyclic test plans every repetition of a level in its own pass,
+    // and a seed taken again each time (the same second) would repeat its readings and times.
+    if (!m_bSeeded) {
         std::lock_guard lock(g_seedMutex);
         m_nSeed = g_fixedSeed ? *g_fixedSeed
                               : unsigned(platform::CurrentClock().Now().toSecsSinceEpoch() & 0xFFFFFFFF);
+        m_bSeeded = true;
     }
     m_Levels.clear();
     m_LoadDisp.clear();

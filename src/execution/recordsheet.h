@@ -68,6 +68,7 @@ private:
     int Rand();
     std::string StartText() const;
     unsigned m_nSeed = 1;
+    bool m_bSeeded = false;
 };
 
 // The generate command (32977) and its worker.

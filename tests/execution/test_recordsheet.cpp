@@ -326,6 +326,18 @@ TEST(RecordSheet, CyclicHorizontalTestRepeatsEachCycleLevel) {
             EXPECT_GT(rows[i].m_strTime, rows[i - 1].m_strTime) << i;
         }
     }
+    // Each repetition is read afresh: no two repetitions of a level carry the same readings.
+    for (size_t level = 0; level < 4; ++level) {
+        for (size_t a = 0; a < 5; ++a) {
+            for (size_t b = a + 1; b < 5; ++b) {
+                bool same = true;
+                for (size_t k = 0; k < 4; ++k)
+                    for (int c = 0; c < 2; ++c)
+                        same = same && rows[level * 20 + a * 4 + k].m_fDisp[c] == rows[level * 20 + b * 4 + k].m_fDisp[c];
+                EXPECT_FALSE(same) << "level " << level << ", repetitions " << a + 1 << " and " << b + 1;
+            }
+        }
+    }
 }
 
 // An unloading level whose intervals overshoot its hold (15 + 20 = 35 of 30 minutes) ends after
