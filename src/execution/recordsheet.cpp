@@ -201,7 +201,9 @@ void CReadingSimulator::PlanOrdinary() {
                 break;
             L += s.m_fSingleLoad;
         }
-        endL = L;
+        // Unloading starts from the last load applied: the maximum when the series was drawn to
+        // it (not the step's value that came close to it), else the last step's load.
+        endL = m_Levels.back().load;
     }
     // 2. Reference load of unloading.
     const int M = int(endL);

@@ -84,6 +84,7 @@ TEST(SheetPlan, LevelsTargetsAndUnloadingFollowTheScheme) {
         float first, step;
         std::vector<float> loads;
         std::vector<float> unloadTargets;
+        float max = 1000;
     } cases[] = {
         {"increasing 200 to 1000 in 5",
          0,
@@ -99,6 +100,14 @@ TEST(SheetPlan, LevelsTargetsAndUnloadingFollowTheScheme) {
          {28.10f, 24.26f, 19.87f, 14.94f, 10.0f}},
         {"average 100 step 100", 1, 100, 100, {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000}, {}},
         {"average 120 step 200 ends above the maximum", 1, 120, 200, {120, 320, 520, 720, 920, 1120}, {}},
+        // 1101 is within reach of 1005: the maximum is the last level, and unloading starts there.
+        {"average 201 step 100 drawn to the maximum 1005",
+         1,
+         201,
+         100,
+         {201, 301, 401, 501, 601, 701, 801, 901, 1001, 1005},
+         {},
+         1005},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,6 +116,7 @@ TEST(SheetPlan, LevelsTargetsAndUnloadingFollowTheScheme) {
         doc.m_DataSetDlg.m_nLoadMode = c.mode;
         doc.m_DataSetDlg.m_fFirstLoad = c.first;
         doc.m_DataSetDlg.m_fSingleLoad = c.step;
+        doc.m_DataSetDlg.m_fMaxLoad = c.max;
         runctl::CReadingSimulator sim(QDateTime(QDate(2026, 12, 12), QTime(8, 0, 0)), &doc);
         sim.MakeTimes();
         ExpectNear(Loads(sim), c.loads, 0.001f);
@@ -119,8 +129,8 @@ TEST(SheetPlan, LevelsTargetsAndUnloadingFollowTheScheme) {
             EXPECT_EQ(doc.m_DataSetDlg.m_fCustomLoad[1], 280.0f) << "increasing levels are written back";
             EXPECT_EQ(doc.m_DataSetDlg.m_fCustomLoad[4], 1000.0f);
         }
-        // 5 levels of unloading from the reference load.
-        const float M = float(int(c.loads.back() > 1000 ? 1120 : 1000));
+        // 5 levels of unloading from the last level's load.
+        const float M = float(int(c.loads.back()));
         const float step = float(int(M) / 5);
         ExpectNear(sim.m_UnloadLoads, {M - step, M - 2 * step, M - 3 * step, M - 4 * step, 0.0f}, 0.001f);
         // Pressure of the loads: load x 63 / 6300.
