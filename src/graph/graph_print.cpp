@@ -228,7 +228,10 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
         return;
     CQEL_VZIVDoc* pDoc = GetDocument();
     const CGraphViewLink* view = GetViewLink();
-    const std::string titles[7] = {"Q-s", "s-lgQ", "s-lgt", "s-t", "Q-t", "lgQ-lgs", "等效Q-s"};
+    // A curve is titled on paper as its tab names it (p-s of a kPa test, U-δ of an uplift test,
+    // H-Y₀ of a horizontal test); an equivalent curve placed in another slot is "等效Q-s".
+    std::string names[7];
+    GetCurveNames(&names[0], &names[1], &names[2], &names[3], &names[4], &names[5], &names[6]);
     const GraphPrintSet_Struct& ps = m_PrintSet;
     const int left = ps.m_nMarginLeft, bottom = ps.m_nMarginBottom;
     const int charH = m_nCharHeight;
@@ -406,10 +409,9 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
         m_crText = Qt::black;
         SelectStyleFont(*dc, 2);
         const bool bEquivalent = E && !(nSlot >= IDC_CURVE_QS && nSlot <= IDC_CURVE_SLGT);
-        const std::string name =
-            (bEquivalent ? titles[6]
-                         : (nSlot >= 1162 && nSlot <= 1168 ? titles[nSlot - 1162] : std::string())) +
-            g_strCurve;
+        const std::string name = bEquivalent                        ? names[6]
+                                 : nSlot >= 1162 && nSlot <= 1168 ? names[nSlot - 1162]
+                                                                  : g_strCurve;
         dc->setPen(m_crText);
         Text(dc, title, Qt::AlignHCenter | Qt::AlignVCenter, name);
     }

@@ -6,6 +6,7 @@
 #include "record/testdata.h"
 
 #include <cmath>
+#include <cstdlib>
 
 using namespace excel_detail;
 
@@ -65,7 +66,10 @@ int OfficeExcel::WriteCyclicDetailTable(std::string sheet, RowVector rows, Detai
         return i >= 0 && i < static_cast<int>(t.size()) ? &t[i].m_fTotal : nullptr;
     };
     const auto text = [](const float* v) { return v ? DispText(*v) : std::string(); };
-    const auto diff = [](const float* a, float b) { return a ? DispText(*a - b) : std::string(); };
+    // Displacements and differences are taken between the readings as the table shows them,
+    // so that they agree with the reading cells beside them and with the word-processor report.
+    const auto shown = [](float v) { return static_cast<float>(std::atof(DispText(v).c_str())); };
+    const auto diff = [&](const float* a, float b) { return a ? DispText(shown(*a) - shown(b)) : std::string(); };
 
     if (!rows.empty()) {
         int R = s + 2, N = 0, b = -1;
@@ -112,7 +116,7 @@ int OfficeExcel::WriteCyclicDetailTable(std::string sheet, RowVector rows, Detai
                 aligned(R, L + 5, diff(Ae, S));
                 if (Bb && Ab) {
                     const float d = *Bb - *Ab;
-                    aligned(R, L + 6, DispText(d));
+                    aligned(R, L + 6, DispText(shown(*Bb) - shown(*Ab)));
                     aligned(R, L + 7, DispText(std::atan2(d, distance) / 3.1415926f * 180.0f));
                 }
             } else {
@@ -160,7 +164,9 @@ int OfficeExcel::WriteEquivalentTable(std::string sheet, std::vector<Dot_Struct>
         const int r = R + 2 + static_cast<int>(k);
         WriteCell(r, 1, IntText(static_cast<int>(k) + 1));
         WriteCell(r, 2, LoadText(dots[k].x, divisor, LD));
-        WriteCell(r, 3, platform::text::Format("%.2f", static_cast<double>(dots[k].y)));
+        std::string disp = platform::text::Format("%.2f", static_cast<double>(dots[k].y));
+        DropNegativeZero(disp);
+        WriteCell(r, 3, disp);
     }
     return 1;
 }

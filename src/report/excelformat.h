@@ -28,9 +28,12 @@ inline std::string LoadText(float load, float divisor, int decimals) {
 }
 
 // "%.2f" (or "%.3f") of a displacement or oil pressure with the writers' small lift.
+// A value that rounds to zero reads without a sign, as in the view.
 inline std::string DispText(float value, int decimals = 2) {
-    return decimals == 3 ? platform::text::Format("%.3f", value + 0.000052)
-                         : platform::text::Format("%.2f", value + 0.000052);
+    std::string text = decimals == 3 ? platform::text::Format("%.3f", value + 0.000052)
+                                     : platform::text::Format("%.2f", value + 0.000052);
+    DropNegativeZero(text);
+    return text;
 }
 
 inline std::string IntText(int value) {

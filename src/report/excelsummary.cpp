@@ -89,18 +89,20 @@ int OfficeExcel::WriteSummaryTable(std::string sheet, std::vector<Ztable_Struct>
         WriteCell(r, 2, LoadText(row.m_fLoad, divisor, loadDecimals));
         WriteCell(r, 3, IntText(row.m_nLevelMinutes));
         WriteCell(r, 4, IntText(row.m_nTotalMinutes));
+        // Displacements read as the detail table and the view write them (value + 0.000052 at the
+        // displacement decimals), so that a level here and its last reading there agree.
         if (!both) {
-            WriteCell(r, 5, FormatHalfUp(row.m_fLevelDisp, dispDecimals));
-            WriteCell(r, 6, FormatHalfUp(row.m_fTotalDisp, dispDecimals));
+            WriteCell(r, 5, DispText(row.m_fLevelDisp, dispDecimals));
+            WriteCell(r, 6, DispText(row.m_fTotalDisp, dispDecimals));
         } else {
             // The second group's table is built level for level with the first; a level it
             // lacks stays empty.
             if (k - 1 < static_cast<int>(second.size())) {
-                WriteCell(r, 5, FormatHalfUp(second[k - 1].m_fLevelDisp, 2));
-                WriteCell(r, 6, FormatHalfUp(second[k - 1].m_fTotalDisp, 2));
+                WriteCell(r, 5, DispText(second[k - 1].m_fLevelDisp));
+                WriteCell(r, 6, DispText(second[k - 1].m_fTotalDisp));
             }
-            WriteCell(r, 7, FormatHalfUp(row.m_fLevelDisp, 2));
-            WriteCell(r, 8, FormatHalfUp(row.m_fTotalDisp, 2));
+            WriteCell(r, 7, DispText(row.m_fLevelDisp));
+            WriteCell(r, 8, DispText(row.m_fTotalDisp));
         }
     }
 
@@ -241,7 +243,7 @@ int OfficeExcel::WriteCyclicSummaryTable(std::string sheet, std::vector<Ztable_S
         const float* mL = cumulative(Tm, iL);
         const float* mU = cumulative(Tm, iU);
         const auto levelText = [&](const float* x) {
-            return x ? Format("%.2f", (V(*x) - V(E)) + 0.000052) : std::string();
+            return x ? DispText(V(*x) - V(E)) : std::string();
         };
         WriteCell(r, 1, IntText(k));
         WriteCell(r, 2, LoadText(L, divisor, loadDecimals));
@@ -261,7 +263,9 @@ int OfficeExcel::WriteCyclicSummaryTable(std::string sheet, std::vector<Ztable_S
             WriteCell(r, 13, F(mU));
             if (uL && mL) {
                 const float d = *uL - *mL;
-                WriteCell(r, 14, Format("%.2f", d));
+                std::string difference = Format("%.2f", d);
+                DropNegativeZero(difference);
+                WriteCell(r, 14, difference);
                 const float angle = std::atan2(d, distance) / 3.1415926f * 180.0f;
                 WriteCell(r, 15, DispText(angle));
             } else {

@@ -57,7 +57,9 @@ WordReportHooks& GetWordReportHooks() {
 std::string FormatDisp(float value, int decimals) {
     char buf[64];
     std::snprintf(buf, sizeof buf, decimals == 3 ? "%.3f" : "%.2f", static_cast<double>(value + 0.000052f));
-    return buf;
+    std::string text = buf;
+    DropNegativeZero(text); // a value that rounds to zero reads without a sign, as in the view
+    return text;
 }
 
 CWordOffice::CWordOffice() = default;

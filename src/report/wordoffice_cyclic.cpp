@@ -16,7 +16,9 @@ namespace {
 std::string F2(float v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
-    return buf;
+    std::string text = buf;
+    DropNegativeZero(text); // 0.00, not -0.00, as in the view
+    return text;
 }
 
 // The value that a displacement reads as when printed with two decimals.

@@ -75,7 +75,9 @@ std::string Last8(const std::string& t) {
 std::string Fmt2(float v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
-    return buf;
+    std::string text = buf;
+    DropNegativeZero(text); // 0.00, not -0.00, as in the view
+    return text;
 }
 
 const char* const kNotes[5] = {"开始试验", "恢复开始试验", "调表", "暂停试验", "继续试验"};

@@ -533,23 +533,24 @@ void CQEL_VZIVView::FillRawDetailAverages(CGridCtrl* pGrid, int nRawRow, int nFi
                                           GridItem_Struct& item) {
     const CTestData& rec = m_pDocument->m_TestData;
     const int gridRow = item.row;
-    auto value = [](const SeriesList& v, int i) { return i >= 0 && i < int(v.size()) ? v[i] : 0.0f; };
     int col = nFirstCol;
+    // A raw reading's block reads as the reports print it: this reading is the change from the
+    // raw reading before (0 on the first), and both the cumulative and this level's value are
+    // the reading's own average.
+    auto block = [&](const SeriesList& v) {
+        const bool has = nRawRow >= 0 && nRawRow < int(v.size());
+        const float total = has ? v[nRawRow] : 0.0f;
+        const float change = has && nRawRow > 0 && nRawRow - 1 < int(v.size()) ? total - v[nRawRow - 1] : 0.0f;
+        PutF2(pGrid, item, gridRow, col++, change);
+        PutF2(pGrid, item, gridRow, col++, total);
+        PutF2(pGrid, item, gridRow, col++, total);
+    };
     const bool both = rec.HasBothGroups();
-    const SeriesList* first = both ? &rec.m_vRawAverageB : &rec.m_vRawAverage;
-    PutF2(pGrid, item, gridRow, col++, 0.0f);
-    PutF2(pGrid, item, gridRow, col++, value(*first, nRawRow));
-    PutF2(pGrid, item, gridRow, col++, 0.0f);
-    if (both) {
-        PutF2(pGrid, item, gridRow, col++, 0.0f);
-        PutF2(pGrid, item, gridRow, col++, value(rec.m_vRawAverage, nRawRow));
-        PutF2(pGrid, item, gridRow, col++, 0.0f);
-    }
-    if (IsSelfBalanced() && m_nPileTopChannels > 0 && !rec.m_vRawAverageTop.empty()) {
-        PutF2(pGrid, item, gridRow, col++, 0.0f);
-        PutF2(pGrid, item, gridRow, col++, value(rec.m_vRawAverageTop, nRawRow));
-        PutF2(pGrid, item, gridRow, col++, 0.0f);
-    }
+    block(both ? rec.m_vRawAverageB : rec.m_vRawAverage);
+    if (both)
+        block(rec.m_vRawAverage);
+    if (IsSelfBalanced() && m_nPileTopChannels > 0 && !rec.m_vRawAverageTop.empty())
+        block(rec.m_vRawAverageTop);
     item.row = gridRow;
 }
 

@@ -264,6 +264,32 @@ TEST_F(ExcelTest, CyclicDetailWritesOneRowPerCycle) {
     EXPECT_EQ(ReadBack(empty).LastUsedRow(), 3);
 }
 
+// A cycle's displacements are the differences of the readings the row shows: 0.444 mm under load
+// reads 0.44, the 0.105 mm left after the first cycle reads 0.11, so the second cycle moved 0.33
+// under load (not the 0.34 of the unrounded difference) and 0.10 after unloading.
+TEST_F(ExcelTest, CyclicDetailDisplacementsAreDifferencesOfTheReadingsShown) {
+    MakeHorizontalCyclic();
+    UseChannel(0, '0', 1);
+    const struct {
+        float load;
+        const char* time;
+        float avg;
+    } readings[] = {{40, "09:00:00", 0.30f}, {40, "09:04:00", 0.444f}, {0, "09:05:00", 0.20f},
+                    {0, "09:06:00", 0.105f}, {40, "09:07:00", 0.50f},  {40, "09:10:00", 0.444f},
+                    {0, "09:11:00", 0.30f},  {0, "09:12:00", 0.206f}};
+    RowVector rows;
+    for (const auto& r : readings) {
+        rows.push_back(Row(r.load, r.time));
+        doc->m_TestData.m_vXtable.push_back({0, r.avg, 0});
+    }
+    OfficeExcel excel;
+    excel.Create();
+    ASSERT_EQ(excel.WriteCyclicDetailTable("sheet1", rows, {}, nullptr, nullptr, 1, doc.get()), 1);
+    const SheetReadBack back = ReadBack(excel);
+    EXPECT_EQ(RowTexts(back, 4, 1, 8), (Texts{"40", "1", "09:04:00", "6", "0.44", "0.11", "0.44", "0.11"}));
+    EXPECT_EQ(RowTexts(back, 5, 1, 8), (Texts{"40", "2", "09:10:00", "6", "0.44", "0.21", "0.33", "0.10"}));
+}
+
 TEST_F(ExcelTest, EquivalentSummaryLoadsAndHeads) {
     const struct {
         int vz6, kp;

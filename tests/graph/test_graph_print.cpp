@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -194,9 +195,11 @@ struct CurvePage {
 };
 
 void PrintCurves(CurvePage& out, const PrintInfo_Struct& style, const std::vector<int>& kinds, bool bQs,
-                 bool bSlgQ, bool bSlgt) {
+                 bool bSlgQ, bool bSlgt, const std::function<void(CQEL_VZIVDoc&)>& setUp = {}) {
     CQEL_VZIVDoc doc;
     MakeR(doc);
+    if (setUp)
+        setUp(doc);
     FakeView view;
     view.doc = &doc;
     graphapp::GetHooks().appliedStyle = [style] { return style; };
@@ -300,5 +303,36 @@ TEST(CurvePrint, PrintedCurvePagesKeepTitlesInsideAndLabelsApart) {
                 EXPECT_FALSE(sameSpan && gap > 0.5 && gap < 60 * p.scale)
                     << "vertical lines " << gap / p.scale << " apart at x " << a.x1() << " and " << b.x1();
             }
+    }
+}
+
+// A printed curve carries the name its tab shows for the test kind: the pressure names of a kPa
+// plate test, the uplift names, the horizontal names.
+TEST(CurvePrint, PrintedCurveTitleIsTheTabNameOfTheTestKind) {
+    struct Case {
+        const char* name;
+        int type, kp, slot;
+        const char* title;
+    } cases[] = {
+        {"compression", 0, 0, IDC_CURVE_QS, "Q-s"},   {"plate in kPa", 5, 1, IDC_CURVE_QS, "p-s"},
+        {"plate in kPa", 5, 1, IDC_CURVE_SLGQ, "s-lgp"}, {"uplift", 1, 0, IDC_CURVE_QS, "U-δ"},
+        {"uplift", 1, 0, IDC_CURVE_SLGT, "δ-lgt"},   {"horizontal", 10, 0, IDC_CURVE_QS, "H-Y₀"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.title);
+        PrintInfo_Struct style;
+        style.m_PrintLayout = 0;
+        style.m_PrintLengthWidthRatio = 1;
+        CurvePage p;
+        PrintCurves(p, style, {c.slot}, c.slot == IDC_CURVE_QS, c.slot == IDC_CURVE_SLGQ, c.slot == IDC_CURVE_SLGT,
+                    [&](CQEL_VZIVDoc& doc) {
+                        doc.m_InitSetDlg.m_nExpType = c.type;
+                        doc.m_InitSetDlg.m_nKp = c.kp;
+                        doc.m_InitSetDlg.m_fBoardArea = 0.5f;
+                    });
+        QString drawn; // the page's texts in drawing order (a title comes in runs per script)
+        for (const DrawnText& t : p.page.texts)
+            drawn += t.text;
+        EXPECT_TRUE(drawn.contains(QString::fromStdString(c.title + g_strCurve))) << drawn.toStdString();
     }
 }

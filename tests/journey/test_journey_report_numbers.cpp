@@ -1,0 +1,207 @@
+// The numbers a field engineer copies into an acceptance report: the detail and summary tables of
+// the view, of the word-processor report and of the spreadsheet report of one opened test. The
+// reports carry the view's detail lines, each report's summary agrees with its own detail table,
+// and no table writes a signed zero.
+#include "journey.h"
+
+#include "docxcheck.h"
+#include "grid/gridctrl.h"
+#include "platform/office/sheetreader.h"
+
+#include <QDesktopServices>
+#include <QRegularExpression>
+#include <QUrl>
+#include <cmath>
+
+namespace {
+
+// Stands in for the desktop's program: notes the reports it is asked to open.
+class ReportCatcher : public QObject {
+    Q_OBJECT
+public:
+    QString docx, xlsx;
+public slots:
+    void open(const QUrl& url) {
+        const QString path = url.toLocalFile();
+        (path.endsWith(".docx") ? docx : xlsx) = path;
+    }
+};
+
+using Line = QStringList;
+// A table as lines of cell texts.
+struct Table {
+    std::vector<Line> head; // the lines before the first reading line
+    std::vector<Line> lines;
+};
+
+bool IsTime(const QString& s) {
+    static const QRegularExpression re("^\\d\\d:\\d\\d:\\d\\d$");
+    return re.match(s).hasMatch();
+}
+bool IsSignedZero(const QString& s) {
+    static const QRegularExpression re("^-0\\.0+$");
+    return re.match(s).hasMatch();
+}
+int Decimals(const QString& s) {
+    const int dot = s.indexOf('.');
+    return dot < 0 ? 0 : int(s.size()) - dot - 1;
+}
+
+// The reading lines (a time in the second cell) and the level lines (a number in the first cell
+// and six cells or more) of the tables that follow the captions "记录表" and "汇总表".
+void ReadWord(const QString& path, std::vector<Line>& detail, std::vector<Line>& summary, QStringList& all) {
+    docx::PackageReader package;
+    ASSERT_TRUE(package.Open(path.toStdString())) << path.toStdString();
+    QString caption;
+    for (const docx::BlockInfo& block : docx::ReadBody(package.Part("word/document.xml"))) {
+        if (!block.isTable) {
+            if (!block.text.empty())
+                caption = QString::fromStdString(block.text).trimmed();
+            continue;
+        }
+        for (const auto& row : block.table.rows) {
+            Line line;
+            for (const docx::CellInfo& cell : row)
+                line << QString::fromStdString(cell.text).trimmed();
+            all << line;
+            if (caption == "记录表" && line.size() > 2 && IsTime(line[1]))
+                detail.push_back(line);
+            static const QRegularExpression number("^\\d+$");
+            if (caption == "汇总表" && line.size() >= 6 && number.match(line[0]).hasMatch())
+                summary.push_back(line);
+        }
+    }
+}
+
+// The same from the spreadsheet: reading lines have a time in column B; level lines follow the
+// title "数据总表" until the next title.
+void ReadSheet(const QString& path, std::vector<Line>& detail, std::vector<Line>& summary, QStringList& all) {
+    platform::office::SheetReadBack back;
+    std::string error;
+    ASSERT_TRUE(platform::office::ReadFirstSheet(path.toStdString(), back, &error)) << error;
+    int lastRow = 0, lastCol = 0;
+    for (const auto& [at, text] : back.cells) {
+        lastRow = std::max(lastRow, at.first);
+        lastCol = std::max(lastCol, at.second);
+        all << QString::fromStdString(text);
+    }
+    bool inSummary = false;
+    for (int r = 1; r <= lastRow; ++r) {
+        Line line;
+        for (int c = 1; c <= lastCol; ++c)
+            line << QString::fromStdString(back.Text(r, c)).trimmed();
+        while (!line.isEmpty() && line.last().isEmpty())
+            line.removeLast();
+        if (line.size() == 1)
+            inSummary = line[0] == "数据总表";
+        static const QRegularExpression number("^\\d+$");
+        if (line.size() > 2 && IsTime(line[1]))
+            detail.push_back(line);
+        else if (inSummary && line.size() >= 6 && number.match(line[0]).hasMatch())
+            summary.push_back(line);
+    }
+}
+
+} // namespace
+
+class ReportNumbersJourney : public Journey {
+protected:
+    void TearDown() override {
+        QDesktopServices::unsetUrlHandler("file");
+        Journey::TearDown();
+    }
+};
+
+// Per test kind: a plate test in kPa whose zero readings stand below zero (raw readings before the
+// first level, averages that round to zero from below), a twelve-level compression test whose
+// last unloading level moves back by half a hundredth, and a self-balanced test with both gauge
+// groups. The view's detail lines, the report's reading lines and the report's summary are
+// compared; a view cell with three decimals stands for its value rounded to the report's two,
+// and the reports' "0" for the first raw reading's change is the view's 0.00.
+TEST_F(ReportNumbersJourney, ReportsCarryTheNumbersOfTheView) {
+    const char* fixtures[] = {"vz6/vz6_501_plate_kpa.qel", "vz6/vz6_501_12_levels.qel",
+                              "vz6/vz6_501_self_balanced.qel"};
+    ASSERT_TRUE(Start());
+    for (const char* fixture : fixtures) {
+        SCOPED_TRACE(fixture);
+        ui.Path(Copy(fixture));
+        ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+        ASSERT_TRUE(ActiveView());
+        CGridCtrl* grid = DetailGrid();
+        std::vector<Line> view;
+        for (int r = 2; r < grid->GetRowCount(); ++r)
+            if (IsTime(Text(grid, r, 1)))
+                view.push_back(Row(grid, r));
+        ASSERT_FALSE(view.empty());
+        for (CGridCtrl* g : {DetailGrid(), SummaryGrid()})
+            for (int r = 0; r < g->GetRowCount(); ++r)
+                for (const QString& cell : Row(g, r))
+                    EXPECT_FALSE(IsSignedZero(cell)) << "view line " << r;
+
+        ReportCatcher desktop;
+        QDesktopServices::setUrlHandler("file", &desktop, "open");
+        ui.Box(IDYES); // "是否显示一位小数?"
+        ASSERT_TRUE(Command(cmd::ID_EXPORT_WORD));
+        ASSERT_TRUE(Command(cmd::ID_EXPORT_EXCEL));
+        QDesktopServices::unsetUrlHandler("file");
+        ASSERT_FALSE(desktop.docx.isEmpty());
+        ASSERT_FALSE(desktop.xlsx.isEmpty());
+
+        for (const bool word : {true, false}) {
+            SCOPED_TRACE(word ? "word-processor report" : "spreadsheet report");
+            std::vector<Line> detail, summary;
+            QStringList all;
+            if (word)
+                ReadWord(desktop.docx, detail, summary, all);
+            else
+                ReadSheet(desktop.xlsx, detail, summary, all);
+            for (const QString& text : all)
+                EXPECT_FALSE(IsSignedZero(text)) << text.toStdString();
+
+            // Every reading line as the view shows it (the control load merged per level in
+            // the report, so from the time on).
+            ASSERT_EQ(detail.size(), view.size());
+            for (size_t i = 0; i < view.size(); ++i) {
+                const Line& v = view[i];
+                const Line& d = detail[i];
+                ASSERT_EQ(d.size(), v.size()) << "line " << i;
+                for (int c = 1; c < v.size(); ++c) {
+                    if (v[c].isEmpty() || v[c] == d[c])
+                        continue;
+                    bool vNumber = false, dNumber = false;
+                    const double a = v[c].toDouble(&vNumber), b = d[c].toDouble(&dNumber);
+                    const bool same = vNumber && dNumber &&
+                                      (a == b || (Decimals(v[c]) == 3 && Decimals(d[c]) == 2 &&
+                                                  std::fabs(a - b) <= 0.0051));
+                    EXPECT_TRUE(same) << "line " << i << " (" << v[1].toStdString() << ") column " << c
+                                         << ": view " << v[c].toStdString() << ", report "
+                                         << d[c].toStdString();
+                }
+            }
+
+            // Each level of the summary reads as the last reading line of that level: this
+            // level's and the cumulative displacement of each gauge group, in the order both
+            // tables give the groups.
+            std::vector<size_t> levelEnds;
+            for (size_t i = 0; i < view.size(); ++i) {
+                if (view[i][0].endsWith('Y'))
+                    continue;
+                if (i + 1 == view.size() || view[i + 1][0] != view[i][0])
+                    levelEnds.push_back(i);
+            }
+            ASSERT_EQ(summary.size(), levelEnds.size());
+            const int groups = (int(summary[0].size()) - 4) / 2;
+            for (size_t k = 0; k < summary.size(); ++k) {
+                const Line& d = detail[levelEnds[k]];
+                for (int g = 0; g < groups; ++g) {
+                    const int block = int(d.size()) - 3 * (groups - g);
+                    EXPECT_EQ(summary[k][4 + 2 * g].toStdString(), d[block + 2].toStdString()) << "level " << k + 1 << " group " << g;
+                    EXPECT_EQ(summary[k][5 + 2 * g].toStdString(), d[block + 1].toStdString()) << "level " << k + 1 << " group " << g;
+                }
+            }
+        }
+        ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    }
+}
+
+#include "test_journey_report_numbers.moc"
