@@ -220,14 +220,18 @@ void CReadingSimulator::PlanOrdinary() {
                 break;
         }
     } else {
-        float u = float(M - step);
+        // Whole-kN steps; a reference load of less than one kN a level has none (every level
+        // would repeat the maximum): its levels then fall by equal parts of it.
+        const bool wholeSteps = step > 0 || U <= 0;
+        const float fStep = wholeSteps ? float(step) : endL / float(U);
+        float u = wholeSteps ? float(M - step) : endL - fStep;
         for (int j = 1; j <= U; ++j) {
             if (j == U)
                 u = 0.0f;
             m_UnloadLoads.push_back(u);
             if (u < 0.0001f)
                 break;
-            u -= float(step);
+            u -= fStep;
         }
     }
     // 4. Readings and duration of each loading level.

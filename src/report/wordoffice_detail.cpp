@@ -161,7 +161,8 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
         case Kind::Load:
             return load(R.m_fLoad);
         case Kind::Jack:
-            return load(R.m_fPressure[col.index]);
+            // A jack without a load of its own in this row stays empty, as in the view.
+            return R.m_fPressure[col.index] <= NO_READING + 1.0f ? std::string() : load(R.m_fPressure[col.index]);
         case Kind::Gauge:
             return FormatDisp(R.m_fDisp[col.index], L.gaugeDec);
         default:

@@ -169,6 +169,7 @@ public:
     void FillDetailAverages(CGridCtrl* pGrid, int nRow, int nFirstCol, GridItem_Struct& item, bool bBoth);
     void FillPileTopAverages(CGridCtrl* pGrid, int nRow, int nFirstCol, GridItem_Struct& item);
     void FillRawDetailAverages(CGridCtrl* pGrid, int nRawRow, int nFirstCol, GridItem_Struct& item);
+    int GaugeDecimals(bool bBoth) const;
     void FillGaugeColumns(CGridCtrl* pGrid, GridItem_Struct& item, int nColBefore, bool bBoth);
     void FillPileTopColumns(CGridCtrl* pGrid, GridItem_Struct& item, int nColBefore);
     void FillRawGaugeColumns(CGridCtrl* pGrid, GridItem_Struct& item, int nColBefore);

@@ -204,6 +204,11 @@ void CQEL_VZIVView::RefreshDetailLive() {
     };
     // The gauge columns in the order the full refill lays them out: the upward (or upper) group,
     // then the downward (or lower), then the pile top; with one group that is channel order.
+    // Gauge readings with the decimals of the full refill.
+    const int gaugeDecimals = GaugeDecimals(both);
+    auto gaugeText = [&](float v) {
+        return gaugeDecimals == 2 ? F2(v) : view::FormatFloatText(v + 0.000052f, gaugeDecimals);
+    };
     std::vector<int> gauges;
     for (int dir : {0, 1, 2})
         for (int ch = 0; ch < 16; ++ch)
@@ -251,7 +256,7 @@ void CQEL_VZIVView::RefreshDetailLive() {
         const int r = n + 1;
         int k = 0;
         for (int ch : gauges)
-            put(r, B + k++, F2(row.m_fDisp[ch]));
+            put(r, B + k++, gaugeText(row.m_fDisp[ch]));
         front(n - 1);
     } else if (n > m_nLiveRowCount) {
         const auto& z = rec.m_vZtable;
@@ -271,7 +276,7 @@ void CQEL_VZIVView::RefreshDetailLive() {
             for (int i = 0; i < n; ++i) {
                 colour = colourAt(i, colour);
                 item.crFgClr = colour;
-                put(i + 2, B + k, F2(rec.m_vData[i].m_fDisp[ch]));
+                put(i + 2, B + k, gaugeText(rec.m_vData[i].m_fDisp[ch]));
             }
             ++k;
         }

@@ -51,6 +51,15 @@ void PutChars(CGridCtrl* grid, GridItem_Struct& item, int row, int col, const ch
     item.col = col;
     grid->SetItemLatin1(&item, text, n);
 }
+// A gauge reading with two or three decimals.
+void PutF2(CGridCtrl* grid, GridItem_Struct& item, int row, int col, float v);
+void PutFloat(CGridCtrl* grid, GridItem_Struct& item, int row, int col, float v, int decimals);
+void PutGauge(CGridCtrl* grid, GridItem_Struct& item, int row, int col, float v, int decimals) {
+    if (decimals == 3)
+        PutFloat(grid, item, row, col, v + 0.000052f, 3);
+    else
+        PutF2(grid, item, row, col, v);
+}
 // F2(v).
 void PutF2(CGridCtrl* grid, GridItem_Struct& item, int row, int col, float v) {
     char buf[32];
@@ -564,12 +573,19 @@ static std::vector<char> HiddenRows(const CQEL_VZIVDoc& doc, const RowVector& ro
     return hidden;
 }
 
+// Decimals of the gauge readings: those the reports print, three for a rock-foundation test set
+// to three decimals with one gauge group, two otherwise.
+int CQEL_VZIVView::GaugeDecimals(bool bBoth) const {
+    return bBoth || m_pDocument->IsHorizontalCyclicTest() ? 2 : m_pDocument->GetDisplacementDecimals();
+}
+
 void CQEL_VZIVView::FillGaugeColumns(CGridCtrl* pGrid, GridItem_Struct& item, int nColBefore, bool bBoth) {
     const CTestData& rec = m_pDocument->m_TestData;
     const auto& rows = rec.m_vData;
     const std::vector<char> hidden = HiddenRows(*m_pDocument, rows);
     const int first = 2 + int(rec.m_vRawData.size());
     const bool cyclic = m_pDocument->IsHorizontalCyclicTest();
+    const int dec = GaugeDecimals(bBoth);
     int k = 0;
     for (int dir : {0, 1}) {
         for (int ch = 0; ch < 16; ++ch) {
@@ -588,11 +604,10 @@ void CQEL_VZIVView::FillGaugeColumns(CGridCtrl* pGrid, GridItem_Struct& item, in
                         colour = kBlue;
                 }
                 item.crFgClr = colour;
-                PutF2(pGrid, item, r++, nColBefore + k, rows[i].m_fDisp[ch]);
+                PutGauge(pGrid, item, r++, nColBefore + k, rows[i].m_fDisp[ch], dec);
             }
         }
     }
-    (void)bBoth;
     if (IsSelfBalanced() && m_nPileTopChannels > 0)
         FillPileTopColumns(pGrid, item, nColBefore + k);
 }
@@ -612,6 +627,7 @@ void CQEL_VZIVView::FillPileTopColumns(CGridCtrl* pGrid, GridItem_Struct& item, 
 
 void CQEL_VZIVView::FillRawGaugeColumns(CGridCtrl* pGrid, GridItem_Struct& item, int nColBefore) {
     const CTestData& rec = m_pDocument->m_TestData;
+    const int dec = GaugeDecimals(rec.HasBothGroups());
     int k = 0;
     for (int dir : {0, 1}) {
         for (int ch = 0; ch < 16; ++ch) {
@@ -619,7 +635,7 @@ void CQEL_VZIVView::FillRawGaugeColumns(CGridCtrl* pGrid, GridItem_Struct& item,
                 continue;
             ++k;
             for (size_t p = 0; p < rec.m_vRawData.size(); ++p)
-                PutF2(pGrid, item, 2 + int(p), nColBefore + k, rec.m_vRawData[p].m_fDisp[ch]);
+                PutGauge(pGrid, item, 2 + int(p), nColBefore + k, rec.m_vRawData[p].m_fDisp[ch], dec);
         }
     }
     if (IsSelfBalanced() && m_nPileTopChannels > 0)

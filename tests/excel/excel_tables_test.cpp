@@ -121,6 +121,27 @@ TEST_F(ExcelTest, DetailMinutesFollowTheLoadIntervalsWithAndWithoutDbj) {
     EXPECT_EQ(minutes, (Texts{"5", "10", "20", "35"}));
 }
 
+// A jack whose load a row does not carry leaves its cell empty, as the view does, instead of the
+// marker (divided by the plate area in a kPa test); a carried load reads as always.
+TEST_F(ExcelTest, DetailJackLoadsThatARowLacksStayEmpty) {
+    UseChannel(0, '2');
+    doc->m_bNoExtraPressure = 0;
+    doc->m_bExtraPressureShown[0] = doc->m_bExtraPressureShown[1] = 1;
+    doc->m_InitSetDlg.m_nKp = 1;
+    doc->m_InitSetDlg.m_fBoardArea = 0.5f;
+    RowVector rows = {Row(100, "08:00:00", 100), Row(100, "08:05:00", 100)};
+    rows[0].m_fPressure[0] = rows[0].m_fPressure[1] = NO_READING;
+    rows[1].m_fPressure[0] = 50.0f;
+    rows[1].m_fPressure[1] = NO_READING;
+    OfficeExcel excel;
+    excel.Create();
+    ASSERT_EQ(excel.WriteDetailTable("sheet1", rows, DetailRowList(2), nullptr, nullptr, 1, doc.get()), 1);
+    const SheetReadBack back = ReadBack(excel);
+    EXPECT_EQ(RowTexts(back, 3, 5, 7), (Texts{"合力", "1#荷重", "2#荷重"}));
+    EXPECT_EQ(RowTexts(back, 4, 5, 7), (Texts{"200", "", ""}));
+    EXPECT_EQ(RowTexts(back, 5, 5, 7), (Texts{"200", "100", ""}));
+}
+
 TEST_F(ExcelTest, DetailLeadingRowsLeaveAnUnchosenColumnEmptyInPlace) {
     UseChannel(0, '2');
     doc->m_SavedData.m_vRawData = {Row(0, "07:50:00"), Row(0, "07:55:00")};

@@ -152,6 +152,34 @@ TEST(SheetPlan, LevelsTargetsAndUnloadingFollowTheScheme) {
     }
 }
 
+// Unloading runs down from the maximum to 0 in the scheme's number of levels, each below the
+// one before, whatever the maximum: also one of fewer kN than levels.
+TEST(SheetPlan, UnloadingLevelsFallStrictlyFromTheMaximumToZero) {
+    struct Case {
+        float max;
+        int levels;
+    } cases[] = {{1005, 5}, {1005, 4}, {1003, 3}, {7, 5}, {3, 5}, {4.5f, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.max) + " kN in " + std::to_string(c.levels));
+        CQEL_VZIVDoc doc;
+        ManualDoc(doc);
+        CDataSetDlg& s = doc.m_DataSetDlg;
+        s.m_nLoadMode = 0; // increasing levels: the last is the maximum
+        s.m_nLoadGread = 3;
+        s.m_fFirstLoad = c.max / 3;
+        s.m_fMaxLoad = c.max;
+        s.m_nUnloadGread = c.levels;
+        runctl::CReadingSimulator sim(QDateTime(QDate(2026, 12, 12), QTime(8, 0, 0)), &doc);
+        sim.MakeTimes();
+        const auto& u = sim.m_UnloadLoads;
+        ASSERT_EQ(int(u.size()), c.levels);
+        EXPECT_LT(u.front(), c.max);
+        for (size_t j = 1; j < u.size(); ++j)
+            EXPECT_LT(u[j], u[j - 1]) << j;
+        EXPECT_EQ(u.back(), 0.0f);
+    }
+}
+
 TEST(SheetPlan, MaximumLevelIntervalsFastMethodAndTheReadingBound) {
     CQEL_VZIVDoc doc;
     ManualDoc(doc);

@@ -25,11 +25,13 @@ protected:
         runctl::SetSheetSeed(std::nullopt);
         Journey::TearDown();
     }
-    // 手动记录 with integer loads, the wizard finished on its scheme page after `onScheme`.
-    template <class F> void NewManualRecord(F onScheme) {
+    // 手动记录 of test `number` with integer loads, the wizard finished on its scheme page after
+    // `onScheme`.
+    template <class F> void NewManualRecord(const char* number, F onScheme) {
         ui.Box(IDYES); // "荷载值是否显示整数?"
-        ui.Dialog([onScheme](CDialog& dlg) mutable {
+        ui.Dialog([number, onScheme](CDialog& dlg) mutable {
             auto& wizard = static_cast<CWizard&>(dlg);
+            wizard.Page(1)->SetDlgItemText(1001, QString::fromUtf8(number));
             wizard.GetDlgItem(1003)->Click(); // 下一步: the loading scheme
             onScheme(*wizard.Page(2));
             wizard.GetDlgItem(1004)->Click(); // 完成
@@ -54,7 +56,7 @@ protected:
 // fills the sheet exactly as the Edit menu's command does: the command is then greyed in both.
 TEST_F(ManualRecordJourney, RightClickMenuGeneratesTheSheet) {
     ASSERT_TRUE(Start());
-    ASSERT_NO_FATAL_FAILURE(NewManualRecord([](CDialog&) {}));
+    ASSERT_NO_FATAL_FAILURE(NewManualRecord("M1", [](CDialog&) {}));
     CQEL_VZIVDoc* doc = ActiveDoc();
     ASSERT_TRUE(IsEnabled(ID_START_GENERATE));
     runctl::SetSheetSeed(7u);
@@ -74,4 +76,71 @@ TEST_F(ManualRecordJourney, RightClickMenuGeneratesTheSheet) {
     offered = true;
     ActiveView()->OnGridPopupMenu(QPoint(20, 20));
     EXPECT_FALSE(offered) << "a generated sheet offers no second generation";
+}
+
+// The road of a field engineer: a 10-level scheme up to 1005 kN, 开始生成 from the Edit menu, the
+// sheet's levels those of the scheme, File > Save (as) and Close without a question, opened
+// again the same; a second sheet closed unsaved asks to be saved.
+TEST_F(ManualRecordJourney, GeneratedSheetFollowsTheSchemeSurvivesSaveAndAsksWhenClosedUnsaved) {
+    ASSERT_TRUE(Start());
+    QStringList unloadTexts;
+    ASSERT_NO_FATAL_FAILURE(NewManualRecord("S1", [&](CDialog& scheme) {
+        scheme.SetDlgItemText(1605, "10"); // 加载分级
+        scheme.SetDlgItemText(1595, "1005");
+        scheme.SetDlgItemText(1594, "5"); // 卸载分级
+        for (int id = 1564; id <= 1573; ++id)
+            if (!scheme.GetDlgItemText(id).isEmpty())
+                unloadTexts << scheme.GetDlgItemText(id);
+    }));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    std::vector<float> schemeLoads;
+    for (float v : doc->m_DataSetDlg.m_fCustomLoad)
+        if (v >= 0)
+            schemeLoads.push_back(v);
+    ASSERT_EQ(schemeLoads.back(), 1005.0f);
+    EXPECT_FALSE(IsEnabled(cmd::ID_FILE_SAVE)) << "nothing to save before the sheet exists";
+    ASSERT_TRUE(Command(ID_START_GENERATE));
+    EXPECT_FALSE(IsEnabled(ID_START_GENERATE));
+    EXPECT_TRUE(IsEnabled(cmd::ID_FILE_SAVE));
+
+    // The summary: the scheme's loading levels, then its unloading levels as the scheme shows them.
+    const auto& z = doc->m_TestData.m_vZtable;
+    ASSERT_EQ(z.size(), schemeLoads.size() + size_t(unloadTexts.size()));
+    for (size_t i = 0; i < schemeLoads.size(); ++i)
+        EXPECT_NEAR(z[i].m_fLoad, schemeLoads[i], 0.01f) << i;
+    EXPECT_EQ(SummaryLoads().mid(int(schemeLoads.size())), unloadTexts);
+
+    QStringList summary, detail;
+    for (int r = 0; r < SummaryGrid()->GetRowCount(); ++r)
+        summary << Row(SummaryGrid(), r).join('|');
+    for (int r = 0; r < DetailGrid()->GetRowCount(); ++r)
+        detail << Row(DetailGrid(), r).join('|');
+    const QString path = Home() + "S1.QEL";
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+    ASSERT_TRUE(QFileInfo(path).isFile()) << ui.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE)); // saved: no question
+    Pump();
+    EXPECT_FALSE(ActiveDoc());
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    Pump();
+    ASSERT_TRUE(ActiveDoc());
+    QStringList summaryAgain, detailAgain;
+    for (int r = 0; r < SummaryGrid()->GetRowCount(); ++r)
+        summaryAgain << Row(SummaryGrid(), r).join('|');
+    for (int r = 0; r < DetailGrid()->GetRowCount(); ++r)
+        detailAgain << Row(DetailGrid(), r).join('|');
+    EXPECT_EQ(summaryAgain, summary);
+    EXPECT_EQ(detailAgain, detail);
+
+    // A second sheet, not saved: closing it asks.
+    ASSERT_NO_FATAL_FAILURE(NewManualRecord("S2", [](CDialog&) {}));
+    ASSERT_TRUE(Command(ID_START_GENERATE));
+    const int asked = ui.Texts().size();
+    ui.Box(IDNO);
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    Pump();
+    ASSERT_GT(ui.Texts().size(), asked);
+    EXPECT_EQ(ui.Texts().last(), QStringLiteral("是否保存实验编号为:S2 的手动记录文件?"));
 }

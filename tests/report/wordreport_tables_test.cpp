@@ -443,6 +443,35 @@ TEST_F(ReportTest, DetailTableIntervalsMergedControlLoadsAndNotes) {
     EXPECT_EQ(t.rows[6][0].vmerge, 0);
 }
 
+// A jack whose load a row does not carry leaves its cell empty, as the view does; a carried load
+// reads as always.
+TEST_F(ReportTest, DetailTableJackLoadsThatARowLacksStayEmpty) {
+    FourReadings(*m_doc);
+    UseChannels({1}, "2");
+    m_doc->m_DataSetDlg.m_CheckTime = 0;
+    m_doc->m_DataSetDlg.m_CheckP = 0;
+    m_doc->m_bNoExtraPressure = 0;
+    m_doc->m_bExtraPressureShown[0] = m_doc->m_bExtraPressureShown[1] = 1;
+    for (Data_Struct& row : m_doc->m_TestData.m_vData)
+        row.m_fPressure[0] = row.m_fPressure[1] = NO_READING;
+    m_doc->m_TestData.m_vData[3].m_fPressure[0] = 200.0f;
+    PrintInfo_Struct& ps = m_view->m_ps;
+    ps.m_PrintDetailTableKongZai = ps.m_PrintDetailTableInterval = ps.m_PrintDetailTableHeZai = 1;
+    ps.m_PrintDetailTableRemark = 0;
+    ps.m_PrintDetailTableTime = ps.m_PrintDetailTableTotle = ps.m_PrintDetailTableLevel = 0;
+    m_view->SetupPrintHead(MakeHead(1));
+    const CTestData& rec = m_doc->m_TestData;
+    CWordOffice w;
+    ASSERT_EQ(w.Create(""), 1);
+    ASSERT_TRUE(w.WriteDetailTable("记录表", rec.m_vData, rec.m_vXtable, rec.m_bChannelUsed,
+                                   rec.m_cChannelCode, m_view.get(), m_doc.get()));
+    Report r = Save(w, "jacks.docx");
+    const docx::TableInfo& t = *r.Tables().at(0);
+    EXPECT_EQ(RowTexts(t, 2), (std::vector<std::string>{"", "", "合力", "1#荷重", "2#荷重", "表1"}));
+    EXPECT_EQ(RowTexts(t, 3), (std::vector<std::string>{"200", "0", "201", "", "", "1.00"}));
+    EXPECT_EQ(RowTexts(t, 6), (std::vector<std::string>{"400", "0", "401", "200", "", "3.00"}));
+}
+
 TEST_F(ReportTest, DetailTableUnderDbjStandardAndWithRawRowsFirst) {
     FourReadings(*m_doc);
     UseChannels({1}, "2");

@@ -160,6 +160,27 @@ TEST(ViewDetailTable, RowsShowLoadsTimesIntervalsAndUnloadingInRed) {
     EXPECT_EQ(s->GetItemFgColour(4, 1), blue);
 }
 
+// Gauge readings take the decimals the reports print them with: three only for a rock-foundation
+// test whose sensors are set to three decimals, two for any other test whatever its stored setting.
+TEST(ViewDetailTable, GaugeReadingsShowTheDecimalsTheReportsPrint) {
+    const struct {
+        int type, decimals;
+        const char* text;
+    } cases[] = {{9, 3, "1.047"}, {9, 2, "1.05"}, {0, 3, "1.05"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " with " + std::to_string(c.decimals));
+        auto doc = MakeDoc(2, kLevels);
+        doc->m_InitSetDlg.m_nExpType = c.type;
+        doc->m_SensorSetDlg.m_nDecimals = c.decimals;
+        doc->m_TestData.m_vData[0].m_fDisp[0] = 1.047f;
+        doc->m_TestData.RebuildTables();
+        auto view = MakeView(*doc);
+        EXPECT_EQ(T(view->m_pGridDetail, 2, 5), QString::fromLatin1(c.text));
+        EXPECT_EQ(T(view->m_pGridDetail, 3, 5), c.decimals == 3 && c.type == 9 ? QStringLiteral("1.000")
+                                                                                : QStringLiteral("1.00"));
+    }
+}
+
 TEST(ViewDetailTable, OneDecimalDocumentAndEmptyRecord) {
     auto doc = MakeDoc(2, kLevels);
     doc->m_nVZ6Mode = 1;
