@@ -13,6 +13,8 @@
 
 // A channel without a value (bit pattern 0xC5D05000).
 inline constexpr float NO_READING = -6666.0f;
+// Whether a value is the no-reading marker (a channel without a value of its own).
+inline constexpr bool IsNoReading(float v) { return v <= NO_READING + 1.0f; }
 
 // One reading row.
 struct Data_Struct {

@@ -178,7 +178,7 @@ int OfficeExcel::WriteDetailTable(std::string sheet, RowVector rows, DetailRowLi
             int m = 0;
             for (int j = 0; j < 8; ++j)
                 if (doc.m_bExtraPressureShown[j]) // a jack without a load of its own stays empty
-                    cell(r, c0 + 1 + m++, row.m_fPressure[j] <= NO_READING + 1.0f
+                    cell(r, c0 + 1 + m++, IsNoReading(row.m_fPressure[j])
                                               ? std::string()
                                               : LoadText(row.m_fPressure[j], divisor, LD));
         }

@@ -162,7 +162,7 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
             return load(R.m_fLoad);
         case Kind::Jack:
             // A jack without a load of its own in this row stays empty, as in the view.
-            return R.m_fPressure[col.index] <= NO_READING + 1.0f ? std::string() : load(R.m_fPressure[col.index]);
+            return IsNoReading(R.m_fPressure[col.index]) ? std::string() : load(R.m_fPressure[col.index]);
         case Kind::Gauge:
             return FormatDisp(R.m_fDisp[col.index], L.gaugeDec);
         default:

@@ -138,7 +138,7 @@ void CQEL_VZIVView::ReadBack() {
         for (size_t k = 0; k < cols.cells.size(); ++k) {
             const int cell = cols.cells[k];
             const float v = row.m_fPressure[cell];
-            const QString filled = v <= NO_READING + 1.0f ? QString() : Q(FormatFloat(v / A, D));
+            const QString filled = IsNoReading(v) ? QString() : Q(FormatFloat(v / A, D));
             const QString text = grid->GetItemText(r, cols.load + 1 + int(k));
             if (text != filled) {
                 row.m_fPressure[cell] = ToFloat(text) * A;

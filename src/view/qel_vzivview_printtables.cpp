@@ -359,7 +359,7 @@ void CQEL_VZIVView::BuildRecordTable() {
             Put(g, item, r, c++, Q(FormatFloat(row.m_fLoad / A, Dd)));
         for (int k : cells) {
             const float v = row.m_fPressure[k];
-            Put(g, item, r, c++, v <= NO_READING + 1.0f ? QString() : Q(FormatFloat(v / A, Dd)));
+            Put(g, item, r, c++, IsNoReading(v) ? QString() : Q(FormatFloat(v / A, Dd)));
         }
         // Gauges.
         for (int k = 0; k < G; ++k) {

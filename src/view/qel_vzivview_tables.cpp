@@ -805,7 +805,7 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
                     // A load cell without a value shows an empty cell, not the marker.
                     const float v = row.m_fPressure[cell];
                     Put(grid, item, r, c++,
-                        v <= NO_READING + 1.0f ? QString() : view::FormatFloatText(v / A, Dd));
+                        IsNoReading(v) ? QString() : view::FormatFloatText(v / A, Dd));
                 }
         item.row = r;
         FillDetailAverages(grid, i, l.B + l.G, item, l.bBoth);
