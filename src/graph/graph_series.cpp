@@ -97,8 +97,11 @@ bool CGraph::AdoptSiblingSeries(const SeriesInputs& in) {
     const QWidget* parent = parentWidget();
     if (!parent)
         return false;
-    for (const CGraph* g : parent->findChildren<const CGraph*>(Qt::FindDirectChildrenOnly)) {
-        if (g == this || !g->m_bSeriesCurrent || !(g->m_SeriesInputs == in))
+    // The class carries no meta-object of its own: a typed child search would take every widget
+    // of the parent for a pane, so each child is tested by its dynamic type.
+    for (const QObject* child : parent->children()) {
+        const auto* g = dynamic_cast<const CGraph*>(child);
+        if (!g || g == this || !g->m_bSeriesCurrent || !(g->m_SeriesInputs == in))
             continue;
         m_QsSeries = g->m_QsSeries;
         m_LevelSeries = g->m_LevelSeries;

@@ -23,6 +23,7 @@
 // - Every journey starts in an empty program folder of its own, Chinese interface.
 #include "scripted.h"
 
+#include <QElapsedTimer>
 #include <QKeySequence>
 #include <QString>
 #include <QStringList>
@@ -92,6 +93,17 @@ protected:
     QString Copy(const QString& relative, const QString& name = QString());
     // Lets the event loop run for `ms` milliseconds (posted events, timers, deferred deletes).
     static void Pump(int ms = 0);
+    // Lets the program run until `done` holds (false when `ms` of real time passed first).
+    template <class F> static bool RunUntil(F done, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > ms)
+                return false;
+            Pump(5);
+        }
+        return true;
+    }
 
     // ---- Commands ----
     // The enabled state the user sees: the menu item's (its pop-up's update handlers run as

@@ -363,17 +363,6 @@ protected:
         platform::InstallClock(std::make_shared<platform::ScaledClock>(kRunScale));
         return done;
     }
-    // Lets the program run until `done` holds (false when `ms` of real time passed first).
-    template <class F> static bool RunUntil(F done, int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > ms)
-                return false;
-            Pump(5);
-        }
-        return true;
-    }
     // A running test of the custom standard on the box simulator over wired networking: up to
     // `max` kN in levels of 100 kN, a reading every minute, levels advancing by themselves. Null
     // (after the failure) when it did not start.

@@ -134,7 +134,8 @@ TEST_F(OpenJourney, SecondTestComesInFrontMaximisedAndTileShowsBoth) {
     // of its own over the view), the main window's title names this test only.
     auto expectInFront = [&](CChildFrame* f, const QString& name) {
         SCOPED_TRACE(name.toStdString());
-        Pump(50);
+        // The layout settles within some event-loop rounds (more on a loaded machine).
+        RunUntil([&] { return f->isMaximized() && f->widget()->geometry() == f->rect(); }, 3000);
         EXPECT_EQ(ActiveFrame(), f) << "the new test is the active window";
         EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), f) << "and in front";
         EXPECT_TRUE(f->isMaximized());

@@ -82,16 +82,6 @@ protected:
         m_box.End();
         platform::InstallClock(nullptr);
     }
-    template <class F> static bool RunUntil(F done, int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > ms)
-                return false;
-            Pump(5);
-        }
-        return true;
-    }
     // Network > wired on the box simulator's terminal, under a clock ten times slower than the
     // run's: the probe of the box then waits long enough for a simulator on a busy machine.
     bool NetworkTheBox() {
