@@ -1090,6 +1090,7 @@ TEST_F(FieldTestJourney, RecoveredTestRegisteredAgainSendsTheServerNoReadingTwic
     ASSERT_TRUE(QFile::copy(copy, autosave));
     m_box.Signal(SIGCONT);
     const int sentBefore = int(ServerEvents().filter("reading ").size());
+    const int eventsBefore = int(ServerEvents().size());
 
     // 恢复工程 on the free box with the autosave file; registered again, the server takes it.
     ui.Dialog(IDOK);
@@ -1115,6 +1116,8 @@ TEST_F(FieldTestJourney, RecoveredTestRegisteredAgainSendsTheServerNoReadingTwic
             readings << e;
     EXPECT_GT(readings.size(), sentBefore) << "the continued test's readings";
     EXPECT_EQ(ServerEvents().count("start R7"), 1) << m_events.join('\n').toStdString();
+    EXPECT_EQ(ServerEvents().mid(eventsBefore).filter("start R7").size(), 0)
+        << "the continued test sends no start, not even the first one again";
     EXPECT_EQ(ServerEvents().count("end R7"), 1);
     std::vector<int> seconds;
     for (const QString& r : readings)

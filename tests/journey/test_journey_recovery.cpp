@@ -172,7 +172,17 @@ TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
     // What the running window shows once its refresh has taken the last reading.
     const QString lastTime = QString::fromStdString(before.back().m_strTime).right(8);
     ASSERT_TRUE(RunUntil([&] { return Text(DetailGrid(), 1 + int(before.size()), 1) == lastTime; }, 3000));
-    const ShownTables running = Shown(DetailGrid(), SummaryGrid(), int(before.size()));
+    ShownTables running = Shown(DetailGrid(), SummaryGrid(), int(before.size()));
+    bool liveRowShown = false;
+    {
+        auto lock = doc->m_TestData.Lock();
+        liveRowShown = doc->m_TestData.HasLiveRow();
+    }
+    if (liveRowShown && !running.rowsPerLoadCell.empty()) {
+        // The newest reading between two scheduled ones was shown as the level's last line and
+        // counted in its minutes; it is no recorded reading, so a recovered test has no such line.
+        running.rowsPerLoadCell.back() -= 1;
+    }
     const QString autosave = QString::fromStdString(CFileORG::AutosavePath("R7"));
     ASSERT_TRUE(QFileInfo(autosave).isFile()) << autosave.toStdString();
     const QString copy = QDir(Home()).filePath("lost.org");
@@ -220,7 +230,21 @@ TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
     // durations from the readings' times (shown in whole minutes until the test runs again).
     const ShownTables recovered = Shown(DetailGrid(), SummaryGrid(), int(before.size()));
     EXPECT_EQ(recovered.rowsPerLoadCell, running.rowsPerLoadCell);
-    EXPECT_EQ(recovered.levels, running.levels);
+    // Loads and displacements as shown. The running window counts a level's minutes from its
+    // readings' times, rounded up (a reading late by a second on a busy machine, or the newest
+    // reading between two scheduled ones, adds one); the recovered one counts the scheduled
+    // minutes of its readings until the test runs again.
+    ASSERT_EQ(recovered.levels.size(), running.levels.size());
+    for (size_t k = 0; k < running.levels.size(); ++k) {
+        const std::vector<float>& r = running.levels[k];
+        const std::vector<float>& v = recovered.levels[k];
+        EXPECT_EQ(v[0], r[0]) << "level " << k;
+        EXPECT_EQ(v[3], r[3]) << "level " << k;
+        EXPECT_EQ(v[4], r[4]) << "level " << k;
+        EXPECT_GE(r[1], v[1]) << "level " << k;
+        EXPECT_LE(r[1], v[1] + 1) << "level " << k;
+        EXPECT_GE(r[2], v[2]) << "level " << k;
+    }
 
     // Start: the test goes on to its end.
     ASSERT_TRUE(StartRunAdvancingByItself(true, true));

@@ -218,6 +218,11 @@ std::vector<uint8_t> Server::Handle(const std::vector<uint8_t>& p, bool& answer)
         ++t.nRegistrations;
         break;
     case gprs::kStart:
+        // A start sent again because its answer came late is the same packet: a repeat.
+        if (t.nStarts > 0 && t.startPacket == p) {
+            m_events.push_back("repeat start " + pile);
+            break;
+        }
         m_events.push_back("start " + pile);
         ++t.nStarts;
         t.dStartDate = F64(&p[62]);
