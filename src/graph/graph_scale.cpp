@@ -360,16 +360,23 @@ bool CGraph::AutoScale() {
         else
             m_fYMax = std::trunc(std::ceil(m_fYMax / 5.0f)) * 5.0f;
     }
-    // The level curves run one way from the zero line (downward settlement, upward uplift), and
-    // the range above covers magnitudes only: readings on the other side of zero (gauges that
-    // rose, raw readings before the first level) would fall beyond the load axis, outside the
-    // plot. The axis then begins below 0 by whole labelled divisions, so that 0 keeps a label
-    // and the maximum stays where it was.
-    if (bRan && m_fYMin == 0.0f && m_nDirection != 2 && !IsReversedView() &&
-        (nSlot == IDC_CURVE_QS || (nSlot == IDC_CURVE_SLGQ && !bHorizontal))) {
+    // The settlement curves run one way from the zero line (downward settlement, upward uplift),
+    // and the range above covers magnitudes only: readings on the other side of zero (gauges
+    // that rose, raw readings before the first level) would fall beyond the load or time axis,
+    // outside the plot. The axis then begins below 0 by whole labelled divisions, so that 0 keeps
+    // a label and the maximum stays where it was.
+    const std::vector<Dot_Struct>* drawn = nullptr;
+    if (nSlot == IDC_CURVE_QS)
+        drawn = &m_QsSeries;
+    else if (nSlot == IDC_CURVE_SLGQ && !bHorizontal)
+        drawn = &m_LevelSeries;
+    else if (nSlot == IDC_CURVE_SLGT ||
+             (nSlot == IDC_CURVE_ST && !(nTabs == 4 && nExpType == 3 && !m_EquivalentSeries.empty())))
+        drawn = &m_TimeSeries;
+    if (bRan && drawn && m_fYMin == 0.0f && m_nDirection != 2 && !IsReversedView()) {
         float low = 0.0f;
-        for (const Dot_Struct& d : nSlot == IDC_CURVE_QS ? m_QsSeries : m_LevelSeries)
-            if (usable(d) && std::isfinite(d.y))
+        for (const Dot_Struct& d : *drawn)
+            if (usable(d) && std::isfinite(d.y) && d.x != kNoReadingMinute)
                 low = std::min(low, d.y);
         if (low < 0.0f) {
             const int D = m_nDivisions;

@@ -154,9 +154,9 @@ static void MakePlateRising(CQEL_VZIVDoc& doc) {
                {0, 5, 0, 5, 0, 5, 0, 5, 0, 15});
 }
 
-// Settlement grows away from the load axis (downward in the settlement form, upward in the uplift
-// form); a value on the other side of zero is drawn on the other side of the zero line and still
-// inside the settlement axis, and zero keeps a labelled division.
+// Settlement grows away from the load or time axis (downward in the settlement form, upward in the
+// uplift form); a value on the other side of zero is drawn on the other side of the zero line and
+// still inside the settlement axis, and zero keeps a labelled division.
 TEST(CurveRenderFrame, ReadingsBelowZeroLieBeyondTheZeroLineInsideThePlot) {
     CQEL_VZIVDoc doc;
     MakePlateRising(doc);
@@ -164,7 +164,8 @@ TEST(CurveRenderFrame, ReadingsBelowZeroLieBeyondTheZeroLineInsideThePlot) {
     view.doc = &doc;
     struct Case {
         int slot, direction;
-    } cases[] = {{IDC_CURVE_QS, 0}, {IDC_CURVE_QS, 1}, {IDC_CURVE_SLGQ, 0}, {IDC_CURVE_SLGQ, 1}};
+    } cases[] = {{IDC_CURVE_QS, 0},   {IDC_CURVE_QS, 1},   {IDC_CURVE_SLGQ, 0}, {IDC_CURVE_SLGQ, 1},
+                 {IDC_CURVE_SLGT, 0}, {IDC_CURVE_SLGT, 1}, {IDC_CURVE_ST, 0},   {IDC_CURVE_ST, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "slot " << c.slot << " direction " << c.direction);
         auto g = MakeCurve(view, c.slot);
@@ -173,7 +174,9 @@ TEST(CurveRenderFrame, ReadingsBelowZeroLieBeyondTheZeroLineInsideThePlot) {
         const QImage& image = g->GetScreenImage();
         const GraphRect rc = g->m_rcPlot;
         const bool up = c.direction == 1;
-        const std::vector<Dot_Struct>& series = c.slot == IDC_CURVE_QS ? g->m_QsSeries : g->m_LevelSeries;
+        const std::vector<Dot_Struct>& series = c.slot == IDC_CURVE_QS     ? g->m_QsSeries
+                                                : c.slot == IDC_CURVE_SLGQ ? g->m_LevelSeries
+                                                                           : g->m_TimeSeries;
         ASSERT_FALSE(series.empty());
         ASSERT_LT(series.front().y, 0.0f);
         ASSERT_GT(g->m_fYSpan, 0.0f);
@@ -185,18 +188,19 @@ TEST(CurveRenderFrame, ReadingsBelowZeroLieBeyondTheZeroLineInsideThePlot) {
         const int y0 = g->MapDispY(rc, 0.0f, up);
         for (const Dot_Struct& p : series) {
             const int y = g->MapDispY(rc, p.y, up);
-            const int x = g->MapLoadX(rc, p.x);
-            EXPECT_GE(y, std::min(axisNear, axisFar)) << p.x << " kN, " << p.y << " mm";
-            EXPECT_LE(y, std::max(axisNear, axisFar)) << p.x << " kN, " << p.y << " mm";
-            // Away from the load axis is settlement; toward it, below zero.
+            EXPECT_GE(y, std::min(axisNear, axisFar)) << p.x << ", " << p.y << " mm";
+            EXPECT_LE(y, std::max(axisNear, axisFar)) << p.x << ", " << p.y << " mm";
+            // Away from the load or time axis is settlement; toward it, below zero.
             const int away = up ? y0 - y : y - y0;
             if (p.y < 0.0f) {
                 EXPECT_LT(away, 0) << p.y << " mm";
             } else if (p.y > 0.0f) {
                 EXPECT_GT(away, 0) << p.y << " mm";
             }
-            if (c.slot == IDC_CURVE_QS)
-                EXPECT_NE(image.pixelColor(x, y), QColor(Qt::white)) << p.x << " kN drawn there";
+            if (c.slot == IDC_CURVE_QS) {
+                EXPECT_NE(image.pixelColor(g->MapLoadX(rc, p.x), y), QColor(Qt::white))
+                    << p.x << " kN drawn there";
+            }
         }
     }
 }
