@@ -321,6 +321,9 @@ public:
     float m_fLgXMin = 0.0f;
     float m_fYMax = 0.0f;
     float m_fYMin = 0.0f;
+    // The minimum that the automatic scaling took below 0 so that settlements on the other side
+    // of the zero line stay inside the plot; 0 when it took none.
+    float m_fAutoYMin = 0.0f;
     bool m_bFixedAxis = false;
     bool m_bUserAxis = false;
     int m_nDirection = 1;

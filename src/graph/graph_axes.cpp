@@ -174,9 +174,12 @@ void CGraph::DrawMarks(QPainter& dc, GraphRect rc, bool bBoth) {
     const int mid = rc.top + rc.Height() / 2;
     const int dec = pDoc->IsVZ6Mode() ? 1 : 0;
     const bool kpa = pDoc->m_InitSetDlg.m_nKp != 0;
+    const double zeroShift = m_fAutoYMin != 0.0f && m_fYMin == m_fAutoYMin ? m_fAutoYMin : 0.0;
     for (const Mark_Struct& m : m_Marks) {
         int x = rc.left + Trunc(Div(Div(m.fLoad, m_fLoadDivisor) * m_nAxisLenX, m_fXMax));
-        const double d = Div(m_nAxisLenY * static_cast<double>(m.fDisp), m_fYSpan);
+        // Measured from the axis origin; a minimum that the automatic scaling took below 0 moves
+        // the zero line, and the mark moves with it.
+        const double d = Div(m_nAxisLenY * (static_cast<double>(m.fDisp) - zeroShift), m_fYSpan);
         std::vector<int> ys;
         int axisY = rc.top;
         float fShownLoad = m.fLoad;

@@ -245,6 +245,10 @@ bool CGraph::AutoScale() {
     }
     if (!m_pRecord)
         return false;
+    // A minimum that an earlier automatic scaling took below 0 is chosen again from the data.
+    if (m_fAutoYMin != 0.0f && m_fYMin == m_fAutoYMin)
+        m_fYMin = 0.0f;
+    m_fAutoYMin = 0.0f;
 
     // A raw gauge without a value takes no part in the range.
     const bool bSkipNoReading = m_nSensor >= 0 && m_nSensor <= 15;
@@ -355,6 +359,35 @@ bool CGraph::AutoScale() {
             m_fYMax = 40.0f;
         else
             m_fYMax = std::trunc(std::ceil(m_fYMax / 5.0f)) * 5.0f;
+    }
+    // The settlement curves run one way from the zero line (downward settlement, upward uplift),
+    // and the range above covers magnitudes only: readings on the other side of zero (gauges
+    // that rose, raw readings before the first level) would fall beyond the load or time axis,
+    // outside the plot. The axis then begins below 0 by whole labelled divisions, so that 0 keeps
+    // a label and the maximum stays where it was.
+    const std::vector<Dot_Struct>* drawn = nullptr;
+    if (nSlot == IDC_CURVE_QS)
+        drawn = &m_QsSeries;
+    else if (nSlot == IDC_CURVE_SLGQ && !bHorizontal)
+        drawn = &m_LevelSeries;
+    else if (nSlot == IDC_CURVE_SLGT ||
+             (nSlot == IDC_CURVE_ST && !(nTabs == 4 && nExpType == 3 && !m_EquivalentSeries.empty())))
+        drawn = &m_TimeSeries;
+    if (bRan && drawn && m_fYMin == 0.0f && m_nDirection != 2 && !IsReversedView()) {
+        float low = 0.0f;
+        for (const Dot_Struct& d : *drawn)
+            if (usable(d) && std::isfinite(d.y) && d.x != kNoReadingMinute)
+                low = std::min(low, d.y);
+        if (low < 0.0f) {
+            const int D = m_nDivisions;
+            float yMin = -std::ceil(-low / 0.5f) * 0.5f;
+            for (int k = 1; k < D; ++k)
+                if (m_fYMax > 0.0f && static_cast<float>(k) * m_fYMax >= -low * static_cast<float>(D - k)) {
+                    yMin = -static_cast<float>(k) * m_fYMax / static_cast<float>(D - k);
+                    break;
+                }
+            m_fYMin = m_fAutoYMin = yMin;
+        }
     }
     m_fYSpan = m_fYMax - m_fYMin;
     if (m_fYSpan < 0.001f)

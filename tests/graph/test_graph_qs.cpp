@@ -140,3 +140,108 @@ TEST(CurveRenderFrame, EquivalentCurveDrawsItsPointsDownward) {
     const int y = 100 + static_cast<int>((p.y - g->m_fYMin) * g->m_nAxisLenY / g->m_fYSpan);
     EXPECT_NE(image.pixelColor(x, y), QColor(Qt::white));
 }
+
+// A shallow plate test in kPa (plate of 0.5 m²) whose gauges stand below zero at first: raw
+// readings before the first level and a first level where the plate rose, then settlement.
+// Level ends: 0 kN -0.30, 50 kN -0.15, 100 kN 0.60, 150 kN 2.10, unloaded to 0 kN 1.70 mm.
+static void MakePlateRising(CQEL_VZIVDoc& doc) {
+    doc.m_InitSetDlg.m_nExpType = 5;
+    doc.m_InitSetDlg.m_nKp = 1;
+    doc.m_InitSetDlg.m_fBoardArea = 0.5f;
+    doc.m_nScale = 1;
+    FillRecord(doc, {0, 0, 50, 50, 100, 100, 150, 150, 0, 0},
+               {-0.40f, -0.30f, -0.20f, -0.15f, 0.40f, 0.60f, 1.80f, 2.10f, 1.90f, 1.70f},
+               {0, 5, 0, 5, 0, 5, 0, 5, 0, 15});
+}
+
+// Settlement grows away from the load or time axis (downward in the settlement form, upward in the
+// uplift form); a value on the other side of zero is drawn on the other side of the zero line and
+// still inside the settlement axis, and zero keeps a labelled division.
+TEST(CurveRenderFrame, ReadingsBelowZeroLieBeyondTheZeroLineInsideThePlot) {
+    CQEL_VZIVDoc doc;
+    MakePlateRising(doc);
+    FakeView view;
+    view.doc = &doc;
+    struct Case {
+        int slot, direction;
+    } cases[] = {{IDC_CURVE_QS, 0},   {IDC_CURVE_QS, 1},   {IDC_CURVE_SLGQ, 0}, {IDC_CURVE_SLGQ, 1},
+                 {IDC_CURVE_SLGT, 0}, {IDC_CURVE_SLGT, 1}, {IDC_CURVE_ST, 0},   {IDC_CURVE_ST, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "slot " << c.slot << " direction " << c.direction);
+        auto g = MakeCurve(view, c.slot);
+        g->m_nDirection = c.direction;
+        g->SetData(&doc.m_TestData);
+        const QImage& image = g->GetScreenImage();
+        const GraphRect rc = g->m_rcPlot;
+        const bool up = c.direction == 1;
+        const std::vector<Dot_Struct>& series = c.slot == IDC_CURVE_QS     ? g->m_QsSeries
+                                                : c.slot == IDC_CURVE_SLGQ ? g->m_LevelSeries
+                                                                           : g->m_TimeSeries;
+        ASSERT_FALSE(series.empty());
+        ASSERT_LT(series.front().y, 0.0f);
+        ASSERT_GT(g->m_fYSpan, 0.0f);
+        const double division = g->m_fYSpan / g->m_nDivisions;
+        const double zeroAt = -g->m_fYMin / division;
+        EXPECT_NEAR(zeroAt, std::round(zeroAt), 1e-4) << "0 on a labelled division, minimum " << g->m_fYMin;
+        const int axisNear = up ? rc.bottom : rc.top;
+        const int axisFar = up ? rc.bottom - g->m_nAxisLenY : rc.top + g->m_nAxisLenY;
+        const int y0 = g->MapDispY(rc, 0.0f, up);
+        for (const Dot_Struct& p : series) {
+            const int y = g->MapDispY(rc, p.y, up);
+            EXPECT_GE(y, std::min(axisNear, axisFar)) << p.x << ", " << p.y << " mm";
+            EXPECT_LE(y, std::max(axisNear, axisFar)) << p.x << ", " << p.y << " mm";
+            // Away from the load or time axis is settlement; toward it, below zero.
+            const int away = up ? y0 - y : y - y0;
+            if (p.y < 0.0f) {
+                EXPECT_LT(away, 0) << p.y << " mm";
+            } else if (p.y > 0.0f) {
+                EXPECT_GT(away, 0) << p.y << " mm";
+            }
+            if (c.slot == IDC_CURVE_QS) {
+                EXPECT_NE(image.pixelColor(g->MapLoadX(rc, p.x), y), QColor(Qt::white))
+                    << p.x << " kN drawn there";
+            }
+        }
+    }
+}
+
+// Only readings on the other side of zero move the zero line: once the record holds none, the
+// automatic axis begins at 0 again; a mark put on a level is drawn through it either way.
+TEST(CurveRenderFrame, ZeroLineReturnsToTheLoadAxisAndMarksFollowIt) {
+    CQEL_VZIVDoc doc;
+    MakePlateRising(doc);
+    FakeView view;
+    view.doc = &doc;
+    auto g = MakeCurve(view, IDC_CURVE_QS);
+    g->m_nDirection = 0;
+    g->m_Style.m_BKColor = MakeColorRef(255, 255, 255);
+    for (const bool rising : {true, false}) {
+        SCOPED_TRACE(rising ? "gauges rose first" : "settlement only");
+        if (!rising) {
+            for (Data_Struct& row : doc.m_TestData.m_vData)
+                row.m_fDisp[0] = row.m_fDisp[1] = std::fabs(row.m_fDisp[0]);
+            doc.m_TestData.RebuildTables();
+        }
+        g->SetData(&doc.m_TestData);
+        ASSERT_GE(g->m_QsSeries.size(), 4u);
+        if (rising)
+            EXPECT_LT(g->m_fYMin, 0.0f);
+        else
+            EXPECT_EQ(g->m_fYMin, 0.0f);
+        const Dot_Struct level = g->m_QsSeries[3]; // 150 kN
+        g->m_Marks = {{level.x, level.y, "m"}};
+        g->OnPaint();
+        const QImage& image = g->GetScreenImage();
+        const GraphRect rc = g->m_rcPlot;
+        const int y = g->MapDispY(rc, level.y, false);
+        // The mark's dashed line runs from the level to the y axis on the level's row.
+        auto inked = [&](int row) {
+            int n = 0;
+            for (int x = rc.left + 2; x < g->MapLoadX(rc, level.x) - 6; ++x)
+                n += image.pixelColor(x, row) != QColor(Qt::white);
+            return n;
+        };
+        EXPECT_GT(inked(y), 20) << "mark line at the level";
+        g->m_Marks.clear();
+    }
+}
