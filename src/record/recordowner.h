@@ -24,7 +24,8 @@ public:
     virtual int GetExpTypeIndex() const = 0;
     // Maximum load of the loading scheme (CDataSetDlg::m_fMaxLoad).
     virtual float GetMaxLoad() const = 0;
-    // Display decimals of displacements, 2 or 3 (CSensorSetDlg::m_nDecimals).
+    // Display decimals of displacements in the tables and reports: 3 for a rock-foundation test
+    // whose sensors are set to three decimals (CSensorSetDlg::m_nDecimals), else 2.
     virtual int GetDisplacementDecimals() const = 0;
     // Display decimals of the derived tables (CSensorSetDlg::m_nDecimals, 2 or 3, for every
     // test type).

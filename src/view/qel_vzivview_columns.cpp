@@ -94,6 +94,12 @@ void CQEL_VZIVView::ReadBack() {
     auto& rows = rec.m_vData;
     const std::vector<int> shown = view::ShownRows(*doc, rows, int(rec.m_vMinute.size()));
     const int first = 2 + int(rec.m_vRawData.size());
+    // A gauge reading as the fill writes it (two decimals, or three for a rock-foundation test set
+    // to three decimals).
+    const int gaugeDecimals = GaugeDecimals(rec.HasBothGroups());
+    auto gaugeText = [gaugeDecimals](float v) {
+        return gaugeDecimals == 3 ? view::FormatFloatText(v + 0.000052f, 3) : F2(v);
+    };
     float levelLoad = 0.0f;
     for (int s = 0; s < int(shown.size()); ++s) {
         const int i = shown[s];
@@ -156,7 +162,7 @@ void CQEL_VZIVView::ReadBack() {
         for (size_t k = 0; k < cols.gauges.size(); ++k) {
             const int ch = cols.gauges[k];
             const QString text = grid->GetItemText(r, cols.firstGauge + int(k));
-            if (text != F2(row.m_fDisp[ch]))
+            if (text != gaugeText(row.m_fDisp[ch]))
                 row.m_fDisp[ch] = ToFloat(text);
         }
     }
@@ -174,7 +180,7 @@ void CQEL_VZIVView::ReadBack() {
     if (!cyclic && m_pGridSummary) {
         CGridCtrl* sum = m_pGridSummary;
         auto& z = rec.m_vZtable;
-        const int dec = doc->m_SensorSetDlg.m_nDecimals;
+        const int dec = doc->GetDisplacementDecimals(); // as the summary shows them
         for (int j = 0; j + 1 < int(z.size()) && j + 2 < sum->GetRowCount(); ++j) {
             Ztable_Struct& level = z[j];
             const int r = j + 2;

@@ -125,7 +125,7 @@ void CQEL_VZIVView::BuildRecordTable() {
     const bool kpa = doc->m_InitSetDlg.m_nKp != 0;
     const float A = kpa && doc->m_InitSetDlg.m_fBoardArea > 0.0f ? doc->m_InitSetDlg.m_fBoardArea : 1.0f;
     const int Dd = doc->IsVZ6Mode() ? 1 : 0;
-    const int dec = doc->m_SensorSetDlg.m_nDecimals;
+    const int dec = doc->GetDisplacementDecimals();
     const bool pileTop = self && m_nPileTopChannels > 0;
 
     // Columns: the fixed part, the gauges, the averages.
@@ -451,7 +451,7 @@ void CQEL_VZIVView::FillSummarySettlements(CGridCtrl* pGrid, GridItem_Struct ite
         return;
     CQEL_VZIVDoc* doc = m_pDocument;
     const CTestData& rec = doc->m_TestData;
-    const int dec = doc->m_SensorSetDlg.m_nDecimals;
+    const int dec = doc->GetDisplacementDecimals();
     const bool cyclic = doc->IsHorizontalCyclicTest();
     const int row = item.row;
     auto group = [&](const std::vector<float>& ends, int col) {
@@ -498,7 +498,7 @@ void CQEL_VZIVView::FillPileTopSettlements(CGridCtrl* pGrid, GridItem_Struct ite
         top = m_pDocument->m_TestData.m_vLevelEndAvgTop;
     }
     if (nLevel >= 0 && nLevel < static_cast<int>(top.size())) {
-        const int dec = m_pDocument->m_SensorSetDlg.m_nDecimals;
+        const int dec = m_pDocument->GetDisplacementDecimals();
         const QString level = nLevel == 0 ? QStringLiteral("0")
                                           : Q(FormatFloat(top[nLevel] - top[nLevel - 1] + 0.000052f, dec));
         const QString total = Printf2(top[nLevel] + 0.000052);

@@ -198,7 +198,8 @@ void CQEL_VZIVView::FillSummaryRows() {
     const float gauge = doc->m_SensorSetDlg.m_fGaugeDistance;
     if (!cyclic) {
         QColor colour = kBlue;
-        const int dec = doc->m_SensorSetDlg.m_nDecimals;
+        // The displacements with the decimals the reports print them with.
+        const int dec = doc->GetDisplacementDecimals();
         for (int j = 0; j < lines; ++j) {
             const Ztable_Struct& z = rec.m_vZtable[j];
             if (j > 0) {

@@ -509,7 +509,7 @@ void CQEL_VZIVView::FillDetailAverages(CGridCtrl* pGrid, int nRow, int nFirstCol
         else
             blocks[0] = &rec.m_vXtableB, blocks[1] = &rec.m_vXtable;
     }
-    const int dec = bBoth || cyclic ? 2 : m_pDocument->m_SensorSetDlg.m_nDecimals;
+    const int dec = GaugeDecimals(bBoth);
     int col = nFirstCol;
     for (const auto* block : blocks) {
         if (!block)
@@ -573,8 +573,9 @@ static std::vector<char> HiddenRows(const CQEL_VZIVDoc& doc, const RowVector& ro
     return hidden;
 }
 
-// Decimals of the gauge readings: those the reports print, three for a rock-foundation test set
-// to three decimals with one gauge group, two otherwise.
+// Decimals of the gauge readings and of their averages: those the reports print, three for a
+// rock-foundation test set to three decimals with one gauge group, two otherwise (a stored setting
+// of three decimals in another test type included).
 int CQEL_VZIVView::GaugeDecimals(bool bBoth) const {
     return bBoth || m_pDocument->IsHorizontalCyclicTest() ? 2 : m_pDocument->GetDisplacementDecimals();
 }

@@ -11,7 +11,6 @@
 #include <QDesktopServices>
 #include <QRegularExpression>
 #include <QUrl>
-#include <cmath>
 
 namespace {
 
@@ -115,12 +114,12 @@ protected:
 // Per test kind: a plate test in kPa whose zero readings stand below zero (raw readings before the
 // first level, averages that round to zero from below), a twelve-level compression test whose
 // last unloading level moves back by half a hundredth, and a self-balanced test with both gauge
-// groups. The view's detail lines, the report's reading lines and the report's summary are
-// compared; a view cell with three decimals stands for its value rounded to the report's two,
-// and the reports' "0" for the first raw reading's change is the view's 0.00.
+// groups. The view's detail lines and summary, the report's reading lines and the report's summary
+// are compared cell for cell, with as many decimals in the view as in the report; only the reports'
+// "0" for the first raw reading's change is the view's 0.00.
 TEST_F(ReportNumbersJourney, ReportsCarryTheNumbersOfTheView) {
     const char* fixtures[] = {"vz6/vz6_501_plate_kpa.qel", "vz6/vz6_501_12_levels.qel",
-                              "vz6/vz6_501_self_balanced.qel"};
+                              "vz6/vz6_501_self_balanced.qel", "vz6/vz6_501_horizontal.qel"};
     ASSERT_TRUE(Start());
     for (const char* fixture : fixtures) {
         SCOPED_TRACE(fixture);
@@ -133,6 +132,14 @@ TEST_F(ReportNumbersJourney, ReportsCarryTheNumbersOfTheView) {
             if (IsTime(Text(grid, r, 1)))
                 view.push_back(Row(grid, r));
         ASSERT_FALSE(view.empty());
+        std::vector<Line> viewSummary;
+        {
+            CGridCtrl* g = SummaryGrid();
+            static const QRegularExpression number("^\\d+$");
+            for (int r = 2; r < g->GetRowCount(); ++r)
+                if (number.match(Text(g, r, 0)).hasMatch())
+                    viewSummary.push_back(Row(g, r));
+        }
         for (CGridCtrl* g : {DetailGrid(), SummaryGrid()})
             for (int r = 0; r < g->GetRowCount(); ++r)
                 for (const QString& cell : Row(g, r))
@@ -170,9 +177,8 @@ TEST_F(ReportNumbersJourney, ReportsCarryTheNumbersOfTheView) {
                         continue;
                     bool vNumber = false, dNumber = false;
                     const double a = v[c].toDouble(&vNumber), b = d[c].toDouble(&dNumber);
-                    const bool same = vNumber && dNumber &&
-                                      (a == b || (Decimals(v[c]) == 3 && Decimals(d[c]) == 2 &&
-                                                  std::fabs(a - b) <= 0.0051));
+                    const bool same = vNumber && dNumber && a == b &&
+                                      (Decimals(v[c]) == Decimals(d[c]) || (v[c] == "0.00" && d[c] == "0"));
                     EXPECT_TRUE(same) << "line " << i << " (" << v[1].toStdString() << ") column " << c
                                          << ": view " << v[c].toStdString() << ", report "
                                          << d[c].toStdString();
@@ -199,6 +205,14 @@ TEST_F(ReportNumbersJourney, ReportsCarryTheNumbersOfTheView) {
                     EXPECT_EQ(summary[k][5 + 2 * g].toStdString(), d[block + 1].toStdString()) << "level " << k + 1 << " group " << g;
                 }
             }
+            // And as the view's summary shows it.
+            ASSERT_EQ(viewSummary.size(), summary.size());
+            for (size_t k = 0; k < summary.size(); ++k)
+                for (int c = 4; c < 4 + 2 * groups; ++c) {
+                    ASSERT_GT(viewSummary[k].size(), c);
+                    EXPECT_EQ(viewSummary[k][c].toStdString(), summary[k][c].toStdString())
+                        << "level " << k + 1 << " column " << c;
+                }
         }
         ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
     }

@@ -543,6 +543,35 @@ TEST(ViewPrintNotes, RunEventsGoToTheRowTheyHappenedBefore) {
     theApp.m_nLanguage = 0;
 }
 
+// The printed raw-data table writes gauges and averages with the decimals of the view and the
+// reports: three only for a rock-foundation test set to three decimals.
+TEST(ViewPrintTables, RawTableDisplacementsTakeTheDecimalsTheReportsPrint) {
+    const struct {
+        int type, decimals, shown;
+    } cases[] = {{9, 3, 3}, {9, 2, 2}, {0, 3, 2}, {5, 3, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.type) + " with " + std::to_string(c.decimals));
+        DocRecipe recipe;
+        recipe.type = c.type;
+        recipe.loads = {100, 100, 200, 200, 200};
+        PrintFixture f(recipe);
+        f.doc->m_SensorSetDlg.m_nDecimals = c.decimals;
+        ASSERT_TRUE(f.view->OnPreparePrinting());
+        CGridCtrl* g = f.view->m_pGridRecord;
+        ASSERT_NE(g, nullptr);
+        // Control load, time, standard, actual, pressure, load, 2 gauges, 3 averages.
+        ASSERT_EQ(g->GetColumnCount(), 11);
+        for (int r = 2; r < 2 + int(recipe.loads.size()); ++r)
+            for (int col = 6; col < 11; ++col) {
+                const QString text = g->GetItemText(r, col);
+                const int dot = text.indexOf('.');
+                EXPECT_EQ(dot < 0 ? 0 : int(text.size()) - dot - 1, c.shown)
+                    << "line " << r << " column " << col << ": " << text.toStdString();
+            }
+        f.view->EndPrintJob();
+    }
+}
+
 TEST(ViewPrintTables, RawTableHasOneRowPerReadingAndNoNegativeIntervals) {
     DocRecipe recipe;
     recipe.loads = {100, 100, 200, 200, 200};

@@ -160,24 +160,72 @@ TEST(ViewDetailTable, RowsShowLoadsTimesIntervalsAndUnloadingInRed) {
     EXPECT_EQ(s->GetItemFgColour(4, 1), blue);
 }
 
-// Gauge readings take the decimals the reports print them with: three only for a rock-foundation
-// test whose sensors are set to three decimals, two for any other test whatever its stored setting.
-TEST(ViewDetailTable, GaugeReadingsShowTheDecimalsTheReportsPrint) {
+// Gauge readings, their averages and the summary's settlements take the decimals the reports print
+// them with: three only for a rock-foundation test (position 9 of an integer-load document, 7 of a
+// one-decimal document) whose sensors are set to three decimals, two for any other test whatever
+// its stored setting.
+TEST(ViewDetailTable, DisplacementsShowTheDecimalsTheReportsPrint) {
     const struct {
-        int type, decimals;
-        const char* text;
-    } cases[] = {{9, 3, "1.047"}, {9, 2, "1.05"}, {0, 3, "1.05"}};
+        int vz6, type, decimals;
+        const char* gauge;
+        int shown; // decimals of every displacement cell
+    } cases[] = {
+        {0, 9, 3, "1.047", 3}, {0, 9, 2, "1.05", 2}, {0, 0, 3, "1.05", 2}, {0, 7, 3, "1.05", 2},
+        {1, 7, 3, "1.047", 3}, {1, 7, 2, "1.05", 2}, {1, 0, 3, "1.05", 2}, {1, 5, 3, "1.05", 2},
+    };
+    auto decimals = [](const QString& s) {
+        const int dot = s.indexOf('.');
+        return dot < 0 ? 0 : int(s.size()) - dot - 1;
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.type) + " with " + std::to_string(c.decimals));
+        SCOPED_TRACE(std::string(c.vz6 ? "one-decimal" : "integer-load") + " type " + std::to_string(c.type) +
+                     " with " + std::to_string(c.decimals));
         auto doc = MakeDoc(2, kLevels);
+        doc->m_nVZ6Mode = c.vz6;
         doc->m_InitSetDlg.m_nExpType = c.type;
         doc->m_SensorSetDlg.m_nDecimals = c.decimals;
         doc->m_TestData.m_vData[0].m_fDisp[0] = 1.047f;
         doc->m_TestData.RebuildTables();
         auto view = MakeView(*doc);
-        EXPECT_EQ(T(view->m_pGridDetail, 2, 5), QString::fromLatin1(c.text));
-        EXPECT_EQ(T(view->m_pGridDetail, 3, 5), c.decimals == 3 && c.type == 9 ? QStringLiteral("1.000")
-                                                                                : QStringLiteral("1.00"));
+        CGridCtrl* g = view->m_pGridDetail;
+        EXPECT_EQ(T(g, 2, 5), QString::fromLatin1(c.gauge));
+        // Gauges and the three averages of every reading line.
+        for (int r = 2; r < 2 + int(kLevels.size()); ++r)
+            for (int col = 5; col < 10; ++col)
+                EXPECT_EQ(decimals(T(g, r, col)), c.shown) << "detail line " << r << " column " << col << ": "
+                                                            << T(g, r, col).toStdString();
+        // The settlement of each level and the cumulative one.
+        CGridCtrl* s = view->m_pGridSummary;
+        ASSERT_EQ(s->GetRowCount(), 2 + 5);
+        for (int r = 2; r < s->GetRowCount(); ++r)
+            for (int col : {4, 5})
+                EXPECT_EQ(decimals(T(s, r, col)), c.shown) << "summary line " << r << " column " << col << ": "
+                                                                << T(s, r, col).toStdString();
+    }
+}
+
+// Taking the table back into the record (before a save or a refill) keeps every reading whose
+// cell shows what the fill wrote, with the decimals it was written with, and takes a typed one.
+TEST(ViewDetailTable, ReadBackKeepsUntouchedReadingsWhateverTheirDecimals) {
+    const struct {
+        int type, decimals;
+    } cases[] = {{9, 3}, {9, 2}, {0, 3}, {0, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.type) + " with " + std::to_string(c.decimals));
+        auto doc = MakeDoc(2, kLevels);
+        doc->m_InitSetDlg.m_nExpType = c.type;
+        doc->m_SensorSetDlg.m_nDecimals = c.decimals;
+        doc->m_TestData.m_vData[0].m_fDisp[0] = 1.0471f;
+        doc->m_TestData.m_vData[1].m_fDisp[1] = 1.2349f;
+        doc->m_TestData.RebuildTables();
+        auto view = MakeView(*doc);
+        view->m_pGridDetail->SetItemText(2 + 2, 5, QStringLiteral("2.125"));
+        view->RefillTablesReadBack();
+        const auto& rows = doc->m_TestData.m_vData;
+        EXPECT_EQ(rows[0].m_fDisp[0], 1.0471f);
+        EXPECT_EQ(rows[1].m_fDisp[1], 1.2349f);
+        EXPECT_EQ(rows[2].m_fDisp[0], 2.125f);
+        EXPECT_EQ(rows[5].m_fDisp[0], kLevels[5] / 100.0f);
     }
 }
 
