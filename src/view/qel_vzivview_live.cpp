@@ -188,12 +188,17 @@ void CQEL_VZIVView::RefreshDetailLive() {
     // cyclic shows the second group's block first, as its gauge columns.
     const bool both = rec.m_vXtableB.size() == rec.m_vXtable.size() && doc->m_TestData.HasBothGroups();
     const bool secondFirst = both && !doc->IsHorizontalCyclicTest();
+    // Gauge readings and their averages with the decimals of the full refill.
+    const int gaugeDecimals = GaugeDecimals(both);
+    auto gaugeText = [&](float v) {
+        return gaugeDecimals == 2 ? F2(v) : view::FormatFloatText(v + 0.000052f, gaugeDecimals);
+    };
     auto block = [&](int r, int at, const DetailRowList& xs, int i) {
         if (i < int(xs.size())) {
             const Xtable_Struct& x = xs[i];
-            put(r, at, F2(x.m_fIncrement));
-            put(r, at + 1, F2(x.m_fTotal));
-            put(r, at + 2, F2(x.m_fLevel));
+            put(r, at, gaugeText(x.m_fIncrement));
+            put(r, at + 1, gaugeText(x.m_fTotal));
+            put(r, at + 2, gaugeText(x.m_fLevel));
         }
     };
     auto averages = [&](int r, int i) {
@@ -204,11 +209,6 @@ void CQEL_VZIVView::RefreshDetailLive() {
     };
     // The gauge columns in the order the full refill lays them out: the upward (or upper) group,
     // then the downward (or lower), then the pile top; with one group that is channel order.
-    // Gauge readings with the decimals of the full refill.
-    const int gaugeDecimals = GaugeDecimals(both);
-    auto gaugeText = [&](float v) {
-        return gaugeDecimals == 2 ? F2(v) : view::FormatFloatText(v + 0.000052f, gaugeDecimals);
-    };
     std::vector<int> gauges;
     for (int dir : {0, 1, 2})
         for (int ch = 0; ch < 16; ++ch)
@@ -327,6 +327,11 @@ void CQEL_VZIVView::RefreshSummaryLive() {
     const float A =
         doc->m_InitSetDlg.m_nKp && doc->m_InitSetDlg.m_fBoardArea > 0 ? doc->m_InitSetDlg.m_fBoardArea : 1.0f;
     const int Dd = doc->IsVZ6Mode() ? 1 : 0;
+    // The displacements with the decimals of the full refill.
+    const int dec = doc->GetDisplacementDecimals();
+    auto dispText = [&](float v) {
+        return dec == 2 ? F2(v) : QString::fromStdString(FormatFloat(v + 0.000052f, dec));
+    };
     const int levels = int(z.size());
     if (g->GetRowCount() < levels + 3)
         g->SetRowCount(g->GetRowCount() + std::max(10, levels + 3 - g->GetRowCount()));
@@ -343,7 +348,7 @@ void CQEL_VZIVView::RefreshSummaryLive() {
         const QString cells[6] = {
             QString::number(j + 1),          QString::fromStdString(FormatFloat(z[j].m_fLoad / A, Dd)),
             F2(float(z[j].m_nLevelMinutes)), F2(float(z[j].m_nTotalMinutes)),
-            F2(z[j].m_fLevelDisp),           F2(z[j].m_fTotalDisp)};
+            dispText(z[j].m_fLevelDisp),     dispText(z[j].m_fTotalDisp)};
         for (int c = 0; c < 6; ++c) {
             item.row = j + 2;
             item.col = c;

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -185,6 +186,69 @@ TEST_F(ViewFixture, LiveLinesOfEachKindMatchTheFilledTableWhileTheNewestReadingC
         EXPECT_TRUE(live.last().contains(QStringLiteral("|08:09:14|08:09:14|"))) << live.last().toStdString();
         v.RefillTables(true);
         EXPECT_EQ(live.join('\n').toStdString(), texts().join('\n').toStdString());
+    }
+}
+
+// While a test runs, the averaged displacements of the detail table and the settlements of the
+// summary show the decimals the full refill and the reports show them with: three for a
+// rock-foundation test set to three decimals, two for any other test. A reading keeps its look
+// when the test ends and the tables are filled again.
+TEST_F(ViewFixture, LiveAveragesAndSummaryTakeTheDecimalsOfTheFilledTables) {
+    const struct {
+        int type, decimals;
+        const char* total; // the cumulative average of the third line
+    } cases[] = {{9, 3, "0.251"}, {9, 2, "0.25"}, {0, 3, "0.25"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.type) + " with " + std::to_string(c.decimals));
+        auto doc = LiveDoc();
+        doc->m_InitSetDlg.m_nExpType = c.type;
+        doc->m_SensorSetDlg.m_nDecimals = c.decimals;
+        CQEL_VZIVView v(doc.get());
+        v.resize(1000, 600);
+        v.OnInitialUpdate();
+        const bool channels[16] = {true, true};
+        const float loads[] = {100, 100, 100, 200, 200, 200, 300, 300, 200, 100};
+        const int n = int(std::size(loads));
+        for (int i = 0; i < n; ++i) {
+            Data_Struct row;
+            row.m_fControlLoad = row.m_fLoad = loads[i];
+            row.m_strTime = QString::asprintf("2024-05-01 08:%02d:00", i * 5).toStdString();
+            row.m_fDisp[0] = row.m_fDisp[1] = i * 0.125f + 0.001f;
+            doc->AddReading(channels, row, true);
+            v.OnTimer(0);
+        }
+        v.OnTimer(0); // a tick without a new row rewrites the newest line only
+        ASSERT_EQ(int(doc->m_TestData.m_vData.size()), n);
+        CGridCtrl* g = v.m_pGridDetail;
+        CGridCtrl* s = v.m_pGridSummary;
+        const int averages = v.BaseColumns() + v.m_nGaugeCols;
+        EXPECT_EQ(g->GetItemText(4, averages + 1), QString::fromLatin1(c.total));
+        auto detail = [&] {
+            QStringList out;
+            for (int r = 2; r < n + 2; ++r) {
+                QStringList line;
+                for (int col = 0; col < averages + 3; ++col)
+                    line << g->GetItemText(r, col);
+                out << line.join('|');
+            }
+            return out.join('\n').toStdString();
+        };
+        // The summary's level, load and settlements (the live summary writes its minutes with
+        // two decimals).
+        const int levels = int(doc->m_TestData.m_vZtable.size());
+        ASSERT_GT(levels, 3);
+        auto summary = [&] {
+            QStringList out;
+            for (int r = 2; r < 2 + levels; ++r)
+                out << QStringList{s->GetItemText(r, 0), s->GetItemText(r, 1), s->GetItemText(r, 4),
+                                   s->GetItemText(r, 5)}
+                           .join('|');
+            return out.join('\n').toStdString();
+        };
+        const std::string liveDetail = detail(), liveSummary = summary();
+        v.RefillTables(true);
+        EXPECT_EQ(liveDetail, detail());
+        EXPECT_EQ(liveSummary, summary());
     }
 }
 
