@@ -289,12 +289,15 @@ bool CGraph::AutoScale() {
     };
     const std::vector<Dot_Struct>& g2 = m_pRecord->m_Group2LevelDots;
     bool bRan = false;
+    // The settlement series drawn from the zero line that the range was taken from.
+    const std::vector<Dot_Struct>* drawn = nullptr;
     switch (nSlot) {
     case IDC_CURVE_QS:
         if (!m_QsSeries.empty()) {
             rangePass(m_QsSeries, (!bHorizontal && bBoth) ? &g2 : nullptr,
                       nPileTop > 0 ? &m_PileTopSeries : nullptr, nullptr);
             m_fYMax = ToHalfMillimetres(m_fYDataMax);
+            drawn = &m_QsSeries;
             bRan = true;
         }
         break;
@@ -309,6 +312,7 @@ bool CGraph::AutoScale() {
         } else if (!m_LevelSeries.empty()) {
             rangePass(m_LevelSeries, bBoth ? &g2 : nullptr, nullptr, nullptr);
             m_fYMax = ToHalfUnits(m_fYDataMax);
+            drawn = &m_LevelSeries;
             bRan = true;
         }
         break;
@@ -321,6 +325,7 @@ bool CGraph::AutoScale() {
         } else if (!m_TimeSeries.empty()) {
             rangePass(m_TimeSeries, bBoth ? &m_TimeSeries2 : nullptr, nullptr, nullptr);
             m_fYMax = ToHalfUnits(m_fYDataMax);
+            drawn = &m_TimeSeries;
             bRan = true;
         }
         break;
@@ -365,15 +370,7 @@ bool CGraph::AutoScale() {
     // that rose, raw readings before the first level) would fall beyond the load or time axis,
     // outside the plot. The axis then begins below 0 by whole labelled divisions, so that 0 keeps
     // a label and the maximum stays where it was.
-    const std::vector<Dot_Struct>* drawn = nullptr;
-    if (nSlot == IDC_CURVE_QS)
-        drawn = &m_QsSeries;
-    else if (nSlot == IDC_CURVE_SLGQ && !bHorizontal)
-        drawn = &m_LevelSeries;
-    else if (nSlot == IDC_CURVE_SLGT ||
-             (nSlot == IDC_CURVE_ST && !(nTabs == 4 && nExpType == 3 && !m_EquivalentSeries.empty())))
-        drawn = &m_TimeSeries;
-    if (bRan && drawn && m_fYMin == 0.0f && m_nDirection != 2 && !IsReversedView()) {
+    if (drawn && m_fYMin == 0.0f && m_nDirection != 2 && !IsReversedView()) {
         float low = 0.0f;
         for (const Dot_Struct& d : *drawn)
             if (usable(d) && std::isfinite(d.y) && d.x != kNoReadingMinute)

@@ -97,9 +97,7 @@ void CQEL_VZIVView::ReadBack() {
     // A gauge reading as the fill writes it (two decimals, or three for a rock-foundation test set
     // to three decimals).
     const int gaugeDecimals = GaugeDecimals(rec.HasBothGroups());
-    auto gaugeText = [gaugeDecimals](float v) {
-        return gaugeDecimals == 3 ? view::FormatFloatText(v + 0.000052f, 3) : F2(v);
-    };
+    auto gaugeText = [gaugeDecimals](float v) { return view::DisplacementText(v, gaugeDecimals); };
     float levelLoad = 0.0f;
     for (int s = 0; s < int(shown.size()); ++s) {
         const int i = shown[s];

@@ -190,9 +190,7 @@ void CQEL_VZIVView::RefreshDetailLive() {
     const bool secondFirst = both && !doc->IsHorizontalCyclicTest();
     // Gauge readings and their averages with the decimals of the full refill.
     const int gaugeDecimals = GaugeDecimals(both);
-    auto gaugeText = [&](float v) {
-        return gaugeDecimals == 2 ? F2(v) : view::FormatFloatText(v + 0.000052f, gaugeDecimals);
-    };
+    auto gaugeText = [&](float v) { return view::DisplacementText(v, gaugeDecimals); };
     auto block = [&](int r, int at, const DetailRowList& xs, int i) {
         if (i < int(xs.size())) {
             const Xtable_Struct& x = xs[i];
@@ -329,9 +327,7 @@ void CQEL_VZIVView::RefreshSummaryLive() {
     const int Dd = doc->IsVZ6Mode() ? 1 : 0;
     // The displacements with the decimals of the full refill.
     const int dec = doc->GetDisplacementDecimals();
-    auto dispText = [&](float v) {
-        return dec == 2 ? F2(v) : QString::fromStdString(FormatFloat(v + 0.000052f, dec));
-    };
+    auto dispText = [&](float v) { return view::DisplacementText(v, dec); };
     const int levels = int(z.size());
     if (g->GetRowCount() < levels + 3)
         g->SetRowCount(g->GetRowCount() + std::max(10, levels + 3 - g->GetRowCount()));

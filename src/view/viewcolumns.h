@@ -89,6 +89,11 @@ inline QString FormatFloatText(float value, int decimals) {
     return n >= 0 ? QString::fromLatin1(buf, n)
                   : WithoutNegativeZero(QString::asprintf("%.*f", decimals, double(value) + 0.0000005));
 }
+// A displacement as the tables write it: 0.000052 added, then two decimals, or the given
+// decimals through the record's formatting.
+inline QString DisplacementText(float value, int decimals) {
+    return decimals == 2 ? FormatTwoDecimals(value + 0.000052) : FormatFloatText(value + 0.000052f, decimals);
+}
 // Record rows shown by the lines after the first block, in order.
 std::vector<int> ShownRows(const CQEL_VZIVDoc& doc, const RowVector& rows, int nMarks);
 // Random parts of a generated level start, from the record's one seedable source.
