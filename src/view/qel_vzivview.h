@@ -157,7 +157,8 @@ public:
     static void FitHeadRowHeight(CGridCtrl* pGrid);
     bool BuildSummaryTable();
     void SetSummaryHead();
-    // Spreads the summary's columns over the grid's width, the serial-number head kept whole.
+    // Spreads the summary's columns over the grid's width, every head and number kept whole (the
+    // table scrolls sideways when they need more than the width).
     void FitSummaryColumns();
     void RefillTables(bool bFill);
 

@@ -22,6 +22,23 @@ constexpr unsigned kCellFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END
 QString F2(float v) {
     return view::FormatTwoDecimals(v + 0.000052);
 }
+
+// The columns as wide as their texts, at least 50 pixels for the number and 80 for the others;
+// the two-group layouts of horizontal tests take their own widths.
+void SetSummaryBaseWidths(CGridCtrl* g, const CQEL_VZIVDoc& doc) {
+    g->AutoSizeColumns();
+    const int cols = g->GetColumnCount();
+    for (int c = 0; c < cols; ++c)
+        g->SetColumnWidth(c, std::max(g->GetColumnWidth(c), c == 0 ? 50 : 80));
+    if (doc.IsHorizontalCyclicTest()) {
+        if (cols == 15)
+            for (int c = 0; c < cols; ++c)
+                g->SetColumnWidth(c, c == 0 ? 120 : c == 1 ? 80 : 65);
+    } else if (doc.IsHorizontalTest() && cols == 10) {
+        for (int c = 1; c < cols; ++c)
+            g->SetColumnWidth(c, 100);
+    }
+}
 } // namespace
 
 bool CQEL_VZIVView::BuildSummaryTable() {
@@ -260,17 +277,8 @@ void CQEL_VZIVView::FillSummaryRows() {
             }
         }
     }
-    // The columns fit their texts once the rows are written.
-    g->AutoSizeColumns();
-    for (int c = 0; c < g->GetColumnCount(); ++c)
-        g->SetColumnWidth(c, std::max(g->GetColumnWidth(c), c == 0 ? 50 : 80));
-    if (!cyclic && both && doc->IsHorizontalTest())
-        for (int c = 1; c < g->GetColumnCount(); ++c)
-            g->SetColumnWidth(c, 100);
-    if (cyclic && both)
-        for (int c = 0; c < g->GetColumnCount(); ++c)
-            g->SetColumnWidth(c, c == 0 ? 120 : c == 1 ? 80 : 65);
-    // and share the table's width, as the view's layout gives them
+    // The columns fit their texts once the rows are written, and share the table's width, as
+    // the view's layout gives them.
     FitSummaryColumns();
     g->update();
 }
@@ -279,31 +287,76 @@ void CQEL_VZIVView::FitSummaryColumns() {
     CGridCtrl* g = m_pGridSummary;
     if (!g)
         return;
+    // Each fit starts from the widths of the texts and of the layout, so that the table looks
+    // the same at a size however often it was resized or refilled before.
+    SetSummaryBaseWidths(g, *m_pDocument);
     g->ExpandColumnsToFit();
-    // A grid narrower than its columns shrinks each of them by the same amount, and the narrow
-    // serial-number column would lose its head first. It keeps the width its head needs (the text,
-    // the margins and the grid line); the pixels come from the widest of the other columns, so
-    // the table stays as wide as the grid.
-    const int need = g->GetCellExtent(0, 0).width() + 2 * g->GetCellMargin() + 2;
-    int lack = need - g->GetColumnWidth(0);
-    if (lack <= 0)
-        return;
-    std::vector<int> widths;
-    for (int c = 0; c < g->GetColumnCount(); ++c)
-        widths.push_back(g->GetColumnWidth(c));
-    int taken = 0;
-    for (; taken < lack; ++taken) {
-        const auto widest = std::max_element(widths.begin() + 1, widths.end());
-        if (widest == widths.end() || *widest <= need)
-            break;
-        --*widest;
+    // A grid narrower than its columns shrinks each of them by the same amount, and a narrow
+    // column would lose its head or its numbers. Every column keeps the width its texts need
+    // (the text, the margins and the grid line; a head over several columns needs it over all of
+    // them); the pixels come from the columns that have the most to spare, so the table stays as
+    // wide as the grid. When the texts need more than the grid's width, the columns keep what
+    // they need and the table scrolls sideways.
+    const int cols = g->GetColumnCount();
+    const std::vector<int>& hidden = g->GetPrintHiddenColumns();
+    auto isHidden = [&hidden](int c) { return std::find(hidden.begin(), hidden.end(), c) != hidden.end(); };
+    const int pad = 2 * g->GetCellMargin() + 2;
+    std::vector<int> need(static_cast<std::size_t>(cols), 0);
+    struct Block {
+        int first, last, width;
+    };
+    std::vector<Block> blocks;
+    for (int r = 0; r < g->GetRowCount(); ++r)
+        for (int c = 0; c < cols; ++c) {
+            const CGridCell* cell = g->GetCell(r, c);
+            if (!cell || (cell->IsCovered() && !cell->HasSpan()) || cell->IsTextEmpty() || isHidden(c))
+                continue;
+            const int width = g->GetCellExtent(r, c).width() + pad;
+            const int last = std::min(cols - 1, c + cell->GetColSpan());
+            if (last == c)
+                need[c] = std::max(need[c], width);
+            else
+                blocks.push_back({c, last, width});
+        }
+    for (const Block& b : blocks) {
+        int lack = b.width;
+        std::vector<int> shown;
+        for (int c = b.first; c <= b.last; ++c) {
+            lack -= need[c];
+            if (!isHidden(c))
+                shown.push_back(c);
+        }
+        for (std::size_t i = 0; lack > 0 && !shown.empty(); i = (i + 1) % shown.size(), --lack)
+            ++need[shown[i]];
     }
-    if (taken == 0)
+    std::vector<int> widths;
+    int lack = 0;
+    for (int c = 0; c < cols; ++c) {
+        widths.push_back(g->GetColumnWidth(c));
+        if (widths[c] < need[c]) {
+            lack += need[c] - widths[c];
+            widths[c] = need[c];
+        }
+    }
+    if (lack == 0)
         return;
-    for (int c = 1; c < int(widths.size()); ++c)
+    for (; lack > 0; --lack) {
+        int donor = -1;
+        int spare = 0;
+        for (int c = 0; c < cols; ++c)
+            if (!isHidden(c) && widths[c] - need[c] > spare) {
+                donor = c;
+                spare = widths[c] - need[c];
+            }
+        if (donor < 0)
+            break;
+        --widths[donor];
+    }
+    for (int c = 0; c < cols; ++c)
         if (widths[c] != g->GetColumnWidth(c))
             g->SetColumnWidth(c, widths[c]);
-    g->SetColumnWidth(0, g->GetColumnWidth(0) + taken);
+    g->ResetScrollBars();
+    g->update();
 }
 
 // ---- oil pressure from load ----

@@ -835,11 +835,98 @@ TEST(ViewLayout, SummarySerialNumberHeadStaysWholeWhenTheColumnsShareANarrowTabl
             int sum = 0;
             for (int c = 0; c < g->GetColumnCount(); ++c)
                 sum += g->GetColumnWidth(c);
-            EXPECT_EQ(sum, g->viewport()->width()) << "width " << width << " pass " << pass;
+            // the columns fill the table, or, when their heads need more, it scrolls to the last
+            EXPECT_GE(sum, g->viewport()->width()) << "width " << width << " pass " << pass;
+            EXPECT_EQ(g->horizontalScrollBar()->maximum(), sum - g->viewport()->width())
+                << "width " << width << " pass " << pass;
             v->RefillTables(true);
             QApplication::processEvents();
         }
     }
+}
+
+// On a field laptop's screen the summary table gets half of a window 1024 to 1600 pixels wide.
+// Whatever its layout, every head and every number shows whole (a head over several columns over
+// all of them): the columns that can spare pixels give them, the columns fill the table exactly
+// when the texts allow it, and otherwise the table scrolls sideways to its last column.
+TEST(ViewLayout, SummaryHeadsAndNumbersShowWholeInATableOfAnyWidth) {
+    enum Kind { Plain, Kpa, SelfBalanced, Horizontal, Cyclic, CyclicBoth };
+    struct Case {
+        const char* what;
+        Kind kind;
+        int columns;
+        bool fillsAt1600; // the texts leave room to fill a table half of 1600 pixels
+    };
+    const Case cases[] = {
+        {"plain compression", Plain, 6, true},
+        {"plate in kPa", Kpa, 6, true},
+        {"self-balanced, both groups", SelfBalanced, 8, true},
+        {"horizontal, upper and lower gauges", Horizontal, 10, true},
+        {"cyclic horizontal, one group", Cyclic, 11, false},
+        {"cyclic horizontal, both groups", CyclicBoth, 15, false},
+    };
+    for (const Case& k : cases)
+        for (int width : {1000, 1024, 1280, 1366, 1600}) {
+            const bool cyclic = k.kind == Cyclic || k.kind == CyclicBoth;
+            auto doc = MakeDoc(4, kLevels, k.kind == Kpa ? 4 : 0);
+            if (k.kind == Kpa)
+                doc->m_InitSetDlg.m_nKp = 1;
+            if (k.kind == SelfBalanced)
+                MakeSelfBalanced(*doc);
+            if (k.kind == Horizontal || cyclic) {
+                doc->m_InitSetDlg.m_nExpType = 10;
+                doc->m_InitSetDlg.m_strComboExpType = g_strExpHorizontal;
+                doc->m_InitSetDlg.m_nTestMethod = cyclic ? 0 : 1;
+                doc->m_TestData.m_strInfo[12] = g_strExpHorizontal + " JGJ106";
+                for (int ch = 0; ch < 4; ++ch) {
+                    doc->m_SensorSetDlg.m_nDirection[ch] = k.kind == Cyclic || ch < 2 ? 1 : 0;
+                    doc->m_TestData.m_nDirection[ch] = doc->m_SensorSetDlg.m_nDirection[ch];
+                    doc->m_TestData.m_bChannel[ch] = 1;
+                }
+                doc->m_TestData.RebuildTables();
+            }
+            const std::string what = std::string(k.what) + ", window " + std::to_string(width);
+            QWidget host;
+            host.resize(width, 768);
+            auto* v = new CQEL_VZIVView(doc.get(), &host);
+            v->resize(200, 100);
+            v->OnInitialUpdate();
+            host.show();
+            v->setGeometry(0, 0, width, 768);
+            QApplication::processEvents();
+            v->SelectTableTab(1);
+            QApplication::processEvents();
+            for (int pass = 0; pass < 2; ++pass) { // as laid out, then refilled after an edit
+                const std::string when = what + (pass ? ", refilled" : ", laid out");
+                CGridCtrl* g = v->m_pGridSummary;
+                ASSERT_EQ(g->GetColumnCount(), k.columns) << when;
+                // the text, the margins either side and the cell's grid line
+                const int pad = 2 * g->GetCellMargin() + 1;
+                for (int r = 0; r < g->GetRowCount(); ++r)
+                    for (int c = 0; c < g->GetColumnCount(); ++c) {
+                        const CGridCell* cell = g->GetCell(r, c);
+                        ASSERT_NE(cell, nullptr);
+                        if (cell->IsTextEmpty() || (cell->IsCovered() && !cell->HasSpan()))
+                            continue;
+                        int span = 0;
+                        for (int j = c; j <= c + cell->GetColSpan(); ++j)
+                            span += g->GetColumnWidth(j);
+                        EXPECT_GE(span, g->GetCellExtent(r, c).width() + pad)
+                            << when << ": \"" << g->GetItemText(r, c).toStdString() << "\" at " << r << ","
+                            << c;
+                    }
+                int sum = 0;
+                for (int c = 0; c < g->GetColumnCount(); ++c)
+                    sum += g->GetColumnWidth(c);
+                const int shown = g->viewport()->width();
+                EXPECT_GE(sum, shown) << when;
+                EXPECT_EQ(g->horizontalScrollBar()->maximum(), sum - shown) << when;
+                if (width == 1600 && k.fillsAt1600)
+                    EXPECT_EQ(sum, shown) << when;
+                v->RefillTables(true);
+                QApplication::processEvents();
+            }
+        }
 }
 
 // A cyclic horizontal test with upper and lower gauges heads its summary's fifteen columns in
