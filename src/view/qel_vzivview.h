@@ -487,6 +487,10 @@ struct PrintRunners {
     std::function<void(QPrinter& printer)> setupPrinter;
 };
 PrintRunners& GetPrintRunners();
+// The size of the print-preview window on a screen with `room` for a window (its free area less
+// the window's frame): 900 x 1000, smaller in either direction where the screen has less, so
+// that the whole window, its last page lines and scroll bars included, stays on the screen.
+QSize PreviewWindowSize(const QSize& room);
 // Where the settings come from (the main frame's alarm-sound dialog); defaults until one is set.
 void SetAlarmSoundSource(std::function<AlarmSound()> source);
 // Plays a tone without blocking; tests install a recorder. Without one the alarm is silent.

@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
+#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -498,6 +499,10 @@ bool CQEL_VZIVView::RunPrintJob(int nTarget, const QString& strPdf) {
     return bPrinted;
 }
 
+QSize view::PreviewWindowSize(const QSize& room) {
+    return QSize(900, 1000).boundedTo(room.expandedTo(QSize(1, 1)));
+}
+
 QDialog* CQEL_VZIVView::CreatePreviewWindow(platform::PrintJob& job) {
     auto* window = new QDialog(this);
     window->setWindowTitle(English() ? QStringLiteral("Print preview") : QStringLiteral("打印预览"));
@@ -512,7 +517,24 @@ QDialog* CQEL_VZIVView::CreatePreviewWindow(platform::PrintJob& job) {
     preview->setObjectName(QStringLiteral("previewPages"));
     layout->addWidget(bar);
     layout->addWidget(preview, 1);
-    window->resize(900, 1000);
+    // A field laptop's screen is lower than the preview's size: the window, with a frame as the
+    // view's window has, keeps within the screen's free area, centred over the view's window.
+    if (const QScreen* screen = this->screen()) {
+        const QWidget* top = this->window();
+        const QRect free = screen->availableGeometry();
+        const QSize frame = top->frameGeometry().size() - top->geometry().size();
+        const QSize size = view::PreviewWindowSize(free.size() - frame);
+        window->resize(size);
+        const QSize outer = size + frame;
+        const QPoint centre = top->isVisible() ? top->frameGeometry().center() : free.center();
+        const int x =
+            std::max(free.left(), std::min(centre.x() - outer.width() / 2, free.right() + 1 - outer.width()));
+        const int y = std::max(free.top(),
+                               std::min(centre.y() - outer.height() / 2, free.bottom() + 1 - outer.height()));
+        window->move(x, y);
+    } else {
+        window->resize(view::PreviewWindowSize(QSize(900, 1000)));
+    }
     using platform::printsupport::PreviewCommand;
     auto command = [support, preview](PreviewCommand c) {
         return [support, preview, c] { support->previewCommand(preview, c); };

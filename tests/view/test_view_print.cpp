@@ -21,6 +21,8 @@
 #include "view/qel_vzivview.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QScreen>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -815,4 +817,48 @@ TEST(ViewPrintJob, PreviewPrintActionPrintsThroughTheDialogAndClosesTheWindow) {
     EXPECT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPreview));
     EXPECT_EQ(PdfPages(pdf), f.view->m_PrintPlan.Total());
     EXPECT_EQ(f.info.m_PrintLgt, 1);
+}
+
+// The preview window opens 900 x 1000 where the screen holds it; on a lower or narrower screen
+// (a field laptop's 1366 x 768 or 1024 x 768, less a task bar and the window's title) it keeps
+// within the screen, so that the last lines of a page and the window's scroll bars can be reached.
+TEST(ViewPrintJob, PreviewWindowKeepsWithinTheScreen) {
+    struct Case {
+        QSize room; // the screen's free area less the window's frame
+        QSize window;
+    };
+    const Case cases[] = {
+        {{1920, 1050}, {900, 1000}},
+        {{1280, 1000}, {900, 1000}},
+        {{1366, 738}, {900, 738}},
+        {{1366, 710}, {900, 710}},
+        {{1024, 738}, {900, 738}},
+        {{800, 570}, {800, 570}},
+        {{0, 0}, {1, 1}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(view::PreviewWindowSize(c.room), c.window) << c.room.width() << " x " << c.room.height();
+
+    // The window the view opens, on the screen the tests run on, from a view on the screen (its
+    // window's frame stands for the preview's).
+    PrintFixture f;
+    f.info.m_PrintOriginalTable = 0;
+    f.info.m_PrintT = 0;
+    f.view->show();
+    QApplication::processEvents();
+    QRect shown, screen;
+    view::GetPrintRunners().showPreview = [&](QDialog& window) {
+        window.show();
+        QApplication::processEvents();
+        shown = window.frameGeometry();
+        screen = window.screen()->availableGeometry();
+        window.reject();
+    };
+    EXPECT_FALSE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPreview));
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_TRUE(screen.contains(shown))
+        << "window " << shown.width() << " x " << shown.height() << " at " << shown.x() << "," << shown.y()
+        << "; screen " << screen.width() << " x " << screen.height();
+    const QSize frame = f.view->frameGeometry().size() - f.view->geometry().size();
+    EXPECT_EQ(shown.size() - frame, view::PreviewWindowSize(screen.size() - frame));
 }
