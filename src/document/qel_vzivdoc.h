@@ -390,6 +390,9 @@ public:
     // A test date "YYYY-MM-DD" or "YYYY/MM/DD", optionally with a time; -1 when it is none.
     static double ParseTestDate(const std::string& text);
     void ApplyTestTypeToViews(int nExpType, int nUnused = 0);
+    // The load unit of an integer-load document from its test type (or the unit the dialog
+    // chose); the first step of ApplyTestTypeToViews.
+    void ApplyUnitOfTestType(int nExpType);
     // Direction mode of the curves for the document's test type: 1 uplift, 2 self-balanced, 0 other.
     int CurveDirectionMode() const {
         const int type = m_InitSetDlg.m_nExpType;

@@ -66,15 +66,20 @@ void CQEL_VZIVDoc::OnUpdateOutput(platform::CCmdUI* pCmdUI) {
     pCmdUI->Enable(!m_bManualRecordDoc);
 }
 
+void CQEL_VZIVDoc::ApplyUnitOfTestType(int nExpType) {
+    // The unit of an integer-load document follows the type unless the dialog chose one.
+    if (m_nVZ6Mode != 0)
+        return;
+    // kPa for the plate and foundation types (4 to 9); the horizontal pile test (10) is in kN.
+    if (m_InitSetDlg.m_nUnitChoice == 0)
+        m_InitSetDlg.m_nKp = nExpType > 3 && nExpType < 10 ? 1 : 0;
+    else
+        m_InitSetDlg.m_nKp = m_InitSetDlg.m_nUnitChoice == 2 ? 1 : 0;
+}
+
 void CQEL_VZIVDoc::ApplyTestTypeToViews(int nExpType, int /*nUnused*/) {
-    // 1. The unit of an integer-load document follows the type unless the dialog chose one.
-    if (m_nVZ6Mode == 0) {
-        // kPa for the plate and foundation types (4 to 9); the horizontal pile test (10) is in kN.
-        if (m_InitSetDlg.m_nUnitChoice == 0)
-            m_InitSetDlg.m_nKp = nExpType > 3 && nExpType < 10 ? 1 : 0;
-        else
-            m_InitSetDlg.m_nKp = m_InitSetDlg.m_nUnitChoice == 2 ? 1 : 0;
-    }
+    // 1. The unit.
+    ApplyUnitOfTestType(nExpType);
     // 2. Direction mode of the curves from the document's type.
     const int mode = CurveDirectionMode();
     if (const auto& curves = docui::CurveHooks(); curves.setDirectionMode)

@@ -259,9 +259,19 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
         SwitchOnChannelsWithReadings();
     UpdateSavedRows();
 
-    // 10. The command-line report mode ends here.
-    if (!Interactive())
+    // The test type the views learn (step 14).
+    const auto typePosition = [&] {
+        if (hasSettings)
+            return m_InitSetDlg.m_nExpType;
+        const int position = FindExpTypePosition(Trim(m_InitSetDlg.m_strComboExpType));
+        return position < 0 ? 0 : position;
+    };
+    // 10. The command-line report mode ends here, with the load unit of the test's type as an
+    // opened window has it: not the unit the settings file kept from the test reported before.
+    if (!Interactive()) {
+        ApplyUnitOfTestType(typePosition());
         return true;
+    }
     // 11-12. Frame text and main window.
     if (Ui().setFrameText && HasView(*this))
         Ui().setFrameText(*this, Trim(strPath));
@@ -273,13 +283,7 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
     if (m_DataSetDlg.m_nStandard < 0 || m_DataSetDlg.m_nStandard > 100)
         m_DataSetDlg.m_nStandard = 0;
     // 14. The views learn the test type.
-    int type = m_InitSetDlg.m_nExpType;
-    if (!hasSettings) {
-        type = FindExpTypePosition(Trim(m_InitSetDlg.m_strComboExpType));
-        if (type < 0)
-            type = 0;
-    }
-    ApplyTestTypeToViews(type, 0);
+    ApplyTestTypeToViews(typePosition(), 0);
     return true;
 }
 

@@ -105,9 +105,22 @@ namespace {
 struct CellNeed {
     int first = 0, last = 0; // columns, inclusive
     double size = 0;
-    // Widths of the longest piece and of the whole text at 1 point: widths grow with the size.
-    double piece = 0, whole = 0;
+    // Widths of the longest piece, of the longest number or clock time among the pieces and of
+    // the whole text at 1 point: widths grow with the size.
+    double piece = 0, number = 0, whole = 0;
 };
+
+// A number or a clock time ("-0.21", "161.5", "08:30:00"): cut in two it reads as two values.
+bool IsNumber(const std::string& piece) {
+    bool digit = false;
+    for (char ch : piece) {
+        if (ch >= '0' && ch <= '9')
+            digit = true;
+        else if (ch != '.' && ch != '-' && ch != '+' && ch != ':' && ch != '%')
+            return false;
+    }
+    return digit;
+}
 
 } // namespace
 
@@ -150,8 +163,12 @@ Result FitColumns(docx::Document& d, int table, int firstRow, double minSize, co
                 continue;
             n.size = f->size;
             size0 = std::max(size0, f->size);
-            for (const std::string& p : UnbreakablePieces(text))
-                n.piece = std::max(n.piece, measure(p, f->font, f->size) / f->size);
+            for (const std::string& p : UnbreakablePieces(text)) {
+                const double w = measure(p, f->font, f->size) / f->size;
+                n.piece = std::max(n.piece, w);
+                if (IsNumber(p))
+                    n.number = std::max(n.number, w);
+            }
             n.whole = measure(text, f->font, f->size) / f->size;
             cells.push_back(n);
         }
@@ -162,12 +179,13 @@ Result FitColumns(docx::Document& d, int table, int firstRow, double minSize, co
     // Widths every column needs at the size s: single-column cells set the column's need, a
     // cell over several columns needs the sum of them.
     struct Needs {
-        std::vector<double> piece, whole;
+        std::vector<double> piece, number, whole;
         std::vector<std::pair<std::pair<int, int>, double>> spans;
     };
     auto needsAt = [&](double s) {
         Needs n;
         n.piece.assign(C, 0.0);
+        n.number.assign(C, 0.0);
         n.whole.assign(C, 0.0);
         for (const CellNeed& cell : cells) {
             const double size = std::min(cell.size, s);
@@ -175,6 +193,8 @@ Result FitColumns(docx::Document& d, int table, int firstRow, double minSize, co
             const double whole = cell.whole * size + kSlack;
             if (cell.first == cell.last) {
                 n.piece[cell.first] = std::max(n.piece[cell.first], piece);
+                if (cell.number > 0)
+                    n.number[cell.first] = std::max(n.number[cell.first], cell.number * size + kSlack);
                 n.whole[cell.first] = std::max(n.whole[cell.first], whole);
             } else {
                 n.spans.push_back({{cell.first, cell.last}, piece});
@@ -229,10 +249,20 @@ Result FitColumns(docx::Document& d, int table, int firstRow, double minSize, co
         sum = std::accumulate(widths.begin(), widths.end(), 0.0);
     }
     if (sum > total) {
-        // Even the smallest font does not hold every piece: the widths in proportion.
+        // Even the smallest font does not hold every piece. Numbers and clock times keep their
+        // widths when they all fit (the words of the heads break instead), and the other texts
+        // share what is left by what they lack; else the widths in proportion.
         result.fits = false;
-        for (double& w : widths)
-            w *= total / sum;
+        const double numbers = std::accumulate(needs.number.begin(), needs.number.end(), 0.0);
+        if (numbers <= total) {
+            const double left = total - numbers;
+            const double lack = sum - numbers; // above 0: sum > total >= numbers
+            for (int c = 0; c < C; ++c)
+                widths[c] = needs.number[c] + (widths[c] - needs.number[c]) * left / lack;
+        } else {
+            for (double& w : widths)
+                w *= total / sum;
+        }
     } else {
         // What is left goes first to the columns whose whole texts want more, then to all.
         double left = total - sum;

@@ -32,7 +32,8 @@ struct Result {
 // Sizes the columns of rows `firstRow` to the last row of `table` (the column heads and the
 // body; the rows above keep their cells). The columns are those of the last row; the total
 // width stays. When the texts do not fit even by their longest pieces, the font of those rows
-// is lowered in half points down to `minSize`.
+// is lowered in half points down to `minSize`; when even that does not hold them, the numbers and
+// clock times keep their widths if they all fit, and the other texts (head words) break.
 Result FitColumns(docx::Document& d, int table, int firstRow, double minSize = 7.5,
                   const Measure& measure = TextWidth);
 

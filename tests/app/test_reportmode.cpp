@@ -206,6 +206,64 @@ TEST(ReportMode, TwoGoodFilesAndADamagedOneGiveTwoValidReports) {
         << "no temporary file is left beside the reports";
 }
 
+// A test of integer loads reports in the unit of its own type, as its opened window shows it,
+// whatever test was reported before it: a plate test in kPa earlier in the run leaves kPa in the
+// settings file, and the pile tests after it still report their loads in kN, undivided by the
+// plate's area.
+TEST(ReportMode, EachTestReportsItsLoadsInTheUnitOfItsOwnType) {
+    struct Case {
+        const char* fixture;
+        const char* testNumber;
+        QStringList loads; // of the summary table, as the test's window shows them
+    };
+    const Case cases[] = {
+        {"vz5a/save_429.qel", "P-17", {"300", "600"}},
+        {"orgbox/box_3rows.org", "P-2", {"100", "200"}},
+        {"orgbox/org_plain_cn.org", "P-5", {"300", "600", "900"}},
+        {"text/text_16_lines.qel", "P-9", {"100"}},
+    };
+    QTemporaryDir home;
+    QStringList list{kFixtures + "/vz6/vz6_501_plate_kpa.qel"};
+    for (const Case& c : cases)
+        list << kFixtures + "/" + c.fixture;
+    WriteList(home, list);
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList reports = Reports(home.filePath("out"));
+    EXPECT_TRUE(reports.filter(QRegularExpression("^PB-3_")).size() == 1) << reports.join(' ').toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QStringList mine = reports.filter(QRegularExpression(QString("^%1_").arg(c.testNumber)));
+        ASSERT_EQ(mine.size(), 1) << reports.join(' ').toStdString();
+        docx::PackageReader pkg;
+        ASSERT_TRUE(pkg.Open(home.filePath("out/" + mine[0]).toStdString()));
+        QString caption, head;
+        QStringList loads;
+        for (const docx::BlockInfo& block : docx::ReadBody(pkg.Part("word/document.xml"))) {
+            if (!block.isTable) {
+                if (!block.text.empty())
+                    caption = QString::fromStdString(block.text).trimmed();
+                continue;
+            }
+            if (caption != "汇总表")
+                continue;
+            for (const auto& row : block.table.rows) {
+                if (row.size() < 2)
+                    continue;
+                const QString first = QString::fromStdString(row[0].text).trimmed();
+                const QString second = QString::fromStdString(row[1].text).trimmed();
+                if (first == "序号")
+                    head = second;
+                else if (row.size() >= 6 && QRegularExpression("^\\d+$").match(first).hasMatch())
+                    loads << second;
+            }
+        }
+        EXPECT_EQ(head.toStdString(), "荷载(kN)");
+        EXPECT_EQ(loads.join(" ").toStdString(), c.loads.join(" ").toStdString());
+    }
+}
+
 TEST(ReportMode, AnExistingReportIsKeptAndNamedOnStandardError) {
     QTemporaryDir home;
     WriteList(home, {kFixtures + "/vz5a/save_429.qel"});

@@ -7,8 +7,12 @@
 #include "docxcheck.h"
 #include "grid/gridctrl.h"
 #include "platform/office/sheetreader.h"
+#include "report/tablefit.h"
+#include "shell/langfile.h"
+#include "shell/qel_vzivapp.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -215,6 +219,66 @@ TEST_F(ReportNumbersJourney, ReportsCarryTheNumbersOfTheView) {
                 }
         }
         ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    }
+}
+
+// A number or a clock time of a report table is printed on one line: cut in two ("161." over "5")
+// it reads as two values. Per kind of test and in both interface languages, every such cell of
+// the word-processor report is at least as wide as its text in its font, also where the heads
+// of a wide table cannot all be set whole (the English heads of a self-balanced test).
+TEST_F(ReportNumbersJourney, ReportTablesPrintEveryNumberOnOneLine) {
+    const char* fixtures[] = {"vz6/vz6_501_self_balanced.qel", "vz6/vz6_501_horizontal.qel",
+                              "vz6/vz6_501_plate_kpa.qel", "vz6/vz6_501_12_levels.qel",
+                              "vz5a/save_429_channel_groups.qel"};
+    static const QRegularExpression number("^-?\\d+(\\.\\d+)?$|^\\d\\d:\\d\\d:\\d\\d$");
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English interface" : "Chinese interface");
+        if (english) {
+            language::SetSystemLanguageIdForTesting(1033);
+            QFile lng(Home() + "English.lng");
+            ASSERT_TRUE(lng.open(QIODevice::WriteOnly));
+            lng.write("[Language]\nLanguage=1033\n");
+        }
+        ASSERT_TRUE(Start());
+        ASSERT_EQ(theApp.m_nLanguage, english ? 1 : 0);
+        for (const char* fixture : fixtures) {
+            SCOPED_TRACE(fixture);
+            ui.Path(Copy(fixture));
+            ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+            ReportCatcher desktop;
+            QDesktopServices::setUrlHandler("file", &desktop, "open");
+            if (QString(fixture).startsWith("vz6/"))
+                ui.Box(IDYES); // "是否显示一位小数?"
+            ASSERT_TRUE(Command(cmd::ID_EXPORT_WORD));
+            QDesktopServices::unsetUrlHandler("file");
+            ASSERT_FALSE(desktop.docx.isEmpty());
+
+            docx::PackageReader package;
+            ASSERT_TRUE(package.Open(desktop.docx.toStdString()));
+            int numbers = 0;
+            for (const docx::BlockInfo& block : docx::ReadBody(package.Part("word/document.xml"))) {
+                if (!block.isTable)
+                    continue;
+                const std::vector<int>& grid = block.table.grid;
+                for (size_t r = 0; r < block.table.rows.size(); ++r)
+                    for (const docx::CellInfo& cell : block.table.rows[r]) {
+                        const QString text = QString::fromStdString(cell.text).trimmed();
+                        if (!number.match(text).hasMatch() || cell.size <= 0)
+                            continue;
+                        double width = 0; // points
+                        for (int c = cell.gridStart; c < cell.gridStart + cell.span && c < int(grid.size()); ++c)
+                            width += grid[c] / 20.0;
+                        const double need = tablefit::TextWidth(text.toStdString(), cell.font, cell.size);
+                        ++numbers;
+                        EXPECT_GE(width + 1e-6, need) << "table row " << r + 1 << " \"" << text.toStdString()
+                                                      << "\" at " << cell.size << " pt in " << width << " pt";
+                    }
+            }
+            EXPECT_GT(numbers, 50);
+            ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+        }
+        TearDown();
+        SetUp();
     }
 }
 

@@ -117,3 +117,57 @@ TEST(TableFit, RowsAboveTheFirstKeepTheirCells) {
     EXPECT_EQ(d.CellWidth(t, 1, 1), head);
     EXPECT_EQ(d.CellFont(t, 1, 1)->size, 10.5);
 }
+
+// Where even the smallest font cannot hold every head word whole, the numbers and clock times of
+// the body still get their widths (a number cut in two reads as two values) as long as they all
+// fit; the head words share the rest by what they lack. Numbers that cannot all fit are shrunk in
+// proportion with everything else.
+TEST(TableFit, NumbersStayWholeWhereTheHeadsCannot) {
+    struct Case {
+        int cols;
+        std::string head;  // the head of the even columns (the odd ones read "x")
+        std::string body;  // the body of every column but the first, which holds clock times
+        bool numbersWhole; // all numbers fit at 7.5 pt
+    };
+    // At 7.5 pt a byte is 3.75 points here, and every text wants 2 points more; the table is
+    // about 415 points wide.
+    const Case cases[] = {
+        {17, "Observation", "161.5", true},  // heads alone want 32 + 8 x 43.25 + 8 x 20.75 = 544
+        {18, "Downward", "-0.22", true},     // 32 + 9 x 32 + 8 x 20.75 = 486
+        {24, "Observation", "12.500", false}, // the numbers alone want 32 + 23 x 24.5 = 595.5
+    };
+    const double time = HalfEm("08:30:00", "", 7.5);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.cols);
+        docx::Document d;
+        ASSERT_TRUE(d.Create(""));
+        const int t = MakeTable(d, k.cols, 3, k.body);
+        const double total = RowWidth(d, t, 2);
+        d.SetCellText(t, 1, 1, "Time");
+        for (int c = 2; c <= k.cols; ++c)
+            d.SetCellText(t, 1, c, c % 2 == 0 ? k.head : "x");
+        for (int r = 2; r <= 4; ++r)
+            d.SetCellText(t, r, 1, "08:30:00");
+        const double numbers = time + 2 + (k.cols - 1) * (HalfEm(k.body, "", 7.5) + 2);
+        ASSERT_EQ(numbers <= total, k.numbersWhole) << numbers << " of " << total;
+
+        const tablefit::Result r = tablefit::FitColumns(d, t, 1, 7.5, HalfEm);
+        EXPECT_TRUE(r.changed);
+        EXPECT_FALSE(r.fits);
+        EXPECT_EQ(r.fontSize, 7.5);
+        for (int row = 1; row <= d.RowCount(t); ++row)
+            EXPECT_NEAR(RowWidth(d, t, row), total, 0.01) << "the table keeps its width, row " << row;
+        if (k.numbersWhole) {
+            EXPECT_GE(d.CellWidth(t, 2, 1), time);
+            for (int c = 2; c <= k.cols; ++c)
+                EXPECT_GE(d.CellWidth(t, 3, c), HalfEm(k.body, "", 7.5)) << "column " << c;
+            // What is left goes to the long heads.
+            EXPECT_GT(d.CellWidth(t, 1, 2), d.CellWidth(t, 1, 3));
+        } else {
+            // Every column in proportion to its longest text.
+            const double head = HalfEm(k.head, "", 7.5) + 2, body = HalfEm(k.body, "", 7.5) + 2;
+            EXPECT_NEAR(d.CellWidth(t, 2, 1) / d.CellWidth(t, 2, 2), (time + 2) / head, 1e-3);
+            EXPECT_NEAR(d.CellWidth(t, 2, 3) / d.CellWidth(t, 2, 2), body / head, 1e-3);
+        }
+    }
+}
