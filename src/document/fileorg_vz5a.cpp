@@ -215,10 +215,11 @@ int StandardCodeToWrite(int type, int s, int n, int& fastLoad) {
 }
 
 // The rows to write: with a DBJ15-60 standard the minute-0 row of each level is put back from
-// the complete rows.
+// the complete rows. Rows that are not filtered (a running test keeps its rows whole until it
+// ends) are the complete rows already: they are written as they are, each reading once.
 RowVector RowsToWrite(const CTestData& rec, bool dbj) {
     RowVector rows = rec.m_vData;
-    if (!dbj)
+    if (!dbj || !rec.m_bDBJFiltered)
         return rows;
     const auto& data = rec.m_vData;
     const auto& all = rec.m_vAllData;

@@ -631,8 +631,10 @@ int CTestData::RebuildTables() {
         }
         *flag = false;
     }
-    // 4. follow the chosen standard
-    if (!m_bDBJFiltered && dbj) {
+    // 4. follow the chosen standard; a running test keeps its rows whole until it ends (the
+    // test appends to them, and the end filters them all at once)
+    const bool live = owner.IsLive() && !owner.IsManual();
+    if (!m_bDBJFiltered && dbj && !live) {
         m_vAllData = std::move(m_vData);
         m_vData = DBJFilter(m_vAllData);
         m_bDBJFiltered = true;
@@ -696,7 +698,6 @@ int CTestData::RebuildTables() {
 
     // 7. a record without filtered rows has empty tables
     const std::size_t n = m_vData.size();
-    const bool live = owner.IsLive() && !owner.IsManual();
     if (n == 0 || !hasFirst)
         first.Clear();
     if (n == 0 || !hasSecond)

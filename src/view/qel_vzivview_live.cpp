@@ -127,15 +127,13 @@ void CQEL_VZIVView::mouseReleaseEvent(QMouseEvent* event) {
 
 // The test thread only appends rows. The averaged columns of the detail table, the summary table
 // and the averaged curves of a running test read the record's derived tables, so they are derived
-// here, on this thread, whenever the record changed since the last tick. Under a standard whose
-// rebuild first filters out the minute-0 rows, the rows stay whole until the test ends (the end
-// filters them all at once).
+// here, on this thread, whenever the record changed since the last tick. Under a standard that
+// filters out the minute-0 rows, the rebuild of a running test keeps its rows whole (the end
+// filters them all at once), so every line of the detail table has its averages meanwhile.
 void CQEL_VZIVView::DeriveLiveTables() {
     CTestData& rec = m_pDocument->m_TestData;
     auto lock = rec.Lock();
     if (rec.ChangeCount() == m_nLiveTablesChange)
-        return;
-    if (!rec.m_bDBJFiltered && m_pDocument->IsDBJ1560Standard())
         return;
     rec.RebuildTables();
     m_nLiveTablesChange = rec.ChangeCount();

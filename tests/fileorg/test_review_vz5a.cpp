@@ -83,3 +83,47 @@ TEST_F(FileOrgTest, EveryStandardSurvivesSaving) {
         }
     }
 }
+
+// A test under a DBJ15-60 standard written while it runs (its autosave: the rows still whole)
+// and once it has ended (the rows filtered, the minute-0 readings kept apart): either file holds
+// every reading once, in order, the minute-0 reading of each level included.
+TEST_F(FileOrgTest, DbjTestWrittenRunningOrEndedHoldsEachReadingOnce) {
+    // The initial row, two readings at 100 kN (minute 0 and 5), two at 200 kN.
+    const std::vector<std::pair<float, const char*>> readings = {
+        {100, "08:00:00"}, {100, "08:00:30"}, {100, "08:05:30"}, {200, "08:06:00"}, {200, "08:11:00"}};
+    for (const bool ended : {false, true}) {
+        SCOPED_TRACE(ended ? "ended" : "running");
+        CQEL_VZIVDoc doc;
+        doc.m_InitSetDlg.m_nExpType = 0;
+        doc.BuildStandardCatalogue();
+        doc.m_DataSetDlg.m_nStandard = 2;
+        ASSERT_TRUE(doc.IsDBJ1560Standard());
+        const bool channels[16] = {true, true};
+        for (const auto& [load, time] : readings) {
+            Data_Struct row;
+            row.m_fControlLoad = load;
+            row.m_fLoad = load;
+            row.m_strTime = std::string("2024-01-01 ") + time;
+            row.m_fDisp[0] = row.m_fDisp[1] = load / 100.0f;
+            doc.m_TestData.AddReading(channels, row, true);
+        }
+        if (ended)
+            doc.m_TestData.RebuildTables();
+        ASSERT_EQ(doc.m_TestData.m_bDBJFiltered, ended);
+        m_file.SetTestData(&doc.m_SavedData);
+        ASSERT_EQ(m_file.WriteVZ5AFile(Path("dbj.qel"), &doc, true), 0);
+
+        std::unique_ptr<CQEL_VZIVDoc> back;
+        ASSERT_EQ(Parse(Path("dbj.qel"), true, back), 1);
+        CTestData& rec = back->m_SavedData;
+        rec.RebuildTables();
+        ASSERT_TRUE(rec.m_bDBJFiltered);
+        std::vector<std::string> times;
+        for (const Data_Struct& row : rec.m_vAllData)
+            times.push_back(row.m_strTime.substr(row.m_strTime.size() - 8));
+        std::vector<std::string> expected;
+        for (const auto& reading : readings)
+            expected.push_back(reading.second);
+        EXPECT_EQ(times, expected);
+    }
+}

@@ -297,7 +297,9 @@ int Rebuild(CTestData& d) {
             d.m_vAllData.clear();
         *flag = false;
     }
-    if (!d.m_bDBJFiltered && dbj) {
+    // a running test's rows stay whole until it ends
+    const bool running = owner.IsLive() && !owner.IsManual();
+    if (!d.m_bDBJFiltered && dbj && !running) {
         d.m_vAllData = d.m_vData;
         d.m_vData = DBJFilter(d.m_vAllData);
         d.m_bDBJFiltered = true;

@@ -442,6 +442,36 @@ TEST(TestRecord, RunningTestDurationsReadTheTimeOfDay) {
     }
 }
 
+// Under a DBJ15-60 standard a running test's rows stay whole, each with its averages and its
+// level in the summary, until the test ends; the rebuild after the end filters out the minute-0
+// readings and keeps the whole rows apart.
+TEST(TestRecord, RunningDbjTestKeepsItsRowsWholeUntilItEnds) {
+    FakeOwner owner;
+    owner.dbj = true;
+    owner.live = true;
+    CTestData record(&owner);
+    record.m_strTestDate = "2021-03-01";
+    record.m_nSettingsInFile = 1;
+    record.m_vData = {Row(100, 0.0f, "2021-03-01 08:00:00"), Row(100, 0.5f, "2021-03-01 08:00:30"),
+                      Row(100, 0.6f, "2021-03-01 08:05:30"), Row(200, 1.2f, "2021-03-01 08:06:00"),
+                      Row(200, 1.3f, "2021-03-01 08:11:00")};
+    record.RebuildTables();
+    EXPECT_FALSE(record.m_bDBJFiltered);
+    EXPECT_EQ(record.m_vData.size(), 5u);
+    EXPECT_TRUE(record.m_vAllData.empty());
+    ASSERT_EQ(record.m_vXtable.size(), 5u);
+    EXPECT_NEAR(record.m_vXtable[4].m_fTotal, 1.3f, 1e-6);
+    EXPECT_EQ(record.m_vZtable.size(), 2u);
+
+    owner.live = false; // the test ended
+    record.RebuildTables();
+    EXPECT_TRUE(record.m_bDBJFiltered);
+    EXPECT_EQ(record.m_vAllData.size(), 5u);
+    ASSERT_EQ(record.m_vData.size(), 3u);
+    EXPECT_EQ(record.m_vData[0].m_strTime, "2021-03-01 08:00:30"); // the first row, with load, is dropped
+    EXPECT_EQ(record.m_vXtable.size(), 3u);
+}
+
 TEST(TestRecord, EmptyGroupsStayEmpty) {
     FakeOwner owner;
     for (int& d : owner.direction)

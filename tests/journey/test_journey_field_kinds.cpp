@@ -1,0 +1,387 @@
+// The field road for the test kinds the plain, two-group and plate journeys leave out: an uplift
+// pile and an anchor (upward gauges), a rock foundation set to three decimals, a cyclic horizontal
+// test and a vertical test under a DBJ15-60 standard. Each is made with the wizard, run on the
+// box simulator to its end, and its tables are compared while it runs, once it has ended, after it
+// is saved and opened again, and in the word-processor and spreadsheet reports; the autosave taken
+// while it ran is opened as a lost test would be.
+#include "childprocess.h"
+#include "docxcheck.h"
+#include "journey.h"
+
+#include "document/fileorg.h"
+#include "document/qel_vzivdoc.h"
+#include "execution/networking.h"
+#include "grid/gridctrl.h"
+#include "platform/core/clock.h"
+#include "platform/office/sheetreader.h"
+#include "platform/ui/dialog.h"
+#include "setup/wizard.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+constexpr unsigned ID_NET_WIRED = 32896;
+constexpr double kKindsScale = 100.0;
+
+struct FieldKind {
+    const char* name;
+    int type;             // position in the type list of an integer-load test
+    int method;           // horizontal: 0 cyclic; -1 none
+    const char* standard; // the standard's code on the scheme page; null for the custom standard
+    bool threeDecimals;   // the sensor page set to three decimals
+    bool upward;          // the box's gauges 1 to 4 mounted the other way round
+    const char* unit;     // of the loads in the tables
+    const char* gauges;   // head of the gauge columns in the detail table
+    const char* averages; // head of their averages
+    int decimals;         // of the displacements in the tables
+};
+void PrintTo(const FieldKind& k, std::ostream* os) {
+    *os << k.name;
+}
+
+constexpr FieldKind kFieldKinds[] = {
+    {"uplift", 1, -1, nullptr, false, true, "kN", "上拔(mm)", "平均上拔(mm)", 2},
+    {"anchor", 2, -1, nullptr, false, true, "kN", "上拔(mm)", "平均上拔(mm)", 2},
+    {"rock_three_decimals", 9, -1, nullptr, true, false, "kPa", "沉降(mm)", "平均沉降(mm)", 3},
+    {"horizontal_cyclic", 10, 0, "JGJ106-2014", false, false, "kN", "下表位移(mm)", "水平位移(下表位移)(mm)",
+     2},
+    {"dbj_vertical", 0, -1, "DBJ15-60-2008快速", false, false, "kN", "沉降(mm)", "平均沉降(mm)", 2},
+};
+
+// Stands in for the desktop's program: notes the reports it is asked to open.
+class ReportOpener : public QObject {
+    Q_OBJECT
+public:
+    QString docx, xlsx;
+public slots:
+    void open(const QUrl& url) {
+        const QString path = url.toLocalFile();
+        (path.endsWith(".docx") ? docx : xlsx) = path;
+    }
+};
+
+class FieldKindJourney : public Journey, public ::testing::WithParamInterface<FieldKind> {
+protected:
+    void SetUp() override {
+        Journey::SetUp();
+        platform::InstallClock(std::make_shared<platform::ScaledClock>(kKindsScale));
+    }
+    void TearDown() override {
+        QDesktopServices::unsetUrlHandler("file");
+        Journey::TearDown();
+        NetClose(1);
+        m_box.End();
+        platform::InstallClock(nullptr);
+    }
+    // The box simulator (box 05 on the run's clock, then `boxArgs`); Config.ini names its terminal.
+    void StartBox(const QStringList& boxArgs) {
+        const QString pty =
+            m_box
+                .Start(QStringLiteral(QEL_BOXSIM_EXE),
+                       QStringList{"--box", "05:1A2B3C4D", "--scale", QString::number(kKindsScale)} + boxArgs)
+                .mid(4);
+        ASSERT_FALSE(pty.isEmpty());
+        QFile f(Home() + "Config.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() +
+                "\r\nNodes=05:1A2B3C4D\r\n");
+    }
+    // The program started and networked by wire to the box, the probe on a slower clock.
+    bool StartNetworked() {
+        if (!Start())
+            return false;
+        ui.Dialog(IDOK);
+        ui.Box(IDOK);
+        platform::InstallClock(std::make_shared<platform::ScaledClock>(10.0));
+        const bool done =
+            Command(ID_NET_WIRED) && RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000);
+        platform::InstallClock(std::make_shared<platform::ScaledClock>(kKindsScale));
+        return done;
+    }
+    // A grid's rows, cells joined by '|'; the interval column's cells as "*" when asked.
+    static QString Dump(CGridCtrl* grid, int rows, bool skipInterval = false) {
+        QStringList out;
+        const int interval = skipInterval ? ColumnOf(grid, QStringLiteral("间隔时间\r\n(min)")) : -1;
+        for (int r = 0; r < rows && r < grid->GetRowCount(); ++r) {
+            QStringList cells = Row(grid, r);
+            if (interval >= 0 && r >= 2)
+                cells[interval] = "*";
+            out << cells.join('|').replace("\r\n", "/");
+        }
+        return out.join('\n');
+    }
+    Child m_box;
+};
+
+// Scheduled readings of a running test at a level so far.
+int ScheduledAt(CQEL_VZIVDoc* doc, float level) {
+    auto lock = doc->m_TestData.Lock();
+    int n = 0;
+    for (const Data_Struct& r : doc->m_TestData.m_vData)
+        n += r.m_fControlLoad == level && r.m_nScheduled == 1;
+    return n;
+}
+
+bool IsTime(const QString& s) {
+    static const QRegularExpression re("^\\d\\d:\\d\\d:\\d\\d$");
+    return re.match(s).hasMatch();
+}
+int Decimals(const QString& s) {
+    const int dot = s.indexOf('.');
+    return dot < 0 ? 0 : int(s.size()) - dot - 1;
+}
+
+// The reading lines (a time in the second cell) of the word-processor report's detail table
+// ("记录表") and the spreadsheet's ("数据详表"), cell texts trimmed.
+std::vector<QStringList> WordReadingLines(const QString& path) {
+    std::vector<QStringList> lines;
+    docx::PackageReader package;
+    if (!package.Open(path.toStdString()))
+        return lines;
+    QString caption;
+    for (const docx::BlockInfo& block : docx::ReadBody(package.Part("word/document.xml"))) {
+        if (!block.isTable) {
+            if (!block.text.empty())
+                caption = QString::fromStdString(block.text).trimmed();
+            continue;
+        }
+        for (const auto& row : block.table.rows) {
+            QStringList line;
+            for (const docx::CellInfo& cell : row)
+                line << QString::fromStdString(cell.text).trimmed();
+            if (caption == QStringLiteral("记录表") && line.size() > 2 && IsTime(line[1]))
+                lines.push_back(line);
+        }
+    }
+    return lines;
+}
+std::vector<QStringList> SheetReadingLines(const QString& path) {
+    std::vector<QStringList> lines;
+    platform::office::SheetReadBack back;
+    if (!platform::office::ReadFirstSheet(path.toStdString(), back, nullptr))
+        return lines;
+    int lastRow = 0, lastCol = 0;
+    for (const auto& [at, text] : back.cells) {
+        lastRow = std::max(lastRow, at.first);
+        lastCol = std::max(lastCol, at.second);
+    }
+    for (int r = 1; r <= lastRow; ++r) {
+        QStringList line;
+        for (int c = 1; c <= lastCol; ++c)
+            line << QString::fromStdString(back.Text(r, c)).trimmed();
+        while (!line.isEmpty() && line.last().isEmpty())
+            line.removeLast();
+        if (line.size() > 2 && IsTime(line[1]))
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+// The field road of each kind: File > New with the kind, its standard and its decimals; started
+// with levels advancing by themselves and unloading by the pump. While it runs (under a DBJ15-60
+// standard too, whose rows are filtered only at the end), the detail table heads the loads in the
+// kind's unit and the gauges and their averages by the kind's words, and gives every reading line
+// its gauges and averages in the kind's decimals; the summary lists the finished first level; and
+// the autosave file (what a lost test is recovered from) holds each reading once. Once it has ended, saved
+// and opened again, the detail table (but the interval column, the time of day while the test's own window
+// shows it) and the summary read as right after the end; the word-processor and spreadsheet reports carry the
+// reading lines of the view.
+TEST_P(FieldKindJourney, RunsToItsReportKeepingEveryReadingHeadAndNumber) {
+    const FieldKind& kind = GetParam();
+    QStringList boxArgs;
+    if (kind.upward)
+        for (const char* g : {"1", "2", "3", "4"})
+            boxArgs << "--up" << g;
+    ASSERT_NO_FATAL_FAILURE(StartBox(boxArgs));
+    ASSERT_TRUE(StartNetworked());
+
+    ui.Box(IDYES); // integer loads
+    ui.Dialog([&](CDialog& dlg) {
+        auto& wizard = static_cast<CWizard&>(dlg);
+        CDialog* info = wizard.Page(1);
+        info->GetDlgItem(1005)->SetCurSel(kind.type);
+        info->SendNotify(1005, CBN_SELCHANGE);
+        if (kind.method >= 0) {
+            info->GetDlgItem(1609)->SetCurSel(kind.method);
+            info->SendNotify(1609, CBN_SELCHANGE);
+        }
+        info->SetDlgItemText(1001, QString::fromLatin1(kind.name));
+        wizard.GetDlgItem(1003)->Click();
+        // The scheme: the kind's standard (or the custom one, read every minute), 300 in levels
+        // of 100, unloaded in one step held 3 minutes.
+        CDialog* scheme = wizard.Page(2);
+        CDlgItem* standards = scheme->GetDlgItem(1604);
+        int pick = standards->GetCount() - 1;
+        if (kind.standard)
+            for (int i = 0; i < standards->GetCount(); ++i)
+                if (standards->GetLBText(i) == QString::fromUtf8(kind.standard))
+                    pick = i;
+        standards->SetCurSel(pick);
+        scheme->SendNotify(1604, CBN_SELCHANGE);
+        scheme->SetDlgItemText(1595, "300");
+        scheme->SetDlgItemText(1596, "100");
+        scheme->SetDlgItemText(1597, "100");
+        scheme->SetDlgItemText(1594, "1");
+        if (!kind.standard) {
+            for (int id = 1574; id <= 1591; ++id)
+                scheme->SetDlgItemText(id, "1");
+            scheme->SetDlgItemText(1592, "2");
+            scheme->SetDlgItemText(1593, "3");
+        }
+        wizard.GetDlgItem(1003)->Click();
+        if (kind.threeDecimals) {
+            CDialog* sensors = wizard.Page(3);
+            sensors->GetDlgItem(1350)->SetCurSel(1);
+            sensors->SendNotify(1350, CBN_SELCHANGE);
+        }
+        wizard.GetDlgItem(1004)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    ASSERT_EQ(doc->IsDBJ1560Standard(), kind.standard && QString::fromUtf8(kind.standard).startsWith("DBJ"));
+    ASSERT_EQ(doc->IsHorizontalCyclicTest(), kind.method == 0);
+    ASSERT_EQ(doc->GetDisplacementDecimals(), kind.decimals);
+    ASSERT_TRUE(StartRunAdvancingByItself(true, kind.method != 0));
+    if (kind.method == 0) {
+        ui.Box(IDYES); // 是否显示加/卸载第0分钟读数?
+        ui.Box(IDOK);  // the completion message
+    }
+
+    // Running, in its second level.
+    ASSERT_TRUE(RunUntil([&] { return ScheduledAt(doc, 200) >= 2 || doc->m_bTestEnded; }, 300000));
+    ASSERT_EQ(doc->m_bTestEnded, 0);
+    Pump(1500); // the view's one-second refresh
+    {
+        CGridCtrl* detail = DetailGrid();
+        ASSERT_NE(detail, nullptr);
+        SCOPED_TRACE(Dump(detail, 14).toStdString());
+        EXPECT_EQ(Text(detail, 0, 0), QStringLiteral("控载\r\n(%1)").arg(kind.unit));
+        EXPECT_GE(ColumnOf(detail, QString::fromUtf8(kind.gauges)), 0);
+        EXPECT_GE(ColumnOf(detail, QString::fromUtf8(kind.averages)), 0);
+        const int gauge = ColumnOf(detail, QStringLiteral("表1"), 1);
+        ASSERT_GE(gauge, 0);
+        // Every reading line with its gauges and its averages, in the kind's decimals.
+        const int total = ColumnOf(detail, QStringLiteral("累计"), 1);
+        ASSERT_GT(total, gauge);
+        int lines = 0;
+        for (int r = 2; r < detail->GetRowCount() && !Text(detail, r, gauge).isEmpty(); ++r, ++lines) {
+            EXPECT_EQ(Decimals(Text(detail, r, gauge)), kind.decimals) << "line " << r;
+            EXPECT_EQ(Decimals(Text(detail, r, total)), kind.decimals) << "line " << r;
+        }
+        EXPECT_GE(lines, 4);
+        // The finished first level in the summary.
+        CGridCtrl* summary = SummaryGrid();
+        ASSERT_NE(summary, nullptr);
+        EXPECT_EQ(Text(summary, 0, 1), QStringLiteral("荷载(%1)").arg(kind.unit));
+        int first = 2; // under the heads (three rows of them in a cyclic test)
+        while (first < summary->GetRowCount() && Text(summary, first, 0) != "1")
+            ++first;
+        EXPECT_EQ(Text(summary, first, 1), "100") << Dump(summary, 5).toStdString();
+        EXPECT_EQ(Decimals(Text(summary, first, 5)), kind.decimals) << Dump(summary, 5).toStdString();
+    }
+    // What a lost test would be recovered from, as it is now.
+    const QString running = QDir(Home()).filePath("running.org");
+    {
+        auto lock = doc->m_TestData.Lock(); // not while the test writes it
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(CFileORG::AutosavePath(kind.name)), running));
+    }
+
+    ASSERT_TRUE(RunUntil([doc] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 600000))
+        << "rows " << doc->m_TestData.m_vData.size();
+    ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 5000))
+        << ui.Texts().join(" | ").toStdString();
+    Pump(1500);
+    const QString endedDetail = Dump(DetailGrid(), DetailGrid()->GetRowCount(), true),
+                  endedSummary = Dump(SummaryGrid(), SummaryGrid()->GetRowCount());
+    RowVector rows;
+    {
+        auto lock = doc->m_TestData.Lock();
+        rows = doc->m_TestData.m_bDBJFiltered ? doc->m_TestData.m_vAllData : doc->m_TestData.m_vData;
+    }
+
+    // Saved, closed and opened again.
+    const QString path = QDir(Home()).filePath(QString::fromLatin1(kind.name) + ".QEL");
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
+    ui.Path(path);
+    if (kind.method == 0)
+        ui.Box(IDYES); // 是否显示加/卸载第0分钟读数?
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_NE(ActiveDoc(), nullptr);
+    EXPECT_EQ(Dump(DetailGrid(), DetailGrid()->GetRowCount(), true).toStdString(), endedDetail.toStdString());
+    EXPECT_EQ(Dump(SummaryGrid(), SummaryGrid()->GetRowCount()).toStdString(), endedSummary.toStdString());
+
+    // The reports carry the view's reading lines (the control load merged per level in them, so
+    // from the time on; "0" for the view's 0.00 of a first change). A cyclic test's reports give
+    // a line per cycle instead.
+    ReportOpener desktop;
+    QDesktopServices::setUrlHandler("file", &desktop, "open");
+    ASSERT_TRUE(Command(cmd::ID_EXPORT_WORD));
+    ASSERT_TRUE(Command(cmd::ID_EXPORT_EXCEL));
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_FALSE(desktop.docx.isEmpty());
+    ASSERT_FALSE(desktop.xlsx.isEmpty());
+    if (kind.method != 0) {
+        std::vector<QStringList> view;
+        for (int r = 2; r < DetailGrid()->GetRowCount(); ++r)
+            if (IsTime(Text(DetailGrid(), r, 1)))
+                view.push_back(Row(DetailGrid(), r));
+        ASSERT_GT(view.size(), 8u);
+        for (const bool word : {true, false}) {
+            SCOPED_TRACE(word ? "word-processor report" : "spreadsheet report");
+            const std::vector<QStringList> report =
+                word ? WordReadingLines(desktop.docx) : SheetReadingLines(desktop.xlsx);
+            ASSERT_EQ(report.size(), view.size());
+            for (size_t i = 0; i < view.size(); ++i) {
+                ASSERT_EQ(report[i].size(), view[i].size()) << "line " << i;
+                for (int c = 1; c < view[i].size(); ++c) {
+                    const QString& v = view[i][c];
+                    const QString& d = report[i][c];
+                    EXPECT_TRUE(v == d || (v == "0.00" && d == "0"))
+                        << "line " << i << " column " << c << ": view " << v.toStdString() << ", report "
+                        << d.toStdString();
+                }
+            }
+        }
+    }
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
+
+    // The autosave taken while the test ran holds each of the readings it had once, in order,
+    // as the test recorded them.
+    ui.Path(running);
+    if (kind.method == 0)
+        ui.Box(IDYES); // 是否显示加/卸载第0分钟读数?
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN)) << ui.Texts().join(" | ").toStdString();
+    ASSERT_NE(ActiveDoc(), nullptr);
+    RowVector saved;
+    {
+        const CTestData& rec = ActiveDoc()->m_TestData;
+        saved = rec.m_bDBJFiltered ? rec.m_vAllData : rec.m_vData;
+    }
+    ASSERT_GE(saved.size(), 5u);
+    ASSERT_LE(saved.size(), rows.size());
+    for (size_t i = 0; i < saved.size(); ++i) {
+        EXPECT_EQ(saved[i].m_strTime.substr(saved[i].m_strTime.size() - 8),
+                  rows[i].m_strTime.substr(rows[i].m_strTime.size() - 8))
+            << "reading " << i;
+        EXPECT_EQ(saved[i].m_fControlLoad, rows[i].m_fControlLoad) << "reading " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FieldKindJourney, ::testing::ValuesIn(kFieldKinds),
+                         [](const ::testing::TestParamInfo<FieldKind>& info) {
+                             return std::string(info.param.name);
+                         });
+
+#include "test_journey_field_kinds.moc"
