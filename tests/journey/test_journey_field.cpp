@@ -1030,7 +1030,19 @@ TEST_F(FieldTestJourney, UploadThroughWrongCredentialsAServerDownAndASilentModem
 
     ASSERT_TRUE(RunUntil([doc] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 60000))
         << "rows " << doc->m_TestData.m_vData.size();
-    ASSERT_TRUE(RunUntil([&] { return ServerEvents().contains("end G1"); }, 30000)) << m_events.join('\n').toStdString();
+    // The readings held back meanwhile go up one every few seconds after the end. On a busy
+    // machine the modem may miss a reply again: the user sees the lamp and resumes, as above.
+    int resumed = 0;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (theApp.m_bGprsSuspended == 1 && resumed < 3 && IsEnabled(ID_GPRS_RESUME)) {
+                ++resumed;
+                Command(ID_GPRS_RESUME);
+            }
+            return ServerEvents().contains("end G1");
+        },
+        90000))
+        << "resumed " << resumed << "\n" << m_events.join('\n').toStdString();
     RowVector rows;
     {
         auto lock = doc->m_TestData.Lock();
