@@ -618,12 +618,15 @@ int CTestData::RebuildTables() {
 
     // 3. filter rows just read or generated. The complete rows are kept apart only while the
     // filter makes them differ from the shown rows; unfiltered, the shown rows are complete.
+    // A running test keeps its rows whole until it ends (the test appends to them, and the end
+    // filters them all at once): so do the rows read for a test that is continued from its file.
     const bool dbj = owner.IsDBJ();
+    const bool live = owner.IsLive() && !owner.IsManual();
     for (bool* flag : {&m_bRefilter, &m_bRefilterGenerated}) {
         if (!*flag)
             continue;
-        m_bDBJFiltered = dbj;
-        if (dbj) {
+        m_bDBJFiltered = dbj && !live;
+        if (m_bDBJFiltered) {
             m_vAllData = std::move(m_vData);
             m_vData = DBJFilter(m_vAllData);
         } else {
@@ -631,9 +634,7 @@ int CTestData::RebuildTables() {
         }
         *flag = false;
     }
-    // 4. follow the chosen standard; a running test keeps its rows whole until it ends (the
-    // test appends to them, and the end filters them all at once)
-    const bool live = owner.IsLive() && !owner.IsManual();
+    // 4. follow the chosen standard, a running test's rows once it has ended
     if (!m_bDBJFiltered && dbj && !live) {
         m_vAllData = std::move(m_vData);
         m_vData = DBJFilter(m_vAllData);

@@ -127,3 +127,65 @@ TEST_F(FileOrgTest, DbjTestWrittenRunningOrEndedHoldsEachReadingOnce) {
         EXPECT_EQ(times, expected);
     }
 }
+
+// A DBJ15-60 test lost while it ran is continued from its autosave: the rows read for the run
+// stay whole like the rows of the running test it was, so that the readings it takes next and
+// the filter at its end leave each minute-0 reading out of the shown rows once; its save holds
+// every reading once, in order.
+TEST_F(FileOrgTest, DbjTestContinuedFromItsAutosaveIsWrittenWithEachReadingOnce) {
+    const bool channels[16] = {true, true};
+    auto reading = [](float load, const char* time) {
+        Data_Struct row;
+        row.m_fControlLoad = load;
+        row.m_fLoad = load;
+        row.m_strTime = std::string("2024-01-01 ") + time;
+        row.m_fDisp[0] = row.m_fDisp[1] = load / 100.0f;
+        return row;
+    };
+    // Lost at 200 kN after its minute-0 and minute-5 readings.
+    const std::vector<std::pair<float, const char*>> before = {
+        {100, "08:00:00"}, {100, "08:05:00"}, {100, "08:15:00"}, {200, "08:16:00"}, {200, "08:21:00"}};
+    const std::vector<std::pair<float, const char*>> after = {
+        {200, "08:31:00"}, {300, "08:32:00"}, {300, "08:37:00"}};
+    CQEL_VZIVDoc lost;
+    lost.m_InitSetDlg.m_nExpType = 0;
+    lost.BuildStandardCatalogue();
+    lost.m_DataSetDlg.m_nStandard = 2;
+    ASSERT_TRUE(lost.IsDBJ1560Standard());
+    lost.m_bLiveTest = 1;
+    for (const auto& [load, time] : before)
+        lost.m_TestData.AddReading(channels, reading(load, time), true);
+    m_file.SetTestData(&lost.m_SavedData);
+    ASSERT_EQ(m_file.WriteVZ5AFile(Path("autosave.qel"), &lost, true), 0);
+
+    std::unique_ptr<CQEL_VZIVDoc> doc;
+    ASSERT_EQ(Parse(Path("autosave.qel"), true, doc), 1);
+    doc->m_bLiveTest = 1; // continued: the read record is rebuilt, then run as the working record
+    doc->m_SavedData.RebuildTables();
+    doc->m_TestData = doc->m_SavedData;
+    CTestData& rec = doc->m_TestData;
+    EXPECT_FALSE(rec.m_bDBJFiltered);
+    EXPECT_EQ(rec.m_vData.size(), before.size()) << "the rows of the running test it was";
+    for (const auto& [load, time] : after)
+        rec.AddReading(channels, reading(load, time), true);
+    doc->m_bTestEnded = 1;
+    rec.RebuildTables();
+    ASSERT_TRUE(rec.m_bDBJFiltered);
+    std::vector<std::string> shown;
+    for (const Data_Struct& row : rec.m_vData)
+        shown.push_back(row.m_strTime.substr(11));
+    EXPECT_EQ(shown, (std::vector<std::string>{"08:05:00", "08:15:00", "08:21:00", "08:31:00", "08:37:00"}));
+
+    m_file.SetTestData(&doc->m_SavedData);
+    ASSERT_EQ(m_file.WriteVZ5AFile(Path("ended.qel"), doc.get(), true), 0);
+    std::unique_ptr<CQEL_VZIVDoc> back;
+    ASSERT_EQ(Parse(Path("ended.qel"), true, back), 1);
+    std::vector<std::string> times;
+    for (const Data_Struct& row : back->m_SavedData.m_vData)
+        times.push_back(row.m_strTime.substr(row.m_strTime.size() - 8));
+    std::vector<std::string> expected;
+    for (const auto* list : {&before, &after})
+        for (const auto& r : *list)
+            expected.push_back(r.second);
+    EXPECT_EQ(times, expected) << "each reading once, in order";
+}

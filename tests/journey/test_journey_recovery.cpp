@@ -36,13 +36,26 @@ int SecondsOfDay(const std::string& text) {
     return time.isValid() ? time.msecsSinceStartOfDay() / 1000 : -1;
 }
 
-// The readings of a record as a run keeps them: without the running test's live row.
+// The readings of a record as a run keeps them: without the running test's live row, and with
+// the minute-0 readings a DBJ15-60 standard leaves out of the shown rows once the test has ended.
 RowVector Readings(CQEL_VZIVDoc* doc) {
     auto lock = doc->m_TestData.Lock();
-    RowVector rows = doc->m_TestData.m_vData;
-    if (doc->m_TestData.HasLiveRow())
+    const CTestData& rec = doc->m_TestData;
+    RowVector rows = rec.m_bDBJFiltered ? rec.m_vAllData : rec.m_vData;
+    if (rec.HasLiveRow())
         rows.pop_back();
     return rows;
+}
+
+// The readings of each level, in order (the zero reading before the first level left out).
+std::vector<std::pair<float, int>> ReadingsPerLevel(const RowVector& rows) {
+    std::vector<std::pair<float, int>> levels;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        if (levels.empty() || levels.back().first != rows[i].m_fControlLoad)
+            levels.emplace_back(rows[i].m_fControlLoad, 0);
+        ++levels.back().second;
+    }
+    return levels;
 }
 
 int ReadingsAt(const RowVector& rows, float level) {
@@ -60,11 +73,31 @@ struct ShownTables {
     std::vector<std::vector<float>> levels;
 };
 
+// What the window of an ended test shows: the rows of the detail table and of each of its
+// control-load cells, and the load and the minutes (in the level, in all) of each summary line.
+struct EndedTables {
+    int rows = 0;
+    std::vector<int> rowsPerLoadCell;
+    std::vector<std::vector<float>> levels;
+    bool operator==(const EndedTables&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const EndedTables& t) {
+    os << t.rows << " rows, per load cell:";
+    for (int n : t.rowsPerLoadCell)
+        os << ' ' << n;
+    os << "; levels:";
+    for (const auto& l : t.levels)
+        os << " (" << l[0] << ", " << l[1] << " min, " << l[2] << " min)";
+    return os;
+}
+
 // Where the test is lost: in a level after some of its readings.
 struct LostAt {
     const char* name;
-    float level;  // 200: the second loading level; 150: the first unloading step
-    int readings; // readings of that level before the loss
+    float level;          // 200: the second loading level; 150: the first unloading step
+    int readings;         // readings of that level before the loss
+    const char* standard; // the standard's code on the scheme page; null: the custom standard, read every
+                          // minute. A test under a standard is also run once without being lost.
 };
 void PrintTo(const LostAt& l, std::ostream* os) {
     *os << l.name;
@@ -92,6 +125,50 @@ protected:
             Command(ID_NET_WIRED) && RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000);
         platform::InstallClock(std::make_shared<platform::ScaledClock>(kRunScale));
         return done && g_bNetworked.load() != 0;
+    }
+
+    // File > New: 300 kN in levels of 100 kN, two unloading steps, under the standard (or the
+    // custom one, reading every minute).
+    bool NewTest(const QString& name, const char* standard) {
+        ui.Box(IDYES);
+        ui.Dialog([name, standard](CDialog& dlg) {
+            auto& wizard = static_cast<CWizard&>(dlg);
+            wizard.Page(1)->SetDlgItemText(1001, name);
+            wizard.GetDlgItem(1003)->Click();
+            CDialog* scheme = wizard.Page(2);
+            CDlgItem* standards = scheme->GetDlgItem(1604);
+            int pick = standards->GetCount() - 1;
+            if (standard)
+                for (int i = 0; i < standards->GetCount(); ++i)
+                    if (standards->GetLBText(i) == QString::fromUtf8(standard))
+                        pick = i;
+            standards->SetCurSel(pick);
+            scheme->SendNotify(1604, CBN_SELCHANGE);
+            scheme->SetDlgItemText(1595, "300");
+            scheme->SetDlgItemText(1596, "100");
+            scheme->SetDlgItemText(1597, "100");
+            if (!standard) {
+                for (int id = 1574; id <= 1591; ++id)
+                    scheme->SetDlgItemText(id, "1");
+                scheme->SetDlgItemText(1592, "2");
+                scheme->SetDlgItemText(1593, "3");
+            }
+            scheme->SetDlgItemText(1594, "2");
+            wizard.GetDlgItem(1003)->Click();
+            wizard.GetDlgItem(1004)->Click();
+        });
+        return Command(cmd::ID_FILE_NEW) && ActiveDoc() != nullptr;
+    }
+
+    // What the window of an ended (or opened) test shows.
+    static EndedTables Ended(CGridCtrl* detail, CGridCtrl* summary) {
+        EndedTables ended;
+        ended.rows = detail->GetRowCount() - 2;
+        const ShownTables shown = Shown(detail, summary, ended.rows);
+        ended.rowsPerLoadCell = shown.rowsPerLoadCell;
+        for (const auto& level : shown.levels)
+            ended.levels.push_back({level[0], level[1], level[2]});
+        return ended;
     }
 
     // What the window shows of the first `readings` readings of its test.
@@ -122,7 +199,10 @@ protected:
 // showed it (control loads merged per level, the summary's durations and displacements), the start continues the
 // level where it was (a loading level's earlier readings count towards its stability), the test
 // runs on to its end; the file saved then holds each reading once, in time order, and opens again
-// with the levels of the run; the autosave file holds the test as it ended.
+// with the levels of the run; the autosave file holds the test as it ended. Under a DBJ15-60
+// standard (whose ended test leaves each level's minute-0 reading out of its shown rows) the
+// recovered test comes to what the same test never lost came to: the same readings per level, the
+// same rows shown of them and the same level durations, and so does its saved file, opened again.
 TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEnd) {
     const LostAt lost = GetParam();
     const QString pty =
@@ -137,32 +217,31 @@ TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
     ASSERT_TRUE(Start());
     ASSERT_TRUE(NetworkTheBox());
 
-    // File > New: 300 kN in levels of 100 kN, a reading every minute, two unloading steps.
-    ui.Box(IDYES);
-    ui.Dialog([](CDialog& dlg) {
-        auto& wizard = static_cast<CWizard&>(dlg);
-        wizard.Page(1)->SetDlgItemText(1001, QStringLiteral("R7"));
-        wizard.GetDlgItem(1003)->Click();
-        CDialog* scheme = wizard.Page(2);
-        CDlgItem* standards = scheme->GetDlgItem(1604);
-        standards->SetCurSel(standards->GetCount() - 1);
-        scheme->SendNotify(1604, CBN_SELCHANGE);
-        scheme->SetDlgItemText(1595, "300");
-        scheme->SetDlgItemText(1596, "100");
-        scheme->SetDlgItemText(1597, "100");
-        for (int id = 1574; id <= 1591; ++id)
-            scheme->SetDlgItemText(id, "1");
-        scheme->SetDlgItemText(1594, "2");
-        scheme->SetDlgItemText(1592, "2");
-        scheme->SetDlgItemText(1593, "3");
-        wizard.GetDlgItem(1003)->Click();
-        wizard.GetDlgItem(1004)->Click();
-    });
-    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+    // The same test never lost, run to its end: what the recovered test is to come to.
+    std::vector<std::pair<float, int>> unlostReadings;
+    EndedTables unlost;
+    if (lost.standard) {
+        ASSERT_TRUE(NewTest(QStringLiteral("R6"), lost.standard)) << ui.Texts().join(" | ").toStdString();
+        CQEL_VZIVDoc* whole = ActiveDoc();
+        ASSERT_TRUE(StartRunAdvancingByItself(true, true));
+        ASSERT_TRUE(RunUntil([whole] { return whole->m_bTestEnded == 1 && !whole->m_bRunning; }, 600000))
+            << "rows " << Readings(whole).size() << " | " << ui.Texts().join(" | ").toStdString();
+        ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 5000));
+        Pump(1500);
+        unlostReadings = ReadingsPerLevel(Readings(whole));
+        unlost = Ended(DetailGrid(), SummaryGrid());
+        ui.Path(QDir(Home()).filePath("R6.QEL"));
+        ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+        ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+        ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 10000)) << ui.Texts().join(" | ").toStdString();
+        std::printf("[ journey  ] never lost: %s\n", ::testing::PrintToString(unlost).c_str());
+    }
+
+    ASSERT_TRUE(NewTest(QStringLiteral("R7"), lost.standard));
     CQEL_VZIVDoc* doc = ActiveDoc();
     ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
     ASSERT_TRUE(StartRunAdvancingByItself(lost.level == 150 /* lost in the unloading */, false));
-    ASSERT_TRUE(RunUntil([&] { return ReadingsAt(Readings(doc), lost.level) >= lost.readings; }, 30000));
+    ASSERT_TRUE(RunUntil([&] { return ReadingsAt(Readings(doc), lost.level) >= lost.readings; }, 300000));
 
     // The program dies: the box goes silent first, so that what the autosave holds is what the
     // window showed; then the test's window goes without a word (as a killed program's would).
@@ -248,10 +327,38 @@ TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
 
     // Start: the test goes on to its end.
     ASSERT_TRUE(StartRunAdvancingByItself(true, true));
-    ASSERT_TRUE(RunUntil([back] { return back->m_bTestEnded == 1 && !back->m_bRunning; }, 60000))
+    ASSERT_TRUE(RunUntil([back] { return back->m_bTestEnded == 1 && !back->m_bRunning; }, 600000))
         << "rows " << Readings(back).size() << ", level " << back->m_nLevelLoad.load() << " | "
         << ui.Texts().join(" | ").toStdString();
     ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 5000));
+    Pump(1500);
+    const EndedTables ended = Ended(DetailGrid(), SummaryGrid());
+    if (lost.standard) {
+        // As the test never lost: the readings of each level, the rows shown of them (each level's
+        // minute-0 reading left out once) and the levels' durations. The level it was lost in holds
+        // the standard's time again from the continuation: the readings it takes on are shown too.
+        const auto perLevel = ReadingsPerLevel(Readings(back));
+        SCOPED_TRACE(::testing::PrintToString(ended) + " | never lost: " + ::testing::PrintToString(unlost));
+        ASSERT_EQ(perLevel.size(), unlostReadings.size());
+        ASSERT_EQ(ended.rowsPerLoadCell.size(), unlost.rowsPerLoadCell.size());
+        ASSERT_EQ(ended.levels.size(), unlost.levels.size());
+        int more = 0;
+        for (size_t k = 0; k < perLevel.size(); ++k) {
+            EXPECT_EQ(perLevel[k].first, unlostReadings[k].first) << "level " << k;
+            EXPECT_EQ(ended.levels[k][0], unlost.levels[k][0]) << "level " << k;
+            const int extra = perLevel[k].second - unlostReadings[k].second;
+            EXPECT_EQ(ended.rowsPerLoadCell[k] - unlost.rowsPerLoadCell[k], extra) << "level " << k;
+            if (perLevel[k].first == lost.level) {
+                EXPECT_GE(extra, 0);
+                EXPECT_GE(ended.levels[k][1], unlost.levels[k][1]) << "level " << k;
+            } else {
+                EXPECT_EQ(extra, 0) << "level " << k;
+                EXPECT_EQ(ended.levels[k][1], unlost.levels[k][1]) << "level " << k;
+            }
+            more += extra;
+        }
+        EXPECT_EQ(ended.rows, unlost.rows + more);
+    }
 
     // Each reading once, in time order: the readings from before the loss as they were, then the
     // continued ones.
@@ -270,8 +377,9 @@ TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
     EXPECT_EQ(levels, (std::vector<float>{100, 200, 300, 150, 0}));
     EXPECT_GT(ReadingsAt(rows, lost.level), levelReadingsBefore);
     // A loading level that was lost takes no more readings than the levels that ran through: its
-    // readings before the loss counted towards its stability.
-    if (lost.level == 200) {
+    // readings before the loss counted towards its stability (with the custom standard, whose
+    // levels hold no longer than a reading's interval).
+    if (lost.level == 200 && !lost.standard) {
         EXPECT_LE(ReadingsAt(rows, 200), std::max(ReadingsAt(rows, 100), ReadingsAt(rows, 300)))
             << "readings at 100, 200, 300 kN: " << ReadingsAt(rows, 100) << ", " << ReadingsAt(rows, 200) << ", "
             << ReadingsAt(rows, 300);
@@ -292,13 +400,16 @@ TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
     EXPECT_EQ(reopened->m_bAnalysisDoc, 1);
     const RowVector saved = Readings(reopened);
     ASSERT_EQ(saved.size(), rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        EXPECT_EQ(SecondsOfDay(saved[i].m_strTime), SecondsOfDay(rows[i].m_strTime)) << "row " << i;
+    EXPECT_EQ(ReadingsPerLevel(saved), ReadingsPerLevel(rows));
+    if (!lost.standard)
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(SecondsOfDay(saved[i].m_strTime), SecondsOfDay(rows[i].m_strTime)) << "row " << i;
     CGridCtrl* summary = SummaryGrid();
     ASSERT_NE(summary, nullptr);
     ASSERT_EQ(summary->GetRowCount(), 2 + int(levels.size()));
     for (size_t k = 0; k < levels.size(); ++k)
         EXPECT_EQ(Text(summary, 2 + int(k), 1).toFloat(), levels[k]) << "level " << k;
+    EXPECT_EQ(Ended(DetailGrid(), summary), ended) << "the saved test shows what the ended test showed";
 
     // Had the program been lost once the test ended (in the save, say), the autosave file would
     // hold the whole test, the closing readings of the last unloading step included.
@@ -308,9 +419,13 @@ TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
     const RowVector autosaved = Readings(ActiveDoc());
     ASSERT_EQ(autosaved.size(), rows.size()) << "last reading in the autosave file: "
                                              << (autosaved.empty() ? "" : autosaved.back().m_strTime);
-    EXPECT_EQ(autosaved.back().m_strTime, rows.back().m_strTime);
+    EXPECT_EQ(ReadingsPerLevel(autosaved), ReadingsPerLevel(rows));
+    if (!lost.standard)
+        EXPECT_EQ(autosaved.back().m_strTime, rows.back().m_strTime);
 }
 
 INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryJourney,
-                         ::testing::Values(LostAt{"in_a_loading_level", 200, 3}, LostAt{"in_an_unloading_step", 150, 2}),
+                         ::testing::Values(LostAt{"in_a_loading_level", 200, 3, nullptr},
+                                           LostAt{"in_an_unloading_step", 150, 2, nullptr},
+                                           LostAt{"dbj_in_a_loading_level", 200, 3, "DBJ15-60-2008快速"}),
                          [](const ::testing::TestParamInfo<LostAt>& info) { return std::string(info.param.name); });

@@ -285,20 +285,20 @@ int Rebuild(CTestData& d) {
     d.m_vMinute.clear();
 
     const bool dbj = owner.IsDBJ();
+    // a running test's rows stay whole until it ends, the rows read for it too
+    const bool running = owner.IsLive() && !owner.IsManual();
     for (bool* flag : {&d.m_bRefilter, &d.m_bRefilterGenerated}) {
         if (!*flag)
             continue;
         // the complete rows are kept apart only while filtered
         d.m_vAllData = d.m_vData;
-        d.m_bDBJFiltered = dbj;
-        if (dbj)
+        d.m_bDBJFiltered = dbj && !running;
+        if (d.m_bDBJFiltered)
             d.m_vData = DBJFilter(d.m_vAllData);
         else
             d.m_vAllData.clear();
         *flag = false;
     }
-    // a running test's rows stay whole until it ends
-    const bool running = owner.IsLive() && !owner.IsManual();
     if (!d.m_bDBJFiltered && dbj && !running) {
         d.m_vAllData = d.m_vData;
         d.m_vData = DBJFilter(d.m_vAllData);

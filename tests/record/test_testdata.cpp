@@ -472,6 +472,48 @@ TEST(TestRecord, RunningDbjTestKeepsItsRowsWholeUntilItEnds) {
     EXPECT_EQ(record.m_vXtable.size(), 3u);
 }
 
+// A test continued from its file (a recovered run) is a running test too: the rows read for it
+// stay whole, the readings it takes are added once, and the end filters all of them at once, each
+// level's minute-0 reading left out of the shown rows, the read ones and the new ones alike.
+TEST(TestRecord, RowsReadForARunningDbjTestStayWholeUntilItEnds) {
+    FakeOwner owner;
+    owner.dbj = true;
+    owner.live = true;
+    CTestData record(&owner);
+    record.m_strTestDate = "2021-03-01";
+    record.m_nSettingsInFile = 1;
+    record.m_vData = {Row(0, 0.0f, "2021-03-01 07:59:00"), Row(100, 0.4f, "2021-03-01 08:00:00"),
+                      Row(100, 0.5f, "2021-03-01 08:05:00"), Row(100, 0.6f, "2021-03-01 08:15:00"),
+                      Row(200, 1.2f, "2021-03-01 08:16:00"), Row(200, 1.3f, "2021-03-01 08:21:00")};
+    record.m_bRefilter = true; // just read
+    record.RebuildTables();
+    EXPECT_FALSE(record.m_bDBJFiltered);
+    EXPECT_FALSE(record.m_bRefilter);
+    EXPECT_EQ(record.m_vData.size(), 6u) << "the read rows are shown as the running test showed them";
+    EXPECT_TRUE(record.m_vAllData.empty());
+    EXPECT_EQ(record.m_vZtable.size(), 3u);
+
+    // the run goes on in the level it was in, then in the next
+    bool on[16] = {true, true, true, true};
+    record.AddReading(on, Row(200, 1.4f, "2021-03-01 08:31:00"), true);
+    record.AddReading(on, Row(300, 2.0f, "2021-03-01 08:32:00"), true);
+    record.AddReading(on, Row(300, 2.1f, "2021-03-01 08:37:00"), true);
+    record.RebuildTables();
+    EXPECT_EQ(record.m_vData.size(), 9u);
+
+    owner.live = false; // the test ended
+    record.RebuildTables();
+    ASSERT_TRUE(record.m_bDBJFiltered);
+    ASSERT_EQ(record.m_vAllData.size(), 9u) << "each reading once";
+    std::vector<std::string> shown;
+    for (const Data_Struct& row : record.m_vData)
+        shown.push_back(row.m_strTime.substr(11));
+    EXPECT_EQ(shown, (std::vector<std::string>{"07:59:00", "08:05:00", "08:15:00", "08:21:00", "08:31:00",
+                                               "08:37:00"}))
+        << "each level's minute-0 reading left out";
+    EXPECT_EQ(record.m_vZtable.size(), 4u);
+}
+
 TEST(TestRecord, EmptyGroupsStayEmpty) {
     FakeOwner owner;
     for (int& d : owner.direction)
