@@ -15,11 +15,12 @@ function(qel_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
-# qel_add_test_folder(<name> DEPS <targets>...)
+# qel_add_test_folder(<name> [TIMEOUT <seconds>] DEPS <targets>...)
 # One GoogleTest program from every .cpp in the calling folder; each test case is its own
-# CTest test. The common main starts an offscreen QApplication.
+# CTest test. The common main starts an offscreen QApplication. TIMEOUT gives each test case
+# a time limit of its own (tests that run a test in the field for some minutes).
 function(qel_add_test_folder name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
     file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_executable(test_${name} ${_sources})
     target_link_libraries(test_${name} PRIVATE qel_test_main ${ARG_DEPS} GTest::gtest GTest::gmock)
@@ -27,9 +28,13 @@ function(qel_add_test_folder name)
         QEL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
         QEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
     qel_warnings(test_${name})
+    set(_properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    if(ARG_TIMEOUT)
+        list(APPEND _properties TIMEOUT ${ARG_TIMEOUT})
+    endif()
     gtest_discover_tests(test_${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        PROPERTIES ${_properties})
 endfunction()
 
 # qel_add_loaded_module(<name> SOURCES <files>... DEPS <targets>...)
