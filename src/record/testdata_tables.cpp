@@ -90,6 +90,7 @@ RowVector DBJFilter(const RowVector& rows) {
     RowVector kept;
     const std::size_t n = rows.size();
     kept.reserve(n);
+    std::size_t first = 0; // the first row kept
     for (std::size_t i = 0; i < n; ++i) {
         const float load = rows[i].m_fControlLoad;
         bool keep = load < 0.1f || i == n - 1;
@@ -97,8 +98,24 @@ RowVector DBJFilter(const RowVector& rows) {
             const float prev = rows[i - 1].m_fControlLoad;
             keep = (load - prev) < 0.01 && (prev - load) < 0.01;
         }
-        if (keep)
+        if (keep) {
+            if (kept.empty())
+                first = i;
             kept.push_back(rows[i]);
+        }
+    }
+    // A test's rows are dated by their first row: the rows after it may carry a time of day
+    // only. When the filter leaves that first row out, the first row kept is dated from the rows
+    // before it, so that the kept rows keep the times they were read at (a first row without a
+    // date would have them all replaced by scheduled times).
+    if (!kept.empty() && first > 0 && IsValidDateTime(rows[0].m_strTime.str()) &&
+        !IsValidDateTime(kept[0].m_strTime.str())) {
+        std::string full = rows[0].m_strTime.str();
+        for (std::size_t j = 1; j <= first; ++j) {
+            const std::string t = rows[j].m_strTime.str();
+            full = IsValidDateTime(t) ? t : AlignTimeAfter(full.substr(0, 10) + " " + t, full);
+        }
+        kept[0].m_strTime = full;
     }
     return kept;
 }

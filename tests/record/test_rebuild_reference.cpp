@@ -86,6 +86,7 @@ float RoundedDifference2(float a, float b) {
 RowVector DBJFilter(const RowVector& rows) {
     RowVector kept;
     const std::size_t n = rows.size();
+    std::size_t first = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const float load = rows[i].m_fControlLoad;
         bool keep = load < 0.1f || i == n - 1;
@@ -93,8 +94,20 @@ RowVector DBJFilter(const RowVector& rows) {
             const float prev = rows[i - 1].m_fControlLoad;
             keep = (load - prev) < 0.01 && (prev - load) < 0.01;
         }
-        if (keep)
+        if (keep) {
+            if (kept.empty())
+                first = i;
             kept.push_back(rows[i]);
+        }
+    }
+    // the first row kept, when the dated first row is left out, is dated from the rows before it
+    if (!kept.empty() && IsValidDateTime(rows[0].m_strTime.str()) && !IsValidDateTime(kept[0].m_strTime.str())) {
+        std::string full = rows[0].m_strTime.str();
+        for (std::size_t j = 1; j <= first; ++j) {
+            const std::string t = rows[j].m_strTime.str();
+            full = IsValidDateTime(t) ? t : AlignTimeAfter(full.substr(0, 10) + " " + t, full);
+        }
+        kept[0].m_strTime = full;
     }
     return kept;
 }

@@ -472,6 +472,36 @@ TEST(TestRecord, RunningDbjTestKeepsItsRowsWholeUntilItEnds) {
     EXPECT_EQ(record.m_vXtable.size(), 3u);
 }
 
+// A field test dates its first row and gives the later rows their time of day. When the test
+// ends under a DBJ15-60 standard and its first row (the first level's minute-0 reading) is left
+// out of the shown rows, the shown rows keep the times they were read at, dated from the rows
+// before them (past midnight too): none is replaced by a scheduled time.
+TEST(TestRecord, EndedDbjTestKeepsTheTimesItsReadingsWereTakenAt) {
+    FakeOwner owner;
+    owner.dbj = true;
+    owner.live = true;
+    CTestData record(&owner);
+    record.m_strTestDate = "2021-03-01";
+    record.m_nSettingsInFile = 1;
+    record.m_vData = {Row(100, 0.0f, "2021-03-01 23:58:00"), Row(100, 0.5f, "00:00:30"), Row(100, 0.6f, "00:05:30"),
+                      Row(200, 1.2f, "00:06:00"), Row(200, 1.3f, "00:11:00")};
+    record.RebuildTables();
+    owner.live = false; // the test ended
+    record.RebuildTables();
+    ASSERT_TRUE(record.m_bDBJFiltered);
+    ASSERT_EQ(record.m_vData.size(), 3u);
+    EXPECT_EQ(record.m_vData[0].m_strTime, "2021-03-02 00:00:30");
+    EXPECT_EQ(record.m_vData[1].m_strTime, "00:05:30");
+    EXPECT_EQ(record.m_vData[2].m_strTime, "00:11:00");
+    const auto full = record.FullTimeTexts();
+    ASSERT_EQ(full.size(), 3u);
+    EXPECT_EQ(full[1], "2021-03-02 00:05:30");
+    EXPECT_EQ(full[2], "2021-03-02 00:11:00");
+    // the complete rows are as they were read
+    ASSERT_EQ(record.m_vAllData.size(), 5u);
+    EXPECT_EQ(record.m_vAllData[1].m_strTime, "00:00:30");
+}
+
 // A test continued from its file (a recovered run) is a running test too: the rows read for it
 // stay whole, the readings it takes are added once, and the end filters all of them at once, each
 // level's minute-0 reading left out of the shown rows, the read ones and the new ones alike.
