@@ -60,6 +60,14 @@ QAction* findButton(CMainFrame* frame, unsigned nID) {
 }
 } // namespace
 
+int ScheduledReadingsAt(CQEL_VZIVDoc* doc, float level) {
+    auto lock = doc->m_TestData.Lock();
+    int n = 0;
+    for (const Data_Struct& r : doc->m_TestData.m_vData)
+        n += r.m_fControlLoad == level && r.m_nScheduled == 1;
+    return n;
+}
+
 void Journey::SetUp() {
     m_dir = new QTemporaryDir;
     ASSERT_TRUE(m_dir->isValid());

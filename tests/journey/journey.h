@@ -74,6 +74,9 @@ inline constexpr unsigned ID_WINDOW_TILE = 57651;
 inline constexpr unsigned ID_WINDOW_CASCADE = 57650;
 } // namespace cmd
 
+// The scheduled readings a running test has taken at a level so far.
+int ScheduledReadingsAt(CQEL_VZIVDoc* doc, float level);
+
 class Journey : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -430,15 +430,6 @@ CQEL_VZIVDoc* FieldTestJourney::NewUploadTest(const char* number, const QString&
     return doc;
 }
 
-// The scheduled readings a running test has taken at a level so far.
-int ScheduledReadingsAt(CQEL_VZIVDoc* doc, float level) {
-    auto lock = doc->m_TestData.Lock();
-    int n = 0;
-    for (const Data_Struct& r : doc->m_TestData.m_vData)
-        n += r.m_fControlLoad == level && r.m_nScheduled == 1;
-    return n;
-}
-
 } // namespace
 
 // The field road from the first dialog to the report: wired networking on the box's terminal, the

@@ -118,14 +118,6 @@ protected:
     Child m_box;
 };
 
-// Scheduled readings of a running test at a level so far.
-int ScheduledAt(CQEL_VZIVDoc* doc, float level) {
-    auto lock = doc->m_TestData.Lock();
-    int n = 0;
-    for (const Data_Struct& r : doc->m_TestData.m_vData)
-        n += r.m_fControlLoad == level && r.m_nScheduled == 1;
-    return n;
-}
 
 bool IsTime(const QString& s) {
     static const QRegularExpression re("^\\d\\d:\\d\\d:\\d\\d$");
@@ -256,7 +248,7 @@ TEST_P(FieldKindJourney, RunsToItsReportKeepingEveryReadingHeadAndNumber) {
     }
 
     // Running, in its second level.
-    ASSERT_TRUE(RunUntil([&] { return ScheduledAt(doc, 200) >= 2 || doc->m_bTestEnded; }, 300000));
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 2 || doc->m_bTestEnded; }, 300000));
     ASSERT_EQ(doc->m_bTestEnded, 0);
     Pump(1500); // the view's one-second refresh
     {

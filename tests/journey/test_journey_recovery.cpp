@@ -401,9 +401,8 @@ TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
     const RowVector saved = Readings(reopened);
     ASSERT_EQ(saved.size(), rows.size());
     EXPECT_EQ(ReadingsPerLevel(saved), ReadingsPerLevel(rows));
-    if (!lost.standard)
-        for (size_t i = 0; i < rows.size(); ++i)
-            EXPECT_EQ(SecondsOfDay(saved[i].m_strTime), SecondsOfDay(rows[i].m_strTime)) << "row " << i;
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(SecondsOfDay(saved[i].m_strTime), SecondsOfDay(rows[i].m_strTime)) << "row " << i;
     CGridCtrl* summary = SummaryGrid();
     ASSERT_NE(summary, nullptr);
     ASSERT_EQ(summary->GetRowCount(), 2 + int(levels.size()));
@@ -420,8 +419,7 @@ TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
     ASSERT_EQ(autosaved.size(), rows.size()) << "last reading in the autosave file: "
                                              << (autosaved.empty() ? "" : autosaved.back().m_strTime);
     EXPECT_EQ(ReadingsPerLevel(autosaved), ReadingsPerLevel(rows));
-    if (!lost.standard)
-        EXPECT_EQ(autosaved.back().m_strTime, rows.back().m_strTime);
+    EXPECT_EQ(SecondsOfDay(autosaved.back().m_strTime), SecondsOfDay(rows.back().m_strTime));
 }
 
 INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryJourney,
