@@ -30,11 +30,12 @@ void SetSummaryBaseWidths(CGridCtrl* g, const CQEL_VZIVDoc& doc) {
     const int cols = g->GetColumnCount();
     for (int c = 0; c < cols; ++c)
         g->SetColumnWidth(c, std::max(g->GetColumnWidth(c), c == 0 ? 50 : 80));
+    if (!doc.m_TestData.HasBothGroups())
+        return;
     if (doc.IsHorizontalCyclicTest()) {
-        if (cols == 15)
-            for (int c = 0; c < cols; ++c)
-                g->SetColumnWidth(c, c == 0 ? 120 : c == 1 ? 80 : 65);
-    } else if (doc.IsHorizontalTest() && cols == 10) {
+        for (int c = 0; c < cols; ++c)
+            g->SetColumnWidth(c, c == 0 ? 120 : c == 1 ? 80 : 65);
+    } else if (doc.IsHorizontalTest()) {
         for (int c = 1; c < cols; ++c)
             g->SetColumnWidth(c, 100);
     }

@@ -5,22 +5,20 @@
 // is saved and opened again, and in the word-processor and spreadsheet reports; the autosave taken
 // while it ran is opened as a lost test would be.
 #include "childprocess.h"
-#include "docxcheck.h"
 #include "journey.h"
+#include "reportlines.h"
 
 #include "document/fileorg.h"
 #include "document/qel_vzivdoc.h"
 #include "execution/networking.h"
 #include "grid/gridctrl.h"
 #include "platform/core/clock.h"
-#include "platform/office/sheetreader.h"
 #include "platform/ui/dialog.h"
 #include "setup/wizard.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -119,59 +117,9 @@ protected:
 };
 
 
-bool IsTime(const QString& s) {
-    static const QRegularExpression re("^\\d\\d:\\d\\d:\\d\\d$");
-    return re.match(s).hasMatch();
-}
 int Decimals(const QString& s) {
     const int dot = s.indexOf('.');
     return dot < 0 ? 0 : int(s.size()) - dot - 1;
-}
-
-// The reading lines (a time in the second cell) of the word-processor report's detail table
-// ("记录表") and the spreadsheet's ("数据详表"), cell texts trimmed.
-std::vector<QStringList> WordReadingLines(const QString& path) {
-    std::vector<QStringList> lines;
-    docx::PackageReader package;
-    if (!package.Open(path.toStdString()))
-        return lines;
-    QString caption;
-    for (const docx::BlockInfo& block : docx::ReadBody(package.Part("word/document.xml"))) {
-        if (!block.isTable) {
-            if (!block.text.empty())
-                caption = QString::fromStdString(block.text).trimmed();
-            continue;
-        }
-        for (const auto& row : block.table.rows) {
-            QStringList line;
-            for (const docx::CellInfo& cell : row)
-                line << QString::fromStdString(cell.text).trimmed();
-            if (caption == QStringLiteral("记录表") && line.size() > 2 && IsTime(line[1]))
-                lines.push_back(line);
-        }
-    }
-    return lines;
-}
-std::vector<QStringList> SheetReadingLines(const QString& path) {
-    std::vector<QStringList> lines;
-    platform::office::SheetReadBack back;
-    if (!platform::office::ReadFirstSheet(path.toStdString(), back, nullptr))
-        return lines;
-    int lastRow = 0, lastCol = 0;
-    for (const auto& [at, text] : back.cells) {
-        lastRow = std::max(lastRow, at.first);
-        lastCol = std::max(lastCol, at.second);
-    }
-    for (int r = 1; r <= lastRow; ++r) {
-        QStringList line;
-        for (int c = 1; c <= lastCol; ++c)
-            line << QString::fromStdString(back.Text(r, c)).trimmed();
-        while (!line.isEmpty() && line.last().isEmpty())
-            line.removeLast();
-        if (line.size() > 2 && IsTime(line[1]))
-            lines.push_back(line);
-    }
-    return lines;
 }
 
 } // namespace
@@ -331,8 +279,12 @@ TEST_P(FieldKindJourney, RunsToItsReportKeepingEveryReadingHeadAndNumber) {
         ASSERT_GT(view.size(), 8u);
         for (const bool word : {true, false}) {
             SCOPED_TRACE(word ? "word-processor report" : "spreadsheet report");
-            const std::vector<QStringList> report =
-                word ? WordReadingLines(desktop.docx) : SheetReadingLines(desktop.xlsx);
+            std::vector<Line> report, levels;
+            QStringList all;
+            if (word)
+                ReadWord(desktop.docx, report, levels, all);
+            else
+                ReadSheet(desktop.xlsx, report, levels, all);
             ASSERT_EQ(report.size(), view.size());
             for (size_t i = 0; i < view.size(); ++i) {
                 ASSERT_EQ(report[i].size(), view[i].size()) << "line " << i;

@@ -3,10 +3,10 @@
 // reports carry the view's detail lines, each report's summary agrees with its own detail table,
 // and no table writes a signed zero.
 #include "journey.h"
+#include "reportlines.h"
 
 #include "docxcheck.h"
 #include "grid/gridctrl.h"
-#include "platform/office/sheetreader.h"
 #include "report/tablefit.h"
 #include "shell/langfile.h"
 #include "shell/qel_vzivapp.h"
@@ -30,17 +30,12 @@ public slots:
     }
 };
 
-using Line = QStringList;
 // A table as lines of cell texts.
 struct Table {
     std::vector<Line> head; // the lines before the first reading line
     std::vector<Line> lines;
 };
 
-bool IsTime(const QString& s) {
-    static const QRegularExpression re("^\\d\\d:\\d\\d:\\d\\d$");
-    return re.match(s).hasMatch();
-}
 bool IsSignedZero(const QString& s) {
     static const QRegularExpression re("^-0\\.0+$");
     return re.match(s).hasMatch();
@@ -48,61 +43,6 @@ bool IsSignedZero(const QString& s) {
 int Decimals(const QString& s) {
     const int dot = s.indexOf('.');
     return dot < 0 ? 0 : int(s.size()) - dot - 1;
-}
-
-// The reading lines (a time in the second cell) and the level lines (a number in the first cell
-// and six cells or more) of the tables that follow the captions "记录表" and "汇总表".
-void ReadWord(const QString& path, std::vector<Line>& detail, std::vector<Line>& summary, QStringList& all) {
-    docx::PackageReader package;
-    ASSERT_TRUE(package.Open(path.toStdString())) << path.toStdString();
-    QString caption;
-    for (const docx::BlockInfo& block : docx::ReadBody(package.Part("word/document.xml"))) {
-        if (!block.isTable) {
-            if (!block.text.empty())
-                caption = QString::fromStdString(block.text).trimmed();
-            continue;
-        }
-        for (const auto& row : block.table.rows) {
-            Line line;
-            for (const docx::CellInfo& cell : row)
-                line << QString::fromStdString(cell.text).trimmed();
-            all << line;
-            if (caption == "记录表" && line.size() > 2 && IsTime(line[1]))
-                detail.push_back(line);
-            static const QRegularExpression number("^\\d+$");
-            if (caption == "汇总表" && line.size() >= 6 && number.match(line[0]).hasMatch())
-                summary.push_back(line);
-        }
-    }
-}
-
-// The same from the spreadsheet: reading lines have a time in column B; level lines follow the
-// title "数据总表" until the next title.
-void ReadSheet(const QString& path, std::vector<Line>& detail, std::vector<Line>& summary, QStringList& all) {
-    platform::office::SheetReadBack back;
-    std::string error;
-    ASSERT_TRUE(platform::office::ReadFirstSheet(path.toStdString(), back, &error)) << error;
-    int lastRow = 0, lastCol = 0;
-    for (const auto& [at, text] : back.cells) {
-        lastRow = std::max(lastRow, at.first);
-        lastCol = std::max(lastCol, at.second);
-        all << QString::fromStdString(text);
-    }
-    bool inSummary = false;
-    for (int r = 1; r <= lastRow; ++r) {
-        Line line;
-        for (int c = 1; c <= lastCol; ++c)
-            line << QString::fromStdString(back.Text(r, c)).trimmed();
-        while (!line.isEmpty() && line.last().isEmpty())
-            line.removeLast();
-        if (line.size() == 1)
-            inSummary = line[0] == "数据总表";
-        static const QRegularExpression number("^\\d+$");
-        if (line.size() > 2 && IsTime(line[1]))
-            detail.push_back(line);
-        else if (inSummary && line.size() >= 6 && number.match(line[0]).hasMatch())
-            summary.push_back(line);
-    }
 }
 
 } // namespace
