@@ -183,6 +183,10 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
                      "->“restart” command)!");
                 return false;
             }
+            // A text file carries no reading intervals: its rows are scheduled by the loading
+            // scheme's, as a test set up here would be (without any, every reading of the test
+            // would fall on one second and every level would last no minute).
+            ApplyIntervalTables();
             settled(m_TestData, m_SavedData);
         } else if (result == -1) {
             Warn("数据无效！此数据为调试版本的采集软件保存的文件!",

@@ -6,6 +6,7 @@
 #include "platform/core/profile.h"
 #include "platform/core/registry.h"
 #include "record/filebytes.h"
+#include "record/mathoperation.h"
 #include "shell/childframe.h"
 #include "shell/mainframe.h"
 #include "shell/multidoctemplate.h"
@@ -184,6 +185,44 @@ TEST_F(DocFileTest, RefusedFilesLeaveNoWindowAndOtherDocumentsAlone) {
         EXPECT_EQ(ui.Texts(), QStringList{QString::fromUtf8(c.message)});
         ASSERT_EQ(theApp.m_pDocTemplate->GetDocuments().size(), 1u);
         EXPECT_EQ(Rows(kept->m_TestData), 3u);
+    }
+}
+
+TEST_F(DocFileTest, TextFileReadingsFollowTheLoadingSchemesIntervals) {
+    // the loading scheme of the program folder: 5, 10, 15 ... minutes between readings
+    const int intervals[9] = {5, 10, 15, 15, 20, 30, 30, 30, 45};
+    QDir().mkpath(Home());
+    for (int i = 0; i < 9; ++i) {
+        const std::string key = "m_nLoadTime" + std::to_string(i);
+        ASSERT_TRUE(platform::WritePrivateProfileString("DataInfo", key, std::to_string(intervals[i]),
+                                                        CQEL_VZIVDoc::SettingsPath()));
+    }
+    // two levels of three readings; the file's own times of day are not kept
+    WriteFile(Work() + "levels.qel", "工程 A\nP-9\nGB50007\n2024-03-07\n3000\n25.00\n800.00\nJ-1\n1#,2#\n"
+                                     "1.00\nCompany\n传感器通道 2T2T\n单桩竖向抗压 0.12\n100 200\nS-1\n"
+                                     "100 08:30:00 100.0 1.00 1.10\n100 08:35:00 100.0 1.20 1.30\n"
+                                     "100 08:45:00 100.0 1.30 1.40\n200 09:00:00 200.0 2.00 2.10\n"
+                                     "200 09:05:00 200.0 2.20 2.30\n200 09:15:00 200.0 2.30 2.40\n");
+    ScriptedUi ui;
+    CQEL_VZIVDoc* doc = OpenThroughMenu(ui, WorkPath("levels.qel"));
+    ASSERT_NE(doc, nullptr);
+    for (const CTestData* r : {&doc->m_TestData, &doc->m_SavedData}) {
+        const FullTimes times = r->FullTimeTexts();
+        ASSERT_EQ(times.size(), 6u);
+        std::vector<std::string> full;
+        for (std::size_t i = 0; i < times.size(); ++i)
+            full.emplace_back(times[i]);
+        EXPECT_EQ(full[0], "2024-03-07 08:21:53");
+        // within a level the readings follow each other by the scheme's intervals; the first of
+        // the next level by the first interval and a part of a minute
+        EXPECT_EQ(MinutesBetween(full[1], full[0]), 5);
+        EXPECT_EQ(MinutesBetween(full[2], full[1]), 10);
+        EXPECT_GE(MinutesBetween(full[3], full[2]), 5);
+        EXPECT_LE(MinutesBetween(full[3], full[2]), 6);
+        EXPECT_EQ(MinutesBetween(full[4], full[3]), 5);
+        EXPECT_EQ(MinutesBetween(full[5], full[4]), 10);
+        EXPECT_EQ(r->m_vLevelMinutes, (std::vector<float>{15.0f, 15.0f}));
+        EXPECT_EQ(r->m_vTotalMinutes, (std::vector<float>{15.0f, 30.0f}));
     }
 }
 
