@@ -482,7 +482,10 @@ private:
     void StartScreenKeyboard();
     void CloseScreenKeyboard();
     void WriteSchemeIntoCatalogue();
-    void ApplyIntervalTables();
+    // The reading-interval tables of a record (the working record's when none is named) from the
+    // loading scheme.
+    void ApplyIntervalTables() { ApplyIntervalTables(m_TestData); }
+    void ApplyIntervalTables(CTestData& record);
     void RestoreDataSnapshot(const CData_UNDO_Struct& snap);
     // One modification-log entry (category 1) in both records, labelled in the interface language.
     void AddLogEntry(const char* chinese, const char* english, float fOld, float fNew);

@@ -16,6 +16,16 @@
 
 namespace {
 
+// Whether a record holds reading intervals (a file's, or a scheme's): a reading interval of no
+// minute is none.
+bool CarriesIntervals(const CTestData& record) {
+    auto lock = record.Lock();
+    for (int i = 0; i < 9; ++i)
+        if (record.m_nLoadTime[i] != 0 || record.m_nUnloadTime[i] != 0)
+            return true;
+    return false;
+}
+
 bool English() {
     return labels::UiLanguage() != labels::LANGUAGE_CHINESE;
 }
@@ -124,6 +134,12 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
             m_bLiveTest = 1;
         else
             m_bAnalysisDoc = 1;
+        // A file that carries no reading intervals (a text file, the older layouts without a
+        // settings block) is scheduled by the loading scheme's, as a test set up here would be:
+        // without any, every level would last no minute, and readings without full date-times
+        // would all fall on one second.
+        if (!CarriesIntervals(read))
+            ApplyIntervalTables(read);
         read.RebuildTables();
         // the reader and the rebuild are done with the rows: the working copy shares them
         read.UnpinRows();
@@ -183,10 +199,6 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
                      "->“restart” command)!");
                 return false;
             }
-            // A text file carries no reading intervals: its rows are scheduled by the loading
-            // scheme's, as a test set up here would be (without any, every reading of the test
-            // would fall on one second and every level would last no minute).
-            ApplyIntervalTables();
             settled(m_TestData, m_SavedData);
         } else if (result == -1) {
             Warn("数据无效！此数据为调试版本的采集软件保存的文件!",

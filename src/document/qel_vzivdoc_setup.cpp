@@ -12,19 +12,19 @@ const docui::View& ViewUi() {
 
 } // namespace
 
-void CQEL_VZIVDoc::ApplyIntervalTables() {
+void CQEL_VZIVDoc::ApplyIntervalTables(CTestData& record) {
     const int type = m_InitSetDlg.m_nExpType;
     const int standard = m_DataSetDlg.m_nStandard;
-    auto lock = m_TestData.Lock();
+    auto lock = record.Lock();
     for (int i = 0; i < 20; ++i) {
-        m_TestData.m_nLoadTime[i] = i < 9 ? m_DataSetDlg.m_nLoadTime[i] : m_DataSetDlg.m_nLoadTime[8];
-        m_TestData.m_nUnloadTime[i] = i < 9 ? m_DataSetDlg.m_nUnloadTime[i] : m_DataSetDlg.m_nUnloadTime[8];
+        record.m_nLoadTime[i] = i < 9 ? m_DataSetDlg.m_nLoadTime[i] : m_DataSetDlg.m_nLoadTime[8];
+        record.m_nUnloadTime[i] = i < 9 ? m_DataSetDlg.m_nUnloadTime[i] : m_DataSetDlg.m_nUnloadTime[8];
     }
     if ((type == 4 || type == 5) && standard == 13)
         for (int i = 10; i < 20; ++i)
-            m_TestData.m_nLoadTime[i] = 30;
+            record.m_nLoadTime[i] = 30;
     for (int i = 0; i < 20; ++i)
-        m_TestData.m_nMaxLevelTime[i] = m_TestData.m_nLoadTime[i];
+        record.m_nMaxLevelTime[i] = record.m_nLoadTime[i];
     bool firstLevelTable = false;
     if (type == 0) {
         if (m_nVZ6Mode == 0) {
@@ -38,7 +38,7 @@ void CQEL_VZIVDoc::ApplyIntervalTables() {
     if (firstLevelTable) {
         const int32_t head[5] = {5, 10, 15, 15, 15};
         for (int i = 0; i < 20; ++i)
-            m_TestData.m_nMaxLevelTime[i] = i < 5 ? head[i] : 30;
+            record.m_nMaxLevelTime[i] = i < 5 ? head[i] : 30;
     }
 }
 

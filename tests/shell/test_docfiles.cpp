@@ -188,41 +188,69 @@ TEST_F(DocFileTest, RefusedFilesLeaveNoWindowAndOtherDocumentsAlone) {
     }
 }
 
-TEST_F(DocFileTest, TextFileReadingsFollowTheLoadingSchemesIntervals) {
-    // the loading scheme of the program folder: 5, 10, 15 ... minutes between readings
-    const int intervals[9] = {5, 10, 15, 15, 20, 30, 30, 30, 45};
+TEST_F(DocFileTest, FilesWithoutReadingIntervalsFollowTheLoadingSchemes) {
+    theApp.m_nUserLevel = 2;
+    // the loading scheme of the program folder
+    const int intervals[9] = {7, 11, 13, 17, 19, 23, 29, 31, 37};
     QDir().mkpath(Home());
     for (int i = 0; i < 9; ++i) {
         const std::string key = "m_nLoadTime" + std::to_string(i);
         ASSERT_TRUE(platform::WritePrivateProfileString("DataInfo", key, std::to_string(intervals[i]),
                                                         CQEL_VZIVDoc::SettingsPath()));
     }
-    // two levels of three readings; the file's own times of day are not kept
+    // A text file of two levels of three readings: scheduled from 08:21:53 by the scheme's
+    // intervals (the file's own times of day are not kept).
     WriteFile(Work() + "levels.qel", "工程 A\nP-9\nGB50007\n2024-03-07\n3000\n25.00\n800.00\nJ-1\n1#,2#\n"
                                      "1.00\nCompany\n传感器通道 2T2T\n单桩竖向抗压 0.12\n100 200\nS-1\n"
                                      "100 08:30:00 100.0 1.00 1.10\n100 08:35:00 100.0 1.20 1.30\n"
                                      "100 08:45:00 100.0 1.30 1.40\n200 09:00:00 200.0 2.00 2.10\n"
                                      "200 09:05:00 200.0 2.20 2.30\n200 09:15:00 200.0 2.30 2.40\n");
-    ScriptedUi ui;
-    CQEL_VZIVDoc* doc = OpenThroughMenu(ui, WorkPath("levels.qel"));
-    ASSERT_NE(doc, nullptr);
-    for (const CTestData* r : {&doc->m_TestData, &doc->m_SavedData}) {
-        const FullTimes times = r->FullTimeTexts();
-        ASSERT_EQ(times.size(), 6u);
-        std::vector<std::string> full;
-        for (std::size_t i = 0; i < times.size(); ++i)
-            full.emplace_back(times[i]);
-        EXPECT_EQ(full[0], "2024-03-07 08:21:53");
-        // within a level the readings follow each other by the scheme's intervals; the first of
-        // the next level by the first interval and a part of a minute
-        EXPECT_EQ(MinutesBetween(full[1], full[0]), 5);
-        EXPECT_EQ(MinutesBetween(full[2], full[1]), 10);
-        EXPECT_GE(MinutesBetween(full[3], full[2]), 5);
-        EXPECT_LE(MinutesBetween(full[3], full[2]), 6);
-        EXPECT_EQ(MinutesBetween(full[4], full[3]), 5);
-        EXPECT_EQ(MinutesBetween(full[5], full[4]), 10);
-        EXPECT_EQ(r->m_vLevelMinutes, (std::vector<float>{15.0f, 15.0f}));
-        EXPECT_EQ(r->m_vTotalMinutes, (std::vector<float>{15.0f, 30.0f}));
+    {
+        ScriptedUi ui;
+        CQEL_VZIVDoc* doc = OpenThroughMenu(ui, WorkPath("levels.qel"));
+        ASSERT_NE(doc, nullptr);
+        for (const CTestData* r : {&doc->m_TestData, &doc->m_SavedData}) {
+            const FullTimes times = r->FullTimeTexts();
+            ASSERT_EQ(times.size(), 6u);
+            std::vector<std::string> full;
+            for (std::size_t i = 0; i < times.size(); ++i)
+                full.emplace_back(times[i]);
+            EXPECT_EQ(full[0], "2024-03-07 08:21:53");
+            // within a level the readings follow each other by the intervals; the first of the
+            // next level follows by the first interval and a part of a minute
+            EXPECT_EQ(MinutesBetween(full[1], full[0]), 7);
+            EXPECT_EQ(MinutesBetween(full[2], full[1]), 11);
+            EXPECT_GE(MinutesBetween(full[3], full[2]), 7);
+            EXPECT_LE(MinutesBetween(full[3], full[2]), 8);
+            EXPECT_EQ(MinutesBetween(full[4], full[3]), 7);
+            EXPECT_EQ(MinutesBetween(full[5], full[4]), 11);
+            auto lock = r->Lock();
+            EXPECT_EQ(r->m_vLevelMinutes, (std::vector<float>{18.0f, 18.0f}));
+            EXPECT_EQ(r->m_vTotalMinutes, (std::vector<float>{18.0f, 36.0f}));
+        }
+    }
+    // Files of the older layouts without a settings block take the scheme's intervals too; files
+    // that carry their own keep them.
+    struct Case {
+        const char* fixture;
+        int firstIntervals[3];
+    };
+    const Case cases[] = {
+        {"orgbox/org_plain_cn.org", {7, 11, 13}},
+        {"orgbox/box_3rows.org", {7, 11, 13}},
+        {"orgbox/org_gps.org", {5, 10, 15}},
+        {"vz5a/save_429.qel", {5, 10, 15}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ScriptedUi ui;
+        CQEL_VZIVDoc* doc = OpenThroughMenu(ui, Fixture(c.fixture));
+        ASSERT_NE(doc, nullptr);
+        for (const CTestData* r : {&doc->m_TestData, &doc->m_SavedData}) {
+            auto lock = r->Lock();
+            EXPECT_EQ(std::vector<int>(r->m_nLoadTime, r->m_nLoadTime + 3),
+                      std::vector<int>(std::begin(c.firstIntervals), std::end(c.firstIntervals)));
+        }
     }
 }
 
