@@ -467,7 +467,8 @@ public:
 
     // ---- Opening: channels, sensor decimals; new test (wizard) ----
     // Switches on the channels whose rows carry readings (a value neither 0 nor NO_READING),
-    // in the sensor settings and in both records.
+    // in the sensor settings and in both records; such a channel without a group joins the
+    // test type's usual group.
     void SwitchOnChannelsWithReadings();
     // Display decimals of the derived tables: the sensor settings' decimals, 2 or 3.
     int GetSensorDecimals() const override;

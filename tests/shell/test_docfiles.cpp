@@ -254,6 +254,45 @@ TEST_F(DocFileTest, FilesWithoutReadingIntervalsFollowTheLoadingSchemes) {
     }
 }
 
+TEST_F(DocFileTest, TextFileShowsTheGroupsAndAveragesItsSavedFileShows) {
+    theApp.m_nUserLevel = 2;
+    // Gauges 1 and 2 settle ('2'), gauge 3 rises ('3'); gauges 4 to 16 carry readings in the
+    // second row but no group.
+    const std::string path = CopyFixture("text/text_sample.qel", "sample.qel");
+    struct Seen {
+        std::string codes;
+        std::vector<float> first, second;
+    };
+    const auto seen = [](CQEL_VZIVDoc* doc) {
+        Seen s;
+        for (int c = 0; c < 16; ++c)
+            s.codes += static_cast<char>('0' + doc->GetChannelDirection(c) + 1);
+        auto lock = doc->m_TestData.Lock();
+        s.first.assign(doc->m_TestData.m_vAverage.begin(), doc->m_TestData.m_vAverage.end());
+        s.second.assign(doc->m_TestData.m_vAverageB.begin(), doc->m_TestData.m_vAverageB.end());
+        return s;
+    };
+    Seen opened;
+    {
+        ScriptedUi ui;
+        CQEL_VZIVDoc* doc = OpenThroughMenu(ui, path);
+        ASSERT_NE(doc, nullptr);
+        opened = seen(doc);
+        // a compression test: the gauges without a group settle with gauges 1 and 2
+        EXPECT_EQ(opened.codes, "2212222222222222");
+        ui.Box(IDYES); // the text file is overwritten by the test file
+        doc->OnCmdMsg(57603, nullptr);
+        theApp.m_pDocTemplate->CloseAllDocuments();
+    }
+    ScriptedUi ui;
+    CQEL_VZIVDoc* doc = OpenThroughMenu(ui, path);
+    ASSERT_NE(doc, nullptr);
+    const Seen reopened = seen(doc);
+    EXPECT_EQ(reopened.codes, opened.codes);
+    EXPECT_EQ(reopened.first, opened.first);
+    EXPECT_EQ(reopened.second, opened.second);
+}
+
 TEST_F(DocFileTest, SaveAsRoundTripsByteForByte) {
     theApp.m_nUserLevel = 2;
     for (const char* fixture : {"vz5a/save_429.qel", "vz6/vz6_501_save.qel"}) {
