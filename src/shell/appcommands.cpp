@@ -12,6 +12,7 @@
 #include "shell/multidoctemplate.h"
 #include "shell/qel_vzivapp.h"
 
+#include <QFileInfo>
 #include <QMdiArea>
 
 CQEL_VZIVApp::ReportHooks& CQEL_VZIVApp::GetReportHooks() {
@@ -49,8 +50,43 @@ void CQEL_VZIVApp::OpenFileFrom(const QString& strFolder) {
             dlg.SetFolder(strFolder);
         return dlg.DoModal() == IDOK ? dlg.GetPathName() : QString();
     }();
-    if (!path.isEmpty() && m_pDocTemplate->OpenDocumentFile(path))
+    if (path.isEmpty())
+        return;
+    // A file that is open already is not opened a second time (edits saved from one window
+    // would overwrite those saved from the other): its window comes in front. A recovery opens
+    // its file as a test to continue, whatever window shows it.
+    if (m_nRecoverState == 0) {
+        if (CQEL_VZIVDoc* open = DocumentOfFile(path)) {
+            ActivateDocument(open);
+            platform::registry::AddRecentFile(path.toStdString());
+            return;
+        }
+    }
+    if (m_pDocTemplate->OpenDocumentFile(path))
         platform::registry::AddRecentFile(path.toStdString());
+}
+
+CQEL_VZIVDoc* CQEL_VZIVApp::DocumentOfFile(const QString& path) const {
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (file.isEmpty() || !m_pDocTemplate)
+        return nullptr;
+    for (CQEL_VZIVDoc* doc : m_pDocTemplate->GetDocuments()) {
+        const std::string& own = doc->GetPathName();
+        if (!own.empty() && QFileInfo(QString::fromStdString(own)).canonicalFilePath() == file)
+            return doc;
+    }
+    return nullptr;
+}
+
+void CQEL_VZIVApp::ActivateDocument(CQEL_VZIVDoc* pDoc) {
+    if (QWidget* view = m_pDocTemplate->GetView(pDoc))
+        view->update();
+    if (CChildFrame* frame = m_pDocTemplate->GetFrame(pDoc)) {
+        if (m_pMainWnd && m_pMainWnd->GetMDIClient())
+            m_pMainWnd->GetMDIClient()->setActiveSubWindow(frame);
+        else
+            frame->activateWindow();
+    }
 }
 
 namespace {
@@ -125,15 +161,7 @@ void CQEL_VZIVApp::OnNextDocument() {
     for (size_t i = 0; i < docs.size(); ++i)
         if (docs[i]->m_nDocSerial == active->m_nDocSerial)
             index = i;
-    CQEL_VZIVDoc* next = docs[(index + 1) % docs.size()];
-    if (QWidget* view = m_pDocTemplate->GetView(next))
-        view->update();
-    if (CChildFrame* frame = m_pDocTemplate->GetFrame(next)) {
-        if (m_pMainWnd && m_pMainWnd->GetMDIClient())
-            m_pMainWnd->GetMDIClient()->setActiveSubWindow(frame);
-        else
-            frame->activateWindow();
-    }
+    ActivateDocument(docs[(index + 1) % docs.size()]);
 }
 
 void CQEL_VZIVApp::OnUpdateNextDocument(platform::CCmdUI* pCmdUI) {

@@ -82,8 +82,13 @@ public:
     void OnAppAbout();
     void OnFileNew();
     void OnFileOpen();
-    // The open command's file dialog, opened in `strFolder` when one is given; then the open.
+    // The open command's file dialog, opened in `strFolder` when one is given; then the open
+    // (a file open already brings its window in front).
     void OpenFileFrom(const QString& strFolder);
+    // The open document of a file (the same file by any path), or null.
+    CQEL_VZIVDoc* DocumentOfFile(const QString& path) const;
+    // Brings a document's window in front.
+    void ActivateDocument(CQEL_VZIVDoc* pDoc);
     void OnUpdateFileNew(platform::CCmdUI* pCmdUI);
     void OnManualRecord();
     void OnRecoverProject();

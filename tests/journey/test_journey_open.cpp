@@ -68,12 +68,14 @@ TEST_F(OpenJourney, FileOnTheCommandLineOpensAsFileOpenDoes) {
         for (unsigned id : {cmd::ID_CHART_SWITCH, cmd::ID_CHART_QS, cmd::ID_CHART_SLGQ, cmd::ID_CHART_SLGT})
             EXPECT_TRUE(IsEnabled(id)) << id;
 
-        // The same file by File > Open.
-        ui.Path(path);
+        // A copy of the file by File > Open (the file itself is open already: File > Open only
+        // brings its window in front).
+        const QString copy = Copy(fixture, QStringLiteral("again_") + QFileInfo(path).fileName());
+        ui.Path(copy);
         ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
         ASSERT_EQ(Frames().size(), 2u);
         const Shown fromMenu = Look();
-        EXPECT_EQ(fromMenu.title, fromCommandLine.title);
+        EXPECT_EQ(fromMenu.title, QFileInfo(copy).absoluteFilePath());
         EXPECT_EQ(fromMenu.heads[0], fromCommandLine.heads[0]);
         EXPECT_EQ(fromMenu.heads[1], fromCommandLine.heads[1]);
         EXPECT_EQ(fromMenu.rows, fromCommandLine.rows);

@@ -293,6 +293,28 @@ TEST_F(DocFileTest, TextFileShowsTheGroupsAndAveragesItsSavedFileShows) {
     EXPECT_EQ(reopened.second, opened.second);
 }
 
+TEST_F(DocFileTest, FileOpenOfAnOpenFileBringsItsWindowInFront) {
+    theApp.m_nUserLevel = 2;
+    ScriptedUi ui;
+    const std::string first = CopyFixture("vz5a/save_429.qel", "first.qel");
+    const std::string second = CopyFixture("vz6/vz6_501_save.qel", "second.qel");
+    CQEL_VZIVDoc* a = OpenThroughMenu(ui, first);
+    CQEL_VZIVDoc* b = OpenThroughMenu(ui, second);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(theApp.m_pDocTemplate->GetActiveDocument(), b);
+    // the first file again, named by another path to the same file: no second window on it
+    ui.Path(WorkPath("../work/first.qel"));
+    m_frame->OnCommand(57601);
+    EXPECT_EQ(theApp.m_pDocTemplate->GetDocuments(), (std::vector<CQEL_VZIVDoc*>{a, b}));
+    EXPECT_EQ(theApp.m_pDocTemplate->GetActiveDocument(), a);
+    EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join('|').toStdString();
+    // another file still opens in a window of its own
+    CQEL_VZIVDoc* c = OpenThroughMenu(ui, CopyFixture("vz5a/save_429.qel", "third.qel"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(theApp.m_pDocTemplate->GetDocuments().size(), 3u);
+}
+
 TEST_F(DocFileTest, SaveAsRoundTripsByteForByte) {
     theApp.m_nUserLevel = 2;
     for (const char* fixture : {"vz5a/save_429.qel", "vz6/vz6_501_save.qel"}) {
@@ -311,12 +333,20 @@ TEST_F(DocFileTest, SaveAsRoundTripsByteForByte) {
         EXPECT_EQ(doc->GetPathName(), a);
         EXPECT_EQ(doc->m_strAnalysisFile, a);
         EXPECT_EQ(FrameText(doc).toStdString(), a);
-        CQEL_VZIVDoc* docA = OpenThroughMenu(ui, a);
+        // The saved files are opened as copies of their own (a file open already is not
+        // opened a second time).
+        const auto copyOf = [this](const std::string& from, const QString& as) {
+            const std::string to = WorkPath(as);
+            QFile::remove(QString::fromStdString(to));
+            EXPECT_TRUE(QFile::copy(QString::fromStdString(from), QString::fromStdString(to)));
+            return to;
+        };
+        CQEL_VZIVDoc* docA = OpenThroughMenu(ui, copyOf(a, "A2.QEL"));
         ASSERT_NE(docA, nullptr);
         ui.Path(b);
         docA->OnCmdMsg(32898, nullptr);
         EXPECT_EQ(Bytes(a), Bytes(b));
-        CQEL_VZIVDoc* docB = OpenThroughMenu(ui, b);
+        CQEL_VZIVDoc* docB = OpenThroughMenu(ui, copyOf(b, "B2.QEL"));
         ASSERT_NE(docB, nullptr);
         ASSERT_EQ(Rows(docA->m_TestData), Rows(docB->m_TestData));
         for (std::size_t i = 0; i < Rows(docA->m_TestData); ++i) {

@@ -274,8 +274,14 @@ std::vector<uint8_t> Server::Handle(const std::vector<uint8_t>& p, bool& answer)
         break;
     }
     case gprs::kEnd:
+        // An end sent again because its answer came late is the same packet: a repeat.
+        if (t.nEnds > 0 && t.endPacket == p) {
+            m_events.push_back("repeat end " + pile);
+            break;
+        }
         m_events.push_back("end " + pile);
         ++t.nEnds;
+        t.endPacket = p;
         break;
     default:
         break;

@@ -38,6 +38,7 @@ struct TestRecord {
     std::vector<LogEntry> logs;
     int nLogRepeats = 0;
     int nEnds = 0;
+    std::vector<uint8_t> endPacket;
 };
 
 class Server {
