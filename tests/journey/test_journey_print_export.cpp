@@ -294,6 +294,67 @@ TEST_F(PrintExportJourney, DetailHeadingWiderThanItsColumnsPrintsWholeInsideThem
     EXPECT_TRUE(unit->box.center().x() > left && unit->box.center().x() < right);
 }
 
+// File > Print with the detailed head format ("详细表头格式": sixteen items on eleven rows) for
+// the detail and the summary table, and a page header: the first page of each table carries its
+// title and every head row on the paper, below the page header, and its table rows end above the
+// signature labels. (Twelve levels, so that the detail table fills its first page.)
+TEST_F(PrintExportJourney, DetailedTableHeadsPrintWholeOnTheTablesFirstPages) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel")}));
+    PrintInfo_Struct& info = Frame()->m_PrintSetDlg.m_PrintInfo;
+    info.m_PrintDetailTable = info.m_PrintTotleTable = 1;
+    info.m_PrintOriginalTable = 0;
+    info.m_PrintQ = info.m_PrintLgQ = info.m_PrintLgt = info.m_PrintT = 0;
+    info.m_nHeadTypeIndex = info.m_nXBHeadTypeIndex = 1;
+    info.m_HeadPrint = 1;
+    info.m_HeadStr = "PAGEHEAD";
+    const QString pdf = PrintToPdf("heads.pdf");
+    const int pages = PdfPages(pdf);
+    ASSERT_GE(pages, 2);
+    const QRectF sheet(QPointF(0, 0), PdfPageSize(pdf));
+    // The summary table follows the detail table's pages; its column heads are on each of its pages.
+    int summary = 2;
+    while (summary < pages && !Poppler({"pdftotext", "-f", QString::number(summary), "-l", QString::number(summary),
+                                        pdf, "-"})
+                                   .contains(QStringLiteral("序号")))
+        ++summary;
+    const struct {
+        int page;
+        const char* title;
+    } firstPages[] = {{1, "记录表"}, {summary, "汇总表"}};
+    for (const auto& c : firstPages) {
+        SCOPED_TRACE(c.title);
+        const std::vector<Word> words = PdfWords(pdf, c.page);
+        QStringList all;
+        for (const Word& w : words)
+            all << w.text;
+        const auto find = [&](const QString& text) {
+            return std::find_if(words.begin(), words.end(), [&](const Word& w) { return w.text.contains(text); });
+        };
+        const auto title = find(QString::fromUtf8(c.title));
+        ASSERT_NE(title, words.end()) << "the title is not on the paper: " << all.join(' ').toStdString();
+        const auto header = find("PAGEHEAD");
+        ASSERT_NE(header, words.end()) << all.join(' ').toStdString();
+        EXPECT_LE(header->box.bottom(), title->box.top()) << "the title stands on the page header";
+        for (const char* key : {"工程名称:", "桩长:", "检测标准:", "位移传感器编号:", "千斤顶合方程:", "卸载读数间隔:"}) {
+            SCOPED_TRACE(key);
+            const auto item = find(QString::fromUtf8(key));
+            ASSERT_NE(item, words.end()) << "a head row is not on the paper: " << all.join(' ').toStdString();
+            EXPECT_TRUE(sheet.contains(item->box));
+            EXPECT_GE(item->box.top(), title->box.bottom()) << "a head row stands on the title";
+        }
+        const auto sign = find("试验:");
+        ASSERT_NE(sign, words.end()) << all.join(' ').toStdString();
+        for (const Word& w : words) {
+            bool number = false;
+            w.text.toDouble(&number);
+            if (number && w.text != QString::number(c.page)) // the page number stands in the footer
+                EXPECT_LT(w.box.bottom(), sign->box.top()) << w.text.toStdString() << " runs into the footer";
+        }
+    }
+}
+
 // File > word-processor report and > spreadsheet report: the report is written and opened with
 // the desktop's program; where nothing can open it, the user is told so with the file's full
 // path, and the file is there.
