@@ -5,6 +5,7 @@
 
 #include "platform/core/paths.h"
 #include "print/printsetdlg.h"
+#include "print/printsetpages.h"
 #include "shell/mainframe.h"
 #include "view/qel_vzivview.h"
 
@@ -353,6 +354,44 @@ TEST_F(PrintExportJourney, DetailedTableHeadsPrintWholeOnTheTablesFirstPages) {
                 EXPECT_LT(w.box.bottom(), sign->box.top()) << w.text.toStdString() << " runs into the footer";
         }
     }
+}
+
+// Output settings > 表头: the summary head set to 自定义 and composed in the head editor, both
+// dialogs confirmed; the test closed without printing and opened again, as after a restart (a new
+// document holds no head of its own): its summary prints with the composed head, and the user is
+// not told to compose one first.
+TEST_F(PrintExportJourney, ACustomHeadComposedInTheSettingsIsKeptWithoutPrintingFirst) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const QString path = Copy("vz5a/save_429.qel");
+    ASSERT_TRUE(Start({path}));
+    ui.Dialog([](CDialog& d) {
+        CPrintSetPage* page = static_cast<CPrintSetDlg&>(d).CurrentPage();
+        ASSERT_NE(page, nullptr);
+        page->GetDlgItem(1332)->SetCurSel(2); // 自定义
+        page->SendNotify(1332, CBN_SELCHANGE);
+        ASSERT_TRUE(page->GetDlgItem(2045)->IsWindowEnabled());
+        page->GetDlgItem(2045)->Click(); // 自定义表头: the editor, as it offers the head
+        d.GetDlgItem(IDOK)->Click();
+    });
+    ui.Dialog(IDOK);
+    ASSERT_TRUE(Command(cmd::ID_OUTPUT_SETTINGS));
+    EXPECT_EQ(Frame()->m_PrintSetDlg.m_PrintInfo.m_nHeadTypeIndex, 2);
+
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_TRUE(ActiveView());
+    PrintInfo_Struct& info = Frame()->m_PrintSetDlg.m_PrintInfo;
+    info.m_PrintDetailTable = info.m_PrintOriginalTable = 0;
+    info.m_PrintTotleTable = 1;
+    info.m_PrintQ = info.m_PrintLgQ = info.m_PrintLgt = info.m_PrintT = 0;
+    const int told = static_cast<int>(ui.Texts().size());
+    const QString pdf = PrintToPdf("summary.pdf");
+    EXPECT_EQ(static_cast<int>(ui.Texts().size()), told) << ui.Texts().join(' ').toStdString();
+    const QString text = Poppler({"pdftotext", pdf, "-"});
+    // The editor offers the catalogue's first items; the testing company is not in the common head.
+    EXPECT_TRUE(text.contains(QStringLiteral("检测单位:"))) << text.toStdString();
 }
 
 // File > word-processor report and > spreadsheet report: the report is written and opened with
