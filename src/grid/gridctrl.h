@@ -348,6 +348,8 @@ public:
     // --- printing members -------------------------------------------------------------------
     void SetPrintSet(const GridPrintSet_Struct& set) { m_PrintSet = set; }
     const GridPrintSet_Struct& GetPrintSet() const { return m_PrintSet; }
+    // Room kept free above the rows of the table's first page (a tall head stands there).
+    void SetFirstPageReserve(int nReserve) { m_PrintSet.m_nFirstPageReserve = nReserve; }
     int GetPageCount() const { return m_nPageCount; }
     void ClearPageCount() { m_nPageCount = 0; }
     void SetFirstPage(int nPage) { m_nFirstPage = nPage; }

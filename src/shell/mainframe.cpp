@@ -380,6 +380,16 @@ void CMainFrame::OnOutputSettings() {
     }
     if (m_PrintSetDlg.DoModal() != IDOK)
         return;
+    // The custom heads the head page composed or chose for the active test are kept in their
+    // used-head files, as its next output would keep them, so that a test opened later (or after
+    // a restart) prints with them instead of being refused for want of a custom head.
+    if (CQEL_VZIVDoc* edited = m_PrintSetDlg.m_pDoc ? m_PrintSetDlg.m_pDoc : activeDocument(this)) {
+        const int types[4] = {applied.m_nHeadTypeIndex, applied.m_nXBHeadTypeIndex, applied.m_nQXHeadTypeIndex,
+                              applied.m_nYSHeadTypeIndex};
+        for (int kind = 0; kind < 4; ++kind)
+            if (types[kind] >= 2 && !edited->GetHead(kind).m_Keys.empty())
+                edited->SaveUsedHead(kind);
+    }
     for (CQEL_VZIVDoc* doc : docs) {
         doc->m_DataSetDlg.m_CheckTime = applied.m_PrintDetailTableDetailTime;
         doc->m_DataSetDlg.m_CheckP = applied.m_PrintDetailTablePressure;

@@ -332,6 +332,11 @@ public:
     int PrintHeadRowCount() const;
     // The title line above a table page's head, for the page's drawing rectangle.
     QRect TitleRect(const QRect& rcPage) const;
+    // How far the title, the head and the table of a table's first page are moved down for a
+    // head of nRows rows: the title of a head of up to three rows stands in the top margin below
+    // the page header; a taller head would run up over the page header and off the paper, so
+    // it pushes the table down instead (the table's first page keeps room for it).
+    static int HeadDrop(int nRows);
 
     // ---- printing: print jobs (qel_vzivview_print.cpp) ----
     // The page plan of one job: table pages, curve pages and the first page of each curve slot

@@ -285,8 +285,13 @@ QFont CQEL_VZIVView::CreatePrintFont(int nKind) {
     return f;
 }
 
+int CQEL_VZIVView::HeadDrop(int nRows) {
+    return std::max(0, 20 * nRows - 70);
+}
+
 QRect CQEL_VZIVView::TitleRect(const QRect& rcPage) const {
-    return QRect(rcPage.left(), rcPage.top() + 30 - 20 * PrintHeadRowCount(), rcPage.width(), 30);
+    const int n = PrintHeadRowCount();
+    return QRect(rcPage.left(), rcPage.top() + 30 - 20 * n + HeadDrop(n), rcPage.width(), 30);
 }
 
 void CQEL_VZIVView::PrintTableTitle(CPrintInfo* pInfo, QPainter& dc) {
@@ -329,7 +334,8 @@ void CQEL_VZIVView::DrawTableTitle(CPrintInfo* pInfo, QPainter& dc) {
     dc.save();
     dc.setBackgroundMode(Qt::TransparentMode);
     dc.setFont(CreatePrintFont(3));
-    const QRect band(QPoint(L, T + 60 - 20 * n), QPoint(Rr - 1, T + 60));
+    const int drop = HeadDrop(n);
+    const QRect band(QPoint(L, T + 60 - 20 * n + drop), QPoint(Rr - 1, T + 60 + drop));
     const PrintInfo_Struct* info = m_pPrintSet ? &m_pPrintSet->m_PrintInfo : nullptr;
     bool frame = false;
     if (info) {
@@ -354,5 +360,5 @@ void CQEL_VZIVView::DrawTableTitle(CPrintInfo* pInfo, QPainter& dc) {
     dc.restore();
     // The table is drawn below the head.
     const QRect w = dc.window();
-    dc.setWindow(w.x(), w.y() - 60, w.width(), w.height());
+    dc.setWindow(w.x(), w.y() - 60 - drop, w.width(), w.height());
 }

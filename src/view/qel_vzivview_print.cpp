@@ -231,9 +231,24 @@ void CQEL_VZIVView::OnBeginPrinting(QPrinter& printer, CPrintInfo& pInfo) {
     curves.m_nMarginRight = info->m_nMarginRight;
     curves.m_nMarginBottom = info->m_nMarginBottom;
 
+    // A table whose first page prints a tall head keeps room for it on that page.
+    const int reserve = GridPrintSet_Struct().m_nFirstPageReserve;
     auto start = [&](CGridCtrl* g, int kind) {
         grid.m_nTableKind = kind;
+        const TableHead_Struct* head = nullptr;
+        if (kind == 3 && m_pPrintSet->m_bOriginalHead)
+            head = &doc->m_HeadYS;
+        else if (kind == 4 || (kind == 0 && m_pPrintSet->m_bDetailHead))
+            head = &doc->m_HeadXB;
+        else if (kind == 1 && m_pPrintSet->m_bTotalHead)
+            head = &doc->m_HeadZB;
+        int rows = 0;
+        if (head) {
+            SetupPrintHead(*head);
+            rows = PrintHeadRowCount();
+        }
         g->SetPrintSet(grid);
+        g->SetFirstPageReserve(reserve + HeadDrop(rows));
         g->SetPrintSetDlg(m_pPrintSet);
         g->ClearPageCount();
         g->OnBeginPrinting(&printer, &pInfo);

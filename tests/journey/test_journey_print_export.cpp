@@ -5,6 +5,7 @@
 
 #include "platform/core/paths.h"
 #include "print/printsetdlg.h"
+#include "print/printsetpages.h"
 #include "shell/mainframe.h"
 #include "view/qel_vzivview.h"
 
@@ -292,6 +293,105 @@ TEST_F(PrintExportJourney, DetailHeadingWiderThanItsColumnsPrintsWholeInsideThem
                           : words.end();
     ASSERT_NE(unit, words.end()) << "the heading is cut: " << heading->text.toStdString();
     EXPECT_TRUE(unit->box.center().x() > left && unit->box.center().x() < right);
+}
+
+// File > Print with the detailed head format ("详细表头格式": sixteen items on eleven rows) for
+// the detail and the summary table, and a page header: the first page of each table carries its
+// title and every head row on the paper, below the page header, and its table rows end above the
+// signature labels. (Twelve levels, so that the detail table fills its first page.)
+TEST_F(PrintExportJourney, DetailedTableHeadsPrintWholeOnTheTablesFirstPages) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel")}));
+    PrintInfo_Struct& info = Frame()->m_PrintSetDlg.m_PrintInfo;
+    info.m_PrintDetailTable = info.m_PrintTotleTable = 1;
+    info.m_PrintOriginalTable = 0;
+    info.m_PrintQ = info.m_PrintLgQ = info.m_PrintLgt = info.m_PrintT = 0;
+    info.m_nHeadTypeIndex = info.m_nXBHeadTypeIndex = 1;
+    info.m_HeadPrint = 1;
+    info.m_HeadStr = "PAGEHEAD";
+    const QString pdf = PrintToPdf("heads.pdf");
+    const int pages = PdfPages(pdf);
+    ASSERT_GE(pages, 2);
+    const QRectF sheet(QPointF(0, 0), PdfPageSize(pdf));
+    // The summary table follows the detail table's pages; its column heads are on each of its pages.
+    int summary = 2;
+    while (summary < pages && !Poppler({"pdftotext", "-f", QString::number(summary), "-l", QString::number(summary),
+                                        pdf, "-"})
+                                   .contains(QStringLiteral("序号")))
+        ++summary;
+    const struct {
+        int page;
+        const char* title;
+    } firstPages[] = {{1, "记录表"}, {summary, "汇总表"}};
+    for (const auto& c : firstPages) {
+        SCOPED_TRACE(c.title);
+        const std::vector<Word> words = PdfWords(pdf, c.page);
+        QStringList all;
+        for (const Word& w : words)
+            all << w.text;
+        const auto find = [&](const QString& text) {
+            return std::find_if(words.begin(), words.end(), [&](const Word& w) { return w.text.contains(text); });
+        };
+        const auto title = find(QString::fromUtf8(c.title));
+        ASSERT_NE(title, words.end()) << "the title is not on the paper: " << all.join(' ').toStdString();
+        const auto header = find("PAGEHEAD");
+        ASSERT_NE(header, words.end()) << all.join(' ').toStdString();
+        EXPECT_LE(header->box.bottom(), title->box.top()) << "the title stands on the page header";
+        for (const char* key : {"工程名称:", "桩长:", "检测标准:", "位移传感器编号:", "千斤顶合方程:", "卸载读数间隔:"}) {
+            SCOPED_TRACE(key);
+            const auto item = find(QString::fromUtf8(key));
+            ASSERT_NE(item, words.end()) << "a head row is not on the paper: " << all.join(' ').toStdString();
+            EXPECT_TRUE(sheet.contains(item->box));
+            EXPECT_GE(item->box.top(), title->box.bottom()) << "a head row stands on the title";
+        }
+        const auto sign = find("试验:");
+        ASSERT_NE(sign, words.end()) << all.join(' ').toStdString();
+        for (const Word& w : words) {
+            bool number = false;
+            w.text.toDouble(&number);
+            if (number && w.text != QString::number(c.page)) // the page number stands in the footer
+                EXPECT_LT(w.box.bottom(), sign->box.top()) << w.text.toStdString() << " runs into the footer";
+        }
+    }
+}
+
+// Output settings > 表头: the summary head set to 自定义 and composed in the head editor, both
+// dialogs confirmed; the test closed without printing and opened again, as after a restart (a new
+// document holds no head of its own): its summary prints with the composed head, and the user is
+// not told to compose one first.
+TEST_F(PrintExportJourney, ACustomHeadComposedInTheSettingsIsKeptWithoutPrintingFirst) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const QString path = Copy("vz5a/save_429.qel");
+    ASSERT_TRUE(Start({path}));
+    ui.Dialog([](CDialog& d) {
+        CPrintSetPage* page = static_cast<CPrintSetDlg&>(d).CurrentPage();
+        ASSERT_NE(page, nullptr);
+        page->GetDlgItem(1332)->SetCurSel(2); // 自定义
+        page->SendNotify(1332, CBN_SELCHANGE);
+        ASSERT_TRUE(page->GetDlgItem(2045)->IsWindowEnabled());
+        page->GetDlgItem(2045)->Click(); // 自定义表头: the editor, as it offers the head
+        d.GetDlgItem(IDOK)->Click();
+    });
+    ui.Dialog(IDOK);
+    ASSERT_TRUE(Command(cmd::ID_OUTPUT_SETTINGS));
+    EXPECT_EQ(Frame()->m_PrintSetDlg.m_PrintInfo.m_nHeadTypeIndex, 2);
+
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_TRUE(ActiveView());
+    PrintInfo_Struct& info = Frame()->m_PrintSetDlg.m_PrintInfo;
+    info.m_PrintDetailTable = info.m_PrintOriginalTable = 0;
+    info.m_PrintTotleTable = 1;
+    info.m_PrintQ = info.m_PrintLgQ = info.m_PrintLgt = info.m_PrintT = 0;
+    const int told = static_cast<int>(ui.Texts().size());
+    const QString pdf = PrintToPdf("summary.pdf");
+    EXPECT_EQ(static_cast<int>(ui.Texts().size()), told) << ui.Texts().join(' ').toStdString();
+    const QString text = Poppler({"pdftotext", pdf, "-"});
+    // The editor offers the catalogue's first items; the testing company is not in the common head.
+    EXPECT_TRUE(text.contains(QStringLiteral("检测单位:"))) << text.toStdString();
 }
 
 // File > word-processor report and > spreadsheet report: the report is written and opened with

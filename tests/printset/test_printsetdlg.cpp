@@ -7,9 +7,11 @@
 #include "record/mathoperation.h"
 #include "scripted.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -461,6 +463,30 @@ TEST_F(PrintSetDlgTest, NarrowPagesKeepTheirControlsClearOfTheSchematic) {
             }
         }
         Grab(d, "printset_page8");
+        d.GetDlgItem(IDCANCEL)->Click();
+    });
+    dlg.DoModal();
+}
+
+// Every check box and radio button of the ten pages is wide enough for its whole text: a user
+// reads "间隔时间(规范)" and "间隔时间(实际)", not the labels cut before their brackets close.
+TEST_F(PrintSetDlgTest, EveryPageShowsItsChoicesWhole) {
+    ScriptedUi ui;
+    CPrintSetDlg dlg;
+    ui.Dialog([&](CDialog& d) {
+        auto& p = static_cast<CPrintSetDlg&>(d);
+        d.GetSafeHwnd()->show();
+        for (const char* text : {"表头", "曲线样式", "标题和坐标", "标记和背景", "纸张", "页边距", "页码", "页眉页脚",
+                                 "曲线部分", "表格部分"}) {
+            ASSERT_TRUE(p.SelectTreeItem(QString::fromUtf8(text)));
+            QWidget* page = Page(d).GetSafeHwnd();
+            ASSERT_NE(page, nullptr);
+            for (QAbstractButton* b : page->findChildren<QAbstractButton*>()) {
+                if (b->isHidden() || !(qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)))
+                    continue;
+                EXPECT_GE(b->width(), b->sizeHint().width()) << text << ": " << b->text().toStdString();
+            }
+        }
         d.GetDlgItem(IDCANCEL)->Click();
     });
     dlg.DoModal();
