@@ -364,8 +364,14 @@ void Runner::Cycle() {
     }
     if (d.m_nNextLevelBusy == 0) {
         Append(scheduled);
-        if (scheduled)
+        if (scheduled) {
+            // The level's readings only: a level the operator stepped on from leaves its
+            // readings behind.
+            if (!m_scheduled.empty() &&
+                std::fabs(m_scheduled.back().m_fControlLoad - m_row.m_fControlLoad) >= 0.01f)
+                m_scheduled.clear();
             m_scheduled.push_back(m_row);
+        }
     }
     if (Judge())
         return; // frozen and continued: a new cycle
@@ -375,11 +381,12 @@ void Runner::Cycle() {
     Wait(1);
 }
 
-// Applies the level's load; true with the minute-0 reading taken.
+// Applies the level's load; true with the minute-0 reading taken. The level is read afresh on
+// every pass: a next level commanded meanwhile is loaded on from where the jack stands.
 bool Runner::LoadingPhase() {
     qint64 lastSensor = Tick(), loadStart = Tick();
-    const float level = float(d.m_nLevelLoad);
     for (;;) {
+        const float level = float(d.m_nLevelLoad);
         StopCheck();
         if (ReadLoad(m_load) == -1) {
             Wait(3000);
@@ -431,7 +438,7 @@ bool Runner::LoadingPhase() {
     while (ReadAll() == -1)
         Wait(3000);
     CheckLost();
-    BuildRow(level);
+    BuildRow(float(d.m_nLevelLoad));
     d.m_nReadingIndex = 0;
     d.m_nPauseSeconds = 0;
     m_lastScheduled = Tick();

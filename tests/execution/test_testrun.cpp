@@ -689,6 +689,86 @@ TEST_F(FieldTest, StopWithASilentBoxStaysStoppableAndNextLevelStepsOnceAfterAFai
                            "确定要进入下级荷载？", "确定要结束实验吗?", "实验已成功停止!"}));
 }
 
+// The operator steps on to the next level while level 100 holds (after five of its readings) or
+// while its load is still being applied. The thread loads the jack to the new level (no hold at
+// the old load, no reading of the old level after the step), and judges the new level's
+// stability on that level's own readings only: it ends after its eight readings, as any level.
+TEST_F(FieldTest, NextLevelByCommandRunsTheNewLevelOnItsOwnReadings) {
+    const struct {
+        const char* name;
+        bool whileLoading;
+    } cases[] = {{"holding", false}, {"loading", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetRun();
+        doc.m_nTargetLoad = -1;
+        doc.m_nLevelLoad = 0;
+        doc.m_bAddingLoad = 0;
+        doc.m_bPumpOn = 0;
+        doc.m_nReadingIndex = -1;
+        if (c.whileLoading)
+            Box().m_fullRateKnPerS = 0.2; // level 100 takes half an hour to load
+        // At every scheduled reading: the level rows the stability test was given.
+        std::mutex lock;
+        std::vector<std::string> mixed;
+        runctl::GetHooks().autosave = [&](CQEL_VZIVDoc& d) {
+            if (d.m_bUnloading)
+                return;
+            for (const Data_Struct& r : d.m_LevelRows)
+                if (std::fabs(r.m_fControlLoad - float(d.m_nLevelLoad)) >= 0.01f) {
+                    std::lock_guard guard(lock);
+                    mixed.push_back(std::to_string(d.m_nLevelLoad) + " judged with a row of " +
+                                    std::to_string(r.m_fControlLoad));
+                    break;
+                }
+        };
+        ScriptedUi ui;
+        ASSERT_TRUE(Start());
+        if (c.whileLoading)
+            RunUntil(doc, [&] {
+                return doc.m_nLevelLoad == 100 && doc.m_bAddingLoad && doc.m_TestData.HasLiveRow();
+            });
+        else
+            RunUntil(doc, [&] {
+                return doc.m_nLevelLoad == 100 && !doc.m_bAddingLoad && doc.m_nReadingIndex >= 4;
+            });
+        ui.Box(IDOK); // "确定要进入下级荷载？"
+        runctl::OnNextLevel(doc);
+        runctl::WaitForWorkers(doc);
+        ASSERT_EQ(doc.m_nLevelLoad, 200);
+        size_t from;
+        {
+            auto rows = doc.m_TestData.Lock();
+            from = doc.m_TestData.m_vData.size() - 1; // the new level's first row (live)
+        }
+        if (c.whileLoading) {
+            std::lock_guard guard(*g_csNodeIO); // between two transactions of the thread
+            Box().m_fullRateKnPerS = 20.0;
+        }
+        RunUntil(doc,
+                 [&] { return doc.m_nLevelLoad == 300 && !doc.m_bAddingLoad && doc.m_nReadingIndex >= 1; });
+        runctl::EndThread(doc);
+        runctl::GetHooks().autosave = nullptr;
+        EXPECT_EQ(ui.Texts(), QStringList{"确定要进入下级荷载？"});
+        EXPECT_TRUE(mixed.empty()) << mixed.front();
+        // The readings after the step: level 200 from its minute-0 reading, at its load, then 300.
+        std::vector<const Data_Struct*> readings;
+        for (size_t i = from; i < doc.m_TestData.m_vData.size(); ++i)
+            if (doc.m_TestData.m_vData[i].m_nScheduled == 1)
+                readings.push_back(&doc.m_TestData.m_vData[i]);
+        ASSERT_FALSE(readings.empty());
+        EXPECT_EQ(readings.front()->m_fControlLoad, 200.0f);
+        EXPECT_GE(readings.front()->m_fLoad, 200.0f) << "the minute-0 reading of level 200";
+        size_t at200 = 0;
+        while (at200 < readings.size() && readings[at200]->m_fControlLoad == 200.0f)
+            ++at200;
+        EXPECT_GE(at200, 8u) << "level 200 ended by the stability rule before its eighth reading";
+        for (size_t k = at200; k < readings.size(); ++k)
+            EXPECT_EQ(readings[k]->m_fControlLoad, 300.0f) << "reading " << k << " after level 200";
+    }
+    Box().m_fullRateKnPerS = 20.0;
+}
+
 TEST_F(FieldTest, PauseDelaysTheRunningIntervalByThePausedTimeOnly) {
     ScriptedUi ui;
     runctl::CreateTestThread(doc);
