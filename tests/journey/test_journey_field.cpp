@@ -1529,7 +1529,8 @@ TEST_F(FieldTestJourney, ProtectionFreezeContinueAndANextLevelWhileLoadingKeepEv
     ui.Box(IDOK); // the freeze
     ASSERT_TRUE(Command(ID_START_TEST));
     EXPECT_EQ(doc->m_bProtection, 1);
-    ASSERT_TRUE(RunUntil([&] { return ui.Texts().contains(freeze); }, 30000)) << ui.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(RunUntil([&] { return ui.Texts().contains(freeze); }, 30000))
+        << ui.Texts().join(" | ").toStdString();
     EXPECT_TRUE(RunUntil([&] { return ActiveView()->IsLampLit(1); }, 5000)) << "the lamp 沉降不均";
     ASSERT_TRUE(RunUntil([&] { return doc->m_bRunning == 0; }, 10000));
     Pump(600);
