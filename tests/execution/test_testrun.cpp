@@ -769,6 +769,41 @@ TEST_F(FieldTest, NextLevelByCommandRunsTheNewLevelOnItsOwnReadings) {
     Box().m_fullRateKnPerS = 20.0;
 }
 
+// The next-level command while the test unloads: during a step before the last it ends the step
+// at once and the next step follows; during the last step it only says so, and the last step is
+// held its full time before the test completes.
+TEST_F(FieldTest, NextLevelWhileUnloadingEndsTheStepOrSaysItIsTheLast) {
+    doc.m_DataSetDlg.m_fMaxLoad = 100;
+    doc.m_DataSetDlg.m_nUnloadGread = 2;
+    doc.m_DataSetDlg.m_nPerUnloadTime = 60;
+    doc.m_DataSetDlg.m_nLastTime = 30;
+    ScriptedUi ui;
+    ui.Box(IDOK); // "这是最后一级"
+    ui.Box(IDOK); // completion
+    ASSERT_TRUE(Start());
+    auto stepReadings = [&](float step) {
+        auto lock = doc.m_TestData.Lock();
+        int n = 0;
+        for (const Data_Struct& r : doc.m_TestData.m_vData)
+            n += r.m_fControlLoad == step && r.m_nScheduled == 1;
+        return n;
+    };
+    RunUntil(doc, [&] { return stepReadings(50) >= 1; });
+    const qint64 stepStart = clock->TickMs();
+    runctl::OnNextLevel(doc);
+    RunUntil(doc, [&] { return stepReadings(0) >= 1; });
+    const qint64 lastStart = clock->TickMs();
+    EXPECT_LT(lastStart - stepStart, 5 * 60000) << "the step before the last ended on the command";
+    EXPECT_EQ(stepReadings(50), 1);
+    runctl::OnNextLevel(doc);
+    RunUntilEnded(doc);
+    EXPECT_EQ(runctl::ExitCode(doc), runctl::kExitNormal);
+    EXPECT_EQ(ui.Texts(), (QStringList{"这是最后一级", "恭喜,实验:P1,IP: 5成功结束"}));
+    EXPECT_NEAR(double(clock->TickMs() - lastStart), 30 * 60000.0, 30000.0) << "the last step is held its full time";
+    // The last step's readings at 0, 15 and 30 minutes.
+    EXPECT_EQ(stepReadings(0), 3);
+}
+
 TEST_F(FieldTest, PauseDelaysTheRunningIntervalByThePausedTimeOnly) {
     ScriptedUi ui;
     runctl::CreateTestThread(doc);
