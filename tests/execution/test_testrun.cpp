@@ -799,7 +799,8 @@ TEST_F(FieldTest, NextLevelWhileUnloadingEndsTheStepOrSaysItIsTheLast) {
     RunUntilEnded(doc);
     EXPECT_EQ(runctl::ExitCode(doc), runctl::kExitNormal);
     EXPECT_EQ(ui.Texts(), (QStringList{"这是最后一级", "恭喜,实验:P1,IP: 5成功结束"}));
-    EXPECT_NEAR(double(clock->TickMs() - lastStart), 30 * 60000.0, 30000.0) << "the last step is held its full time";
+    EXPECT_NEAR(double(clock->TickMs() - lastStart), 30 * 60000.0, 30000.0)
+        << "the last step is held its full time";
     // The last step's readings at 0, 15 and 30 minutes.
     EXPECT_EQ(stepReadings(0), 3);
 }
