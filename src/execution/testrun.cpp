@@ -141,8 +141,19 @@ private:
         return Hold(d);
     }
     void CheckLost() {
-        if (!d.CheckSensorsLost(m_flags, m_readings, m_load, 1, 1, 1))
+        if (!d.CheckSensorsLost(m_flags, m_readings, m_load, 1, 1, 1)) {
+            EndHere();
             throw ExitThread{kExitSensorsLost};
+        }
+    }
+    // The thread ends the test itself (no gauge left, or the operator ended it at a lost one): the
+    // test stays as a stopped one does, with the readings kept and the window showing them as its
+    // file will.
+    void EndHere() {
+        d.m_bRunning = 0;
+        d.m_bTestEnded = 1;
+        d.EndLiveRow(false);
+        FinishTest(d);
     }
     // Watching a running pump: once the box reports it stopped, the load is read again; at
     // `target` or above the pump has reached it, below it is run again.
@@ -533,8 +544,7 @@ void Runner::FindPreviousLevels() {
 void Runner::Fatal(const char* zh, const char* en) {
     d.EndLiveRow(false);
     platform::ShowMessageBox(En() ? en : zh, Caption(), MB_ICONWARNING);
-    d.m_bRunning = 0;
-    d.m_bTestEnded = 1;
+    EndHere();
     throw ExitThread{kExitNormal};
 }
 

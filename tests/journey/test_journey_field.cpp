@@ -1618,3 +1618,64 @@ TEST_F(FieldTestJourney, ProtectionFreezeContinueAndANextLevelWhileLoadingKeepEv
     ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(QDir(Home()).filePath("P9.QEL")));
     same(ActiveDoc()->m_TestData.m_vData, "reopened");
 }
+
+// Gauge 2 stops answering in the middle of level 200 and the operator ends the test at the
+// question. The status line names the lost gauge, the test is over (it can be neither continued
+// nor stopped), and its window shows it as it ended: line for line the readings and the summary
+// that its saved file shows when opened again.
+TEST_F(FieldTestJourney, TestEndedAtALostGaugeShowsWhatItsSavedFileShows) {
+    ASSERT_NO_FATAL_FAILURE(StartBox({"--lose", "2"}));
+    ASSERT_TRUE(StartNetworked());
+    ui.Box(IDYES);
+    ui.Dialog([](CDialog& dlg) {
+        auto& wizard = static_cast<CWizard&>(dlg);
+        wizard.Page(1)->SetDlgItemText(1001, QStringLiteral("L2"));
+        CustomSchemeEveryMinute(wizard, "400", "100", "100");
+        wizard.GetDlgItem(1004)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+    CQEL_VZIVDoc* const doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 2; }, 30000));
+    ui.Box(IDNO); // 2号传感器丢失,是否继续实验: no, end the test
+    m_box.Write("fault lostgauge on\n");
+    ASSERT_TRUE(RunUntil([&] { return runctl::ExitCode(*doc) == runctl::kExitSensorsLost; }, 30000))
+        << ui.Texts().join(" | ").toStdString();
+    Pump(1500);
+    EXPECT_EQ(ui.Texts().last(), QStringLiteral("2号传感器丢失,是否继续实验，是继续，否终止实验"));
+    EXPECT_EQ(theApp.GetMainFrame()->m_wndStatusBar->GetPaneText(2), QStringLiteral("L2号桩,2号连接中断"));
+    EXPECT_EQ(doc->m_bTestEnded, 1);
+    EXPECT_FALSE(IsEnabled(ID_START_TEST));
+    EXPECT_FALSE(IsEnabled(ID_STOP_TEST));
+
+    // The tables as the window shows them: the readings' lines, and the levels of the summary.
+    // (The interval column of a test run from this window gives the times of day, its file
+    // opened again the minutes: it is left out.)
+    auto shown = [&](CGridCtrl* grid) {
+        int interval = -1;
+        for (int c = 0; c < grid->GetColumnCount(); ++c)
+            if (Text(grid, 0, c).startsWith(QStringLiteral("间隔时间")))
+                interval = c;
+        QStringList lines;
+        for (int r = 2; r < grid->GetRowCount(); ++r) {
+            QStringList cells = Row(grid, r);
+            if (cells.join(QString()).trimmed().isEmpty())
+                break;
+            if (interval >= 0 && interval < cells.size())
+                cells.removeAt(interval);
+            lines << cells.join('|');
+        }
+        return lines;
+    };
+    const QStringList detail = shown(DetailGrid());
+    const QStringList summary = shown(SummaryGrid());
+    ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(QDir(Home()).filePath("L2.QEL")));
+    const QStringList detailBack = shown(DetailGrid());
+    EXPECT_EQ(detail.size(), detailBack.size());
+    for (int i = 0; i < std::min(detail.size(), detailBack.size()); ++i)
+        EXPECT_EQ(detail[i].toStdString(), detailBack[i].toStdString()) << "line " << i;
+    if (detail.size() > detailBack.size())
+        ADD_FAILURE() << "shown, not in the file: " << detail.mid(detailBack.size()).join('\n').toStdString();
+    EXPECT_EQ(summary.join('\n').toStdString(), shown(SummaryGrid()).join('\n').toStdString());
+}
