@@ -805,6 +805,44 @@ TEST_F(FieldTest, NextLevelWhileUnloadingEndsTheStepOrSaysItIsTheLast) {
     EXPECT_EQ(stepReadings(0), 3);
 }
 
+// The one gauge in use is lost in level 200 and the operator goes on without it: no gauge is left
+// to judge by, so the thread ends the test with its message, as a stopped test ends: the newest
+// reading not kept goes, and the window is refilled with the test as it stays.
+TEST_F(FieldTest, LastGaugeTakenOutOfUseEndsTheTestAsAStopDoes) {
+    for (int c = 0; c < 16; ++c)
+        doc.m_bChannelOn[c] = c == 1;
+    Box().m_lostGauge = 1;
+    std::atomic<bool> injected{false};
+    runctl::GetHooks().autosave = [&](CQEL_VZIVDoc& d) {
+        if (!injected && d.m_nLevelLoad == 200 && !d.m_bAddingLoad && d.m_nReadingIndex == 1) {
+            injected = true;
+            std::lock_guard lock(*g_csNodeIO); // between two transactions of the thread
+            Box().SetFault(boxsim::kLostGauge, true);
+        }
+    };
+    std::atomic<int> refills{0};
+    runctl::GetHooks().refillView = [&](CQEL_VZIVDoc& d) {
+        ++refills;
+        EXPECT_EQ(d.m_bTestEnded, 1);
+        EXPECT_FALSE(d.m_TestData.HasLiveRow());
+    };
+    ScriptedUi ui;
+    ui.Box(IDYES); // 2号传感器丢失: go on without it
+    ui.Box(IDOK);  // no gauge left
+    ASSERT_TRUE(Start());
+    RunUntilEnded(doc);
+    EXPECT_TRUE(injected.load());
+    EXPECT_EQ(runctl::ExitCode(doc), runctl::kExitNormal);
+    EXPECT_EQ(ui.Texts(), (QStringList{"2号传感器丢失,是否继续实验，是继续，否终止实验",
+                                       "所有位移传感器均为F,实验停止"}));
+    EXPECT_EQ(doc.m_bTestEnded, 1);
+    EXPECT_EQ(doc.m_bRunning, 0);
+    EXPECT_FALSE(doc.m_TestData.HasLiveRow());
+    EXPECT_EQ(refills, 1) << "the window shows the test as it ended";
+    runctl::GetHooks().refillView = nullptr;
+    runctl::GetHooks().autosave = nullptr;
+}
+
 TEST_F(FieldTest, PauseDelaysTheRunningIntervalByThePausedTimeOnly) {
     ScriptedUi ui;
     runctl::CreateTestThread(doc);
