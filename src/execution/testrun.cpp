@@ -141,8 +141,19 @@ private:
         return Hold(d);
     }
     void CheckLost() {
-        if (!d.CheckSensorsLost(m_flags, m_readings, m_load, 1, 1, 1))
+        if (!d.CheckSensorsLost(m_flags, m_readings, m_load, 1, 1, 1)) {
+            EndHere();
             throw ExitThread{kExitSensorsLost};
+        }
+    }
+    // The thread ends the test itself (no gauge left, or the operator ended it at a lost one): the
+    // test stays as a stopped one does, with the readings kept and the window showing them as its
+    // file will.
+    void EndHere() {
+        d.m_bRunning = 0;
+        d.m_bTestEnded = 1;
+        d.EndLiveRow(false);
+        FinishTest(d);
     }
     // Watching a running pump: once the box reports it stopped, the load is read again; at
     // `target` or above the pump has reached it, below it is run again.
@@ -364,8 +375,14 @@ void Runner::Cycle() {
     }
     if (d.m_nNextLevelBusy == 0) {
         Append(scheduled);
-        if (scheduled)
+        if (scheduled) {
+            // The level's readings only: a level the operator stepped on from leaves its
+            // readings behind.
+            if (!m_scheduled.empty() &&
+                std::fabs(m_scheduled.back().m_fControlLoad - m_row.m_fControlLoad) >= 0.01f)
+                m_scheduled.clear();
             m_scheduled.push_back(m_row);
+        }
     }
     if (Judge())
         return; // frozen and continued: a new cycle
@@ -375,11 +392,12 @@ void Runner::Cycle() {
     Wait(1);
 }
 
-// Applies the level's load; true with the minute-0 reading taken.
+// Applies the level's load; true with the minute-0 reading taken. The level is read afresh on
+// every pass: a next level commanded meanwhile is loaded on from where the jack stands.
 bool Runner::LoadingPhase() {
     qint64 lastSensor = Tick(), loadStart = Tick();
-    const float level = float(d.m_nLevelLoad);
     for (;;) {
+        const float level = float(d.m_nLevelLoad);
         StopCheck();
         if (ReadLoad(m_load) == -1) {
             Wait(3000);
@@ -431,7 +449,7 @@ bool Runner::LoadingPhase() {
     while (ReadAll() == -1)
         Wait(3000);
     CheckLost();
-    BuildRow(level);
+    BuildRow(float(d.m_nLevelLoad));
     d.m_nReadingIndex = 0;
     d.m_nPauseSeconds = 0;
     m_lastScheduled = Tick();
@@ -526,8 +544,7 @@ void Runner::FindPreviousLevels() {
 void Runner::Fatal(const char* zh, const char* en) {
     d.EndLiveRow(false);
     platform::ShowMessageBox(En() ? en : zh, Caption(), MB_ICONWARNING);
-    d.m_bRunning = 0;
-    d.m_bTestEnded = 1;
+    EndHere();
     throw ExitThread{kExitNormal};
 }
 

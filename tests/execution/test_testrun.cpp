@@ -689,6 +689,160 @@ TEST_F(FieldTest, StopWithASilentBoxStaysStoppableAndNextLevelStepsOnceAfterAFai
                            "确定要进入下级荷载？", "确定要结束实验吗?", "实验已成功停止!"}));
 }
 
+// The operator steps on to the next level while level 100 holds (after five of its readings) or
+// while its load is still being applied. The thread loads the jack to the new level (no hold at
+// the old load, no reading of the old level after the step), and judges the new level's
+// stability on that level's own readings only: it ends after its eight readings, as any level.
+TEST_F(FieldTest, NextLevelByCommandRunsTheNewLevelOnItsOwnReadings) {
+    const struct {
+        const char* name;
+        bool whileLoading;
+    } cases[] = {{"holding", false}, {"loading", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetRun();
+        doc.m_nTargetLoad = -1;
+        doc.m_nLevelLoad = 0;
+        doc.m_bAddingLoad = 0;
+        doc.m_bPumpOn = 0;
+        doc.m_nReadingIndex = -1;
+        if (c.whileLoading)
+            Box().m_fullRateKnPerS = 0.2; // level 100 takes half an hour to load
+        // At every scheduled reading: the level rows the stability test was given.
+        std::mutex lock;
+        std::vector<std::string> mixed;
+        runctl::GetHooks().autosave = [&](CQEL_VZIVDoc& d) {
+            if (d.m_bUnloading)
+                return;
+            for (const Data_Struct& r : d.m_LevelRows)
+                if (std::fabs(r.m_fControlLoad - float(d.m_nLevelLoad)) >= 0.01f) {
+                    std::lock_guard guard(lock);
+                    mixed.push_back(std::to_string(d.m_nLevelLoad) + " judged with a row of " +
+                                    std::to_string(r.m_fControlLoad));
+                    break;
+                }
+        };
+        ScriptedUi ui;
+        ASSERT_TRUE(Start());
+        if (c.whileLoading)
+            RunUntil(doc, [&] {
+                return doc.m_nLevelLoad == 100 && doc.m_bAddingLoad && doc.m_TestData.HasLiveRow();
+            });
+        else
+            RunUntil(doc, [&] {
+                return doc.m_nLevelLoad == 100 && !doc.m_bAddingLoad && doc.m_nReadingIndex >= 4;
+            });
+        ui.Box(IDOK); // "确定要进入下级荷载？"
+        runctl::OnNextLevel(doc);
+        runctl::WaitForWorkers(doc);
+        ASSERT_EQ(doc.m_nLevelLoad, 200);
+        size_t from;
+        {
+            auto rows = doc.m_TestData.Lock();
+            from = doc.m_TestData.m_vData.size() - 1; // the new level's first row (live)
+        }
+        if (c.whileLoading) {
+            std::lock_guard guard(*g_csNodeIO); // between two transactions of the thread
+            Box().m_fullRateKnPerS = 20.0;
+        }
+        RunUntil(doc,
+                 [&] { return doc.m_nLevelLoad == 300 && !doc.m_bAddingLoad && doc.m_nReadingIndex >= 1; });
+        runctl::EndThread(doc);
+        runctl::GetHooks().autosave = nullptr;
+        EXPECT_EQ(ui.Texts(), QStringList{"确定要进入下级荷载？"});
+        EXPECT_TRUE(mixed.empty()) << mixed.front();
+        // The readings after the step: level 200 from its minute-0 reading, at its load, then 300.
+        std::vector<const Data_Struct*> readings;
+        for (size_t i = from; i < doc.m_TestData.m_vData.size(); ++i)
+            if (doc.m_TestData.m_vData[i].m_nScheduled == 1)
+                readings.push_back(&doc.m_TestData.m_vData[i]);
+        ASSERT_FALSE(readings.empty());
+        EXPECT_EQ(readings.front()->m_fControlLoad, 200.0f);
+        EXPECT_GE(readings.front()->m_fLoad, 200.0f) << "the minute-0 reading of level 200";
+        size_t at200 = 0;
+        while (at200 < readings.size() && readings[at200]->m_fControlLoad == 200.0f)
+            ++at200;
+        EXPECT_GE(at200, 8u) << "level 200 ended by the stability rule before its eighth reading";
+        for (size_t k = at200; k < readings.size(); ++k)
+            EXPECT_EQ(readings[k]->m_fControlLoad, 300.0f) << "reading " << k << " after level 200";
+    }
+    Box().m_fullRateKnPerS = 20.0;
+}
+
+// The next-level command while the test unloads: during a step before the last it ends the step
+// at once and the next step follows; during the last step it only says so, and the last step is
+// held its full time before the test completes.
+TEST_F(FieldTest, NextLevelWhileUnloadingEndsTheStepOrSaysItIsTheLast) {
+    doc.m_DataSetDlg.m_fMaxLoad = 100;
+    doc.m_DataSetDlg.m_nUnloadGread = 2;
+    doc.m_DataSetDlg.m_nPerUnloadTime = 60;
+    doc.m_DataSetDlg.m_nLastTime = 30;
+    ScriptedUi ui;
+    ui.Box(IDOK); // "这是最后一级"
+    ui.Box(IDOK); // completion
+    ASSERT_TRUE(Start());
+    auto stepReadings = [&](float step) {
+        auto lock = doc.m_TestData.Lock();
+        int n = 0;
+        for (const Data_Struct& r : doc.m_TestData.m_vData)
+            n += r.m_fControlLoad == step && r.m_nScheduled == 1;
+        return n;
+    };
+    RunUntil(doc, [&] { return stepReadings(50) >= 1; });
+    const qint64 stepStart = clock->TickMs();
+    runctl::OnNextLevel(doc);
+    RunUntil(doc, [&] { return stepReadings(0) >= 1; });
+    const qint64 lastStart = clock->TickMs();
+    EXPECT_LT(lastStart - stepStart, 5 * 60000) << "the step before the last ended on the command";
+    EXPECT_EQ(stepReadings(50), 1);
+    runctl::OnNextLevel(doc);
+    RunUntilEnded(doc);
+    EXPECT_EQ(runctl::ExitCode(doc), runctl::kExitNormal);
+    EXPECT_EQ(ui.Texts(), (QStringList{"这是最后一级", "恭喜,实验:P1,IP: 5成功结束"}));
+    EXPECT_NEAR(double(clock->TickMs() - lastStart), 30 * 60000.0, 30000.0)
+        << "the last step is held its full time";
+    // The last step's readings at 0, 15 and 30 minutes.
+    EXPECT_EQ(stepReadings(0), 3);
+}
+
+// The one gauge in use is lost in level 200 and the operator goes on without it: no gauge is left
+// to judge by, so the thread ends the test with its message, as a stopped test ends: the newest
+// reading not kept goes, and the window is refilled with the test as it stays.
+TEST_F(FieldTest, LastGaugeTakenOutOfUseEndsTheTestAsAStopDoes) {
+    for (int c = 0; c < 16; ++c)
+        doc.m_bChannelOn[c] = c == 1;
+    Box().m_lostGauge = 1;
+    std::atomic<bool> injected{false};
+    runctl::GetHooks().autosave = [&](CQEL_VZIVDoc& d) {
+        if (!injected && d.m_nLevelLoad == 200 && !d.m_bAddingLoad && d.m_nReadingIndex == 1) {
+            injected = true;
+            std::lock_guard lock(*g_csNodeIO); // between two transactions of the thread
+            Box().SetFault(boxsim::kLostGauge, true);
+        }
+    };
+    std::atomic<int> refills{0};
+    runctl::GetHooks().refillView = [&](CQEL_VZIVDoc& d) {
+        ++refills;
+        EXPECT_EQ(d.m_bTestEnded, 1);
+        EXPECT_FALSE(d.m_TestData.HasLiveRow());
+    };
+    ScriptedUi ui;
+    ui.Box(IDYES); // 2号传感器丢失: go on without it
+    ui.Box(IDOK);  // no gauge left
+    ASSERT_TRUE(Start());
+    RunUntilEnded(doc);
+    EXPECT_TRUE(injected.load());
+    EXPECT_EQ(runctl::ExitCode(doc), runctl::kExitNormal);
+    EXPECT_EQ(ui.Texts(), (QStringList{"2号传感器丢失,是否继续实验，是继续，否终止实验",
+                                       "所有位移传感器均为F,实验停止"}));
+    EXPECT_EQ(doc.m_bTestEnded, 1);
+    EXPECT_EQ(doc.m_bRunning, 0);
+    EXPECT_FALSE(doc.m_TestData.HasLiveRow());
+    EXPECT_EQ(refills, 1) << "the window shows the test as it ended";
+    runctl::GetHooks().refillView = nullptr;
+    runctl::GetHooks().autosave = nullptr;
+}
+
 TEST_F(FieldTest, PauseDelaysTheRunningIntervalByThePausedTimeOnly) {
     ScriptedUi ui;
     runctl::CreateTestThread(doc);

@@ -1494,3 +1494,188 @@ TEST_F(FieldTestJourney, PlateTestTakesItsSchemeInKPaAndLoadsTheJackByThePlateAr
         ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
     }
 }
+
+// A test that does not go smoothly: gauge 1 reads twenty-one times what the others read, so every
+// judgment finds the settlement uneven. With protection on, the first alarm lights the lamp
+// 沉降不均, holds the jack and parks the test with its message; the operator turns protection off
+// and continues (the lamp lights again, the test goes on), then steps on to the next level while
+// level 200 is still being loaded: the jack is loaded on to 300 and level 200 gets no reading after
+// it was left. The test runs to its end; every reading it took is in the view, in the autosave and
+// in the saved file reopened.
+TEST_F(FieldTestJourney, ProtectionFreezeContinueAndANextLevelWhileLoadingKeepEveryReading) {
+    constexpr unsigned ID_PAUSE_TEST = 32851;
+    constexpr unsigned ID_NEXT_LEVEL = 32854;
+    constexpr unsigned ID_PROTECT_OFF = 32894;
+    const QString freeze = QStringLiteral("保护开启,实验已暂停");
+    ASSERT_NO_FATAL_FAILURE(StartBox({"--tilt", "1:20"}));
+    ASSERT_TRUE(StartNetworked());
+    ui.Box(IDYES);
+    ui.Dialog([](CDialog& dlg) {
+        auto& wizard = static_cast<CWizard&>(dlg);
+        wizard.Page(1)->SetDlgItemText(1001, QStringLiteral("P9"));
+        CDialog* scheme = CustomSchemeEveryMinute(wizard, "400", "100", "100");
+        UnloadInSteps(scheme, "1");
+        wizard.GetDlgItem(1004)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+    CQEL_VZIVDoc* const doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    // The start dialog: levels advance by themselves, protection on.
+    ui.Dialog([](CDialog& dlg) {
+        dlg.CheckRadioButton(1007, 1008, 1008);
+        dlg.CheckRadioButton(1171, 1172, 1171);
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ui.Box(IDOK); // the freeze
+    ASSERT_TRUE(Command(ID_START_TEST));
+    EXPECT_EQ(doc->m_bProtection, 1);
+    ASSERT_TRUE(RunUntil([&] { return ui.Texts().contains(freeze); }, 30000))
+        << ui.Texts().join(" | ").toStdString();
+    EXPECT_TRUE(RunUntil([&] { return ActiveView()->IsLampLit(1); }, 5000)) << "the lamp 沉降不均";
+    ASSERT_TRUE(RunUntil([&] { return doc->m_bRunning == 0; }, 10000));
+    Pump(600);
+    EXPECT_TRUE(IsEnabled(ID_START_TEST));
+    EXPECT_EQ(MenuText(ID_START_TEST), QStringLiteral("继续实验"));
+    EXPECT_FALSE(IsEnabled(ID_PAUSE_TEST));
+    const size_t frozenAt = doc->m_TestData.m_vDataTemp.size();
+    Pump(1500); // fifteen minutes of the test: nothing is read while it is frozen
+    EXPECT_EQ(doc->m_TestData.m_vDataTemp.size(), frozenAt);
+
+    ASSERT_TRUE(Command(ID_PROTECT_OFF));
+    EXPECT_EQ(doc->m_bProtection, 0);
+    ASSERT_TRUE(Command(ID_START_TEST)); // 继续实验
+    EXPECT_EQ(doc->m_bRunning, 1);
+    ASSERT_TRUE(RunUntil([&] { return doc->m_TestData.m_vDataTemp.size() > frozenAt + 2; }, 10000));
+    EXPECT_TRUE(RunUntil([&] { return ActiveView()->IsLampLit(1); }, 5000)) << "the alarm goes on";
+
+    // Level 200 while its load is applied: on to the next level.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            auto lock = doc->m_TestData.Lock();
+            return doc->m_nLevelLoad == 200 && doc->m_bAddingLoad && doc->m_TestData.HasLiveRow() &&
+                   doc->m_TestData.m_vData.back().m_fControlLoad == 200;
+        },
+        30000));
+    ui.Box(IDOK); // 确定要进入下级荷载？
+    ASSERT_TRUE(Command(ID_NEXT_LEVEL));
+    ASSERT_TRUE(RunUntil([&] { return doc->m_nNextLevelBusy == 0; }, 10000));
+    EXPECT_EQ(doc->m_nLevelLoad, 300);
+    const int readingsAt200 = ScheduledReadingsAt(doc, 200); // its closing reading among them
+
+    ui.Dialog([](CDialog& dlg) { // unloading by the pump
+        dlg.CheckRadioButton(1007, 1008, 1008);
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ui.Box(IDOK); // completion
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEnd(doc));
+    EXPECT_EQ(ui.Texts().count(freeze), 1);
+
+    RowVector rows;
+    {
+        auto lock = doc->m_TestData.Lock();
+        rows = doc->m_TestData.m_vData;
+    }
+    std::vector<float> loads;
+    for (const RunLevel& l : LevelsOf(rows))
+        loads.push_back(l.load);
+    EXPECT_EQ(loads, (std::vector<float>{100, 200, 300, 400, 0}));
+    // Level 200 keeps what it had when it was left; level 300 begins at its own load.
+    EXPECT_EQ(ScheduledReadingsAt(doc, 200), readingsAt200) << "a reading of level 200 after it was left";
+    for (const Data_Struct& r : rows)
+        if (r.m_fControlLoad == 300 && r.m_nScheduled == 1) {
+            EXPECT_GE(r.m_fLoad, 300.0f) << "the minute-0 reading of level 300 at " << r.m_strTime.str();
+            break;
+        }
+    for (const RunLevel& l : LevelsOf(rows)) {
+        if (l.load == 200)
+            continue; // left while it was loaded
+        int readings = 0;
+        for (size_t i = l.first; i <= l.last; ++i)
+            readings += rows[i].m_nScheduled == 1;
+        std::printf("[ journey  ] level %.0f: %d readings\n", double(l.load), readings);
+        if (l.load > 0)
+            EXPECT_GE(readings, 8) << "level " << l.load << " is judged on its own readings";
+    }
+    // The view, the autosave and the saved file reopened hold every reading.
+    CGridCtrl* detail = DetailGrid();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->GetRowCount(), 2 + int(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(Text(detail, 2 + int(i), 0).toFloat(), rows[i].m_fControlLoad) << "line " << i;
+    auto same = [&](const RowVector& other, const char* what) {
+        ASSERT_EQ(other.size(), rows.size()) << what;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(other[i].m_fControlLoad, rows[i].m_fControlLoad) << what << " row " << i;
+            EXPECT_EQ(other[i].m_strTime, rows[i].m_strTime) << what << " row " << i;
+            EXPECT_NEAR(other[i].m_fDisp[0], rows[i].m_fDisp[0], 0.006) << what << " row " << i;
+        }
+    };
+    {
+        CQEL_VZIVDoc autosaved;
+        ASSERT_TRUE(autosaved.OnOpenDocument(CFileORG::AutosavePath("P9")));
+        same(autosaved.m_TestData.m_vData, "autosave");
+    }
+    ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(QDir(Home()).filePath("P9.QEL")));
+    same(ActiveDoc()->m_TestData.m_vData, "reopened");
+}
+
+// Gauge 2 stops answering in the middle of level 200 and the operator ends the test at the
+// question. The status line names the lost gauge, the test is over (it can be neither continued
+// nor stopped), and its window shows it as it ended: line for line the readings and the summary
+// that its saved file shows when opened again.
+TEST_F(FieldTestJourney, TestEndedAtALostGaugeShowsWhatItsSavedFileShows) {
+    ASSERT_NO_FATAL_FAILURE(StartBox({"--lose", "2"}));
+    ASSERT_TRUE(StartNetworked());
+    ui.Box(IDYES);
+    ui.Dialog([](CDialog& dlg) {
+        auto& wizard = static_cast<CWizard&>(dlg);
+        wizard.Page(1)->SetDlgItemText(1001, QStringLiteral("L2"));
+        CustomSchemeEveryMinute(wizard, "400", "100", "100");
+        wizard.GetDlgItem(1004)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+    CQEL_VZIVDoc* const doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 2; }, 30000));
+    ui.Box(IDNO); // 2号传感器丢失,是否继续实验: no, end the test
+    m_box.Write("fault lostgauge on\n");
+    ASSERT_TRUE(RunUntil([&] { return runctl::ExitCode(*doc) == runctl::kExitSensorsLost; }, 30000))
+        << ui.Texts().join(" | ").toStdString();
+    Pump(1500);
+    EXPECT_EQ(ui.Texts().last(), QStringLiteral("2号传感器丢失,是否继续实验，是继续，否终止实验"));
+    EXPECT_EQ(theApp.GetMainFrame()->m_wndStatusBar->GetPaneText(2), QStringLiteral("L2号桩,2号连接中断"));
+    EXPECT_EQ(doc->m_bTestEnded, 1);
+    EXPECT_FALSE(IsEnabled(ID_START_TEST));
+    EXPECT_FALSE(IsEnabled(ID_STOP_TEST));
+
+    // The tables as the window shows them: the readings' lines, and the levels of the summary.
+    // (The interval column of a test run from this window gives the times of day, its file
+    // opened again the minutes: it is left out.)
+    auto shown = [&](CGridCtrl* grid) {
+        int interval = -1;
+        for (int c = 0; c < grid->GetColumnCount(); ++c)
+            if (Text(grid, 0, c).startsWith(QStringLiteral("间隔时间")))
+                interval = c;
+        QStringList lines;
+        for (int r = 2; r < grid->GetRowCount(); ++r) {
+            QStringList cells = Row(grid, r);
+            if (cells.join(QString()).trimmed().isEmpty())
+                break;
+            if (interval >= 0 && interval < cells.size())
+                cells.removeAt(interval);
+            lines << cells.join('|');
+        }
+        return lines;
+    };
+    const QStringList detail = shown(DetailGrid());
+    const QStringList summary = shown(SummaryGrid());
+    ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(QDir(Home()).filePath("L2.QEL")));
+    const QStringList detailBack = shown(DetailGrid());
+    EXPECT_EQ(detail.size(), detailBack.size());
+    for (int i = 0; i < std::min(detail.size(), detailBack.size()); ++i)
+        EXPECT_EQ(detail[i].toStdString(), detailBack[i].toStdString()) << "line " << i;
+    if (detail.size() > detailBack.size())
+        ADD_FAILURE() << "shown, not in the file: " << detail.mid(detailBack.size()).join('\n').toStdString();
+    EXPECT_EQ(summary.join('\n').toStdString(), shown(SummaryGrid()).join('\n').toStdString());
+}

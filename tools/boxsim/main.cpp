@@ -1,13 +1,14 @@
 // qel_boxsim: simulated data boxes served on a pseudo-terminal.
 //
-//   qel_boxsim [--scale N] [--box AA[:IIIIIIII]]... [--fault NAME]... [--up G]... [--tilt G:F]...
+//   qel_boxsim [--scale N] [--box AA[:IIIIIIII]]... [--fault NAME]... [--up G]... [--tilt G:F]... [--lose G]
 //
 // Prints "PTY <path of the terminal to open>" on its first line, then answers the frames that
 // arrive there. Time runs N times faster than real time (default 1), so a program on a clock of
 // the same scale sees the box's latencies as configured. --up G mounts gauge G (1 to 16) of every
 // box the other way round (as the upward gauges of a self-balanced pile): its raw reading grows as
 // the pile moves; --tilt G:F makes gauge G read F times more than the pile moves on top of that
-// (an upper gauge of a horizontal test, above a pile that turns). Commands on standard input, one
+// (an upper gauge of a horizontal test, above a pile that turns); --lose G names the gauge that the
+// fault lostgauge reports absent (none without it). Commands on standard input, one
 // a line:
 //   fault NAME on|off     silence garbage checksum ackonly dataonly foreign truncated lostgauge pumpstuck
 //                         pumprunsaway longframe
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     unsigned faults = 0;
     std::vector<int> upward;
     std::vector<std::pair<int, double>> tilts;
+    int lost = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--scale" && i + 1 < argc) {
@@ -87,6 +89,12 @@ int main(int argc, char** argv) {
                 return 2;
             }
             tilts.emplace_back(g - 1, parts[1].toDouble());
+        } else if (arg == "--lose" && i + 1 < argc) {
+            lost = std::atoi(argv[++i]);
+            if (lost < 1 || lost > 16) {
+                std::fprintf(stderr, "bad gauge %s\n", argv[i]);
+                return 2;
+            }
         } else if (arg == "--fault" && i + 1 < argc) {
             auto it = kFaults.find(argv[++i]);
             if (it == kFaults.end()) {
@@ -95,7 +103,7 @@ int main(int argc, char** argv) {
             }
             faults |= it->second;
         } else {
-            std::fprintf(stderr, "usage: qel_boxsim [--scale N] [--box AA[:ID]]... [--fault NAME]... [--up G]... [--tilt G:F]...\n");
+            std::fprintf(stderr, "usage: qel_boxsim [--scale N] [--box AA[:ID]]... [--fault NAME]... [--up G]... [--tilt G:F]... [--lose G]\n");
             return 2;
         }
     }
@@ -109,6 +117,7 @@ int main(int argc, char** argv) {
             box->m_gauges[size_t(g)].settlement = false;
         for (const auto& [g, f] : tilts)
             box->m_gauges[size_t(g)].tilt = f;
+        box->m_lostGauge = lost - 1;
     }
 
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
