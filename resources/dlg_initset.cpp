@@ -57,7 +57,7 @@ std::vector<DlgItemTemplate> InfoRows(int y0, int labelX, int labelW, int fieldX
 void Register132() {
     DialogTemplate t{
         .id = 132, .caption = "初始设置", .cx = 237, .cy = 261, .style = dlg::Popup, .items = {}};
-    t.items = {{K::Static, 1375, "请输入以下试验信息：", 7, 6, 150, 8}};
+    t.items = {{K::Static, 1375, "请输入以下试验信息：", 4, 6, 150, 8}};
     // The label column holds the longest English label ("Design Bearing Capacity(kPa):"), the
     // fields the longest English test type.
     for (DlgItemTemplate& i : InfoRows(18, 4, 92, 99, 134))
