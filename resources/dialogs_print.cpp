@@ -20,7 +20,8 @@ void Register136() {
     DialogTemplate t{
         .id = 136, .caption = "输出设置", .cx = 400, .cy = 262, .style = dlg::Popup, .items = {}};
     t.items = {
-        {K::Custom, 1279, "", 7, 7, 95, 228, TS, "SysTreeView32"},
+        // The page tree is wide enough for its longest English item ("Marking and background").
+        {K::Custom, 1279, "", 7, 7, 120, 228, TS, "SysTreeView32"},
         {K::Custom, 1321, "", 262, 26, 130, 209, ctl::Sunken, "CPrintSetPreView"},
         {K::DefButton, IDOK, "确定", 168, 242, 50, 14, TS},
         {K::Button, IDCANCEL, "取消", 224, 242, 50, 14, TS},

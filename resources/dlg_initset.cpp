@@ -13,7 +13,7 @@ constexpr unsigned ED = ctl::TabStop | ctl::AutoHScroll;
 constexpr unsigned HID = ctl::Hidden;
 
 // The rows of the test-information form, from the top at y0, one every 14 units.
-std::vector<DlgItemTemplate> InfoRows(int y0, int labelW, int fieldX, int fieldW) {
+std::vector<DlgItemTemplate> InfoRows(int y0, int labelX, int labelW, int fieldX, int fieldW) {
     struct Row {
         int label;
         const char* text;
@@ -40,15 +40,15 @@ std::vector<DlgItemTemplate> InfoRows(int y0, int labelW, int fieldX, int fieldW
     std::vector<DlgItemTemplate> items;
     int y = y0;
     for (const Row& r : rows) {
-        items.push_back({K::Static, r.label, r.text, 7, y + 2, labelW, 8});
+        items.push_back({K::Static, r.label, r.text, labelX, y + 2, labelW, 8});
         const int h = r.kind == K::ComboDropList ? 80 : 12;
         items.push_back({r.kind, r.field, "", fieldX, y, fieldW, h, r.kind == K::Edit ? ED : TS});
         y += 14;
     }
     // Hidden in both forms: the test-method row, the address row and the device-ID combo.
-    items.push_back({K::Static, 1607, "试验方式:", 7, y0 + 4 * 14 + 2, labelW, 8, HID});
+    items.push_back({K::Static, 1607, "试验方式:", labelX, y0 + 4 * 14 + 2, labelW, 8, HID});
     items.push_back({K::ComboDropList, 1609, "", fieldX, y0 + 4 * 14, fieldW, 80, TS | HID});
-    items.push_back({K::Static, 1376, "动态地址:", 7, y + 2, labelW, 8, HID});
+    items.push_back({K::Static, 1376, "动态地址:", labelX, y + 2, labelW, 8, HID});
     items.push_back({K::ComboDropList, 1010, "", fieldX, y, fieldW, 80, TS | HID});
     items.push_back({K::ComboDropList, 1163, "", fieldX, y, fieldW, 80, TS | HID});
     return items;
@@ -57,8 +57,10 @@ std::vector<DlgItemTemplate> InfoRows(int y0, int labelW, int fieldX, int fieldW
 void Register132() {
     DialogTemplate t{
         .id = 132, .caption = "初始设置", .cx = 237, .cy = 261, .style = dlg::Popup, .items = {}};
-    t.items = {{K::Static, 1375, "请输入以下试验信息：", 7, 6, 150, 8}};
-    for (DlgItemTemplate& i : InfoRows(18, 80, 92, 138))
+    t.items = {{K::Static, 1375, "请输入以下试验信息：", 4, 6, 150, 8}};
+    // The label column holds the longest English label ("Design Bearing Capacity(kPa):"), the
+    // fields the longest English test type.
+    for (DlgItemTemplate& i : InfoRows(18, 4, 92, 99, 134))
         t.items.push_back(std::move(i));
     t.items.push_back({K::DefButton, IDOK, "确定", 36, 240, 50, 14, TS});
     t.items.push_back({K::Button, IDCANCEL, "取消", 94, 240, 50, 14, TS});
@@ -70,7 +72,7 @@ void Register142() {
     DialogTemplate t{
         .id = 142, .caption = "", .cx = 310, .cy = 290, .style = dlg::Child | dlg::NoCaption, .items = {}};
     t.items = {{K::Static, 1375, "请输入以下试验信息：", 7, 6, 150, 8}};
-    for (DlgItemTemplate& i : InfoRows(20, 100, 112, 180))
+    for (DlgItemTemplate& i : InfoRows(20, 7, 100, 112, 180))
         t.items.push_back(std::move(i));
     t.items.push_back({K::Button, 1356, "添加参数", 112, 240, 60, 14, TS});
     t.items.push_back({K::DefButton, IDOK, "确定", 180, 240, 50, 14, TS | HID});

@@ -61,7 +61,8 @@ public:
     void OnUpdateStart(platform::CCmdUI* p) {
         p->SetText(QString::fromUtf8(d.m_bTestStarted ? (En() ? "Continue the test" : "继续实验")
                                                       : (En() ? "Start the test" : "开始实验")));
-        p->Enable(!Adjusting(d) && d.m_bLiveTest && !d.m_bManualRecordDoc &&
+        // Starting or continuing a test needs an operator, as adjusting the gauges does.
+        p->Enable(theApp.m_nUserLevel >= 1 && !Adjusting(d) && d.m_bLiveTest && !d.m_bManualRecordDoc &&
                   (!d.m_bTestStarted || (!d.m_bRunning && !d.m_bTestEnded)));
     }
     void OnPause() { OnPauseTest(d); }

@@ -3,9 +3,13 @@
 #include "platform/ui/dataexchange.h"
 #include "shell/langfile.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <cwchar>
+#include <vector>
 
 namespace {
 constexpr int IDD_SELECT = 185;
@@ -41,19 +45,89 @@ bool CDlg_Select::OnInitDialog() {
     QRect screen(0, 0, 1024, 768);
     if (QScreen* s = QGuiApplication::primaryScreen())
         screen = s->geometry();
+    for (int k = 0; k < kItems; ++k)
+        m_btnItem[k].SetWindowText(m_strItem[k]);
+    WidenForLongChoices(screen.width());
+    WrapLongChoices();
     const QRect win = GetWindowRect();
     const int w = win.width();
     const int h = win.height();
     const QRect& r = m_rcCtrl;
     const int bottom = r.top() + r.height();
-    const int x = screen.width() - r.left() >= w ? r.left() : r.left() - w;
-    const int y = screen.height() - bottom >= h ? bottom : r.top() - h;
+    int x = screen.width() - r.left() >= w ? r.left() : r.left() - w;
+    int y = screen.height() - bottom >= h ? bottom : r.top() - h;
+    // A popup widened for long choices may not fit left of the field: it stays on the screen.
+    x = std::max(screen.left(), std::min(x, screen.left() + screen.width() - w));
+    y = std::max(screen.top(), std::min(y, screen.top() + screen.height() - h));
     MoveWindow(QRect(x, y, w, h));
-    for (int k = 0; k < kItems; ++k) {
-        m_btnItem[k].SetWindowText(m_strItem[k]);
+    for (int k = 0; k < kItems; ++k)
         m_btnItem[k].EnableWindow(!m_strItem[k].isEmpty() && m_bEnable[k] != 0);
-    }
     return true;
+}
+
+// Choices longer than a button (the English test-type names) widen every column by the same
+// amount, as far as the screen allows, so that each reads whole; the buttons keep their rows
+// and columns.
+void CDlg_Select::WidenForLongChoices(int nScreenWidth) {
+    int buttonWidth = 0, needed = 0;
+    std::vector<int> lefts;
+    for (int k = 0; k < kItems; ++k) {
+        auto* button = qobject_cast<QPushButton*>(m_btnItem[k].widget());
+        if (!button)
+            continue;
+        buttonWidth = std::max(buttonWidth, button->width());
+        if (!m_strItem[k].isEmpty())
+            needed = std::max(needed, button->sizeHint().width());
+        lefts.push_back(button->x());
+    }
+    std::sort(lefts.begin(), lefts.end());
+    lefts.erase(std::unique(lefts.begin(), lefts.end()), lefts.end());
+    const int columns = static_cast<int>(lefts.size());
+    const QRect win = GetWindowRect();
+    int extra = needed - buttonWidth;
+    if (extra <= 0 || columns == 0)
+        return;
+    extra = std::min(extra, std::max(0, (nScreenWidth - win.width()) / columns));
+    if (extra <= 0)
+        return;
+    for (int k = 0; k < kItems; ++k) {
+        QWidget* button = m_btnItem[k].widget();
+        if (!button)
+            continue;
+        const int column =
+            static_cast<int>(std::lower_bound(lefts.begin(), lefts.end(), button->x()) - lefts.begin());
+        button->setGeometry(button->x() + column * extra, button->y(), button->width() + extra, button->height());
+    }
+    MoveWindow(QRect(win.topLeft(), QSize(win.width() + columns * extra, win.height())));
+}
+
+// A choice still wider than its button (a narrow screen) is shown on two lines, broken at the
+// blank that makes the longer line shortest; the choice itself keeps its text.
+void CDlg_Select::WrapLongChoices() {
+    for (int k = 0; k < kItems; ++k) {
+        auto* button = qobject_cast<QPushButton*>(m_btnItem[k].widget());
+        const QString& text = m_strItem[k];
+        if (!button || text.isEmpty())
+            continue;
+        const QFontMetrics fm(button->font());
+        const int margins = button->sizeHint().width() - fm.horizontalAdvance(text);
+        const int room = button->width() - std::max(0, std::min(margins, 16));
+        if (fm.horizontalAdvance(text) <= room)
+            continue;
+        int best = -1, bestWidth = 0;
+        for (int i = 0; i < text.size(); ++i) {
+            if (text[i] != QLatin1Char(' '))
+                continue;
+            const int width =
+                std::max(fm.horizontalAdvance(text.left(i)), fm.horizontalAdvance(text.mid(i + 1)));
+            if (best < 0 || width < bestWidth) {
+                best = i;
+                bestWidth = width;
+            }
+        }
+        if (best >= 0)
+            button->setText(text.left(best) + QLatin1Char('\n') + text.mid(best + 1));
+    }
 }
 
 bool CDlg_Select::OnCommand(int id, int code) {

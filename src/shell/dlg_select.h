@@ -26,4 +26,8 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     bool OnInitDialog() override;
     bool OnCommand(int id, int code) override;
+
+private:
+    void WidenForLongChoices(int nScreenWidth);
+    void WrapLongChoices();
 };

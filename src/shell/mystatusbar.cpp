@@ -4,6 +4,7 @@
 #include "shell/qel_vzivapp.h"
 
 #include <QTimerEvent>
+#include <algorithm>
 
 namespace {
 int g_nInfoCounter = 0;
@@ -61,12 +62,26 @@ void CMyStatusBar::SetPaneInfo(int nIndex, bool bStretch, int cxWidth) {
     if (nIndex < 0 || nIndex >= GetPaneCount())
         return;
     QLabel* p = m_panes[nIndex];
+    if (m_paneWidths.size() < m_panes.size())
+        m_paneWidths.resize(m_panes.size(), 0);
     if (bStretch) {
+        m_paneWidths[nIndex] = 0;
         p->setMinimumWidth(0);
         p->setMaximumWidth(QWIDGETSIZE_MAX);
     } else {
-        p->setFixedWidth(cxWidth);
+        m_paneWidths[nIndex] = cxWidth;
+        FitPane(nIndex);
     }
+}
+
+// A pane of a set width is as wide as its text needs (the sensor texts, longer in English),
+// never narrower than the width it was given.
+void CMyStatusBar::FitPane(int nIndex) {
+    if (nIndex < 0 || nIndex >= static_cast<int>(m_paneWidths.size()) || m_paneWidths[nIndex] <= 0)
+        return;
+    QLabel* p = m_panes[nIndex];
+    const int needed = p->fontMetrics().horizontalAdvance(p->text()) + 2 * p->frameWidth() + 4;
+    p->setFixedWidth(std::max(m_paneWidths[nIndex], std::min(needed, 400)));
 }
 
 int CMyStatusBar::GetPaneWidth(int nIndex) const {
@@ -79,6 +94,7 @@ void CMyStatusBar::SetPaneText(int nIndex, const QString& text) {
     if (nIndex == 0)
         clearMessage(); // a command prompt of the framework gives way to the rotation
     m_panes[nIndex]->setText(text);
+    FitPane(nIndex);
 }
 
 QString CMyStatusBar::GetPaneText(int nIndex) const {

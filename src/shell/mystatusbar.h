@@ -41,7 +41,10 @@ public:
     QStringList m_ExtraTexts;
 
 private:
+    void FitPane(int nIndex);
+
     std::vector<QLabel*> m_panes;
+    std::vector<int> m_paneWidths; // the width each pane was given (0: stretching)
     QStringList m_sensorKeys; // one key per entry of list 1
     int m_nTimer = 0;
 

@@ -437,9 +437,17 @@ void CQEL_VZIVView::ArrangeControls() {
     int X = 0;
     if (m_tabCurves && m_tabCurves->count() > 0)
         X = m_tabCurves->tabRect(m_tabCurves->count() - 1).right() + 1;
-    place(m_comboGauge, C.x() + X, Bottom(C) + 4, english ? 65 : 52, kControlHeight, X + 60 < C.width());
-    place(m_sbZoom, C.x() + X + (english ? 65 : 60), Bottom(C) + 4, C.width() - X - 50, kControlHeight,
-          C.width() > 280);
+    // The gauge selector is as wide as its longest entry needs ("Table12", "Average " in English
+    // are wider than the box's usual width in the program's font); the zoom bar follows it.
+    int comboWidth = english ? 65 : 52;
+    if (m_comboGauge) {
+        m_comboGauge->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        comboWidth = std::max(comboWidth, m_comboGauge->sizeHint().width());
+    }
+    const int extra = comboWidth - (english ? 65 : 52);
+    place(m_comboGauge, C.x() + X, Bottom(C) + 4, comboWidth, kControlHeight, X + 60 < C.width());
+    place(m_sbZoom, C.x() + X + (english ? 65 : 60) + extra, Bottom(C) + 4, C.width() - X - 50 - extra,
+          kControlHeight, C.width() > 280);
     if (m_bTablesOnly)
         for (QWidget* w : CurveSideControls())
             w->hide();

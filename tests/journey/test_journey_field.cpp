@@ -161,6 +161,56 @@ TEST_F(FieldJourney, NewTestIsOnTheFileMenuOnceABoxIsFree) {
     EXPECT_FALSE(IsEnabled(cmd::ID_FILE_NEW)) << "the only box is taken";
 }
 
+// The default user (switch user with an empty name) may look at a live test but neither start
+// it nor adjust its gauges nor change its setup; the operator may again.
+TEST_F(FieldJourney, DefaultUserCannotStartOrAdjustALiveTestTheOperatorCan) {
+    constexpr unsigned ID_START = 32887, ID_ADJUST = 32855;
+    const QString pty = StartBox();
+    ASSERT_FALSE(pty.isEmpty());
+    WriteConfig(pty, "05:1A2B3C4D");
+    {
+        QFile accounts(Home() + "FactoryAccounts.ini");
+        ASSERT_TRUE(accounts.open(QIODevice::WriteOnly));
+        accounts.write("[FactoryAccounts]\nOperator=KVOT\nAdministrator=pelwo\n");
+    }
+    ASSERT_TRUE(Start());
+    ui.Box(IDOK); // the factory accounts: are you sure?
+    ui.Box(IDOK); // restored
+    ASSERT_TRUE(Command(cmd::ID_FACTORY_RESET));
+    ui.Dialog(IDOK);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_NET_WIRED));
+    ASSERT_TRUE(WaitNetworking());
+    ui.Box(IDYES);
+    ui.Dialog([](CDialog& wizard) { wizard.GetDlgItem(1004)->Click(); });
+    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+    ASSERT_NE(ActiveDoc(), nullptr) << ui.Texts().join(" | ").toStdString();
+    ASSERT_EQ(theApp.m_nUserLevel, 2);
+    EXPECT_TRUE(IsEnabled(ID_START));
+    EXPECT_TRUE(IsEnabled(ID_ADJUST));
+
+    // Switch user, no name, OK to the default user's permissions.
+    ui.Dialog([](CDialog& login) { login.GetDlgItem(IDOK)->Click(); });
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(cmd::ID_SWITCH_USER));
+    ASSERT_EQ(theApp.m_nUserLevel, 0);
+    for (unsigned id : {ID_START, ID_ADJUST, cmd::ID_INITIAL_SETTINGS, cmd::ID_DATA_SETTINGS,
+                        cmd::ID_SENSOR_SETTINGS, cmd::ID_PASSWORD, cmd::ID_FACTORY_RESET})
+        EXPECT_FALSE(IsEnabled(id)) << id;
+
+    // The operator of the factory accounts may start and adjust again.
+    ui.Dialog([](CDialog& login) {
+        login.SetDlgItemText(1064, QStringLiteral(" kvot "));
+        login.SetDlgItemText(1166, QStringLiteral("KVOT"));
+        login.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_SWITCH_USER));
+    ASSERT_EQ(theApp.m_nUserLevel, 1);
+    for (unsigned id : {ID_START, ID_ADJUST, cmd::ID_INITIAL_SETTINGS, cmd::ID_PASSWORD})
+        EXPECT_TRUE(IsEnabled(id)) << id;
+    EXPECT_FALSE(IsEnabled(cmd::ID_FACTORY_RESET));
+}
+
 // A terminal with nothing on it: wired networking ends with the message of no box at the time of
 // one probe, the open test still paints, and a wireless networking in its long wait ends at once
 // when it is cancelled (the program quitting), without a message.

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -490,4 +491,34 @@ TEST_F(PrintSetDlgTest, EveryPageShowsItsChoicesWhole) {
         d.GetDlgItem(IDCANCEL)->Click();
     });
     dlg.DoModal();
+}
+
+// Every item of the page tree reads whole in either interface language ("Marking and
+// background" is the longest), and the page area starts right of the tree.
+TEST_F(PrintSetDlgTest, TreeItemsReadWholeInEitherLanguage) {
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language ? "English" : "Chinese");
+        SetInterfaceLanguage(language);
+        ScriptedUi ui;
+        CPrintSetDlg dlg;
+        ui.Dialog([&](CDialog& d) {
+            auto& p = static_cast<CPrintSetDlg&>(d);
+            QTreeWidget* tree = p.Tree();
+            ASSERT_NE(tree, nullptr);
+            d.GetSafeHwnd()->show();
+            const QFontMetrics fm(tree->font());
+            int items = 0;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it, ++items) {
+                const QRect r = tree->visualItemRect(*it);
+                ASSERT_TRUE(r.isValid()) << (*it)->text(0).toStdString();
+                EXPECT_LE(r.left() + fm.horizontalAdvance((*it)->text(0)), tree->viewport()->width())
+                    << (*it)->text(0).toStdString();
+            }
+            EXPECT_EQ(items, 14);
+            EXPECT_GT(p.m_rcPage.left(), d.GetDlgItem(1279)->GetClientRectInDialog().right());
+            EXPECT_LE(p.m_rcPage.left() + 423, d.GetClientRect().width());
+            d.EndDialog(IDCANCEL);
+        });
+        dlg.DoModal();
+    }
 }

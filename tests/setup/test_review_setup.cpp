@@ -8,8 +8,10 @@
 #include "setup/conversionc3dlg.h"
 #include "setup/conversiondlg.h"
 #include "setup/datasetdlg.h"
+#include "setup/initsetdlg.h"
 #include "setup/standardcatalogue.h"
 
+#include <QComboBox>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -163,4 +165,41 @@ TEST(ReviewConversion, MeasuredMeanInFloat) {
         ASSERT_TRUE(CConversionC3Dlg::MeanRatio(c.check, c.ratio, mean));
         EXPECT_EQ(Digits9(mean), c.mean);
     }
+}
+
+// Every label of the test-information form reads whole on one line in either interface
+// language: "Design Bearing Capacity(kPa):" is the longest.
+TEST_F(ReviewSchemeTest, TestInformationLabelsReadWholeInEitherLanguage) {
+    for (const int language : {0, 1})
+        for (const int kp : {0, 1})
+            for (const int type : {0, 2, 5}) {
+                SCOPED_TRACE(testing::Message() << "language " << language << " kp " << kp << " type " << type);
+                SetInterfaceLanguage(language);
+                CQEL_VZIVDoc doc;
+                CInitSetDlg& s = doc.m_InitSetDlg;
+                s.m_nKp = kp;
+                s.m_nExpType = type;
+                ASSERT_TRUE(s.Create(static_cast<QWidget*>(nullptr)));
+                for (int id : {1364, 1365, 1366, 1238, 1367, 1326, 1205, 1206, 1368, 1369, 1370, 1371, 1372,
+                               1373, 1374}) {
+                    QWidget* label = s.GetDlgItem(id)->widget();
+                    ASSERT_NE(label, nullptr) << id;
+                    const QString text = s.GetDlgItemText(id);
+                    EXPECT_LE(label->fontMetrics().horizontalAdvance(text), label->width())
+                        << id << " " << text.toStdString();
+                    // The label ends before its field begins.
+                    EXPECT_LT(s.GetDlgItem(id)->GetClientRectInDialog().right(),
+                              s.GetDlgItem(1000)->GetClientRectInDialog().left())
+                        << id;
+                }
+                // The chosen test type reads whole in its box.
+                auto* typeBox = qobject_cast<QComboBox*>(s.GetDlgItem(1005)->widget());
+                ASSERT_NE(typeBox, nullptr);
+                QComboBox probe;
+                probe.setFont(typeBox->font());
+                probe.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+                probe.addItem(typeBox->currentText());
+                EXPECT_LE(probe.sizeHint().width(), typeBox->width()) << typeBox->currentText().toStdString();
+                s.DestroyWindow();
+            }
 }

@@ -267,6 +267,38 @@ TEST_F(AppTest, SensorStatusTexts) {
     EXPECT_EQ(status->GetPaneText(2), QStringLiteral("传感器连接正常"));
 }
 
+// Panes 1 and 2 show their sensor-status texts whole in either interface language ("The sensor
+// is connected normally" and "P12No.  pile, No.15 out of connection" are wider than the panes'
+// 120 pixels); they never get narrower than that, and the progress pane keeps its width.
+TEST_F(AppTest, SensorStatusTextsReadWholeInTheirPanes) {
+    CMyStatusBar* status = m_frame->m_wndStatusBar;
+    m_frame->resize(1366, 768);
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language ? "English" : "Chinese");
+        theApp.m_nLanguage = language;
+        auto whole = [&](int pane) {
+            const QLabel* label = status->findChild<QLabel*>(QStringLiteral("pane%1").arg(pane));
+            ASSERT_NE(label, nullptr);
+            const QString text = status->GetPaneText(pane);
+            EXPECT_GE(status->GetPaneWidth(pane), label->fontMetrics().horizontalAdvance(text) +
+                                                      2 * label->frameWidth())
+                << pane << " " << text.toStdString();
+            EXPECT_GE(status->GetPaneWidth(pane), 120);
+        };
+        m_frame->OnSensorStatus(new SensorMsg_Struct{"P12", 1}, 15);
+        whole(2);
+        m_frame->OnSensorStatus(new SensorMsg_Struct{"P12", 3}, 0);
+        whole(2);
+        m_frame->OnSensorStatus(new SensorMsg_Struct{"P12", 2}, 0);
+        whole(1);
+        m_frame->OnSensorStatus(new SensorMsg_Struct{"P12", 0}, 15);
+        status->OnTimer();
+        whole(1);
+        EXPECT_EQ(status->GetPaneWidth(3), 200);
+    }
+    theApp.m_nLanguage = 0;
+}
+
 TEST_F(AppTest, BackgroundAndScreenKeyboardPlacement) {
     // First start: the program's picture stretched; the missing file name is not kept.
     EXPECT_EQ(m_frame->m_wndMDIClient.m_nDisplayMode, 2);

@@ -157,6 +157,75 @@ TEST_F(ShellTest, ChoicePopupWithSixteenAndWithFiveChoices) {
     EXPECT_TRUE(five.m_strSelect.isEmpty());
 }
 
+// The English test-type names are longer than a button of the popup's template: the columns
+// grow so that every choice reads whole, still four columns in choice order; short choices
+// keep the template's size.
+TEST_F(ShellTest, ChoicePopupShowsLongChoicesWhole) {
+    const char* const names[] = {"Vertical Bearing Capacity of Single Pile",
+                                 "Vertical Resistance Capacity of single pile",
+                                 "The uplift resistance of rock bolt",
+                                 "Self-balancing",
+                                 "Composite foundation",
+                                 "Shallow plate",
+                                 "Deep plate",
+                                 "In situ test-soil",
+                                 "In situ test-rock",
+                                 "Rock load",
+                                 "Horizontal static load"};
+    QSize sizes[2];
+    ScriptedUi ui;
+    for (QSize& size : sizes) {
+        ui.Dialog([&](CDialog& d) {
+            size = d.GetClientRect().size();
+            d.SendNotify(IDCANCEL, BN_CLICKED);
+        });
+        CDlg_Select popup;
+        if (&size == &sizes[1]) {
+            popup.m_strItem[0] = QStringLiteral("kN");
+            popup.m_strItem[1] = QStringLiteral("kPa");
+        }
+        EXPECT_EQ(popup.DoModal(), IDCANCEL);
+    }
+    EXPECT_EQ(sizes[1], sizes[0]) << "short choices keep the template's size";
+
+    ui.Dialog([&](CDialog& d) {
+        QRect screen(0, 0, 1024, 768);
+        if (QScreen* s = QGuiApplication::primaryScreen())
+            screen = s->geometry();
+        EXPECT_TRUE(screen.contains(d.GetWindowRect())) << "the popup stays on the screen";
+        for (int k = 0; k < 11; ++k) {
+            CDlgItem* b = d.GetDlgItem(CDlg_Select::ButtonId(k));
+            const QString text = b->GetWindowText();
+            // On a narrow screen a long choice may take two lines of its button.
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            EXPECT_LE(lines.size(), 2) << names[k];
+            EXPECT_EQ(lines.join(QLatin1Char(' ')), QString::fromUtf8(names[k]));
+            const QFontMetrics fm = b->widget()->fontMetrics();
+            for (const QString& line : lines)
+                EXPECT_LT(fm.horizontalAdvance(line), b->widget()->width()) << names[k];
+            EXPECT_LE(static_cast<int>(lines.size()) * fm.height(), b->widget()->height()) << names[k];
+            EXPECT_TRUE(d.GetClientRect().contains(b->GetClientRectInDialog())) << names[k];
+        }
+        // Still four columns, filled top to bottom.
+        const QRect first = d.GetDlgItem(CDlg_Select::ButtonId(0))->GetClientRectInDialog();
+        const QRect second = d.GetDlgItem(CDlg_Select::ButtonId(1))->GetClientRectInDialog();
+        const QRect fifth = d.GetDlgItem(CDlg_Select::ButtonId(4))->GetClientRectInDialog();
+        EXPECT_EQ(second.left(), first.left());
+        EXPECT_GT(second.top(), first.top());
+        EXPECT_EQ(fifth.top(), first.top());
+        EXPECT_GE(fifth.left(), first.right());
+        d.GetDlgItem(CDlg_Select::ButtonId(1))->Click();
+    });
+    CDlg_Select longChoices;
+    // The touched list is near the right edge of the screen: the popup opens left of it.
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        longChoices.m_rcCtrl = QRect(s->geometry().width() - 300, 150, 240, 22);
+    for (int k = 0; k < 11; ++k)
+        longChoices.m_strItem[k] = QString::fromUtf8(names[k]);
+    EXPECT_EQ(longChoices.DoModal(), IDOK);
+    EXPECT_EQ(longChoices.m_strSelect, QString::fromUtf8(names[1]));
+}
+
 TEST_F(ShellTest, TouchModeOpensTheKeypadWhenAnEditGetsTheFocus) {
     ScriptedUi ui;
     auto keypad = [](CDialog& pad) {

@@ -496,6 +496,32 @@ TEST(ViewGauge, SelectorEntryChoosesTheGaugeOfAllCurves) {
     EXPECT_EQ(combo->currentIndex(), 12);
 }
 
+// Every entry of the gauge selector reads whole in the closed box ("Average " and "Table12" in
+// English, "平均" and "表12" in Chinese), and the zoom bar beside it starts after it.
+TEST(ViewGauge, SelectorShowsEveryEntryWholeInBothLanguages) {
+    labels::SetUiLanguageSource([] { return theApp.m_nLanguage; });
+    for (const int english : {0, 1}) {
+        SCOPED_TRACE(english ? "English" : "Chinese");
+        theApp.m_nLanguage = english;
+        auto doc = MakeDoc(12, kLevels);
+        auto v = MakeView(*doc);
+        v->ArrangeControls();
+        QComboBox* combo = v->m_comboGauge;
+        ASSERT_EQ(combo->count(), 13);
+        EXPECT_EQ(combo->itemText(12), QString::fromStdString(g_strAverage));
+        // A box of the same font and entries, as wide as its entries need.
+        QComboBox probe;
+        probe.setFont(combo->font());
+        probe.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        for (int i = 0; i < combo->count(); ++i)
+            probe.addItem(combo->itemText(i));
+        EXPECT_GE(combo->width(), probe.sizeHint().width());
+        EXPECT_GE(v->m_sbZoom->x(), combo->geometry().right());
+    }
+    theApp.m_nLanguage = 0;
+    labels::ApplyLanguage(0);
+}
+
 // The auxiliary tabs s-t, Q-t and lgQ-lgs come and go; a self-balanced view ends on tab 0.
 TEST(ViewAuxCurves, AuxiliaryTabsComeAndGo) {
     auto doc = MakeDoc(2, kLevels);
