@@ -312,7 +312,8 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
 void CGraph::DrawTimeTitle(QPainter& dc, int x, int y, const std::string& text) {
     DrawTextAt(dc, x, y, text);
     const QFontMetrics metrics = dc.fontMetrics();
-    m_TimeChartTexts.emplace_back(x, y, metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height());
+    m_TimeChartTexts.emplace_back(x, y, metrics.horizontalAdvance(QString::fromStdString(text)),
+                                  metrics.height());
 }
 
 void CGraph::DrawSlgtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/, bool bBoth, bool bDBJ,

@@ -455,8 +455,8 @@ TEST(CurveSlgt, TwoSidedLevelLabelsKeepClearOfEachOtherAndOfTheTimeAxisLabels) {
         b.Bind();
         b.g->m_fYMax = b.g->m_fYSpan = 60.0f;
         b.g->m_fYMin = 0.0f;
-        const auto d = Draw(*b.g, b.doc, nSlot == IDC_CURVE_SLGT ? &CGraph::DrawSlgtCurve : &CGraph::DrawStCurve,
-                            true);
+        const auto d =
+            Draw(*b.g, b.doc, nSlot == IDC_CURVE_SLGT ? &CGraph::DrawSlgtCurve : &CGraph::DrawStCurve, true);
         const std::string at = std::to_string(nSlot);
         std::vector<QRect> levels, others;
         for (const DrawnText& t : d->texts.texts) {
