@@ -165,12 +165,30 @@ bool CDlg_Mark::CheckField(int id) {
     return true;
 }
 
+void CDlg_Mark::ShowValues(int typedId, float read, float now) {
+    // Written back formatted, the field being typed in would lose its caret and take the next
+    // keys apart ("250" typed in a one-decimal test became 2.0, a ratio 0.000000).
+    CDlgItem* item = GetDlgItem(typedId);
+    const QString typed = item ? item->GetWindowText() : QString();
+    int start = 0, end = 0;
+    if (item)
+        item->GetSel(start, end);
+    UpdateValues(false);
+    if (item && read == now && item->GetWindowText() != typed) {
+        m_bWriting = true;
+        item->SetWindowText(typed);
+        item->SetSel(start, end);
+        m_bWriting = false;
+    }
+}
+
 void CDlg_Mark::OnChangeLoadEdit() {
     if (!CheckField(1003))
         return;
     UpdateValues(true);
+    const float read = m_fLoad;
     if (IsDlgButtonChecked(1011)) {
-        UpdateValues(false);
+        ShowValues(1003, read, m_fLoad);
         return;
     }
     const float xMax = m_pGraph ? m_pGraph->m_fXMax : 0.0f;
@@ -202,15 +220,16 @@ void CDlg_Mark::OnChangeLoadEdit() {
             }
         }
     }
-    UpdateValues(false);
+    ShowValues(1003, read, m_fLoad);
 }
 
 void CDlg_Mark::OnChangeDispEdit() {
     if (!CheckField(1005))
         return;
     UpdateValues(true);
+    const float read = m_fDisp;
     if (IsDlgButtonChecked(1011)) {
-        UpdateValues(false);
+        ShowValues(1005, read, m_fDisp);
         return;
     }
     static const std::vector<Dot_Struct> none;
@@ -274,13 +293,14 @@ void CDlg_Mark::OnChangeDispEdit() {
             m_fLoad = 0.0f; // above the last level: no segment
         }
     }
-    UpdateValues(false);
+    ShowValues(1005, read, m_fDisp);
 }
 
 void CDlg_Mark::OnChangeRatioEdit() {
     if (!CheckField(1004))
         return;
     UpdateValues(true);
+    const float read = m_fRatio;
     static const std::vector<Dot_Struct> none;
     const std::vector<Dot_Struct>& G = m_pGraph ? m_pGraph->m_LevelSeries : none;
     bool bFound = false;
@@ -313,7 +333,7 @@ void CDlg_Mark::OnChangeRatioEdit() {
         m_fLoad = 0.0f;
         m_fDisp = 0.0f;
     }
-    UpdateValues(false);
+    ShowValues(1004, read, m_fRatio);
 }
 
 void CDlg_Mark::OnKillfocusText() {

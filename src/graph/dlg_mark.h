@@ -53,5 +53,8 @@ private:
     // The first part of each change handler; false when the field was refused or its text is
     // still being typed.
     bool CheckField(int id);
+    // Writes the values into the fields after a change of field `typedId` whose text gave the
+    // value `read`: while that value stands, the field keeps the text and caret as typed.
+    void ShowValues(int typedId, float read, float now);
     bool m_bWriting = false; // the fields are being written back: no change computation
 };

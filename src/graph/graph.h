@@ -544,9 +544,10 @@ private:
     // and kept between paints (a long record has thousands of them).
     std::unordered_map<QString, QStaticText> m_LabelTexts;
     QString m_strLabelFontKey;
-    // Where the time axis's title stands, for the level labels to keep clear of it (set as the
-    // title is drawn, before the levels).
-    QRect m_rcTimeTitle;
+    // Where the texts of the time chart being drawn stand (its axis labels, the time axis's title
+    // and the level labels written so far, of both halves of a two-sided chart), for the level
+    // labels to keep clear of them. Emptied as a time chart starts.
+    std::vector<QRect> m_TimeChartTexts;
     void DrawTimeTitle(QPainter& dc, int x, int y, const std::string& text);
 
     int m_nCtrlId = 0;

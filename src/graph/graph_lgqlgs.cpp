@@ -53,8 +53,11 @@ void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
     }
     if (!m_AxisLayout.ticks.empty())
         dc.drawLines(m_AxisLayout.ticks.data(), static_cast<int>(m_AxisLayout.ticks.size()));
-    for (const AxisLayout::Label& l : m_AxisLayout.labels)
+    for (const AxisLayout::Label& l : m_AxisLayout.labels) {
         DrawTextAt(dc, l.x, l.y, l.text);
+        if (bTime)
+            m_TimeChartTexts.emplace_back(l.x, l.y, MeasureText(dc, l.text).width(), h);
+    }
 }
 
 CGraph::ScaleKey CGraph::ScaleKeyOf(const QPainter& dc, const GraphRect& rc) const {

@@ -427,9 +427,9 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
     }
     // The frame goes around the rectangle the curve is drawn in, so that frame and axes are one
     // line: its left edge where the printed margin puts the y axis, its right edge short of the
-    // x axis's title, which then ends where the pane's column of the page ends (the page frame,
-    // or the middle for a pane in the left half) instead of running past the page frame or into
-    // the next pane's scale.
+    // x axis's title, which then ends just short of where the pane's column of the page ends (the
+    // page frame, or the middle for a pane in the left half) instead of running past the page
+    // frame or into the next pane's scale.
     if (const float margin = view ? view->GetPrintLeftMargin() : 0.0f; margin > 0.01f)
         m_rcPlot.left = static_cast<int>(margin + 30);
     {
@@ -442,11 +442,18 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
         const int titleWidth =
             MeasureText(*dc, GetAxisTitles(bEquivalent ? IDC_CURVE_EQUIVALENT : nSlot, false, pDoc)).width();
         dc->setFont(font);
-        m_rcPlot.right = std::min(m_rcPlot.right, columnRight - paneLeft) - titleWidth;
+        m_rcPlot.right = std::min(m_rcPlot.right, columnRight - paneLeft - 5) - titleWidth;
     }
     dc->setPen(QPen(Qt::black, 0));
     dc->setBrush(Qt::NoBrush);
-    dc->drawRect(m_rcPlot.ToQRect());
+    {
+        // The frame's right edge stands between the x axis's arrow (10 short of the plot's right)
+        // and the axis's title (at the plot's right), so that it neither runs into the title's
+        // first letter ("lgt" read as "|gt") nor joins the axis to it.
+        QRect frame = m_rcPlot.ToQRect();
+        frame.setRight(frame.right() - 5);
+        dc->drawRect(frame);
+    }
     m_rcYAxisBand =
         GraphRect{0, static_cast<int>(H * 0.11), static_cast<int>(W * 0.11), static_cast<int>(H * 0.9)};
     if (nExpType == 1)

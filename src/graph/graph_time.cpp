@@ -92,11 +92,10 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
         const float load = rec && row < rec->m_vData.size() ? rec->m_vData[row].m_fControlLoad : 0.0f;
         return QString::fromStdString(FormatFloat(static_cast<float>(Div(load, m_fLoadDivisor)), dec) + unit);
     };
-    // A level's label is left out where it would overlap a label already written (levels whose
-    // settlements lie close together): overlapping texts read as neither.
-    std::vector<QRect> written;
-    if (!m_rcTimeTitle.isNull())
-        written.push_back(m_rcTimeTitle);
+    // A level's label is left out where it would overlap a text already written (levels whose
+    // settlements lie close together, the other half's levels, the axis labels and title):
+    // overlapping texts read as neither.
+    std::vector<QRect>& written = m_TimeChartTexts;
     const QFontMetrics metrics = dc.fontMetrics();
     auto drawLabel = [&](const QString& text, QPoint p) {
         const QRect box(p.x() + 10, p.y() - 7, metrics.horizontalAdvance(text), metrics.height());
@@ -313,12 +312,13 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
 void CGraph::DrawTimeTitle(QPainter& dc, int x, int y, const std::string& text) {
     DrawTextAt(dc, x, y, text);
     const QFontMetrics metrics = dc.fontMetrics();
-    m_rcTimeTitle = QRect(x, y, metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height());
+    m_TimeChartTexts.emplace_back(x, y, metrics.horizontalAdvance(QString::fromStdString(text)),
+                                  metrics.height());
 }
 
 void CGraph::DrawSlgtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/, bool bBoth, bool bDBJ,
                            GraphRect rc) {
-    m_rcTimeTitle = QRect();
+    m_TimeChartTexts.clear();
     if (!pDoc || IsBoltStandard4(pDoc, pDoc->m_InitSetDlg.m_nExpType) || m_TimeSeries.empty())
         return;
     const bool bDouble = m_nDirection == 2;
@@ -365,7 +365,7 @@ void CGraph::DrawSlgtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
 
 void CGraph::DrawStCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/, bool bBoth, bool bDBJ,
                          GraphRect rc) {
-    m_rcTimeTitle = QRect();
+    m_TimeChartTexts.clear();
     const CGraphViewLink* view = GetViewLink();
     if (!pDoc || (view && IsBoltStandard4(pDoc, view->GetViewTestType())) || m_TimeSeries.empty())
         return;

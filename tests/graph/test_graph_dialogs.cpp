@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QPixmap>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -228,6 +229,46 @@ TEST(CurveMarkDialog, TypingInProgressLabelLimitAreaAndLimitMode) {
         EXPECT_EQ(visible, (std::vector<int>{1175, 1212, 1268, 1216, IDOK, IDCANCEL}));
         EXPECT_EQ(hcr, "140");
         EXPECT_EQ(hu, "255");
+    }
+}
+
+// The operator types a value key by key: the field being typed in keeps what was typed while the
+// values it derives appear in the other fields, in a one-decimal test as in a whole-number one.
+TEST(CurveMarkDialog, ValuesTypedKeyByKeyAreTakenWhole) {
+    MarkRun r;
+    struct Case {
+        int oneDecimal, radio, field;
+        const char* keys;
+        float load, disp;
+        const char* loadShown;
+    } cases[] = {
+        {1, 1221, 1003, "250", 250, 2.75f, "250"},
+        {0, 1221, 1003, "250", 250, 2.75f, "250"},
+        // A ratio is met within 0.0001 at the first whole kN along the segment.
+        {1, 1010, 1004, "0.011", 244, 2.66f, "244.0"},
+        {0, 1010, 1004, "0.011", 244, 2.66f, "244"},
+        {1, 1009, 1005, "2.75", 250, 2.75f, "250.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keys << " one decimal " << c.oneDecimal);
+        CDlg_Mark dlg(r.g.get());
+        dlg.m_bOneDecimal = c.oneDecimal;
+        ScriptedUi ui;
+        QString typed, loadShown;
+        ui.Dialog([&](CDialog& d) {
+            d.GetDlgItem(c.radio)->Click();
+            QWidget* edit = d.GetDlgItem(c.field)->widget();
+            d.GetDlgItem(c.field)->SetSel(0, -1);
+            QTest::keyClicks(edit, c.keys);
+            typed = d.GetDlgItemText(c.field);
+            loadShown = d.GetDlgItemText(1003);
+            d.GetDlgItem(IDOK)->Click();
+        });
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(typed, c.keys);
+        EXPECT_EQ(loadShown, c.loadShown);
+        EXPECT_NEAR(dlg.m_fLoad, c.load, 0.01);
+        EXPECT_NEAR(dlg.m_fDisp, c.disp, 1e-4);
     }
 }
 

@@ -288,6 +288,20 @@ TEST(CurvePrint, PrintedCurvePagesKeepTitlesInsideAndLabelsApart) {
                     << texts[i].text.toStdString() << " and " << texts[j].text.toStdString() << " overlap at "
                     << both.x() << "," << both.y();
             }
+        // No long vertical line (a plot's frame, the page frame) runs through or along an axis
+        // title: its first letter is not written on the plot frame's right edge, nor its last
+        // against the page frame.
+        for (const QString& title : c.axisTitles)
+            for (const DrawnText& t : p.page.Find(title))
+                for (const QLineF& l : p.page.lines) {
+                    if (!(std::abs(l.dx()) < 0.5 && std::abs(l.dy()) > 100 * p.scale))
+                        continue;
+                    const bool across = std::min(l.y1(), l.y2()) < t.top + t.height - 1 &&
+                                        std::max(l.y1(), l.y2()) > t.top + 1;
+                    EXPECT_FALSE(across && l.x1() >= t.x - 1 && l.x1() <= t.x + t.width + 1)
+                        << t.text.toStdString() << " at " << t.x << ".." << t.x + t.width << " on a line at x "
+                        << l.x1();
+                }
         // A plot's y axis is its frame's left edge: long vertical lines of one height (a plot's
         // frame and its axis, the frames of two panes side by side) coincide or stand well apart,
         // never as a second line just beside the axis.

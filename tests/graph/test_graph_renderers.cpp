@@ -444,6 +444,35 @@ TEST(CurveSlgt, LevelLabelsThatWouldOverlapAreLeftOut) {
         }
 }
 
+TEST(CurveSlgt, TwoSidedLevelLabelsKeepClearOfEachOtherAndOfTheTimeAxisLabels) {
+    // A self-balanced test on a two-sided chart whose settlement axis is wide (every level lies
+    // close to the time axis in the middle): the downward and the upward levels' labels stand by
+    // the time axis's labels and by each other. No written label overlaps another, an axis label
+    // or the axis title, whichever half it belongs to.
+    for (int nSlot : {IDC_CURVE_SLGT, IDC_CURVE_ST}) {
+        Bound b(nSlot, 2);
+        MakeSelfBalanced(b.doc);
+        b.Bind();
+        b.g->m_fYMax = b.g->m_fYSpan = 60.0f;
+        b.g->m_fYMin = 0.0f;
+        const auto d =
+            Draw(*b.g, b.doc, nSlot == IDC_CURVE_SLGT ? &CGraph::DrawSlgtCurve : &CGraph::DrawStCurve, true);
+        const std::string at = std::to_string(nSlot);
+        std::vector<QRect> levels, others;
+        for (const DrawnText& t : d->texts.texts) {
+            const QRect box = t.Box().toAlignedRect().adjusted(1, 1, -1, -1);
+            (t.text.endsWith("(kN)") && t.text.front().isDigit() ? levels : others).push_back(box);
+        }
+        ASSERT_FALSE(levels.empty()) << at;
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            for (std::size_t j = i + 1; j < levels.size(); ++j)
+                EXPECT_FALSE(levels[i].intersects(levels[j])) << at << ": level labels " << i << " and " << j;
+            for (const QRect& o : others)
+                EXPECT_FALSE(levels[i].intersects(o)) << at << ": level label " << i << " over an axis text";
+        }
+    }
+}
+
 TEST(CurveSt, LinearTimeLevelsWithoutMinuteZero) {
     Bound b(IDC_CURVE_ST);
     Levels(b.doc, {100, 200});
