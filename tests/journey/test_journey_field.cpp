@@ -1643,8 +1643,9 @@ TEST_F(FieldTestJourney, ProtectionFreezeContinueAndANextLevelWhileLoadingKeepEv
         for (size_t i = l.first; i <= l.last; ++i)
             readings += rows[i].m_nScheduled == 1;
         std::printf("[ journey  ] level %.0f: %d readings\n", double(l.load), readings);
-        if (l.load > 0)
+        if (l.load > 0) {
             EXPECT_GE(readings, 8) << "level " << l.load << " is judged on its own readings";
+        }
     }
     // The view, the autosave and the saved file reopened hold every reading.
     CGridCtrl* detail = DetailGrid();

@@ -350,8 +350,9 @@ TEST_F(PrintExportJourney, DetailedTableHeadsPrintWholeOnTheTablesFirstPages) {
         for (const Word& w : words) {
             bool number = false;
             w.text.toDouble(&number);
-            if (number && w.text != QString::number(c.page)) // the page number stands in the footer
+            if (number && w.text != QString::number(c.page)) { // the page number stands in the footer
                 EXPECT_LT(w.box.bottom(), sign->box.top()) << w.text.toStdString() << " runs into the footer";
+            }
         }
     }
 }

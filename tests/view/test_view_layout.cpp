@@ -947,8 +947,9 @@ TEST(ViewLayout, SummaryHeadsAndNumbersShowWholeInATableOfAnyWidth) {
                 const int shown = g->viewport()->width();
                 EXPECT_GE(sum, shown) << when;
                 EXPECT_EQ(g->horizontalScrollBar()->maximum(), sum - shown) << when;
-                if (width == 1600 && k.fillsAt1600)
+                if (width == 1600 && k.fillsAt1600) {
                     EXPECT_EQ(sum, shown) << when;
+                }
                 v->RefillTables(true);
                 QApplication::processEvents();
             }
