@@ -101,3 +101,53 @@ TEST_F(EditRowsJourney, DeletedLevelOfATwoGroupTestIsUndoneAndSurvivesSaveAndReo
     EXPECT_EQ(Rows(DetailGrid()), detailDeleted);
     EXPECT_EQ(Rows(SummaryGrid()), summaryDeleted);
 }
+
+// A level inserted before the 160 kN level of a twelve-level test, then a reading inserted in it
+// (its times updated): the new level lies halfway between its neighbours with eight readings on
+// the loading schedule and one more summary row; each Undo takes back one of the two edits.
+TEST_F(EditRowsJourney, InsertedLevelAndRowAreUndoneOneAtATime) {
+    constexpr unsigned ID_EDIT_INSERT_LEVEL_BEFORE = 32945;
+    constexpr unsigned ID_EDIT_INSERT_ROW_BEFORE = 32828;
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel", "levels.qel")}));
+    const auto detailBefore = Rows(DetailGrid());
+    const auto summaryBefore = Rows(SummaryGrid());
+    const int line = 11; // the first reading of 160 kN
+    ASSERT_EQ(Text(DetailGrid(), line, 0), QStringLiteral("160.0"));
+    ASSERT_EQ(Text(DetailGrid(), line - 1, 0), QStringLiteral("80.0"));
+
+    ClickCell(DetailGrid(), line, 7);
+    ASSERT_TRUE(Command(ID_EDIT_INSERT_LEVEL_BEFORE));
+    Pump();
+    const auto detailLevel = Rows(DetailGrid());
+    const auto summaryLevel = Rows(SummaryGrid());
+    ASSERT_EQ(detailLevel.size(), detailBefore.size() + 8);
+    QStringList minutes;
+    for (int r = line; r < line + 8; ++r) {
+        EXPECT_EQ(detailLevel[r][0], QStringLiteral("120.0")) << r;
+        minutes << detailLevel[r][2];
+    }
+    EXPECT_EQ(minutes, (QStringList{"0", "5", "15", "30", "45", "65", "95", "125"}));
+    EXPECT_EQ(detailLevel[line + 8][0], QStringLiteral("160.0"));
+    ASSERT_EQ(summaryLevel.size(), summaryBefore.size() + 1);
+    EXPECT_EQ(summaryLevel[3].mid(1, 2), (QStringList{"120.0", "125"}));
+    EXPECT_EQ(summaryLevel[4][1], QStringLiteral("160.0"));
+
+    ClickCell(DetailGrid(), line + 2, 7);
+    ui.Box(IDYES); // "是否要自动更新插入点以及插入点之后的绝对时间?"
+    ASSERT_TRUE(Command(ID_EDIT_INSERT_ROW_BEFORE));
+    Pump();
+    ASSERT_EQ(ui.Texts().size(), 1);
+    EXPECT_EQ(Rows(DetailGrid()).size(), detailLevel.size() + 1);
+    EXPECT_EQ(Rows(SummaryGrid()).size(), summaryLevel.size());
+
+    ASSERT_TRUE(Command(cmd::ID_EDIT_UNDO));
+    Pump();
+    EXPECT_EQ(Rows(DetailGrid()), detailLevel) << "the inserted reading is taken back first";
+    EXPECT_EQ(Rows(SummaryGrid()), summaryLevel);
+    ASSERT_TRUE(Command(cmd::ID_EDIT_UNDO));
+    Pump();
+    EXPECT_EQ(Rows(DetailGrid()), detailBefore);
+    EXPECT_EQ(Rows(SummaryGrid()), summaryBefore);
+    EXPECT_FALSE(IsEnabled(cmd::ID_EDIT_UNDO));
+    EXPECT_FALSE(ActiveDoc()->IsDataChanged());
+}
