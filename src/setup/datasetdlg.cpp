@@ -852,6 +852,8 @@ bool CDataSetDlg::OnInitDialog() {
         if (!m_bCustomLoad) {
             if (wizard)
                 ResetPlan(composite);
+            else if (m_nLoadMode != 0 && LevelsFollowIncreasingRule())
+                m_nLoadMode = 0; // the levels of a test read from its file keep their rule
             RebuildLoadSeries();
             BuildUnloadSeries();
         }

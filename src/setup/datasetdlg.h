@@ -223,6 +223,9 @@ private:
     void RefuseEntry(int id, const char* chinese, const char* english, unsigned style);
     // The load series of the grade mode, unless the levels are custom.
     void RebuildLoadSeries();
+    // Whether the load levels held are those of the increasing rule and not those of the equal
+    // rule: a test read from its file carries its levels but not the grade mode they came from.
+    bool LevelsFollowIncreasingRule() const;
     void DeriveFromCustomLoads();
     void TidyCustomUnloads();
     bool TouchEdit(int id);

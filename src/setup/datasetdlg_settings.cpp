@@ -123,6 +123,27 @@ void CDataSetDlg::BuildIncreasingSeries() {
         m_fCustomLoad[i] = -1.0f;
 }
 
+bool CDataSetDlg::LevelsFollowIncreasingRule() const {
+    if (m_nLoadGread < 3)
+        return false; // one or two levels: both rules give the same series
+    CDataSetDlg rule;
+    rule.m_fMaxLoad = m_fMaxLoad;
+    rule.m_fFirstLoad = m_fFirstLoad;
+    rule.m_fSingleLoad = m_fSingleLoad;
+    rule.m_nLoadGread = m_nLoadGread;
+    const auto same = [this](const float (&levels)[20]) {
+        for (int i = 0; i < 20; ++i)
+            if (std::fabs(levels[i] - m_fCustomLoad[i]) > 0.001f * std::max(1.0f, std::fabs(levels[i])))
+                return false;
+        return true;
+    };
+    rule.BuildLoadSeries();
+    if (same(rule.m_fCustomLoad))
+        return false;
+    rule.BuildIncreasingSeries();
+    return same(rule.m_fCustomLoad);
+}
+
 void CDataSetDlg::BuildUnloadSeries() {
     for (int k = 0; k < 10; ++k) {
         // max - max x (k + 1) / m, worked out so that the last level is exactly 0 (a rounding

@@ -144,3 +144,50 @@ TEST_F(ManualRecordJourney, GeneratedSheetFollowsTheSchemeSurvivesSaveAndAsksWhe
     ASSERT_GT(ui.Texts().size(), asked);
     EXPECT_EQ(ui.Texts().last(), QStringLiteral("是否保存实验编号为:S2 的手动记录文件?"));
 }
+
+// A sheet of increasing levels (递加分级, 5 levels up to 1000 kN) saved and opened again: the
+// loading-scheme dialog of the opened test shows the levels the sheet was made with under
+// 递加分级, and confirming it leaves the test's levels and its summary as they were.
+TEST_F(ManualRecordJourney, IncreasingLevelsAreShownAndKeptInTheSchemeOfTheReopenedTest) {
+    ASSERT_TRUE(Start());
+    ASSERT_NO_FATAL_FAILURE(NewManualRecord("S3", [&](CDialog& scheme) {
+        ASSERT_EQ(scheme.GetDlgItemText(1595).toStdString(), "1000");
+        ASSERT_EQ(scheme.GetDlgItemText(1596).toStdString(), "200");
+        scheme.GetDlgItem(1339)->SetCurSel(0); // 递加分级
+        scheme.SendNotify(1339, CBN_SELCHANGE);
+        scheme.SetDlgItemText(1605, "5"); // 加载分级
+    }));
+    ASSERT_TRUE(Command(ID_START_GENERATE));
+    const std::vector<float> plan{200, 280, 440, 680, 1000, -1};
+    ASSERT_EQ(std::vector<float>(ActiveDoc()->m_DataSetDlg.m_fCustomLoad,
+                                 ActiveDoc()->m_DataSetDlg.m_fCustomLoad + 6),
+              plan);
+    const QString path = Home() + "S3.QEL";
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    Pump();
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    Pump();
+    ASSERT_TRUE(ActiveDoc());
+    const QStringList summary = SummaryLoads();
+
+    QString mode;
+    QStringList loads;
+    ui.Dialog([&](CDialog& dlg) {
+        CDlgItem* combo = dlg.GetDlgItem(1339);
+        mode = combo->GetLBText(combo->GetCurSel());
+        for (int id = 1544; id <= 1563; ++id)
+            if (!dlg.GetDlgItemText(id).isEmpty())
+                loads << dlg.GetDlgItemText(id);
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_DATA_SETTINGS)); // 参数 > 数据设置
+    EXPECT_EQ(mode, QStringLiteral("递加分级"));
+    EXPECT_EQ(loads.join('|').toStdString(), "200|280|440|680|1000");
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(std::vector<float>(doc->m_DataSetDlg.m_fCustomLoad, doc->m_DataSetDlg.m_fCustomLoad + 6), plan);
+    EXPECT_EQ(SummaryLoads(), summary);
+}

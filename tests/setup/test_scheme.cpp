@@ -501,3 +501,47 @@ TEST_F(SchemeTest, IncreasingPlanReopensUnchanged) {
     EXPECT_EQ(Levels(s.m_fCustomLoad, 6), plan);
     EXPECT_TRUE(BoxTexts().isEmpty());
 }
+
+// A test run with increasing levels and read back from its file: the file keeps the levels, the
+// maximum, the first level and the level count but not the grade mode, so the scheme comes back
+// with the equal mode. The document's dialog shows the levels the test ran with under
+// "递加分级", and OK leaves them; levels of the equal rule still open under "平均分级".
+TEST_F(SchemeTest, IncreasingLevelsReadFromAFileOpenAsIncreasing) {
+    struct Case {
+        const char* name;
+        std::vector<float> levels; // as read from the file
+        const char* mode;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"increasing", {200, 280, 440, 680, 1000, -1}, "递加分级", "280"},
+        {"equal", {200, 400, 600, 800, 1000, -1}, "平均分级", "400"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQEL_VZIVDoc doc;
+        CDataSetDlg& s = doc.m_DataSetDlg;
+        s.m_pDoc = &doc;
+        ASSERT_EQ(s.m_nLoadMode, 1);
+        s.m_bCustomLoad = 0;
+        s.m_fMaxLoad = 1000;
+        s.m_fFirstLoad = 200;
+        s.m_fSingleLoad = 200;
+        s.m_nLoadGread = 5;
+        for (int i = 0; i < 20; ++i)
+            s.m_fCustomLoad[i] = i < int(c.levels.size()) ? c.levels[i] : -1.0f;
+        ScriptedAnswers::Reset();
+        QString mode, second;
+        ScriptedAnswers::Push([&](CDialog& d) {
+            CDlgItem* combo = d.GetDlgItem(1339);
+            mode = combo->GetLBText(combo->GetCurSel());
+            second = d.GetDlgItemText(1545);
+            d.SendNotify(IDOK, BN_CLICKED);
+        });
+        ASSERT_EQ(s.DoModal(), IDOK);
+        EXPECT_EQ(mode, QString::fromUtf8(c.mode));
+        EXPECT_EQ(second.toStdString(), c.second);
+        EXPECT_EQ(Levels(s.m_fCustomLoad, 6), c.levels);
+        EXPECT_TRUE(BoxTexts().isEmpty());
+    }
+}
