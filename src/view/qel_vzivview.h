@@ -337,6 +337,9 @@ public:
     // the page header; a taller head would run up over the page header and off the paper, so
     // it pushes the table down instead (the table's first page keeps room for it).
     static int HeadDrop(int nRows);
+    // The custom head printed over the table of grid kind nKind (0 detail, 1 summary, 3 record,
+    // 4 equivalent), or null when that table prints none.
+    TableHead_Struct* PrintedTableHead(int nKind);
 
     // ---- printing: print jobs (qel_vzivview_print.cpp) ----
     // The page plan of one job: table pages, curve pages and the first page of each curve slot

@@ -188,6 +188,22 @@ bool CQEL_VZIVView::OnPreparePrinting() {
     return true;
 }
 
+TableHead_Struct* CQEL_VZIVView::PrintedTableHead(int nKind) {
+    CQEL_VZIVDoc* doc = m_pDocument;
+    switch (nKind) {
+    case 0:
+        return m_pPrintSet->m_bDetailHead ? &doc->m_HeadXB : nullptr;
+    case 1:
+        return m_pPrintSet->m_bTotalHead ? &doc->m_HeadZB : nullptr;
+    case 3:
+        return m_pPrintSet->m_bOriginalHead ? &doc->m_HeadYS : nullptr;
+    case 4:
+        return &doc->m_HeadXB; // the equivalent table always prints the detail table's head
+    default:
+        return nullptr;
+    }
+}
+
 void CQEL_VZIVView::OnBeginPrinting(QPrinter& printer, CPrintInfo& pInfo) {
     PrintInfo_Struct* info = PrintSettings();
     if (!info || !m_pPrintSet)
@@ -235,13 +251,7 @@ void CQEL_VZIVView::OnBeginPrinting(QPrinter& printer, CPrintInfo& pInfo) {
     const int reserve = GridPrintSet_Struct().m_nFirstPageReserve;
     auto start = [&](CGridCtrl* g, int kind) {
         grid.m_nTableKind = kind;
-        const TableHead_Struct* head = nullptr;
-        if (kind == 3 && m_pPrintSet->m_bOriginalHead)
-            head = &doc->m_HeadYS;
-        else if (kind == 4 || (kind == 0 && m_pPrintSet->m_bDetailHead))
-            head = &doc->m_HeadXB;
-        else if (kind == 1 && m_pPrintSet->m_bTotalHead)
-            head = &doc->m_HeadZB;
+        const TableHead_Struct* head = PrintedTableHead(kind);
         int rows = 0;
         if (head) {
             SetupPrintHead(*head);
@@ -347,11 +357,12 @@ void CQEL_VZIVView::OnPrint(QPainter& dc, CPrintInfo& info) {
         m_pPrintSet->m_nCurveStartPage = plan.T() + 1;
     CQEL_VZIVDoc* doc = m_pDocument;
 
-    auto tablePage = [&](CGridCtrl* g, int nFirstPage, bool bHead, int nHeadKind, TableHead_Struct& head) {
+    auto tablePage = [&](CGridCtrl* g, int nFirstPage, int nHeadKind, int nGridKind) {
         g->PrintHeader(&dc, &info);
-        if (p == nFirstPage && bHead) {
+        const TableHead_Struct* head = PrintedTableHead(nGridKind);
+        if (p == nFirstPage && head) {
             m_nPrintTableKind = nHeadKind;
-            SetupPrintHead(head);
+            SetupPrintHead(*head);
             FillCustomHeadValues();
             PrintTableTitle(&info, dc);
         }
@@ -364,19 +375,19 @@ void CQEL_VZIVView::OnPrint(QPainter& dc, CPrintInfo& info) {
         g->OnPrint(&dc, &info);
     };
     if (set->m_PrintDetailTable && m_pGridDetail && p <= D) {
-        tablePage(m_pGridDetail, 1, m_pPrintSet->m_bDetailHead != 0, 1, doc->m_HeadXB);
+        tablePage(m_pGridDetail, 1, 1, 0);
         return;
     }
     if (set->m_PrintOriginalTable && m_pGridRecord && p <= D + R) {
-        tablePage(m_pGridRecord, D + 1, m_pPrintSet->m_bOriginalHead != 0, 3, doc->m_HeadYS);
+        tablePage(m_pGridRecord, D + 1, 3, 3);
         return;
     }
     if (m_bPrintEquivalent && m_pGridEquivalent && p <= D + R + E) {
-        tablePage(m_pGridEquivalent, D + R + 1, true, 4, doc->m_HeadXB);
+        tablePage(m_pGridEquivalent, D + R + 1, 4, 4);
         return;
     }
     if (set->m_PrintTotleTable && m_pGridSummary && p <= D + R + E + S) {
-        tablePage(m_pGridSummary, D + R + E + 1, m_pPrintSet->m_bTotalHead != 0, 0, doc->m_HeadZB);
+        tablePage(m_pGridSummary, D + R + E + 1, 0, 1);
         return;
     }
 
