@@ -777,32 +777,51 @@ TEST_F(FieldTest, NextLevelWhileUnloadingEndsTheStepOrSaysItIsTheLast) {
     doc.m_DataSetDlg.m_nUnloadGread = 2;
     doc.m_DataSetDlg.m_nPerUnloadTime = 60;
     doc.m_DataSetDlg.m_nLastTime = 30;
+    // The clock at each scheduled reading of the unloading steps, taken on the thread: this thread
+    // may see a reading late, while the clock runs on.
+    std::mutex lock;
+    std::map<float, std::vector<qint64>> readingAt;
+    runctl::GetHooks().autosave = [&](CQEL_VZIVDoc& d) {
+        if (!d.m_bUnloading)
+            return;
+        auto rows = d.m_TestData.Lock();
+        if (d.m_TestData.m_vData.empty() || d.m_TestData.m_vData.back().m_nScheduled != 1)
+            return;
+        std::lock_guard guard(lock);
+        readingAt[d.m_TestData.m_vData.back().m_fControlLoad].push_back(clock->TickMs());
+    };
+    auto at = [&](float step, size_t k) {
+        std::lock_guard guard(lock);
+        const auto& v = readingAt[step];
+        return k < v.size() ? v[k] : qint64(-1);
+    };
     ScriptedUi ui;
     ui.Box(IDOK); // "这是最后一级"
     ui.Box(IDOK); // completion
     ASSERT_TRUE(Start());
     auto stepReadings = [&](float step) {
-        auto lock = doc.m_TestData.Lock();
+        auto rows = doc.m_TestData.Lock();
         int n = 0;
         for (const Data_Struct& r : doc.m_TestData.m_vData)
             n += r.m_fControlLoad == step && r.m_nScheduled == 1;
         return n;
     };
     RunUntil(doc, [&] { return stepReadings(50) >= 1; });
-    const qint64 stepStart = clock->TickMs();
     runctl::OnNextLevel(doc);
     RunUntil(doc, [&] { return stepReadings(0) >= 1; });
-    const qint64 lastStart = clock->TickMs();
-    EXPECT_LT(lastStart - stepStart, 5 * 60000) << "the step before the last ended on the command";
     EXPECT_EQ(stepReadings(50), 1);
     runctl::OnNextLevel(doc);
     RunUntilEnded(doc);
+    runctl::GetHooks().autosave = nullptr;
     EXPECT_EQ(runctl::ExitCode(doc), runctl::kExitNormal);
     EXPECT_EQ(ui.Texts(), (QStringList{"这是最后一级", "恭喜,实验:P1,IP: 5成功结束"}));
-    EXPECT_NEAR(double(clock->TickMs() - lastStart), 30 * 60000.0, 30000.0)
-        << "the last step is held its full time";
-    // The last step's readings at 0, 15 and 30 minutes.
+    ASSERT_GE(at(50, 0), 0);
+    ASSERT_GE(at(0, 0), 0);
+    EXPECT_LT(at(0, 0) - at(50, 0), 5 * 60000) << "the step before the last ended on the command";
+    // The last step's readings at 0, 15 and 30 minutes: it is held its full time.
     EXPECT_EQ(stepReadings(0), 3);
+    EXPECT_NEAR(double(at(0, 1) - at(0, 0)), 15 * 60000.0, 30000.0);
+    EXPECT_NEAR(double(at(0, 2) - at(0, 0)), 30 * 60000.0, 30000.0) << "the last step is held its full time";
 }
 
 // The one gauge in use is lost in level 200 and the operator goes on without it: no gauge is left
