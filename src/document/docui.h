@@ -52,6 +52,8 @@ struct View {
     std::function<void(CQEL_VZIVDoc&)> onSelchangeGauge;
     std::function<void(CQEL_VZIVDoc&, const float* oldCorrection, const float* newCorrection)> rebaseGauges;
     std::function<void(CQEL_VZIVDoc&)> repaintGrids;
+    // Puts the five alarm lamps back to idle.
+    std::function<void(CQEL_VZIVDoc&)> resetAlarmLights;
     // The displacement-sign flag of the view (default 0).
     std::function<uint8_t(CQEL_VZIVDoc&)> signFlag;
     std::function<void(CQEL_VZIVDoc&, uint8_t)> setSignFlag;

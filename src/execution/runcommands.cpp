@@ -1,5 +1,6 @@
 #include "execution/runcommands.h"
 
+#include "document/docui.h"
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
 #include "execution/boxio.h"
@@ -116,10 +117,19 @@ platform::CCmdTarget* RunCommandTarget(CQEL_VZIVDoc& doc, platform::CCmdTarget* 
     return doctarget::ChainInFront<CRunDocTarget>(doc, other);
 }
 
+namespace {
+// The window's alarm lamps go back to idle when the test starts or goes on.
+void ResetAlarmLights(CQEL_VZIVDoc& doc) {
+    if (const auto& reset = docui::ViewHooks().resetAlarmLights)
+        reset(doc);
+}
+} // namespace
+
 void OnStartTest(CQEL_VZIVDoc& doc) {
     if (doc.m_bTestStarted) {
         Log(doc, "恢复实验", "Recovery the test");
         ContinueTest(doc);
+        ResetAlarmLights(doc);
         return;
     }
     bool any = false;
@@ -152,6 +162,7 @@ void OnStartTest(CQEL_VZIVDoc& doc) {
     doc.m_bProtection = dlg.m_nProtect == 0 ? 1 : 0;
     doc.m_bAutoStart = dlg.m_bAuto ? 1 : 0;
     StartTest(doc); // appends the initial row unless a recovered test is continued
+    ResetAlarmLights(doc);
 }
 
 void OnPauseTest(CQEL_VZIVDoc& doc) {

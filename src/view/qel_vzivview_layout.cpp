@@ -141,6 +141,10 @@ void InstallLayoutHooks() {
         if (CQEL_VZIVView* v = FirstViewOf(doc))
             v->RepaintGrids();
     };
+    d.resetAlarmLights = [](CQEL_VZIVDoc& doc) {
+        if (CQEL_VZIVView* v = FirstViewOf(doc))
+            v->ResetAlarmLights();
+    };
     d.signFlag = [](CQEL_VZIVDoc& doc) -> uint8_t {
         CQEL_VZIVView* v = FirstViewOf(doc);
         return v ? v->m_bReversed : 0;

@@ -1577,7 +1577,11 @@ TEST_F(FieldTestJourney, ProtectionFreezeContinueAndANextLevelWhileLoadingKeepEv
         dlg.GetDlgItem(IDOK)->Click();
     });
     ui.Box(IDOK); // the freeze
+    // The lamp GPRS中断, lit by an upload that failed before the start, rests once the test starts
+    // and again once it goes on: this test uploads nothing that could light it again.
+    ActiveView()->SetLamp(4, true);
     ASSERT_TRUE(Command(ID_START_TEST));
+    EXPECT_FALSE(ActiveView()->IsLampLit(4)) << "the lamps rest when the test starts";
     EXPECT_EQ(doc->m_bProtection, 1);
     ASSERT_TRUE(RunUntil([&] { return ui.Texts().contains(freeze); }, 30000))
         << ui.Texts().join(" | ").toStdString();
@@ -1593,7 +1597,9 @@ TEST_F(FieldTestJourney, ProtectionFreezeContinueAndANextLevelWhileLoadingKeepEv
 
     ASSERT_TRUE(Command(ID_PROTECT_OFF));
     EXPECT_EQ(doc->m_bProtection, 0);
+    ActiveView()->SetLamp(4, true);
     ASSERT_TRUE(Command(ID_START_TEST)); // 继续实验
+    EXPECT_FALSE(ActiveView()->IsLampLit(4)) << "the lamps rest when the test goes on";
     EXPECT_EQ(doc->m_bRunning, 1);
     ASSERT_TRUE(RunUntil([&] { return doc->m_TestData.m_vDataTemp.size() > frozenAt + 2; }, 10000));
     EXPECT_TRUE(RunUntil([&] { return ActiveView()->IsLampLit(1); }, 5000)) << "the alarm goes on";
