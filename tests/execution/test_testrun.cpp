@@ -736,11 +736,6 @@ TEST_F(FieldTest, NextLevelByCommandRunsTheNewLevelOnItsOwnReadings) {
         runctl::OnNextLevel(doc);
         runctl::WaitForWorkers(doc);
         ASSERT_EQ(doc.m_nLevelLoad, 200);
-        size_t from;
-        {
-            auto rows = doc.m_TestData.Lock();
-            from = doc.m_TestData.m_vData.size() - 1; // the new level's first row (live)
-        }
         if (c.whileLoading) {
             std::lock_guard guard(*g_csNodeIO); // between two transactions of the thread
             Box().m_fullRateKnPerS = 20.0;
@@ -751,11 +746,15 @@ TEST_F(FieldTest, NextLevelByCommandRunsTheNewLevelOnItsOwnReadings) {
         runctl::GetHooks().autosave = nullptr;
         EXPECT_EQ(ui.Texts(), QStringList{"确定要进入下级荷载？"});
         EXPECT_TRUE(mixed.empty()) << mixed.front();
-        // The readings after the step: level 200 from its minute-0 reading, at its load, then 300.
+        // The readings after the step (no row had level 200 before it): level 200 from its minute-0
+        // reading, at its load, then 300.
         std::vector<const Data_Struct*> readings;
-        for (size_t i = from; i < doc.m_TestData.m_vData.size(); ++i)
-            if (doc.m_TestData.m_vData[i].m_nScheduled == 1)
-                readings.push_back(&doc.m_TestData.m_vData[i]);
+        bool stepped = false;
+        for (const Data_Struct& r : doc.m_TestData.m_vData) {
+            stepped = stepped || r.m_fControlLoad == 200.0f;
+            if (stepped && r.m_nScheduled == 1)
+                readings.push_back(&r);
+        }
         ASSERT_FALSE(readings.empty());
         EXPECT_EQ(readings.front()->m_fControlLoad, 200.0f);
         EXPECT_GE(readings.front()->m_fLoad, 200.0f) << "the minute-0 reading of level 200";
