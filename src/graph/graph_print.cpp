@@ -42,6 +42,23 @@ void Text(QPainter* dc, const QRect& rc, int flags, const std::string& text) {
     dc->drawText(rc, flags | Qt::TextDontClip | Qt::TextSingleLine, QString::fromStdString(text));
 }
 
+// The rows of the head laid out for the page.
+int PrintedHeadRows(const CQEL_VZIVDoc* pDoc) {
+    int rows = 0;
+    if (pDoc)
+        for (const auto& row : pDoc->m_PrintHeadLayout)
+            rows += row[0] > 0;
+    return rows;
+}
+
+// How far a head taller than three rows pushes the curve page down: it starts where the common
+// two-row head starts, below the page header, and the level table, the titles and the panes of the
+// page's upper half go down by its rows beyond two. Heads of up to three rows print in place.
+int PrintedHeadDrop(const CQEL_VZIVDoc* pDoc) {
+    const int rows = PrintedHeadRows(pDoc);
+    return rows > 3 ? 20 * (rows - 2) : 0;
+}
+
 std::string Format(const char* format, double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, format, v);
@@ -393,11 +410,26 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
     }
     if (!bPlaced)
         return;
+    const int paneBottom = m_rcClient.bottom;
     if (m_Style.m_PrintLengthWidthRatio == 0) {
         const int h = m_rcClient.Width() / 3 * 2;
         const int mid = m_rcClient.top + m_rcClient.Height() / 2;
         m_rcClient.top = mid - h / 2;
         m_rcClient.bottom = m_rcClient.top + h;
+    }
+    // Under a tall head the panes of the upper half (those placed from the page's top, O3 level
+    // with O1) start lower by the head's extra rows and still end where they end under a usual
+    // head, above the lower half's panes and the footer. A plot of fixed shape goes down as far as
+    // its pane has room below it and gives up the rest of its height; a free plot keeps its usual
+    // distances from the title and from the pane's bottom (its scale labels stand there) and gives
+    // up the height itself.
+    const int drop = PrintedHeadDrop(pDoc);
+    const int usualHeight = m_rcClient.Height();
+    if (drop > 0 && (origin.y() == O1.y() || origin.y() == O1b.y())) {
+        const int bottom = std::max(m_rcClient.bottom, std::min(m_rcClient.bottom + drop, paneBottom));
+        m_rcClient.bottom = std::max(m_rcClient.top + 1, bottom - drop);
+        origin.ry() -= drop;
+        title.translate(0, drop);
     }
     if (bTable)
         PrintLoadTable(dc, pInfo);
@@ -419,8 +451,9 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
 
     // Plot geometry.
     const int W = m_rcClient.Width(), H = m_rcClient.Height();
-    m_rcPlot = GraphRect{static_cast<int>(W * m_fTitleFraction), static_cast<int>(H * m_fTitleFraction) + 40,
-                         W, static_cast<int>(H * m_fXAxisFraction) + 40};
+    m_rcPlot = GraphRect{static_cast<int>(W * m_fTitleFraction),
+                         static_cast<int>(usualHeight * m_fTitleFraction) + 40, W,
+                         static_cast<int>(usualHeight * m_fXAxisFraction) + 40 - (usualHeight - H)};
     if (m_Style.m_PrintLengthWidthRatio == 0) {
         m_rcPlot.top = m_rcClient.top;
         m_rcPlot.bottom = m_rcPlot.top + H;
@@ -542,10 +575,13 @@ void CGraph::PrintLoadTable(QPainter* dc, CPrintInfo* /*pInfo*/) {
     const int TW = m_nPageWidth - ps.m_nMarginLeft - ps.m_nMarginRight;
     const int FB = m_nPageHeight - 2 * ps.m_nMarginBottom - 2 * m_nCharHeight;
     const int CW = TW / (c + 2);
+    // The table starts below the head; a head of more than three rows pushes it down.
+    const int rows = PrintedHeadRows(pDoc);
+    const int T = 40 + PrintedHeadDrop(pDoc);
     dc->setPen(QPen(Qt::black, 0));
-    dc->drawLine(0, 40, 0, FB);
-    dc->drawLine(0, 40, TW, 40);
-    dc->drawLine(TW, 40, TW, FB);
+    dc->drawLine(0, T, 0, FB);
+    dc->drawLine(0, T, TW, T);
+    dc->drawLine(TW, T, TW, FB);
     dc->drawLine(0, FB, TW, FB);
 
     SelectStyleFont(*dc, 1);
@@ -555,11 +591,8 @@ void CGraph::PrintLoadTable(QPainter* dc, CPrintInfo* /*pInfo*/) {
     font.setWeight(QFont::Normal);
     dc->setFont(font);
 
-    int rows = 0;
-    for (const auto& row : pDoc->m_PrintHeadLayout)
-        rows += row[0] > 0;
     if (CGraphViewLink* view = GetViewLink()) {
-        const QRect head(0, 40 - 20 * rows, TW, 20 * rows);
+        const QRect head(0, T - 20 * rows, TW, 20 * rows);
         view->FillCustomHeadValues();
         view->DrawHeadItems(*dc, head, 2);
         if (m_Style.m_bQXpheadFrame)
@@ -590,11 +623,11 @@ void CGraph::PrintLoadTable(QPainter* dc, CPrintInfo* /*pInfo*/) {
     };
     const int dec = pDoc->IsVZ6Mode() ? 1 : 0;
     const bool kpa = pDoc->m_InitSetDlg.m_nKp != 0;
-    row(40, en ? (kpa ? "Load(kPa)" : "Load(kN)") : (kpa ? "荷载(kPa)" : "荷载(kN)"), [&](int i) {
+    row(T, en ? (kpa ? "Load(kPa)" : "Load(kN)") : (kpa ? "荷载(kPa)" : "荷载(kN)"), [&](int i) {
         return i < static_cast<int>(z.size()) ? FormatFloat(z[i].m_fLoad / m_fLoadDivisor, dec)
                                               : std::string();
     });
-    int y = 60;
+    int y = T + 20;
     if (m_Style.m_PrintPerClassSettlement) {
         const char* label = U && S ? (en ? "upward of this level(mm)" : "本级向上位移(mm)")
                             : U    ? (en ? "up-pull of this level(mm)" : "本级上拔(mm)")

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
+#include <utility>
 
 namespace {
 struct PrintRun {
@@ -194,13 +196,29 @@ struct CurvePage {
     double scale = 1;
 };
 
+// A view that writes the head as the program's view does: each laid-out row of the head, 20 high,
+// from the top of the band the curve gives it.
+struct HeadView : FakeView {
+    void DrawHeadItems(QPainter& dc, const QRect& rcHead, int) override {
+        int k = 0;
+        for (const auto& row : doc->m_PrintHeadLayout)
+            if (row[0] > 0) {
+                dc.drawText(QRect(rcHead.left(), rcHead.top() + 20 * k, rcHead.width(), 20),
+                            Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+                            QStringLiteral("head row %1").arg(k));
+                ++k;
+            }
+    }
+};
+
 void PrintCurves(CurvePage& out, const PrintInfo_Struct& style, const std::vector<int>& kinds, bool bQs,
-                 bool bSlgQ, bool bSlgt, const std::function<void(CQEL_VZIVDoc&)>& setUp = {}) {
+                 bool bSlgQ, bool bSlgt, const std::function<void(CQEL_VZIVDoc&)>& setUp = {},
+                 const char* header = nullptr) {
     CQEL_VZIVDoc doc;
     MakeR(doc);
     if (setUp)
         setUp(doc);
-    FakeView view;
+    HeadView view;
     view.doc = &doc;
     graphapp::GetHooks().appliedStyle = [style] { return style; };
     std::vector<std::unique_ptr<CGraph>> curves;
@@ -211,6 +229,10 @@ void PrintCurves(CurvePage& out, const PrintInfo_Struct& style, const std::vecto
         GraphPrintSet_Struct set;
         set.m_nMarginLeft = set.m_nMarginRight = set.m_nMarginTop = 25; // the settings' margins
         set.m_nMarginBottom = 15;
+        if (header) {
+            set.m_bHeader = true;
+            set.m_strHeader = header;
+        }
         g.SetPrintSet(set);
         g.SetFirstPage(1);
         g.UpdateStyle();
@@ -318,6 +340,124 @@ TEST(CurvePrint, PrintedCurvePagesKeepTitlesInsideAndLabelsApart) {
                     << "vertical lines " << gap / p.scale << " apart at x " << a.x1() << " and " << b.x1();
             }
     }
+}
+
+namespace {
+// The pairs of texts of a page that cover each other (a text written again in the same place,
+// like the footer of every curve of the page, leaves the page as it is).
+std::set<std::pair<QString, QString>> Overlapping(const TextRecorder& page) {
+    std::set<std::pair<QString, QString>> out;
+    const std::vector<DrawnText>& texts = page.texts;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        for (std::size_t j = i + 1; j < texts.size(); ++j) {
+            if (texts[i].text == texts[j].text && texts[i].Box() == texts[j].Box())
+                continue;
+            const QRectF both = texts[i].Box().intersected(texts[j].Box());
+            if (both.width() > 2 && both.height() > 2)
+                out.insert(std::minmax(texts[i].text, texts[j].text));
+        }
+    return out;
+}
+} // namespace
+
+// A curve page under a head of many rows (the detailed head has eleven): the head starts where the
+// common head of two rows starts, every text is on the paper, and the head, the level table, the curve
+// titles and the scale labels of every pane stand apart, in every arrangement, with and without
+// the level table and for both plot shapes; a head of up to three rows leaves the page as it is
+// without a head.
+TEST(CurvePrint, TallHeadsPrintOnThePaperAndPushTheCurvesDown) {
+    struct Page {
+        const char* name;
+        int layout, timeCurves;
+        bool bQs, bSlgQ, bSlgt;
+        std::vector<int> kinds; // the curves that share the page
+    } pages[] = {
+        {"arrangement 0, Q-s", 0, 0, true, true, true, {IDC_CURVE_QS}},
+        {"arrangement 0, s-lgt", 0, 0, true, true, true, {IDC_CURVE_SLGT}},
+        {"arrangement 1, Q-s", 1, 0, true, true, true, {IDC_CURVE_QS}},
+        {"arrangement 1, s-lgQ over s-lgt", 1, 0, true, true, true, {IDC_CURVE_SLGQ, IDC_CURVE_SLGT}},
+        {"arrangement 2, Q-s over s-lgQ", 2, 0, true, true, true, {IDC_CURVE_QS, IDC_CURVE_SLGQ}},
+        {"arrangement 2, s-lgt", 2, 0, true, true, true, {IDC_CURVE_SLGT}},
+        {"arrangement 3, three curves", 3, 0, true, true, true, {IDC_CURVE_QS, IDC_CURVE_SLGQ, IDC_CURVE_SLGT}},
+        {"arrangement 3, Q-s over s-lgQ", 3, 0, true, true, false, {IDC_CURVE_QS, IDC_CURVE_SLGQ}},
+        {"arrangement 3, s-lgQ over s-lgt", 3, 0, false, true, true, {IDC_CURVE_SLGQ, IDC_CURVE_SLGT}},
+        {"arrangement 3, s-lgt alone", 3, 0, false, false, true, {IDC_CURVE_SLGT}},
+        {"time curves", 0, 1, false, false, false, {IDC_CURVE_ST, IDC_CURVE_QT, IDC_CURVE_LGQLGS}},
+    };
+    const auto head = [](int rows) {
+        return [rows](CQEL_VZIVDoc& doc) {
+            for (int i = 0; i < rows; ++i)
+                doc.m_PrintHeadLayout[i][0] = doc.m_PrintHeadLayout[i][3] = 1;
+        };
+    };
+    for (const Page& c : pages)
+        for (int table : {1, 0})
+            for (int ratio : {0, 1}) {
+                SCOPED_TRACE(std::string(c.name) + (table ? ", level table" : ", no level table") +
+                             (ratio ? ", free plot" : ", 3:2 plot"));
+                PrintInfo_Struct style;
+                style.m_PrintLayout = c.layout;
+                style.m_PrintT = c.timeCurves;
+                style.m_PrintSTotleTable = table;
+                style.m_PrintPerClassSettlement = 1;
+                style.m_PrintLengthWidthRatio = ratio;
+                CurvePage none, common, usual, tall;
+                PrintCurves(none, style, c.kinds, c.bQs, c.bSlgQ, c.bSlgt, head(0));
+                PrintCurves(common, style, c.kinds, c.bQs, c.bSlgQ, c.bSlgt, head(2));
+                PrintCurves(usual, style, c.kinds, c.bQs, c.bSlgQ, c.bSlgt, head(3));
+                PrintCurves(tall, style, c.kinds, c.bQs, c.bSlgQ, c.bSlgt, head(11));
+
+                // Up to three rows: the page is the page without a head, and the head.
+                for (const CurvePage* p : {&common, &usual}) {
+                    std::vector<DrawnText> rest;
+                    for (const DrawnText& t : p->page.texts)
+                        if (!t.text.startsWith("head row"))
+                            rest.push_back(t);
+                    ASSERT_EQ(rest.size(), none.page.texts.size());
+                    for (std::size_t i = 0; i < rest.size(); ++i)
+                        EXPECT_TRUE(rest[i].text == none.page.texts[i].text &&
+                                    rest[i].Box() == none.page.texts[i].Box())
+                            << rest[i].text.toStdString() << " moved under a small head";
+                }
+
+                // Eleven rows: all on the paper, from where the common two-row head starts.
+                const std::vector<DrawnText>& texts = tall.page.texts;
+                const DrawnText first = common.page.Find("head row 0").front();
+                const int pitch = common.page.Find("head row 1").front().top - first.top;
+                for (int k = 0; k < 11; ++k) {
+                    const std::vector<DrawnText> row = tall.page.Find(QStringLiteral("head row %1").arg(k));
+                    ASSERT_EQ(row.size(), 1u) << "head row " << k;
+                    EXPECT_NEAR(row[0].top, first.top + k * pitch, 1) << "head row " << k;
+                }
+                for (const DrawnText& t : texts)
+                    EXPECT_TRUE(t.top >= 0 && t.top + t.height <= tall.page.height())
+                        << t.text.toStdString() << " at " << t.top << ".." << t.top + t.height << " off the paper";
+                // No text runs into another that does not already on the page without a head (a
+                // lower pane's axis title into its scale is not the head's doing).
+                const std::set<std::pair<QString, QString>> before = Overlapping(none.page);
+                for (const auto& pair : Overlapping(tall.page))
+                    EXPECT_TRUE(before.count(pair))
+                        << pair.first.toStdString() << " and " << pair.second.toStdString() << " overlap";
+                // The head stands above the level table and the titles, and the curves' panes
+                // keep below them: the last head row ends above every other text, and no long
+                // horizontal line (a table rule, a plot frame) runs through a head row or a title.
+                const DrawnText last = tall.page.Find("head row 10").front();
+                for (const DrawnText& t : texts)
+                    if (!t.text.startsWith("head row") && t.top < last.top + last.height) {
+                        ADD_FAILURE() << t.text.toStdString() << " at " << t.top << " stands beside the head";
+                    }
+                std::vector<DrawnText> crossed; // the head rows and the curves' titles
+                for (const DrawnText& t : texts)
+                    if (t.text.startsWith("head row") || t.text.endsWith(QString::fromStdString(g_strCurve)))
+                        crossed.push_back(t);
+                for (const DrawnText& t : crossed) {
+                    for (const QLineF& l : tall.page.lines)
+                        if (std::abs(l.dy()) < 0.5 && std::abs(l.dx()) > 100 * tall.scale) {
+                            EXPECT_FALSE(l.y1() > t.top + 2 && l.y1() < t.top + t.height - 2)
+                                << "a line at y " << l.y1() << " through " << t.text.toStdString();
+                        }
+                }
+            }
 }
 
 // A printed curve carries the name its tab shows for the test kind: the pressure names of a kPa

@@ -357,6 +357,70 @@ TEST_F(PrintExportJourney, DetailedTableHeadsPrintWholeOnTheTablesFirstPages) {
     }
 }
 
+// File > Print of the curves with the detailed head format for the curve pages ("详细表头格式":
+// eleven rows) and a page header, in every arrangement of the curves: every head row is on the
+// paper, and the level table and the curve titles stand below the head, the titles apart from
+// the scale labels of their panes.
+TEST_F(PrintExportJourney, DetailedCurveHeadsPrintWholeAboveTheCurves) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel")}));
+    PrintInfo_Struct& info = Frame()->m_PrintSetDlg.m_PrintInfo;
+    info.m_PrintDetailTable = info.m_PrintTotleTable = info.m_PrintOriginalTable = 0;
+    info.m_PrintQ = info.m_PrintLgQ = info.m_PrintLgt = 1;
+    info.m_PrintT = 0;
+    info.m_PrintSTotleTable = info.m_PrintPerClassSettlement = 1;
+    info.m_nQXHeadTypeIndex = 1;
+    info.m_HeadPrint = 1;
+    info.m_HeadStr = "PAGEHEAD";
+    for (int layout = 0; layout <= 3; ++layout) {
+        SCOPED_TRACE("arrangement " + std::to_string(layout));
+        info.m_PrintLayout = layout;
+        const QString pdf = PrintToPdf(QStringLiteral("curves%1.pdf").arg(layout));
+        const int pages = PdfPages(pdf);
+        ASSERT_GE(pages, 1);
+        const QRectF sheet(QPointF(0, 0), PdfPageSize(pdf));
+        for (int page = 1; page <= pages; ++page) {
+            SCOPED_TRACE(page);
+            const std::vector<Word> words = PdfWords(pdf, page);
+            QStringList all;
+            for (const Word& w : words)
+                all << w.text;
+            const auto find = [&](const QString& text) {
+                return std::find_if(words.begin(), words.end(), [&](const Word& w) { return w.text.contains(text); });
+            };
+            for (const Word& w : words)
+                EXPECT_TRUE(sheet.contains(w.box)) << w.text.toStdString() << " stands outside the paper";
+            double headBottom = 0;
+            for (const char* key : {"工程名称:", "桩长:", "检测标准:", "位移传感器编号:", "千斤顶合方程:", "卸载读数间隔:"}) {
+                SCOPED_TRACE(key);
+                const auto item = find(QString::fromUtf8(key));
+                ASSERT_NE(item, words.end()) << "a head row is not on the paper: " << all.join(' ').toStdString();
+                headBottom = std::max(headBottom, item->box.bottom());
+            }
+            const auto table = find(QStringLiteral("荷载(k"));
+            ASSERT_NE(table, words.end()) << all.join(' ').toStdString();
+            EXPECT_GE(table->box.top(), headBottom) << "the level table stands in the head";
+            int titles = 0;
+            for (const Word& t : words) {
+                if (!t.text.contains(QStringLiteral("曲线")))
+                    continue;
+                ++titles;
+                EXPECT_GE(t.box.top(), headBottom) << t.text.toStdString() << " stands in the head";
+                // Words on top of each other share most of their height, not just the edge of a line.
+                for (const Word& w : words) {
+                    const QRectF both = w.box.intersected(t.box);
+                    if (&w != &t) {
+                        EXPECT_FALSE(both.width() > 1 && both.height() > 0.4 * std::min(w.box.height(), t.box.height()))
+                            << w.text.toStdString() << " stands on the title " << t.text.toStdString();
+                    }
+                }
+            }
+            EXPECT_GE(titles, 1) << all.join(' ').toStdString();
+        }
+    }
+}
+
 // Output settings > 表头: the summary head set to 自定义 and composed in the head editor, both
 // dialogs confirmed; the test closed without printing and opened again, as after a restart (a new
 // document holds no head of its own): its summary prints with the composed head, and the user is
