@@ -389,6 +389,18 @@ void CQEL_VZIVDoc::OnEditUndo() {
             ApplyTestTypeToViews(r.m_nExpType, 0);
             d.m_nKp = r.m_nKp;
         }
+        if (r.m_nExpType != indexBefore) {
+            // The readings are shown as the type taken back shows them: a standard that
+            // filtered the minute-0 readings under the other type may not under this one.
+            {
+                auto lock = m_TestData.Lock();
+                m_TestData.m_strExpType = d.m_strComboExpType;
+                m_TestData.m_nExpType = d.m_nExpType;
+            }
+            m_TestData.Recalculate();
+            if (view.rebuildDetailTable)
+                view.rebuildDetailTable(*this);
+        }
         if (view.onTestSetupChanged)
             view.onTestSetupChanged(*this);
         break;

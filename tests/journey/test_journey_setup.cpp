@@ -323,6 +323,7 @@ TEST_F(SetupJourney, TestTypeChangedToUpliftAndTakenBackReachesTablesAndCurves) 
     ASSERT_EQ(Text(SummaryGrid(), 0, 4), QStringLiteral("沉降(mm)"));
     ASSERT_TRUE(ShownCurve());
     ASSERT_EQ(ShownCurve()->m_nDirection, 0) << "settlement curves";
+    const std::string detail = Rows(DetailGrid());
 
     ui.Dialog([](CDialog& dlg) {
         auto* types = qobject_cast<QComboBox*>(dlg.GetDlgItem(1005)->widget());
@@ -343,6 +344,9 @@ TEST_F(SetupJourney, TestTypeChangedToUpliftAndTakenBackReachesTablesAndCurves) 
     EXPECT_EQ(Text(SummaryGrid(), 0, 4), QStringLiteral("沉降(mm)"));
     EXPECT_EQ(ShownCurve()->m_nDirection, 0) << "settlement curves again";
     EXPECT_EQ(ActiveDoc()->m_InitSetDlg.m_nKp, 0);
+    // The standard held filters each level's minute-0 reading for an uplift test only: the
+    // readings come back with the compression test.
+    EXPECT_EQ(Rows(DetailGrid()), detail);
 }
 
 // The unit of a recorded pile test changed from kN to kPa and nothing else: the tables show kPa,
