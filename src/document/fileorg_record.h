@@ -1,6 +1,8 @@
 #pragma once
 // Steps the VZ5A and VZ6 readers share after the parameters are read: the record's channel
 // flags and its copy of the loading scheme.
+#include "record/recordtypes.h"
+
 class CQEL_VZIVDoc;
 class CTestData;
 class CInitSetDlg;
@@ -18,5 +20,10 @@ void ChannelsFromSensors(const CSensorSetDlg& sensors, CTestData& rec, CQEL_VZIV
 // types 4 and 5 under standard 13 read every 30 minutes from level 11 on. The held-level times
 // start as the loading times.
 void SchemeIntoRecord(const CInitSetDlg& info, const CDataSetDlg& scheme, CTestData& rec);
+
+// The rows to write: with a DBJ15-60 standard the minute-0 row of each level is put back from
+// the complete rows. Rows that are not filtered (a running test keeps its rows whole until it
+// ends) are the complete rows already: they are written as they are, each reading once.
+RowVector RowsToWrite(const CTestData& rec, bool dbj);
 
 } // namespace orgfile

@@ -214,10 +214,9 @@ int StandardCodeToWrite(int type, int s, int n, int& fastLoad) {
     return s;
 }
 
-// The rows to write: with a DBJ15-60 standard the minute-0 row of each level is put back from
-// the complete rows. Rows that are not filtered (a running test keeps its rows whole until it
-// ends) are the complete rows already: they are written as they are, each reading once.
-RowVector RowsToWrite(const CTestData& rec, bool dbj) {
+} // namespace
+
+RowVector orgfile::RowsToWrite(const CTestData& rec, bool dbj) {
     RowVector rows = rec.m_vData;
     if (!dbj || !rec.m_bDBJFiltered)
         return rows;
@@ -245,6 +244,8 @@ RowVector RowsToWrite(const CTestData& rec, bool dbj) {
     }
     return rows;
 }
+
+namespace {
 
 template <class Row, class Alloc>
 void WriteRowColumns(CByteWriter& w, const std::vector<Row, Alloc>& rows, const uint8_t channelOn[16]) {
@@ -490,7 +491,7 @@ std::string CFileORG::BuildVZ5ABytes(CQEL_VZIVDoc* pDoc, bool bSave) {
     }
 
     // Reading rows.
-    const RowVector rows = RowsToWrite(rec, doc.IsDBJ1560Standard());
+    const RowVector rows = orgfile::RowsToWrite(rec, doc.IsDBJ1560Standard());
     w.U32(static_cast<uint32_t>(rows.size()));
     WriteRowColumns(w, rows, channelOn);
 

@@ -876,27 +876,40 @@ std::string CFileORG::BuildVZ6Bytes(CQEL_VZIVDoc* pDoc, bool bSave) {
         writeHead(row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure, row.m_fOilPressure);
         WriteFloats(w, row.m_fDisp, 16);
     }
-    w.I32(static_cast<int32_t>(rec.m_vData.size()));
     {
         const bool fastHorizontal = stated.type == catalogue::PositionOf(1, EXP_HORIZONTAL) &&
                                     scheme.m_nTestMethod == 0 && scheme.m_nFastLoad != 0;
-        bool loading = true;
-        int k = 0;
-        for (std::size_t i = 0; i < rec.m_vData.size(); ++i) {
-            Data_Struct& row = rec.m_vData[i];
-            const float diff = i == 0 ? 0.0f : row.m_fControlLoad - rec.m_vData[i - 1].m_fControlLoad;
-            if (i == 0 || std::fabs(diff) > 0.01f) {
-                row.m_nMinute = 0;
-                k = 0;
-                if (i > 0)
-                    loading = diff > 0.01f;
-            } else if (fastHorizontal) {
-                row.m_nMinute = loading ? 4 : 2;
-            } else {
-                row.m_nMinute = loading ? scheme.m_nLoadTime[k] : scheme.m_nUnloadTime[k];
-                if (k < 8)
-                    ++k;
+        // The reading marks of rows in order: 0 at each level's first row, then the level's
+        // reading intervals.
+        auto markRows = [&](auto& rows) {
+            bool loading = true;
+            int k = 0;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                Data_Struct& row = rows[i];
+                const float diff = i == 0 ? 0.0f : row.m_fControlLoad - rows[i - 1].m_fControlLoad;
+                if (i == 0 || std::fabs(diff) > 0.01f) {
+                    row.m_nMinute = 0;
+                    k = 0;
+                    if (i > 0)
+                        loading = diff > 0.01f;
+                } else if (fastHorizontal) {
+                    row.m_nMinute = loading ? 4 : 2;
+                } else {
+                    row.m_nMinute = loading ? scheme.m_nLoadTime[k] : scheme.m_nUnloadTime[k];
+                    if (k < 8)
+                        ++k;
+                }
             }
+        };
+        markRows(rec.m_vData);
+        // Under a DBJ15-60 standard the shown rows leave out each level's minute-0 reading: it
+        // is put back from the complete rows, so that the file keeps every reading (the reader
+        // leaves it out of the shown rows again).
+        RowVector rows = orgfile::RowsToWrite(rec, pDoc->IsDBJ1560Standard());
+        if (rows.size() != rec.m_vData.size())
+            markRows(rows);
+        w.I32(static_cast<int32_t>(rows.size()));
+        for (const Data_Struct& row : rows) {
             writeHead(row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure, row.m_fOilPressure);
             w.I32(row.m_nMinute);
             w.I32(1);

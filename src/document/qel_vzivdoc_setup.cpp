@@ -157,8 +157,13 @@ void CQEL_VZIVDoc::OnInitialSetting() {
     if (m_bTestStarted)
         LogInitChanges(before);
     // 6. The unit chosen in the dialog stays.
-    if (confirmed)
+    if (confirmed) {
         m_InitSetDlg.m_nKp = kpaChosen ? 1 : 0;
+        // The unit and the type index are the test's file's too, though the snapshot comparison
+        // above leaves them out: a change of either alone is still a change to save.
+        if (m_InitSetDlg.m_nKp != before.m_nKp || m_InitSetDlg.m_nExpType != before.m_nExpType)
+            m_bSetupChanged = 1;
+    }
     // 7.
     m_TestData.Recalculate();
     if (ViewUi().onTestSetupChanged)

@@ -362,6 +362,7 @@ void CQEL_VZIVDoc::OnEditUndo() {
         const CProjectInfo_UNDO_Struct r = u.m_ProjectInfo.back();
         CInitSetDlg& d = m_InitSetDlg;
         const std::string typeBefore = d.m_strComboExpType;
+        const int indexBefore = d.m_nExpType;
         d.m_nKp = r.m_nKp;
         d.m_strComboExpType = r.m_strComboExpType;
         d.m_strProjectName = r.m_strProjectName;
@@ -382,8 +383,24 @@ void CQEL_VZIVDoc::OnEditUndo() {
         // Taking back a change of test type takes back the channel groups it set.
         if (r.m_strComboExpType != typeBefore)
             SetTypeChannelCodes();
-        if (r.m_nExpType != d.m_nOpenExpType)
+        // The curves (and the print settings) follow the type taken back, whichever type the
+        // dialog last opened with; the unit stays the one taken back.
+        if (r.m_nExpType != d.m_nOpenExpType || r.m_nExpType != indexBefore) {
             ApplyTestTypeToViews(r.m_nExpType, 0);
+            d.m_nKp = r.m_nKp;
+        }
+        if (r.m_nExpType != indexBefore) {
+            // The readings are shown as the type taken back shows them: a standard that
+            // filtered the minute-0 readings under the other type may not under this one.
+            {
+                auto lock = m_TestData.Lock();
+                m_TestData.m_strExpType = d.m_strComboExpType;
+                m_TestData.m_nExpType = d.m_nExpType;
+            }
+            m_TestData.Recalculate();
+            if (view.rebuildDetailTable)
+                view.rebuildDetailTable(*this);
+        }
         if (view.onTestSetupChanged)
             view.onTestSetupChanged(*this);
         break;

@@ -821,6 +821,8 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
     FillGaugeColumns(grid, item, l.B - 1, l.bBoth);
     grid->update();
     MergeEqualCells(grid);
+    // The summary's heads follow the gauge groups and the unit as they are now.
+    SetSummaryHead();
     FillSummaryRows();
     // Ending: the averages are never typed into.
     if (l.bCyclic)

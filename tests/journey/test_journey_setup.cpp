@@ -4,9 +4,11 @@
 #include "journey.h"
 
 #include "document/qel_vzivdoc.h"
+#include "graph/graph.h"
 #include "grid/gridctrl.h"
 #include "setup/wizard.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -308,6 +310,75 @@ TEST_F(SetupJourney, TestDateThatIsNotADateIsRefusedAndADateIsSaved) {
     });
     ASSERT_TRUE(Command(cmd::ID_INITIAL_SETTINGS));
     EXPECT_EQ(shown.toStdString(), "2021-03-09");
+}
+
+// The test type of a recorded compression test changed to uplift in the test information: every
+// gauge becomes an uplift gauge, and the summary names its displacement "上拔(mm)" as the detail
+// table (and the reports) do, and the curves are drawn as uplift curves; the undo brings back
+// "沉降(mm)" in both tables and the settlement curves.
+TEST_F(SetupJourney, TestTypeChangedToUpliftAndTakenBackReachesTablesAndCurves) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel", "type.qel")}));
+    const int gauges = ColumnOf(DetailGrid(), QStringLiteral("沉降(mm)"));
+    ASSERT_GT(gauges, 0);
+    ASSERT_EQ(Text(SummaryGrid(), 0, 4), QStringLiteral("沉降(mm)"));
+    ASSERT_TRUE(ShownCurve());
+    ASSERT_EQ(ShownCurve()->m_nDirection, 0) << "settlement curves";
+    const std::string detail = Rows(DetailGrid());
+
+    ui.Dialog([](CDialog& dlg) {
+        auto* types = qobject_cast<QComboBox*>(dlg.GetDlgItem(1005)->widget());
+        ASSERT_TRUE(types);
+        ASSERT_EQ(types->currentIndex(), 0);
+        types->setCurrentIndex(1); // 单桩竖向抗拔
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_INITIAL_SETTINGS));
+    ASSERT_EQ(ActiveDoc()->m_InitSetDlg.m_nExpType, 1);
+    EXPECT_EQ(Text(DetailGrid(), 0, gauges), QStringLiteral("上拔(mm)"));
+    EXPECT_EQ(Text(SummaryGrid(), 0, 4), QStringLiteral("上拔(mm)"));
+    EXPECT_EQ(ShownCurve()->m_nDirection, 1) << "uplift curves";
+
+    ASSERT_TRUE(Command(cmd::ID_EDIT_UNDO));
+    EXPECT_EQ(ActiveDoc()->m_InitSetDlg.m_nExpType, 0);
+    EXPECT_EQ(Text(DetailGrid(), 0, gauges), QStringLiteral("沉降(mm)"));
+    EXPECT_EQ(Text(SummaryGrid(), 0, 4), QStringLiteral("沉降(mm)"));
+    EXPECT_EQ(ShownCurve()->m_nDirection, 0) << "settlement curves again";
+    EXPECT_EQ(ActiveDoc()->m_InitSetDlg.m_nKp, 0);
+    // The standard held filters each level's minute-0 reading for an uplift test only: the
+    // readings come back with the compression test.
+    EXPECT_EQ(Rows(DetailGrid()), detail);
+}
+
+// The unit of a recorded pile test changed from kN to kPa and nothing else: the tables show kPa,
+// closing asks to save the change (it would be lost otherwise), and the test saved and opened
+// again shows kPa.
+TEST_F(SetupJourney, UnitChangedAloneIsAskedAboutOnCloseAndKeptWhenSaved) {
+    const QString path = Copy("vz6/vz6_501_12_levels.qel", "unit.qel");
+    ASSERT_TRUE(Start({path}));
+    ASSERT_EQ(Text(SummaryGrid(), 0, 1), QStringLiteral("荷载(kN)"));
+    ui.Dialog([](CDialog& dlg) {
+        auto* units = qobject_cast<QComboBox*>(dlg.GetDlgItem(1007)->widget());
+        ASSERT_TRUE(units);
+        ASSERT_EQ(units->currentIndex(), 0);
+        units->setCurrentIndex(1); // kPa
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_INITIAL_SETTINGS));
+    EXPECT_EQ(Text(SummaryGrid(), 0, 1), QStringLiteral("荷载(kPa)"));
+    EXPECT_EQ(DetailText(0, 0), QStringLiteral("控载\r\n(kPa)"));
+
+    ui.Box(IDYES); // "数据已修改,是否保存实验编号为:C-12 的文件?"
+    ui.Box(IDYES); // "是否要覆盖文件: ... ?"
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    EXPECT_FALSE(ActiveDoc());
+    ASSERT_EQ(ui.Texts().size(), 2) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(ui.Texts()[0], QStringLiteral("数据已修改,是否保存实验编号为:C-12 的文件?"));
+
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_TRUE(ActiveDoc());
+    EXPECT_EQ(ActiveDoc()->m_InitSetDlg.m_nKp, 1);
+    EXPECT_EQ(Text(SummaryGrid(), 0, 1), QStringLiteral("荷载(kPa)"));
 }
 
 // A load typed key by key into a load field of the loading scheme: the field keeps the digits as
