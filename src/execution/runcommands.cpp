@@ -128,6 +128,9 @@ void ResetAlarmLights(CQEL_VZIVDoc& doc) {
 void OnStartTest(CQEL_VZIVDoc& doc) {
     if (doc.m_bTestStarted) {
         Log(doc, "恢复实验", "Recovery the test");
+        // The operator goes on himself: whatever an adjustment that could not begin paused is
+        // not left for a later adjustment to continue.
+        doc.m_bPausedByAdjust = 0;
         ContinueTest(doc);
         ResetAlarmLights(doc);
         return;
