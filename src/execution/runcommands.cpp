@@ -88,7 +88,8 @@ public:
         p->Enable(theApp.m_nUserLevel >= 1 && !d.m_bManualRecordDoc && d.m_bLiveTest);
     }
     void OnDet() { OnDetect(d); }
-    void OnUpdateDet(platform::CCmdUI* p) { p->Enable(d.m_bLiveTest != 0); }
+    // A manual record is bound to no box: there is no node to detect.
+    void OnUpdateDet(platform::CCmdUI* p) { p->Enable(d.m_bLiveTest && !d.m_bManualRecordDoc); }
     void OnProtectOn() { d.m_bProtection = 1; }
     void OnUpdateProtectOn(platform::CCmdUI* p) { p->Enable(d.m_bLiveTest && !d.m_bProtection); }
     void OnProtectOff() { d.m_bProtection = 0; }
