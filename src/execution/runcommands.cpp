@@ -88,7 +88,8 @@ public:
         p->Enable(theApp.m_nUserLevel >= 1 && !d.m_bManualRecordDoc && d.m_bLiveTest);
     }
     void OnDet() { OnDetect(d); }
-    void OnUpdateDet(platform::CCmdUI* p) { p->Enable(d.m_bLiveTest != 0); }
+    // A manual record is bound to no box: there is no node to detect.
+    void OnUpdateDet(platform::CCmdUI* p) { p->Enable(d.m_bLiveTest && !d.m_bManualRecordDoc); }
     void OnProtectOn() { d.m_bProtection = 1; }
     void OnUpdateProtectOn(platform::CCmdUI* p) { p->Enable(d.m_bLiveTest && !d.m_bProtection); }
     void OnProtectOff() { d.m_bProtection = 0; }
@@ -128,6 +129,9 @@ void ResetAlarmLights(CQEL_VZIVDoc& doc) {
 void OnStartTest(CQEL_VZIVDoc& doc) {
     if (doc.m_bTestStarted) {
         Log(doc, "恢复实验", "Recovery the test");
+        // The operator goes on himself: whatever an adjustment that could not begin paused is
+        // not left for a later adjustment to continue.
+        doc.m_bPausedByAdjust = 0;
         ContinueTest(doc);
         ResetAlarmLights(doc);
         return;

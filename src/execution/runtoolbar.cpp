@@ -88,7 +88,8 @@ QAction* CRunToolBar::Button(unsigned nID) const {
 
 void CRunToolBar::UpdateButtons() {
     CQEL_VZIVDoc* doc = m_pFrame->GetActiveDocument();
-    setVisible(doc && doc->m_bLiveTest);
+    // A manual record runs no test on a box: none of the buttons could act on it.
+    setVisible(doc && doc->m_bLiveTest && !doc->m_bManualRecordDoc);
     if (isHidden())
         return;
     const platform::CCmdChain chain = ChainOf(m_pFrame);

@@ -5,6 +5,8 @@
 #include "execution/rundialogs2.h"
 #include "execution/runtoolbar.h"
 #include "execution/testrun.h"
+#include "platform/ui/command.h"
+#include "platform/ui/commandframe.h"
 #include "scripted.h"
 #include "shell/childframe.h"
 #include "shell/multidoctemplate.h"
@@ -327,6 +329,22 @@ TEST(RunToolBar, ButtonsFollowTheirFramesDocumentAndRunItsCommands) {
     EXPECT_EQ(a->m_bTestStarted, 0);
     ta->Press(32851); // disabled: nothing happens
     EXPECT_EQ(a->m_nPauseBusy.load(), 0);
+
+    // A manual record (live, started, bound to no box) shows no run controls, and its detection
+    // is greyed wherever the command is offered.
+    a->m_bManualRecordDoc = 1;
+    a->m_bTestStarted = 1;
+    ta->UpdateButtons();
+    EXPECT_TRUE(ta->isHidden()) << "a manual record has no run controls";
+    {
+        platform::CCmdChain chain;
+        chain.pDocument = fa->GetActiveDocumentTarget();
+        platform::CTestCmdUI detect(32856);
+        platform::DoUpdate(chain, detect, true);
+        EXPECT_FALSE(detect.m_bEnabled) << "detection of a manual record";
+    }
+    a->m_bManualRecordDoc = 0;
+    a->m_bTestStarted = 0;
 
     fa->resize(520, 140);
     fa->show();

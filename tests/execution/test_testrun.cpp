@@ -1166,6 +1166,39 @@ TEST_F(FieldTest, GaugeAdjustmentShiftsEachZeroByTheRawDifferenceAndDetectionTic
     EXPECT_EQ(ui.Texts().value(3), "IP为:05的节点连接异常");
 }
 
+// An adjustment that could not begin leaves the test paused; once the operator has continued it
+// himself, a later adjustment of a test he paused leaves it paused when it ends.
+TEST_F(FieldTest, AdjustmentThatCouldNotBeginContinuesNoLaterTestTheOperatorPaused) {
+    doc.m_DataSetDlg.m_fStopSubside = 0.0f; // the level goes on until the test is stopped
+    ScriptedUi ui;
+    ASSERT_TRUE(Start());
+    RunUntil(doc, [&] { return doc.m_nLevelLoad == 100 && !doc.m_bAddingLoad && doc.m_nReadingIndex >= 1; });
+    Box().SetFault(boxsim::kSilence, true);
+    ui.Box(IDYES); // enter adjusting
+    ui.Box(IDOK);  // "连接中断,无法进入调表状态"
+    runctl::OnAdjust(doc);
+    runctl::WaitForWorkers(doc);
+    EXPECT_EQ(ui.Texts().value(1), "连接中断,无法进入调表状态");
+    EXPECT_EQ(doc.m_bAdjusting, 0);
+    EXPECT_EQ(doc.m_bRunning, 0) << "the test stays paused";
+
+    Box().SetFault(boxsim::kSilence, false);
+    runctl::OnStartTest(doc); // 继续实验
+    EXPECT_EQ(doc.m_bRunning, 1);
+    runctl::OnPauseTest(doc);
+    runctl::WaitForWorkers(doc);
+    ASSERT_EQ(doc.m_bRunning, 0);
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    runctl::OnAdjust(doc);
+    ASSERT_EQ(doc.m_bAdjusting, 1);
+    ui.Box(IDOK); // "调表成功,请继续实验!"
+    runctl::OnAdjust(doc);
+    EXPECT_EQ(doc.m_bAdjusting, 0);
+    EXPECT_EQ(doc.m_bRunning, 0) << "the test the operator paused went on by itself";
+    runctl::EndThread(doc);
+}
+
 TEST_F(FieldTest, ManualLastStepCountsTwoKilonewtonsAsZeroAndNoAtThePromptCompletesAtTheMaximum) {
     doc.m_DataSetDlg.m_fMaxLoad = 100;
     doc.m_DataSetDlg.m_nUnloadGread = 1;

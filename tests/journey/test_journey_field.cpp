@@ -10,6 +10,7 @@
 #include "document/qel_vzivdoc.h"
 #include "execution/networking.h"
 #include "execution/nodenet.h"
+#include "execution/rundialogs.h"
 #include "execution/testrun.h"
 #include "graph/graph.h"
 #include "grid/gridctrl.h"
@@ -1735,4 +1736,168 @@ TEST_F(FieldTestJourney, TestEndedAtALostGaugeShowsWhatItsSavedFileShows) {
     if (detail.size() > detailBack.size())
         ADD_FAILURE() << "shown, not in the file: " << detail.mid(detailBack.size()).join('\n').toStdString();
     EXPECT_EQ(summary.join('\n').toStdString(), shown(SummaryGrid()).join('\n').toStdString());
+}
+
+// The operator's gauge adjustment, before the start and in the middle of a level: 调表 asks, reads
+// the gauges and says so; start, pause, next level and stop wait while it lasts; the gauge set
+// again by hand jumps on the box, and 调表结束 takes the jump out, so the gauge's readings go on
+// from where they were (it reads what its neighbour reads, as before) and the paused test goes
+// on. 侦测 shows the box's four gauges. Saved and reopened, the file shows the same readings.
+TEST_F(FieldTestJourney, GaugeAdjustmentBeforeAndDuringATestKeepsTheReadingsContinuous) {
+    constexpr unsigned ID_PAUSE_TEST = 32851, ID_NEXT_LEVEL = 32854, ID_ADJUST = 32855, ID_DETECT = 32856;
+    ASSERT_NO_FATAL_FAILURE(StartBox({}));
+    ASSERT_TRUE(StartNetworked());
+    ui.Box(IDYES);
+    ui.Dialog([](CDialog& dlg) {
+        auto& wizard = static_cast<CWizard&>(dlg);
+        wizard.Page(1)->SetDlgItemText(1001, QStringLiteral("T7"));
+        CDialog* scheme = CustomSchemeEveryMinute(wizard, "300", "100", "100");
+        UnloadInSteps(scheme, "1");
+        wizard.GetDlgItem(1004)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+    CQEL_VZIVDoc* const doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+
+    // 侦测: the box's four gauges are ticked, the others not.
+    std::vector<int> ticked;
+    ui.Dialog([&ticked](CDialog& dlg) {
+        for (int g = 0; g < 16; ++g)
+            ticked.push_back(dlg.IsDlgButtonChecked(CSenseResult::kGaugeIds[g]));
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(ID_DETECT));
+    EXPECT_EQ(ticked, (std::vector<int>{1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    const auto adjust = [&](const char* reseat) {
+        ui.Box(IDYES); // 确定进入调表状态?
+        ui.Box(IDOK);  // 已进入调表状态 ...
+        ASSERT_TRUE(Command(ID_ADJUST));
+        ASSERT_EQ(doc->m_bAdjusting, 1) << ui.Texts().join(" | ").toStdString();
+        EXPECT_EQ(MenuText(ID_ADJUST), QStringLiteral("调表结束"));
+        for (unsigned id : {ID_START_TEST, ID_PAUSE_TEST, ID_NEXT_LEVEL, ID_STOP_TEST})
+            EXPECT_FALSE(IsEnabled(id)) << id << " while adjusting";
+        m_box.Write(reseat);
+        ASSERT_TRUE(RunUntil([&] { return m_box.TakeLines().contains("OK"); }, 5000));
+        Pump(300);
+        ui.Box(IDOK); // 调表成功,请继续实验!
+        ASSERT_TRUE(Command(ID_ADJUST));
+        ASSERT_EQ(doc->m_bAdjusting, 0) << ui.Texts().join(" | ").toStdString();
+        EXPECT_EQ(ui.Texts().last(), QStringLiteral("调表成功,请继续实验!"));
+        EXPECT_EQ(MenuText(ID_ADJUST), QStringLiteral("调表"));
+    };
+    // Before the start: gauge 1 set again 5 mm further out.
+    const float zeroApart = doc->m_fGaugeZero[0] - doc->m_fGaugeZero[1];
+    ASSERT_NO_FATAL_FAILURE(adjust("reseat 1 5\n"));
+    EXPECT_TRUE(IsEnabled(ID_START_TEST));
+    EXPECT_EQ(MenuText(ID_START_TEST), QStringLiteral("开始实验"));
+
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 3; }, 30000));
+    // In the middle of the first level: gauge 1 set again 3 mm further in; the test pauses.
+    ASSERT_NO_FATAL_FAILURE(adjust("reseat 1 -3\n"));
+    const size_t adjustedAt = [&] {
+        auto lock = doc->m_TestData.Lock();
+        return doc->m_TestData.m_vData.size();
+    }();
+    EXPECT_TRUE(RunUntil([&] { return doc->m_bRunning == 1; }, 5000)) << "the test goes on";
+    EXPECT_NEAR(doc->m_fGaugeZero[0] - doc->m_fGaugeZero[1], zeroApart + 2.0f, 0.01f) << "gauge 1's zero moved with it";
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 2; }, 30000));
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_STOP_TEST));
+    ASSERT_TRUE(RunUntil([&] { return doc->m_bTestEnded == 1; }, 10000));
+    Pump(600);
+
+    RowVector rows;
+    {
+        auto lock = doc->m_TestData.Lock();
+        rows = doc->m_TestData.m_vData;
+    }
+    ASSERT_GT(rows.size(), adjustedAt + 2);
+    // Gauges 1 and 2 watch the same pile: every reading of gauge 1 is that of gauge 2, before
+    // and after both adjustments; a reading is at most a little more than the one before.
+    for (size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_NEAR(rows[i].m_fDisp[0], rows[i].m_fDisp[1], 0.05) << "row " << i << " of " << rows.size();
+        EXPECT_NEAR(rows[i].m_fDisp[0], rows[i - 1].m_fDisp[0], 1.5) << "row " << i << " of " << rows.size();
+    }
+    EXPECT_GT(rows.back().m_fDisp[0], 0.1f) << "the pile settled";
+
+    ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(QDir(Home()).filePath("adjusted.QEL")));
+    CQEL_VZIVDoc* back = ActiveDoc();
+    ASSERT_EQ(back->m_TestData.m_vData.size(), rows.size());
+    CGridCtrl* detail = DetailGrid();
+    ASSERT_NE(detail, nullptr);
+    const int gauge1 = ColumnOf(detail, QStringLiteral("表1"), 1);
+    ASSERT_GE(gauge1, 0);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(back->m_TestData.m_vData[i].m_fDisp[0], rows[i].m_fDisp[0]) << "row " << i;
+        EXPECT_EQ(Text(detail, 2 + int(i), gauge1), QString::asprintf("%.2f", double(rows[i].m_fDisp[0]) + 0.000052))
+            << "row " << i;
+    }
+}
+
+
+// A box that stops answering: 侦测 names the node whose connection failed, and 调表 says that it
+// cannot begin and leaves the running test paused, not adjusting. The operator continues the test
+// himself once the box answers again; a later adjustment of a test he paused then leaves it
+// paused when it ends, as any adjustment of a paused test does.
+TEST_F(FieldTestJourney, AnAdjustmentThatCouldNotBeginContinuesNoLaterTestTheOperatorPaused) {
+    constexpr unsigned ID_PAUSE_TEST = 32851, ID_ADJUST = 32855, ID_DETECT = 32856;
+    ASSERT_NO_FATAL_FAILURE(StartBox({}));
+    ASSERT_TRUE(StartNetworked());
+    ui.Box(IDYES);
+    ui.Dialog([](CDialog& dlg) {
+        auto& wizard = static_cast<CWizard&>(dlg);
+        CustomSchemeEveryMinute(wizard, "300", "100", "100");
+        wizard.GetDlgItem(1004)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+    CQEL_VZIVDoc* const doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 2; }, 30000));
+    const auto boxSays = [&](const QByteArray& line) {
+        m_box.Write(line);
+        ASSERT_TRUE(RunUntil([&] { return m_box.TakeLines().contains("OK"); }, 5000));
+    };
+
+    ASSERT_NO_FATAL_FAILURE(boxSays("fault silence on\n"));
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_DETECT));
+    EXPECT_EQ(ui.Texts().last(), QStringLiteral("IP为:05的节点连接异常"));
+    ui.Box(IDYES); // 确定进入调表状态?
+    ui.Box(IDOK);  // 连接中断,无法进入调表状态
+    ASSERT_TRUE(Command(ID_ADJUST));
+    EXPECT_EQ(ui.Texts().last(), QStringLiteral("连接中断,无法进入调表状态"));
+    EXPECT_EQ(doc->m_bAdjusting, 0);
+    EXPECT_EQ(MenuText(ID_ADJUST), QStringLiteral("调表"));
+    ASSERT_TRUE(RunUntil([&] { return doc->m_bRunning == 0 && doc->m_nPauseBusy == 0; }, 20000));
+    EXPECT_FALSE(IsEnabled(ID_PAUSE_TEST));
+
+    // The box answers again: the operator continues, and later pauses the test himself.
+    ASSERT_NO_FATAL_FAILURE(boxSays("fault silence off\n"));
+    ASSERT_TRUE(Command(ID_START_TEST)); // 继续实验
+    ASSERT_EQ(doc->m_bRunning, 1);
+    const int before = ScheduledReadingsAt(doc, 100) + ScheduledReadingsAt(doc, 200);
+    ASSERT_TRUE(RunUntil(
+        [&] { return ScheduledReadingsAt(doc, 100) + ScheduledReadingsAt(doc, 200) > before; }, 30000));
+    ASSERT_TRUE(Command(ID_PAUSE_TEST));
+    ASSERT_TRUE(RunUntil([&] { return doc->m_bRunning == 0 && doc->m_nPauseBusy == 0; }, 20000));
+
+    // An adjustment of the paused test.
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_ADJUST));
+    ASSERT_EQ(doc->m_bAdjusting, 1) << ui.Texts().join(" | ").toStdString();
+    ui.Box(IDOK); // 调表成功,请继续实验!
+    ASSERT_TRUE(Command(ID_ADJUST));
+    EXPECT_EQ(doc->m_bAdjusting, 0);
+    Pump(500);
+    EXPECT_EQ(doc->m_bRunning, 0) << "the test the operator paused went on by itself";
+    EXPECT_TRUE(IsEnabled(ID_START_TEST));
+    EXPECT_EQ(MenuText(ID_START_TEST), QStringLiteral("继续实验"));
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_STOP_TEST));
 }

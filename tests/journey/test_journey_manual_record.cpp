@@ -17,6 +17,7 @@
 namespace {
 
 constexpr unsigned ID_START_GENERATE = 32977;
+constexpr unsigned ID_DETECT = 32856;
 
 class ManualRecordJourney : public Journey {
 protected:
@@ -59,6 +60,7 @@ TEST_F(ManualRecordJourney, RightClickMenuGeneratesTheSheet) {
     ASSERT_NO_FATAL_FAILURE(NewManualRecord("M1", [](CDialog&) {}));
     CQEL_VZIVDoc* doc = ActiveDoc();
     ASSERT_TRUE(IsEnabled(ID_START_GENERATE));
+    EXPECT_FALSE(IsEnabled(ID_DETECT)) << "侦测 of a record that no box is bound to";
     runctl::SetSheetSeed(7u);
 
     bool offered = false;

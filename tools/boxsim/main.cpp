@@ -14,6 +14,8 @@
 //                         pumprunsaway longframe
 //   reset AA              power-cycles box AA
 //   move AA BB            box AA answers at address BB from now on
+//   reseat G D            gauge G (1 to 16) of every box is set again D mm further out: its raw
+//                         reading jumps by D (a gauge re-seated by hand)
 //   quit
 #include "simbox.h"
 
@@ -159,6 +161,11 @@ int main(int argc, char** argv) {
             } else if (w[0] == "move" && w.size() == 3) {
                 if (SimBox* box = net.Find(uint8_t(w[1].toUInt(nullptr, 16))))
                     box->m_addr = uint8_t(w[2].toUInt(nullptr, 16));
+            } else if (w[0] == "reseat" && w.size() == 3) {
+                const int g = w[1].toInt();
+                if (g >= 1 && g <= 16)
+                    for (auto& box : net.m_boxes)
+                        box->m_gauges[size_t(g - 1)].baseMm += w[2].toDouble();
             }
             std::printf("OK\n");
             std::fflush(stdout);
