@@ -137,7 +137,11 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
     // write of the test: an opened file's lines may still hold what its reader left there.
     doc.FillTestInfo();
     // What the writers read: the working record and the saved raw rows as they are now.
-    const CTestData snap = doc.m_TestData.Snapshot();
+    CTestData snap = doc.m_TestData.Snapshot();
+    // A running test's averages and level summary follow its rows only at the window's next
+    // refresh: the copy derives its own, so that every row the report writes has them.
+    if (doc.m_bLiveTest && doc.m_bTestStarted && !doc.m_bTestEnded && !doc.m_bManualRecordDoc)
+        snap.RebuildTables();
     RowVector rawRows;
     {
         auto lock = doc.m_SavedData.Lock();

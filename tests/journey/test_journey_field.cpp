@@ -5,6 +5,7 @@
 #include "childprocess.h"
 #include "docxcheck.h"
 #include "journey.h"
+#include "reportlines.h"
 
 #include "document/fileorg.h"
 #include "document/qel_vzivdoc.h"
@@ -31,6 +32,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QDialog>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QTabBar>
 #include <QTime>
@@ -1900,4 +1903,114 @@ TEST_F(FieldTestJourney, AnAdjustmentThatCouldNotBeginContinuesNoLaterTestTheOpe
     ui.Box(IDYES);
     ui.Box(IDOK);
     ASSERT_TRUE(Command(ID_STOP_TEST));
+}
+
+// A field engineer makes the word-processor report, the spreadsheet report and a print preview of
+// a test while it runs, in the middle of its second level, then lets it run on to its end: the
+// report commands are enabled while it runs; each report holds the reading lines and the finished
+// levels the window showed at that moment; the test goes on and its saved file begins with those
+// same readings, none lost or doubled; no picture folder is left behind.
+TEST_F(FieldTestJourney, ReportsAndPreviewMadeWhileATestRunsShowWhatTheViewShowsAndTheRunGoesOn) {
+    CQEL_VZIVDoc* doc = StartRunInLevelsOf100("300");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(RunUntil([doc] { return ScheduledReadingsAt(doc, 200) >= 2; }, 30000));
+    EXPECT_TRUE(IsEnabled(cmd::ID_EXPORT_WORD));
+    EXPECT_TRUE(IsEnabled(cmd::ID_EXPORT_EXCEL));
+    EXPECT_TRUE(IsEnabled(cmd::ID_FILE_PRINT_PREVIEW));
+
+    const QStringList picsBefore = QDir(QDir::tempPath()).entryList({"pic-*"}, QDir::Dirs);
+    // The view as refreshed, then the reports at once (the window is not refreshed in between).
+    Pump(1200);
+    std::vector<Line> view, viewSummary;
+    {
+        CGridCtrl* grid = DetailGrid();
+        for (int r = 2; r < grid->GetRowCount(); ++r)
+            if (IsTime(Text(grid, r, 1)))
+                view.push_back(Row(grid, r));
+        CGridCtrl* g = SummaryGrid();
+        for (int r = 2; r < g->GetRowCount(); ++r)
+            if (!Text(g, r, 1).isEmpty() && Text(g, r, 0).toInt() > 0)
+                viewSummary.push_back(Row(g, r));
+    }
+    RowVector atReport;
+    {
+        auto lock = doc->m_TestData.Lock();
+        atReport = doc->m_TestData.m_vData;
+    }
+    DesktopOpener desktop;
+    QDesktopServices::setUrlHandler("file", &desktop, "open");
+    const bool word = Command(cmd::ID_EXPORT_WORD);
+    const bool excel = Command(cmd::ID_EXPORT_EXCEL);
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_TRUE(word && excel);
+    ASSERT_EQ(desktop.opened.size(), 2);
+
+    int previewPages = 0;
+    view::GetPrintRunners().showPreview = [&](QDialog& window) {
+        auto* preview = window.findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(preview, nullptr);
+        preview->updatePreview();
+        Pump();
+        previewPages = preview->pageCount();
+    };
+    ASSERT_TRUE(Command(cmd::ID_FILE_PRINT_PREVIEW));
+    view::GetPrintRunners().showPreview = nullptr;
+    EXPECT_GT(previewPages, 0);
+
+    // The view's lines but its newest (a live line that the next cycle takes again) are readings
+    // the reports hold at the same places; every reading line of a report has its averages, its
+    // average that of four gauges reading alike; the finished levels are those of the view.
+    ASSERT_GE(view.size(), 10u);
+    std::vector<Line> reported;
+    for (int k = 0; k < 2; ++k) {
+        const QString path = desktop.opened[k];
+        SCOPED_TRACE(path.toStdString());
+        std::vector<Line> detail, summary;
+        QStringList all;
+        if (path.endsWith(".docx"))
+            ReadWord(path, detail, summary, all);
+        else
+            ReadSheet(path, detail, summary, all);
+        ASSERT_GE(detail.size() + 1, view.size());
+        for (size_t i = 0; i + 1 < view.size(); ++i)
+            EXPECT_EQ(detail[i].mid(3).join('|').toStdString(), view[i].mid(3).join('|').toStdString())
+                << "line " << i << " at " << view[i][1].toStdString();
+        for (size_t i = 0; i < detail.size(); ++i) {
+            const Line& d = detail[i];
+            ASSERT_EQ(d.size(), view[0].size()) << d.join('|').toStdString();
+            for (int c = 3; c < d.size(); ++c)
+                EXPECT_FALSE(d[c].isEmpty()) << "line " << i << " column " << c << ": " << d.join('|').toStdString();
+            EXPECT_NEAR(d[d.size() - 2].toDouble(), d[5].toDouble(), 0.0101)
+                << "line " << i << " average against its gauges: " << d.join('|').toStdString();
+        }
+        ASSERT_GE(summary.size(), 2u);
+        ASSERT_GE(viewSummary.size(), 2u);
+        for (int c : {1, 4, 5})
+            EXPECT_EQ(summary[0][c].toStdString(), viewSummary[0][c].toStdString()) << "the finished level, column " << c;
+        if (k == 0)
+            reported = detail;
+    }
+
+    // The test runs on to its end (the unloading confirmation declined); its saved file holds the
+    // readings the reports hold, once each.
+    ui.Dialog(IDCANCEL);
+    ui.Box(IDOK);
+    ASSERT_TRUE(RunUntil([doc] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 60000));
+    Pump(1200);
+    ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(QDir(Home()).filePath("live.QEL")));
+    std::map<QString, Line> reopened;
+    {
+        CGridCtrl* grid = DetailGrid();
+        for (int r = 2; r < grid->GetRowCount(); ++r)
+            if (IsTime(Text(grid, r, 1))) {
+                EXPECT_EQ(reopened.count(Text(grid, r, 1)), 0u) << "a reading twice at " << Text(grid, r, 1).toStdString();
+                reopened[Text(grid, r, 1)] = Row(grid, r);
+            }
+    }
+    EXPECT_GT(reopened.size(), reported.size());
+    for (size_t i = 0; i + 1 < reported.size(); ++i) {
+        ASSERT_EQ(reopened.count(reported[i][1]), 1u) << "the reported reading at " << reported[i][1].toStdString();
+        EXPECT_EQ(reopened[reported[i][1]].mid(5, 4), reported[i].mid(5, 4)) << reported[i][1].toStdString();
+    }
+    EXPECT_EQ(QDir(QDir::tempPath()).entryList({"pic-*"}, QDir::Dirs), picsBefore) << "picture folders left";
 }
