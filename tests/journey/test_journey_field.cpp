@@ -1987,6 +1987,11 @@ TEST_F(FieldTestJourney, ReportsAndPreviewMadeWhileATestRunsShowWhatTheViewShows
         ASSERT_GE(viewSummary.size(), 2u);
         for (int c : {1, 4, 5})
             EXPECT_EQ(summary[0][c].toStdString(), viewSummary[0][c].toStdString()) << "the finished level, column " << c;
+        // The running level reads as the report's newest line: this level's and the cumulative
+        // settlement.
+        const Line& newest = detail.back();
+        EXPECT_EQ(summary.back()[4].toStdString(), newest[newest.size() - 1].toStdString());
+        EXPECT_EQ(summary.back()[5].toStdString(), newest[newest.size() - 2].toStdString());
         if (k == 0)
             reported = detail;
     }
