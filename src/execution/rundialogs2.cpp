@@ -19,6 +19,7 @@
 #include "shell/qel_vzivapp.h"
 #include "shell/touchinput.h"
 
+#include <charconv>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -202,10 +203,25 @@ bool CDlgGpsInfo::OnInitDialog() {
     return true;
 }
 
+namespace {
+// A coordinate in degrees: shown with as many digits as the float needs to read back unchanged
+// (six significant digits would move a position by up to some 50 m), read as any number.
+void DDX_Degrees(CDataExchange* pDX, int id, float& value) {
+    if (pDX->m_bSaveAndValidate) {
+        DDX_Text(pDX, id, value);
+        return;
+    }
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    if (ec == std::errc())
+        pDX->m_pDlgWnd->SetDlgItemText(id, QString::fromLatin1(buf, end - buf));
+}
+} // namespace
+
 void CDlgGpsInfo::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, 1003, m_fLongitude);
-    DDX_Text(pDX, 1004, m_fLatitude);
+    DDX_Degrees(pDX, 1003, m_fLongitude);
+    DDX_Degrees(pDX, 1004, m_fLatitude);
 }
 
 namespace runctl {

@@ -275,6 +275,34 @@ TEST_F(SettingsTest, PositionFromTheBoxIsShownAndStoredAndRefusedWhileAnyTestRun
     EXPECT_EQ(doc.m_dLongitude, lon);
 }
 
+// The position dialog confirmed without an edit keeps the position it shows: the box gives
+// single-precision degrees, and they travel to the server and into the reports with six
+// decimals, so the dialog must not round them to fewer digits.
+TEST_F(SettingsTest, PositionConfirmedUnchangedKeepsEveryDigit) {
+    const struct {
+        float longitude, latitude;
+    } cases[] = {
+        {114.591553f, 28.6478901f}, // 2 and 0.5 radians, as the box reports them
+        {113.265434f, 23.1291637f},
+        {-73.9854279f, -0.000123456f},
+        {0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        doc.m_dLongitude = c.longitude;
+        doc.m_dLatitude = c.latitude;
+        QString shownLongitude, shownLatitude;
+        ScriptedUi ui;
+        ui.Dialog([&](CDialog& d) {
+            shownLongitude = d.GetDlgItemText(1003);
+            shownLatitude = d.GetDlgItemText(1004);
+            d.GetDlgItem(IDOK)->Click();
+        });
+        runctl::OnGpsInfo(doc);
+        EXPECT_EQ(doc.m_dLongitude, double(c.longitude)) << "shown " << shownLongitude.toStdString();
+        EXPECT_EQ(doc.m_dLatitude, double(c.latitude)) << "shown " << shownLatitude.toStdString();
+    }
+}
+
 TEST(RunToolBar, ButtonsFollowTheirFramesDocumentAndRunItsCommands) {
     runctl::InstallIntoProgram();
     Documents docs;
