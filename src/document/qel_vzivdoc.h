@@ -386,6 +386,10 @@ public:
     // The close step: false keeps the window (a running test kept, a save refused or failed).
     bool OnCloseDocument();
     void FillTestInfo();
+    // The working record as a report writes it: one consistent copy, whose averages and level
+    // summary a running test derives from the copy's own rows (the window's follow only at its
+    // next refresh).
+    CTestData ReportRecord() const;
     void LoadSetupFromData();
     // A test date "YYYY-MM-DD" or "YYYY/MM/DD", optionally with a time; -1 when it is none.
     static double ParseTestDate(const std::string& text);

@@ -429,6 +429,13 @@ void CQEL_VZIVDoc::UpdateSavedRows() {
 // ---------------------------------------------------------------------------------------------
 // Information strings
 
+CTestData CQEL_VZIVDoc::ReportRecord() const {
+    CTestData record = m_TestData.Snapshot();
+    if (m_bLiveTest && m_bTestStarted && !m_bTestEnded && !m_bManualRecordDoc)
+        record.RebuildTables();
+    return record;
+}
+
 void CQEL_VZIVDoc::FillTestInfo() {
     const bool english = English();
     auto fmt = [](const char* f, double v) {

@@ -159,11 +159,7 @@ bool CQEL_VZIVDoc::OutputToExcel() {
 
     BusyScope busy;
     // The tables are written from one consistent copy of the records.
-    CTestData record = m_TestData.Snapshot();
-    // A running test's averages and level summary follow its rows only at the window's next
-    // refresh: the copy derives its own, so that every row the report writes has them.
-    if (m_bLiveTest && m_bTestStarted && !m_bTestEnded && !m_bManualRecordDoc)
-        record.RebuildTables();
+    const CTestData record = ReportRecord();
     CTestData saved;
     {
         auto lock = m_SavedData.Lock();

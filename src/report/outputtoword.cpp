@@ -137,11 +137,7 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
     // write of the test: an opened file's lines may still hold what its reader left there.
     doc.FillTestInfo();
     // What the writers read: the working record and the saved raw rows as they are now.
-    CTestData snap = doc.m_TestData.Snapshot();
-    // A running test's averages and level summary follow its rows only at the window's next
-    // refresh: the copy derives its own, so that every row the report writes has them.
-    if (doc.m_bLiveTest && doc.m_bTestStarted && !doc.m_bTestEnded && !doc.m_bManualRecordDoc)
-        snap.RebuildTables();
+    const CTestData snap = doc.ReportRecord();
     RowVector rawRows;
     {
         auto lock = doc.m_SavedData.Lock();
