@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class FileOrgTest : public testing::Test {
@@ -60,6 +62,39 @@ protected:
         doc = std::make_unique<CQEL_VZIVDoc>();
         m_file.SetTestData(&doc->m_SavedData);
         return m_file.ParseORG(path, doc.get(), bSave);
+    }
+
+    // Readings of a small test on 2024-01-01, as (control load, time of day), each on gauges 1
+    // and 2 reading the load / 100.
+    using Readings = std::vector<std::pair<float, const char*>>;
+    static Data_Struct Reading(float load, const char* time) {
+        Data_Struct row;
+        row.m_fControlLoad = load;
+        row.m_fLoad = load;
+        row.m_strTime = std::string("2024-01-01 ") + time;
+        row.m_fDisp[0] = row.m_fDisp[1] = load / 100.0f;
+        return row;
+    }
+    // Adds the readings to a record as a running test takes them.
+    static void AddReadings(CTestData& rec, const Readings& readings) {
+        const bool channels[16] = {true, true};
+        for (const auto& [load, time] : readings)
+            rec.AddReading(channels, Reading(load, time), true);
+    }
+    // The times of day of rows, in order.
+    template <class Rows> static std::vector<std::string> TimesOfDay(const Rows& rows) {
+        std::vector<std::string> times;
+        for (const Data_Struct& row : rows)
+            times.push_back(row.m_strTime.substr(row.m_strTime.size() - 8));
+        return times;
+    }
+    // The times of day of readings, in order.
+    static std::vector<std::string> TimesOfDay(std::initializer_list<const Readings*> lists) {
+        std::vector<std::string> times;
+        for (const Readings* list : lists)
+            for (const auto& reading : *list)
+                times.push_back(reading.second);
+        return times;
     }
 
     static float F32At(const std::string& b, std::size_t at) {

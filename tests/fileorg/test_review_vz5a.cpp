@@ -89,7 +89,7 @@ TEST_F(FileOrgTest, EveryStandardSurvivesSaving) {
 // every reading once, in order, the minute-0 reading of each level included.
 TEST_F(FileOrgTest, DbjTestWrittenRunningOrEndedHoldsEachReadingOnce) {
     // The initial row, two readings at 100 kN (minute 0 and 5), two at 200 kN.
-    const std::vector<std::pair<float, const char*>> readings = {
+    const Readings readings = {
         {100, "08:00:00"}, {100, "08:00:30"}, {100, "08:05:30"}, {200, "08:06:00"}, {200, "08:11:00"}};
     for (const bool ended : {false, true}) {
         SCOPED_TRACE(ended ? "ended" : "running");
@@ -98,15 +98,7 @@ TEST_F(FileOrgTest, DbjTestWrittenRunningOrEndedHoldsEachReadingOnce) {
         doc.BuildStandardCatalogue();
         doc.m_DataSetDlg.m_nStandard = 2;
         ASSERT_TRUE(doc.IsDBJ1560Standard());
-        const bool channels[16] = {true, true};
-        for (const auto& [load, time] : readings) {
-            Data_Struct row;
-            row.m_fControlLoad = load;
-            row.m_fLoad = load;
-            row.m_strTime = std::string("2024-01-01 ") + time;
-            row.m_fDisp[0] = row.m_fDisp[1] = load / 100.0f;
-            doc.m_TestData.AddReading(channels, row, true);
-        }
+        AddReadings(doc.m_TestData, readings);
         if (ended)
             doc.m_TestData.RebuildTables();
         ASSERT_EQ(doc.m_TestData.m_bDBJFiltered, ended);
@@ -118,13 +110,7 @@ TEST_F(FileOrgTest, DbjTestWrittenRunningOrEndedHoldsEachReadingOnce) {
         CTestData& rec = back->m_SavedData;
         rec.RebuildTables();
         ASSERT_TRUE(rec.m_bDBJFiltered);
-        std::vector<std::string> times;
-        for (const Data_Struct& row : rec.m_vAllData)
-            times.push_back(row.m_strTime.substr(row.m_strTime.size() - 8));
-        std::vector<std::string> expected;
-        for (const auto& reading : readings)
-            expected.push_back(reading.second);
-        EXPECT_EQ(times, expected);
+        EXPECT_EQ(TimesOfDay(rec.m_vAllData), TimesOfDay({&readings}));
     }
 }
 
@@ -133,19 +119,10 @@ TEST_F(FileOrgTest, DbjTestWrittenRunningOrEndedHoldsEachReadingOnce) {
 // the filter at its end leave each minute-0 reading out of the shown rows once; its save holds
 // every reading once, in order.
 TEST_F(FileOrgTest, DbjTestContinuedFromItsAutosaveIsWrittenWithEachReadingOnce) {
-    const bool channels[16] = {true, true};
-    auto reading = [](float load, const char* time) {
-        Data_Struct row;
-        row.m_fControlLoad = load;
-        row.m_fLoad = load;
-        row.m_strTime = std::string("2024-01-01 ") + time;
-        row.m_fDisp[0] = row.m_fDisp[1] = load / 100.0f;
-        return row;
-    };
     // Lost at 200 kN after its minute-0 and minute-5 readings.
-    const std::vector<std::pair<float, const char*>> before = {
+    const Readings before = {
         {100, "08:00:00"}, {100, "08:05:00"}, {100, "08:15:00"}, {200, "08:16:00"}, {200, "08:21:00"}};
-    const std::vector<std::pair<float, const char*>> after = {
+    const Readings after = {
         {200, "08:31:00"}, {300, "08:32:00"}, {300, "08:37:00"}};
     CQEL_VZIVDoc lost;
     lost.m_InitSetDlg.m_nExpType = 0;
@@ -153,8 +130,7 @@ TEST_F(FileOrgTest, DbjTestContinuedFromItsAutosaveIsWrittenWithEachReadingOnce)
     lost.m_DataSetDlg.m_nStandard = 2;
     ASSERT_TRUE(lost.IsDBJ1560Standard());
     lost.m_bLiveTest = 1;
-    for (const auto& [load, time] : before)
-        lost.m_TestData.AddReading(channels, reading(load, time), true);
+    AddReadings(lost.m_TestData, before);
     m_file.SetTestData(&lost.m_SavedData);
     ASSERT_EQ(m_file.WriteVZ5AFile(Path("autosave.qel"), &lost, true), 0);
 
@@ -166,8 +142,7 @@ TEST_F(FileOrgTest, DbjTestContinuedFromItsAutosaveIsWrittenWithEachReadingOnce)
     CTestData& rec = doc->m_TestData;
     EXPECT_FALSE(rec.m_bDBJFiltered);
     EXPECT_EQ(rec.m_vData.size(), before.size()) << "the rows of the running test it was";
-    for (const auto& [load, time] : after)
-        rec.AddReading(channels, reading(load, time), true);
+    AddReadings(rec, after);
     doc->m_bTestEnded = 1;
     rec.RebuildTables();
     ASSERT_TRUE(rec.m_bDBJFiltered);
@@ -180,12 +155,5 @@ TEST_F(FileOrgTest, DbjTestContinuedFromItsAutosaveIsWrittenWithEachReadingOnce)
     ASSERT_EQ(m_file.WriteVZ5AFile(Path("ended.qel"), doc.get(), true), 0);
     std::unique_ptr<CQEL_VZIVDoc> back;
     ASSERT_EQ(Parse(Path("ended.qel"), true, back), 1);
-    std::vector<std::string> times;
-    for (const Data_Struct& row : back->m_SavedData.m_vData)
-        times.push_back(row.m_strTime.substr(row.m_strTime.size() - 8));
-    std::vector<std::string> expected;
-    for (const auto* list : {&before, &after})
-        for (const auto& r : *list)
-            expected.push_back(r.second);
-    EXPECT_EQ(times, expected) << "each reading once, in order";
+    EXPECT_EQ(TimesOfDay(back->m_SavedData.m_vData), TimesOfDay({&before, &after})) << "each reading once, in order";
 }

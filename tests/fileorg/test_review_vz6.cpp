@@ -53,11 +53,8 @@ TEST_F(FileOrgTest, Vz6ParameterLayoutOfTheFile) {
 // order, the minute-0 reading of each level included.
 TEST_F(FileOrgTest, Vz6DbjTestSavedAndReopenedKeepsEachLevelsMinuteZeroReading) {
     // The initial row, two readings at 100 kN (minute 0 and 5), two at 200 kN.
-    const std::vector<std::pair<float, const char*>> readings = {
+    const Readings readings = {
         {0, "07:59:00"}, {100, "08:00:30"}, {100, "08:05:30"}, {200, "08:06:00"}, {200, "08:11:00"}};
-    std::vector<std::string> expected;
-    for (const auto& reading : readings)
-        expected.push_back(reading.second);
     CQEL_VZIVDoc doc;
     doc.m_nVZ6Mode = 1;
     doc.m_InitSetDlg.m_nExpType = 0;
@@ -65,15 +62,7 @@ TEST_F(FileOrgTest, Vz6DbjTestSavedAndReopenedKeepsEachLevelsMinuteZeroReading) 
     for (int s = 0; s < static_cast<int>(doc.m_ExpList[0].m_GuiFanList.size()) && !doc.IsDBJ1560Standard(); ++s)
         doc.m_DataSetDlg.m_nStandard = s;
     ASSERT_TRUE(doc.IsDBJ1560Standard());
-    const bool channels[16] = {true, true};
-    for (const auto& [load, time] : readings) {
-        Data_Struct row;
-        row.m_fControlLoad = load;
-        row.m_fLoad = load;
-        row.m_strTime = std::string("2024-01-01 ") + time;
-        row.m_fDisp[0] = row.m_fDisp[1] = load / 100.0f;
-        doc.m_TestData.AddReading(channels, row, true);
-    }
+    AddReadings(doc.m_TestData, readings);
     doc.m_TestData.RebuildTables();
     ASSERT_TRUE(doc.m_TestData.m_bDBJFiltered);
     ASSERT_EQ(doc.m_TestData.m_vData.size(), 3u) << "100 and 200 kN without their minute-0 readings";
@@ -89,10 +78,7 @@ TEST_F(FileOrgTest, Vz6DbjTestSavedAndReopenedKeepsEachLevelsMinuteZeroReading) 
         CTestData& rec = read->m_SavedData;
         rec.RebuildTables();
         ASSERT_TRUE(rec.m_bDBJFiltered);
-        std::vector<std::string> times;
-        for (const Data_Struct& row : rec.m_vAllData)
-            times.push_back(row.m_strTime.substr(row.m_strTime.size() - 8));
-        EXPECT_EQ(times, expected);
+        EXPECT_EQ(TimesOfDay(rec.m_vAllData), TimesOfDay({&readings}));
         EXPECT_EQ(rec.m_vData.size(), 3u);
         read->m_TestData = rec;
         back = std::move(read);
