@@ -1,0 +1,110 @@
+// Output settings as a user sets them in the dialog: what each choice does to the printed job and
+// to the view, and that it is kept for the next time the test is opened.
+#include "journey.h"
+
+#include "grid/gridctrl.h"
+#include "print/printsetdlg.h"
+#include "print/printsetpages.h"
+#include "shell/mainframe.h"
+#include "view/qel_vzivview.h"
+
+#include <QDir>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace {
+
+QString Poppler(const QStringList& args) {
+    QProcess p;
+    p.start(args.first(), args.mid(1));
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int PdfPages(const QString& pdf) {
+    const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(Poppler({"pdfinfo", pdf}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QString PdfPageText(const QString& pdf, int page) {
+    return Poppler({"pdftotext", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+}
+
+class PrintSettingsJourney : public Journey {
+protected:
+    void TearDown() override {
+        view::GetPrintRunners() = {};
+        Journey::TearDown();
+    }
+    // File > Print, its dialog answered with a PDF printer writing `name` in the program folder.
+    QString PrintToPdf(const QString& name) {
+        const QString pdf = QDir(Home()).filePath(name);
+        view::GetPrintRunners().printDialog = [pdf](QPrinter& printer, int) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        EXPECT_TRUE(Command(cmd::ID_FILE_PRINT));
+        return pdf;
+    }
+    static bool HavePoppler() {
+        return !QStandardPaths::findExecutable("pdftotext").isEmpty() &&
+               !QStandardPaths::findExecutable("pdfinfo").isEmpty();
+    }
+};
+
+} // namespace
+
+// Output settings > 页码: style "第1页 共1页" from page 3, the tables and the curves each curve on
+// a page of its own (表格部分, 曲线部分), confirmed with 确定. Every page of the printed job, table
+// page or curve page, counts to the same total, the number its last page carries; and so it is
+// again when the test is opened anew, as after a restart.
+TEST_F(PrintSettingsJourney, EveryPageOfAJobCountsToTheSameTotal) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const QString path = Copy("vz6/vz6_501_12_levels.qel");
+    ASSERT_TRUE(Start({path}));
+    ui.Dialog([](CDialog& d) {
+        auto& dlg = static_cast<CPrintSetDlg&>(d);
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("页码")));
+        CPrintSetPage* page = dlg.CurrentPage();
+        ASSERT_NE(page, nullptr);
+        page->GetDlgItem(1124)->SetCurSel(4); // 第1页 共1页
+        page->SetDlgItemText(1247, QStringLiteral("3"));
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("曲线部分")));
+        page = dlg.CurrentPage();
+        page->GetDlgItem(1240)->Click(); // each curve on a page of its own
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("表格部分")));
+        page = dlg.CurrentPage();
+        for (int table : {1101, 1100}) // detail and summary table
+            page->CheckDlgButton(table, BST_CHECKED);
+        d.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_OUTPUT_SETTINGS));
+    ASSERT_EQ(Frame()->m_PrintSetDlg.m_PrintInfo.m_PagenumType, 4);
+
+    for (const char* run : {"job.pdf", "again.pdf"}) {
+        SCOPED_TRACE(run);
+        const QString pdf = PrintToPdf(run);
+        const int pages = PdfPages(pdf);
+        ASSERT_GE(pages, 5) << "table pages and three curve pages";
+        const QString total = QStringLiteral("共%1页").arg(pages + 2);
+        int curvePages = 0;
+        for (int page = 1; page <= pages; ++page) {
+            SCOPED_TRACE(page);
+            const QString text = PdfPageText(pdf, page);
+            curvePages += text.contains(QStringLiteral("曲线")) ? 1 : 0;
+            EXPECT_TRUE(text.contains(QStringLiteral("第%1页 ").arg(page + 2) + total)) << text.toStdString();
+        }
+        EXPECT_GE(curvePages, 3);
+        // Closed and opened again: the settings come back from the settings file.
+        ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+        Frame()->m_PrintSetDlg.m_PrintInfo.SetChineseDefaults(0);
+        ui.Path(path);
+        ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+        ASSERT_TRUE(ActiveView());
+        ASSERT_EQ(Frame()->m_PrintSetDlg.m_PrintInfo.m_PagenumBegin, 3);
+    }
+}
