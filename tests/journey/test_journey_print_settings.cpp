@@ -108,3 +108,39 @@ TEST_F(PrintSettingsJourney, EveryPageOfAJobCountsToTheSameTotal) {
         ASSERT_EQ(Frame()->m_PrintSetDlg.m_PrintInfo.m_PagenumBegin, 3);
     }
 }
+
+// Output settings > 表格部分: the detail table's oil-pressure column switched off (and on again),
+// confirmed with 确定. The view's detail table loses (regains) the column and shows every other
+// cell as the test opened anew with that choice shows it: the first block's rows keep their
+// jack-load cells empty, no text of a neighbouring column moves into them.
+TEST_F(PrintSettingsJourney, DetailColumnsSwitchedInTheSettingsLeaveNoCellOfAnotherColumnBehind) {
+    const QString path = Copy("vz6/vz6_501_12_levels.qel");
+    ASSERT_TRUE(Start({path}));
+    const auto table = [this] {
+        QStringList rows;
+        for (int r = 0; r < DetailGrid()->GetRowCount(); ++r)
+            rows << Row(DetailGrid(), r).join('|');
+        return rows;
+    };
+    for (int shown : {BST_UNCHECKED, BST_CHECKED}) {
+        SCOPED_TRACE(shown == BST_CHECKED ? "oil pressure on again" : "oil pressure off");
+        ui.Dialog([shown](CDialog& d) {
+            auto& dlg = static_cast<CPrintSetDlg&>(d);
+            ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("表格部分")));
+            dlg.CurrentPage()->CheckDlgButton(1323, shown); // 油压
+            d.GetDlgItem(IDOK)->Click();
+        });
+        ASSERT_TRUE(Command(cmd::ID_OUTPUT_SETTINGS));
+        Pump(50);
+        EXPECT_EQ(ColumnOf(DetailGrid(), QStringLiteral("油压\r\n(MPa)")) >= 0, shown == BST_CHECKED);
+        const QStringList changed = table();
+        ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+        ui.Path(path);
+        ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+        ASSERT_TRUE(ActiveView());
+        const QStringList opened = table();
+        ASSERT_EQ(changed.size(), opened.size());
+        for (int r = 0; r < opened.size(); ++r)
+            EXPECT_EQ(changed[r].toStdString(), opened[r].toStdString()) << "row " << r;
+    }
+}
