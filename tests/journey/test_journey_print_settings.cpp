@@ -2,6 +2,7 @@
 // to the view, and that it is kept for the next time the test is opened.
 #include "journey.h"
 
+#include "graph/graph.h"
 #include "grid/gridctrl.h"
 #include "print/printsetdlg.h"
 #include "print/printsetpages.h"
@@ -143,4 +144,33 @@ TEST_F(PrintSettingsJourney, DetailColumnsSwitchedInTheSettingsLeaveNoCellOfAnot
         for (int r = 0; r < opened.size(); ++r)
             EXPECT_EQ(changed[r].toStdString(), opened[r].toStdString()) << "row " << r;
     }
+}
+
+// Output settings > 标题和坐标: grid lines switched on and 预览 pressed: the open test's curve
+// shows them at once, with the dialog still open; 取消 then takes them away again.
+TEST_F(PrintSettingsJourney, PreviewShowsACurveStyleInTheViewAndCancelTakesItBack) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel")}));
+    ASSERT_NE(ShownCurve(), nullptr);
+    Pump(50);
+    const int plain = InkPixels(ShownCurve());
+    ASSERT_GT(plain, 0);
+    ASSERT_EQ(ShownCurve()->m_Style.m_GridView, 0);
+    int previewed = 0, gridShown = 0;
+    ui.Dialog([&](CDialog& d) {
+        auto& dlg = static_cast<CPrintSetDlg&>(d);
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("标题和坐标")));
+        dlg.CurrentPage()->CheckDlgButton(1297, BST_CHECKED); // 显示网格线
+        ASSERT_TRUE(d.GetDlgItem(1284)->IsWindowEnabled());
+        d.GetDlgItem(1284)->Click(); // 预览
+        Pump(50);
+        gridShown = ShownCurve()->m_Style.m_GridView;
+        previewed = InkPixels(ShownCurve());
+        d.GetDlgItem(IDCANCEL)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_OUTPUT_SETTINGS));
+    Pump(50);
+    EXPECT_EQ(gridShown, 1);
+    EXPECT_GT(previewed, plain + 200) << "the grid lines are not drawn";
+    EXPECT_EQ(ShownCurve()->m_Style.m_GridView, 0);
+    EXPECT_EQ(InkPixels(ShownCurve()), plain);
 }
