@@ -110,10 +110,11 @@ TEST_F(PrintSettingsJourney, EveryPageOfAJobCountsToTheSameTotal) {
     }
 }
 
-// Output settings > 表格部分: the detail table's oil-pressure column switched off (and on again),
-// confirmed with 确定. The view's detail table loses (regains) the column and shows every other
-// cell as the test opened anew with that choice shows it: the first block's rows keep their
-// jack-load cells empty, no text of a neighbouring column moves into them.
+// Output settings > 表格部分: a detail column switched off (and on again) — the oil pressure, the
+// observation time, the load of jack 1 — confirmed with 确定. The view's detail table loses
+// (regains) the column and shows every other cell as the test opened anew with that choice shows
+// it (the jack columns are the test's own choice: the test is saved first): the first block's
+// rows keep their jack-load cells empty, no text of a neighbouring column moves into them.
 TEST_F(PrintSettingsJourney, DetailColumnsSwitchedInTheSettingsLeaveNoCellOfAnotherColumnBehind) {
     const QString path = Copy("vz6/vz6_501_12_levels.qel");
     ASSERT_TRUE(Start({path}));
@@ -123,27 +124,43 @@ TEST_F(PrintSettingsJourney, DetailColumnsSwitchedInTheSettingsLeaveNoCellOfAnot
             rows << Row(DetailGrid(), r).join('|');
         return rows;
     };
-    for (int shown : {BST_UNCHECKED, BST_CHECKED}) {
-        SCOPED_TRACE(shown == BST_CHECKED ? "oil pressure on again" : "oil pressure off");
-        ui.Dialog([shown](CDialog& d) {
-            auto& dlg = static_cast<CPrintSetDlg&>(d);
-            ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("表格部分")));
-            dlg.CurrentPage()->CheckDlgButton(1323, shown); // 油压
-            d.GetDlgItem(IDOK)->Click();
-        });
-        ASSERT_TRUE(Command(cmd::ID_OUTPUT_SETTINGS));
-        Pump(50);
-        EXPECT_EQ(ColumnOf(DetailGrid(), QStringLiteral("油压\r\n(MPa)")) >= 0, shown == BST_CHECKED);
-        const QStringList changed = table();
-        ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
-        ui.Path(path);
-        ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
-        ASSERT_TRUE(ActiveView());
-        const QStringList opened = table();
-        ASSERT_EQ(changed.size(), opened.size());
-        for (int r = 0; r < opened.size(); ++r)
-            EXPECT_EQ(changed[r].toStdString(), opened[r].toStdString()) << "row " << r;
-    }
+    const struct {
+        int box;
+        const char* head;
+        int headRow;
+        bool savedWithTheTest;
+    } columns[] = {
+        {1323, "油压\r\n(MPa)", 0, false},
+        {1322, "观测时间", 0, false},
+        {1035, "1#荷重", 1, true},
+    };
+    for (const auto& column : columns)
+        for (int shown : {BST_UNCHECKED, BST_CHECKED}) {
+            SCOPED_TRACE(std::string(column.head) + (shown == BST_CHECKED ? " on again" : " off"));
+            ui.Dialog([&column, shown](CDialog& d) {
+                auto& dlg = static_cast<CPrintSetDlg&>(d);
+                ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("表格部分")));
+                dlg.CurrentPage()->CheckDlgButton(column.box, shown);
+                d.GetDlgItem(IDOK)->Click();
+            });
+            ASSERT_TRUE(Command(cmd::ID_OUTPUT_SETTINGS));
+            Pump(50);
+            EXPECT_EQ(ColumnOf(DetailGrid(), QString::fromUtf8(column.head), column.headRow) >= 0,
+                      shown == BST_CHECKED);
+            const QStringList changed = table();
+            if (column.savedWithTheTest) {
+                ui.Box(IDYES); // 是否要覆盖文件
+                ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+            }
+            ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+            ui.Path(path);
+            ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+            ASSERT_TRUE(ActiveView());
+            const QStringList opened = table();
+            ASSERT_EQ(changed.size(), opened.size());
+            for (int r = 0; r < opened.size(); ++r)
+                EXPECT_EQ(changed[r].toStdString(), opened[r].toStdString()) << "row " << r;
+        }
 }
 
 // Output settings > 标题和坐标: grid lines switched on and 预览 pressed: the open test's curve
