@@ -191,6 +191,8 @@ std::string CGraph::GetPageNumberText(const CPrintInfo& info) const {
     // first curve page; none when only the table pages are numbered.
     const bool en = graphapp::IsEnglish();
     int B = 0;
+    // The count of the last page of the job, as this rule numbers it.
+    int last = info.GetMaxPage();
     const int cur = info.m_nCurPage;
     if (m_Style.m_PagenumPrint == 1) {
         B = cur;
@@ -198,6 +200,7 @@ std::string CGraph::GetPageNumberText(const CPrintInfo& info) const {
         const auto& h = graphapp::GetHooks();
         const int first = h.curveStartPage ? h.curveStartPage() : 1;
         B = cur - first + 1;
+        last = last - first + 1;
     }
     if (B <= 0)
         return {};
@@ -219,9 +222,13 @@ std::string CGraph::GetPageNumberText(const CPrintInfo& info) const {
     case 4: {
         const auto& h = graphapp::GetHooks();
         const std::string totalText = h.pageTotalText ? h.pageTotalText() : std::string();
-        int total = info.GetMaxPage();
-        if (!totalText.empty())
-            total = m_Style.m_PagenumBegin - 1 + std::atoi(totalText.c_str());
+        // A total given in the settings, else ("0" or nothing) the job's own count; either
+        // counts on from the first page number, as the table pages of the job do.
+        int pages = last;
+        if (!totalText.empty() && totalText != "0")
+            pages = static_cast<int>(std::clamp<long long>(
+                std::strtoll(totalText.substr(0, 19).c_str(), nullptr, 10), -1000000000LL, 1000000000LL));
+        const int total = m_Style.m_PagenumBegin - 1 + pages;
         std::snprintf(buf, sizeof buf, en ? "Page %d  a total of %d pages" : "第%d页 共%d页", N, total);
         break;
     }

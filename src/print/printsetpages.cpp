@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
+#include <climits>
 
 // Mouse button messages of the pages that keep the schematic preview: the controls are written
 // to the edited copy and the preview is redrawn.
@@ -147,6 +148,15 @@ void CPrintSetPage::WidthField(int editId, int spinId, float PrintInfo_Struct::*
         bound();
         UpdateData(false);
     };
+}
+
+void CPrintSetPage::FollowTypedInteger(int editId) {
+    On(editId, Notify::Changed, [this, editId] {
+        // A text that does not read yet (an emptied field, a lone sign) waits for the next key;
+        // the exchange on leaving the page reports it if it stays so.
+        if (m_bInited && platform::ddx::ParseInteger(GetDlgItemText(editId), INT_MIN, INT_MAX))
+            UpdateAndPreview(true);
+    });
 }
 
 void CPrintSetPage::FillFontCombo(int id, const std::string& face) {
@@ -400,7 +410,10 @@ void CPrintSetDlg5Paple::OnLandscape() {
 
 // ---- page 6 ----
 
-CPrintSetDlg6Margin::CPrintSetDlg6Margin(CPrintSetDlg* pDlg) : CPrintSetPage(251, pDlg) {}
+CPrintSetDlg6Margin::CPrintSetDlg6Margin(CPrintSetDlg* pDlg) : CPrintSetPage(251, pDlg) {
+    for (int id : {1115, 1116, 1118, 1120, 1122})
+        FollowTypedInteger(id);
+}
 
 void CPrintSetDlg6Margin::InitPage() {
     AttachSpin(1301, 1115, 8, 50, m_pInfo->m_nMarginTop);
@@ -425,6 +438,7 @@ CPrintSetDlg7Page::CPrintSetDlg7Page(CPrintSetDlg* pDlg) : CPrintSetPage(252, pD
     for (int id : {1306, 1008, 1240, 1172})
         On(id, Notify::Clicked, [this] { UpdateAndPreview(true); });
     On(1126, Notify::SelChange, [this] { UpdateAndPreview(true); });
+    FollowTypedInteger(1247);
 }
 
 void CPrintSetDlg7Page::InitPage() {

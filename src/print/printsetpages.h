@@ -39,6 +39,9 @@ protected:
     void AttachSpin(int spinId, int editId, int lo, int hi, int pos);
     // A width edit and its up-down of the curve pages: bounded by the record's width limits.
     void WidthField(int editId, int spinId, float PrintInfo_Struct::*field);
+    // An integer edit of the pages beside the schematic: what is typed reaches the edited copy
+    // and the schematic as soon as it reads as a whole number.
+    void FollowTypedInteger(int editId);
     // Colour buttons of the curve pages.
     void ColourButton(int id, unsigned int PrintInfo_Struct::*field);
     void FillFontCombo(int id, const std::string& face);

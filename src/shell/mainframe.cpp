@@ -415,6 +415,9 @@ void CMainFrame::RefreshGraphs() {
 int CMainFrame::OnPrintSetApply() {
     if (!theApp.m_pDocTemplate)
         return 0;
+    // The curves draw with their own copy of the style: they take the applied one first, so
+    // that a preview of the output settings (and its cancelling) shows in them too.
+    RefreshGraphs();
     const auto& rebuild = CMultiDocTemplate::GetHooks().rebuildDetailTable;
     for (CQEL_VZIVDoc* doc : theApp.m_pDocTemplate->GetDocuments()) {
         QWidget* view = theApp.m_pDocTemplate->GetView(doc);

@@ -732,6 +732,12 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
             PutF2(grid, item, r, c++, m_fRowPressure);
         }
         PutFloat(grid, item, r, c++, rec.m_vRawData[p].m_fLoad / A, Dd);
+        // The first block has no load-cell values: its cells are emptied, so that nothing of a
+        // column that stood there before the columns changed is left in them.
+        if (!doc->m_bNoExtraPressure)
+            for (int cell = 0; cell < 8; ++cell)
+                if (doc->m_bExtraPressureShown[cell])
+                    Put(grid, item, r, c++, QString());
         item.row = r;
         FillRawDetailAverages(grid, p, l.B + l.G, item);
     }

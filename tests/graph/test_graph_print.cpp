@@ -99,6 +99,40 @@ TEST(CurvePrint, PageNumbersByModeAndStyle) {
     EXPECT_EQ(AlignToDrawText(7), Qt::AlignLeft);
 }
 
+// The page-of-total style on the curve pages of a ten-page job whose curves start on page 7:
+// the settings' total text "0" (what the settings file holds unless a total was given) or
+// nothing means the job's own count, counted on from the first page number as the table pages
+// count it; a given total counts on likewise.
+TEST(CurvePrint, PageOfTotalCountsTheJobsOwnPagesUnlessATotalIsGiven) {
+    PrintRun r;
+    graphapp::GetHooks().english = [] { return false; };
+    graphapp::GetHooks().curveStartPage = [] { return 7; };
+    std::string totalText;
+    graphapp::GetHooks().pageTotalText = [&totalText] { return totalText; };
+    r.g->m_PrintSet.m_nPageNumberStyle = 4;
+    CPrintInfo info;
+    info.SetMaxPage(10);
+    info.m_nCurPage = 7;
+    const struct {
+        int numbered; // 1 every page, 3 the curve pages counted from the first curve page
+        int begin;
+        const char* total;
+        const char* printed;
+    } cases[] = {
+        {1, 1, "0", "第7页 共10页"},   {1, 3, "0", "第9页 共12页"}, {1, 3, "", "第9页 共12页"},
+        {1, 3, "12", "第9页 共14页"},  {1, 1, "12abc", "第7页 共12页"}, {3, 1, "0", "第1页 共4页"},
+        {3, 3, "0", "第3页 共6页"},    {3, 1, "5", "第1页 共5页"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.total) + " from " + std::to_string(c.begin));
+        r.g->m_Style.m_PagenumPrint = c.numbered;
+        r.g->m_Style.m_PagenumBegin = c.begin;
+        totalText = c.total;
+        EXPECT_EQ(r.g->GetPageNumberText(info), c.printed);
+    }
+    graphapp::GetHooks() = {};
+}
+
 TEST(CurvePrint, CurvePageCarriesTitleLevelTableAndFooter) {
     PrintRun r;
     QTemporaryDir dir;

@@ -10,9 +10,11 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
@@ -274,6 +276,51 @@ TEST_F(PrintSetDlgTest, ReportTitlesAddedBeforeTheCustomEntry) {
     dlg.DoModal();
     EXPECT_EQ(ui.Texts(), (QStringList{"Failed to add custom, which is already included in the list!",
                                        "This item is default, non-custom item, cannot delete!"}));
+}
+
+// Typing a margin, the table row height or the first page number: the schematic beside the page
+// follows each key, without waiting for a click; a field emptied on the way keeps the last whole
+// number and says nothing until the page is left.
+TEST_F(PrintSetDlgTest, SchematicFollowsTypedMarginsAndPageNumbers) {
+    ScriptedUi ui;
+    CPrintSetDlg dlg;
+    ui.Dialog([&](CDialog& d) {
+        auto& p = static_cast<CPrintSetDlg&>(d);
+        const auto type = [&](int id, const QString& keys) {
+            auto* edit = qobject_cast<QLineEdit*>(Page(d).GetDlgItem(id)->widget());
+            ASSERT_NE(edit, nullptr);
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            QTest::keyClicks(edit, keys);
+        };
+        ASSERT_TRUE(p.SelectTreeItem(QStringLiteral("页边距")));
+        const QImage before = p.PreView()->grab().toImage();
+        const struct {
+            int edit;
+            int PrintInfo_Struct::*field;
+            const char* typed;
+            int kept;
+        } cases[] = {
+            {1115, &PrintInfo_Struct::m_nMarginTop, "40", 40},
+            {1118, &PrintInfo_Struct::m_nMarginLeft, "12", 12},
+            {1122, &PrintInfo_Struct::m_nRowHeight, "15", 15},
+            {1116, &PrintInfo_Struct::m_nMarginBottom, "", 15}, // emptied: the last number stays
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.edit);
+            type(c.edit, QString::fromLatin1(c.typed));
+            EXPECT_EQ(p.m_PrintInfoEdit.*c.field, c.kept);
+        }
+        EXPECT_NE(p.PreView()->grab().toImage(), before);
+        type(1116, QStringLiteral("20"));
+        ASSERT_TRUE(p.SelectTreeItem(QStringLiteral("页码")));
+        type(1247, QStringLiteral("5"));
+        EXPECT_EQ(p.m_PrintInfoEdit.m_PagenumBegin, 5);
+        d.GetDlgItem(IDCANCEL)->Click();
+    });
+    dlg.DoModal();
+    EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join(' ').toStdString();
 }
 
 TEST(PrintSetPreviewTest, SchematicOfAnA4PageInATallWindow) {

@@ -1,0 +1,193 @@
+// Output settings as a user sets them in the dialog: what each choice does to the printed job and
+// to the view, and that it is kept for the next time the test is opened.
+#include "journey.h"
+
+#include "graph/graph.h"
+#include "grid/gridctrl.h"
+#include "print/printsetdlg.h"
+#include "print/printsetpages.h"
+#include "shell/mainframe.h"
+#include "view/qel_vzivview.h"
+
+#include <QDir>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace {
+
+QString Poppler(const QStringList& args) {
+    QProcess p;
+    p.start(args.first(), args.mid(1));
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int PdfPages(const QString& pdf) {
+    const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(Poppler({"pdfinfo", pdf}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QString PdfPageText(const QString& pdf, int page) {
+    return Poppler({"pdftotext", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+}
+
+class PrintSettingsJourney : public Journey {
+protected:
+    void TearDown() override {
+        view::GetPrintRunners() = {};
+        Journey::TearDown();
+    }
+    // File > Print, its dialog answered with a PDF printer writing `name` in the program folder.
+    QString PrintToPdf(const QString& name) {
+        const QString pdf = QDir(Home()).filePath(name);
+        view::GetPrintRunners().printDialog = [pdf](QPrinter& printer, int) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        EXPECT_TRUE(Command(cmd::ID_FILE_PRINT));
+        return pdf;
+    }
+    static bool HavePoppler() {
+        return !QStandardPaths::findExecutable("pdftotext").isEmpty() &&
+               !QStandardPaths::findExecutable("pdfinfo").isEmpty();
+    }
+};
+
+} // namespace
+
+// Output settings > 页码: style "第1页 共1页" from page 3, the tables and the curves each curve on
+// a page of its own (表格部分, 曲线部分), confirmed with 确定. Every page of the printed job, table
+// page or curve page, counts to the same total, the number its last page carries; and so it is
+// again when the test is opened anew, as after a restart.
+TEST_F(PrintSettingsJourney, EveryPageOfAJobCountsToTheSameTotal) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const QString path = Copy("vz6/vz6_501_12_levels.qel");
+    ASSERT_TRUE(Start({path}));
+    ui.Dialog([](CDialog& d) {
+        auto& dlg = static_cast<CPrintSetDlg&>(d);
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("页码")));
+        CPrintSetPage* page = dlg.CurrentPage();
+        ASSERT_NE(page, nullptr);
+        page->GetDlgItem(1124)->SetCurSel(4); // 第1页 共1页
+        page->SetDlgItemText(1247, QStringLiteral("3"));
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("曲线部分")));
+        page = dlg.CurrentPage();
+        page->GetDlgItem(1240)->Click(); // each curve on a page of its own
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("表格部分")));
+        page = dlg.CurrentPage();
+        for (int table : {1101, 1100}) // detail and summary table
+            page->CheckDlgButton(table, BST_CHECKED);
+        d.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_OUTPUT_SETTINGS));
+    ASSERT_EQ(Frame()->m_PrintSetDlg.m_PrintInfo.m_PagenumType, 4);
+
+    for (const char* run : {"job.pdf", "again.pdf"}) {
+        SCOPED_TRACE(run);
+        const QString pdf = PrintToPdf(run);
+        const int pages = PdfPages(pdf);
+        ASSERT_GE(pages, 5) << "table pages and three curve pages";
+        const QString total = QStringLiteral("共%1页").arg(pages + 2);
+        int curvePages = 0;
+        for (int page = 1; page <= pages; ++page) {
+            SCOPED_TRACE(page);
+            const QString text = PdfPageText(pdf, page);
+            curvePages += text.contains(QStringLiteral("曲线")) ? 1 : 0;
+            EXPECT_TRUE(text.contains(QStringLiteral("第%1页 ").arg(page + 2) + total)) << text.toStdString();
+        }
+        EXPECT_GE(curvePages, 3);
+        // Closed and opened again: the settings come back from the settings file.
+        ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+        Frame()->m_PrintSetDlg.m_PrintInfo.SetChineseDefaults(0);
+        ui.Path(path);
+        ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+        ASSERT_TRUE(ActiveView());
+        ASSERT_EQ(Frame()->m_PrintSetDlg.m_PrintInfo.m_PagenumBegin, 3);
+    }
+}
+
+// Output settings > 表格部分: a detail column switched off (and on again) — the oil pressure, the
+// observation time, the load of jack 1 — confirmed with 确定. The view's detail table loses
+// (regains) the column and shows every other cell as the test opened anew with that choice shows
+// it (the jack columns are the test's own choice: the test is saved first): the first block's
+// rows keep their jack-load cells empty, no text of a neighbouring column moves into them.
+TEST_F(PrintSettingsJourney, DetailColumnsSwitchedInTheSettingsLeaveNoCellOfAnotherColumnBehind) {
+    const QString path = Copy("vz6/vz6_501_12_levels.qel");
+    ASSERT_TRUE(Start({path}));
+    const auto table = [this] {
+        QStringList rows;
+        for (int r = 0; r < DetailGrid()->GetRowCount(); ++r)
+            rows << Row(DetailGrid(), r).join('|');
+        return rows;
+    };
+    const struct {
+        int box;
+        const char* head;
+        int headRow;
+        bool savedWithTheTest;
+    } columns[] = {
+        {1323, "油压\r\n(MPa)", 0, false},
+        {1322, "观测时间", 0, false},
+        {1035, "1#荷重", 1, true},
+    };
+    for (const auto& column : columns)
+        for (int shown : {BST_UNCHECKED, BST_CHECKED}) {
+            SCOPED_TRACE(std::string(column.head) + (shown == BST_CHECKED ? " on again" : " off"));
+            ui.Dialog([&column, shown](CDialog& d) {
+                auto& dlg = static_cast<CPrintSetDlg&>(d);
+                ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("表格部分")));
+                dlg.CurrentPage()->CheckDlgButton(column.box, shown);
+                d.GetDlgItem(IDOK)->Click();
+            });
+            ASSERT_TRUE(Command(cmd::ID_OUTPUT_SETTINGS));
+            Pump(50);
+            EXPECT_EQ(ColumnOf(DetailGrid(), QString::fromUtf8(column.head), column.headRow) >= 0,
+                      shown == BST_CHECKED);
+            const QStringList changed = table();
+            if (column.savedWithTheTest) {
+                ui.Box(IDYES); // 是否要覆盖文件
+                ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+            }
+            ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+            ui.Path(path);
+            ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+            ASSERT_TRUE(ActiveView());
+            const QStringList opened = table();
+            ASSERT_EQ(changed.size(), opened.size());
+            for (int r = 0; r < opened.size(); ++r)
+                EXPECT_EQ(changed[r].toStdString(), opened[r].toStdString()) << "row " << r;
+        }
+}
+
+// Output settings > 标题和坐标: grid lines switched on and 预览 pressed: the open test's curve
+// shows them at once, with the dialog still open; 取消 then takes them away again.
+TEST_F(PrintSettingsJourney, PreviewShowsACurveStyleInTheViewAndCancelTakesItBack) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel")}));
+    ASSERT_NE(ShownCurve(), nullptr);
+    Pump(50);
+    const int plain = InkPixels(ShownCurve());
+    ASSERT_GT(plain, 0);
+    ASSERT_EQ(ShownCurve()->m_Style.m_GridView, 0);
+    int previewed = 0, gridShown = 0;
+    ui.Dialog([&](CDialog& d) {
+        auto& dlg = static_cast<CPrintSetDlg&>(d);
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("标题和坐标")));
+        dlg.CurrentPage()->CheckDlgButton(1297, BST_CHECKED); // 显示网格线
+        ASSERT_TRUE(d.GetDlgItem(1284)->IsWindowEnabled());
+        d.GetDlgItem(1284)->Click(); // 预览
+        Pump(50);
+        gridShown = ShownCurve()->m_Style.m_GridView;
+        previewed = InkPixels(ShownCurve());
+        d.GetDlgItem(IDCANCEL)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_OUTPUT_SETTINGS));
+    Pump(50);
+    EXPECT_EQ(gridShown, 1);
+    EXPECT_GT(previewed, plain + 200) << "the grid lines are not drawn";
+    EXPECT_EQ(ShownCurve()->m_Style.m_GridView, 0);
+    EXPECT_EQ(InkPixels(ShownCurve()), plain);
+}
