@@ -21,9 +21,9 @@ protected:
         ASSERT_TRUE(lng.open(QIODevice::WriteOnly));
         lng.write("[Language]\nLanguage=1033\n");
     }
-    // A test exported as plain text from the Chinese interface: the text fixture with its type
-    // line and its channel line replaced (both in the Chinese code page).
-    QString ChineseTextTest(const QString& name, const char* typeLine, const char* channelLine) {
+    // A test exported as plain text: the text fixture with its type line and its channel line
+    // replaced (both in the Chinese code page).
+    QString TextTest(const QString& name, const char* typeLine, const char* channelLine) {
         QFile in(Fixture("text/text_sample.qel"));
         EXPECT_TRUE(in.open(QIODevice::ReadOnly));
         QList<QByteArray> lines = in.readAll().split('\n');
@@ -39,25 +39,28 @@ protected:
 
 } // namespace
 
-// A test whose type was recorded by its Chinese name, opened in the English interface: the test
-// information dialog shows its type, and confirming the dialog unchanged leaves the test the type
-// it is, with its curves, rather than turning it into the first type of the list.
-TEST_F(LanguageJourney, TestTypeRecordedInChineseIsKeptByTheEnglishInterface) {
+// A test whose type was recorded by its name in one interface language, opened in the other: the
+// test-information dialog shows its type, and confirming the dialog unchanged leaves the test the
+// type it is, with its curves, rather than turning it into the first type of the list.
+TEST_F(LanguageJourney, TestTypeRecordedInTheOtherLanguageIsKept) {
     const struct {
+        bool english;          // the interface the test is opened in
         const char* typeLine;
         const char* channels;
         int type;      // position in the catalogue
         int direction; // of the curves: 0 settlement, 1 uplift, 2 both ways
     } cases[] = {
-        {"单桩竖向抗拔 0.12", "传感器通道 3T3T3F", 1, 1},
-        {"锚杆抗拔 0.12", "传感器通道 3T3T3F", 2, 1},
-        {"自平衡 0.12", "传感器通道 2T3T3F", 3, 2},
+        {true, "单桩竖向抗拔 0.12", "传感器通道 3T3T3F", 1, 1},
+        {true, "锚杆抗拔 0.12", "传感器通道 3T3T3F", 2, 1},
+        {true, "自平衡 0.12", "传感器通道 2T3T3F", 3, 2},
+        {false, "Self-balancing 0.12", "Channels 2T3T3F", 3, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typeLine);
-        UseEnglish();
-        ASSERT_TRUE(Start({ChineseTextTest("recorded.qel", c.typeLine, c.channels)}));
-        ASSERT_EQ(theApp.m_nLanguage, 1);
+        if (c.english)
+            UseEnglish();
+        ASSERT_TRUE(Start({TextTest("recorded.qel", c.typeLine, c.channels)}));
+        ASSERT_EQ(theApp.m_nLanguage, c.english ? 1 : 0);
         CQEL_VZIVDoc* doc = ActiveDoc();
         ASSERT_NE(doc, nullptr);
         ASSERT_EQ(doc->m_InitSetDlg.m_nExpType, c.type);
