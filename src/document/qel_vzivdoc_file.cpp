@@ -333,6 +333,10 @@ void CQEL_VZIVDoc::LoadSetupFromData() {
     m_InitSetDlg.m_strComboExpType = Trim(r.m_strExpType);
     const int position = FindExpTypePosition(m_InitSetDlg.m_strComboExpType);
     m_InitSetDlg.m_nExpType = position < 0 ? 0 : position;
+    // A type recorded by its name in the other interface language goes by this interface's name
+    // of the type: the test-information dialog and the reports know the type by that name.
+    if (position >= 0 && position < static_cast<int>(m_ExpTypeNames.size()))
+        m_InitSetDlg.m_strComboExpType = m_ExpTypeNames[position];
     m_DataSetDlg.m_nStandard = r.m_nStandard;
     m_InitSetDlg.m_strProjectName = r.m_strProjectName;
     m_InitSetDlg.m_strPileNo = r.m_strPileNo;

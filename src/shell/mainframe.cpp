@@ -26,6 +26,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -543,7 +545,30 @@ void CMainFrame::OnTileWindows() {
 }
 
 void CMainFrame::OnCascadeWindows() {
-    GetMDIClient()->cascadeSubWindows();
+    QMdiArea* area = GetMDIClient();
+    area->cascadeSubWindows();
+    // The cascade places the windows but sizes each by what its content asks for, which for a
+    // test's window is a title bar alone. Each window takes the size a new document window has
+    // in the document area (the area less one step for each place of the cascade), kept inside
+    // the area from where the cascade put it.
+    const QRect inside = area->viewport()->rect();
+    const QList<QMdiSubWindow*> windows = area->subWindowList();
+    if (windows.isEmpty())
+        return;
+    QStyleOptionTitleBar option;
+    option.initFrom(windows.first());
+    const int step = std::max(
+        windows.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, windows.first()) + 4, 1);
+    const int places = std::max(inside.height() / (3 * step), 1);
+    const QSize size(std::max(inside.width() - step * places, inside.width() / 2),
+                     std::max(inside.height() - step * places, inside.height() / 2));
+    for (QMdiSubWindow* w : windows) {
+        if (!w->isVisible() || w->isMinimized() || w->isMaximized())
+            continue;
+        const QRect at = w->geometry();
+        w->resize(std::min(size.width(), inside.right() + 1 - at.left()),
+                  std::min(size.height(), inside.bottom() + 1 - at.top()));
+    }
 }
 
 void CMainFrame::OnUpdateChartSwitch(platform::CCmdUI* pCmdUI) {

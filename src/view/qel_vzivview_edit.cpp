@@ -73,7 +73,11 @@ QString CQEL_VZIVView::CheckDisplacementCell(int nValue) {
 
 QString CQEL_VZIVView::CheckTimeCell(const QString& strText) {
     const bool touch = theApp.GetMainFrame() && theApp.GetMainFrame()->m_bSoftKeyboard;
-    if (touch) {
+    // In touch mode the grid edits a time through its time keypad, which gives the time as
+    // hh:mm:ss: that text is checked as one typed on a keyboard. Digits alone (from a numeric
+    // keypad) follow the touch rules.
+    const bool keypadTime = strText.size() == 8 && strText[2] == ':' && strText[5] == ':';
+    if (touch && !keypadTime) {
         const QString t = strText;
         if (t.size() != 5 && t.size() != 6) {
             Warn(Lang(

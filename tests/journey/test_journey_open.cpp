@@ -176,6 +176,41 @@ TEST_F(OpenJourney, SecondTestComesInFrontMaximisedAndTileShowsBoth) {
     expectInFront(frames[2], QStringLiteral("实验编号（桩号）：102"));
 }
 
+// Window > Cascade lays the open tests over each other, each offset from the one before and each
+// large enough to show its tables and curves; the active test stays in front.
+TEST_F(OpenJourney, CascadedTestsShowTheirTablesAndCurves) {
+    ASSERT_TRUE(Start({Copy("vz5a/save_429.qel", "first.qel")}));
+    ui.Path(Copy("vz6/vz6_501_save.qel", "second.qel"));
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ui.Path(Copy("vz6/vz6_501_12_levels.qel", "third.qel"));
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    const std::vector<CChildFrame*> frames = Frames();
+    ASSERT_EQ(frames.size(), 3u);
+    CChildFrame* active = ActiveFrame();
+    ASSERT_EQ(active, frames[2]);
+
+    ASSERT_TRUE(Command(cmd::ID_WINDOW_CASCADE));
+    Pump(50);
+    QMdiArea* area = Frame()->GetMDIClient();
+    const QRect inside = area->viewport()->rect();
+    for (CChildFrame* f : frames) {
+        SCOPED_TRACE(f->windowTitle().toStdString());
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_FALSE(f->isMaximized());
+        EXPECT_GE(f->width(), inside.width() / 2);
+        EXPECT_GE(f->height(), inside.height() / 2);
+        EXPECT_TRUE(inside.contains(f->geometry())) << "cascaded window outside the document area";
+        auto* view = qobject_cast<CQEL_VZIVView*>(f->GetActiveView());
+        ASSERT_TRUE(view);
+        EXPECT_GE(view->m_pGridDetail->height(), inside.height() / 4) << "the detail table is squeezed out";
+    }
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        for (std::size_t k = i + 1; k < frames.size(); ++k)
+            EXPECT_NE(frames[i]->geometry().topLeft(), frames[k]->geometry().topLeft()) << "windows on top of each other";
+    EXPECT_EQ(ActiveFrame(), active);
+    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), active) << "the active test in front";
+}
+
 // An opened test left alone draws its curve once: the curve does not ask to be painted again
 // from its own painting (the program would keep a processor busy doing nothing).
 TEST_F(OpenJourney, OpenedTestLeftAloneStopsPainting) {
