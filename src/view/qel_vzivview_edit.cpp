@@ -74,7 +74,11 @@ QString CQEL_VZIVView::CheckDisplacementCell(int nValue) {
 QString CQEL_VZIVView::CheckTimeCell(const QString& strText) {
     const bool touch = theApp.GetMainFrame() && theApp.GetMainFrame()->m_bSoftKeyboard;
     if (touch) {
-        const QString t = strText;
+        // The time keypad answers "hh:mm:ss"; digits typed on the numeric keypad come without
+        // colons. Both are checked as their six digits.
+        QString t = strText;
+        if (t.size() == 8 && t[2] == ':' && t[5] == ':')
+            t.remove(':');
         if (t.size() != 5 && t.size() != 6) {
             Warn(Lang(
                 "修改失败！输入的时间的长度不正确，长度为5或6，例如，要显示时间 08:20:05，则要输入08:20:05！",

@@ -206,3 +206,61 @@ TEST_F(EditJourney, ASettlementAxisSetByHandIsShownAgainAfterSaveAndReopen) {
         SetUp();
     }
 }
+
+// With the touch keypads switched on, an observation time is set on the time keypad and a reading
+// on the number keypad: the time the keypad gives ("08:16:00") becomes the reading's time of day,
+// the date kept, and the number becomes the gauge reading; Undo takes the two back one by one.
+TEST_F(EditJourney, TimeAndReadingSetOnTheTouchKeypadsAreTaken) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel", "touch.qel")}));
+    ASSERT_TRUE(Command(32929)); // 触摸屏键盘
+    CGridCtrl* grid = DetailGrid();
+    ASSERT_TRUE(grid);
+    const int timeCol = ColumnOf(grid, QStringLiteral("观测时间"));
+    const int gauge = ColumnOf(grid, QStringLiteral("表1"), 1);
+    ASSERT_EQ(timeCol, 1);
+    ASSERT_GT(gauge, 0);
+    const int row = 7; // 08:15:00 of the 80 kN level
+    ASSERT_EQ(Text(grid, row, timeCol), QStringLiteral("08:15:00"));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    const int data = row - 2 - int(doc->m_TestData.m_vRawData.size());
+    const std::string stored = doc->m_TestData.m_vData[data].m_strTime;
+    ASSERT_EQ(stored.substr(11), "08:15:00");
+    const QString gaugeBefore = Text(grid, row, gauge);
+
+    // A click on the current cell opens its keypad.
+    auto openKeypad = [&](int col) {
+        ClickCell(DetailGrid(), row, col);
+        QRect cell;
+        DetailGrid()->GetCellRect(row, col, &cell);
+        QTest::mouseClick(DetailGrid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center(),
+                          QApplication::doubleClickInterval() + 50);
+        Pump();
+    };
+    ui.Dialog(IDCANCEL); // the number keypad the hour field opens as it takes the focus
+    ui.Dialog([](CDialog& dlg) {
+        dlg.SetDlgItemText(1241, "8");
+        dlg.SetDlgItemText(1242, "16");
+        dlg.SetDlgItemText(1243, "0");
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    openKeypad(timeCol);
+    EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(Text(DetailGrid(), row, timeCol), QStringLiteral("08:16:00"));
+    EXPECT_EQ(doc->m_TestData.m_vData[data].m_strTime, stored.substr(0, 11) + "08:16:00");
+
+    ui.Dialog([](CDialog& dlg) {
+        dlg.SetDlgItemText(1017, "0.35");
+        dlg.GetDlgItem(1213)->Click();
+    });
+    openKeypad(gauge);
+    EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(Text(DetailGrid(), row, gauge), QStringLiteral("0.35"));
+
+    ASSERT_TRUE(Command(cmd::ID_EDIT_UNDO));
+    EXPECT_EQ(Text(DetailGrid(), row, gauge), gaugeBefore);
+    EXPECT_EQ(Text(DetailGrid(), row, timeCol), QStringLiteral("08:16:00"));
+    ASSERT_TRUE(Command(cmd::ID_EDIT_UNDO));
+    EXPECT_EQ(Text(DetailGrid(), row, timeCol), QStringLiteral("08:15:00"));
+    EXPECT_EQ(doc->m_TestData.m_vData[data].m_strTime, stored);
+    EXPECT_FALSE(doc->IsDataChanged());
+}
