@@ -9,6 +9,8 @@
 #include "view/qel_vzivview.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QFile>
 #include <QTest>
 #include <QFileInfo>
@@ -263,4 +265,69 @@ TEST_F(EditJourney, TimeAndReadingSetOnTheTouchKeypadsAreTaken) {
     EXPECT_EQ(Text(DetailGrid(), row, timeCol), QStringLiteral("08:15:00"));
     EXPECT_EQ(doc->m_TestData.m_vData[data].m_strTime, stored);
     EXPECT_FALSE(doc->IsDataChanged());
+}
+
+// Readings copied from a spreadsheet and pasted into a row of the detail table (Ctrl+V) are all
+// taken, each as if typed, and nothing else of the row changes; cutting a row of readings
+// (Ctrl+X) is refused once and leaves every reading of the row as it was, its load and oil
+// pressure included.
+TEST_F(EditJourney, PastedReadingsAreAllTakenAndACutRowKeepsItsReadings) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel", "paste.qel")}));
+    CGridCtrl* grid = DetailGrid();
+    ASSERT_TRUE(grid);
+    const int gauge = ColumnOf(grid, QStringLiteral("表1"), 1);
+    const int load = ColumnOf(grid, QStringLiteral("合力"), 1);
+    const int oil = ColumnOf(grid, QStringLiteral("油压\r\n(MPa)"));
+    ASSERT_GT(gauge, 0);
+    ASSERT_GT(load, 0);
+    ASSERT_GT(oil, 0);
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    const int first = 2 + int(doc->m_TestData.m_vRawData.size());
+    // The keys as the window system gives them: Ctrl+V carries the control character.
+    auto ctrlKey = [&](Qt::Key key, char16_t control) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier, QString(QChar(control)));
+        QApplication::sendEvent(Focused(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier, QString(QChar(control)));
+        QApplication::sendEvent(Focused(), &release);
+        Pump();
+    };
+
+    const int row = 7; // 08:15:00 of the 80 kN level
+    const Data_Struct before = doc->m_TestData.m_vData[row - first];
+    const QStringList rowBefore = Row(grid, row);
+    QApplication::clipboard()->setText(QStringLiteral("0.35\t0.36\t0.37\t0.38\n"));
+    ClickCell(grid, row, gauge);
+    ASSERT_EQ(Focused(), grid);
+    ctrlKey(Qt::Key_V, 0x16);
+    EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join(" | ").toStdString();
+    QStringList expected = rowBefore;
+    for (int k = 0; k < 4; ++k)
+        expected[gauge + k] = QStringLiteral("0.3%1").arg(5 + k);
+    const QStringList rowAfter = Row(DetailGrid(), row);
+    for (int c = 0; c < gauge + 4; ++c)
+        EXPECT_EQ(rowAfter[c], expected[c]) << "column " << c;
+    const Data_Struct& pasted = doc->m_TestData.m_vData[row - first];
+    for (int k = 0; k < 4; ++k)
+        EXPECT_FLOAT_EQ(pasted.m_fDisp[k], 0.35f + 0.01f * k) << "gauge " << k + 1;
+    EXPECT_EQ(pasted.m_fLoad, before.m_fLoad);
+    EXPECT_EQ(pasted.m_fOilPressure, before.m_fOilPressure);
+
+    // The row below, selected by a click, cut: readings cannot be blank.
+    const int cut = row + 1;
+    const Data_Struct cutBefore = doc->m_TestData.m_vData[cut - first];
+    const QStringList cutRowBefore = Row(DetailGrid(), cut);
+    ClickCell(DetailGrid(), cut, gauge);
+    ui.Box(IDOK);
+    ctrlKey(Qt::Key_X, 0x18);
+    EXPECT_EQ(ui.Texts().size(), 1) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(Row(DetailGrid(), cut), cutRowBefore);
+    const Data_Struct& cutAfter = doc->m_TestData.m_vData[cut - first];
+    EXPECT_EQ(cutAfter.m_fLoad, cutBefore.m_fLoad);
+    EXPECT_EQ(cutAfter.m_fOilPressure, cutBefore.m_fOilPressure);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(cutAfter.m_fPressure[k], cutBefore.m_fPressure[k]) << "jack " << k + 1;
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(cutAfter.m_fDisp[k], cutBefore.m_fDisp[k]) << "gauge " << k + 1;
+    ui.Box(IDNO); // "数据已修改,是否保存...": the pasted readings are not saved
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
 }
