@@ -11,6 +11,7 @@
 #include "shell/mymbox.h"
 #include "shell/qel_vzivapp.h"
 #include "view/qel_vzivview.h"
+#include "view/viewcolumns.h"
 
 #include <cmath>
 
@@ -344,6 +345,31 @@ void CQEL_VZIVView::OnGridEndEdit(int nRow, int nCol) {
         default:
             break;
         }
+        // A text left as the table shows the stored value is no edit: the reading keeps the
+        // digits the table does not show (a cell's editor opened and closed changes nothing).
+        QString shown;
+        const int dLoad = LoadDecimals();
+        switch (kind) {
+        case Control:
+            shown = view::FormatFloatText(row.m_fControlLoad / f, dLoad);
+            break;
+        case Load:
+            shown = view::FormatFloatText(row.m_fLoad / f, dLoad);
+            break;
+        case Cell:
+            if (cellIndex >= 1 && cellIndex <= 8 && !IsNoReading(row.m_fPressure[cellIndex - 1]))
+                shown = view::FormatFloatText(row.m_fPressure[cellIndex - 1] / f, dLoad);
+            break;
+        case Gauge:
+            if (channel >= 1 && channel <= 16)
+                shown = view::DisplacementText(row.m_fDisp[channel - 1],
+                                               GaugeDecimals(doc->m_TestData.HasBothGroups()));
+            break;
+        default:
+            break;
+        }
+        if (!shown.isEmpty() && text.trimmed() == shown)
+            changed = false;
     }
     if (kind == Control) {
         // The extra rows of the merged control-load cell get the same control load.

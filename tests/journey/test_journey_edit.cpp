@@ -331,3 +331,41 @@ TEST_F(EditJourney, PastedReadingsAreAllTakenAndACutRowKeepsItsReadings) {
     ui.Box(IDNO); // "数据已修改,是否保存...": the pasted readings are not saved
     ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
 }
+
+// A reading's editor opened and closed with Enter, nothing typed, changes nothing: a jack's load
+// of 40.75 kN shown as 40.8 keeps its 40.75, the row's total and oil pressure stay, and the test
+// has nothing to take back or save.
+TEST_F(EditJourney, AReadingsEditorClosedUntouchedChangesNothing) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel", "untouched.qel")}));
+    CGridCtrl* grid = DetailGrid();
+    ASSERT_TRUE(grid);
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    const int first = 2 + int(doc->m_TestData.m_vRawData.size());
+    const int row = 8; // 08:30:00 of the 80 kN level
+    const Data_Struct before = doc->m_TestData.m_vData[row - first];
+    ASSERT_FLOAT_EQ(before.m_fPressure[0], 40.75f);
+    const QStringList rowBefore = Row(grid, row);
+    for (const QString& head : {QStringLiteral("1#荷重"), QStringLiteral("合力"), QStringLiteral("表1")}) {
+        SCOPED_TRACE(head.toStdString());
+        const int col = ColumnOf(DetailGrid(), head, 1);
+        ASSERT_GT(col, 0);
+        ClickCell(DetailGrid(), row, col);
+        QRect cell;
+        DetailGrid()->GetCellRect(row, col, &cell);
+        QTest::mouseClick(DetailGrid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center(),
+                          QApplication::doubleClickInterval() + 50);
+        Pump();
+        ASSERT_NE(Focused(), DetailGrid()) << "the cell's editor is open";
+        QTest::keyClick(Focused(), Qt::Key_Return);
+        Pump();
+        EXPECT_EQ(Row(DetailGrid(), row), rowBefore);
+        const Data_Struct& now = doc->m_TestData.m_vData[row - first];
+        EXPECT_EQ(now.m_fPressure[0], before.m_fPressure[0]);
+        EXPECT_EQ(now.m_fPressure[1], before.m_fPressure[1]);
+        EXPECT_EQ(now.m_fLoad, before.m_fLoad);
+        EXPECT_EQ(now.m_fOilPressure, before.m_fOilPressure);
+        EXPECT_EQ(now.m_fDisp[0], before.m_fDisp[0]);
+        EXPECT_FALSE(doc->IsDataChanged());
+        EXPECT_FALSE(IsEnabled(cmd::ID_EDIT_UNDO));
+    }
+}
