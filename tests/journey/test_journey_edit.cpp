@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QTabBar>
 #include <QFile>
 #include <QTest>
 #include <QFileInfo>
@@ -368,4 +369,59 @@ TEST_F(EditJourney, AReadingsEditorClosedUntouchedChangesNothing) {
         EXPECT_FALSE(doc->IsDataChanged());
         EXPECT_FALSE(IsEnabled(cmd::ID_EDIT_UNDO));
     }
+}
+
+// A click on a heading of the detail or the summary table (twice, as if to sort) leaves the rows
+// in the order of the record, so a reading typed afterwards lands on the row it was typed in.
+TEST_F(EditJourney, AHeadingClickLeavesTheRowsInTheRecordsOrder) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel", "heads.qel")}));
+    CQEL_VZIVView* view = ActiveView();
+    ASSERT_TRUE(view);
+    auto rows = [](CGridCtrl* grid) {
+        std::vector<QStringList> all;
+        for (int r = 0; r < grid->GetRowCount(); ++r)
+            all.push_back(Row(grid, r));
+        return all;
+    };
+    auto clickHead = [](CGridCtrl* grid, int row, int col) {
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(row, col, &cell));
+        for (int i = 0; i < 2; ++i) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center(),
+                              QApplication::doubleClickInterval() + 50);
+            Pump();
+        }
+    };
+    CGridCtrl* detail = DetailGrid();
+    const int interval = ColumnOf(detail, QStringLiteral("间隔时间\r\n(min)"));
+    const int gauge = ColumnOf(detail, QStringLiteral("表1"), 1);
+    ASSERT_GT(interval, 0);
+    ASSERT_GT(gauge, 0);
+    const auto detailBefore = rows(detail);
+    clickHead(detail, 0, interval);
+    clickHead(detail, 1, gauge);
+    EXPECT_EQ(rows(DetailGrid()), detailBefore);
+
+    view->m_tabTables->setCurrentIndex(1);
+    Pump();
+    CGridCtrl* summary = SummaryGrid();
+    ASSERT_TRUE(summary->isVisible());
+    const auto summaryBefore = rows(summary);
+    clickHead(summary, 1, 3);
+    EXPECT_EQ(rows(SummaryGrid()), summaryBefore);
+    view->m_tabTables->setCurrentIndex(0);
+    Pump();
+
+    const int row = 7; // 08:15:00 of the 80 kN level
+    ASSERT_EQ(Text(DetailGrid(), row, 1), QStringLiteral("08:15:00"));
+    TypeIntoCell(DetailGrid(), row, gauge, QStringLiteral("9.99"));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    const int first = 2 + int(doc->m_TestData.m_vRawData.size());
+    const Data_Struct& typed = doc->m_TestData.m_vData[row - first];
+    EXPECT_EQ(typed.m_strTime.substr(11), "08:15:00");
+    EXPECT_FLOAT_EQ(typed.m_fDisp[0], 9.99f);
+    EXPECT_EQ(Text(DetailGrid(), row, 1), QStringLiteral("08:15:00"));
+    EXPECT_EQ(Text(DetailGrid(), row, gauge), QStringLiteral("9.99"));
+    ui.Box(IDNO); // "数据已修改,是否保存...": the reading is not saved
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
 }
