@@ -400,6 +400,29 @@ void CQEL_VZIVView::OnGridEndEdit(int nRow, int nCol) {
         const bool en = theApp.m_nLanguage == 1;
         switch (kind) {
         case Control:
+            if (cyclic) {
+                // The cell spans the whole level, its unloaded readings and hidden first reading
+                // included: the new load goes to every loaded reading of the level, and the
+                // unloaded readings stay unloaded.
+                const float old = rows[data].m_fControlLoad;
+                auto inLevel = [&](int i) {
+                    return rows[i].m_fControlLoad <= 0.1f || std::fabs(rows[i].m_fControlLoad - old) < 1.0f;
+                };
+                int a = data, b = data;
+                while (a > 0 && inLevel(a - 1))
+                    --a;
+                while (b + 1 < int(rows.size()) && inLevel(b + 1))
+                    ++b;
+                for (int i = a; i <= b; ++i) {
+                    if (rows[i].m_fControlLoad <= 0.1f || std::fabs(rows[i].m_fControlLoad - old) >= 1.0f)
+                        continue;
+                    log.push_back({en ? "Load control:" + std::to_string(R0 + i - 1) + " line"
+                                      : "控载: " + std::to_string(R0 + i - 1) + "行",
+                                   rows[i].m_fControlLoad / f, typed});
+                    rows[i].m_fControlLoad = typed * f;
+                }
+                break;
+            }
             for (int i = 0; i <= span && data + i < int(rows.size()); ++i) {
                 log.push_back({en ? "Load control:" + std::to_string(nRow + i - 1) + " line"
                                   : "控载: " + std::to_string(nRow + i - 1) + "行",
