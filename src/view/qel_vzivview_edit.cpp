@@ -201,6 +201,17 @@ void CQEL_VZIVView::OnGridEndEdit(int nRow, int nCol) {
     CGridCtrl* grid = m_pGridDetail;
     const QString head = grid->GetItemText(1, nCol);
     const QString text = grid->GetItemText(nRow, nCol);
+    // A value pasted into a lower row of a level's merged control-load cell is the level's value,
+    // as if typed into the cell.
+    if (nCol == 0) {
+        const CGridCell* cell = grid->GetCell(nRow, 0);
+        if (cell && cell->IsCovered()) {
+            const CCellID master = grid->GetCellMaster(nRow, 0);
+            const CGridCell* m = grid->GetCell(master.row, master.col);
+            if (master.col == 0 && master.row < nRow && m && m->HasSpan())
+                nRow = master.row;
+        }
+    }
     int nRaw = 0, nRows = 0;
     {
         auto lock = doc->m_TestData.Lock();

@@ -425,3 +425,39 @@ TEST_F(EditJourney, AHeadingClickLeavesTheRowsInTheRecordsOrder) {
     ui.Box(IDNO); // "数据已修改,是否保存...": the reading is not saved
     ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
 }
+
+// A load pasted (Ctrl+V) into the lower part of a level's control-load cell, which spans the
+// level's readings, is the level's new load: every reading of the level takes it and the summary
+// shows the level at that load, as when it is typed into the cell.
+TEST_F(EditJourney, ALoadPastedIntoALevelsCellChangesTheWholeLevel) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel", "level.qel")}));
+    CGridCtrl* grid = DetailGrid();
+    ASSERT_TRUE(grid);
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    const int first = 2 + int(doc->m_TestData.m_vRawData.size());
+    int top = -1, bottom = -1;
+    for (int r = first; r < grid->GetRowCount(); ++r)
+        if (doc->m_TestData.m_vData[r - first].m_fControlLoad == 160.0f) {
+            top = top < 0 ? r : top;
+            bottom = r;
+        } else if (top >= 0) {
+            break;
+        }
+    ASSERT_GT(bottom, top);
+    QApplication::clipboard()->setText(QStringLiteral("170"));
+    ClickCell(grid, bottom, 0); // the level's last reading, inside the merged cell
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
+    QApplication::sendEvent(Focused(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
+    QApplication::sendEvent(Focused(), &release);
+    Pump();
+    EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join(" | ").toStdString();
+    for (int r = top; r <= bottom; ++r)
+        EXPECT_FLOAT_EQ(doc->m_TestData.m_vData[r - first].m_fControlLoad, 170.0f) << "line " << r;
+    EXPECT_FLOAT_EQ(doc->m_TestData.m_vData[bottom + 1 - first].m_fControlLoad, 240.0f);
+    EXPECT_EQ(Text(DetailGrid(), top, 0), QStringLiteral("170.0"));
+    EXPECT_EQ(Text(SummaryGrid(), 3, 1), QStringLiteral("170.0"));
+    EXPECT_EQ(SummaryGrid()->GetRowCount(), 18);
+    ui.Box(IDNO); // "数据已修改,是否保存...": not saved
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+}
