@@ -181,11 +181,16 @@ std::unique_ptr<QMimeData> CGridCtrl::CopyTextFromGrid() const {
 }
 
 void CGridCtrl::PostEndEdit(int nRow, int nCol) {
+    // The report carries the text the cell holds now. When the parent has written the cell again
+    // before the report arrives (it refilled the table after an earlier cell's report), the cell
+    // shows the record again and there is nothing left to report: taking that text as typed
+    // would store a rounded reading the user never entered.
     QPointer<CGridCtrl> self(this);
+    const QString text = GetItemText(nRow, nCol);
     QMetaObject::invokeMethod(
         this,
-        [self, nRow, nCol] {
-            if (self)
+        [self, nRow, nCol, text] {
+            if (self && self->GetItemText(nRow, nCol) == text)
                 emit self->GridEndEdit(nRow, nCol);
         },
         Qt::QueuedConnection);
@@ -240,8 +245,10 @@ bool CGridCtrl::PasteTextToGrid(CCellID cell, const QString& strText) {
             SetModified(true, row, col);
             NotifyParent(row, col, NotifyEndLabelEdit);
             SetItemState(row, col, GetItemState(row, col) & ~CGridCell::StateSelected);
-            // Pasted cells go through the view's check as typed ones do.
-            PostEndEdit(row, col);
+            // Pasted cells go through the view's check as typed ones do, one after the other:
+            // each is reported before the next one is written, so the parent's refill after one
+            // cell cannot put back the texts of the cells pasted after it.
+            emit GridEndEdit(row, col);
         }
     }
     viewport()->update();

@@ -11,6 +11,7 @@
 #include "shell/mymbox.h"
 #include "shell/qel_vzivapp.h"
 #include "view/qel_vzivview.h"
+#include "view/viewcolumns.h"
 
 #include <cmath>
 
@@ -73,12 +74,12 @@ QString CQEL_VZIVView::CheckDisplacementCell(int nValue) {
 
 QString CQEL_VZIVView::CheckTimeCell(const QString& strText) {
     const bool touch = theApp.GetMainFrame() && theApp.GetMainFrame()->m_bSoftKeyboard;
-    // In touch mode the grid edits a time through its time keypad, which gives the time as
-    // hh:mm:ss: that text is checked as one typed on a keyboard. Digits alone (from a numeric
-    // keypad) follow the touch rules.
-    const bool keypadTime = strText.size() == 8 && strText[2] == ':' && strText[5] == ':';
-    if (touch && !keypadTime) {
-        const QString t = strText;
+    if (touch) {
+        // The time keypad answers "hh:mm:ss"; digits typed on the numeric keypad come without
+        // colons. Both are checked as their six digits.
+        QString t = strText;
+        if (t.size() == 8 && t[2] == ':' && t[5] == ':')
+            t.remove(':');
         if (t.size() != 5 && t.size() != 6) {
             Warn(Lang(
                 "修改失败！输入的时间的长度不正确，长度为5或6，例如，要显示时间 08:20:05，则要输入08:20:05！",
@@ -200,6 +201,17 @@ void CQEL_VZIVView::OnGridEndEdit(int nRow, int nCol) {
     CGridCtrl* grid = m_pGridDetail;
     const QString head = grid->GetItemText(1, nCol);
     const QString text = grid->GetItemText(nRow, nCol);
+    // A value pasted into a lower row of a level's merged control-load cell is the level's value,
+    // as if typed into the cell.
+    if (nCol == 0) {
+        const CGridCell* cell = grid->GetCell(nRow, 0);
+        if (cell && cell->IsCovered()) {
+            const CCellID master = grid->GetCellMaster(nRow, 0);
+            const CGridCell* m = grid->GetCell(master.row, master.col);
+            if (master.col == 0 && master.row < nRow && m && m->HasSpan())
+                nRow = master.row;
+        }
+    }
     int nRaw = 0, nRows = 0;
     {
         auto lock = doc->m_TestData.Lock();
@@ -344,6 +356,31 @@ void CQEL_VZIVView::OnGridEndEdit(int nRow, int nCol) {
         default:
             break;
         }
+        // A text left as the table shows the stored value is no edit: the reading keeps the
+        // digits the table does not show (a cell's editor opened and closed changes nothing).
+        QString shown;
+        const int dLoad = LoadDecimals();
+        switch (kind) {
+        case Control:
+            shown = view::FormatFloatText(row.m_fControlLoad / f, dLoad);
+            break;
+        case Load:
+            shown = view::FormatFloatText(row.m_fLoad / f, dLoad);
+            break;
+        case Cell:
+            if (cellIndex >= 1 && cellIndex <= 8 && !IsNoReading(row.m_fPressure[cellIndex - 1]))
+                shown = view::FormatFloatText(row.m_fPressure[cellIndex - 1] / f, dLoad);
+            break;
+        case Gauge:
+            if (channel >= 1 && channel <= 16)
+                shown = view::DisplacementText(row.m_fDisp[channel - 1],
+                                               GaugeDecimals(doc->m_TestData.HasBothGroups()));
+            break;
+        default:
+            break;
+        }
+        if (!shown.isEmpty() && text.trimmed() == shown)
+            changed = false;
     }
     if (kind == Control) {
         // The extra rows of the merged control-load cell get the same control load.
@@ -374,6 +411,29 @@ void CQEL_VZIVView::OnGridEndEdit(int nRow, int nCol) {
         const bool en = theApp.m_nLanguage == 1;
         switch (kind) {
         case Control:
+            if (cyclic) {
+                // The cell spans the whole level, its unloaded readings and hidden first reading
+                // included: the new load goes to every loaded reading of the level, and the
+                // unloaded readings stay unloaded.
+                const float old = rows[data].m_fControlLoad;
+                auto inLevel = [&](int i) {
+                    return rows[i].m_fControlLoad <= 0.1f || std::fabs(rows[i].m_fControlLoad - old) < 1.0f;
+                };
+                int a = data, b = data;
+                while (a > 0 && inLevel(a - 1))
+                    --a;
+                while (b + 1 < int(rows.size()) && inLevel(b + 1))
+                    ++b;
+                for (int i = a; i <= b; ++i) {
+                    if (rows[i].m_fControlLoad <= 0.1f || std::fabs(rows[i].m_fControlLoad - old) >= 1.0f)
+                        continue;
+                    log.push_back({en ? "Load control:" + std::to_string(R0 + i - 1) + " line"
+                                      : "控载: " + std::to_string(R0 + i - 1) + "行",
+                                   rows[i].m_fControlLoad / f, typed});
+                    rows[i].m_fControlLoad = typed * f;
+                }
+                break;
+            }
             for (int i = 0; i <= span && data + i < int(rows.size()); ++i) {
                 log.push_back({en ? "Load control:" + std::to_string(nRow + i - 1) + " line"
                                   : "控载: " + std::to_string(nRow + i - 1) + "行",

@@ -574,6 +574,7 @@ void CQEL_VZIVView::BuildLogTable() {
         m_pGridLog->SetEditable(false);
         m_pGridLog->SetSingleRowSelection(true);
         m_pGridLog->SetListMode(true);
+        m_pGridLog->SetHeaderSort(false);
         m_pGridLog->SetTextBkColor(QColor(220, 220, 250));
         m_pGridLog->SetRowCount(10);
         m_pGridLog->SetColumnCount(6);

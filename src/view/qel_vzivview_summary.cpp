@@ -48,6 +48,7 @@ bool CQEL_VZIVView::BuildSummaryTable() {
         m_pGridSummary->Create(m_rcTableTab.adjusted(5, 0, 0, -25), GetForm().GetSafeHwnd(), 101);
         m_pGridSummary->SetEditable(false);
         m_pGridSummary->SetListMode(true);
+        m_pGridSummary->SetHeaderSort(false);
         m_pGridSummary->SetSingleRowSelection(true);
         // The detail table's font: the two tables share its font engines.
         QFont font(QStringLiteral("Arial"));

@@ -183,6 +183,8 @@ bool CQEL_VZIVView::BuildDetailTable() {
         m_pGridDetail->Create(m_rcTableTab.adjusted(5, 0, 0, -25), GetForm().GetSafeHwnd(), 100);
         m_pGridDetail->SetEditable(true);
         m_pGridDetail->SetListMode(true);
+        // Rows stay in the order of the record: a heading click sorts nothing.
+        m_pGridDetail->SetHeaderSort(false);
         m_pGridDetail->SetSingleRowSelection(true);
         m_pGridDetail->SetNoSelectColumn(0);
         QFont font(QStringLiteral("Arial"));

@@ -9,6 +9,9 @@
 #include "view/qel_vzivview.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QTabBar>
 #include <QFile>
 #include <QTest>
 #include <QFileInfo>
@@ -205,4 +208,256 @@ TEST_F(EditJourney, ASettlementAxisSetByHandIsShownAgainAfterSaveAndReopen) {
         TearDown();
         SetUp();
     }
+}
+
+// With the touch keypads switched on, an observation time is set on the time keypad and a reading
+// on the number keypad: the time the keypad gives ("08:16:00") becomes the reading's time of day,
+// the date kept, and the number becomes the gauge reading; Undo takes the two back one by one.
+TEST_F(EditJourney, TimeAndReadingSetOnTheTouchKeypadsAreTaken) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel", "touch.qel")}));
+    ASSERT_TRUE(Command(32929)); // 触摸屏键盘
+    CGridCtrl* grid = DetailGrid();
+    ASSERT_TRUE(grid);
+    const int timeCol = ColumnOf(grid, QStringLiteral("观测时间"));
+    const int gauge = ColumnOf(grid, QStringLiteral("表1"), 1);
+    ASSERT_EQ(timeCol, 1);
+    ASSERT_GT(gauge, 0);
+    const int row = 7; // 08:15:00 of the 80 kN level
+    ASSERT_EQ(Text(grid, row, timeCol), QStringLiteral("08:15:00"));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    const int data = row - 2 - int(doc->m_TestData.m_vRawData.size());
+    const std::string stored = doc->m_TestData.m_vData[data].m_strTime;
+    ASSERT_EQ(stored.substr(11), "08:15:00");
+    const QString gaugeBefore = Text(grid, row, gauge);
+
+    // A click on the current cell opens its keypad.
+    auto openKeypad = [&](int col) {
+        ClickCell(DetailGrid(), row, col);
+        QRect cell;
+        DetailGrid()->GetCellRect(row, col, &cell);
+        QTest::mouseClick(DetailGrid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center(),
+                          QApplication::doubleClickInterval() + 50);
+        Pump();
+    };
+    ui.Dialog(IDCANCEL); // the number keypad the hour field opens as it takes the focus
+    ui.Dialog([](CDialog& dlg) {
+        dlg.SetDlgItemText(1241, "8");
+        dlg.SetDlgItemText(1242, "16");
+        dlg.SetDlgItemText(1243, "0");
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    openKeypad(timeCol);
+    EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(Text(DetailGrid(), row, timeCol), QStringLiteral("08:16:00"));
+    EXPECT_EQ(doc->m_TestData.m_vData[data].m_strTime, stored.substr(0, 11) + "08:16:00");
+
+    ui.Dialog([](CDialog& dlg) {
+        dlg.SetDlgItemText(1017, "0.35");
+        dlg.GetDlgItem(1213)->Click();
+    });
+    openKeypad(gauge);
+    EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(Text(DetailGrid(), row, gauge), QStringLiteral("0.35"));
+
+    ASSERT_TRUE(Command(cmd::ID_EDIT_UNDO));
+    EXPECT_EQ(Text(DetailGrid(), row, gauge), gaugeBefore);
+    EXPECT_EQ(Text(DetailGrid(), row, timeCol), QStringLiteral("08:16:00"));
+    ASSERT_TRUE(Command(cmd::ID_EDIT_UNDO));
+    EXPECT_EQ(Text(DetailGrid(), row, timeCol), QStringLiteral("08:15:00"));
+    EXPECT_EQ(doc->m_TestData.m_vData[data].m_strTime, stored);
+    EXPECT_FALSE(doc->IsDataChanged());
+}
+
+// Readings copied from a spreadsheet and pasted into a row of the detail table (Ctrl+V) are all
+// taken, each as if typed, and nothing else of the row changes; cutting a row of readings
+// (Ctrl+X) is refused once and leaves every reading of the row as it was, its load and oil
+// pressure included.
+TEST_F(EditJourney, PastedReadingsAreAllTakenAndACutRowKeepsItsReadings) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel", "paste.qel")}));
+    CGridCtrl* grid = DetailGrid();
+    ASSERT_TRUE(grid);
+    const int gauge = ColumnOf(grid, QStringLiteral("表1"), 1);
+    const int load = ColumnOf(grid, QStringLiteral("合力"), 1);
+    const int oil = ColumnOf(grid, QStringLiteral("油压\r\n(MPa)"));
+    ASSERT_GT(gauge, 0);
+    ASSERT_GT(load, 0);
+    ASSERT_GT(oil, 0);
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    const int first = 2 + int(doc->m_TestData.m_vRawData.size());
+    // The keys as the window system gives them: Ctrl+V carries the control character.
+    auto ctrlKey = [&](Qt::Key key, char16_t control) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier, QString(QChar(control)));
+        QApplication::sendEvent(Focused(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier, QString(QChar(control)));
+        QApplication::sendEvent(Focused(), &release);
+        Pump();
+    };
+
+    const int row = 7; // 08:15:00 of the 80 kN level
+    const Data_Struct before = doc->m_TestData.m_vData[row - first];
+    const QStringList rowBefore = Row(grid, row);
+    QApplication::clipboard()->setText(QStringLiteral("0.35\t0.36\t0.37\t0.38\n"));
+    ClickCell(grid, row, gauge);
+    ASSERT_EQ(Focused(), grid);
+    ctrlKey(Qt::Key_V, 0x16);
+    EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join(" | ").toStdString();
+    QStringList expected = rowBefore;
+    for (int k = 0; k < 4; ++k)
+        expected[gauge + k] = QStringLiteral("0.3%1").arg(5 + k);
+    const QStringList rowAfter = Row(DetailGrid(), row);
+    for (int c = 0; c < gauge + 4; ++c)
+        EXPECT_EQ(rowAfter[c], expected[c]) << "column " << c;
+    const Data_Struct& pasted = doc->m_TestData.m_vData[row - first];
+    for (int k = 0; k < 4; ++k)
+        EXPECT_FLOAT_EQ(pasted.m_fDisp[k], 0.35f + 0.01f * k) << "gauge " << k + 1;
+    EXPECT_EQ(pasted.m_fLoad, before.m_fLoad);
+    EXPECT_EQ(pasted.m_fOilPressure, before.m_fOilPressure);
+
+    // The row below, selected by a click, cut: readings cannot be blank.
+    const int cut = row + 1;
+    const Data_Struct cutBefore = doc->m_TestData.m_vData[cut - first];
+    const QStringList cutRowBefore = Row(DetailGrid(), cut);
+    ClickCell(DetailGrid(), cut, gauge);
+    ui.Box(IDOK);
+    ctrlKey(Qt::Key_X, 0x18);
+    EXPECT_EQ(ui.Texts().size(), 1) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(Row(DetailGrid(), cut), cutRowBefore);
+    const Data_Struct& cutAfter = doc->m_TestData.m_vData[cut - first];
+    EXPECT_EQ(cutAfter.m_fLoad, cutBefore.m_fLoad);
+    EXPECT_EQ(cutAfter.m_fOilPressure, cutBefore.m_fOilPressure);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(cutAfter.m_fPressure[k], cutBefore.m_fPressure[k]) << "jack " << k + 1;
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(cutAfter.m_fDisp[k], cutBefore.m_fDisp[k]) << "gauge " << k + 1;
+    ui.Box(IDNO); // "数据已修改,是否保存...": the pasted readings are not saved
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+}
+
+// A reading's editor opened and closed with Enter, nothing typed, changes nothing: a jack's load
+// of 40.75 kN shown as 40.8 keeps its 40.75, the row's total and oil pressure stay, and the test
+// has nothing to take back or save.
+TEST_F(EditJourney, AReadingsEditorClosedUntouchedChangesNothing) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel", "untouched.qel")}));
+    CGridCtrl* grid = DetailGrid();
+    ASSERT_TRUE(grid);
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    const int first = 2 + int(doc->m_TestData.m_vRawData.size());
+    const int row = 8; // 08:30:00 of the 80 kN level
+    const Data_Struct before = doc->m_TestData.m_vData[row - first];
+    ASSERT_FLOAT_EQ(before.m_fPressure[0], 40.75f);
+    const QStringList rowBefore = Row(grid, row);
+    for (const QString& head : {QStringLiteral("1#荷重"), QStringLiteral("合力"), QStringLiteral("表1")}) {
+        SCOPED_TRACE(head.toStdString());
+        const int col = ColumnOf(DetailGrid(), head, 1);
+        ASSERT_GT(col, 0);
+        ClickCell(DetailGrid(), row, col);
+        QRect cell;
+        DetailGrid()->GetCellRect(row, col, &cell);
+        QTest::mouseClick(DetailGrid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center(),
+                          QApplication::doubleClickInterval() + 50);
+        Pump();
+        ASSERT_NE(Focused(), DetailGrid()) << "the cell's editor is open";
+        QTest::keyClick(Focused(), Qt::Key_Return);
+        Pump();
+        EXPECT_EQ(Row(DetailGrid(), row), rowBefore);
+        const Data_Struct& now = doc->m_TestData.m_vData[row - first];
+        EXPECT_EQ(now.m_fPressure[0], before.m_fPressure[0]);
+        EXPECT_EQ(now.m_fPressure[1], before.m_fPressure[1]);
+        EXPECT_EQ(now.m_fLoad, before.m_fLoad);
+        EXPECT_EQ(now.m_fOilPressure, before.m_fOilPressure);
+        EXPECT_EQ(now.m_fDisp[0], before.m_fDisp[0]);
+        EXPECT_FALSE(doc->IsDataChanged());
+        EXPECT_FALSE(IsEnabled(cmd::ID_EDIT_UNDO));
+    }
+}
+
+// A click on a heading of the detail or the summary table (twice, as if to sort) leaves the rows
+// in the order of the record, so a reading typed afterwards lands on the row it was typed in.
+TEST_F(EditJourney, AHeadingClickLeavesTheRowsInTheRecordsOrder) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel", "heads.qel")}));
+    CQEL_VZIVView* view = ActiveView();
+    ASSERT_TRUE(view);
+    auto rows = [](CGridCtrl* grid) {
+        std::vector<QStringList> all;
+        for (int r = 0; r < grid->GetRowCount(); ++r)
+            all.push_back(Row(grid, r));
+        return all;
+    };
+    auto clickHead = [](CGridCtrl* grid, int row, int col) {
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(row, col, &cell));
+        for (int i = 0; i < 2; ++i) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center(),
+                              QApplication::doubleClickInterval() + 50);
+            Pump();
+        }
+    };
+    CGridCtrl* detail = DetailGrid();
+    const int interval = ColumnOf(detail, QStringLiteral("间隔时间\r\n(min)"));
+    const int gauge = ColumnOf(detail, QStringLiteral("表1"), 1);
+    ASSERT_GT(interval, 0);
+    ASSERT_GT(gauge, 0);
+    const auto detailBefore = rows(detail);
+    clickHead(detail, 0, interval);
+    clickHead(detail, 1, gauge);
+    EXPECT_EQ(rows(DetailGrid()), detailBefore);
+
+    view->m_tabTables->setCurrentIndex(1);
+    Pump();
+    CGridCtrl* summary = SummaryGrid();
+    ASSERT_TRUE(summary->isVisible());
+    const auto summaryBefore = rows(summary);
+    clickHead(summary, 1, 3);
+    EXPECT_EQ(rows(SummaryGrid()), summaryBefore);
+    view->m_tabTables->setCurrentIndex(0);
+    Pump();
+
+    const int row = 7; // 08:15:00 of the 80 kN level
+    ASSERT_EQ(Text(DetailGrid(), row, 1), QStringLiteral("08:15:00"));
+    TypeIntoCell(DetailGrid(), row, gauge, QStringLiteral("9.99"));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    const int first = 2 + int(doc->m_TestData.m_vRawData.size());
+    const Data_Struct& typed = doc->m_TestData.m_vData[row - first];
+    EXPECT_EQ(typed.m_strTime.substr(11), "08:15:00");
+    EXPECT_FLOAT_EQ(typed.m_fDisp[0], 9.99f);
+    EXPECT_EQ(Text(DetailGrid(), row, 1), QStringLiteral("08:15:00"));
+    EXPECT_EQ(Text(DetailGrid(), row, gauge), QStringLiteral("9.99"));
+    ui.Box(IDNO); // "数据已修改,是否保存...": the reading is not saved
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+}
+
+// A load pasted (Ctrl+V) into the lower part of a level's control-load cell, which spans the
+// level's readings, is the level's new load: every reading of the level takes it and the summary
+// shows the level at that load, as when it is typed into the cell.
+TEST_F(EditJourney, ALoadPastedIntoALevelsCellChangesTheWholeLevel) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel", "level.qel")}));
+    CGridCtrl* grid = DetailGrid();
+    ASSERT_TRUE(grid);
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    const int first = 2 + int(doc->m_TestData.m_vRawData.size());
+    int top = -1, bottom = -1;
+    for (int r = first; r < grid->GetRowCount(); ++r)
+        if (doc->m_TestData.m_vData[r - first].m_fControlLoad == 160.0f) {
+            top = top < 0 ? r : top;
+            bottom = r;
+        } else if (top >= 0) {
+            break;
+        }
+    ASSERT_GT(bottom, top);
+    QApplication::clipboard()->setText(QStringLiteral("170"));
+    ClickCell(grid, bottom, 0); // the level's last reading, inside the merged cell
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
+    QApplication::sendEvent(Focused(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
+    QApplication::sendEvent(Focused(), &release);
+    Pump();
+    EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join(" | ").toStdString();
+    for (int r = top; r <= bottom; ++r)
+        EXPECT_FLOAT_EQ(doc->m_TestData.m_vData[r - first].m_fControlLoad, 170.0f) << "line " << r;
+    EXPECT_FLOAT_EQ(doc->m_TestData.m_vData[bottom + 1 - first].m_fControlLoad, 240.0f);
+    EXPECT_EQ(Text(DetailGrid(), top, 0), QStringLiteral("170.0"));
+    EXPECT_EQ(Text(SummaryGrid(), 3, 1), QStringLiteral("170.0"));
+    EXPECT_EQ(SummaryGrid()->GetRowCount(), 18);
+    ui.Box(IDNO); // "数据已修改,是否保存...": not saved
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
 }

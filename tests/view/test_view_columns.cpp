@@ -650,3 +650,38 @@ TEST(ViewUnloadSettings, SuggestsHalfTheSettlementAndRefusesALargerRebound) {
     ASSERT_EQ(ui.Texts().size(), 1);
     EXPECT_TRUE(ui.Texts()[0].startsWith(QStringLiteral("最大回弹量不能大于最大沉降量:20")));
 }
+
+// The load of a cyclic level typed over its control-load cell (which spans the level's cycles)
+// goes to every loaded reading of the level, the hidden first one included; the unloaded
+// readings stay unloaded, so the table still shows the level's five cycles, and the level before
+// keeps its load.
+TEST_F(ColumnsFixture, CyclicLevelLoadTypedKeepsItsUnloadedReadings) {
+    ScriptedUi ui;
+    Open(CyclicDoc({50, 100}));
+    CGridCtrl* g = v->m_pGridDetail;
+    int line = -1;
+    for (int r = 2; r < g->GetRowCount() && line < 0; ++r)
+        if (g->GetItemText(r, 0) == QStringLiteral("100"))
+            line = r;
+    ASSERT_GT(line, 0);
+    QStringList cyclesBefore;
+    for (int r = 2; r < g->GetRowCount(); ++r)
+        cyclesBefore << g->GetItemText(r, 1);
+    g->SetItemText(line, 0, QStringLiteral("110"));
+    v->OnGridEndEdit(line, 0);
+    EXPECT_TRUE(ui.Texts().isEmpty());
+    const auto& rows = doc->m_TestData.m_vData;
+    ASSERT_EQ(rows.size(), 40u);
+    for (int k = 0; k < 20; ++k) {
+        const bool loaded = k % 4 < 2;
+        EXPECT_FLOAT_EQ(rows[k].m_fControlLoad, loaded ? 50.0f : 0.0f) << k;
+        EXPECT_FLOAT_EQ(rows[20 + k].m_fControlLoad, loaded ? 110.0f : 0.0f) << 20 + k;
+    }
+    QStringList cyclesAfter;
+    for (int r = 2; r < g->GetRowCount(); ++r)
+        cyclesAfter << g->GetItemText(r, 1);
+    EXPECT_EQ(cyclesAfter, cyclesBefore);
+    EXPECT_EQ(g->GetItemText(line, 0), QStringLiteral("110"));
+    EXPECT_EQ(g->GetItemText(line - 1, 0), QStringLiteral("50"));
+    EXPECT_EQ(snapshots.size(), 1u);
+}
