@@ -237,8 +237,12 @@ int NextLevelWork(CQEL_VZIVDoc& doc, int previousTarget, bool previousTyped) {
         row.m_fControlLoad = float(doc.m_nTargetLoad);
         doc.AddLiveReading(row); // until the thread's first reading of the level
     }
-    doc.m_bAddingLoad = 1;
-    doc.m_nLevelLoad = doc.m_nTargetLoad.load();
+    {
+        // with the level the test thread compares when it finds its level reached
+        auto lock = doc.m_TestData.Lock();
+        doc.m_bAddingLoad = 1;
+        doc.m_nLevelLoad = doc.m_nTargetLoad.load();
+    }
     SetSensors(doc, doc.m_nTargetLoad);
     doc.m_nNextLevelBusy = 0;
     return 0;

@@ -396,6 +396,7 @@ void Runner::Cycle() {
 // every pass: a next level commanded meanwhile is loaded on from where the jack stands.
 bool Runner::LoadingPhase() {
     qint64 lastSensor = Tick(), loadStart = Tick();
+    float reachedLevel = 0.0f;
     for (;;) {
         const float level = float(d.m_nLevelLoad);
         StopCheck();
@@ -418,7 +419,9 @@ bool Runner::LoadingPhase() {
                 continue;
         }
         bool reached = false;
-        if (m_load >= level) {
+        if (d.m_nNextLevelBusy != 0) {
+            // a next level is being commanded: the jack is left to the command until it is done
+        } else if (m_load >= level) {
             HoldPump();
             reached = true;
         } else if (m_load >= level - d.m_DataSetDlg.m_fLoadEmend) {
@@ -430,8 +433,17 @@ bool Runner::LoadingPhase() {
                 reached = true;
             }
         }
-        if (reached)
-            break;
+        if (reached) {
+            // The level is reached unless a next level was commanded meanwhile: then the jack
+            // loads on to that one. The worker of the command changes the level under the same
+            // lock, so the level left behind here is the one whose minute-0 reading follows.
+            auto lock = d.m_TestData.Lock();
+            if (d.m_nNextLevelBusy == 0 && float(d.m_nLevelLoad) == level) {
+                d.m_bAddingLoad = 0;
+                reachedLevel = level;
+                break;
+            }
+        }
         if (Tick() - loadStart >= qint64(d.m_DataSetDlg.m_nMaxLoadTime) * 1000) {
             d.PostAlarm(2);
             loadStart = Tick();
@@ -442,14 +454,16 @@ bool Runner::LoadingPhase() {
                 RunPump();
         }
     }
-    d.m_bAddingLoad = 0;
     d.m_tLevelStart = platform::CurrentClock().Now();
     m_levelStart = Tick();
-    // The minute-0 reading.
+    // The minute-0 reading, of the level reached. A next level commanded before it is taken has
+    // closed the level with a reading of its own: that level is loaded next instead.
     while (ReadAll() == -1)
         Wait(3000);
     CheckLost();
-    BuildRow(float(d.m_nLevelLoad));
+    if (float(d.m_nLevelLoad) != reachedLevel)
+        return false;
+    BuildRow(reachedLevel);
     d.m_nReadingIndex = 0;
     d.m_nPauseSeconds = 0;
     m_lastScheduled = Tick();

@@ -7,6 +7,7 @@
 #include "record/mathoperation.h"
 #include "runfixture.h"
 #include "scripted.h"
+#include "simlink.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,8 +16,10 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -766,6 +769,87 @@ TEST_F(FieldTest, NextLevelByCommandRunsTheNewLevelOnItsOwnReadings) {
             EXPECT_EQ(readings[k]->m_fControlLoad, 300.0f) << "reading " << k << " after level 200";
     }
     Box().m_fullRateKnPerS = 20.0;
+}
+
+// A link to the simulated boxes that shows every frame written to a function first.
+class WatchedLink : public boxsim::SimLink {
+public:
+    WatchedLink(std::shared_ptr<boxsim::SimNetwork> net, std::function<void(const uint8_t*, int)> watch)
+        : SimLink(std::move(net)), m_watch(std::move(watch)) {}
+    int Write(const uint8_t* bytes, int count) override {
+        m_watch(bytes, count);
+        return SimLink::Write(bytes, count);
+    }
+
+private:
+    std::function<void(const uint8_t*, int)> m_watch;
+};
+
+// The next-level command given just as the load reaches the level being loaded: the thread has
+// held the pump at level 100 and is about to take that level's minute-0 reading when the command
+// goes through. The reading it takes is level 100's, at level 100's load; level 200's first
+// reading waits until level 200's load is reached.
+TEST_F(FieldTest, NextLevelCommandedAsTheLevelIsReachedLoadsTheNewLevelBeforeItsFirstReading) {
+    struct Watch {
+        std::atomic<bool> armed{true};
+        std::atomic<bool> asked{false}; // the parker made
+        std::atomic<bool> parked{false};
+        std::thread parker;
+    };
+    auto w = std::make_shared<Watch>();
+    CQEL_VZIVDoc* const d = &doc;
+    const auto watch = [w, d](const uint8_t* frame, int count) {
+        // the thread's hold of the pump at the reached level 100 (run command, stop)
+        const bool isLong = frame[0] == 0x68;
+        if (count < (isLong ? 7 : 4))
+            return;
+        const uint8_t function = isLong ? frame[4] : frame[1], p = (isLong ? frame[6] : frame[3]) & 0x0F;
+        const bool hold = function == 0x46 && (p == 4 || p == 8);
+        bool armed = true;
+        if (!hold || !d->m_bAddingLoad || d->m_nLevelLoad != 100 || !w->armed.compare_exchange_strong(armed, false))
+            return;
+        // The thread parks at its next pause point, the minute-0 reading's transaction.
+        w->parker = std::thread([w, d] { w->parked = runctl::Park(*d); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        w->asked = true;
+    };
+    const struct Guard {
+        CQEL_VZIVDoc& doc;
+        std::shared_ptr<Watch> w;
+        ~Guard() {
+            runctl::EndThread(doc);
+            if (w->asked && w->parker.joinable())
+                w->parker.join();
+        }
+    } guard{doc, w};
+    SetNodeLinkFactory([this, watch](const QString&) { return std::make_unique<WatchedLink>(net, watch); });
+    NetOpen("watched", 4800, 0, 8, 1);
+    ScriptedUi ui;
+    ASSERT_TRUE(Start());
+    RunUntil(doc, [&] { return w->asked.load(); });
+    ASSERT_TRUE(w->asked) << "the pump held at level 100";
+    w->parker.join();
+    ASSERT_TRUE(w->parked);
+    ui.Box(IDOK); // "确定要进入下级荷载？"
+    runctl::OnNextLevel(doc);
+    runctl::WaitForWorkers(doc);
+    ASSERT_EQ(doc.m_nLevelLoad, 200);
+    runctl::Resume(doc);
+    RunUntil(doc, [&] { return doc.m_nLevelLoad == 200 && !doc.m_bAddingLoad && doc.m_nReadingIndex >= 1; });
+    runctl::EndThread(doc);
+    // The scheduled readings in order: level 100's, then level 200's from its minute-0 reading,
+    // each at its level's load.
+    std::vector<float> levels;
+    for (const Data_Struct& r : doc.m_TestData.m_vData) {
+        if (r.m_nScheduled != 1 || r.m_fControlLoad <= 0.0f)
+            continue;
+        if (r.m_fControlLoad == 200.0f) {
+            EXPECT_GE(r.m_fLoad, 200.0f) << "a reading of level 200 before its load, at " << r.m_strTime.str();
+        }
+        if (levels.empty() || levels.back() != r.m_fControlLoad)
+            levels.push_back(r.m_fControlLoad);
+    }
+    EXPECT_EQ(levels, (std::vector<float>{100, 200}));
 }
 
 // The next-level command while the test unloads: during a step before the last it ends the step
