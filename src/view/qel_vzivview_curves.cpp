@@ -198,6 +198,8 @@ int CQEL_VZIVView::OnDeltaposHorzZoom(int nDelta) {
     SaveGraphUndo(*doc);
     g->m_fXMax += static_cast<float>(d) * 100.0f;
     g->m_bUserAxis = true;
+    // The load axis keeps the step: the next paint does not scale it back to the data.
+    g->m_bRescale = false;
     g->update();
     return 0;
 }
@@ -227,6 +229,10 @@ void CQEL_VZIVView::OnSetCoordinateSize() {
     g->m_nDirection = direction;
     doc->m_nBeginPointType = beginPoint;
     g->m_bUserAxis = userAxis;
+    // Axes set by hand stand as typed: the curve no longer scales its load axis to the data,
+    // neither in the refresh below nor on the next paint.
+    if (userAxis)
+        g->m_bRescale = false;
     if (doc->m_nScale == 1 && (g->GetDlgCtrlID() == IDC_CURVE_SLGQ || g->GetDlgCtrlID() == IDC_CURVE_SLGT)) {
         g->m_fXMax = DecadeAtLeast(g->m_fXMax);
         g->m_nDecades = std::max(1, static_cast<int>(std::log10(g->m_fXMax) + 1e-4));

@@ -1,0 +1,61 @@
+// The curves of an opened recorded test as a user works with them: the axis dialog and the zoom
+// spinners under the curves, and what the curve shows after the window paints again.
+#include "journey.h"
+
+#include "document/qel_vzivdoc.h"
+#include "graph/graph.h"
+#include "view/qel_vzivview.h"
+
+#include <QToolButton>
+
+namespace {
+
+constexpr unsigned ID_COORD_MODE_1 = 32992;
+constexpr unsigned ID_SET_COORDINATE_SIZE = 32996;
+
+class CurveJourney : public Journey {
+protected:
+    // The curve shown, painted as the window paints it, after the view's timers have rebound
+    // the curves to the record.
+    CGraph* PaintedCurve() {
+        Pump(1100);
+        CGraph* g = ShownCurve();
+        if (g)
+            g->grab();
+        return g;
+    }
+};
+
+} // namespace
+
+// Chart > "设定坐标尺寸" with user-defined axes: the load axis typed (1200 kN for data up to
+// 960 kN) stands on the curve together with the settlement axis, also after the window paints
+// again; a step of the horizontal zoom spinner widens the load axis by 100 kN and stays.
+TEST_F(CurveJourney, ALoadAxisSetByHandOrByTheZoomSpinnerStaysOnTheCurve) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel")}));
+    ASSERT_TRUE(Command(cmd::ID_CHART_QS));
+    CGraph* qs = PaintedCurve();
+    ASSERT_TRUE(qs);
+    ASSERT_FLOAT_EQ(qs->m_fXMax, 960.0f) << "the automatic load axis ends at the largest load";
+
+    ui.Dialog([](CDialog& dlg) {
+        dlg.GetDlgItem(1271)->Click(); // "用户自定义"
+        dlg.SetDlgItemText(1199, "1200");
+        dlg.SetDlgItemText(1202, "10");
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(ID_SET_COORDINATE_SIZE));
+    qs = PaintedCurve();
+    EXPECT_FLOAT_EQ(qs->m_fXMax, 1200.0f) << "the load axis typed";
+    EXPECT_FLOAT_EQ(qs->m_fYMax, 10.0f) << "the settlement axis typed";
+
+    // "坐标方式1" lets the horizontal spinner work; its up arrow widens the load axis.
+    ASSERT_TRUE(Command(ID_COORD_MODE_1));
+    const float before = PaintedCurve()->m_fXMax;
+    QToolButton* up = ActiveView()->m_spinHorzZoom->findChild<QToolButton*>(QStringLiteral("up"));
+    ASSERT_TRUE(up);
+    up->click();
+    qs = PaintedCurve();
+    EXPECT_FLOAT_EQ(qs->m_fXMax, before + 100.0f) << "one step of the horizontal zoom";
+    EXPECT_FLOAT_EQ(qs->m_fYMax, 10.0f);
+}
