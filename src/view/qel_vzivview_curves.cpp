@@ -228,18 +228,17 @@ void CQEL_VZIVView::OnSetCoordinateSize() {
     g->m_fYMin = yMin;
     g->m_nDirection = direction;
     doc->m_nBeginPointType = beginPoint;
+    // The choice of the dialog holds: axes set by hand stand as typed (the curve no longer scales
+    // its load axis to the data, neither in the refresh below nor on the next paint); automatic
+    // axes follow the data again.
     g->m_bUserAxis = userAxis;
-    // Axes set by hand stand as typed: the curve no longer scales its load axis to the data,
-    // neither in the refresh below nor on the next paint.
-    if (userAxis)
-        g->m_bRescale = false;
+    g->m_bRescale = !userAxis;
     if (doc->m_nScale == 1 && (g->GetDlgCtrlID() == IDC_CURVE_SLGQ || g->GetDlgCtrlID() == IDC_CURVE_SLGT)) {
         g->m_fXMax = DecadeAtLeast(g->m_fXMax);
         g->m_nDecades = std::max(1, static_cast<int>(std::log10(g->m_fXMax) + 1e-4));
     } else {
         g->m_nDecades = 10;
     }
-    g->m_bUserAxis = true;
     g->update();
     for (int i = 0; i < 3; ++i) {
         CGraph* c = m_Graph[i];
@@ -248,7 +247,9 @@ void CQEL_VZIVView::OnSetCoordinateSize() {
             c->m_fYMin = g->m_fYMin;
             c->m_nDirection = g->m_nDirection;
         }
-        c->m_bUserAxis = true;
+        c->m_bUserAxis = userAxis;
+        if (!userAxis)
+            c->m_bRescale = true;
         c->Refresh();
     }
     const AxisSettings_Struct kept = doc->m_AxisSettings;

@@ -59,3 +59,50 @@ TEST_F(CurveJourney, ALoadAxisSetByHandOrByTheZoomSpinnerStaysOnTheCurve) {
     EXPECT_FLOAT_EQ(qs->m_fXMax, before + 100.0f) << "one step of the horizontal zoom";
     EXPECT_FLOAT_EQ(qs->m_fYMax, 10.0f);
 }
+
+// Chart > "设定坐标尺寸": a settlement axis set by hand (20 mm), then "自动设定" chosen in the same
+// dialog: the curves follow their data again (6.5 mm for a largest settlement of 6.23 mm), the
+// dialog shows the automatic choice, and so does the test saved and opened again.
+TEST_F(CurveJourney, AxesTurnedBackToAutomaticFollowTheDataAgainAlsoAfterReopening) {
+    const QString path = Copy("vz6/vz6_501_12_levels.qel", "auto.qel");
+    ASSERT_TRUE(Start({path}));
+    ASSERT_TRUE(Command(cmd::ID_CHART_QS));
+    ui.Dialog([](CDialog& dlg) {
+        dlg.GetDlgItem(1271)->Click(); // "用户自定义"
+        dlg.SetDlgItemText(1202, "20");
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(ID_SET_COORDINATE_SIZE));
+    ASSERT_FLOAT_EQ(PaintedCurve()->m_fYMax, 20.0f);
+
+    ui.Dialog([](CDialog& dlg) {
+        dlg.GetDlgItem(1270)->Click(); // "自动设定"
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(ID_SET_COORDINATE_SIZE));
+    PaintedCurve();
+    for (int i = 0; i < 3; ++i) {
+        ActiveView()->m_Graph[i]->grab();
+        EXPECT_FLOAT_EQ(ActiveView()->m_Graph[i]->m_fYMax, 6.5f) << "curve " << i;
+    }
+    QString chosen;
+    const auto readChoice = [&chosen](CDialog& dlg) {
+        chosen = dlg.IsDlgButtonChecked(1270) ? QStringLiteral("自动设定") : QStringLiteral("用户自定义");
+        dlg.GetDlgItem(IDCANCEL)->Click();
+    };
+    ui.Dialog(readChoice);
+    ASSERT_TRUE(Command(ID_SET_COORDINATE_SIZE));
+    EXPECT_EQ(chosen.toStdString(), "自动设定");
+
+    ui.Box(IDYES); // "是否要覆盖文件: ... ?"
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_TRUE(ActiveView());
+    ASSERT_TRUE(Command(cmd::ID_CHART_QS));
+    EXPECT_FLOAT_EQ(PaintedCurve()->m_fYMax, 6.5f);
+    ui.Dialog(readChoice);
+    ASSERT_TRUE(Command(ID_SET_COORDINATE_SIZE));
+    EXPECT_EQ(chosen.toStdString(), "自动设定");
+}
