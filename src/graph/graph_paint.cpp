@@ -130,6 +130,8 @@ bool CGraph::PrepareSeries() {
     UpdateSeries(m_pRecord);
     if (m_bRescale)
         AutoScale();
+    else
+        KeepAxisSpan();
     return true;
 }
 

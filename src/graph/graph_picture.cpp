@@ -159,6 +159,8 @@ bool CGraph::RenderReportPictureTo(const std::string& path, bool bEmf, bool bBmp
             // ever drawn there (the report mode's curves never are).
             if (m_bRescale || (m_bLButtonDown && m_bPointPicked))
                 AutoScale();
+            else
+                KeepAxisSpan();
             if (m_fYMax != 0.0f || m_fXMax != 0.0f) {
                 SelectStyleFont(dc, 0);
                 int w = MeasureText(dc, "0.000").width();

@@ -391,3 +391,9 @@ bool CGraph::AutoScale() {
         m_fYSpan = 1.0f;
     return true;
 }
+
+void CGraph::KeepAxisSpan() {
+    m_fYSpan = m_fYMax - m_fYMin;
+    if (m_fYSpan < 0.001f)
+        m_fYSpan = 1.0f;
+}
