@@ -240,23 +240,32 @@ void CQEL_VZIVView::OnSetCoordinateSize() {
         g->m_nDecades = 10;
     }
     g->update();
+    // The vertical axis of the Q-t curve counts minutes: it is no settlement axis for the first
+    // three curves, nor for the test's file.
+    const bool bSettlementAxis = g->GetDlgCtrlID() != IDC_CURVE_QT;
     for (int i = 0; i < 3; ++i) {
         CGraph* c = m_Graph[i];
         if (c != g) {
-            c->m_fYMax = g->m_fYMax;
-            c->m_fYMin = g->m_fYMin;
+            if (bSettlementAxis) {
+                c->m_fYMax = g->m_fYMax;
+                c->m_fYMin = g->m_fYMin;
+            }
             c->m_nDirection = g->m_nDirection;
         }
-        c->m_bUserAxis = userAxis;
-        if (!userAxis)
-            c->m_bRescale = true;
+        if (bSettlementAxis) {
+            c->m_bUserAxis = userAxis;
+            if (!userAxis)
+                c->m_bRescale = true;
+        }
         c->Refresh();
     }
     const AxisSettings_Struct kept = doc->m_AxisSettings;
-    doc->m_AxisSettings.m_bUserXAxis = g->m_bFixedAxis ? 1 : 0;
-    doc->m_AxisSettings.m_bUserYAxis = g->m_bUserAxis ? 1 : 0;
-    doc->m_AxisSettings.m_fAxisYMin = g->m_fYMin;
-    doc->m_AxisSettings.m_fAxisYMax = g->m_fYMax;
+    if (bSettlementAxis) {
+        doc->m_AxisSettings.m_bUserXAxis = g->m_bFixedAxis ? 1 : 0;
+        doc->m_AxisSettings.m_bUserYAxis = g->m_bUserAxis ? 1 : 0;
+        doc->m_AxisSettings.m_fAxisYMin = g->m_fYMin;
+        doc->m_AxisSettings.m_fAxisYMax = g->m_fYMax;
+    }
     // The test's file keeps these: a change is one to save.
     const AxisSettings_Struct& now = doc->m_AxisSettings;
     if (now.m_bUserXAxis != kept.m_bUserXAxis || now.m_bUserYAxis != kept.m_bUserYAxis ||

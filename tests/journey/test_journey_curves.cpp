@@ -6,6 +6,7 @@
 #include "graph/graph.h"
 #include "view/qel_vzivview.h"
 
+#include <QTabBar>
 #include <QToolButton>
 
 namespace {
@@ -105,4 +106,35 @@ TEST_F(CurveJourney, AxesTurnedBackToAutomaticFollowTheDataAgainAlsoAfterReopeni
     ui.Dialog(readChoice);
     ASSERT_TRUE(Command(ID_SET_COORDINATE_SIZE));
     EXPECT_EQ(chosen.toStdString(), "自动设定");
+}
+
+// With the auxiliary curves shown, the axis dialog opened on the Q-t curve and its time axis set
+// by hand to 1000 min: the Q-t curve shows it, while the settlement axes of the Q-s, s-lgQ and
+// s-lgt curves stay at 6.5 mm, also in the test saved and opened again.
+TEST_F(CurveJourney, TheTimeAxisOfTheQtCurveSetByHandLeavesTheSettlementAxesAlone) {
+    const QString path = Copy("vz6/vz6_501_12_levels.qel", "qt.qel");
+    ASSERT_TRUE(Start({path}));
+    ASSERT_TRUE(Command(cmd::ID_AUX_CURVE));
+    ASSERT_EQ(CurveTabs().value(4).toStdString(), "Q-t曲线");
+    ActiveView()->m_tabCurves->setCurrentIndex(4);
+    ASSERT_EQ(ShownCurve(), ActiveView()->m_Graph[4]);
+    ui.Dialog([](CDialog& dlg) {
+        dlg.GetDlgItem(1271)->Click(); // "用户自定义"
+        dlg.SetDlgItemText(1202, "1000");
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(ID_SET_COORDINATE_SIZE));
+    EXPECT_FLOAT_EQ(PaintedCurve()->m_fYMax, 1000.0f) << "the Q-t curve's time axis";
+    for (int i = 0; i < 3; ++i) {
+        ActiveView()->m_Graph[i]->grab();
+        EXPECT_FLOAT_EQ(ActiveView()->m_Graph[i]->m_fYMax, 6.5f) << "curve " << i;
+    }
+
+    ui.Box(IDYES); // "是否要覆盖文件: ... ?"
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_TRUE(Command(cmd::ID_CHART_QS));
+    EXPECT_FLOAT_EQ(PaintedCurve()->m_fYMax, 6.5f) << "the Q-s curve of the reopened test";
 }
