@@ -4,10 +4,15 @@
 
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
+#include "shell/mainframe.h"
 #include "view/qel_vzivview.h"
 
+#include <QComboBox>
+#include <QScrollBar>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -137,4 +142,30 @@ TEST_F(CurveJourney, TheTimeAxisOfTheQtCurveSetByHandLeavesTheSettlementAxesAlon
     ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
     ASSERT_TRUE(Command(cmd::ID_CHART_QS));
     EXPECT_FLOAT_EQ(PaintedCurve()->m_fYMax, 6.5f) << "the Q-s curve of the reopened test";
+}
+
+// Right of the curve tabs stand the gauge selector and the zoom bar. Both take the mouse: the
+// window gives a click on the selector to the selector, and a click on the zoom bar's track right
+// of its slider moves the bar on (the curve tabs, whose row spans the same line, take neither).
+TEST_F(CurveJourney, TheGaugeSelectorAndTheZoomBarBesideTheCurveTabsTakeTheMouse) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel")}));
+    Frame()->resize(1366, 768);
+    Pump(100);
+    CQEL_VZIVView* v = ActiveView();
+    ASSERT_TRUE(v);
+    QWidget* top = v->window();
+    QComboBox* gauge = v->m_comboGauge;
+    ASSERT_TRUE(gauge && gauge->isVisible());
+    QWidget* hit = top->childAt(gauge->mapTo(top, gauge->rect().center()));
+    EXPECT_TRUE(hit == gauge || gauge->isAncestorOf(hit))
+        << "a click on the gauge selector reaches " << (hit ? hit->metaObject()->className() : "nothing");
+
+    QScrollBar* zoom = v->m_sbZoom;
+    ASSERT_TRUE(zoom && zoom->isVisible());
+    const int before = zoom->value();
+    const QPoint track = zoom->mapTo(top, QPoint(zoom->width() * 3 / 4, zoom->height() / 2));
+    ASSERT_TRUE(top->windowHandle());
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, track);
+    Pump(50);
+    EXPECT_GT(zoom->value(), before) << "the zoom bar's track";
 }
