@@ -8,6 +8,7 @@
 #include "view/qel_vzivview.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
@@ -54,6 +55,13 @@ TEST_F(CurveJourney, ALoadAxisSetByHandOrByTheZoomSpinnerStaysOnTheCurve) {
     qs = PaintedCurve();
     EXPECT_FLOAT_EQ(qs->m_fXMax, 1200.0f) << "the load axis typed";
     EXPECT_FLOAT_EQ(qs->m_fYMax, 10.0f) << "the settlement axis typed";
+    // "保存Q-s曲线到图片" from the curve's menu: the picture is saved, the axes stay.
+    const QString picture = Home() + "qs.bmp";
+    ui.Path(picture);
+    ASSERT_TRUE(qs->OnCommand(33038));
+    EXPECT_TRUE(QFileInfo::exists(picture));
+    qs = PaintedCurve();
+    EXPECT_FLOAT_EQ(qs->m_fXMax, 1200.0f) << "the load axis typed, after saving the picture";
 
     // "坐标方式1" lets the horizontal spinner work; its up arrow widens the load axis.
     ASSERT_TRUE(Command(ID_COORD_MODE_1));
