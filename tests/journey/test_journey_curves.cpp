@@ -177,3 +177,35 @@ TEST_F(CurveJourney, TheGaugeSelectorAndTheZoomBarBesideTheCurveTabsTakeTheMouse
     Pump(50);
     EXPECT_GT(zoom->value(), before) << "the zoom bar's track";
 }
+
+// With a settlement axis set by hand (10 mm) the curves still know their data (6.23 mm at most):
+// "最佳视图" fits the first three curves to it, and the axis dialog refuses a maximum below it.
+TEST_F(CurveJourney, AfterAnAxisSetByHandTheBestViewAndTheAxisDialogStillKnowTheData) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel")}));
+    ASSERT_TRUE(Command(cmd::ID_CHART_QS));
+    ui.Dialog([](CDialog& dlg) {
+        dlg.GetDlgItem(1271)->Click(); // "用户自定义"
+        dlg.SetDlgItemText(1202, "10");
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(ID_SET_COORDINATE_SIZE));
+    PaintedCurve();
+
+    ASSERT_TRUE(Command(cmd::ID_CHART_BEST_VIEW));
+    for (int i = 0; i < 3; ++i) {
+        CGraph* g = ActiveView()->m_Graph[i];
+        g->grab();
+        EXPECT_NEAR(g->m_fYMax, 6.23f, 0.01f) << "curve " << i;
+    }
+
+    ui.Dialog([](CDialog& dlg) {
+        dlg.SetDlgItemText(1202, "5");
+        dlg.GetDlgItem(IDOK)->Click(); // refused: the dialog stays
+        dlg.GetDlgItem(IDCANCEL)->Click();
+    });
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_SET_COORDINATE_SIZE));
+    ASSERT_EQ(ui.Texts().size(), 1);
+    EXPECT_EQ(ui.Texts()[0].toStdString(), "纵轴坐标的最大值小于数据的最大值6.2，请重新设定！");
+    EXPECT_NEAR(PaintedCurve()->m_fYMax, 6.23f, 0.01f);
+}
