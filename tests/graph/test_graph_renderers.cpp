@@ -799,3 +799,24 @@ TEST(CurveFrame, PointsStandOnASettlementAxisThatIsNotScaledAgain) {
     ASSERT_GE(top, 0) << "no point at 300 kN";
     EXPECT_NEAR((top + bottom) / 2.0, y0 + 0.35 * (y10 - y0), 3.0);
 }
+
+// A load axis set by hand stays while the loads fit on it; a load beyond it (a running test
+// loaded past the axis) has the axes scaled again, so that no point falls beyond the axis.
+TEST(CurveFrame, ALoadAxisSetByHandStaysWhileTheLoadsFitOnIt) {
+    struct Case {
+        float typed;
+        float shown;
+    } cases[] = {{500.0f, 500.0f}, {300.0f, 300.0f}, {200.0f, 300.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Bound b(IDC_CURVE_QS);
+        MakeR(b.doc);
+        b.Bind();
+        ASSERT_FLOAT_EQ(b.g->m_fXMax, 300.0f);
+        b.g->m_fXMax = c.typed;
+        b.g->m_bUserAxis = true;
+        b.g->m_bRescale = false;
+        b.g->OnPaint();
+        EXPECT_FLOAT_EQ(b.g->m_fXMax, c.shown);
+    }
+}
