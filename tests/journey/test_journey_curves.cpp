@@ -1,5 +1,6 @@
-// The curves of an opened recorded test as a user works with them: the axis dialog and the zoom
-// spinners under the curves, and what the curve shows after the window paints again.
+// The curves of an opened recorded test as a user works with them: the axis dialog on the curve
+// tabs, the zoom spinners, the gauge selector and the zoom bar under the curves, the curve's own
+// picture, and what the curve shows after the window paints again and after the test is reopened.
 #include "journey.h"
 
 #include "document/qel_vzivdoc.h"
