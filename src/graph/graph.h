@@ -128,6 +128,12 @@ public:
     // direct BuildSeries call start afresh.
     void UpdateSeries(CTestData* pRecord);
     bool AutoScale();
+    // Axes that are not scaled again (set by hand, zoomed or restored by an undo) still give the
+    // drawing its settlement scale: the span follows their maximum and minimum.
+    void KeepAxisSpan();
+    // A load of the data beyond the load axis of a curve that is not scaled again (a running test
+    // loaded past an axis set by hand): the axes are scaled again at the next paint.
+    bool LoadsBeyondAxis() const;
     // The series and the scales from the record, as a paint takes them, without drawing.
     // Returns whether the record has rows.
     bool PrepareSeries();

@@ -123,13 +123,44 @@ void CGraph::OnPaint() {
         update();
 }
 
+bool CGraph::LoadsBeyondAxis() const {
+    const std::vector<Dot_Struct>* series = nullptr;
+    switch (GetSlot()) {
+    case IDC_CURVE_QS:
+        series = &m_QsSeries;
+        break;
+    case IDC_CURVE_SLGQ:
+        if (!m_IncrementSeries.empty())
+            return false; // the ratio chart of a horizontal test
+        series = &m_LevelSeries;
+        break;
+    case IDC_CURVE_LGQLGS:
+        series = &m_LevelSeries;
+        break;
+    case IDC_CURVE_QT:
+        series = &m_QtSeries;
+        break;
+    default:
+        return false;
+    }
+    const float limit = m_fXMax + 0.001f + std::fabs(m_fXMax) * 1e-5f;
+    for (const Dot_Struct& d : *series)
+        if (m_fLoadDivisor != 0.0f && d.x / m_fLoadDivisor > limit)
+            return true;
+    return false;
+}
+
 bool CGraph::PrepareSeries() {
     SetBaseTimesFromDocument(GetDocument());
     if (!HasRows(m_pRecord))
         return false;
     UpdateSeries(m_pRecord);
+    if (!m_bRescale && LoadsBeyondAxis())
+        m_bRescale = true;
     if (m_bRescale)
         AutoScale();
+    else
+        KeepAxisSpan();
     return true;
 }
 

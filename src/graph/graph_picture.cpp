@@ -159,6 +159,8 @@ bool CGraph::RenderReportPictureTo(const std::string& path, bool bEmf, bool bBmp
             // ever drawn there (the report mode's curves never are).
             if (m_bRescale || (m_bLButtonDown && m_bPointPicked))
                 AutoScale();
+            else
+                KeepAxisSpan();
             if (m_fYMax != 0.0f || m_fXMax != 0.0f) {
                 SelectStyleFont(dc, 0);
                 int w = MeasureText(dc, "0.000").width();
@@ -197,7 +199,11 @@ void CGraph::RenderUserPicture() {
         dc.fillRect(QRect(0, 0, 400, 600), QColor(255, 255, 255));
         if (HasRows(m_pRecord)) {
             BuildSeries(m_pRecord);
-            AutoScale();
+            // The picture shows the axes the screen shows: axes set by hand are not scaled back.
+            if (m_bRescale)
+                AutoScale();
+            else
+                KeepAxisSpan();
             if (m_fYMax != 0.0f || m_fXMax != 0.0f) {
                 SelectStyleFont(dc, 0);
                 const CGraphViewLink* view = GetViewLink();

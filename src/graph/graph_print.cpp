@@ -515,6 +515,8 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
         BuildSeries(m_pRecord);
         if (m_bRescale)
             AutoScale();
+        else
+            KeepAxisSpan();
         if (m_fYMax > 0.0001f && m_fXMax > 0.0001f)
             PrintCurve(dc, nPenStyle, nPenWidth, crPen, 0);
     }

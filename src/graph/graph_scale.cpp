@@ -239,16 +239,20 @@ bool CGraph::AutoScale() {
         }
     }
 
-    if (m_bUserAxis || !m_bAutoRescaleY) {
-        roundOnly();
+    // Axes set by hand or held during a drag keep their settlement axis; the extremes of the data
+    // are taken all the same, for the axis dialog's checks and the best view.
+    const bool bScaleY = !m_bUserAxis && m_bAutoRescaleY;
+    if (!m_pRecord) {
+        if (!bScaleY)
+            roundOnly();
         return false;
     }
-    if (!m_pRecord)
-        return false;
-    // A minimum that an earlier automatic scaling took below 0 is chosen again from the data.
-    if (m_fAutoYMin != 0.0f && m_fYMin == m_fAutoYMin)
-        m_fYMin = 0.0f;
-    m_fAutoYMin = 0.0f;
+    if (bScaleY) {
+        // A minimum that an earlier automatic scaling took below 0 is chosen again from the data.
+        if (m_fAutoYMin != 0.0f && m_fYMin == m_fAutoYMin)
+            m_fYMin = 0.0f;
+        m_fAutoYMin = 0.0f;
+    }
 
     // A raw gauge without a value takes no part in the range.
     const bool bSkipNoReading = m_nSensor >= 0 && m_nSensor <= 15;
@@ -296,7 +300,8 @@ bool CGraph::AutoScale() {
         if (!m_QsSeries.empty()) {
             rangePass(m_QsSeries, (!bHorizontal && bBoth) ? &g2 : nullptr,
                       nPileTop > 0 ? &m_PileTopSeries : nullptr, nullptr);
-            m_fYMax = ToHalfMillimetres(m_fYDataMax);
+            if (bScaleY)
+                m_fYMax = ToHalfMillimetres(m_fYDataMax);
             drawn = &m_QsSeries;
             bRan = true;
         }
@@ -305,13 +310,16 @@ bool CGraph::AutoScale() {
         if (bHorizontal) {
             if (!m_IncrementSeries.empty()) {
                 rangePass(m_IncrementSeries, nullptr, nullptr, bBoth ? &g2 : nullptr);
-                m_fYMax = m_fYDataMax;
-                m_nDecades = static_cast<int>(m_IncrementSeries.size());
+                if (bScaleY) {
+                    m_fYMax = m_fYDataMax;
+                    m_nDecades = static_cast<int>(m_IncrementSeries.size());
+                }
                 bRan = true;
             }
         } else if (!m_LevelSeries.empty()) {
             rangePass(m_LevelSeries, bBoth ? &g2 : nullptr, nullptr, nullptr);
-            m_fYMax = ToHalfUnits(m_fYDataMax);
+            if (bScaleY)
+                m_fYMax = ToHalfUnits(m_fYDataMax);
             drawn = &m_LevelSeries;
             bRan = true;
         }
@@ -320,11 +328,13 @@ bool CGraph::AutoScale() {
     case IDC_CURVE_ST:
         if (nSlot == IDC_CURVE_ST && nTabs == 4 && nExpType == 3 && !m_EquivalentSeries.empty()) {
             rangePass(m_EquivalentSeries, bBoth ? &g2 : nullptr, nullptr, nullptr);
-            m_fYMax = ToHalfUnits(m_fYDataMax);
+            if (bScaleY)
+                m_fYMax = ToHalfUnits(m_fYDataMax);
             bRan = true;
         } else if (!m_TimeSeries.empty()) {
             rangePass(m_TimeSeries, bBoth ? &m_TimeSeries2 : nullptr, nullptr, nullptr);
-            m_fYMax = ToHalfUnits(m_fYDataMax);
+            if (bScaleY)
+                m_fYMax = ToHalfUnits(m_fYDataMax);
             drawn = &m_TimeSeries;
             bRan = true;
         }
@@ -332,7 +342,8 @@ bool CGraph::AutoScale() {
     case IDC_CURVE_QT:
         if (!m_QtSeries.empty()) {
             rangePass(m_QtSeries, nullptr, nullptr, nullptr);
-            m_fYMax = ReadBack(m_fYDataMax, "%.1f");
+            if (bScaleY)
+                m_fYMax = ReadBack(m_fYDataMax, "%.1f");
             bRan = true;
         }
         break;
@@ -340,7 +351,8 @@ bool CGraph::AutoScale() {
         if (!m_LevelSeries.empty()) {
             rangePass(m_LevelSeries, bBoth ? &g2 : nullptr, nullptr, nullptr);
             const float c = std::ceil(m_fYDataMax);
-            m_fYMax = c < 5.0f ? c : ToPowerOfTen(c, nullptr);
+            if (bScaleY)
+                m_fYMax = c < 5.0f ? c : ToPowerOfTen(c, nullptr);
             bRan = true;
         }
         break;
@@ -348,12 +360,17 @@ bool CGraph::AutoScale() {
         if (nExpType == 3 && nTabs == 7 && !m_EquivalentSeries.empty()) {
             rangePass(m_EquivalentSeries, bBoth ? &g2 : nullptr, nullptr, nullptr);
             const float v = ReadBack(m_fYDataMax, "%.1f");
-            m_fYMax = v < 5.0f ? std::ceil(v) : std::ceil(v / 5.0f) * 5.0f;
+            if (bScaleY)
+                m_fYMax = v < 5.0f ? std::ceil(v) : std::ceil(v / 5.0f) * 5.0f;
             bRan = true;
         }
         break;
     default:
         break;
+    }
+    if (!bScaleY) {
+        roundOnly();
+        return false;
     }
     if (bRan) {
         m_fDispLabelMax = m_fYMax;
@@ -390,4 +407,10 @@ bool CGraph::AutoScale() {
     if (m_fYSpan < 0.001f)
         m_fYSpan = 1.0f;
     return true;
+}
+
+void CGraph::KeepAxisSpan() {
+    m_fYSpan = m_fYMax - m_fYMin;
+    if (m_fYSpan < 0.001f)
+        m_fYSpan = 1.0f;
 }

@@ -198,6 +198,8 @@ int CQEL_VZIVView::OnDeltaposHorzZoom(int nDelta) {
     SaveGraphUndo(*doc);
     g->m_fXMax += static_cast<float>(d) * 100.0f;
     g->m_bUserAxis = true;
+    // The load axis keeps the step: the next paint does not scale it back to the data.
+    g->m_bRescale = false;
     g->update();
     return 0;
 }
@@ -226,30 +228,44 @@ void CQEL_VZIVView::OnSetCoordinateSize() {
     g->m_fYMin = yMin;
     g->m_nDirection = direction;
     doc->m_nBeginPointType = beginPoint;
+    // The choice of the dialog holds: axes set by hand stand as typed (the curve no longer scales
+    // its load axis to the data, neither in the refresh below nor on the next paint); automatic
+    // axes follow the data again.
     g->m_bUserAxis = userAxis;
+    g->m_bRescale = !userAxis;
     if (doc->m_nScale == 1 && (g->GetDlgCtrlID() == IDC_CURVE_SLGQ || g->GetDlgCtrlID() == IDC_CURVE_SLGT)) {
         g->m_fXMax = DecadeAtLeast(g->m_fXMax);
         g->m_nDecades = std::max(1, static_cast<int>(std::log10(g->m_fXMax) + 1e-4));
     } else {
         g->m_nDecades = 10;
     }
-    g->m_bUserAxis = true;
     g->update();
+    // The vertical axis of the Q-t curve counts minutes: it is no settlement axis for the first
+    // three curves, nor for the test's file.
+    const bool bSettlementAxis = g->GetDlgCtrlID() != IDC_CURVE_QT;
     for (int i = 0; i < 3; ++i) {
         CGraph* c = m_Graph[i];
         if (c != g) {
-            c->m_fYMax = g->m_fYMax;
-            c->m_fYMin = g->m_fYMin;
+            if (bSettlementAxis) {
+                c->m_fYMax = g->m_fYMax;
+                c->m_fYMin = g->m_fYMin;
+            }
             c->m_nDirection = g->m_nDirection;
         }
-        c->m_bUserAxis = true;
+        if (bSettlementAxis) {
+            c->m_bUserAxis = userAxis;
+            if (!userAxis)
+                c->m_bRescale = true;
+        }
         c->Refresh();
     }
     const AxisSettings_Struct kept = doc->m_AxisSettings;
-    doc->m_AxisSettings.m_bUserXAxis = g->m_bFixedAxis ? 1 : 0;
-    doc->m_AxisSettings.m_bUserYAxis = g->m_bUserAxis ? 1 : 0;
-    doc->m_AxisSettings.m_fAxisYMin = g->m_fYMin;
-    doc->m_AxisSettings.m_fAxisYMax = g->m_fYMax;
+    if (bSettlementAxis) {
+        doc->m_AxisSettings.m_bUserXAxis = g->m_bFixedAxis ? 1 : 0;
+        doc->m_AxisSettings.m_bUserYAxis = g->m_bUserAxis ? 1 : 0;
+        doc->m_AxisSettings.m_fAxisYMin = g->m_fYMin;
+        doc->m_AxisSettings.m_fAxisYMax = g->m_fYMax;
+    }
     // The test's file keeps these: a change is one to save.
     const AxisSettings_Struct& now = doc->m_AxisSettings;
     if (now.m_bUserXAxis != kept.m_bUserXAxis || now.m_bUserYAxis != kept.m_bUserYAxis ||

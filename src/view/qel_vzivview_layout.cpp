@@ -452,6 +452,11 @@ void CQEL_VZIVView::ArrangeControls() {
     place(m_comboGauge, C.x() + X, Bottom(C) + 4, comboWidth, kControlHeight, X + 60 < C.width());
     place(m_sbZoom, C.x() + X + (english ? 65 : 60) + extra, Bottom(C) + 4, C.width() - X - 50 - extra,
           kControlHeight, C.width() > 280);
+    // The row of curve tabs spans the width of the curves: the selector and the zoom bar right of
+    // its last tab lie above it, so that they take the mouse.
+    for (QWidget* w : {static_cast<QWidget*>(m_comboGauge), static_cast<QWidget*>(m_sbZoom)})
+        if (w)
+            w->raise();
     if (m_bTablesOnly)
         for (QWidget* w : CurveSideControls())
             w->hide();

@@ -767,3 +767,56 @@ TEST(CurveAxes, AxisLabelsKeepApartAtEveryWidth) {
         }
     }
 }
+
+// A settlement axis the curve does not scale again (typed in the axis dialog, stepped by the zoom
+// spinner or given back by an undo, the curve's rescale cleared): after the next paint the points
+// stand where the labels of that axis put them, not where the previous axis would.
+TEST(CurveFrame, PointsStandOnASettlementAxisThatIsNotScaledAgain) {
+    Bound b(IDC_CURVE_QS);
+    MakeR(b.doc);
+    b.Bind();
+    ASSERT_FLOAT_EQ(b.g->m_fYMax, 3.5f) << "the automatic axis of a largest settlement of 3.5 mm";
+    b.g->m_fYMax = 10.0f;
+    b.g->m_bUserAxis = true;
+    b.g->m_bRescale = false;
+    b.g->OnPaint();
+    auto d = Draw(*b.g, b.doc, &CGraph::DrawQsCurve);
+    const auto zero = d->texts.Find("0.00");
+    const auto ten = d->texts.Find("10.00");
+    ASSERT_FALSE(zero.empty());
+    ASSERT_EQ(ten.size(), 1u);
+    const double y0 = zero.front().top + zero.front().height / 2.0;
+    const double y10 = ten.front().top + ten.front().height / 2.0;
+    // The 300 kN level ends at 3.5 mm: its marker is centred 35 % down the labelled axis.
+    const int x = b.g->MapLoadX(kPlot, 300.0f);
+    int top = -1, bottom = -1;
+    for (int y = kPlot.top; y < kPlot.bottom; ++y)
+        if (IsBlue(d->At(x, y))) {
+            if (top < 0)
+                top = y;
+            bottom = y;
+        }
+    ASSERT_GE(top, 0) << "no point at 300 kN";
+    EXPECT_NEAR((top + bottom) / 2.0, y0 + 0.35 * (y10 - y0), 3.0);
+}
+
+// A load axis set by hand stays while the loads fit on it; a load beyond it (a running test
+// loaded past the axis) has the axes scaled again, so that no point falls beyond the axis.
+TEST(CurveFrame, ALoadAxisSetByHandStaysWhileTheLoadsFitOnIt) {
+    struct Case {
+        float typed;
+        float shown;
+    } cases[] = {{500.0f, 500.0f}, {300.0f, 300.0f}, {200.0f, 300.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Bound b(IDC_CURVE_QS);
+        MakeR(b.doc);
+        b.Bind();
+        ASSERT_FLOAT_EQ(b.g->m_fXMax, 300.0f);
+        b.g->m_fXMax = c.typed;
+        b.g->m_bUserAxis = true;
+        b.g->m_bRescale = false;
+        b.g->OnPaint();
+        EXPECT_FLOAT_EQ(b.g->m_fXMax, c.shown);
+    }
+}
