@@ -28,6 +28,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -319,7 +320,7 @@ void Journey::Type(const QString& text) {
     }
 }
 
-void Journey::TypeIntoCell(CGridCtrl* grid, int nRow, int nCol, const QString& text, bool bEnter) {
+void Journey::OpenCellEditor(CGridCtrl* grid, int nRow, int nCol) {
     // A click makes it the current cell, a second click on the current cell opens its editor.
     ClickCell(grid, nRow, nCol);
     if (HasFatalFailure())
@@ -329,6 +330,23 @@ void Journey::TypeIntoCell(CGridCtrl* grid, int nRow, int nCol, const QString& t
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center(),
                       QApplication::doubleClickInterval() + 50);
     Pump();
+}
+
+QString Journey::PrintToPdf(const QString& name) {
+    const QString pdf = QDir(Home()).filePath(name);
+    view::GetPrintRunners().printDialog = [pdf](QPrinter& printer, int) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    EXPECT_TRUE(Command(cmd::ID_FILE_PRINT));
+    return pdf;
+}
+
+void Journey::TypeIntoCell(CGridCtrl* grid, int nRow, int nCol, const QString& text, bool bEnter) {
+    OpenCellEditor(grid, nRow, nCol);
+    if (HasFatalFailure())
+        return;
     ASSERT_NE(Focused(), grid) << "the cell's editor did not open";
     // The editor starts with the cell's text: End, then Backspace until it is empty.
     QTest::keyClick(Focused(), Qt::Key_End);

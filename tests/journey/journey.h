@@ -147,6 +147,12 @@ protected:
     void TypeIntoCell(CGridCtrl* grid, int nRow, int nCol, const QString& text, bool bEnter = true);
     // A click on a cell: it becomes the current cell and the grid has the keyboard focus.
     void ClickCell(CGridCtrl* grid, int nRow, int nCol);
+    // A click on a cell and a second click on it, the current cell: the grid opens its editor
+    // (in touch mode a keypad).
+    void OpenCellEditor(CGridCtrl* grid, int nRow, int nCol);
+    // File > Print, its dialog answered with a PDF printer writing `name` in the program folder;
+    // the PDF's path.
+    QString PrintToPdf(const QString& name);
 
     // ---- What the screen shows ----
     CChildFrame* ActiveFrame() const;

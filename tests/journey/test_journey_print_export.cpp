@@ -2,6 +2,7 @@
 // and printing from the preview; the word-processor and spreadsheet reports from the menu, and
 // what the user is told about where they are.
 #include "journey.h"
+#include "pdfpages.h"
 
 #include "platform/core/paths.h"
 #include "print/printsetdlg.h"
@@ -31,18 +32,6 @@ struct Word {
     QRectF box;
 };
 
-QString Poppler(const QStringList& args) {
-    QProcess p;
-    p.start(args.first(), args.mid(1));
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int PdfPages(const QString& pdf) {
-    const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(Poppler({"pdfinfo", pdf}));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
 QSizeF PdfPageSize(const QString& pdf) {
     const QRegularExpressionMatch m =
         QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(Poppler({"pdfinfo", pdf}));
@@ -70,18 +59,6 @@ protected:
         view::GetPrintRunners() = {};
         QDesktopServices::unsetUrlHandler("file");
         Journey::TearDown();
-    }
-    // File > Print, its dialog answered with a PDF printer writing `name` in the program folder;
-    // the PDF's path.
-    QString PrintToPdf(const QString& name) {
-        const QString pdf = QDir(Home()).filePath(name);
-        view::GetPrintRunners().printDialog = [pdf](QPrinter& printer, int) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            return true;
-        };
-        EXPECT_TRUE(Command(cmd::ID_FILE_PRINT));
-        return pdf;
     }
 };
 

@@ -1,6 +1,7 @@
 // Output settings as a user sets them in the dialog: what each choice does to the printed job and
 // to the view, and that it is kept for the next time the test is opened.
 #include "journey.h"
+#include "pdfpages.h"
 
 #include "graph/graph.h"
 #include "grid/gridctrl.h"
@@ -17,18 +18,6 @@
 
 namespace {
 
-QString Poppler(const QStringList& args) {
-    QProcess p;
-    p.start(args.first(), args.mid(1));
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int PdfPages(const QString& pdf) {
-    const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(Poppler({"pdfinfo", pdf}));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
 QString PdfPageText(const QString& pdf, int page) {
     return Poppler({"pdftotext", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
 }
@@ -38,17 +27,6 @@ protected:
     void TearDown() override {
         view::GetPrintRunners() = {};
         Journey::TearDown();
-    }
-    // File > Print, its dialog answered with a PDF printer writing `name` in the program folder.
-    QString PrintToPdf(const QString& name) {
-        const QString pdf = QDir(Home()).filePath(name);
-        view::GetPrintRunners().printDialog = [pdf](QPrinter& printer, int) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            return true;
-        };
-        EXPECT_TRUE(Command(cmd::ID_FILE_PRINT));
-        return pdf;
     }
     static bool HavePoppler() {
         return !QStandardPaths::findExecutable("pdftotext").isEmpty() &&

@@ -13,20 +13,7 @@ namespace {
 
 constexpr unsigned ID_SOFT_KEYBOARD = 32929;
 
-class TouchJourney : public Journey {
-protected:
-    // A second click on the current cell: the grid starts its edit (in touch mode: a keypad).
-    void EditCell(CGridCtrl* grid, int nRow, int nCol) {
-        ClickCell(grid, nRow, nCol);
-        if (HasFatalFailure())
-            return;
-        QRect cell;
-        grid->GetCellRect(nRow, nCol, &cell);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center(),
-                          QApplication::doubleClickInterval() + 50);
-        Pump();
-    }
-};
+using TouchJourney = Journey;
 
 } // namespace
 
@@ -54,7 +41,7 @@ TEST_F(TouchJourney, TimeEnteredOnTheTimeKeypadBecomesTheReadingsTime) {
         dlg.SetDlgItemText(1243, "07");
         dlg.GetDlgItem(IDOK)->Click();
     });
-    EditCell(grid, 2, timeCol);
+    OpenCellEditor(grid, 2, timeCol);
     EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join(" | ").toStdString();
     EXPECT_EQ(Text(grid, 2, timeCol), QStringLiteral("08:35:07"));
     {
@@ -71,7 +58,7 @@ TEST_F(TouchJourney, TimeEnteredOnTheTimeKeypadBecomesTheReadingsTime) {
     ClickCell(grid, 3, timeCol + 1); // another cell first: the next click on the time selects it
     ui.Dialog(IDCANCEL); // the hour's numeric keypad
     ui.Dialog(IDCANCEL);
-    EditCell(grid, 2, timeCol);
+    OpenCellEditor(grid, 2, timeCol);
     EXPECT_EQ(Text(grid, 2, timeCol), QStringLiteral("08:30:00"));
     EXPECT_FALSE(ActiveDoc()->IsDataChanged());
 }
