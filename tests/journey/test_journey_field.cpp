@@ -18,6 +18,8 @@
 #include "platform/core/clock.h"
 #include "platform/core/text.h"
 #include "platform/ui/dialog.h"
+#include "setup/conversionc1dlg.h"
+#include "setup/conversiondlg.h"
 #include "setup/sensorsetdlg.h"
 #include "setup/wizard.h"
 #include "shell/mainframe.h"
@@ -2018,4 +2020,62 @@ TEST_F(FieldTestJourney, ReportsAndPreviewMadeWhileATestRunsShowWhatTheViewShows
         EXPECT_EQ(reopened[reported[i][1]].mid(5, 4), reported[i].mid(5, 4)) << reported[i][1].toStdString();
     }
     EXPECT_EQ(QDir(QDir::tempPath()).entryList({"pic-*"}, QDir::Dirs), picsBefore) << "picture folders left";
+}
+
+// The load conversion corrected while the test runs (the rated values of one jack, and two jacks
+// found on the pile): the scheme's pressure-sensor coefficient doubles and the box is told it, so
+// the box and the program read the oil pressure alike: the next levels are loaded to their loads
+// and recorded at them.
+TEST_F(FieldTestJourney, JackCountCorrectedWhileATestRunsLoadsTheNextLevelsToTheirLoads) {
+    CQEL_VZIVDoc* doc = StartRunInLevelsOf100("300");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 2; }, 30000));
+
+    bool equationShown = false;
+    ui.Dialog([](CDialog& scheme) {
+        scheme.GetDlgItem(1602)->Click(); // "系数换算"
+        scheme.GetDlgItem(IDOK)->Click();
+    });
+    ui.Dialog([&equationShown](CDialog& conversion) {
+        CConversionC1Dlg* rated = static_cast<CConversionDlg&>(conversion).RatedPage();
+        ASSERT_NE(rated, nullptr);
+        equationShown = rated->IsDlgButtonChecked(1267) == BST_CHECKED;
+        if (equationShown)
+            rated->GetDlgItem(1267)->Click();  // the line from the rated values
+        rated->GetDlgItem(1258)->SetCurSel(1); // 千斤顶数目: 2
+        rated->SendNotify(1258, CBN_SELCHANGE);
+        conversion.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_DATA_SETTINGS));
+    EXPECT_TRUE(equationShown) << "a new test's conversion starts from its line";
+    const CConversionDlg& conv = doc->m_DataSetDlg.m_ConversionDlg;
+    ASSERT_EQ(conv.m_iqiannumber, 2);
+    EXPECT_FLOAT_EQ(conv.m_fA, 63.0f / 6300.0f / 2.0f);
+    // 70 MPa over the AD span 3716 - 456, by 2 x 6300 kN at 63 MPa
+    EXPECT_NEAR(doc->m_DataSetDlg.m_fPressureCoef, 70.0 * 6300.0 * 2.0 / (3260.0 * 63.0), 1e-4);
+    EXPECT_EQ(doc->m_fPressureCoef.load(), doc->m_DataSetDlg.m_fPressureCoef);
+
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 300) >= 2; }, 60000))
+        << "rows " << doc->m_TestData.m_vData.size() << ", level " << doc->m_nLevelLoad.load();
+    RowVector rows;
+    {
+        auto lock = doc->m_TestData.Lock();
+        rows = doc->m_TestData.m_vData;
+    }
+    // The box reads a count by the coefficient it was given; a count read by one coefficient and
+    // converted by the other shows a load many times what the jack carries.
+    int checked = 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        if (rows[i].m_nScheduled == 1 && rows[i].m_fControlLoad >= 200.0f) {
+            ++checked;
+            EXPECT_NEAR(rows[i].m_fLoad, rows[i].m_fControlLoad, 10.0f)
+                << "row " << i << " at " << rows[i].m_fControlLoad << " kN";
+        }
+    }
+    EXPECT_GE(checked, 2);
+
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_STOP_TEST));
+    ASSERT_TRUE(RunUntil([doc] { return !doc->m_bRunning; }, 10000));
 }
