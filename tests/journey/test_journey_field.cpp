@@ -2079,3 +2079,64 @@ TEST_F(FieldTestJourney, JackCountCorrectedWhileATestRunsLoadsTheNextLevelsToThe
     ASSERT_TRUE(Command(ID_STOP_TEST));
     ASSERT_TRUE(RunUntil([doc] { return !doc->m_bRunning; }, 10000));
 }
+
+// A box whose pressure channel spans other counts than the usual 3716 and 456: the test bound to
+// it reads its load from the box's counts, and the load conversion opened and confirmed before
+// the start shows those counts and keeps them, so the levels are loaded and recorded at their
+// loads.
+TEST_F(FieldTestJourney, ConversionConfirmedBeforeTheStartKeepsTheBoxsPressureCounts) {
+    ASSERT_NO_FATAL_FAILURE(StartBox({"--range", "4000:500"}));
+    ASSERT_TRUE(StartNetworked());
+    ui.Box(IDYES);
+    ui.Dialog([](CDialog& dlg) {
+        auto& wizard = static_cast<CWizard&>(dlg);
+        CustomSchemeEveryMinute(wizard, "300", "100", "100");
+        wizard.GetDlgItem(1004)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(doc->m_nPressureFull, 4000);
+    EXPECT_EQ(doc->m_nPressureZero, 500);
+
+    QString shown;
+    ui.Dialog([](CDialog& scheme) {
+        scheme.GetDlgItem(1602)->Click(); // "系数换算"
+        scheme.GetDlgItem(IDOK)->Click();
+    });
+    ui.Dialog([&shown](CDialog& conversion) {
+        CConversionC1Dlg* rated = static_cast<CConversionDlg&>(conversion).RatedPage();
+        ASSERT_NE(rated, nullptr);
+        shown = rated->GetDlgItemText(1173) + ',' + rated->GetDlgItemText(1212); // ADH, ADL
+        conversion.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_DATA_SETTINGS));
+    EXPECT_EQ(shown.toStdString(), "4000,500");
+    EXPECT_EQ(doc->m_nPressureFull, 4000);
+    EXPECT_EQ(doc->m_nPressureZero, 500);
+    // 70 MPa over the box's span, at 0.01 MPa per kN
+    EXPECT_NEAR(doc->m_DataSetDlg.m_fPressureCoef, 70.0 / 3500.0 / 0.01, 1e-4);
+
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 2; }, 60000))
+        << "rows " << doc->m_TestData.m_vData.size() << ", level " << doc->m_nLevelLoad.load();
+    RowVector rows;
+    {
+        auto lock = doc->m_TestData.Lock();
+        rows = doc->m_TestData.m_vData;
+    }
+    int checked = 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        if (rows[i].m_nScheduled == 1 && rows[i].m_fControlLoad > 0.0f) {
+            ++checked;
+            EXPECT_NEAR(rows[i].m_fLoad, rows[i].m_fControlLoad, 10.0f)
+                << "row " << i << " at " << rows[i].m_fControlLoad << " kN";
+        }
+    }
+    EXPECT_GE(checked, 4);
+
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_STOP_TEST));
+    ASSERT_TRUE(RunUntil([doc] { return !doc->m_bRunning; }, 10000));
+}
