@@ -2022,10 +2022,10 @@ TEST_F(FieldTestJourney, ReportsAndPreviewMadeWhileATestRunsShowWhatTheViewShows
     EXPECT_EQ(QDir(QDir::tempPath()).entryList({"pic-*"}, QDir::Dirs), picsBefore) << "picture folders left";
 }
 
-// The load conversion corrected while the test runs (the rated values of one jack, and two jacks
-// found on the pile): the scheme's pressure-sensor coefficient doubles and the box is told it, so
-// the box and the program read the oil pressure alike: the next levels are loaded to their loads
-// and recorded at them.
+// The load conversion corrected while the test runs (the line from the rated values of a jack, two
+// jacks found on the pile): the scheme's pressure-sensor coefficient follows and the box is told
+// it, so the box and the program read the oil pressure alike: the next levels are loaded to their
+// loads and recorded at them.
 TEST_F(FieldTestJourney, JackCountCorrectedWhileATestRunsLoadsTheNextLevelsToTheirLoads) {
     CQEL_VZIVDoc* doc = StartRunInLevelsOf100("300");
     ASSERT_NE(doc, nullptr);
