@@ -68,6 +68,9 @@ public:
         // The loading scheme's send type after its OK or an undo restored it (the run commands
         // keep a process-wide copy).
         std::function<void(int sendType)> sendTypeChanged;
+        // Gives the data box of a started test the pressure coefficient now in m_fPressureCoef:
+        // the box turns the oil pressure into the jack's load by it while it loads and holds.
+        std::function<void(CQEL_VZIVDoc&)> pressureCoefChanged;
     };
     static Hooks& GetHooks();
 

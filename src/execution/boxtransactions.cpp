@@ -323,8 +323,10 @@ int CQEL_VZIVDoc::ConnectDataBox() {
                 project, m_nNodeAddr);
         return 0;
     }
-    m_DataSetDlg.m_ConversionDlg.m_nADH = m_nPressureFull;
-    m_DataSetDlg.m_ConversionDlg.m_nADL = m_nPressureZero;
+    // The scheme hands its counts to the load conversion whenever that is opened: both take the
+    // box's, or a conversion confirmed later would read the box's pressure by other counts.
+    m_DataSetDlg.m_ConversionDlg.m_nADH = m_DataSetDlg.m_nADH = m_nPressureFull;
+    m_DataSetDlg.m_ConversionDlg.m_nADL = m_DataSetDlg.m_nADL = m_nPressureZero;
 
     DocAddrInfo* entry = nullptr;
     for (DocAddrInfo& node : theApp.m_NodeTable)

@@ -1050,6 +1050,10 @@ bool SetSensors(CQEL_VZIVDoc& doc, int target) {
     const float f = conv.m_fSensorStress * conv.m_fStress[index] / (float(span) * conv.m_fPa[index]);
     if (f == doc.m_fPressureCoef)
         return true;
+    return SendPressureCoef(doc, f);
+}
+
+bool SendPressureCoef(CQEL_VZIVDoc& doc, float f) {
     uint8_t block[18] = {};
     for (int c = 0; c < 16; ++c)
         block[c] = doc.m_bChannelOn[c];
@@ -1195,6 +1199,9 @@ void EndThread(CQEL_VZIVDoc& doc) {
 void InstallBoxHooks() {
     boxio::GetHooks().createTestThread = [](CQEL_VZIVDoc& doc) { CreateTestThread(doc); };
     boxio::GetHooks().setSensors = [](CQEL_VZIVDoc& doc, int load) { SetSensors(doc, load); };
+    CQEL_VZIVDoc::GetHooks().pressureCoefChanged = [](CQEL_VZIVDoc& doc) {
+        SendPressureCoef(doc, doc.m_fPressureCoef);
+    };
 }
 
 void InstallCloseHook() {

@@ -97,6 +97,9 @@ std::vector<int> UnloadSteps(int level, std::span<const float> unloads, int step
 // Derives the pressure factor for `target` from the calibration pairs and sends it to the box
 // when it changed; the factor is stored only once the box acknowledged it.
 bool SetSensors(CQEL_VZIVDoc& doc, int target);
+// Sends the pressure factor `f` to the box of `doc` (up to three attempts; "设置传感器错误!"
+// after the last); the factor is stored once the box acknowledged it.
+bool SendPressureCoef(CQEL_VZIVDoc& doc, float f);
 // Rebuilds the tables of both records and refreshes the view at the end of a test.
 bool FinishTest(CQEL_VZIVDoc& doc);
 

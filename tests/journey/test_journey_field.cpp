@@ -18,6 +18,8 @@
 #include "platform/core/clock.h"
 #include "platform/core/text.h"
 #include "platform/ui/dialog.h"
+#include "setup/conversionc1dlg.h"
+#include "setup/conversiondlg.h"
 #include "setup/sensorsetdlg.h"
 #include "setup/wizard.h"
 #include "shell/mainframe.h"
@@ -2018,4 +2020,123 @@ TEST_F(FieldTestJourney, ReportsAndPreviewMadeWhileATestRunsShowWhatTheViewShows
         EXPECT_EQ(reopened[reported[i][1]].mid(5, 4), reported[i].mid(5, 4)) << reported[i][1].toStdString();
     }
     EXPECT_EQ(QDir(QDir::tempPath()).entryList({"pic-*"}, QDir::Dirs), picsBefore) << "picture folders left";
+}
+
+// The load conversion corrected while the test runs (the line from the rated values of a jack, two
+// jacks found on the pile): the scheme's pressure-sensor coefficient follows and the box is told
+// it, so the box and the program read the oil pressure alike: the next levels are loaded to their
+// loads and recorded at them.
+TEST_F(FieldTestJourney, JackCountCorrectedWhileATestRunsLoadsTheNextLevelsToTheirLoads) {
+    CQEL_VZIVDoc* doc = StartRunInLevelsOf100("300");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 2; }, 30000));
+
+    bool equationShown = false;
+    ui.Dialog([](CDialog& scheme) {
+        scheme.GetDlgItem(1602)->Click(); // "系数换算"
+        scheme.GetDlgItem(IDOK)->Click();
+    });
+    ui.Dialog([&equationShown](CDialog& conversion) {
+        CConversionC1Dlg* rated = static_cast<CConversionDlg&>(conversion).RatedPage();
+        ASSERT_NE(rated, nullptr);
+        equationShown = rated->IsDlgButtonChecked(1267) == BST_CHECKED;
+        if (equationShown)
+            rated->GetDlgItem(1267)->Click();  // the line from the rated values
+        rated->GetDlgItem(1258)->SetCurSel(1); // 千斤顶数目: 2
+        rated->SendNotify(1258, CBN_SELCHANGE);
+        conversion.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_DATA_SETTINGS));
+    EXPECT_TRUE(equationShown) << "a new test's conversion starts from its line";
+    const CConversionDlg& conv = doc->m_DataSetDlg.m_ConversionDlg;
+    ASSERT_EQ(conv.m_iqiannumber, 2);
+    EXPECT_FLOAT_EQ(conv.m_fA, 63.0f / 6300.0f / 2.0f);
+    // 70 MPa over the AD span 3716 - 456, by 2 x 6300 kN at 63 MPa
+    EXPECT_NEAR(doc->m_DataSetDlg.m_fPressureCoef, 70.0 * 6300.0 * 2.0 / (3260.0 * 63.0), 1e-4);
+    EXPECT_EQ(doc->m_fPressureCoef.load(), doc->m_DataSetDlg.m_fPressureCoef);
+
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 300) >= 2; }, 60000))
+        << "rows " << doc->m_TestData.m_vData.size() << ", level " << doc->m_nLevelLoad.load();
+    RowVector rows;
+    {
+        auto lock = doc->m_TestData.Lock();
+        rows = doc->m_TestData.m_vData;
+    }
+    // The box reads a count by the coefficient it was given; a count read by one coefficient and
+    // converted by the other shows a load many times what the jack carries.
+    int checked = 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        if (rows[i].m_nScheduled == 1 && rows[i].m_fControlLoad >= 200.0f) {
+            ++checked;
+            EXPECT_NEAR(rows[i].m_fLoad, rows[i].m_fControlLoad, 10.0f)
+                << "row " << i << " at " << rows[i].m_fControlLoad << " kN";
+        }
+    }
+    EXPECT_GE(checked, 2);
+
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_STOP_TEST));
+    ASSERT_TRUE(RunUntil([doc] { return !doc->m_bRunning; }, 10000));
+}
+
+// A box whose pressure channel spans other counts than the usual 3716 and 456: the test bound to
+// it reads its load from the box's counts, and the load conversion opened and confirmed before
+// the start shows those counts and keeps them, so the levels are loaded and recorded at their
+// loads.
+TEST_F(FieldTestJourney, ConversionConfirmedBeforeTheStartKeepsTheBoxsPressureCounts) {
+    ASSERT_NO_FATAL_FAILURE(StartBox({"--range", "4000:500"}));
+    ASSERT_TRUE(StartNetworked());
+    ui.Box(IDYES);
+    ui.Dialog([](CDialog& dlg) {
+        auto& wizard = static_cast<CWizard&>(dlg);
+        CustomSchemeEveryMinute(wizard, "300", "100", "100");
+        wizard.GetDlgItem(1004)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(doc->m_nPressureFull, 4000);
+    EXPECT_EQ(doc->m_nPressureZero, 500);
+
+    QString shown;
+    ui.Dialog([](CDialog& scheme) {
+        scheme.GetDlgItem(1602)->Click(); // "系数换算"
+        scheme.GetDlgItem(IDOK)->Click();
+    });
+    ui.Dialog([&shown](CDialog& conversion) {
+        CConversionC1Dlg* rated = static_cast<CConversionDlg&>(conversion).RatedPage();
+        ASSERT_NE(rated, nullptr);
+        shown = rated->GetDlgItemText(1173) + ',' + rated->GetDlgItemText(1212); // ADH, ADL
+        conversion.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_DATA_SETTINGS));
+    EXPECT_EQ(shown.toStdString(), "4000,500");
+    EXPECT_EQ(doc->m_nPressureFull, 4000);
+    EXPECT_EQ(doc->m_nPressureZero, 500);
+    // 70 MPa over the box's span, at 0.01 MPa per kN
+    EXPECT_NEAR(doc->m_DataSetDlg.m_fPressureCoef, 70.0 / 3500.0 / 0.01, 1e-4);
+
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 2; }, 60000))
+        << "rows " << doc->m_TestData.m_vData.size() << ", level " << doc->m_nLevelLoad.load();
+    RowVector rows;
+    {
+        auto lock = doc->m_TestData.Lock();
+        rows = doc->m_TestData.m_vData;
+    }
+    int checked = 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        if (rows[i].m_nScheduled == 1 && rows[i].m_fControlLoad > 0.0f) {
+            ++checked;
+            EXPECT_NEAR(rows[i].m_fLoad, rows[i].m_fControlLoad, 10.0f)
+                << "row " << i << " at " << rows[i].m_fControlLoad << " kN";
+        }
+    }
+    EXPECT_GE(checked, 4);
+
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_STOP_TEST));
+    ASSERT_TRUE(RunUntil([doc] { return !doc->m_bRunning; }, 10000));
 }

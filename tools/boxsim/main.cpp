@@ -1,6 +1,7 @@
 // qel_boxsim: simulated data boxes served on a pseudo-terminal.
 //
 //   qel_boxsim [--scale N] [--box AA[:IIIIIIII]]... [--fault NAME]... [--up G]... [--tilt G:F]... [--lose G]
+//              [--range FULL:ZERO]
 //
 // Prints "PTY <path of the terminal to open>" on its first line, then answers the frames that
 // arrive there. Time runs N times faster than real time (default 1), so a program on a clock of
@@ -8,7 +9,8 @@
 // box the other way round (as the upward gauges of a self-balanced pile): its raw reading grows as
 // the pile moves; --tilt G:F makes gauge G read F times more than the pile moves on top of that
 // (an upper gauge of a horizontal test, above a pile that turns); --lose G names the gauge that the
-// fault lostgauge reports absent (none without it). Commands on standard input, one
+// fault lostgauge reports absent (none without it); --range FULL:ZERO gives the pressure channel
+// of every box these full-scale and zero counts (3716:456 without it). Commands on standard input, one
 // a line:
 //   fault NAME on|off     silence garbage checksum ackonly dataonly foreign truncated lostgauge pumpstuck
 //                         pumprunsaway longframe
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
     std::vector<int> upward;
     std::vector<std::pair<int, double>> tilts;
     int lost = 0;
+    int fullCount = 3716, zeroCount = 456;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--scale" && i + 1 < argc) {
@@ -97,6 +100,17 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "bad gauge %s\n", argv[i]);
                 return 2;
             }
+        } else if (arg == "--range" && i + 1 < argc) {
+            const QStringList parts = QString::fromLatin1(argv[++i]).split(':');
+            bool fullOk = false, zeroOk = false;
+            if (parts.size() == 2) {
+                fullCount = parts[0].toInt(&fullOk);
+                zeroCount = parts[1].toInt(&zeroOk);
+            }
+            if (!fullOk || !zeroOk || zeroCount < 0 || fullCount <= zeroCount || fullCount > 65535) {
+                std::fprintf(stderr, "bad range %s\n", argv[i]);
+                return 2;
+            }
         } else if (arg == "--fault" && i + 1 < argc) {
             auto it = kFaults.find(argv[++i]);
             if (it == kFaults.end()) {
@@ -105,7 +119,9 @@ int main(int argc, char** argv) {
             }
             faults |= it->second;
         } else {
-            std::fprintf(stderr, "usage: qel_boxsim [--scale N] [--box AA[:ID]]... [--fault NAME]... [--up G]... [--tilt G:F]... [--lose G]\n");
+            std::fprintf(stderr,
+                         "usage: qel_boxsim [--scale N] [--box AA[:ID]]... [--fault NAME]... [--up G]... "
+                         "[--tilt G:F]... [--lose G] [--range FULL:ZERO]\n");
             return 2;
         }
     }
@@ -120,6 +136,8 @@ int main(int argc, char** argv) {
         for (const auto& [g, f] : tilts)
             box->m_gauges[size_t(g)].tilt = f;
         box->m_lostGauge = lost - 1;
+        box->m_fullCount = fullCount;
+        box->m_zeroCount = zeroCount;
     }
 
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
