@@ -2022,6 +2022,27 @@ TEST_F(FieldTestJourney, ReportsAndPreviewMadeWhileATestRunsShowWhatTheViewShows
     EXPECT_EQ(QDir(QDir::tempPath()).entryList({"pic-*"}, QDir::Dirs), picsBefore) << "picture folders left";
 }
 
+namespace {
+// Every scheduled reading of the running test at a level of at least `from` kN was taken at its
+// level's load (within 10 kN); their count.
+int ReadingsCheckedAtTheirLevels(CQEL_VZIVDoc* doc, float from) {
+    RowVector rows;
+    {
+        auto lock = doc->m_TestData.Lock();
+        rows = doc->m_TestData.m_vData;
+    }
+    int checked = 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        if (rows[i].m_nScheduled == 1 && rows[i].m_fControlLoad >= from) {
+            ++checked;
+            EXPECT_NEAR(rows[i].m_fLoad, rows[i].m_fControlLoad, 10.0f)
+                << "row " << i << " at " << rows[i].m_fControlLoad << " kN";
+        }
+    }
+    return checked;
+}
+} // namespace
+
 // The load conversion corrected while the test runs (the line from the rated values of a jack, two
 // jacks found on the pile): the scheme's pressure-sensor coefficient follows and the box is told
 // it, so the box and the program read the oil pressure alike: the next levels are loaded to their
@@ -2057,22 +2078,9 @@ TEST_F(FieldTestJourney, JackCountCorrectedWhileATestRunsLoadsTheNextLevelsToThe
 
     ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 300) >= 2; }, 60000))
         << "rows " << doc->m_TestData.m_vData.size() << ", level " << doc->m_nLevelLoad.load();
-    RowVector rows;
-    {
-        auto lock = doc->m_TestData.Lock();
-        rows = doc->m_TestData.m_vData;
-    }
     // The box reads a count by the coefficient it was given; a count read by one coefficient and
     // converted by the other shows a load many times what the jack carries.
-    int checked = 0;
-    for (size_t i = 1; i < rows.size(); ++i) {
-        if (rows[i].m_nScheduled == 1 && rows[i].m_fControlLoad >= 200.0f) {
-            ++checked;
-            EXPECT_NEAR(rows[i].m_fLoad, rows[i].m_fControlLoad, 10.0f)
-                << "row " << i << " at " << rows[i].m_fControlLoad << " kN";
-        }
-    }
-    EXPECT_GE(checked, 2);
+    EXPECT_GE(ReadingsCheckedAtTheirLevels(doc, 200.0f), 2);
 
     ui.Box(IDYES);
     ui.Box(IDOK);
@@ -2120,20 +2128,7 @@ TEST_F(FieldTestJourney, ConversionConfirmedBeforeTheStartKeepsTheBoxsPressureCo
     ASSERT_TRUE(StartRunAdvancingByItself(false, false));
     ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 2; }, 60000))
         << "rows " << doc->m_TestData.m_vData.size() << ", level " << doc->m_nLevelLoad.load();
-    RowVector rows;
-    {
-        auto lock = doc->m_TestData.Lock();
-        rows = doc->m_TestData.m_vData;
-    }
-    int checked = 0;
-    for (size_t i = 1; i < rows.size(); ++i) {
-        if (rows[i].m_nScheduled == 1 && rows[i].m_fControlLoad > 0.0f) {
-            ++checked;
-            EXPECT_NEAR(rows[i].m_fLoad, rows[i].m_fControlLoad, 10.0f)
-                << "row " << i << " at " << rows[i].m_fControlLoad << " kN";
-        }
-    }
-    EXPECT_GE(checked, 4);
+    EXPECT_GE(ReadingsCheckedAtTheirLevels(doc, 0.1f), 4);
 
     ui.Box(IDYES);
     ui.Box(IDOK);
