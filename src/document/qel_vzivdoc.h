@@ -68,9 +68,10 @@ public:
         // The loading scheme's send type after its OK or an undo restored it (the run commands
         // keep a process-wide copy).
         std::function<void(int sendType)> sendTypeChanged;
-        // Gives the data box of a started test the pressure coefficient now in m_fPressureCoef:
-        // the box turns the oil pressure into the jack's load by it while it loads and holds.
-        std::function<void(CQEL_VZIVDoc&)> pressureCoefChanged;
+        // Gives the data box of a started test a new pressure coefficient, which becomes
+        // m_fPressureCoef once the box has taken it: the box turns the oil pressure into the
+        // jack's load by it while it loads and holds.
+        std::function<void(CQEL_VZIVDoc&, float coef)> pressureCoefChanged;
     };
     static Hooks& GetHooks();
 

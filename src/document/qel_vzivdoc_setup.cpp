@@ -54,13 +54,14 @@ void CQEL_VZIVDoc::OnDataSetting() {
     if (m_DataSetDlg.DoModal() == IDOK) {
         m_nPressureFull = m_DataSetDlg.m_ConversionDlg.m_nADH;
         m_nPressureZero = m_DataSetDlg.m_ConversionDlg.m_nADL;
-        const float coefBefore = m_fPressureCoef;
-        m_fPressureCoef = m_DataSetDlg.m_fPressureCoef;
         // A started test's box reads the load by the coefficient it was given: it gets the new
-        // one, or the box and the readings would no longer agree on the load.
-        if (m_fPressureCoef != coefBefore && m_bLiveTest && !m_bManualRecordDoc && m_bTestStarted &&
-            !m_bTestEnded && GetHooks().pressureCoefChanged)
-            GetHooks().pressureCoefChanged(*this);
+        // one, which the readings take once the box has it, so that the box and the readings
+        // agree on the load (after a failure both keep the coefficient they had).
+        if (m_DataSetDlg.m_fPressureCoef != m_fPressureCoef && m_bLiveTest && !m_bManualRecordDoc &&
+            m_bTestStarted && !m_bTestEnded && GetHooks().pressureCoefChanged)
+            GetHooks().pressureCoefChanged(*this, m_DataSetDlg.m_fPressureCoef);
+        else
+            m_fPressureCoef = m_DataSetDlg.m_fPressureCoef;
         ApplyIntervalTables();
         if (m_DataSetDlg.m_bConversionMoved) {
             // a new conversion line: the readings' oil pressures are worked out again by it

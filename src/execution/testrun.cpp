@@ -1199,8 +1199,8 @@ void EndThread(CQEL_VZIVDoc& doc) {
 void InstallBoxHooks() {
     boxio::GetHooks().createTestThread = [](CQEL_VZIVDoc& doc) { CreateTestThread(doc); };
     boxio::GetHooks().setSensors = [](CQEL_VZIVDoc& doc, int load) { SetSensors(doc, load); };
-    CQEL_VZIVDoc::GetHooks().pressureCoefChanged = [](CQEL_VZIVDoc& doc) {
-        SendPressureCoef(doc, doc.m_fPressureCoef);
+    CQEL_VZIVDoc::GetHooks().pressureCoefChanged = [](CQEL_VZIVDoc& doc, float coef) {
+        SendPressureCoef(doc, coef);
     };
 }
 
