@@ -425,8 +425,8 @@ void CQEL_VZIVView::OnGridEndEdit(int nRow, int nCol) {
                 while (b + 1 < int(rows.size()) && inLevel(b + 1))
                     ++b;
                 for (int i = a; i <= b; ++i) {
-                    if (rows[i].m_fControlLoad <= 0.1f || std::fabs(rows[i].m_fControlLoad - old) >= 1.0f)
-                        continue;
+                    if (rows[i].m_fControlLoad <= 0.1f)
+                        continue; // unloaded
                     log.push_back({en ? "Load control:" + std::to_string(R0 + i - 1) + " line"
                                       : "控载: " + std::to_string(R0 + i - 1) + "行",
                                    rows[i].m_fControlLoad / f, typed});

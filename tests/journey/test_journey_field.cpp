@@ -370,6 +370,10 @@ protected:
         ui.Box(IDOK); // 有线连接正常
         return NetworkWired();
     }
+    // File > 新建文件 on the networked box, the wizard answered: pile number `pile` (none: the
+    // wizard's), up to `max` kN in levels of 100 kN read every minute, unloaded in `unloadSteps`
+    // steps (none: the scheme's). The new test, or null with a failure.
+    CQEL_VZIVDoc* NewTestEveryMinute(const char* pile, const char* max, const char* unloadSteps);
     // A new test numbered `number` made with the wizard (300 kN in levels of 100 kN read every
     // minute, unloaded in two steps), then the modem's port opened on `modemTty`; null, with a
     // failure, when either did not happen.
@@ -461,20 +465,27 @@ void UnloadInSteps(CDialog* scheme, const char* steps) {
     scheme->SetDlgItemText(1593, "3");
 }
 
-CQEL_VZIVDoc* FieldTestJourney::NewUploadTest(const char* number, const QString& modemTty) {
+CQEL_VZIVDoc* FieldTestJourney::NewTestEveryMinute(const char* pile, const char* max, const char* unloadSteps) {
     ui.Box(IDYES);
-    ui.Dialog([number](CDialog& dlg) {
+    ui.Dialog([pile, max, unloadSteps](CDialog& dlg) {
         auto& wizard = static_cast<CWizard&>(dlg);
-        wizard.Page(1)->SetDlgItemText(1001, QString::fromUtf8(number));
-        CDialog* scheme = CustomSchemeEveryMinute(wizard, "300", "100", "100");
-        UnloadInSteps(scheme, "2");
+        if (pile)
+            wizard.Page(1)->SetDlgItemText(1001, QString::fromUtf8(pile));
+        CDialog* scheme = CustomSchemeEveryMinute(wizard, max, "100", "100");
+        if (unloadSteps)
+            UnloadInSteps(scheme, unloadSteps);
         wizard.GetDlgItem(1004)->Click();
     });
     CQEL_VZIVDoc* const doc = Command(cmd::ID_FILE_NEW) ? ActiveDoc() : nullptr;
-    if (!doc) {
+    if (!doc)
         ADD_FAILURE() << "no new test: " << ui.Texts().join(" | ").toStdString();
+    return doc;
+}
+
+CQEL_VZIVDoc* FieldTestJourney::NewUploadTest(const char* number, const QString& modemTty) {
+    CQEL_VZIVDoc* const doc = NewTestEveryMinute(number, "300", "2");
+    if (!doc)
         return nullptr;
-    }
     ui.Dialog([&modemTty](CDialog& dlg) {
         dlg.SetDlgItemText(1011, modemTty);
         dlg.GetDlgItem(IDOK)->Click();
@@ -783,16 +794,8 @@ CQEL_VZIVDoc* FieldTestJourney::StartRunInLevelsOf100(const char* max) {
     StartBox({});
     if (HasFatalFailure() || !StartNetworked())
         return nullptr;
-    ui.Box(IDYES);
-    ui.Dialog([max](CDialog& dlg) {
-        auto& wizard = static_cast<CWizard&>(dlg);
-        CustomSchemeEveryMinute(wizard, max, "100", "100");
-        wizard.GetDlgItem(1004)->Click();
-    });
-    if (!Command(cmd::ID_FILE_NEW) || !ActiveDoc()) {
-        ADD_FAILURE() << "no new test: " << ui.Texts().join(" | ").toStdString();
+    if (!NewTestEveryMinute(nullptr, max, nullptr))
         return nullptr;
-    }
     return StartRunAdvancingByItself(false, false) ? ActiveDoc() : nullptr;
 }
 
@@ -1565,17 +1568,8 @@ TEST_F(FieldTestJourney, ProtectionFreezeContinueAndANextLevelWhileLoadingKeepEv
     const QString freeze = QStringLiteral("保护开启,实验已暂停");
     ASSERT_NO_FATAL_FAILURE(StartBox({"--tilt", "1:20"}));
     ASSERT_TRUE(StartNetworked());
-    ui.Box(IDYES);
-    ui.Dialog([](CDialog& dlg) {
-        auto& wizard = static_cast<CWizard&>(dlg);
-        wizard.Page(1)->SetDlgItemText(1001, QStringLiteral("P9"));
-        CDialog* scheme = CustomSchemeEveryMinute(wizard, "400", "100", "100");
-        UnloadInSteps(scheme, "1");
-        wizard.GetDlgItem(1004)->Click();
-    });
-    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
-    CQEL_VZIVDoc* const doc = ActiveDoc();
-    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    CQEL_VZIVDoc* const doc = NewTestEveryMinute("P9", "400", "1");
+    ASSERT_NE(doc, nullptr);
     // The start dialog: levels advance by themselves, protection on.
     ui.Dialog([](CDialog& dlg) {
         dlg.CheckRadioButton(1007, 1008, 1008);
@@ -1689,16 +1683,8 @@ TEST_F(FieldTestJourney, ProtectionFreezeContinueAndANextLevelWhileLoadingKeepEv
 TEST_F(FieldTestJourney, TestEndedAtALostGaugeShowsWhatItsSavedFileShows) {
     ASSERT_NO_FATAL_FAILURE(StartBox({"--lose", "2"}));
     ASSERT_TRUE(StartNetworked());
-    ui.Box(IDYES);
-    ui.Dialog([](CDialog& dlg) {
-        auto& wizard = static_cast<CWizard&>(dlg);
-        wizard.Page(1)->SetDlgItemText(1001, QStringLiteral("L2"));
-        CustomSchemeEveryMinute(wizard, "400", "100", "100");
-        wizard.GetDlgItem(1004)->Click();
-    });
-    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
-    CQEL_VZIVDoc* const doc = ActiveDoc();
-    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    CQEL_VZIVDoc* const doc = NewTestEveryMinute("L2", "400", nullptr);
+    ASSERT_NE(doc, nullptr);
     ASSERT_TRUE(StartRunAdvancingByItself(false, false));
     ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 2; }, 30000));
     ui.Box(IDNO); // 2号传感器丢失,是否继续实验: no, end the test
@@ -1752,17 +1738,8 @@ TEST_F(FieldTestJourney, GaugeAdjustmentBeforeAndDuringATestKeepsTheReadingsCont
     constexpr unsigned ID_PAUSE_TEST = 32851, ID_NEXT_LEVEL = 32854, ID_ADJUST = 32855, ID_DETECT = 32856;
     ASSERT_NO_FATAL_FAILURE(StartBox({}));
     ASSERT_TRUE(StartNetworked());
-    ui.Box(IDYES);
-    ui.Dialog([](CDialog& dlg) {
-        auto& wizard = static_cast<CWizard&>(dlg);
-        wizard.Page(1)->SetDlgItemText(1001, QStringLiteral("T7"));
-        CDialog* scheme = CustomSchemeEveryMinute(wizard, "300", "100", "100");
-        UnloadInSteps(scheme, "1");
-        wizard.GetDlgItem(1004)->Click();
-    });
-    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
-    CQEL_VZIVDoc* const doc = ActiveDoc();
-    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    CQEL_VZIVDoc* const doc = NewTestEveryMinute("T7", "300", "1");
+    ASSERT_NE(doc, nullptr);
 
     // 侦测: the box's four gauges are ticked, the others not.
     std::vector<int> ticked;
@@ -1851,15 +1828,8 @@ TEST_F(FieldTestJourney, AnAdjustmentThatCouldNotBeginContinuesNoLaterTestTheOpe
     constexpr unsigned ID_PAUSE_TEST = 32851, ID_ADJUST = 32855, ID_DETECT = 32856;
     ASSERT_NO_FATAL_FAILURE(StartBox({}));
     ASSERT_TRUE(StartNetworked());
-    ui.Box(IDYES);
-    ui.Dialog([](CDialog& dlg) {
-        auto& wizard = static_cast<CWizard&>(dlg);
-        CustomSchemeEveryMinute(wizard, "300", "100", "100");
-        wizard.GetDlgItem(1004)->Click();
-    });
-    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
-    CQEL_VZIVDoc* const doc = ActiveDoc();
-    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    CQEL_VZIVDoc* const doc = NewTestEveryMinute(nullptr, "300", nullptr);
+    ASSERT_NE(doc, nullptr);
     ASSERT_TRUE(StartRunAdvancingByItself(false, false));
     ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 2; }, 30000));
     const auto boxSays = [&](const QByteArray& line) {
@@ -2095,15 +2065,8 @@ TEST_F(FieldTestJourney, JackCountCorrectedWhileATestRunsLoadsTheNextLevelsToThe
 TEST_F(FieldTestJourney, ConversionConfirmedBeforeTheStartKeepsTheBoxsPressureCounts) {
     ASSERT_NO_FATAL_FAILURE(StartBox({"--range", "4000:500"}));
     ASSERT_TRUE(StartNetworked());
-    ui.Box(IDYES);
-    ui.Dialog([](CDialog& dlg) {
-        auto& wizard = static_cast<CWizard&>(dlg);
-        CustomSchemeEveryMinute(wizard, "300", "100", "100");
-        wizard.GetDlgItem(1004)->Click();
-    });
-    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
-    CQEL_VZIVDoc* doc = ActiveDoc();
-    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    CQEL_VZIVDoc* doc = NewTestEveryMinute(nullptr, "300", nullptr);
+    ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->m_nPressureFull, 4000);
     EXPECT_EQ(doc->m_nPressureZero, 500);
 
