@@ -3,9 +3,15 @@
 #include "graph/graph.h"
 #include "record/testdata.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -63,6 +69,107 @@ float ToHalfUnits(float v) {
     return static_cast<float>(n) / 10.0f;
 }
 
+// What the axes are scaled from in a series' points, in one pass over them (four at a time where
+// SSE2 is there):
+// - largestMinute: the first minute of the largest size (a reading past the reading-time table has
+//   none, taken as 0; a NaN first minute stays, a later NaN is passed over);
+// - absMax, absMin: the largest and least |y| of the usable points (y finite and, with
+//   skipNoReading, not NO_READING), -inf and +inf when there are none;
+// - low: the least y of the usable points that have a minute, +inf when there are none.
+// Maxima and minima do not depend on the order of the points; the first minute of the largest
+// size is kept by its index.
+struct PointScan {
+    float largestMinute = 0.0f;
+    float absMax = -std::numeric_limits<float>::infinity();
+    float absMin = std::numeric_limits<float>::infinity();
+    float low = std::numeric_limits<float>::infinity();
+};
+
+inline float MinuteOf(const Dot_Struct& d) {
+    return d.x == kNoReadingMinute ? 0.0f : d.x;
+}
+
+// Built a second time for processors with AVX2, chosen when the program loads: that build's
+// instructions carry the VEX encoding, which the wide registers that the painting code before it
+// leaves in use do not slow down (the plain SSE encoding ran five times slower after a paint).
+__attribute__((target_clones("avx2", "default")))
+PointScan ScanPoints(const Dot_Struct* p, std::size_t n, bool skipNoReading) {
+    static_assert(sizeof(Dot_Struct) == 8, "a point is two floats");
+    PointScan s;
+    float largest = -1.0f; // of |minute|
+    std::size_t at = 0;    // the first point that has it
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if (n >= 4 && n < (std::size_t{1} << 31)) { // indices in 32-bit lanes
+        const __m128 sign = _mm_set1_ps(-0.0f);
+        const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
+        const __m128 noMinute = _mm_set1_ps(kNoReadingMinute);
+        const __m128 noReading = _mm_set1_ps(NO_READING);
+        __m128 vLargest = _mm_set1_ps(-1.0f), vMax = _mm_set1_ps(s.absMax), vMin = _mm_set1_ps(s.absMin),
+               vLow = _mm_set1_ps(s.low);
+        __m128i vAt = _mm_setzero_si128(), index = _mm_setr_epi32(0, 1, 2, 3);
+        const __m128i four = _mm_set1_epi32(4);
+        auto select = [](__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); };
+        for (; i + 4 <= n; i += 4) {
+            const float* f = &p[i].x;
+            const __m128 lo = _mm_loadu_ps(f), hi = _mm_loadu_ps(f + 4);
+            const __m128 x = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 y = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+            const __m128 hasMinute = _mm_cmpneq_ps(x, noMinute); // true for NaN
+            // |minute|: strictly larger keeps the first of a lane (NaN is never larger)
+            const __m128 m = _mm_andnot_ps(sign, _mm_and_ps(hasMinute, x));
+            const __m128 larger = _mm_cmpgt_ps(m, vLargest);
+            vLargest = select(larger, m, vLargest);
+            vAt = _mm_or_si128(_mm_and_si128(_mm_castps_si128(larger), index),
+                               _mm_andnot_si128(_mm_castps_si128(larger), vAt));
+            index = _mm_add_epi32(index, four);
+            const __m128 a = _mm_andnot_ps(sign, y);
+            __m128 usable = _mm_cmplt_ps(a, inf); // finite
+            if (skipNoReading)
+                usable = _mm_andnot_ps(_mm_cmpeq_ps(y, noReading), usable);
+            vMax = _mm_max_ps(select(usable, a, vMax), vMax);
+            vMin = _mm_min_ps(select(usable, a, vMin), vMin);
+            vLow = _mm_min_ps(select(_mm_and_ps(usable, hasMinute), y, vLow), vLow);
+        }
+        float lanes[4], lows[4], maxes[4], mins[4];
+        int32_t ats[4];
+        _mm_storeu_ps(lanes, vLargest);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ats), vAt);
+        _mm_storeu_ps(maxes, vMax);
+        _mm_storeu_ps(mins, vMin);
+        _mm_storeu_ps(lows, vLow);
+        for (int k = 0; k < 4; ++k) {
+            const auto laneAt = static_cast<std::size_t>(ats[k]);
+            if (lanes[k] > largest || (lanes[k] == largest && laneAt < at)) {
+                largest = lanes[k];
+                at = laneAt;
+            }
+            s.absMax = std::max(s.absMax, maxes[k]);
+            s.absMin = std::min(s.absMin, mins[k]);
+            s.low = std::min(s.low, lows[k]);
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const Dot_Struct& d = p[i];
+        const float m = std::fabs(MinuteOf(d));
+        if (m > largest) {
+            largest = m;
+            at = i;
+        }
+        if ((skipNoReading && d.y == NO_READING) || !std::isfinite(d.y))
+            continue;
+        s.absMax = std::max(s.absMax, std::fabs(d.y));
+        s.absMin = std::min(s.absMin, std::fabs(d.y));
+        if (d.x != kNoReadingMinute)
+            s.low = std::min(s.low, d.y);
+    }
+    if (n > 0) {
+        const float first = MinuteOf(p[0]);
+        s.largestMinute = std::isnan(first) || largest < 0.0f ? first : MinuteOf(p[at]);
+    }
+    return s;
+}
 } // namespace
 
 bool CGraph::AutoScale() {
@@ -118,6 +225,23 @@ bool CGraph::AutoScale() {
     else if (view && view->GetViewTestType() == 3 && bBoth)
         nTabs = 4;
     const int nPileTop = pDoc ? pDoc->CountPileTopChannels() : 0;
+    // A raw gauge without a value takes no part in the range.
+    const bool bSkipNoReading = m_nSensor >= 0 && m_nSensor <= 15;
+    // One pass over a series gives all that is taken from it below.
+    std::pair<const std::vector<Dot_Struct>*, PointScan> scans[3];
+    auto scanOf = [&](const std::vector<Dot_Struct>& v) -> const PointScan& {
+        for (auto& [series, scan] : scans) {
+            if (series == &v)
+                return scan;
+            if (!series) {
+                series = &v;
+                scan = ScanPoints(v.data(), v.size(), bSkipNoReading);
+                return scan;
+            }
+        }
+        scans[2] = {&v, ScanPoints(v.data(), v.size(), bSkipNoReading)};
+        return scans[2].second;
+    };
 
     auto maxX = [&](const std::vector<Dot_Struct>& s) {
         float v = 0.0f;
@@ -179,18 +303,22 @@ bool CGraph::AutoScale() {
                 if (nMode == 1) {
                     m_fXMax = ToPowerOfTen(std::max(std::ceil(E), 1.0f), &m_nDecades);
                 } else if (nMode == 2) {
-                    m_fXMax = 1.0f;
+                    // in locals over the loops: a member might be one of the points' floats for all the
+                    // compiler knows, and would be stored and read again for every point
+                    float xMax = 1.0f, xMin = m_fXMin;
                     if (m_TimeSeries.size() > 1)
                         for (const Dot_Struct& d : m_TimeSeries)
                             if (d.x > 1.0f) {
-                                m_fXMin = d.x;
+                                xMin = d.x;
                                 break;
                             }
                     for (const Dot_Struct& d : m_TimeSeries) {
-                        m_fXMax = std::max(m_fXMax, d.x);
-                        if (d.x > 1.0f && d.x < m_fXMin)
-                            m_fXMin = d.x;
+                        xMax = std::max(xMax, d.x);
+                        if (d.x > 1.0f && d.x < xMin)
+                            xMin = d.x;
                     }
+                    m_fXMax = xMax;
+                    m_fXMin = xMin;
                     if (m_fXMin < 1.0005f)
                         m_fXMin = 30.0f;
                     m_fXMax += 30.0f;
@@ -216,11 +344,7 @@ bool CGraph::AutoScale() {
             } else if (!m_TimeSeries.empty()) {
                 // Readings of a level past the reading-time table have no minute and are not
                 // drawn: their mark takes no part in the time axis.
-                auto minute = [](const Dot_Struct& d) { return d.x == kNoReadingMinute ? 0.0f : d.x; };
-                float best = minute(m_TimeSeries.front());
-                for (const Dot_Struct& d : m_TimeSeries)
-                    if (std::fabs(minute(d)) > std::fabs(best))
-                        best = minute(d);
+                const float best = scanOf(m_TimeSeries).largestMinute;
                 m_fXDataMax = best;
                 m_fXMax = best + 30.0f;
                 m_fLoadLabelMax = m_fXMax;
@@ -254,8 +378,6 @@ bool CGraph::AutoScale() {
         m_fAutoYMin = 0.0f;
     }
 
-    // A raw gauge without a value takes no part in the range.
-    const bool bSkipNoReading = m_nSensor >= 0 && m_nSensor <= 15;
     auto usable = [&](const Dot_Struct& d) { return !(bSkipNoReading && d.y == NO_READING); };
     auto rangePass = [&](const std::vector<Dot_Struct>& S, const std::vector<Dot_Struct>* C,
                          const std::vector<Dot_Struct>* C2, const std::vector<Dot_Struct>* minStart) {
@@ -276,20 +398,16 @@ bool CGraph::AutoScale() {
         }
         if (!bStart)
             m_fYDataMin = 0.0f;
-        auto take = [&](const Dot_Struct& d) {
-            if (!usable(d) || !std::isfinite(d.y))
-                return;
-            const float a = std::fabs(d.y);
-            m_fYDataMax = std::max(m_fYDataMax, a);
-            m_fYDataMin = std::min(m_fYDataMin, a);
+        // The points of S, and of C and C2 as far as S goes, in any order: a maximum and a
+        // minimum do not depend on it.
+        auto fold = [&](const PointScan& scan) {
+            m_fYDataMax = std::max(m_fYDataMax, scan.absMax);
+            m_fYDataMin = std::min(m_fYDataMin, scan.absMin);
         };
-        for (std::size_t i = 0; i < S.size(); ++i) {
-            take(S[i]);
-            if (C && i < C->size())
-                take((*C)[i]);
-            if (C2 && i < C2->size())
-                take((*C2)[i]);
-        }
+        fold(scanOf(S));
+        for (const std::vector<Dot_Struct>* other : {C, C2})
+            if (other)
+                fold(other->size() <= S.size() ? scanOf(*other) : ScanPoints(other->data(), S.size(), bSkipNoReading));
     };
     const std::vector<Dot_Struct>& g2 = m_pRecord->m_Group2LevelDots;
     bool bRan = false;
@@ -388,10 +506,7 @@ bool CGraph::AutoScale() {
     // outside the plot. The axis then begins below 0 by whole labelled divisions, so that 0 keeps
     // a label and the maximum stays where it was.
     if (drawn && m_fYMin == 0.0f && m_nDirection != 2 && !IsReversedView()) {
-        float low = 0.0f;
-        for (const Dot_Struct& d : *drawn)
-            if (usable(d) && std::isfinite(d.y) && d.x != kNoReadingMinute)
-                low = std::min(low, d.y);
+        const float low = std::min(0.0f, scanOf(*drawn).low);
         if (low < 0.0f) {
             const int D = m_nDivisions;
             float yMin = -std::ceil(-low / 0.5f) * 0.5f;

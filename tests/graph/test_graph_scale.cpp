@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 struct Bound {
     CQEL_VZIVDoc doc;
@@ -138,4 +141,46 @@ TEST(CurveScale, RefreshRescalesOnlyForAPointBeyondTheAxes) {
     g->Refresh();
     EXPECT_TRUE(g->m_bRescale);
     EXPECT_FLOAT_EQ(g->m_fYMax, 4.0f);
+}
+
+// The time and settlement axes take each point wherever it stands in the series (the points are
+// taken four at a time, the last ones one by one) and pass over the points without a value.
+TEST(CurveScale, TimeAndSettlementAxesTakeEveryPointWhereverItStands) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (std::size_t n : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 13u})
+        for (std::size_t at = 0; at < n; ++at) {
+            Bound b(IDC_CURVE_ST);
+            b.g->m_nSensor = 0; // a raw gauge: its missing readings are no settlement
+            std::vector<Dot_Struct> s(n, Dot_Struct{10.0f, 2.0f});
+            s[at] = {-50.0f, 7.5f}; // the longest minute (first of its size) and the largest settlement
+            const std::size_t next = (at + 1) % n, after = (at + 2) % n, last = (at + 3) % n;
+            if (n > 3) {
+                s[next] = {50.0f, 0.25f};      // as long, later: not taken; the least settlement
+                s[after] = {kNoReadingMinute, -3.0f}; // no minute: no part in the axis below 0
+                s[last] = {20.0f, -1.0f};      // a reading that rose: the axis begins below 0
+            }
+            // points without a settlement, and one whose minute is not a number, before the extremes
+            std::vector<Dot_Struct> noisy = s;
+            for (float bad : {NO_READING, std::nanf(""), inf, -inf})
+                noisy.insert(noisy.begin() + static_cast<long>(at), Dot_Struct{5.0f, bad});
+            noisy.insert(noisy.begin() + static_cast<long>(at), Dot_Struct{std::nanf(""), 7.5f});
+            for (const auto* series : {&s, &noisy}) {
+                b.g->m_TimeSeries = *series;
+                b.g->m_fYMin = 0.0f;
+                ASSERT_TRUE(b.g->AutoScale());
+                SCOPED_TRACE(testing::Message() << n << " points, extremes at " << at << (series == &s ? "" : ", noisy"));
+                if (series == &noisy && at == 0)
+                    EXPECT_TRUE(std::isnan(b.g->m_fXDataMax)); // a first minute that is not a number stays
+                else if (n > 3 && next < at)
+                    EXPECT_FLOAT_EQ(b.g->m_fXDataMax, 50.0f); // the later one of the same size stands first
+                else
+                    EXPECT_FLOAT_EQ(b.g->m_fXDataMax, -50.0f);
+                EXPECT_FLOAT_EQ(b.g->m_fYDataMax, 7.5f);
+                EXPECT_FLOAT_EQ(b.g->m_fYDataMin, n > 3 ? 0.25f : n > 1 ? 2.0f : 7.5f);
+                EXPECT_EQ(b.g->m_fYMin < 0.0f, n > 3);
+                if (n > 3) {
+                    EXPECT_GT(b.g->m_fYMin, -3.0f);
+                }
+            }
+        }
 }
