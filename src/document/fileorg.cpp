@@ -6,6 +6,7 @@
 #include "platform/core/messagebox.h"
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
+#include "platform/core/vectorstate.h"
 
 #include <QFile>
 #include <algorithm>
@@ -60,6 +61,7 @@ int CFileORG::WriteTestFile(const std::string& strPath, CQEL_VZIVDoc* pDoc, bool
 }
 
 int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
+    platform::CleanVectorState();
     if (!pDoc)
         return 0;
     if (!m_pTestData)

@@ -1,6 +1,7 @@
 // Axis ranges of the control's slot from its series.
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
+#include "platform/core/vectorstate.h"
 #include "record/testdata.h"
 
 #include <algorithm>
@@ -89,10 +90,6 @@ inline float MinuteOf(const Dot_Struct& d) {
     return d.x == kNoReadingMinute ? 0.0f : d.x;
 }
 
-// Built a second time for processors with AVX2, chosen when the program loads: that build's
-// instructions carry the VEX encoding, which the wide registers that the painting code before it
-// leaves in use do not slow down (the plain SSE encoding ran five times slower after a paint).
-__attribute__((target_clones("avx2", "default")))
 PointScan ScanPoints(const Dot_Struct* p, std::size_t n, bool skipNoReading) {
     static_assert(sizeof(Dot_Struct) == 8, "a point is two floats");
     PointScan s;
@@ -173,6 +170,7 @@ PointScan ScanPoints(const Dot_Struct* p, std::size_t n, bool skipNoReading) {
 } // namespace
 
 bool CGraph::AutoScale() {
+    platform::CleanVectorState();
     CQEL_VZIVDoc* pDoc = GetDocument();
     const int nMode = pDoc ? pDoc->m_nScale : 1;
     const bool bHorizontal = pDoc && pDoc->IsHorizontalTest();

@@ -1,6 +1,7 @@
 // Point series of the seven slots, built from the bound record on every paint.
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
+#include "platform/core/vectorstate.h"
 #include "record/testdata.h"
 
 #include <algorithm>
@@ -122,6 +123,7 @@ bool CGraph::AdoptSiblingSeries(const SeriesInputs& in) {
 }
 
 void CGraph::BuildSeries(CTestData* pRecord) {
+    platform::CleanVectorState();
     m_bSeriesCurrent = false;
     if (!pRecord)
         return;

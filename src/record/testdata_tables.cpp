@@ -6,6 +6,7 @@
 #include "record/mathoperation.h"
 #include "record/numtext.h"
 #include "record/rowalloc.h"
+#include "platform/core/vectorstate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -609,6 +610,7 @@ std::size_t MarkRows(const MarkTables& t, const float* loads, std::size_t from, 
 } // namespace
 
 int CTestData::RebuildTables() {
+    platform::CleanVectorState();
     std::lock_guard lock(m_mutex);
     const struct ChangeMark {
         CTestData& r;

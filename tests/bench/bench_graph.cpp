@@ -4,7 +4,9 @@
 // average settlement down its height) on an image of the same size and format, in one process.
 // Aim: each repaint of an unchanged record within 0.25 of the polyline. A repaint right after a
 // change of the record (the series built again) is shown for information, as is building the
-// series against one plain pass over the readings (aim: within 5).
+// series against one plain pass over the readings (aim: within 5). A rebuild of the record's
+// tables right after a repaint is given against the same rebuild alone (aim: within 1.2): the
+// painting must not slow the program's own work that follows it.
 //
 // The record is a realistic long test: 16 levels (12 loading, 4 unloading) of 6,250 readings
 // each, 8 gauges of one group, a reading every 10 seconds, settlement creeping within each level
@@ -144,6 +146,20 @@ void Repaint(benchmark::State& state) {
         g->OnPaint();
 }
 
+// A rebuild of the record's tables right after the pane has painted (as an edit or a reading of a
+// running test comes after the last repaint) against the same rebuild alone.
+void Rebuild(benchmark::State& state) {
+    auto g = Pane(IDC_CURVE_ST);
+    for (auto _ : state) {
+        if (state.range(0) != 0) {
+            state.PauseTiming();
+            g->OnPaint();
+            state.ResumeTiming();
+        }
+        F().doc.m_TestData.RebuildTables();
+    }
+}
+
 // Every repaint after a change of the record: the series are built again.
 void RepaintAfterChange(benchmark::State& state) {
     auto g = Pane(static_cast<int>(state.range(0)));
@@ -193,6 +209,7 @@ BENCHMARK(Polyline)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Use
 BENCHMARK(Repaint)->Apply(Kinds);
 BENCHMARK(RepaintAfterChange)->Apply(Kinds);
 BENCHMARK(BuildAndScale)->Apply(Kinds);
+BENCHMARK(Rebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // Keeps the real and CPU time of every run by name for the ratios printed at the end.
 class Collect : public benchmark::ConsoleReporter {
@@ -236,6 +253,8 @@ int main(int argc, char** argv) {
         ratio("repaint after a change / polyline", "RepaintAfterChange/" + s, "Polyline", "information");
         ratio("series build / plain pass", "BuildAndScale/" + s, "PlainPass", "<= 5");
     }
+    std::printf("rebuild of the record\n");
+    ratio("right after a paint / alone", "Rebuild/1", "Rebuild/0", "<= 1.2");
     std::fflush(stdout);
     benchmark::Shutdown();
     return 0;
