@@ -864,8 +864,10 @@ int CQEL_VZIVView::AddReboundFooter() {
         }
     };
     if (both) {
+        // Both maxima as the summary above them shows them (rounded, not cut at the second
+        // decimal), so that the rebound rows agree with the table and with the other reports.
         addRow(g_strMaxUpward, ComputeRebound(second, true), false);
-        addRow(g_strMaxDownward, ComputeRebound(first, false), false);
+        addRow(g_strMaxDownward, ComputeRebound(first, true), false);
         const int r = g->InsertRow(QString());
         if (r >= 0)
             for (int c = 0; c < g->GetColumnCount(); ++c)

@@ -507,6 +507,58 @@ TEST(ViewPrintFooter, FooterRowsLiveOnlyDuringAPass) {
     }
 }
 
+// The rebound rows printed under the summary of a test with both gauge groups give each group's
+// largest displacement as the summary above them shows it, and the rebound and its ratio from
+// that: the downward gauges end the highest level at 3.90 and 4.01 mm (3.96 in the summary, a
+// mean that a float holds a little below 3.955) and the test at 2.86 and 2.95 mm (2.91).
+TEST(ViewPrintFooter, BothGroupsPrintTheMaximaTheSummaryShows) {
+    DocRecipe two;
+    two.type = 3;
+    two.dirs = {0, 0, 1, 1};
+    PrintFixture f(two);
+    {
+        CTestData& r = f.doc->m_TestData;
+        auto& rows = r.m_vData;
+        ASSERT_EQ(rows.size(), 13u);
+        rows[8].m_fDisp[2] = 3.90f; // the last reading at 300 kN
+        rows[8].m_fDisp[3] = 4.01f;
+        rows[12].m_fDisp[2] = 2.86f; // the last reading of the test
+        rows[12].m_fDisp[3] = 2.95f;
+        r.RebuildTables();
+        f.doc->m_SavedData = r;
+        f.view->RefillTables(true);
+    }
+    // The downward group's cumulative column of the summary: its largest and its last value.
+    CGridCtrl* g = f.view->m_pGridSummary;
+    int downward = -1;
+    for (int c = 0; c < g->GetColumnCount(); ++c)
+        if (g->GetItemText(0, c) == QString::fromStdString(g_strDownward + "(mm)"))
+            downward = c + 1;
+    ASSERT_GE(downward, 0);
+    double largest = 0, last = 0;
+    const int rows = g->GetRowCount();
+    for (int r = 2; r < rows; ++r) {
+        last = g->GetItemText(r, downward).toDouble();
+        largest = std::max(largest, last);
+    }
+    ASSERT_EQ(QString::number(largest, 'f', 2), QStringLiteral("3.96"));
+    ASSERT_EQ(QString::number(last, 'f', 2), QStringLiteral("2.91"));
+
+    f.set.m_bTotalReback = 1;
+    f.SelectAll(0);
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    CPrintInfo pinfo;
+    ASSERT_TRUE(f.Begin(printer, pinfo, dir.filePath("b.pdf")));
+    ASSERT_EQ(g->GetRowCount(), rows + 3);
+    EXPECT_EQ(g->GetItemText(rows + 1, 0), QString::fromStdString(g_strMaxDownward + ":"));
+    EXPECT_EQ(g->GetItemText(rows + 1, 1).toStdString(), "3.96 mm");
+    EXPECT_EQ(g->GetItemText(rows + 1, 3).toStdString(), "1.05 mm");
+    EXPECT_EQ(g->GetItemText(rows + 1, 5).toStdString(), "26.52 %");
+    f.view->OnEndPrinting();
+    f.view->EndPrintJob();
+}
+
 TEST(ViewPrintNotes, RunEventsGoToTheRowTheyHappenedBefore) {
     PrintFixture f;
     // Rows are read at 08:00, 08:05, 08:10 ...
