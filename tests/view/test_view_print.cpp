@@ -317,6 +317,53 @@ TEST(ViewPrintJob, TimeCurveTitlesStandAboveTheirPanesInsideThePage) {
     EXPECT_GT(lg->yMin, st->yMax + 100); // the lower pane
 }
 
+// A self-balanced test with both groups printed with all curves on one page and its equivalent
+// table chosen: the equivalent Q-s curve joins the Q-s, s-lgQ and s-lgt curves on that page,
+// whether the view shows four curve tabs (the equivalent curve in the fourth) or seven, and
+// whether the time curves are printed on a page of their own or not.
+TEST(ViewPrintJob, TheEquivalentCurveJoinsThePageOfAllCurves) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "no poppler";
+    const struct {
+        bool auxCurves, timeCurves;
+        int tabs;
+    } cases[] = {{false, false, 4}, {false, true, 4}, {true, false, 7}, {true, true, 7}};
+    const QString equivalent = QStringLiteral("等效Q-s") + QString::fromStdString(g_strCurve);
+    const QString st = QStringLiteral("s-t") + QString::fromStdString(g_strCurve);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tabs << " tabs, time curves " << c.timeCurves);
+        DocRecipe recipe;
+        recipe.type = 3;
+        recipe.dirs = {0, 0, 1, 1};
+        PrintFixture f(recipe);
+        if (c.auxCurves)
+            f.view->OnAuxCurve();
+        ASSERT_EQ(f.view->GetCurveTabCount(), c.tabs);
+        f.SelectAll(3);
+        f.info.m_PrintDetailTable = f.info.m_PrintOriginalTable = f.info.m_PrintTotleTable = 0;
+        f.info.m_PrintT = c.timeCurves ? 1 : 0;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("sb.pdf");
+        view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+        ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+        const auto& plan = f.view->m_PrintPlan;
+        const int T = plan.T();
+        ASSERT_EQ(plan.C, 1);
+        ASSERT_EQ(PdfPages(pdf), T + 1 + (c.timeCurves ? 1 : 0));
+        const QString curves = PdfPageText(pdf, T + 1);
+        for (const char* name : {"Q-s", "s-lgQ", "s-lgt"})
+            EXPECT_TRUE(curves.contains(name + QString::fromStdString(g_strCurve))) << name;
+        EXPECT_TRUE(curves.contains(equivalent)) << curves.toStdString();
+        if (c.timeCurves) {
+            const QString time = PdfPageText(pdf, T + 2);
+            EXPECT_FALSE(time.contains(equivalent)) << time.toStdString();
+            EXPECT_TRUE(time.contains(QStringLiteral("Q-t") + QString::fromStdString(g_strCurve))) << time.toStdString();
+            // Seven tabs have an s-t curve of their own; four have none.
+            EXPECT_EQ(time.contains(st), c.tabs == 7) << time.toStdString();
+        }
+    }
+}
+
 TEST(ViewPrintJob, SummaryCommandPrintsOnlyTheSummaryAndKeepsThatChoice) {
     if (!HavePoppler())
         GTEST_SKIP() << "no poppler";
