@@ -19,6 +19,7 @@
 #include "record/testdata.h"
 #include "shell/qel_vzivapp.h"
 #include "view/qel_vzivview.h"
+#include "view/reportadapter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -759,6 +760,53 @@ TEST(ViewPrintTables, EquivalentTableListsTheCurvePointsInThePrintedUnit) {
     EXPECT_EQ(g->GetItemText(1, 2), QStringLiteral("3.46"));
     EXPECT_EQ(g->GetItemText(2, 1), QStringLiteral("500"));
     f.view->EndPrintJob();
+}
+
+// Printed, then the equivalent conversion switched to the other method (or a reading edited),
+// then printed again: the printed equivalent table lists the points the reports write and the
+// curve shows now, not those of the first print.
+TEST(ViewPrintTables, EquivalentTableFollowsTheMethodAndTheReadingsAtEachPrint) {
+    DocRecipe recipe;
+    recipe.type = 3;
+    recipe.dirs = {0, 0, 1, 1};
+    PrintFixture f(recipe);
+    ASSERT_EQ(f.view->GetCurveTabCount(), 4);
+    CViewReportAdapter reports(f.view.get());
+    // The printed table's rows, each checked against the point the reports write in its place.
+    auto printAndCompare = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::vector<Dot_Struct> printed;
+        EXPECT_TRUE(f.view->OnPreparePrinting());
+        CGridCtrl* g = f.view->m_pGridEquivalent;
+        EXPECT_NE(g, nullptr);
+        for (int r = 1; g && r < g->GetRowCount(); ++r)
+            printed.push_back({g->GetItemText(r, 1).toFloat(), g->GetItemText(r, 2).toFloat()});
+        f.view->EndPrintJob();
+        const std::vector<Dot_Struct> points = reports.EquivalentPoints();
+        EXPECT_EQ(printed.size(), points.size());
+        for (size_t k = 0; k < std::min(printed.size(), points.size()); ++k) {
+            EXPECT_NEAR(printed[k].x, points[k].x, 0.51) << "point " << k + 1;
+            EXPECT_NEAR(printed[k].y, points[k].y, 0.0051) << "point " << k + 1;
+        }
+        return printed;
+    };
+    const auto first = printAndCompare("first print");
+    ASSERT_FALSE(first.empty());
+
+    f.view->OnEquivalentLoadMethod();
+    const auto switched = printAndCompare("after the method was switched");
+    EXPECT_NE(switched.size(), first.size()) << "the load method converts the unloading levels too";
+
+    {
+        CTestData& r = f.doc->m_TestData;
+        for (Data_Struct& row : r.m_vData)
+            row.m_fDisp[2] += 0.5f; // a downward gauge reads half a millimetre more throughout
+        r.RebuildTables();
+        f.view->RefillTables(true);
+    }
+    const auto edited = printAndCompare("after the readings changed");
+    ASSERT_FALSE(edited.empty());
+    EXPECT_GT(edited.back().y, switched.back().y + 0.2);
 }
 
 // What the preview shows: the first detail page and the first curve page rendered to PNG, and
