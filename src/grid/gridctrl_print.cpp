@@ -428,10 +428,18 @@ void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
             }
             if (!line.isEmpty()) {
                 const CGridCell* fontCell = GetCell(r, 1);
-                p.setFont(PrintFontOf(fontCell ? fontCell->GetFont() : m_PrinterFont));
+                const QRect room(QPoint(m_nMargin, top), QPoint(x - 1 - m_nMargin, bottom));
+                // A line wider than the table (the English labels, a narrow table) is set in a
+                // smaller font rather than losing its last value at the table's edge.
+                QFont font = PrintFontOf(fontCell ? fontCell->GetFont() : m_PrinterFont);
+                for (int size = font.pixelSize(); size > 1; --size) {
+                    font.setPixelSize(size);
+                    if (QFontMetrics(font).horizontalAdvance(line) <= room.width())
+                        break;
+                }
+                p.setFont(font);
                 p.setPen(Qt::black);
-                p.drawText(QRect(QPoint(m_nMargin, top), QPoint(x - 1 - m_nMargin, bottom)),
-                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+                p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
                 p.setFont(m_PrinterFont);
             }
         }

@@ -325,6 +325,12 @@ void CQEL_VZIVView::OnBeginPrinting(QPrinter& printer, CPrintInfo& pInfo) {
         }
 
     m_PrintPlan = PlanPrintPages(D, R, E, S, *info, m_bPrintEquivalent && m_pGridEquivalent);
+    // With four curve tabs the equivalent Q-s curve is drawn by the fourth curve (the s-t slot,
+    // which has no s-t curve then): that curve takes the page planned for the equivalent curve.
+    if (m_PrintPlan.nFirst[6] > 0 && GetCurveTabCount() == 4) {
+        m_PrintPlan.nFirst[3] = m_PrintPlan.nFirst[6];
+        m_PrintPlan.nFirst[6] = 0;
+    }
     pInfo.SetMaxPage(std::max(m_PrintPlan.Total(), 1));
     if (m_pGridRecord)
         m_pGridRecord->SetFirstPage(D + 1);
@@ -864,8 +870,10 @@ int CQEL_VZIVView::AddReboundFooter() {
         }
     };
     if (both) {
+        // Both maxima as the summary above them shows them (rounded, not cut at the second
+        // decimal), so that the rebound rows agree with the table and with the other reports.
         addRow(g_strMaxUpward, ComputeRebound(second, true), false);
-        addRow(g_strMaxDownward, ComputeRebound(first, false), false);
+        addRow(g_strMaxDownward, ComputeRebound(first, true), false);
         const int r = g->InsertRow(QString());
         if (r >= 0)
             for (int c = 0; c < g->GetColumnCount(); ++c)

@@ -410,8 +410,11 @@ void CQEL_VZIVView::BuildEquivalentTable() {
     m_pGridEquivalent = g;
     std::vector<Dot_Struct> points;
     if (CGraph* curve = m_Graph[6]) {
-        // The points as the curve last computed them; a curve never drawn computes them now.
-        if (curve->m_EquivalentSeries.empty() && curve->m_pRecord)
+        // The points computed now from the record, with the conversion method in force: the
+        // curve holding them is not drawn while the view shows four curve tabs, so what it last
+        // computed may be from before an edit or a change of method (the printed curve and the
+        // reports show the current points).
+        if (curve->m_pRecord)
             curve->BuildSeries(curve->m_pRecord);
         points = curve->m_EquivalentSeries;
     }

@@ -169,8 +169,8 @@ TEST_F(PrintExportJourney, PreviewOfAWholeJobLaysEveryPageOutLikeTheFirst) {
 }
 
 // File > Print of the summary table: the rebound rows under it print their labels on their own
-// row beside their values, starting inside the table (none cut to a narrow column), and no numbered row
-// of the table carries a label. One group (two levels, and sixteen levels) and the two groups of
+// row beside their values, inside the table (none cut to a narrow column, no value cut off at
+// its right edge), and no numbered row of the table carries a label. One group (two levels, and sixteen levels) and the two groups of
 // a self-balanced test (a row for each).
 TEST_F(PrintExportJourney, SummaryReboundRowsPrintReadablyOnTheirOwnRows) {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
@@ -225,6 +225,23 @@ TEST_F(PrintExportJourney, SummaryReboundRowsPrintReadablyOnTheirOwnRows) {
                 if (number && w.box.intersects(label->box))
                     ADD_FAILURE() << "the label covers the row number " << w.text.toStdString();
             }
+            // The two groups' rows, each written as one line across the table, end inside it:
+            // the table's right edge lies half a column right of the centre of its last
+            // column's head (the last group's 累计 beside its 本级).
+            if (c.labels.size() < 2)
+                continue;
+            double last = -1, beside = -1;
+            for (const Word& w : words)
+                if (w.text == QStringLiteral("累计") && w.box.center().y() < label->box.top())
+                    last = std::max(last, w.box.center().x());
+            for (const Word& w : words)
+                if (w.text == QStringLiteral("本级") && w.box.center().x() < last)
+                    beside = std::max(beside, w.box.center().x());
+            ASSERT_GT(beside, 0) << all.join(' ').toStdString();
+            const double right = last + (last - beside) / 2;
+            for (const Word* w : row)
+                EXPECT_LE(w->box.right(), right + 1.0)
+                    << w->text.toStdString() << " is cut off at the table's right edge " << right;
         }
         TearDown();
         SetUp();

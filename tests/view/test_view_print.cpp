@@ -19,6 +19,7 @@
 #include "record/testdata.h"
 #include "shell/qel_vzivapp.h"
 #include "view/qel_vzivview.h"
+#include "view/reportadapter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -317,6 +318,53 @@ TEST(ViewPrintJob, TimeCurveTitlesStandAboveTheirPanesInsideThePage) {
     EXPECT_GT(lg->yMin, st->yMax + 100); // the lower pane
 }
 
+// A self-balanced test with both groups printed with all curves on one page and its equivalent
+// table chosen: the equivalent Q-s curve joins the Q-s, s-lgQ and s-lgt curves on that page,
+// whether the view shows four curve tabs (the equivalent curve in the fourth) or seven, and
+// whether the time curves are printed on a page of their own or not.
+TEST(ViewPrintJob, TheEquivalentCurveJoinsThePageOfAllCurves) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "no poppler";
+    const struct {
+        bool auxCurves, timeCurves;
+        int tabs;
+    } cases[] = {{false, false, 4}, {false, true, 4}, {true, false, 7}, {true, true, 7}};
+    const QString equivalent = QStringLiteral("等效Q-s") + QString::fromStdString(g_strCurve);
+    const QString st = QStringLiteral("s-t") + QString::fromStdString(g_strCurve);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tabs << " tabs, time curves " << c.timeCurves);
+        DocRecipe recipe;
+        recipe.type = 3;
+        recipe.dirs = {0, 0, 1, 1};
+        PrintFixture f(recipe);
+        if (c.auxCurves)
+            f.view->OnAuxCurve();
+        ASSERT_EQ(f.view->GetCurveTabCount(), c.tabs);
+        f.SelectAll(3);
+        f.info.m_PrintDetailTable = f.info.m_PrintOriginalTable = f.info.m_PrintTotleTable = 0;
+        f.info.m_PrintT = c.timeCurves ? 1 : 0;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("sb.pdf");
+        view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+        ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+        const auto& plan = f.view->m_PrintPlan;
+        const int T = plan.T();
+        ASSERT_EQ(plan.C, 1);
+        ASSERT_EQ(PdfPages(pdf), T + 1 + (c.timeCurves ? 1 : 0));
+        const QString curves = PdfPageText(pdf, T + 1);
+        for (const char* name : {"Q-s", "s-lgQ", "s-lgt"})
+            EXPECT_TRUE(curves.contains(name + QString::fromStdString(g_strCurve))) << name;
+        EXPECT_TRUE(curves.contains(equivalent)) << curves.toStdString();
+        if (c.timeCurves) {
+            const QString time = PdfPageText(pdf, T + 2);
+            EXPECT_FALSE(time.contains(equivalent)) << time.toStdString();
+            EXPECT_TRUE(time.contains(QStringLiteral("Q-t") + QString::fromStdString(g_strCurve))) << time.toStdString();
+            // Seven tabs have an s-t curve of their own; four have none.
+            EXPECT_EQ(time.contains(st), c.tabs == 7) << time.toStdString();
+        }
+    }
+}
+
 TEST(ViewPrintJob, SummaryCommandPrintsOnlyTheSummaryAndKeepsThatChoice) {
     if (!HavePoppler())
         GTEST_SKIP() << "no poppler";
@@ -507,6 +555,58 @@ TEST(ViewPrintFooter, FooterRowsLiveOnlyDuringAPass) {
     }
 }
 
+// The rebound rows printed under the summary of a test with both gauge groups give each group's
+// largest displacement as the summary above them shows it, and the rebound and its ratio from
+// that: the downward gauges end the highest level at 3.90 and 4.01 mm (3.96 in the summary, a
+// mean that a float holds a little below 3.955) and the test at 2.86 and 2.95 mm (2.91).
+TEST(ViewPrintFooter, BothGroupsPrintTheMaximaTheSummaryShows) {
+    DocRecipe two;
+    two.type = 3;
+    two.dirs = {0, 0, 1, 1};
+    PrintFixture f(two);
+    {
+        CTestData& r = f.doc->m_TestData;
+        auto& rows = r.m_vData;
+        ASSERT_EQ(rows.size(), 13u);
+        rows[8].m_fDisp[2] = 3.90f; // the last reading at 300 kN
+        rows[8].m_fDisp[3] = 4.01f;
+        rows[12].m_fDisp[2] = 2.86f; // the last reading of the test
+        rows[12].m_fDisp[3] = 2.95f;
+        r.RebuildTables();
+        f.doc->m_SavedData = r;
+        f.view->RefillTables(true);
+    }
+    // The downward group's cumulative column of the summary: its largest and its last value.
+    CGridCtrl* g = f.view->m_pGridSummary;
+    int downward = -1;
+    for (int c = 0; c < g->GetColumnCount(); ++c)
+        if (g->GetItemText(0, c) == QString::fromStdString(g_strDownward + "(mm)"))
+            downward = c + 1;
+    ASSERT_GE(downward, 0);
+    double largest = 0, last = 0;
+    const int rows = g->GetRowCount();
+    for (int r = 2; r < rows; ++r) {
+        last = g->GetItemText(r, downward).toDouble();
+        largest = std::max(largest, last);
+    }
+    ASSERT_EQ(QString::number(largest, 'f', 2), QStringLiteral("3.96"));
+    ASSERT_EQ(QString::number(last, 'f', 2), QStringLiteral("2.91"));
+
+    f.set.m_bTotalReback = 1;
+    f.SelectAll(0);
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    CPrintInfo pinfo;
+    ASSERT_TRUE(f.Begin(printer, pinfo, dir.filePath("b.pdf")));
+    ASSERT_EQ(g->GetRowCount(), rows + 3);
+    EXPECT_EQ(g->GetItemText(rows + 1, 0), QString::fromStdString(g_strMaxDownward + ":"));
+    EXPECT_EQ(g->GetItemText(rows + 1, 1).toStdString(), "3.96 mm");
+    EXPECT_EQ(g->GetItemText(rows + 1, 3).toStdString(), "1.05 mm");
+    EXPECT_EQ(g->GetItemText(rows + 1, 5).toStdString(), "26.52 %");
+    f.view->OnEndPrinting();
+    f.view->EndPrintJob();
+}
+
 TEST(ViewPrintNotes, RunEventsGoToTheRowTheyHappenedBefore) {
     PrintFixture f;
     // Rows are read at 08:00, 08:05, 08:10 ...
@@ -660,6 +760,53 @@ TEST(ViewPrintTables, EquivalentTableListsTheCurvePointsInThePrintedUnit) {
     EXPECT_EQ(g->GetItemText(1, 2), QStringLiteral("3.46"));
     EXPECT_EQ(g->GetItemText(2, 1), QStringLiteral("500"));
     f.view->EndPrintJob();
+}
+
+// Printed, then the equivalent conversion switched to the other method (or a reading edited),
+// then printed again: the printed equivalent table lists the points the reports write and the
+// curve shows now, not those of the first print.
+TEST(ViewPrintTables, EquivalentTableFollowsTheMethodAndTheReadingsAtEachPrint) {
+    DocRecipe recipe;
+    recipe.type = 3;
+    recipe.dirs = {0, 0, 1, 1};
+    PrintFixture f(recipe);
+    ASSERT_EQ(f.view->GetCurveTabCount(), 4);
+    CViewReportAdapter reports(f.view.get());
+    // The printed table's rows, each checked against the point the reports write in its place.
+    auto printAndCompare = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::vector<Dot_Struct> printed;
+        EXPECT_TRUE(f.view->OnPreparePrinting());
+        CGridCtrl* g = f.view->m_pGridEquivalent;
+        EXPECT_NE(g, nullptr);
+        for (int r = 1; g && r < g->GetRowCount(); ++r)
+            printed.push_back({g->GetItemText(r, 1).toFloat(), g->GetItemText(r, 2).toFloat()});
+        f.view->EndPrintJob();
+        const std::vector<Dot_Struct> points = reports.EquivalentPoints();
+        EXPECT_EQ(printed.size(), points.size());
+        for (size_t k = 0; k < std::min(printed.size(), points.size()); ++k) {
+            EXPECT_NEAR(printed[k].x, points[k].x, 0.51) << "point " << k + 1;
+            EXPECT_NEAR(printed[k].y, points[k].y, 0.0051) << "point " << k + 1;
+        }
+        return printed;
+    };
+    const auto first = printAndCompare("first print");
+    ASSERT_FALSE(first.empty());
+
+    f.view->OnEquivalentLoadMethod();
+    const auto switched = printAndCompare("after the method was switched");
+    EXPECT_NE(switched.size(), first.size()) << "the load method converts the unloading levels too";
+
+    {
+        CTestData& r = f.doc->m_TestData;
+        for (Data_Struct& row : r.m_vData)
+            row.m_fDisp[2] += 0.5f; // a downward gauge reads half a millimetre more throughout
+        r.RebuildTables();
+        f.view->RefillTables(true);
+    }
+    const auto edited = printAndCompare("after the readings changed");
+    ASSERT_FALSE(edited.empty());
+    EXPECT_GT(edited.back().y, switched.back().y + 0.2);
 }
 
 // What the preview shows: the first detail page and the first curve page rendered to PNG, and
