@@ -91,7 +91,7 @@ void Register164() {
         {K::GroupBox, -1, "最值", 7, 34, 236, 62},
         {K::Static, -1, "横轴坐标最大值", 16, 48, 70, 8},
         {K::Edit, 1199, "", 92, 46, 100, 12, G | ctl::AutoHScroll},
-        {K::Static, -1, "kN", 198, 48, 30, 8},
+        {K::Static, 1200, "kN", 198, 48, 30, 8},
         {K::Static, -1, "纵轴坐标最大值", 16, 64, 70, 8},
         {K::Edit, 1202, "", 92, 62, 100, 12, G | ctl::AutoHScroll},
         {K::Static, -1, "mm", 198, 64, 30, 8},

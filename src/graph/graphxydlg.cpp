@@ -8,7 +8,7 @@
 #include <string>
 
 namespace {
-constexpr int IDC_XMAX = 1199, IDC_YMAX = 1202, IDC_YMIN = 1204;
+constexpr int IDC_XMAX = 1199, IDC_XUNIT = 1200, IDC_YMAX = 1202, IDC_YMIN = 1204;
 constexpr int IDC_AUTO = 1270, IDC_USER = 1271;
 constexpr int IDC_UP = 1800, IDC_DOWN = 1801;
 constexpr int IDC_START_ZERO = 1802, IDC_START_FIRST = 1803;
@@ -69,6 +69,8 @@ void CGraphXYDlg::ApplyEnabling() {
 bool CGraphXYDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     setupui::TranslateDialog(this, 164);
+    if (!m_strXUnit.empty())
+        GetDlgItem(IDC_XUNIT)->SetWindowText(QString::fromStdString(m_strXUnit));
     ApplyEnabling();
     bool bFocusSet = false;
     if (!setupui::SoftKeyboard()) {

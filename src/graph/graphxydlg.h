@@ -12,6 +12,8 @@
 //     if (dlg.DoModal() == IDOK) ...
 #include "platform/ui/dialog.h"
 
+#include <string>
+
 class CGraphXYDlg : public CDialog {
 public:
     CGraphXYDlg(float* pXMax, float* pYMax, float* pYMin, int* pDirection, int* pBeginPointType,
@@ -26,6 +28,9 @@ public:
     int m_bUserAxis = 0;       // 0 automatic, 1 user-defined
     int m_nBeginPointType = 0; // 0 start at (0,0), 1 at the first reading's displacement
     bool m_bReversed = false;
+    // The unit after the x maximum when it is not the template's "kN" (the pressure axis of a
+    // test in kPa); empty keeps "kN".
+    std::string m_strXUnit;
 
 protected:
     bool OnInitDialog() override;

@@ -219,6 +219,11 @@ void CQEL_VZIVView::OnSetCoordinateSize() {
     bool userAxis = g->m_bUserAxis;
     CGraphXYDlg dlg(&xMax, &yMax, &yMin, &direction, &beginPoint, &userAxis, s, g->m_fXDataMax,
                     g->m_fYDataMax, g->m_fYDataMin, this);
+    // The load axis of a test in kPa is a pressure axis: its maximum is a pressure.
+    const int slot = g->GetDlgCtrlID();
+    if (doc->m_InitSetDlg.m_nKp != 0 && !doc->IsHorizontalTest() &&
+        (slot == IDC_CURVE_QS || slot == IDC_CURVE_SLGQ))
+        dlg.m_strXUnit = "kPa";
     if (dlg.DoModal() != IDOK)
         return;
     if (s)

@@ -747,7 +747,11 @@ void CQEL_VZIVView::OnTestSetupChanged() {
     m_Graph[0]->m_fXMax = M;
     m_Graph[1]->m_fXMax = M;
     m_Graph[3]->m_fYMax = M;
+    // The curves divide the loads as the tables do: by the plate area of a test in kPa, by
+    // nothing in kN (a unit or area changed since the curves were bound must not linger).
+    const float divisor = std::isfinite(A) && A > 0.0f ? A : 1.0f;
     for (CGraph* g : m_Graph) {
+        g->m_fLoadDivisor = divisor;
         g->m_bRescale = true;
         g->update();
     }

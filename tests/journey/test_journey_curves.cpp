@@ -210,3 +210,37 @@ TEST_F(CurveJourney, AfterAnAxisSetByHandTheBestViewAndTheAxisDialogStillKnowThe
     EXPECT_EQ(ui.Texts()[0].toStdString(), "纵轴坐标的最大值小于数据的最大值6.2，请重新设定！");
     EXPECT_NEAR(PaintedCurve()->m_fYMax, 6.23f, 0.01f);
 }
+
+// The axis dialog names the unit of the load axis it sets: a plate test in kPa draws its
+// load-settlement and s-lgp curves over pressures, and the maximum the dialog shows and takes is
+// a pressure (500 kPa at most on 0.5 m², not 500 kN); a test in kN keeps kN.
+TEST_F(CurveJourney, TheAxisDialogNamesThePressureUnitOfAPlateTestInKPa) {
+    struct Case {
+        const char* fixture;
+        int tab; // p-s or Q-s, s-lgp or s-lgQ
+        const char* unit;
+    };
+    const Case cases[] = {
+        {"vz6/vz6_501_plate_kpa.qel", 0, "kPa"},
+        {"vz6/vz6_501_plate_kpa.qel", 1, "kPa"},
+        {"vz6/vz6_501_plate_kn.qel", 0, "kN"},
+    };
+    ASSERT_TRUE(Start());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " tab " + std::to_string(c.tab));
+        ui.Path(Copy(c.fixture));
+        ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+        ActiveView()->SelectCurveTab(c.tab);
+        const float shown = PaintedCurve()->m_fXMax;
+        QString unit, maximum;
+        ui.Dialog([&](CDialog& dlg) {
+            unit = dlg.GetDlgItemText(1200);
+            maximum = dlg.GetDlgItemText(1199);
+            dlg.GetDlgItem(IDCANCEL)->Click();
+        });
+        ASSERT_TRUE(Command(ID_SET_COORDINATE_SIZE));
+        EXPECT_EQ(unit.toStdString(), c.unit);
+        EXPECT_FLOAT_EQ(maximum.toFloat(), shown) << "the maximum the curve's axis shows";
+        ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    }
+}

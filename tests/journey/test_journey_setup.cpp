@@ -7,6 +7,7 @@
 #include "graph/graph.h"
 #include "grid/gridctrl.h"
 #include "setup/wizard.h"
+#include "view/qel_vzivview.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -379,6 +380,77 @@ TEST_F(SetupJourney, UnitChangedAloneIsAskedAboutOnCloseAndKeptWhenSaved) {
     ASSERT_TRUE(ActiveDoc());
     EXPECT_EQ(ActiveDoc()->m_InitSetDlg.m_nKp, 1);
     EXPECT_EQ(Text(SummaryGrid(), 0, 1), QStringLiteral("荷载(kPa)"));
+}
+
+namespace {
+
+// The unit and plate area of a recorded plate test (500 kPa on 0.5 m², 250 kN at most) changed in
+// the test information, and the largest load the tables and the load-settlement curve then show
+// (the area changes each time: a change of the unit alone leaves nothing to undo).
+struct PlateUnitCase {
+    const char* name;
+    int unit;         // 0 kN, 1 kPa
+    const char* area; // m²
+    const char* axis; // the curve's load-axis title
+    float largest;    // the largest level load in that unit
+};
+constexpr PlateUnitCase kPlateUnitCases[] = {
+    {"kN", 0, "1", "Q(kN)", 250.0f},
+    {"kPa_on_1_m2", 1, "1", "p(kPa)", 250.0f},
+    {"kPa_on_a_quarter_m2", 1, "0.25", "p(kPa)", 1000.0f},
+};
+
+} // namespace
+
+// The unit or the plate area of a recorded plate test changed in the test information: the
+// load-settlement curve draws its loads as the tables show them (the pressure on the new area, or
+// kN), its load axis ending at the summary's largest load under the matching title; the undo
+// brings back the pressures on the recorded area in both.
+TEST_F(SetupJourney, PlateAreaOrUnitChangedReachesTheCurvesAsTheTables) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_plate_kpa.qel", "plate.qel")}));
+    ASSERT_EQ(ActiveDoc()->m_InitSetDlg.m_fBoardArea, 0.5f);
+    ActiveView()->SelectCurveTab(0);
+    Pump(300);
+    // The largest load of the summary, and the load axis of the curve shown (the Q-s slot).
+    auto Largest = [this] {
+        float most = 0.0f;
+        for (int r = 2; r < SummaryGrid()->GetRowCount(); ++r)
+            most = std::max(most, Text(SummaryGrid(), r, 1).toFloat());
+        return most;
+    };
+    auto Axis = [this] {
+        CGraph* g = ShownCurve();
+        return g ? g->m_fXMax : -1.0f;
+    };
+    auto Title = [this] {
+        CGraph* g = ShownCurve();
+        return g ? g->GetAxisTitles(g->GetSlot(), false, ActiveDoc()) : std::string();
+    };
+    ASSERT_EQ(Largest(), 500.0f);
+    ASSERT_EQ(Axis(), 500.0f);
+
+    for (const PlateUnitCase& c : kPlateUnitCases) {
+        SCOPED_TRACE(c.name);
+        ui.Dialog([&c](CDialog& dlg) {
+            auto* units = qobject_cast<QComboBox*>(dlg.GetDlgItem(1007)->widget());
+            ASSERT_TRUE(units);
+            units->setCurrentIndex(c.unit);
+            Retype(dlg, 1013, QString::fromLatin1(c.area)); // 承压板面积(m²)
+            dlg.GetDlgItem(IDOK)->Click();
+        });
+        ASSERT_TRUE(Command(cmd::ID_INITIAL_SETTINGS));
+        Pump(300);
+        EXPECT_EQ(Largest(), c.largest) << "the summary";
+        EXPECT_EQ(Axis(), c.largest) << "the curve's load axis";
+        EXPECT_NE(Title().find(c.axis), std::string::npos) << Title();
+
+        ASSERT_TRUE(Command(cmd::ID_EDIT_UNDO));
+        Pump(300);
+        EXPECT_EQ(ActiveDoc()->m_InitSetDlg.m_fBoardArea, 0.5f);
+        EXPECT_EQ(Largest(), 500.0f) << "the summary after the undo";
+        EXPECT_EQ(Axis(), 500.0f) << "the curve's load axis after the undo";
+        EXPECT_NE(Title().find("p(kPa)"), std::string::npos) << Title();
+    }
 }
 
 // A load typed key by key into a load field of the loading scheme: the field keeps the digits as
