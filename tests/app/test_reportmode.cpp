@@ -308,6 +308,28 @@ TEST(ReportMode, ATestNumberWithParentFoldersStaysInsideTheOutputFolder) {
             << outside.toStdString();
 }
 
+// A list written on this system (UTF-8, here with the byte-order mark an editor may put first)
+// names test files in folders with blanks and Chinese names, by full and by relative path; the
+// output folder is such a folder too. Every listed file gets its report.
+TEST(ReportMode, AListInUtf8NamesFilesInChineseFoldersWithBlanks) {
+    QTemporaryDir home;
+    const QString folder = home.filePath("河口大桥 二期/试桩 数据");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(kFixtures + "/vz6/vz6_501_12_levels.qel", folder + "/试桩 一.qel"));
+    ASSERT_TRUE(QFile::copy(kFixtures + "/vz5a/save_429.qel", folder + "/桩 2.QEL"));
+    QFile list(home.filePath("清单 一.txt"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("\xEF\xBB\xBF" + (folder + "/试桩 一.qel").toUtf8() + "\r\n河口大桥 二期/试桩 数据/桩 2.QEL\r\n");
+    list.close();
+    const ProgramRun run = RunProgram(home, {"-report", "清单 一.txt", "报告 输出"}, false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.endsWith("end\n"));
+    const QStringList reports = Reports(home.filePath("报告 输出"));
+    ASSERT_EQ(reports.size(), 2) << run.err.toStdString();
+    EXPECT_TRUE(reports[0].startsWith("C-12_") && reports[1].startsWith("P-17_")) << reports.join(' ').toStdString();
+}
+
 namespace {
 
 // Each listed file's cover, history entry and record table, from one run of the program over a
