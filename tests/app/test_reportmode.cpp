@@ -22,7 +22,9 @@ struct ProgramRun {
     bool finished = false;
 };
 
-ProgramRun RunProgram(const QTemporaryDir& home, const QStringList& args, bool offscreenVariable) {
+// `display`: the DISPLAY variable the program inherits (none when empty).
+ProgramRun RunProgram(const QTemporaryDir& home, const QStringList& args, bool offscreenVariable,
+                      const QString& display = QString()) {
     QProcess proc;
     auto env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
@@ -30,6 +32,8 @@ ProgramRun RunProgram(const QTemporaryDir& home, const QStringList& args, bool o
     env.remove("QT_QPA_PLATFORM");
     if (offscreenVariable)
         env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!display.isEmpty())
+        env.insert("DISPLAY", display);
     env.insert("QEL_VZIV_HOME", home.path() + "/home");
     env.insert("HOME", home.path());
     env.insert("XDG_CONFIG_HOME", home.path() + "/config");
@@ -74,6 +78,18 @@ TEST(ReportMode, RunsWithoutADisplayNamesFilesItCannotReportAndEndsWithEnd) {
             EXPECT_FALSE(run.out.contains("main window shown"));
             EXPECT_TRUE(QDir(home.filePath("out")).exists()) << "the output folder is made";
         }
+}
+
+// A DISPLAY variable left behind by a session whose display has gone (no X server answers it):
+// the run does not need the display and reports as without one.
+TEST(ReportMode, ADisplayThatCannotBeReachedIsNoReasonToFail) {
+    QTemporaryDir home;
+    WriteList(home, {QStringLiteral(QEL_FIXTURES_DIR "/vz5a/save_429.qel")});
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false, ":31999");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.endsWith("end\n")) << run.out.toStdString();
+    EXPECT_EQ(QDir(home.filePath("out")).entryList({"*.docx"}, QDir::Files).size(), 1);
 }
 
 TEST(ReportMode, AnEmptyListIsASuccessAndThreeParametersUseTheLastFolder) {
