@@ -68,9 +68,12 @@ void ChoosePlatform(int argc, char* argv[]) {
         args << QString::fromLocal8Bit(argv[i]);
     CQELCommandLineInfo info;
     info.Parse(args);
-    if (info.IsReportMode() && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!info.IsReportMode() || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return;
+    // The X display the environment names is tried first (a session's variable may outlive its
+    // display); offscreen serves when it does not answer, or when none is named.
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb;offscreen");
 }
 
 bool Assemble(const QStringList& args) {

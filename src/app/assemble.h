@@ -8,8 +8,9 @@ class QWidget;
 
 namespace app {
 
-// Before the QApplication exists: the command-line report mode needs no display; without one
-// it runs on Qt's offscreen platform.
+// Before the QApplication exists: the command-line report mode needs no display; without one,
+// or when the X display its environment names cannot be reached, it runs on Qt's offscreen
+// platform.
 void ChoosePlatform(int argc, char* argv[]);
 
 // Installs every hook and adapter and starts the application object with the program's

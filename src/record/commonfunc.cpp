@@ -22,11 +22,18 @@ std::vector<std::string> CCommonFunc::ReadTextLines(const std::string& path, boo
         *pRead = in.is_open();
     if (!in.is_open())
         return lines;
+    // A list written on this system names its files in UTF-8 (an editor may begin it with a
+    // byte-order mark); one written on a Chinese Windows system in GBK. A line that is valid
+    // UTF-8 is taken as it is, any other line as GBK.
     std::string line;
+    bool first = true;
     while (std::getline(in, line)) {
+        if (first && line.rfind("\xEF\xBB\xBF", 0) == 0)
+            line.erase(0, 3);
+        first = false;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        lines.push_back(platform::text::GbkToUtf8(line));
+        lines.push_back(platform::text::IsUtf8(line) ? line : platform::text::GbkToUtf8(line));
     }
     return lines;
 }

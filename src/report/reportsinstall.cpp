@@ -30,9 +30,13 @@ bool reportModePrintSettings(CQEL_VZIVDoc& doc, int& nCheckTime, int& nCheckP, i
         return false;
     CPrintSetDlg* dlg = &frame->m_PrintSetDlg;
     dlg->SetDoc(&doc);
+    PrintInfo_Struct& p = dlg->m_PrintInfo;
+    p.m_PrintDetailTableDetailTime = nCheckTime;
+    p.m_PrintDetailTablePressure = nCheckP;
+    for (int j = 0; j < 8; ++j)
+        p.m_PrintJackLoad[j] = jack[j];
     if (dlg->DoModal() != IDOK)
         return false;
-    const PrintInfo_Struct& p = dlg->m_PrintInfo;
     nCheckTime = p.m_PrintDetailTableDetailTime;
     nCheckP = p.m_PrintDetailTablePressure;
     for (int j = 0; j < 8; ++j)

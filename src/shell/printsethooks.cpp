@@ -87,9 +87,13 @@ void InstallPrintSetHooks() {
         report.printSettings = [](CQEL_VZIVDoc& doc, int& nCheckTime, int& nCheckP, int(&jack)[8]) {
             CPrintSetDlg& dlg = ReportModeDialog();
             dlg.SetDoc(&doc);
+            PrintInfo_Struct& p = dlg.m_PrintInfo;
+            p.m_PrintDetailTableDetailTime = nCheckTime;
+            p.m_PrintDetailTablePressure = nCheckP;
+            for (int j = 0; j < 8; ++j)
+                p.m_PrintJackLoad[j] = jack[j];
             if (dlg.DoModal() != IDOK)
                 return false;
-            const PrintInfo_Struct& p = dlg.m_PrintInfo;
             nCheckTime = p.m_PrintDetailTableDetailTime;
             nCheckP = p.m_PrintDetailTablePressure;
             for (int j = 0; j < 8; ++j)

@@ -124,8 +124,9 @@ public:
         std::function<bool(int& nAddr)> recoverNetDialog;
         // The file dialog of open file: the chosen path, empty when cancelled.
         std::function<QString()> chooseOpenFile;
-        // Report mode: the output-settings dialog for the first file; true on OK with the
-        // chosen observation-time and oil-pressure columns and jack columns.
+        // Report mode: the output-settings dialog for the first file. It opens on the
+        // observation-time, oil-pressure and jack columns passed in (the document's own); true
+        // on OK with the chosen ones in their place.
         std::function<bool(CQEL_VZIVDoc&, int& nCheckTime, int& nCheckP, int (&jack)[8])> printSettings;
         // Report mode: builds the window-less view and curves of a document.
         std::function<void(CQEL_VZIVDoc&)> prepareReportView;

@@ -103,8 +103,12 @@ bool CQEL_VZIVApp::ExportReportFiles(int nKind, const std::vector<std::string>& 
         }
         if (!printAsked) {
             printAsked = true;
-            int checkTime = 0, checkP = 0;
-            int jack[8] = {};
+            // The dialog shows the columns this test has chosen, as the output-settings command
+            // shows them for an open test: a jack the test lacks is not offered as shown.
+            int checkTime = pDoc->m_DataSetDlg.m_CheckTime, checkP = pDoc->m_DataSetDlg.m_CheckP;
+            int jack[8];
+            for (int j = 0; j < 8; ++j)
+                jack[j] = pDoc->m_bExtraPressureShown[j];
             if (!unattended && hooks.printSettings && hooks.printSettings(*pDoc, checkTime, checkP, jack)) {
                 pDoc->m_DataSetDlg.m_CheckTime = checkTime;
                 pDoc->m_DataSetDlg.m_CheckP = checkP;

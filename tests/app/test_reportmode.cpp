@@ -22,7 +22,9 @@ struct ProgramRun {
     bool finished = false;
 };
 
-ProgramRun RunProgram(const QTemporaryDir& home, const QStringList& args, bool offscreenVariable) {
+// `display`: the DISPLAY variable the program inherits (none when empty).
+ProgramRun RunProgram(const QTemporaryDir& home, const QStringList& args, bool offscreenVariable,
+                      const QString& display = QString()) {
     QProcess proc;
     auto env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
@@ -30,6 +32,8 @@ ProgramRun RunProgram(const QTemporaryDir& home, const QStringList& args, bool o
     env.remove("QT_QPA_PLATFORM");
     if (offscreenVariable)
         env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!display.isEmpty())
+        env.insert("DISPLAY", display);
     env.insert("QEL_VZIV_HOME", home.path() + "/home");
     env.insert("HOME", home.path());
     env.insert("XDG_CONFIG_HOME", home.path() + "/config");
@@ -74,6 +78,18 @@ TEST(ReportMode, RunsWithoutADisplayNamesFilesItCannotReportAndEndsWithEnd) {
             EXPECT_FALSE(run.out.contains("main window shown"));
             EXPECT_TRUE(QDir(home.filePath("out")).exists()) << "the output folder is made";
         }
+}
+
+// A DISPLAY variable left behind by a session whose display has gone (no X server answers it):
+// the run does not need the display and reports as without one.
+TEST(ReportMode, ADisplayThatCannotBeReachedIsNoReasonToFail) {
+    QTemporaryDir home;
+    WriteList(home, {QStringLiteral(QEL_FIXTURES_DIR "/vz5a/save_429.qel")});
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false, ":31999");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.endsWith("end\n")) << run.out.toStdString();
+    EXPECT_EQ(QDir(home.filePath("out")).entryList({"*.docx"}, QDir::Files).size(), 1);
 }
 
 TEST(ReportMode, AnEmptyListIsASuccessAndThreeParametersUseTheLastFolder) {
@@ -306,6 +322,28 @@ TEST(ReportMode, ATestNumberWithParentFoldersStaysInsideTheOutputFolder) {
     for (const QString& outside : {home.filePath("a"), home.filePath("a/b"), home.path()})
         EXPECT_TRUE(QDir(outside).entryList({"*.docx", "x*"}, QDir::Files).isEmpty())
             << outside.toStdString();
+}
+
+// A list written on this system (UTF-8, here with the byte-order mark an editor may put first)
+// names test files in folders with blanks and Chinese names, by full and by relative path; the
+// output folder is such a folder too. Every listed file gets its report.
+TEST(ReportMode, AListInUtf8NamesFilesInChineseFoldersWithBlanks) {
+    QTemporaryDir home;
+    const QString folder = home.filePath("河口大桥 二期/试桩 数据");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(kFixtures + "/vz6/vz6_501_12_levels.qel", folder + "/试桩 一.qel"));
+    ASSERT_TRUE(QFile::copy(kFixtures + "/vz5a/save_429.qel", folder + "/桩 2.QEL"));
+    QFile list(home.filePath("清单 一.txt"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("\xEF\xBB\xBF" + (folder + "/试桩 一.qel").toUtf8() + "\r\n河口大桥 二期/试桩 数据/桩 2.QEL\r\n");
+    list.close();
+    const ProgramRun run = RunProgram(home, {"-report", "清单 一.txt", "报告 输出"}, false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.endsWith("end\n"));
+    const QStringList reports = Reports(home.filePath("报告 输出"));
+    ASSERT_EQ(reports.size(), 2) << run.err.toStdString();
+    EXPECT_TRUE(reports[0].startsWith("C-12_") && reports[1].startsWith("P-17_")) << reports.join(' ').toStdString();
 }
 
 namespace {

@@ -203,6 +203,32 @@ TEST(CommonFunc, FileHelpers) {
     EXPECT_EQ(CCommonFunc::GetExeDirectory().back(), '/');
 }
 
+// A list of test files names them as the system that wrote it does: in UTF-8 here (an editor may
+// begin it with a byte-order mark), in GBK on a Chinese Windows system; a list may even mix the
+// two. Each line is read in the encoding it is written in.
+TEST(CommonFunc, ListLinesInUtf8OrGbk) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"UTF-8", "/项目/试桩 一.qel\n桩2.QEL\n", {"/项目/试桩 一.qel", "桩2.QEL"}},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF桩1.qel\r\n桩2.qel\r\n", {"桩1.qel", "桩2.qel"}},
+        {"GBK then UTF-8", "\xd5\xc5\xc8\xfd.QEL\n张三.QEL\n", {"张三.QEL", "张三.QEL"}},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.path() + "/list.txt";
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_EQ(CCommonFunc::ReadTextLines(path.toStdString()), c.lines);
+    }
+}
+
 TEST(CommonFunc, TimeStampReadsTheProgramClock) {
     auto clock = std::make_shared<platform::SimulatedClock>(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)));
     platform::InstallClock(clock);

@@ -147,6 +147,16 @@ void OpenConverters() {
     static_cast<void>(Utf8ToGbk("\xE6\xB5\x8B"));
 }
 
+bool IsUtf8(std::string_view s) {
+    for (std::size_t pos = 0; pos < s.size();) {
+        const std::size_t len = Utf8SequenceLength(s, pos);
+        if (len == 0)
+            return false;
+        pos += len;
+    }
+    return true;
+}
+
 std::string GbkToUtf8(std::string_view gbk) {
     if (IsAscii(gbk)) // the same bytes in both
         return std::string(gbk);

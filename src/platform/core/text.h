@@ -18,6 +18,9 @@ void OpenConverters();
 
 // True when every byte is below 0x80: the same text in GBK and UTF-8.
 bool IsAscii(std::string_view s);
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF). Text in GBK beyond ASCII practically never is.
+bool IsUtf8(std::string_view s);
 // UTF-8 to GBK. A character GBK cannot hold becomes '?'.
 std::string Utf8ToGbk(std::string_view utf8);
 // UTF-8 to GBK; nothing when a character has no GBK form (or the UTF-8 is malformed).

@@ -1,0 +1,116 @@
+// The command-line report mode as a technician runs it at a desktop: `qel_vziv -report list out`
+// shows the run's output-settings dialog for the first test, then writes a report per listed
+// test into the folder and shows the folder.
+#include "journey.h"
+
+#include "docxcheck.h"
+#include "print/printsetdlg.h"
+#include "print/printsetpages.h"
+#include "shell/qel_vzivapp.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+
+namespace {
+
+// Stands in for the desktop's file manager: notes the folders it is asked to show.
+class FolderCatcher : public QObject {
+    Q_OBJECT
+public:
+    QStringList shown;
+public slots:
+    void open(const QUrl& url) { shown << url.toLocalFile(); }
+};
+
+// The two column-head rows of a report's record table (the table after the caption ending in
+// "记录表"): the row that begins with the control load, and the row under it.
+QStringList RecordTableHeads(const QString& report) {
+    docx::PackageReader pkg;
+    EXPECT_TRUE(pkg.Open(report.toStdString()));
+    QString caption;
+    for (const docx::BlockInfo& block : docx::ReadBody(pkg.Part("word/document.xml"))) {
+        if (!block.isTable) {
+            if (!block.text.empty())
+                caption = QString::fromStdString(block.text).trimmed();
+            continue;
+        }
+        if (!caption.endsWith(QStringLiteral("记录表")))
+            continue;
+        const auto& rows = block.table.rows;
+        for (size_t r = 0; r + 1 < rows.size(); ++r) {
+            if (rows[r].empty() || QString::fromStdString(rows[r][0].text).indexOf(QStringLiteral("控载")) != 0)
+                continue;
+            QStringList heads;
+            for (size_t k : {r, r + 1})
+                for (const docx::CellInfo& c : rows[k])
+                    if (!c.text.empty())
+                        heads << QString::fromStdString(c.text);
+            return heads;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+class ReportModeJourney : public Journey {
+protected:
+    FolderCatcher desktop;
+    void TearDown() override {
+        QDesktopServices::unsetUrlHandler("file");
+        Journey::TearDown();
+    }
+};
+
+// The dialog opens on the columns of the first test (a vertical test of two jacks), as the
+// output-settings command shows them for an open test: 1#荷重 and 2#荷重 shown, the jacks the test
+// lacks not. With 2#荷重 and 油压 switched off and the dialog confirmed, that test's report has
+// 1#荷重 as its only jack column (no empty column of an absent jack) and no oil pressure; the
+// next test of the run (another project) takes the oil pressure choice from the settings file
+// and keeps its own jack columns.
+TEST_F(ReportModeJourney, TheRunsOutputSettingsStartFromTheFirstTestsColumns) {
+    const QString dir = QFileInfo(Copy("vz6/vz6_501_two_jacks.qel")).absolutePath();
+    Copy("vz5a/save_429.qel");
+    QFile list(dir + "/list.txt");
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write((dir + "/vz6_501_two_jacks.qel\n" + dir + "/save_429.qel\n").toUtf8());
+    list.close();
+    const QString out = dir + "/out";
+
+    QDesktopServices::setUrlHandler("file", &desktop, "open");
+    int shownJacks[8] = {};
+    ui.Dialog([&shownJacks](CDialog& d) {
+        auto& dlg = static_cast<CPrintSetDlg&>(d);
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("表格部分")));
+        const int boxes[8] = {1035, 1036, 1037, 1543, 1039, 1040, 1041, 1042}; // 1#荷重 .. 8#荷重
+        for (int j = 0; j < 8; ++j)
+            shownJacks[j] = dlg.CurrentPage()->IsDlgButtonChecked(boxes[j]);
+        dlg.CurrentPage()->CheckDlgButton(1036, BST_UNCHECKED); // 2#荷重
+        dlg.CurrentPage()->CheckDlgButton(1323, BST_UNCHECKED); // 油压
+        d.GetDlgItem(IDOK)->Click();
+    });
+    ui.Box(IDYES); // "是否显示一位小数?" of the two-jack test
+    EXPECT_FALSE(Start({"-report", dir + "/list.txt", out})) << "the run ends without a window";
+    EXPECT_EQ(theApp.m_nExitCode, 0);
+    EXPECT_EQ(std::vector<int>(shownJacks, shownJacks + 8), (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(desktop.shown, QStringList{out});
+
+    const QStringList reports = QDir(out).entryList({"*.docx"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(reports.size(), 2) << reports.join(' ').toStdString();
+    ASSERT_TRUE(reports[0].startsWith("P-17_") && reports[1].startsWith("P-21_")) << reports.join(' ').toStdString();
+    const QStringList later = RecordTableHeads(out + "/" + reports[0]);
+    const QStringList first = RecordTableHeads(out + "/" + reports[1]);
+    const auto jacks = [](const QStringList& heads) {
+        return heads.filter(QStringLiteral("#荷重")).join(' ').toStdString();
+    };
+    EXPECT_EQ(jacks(first), "1#荷重");
+    EXPECT_EQ(jacks(later), "1#荷重 2#荷重");
+    for (const QStringList& heads : {first, later}) {
+        EXPECT_TRUE(heads.contains(QStringLiteral("观测时间"))) << heads.join('|').toStdString();
+        EXPECT_TRUE(heads.filter(QStringLiteral("油压")).isEmpty()) << heads.join('|').toStdString();
+    }
+}
+
+#include "test_journey_report_mode.moc"
