@@ -11,7 +11,9 @@
 // every page), which a buffer already touched does not.
 // Goals: open within 5 x read (the first open too), close within 1 x read, the open's heap
 // within 3 x the file's bytes, resident memory within 20 MB of before the open once the memory
-// has gone back, and the open right after a close as fast as the repeated opens.
+// has gone back, and the open right after a close as fast as the repeated opens. An open right
+// after a window's repaint (as File > Open comes after the menu and the file dialog have painted)
+// is given too: it must be as fast as the others.
 // Usage: bench_fileorg [rows] [repeats] [vz6first]
 //        bench_fileorg --open FILE [repeats] (opens and closes only, for a profiler)
 //        bench_fileorg --rebuild FILE [repeats] (the rebuilds of a record read from the file)
@@ -22,6 +24,8 @@
 #include "platform/core/text.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -359,13 +363,24 @@ Times Pass(const CTestData& record) {
     return t.Elapsed();
 }
 
+// What a repaint of the main window does to the processor before the user's next command: the
+// window's image filled and a curve drawn on it.
+void PaintAWindow() {
+    QImage image(1366, 768, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int x = 0; x < 1300; x += 50)
+        painter.drawLine(x, 700 - x / 2, x + 50, 700 - (x + 50) / 2);
+}
+
 // Repeated opens and closes (each open after a close, as a user opens one test after another).
 // Each open follows a read of the same bytes into the touched buffer, so that the baseline and
 // the open see the same load of the machine; the best of each is given, and the median of the
 // rounds' own ratios, which a round where the machine stalled one of the two does not move.
 void Measure(const char* label, const std::string& path, int repeats) {
     qint64 size = 0;
-    Best raw, open, close, rebuild, pass;
+    Best raw, open, close, rebuild, pass, openAfterPaint;
     std::vector<double> roundRatios;
     std::size_t rows = 0;
     std::pair<int, int> arrays;
@@ -384,6 +399,12 @@ void Measure(const char* label, const std::string& path, int repeats) {
         rebuild.Add(t.Elapsed());
         pass.Add(Pass(std::as_const(doc->m_TestData)));
         close.Add(Close(std::move(doc)));
+        // File > Open comes after the window has painted (the menu, the file dialog)
+        PaintAWindow();
+        Times afterPaint;
+        doc = Open(path, afterPaint);
+        openAfterPaint.Add(afterPaint);
+        Close(std::move(doc));
     }
     std::printf("%s: %lld bytes, %zu rows, best of %d:\n", label, static_cast<long long>(size), rows, repeats);
     PrintTimes("read into a touched buffer", raw.t, raw.t, "read");
@@ -391,6 +412,7 @@ void Measure(const char* label, const std::string& path, int repeats) {
     std::sort(roundRatios.begin(), roundRatios.end());
     std::printf("  open ÷ read of its round     median of %zu: %.1f x (from %.1f to %.1f)\n", roundRatios.size(),
                 roundRatios[roundRatios.size() / 2], roundRatios.front(), roundRatios.back());
+    PrintTimes("open right after a paint", openAfterPaint.t, raw.t, "read");
     PrintTimes("close", close.t, raw.t, "read");
     PrintTimes("one pass over the rows", pass.t, pass.t, "pass");
     PrintTimes("rebuild of the record", rebuild.t, pass.t, "pass");
