@@ -16,6 +16,7 @@
 //                         pumprunsaway longframe
 //   reset AA              power-cycles box AA
 //   move AA BB            box AA answers at address BB from now on
+//   release L             the operator's release valve: the load of every box falls to L kN
 //   reseat G D            gauge G (1 to 16) of every box is set again D mm further out: its raw
 //                         reading jumps by D (a gauge re-seated by hand)
 //   quit
@@ -157,6 +158,12 @@ int main(int argc, char** argv) {
     std::printf("PTY %s\n", slaveName);
     std::fflush(stdout);
 
+    const auto origin = std::chrono::steady_clock::now();
+    auto simNow = [&] {
+        const double real =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - origin).count();
+        return qint64(real * scale);
+    };
     std::mutex lock;
     bool quit = false;
     std::thread input([&] {
@@ -179,6 +186,11 @@ int main(int argc, char** argv) {
             } else if (w[0] == "move" && w.size() == 3) {
                 if (SimBox* box = net.Find(uint8_t(w[1].toUInt(nullptr, 16))))
                     box->m_addr = uint8_t(w[2].toUInt(nullptr, 16));
+            } else if (w[0] == "release" && w.size() == 2) {
+                for (auto& box : net.m_boxes) {
+                    box->AdvanceTo(simNow());
+                    box->ReleaseTo(w[1].toDouble());
+                }
             } else if (w[0] == "reseat" && w.size() == 3) {
                 const int g = w[1].toInt();
                 if (g >= 1 && g <= 16)
@@ -192,12 +204,6 @@ int main(int argc, char** argv) {
         quit = true;
     });
 
-    const auto origin = std::chrono::steady_clock::now();
-    auto simNow = [&] {
-        const double real =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - origin).count();
-        return qint64(real * scale);
-    };
     std::vector<Reply> pending;
     for (;;) {
         {
