@@ -19,8 +19,9 @@ class CQEL_VZIVView;
 
 class CCommonFunc {
 public:
-    // Reads a text file (UTF-8 or GBK, line by line) into lines; empty lines are kept, line ends
-    // (LF or CR LF) and a leading byte-order mark removed. A file that cannot be opened gives no
+    // Reads a text file (UTF-8 when it begins with a byte-order mark or is valid UTF-8 as a
+    // whole, else GBK) into lines; empty lines are kept, line ends (LF or CR LF) and the
+    // byte-order mark removed. A file that cannot be opened gives no
     // lines; pRead, when given, tells whether the file was read (false for a missing file, a
     // folder or a file that cannot be opened).
     static std::vector<std::string> ReadTextLines(const std::string& path, bool* pRead = nullptr);
