@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 std::vector<std::string> CCommonFunc::ReadTextLines(const std::string& path, bool* pRead) {
     std::vector<std::string> lines;
@@ -23,17 +25,19 @@ std::vector<std::string> CCommonFunc::ReadTextLines(const std::string& path, boo
     if (!in.is_open())
         return lines;
     // A list written on this system names its files in UTF-8 (an editor may begin it with a
-    // byte-order mark); one written on a Chinese Windows system in GBK. A line that is valid
-    // UTF-8 is taken as it is, any other line as GBK.
+    // byte-order mark); one written on a Chinese Windows system in GBK. The whole file decides:
+    // a short GBK line may happen to be valid UTF-8 ("桩"), a GBK list as a whole hardly ever is.
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const bool bom = text.rfind("\xEF\xBB\xBF", 0) == 0;
+    if (bom)
+        text.erase(0, 3);
+    const bool utf8 = bom || platform::text::IsUtf8(text);
+    std::istringstream stream(text);
     std::string line;
-    bool first = true;
-    while (std::getline(in, line)) {
-        if (first && line.rfind("\xEF\xBB\xBF", 0) == 0)
-            line.erase(0, 3);
-        first = false;
+    while (std::getline(stream, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        lines.push_back(platform::text::IsUtf8(line) ? line : platform::text::GbkToUtf8(line));
+        lines.push_back(utf8 ? line : platform::text::GbkToUtf8(line));
     }
     return lines;
 }

@@ -19,10 +19,11 @@ class CQEL_VZIVView;
 
 class CCommonFunc {
 public:
-    // Reads a text file (UTF-8 or GBK, line by line) into lines; empty lines are kept, line ends
-    // (LF or CR LF) and a leading byte-order mark removed. A file that cannot be opened gives no
-    // lines; pRead, when given, tells whether the file was read (false for a missing file, a
-    // folder or a file that cannot be opened).
+    // Reads a text file (UTF-8 when it begins with a byte-order mark or is valid UTF-8 as a
+    // whole, else GBK) into lines; empty lines are kept, line ends (LF or CR LF) and the
+    // byte-order mark removed. A file that cannot be opened gives no lines; pRead, when given,
+    // tells whether the file was read (false for a missing file, a folder or a file that cannot
+    // be opened).
     static std::vector<std::string> ReadTextLines(const std::string& path, bool* pRead = nullptr);
     // Creates every missing level of a folder path. Returns 1 when all levels exist afterwards,
     // else 0 after the message "创建目录【%s】失败！" naming the level that failed.

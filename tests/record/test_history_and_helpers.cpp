@@ -204,8 +204,9 @@ TEST(CommonFunc, FileHelpers) {
 }
 
 // A list of test files names them as the system that wrote it does: in UTF-8 here (an editor may
-// begin it with a byte-order mark), in GBK on a Chinese Windows system; a list may even mix the
-// two. Each line is read in the encoding it is written in.
+// begin it with a byte-order mark), in GBK on a Chinese Windows system. The file as a whole is
+// read in the encoding it is written in: a GBK line that alone would pass for UTF-8 ("桩" is the
+// bytes D7 AE) is still read as GBK.
 TEST(CommonFunc, ListLinesInUtf8OrGbk) {
     struct Case {
         const char* what;
@@ -215,7 +216,7 @@ TEST(CommonFunc, ListLinesInUtf8OrGbk) {
     const Case cases[] = {
         {"UTF-8", "/项目/试桩 一.qel\n桩2.QEL\n", {"/项目/试桩 一.qel", "桩2.QEL"}},
         {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF桩1.qel\r\n桩2.qel\r\n", {"桩1.qel", "桩2.qel"}},
-        {"GBK then UTF-8", "\xd5\xc5\xc8\xfd.QEL\n张三.QEL\n", {"张三.QEL", "张三.QEL"}},
+        {"GBK", "\xca\xd4\xd7\xae/\xd7\xae" "1.qel\r\n\xd7\xae" "2.qel\r\n", {"试桩/桩1.qel", "桩2.qel"}},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
