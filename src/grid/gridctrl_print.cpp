@@ -371,10 +371,11 @@ void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
     const bool horizontal = m_PrintJob.m_bHorizontalTest;
     const bool remarkTable = m_PrintSet.m_nTableKind == 1 && m_PrintSet.m_bRemarkRows;
     const int remarkFrom = m_nRows - (m_PrintJob.m_bTwoGroups ? 3 : 1);
-    // The two rebound rows of a test with both channel groups are ruled as one wide cell each:
-    // their labels and values are written as one line across the row, since a label cut to
-    // the width of its own narrow column would be unreadable.
-    const bool wideRemarks = remarkTable && !horizontal && m_PrintJob.m_bTwoGroups;
+    // The rebound rows (one, or two for a test with both channel groups) are ruled as one wide
+    // cell each: their labels and values are written as one line across the row, since a label
+    // cut to the width of its own narrow column, or written over the values beside it, would be
+    // unreadable.
+    const bool wideRemarks = remarkTable && !horizontal;
     const int capacity = page == 1 ? m_nPageHeight - m_PrintSet.m_nFirstPageReserve : m_nPageHeight;
 
     m_bPrinting = true;
@@ -593,8 +594,10 @@ void CGridCtrl::PrintSignatureLines(QPainter* pDC, CPrintInfo* pInfo) {
         R.setLeft(R.left() + 5);
         R.setRight(R.right() + 5 * w);
         // The last row's first cell (the body leaves it blank for this) is written across the
-        // cells beside it, on its own row and only on the page that prints that row.
-        if (!m_PrintJob.m_bHorizontalTest && m_PrintJob.m_nViewHeadKind != 4 && m_nPrintLastRow == m_nRows - 1) {
+        // cells beside it, on its own row and only on the page that prints that row; a summary
+        // table's rebound rows are written by the body, each as one line.
+        if (!m_PrintJob.m_bHorizontalTest && m_PrintJob.m_nViewHeadKind != 4 && m_PrintSet.m_nTableKind != 1 &&
+            m_nPrintLastRow == m_nRows - 1) {
             QRect own = UnscrolledCellRect(m_nRows - 1, 0);
             own.translate(0, -GetFixedRowHeight() - m_nPrintBodyTop);
             R.setTop(own.top());

@@ -225,11 +225,13 @@ TEST_F(PrintExportJourney, SummaryReboundRowsPrintReadablyOnTheirOwnRows) {
                 if (number && w.box.intersects(label->box))
                     ADD_FAILURE() << "the label covers the row number " << w.text.toStdString();
             }
-            // The two groups' rows, each written as one line across the table, end inside it:
-            // the table's right edge lies half a column right of the centre of its last
-            // column's head (the last group's 累计 beside its 本级).
-            if (c.labels.size() < 2)
-                continue;
+            // The row is written as one line across the table: no text over another, and its end
+            // inside the table, whose right edge lies half a column right of the centre of its
+            // last column's head (the last 累计 beside its 本级).
+            for (const Word* a : row)
+                for (const Word* b : row)
+                    if (a < b && a->box.intersects(b->box))
+                        ADD_FAILURE() << a->text.toStdString() << " is printed over " << b->text.toStdString();
             double last = -1, beside = -1;
             for (const Word& w : words)
                 if (w.text == QStringLiteral("累计") && w.box.center().y() < label->box.top())
