@@ -3,8 +3,7 @@
 // and a level loaded close to the pile's capacity whose settlement jumps and goes on creeping. The
 // lamps light for what happened and for nothing else, the readings go on where they were, and the
 // levels end when their settlement has settled.
-#include "childprocess.h"
-#include "journey.h"
+#include "boxjourney.h"
 
 #include "document/qel_vzivdoc.h"
 #include "execution/networking.h"
@@ -24,47 +23,14 @@
 #include <functional>
 
 namespace {
-constexpr unsigned ID_NET_WIRED = 32896;
 constexpr double kScale = 100.0;
 
 // The view's lamps: 沉降超值, 沉降不均, 压力不足, 通讯出错, GPRS中断.
 enum Lamp { kSettlementExceeded, kUneven, kPressureLow, kCommunication, kGprs };
 
-class FieldAlarmJourney : public Journey {
+class FieldAlarmJourney : public BoxJourney {
 protected:
-    void SetUp() override {
-        Journey::SetUp();
-        platform::InstallClock(std::make_shared<platform::ScaledClock>(kScale));
-    }
-    void TearDown() override {
-        Journey::TearDown();
-        NetClose(1);
-        m_box.End();
-        platform::InstallClock(nullptr);
-    }
-    // The box simulator (box 05 on the run's clock, then `boxArgs`); Config.ini names its terminal.
-    void StartBox(const QStringList& boxArgs) {
-        const QString pty =
-            m_box.Start(QStringLiteral(QEL_BOXSIM_EXE),
-                        QStringList{"--box", "05:1A2B3C4D", "--scale", QString::number(kScale)} + boxArgs)
-                .mid(4);
-        ASSERT_FALSE(pty.isEmpty());
-        QFile f(Home() + "Config.ini");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() + "\r\nNodes=05:1A2B3C4D\r\n");
-    }
-    // The program started and networked by wire to the box, the probe on a slower clock.
-    bool StartNetworked() {
-        if (!Start())
-            return false;
-        ui.Dialog(IDOK);
-        ui.Box(IDOK);
-        platform::InstallClock(std::make_shared<platform::ScaledClock>(10.0));
-        const bool done =
-            Command(ID_NET_WIRED) && RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000);
-        platform::InstallClock(std::make_shared<platform::ScaledClock>(kScale));
-        return done;
-    }
+    FieldAlarmJourney() : BoxJourney(kScale) {}
     // File > New with the wizard: the custom standard up to `max` kN in `levels` levels (the first
     // of two steps), a reading every minute, unloaded in one step; then started with the levels
     // advancing by themselves and unloading by the pump.
@@ -136,7 +102,6 @@ protected:
         return out;
     }
 
-    Child m_box;
     bool m_lit[5] = {};
 };
 } // namespace

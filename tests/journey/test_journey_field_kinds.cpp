@@ -4,8 +4,7 @@
 // box simulator to its end, and its tables are compared while it runs, once it has ended, after it
 // is saved and opened again, and in the word-processor and spreadsheet reports; the autosave taken
 // while it ran is opened as a lost test would be.
-#include "childprocess.h"
-#include "journey.h"
+#include "boxjourney.h"
 #include "reportlines.h"
 
 #include "document/fileorg.h"
@@ -23,7 +22,6 @@
 
 namespace {
 
-constexpr unsigned ID_NET_WIRED = 32896;
 constexpr double kKindsScale = 100.0;
 
 struct FieldKind {
@@ -63,43 +61,12 @@ public slots:
     }
 };
 
-class FieldKindJourney : public Journey, public ::testing::WithParamInterface<FieldKind> {
+class FieldKindJourney : public BoxJourney, public ::testing::WithParamInterface<FieldKind> {
 protected:
-    void SetUp() override {
-        Journey::SetUp();
-        platform::InstallClock(std::make_shared<platform::ScaledClock>(kKindsScale));
-    }
+    FieldKindJourney() : BoxJourney(kKindsScale) {}
     void TearDown() override {
         QDesktopServices::unsetUrlHandler("file");
-        Journey::TearDown();
-        NetClose(1);
-        m_box.End();
-        platform::InstallClock(nullptr);
-    }
-    // The box simulator (box 05 on the run's clock, then `boxArgs`); Config.ini names its terminal.
-    void StartBox(const QStringList& boxArgs) {
-        const QString pty =
-            m_box
-                .Start(QStringLiteral(QEL_BOXSIM_EXE),
-                       QStringList{"--box", "05:1A2B3C4D", "--scale", QString::number(kKindsScale)} + boxArgs)
-                .mid(4);
-        ASSERT_FALSE(pty.isEmpty());
-        QFile f(Home() + "Config.ini");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() +
-                "\r\nNodes=05:1A2B3C4D\r\n");
-    }
-    // The program started and networked by wire to the box, the probe on a slower clock.
-    bool StartNetworked() {
-        if (!Start())
-            return false;
-        ui.Dialog(IDOK);
-        ui.Box(IDOK);
-        platform::InstallClock(std::make_shared<platform::ScaledClock>(10.0));
-        const bool done =
-            Command(ID_NET_WIRED) && RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000);
-        platform::InstallClock(std::make_shared<platform::ScaledClock>(kKindsScale));
-        return done;
+        BoxJourney::TearDown();
     }
     // A grid's rows, cells joined by '|'; the interval column's cells as "*" when asked.
     static QString Dump(CGridCtrl* grid, int rows, bool skipInterval = false) {
@@ -113,7 +80,6 @@ protected:
         }
         return out.join('\n');
     }
-    Child m_box;
 };
 
 
