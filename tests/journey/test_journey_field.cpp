@@ -2,9 +2,9 @@
 // pseudo-terminal and the GPRS modem and supervision server simulators on loopback, all on a
 // scaled clock; networking through the menu on the box's terminal, a new live test bound to the
 // box and run to its end, saved, reopened and reported; a port with nothing on it.
+#include "boxjourney.h"
 #include "childprocess.h"
 #include "docxcheck.h"
-#include "journey.h"
 #include "reportlines.h"
 
 #include "document/fileorg.h"
@@ -316,12 +316,9 @@ void PrintTo(const Variant& v, std::ostream* os) {
     *os << v.name;
 }
 
-class FieldTestJourney : public Journey, public ::testing::WithParamInterface<Variant> {
+class FieldTestJourney : public BoxJourney, public ::testing::WithParamInterface<Variant> {
 protected:
-    void SetUp() override {
-        Journey::SetUp();
-        platform::InstallClock(std::make_shared<platform::ScaledClock>(kRunScale));
-    }
+    FieldTestJourney() : BoxJourney(kRunScale) {}
     void TearDown() override {
         // What the program's quit does: the upload thread ends and the modem's port closes.
         if (auto* thread = static_cast<gprs::CGprsSendThread*>(theApp.m_hGprsThread)) {
@@ -333,25 +330,13 @@ protected:
             theApp.m_GprsComm->Close();
         g_bGprsOn = 0;
         theApp.m_bGprsSuspended = 0;
+        // as BoxJourney's, with the modem and the server ended before the box
         Journey::TearDown();
         NetClose(1);
         m_modem.End();
         m_server.End();
         m_box.End();
         platform::InstallClock(nullptr);
-    }
-    // The box simulator (box 05 on the run's clock, then `boxArgs`); Config.ini names its
-    // terminal and the box, then `more`.
-    void StartBox(const QStringList& boxArgs, const QByteArray& more = {}) {
-        const QString pty = m_box.Start(QStringLiteral(QEL_BOXSIM_EXE),
-                                        QStringList{"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale)} +
-                                            boxArgs)
-                                .mid(4);
-        ASSERT_FALSE(pty.isEmpty());
-        QFile f(Home() + "Config.ini");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() + "\r\nNodes=05:1A2B3C4D\r\n" +
-                more);
     }
     // The box simulator, the supervision server (its address) and a modem that forwards to it
     // (its terminal); Config.ini names the box's terminal and the box, then `more`.
@@ -438,7 +423,7 @@ protected:
         return line.startsWith("listening on ") ? line.section(' ', -1) : QString();
     }
 
-    Child m_box, m_modem, m_server;
+    Child m_modem, m_server;
     QStringList m_events;
 };
 
