@@ -543,7 +543,6 @@ protected:
     bool m_bPrinting = false; // the cell painters draw for the printer
     QFont m_PrintSavedFont;   // the painter's font before PrintHeader
     int m_nPrintBodyTop = 0;  // body y of the first row of the page being printed
-    int m_nPrintLastRow = -1; // the last row printed on that page (-1 none)
 
     // Qt side.
     int m_nID = 0;

@@ -367,7 +367,6 @@ void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
         }
     }
     m_nPrintBodyTop = static_cast<int>(bodyY);
-    m_nPrintLastRow = last;
     const bool horizontal = m_PrintJob.m_bHorizontalTest;
     const bool remarkTable = m_PrintSet.m_nTableKind == 1 && m_PrintSet.m_bRemarkRows;
     const int remarkFrom = m_nRows - (m_PrintJob.m_bTwoGroups ? 3 : 1);
@@ -400,7 +399,7 @@ void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
             if (!cell || cell->IsCovered() || cell->GetRowSpan() > 0)
                 continue;
             const bool remarkRow = remarkTable && r >= remarkFrom;
-            if (!(remarkTable && !horizontal && r == m_nRows - 1 && c == 0) && !(wideRemarks && remarkRow))
+            if (!(wideRemarks && remarkRow))
                 DrawCell(p, r, c, rect, false);
             p.setPen(QPen(Qt::black, 1));
             if (m_nGridLines == 2 || m_nGridLines == 3) {
@@ -587,26 +586,10 @@ void CGridCtrl::PrintSignatureLines(QPainter* pDC, CPrintInfo* pInfo) {
     R.translate(0, -GetFixedRowHeight() - m_nPrintBodyTop);
     if (m_rcHeading.bottom() == -1)
         m_rcHeading = R;
+    // A table that ends with remark rows (the summary's rebound rows, written by the body each as
+    // one line) moves the checker's label.
     const bool remarkLine =
         m_PrintSet.m_bRemarkRows && m_PrintSet.m_nTableKind != 0 && m_PrintSet.m_nTableKind != 3;
-    if (remarkLine) {
-        const int w = R.width();
-        R.setLeft(R.left() + 5);
-        R.setRight(R.right() + 5 * w);
-        // The last row's first cell (the body leaves it blank for this) is written across the
-        // cells beside it, on its own row and only on the page that prints that row; a summary
-        // table's rebound rows are written by the body, each as one line.
-        if (!m_PrintJob.m_bHorizontalTest && m_PrintJob.m_nViewHeadKind != 4 && m_PrintSet.m_nTableKind != 1 &&
-            m_nPrintLastRow == m_nRows - 1) {
-            QRect own = UnscrolledCellRect(m_nRows - 1, 0);
-            own.translate(0, -GetFixedRowHeight() - m_nPrintBodyTop);
-            R.setTop(own.top());
-            R.setBottom(own.bottom());
-            if (const CGridCell* c = GetCell(m_nRows - 1, 0))
-                p.drawText(R, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
-                           c->GetText());
-        }
-    }
     SetPrintOrigin(p, -m_PrintSet.m_nMarginLeft,
                    m_PrintSet.m_nMarginBottom - m_LogicalPageSize.height() - 2 * m_CharSize.height());
     const GridPrintHooks& hooks = Hooks();

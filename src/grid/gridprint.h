@@ -26,7 +26,6 @@ struct GridPrintHooks {
 struct GridPrintJob_Struct {
     bool m_bHorizontalTest = false; // the test is a horizontal load test
     bool m_bTwoGroups = false;      // the print shows both channel groups (three remark rows)
-    int m_nViewHeadKind = 0;        // the view's current head kind (4: the equivalent table)
     int m_nDetailPageCount = 0;     // pages of the detail table printed before this grid
 };
 

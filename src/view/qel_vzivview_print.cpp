@@ -375,7 +375,6 @@ void CQEL_VZIVView::OnPrint(QPainter& dc, CPrintInfo& info) {
         GridPrintJob_Struct job;
         job.m_bHorizontalTest = doc->IsHorizontalTest();
         job.m_bTwoGroups = m_nFooterRows == 3;
-        job.m_nViewHeadKind = nHeadKind;
         job.m_nDetailPageCount = D;
         g->SetPrintJob(job);
         g->OnPrint(&dc, &info);
