@@ -70,10 +70,19 @@ CQEL_VZIVDoc* CQEL_VZIVApp::DocumentOfFile(const QString& path) const {
     const QString file = QFileInfo(path).canonicalFilePath();
     if (file.isEmpty() || !m_pDocTemplate)
         return nullptr;
+    const auto isFile = [&file](const QString& name) {
+        return !name.isEmpty() && QFileInfo(name).canonicalFilePath() == file;
+    };
     for (CQEL_VZIVDoc* doc : m_pDocTemplate->GetDocuments()) {
-        const std::string& own = doc->GetPathName();
-        if (!own.empty() && QFileInfo(QString::fromStdString(own)).canonicalFilePath() == file)
+        if (isFile(QString::fromStdString(doc->GetPathName())))
             return doc;
+        // The file the window shows: a Save of a test opened from an ORG file writes the QEL
+        // file beside it, and the window then shows (and saves to) that file.
+        if (const CChildFrame* frame = m_pDocTemplate->GetFrame(doc)) {
+            const QString shown = frame->windowTitle();
+            if (QFileInfo(shown).isAbsolute() && isFile(shown))
+                return doc;
+        }
     }
     return nullptr;
 }

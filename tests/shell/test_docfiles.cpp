@@ -460,6 +460,33 @@ TEST_F(DocFileTest, FailedSaveKeepsTheOldFileAndTheQuestion) {
     EXPECT_TRUE(theApp.m_pDocTemplate->CloseDocument(doc));
 }
 
+// Once Save has written the QEL file of a test opened from an ORG file, that window shows the
+// QEL file: File > Open of it brings the window in front instead of a second window on the file.
+// A QEL file beside an ORG file that was not saved from its window still opens in one of its own.
+TEST_F(DocFileTest, FileOpenOfTheFileASaveWroteBringsItsWindowInFront) {
+    theApp.m_nUserLevel = 2;
+    ScriptedUi ui;
+    CQEL_VZIVDoc* saved = OpenThroughMenu(ui, CopyFixture("vz6/vz6_204_org.org", "P1.ORG"));
+    CQEL_VZIVDoc* other = OpenThroughMenu(ui, CopyFixture("vz6/vz6_204_org.org", "P2.ORG"));
+    ASSERT_NE(saved, nullptr);
+    ASSERT_NE(other, nullptr);
+    QFile::remove(Work() + "P1.QEL");
+    saved->OnCmdMsg(57603, nullptr);
+    ASSERT_EQ(FrameText(saved).toStdString(), WorkPath("P1.QEL"));
+    CopyFixture("vz6/vz6_501_save.qel", "P2.QEL"); // beside P2.ORG, not written from its window
+    ASSERT_EQ(theApp.m_pDocTemplate->GetActiveDocument(), other);
+
+    ui.Path(WorkPath("P1.QEL"));
+    m_frame->OnCommand(57601);
+    EXPECT_EQ(theApp.m_pDocTemplate->GetDocuments(), (std::vector<CQEL_VZIVDoc*>{saved, other}));
+    EXPECT_EQ(theApp.m_pDocTemplate->GetActiveDocument(), saved);
+
+    CQEL_VZIVDoc* beside = OpenThroughMenu(ui, WorkPath("P2.QEL"));
+    ASSERT_NE(beside, nullptr);
+    EXPECT_EQ(theApp.m_pDocTemplate->GetDocuments().size(), 3u);
+    EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join('|').toStdString();
+}
+
 TEST_F(DocFileTest, ProcessEndingAtTheRenameLeavesTheOldFileWhole) {
     const std::string target = CopyFixture("vz5a/save_429.qel", "Kill.QEL");
     const std::string oldBytes = Bytes(target);
