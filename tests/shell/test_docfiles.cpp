@@ -487,6 +487,51 @@ TEST_F(DocFileTest, FileOpenOfTheFileASaveWroteBringsItsWindowInFront) {
     EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join('|').toStdString();
 }
 
+// A write-protected file is not replaced by Save or Save as, even when the overwrite question is
+// answered Yes: the save fails with its message, the file keeps its bytes and its protection, the
+// window keeps its file and title, and the readings still count as unsaved.
+TEST_F(DocFileTest, SaveLeavesAWriteProtectedFileAsItIs) {
+    theApp.m_nUserLevel = 2;
+    ScriptedUi ui;
+    const QFileDevice::Permissions readOnly =
+        QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const std::string protectedFile = CopyFixture("vz5a/save_429_one_row.qel", "Kept.QEL");
+    ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(protectedFile), readOnly));
+    const std::string oldBytes = Bytes(protectedFile);
+    const struct {
+        const char* how;
+        unsigned command;
+        bool openTheProtectedFile;
+    } cases[] = {{"Save as onto it", 32898, false}, {"Save of the opened file", 57603, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        platform::ScriptedAnswers::Reset();
+        CQEL_VZIVDoc* doc = OpenThroughMenu(
+            ui, c.openTheProtectedFile ? protectedFile : CopyFixture("vz5a/save_429.qel", "Work.QEL"));
+        ASSERT_NE(doc, nullptr);
+        doc->m_TestData.m_vData[0].m_fDisp[0] += 1.0f;
+        ASSERT_TRUE(doc->IsDataChanged());
+        const std::string pathBefore = doc->GetPathName();
+        const QString titleBefore = FrameText(doc);
+        if (!c.openTheProtectedFile)
+            ui.Path(protectedFile);
+        ui.Box(IDYES); // overwrite
+        ui.Box(IDOK);  // the failure
+        doc->OnCmdMsg(c.command, nullptr);
+        ASSERT_FALSE(ui.Texts().isEmpty());
+        EXPECT_EQ(ui.Texts().back(), "保存文件失败!");
+        EXPECT_EQ(Bytes(protectedFile), oldBytes);
+        EXPECT_FALSE(QFileInfo(QString::fromStdString(protectedFile)).permissions() &
+                     (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+        EXPECT_TRUE(TempFilesIn(Work()).empty());
+        EXPECT_EQ(doc->GetPathName(), pathBefore);
+        EXPECT_EQ(FrameText(doc), titleBefore);
+        EXPECT_TRUE(doc->IsDataChanged());
+        doc->UpdateSavedRows();
+        theApp.m_pDocTemplate->CloseAllDocuments();
+    }
+}
+
 TEST_F(DocFileTest, ProcessEndingAtTheRenameLeavesTheOldFileWhole) {
     const std::string target = CopyFixture("vz5a/save_429.qel", "Kill.QEL");
     const std::string oldBytes = Bytes(target);
