@@ -289,8 +289,10 @@ bool CQEL_VZIVApp::InitInstance(const QStringList& args, const std::function<voi
     // 15. A file named on the command line opens in its window as File > Open opens it, into
     // the shown window (a document window maximised in a hidden one would keep its own title
     // bar over the view); none opens no document.
+    // A file named relative to the folder the program was started in opens by its full path, as
+    // the open dialog names it: the window's title and the test history name the whole path.
     if (cmdInfo.m_nShellCommand == CQELCommandLineInfo::FileOpen) {
-        if (!m_pDocTemplate->OpenDocumentFile(cmdInfo.m_strFileName))
+        if (!m_pDocTemplate->OpenDocumentFile(QFileInfo(cmdInfo.m_strFileName).absoluteFilePath()))
             return false;
     }
     // 16. The locks of the node network and the GPRS link.
