@@ -667,8 +667,12 @@ bool CQEL_VZIVDoc::OnCloseDocument() {
     auto askChanged = [this](const char* chinese, const char* english) {
         char text[1024];
         std::snprintf(text, sizeof text, Tr(chinese, english), m_InitSetDlg.m_strPileNo.c_str());
-        if (platform::ShowMessageBox(text, g_strWarningCaption, MB_YESNO) != IDYES)
+        const int answer = platform::ShowMessageBox(text, g_strWarningCaption, MB_YESNO);
+        // Only No lets the changed readings go; a box left with Escape keeps the window as it was.
+        if (answer == IDNO)
             return true;
+        if (answer != IDYES)
+            return false;
         // The readings are kept only when the save went through.
         return SaveFile();
     };

@@ -65,8 +65,8 @@ TEST_F(FileRoadJourney, FileNamedRelativeToTheStartFolderOpensByItsWholePath) {
 
 // The program closed with two tests open, the second changed: only the changed one asks. No
 // leaves its file as it was and the program ends; Yes writes it (after the overwrite question);
-// Yes with the overwrite declined and the Save-as dialog cancelled keeps the changed test open
-// and the program running.
+// Yes with the overwrite declined and the Save-as dialog cancelled, and the question left with
+// Escape, keep the changed test open and the program running.
 TEST_F(FileRoadJourney, ClosingTheProgramAsksOnlyForTheChangedTestAndDoesWhatTheAnswerSays) {
     const struct {
         const char* how;
@@ -78,6 +78,7 @@ TEST_F(FileRoadJourney, ClosingTheProgramAsksOnlyForTheChangedTestAndDoesWhatThe
         {"No", {IDNO}, false, false, false},
         {"Yes, overwrite", {IDYES, IDYES}, false, true, false},
         {"Yes, no overwrite, Save as cancelled", {IDYES, IDNO}, true, false, true},
+        {"the question left with Escape", {IDCANCEL}, false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
@@ -108,4 +109,25 @@ TEST_F(FileRoadJourney, ClosingTheProgramAsksOnlyForTheChangedTestAndDoesWhatThe
         TearDown();
         SetUp();
     }
+}
+
+// File > Close of a changed test, its question left with Escape (or its box closed): the window
+// stays with the changed readings; No closes it and leaves the file as it was.
+TEST_F(FileRoadJourney, CloseQuestionLeftWithEscapeKeepsTheChangedTest) {
+    const QString path = Copy("vz5a/save_429.qel");
+    const QByteArray before = HashOf(path);
+    ASSERT_TRUE(Start({path}));
+    ChangeAReading();
+    ui.Box(IDCANCEL);
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    EXPECT_EQ(ui.Texts(), QStringList{QStringLiteral("数据已修改,是否保存实验编号为:P-17 的文件?")});
+    ASSERT_EQ(Frames().size(), 1u) << "the changed test was closed";
+    EXPECT_TRUE(ActiveDoc()->IsDataChanged());
+    EXPECT_EQ(Text(DetailGrid(), 2, ColumnOf(DetailGrid(), QStringLiteral("表1"), 1)), "7.77");
+    EXPECT_EQ(HashOf(path), before);
+
+    ui.Box(IDNO);
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    EXPECT_TRUE(Frames().empty());
+    EXPECT_EQ(HashOf(path), before);
 }
