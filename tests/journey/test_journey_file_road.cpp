@@ -96,7 +96,8 @@ TEST_F(FileRoadJourney, ClosingTheProgramAsksOnlyForTheChangedTestAndDoesWhatThe
         Frame()->close();
         Pump(20);
         EXPECT_EQ(ui.Texts().value(0), QStringLiteral("数据已修改,是否保存实验编号为:P-17 的文件?"));
-        EXPECT_EQ(ui.Texts().size(), static_cast<int>(c.answers.size())) << ui.Texts().join(" | ").toStdString();
+        EXPECT_EQ(ui.Texts().size(), static_cast<int>(c.answers.size()))
+            << ui.Texts().join(" | ").toStdString();
         EXPECT_EQ(HashOf(first), firstBefore) << "the unchanged test was written";
         EXPECT_EQ(HashOf(second) != secondBefore, c.written);
         EXPECT_EQ(Frame()->isVisible(), c.stays);
