@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -277,6 +279,30 @@ std::vector<Session>& UndoSessionJourney::Sessions() {
              {"row inserted after", [](J& j) { j.RowCommand(9, 32988, 1); }, 1},
              {"settlement axis zoomed out", [](J& j) { j.ZoomOut(); }},
          }},
+        {"SensorsAndScheme",
+         "vz6/vz6_501_12_levels.qel",
+         {
+             {"gauge typed", [](J& j) { j.Gauge(7, "0.55"); }},
+             {"gauge 1 corrected", [](J& j) { j.Sensors([](CDialog& d) { d.SetDlgItemText(1139, "0.5"); }); }},
+             {"oil pressure column off", [](J& j) { j.Scheme([](CDialog& d) { d.GetDlgItem(1223)->Click(); }); }},
+             {"gauge 2 off", [](J& j) { j.Sensors([](CDialog& d) { d.GetDlgItem(1036)->Click(); }); }},
+             {"displacements inverted", [](J& j) { j.RowCommand(9, 32822); }},
+             {"level deleted", [](J& j) { j.RowCommand(20, 32943); }},
+             {"gauge typed again", [](J& j) { j.Gauge(8, "0.75"); }},
+         }},
+        {"TwoGroupSensors",
+         "vz6/vz6_501_self_balanced.qel",
+         {
+             {"gauge 1 upward", [](J& j) {
+                  j.Sensors([](CDialog& d) {
+                      qobject_cast<QComboBox*>(d.GetDlgItem(1009)->widget())->setCurrentIndex(1);
+                  });
+              }},
+             {"gauge typed", [](J& j) { j.Gauge(8, "0.55"); }},
+             {"gauge 2 corrected", [](J& j) { j.Sensors([](CDialog& d) { d.SetDlgItemText(1004, "-0.3"); }); }},
+             {"level inserted before", [](J& j) { j.RowCommand(11, 32945); }},
+             {"pile length", [](J& j) { j.Initial([](CDialog& d) { J::Retype(d, 1215, "33"); }); }},
+         }},
         {"Vz5a",
          "vz5a/save_429.qel",
          {
@@ -316,7 +342,7 @@ TEST_P(UndoSessionJourney, EachUndoTakesBackOneStepAndTheEditsSurviveSaveAndReop
         EXPECT_EQ(ui.Texts().size(), seen + step.boxes) << ui.Texts().join(" | ").toStdString();
         states.push_back(Now());
         depth.push_back(ActiveDoc()->m_Undo.m_Order.size());
-        EXPECT_GT(depth.back(), depth[depth.size() - 2]) << "the step can be taken back";
+        EXPECT_GT(depth.back(), depth[depth.size() - 2]) << "the step can be taken back\n" << states.back().setup;
         EXPECT_TRUE(IsEnabled(cmd::ID_EDIT_UNDO));
         EXPECT_FALSE(IsEnabled(cmd::ID_EDIT_REDO));
     }
@@ -357,7 +383,7 @@ TEST_P(UndoSessionJourney, EachUndoTakesBackOneStepAndTheEditsSurviveSaveAndReop
     EXPECT_FALSE(IsEnabled(cmd::ID_EDIT_UNDO)) << "a test opened has nothing to take back";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, UndoSessionJourney, ::testing::Range(0, 6),
+INSTANTIATE_TEST_SUITE_P(Sessions, UndoSessionJourney, ::testing::Range(0, 8),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(UndoSessionJourney::Sessions()[info.param].name);
                          });
@@ -394,4 +420,34 @@ TEST_F(UndoJourney, TheSecondGroupsLineFollowsAnEditAsTheSavedTestShowsIt) {
     const std::vector<QImage> reopened = pictures();
     EXPECT_TRUE(edited[0] == reopened[0]) << "Q-s";
     EXPECT_TRUE(edited[1] == reopened[1]) << "s-lgQ";
+}
+
+// Save as keeps the history: the edit saved under a new name can still be taken back, and the
+// test taken back to the file's first state is then a change against the file written, asked
+// about on closing; the window names the new file.
+TEST_F(UndoJourney, AnEditSavedUnderANewNameCanStillBeTakenBack) {
+    const QString first = Copy("vz6/vz6_501_12_levels.qel", "first.qel");
+    ASSERT_TRUE(Start({first}));
+    const Shown original = Now();
+    Gauge(7, "0.55");
+    ASSERT_TRUE(IsEnabled(cmd::ID_EDIT_UNDO));
+    const QString renamed = QFileInfo(first).dir().filePath("second.qel");
+    ui.Path(renamed);
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE_AS));
+    EXPECT_TRUE(Title().contains(QStringLiteral("second"))) << Title().toStdString();
+    EXPECT_FALSE(ActiveDoc()->IsDataChanged());
+    EXPECT_TRUE(IsEnabled(cmd::ID_EDIT_UNDO)) << "the history outlives Save as";
+    ASSERT_TRUE(Command(cmd::ID_EDIT_UNDO));
+    ExpectSame(original, Now(), "undo after Save as");
+    EXPECT_FALSE(IsEnabled(cmd::ID_EDIT_UNDO));
+    EXPECT_TRUE(ActiveDoc()->IsDataChanged()) << "the file holds the edit";
+    const auto seen = ui.Texts().size();
+    ui.Box(IDNO); // "数据已修改,是否保存实验编号为:... 的文件?"
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_EQ(ui.Texts().size(), seen + 1);
+    EXPECT_TRUE(ui.Texts().back().startsWith(QStringLiteral("数据已修改")));
+    ui.Path(renamed);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_TRUE(ActiveView());
+    EXPECT_EQ(Text(DetailGrid(), 7, ColumnOf(DetailGrid(), QStringLiteral("表1"), 1)), QStringLiteral("0.55"));
 }
