@@ -279,6 +279,16 @@ std::vector<Session>& UndoSessionJourney::Sessions() {
              {"row inserted after", [](J& j) { j.RowCommand(9, 32988, 1); }, 1},
              {"settlement axis zoomed out", [](J& j) { j.ZoomOut(); }},
          }},
+        {"CurvesOnly",
+         "vz6/vz6_501_12_levels.qel",
+         {
+             {"mark", [](J& j) { j.CurveCommand(0, 3, &CGraph::OnMark, "400"); }},
+             {"reading moved on s-lgt", [](J& j) { j.CurveCommand(2, 9, &CGraph::OnMoveTo, "-0.9"); }},
+             {"second mark", [](J& j) { j.CurveCommand(0, 5, &CGraph::OnMark, "640"); }},
+             {"settlement axis zoomed out", [](J& j) { j.ZoomOut(); }},
+             {"level moved on Q-s", [](J& j) { j.CurveCommand(0, 4, &CGraph::OnMoveTo, "2.2"); }},
+             {"gauge typed", [](J& j) { j.Gauge(7, "0.55"); }},
+         }},
         {"SensorsAndScheme",
          "vz6/vz6_501_12_levels.qel",
          {
@@ -383,7 +393,7 @@ TEST_P(UndoSessionJourney, EachUndoTakesBackOneStepAndTheEditsSurviveSaveAndReop
     EXPECT_FALSE(IsEnabled(cmd::ID_EDIT_UNDO)) << "a test opened has nothing to take back";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, UndoSessionJourney, ::testing::Range(0, 8),
+INSTANTIATE_TEST_SUITE_P(Sessions, UndoSessionJourney, ::testing::Range(0, 9),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(UndoSessionJourney::Sessions()[info.param].name);
                          });
