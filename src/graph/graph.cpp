@@ -65,6 +65,19 @@ int CGraph::GetSlot() const {
     return m_nGraphIndex != -1 ? m_nGraphIndex + 1161 : m_nCtrlId;
 }
 
+void CGraph::FillGroup2LevelDots(CTestData& r) {
+    auto lock = r.Lock();
+    const bool bBoth = r.HasBothGroups();
+    r.m_Group2LevelDots.clear();
+    r.m_Group2LevelDots.reserve(r.m_vZtable.size());
+    for (std::size_t i = 0; i < r.m_vZtable.size(); ++i) {
+        Dot_Struct d;
+        d.x = r.m_vZtable[i].m_fLoad;
+        d.y = (bBoth && i < r.m_vZtableB.size()) ? r.m_vZtableB[i].m_fTotalDisp : 0.0f;
+        r.m_Group2LevelDots.push_back(d);
+    }
+}
+
 void CGraph::SetData(CTestData* pRecord) {
     m_pRecord = pRecord;
     m_bSeriesCurrent = false;
@@ -81,19 +94,8 @@ void CGraph::SetData(CTestData* pRecord) {
     if (!(std::isfinite(m_fLoadDivisor) && m_fLoadDivisor > 0.0f))
         m_fLoadDivisor = 1.0f;
 
-    if (m_pRecord) {
-        auto lock = m_pRecord->Lock();
-        CTestData& r = *m_pRecord;
-        const bool bBoth = r.HasBothGroups();
-        r.m_Group2LevelDots.clear();
-        r.m_Group2LevelDots.reserve(r.m_vZtable.size());
-        for (std::size_t i = 0; i < r.m_vZtable.size(); ++i) {
-            Dot_Struct d;
-            d.x = r.m_vZtable[i].m_fLoad;
-            d.y = (bBoth && i < r.m_vZtableB.size()) ? r.m_vZtableB[i].m_fTotalDisp : 0.0f;
-            r.m_Group2LevelDots.push_back(d);
-        }
-    }
+    if (m_pRecord)
+        FillGroup2LevelDots(*m_pRecord);
     // A pane of a view is drawn by its next paint (every paint draws afresh), a pane the view
     // keeps hidden (another curve tab) when it is shown. Its series and scales are made now, so
     // what is read of it is current.

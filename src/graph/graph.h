@@ -120,6 +120,11 @@ public:
 
     // ---- Data model ----
     void SetData(CTestData* pRecord);
+    // The second group's point of every level (the level's load, the group's cumulative
+    // displacement) from the record's summary tables: made when the record is bound and again
+    // whenever the series are built from a changed record, so the second group's line follows
+    // every edit as the first group's does.
+    static void FillGroup2LevelDots(CTestData& r);
     void Refresh();
     void FillBackground(QPainter& dc);
     void BuildSeries(CTestData* pRecord);

@@ -128,6 +128,7 @@ void CGraph::BuildSeries(CTestData* pRecord) {
     if (!pRecord)
         return;
     auto lock = pRecord->Lock();
+    FillGroup2LevelDots(*pRecord);
     // Read through a const record: a non-const access would count as a write of its rows.
     const CTestData& r = *pRecord;
     CQEL_VZIVDoc* pDoc = GetDocument();

@@ -6,13 +6,16 @@
 #include "document/qel_vzivdoc.h"
 #include "execution/recordsheet.h"
 #include "grid/gridctrl.h"
+#include "platform/core/text.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
 #include "setup/wizard.h"
 #include "view/qel_vzivview.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPoint>
+#include <QTest>
 
 namespace {
 
@@ -192,4 +195,65 @@ TEST_F(ManualRecordJourney, IncreasingLevelsAreShownAndKeptInTheSchemeOfTheReope
     ASSERT_TRUE(doc);
     EXPECT_EQ(std::vector<float>(doc->m_DataSetDlg.m_fCustomLoad, doc->m_DataSetDlg.m_fCustomLoad + 6), plan);
     EXPECT_EQ(SummaryLoads(), summary);
+}
+
+// A manual record whose test information is changed, the change taken back with Undo and made
+// again: the modification log keeps one entry per change made (the undone one included, with
+// its old and new value), the sheet generated and saved carries them, and the log table of the
+// test opened again lists them.
+TEST_F(ManualRecordJourney, SetupChangesAreLoggedOnceEachAndKeptThroughUndoAndSave) {
+    ASSERT_TRUE(Start());
+    ASSERT_NO_FATAL_FAILURE(NewManualRecord("L1", [](CDialog&) {}));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    const float length = doc->m_InitSetDlg.m_fPegLength;
+    const std::size_t logged = doc->m_SavedData.m_vLog.size();
+    auto setLength = [this](const char* text) {
+        ui.Dialog([text](CDialog& dlg) {
+            QWidget* w = dlg.GetDlgItem(1215)->widget();
+            w->setFocus();
+            if (auto* edit = qobject_cast<QLineEdit*>(w))
+                edit->selectAll();
+            QTest::keyClick(w, Qt::Key_Delete);
+            QTest::keyClicks(w, text);
+            dlg.GetDlgItem(IDOK)->Click();
+        });
+        ASSERT_TRUE(Command(cmd::ID_INITIAL_SETTINGS));
+    };
+    setLength("33");
+    ASSERT_EQ(doc->m_InitSetDlg.m_fPegLength, 33.0f);
+    ASSERT_TRUE(Command(cmd::ID_EDIT_UNDO));
+    EXPECT_EQ(doc->m_InitSetDlg.m_fPegLength, length);
+    setLength("34");
+    auto entries = [](const CTestData& r, std::size_t from) {
+        QStringList out;
+        for (std::size_t i = from; i < r.m_vLog.size(); ++i)
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(QString::fromStdString(platform::text::GbkToUtf8(r.m_vLog[i].m_szText)))
+                       .arg(double(r.m_vLog[i].m_fOld))
+                       .arg(double(r.m_vLog[i].m_fNew));
+        return out;
+    };
+    const QStringList expected{QStringLiteral("桩长 %1 33").arg(double(length)),
+                               QStringLiteral("桩长 %1 34").arg(double(length))};
+    EXPECT_EQ(entries(doc->m_SavedData, logged), expected);
+    EXPECT_EQ(entries(doc->m_TestData, logged), expected);
+
+    ASSERT_TRUE(Command(ID_START_GENERATE));
+    const QString path = Home() + "L1.QEL";
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_TRUE(ActiveDoc());
+    EXPECT_EQ(entries(ActiveDoc()->m_SavedData, 0).filter(QStringLiteral("桩长")), expected);
+    ActiveView()->SelectTableTab(2);
+    Pump();
+    QStringList listed;
+    CGridCtrl* log = ActiveView()->m_pGridLog;
+    for (int r = 1; log && r < log->GetRowCount(); ++r)
+        if (Text(log, r, 2) == QStringLiteral("桩长"))
+            listed << Row(log, r).mid(4).join(' ');
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("%1 33.00").arg(double(length), 0, 'f', 2),
+                                   QStringLiteral("%1 34.00").arg(double(length), 0, 'f', 2)}));
 }
