@@ -478,6 +478,9 @@ public:
     // in the sensor settings and in both records; such a channel without a group joins the
     // test type's usual group.
     void SwitchOnChannelsWithReadings();
+    // What the derived tables are built from besides the rows: test type, standard, cyclic
+    // method, maximum load, decimals, pile-top gauges and each channel's group.
+    std::vector<float> TableInputs() const;
     // Display decimals of the derived tables: the sensor settings' decimals, 2 or 3.
     int GetSensorDecimals() const override;
 

@@ -229,6 +229,9 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
         return false;
     }
 
+    // What the tables were just built from: the setup steps below may still change it.
+    const std::vector<float> builtFrom = TableInputs();
+
     // 4. The catalogue of the file's generation.
     BuildStandardCatalogue();
     {
@@ -281,6 +284,12 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
     // Channels that carry readings in the file stay on, so that a save keeps their readings.
     if (!hasSettings && m_nVZ6Mode == 0)
         SwitchOnChannelsWithReadings();
+    // A file without a settings block gives its test type and gauges only now: the tables count
+    // the gauges and groups the window shows, not those of the setup the document started with.
+    if (TableInputs() != builtFrom) {
+        m_TestData.RebuildTables();
+        m_SavedData.RebuildTables();
+    }
     UpdateSavedRows();
 
     // The test type the views learn (step 14).
@@ -331,6 +340,14 @@ void CQEL_VZIVDoc::WriteSchemeIntoCatalogue() {
 
 double CQEL_VZIVDoc::ParseTestDate(const std::string& text) {
     return CInitSetDlg::ParseDate(text);
+}
+
+std::vector<float> CQEL_VZIVDoc::TableInputs() const {
+    std::vector<float> in{float(GetExpTypeIndex()), float(IsDBJ1560Standard()), float(IsHorizontalCyclicTest()),
+                          GetMaxLoad(), float(GetSensorDecimals()), float(CountPileTopChannels())};
+    for (int ch = 0; ch < 16; ++ch)
+        in.push_back(float(GetChannelDirection(ch)));
+    return in;
 }
 
 void CQEL_VZIVDoc::LoadSetupFromData() {

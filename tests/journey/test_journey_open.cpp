@@ -287,3 +287,37 @@ TEST_F(OpenJourney, EnterAndEscapeInTheTestsWindowLeaveItShowing) {
             EXPECT_GT(DetailGrid()->GetRowCount(), 2);
         }
 }
+
+// A box-layout test carries its gauges and groups in its readings, not in a settings block: its
+// detail table averages exactly the gauges it shows, whatever gauges the test opened before it
+// had (the program's first test here: gauges 1 to 4 of the default settings).
+TEST_F(OpenJourney, BoxFileAveragesTheGaugesItShows) {
+    ASSERT_TRUE(Start());
+    for (const char* fixture : {"orgbox/box_3rows.org", "orgbox/box_zero_date.org"}) {
+        SCOPED_TRACE(fixture);
+        ui.Path(Copy(fixture));
+        ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+        CGridCtrl* grid = DetailGrid();
+        ASSERT_TRUE(grid);
+        std::vector<int> gauges;
+        for (int c = 0; c < grid->GetColumnCount(); ++c)
+            if (QRegularExpression("^表\\d+$").match(Text(grid, 1, c)).hasMatch())
+                gauges.push_back(c);
+        const int total = ColumnOf(grid, QStringLiteral("累计"), 1);
+        ASSERT_FALSE(gauges.empty());
+        ASSERT_GT(total, 0);
+        int rows = 0;
+        for (int r = 2; r < grid->GetRowCount(); ++r) {
+            if (Text(grid, r, 1).isEmpty())
+                continue;
+            double sum = 0;
+            for (int c : gauges)
+                sum += Text(grid, r, c).toDouble();
+            EXPECT_EQ(Text(grid, r, total), QString::number(sum / double(gauges.size()), 'f', 2))
+                << "reading " << Text(grid, r, 1).toStdString() << " of " << gauges.size() << " gauges";
+            ++rows;
+        }
+        EXPECT_GT(rows, 0);
+        ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    }
+}
