@@ -234,6 +234,9 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
 
     // 4. The catalogue of the file's generation.
     BuildStandardCatalogue();
+    // The report titles follow that catalogue (the settings were read before the mode was known).
+    if (const auto& print = docui::PrintHooks(); print.adjustTitles)
+        print.adjustTitles(*this);
     {
         // The type position in the catalogue just built.
         const int position = FindExpTypePosition(Trim(m_InitSetDlg.m_strComboExpType));

@@ -34,6 +34,9 @@ bool CQEL_VZIVDoc::OnNewDocument() {
     m_nVZ6Mode = answer == IDYES ? 0 : 1;
     // 4. The catalogue of that mode.
     BuildStandardCatalogue();
+    // The report titles follow that catalogue (the settings were read before the mode was known).
+    if (const auto& print = docui::PrintHooks(); print.adjustTitles)
+        print.adjustTitles(*this);
     m_InitSetDlg.m_nExpType = 0;
     for (std::size_t i = 0; i < m_ExpList.size(); ++i) {
         if (m_ExpList[i].m_strName == typeName) {

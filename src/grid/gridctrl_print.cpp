@@ -431,15 +431,17 @@ void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
                 const QRect room(QPoint(m_nMargin, top), QPoint(x - 1 - m_nMargin, bottom));
                 // A line wider than the table (the English labels, a narrow table) is set in a
                 // smaller font rather than losing its last value at the table's edge.
+                // Measured as the painter sets it on the printer, not by the screen's metrics.
+                const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
                 QFont font = PrintFontOf(fontCell ? fontCell->GetFont() : m_PrinterFont);
                 for (int size = font.pixelSize(); size > 1; --size) {
                     font.setPixelSize(size);
-                    if (QFontMetrics(font).horizontalAdvance(line) <= room.width())
+                    p.setFont(font);
+                    if (p.boundingRect(room, flags, line).width() <= room.width())
                         break;
                 }
-                p.setFont(font);
                 p.setPen(Qt::black);
-                p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+                p.drawText(room, flags, line);
                 p.setFont(m_PrinterFont);
             }
         }

@@ -132,33 +132,40 @@ void InstallDocumentPrintHooks() {
         if (count >= 1 && count <= 99 && type >= 0 && type < count)
             dlg.m_strExpType = dlg.m_ExpTypeNames[static_cast<std::size_t>(type)];
     };
-    // The in-situ report titles belong to the integer-load catalogue only.
+    // The in-situ report titles belong to the integer-load catalogue only: a one-decimal
+    // document's list leaves them out in either language, so that its titles stand at its own
+    // test-type positions (its rock foundation test at 7, not an in-situ title).
     h.adjustTitles = [](CQEL_VZIVDoc& doc) {
         CMainFrame* frame = theApp.GetMainFrame();
         if (!frame)
             return;
-        static const char* kSoil = "原位载荷试验-土层";
-        static const char* kRock = "原位载荷试验-岩基";
+        static const char* kSoil[2] = {"原位载荷试验-土层", "In situ test-soil Static Test"};
+        static const char* kRock[2] = {"原位载荷试验-岩基", "In situ test-rock Static Test"};
         std::vector<std::string>& titles = frame->m_PrintSetDlg.m_PrintInfo.m_TitleList;
         if (doc.IsVZ6Mode()) {
             for (std::size_t i = titles.size(); i-- > 0;)
-                if (titles[i] == kSoil || titles[i] == kRock)
-                    titles.erase(titles.begin() + static_cast<std::ptrdiff_t>(i));
+                for (int l = 0; l < 2; ++l)
+                    if (titles[i] == kSoil[l] || titles[i] == kRock[l]) {
+                        titles.erase(titles.begin() + static_cast<std::ptrdiff_t>(i));
+                        break;
+                    }
             if (const auto& curves = docui::CurveHooks(); curves.updateStyle)
                 curves.updateStyle(doc);
             return;
         }
-        auto holds = [&](const char* text) {
+        auto holds = [&](const char* const (&texts)[2]) {
             for (const std::string& t : titles)
-                if (t.find(text) != std::string::npos)
-                    return true;
+                for (const char* text : texts)
+                    if (t.find(text) != std::string::npos)
+                        return true;
             return false;
         };
+        const int language = theApp.IsEnglish() ? 1 : 0;
         if (!holds(kSoil))
             titles.insert(titles.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(7, titles.size())),
-                          kSoil);
+                          kSoil[language]);
         if (!holds(kRock))
             titles.insert(titles.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(8, titles.size())),
-                          kRock);
+                          kRock[language]);
     };
 }

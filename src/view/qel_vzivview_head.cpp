@@ -325,10 +325,20 @@ void CQEL_VZIVView::DrawTableTitle(CPrintInfo* pInfo, QPainter& dc) {
     const QRect& page = pInfo->m_rectDraw;
     const int L = page.left(), T = page.top(), Rr = page.right() + 1;
     dc.save();
-    dc.setFont(CreatePrintFont(1));
+    // A title wider than the table's page (a long English title over a narrow table, printed
+    // large) is set smaller rather than running off the paper on both sides.
+    // It is measured as the painter sets it on the printer.
+    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+    QFont font = CreatePrintFont(1);
+    const QRect titleRect = TitleRect(page);
+    for (int size = font.pixelSize(); size > 1; --size) {
+        font.setPixelSize(size);
+        dc.setFont(font);
+        if (dc.boundingRect(titleRect, flags, title).width() <= titleRect.width())
+            break;
+    }
     dc.setPen(Qt::black);
-    dc.drawText(TitleRect(page), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
-                title);
+    dc.drawText(titleRect, flags, title);
     dc.restore();
 
     dc.save();

@@ -288,7 +288,9 @@ void CQEL_VZIVView::BuildRecordTable() {
     for (int i = 0; i < n; ++i) {
         const Data_Struct& row = rows[i];
         const float prev = i > 0 ? rows[i - 1].m_fControlLoad : row.m_fControlLoad;
-        if (row.m_fControlLoad > 0.1f && (i == 0 || Differs(row.m_fControlLoad, prev)))
+        // Every change of the control load starts a level, the unloading to zero too: its
+        // readings count their actual minutes from its own first reading, as the reports do.
+        if (i == 0 || Differs(row.m_fControlLoad, prev))
             levelStart = i < static_cast<int>(full.size()) ? full[i] : row.m_strTime;
         if (i >= 2) {
             if (prev > row.m_fControlLoad + 0.1f)

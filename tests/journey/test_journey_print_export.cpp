@@ -4,16 +4,21 @@
 #include "journey.h"
 #include "pdfpages.h"
 
+#include "document/qel_vzivdoc.h"
 #include "platform/core/paths.h"
+#include "platform/ui/dialog.h"
 #include "print/printsetdlg.h"
 #include "print/printsetpages.h"
+#include "shell/langfile.h"
 #include "shell/mainframe.h"
 #include "view/qel_vzivview.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -245,6 +250,106 @@ TEST_F(PrintExportJourney, SummaryReboundRowsPrintReadablyOnTheirOwnRows) {
                 EXPECT_LE(w->box.right(), right + 1.0)
                     << w->text.toStdString() << " is cut off at the table's right edge " << right;
         }
+        TearDown();
+        SetUp();
+    }
+}
+
+// File > Print of the summary table in the English interface, whose titles and rebound labels are
+// longer than the Chinese ones while the table keeps its width: the title stands whole on the
+// paper, and the rebound row ends inside the table. A compression, an uplift and a self-balanced
+// test (two rebound rows).
+TEST_F(PrintExportJourney, EnglishSummaryPrintsItsTitleAndReboundRowsWhole) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const struct {
+        const char* fixture;
+        int type; // the test type chosen in the test information first; -1 keeps the file's
+        int rows; // rebound rows
+    } cases[] = {
+        {"vz6/vz6_501_12_levels.qel", -1, 1},
+        {"vz6/vz6_501_12_levels.qel", 1, 1},
+        {"vz6/vz6_501_self_balanced.qel", -1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " type " + std::to_string(c.type));
+        language::SetSystemLanguageIdForTesting(1033);
+        {
+            QFile lng(Home() + "English.lng");
+            ASSERT_TRUE(lng.open(QIODevice::WriteOnly));
+            lng.write("[Language]\nLanguage=1033\n");
+        }
+        ASSERT_TRUE(Start({Copy(c.fixture)}));
+        if (c.type >= 0) {
+            ui.Dialog([&c](CDialog& dlg) {
+                auto* types = qobject_cast<QComboBox*>(dlg.GetDlgItem(1005)->widget());
+                ASSERT_TRUE(types);
+                types->setCurrentIndex(c.type);
+                dlg.GetDlgItem(IDOK)->Click();
+            });
+            ASSERT_TRUE(Command(cmd::ID_INITIAL_SETTINGS));
+        }
+        CQEL_VZIVDoc* doc = ActiveDoc();
+        ASSERT_TRUE(doc);
+        const QString title =
+            QString::fromStdString(doc->m_ExpList.at(doc->m_InitSetDlg.m_nExpType).m_strName) + " Summary sheet";
+        PrintInfo_Struct& info = Frame()->m_PrintSetDlg.m_PrintInfo;
+        info.m_PrintDetailTable = info.m_PrintOriginalTable = 0;
+        info.m_PrintTotleTable = 1;
+        info.m_PrintQ = info.m_PrintLgQ = info.m_PrintLgt = info.m_PrintT = 0;
+        info.m_pPrintComTable = 0;
+        Frame()->m_PrintSetDlg.m_bTotalReback = 1;
+        const QString pdf = PrintToPdf("summary.pdf");
+        const int pages = PdfPages(pdf);
+        ASSERT_GE(pages, 1);
+        const QSizeF paper = PdfPageSize(pdf);
+        const std::vector<Word> words = PdfWords(pdf, 1);
+        QStringList all;
+        for (const Word& w : words)
+            all << w.text;
+
+        // The title: the top line of the first page, all of it on the paper.
+        ASSERT_FALSE(words.empty());
+        const Word& top = *std::min_element(words.begin(), words.end(), [](const Word& a, const Word& b) {
+            return a.box.top() < b.box.top();
+        });
+        QStringList titleWords;
+        for (const Word& w : words)
+            if (std::abs(w.box.center().y() - top.box.center().y()) < 0.5 * top.box.height()) {
+                titleWords << w.text;
+                EXPECT_TRUE(w.box.left() >= 0 && w.box.right() <= paper.width())
+                    << w.text.toStdString() << " stands off the paper: " << w.box.left() << ".." << w.box.right();
+            }
+        EXPECT_EQ(titleWords.join(' ').toStdString(), title.toStdString());
+
+        // The table's right edge: half a column right of its last column's head (the last 累计
+        // beside its 本级).
+        const std::vector<Word> last = PdfWords(pdf, pages);
+        double lastTotal = -1, beside = -1;
+        for (const Word& w : last)
+            if (w.text == QStringLiteral("累计"))
+                lastTotal = std::max(lastTotal, w.box.center().x());
+        for (const Word& w : last)
+            if (w.text == QStringLiteral("本级") && w.box.center().x() < lastTotal)
+                beside = std::max(beside, w.box.center().x());
+        ASSERT_GT(beside, 0);
+        const double right = lastTotal + (lastTotal - beside) / 2;
+        // Each rebound row opens with "Maximum" (and names the rebound with it again).
+        std::vector<const Word*> labels;
+        for (const Word& w : last)
+            if (w.text == QStringLiteral("Maximum") &&
+                std::none_of(labels.begin(), labels.end(), [&w](const Word* l) {
+                    return std::abs(l->box.center().y() - w.box.center().y()) < 0.5 * w.box.height();
+                }))
+                labels.push_back(&w);
+        const int rows = int(labels.size());
+        for (const Word* label : labels) {
+            for (const Word& w : last)
+                if (std::abs(w.box.center().y() - label->box.center().y()) < 0.5 * label->box.height())
+                    EXPECT_LE(w.box.right(), right + 1.0)
+                        << w.text.toStdString() << " is cut off at the table's right edge " << right;
+        }
+        EXPECT_EQ(rows, c.rows) << all.join(' ').toStdString();
         TearDown();
         SetUp();
     }

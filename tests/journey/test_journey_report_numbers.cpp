@@ -10,7 +10,9 @@
 #include "report/tablefit.h"
 #include "shell/langfile.h"
 #include "shell/qel_vzivapp.h"
+#include "platform/ui/dialog.h"
 
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
 #include <QRegularExpression>
@@ -217,6 +219,61 @@ TEST_F(ReportNumbersJourney, ReportTablesPrintEveryNumberOnOneLine) {
             EXPECT_GT(numbers, 50);
             ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
         }
+        TearDown();
+        SetUp();
+    }
+}
+
+// The word-processor report of a test in the English interface titles its tables with the report
+// title of the test's own kind. A one-decimal test's rock foundation test and an integer-load
+// test's rock load test are "Rock load" tests, not in-situ tests; a one-decimal horizontal test is
+// not titled an in-situ test either.
+TEST_F(ReportNumbersJourney, EnglishReportTitlesNameTheTestsOwnKind) {
+    const struct {
+        const char* fixture;
+        int type; // chosen in the test information first; -1 keeps the file's
+        const char* title; // the summary's title, or null: any title but an in-situ one
+    } cases[] = {
+        {"vz6/vz6_501_12_levels.qel", 7, "Rock load Static Test Summary sheet"},
+        {"vz5a/save_429.qel", 9, "Rock load Static Test Summary sheet"},
+        {"vz6/vz6_501_horizontal.qel", -1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " type " + std::to_string(c.type));
+        language::SetSystemLanguageIdForTesting(1033);
+        {
+            QFile lng(Home() + "English.lng");
+            ASSERT_TRUE(lng.open(QIODevice::WriteOnly));
+            lng.write("[Language]\nLanguage=1033\n");
+        }
+        ASSERT_TRUE(Start({Copy(c.fixture)}));
+        if (c.type >= 0) {
+            ui.Dialog([&c](CDialog& dlg) {
+                auto* types = qobject_cast<QComboBox*>(dlg.GetDlgItem(1005)->widget());
+                ASSERT_TRUE(types);
+                types->setCurrentIndex(c.type);
+                dlg.GetDlgItem(IDOK)->Click();
+            });
+            ASSERT_TRUE(Command(cmd::ID_INITIAL_SETTINGS));
+        }
+        ReportCatcher desktop;
+        QDesktopServices::setUrlHandler("file", &desktop, "open");
+        if (QString(c.fixture).startsWith("vz6/"))
+            ui.Box(IDYES); // one decimal?
+        ASSERT_TRUE(Command(cmd::ID_EXPORT_WORD));
+        QDesktopServices::unsetUrlHandler("file");
+        ASSERT_FALSE(desktop.docx.isEmpty());
+        docx::PackageReader package;
+        ASSERT_TRUE(package.Open(desktop.docx.toStdString()));
+        QStringList titles;
+        for (const docx::BlockInfo& block : docx::ReadBody(package.Part("word/document.xml")))
+            if (!block.isTable && QString::fromStdString(block.text).contains(" sheet"))
+                titles << QString::fromStdString(block.text).trimmed();
+        ASSERT_FALSE(titles.isEmpty());
+        if (c.title)
+            EXPECT_EQ(titles.first().toStdString(), c.title);
+        for (const QString& title : titles)
+            EXPECT_FALSE(title.contains("In situ")) << title.toStdString();
         TearDown();
         SetUp();
     }

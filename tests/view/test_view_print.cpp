@@ -701,6 +701,52 @@ TEST(ViewPrintTables, RawTableHasOneRowPerReadingAndNoNegativeIntervals) {
     EXPECT_EQ(f.view->m_pGridRecord, nullptr);
 }
 
+// The unloading to zero is a level of its own: its readings count their actual minutes from its
+// first reading, as the word-processor and spreadsheet reports count them, not on from the start
+// of the level before it. Per kind, readings every 5 minutes.
+TEST(ViewPrintTables, RawTableCountsTheUnloadingToZeroFromItsOwnFirstReading) {
+    const struct {
+        const char* name;
+        int type, method;
+        std::vector<int> dirs;
+        std::vector<float> loads;
+        std::vector<int> actual;
+    } cases[] = {
+        {"compression", 0, 1, {1, 1}, {100, 100, 200, 200, 200, 100, 100, 0, 0, 0}, {0, 5, 0, 5, 10, 0, 5, 0, 5, 10}},
+        {"uplift", 1, 1, {0, 0}, {100, 100, 200, 200, 0, 0, 0}, {0, 5, 0, 5, 0, 5, 10}},
+        {"anchor", 2, 1, {0, 0}, {100, 100, 200, 200, 0, 0}, {0, 5, 0, 5, 0, 5}},
+        {"rock", 9, 1, {1, 1}, {100, 100, 200, 200, 0, 0}, {0, 5, 0, 5, 0, 5}},
+        {"horizontal", 10, 1, {1, 1}, {100, 100, 200, 200, 0, 0, 0}, {0, 5, 0, 5, 0, 5, 10}},
+        {"horizontal_two_groups", 10, 1, {1, 0}, {100, 100, 200, 200, 0, 0}, {0, 5, 0, 5, 0, 5}},
+        {"horizontal_cyclic", 10, 0, {1}, {50, 50, 0, 0, 50, 50, 0, 0, 100, 100}, {0, 5, 0, 5, 0, 5, 0, 5, 0, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocRecipe recipe;
+        recipe.type = c.type;
+        recipe.method = c.method;
+        recipe.dirs = c.dirs;
+        recipe.loads = c.loads;
+        PrintFixture f(recipe);
+        f.doc->m_SensorSetDlg.m_bShowZeroMinute = 1;
+        ASSERT_TRUE(f.view->OnPreparePrinting());
+        CGridCtrl* g = f.view->m_pGridRecord;
+        ASSERT_NE(g, nullptr);
+        int actual = -1;
+        for (int col = 0; col < g->GetColumnCount() && actual < 0; ++col)
+            if (g->GetItemText(0, col) == QStringLiteral("间隔时间\r\n(实际)(min)"))
+                actual = col;
+        ASSERT_GE(actual, 0);
+        QStringList shown, expected;
+        for (size_t i = 0; i < c.actual.size(); ++i) {
+            shown << g->GetItemText(2 + int(i), actual);
+            expected << QString::number(c.actual[i]);
+        }
+        EXPECT_EQ(shown.join(' ').toStdString(), expected.join(' ').toStdString());
+        f.view->EndPrintJob();
+    }
+}
+
 TEST(ViewPrintTables, RawTableFormatsTwoGroupsAndPrintsOnlyTheSelectedAverages) {
     DocRecipe recipe;
     recipe.type = 3;
