@@ -345,9 +345,10 @@ TEST_F(PrintExportJourney, EnglishSummaryPrintsItsTitleAndReboundRowsWhole) {
         const int rows = int(labels.size());
         for (const Word* label : labels) {
             for (const Word& w : last)
-                if (std::abs(w.box.center().y() - label->box.center().y()) < 0.5 * label->box.height())
+                if (std::abs(w.box.center().y() - label->box.center().y()) < 0.5 * label->box.height()) {
                     EXPECT_LE(w.box.right(), right + 1.0)
                         << w.text.toStdString() << " is cut off at the table's right edge " << right;
+                }
         }
         EXPECT_EQ(rows, c.rows) << all.join(' ').toStdString();
         TearDown();

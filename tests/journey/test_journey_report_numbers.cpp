@@ -270,8 +270,9 @@ TEST_F(ReportNumbersJourney, EnglishReportTitlesNameTheTestsOwnKind) {
             if (!block.isTable && QString::fromStdString(block.text).contains(" sheet"))
                 titles << QString::fromStdString(block.text).trimmed();
         ASSERT_FALSE(titles.isEmpty());
-        if (c.title)
+        if (c.title) {
             EXPECT_EQ(titles.first().toStdString(), c.title);
+        }
         for (const QString& title : titles)
             EXPECT_FALSE(title.contains("In situ")) << title.toStdString();
         TearDown();
