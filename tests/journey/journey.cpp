@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -126,6 +127,13 @@ QString Journey::Home() const {
     return m_dir->path() + "/home/";
 }
 
+void Journey::UseEnglish() {
+    language::SetSystemLanguageIdForTesting(1033);
+    QFile lng(Home() + "English.lng");
+    ASSERT_TRUE(lng.open(QIODevice::WriteOnly));
+    lng.write("[Language]\nLanguage=1033\n");
+}
+
 QString Journey::Fixture(const QString& relative) {
     return QStringLiteral(QEL_FIXTURES_DIR "/") + relative;
 }
@@ -188,6 +196,16 @@ int Journey::CheckOf(unsigned nID) {
     platform::CTestCmdUI cmdUI(nID);
     platform::DoUpdate(frame->GetCommandChain(), cmdUI, frame->m_bAutoMenuEnable);
     return cmdUI.m_nCheck > 0 ? 1 : 0;
+}
+
+bool Journey::ChooseTestType(int index) {
+    ui.Dialog([index](CDialog& dlg) {
+        auto* types = qobject_cast<QComboBox*>(dlg.GetDlgItem(1005)->widget());
+        ASSERT_TRUE(types);
+        types->setCurrentIndex(index);
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    return Command(cmd::ID_INITIAL_SETTINGS);
 }
 
 bool Journey::StartRunAdvancingByItself(bool unloadingDialog, bool completionMessage) {

@@ -90,6 +90,8 @@ protected:
     CMainFrame* Frame() const;
     // The program folder of this journey (settings, Record.xml), with a trailing '/'.
     QString Home() const;
+    // An English system with an English language file in the program folder (before Start).
+    void UseEnglish();
     // A fixture of tests/fixtures by its relative path, and a copy of it in a folder of this
     // journey (to open and save without touching the fixture).
     static QString Fixture(const QString& relative);
@@ -122,6 +124,9 @@ protected:
     // advance by themselves, the unloading dialog (where asked) to unloading by the pump, the
     // completion message (where asked) answered, then 开始实验. False when the command did not run.
     bool StartRunAdvancingByItself(bool unloadingDialog, bool completionMessage);
+    // The test type at this position of 初始设置's list chosen for the active test and
+    // confirmed. False when the command did not run.
+    bool ChooseTestType(int index);
     // The text of a menu item (after its update), empty when the menu bar has no such item.
     QString MenuText(unsigned nID);
     // The command ids of the menu bar's items, every pop-up and sub-menu, in menu order; and of

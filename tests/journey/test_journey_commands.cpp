@@ -45,12 +45,8 @@ TEST_F(CommandSweepJourney, EveryMenuCommandWithoutATestOpenRunsAndCancels) {
 TEST_F(CommandSweepJourney, EveryMenuCommandWithARecordedTestOpenRunsAndCancelsLeavingTheFileAlone) {
     for (const bool english : {false, true}) {
         SCOPED_TRACE(english ? "English interface" : "Chinese interface");
-        if (english) {
-            language::SetSystemLanguageIdForTesting(1033);
-            QFile lng(Home() + "English.lng");
-            ASSERT_TRUE(lng.open(QIODevice::WriteOnly));
-            lng.write("[Language]\nLanguage=1033\n");
-        }
+        if (english)
+            UseEnglish();
         const QString path = Copy("vz6/vz6_501_12_levels.qel");
         const QByteArray before = HashOf(path);
         ASSERT_TRUE(Start({path}));

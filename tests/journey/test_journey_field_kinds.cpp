@@ -5,6 +5,7 @@
 // is saved and opened again, and in the word-processor and spreadsheet reports; the autosave taken
 // while it ran is opened as a lost test would be.
 #include "boxjourney.h"
+#include "reportcatcher.h"
 #include "reportlines.h"
 
 #include "document/fileorg.h"
@@ -47,18 +48,6 @@ constexpr FieldKind kFieldKinds[] = {
     {"horizontal_cyclic", 10, 0, "JGJ106-2014", false, false, "kN", "下表位移(mm)", "水平位移(下表位移)(mm)",
      2},
     {"dbj_vertical", 0, -1, "DBJ15-60-2008快速", false, false, "kN", "沉降(mm)", "平均沉降(mm)", 2},
-};
-
-// Stands in for the desktop's program: notes the reports it is asked to open.
-class ReportOpener : public QObject {
-    Q_OBJECT
-public:
-    QString docx, xlsx;
-public slots:
-    void open(const QUrl& url) {
-        const QString path = url.toLocalFile();
-        (path.endsWith(".docx") ? docx : xlsx) = path;
-    }
 };
 
 class FieldKindJourney : public BoxJourney, public ::testing::WithParamInterface<FieldKind> {
@@ -230,7 +219,7 @@ TEST_P(FieldKindJourney, RunsToItsReportKeepingEveryReadingHeadAndNumber) {
     // The reports carry the view's reading lines (the control load merged per level in them, so
     // from the time on; "0" for the view's 0.00 of a first change). A cyclic test's reports give
     // a line per cycle instead.
-    ReportOpener desktop;
+    ReportCatcher desktop;
     QDesktopServices::setUrlHandler("file", &desktop, "open");
     ASSERT_TRUE(Command(cmd::ID_EXPORT_WORD));
     ASSERT_TRUE(Command(cmd::ID_EXPORT_EXCEL));
@@ -294,4 +283,3 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FieldKindJourney, ::testing::ValuesIn(kFieldKind
                              return std::string(info.param.name);
                          });
 
-#include "test_journey_field_kinds.moc"

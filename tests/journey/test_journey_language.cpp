@@ -14,13 +14,6 @@ namespace {
 
 class LanguageJourney : public Journey {
 protected:
-    // An English system with an English language file in the program folder.
-    void UseEnglish() {
-        language::SetSystemLanguageIdForTesting(1033);
-        QFile lng(Home() + "English.lng");
-        ASSERT_TRUE(lng.open(QIODevice::WriteOnly));
-        lng.write("[Language]\nLanguage=1033\n");
-    }
     // A test exported as plain text: the text fixture with its type line and its channel line
     // replaced (both in the Chinese code page).
     QString TextTest(const QString& name, const char* typeLine, const char* channelLine) {

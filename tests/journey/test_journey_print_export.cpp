@@ -273,21 +273,10 @@ TEST_F(PrintExportJourney, EnglishSummaryPrintsItsTitleAndReboundRowsWhole) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " type " + std::to_string(c.type));
-        language::SetSystemLanguageIdForTesting(1033);
-        {
-            QFile lng(Home() + "English.lng");
-            ASSERT_TRUE(lng.open(QIODevice::WriteOnly));
-            lng.write("[Language]\nLanguage=1033\n");
-        }
+        UseEnglish();
         ASSERT_TRUE(Start({Copy(c.fixture)}));
         if (c.type >= 0) {
-            ui.Dialog([&c](CDialog& dlg) {
-                auto* types = qobject_cast<QComboBox*>(dlg.GetDlgItem(1005)->widget());
-                ASSERT_TRUE(types);
-                types->setCurrentIndex(c.type);
-                dlg.GetDlgItem(IDOK)->Click();
-            });
-            ASSERT_TRUE(Command(cmd::ID_INITIAL_SETTINGS));
+            ASSERT_TRUE(ChooseTestType(c.type));
         }
         CQEL_VZIVDoc* doc = ActiveDoc();
         ASSERT_TRUE(doc);

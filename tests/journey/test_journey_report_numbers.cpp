@@ -3,6 +3,7 @@
 // reports carry the view's detail lines, each report's summary agrees with its own detail table,
 // and no table writes a signed zero.
 #include "journey.h"
+#include "reportcatcher.h"
 #include "reportlines.h"
 
 #include "docxcheck.h"
@@ -19,18 +20,6 @@
 #include <QUrl>
 
 namespace {
-
-// Stands in for the desktop's program: notes the reports it is asked to open.
-class ReportCatcher : public QObject {
-    Q_OBJECT
-public:
-    QString docx, xlsx;
-public slots:
-    void open(const QUrl& url) {
-        const QString path = url.toLocalFile();
-        (path.endsWith(".docx") ? docx : xlsx) = path;
-    }
-};
 
 // A table as lines of cell texts.
 struct Table {
@@ -175,12 +164,8 @@ TEST_F(ReportNumbersJourney, ReportTablesPrintEveryNumberOnOneLine) {
     static const QRegularExpression number("^-?\\d+(\\.\\d+)?$|^\\d\\d:\\d\\d:\\d\\d$");
     for (const bool english : {false, true}) {
         SCOPED_TRACE(english ? "English interface" : "Chinese interface");
-        if (english) {
-            language::SetSystemLanguageIdForTesting(1033);
-            QFile lng(Home() + "English.lng");
-            ASSERT_TRUE(lng.open(QIODevice::WriteOnly));
-            lng.write("[Language]\nLanguage=1033\n");
-        }
+        if (english)
+            UseEnglish();
         ASSERT_TRUE(Start());
         ASSERT_EQ(theApp.m_nLanguage, english ? 1 : 0);
         for (const char* fixture : fixtures) {
@@ -240,21 +225,10 @@ TEST_F(ReportNumbersJourney, EnglishReportTitlesNameTheTestsOwnKind) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " type " + std::to_string(c.type));
-        language::SetSystemLanguageIdForTesting(1033);
-        {
-            QFile lng(Home() + "English.lng");
-            ASSERT_TRUE(lng.open(QIODevice::WriteOnly));
-            lng.write("[Language]\nLanguage=1033\n");
-        }
+        UseEnglish();
         ASSERT_TRUE(Start({Copy(c.fixture)}));
         if (c.type >= 0) {
-            ui.Dialog([&c](CDialog& dlg) {
-                auto* types = qobject_cast<QComboBox*>(dlg.GetDlgItem(1005)->widget());
-                ASSERT_TRUE(types);
-                types->setCurrentIndex(c.type);
-                dlg.GetDlgItem(IDOK)->Click();
-            });
-            ASSERT_TRUE(Command(cmd::ID_INITIAL_SETTINGS));
+            ASSERT_TRUE(ChooseTestType(c.type));
         }
         ReportCatcher desktop;
         QDesktopServices::setUrlHandler("file", &desktop, "open");
@@ -280,4 +254,3 @@ TEST_F(ReportNumbersJourney, EnglishReportTitlesNameTheTestsOwnKind) {
     }
 }
 
-#include "test_journey_report_numbers.moc"

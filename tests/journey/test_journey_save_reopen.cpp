@@ -3,6 +3,7 @@
 // recorded test of every file generation that opens, through Save as in the test-file layout and
 // in the box-file layout and through Save over the opened file; and a test edited after a save.
 #include "journey.h"
+#include "reportcatcher.h"
 #include "reportlines.h"
 
 #include "document/qel_vzivdoc.h"
@@ -23,18 +24,6 @@
 #include <map>
 
 namespace {
-
-// Stands in for the desktop's program: notes the reports it is asked to open.
-class ReportOpener : public QObject {
-    Q_OBJECT
-public:
-    QString docx, xlsx;
-public slots:
-    void open(const QUrl& url) {
-        const QString path = url.toLocalFile();
-        (path.endsWith(".docx") ? docx : xlsx) = path;
-    }
-};
 
 // What a user sees of one open test, part by part (each part a list of lines).
 using Seen = std::map<std::string, QStringList>;
@@ -178,7 +167,7 @@ protected:
         }
         if (!bReports)
             return s;
-        ReportOpener desktop;
+        ReportCatcher desktop;
         QDesktopServices::setUrlHandler("file", &desktop, "open");
         if (doc->m_nVZ6Mode == 1)
             ui.Box(IDYES); // "是否显示一位小数?"
@@ -327,4 +316,3 @@ TEST_F(SaveReopenJourney, ReadingTypedAfterASaveIsKeptOnReopening) {
     }
 }
 
-#include "test_journey_save_reopen.moc"
