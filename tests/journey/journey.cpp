@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -127,6 +128,23 @@ QString Journey::Home() const {
     return m_dir->path() + "/home/";
 }
 
+QByteArray Journey::HashOf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+}
+
+void Journey::Retype(CDialog& dlg, int id, const QString& text) {
+    QWidget* w = dlg.GetDlgItem(id)->widget();
+    ASSERT_TRUE(w) << id;
+    w->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->selectAll();
+    QTest::keyClick(w, Qt::Key_Delete);
+    QTest::keyClicks(w, text);
+}
+
 void Journey::UseEnglish() {
     language::SetSystemLanguageIdForTesting(1033);
     QFile lng(Home() + "English.lng");
@@ -206,6 +224,21 @@ bool Journey::ChooseTestType(int index) {
         dlg.GetDlgItem(IDOK)->Click();
     });
     return Command(cmd::ID_INITIAL_SETTINGS);
+}
+
+bool Journey::StartInEnglish(const char* fixture, int type) {
+    UseEnglish();
+    if (!Start({Copy(fixture)}))
+        return false;
+    return type < 0 || ChooseTestType(type);
+}
+
+bool Journey::SaveOverAndReopen(const QString& path) {
+    ui.Box(IDYES); // "是否要覆盖文件: ... ?"
+    if (!Command(cmd::ID_FILE_SAVE) || !Command(cmd::ID_FILE_CLOSE))
+        return false;
+    ui.Path(path);
+    return Command(cmd::ID_FILE_OPEN) && ActiveView();
 }
 
 bool Journey::StartRunAdvancingByItself(bool unloadingDialog, bool completionMessage) {

@@ -96,6 +96,10 @@ protected:
     // journey (to open and save without touching the fixture).
     static QString Fixture(const QString& relative);
     QString Copy(const QString& relative, const QString& name = QString());
+    // A digest of a file's bytes (empty when it cannot be read): whether a file was written.
+    static QByteArray HashOf(const QString& path);
+    // Replaces the text of an edit of the dialog shown as a user does: selects it all and types.
+    static void Retype(CDialog& dlg, int id, const QString& text);
     // Lets the event loop run for `ms` milliseconds (posted events, timers, deferred deletes).
     static void Pump(int ms = 0);
     // Lets the program run until `done` holds (false when `ms` of real time passed first).
@@ -127,6 +131,13 @@ protected:
     // The test type at this position of 初始设置's list chosen for the active test and
     // confirmed. False when the command did not run.
     bool ChooseTestType(int index);
+    // An English start on a copy of the fixture, its test type first chosen at this position of
+    // 初始设置's list (-1 keeps the file's). False when the program did not come up or the
+    // command did not run.
+    bool StartInEnglish(const char* fixture, int type = -1);
+    // Save of the active test over its file (the overwrite question answered 是), close, and
+    // File > Open of the file again. False when a command did not run or no test came up.
+    bool SaveOverAndReopen(const QString& path);
     // The text of a menu item (after its update), empty when the menu bar has no such item.
     QString MenuText(unsigned nID);
     // The command ids of the menu bar's items, every pop-up and sub-menu, in menu order; and of

@@ -109,12 +109,7 @@ TEST_F(CurveJourney, AxesTurnedBackToAutomaticFollowTheDataAgainAlsoAfterReopeni
     ASSERT_TRUE(Command(ID_SET_COORDINATE_SIZE));
     EXPECT_EQ(chosen.toStdString(), "自动设定");
 
-    ui.Box(IDYES); // "是否要覆盖文件: ... ?"
-    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
-    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
-    ui.Path(path);
-    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
-    ASSERT_TRUE(ActiveView());
+    ASSERT_TRUE(SaveOverAndReopen(path));
     ASSERT_TRUE(Command(cmd::ID_CHART_QS));
     EXPECT_FLOAT_EQ(PaintedCurve()->m_fYMax, 6.5f);
     ui.Dialog(readChoice);
@@ -144,11 +139,7 @@ TEST_F(CurveJourney, TheTimeAxisOfTheQtCurveSetByHandLeavesTheSettlementAxesAlon
         EXPECT_FLOAT_EQ(ActiveView()->m_Graph[i]->m_fYMax, 6.5f) << "curve " << i;
     }
 
-    ui.Box(IDYES); // "是否要覆盖文件: ... ?"
-    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
-    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
-    ui.Path(path);
-    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_TRUE(SaveOverAndReopen(path));
     ASSERT_TRUE(Command(cmd::ID_CHART_QS));
     EXPECT_FLOAT_EQ(PaintedCurve()->m_fYMax, 6.5f) << "the Q-s curve of the reopened test";
 }

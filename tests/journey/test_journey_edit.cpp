@@ -193,11 +193,7 @@ TEST_F(EditJourney, ASettlementAxisSetByHandIsShownAgainAfterSaveAndReopen) {
         ASSERT_TRUE(Command(32996));
         for (int i = 0; i < 3; ++i)
             ASSERT_FLOAT_EQ(ActiveView()->m_Graph[i]->m_fYMax, 20.0f) << i;
-        ui.Box(IDYES); // "是否要覆盖文件: ... ?"
-        ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
-        ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
-        ui.Path(path);
-        ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+        ASSERT_TRUE(SaveOverAndReopen(path));
         Pump(50);
         ASSERT_TRUE(ActiveView());
         for (int i = 0; i < 3; ++i) {

@@ -14,13 +14,6 @@
 
 namespace {
 
-QByteArray HashOf(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
-}
-
 class FileRoadJourney : public Journey {
 protected:
     void TearDown() override {

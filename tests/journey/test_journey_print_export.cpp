@@ -273,11 +273,7 @@ TEST_F(PrintExportJourney, EnglishSummaryPrintsItsTitleAndReboundRowsWhole) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " type " + std::to_string(c.type));
-        UseEnglish();
-        ASSERT_TRUE(Start({Copy(c.fixture)}));
-        if (c.type >= 0) {
-            ASSERT_TRUE(ChooseTestType(c.type));
-        }
+        ASSERT_TRUE(StartInEnglish(c.fixture, c.type));
         CQEL_VZIVDoc* doc = ActiveDoc();
         ASSERT_TRUE(doc);
         const QString title =

@@ -225,11 +225,7 @@ TEST_F(ReportNumbersJourney, EnglishReportTitlesNameTheTestsOwnKind) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " type " + std::to_string(c.type));
-        UseEnglish();
-        ASSERT_TRUE(Start({Copy(c.fixture)}));
-        if (c.type >= 0) {
-            ASSERT_TRUE(ChooseTestType(c.type));
-        }
+        ASSERT_TRUE(StartInEnglish(c.fixture, c.type));
         ReportCatcher desktop;
         QDesktopServices::setUrlHandler("file", &desktop, "open");
         if (QString(c.fixture).startsWith("vz6/"))

@@ -31,16 +31,6 @@ protected:
             wizard.GetDlgItem(1004)->Click(); // 完成
         });
     }
-    // Replaces the text of an edit of the dialog shown as a user does: selects it all and types.
-    static void Retype(CDialog& dlg, int id, const QString& text) {
-        QWidget* w = dlg.GetDlgItem(id)->widget();
-        ASSERT_TRUE(w) << id;
-        w->setFocus();
-        if (auto* edit = qobject_cast<QLineEdit*>(w))
-            edit->selectAll();
-        QTest::keyClick(w, Qt::Key_Delete);
-        QTest::keyClicks(w, text);
-    }
     // Types `text` into an edit of the dialog shown as a user does: a click into it, its text
     // selected from the keyboard, the text typed key by key. `typed` is the edit's text after
     // the last key, `left` its text once Tab has left it.

@@ -35,16 +35,6 @@ struct Shown {
 
 class UndoJourney : public Journey {
 public:
-    static void Retype(CDialog& dlg, int id, const QString& text) {
-        QWidget* w = dlg.GetDlgItem(id)->widget();
-        ASSERT_TRUE(w) << id;
-        w->setFocus();
-        if (auto* edit = qobject_cast<QLineEdit*>(w))
-            edit->selectAll();
-        QTest::keyClick(w, Qt::Key_Delete);
-        QTest::keyClicks(w, text);
-    }
-
     static std::vector<QStringList> Rows(CGridCtrl* grid) {
         std::vector<QStringList> rows;
         for (int r = 0; grid && r < grid->GetRowCount(); ++r)
@@ -421,12 +411,7 @@ TEST_F(UndoJourney, TheSecondGroupsLineFollowsAnEditAsTheSavedTestShowsIt) {
         return images;
     };
     const std::vector<QImage> edited = pictures();
-    ui.Box(IDYES); // "是否要覆盖文件: ... ?"
-    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
-    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
-    ui.Path(path);
-    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
-    ASSERT_TRUE(ActiveView());
+    ASSERT_TRUE(SaveOverAndReopen(path));
     const std::vector<QImage> reopened = pictures();
     EXPECT_TRUE(edited[0] == reopened[0]) << "Q-s";
     EXPECT_TRUE(edited[1] == reopened[1]) << "s-lgQ";
