@@ -675,7 +675,7 @@ int CDialog::runScripted() {
                                        .arg(m_nIDTemplate)
                                        .arg(title));
     }
-    ScriptedAnswers::Record({true, m_nIDTemplate, QString(), title, 0, result, {}, {}});
+    ScriptedAnswers::Record({true, m_nIDTemplate, QString(), title, 0, result, {}, {}, {}});
     return result;
 }
 

@@ -92,7 +92,7 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, uns
                         .arg(caption, text));
                 code = IDCANCEL;
             }
-            ScriptedAnswers::Record({false, 0, text, caption, style, code, {}, {}});
+            ScriptedAnswers::Record({false, 0, text, caption, style, code, {}, {}, {}});
             return code;
         }
         MessageBoxRenderer renderer;
