@@ -74,14 +74,6 @@ bool SameRow(const Data_Struct& a, const Data_Struct& b) {
     return true;
 }
 
-// An existing file that its owner may not write (read-only), or that this user may not write.
-bool IsWriteProtected(const std::string& path) {
-    const QFileInfo info(QString::fromStdString(path));
-    if (!info.exists())
-        return false;
-    return !info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner);
-}
-
 const docui::Shell& Ui() {
     return docui::ShellHooks();
 }
@@ -544,12 +536,6 @@ std::string CQEL_VZIVDoc::QelTargetName(const std::string& strPath) {
 }
 
 bool CQEL_VZIVDoc::WriteDocumentFile(const std::string& strPath, bool bOrgVariant) {
-    // A write-protected file stays as it is: the new file would be renamed over it (which its
-    // folder allows), so its protection is checked here.
-    if (IsWriteProtected(strPath)) {
-        Warn("保存文件失败!", "Failed to save this file!");
-        return false;
-    }
     int result = 0;
     if (bOrgVariant) {
         {

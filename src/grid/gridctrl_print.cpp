@@ -6,6 +6,7 @@
 // isotropically onto the printable area of the paper.
 #include "grid/gridctrl.h"
 #include "platform/ui/printinfo.h"
+#include "platform/ui/uifont.h"
 #include "print/base/printinfo_struct.h"
 
 #include <QFontMetrics>
@@ -433,13 +434,8 @@ void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
                 // smaller font rather than losing its last value at the table's edge.
                 // Measured as the painter sets it on the printer, not by the screen's metrics.
                 const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-                QFont font = PrintFontOf(fontCell ? fontCell->GetFont() : m_PrinterFont);
-                for (int size = font.pixelSize(); size > 1; --size) {
-                    font.setPixelSize(size);
-                    p.setFont(font);
-                    if (p.boundingRect(room, flags, line).width() <= room.width())
-                        break;
-                }
+                platform::SetFontToFit(p, PrintFontOf(fontCell ? fontCell->GetFont() : m_PrinterFont), room, flags,
+                                       line);
                 p.setPen(Qt::black);
                 p.drawText(room, flags, line);
                 p.setFont(m_PrinterFont);

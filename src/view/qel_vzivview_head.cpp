@@ -7,6 +7,7 @@
 #include "graph/graphlink.h"
 #include "grid/gridctrl.h"
 #include "platform/ui/printinfo.h"
+#include "platform/ui/uifont.h"
 #include "print/base/tablehead_struct.h"
 #include "print/printsetdlg.h"
 #include "shell/mainframe.h"
@@ -329,14 +330,8 @@ void CQEL_VZIVView::DrawTableTitle(CPrintInfo* pInfo, QPainter& dc) {
     // large) is set smaller rather than running off the paper on both sides.
     // It is measured as the painter sets it on the printer.
     const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
-    QFont font = CreatePrintFont(1);
     const QRect titleRect = TitleRect(page);
-    for (int size = font.pixelSize(); size > 1; --size) {
-        font.setPixelSize(size);
-        dc.setFont(font);
-        if (dc.boundingRect(titleRect, flags, title).width() <= titleRect.width())
-            break;
-    }
+    platform::SetFontToFit(dc, CreatePrintFont(1), titleRect, flags, title);
     dc.setPen(Qt::black);
     dc.drawText(titleRect, flags, title);
     dc.restore();

@@ -165,6 +165,31 @@ TEST(ReplaceFile, CommitNewTakesOnlyAFreeName) {
     }
 }
 
+// A write-protected file stays as it is, for every user (the superuser too, whom the system
+// would let write it), while the same file with write permission is replaced keeping its mode.
+TEST(ReplaceFile, AWriteProtectedFileIsNotReplaced) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("t.qel").toStdString();
+    const struct {
+        mode_t mode;
+        bool replaced;
+    } cases[] = {{0444, false}, {0400, false}, {0644, true}, {0600, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::ofstream(path) << "old";
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        std::string why;
+        EXPECT_EQ(files::WriteFileReplacing(path, "new", &why), c.replaced) << why;
+        EXPECT_EQ(ReadFile(path), c.replaced ? "new" : "old");
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(FolderEntries(dir.path()), QStringList{"t.qel"});
+        ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+        ASSERT_EQ(::unlink(path.c_str()), 0);
+    }
+}
+
 // A run that keeps drafts in a folder removes the drafts and temporary files that dead runs left
 // there, but not those of a run still at work, nor other files.
 TEST(ReplaceFile, FolderRunRemovesTheDraftsOfDeadRunsOnly) {

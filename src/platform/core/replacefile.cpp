@@ -176,7 +176,14 @@ bool ReplaceFile::Open(const struct stat* keep) {
     if (m_fd >= 0)
         return true;
     struct stat old {};
-    if (!keep && ::stat(m_target.c_str(), &old) == 0)
+    const bool exists = ::stat(m_target.c_str(), &old) == 0;
+    // A write-protected file (no owner write permission, or none for this user) is not replaced:
+    // writing it in place would be refused, and the rename over it must not get round that.
+    if (exists && S_ISREG(old.st_mode) && ((old.st_mode & S_IWUSR) == 0 || ::access(m_target.c_str(), W_OK) != 0)) {
+        errno = EACCES;
+        return fail(m_target + " is write-protected");
+    }
+    if (!keep && exists)
         keep = &old; // a replaced file keeps its permissions
     RemoveWriteLeftovers(m_target);
     const std::filesystem::path folder(folderOf(m_target));

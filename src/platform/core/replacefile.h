@@ -2,6 +2,9 @@
 // Writing a file whole or not at all, so that a crash or a kill in the middle of a write never
 // leaves a torn file, and never leaves no file.
 //
+// A write-protected target (no owner write permission, or none for this user) is left as it
+// is: the write fails before anything is created.
+//
 // The new contents go to a temporary file beside the target, named ".<name>.<16 hex>.tmp" and
 // held under an exclusive lock while it is written. Commit syncs it, renames it over the target
 // and syncs the folder so that the rename itself is on disk. Before it creates its temporary

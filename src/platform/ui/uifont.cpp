@@ -1,5 +1,9 @@
 #include "platform/ui/uifont.h"
 
+#include <QFont>
+#include <QPainter>
+#include <QRect>
+
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -25,6 +29,15 @@ void InstallUiFont() {
     // face to measure it: for a CJK face that maps most of its file.
     font.setHintingPreference(QFont::PreferFullHinting);
     QApplication::setFont(font);
+}
+
+void SetFontToFit(QPainter& painter, QFont font, const QRect& room, int flags, const QString& text) {
+    for (int size = font.pixelSize(); size > 1; --size) {
+        font.setPixelSize(size);
+        painter.setFont(font);
+        if (painter.boundingRect(room, flags, text).width() <= room.width())
+            return;
+    }
 }
 
 } // namespace platform
