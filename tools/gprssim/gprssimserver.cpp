@@ -269,6 +269,10 @@ std::vector<uint8_t> Server::Handle(const std::vector<uint8_t>& p, bool& answer)
         e.fOld = F32(&p[151]);
         e.fDayFraction = F32(&p[155]);
         e.fNew = F32(&p[159]);
+        char line[160];
+        std::snprintf(line, sizeof line, "log %s %.3f %.3f %.7f", pile.c_str(), double(e.fOld), double(e.fNew),
+                      double(e.fDayFraction));
+        m_events.push_back(line);
         e.body = std::move(body);
         t.logs.push_back(std::move(e));
         break;

@@ -71,8 +71,8 @@ public:
     std::vector<std::string> Answers() const; // bytes 18..20 of every reply sent ("" none)
     std::vector<int> Kinds() const;           // kind of every packet framed, in order
     // What was kept since the last call, one line each: "start <pile>", "reading <pile> <control
-    // load> <day fraction> <gauge 1>", "repeat <pile> ..." (a reading received again), "log <pile>",
-    // "end <pile>" (pile as received, GBK).
+    // load> <day fraction> <gauge 1>", "repeat <pile> ..." (a reading received again), "log <pile>
+    // <original value> <new value> <day fraction>", "end <pile>" (pile as received, GBK).
     std::vector<std::string> TakeEvents();
 
 private:
