@@ -75,6 +75,7 @@ void CGprsSender::Run() {
 
 bool CGprsSender::Walk() {
     const std::vector<int> serials = m_source->Serials();
+    ForgetClosed(serials);
     if (serials.empty())
         return Pause(kPauseNoDocumentMs);
     for (int serial : serials) {
@@ -99,14 +100,62 @@ int CGprsSender::Exchange(const std::vector<uint8_t>& packet, bool bReply) {
     return theApp.SendGprsPacket(packet.data(), static_cast<int>(packet.size()), bReply);
 }
 
-void CGprsSender::Report(int serial, const std::string& cause, const std::string& text) {
+bool CGprsSender::Report(int serial, const std::string& cause, const std::string& text) {
     {
         std::lock_guard lock(m_mutex);
         if (!m_reported.insert({serial, cause}).second)
-            return;
+            return false;
     }
     if (auto& status = GetHooks().statusText)
         status(text);
+    return true;
+}
+
+void CGprsSender::Refused(int serial, const std::string& step, int status) {
+    const std::string cause = step + " status" + std::to_string(status);
+    const std::string text = platform::text::Format(Tr("不应该,返回结果为%d", "Wrong, the return result is %d"), status);
+    if (!Report(serial, cause, text))
+        return;
+    std::lock_guard lock(m_mutex);
+    m_refusals.push_back({serial, step, cause, text});
+}
+
+void CGprsSender::Accepted(int serial, const std::string& step) {
+    std::vector<std::string> cleared;
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<Refusal> kept;
+        std::vector<std::string> gone;
+        for (Refusal& r : m_refusals) {
+            if (r.serial == serial && r.step == step) {
+                m_reported.erase({serial, r.cause});
+                gone.push_back(r.text);
+            } else {
+                kept.push_back(std::move(r));
+            }
+        }
+        m_refusals = std::move(kept);
+        // A text another document's refusal still stands for stays.
+        for (const std::string& text : gone)
+            if (std::none_of(m_refusals.begin(), m_refusals.end(), [&](const Refusal& r) { return r.text == text; }) &&
+                std::find(cleared.begin(), cleared.end(), text) == cleared.end())
+                cleared.push_back(text);
+    }
+    if (auto& clear = GetHooks().clearStatusText)
+        for (const std::string& text : cleared)
+            clear(text);
+}
+
+void CGprsSender::ForgetClosed(const std::vector<int>& open) {
+    std::vector<std::pair<int, std::string>> closed;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const Refusal& r : m_refusals)
+            if (std::find(open.begin(), open.end(), r.serial) == open.end())
+                closed.emplace_back(r.serial, r.step);
+    }
+    for (const auto& [serial, step] : closed)
+        Accepted(serial, step);
 }
 
 void CGprsSender::LinkWorks() {
@@ -174,10 +223,6 @@ bool CGprsSender::StepDocument(int serial) {
         Suspend();
         return false;
     };
-    auto refused = [&](int status) {
-        Report(serial, "status" + std::to_string(status),
-               platform::text::Format(Tr("不应该,返回结果为%d", "Wrong, the return result is %d"), status));
-    };
     auto packError = [&](int k) {
         Report(serial, "pack" + std::to_string(k),
                platform::text::Format(Tr("装包错误%d", "Packing error %d"), k));
@@ -234,6 +279,8 @@ bool CGprsSender::StepDocument(int serial) {
             if (kind != 2) // a provisional row goes without a reply: it tells nothing of the link
                 LinkWorks();
             if (status == kAccepted) {
+                if (kind != 2) // the server said nothing of a provisional row
+                    Accepted(serial, "packet");
                 m_source->With(serial, [&](CQEL_VZIVDoc& doc) {
                     switch (kind) {
                     case 1:
@@ -258,7 +305,7 @@ bool CGprsSender::StepDocument(int serial) {
                         RememberProgress(doc);
                 });
             } else {
-                refused(status);
+                Refused(serial, "packet", status);
             }
         }
         if (!Pause(kPauseAfterPacketMs))
@@ -287,15 +334,17 @@ bool CGprsSender::StepDocument(int serial) {
             if (status == kNoReply)
                 return failed();
             LinkWorks();
-            if (status == kAccepted)
+            if (status == kAccepted) {
+                Accepted(serial, "log");
                 m_source->With(serial, [&](CQEL_VZIVDoc& doc) {
                     if (doc.m_nGprsLog == entry)
                         ++doc.m_nGprsLog;
                     if (doc.m_bLiveTest)
                         RememberProgress(doc);
                 });
-            else
-                refused(status);
+            } else {
+                Refused(serial, "log", status);
+            }
         }
     } catch (const std::exception&) {
         // A fault while one document was handled ends its step; the walk goes on.

@@ -69,8 +69,14 @@ public:
     std::function<void()> onSuspend;
 
 private:
-    // Status text once per document and cause.
-    void Report(int serial, const std::string& cause, const std::string& text);
+    // Status text once per document and cause; true when it was shown now.
+    bool Report(int serial, const std::string& cause, const std::string& text);
+    // The server refused the packet (or the log entry) of a document's step: the refusal is
+    // shown until a packet of the same step is accepted.
+    void Refused(int serial, const std::string& step, int status);
+    void Accepted(int serial, const std::string& step);
+    // The refusals of documents that are no longer open leave the status bar.
+    void ForgetClosed(const std::vector<int>& open);
     // The server answered a packet: the word of a failed link, shown when the thread suspended
     // itself, is no longer true and leaves the status bar.
     void LinkWorks();
@@ -82,6 +88,11 @@ private:
     std::condition_variable m_cv;
     bool m_bSuspended = false;
     std::set<std::pair<int, std::string>> m_reported;
+    struct Refusal {
+        int serial;
+        std::string step, cause, text;
+    };
+    std::vector<Refusal> m_refusals; // refusal texts on the status bar
     std::string m_strLinkFailure; // the failed-link text on the status bar; empty when none
 };
 

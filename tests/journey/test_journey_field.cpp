@@ -417,9 +417,10 @@ protected:
         m_events << m_server.TakeLines();
         return m_events;
     }
-    QString StartServer(int port) {
-        const QString line = m_server.Start(QStringLiteral(QEL_GPRS_SERVER_EXE),
-                                            {"--port", QString::number(port), "--device", "EQ-01", "--user", "user1"});
+    QString StartServer(int port, const QStringList& more = {}) {
+        const QString line =
+            m_server.Start(QStringLiteral(QEL_GPRS_SERVER_EXE),
+                           QStringList{"--port", QString::number(port), "--device", "EQ-01", "--user", "user1"} + more);
         return line.startsWith("listening on ") ? line.section(' ', -1) : QString();
     }
 
@@ -1102,6 +1103,90 @@ TEST_F(FieldTestJourney, UploadThroughWrongCredentialsAServerDownAndASilentModem
     }
     EXPECT_EQ(ServerEvents().count("start G1"), 1);
     EXPECT_EQ(ServerEvents().count("end G1"), 1);
+}
+
+// A supervision server that answers the running test's packets with a refusal (the device in
+// use): the status line gives the server's answer while it lasts and drops it once the server
+// takes the test's packets again; the refused readings are sent again, and the server holds every
+// scheduled reading once, in order, each log entry of the test once, and the end.
+TEST_F(FieldTestJourney, ServerRefusalStaysOnTheStatusLineOnlyWhileTheServerRefuses) {
+    QString address, modemTty;
+    ASSERT_NO_FATAL_FAILURE(StartBoxServerAndModem(address, modemTty,
+                                                   "[GPRS]\r\nEquipmentNo=EQ-01\r\nUserName=user1\r\nPersonnel=p\r\n"
+                                                   "SiteAddress=site\r\n"));
+    ASSERT_TRUE(StartNetworked());
+    CQEL_VZIVDoc* const doc = NewUploadTest("B1", modemTty);
+    ASSERT_NE(doc, nullptr);
+    ui.Dialog(IDOK);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_GPRS_REGISTER));
+    ASSERT_EQ(ui.Texts().last(), QStringLiteral("注册成功!"));
+    ASSERT_TRUE(StartRunAdvancingByItself(true, true));
+    ASSERT_TRUE(RunUntil([&] { return ServerEvents().filter("reading B1").size() >= 1; }, 30000));
+
+    // The server goes and comes back as one that refuses; the modem calls it again meanwhile. On a
+    // busy machine an exchange may miss the server between its two lives: the user resumes.
+    const QString port = address.section(':', -1);
+    auto resumeWhenSuspended = [this] {
+        if (theApp.m_bGprsSuspended == 1 && IsEnabled(ID_GPRS_RESUME))
+            Command(ID_GPRS_RESUME);
+    };
+    const QString refusal = QStringLiteral("不应该,返回结果为10");
+    const QStringList& statusTexts = theApp.GetMainFrame()->m_wndStatusBar->m_SensorTexts;
+    m_server.End();
+    ServerEvents();
+    ASSERT_EQ(StartServer(port.toInt(), {"--fault", "busy"}), address);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            resumeWhenSuspended();
+            return statusTexts.contains(refusal);
+        },
+        30000))
+        << statusTexts.join(" | ").toStdString();
+    const int before = int(ServerEvents().filter("reading B1").size());
+    Pump(300);
+
+    m_server.End();
+    ServerEvents();
+    ASSERT_EQ(StartServer(port.toInt()), address);
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            resumeWhenSuspended();
+            return !statusTexts.contains(refusal) && int(ServerEvents().filter("reading B1").size()) > before;
+        },
+        30000))
+        << "the server takes the readings again, the status line still says: " << statusTexts.join(" | ").toStdString();
+
+    ASSERT_TRUE(RunUntil([doc] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 60000));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            resumeWhenSuspended();
+            return ServerEvents().contains("end B1");
+        },
+        90000))
+        << m_events.join('\n').toStdString();
+    EXPECT_FALSE(statusTexts.contains(refusal));
+    RowVector rows;
+    {
+        auto lock = doc->m_TestData.Lock();
+        rows = doc->m_TestData.m_vData;
+    }
+    std::vector<int> scheduled;
+    for (size_t i = 1; i < rows.size(); ++i)
+        if (rows[i].m_nScheduled == 1)
+            scheduled.push_back(SecondsOfDay(rows[i].m_strTime));
+    std::vector<int> received;
+    for (const QString& e : ServerEvents())
+        if (e.startsWith("reading B1 "))
+            received.push_back(int(std::lround(e.section(' ', 3, 3).toDouble() * 86400.0)));
+    EXPECT_EQ(received, scheduled) << m_events.join('\n').toStdString();
+    size_t logEntries;
+    {
+        auto lock = doc->m_SavedData.Lock();
+        logEntries = doc->m_SavedData.m_vLog.size();
+    }
+    EXPECT_GE(logEntries, 1u) << "the start of the test is logged";
+    EXPECT_EQ(size_t(ServerEvents().filter("log B1 ").size()), logEntries) << m_events.join('\n').toStdString();
 }
 
 // A test that reached the server and was then lost (the program gone in its second level) is

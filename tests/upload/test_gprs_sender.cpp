@@ -7,6 +7,7 @@
 #include "upload/gprssender.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstring>
@@ -323,6 +324,54 @@ TEST_F(Sender, RefusedPacketIsDueAgainAndReportedOnce) {
     Step(d);
     EXPECT_EQ(d.m_nGprsRow, 1);
     EXPECT_EQ(statusTexts, (std::vector<std::string>{"不应该,返回结果为9"}));
+}
+
+// The word of a refusal stays on the status line while it is true: until the server accepts the
+// same step (packet or log entry) of that test again, or the test is closed; a text that another
+// test's refusal still stands for stays, and a refusal after an acceptance is shown again.
+TEST_F(Sender, RefusalLeavesTheStatusLineOnceTheServerAcceptsThatStepAgain) {
+    CQEL_VZIVDoc& a = LiveDoc("R-A");
+    CQEL_VZIVDoc& b = LiveDoc("R-B");
+    for (CQEL_VZIVDoc* d : {&a, &b}) {
+        d->m_bGprsRegistered = 1;
+        AddRow(*d, 0, 100);
+    }
+    sender->Walk(); // both starts
+    AddRow(a, 60, 100);
+    AddRow(b, 60, 100);
+    const std::string busy = "不应该,返回结果为10", format = "不应该,返回结果为5";
+    server->QueueReply("E10", 2);
+    Step(a);
+    Step(b);
+    EXPECT_EQ(statusTexts, (std::vector<std::string>{busy, busy}));
+    Step(a);
+    EXPECT_TRUE(clearedTexts.empty()) << "the other test is still refused";
+    Step(b);
+    EXPECT_EQ(clearedTexts, std::vector<std::string>{busy});
+
+    Step(a); // the newest row, provisional
+    AddLog(a, "ABC");
+    server->QueueReply("E05", 1);
+    Step(a); // the log entry refused
+    EXPECT_EQ(statusTexts.back(), format);
+    AddRow(a, 120, 100);
+    server->QueueReply("SOK", 1);
+    server->QueueReply("E05", 1);
+    Step(a); // a reading accepted, the log entry refused again
+    EXPECT_EQ(clearedTexts, std::vector<std::string>{busy}) << "an accepted reading says nothing of the log";
+    Step(a); // the log entry accepted
+    EXPECT_EQ(clearedTexts, (std::vector<std::string>{busy, format}));
+
+    AddRow(a, 180, 100);
+    server->QueueReply("E10", 1);
+    Step(a);
+    EXPECT_EQ(std::count(statusTexts.begin(), statusTexts.end(), busy), 3) << "shown again";
+    {
+        std::lock_guard lock(docs->m);
+        docs->docs.erase(docs->docs.begin()); // test A closed
+    }
+    sender->Walk();
+    EXPECT_EQ(clearedTexts, (std::vector<std::string>{busy, format, busy}));
 }
 
 TEST_F(Sender, PacketThatCannotBeBuiltKeepsThePositionAndIsReported) {
