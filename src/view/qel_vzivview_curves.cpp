@@ -224,6 +224,9 @@ void CQEL_VZIVView::OnSetCoordinateSize() {
     if (doc->m_InitSetDlg.m_nKp != 0 && !doc->IsHorizontalTest() &&
         (slot == IDC_CURVE_QS || slot == IDC_CURVE_SLGQ))
         dlg.m_strXUnit = "kPa";
+    // The s-lgt and s-t curves run over time: their horizontal maximum is in minutes.
+    if (slot == IDC_CURVE_SLGT || slot == IDC_CURVE_ST)
+        dlg.m_strXUnit = "min";
     if (dlg.DoModal() != IDOK)
         return;
     if (s)

@@ -202,10 +202,11 @@ TEST_F(CurveJourney, AfterAnAxisSetByHandTheBestViewAndTheAxisDialogStillKnowThe
     EXPECT_NEAR(PaintedCurve()->m_fYMax, 6.23f, 0.01f);
 }
 
-// The axis dialog names the unit of the load axis it sets: a plate test in kPa draws its
+// The axis dialog names the unit of the horizontal axis it sets: a plate test in kPa draws its
 // load-settlement and s-lgp curves over pressures, and the maximum the dialog shows and takes is
-// a pressure (500 kPa at most on 0.5 m², not 500 kN); a test in kN keeps kN.
-TEST_F(CurveJourney, TheAxisDialogNamesThePressureUnitOfAPlateTestInKPa) {
+// a pressure (500 kPa at most on 0.5 m², not 500 kN); a test in kN keeps kN; the s-lgt curve runs
+// over minutes.
+TEST_F(CurveJourney, TheAxisDialogNamesTheUnitOfTheHorizontalAxis) {
     struct Case {
         const char* fixture;
         int tab; // p-s or Q-s, s-lgp or s-lgQ
@@ -215,6 +216,7 @@ TEST_F(CurveJourney, TheAxisDialogNamesThePressureUnitOfAPlateTestInKPa) {
         {"vz6/vz6_501_plate_kpa.qel", 0, "kPa"},
         {"vz6/vz6_501_plate_kpa.qel", 1, "kPa"},
         {"vz6/vz6_501_plate_kn.qel", 0, "kN"},
+        {"vz6/vz6_501_12_levels.qel", 2, "min"}, // s-lgt: a time axis
     };
     ASSERT_TRUE(Start());
     for (const Case& c : cases) {
