@@ -3,7 +3,8 @@
 // test and a vertical test under a DBJ15-60 standard. Each is made with the wizard, run on the
 // box simulator to its end, and its tables are compared while it runs, once it has ended, after it
 // is saved and opened again, and in the word-processor and spreadsheet reports; the autosave taken
-// while it ran is opened as a lost test would be.
+// while it ran is opened as a lost test would be. An uplift pile is stepped through its levels and
+// its unloading by the operator.
 #include "boxjourney.h"
 #include "reportcatcher.h"
 #include "reportlines.h"
@@ -19,7 +20,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QTime>
 #include <QUrl>
+#include <cmath>
 
 namespace {
 
@@ -283,3 +286,131 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FieldKindJourney, ::testing::ValuesIn(kFieldKind
                              return std::string(info.param.name);
                          });
 
+
+namespace {
+
+// The levels of a run's rows as they follow each other: each level's control load and the minutes
+// from its first to its last reading (rows of a running test carry the time of day).
+struct StepSpan {
+    float load;
+    double minutes;
+};
+std::vector<StepSpan> StepsOf(const RowVector& rows) {
+    std::vector<StepSpan> steps;
+    QTime first;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QTime t = QTime::fromString(
+            QString::fromStdString(rows[i].m_strTime.substr(rows[i].m_strTime.size() - 8)), "HH:mm:ss");
+        if (i == 0 || std::fabs(rows[i].m_fControlLoad - rows[i - 1].m_fControlLoad) > 0.1f) {
+            steps.push_back({rows[i].m_fControlLoad, 0.0});
+            first = t;
+        }
+        const int secs = first.secsTo(t);
+        steps.back().minutes = (secs < 0 ? secs + 86400 : secs) / 60.0; // past midnight
+    }
+    return steps;
+}
+
+class SteppedUpliftJourney : public FieldKindJourney {};
+
+} // namespace
+
+// An uplift pile that the field engineer steps through by hand with 下级荷载: in the hold of the
+// first level (after its question), on the first unloading step (at once, without a question) and
+// on the last one (the message that it is the last level, and the step is held on to its end). The
+// test loads 100 and 200, unloads through 100 and 0 with the first step cut short and the last held
+// its time; once it has ended, saved and opened again, its detail table (but the interval column)
+// and its summary read as right after the end.
+TEST_F(SteppedUpliftJourney, NextLevelInTheHoldAndOnEachUnloadingStepKeepsEveryReading) {
+    constexpr unsigned ID_NEXT_LEVEL = 32854;
+    ASSERT_NO_FATAL_FAILURE(StartBox({"--up", "1", "--up", "2", "--up", "3", "--up", "4"}));
+    ASSERT_TRUE(StartNetworked());
+    ui.Box(IDYES); // integer loads
+    ui.Dialog([](CDialog& dlg) {
+        auto& wizard = static_cast<CWizard&>(dlg);
+        CDialog* info = wizard.Page(1);
+        info->GetDlgItem(1005)->SetCurSel(1); // 单桩竖向抗拔
+        info->SendNotify(1005, CBN_SELCHANGE);
+        info->SetDlgItemText(1001, "stepped");
+        wizard.GetDlgItem(1003)->Click();
+        // The custom standard up to 200 in levels of 100, read every minute, unloaded in two
+        // steps of 10 minutes each.
+        CDialog* scheme = wizard.Page(2);
+        CDlgItem* standards = scheme->GetDlgItem(1604);
+        standards->SetCurSel(standards->GetCount() - 1);
+        scheme->SendNotify(1604, CBN_SELCHANGE);
+        scheme->SetDlgItemText(1595, "200");
+        scheme->SetDlgItemText(1596, "100");
+        scheme->SetDlgItemText(1597, "100");
+        scheme->SetDlgItemText(1594, "2");
+        for (int id = 1574; id <= 1591; ++id)
+            scheme->SetDlgItemText(id, "1");
+        scheme->SetDlgItemText(1592, "10");
+        scheme->SetDlgItemText(1593, "10");
+        wizard.GetDlgItem(1004)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+    auto steps = [doc] {
+        auto lock = doc->m_TestData.Lock();
+        return StepsOf(doc->m_TestData.m_vData);
+    };
+    auto describe = [&] {
+        std::string out;
+        for (const StepSpan& s : steps())
+            out += std::to_string(int(s.load)) + ":" + std::to_string(s.minutes) + " ";
+        return out + "| " + ui.Texts().join(" | ").toStdString();
+    };
+    auto onStep = [&](size_t index, float load) {
+        const auto s = steps();
+        return s.size() == index + 1 && s.back().load == load && s.back().minutes >= 2.0;
+    };
+
+    // In the hold of the first level.
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 2; }, 60000));
+    ui.Box(IDOK); // 确定要进入下级荷载？
+    ASSERT_TRUE(Command(ID_NEXT_LEVEL));
+    EXPECT_TRUE(ui.Texts().contains(QStringLiteral("确定要进入下级荷载？"))) << ui.Texts().join(" | ").toStdString();
+    ui.Dialog([](CDialog& dlg) { // unloading by the pump
+        dlg.CheckRadioButton(1007, 1008, 1008);
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    // On the first unloading step, then on the last.
+    ASSERT_TRUE(RunUntil([&] { return onStep(2, 100.0f) || doc->m_bTestEnded; }, 40000)) << describe();
+    ASSERT_TRUE(Command(ID_NEXT_LEVEL));
+    ASSERT_TRUE(RunUntil([&] { return onStep(3, 0.0f) || doc->m_bTestEnded; }, 60000)) << describe();
+    ui.Box(IDOK); // 这是最后一级
+    ASSERT_TRUE(Command(ID_NEXT_LEVEL));
+    ASSERT_TRUE(RunUntil([&] { return ui.Texts().contains(QStringLiteral("这是最后一级")); }, 10000))
+        << ui.Texts().join(" | ").toStdString();
+    ui.Box(IDOK); // the completion message
+    ASSERT_TRUE(RunUntil([doc] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 120000));
+    ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 5000))
+        << ui.Texts().join(" | ").toStdString();
+
+    const std::vector<StepSpan> ran = steps();
+    ASSERT_EQ(ran.size(), 4u) << describe();
+    const float loads[] = {100, 200, 100, 0};
+    for (size_t i = 0; i < ran.size(); ++i)
+        EXPECT_EQ(ran[i].load, loads[i]) << "level " << i;
+    EXPECT_LT(ran[0].minutes, 5.0) << "the first level was cut short, " << describe();
+    EXPECT_LT(ran[2].minutes, 9.0) << "the first unloading step was cut short, " << describe();
+    EXPECT_GE(ran[3].minutes, 9.0) << "the last step was held on";
+
+    Pump(1500);
+    const QString endedDetail = Dump(DetailGrid(), DetailGrid()->GetRowCount(), true),
+                  endedSummary = Dump(SummaryGrid(), SummaryGrid()->GetRowCount());
+    EXPECT_EQ(SummaryGrid()->GetItemText(5, 1), "0") << endedSummary.toStdString();
+    const QString path = QDir(Home()).filePath("stepped.QEL");
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_NE(ActiveDoc(), nullptr);
+    EXPECT_EQ(Dump(DetailGrid(), DetailGrid()->GetRowCount(), true).toStdString(), endedDetail.toStdString());
+    EXPECT_EQ(Dump(SummaryGrid(), SummaryGrid()->GetRowCount()).toStdString(), endedSummary.toStdString());
+}
