@@ -2,14 +2,18 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 
 // The real program in report mode, with no display variables: it must run by itself, end with
@@ -121,6 +125,60 @@ TEST(ReportMode, TheNextRunRemovesWhatKilledRunsLeftInTheOutputFolder) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(out.entryList(QDir::Files | QDir::Hidden, QDir::Name),
               (QStringList{".~notes.txt", "P0_20240102030404.docx", "~$P0.docx"}));
+}
+
+// Ctrl+C (or a termination) in the middle of a long run: the run ends between two reports with
+// a failure status, names the files it did not reach, and leaves only whole reports in the
+// folder and none of its curve pictures in the temporary folder.
+TEST(ReportMode, AnInterruptedRunEndsBetweenReportsAndLeavesNothingHalfDone) {
+    for (const int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        QTemporaryDir home;
+        QStringList list;
+        for (int i = 0; i < 300; ++i)
+            list << QStringLiteral(QEL_FIXTURES_DIR "/vz6/vz6_501_self_balanced.qel");
+        WriteList(home, list);
+        QProcess proc;
+        auto env = QProcessEnvironment::systemEnvironment();
+        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(v);
+        env.insert("QEL_VZIV_HOME", home.path() + "/home");
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        env.insert("XDG_DATA_HOME", home.path() + "/data");
+        ASSERT_TRUE(QDir(home.path()).mkpath("tmp"));
+        env.insert("TMPDIR", home.filePath("tmp"));
+        proc.setProcessEnvironment(env);
+        proc.setWorkingDirectory(home.path());
+        proc.start(QEL_APP_PATH, {"-report", "list.txt", "out"});
+        ASSERT_TRUE(proc.waitForStarted(10000));
+        // Signalled once the first report is there, with most of the list still to go.
+        const QDir out(home.filePath("out"));
+        QElapsedTimer waited;
+        waited.start();
+        while (out.entryList({"*.docx"}, QDir::Files).isEmpty() && proc.state() == QProcess::Running &&
+               waited.elapsed() < 30000)
+            QThread::msleep(20);
+        ASSERT_EQ(proc.state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(proc.processId()), sig);
+        ASSERT_TRUE(proc.waitForFinished(30000));
+        EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(proc.exitCode(), 1);
+        EXPECT_TRUE(proc.readAllStandardOutput().endsWith("end\n"));
+        const QByteArray err = proc.readAllStandardError();
+        const QStringList left = out.entryList(QDir::Files | QDir::Hidden);
+        const int notReached = static_cast<int>(err.count("run interrupted, not reported: "));
+        EXPECT_GT(notReached, 0) << err.toStdString();
+        EXPECT_EQ(left.size() + notReached, list.size()) << "every listed file is reported or named";
+        for (const QString& f : left) {
+            EXPECT_TRUE(f.endsWith(".docx") && !f.startsWith('.')) << f.toStdString();
+            EXPECT_EQ(docx::CheckPackage(out.filePath(f).toStdString()), std::vector<std::string>{})
+                << f.toStdString();
+        }
+        QDirIterator pictures(home.filePath("tmp"), {"pic-*", "*.emf", "*.bmp"}, QDir::AllEntries | QDir::Hidden,
+                              QDirIterator::Subdirectories);
+        EXPECT_FALSE(pictures.hasNext()) << pictures.next().toStdString();
+    }
 }
 
 TEST(ReportMode, AnOutputFolderThatCannotBeMadeIsReported) {
