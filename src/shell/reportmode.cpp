@@ -16,8 +16,10 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -139,6 +141,14 @@ bool CQEL_VZIVApp::ExportReportFiles(int nKind, const std::vector<std::string>& 
     std::error_code ec;
     if (!fs::is_directory(strOutputDir, ec) && !CCommonFunc::CreateDirectories(strOutputDir)) {
         // Nothing can be written without the folder.
+        for (const ProNameClassify& e : entries)
+            ErrorLine("not reported: " + e.strFilePath);
+        return entries.empty();
+    }
+    if (::access(strOutputDir.c_str(), W_OK | X_OK) != 0) {
+        // A folder the user may not write into: said once, instead of a failed report per file.
+        const int err = errno;
+        ErrorLine("output folder cannot be written (" + std::string(std::strerror(err)) + "): " + strOutputDir);
         for (const ProNameClassify& e : entries)
             ErrorLine("not reported: " + e.strFilePath);
         return entries.empty();

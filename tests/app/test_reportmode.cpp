@@ -9,12 +9,15 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The real program in report mode, with no display variables: it must run by itself, end with
 // "end" on the standard output and an exit status that says whether every file got its report.
@@ -27,8 +30,10 @@ struct ProgramRun {
 };
 
 // `display`: the DISPLAY variable the program inherits (none when empty).
+// `runAs`: a command and its arguments that start the program (as another user), none when
+// empty.
 ProgramRun RunProgram(const QTemporaryDir& home, const QStringList& args, bool offscreenVariable,
-                      const QString& display = QString()) {
+                      const QString& display = QString(), const QStringList& runAs = {}) {
     QProcess proc;
     auto env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
@@ -44,7 +49,10 @@ ProgramRun RunProgram(const QTemporaryDir& home, const QStringList& args, bool o
     env.insert("XDG_DATA_HOME", home.path() + "/data");
     proc.setProcessEnvironment(env);
     proc.setWorkingDirectory(home.path());
-    proc.start(QEL_APP_PATH, args);
+    if (runAs.isEmpty())
+        proc.start(QEL_APP_PATH, args);
+    else
+        proc.start(runAs.first(), runAs.mid(1) + QStringList{QEL_APP_PATH} + args);
     ProgramRun run;
     if (!proc.waitForStarted(10000))
         return run;
@@ -179,6 +187,38 @@ TEST(ReportMode, AnInterruptedRunEndsBetweenReportsAndLeavesNothingHalfDone) {
                               QDirIterator::Subdirectories);
         EXPECT_FALSE(pictures.hasNext()) << pictures.next().toStdString();
     }
+}
+
+// An output folder the user may not write into is named once, with the reason, and every
+// listed file is named as not reported.
+TEST(ReportMode, AnOutputFolderThatCannotBeWrittenIsNamedOnce) {
+    QTemporaryDir home;
+    QStringList runAs;
+    if (::geteuid() == 0) {
+        // The superuser may write anywhere: the run is made by an ordinary user.
+        if (QStandardPaths::findExecutable("setpriv").isEmpty())
+            GTEST_SKIP() << "setpriv is not installed";
+        runAs = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    WriteList(home, {QStringLiteral(QEL_FIXTURES_DIR "/vz5a/save_429.qel"), QStringLiteral(QEL_FIXTURES_DIR "/vz6/vz6_501_save.qel")});
+    ASSERT_TRUE(QDir(home.path()).mkpath("out"));
+    if (!runAs.isEmpty())
+        for (QDirIterator it(home.path(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);;) {
+            const QString path = it.hasNext() ? it.next() : home.path();
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0) << path.toStdString();
+            if (path == home.path())
+                break;
+        }
+    ASSERT_EQ(::chmod(QFile::encodeName(home.filePath("out")).constData(), 0555), 0);
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false, {}, runAs);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.endsWith("end\n")) << run.out.toStdString();
+    EXPECT_EQ(run.err.count("output folder cannot be written (Permission denied): out"), 1) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("Word")) << "no export is tried: " << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("not reported: " QEL_FIXTURES_DIR "/vz5a/save_429.qel"));
+    EXPECT_TRUE(run.err.contains("not reported: " QEL_FIXTURES_DIR "/vz6/vz6_501_save.qel"));
+    EXPECT_TRUE(QDir(home.filePath("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(ReportMode, AnOutputFolderThatCannotBeMadeIsReported) {
