@@ -69,13 +69,15 @@ public:
         sa.sa_handler = OnStopSignal;
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_RESTART;
-        m_installed = ::sigaction(SIGINT, &sa, &m_oldInt) == 0 && ::sigaction(SIGTERM, &sa, &m_oldTerm) == 0;
+        // A signal the starter ignores (a run started in the background) stays ignored.
+        for (Handler& h : m_handlers)
+            h.installed = ::sigaction(h.sig, nullptr, &h.old) == 0 && h.old.sa_handler != SIG_IGN &&
+                          ::sigaction(h.sig, &sa, nullptr) == 0;
     }
     ~StopOnSignal() {
-        if (m_installed) {
-            ::sigaction(SIGINT, &m_oldInt, nullptr);
-            ::sigaction(SIGTERM, &m_oldTerm, nullptr);
-        }
+        for (Handler& h : m_handlers)
+            if (h.installed)
+                ::sigaction(h.sig, &h.old, nullptr);
         m_notifier.reset();
         for (int& fd : g_stopFds)
             if (fd >= 0) {
@@ -88,9 +90,13 @@ public:
     bool Stopped() const { return g_stopSignal != 0; }
 
 private:
+    struct Handler {
+        int sig;
+        struct sigaction old {};
+        bool installed = false;
+    };
     std::unique_ptr<QSocketNotifier> m_notifier;
-    struct sigaction m_oldInt {}, m_oldTerm {};
-    bool m_installed = false;
+    Handler m_handlers[2] = {{SIGINT}, {SIGTERM}};
 };
 
 // The canonical form of a path whose last parts may not exist yet.
@@ -231,6 +237,11 @@ bool CQEL_VZIVApp::ExportReportFiles(int nKind, const std::vector<std::string>& 
                 allDone = false;
                 continue;
             }
+        }
+        if (stop.Stopped()) { // while the output settings or the question were open
+            ErrorLine("run interrupted, not reported: " + entry.strFilePath);
+            allDone = false;
+            continue;
         }
 
         m_CommonFunc.m_pReportDoc = pDoc.get();

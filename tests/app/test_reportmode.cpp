@@ -158,6 +158,8 @@ TEST(ReportMode, AnInterruptedRunEndsBetweenReportsAndLeavesNothingHalfDone) {
         env.insert("TMPDIR", home.filePath("tmp"));
         proc.setProcessEnvironment(env);
         proc.setWorkingDirectory(home.path());
+        // As from a shell in the foreground, whatever this test was started from.
+        proc.setChildProcessModifier([] { std::signal(SIGINT, SIG_DFL); });
         proc.start(QEL_APP_PATH, {"-report", "list.txt", "out"});
         ASSERT_TRUE(proc.waitForStarted(10000));
         // Signalled once the first report is there, with most of the list still to go.
