@@ -154,7 +154,8 @@ bool CQEL_VZIVApp::ExportReportFiles(int nKind, const std::vector<std::string>& 
     if (::access(strOutputDir.c_str(), W_OK | X_OK) != 0) {
         // A folder the user may not write into: said once, instead of a failed report per file.
         const int err = errno;
-        ErrorLine("output folder cannot be written (" + std::string(std::strerror(err)) + "): " + strOutputDir);
+        ErrorLine("output folder cannot be written (" + std::string(std::strerror(err)) +
+                  "): " + strOutputDir);
         for (const ProNameClassify& e : entries)
             ErrorLine("not reported: " + e.strFilePath);
         return entries.empty();

@@ -185,8 +185,8 @@ TEST(ReportMode, AnInterruptedRunEndsBetweenReportsAndLeavesNothingHalfDone) {
             EXPECT_EQ(docx::CheckPackage(out.filePath(f).toStdString()), std::vector<std::string>{})
                 << f.toStdString();
         }
-        QDirIterator pictures(home.filePath("tmp"), {"pic-*", "*.emf", "*.bmp"}, QDir::AllEntries | QDir::Hidden,
-                              QDirIterator::Subdirectories);
+        QDirIterator pictures(home.filePath("tmp"), {"pic-*", "*.emf", "*.bmp"},
+                              QDir::AllEntries | QDir::Hidden, QDirIterator::Subdirectories);
         EXPECT_FALSE(pictures.hasNext()) << pictures.next().toStdString();
     }
 }
@@ -202,21 +202,24 @@ TEST(ReportMode, AnOutputFolderThatCannotBeWrittenIsNamedOnce) {
             GTEST_SKIP() << "setpriv is not installed";
         runAs = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     }
-    WriteList(home, {QStringLiteral(QEL_FIXTURES_DIR "/vz5a/save_429.qel"), QStringLiteral(QEL_FIXTURES_DIR "/vz6/vz6_501_save.qel")});
+    WriteList(home, {QStringLiteral(QEL_FIXTURES_DIR "/vz5a/save_429.qel"),
+                     QStringLiteral(QEL_FIXTURES_DIR "/vz6/vz6_501_save.qel")});
     ASSERT_TRUE(QDir(home.path()).mkpath("out"));
-    if (!runAs.isEmpty())
-        for (QDirIterator it(home.path(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);;) {
-            const QString path = it.hasNext() ? it.next() : home.path();
+    if (!runAs.isEmpty()) {
+        QStringList owned{home.path()};
+        for (QDirIterator it(home.path(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+             it.hasNext();)
+            owned << it.next();
+        for (const QString& path : owned)
             ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0) << path.toStdString();
-            if (path == home.path())
-                break;
-        }
+    }
     ASSERT_EQ(::chmod(QFile::encodeName(home.filePath("out")).constData(), 0555), 0);
     const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false, {}, runAs);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.out.endsWith("end\n")) << run.out.toStdString();
-    EXPECT_EQ(run.err.count("output folder cannot be written (Permission denied): out"), 1) << run.err.toStdString();
+    EXPECT_EQ(run.err.count("output folder cannot be written (Permission denied): out"), 1)
+        << run.err.toStdString();
     EXPECT_FALSE(run.err.contains("Word")) << "no export is tried: " << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("not reported: " QEL_FIXTURES_DIR "/vz5a/save_429.qel"));
     EXPECT_TRUE(run.err.contains("not reported: " QEL_FIXTURES_DIR "/vz6/vz6_501_save.qel"));

@@ -137,7 +137,8 @@ TEST_F(ReportModeJourney, AnInterruptWhileTheOutputSettingsAreOpenWritesNoReport
     EXPECT_EQ(theApp.m_nExitCode, 1);
     EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
     for (const char* file : {"/save_429.qel", "/vz6_501_save.qel"})
-        EXPECT_NE(err.find("run interrupted, not reported: " + dir.toStdString() + file), std::string::npos) << err;
+        EXPECT_NE(err.find("run interrupted, not reported: " + dir.toStdString() + file), std::string::npos)
+            << err;
     EXPECT_TRUE(desktop.shown.isEmpty()) << "an interrupted run does not show the folder";
 }
 
