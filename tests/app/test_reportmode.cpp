@@ -2,15 +2,22 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The real program in report mode, with no display variables: it must run by itself, end with
 // "end" on the standard output and an exit status that says whether every file got its report.
@@ -23,8 +30,10 @@ struct ProgramRun {
 };
 
 // `display`: the DISPLAY variable the program inherits (none when empty).
+// `runAs`: a command and its arguments that start the program (as another user), none when
+// empty.
 ProgramRun RunProgram(const QTemporaryDir& home, const QStringList& args, bool offscreenVariable,
-                      const QString& display = QString()) {
+                      const QString& display = QString(), const QStringList& runAs = {}) {
     QProcess proc;
     auto env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
@@ -40,7 +49,10 @@ ProgramRun RunProgram(const QTemporaryDir& home, const QStringList& args, bool o
     env.insert("XDG_DATA_HOME", home.path() + "/data");
     proc.setProcessEnvironment(env);
     proc.setWorkingDirectory(home.path());
-    proc.start(QEL_APP_PATH, args);
+    if (runAs.isEmpty())
+        proc.start(QEL_APP_PATH, args);
+    else
+        proc.start(runAs.first(), runAs.mid(1) + QStringList{QEL_APP_PATH} + args);
     ProgramRun run;
     if (!proc.waitForStarted(10000))
         return run;
@@ -121,6 +133,97 @@ TEST(ReportMode, TheNextRunRemovesWhatKilledRunsLeftInTheOutputFolder) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(out.entryList(QDir::Files | QDir::Hidden, QDir::Name),
               (QStringList{".~notes.txt", "P0_20240102030404.docx", "~$P0.docx"}));
+}
+
+// Ctrl+C (or a termination) in the middle of a long run: the run ends between two reports with
+// a failure status, names the files it did not reach, and leaves only whole reports in the
+// folder and none of its curve pictures in the temporary folder.
+TEST(ReportMode, AnInterruptedRunEndsBetweenReportsAndLeavesNothingHalfDone) {
+    for (const int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        QTemporaryDir home;
+        QStringList list;
+        for (int i = 0; i < 300; ++i)
+            list << QStringLiteral(QEL_FIXTURES_DIR "/vz6/vz6_501_self_balanced.qel");
+        WriteList(home, list);
+        QProcess proc;
+        auto env = QProcessEnvironment::systemEnvironment();
+        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(v);
+        env.insert("QEL_VZIV_HOME", home.path() + "/home");
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        env.insert("XDG_DATA_HOME", home.path() + "/data");
+        ASSERT_TRUE(QDir(home.path()).mkpath("tmp"));
+        env.insert("TMPDIR", home.filePath("tmp"));
+        proc.setProcessEnvironment(env);
+        proc.setWorkingDirectory(home.path());
+        // As from a shell in the foreground, whatever this test was started from.
+        proc.setChildProcessModifier([] { std::signal(SIGINT, SIG_DFL); });
+        proc.start(QEL_APP_PATH, {"-report", "list.txt", "out"});
+        ASSERT_TRUE(proc.waitForStarted(10000));
+        // Signalled once the first report is there, with most of the list still to go.
+        const QDir out(home.filePath("out"));
+        QElapsedTimer waited;
+        waited.start();
+        while (out.entryList({"*.docx"}, QDir::Files).isEmpty() && proc.state() == QProcess::Running &&
+               waited.elapsed() < 30000)
+            QThread::msleep(20);
+        ASSERT_EQ(proc.state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(proc.processId()), sig);
+        ASSERT_TRUE(proc.waitForFinished(30000));
+        EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(proc.exitCode(), 1);
+        EXPECT_TRUE(proc.readAllStandardOutput().endsWith("end\n"));
+        const QByteArray err = proc.readAllStandardError();
+        const QStringList left = out.entryList(QDir::Files | QDir::Hidden);
+        const int notReached = static_cast<int>(err.count("run interrupted, not reported: "));
+        EXPECT_GT(notReached, 0) << err.toStdString();
+        EXPECT_EQ(left.size() + notReached, list.size()) << "every listed file is reported or named";
+        for (const QString& f : left) {
+            EXPECT_TRUE(f.endsWith(".docx") && !f.startsWith('.')) << f.toStdString();
+            EXPECT_EQ(docx::CheckPackage(out.filePath(f).toStdString()), std::vector<std::string>{})
+                << f.toStdString();
+        }
+        QDirIterator pictures(home.filePath("tmp"), {"pic-*", "*.emf", "*.bmp"},
+                              QDir::AllEntries | QDir::Hidden, QDirIterator::Subdirectories);
+        EXPECT_FALSE(pictures.hasNext()) << pictures.next().toStdString();
+    }
+}
+
+// An output folder the user may not write into is named once, with the reason, and every
+// listed file is named as not reported.
+TEST(ReportMode, AnOutputFolderThatCannotBeWrittenIsNamedOnce) {
+    QTemporaryDir home;
+    QStringList runAs;
+    if (::geteuid() == 0) {
+        // The superuser may write anywhere: the run is made by an ordinary user.
+        if (QStandardPaths::findExecutable("setpriv").isEmpty())
+            GTEST_SKIP() << "setpriv is not installed";
+        runAs = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    WriteList(home, {QStringLiteral(QEL_FIXTURES_DIR "/vz5a/save_429.qel"),
+                     QStringLiteral(QEL_FIXTURES_DIR "/vz6/vz6_501_save.qel")});
+    ASSERT_TRUE(QDir(home.path()).mkpath("out"));
+    if (!runAs.isEmpty()) {
+        QStringList owned{home.path()};
+        for (QDirIterator it(home.path(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+             it.hasNext();)
+            owned << it.next();
+        for (const QString& path : owned)
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0) << path.toStdString();
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(home.filePath("out")).constData(), 0555), 0);
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false, {}, runAs);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.endsWith("end\n")) << run.out.toStdString();
+    EXPECT_EQ(run.err.count("output folder cannot be written (Permission denied): out"), 1)
+        << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("Word")) << "no export is tried: " << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("not reported: " QEL_FIXTURES_DIR "/vz5a/save_429.qel"));
+    EXPECT_TRUE(run.err.contains("not reported: " QEL_FIXTURES_DIR "/vz6/vz6_501_save.qel"));
+    EXPECT_TRUE(QDir(home.filePath("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(ReportMode, AnOutputFolderThatCannotBeMadeIsReported) {

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QUrl>
 
+#include <csignal>
+
 namespace {
 
 // Stands in for the desktop's file manager: notes the folders it is asked to show.
@@ -111,6 +113,33 @@ TEST_F(ReportModeJourney, TheRunsOutputSettingsStartFromTheFirstTestsColumns) {
         EXPECT_TRUE(heads.contains(QStringLiteral("观测时间"))) << heads.join('|').toStdString();
         EXPECT_TRUE(heads.filter(QStringLiteral("油压")).isEmpty()) << heads.join('|').toStdString();
     }
+}
+
+// Ctrl+C while the run's output settings are open: the dialog's answer is not acted on, and the
+// run ends without writing a report, naming every listed file as not reported.
+TEST_F(ReportModeJourney, AnInterruptWhileTheOutputSettingsAreOpenWritesNoReport) {
+    const QString dir = QFileInfo(Copy("vz5a/save_429.qel")).absolutePath();
+    Copy("vz6/vz6_501_save.qel");
+    QFile list(dir + "/list.txt");
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write((dir + "/save_429.qel\n" + dir + "/vz6_501_save.qel\n").toUtf8());
+    list.close();
+    const QString out = dir + "/out";
+
+    QDesktopServices::setUrlHandler("file", &desktop, "open");
+    ui.Dialog([](CDialog& d) {
+        std::raise(SIGINT);
+        d.GetDlgItem(IDOK)->Click();
+    });
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Start({"-report", dir + "/list.txt", out}));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(theApp.m_nExitCode, 1);
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    for (const char* file : {"/save_429.qel", "/vz6_501_save.qel"})
+        EXPECT_NE(err.find("run interrupted, not reported: " + dir.toStdString() + file), std::string::npos)
+            << err;
+    EXPECT_TRUE(desktop.shown.isEmpty()) << "an interrupted run does not show the folder";
 }
 
 #include "test_journey_report_mode.moc"
