@@ -6,9 +6,12 @@
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
 #include "grid/gridctrl.h"
+#include "setup/conversionc1dlg.h"
+#include "setup/conversiondlg.h"
 #include "setup/wizard.h"
 #include "view/qel_vzivview.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -612,3 +615,64 @@ INSTANTIATE_TEST_SUITE_P(
         WizardLevels{"IntegerTyped", false, "10", "1005", "5", 0, "201.4", 201.4f,
                      "201|302|402|502|603|704|804|904|1005", "804|603|402|201|0"}),
     [](const ::testing::TestParamInfo<WizardLevels>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The new test wizard of a manual record (integer loads), `onPages` run on it, its result kept.
+class WizardJourney : public SetupJourney {
+protected:
+    // `answers` queues the answers of what the pages show (after the wizard's own).
+    template <class F> void RunWizard(F onPages, const std::function<void()>& answers = {}) {
+        ui.Box(IDYES); // " 荷载值是否显示整数? ..."
+        ui.Dialog([onPages](CDialog& dlg) mutable { onPages(static_cast<CWizard&>(dlg)); });
+        if (answers)
+            answers();
+        ASSERT_TRUE(Command(cmd::ID_MANUAL_RECORD));
+    }
+};
+
+} // namespace
+
+// Enter and Tab in the load conversion opened from the wizard's loading scheme act in the
+// conversion: Tab moves on to the next field (whose line follows the field left), Enter confirms
+// the conversion; the wizard behind it stays open on its page and takes the new coefficient.
+TEST_F(WizardJourney, EnterAndTabInTheLoadConversionActInItsOwnWindow) {
+    ASSERT_TRUE(Start());
+    QString tabbedTo, lineAfterTab, coefficient;
+    bool wizardOpen = false;
+    int page = 0;
+    ASSERT_NO_FATAL_FAILURE(RunWizard([&](CWizard& wizard) {
+        wizard.GetDlgItem(1003)->Click(); // 下一步: the loading scheme
+        ASSERT_EQ(wizard.m_nCurPage, 2);
+        CDialog& scheme = *wizard.Page(2);
+        ui.Dialog([&](CDialog& conversion) {
+            CConversionC1Dlg* rated = static_cast<CConversionDlg&>(conversion).RatedPage();
+            ASSERT_NE(rated, nullptr);
+            if (rated->IsDlgButtonChecked(1267) == BST_CHECKED)
+                rated->GetDlgItem(1267)->Click(); // the line from the rated values
+            Retype(*rated, 1003, "50");           // 千斤顶额定工作压强
+            QWidget* pressure = rated->GetDlgItem(1003)->widget();
+            QTest::keyClick(pressure, Qt::Key_Tab);
+            Pump();
+            QWidget* focused = QApplication::focusWidget();
+            tabbedTo = focused == rated->GetDlgItem(1005)->widget() ? "1005" : focused ? focused->objectName() : "none";
+            lineAfterTab = rated->GetDlgItemText(1216);
+            Retype(*rated, 1005, "2000"); // 千斤顶额定额定出力
+            QTest::keyClick(rated->GetDlgItem(1005)->widget(), Qt::Key_Return);
+            Pump();
+        });
+        scheme.GetDlgItem(1602)->Click(); // "系数换算"
+        wizardOpen = wizard.GetSafeHwnd() && wizard.GetSafeHwnd()->isVisible();
+        page = wizard.m_nCurPage;
+        coefficient = scheme.GetDlgItemText(1601);
+        wizard.GetDlgItem(1004)->Click(); // 完成
+    }));
+    EXPECT_EQ(tabbedTo.toStdString(), "1005") << "Tab left the rated pressure for the rated force";
+    EXPECT_EQ(lineAfterTab.toStdString(), "0.00793651") << "50 MPa at 6300 kN";
+    EXPECT_TRUE(wizardOpen) << "the wizard was finished from the conversion";
+    EXPECT_EQ(page, 2);
+    // 70 MPa x 2000 kN / ((3716 - 456) x 50 MPa)
+    EXPECT_EQ(coefficient.toStdString(), "0.858896");
+    ASSERT_NE(ActiveDoc(), nullptr) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(ActiveDoc()->m_DataSetDlg.m_ConversionDlg.m_fqianpress, 2000.0f);
+}
