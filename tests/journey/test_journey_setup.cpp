@@ -676,3 +676,30 @@ TEST_F(WizardJourney, EnterAndTabInTheLoadConversionActInItsOwnWindow) {
     ASSERT_NE(ActiveDoc(), nullptr) << ui.Texts().join(" | ").toStdString();
     EXPECT_EQ(ActiveDoc()->m_DataSetDlg.m_ConversionDlg.m_fqianpress, 2000.0f);
 }
+
+// Finish refused for a field of the sensor page that is not a number: its message is shown and
+// the wizard keeps showing that page with the text to put right (it does not go blank); put right,
+// Finish makes the test.
+TEST_F(WizardJourney, FinishRefusedKeepsTheLastPageInView) {
+    ASSERT_TRUE(Start());
+    bool sensorsShown = false;
+    QString kept;
+    ASSERT_NO_FATAL_FAILURE(RunWizard([&](CWizard& wizard) {
+        wizard.GetDlgItem(1003)->Click();
+        wizard.GetDlgItem(1003)->Click(); // the sensors
+        ASSERT_EQ(wizard.m_nCurPage, 3);
+        CDialog& sensors = *wizard.Page(3);
+        Retype(sensors, 1029, "1.2.3"); // 卸载最终位移
+        wizard.GetDlgItem(1004)->Click(); // 完成: refused
+        sensorsShown = sensors.GetSafeHwnd()->isVisible();
+        kept = sensors.GetDlgItemText(1029);
+        Retype(sensors, 1029, "12");
+        wizard.GetDlgItem(1004)->Click();
+    }, [this] { ui.Box(IDOK); })); // "请输入一个数。"
+    ASSERT_EQ(ui.Texts().size(), 2);
+    EXPECT_EQ(ui.Texts()[1], QStringLiteral("请输入一个数。"));
+    EXPECT_TRUE(sensorsShown) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(kept.toStdString(), "1.2.3");
+    ASSERT_NE(ActiveDoc(), nullptr) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(ActiveDoc()->m_SensorSetDlg.m_fUnloadFinalDisp, 12.0f);
+}
