@@ -677,6 +677,58 @@ TEST_F(WizardJourney, EnterAndTabInTheLoadConversionActInItsOwnWindow) {
     EXPECT_EQ(ActiveDoc()->m_DataSetDlg.m_ConversionDlg.m_fqianpress, 2000.0f);
 }
 
+// The load conversion of a new test (rated values, no line typed in) and the pressure-sensor
+// coefficient it gave are the next test's: the settings file keeps them, and the next new test's
+// wizard shows that coefficient and that conversion, not the line and coefficient the program
+// starts with.
+TEST_F(WizardJourney, ConversionAndCoefficientAcceptedAreTheNextTestsToo) {
+    ASSERT_TRUE(Start());
+    QString first;
+    ASSERT_NO_FATAL_FAILURE(RunWizard([&](CWizard& wizard) {
+        wizard.GetDlgItem(1003)->Click(); // 下一步
+        CDialog& scheme = *wizard.Page(2);
+        ui.Dialog([](CDialog& conversion) {
+            CConversionC1Dlg* rated = static_cast<CConversionDlg&>(conversion).RatedPage();
+            ASSERT_NE(rated, nullptr);
+            if (rated->IsDlgButtonChecked(1267) == BST_CHECKED)
+                rated->GetDlgItem(1267)->Click();
+            Retype(*rated, 1003, "50");
+            Retype(*rated, 1005, "2000");
+            rated->GetDlgItem(1258)->SetCurSel(1); // 千斤顶数目: 2
+            rated->SendNotify(1258, CBN_SELCHANGE);
+            conversion.GetDlgItem(IDOK)->Click();
+        });
+        scheme.GetDlgItem(1602)->Click(); // "系数换算"
+        first = scheme.GetDlgItemText(1601);
+        wizard.GetDlgItem(1004)->Click(); // 完成
+    }));
+    ASSERT_NE(ActiveDoc(), nullptr) << ui.Texts().join(" | ").toStdString();
+    // 70 MPa x 2 x 2000 kN / ((3716 - 456) x 50 MPa)
+    ASSERT_EQ(first.toStdString(), "1.71779");
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+
+    QString next, shown;
+    ASSERT_NO_FATAL_FAILURE(RunWizard([&](CWizard& wizard) {
+        wizard.GetDlgItem(1003)->Click();
+        CDialog& scheme = *wizard.Page(2);
+        next = scheme.GetDlgItemText(1601);
+        ui.Dialog([&shown](CDialog& conversion) {
+            CConversionC1Dlg* rated = static_cast<CConversionDlg&>(conversion).RatedPage();
+            ASSERT_NE(rated, nullptr);
+            shown = QStringList{QString::number(rated->IsDlgButtonChecked(1267)), rated->GetDlgItemText(1003),
+                                rated->GetDlgItemText(1005), rated->GetDlgItem(1258)->GetWindowText(),
+                                rated->GetDlgItemText(1216), rated->GetDlgItemText(1217)}
+                        .join(',');
+            conversion.GetDlgItem(IDOK)->Click();
+        });
+        scheme.GetDlgItem(1602)->Click(); // "系数换算", confirmed as it is
+        next += " " + scheme.GetDlgItemText(1601);
+        wizard.GetDlgItem(1004)->Click();
+    }));
+    EXPECT_EQ(next.toStdString(), "1.71779 1.71779") << "before and after the conversion confirmed unchanged";
+    EXPECT_EQ(shown.toStdString(), "0,50,2000,2,0.0125,0");
+}
+
 // Finish refused for a field of the sensor page that is not a number: its message is shown and
 // the wizard keeps showing that page with the text to put right (it does not go blank); put right,
 // Finish makes the test.
