@@ -167,6 +167,34 @@ TEST_F(FieldJourney, NewTestIsOnTheFileMenuOnceABoxIsFree) {
     EXPECT_FALSE(IsEnabled(cmd::ID_FILE_NEW)) << "the only box is taken";
 }
 
+// A manual record begun and its wizard cancelled: the next File > New makes a test on the
+// networked box, not a manual record.
+TEST_F(FieldJourney, NewTestAfterACancelledManualRecordIsBoundToTheBox) {
+    const QString pty = StartBox();
+    ASSERT_FALSE(pty.isEmpty());
+    WriteConfig(pty, "05:1A2B3C4D");
+    ASSERT_TRUE(Start());
+    ui.Dialog(IDOK);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_NET_WIRED));
+    ASSERT_TRUE(WaitNetworking());
+
+    ui.Box(IDYES); // integer loads
+    ui.Dialog([](CDialog& wizard) { wizard.GetDlgItem(1005)->Click(); }); // 取消
+    ui.Box(IDOK);                                                          // "参数设置尚未完成，确定退出吗？"
+    ASSERT_TRUE(Command(cmd::ID_MANUAL_RECORD));
+    ASSERT_EQ(ActiveDoc(), nullptr);
+
+    ui.Box(IDYES);
+    ui.Dialog([](CDialog& wizard) { wizard.GetDlgItem(1004)->Click(); });
+    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(doc->m_bManualRecordDoc, 0);
+    EXPECT_EQ(doc->m_nNodeAddr, 0x05);
+    EXPECT_EQ(theApp.m_NodeTable[0].m_pDoc, doc) << "the box is taken by the new test";
+}
+
 // The default user (switch user with an empty name) may look at a live test but neither start
 // it nor adjust its gauges nor change its setup; the operator may again.
 TEST_F(FieldJourney, DefaultUserCannotStartOrAdjustALiveTestTheOperatorCan) {
