@@ -1033,7 +1033,9 @@ std::vector<int> UnloadSteps(int level, std::span<const float> unloads, int step
 bool SetSensors(CQEL_VZIVDoc& doc, int target) {
     const CConversionDlg& conv = doc.m_DataSetDlg.m_ConversionDlg;
     const int n = std::min(conv.m_nLength, 10);
-    if (n <= 0)
+    // Only a conversion settled on the calibration table reads the load by it: the table of
+    // another method is what an earlier conversion left behind.
+    if (n <= 0 || conv.m_nMethod != 1)
         return true;
     // The calibration pairs are one jack's; the jacks work in parallel on one oil line, so each
     // carries its share of the load and the load of a count is that many times one jack's force.
