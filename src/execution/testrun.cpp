@@ -1033,12 +1033,18 @@ std::vector<int> UnloadSteps(int level, std::span<const float> unloads, int step
 bool SetSensors(CQEL_VZIVDoc& doc, int target) {
     const CConversionDlg& conv = doc.m_DataSetDlg.m_ConversionDlg;
     const int n = std::min(conv.m_nLength, 10);
-    if (n <= 0)
+    // Only a conversion settled on the calibration table reads the load by it: the table of
+    // another method is what an earlier conversion left behind.
+    if (n <= 0 || conv.m_nMethod != 1)
         return true;
-    int best = int(std::fabs(float(target) - conv.m_fStress[0]));
+    // The calibration pairs are one jack's; the jacks work in parallel on one oil line, so each
+    // carries its share of the load and the load of a count is that many times one jack's force.
+    const int jacks = conv.m_iqiannumber >= 1 && conv.m_iqiannumber <= 9 ? conv.m_iqiannumber : 1;
+    const float share = float(target) / float(jacks);
+    int best = int(std::fabs(share - conv.m_fStress[0]));
     int index = 0;
     for (int i = 1; i < n; ++i) {
-        const float dist = std::fabs(float(target) - conv.m_fStress[i]);
+        const float dist = std::fabs(share - conv.m_fStress[i]);
         if (dist < float(best)) {
             best = int(dist);
             index = i;
@@ -1047,7 +1053,8 @@ bool SetSensors(CQEL_VZIVDoc& doc, int target) {
     const int span = doc.m_nPressureFull - doc.m_nPressureZero;
     if (span == 0 || conv.m_fPa[index] == 0.0f)
         return true; // no factor can be derived: keep the one the box has
-    const float f = conv.m_fSensorStress * conv.m_fStress[index] / (float(span) * conv.m_fPa[index]);
+    const float f =
+        conv.m_fSensorStress * conv.m_fStress[index] * float(jacks) / (float(span) * conv.m_fPa[index]);
     if (f == doc.m_fPressureCoef)
         return true;
     return SendPressureCoef(doc, f);

@@ -94,6 +94,11 @@ void CConversionDlg::SaveToIni(const std::string& path) const {
         kIni.WriteFloat(Key("m_fa%d", j).c_str(), m_fa[j], path);
         kIni.WriteFloat(Key("m_fb%d", j).c_str(), m_fb[j], path);
     }
+    // The line itself and how it came about: a line typed in (equation mode) cannot be worked
+    // out again from the rated values, the table or the jacks.
+    kIni.WriteInt("m_bEquation", m_bEquation ? 1 : 0, path);
+    kIni.WriteFloat("m_fA", m_fA, path);
+    kIni.WriteFloat("m_fB", m_fB, path);
 }
 
 void CConversionDlg::LoadFromIni(const std::string& path) {
@@ -119,6 +124,10 @@ void CConversionDlg::LoadFromIni(const std::string& path) {
         m_fa[j] = kIni.ReadFloat(Key("m_fa%d", j).c_str(), "1", path);
         m_fb[j] = kIni.ReadFloat(Key("m_fb%d", j).c_str(), "0", path);
     }
+    // A file without them (an older one) leaves the constructor's line.
+    m_bEquation = kIni.ReadInt("m_bEquation", m_bEquation, path) == 1 ? 1 : 0;
+    m_fA = kIni.ReadFloat("m_fA", platform::text::Format("%.9g", double(m_fA)).c_str(), path);
+    m_fB = kIni.ReadFloat("m_fB", platform::text::Format("%.9g", double(m_fB)).c_str(), path);
 }
 
 // ---- Window ----

@@ -45,6 +45,9 @@ void CDataSetDlg::SaveToIni(const std::string& path) const {
     kIni.WriteInt("sendType", sendType, path);
     kIni.WriteInt("m_iSingleCycle", m_iSingleCycle, path);
     kIni.WriteInt("m_iMultiCycle", m_iMultiCycle, path);
+    // The coefficient the conversion (or the operator) settled on: a new test reads the box's
+    // pressure by it.
+    kIni.WriteFloat("m_fPressureCoef", m_fPressureCoef, path);
     m_ConversionDlg.SaveToIni(path);
 }
 
@@ -82,6 +85,9 @@ void CDataSetDlg::LoadFromIni(const std::string& path) {
     sendType = kIni.ReadInt("sendType", 0, path);
     m_iSingleCycle = kIni.ReadInt("m_iSingleCycle", 5, path);
     m_iMultiCycle = kIni.ReadInt("m_iMultiCycle", 5, path);
+    // A file without it (an older one) leaves the coefficient as it is.
+    m_fPressureCoef =
+        kIni.ReadFloat("m_fPressureCoef", platform::text::Format("%.9g", double(m_fPressureCoef)).c_str(), path);
     m_ConversionDlg.LoadFromIni(path);
 }
 

@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -127,8 +128,11 @@ void CWizard::AddPage(int nId) {
 }
 
 void CWizard::ShowPage(int n) {
+    // Past the last page (Finish goes one on before its own checks) the last page stays shown:
+    // a Finish refused leaves the page to put right in view.
+    const int shown = std::clamp(n, 1, std::max(m_nPageCount, 1));
     for (WizardPage_Struct* p = m_pPages.get(); p; p = p->pNext.get())
-        p->pDlg->ShowWindow(p->nPage == n);
+        p->pDlg->ShowWindow(p->nPage == shown);
     if (n >= m_nPageCount) {
         m_nCurPage = m_nPageCount;
         EnableButtons(State::Last);

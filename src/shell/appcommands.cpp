@@ -114,6 +114,9 @@ void CQEL_VZIVApp::OnUpdateFileNew(platform::CCmdUI* pCmdUI) {
 void CQEL_VZIVApp::OnManualRecord() {
     m_bManualRecord = 1;
     OnFileNew();
+    // The switch serves this new document only: a wizard cancelled leaves the next File > New
+    // a test on a data box.
+    m_bManualRecord = 0;
 }
 
 void CQEL_VZIVApp::OnRecoverProject() {

@@ -1026,6 +1026,7 @@ TEST_F(FieldTest, StartCommandWithoutGaugeEndsAndACancelledStartLeavesNothing) {
 
 TEST_F(FieldTest, SensorFactorIsStoredOnlyOnceTheBoxTookIt) {
     auto& conv = doc.m_DataSetDlg.m_ConversionDlg;
+    conv.m_nMethod = 1; // the calibration table
     conv.m_fSensorStress = 70.0f;
     conv.m_nLength = 1;
     conv.m_fStress[0] = 1000.0f;
@@ -1055,6 +1056,14 @@ TEST_F(FieldTest, SensorFactorIsStoredOnlyOnceTheBoxTookIt) {
     conv.m_fPa[1] = 6.0f;
     EXPECT_TRUE(runctl::SetSensors(doc, 260));
     EXPECT_NEAR(doc.m_fPressureCoef, 70.0f * 199.5f / (3260.0f * 4.0f), 1e-5);
+    // A conversion settled on another method leaves the table it kept aside: the factor stays.
+    conv.m_nMethod = 0;
+    const float rated = doc.m_fPressureCoef;
+    const size_t sent = Box().m_received.size();
+    EXPECT_TRUE(runctl::SetSensors(doc, 320));
+    EXPECT_EQ(doc.m_fPressureCoef, rated);
+    EXPECT_EQ(Box().m_received.size(), sent) << "nothing sent";
+    conv.m_nMethod = 1;
     // No span: nothing derived, nothing sent.
     doc.m_nPressureFull = doc.m_nPressureZero;
     const float kept = doc.m_fPressureCoef;

@@ -19,6 +19,7 @@
 #include "platform/core/text.h"
 #include "platform/ui/dialog.h"
 #include "setup/conversionc1dlg.h"
+#include "setup/conversionc2dlg.h"
 #include "setup/conversiondlg.h"
 #include "setup/sensorsetdlg.h"
 #include "setup/wizard.h"
@@ -37,7 +38,9 @@
 #include <QDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
+#include <QLineEdit>
 #include <QTabBar>
+#include <QTest>
 #include <QTime>
 #include <QUrl>
 #include <algorithm>
@@ -165,6 +168,34 @@ TEST_F(FieldJourney, NewTestIsOnTheFileMenuOnceABoxIsFree) {
     ASSERT_NE(ActiveDoc(), nullptr) << ui.Texts().join(" | ").toStdString();
     EXPECT_TRUE(MenuText(cmd::ID_FILE_NEW).startsWith(QStringLiteral("新建文件"))) << "no File > New in a test's window";
     EXPECT_FALSE(IsEnabled(cmd::ID_FILE_NEW)) << "the only box is taken";
+}
+
+// A manual record begun and its wizard cancelled: the next File > New makes a test on the
+// networked box, not a manual record.
+TEST_F(FieldJourney, NewTestAfterACancelledManualRecordIsBoundToTheBox) {
+    const QString pty = StartBox();
+    ASSERT_FALSE(pty.isEmpty());
+    WriteConfig(pty, "05:1A2B3C4D");
+    ASSERT_TRUE(Start());
+    ui.Dialog(IDOK);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_NET_WIRED));
+    ASSERT_TRUE(WaitNetworking());
+
+    ui.Box(IDYES); // integer loads
+    ui.Dialog([](CDialog& wizard) { wizard.GetDlgItem(1005)->Click(); }); // 取消
+    ui.Box(IDOK);                                                          // "参数设置尚未完成，确定退出吗？"
+    ASSERT_TRUE(Command(cmd::ID_MANUAL_RECORD));
+    ASSERT_EQ(ActiveDoc(), nullptr);
+
+    ui.Box(IDYES);
+    ui.Dialog([](CDialog& wizard) { wizard.GetDlgItem(1004)->Click(); });
+    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(doc->m_bManualRecordDoc, 0);
+    EXPECT_EQ(doc->m_nNodeAddr, 0x05);
+    EXPECT_EQ(theApp.m_NodeTable[0].m_pDoc, doc) << "the box is taken by the new test";
 }
 
 // The default user (switch user with an empty name) may look at a live test but neither start
@@ -2121,6 +2152,80 @@ TEST_F(FieldTestJourney, JackCountCorrectedWhileATestRunsLoadsTheNextLevelsToThe
     // The box reads a count by the coefficient it was given; a count read by one coefficient and
     // converted by the other shows a load many times what the jack carries.
     EXPECT_GE(ReadingsCheckedAtTheirLevels(doc, 200.0f), 2);
+
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_STOP_TEST));
+    ASSERT_TRUE(RunUntil([doc] { return !doc->m_bRunning; }, 10000));
+}
+
+// A test whose load conversion is a jack's calibration table (each 100 kN at 10 MPa) with two jacks
+// on the pile: the load the window shows at each level is the oil pressure the box reads converted
+// by that table for both jacks together.
+TEST_F(FieldTestJourney, CalibrationTableOfOneJackLoadsTwoJacksToTheLevelsShown) {
+    ASSERT_NO_FATAL_FAILURE(StartBox({}));
+    ASSERT_TRUE(StartNetworked());
+    ui.Box(IDYES);
+    ui.Dialog([this](CDialog& dlg) {
+        auto& wizard = static_cast<CWizard&>(dlg);
+        CDialog* scheme = CustomSchemeEveryMinute(wizard, "300", "100", "100");
+        ui.Dialog([](CDialog& dialog) {
+            auto& conversion = static_cast<CConversionDlg&>(dialog);
+            conversion.GetDlgItem(1071)->SetCurSel(1); // 标定表换算
+            conversion.SendNotify(1071, TCN_SELCHANGE);
+            CConversionC2Dlg* table = conversion.TablePage();
+            ASSERT_NE(table, nullptr);
+            if (table->IsDlgButtonChecked(1267) == BST_CHECKED)
+                table->GetDlgItem(1267)->Click(); // the line from the table, not typed in
+            // Typed over the field's text, as a user does (the page reads a field at every change).
+            const auto typeOver = [table](int id, const QString& text) {
+                auto* edit = qobject_cast<QLineEdit*>(table->GetDlgItem(id)->widget());
+                ASSERT_NE(edit, nullptr) << id;
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, text);
+            };
+            const int pressure[] = {1185, 1186, 1187, 1188, 1189}, force[] = {1178, 1179, 1180, 1181, 1182};
+            for (int r = 0; r < 5; ++r) {
+                typeOver(pressure[r], QString::number(10 * (r + 1)));
+                typeOver(force[r], QString::number(100 * (r + 1)));
+            }
+            typeOver(1006, "500");                 // 千斤顶额定额定出力
+            table->GetDlgItem(1258)->SetCurSel(1); // 千斤顶数目: 2
+            table->SendNotify(1258, CBN_SELCHANGE);
+            conversion.GetDlgItem(IDOK)->Click();
+        });
+        scheme->GetDlgItem(1602)->Click(); // "系数换算"
+        wizard.GetDlgItem(1004)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    ASSERT_EQ(doc->m_DataSetDlg.m_ConversionDlg.m_nMethod, 1);
+    ASSERT_EQ(doc->m_DataSetDlg.m_ConversionDlg.m_iqiannumber, 2);
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 2; }, 60000))
+        << "rows " << doc->m_TestData.m_vData.size() << ", level " << doc->m_nLevelLoad.load();
+
+    // The box's count of the load shown: load / coefficient; its oil pressure: 70 MPa over the
+    // counts 3716 - 456; the table: 10 MPa drive 100 kN on each of the two jacks.
+    const float coef = doc->m_fPressureCoef.load();
+    ASSERT_GT(coef, 0.0f);
+    RowVector rows;
+    {
+        auto lock = doc->m_TestData.Lock();
+        rows = doc->m_TestData.m_vData;
+    }
+    int checked = 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        if (rows[i].m_nScheduled != 1 || rows[i].m_fControlLoad < 200.0f)
+            continue;
+        ++checked;
+        const double oil = std::round(rows[i].m_fLoad / coef) * 70.0 / 3260.0;
+        EXPECT_NEAR(2.0 * oil * 10.0, rows[i].m_fControlLoad, rows[i].m_fControlLoad * 0.02)
+            << "row " << i << ": " << oil << " MPa on two jacks at " << rows[i].m_fControlLoad << " kN";
+    }
+    EXPECT_GE(checked, 2);
 
     ui.Box(IDYES);
     ui.Box(IDOK);

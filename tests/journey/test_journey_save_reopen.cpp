@@ -92,9 +92,10 @@ protected:
         for (const QString& line : QString::fromLocal8Bit(f.readAll()).split('\n', Qt::SkipEmptyParts)) {
             const QString key = line.section('=', 0, 0);
             // Derived by the readers from other values (the load step and its tenth; the jacks
-            // marked, with their rated loads, by their coefficients), not carried by the layouts.
+            // marked, with their rated loads, by their coefficients; whether the conversion line
+            // was typed in, by the layout), not carried by the layouts.
             static const QRegularExpression derived(
-                "^(m_fSingleLoad|m_fLoadEmend|m_bDlg4Check\\d+|m_name\\d+)$");
+                "^(m_fSingleLoad|m_fLoadEmend|m_bDlg4Check\\d+|m_name\\d+|m_bEquation)$");
             if (derived.match(key).hasMatch())
                 continue;
             // The type by its position: a box file names its type in a form the record does not

@@ -6,9 +6,12 @@
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
 #include "grid/gridctrl.h"
+#include "setup/conversionc1dlg.h"
+#include "setup/conversiondlg.h"
 #include "setup/wizard.h"
 #include "view/qel_vzivview.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -612,3 +615,143 @@ INSTANTIATE_TEST_SUITE_P(
         WizardLevels{"IntegerTyped", false, "10", "1005", "5", 0, "201.4", 201.4f,
                      "201|302|402|502|603|704|804|904|1005", "804|603|402|201|0"}),
     [](const ::testing::TestParamInfo<WizardLevels>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The new test wizard of a manual record (integer loads), `onPages` run on it, its result kept.
+class WizardJourney : public SetupJourney {
+protected:
+    // `answers` queues the answers of what the pages show (after the wizard's own).
+    template <class F> void RunWizard(F onPages, const std::function<void()>& answers = {}) {
+        ui.Box(IDYES); // " 荷载值是否显示整数? ..."
+        ui.Dialog([onPages](CDialog& dlg) mutable { onPages(static_cast<CWizard&>(dlg)); });
+        if (answers)
+            answers();
+        ASSERT_TRUE(Command(cmd::ID_MANUAL_RECORD));
+    }
+};
+
+} // namespace
+
+// Enter and Tab in the load conversion opened from the wizard's loading scheme act in the
+// conversion: Tab moves on to the next field (whose line follows the field left), Enter confirms
+// the conversion; the wizard behind it stays open on its page and takes the new coefficient.
+TEST_F(WizardJourney, EnterAndTabInTheLoadConversionActInItsOwnWindow) {
+    ASSERT_TRUE(Start());
+    QString tabbedTo, lineAfterTab, coefficient;
+    bool wizardOpen = false;
+    int page = 0;
+    ASSERT_NO_FATAL_FAILURE(RunWizard([&](CWizard& wizard) {
+        wizard.GetDlgItem(1003)->Click(); // 下一步: the loading scheme
+        ASSERT_EQ(wizard.m_nCurPage, 2);
+        CDialog& scheme = *wizard.Page(2);
+        ui.Dialog([&](CDialog& conversion) {
+            CConversionC1Dlg* rated = static_cast<CConversionDlg&>(conversion).RatedPage();
+            ASSERT_NE(rated, nullptr);
+            if (rated->IsDlgButtonChecked(1267) == BST_CHECKED)
+                rated->GetDlgItem(1267)->Click(); // the line from the rated values
+            Retype(*rated, 1003, "50");           // 千斤顶额定工作压强
+            QWidget* pressure = rated->GetDlgItem(1003)->widget();
+            QTest::keyClick(pressure, Qt::Key_Tab);
+            Pump();
+            QWidget* focused = QApplication::focusWidget();
+            tabbedTo = focused == rated->GetDlgItem(1005)->widget() ? "1005" : focused ? focused->objectName() : "none";
+            lineAfterTab = rated->GetDlgItemText(1216);
+            Retype(*rated, 1005, "2000"); // 千斤顶额定额定出力
+            QTest::keyClick(rated->GetDlgItem(1005)->widget(), Qt::Key_Return);
+            Pump();
+        });
+        scheme.GetDlgItem(1602)->Click(); // "系数换算"
+        wizardOpen = wizard.GetSafeHwnd() && wizard.GetSafeHwnd()->isVisible();
+        page = wizard.m_nCurPage;
+        coefficient = scheme.GetDlgItemText(1601);
+        wizard.GetDlgItem(1004)->Click(); // 完成
+    }));
+    EXPECT_EQ(tabbedTo.toStdString(), "1005") << "Tab left the rated pressure for the rated force";
+    EXPECT_EQ(lineAfterTab.toStdString(), "0.00793651") << "50 MPa at 6300 kN";
+    EXPECT_TRUE(wizardOpen) << "the wizard was finished from the conversion";
+    EXPECT_EQ(page, 2);
+    // 70 MPa x 2000 kN / ((3716 - 456) x 50 MPa)
+    EXPECT_EQ(coefficient.toStdString(), "0.858896");
+    ASSERT_NE(ActiveDoc(), nullptr) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(ActiveDoc()->m_DataSetDlg.m_ConversionDlg.m_fqianpress, 2000.0f);
+}
+
+// The load conversion of a new test (rated values, no line typed in) and the pressure-sensor
+// coefficient it gave are the next test's: the settings file keeps them, and the next new test's
+// wizard shows that coefficient and that conversion, not the line and coefficient the program
+// starts with.
+TEST_F(WizardJourney, ConversionAndCoefficientAcceptedAreTheNextTestsToo) {
+    ASSERT_TRUE(Start());
+    QString first;
+    ASSERT_NO_FATAL_FAILURE(RunWizard([&](CWizard& wizard) {
+        wizard.GetDlgItem(1003)->Click(); // 下一步
+        CDialog& scheme = *wizard.Page(2);
+        ui.Dialog([](CDialog& conversion) {
+            CConversionC1Dlg* rated = static_cast<CConversionDlg&>(conversion).RatedPage();
+            ASSERT_NE(rated, nullptr);
+            if (rated->IsDlgButtonChecked(1267) == BST_CHECKED)
+                rated->GetDlgItem(1267)->Click();
+            Retype(*rated, 1003, "50");
+            Retype(*rated, 1005, "2000");
+            rated->GetDlgItem(1258)->SetCurSel(1); // 千斤顶数目: 2
+            rated->SendNotify(1258, CBN_SELCHANGE);
+            conversion.GetDlgItem(IDOK)->Click();
+        });
+        scheme.GetDlgItem(1602)->Click(); // "系数换算"
+        first = scheme.GetDlgItemText(1601);
+        wizard.GetDlgItem(1004)->Click(); // 完成
+    }));
+    ASSERT_NE(ActiveDoc(), nullptr) << ui.Texts().join(" | ").toStdString();
+    // 70 MPa x 2 x 2000 kN / ((3716 - 456) x 50 MPa)
+    ASSERT_EQ(first.toStdString(), "1.71779");
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+
+    QString next, shown;
+    ASSERT_NO_FATAL_FAILURE(RunWizard([&](CWizard& wizard) {
+        wizard.GetDlgItem(1003)->Click();
+        CDialog& scheme = *wizard.Page(2);
+        next = scheme.GetDlgItemText(1601);
+        ui.Dialog([&shown](CDialog& conversion) {
+            CConversionC1Dlg* rated = static_cast<CConversionDlg&>(conversion).RatedPage();
+            ASSERT_NE(rated, nullptr);
+            shown = QStringList{QString::number(rated->IsDlgButtonChecked(1267)), rated->GetDlgItemText(1003),
+                                rated->GetDlgItemText(1005), rated->GetDlgItem(1258)->GetWindowText(),
+                                rated->GetDlgItemText(1216), rated->GetDlgItemText(1217)}
+                        .join(',');
+            conversion.GetDlgItem(IDOK)->Click();
+        });
+        scheme.GetDlgItem(1602)->Click(); // "系数换算", confirmed as it is
+        next += " " + scheme.GetDlgItemText(1601);
+        wizard.GetDlgItem(1004)->Click();
+    }));
+    EXPECT_EQ(next.toStdString(), "1.71779 1.71779") << "before and after the conversion confirmed unchanged";
+    EXPECT_EQ(shown.toStdString(), "0,50,2000,2,0.0125,0");
+}
+
+// Finish refused for a field of the sensor page that is not a number: its message is shown and
+// the wizard keeps showing that page with the text to put right (it does not go blank); put right,
+// Finish makes the test.
+TEST_F(WizardJourney, FinishRefusedKeepsTheLastPageInView) {
+    ASSERT_TRUE(Start());
+    bool sensorsShown = false;
+    QString kept;
+    ASSERT_NO_FATAL_FAILURE(RunWizard([&](CWizard& wizard) {
+        wizard.GetDlgItem(1003)->Click();
+        wizard.GetDlgItem(1003)->Click(); // the sensors
+        ASSERT_EQ(wizard.m_nCurPage, 3);
+        CDialog& sensors = *wizard.Page(3);
+        Retype(sensors, 1029, "1.2.3"); // 卸载最终位移
+        wizard.GetDlgItem(1004)->Click(); // 完成: refused
+        sensorsShown = sensors.GetSafeHwnd()->isVisible();
+        kept = sensors.GetDlgItemText(1029);
+        Retype(sensors, 1029, "12");
+        wizard.GetDlgItem(1004)->Click();
+    }, [this] { ui.Box(IDOK); })); // "请输入一个数。"
+    ASSERT_EQ(ui.Texts().size(), 2);
+    EXPECT_EQ(ui.Texts()[1], QStringLiteral("请输入一个数。"));
+    EXPECT_TRUE(sensorsShown) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(kept.toStdString(), "1.2.3");
+    ASSERT_NE(ActiveDoc(), nullptr) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(ActiveDoc()->m_SensorSetDlg.m_fUnloadFinalDisp, 12.0f);
+}

@@ -178,16 +178,22 @@ TEST(ConversionSettings, SectionOrderFormatAndRoundTrip) {
     conv.m_bDlg4Check[7] = 1;
     conv.m_fRatedKN[7] = 650;
     conv.m_fb[7] = -0.25f;
+    conv.m_bEquation = 0;
+    conv.m_fA = 0.0125f;
+    conv.m_fB = 0.25f;
     conv.SaveToIni(path.toStdString());
 
     const auto keys = SectionKeys(path, "ConversionInfo");
-    ASSERT_EQ(keys.size(), 4u + 20u + 2u + 20u + 32u);
+    // The method's data, then the line and whether it was typed in.
+    ASSERT_EQ(keys.size(), 4u + 20u + 2u + 20u + 32u + 3u);
     EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 6),
               (std::vector<std::string>{"sel", "m_fqianstress", "m_fqianpress", "m_iqiannumber", "m_fStress0",
                                         "m_fPa0"}));
     EXPECT_EQ(keys[26], "m_bCheck0");
     EXPECT_EQ(keys[30], "m_bDlg4Check0");
-    EXPECT_EQ(keys.back(), "m_fb7");
+    EXPECT_EQ(keys[77], "m_fb7");
+    EXPECT_EQ(std::vector<std::string>(keys.begin() + 78, keys.end()),
+              (std::vector<std::string>{"m_bEquation", "m_fA", "m_fB"}));
     EXPECT_EQ(ValueOf(path, "m_fqianstress"), "63.00000000");
     EXPECT_EQ(ValueOf(path, "sel"), "1");
 
@@ -205,6 +211,9 @@ TEST(ConversionSettings, SectionOrderFormatAndRoundTrip) {
     EXPECT_EQ(back.m_bDlg4Check[7], 1);
     EXPECT_EQ(back.m_fRatedKN[7], 650.0f);
     EXPECT_EQ(back.m_fb[7], -0.25f);
+    EXPECT_EQ(back.m_bEquation, 0);
+    EXPECT_EQ(back.m_fA, 0.0125f);
+    EXPECT_EQ(back.m_fB, 0.25f);
 
     // A file without the section gives the read defaults.
     CConversionDlg fresh;
@@ -214,6 +223,9 @@ TEST(ConversionSettings, SectionOrderFormatAndRoundTrip) {
     EXPECT_EQ(fresh.m_nMethod, 0);
     EXPECT_EQ(fresh.m_fa[3], 1.0f);
     EXPECT_EQ(fresh.m_fRatedKN[0], 200.0f);
+    EXPECT_EQ(fresh.m_bEquation, 1);
+    EXPECT_EQ(fresh.m_fA, 0.01f);
+    EXPECT_EQ(fresh.m_fB, 0.0f);
 }
 
 // ---- The dialog, driven through its controls ----

@@ -90,7 +90,8 @@ TEST(SchemeSettings, DataInfoOrderFormatAndDefaults) {
         else if (section == "[DataInfo]" && line.contains('='))
             keys.push_back(line.toStdString());
     }
-    ASSERT_EQ(keys.size(), 47u);
+    // The 47 keys of the scheme, then the pressure-sensor coefficient it settled on.
+    ASSERT_EQ(keys.size(), 48u);
     EXPECT_EQ(keys[0], "m_nPerUnloadTime=60");
     EXPECT_EQ(keys[6], "m_fStopSubside=0.10000000");
     EXPECT_EQ(keys[17], "m_fMaxLoad=2400.00000000");
@@ -98,6 +99,7 @@ TEST(SchemeSettings, DataInfoOrderFormatAndDefaults) {
     EXPECT_EQ(keys[28], "m_nLoadTime8=30");
     EXPECT_EQ(keys[29], "m_nUnloadTime0=15");
     EXPECT_EQ(keys[46], "m_iMultiCycle=1");
+    EXPECT_EQ(keys[47], "m_fPressureCoef=0.07025680");
     EXPECT_EQ(section, "[ConversionInfo]"); // the conversion follows
 
     CDataSetDlg back;

@@ -859,13 +859,16 @@ bool CDialog::UpdateData(bool bSaveAndValidate) {
 }
 
 bool CDialog::RouteKey(MSG& msg) {
+    // The dialogs between the key's control and its window: a modal dialog's owner (a dialog
+    // of another window) neither filters its keys nor takes its Enter, Escape or Tab.
+    const QWidget* window = GetSafeHwnd() ? GetSafeHwnd()->window() : nullptr;
     std::vector<CDialog*> chain;
     for (CDialog* d = this; d;) {
         chain.push_back(d);
         CDialog* next = d->m_pParentDlg;
         if (!next && d->GetSafeHwnd())
             next = ownerOf(d->GetSafeHwnd()->parentWidget());
-        if (next == d)
+        if (next == d || (next && window && next->GetSafeHwnd() && next->GetSafeHwnd()->window() != window))
             break;
         d = next;
     }
