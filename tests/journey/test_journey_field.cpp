@@ -369,6 +369,9 @@ protected:
         m_box.End();
         platform::InstallClock(nullptr);
     }
+    // The upload settings of the device and the user the simulated server knows.
+    static constexpr const char* kUploadSettings =
+        "[GPRS]\r\nEquipmentNo=EQ-01\r\nUserName=user1\r\nPersonnel=p\r\nSiteAddress=site\r\n";
     // The box simulator, the supervision server (its address) and a modem that forwards to it
     // (its terminal); Config.ini names the box's terminal and the box, then `more`.
     void StartBoxServerAndModem(QString& address, QString& modemTty, const QByteArray& more) {
@@ -528,9 +531,7 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
     QElapsedTimer wall;
     wall.start();
     QString address, modemTty;
-    ASSERT_NO_FATAL_FAILURE(StartBoxServerAndModem(address, modemTty,
-                                                   "[GPRS]\r\nEquipmentNo=EQ-01\r\nUserName=user1\r\nPersonnel=p\r\n"
-                                                   "SiteAddress=site\r\n"));
+    ASSERT_NO_FATAL_FAILURE(StartBoxServerAndModem(address, modemTty, kUploadSettings));
     // Network > wired on the box's terminal.
     ASSERT_TRUE(StartNetworked());
     ASSERT_EQ(ui.Texts(), QStringList{"有线连接正常"});
@@ -1142,9 +1143,7 @@ TEST_F(FieldTestJourney, UploadThroughWrongCredentialsAServerDownAndASilentModem
 // scheduled reading once, in order, each log entry of the test once, and the end.
 TEST_F(FieldTestJourney, ServerRefusalStaysOnTheStatusLineOnlyWhileTheServerRefuses) {
     QString address, modemTty;
-    ASSERT_NO_FATAL_FAILURE(StartBoxServerAndModem(address, modemTty,
-                                                   "[GPRS]\r\nEquipmentNo=EQ-01\r\nUserName=user1\r\nPersonnel=p\r\n"
-                                                   "SiteAddress=site\r\n"));
+    ASSERT_NO_FATAL_FAILURE(StartBoxServerAndModem(address, modemTty, kUploadSettings));
     ASSERT_TRUE(StartNetworked());
     CQEL_VZIVDoc* const doc = NewUploadTest("B1", modemTty);
     ASSERT_NE(doc, nullptr);
@@ -1227,9 +1226,7 @@ TEST_F(FieldTestJourney, ServerRefusalStaysOnTheStatusLineOnlyWhileTheServerRefu
 TEST_F(FieldTestJourney, RecoveredTestRegisteredAgainSendsTheServerNoReadingTwice) {
     constexpr unsigned ID_RECOVER_PROJECT = 32867;
     QString address, modemTty;
-    ASSERT_NO_FATAL_FAILURE(StartBoxServerAndModem(address, modemTty,
-                                                   "[GPRS]\r\nEquipmentNo=EQ-01\r\nUserName=user1\r\nPersonnel=p\r\n"
-                                                   "SiteAddress=site\r\n"));
+    ASSERT_NO_FATAL_FAILURE(StartBoxServerAndModem(address, modemTty, kUploadSettings));
     ASSERT_TRUE(StartNetworked());
     CQEL_VZIVDoc* const doc = NewUploadTest("R7", modemTty);
     ASSERT_NE(doc, nullptr);

@@ -60,6 +60,20 @@ QStringList RecordTableHeads(const QString& report) {
 class ReportModeJourney : public Journey {
 protected:
     FolderCatcher desktop;
+    // The fixtures copied into one folder and listed, in this order, in its list.txt; the
+    // folder is returned.
+    QString ListOfCopies(std::initializer_list<const char*> fixtures) {
+        QString dir, lines;
+        for (const char* fixture : fixtures) {
+            const QFileInfo copy(Copy(fixture));
+            dir = copy.absolutePath();
+            lines += dir + "/" + copy.fileName() + "\n";
+        }
+        QFile list(dir + "/list.txt");
+        EXPECT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write(lines.toUtf8());
+        return dir;
+    }
     void TearDown() override {
         QDesktopServices::unsetUrlHandler("file");
         Journey::TearDown();
@@ -73,12 +87,7 @@ protected:
 // next test of the run (another project) takes the oil pressure choice from the settings file
 // and keeps its own jack columns.
 TEST_F(ReportModeJourney, TheRunsOutputSettingsStartFromTheFirstTestsColumns) {
-    const QString dir = QFileInfo(Copy("vz6/vz6_501_two_jacks.qel")).absolutePath();
-    Copy("vz5a/save_429.qel");
-    QFile list(dir + "/list.txt");
-    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.write((dir + "/vz6_501_two_jacks.qel\n" + dir + "/save_429.qel\n").toUtf8());
-    list.close();
+    const QString dir = ListOfCopies({"vz6/vz6_501_two_jacks.qel", "vz5a/save_429.qel"});
     const QString out = dir + "/out";
 
     QDesktopServices::setUrlHandler("file", &desktop, "open");
@@ -118,12 +127,7 @@ TEST_F(ReportModeJourney, TheRunsOutputSettingsStartFromTheFirstTestsColumns) {
 // Ctrl+C while the run's output settings are open: the dialog's answer is not acted on, and the
 // run ends without writing a report, naming every listed file as not reported.
 TEST_F(ReportModeJourney, AnInterruptWhileTheOutputSettingsAreOpenWritesNoReport) {
-    const QString dir = QFileInfo(Copy("vz5a/save_429.qel")).absolutePath();
-    Copy("vz6/vz6_501_save.qel");
-    QFile list(dir + "/list.txt");
-    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.write((dir + "/save_429.qel\n" + dir + "/vz6_501_save.qel\n").toUtf8());
-    list.close();
+    const QString dir = ListOfCopies({"vz5a/save_429.qel", "vz6/vz6_501_save.qel"});
     const QString out = dir + "/out";
 
     QDesktopServices::setUrlHandler("file", &desktop, "open");

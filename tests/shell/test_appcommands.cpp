@@ -114,10 +114,10 @@ TEST_F(CommandTest, ExportOfOneOrAllDocumentsAndTheCompletionMessage) {
     }
 }
 
-TEST_F(CommandTest, ManualRecordSetsTheFlagAndMakesANewDocument) {
+TEST_F(CommandTest, ManualRecordMakesANewDocumentAndItsFlagServesThatDocumentOnly) {
     theApp.OnManualRecord();
     EXPECT_EQ(theApp.m_pDocTemplate->GetDocuments().size(), 1u);
-    EXPECT_EQ(theApp.m_bManualRecord, 1) << "the new document reads and clears it";
+    EXPECT_EQ(theApp.m_bManualRecord, 0) << "whether or not the new document took it, the next File > New is a box test";
 }
 
 TEST_F(CommandTest, RecoverProjectBindsTheChosenNodeOnlyWhenAFileOpened) {

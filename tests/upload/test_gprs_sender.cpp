@@ -113,6 +113,20 @@ struct Sender : GprsLinkFixture {
         return out;
     }
     void Step(CQEL_VZIVDoc& d) { sender->StepDocument(d.m_nDocSerial); }
+    // Two registered live tests whose starts the server has, each with a reading after it
+    // waiting to go up.
+    std::pair<CQEL_VZIVDoc*, CQEL_VZIVDoc*> TwoStartedTests(const char* pileA, const char* pileB) {
+        CQEL_VZIVDoc& a = LiveDoc(pileA);
+        CQEL_VZIVDoc& b = LiveDoc(pileB);
+        for (CQEL_VZIVDoc* d : {&a, &b}) {
+            d->m_bGprsRegistered = 1;
+            AddRow(*d, 0, 100);
+        }
+        sender->Walk(); // both starts
+        AddRow(a, 60, 100);
+        AddRow(b, 60, 100);
+        return {&a, &b};
+    }
 };
 
 TEST_F(Sender, NothingBeforeRegistrationOrTheFirstRowThenStartRowsLogsAndEnd) {
@@ -330,15 +344,9 @@ TEST_F(Sender, RefusedPacketIsDueAgainAndReportedOnce) {
 // same step (packet or log entry) of that test again, or the test is closed; a text that another
 // test's refusal still stands for stays, and a refusal after an acceptance is shown again.
 TEST_F(Sender, RefusalLeavesTheStatusLineOnceTheServerAcceptsThatStepAgain) {
-    CQEL_VZIVDoc& a = LiveDoc("R-A");
-    CQEL_VZIVDoc& b = LiveDoc("R-B");
-    for (CQEL_VZIVDoc* d : {&a, &b}) {
-        d->m_bGprsRegistered = 1;
-        AddRow(*d, 0, 100);
-    }
-    sender->Walk(); // both starts
-    AddRow(a, 60, 100);
-    AddRow(b, 60, 100);
+    const auto [pa, pb] = TwoStartedTests("R-A", "R-B");
+    CQEL_VZIVDoc& a = *pa;
+    CQEL_VZIVDoc& b = *pb;
     const std::string busy = "不应该,返回结果为10", format = "不应该,返回结果为5";
     server->QueueReply("E10", 2);
     Step(a);
@@ -387,15 +395,9 @@ TEST_F(Sender, PacketThatCannotBeBuiltKeepsThePositionAndIsReported) {
 }
 
 TEST_F(Sender, DeadLinkSuspendsAndTheFailedPacketGoesAgainAfterResume) {
-    CQEL_VZIVDoc& a = LiveDoc("A");
-    CQEL_VZIVDoc& b = LiveDoc("B");
-    for (CQEL_VZIVDoc* d : {&a, &b}) {
-        d->m_bGprsRegistered = 1;
-        AddRow(*d, 0, 100);
-    }
-    sender->Walk(); // both starts
-    AddRow(a, 60, 100);
-    AddRow(b, 60, 100);
+    const auto [pa, pb] = TwoStartedTests("A", "B");
+    CQEL_VZIVDoc& a = *pa;
+    CQEL_VZIVDoc& b = *pb;
     modem->m_bDead = true;
     const qint64 t0 = Now();
     EXPECT_FALSE(sender->StepDocument(a.m_nDocSerial));
