@@ -629,7 +629,7 @@ void CQEL_VZIVView::FillLogTable() {
         const std::string text = platform::text::GbkToUtf8(e.m_szText);
         // A time edit is spotted by its label in either language.
         const bool isTime = text.find("观测时间") != std::string::npos ||
-                            text.find("Observe") != std::string::npos ||
+                            text.find("Observation") != std::string::npos ||
                             (!g_strObserveTime.empty() && text.find(g_strObserveTime) != std::string::npos);
         auto value = [&](float v) {
             if (isTime)

@@ -300,19 +300,24 @@ TEST_F(ViewFixture, LogTableListsCategoriesBelowFourAndTimesAsTimesOfDay) {
     add(5, "hidden", 0, 0);
     const double t = platform::OleDateTime::Parse("2021-03-05 08:05:09").m_dt;
     add(2, "观测时间: 3行", float(t), float(t));
+    // An entry made in the English interface, listed in the Chinese one.
+    add(0, "Observation time: 4 line", float(t), float(t));
     theApp.m_nUserLevel = 2;
     CQEL_VZIVView v(doc.get());
     v.OnInitialUpdate();
     ASSERT_EQ(v.m_tabTables->count(), 3);
     v.SelectTableTab(2);
     CGridCtrl* g = v.m_pGridLog;
-    EXPECT_EQ(g->GetRowCount(), 3);
+    EXPECT_EQ(g->GetRowCount(), 4);
     EXPECT_EQ(g->GetItemText(1, 1), QStringLiteral("控制"));
     EXPECT_EQ(g->GetItemText(2, 1), QStringLiteral("数据"));
     EXPECT_EQ(g->GetItemText(1, 4), QStringLiteral("200.00"));
     EXPECT_TRUE(
         QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(g->GetItemText(2, 4)).hasMatch())
         << g->GetItemText(2, 4).toStdString();
+    for (int c : {4, 5})
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(g->GetItemText(3, c)).hasMatch())
+            << g->GetItemText(3, c).toStdString();
 
     theApp.m_nUserLevel = 1;
     v.OnUserLevel();
