@@ -4,14 +4,19 @@
 
 #include "document/qel_vzivdoc.h"
 #include "grid/gridctrl.h"
+#include "setup/sensorsetdlg.h"
+#include "shell/dlg_select.h"
 #include "shell/mainframe.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 
 namespace {
 
 constexpr unsigned ID_SOFT_KEYBOARD = 32929;
+constexpr unsigned ID_SENSOR_SETTING = 32826;
 
 using TouchJourney = Journey;
 
@@ -61,4 +66,58 @@ TEST_F(TouchJourney, TimeEnteredOnTheTimeKeypadBecomesTheReadingsTime) {
     OpenCellEditor(grid, 2, timeCol);
     EXPECT_EQ(Text(grid, 2, timeCol), QStringLiteral("08:30:00"));
     EXPECT_FALSE(ActiveDoc()->IsDataChanged());
+}
+
+// In touch mode a drop-down list touched with the finger opens the choice popup in its place:
+// the choice is taken, and the touch does not drop the list down as well behind the closed popup.
+// Without touch mode the same touch drops the list down.
+TEST_F(TouchJourney, TouchedDropDownListOpensOnlyTheChoicePopup) {
+    ASSERT_TRUE(Start({Copy("vz5a/save_429.qel", "touch.qel")}));
+    // Sees the list of a drop-down list shown, however briefly.
+    struct ListWatch : QObject {
+        bool shown = false;
+        bool eventFilter(QObject*, QEvent* e) override {
+            shown = shown || e->type() == QEvent::Show;
+            return false;
+        }
+    };
+    struct Seen {
+        bool popup = false;
+        bool listDropped = false;
+        QString text;
+    };
+    const auto touchDirection = [this](Seen& seen, bool touchMode) {
+        ui.Dialog([this, &seen, touchMode](CDialog& dlg) {
+            auto* combo = qobject_cast<QComboBox*>(dlg.GetDlgItem(CSensorSetDlg::ComboId(1))->widget());
+            ASSERT_NE(combo, nullptr);
+            if (touchMode)
+                ui.Dialog([&seen](CDialog& popup) {
+                    seen.popup = true;
+                    popup.GetDlgItem(CDlg_Select::ButtonId(1))->Click(); // 上拔
+                });
+            ListWatch watch;
+            QWidget* list = combo->view()->window();
+            list->installEventFilter(&watch);
+            QTest::mouseClick(combo, Qt::LeftButton, Qt::NoModifier, combo->rect().center());
+            QApplication::processEvents();
+            list->removeEventFilter(&watch);
+            seen.listDropped = watch.shown;
+            combo->hidePopup();
+            seen.text = combo->currentText();
+            dlg.GetDlgItem(IDCANCEL)->Click();
+        });
+        ASSERT_TRUE(Command(ID_SENSOR_SETTING));
+    };
+
+    ASSERT_TRUE(Command(ID_SOFT_KEYBOARD));
+    Seen touch;
+    touchDirection(touch, true);
+    EXPECT_TRUE(touch.popup);
+    EXPECT_FALSE(touch.listDropped) << "the list dropped down behind the choice popup";
+    EXPECT_EQ(touch.text, QStringLiteral("上拔"));
+
+    ASSERT_TRUE(Command(ID_SOFT_KEYBOARD));
+    Seen mouse;
+    touchDirection(mouse, false);
+    EXPECT_TRUE(mouse.listDropped);
 }

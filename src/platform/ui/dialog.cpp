@@ -172,6 +172,7 @@ struct CDialog::Window : public QObject {
     int baseX = 6, baseY = 13;
     bool child = false;
     int silent = 0; // selection changes made by code send no notification
+    QPointer<QWidget> answeredPress; // see FocusIn below
 
     // The last key event seen, so that a key that a control ignored and Qt passes on to the
     // control's parents is routed once only.
@@ -225,8 +226,22 @@ struct CDialog::Window : public QObject {
             }
             if (code != -1 && id > 0)
                 owner->SendNotify(id, code);
+            // A click that gave the focus to a control whose handler took it away again (a touch
+            // keypad or choice popup standing in for it) has been answered: the press itself
+            // does not reach the control, so a combo box does not open its own list as well.
+            auto* target = qobject_cast<QWidget*>(watched);
+            if (in && fe->reason() == Qt::MouseFocusReason && target && !target->hasFocus())
+                answeredPress = target;
             return false;
         }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (answeredPress && watched == answeredPress.data()) {
+                answeredPress = nullptr;
+                return true;
+            }
+            answeredPress = nullptr;
+            return false;
         case QEvent::KeyPress: {
             auto* ke = static_cast<QKeyEvent*>(event);
             auto* widget = qobject_cast<QWidget*>(watched);
