@@ -12,10 +12,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cmath>
+#include <mutex>
 
 namespace recovery {
 
 bool WriteAutosave(CQEL_VZIVDoc& doc) {
+    // The test thread and the next-level command both write the file: one at a time, each from
+    // the record as it is when its turn comes, so that a later write never holds fewer readings.
+    static std::mutex writing;
+    std::lock_guard<std::mutex> turn(writing);
     const std::string path = CFileORG::AutosavePath(doc.m_InitSetDlg.m_strPileNo);
     QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
     // The writer copies the working record into `copy` under the record's lock and writes from

@@ -244,6 +244,10 @@ int NextLevelWork(CQEL_VZIVDoc& doc, int previousTarget, bool previousTyped) {
         doc.m_nLevelLoad = doc.m_nTargetLoad.load();
     }
     SetSensors(doc, doc.m_nTargetLoad);
+    // The closing reading is kept at once: the next autosave of the test thread comes only when
+    // the next level is reached, which may take minutes of pumping.
+    if (have && GetHooks().autosave)
+        GetHooks().autosave(doc);
     doc.m_nNextLevelBusy = 0;
     return 0;
 }

@@ -711,11 +711,12 @@ TEST_F(FieldTest, NextLevelByCommandRunsTheNewLevelOnItsOwnReadings) {
         doc.m_nReadingIndex = -1;
         if (c.whileLoading)
             Box().m_fullRateKnPerS = 0.2; // level 100 takes half an hour to load
-        // At every scheduled reading: the level rows the stability test was given.
+        // At every scheduled reading: the level rows the stability test was given. The
+        // next-level command's own write (the new level then being loaded) judges nothing.
         std::mutex lock;
         std::vector<std::string> mixed;
         runctl::GetHooks().autosave = [&](CQEL_VZIVDoc& d) {
-            if (d.m_bUnloading)
+            if (d.m_bUnloading || d.m_bAddingLoad)
                 return;
             for (const Data_Struct& r : d.m_LevelRows)
                 if (std::fabs(r.m_fControlLoad - float(d.m_nLevelLoad)) >= 0.01f) {

@@ -422,6 +422,68 @@ TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
     EXPECT_EQ(SecondsOfDay(autosaved.back().m_strTime), SecondsOfDay(rows.back().m_strTime));
 }
 
+class LevelChangeRecoveryJourney : public RecoveryJourney {};
+
+// The operator commands the next level and the level takes long to be reached (here the box
+// acknowledges its commands but answers no reading, so the test thread never sees the load):
+// the level's closing reading that the command took, shown in the window at once, is already in
+// the autosave file, so a program lost before the next level is reached keeps it.
+TEST_F(LevelChangeRecoveryJourney, ClosingReadingOfTheNextLevelCommandIsAutosavedBeforeTheLevelIsReached) {
+    constexpr unsigned ID_NEXT_LEVEL = 32854;
+    const QString pty =
+        m_box.Start(QStringLiteral(QEL_BOXSIM_EXE), {"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale)})
+            .mid(4);
+    ASSERT_FALSE(pty.isEmpty());
+    {
+        QFile f(Home() + "Config.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() + "\r\nNodes=05:1A2B3C4D\r\n");
+    }
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(NetworkTheBox());
+    ASSERT_TRUE(NewTest(QStringLiteral("R9"), nullptr));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+
+    // A loading level held with two readings of its own.
+    float level = 0;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            level = float(doc->m_nLevelLoad.load());
+            return !doc->m_bAddingLoad && level < 300 && ReadingsAt(Readings(doc), level) >= 2;
+        },
+        300000));
+    m_box.Write("fault ackonly on\n");
+    Pump(200);
+    ui.Box(IDOK); // 确定要进入下级荷载？
+    ASSERT_TRUE(Command(ID_NEXT_LEVEL));
+    ASSERT_TRUE(RunUntil([&] { return doc->m_nNextLevelBusy == 0; }, 10000)) << ui.Texts().join(" | ").toStdString();
+    Pump(300);
+    const RowVector shown = Readings(doc);
+    ASSERT_EQ(doc->m_nLevelLoad, int(level) + 100);
+    ASSERT_EQ(doc->m_bAddingLoad, 1) << "the next level is still being loaded";
+    ASSERT_EQ(shown.back().m_fControlLoad, level) << "the level's closing reading";
+    std::printf("[ journey  ] level %.0f left after %d readings, closing reading %s\n", double(level),
+                ReadingsAt(shown, level), shown.back().m_strTime.c_str());
+
+    const QString autosave = QString::fromStdString(CFileORG::AutosavePath("R9"));
+    ui.Path(autosave);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_NE(ActiveDoc(), doc);
+    const RowVector autosaved = Readings(ActiveDoc());
+    ASSERT_EQ(autosaved.size(), shown.size()) << "last reading in the autosave file: "
+                                              << (autosaved.empty() ? "" : autosaved.back().m_strTime);
+    EXPECT_EQ(autosaved.back().m_strTime, shown.back().m_strTime);
+    EXPECT_EQ(autosaved.back().m_fControlLoad, level);
+
+    m_box.Write("fault ackonly off\n");
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ui.Box(IDYES); // 实验正在进行,确定要关闭吗?
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000)) << ui.Texts().join(" | ").toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryJourney,
                          ::testing::Values(LostAt{"in_a_loading_level", 200, 3, nullptr},
                                            LostAt{"in_an_unloading_step", 150, 2, nullptr},
