@@ -115,6 +115,19 @@ protected:
         m_box.End();
         platform::InstallClock(nullptr);
     }
+    // The box simulator started and named in Config.ini, the program started and networked on it.
+    void StartNetworkedOnTheBox() {
+        const QString pty =
+            m_box.Start(QStringLiteral(QEL_BOXSIM_EXE), {"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale)})
+                .mid(4);
+        ASSERT_FALSE(pty.isEmpty());
+        QFile f(Home() + "Config.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() + "\r\nNodes=05:1A2B3C4D\r\n");
+        f.close();
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(NetworkTheBox());
+    }
     // Network > wired on the box simulator's terminal, under a clock ten times slower than the
     // run's: the probe of the box then waits long enough for a simulator on a busy machine.
     bool NetworkTheBox() {
@@ -205,17 +218,7 @@ protected:
 // same rows shown of them and the same level durations, and so does its saved file, opened again.
 TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEnd) {
     const LostAt lost = GetParam();
-    const QString pty =
-        m_box.Start(QStringLiteral(QEL_BOXSIM_EXE), {"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale)})
-            .mid(4);
-    ASSERT_FALSE(pty.isEmpty());
-    {
-        QFile f(Home() + "Config.ini");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() + "\r\nNodes=05:1A2B3C4D\r\n");
-    }
-    ASSERT_TRUE(Start());
-    ASSERT_TRUE(NetworkTheBox());
+    ASSERT_NO_FATAL_FAILURE(StartNetworkedOnTheBox());
 
     // The same test never lost, run to its end: what the recovered test is to come to.
     std::vector<std::pair<float, int>> unlostReadings;
@@ -430,17 +433,7 @@ class LevelChangeRecoveryJourney : public RecoveryJourney {};
 // the autosave file, so a program lost before the next level is reached keeps it.
 TEST_F(LevelChangeRecoveryJourney, ClosingReadingOfTheNextLevelCommandIsAutosavedBeforeTheLevelIsReached) {
     constexpr unsigned ID_NEXT_LEVEL = 32854;
-    const QString pty =
-        m_box.Start(QStringLiteral(QEL_BOXSIM_EXE), {"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale)})
-            .mid(4);
-    ASSERT_FALSE(pty.isEmpty());
-    {
-        QFile f(Home() + "Config.ini");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() + "\r\nNodes=05:1A2B3C4D\r\n");
-    }
-    ASSERT_TRUE(Start());
-    ASSERT_TRUE(NetworkTheBox());
+    ASSERT_NO_FATAL_FAILURE(StartNetworkedOnTheBox());
     ASSERT_TRUE(NewTest(QStringLiteral("R9"), nullptr));
     CQEL_VZIVDoc* doc = ActiveDoc();
     ASSERT_NE(doc, nullptr);
