@@ -15,22 +15,11 @@
 #include "view/qel_vzivview.h"
 #include "view/reportadapter.h"
 
-#include <QSocketNotifier>
 #include <QWidget>
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace app {
 
 namespace {
-int g_signalFds[2] = {-1, -1};
-
-void onTerminate(int) {
-    char c = 1;
-    [[maybe_unused]] auto n = ::write(g_signalFds[0], &c, 1);
-}
-
 // The field network's and the run's parts of the main frame: they need the frame (its command
 // targets) and the networking commands are on its own menu.
 void installIntoMainFrame() {
@@ -89,20 +78,8 @@ bool Assemble(const QStringList& args) {
 }
 
 void InstallTerminationHandler(QWidget* window) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
-        char c;
-        [[maybe_unused]] auto n = ::read(g_signalFds[1], &c, 1);
-        platform::shell::EndOnTermination(window);
-    });
-    struct sigaction sa {};
-    sa.sa_handler = onTerminate;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
+    auto* watch = new platform::shell::TerminationSignals([window] { platform::shell::EndOnTermination(window); });
+    QObject::connect(window, &QObject::destroyed, [watch] { delete watch; });
 }
 
 } // namespace app

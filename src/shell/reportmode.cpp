@@ -13,17 +13,14 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QSocketNotifier>
 #include <QWidget>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
-#include <sys/socket.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -39,65 +36,14 @@ void ErrorLine(const std::string& text) {
 // An interrupt (Ctrl+C) or a termination while a run lives ends the run between two reports:
 // the report being written is finished, so no draft and no picture of it stays behind, and a
 // dialog or question of the run that is open is cancelled. The files not reached are named.
-volatile std::sig_atomic_t g_stopSignal = 0;
-int g_stopFds[2] = {-1, -1};
-
-void OnStopSignal(int sig) {
-    g_stopSignal = sig;
-    const char c = 1;
-    [[maybe_unused]] auto n = ::write(g_stopFds[0], &c, 1);
+void CancelOpenDialog() {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->done(QDialog::Rejected);
+        else
+            modal->close();
+    }
 }
-
-class StopOnSignal {
-public:
-    StopOnSignal() {
-        g_stopSignal = 0;
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_stopFds) != 0)
-            return;
-        m_notifier = std::make_unique<QSocketNotifier>(g_stopFds[1], QSocketNotifier::Read);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [] {
-            char c;
-            [[maybe_unused]] auto n = ::read(g_stopFds[1], &c, 1);
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                if (auto* dialog = qobject_cast<QDialog*>(modal))
-                    dialog->done(QDialog::Rejected);
-                else
-                    modal->close();
-            }
-        });
-        struct sigaction sa {};
-        sa.sa_handler = OnStopSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        // A signal the starter ignores (a run started in the background) stays ignored.
-        for (Handler& h : m_handlers)
-            h.installed = ::sigaction(h.sig, nullptr, &h.old) == 0 && h.old.sa_handler != SIG_IGN &&
-                          ::sigaction(h.sig, &sa, nullptr) == 0;
-    }
-    ~StopOnSignal() {
-        for (Handler& h : m_handlers)
-            if (h.installed)
-                ::sigaction(h.sig, &h.old, nullptr);
-        m_notifier.reset();
-        for (int& fd : g_stopFds)
-            if (fd >= 0) {
-                ::close(fd);
-                fd = -1;
-            }
-    }
-    StopOnSignal(const StopOnSignal&) = delete;
-    StopOnSignal& operator=(const StopOnSignal&) = delete;
-    bool Stopped() const { return g_stopSignal != 0; }
-
-private:
-    struct Handler {
-        int sig;
-        struct sigaction old {};
-        bool installed = false;
-    };
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    Handler m_handlers[2] = {{SIGINT}, {SIGTERM}};
-};
 
 // The canonical form of a path whose last parts may not exist yet.
 fs::path Canonical(const fs::path& p) {
@@ -135,7 +81,7 @@ bool CQEL_VZIVApp::ExportReportFiles(int nKind, const std::vector<std::string>& 
             });
     }
 
-    const StopOnSignal stop;
+    const platform::shell::TerminationSignals stop(CancelOpenDialog);
     m_bQuickRead = 1;
     std::vector<std::string> paths;
     for (const std::string& line : lines)
@@ -175,7 +121,7 @@ bool CQEL_VZIVApp::ExportReportFiles(int nKind, const std::vector<std::string>& 
     // next free name instead of meeting its own earlier report.
     std::set<fs::path> writtenThisRun;
     for (const ProNameClassify& entry : entries) {
-        if (stop.Stopped()) {
+        if (stop.Received()) {
             ErrorLine("run interrupted, not reported: " + entry.strFilePath);
             allDone = false;
             continue;
@@ -239,7 +185,7 @@ bool CQEL_VZIVApp::ExportReportFiles(int nKind, const std::vector<std::string>& 
                 continue;
             }
         }
-        if (stop.Stopped()) { // while the output settings or the question were open
+        if (stop.Received()) { // while the output settings or the question were open
             ErrorLine("run interrupted, not reported: " + entry.strFilePath);
             allDone = false;
             continue;
@@ -277,7 +223,7 @@ bool CQEL_VZIVApp::ExportReportFiles(int nKind, const std::vector<std::string>& 
         m_CommonFunc.m_pReportView = nullptr;
     }
 
-    if (!unattended && !stop.Stopped()) {
+    if (!unattended && !stop.Received()) {
         if (hooks.openFolder)
             hooks.openFolder(strOutputDir);
         else

@@ -10,14 +10,17 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSocketNotifier>
 #include <QUrl>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace platform::shell {
@@ -210,5 +213,68 @@ QObject* EndOnTermination(QWidget* window) {
     timer->start();
     return timer;
 }
+
+namespace {
+// The write end of the living watcher's pair: the handler's only state.
+volatile std::sig_atomic_t g_nWakeFd = -1;
+volatile std::sig_atomic_t g_nSignal = 0;
+
+void OnTerminationSignal(int sig) {
+    g_nSignal = sig;
+    const char c = 1;
+    [[maybe_unused]] auto n = ::write(g_nWakeFd, &c, 1);
+}
+} // namespace
+
+struct TerminationSignals::State {
+    int fds[2] = {-1, -1};
+    std::sig_atomic_t previousFd = -1;
+    std::unique_ptr<QSocketNotifier> notifier;
+    struct Handler {
+        int sig;
+        struct sigaction old {};
+        bool installed = false;
+    } handlers[2] = {{SIGINT}, {SIGTERM}};
+    bool received = false;
+};
+
+TerminationSignals::TerminationSignals(std::function<void()> onSignal) : m_state(std::make_unique<State>()) {
+    State& s = *m_state;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s.fds) != 0)
+        return;
+    s.notifier = std::make_unique<QSocketNotifier>(s.fds[1], QSocketNotifier::Read);
+    QObject::connect(s.notifier.get(), &QSocketNotifier::activated, [&s, onSignal = std::move(onSignal)] {
+        char c;
+        [[maybe_unused]] auto n = ::read(s.fds[1], &c, 1);
+        s.received = true;
+        if (onSignal)
+            onSignal();
+    });
+    s.previousFd = g_nWakeFd;
+    g_nWakeFd = s.fds[0];
+    g_nSignal = 0;
+    struct sigaction sa {};
+    sa.sa_handler = OnTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (State::Handler& h : s.handlers)
+        h.installed = ::sigaction(h.sig, nullptr, &h.old) == 0 && h.old.sa_handler != SIG_IGN &&
+                      ::sigaction(h.sig, &sa, nullptr) == 0;
+}
+
+TerminationSignals::~TerminationSignals() {
+    State& s = *m_state;
+    for (State::Handler& h : s.handlers)
+        if (h.installed)
+            ::sigaction(h.sig, &h.old, nullptr);
+    if (s.fds[0] >= 0)
+        g_nWakeFd = s.previousFd;
+    s.notifier.reset();
+    for (int fd : s.fds)
+        if (fd >= 0)
+            ::close(fd);
+}
+
+bool TerminationSignals::Received() const { return m_state->received || g_nSignal != 0; }
 
 } // namespace platform::shell

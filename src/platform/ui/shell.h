@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
 class QObject;
 class QWidget;
 
@@ -45,5 +48,23 @@ bool WaitForPreviousInstance(int nTimeoutMs = 60000);
 // close is refused the event loop ends all the same. Nothing is left waiting for a person. The
 // returned object does it; deleting it stops it.
 QObject* EndOnTermination(QWidget* window);
+
+// While it lives, an interrupt (SIGINT) or a termination request (SIGTERM) calls `onSignal` on
+// the event loop, not inside the signal handler (the handler only wakes the loop). A signal the
+// process was started ignoring (a program started in the background) stays ignored. The handlers
+// it replaced come back when it is destroyed.
+class TerminationSignals {
+public:
+    explicit TerminationSignals(std::function<void()> onSignal);
+    ~TerminationSignals();
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+    // Whether one of them arrived.
+    bool Received() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 } // namespace platform::shell
