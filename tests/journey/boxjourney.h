@@ -9,18 +9,26 @@
 #include "platform/ui/dialog.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QStringList>
 #include <memory>
 
 class BoxJourney : public Journey {
 protected:
-    // The run's clock goes `runScale` times as fast as the wall clock.
-    explicit BoxJourney(double runScale) : m_runScale(runScale) {}
+    // The run's clock goes `runScale` times as fast as the wall clock, from `runStart` (the
+    // clock's own start when none is given) each time it is installed.
+    explicit BoxJourney(double runScale, QDateTime runStart = {}) : m_runScale(runScale), m_runStart(runStart) {}
 
     void SetUp() override {
         Journey::SetUp();
-        platform::InstallClock(std::make_shared<platform::ScaledClock>(m_runScale));
+        InstallRunClock();
+    }
+    // The run's clock, from its start again.
+    void InstallRunClock(double scale = 0) {
+        const double s = scale > 0 ? scale : m_runScale;
+        platform::InstallClock(m_runStart.isValid() ? std::make_shared<platform::ScaledClock>(s, m_runStart)
+                                                    : std::make_shared<platform::ScaledClock>(s));
     }
     void TearDown() override {
         Journey::TearDown();
@@ -49,14 +57,15 @@ protected:
             return false;
         ui.Dialog(IDOK);
         ui.Box(IDOK);
-        platform::InstallClock(std::make_shared<platform::ScaledClock>(10.0));
+        InstallRunClock(10.0);
         const bool done =
             Command(kNetWired) && RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000);
-        platform::InstallClock(std::make_shared<platform::ScaledClock>(m_runScale));
+        InstallRunClock();
         return done;
     }
 
     static constexpr unsigned kNetWired = 32896; // 网络 > 单个有线
     const double m_runScale;
+    const QDateTime m_runStart;
     Child m_box;
 };

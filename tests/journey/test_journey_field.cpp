@@ -5,6 +5,8 @@
 #include "boxjourney.h"
 #include "childprocess.h"
 #include "docxcheck.h"
+#include "pdfpages.h"
+#include "reportcatcher.h"
 #include "reportlines.h"
 
 #include "document/fileorg.h"
@@ -349,7 +351,7 @@ void PrintTo(const Variant& v, std::ostream* os) {
 
 class FieldTestJourney : public BoxJourney, public ::testing::WithParamInterface<Variant> {
 protected:
-    FieldTestJourney() : BoxJourney(kRunScale) {}
+    explicit FieldTestJourney(QDateTime runStart = {}) : BoxJourney(kRunScale, runStart) {}
     void TearDown() override {
         // What the program's quit does: the upload thread ends and the modem's port closes.
         if (auto* thread = static_cast<gprs::CGprsSendThread*>(theApp.m_hGprsThread)) {
@@ -436,10 +438,10 @@ protected:
     // Network > wired on the box's terminal, under a clock ten times slower than the run's: the
     // probe of the box then waits long enough for a simulator on a busy machine.
     bool NetworkWired() {
-        platform::InstallClock(std::make_shared<platform::ScaledClock>(10.0));
+        InstallRunClock(10.0);
         const bool done =
             Command(ID_NET_WIRED) && RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000);
-        platform::InstallClock(std::make_shared<platform::ScaledClock>(kRunScale));
+        InstallRunClock();
         return done;
     }
     // A running test of the custom standard on the box simulator over wired networking: up to
@@ -2269,4 +2271,175 @@ TEST_F(FieldTestJourney, ConversionConfirmedBeforeTheStartKeepsTheBoxsPressureCo
     ui.Box(IDOK);
     ASSERT_TRUE(Command(ID_STOP_TEST));
     ASSERT_TRUE(RunUntil([doc] { return !doc->m_bRunning; }, 10000));
+}
+
+namespace {
+
+// A field test started late in the evening, on a run clock that passes midnight in its second level.
+class MidnightFieldJourney : public FieldTestJourney {
+protected:
+    MidnightFieldJourney() : FieldTestJourney(QDateTime(QDate(2024, 3, 7), QTime(23, 48, 0))) {}
+
+    // The full date-times of the active test's rows, as its tables have them.
+    std::vector<QDateTime> FullTimesOf(CQEL_VZIVDoc* doc) {
+        std::vector<QDateTime> out;
+        auto lock = doc->m_TestData.Lock();
+        const FullTimes full = doc->m_TestData.FullTimeTexts();
+        for (size_t i = 0; i < full.size(); ++i)
+            out.push_back(QDateTime::fromString(QString::fromStdString(full[i].str()), "yyyy-MM-dd HH:mm:ss"));
+        return out;
+    }
+    // Every full date-time valid and later than the one before it; the first on the day the test
+    // began and the last on `lastDay`.
+    static void ExpectDatedInOrder(const std::vector<QDateTime>& full, size_t rows, QDate lastDay) {
+        ASSERT_EQ(full.size(), rows);
+        for (size_t i = 0; i < full.size(); ++i) {
+            ASSERT_TRUE(full[i].isValid()) << "row " << i;
+            if (i > 0) {
+                EXPECT_GT(full[i], full[i - 1]) << "row " << i << ": " << full[i].toString(Qt::ISODate).toStdString();
+            }
+        }
+        EXPECT_EQ(full.front().date().toString(Qt::ISODate).toStdString(), "2024-03-07");
+        EXPECT_EQ(full.back().date().toString(Qt::ISODate).toStdString(), lastDay.toString(Qt::ISODate).toStdString());
+    }
+    // The lines of a grid from row 2 on, cells joined by '|'; the interval column's cells as "*"
+    // (an ended run's show the time of day, its file's the minutes).
+    static QStringList Lines(CGridCtrl* grid) {
+        const int interval = ColumnOf(grid, QStringLiteral("间隔时间\r\n(min)"));
+        QStringList out;
+        for (int r = 2; r < grid->GetRowCount(); ++r) {
+            QStringList cells = Row(grid, r);
+            if (interval >= 0)
+                cells[interval] = "*";
+            out << cells.join('|');
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+// A test started at 23:48 passes midnight in its 200 kN level; its 300 kN level, its unloading and
+// its end come after midnight. While it runs just after midnight the level's minutes go on from
+// before midnight; once it ends, every reading is there once and dated in order (those after
+// midnight on the next day), the summary gives each level the minutes it took, the time curves a
+// point per reading, in time order within each level; the file saved and opened again, the word and
+// spreadsheet reports and the printed pages show the same times and minutes.
+TEST_F(MidnightFieldJourney, TestRunAcrossMidnightKeepsItsReadingsDatesAndMinutes) {
+    ASSERT_NO_FATAL_FAILURE(StartBox({}));
+    ASSERT_TRUE(StartNetworked());
+    CQEL_VZIVDoc* doc = NewTestEveryMinute("M1", "300", "2");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(StartRunAdvancingByItself(true, true));
+
+    // Just after midnight, in the 200 kN level begun before it.
+    auto lastTime = [doc] {
+        auto lock = doc->m_TestData.Lock();
+        return QString::fromStdString(doc->m_TestData.m_vData.back().m_strTime.str()).right(8);
+    };
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 1 && lastTime() < "00:05:00"; }, 60000))
+        << "rows " << doc->m_TestData.m_vData.size();
+    ASSERT_EQ(ScheduledReadingsAt(doc, 300), 0) << "midnight came after the 200 kN level";
+    Pump(1200);
+    CGridCtrl* summary = SummaryGrid();
+    ASSERT_NE(summary, nullptr);
+    ASSERT_EQ(Text(summary, 3, 1), "200");
+    {
+        const RowVector rows = [doc] {
+            auto lock = doc->m_TestData.Lock();
+            return RowVector(doc->m_TestData.m_vData);
+        }();
+        const std::vector<RunLevel> levels = LevelsOf(rows);
+        ASSERT_EQ(levels.size(), 2u);
+        const double minutes = MinutesBetween(rows[levels[1].first], rows[levels[1].last]);
+        EXPECT_NEAR(Text(summary, 3, 2).toDouble(), minutes, 1.01) << "the level's minutes past midnight";
+        EXPECT_NEAR(Text(summary, 3, 3).toDouble(), Text(summary, 2, 3).toDouble() + minutes, 1.01);
+    }
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEnd(doc));
+
+    RowVector rows;
+    {
+        auto lock = doc->m_TestData.Lock();
+        rows = doc->m_TestData.m_vData;
+    }
+    const std::vector<RunLevel> levels = LevelsOf(rows);
+    std::vector<float> loads;
+    for (const RunLevel& l : levels)
+        loads.push_back(l.load);
+    ASSERT_EQ(loads, (std::vector<float>{100, 200, 300, 150, 0}));
+    ASSERT_GT(SecondsOfDay(rows[levels[1].first].m_strTime), SecondsOfDay(rows[levels[1].last].m_strTime))
+        << "the 200 kN level passes midnight";
+    ASSERT_NO_FATAL_FAILURE(ExpectDatedInOrder(FullTimesOf(doc), rows.size(), QDate(2024, 3, 8)));
+
+    // The summary: each level's minutes those of its readings, within a reading interval, and
+    // their running total.
+    const QStringList endedSummary = Lines(SummaryGrid());
+    const QStringList endedDetail = Lines(DetailGrid());
+    double total = 0;
+    for (size_t k = 0; k < levels.size(); ++k) {
+        const double minutes = MinutesBetween(rows[levels[k].first], rows[levels[k].last]);
+        const QStringList line = endedSummary[int(k)].split('|');
+        EXPECT_EQ(line[1].toFloat(), levels[k].load) << "level " << k;
+        EXPECT_NEAR(line[2].toDouble(), minutes, 1.01) << "level " << k;
+        total += line[2].toDouble();
+        EXPECT_EQ(line[3].toDouble(), total) << "level " << k;
+    }
+    // The time curves: a point per reading of the loading levels, in time order within a level.
+    size_t loadingRows = 1;
+    while (loadingRows < rows.size() && rows[loadingRows].m_fControlLoad >= rows[loadingRows - 1].m_fControlLoad)
+        ++loadingRows;
+    for (CGraph* g : ActiveView()->m_Graph) {
+        if (!g || g->m_TimeSeries.empty())
+            continue;
+        ASSERT_EQ(g->m_TimeSeries.size(), loadingRows) << "curve " << g->GetDlgCtrlID();
+        for (size_t i = 1; i < loadingRows; ++i)
+            if (rows[i].m_fControlLoad == rows[i - 1].m_fControlLoad) {
+                EXPECT_GT(g->m_TimeSeries[i].x, g->m_TimeSeries[i - 1].x) << "curve " << g->GetDlgCtrlID() << " point " << i;
+            }
+    }
+
+    // Saved and opened again: the same tables and dates.
+    ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(QDir(Home()).filePath("midnight.QEL")));
+    CQEL_VZIVDoc* back = ActiveDoc();
+    EXPECT_EQ(Lines(SummaryGrid()).join('\n').toStdString(), endedSummary.join('\n').toStdString());
+    EXPECT_EQ(Lines(DetailGrid()).join('\n').toStdString(), endedDetail.join('\n').toStdString());
+    ASSERT_NO_FATAL_FAILURE(ExpectDatedInOrder(FullTimesOf(back), rows.size(), QDate(2024, 3, 8)));
+
+    // The reports: the view's reading lines and levels.
+    std::vector<QStringList> viewLines, viewLevels;
+    for (int r = 2; r < DetailGrid()->GetRowCount(); ++r)
+        viewLines.push_back(Row(DetailGrid(), r));
+    for (int r = 2; r < SummaryGrid()->GetRowCount(); ++r)
+        viewLevels.push_back(Row(SummaryGrid(), r));
+    ReportCatcher desktop;
+    QDesktopServices::setUrlHandler("file", &desktop, "open");
+    const bool word = Command(cmd::ID_EXPORT_WORD), excel = Command(cmd::ID_EXPORT_EXCEL);
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_TRUE(word && excel);
+    for (const bool isWord : {true, false}) {
+        SCOPED_TRACE(isWord ? "word-processor report" : "spreadsheet report");
+        std::vector<Line> report, reportLevels;
+        QStringList all;
+        if (isWord)
+            ReadWord(desktop.docx, report, reportLevels, all);
+        else
+            ReadSheet(desktop.xlsx, report, reportLevels, all);
+        ASSERT_EQ(report.size(), viewLines.size());
+        for (size_t i = 0; i < report.size(); ++i) {
+            EXPECT_EQ(report[i][1], viewLines[i][1]) << "line " << i;
+            EXPECT_EQ(report[i][2], viewLines[i][2]) << "line " << i;
+        }
+        ASSERT_EQ(reportLevels.size(), viewLevels.size());
+        for (size_t k = 0; k < reportLevels.size(); ++k)
+            for (int c = 1; c <= 3; ++c)
+                EXPECT_EQ(reportLevels[k][c], viewLevels[k][c]) << "level " << k << " column " << c;
+    }
+    // The printed pages: the readings' times in the order of the table.
+    const QString text = Poppler({"pdftotext", "-layout", PrintToPdf("midnight.pdf"), "-"});
+    qsizetype at = 0;
+    for (size_t i = 0; i < viewLines.size(); ++i) {
+        const qsizetype found = text.indexOf(viewLines[i][1], at);
+        ASSERT_GE(found, 0) << "line " << i << " (" << viewLines[i][1].toStdString() << ") on the printed pages";
+        at = found;
+    }
 }

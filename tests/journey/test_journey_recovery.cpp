@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QDateTime>
 #include <QTime>
 #include <cstdio>
 
@@ -98,6 +99,7 @@ struct LostAt {
     int readings;         // readings of that level before the loss
     const char* standard; // the standard's code on the scheme page; null: the custom standard, read every
                           // minute. A test under a standard is also run once without being lost.
+    const char* clockAt = nullptr; // the time of day ("HH:mm") the run's clock starts at; null: the clock's own
 };
 void PrintTo(const LostAt& l, std::ostream* os) {
     *os << l.name;
@@ -136,7 +138,9 @@ protected:
         platform::InstallClock(std::make_shared<platform::ScaledClock>(10.0));
         const bool done =
             Command(ID_NET_WIRED) && RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000);
-        platform::InstallClock(std::make_shared<platform::ScaledClock>(kRunScale));
+        platform::InstallClock(m_clockAt.isValid()
+                                   ? std::make_shared<platform::ScaledClock>(kRunScale, QDateTime(QDate(2024, 3, 7), m_clockAt))
+                                   : std::make_shared<platform::ScaledClock>(kRunScale));
         return done && g_bNetworked.load() != 0;
     }
 
@@ -202,6 +206,7 @@ protected:
     }
 
     Child m_box;
+    QTime m_clockAt; // where the run's clock starts (invalid: the clock's own start)
 };
 
 } // namespace
@@ -216,8 +221,12 @@ protected:
 // standard (whose ended test leaves each level's minute-0 reading out of its shown rows) the
 // recovered test comes to what the same test never lost came to: the same readings per level, the
 // same rows shown of them and the same level durations, and so does its saved file, opened again.
+// A test begun late in the evening and lost just after midnight goes on with its readings dated
+// the next day, after those of the evening.
 TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEnd) {
     const LostAt lost = GetParam();
+    if (lost.clockAt)
+        m_clockAt = QTime::fromString(QString::fromLatin1(lost.clockAt), "HH:mm");
     ASSERT_NO_FATAL_FAILURE(StartNetworkedOnTheBox());
 
     // The same test never lost, run to its end: what the recovered test is to come to.
@@ -251,6 +260,10 @@ TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
     m_box.Signal(SIGSTOP);
     Pump(400);
     const RowVector before = Readings(doc);
+    if (lost.clockAt) {
+        ASSERT_LT(SecondsOfDay(before.back().m_strTime), 3600) << "lost just after midnight: " << before.back().m_strTime.str();
+        ASSERT_GT(SecondsOfDay(before[1].m_strTime), 23 * 3600) << "begun before midnight";
+    }
     // What the running window shows once its refresh has taken the last reading.
     const QString lastTime = QString::fromStdString(before.back().m_strTime).right(8);
     ASSERT_TRUE(RunUntil([&] { return Text(DetailGrid(), 1 + int(before.size()), 1) == lastTime; }, 3000));
@@ -371,8 +384,14 @@ TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
         EXPECT_EQ(rows[i].m_fControlLoad, before[i].m_fControlLoad) << "row " << i;
         EXPECT_EQ(rows[i].m_strTime, before[i].m_strTime) << "row " << i;
     }
-    for (size_t i = 2; i < rows.size(); ++i)
-        EXPECT_GT(SecondsOfDay(rows[i].m_strTime), SecondsOfDay(rows[i - 1].m_strTime)) << "row " << i;
+    {
+        // in the order of their dates and times: a reading past midnight is dated the next day
+        auto lock = back->m_TestData.Lock();
+        const FullTimes full = back->m_TestData.FullTimeTexts();
+        ASSERT_EQ(full.size(), back->m_TestData.m_vData.size());
+        for (size_t i = 2; i < full.size(); ++i)
+            EXPECT_GT(full[i].str(), full[i - 1].str()) << "row " << i;
+    }
     std::vector<float> levels;
     for (size_t i = 1; i < rows.size(); ++i)
         if (levels.empty() || levels.back() != rows[i].m_fControlLoad)
@@ -480,5 +499,6 @@ TEST_F(LevelChangeRecoveryJourney, ClosingReadingOfTheNextLevelCommandIsAutosave
 INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryJourney,
                          ::testing::Values(LostAt{"in_a_loading_level", 200, 3, nullptr},
                                            LostAt{"in_an_unloading_step", 150, 2, nullptr},
-                                           LostAt{"dbj_in_a_loading_level", 200, 3, "DBJ15-60-2008快速"}),
+                                           LostAt{"dbj_in_a_loading_level", 200, 3, "DBJ15-60-2008快速"},
+                                           LostAt{"just_after_midnight", 200, 3, nullptr, "23:51"}),
                          [](const ::testing::TestParamInfo<LostAt>& info) { return std::string(info.param.name); });
