@@ -1,12 +1,16 @@
 #include "document/qel_vzivdoc.h"
 
 #include "document/labelstrings.h"
+#include "platform/core/clock.h"
 #include "platform/core/uithread.h"
 #include "setup/standardcatalogue.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
 #include <QThread>
 #include <filesystem>
 #include <mutex>
@@ -14,6 +18,57 @@
 std::atomic<int> g_nDocCounter{0};
 
 namespace {
+
+// Seconds of the day of a "HH:MM:SS" text at the end of `t`; -1 when there is none.
+int SecondsOfDay(std::string_view t) {
+    if (t.size() < 8)
+        return -1;
+    t = t.substr(t.size() - 8);
+    const QTime time = QTime::fromString(QString::fromLatin1(t.data(), qsizetype(t.size())), QStringLiteral("HH:mm:ss"));
+    return time.isValid() ? time.msecsSinceStartOfDay() / 1000 : -1;
+}
+
+// A reading of a running test is written with its time of day, and takes its date from the rows
+// before it: the latest full date-time, moved a day on at every time of day earlier than the one
+// before it. A reading a day or more after the row before it would be dated a day (or more) too
+// early that way, so its time of day is written with its date, taken `now`.
+void DateReadingAfterLongGap(const CTestData& rec, Data_Struct& row, const QDateTime& now) {
+    const std::string_view tod = row.m_strTime.view();
+    const int t = tod.size() == 8 ? SecondsOfDay(tod) : -1;
+    if (t < 0)
+        return;
+    QDate date;
+    int last = -1;
+    {
+        auto lock = rec.Lock();
+        const auto& rows = std::as_const(rec.m_vData);
+        const std::size_t n = rows.size() - (rec.HasLiveRow() ? 1 : 0); // the live row is replaced
+        std::size_t k = n;
+        while (k > 0 && rows[k - 1].m_strTime.size() < 19)
+            --k;
+        if (k == 0)
+            return; // no dated row: the rows get their dates when their tables are made
+        const std::string_view full = rows[k - 1].m_strTime.view();
+        date = QDate::fromString(QString::fromLatin1(full.data(), 10), QStringLiteral("yyyy-MM-dd"));
+        last = SecondsOfDay(full);
+        for (; k < n; ++k) {
+            const int s = SecondsOfDay(rows[k].m_strTime.view());
+            if (s < 0)
+                continue;
+            if (s < last)
+                date = date.addDays(1);
+            last = s;
+        }
+    }
+    if (!date.isValid() || last < 0)
+        return;
+    if (t < last)
+        date = date.addDays(1);
+    // the time of day was read a moment ago: before midnight when it is later than now's
+    const QDate taken = t > now.time().msecsSinceStartOfDay() / 1000 + 60 ? now.date().addDays(-1) : now.date();
+    if (taken > date)
+        row.m_strTime = taken.toString(QStringLiteral("yyyy-MM-dd")).toStdString() + " " + std::string(tod);
+}
 
 std::string TrimBlanks(const std::string& s) {
     const char* blanks = " \t\r\n";
@@ -176,6 +231,10 @@ bool CQEL_VZIVDoc::AddReading(const bool bChannel[16], const Data_Struct& row, b
     m_TestData.AddReading(bChannel, flagged, bFlag);
     m_SavedData.AddReading(bChannel, flagged, bFlag);
     return true;
+}
+
+void CQEL_VZIVDoc::DateReading(Data_Struct& row) const {
+    DateReadingAfterLongGap(m_TestData, row, platform::CurrentClock().Now());
 }
 
 void CQEL_VZIVDoc::AddLiveReading(const Data_Struct& row) {

@@ -130,6 +130,9 @@ public:
     // Appends one reading row to both records (a scheduled reading of the test thread, its
     // initial row, a row of the record sheet); a live row at the end gives way to it.
     bool AddReading(const bool bChannel[16], const Data_Struct& row, bool bFlag);
+    // A reading of the running test just taken, its time of day in its time: the date is added
+    // when the rows before it would not give it (a day or more since the row before it).
+    void DateReading(Data_Struct& row) const;
     // The running test's live row in both records: the newest reading, replaced in place by the
     // next one until a scheduled reading takes its place.
     void AddLiveReading(const Data_Struct& row);

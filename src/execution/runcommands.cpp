@@ -233,6 +233,7 @@ int NextLevelWork(CQEL_VZIVDoc& doc, int previousTarget, bool previousTyped) {
     }
     if (have) {
         row.m_strTime = TimeOfDay();
+        doc.DateReading(row);
         doc.AddReading(on, row, true);
         row.m_fControlLoad = float(doc.m_nTargetLoad);
         doc.AddLiveReading(row); // until the thread's first reading of the level

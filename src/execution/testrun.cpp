@@ -245,6 +245,7 @@ void Runner::BuildRow(float control) {
     m_row.m_fOilPressure = -1.0f; // not measured: the view derives it from the load
     const QTime t = platform::CurrentClock().Now().time();
     m_row.m_strTime = QString::asprintf("%02d:%02d:%02d", t.hour(), t.minute(), t.second()).toStdString();
+    d.DateReading(m_row);
     for (int c = 0; c < 16; ++c)
         m_row.m_fDisp[c] = m_readings[c];
     m_rowKeptAll = m_rowKept = false;

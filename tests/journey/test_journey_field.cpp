@@ -2443,3 +2443,42 @@ TEST_F(MidnightFieldJourney, TestRunAcrossMidnightKeepsItsReadingsDatesAndMinute
         at = found;
     }
 }
+
+// The operator pauses a test late in the evening and continues it more than a day later: the
+// readings taken after the pause are dated on the day they were taken, not on the day after the
+// pause, in the running test, its autosave and the file saved and opened again.
+TEST_F(MidnightFieldJourney, ReadingsAfterAPauseOfMoreThanADayCarryTheirDay) {
+    constexpr unsigned ID_PAUSE_TEST = 32851;
+    ASSERT_NO_FATAL_FAILURE(StartBox({}));
+    ASSERT_TRUE(StartNetworked());
+    CQEL_VZIVDoc* doc = NewTestEveryMinute("M2", "300", "2");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(StartRunAdvancingByItself(true, true));
+    ASSERT_TRUE(RunUntil([doc] { return ScheduledReadingsAt(doc, 100) >= 3; }, 60000));
+    ASSERT_TRUE(Command(ID_PAUSE_TEST));
+    ASSERT_TRUE(RunUntil([&] { return doc->m_bRunning == 0 && doc->m_nPauseBusy == 0; }, 20000));
+    size_t before = 0;
+    {
+        auto lock = doc->m_TestData.Lock();
+        before = doc->m_TestData.m_vData.size() - (doc->m_TestData.HasLiveRow() ? 1 : 0);
+    }
+    // A day and an hour later.
+    const qint64 gap = 25LL * 3600 * 1000;
+    const QDateTime then = platform::CurrentClock().Now().addMSecs(gap);
+    platform::InstallClock(
+        std::make_shared<platform::ScaledClock>(kRunScale, then, platform::CurrentClock().TickMs() + gap));
+    ASSERT_TRUE(Command(ID_START_TEST)); // 继续实验
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEnd(doc));
+
+    std::vector<QDateTime> full = FullTimesOf(doc);
+    ASSERT_GT(full.size(), before);
+    ASSERT_NO_FATAL_FAILURE(ExpectDatedInOrder(full, doc->m_TestData.m_vData.size(), then.date()));
+    EXPECT_GE(full[before - 1].secsTo(full[before]), 25 * 3600 - 120) << "the first reading after the pause";
+
+    const QString autosave = QString::fromStdString(CFileORG::AutosavePath("M2"));
+    ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(QDir(Home()).filePath("paused.QEL")));
+    EXPECT_EQ(FullTimesOf(ActiveDoc()), full) << "the saved file";
+    ui.Path(autosave);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    EXPECT_EQ(FullTimesOf(ActiveDoc()), full) << "the autosave";
+}
