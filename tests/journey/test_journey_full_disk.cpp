@@ -12,11 +12,14 @@
 #include "platform/ui/dialog.h"
 #include "setup/wizard.h"
 #include "shell/childframe.h"
+#include "shell/qel_vzivapp.h"
+#include "view/qel_vzivview.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTabBar>
 #include <csignal>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -100,6 +103,8 @@ RowVector Readings(CQEL_VZIVDoc* doc) {
         rows.pop_back();
     return rows;
 }
+
+constexpr unsigned kExportLog = 32986; // 输出日志
 
 const QString kAutosaveFailed = QStringLiteral("自动保存文件写入失败");
 
@@ -234,7 +239,8 @@ protected:
 };
 
 // A changed test saved onto a full disk or into a folder that cannot be written, over its file
-// and by Save as (test-file and box-file layouts): each save says it failed, the file stays
+// and by Save as (test-file and box-file layouts), and its modification log exported there:
+// each says it failed, the file stays
 // whole, nothing is left beside it, and the window keeps its changed readings, its file and its
 // modified state; Save as to a writable folder then saves it.
 TEST_F(FullDiskFileJourney, FailedSavesKeepTheFileAndTheChangedTestAndALaterSaveWorks) {
@@ -258,6 +264,7 @@ void FullDiskFileJourney::SaveOnto(void (FailingFolder::*fail)()) {
     ASSERT_TRUE(QFile::copy(Fixture("vz5a/save_429.qel"), path));
     QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     const QByteArray before = HashOf(path);
+    theApp.m_nUserLevel = 2; // the administrator, whose File menu exports the modification log
     ASSERT_TRUE(Start({path}));
     const int col = ColumnOf(DetailGrid(), QStringLiteral("表1"), 1);
     ASSERT_GE(col, 0);
@@ -273,7 +280,15 @@ void FullDiskFileJourney::SaveOnto(void (FailingFolder::*fail)()) {
         ui.Box(IDOK);
         ASSERT_TRUE(Command(cmd::ID_FILE_SAVE_AS));
     }
-    EXPECT_EQ(ui.Texts().mid(1), QStringList(3, QStringLiteral("保存文件失败!")));
+    ASSERT_GE(ActiveView()->m_tabTables->count(), 3) << "the log tab of the administrator";
+    ActiveView()->m_tabTables->setCurrentIndex(2);
+    Pump();
+    ui.Path(Home() + "disk/log.txt");
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(kExportLog));
+    ActiveView()->m_tabTables->setCurrentIndex(0);
+    Pump();
+    EXPECT_EQ(ui.Texts().mid(1), QStringList(4, QStringLiteral("保存文件失败!")));
     EXPECT_EQ(HashOf(path), before);
     EXPECT_EQ(disk.Files(), QStringList{"t.qel"});
     EXPECT_TRUE(ActiveDoc()->IsDataChanged());
