@@ -328,3 +328,30 @@ TEST_F(FullDiskFileJourney, ReportsOnAFullDiskSayTheyFailedAndLeaveNothing) {
     EXPECT_EQ(QDir(reports).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
     QDesktopServices::unsetUrlHandler("file");
 }
+
+// A program folder that cannot be written: the program starts with the test named on its command
+// line and without a word about the folder, and keeps working: a changed reading is saved to a
+// writable folder and a word-processor report is made and handed on.
+TEST_F(FullDiskFileJourney, ProgramFolderThatCannotBeWrittenStartsAndKeepsWorking) {
+    FailingFolder home(Home());
+    if (!home.Usable())
+        GTEST_SKIP() << "no file system of its own could be mounted";
+    home.ReadOnly();
+    ASSERT_TRUE(Start({Copy("vz5a/save_429.qel")}));
+    ASSERT_NE(ActiveDoc(), nullptr);
+    const int col = ColumnOf(DetailGrid(), QStringLiteral("表1"), 1);
+    ASSERT_GE(col, 0);
+    TypeIntoCell(DetailGrid(), 2, col, "7.77");
+    const QString saved = QFileInfo(Copy("vz5a/save_429.qel")).absolutePath() + "/saved.QEL";
+    ui.Path(saved);
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE_AS));
+    EXPECT_FALSE(ActiveDoc()->IsDataChanged());
+    EXPECT_TRUE(QFileInfo(saved).isFile());
+    ReportCatcher desktop;
+    QDesktopServices::setUrlHandler("file", &desktop, "open");
+    ASSERT_TRUE(Command(cmd::ID_EXPORT_WORD));
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_TRUE(QFileInfo(desktop.docx).isFile()) << desktop.docx.toStdString();
+    EXPECT_EQ(ui.Texts(), QStringList{});
+    EXPECT_EQ(home.Files(), QStringList{});
+}
