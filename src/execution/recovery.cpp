@@ -11,9 +11,9 @@
 #include "shell/mainframe.h"
 #include "shell/qel_vzivapp.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <cmath>
@@ -31,17 +31,20 @@ void TellAutosaveFailed(const std::string& path) {
         return;
     const bool en = setupui::IsEnglish();
     const std::string text =
-        en ? platform::text::Format("The autosave file could not be written: %s\n(the disk is full or the folder "
-                                    "cannot be written)\nThe test goes on and keeps its readings; autosaving "
-                                    "resumes once the file can be written.",
-                                    path.c_str())
-           : platform::text::Format("自动保存文件写入失败: %s\n(磁盘已满或文件夹不可写)\n实验继续进行，读数保留在程序中；"
-                                    "可写入后自动保存将继续。",
-                                    path.c_str());
+        en ? platform::text::Format(
+                 "The autosave file could not be written: %s\n(the disk is full or the folder "
+                 "cannot be written)\nThe test goes on and keeps its readings; autosaving "
+                 "resumes once the file can be written.",
+                 path.c_str())
+           : platform::text::Format(
+                 "自动保存文件写入失败: %s\n(磁盘已满或文件夹不可写)\n实验继续进行，读数保留在程序中；"
+                 "可写入后自动保存将继续。",
+                 path.c_str());
     const std::string caption = en ? "Warning" : "警告";
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [text, caption] { platform::ShowMessageBox(text, caption, MB_OK | MB_ICONWARNING); }, Qt::QueuedConnection);
+        [text, caption] { platform::ShowMessageBox(text, caption, MB_OK | MB_ICONWARNING); },
+        Qt::QueuedConnection);
 }
 
 } // namespace

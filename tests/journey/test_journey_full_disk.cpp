@@ -87,7 +87,7 @@ private:
     QString Filler() const { return m_folder + "/filler"; }
     void SetProtected(bool on) {
         QFile::setPermissions(m_protected, on ? QFile::ReadOwner | QFile::ExeOwner
-                                           : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                                              : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     QString m_folder;
     QString m_protected;
@@ -183,7 +183,8 @@ TEST_F(AutosaveFullJourney, FullAutosaveFolderIsToldOnceKeepsTheLastAutosaveAndA
     CQEL_VZIVDoc* const doc = StartRun("F1");
     ASSERT_NE(doc, nullptr);
     const QString autosave = QString::fromStdString(CFileORG::AutosavePath("F1"));
-    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) + ScheduledReadingsAt(doc, 50) >= 3; }, 60000));
+    ASSERT_TRUE(
+        RunUntil([&] { return ScheduledReadingsAt(doc, 100) + ScheduledReadingsAt(doc, 50) >= 3; }, 60000));
 
     RowVector lastWritten;
     WithTheBoxSilent([&] {
@@ -208,7 +209,8 @@ TEST_F(AutosaveFullJourney, FullAutosaveFolderIsToldOnceKeepsTheLastAutosaveAndA
     });
 
     pile.Heal();
-    ASSERT_TRUE(RunUntil([&] { return HashOf(autosave) != whole; }, 60000)) << "no autosave once there is room";
+    ASSERT_TRUE(RunUntil([&] { return HashOf(autosave) != whole; }, 60000))
+        << "no autosave once there is room";
     WithTheBoxSilent([&] { ExpectSameReadings(AutosavedReadings(autosave), Readings(doc)); });
     EXPECT_EQ(ui.Texts().filter(kAutosaveFailed).size(), 1);
 
@@ -323,7 +325,8 @@ TEST_F(FullDiskFileJourney, ReportsOnAFullDiskSayTheyFailedAndLeaveNothing) {
     ASSERT_TRUE(Command(cmd::ID_EXPORT_WORD));
     ui.Box(IDOK);
     ASSERT_TRUE(Command(cmd::ID_EXPORT_EXCEL));
-    EXPECT_EQ(ui.Texts(), (QStringList{QStringLiteral("Word文档创建失败！"), QStringLiteral("创建Excel失败!")}));
+    EXPECT_EQ(ui.Texts(),
+              (QStringList{QStringLiteral("Word文档创建失败！"), QStringLiteral("创建Excel失败!")}));
     EXPECT_TRUE(desktop.docx.isEmpty() && desktop.xlsx.isEmpty());
     EXPECT_EQ(QDir(reports).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
     QDesktopServices::unsetUrlHandler("file");
