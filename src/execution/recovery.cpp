@@ -18,7 +18,6 @@
 #include <QMetaObject>
 #include <cmath>
 #include <mutex>
-#include <set>
 
 namespace recovery {
 
@@ -53,9 +52,6 @@ bool WriteAutosave(CQEL_VZIVDoc& doc) {
     // The test thread and the next-level command both write the file: one at a time, each from
     // the record as it is when its turn comes, so that a later write never holds fewer readings.
     static std::mutex writing;
-    // Tests whose autosave failed and whose operator was told so: told once until a write of it
-    // succeeds again.
-    static std::set<int> failing;
     std::lock_guard<std::mutex> turn(writing);
     const std::string path = CFileORG::AutosavePath(doc.m_InitSetDlg.m_strPileNo);
     QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
@@ -66,11 +62,12 @@ bool WriteAutosave(CQEL_VZIVDoc& doc) {
     writer.SetTestData(&copy);
     if (writer.WriteTestFile(path, &doc, false) != 0) {
         qWarning() << "autosave not written:" << QString::fromStdString(path);
-        if (failing.insert(doc.m_nDocSerial).second)
+        // The operator is told once, until a write of it succeeds again.
+        if (doc.m_bAutosaveFailed.exchange(1) == 0)
             TellAutosaveFailed(path);
         return false;
     }
-    failing.erase(doc.m_nDocSerial);
+    doc.m_bAutosaveFailed = 0;
     return true;
 }
 

@@ -173,8 +173,10 @@ protected:
 // The autosave folder fills up while a field test runs. The operator is told once (not at every
 // failed autosave), the run goes on and keeps every reading; the autosave file stays as it was
 // last written, whole (what a recovery after a kill would open), and no half-written file is
-// left beside it. Once the disk has room again the autosaves resume with every reading.
-TEST_F(AutosaveFullJourney, FullAutosaveFolderIsToldOnceKeepsTheLastAutosaveAndAutosavingResumes) {
+// left beside it. Once the disk has room again the autosaves resume with every reading. Full
+// again, the operator is told again, and the test's window closed then asks to save its readings.
+TEST_F(AutosaveFullJourney,
+       FullAutosaveFolderIsToldKeepsTheLastAutosaveResumesAndClosingAsksToSaveTheReadings) {
     FailingFolder pile(Home() + "Pile");
     if (!pile.Usable())
         GTEST_SKIP() << "no file system of its own could be mounted";
@@ -214,9 +216,30 @@ TEST_F(AutosaveFullJourney, FullAutosaveFolderIsToldOnceKeepsTheLastAutosaveAndA
     WithTheBoxSilent([&] { ExpectSameReadings(AutosavedReadings(autosave), Readings(doc)); });
     EXPECT_EQ(ui.Texts().filter(kAutosaveFailed).size(), 1);
 
+    // Full again: told again. The test closed meanwhile asks whether to save the readings that
+    // are in its window alone, and saves them.
+    pile.Fail();
+    ui.Box(IDOK);
+    ASSERT_TRUE(RunUntil([&] { return ui.Texts().filter(kAutosaveFailed).size() == 2; }, 60000))
+        << ui.Texts().join(" | ").toStdString();
+    m_box.Signal(SIGSTOP);
+    Pump(400);
+    const RowVector kept = Readings(doc);
+    const QString saved = Home() + "F1.QEL";
     ui.Box(IDYES); // 实验正在进行,确定要关闭吗?
+    ui.Box(IDYES);
+    ui.Path(saved);
     ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
     ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000)) << ui.Texts().join(" | ").toStdString();
+    m_box.Signal(SIGCONT);
+    EXPECT_EQ(ui.Texts().value(ui.Texts().size() - 1),
+              QStringLiteral("自动保存文件未能写入,是否保存实验编号为:F1 的文件?"));
+    ui.Path(saved);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_NE(ActiveDoc(), nullptr);
+    const RowVector inFile = Readings(ActiveDoc());
+    ASSERT_GE(inFile.size(), kept.size());
+    ExpectSameReadings(RowVector(inFile.begin(), inFile.begin() + kept.size()), kept);
 }
 
 class FullDiskFileJourney : public Journey {
