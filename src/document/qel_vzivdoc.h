@@ -271,6 +271,9 @@ public:
     std::atomic<int> m_nNextLevelBusy{0};
     std::atomic<uint8_t> m_bAutoStart{1};
     std::atomic<uint8_t> m_bProtection{0};
+    // The last write of the test's autosave file failed: the readings since are in this window
+    // alone, and closing it asks whether to save them.
+    std::atomic<uint8_t> m_bAutosaveFailed{0};
     uint8_t m_bStartConfirmed = 0;
     uint8_t m_bAdjusting = 0;
     uint8_t m_bPausedByAdjust = 0;

@@ -688,6 +688,12 @@ bool CQEL_VZIVDoc::OnCloseDocument() {
                                         "The experiment is in progress. Are you sure you want to close it?"),
                                      g_strWarningCaption, MB_YESNO) != IDYES)
             return false;
+        // Readings that the autosave file could not take are in this window alone.
+        if (!m_bManualRecordDoc && m_bAutosaveFailed && IsDataChanged() &&
+            !askChanged(
+                "自动保存文件未能写入,是否保存实验编号为:%s 的文件?",
+                "The autosave file could not be written. Whether to save the file with the test number:%s?"))
+            return false;
         if (m_hTestThread) {
             m_bStopThread = 1;
             m_hTestThread->wait(QDeadlineTimer(s_nThreadWaitMs));

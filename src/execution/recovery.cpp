@@ -5,16 +5,48 @@
 #include "document/recoveryhooks.h"
 #include "execution/recovernet.h"
 #include "execution/testrun.h"
+#include "platform/core/messagebox.h"
+#include "platform/core/text.h"
+#include "setup/setupui.h"
 #include "shell/mainframe.h"
 #include "shell/qel_vzivapp.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <cmath>
 #include <mutex>
 
 namespace recovery {
+
+namespace {
+
+// Tells the operator, without holding up the caller (the test thread takes its next reading
+// meanwhile), that the autosave file of a running test could not be written.
+void TellAutosaveFailed(const std::string& path) {
+    if (!QCoreApplication::instance())
+        return;
+    const bool en = setupui::IsEnglish();
+    const std::string text =
+        en ? platform::text::Format(
+                 "The autosave file could not be written: %s\n(the disk is full or the folder "
+                 "cannot be written)\nThe test goes on and keeps its readings; autosaving "
+                 "resumes once the file can be written.",
+                 path.c_str())
+           : platform::text::Format(
+                 "自动保存文件写入失败: %s\n(磁盘已满或文件夹不可写)\n实验继续进行，读数保留在程序中；"
+                 "可写入后自动保存将继续。",
+                 path.c_str());
+    const std::string caption = en ? "Warning" : "警告";
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [text, caption] { platform::ShowMessageBox(text, caption, MB_OK | MB_ICONWARNING); },
+        Qt::QueuedConnection);
+}
+
+} // namespace
 
 bool WriteAutosave(CQEL_VZIVDoc& doc) {
     // The test thread and the next-level command both write the file: one at a time, each from
@@ -30,8 +62,12 @@ bool WriteAutosave(CQEL_VZIVDoc& doc) {
     writer.SetTestData(&copy);
     if (writer.WriteTestFile(path, &doc, false) != 0) {
         qWarning() << "autosave not written:" << QString::fromStdString(path);
+        // The operator is told once, until a write of it succeeds again.
+        if (doc.m_bAutosaveFailed.exchange(1) == 0)
+            TellAutosaveFailed(path);
         return false;
     }
+    doc.m_bAutosaveFailed = 0;
     return true;
 }
 
