@@ -140,6 +140,19 @@ private:
         Point();
         return Hold(d);
     }
+    // Tells the box again the load it is to keep and the sensor settings of the start. A box that
+    // has restarted (a power cycle) has forgotten both: it stands on a run command, or stops at a
+    // load read by a factor it no longer has, so a box found standing below its load is told
+    // them before it is run again.
+    int Retell(int target) {
+        if (Tx([&] { return d.SendLoadMSG(target); }) == -1)
+            return -1;
+        uint8_t block[18] = {};
+        for (int c = 0; c < 16; ++c)
+            block[c] = d.m_bChannelOn[c];
+        block[16] = d.m_bRecovery ? 0 : 1;
+        return Tx([&] { return d.SendStartMSG(block, d.m_fPressureCoef); });
+    }
     void CheckLost() {
         if (!d.CheckSensorsLost(m_flags, m_readings, m_load, 1, 1, 1)) {
             EndHere();
@@ -231,7 +244,7 @@ Runner::Pump Runner::WatchPump(float target) {
     if (m_load >= target)
         return Pump::Reached;
     StopCheck();
-    if (RunPump() == -1) {
+    if (Retell(int(target)) == -1 || RunPump() == -1) {
         Wait(3000);
         return Pump::Failed;
     }
@@ -450,7 +463,7 @@ bool Runner::LoadingPhase() {
             StopCheck();
             int state = 0;
             LoadState(state);
-            if (state)
+            if (state && Retell(int(level)) == 0)
                 RunPump();
         }
     }
@@ -501,7 +514,7 @@ bool Runner::HoldingPhase() {
                 StopCheck();
                 int again = 0;
                 LoadState(again);
-                if (again && RunPump() == -1) {
+                if (again && (Retell(level) == -1 || RunPump() == -1)) {
                     Wait(3000);
                     return false;
                 }
