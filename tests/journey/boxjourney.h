@@ -30,8 +30,12 @@ protected:
         platform::InstallClock(nullptr);
     }
     // The box simulator (box 05 on the run's clock, then `boxArgs`); Config.ini names its
-    // terminal and the box, then `more`.
+    // terminal and every box, then `more`.
     void StartBox(const QStringList& boxArgs, const QByteArray& more = {}) {
+        QByteArray nodes = "05:1A2B3C4D";
+        for (int i = 0; i + 1 < boxArgs.size(); ++i)
+            if (boxArgs[i] == "--box")
+                nodes += "," + boxArgs[i + 1].toLatin1();
         const QString pty =
             m_box
                 .Start(QStringLiteral(QEL_BOXSIM_EXE),
@@ -40,8 +44,7 @@ protected:
         ASSERT_FALSE(pty.isEmpty());
         QFile f(Home() + "Config.ini");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() + "\r\nNodes=05:1A2B3C4D\r\n" +
-                more);
+        f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() + "\r\nNodes=" + nodes + "\r\n" + more);
     }
     // The program started and networked by wire to the box (its message answered), the probe on
     // a slower clock.
@@ -61,8 +64,9 @@ protected:
     // levels (the first of two steps), a reading every minute, unloaded in `unloadSteps` steps of
     // `stepMinutes` minutes (the last of 3); then started with the levels advancing by themselves
     // and unloading by the pump. The test, or null after the failure.
+    // Without `endAnswers` the unloading dialog and the completion message are left to the caller.
     CQEL_VZIVDoc* StartCustomRun(const char* pile, const char* max, const char* levels, const char* unloadSteps = "1",
-                                 const char* stepMinutes = "2") {
+                                 const char* stepMinutes = "2", bool endAnswers = true) {
         ui.Box(IDYES);
         ui.Dialog([=](CDialog& dlg) {
             auto& wizard = static_cast<CWizard&>(dlg);
@@ -86,7 +90,7 @@ protected:
             ADD_FAILURE() << "no new test: " << ui.Texts().join(" | ").toStdString();
             return nullptr;
         }
-        if (!StartRunAdvancingByItself(true, true)) {
+        if (!StartRunAdvancingByItself(endAnswers, endAnswers)) {
             ADD_FAILURE() << "the test did not start";
             return nullptr;
         }

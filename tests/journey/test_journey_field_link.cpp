@@ -5,8 +5,16 @@
 #include "boxjourney.h"
 
 #include "document/qel_vzivdoc.h"
+#include "execution/networking.h"
+#include "grid/gridctrl.h"
+#include "reportcatcher.h"
+#include "reportlines.h"
+#include "shell/childframe.h"
 #include "view/qel_vzivview.h"
 
+#include <QDesktopServices>
+#include <QDir>
+#include <QTime>
 #include <algorithm>
 #include <vector>
 
@@ -19,15 +27,47 @@ enum Lamp { kSettlementExceeded, kUneven, kPressureLow, kCommunication, kGprs };
 class FieldLinkJourney : public BoxJourney {
 protected:
     FieldLinkJourney() : BoxJourney(kScale) {}
-    // Runs the program until `done`, noting every lamp of the active test that lit meanwhile.
-    template <class F> bool Watch(F done, int ms) {
+    CQEL_VZIVView* ViewOf(CQEL_VZIVDoc* doc) const {
+        for (CChildFrame* f : Frames())
+            if (f->GetActiveDocument() == doc)
+                return qobject_cast<CQEL_VZIVView*>(f->GetActiveView());
+        return nullptr;
+    }
+    // Runs the program until `done`, noting every lamp of the active test (of `other` in
+    // m_litOther) that lit meanwhile.
+    template <class F> bool Watch(F done, int ms, CQEL_VZIVDoc* other = nullptr) {
         return RunUntil(
             [&] {
-                for (int k = 0; k < 5; ++k)
+                for (int k = 0; k < 5; ++k) {
                     m_lit[k] = m_lit[k] || ActiveView()->IsLampLit(k);
+                    if (other)
+                        m_litOther[k] = m_litOther[k] || ViewOf(other)->IsLampLit(k);
+                }
                 return done();
             },
             ms);
+    }
+    // Seconds of the day of the scheduled readings of a test, oldest first (the initial row left
+    // out).
+    static std::vector<int> ReadingSeconds(CQEL_VZIVDoc* doc) {
+        std::vector<int> out;
+        auto lock = doc->m_TestData.Lock();
+        for (const Data_Struct& r : doc->m_TestData.m_vData)
+            if (r.m_nScheduled == 1)
+                out.push_back(QTime::fromString(QString::fromStdString(r.m_strTime), "HH:mm:ss").msecsSinceStartOfDay() /
+                              1000);
+        return out;
+    }
+    static QString Dump(CGridCtrl* grid, bool skipInterval = false) {
+        QStringList out;
+        const int interval = skipInterval ? ColumnOf(grid, QStringLiteral("间隔时间\r\n(min)")) : -1;
+        for (int r = 0; r < grid->GetRowCount(); ++r) {
+            QStringList cells = Row(grid, r);
+            if (interval >= 0 && r >= 2)
+                cells[interval] = "*";
+            out << cells.join('|').replace("\r\n", "/");
+        }
+        return out.join('\n');
     }
     // The loads of every cycle's reading at control load `level`, oldest first.
     static std::vector<float> CycleLoadsAt(CQEL_VZIVDoc* doc, float level) {
@@ -54,7 +94,7 @@ protected:
                            [=](float p) { return below ? p < load : p >= load; });
     }
 
-    bool m_lit[5] = {};
+    bool m_lit[5] = {}, m_litOther[5] = {};
 };
 } // namespace
 
@@ -121,4 +161,106 @@ TEST_F(FieldLinkJourney, BoxRestartedWhileHoldingLoadingOrUnloadingIsBroughtBack
         for (size_t i = level == step ? from : 0; i < loads.size(); ++i)
             EXPECT_LE(loads[i], level + 10.0f) << "loaded past " << level;
     }
+}
+
+// Two tests on one radio link, each on its own box: the box of the first test (B1) is out of reach
+// for five minutes of its first level while the second test (A1) holds its level. The lamp
+// 通讯出错 lights in B1's window only; A1 keeps its readings, about one a minute, through the outage,
+// each failed transaction of the other box delaying it; B1 makes up no reading for the five minutes
+// and goes on once its box answers again. Both run to their ends; B1's file, saved, closed and
+// reopened, shows its readings and levels as the ended test did, and its word report the same
+// reading lines.
+TEST_F(FieldLinkJourney, ABoxOutOfReachLightsItsOwnTestsLampAndTheOtherTestGoesOnReading) {
+    ASSERT_NO_FATAL_FAILURE(StartBox({"--box", "06:1A2B3C4E"}));
+    ASSERT_TRUE(Start());
+    // Network > wireless, the boxes of Config.ini probed on a slower clock.
+    ui.Dialog(IDOK);
+    ui.Box(IDOK);
+    platform::InstallClock(std::make_shared<platform::ScaledClock>(10.0));
+    ASSERT_TRUE(Command(32880) && RunUntil([] { return !execution::Networking()->IsBusy(); }, 30000));
+    platform::InstallClock(std::make_shared<platform::ScaledClock>(kScale));
+    ASSERT_EQ(ui.Texts().last(), QStringLiteral("组网成功,共获取了2个子节点"));
+
+    // B1 (levels 100, 150, 200) on the first box; A1 (levels 100, 150) on the other.
+    CQEL_VZIVDoc* const b = StartCustomRun("B1", "200", "4", "1", "2", false);
+    ASSERT_NE(b, nullptr);
+    CQEL_VZIVDoc* const a = StartCustomRun("A1", "150", "3");
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(int(b->m_nNodeAddr), 0x05);
+    ASSERT_EQ(int(a->m_nNodeAddr), 0x06);
+
+    ASSERT_TRUE(Watch([&] { return ScheduledReadingsAt(b, 100) >= 3 && ScheduledReadingsAt(a, 100) >= 1; }, 30000, b));
+    const size_t bCycles = b->m_TestData.m_vDataTemp.size();
+    const int outFrom = platform::CurrentClock().Now().time().msecsSinceStartOfDay() / 1000;
+    m_box.Write("move 05 55\n");
+    ASSERT_TRUE(Watch([&] { return m_litOther[kCommunication]; }, 3000, b)) << "the lamp 通讯出错 of B1";
+    Watch([] { return false; }, 1800, b); // five minutes out of reach in all
+    EXPECT_EQ(b->m_TestData.m_vDataTemp.size(), bCycles) << "a reading of B1 while its box was out of reach";
+    m_box.Write("move 55 05\n");
+    const int backAt = platform::CurrentClock().Now().time().msecsSinceStartOfDay() / 1000;
+    const int read = ScheduledReadingsAt(b, 100);
+    ASSERT_TRUE(Watch([&] { return ScheduledReadingsAt(b, 100) > read; }, 10000, b)) << "B1 goes on once its box answers";
+
+    // A1 to its end (its answers queued at its start), then B1.
+    ASSERT_TRUE(Watch([a] { return a->m_bTestEnded == 1 && !a->m_bRunning; }, 60000, b));
+    ui.Dialog([](CDialog& dlg) {
+        dlg.CheckRadioButton(1007, 1008, 1008);
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ui.Box(IDOK);
+    ASSERT_TRUE(RunUntil([b] { return b->m_bTestEnded == 1 && !b->m_bRunning; }, 120000));
+    ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜,实验:")) &&
+                                      ui.Texts().filter(QStringLiteral("恭喜")).size() == 2; },
+                         5000));
+    EXPECT_FALSE(m_lit[kCommunication]) << "the lamp 通讯出错 of A1, whose box answered throughout";
+
+    // A1 read through the outage; B1 made up nothing in it.
+    const std::vector<int> atA = ReadingSeconds(a), atB = ReadingSeconds(b);
+    int aDuring = 0;
+    for (int t : atA)
+        aDuring += t > outFrom && t < backAt;
+    EXPECT_GE(aDuring, 3) << "A1's readings in the five minutes of the outage";
+    for (int t : atB)
+        EXPECT_FALSE(t > outFrom + 60 && t < backAt) << "a reading of B1 at " << t << " while its box was out of reach";
+    for (const std::vector<int>* times : {&atA, &atB})
+        for (size_t i = 1; i < times->size(); ++i)
+            EXPECT_GT((*times)[i], (*times)[i - 1]) << "reading " << i << " not after the one before";
+
+    // B1 saved, closed and reopened; its word report.
+    ASSERT_TRUE(Frames().size() == 2);
+    if (ActiveDoc() != b)
+        ASSERT_TRUE(Command(cmd::ID_NEXT_DOCUMENT));
+    ASSERT_EQ(ActiveDoc(), b);
+    Pump(1200);
+    const QString detail = Dump(DetailGrid(), true), summary = Dump(SummaryGrid());
+    const QString path = QDir(Home()).filePath("B1.QEL");
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().size() == 1; }, 5000)) << ui.Texts().join(" | ").toStdString();
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_NE(ActiveDoc(), nullptr);
+    EXPECT_EQ(Dump(DetailGrid(), true).toStdString(), detail.toStdString());
+    EXPECT_EQ(Dump(SummaryGrid()).toStdString(), summary.toStdString());
+    ReportCatcher desktop;
+    QDesktopServices::setUrlHandler("file", &desktop, "open");
+    ui.Box(IDNO); // 是否批量输出? (A1 is open too): B1's report only
+    ui.Box(IDOK); // 报告导出完成!
+    ASSERT_TRUE(Command(cmd::ID_EXPORT_WORD));
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_FALSE(desktop.docx.isEmpty());
+    std::vector<QStringList> view;
+    for (int r = 2; r < DetailGrid()->GetRowCount(); ++r)
+        if (IsTime(Text(DetailGrid(), r, 1)))
+            view.push_back(Row(DetailGrid(), r));
+    std::vector<Line> report, levels;
+    QStringList all;
+    ReadWord(desktop.docx, report, levels, all);
+    ASSERT_EQ(report.size(), view.size());
+    for (size_t i = 0; i < view.size(); ++i)
+        for (int c = 1; c < view[i].size() && c < report[i].size(); ++c)
+            EXPECT_TRUE(view[i][c] == report[i][c] || (view[i][c] == "0.00" && report[i][c] == "0"))
+                << "line " << i << " column " << c << ": view " << view[i][c].toStdString() << ", report "
+                << report[i][c].toStdString();
 }
