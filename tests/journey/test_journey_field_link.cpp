@@ -264,3 +264,85 @@ TEST_F(FieldLinkJourney, ABoxOutOfReachLightsItsOwnTestsLampAndTheOtherTestGoesO
                 << "line " << i << " column " << c << ": view " << view[i][c].toStdString() << ", report "
                 << report[i][c].toStdString();
 }
+
+namespace {
+// A way the box's replies go wrong.
+struct Garble {
+    const char* fault; // the simulator's fault
+    bool fails;        // the transactions fail while it lasts
+};
+void PrintTo(const Garble& g, std::ostream* os) {
+    *os << g.fault;
+}
+class GarbledLinkJourney : public FieldLinkJourney, public ::testing::WithParamInterface<Garble> {};
+} // namespace
+
+// The box's replies go wrong for three minutes while level 100 is held, while level 150 is being
+// loaded and while the first unloading step is kept: noise before every reply, every reply with a
+// wrong checksum, or every reply four times as late (the readings reply then comes after the test
+// stopped waiting for it). Noise costs nothing: the readings come every minute and no lamp lights.
+// Bad checksums and late replies fail the transactions: the lamp 通讯出错 lights, no reading is
+// made up while they last, and the readings go on once the replies are right again. Every level
+// and step is read at its load and the test runs to its end.
+TEST_P(GarbledLinkJourney, RepliesGarbledAtEachStageOfARun) {
+    const Garble& g = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartBox({}));
+    ASSERT_TRUE(StartNetworked());
+    CQEL_VZIVDoc* const doc = StartCustomRun("G1", "200", "4", "2", "10");
+    ASSERT_NE(doc, nullptr);
+    const QByteArray fault(g.fault);
+    std::vector<std::pair<int, int>> windows; // seconds of the day the replies were wrong
+    auto garbled = [&](const char* stage) {
+        SCOPED_TRACE(stage);
+        const int from = platform::CurrentClock().Now().time().msecsSinceStartOfDay() / 1000;
+        m_box.Write("fault " + fault + " on\n");
+        std::fill(std::begin(m_lit), std::end(m_lit), false);
+        Watch([] { return false; }, 1800); // three minutes
+        m_box.Write("fault " + fault + " off\n");
+        windows.emplace_back(from, platform::CurrentClock().Now().time().msecsSinceStartOfDay() / 1000);
+        EXPECT_EQ(m_lit[kCommunication], g.fails) << "the lamp 通讯出错";
+    };
+    ASSERT_TRUE(Watch([&] { return ScheduledReadingsAt(doc, 100) >= 3; }, 30000));
+    garbled("holding level 100");
+    ASSERT_TRUE(Watch([&] { return doc->m_nLevelLoad == 150 && doc->m_bAddingLoad; }, 30000));
+    garbled("loading level 150");
+    ASSERT_TRUE(Watch([&] { return doc->m_bUnloading && ScheduledReadingsAt(doc, 100) > 0 &&
+                                   doc->m_TestData.m_vData.back().m_fControlLoad == 100.0f; },
+                      60000));
+    garbled("keeping the first unloading step");
+    ASSERT_TRUE(Watch([doc] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 60000));
+    ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 5000));
+
+    RowVector rows;
+    {
+        auto lock = doc->m_TestData.Lock();
+        rows = doc->m_TestData.m_vData;
+    }
+    std::vector<float> levels;
+    int last = -1;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const Data_Struct& r = rows[i];
+        if (levels.empty() || levels.back() != r.m_fControlLoad)
+            levels.push_back(r.m_fControlLoad);
+        if (r.m_nScheduled != 1)
+            continue;
+        const int t = QTime::fromString(QString::fromStdString(r.m_strTime), "HH:mm:ss").msecsSinceStartOfDay() / 1000;
+        EXPECT_GT(t, last) << "reading " << i << " not after the one before";
+        for (const auto& [from, to] : windows) {
+            if (g.fails)
+                EXPECT_FALSE(t > from + 60 && t < to) << "reading " << i << " made while the replies were wrong";
+            else if (last > from && t < to + 120)
+                EXPECT_LE(t - last, 90) << "reading " << i << " late while noise came with the replies";
+        }
+        last = t;
+        // read at the level's load (a step's first reading may come while its load is let off)
+        if (i + 1 < rows.size() && rows[i + 1].m_fControlLoad == r.m_fControlLoad && i > 1 &&
+            rows[i - 1].m_fControlLoad == r.m_fControlLoad)
+            EXPECT_NEAR(r.m_fLoad, r.m_fControlLoad, 2.5f) << "reading " << i;
+    }
+    EXPECT_EQ(levels, (std::vector<float>{100, 150, 200, 100, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, GarbledLinkJourney,
+                         ::testing::Values(Garble{"garbage", false}, Garble{"checksum", true}, Garble{"slow", true}),
+                         [](const ::testing::TestParamInfo<Garble>& info) { return std::string(info.param.fault); });

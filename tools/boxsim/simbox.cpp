@@ -242,15 +242,16 @@ std::vector<Reply> SimBox::Receive(const uint8_t* frame, int length, qint64 nowM
     if (HasFault(kSilence))
         return replies;
     const uint8_t addr = HasFault(kForeignAddress) ? uint8_t(m_addr + 1) : m_addr;
+    const int slow = HasFault(kSlow) ? 4 : 1;
     if (!HasFault(kDataWithoutAck))
-        replies.push_back({nowMs + m_ackLatencyMs, ShortFrame(1, addr, 0)});
+        replies.push_back({nowMs + m_ackLatencyMs * slow, ShortFrame(1, addr, 0)});
     if (!HasFault(kAckWithoutData)) {
         std::vector<uint8_t> data = DataReply(function);
         if (!data.empty()) {
             const int latency = function == 0x42 || function == 0x44 ? m_ackLatencyMs * 2 : m_dataLatencyMs;
             if (HasFault(kTruncated))
                 data.resize(data.size() - 3);
-            replies.push_back({nowMs + latency, std::move(data)});
+            replies.push_back({nowMs + latency * slow, std::move(data)});
         }
     }
     for (Reply& r : replies) {
