@@ -143,10 +143,17 @@ private:
     // Tells the box again the load it is to keep and the sensor settings of the start. A box that
     // has restarted (a power cycle) has forgotten both: it stands on a run command, or stops at a
     // load read by a factor it no longer has, so a box found standing below its load is told
-    // them before it is run again.
+    // them before it is run again. A next level commanded meanwhile has told the box its own
+    // load: that one stays.
     int Retell(int target) {
-        if (Tx([&] { return d.SendLoadMSG(target); }) == -1)
+        bool stale = false;
+        if (Tx([&] {
+                stale = d.m_nNextLevelBusy != 0 || (!d.m_bUnloading && d.m_nLevelLoad != target);
+                return stale ? 0 : d.SendLoadMSG(target);
+            }) == -1)
             return -1;
+        if (stale)
+            return 0;
         uint8_t block[18] = {};
         for (int c = 0; c < 16; ++c)
             block[c] = d.m_bChannelOn[c];
