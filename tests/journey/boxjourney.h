@@ -44,7 +44,8 @@ protected:
         ASSERT_FALSE(pty.isEmpty());
         QFile f(Home() + "Config.ini");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() + "\r\nNodes=" + nodes + "\r\n" + more);
+        f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() +
+                "\r\nNodes=" + nodes + "\r\n" + more);
     }
     // The program started and networked by wire to the box (its message answered), the probe on
     // a slower clock.
@@ -65,8 +66,9 @@ protected:
     // `stepMinutes` minutes (the last of 3); then started with the levels advancing by themselves
     // and unloading by the pump. The test, or null after the failure.
     // Without `endAnswers` the unloading dialog and the completion message are left to the caller.
-    CQEL_VZIVDoc* StartCustomRun(const char* pile, const char* max, const char* levels, const char* unloadSteps = "1",
-                                 const char* stepMinutes = "2", bool endAnswers = true) {
+    CQEL_VZIVDoc* StartCustomRun(const char* pile, const char* max, const char* levels,
+                                 const char* unloadSteps = "1", const char* stepMinutes = "2",
+                                 bool endAnswers = true) {
         ui.Box(IDYES);
         ui.Dialog([=](CDialog& dlg) {
             auto& wizard = static_cast<CWizard&>(dlg);

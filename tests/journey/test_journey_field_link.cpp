@@ -54,7 +54,8 @@ protected:
         auto lock = doc->m_TestData.Lock();
         for (const Data_Struct& r : doc->m_TestData.m_vData)
             if (r.m_nScheduled == 1)
-                out.push_back(QTime::fromString(QString::fromStdString(r.m_strTime), "HH:mm:ss").msecsSinceStartOfDay() /
+                out.push_back(QTime::fromString(QString::fromStdString(r.m_strTime), "HH:mm:ss")
+                                  .msecsSinceStartOfDay() /
                               1000);
         return out;
     }
@@ -88,7 +89,8 @@ protected:
         return loads;
     }
     // Whether a cycle after the first `from` cycles at `level` read at least (below) `load`.
-    static bool ReadAtLeastSince(CQEL_VZIVDoc* doc, float level, size_t from, float load, bool below = false) {
+    static bool ReadAtLeastSince(CQEL_VZIVDoc* doc, float level, size_t from, float load,
+                                 bool below = false) {
         const std::vector<float> loads = CycleLoadsAt(doc, level);
         return std::any_of(loads.begin() + long(std::min(from, loads.size())), loads.end(),
                            [=](float p) { return below ? p < load : p >= load; });
@@ -115,8 +117,7 @@ TEST_F(FieldLinkJourney, BoxRestartedWhileHoldingLoadingOrUnloadingIsBroughtBack
     ASSERT_TRUE(Watch([&] { return ScheduledReadingsAt(doc, 100) >= 3; }, 30000));
     size_t from = CycleLoadsAt(doc, 100).size();
     m_box.Write("reset 05\n");
-    ASSERT_TRUE(Watch([&] { return ReadAtLeastSince(doc, 100, from, 50.0f, true); },
-                      5000))
+    ASSERT_TRUE(Watch([&] { return ReadAtLeastSince(doc, 100, from, 50.0f, true); }, 5000))
         << "the restart did not let the load off";
     from = CycleLoadsAt(doc, 100).size();
     EXPECT_TRUE(Watch([&] { return ReadAtLeastSince(doc, 100, from, 100.0f); }, 6000))
@@ -124,7 +125,8 @@ TEST_F(FieldLinkJourney, BoxRestartedWhileHoldingLoadingOrUnloadingIsBroughtBack
 
     ASSERT_TRUE(Watch([&] { return doc->m_nLevelLoad == 150 && doc->m_bAddingLoad; }, 30000));
     m_box.Write("reset 05\n");
-    ASSERT_TRUE(Watch([&] { return ScheduledReadingsAt(doc, 150) >= 1; }, 20000)) << "level 150 was never reached";
+    ASSERT_TRUE(Watch([&] { return ScheduledReadingsAt(doc, 150) >= 1; }, 20000))
+        << "level 150 was never reached";
     EXPECT_TRUE(m_lit[kPressureLow]) << "the lamp 压力不足";
     EXPECT_GE(ReadingLoadsAt(doc, 150).front(), 150.0f) << "the minute-0 reading of level 150";
 
@@ -189,7 +191,8 @@ TEST_F(FieldLinkJourney, ABoxOutOfReachLightsItsOwnTestsLampAndTheOtherTestGoesO
     ASSERT_EQ(int(b->m_nNodeAddr), 0x05);
     ASSERT_EQ(int(a->m_nNodeAddr), 0x06);
 
-    ASSERT_TRUE(Watch([&] { return ScheduledReadingsAt(b, 100) >= 3 && ScheduledReadingsAt(a, 100) >= 1; }, 30000, b));
+    ASSERT_TRUE(Watch([&] { return ScheduledReadingsAt(b, 100) >= 3 && ScheduledReadingsAt(a, 100) >= 1; },
+                      30000, b));
     const size_t bCycles = b->m_TestData.m_vDataTemp.size();
     const int outFrom = platform::CurrentClock().Now().time().msecsSinceStartOfDay() / 1000;
     m_box.Write("move 05 55\n");
@@ -199,7 +202,8 @@ TEST_F(FieldLinkJourney, ABoxOutOfReachLightsItsOwnTestsLampAndTheOtherTestGoesO
     m_box.Write("move 55 05\n");
     const int backAt = platform::CurrentClock().Now().time().msecsSinceStartOfDay() / 1000;
     const int read = ScheduledReadingsAt(b, 100);
-    ASSERT_TRUE(Watch([&] { return ScheduledReadingsAt(b, 100) > read; }, 10000, b)) << "B1 goes on once its box answers";
+    ASSERT_TRUE(Watch([&] { return ScheduledReadingsAt(b, 100) > read; }, 10000, b))
+        << "B1 goes on once its box answers";
 
     // A1 to its end (its answers queued at its start), then B1.
     ASSERT_TRUE(Watch([a] { return a->m_bTestEnded == 1 && !a->m_bRunning; }, 60000, b));
@@ -209,9 +213,12 @@ TEST_F(FieldLinkJourney, ABoxOutOfReachLightsItsOwnTestsLampAndTheOtherTestGoesO
     });
     ui.Box(IDOK);
     ASSERT_TRUE(RunUntil([b] { return b->m_bTestEnded == 1 && !b->m_bRunning; }, 120000));
-    ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜,实验:")) &&
-                                      ui.Texts().filter(QStringLiteral("恭喜")).size() == 2; },
-                         5000));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return ui.Texts().last().startsWith(QStringLiteral("恭喜,实验:")) &&
+                   ui.Texts().filter(QStringLiteral("恭喜")).size() == 2;
+        },
+        5000));
     EXPECT_FALSE(m_lit[kCommunication]) << "the lamp 通讯出错 of A1, whose box answered throughout";
 
     // A1 read through the outage; B1 made up nothing in it.
@@ -221,7 +228,8 @@ TEST_F(FieldLinkJourney, ABoxOutOfReachLightsItsOwnTestsLampAndTheOtherTestGoesO
         aDuring += t > outFrom && t < backAt;
     EXPECT_GE(aDuring, 3) << "A1's readings in the five minutes of the outage";
     for (int t : atB)
-        EXPECT_FALSE(t > outFrom + 60 && t < backAt) << "a reading of B1 at " << t << " while its box was out of reach";
+        EXPECT_FALSE(t > outFrom + 60 && t < backAt)
+            << "a reading of B1 at " << t << " while its box was out of reach";
     for (const std::vector<int>* times : {&atA, &atB})
         for (size_t i = 1; i < times->size(); ++i)
             EXPECT_GT((*times)[i], (*times)[i - 1]) << "reading " << i << " not after the one before";
@@ -237,7 +245,8 @@ TEST_F(FieldLinkJourney, ABoxOutOfReachLightsItsOwnTestsLampAndTheOtherTestGoesO
     ui.Path(path);
     ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
     ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
-    ASSERT_TRUE(RunUntil([this] { return Frames().size() == 1; }, 5000)) << ui.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(RunUntil([this] { return Frames().size() == 1; }, 5000))
+        << ui.Texts().join(" | ").toStdString();
     ui.Path(path);
     ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
     ASSERT_NE(ActiveDoc(), nullptr);
@@ -306,9 +315,12 @@ TEST_P(GarbledLinkJourney, RepliesGarbledAtEachStageOfARun) {
     garbled("holding level 100");
     ASSERT_TRUE(Watch([&] { return doc->m_nLevelLoad == 150 && doc->m_bAddingLoad; }, 30000));
     garbled("loading level 150");
-    ASSERT_TRUE(Watch([&] { return doc->m_bUnloading && ScheduledReadingsAt(doc, 100) > 0 &&
-                                   doc->m_TestData.m_vData.back().m_fControlLoad == 100.0f; },
-                      60000));
+    ASSERT_TRUE(Watch(
+        [&] {
+            return doc->m_bUnloading && ScheduledReadingsAt(doc, 100) > 0 &&
+                   doc->m_TestData.m_vData.back().m_fControlLoad == 100.0f;
+        },
+        60000));
     garbled("keeping the first unloading step");
     ASSERT_TRUE(Watch([doc] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 60000));
     ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 5000));
@@ -326,11 +338,13 @@ TEST_P(GarbledLinkJourney, RepliesGarbledAtEachStageOfARun) {
             levels.push_back(r.m_fControlLoad);
         if (r.m_nScheduled != 1)
             continue;
-        const int t = QTime::fromString(QString::fromStdString(r.m_strTime), "HH:mm:ss").msecsSinceStartOfDay() / 1000;
+        const int t =
+            QTime::fromString(QString::fromStdString(r.m_strTime), "HH:mm:ss").msecsSinceStartOfDay() / 1000;
         EXPECT_GT(t, last) << "reading " << i << " not after the one before";
         for (const auto& [from, to] : windows) {
             if (g.fails)
-                EXPECT_FALSE(t > from + 60 && t < to) << "reading " << i << " made while the replies were wrong";
+                EXPECT_FALSE(t > from + 60 && t < to)
+                    << "reading " << i << " made while the replies were wrong";
             else if (last > from && t < to + 120)
                 EXPECT_LE(t - last, 90) << "reading " << i << " late while noise came with the replies";
         }
@@ -344,5 +358,8 @@ TEST_P(GarbledLinkJourney, RepliesGarbledAtEachStageOfARun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, GarbledLinkJourney,
-                         ::testing::Values(Garble{"garbage", false}, Garble{"checksum", true}, Garble{"slow", true}),
-                         [](const ::testing::TestParamInfo<Garble>& info) { return std::string(info.param.fault); });
+                         ::testing::Values(Garble{"garbage", false}, Garble{"checksum", true},
+                                           Garble{"slow", true}),
+                         [](const ::testing::TestParamInfo<Garble>& info) {
+                             return std::string(info.param.fault);
+                         });
