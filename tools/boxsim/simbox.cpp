@@ -208,10 +208,12 @@ std::vector<uint8_t> SimBox::DataReply(uint8_t function) {
 
 std::vector<Reply> SimBox::Receive(const uint8_t* frame, int length, qint64 nowMs) {
     AdvanceTo(nowMs);
-    m_received.emplace_back(frame, frame + length);
     const bool isLong = frame[0] == 0x68;
     const uint8_t function = isLong ? frame[4] : frame[1];
     const uint8_t* data = isLong ? frame + 6 : frame + 3;
+    if (HasFault(kRunLost) && function == 0x46 && (data[0] & 0x0F) == 1)
+        return {};
+    m_received.emplace_back(frame, frame + length);
     switch (function) {
     case 0x46: { // run commands
         const int p = data[0] & 0x0F;
