@@ -215,8 +215,12 @@ int NextLevelWork(CQEL_VZIVDoc& doc, int previousTarget, bool previousTyped) {
     }
     {
         boxio::NodeIOLock lock;
-        if (doc.SendCommand(3, doc.m_DataSetDlg.m_nNoStress != 0) == -1)
+        if (doc.SendCommand(3, doc.m_DataSetDlg.m_nNoStress != 0) == -1) {
+            // The box has taken the next level's load but the test stays at its level: the box
+            // is told the level's load again, or the next top-up would pump it to the next one.
+            doc.SendLoadMSG(doc.m_nLevelLoad);
             return fail(nullptr, nullptr);
+        }
     }
     // The level's closing row and the next level's first row, now that the box took the level.
     bool on[16];

@@ -140,6 +140,26 @@ private:
         Point();
         return Hold(d);
     }
+    // Tells the box again the load it is to keep and the sensor settings of the start. A box that
+    // has restarted (a power cycle) has forgotten both: it stands on a run command, or stops at a
+    // load read by a factor it no longer has, so a box found standing below its load is told
+    // them before it is run again. A next level commanded meanwhile has told the box its own
+    // load: that one stays.
+    int Retell(int target) {
+        bool stale = false;
+        if (Tx([&] {
+                stale = d.m_nNextLevelBusy != 0 || (!d.m_bUnloading && d.m_nLevelLoad != target);
+                return stale ? 0 : d.SendLoadMSG(target);
+            }) == -1)
+            return -1;
+        if (stale)
+            return 0;
+        uint8_t block[18] = {};
+        for (int c = 0; c < 16; ++c)
+            block[c] = d.m_bChannelOn[c];
+        block[16] = d.m_bRecovery ? 0 : 1;
+        return Tx([&] { return d.SendStartMSG(block, d.m_fPressureCoef); });
+    }
     void CheckLost() {
         if (!d.CheckSensorsLost(m_flags, m_readings, m_load, 1, 1, 1)) {
             EndHere();
@@ -231,7 +251,7 @@ Runner::Pump Runner::WatchPump(float target) {
     if (m_load >= target)
         return Pump::Reached;
     StopCheck();
-    if (RunPump() == -1) {
+    if (Retell(int(target)) == -1 || RunPump() == -1) {
         Wait(3000);
         return Pump::Failed;
     }
@@ -451,7 +471,7 @@ bool Runner::LoadingPhase() {
             StopCheck();
             int state = 0;
             LoadState(state);
-            if (state)
+            if (state && Retell(int(level)) == 0)
                 RunPump();
         }
     }
@@ -502,7 +522,7 @@ bool Runner::HoldingPhase() {
                 StopCheck();
                 int again = 0;
                 LoadState(again);
-                if (again && RunPump() == -1) {
+                if (again && (Retell(level) == -1 || RunPump() == -1)) {
                     Wait(3000);
                     return false;
                 }

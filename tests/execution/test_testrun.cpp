@@ -624,6 +624,27 @@ TEST_F(FieldTest, PumpThatDoesNotStopIsHeldAtEachNewPeak) {
     EXPECT_FLOAT_EQ(read.back().m_fLoad, rows.back().m_fLoad);
 }
 
+// A next level whose run command never reaches the box, after the box took the hold and the next
+// level's load: the test stays at its level, and so does the load the box is to keep.
+TEST_F(FieldTest, NextLevelWhoseRunCommandIsLostLeavesTheBoxAtTheLevelsLoad) {
+    doc.m_DataSetDlg.m_fStopSubside = 0.0f; // level 100 never becomes stable
+    ScriptedUi ui;
+    ASSERT_TRUE(Start());
+    RunUntil(doc, [&] { return doc.m_nLevelLoad == 100 && !doc.m_bAddingLoad && doc.m_nReadingIndex >= 1; });
+    runctl::PauseTest(doc);
+    {
+        std::lock_guard lock(*g_csNodeIO);
+        Box().SetFault(boxsim::kRunLost, true);
+    }
+    ui.Box(IDOK); // "确定要进入下级荷载？"
+    runctl::OnNextLevel(doc);
+    runctl::WaitForWorkers(doc);
+    EXPECT_EQ(doc.m_nTargetLoad, 100);
+    EXPECT_EQ(doc.m_nLevelLoad, 100);
+    std::lock_guard lock(*g_csNodeIO);
+    EXPECT_EQ(Box().m_target, 100) << "the box keeps the next level's load";
+}
+
 TEST_F(FieldTest, StopWithASilentBoxStaysStoppableAndNextLevelStepsOnceAfterAFailure) {
     // The level never becomes stable (no difference is below 0): it is still level 100 whenever
     // the pause comes.

@@ -7,6 +7,7 @@
 #include "execution/networking.h"
 #include "platform/core/clock.h"
 #include "platform/ui/dialog.h"
+#include "setup/wizard.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -37,8 +38,12 @@ protected:
         platform::InstallClock(nullptr);
     }
     // The box simulator (box 05 on the run's clock, then `boxArgs`); Config.ini names its
-    // terminal and the box, then `more`.
+    // terminal and every box, then `more`.
     void StartBox(const QStringList& boxArgs, const QByteArray& more = {}) {
+        QByteArray nodes = "05:1A2B3C4D";
+        for (int i = 0; i + 1 < boxArgs.size(); ++i)
+            if (boxArgs[i] == "--box")
+                nodes += "," + boxArgs[i + 1].toLatin1();
         const QString pty =
             m_box
                 .Start(QStringLiteral(QEL_BOXSIM_EXE),
@@ -47,8 +52,8 @@ protected:
         ASSERT_FALSE(pty.isEmpty());
         QFile f(Home() + "Config.ini");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() + "\r\nNodes=05:1A2B3C4D\r\n" +
-                more);
+        f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() +
+                "\r\nNodes=" + nodes + "\r\n" + more);
     }
     // The program started and networked by wire to the box (its message answered), the probe on
     // a slower clock.
@@ -62,6 +67,44 @@ protected:
             Command(kNetWired) && RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000);
         InstallRunClock();
         return done;
+    }
+
+    // File > New with the wizard: pile `pile`, the custom standard up to `max` kN in `levels`
+    // levels (the first of two steps), a reading every minute, unloaded in `unloadSteps` steps of
+    // `stepMinutes` minutes (the last of 3); then started with the levels advancing by themselves
+    // and unloading by the pump. The test, or null after the failure.
+    // Without `endAnswers` the unloading dialog and the completion message are left to the caller.
+    CQEL_VZIVDoc* StartCustomRun(const char* pile, const char* max, const char* levels,
+                                 const char* unloadSteps = "1", const char* stepMinutes = "2",
+                                 bool endAnswers = true) {
+        ui.Box(IDYES);
+        ui.Dialog([=](CDialog& dlg) {
+            auto& wizard = static_cast<CWizard&>(dlg);
+            wizard.Page(1)->SetDlgItemText(1001, QString::fromUtf8(pile));
+            wizard.GetDlgItem(1003)->Click();
+            CDialog* scheme = wizard.Page(2);
+            CDlgItem* standards = scheme->GetDlgItem(1604);
+            standards->SetCurSel(standards->GetCount() - 1);
+            scheme->SendNotify(1604, CBN_SELCHANGE);
+            scheme->SetDlgItemText(1605, levels);
+            scheme->SetDlgItemText(1595, max);
+            for (int id = 1574; id <= 1591; ++id)
+                scheme->SetDlgItemText(id, "1");
+            scheme->SetDlgItemText(1594, unloadSteps);
+            scheme->SetDlgItemText(1592, stepMinutes);
+            scheme->SetDlgItemText(1593, "3");
+            wizard.GetDlgItem(1004)->Click();
+        });
+        CQEL_VZIVDoc* const doc = Command(cmd::ID_FILE_NEW) ? ActiveDoc() : nullptr;
+        if (!doc) {
+            ADD_FAILURE() << "no new test: " << ui.Texts().join(" | ").toStdString();
+            return nullptr;
+        }
+        if (!StartRunAdvancingByItself(endAnswers, endAnswers)) {
+            ADD_FAILURE() << "the test did not start";
+            return nullptr;
+        }
+        return doc;
     }
 
     static constexpr unsigned kNetWired = 32896; // 网络 > 单个有线

@@ -13,7 +13,7 @@
 // of every box these full-scale and zero counts (3716:456 without it). Commands on standard input, one
 // a line:
 //   fault NAME on|off     silence garbage checksum ackonly dataonly foreign truncated lostgauge pumpstuck
-//                         pumprunsaway longframe
+//                         pumprunsaway longframe slow runlost
 //   reset AA              power-cycles box AA
 //   move AA BB            box AA answers at address BB from now on
 //   release L             the operator's release valve: the load of every box falls to L kN
@@ -46,7 +46,8 @@ const std::map<std::string, unsigned> kFaults = {
     {"silence", kSilence},           {"garbage", kGarbage},         {"checksum", kWrongChecksum},
     {"ackonly", kAckWithoutData},    {"dataonly", kDataWithoutAck}, {"foreign", kForeignAddress},
     {"truncated", kTruncated},       {"lostgauge", kLostGauge},     {"pumpstuck", kPumpIgnoresStop},
-    {"pumprunsaway", kPumpRunsAway}, {"longframe", kLongFrame},
+    {"pumprunsaway", kPumpRunsAway}, {"longframe", kLongFrame},     {"slow", kSlow},
+    {"runlost", kRunLost},
 };
 
 bool ParseBox(const QString& text, uint8_t& addr, uint32_t& id) {

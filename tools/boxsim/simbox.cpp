@@ -208,10 +208,12 @@ std::vector<uint8_t> SimBox::DataReply(uint8_t function) {
 
 std::vector<Reply> SimBox::Receive(const uint8_t* frame, int length, qint64 nowMs) {
     AdvanceTo(nowMs);
-    m_received.emplace_back(frame, frame + length);
     const bool isLong = frame[0] == 0x68;
     const uint8_t function = isLong ? frame[4] : frame[1];
     const uint8_t* data = isLong ? frame + 6 : frame + 3;
+    if (HasFault(kRunLost) && function == 0x46 && (data[0] & 0x0F) == 1)
+        return {};
+    m_received.emplace_back(frame, frame + length);
     switch (function) {
     case 0x46: { // run commands
         const int p = data[0] & 0x0F;
@@ -242,15 +244,16 @@ std::vector<Reply> SimBox::Receive(const uint8_t* frame, int length, qint64 nowM
     if (HasFault(kSilence))
         return replies;
     const uint8_t addr = HasFault(kForeignAddress) ? uint8_t(m_addr + 1) : m_addr;
+    const int slow = HasFault(kSlow) ? 4 : 1;
     if (!HasFault(kDataWithoutAck))
-        replies.push_back({nowMs + m_ackLatencyMs, ShortFrame(1, addr, 0)});
+        replies.push_back({nowMs + m_ackLatencyMs * slow, ShortFrame(1, addr, 0)});
     if (!HasFault(kAckWithoutData)) {
         std::vector<uint8_t> data = DataReply(function);
         if (!data.empty()) {
             const int latency = function == 0x42 || function == 0x44 ? m_ackLatencyMs * 2 : m_dataLatencyMs;
             if (HasFault(kTruncated))
                 data.resize(data.size() - 3);
-            replies.push_back({nowMs + latency, std::move(data)});
+            replies.push_back({nowMs + latency * slow, std::move(data)});
         }
     }
     for (Reply& r : replies) {

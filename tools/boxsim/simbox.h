@@ -24,6 +24,8 @@ enum Fault : unsigned {
     kPumpIgnoresStop = 1u << 8, // hold and end are acknowledged but ignored
     kPumpRunsAway = 1u << 9,    // the pump keeps loading whatever it is told (target, hold, end)
     kLongFrame = 1u << 10,      // a whole, well-formed frame of 206 bytes before every reply
+    kSlow = 1u << 11,           // every reply comes four times as late
+    kRunLost = 1u << 12,        // run commands (pump on) never reach the box
 };
 
 // Settlement of the pile top: s(Q) = Q/K0 + aQ/(Qu - Q) at rest; a new level adds alpha of its
