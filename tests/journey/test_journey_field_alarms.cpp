@@ -31,39 +31,6 @@ enum Lamp { kSettlementExceeded, kUneven, kPressureLow, kCommunication, kGprs };
 class FieldAlarmJourney : public BoxJourney {
 protected:
     FieldAlarmJourney() : BoxJourney(kScale) {}
-    // File > New with the wizard: the custom standard up to `max` kN in `levels` levels (the first
-    // of two steps), a reading every minute, unloaded in one step; then started with the levels
-    // advancing by themselves and unloading by the pump.
-    CQEL_VZIVDoc* StartRun(const char* pile, const char* max, const char* levels) {
-        ui.Box(IDYES);
-        ui.Dialog([=](CDialog& dlg) {
-            auto& wizard = static_cast<CWizard&>(dlg);
-            wizard.Page(1)->SetDlgItemText(1001, QString::fromUtf8(pile));
-            wizard.GetDlgItem(1003)->Click();
-            CDialog* scheme = wizard.Page(2);
-            CDlgItem* standards = scheme->GetDlgItem(1604);
-            standards->SetCurSel(standards->GetCount() - 1);
-            scheme->SendNotify(1604, CBN_SELCHANGE);
-            scheme->SetDlgItemText(1605, levels);
-            scheme->SetDlgItemText(1595, max);
-            for (int id = 1574; id <= 1591; ++id)
-                scheme->SetDlgItemText(id, "1");
-            scheme->SetDlgItemText(1594, "1");
-            scheme->SetDlgItemText(1592, "2");
-            scheme->SetDlgItemText(1593, "3");
-            wizard.GetDlgItem(1004)->Click();
-        });
-        CQEL_VZIVDoc* const doc = Command(cmd::ID_FILE_NEW) ? ActiveDoc() : nullptr;
-        if (!doc) {
-            ADD_FAILURE() << "no new test: " << ui.Texts().join(" | ").toStdString();
-            return nullptr;
-        }
-        if (!StartRunAdvancingByItself(true, true)) {
-            ADD_FAILURE() << "the test did not start";
-            return nullptr;
-        }
-        return doc;
-    }
     // Runs the program until `done`, noting every lamp that lit meanwhile.
     template <class F> bool Watch(F done, int ms) {
         return RunUntil(
@@ -116,7 +83,7 @@ protected:
 TEST_F(FieldAlarmJourney, SilentBoxLoadLetOffWhileLoadingAndWhileHoldingLightOnlyTheirLamps) {
     ASSERT_NO_FATAL_FAILURE(StartBox({}));
     ASSERT_TRUE(StartNetworked());
-    CQEL_VZIVDoc* const doc = StartRun("A1", "200", "4");
+    CQEL_VZIVDoc* const doc = StartRunEveryMinute("A1", "200", "4");
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(doc->m_nTargetLoad, 100);
 
@@ -180,7 +147,7 @@ TEST_F(FieldAlarmJourney, SilentBoxLoadLetOffWhileLoadingAndWhileHoldingLightOnl
 TEST_F(FieldAlarmJourney, LevelNearCapacityRaisesTheSettlementAlarmAndIsHeldUntilItSettles) {
     ASSERT_NO_FATAL_FAILURE(StartBox({}));
     ASSERT_TRUE(StartNetworked());
-    CQEL_VZIVDoc* const doc = StartRun("M1", "2490", "3");
+    CQEL_VZIVDoc* const doc = StartRunEveryMinute("M1", "2490", "3");
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(doc->m_nTargetLoad, 1660);
     ASSERT_TRUE(Watch([&] { return doc->m_nLevelLoad == 2490; }, 120000));
