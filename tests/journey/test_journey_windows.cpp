@@ -9,11 +9,14 @@
 #include "shell/qel_vzivapp.h"
 
 #include <QThread>
+#include <functional>
+#include <memory>
 
 namespace {
 constexpr double kScale = 100.0; // a minute of the test in 10 ms
 constexpr unsigned ID_START_TEST = 32887;
 constexpr unsigned ID_PAUSE_TEST = 32851;
+constexpr unsigned ID_NEXT_LEVEL = 32854;
 
 class WindowsJourney : public BoxJourney {
 protected:
@@ -90,4 +93,47 @@ TEST_F(WindowsJourney, ProgramCloseKeptOpenByAChangedTestKeepsThePausedFieldTest
     EXPECT_FALSE(Frame()->isVisible());
     EXPECT_TRUE(Frames().empty());
     EXPECT_EQ(HashOf(path), before);
+}
+
+// The box of a running test falls silent; the engineer asks for the next level and, while the
+// program still tries to hold the jack for it, closes the test's window. The close waits for that
+// command to give up (its failure is told) before the test goes, so nothing is left working on a
+// test that is gone; the program stays up and the box is free for a new test.
+TEST_F(WindowsJourney, ClosingATestWhileItsNextLevelIsBeingCommandedWaitsForTheCommand) {
+    ASSERT_NO_FATAL_FAILURE(StartBox({}));
+    ASSERT_TRUE(StartNetworked());
+    CQEL_VZIVDoc* const field = StartRunEveryMinute("A1", "1000", "10", false);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Rows(field) >= 3 && field->m_nLevelLoad > 0; }, 30000));
+
+    m_box.Write("fault silence on\n");
+    Pump(200);
+    // The program's waits for the box at a tenth of real time: the hold is tried for a while.
+    platform::InstallClock(std::make_shared<platform::ScaledClock>(10.0));
+    ui.Box(IDOK); // 确定要进入下级荷载？
+    ASSERT_TRUE(Command(ID_NEXT_LEVEL));
+    ASSERT_NE(field->m_nNextLevelBusy, 0) << "the command is no longer in flight";
+    const int asked = ui.Texts().size();
+    // The test is gone once its destruction writes its history entry.
+    bool gone = false;
+    auto& history = CQEL_VZIVDoc::GetHooks().addHistory;
+    const auto previous = history;
+    const std::unique_ptr<void, std::function<void(void*)>> restore(&history, [&](void*) { history = previous; });
+    history = [&gone, previous](const std::vector<CHistoryEntry>& entries) {
+        gone = true;
+        if (previous)
+            previous(entries);
+    };
+    ui.Box(IDYES); // 实验正在进行,确定要关闭吗?
+    ui.Box(IDOK);  // the command's failure
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    EXPECT_TRUE(Frames().empty());
+    ASSERT_TRUE(RunUntil([&] { return gone; }, 30000));
+    const QStringList told = ui.Texts().mid(asked);
+    ASSERT_EQ(told.size(), 2) << "the test went before the command in flight gave up";
+    EXPECT_EQ(told[0], QStringLiteral("实验正在进行,确定要关闭吗?"));
+    EXPECT_TRUE(told[1].endsWith(QStringLiteral("命令发送失败"))) << told[1].toStdString();
+    EXPECT_TRUE(Frame()->isVisible());
+    m_box.Write("fault silence off\n");
+    EXPECT_TRUE(IsEnabled(cmd::ID_FILE_NEW)) << "the box is not free for a new test";
 }
