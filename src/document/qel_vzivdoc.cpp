@@ -162,6 +162,13 @@ CQEL_VZIVDoc::~CQEL_VZIVDoc() {
         delete m_hTestThread;
         m_hTestThread = nullptr;
     }
+    // A run command's worker (pause, next level) works on this document until it lets go of its
+    // busy flag, the last thing it touches: it is waited for in the same way.
+    while (m_nPauseBusy != 0 || m_nNextLevelBusy != 0) {
+        if (platform::IsUiThread())
+            QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
     SaveSettings();
     bool hasRows = false;
     {

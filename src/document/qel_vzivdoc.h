@@ -395,6 +395,11 @@ public:
     void OnFileSaveAs();
     // The close step: false keeps the window (a running test kept, a save refused or failed).
     bool OnCloseDocument();
+    // The questions of the close step alone (the running test, the changed readings, saved on
+    // Yes): false keeps the window. The close step that follows asks them no more; closing every
+    // test asks each one first, so that a test kept open keeps all the others open and running.
+    bool QueryCloseDocument();
+    uint8_t m_bCloseQueried = 0;
     void FillTestInfo();
     // The working record as a report writes it: one consistent copy, whose averages and level
     // summary a running test derives from the copy's own rows (the window's follow only at its
@@ -497,6 +502,8 @@ private:
     bool WriteDocumentFile(const std::string& strPath, bool bOrgVariant);
     bool SaveFile();
     bool SaveFileAs();
+    // The changed-readings question of a close, the test saved on Yes: false keeps the window.
+    bool AskToKeepChanges();
     void StartScreenKeyboard();
     void CloseScreenKeyboard();
     void WriteSchemeIntoCatalogue();

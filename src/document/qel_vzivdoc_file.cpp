@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -669,7 +670,17 @@ void CQEL_VZIVDoc::OnFileSaveAs() {
 // ---------------------------------------------------------------------------------------------
 // Closing
 
-bool CQEL_VZIVDoc::OnCloseDocument() {
+namespace {
+// The running-test question of a close: true when the test is kept running.
+bool KeepRunningTest(const CQEL_VZIVDoc& doc) {
+    return doc.m_bLiveTest && doc.m_bRunning &&
+           platform::ShowMessageBox(Tr("实验正在进行,确定要关闭吗?",
+                                       "The experiment is in progress. Are you sure you want to close it?"),
+                                    g_strWarningCaption, MB_YESNO) != IDYES;
+}
+} // namespace
+
+bool CQEL_VZIVDoc::AskToKeepChanges() {
     auto askChanged = [this](const char* chinese, const char* english) {
         char text[1024];
         std::snprintf(text, sizeof text, Tr(chinese, english), m_InitSetDlg.m_strPileNo.c_str());
@@ -683,50 +694,52 @@ bool CQEL_VZIVDoc::OnCloseDocument() {
         return SaveFile();
     };
     if (m_bLiveTest) {
-        if (m_bRunning &&
-            platform::ShowMessageBox(Tr("实验正在进行,确定要关闭吗?",
-                                        "The experiment is in progress. Are you sure you want to close it?"),
-                                     g_strWarningCaption, MB_YESNO) != IDYES)
-            return false;
         // Readings that the autosave file could not take are in this window alone.
-        if (!m_bManualRecordDoc && m_bAutosaveFailed && IsDataChanged() &&
-            !askChanged(
+        if (!m_bManualRecordDoc && m_bAutosaveFailed && IsDataChanged())
+            return askChanged(
                 "自动保存文件未能写入,是否保存实验编号为:%s 的文件?",
-                "The autosave file could not be written. Whether to save the file with the test number:%s?"))
-            return false;
-        if (m_hTestThread) {
-            m_bStopThread = 1;
-            m_hTestThread->wait(QDeadlineTimer(s_nThreadWaitMs));
-        }
+                "The autosave file could not be written. Whether to save the file with the test number:%s?");
         if (m_bManualRecordDoc && IsDataChanged()) {
             const int t = m_InitSetDlg.m_nExpType;
             const bool plate =
                 m_nVZ6Mode == 0 ? (t == 4 || (t >= 6 && t <= 9)) : (t == 4 || t == 6 || t == 7);
-            bool kept = false;
             if (plate)
-                kept = askChanged(
+                return askChanged(
                     "数据已修改,是否保存试点编号为:%s 的文件?",
                     "The data has been modified. Whether to save the file with the pilot number:%s?");
-            else if (t == 2)
-                kept = askChanged(
+            if (t == 2)
+                return askChanged(
                     "数据已修改,是否保存锚杆编号为:%s 的文件?",
                     "The data has been modified. Whether to save the file with the bolt number:%s?");
-            else
-                kept = askChanged(
-                    "数据已修改,是否保存试桩编号为:%s 的文件?",
-                    "The data has been modified. Whether to save the file with the pile number:%s?");
-            if (!kept)
-                return false;
+            return askChanged(
+                "数据已修改,是否保存试桩编号为:%s 的文件?",
+                "The data has been modified. Whether to save the file with the pile number:%s?");
         }
     } else if (m_bAnalysisDoc && (IsDataChanged() || m_bSetupChanged)) {
-        const bool kept =
-            m_bSheetUnsaved ? askChanged("是否保存实验编号为:%s 的手动记录文件?",
-                                         "Whether to save the manual record file for the test number:%s?")
-                            : askChanged("数据已修改,是否保存实验编号为:%s 的文件?",
-                                         "The data has been modified. Whether to save the file with the test "
-                                         "number:%s?");
-        if (!kept)
-            return false;
+        return m_bSheetUnsaved ? askChanged("是否保存实验编号为:%s 的手动记录文件?",
+                                            "Whether to save the manual record file for the test number:%s?")
+                               : askChanged("数据已修改,是否保存实验编号为:%s 的文件?",
+                                            "The data has been modified. Whether to save the file with the test "
+                                            "number:%s?");
     }
     return true;
+}
+
+bool CQEL_VZIVDoc::QueryCloseDocument() {
+    m_bCloseQueried = 0;
+    if (KeepRunningTest(*this) || !AskToKeepChanges())
+        return false;
+    m_bCloseQueried = 1;
+    return true;
+}
+
+bool CQEL_VZIVDoc::OnCloseDocument() {
+    const bool asked = std::exchange(m_bCloseQueried, uint8_t(0)) != 0;
+    if (!asked && KeepRunningTest(*this))
+        return false;
+    if (m_bLiveTest && m_hTestThread) {
+        m_bStopThread = 1;
+        m_hTestThread->wait(QDeadlineTimer(s_nThreadWaitMs));
+    }
+    return asked || AskToKeepChanges();
 }

@@ -26,6 +26,8 @@ void CQEL_VZIVApp::InstallDocumentHooks() {
         };
     if (!tpl.closeDocument)
         tpl.closeDocument = [](CQEL_VZIVDoc& doc) { return doc.OnCloseDocument(); };
+    if (!tpl.queryCloseDocument)
+        tpl.queryCloseDocument = [](CQEL_VZIVDoc& doc) { return doc.QueryCloseDocument(); };
     if (!tpl.documentTarget)
         tpl.documentTarget = [](CQEL_VZIVDoc& doc) -> platform::CCmdTarget* { return &doc; };
 

@@ -216,7 +216,19 @@ bool CMultiDocTemplate::CloseDocument(CQEL_VZIVDoc* pDoc) {
 }
 
 bool CMultiDocTemplate::CloseAllDocuments() {
-    for (CQEL_VZIVDoc* doc : GetDocuments())
+    const std::vector<CQEL_VZIVDoc*> docs = GetDocuments();
+    // Every test answers its questions before any test closes: one kept open (its question left,
+    // its save cancelled) keeps the others open too, a paused field test with its run.
+    if (const auto& query = GetHooks().queryCloseDocument) {
+        for (CQEL_VZIVDoc* doc : docs) {
+            if (!query(*doc)) {
+                for (CQEL_VZIVDoc* asked : docs)
+                    asked->m_bCloseQueried = 0;
+                return false;
+            }
+        }
+    }
+    for (CQEL_VZIVDoc* doc : docs)
         if (!CloseDocument(doc))
             return false;
     return true;

@@ -28,6 +28,9 @@ public:
         std::function<bool(CQEL_VZIVDoc&, const QString& path)> openDocument;
         // The document's OnCloseDocument: may ask to save; false keeps the document open.
         std::function<bool(CQEL_VZIVDoc&)> closeDocument;
+        // The document's close questions alone (QueryCloseDocument), asked of every document
+        // before any closes when all close; false keeps them all open.
+        std::function<bool(CQEL_VZIVDoc&)> queryCloseDocument;
         // The view of a document (the widget in the child frame) and its command target.
         std::function<QWidget*(CQEL_VZIVDoc&, CChildFrame&)> createView;
         std::function<platform::CCmdTarget*(QWidget* view)> viewTarget;

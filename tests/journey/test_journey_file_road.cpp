@@ -59,7 +59,7 @@ TEST_F(FileRoadJourney, FileNamedRelativeToTheStartFolderOpensByItsWholePath) {
 // The program closed with two tests open, the second changed: only the changed one asks. No
 // leaves its file as it was and the program ends; Yes writes it (after the overwrite question);
 // Yes with the overwrite declined and the Save-as dialog cancelled, and the question left with
-// Escape, keep the changed test open and the program running.
+// Escape, keep the program running with both tests open.
 TEST_F(FileRoadJourney, ClosingTheProgramAsksOnlyForTheChangedTestAndDoesWhatTheAnswerSays) {
     const struct {
         const char* how;
@@ -95,7 +95,7 @@ TEST_F(FileRoadJourney, ClosingTheProgramAsksOnlyForTheChangedTestAndDoesWhatThe
         EXPECT_EQ(HashOf(second) != secondBefore, c.written);
         EXPECT_EQ(Frame()->isVisible(), c.stays);
         if (c.stays) {
-            ASSERT_EQ(Frames().size(), 1u);
+            ASSERT_EQ(Frames().size(), 2u);
             EXPECT_TRUE(ActiveDoc()->IsDataChanged());
             EXPECT_EQ(ActiveFrame()->windowTitle(), QFileInfo(second).absoluteFilePath());
             ActiveDoc()->UpdateSavedRows();

@@ -1,0 +1,139 @@
+// Several tests open at once in the one main window: a field test on the box simulator in one
+// window while recorded tests are worked on in others, and the program closed over all of them.
+#include "boxjourney.h"
+
+#include "document/qel_vzivdoc.h"
+#include "grid/gridctrl.h"
+#include "shell/mainframe.h"
+#include "shell/multidoctemplate.h"
+#include "shell/qel_vzivapp.h"
+
+#include <QThread>
+#include <functional>
+#include <memory>
+
+namespace {
+constexpr double kScale = 100.0; // a minute of the test in 10 ms
+constexpr unsigned ID_START_TEST = 32887;
+constexpr unsigned ID_PAUSE_TEST = 32851;
+constexpr unsigned ID_NEXT_LEVEL = 32854;
+
+class WindowsJourney : public BoxJourney {
+protected:
+    WindowsJourney() : BoxJourney(kScale) {}
+    static size_t Rows(CQEL_VZIVDoc* doc) {
+        auto lock = doc->m_TestData.Lock();
+        return doc->m_TestData.m_vData.size();
+    }
+    bool BoundToABox(CQEL_VZIVDoc* doc) const {
+        for (const DocAddrInfo& node : theApp.m_NodeTable)
+            if (node.m_pDoc == doc)
+                return true;
+        return false;
+    }
+};
+} // namespace
+
+// A field test runs in one window, a recorded test is changed in another; the engineer pauses the
+// field test and closes the program. Only the changed test asks. Its question left with Escape
+// keeps the program with both windows open: the paused field test keeps its box and its run, and
+// continued it reads on. Closed again and answered No, the program ends and the recorded test's
+// file is as it was.
+TEST_F(WindowsJourney, ProgramCloseKeptOpenByAChangedTestKeepsThePausedFieldTestRunning) {
+    ASSERT_NO_FATAL_FAILURE(StartBox({}));
+    ASSERT_TRUE(StartNetworked());
+    CQEL_VZIVDoc* const field = StartCustomRun("A1", "1000", "10", "1", "2", false);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Rows(field) >= 3; }, 30000));
+
+    const QString path = Copy("vz5a/save_429.qel");
+    const QByteArray before = HashOf(path);
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    CQEL_VZIVDoc* const recorded = ActiveDoc();
+    ASSERT_NE(recorded, field);
+    TypeIntoCell(DetailGrid(), 2, ColumnOf(DetailGrid(), QStringLiteral("表1"), 1), "7.77");
+    ASSERT_TRUE(recorded->IsDataChanged());
+
+    ASSERT_TRUE(Command(cmd::ID_NEXT_DOCUMENT));
+    ASSERT_EQ(ActiveDoc(), field);
+    ASSERT_TRUE(Command(ID_PAUSE_TEST));
+    ASSERT_TRUE(RunUntil([&] { return !field->m_bRunning; }, 10000));
+
+    const QString question = QStringLiteral("数据已修改,是否保存实验编号为:P-17 的文件?");
+    int asked = ui.Texts().size();
+    ui.Box(IDCANCEL);
+    Frame()->close();
+    Pump(20);
+    EXPECT_EQ(ui.Texts().mid(asked), QStringList{question});
+    EXPECT_TRUE(Frame()->isVisible());
+    ASSERT_EQ(Frames().size(), 2u) << "a test was closed although the program stays";
+    ASSERT_EQ(theApp.m_pDocTemplate->GetDocuments(), (std::vector<CQEL_VZIVDoc*>{field, recorded}));
+    EXPECT_TRUE(recorded->IsDataChanged());
+    EXPECT_TRUE(BoundToABox(field)) << "the field test lost its box";
+    ASSERT_TRUE(field->m_hTestThread && field->m_hTestThread->isRunning()) << "the field test's run ended";
+    EXPECT_EQ(field->m_bTestEnded, 0);
+
+    // Continued from its window, the field test reads on.
+    if (ActiveDoc() != field) {
+        ASSERT_TRUE(Command(cmd::ID_NEXT_DOCUMENT));
+    }
+    ASSERT_EQ(ActiveDoc(), field);
+    const size_t rows = Rows(field);
+    ASSERT_TRUE(Command(ID_START_TEST));
+    EXPECT_TRUE(RunUntil([&] { return Rows(field) > rows + 1; }, 20000)) << "no reading after the continue";
+
+    ASSERT_TRUE(Command(ID_PAUSE_TEST));
+    ASSERT_TRUE(RunUntil([&] { return !field->m_bRunning; }, 10000));
+    asked = ui.Texts().size();
+    ui.Box(IDNO);
+    Frame()->close();
+    Pump(20);
+    EXPECT_EQ(ui.Texts().mid(asked), QStringList{question});
+    EXPECT_FALSE(Frame()->isVisible());
+    EXPECT_TRUE(Frames().empty());
+    EXPECT_EQ(HashOf(path), before);
+}
+
+// The box of a running test falls silent; the engineer asks for the next level and, while the
+// program still tries to hold the jack for it, closes the test's window. The close waits for that
+// command to give up (its failure is told) before the test goes, so nothing is left working on a
+// test that is gone; the program stays up and the box is free for a new test.
+TEST_F(WindowsJourney, ClosingATestWhileItsNextLevelIsBeingCommandedWaitsForTheCommand) {
+    ASSERT_NO_FATAL_FAILURE(StartBox({}));
+    ASSERT_TRUE(StartNetworked());
+    CQEL_VZIVDoc* const field = StartCustomRun("A1", "1000", "10", "1", "2", false);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Rows(field) >= 3 && field->m_nLevelLoad > 0; }, 30000));
+
+    m_box.Write("fault silence on\n");
+    Pump(200);
+    // The program's waits for the box at a tenth of real time: the hold is tried for a while.
+    platform::InstallClock(std::make_shared<platform::ScaledClock>(10.0));
+    ui.Box(IDOK); // 确定要进入下级荷载？
+    ASSERT_TRUE(Command(ID_NEXT_LEVEL));
+    ASSERT_NE(field->m_nNextLevelBusy, 0) << "the command is no longer in flight";
+    const int asked = ui.Texts().size();
+    // The test is gone once its destruction writes its history entry.
+    bool gone = false;
+    auto& history = CQEL_VZIVDoc::GetHooks().addHistory;
+    const auto previous = history;
+    const std::unique_ptr<void, std::function<void(void*)>> restore(&history, [&](void*) { history = previous; });
+    history = [&gone, previous](const std::vector<CHistoryEntry>& entries) {
+        gone = true;
+        if (previous)
+            previous(entries);
+    };
+    ui.Box(IDYES); // 实验正在进行,确定要关闭吗?
+    ui.Box(IDOK);  // the command's failure
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    EXPECT_TRUE(Frames().empty());
+    ASSERT_TRUE(RunUntil([&] { return gone; }, 30000));
+    const QStringList told = ui.Texts().mid(asked);
+    ASSERT_EQ(told.size(), 2) << "the test went before the command in flight gave up";
+    EXPECT_EQ(told[0], QStringLiteral("实验正在进行,确定要关闭吗?"));
+    EXPECT_TRUE(told[1].endsWith(QStringLiteral("命令发送失败"))) << told[1].toStdString();
+    EXPECT_TRUE(Frame()->isVisible());
+    m_box.Write("fault silence off\n");
+    EXPECT_TRUE(IsEnabled(cmd::ID_FILE_NEW)) << "the box is not free for a new test";
+}
