@@ -227,17 +227,21 @@ TEST_F(FieldLinkJourney, ABoxOutOfReachLightsItsOwnTestsLampAndTheOtherTestGoesO
     for (int t : atA)
         aDuring += t > outFrom && t < backAt;
     EXPECT_GE(aDuring, 3) << "A1's readings in the five minutes of the outage";
-    for (int t : atB)
+    for (int t : atB) {
         EXPECT_FALSE(t > outFrom + 60 && t < backAt)
             << "a reading of B1 at " << t << " while its box was out of reach";
-    for (const std::vector<int>* times : {&atA, &atB})
-        for (size_t i = 1; i < times->size(); ++i)
+    }
+    for (const std::vector<int>* times : {&atA, &atB}) {
+        for (size_t i = 1; i < times->size(); ++i) {
             EXPECT_GT((*times)[i], (*times)[i - 1]) << "reading " << i << " not after the one before";
+        }
+    }
 
     // B1 saved, closed and reopened; its word report.
     ASSERT_TRUE(Frames().size() == 2);
-    if (ActiveDoc() != b)
+    if (ActiveDoc() != b) {
         ASSERT_TRUE(Command(cmd::ID_NEXT_DOCUMENT));
+    }
     ASSERT_EQ(ActiveDoc(), b);
     Pump(1200);
     const QString detail = Dump(DetailGrid(), true), summary = Dump(SummaryGrid());
@@ -342,17 +346,18 @@ TEST_P(GarbledLinkJourney, RepliesGarbledAtEachStageOfARun) {
             QTime::fromString(QString::fromStdString(r.m_strTime), "HH:mm:ss").msecsSinceStartOfDay() / 1000;
         EXPECT_GT(t, last) << "reading " << i << " not after the one before";
         for (const auto& [from, to] : windows) {
-            if (g.fails)
-                EXPECT_FALSE(t > from + 60 && t < to)
-                    << "reading " << i << " made while the replies were wrong";
-            else if (last > from && t < to + 120)
+            if (g.fails) {
+                EXPECT_FALSE(t > from + 60 && t < to) << "reading " << i << " made while the replies were wrong";
+            } else if (last > from && t < to + 120) {
                 EXPECT_LE(t - last, 90) << "reading " << i << " late while noise came with the replies";
+            }
         }
         last = t;
         // read at the level's load (a step's first reading may come while its load is let off)
         if (i + 1 < rows.size() && rows[i + 1].m_fControlLoad == r.m_fControlLoad && i > 1 &&
-            rows[i - 1].m_fControlLoad == r.m_fControlLoad)
+            rows[i - 1].m_fControlLoad == r.m_fControlLoad) {
             EXPECT_NEAR(r.m_fLoad, r.m_fControlLoad, 2.5f) << "reading " << i;
+        }
     }
     EXPECT_EQ(levels, (std::vector<float>{100, 150, 200, 100, 0}));
 }
