@@ -113,7 +113,9 @@ int CQEL_VZIVDoc::SendStartMSG(const uint8_t block[18], float factor) {
         uint8_t frame[20];
         int len = 0;
         PackMSG(m_nNodeAddr, frame, len, block, factor);
-        return IOSend(frame, len, 1) == 0 && AcknowledgedAfter(kWaitLong, -1);
+        // Only this box's acknowledgement: on a link shared with other boxes, a late reply of
+        // another must not pass for this box having taken its factor.
+        return IOSend(frame, len, 1) == 0 && AcknowledgedAfter(kWaitLong, m_nNodeAddr);
     });
 }
 
@@ -264,7 +266,9 @@ int CQEL_VZIVDoc::SendCommand(int command, int shielding) {
             Fail(kWaitLong, "error in getdata");
             return false;
         }
-        if (Acknowledged(buf, n, -1))
+        // Only this box's acknowledgement: on a link shared with other boxes, a late reply of
+        // another must not pass for this box having run, held or stopped its pump.
+        if (Acknowledged(buf, n, m_nNodeAddr))
             return true;
         Fail(kWaitWrong, "ERROR in judge");
         return false;

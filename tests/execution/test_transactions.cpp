@@ -71,8 +71,9 @@ TEST_F(BoxTest, BadDataReplyTakesTheReceiveFailurePathAndTheNextAttemptIsUsed) {
     EXPECT_EQ(s->written.size(), 2u);
 }
 
-TEST_F(BoxTest, AcknowledgementAddressRules) {
-    // An acknowledgement from node 06 fails a reading attempt but is accepted by a run command.
+TEST_F(BoxTest, OnlyTheBoxsOwnAcknowledgementCounts) {
+    // An acknowledgement from node 06 (another box on the link) fails a reading attempt, a run
+    // command (hold) and the sensor settings of box 05; box 05's own is taken.
     auto s = UseScript();
     const Bytes ack6 = Hex("10 01 06 00 07 16");
     for (int i = 0; i < 3; ++i)
@@ -81,9 +82,18 @@ TEST_F(BoxTest, AcknowledgementAddressRules) {
     float raw[16], pressure;
     EXPECT_EQ(doc.ReadSensors(present, raw, pressure, 0), -1);
     EXPECT_EQ(Elapsed(), 3 * (300 + 2000));
-    s->script.push_back({{150, ack6}});
-    EXPECT_EQ(doc.SendCommand(4, 1), 0);
+    for (int i = 0; i < 3; ++i)
+        s->script.push_back({{150, ack6}});
+    EXPECT_EQ(doc.SendCommand(4, 1), -1);
     EXPECT_EQ(s->written.back(), Hex("10 46 05 02 4D 16"));
+    for (int i = 0; i < 3; ++i)
+        s->script.push_back({{150, ack6}});
+    const uint8_t block[18] = {1, 1, 1, 1};
+    EXPECT_EQ(doc.SendStartMSG(block, 0.07f), -1);
+    s->script.push_back({{150, kAck5}});
+    EXPECT_EQ(doc.SendCommand(4, 1), 0);
+    s->script.push_back({{150, kAck5}});
+    EXPECT_EQ(doc.SendStartMSG(block, 0.07f), 0);
 }
 
 TEST_F(BoxTest, RunCommands) {
