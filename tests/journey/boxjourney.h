@@ -4,16 +4,21 @@
 #include "childprocess.h"
 #include "journey.h"
 
+#include "document/qel_vzivdoc.h"
 #include "execution/networking.h"
 #include "platform/core/clock.h"
 #include "platform/ui/dialog.h"
 #include "setup/wizard.h"
+#include "shell/childframe.h"
+#include "view/qel_vzivview.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 class BoxJourney : public Journey {
 protected:
@@ -112,3 +117,46 @@ protected:
     const QDateTime m_runStart;
     Child m_box;
 };
+
+// The view's lamps: 沉降超值, 沉降不均, 压力不足, 通讯出错, GPRS中断.
+enum Lamp { kSettlementExceeded, kUneven, kPressureLow, kCommunication, kGprs };
+
+// A field journey that notes the lamps lit while it watches a run.
+class LampJourney : public BoxJourney {
+protected:
+    using BoxJourney::BoxJourney;
+
+    CQEL_VZIVView* ViewOf(CQEL_VZIVDoc* doc) const {
+        for (CChildFrame* f : Frames())
+            if (f->GetActiveDocument() == doc)
+                return qobject_cast<CQEL_VZIVView*>(f->GetActiveView());
+        return nullptr;
+    }
+    // Runs the program until `done`, noting every lamp of the active test (of `other` in
+    // m_litOther) that lit meanwhile.
+    template <class F> bool Watch(F done, int ms, CQEL_VZIVDoc* other = nullptr) {
+        return RunUntil(
+            [&] {
+                for (int k = 0; k < 5; ++k) {
+                    m_lit[k] = m_lit[k] || ActiveView()->IsLampLit(k);
+                    if (other)
+                        m_litOther[k] = m_litOther[k] || ViewOf(other)->IsLampLit(k);
+                }
+                return done();
+            },
+            ms);
+    }
+    void ForgetLamps() { std::fill(std::begin(m_lit), std::end(m_lit), false); }
+    // The loads of the readings of every cycle at control load `level`, oldest first.
+    static std::vector<float> CycleLoadsAt(CQEL_VZIVDoc* doc, float level) {
+        std::vector<float> loads;
+        auto lock = doc->m_TestData.Lock();
+        for (const DataTemp_Struct& r : doc->m_TestData.m_vDataTemp)
+            if (r.m_fControlLoad == level)
+                loads.push_back(r.m_fLoad);
+        return loads;
+    }
+
+    bool m_lit[5] = {}, m_litOther[5] = {};
+};
+

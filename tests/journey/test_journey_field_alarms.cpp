@@ -24,39 +24,13 @@
 namespace {
 constexpr double kScale = 100.0;
 
-// The view's lamps: 沉降超值, 沉降不均, 压力不足, 通讯出错, GPRS中断.
-enum Lamp { kSettlementExceeded, kUneven, kPressureLow, kCommunication, kGprs };
-
-class FieldAlarmJourney : public BoxJourney {
+class FieldAlarmJourney : public LampJourney {
 protected:
-    FieldAlarmJourney() : BoxJourney(kScale) {}
-    // Runs the program until `done`, noting every lamp that lit meanwhile.
-    template <class F> bool Watch(F done, int ms) {
-        return RunUntil(
-            [&] {
-                for (int k = 0; k < 5; ++k)
-                    m_lit[k] = m_lit[k] || ActiveView()->IsLampLit(k);
-                return done();
-            },
-            ms);
-    }
+    FieldAlarmJourney() : LampJourney(kScale) {}
     // The run's end, its completion message answered.
     void WaitForTheEnd(CQEL_VZIVDoc* doc, int ms) {
         ASSERT_TRUE(Watch([doc] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, ms));
         ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 5000));
-    }
-    void ForgetLamps() {
-        for (bool& lit : m_lit)
-            lit = false;
-    }
-    // The loads of the readings of every cycle at control load `level`, oldest first.
-    static std::vector<float> CycleLoadsAt(CQEL_VZIVDoc* doc, float level) {
-        std::vector<float> loads;
-        auto lock = doc->m_TestData.Lock();
-        for (const DataTemp_Struct& r : doc->m_TestData.m_vDataTemp)
-            if (r.m_fControlLoad == level)
-                loads.push_back(r.m_fLoad);
-        return loads;
     }
     // The scheduled readings of a level: (load, average displacement), oldest first.
     static std::vector<std::pair<float, float>> ReadingsAt(CQEL_VZIVDoc* doc, float level) {
@@ -67,8 +41,6 @@ protected:
                 out.emplace_back(r.m_fLoad, (r.m_fDisp[0] + r.m_fDisp[1] + r.m_fDisp[2] + r.m_fDisp[3]) / 4.0f);
         return out;
     }
-
-    bool m_lit[5] = {};
 };
 } // namespace
 

@@ -21,32 +21,9 @@
 namespace {
 constexpr double kScale = 100.0;
 
-// The view's lamps: 沉降超值, 沉降不均, 压力不足, 通讯出错, GPRS中断.
-enum Lamp { kSettlementExceeded, kUneven, kPressureLow, kCommunication, kGprs };
-
-class FieldLinkJourney : public BoxJourney {
+class FieldLinkJourney : public LampJourney {
 protected:
-    FieldLinkJourney() : BoxJourney(kScale) {}
-    CQEL_VZIVView* ViewOf(CQEL_VZIVDoc* doc) const {
-        for (CChildFrame* f : Frames())
-            if (f->GetActiveDocument() == doc)
-                return qobject_cast<CQEL_VZIVView*>(f->GetActiveView());
-        return nullptr;
-    }
-    // Runs the program until `done`, noting every lamp of the active test (of `other` in
-    // m_litOther) that lit meanwhile.
-    template <class F> bool Watch(F done, int ms, CQEL_VZIVDoc* other = nullptr) {
-        return RunUntil(
-            [&] {
-                for (int k = 0; k < 5; ++k) {
-                    m_lit[k] = m_lit[k] || ActiveView()->IsLampLit(k);
-                    if (other)
-                        m_litOther[k] = m_litOther[k] || ViewOf(other)->IsLampLit(k);
-                }
-                return done();
-            },
-            ms);
-    }
+    FieldLinkJourney() : LampJourney(kScale) {}
     // Seconds of the day of the scheduled readings of a test, oldest first (the initial row left
     // out).
     static std::vector<int> ReadingSeconds(CQEL_VZIVDoc* doc) {
@@ -70,15 +47,6 @@ protected:
         }
         return out.join('\n');
     }
-    // The loads of every cycle's reading at control load `level`, oldest first.
-    static std::vector<float> CycleLoadsAt(CQEL_VZIVDoc* doc, float level) {
-        std::vector<float> loads;
-        auto lock = doc->m_TestData.Lock();
-        for (const DataTemp_Struct& r : doc->m_TestData.m_vDataTemp)
-            if (r.m_fControlLoad == level)
-                loads.push_back(r.m_fLoad);
-        return loads;
-    }
     // The loads of the scheduled readings at control load `level`, oldest first.
     static std::vector<float> ReadingLoadsAt(CQEL_VZIVDoc* doc, float level) {
         std::vector<float> loads;
@@ -96,7 +64,6 @@ protected:
                            [=](float p) { return below ? p < load : p >= load; });
     }
 
-    bool m_lit[5] = {}, m_litOther[5] = {};
 };
 } // namespace
 
@@ -309,7 +276,7 @@ TEST_P(GarbledLinkJourney, RepliesGarbledAtEachStageOfARun) {
         SCOPED_TRACE(stage);
         const int from = platform::CurrentClock().Now().time().msecsSinceStartOfDay() / 1000;
         m_box.Write("fault " + fault + " on\n");
-        std::fill(std::begin(m_lit), std::end(m_lit), false);
+        ForgetLamps();
         Watch([] { return false; }, 1800); // three minutes
         m_box.Write("fault " + fault + " off\n");
         windows.emplace_back(from, platform::CurrentClock().Now().time().msecsSinceStartOfDay() / 1000);

@@ -112,32 +112,6 @@ class AutosaveFullJourney : public BoxJourney {
 protected:
     AutosaveFullJourney() : BoxJourney(100.0) {}
 
-    // File > New: the custom standard up to 800 kN in 16 levels, a reading every minute; started
-    // with the levels advancing by themselves (the journey leaves before the unloading).
-    CQEL_VZIVDoc* StartRun(const char* pile) {
-        ui.Box(IDYES);
-        ui.Dialog([=](CDialog& dlg) {
-            auto& wizard = static_cast<CWizard&>(dlg);
-            wizard.Page(1)->SetDlgItemText(1001, QString::fromUtf8(pile));
-            wizard.GetDlgItem(1003)->Click();
-            CDialog* scheme = wizard.Page(2);
-            CDlgItem* standards = scheme->GetDlgItem(1604);
-            standards->SetCurSel(standards->GetCount() - 1);
-            scheme->SendNotify(1604, CBN_SELCHANGE);
-            scheme->SetDlgItemText(1605, "16");
-            scheme->SetDlgItemText(1595, "800");
-            for (int id = 1574; id <= 1591; ++id)
-                scheme->SetDlgItemText(id, "1");
-            scheme->SetDlgItemText(1594, "1");
-            scheme->SetDlgItemText(1592, "2");
-            scheme->SetDlgItemText(1593, "3");
-            wizard.GetDlgItem(1004)->Click();
-        });
-        CQEL_VZIVDoc* const doc = Command(cmd::ID_FILE_NEW) ? ActiveDoc() : nullptr;
-        if (!doc || !StartRunAdvancingByItself(false, false))
-            return nullptr;
-        return doc;
-    }
     // The readings of the autosave file as File > Open (and so the recovery) reads them; the
     // window it opened is closed again.
     RowVector AutosavedReadings(const QString& autosave) {
@@ -182,7 +156,7 @@ TEST_F(AutosaveFullJourney,
         GTEST_SKIP() << "no file system of its own could be mounted";
     ASSERT_NO_FATAL_FAILURE(StartBox({}));
     ASSERT_TRUE(StartNetworked());
-    CQEL_VZIVDoc* const doc = StartRun("F1");
+    CQEL_VZIVDoc* const doc = StartCustomRun("F1", "800", "16", "1", "2", false);
     ASSERT_NE(doc, nullptr);
     const QString autosave = QString::fromStdString(CFileORG::AutosavePath("F1"));
     ASSERT_TRUE(
