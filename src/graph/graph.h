@@ -366,6 +366,7 @@ public:
     std::vector<Mark_Struct> m_Marks;
     int m_bSaveEmf = 0;
     int m_bUserSave = 0;
+    int m_bUserSaveWritten = 0; // the picture of the last user save was written
     std::string m_strSavePath;
     int m_nGraphIndex = -1;
 

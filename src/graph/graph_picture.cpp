@@ -223,7 +223,7 @@ void CGraph::RenderUserPicture() {
             }
         }
     }
-    WriteBmp(bitmap);
+    m_bUserSaveWritten = WriteBmp(bitmap) == 1 ? 1 : 0;
 }
 
 int CGraph::WriteBmp(const QImage& source) {

@@ -2,6 +2,7 @@
 #include "document/docui.h"
 #include "document/labelstrings.h"
 #include "graph/graph.h"
+#include "platform/core/messagebox.h"
 
 #include <QFileDialog>
 #include <QString>
@@ -22,8 +23,15 @@ int CGraph::SavePictureAs(const std::string& strName) {
     // Any name not ending exactly in "bmp" gets the extension ("x.BMP" becomes "x.BMP.bmp").
     if (m_strSavePath.size() < 3 || m_strSavePath.compare(m_strSavePath.size() - 3, 3, "bmp") != 0)
         m_strSavePath += ".bmp";
+    m_bUserSaveWritten = 0;
     OnPaint();
     m_bUserSave = 0;
+    if (!m_bUserSaveWritten) {
+        // A folder that cannot be written, a full disk: nothing was saved, and the user is told.
+        platform::ShowMessageBox(en ? "Failed to save this file!" : "保存文件失败!", g_strWarningCaption,
+                                 MB_OK | MB_ICONWARNING);
+        return 0;
+    }
     return 1;
 }
 

@@ -392,6 +392,18 @@ TEST(CurvePictureSave, ChosenNameAndProposedNames) {
     EXPECT_EQ(filters.back(), "位图文件(*.bmp)|*.bmp|");
     answer.clear();
     EXPECT_EQ(c.g->SaveCurvePicture(0), 0);
+    {
+        // A place that cannot be written: nothing is saved, and the user is told so.
+        ScriptedUi ui;
+        platform::RouteCoreMessageBoxes();
+        ui.Box(IDOK);
+        answer = (dir.path() + "/no such folder/r.bmp").toStdString();
+        EXPECT_EQ(c.g->SaveCurvePicture(0), 0);
+        EXPECT_FALSE(QFile::exists(dir.path() + "/no such folder/r.bmp"));
+        EXPECT_EQ(ui.Texts(), QStringList{"保存文件失败!"});
+        platform::SetMessageBoxHandler({});
+        answer.clear();
+    }
     // Slot 2 of a horizontal test proposes the bare suffix.
     Curve h(IDC_CURVE_SLGQ);
     MakeR(h.doc);
