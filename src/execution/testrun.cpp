@@ -19,6 +19,7 @@
 #include "setup/setupui.h"
 #include "shell/multidoctemplate.h"
 
+#include <array>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QThread>
@@ -42,6 +43,16 @@ namespace {
 
 bool En() {
     return setupui::IsEnglish();
+}
+
+// The flag block of the sensor frame ('H'): the channels in use, then the first mode flag (1, or
+// 0 for the start of a test continued from its file).
+std::array<uint8_t, 18> SensorBlock(const CQEL_VZIVDoc& doc, bool continued) {
+    std::array<uint8_t, 18> block{};
+    for (int c = 0; c < 16; ++c)
+        block[c] = doc.m_bChannelOn[c];
+    block[16] = continued ? 0 : 1;
+    return block;
 }
 
 std::string Caption() {
@@ -154,11 +165,8 @@ private:
             return -1;
         if (stale)
             return 0;
-        uint8_t block[18] = {};
-        for (int c = 0; c < 16; ++c)
-            block[c] = d.m_bChannelOn[c];
-        block[16] = d.m_bRecovery ? 0 : 1;
-        return Tx([&] { return d.SendStartMSG(block, d.m_fPressureCoef); });
+        const auto block = SensorBlock(d, d.m_bRecovery);
+        return Tx([&] { return d.SendStartMSG(block.data(), d.m_fPressureCoef); });
     }
     void CheckLost() {
         if (!d.CheckSensorsLost(m_flags, m_readings, m_load, 1, 1, 1)) {
@@ -1082,16 +1090,13 @@ bool SetSensors(CQEL_VZIVDoc& doc, int target) {
 }
 
 bool SendPressureCoef(CQEL_VZIVDoc& doc, float f) {
-    uint8_t block[18] = {};
-    for (int c = 0; c < 16; ++c)
-        block[c] = doc.m_bChannelOn[c];
-    block[16] = 1;
+    const auto block = SensorBlock(doc, false);
     {
         boxio::NodeIOLock lock;
         for (int attempt = 0; attempt < boxio::kAttempts; ++attempt) {
             uint8_t frame[24], buf[boxframe::kMaxFrame];
             int len = 0, count = 0;
-            PackMSG(doc.m_nNodeAddr, frame, len, block, f);
+            PackMSG(doc.m_nNodeAddr, frame, len, block.data(), f);
             if (IOSend(frame, len, 1) != 0) {
                 qDebug() << "error  in senddata";
                 continue;
@@ -1106,7 +1111,9 @@ bool SendPressureCoef(CQEL_VZIVDoc& doc, float f) {
                 continue;
             }
             uint8_t addr = 0;
-            if (r == 0 && count > 0 && judge(buf, count, addr) == boxframe::kReplyAck) {
+            // only this box's acknowledgement: another box's late reply on the link is no answer
+            if (r == 0 && count > 0 && judge(buf, count, addr) == boxframe::kReplyAck &&
+                addr == doc.m_nNodeAddr) {
                 doc.m_fPressureCoef = f; // the box took it
                 return true;
             }
@@ -1293,13 +1300,10 @@ bool StartTest(CQEL_VZIVDoc& doc) {
         doc.m_nTargetLoad = loadlevels::LevelTarget(doc.m_DataSetDlg.m_fFirstLoad);
         doc.m_nLoadTolerance = int(doc.m_DataSetDlg.m_fLoadEmend);
     }
-    uint8_t block[18] = {};
-    for (int c = 0; c < 16; ++c)
-        block[c] = doc.m_bChannelOn[c];
-    block[16] = doc.m_bRecovery ? 0 : 1;
+    const auto block = SensorBlock(doc, doc.m_bRecovery);
     {
         boxio::NodeIOLock lock;
-        if (doc.SendStartMSG(block, doc.m_fPressureCoef) == -1)
+        if (doc.SendStartMSG(block.data(), doc.m_fPressureCoef) == -1)
             return false;
     }
     doc.m_bTestStarted = 1;

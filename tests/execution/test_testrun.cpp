@@ -1067,6 +1067,12 @@ TEST_F(FieldTest, SensorFactorIsStoredOnlyOnceTheBoxTookIt) {
     EXPECT_EQ(ui.Texts(), QStringList{"设置传感器错误!"});
     EXPECT_EQ(doc.m_fPressureCoef, 1.0f) << "not taken: kept";
     Box().SetFault(boxsim::kSilence, false);
+    // An acknowledgement under another box's address is no answer of this box.
+    Box().SetFault(boxsim::kForeignAddress, true);
+    ui.Box(IDOK);
+    EXPECT_FALSE(runctl::SetSensors(doc, 1000));
+    EXPECT_EQ(doc.m_fPressureCoef, 1.0f) << "another box's acknowledgement: kept";
+    Box().SetFault(boxsim::kForeignAddress, false);
     EXPECT_TRUE(runctl::SetSensors(doc, 1000)) << "sent again at the next call";
     EXPECT_NEAR(doc.m_fPressureCoef, 1.0736f, 1e-4);
 
