@@ -222,11 +222,10 @@ int CFileORG::ReadOrgText(const uint8_t* pData, std::size_t nSize, const std::st
     }
     if (!r.Has(4))
         return 0;
-    int32_t n = r.I32();
-    if (n > kMaxRows)
+    const int32_t n = r.I32();
+    // A negative count is no count of rows: the file is damaged, not a test without readings.
+    if (n > kMaxRows || n < 0)
         return 0;
-    if (n < 0)
-        n = 0;
     if (!r.HasItems(static_cast<uint64_t>(n), kRowBytes))
         return 0;
     const std::size_t rows = static_cast<std::size_t>(n);

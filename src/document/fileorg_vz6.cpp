@@ -318,21 +318,35 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
     auto within = [&](int32_t pos, std::size_t len) {
         return static_cast<uint64_t>(pos) + len <= static_cast<uint64_t>(nSize);
     };
-    if (nParamPos > 0 && !within(nParamPos, vz6::ParamSize(cls)))
+    // The parameters stand behind the offset table, and the data section behind them.
+    if (nParamPos > 0 && (static_cast<std::size_t>(nParamPos) < kParamPos || !within(nParamPos, vz6::ParamSize(cls))))
         return 0;
+    if (nParamPos > 0 && nDataPos > nParamPos &&
+        static_cast<std::size_t>(nDataPos - nParamPos) < vz6::ParamSize(cls))
+        return 0;
+    // Each section ends where the writer began the next one: the data section's blocks where the
+    // log begins, the log where the axis block begins. A block count or an offset changed by
+    // damage ends a section elsewhere, and its rows would be read from the next section's bytes.
+    std::size_t nDataEnd = 0, nLogEnd = 0;
     if (nDataPos > 0) {
         CByteReader check(pData, nSize);
         if (!check.Seek(static_cast<std::size_t>(nDataPos)) || !SkipBlock(check, kRawRowSize) ||
             !SkipBlock(check, kDataRowSize) || !SkipBlock(check, kTempRowSize))
             return 0;
+        nDataEnd = check.Pos();
     }
     if (nLogPos > 0) {
         CByteReader check(pData, nSize);
         if (!check.Seek(static_cast<std::size_t>(nLogPos)) || !SkipBlock(check, kLogEntrySize))
             return 0;
+        nLogEnd = check.Pos();
     }
+    if (nDataPos > 0 && nLogPos > nDataPos && nDataEnd != static_cast<std::size_t>(nLogPos))
+        return 0;
     const bool bAxis = nAxisPos > 0 && static_cast<std::size_t>(nAxisPos) < nSize;
     if (bAxis && !within(nAxisPos, kAxisBlockSize))
+        return 0;
+    if (bAxis && nLogPos > 0 && nAxisPos > nLogPos && nLogEnd != static_cast<std::size_t>(nAxisPos))
         return 0;
 
     CInitSetDlg& init = pDoc->m_InitSetDlg;

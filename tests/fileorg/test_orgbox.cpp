@@ -2,6 +2,8 @@
 
 #include "platform/core/text.h"
 
+#include <cstring>
+
 namespace {
 
 class OrgBoxTest : public FileOrgTest {
@@ -180,6 +182,23 @@ TEST_F(OrgBoxTest, DamagedFiles) {
         const std::string bytes = ReadBytes(Fixture(std::string("orgbox/") + name));
         const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
         EXPECT_EQ(m_file.ReadOrgText(p, bytes.size(), "", doc.get()), 0);
+    }
+    {
+        SCOPED_TRACE("row count made negative");
+        std::string bytes = ReadBytes(Fixture("orgbox/org_plain_cn.org"));
+        std::size_t at = 1200;
+        while (bytes[at] == ' ')
+            ++at;
+        const int32_t count = -1;
+        std::memcpy(bytes.data() + at, &count, 4);
+        CQEL_VZIVDoc doc;
+        Data_Struct kept;
+        kept.m_fLoad = 77.0f;
+        doc.m_SavedData.m_vData.push_back(kept);
+        m_file.SetTestData(&doc.m_SavedData);
+        EXPECT_EQ(m_file.ParseORG(WriteBytes("negative_count.org", bytes), &doc, false), 0);
+        ASSERT_EQ(doc.m_SavedData.m_vData.size(), 1u);
+        EXPECT_EQ(doc.m_SavedData.m_vData[0].m_fLoad, 77.0f);
     }
     EXPECT_TRUE(m_messages.empty());
     EXPECT_EQ(m_file.ParseBoxFile(Path("missing.org")), 0);

@@ -5,6 +5,8 @@
 #include "platform/core/text.h"
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -418,6 +420,49 @@ TEST_F(Vz6Test, DamagedFiles) {
         EXPECT_EQ(
             m_file.ReadVZ6(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), doc.get(), true),
             c.result);
+    }
+}
+
+// A file whose offset table was changed by damage is refused as a whole: a section that no
+// longer lies where the writer put it would be read from another section's bytes (rows none at
+// all without a word, a setup read from the header).
+TEST_F(Vz6Test, SectionsThatDoNotMeetAreRefused) {
+    auto i32At = [](std::string& b, std::size_t pos, int32_t v) { std::memcpy(b.data() + pos, &v, 4); };
+    auto i32 = [](const std::string& b, std::size_t pos) {
+        int32_t v;
+        std::memcpy(&v, b.data() + pos, 4);
+        return v;
+    };
+    const struct {
+        const char* what;
+        const char* file;
+        std::function<void(std::string&)> damage;
+    } cases[] = {
+        // the data offset lands inside the raw rows, where the three counts read as none
+        {"data offset moved into the rows", "vz6_501_self_balanced.qel", [](std::string& b) { b[0x54] ^= 0x5A; }},
+        {"parameter offset inside the header", "vz6_501_save.qel", [&](std::string& b) { i32At(b, 0x50, 0x22); }},
+        {"axis offset inside the log", "vz6_501_save.qel", [&](std::string& b) { i32At(b, 0x5C, i32(b, 0x5C) - 58); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = ReadBytes(Fixture(std::string("vz6/") + c.file));
+        {
+            // the file as written opens
+            CQEL_VZIVDoc doc;
+            ASSERT_EQ(m_file.ReadVZ6(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &doc, true), 1);
+        }
+        c.damage(bytes);
+        CQEL_VZIVDoc doc;
+        Data_Struct kept;
+        kept.m_fLoad = 77.0f;
+        doc.m_SavedData.m_vData.push_back(kept);
+        doc.m_InitSetDlg.m_strPileNo = "KEEP";
+        m_file.SetTestData(&doc.m_SavedData);
+        EXPECT_EQ(m_file.ReadVZ6(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &doc, true), 0);
+        // nothing of the file was taken
+        EXPECT_EQ(doc.m_SavedData.m_vData.size(), 1u);
+        EXPECT_EQ(doc.m_SavedData.m_vData.empty() ? 0.0f : doc.m_SavedData.m_vData[0].m_fLoad, 77.0f);
+        EXPECT_EQ(doc.m_InitSetDlg.m_strPileNo, "KEEP");
     }
 }
 

@@ -9,11 +9,14 @@
 #include "view/qel_vzivview.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <algorithm>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -319,5 +322,54 @@ TEST_F(OpenJourney, BoxFileAveragesTheGaugesItShows) {
         }
         EXPECT_GT(rows, 0);
         ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    }
+}
+
+// Damaged copies of recorded tests, opened by File > Open, say that the file cannot be opened
+// and open no window: neither a test without readings nor one set up from the wrong bytes.
+TEST_F(OpenJourney, DamagedCopiesAreRefusedWithAMessageAndOpenNoWindow) {
+    ASSERT_TRUE(Start());
+    const auto i32 = [](const QByteArray& b, qsizetype at) {
+        int32_t v;
+        std::memcpy(&v, b.constData() + at, 4);
+        return v;
+    };
+    const auto setI32 = [](QByteArray& b, qsizetype at, int32_t v) { std::memcpy(b.data() + at, &v, 4); };
+    const struct {
+        const char* what;
+        const char* fixture;
+        std::function<void(QByteArray&)> damage;
+    } cases[] = {
+        // the data offset lands inside the raw rows, where the three block counts read as none
+        {"one-decimal file, data offset changed", "vz6/vz6_501_self_balanced.qel",
+         [](QByteArray& b) { b[0x54] = char(b[0x54] ^ 0x5A); }},
+        {"one-decimal file, parameter offset changed", "vz6/vz6_501_save.qel",
+         [](QByteArray& b) { b[0x50] = char(b[0x50] ^ 0x5A); }},
+        {"one-decimal file, axis offset changed", "vz6/vz6_501_save.qel",
+         [&](QByteArray& b) { setI32(b, 0x5C, i32(b, 0x5C) - 58); }},
+        {"text-block file, row count negative", "orgbox/org_plain_cn.org",
+         [&](QByteArray& b) {
+             qsizetype at = 1200;
+             while (b[at] == ' ')
+                 ++at;
+             setI32(b, at, -1);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = Copy(c.fixture, QString("damaged_") + QFileInfo(c.fixture).fileName());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        c.damage(bytes);
+        f.seek(0);
+        f.write(bytes);
+        f.close();
+        ui.Path(path);
+        ui.Box(IDOK);
+        ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+        EXPECT_EQ(ui.Texts().value(0), QStringLiteral("打开文件失败!"));
+        EXPECT_TRUE(Frames().empty());
+        platform::ScriptedAnswers::Reset();
     }
 }
