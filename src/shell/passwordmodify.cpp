@@ -55,7 +55,8 @@ bool CPasswordModify::OnInitDialog() {
         EndDialog(IDCANCEL);
         return true;
     }
-    m_strName = Decrypt(storedName);
+    // An account not yet written (no factory reset) has no name to show.
+    m_strName = storedName == QLatin1String(accounts::kMissing) ? QString() : Decrypt(storedName);
     SetDlgItemText(IDC_USERNAME, m_strName);
     // Which part OK changes follows the edit that takes the focus (the login part at first).
     return true;

@@ -227,6 +227,20 @@ TEST_F(ShellTest, TypedPasswordsLeaveTheDialogsAndNoDumpCarriesThem) {
     EXPECT_TRUE(platform::secret::Dumpable());
 }
 
+// Before the factory reset has written the accounts, the password dialog shows no user name
+// (not the unscrambled missing-key text).
+TEST_F(ShellTest, PasswordDialogShowsNoNameForAnAccountNotYetWritten) {
+    theApp.m_nUserLevel = 2;
+    QString shown = QStringLiteral("not read");
+    ScriptedUi ui;
+    ui.Dialog([&](CDialog& d) {
+        shown = d.GetDlgItemText(1064);
+        d.GetDlgItem(IDCANCEL)->Click();
+    });
+    CPasswordModify().DoModal();
+    EXPECT_EQ(shown, QString());
+}
+
 TEST_F(ShellTest, PasswordChangeWithoutLoginClosesWithItsMessage) {
     ScriptedUi ui;
     ui.Box(IDOK);
