@@ -2,6 +2,7 @@
 
 #include "platform/core/paths.h"
 #include "platform/core/profile.h"
+#include "platform/core/secret.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -24,7 +25,9 @@ constexpr int kHashBytes = 32;
 // PBKDF2 with HMAC-SHA256: one block suffices for the 32 bytes of the hash.
 QByteArray derive(const QString& canonical, const QByteArray& salt, int iterations) {
     static_assert(kHashBytes == 32, "one HMAC-SHA256 block");
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, canonical.toUtf8());
+    QByteArray key = canonical.toUtf8();
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, key);
+    platform::secret::Scrub(key);
     mac.addData(salt);
     mac.addData(QByteArray("\0\0\0\1", 4)); // block number 1, big-endian
     QByteArray u = mac.result();
@@ -95,7 +98,9 @@ QString Canonical(const QString& strTyped) {
 QString HashPassword(const QString& strPassword) {
     QByteArray salt(kSaltBytes, '\0');
     QRandomGenerator::system()->generate(salt.begin(), salt.end());
-    const QByteArray hash = derive(Canonical(strPassword), salt, kIterations);
+    QString canonical = Canonical(strPassword);
+    const QByteArray hash = derive(canonical, salt, kIterations);
+    platform::secret::Scrub(canonical);
     const auto b64 = QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals;
     return QStringLiteral("$%1$%2$%3$%4")
         .arg(QLatin1String(kHashTag))
@@ -124,12 +129,19 @@ bool VerifyPassword(const QString& strStored, const QString& strTyped, bool* pLe
         const auto hash = QByteArray::fromBase64Encoding(parts[4].toLatin1(), b64);
         if (!salt || !hash || hash.decoded.size() != kHashBytes)
             return false;
-        return sameBytes(derive(Canonical(strTyped), salt.decoded, iterations), hash.decoded);
+        QString canonical = Canonical(strTyped);
+        const bool match = sameBytes(derive(canonical, salt.decoded, iterations), hash.decoded);
+        platform::secret::Scrub(canonical);
+        return match;
     }
     // The old reversible form: never matches the missing-key text, which has lower-case letters.
     if (strStored.isEmpty() || strStored == QLatin1String(kMissing))
         return false;
-    const bool match = Encrypt(Canonical(strTyped)) == strStored;
+    QString canonical = Canonical(strTyped);
+    QString scrambled = Encrypt(canonical);
+    const bool match = scrambled == strStored;
+    platform::secret::Scrub(canonical);
+    platform::secret::Scrub(scrambled);
     if (pLegacy)
         *pLegacy = match;
     return match;

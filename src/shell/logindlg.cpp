@@ -43,13 +43,21 @@ bool CLoginDlg::OnInitDialog() {
 void CLoginDlg::OnOK() {
     if (!UpdateData(true))
         return;
+    const int level = CheckedLevel();
+    // Whatever the outcome, the typed password is not kept: a retry types it again.
+    ForgetPassword();
+    if (level >= 0) {
+        theApp.m_nUserLevel = level;
+        EndDialog(IDOK);
+    }
+}
+
+int CLoginDlg::CheckedLevel() {
     if (m_strName.isEmpty()) {
         if (mbox::Warning("是否切换到默认用户权限?", "Whether to switch to the default user permissions?",
-                          MB_OKCANCEL) == IDOK) {
-            theApp.m_nUserLevel = 0;
-            EndDialog(IDOK);
-        }
-        return;
+                          MB_OKCANCEL) == IDOK)
+            return 0;
+        return -1;
     }
     const QString name1 = accounts::ReadValue(accounts::kOperatorName);
     const QString name2 = accounts::ReadValue(accounts::kAdminName);
@@ -65,12 +73,24 @@ void CLoginDlg::OnOK() {
     if (level < 0) {
         mbox::Warning("用户名不存在,请重新输入!", "The user name is not exist, please re-enter!",
                       MB_ICONHAND);
-        return;
+        return -1;
     }
     if (!checkPassword(passwordKey, m_strPassword)) {
         mbox::Warning("密码错误,请重新输入!", "Password error, please re-enter!", MB_ICONHAND);
-        return;
+        return -1;
     }
-    theApp.m_nUserLevel = level;
-    EndDialog(IDOK);
+    return level;
+}
+
+void CLoginDlg::ForgetPassword() {
+    // The field lets its copy go first, so that the copy read from it is the buffer's last
+    // holder and is overwritten in place.
+    if (GetDlgItem(IDC_PASSWORD))
+        SetDlgItemText(IDC_PASSWORD, QString());
+    platform::secret::Scrub(m_strPassword);
+}
+
+void CLoginDlg::OnDestroy() {
+    ForgetPassword();
+    CDialog::OnDestroy();
 }

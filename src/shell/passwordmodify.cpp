@@ -55,7 +55,8 @@ bool CPasswordModify::OnInitDialog() {
         EndDialog(IDCANCEL);
         return true;
     }
-    m_strName = Decrypt(storedName);
+    // An account not yet written (no factory reset) has no name to show.
+    m_strName = storedName == QLatin1String(accounts::kMissing) ? QString() : Decrypt(storedName);
     SetDlgItemText(IDC_USERNAME, m_strName);
     // Which part OK changes follows the edit that takes the focus (the login part at first).
     return true;
@@ -99,17 +100,26 @@ bool CPasswordModify::PreTranslateMessage(MSG* pMsg) {
 void CPasswordModify::OnOK() {
     if (!UpdateData(true))
         return;
+    const bool done = ApplyChange();
+    // The passwords read from the fields are not kept; the fields keep them while the dialog
+    // stays open, for the user to correct what the message names.
+    ForgetPasswords(done);
+    if (done)
+        EndDialog(IDOK);
+}
+
+bool CPasswordModify::ApplyChange() {
     const int level = theApp.m_nUserLevel;
     if (m_bLoginPart) {
         if (accounts::Canonical(m_strNewPassword).isEmpty()) {
             mbox::Warning("登录新密码不可为空，请重新输入!",
                           "Login new password cannot be empty, please re-enter!", MB_ICONHAND);
-            return;
+            return false;
         }
         if (!accounts::VerifyPassword(m_strStoredPassword, m_strOldPassword)) {
             mbox::Warning("原登录密码错误，请重新输入!",
                           "The original login password is wrong, please re-enter!", MB_ICONHAND);
-            return;
+            return false;
         }
         bool ok = true;
         if (m_bModifyName)
@@ -117,23 +127,38 @@ void CPasswordModify::OnOK() {
         ok = ok && accounts::WritePassword(
                        level == 2 ? accounts::kAdminPassword : accounts::kOperatorPassword, m_strNewPassword);
         if (!ok)
-            return;
+            return false;
         mbox::Warning("登录密码修改成功!", "Login password modified successfully!", MB_ICONINFORMATION);
-        EndDialog(IDOK);
-        return;
+        return true;
     }
     if (accounts::Canonical(m_strNewUnlock).isEmpty()) {
         mbox::Warning("解锁新密码不可为空，请重新输入!",
                       "The new unlock password cannot be empty, please re-enter!", MB_ICONHAND);
-        return;
+        return false;
     }
     if (!accounts::VerifyPassword(m_strStoredUnlock, m_strOldUnlock)) {
         mbox::Warning("原解锁密码输入错误，请重新输入!",
                       "The original unlock password input errors, please re-enter!", MB_ICONHAND);
-        return;
+        return false;
     }
     if (level >= 2 && !accounts::WritePassword(accounts::kUnlockPassword, m_strNewUnlock))
-        return;
+        return false;
     mbox::Warning("解锁密码修改成功!", "The unlock password modified successfully!", MB_ICONINFORMATION);
-    EndDialog(IDOK);
+    return true;
+}
+
+void CPasswordModify::ForgetPasswords(bool bFields) {
+    // A field lets its copy go first, so that the copy read from it is the buffer's last holder
+    // and is overwritten in place.
+    if (bFields)
+        for (int id : {IDC_OLD_LOGIN, IDC_NEW_LOGIN, IDC_OLD_UNLOCK, IDC_NEW_UNLOCK})
+            if (GetDlgItem(id))
+                SetDlgItemText(id, QString());
+    for (QString* p : {&m_strOldPassword, &m_strNewPassword, &m_strOldUnlock, &m_strNewUnlock})
+        platform::secret::Scrub(*p);
+}
+
+void CPasswordModify::OnDestroy() {
+    ForgetPasswords(true);
+    CDialogExt::OnDestroy();
 }

@@ -1,4 +1,5 @@
 #include "platform/core/profile.h"
+#include "platform/core/secret.h"
 #include "platform/ui/command.h"
 #include "shell/encrypt.h"
 #include "shell/logindlg.h"
@@ -166,6 +167,78 @@ TEST_F(ShellTest, PasswordChangeAtOperatorLevel) {
     EXPECT_EQ(ui.Texts(), (QStringList{"原登录密码错误，请重新输入!", "登录密码修改成功!"}));
     EXPECT_TRUE(accounts::MatchName(QString::fromStdString(raw("Name")), "OPERATOR"));
     EXPECT_TRUE(accounts::VerifyPassword(QString::fromStdString(raw("Name1")), "newword"));
+}
+
+// A typed password is held only while it is checked: the login field is emptied after every
+// OK (a retry types it again), the password dialog's fields once the change is written, the
+// values read from them are overwritten, and no core dump is written while either dialog is open.
+TEST_F(ShellTest, TypedPasswordsLeaveTheDialogsAndNoDumpCarriesThem) {
+    writeAccounts("op", "opword", "boss", "bossword");
+    platform::WritePrivateProfileString("UserInfo", "Name4", Encrypt("UNLOCK1").toStdString(),
+                                        accounts::SettingsPath());
+    ASSERT_TRUE(platform::secret::Dumpable());
+    ScriptedUi ui;
+    {
+        QStringList fieldAfterOk;
+        bool dumpable = true;
+        ui.Dialog([&](CDialog& d) {
+            dumpable = platform::secret::Dumpable();
+            login("op", "wrong")(d);
+            fieldAfterOk << d.GetDlgItemText(1166);
+            login("op", "opword")(d);
+        });
+        ui.Box(IDOK);
+        CLoginDlg dlg;
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(theApp.m_nUserLevel, 1);
+        EXPECT_FALSE(dumpable);
+        EXPECT_EQ(fieldAfterOk, QStringList{QString()});
+        EXPECT_TRUE(dlg.m_strPassword.isEmpty());
+    }
+    EXPECT_TRUE(platform::secret::Dumpable());
+
+    theApp.m_nUserLevel = 2;
+    for (bool loginPart : {true, false}) {
+        const int oldId = loginPart ? 1065 : 1066, newId = loginPart ? 1067 : 1069;
+        QString oldAfterRefusal;
+        bool dumpable = true;
+        ui.Dialog([&](CDialog& d) {
+            dumpable = platform::secret::Dumpable();
+            d.GetDlgItem(oldId)->SetFocus();
+            d.SetDlgItemText(oldId, "badold");
+            d.SetDlgItemText(newId, "fresh2");
+            d.GetDlgItem(IDOK)->Click(); // refused: the fields stay for the user to correct
+            oldAfterRefusal = d.GetDlgItemText(oldId);
+            d.SetDlgItemText(oldId, loginPart ? "bossword" : "unlock1");
+            d.GetDlgItem(IDOK)->Click();
+        });
+        ui.Box(IDOK);
+        ui.Box(IDOK);
+        CPasswordModify dlg;
+        EXPECT_EQ(dlg.DoModal(), IDOK) << loginPart;
+        EXPECT_FALSE(dumpable);
+        EXPECT_EQ(oldAfterRefusal, QStringLiteral("badold"));
+        for (const QString* typed :
+             {&dlg.m_strOldPassword, &dlg.m_strNewPassword, &dlg.m_strOldUnlock, &dlg.m_strNewUnlock})
+            EXPECT_TRUE(typed->isEmpty()) << loginPart;
+        EXPECT_TRUE(
+            accounts::VerifyPassword(QString::fromStdString(raw(loginPart ? "Name3" : "Name4")), "FRESH2"));
+    }
+    EXPECT_TRUE(platform::secret::Dumpable());
+}
+
+// Before the factory reset has written the accounts, the password dialog shows no user name
+// (not the unscrambled missing-key text).
+TEST_F(ShellTest, PasswordDialogShowsNoNameForAnAccountNotYetWritten) {
+    theApp.m_nUserLevel = 2;
+    QString shown = QStringLiteral("not read");
+    ScriptedUi ui;
+    ui.Dialog([&](CDialog& d) {
+        shown = d.GetDlgItemText(1064);
+        d.GetDlgItem(IDCANCEL)->Click();
+    });
+    CPasswordModify().DoModal();
+    EXPECT_EQ(shown, QString());
 }
 
 TEST_F(ShellTest, PasswordChangeWithoutLoginClosesWithItsMessage) {
