@@ -1920,6 +1920,75 @@ TEST_F(FieldTestJourney, GaugeAdjustmentBeforeAndDuringATestKeepsTheReadingsCont
 }
 
 
+// A gauge switched on in the sensor settings of a test run on the box takes its earlier readings
+// from a gauge the box read: the choice lists the gauges with readings, and the one chosen fills
+// the new gauge's rows, in the window and in the file saved. A gauge switched off and on again
+// keeps its own readings and is asked nothing.
+TEST_F(FieldTestJourney, GaugeSwitchedOnAfterARunTakesItsEarlierReadingsFromTheGaugeChosen) {
+    ASSERT_NO_FATAL_FAILURE(StartBox({}));
+    ASSERT_TRUE(StartNetworked());
+    CQEL_VZIVDoc* const doc = NewTestEveryMinute("T8", "300", "1");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 2; }, 30000));
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_STOP_TEST));
+    ASSERT_TRUE(RunUntil([&] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 10000));
+    Pump(600);
+    RowVector before;
+    {
+        auto lock = doc->m_TestData.Lock();
+        before = doc->m_TestData.m_vData;
+    }
+    ASSERT_GT(before.size(), 2u);
+    ASSERT_GT(before.back().m_fDisp[1], 0.1f) << "gauge 2 read the pile";
+
+    // 参数 > 位移传感器设置: 6# switched on (a choice follows), 3# switched off and on again.
+    int choices = 0;
+    QStringList offered;
+    ui.Dialog([](CDialog& dlg) {
+        dlg.CheckDlgButton(CSensorSetDlg::CheckId(5), 1);
+        dlg.SendNotify(CSensorSetDlg::CheckId(5), BN_CLICKED);
+        for (int on : {0, 1}) {
+            dlg.CheckDlgButton(CSensorSetDlg::CheckId(2), on);
+            dlg.SendNotify(CSensorSetDlg::CheckId(2), BN_CLICKED);
+        }
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ui.Dialog([&](CDialog& dlg) {
+        ++choices;
+        CDlgItem* list = dlg.GetDlgItem(1334);
+        for (int k = 0; k < list->GetCount(); ++k)
+            offered << list->GetLBText(k);
+        list->SetCurSel(int(offered.indexOf(QStringLiteral("表2"))));
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_SENSOR_SETTINGS));
+    EXPECT_EQ(choices, 1) << "only the gauge without readings asks where its readings come from";
+    EXPECT_EQ(offered, (QStringList{"表1", "表2", "表3", "表4", "平均"}));
+    {
+        auto lock = doc->m_TestData.Lock();
+        ASSERT_EQ(doc->m_TestData.m_vData.size(), before.size());
+        for (size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(doc->m_TestData.m_vData[i].m_fDisp[5], before[i].m_fDisp[1]) << "row " << i;
+            EXPECT_EQ(doc->m_TestData.m_vData[i].m_fDisp[2], before[i].m_fDisp[2]) << "row " << i;
+        }
+    }
+    CGridCtrl* detail = DetailGrid();
+    ASSERT_NE(detail, nullptr);
+    const int gauge6 = ColumnOf(detail, QStringLiteral("表6"), 1);
+    ASSERT_GE(gauge6, 0) << "the detail table shows 6#";
+    EXPECT_EQ(Text(detail, 1 + int(before.size()), gauge6),
+              QString::asprintf("%.2f", double(before.back().m_fDisp[1]) + 0.000052));
+
+    ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(QDir(Home()).filePath("gauge6.QEL")));
+    CQEL_VZIVDoc* back = ActiveDoc();
+    ASSERT_EQ(back->m_TestData.m_vData.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(back->m_TestData.m_vData[i].m_fDisp[5], before[i].m_fDisp[1]) << "row " << i;
+}
+
 // A box that stops answering: 侦测 names the node whose connection failed, and 调表 says that it
 // cannot begin and leaves the running test paused, not adjusting. The operator continues the test
 // himself once the box answers again; a later adjustment of a test he paused then leaves it
