@@ -2301,6 +2301,93 @@ TEST_F(FieldTestJourney, CalibrationTableOfOneJackLoadsTwoJacksToTheLevelsShown)
     ASSERT_TRUE(RunUntil([doc] { return !doc->m_bRunning; }, 10000));
 }
 
+// A calibration table that is not a straight line: the box reads the load by the table's point
+// nearest each level, and confirming the loading scheme during a level keeps that, instead of
+// the coefficient of the jack's rated values (here a quarter lower), so the oil pressure the box
+// holds still drives the level's load.
+TEST_F(FieldTestJourney, SchemeConfirmedDuringALevelKeepsTheCalibrationTablesCoefficient) {
+    ASSERT_NO_FATAL_FAILURE(StartBox({}));
+    ASSERT_TRUE(StartNetworked());
+    ui.Box(IDYES);
+    ui.Dialog([this](CDialog& dlg) {
+        auto& wizard = static_cast<CWizard&>(dlg);
+        CDialog* scheme = CustomSchemeEveryMinute(wizard, "300", "100", "100");
+        ui.Dialog([](CDialog& dialog) {
+            auto& conversion = static_cast<CConversionDlg&>(dialog);
+            conversion.GetDlgItem(1071)->SetCurSel(1); // 标定表换算
+            conversion.SendNotify(1071, TCN_SELCHANGE);
+            CConversionC2Dlg* table = conversion.TablePage();
+            ASSERT_NE(table, nullptr);
+            if (table->IsDlgButtonChecked(1267) == BST_CHECKED)
+                table->GetDlgItem(1267)->Click();
+            const auto typeOver = [table](int id, const QString& text) {
+                auto* edit = qobject_cast<QLineEdit*>(table->GetDlgItem(id)->widget());
+                ASSERT_NE(edit, nullptr) << id;
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, text);
+            };
+            // 10 MPa drive 100 kN, 30 MPa 200 kN, 35 MPa 300 kN: the fitted line gives 62.5 MPa
+            // at the rated 500 kN, where the first point gives 50.
+            const char* pairs[][2] = {{"10", "100"}, {"30", "200"}, {"35", "300"}};
+            const int pressure[] = {1185, 1186, 1187}, force[] = {1178, 1179, 1180};
+            for (int r = 0; r < 3; ++r) {
+                typeOver(pressure[r], pairs[r][0]);
+                typeOver(force[r], pairs[r][1]);
+            }
+            typeOver(1006, "500");
+            table->GetDlgItem(1258)->SetCurSel(1); // 千斤顶数目: 2
+            table->SendNotify(1258, CBN_SELCHANGE);
+            conversion.GetDlgItem(IDOK)->Click();
+        });
+        scheme->GetDlgItem(1602)->Click(); // "系数换算"
+        wizard.GetDlgItem(1004)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    ASSERT_EQ(doc->m_DataSetDlg.m_ConversionDlg.m_nMethod, 1);
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 1; }, 60000));
+    // The first level, 50 kN on each jack: the point of 100 kN at 10 MPa sets the box's counts.
+    const float table = 70.0f * 100.0f * 2.0f / (3260.0f * 10.0f);
+    ASSERT_FLOAT_EQ(doc->m_fPressureCoef.load(), table);
+    EXPECT_LT(doc->m_DataSetDlg.m_fPressureCoef, table * 0.85f) << "the rated values give another coefficient";
+
+    ui.Dialog(IDOK); // 参数 > 数据设置, confirmed as it is
+    const size_t confirmedAt = [&] {
+        auto lock = doc->m_TestData.Lock();
+        return doc->m_TestData.m_vData.size();
+    }();
+    ASSERT_TRUE(Command(cmd::ID_DATA_SETTINGS));
+    EXPECT_FLOAT_EQ(doc->m_fPressureCoef.load(), table);
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 1; }, 60000));
+    EXPECT_FLOAT_EQ(doc->m_fPressureCoef.load(), table);
+
+    // The oil pressure the box holds (its counts over 70 MPa at 3716 - 456) drives each jack
+    // 10 kN per MPa: the readings after the confirmation still show the levels' loads.
+    RowVector rows;
+    {
+        auto lock = doc->m_TestData.Lock();
+        rows = doc->m_TestData.m_vData;
+    }
+    int checked = 0;
+    for (size_t i = confirmedAt; i < rows.size(); ++i) {
+        if (rows[i].m_nScheduled != 1)
+            continue;
+        ++checked;
+        const double oil = std::round(rows[i].m_fLoad / table) * 70.0 / 3260.0;
+        EXPECT_NEAR(2.0 * oil * 10.0, rows[i].m_fControlLoad, rows[i].m_fControlLoad * 0.02)
+            << "row " << i << ": " << oil << " MPa on two jacks at " << rows[i].m_fControlLoad << " kN";
+    }
+    EXPECT_GE(checked, 1);
+
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_STOP_TEST));
+    ASSERT_TRUE(RunUntil([doc] { return !doc->m_bRunning; }, 10000));
+}
+
 // A box whose pressure channel spans other counts than the usual 3716 and 456: the test bound to
 // it reads its load from the box's counts, and the load conversion opened and confirmed before
 // the start shows those counts and keeps them, so the levels are loaded and recorded at their
