@@ -1989,6 +1989,61 @@ TEST_F(FieldTestJourney, GaugeSwitchedOnAfterARunTakesItsEarlierReadingsFromTheG
         EXPECT_EQ(back->m_TestData.m_vData[i].m_fDisp[5], before[i].m_fDisp[1]) << "row " << i;
 }
 
+// While the sensor settings of a running test are open, the readings that arrive stay under the
+// heads of their own gauges: a gauge ticked off in the dialog moves no other gauge's readings into
+// its column before the dialog is confirmed, and nothing moves when it is cancelled.
+TEST_F(FieldTestJourney, ReadingsArrivingWhileTheSensorSettingsAreOpenStayUnderTheirGauges) {
+    ASSERT_NO_FATAL_FAILURE(StartBox({"--tilt", "3:1"})); // gauge 3 reads twice what the others do
+    ASSERT_TRUE(StartNetworked());
+    CQEL_VZIVDoc* const doc = NewTestEveryMinute("T10", "300", "1");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 1; }, 30000));
+    const auto rowCount = [doc] {
+        auto lock = doc->m_TestData.Lock();
+        return doc->m_TestData.m_vData.size();
+    };
+    // The newest line the window shows: gauge 3 reads twice what gauge 1 reads.
+    const auto ratio = [&](double& r) {
+        CGridCtrl* detail = DetailGrid();
+        ASSERT_NE(detail, nullptr);
+        const int g1 = ColumnOf(detail, QStringLiteral("表1"), 1), g3 = ColumnOf(detail, QStringLiteral("表3"), 1);
+        ASSERT_GE(g1, 0);
+        ASSERT_GE(g3, 0);
+        int row = detail->GetRowCount() - 1;
+        while (row >= 2 && Text(detail, row, g1).isEmpty())
+            --row;
+        ASSERT_GE(row, 2);
+        const double s1 = Text(detail, row, g1).toDouble();
+        ASSERT_GT(s1, 0.2) << "line " << row;
+        r = Text(detail, row, g3).toDouble() / s1;
+    };
+    double r = 0;
+    Pump(2500);
+    ASSERT_NO_FATAL_FAILURE(ratio(r));
+    ASSERT_NEAR(r, 2.0, 0.05) << "the column of 3# before the dialog";
+    ui.Dialog([&](CDialog& dlg) {
+        dlg.CheckDlgButton(CSensorSetDlg::CheckId(1), 0); // 2# off, not yet confirmed
+        dlg.SendNotify(CSensorSetDlg::CheckId(1), BN_CLICKED);
+        const size_t before = rowCount();
+        EXPECT_TRUE(RunUntil([&] { return rowCount() > before; }, 30000)) << "a reading arrives";
+        Pump(2500);
+        ratio(r);
+        dlg.GetDlgItem(IDCANCEL)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_SENSOR_SETTINGS));
+    EXPECT_NEAR(r, 2.0, 0.05) << "the column of 3# while the dialog is open";
+    const size_t after = rowCount();
+    ASSERT_TRUE(RunUntil([&] { return rowCount() > after; }, 30000));
+    Pump(2500);
+    ratio(r);
+    EXPECT_NEAR(r, 2.0, 0.05) << "the column of 3# after the dialog was cancelled";
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_STOP_TEST));
+    ASSERT_TRUE(RunUntil([doc] { return !doc->m_bRunning; }, 10000));
+}
+
 // A box that stops answering: 侦测 names the node whose connection failed, and 调表 says that it
 // cannot begin and leaves the running test paused, not adjusting. The operator continues the test
 // himself once the box answers again; a later adjustment of a test he paused then leaves it
