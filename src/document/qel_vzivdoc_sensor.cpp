@@ -2,6 +2,8 @@
 #include "document/docui.h"
 #include "document/qel_vzivdoc.h"
 
+#include <utility>
+
 void CQEL_VZIVDoc::OnSensorSetting() {
     CSensorSetDlg& s = m_SensorSetDlg;
     // 1. The channels the data box or the recording sheet allows.
@@ -27,11 +29,19 @@ void CQEL_VZIVDoc::OnSensorSetting() {
     CSensorSetDlg before;
     before.CopyFrom(s);
     s.m_pDoc = this;
+    // A channel has readings when its file said so or when a reading of it is in the rows: the
+    // rows of a live test come from the data box, which no file has marked.
+    bool hasData[16] = {};
     {
         auto lock = m_TestData.Lock();
+        for (int i = 0; i < 16; ++i)
+            hasData[i] = m_TestData.m_bChannelSel[i];
+        for (const Data_Struct& row : std::as_const(m_TestData).m_vData)
+            for (int i = 0; i < 16; ++i)
+                hasData[i] = hasData[i] || (row.m_fDisp[i] != 0.0f && !IsNoReading(row.m_fDisp[i]));
         for (int i = 0; i < 16; ++i) {
             s.m_fPrevCorrection[i] = s.m_fCorrection[i];
-            s.m_bChannelHasData[i] = m_TestData.m_bChannelSel[i] ? 1 : 0;
+            s.m_bChannelHasData[i] = hasData[i] ? 1 : 0;
             for (uint8_t& mark : s.m_byFillSource[i])
                 mark = 0;
         }
@@ -60,7 +70,7 @@ void CQEL_VZIVDoc::OnSensorSetting() {
             const bool on = s.m_bChannel[i] != 0;
             m_TestData.m_bChannelUsed[i] = on;
             m_TestData.m_cChannelFlag[i] = on ? 'T' : 'F';
-            if (!on || m_TestData.m_bChannelSel[i])
+            if (!on || hasData[i])
                 continue;
             std::vector<int> sources;
             for (int k = 0; k < 16; ++k) {

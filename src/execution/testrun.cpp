@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <atomic>
 #include <condition_variable>
 #include <limits>
 #include <map>
@@ -76,6 +77,7 @@ struct RunControl {
     bool ended = false;
     int exitCode = kExitRunning;
     qint64 pauseTick = 0; // monotonic time of the last pause
+    std::atomic<int> sensorTarget{-1}; // the load the box's pressure factor was last set for
 };
 
 // By the document's serial number, not its address: a document that goes without its close
@@ -1060,6 +1062,8 @@ std::vector<int> UnloadSteps(int level, std::span<const float> unloads, int step
 // ---- Sensor scaling ----
 
 bool SetSensors(CQEL_VZIVDoc& doc, int target) {
+    if (const auto rc = Control(doc))
+        rc->sensorTarget = target;
     const CConversionDlg& conv = doc.m_DataSetDlg.m_ConversionDlg;
     const int n = std::min(conv.m_nLength, 10);
     // Only a conversion settled on the calibration table reads the load by it: the table of
@@ -1235,7 +1239,16 @@ void InstallBoxHooks() {
     boxio::GetHooks().createTestThread = [](CQEL_VZIVDoc& doc) { CreateTestThread(doc); };
     boxio::GetHooks().setSensors = [](CQEL_VZIVDoc& doc, int load) { SetSensors(doc, load); };
     CQEL_VZIVDoc::GetHooks().pressureCoefChanged = [](CQEL_VZIVDoc& doc, float coef) {
-        SendPressureCoef(doc, coef);
+        // A conversion settled on the calibration table reads the load by the table's point
+        // nearest the load being applied, as each level and step does; the scheme's coefficient
+        // comes from the jack's rated values only.
+        const CConversionDlg& conv = doc.m_DataSetDlg.m_ConversionDlg;
+        const auto rc = Control(doc);
+        const int target = rc ? rc->sensorTarget.load() : -1;
+        if (conv.m_nMethod == 1 && conv.m_nLength > 0 && target >= 0)
+            SetSensors(doc, target);
+        else
+            SendPressureCoef(doc, coef);
     };
 }
 

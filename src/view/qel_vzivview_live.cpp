@@ -71,7 +71,9 @@ void CQEL_VZIVView::OnTimer(int nIDEvent) {
         QString clock;
         FormatClockText(platform::CurrentClock().Now(), clock);
         GetForm().SetDlgItemText(1055, clock);
-        if (doc->m_bLiveTest && doc->m_bTestStarted) {
+        // While the sensor settings are open their channels are the ones being chosen, not the
+        // ones the tables were laid out for: the rows wait for the dialog to close.
+        if (doc->m_bLiveTest && doc->m_bTestStarted && !doc->m_SensorSetDlg.IsWindow()) {
             if (!doc->m_bManualRecordDoc)
                 DeriveLiveTables();
             for (CGraph* g : m_Graph) {

@@ -1920,6 +1920,130 @@ TEST_F(FieldTestJourney, GaugeAdjustmentBeforeAndDuringATestKeepsTheReadingsCont
 }
 
 
+// A gauge switched on in the sensor settings of a test run on the box takes its earlier readings
+// from a gauge the box read: the choice lists the gauges with readings, and the one chosen fills
+// the new gauge's rows, in the window and in the file saved. A gauge switched off and on again
+// keeps its own readings and is asked nothing.
+TEST_F(FieldTestJourney, GaugeSwitchedOnAfterARunTakesItsEarlierReadingsFromTheGaugeChosen) {
+    ASSERT_NO_FATAL_FAILURE(StartBox({}));
+    ASSERT_TRUE(StartNetworked());
+    CQEL_VZIVDoc* const doc = NewTestEveryMinute("T8", "300", "1");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 2; }, 30000));
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_STOP_TEST));
+    ASSERT_TRUE(RunUntil([&] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 10000));
+    Pump(600);
+    RowVector before;
+    {
+        auto lock = doc->m_TestData.Lock();
+        before = doc->m_TestData.m_vData;
+    }
+    ASSERT_GT(before.size(), 2u);
+    ASSERT_GT(before.back().m_fDisp[1], 0.1f) << "gauge 2 read the pile";
+
+    // 参数 > 位移传感器设置: 6# switched on (a choice follows), 3# switched off and on again.
+    int choices = 0;
+    QStringList offered;
+    ui.Dialog([](CDialog& dlg) {
+        dlg.CheckDlgButton(CSensorSetDlg::CheckId(5), 1);
+        dlg.SendNotify(CSensorSetDlg::CheckId(5), BN_CLICKED);
+        for (int on : {0, 1}) {
+            dlg.CheckDlgButton(CSensorSetDlg::CheckId(2), on);
+            dlg.SendNotify(CSensorSetDlg::CheckId(2), BN_CLICKED);
+        }
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ui.Dialog([&](CDialog& dlg) {
+        ++choices;
+        CDlgItem* list = dlg.GetDlgItem(1334);
+        for (int k = 0; k < list->GetCount(); ++k)
+            offered << list->GetLBText(k);
+        list->SetCurSel(int(offered.indexOf(QStringLiteral("表2"))));
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_SENSOR_SETTINGS));
+    EXPECT_EQ(choices, 1) << "only the gauge without readings asks where its readings come from";
+    EXPECT_EQ(offered, (QStringList{"表1", "表2", "表3", "表4", "平均"}));
+    {
+        auto lock = doc->m_TestData.Lock();
+        ASSERT_EQ(doc->m_TestData.m_vData.size(), before.size());
+        for (size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(doc->m_TestData.m_vData[i].m_fDisp[5], before[i].m_fDisp[1]) << "row " << i;
+            EXPECT_EQ(doc->m_TestData.m_vData[i].m_fDisp[2], before[i].m_fDisp[2]) << "row " << i;
+        }
+    }
+    CGridCtrl* detail = DetailGrid();
+    ASSERT_NE(detail, nullptr);
+    const int gauge6 = ColumnOf(detail, QStringLiteral("表6"), 1);
+    ASSERT_GE(gauge6, 0) << "the detail table shows 6#";
+    EXPECT_EQ(Text(detail, 1 + int(before.size()), gauge6),
+              QString::asprintf("%.2f", double(before.back().m_fDisp[1]) + 0.000052));
+
+    ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(QDir(Home()).filePath("gauge6.QEL")));
+    CQEL_VZIVDoc* back = ActiveDoc();
+    ASSERT_EQ(back->m_TestData.m_vData.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(back->m_TestData.m_vData[i].m_fDisp[5], before[i].m_fDisp[1]) << "row " << i;
+}
+
+// While the sensor settings of a running test are open, the readings that arrive stay under the
+// heads of their own gauges: a gauge ticked off in the dialog moves no other gauge's readings into
+// its column before the dialog is confirmed, and nothing moves when it is cancelled.
+TEST_F(FieldTestJourney, ReadingsArrivingWhileTheSensorSettingsAreOpenStayUnderTheirGauges) {
+    ASSERT_NO_FATAL_FAILURE(StartBox({"--tilt", "3:1"})); // gauge 3 reads twice what the others do
+    ASSERT_TRUE(StartNetworked());
+    CQEL_VZIVDoc* const doc = NewTestEveryMinute("T10", "300", "1");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 1; }, 30000));
+    const auto rowCount = [doc] {
+        auto lock = doc->m_TestData.Lock();
+        return doc->m_TestData.m_vData.size();
+    };
+    // The newest line the window shows: gauge 3 reads twice what gauge 1 reads.
+    const auto ratio = [&](double& r) {
+        CGridCtrl* detail = DetailGrid();
+        ASSERT_NE(detail, nullptr);
+        const int g1 = ColumnOf(detail, QStringLiteral("表1"), 1), g3 = ColumnOf(detail, QStringLiteral("表3"), 1);
+        ASSERT_GE(g1, 0);
+        ASSERT_GE(g3, 0);
+        int row = detail->GetRowCount() - 1;
+        while (row >= 2 && Text(detail, row, g1).isEmpty())
+            --row;
+        ASSERT_GE(row, 2);
+        const double s1 = Text(detail, row, g1).toDouble();
+        ASSERT_GT(s1, 0.2) << "line " << row;
+        r = Text(detail, row, g3).toDouble() / s1;
+    };
+    double r = 0;
+    Pump(2500);
+    ASSERT_NO_FATAL_FAILURE(ratio(r));
+    ASSERT_NEAR(r, 2.0, 0.05) << "the column of 3# before the dialog";
+    ui.Dialog([&](CDialog& dlg) {
+        dlg.CheckDlgButton(CSensorSetDlg::CheckId(1), 0); // 2# off, not yet confirmed
+        dlg.SendNotify(CSensorSetDlg::CheckId(1), BN_CLICKED);
+        const size_t before = rowCount();
+        EXPECT_TRUE(RunUntil([&] { return rowCount() > before; }, 30000)) << "a reading arrives";
+        Pump(2500);
+        ratio(r);
+        dlg.GetDlgItem(IDCANCEL)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_SENSOR_SETTINGS));
+    EXPECT_NEAR(r, 2.0, 0.05) << "the column of 3# while the dialog is open";
+    const size_t after = rowCount();
+    ASSERT_TRUE(RunUntil([&] { return rowCount() > after; }, 30000));
+    Pump(2500);
+    ratio(r);
+    EXPECT_NEAR(r, 2.0, 0.05) << "the column of 3# after the dialog was cancelled";
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_STOP_TEST));
+    ASSERT_TRUE(RunUntil([doc] { return !doc->m_bRunning; }, 10000));
+}
+
 // A box that stops answering: 侦测 names the node whose connection failed, and 调表 says that it
 // cannot begin and leaves the running test paused, not adjusting. The operator continues the test
 // himself once the box answers again; a later adjustment of a test he paused then leaves it
@@ -2225,6 +2349,93 @@ TEST_F(FieldTestJourney, CalibrationTableOfOneJackLoadsTwoJacksToTheLevelsShown)
             << "row " << i << ": " << oil << " MPa on two jacks at " << rows[i].m_fControlLoad << " kN";
     }
     EXPECT_GE(checked, 2);
+
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_STOP_TEST));
+    ASSERT_TRUE(RunUntil([doc] { return !doc->m_bRunning; }, 10000));
+}
+
+// A calibration table that is not a straight line: the box reads the load by the table's point
+// nearest each level, and confirming the loading scheme during a level keeps that, instead of
+// the coefficient of the jack's rated values (here a quarter lower), so the oil pressure the box
+// holds still drives the level's load.
+TEST_F(FieldTestJourney, SchemeConfirmedDuringALevelKeepsTheCalibrationTablesCoefficient) {
+    ASSERT_NO_FATAL_FAILURE(StartBox({}));
+    ASSERT_TRUE(StartNetworked());
+    ui.Box(IDYES);
+    ui.Dialog([this](CDialog& dlg) {
+        auto& wizard = static_cast<CWizard&>(dlg);
+        CDialog* scheme = CustomSchemeEveryMinute(wizard, "300", "100", "100");
+        ui.Dialog([](CDialog& dialog) {
+            auto& conversion = static_cast<CConversionDlg&>(dialog);
+            conversion.GetDlgItem(1071)->SetCurSel(1); // 标定表换算
+            conversion.SendNotify(1071, TCN_SELCHANGE);
+            CConversionC2Dlg* table = conversion.TablePage();
+            ASSERT_NE(table, nullptr);
+            if (table->IsDlgButtonChecked(1267) == BST_CHECKED)
+                table->GetDlgItem(1267)->Click();
+            const auto typeOver = [table](int id, const QString& text) {
+                auto* edit = qobject_cast<QLineEdit*>(table->GetDlgItem(id)->widget());
+                ASSERT_NE(edit, nullptr) << id;
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, text);
+            };
+            // 10 MPa drive 100 kN, 30 MPa 200 kN, 35 MPa 300 kN: the fitted line gives 62.5 MPa
+            // at the rated 500 kN, where the first point gives 50.
+            const char* pairs[][2] = {{"10", "100"}, {"30", "200"}, {"35", "300"}};
+            const int pressure[] = {1185, 1186, 1187}, force[] = {1178, 1179, 1180};
+            for (int r = 0; r < 3; ++r) {
+                typeOver(pressure[r], pairs[r][0]);
+                typeOver(force[r], pairs[r][1]);
+            }
+            typeOver(1006, "500");
+            table->GetDlgItem(1258)->SetCurSel(1); // 千斤顶数目: 2
+            table->SendNotify(1258, CBN_SELCHANGE);
+            conversion.GetDlgItem(IDOK)->Click();
+        });
+        scheme->GetDlgItem(1602)->Click(); // "系数换算"
+        wizard.GetDlgItem(1004)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
+    ASSERT_EQ(doc->m_DataSetDlg.m_ConversionDlg.m_nMethod, 1);
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 1; }, 60000));
+    // The first level, 50 kN on each jack: the point of 100 kN at 10 MPa sets the box's counts.
+    const float table = 70.0f * 100.0f * 2.0f / (3260.0f * 10.0f);
+    ASSERT_FLOAT_EQ(doc->m_fPressureCoef.load(), table);
+    EXPECT_LT(doc->m_DataSetDlg.m_fPressureCoef, table * 0.85f) << "the rated values give another coefficient";
+
+    ui.Dialog(IDOK); // 参数 > 数据设置, confirmed as it is
+    const size_t confirmedAt = [&] {
+        auto lock = doc->m_TestData.Lock();
+        return doc->m_TestData.m_vData.size();
+    }();
+    ASSERT_TRUE(Command(cmd::ID_DATA_SETTINGS));
+    EXPECT_FLOAT_EQ(doc->m_fPressureCoef.load(), table);
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 1; }, 60000));
+    EXPECT_FLOAT_EQ(doc->m_fPressureCoef.load(), table);
+
+    // The oil pressure the box holds (its counts over 70 MPa at 3716 - 456) drives each jack
+    // 10 kN per MPa: the readings after the confirmation still show the levels' loads.
+    RowVector rows;
+    {
+        auto lock = doc->m_TestData.Lock();
+        rows = doc->m_TestData.m_vData;
+    }
+    int checked = 0;
+    for (size_t i = confirmedAt; i < rows.size(); ++i) {
+        if (rows[i].m_nScheduled != 1)
+            continue;
+        ++checked;
+        const double oil = std::round(rows[i].m_fLoad / table) * 70.0 / 3260.0;
+        EXPECT_NEAR(2.0 * oil * 10.0, rows[i].m_fControlLoad, rows[i].m_fControlLoad * 0.02)
+            << "row " << i << ": " << oil << " MPa on two jacks at " << rows[i].m_fControlLoad << " kN";
+    }
+    EXPECT_GE(checked, 1);
 
     ui.Box(IDYES);
     ui.Box(IDOK);

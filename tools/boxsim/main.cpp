@@ -1,7 +1,7 @@
 // qel_boxsim: simulated data boxes served on a pseudo-terminal.
 //
 //   qel_boxsim [--scale N] [--box AA[:IIIIIIII]]... [--fault NAME]... [--up G]... [--tilt G:F]... [--lose G]
-//              [--range FULL:ZERO]
+//              [--range FULL:ZERO] [--mount G]... [--unmount G]...
 //
 // Prints "PTY <path of the terminal to open>" on its first line, then answers the frames that
 // arrive there. Time runs N times faster than real time (default 1), so a program on a clock of
@@ -10,7 +10,8 @@
 // the pile moves; --tilt G:F makes gauge G read F times more than the pile moves on top of that
 // (an upper gauge of a horizontal test, above a pile that turns); --lose G names the gauge that the
 // fault lostgauge reports absent (none without it); --range FULL:ZERO gives the pressure channel
-// of every box these full-scale and zero counts (3716:456 without it). Commands on standard input, one
+// of every box these full-scale and zero counts (3716:456 without it); --mount G and --unmount G give every
+// box gauge G (1 to 16) or take it away (gauges 1 to 4 are mounted without them). Commands on standard input, one
 // a line:
 //   fault NAME on|off     silence garbage checksum ackonly dataonly foreign truncated lostgauge pumpstuck
 //                         pumprunsaway longframe slow runlost
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     std::vector<std::pair<int, double>> tilts;
     int lost = 0;
     int fullCount = 3716, zeroCount = 456;
+    std::vector<std::pair<int, bool>> mounts;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--scale" && i + 1 < argc) {
@@ -102,6 +104,13 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "bad gauge %s\n", argv[i]);
                 return 2;
             }
+        } else if ((arg == "--mount" || arg == "--unmount") && i + 1 < argc) {
+            const int g = std::atoi(argv[++i]);
+            if (g < 1 || g > 16) {
+                std::fprintf(stderr, "bad gauge %s\n", argv[i]);
+                return 2;
+            }
+            mounts.emplace_back(g - 1, arg == "--mount");
         } else if (arg == "--range" && i + 1 < argc) {
             const QStringList parts = QString::fromLatin1(argv[++i]).split(':');
             bool fullOk = false, zeroOk = false;
@@ -123,7 +132,7 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: qel_boxsim [--scale N] [--box AA[:ID]]... [--fault NAME]... [--up G]... "
-                         "[--tilt G:F]... [--lose G] [--range FULL:ZERO]\n");
+                         "[--tilt G:F]... [--lose G] [--range FULL:ZERO] [--mount G]... [--unmount G]...\n");
             return 2;
         }
     }
@@ -137,6 +146,8 @@ int main(int argc, char** argv) {
             box->m_gauges[size_t(g)].settlement = false;
         for (const auto& [g, f] : tilts)
             box->m_gauges[size_t(g)].tilt = f;
+        for (const auto& [g, on] : mounts)
+            box->m_gauges[size_t(g)].present = on;
         box->m_lostGauge = lost - 1;
         box->m_fullCount = fullCount;
         box->m_zeroCount = zeroCount;
