@@ -449,6 +449,7 @@ TEST_F(Vz6Test, SectionsThatDoNotMeetAreRefused) {
         {
             // the file as written opens
             CQEL_VZIVDoc doc;
+            m_file.SetTestData(&doc.m_SavedData);
             ASSERT_EQ(m_file.ReadVZ6(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &doc, true), 1);
         }
         c.damage(bytes);
@@ -463,6 +464,7 @@ TEST_F(Vz6Test, SectionsThatDoNotMeetAreRefused) {
         EXPECT_EQ(doc.m_SavedData.m_vData.size(), 1u);
         EXPECT_EQ(doc.m_SavedData.m_vData.empty() ? 0.0f : doc.m_SavedData.m_vData[0].m_fLoad, 77.0f);
         EXPECT_EQ(doc.m_InitSetDlg.m_strPileNo, "KEEP");
+        m_file.SetTestData(nullptr); // the record goes with this case's document
     }
 }
 
