@@ -318,6 +318,14 @@ std::string FormatFloat(float fValue, int nDecimals) {
     return FormatFixed(fValue + 0.0000005, nDecimals);
 }
 
+float GaugeDifference(float fUpper, float fLower) {
+    return float(std::trunc((fUpper + 0.0052) * 100) - std::trunc((fLower + 0.0052) * 100)) / 100.0f;
+}
+
+float RotationDegrees(float fDifference, float fDistance) {
+    return float(std::atan2(fDifference, fDistance) / 3.1415926 * 180.0);
+}
+
 float RoundedDifference(float fA, float fB, int nDecimals) {
     if (nDecimals < 0 || nDecimals > 8)
         return 0.0f;

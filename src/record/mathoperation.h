@@ -44,6 +44,11 @@ std::string FormatHalfUp(float fValue, int nDecimals);
 std::string FormatFloat(float fValue, int nDecimals);
 // a and b rounded through text to 0..8 decimals, then a - b.
 float RoundedDifference(float fA, float fB, int nDecimals);
+// The upper gauges' displacement less the lower gauges' as the cycle summary of a horizontal test
+// shows it: each cut to hundredths after adding 0.0052, then subtracted (a multiple of 0.01).
+float GaugeDifference(float fUpper, float fLower);
+// The pile head's rotation in degrees for a gauge difference over the gauges' distance (mm).
+float RotationDegrees(float fDifference, float fDistance);
 
 // Whole minutes from b to a (seconds ignored); 0 when a text is not a date-time.
 int MinutesBetween(const std::string& strA, const std::string& strB);

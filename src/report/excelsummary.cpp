@@ -262,12 +262,10 @@ int OfficeExcel::WriteCyclicSummaryTable(std::string sheet, std::vector<Ztable_S
             WriteCell(r, 12, levelText(mU));
             WriteCell(r, 13, F(mU));
             if (uL && mL) {
-                const float d = *uL - *mL;
-                std::string difference = Format("%.2f", d);
-                DropNegativeZero(difference);
-                WriteCell(r, 14, difference);
-                const float angle = std::atan2(d, distance) / 3.1415926f * 180.0f;
-                WriteCell(r, 15, DispText(angle));
+                // the gauges' difference and the rotation it gives, as the view's summary shows them
+                const float d = GaugeDifference(*uL, *mL);
+                WriteCell(r, 14, DispText(d));
+                WriteCell(r, 15, DispText(RotationDegrees(d, distance)));
             } else {
                 WriteCell(r, 14, "");
                 WriteCell(r, 15, "");

@@ -159,9 +159,10 @@ void CWordOffice::FillCyclicSummaryTable(std::vector<Ztable_Struct> rows, const 
         cells.push_back(FormatDisp(R2(cumU) - R2(base)));
         cells.push_back(FormatDisp(cumU));
         if (both) {
-            const float diff = cumUp(L) - cumL;
+            // the gauges' difference and the rotation it gives, as the view's summary shows them
+            const float diff = GaugeDifference(cumUp(L), cumL);
             cells.push_back(FormatDisp(diff));
-            cells.push_back(Rotation(diff, doc->m_SensorSetDlg.m_fGaugeDistance));
+            cells.push_back(FormatDisp(RotationDegrees(diff, doc->m_SensorSetDlg.m_fGaugeDistance), 2));
         }
         for (int c = 1; c <= C && c <= static_cast<int>(cells.size()); ++c) {
             CellFont(row, c, "Calibri", size);

@@ -271,11 +271,9 @@ void CQEL_VZIVView::FillSummaryRows() {
             for (float x : v)
                 put(r, c++, F2(x));
             if (both) {
-                const float d = float(std::trunc((t2.m_fLoaded + 0.0052) * 100) -
-                                      std::trunc((t.m_fLoaded + 0.0052) * 100)) /
-                                100.0f;
+                const float d = GaugeDifference(t2.m_fLoaded, t.m_fLoaded);
                 put(r, 13, F2(d));
-                put(r, 14, F2(float(std::atan2(d, gauge) / kPi * 180.0)));
+                put(r, 14, F2(RotationDegrees(d, gauge)));
             }
         }
     }

@@ -250,3 +250,51 @@ TEST_F(ReportNumbersJourney, EnglishReportTitlesNameTheTestsOwnKind) {
     }
 }
 
+
+// A horizontal multi-cycle test with upper and lower gauges: the summary's difference of the two
+// gauges under loading, and the rotation it gives, read in both reports as the view shows them.
+// At the end of the first level's loading the lower gauges average 1.025 mm and the upper 1.00 mm:
+// the view shows 1.03 and 1.00 and their difference -0.03.
+TEST_F(ReportNumbersJourney, CyclicGaugeDifferenceReadsAsInTheView) {
+    ASSERT_TRUE(Start());
+    ui.Path(Copy("vz6/vz6_501_cyclic_two_groups.qel"));
+    ui.Box(IDYES); // 是否显示加/卸载第0分钟读数?
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_TRUE(ActiveView());
+    CGridCtrl* g = SummaryGrid();
+    ASSERT_EQ(g->GetColumnCount(), 15);
+    std::vector<Line> view;
+    static const QRegularExpression number("^\\d+$");
+    for (int r = 3; r < g->GetRowCount(); ++r)
+        if (number.match(Text(g, r, 0)).hasMatch())
+            view.push_back(Row(g, r));
+    ASSERT_EQ(view.size(), 2u);
+    EXPECT_EQ(view[0][5].toStdString(), "1.00");
+    EXPECT_EQ(view[0][6].toStdString(), "1.03");
+    EXPECT_EQ(view[0][13].toStdString(), "-0.03");
+
+    ReportCatcher desktop;
+    QDesktopServices::setUrlHandler("file", &desktop, "open");
+    ui.Box(IDYES); // "是否显示一位小数?"
+    ASSERT_TRUE(Command(cmd::ID_EXPORT_WORD));
+    ASSERT_TRUE(Command(cmd::ID_EXPORT_EXCEL));
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_FALSE(desktop.docx.isEmpty());
+    ASSERT_FALSE(desktop.xlsx.isEmpty());
+    for (const bool word : {true, false}) {
+        SCOPED_TRACE(word ? "word-processor report" : "spreadsheet report");
+        std::vector<Line> detail, summary;
+        QStringList all;
+        if (word)
+            ReadWord(desktop.docx, detail, summary, all);
+        else
+            ReadSheet(desktop.xlsx, detail, summary, all);
+        ASSERT_EQ(summary.size(), view.size());
+        for (size_t k = 0; k < view.size(); ++k) {
+            ASSERT_EQ(summary[k].size(), 15);
+            for (int c : {5, 6, 7, 8, 13, 14})
+                EXPECT_EQ(summary[k][c].toStdString(), view[k][c].toStdString())
+                    << "level " << k + 1 << " column " << c + 1;
+        }
+    }
+}

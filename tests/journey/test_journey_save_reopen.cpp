@@ -214,6 +214,10 @@ protected:
     bool Open(const QString& path) {
         const std::size_t before = Frames().size();
         ui.Path(path);
+        // A horizontal multi-cycle test asks at every opening whether to show the minute-0
+        // readings of its loading and unloading holds.
+        if (QFileInfo(path).completeBaseName().startsWith("vz6_501_cyclic"))
+            ui.Box(IDYES); // 是否显示加/卸载第0分钟读数?
         return Command(cmd::ID_FILE_OPEN) && Frames().size() == before + 1 && ActiveView();
     }
     bool CloseActive() {
