@@ -83,11 +83,7 @@ int CLoginDlg::CheckedLevel() {
 }
 
 void CLoginDlg::ForgetPassword() {
-    // The field lets its copy go first, so that the copy read from it is the buffer's last
-    // holder and is overwritten in place.
-    if (GetDlgItem(IDC_PASSWORD))
-        SetDlgItemText(IDC_PASSWORD, QString());
-    platform::secret::Scrub(m_strPassword);
+    ForgetSecretField(IDC_PASSWORD, m_strPassword);
 }
 
 void CLoginDlg::OnDestroy() {

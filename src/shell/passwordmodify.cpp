@@ -6,6 +6,8 @@
 #include "shell/mymbox.h"
 #include "shell/qel_vzivapp.h"
 
+#include <utility>
+
 namespace {
 constexpr int IDD_PASSWORD = 137;
 constexpr int IDC_USERNAME = 1064;
@@ -148,14 +150,16 @@ bool CPasswordModify::ApplyChange() {
 }
 
 void CPasswordModify::ForgetPasswords(bool bFields) {
-    // A field lets its copy go first, so that the copy read from it is the buffer's last holder
-    // and is overwritten in place.
-    if (bFields)
-        for (int id : {IDC_OLD_LOGIN, IDC_NEW_LOGIN, IDC_OLD_UNLOCK, IDC_NEW_UNLOCK})
-            if (GetDlgItem(id))
-                SetDlgItemText(id, QString());
-    for (QString* p : {&m_strOldPassword, &m_strNewPassword, &m_strOldUnlock, &m_strNewUnlock})
-        platform::secret::Scrub(*p);
+    const std::pair<int, QString*> fields[] = {{IDC_OLD_LOGIN, &m_strOldPassword},
+                                               {IDC_NEW_LOGIN, &m_strNewPassword},
+                                               {IDC_OLD_UNLOCK, &m_strOldUnlock},
+                                               {IDC_NEW_UNLOCK, &m_strNewUnlock}};
+    for (const auto& [id, value] : fields) {
+        if (bFields)
+            ForgetSecretField(id, *value);
+        else
+            platform::secret::Scrub(*value);
+    }
 }
 
 void CPasswordModify::OnDestroy() {

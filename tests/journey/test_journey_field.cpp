@@ -33,22 +33,22 @@
 #include "view/qel_vzivview.h"
 
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QDialog>
+#include <QLineEdit>
 #include <QPrintPreviewWidget>
 #include <QProcess>
-#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
 #include <QTime>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <map>
 #include <stdlib.h>
@@ -79,7 +79,8 @@ protected:
     }
     // Starts the simulator with box 05 (device 1A2B3C4D); the terminal it serves.
     QString StartBox() {
-        m_box.start(QStringLiteral(QEL_BOXSIM_EXE), {"--box", "05:1A2B3C4D", "--scale", QString::number(kScale)});
+        m_box.start(QStringLiteral(QEL_BOXSIM_EXE),
+                    {"--box", "05:1A2B3C4D", "--scale", QString::number(kScale)});
         if (!m_box.waitForStarted(30000) || !m_box.waitForReadyRead(30000))
             return {};
         const QString line = QString::fromLatin1(m_box.readLine()).trimmed();
@@ -95,7 +96,8 @@ protected:
     void WriteConfig(const QString& port, const char* nodes) {
         QFile f(Home() + "Config.ini");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + port.toLocal8Bit() + "\r\nNodes=" + nodes + "\r\n");
+        f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + port.toLocal8Bit() +
+                "\r\nNodes=" + nodes + "\r\n");
     }
     static bool WaitNetworking(int ms = 30000) {
         CNetworking* networking = execution::Networking();
@@ -155,7 +157,8 @@ TEST_F(FieldJourney, NewTestIsOnTheFileMenuOnceABoxIsFree) {
     ASSERT_FALSE(pty.isEmpty());
     WriteConfig(pty, "05:1A2B3C4D");
     ASSERT_TRUE(Start());
-    EXPECT_TRUE(MenuText(cmd::ID_FILE_NEW).startsWith(QStringLiteral("新建文件"))) << "no File > New without a test";
+    EXPECT_TRUE(MenuText(cmd::ID_FILE_NEW).startsWith(QStringLiteral("新建文件")))
+        << "no File > New without a test";
     EXPECT_FALSE(IsEnabled(cmd::ID_FILE_NEW)) << "no box yet";
 
     ui.Dialog(IDOK);
@@ -168,7 +171,8 @@ TEST_F(FieldJourney, NewTestIsOnTheFileMenuOnceABoxIsFree) {
     ui.Dialog([](CDialog& wizard) { wizard.GetDlgItem(1004)->Click(); });
     ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
     ASSERT_NE(ActiveDoc(), nullptr) << ui.Texts().join(" | ").toStdString();
-    EXPECT_TRUE(MenuText(cmd::ID_FILE_NEW).startsWith(QStringLiteral("新建文件"))) << "no File > New in a test's window";
+    EXPECT_TRUE(MenuText(cmd::ID_FILE_NEW).startsWith(QStringLiteral("新建文件")))
+        << "no File > New in a test's window";
     EXPECT_FALSE(IsEnabled(cmd::ID_FILE_NEW)) << "the only box is taken";
 }
 
@@ -184,9 +188,9 @@ TEST_F(FieldJourney, NewTestAfterACancelledManualRecordIsBoundToTheBox) {
     ASSERT_TRUE(Command(ID_NET_WIRED));
     ASSERT_TRUE(WaitNetworking());
 
-    ui.Box(IDYES); // integer loads
+    ui.Box(IDYES);                                                        // integer loads
     ui.Dialog([](CDialog& wizard) { wizard.GetDlgItem(1005)->Click(); }); // 取消
-    ui.Box(IDOK);                                                          // "参数设置尚未完成，确定退出吗？"
+    ui.Box(IDOK); // "参数设置尚未完成，确定退出吗？"
     ASSERT_TRUE(Command(cmd::ID_MANUAL_RECORD));
     ASSERT_EQ(ActiveDoc(), nullptr);
 
@@ -341,8 +345,8 @@ std::vector<RunLevel> LevelsOf(const RowVector& rows) {
 // What goes wrong on the way.
 struct Variant {
     const char* name;
-    bool breakRadio;     // the box's radio link is dead for a while in the second level
-    bool restartServer;  // the supervision server is killed in the third level and started again
+    bool breakRadio;    // the box's radio link is dead for a while in the second level
+    bool restartServer; // the supervision server is killed in the third level and started again
 };
 // A variant shows by its name in the test's output.
 void PrintTo(const Variant& v, std::ostream* os) {
@@ -411,7 +415,8 @@ protected:
         ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
         ASSERT_TRUE(QFileInfo(path).isFile()) << ui.Texts().join(" | ").toStdString();
         ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
-        ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
+        ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000))
+            << ui.Texts().join(" | ").toStdString();
         ui.Path(path);
         ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
         ASSERT_NE(ActiveDoc(), nullptr);
@@ -454,11 +459,17 @@ protected:
         return m_events;
     }
     QString StartServer(int port, const QStringList& more = {}) {
-        const QString line =
-            m_server.Start(QStringLiteral(QEL_GPRS_SERVER_EXE),
-                           QStringList{"--port", QString::number(port), "--device", "EQ-01", "--user", "user1"} + more);
+        const QString line = m_server.Start(
+            QStringLiteral(QEL_GPRS_SERVER_EXE),
+            QStringList{"--port", QString::number(port), "--device", "EQ-01", "--user", "user1"} + more);
         return line.startsWith("listening on ") ? line.section(' ', -1) : QString();
     }
+
+    // Makes a new test on the box through the wizard: a custom scheme of 100 kN levels to 300 kN,
+    // a reading every minute, its load conversion the calibration table of (MPa, kN) `points`
+    // for a jack rated 500 kN, two jacks on the pile; then starts its run.
+    void NewTestOnACalibrationTable(const std::vector<std::pair<QString, QString>>& points,
+                                    CQEL_VZIVDoc*& doc);
 
     Child m_modem, m_server;
     QStringList m_events;
@@ -487,7 +498,8 @@ void UnloadInSteps(CDialog* scheme, const char* steps) {
     scheme->SetDlgItemText(1593, "3");
 }
 
-CQEL_VZIVDoc* FieldTestJourney::NewTestEveryMinute(const char* pile, const char* max, const char* unloadSteps) {
+CQEL_VZIVDoc* FieldTestJourney::NewTestEveryMinute(const char* pile, const char* max,
+                                                   const char* unloadSteps) {
     ui.Box(IDYES);
     ui.Dialog([pile, max, unloadSteps](CDialog& dlg) {
         auto& wizard = static_cast<CWizard&>(dlg);
@@ -527,7 +539,8 @@ CQEL_VZIVDoc* FieldTestJourney::NewUploadTest(const char* number, const QString&
 // by the stability rule and the test unloads by the pump and completes; saved, closed and
 // reopened, its summary table and word report give each level the time it took in the run, its
 // time curve a point per reading, its record one row per scheduled reading and a secondary row
-// per cycle (kept in the file, shown nowhere); the server kept every scheduled reading once, in order, then the end.
+// per cycle (kept in the file, shown nowhere); the server kept every scheduled reading once, in order, then
+// the end.
 TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
     const Variant& v = GetParam();
     QElapsedTimer wall;
@@ -625,10 +638,12 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
         const int last = 2 + int(rows.size()) - 1;
         const int gauge = ColumnOf(detail, QStringLiteral("表1"), 1);
         ASSERT_GE(gauge, 0);
-        EXPECT_EQ(Text(detail, last, gauge), QString::asprintf("%.2f", double(rows.back().m_fDisp[0]) + 0.000052));
+        EXPECT_EQ(Text(detail, last, gauge),
+                  QString::asprintf("%.2f", double(rows.back().m_fDisp[0]) + 0.000052));
         // every line as the record holds it, the last reading's time included
         for (int r = 2; r <= last; ++r)
-            EXPECT_EQ(Text(detail, r, 1), QString::fromStdString(rows[r - 2].m_strTime).section(QChar(' '), -1))
+            EXPECT_EQ(Text(detail, r, 1),
+                      QString::fromStdString(rows[r - 2].m_strTime).section(QChar(' '), -1))
                 << "line " << r;
     }
     const std::vector<RunLevel> levels = LevelsOf(rows);
@@ -639,7 +654,8 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
         CGridCtrl* summary = SummaryGrid();
         ASSERT_NE(summary, nullptr);
         for (size_t k = 0; k < levels.size(); ++k)
-            endedMinutes.emplace_back(Text(summary, 2 + int(k), 2).toDouble(), Text(summary, 2 + int(k), 3).toDouble());
+            endedMinutes.emplace_back(Text(summary, 2 + int(k), 2).toDouble(),
+                                      Text(summary, 2 + int(k), 3).toDouble());
     }
     std::vector<float> loads;
     for (const RunLevel& l : levels)
@@ -665,7 +681,8 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
     EXPECT_GT(cycles.size(), 10 * rows.size()) << "a secondary row per cycle";
 
     // The server kept every scheduled reading once, in order, then the end.
-    ASSERT_TRUE(RunUntil([&] { return ServerEvents().contains("end F1"); }, 20000)) << m_events.join('\n').toStdString();
+    ASSERT_TRUE(RunUntil([&] { return ServerEvents().contains("end F1"); }, 20000))
+        << m_events.join('\n').toStdString();
     // A reading sent again because its answer came late (a busy machine at the run's fast clock)
     // is recognised by the server and kept once: it is not a second reading.
     QStringList readings;
@@ -701,7 +718,8 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
     for (size_t i = 0; i < rows.size(); i += rows.size() - 1) {
         const int r = 2 + int(i);
         EXPECT_EQ(Text(detail, r, 0).toFloat(), rows[i].m_fControlLoad) << "reading " << i;
-        EXPECT_EQ(Text(detail, r, 1), QString::fromStdString(rows[i].m_strTime).section(' ', -1)) << "reading " << i;
+        EXPECT_EQ(Text(detail, r, 1), QString::fromStdString(rows[i].m_strTime).section(' ', -1))
+            << "reading " << i;
     }
     // Each reading's oil pressure is derived from its load: a larger load, a higher pressure.
     const int oil = ColumnOf(detail, QStringLiteral("油压\r\n(MPa)"));
@@ -745,18 +763,21 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
         EXPECT_EQ(Text(summary, r, 1).toFloat(), levels[k].load) << "level " << k;
         EXPECT_NEAR(Text(summary, r, 2).toDouble(), minutes - late, interval) << "level " << k;
         EXPECT_NEAR(Text(summary, r, 3).toDouble(), total - lateTotal, interval * (k + 1)) << "level " << k;
-        std::printf("[ journey  ] level %.0f kN: run %.2f min, summary %s min\n", double(levels[k].load), minutes,
-                    Text(summary, r, 2).toUtf8().constData());
+        std::printf("[ journey  ] level %.0f kN: run %.2f min, summary %s min\n", double(levels[k].load),
+                    minutes, Text(summary, r, 2).toUtf8().constData());
     }
 
     for (size_t k = 0; k < levels.size(); ++k) {
-        EXPECT_EQ(Text(summary, 2 + int(k), 2).toDouble(), endedMinutes[k].first) << "level " << k << " when it ended";
-        EXPECT_EQ(Text(summary, 2 + int(k), 3).toDouble(), endedMinutes[k].second) << "level " << k << " when it ended";
+        EXPECT_EQ(Text(summary, 2 + int(k), 2).toDouble(), endedMinutes[k].first)
+            << "level " << k << " when it ended";
+        EXPECT_EQ(Text(summary, 2 + int(k), 3).toDouble(), endedMinutes[k].second)
+            << "level " << k << " when it ended";
     }
 
     // The time curves: a point per reading of the loading levels.
     size_t loadingRows = 1; // the initial row and the readings up to the first unloading step
-    while (loadingRows < rows.size() && rows[loadingRows].m_fControlLoad >= rows[loadingRows - 1].m_fControlLoad)
+    while (loadingRows < rows.size() &&
+           rows[loadingRows].m_fControlLoad >= rows[loadingRows - 1].m_fControlLoad)
         ++loadingRows;
     CQEL_VZIVView* view = ActiveView();
     ASSERT_NE(view, nullptr);
@@ -799,7 +820,8 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
                     levelMinutes.push_back(cellAt(t[r], durationCol).toDouble());
             ASSERT_EQ(levelMinutes.size(), runMinutes.size());
             for (size_t k = 0; k < runMinutes.size(); ++k)
-                EXPECT_NEAR(levelMinutes[k], runMinutes[k] - lateMinutes[k], interval) << "level " << k << " of the report";
+                EXPECT_NEAR(levelMinutes[k], runMinutes[k] - lateMinutes[k], interval)
+                    << "level " << k << " of the report";
         }
     }
     EXPECT_TRUE(sawSummary) << "no summary table with 历时 in the report";
@@ -959,9 +981,12 @@ TEST_F(FieldTestJourney, NewestLineOfARunningTestShowsOneTimeInItsTimeAndInterva
 }
 
 INSTANTIATE_TEST_SUITE_P(Field, FieldTestJourney,
-                         ::testing::Values(Variant{"plain", false, false}, Variant{"radio_broken", true, false},
+                         ::testing::Values(Variant{"plain", false, false},
+                                           Variant{"radio_broken", true, false},
                                            Variant{"server_restarted", false, true}),
-                         [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Variant>& info) {
+                             return std::string(info.param.name);
+                         });
 
 #include "test_journey_field.moc"
 
@@ -1086,7 +1111,8 @@ TEST_F(FieldTestJourney, UploadThroughWrongCredentialsAServerDownAndASilentModem
     EXPECT_TRUE(IsEnabled(ID_GPRS_RESUME));
     ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 2; }, 30000));
     EXPECT_TRUE(ActiveView()->IsLampLit(4)) << "the lamp GPRS中断";
-    const QString linkFailure = QStringLiteral("请检查服务器以及通信模块,然后点击GPRS设置菜单下的恢复传输菜单!");
+    const QString linkFailure =
+        QStringLiteral("请检查服务器以及通信模块,然后点击GPRS设置菜单下的恢复传输菜单!");
     const QStringList& statusTexts = theApp.GetMainFrame()->m_wndStatusBar->m_SensorTexts;
     EXPECT_TRUE(statusTexts.contains(linkFailure)) << statusTexts.join(" | ").toStdString();
     m_modem.Signal(SIGCONT);
@@ -1112,7 +1138,8 @@ TEST_F(FieldTestJourney, UploadThroughWrongCredentialsAServerDownAndASilentModem
             return ServerEvents().contains("end G1");
         },
         90000))
-        << "resumed " << resumed << "\n" << m_events.join('\n').toStdString();
+        << "resumed " << resumed << "\n"
+        << m_events.join('\n').toStdString();
     RowVector rows;
     {
         auto lock = doc->m_TestData.Lock();
@@ -1133,7 +1160,8 @@ TEST_F(FieldTestJourney, UploadThroughWrongCredentialsAServerDownAndASilentModem
         const QStringList f = readings[int(k)].split(' ');
         ASSERT_EQ(f.size(), 5);
         EXPECT_EQ(f[2].toFloat(), rows[scheduled[k]].m_fControlLoad) << "reading " << k;
-        EXPECT_NEAR(f[3].toDouble() * 86400.0, SecondsOfDay(rows[scheduled[k]].m_strTime), 1.0) << "reading " << k;
+        EXPECT_NEAR(f[3].toDouble() * 86400.0, SecondsOfDay(rows[scheduled[k]].m_strTime), 1.0)
+            << "reading " << k;
     }
     EXPECT_EQ(ServerEvents().count("start G1"), 1);
     EXPECT_EQ(ServerEvents().count("end G1"), 1);
@@ -1187,7 +1215,8 @@ TEST_F(FieldTestJourney, ServerRefusalStaysOnTheStatusLineOnlyWhileTheServerRefu
             return !statusTexts.contains(refusal) && int(ServerEvents().filter("reading B1").size()) > before;
         },
         30000))
-        << "the server takes the readings again, the status line still says: " << statusTexts.join(" | ").toStdString();
+        << "the server takes the readings again, the status line still says: "
+        << statusTexts.join(" | ").toStdString();
 
     ASSERT_TRUE(RunUntil([doc] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 60000));
     ASSERT_TRUE(RunUntil(
@@ -1218,7 +1247,8 @@ TEST_F(FieldTestJourney, ServerRefusalStaysOnTheStatusLineOnlyWhileTheServerRefu
         logEntries = doc->m_SavedData.m_vLog.size();
     }
     EXPECT_GE(logEntries, 1u) << "the start of the test is logged";
-    EXPECT_EQ(size_t(ServerEvents().filter("log B1 ").size()), logEntries) << m_events.join('\n').toStdString();
+    EXPECT_EQ(size_t(ServerEvents().filter("log B1 ").size()), logEntries)
+        << m_events.join('\n').toStdString();
 }
 
 // A test that reached the server and was then lost (the program gone in its second level) is
@@ -1267,7 +1297,8 @@ TEST_F(FieldTestJourney, RecoveredTestRegisteredAgainSendsTheServerNoReadingTwic
     ASSERT_EQ(registerTest(), QStringLiteral("注册成功!"));
     ASSERT_TRUE(StartRunAdvancingByItself(true, true));
     WaitForTheEnd(back);
-    ASSERT_TRUE(RunUntil([&] { return ServerEvents().contains("end R7"); }, 30000)) << m_events.join('\n').toStdString();
+    ASSERT_TRUE(RunUntil([&] { return ServerEvents().contains("end R7"); }, 30000))
+        << m_events.join('\n').toStdString();
 
     // The server's readings: each scheduled reading of the record once, in time order.
     RowVector rows;
@@ -1299,7 +1330,6 @@ TEST_F(FieldTestJourney, RecoveredTestRegisteredAgainSendsTheServerNoReadingTwic
     }
 }
 
-
 namespace {
 
 // A test kind with two gauge groups, walked through the field road: gauges 1 and 2 in its first
@@ -1320,8 +1350,8 @@ struct TwoGroupKind {
 constexpr TwoGroupKind kTwoGroupKinds[] = {
     {"horizontal", 10, 1, "下表位移(mm)", "上表位移(mm)", "水平位移(下表位移)(mm)", "上表位移(mm)",
      "水平位移(下表位移)(mm)", "上表位移(mm)"},
-    {"self_balanced", 3, -1, "向下位移(mm)", "向上位移(mm)", "平均向下位移(mm)", "平均向上位移(mm)", "向下位移(mm)",
-     "向上位移(mm)"},
+    {"self_balanced", 3, -1, "向下位移(mm)", "向上位移(mm)", "平均向下位移(mm)", "平均向上位移(mm)",
+     "向下位移(mm)", "向上位移(mm)"},
 };
 
 QString Cell(CGridCtrl* grid, int r, int c) {
@@ -1330,7 +1360,8 @@ QString Cell(CGridCtrl* grid, int r, int c) {
 
 // The detail table's averaged displacement of each group in grid row r, by the head of its
 // averages block, checked against the mean of that group's gauge columns in the same row.
-void ExpectGroupAveragesOfRow(CGridCtrl* detail, const TwoGroupKind& kind, int r, std::map<QString, double>* out) {
+void ExpectGroupAveragesOfRow(CGridCtrl* detail, const TwoGroupKind& kind, int r,
+                              std::map<QString, double>* out) {
     // A gauge column's group is the nearest head of row 0 at or left of it.
     std::map<QString, std::vector<double>> gauges;
     QString group;
@@ -1452,16 +1483,18 @@ TEST_F(FieldTestJourney, TwoGroupTestsShowEachGroupUnderItsOwnHeadsWhileRunningA
                 std::map<QString, double> at;
                 ExpectGroupAveragesOfRow(detail, kind, 2 + int(l.last), &at);
                 const int r = 2 + int(&l - levels.data());
-                EXPECT_NEAR(Text(summary, r, 5).toDouble(), at[kind.secondAverages], 0.011) << Row(summary, r).join('|').toStdString();
-                EXPECT_NEAR(Text(summary, r, 7).toDouble(), at[kind.firstAverages], 0.011) << Row(summary, r).join('|').toStdString();
+                EXPECT_NEAR(Text(summary, r, 5).toDouble(), at[kind.secondAverages], 0.011)
+                    << Row(summary, r).join('|').toStdString();
+                EXPECT_NEAR(Text(summary, r, 7).toDouble(), at[kind.firstAverages], 0.011)
+                    << Row(summary, r).join('|').toStdString();
             }
         }
         for (int r = 0; r < 2 + int(levels.size()); ++r)
             endedSummary << Row(summary, r).join('|');
         if (kind.type == 10) {
             // Upper minus lower at the largest load, and a pile that turns forward.
-            EXPECT_NEAR(Text(summary, 4, 8).toDouble(), Text(summary, 4, 5).toDouble() - Text(summary, 4, 7).toDouble(),
-                        0.011);
+            EXPECT_NEAR(Text(summary, 4, 8).toDouble(),
+                        Text(summary, 4, 5).toDouble() - Text(summary, 4, 7).toDouble(), 0.011);
             EXPECT_GT(Text(summary, 4, 9).toDouble(), 0.0) << endedSummary.join('\n').toStdString();
         }
         auto curve = [this](int id) {
@@ -1475,7 +1508,8 @@ TEST_F(FieldTestJourney, TwoGroupTestsShowEachGroupUnderItsOwnHeadsWhileRunningA
         ASSERT_EQ(endedQs.size(), levels.size());
 
         // Saved, closed and opened again.
-        ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(QDir(Home()).filePath(QString::fromLatin1(kind.name) + ".QEL")));
+        ASSERT_NO_FATAL_FAILURE(
+            SaveCloseAndReopen(QDir(Home()).filePath(QString::fromLatin1(kind.name) + ".QEL")));
         QStringList reopened;
         for (int r = 0; r < 2 + int(levels.size()); ++r)
             reopened << Row(SummaryGrid(), r).join('|');
@@ -1506,11 +1540,10 @@ TEST_F(FieldTestJourney, TwoGroupTestsShowEachGroupUnderItsOwnHeadsWhileRunningA
                   (QStringList{kind.reportSecond, kind.reportFirst}).join('|').toStdString())
             << summaryHeads.join('|').toStdString();
         ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
-        ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
+        ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000))
+            << ui.Texts().join(" | ").toStdString();
     }
 }
-
-
 
 namespace {
 
@@ -1531,7 +1564,8 @@ constexpr PlateCase kPlateCases[] = {
 // A plate load test on the box: File > New with a plate type, its bearing-plate area and the
 // custom scheme and the capacity typed in kPa (400 kPa in levels of 100 kPa). The box loads the
 // jack to pressure x area (kN); the head items, the summary, the detail table, the curves and the
-// word report show the pressures in kPa under kPa heads; the summary right after the end is the one the saved file gives again.
+// word report show the pressures in kPa under kPa heads; the summary right after the end is the one the saved
+// file gives again.
 TEST_F(FieldTestJourney, PlateTestTakesItsSchemeInKPaAndLoadsTheJackByThePlateArea) {
     ASSERT_NO_FATAL_FAILURE(StartBox({}));
     ASSERT_TRUE(StartNetworked());
@@ -1626,7 +1660,8 @@ TEST_F(FieldTestJourney, PlateTestTakesItsSchemeInKPaAndLoadsTheJackByThePlateAr
         const float slgpEnded = ActiveView()->m_Graph[1]->m_fXMax;
 
         // Saved and opened again: the same summary, durations included.
-        ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(QDir(Home()).filePath(QString::fromLatin1(plate.name) + ".QEL")));
+        ASSERT_NO_FATAL_FAILURE(
+            SaveCloseAndReopen(QDir(Home()).filePath(QString::fromLatin1(plate.name) + ".QEL")));
         EXPECT_EQ(ActiveDoc()->m_InitSetDlg.m_fBoardArea, A);
         ActiveView()->SelectCurveTab(1);
         Pump(600);
@@ -1644,13 +1679,16 @@ TEST_F(FieldTestJourney, PlateTestTakesItsSchemeInKPaAndLoadsTheJackByThePlateAr
                 table << CellTexts(row).join('|');
         }
         ASSERT_GE(table.size(), 4 + int(kPa.size())) << table.join('\n').toStdString();
-        EXPECT_TRUE(table[1].endsWith(QStringLiteral("承压板面积:  ") + QString::asprintf("%.2fm²", double(A))))
+        EXPECT_TRUE(
+            table[1].endsWith(QStringLiteral("承压板面积:  ") + QString::asprintf("%.2fm²", double(A))))
             << table[1].toStdString();
         EXPECT_TRUE(table[2].startsWith(QStringLiteral("序号|荷载(kPa)|"))) << table[2].toStdString();
         for (size_t k = 0; k < kPa.size(); ++k)
-            EXPECT_EQ(table[4 + int(k)].section('|', 1, 1).toFloat(), kPa[k]) << table[4 + int(k)].toStdString();
+            EXPECT_EQ(table[4 + int(k)].section('|', 1, 1).toFloat(), kPa[k])
+                << table[4 + int(k)].toStdString();
         ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
-        ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
+        ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000))
+            << ui.Texts().join(" | ").toStdString();
     }
 }
 
@@ -1883,7 +1921,8 @@ TEST_F(FieldTestJourney, GaugeAdjustmentBeforeAndDuringATestKeepsTheReadingsCont
         return doc->m_TestData.m_vData.size();
     }();
     EXPECT_TRUE(RunUntil([&] { return doc->m_bRunning == 1; }, 5000)) << "the test goes on";
-    EXPECT_NEAR(doc->m_fGaugeZero[0] - doc->m_fGaugeZero[1], zeroApart + 2.0f, 0.01f) << "gauge 1's zero moved with it";
+    EXPECT_NEAR(doc->m_fGaugeZero[0] - doc->m_fGaugeZero[1], zeroApart + 2.0f, 0.01f)
+        << "gauge 1's zero moved with it";
     ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 2; }, 30000));
     ui.Box(IDYES);
     ui.Box(IDOK);
@@ -1914,11 +1953,11 @@ TEST_F(FieldTestJourney, GaugeAdjustmentBeforeAndDuringATestKeepsTheReadingsCont
     ASSERT_GE(gauge1, 0);
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(back->m_TestData.m_vData[i].m_fDisp[0], rows[i].m_fDisp[0]) << "row " << i;
-        EXPECT_EQ(Text(detail, 2 + int(i), gauge1), QString::asprintf("%.2f", double(rows[i].m_fDisp[0]) + 0.000052))
+        EXPECT_EQ(Text(detail, 2 + int(i), gauge1),
+                  QString::asprintf("%.2f", double(rows[i].m_fDisp[0]) + 0.000052))
             << "row " << i;
     }
 }
-
 
 // A gauge switched on in the sensor settings of a test run on the box takes its earlier readings
 // from a gauge the box read: the choice lists the gauges with readings, and the one chosen fills
@@ -2007,7 +2046,8 @@ TEST_F(FieldTestJourney, ReadingsArrivingWhileTheSensorSettingsAreOpenStayUnderT
     const auto ratio = [&](double& r) {
         CGridCtrl* detail = DetailGrid();
         ASSERT_NE(detail, nullptr);
-        const int g1 = ColumnOf(detail, QStringLiteral("表1"), 1), g3 = ColumnOf(detail, QStringLiteral("表3"), 1);
+        const int g1 = ColumnOf(detail, QStringLiteral("表1"), 1),
+                  g3 = ColumnOf(detail, QStringLiteral("表3"), 1);
         ASSERT_GE(g1, 0);
         ASSERT_GE(g3, 0);
         int row = detail->GetRowCount() - 1;
@@ -2175,14 +2215,16 @@ TEST_F(FieldTestJourney, ReportsAndPreviewMadeWhileATestRunsShowWhatTheViewShows
             const Line& d = detail[i];
             ASSERT_EQ(d.size(), view[0].size()) << d.join('|').toStdString();
             for (int c = 3; c < d.size(); ++c)
-                EXPECT_FALSE(d[c].isEmpty()) << "line " << i << " column " << c << ": " << d.join('|').toStdString();
+                EXPECT_FALSE(d[c].isEmpty())
+                    << "line " << i << " column " << c << ": " << d.join('|').toStdString();
             EXPECT_NEAR(d[d.size() - 2].toDouble(), d[5].toDouble(), 0.0101)
                 << "line " << i << " average against its gauges: " << d.join('|').toStdString();
         }
         ASSERT_GE(summary.size(), 2u);
         ASSERT_GE(viewSummary.size(), 2u);
         for (int c : {1, 4, 5})
-            EXPECT_EQ(summary[0][c].toStdString(), viewSummary[0][c].toStdString()) << "the finished level, column " << c;
+            EXPECT_EQ(summary[0][c].toStdString(), viewSummary[0][c].toStdString())
+                << "the finished level, column " << c;
         // The running level reads as the report's newest line: this level's and the cumulative
         // settlement.
         const Line& newest = detail.back();
@@ -2204,13 +2246,15 @@ TEST_F(FieldTestJourney, ReportsAndPreviewMadeWhileATestRunsShowWhatTheViewShows
         CGridCtrl* grid = DetailGrid();
         for (int r = 2; r < grid->GetRowCount(); ++r)
             if (IsTime(Text(grid, r, 1))) {
-                EXPECT_EQ(reopened.count(Text(grid, r, 1)), 0u) << "a reading twice at " << Text(grid, r, 1).toStdString();
+                EXPECT_EQ(reopened.count(Text(grid, r, 1)), 0u)
+                    << "a reading twice at " << Text(grid, r, 1).toStdString();
                 reopened[Text(grid, r, 1)] = Row(grid, r);
             }
     }
     EXPECT_GT(reopened.size(), reported.size());
     for (size_t i = 0; i + 1 < reported.size(); ++i) {
-        ASSERT_EQ(reopened.count(reported[i][1]), 1u) << "the reported reading at " << reported[i][1].toStdString();
+        ASSERT_EQ(reopened.count(reported[i][1]), 1u)
+            << "the reported reading at " << reported[i][1].toStdString();
         EXPECT_EQ(reopened[reported[i][1]].mid(5, 4), reported[i].mid(5, 4)) << reported[i][1].toStdString();
     }
     EXPECT_EQ(QDir(QDir::tempPath()).entryList({"pic-*"}, QDir::Dirs), picsBefore) << "picture folders left";
@@ -2282,17 +2326,16 @@ TEST_F(FieldTestJourney, JackCountCorrectedWhileATestRunsLoadsTheNextLevelsToThe
     ASSERT_TRUE(RunUntil([doc] { return !doc->m_bRunning; }, 10000));
 }
 
-// A test whose load conversion is a jack's calibration table (each 100 kN at 10 MPa) with two jacks
-// on the pile: the load the window shows at each level is the oil pressure the box reads converted
-// by that table for both jacks together.
-TEST_F(FieldTestJourney, CalibrationTableOfOneJackLoadsTwoJacksToTheLevelsShown) {
+void FieldTestJourney::NewTestOnACalibrationTable(const std::vector<std::pair<QString, QString>>& points,
+                                                  CQEL_VZIVDoc*& doc) {
+    ASSERT_LE(points.size(), 5u);
     ASSERT_NO_FATAL_FAILURE(StartBox({}));
     ASSERT_TRUE(StartNetworked());
     ui.Box(IDYES);
-    ui.Dialog([this](CDialog& dlg) {
+    ui.Dialog([this, points](CDialog& dlg) {
         auto& wizard = static_cast<CWizard&>(dlg);
         CDialog* scheme = CustomSchemeEveryMinute(wizard, "300", "100", "100");
-        ui.Dialog([](CDialog& dialog) {
+        ui.Dialog([points](CDialog& dialog) {
             auto& conversion = static_cast<CConversionDlg&>(dialog);
             conversion.GetDlgItem(1071)->SetCurSel(1); // 标定表换算
             conversion.SendNotify(1071, TCN_SELCHANGE);
@@ -2309,9 +2352,9 @@ TEST_F(FieldTestJourney, CalibrationTableOfOneJackLoadsTwoJacksToTheLevelsShown)
                 QTest::keyClicks(edit, text);
             };
             const int pressure[] = {1185, 1186, 1187, 1188, 1189}, force[] = {1178, 1179, 1180, 1181, 1182};
-            for (int r = 0; r < 5; ++r) {
-                typeOver(pressure[r], QString::number(10 * (r + 1)));
-                typeOver(force[r], QString::number(100 * (r + 1)));
+            for (size_t r = 0; r < points.size(); ++r) {
+                typeOver(pressure[r], points[r].first);
+                typeOver(force[r], points[r].second);
             }
             typeOver(1006, "500");                 // 千斤顶额定额定出力
             table->GetDlgItem(1258)->SetCurSel(1); // 千斤顶数目: 2
@@ -2322,11 +2365,39 @@ TEST_F(FieldTestJourney, CalibrationTableOfOneJackLoadsTwoJacksToTheLevelsShown)
         wizard.GetDlgItem(1004)->Click();
     });
     ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
-    CQEL_VZIVDoc* doc = ActiveDoc();
+    doc = ActiveDoc();
     ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
     ASSERT_EQ(doc->m_DataSetDlg.m_ConversionDlg.m_nMethod, 1);
-    ASSERT_EQ(doc->m_DataSetDlg.m_ConversionDlg.m_iqiannumber, 2);
     ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+}
+
+namespace {
+// Checks that each scheduled reading from row `from` on, at a control load of at least `least`,
+// shows the load that the oil pressure the box read gives on two jacks of 10 kN per MPa: the box's
+// count of the load is load / coef, its oil pressure 70 MPa over the counts 3716 - 456. Returns
+// the number of readings checked.
+int LoadsOnTwoJacksOf10kNPerMPa(const RowVector& rows, size_t from, float coef, float least) {
+    int checked = 0;
+    for (size_t i = std::max<size_t>(from, 1); i < rows.size(); ++i) {
+        if (rows[i].m_nScheduled != 1 || rows[i].m_fControlLoad < least)
+            continue;
+        ++checked;
+        const double oil = std::round(rows[i].m_fLoad / coef) * 70.0 / 3260.0;
+        EXPECT_NEAR(2.0 * oil * 10.0, rows[i].m_fControlLoad, rows[i].m_fControlLoad * 0.02)
+            << "row " << i << ": " << oil << " MPa on two jacks at " << rows[i].m_fControlLoad << " kN";
+    }
+    return checked;
+}
+} // namespace
+
+// A test whose load conversion is a jack's calibration table (each 100 kN at 10 MPa) with two jacks
+// on the pile: the load the window shows at each level is the oil pressure the box reads converted
+// by that table for both jacks together.
+TEST_F(FieldTestJourney, CalibrationTableOfOneJackLoadsTwoJacksToTheLevelsShown) {
+    CQEL_VZIVDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(NewTestOnACalibrationTable(
+        {{"10", "100"}, {"20", "200"}, {"30", "300"}, {"40", "400"}, {"50", "500"}}, doc));
+    ASSERT_EQ(doc->m_DataSetDlg.m_ConversionDlg.m_iqiannumber, 2);
     ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 2; }, 60000))
         << "rows " << doc->m_TestData.m_vData.size() << ", level " << doc->m_nLevelLoad.load();
 
@@ -2339,16 +2410,7 @@ TEST_F(FieldTestJourney, CalibrationTableOfOneJackLoadsTwoJacksToTheLevelsShown)
         auto lock = doc->m_TestData.Lock();
         rows = doc->m_TestData.m_vData;
     }
-    int checked = 0;
-    for (size_t i = 1; i < rows.size(); ++i) {
-        if (rows[i].m_nScheduled != 1 || rows[i].m_fControlLoad < 200.0f)
-            continue;
-        ++checked;
-        const double oil = std::round(rows[i].m_fLoad / coef) * 70.0 / 3260.0;
-        EXPECT_NEAR(2.0 * oil * 10.0, rows[i].m_fControlLoad, rows[i].m_fControlLoad * 0.02)
-            << "row " << i << ": " << oil << " MPa on two jacks at " << rows[i].m_fControlLoad << " kN";
-    }
-    EXPECT_GE(checked, 2);
+    EXPECT_GE(LoadsOnTwoJacksOf10kNPerMPa(rows, 1, coef, 200.0f), 2);
 
     ui.Box(IDYES);
     ui.Box(IDOK);
@@ -2361,53 +2423,16 @@ TEST_F(FieldTestJourney, CalibrationTableOfOneJackLoadsTwoJacksToTheLevelsShown)
 // the coefficient of the jack's rated values (here a quarter lower), so the oil pressure the box
 // holds still drives the level's load.
 TEST_F(FieldTestJourney, SchemeConfirmedDuringALevelKeepsTheCalibrationTablesCoefficient) {
-    ASSERT_NO_FATAL_FAILURE(StartBox({}));
-    ASSERT_TRUE(StartNetworked());
-    ui.Box(IDYES);
-    ui.Dialog([this](CDialog& dlg) {
-        auto& wizard = static_cast<CWizard&>(dlg);
-        CDialog* scheme = CustomSchemeEveryMinute(wizard, "300", "100", "100");
-        ui.Dialog([](CDialog& dialog) {
-            auto& conversion = static_cast<CConversionDlg&>(dialog);
-            conversion.GetDlgItem(1071)->SetCurSel(1); // 标定表换算
-            conversion.SendNotify(1071, TCN_SELCHANGE);
-            CConversionC2Dlg* table = conversion.TablePage();
-            ASSERT_NE(table, nullptr);
-            if (table->IsDlgButtonChecked(1267) == BST_CHECKED)
-                table->GetDlgItem(1267)->Click();
-            const auto typeOver = [table](int id, const QString& text) {
-                auto* edit = qobject_cast<QLineEdit*>(table->GetDlgItem(id)->widget());
-                ASSERT_NE(edit, nullptr) << id;
-                edit->setFocus();
-                edit->selectAll();
-                QTest::keyClicks(edit, text);
-            };
-            // 10 MPa drive 100 kN, 30 MPa 200 kN, 35 MPa 300 kN: the fitted line gives 62.5 MPa
-            // at the rated 500 kN, where the first point gives 50.
-            const char* pairs[][2] = {{"10", "100"}, {"30", "200"}, {"35", "300"}};
-            const int pressure[] = {1185, 1186, 1187}, force[] = {1178, 1179, 1180};
-            for (int r = 0; r < 3; ++r) {
-                typeOver(pressure[r], pairs[r][0]);
-                typeOver(force[r], pairs[r][1]);
-            }
-            typeOver(1006, "500");
-            table->GetDlgItem(1258)->SetCurSel(1); // 千斤顶数目: 2
-            table->SendNotify(1258, CBN_SELCHANGE);
-            conversion.GetDlgItem(IDOK)->Click();
-        });
-        scheme->GetDlgItem(1602)->Click(); // "系数换算"
-        wizard.GetDlgItem(1004)->Click();
-    });
-    ASSERT_TRUE(Command(cmd::ID_FILE_NEW));
-    CQEL_VZIVDoc* doc = ActiveDoc();
-    ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
-    ASSERT_EQ(doc->m_DataSetDlg.m_ConversionDlg.m_nMethod, 1);
-    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+    // 10 MPa drive 100 kN, 30 MPa 200 kN, 35 MPa 300 kN: the fitted line gives 62.5 MPa at the
+    // rated 500 kN, where the first point gives 50.
+    CQEL_VZIVDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(NewTestOnACalibrationTable({{"10", "100"}, {"30", "200"}, {"35", "300"}}, doc));
     ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 1; }, 60000));
     // The first level, 50 kN on each jack: the point of 100 kN at 10 MPa sets the box's counts.
     const float table = 70.0f * 100.0f * 2.0f / (3260.0f * 10.0f);
     ASSERT_FLOAT_EQ(doc->m_fPressureCoef.load(), table);
-    EXPECT_LT(doc->m_DataSetDlg.m_fPressureCoef, table * 0.85f) << "the rated values give another coefficient";
+    EXPECT_LT(doc->m_DataSetDlg.m_fPressureCoef, table * 0.85f)
+        << "the rated values give another coefficient";
 
     ui.Dialog(IDOK); // 参数 > 数据设置, confirmed as it is
     const size_t confirmedAt = [&] {
@@ -2426,16 +2451,7 @@ TEST_F(FieldTestJourney, SchemeConfirmedDuringALevelKeepsTheCalibrationTablesCoe
         auto lock = doc->m_TestData.Lock();
         rows = doc->m_TestData.m_vData;
     }
-    int checked = 0;
-    for (size_t i = confirmedAt; i < rows.size(); ++i) {
-        if (rows[i].m_nScheduled != 1)
-            continue;
-        ++checked;
-        const double oil = std::round(rows[i].m_fLoad / table) * 70.0 / 3260.0;
-        EXPECT_NEAR(2.0 * oil * 10.0, rows[i].m_fControlLoad, rows[i].m_fControlLoad * 0.02)
-            << "row " << i << ": " << oil << " MPa on two jacks at " << rows[i].m_fControlLoad << " kN";
-    }
-    EXPECT_GE(checked, 1);
+    EXPECT_GE(LoadsOnTwoJacksOf10kNPerMPa(rows, confirmedAt, table, 0.0f), 1);
 
     ui.Box(IDYES);
     ui.Box(IDOK);
@@ -2497,7 +2513,8 @@ protected:
         auto lock = doc->m_TestData.Lock();
         const FullTimes full = doc->m_TestData.FullTimeTexts();
         for (size_t i = 0; i < full.size(); ++i)
-            out.push_back(QDateTime::fromString(QString::fromStdString(full[i].str()), "yyyy-MM-dd HH:mm:ss"));
+            out.push_back(
+                QDateTime::fromString(QString::fromStdString(full[i].str()), "yyyy-MM-dd HH:mm:ss"));
         return out;
     }
     // Every full date-time valid and later than the one before it; the first on the day the test
@@ -2507,11 +2524,13 @@ protected:
         for (size_t i = 0; i < full.size(); ++i) {
             ASSERT_TRUE(full[i].isValid()) << "row " << i;
             if (i > 0) {
-                EXPECT_GT(full[i], full[i - 1]) << "row " << i << ": " << full[i].toString(Qt::ISODate).toStdString();
+                EXPECT_GT(full[i], full[i - 1])
+                    << "row " << i << ": " << full[i].toString(Qt::ISODate).toStdString();
             }
         }
         EXPECT_EQ(full.front().date().toString(Qt::ISODate).toStdString(), "2024-03-07");
-        EXPECT_EQ(full.back().date().toString(Qt::ISODate).toStdString(), lastDay.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(full.back().date().toString(Qt::ISODate).toStdString(),
+                  lastDay.toString(Qt::ISODate).toStdString());
     }
     // The lines of a grid from row 2 on, cells joined by '|'; the interval column's cells as "*"
     // (an ended run's show the time of day, its file's the minutes).
@@ -2548,7 +2567,8 @@ TEST_F(MidnightFieldJourney, TestRunAcrossMidnightKeepsItsReadingsDatesAndMinute
         auto lock = doc->m_TestData.Lock();
         return QString::fromStdString(doc->m_TestData.m_vData.back().m_strTime.str()).right(8);
     };
-    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 1 && lastTime() < "00:05:00"; }, 60000))
+    ASSERT_TRUE(
+        RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 1 && lastTime() < "00:05:00"; }, 60000))
         << "rows " << doc->m_TestData.m_vData.size();
     ASSERT_EQ(ScheduledReadingsAt(doc, 300), 0) << "midnight came after the 200 kN level";
     Pump(1200);
@@ -2597,7 +2617,8 @@ TEST_F(MidnightFieldJourney, TestRunAcrossMidnightKeepsItsReadingsDatesAndMinute
     }
     // The time curves: a point per reading of the loading levels, in time order within a level.
     size_t loadingRows = 1;
-    while (loadingRows < rows.size() && rows[loadingRows].m_fControlLoad >= rows[loadingRows - 1].m_fControlLoad)
+    while (loadingRows < rows.size() &&
+           rows[loadingRows].m_fControlLoad >= rows[loadingRows - 1].m_fControlLoad)
         ++loadingRows;
     for (CGraph* g : ActiveView()->m_Graph) {
         if (!g || g->m_TimeSeries.empty())
@@ -2605,7 +2626,8 @@ TEST_F(MidnightFieldJourney, TestRunAcrossMidnightKeepsItsReadingsDatesAndMinute
         ASSERT_EQ(g->m_TimeSeries.size(), loadingRows) << "curve " << g->GetDlgCtrlID();
         for (size_t i = 1; i < loadingRows; ++i)
             if (rows[i].m_fControlLoad == rows[i - 1].m_fControlLoad) {
-                EXPECT_GT(g->m_TimeSeries[i].x, g->m_TimeSeries[i - 1].x) << "curve " << g->GetDlgCtrlID() << " point " << i;
+                EXPECT_GT(g->m_TimeSeries[i].x, g->m_TimeSeries[i - 1].x)
+                    << "curve " << g->GetDlgCtrlID() << " point " << i;
             }
     }
 
@@ -2650,7 +2672,8 @@ TEST_F(MidnightFieldJourney, TestRunAcrossMidnightKeepsItsReadingsDatesAndMinute
     qsizetype at = 0;
     for (size_t i = 0; i < viewLines.size(); ++i) {
         const qsizetype found = text.indexOf(viewLines[i][1], at);
-        ASSERT_GE(found, 0) << "line " << i << " (" << viewLines[i][1].toStdString() << ") on the printed pages";
+        ASSERT_GE(found, 0) << "line " << i << " (" << viewLines[i][1].toStdString()
+                            << ") on the printed pages";
         at = found;
     }
 }

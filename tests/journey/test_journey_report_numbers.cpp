@@ -8,10 +8,10 @@
 
 #include "docxcheck.h"
 #include "grid/gridctrl.h"
+#include "platform/ui/dialog.h"
 #include "report/tablefit.h"
 #include "shell/langfile.h"
 #include "shell/qel_vzivapp.h"
-#include "platform/ui/dialog.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -36,10 +36,33 @@ int Decimals(const QString& s) {
     return dot < 0 ? 0 : int(s.size()) - dot - 1;
 }
 
+// What a report carries: its reading lines, its summary lines and every text in it.
+struct Reports {
+    const char* what;
+    std::vector<Line> detail, summary;
+    QStringList all;
+};
 } // namespace
 
 class ReportNumbersJourney : public Journey {
 protected:
+    // Exports the active test's word-processor report and spreadsheet report (answering the
+    // one-decimal question) and reads them back, in that order.
+    void ExportBothReports(Reports (&reports)[2]) {
+        ReportCatcher desktop;
+        QDesktopServices::setUrlHandler("file", &desktop, "open");
+        ui.Box(IDYES); // "是否显示一位小数?"
+        const bool exported = Command(cmd::ID_EXPORT_WORD) && Command(cmd::ID_EXPORT_EXCEL);
+        QDesktopServices::unsetUrlHandler("file");
+        ASSERT_TRUE(exported);
+        ASSERT_FALSE(desktop.docx.isEmpty());
+        ASSERT_FALSE(desktop.xlsx.isEmpty());
+        reports[0].what = "word-processor report";
+        ReadWord(desktop.docx, reports[0].detail, reports[0].summary, reports[0].all);
+        reports[1].what = "spreadsheet report";
+        ReadSheet(desktop.xlsx, reports[1].detail, reports[1].summary, reports[1].all);
+    }
+
     void TearDown() override {
         QDesktopServices::unsetUrlHandler("file");
         Journey::TearDown();
@@ -80,23 +103,12 @@ TEST_F(ReportNumbersJourney, ReportsCarryTheNumbersOfTheView) {
                 for (const QString& cell : Row(g, r))
                     EXPECT_FALSE(IsSignedZero(cell)) << "view line " << r;
 
-        ReportCatcher desktop;
-        QDesktopServices::setUrlHandler("file", &desktop, "open");
-        ui.Box(IDYES); // "是否显示一位小数?"
-        ASSERT_TRUE(Command(cmd::ID_EXPORT_WORD));
-        ASSERT_TRUE(Command(cmd::ID_EXPORT_EXCEL));
-        QDesktopServices::unsetUrlHandler("file");
-        ASSERT_FALSE(desktop.docx.isEmpty());
-        ASSERT_FALSE(desktop.xlsx.isEmpty());
-
-        for (const bool word : {true, false}) {
-            SCOPED_TRACE(word ? "word-processor report" : "spreadsheet report");
-            std::vector<Line> detail, summary;
-            QStringList all;
-            if (word)
-                ReadWord(desktop.docx, detail, summary, all);
-            else
-                ReadSheet(desktop.xlsx, detail, summary, all);
+        Reports reports[2];
+        ASSERT_NO_FATAL_FAILURE(ExportBothReports(reports));
+        for (const Reports& report : reports) {
+            SCOPED_TRACE(report.what);
+            const std::vector<Line>&detail = report.detail, &summary = report.summary;
+            const QStringList& all = report.all;
             for (const QString& text : all)
                 EXPECT_FALSE(IsSignedZero(text)) << text.toStdString();
 
@@ -115,8 +127,7 @@ TEST_F(ReportNumbersJourney, ReportsCarryTheNumbersOfTheView) {
                     const bool same = vNumber && dNumber && a == b &&
                                       (Decimals(v[c]) == Decimals(d[c]) || (v[c] == "0.00" && d[c] == "0"));
                     EXPECT_TRUE(same) << "line " << i << " (" << v[1].toStdString() << ") column " << c
-                                         << ": view " << v[c].toStdString() << ", report "
-                                         << d[c].toStdString();
+                                      << ": view " << v[c].toStdString() << ", report " << d[c].toStdString();
                 }
             }
 
@@ -136,8 +147,10 @@ TEST_F(ReportNumbersJourney, ReportsCarryTheNumbersOfTheView) {
                 const Line& d = detail[levelEnds[k]];
                 for (int g = 0; g < groups; ++g) {
                     const int block = int(d.size()) - 3 * (groups - g);
-                    EXPECT_EQ(summary[k][4 + 2 * g].toStdString(), d[block + 2].toStdString()) << "level " << k + 1 << " group " << g;
-                    EXPECT_EQ(summary[k][5 + 2 * g].toStdString(), d[block + 1].toStdString()) << "level " << k + 1 << " group " << g;
+                    EXPECT_EQ(summary[k][4 + 2 * g].toStdString(), d[block + 2].toStdString())
+                        << "level " << k + 1 << " group " << g;
+                    EXPECT_EQ(summary[k][5 + 2 * g].toStdString(), d[block + 1].toStdString())
+                        << "level " << k + 1 << " group " << g;
                 }
             }
             // And as the view's summary shows it.
@@ -193,7 +206,8 @@ TEST_F(ReportNumbersJourney, ReportTablesPrintEveryNumberOnOneLine) {
                         if (!number.match(text).hasMatch() || cell.size <= 0)
                             continue;
                         double width = 0; // points
-                        for (int c = cell.gridStart; c < cell.gridStart + cell.span && c < int(grid.size()); ++c)
+                        for (int c = cell.gridStart; c < cell.gridStart + cell.span && c < int(grid.size());
+                             ++c)
                             width += grid[c] / 20.0;
                         const double need = tablefit::TextWidth(text.toStdString(), cell.font, cell.size);
                         ++numbers;
@@ -216,7 +230,7 @@ TEST_F(ReportNumbersJourney, ReportTablesPrintEveryNumberOnOneLine) {
 TEST_F(ReportNumbersJourney, EnglishReportTitlesNameTheTestsOwnKind) {
     const struct {
         const char* fixture;
-        int type; // chosen in the test information first; -1 keeps the file's
+        int type;          // chosen in the test information first; -1 keeps the file's
         const char* title; // the summary's title, or null: any title but an in-situ one
     } cases[] = {
         {"vz6/vz6_501_12_levels.qel", 7, "Rock load Static Test Summary sheet"},
@@ -250,7 +264,6 @@ TEST_F(ReportNumbersJourney, EnglishReportTitlesNameTheTestsOwnKind) {
     }
 }
 
-
 // A horizontal multi-cycle test with upper and lower gauges: the summary's difference of the two
 // gauges under loading, and the rotation it gives, read in both reports as the view shows them.
 // At the end of the first level's loading the lower gauges average 1.025 mm and the upper 1.00 mm:
@@ -273,22 +286,11 @@ TEST_F(ReportNumbersJourney, CyclicGaugeDifferenceReadsAsInTheView) {
     EXPECT_EQ(view[0][6].toStdString(), "1.03");
     EXPECT_EQ(view[0][13].toStdString(), "-0.03");
 
-    ReportCatcher desktop;
-    QDesktopServices::setUrlHandler("file", &desktop, "open");
-    ui.Box(IDYES); // "是否显示一位小数?"
-    ASSERT_TRUE(Command(cmd::ID_EXPORT_WORD));
-    ASSERT_TRUE(Command(cmd::ID_EXPORT_EXCEL));
-    QDesktopServices::unsetUrlHandler("file");
-    ASSERT_FALSE(desktop.docx.isEmpty());
-    ASSERT_FALSE(desktop.xlsx.isEmpty());
-    for (const bool word : {true, false}) {
-        SCOPED_TRACE(word ? "word-processor report" : "spreadsheet report");
-        std::vector<Line> detail, summary;
-        QStringList all;
-        if (word)
-            ReadWord(desktop.docx, detail, summary, all);
-        else
-            ReadSheet(desktop.xlsx, detail, summary, all);
+    Reports reports[2];
+    ASSERT_NO_FATAL_FAILURE(ExportBothReports(reports));
+    for (const Reports& report : reports) {
+        SCOPED_TRACE(report.what);
+        const std::vector<Line>& summary = report.summary;
         ASSERT_EQ(summary.size(), view.size());
         for (size_t k = 0; k < view.size(); ++k) {
             ASSERT_EQ(summary[k].size(), 15);

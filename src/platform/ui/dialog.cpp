@@ -1,5 +1,6 @@
 #include "platform/ui/dialog.h"
 
+#include "platform/core/secret.h"
 #include "platform/core/uithread.h"
 #include "platform/ui/dataexchange.h"
 #include "platform/ui/uifont.h"
@@ -975,6 +976,12 @@ std::vector<int> CDialog::GetControlIds() const {
 void CDialog::SetDlgItemText(int id, const QString& text) {
     if (CDlgItem* c = GetDlgItem(id))
         c->SetWindowText(text);
+}
+
+void CDialog::ForgetSecretField(int id, QString& value) {
+    if (GetDlgItem(id))
+        SetDlgItemText(id, QString());
+    platform::secret::Scrub(value);
 }
 
 QString CDialog::GetDlgItemText(int id) const {

@@ -194,6 +194,10 @@ public:
     std::vector<int> GetControlIds() const; // ids of the template, in template order
     void SetDlgItemText(int id, const QString& text);
     QString GetDlgItemText(int id) const;
+    // Empties the field `id` that held a secret and overwrites `value`, the text read from it:
+    // the field lets its copy go first, so that `value` is the buffer's last holder and is
+    // overwritten in place.
+    void ForgetSecretField(int id, QString& value);
     void SetDlgItemInt(int id, long value, bool bSigned = true);
     // The leading integer of the text ("12abc" gives 12); *pTrans false when none.
     long GetDlgItemInt(int id, bool* pTrans = nullptr, bool bSigned = true) const;
