@@ -19,14 +19,14 @@
 #include "setup/setupui.h"
 #include "shell/multidoctemplate.h"
 
-#include <array>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QThread>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <atomic>
 #include <condition_variable>
 #include <limits>
 #include <map>
@@ -1061,15 +1061,21 @@ std::vector<int> UnloadSteps(int level, std::span<const float> unloads, int step
 
 // ---- Sensor scaling ----
 
+namespace {
+// Only a conversion settled on the calibration table reads the load by it: the table of another
+// method is what an earlier conversion left behind.
+bool ReadsByCalibrationTable(const CConversionDlg& conv) {
+    return conv.m_nLength > 0 && conv.m_nMethod == 1;
+}
+} // namespace
+
 bool SetSensors(CQEL_VZIVDoc& doc, int target) {
     if (const auto rc = Control(doc))
         rc->sensorTarget = target;
     const CConversionDlg& conv = doc.m_DataSetDlg.m_ConversionDlg;
-    const int n = std::min(conv.m_nLength, 10);
-    // Only a conversion settled on the calibration table reads the load by it: the table of
-    // another method is what an earlier conversion left behind.
-    if (n <= 0 || conv.m_nMethod != 1)
+    if (!ReadsByCalibrationTable(conv))
         return true;
+    const int n = std::min(conv.m_nLength, 10);
     // The calibration pairs are one jack's; the jacks work in parallel on one oil line, so each
     // carries its share of the load and the load of a count is that many times one jack's force.
     const int jacks = conv.m_iqiannumber >= 1 && conv.m_iqiannumber <= 9 ? conv.m_iqiannumber : 1;
@@ -1242,10 +1248,9 @@ void InstallBoxHooks() {
         // A conversion settled on the calibration table reads the load by the table's point
         // nearest the load being applied, as each level and step does; the scheme's coefficient
         // comes from the jack's rated values only.
-        const CConversionDlg& conv = doc.m_DataSetDlg.m_ConversionDlg;
         const auto rc = Control(doc);
         const int target = rc ? rc->sensorTarget.load() : -1;
-        if (conv.m_nMethod == 1 && conv.m_nLength > 0 && target >= 0)
+        if (target >= 0 && ReadsByCalibrationTable(doc.m_DataSetDlg.m_ConversionDlg))
             SetSensors(doc, target);
         else
             SendPressureCoef(doc, coef);

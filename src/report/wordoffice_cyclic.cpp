@@ -27,8 +27,7 @@ float R2(float v) {
 }
 
 std::string Rotation(float diff, float distance) {
-    float deg = static_cast<float>(std::atan2(diff, distance) / 3.1415926 * 180.0);
-    return FormatDisp(deg, 2);
+    return FormatDisp(RotationDegrees(diff, distance), 2);
 }
 
 } // namespace
@@ -162,7 +161,7 @@ void CWordOffice::FillCyclicSummaryTable(std::vector<Ztable_Struct> rows, const 
             // the gauges' difference and the rotation it gives, as the view's summary shows them
             const float diff = GaugeDifference(cumUp(L), cumL);
             cells.push_back(FormatDisp(diff));
-            cells.push_back(FormatDisp(RotationDegrees(diff, doc->m_SensorSetDlg.m_fGaugeDistance), 2));
+            cells.push_back(Rotation(diff, doc->m_SensorSetDlg.m_fGaugeDistance));
         }
         for (int c = 1; c <= C && c <= static_cast<int>(cells.size()); ++c) {
             CellFont(row, c, "Calibri", size);
