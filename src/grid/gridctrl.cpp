@@ -462,6 +462,18 @@ void CGridCtrl::DestroyCell(int nRow, int nCol) {
     CGridCell::Drop(m_RowData[nRow].Id(nCol));
 }
 
+bool CGridCtrl::GrowRowCount(int nRows) {
+    if (nRows <= m_nRows)
+        return true;
+    const int nOld = m_nRows;
+    m_RowData.SetRows(nRows);
+    m_arRowHeights.resize(nRows, m_nDefCellHeight);
+    m_nRows = nRows;
+    CreateRowCells(nOld, nRows);
+    RelayoutAfterResize();
+    return true;
+}
+
 bool CGridCtrl::SetRowCount(int nRows) {
     if (nRows < 0)
         return false;

@@ -138,6 +138,9 @@ public:
     int GetFixedRowCount() const { return m_nFixedRows; }
     int GetFixedColumnCount() const { return m_nFixedCols; }
     bool SetRowCount(int nRows);
+    // Adds empty rows at the end up to `nRows` (fewer changes nothing). The rows above keep
+    // their places, so an edit open in one of them stays open.
+    bool GrowRowCount(int nRows);
     bool SetColumnCount(int nCols);
     bool SetFixedRowCount(int nFixedRows);
     bool SetFixedColumnCount(int nFixedCols);

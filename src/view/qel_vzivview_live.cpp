@@ -160,9 +160,10 @@ void CQEL_VZIVView::RefreshDetailLive() {
     const int Dd = doc->IsVZ6Mode() ? 1 : 0;
     const int B = 3 + ((m_nTableMode & 1) ? 1 : 0) + ((m_nTableMode & 2) ? 1 : 0) +
                   (doc->IsHorizontalCyclicTest() ? 1 : 0);
-    // Grow the grid before writing, so that no line is lost.
+    // Grow the grid before writing, so that no line is lost. A correction the operator is typing
+    // into an earlier line stays open meanwhile.
     if (grid->GetRowCount() < n + 3) {
-        grid->SetRowCount(n + 10);
+        grid->GrowRowCount(n + 10);
         grid->LockColumns(0, B + m_nGaugeCols + 2);
     }
     GridItem_Struct item;
