@@ -249,6 +249,9 @@ public:
     void SetRedraw(bool bAllowDraw, bool bResetScrollBars = false);
     bool IsDrawingAllowed() const { return m_bAllowDraw; }
     bool IsEditing() const { return m_bEditing != 0; }
+    // An edit has ended and its report to the parent is still on its way: a cell written
+    // meanwhile would take the place of the text typed.
+    bool IsEndEditPending() const { return m_nPendingEndEdits > 0; }
 
     int ShowMessageBox(const QString& text, const QString& caption, unsigned style);
 
@@ -484,6 +487,7 @@ protected:
 
     // Members, in the order of the grid's description.
     unsigned char m_bEditing = 0;
+    int m_nPendingEndEdits = 0; // reports posted by PostEndEdit and not yet delivered
     CPrintSetDlg* m_pPrintSetDlg = nullptr;
     QFont* m_pOldFont = nullptr;
     int m_nNoSelectColumn = -1;

@@ -187,10 +187,14 @@ void CGridCtrl::PostEndEdit(int nRow, int nCol) {
     // would store a rounded reading the user never entered.
     QPointer<CGridCtrl> self(this);
     const QString text = GetItemText(nRow, nCol);
+    ++m_nPendingEndEdits;
     QMetaObject::invokeMethod(
         this,
         [self, nRow, nCol, text] {
-            if (self && self->GetItemText(nRow, nCol) == text)
+            if (!self)
+                return;
+            --self->m_nPendingEndEdits;
+            if (self->GetItemText(nRow, nCol) == text)
                 emit self->GridEndEdit(nRow, nCol);
         },
         Qt::QueuedConnection);

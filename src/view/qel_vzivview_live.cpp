@@ -145,6 +145,10 @@ void CQEL_VZIVView::RefreshDetailLive() {
     CGridCtrl* grid = m_pGridDetail;
     if (!grid || m_nLiveRowCount < 0)
         return;
+    // A correction just ended in the table is handled first: writing the lines now would put the
+    // stored reading back in its cell before the edit is taken. The next tick writes them.
+    if (grid->IsEndEditPending())
+        return;
     CQEL_VZIVDoc* doc = m_pDocument;
     // One consistent copy of the rows: the test thread appends to the record meanwhile.
     CTestData rec;

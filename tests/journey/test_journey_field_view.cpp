@@ -3,7 +3,9 @@
 
 #include "grid/gridctrl.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QThread>
 #include <QTest>
 
 namespace {
@@ -20,6 +22,17 @@ protected:
         auto lock = doc->m_TestData.Lock();
         return int(doc->m_TestData.m_vData.size());
     }
+    // A run started on the box and shown: its view, its detail table and the column of gauge 1.
+    CQEL_VZIVDoc* StartRun(CQEL_VZIVView*& view, CGridCtrl*& detail, int& gauge) {
+        StartBox({});
+        if (!StartNetworked())
+            return nullptr;
+        CQEL_VZIVDoc* doc = StartCustomRun("P1", "1000", "10", "2", "2", false);
+        view = ActiveView();
+        detail = DetailGrid();
+        gauge = detail ? ColumnOf(detail, QStringLiteral("表1"), 1) : -1;
+        return doc && view && gauge > 0 ? doc : nullptr;
+    }
 };
 } // namespace
 
@@ -27,15 +40,11 @@ protected:
 // meanwhile make the table grow, and lands whole, in the row and gauge chosen, when the operator
 // ends it; the readings that arrived are all there.
 TEST_F(LiveViewJourney, CorrectionTypedWhileTheTableGrowsLandsWholeInTheCellChosen) {
-    StartBox({});
-    ASSERT_TRUE(StartNetworked());
-    CQEL_VZIVDoc* doc = StartCustomRun("P1", "1000", "10", "2", "2", false);
+    CQEL_VZIVView* view = nullptr;
+    CGridCtrl* detail = nullptr;
+    int gauge = -1;
+    CQEL_VZIVDoc* doc = StartRun(view, detail, gauge);
     ASSERT_NE(doc, nullptr);
-    CQEL_VZIVView* view = ActiveView();
-    CGridCtrl* detail = DetailGrid();
-    ASSERT_NE(detail, nullptr);
-    const int gauge = ColumnOf(detail, QStringLiteral("表1"), 1);
-    ASSERT_GT(gauge, 0);
     // The table is one line short of growing: the next reading makes it longer.
     ASSERT_TRUE(RunUntil([&] { return view->m_nLiveRowCount >= 4 && detail->GetRowCount() == view->m_nLiveRowCount + 3; },
                          120000));
@@ -56,4 +65,34 @@ TEST_F(LiveViewJourney, CorrectionTypedWhileTheTableGrowsLandsWholeInTheCellChos
     for (int r = 0; r < RowsOf(doc); ++r)
         if (r != 1)
             EXPECT_NE(GaugeOf(doc, r, 0), 9.99f) << "row " << r;
+}
+
+// A correction ended with Enter in the very moment the view writes a newly arrived reading into
+// the table (the clock's tick comes before the end of the edit is handled) is not undone by that
+// writing: it lands in the cell chosen, and the new reading is in the table too.
+TEST_F(LiveViewJourney, CorrectionEndedAsAReadingArrivesIsKept) {
+    CQEL_VZIVView* view = nullptr;
+    CGridCtrl* detail = nullptr;
+    int gauge = -1;
+    CQEL_VZIVDoc* doc = StartRun(view, detail, gauge);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return view->m_nLiveRowCount >= 4; }, 120000));
+    TypeIntoCell(detail, 3, gauge, QStringLiteral("9.99"), false); // the second reading
+    ASSERT_NE(qobject_cast<QLineEdit*>(Focused()), nullptr);
+    // A reading arrives that the table does not show yet ...
+    QElapsedTimer wait;
+    wait.start();
+    while (RowsOf(doc) <= view->m_nLiveRowCount && wait.elapsed() < 30000)
+        QThread::msleep(5);
+    const int arrived = RowsOf(doc);
+    ASSERT_GT(arrived, view->m_nLiveRowCount);
+    // ... Enter ends the edit, and the clock's tick is handled before the end of the edit is.
+    QTest::keyClick(Focused(), Qt::Key_Return);
+    view->OnTimer(0);
+    Pump(50);
+    EXPECT_FLOAT_EQ(GaugeOf(doc, 1, 0), 9.99f) << "the correction was undone by the reading arriving";
+    EXPECT_EQ(Text(detail, 3, gauge), QStringLiteral("9.99"));
+    // The reading that arrived is in the table at the next tick.
+    EXPECT_TRUE(RunUntil([&] { return view->m_nLiveRowCount >= arrived; }, 5000));
+    EXPECT_FALSE(Text(detail, arrived + 1, gauge).isEmpty()) << "the newest reading is not in the table";
 }
