@@ -512,8 +512,11 @@ void CQEL_VZIVView::OnGridEndEdit(int nRow, int nCol) {
     doc->m_TestData.MarkChanged();
     RefillTables(true);
     grid->update();
-    if (m_Graph[2]) {
+    if (m_Graph[2])
         m_Graph[2]->m_bRescale = true;
-        m_Graph[2]->update();
-    }
+    // Every curve is drawn again from the changed record: the one beside the table need not be
+    // the s-lgt curve (a cyclic horizontal test shows its first curve while a row is picked).
+    for (CGraph* g : m_Graph)
+        if (g)
+            g->update();
 }

@@ -457,3 +457,44 @@ TEST_F(EditJourney, ALoadPastedIntoALevelsCellChangesTheWholeLevel) {
     ui.Box(IDNO); // "数据已修改,是否保存...": not saved
     ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
 }
+
+namespace {
+// Counts the paint events a widget gets.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+// A horizontal multi-cycle test shows its first curve while a reading row is picked, not the
+// s-lgt curve: a reading typed beside it is drawn on it at once, the point at the new average.
+TEST_F(EditJourney, ACyclicTestsCurveIsDrawnAgainWhenAReadingIsTyped) {
+    ASSERT_TRUE(Start());
+    ui.Path(Copy("vz6/vz6_501_cyclic_two_groups.qel"));
+    ui.Box(IDNO); // 是否显示加/卸载第0分钟读数?
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    CGridCtrl* grid = DetailGrid();
+    ASSERT_TRUE(grid);
+    const int gauge = ColumnOf(grid, QStringLiteral("表1"), 1);
+    ASSERT_GT(gauge, 0);
+    int row = grid->GetRowCount() - 1; // the last reading line
+    while (row > 2 && Text(grid, row, gauge).isEmpty())
+        --row;
+    TypeIntoCell(grid, row, gauge, QStringLiteral("2.5"), false);
+    CGraph* shown = ShownCurve();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown, ActiveView()->m_Graph[0]) << "the picked row shows the first curve";
+    PaintCounter counter;
+    shown->installEventFilter(&counter);
+    QTest::keyClick(Focused(), Qt::Key_Return);
+    Pump(50);
+    shown->removeEventFilter(&counter);
+    EXPECT_EQ(Text(DetailGrid(), row, gauge), QStringLiteral("2.50"));
+    EXPECT_GT(counter.paints, 0) << "the curve beside the table still shows the reading as it was";
+    ui.Box(IDNO); // 数据已修改,是否保存...
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+}
