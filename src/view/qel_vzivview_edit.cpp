@@ -28,11 +28,12 @@ void Warn(const QString& text) {
 }
 
 // A whole number text as the C library reads it: optional sign, digits, one point, digits.
+// "inf" and "nan" are words, not readings (the C library reads them as no number, 0).
 bool IsNumberText(const QString& text) {
     const QString t = text.trimmed();
     bool ok = false;
-    t.toDouble(&ok);
-    return ok && !t.isEmpty();
+    const double v = t.toDouble(&ok);
+    return ok && !t.isEmpty() && std::isfinite(v);
 }
 
 QString Err() {

@@ -498,3 +498,38 @@ TEST_F(EditJourney, ACyclicTestsCurveIsDrawnAgainWhenAReadingIsTyped) {
     ui.Box(IDNO); // 数据已修改,是否保存...
     ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
 }
+
+// Words pasted into a reading's cell from a text editor ("nan", "inf") are no numbers: each is
+// refused with the message and the reading, the row and the test stay as they were.
+TEST_F(EditJourney, APastedWordIsRefusedAndTheReadingKept) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel", "words.qel")}));
+    CGridCtrl* grid = DetailGrid();
+    ASSERT_TRUE(grid);
+    const int gauge = ColumnOf(grid, QStringLiteral("表1"), 1);
+    ASSERT_GT(gauge, 0);
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    const int first = 2 + int(doc->m_TestData.m_vRawData.size());
+    int row = first + 3;
+    for (const char* word : {"nan", "inf", "-inf", "NaN", "infinity"}) {
+        SCOPED_TRACE(word);
+        ++row; // a cell of its own, so the click does not open the focused cell's editor
+        const float reading = doc->m_TestData.m_vData[row - first].m_fDisp[0];
+        const QStringList rowBefore = Row(DetailGrid(), row);
+        QApplication::clipboard()->setText(QString::fromLatin1(word));
+        ClickCell(DetailGrid(), row, gauge);
+        ASSERT_EQ(Focused(), DetailGrid());
+        const qsizetype shown = ui.Texts().size();
+        ui.Box(IDOK);
+        // Ctrl+V as the window system gives it, with its control character.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        QApplication::sendEvent(Focused(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        QApplication::sendEvent(Focused(), &release);
+        Pump();
+        EXPECT_EQ(ui.Texts().mid(shown), QStringList{QStringLiteral("请输入一个数。")});
+        EXPECT_EQ(Row(DetailGrid(), row), rowBefore);
+        EXPECT_EQ(doc->m_TestData.m_vData[row - first].m_fDisp[0], reading);
+    }
+    EXPECT_FALSE(doc->IsDataChanged());
+    EXPECT_FALSE(IsEnabled(cmd::ID_EDIT_UNDO));
+}
