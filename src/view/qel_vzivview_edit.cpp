@@ -231,12 +231,10 @@ void CQEL_VZIVView::OnGridEndEdit(int nRow, int nCol) {
     }
     int data = nRow - R0;
     if (doc->IsHorizontalCyclicTest() && !doc->m_SensorSetDlg.m_bShowZeroMinute) {
+        // The row the line shows: the table hides the minute-0 readings by its own rule.
         auto lock = doc->m_TestData.Lock();
-        std::vector<int> shown;
-        const auto& rows = doc->m_TestData.m_vData;
-        for (int i = 1; i < int(rows.size()); ++i)
-            if (std::fabs(rows[i].m_fControlLoad - rows[i - 1].m_fControlLoad) <= 0.01f)
-                shown.push_back(i);
+        const std::vector<int> shown =
+            view::ShownRows(*doc, doc->m_TestData.m_vData, int(doc->m_TestData.m_vMinute.size()));
         if (data < int(shown.size()))
             data = shown[data];
     }
