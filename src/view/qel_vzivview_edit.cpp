@@ -28,11 +28,12 @@ void Warn(const QString& text) {
 }
 
 // A whole number text as the C library reads it: optional sign, digits, one point, digits.
+// "inf" and "nan" are words, not readings (the C library reads them as no number, 0).
 bool IsNumberText(const QString& text) {
     const QString t = text.trimmed();
     bool ok = false;
-    t.toDouble(&ok);
-    return ok && !t.isEmpty();
+    const double v = t.toDouble(&ok);
+    return ok && !t.isEmpty() && std::isfinite(v);
 }
 
 QString Err() {
@@ -230,12 +231,10 @@ void CQEL_VZIVView::OnGridEndEdit(int nRow, int nCol) {
     }
     int data = nRow - R0;
     if (doc->IsHorizontalCyclicTest() && !doc->m_SensorSetDlg.m_bShowZeroMinute) {
+        // The row the line shows: the table hides the minute-0 readings by its own rule.
         auto lock = doc->m_TestData.Lock();
-        std::vector<int> shown;
-        const auto& rows = doc->m_TestData.m_vData;
-        for (int i = 1; i < int(rows.size()); ++i)
-            if (std::fabs(rows[i].m_fControlLoad - rows[i - 1].m_fControlLoad) <= 0.01f)
-                shown.push_back(i);
+        const std::vector<int> shown =
+            view::ShownRows(*doc, doc->m_TestData.m_vData, int(doc->m_TestData.m_vMinute.size()));
         if (data < int(shown.size()))
             data = shown[data];
     }
@@ -512,8 +511,11 @@ void CQEL_VZIVView::OnGridEndEdit(int nRow, int nCol) {
     doc->m_TestData.MarkChanged();
     RefillTables(true);
     grid->update();
-    if (m_Graph[2]) {
+    if (m_Graph[2])
         m_Graph[2]->m_bRescale = true;
-        m_Graph[2]->update();
-    }
+    // Every curve is drawn again from the changed record: the one beside the table need not be
+    // the s-lgt curve (a cyclic horizontal test shows its first curve while a row is picked).
+    for (CGraph* g : m_Graph)
+        if (g)
+            g->update();
 }

@@ -6,6 +6,7 @@
 #include "shell/mymbox.h"
 #include "shell/qel_vzivapp.h"
 #include "view/qel_vzivview.h"
+#include "view/viewcolumns.h"
 
 #include <cmath>
 
@@ -31,10 +32,8 @@ int CQEL_VZIVView::RecordRowOfLine(int nLine) {
         return -1;
     int data = nLine - first;
     if (doc->IsHorizontalCyclicTest() && !doc->m_SensorSetDlg.m_bShowZeroMinute) {
-        std::vector<int> shown;
-        for (int i = 1; i < int(rows.size()); ++i)
-            if (std::fabs(rows[i].m_fControlLoad - rows[i - 1].m_fControlLoad) <= 0.01f)
-                shown.push_back(i);
+        // The row the line shows: the table hides the minute-0 readings by its own rule.
+        const std::vector<int> shown = view::ShownRows(*doc, rows, int(doc->m_TestData.m_vMinute.size()));
         if (data < int(shown.size()))
             data = shown[data];
     }

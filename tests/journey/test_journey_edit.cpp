@@ -457,3 +457,122 @@ TEST_F(EditJourney, ALoadPastedIntoALevelsCellChangesTheWholeLevel) {
     ui.Box(IDNO); // "数据已修改,是否保存...": not saved
     ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
 }
+
+namespace {
+// Counts the paint events a widget gets.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+// A horizontal multi-cycle test shows its first curve while a reading row is picked, not the
+// s-lgt curve: a reading typed beside it is drawn on it at once, the point at the new average.
+TEST_F(EditJourney, ACyclicTestsCurveIsDrawnAgainWhenAReadingIsTyped) {
+    ASSERT_TRUE(Start());
+    ui.Path(Copy("vz6/vz6_501_cyclic_two_groups.qel"));
+    ui.Box(IDNO); // 是否显示加/卸载第0分钟读数?
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    CGridCtrl* grid = DetailGrid();
+    ASSERT_TRUE(grid);
+    const int gauge = ColumnOf(grid, QStringLiteral("表1"), 1);
+    ASSERT_GT(gauge, 0);
+    int row = grid->GetRowCount() - 1; // the last reading line
+    while (row > 2 && Text(grid, row, gauge).isEmpty())
+        --row;
+    TypeIntoCell(grid, row, gauge, QStringLiteral("2.5"), false);
+    CGraph* shown = ShownCurve();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown, ActiveView()->m_Graph[0]) << "the picked row shows the first curve";
+    PaintCounter counter;
+    shown->installEventFilter(&counter);
+    QTest::keyClick(Focused(), Qt::Key_Return);
+    Pump(50);
+    shown->removeEventFilter(&counter);
+    EXPECT_EQ(Text(DetailGrid(), row, gauge), QStringLiteral("2.50"));
+    EXPECT_GT(counter.paints, 0) << "the curve beside the table still shows the reading as it was";
+    ui.Box(IDNO); // 数据已修改,是否保存...
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+}
+
+// Words pasted into a reading's cell from a text editor ("nan", "inf") are no numbers: each is
+// refused with the message and the reading, the row and the test stay as they were.
+TEST_F(EditJourney, APastedWordIsRefusedAndTheReadingKept) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel", "words.qel")}));
+    CGridCtrl* grid = DetailGrid();
+    ASSERT_TRUE(grid);
+    const int gauge = ColumnOf(grid, QStringLiteral("表1"), 1);
+    ASSERT_GT(gauge, 0);
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    const int first = 2 + int(doc->m_TestData.m_vRawData.size());
+    int row = first + 3;
+    for (const char* word : {"nan", "inf", "-inf", "NaN", "infinity"}) {
+        SCOPED_TRACE(word);
+        ++row; // a cell of its own, so the click does not open the focused cell's editor
+        const float reading = doc->m_TestData.m_vData[row - first].m_fDisp[0];
+        const QStringList rowBefore = Row(DetailGrid(), row);
+        QApplication::clipboard()->setText(QString::fromLatin1(word));
+        ClickCell(DetailGrid(), row, gauge);
+        ASSERT_EQ(Focused(), DetailGrid());
+        const qsizetype shown = ui.Texts().size();
+        ui.Box(IDOK);
+        // Ctrl+V as the window system gives it, with its control character.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        QApplication::sendEvent(Focused(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        QApplication::sendEvent(Focused(), &release);
+        Pump();
+        EXPECT_EQ(ui.Texts().mid(shown), QStringList{QStringLiteral("请输入一个数。")});
+        EXPECT_EQ(Row(DetailGrid(), row), rowBefore);
+        EXPECT_EQ(doc->m_TestData.m_vData[row - first].m_fDisp[0], reading);
+    }
+    EXPECT_FALSE(doc->IsDataChanged());
+    EXPECT_FALSE(IsEnabled(cmd::ID_EDIT_UNDO));
+}
+
+// A horizontal multi-cycle test with its minute-0 readings hidden, whose loaded readings of one
+// half-cycle differ by 0.05 kN (40.0 at minute 0, 40.05 at minute 4): the table shows the
+// minute-4 reading, and a reading typed on any line lands in the row that line shows, as a line
+// deleted takes away that row.
+TEST_F(EditJourney, AReadingTypedInACyclicTestLandsInTheRowItsLineShows) {
+    ASSERT_TRUE(Start());
+    ui.Path(Copy("vz6/vz6_501_cyclic_two_groups.qel"));
+    ui.Box(IDNO); // 是否显示加/卸载第0分钟读数?
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    auto& rows = doc->m_TestData.m_vData;
+    ASSERT_GT(rows.size(), 8u);
+    ASSERT_FLOAT_EQ(rows[0].m_fControlLoad, rows[1].m_fControlLoad);
+    rows[1].m_fControlLoad += 0.05f;
+    ActiveView()->RefillTables(true);
+    CGridCtrl* grid = DetailGrid();
+    const int gauge = ColumnOf(grid, QStringLiteral("表1"), 1);
+    ASSERT_GT(gauge, 0);
+    const int first = 2 + int(doc->m_TestData.m_vRawData.size());
+    // Lines show rows 1, 3, 5, 7, ...: the minute-4 readings of each half-cycle.
+    for (int line = 0; line < 4; ++line) {
+        SCOPED_TRACE(line);
+        const int row = 2 * line + 1;
+        std::vector<float> before;
+        for (const Data_Struct& r : rows)
+            before.push_back(r.m_fDisp[0]);
+        const QString typed = QStringLiteral("3.%1").arg(line + 1);
+        TypeIntoCell(DetailGrid(), first + line, gauge, typed);
+        EXPECT_EQ(Text(DetailGrid(), first + line, gauge), typed + "0");
+        for (int i = 0; i < int(rows.size()); ++i)
+            EXPECT_FLOAT_EQ(rows[i].m_fDisp[0], i == row ? typed.toFloat() : before[i]) << "row " << i;
+    }
+    // Edit > 删除当前行 on the level's last line (2↓) takes away the row that line shows.
+    const std::vector<Data_Struct> before(rows.begin(), rows.end());
+    ClickCell(DetailGrid(), first + 3, gauge);
+    ASSERT_TRUE(Command(32819));
+    ASSERT_EQ(rows.size(), before.size() - 1);
+    for (int i = 0; i < int(rows.size()); ++i)
+        EXPECT_EQ(rows[i].m_strTime, before[i < 7 ? i : i + 1].m_strTime) << "row " << i;
+    ui.Box(IDNO); // 数据已修改,是否保存...
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+}
