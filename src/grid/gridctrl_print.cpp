@@ -304,8 +304,17 @@ bool CGridCtrl::DrawCellPrint(QPainter& p, int nRow, int nCol, QRect rect) {
     }
     if (cell->IsTextEmpty())
         return true;
-    p.setFont(PrintFontOf(cell->GetFont()));
-    p.drawText(rect.adjusted(m_nMargin, 0, -m_nMargin, 0), CellTextFlags(cell->GetFormat()), cell->GetText());
+    const QRect room = rect.adjusted(m_nMargin, 0, -m_nMargin, 0);
+    const int flags = CellTextFlags(cell->GetFormat());
+    const QString text = cell->GetText();
+    const QFont font = PrintFontOf(cell->GetFont());
+    p.setFont(font);
+    // A one-line text wider than its cell (two run events in the notes column) is set in a
+    // smaller font rather than cut off at both ends: the paper keeps all of it.
+    if (!(flags & Qt::TextWordWrap) && !text.contains(QLatin1Char('\n')) &&
+        p.boundingRect(room, flags, text).width() > room.width())
+        platform::SetFontToFit(p, font, room, flags, text);
+    p.drawText(room, flags, text);
     return true;
 }
 

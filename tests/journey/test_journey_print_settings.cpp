@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -168,4 +170,71 @@ TEST_F(PrintSettingsJourney, PreviewShowsACurveStyleInTheViewAndCancelTakesItBac
     EXPECT_GT(previewed, plain + 200) << "the grid lines are not drawn";
     EXPECT_EQ(ShownCurve()->m_Style.m_GridView, 0);
     EXPECT_EQ(InkPixels(ShownCurve()), plain);
+}
+
+// Output settings > 表格部分: the notes column (备注) of the detail table and of the raw-data
+// table, confirmed with 确定, then File > Print of a test paused and continued between two
+// readings. Both events stand whole in the notes of the reading that followed them, on both
+// tables, inside the notes column (clear of the value before it, and no further right of the
+// column's heading than that value is left of it), although together they are wider than the
+// column.
+TEST_F(PrintSettingsJourney, RunEventsPrintWholeInTheNotesColumn) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_paused.qel")}));
+    ui.Dialog([](CDialog& d) {
+        auto& dlg = static_cast<CPrintSetDlg&>(d);
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("表格部分")));
+        CPrintSetPage* page = dlg.CurrentPage();
+        for (int box : {1101, 1321, 1103, 1329}) // detail table and its notes, raw table and its notes
+            page->CheckDlgButton(box, BST_CHECKED);
+        page->CheckDlgButton(1100, BST_UNCHECKED); // no summary table
+        d.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_OUTPUT_SETTINGS));
+    const QString pdf = PrintToPdf("notes.pdf");
+    const int pages = PdfPages(pdf);
+    ASSERT_GT(pages, 1);
+    static const QRegularExpression re(
+        R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
+    int found = 0;
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        struct Word {
+            QString text;
+            QRectF box;
+        };
+        std::vector<Word> words;
+        const QString out =
+            Poppler({"pdftotext", "-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+        for (auto it = re.globalMatch(out); it.hasNext();) {
+            const auto m = it.next();
+            words.push_back({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+        }
+        const auto note = std::find_if(words.begin(), words.end(),
+                                       [](const Word& w) { return w.text.contains(QStringLiteral("继续")); });
+        if (note == words.end())
+            continue;
+        ++found;
+        EXPECT_EQ(note->text.toStdString(), "暂停试验;继续试验");
+        const auto head = std::find_if(words.begin(), words.end(),
+                                       [](const Word& w) { return w.text == QStringLiteral("备注"); });
+        ASSERT_NE(head, words.end());
+        // The words of the note's row, and the one left of the note.
+        const double y = note->box.center().y();
+        bool timeOnRow = false;
+        double before = 0;
+        for (const Word& w : words)
+            if (std::abs(w.box.center().y() - y) < note->box.height() / 2) {
+                timeOnRow = timeOnRow || w.text == QStringLiteral("08:30:00");
+                if (w.box.right() <= note->box.center().x())
+                    before = std::max(before, w.box.right());
+            }
+        EXPECT_TRUE(timeOnRow) << "the events belong to the 08:30:00 reading";
+        ASSERT_GT(before, 0);
+        EXPECT_GT(note->box.left(), before);
+        EXPECT_LT(note->box.right(), 2 * head->box.center().x() - before);
+    }
+    EXPECT_EQ(found, 2) << "the detail table's and the raw table's reading";
 }
