@@ -8,6 +8,7 @@
 #include "record/testdata.h"
 
 #include <algorithm>
+#include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPainter>
 #include <cmath>
@@ -160,6 +161,24 @@ void CGraph::PrintPageFooter(QPainter* dc, CPrintInfo* pInfo) {
     const bool en = graphapp::IsEnglish();
     const QRect R = pInfo->m_rectDraw;
     dc->setPen(QPen(Qt::black, 0));
+    // The page number and the footer text: a line in the band below the signature labels.
+    const QFont footerFont = Arial(FontSize(ps.m_nFooterSize));
+    QRect T = R.translated(0, m_nCharHeight / 2 + 8);
+    // The band's bottom is the paper's edge: with a narrow bottom margin the line centred in the
+    // band moved down would stand partly beyond it, so the band goes up as far as the line needs,
+    // and the rule under the labels stays above the line.
+    const std::string number = ps.m_bPageNumber ? GetPageNumberText(*pInfo) : std::string();
+    int lineHeight = QFontMetrics(footerFont).height();
+    dc->setFont(footerFont);
+    for (const std::string& text : {number, ps.m_bFooter ? ps.m_strFooter : std::string()})
+        if (!text.empty())
+            lineHeight = std::max(lineHeight, dc->boundingRect(T, Qt::TextSingleLine | Qt::TextDontClip,
+                                                               QString::fromStdString(text))
+                                                  .height());
+    const int overhang = T.center().y() + (lineHeight + 1) / 2 - R.bottom();
+    if (overhang > 0)
+        T.translate(0, -overhang);
+    const int lineTop = T.center().y() - lineHeight / 2;
     if (m_Style.m_PrintLable == 0 || m_Style.m_PrintLable == 3) {
         dc->setFont(Arial(12));
         dc->drawText(QRect(R.left(), R.top(), 200, 20), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
@@ -167,17 +186,15 @@ void CGraph::PrintPageFooter(QPainter* dc, CPrintInfo* pInfo) {
         dc->drawText(QRect(R.left() + R.width() * 3 / 5, R.top(), 200, 20),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, en ? "check:" : "校核：");
         if (ps.m_bFooter) {
-            const int y = R.top() + 2 + static_cast<int>(2.5 * m_nCharHeight);
+            int y = R.top() + 2 + static_cast<int>(2.5 * m_nCharHeight);
+            if (overhang > 0)
+                y = std::min(y, lineTop - 2);
             dc->drawLine(R.left(), y, R.left() + R.width(), y);
         }
     }
-    dc->setFont(Arial(FontSize(ps.m_nFooterSize)));
-    const QRect T = R.translated(0, m_nCharHeight / 2 + 8);
-    if (ps.m_bPageNumber) {
-        const std::string number = GetPageNumberText(*pInfo);
-        if (!number.empty())
-            Text(dc, T, AlignToDrawText(ps.m_nPageNumberAlign) | Qt::AlignVCenter, number);
-    }
+    dc->setFont(footerFont);
+    if (!number.empty())
+        Text(dc, T, AlignToDrawText(ps.m_nPageNumberAlign) | Qt::AlignVCenter, number);
     if (ps.m_bFooter && !ps.m_strFooter.empty()) {
         QRect F = T;
         if (ps.m_nPageNumberAlign == 1)

@@ -238,3 +238,58 @@ TEST_F(PrintSettingsJourney, RunEventsPrintWholeInTheNotesColumn) {
     }
     EXPECT_EQ(found, 2) << "the detail table's and the raw table's reading";
 }
+
+// Output settings > 页边距 with the narrowest bottom margin the spin offers (8 mm), 页码 "第1页" and
+// 页眉页脚 with a footer text, confirmed with 确定; File > Print of the curves, each on a page of
+// its own. Every curve page carries its number and the footer text whole on the paper.
+TEST_F(PrintSettingsJourney, CurvePageFooterStaysOnThePaperWithANarrowBottomMargin) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel")}));
+    ui.Dialog([](CDialog& d) {
+        auto& dlg = static_cast<CPrintSetDlg&>(d);
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("页边距")));
+        dlg.CurrentPage()->SetDlgItemText(1116, QStringLiteral("8")); // 底部
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("页码")));
+        CPrintSetPage* page = dlg.CurrentPage();
+        page->GetDlgItem(1008)->Click();      // 全部打印
+        page->GetDlgItem(1124)->SetCurSel(3); // 第1页
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("页眉页脚")));
+        page = dlg.CurrentPage();
+        page->GetDlgItem(1308)->Click(); // 打印页脚
+        page->SetDlgItemText(1310, QStringLiteral("FOOTNOTE"));
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("曲线部分")));
+        dlg.CurrentPage()->GetDlgItem(1240)->Click(); // each curve on a page of its own
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("表格部分")));
+        page = dlg.CurrentPage();
+        for (int table : {1101, 1100, 1103})
+            page->CheckDlgButton(table, BST_UNCHECKED);
+        d.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_OUTPUT_SETTINGS));
+    ASSERT_EQ(Frame()->m_PrintSetDlg.m_PrintInfo.m_nMarginBottom, 8);
+    const QString pdf = PrintToPdf("curves.pdf");
+    const int pages = PdfPages(pdf);
+    ASSERT_GE(pages, 3);
+    const QRegularExpression size(R"(Page size:\s+([\d.]+) x ([\d.]+))");
+    const QRegularExpressionMatch m = size.match(Poppler({"pdfinfo", pdf}));
+    ASSERT_TRUE(m.hasMatch());
+    const QRectF sheet(0, 0, m.captured(1).toDouble(), m.captured(2).toDouble());
+    static const QRegularExpression re(
+        R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        const QString out =
+            Poppler({"pdftotext", "-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+        QStringList seen;
+        for (auto it = re.globalMatch(out); it.hasNext();) {
+            const auto w = it.next();
+            const QRectF box(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
+                             QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()));
+            seen << w.captured(5);
+            EXPECT_TRUE(sheet.contains(box)) << w.captured(5).toStdString() << " runs off the paper";
+        }
+        EXPECT_TRUE(seen.contains(QStringLiteral("第%1页").arg(page))) << seen.join(' ').toStdString();
+        EXPECT_TRUE(seen.contains(QStringLiteral("FOOTNOTE"))) << seen.join(' ').toStdString();
+    }
+}
