@@ -341,6 +341,43 @@ TEST_F(PrintExportJourney, EnglishSummaryPrintsItsTitleAndReboundRowsWhole) {
     }
 }
 
+// File > Print of the summary table in the English interface with a footer text (centred) and
+// page numbers "Page 1 ,a total of 1 pages" (right): the table is narrow, so the long page number
+// reaches the middle of the footer line. The footer text stands whole beside it, not over it.
+TEST_F(PrintExportJourney, EnglishSummaryFooterTextStandsBesideItsPageNumber) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(StartInEnglish("vz6/vz6_501_12_levels.qel"));
+    CPrintSetDlg& set = Frame()->m_PrintSetDlg;
+    PrintInfo_Struct& info = set.m_PrintInfo;
+    info.m_PrintDetailTable = info.m_PrintOriginalTable = 0;
+    info.m_PrintTotleTable = 1;
+    info.m_PrintQ = info.m_PrintLgQ = info.m_PrintLgt = info.m_PrintT = 0;
+    info.m_FootPrint = 1;
+    info.m_FootStr = "FOOTNOTE";
+    info.m_PagenumPrint = 1;
+    info.m_PagenumType = 4;
+    info.m_PagenumPosition = 2;
+    set.m_npfloc = 1;
+    const QString pdf = PrintToPdf("summary.pdf");
+    const int pages = PdfPages(pdf);
+    ASSERT_GE(pages, 1);
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        const std::vector<Word> words = PdfWords(pdf, page);
+        const auto footer =
+            std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "FOOTNOTE"; });
+        ASSERT_NE(footer, words.end()) << "the footer text is not there whole";
+        QRectF number;
+        for (const Word& w : words)
+            if (std::abs(w.box.center().y() - footer->box.center().y()) < footer->box.height() / 2 &&
+                &w != &*footer)
+                number = number.united(w.box);
+        ASSERT_FALSE(number.isEmpty()) << "no page number beside the footer text";
+        EXPECT_FALSE(footer->box.intersects(number)) << "the footer text stands on the page number";
+    }
+}
+
 // File > Print of the detail table of a horizontal test: the averages block's heading
 // "水平位移(下表位移)(mm)" is wider than its three columns; it is printed whole inside them (on two
 // lines), not centred over them and cut off at both ends.
