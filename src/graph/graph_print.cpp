@@ -4,6 +4,7 @@
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
 #include "platform/ui/printinfo.h"
+#include "platform/ui/uifont.h"
 #include "record/mathoperation.h"
 #include "record/testdata.h"
 
@@ -633,12 +634,25 @@ void CGraph::PrintLoadTable(QPainter* dc, CPrintInfo* /*pInfo*/) {
         U = U || (r.m_bChannelUsed[ch] && r.m_cChannelCode[ch] == '3');
     const bool S = pDoc->m_InitSetDlg.m_strComboExpType == g_strExpSelfBalanced;
     const std::vector<Ztable_Struct>& shown = G2 ? r.m_vZtableB : z;
+    // With many levels the columns are narrow: a text wider than its cell is set in a smaller
+    // font, so that it neither runs into the next level's value nor out of the table.
+    auto cellText = [&](const QRect& rc, const std::string& text) {
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+        const QString t = QString::fromStdString(text);
+        if (!t.isEmpty() && dc->boundingRect(rc, flags, t).width() > rc.width()) {
+            platform::SetFontToFit(*dc, font, rc, flags, t);
+            Text(dc, rc, flags, text);
+            dc->setFont(font);
+        } else {
+            Text(dc, rc, flags, text);
+        }
+    };
     auto row = [&](int y, const std::string& label, const std::function<std::string(int)>& cell) {
-        Text(dc, QRect(3, y, TW - c * CW - 3, 20), Qt::AlignLeft | Qt::AlignVCenter, label);
+        cellText(QRect(3, y, TW - c * CW - 3, 20), label);
         for (int i = c - 1; i >= 0; --i) {
             const int x0 = TW + 3 - (c - i) * CW, x1 = TW - (c - i - 1) * CW;
             dc->drawLine(TW - (c - i) * CW, y, TW - (c - i) * CW, y + 20);
-            Text(dc, QRect(x0, y, x1 - x0, 20), Qt::AlignLeft | Qt::AlignVCenter, cell(i));
+            cellText(QRect(x0, y, x1 - x0, 20), cell(i));
         }
         dc->drawLine(0, y + 20, TW, y + 20);
     };

@@ -545,6 +545,38 @@ TEST_F(PrintExportJourney, DetailedCurveHeadsPrintWholeAboveTheCurves) {
     }
 }
 
+// File > Print of the Q-s curve page with the simple summary table and its per-level rows, for a
+// test of twenty levels in the English interface: the level columns are narrow and the row
+// labels longer than their cell. No text of the level table stands on another: each label and
+// each level's value keeps to its own cell.
+TEST_F(PrintExportJourney, CurvePageLevelTableTextsKeepToTheirCells) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(StartInEnglish("vz6/vz6_501_20_levels.qel"));
+    PrintInfo_Struct& info = Frame()->m_PrintSetDlg.m_PrintInfo;
+    info.m_PrintDetailTable = info.m_PrintOriginalTable = info.m_PrintTotleTable = 0;
+    info.m_PrintQ = 1;
+    info.m_PrintLgQ = info.m_PrintLgt = info.m_PrintT = 0;
+    info.m_PrintLayout = 0;
+    info.m_PrintSTotleTable = info.m_PrintPerClassSettlement = 1;
+    const QString pdf = PrintToPdf("curve.pdf");
+    ASSERT_EQ(PdfPages(pdf), 1);
+    const std::vector<Word> words = PdfWords(pdf, 1);
+    const auto load = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "Load(kN)"; });
+    ASSERT_NE(load, words.end());
+    // The table's three rows: from the load row down three rows of its height.
+    const double top = load->box.top(), bottom = top + 3.5 * (load->box.height() + 4);
+    std::vector<Word> table;
+    for (const Word& w : words)
+        if (w.box.center().y() > top && w.box.center().y() < bottom)
+            table.push_back(w);
+    ASSERT_GE(table.size(), 3u * 21) << "three rows of a label and twenty levels";
+    for (std::size_t i = 0; i < table.size(); ++i)
+        for (std::size_t k = i + 1; k < table.size(); ++k)
+            EXPECT_FALSE(table[i].box.intersects(table[k].box))
+                << table[i].text.toStdString() << " stands on " << table[k].text.toStdString();
+}
+
 // Output settings > 表头: the summary head set to 自定义 and composed in the head editor, both
 // dialogs confirmed; the test closed without printing and opened again, as after a restart (a new
 // document holds no head of its own): its summary prints with the composed head, and the user is
