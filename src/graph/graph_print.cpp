@@ -600,7 +600,11 @@ void CGraph::PrintLoadTable(QPainter* dc, CPrintInfo* /*pInfo*/) {
     const int c = j == 0 ? 0 : j + 1;
     const GraphPrintSet_Struct& ps = m_PrintSet;
     const int TW = m_nPageWidth - ps.m_nMarginLeft - ps.m_nMarginRight;
-    const int FB = m_nPageHeight - 2 * ps.m_nMarginBottom - 2 * m_nCharHeight;
+    // The frame ends twice the bottom margin above the page's foot, counted from below the top
+    // margin; a top margin much wider than the bottom one would take it past the paper's edge, so
+    // it ends on the paper at the latest.
+    const int paperBottom = m_nPageHeight - (m_ptWindowOrg.y() < 0 ? -m_ptWindowOrg.y() : 0) - 3;
+    const int FB = std::min(m_nPageHeight - 2 * ps.m_nMarginBottom - 2 * m_nCharHeight, paperBottom);
     const int CW = TW / (c + 2);
     // The table starts below the head; a head of more than three rows pushes it down.
     const int rows = PrintedHeadRows(pDoc);

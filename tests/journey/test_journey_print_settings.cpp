@@ -11,6 +11,7 @@
 #include "view/qel_vzivview.h"
 
 #include <QDir>
+#include <QImage>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -292,4 +293,44 @@ TEST_F(PrintSettingsJourney, CurvePageFooterStaysOnThePaperWithANarrowBottomMarg
         EXPECT_TRUE(seen.contains(QStringLiteral("第%1页").arg(page))) << seen.join(' ').toStdString();
         EXPECT_TRUE(seen.contains(QStringLiteral("FOOTNOTE"))) << seen.join(' ').toStdString();
     }
+}
+
+// Output settings > 页边距 with a wide top margin (40 mm, room for binding) over a narrow bottom
+// one (10 mm), confirmed with 确定; File > Print of the Q-s curve on a page of its own. The frame
+// around the curve page closes on the paper: its bottom line is printed above the paper's edge.
+TEST_F(PrintSettingsJourney, CurvePageFrameClosesOnThePaperUnderAWideTopMargin) {
+    if (!HavePoppler() || QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel")}));
+    ui.Dialog([](CDialog& d) {
+        auto& dlg = static_cast<CPrintSetDlg&>(d);
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("页边距")));
+        dlg.CurrentPage()->SetDlgItemText(1115, QStringLiteral("40")); // 顶部
+        dlg.CurrentPage()->SetDlgItemText(1116, QStringLiteral("10")); // 底部
+        d.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_OUTPUT_SETTINGS));
+    PrintInfo_Struct& info = Frame()->m_PrintSetDlg.m_PrintInfo;
+    ASSERT_EQ(info.m_nMarginTop, 40);
+    info.m_PrintDetailTable = info.m_PrintOriginalTable = info.m_PrintTotleTable = 0;
+    info.m_PrintQ = 1;
+    info.m_PrintLgQ = info.m_PrintLgt = info.m_PrintT = 0;
+    info.m_PrintLayout = 0;
+    info.m_FootPrint = 0; // no rule under the signature labels
+    const QString pdf = PrintToPdf("curve.pdf");
+    ASSERT_EQ(PdfPages(pdf), 1);
+    const QString png = QDir(Home()).filePath("curve");
+    QProcess::execute("pdftoppm", {"-r", "72", "-png", "-singlefile", pdf, png});
+    const QImage page(png + ".png");
+    ASSERT_FALSE(page.isNull());
+    // The longest dark run across a row of the page's lowest 60 points.
+    int longest = 0;
+    for (int y = page.height() - 60; y < page.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < page.width(); ++x) {
+            run = qGray(page.pixel(x, y)) < 128 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    EXPECT_GT(longest, page.width() * 6 / 10) << "the frame's bottom line is not on the paper";
 }
