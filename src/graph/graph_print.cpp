@@ -4,10 +4,12 @@
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
 #include "platform/ui/printinfo.h"
+#include "platform/ui/uifont.h"
 #include "record/mathoperation.h"
 #include "record/testdata.h"
 
 #include <algorithm>
+#include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPainter>
 #include <cmath>
@@ -160,6 +162,24 @@ void CGraph::PrintPageFooter(QPainter* dc, CPrintInfo* pInfo) {
     const bool en = graphapp::IsEnglish();
     const QRect R = pInfo->m_rectDraw;
     dc->setPen(QPen(Qt::black, 0));
+    // The page number and the footer text: a line in the band below the signature labels.
+    const QFont footerFont = Arial(FontSize(ps.m_nFooterSize));
+    QRect T = R.translated(0, m_nCharHeight / 2 + 8);
+    // The band's bottom is the paper's edge: with a narrow bottom margin the line centred in the
+    // band moved down would stand partly beyond it, so the band goes up as far as the line needs,
+    // and the rule under the labels stays above the line.
+    const std::string number = ps.m_bPageNumber ? GetPageNumberText(*pInfo) : std::string();
+    int lineHeight = QFontMetrics(footerFont).height();
+    dc->setFont(footerFont);
+    for (const std::string& text : {number, ps.m_bFooter ? ps.m_strFooter : std::string()})
+        if (!text.empty())
+            lineHeight = std::max(lineHeight, dc->boundingRect(T, Qt::TextSingleLine | Qt::TextDontClip,
+                                                               QString::fromStdString(text))
+                                                  .height());
+    const int overhang = T.center().y() + (lineHeight + 1) / 2 - R.bottom();
+    if (overhang > 0)
+        T.translate(0, -overhang);
+    const int lineTop = T.center().y() - lineHeight / 2;
     if (m_Style.m_PrintLable == 0 || m_Style.m_PrintLable == 3) {
         dc->setFont(Arial(12));
         dc->drawText(QRect(R.left(), R.top(), 200, 20), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
@@ -167,17 +187,15 @@ void CGraph::PrintPageFooter(QPainter* dc, CPrintInfo* pInfo) {
         dc->drawText(QRect(R.left() + R.width() * 3 / 5, R.top(), 200, 20),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, en ? "check:" : "校核：");
         if (ps.m_bFooter) {
-            const int y = R.top() + 2 + static_cast<int>(2.5 * m_nCharHeight);
+            int y = R.top() + 2 + static_cast<int>(2.5 * m_nCharHeight);
+            if (overhang > 0)
+                y = std::min(y, lineTop - 2);
             dc->drawLine(R.left(), y, R.left() + R.width(), y);
         }
     }
-    dc->setFont(Arial(FontSize(ps.m_nFooterSize)));
-    const QRect T = R.translated(0, m_nCharHeight / 2 + 8);
-    if (ps.m_bPageNumber) {
-        const std::string number = GetPageNumberText(*pInfo);
-        if (!number.empty())
-            Text(dc, T, AlignToDrawText(ps.m_nPageNumberAlign) | Qt::AlignVCenter, number);
-    }
+    dc->setFont(footerFont);
+    if (!number.empty())
+        Text(dc, T, AlignToDrawText(ps.m_nPageNumberAlign) | Qt::AlignVCenter, number);
     if (ps.m_bFooter && !ps.m_strFooter.empty()) {
         QRect F = T;
         if (ps.m_nPageNumberAlign == 1)
@@ -582,7 +600,11 @@ void CGraph::PrintLoadTable(QPainter* dc, CPrintInfo* /*pInfo*/) {
     const int c = j == 0 ? 0 : j + 1;
     const GraphPrintSet_Struct& ps = m_PrintSet;
     const int TW = m_nPageWidth - ps.m_nMarginLeft - ps.m_nMarginRight;
-    const int FB = m_nPageHeight - 2 * ps.m_nMarginBottom - 2 * m_nCharHeight;
+    // The frame ends twice the bottom margin above the page's foot, counted from below the top
+    // margin; a top margin much wider than the bottom one would take it past the paper's edge, so
+    // it ends on the paper at the latest.
+    const int paperBottom = m_nPageHeight - (m_ptWindowOrg.y() < 0 ? -m_ptWindowOrg.y() : 0) - 3;
+    const int FB = std::min(m_nPageHeight - 2 * ps.m_nMarginBottom - 2 * m_nCharHeight, paperBottom);
     const int CW = TW / (c + 2);
     // The table starts below the head; a head of more than three rows pushes it down.
     const int rows = PrintedHeadRows(pDoc);
@@ -616,12 +638,25 @@ void CGraph::PrintLoadTable(QPainter* dc, CPrintInfo* /*pInfo*/) {
         U = U || (r.m_bChannelUsed[ch] && r.m_cChannelCode[ch] == '3');
     const bool S = pDoc->m_InitSetDlg.m_strComboExpType == g_strExpSelfBalanced;
     const std::vector<Ztable_Struct>& shown = G2 ? r.m_vZtableB : z;
+    // With many levels the columns are narrow: a text wider than its cell is set in a smaller
+    // font, so that it neither runs into the next level's value nor out of the table.
+    auto cellText = [&](const QRect& rc, const std::string& text) {
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+        const QString t = QString::fromStdString(text);
+        if (!t.isEmpty() && dc->boundingRect(rc, flags, t).width() > rc.width()) {
+            platform::SetFontToFit(*dc, font, rc, flags, t);
+            Text(dc, rc, flags, text);
+            dc->setFont(font);
+        } else {
+            Text(dc, rc, flags, text);
+        }
+    };
     auto row = [&](int y, const std::string& label, const std::function<std::string(int)>& cell) {
-        Text(dc, QRect(3, y, TW - c * CW - 3, 20), Qt::AlignLeft | Qt::AlignVCenter, label);
+        cellText(QRect(3, y, TW - c * CW - 3, 20), label);
         for (int i = c - 1; i >= 0; --i) {
             const int x0 = TW + 3 - (c - i) * CW, x1 = TW - (c - i - 1) * CW;
             dc->drawLine(TW - (c - i) * CW, y, TW - (c - i) * CW, y + 20);
-            Text(dc, QRect(x0, y, x1 - x0, 20), Qt::AlignLeft | Qt::AlignVCenter, cell(i));
+            cellText(QRect(x0, y, x1 - x0, 20), cell(i));
         }
         dc->drawLine(0, y + 20, TW, y + 20);
     };

@@ -304,8 +304,17 @@ bool CGridCtrl::DrawCellPrint(QPainter& p, int nRow, int nCol, QRect rect) {
     }
     if (cell->IsTextEmpty())
         return true;
-    p.setFont(PrintFontOf(cell->GetFont()));
-    p.drawText(rect.adjusted(m_nMargin, 0, -m_nMargin, 0), CellTextFlags(cell->GetFormat()), cell->GetText());
+    const QRect room = rect.adjusted(m_nMargin, 0, -m_nMargin, 0);
+    const int flags = CellTextFlags(cell->GetFormat());
+    const QString text = cell->GetText();
+    const QFont font = PrintFontOf(cell->GetFont());
+    p.setFont(font);
+    // A one-line text wider than its cell (two run events in the notes column) is set in a
+    // smaller font rather than cut off at both ends: the paper keeps all of it.
+    if (!(flags & Qt::TextWordWrap) && !text.contains(QLatin1Char('\n')) &&
+        p.boundingRect(room, flags, text).width() > room.width())
+        platform::SetFontToFit(p, font, room, flags, text);
+    p.drawText(room, flags, text);
     return true;
 }
 
@@ -548,6 +557,7 @@ void CGridCtrl::PrintFooter(QPainter* pDC, CPrintInfo* pInfo) {
     const GridPrintHooks& hooks = Hooks();
     const int pagenumPrint = hooks.pagenumPrint && m_pPrintSetDlg ? hooks.pagenumPrint(m_pPrintSetDlg) : 1;
     const int flags = Qt::TextSingleLine | Qt::AlignVCenter | Qt::TextDontClip;
+    QRect numberBox;
     if ((pagenumPrint == 1 || pagenumPrint == 2) && pInfo->m_nCurPage >= 1) {
         const int begin = hooks.pagenumBegin && m_pPrintSetDlg ? hooks.pagenumBegin(m_pPrintSetDlg) : 1;
         const QString totalText =
@@ -556,13 +566,29 @@ void CGridCtrl::PrintFooter(QPainter* pDC, CPrintInfo* pInfo) {
         const int language = hooks.language ? hooks.language() : 0;
         const QString text = PageNumberText(m_PrintSet.m_nPageNumberStyle, begin + pInfo->m_nCurPage - 1,
                                             begin - 1 + total, language);
-        p.drawText(band, flags | AlignFlags(m_PrintSet.m_nPageNumberAlign), text);
+        p.drawText(band, flags | AlignFlags(m_PrintSet.m_nPageNumberAlign), text, &numberBox);
     }
     if (m_PrintSet.m_bFooter && !m_PrintSet.m_strFooter.isEmpty()) {
         QRect r = band;
         if (m_PrintSet.m_nPageNumberAlign == 1)
             r.setLeft(r.left() + r.width() / 7);
-        p.drawText(r, flags | AlignFlags(m_PrintSet.m_nFooterAlign), m_PrintSet.m_strFooter);
+        int footerFlags = flags | AlignFlags(m_PrintSet.m_nFooterAlign);
+        // On a narrow table (the summary) a long page number (the English "a total of" style)
+        // reaches the footer text: the text then goes to the wider side of the band beside the
+        // number, in a smaller font where that side is too narrow, rather than over it.
+        const int gap = m_CharSize.width() > 0 ? 2 * m_CharSize.width() : 4;
+        const QRect footerBox = p.boundingRect(r, footerFlags, m_PrintSet.m_strFooter);
+        if (numberBox.isValid() && footerBox.right() + gap > numberBox.left() &&
+            footerBox.left() < numberBox.right() + gap) {
+            const int leftRoom = numberBox.left() - gap - band.left();
+            const int rightRoom = band.right() - numberBox.right() - gap;
+            r = leftRoom >= rightRoom ? QRect(band.left(), band.top(), std::max(leftRoom, 1), band.height())
+                                      : QRect(numberBox.right() + gap + 1, band.top(), std::max(rightRoom, 1),
+                                              band.height());
+            footerFlags = flags | Qt::AlignHCenter;
+            platform::SetFontToFit(p, p.font(), r, footerFlags, m_PrintSet.m_strFooter);
+        }
+        p.drawText(r, footerFlags, m_PrintSet.m_strFooter);
     }
     p.restore();
 }

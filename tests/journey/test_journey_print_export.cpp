@@ -341,6 +341,43 @@ TEST_F(PrintExportJourney, EnglishSummaryPrintsItsTitleAndReboundRowsWhole) {
     }
 }
 
+// File > Print of the summary table in the English interface with a footer text (centred) and
+// page numbers "Page 1 ,a total of 1 pages" (right): the table is narrow, so the long page number
+// reaches the middle of the footer line. The footer text stands whole beside it, not over it.
+TEST_F(PrintExportJourney, EnglishSummaryFooterTextStandsBesideItsPageNumber) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(StartInEnglish("vz6/vz6_501_12_levels.qel"));
+    CPrintSetDlg& set = Frame()->m_PrintSetDlg;
+    PrintInfo_Struct& info = set.m_PrintInfo;
+    info.m_PrintDetailTable = info.m_PrintOriginalTable = 0;
+    info.m_PrintTotleTable = 1;
+    info.m_PrintQ = info.m_PrintLgQ = info.m_PrintLgt = info.m_PrintT = 0;
+    info.m_FootPrint = 1;
+    info.m_FootStr = "FOOTNOTE";
+    info.m_PagenumPrint = 1;
+    info.m_PagenumType = 4;
+    info.m_PagenumPosition = 2;
+    set.m_npfloc = 1;
+    const QString pdf = PrintToPdf("summary.pdf");
+    const int pages = PdfPages(pdf);
+    ASSERT_GE(pages, 1);
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        const std::vector<Word> words = PdfWords(pdf, page);
+        const auto footer =
+            std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "FOOTNOTE"; });
+        ASSERT_NE(footer, words.end()) << "the footer text is not there whole";
+        QRectF number;
+        for (const Word& w : words)
+            if (std::abs(w.box.center().y() - footer->box.center().y()) < footer->box.height() / 2 &&
+                &w != &*footer)
+                number = number.united(w.box);
+        ASSERT_FALSE(number.isEmpty()) << "no page number beside the footer text";
+        EXPECT_FALSE(footer->box.intersects(number)) << "the footer text stands on the page number";
+    }
+}
+
 // File > Print of the detail table of a horizontal test: the averages block's heading
 // "水平位移(下表位移)(mm)" is wider than its three columns; it is printed whole inside them (on two
 // lines), not centred over them and cut off at both ends.
@@ -506,6 +543,38 @@ TEST_F(PrintExportJourney, DetailedCurveHeadsPrintWholeAboveTheCurves) {
             EXPECT_GE(titles, 1) << all.join(' ').toStdString();
         }
     }
+}
+
+// File > Print of the Q-s curve page with the simple summary table and its per-level rows, for a
+// test of twenty levels in the English interface: the level columns are narrow and the row
+// labels longer than their cell. No text of the level table stands on another: each label and
+// each level's value keeps to its own cell.
+TEST_F(PrintExportJourney, CurvePageLevelTableTextsKeepToTheirCells) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(StartInEnglish("vz6/vz6_501_20_levels.qel"));
+    PrintInfo_Struct& info = Frame()->m_PrintSetDlg.m_PrintInfo;
+    info.m_PrintDetailTable = info.m_PrintOriginalTable = info.m_PrintTotleTable = 0;
+    info.m_PrintQ = 1;
+    info.m_PrintLgQ = info.m_PrintLgt = info.m_PrintT = 0;
+    info.m_PrintLayout = 0;
+    info.m_PrintSTotleTable = info.m_PrintPerClassSettlement = 1;
+    const QString pdf = PrintToPdf("curve.pdf");
+    ASSERT_EQ(PdfPages(pdf), 1);
+    const std::vector<Word> words = PdfWords(pdf, 1);
+    const auto load = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "Load(kN)"; });
+    ASSERT_NE(load, words.end());
+    // The table's three rows: from the load row down three rows of its height.
+    const double top = load->box.top(), bottom = top + 3.5 * (load->box.height() + 4);
+    std::vector<Word> table;
+    for (const Word& w : words)
+        if (w.box.center().y() > top && w.box.center().y() < bottom)
+            table.push_back(w);
+    ASSERT_GE(table.size(), 3u * 21) << "three rows of a label and twenty levels";
+    for (std::size_t i = 0; i < table.size(); ++i)
+        for (std::size_t k = i + 1; k < table.size(); ++k)
+            EXPECT_FALSE(table[i].box.intersects(table[k].box))
+                << table[i].text.toStdString() << " stands on " << table[k].text.toStdString();
 }
 
 // Output settings > 表头: the summary head set to 自定义 and composed in the head editor, both

@@ -11,10 +11,13 @@
 #include "view/qel_vzivview.h"
 
 #include <QDir>
+#include <QImage>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -168,4 +171,166 @@ TEST_F(PrintSettingsJourney, PreviewShowsACurveStyleInTheViewAndCancelTakesItBac
     EXPECT_GT(previewed, plain + 200) << "the grid lines are not drawn";
     EXPECT_EQ(ShownCurve()->m_Style.m_GridView, 0);
     EXPECT_EQ(InkPixels(ShownCurve()), plain);
+}
+
+// Output settings > 表格部分: the notes column (备注) of the detail table and of the raw-data
+// table, confirmed with 确定, then File > Print of a test paused and continued between two
+// readings. Both events stand whole in the notes of the reading that followed them, on both
+// tables, inside the notes column (clear of the value before it, and no further right of the
+// column's heading than that value is left of it), although together they are wider than the
+// column.
+TEST_F(PrintSettingsJourney, RunEventsPrintWholeInTheNotesColumn) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_paused.qel")}));
+    ui.Dialog([](CDialog& d) {
+        auto& dlg = static_cast<CPrintSetDlg&>(d);
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("表格部分")));
+        CPrintSetPage* page = dlg.CurrentPage();
+        for (int box : {1101, 1321, 1103, 1329}) // detail table and its notes, raw table and its notes
+            page->CheckDlgButton(box, BST_CHECKED);
+        page->CheckDlgButton(1100, BST_UNCHECKED); // no summary table
+        d.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_OUTPUT_SETTINGS));
+    const QString pdf = PrintToPdf("notes.pdf");
+    const int pages = PdfPages(pdf);
+    ASSERT_GT(pages, 1);
+    static const QRegularExpression re(
+        R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
+    int found = 0;
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        struct Word {
+            QString text;
+            QRectF box;
+        };
+        std::vector<Word> words;
+        const QString out =
+            Poppler({"pdftotext", "-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+        for (auto it = re.globalMatch(out); it.hasNext();) {
+            const auto m = it.next();
+            words.push_back({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+        }
+        const auto note = std::find_if(words.begin(), words.end(),
+                                       [](const Word& w) { return w.text.contains(QStringLiteral("继续")); });
+        if (note == words.end())
+            continue;
+        ++found;
+        EXPECT_EQ(note->text.toStdString(), "暂停试验;继续试验");
+        const auto head = std::find_if(words.begin(), words.end(),
+                                       [](const Word& w) { return w.text == QStringLiteral("备注"); });
+        ASSERT_NE(head, words.end());
+        // The words of the note's row, and the one left of the note.
+        const double y = note->box.center().y();
+        bool timeOnRow = false;
+        double before = 0;
+        for (const Word& w : words)
+            if (std::abs(w.box.center().y() - y) < note->box.height() / 2) {
+                timeOnRow = timeOnRow || w.text == QStringLiteral("08:30:00");
+                if (w.box.right() <= note->box.center().x())
+                    before = std::max(before, w.box.right());
+            }
+        EXPECT_TRUE(timeOnRow) << "the events belong to the 08:30:00 reading";
+        ASSERT_GT(before, 0);
+        EXPECT_GT(note->box.left(), before);
+        EXPECT_LT(note->box.right(), 2 * head->box.center().x() - before);
+    }
+    EXPECT_EQ(found, 2) << "the detail table's and the raw table's reading";
+}
+
+// Output settings > 页边距 with the narrowest bottom margin the spin offers (8 mm), 页码 "第1页" and
+// 页眉页脚 with a footer text, confirmed with 确定; File > Print of the curves, each on a page of
+// its own. Every curve page carries its number and the footer text whole on the paper.
+TEST_F(PrintSettingsJourney, CurvePageFooterStaysOnThePaperWithANarrowBottomMargin) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel")}));
+    ui.Dialog([](CDialog& d) {
+        auto& dlg = static_cast<CPrintSetDlg&>(d);
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("页边距")));
+        dlg.CurrentPage()->SetDlgItemText(1116, QStringLiteral("8")); // 底部
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("页码")));
+        CPrintSetPage* page = dlg.CurrentPage();
+        page->GetDlgItem(1008)->Click();      // 全部打印
+        page->GetDlgItem(1124)->SetCurSel(3); // 第1页
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("页眉页脚")));
+        page = dlg.CurrentPage();
+        page->GetDlgItem(1308)->Click(); // 打印页脚
+        page->SetDlgItemText(1310, QStringLiteral("FOOTNOTE"));
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("曲线部分")));
+        dlg.CurrentPage()->GetDlgItem(1240)->Click(); // each curve on a page of its own
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("表格部分")));
+        page = dlg.CurrentPage();
+        for (int table : {1101, 1100, 1103})
+            page->CheckDlgButton(table, BST_UNCHECKED);
+        d.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_OUTPUT_SETTINGS));
+    ASSERT_EQ(Frame()->m_PrintSetDlg.m_PrintInfo.m_nMarginBottom, 8);
+    const QString pdf = PrintToPdf("curves.pdf");
+    const int pages = PdfPages(pdf);
+    ASSERT_GE(pages, 3);
+    const QRegularExpression size(R"(Page size:\s+([\d.]+) x ([\d.]+))");
+    const QRegularExpressionMatch m = size.match(Poppler({"pdfinfo", pdf}));
+    ASSERT_TRUE(m.hasMatch());
+    const QRectF sheet(0, 0, m.captured(1).toDouble(), m.captured(2).toDouble());
+    static const QRegularExpression re(
+        R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        const QString out =
+            Poppler({"pdftotext", "-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+        QStringList seen;
+        for (auto it = re.globalMatch(out); it.hasNext();) {
+            const auto w = it.next();
+            const QRectF box(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
+                             QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()));
+            seen << w.captured(5);
+            EXPECT_TRUE(sheet.contains(box)) << w.captured(5).toStdString() << " runs off the paper";
+        }
+        EXPECT_TRUE(seen.contains(QStringLiteral("第%1页").arg(page))) << seen.join(' ').toStdString();
+        EXPECT_TRUE(seen.contains(QStringLiteral("FOOTNOTE"))) << seen.join(' ').toStdString();
+    }
+}
+
+// Output settings > 页边距 with a wide top margin (40 mm, room for binding) over a narrow bottom
+// one (10 mm), confirmed with 确定; File > Print of the Q-s curve on a page of its own. The frame
+// around the curve page closes on the paper: its bottom line is printed above the paper's edge.
+TEST_F(PrintSettingsJourney, CurvePageFrameClosesOnThePaperUnderAWideTopMargin) {
+    if (!HavePoppler() || QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel")}));
+    ui.Dialog([](CDialog& d) {
+        auto& dlg = static_cast<CPrintSetDlg&>(d);
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("页边距")));
+        dlg.CurrentPage()->SetDlgItemText(1115, QStringLiteral("40")); // 顶部
+        dlg.CurrentPage()->SetDlgItemText(1116, QStringLiteral("10")); // 底部
+        d.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_OUTPUT_SETTINGS));
+    PrintInfo_Struct& info = Frame()->m_PrintSetDlg.m_PrintInfo;
+    ASSERT_EQ(info.m_nMarginTop, 40);
+    info.m_PrintDetailTable = info.m_PrintOriginalTable = info.m_PrintTotleTable = 0;
+    info.m_PrintQ = 1;
+    info.m_PrintLgQ = info.m_PrintLgt = info.m_PrintT = 0;
+    info.m_PrintLayout = 0;
+    info.m_FootPrint = 0; // no rule under the signature labels
+    const QString pdf = PrintToPdf("curve.pdf");
+    ASSERT_EQ(PdfPages(pdf), 1);
+    const QString png = QDir(Home()).filePath("curve");
+    QProcess::execute("pdftoppm", {"-r", "72", "-png", "-singlefile", pdf, png});
+    const QImage page(png + ".png");
+    ASSERT_FALSE(page.isNull());
+    // The longest dark run across a row of the page's lowest 60 points.
+    int longest = 0;
+    for (int y = page.height() - 60; y < page.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < page.width(); ++x) {
+            run = qGray(page.pixel(x, y)) < 128 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    EXPECT_GT(longest, page.width() * 6 / 10) << "the frame's bottom line is not on the paper";
 }
