@@ -160,10 +160,12 @@ TEST_F(FieldLinkJourney, ABoxOutOfReachLightsItsOwnTestsLampAndTheOtherTestGoesO
 
     ASSERT_TRUE(Watch([&] { return ScheduledReadingsAt(b, 100) >= 3 && ScheduledReadingsAt(a, 100) >= 1; },
                       30000, b));
-    const size_t bCycles = b->m_TestData.m_vDataTemp.size();
     const int outFrom = platform::CurrentClock().Now().time().msecsSinceStartOfDay() / 1000;
     m_box.Write("move 05 55\n");
     ASSERT_TRUE(Watch([&] { return m_litOther[kCommunication]; }, 3000, b)) << "the lamp 通讯出错 of B1";
+    // Counted once the box is seen out of reach: a reply already on its way when it moved is a
+    // real reading.
+    const size_t bCycles = b->m_TestData.m_vDataTemp.size();
     Watch([] { return false; }, 1800, b); // five minutes out of reach in all
     EXPECT_EQ(b->m_TestData.m_vDataTemp.size(), bCycles) << "a reading of B1 while its box was out of reach";
     m_box.Write("move 55 05\n");
