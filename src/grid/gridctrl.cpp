@@ -462,15 +462,18 @@ void CGridCtrl::DestroyCell(int nRow, int nCol) {
     CGridCell::Drop(m_RowData[nRow].Id(nCol));
 }
 
-bool CGridCtrl::GrowRowCount(int nRows) {
-    if (nRows <= m_nRows)
-        return true;
+void CGridCtrl::ResizeRows(int nRows) {
     const int nOld = m_nRows;
     m_RowData.SetRows(nRows);
     m_arRowHeights.resize(nRows, m_nDefCellHeight);
     m_nRows = nRows;
     CreateRowCells(nOld, nRows);
     RelayoutAfterResize();
+}
+
+bool CGridCtrl::GrowRowCount(int nRows) {
+    if (nRows > m_nRows)
+        ResizeRows(nRows);
     return true;
 }
 
@@ -495,11 +498,7 @@ bool CGridCtrl::SetRowCount(int nRows) {
             it = it->second.row >= nRows ? m_PrevSelectedCellMap.erase(it) : std::next(it);
         m_CellMasters.TruncateRows(nRows);
     }
-    m_RowData.SetRows(nRows);
-    m_arRowHeights.resize(nRows, m_nDefCellHeight);
-    m_nRows = nRows;
-    CreateRowCells(nOld, nRows);
-    RelayoutAfterResize();
+    ResizeRows(nRows);
     return true;
 }
 

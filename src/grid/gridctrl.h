@@ -438,6 +438,8 @@ protected:
     // Cells for rows [nFirst, nLast): each column's style is found once, so a large table is
     // made without a style look-up per cell.
     void CreateRowCells(int nFirst, int nLast);
+    // Sets the row count to nRows, making the cells of new rows (rows beyond it are already gone).
+    void ResizeRows(int nRows);
     virtual void EmptyCell(CGridCell* pCell, int nRow, int nCol);
 
     void OnLButtonDown(QPoint point, Qt::KeyboardModifiers mods, bool bRight = false);

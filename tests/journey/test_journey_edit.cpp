@@ -24,7 +24,16 @@ QByteArray ReadAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class EditJourney : public Journey {};
+class EditJourney : public Journey {
+protected:
+    // The two-group cyclic horizontal test opened by File > Open with its minute-0 readings hidden.
+    void OpenCyclicWithMinuteZeroHidden() {
+        ASSERT_TRUE(Start());
+        ui.Path(Copy("vz6/vz6_501_cyclic_two_groups.qel"));
+        ui.Box(IDNO); // 是否显示加/卸载第0分钟读数?
+        ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    }
+};
 
 } // namespace
 
@@ -473,10 +482,7 @@ struct PaintCounter : QObject {
 // A horizontal multi-cycle test shows its first curve while a reading row is picked, not the
 // s-lgt curve: a reading typed beside it is drawn on it at once, the point at the new average.
 TEST_F(EditJourney, ACyclicTestsCurveIsDrawnAgainWhenAReadingIsTyped) {
-    ASSERT_TRUE(Start());
-    ui.Path(Copy("vz6/vz6_501_cyclic_two_groups.qel"));
-    ui.Box(IDNO); // 是否显示加/卸载第0分钟读数?
-    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_NO_FATAL_FAILURE(OpenCyclicWithMinuteZeroHidden());
     CGridCtrl* grid = DetailGrid();
     ASSERT_TRUE(grid);
     const int gauge = ColumnOf(grid, QStringLiteral("表1"), 1);
@@ -539,10 +545,7 @@ TEST_F(EditJourney, APastedWordIsRefusedAndTheReadingKept) {
 // minute-4 reading, and a reading typed on any line lands in the row that line shows, as a line
 // deleted takes away that row.
 TEST_F(EditJourney, AReadingTypedInACyclicTestLandsInTheRowItsLineShows) {
-    ASSERT_TRUE(Start());
-    ui.Path(Copy("vz6/vz6_501_cyclic_two_groups.qel"));
-    ui.Box(IDNO); // 是否显示加/卸载第0分钟读数?
-    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_NO_FATAL_FAILURE(OpenCyclicWithMinuteZeroHidden());
     CQEL_VZIVDoc* doc = ActiveDoc();
     auto& rows = doc->m_TestData.m_vData;
     ASSERT_GT(rows.size(), 8u);

@@ -22,8 +22,9 @@ protected:
         auto lock = doc->m_TestData.Lock();
         return int(doc->m_TestData.m_vData.size());
     }
-    // A run started on the box and shown: its view, its detail table and the column of gauge 1.
-    CQEL_VZIVDoc* StartRun(CQEL_VZIVView*& view, CGridCtrl*& detail, int& gauge) {
+    // A run started on the box and shown; its view, its detail table and the column of gauge 1
+    // are kept below.
+    CQEL_VZIVDoc* StartRun() {
         StartBox({});
         if (!StartNetworked())
             return nullptr;
@@ -33,6 +34,9 @@ protected:
         gauge = detail ? ColumnOf(detail, QStringLiteral("表1"), 1) : -1;
         return doc && view && gauge > 0 ? doc : nullptr;
     }
+    CQEL_VZIVView* view = nullptr;
+    CGridCtrl* detail = nullptr;
+    int gauge = -1;
 };
 } // namespace
 
@@ -40,10 +44,7 @@ protected:
 // meanwhile make the table grow, and lands whole, in the row and gauge chosen, when the operator
 // ends it; the readings that arrived are all there.
 TEST_F(LiveViewJourney, CorrectionTypedWhileTheTableGrowsLandsWholeInTheCellChosen) {
-    CQEL_VZIVView* view = nullptr;
-    CGridCtrl* detail = nullptr;
-    int gauge = -1;
-    CQEL_VZIVDoc* doc = StartRun(view, detail, gauge);
+    CQEL_VZIVDoc* doc = StartRun();
     ASSERT_NE(doc, nullptr);
     // The table is one line short of growing: the next reading makes it longer.
     ASSERT_TRUE(RunUntil([&] { return view->m_nLiveRowCount >= 4 && detail->GetRowCount() == view->m_nLiveRowCount + 3; },
@@ -71,10 +72,7 @@ TEST_F(LiveViewJourney, CorrectionTypedWhileTheTableGrowsLandsWholeInTheCellChos
 // the table (the clock's tick comes before the end of the edit is handled) is not undone by that
 // writing: it lands in the cell chosen, and the new reading is in the table too.
 TEST_F(LiveViewJourney, CorrectionEndedAsAReadingArrivesIsKept) {
-    CQEL_VZIVView* view = nullptr;
-    CGridCtrl* detail = nullptr;
-    int gauge = -1;
-    CQEL_VZIVDoc* doc = StartRun(view, detail, gauge);
+    CQEL_VZIVDoc* doc = StartRun();
     ASSERT_NE(doc, nullptr);
     ASSERT_TRUE(RunUntil([&] { return view->m_nLiveRowCount >= 4; }, 120000));
     TypeIntoCell(detail, 3, gauge, QStringLiteral("9.99"), false); // the second reading
