@@ -631,6 +631,9 @@ void CQEL_VZIVView::FillPileTopColumns(CGridCtrl* pGrid, GridItem_Struct& item, 
 void CQEL_VZIVView::FillRawGaugeColumns(CGridCtrl* pGrid, GridItem_Struct& item, int nColBefore) {
     const CTestData& rec = m_pDocument->m_TestData;
     const int dec = GaugeDecimals(rec.HasBothGroups());
+    // The first block is read before the test: its lines are blue whatever colour the last test
+    // line had.
+    item.crFgClr = kBlue;
     int k = 0;
     for (int dir : {0, 1}) {
         for (int ch = 0; ch < 16; ++ch) {

@@ -300,3 +300,30 @@ TEST_F(ReportNumbersJourney, CyclicGaugeDifferenceReadsAsInTheView) {
         }
     }
 }
+
+// The lines read before the test ("0.0Y") of a test that ends unloading: every cell of such a
+// line, its gauge readings included, is in the loading blue, not in the red of the last
+// (unloading) lines below.
+TEST_F(ReportNumbersJourney, FirstBlockLinesAreBlueAfterAnUnloadingEnd) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_paused.qel")}));
+    ASSERT_TRUE(ActiveView());
+    CGridCtrl* grid = DetailGrid();
+    const QColor blue(0, 0, 255), red(255, 0, 0);
+    int firstBlock = 0;
+    bool redBelow = false;
+    for (int r = 2; r < grid->GetRowCount(); ++r) {
+        if (!IsTime(Text(grid, r, 1)))
+            continue;
+        if (!Text(grid, r, 0).endsWith('Y')) {
+            redBelow = redBelow || grid->GetItemFgColour(r, grid->GetColumnCount() - 1) == red;
+            continue;
+        }
+        ++firstBlock;
+        for (int c = 0; c < grid->GetColumnCount(); ++c)
+            if (!Text(grid, r, c).isEmpty())
+                EXPECT_EQ(grid->GetItemFgColour(r, c), blue)
+                    << "line " << r << " column " << c << " (" << Text(grid, r, c).toStdString() << ")";
+    }
+    EXPECT_EQ(firstBlock, 3);
+    EXPECT_TRUE(redBelow) << "the test no longer ends unloading";
+}
