@@ -307,6 +307,8 @@ public:
     int m_nPickedIndex = -1;
     int m_nPrevPickedIndex = -2;
     GraphRect m_rcPlot, m_rcFrame, m_rcChart, m_rcClient, m_rcXAxisBand, m_rcYAxisBand;
+    // Leftmost x of the texts drawn since it was last reset (the screen paint checks its labels fit).
+    int m_nTextLeft = 0;
     QPen m_penCurve;
     QPen m_penMark;
     float m_fTitleFraction = 0.11f;

@@ -28,6 +28,8 @@ bool CGraph::IsReversedView() const {
 }
 
 void CGraph::DrawTextAt(QPainter& dc, int x, int y, const std::string& text) {
+    if (x < m_nTextLeft)
+        m_nTextLeft = x;
     const QPen old = dc.pen();
     dc.setPen(m_crText);
     dc.drawText(QRect(x, y, 100000, 100000),

@@ -109,8 +109,24 @@ void CGraph::OnPaint() {
                 const int d = pDoc && pDoc->IsVZ6Mode() ? 1 : 0;
                 m_rcPlot.right -= MeasureText(dc, FormatFloat(m_fXDataMax, d)).width();
             }
-            if (m_fYMax != 0.0f || m_fXMax != 0.0f)
+            if (m_fYMax != 0.0f || m_fXMax != 0.0f) {
+                const GraphRect plot = m_rcPlot;
+                m_nTextLeft = m_rcClient.left;
                 DrawGraph(dc);
+                // In a narrow pane the margin's share of the width can be too small for the vertical
+                // axis's labels: one cut at the pane's edge reads as another number ("12.30" as
+                // "2.30"). The axis then moves right by what they lack and the chart is painted again.
+                if (m_nTextLeft < m_rcClient.left) {
+                    const int lack = m_rcClient.left - m_nTextLeft + 2;
+                    m_rcPlot = plot;
+                    m_rcPlot.left += lack;
+                    m_rcYAxisBand.right = m_rcPlot.left;
+                    if (graphapp::IsInteractive() && !m_pView)
+                        dc.fillRect(m_rcClient.ToQRect(), Qt::white);
+                    FillBackground(dc);
+                    DrawGraph(dc);
+                }
+            }
             if (m_bPointPicked)
                 DrawReadout(dc);
         }

@@ -142,3 +142,43 @@ TEST(CurveNames, NamesAndAxisTitlesByTestKind) {
     EXPECT_EQ(g.GetAxisTitles(IDC_CURVE_SLGT, false, &doc), "lgt(min)");
     EXPECT_EQ(g.GetAxisTitles(1200, false, &doc), "");
 }
+
+// A pane too narrow for the margin's share of its width to hold the vertical axis's labels
+// ("12.30" for settlements past 10 mm): every label is painted whole inside the pane, none cut at
+// its left edge, and a wide pane keeps the usual layout.
+TEST(CurvePaint, NarrowPaneKeepsVerticalAxisLabelsWhole) {
+    CQEL_VZIVDoc pile, balanced;
+    pile.m_InitSetDlg.m_nExpType = 0;
+    pile.m_InitSetDlg.m_nKp = 0;
+    pile.m_nScale = 1;
+    FillRecord(pile, {1000, 1000, 2000, 2000, 3000, 3000, 2000, 1000, 0},
+               {2.50f, 3.10f, 6.20f, 7.00f, 11.60f, 12.30f, 12.10f, 11.00f, 9.40f},
+               {0, 15, 0, 15, 0, 15, 0, 0, 0});
+    MakeSelfBalanced(balanced);
+    for (CQEL_VZIVDoc* doc : {&pile, &balanced}) {
+        FakeView view;
+        view.doc = doc;
+        view.tabs = doc == &balanced ? 7 : 6;
+        for (int slot = IDC_CURVE_QS; slot <= IDC_CURVE_EQUIVALENT; ++slot) {
+            if (slot == IDC_CURVE_EQUIVALENT && doc != &balanced)
+                continue;
+            for (int dir : {0, 1, 2}) {
+                auto g = MakeCurve(view, slot, 240, 500);
+                g->m_nDirection = dir;
+                g->m_Style.m_BKColor = MakeColorRef(255, 255, 255);
+                g->SetData(&doc->m_TestData);
+                const QImage image = g->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                const QRect chart(0, g->m_rcChart.top, 240, g->m_rcChart.Height());
+                const std::string at = std::to_string(slot) + " " + std::to_string(dir);
+                // Ink in the pane's first columns is a label running past its edge.
+                EXPECT_EQ(DarkPixels(image, QRect(0, chart.top(), 2, chart.height())), 0) << at;
+                EXPECT_GT(DarkPixels(image, QRect(0, chart.top(), g->m_rcPlot.left - 6, chart.height())), 20)
+                    << at;
+            }
+            auto wide = MakeCurve(view, slot);
+            wide->SetData(&doc->m_TestData);
+            wide->grab();
+            EXPECT_EQ(wide->m_rcPlot.left, 66) << slot;
+        }
+    }
+}
