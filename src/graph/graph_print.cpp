@@ -642,14 +642,9 @@ void CGraph::PrintLoadTable(QPainter* dc, CPrintInfo* /*pInfo*/) {
     // font, so that it neither runs into the next level's value nor out of the table.
     auto cellText = [&](const QRect& rc, const std::string& text) {
         const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-        const QString t = QString::fromStdString(text);
-        if (!t.isEmpty() && dc->boundingRect(rc, flags, t).width() > rc.width()) {
-            platform::SetFontToFit(*dc, font, rc, flags, t);
-            Text(dc, rc, flags, text);
-            dc->setFont(font);
-        } else {
-            Text(dc, rc, flags, text);
-        }
+        platform::SetFontToFit(*dc, font, rc, flags, QString::fromStdString(text));
+        Text(dc, rc, flags, text);
+        dc->setFont(font);
     };
     auto row = [&](int y, const std::string& label, const std::function<std::string(int)>& cell) {
         cellText(QRect(3, y, TW - c * CW - 3, 20), label);

@@ -311,8 +311,7 @@ bool CGridCtrl::DrawCellPrint(QPainter& p, int nRow, int nCol, QRect rect) {
     p.setFont(font);
     // A one-line text wider than its cell (two run events in the notes column) is set in a
     // smaller font rather than cut off at both ends: the paper keeps all of it.
-    if (!(flags & Qt::TextWordWrap) && !text.contains(QLatin1Char('\n')) &&
-        p.boundingRect(room, flags, text).width() > room.width())
+    if (!(flags & Qt::TextWordWrap) && !text.contains(QLatin1Char('\n')))
         platform::SetFontToFit(p, font, room, flags, text);
     p.drawText(room, flags, text);
     return true;
