@@ -1,0 +1,61 @@
+// The commands of a field test's window across the states of its run: what is offered once the
+// operator has stopped the test, and what the box still does for it.
+#include "boxjourney.h"
+
+#include "execution/rundialogs.h"
+
+namespace {
+constexpr unsigned ID_STOP_TEST = 32853, ID_START_TEST = 32887, ID_PAUSE_TEST = 32851, ID_NEXT_LEVEL = 32854,
+                   ID_SET_NEXT_LOAD = 32858, ID_DETECT = 32856;
+
+class FieldStatesJourney : public BoxJourney {
+protected:
+    FieldStatesJourney() : BoxJourney(60.0) {}
+    static int RowsOf(CQEL_VZIVDoc* doc) {
+        auto lock = doc->m_TestData.Lock();
+        return int(doc->m_TestData.m_vData.size());
+    }
+    // A run of ten levels on the box, taking its readings at its first level.
+    CQEL_VZIVDoc* RunningTest() {
+        StartBox({});
+        if (!StartNetworked())
+            return nullptr;
+        CQEL_VZIVDoc* doc = StartCustomRun("P1", "1000", "10", "1", "2", false);
+        return doc && RunUntil([&] { return RowsOf(doc) >= 4; }, 60000) ? doc : nullptr;
+    }
+    // 侦测 answered by the box: the gauges' dialog, or the failure message.
+    bool DetectShowsTheGauges() {
+        bool shown = false;
+        ui.Dialog([&](CDialog& dlg) {
+            shown = dlg.GetTemplateId() == CSenseResult::IDD;
+            dlg.GetDlgItem(IDOK)->Click();
+        });
+        const int boxes = int(ui.Texts().size());
+        if (!Command(ID_DETECT))
+            return false;
+        EXPECT_EQ(ui.Texts().size(), boxes) << ui.Texts().join(" | ").toStdString();
+        return shown;
+    }
+};
+} // namespace
+
+// The operator stops a test in its first level: its window offers neither going on nor a next
+// level (the next-level load would go to a test that reads no more), and the box, still
+// networked, answers its gauge detection as it did while the test ran.
+TEST_F(FieldStatesJourney, AStoppedTestOffersNoNextLevelAndItsBoxStillAnswersDetection) {
+    CQEL_VZIVDoc* doc = RunningTest();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(IsEnabled(ID_SET_NEXT_LOAD));
+    EXPECT_TRUE(DetectShowsTheGauges()) << "while the test runs";
+
+    ui.Box(IDYES); // 确定要结束实验吗?
+    ui.Box(IDOK);  // 实验已成功停止!
+    ASSERT_TRUE(Command(ID_STOP_TEST));
+    ASSERT_TRUE(RunUntil([&] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 20000));
+    const int rows = RowsOf(doc);
+    for (unsigned id : {ID_START_TEST, ID_PAUSE_TEST, ID_STOP_TEST, ID_NEXT_LEVEL, ID_SET_NEXT_LOAD})
+        EXPECT_FALSE(IsEnabled(id)) << id;
+    EXPECT_TRUE(IsEnabled(ID_DETECT));
+    EXPECT_TRUE(DetectShowsTheGauges()) << "after the stop";
+    EXPECT_EQ(RowsOf(doc), rows);
+}
