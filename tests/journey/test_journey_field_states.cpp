@@ -3,6 +3,8 @@
 #include "boxjourney.h"
 
 #include "execution/rundialogs.h"
+#include "graph/graph.h"
+#include "platform/ui/menu.h"
 
 namespace {
 constexpr unsigned ID_STOP_TEST = 32853, ID_START_TEST = 32887, ID_PAUSE_TEST = 32851, ID_NEXT_LEVEL = 32854,
@@ -58,4 +60,38 @@ TEST_F(FieldStatesJourney, AStoppedTestOffersNoNextLevelAndItsBoxStillAnswersDet
     EXPECT_TRUE(IsEnabled(ID_DETECT));
     EXPECT_TRUE(DetectShowsTheGauges()) << "after the stop";
     EXPECT_EQ(RowsOf(doc), rows);
+}
+
+// While a test records, the pop-up menu of its Q-s and s-lgt curves offers none of the edits of
+// its readings (inverting or shifting the curve, and a picked point's level, reading or load):
+// the readings still to come would not follow them, as the menu bar and the table's pop-up menu
+// grey the same edits. The marks stay; a recorded test's curves offer the edits.
+TEST_F(FieldStatesJourney, ARunningTestsCurveMenuOffersNoEditOfItsReadings) {
+    CQEL_VZIVDoc* doc = RunningTest();
+    ASSERT_NE(doc, nullptr);
+    const auto greyed = [](CGraph* curve, unsigned id) {
+        platform::CMenu menu = curve->BuildContextMenu(curve);
+        EXPECT_TRUE(menu.IsValid());
+        const bool grey = (menu.GetMenuState(id, platform::mf::ByCommand) & platform::mf::Grayed) != 0;
+        menu.DestroyMenu();
+        return grey;
+    };
+    for (unsigned chart : {cmd::ID_CHART_QS, cmd::ID_CHART_SLGT}) {
+        ASSERT_TRUE(Command(chart));
+        CGraph* curve = ShownCurve();
+        ASSERT_NE(curve, nullptr);
+        for (unsigned id : {32952u, 32953u})
+            EXPECT_TRUE(greyed(curve, id)) << chart << " " << id;
+        EXPECT_FALSE(greyed(curve, 33038u + (chart == cmd::ID_CHART_QS ? 0u : 2u))) << "the picture";
+    }
+    ASSERT_TRUE(Command(cmd::ID_CHART_QS));
+    EXPECT_FALSE(greyed(ShownCurve(), 32954u)) << "a mark";
+
+    ui.Path(Copy("vz6/vz6_501_12_levels.qel"));
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_NE(ActiveDoc(), doc);
+    ASSERT_TRUE(Command(cmd::ID_CHART_QS));
+    for (unsigned id : {32952u, 32953u})
+        EXPECT_FALSE(greyed(ShownCurve(), id)) << "a recorded test: " << id;
+    EXPECT_EQ(doc->m_bTestEnded, 0);
 }
