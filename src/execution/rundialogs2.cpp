@@ -413,10 +413,10 @@ void InstallSettingsCommands() {
         return slot.get();
     };
     auto& frameHooks = CChildFrame::GetHooks();
-    // A next-level load is for a test that goes on reading: not before the start dialog was
-    // confirmed, nor once the test has ended.
+    // A next-level load is for a test that goes on loading: not before the start dialog was
+    // confirmed, nor once it unloads (its steps are the scheme's) or has ended.
     frameHooks.nextLevelEnabled = [](const CQEL_VZIVDoc& doc) {
-        return doc.m_bStartConfirmed != 0 && !doc.m_bTestEnded;
+        return doc.m_bStartConfirmed != 0 && !doc.m_bUnloading && !doc.m_bTestEnded;
     };
     frameHooks.currentLoad = [](const CQEL_VZIVDoc& doc) { return doc.m_nLevelLoad.load(); };
     frameHooks.nextLoadDialog = [](int nMax, int nSuggest, int nCurrent, int& nEntered) {

@@ -95,3 +95,20 @@ TEST_F(FieldStatesJourney, ARunningTestsCurveMenuOffersNoEditOfItsReadings) {
         EXPECT_FALSE(greyed(ShownCurve(), id)) << "a recorded test: " << id;
     EXPECT_EQ(doc->m_bTestEnded, 0);
 }
+
+// Once a test unloads, its window offers no next-level load (the unloading steps are the
+// scheme's; a load typed for a next level would be read by nothing), while 下级荷载 still steps
+// the unloading on.
+TEST_F(FieldStatesJourney, AnUnloadingTestOffersNoNextLevelLoad) {
+    StartBox({});
+    ASSERT_TRUE(StartNetworked());
+    CQEL_VZIVDoc* doc = StartCustomRun("P1", "400", "4", "2", "3", true);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(IsEnabled(ID_SET_NEXT_LOAD));
+    ASSERT_TRUE(RunUntil([&] { return doc->m_bUnloading == 1 || doc->m_bTestEnded; }, 120000));
+    ASSERT_EQ(doc->m_bTestEnded, 0);
+    EXPECT_FALSE(IsEnabled(ID_SET_NEXT_LOAD));
+    EXPECT_TRUE(IsEnabled(ID_NEXT_LEVEL));
+    ASSERT_TRUE(RunUntil([&] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 120000));
+    Pump(1200); // the completion message
+}
