@@ -413,7 +413,11 @@ void InstallSettingsCommands() {
         return slot.get();
     };
     auto& frameHooks = CChildFrame::GetHooks();
-    frameHooks.nextLevelEnabled = [](const CQEL_VZIVDoc& doc) { return doc.m_bStartConfirmed != 0; };
+    // A next-level load is for a test that goes on loading: not before the start dialog was
+    // confirmed, nor once it unloads (its steps are the scheme's) or has ended.
+    frameHooks.nextLevelEnabled = [](const CQEL_VZIVDoc& doc) {
+        return doc.m_bStartConfirmed != 0 && !doc.m_bUnloading && !doc.m_bTestEnded;
+    };
     frameHooks.currentLoad = [](const CQEL_VZIVDoc& doc) { return doc.m_nLevelLoad.load(); };
     frameHooks.nextLoadDialog = [](int nMax, int nSuggest, int nCurrent, int& nEntered) {
         // The command comes from the active child frame.

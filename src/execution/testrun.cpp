@@ -1395,6 +1395,9 @@ bool StopTest(CQEL_VZIVDoc& doc) {
         return false;
     }
     EndThread(doc);
+    // The stop flag told the thread to leave; it has. The document stays open and bound to its
+    // box, whose transactions (detection, adjustment) must not fail as for a closing document.
+    doc.m_bStopThread = 0;
     doc.EndLiveRow(false); // stopped between two scheduled readings: the secondary rows keep the last one
     FinishTest(doc);
     return true;

@@ -251,6 +251,12 @@ platform::CMenu CGraph::BuildContextMenu(QWidget* pOwner) {
             grey(id);
         break;
     }
+    // While a started live test records, its readings are not edited: the rows still to come
+    // would not follow an inverted or shifted curve or a changed level (the menu bar and the
+    // table's pop-up menu grey the same edits then).
+    if (pDoc->m_bLiveTest && pDoc->m_bTestStarted)
+        for (unsigned id : {32971u, 32972u, 32973u, 32974u, 32952u, 32953u})
+            grey(id);
     // The picture item.
     std::string names[7];
     GetCurveNames(&names[0], &names[1], &names[2], &names[3], &names[4], &names[5], &names[6]);
