@@ -203,6 +203,7 @@ private:
     void LevelDecision(bool scheduled);
     void LevelEnd(bool hasAverage, float average, bool stability);
     void Recover();
+    void GoOnToTheLevelOfTheJack(const Data_Struct& last);
     void Unload();
     bool StepLoadRow(int s);
     void StepStartManual(int s, bool last);
@@ -382,6 +383,44 @@ void Runner::Recover() {
     CheckLost();
     if (d.m_nRecoverUnloading)
         m_unload = true;
+    else
+        GoOnToTheLevelOfTheJack(last);
+}
+
+// A test lost while the jack was being loaded on to the next level (commanded, or after the
+// level's end): the record ends with the level left, but the box has gone on loading to the next
+// level by itself. A jack found clearly above the recorded level is on that way: the level left
+// is over, and the test goes on by loading the next level from where the jack stands, instead of
+// recording readings under the next level's load as the level left.
+void Runner::GoOnToTheLevelOfTheJack(const Data_Struct& last) {
+    const int level = int(last.m_fControlLoad);
+    const CDataSetDlg& scheme = d.m_DataSetDlg;
+    if (level <= 0 || level >= int(scheme.m_fMaxLoad))
+        return;
+    const int next = NextTarget(level, scheme.m_fCustomLoad, scheme.m_fSingleLoad, scheme.m_fMaxLoad, false);
+    if (next <= level)
+        return;
+    // A level held a little high is still that level (the overload guard of the hold allows 10 kN).
+    const float margin = std::min(10.0f, float(next - level) / 2.0f);
+    if (!(m_load > float(level) + margin))
+        return;
+    // The level left ended at its last recorded reading.
+    float sum = 0.0f;
+    int count = 0;
+    for (int c = 0; c < 16; ++c) {
+        d.m_fLevelEndReading[c] = last.m_fDisp[c];
+        if (d.m_bChannelOn[c]) {
+            sum += last.m_fDisp[c];
+            ++count;
+        }
+    }
+    if (count > 0) {
+        const float average = sum / float(count);
+        d.m_fLevelIncrement = average - d.m_fLevelEndAverage;
+        d.m_fLevelEndAverage = average;
+    }
+    d.m_nTargetLoad = next;
+    d.m_nRecoverLevel = 0; // the next level is loaded and read from its minute 0
 }
 
 void Runner::Cycle() {
