@@ -799,6 +799,12 @@ void Runner::Unload() {
             auto lock = d.m_TestData.Lock();
             steps = recovery::RecoveredUnloadSteps(d.m_TestData.m_vData, d.m_DataSetDlg.m_fCustomUnload,
                                                    d.m_DataSetDlg.m_nUnloadGread);
+            // Lost once the step had ended and the jack was being unloaded to the next one (by the
+            // pump, or by the operator's release valve): a jack found clearly below the step left
+            // is on its way to the next step, which the test goes on with.
+            if (steps.size() > 1 && steps[0] > steps[1] &&
+                m_load < float(steps[0]) - std::min(10.0f, float(steps[0] - steps[1]) / 2.0f))
+                steps.erase(steps.begin());
         } else {
             steps = UnloadSteps(d.m_nLevelLoad, d.m_DataSetDlg.m_fCustomUnload, d.m_DataSetDlg.m_nUnloadGread);
         }

@@ -565,6 +565,58 @@ TEST_F(LevelChangeRecoveryJourney, TestLostWhileLoadingTheNextLevelGoesOnAtThatL
     ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000)) << ui.Texts().join(" | ").toStdString();
 }
 
+// The same in the unloading: lost once an unloading step has ended and the pump unloads on to the
+// next step by itself, the continued test takes no reading of the step left under the next
+// step's load.
+TEST_F(LevelChangeRecoveryJourney, TestLostWhileUnloadingToTheNextStepGoesOnAtThatStep) {
+    ASSERT_NO_FATAL_FAILURE(StartNetworkedOnTheBox());
+    ASSERT_TRUE(NewTest(QStringLiteral("R11"), nullptr));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(StartRunAdvancingByItself(true, false));
+    // The step of 150 kN over, the pump on its way to 0.
+    const auto newest = [](CQEL_VZIVDoc* d) {
+        auto lock = d->m_TestData.Lock();
+        return d->m_TestData.m_vData.empty() ? Data_Struct{} : d->m_TestData.m_vData.back();
+    };
+    ASSERT_TRUE(RunUntil([&] { return ReadingsAt(Readings(doc), 150) >= 2 && newest(doc).m_fControlLoad == 0.0f; },
+                         300000));
+    m_box.Signal(SIGSTOP);
+    Pump(300);
+    const QString autosave = QString::fromStdString(CFileORG::AutosavePath("R11"));
+    const QString copy = QDir(Home()).filePath("lost.org");
+    ASSERT_TRUE(QFile::copy(autosave, copy));
+    ui.Box(IDYES); // 实验正在进行,确定要关闭吗?
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000)) << ui.Texts().join(" | ").toStdString();
+    QFile::remove(autosave);
+    ASSERT_TRUE(QFile::copy(copy, autosave));
+    m_box.Signal(SIGCONT);
+    Pump(1500);
+
+    ui.Dialog(IDOK);
+    ui.Path(autosave);
+    ASSERT_TRUE(Command(ID_RECOVER_PROJECT));
+    CQEL_VZIVDoc* back = ActiveDoc();
+    ASSERT_NE(back, nullptr) << ui.Texts().join(" | ").toStdString();
+    const RowVector before = Readings(back);
+    ASSERT_EQ(before.back().m_fControlLoad, 150.0f) << "the autosave ends with the step left";
+    ASSERT_TRUE(StartRunAdvancingByItself(true, true));
+    ASSERT_TRUE(RunUntil([back] { return back->m_bTestEnded == 1 && !back->m_bRunning; }, 300000))
+        << ui.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 5000));
+    const RowVector rows = Readings(back);
+    for (size_t i = 1; i < rows.size(); ++i)
+        if (rows[i].m_fControlLoad == 150.0f)
+            EXPECT_GT(rows[i].m_fLoad, 140.0f) << "a reading of the 150 kN step at " << rows[i].m_fLoad << " kN, row "
+                                               << i << " (" << rows[i].m_strTime.str() << ")";
+    EXPECT_EQ(ReadingsAt(rows, 150), ReadingsAt(before, 150)) << "the step left takes no more readings";
+    ASSERT_GT(rows.size(), before.size());
+    EXPECT_EQ(rows[before.size()].m_fControlLoad, 0.0f) << "the continued test goes on at the next step";
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000)) << ui.Texts().join(" | ").toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryJourney,
                          ::testing::Values(LostAt{"in_a_loading_level", 200, 3, nullptr},
                                            LostAt{"in_an_unloading_step", 150, 2, nullptr},
