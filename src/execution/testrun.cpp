@@ -387,6 +387,14 @@ void Runner::Recover() {
         GoOnToTheLevelOfTheJack(last);
 }
 
+// How far the jack may stand beyond a level (or unloading step) and still be holding it, with the
+// next one `next` away: a quarter of the way, at least the 10 kN the hold's overload guard allows,
+// never half of it.
+float LeftMargin(int a, int b) {
+    const float step = std::fabs(float(b - a));
+    return std::min(step / 2.0f, std::max(10.0f, step / 4.0f));
+}
+
 // A test lost while the jack was being loaded on to the next level (commanded, or after the
 // level's end): the record ends with the level left, but the box has gone on loading to the next
 // level by itself. A jack found clearly above the recorded level is on that way: the level left
@@ -400,9 +408,7 @@ void Runner::GoOnToTheLevelOfTheJack(const Data_Struct& last) {
     const int next = NextTarget(level, scheme.m_fCustomLoad, scheme.m_fSingleLoad, scheme.m_fMaxLoad, false);
     if (next <= level)
         return;
-    // A level held a little high is still that level (the overload guard of the hold allows 10 kN).
-    const float margin = std::min(10.0f, float(next - level) / 2.0f);
-    if (!(m_load > float(level) + margin))
+    if (!(m_load > float(level) + LeftMargin(level, next)))
         return;
     // The level left ended at its last recorded reading.
     float sum = 0.0f;
@@ -803,7 +809,7 @@ void Runner::Unload() {
             // pump, or by the operator's release valve): a jack found clearly below the step left
             // is on its way to the next step, which the test goes on with.
             if (steps.size() > 1 && steps[0] > steps[1] &&
-                m_load < float(steps[0]) - std::min(10.0f, float(steps[0] - steps[1]) / 2.0f))
+                m_load < float(steps[0]) - LeftMargin(steps[1], steps[0]))
                 steps.erase(steps.begin());
         } else {
             steps = UnloadSteps(d.m_nLevelLoad, d.m_DataSetDlg.m_fCustomUnload, d.m_DataSetDlg.m_nUnloadGread);
