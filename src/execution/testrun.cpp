@@ -647,6 +647,10 @@ bool Runner::Judge() {
     }
     FindPreviousLevels();
     auto freeze = [&] {
+        // The reading that froze the test may wait for the operator a long time: it is kept in
+        // the autosave file first, so that a program lost meanwhile keeps it.
+        if (GetHooks().autosave)
+            GetHooks().autosave(d);
         Hold(d);
         d.m_tPauseTime = platform::CurrentClock().Now();
         platform::ShowMessageBox(En() ? "The protecting function is on, the test has been freezing."
