@@ -203,6 +203,7 @@ private:
     void LevelDecision(bool scheduled);
     void LevelEnd(bool hasAverage, float average, bool stability);
     void Recover();
+    void GoOnToTheLevelOfTheJack(const Data_Struct& last);
     void Unload();
     bool StepLoadRow(int s);
     void StepStartManual(int s, bool last);
@@ -382,6 +383,50 @@ void Runner::Recover() {
     CheckLost();
     if (d.m_nRecoverUnloading)
         m_unload = true;
+    else
+        GoOnToTheLevelOfTheJack(last);
+}
+
+// How far the jack may stand beyond a level (or unloading step) and still be holding it, with the
+// next one `next` away: a quarter of the way, at least the 10 kN the hold's overload guard allows,
+// never half of it.
+float LeftMargin(int a, int b) {
+    const float step = std::fabs(float(b - a));
+    return std::min(step / 2.0f, std::max(10.0f, step / 4.0f));
+}
+
+// A test lost while the jack was being loaded on to the next level (commanded, or after the
+// level's end): the record ends with the level left, but the box has gone on loading to the next
+// level by itself. A jack found clearly above the recorded level is on that way: the level left
+// is over, and the test goes on by loading the next level from where the jack stands, instead of
+// recording readings under the next level's load as the level left.
+void Runner::GoOnToTheLevelOfTheJack(const Data_Struct& last) {
+    const int level = int(last.m_fControlLoad);
+    const CDataSetDlg& scheme = d.m_DataSetDlg;
+    if (level <= 0 || level >= int(scheme.m_fMaxLoad))
+        return;
+    const int next = NextTarget(level, scheme.m_fCustomLoad, scheme.m_fSingleLoad, scheme.m_fMaxLoad, false);
+    if (next <= level)
+        return;
+    if (!(m_load > float(level) + LeftMargin(level, next)))
+        return;
+    // The level left ended at its last recorded reading.
+    float sum = 0.0f;
+    int count = 0;
+    for (int c = 0; c < 16; ++c) {
+        d.m_fLevelEndReading[c] = last.m_fDisp[c];
+        if (d.m_bChannelOn[c]) {
+            sum += last.m_fDisp[c];
+            ++count;
+        }
+    }
+    if (count > 0) {
+        const float average = sum / float(count);
+        d.m_fLevelIncrement = average - d.m_fLevelEndAverage;
+        d.m_fLevelEndAverage = average;
+    }
+    d.m_nTargetLoad = next;
+    d.m_nRecoverLevel = 0; // the next level is loaded and read from its minute 0
 }
 
 void Runner::Cycle() {
@@ -602,6 +647,10 @@ bool Runner::Judge() {
     }
     FindPreviousLevels();
     auto freeze = [&] {
+        // The reading that froze the test may wait for the operator a long time: it is kept in
+        // the autosave file first, so that a program lost meanwhile keeps it.
+        if (GetHooks().autosave)
+            GetHooks().autosave(d);
         Hold(d);
         d.m_tPauseTime = platform::CurrentClock().Now();
         platform::ShowMessageBox(En() ? "The protecting function is on, the test has been freezing."
@@ -760,6 +809,12 @@ void Runner::Unload() {
             auto lock = d.m_TestData.Lock();
             steps = recovery::RecoveredUnloadSteps(d.m_TestData.m_vData, d.m_DataSetDlg.m_fCustomUnload,
                                                    d.m_DataSetDlg.m_nUnloadGread);
+            // Lost once the step had ended and the jack was being unloaded to the next one (by the
+            // pump, or by the operator's release valve): a jack found clearly below the step left
+            // is on its way to the next step, which the test goes on with.
+            if (steps.size() > 1 && steps[0] > steps[1] &&
+                m_load < float(steps[0]) - LeftMargin(steps[1], steps[0]))
+                steps.erase(steps.begin());
         } else {
             steps = UnloadSteps(d.m_nLevelLoad, d.m_DataSetDlg.m_fCustomUnload, d.m_DataSetDlg.m_nUnloadGread);
         }

@@ -1814,6 +1814,40 @@ TEST_F(FieldTestJourney, ProtectionFreezeContinueAndANextLevelWhileLoadingKeepEv
     same(ActiveDoc()->m_TestData.m_vData, "reopened");
 }
 
+// A test frozen by the protection is lost while it waits for the operator (the program killed,
+// the power cut): the reading that froze it, shown in the window, is in the autosave file.
+TEST_F(FieldTestJourney, ReadingThatFreezesTheTestIsAutosavedBeforeTheFreeze) {
+    ASSERT_NO_FATAL_FAILURE(StartBox({"--tilt", "1:20"}));
+    ASSERT_TRUE(StartNetworked());
+    CQEL_VZIVDoc* const doc = NewTestEveryMinute("P10", "400", "1");
+    ASSERT_NE(doc, nullptr);
+    ui.Dialog([](CDialog& dlg) { // levels advance by themselves, protection on
+        dlg.CheckRadioButton(1007, 1008, 1008);
+        dlg.CheckRadioButton(1171, 1172, 1171);
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ui.Box(IDOK); // 保护开启,实验已暂停
+    ASSERT_TRUE(Command(ID_START_TEST));
+    ASSERT_TRUE(RunUntil([&] { return ui.Texts().contains(QStringLiteral("保护开启,实验已暂停")); }, 30000))
+        << ui.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(RunUntil([&] { return doc->m_bRunning == 0; }, 10000));
+    Pump(300);
+    RowVector shown;
+    {
+        auto lock = doc->m_TestData.Lock();
+        shown = doc->m_TestData.m_vData;
+        if (doc->m_TestData.HasLiveRow())
+            shown.pop_back();
+    }
+    ASSERT_GE(shown.size(), 2u);
+    CQEL_VZIVDoc autosaved;
+    ASSERT_TRUE(autosaved.OnOpenDocument(CFileORG::AutosavePath("P10")));
+    const RowVector& kept = autosaved.m_TestData.m_vData;
+    ASSERT_EQ(kept.size(), shown.size()) << "the newest reading shown: " << shown.back().m_strTime.str();
+    EXPECT_EQ(kept.back().m_strTime, shown.back().m_strTime);
+    EXPECT_NEAR(kept.back().m_fDisp[0], shown.back().m_fDisp[0], 0.006);
+}
+
 // Gauge 2 stops answering in the middle of level 200 and the operator ends the test at the
 // question. The status line names the lost gauge, the test is over (it can be neither continued
 // nor stopped), and its window shows it as it ended: line for line the readings and the summary

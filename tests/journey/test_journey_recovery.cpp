@@ -100,6 +100,7 @@ struct LostAt {
     const char* standard; // the standard's code on the scheme page; null: the custom standard, read every
                           // minute. A test under a standard is also run once without being lost.
     const char* clockAt = nullptr; // the time of day ("HH:mm") the run's clock starts at; null: the clock's own
+    int type = 0;                  // position in the type list; 1 (uplift): the box's gauges mounted upward
 };
 void PrintTo(const LostAt& l, std::ostream* os) {
     *os << l.name;
@@ -118,10 +119,12 @@ protected:
         platform::InstallClock(nullptr);
     }
     // The box simulator started and named in Config.ini, the program started and networked on it.
-    void StartNetworkedOnTheBox() {
-        const QString pty =
-            m_box.Start(QStringLiteral(QEL_BOXSIM_EXE), {"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale)})
-                .mid(4);
+    void StartNetworkedOnTheBox(int type = 0) {
+        QStringList args{"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale)};
+        if (type == 1)
+            for (const char* g : {"1", "2", "3", "4"})
+                args << "--up" << g;
+        const QString pty = m_box.Start(QStringLiteral(QEL_BOXSIM_EXE), args).mid(4);
         ASSERT_FALSE(pty.isEmpty());
         QFile f(Home() + "Config.ini");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -146,10 +149,14 @@ protected:
 
     // File > New: 300 kN in levels of 100 kN, two unloading steps, under the standard (or the
     // custom one, reading every minute).
-    bool NewTest(const QString& name, const char* standard) {
+    bool NewTest(const QString& name, const char* standard, int type = 0) {
         ui.Box(IDYES);
-        ui.Dialog([name, standard](CDialog& dlg) {
+        ui.Dialog([name, standard, type](CDialog& dlg) {
             auto& wizard = static_cast<CWizard&>(dlg);
+            if (type != 0) {
+                wizard.Page(1)->GetDlgItem(1005)->SetCurSel(type);
+                wizard.Page(1)->SendNotify(1005, CBN_SELCHANGE);
+            }
             wizard.Page(1)->SetDlgItemText(1001, name);
             wizard.GetDlgItem(1003)->Click();
             CDialog* scheme = wizard.Page(2);
@@ -227,7 +234,7 @@ TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
     const LostAt lost = GetParam();
     if (lost.clockAt)
         m_clockAt = QTime::fromString(QString::fromLatin1(lost.clockAt), "HH:mm");
-    ASSERT_NO_FATAL_FAILURE(StartNetworkedOnTheBox());
+    ASSERT_NO_FATAL_FAILURE(StartNetworkedOnTheBox(lost.type));
 
     // The same test never lost, run to its end: what the recovered test is to come to.
     std::vector<std::pair<float, int>> unlostReadings;
@@ -249,7 +256,7 @@ TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
         std::printf("[ journey  ] never lost: %s\n", ::testing::PrintToString(unlost).c_str());
     }
 
-    ASSERT_TRUE(NewTest(QStringLiteral("R7"), lost.standard));
+    ASSERT_TRUE(NewTest(QStringLiteral("R7"), lost.standard, lost.type));
     CQEL_VZIVDoc* doc = ActiveDoc();
     ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
     ASSERT_TRUE(StartRunAdvancingByItself(lost.level == 150 /* lost in the unloading */, false));
@@ -384,6 +391,10 @@ TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
         EXPECT_EQ(rows[i].m_fControlLoad, before[i].m_fControlLoad) << "row " << i;
         EXPECT_EQ(rows[i].m_strTime, before[i].m_strTime) << "row " << i;
     }
+    // Each gauge carries on from its last recorded displacement (upward gauges too).
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(rows[before.size()].m_fDisp[c], before.back().m_fDisp[c], 0.3f)
+            << "gauge " << c + 1 << " at the first continued reading " << rows[before.size()].m_strTime.str();
     {
         // in the order of their dates and times: a reading past midnight is dated the next day
         auto lock = back->m_TestData.Lock();
@@ -496,9 +507,121 @@ TEST_F(LevelChangeRecoveryJourney, ClosingReadingOfTheNextLevelCommandIsAutosave
     ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000)) << ui.Texts().join(" | ").toStdString();
 }
 
+// The program is lost while the jack is being loaded on to the next level the operator commanded:
+// the box goes on loading to that level by itself. The autosave file ends with the closing
+// reading of the level left; once the test is continued, the level left takes no reading under
+// the next level's load, and the test goes on at the next level.
+TEST_F(LevelChangeRecoveryJourney, TestLostWhileLoadingTheNextLevelGoesOnAtThatLevel) {
+    constexpr unsigned ID_NEXT_LEVEL = 32854;
+    ASSERT_NO_FATAL_FAILURE(StartNetworkedOnTheBox());
+    ASSERT_TRUE(NewTest(QStringLiteral("R10"), nullptr));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+    ASSERT_TRUE(RunUntil(
+        [&] { return !doc->m_bAddingLoad && doc->m_nLevelLoad == 100 && ReadingsAt(Readings(doc), 100) >= 2; },
+        300000));
+    ui.Box(IDOK); // 确定要进入下级荷载？
+    ASSERT_TRUE(Command(ID_NEXT_LEVEL));
+    ASSERT_TRUE(RunUntil([&] { return doc->m_nNextLevelBusy == 0; }, 10000)) << ui.Texts().join(" | ").toStdString();
+    ASSERT_EQ(doc->m_nLevelLoad, 200);
+
+    // Lost while the jack is on its way: the box is told the level and loads on without the program.
+    m_box.Signal(SIGSTOP);
+    Pump(300);
+    ASSERT_EQ(doc->m_bAddingLoad, 1) << "the next level is still being loaded";
+    const QString autosave = QString::fromStdString(CFileORG::AutosavePath("R10"));
+    const QString copy = QDir(Home()).filePath("lost.org");
+    ASSERT_TRUE(QFile::copy(autosave, copy));
+    ui.Box(IDYES); // 实验正在进行,确定要关闭吗?
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000)) << ui.Texts().join(" | ").toStdString();
+    QFile::remove(autosave);
+    ASSERT_TRUE(QFile::copy(copy, autosave));
+    m_box.Signal(SIGCONT);
+    Pump(1500);
+
+    ui.Dialog(IDOK);
+    ui.Path(autosave);
+    ASSERT_TRUE(Command(ID_RECOVER_PROJECT));
+    CQEL_VZIVDoc* back = ActiveDoc();
+    ASSERT_NE(back, nullptr) << ui.Texts().join(" | ").toStdString();
+    const RowVector before = Readings(back);
+    ASSERT_EQ(before.back().m_fControlLoad, 100.0f) << "the autosave ends with the level left";
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+    ASSERT_TRUE(RunUntil([&] { return ReadingsAt(Readings(back), 200) >= 2; }, 300000))
+        << ui.Texts().join(" | ").toStdString();
+    const RowVector rows = Readings(back);
+    for (size_t i = 1; i < rows.size(); ++i)
+        if (rows[i].m_fControlLoad == 100.0f)
+            EXPECT_LT(rows[i].m_fLoad, 110.0f) << "a reading of the 100 kN level at " << rows[i].m_fLoad << " kN, row "
+                                               << i << " (" << rows[i].m_strTime.str() << ")";
+    EXPECT_EQ(ReadingsAt(rows, 100), ReadingsAt(before, 100)) << "the level left takes no more readings";
+    ASSERT_GT(rows.size(), before.size());
+    EXPECT_EQ(rows[before.size()].m_fControlLoad, 200.0f) << "the continued test goes on at the next level";
+
+    ui.Box(IDYES); // 实验正在进行,确定要关闭吗?
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000)) << ui.Texts().join(" | ").toStdString();
+}
+
+// The same in the unloading: lost once an unloading step has ended and the pump unloads on to the
+// next step by itself, the continued test takes no reading of the step left under the next
+// step's load.
+TEST_F(LevelChangeRecoveryJourney, TestLostWhileUnloadingToTheNextStepGoesOnAtThatStep) {
+    ASSERT_NO_FATAL_FAILURE(StartNetworkedOnTheBox());
+    ASSERT_TRUE(NewTest(QStringLiteral("R11"), nullptr));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(StartRunAdvancingByItself(true, false));
+    // The step of 150 kN over, the pump on its way to 0.
+    const auto newest = [](CQEL_VZIVDoc* d) {
+        auto lock = d->m_TestData.Lock();
+        return d->m_TestData.m_vData.empty() ? Data_Struct{} : d->m_TestData.m_vData.back();
+    };
+    ASSERT_TRUE(RunUntil([&] { return ReadingsAt(Readings(doc), 150) >= 2 && newest(doc).m_fControlLoad == 0.0f; },
+                         300000));
+    m_box.Signal(SIGSTOP);
+    Pump(300);
+    const QString autosave = QString::fromStdString(CFileORG::AutosavePath("R11"));
+    const QString copy = QDir(Home()).filePath("lost.org");
+    ASSERT_TRUE(QFile::copy(autosave, copy));
+    ui.Box(IDYES); // 实验正在进行,确定要关闭吗?
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000)) << ui.Texts().join(" | ").toStdString();
+    QFile::remove(autosave);
+    ASSERT_TRUE(QFile::copy(copy, autosave));
+    m_box.Signal(SIGCONT);
+    Pump(1500);
+
+    ui.Dialog(IDOK);
+    ui.Path(autosave);
+    ASSERT_TRUE(Command(ID_RECOVER_PROJECT));
+    CQEL_VZIVDoc* back = ActiveDoc();
+    ASSERT_NE(back, nullptr) << ui.Texts().join(" | ").toStdString();
+    const RowVector before = Readings(back);
+    ASSERT_EQ(before.back().m_fControlLoad, 150.0f) << "the autosave ends with the step left";
+    ASSERT_TRUE(StartRunAdvancingByItself(true, true));
+    ASSERT_TRUE(RunUntil([back] { return back->m_bTestEnded == 1 && !back->m_bRunning; }, 300000))
+        << ui.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 5000));
+    const RowVector rows = Readings(back);
+    for (size_t i = 1; i < rows.size(); ++i)
+        if (rows[i].m_fControlLoad == 150.0f)
+            EXPECT_GT(rows[i].m_fLoad, 140.0f) << "a reading of the 150 kN step at " << rows[i].m_fLoad << " kN, row "
+                                               << i << " (" << rows[i].m_strTime.str() << ")";
+    EXPECT_EQ(ReadingsAt(rows, 150), ReadingsAt(before, 150)) << "the step left takes no more readings";
+    ASSERT_GT(rows.size(), before.size());
+    EXPECT_EQ(rows[before.size()].m_fControlLoad, 0.0f) << "the continued test goes on at the next step";
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000)) << ui.Texts().join(" | ").toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryJourney,
                          ::testing::Values(LostAt{"in_a_loading_level", 200, 3, nullptr},
                                            LostAt{"in_an_unloading_step", 150, 2, nullptr},
                                            LostAt{"dbj_in_a_loading_level", 200, 3, "DBJ15-60-2008快速"},
-                                           LostAt{"just_after_midnight", 200, 3, nullptr, "23:51"}),
+                                           LostAt{"just_after_midnight", 200, 3, nullptr, "23:51"},
+                                           LostAt{"uplift_in_a_loading_level", 200, 3, nullptr, nullptr, 1},
+                                           LostAt{"self_balanced_in_a_loading_level", 200, 3, nullptr, nullptr, 3}),
                          [](const ::testing::TestParamInfo<LostAt>& info) { return std::string(info.param.name); });
