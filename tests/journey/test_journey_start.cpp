@@ -5,6 +5,7 @@
 #include "document/qel_vzivdoc.h"
 #include "grid/gridctrl.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/shell.h"
 #include "setup/wizard.h"
 #include "shell/childframe.h"
 #include "shell/mainframe.h"
@@ -113,4 +114,25 @@ TEST_F(StartJourney, NewTestWizardRefusesACapacityThatIsNotANumber) {
     EXPECT_TRUE(ui.Texts().contains(QStringLiteral("承载力特征值输入格式不正确!"))) << ui.Texts().join(" | ").toStdString();
     ASSERT_NE(ActiveDoc(), nullptr) << ui.Texts().join(" | ").toStdString();
     EXPECT_EQ(ActiveDoc()->m_InitSetDlg.m_fCarryCapacity, 1500.0f);
+}
+
+// 重新启动 with a changed test whose save question is left (Escape): the program stays, and the
+// restart is given up with the close, so the later 退出 ends the program without starting it
+// again.
+TEST_F(StartJourney, RestartKeptOpenByTheSaveQuestionIsGivenUp) {
+    constexpr unsigned ID_RESTART = 32905, ID_APP_EXIT = 57665, ID_INVERT_DISPLACEMENT = 32822;
+    ASSERT_TRUE(Start({Copy("vz5a/save_429.qel")}));
+    ASSERT_TRUE(Command(ID_INVERT_DISPLACEMENT));
+    ASSERT_TRUE(ActiveDoc()->IsDataChanged());
+
+    ui.Box(IDCANCEL);
+    ASSERT_TRUE(Command(ID_RESTART));
+    EXPECT_TRUE(Frame()->isVisible());
+    ASSERT_TRUE(ActiveDoc());
+    EXPECT_FALSE(platform::shell::IsRestartScheduled()) << "the program would start again at its exit";
+
+    ui.Box(IDNO);
+    ASSERT_TRUE(Command(ID_APP_EXIT));
+    EXPECT_FALSE(Frame()->isVisible());
+    EXPECT_FALSE(platform::shell::IsRestartScheduled()) << "退出 starts the program again";
 }
