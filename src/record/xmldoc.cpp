@@ -44,9 +44,8 @@ bool CXmlDoc::Save(const std::string& path) {
     // Two runs of the program may share the history: each adds its own entries to what the file
     // holds now, one run at a time.
     QLockFile lock(QString::fromStdString(path + ".lock"));
-    lock.setStaleLockTime(0);
-    const bool locked = lock.tryLock(10000);
-    (void)locked; // without the lock (a folder that takes no lock file) the save goes on alone
+    // Without the lock (a folder that takes no lock file) the save goes on alone.
+    lock.tryLock(10000);
     pugi::xml_document current;
     bool merged = false;
     if (m_strDamagedFile != path) {
