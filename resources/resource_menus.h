@@ -24,3 +24,8 @@
 #define ID_LANGUAGE_DEFAULT 33033
 #define ID_LANGUAGE_FIRST 33034
 #define ID_LANGUAGE_LAST 33082
+
+// The recent-file list of the File menus: the first entry's item stands in the menu resources,
+// the program puts the others after it (as many as the list holds)
+#define ID_FILE_MRU_FIRST 57616
+#define ID_FILE_MRU_LAST 57631

@@ -17,6 +17,8 @@ namespace docui {
 struct Shell {
     // Text of the frame around the document's first view.
     std::function<void(CQEL_VZIVDoc&, const std::string&)> setFrameText;
+    // A file the user saved the document to (the recent-file list).
+    std::function<void(const std::string&)> fileSaved;
     // The document has a view (default: none).
     std::function<bool(const CQEL_VZIVDoc&)> hasView;
     // Hides or shows the document's first view.

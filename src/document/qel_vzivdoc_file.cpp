@@ -564,6 +564,8 @@ bool CQEL_VZIVDoc::OnSaveDocument(const std::string& strPath) {
     m_strAnalysisTime = GetHooks().fileModifyTime ? GetHooks().fileModifyTime(target) : std::string();
     if (Ui().setFrameText && HasView(*this))
         Ui().setFrameText(*this, Trim(target));
+    if (Ui().fileSaved)
+        Ui().fileSaved(target);
     return true;
 }
 
@@ -655,6 +657,8 @@ bool CQEL_VZIVDoc::SaveFileAs() {
                 UpdateSavedRows();
                 if (Ui().setFrameText && HasView(*this))
                     Ui().setFrameText(*this, Trim(path));
+                if (Ui().fileSaved)
+                    Ui().fileSaved(path);
                 saved = true;
             }
         }

@@ -3,6 +3,7 @@
 // values as child elements in a fixed order.
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
 class CXmlDoc {
 public:
@@ -18,7 +19,9 @@ public:
     void AddElement(const std::string& name, const std::string& value);
     // Appends an element with a text value to the current entry.
     void AddSubElement(const std::string& name, const std::string& value);
-    // Writes the document (UTF-8) through a temporary file renamed over the old one.
+    // Writes the history (UTF-8) through a temporary file renamed over the old one. The entries
+    // added since the last load or save go after those the file holds at the moment of the save,
+    // so that entries another program run saved in the meantime stay in it.
     bool Save(const std::string& path);
     // Loads a file. A file that cannot be parsed starts a new, empty history in memory so that
     // entries added later are kept; the damaged file is kept as "<path>.bad" by the next Save
@@ -33,5 +36,6 @@ private:
     pugi::xml_document m_doc;
     pugi::xml_node m_root;
     pugi::xml_node m_current;
+    std::vector<pugi::xml_node> m_added; // entries not yet saved
     std::string m_strDamagedFile;
 };

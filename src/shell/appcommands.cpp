@@ -4,6 +4,8 @@
 #include "document/qel_vzivdoc.h"
 #include "platform/core/registry.h"
 #include "platform/core/text.h"
+#include "platform/ui/commandaction.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/messagebox.h"
 #include "shell/aboutdlg.h"
 #include "shell/childframe.h"
@@ -12,8 +14,11 @@
 #include "shell/multidoctemplate.h"
 #include "shell/qel_vzivapp.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMenu>
+#include <algorithm>
 
 CQEL_VZIVApp::ReportHooks& CQEL_VZIVApp::GetReportHooks() {
     static ReportHooks hooks;
@@ -64,6 +69,66 @@ void CQEL_VZIVApp::OpenFileFrom(const QString& strFolder) {
     }
     if (m_pDocTemplate->OpenDocumentFile(path))
         platform::registry::AddRecentFile(path.toStdString());
+}
+
+void CQEL_VZIVApp::OnOpenRecentFile(unsigned nID) {
+    const std::vector<std::string> files = platform::registry::GetRecentFiles();
+    const std::size_t index = nID - kRecentFileFirst;
+    if (!m_pDocTemplate || index >= files.size())
+        return;
+    const QString path = QString::fromStdString(files[index]);
+    if (CQEL_VZIVDoc* open = DocumentOfFile(path)) {
+        ActivateDocument(open);
+        platform::registry::AddRecentFile(files[index]);
+        return;
+    }
+    if (m_pDocTemplate->OpenDocumentFile(path))
+        platform::registry::AddRecentFile(files[index]);
+    else // moved, deleted or no longer readable: the document said why
+        platform::registry::RemoveRecentFile(static_cast<int>(index));
+}
+
+namespace {
+// "&1 /folder/name.qel"
+QString RecentFileText(int n, const QString& path) {
+    QString shown = QDir::toNativeSeparators(path);
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return QStringLiteral("&%1 %2").arg(n).arg(shown);
+}
+} // namespace
+
+void CQEL_VZIVApp::ShowRecentFiles(QMenu* popup) {
+    // The entries' items are kept from one showing to the next while the list keeps its length:
+    // their texts change in place.
+    const auto itemOf = [popup](unsigned id) -> QAction* {
+        for (QAction* a : popup->actions())
+            if (!a->isSeparator() && !a->menu() && platform::ActionCommandId(a) == id)
+                return a;
+        return nullptr;
+    };
+    QAction* firstItem = itemOf(kRecentFileFirst);
+    if (!firstItem)
+        return;
+    const QList<QAction*> items = popup->actions();
+    const int position = int(items.indexOf(firstItem));
+    QAction* separator =
+        position + 1 < items.size() && items[position + 1]->isSeparator() ? items[position + 1] : nullptr;
+    const std::vector<std::string> files = platform::registry::GetRecentFiles();
+    const unsigned shown = unsigned(std::min<std::size_t>(files.size(), kRecentFileLast - kRecentFileFirst + 1));
+    firstItem->setVisible(shown > 0);
+    if (separator)
+        separator->setVisible(shown > 0);
+    platform::CMenu menu(popup);
+    for (unsigned i = 0; i < shown; ++i) {
+        const QString text = RecentFileText(int(i) + 1, QString::fromStdString(files[i]));
+        if (QAction* item = itemOf(kRecentFileFirst + i))
+            item->setText(text);
+        else
+            menu.InsertMenu(unsigned(position) + i, platform::mf::ByPosition, kRecentFileFirst + i, text);
+    }
+    for (unsigned id = kRecentFileFirst + std::max(shown, 1u); id <= kRecentFileLast; ++id)
+        if (itemOf(id))
+            menu.DeleteMenu(id, platform::mf::ByCommand);
 }
 
 CQEL_VZIVDoc* CQEL_VZIVApp::DocumentOfFile(const QString& path) const {

@@ -37,6 +37,7 @@ void CQEL_VZIVApp::InstallDocumentHooks() {
             if (CChildFrame* frame = theApp.m_pDocTemplate->GetFrame(&doc))
                 frame->setWindowTitle(QString::fromStdString(text));
     };
+    ui.fileSaved = [](const std::string& path) { platform::registry::AddRecentFile(path); };
     ui.hasView = [](const CQEL_VZIVDoc& doc) {
         return theApp.m_pDocTemplate && theApp.m_pDocTemplate->GetView(&doc) != nullptr;
     };

@@ -332,6 +332,16 @@ void CMainFrame::OnProgressStep(int nPos) {
 
 // ---- Close and restart ----
 
+// The program stays: a restart that asked for this close is given up with it, so that a later
+// exit only exits.
+void CMainFrame::keepOpen(QCloseEvent* event) {
+    event->ignore();
+    if (m_bRestart) {
+        m_bRestart = 0;
+        platform::shell::CancelRestart();
+    }
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
     for (const DocAddrInfo& node : theApp.m_NodeTable) {
         if (node.m_pDoc && node.m_pDoc->m_bRunning == 1) {
@@ -339,14 +349,14 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
                 "有实验正在进行，请停止相关实验后再退出!",
                 "There are experiments in progress, please stop the relevant experiments and then quit!",
                 MB_ICONINFORMATION);
-            event->ignore();
+            keepOpen(event);
             return;
         }
     }
     // A restart starts the new instance only once this one has closed (at the end of the event
     // loop), so the two never share the settings, the ports or the history.
     if (theApp.m_pDocTemplate && !theApp.m_pDocTemplate->CloseAllDocuments()) {
-        event->ignore();
+        keepOpen(event);
         return;
     }
     if (m_bRestart)

@@ -126,6 +126,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keepOpen(QCloseEvent* event);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -6,6 +6,8 @@
 #include "document/projectname.h"
 #include "document/qel_vzivdoc.h"
 #include "platform/core/paths.h"
+#include "platform/core/registry.h"
+#include "platform/ui/commandframe.h"
 #include "platform/ui/command.h"
 #include "record/mathoperation.h"
 #include "record/xmldoc.h"
@@ -124,6 +126,7 @@ ON_COMMAND(57600, &CQEL_VZIVApp::OnFileNew)
 ON_UPDATE_COMMAND_UI(57600, &CQEL_VZIVApp::OnUpdateFileNew)
 ON_COMMAND(57601, &CQEL_VZIVApp::OnFileOpen)
 ON_COMMAND(32821, &CQEL_VZIVApp::OnManualRecord)
+ON_COMMAND_RANGE(kRecentFileFirst, kRecentFileLast, &CQEL_VZIVApp::OnOpenRecentFile)
 ON_COMMAND(32867, &CQEL_VZIVApp::OnRecoverProject)
 ON_UPDATE_COMMAND_UI(32867, &CQEL_VZIVApp::OnUpdateRecoverProject)
 ON_COMMAND(32878, &CQEL_VZIVApp::OnNextDocument)
@@ -231,6 +234,8 @@ bool CQEL_VZIVApp::InitInstance(const QStringList& args, const std::function<voi
     InstallUnhandledExceptionFilter(platform::paths::ProgramDir() + "crash.log");
 
     platform::SetAppCmdTarget(this);
+    // 8. The recent-file list shows in the File menus.
+    platform::CFrameWnd::SetPopupPreparer(&CQEL_VZIVApp::ShowRecentFiles);
     // 9. The document template.
     auto* frame = new CMainFrame;
     m_template = std::make_unique<CMultiDocTemplate>(m_nLanguage == 1 ? IDR_DOC_EN : IDR_DOC_ZH, frame);
@@ -292,8 +297,10 @@ bool CQEL_VZIVApp::InitInstance(const QStringList& args, const std::function<voi
     // A file named relative to the folder the program was started in opens by its full path, as
     // the open dialog names it: the window's title and the test history name the whole path.
     if (cmdInfo.m_nShellCommand == CQELCommandLineInfo::FileOpen) {
-        if (!m_pDocTemplate->OpenDocumentFile(QFileInfo(cmdInfo.m_strFileName).absoluteFilePath()))
+        const QString path = QFileInfo(cmdInfo.m_strFileName).absoluteFilePath();
+        if (!m_pDocTemplate->OpenDocumentFile(path))
             return false;
+        platform::registry::AddRecentFile(path.toStdString());
     }
     // 16. The locks of the node network and the GPRS link.
     g_csNodeIO = new std::recursive_mutex;

@@ -20,6 +20,7 @@ class CMainFrame;
 class CMultiDocTemplate;
 class CQEL_VZIVDoc;
 class CXmlDoc;
+class QMenu;
 class QThread;
 
 // One entry of the node table: a data box found by networking and the document bound to it.
@@ -89,6 +90,11 @@ public:
     CQEL_VZIVDoc* DocumentOfFile(const QString& path) const;
     // Brings a document's window in front.
     void ActivateDocument(CQEL_VZIVDoc* pDoc);
+    // The recent-file list: an entry of the File menu opens its file (a file that does not open
+    // leaves the list); the entries are shown in any pop-up that has the list's first item.
+    static constexpr unsigned kRecentFileFirst = 57616, kRecentFileLast = 57631;
+    void OnOpenRecentFile(unsigned nID);
+    static void ShowRecentFiles(QMenu* popup);
     void OnUpdateFileNew(platform::CCmdUI* pCmdUI);
     void OnManualRecord();
     void OnRecoverProject();

@@ -34,6 +34,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSettings>
 #include <QTimer>
 #include <functional>
 
@@ -79,6 +80,9 @@ void Journey::SetUp() {
     qputenv("QEL_VZIV_HOME", (m_dir->path() + "/home").toUtf8());
     qputenv("XDG_CONFIG_HOME", (m_dir->path() + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (m_dir->path() + "/data").toUtf8());
+    // The per-user key (recent files, background) of this journey alone: the settings keep the
+    // folder they found first in the process.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->path() + "/config");
     language::Reset();
     language::SetSystemLanguageIdForTesting(2052); // a Chinese desktop
     // What a fresh process has before main runs.

@@ -5,6 +5,7 @@
 #include "document/qel_vzivdoc.h"
 #include "grid/gridctrl.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/shell.h"
 #include "setup/wizard.h"
 #include "shell/childframe.h"
 #include "shell/mainframe.h"
@@ -113,4 +114,73 @@ TEST_F(StartJourney, NewTestWizardRefusesACapacityThatIsNotANumber) {
     EXPECT_TRUE(ui.Texts().contains(QStringLiteral("承载力特征值输入格式不正确!"))) << ui.Texts().join(" | ").toStdString();
     ASSERT_NE(ActiveDoc(), nullptr) << ui.Texts().join(" | ").toStdString();
     EXPECT_EQ(ActiveDoc()->m_InitSetDlg.m_fCarryCapacity, 1500.0f);
+}
+
+// 重新启动 with a changed test whose save question is left (Escape): the program stays, and the
+// restart is given up with the close, so the later 退出 ends the program without starting it
+// again.
+TEST_F(StartJourney, RestartKeptOpenByTheSaveQuestionIsGivenUp) {
+    constexpr unsigned ID_RESTART = 32905, ID_APP_EXIT = 57665, ID_INVERT_DISPLACEMENT = 32822;
+    ASSERT_TRUE(Start({Copy("vz5a/save_429.qel")}));
+    ASSERT_TRUE(Command(ID_INVERT_DISPLACEMENT));
+    ASSERT_TRUE(ActiveDoc()->IsDataChanged());
+
+    ui.Box(IDCANCEL);
+    ASSERT_TRUE(Command(ID_RESTART));
+    EXPECT_TRUE(Frame()->isVisible());
+    ASSERT_TRUE(ActiveDoc());
+    EXPECT_FALSE(platform::shell::IsRestartScheduled()) << "the program would start again at its exit";
+
+    ui.Box(IDNO);
+    ASSERT_TRUE(Command(ID_APP_EXIT));
+    EXPECT_FALSE(Frame()->isVisible());
+    EXPECT_FALSE(platform::shell::IsRestartScheduled()) << "退出 starts the program again";
+}
+
+// The File menu lists the last four files opened or saved, newest first: one named on the
+// command line, one opened, one saved as (a name with a space and Chinese characters). An entry
+// opens its file; a file deleted since says so and leaves the list; an entry of a file open
+// already brings its window in front. The list is kept for the next start.
+TEST_F(StartJourney, RecentFileListOpensListedFilesAndDropsOnesThatAreGone) {
+    constexpr unsigned ID_RECENT_1 = 57616, ID_RECENT_2 = 57617, ID_RECENT_3 = 57618;
+    const QString first = Copy("vz5a/save_429.qel");
+    const QString second = Copy("vz6/vz6_501_save.qel");
+    const QString saved = QFileInfo(first).absolutePath() + QStringLiteral("/试桩 副本.QEL");
+    ASSERT_TRUE(Start({first}));
+    EXPECT_EQ(MenuText(ID_RECENT_1), "&1 " + first);
+    ui.Path(second);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ui.Path(saved);
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE_AS));
+    ASSERT_TRUE(QFileInfo::exists(saved));
+
+    const auto listed = [this] {
+        QStringList texts;
+        MenuText(ID_RECENT_1); // the File menu as it opens
+        for (unsigned id = ID_RECENT_1; id <= ID_RECENT_3 + 1; ++id)
+            if (const QString text = MenuText(id); !text.isEmpty())
+                texts << text;
+        return texts.join(" | ").toStdString();
+    };
+    const auto expect = [](const QStringList& texts) { return texts.join(" | ").toStdString(); };
+    EXPECT_EQ(listed(), expect({"&1 " + saved, "&2 " + second, "&3 " + first}));
+
+    ASSERT_TRUE(QFile::remove(second));
+    const int asked = ui.Texts().size();
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_RECENT_2));
+    EXPECT_EQ(ui.Texts().mid(asked), QStringList{QStringLiteral("不能打开文件!")});
+    EXPECT_EQ(listed(), expect({"&1 " + saved, "&2 " + first}));
+
+    ASSERT_TRUE(Command(ID_RECENT_2));
+    EXPECT_EQ(Frames().size(), 2u) << "a second window of a file open already";
+    EXPECT_EQ(ActiveDoc()->GetPathName(), first.toStdString());
+    EXPECT_EQ(listed(), expect({"&1 " + first, "&2 " + saved}));
+
+    theApp.ExitInstance();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(listed(), expect({"&1 " + first, "&2 " + saved}));
+    ASSERT_TRUE(Command(ID_RECENT_2));
+    ASSERT_TRUE(ActiveDoc());
+    EXPECT_EQ(ActiveFrame()->windowTitle(), saved);
 }

@@ -79,6 +79,61 @@ TEST(RecordHistory, DamagedFileIsKeptAsideAndNewEntriesAreSaved) {
     EXPECT_EQ(again.EntryCount(), 1);
 }
 
+namespace {
+void AddPile(CXmlDoc& doc, const char* pile) {
+    doc.AddElement("Record", "");
+    doc.AddSubElement("ProjectType", "静载");
+    doc.AddSubElement("PileName", pile);
+}
+
+std::vector<std::string> PilesIn(const std::string& path) {
+    CXmlDoc doc;
+    EXPECT_TRUE(doc.Load(path));
+    std::vector<std::string> piles;
+    for (auto r = doc.Document().document_element().first_child(); r; r = r.next_sibling())
+        piles.push_back(r.child("PileName").text().get());
+    return piles;
+}
+} // namespace
+
+// Two runs of the program share one history: each read it at its start, each adds the tests it
+// closed, and the one that exits last keeps what the other saved before it.
+TEST(RecordHistory, TwoRunsSavingInTurnKeepEachOthersEntries) {
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/Record.xml").toStdString();
+    {
+        CXmlDoc first;
+        first.Load(path);
+        AddPile(first, "P0");
+        ASSERT_TRUE(first.Save(path));
+    }
+    CXmlDoc a, b;
+    ASSERT_TRUE(a.Load(path));
+    ASSERT_TRUE(b.Load(path));
+    AddPile(a, "A1");
+    AddPile(b, "B1");
+    AddPile(a, "A2");
+    ASSERT_TRUE(a.Save(path));
+    ASSERT_TRUE(b.Save(path));
+    EXPECT_EQ(PilesIn(path), (std::vector<std::string>{"P0", "A1", "A2", "B1"}));
+    // A run that saves again adds only what it added since its last save.
+    AddPile(a, "A3");
+    ASSERT_TRUE(a.Save(path));
+    EXPECT_EQ(PilesIn(path), (std::vector<std::string>{"P0", "A1", "A2", "B1", "A3"}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Record.xml"});
+
+    // A history damaged after this run read it is kept aside as one read damaged.
+    {
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<ArrayOfRec");
+    }
+    AddPile(b, "B2");
+    ASSERT_TRUE(b.Save(path));
+    EXPECT_EQ(ReadAll(QString::fromStdString(path + ".bad")), "<ArrayOfRec");
+    EXPECT_EQ(PilesIn(path), (std::vector<std::string>{"P0", "A1", "A2", "B1", "B2"}));
+}
+
 // While a damaged history is replaced there is always a history: the new one is complete before
 // the damaged one is copied aside, and the copy is complete before the new one takes its place. A
 // save stopped just before that last step leaves the damaged history and its copy; the next save

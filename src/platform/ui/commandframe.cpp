@@ -121,7 +121,20 @@ QString CFrameWnd::GetToolTipText(unsigned nID) const {
     return StringPart(LoadString(nID), 1);
 }
 
+namespace {
+std::function<void(QMenu*)>& PopupPreparer() {
+    static std::function<void(QMenu*)> preparer;
+    return preparer;
+}
+} // namespace
+
+void CFrameWnd::SetPopupPreparer(std::function<void(QMenu*)> preparer) {
+    PopupPreparer() = std::move(preparer);
+}
+
 void CFrameWnd::UpdateMenuPopup(QMenu* popup) {
+    if (const auto& prepare = PopupPreparer())
+        prepare(popup);
     const CCmdChain chain = GetCommandChain();
     const QList<QAction*> items = popup->actions();
     for (int i = 0; i < items.size(); ++i) {

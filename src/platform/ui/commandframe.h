@@ -11,6 +11,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QMenu;
@@ -55,8 +56,11 @@ public:
     // Tooltip of a toolbar button: the part of the string nID after the first line break.
     virtual QString GetToolTipText(unsigned nID) const;
 
-    // Runs the update handlers of the items of one pop-up (called when it is about to show).
+    // Runs the update handlers of the items of one pop-up (called when it is about to show),
+    // after the program's preparer has brought its variable items up to date.
     void UpdateMenuPopup(QMenu* popup);
+    // The program's preparer of pop-ups (the recent-file list): it may add and remove items.
+    static void SetPopupPreparer(std::function<void(QMenu*)> preparer);
     // Runs the update handlers of the buttons of every toolbar of this frame.
     void UpdateToolBars();
     // Interval of the idle update of the toolbars, in milliseconds (250 by default).
