@@ -195,7 +195,10 @@ std::string SafeFileName(std::string_view text) {
     s.reserve(text.size());
     for (char ch : text) {
         auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\')
+        // Besides the separators: the characters that the file dialog takes as separators or
+        // patterns ('"' splits an offered name into several) and that the file systems of the
+        // machines the files are carried to refuse.
+        if (c < 0x20 || c == 0x7f || std::string_view("/\\\"<>:|?*").find(ch) != std::string_view::npos)
             s += '_';
         else
             s += ch;

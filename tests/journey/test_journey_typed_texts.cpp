@@ -1,0 +1,68 @@
+// What an engineer types into the test information, followed to the places it reaches: the file
+// names built from the test number, the saved file reopened, the reports.
+#include "journey.h"
+
+#include "document/qel_vzivdoc.h"
+#include "platform/core/profile.h"
+#include "shell/filedialogex.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class TypedTextsJourney : public Journey {
+protected:
+    // Replaces the text of an edit of the dialog shown by pasting `text` with Ctrl+V.
+    static void PasteInto(CDialog& dlg, int id, const QString& text) {
+        QWidget* w = dlg.GetDlgItem(id)->widget();
+        ASSERT_TRUE(w) << id;
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+    }
+};
+
+} // namespace
+
+// Save as offers "Pile" and the test number; a test number with quotes, patterns or characters
+// other file systems refuse (P"17" A*B?) is offered as a name that the file dialog saves as it
+// stands, without splitting it at the quotes into another name ("17"), and the test is saved
+// under it and reopens with its test number.
+TEST_F(TypedTextsJourney, SaveAsOffersANameTheFileDialogSavesAsOffered) {
+    ASSERT_TRUE(Start({Copy("vz5a/save_429.qel")}));
+    ui.Dialog([](CDialog& dlg) {
+        Retype(dlg, 1001, "P\"17\" A*B?");
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_INITIAL_SETTINGS));
+    ASSERT_EQ(ActiveDoc()->m_InitSetDlg.m_strPileNo, "P\"17\" A*B?");
+
+    ui.Path(QString()); // 另存为 cancelled: what did it offer?
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE_AS));
+    ASSERT_FALSE(ui.Shown().empty());
+    const QString offered = ui.Shown().back().text;
+    EXPECT_TRUE(offered.startsWith("Pile")) << offered.toStdString();
+
+    // The file the program's file dialog saves when the user accepts what it offers.
+    CFileDialogEx dialog(false, "QEL", offered, "QEL(*.QEL)|*.QEL||");
+    dialog.setDirectory(Home());
+    const QStringList chosen = dialog.selectedFiles();
+    ASSERT_EQ(chosen.size(), 1) << chosen.join(" | ").toStdString();
+    EXPECT_EQ(QFileInfo(chosen.front()).fileName().toStdString(), (offered + ".QEL").toStdString());
+
+    ui.Path(chosen.front());
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE_AS));
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ui.Path(chosen.front());
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_TRUE(ActiveDoc());
+    EXPECT_EQ(ActiveDoc()->m_InitSetDlg.m_strPileNo, "P\"17\" A*B?");
+    EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join(" | ").toStdString();
+}
+
