@@ -66,3 +66,31 @@ TEST_F(TypedTextsJourney, SaveAsOffersANameTheFileDialogSavesAsOffered) {
     EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join(" | ").toStdString();
 }
 
+// Texts pasted into the test information hold no line break: a cell copied from a spreadsheet
+// (its text ends with one) pastes as its text, a copied paragraph as its lines joined by blanks,
+// as the edit shows them. The test keeps them so, and so does the settings file the next test
+// starts from (a line break there lost the company from it).
+TEST_F(TypedTextsJourney, PastedLineBreaksStayOutOfTheTestInformationAndTheSettings) {
+    ASSERT_TRUE(Start({Copy("vz5a/save_429.qel")}));
+    QString shown;
+    ui.Dialog([&](CDialog& dlg) {
+        PasteInto(dlg, 1000, QStringLiteral("滨江大厦\r\n"));
+        PasteInto(dlg, 1017, QStringLiteral("检测中心\n[InitAddInfo]\nUpPegLength=0.5\n"));
+        shown = dlg.GetDlgItemText(1000) + "|" + dlg.GetDlgItemText(1017);
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_INITIAL_SETTINGS));
+    EXPECT_EQ(shown.toStdString(), "滨江大厦|检测中心 [InitAddInfo] UpPegLength=0.5");
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->m_InitSetDlg.m_strProjectName, "滨江大厦");
+    EXPECT_EQ(doc->m_InitSetDlg.m_strTestCompany, "检测中心 [InitAddInfo] UpPegLength=0.5");
+
+    ui.Box(IDNO); // "数据已修改,是否保存..."
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_FALSE(ActiveDoc());
+    const std::string ini = (Home() + "QEL_VZIVINFO1.ini").toStdString();
+    EXPECT_EQ(platform::GetPrivateProfileString("InitInfo", "ProjectName", "?", ini), "滨江大厦");
+    EXPECT_EQ(platform::GetPrivateProfileString("InitInfo", "TestCommany", "?", ini),
+              "检测中心 [InitAddInfo] UpPegLength=0.5");
+}
