@@ -1,6 +1,7 @@
 // What an engineer types into the test information, followed to the places it reaches: the file
 // names built from the test number, the saved file reopened, the reports.
 #include "journey.h"
+#include "pdfpages.h"
 
 #include "document/qel_vzivdoc.h"
 #include "platform/core/profile.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -93,4 +95,44 @@ TEST_F(TypedTextsJourney, PastedLineBreaksStayOutOfTheTestInformationAndTheSetti
     EXPECT_EQ(platform::GetPrivateProfileString("InitInfo", "ProjectName", "?", ini), "滨江大厦");
     EXPECT_EQ(platform::GetPrivateProfileString("InitInfo", "TestCommany", "?", ini),
               "检测中心 [InitAddInfo] UpPegLength=0.5");
+}
+
+// A project name as long as the test information takes (thirty characters allowed; here 28
+// Chinese characters) prints whole in the page heads of the summary and the curves, ending
+// before the test number beside it instead of running under it.
+TEST_F(TypedTextsJourney, LongProjectNamePrintsBesideTheTestNumberWithoutRunningUnderIt) {
+    ASSERT_TRUE(Start({Copy("vz5a/save_429.qel")}));
+    const QString project = QStringLiteral("广东省东莞市南城区金色华庭商住小区二期工程第三标段一号楼");
+    ui.Dialog([&](CDialog& dlg) {
+        PasteInto(dlg, 1000, project);
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_INITIAL_SETTINGS));
+    ASSERT_EQ(QString::fromStdString(ActiveDoc()->m_InitSetDlg.m_strProjectName), project);
+    const QString pdf = PrintToPdf("heads.pdf");
+    const int pages = PdfPages(pdf);
+    ASSERT_GT(pages, 0);
+    static const QRegularExpression word(
+        R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
+    int beside = 0;
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        QRectF name, number;
+        const QString text = Poppler({"pdftotext", "-bbox", "-f", QString::number(page), "-l",
+                                      QString::number(page), pdf, "-"});
+        for (auto it = word.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            const QRectF box(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+            if (m.captured(5) == project)
+                name = box;
+            else if (m.captured(5).startsWith(QStringLiteral("试桩编号")))
+                number = box;
+        }
+        if (name.isNull() || number.isNull() || name.bottom() < number.top() || number.bottom() < name.top())
+            continue; // not side by side on this page
+        ++beside;
+        EXPECT_LE(name.right(), number.left() + 0.5) << name.right() << " " << number.left();
+    }
+    EXPECT_GE(beside, 2) << "the summary and the curve page show both in one row";
 }
