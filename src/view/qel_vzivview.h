@@ -326,6 +326,7 @@ public:
         int x = 0;
         int y = 0;
         QString strText;
+        int right = 0; // where the room of the item ends: the next item of its row, or the band's end
     };
     std::vector<HeadItemPlace> HeadItemPlaces(const QRect& rcHead, int nLayout) const;
     // Number of print-head rows that hold items.

@@ -183,24 +183,25 @@ std::vector<CQEL_VZIVView::HeadItemPlace> CQEL_VZIVView::HeadItemPlaces(const QR
         const int count = row[3];
         if (count == 0)
             continue;
-        for (int d = 0; d < count && d < 3; ++d, ++k) {
+        auto xOf = [&](int d) {
+            if (count <= 2)
+                return nLayout == 1   ? x0 + 5 + static_cast<int>(d * 7.5 * W / 15)
+                       : nLayout == 0 ? x0 + 4 + static_cast<int>(d * 7.5 * W / 14)
+                                      : x0 + d * W * 9 / 18 + 3;
+            return nLayout == 1   ? x0 + d * W * 5 / 15 + 5
+                   : nLayout == 0 ? x0 + d * W * 5 / 14 + 4
+                                  : x0 + d * W * 6 / 18 + 3;
+        };
+        const int shown = std::min(count, 3);
+        for (int d = 0; d < shown; ++d, ++k) {
             if (k >= doc->m_PrintHeadKeys.size())
                 return places;
-            int x;
-            if (count <= 2) {
-                x = nLayout == 1   ? x0 + 5 + static_cast<int>(d * 7.5 * W / 15)
-                    : nLayout == 0 ? x0 + 4 + static_cast<int>(d * 7.5 * W / 14)
-                                   : x0 + d * W * 9 / 18 + 3;
-            } else {
-                x = nLayout == 1   ? x0 + d * W * 5 / 15 + 5
-                    : nLayout == 0 ? x0 + d * W * 5 / 14 + 4
-                                   : x0 + d * W * 6 / 18 + 3;
-            }
             const std::string value =
                 k < doc->m_PrintHeadValues.size() ? doc->m_PrintHeadValues[k] : std::string();
-            places.push_back({x, y0 + H * c / n + 2,
+            places.push_back({xOf(d), y0 + H * c / n + 2,
                               QString::fromStdString(doc->m_PrintHeadKeys[k]) + QStringLiteral(":  ") +
-                                  QString::fromStdString(value)});
+                                  QString::fromStdString(value),
+                              d + 1 < shown ? xOf(d + 1) - 3 : x0 + W - 3});
         }
         ++c;
     }
@@ -210,9 +211,16 @@ std::vector<CQEL_VZIVView::HeadItemPlace> CQEL_VZIVView::HeadItemPlaces(const QR
 void CQEL_VZIVView::DrawHeadItems(QPainter& dc, const QRect& rcHead, int nLayout) {
     dc.save();
     dc.setBackgroundMode(Qt::TransparentMode);
-    for (const HeadItemPlace& p : HeadItemPlaces(rcHead, nLayout))
-        dc.drawText(QRect(p.x, p.y, std::max(rcHead.width(), 1), 20),
-                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, p.strText);
+    const QFont font = dc.font();
+    constexpr int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+    for (const HeadItemPlace& p : HeadItemPlaces(rcHead, nLayout)) {
+        // A long value (a project name of thirty characters) is set smaller to end before the
+        // next item of its row rather than run under it.
+        const QRect room(p.x, p.y, std::max(p.right - p.x, 1), 20);
+        platform::SetFontToFit(dc, font, room, flags, p.strText);
+        dc.drawText(room, flags, p.strText);
+    }
+    dc.setFont(font);
     dc.restore();
 }
 

@@ -191,6 +191,11 @@ TEST(SafeFileName, ReducesNamesFromFileDataToOneSafeName) {
         {"", "_"},
         {".hidden", "hidden"},
         {"a/b", "a_b"},
+        // The offered name in the file dialog: '"' would split it; it, the patterns and the
+        // characters other file systems refuse take their full-width forms.
+        {"P\"17\" A*B?", "P＂17＂ A＊B？"},
+        {"1<2>3:4|5", "1＜2＞3：4｜5"},
+        {" 桩 & 1;2,3 ", " 桩 & 1;2,3 "},
         {std::string("x\ny\t\x7f", 5), "x_y__"},
         {std::string("a\0b", 3), "a_b"},
     };

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
+#include <algorithm>
+#include <iterator>
+#include <utility>
 #include <cerrno>
 #include <mutex>
 #include <sys/stat.h>
@@ -193,9 +196,18 @@ std::string ResolveIniPath(std::string_view name) {
 std::string SafeFileName(std::string_view text) {
     std::string s;
     s.reserve(text.size());
+    // The characters that the file dialog takes as separators or patterns ('"' splits an offered
+    // name into several) and that the file systems of the machines the files are carried to
+    // refuse, with the full-width forms that stand for them: "P?1" and "P_1" stay two names.
+    static constexpr std::pair<char, std::string_view> kFullWidth[] = {
+        {'"', "＂"}, {'<', "＜"}, {'>', "＞"}, {':', "："}, {'|', "｜"}, {'?', "？"}, {'*', "＊"}};
     for (char ch : text) {
         auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\')
+        const auto wide = std::find_if(std::begin(kFullWidth), std::end(kFullWidth),
+                                       [ch](const auto& w) { return w.first == ch; });
+        if (wide != std::end(kFullWidth))
+            s += wide->second;
+        else if (c < 0x20 || c == 0x7f || c == '/' || c == '\\')
             s += '_';
         else
             s += ch;

@@ -44,9 +44,11 @@ std::string ProgramPath(std::string_view path);
 std::string FromWindowsPath(std::string_view text);
 
 // Reduces a name built from data inside a file (test number, pile number) to one safe name
-// within its folder: separators "/" and "\\", control characters and DEL become "_", leading
-// dots are removed (so the name is never "." or ".." and never hidden), and the name is cut to
-// at most 200 bytes on a character boundary. An empty result becomes "_".
+// within its folder: the separators "/" and "\\", control characters and DEL become "_"; the
+// characters " < > : | ? * (which the file dialog takes as separators or patterns and which other
+// file systems refuse) become their full-width forms (＂ ＜ ＞ ： ｜ ？ ＊); leading dots are removed
+// (so the name is never "." or ".." and never hidden), and the name is cut to at most 200 bytes
+// on a character boundary. An empty result becomes "_".
 std::string SafeFileName(std::string_view text);
 
 namespace detail {

@@ -29,10 +29,44 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
+#include <QValidator>
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+// A single-line edit holds no line break: a pasted text's line breaks (a cell copied from a
+// spreadsheet ends with one, a copied paragraph holds several) become one blank each run, and
+// those at the end are left out, so the text is what the edit shows and what the settings file
+// and the test file can keep.
+class SingleLineValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        if (!input.contains('\n') && !input.contains('\r'))
+            return Acceptable;
+        QString out;
+        out.reserve(input.size());
+        int newPos = 0;
+        for (int i = 0; i < input.size();) {
+            if (input[i] != '\n' && input[i] != '\r') {
+                out += input[i++];
+            } else {
+                int end = i;
+                while (end < input.size() && (input[end] == '\n' || input[end] == '\r'))
+                    ++end;
+                if (end < input.size())
+                    out += ' ';
+                i = end;
+            }
+            if (i <= pos)
+                newPos = static_cast<int>(out.size());
+        }
+        input = out;
+        pos = std::min(newPos, static_cast<int>(out.size()));
+        return Acceptable;
+    }
+};
 
 const char* const kOwnerProperty = "qel_dialog";
 const char* const kIdProperty = "qel_ctrl_id";
@@ -398,6 +432,8 @@ bool CDialog::build(QWidget* parentWidget, bool child) {
                     e->setEchoMode(QLineEdit::Password);
                 if (item.style & ctl::Number)
                     e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+                else if (!(item.style & ctl::ReadOnly))
+                    e->setValidator(new SingleLineValidator(e));
                 if (item.style & ctl::Right)
                     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 else if (item.style & ctl::Center)
