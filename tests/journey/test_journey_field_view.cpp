@@ -64,8 +64,9 @@ TEST_F(LiveViewJourney, CorrectionTypedWhileTheTableGrowsLandsWholeInTheCellChos
     EXPECT_EQ(Text(detail, 3, gauge), QStringLiteral("9.99"));
     EXPECT_GT(RowsOf(doc), rowsBefore);
     for (int r = 0; r < RowsOf(doc); ++r)
-        if (r != 1)
+        if (r != 1) {
             EXPECT_NE(GaugeOf(doc, r, 0), 9.99f) << "row " << r;
+        }
 }
 
 // A correction ended with Enter in the very moment the view writes a newly arrived reading into

@@ -553,9 +553,10 @@ TEST_F(LevelChangeRecoveryJourney, TestLostWhileLoadingTheNextLevelGoesOnAtThatL
         << ui.Texts().join(" | ").toStdString();
     const RowVector rows = Readings(back);
     for (size_t i = 1; i < rows.size(); ++i)
-        if (rows[i].m_fControlLoad == 100.0f)
+        if (rows[i].m_fControlLoad == 100.0f) {
             EXPECT_LT(rows[i].m_fLoad, 110.0f) << "a reading of the 100 kN level at " << rows[i].m_fLoad << " kN, row "
                                                << i << " (" << rows[i].m_strTime.str() << ")";
+        }
     EXPECT_EQ(ReadingsAt(rows, 100), ReadingsAt(before, 100)) << "the level left takes no more readings";
     ASSERT_GT(rows.size(), before.size());
     EXPECT_EQ(rows[before.size()].m_fControlLoad, 200.0f) << "the continued test goes on at the next level";
@@ -607,9 +608,10 @@ TEST_F(LevelChangeRecoveryJourney, TestLostWhileUnloadingToTheNextStepGoesOnAtTh
     ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 5000));
     const RowVector rows = Readings(back);
     for (size_t i = 1; i < rows.size(); ++i)
-        if (rows[i].m_fControlLoad == 150.0f)
+        if (rows[i].m_fControlLoad == 150.0f) {
             EXPECT_GT(rows[i].m_fLoad, 140.0f) << "a reading of the 150 kN step at " << rows[i].m_fLoad << " kN, row "
                                                << i << " (" << rows[i].m_strTime.str() << ")";
+        }
     EXPECT_EQ(ReadingsAt(rows, 150), ReadingsAt(before, 150)) << "the step left takes no more readings";
     ASSERT_GT(rows.size(), before.size());
     EXPECT_EQ(rows[before.size()].m_fControlLoad, 0.0f) << "the continued test goes on at the next step";

@@ -320,9 +320,10 @@ TEST_F(ReportNumbersJourney, FirstBlockLinesAreBlueAfterAnUnloadingEnd) {
         }
         ++firstBlock;
         for (int c = 0; c < grid->GetColumnCount(); ++c)
-            if (!Text(grid, r, c).isEmpty())
+            if (!Text(grid, r, c).isEmpty()) {
                 EXPECT_EQ(grid->GetItemFgColour(r, c), blue)
                     << "line " << r << " column " << c << " (" << Text(grid, r, c).toStdString() << ")";
+            }
     }
     EXPECT_EQ(firstBlock, 3);
     EXPECT_TRUE(redBelow) << "the test no longer ends unloading";
