@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -48,6 +49,13 @@ int main(int argc, char** argv) {
     QTemporaryDir temp;
     if (temp.isValid())
         qputenv("TMPDIR", temp.path().toUtf8());
+    // The per-user settings (the recent-file list, the window background) of this run, never the
+    // user's own: the program started by a test inherits the folder too.
+    QTemporaryDir config;
+    if (config.isValid()) {
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    }
     // Settings and history files go to a program folder of this run, never the build folder.
     QTemporaryDir home;
     const bool ownHome = !std::getenv("QEL_VZIV_HOME") && home.isValid();
