@@ -10,7 +10,7 @@ constexpr unsigned ID_STOP_TEST = 32853, ID_START_TEST = 32887, ID_PAUSE_TEST = 
 class FieldPauseJourney : public BoxJourney {
 protected:
     // Slow enough for the operator's clicks to fall between the box's commands as in the field.
-    FieldPauseJourney() : BoxJourney(5.0) {}
+    explicit FieldPauseJourney(double scale = 5.0) : BoxJourney(scale) {}
     static int RowsOf(CQEL_VZIVDoc* doc) {
         auto lock = doc->m_TestData.Lock();
         return int(doc->m_TestData.m_vData.size());
@@ -36,6 +36,12 @@ protected:
         EXPECT_NE(doc->ReadPressure(load), -1);
         return stands != 0;
     }
+};
+
+// A run through to its unloading, on a faster clock.
+class FieldPauseUnloadingJourney : public FieldPauseJourney {
+protected:
+    FieldPauseUnloadingJourney() : FieldPauseJourney(30.0) {}
 };
 } // namespace
 
@@ -119,4 +125,30 @@ TEST_F(FieldPauseJourney, AContinueRightAfterAPauseRecordsAndCanBePausedAgain) {
     Pump(8000);
     EXPECT_EQ(CyclesOf(doc), paused) << "paused, but the readings go on";
     EXPECT_TRUE(IsEnabled(ID_START_TEST));
+}
+
+// 暂停实验 as the first unloading step begins (the pump letting off): the paused test's pump
+// stands and the load stays; 继续实验 unloads on and the test ends by itself.
+TEST_F(FieldPauseUnloadingJourney, APauseInAnUnloadingStepHoldsTheLoadUntilTheContinue) {
+    StartBox({});
+    ASSERT_TRUE(StartNetworked());
+    CQEL_VZIVDoc* doc = StartCustomRun("P1", "400", "4", "2", "3", true);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return doc->m_bUnloading == 1 || doc->m_bTestEnded; }, 240000));
+    ASSERT_EQ(doc->m_bTestEnded, 0);
+    ASSERT_TRUE(Command(ID_PAUSE_TEST));
+    ASSERT_TRUE(RunUntil([&] { return Settled(doc) && !doc->m_bRunning; }, 60000));
+    float load = 0, later = 0;
+    EXPECT_TRUE(PumpStands(doc, load)) << "paused, but the pump lets off";
+    Pump(4000);
+    PumpStands(doc, later);
+    EXPECT_GT(later, load - 2.0f);
+
+    ASSERT_TRUE(RunUntil([&] { return IsEnabled(ID_START_TEST); }, 30000));
+    ASSERT_TRUE(Command(ID_START_TEST));
+    ASSERT_TRUE(RunUntil([&] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 240000));
+    Pump(1200); // the completion message
+    auto lock = doc->m_TestData.Lock();
+    ASSERT_FALSE(doc->m_TestData.m_vData.empty());
+    EXPECT_LT(doc->m_TestData.m_vData.back().m_fLoad, 10.0f) << "unloaded to the end";
 }
