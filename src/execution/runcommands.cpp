@@ -66,8 +66,8 @@ public:
         // is continued once it is done (its worker still has the test's thread to stop) and once
         // a next level given before it has been told to the box.
         p->Enable(theApp.m_nUserLevel >= 1 && !Adjusting(d) && d.m_bLiveTest && !d.m_bManualRecordDoc &&
-                  (!d.m_bTestStarted || (!d.m_bRunning && !d.m_bTestEnded && d.m_nPauseBusy == 0 &&
-                                              d.m_nNextLevelBusy == 0)));
+                  (!d.m_bTestStarted ||
+                   (!d.m_bRunning && !d.m_bTestEnded && d.m_nPauseBusy == 0 && d.m_nNextLevelBusy == 0)));
     }
     void OnPause() { OnPauseTest(d); }
     void OnUpdatePause(platform::CCmdUI* p) {

@@ -149,7 +149,8 @@ private:
     // Paused meanwhile (the pause's hold went first): nothing is sent; the thread parks at its
     // next transaction and the continue sees to the pump.
     int RunPump() {
-        return Tx([&] { return boxio::PumpMayRun(d) ? d.SendCommand(3, d.m_DataSetDlg.m_nNoStress != 0) : 0; });
+        return Tx(
+            [&] { return boxio::PumpMayRun(d) ? d.SendCommand(3, d.m_DataSetDlg.m_nNoStress != 0) : 0; });
     }
     int UnloadPump() {
         return Tx([&] { return boxio::PumpMayRun(d) ? d.SendCommand(4, 0) : 0; });

@@ -21,7 +21,8 @@ protected:
         if (!StartNetworked())
             return nullptr;
         CQEL_VZIVDoc* doc = StartCustomRun("P1", "1000", "10", "1", "2", false);
-        return doc && RunUntil([&] { return RowsOf(doc) >= 3 && !doc->m_bAddingLoad; }, 120000) ? doc : nullptr;
+        const bool holding = doc && RunUntil([&] { return RowsOf(doc) >= 3 && !doc->m_bAddingLoad; }, 120000);
+        return holding ? doc : nullptr;
     }
     static size_t CyclesOf(CQEL_VZIVDoc* doc) {
         auto lock = doc->m_TestData.Lock();
