@@ -32,6 +32,12 @@ struct Hooks {
 };
 Hooks& GetHooks();
 
+// Whether the test may set its box's pump going (run or unload): not while a pause is under way
+// or done, nor once the test has ended. Asked under g_csNodeIO, just before the command, by every
+// sender but the continue: a hold or end command sent meanwhile must not be overtaken by a run
+// still queued behind it.
+bool PumpMayRun(const CQEL_VZIVDoc& doc);
+
 // Locks g_csNodeIO for one library call or transaction (no lock before start-up made it).
 class NodeIOLock {
 public:

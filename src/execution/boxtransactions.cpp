@@ -133,6 +133,10 @@ int CQEL_VZIVDoc::SendLoadMSG(int targetLoad) {
     });
 }
 
+bool boxio::PumpMayRun(const CQEL_VZIVDoc& doc) {
+    return doc.m_nPauseBusy == 0 && doc.m_bRunning && !doc.m_bTestEnded;
+}
+
 int CQEL_VZIVDoc::StartLevelLoad() {
     {
         NodeIOLock lock;
@@ -140,8 +144,9 @@ int CQEL_VZIVDoc::StartLevelLoad() {
             return -1;
     }
     {
+        // Paused meanwhile: the box keeps the level's load and the continue runs the pump.
         NodeIOLock lock;
-        if (SendCommand(3, m_DataSetDlg.m_nNoStress != 0) == -1)
+        if (boxio::PumpMayRun(*this) && SendCommand(3, m_DataSetDlg.m_nNoStress != 0) == -1)
             return -1;
     }
     if (boxio::GetHooks().setSensors)

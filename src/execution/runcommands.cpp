@@ -62,9 +62,12 @@ public:
     void OnUpdateStart(platform::CCmdUI* p) {
         p->SetText(QString::fromUtf8(d.m_bTestStarted ? (En() ? "Continue the test" : "继续实验")
                                                       : (En() ? "Start the test" : "开始实验")));
-        // Starting or continuing a test needs an operator, as adjusting the gauges does.
+        // Starting or continuing a test needs an operator, as adjusting the gauges does. A pause
+        // is continued once it is done (its worker still has the test's thread to stop) and once
+        // a next level given before it has been told to the box.
         p->Enable(theApp.m_nUserLevel >= 1 && !Adjusting(d) && d.m_bLiveTest && !d.m_bManualRecordDoc &&
-                  (!d.m_bTestStarted || (!d.m_bRunning && !d.m_bTestEnded)));
+                  (!d.m_bTestStarted ||
+                   (!d.m_bRunning && !d.m_bTestEnded && d.m_nPauseBusy == 0 && d.m_nNextLevelBusy == 0)));
     }
     void OnPause() { OnPauseTest(d); }
     void OnUpdatePause(platform::CCmdUI* p) {
@@ -132,6 +135,7 @@ void OnStartTest(CQEL_VZIVDoc& doc) {
         // The operator goes on himself: whatever an adjustment that could not begin paused is
         // not left for a later adjustment to continue.
         doc.m_bPausedByAdjust = 0;
+        WaitForWorkers(doc);
         ContinueTest(doc);
         ResetAlarmLights(doc);
         return;
@@ -214,8 +218,10 @@ int NextLevelWork(CQEL_VZIVDoc& doc, int previousTarget, bool previousTyped) {
             return fail("命令发送失败", "Command sending failure");
     }
     {
+        // A pause or stop given while the level was being told has sent its hold or end: the
+        // box keeps the new level's load without pumping, and the continue runs the pump.
         boxio::NodeIOLock lock;
-        if (doc.SendCommand(3, doc.m_DataSetDlg.m_nNoStress != 0) == -1) {
+        if (boxio::PumpMayRun(doc) && doc.SendCommand(3, doc.m_DataSetDlg.m_nNoStress != 0) == -1) {
             // The box has taken the next level's load but the test stays at its level: the box
             // is told the level's load again, or the next top-up would pump it to the next one.
             doc.SendLoadMSG(doc.m_nLevelLoad);

@@ -146,8 +146,14 @@ private:
     int LoadState(int& s) {
         return Tx([&] { return d.ReadLoadState(s); });
     }
+    // Paused meanwhile (the pause's hold went first): nothing is sent; the thread parks at its
+    // next transaction and the continue sees to the pump.
     int RunPump() {
-        return Tx([&] { return d.SendCommand(3, d.m_DataSetDlg.m_nNoStress != 0); });
+        return Tx(
+            [&] { return boxio::PumpMayRun(d) ? d.SendCommand(3, d.m_DataSetDlg.m_nNoStress != 0) : 0; });
+    }
+    int UnloadPump() {
+        return Tx([&] { return boxio::PumpMayRun(d) ? d.SendCommand(4, 0) : 0; });
     }
     int HoldPump() {
         Point();
@@ -877,7 +883,7 @@ void Runner::StepStartElectric(int s) {
         if (Tx([&] { return d.SendLoadMSG(s); }) == -1)
             continue;
         SetSensors(d, s);
-        if (Tx([&] { return d.SendCommand(4, 0); }) == -1)
+        if (UnloadPump() == -1)
             continue;
         break;
     }
@@ -898,7 +904,7 @@ void Runner::StepStartElectric(int s) {
         }
         if (m_load <= float(s) + drop + 0.001f)
             break;
-        if (Tx([&] { return d.SendCommand(4, 0); }) == -1) {
+        if (UnloadPump() == -1) {
             Wait(3000);
             continue;
         }

@@ -631,7 +631,9 @@ TEST_F(FieldTest, NextLevelWhoseRunCommandIsLostLeavesTheBoxAtTheLevelsLoad) {
     ScriptedUi ui;
     ASSERT_TRUE(Start());
     RunUntil(doc, [&] { return doc.m_nLevelLoad == 100 && !doc.m_bAddingLoad && doc.m_nReadingIndex >= 1; });
-    runctl::PauseTest(doc);
+    // The thread kept still while the test counts as running (a paused test's next level does
+    // not run the pump at all).
+    runctl::Park(doc);
     {
         std::lock_guard lock(*g_csNodeIO);
         Box().SetFault(boxsim::kRunLost, true);

@@ -1,0 +1,155 @@
+// Pausing, continuing and stopping a field test while the program is sending the box its
+// commands: what the window says against what the box does.
+#include "boxjourney.h"
+
+#include "execution/boxio.h"
+
+namespace {
+constexpr unsigned ID_STOP_TEST = 32853, ID_START_TEST = 32887, ID_PAUSE_TEST = 32851, ID_NEXT_LEVEL = 32854;
+
+class FieldPauseJourney : public BoxJourney {
+protected:
+    // Slow enough for the operator's clicks to fall between the box's commands as in the field.
+    explicit FieldPauseJourney(double scale = 5.0) : BoxJourney(scale) {}
+    static int RowsOf(CQEL_VZIVDoc* doc) {
+        auto lock = doc->m_TestData.Lock();
+        return int(doc->m_TestData.m_vData.size());
+    }
+    // A run of ten levels of 100 kN on the box, holding its first level.
+    CQEL_VZIVDoc* HoldingTest() {
+        StartBox({});
+        if (!StartNetworked())
+            return nullptr;
+        CQEL_VZIVDoc* doc = StartCustomRun("P1", "1000", "10", "1", "2", false);
+        const bool holding = doc && RunUntil([&] { return RowsOf(doc) >= 3 && !doc->m_bAddingLoad; }, 120000);
+        return holding ? doc : nullptr;
+    }
+    static size_t CyclesOf(CQEL_VZIVDoc* doc) {
+        auto lock = doc->m_TestData.Lock();
+        return doc->m_TestData.m_vDataTemp.size();
+    }
+    static bool Settled(CQEL_VZIVDoc* doc) { return doc->m_nPauseBusy == 0 && doc->m_nNextLevelBusy == 0; }
+    // The box asked as the program asks it: whether its pump stands, and its load.
+    static bool PumpStands(CQEL_VZIVDoc* doc, float& load) {
+        int stands = 0;
+        boxio::NodeIOLock lock;
+        EXPECT_NE(doc->ReadLoadState(stands), -1);
+        EXPECT_NE(doc->ReadPressure(load), -1);
+        return stands != 0;
+    }
+};
+
+// A run through to its unloading, on a faster clock.
+class FieldPauseUnloadingJourney : public FieldPauseJourney {
+protected:
+    FieldPauseUnloadingJourney() : FieldPauseJourney(30.0) {}
+};
+} // namespace
+
+// 暂停实验 and at once 下级荷载 while the box is still busy with a reading, so that the pause's
+// hold reaches the box before the next level is told: the paused test's pump stands and its load
+// stays; 继续实验 loads on to the next level.
+TEST_F(FieldPauseJourney, APauseBeforeANextLevelReachesTheBoxLeavesThePumpStanding) {
+    CQEL_VZIVDoc* doc = HoldingTest();
+    ASSERT_NE(doc, nullptr);
+    const int level = doc->m_nLevelLoad;
+    {
+        boxio::NodeIOLock busy; // a transaction of the box under way
+        ASSERT_TRUE(Command(ID_PAUSE_TEST));
+        ui.Box(IDOK); // 确定要进入下级荷载？
+        ASSERT_TRUE(Command(ID_NEXT_LEVEL));
+    }
+    ASSERT_TRUE(RunUntil([&] { return Settled(doc) && !doc->m_bRunning; }, 60000));
+    float load = 0, later = 0;
+    EXPECT_TRUE(PumpStands(doc, load)) << "paused, but the pump loads";
+    Pump(4000);
+    PumpStands(doc, later);
+    EXPECT_LT(later, load + 2.0f);
+    EXPECT_LT(later, float(level) + 10.0f);
+    EXPECT_FALSE(doc->m_bRunning);
+
+    ASSERT_TRUE(RunUntil([&] { return IsEnabled(ID_START_TEST); }, 30000));
+    ASSERT_TRUE(Command(ID_START_TEST));
+    EXPECT_TRUE(RunUntil([&] { return doc->m_nLevelLoad == level + 100 && !doc->m_bAddingLoad; }, 120000))
+        << "continued, the next level is not reached";
+}
+
+// 下级荷载 confirmed, then 暂停实验 at once, while the command's worker tells the box the next
+// level: once the pause is done the pump stands; 继续实验 reaches the next level, and 结束实验
+// leaves the pump standing at it. Pause pressed twice
+// pauses once.
+TEST_F(FieldPauseJourney, APauseRightAfterTheNextLevelLeavesThePumpStandingUntilTheContinue) {
+    CQEL_VZIVDoc* doc = HoldingTest();
+    ASSERT_NE(doc, nullptr);
+    const int level = doc->m_nLevelLoad;
+    ui.Box(IDOK); // 确定要进入下级荷载？
+    ASSERT_TRUE(Command(ID_NEXT_LEVEL));
+    ASSERT_TRUE(Command(ID_PAUSE_TEST));
+    if (IsEnabled(ID_PAUSE_TEST))
+        Command(ID_PAUSE_TEST); // pressed twice
+    ASSERT_TRUE(RunUntil([&] { return Settled(doc) && !doc->m_bRunning; }, 60000));
+    float load = 0, later = 0;
+    EXPECT_TRUE(PumpStands(doc, load)) << "paused, but the pump loads";
+    Pump(4000);
+    PumpStands(doc, later);
+    EXPECT_LT(later, load + 2.0f);
+    EXPECT_EQ(doc->m_nLevelLoad, level + 100);
+
+    ASSERT_TRUE(RunUntil([&] { return IsEnabled(ID_START_TEST); }, 30000));
+    ASSERT_TRUE(Command(ID_START_TEST));
+    ASSERT_TRUE(RunUntil([&] { return !doc->m_bAddingLoad; }, 120000)) << "the next level is not reached";
+    EXPECT_EQ(doc->m_nLevelLoad, level + 100);
+    ui.Box(IDYES); // 确定要结束实验吗?
+    ui.Box(IDOK);  // 实验已成功停止!
+    ASSERT_TRUE(Command(ID_STOP_TEST));
+    ASSERT_TRUE(RunUntil([&] { return doc->m_bTestEnded == 1 && Settled(doc); }, 30000));
+    EXPECT_TRUE(PumpStands(doc, load)) << "stopped, but the pump runs";
+}
+
+// 暂停实验, then 继续实验 as soon as the window offers it, then 暂停实验 again: the test records
+// again after the continue, and the second pause stops it as the first did.
+TEST_F(FieldPauseJourney, AContinueRightAfterAPauseRecordsAndCanBePausedAgain) {
+    CQEL_VZIVDoc* doc = HoldingTest();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(Command(ID_PAUSE_TEST));
+    ASSERT_TRUE(RunUntil([&] { return !doc->m_bRunning; }, 60000));
+    ASSERT_TRUE(RunUntil([&] { return IsEnabled(ID_START_TEST); }, 60000));
+    ASSERT_TRUE(Command(ID_START_TEST));
+    EXPECT_TRUE(doc->m_bRunning);
+    const size_t cycles = CyclesOf(doc);
+    Pump(8000);
+    EXPECT_GT(CyclesOf(doc), cycles) << "continued, but no reading comes";
+
+    ASSERT_TRUE(Command(ID_PAUSE_TEST));
+    EXPECT_TRUE(RunUntil([&] { return Settled(doc) && !doc->m_bRunning; }, 30000)) << "the second pause";
+    const size_t paused = CyclesOf(doc);
+    Pump(8000);
+    EXPECT_EQ(CyclesOf(doc), paused) << "paused, but the readings go on";
+    EXPECT_TRUE(IsEnabled(ID_START_TEST));
+}
+
+// 暂停实验 as the first unloading step begins (the pump letting off): the paused test's pump
+// stands and the load stays; 继续实验 unloads on and the test ends by itself.
+TEST_F(FieldPauseUnloadingJourney, APauseInAnUnloadingStepHoldsTheLoadUntilTheContinue) {
+    StartBox({});
+    ASSERT_TRUE(StartNetworked());
+    CQEL_VZIVDoc* doc = StartCustomRun("P1", "400", "4", "2", "3", true);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return doc->m_bUnloading == 1 || doc->m_bTestEnded; }, 240000));
+    ASSERT_EQ(doc->m_bTestEnded, 0);
+    ASSERT_TRUE(Command(ID_PAUSE_TEST));
+    ASSERT_TRUE(RunUntil([&] { return Settled(doc) && !doc->m_bRunning; }, 60000));
+    float load = 0, later = 0;
+    EXPECT_TRUE(PumpStands(doc, load)) << "paused, but the pump lets off";
+    Pump(4000);
+    PumpStands(doc, later);
+    EXPECT_GT(later, load - 2.0f);
+
+    ASSERT_TRUE(RunUntil([&] { return IsEnabled(ID_START_TEST); }, 30000));
+    ASSERT_TRUE(Command(ID_START_TEST));
+    ASSERT_TRUE(RunUntil([&] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 240000));
+    Pump(1200); // the completion message
+    auto lock = doc->m_TestData.Lock();
+    ASSERT_FALSE(doc->m_TestData.m_vData.empty());
+    EXPECT_LT(doc->m_TestData.m_vData.back().m_fLoad, 10.0f) << "unloaded to the end";
+}
