@@ -73,6 +73,11 @@ protected:
         InstallRunClock();
         return done;
     }
+    // The number of rows of a test's record, as its test thread leaves them.
+    static int RowsOf(CQEL_VZIVDoc* doc) {
+        auto lock = doc->m_TestData.Lock();
+        return int(doc->m_TestData.m_vData.size());
+    }
 
     // File > New with the wizard: pile `pile`, the custom standard up to `max` kN in `levels`
     // levels (the first of two steps), a reading every minute, unloaded in `unloadSteps` steps of

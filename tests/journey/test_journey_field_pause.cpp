@@ -11,10 +11,6 @@ class FieldPauseJourney : public BoxJourney {
 protected:
     // Slow enough for the operator's clicks to fall between the box's commands as in the field.
     explicit FieldPauseJourney(double scale = 5.0) : BoxJourney(scale) {}
-    static int RowsOf(CQEL_VZIVDoc* doc) {
-        auto lock = doc->m_TestData.Lock();
-        return int(doc->m_TestData.m_vData.size());
-    }
     // A run of ten levels of 100 kN on the box, holding its first level.
     CQEL_VZIVDoc* HoldingTest() {
         StartBox({});

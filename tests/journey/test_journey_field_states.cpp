@@ -13,10 +13,6 @@ constexpr unsigned ID_STOP_TEST = 32853, ID_START_TEST = 32887, ID_PAUSE_TEST = 
 class FieldStatesJourney : public BoxJourney {
 protected:
     FieldStatesJourney() : BoxJourney(60.0) {}
-    static int RowsOf(CQEL_VZIVDoc* doc) {
-        auto lock = doc->m_TestData.Lock();
-        return int(doc->m_TestData.m_vData.size());
-    }
     // A run of ten levels on the box, taking its readings at its first level.
     CQEL_VZIVDoc* RunningTest() {
         StartBox({});

@@ -18,10 +18,6 @@ protected:
         auto lock = doc->m_TestData.Lock();
         return doc->m_TestData.m_vData[row].m_fDisp[channel];
     }
-    static int RowsOf(CQEL_VZIVDoc* doc) {
-        auto lock = doc->m_TestData.Lock();
-        return int(doc->m_TestData.m_vData.size());
-    }
     // A run started on the box and shown; its view, its detail table and the column of gauge 1
     // are kept below.
     CQEL_VZIVDoc* StartRun() {

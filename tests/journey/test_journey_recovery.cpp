@@ -133,6 +133,27 @@ protected:
         ASSERT_TRUE(Start());
         ASSERT_TRUE(NetworkTheBox());
     }
+    // The program lost while its box is held silent: the test's window goes without a word (as a
+    // killed program's would), its autosave left as it was when the box fell silent; then the box
+    // is let go and goes on alone. `autosave` is the test's autosave file.
+    void LoseTheProgram(const char* testNo, QString& autosave) {
+        autosave = QString::fromStdString(CFileORG::AutosavePath(testNo));
+        ASSERT_TRUE(QFileInfo(autosave).isFile()) << autosave.toStdString();
+        const QString copy = QDir(Home()).filePath("lost.org");
+        ASSERT_TRUE(QFile::copy(autosave, copy));
+        ui.Box(IDYES); // 实验正在进行,确定要关闭吗?
+        ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE)) << "closing the lost test";
+        ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000)) << ui.Texts().join(" | ").toStdString();
+        QFile::remove(autosave);
+        ASSERT_TRUE(QFile::copy(copy, autosave));
+        m_box.Signal(SIGCONT);
+    }
+    // 恢复工程 with the free box and the autosave file: the recovered test.
+    CQEL_VZIVDoc* Recover(const QString& autosave) {
+        ui.Dialog(IDOK);
+        ui.Path(autosave);
+        return Command(ID_RECOVER_PROJECT) ? ActiveDoc() : nullptr;
+    }
     // Network > wired on the box simulator's terminal, under a clock ten times slower than the
     // run's: the probe of the box then waits long enough for a simulator on a busy machine.
     bool NetworkTheBox() {
@@ -285,16 +306,8 @@ TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
         // counted in its minutes; it is no recorded reading, so a recovered test has no such line.
         running.rowsPerLoadCell.back() -= 1;
     }
-    const QString autosave = QString::fromStdString(CFileORG::AutosavePath("R7"));
-    ASSERT_TRUE(QFileInfo(autosave).isFile()) << autosave.toStdString();
-    const QString copy = QDir(Home()).filePath("lost.org");
-    ASSERT_TRUE(QFile::copy(autosave, copy));
-    ui.Box(IDYES); // 实验正在进行,确定要关闭吗?
-    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE)) << "closing the lost test";
-    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000)) << ui.Texts().join(" | ").toStdString();
-    QFile::remove(autosave);
-    ASSERT_TRUE(QFile::copy(copy, autosave));
-    m_box.Signal(SIGCONT);
+    QString autosave;
+    ASSERT_NO_FATAL_FAILURE(LoseTheProgram("R7", autosave));
     const int levelReadingsBefore = ReadingsAt(before, lost.level);
     std::printf("[ journey  ] lost after %zu readings, %d at %.0f kN\n", before.size(), levelReadingsBefore,
                 double(lost.level));
@@ -530,21 +543,11 @@ TEST_F(LevelChangeRecoveryJourney, TestLostWhileLoadingTheNextLevelGoesOnAtThatL
     m_box.Signal(SIGSTOP);
     Pump(300);
     ASSERT_EQ(doc->m_bAddingLoad, 1) << "the next level is still being loaded";
-    const QString autosave = QString::fromStdString(CFileORG::AutosavePath("R10"));
-    const QString copy = QDir(Home()).filePath("lost.org");
-    ASSERT_TRUE(QFile::copy(autosave, copy));
-    ui.Box(IDYES); // 实验正在进行,确定要关闭吗?
-    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
-    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000)) << ui.Texts().join(" | ").toStdString();
-    QFile::remove(autosave);
-    ASSERT_TRUE(QFile::copy(copy, autosave));
-    m_box.Signal(SIGCONT);
+    QString autosave;
+    ASSERT_NO_FATAL_FAILURE(LoseTheProgram("R10", autosave));
     Pump(1500);
 
-    ui.Dialog(IDOK);
-    ui.Path(autosave);
-    ASSERT_TRUE(Command(ID_RECOVER_PROJECT));
-    CQEL_VZIVDoc* back = ActiveDoc();
+    CQEL_VZIVDoc* back = Recover(autosave);
     ASSERT_NE(back, nullptr) << ui.Texts().join(" | ").toStdString();
     const RowVector before = Readings(back);
     ASSERT_EQ(before.back().m_fControlLoad, 100.0f) << "the autosave ends with the level left";
@@ -584,21 +587,11 @@ TEST_F(LevelChangeRecoveryJourney, TestLostWhileUnloadingToTheNextStepGoesOnAtTh
                          300000));
     m_box.Signal(SIGSTOP);
     Pump(300);
-    const QString autosave = QString::fromStdString(CFileORG::AutosavePath("R11"));
-    const QString copy = QDir(Home()).filePath("lost.org");
-    ASSERT_TRUE(QFile::copy(autosave, copy));
-    ui.Box(IDYES); // 实验正在进行,确定要关闭吗?
-    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
-    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000)) << ui.Texts().join(" | ").toStdString();
-    QFile::remove(autosave);
-    ASSERT_TRUE(QFile::copy(copy, autosave));
-    m_box.Signal(SIGCONT);
+    QString autosave;
+    ASSERT_NO_FATAL_FAILURE(LoseTheProgram("R11", autosave));
     Pump(1500);
 
-    ui.Dialog(IDOK);
-    ui.Path(autosave);
-    ASSERT_TRUE(Command(ID_RECOVER_PROJECT));
-    CQEL_VZIVDoc* back = ActiveDoc();
+    CQEL_VZIVDoc* back = Recover(autosave);
     ASSERT_NE(back, nullptr) << ui.Texts().join(" | ").toStdString();
     const RowVector before = Readings(back);
     ASSERT_EQ(before.back().m_fControlLoad, 150.0f) << "the autosave ends with the step left";
