@@ -33,6 +33,18 @@ protected:
         EXPECT_NE(doc->ReadPressure(load), -1);
         return stands != 0;
     }
+    // Once the pause is done (its worker and a next level's): whether the box's pump stood, its
+    // load then and its load four seconds later.
+    bool PumpStandsWhilePaused(CQEL_VZIVDoc* doc, float& load, float& later) {
+        if (!RunUntil([&] { return Settled(doc) && !doc->m_bRunning; }, 60000)) {
+            ADD_FAILURE() << "the pause never ended";
+            return false;
+        }
+        const bool stands = PumpStands(doc, load);
+        Pump(4000);
+        PumpStands(doc, later);
+        return stands;
+    }
 };
 
 // A run through to its unloading, on a faster clock.
@@ -55,11 +67,8 @@ TEST_F(FieldPauseJourney, APauseBeforeANextLevelReachesTheBoxLeavesThePumpStandi
         ui.Box(IDOK); // 确定要进入下级荷载？
         ASSERT_TRUE(Command(ID_NEXT_LEVEL));
     }
-    ASSERT_TRUE(RunUntil([&] { return Settled(doc) && !doc->m_bRunning; }, 60000));
     float load = 0, later = 0;
-    EXPECT_TRUE(PumpStands(doc, load)) << "paused, but the pump loads";
-    Pump(4000);
-    PumpStands(doc, later);
+    EXPECT_TRUE(PumpStandsWhilePaused(doc, load, later)) << "paused, but the pump loads";
     EXPECT_LT(later, load + 2.0f);
     EXPECT_LT(later, float(level) + 10.0f);
     EXPECT_FALSE(doc->m_bRunning);
@@ -83,11 +92,8 @@ TEST_F(FieldPauseJourney, APauseRightAfterTheNextLevelLeavesThePumpStandingUntil
     ASSERT_TRUE(Command(ID_PAUSE_TEST));
     if (IsEnabled(ID_PAUSE_TEST))
         Command(ID_PAUSE_TEST); // pressed twice
-    ASSERT_TRUE(RunUntil([&] { return Settled(doc) && !doc->m_bRunning; }, 60000));
     float load = 0, later = 0;
-    EXPECT_TRUE(PumpStands(doc, load)) << "paused, but the pump loads";
-    Pump(4000);
-    PumpStands(doc, later);
+    EXPECT_TRUE(PumpStandsWhilePaused(doc, load, later)) << "paused, but the pump loads";
     EXPECT_LT(later, load + 2.0f);
     EXPECT_EQ(doc->m_nLevelLoad, level + 100);
 
@@ -134,11 +140,8 @@ TEST_F(FieldPauseUnloadingJourney, APauseInAnUnloadingStepHoldsTheLoadUntilTheCo
     ASSERT_TRUE(RunUntil([&] { return doc->m_bUnloading == 1 || doc->m_bTestEnded; }, 240000));
     ASSERT_EQ(doc->m_bTestEnded, 0);
     ASSERT_TRUE(Command(ID_PAUSE_TEST));
-    ASSERT_TRUE(RunUntil([&] { return Settled(doc) && !doc->m_bRunning; }, 60000));
     float load = 0, later = 0;
-    EXPECT_TRUE(PumpStands(doc, load)) << "paused, but the pump lets off";
-    Pump(4000);
-    PumpStands(doc, later);
+    EXPECT_TRUE(PumpStandsWhilePaused(doc, load, later)) << "paused, but the pump lets off";
     EXPECT_GT(later, load - 2.0f);
 
     ASSERT_TRUE(RunUntil([&] { return IsEnabled(ID_START_TEST); }, 30000));
