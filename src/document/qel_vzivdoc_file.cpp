@@ -630,7 +630,9 @@ void CQEL_VZIVDoc::OnFileSave() {
 }
 
 bool CQEL_VZIVDoc::SaveFileAs() {
-    const std::string proposed = "Pile" + platform::paths::SafeFileName(m_InitSetDlg.m_strPileNo);
+    // "Pile" and the test number, made a safe name (a test without a number offers "Pile")
+    const std::string& number = m_InitSetDlg.m_strPileNo;
+    const std::string proposed = "Pile" + (number.empty() ? std::string() : platform::paths::SafeFileName(number));
     const auto chosen =
         Ui().fileDialog ? Ui().fileDialog(false, "QEL", proposed, "QEL(*.QEL)|*.QEL||") : std::nullopt;
     bool saved = false;

@@ -38,6 +38,12 @@ protected:
 // under it and reopens with its test number.
 TEST_F(TypedTextsJourney, SaveAsOffersANameTheFileDialogSavesAsOffered) {
     ASSERT_TRUE(Start({Copy("vz5a/save_429.qel")}));
+    ActiveDoc()->m_InitSetDlg.m_strPileNo.clear(); // a test without a number offers "Pile" alone
+    ui.Path(QString());
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE_AS));
+    ASSERT_FALSE(ui.Shown().empty());
+    EXPECT_EQ(ui.Shown().back().text, QStringLiteral("Pile"));
+
     ui.Dialog([](CDialog& dlg) {
         Retype(dlg, 1001, "P\"17\" A*B?");
         dlg.GetDlgItem(IDOK)->Click();
