@@ -13,6 +13,7 @@
 #include "setup/standardcatalogue.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -291,9 +292,28 @@ struct RowColumns {
 // times when withTimes (times of day that need the row before are the caller's; the rows' times
 // are empty until then), the fields the file does not carry as an empty row has them, then
 // adjust(row).
+// Whether count floats from p are all the no-reading marker (pressure columns that carry nothing,
+// as most files' do: then the rows need not read them one by one).
+bool AllNoReading(const uint8_t* p, std::size_t count) {
+    const uint32_t marker = std::bit_cast<uint32_t>(NO_READING);
+    const uint64_t two = (uint64_t{marker} << 32) | marker;
+    uint64_t differs = 0;
+    std::size_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        uint64_t w;
+        std::memcpy(&w, p + 4 * i, 8);
+        differs |= w ^ two;
+    }
+    if (i < count)
+        differs |= CByteReader::LoadU32(p + 4 * i) ^ marker;
+    return differs == 0;
+}
+
 template <class Adjust>
-Data_Struct* FillRowsFromColumns(RowVector& list, const RowColumns& c, bool withTimes, Adjust adjust) {
+Data_Struct* FillRowsFromColumns(RowVector& list, RowColumns c, bool withTimes, Adjust adjust) {
     const std::size_t n = c.n;
+    if (c.pressures && AllNoReading(c.pressures, 8 * n))
+        c.pressures = nullptr;
     return orgfile::AppendFilledRows(list, n, [&](Data_Struct* rows, std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             Data_Struct& row = rows[i];
@@ -307,8 +327,14 @@ Data_Struct* FillRowsFromColumns(RowVector& list, const RowColumns& c, bool with
             row.m_fOilPressure = CByteReader::LoadF32(c.oils + 4 * i);
             for (std::size_t g = 0; g < 16; ++g)
                 row.m_fDisp[g] = CByteReader::LoadF32(c.gauges + 4 * (g * n + i));
-            for (std::size_t k = 0; k < 8; ++k)
-                row.m_fPressure[k] = c.pressures ? CByteReader::LoadF32(c.pressures + 4 * (k * n + i)) : NO_READING;
+            if (c.pressures) {
+                float pressures[8];
+                for (std::size_t k = 0; k < 8; ++k)
+                    pressures[k] = CByteReader::LoadF32(c.pressures + 4 * (k * n + i));
+                row.m_fPressure.Assign(pressures);
+            } else {
+                row.m_fPressure.Clear();
+            }
             row.m_nScheduled = -1;
             adjust(row);
         }
@@ -1015,9 +1041,10 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
         // what was read.
         const uint8_t* columns = r.Here();
         for (std::size_t i = 0; i < N; ++i) {
-            float* live = rec.m_vData[base + i].m_fPressure;
+            float pressures[8];
             for (std::size_t c = 0; c < 8; ++c)
-                live[c] = extension ? CByteReader::LoadF32(columns + 4 * (c * N + i)) : NO_READING;
+                pressures[c] = extension ? CByteReader::LoadF32(columns + 4 * (c * N + i)) : NO_READING;
+            rec.m_vData[base + i].m_fPressure.Assign(pressures);
         }
     }
     if (extension)

@@ -182,6 +182,14 @@ const uint8_t* RowHead(const uint8_t* p, float& control, TimeText& time, float& 
     return p + 4;
 }
 
+const uint8_t* RowHead(const uint8_t* p, float& control, TimeText& time, float& load, FurtherPressures& pressure,
+                       float& oil) {
+    float pressures[8];
+    p = RowHead(p, control, time, load, pressures, oil);
+    pressure.Assign(pressures);
+    return p;
+}
+
 const uint8_t* RowFloats(const uint8_t* p, float* out, int n) {
     for (int i = 0; i < n; ++i, p += 4)
         out[i] = CByteReader::LoadF32(p);
@@ -887,7 +895,7 @@ std::string CFileORG::BuildVZ6Bytes(CQEL_VZIVDoc* pDoc, bool bSave) {
     };
     w.I32(static_cast<int32_t>(rec.m_vRawData.size()));
     for (const Data_Struct& row : rec.m_vRawData) {
-        writeHead(row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure, row.m_fOilPressure);
+        writeHead(row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure.begin(), row.m_fOilPressure);
         WriteFloats(w, row.m_fDisp, 16);
     }
     {
@@ -924,7 +932,7 @@ std::string CFileORG::BuildVZ6Bytes(CQEL_VZIVDoc* pDoc, bool bSave) {
             markRows(rows);
         w.I32(static_cast<int32_t>(rows.size()));
         for (const Data_Struct& row : rows) {
-            writeHead(row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure, row.m_fOilPressure);
+            writeHead(row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure.begin(), row.m_fOilPressure);
             w.I32(row.m_nMinute);
             w.I32(1);
             WriteFloats(w, row.m_fDisp, 16);

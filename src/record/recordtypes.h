@@ -1,6 +1,7 @@
 #pragma once
 // Row and table types of a test record.
 #include "platform/core/oledate.h"
+#include "record/furtherpressures.h"
 #include "record/rowalloc.h"
 #include "record/rowlist.h"
 #include "record/timetext.h"
@@ -21,20 +22,18 @@ struct Data_Struct {
     float m_fControlLoad;  // control load of the level, kN
     int32_t m_nMinute;     // minutes since the start of the level
     TimeText m_strTime;    // "%Y-%m-%d %H:%M:%S", or the time of day "%02d:%02d:%02d"
+    // Appended by a running test as a scheduled reading: 1; any other row the test appends: 0;
+    // a row read from a file or made by an edit: -1. Kept in memory only, with the row (it sits
+    // in the byte the time text leaves before the next float).
+    int8_t m_nScheduled;
     float m_fLoad;         // load, kN
     float m_fOilPressure;  // MPa; -1.0 until derived from the load
     float m_fDisp[16];     // displacement gauges, mm
-    float m_fPressure[8];  // further pressure channels
-    // Appended by a running test as a scheduled reading: 1; any other row the test appends: 0;
-    // a row read from a file or made by an edit: -1. Kept in memory only, with the row.
-    int8_t m_nScheduled;
+    FurtherPressures m_fPressure; // further pressure channels
 
     // An empty row: no loads, readings 0, no further pressures.
     Data_Struct()
-        : m_fControlLoad(0.0f), m_nMinute(0), m_fLoad(0.0f), m_fOilPressure(0.0f), m_fDisp(), m_nScheduled(-1) {
-        for (float& p : m_fPressure)
-            p = NO_READING;
-    }
+        : m_fControlLoad(0.0f), m_nMinute(0), m_nScheduled(-1), m_fLoad(0.0f), m_fOilPressure(0.0f), m_fDisp() {}
 
     // A row whose maker writes every field itself at once (a file's reader filling rows from the
     // file's columns), so that the row's memory is written once: nothing is written here. A
@@ -84,7 +83,7 @@ inline DataTemp_Struct SecondaryRowOf(const Data_Struct& row) {
     s.m_fOilPressure = row.m_fOilPressure;
     for (int c = 0; c < 16; ++c)
         s.m_fDisp[c] = row.m_fDisp[c];
-    for (int p = 0; p < 8; ++p)
+    for (std::size_t p = 0; p < 8; ++p)
         s.m_fPressure[p] = row.m_fPressure[p];
     return s;
 }

@@ -145,7 +145,7 @@ void CQEL_VZIVView::ReadBack() {
             const QString filled = IsNoReading(v) ? QString() : Q(FormatFloat(v / A, D));
             const QString text = grid->GetItemText(r, cols.load + 1 + int(k));
             if (text != filled) {
-                row.m_fPressure[cell] = ToFloat(text) * A;
+                row.m_fPressure.Set(std::size_t(cell), ToFloat(text) * A);
                 cellChanged = true;
             }
         }

@@ -467,7 +467,7 @@ void CQEL_VZIVView::OnGridEndEdit(int nRow, int nCol) {
             row.m_fLoad = typed * f;
             break;
         case Cell: {
-            row.m_fPressure[cellIndex - 1] = typed * f;
+            row.m_fPressure.Set(std::size_t(cellIndex - 1), typed * f);
             float sum = 0.0f;
             for (float v : row.m_fPressure)
                 if (v > -0.01f)

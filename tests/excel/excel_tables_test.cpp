@@ -130,9 +130,9 @@ TEST_F(ExcelTest, DetailJackLoadsThatARowLacksStayEmpty) {
     doc->m_InitSetDlg.m_nKp = 1;
     doc->m_InitSetDlg.m_fBoardArea = 0.5f;
     RowVector rows = {Row(100, "08:00:00", 100), Row(100, "08:05:00", 100)};
-    rows[0].m_fPressure[0] = rows[0].m_fPressure[1] = NO_READING;
-    rows[1].m_fPressure[0] = 50.0f;
-    rows[1].m_fPressure[1] = NO_READING;
+    rows[0].m_fPressure.Clear();
+    rows[1].m_fPressure.Set(0, 50.0f);
+    rows[1].m_fPressure.Set(1, NO_READING);
     OfficeExcel excel;
     excel.Create();
     ASSERT_EQ(excel.WriteDetailTable("sheet1", rows, DetailRowList(2), nullptr, nullptr, 1, doc.get()), 1);

@@ -26,7 +26,7 @@ RowVector LargeRows(int count) {
         for (int c = 0; c < 16; ++c)
             r.m_fDisp[c] = 0.01f * static_cast<float>(i % 1000) + 0.125f * static_cast<float>(c);
         for (int c = 0; c < 8; ++c)
-            r.m_fPressure[c] = static_cast<float>(i) + 0.5f * static_cast<float>(c);
+            r.m_fPressure.Set(std::size_t(c), static_cast<float>(i) + 0.5f * static_cast<float>(c));
         rows.push_back(r);
     }
     rows[count / 2].m_strTime = "时间 08:00";

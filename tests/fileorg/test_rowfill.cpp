@@ -43,7 +43,7 @@ bool SameRow(const Data_Struct& a, const Data_Struct& b) {
            std::memcmp(a.m_strTime.c_str(), b.m_strTime.c_str(), TimeText::kCapacity + 1) == 0 &&
            a.m_fLoad == b.m_fLoad && a.m_fOilPressure == b.m_fOilPressure &&
            std::memcmp(a.m_fDisp, b.m_fDisp, sizeof a.m_fDisp) == 0 &&
-           std::memcmp(a.m_fPressure, b.m_fPressure, sizeof a.m_fPressure) == 0 && a.m_nScheduled == b.m_nScheduled;
+           a.m_fPressure == b.m_fPressure && a.m_nScheduled == b.m_nScheduled;
 }
 
 // A list whose spare capacity holds junk rows.
@@ -158,8 +158,7 @@ TEST_F(FileOrgTest, RowsReadFromTestFilesHaveEveryFieldWritten) {
                         EXPECT_FALSE(patterned(&r.m_fOilPressure));
                         for (const float& d : r.m_fDisp)
                             EXPECT_FALSE(patterned(&d));
-                        for (const float& p : r.m_fPressure)
-                            EXPECT_FALSE(patterned(&p));
+                        EXPECT_FALSE(patterned(&r.m_fPressure)); // the number of its set of pressures
                         EXPECT_EQ(r.m_nScheduled, -1);
                         ASSERT_LE(r.m_strTime.size(), TimeText::kCapacity);
                         for (std::size_t k = r.m_strTime.size(); k <= TimeText::kCapacity; ++k)

@@ -41,7 +41,7 @@ void FillDocument(CQEL_VZIVDoc& doc) {
         r.m_fOilPressure = 2.5f * (i + 1);
         for (int c = 0; c < 16; ++c)
             r.m_fDisp[c] = c < 4 ? 0.5f * (i + 1) + 0.01f * c : NO_READING;
-        r.m_fPressure[0] = 1.5f * i;
+        r.m_fPressure.Set(0, 1.5f * i);
         t.m_vData.push_back(r);
     }
     t.AddLog(3, "1#:修订", 1.25f, 1.5f);

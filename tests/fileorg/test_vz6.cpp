@@ -62,7 +62,7 @@ protected:
             r.m_strTime = platform::OleDateTime(2024, 3, 7, 9, 5 * i, 0).Format();
             r.m_fLoad = loads[i] + 0.5f;
             r.m_fOilPressure = 0.1f * i;
-            r.m_fPressure[1] = 1.25f * i;
+            r.m_fPressure.Set(1, 1.25f * i);
             for (int c = 0; c < 16; ++c)
                 r.m_fDisp[c] = c < 6 ? 0.05f * i + 0.01f * c : NO_READING;
             t.m_vData.push_back(r);

@@ -551,7 +551,7 @@ bool Same(const Data_Struct& a, const Data_Struct& b) {
            a.m_strTime == b.m_strTime && Same(a.m_fLoad, b.m_fLoad) &&
            Same(a.m_fOilPressure, b.m_fOilPressure) &&
            std::memcmp(a.m_fDisp, b.m_fDisp, sizeof a.m_fDisp) == 0 &&
-           std::memcmp(a.m_fPressure, b.m_fPressure, sizeof a.m_fPressure) == 0; // copied, never computed
+           a.m_fPressure == b.m_fPressure; // copied, never computed
 }
 
 // The index of the first difference, -1 for a difference in size, -2 when equal.

@@ -453,8 +453,8 @@ TEST_F(ReportTest, DetailTableJackLoadsThatARowLacksStayEmpty) {
     m_doc->m_bNoExtraPressure = 0;
     m_doc->m_bExtraPressureShown[0] = m_doc->m_bExtraPressureShown[1] = 1;
     for (Data_Struct& row : m_doc->m_TestData.m_vData)
-        row.m_fPressure[0] = row.m_fPressure[1] = NO_READING;
-    m_doc->m_TestData.m_vData[3].m_fPressure[0] = 200.0f;
+        row.m_fPressure.Clear();
+    m_doc->m_TestData.m_vData[3].m_fPressure.Set(0, 200.0f);
     PrintInfo_Struct& ps = m_view->m_ps;
     ps.m_PrintDetailTableKongZai = ps.m_PrintDetailTableInterval = ps.m_PrintDetailTableHeZai = 1;
     ps.m_PrintDetailTableRemark = 0;

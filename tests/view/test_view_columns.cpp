@@ -212,8 +212,8 @@ TEST_F(ColumnsFixture, PlusOnALoadCellChangesTheCellAndTheLoadIsTheirSum) {
     d->m_bExtraPressureShown[0] = 1;
     d->m_bExtraPressureShown[1] = 1;
     for (Data_Struct& r : d->m_TestData.m_vData) {
-        r.m_fPressure[0] = r.m_fControlLoad / 2;
-        r.m_fPressure[1] = r.m_fControlLoad / 2;
+        r.m_fPressure.Set(0, r.m_fControlLoad / 2);
+        r.m_fPressure.Set(1, r.m_fControlLoad / 2);
     }
     Open(std::move(d));
     const int cell1 = 5; // the load column is 4, then the two cells

@@ -164,7 +164,7 @@ TEST_F(SelectFixture, GaugeEditStaysInADocumentWithLoadCells) {
     d->m_bNoExtraPressure = 0;
     d->m_bExtraPressureShown[0] = 1;
     for (Data_Struct& r : d->m_TestData.m_vData)
-        r.m_fPressure[0] = r.m_fControlLoad;
+        r.m_fPressure.Set(0, r.m_fControlLoad);
     Open(std::move(d));
     const int gauge = v->BaseColumns();
     v->m_pGridDetail->SetItemText(2 + 3, gauge, QStringLiteral("1.50"));
