@@ -208,6 +208,7 @@ private:
     void Fatal(const char* zh, const char* en);
     void LevelDecision(bool scheduled);
     void LevelEnd(bool hasAverage, float average, bool stability);
+    void KeepLevelEnd(const float* readings, bool hasAverage, float average);
     void Recover();
     void GoOnToTheLevelOfTheJack(const Data_Struct& last);
     void Unload();
@@ -420,17 +421,12 @@ void Runner::GoOnToTheLevelOfTheJack(const Data_Struct& last) {
     float sum = 0.0f;
     int count = 0;
     for (int c = 0; c < 16; ++c) {
-        d.m_fLevelEndReading[c] = last.m_fDisp[c];
         if (d.m_bChannelOn[c]) {
             sum += last.m_fDisp[c];
             ++count;
         }
     }
-    if (count > 0) {
-        const float average = sum / float(count);
-        d.m_fLevelIncrement = average - d.m_fLevelEndAverage;
-        d.m_fLevelEndAverage = average;
-    }
+    KeepLevelEnd(last.m_fDisp, count > 0, count > 0 ? sum / float(count) : 0.0f);
     d.m_nTargetLoad = next;
     d.m_nRecoverLevel = 0; // the next level is loaded and read from its minute 0
 }
@@ -756,17 +752,23 @@ void Runner::LevelDecision(bool scheduled) {
     LevelEnd(has, has ? d.m_LevelAverages.back() : 0.0f, true);
 }
 
-void Runner::LevelEnd(bool hasAverage, float average, bool stability) {
-    m_levelEnd = true;
-    d.EndLiveRow(true); // the level ended at its last reading
-    for (int c = 0; c < 16; ++c) {
-        d.m_bLevelEndFlags[c] = m_flags[c];
-        d.m_fLevelEndReading[c] = m_readings[c];
-    }
+// A level's end: its gauges' end readings, and, when it has an average, its increment over the
+// level before.
+void Runner::KeepLevelEnd(const float* readings, bool hasAverage, float average) {
+    for (int c = 0; c < 16; ++c)
+        d.m_fLevelEndReading[c] = readings[c];
     if (hasAverage) {
         d.m_fLevelIncrement = average - d.m_fLevelEndAverage;
         d.m_fLevelEndAverage = average;
     }
+}
+
+void Runner::LevelEnd(bool hasAverage, float average, bool stability) {
+    m_levelEnd = true;
+    d.EndLiveRow(true); // the level ended at its last reading
+    for (int c = 0; c < 16; ++c)
+        d.m_bLevelEndFlags[c] = m_flags[c];
+    KeepLevelEnd(m_readings, hasAverage, average);
     if (GetHooks().autosave)
         GetHooks().autosave(d);
     if (d.m_nLevelLoad >= int(d.m_DataSetDlg.m_fMaxLoad)) {
