@@ -20,6 +20,7 @@
 #include "shell/multidoctemplate.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QThread>
 #include <algorithm>
@@ -215,6 +216,7 @@ private:
     void StepStartManual(int s, bool last);
     void StepStartElectric(int s);
     void StepHold(int s, bool last, bool manual, bool minuteZeroTaken = false);
+    bool HeldItsTime(size_t from, size_t to) const;
     void Complete();
 };
 
@@ -358,6 +360,21 @@ void Runner::Run() {
                 while (first > 0 && std::fabs(rows[first - 1].m_fControlLoad - level) < 0.01f)
                     --first;
                 m_scheduled.assign(rows.begin() + long(first), rows.end());
+                // A level held a fixed time whose readings already span that time had ended before
+                // the loss (its closing reading taken; the next level, or the unloading after the
+                // last one, still to come): it is neither held nor read again.
+                if (d.m_DataSetDlg.m_nFastLoad == 1 && HeldItsTime(std::max<size_t>(first, 1), n - 1)) {
+                    d.m_nRecoverLevel = 0;
+                    int count = 0;
+                    float sum = 0.0f;
+                    for (int c = 0; c < 16; ++c)
+                        if (m_flags[c]) {
+                            ++count;
+                            sum += m_readings[c];
+                        }
+                    LevelEnd(count > 0, count > 0 ? sum / float(count) : 0.0f, false);
+                    continue;
+                }
             }
             d.m_nRecoverLevel = 0;
         }
@@ -365,6 +382,20 @@ void Runner::Run() {
         while (!m_levelEnd && !m_unload)
             Cycle();
     }
+}
+
+// The recorded rows `from` to `to` of the record lie at least the scheme's fixed level time apart.
+bool Runner::HeldItsTime(size_t from, size_t to) const {
+    QDateTime a, b;
+    {
+        auto lock = d.m_TestData.Lock();
+        const FullTimes full = d.m_TestData.FullTimeTexts();
+        if (from >= to || to >= full.size() || full.size() != d.m_TestData.m_vData.size())
+            return false;
+        a = QDateTime::fromString(QString::fromStdString(full[from].str()), "yyyy-MM-dd HH:mm:ss");
+        b = QDateTime::fromString(QString::fromStdString(full[to].str()), "yyyy-MM-dd HH:mm:ss");
+    }
+    return a.isValid() && b.isValid() && a.secsTo(b) >= qint64(d.m_DataSetDlg.m_nMaintainTime) * 60 - 5;
 }
 
 // Continuing an interrupted test: displacements carry on from the last recorded row.

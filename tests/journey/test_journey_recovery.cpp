@@ -632,6 +632,7 @@ struct CyclicLostAt {
     float level;  // the control load of the newest reading the loss leaves in the autosave file
     int readings; // readings of that level before the loss
     bool loadingOn = false; // lost once the level's last reading was taken, the jack on its way to the next level
+    bool atUnloadQuestion = false; // lost at the question whether to unload, the last level's readings taken
 };
 void PrintTo(const CyclicLostAt& l, std::ostream* os) {
     *os << l.name;
@@ -697,11 +698,12 @@ protected:
 
 // A cyclic horizontal test whose levels are held a fixed time is lost at a moment of its run (in
 // a level after its first reading, right after a level's last reading with the jack on its way
-// to the next level, in the unloading) and recovered from its autosave file: the continued test
-// files each reading under its own level, takes each level once and no reading of a level twice
-// at its minute 0, and ends with the cycle table of the same test never lost: a row per load
-// level with its cycle index, minutes that only grow, and the same rows in the file saved and
-// opened again.
+// to the next level, at the question whether to unload once the last level has ended, in the
+// unloading) and recovered from its autosave file: the continued test files each reading under
+// its own level, takes each level once, reads no level at its minute 0 twice and holds no ended
+// level again, and ends with the cycle table of the same test never lost: a row per load level
+// with its cycle index, minutes that only grow, and the same rows in the file saved and opened
+// again.
 TEST_P(CyclicRecoveryJourney, LostCyclicTestGoesOnWithItsLevelsAndCycleTable) {
     const CyclicLostAt lost = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartNetworkedOnTheBox());
@@ -720,13 +722,31 @@ TEST_P(CyclicRecoveryJourney, LostCyclicTestGoesOnWithItsLevelsAndCycleTable) {
 
     ASSERT_TRUE(NewCyclicTest(QStringLiteral("C7")));
     CQEL_VZIVDoc* doc = ActiveDoc();
-    ASSERT_TRUE(StartRunAdvancingByItself(lost.level == 150 /* lost in the unloading */, false));
+    bool asked = false;
+    if (lost.atUnloadQuestion) {
+        // The program dies while it asks whether to unload: the box falls silent first.
+        ui.Dialog([](CDialog& dlg) {
+            dlg.CheckRadioButton(1007, 1008, 1008);
+            dlg.GetDlgItem(IDOK)->Click();
+        });
+        ui.Dialog([&](CDialog& dlg) {
+            m_box.Signal(SIGSTOP);
+            asked = true;
+            dlg.CheckRadioButton(1007, 1008, 1008);
+            dlg.GetDlgItem(IDOK)->Click();
+        });
+        ASSERT_TRUE(Command(32887));
+    } else {
+        ASSERT_TRUE(StartRunAdvancingByItself(lost.level == 150 /* lost in the unloading */, false));
+    }
     const auto newest = [](CQEL_VZIVDoc* d) {
         auto lock = d->m_TestData.Lock();
         return d->m_TestData.m_vData.empty() ? Data_Struct{} : d->m_TestData.m_vData.back();
     };
     ASSERT_TRUE(RunUntil(
         [&] {
+            if (lost.atUnloadQuestion)
+                return asked;
             if (ReadingsAt(Readings(doc), lost.level) < lost.readings || newest(doc).m_fControlLoad != lost.level)
                 return false;
             return !lost.loadingOn || (doc->m_nLevelLoad > int(lost.level) && doc->m_bAddingLoad);
@@ -736,6 +756,7 @@ TEST_P(CyclicRecoveryJourney, LostCyclicTestGoesOnWithItsLevelsAndCycleTable) {
     Pump(300);
     const RowVector before = Readings(doc);
     ASSERT_EQ(before.back().m_fControlLoad, lost.level);
+    ASSERT_EQ(ReadingsAt(before, lost.level), lost.readings);
     if (lost.loadingOn)
         ASSERT_EQ(doc->m_bAddingLoad, 1) << "the next level is still being loaded";
     QString autosave;
@@ -816,5 +837,6 @@ TEST_P(CyclicRecoveryJourney, LostCyclicTestGoesOnWithItsLevelsAndCycleTable) {
 INSTANTIATE_TEST_SUITE_P(Recovery, CyclicRecoveryJourney,
                          ::testing::Values(CyclicLostAt{"after_the_first_reading_of_a_level", 200, 1},
                                            CyclicLostAt{"after_a_levels_last_reading", 100, 2, true},
+                                           CyclicLostAt{"at_the_unloading_question", 300, 2, false, true},
                                            CyclicLostAt{"in_the_unloading", 150, 1}),
                          [](const ::testing::TestParamInfo<CyclicLostAt>& info) { return std::string(info.param.name); });
