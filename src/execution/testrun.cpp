@@ -20,6 +20,7 @@
 #include "shell/multidoctemplate.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QThread>
 #include <algorithm>
@@ -215,7 +216,8 @@ private:
     bool StepLoadRow(int s);
     void StepStartManual(int s, bool last);
     void StepStartElectric(int s);
-    void StepHold(int s, bool last, bool manual);
+    void StepHold(int s, bool last, bool manual, bool minuteZeroTaken = false);
+    bool HeldItsTime(size_t from, size_t to) const;
     void Complete();
 };
 
@@ -333,7 +335,15 @@ void Runner::Run() {
                 rows = d.m_TestData.m_vData;
             }
             const size_t n = rows.size();
-            if (n >= 2 && std::fabs(rows[n - 1].m_fControlLoad - rows[n - 2].m_fControlLoad) <= 0.5f) {
+            // The level was reached before the loss when the record ends with readings of it: two
+            // at its load, or its minute-0 reading alone, taken once the jack had reached it (a
+            // level held a fixed time has no other reading until it ends). Loaded again, such a
+            // level would be read at its minute 0 a second time.
+            const bool minuteZeroTaken =
+                n >= 2 && rows[n - 1].m_fControlLoad > 0.1f &&
+                rows[n - 1].m_fLoad >= rows[n - 1].m_fControlLoad - d.m_DataSetDlg.m_fLoadEmend - 0.5f;
+            if (n >= 2 &&
+                (std::fabs(rows[n - 1].m_fControlLoad - rows[n - 2].m_fControlLoad) <= 0.5f || minuteZeroTaken)) {
                 m_levelStart = Tick();
                 d.m_tLevelStart = platform::CurrentClock().Now();
                 d.m_bAddingLoad = 0;
@@ -351,6 +361,21 @@ void Runner::Run() {
                 while (first > 0 && std::fabs(rows[first - 1].m_fControlLoad - level) < 0.01f)
                     --first;
                 m_scheduled.assign(rows.begin() + long(first), rows.end());
+                // A level held a fixed time whose readings already span that time had ended before
+                // the loss (its closing reading taken; the next level, or the unloading after the
+                // last one, still to come): it is neither held nor read again.
+                if (d.m_DataSetDlg.m_nFastLoad == 1 && HeldItsTime(std::max<size_t>(first, 1), n - 1)) {
+                    d.m_nRecoverLevel = 0;
+                    int count = 0;
+                    float sum = 0.0f;
+                    for (int c = 0; c < 16; ++c)
+                        if (m_flags[c]) {
+                            ++count;
+                            sum += m_readings[c];
+                        }
+                    LevelEnd(count > 0, count > 0 ? sum / float(count) : 0.0f, false);
+                    continue;
+                }
             }
             d.m_nRecoverLevel = 0;
         }
@@ -358,6 +383,20 @@ void Runner::Run() {
         while (!m_levelEnd && !m_unload)
             Cycle();
     }
+}
+
+// The recorded rows `from` to `to` of the record lie at least the scheme's fixed level time apart.
+bool Runner::HeldItsTime(size_t from, size_t to) const {
+    QDateTime a, b;
+    {
+        auto lock = d.m_TestData.Lock();
+        const FullTimes full = d.m_TestData.FullTimeTexts();
+        if (from >= to || to >= full.size() || full.size() != d.m_TestData.m_vData.size())
+            return false;
+        a = QDateTime::fromString(QString::fromStdString(full[from].str()), "yyyy-MM-dd HH:mm:ss");
+        b = QDateTime::fromString(QString::fromStdString(full[to].str()), "yyyy-MM-dd HH:mm:ss");
+    }
+    return a.isValid() && b.isValid() && a.secsTo(b) >= qint64(d.m_DataSetDlg.m_nMaintainTime) * 60 - 5;
 }
 
 // Continuing an interrupted test: displacements carry on from the last recorded row.
@@ -813,6 +852,8 @@ void Runner::Unload() {
     if (yes) {
         d.m_bUnloading = 1;
         std::vector<int> steps;
+        // A step the record already holds readings of (lost in it): its minute-0 reading is taken.
+        bool stepRead = false;
         if (d.m_bRecovery && d.m_nRecoverLevel) {
             auto lock = d.m_TestData.Lock();
             steps = recovery::RecoveredUnloadSteps(d.m_TestData.m_vData, d.m_DataSetDlg.m_fCustomUnload,
@@ -823,6 +864,9 @@ void Runner::Unload() {
             if (steps.size() > 1 && steps[0] > steps[1] &&
                 m_load < float(steps[0]) - LeftMargin(steps[1], steps[0]))
                 steps.erase(steps.begin());
+            const RowVector& rows = d.m_TestData.m_vData;
+            stepRead = d.m_nRecoverUnloading && rows.size() >= 2 && !steps.empty() &&
+                       int(rows.back().m_fControlLoad) == steps[0];
         } else {
             steps = UnloadSteps(d.m_nLevelLoad, d.m_DataSetDlg.m_fCustomUnload, d.m_DataSetDlg.m_nUnloadGread);
         }
@@ -834,7 +878,7 @@ void Runner::Unload() {
                 StepStartManual(steps[k], last);
             else
                 StepStartElectric(steps[k]);
-            StepHold(steps[k], last, manual);
+            StepHold(steps[k], last, manual, k == 0 && stepRead);
             d.EndLiveRow(true); // the step ended at its last reading
             if (GetHooks().autosave)
                 GetHooks().autosave(d); // with the step's closing reading
@@ -914,10 +958,12 @@ void Runner::StepStartElectric(int s) {
     }
 }
 
-void Runner::StepHold(int s, bool last, bool manual) {
+void Runner::StepHold(int s, bool last, bool manual, bool minuteZeroTaken) {
     const CDataSetDlg& set = d.m_DataSetDlg;
     const float S = float(s);
-    bool keep = true, first = true;
+    // A step continued after a loss goes on from its minute-0 reading in the record: it is not
+    // read at its minute 0 a second time.
+    bool keep = true, first = !minuteZeroTaken;
     int index = 1;
     qint64 stepStart = Tick(), lastRead = Tick();
     for (;;) {

@@ -319,8 +319,16 @@ TEST_F(RecoveryRun, KilledRunContinuesFromItsAutosaveOnTheFreeNode) {
         const Data_Struct& next = rows[before.size()];
         EXPECT_EQ(next.m_fControlLoad, float(c.killLevel));
         EXPECT_NEAR(next.m_fLoad, float(c.killLevel), 5.0f) << "held, not loaded again from 0";
-        for (int ch = 0; ch < 4; ++ch)
-            EXPECT_NEAR(next.m_fDisp[ch], last.m_fDisp[ch], 0.05f) << "gauge " << ch + 1;
+        // A step continued from its minute-0 reading is next read after its interval: its gauges
+        // have only rebounded meanwhile.
+        for (int ch = 0; ch < 4; ++ch) {
+            if (c.unloading) {
+                EXPECT_LE(next.m_fDisp[ch], last.m_fDisp[ch] + 0.05f) << "gauge " << ch + 1;
+                EXPECT_GE(next.m_fDisp[ch], last.m_fDisp[ch] - 1.0f) << "gauge " << ch + 1;
+            } else {
+                EXPECT_NEAR(next.m_fDisp[ch], last.m_fDisp[ch], 0.05f) << "gauge " << ch + 1;
+            }
+        }
         // No loading phase: every continued row of that level keeps its load.
         for (size_t i = before.size(); i < rows.size() && rows[i].m_fControlLoad == float(c.killLevel); ++i)
             EXPECT_GE(rows[i].m_fLoad, float(c.killLevel) - 5.0f) << i;

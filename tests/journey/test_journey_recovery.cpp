@@ -106,7 +106,8 @@ void PrintTo(const LostAt& l, std::ostream* os) {
     *os << l.name;
 }
 
-class RecoveryJourney : public Journey, public ::testing::WithParamInterface<LostAt> {
+// A field test on the box simulator that the program loses and recovers.
+class RecoveryBase : public Journey {
 protected:
     void SetUp() override {
         Journey::SetUp();
@@ -236,6 +237,8 @@ protected:
     Child m_box;
     QTime m_clockAt; // where the run's clock starts (invalid: the clock's own start)
 };
+
+class RecoveryJourney : public RecoveryBase, public ::testing::WithParamInterface<LostAt> {};
 
 } // namespace
 
@@ -620,3 +623,220 @@ INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryJourney,
                                            LostAt{"uplift_in_a_loading_level", 200, 3, nullptr, nullptr, 1},
                                            LostAt{"self_balanced_in_a_loading_level", 200, 3, nullptr, nullptr, 3}),
                          [](const ::testing::TestParamInfo<LostAt>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Where a cyclic horizontal test is lost.
+struct CyclicLostAt {
+    const char* name;
+    float level;  // the control load of the newest reading the loss leaves in the autosave file
+    int readings; // readings of that level before the loss
+    bool loadingOn = false; // lost once the level's last reading was taken, the jack on its way to the next level
+    bool atUnloadQuestion = false; // lost at the question whether to unload, the last level's readings taken
+};
+void PrintTo(const CyclicLostAt& l, std::ostream* os) {
+    *os << l.name;
+}
+
+std::vector<CZtable_Struct> CycleRows(CQEL_VZIVDoc* doc) {
+    auto lock = doc->m_TestData.Lock();
+    return doc->m_TestData.m_vCZtable;
+}
+
+// Load, cycle index and cumulative minutes of each cycle row, in one line.
+std::string Describe(const std::vector<CZtable_Struct>& rows) {
+    std::string out;
+    for (const CZtable_Struct& r : rows)
+        out += "(" + std::to_string(int(r.m_fLoad)) + " kN, cycle " + std::to_string(r.m_nCycle) + ", " +
+               std::to_string(r.m_nMinutes) + "/" + std::to_string(r.m_nTotalMinutes) + " min) ";
+    return out;
+}
+
+class CyclicRecoveryJourney : public RecoveryBase, public ::testing::WithParamInterface<CyclicLostAt> {
+protected:
+    // File > New: a horizontal pile by the cyclic method under JGJ106-2014 (its levels held a fixed
+    // time), 300 kN in levels of 100 kN, unloaded in two steps.
+    bool NewCyclicTest(const QString& name) {
+        ui.Box(IDYES);
+        ui.Dialog([name](CDialog& dlg) {
+            auto& wizard = static_cast<CWizard&>(dlg);
+            CDialog* info = wizard.Page(1);
+            info->GetDlgItem(1005)->SetCurSel(10);
+            info->SendNotify(1005, CBN_SELCHANGE);
+            info->GetDlgItem(1609)->SetCurSel(0);
+            info->SendNotify(1609, CBN_SELCHANGE);
+            info->SetDlgItemText(1001, name);
+            wizard.GetDlgItem(1003)->Click();
+            CDialog* scheme = wizard.Page(2);
+            CDlgItem* standards = scheme->GetDlgItem(1604);
+            for (int i = 0; i < standards->GetCount(); ++i)
+                if (standards->GetLBText(i) == QStringLiteral("JGJ106-2014"))
+                    standards->SetCurSel(i);
+            scheme->SendNotify(1604, CBN_SELCHANGE);
+            scheme->SetDlgItemText(1595, "300");
+            scheme->SetDlgItemText(1596, "100");
+            scheme->SetDlgItemText(1597, "100");
+            scheme->SetDlgItemText(1594, "2");
+            wizard.GetDlgItem(1003)->Click();
+            wizard.GetDlgItem(1004)->Click();
+        });
+        return Command(cmd::ID_FILE_NEW) && ActiveDoc() != nullptr && ActiveDoc()->IsHorizontalCyclicTest();
+    }
+    // Started with the levels advancing by themselves and unloaded by the pump; run to its end
+    // (the minute-0 question answered Yes, the completion message acknowledged).
+    bool RunToTheEnd(CQEL_VZIVDoc* doc) {
+        if (!StartRunAdvancingByItself(true, false))
+            return false;
+        ui.Box(IDYES); // 是否显示加/卸载第0分钟读数?
+        ui.Box(IDOK);
+        return RunUntil([doc] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 600000) &&
+               RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 5000);
+    }
+};
+
+} // namespace
+
+// A cyclic horizontal test whose levels are held a fixed time is lost at a moment of its run (in
+// a level after its first reading, right after a level's last reading with the jack on its way
+// to the next level, at the question whether to unload once the last level has ended, in the
+// unloading) and recovered from its autosave file: the continued test files each reading under
+// its own level, takes each level once, reads no level at its minute 0 twice and holds no ended
+// level again, and ends with the cycle table of the same test never lost: a row per load level
+// with its cycle index, minutes that only grow, and the same rows in the file saved and opened
+// again.
+TEST_P(CyclicRecoveryJourney, LostCyclicTestGoesOnWithItsLevelsAndCycleTable) {
+    const CyclicLostAt lost = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartNetworkedOnTheBox());
+
+    // The same test never lost.
+    ASSERT_TRUE(NewCyclicTest(QStringLiteral("C6"))) << ui.Texts().join(" | ").toStdString();
+    CQEL_VZIVDoc* whole = ActiveDoc();
+    ASSERT_TRUE(RunToTheEnd(whole)) << ui.Texts().join(" | ").toStdString();
+    const auto unlostLevels = ReadingsPerLevel(Readings(whole));
+    const std::vector<CZtable_Struct> unlostCycles = CycleRows(whole);
+    std::printf("[ journey  ] never lost: %s\n", Describe(unlostCycles).c_str());
+    ui.Path(QDir(Home()).filePath("C6.QEL"));
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 10000)) << ui.Texts().join(" | ").toStdString();
+
+    ASSERT_TRUE(NewCyclicTest(QStringLiteral("C7")));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    bool asked = false;
+    if (lost.atUnloadQuestion) {
+        // The program dies while it asks whether to unload: the box falls silent first.
+        ui.Dialog([](CDialog& dlg) {
+            dlg.CheckRadioButton(1007, 1008, 1008);
+            dlg.GetDlgItem(IDOK)->Click();
+        });
+        ui.Dialog([&](CDialog& dlg) {
+            m_box.Signal(SIGSTOP);
+            asked = true;
+            dlg.CheckRadioButton(1007, 1008, 1008);
+            dlg.GetDlgItem(IDOK)->Click();
+        });
+        ASSERT_TRUE(Command(32887));
+    } else {
+        ASSERT_TRUE(StartRunAdvancingByItself(lost.level == 150 /* lost in the unloading */, false));
+    }
+    const auto newest = [](CQEL_VZIVDoc* d) {
+        auto lock = d->m_TestData.Lock();
+        return d->m_TestData.m_vData.empty() ? Data_Struct{} : d->m_TestData.m_vData.back();
+    };
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (lost.atUnloadQuestion)
+                return asked;
+            if (ReadingsAt(Readings(doc), lost.level) < lost.readings || newest(doc).m_fControlLoad != lost.level)
+                return false;
+            return !lost.loadingOn || (doc->m_nLevelLoad > int(lost.level) && doc->m_bAddingLoad);
+        },
+        300000));
+    m_box.Signal(SIGSTOP);
+    Pump(300);
+    const RowVector before = Readings(doc);
+    ASSERT_EQ(before.back().m_fControlLoad, lost.level);
+    ASSERT_EQ(ReadingsAt(before, lost.level), lost.readings);
+    if (lost.loadingOn)
+        ASSERT_EQ(doc->m_bAddingLoad, 1) << "the next level is still being loaded";
+    QString autosave;
+    ASSERT_NO_FATAL_FAILURE(LoseTheProgram("C7", autosave));
+    Pump(1500);
+
+    ui.Dialog(IDOK);
+    ui.Path(autosave);
+    ui.Box(IDYES); // 是否显示加/卸载第0分钟读数?
+    CQEL_VZIVDoc* back = Command(ID_RECOVER_PROJECT) ? ActiveDoc() : nullptr;
+    ASSERT_NE(back, nullptr) << ui.Texts().join(" | ").toStdString();
+    ASSERT_EQ(Readings(back).size(), before.size()) << "every reading taken before the loss";
+    std::printf("[ journey  ] lost after %zu readings, the newest at %.0f kN\n", before.size(), double(lost.level));
+    ASSERT_TRUE(RunToTheEnd(back)) << "rows " << Readings(back).size() << ", level "
+                                         << back->m_nLevelLoad.load() << " | " << ui.Texts().join(" | ").toStdString();
+
+    const RowVector rows = Readings(back);
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(rows[i].m_fControlLoad, before[i].m_fControlLoad) << "row " << i;
+        EXPECT_EQ(rows[i].m_strTime, before[i].m_strTime) << "row " << i;
+    }
+    // Each level once, in the order of the scheme, with as many readings as the level took in
+    // the test never lost: one at its minute 0, one as it ended.
+    const auto levels = ReadingsPerLevel(rows);
+    SCOPED_TRACE("lost: " + Describe(CycleRows(back)) + "| never lost: " + Describe(unlostCycles));
+    ASSERT_EQ(levels.size(), unlostLevels.size());
+    for (size_t k = 0; k < levels.size(); ++k) {
+        EXPECT_EQ(levels[k].first, unlostLevels[k].first) << "level " << k;
+        EXPECT_EQ(levels[k].second, unlostLevels[k].second) << "readings of level " << levels[k].first;
+    }
+    // Every reading under the load of its level (each level is reached before it is read).
+    for (size_t i = 1; i < rows.size(); ++i)
+        if (rows[i].m_fControlLoad > 0.1f)
+            EXPECT_NEAR(rows[i].m_fLoad, rows[i].m_fControlLoad, 10.0f)
+                << "row " << i << " (" << rows[i].m_strTime.str() << ")";
+
+    // The cycle table: a row per load level with its cycle index, as the test never lost has
+    // it; the minutes grow from row to row.
+    const std::vector<CZtable_Struct> cycles = CycleRows(back);
+    ASSERT_EQ(cycles.size(), unlostCycles.size());
+    for (size_t k = 0; k < cycles.size(); ++k) {
+        EXPECT_EQ(cycles[k].m_fLoad, unlostCycles[k].m_fLoad) << "cycle row " << k;
+        EXPECT_EQ(cycles[k].m_nCycle, unlostCycles[k].m_nCycle) << "cycle row " << k;
+        if (k > 0)
+            EXPECT_GT(cycles[k].m_nTotalMinutes, cycles[k - 1].m_nTotalMinutes) << "cycle row " << k;
+    }
+    CGridCtrl* summary = SummaryGrid();
+    ASSERT_NE(summary, nullptr);
+    std::vector<QStringList> shown;
+    for (int r = 3; r < summary->GetRowCount() && !Text(summary, r, 1).trimmed().isEmpty(); ++r)
+        shown.push_back(Row(summary, r));
+    ASSERT_EQ(shown.size(), cycles.size());
+
+    // Saved, closed and opened again: the same readings and the same cycle table.
+    const QString path = QFileInfo(autosave).path() + "/C7.QEL";
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 10000)) << ui.Texts().join(" | ").toStdString();
+    ui.Path(path);
+    ui.Box(IDYES); // 是否显示加/卸载第0分钟读数?
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    CQEL_VZIVDoc* reopened = ActiveDoc();
+    ASSERT_NE(reopened, nullptr) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(ReadingsPerLevel(Readings(reopened)), levels);
+    const std::vector<CZtable_Struct> savedCycles = CycleRows(reopened);
+    ASSERT_EQ(savedCycles.size(), cycles.size());
+    for (size_t k = 0; k < cycles.size(); ++k) {
+        EXPECT_EQ(savedCycles[k].m_fLoad, cycles[k].m_fLoad) << "cycle row " << k;
+        EXPECT_EQ(savedCycles[k].m_nCycle, cycles[k].m_nCycle) << "cycle row " << k;
+        EXPECT_EQ(savedCycles[k].m_nTotalMinutes, cycles[k].m_nTotalMinutes) << "cycle row " << k;
+        EXPECT_FLOAT_EQ(savedCycles[k].m_fLoaded, cycles[k].m_fLoaded) << "cycle row " << k;
+        EXPECT_FLOAT_EQ(savedCycles[k].m_fResidual, cycles[k].m_fResidual) << "cycle row " << k;
+    }
+    for (size_t k = 0; k < shown.size(); ++k)
+        EXPECT_EQ(Row(SummaryGrid(), 3 + int(k)), shown[k]) << "summary line " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Recovery, CyclicRecoveryJourney,
+                         ::testing::Values(CyclicLostAt{"after_the_first_reading_of_a_level", 200, 1},
+                                           CyclicLostAt{"after_a_levels_last_reading", 100, 2, true},
+                                           CyclicLostAt{"at_the_unloading_question", 300, 2, false, true},
+                                           CyclicLostAt{"in_the_unloading", 150, 1}),
+                         [](const ::testing::TestParamInfo<CyclicLostAt>& info) { return std::string(info.param.name); });
