@@ -1,5 +1,6 @@
 // The field road of the foundation tests under their own standards: shallow and deep plates, an
-// anchor, a rock foundation and a composite foundation made with the wizard, the type's standard
+// anchor, a rock foundation and a composite foundation made with the wizard (integer loads, and a
+// rock foundation and a plate with one decimal and their own standard lists), the type's standard
 // chosen, run on the box simulator to their end.
 #include "boxjourney.h"
 #include "reportcatcher.h"
@@ -23,11 +24,12 @@ constexpr double kStandardsScale = 300.0;
 
 struct StandardCase {
     const char* name;
-    int type; // position in the type list of an integer-load test
+    int type; // position in the test's type list
     const char* standard;
-    bool fast;         // a fixed-duration (fast) method
-    const char* area;  // the plate area typed, m² (a test in kPa); null for a test in kN
-    const char* shown; // the scheme page's loading intervals and last hold once the standard is chosen
+    bool fast;               // a fixed-duration (fast) method
+    const char* area;        // the plate area typed, m² (a test in kPa); null for a test in kN
+    const char* shown;       // the scheme page's loading intervals and last hold once the standard is chosen
+    bool oneDecimal = false; // a one-decimal test (its own type list and standards)
 };
 void PrintTo(const StandardCase& k, std::ostream* os) {
     *os << k.name;
@@ -39,6 +41,8 @@ constexpr StandardCase kStandardCases[] = {
     {"anchor_gb50086", 2, "GB50086-2015单循环验收", true, nullptr, "1,2,2,2,2,2,2,2,2 1"},
     {"rock_gb50007", 9, "GB50007-2011", false, "0.5", "10,10,10,10,10,10,10,10,10 30"},
     {"composite_jgj79", 4, "JGJ79-2012", false, "0.5", "30,30,30,30,30,30,30,30,30 180"},
+    {"rock_one_decimal", 7, "GB50007-2011", false, "0.5", "10,10,10,10,10,10,10,10,10 30", true},
+    {"plate_one_decimal", 5, "GB50007-2011(150判稳)", false, "0.5", "10,10,10,15,15,30,30,30,30 180", true},
 };
 
 // A level of a run's rows: its control load, the minutes of its readings from its first one and
@@ -95,13 +99,14 @@ protected:
 // scheduled reading with 8 readings or more once the settlement between the averages two
 // readings apart has stayed under the standard's limit the standard's number of times. The
 // unloading to zero is held the standard's last hold. The summary gives the loads in the test's
-// unit, as the saved file opened again and the word-processor report do.
+// unit (with one decimal in a one-decimal test), as the saved file opened again and the
+// word-processor report do.
 TEST_P(StandardJourney, LevelsFollowTheChosenStandardsReadingsAndStabilityRule) {
     const StandardCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(StartBox(c.type == 2 ? QStringList{"--up", "1", "--up", "2", "--up", "3", "--up", "4"}
-                                                 : QStringList{}));
+    ASSERT_NO_FATAL_FAILURE(StartBox(
+        c.type == 2 ? QStringList{"--up", "1", "--up", "2", "--up", "3", "--up", "4"} : QStringList{}));
     ASSERT_TRUE(StartNetworked());
-    ui.Box(IDYES);
+    ui.Box(c.oneDecimal ? IDNO : IDYES); // integer loads?
     QString shown;
     ui.Dialog([&](CDialog& dlg) {
         auto& wizard = static_cast<CWizard&>(dlg);
@@ -148,9 +153,10 @@ TEST_P(StandardJourney, LevelsFollowTheChosenStandardsReadingsAndStabilityRule) 
         rows = doc->m_TestData.m_vData;
     }
     const std::vector<Step> steps = StepsOf(rows);
-    SCOPED_TRACE(std::accumulate(steps.begin(), steps.end(), std::string(), [](std::string s, const Step& st) {
-        return s + std::to_string(int(st.load)) + ": " + st.times.join(' ').toStdString() + "\n";
-    }));
+    SCOPED_TRACE(
+        std::accumulate(steps.begin(), steps.end(), std::string(), [](std::string s, const Step& st) {
+            return s + std::to_string(int(st.load)) + ": " + st.times.join(' ').toStdString() + "\n";
+        }));
     ASSERT_EQ(steps.size(), 4u);
     for (size_t k = 0; k < 3; ++k) {
         const Step& st = steps[k];
@@ -195,7 +201,9 @@ TEST_P(StandardJourney, LevelsFollowTheChosenStandardsReadingsAndStabilityRule) 
     for (int r = 2; r < 6; ++r)
         summary.push_back(Row(SummaryGrid(), r));
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(summary[size_t(k)][1], QString::number(k < 3 ? (k + 1) * 100 : 0)) << "level " << k;
+        EXPECT_EQ(summary[size_t(k)][1],
+                  QString::number(k < 3 ? (k + 1) * 100 : 0) + (c.oneDecimal ? ".0" : ""))
+            << "level " << k;
     const QString path = QDir(Home()).filePath(QString::fromLatin1(c.name) + ".QEL");
     ui.Path(path);
     ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
@@ -208,6 +216,8 @@ TEST_P(StandardJourney, LevelsFollowTheChosenStandardsReadingsAndStabilityRule) 
         EXPECT_EQ(Row(SummaryGrid(), 2 + k), summary[size_t(k)]) << "reopened, level " << k;
     ReportCatcher desktop;
     QDesktopServices::setUrlHandler("file", &desktop, "open");
+    if (c.oneDecimal)
+        ui.Box(IDYES); // 是否显示一位小数?
     ASSERT_TRUE(Command(cmd::ID_EXPORT_WORD));
     QDesktopServices::unsetUrlHandler("file");
     std::vector<Line> detail, levels;
