@@ -43,6 +43,20 @@ Hooks& GetHooks() {
 
 namespace {
 
+// The average of the readings of the gauges that are on; false when none is.
+bool AverageOfGauges(const float* readings, const uint8_t* on, float& average) {
+    float sum = 0.0f;
+    int count = 0;
+    for (int c = 0; c < 16; ++c) {
+        if (on[c]) {
+            sum += readings[c];
+            ++count;
+        }
+    }
+    average = count > 0 ? sum / float(count) : 0.0f;
+    return count > 0;
+}
+
 bool En() {
     return setupui::IsEnglish();
 }
@@ -366,14 +380,9 @@ void Runner::Run() {
                 // last one, still to come): it is neither held nor read again.
                 if (d.m_DataSetDlg.m_nFastLoad == 1 && HeldItsTime(std::max<size_t>(first, 1), n - 1)) {
                     d.m_nRecoverLevel = 0;
-                    int count = 0;
-                    float sum = 0.0f;
-                    for (int c = 0; c < 16; ++c)
-                        if (m_flags[c]) {
-                            ++count;
-                            sum += m_readings[c];
-                        }
-                    LevelEnd(count > 0, count > 0 ? sum / float(count) : 0.0f, false);
+                    float average = 0.0f;
+                    const bool hasAverage = AverageOfGauges(m_readings, m_flags, average);
+                    LevelEnd(hasAverage, average, false);
                     continue;
                 }
             }
@@ -457,15 +466,9 @@ void Runner::GoOnToTheLevelOfTheJack(const Data_Struct& last) {
     if (!(m_load > float(level) + LeftMargin(level, next)))
         return;
     // The level left ended at its last recorded reading.
-    float sum = 0.0f;
-    int count = 0;
-    for (int c = 0; c < 16; ++c) {
-        if (d.m_bChannelOn[c]) {
-            sum += last.m_fDisp[c];
-            ++count;
-        }
-    }
-    KeepLevelEnd(last.m_fDisp, count > 0, count > 0 ? sum / float(count) : 0.0f);
+    float average = 0.0f;
+    const bool hasAverage = AverageOfGauges(last.m_fDisp, d.m_bChannelOn, average);
+    KeepLevelEnd(last.m_fDisp, hasAverage, average);
     d.m_nTargetLoad = next;
     d.m_nRecoverLevel = 0; // the next level is loaded and read from its minute 0
 }

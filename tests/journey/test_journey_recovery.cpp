@@ -757,8 +757,9 @@ TEST_P(CyclicRecoveryJourney, LostCyclicTestGoesOnWithItsLevelsAndCycleTable) {
     const RowVector before = Readings(doc);
     ASSERT_EQ(before.back().m_fControlLoad, lost.level);
     ASSERT_EQ(ReadingsAt(before, lost.level), lost.readings);
-    if (lost.loadingOn)
+    if (lost.loadingOn) {
         ASSERT_EQ(doc->m_bAddingLoad, 1) << "the next level is still being loaded";
+    }
     QString autosave;
     ASSERT_NO_FATAL_FAILURE(LoseTheProgram("C7", autosave));
     Pump(1500);
@@ -788,10 +789,12 @@ TEST_P(CyclicRecoveryJourney, LostCyclicTestGoesOnWithItsLevelsAndCycleTable) {
         EXPECT_EQ(levels[k].second, unlostLevels[k].second) << "readings of level " << levels[k].first;
     }
     // Every reading under the load of its level (each level is reached before it is read).
-    for (size_t i = 1; i < rows.size(); ++i)
-        if (rows[i].m_fControlLoad > 0.1f)
+    for (size_t i = 1; i < rows.size(); ++i) {
+        if (rows[i].m_fControlLoad > 0.1f) {
             EXPECT_NEAR(rows[i].m_fLoad, rows[i].m_fControlLoad, 10.0f)
                 << "row " << i << " (" << rows[i].m_strTime.str() << ")";
+        }
+    }
 
     // The cycle table: a row per load level with its cycle index, as the test never lost has
     // it; the minutes grow from row to row.
@@ -800,8 +803,9 @@ TEST_P(CyclicRecoveryJourney, LostCyclicTestGoesOnWithItsLevelsAndCycleTable) {
     for (size_t k = 0; k < cycles.size(); ++k) {
         EXPECT_EQ(cycles[k].m_fLoad, unlostCycles[k].m_fLoad) << "cycle row " << k;
         EXPECT_EQ(cycles[k].m_nCycle, unlostCycles[k].m_nCycle) << "cycle row " << k;
-        if (k > 0)
+        if (k > 0) {
             EXPECT_GT(cycles[k].m_nTotalMinutes, cycles[k - 1].m_nTotalMinutes) << "cycle row " << k;
+        }
     }
     CGridCtrl* summary = SummaryGrid();
     ASSERT_NE(summary, nullptr);
