@@ -222,7 +222,6 @@ TEST_F(FieldPauseUnloadingJourney, APauseInAnUnloadingStepHoldsTheLoadUntilTheCo
     EXPECT_LT(doc->m_TestData.m_vData.back().m_fLoad, 10.0f) << "unloaded to the end";
 }
 
-
 // 下级荷载 confirmed, then 结束实验 at once while the command's worker still tells the box the next
 // level: the next level is never run, and the record ends at the level the test stood at; the box
 // still answers and takes a new test.
@@ -262,11 +261,11 @@ TEST_F(FieldPauseJourney, AStopWhileLoadingToTheNextLevelEndsTheRecordAtTheLevel
     BoxStillAnswers(doc);
     const std::vector<float> loads = EndsCleanlyAt(doc, level + 100, "P1.qel");
     ASSERT_FALSE(loads.empty());
-    EXPECT_EQ(loads.back(), float(level)) << "the record ends in the level loaded to";
+    EXPECT_EQ(loads.back(), float(level)) << "the record ends in the level the test stood at";
 }
 
-// 暂停实验, then 结束实验 while paused: the pump stands, the record ends as the pause left it, and
-// the file saved reopens with its rows and with the pause and the end in its log.
+// 暂停实验, then 结束实验 while paused: the pump stands, the run's commands are greyed, the box
+// still answers, and the record ends as the pause left it, the file saved reopening with its rows.
 TEST_F(FieldPauseJourney, AStopWhilePausedEndsTheRecordAsThePauseLeftIt) {
     CQEL_VZIVDoc* doc = HoldingTest();
     ASSERT_NE(doc, nullptr);
