@@ -217,17 +217,24 @@ int NextLevelWork(CQEL_VZIVDoc& doc, int previousTarget, bool previousTyped) {
         if (doc.SendLoadMSG(doc.m_nTargetLoad) == -1)
             return fail("命令发送失败", "Command sending failure");
     }
+    bool stopped = false;
     {
         // A pause or stop given while the level was being told has sent its hold or end: the
         // box keeps the new level's load without pumping, and the continue runs the pump.
         boxio::NodeIOLock lock;
-        if (boxio::PumpMayRun(doc) && doc.SendCommand(3, doc.m_DataSetDlg.m_nNoStress != 0) == -1) {
+        stopped = doc.m_bTestEnded != 0;
+        if (!stopped && boxio::PumpMayRun(doc) &&
+            doc.SendCommand(3, doc.m_DataSetDlg.m_nNoStress != 0) == -1) {
             // The box has taken the next level's load but the test stays at its level: the box
             // is told the level's load again, or the next top-up would pump it to the next one.
             doc.SendLoadMSG(doc.m_nLevelLoad);
             return fail(nullptr, nullptr);
         }
     }
+    // Stopped before the level was run: the test ended at its level, and its record gets no
+    // closing reading dated after the end nor a row of a level that was never loaded.
+    if (stopped)
+        return fail(nullptr, nullptr);
     // The level's closing row and the next level's first row, now that the box took the level.
     bool on[16];
     for (int c = 0; c < 16; ++c)

@@ -1507,6 +1507,9 @@ bool StopTest(CQEL_VZIVDoc& doc) {
         return false;
     }
     EndThread(doc);
+    // A next level told to the box before the end has appended its rows by now: its live row
+    // goes with the thread's below, and nothing is appended once the test is finished.
+    WaitForWorkers(doc);
     // The stop flag told the thread to leave; it has. The document stays open and bound to its
     // box, whose transactions (detection, adjustment) must not fail as for a closing document.
     doc.m_bStopThread = 0;

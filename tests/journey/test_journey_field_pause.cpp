@@ -3,9 +3,13 @@
 #include "boxjourney.h"
 
 #include "execution/boxio.h"
+#include "execution/rundialogs.h"
+
+#include <QFileInfo>
 
 namespace {
-constexpr unsigned ID_STOP_TEST = 32853, ID_START_TEST = 32887, ID_PAUSE_TEST = 32851, ID_NEXT_LEVEL = 32854;
+constexpr unsigned ID_STOP_TEST = 32853, ID_START_TEST = 32887, ID_PAUSE_TEST = 32851, ID_NEXT_LEVEL = 32854,
+                   ID_ADJUST = 32855, ID_DETECT = 32856;
 
 class FieldPauseJourney : public BoxJourney {
 protected:
@@ -44,6 +48,71 @@ protected:
         Pump(4000);
         PumpStands(doc, later);
         return stands;
+    }
+    // 结束实验 confirmed and its success answered; then the stop's and the workers' end.
+    bool StopAndSettle(CQEL_VZIVDoc* doc) {
+        ui.Box(IDYES); // 确定要结束实验吗?
+        ui.Box(IDOK);  // 实验已成功停止!
+        return Command(ID_STOP_TEST) &&
+               RunUntil([&] { return doc->m_bTestEnded == 1 && !doc->m_bRunning && Settled(doc); }, 60000);
+    }
+    // The control loads of a test's rows, oldest first, and whether the last is a live row.
+    static std::vector<float> ControlLoadsOf(CQEL_VZIVDoc* doc, bool& live) {
+        auto lock = doc->m_TestData.Lock();
+        std::vector<float> loads;
+        for (const Data_Struct& r : doc->m_TestData.m_vData)
+            loads.push_back(r.m_fControlLoad);
+        live = doc->m_TestData.HasLiveRow();
+        return loads;
+    }
+    // A stopped test's box still answers: 侦测 shows its gauges, 调表 goes in and out.
+    void BoxStillAnswers(CQEL_VZIVDoc* doc) {
+        const int shown = int(ui.Texts().size());
+        bool gauges = false;
+        ui.Dialog([&](CDialog& dlg) {
+            gauges = dlg.GetTemplateId() == CSenseResult::IDD;
+            dlg.GetDlgItem(IDOK)->Click();
+        });
+        ASSERT_TRUE(Command(ID_DETECT));
+        EXPECT_TRUE(gauges) << "侦测";
+        ui.Box(IDYES); // 确定进入调表状态?
+        ui.Box(IDOK);  // 已进入调表状态
+        ASSERT_TRUE(Command(ID_ADJUST));
+        EXPECT_EQ(doc->m_bAdjusting, 1);
+        ui.Box(IDOK); // 调表成功
+        ASSERT_TRUE(Command(ID_ADJUST));
+        EXPECT_EQ(doc->m_bAdjusting, 0);
+        EXPECT_EQ(ui.Texts().size(), shown + 3) << ui.Texts().join(" | ").toStdString();
+    }
+    // A stopped test, once its workers are done: the pump stands near `level`, no row comes after
+    // the stop and none above `level`, no live row is left; saved as `name`, closed and opened
+    // again, the file holds the same rows. The rows' control loads.
+    std::vector<float> EndsCleanlyAt(CQEL_VZIVDoc* doc, int level, const char* name) {
+        const int rows = RowsOf(doc);
+        Pump(3000);
+        float load = 0;
+        EXPECT_TRUE(PumpStands(doc, load)) << "stopped, but the pump runs";
+        EXPECT_LT(load, float(level) + 10.0f);
+        EXPECT_EQ(RowsOf(doc), rows) << "rows after the stop";
+        bool live = true;
+        const std::vector<float> loads = ControlLoadsOf(doc, live);
+        EXPECT_FALSE(live);
+        for (float l : loads)
+            EXPECT_LE(l, float(level)) << "a row above the level";
+        CQEL_VZIVDoc* reopened = SaveCloseAndReopen(Home() + name);
+        EXPECT_NE(reopened, nullptr);
+        if (reopened)
+            EXPECT_EQ(ControlLoadsOf(reopened, live), loads);
+        return loads;
+    }
+    // File > Save as `path`, File > Close, File > Open of it again: the test reopened.
+    CQEL_VZIVDoc* SaveCloseAndReopen(const QString& path) {
+        ui.Path(path);
+        if (!Command(cmd::ID_FILE_SAVE) || !QFileInfo(path).isFile() || !Command(cmd::ID_FILE_CLOSE) ||
+            !RunUntil([this] { return Frames().empty(); }, 5000))
+            return nullptr;
+        ui.Path(path);
+        return Command(cmd::ID_FILE_OPEN) ? ActiveDoc() : nullptr;
     }
 };
 
@@ -151,4 +220,62 @@ TEST_F(FieldPauseUnloadingJourney, APauseInAnUnloadingStepHoldsTheLoadUntilTheCo
     auto lock = doc->m_TestData.Lock();
     ASSERT_FALSE(doc->m_TestData.m_vData.empty());
     EXPECT_LT(doc->m_TestData.m_vData.back().m_fLoad, 10.0f) << "unloaded to the end";
+}
+
+// 下级荷载 confirmed, then 结束实验 at once while the command's worker still tells the box the next
+// level: the next level is never run, and the record ends at the level the test stood at; the box
+// still answers and takes a new test.
+TEST_F(FieldPauseJourney, AStopRightAfterTheNextLevelEndsTheRecordAtItsLevel) {
+    CQEL_VZIVDoc* doc = HoldingTest();
+    ASSERT_NE(doc, nullptr);
+    const int level = doc->m_nLevelLoad;
+    bool live = false;
+    const size_t readings = ControlLoadsOf(doc, live).size() - (live ? 1 : 0);
+    ui.Box(IDOK); // 确定要进入下级荷载？
+    ASSERT_TRUE(Command(ID_NEXT_LEVEL));
+    ASSERT_NE(doc->m_nNextLevelBusy, 0) << "the worker is done before the stop";
+    ASSERT_TRUE(StopAndSettle(doc));
+    EXPECT_EQ(doc->m_nLevelLoad, level);
+    BoxStillAnswers(doc);
+    EXPECT_EQ(EndsCleanlyAt(doc, level, "P1.qel").size(), readings) << "a reading filed after the stop";
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+
+    CQEL_VZIVDoc* next = StartCustomRun("P2", "1000", "10", "1", "2", false);
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return RowsOf(next) >= 3 && !next->m_bAddingLoad; }, 120000))
+        << "a new test on the box does not reach its first level";
+    EXPECT_EQ(next->m_nLevelLoad, level);
+    ASSERT_TRUE(StopAndSettle(next));
+}
+
+// 结束实验 while the jack loads to the next level: the pump stops short of it, and the record ends
+// with the closing reading of the level the test stood at.
+TEST_F(FieldPauseJourney, AStopWhileLoadingToTheNextLevelEndsTheRecordAtTheLevelBelow) {
+    CQEL_VZIVDoc* doc = HoldingTest();
+    ASSERT_NE(doc, nullptr);
+    const int level = doc->m_nLevelLoad;
+    ui.Box(IDOK); // 确定要进入下级荷载？
+    ASSERT_TRUE(Command(ID_NEXT_LEVEL));
+    ASSERT_TRUE(RunUntil([&] { return doc->m_nNextLevelBusy == 0 && doc->m_bAddingLoad; }, 60000));
+    ASSERT_TRUE(StopAndSettle(doc));
+    BoxStillAnswers(doc);
+    const std::vector<float> loads = EndsCleanlyAt(doc, level + 100, "P1.qel");
+    ASSERT_FALSE(loads.empty());
+    EXPECT_EQ(loads.back(), float(level)) << "the record ends in the level the test stood at";
+}
+
+// 暂停实验, then 结束实验 while paused: the pump stands, the run's commands are greyed, the box
+// still answers, and the record ends as the pause left it, the file saved reopening with its rows.
+TEST_F(FieldPauseJourney, AStopWhilePausedEndsTheRecordAsThePauseLeftIt) {
+    CQEL_VZIVDoc* doc = HoldingTest();
+    ASSERT_NE(doc, nullptr);
+    const int level = doc->m_nLevelLoad;
+    ASSERT_TRUE(Command(ID_PAUSE_TEST));
+    ASSERT_TRUE(RunUntil([&] { return Settled(doc) && !doc->m_bRunning; }, 60000));
+    EXPECT_TRUE(IsEnabled(ID_STOP_TEST));
+    ASSERT_TRUE(StopAndSettle(doc));
+    for (unsigned id : {ID_START_TEST, ID_PAUSE_TEST, ID_STOP_TEST, ID_NEXT_LEVEL})
+        EXPECT_FALSE(IsEnabled(id)) << id;
+    BoxStillAnswers(doc);
+    EXPECT_GE(EndsCleanlyAt(doc, level, "P1.qel").size(), 2u);
 }
