@@ -101,8 +101,9 @@ protected:
             EXPECT_LE(l, float(level)) << "a row above the level";
         CQEL_VZIVDoc* reopened = SaveCloseAndReopen(Home() + name);
         EXPECT_NE(reopened, nullptr);
-        if (reopened)
+        if (reopened) {
             EXPECT_EQ(ControlLoadsOf(reopened, live), loads);
+        }
         return loads;
     }
     // File > Save as `path`, File > Close, File > Open of it again: the test reopened.
