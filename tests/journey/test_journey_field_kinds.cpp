@@ -289,27 +289,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FieldKindJourney, ::testing::ValuesIn(kFieldKind
 
 namespace {
 
-// The levels of a run's rows as they follow each other: each level's control load and the minutes
-// from its first to its last reading (rows of a running test carry the time of day).
-struct StepSpan {
-    float load;
-    double minutes;
-};
-std::vector<StepSpan> StepsOf(const RowVector& rows) {
-    std::vector<StepSpan> steps;
-    QTime first;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const QTime t = QTime::fromString(
-            QString::fromStdString(rows[i].m_strTime.substr(rows[i].m_strTime.size() - 8)), "HH:mm:ss");
-        if (i == 0 || std::fabs(rows[i].m_fControlLoad - rows[i - 1].m_fControlLoad) > 0.1f) {
-            steps.push_back({rows[i].m_fControlLoad, 0.0});
-            first = t;
-        }
-        const int secs = first.secsTo(t);
-        steps.back().minutes = (secs < 0 ? secs + 86400 : secs) / 60.0; // past midnight
-    }
-    return steps;
-}
 
 class SteppedUpliftJourney : public FieldKindJourney {};
 
@@ -359,13 +338,13 @@ TEST_F(SteppedUpliftJourney, NextLevelInTheHoldAndOnEachUnloadingStepKeepsEveryR
     };
     auto describe = [&] {
         std::string out;
-        for (const StepSpan& s : steps())
-            out += std::to_string(int(s.load)) + ":" + std::to_string(s.minutes) + " ";
+        for (const Step& s : steps())
+            out += std::to_string(int(s.load)) + ":" + std::to_string(s.Span()) + " ";
         return out + "| " + ui.Texts().join(" | ").toStdString();
     };
     auto onStep = [&](size_t index, float load) {
         const auto s = steps();
-        return s.size() == index + 1 && s.back().load == load && s.back().minutes >= 2.0;
+        return s.size() == index + 1 && s.back().load == load && s.back().Span() >= 2.0;
     };
 
     // In the hold of the first level.
@@ -390,14 +369,14 @@ TEST_F(SteppedUpliftJourney, NextLevelInTheHoldAndOnEachUnloadingStepKeepsEveryR
     ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 5000))
         << ui.Texts().join(" | ").toStdString();
 
-    const std::vector<StepSpan> ran = steps();
+    const std::vector<Step> ran = steps();
     ASSERT_EQ(ran.size(), 4u) << describe();
     const float loads[] = {100, 200, 100, 0};
     for (size_t i = 0; i < ran.size(); ++i)
         EXPECT_EQ(ran[i].load, loads[i]) << "level " << i;
-    EXPECT_LT(ran[0].minutes, 5.0) << "the first level was cut short, " << describe();
-    EXPECT_LT(ran[2].minutes, 9.0) << "the first unloading step was cut short, " << describe();
-    EXPECT_GE(ran[3].minutes, 9.0) << "the last step was held on";
+    EXPECT_LT(ran[0].Span(), 5.0) << "the first level was cut short, " << describe();
+    EXPECT_LT(ran[2].Span(), 9.0) << "the first unloading step was cut short, " << describe();
+    EXPECT_GE(ran[3].Span(), 9.0) << "the last step was held on";
 
     Pump(1500);
     const QString endedDetail = Dump(DetailGrid(), DetailGrid()->GetRowCount(), true),

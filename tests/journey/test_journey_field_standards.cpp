@@ -45,40 +45,6 @@ constexpr StandardCase kStandardCases[] = {
     {"plate_one_decimal", 5, "GB50007-2011(150判稳)", false, "0.5", "10,10,10,15,15,30,30,30,30 180", true},
 };
 
-// A level of a run's rows: its control load, the minutes of its readings from its first one and
-// the average of the gauges in use at each.
-struct Step {
-    float load;
-    std::vector<double> minutes;
-    std::vector<float> average;
-    QStringList times;
-};
-std::vector<Step> StepsOf(const RowVector& rows) {
-    std::vector<Step> steps;
-    QTime first;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const QTime t = QTime::fromString(
-            QString::fromStdString(rows[i].m_strTime.substr(rows[i].m_strTime.size() - 8)), "HH:mm:ss");
-        if (i == 0 || std::fabs(rows[i].m_fControlLoad - rows[i - 1].m_fControlLoad) > 0.1f) {
-            steps.push_back({rows[i].m_fControlLoad, {}, {}, {}});
-            first = t;
-        }
-        const int secs = first.secsTo(t);
-        const double minutes = (secs < 0 ? secs + 86400 : secs) / 60.0; // past midnight
-        float sum = 0;
-        int n = 0;
-        for (int g = 0; g < 4; ++g)
-            if (std::fabs(rows[i].m_fDisp[g]) >= 0.001f) {
-                sum += rows[i].m_fDisp[g];
-                ++n;
-            }
-        steps.back().minutes.push_back(minutes);
-        steps.back().average.push_back(n ? sum / float(n) : 0.0f);
-        steps.back().times << QString::number(minutes, 'f', 1);
-    }
-    return steps;
-}
-
 class StandardJourney : public BoxJourney, public ::testing::WithParamInterface<StandardCase> {
 protected:
     StandardJourney() : BoxJourney(kStandardsScale) {}
