@@ -200,7 +200,9 @@ void OnStopTest(CQEL_VZIVDoc& doc) {
 
 int NextLevelWork(CQEL_VZIVDoc& doc, int previousTarget, bool previousTyped) {
     auto fail = [&](const char* zh, const char* en) {
-        if (zh)
+        // A send refused because the test was stopped meanwhile (the stop ends the box's
+        // exchanges) is no failure to tell: the stop has ended the test at its level.
+        if (zh && doc.m_bTestEnded == 0)
             Box(zh, en, MB_ICONSTOP);
         doc.m_nTargetLoad = previousTarget;
         doc.m_bNextLoadSet = previousTyped ? 1 : 0;
