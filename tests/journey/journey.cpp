@@ -245,6 +245,17 @@ bool Journey::SaveOverAndReopen(const QString& path) {
     return Command(cmd::ID_FILE_OPEN) && ActiveView();
 }
 
+void Journey::SaveCloseAndReopen(const QString& path) {
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+    ASSERT_TRUE(QFileInfo(path).isFile()) << ui.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_NE(ActiveDoc(), nullptr);
+}
+
 bool Journey::StartRunAdvancingByItself(bool unloadingDialog, bool completionMessage) {
     constexpr unsigned kStartTest = 32887;
     const auto secondChoice = [](CDialog& dlg) {

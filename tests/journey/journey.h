@@ -138,6 +138,9 @@ protected:
     // Save of the active test over its file (the overwrite question answered 是), close, and
     // File > Open of the file again. False when a command did not run or no test came up.
     bool SaveOverAndReopen(const QString& path);
+    // File > Save as `path` (the file dialog answered with it), File > Close, and File > Open of
+    // it again: fails the test when a step did not run or no test came up.
+    void SaveCloseAndReopen(const QString& path);
     // The text of a menu item (after its update), empty when the menu bar has no such item.
     QString MenuText(unsigned nID);
     // The command ids of the menu bar's items, every pop-up and sub-menu, in menu order; and of

@@ -409,18 +409,6 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 5000));
         Pump(1200);
     }
-    // File > Save as `path`, File > Close, and File > Open of it again.
-    void SaveCloseAndReopen(const QString& path) {
-        ui.Path(path);
-        ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
-        ASSERT_TRUE(QFileInfo(path).isFile()) << ui.Texts().join(" | ").toStdString();
-        ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
-        ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000))
-            << ui.Texts().join(" | ").toStdString();
-        ui.Path(path);
-        ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
-        ASSERT_NE(ActiveDoc(), nullptr);
-    }
     // File > 输出到WORD of the active test: the blocks of the report the desktop is asked to open.
     void WordReport(std::vector<docx::BlockInfo>& blocks) {
         DesktopOpener desktop;

@@ -383,13 +383,7 @@ TEST_F(SteppedUpliftJourney, NextLevelInTheHoldAndOnEachUnloadingStepKeepsEveryR
                   endedSummary = Dump(SummaryGrid(), SummaryGrid()->GetRowCount());
     EXPECT_EQ(SummaryGrid()->GetItemText(5, 1), "0") << endedSummary.toStdString();
     const QString path = QDir(Home()).filePath("stepped.QEL");
-    ui.Path(path);
-    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
-    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
-    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
-    ui.Path(path);
-    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
-    ASSERT_NE(ActiveDoc(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(path));
     EXPECT_EQ(Dump(DetailGrid(), DetailGrid()->GetRowCount(), true).toStdString(), endedDetail.toStdString());
     EXPECT_EQ(Dump(SummaryGrid(), SummaryGrid()->GetRowCount()).toStdString(), endedSummary.toStdString());
 }

@@ -99,21 +99,13 @@ protected:
         EXPECT_FALSE(live);
         for (float l : loads)
             EXPECT_LE(l, float(level)) << "a row above the level";
-        CQEL_VZIVDoc* reopened = SaveCloseAndReopen(Home() + name);
+        SaveCloseAndReopen(Home() + name);
+        CQEL_VZIVDoc* reopened = ActiveDoc();
         EXPECT_NE(reopened, nullptr);
         if (reopened) {
             EXPECT_EQ(ControlLoadsOf(reopened, live), loads);
         }
         return loads;
-    }
-    // File > Save as `path`, File > Close, File > Open of it again: the test reopened.
-    CQEL_VZIVDoc* SaveCloseAndReopen(const QString& path) {
-        ui.Path(path);
-        if (!Command(cmd::ID_FILE_SAVE) || !QFileInfo(path).isFile() || !Command(cmd::ID_FILE_CLOSE) ||
-            !RunUntil([this] { return Frames().empty(); }, 5000))
-            return nullptr;
-        ui.Path(path);
-        return Command(cmd::ID_FILE_OPEN) ? ActiveDoc() : nullptr;
     }
 };
 

@@ -171,13 +171,7 @@ TEST_P(StandardJourney, LevelsFollowTheChosenStandardsReadingsAndStabilityRule) 
                   QString::number(k < 3 ? (k + 1) * 100 : 0) + (c.oneDecimal ? ".0" : ""))
             << "level " << k;
     const QString path = QDir(Home()).filePath(QString::fromLatin1(c.name) + ".QEL");
-    ui.Path(path);
-    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
-    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
-    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
-    ui.Path(path);
-    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
-    ASSERT_NE(ActiveDoc(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(path));
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(Row(SummaryGrid(), 2 + k), summary[size_t(k)]) << "reopened, level " << k;
     ReportCatcher desktop;
