@@ -14,13 +14,13 @@
 #include "execution/warningdlg.h"
 #include "platform/core/clock.h"
 #include "platform/core/messagebox.h"
+#include "platform/core/oledate.h"
 #include "platform/core/uithread.h"
 #include "record/loadlevels.h"
 #include "setup/setupui.h"
 #include "shell/multidoctemplate.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDebug>
 #include <QThread>
 #include <algorithm>
@@ -396,16 +396,16 @@ void Runner::Run() {
 
 // The recorded rows `from` to `to` of the record lie at least the scheme's fixed level time apart.
 bool Runner::HeldItsTime(size_t from, size_t to) const {
-    QDateTime a, b;
+    platform::OleDateTime a, b;
     {
         auto lock = d.m_TestData.Lock();
         const FullTimes full = d.m_TestData.FullTimeTexts();
         if (from >= to || to >= full.size() || full.size() != d.m_TestData.m_vData.size())
             return false;
-        a = QDateTime::fromString(QString::fromStdString(full[from].str()), "yyyy-MM-dd HH:mm:ss");
-        b = QDateTime::fromString(QString::fromStdString(full[to].str()), "yyyy-MM-dd HH:mm:ss");
+        a = platform::OleDateTime::Parse(full[from].str());
+        b = platform::OleDateTime::Parse(full[to].str());
     }
-    return a.isValid() && b.isValid() && a.secsTo(b) >= qint64(d.m_DataSetDlg.m_nMaintainTime) * 60 - 5;
+    return a.IsValid() && b.IsValid() && b.SecondsSince(a) >= qint64(d.m_DataSetDlg.m_nMaintainTime) * 60 - 5;
 }
 
 // Continuing an interrupted test: displacements carry on from the last recorded row.

@@ -65,10 +65,8 @@ uint32_t FurtherPressures::IdOf(const float* values) {
     if (!made)
         return at->second;
     const uint32_t id = t.next;
-    if ((id >> kChunkBits) >= kChunks) { // 268 million distinct sets: more than any memory holds
-        t.ids.erase(at);
+    if ((id >> kChunkBits) >= kChunks) // 268 million distinct sets: more than any memory holds
         std::abort();
-    }
     Values8* chunk = t.chunks[id >> kChunkBits].load(std::memory_order_relaxed); // made under the lock only
     if (!chunk) {
         chunk = new Values8[kChunkSize];
@@ -94,10 +92,4 @@ void FurtherPressures::Set(std::size_t k, float v) {
     std::memcpy(values.data(), Values(), sizeof values);
     values[k] = v;
     Assign(values.data());
-}
-
-std::size_t FurtherPressures::SetsMade() {
-    Table& t = TheTable();
-    std::lock_guard guard(t.lock);
-    return t.next - 1;
 }

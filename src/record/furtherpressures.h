@@ -37,9 +37,6 @@ public:
 
     friend bool operator==(FurtherPressures a, FurtherPressures b) { return a.m_id == b.m_id; }
 
-    // The number of distinct sets made so far (0 is not counted).
-    static std::size_t SetsMade();
-
 private:
     // Whether all eight values are the no-reading marker, bit for bit (-6666.0f): most rows'.
     static bool AllNoReading(const float* values) {
