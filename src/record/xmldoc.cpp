@@ -2,12 +2,18 @@
 
 #include "platform/core/replacefile.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 
 void CXmlDoc::CreateDocument() {
     m_doc.reset();
@@ -40,12 +46,48 @@ void CXmlDoc::AddSubElement(const std::string& name, const std::string& value) {
     child.append_child(pugi::node_pcdata).set_value(value.c_str());
 }
 
+namespace {
+constexpr qint64 kLockWaitMs = 10000;
+// Taking a lock creates its file and writes the holder's id into it at once: a lock file that
+// still holds no id after this long was left by a run that died in between.
+constexpr qint64 kIdlessLockStaleMs = 1000;
+constexpr int kLockPollMs = 20;
+
+// Takes the history's lock, waiting at most kLockWaitMs for a live holder. A lock whose holder
+// is gone is taken over at once: QLockFile does so when the file names a process that no longer
+// runs; a file without an id is taken over once it is older than kIdlessLockStaleMs (it is
+// removed only while no process holds it open under its lock).
+bool TakeLock(QLockFile& lock, const QString& name) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (lock.tryLock(0))
+            return true;
+        if (lock.error() != QLockFile::LockFailedError)
+            return false; // a folder that takes no lock file
+        qint64 pid = 0;
+        QString host, app;
+        if (!lock.getLockInfo(&pid, &host, &app)) {
+            const QFileInfo info(name);
+            const qint64 age = info.lastModified().msecsTo(QDateTime::currentDateTime());
+            if (info.exists() && age > kIdlessLockStaleMs && lock.removeStaleLockFile())
+                continue;
+        }
+        if (waited.elapsed() >= kLockWaitMs)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLockPollMs));
+    }
+}
+} // namespace
+
 bool CXmlDoc::Save(const std::string& path) {
     // Two runs of the program may share the history: each adds its own entries to what the file
     // holds now, one run at a time.
-    QLockFile lock(QString::fromStdString(path + ".lock"));
-    // Without the lock (a folder that takes no lock file) the save goes on alone.
-    lock.tryLock(10000);
+    const QString lockName = QString::fromStdString(path + ".lock");
+    QLockFile lock(lockName);
+    // Without the lock (a folder that takes no lock file, a holder that keeps it too long) the
+    // save goes on alone.
+    TakeLock(lock, lockName);
     pugi::xml_document current;
     bool merged = false;
     if (m_strDamagedFile != path) {
@@ -70,13 +112,17 @@ bool CXmlDoc::Save(const std::string& path) {
         // no history, nor is the unreadable one lost.
         std::string damaged;
         if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+            // The copy is as private as the history it keeps.
+            struct stat mode {};
+            const bool haveMode = ::fstat(::fileno(f), &mode) == 0;
             char buffer[16384];
             std::size_t n = 0;
             while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
                 damaged.append(buffer, n);
             const bool failed = std::ferror(f) != 0;
             std::fclose(f);
-            if (failed || !platform::files::WriteFileReplacing(path + ".bad", damaged))
+            if (failed || !haveMode ||
+                !platform::files::WriteFileReplacing(path + ".bad", damaged, nullptr, &mode))
                 return false;
         } else if (errno != ENOENT) {
             return false;

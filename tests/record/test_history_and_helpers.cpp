@@ -6,11 +6,19 @@
 #include "record/filebytes.h"
 #include "record/xmldoc.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 std::string ReadAll(const QString& path) {
@@ -132,6 +140,114 @@ TEST(RecordHistory, TwoRunsSavingInTurnKeepEachOthersEntries) {
     ASSERT_TRUE(b.Save(path));
     EXPECT_EQ(ReadAll(QString::fromStdString(path + ".bad")), "<ArrayOfRec");
     EXPECT_EQ(PilesIn(path), (std::vector<std::string>{"P0", "A1", "A2", "B1", "B2"}));
+}
+
+// The copy of a damaged history is as private as the history was.
+TEST(RecordHistory, TheCopyOfADamagedHistoryKeepsTheHistorysMode) {
+    for (const mode_t mode : {mode_t(0600), mode_t(0640)}) {
+        QTemporaryDir dir;
+        const QString qpath = dir.path() + "/Record.xml";
+        {
+            QFile f(qpath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("<ArrayOfRecord><Rec");
+        }
+        ASSERT_EQ(::chmod(qpath.toLocal8Bit().constData(), mode), 0);
+        CXmlDoc doc;
+        EXPECT_FALSE(doc.Load(qpath.toStdString()));
+        AddPile(doc, "P1");
+        ASSERT_TRUE(doc.Save(qpath.toStdString()));
+        struct stat bad {}, history {};
+        ASSERT_EQ(::stat((qpath + ".bad").toLocal8Bit().constData(), &bad), 0);
+        ASSERT_EQ(::stat(qpath.toLocal8Bit().constData(), &history), 0);
+        EXPECT_EQ(bad.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(history.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(ReadAll(qpath + ".bad"), "<ArrayOfRecord><Rec");
+    }
+}
+
+// A lock left by a run that is gone does not hold up the next save: one that names a process
+// that no longer runs is taken over at once, one without an id (the run died while taking it)
+// once it is older than taking a lock takes. A lock that a live run holds is waited for.
+TEST(RecordHistory, ALockLeftByADeadRunIsTakenOverAndALiveOneIsWaitedFor) {
+    // A process id that runs no more: a child that has ended.
+    qint64 deadPid = 0;
+    {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            ::_exit(0);
+        ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+        deadPid = child;
+    }
+    // The lock file that a run leaves when it dies holding the lock, with the dead process's id.
+    QByteArray deadHolder;
+    {
+        QTemporaryDir probeDir;
+        QLockFile probe(probeDir.filePath("probe.lock"));
+        ASSERT_TRUE(probe.tryLock(0));
+        QFile f(probeDir.filePath("probe.lock"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray own = f.readAll();
+        ASSERT_GT(own.indexOf('\n'), 0);
+        deadHolder = QByteArray::number(deadPid) + own.mid(own.indexOf('\n'));
+    }
+    struct Case {
+        const char* name;
+        QByteArray contents; // of the lock file
+        int ageMs;           // of the lock file when the save starts
+        qint64 minMs, maxMs; // the save's duration
+    } cases[] = {
+        {"no id, old", QByteArray(), 5000, 0, 900},
+        {"no id, half written, old", QByteArray::number(deadPid), 5000, 0, 900},
+        {"dead holder", deadHolder, 0, 0, 900},
+        {"no id, just made", QByteArray(), 0, 800, 5000},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const std::string path = (dir.path() + "/Record.xml").toStdString();
+        const QString lockName = QString::fromStdString(path + ".lock");
+        {
+            QFile f(lockName);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.contents);
+            f.close();
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addMSecs(-c.ageMs),
+                                      QFileDevice::FileModificationTime));
+        }
+        CXmlDoc doc;
+        doc.Load(path);
+        AddPile(doc, "P1");
+        QElapsedTimer t;
+        t.start();
+        ASSERT_TRUE(doc.Save(path)) << c.name;
+        EXPECT_GE(t.elapsed(), c.minMs) << c.name;
+        EXPECT_LE(t.elapsed(), c.maxMs) << c.name;
+        EXPECT_EQ(PilesIn(path), std::vector<std::string>{"P1"}) << c.name;
+        EXPECT_FALSE(QFile::exists(lockName)) << c.name << ": the save's own lock is gone with it";
+    }
+
+    // A live holder (another run) keeps the history until it lets go.
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/Record.xml").toStdString();
+    QLockFile holder(QString::fromStdString(path + ".lock"));
+    ASSERT_TRUE(holder.tryLock(0));
+    std::thread release([&holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        holder.unlock();
+    });
+    CXmlDoc doc;
+    doc.Load(path);
+    AddPile(doc, "P2");
+    QElapsedTimer t;
+    t.start();
+    const bool saved = doc.Save(path);
+    const qint64 took = t.elapsed();
+    release.join();
+    ASSERT_TRUE(saved);
+    EXPECT_GE(took, 1400);
+    EXPECT_EQ(PilesIn(path), std::vector<std::string>{"P2"});
 }
 
 // While a damaged history is replaced there is always a history: the new one is complete before
