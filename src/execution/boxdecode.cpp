@@ -6,6 +6,25 @@
 #include <cstring>
 
 namespace {
+// Data bytes that a long frame of `length` received bytes carries: those its length byte
+// announces, when the frame holds them all and its two length bytes agree; -1 otherwise.
+int LongFrameData(const uint8_t* frame, int length) {
+    constexpr int kHead = 6; // 68 L L 68 F A
+    if (!frame || length < kHead + 2 || frame[0] != boxframe::kLongStart || frame[1] != frame[2] ||
+        frame[3] != boxframe::kLongStart || frame[1] < 2)
+        return -1;
+    const int announced = frame[1] + kHead; // data + checksum + end byte
+    if (announced > length)
+        return -1;
+    return frame[1] - 2;
+}
+
+// Whether `frame` is a long frame of `function` carrying at least `needed` data bytes.
+bool Carries(const uint8_t* frame, int length, int function, int needed) {
+    const int data = LongFrameData(frame, length);
+    return data >= 0 && frame[4] == function && data >= needed;
+}
+
 int Mask16(const uint8_t* frame) {
     return (int(frame[6]) << 8) | frame[7];
 }
@@ -19,8 +38,9 @@ float ScalePressure(int count, const CQEL_VZIVDoc& doc) {
 }
 } // namespace
 
-bool UnpackStatus(const uint8_t* frame, int /*length*/, uint8_t flags[17], CQEL_VZIVDoc* pDoc) {
-    if (!flags)
+bool UnpackStatus(const uint8_t* frame, int length, uint8_t flags[17], CQEL_VZIVDoc* pDoc) {
+    // Presence mask (2 bytes) and the seventeenth flag.
+    if (!flags || !Carries(frame, length, 5, 3))
         return false;
     const int mask = Mask16(frame);
     for (int c = 0; c < 16; ++c)
@@ -37,8 +57,8 @@ bool UnpackStatus(const uint8_t* frame, int /*length*/, uint8_t flags[17], CQEL_
     return true;
 }
 
-bool UnpackPressure(const uint8_t* frame, int /*length*/, float& value, const CQEL_VZIVDoc& doc) {
-    if (frame[4] != 9)
+bool UnpackPressure(const uint8_t* frame, int length, float& value, const CQEL_VZIVDoc& doc) {
+    if (!Carries(frame, length, 9, 2))
         return false;
     int count = (int(frame[6]) << 8) | frame[7];
     if (count < doc.m_nPressureZero)
@@ -49,11 +69,17 @@ bool UnpackPressure(const uint8_t* frame, int /*length*/, float& value, const CQ
     return true;
 }
 
-bool UnpackReadings(const uint8_t* frame, int /*length*/, uint8_t present[16], float disp[16],
+bool UnpackReadings(const uint8_t* frame, int length, uint8_t present[16], float disp[16],
                     float& pressure, const CQEL_VZIVDoc& doc) {
-    if (frame[4] != 11)
+    // The mask, three bytes for each channel it names, and the pressure count.
+    if (!Carries(frame, length, 11, 2))
         return false;
     const int mask = Mask16(frame);
+    int channels = 0;
+    for (int c = 0; c < 16; ++c)
+        channels += (mask >> c) & 1;
+    if (!Carries(frame, length, 11, 2 + 3 * channels + 2))
+        return false;
     int pos = 8;
     for (int c = 0; c < 16; ++c) {
         disp[c] = 0.0f;
@@ -75,16 +101,18 @@ bool UnpackReadings(const uint8_t* frame, int /*length*/, uint8_t present[16], f
     return true;
 }
 
-bool UnpackPressureRange(const uint8_t* frame, int /*length*/, int& full, int& zero) {
-    if (frame[4] != 10)
+bool UnpackPressureRange(const uint8_t* frame, int length, int& full, int& zero) {
+    // Three bytes the decoder skips, then the zero and the full count.
+    if (!Carries(frame, length, 10, 7))
         return false;
     zero = (int(frame[9]) << 8) | frame[10];
     full = (int(frame[11]) << 8) | frame[12];
     return true;
 }
 
-bool UnpackGps(const uint8_t* frame, int /*length*/, double& longitude, double& latitude, int& valid) {
-    if (frame[4] != 14)
+bool UnpackGps(const uint8_t* frame, int length, double& longitude, double& latitude, int& valid) {
+    // Validity flag, longitude and latitude (4 bytes each).
+    if (!Carries(frame, length, 14, 9))
         return false;
     longitude = 0.0;
     latitude = 0.0;
@@ -101,7 +129,9 @@ bool UnpackGps(const uint8_t* frame, int /*length*/, double& longitude, double& 
     return true;
 }
 
-bool UnpackLoadState(const uint8_t* frame, int /*length*/, int& flag) {
+bool UnpackLoadState(const uint8_t* frame, int length, int& flag) {
+    if (!frame || length < boxframe::kShortLength || frame[0] != boxframe::kShortStart)
+        return false;
     flag = frame[3] != 0 ? 1 : 0;
     return true;
 }

@@ -7,6 +7,10 @@
 
 class CQEL_VZIVDoc;
 
+// Every decoder reads only bytes that the frame of `length` received bytes carries: a frame of
+// another function, or one that ends before the last field the decoder reads (or before the end
+// its length byte announces), returns false with the outputs unchanged.
+
 // Detection status: sixteen presence flags and the seventeenth flag (bit 0 of byte 8). A channel
 // that is present, was selected at binding and is not on is switched back on and marked restored.
 bool UnpackStatus(const uint8_t* frame, int length, uint8_t flags[17], CQEL_VZIVDoc* pDoc);

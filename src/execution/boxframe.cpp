@@ -161,10 +161,15 @@ bool PackLoadMSG(uint8_t nodeAddr, uint8_t* out, int& length, int targetLoad, in
     return true;
 }
 
-int judge(const uint8_t* frame, int /*length*/, uint8_t& nodeAddr) {
+int judge(const uint8_t* frame, int length, uint8_t& nodeAddr) {
     int function = 0;
     uint8_t addr = 0;
     bool longFrame = false;
+    // A frame too short to hold its function and address is no reply.
+    if (!frame || length < 1)
+        return boxframe::kReplyNone;
+    if ((frame[0] == boxframe::kLongStart && length < 6) || (frame[0] == boxframe::kShortStart && length < 3))
+        return boxframe::kReplyNone;
     if (frame[0] == boxframe::kLongStart) {
         function = frame[4];
         addr = frame[5];

@@ -95,11 +95,12 @@ int CQEL_VZIVDoc::ReadPressureRange(int& full, int& zero, int alarm) {
             return false;
         if (!AcknowledgedAfter(kWaitLong, -1))
             return false;
-        if (IORecv(buf, n, 0) != 0 || !IsReply(buf, n, boxframe::kReplyRange, -1)) {
+        // A reply that ends before its counts is no reply.
+        if (IORecv(buf, n, 0) != 0 || !IsReply(buf, n, boxframe::kReplyRange, -1) ||
+            !UnpackPressureRange(buf, n, full, zero)) {
             Fail(kWaitLong, "ERROR in judge");
             return false;
         }
-        UnpackPressureRange(buf, n, full, zero);
         return true;
     };
     return Attempts(*this, attempt, [&] {
@@ -195,7 +196,10 @@ int CQEL_VZIVDoc::DetectNode(uint8_t flags[17]) {
         int n = 0;
         if (!ExchangeAckThenData(*this, 6, kWaitDetect, kWaitDetectData, boxframe::kReplyStatus, buf, n))
             return false;
-        UnpackStatus(buf, n, flags, this);
+        if (!UnpackStatus(buf, n, flags, this)) {
+            Fail(kWaitWrong, "ERROR in judge");
+            return false;
+        }
         return true;
     });
 }
@@ -206,7 +210,11 @@ int CQEL_VZIVDoc::ReadSensors(uint8_t present[16], float readings[16], float& pr
         int n = 0;
         if (!ExchangeAckThenData(*this, 9, kWaitShort, kWaitDetect, boxframe::kReplyReadings, buf, n))
             return false;
-        UnpackReadings(buf, n, present, readings, pressure, *this);
+        // A reply that ends before the fields it announces is a failed reading, never a reading.
+        if (!UnpackReadings(buf, n, present, readings, pressure, *this)) {
+            Fail(kWaitWrong, "ERROR in judge");
+            return false;
+        }
         m_nReadFailCount = 0;
         return true;
     };
@@ -235,12 +243,11 @@ template <class Decode> int ReadValue(CQEL_VZIVDoc& doc, int command, int kind, 
             Fail(attempt * 500, "error in getdata");
             return false;
         }
-        if (!IsReply(buf, n, kind, doc.m_nNodeAddr)) {
+        if (!IsReply(buf, n, kind, doc.m_nNodeAddr) || !decode(buf, n)) {
             Fail(kWaitLong, "ERROR in judge");
             return false;
         }
         Drain();
-        decode(buf, n);
         return true;
     });
 }
@@ -248,12 +255,12 @@ template <class Decode> int ReadValue(CQEL_VZIVDoc& doc, int command, int kind, 
 
 int CQEL_VZIVDoc::ReadPressure(float& pressure) {
     return ReadValue(*this, 7, boxframe::kReplyPressure,
-                     [&](const uint8_t* buf, int n) { UnpackPressure(buf, n, pressure, *this); });
+                     [&](const uint8_t* buf, int n) { return UnpackPressure(buf, n, pressure, *this); });
 }
 
 int CQEL_VZIVDoc::ReadLoadState(int& flag) {
     return ReadValue(*this, 8, boxframe::kReplyLoadState,
-                     [&](const uint8_t* buf, int n) { UnpackLoadState(buf, n, flag); });
+                     [&](const uint8_t* buf, int n) { return UnpackLoadState(buf, n, flag); });
 }
 
 int CQEL_VZIVDoc::SendCommand(int command, int shielding) {

@@ -3,7 +3,10 @@
 #include "execution/boxdecode.h"
 
 #include <QByteArray>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -134,6 +137,109 @@ TEST(BoxDecode, StatusRangePressureAndLoadState) {
     const auto state = Hex("10 0F 05 02 16 16");
     EXPECT_TRUE(UnpackLoadState(state.data(), 6, flag));
     EXPECT_EQ(flag, 1);
+}
+
+namespace {
+// A long frame of box 05 with its length bytes and checksum: 68 L L 68 F 05 data CS 16.
+std::vector<uint8_t> LongFrame(uint8_t function, const std::vector<uint8_t>& data) {
+    const uint8_t L = uint8_t(data.size() + 2);
+    std::vector<uint8_t> f = {0x68, L, L, 0x68, function, 0x05};
+    f.insert(f.end(), data.begin(), data.end());
+    unsigned sum = 0;
+    for (std::size_t i = 1; i < f.size(); ++i)
+        sum += f[i];
+    f.push_back(uint8_t(sum));
+    f.push_back(0x16);
+    return f;
+}
+
+// The frame's bytes in a buffer of exactly their size: a decoder that reads past them reads
+// outside the buffer (which the sanitizer build reports).
+bool DecodeExactly(const std::vector<uint8_t>& frame, const std::function<bool(const uint8_t*, int)>& decode) {
+    const std::unique_ptr<uint8_t[]> copy(new uint8_t[frame.size()]);
+    std::memcpy(copy.get(), frame.data(), frame.size());
+    return decode(copy.get(), int(frame.size()));
+}
+} // namespace
+
+// A reply decodes only when the frame carries every field the decoder reads: a well-formed frame
+// one byte short of the last field, or a frame whose length byte announces more than it holds,
+// is no reply and leaves the outputs as they were.
+TEST(BoxDecode, EveryReplyKindRefusesAFrameThatEndsBeforeItsFields) {
+    CQEL_VZIVDoc doc;
+    PrepareDoc(doc);
+    uint8_t flags[17], present[16];
+    float disp[16], value = -1.0f;
+    int full = -1, zero = -1, valid = -1, flag = -1;
+    double lon = -1.0, lat = -1.0;
+    struct Kind {
+        const char* name;
+        uint8_t function;
+        std::vector<uint8_t> data;
+        std::function<bool(const uint8_t*, int)> decode;
+        std::function<bool()> untouched;
+    } kinds[] = {
+        {"status", 0x05, Hex("80 01 01"), [&](const uint8_t* f, int n) { return UnpackStatus(f, n, flags, &doc); },
+         [&] { return flags[0] == 0xEE && flags[16] == 0xEE; }},
+        {"pressure", 0x09, Hex("0A 00"), [&](const uint8_t* f, int n) { return UnpackPressure(f, n, value, doc); },
+         [&] { return value == -1.0f; }},
+        {"readings", 0x0B, Hex("00 0B 00 0F A1 FF FF FD 00 A0 28 08 00"),
+         [&](const uint8_t* f, int n) { return UnpackReadings(f, n, present, disp, value, doc); },
+         [&] { return value == -1.0f && present[0] == 0xEE && disp[0] == -1.0f; }},
+        {"pressure range", 0x0A, Hex("00 00 00 01 C8 0E 84"),
+         [&](const uint8_t* f, int n) { return UnpackPressureRange(f, n, full, zero); },
+         [&] { return full == -1 && zero == -1; }},
+        {"gps", 0x0E, Hex("01 3F 80 00 00 3F 00 00 00"),
+         [&](const uint8_t* f, int n) { return UnpackGps(f, n, lon, lat, valid); },
+         [&] { return lon == -1.0 && lat == -1.0 && valid == -1; }},
+    };
+    auto reset = [&] {
+        std::memset(flags, 0xEE, sizeof flags);
+        std::memset(present, 0xEE, sizeof present);
+        std::fill(std::begin(disp), std::end(disp), -1.0f);
+        value = -1.0f;
+        full = zero = valid = -1;
+        lon = lat = -1.0;
+    };
+    for (const Kind& k : kinds) {
+        const std::vector<uint8_t> exact = LongFrame(k.function, k.data);
+        reset();
+        EXPECT_TRUE(DecodeExactly(exact, k.decode)) << k.name;
+        EXPECT_FALSE(k.untouched()) << k.name;
+
+        // Well formed, checksum and all, but one data byte short.
+        const std::vector<uint8_t> shortData(k.data.begin(), k.data.end() - 1);
+        reset();
+        EXPECT_FALSE(DecodeExactly(LongFrame(k.function, shortData), k.decode)) << k.name << " one byte short";
+        EXPECT_TRUE(k.untouched()) << k.name << " one byte short";
+
+        // The length bytes announce one byte more than the frame holds.
+        std::vector<uint8_t> overAnnounced = exact;
+        ++overAnnounced[1];
+        ++overAnnounced[2];
+        reset();
+        EXPECT_FALSE(DecodeExactly(overAnnounced, k.decode)) << k.name << " announced longer";
+        EXPECT_TRUE(k.untouched()) << k.name << " announced longer";
+        // The same frame cut before its end byte.
+        reset();
+        EXPECT_FALSE(DecodeExactly(std::vector<uint8_t>(exact.begin(), exact.end() - 1), k.decode))
+            << k.name << " cut";
+        EXPECT_TRUE(k.untouched()) << k.name << " cut";
+    }
+
+    // Readings whose mask names four gauges but carry none of them (checksum valid).
+    reset();
+    EXPECT_FALSE(DecodeExactly(Hex("68 04 04 68 0B 05 00 0F 8F 16"), kinds[2].decode));
+    EXPECT_TRUE(kinds[2].untouched());
+
+    // The load state is a short frame: 10 0F A P CS 16.
+    const auto state = Hex("10 0F 05 02 16 16");
+    EXPECT_TRUE(DecodeExactly(state, [&](const uint8_t* f, int n) { return UnpackLoadState(f, n, flag); }));
+    EXPECT_EQ(flag, 1);
+    flag = -1;
+    EXPECT_FALSE(DecodeExactly(std::vector<uint8_t>(state.begin(), state.begin() + 3),
+                               [&](const uint8_t* f, int n) { return UnpackLoadState(f, n, flag); }));
+    EXPECT_EQ(flag, -1);
 }
 
 TEST(BoxDecode, ClockTimeDifferenceAndSpeedTexts) {

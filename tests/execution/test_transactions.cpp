@@ -4,6 +4,9 @@
 #include "execution/boxio.h"
 #include "scripted.h"
 
+#include <cstring>
+#include <functional>
+
 using Bytes = std::vector<uint8_t>;
 
 namespace {
@@ -69,6 +72,88 @@ TEST_F(BoxTest, BadDataReplyTakesTheReceiveFailurePathAndTheNextAttemptIsUsed) {
     EXPECT_EQ(Elapsed(), (300 + 500 + 2700 + 5000) + (300 + 500));
     EXPECT_NEAR(pressure, 1709.81f, 0.01);
     EXPECT_EQ(s->written.size(), 2u);
+}
+
+namespace {
+// A long frame of box 05 with valid length bytes and checksum.
+Bytes LongFrame5(uint8_t function, const Bytes& data) {
+    const uint8_t L = uint8_t(data.size() + 2);
+    Bytes f = {0x68, L, L, 0x68, function, 0x05};
+    f.insert(f.end(), data.begin(), data.end());
+    unsigned sum = 0;
+    for (std::size_t i = 1; i < f.size(); ++i)
+        sum += f[i];
+    f.push_back(uint8_t(sum));
+    f.push_back(0x16);
+    return f;
+}
+} // namespace
+
+// A reply whose checksum holds but which ends before the fields it must carry is a failed
+// receive: the next attempt is made, and after the last one the transaction fails with nothing
+// taken from the short frames.
+TEST_F(BoxTest, AShortReplyIsAFailedReceiveNeverAValue) {
+    doc.m_nPressureZero = 456;
+    doc.m_nPressureFull = 3716;
+    doc.m_fPressureCoef = 70.0f * 1000.0f / (3260.0f * 20.0f);
+    uint8_t present[16] = {}, flags[17] = {};
+    float raw[16] = {}, value = -1.0f;
+    int full = -1, zero = -1;
+    struct Case {
+        const char* name;
+        Bytes shortReply, goodReply;
+        std::function<int()> run;
+        std::function<void()> checkGood;
+        std::function<bool()> untouched;
+        std::size_t alarms; // after three short replies
+    } cases[] = {
+        {"readings", Hex("68 04 04 68 0B 05 00 0F 8F 16"), kReadings,
+         [&] { return doc.ReadSensors(present, raw, value, 1); },
+         [&] {
+             EXPECT_NEAR(value, 1709.81f, 0.01);
+             EXPECT_NEAR(raw[0], 4.96124f, 1e-4);
+         },
+         [&] { return value == -1.0f; }, 0},
+        {"pressure", LongFrame5(0x09, Hex("08")), LongFrame5(0x09, Hex("08 00")),
+         [&] { return doc.ReadPressure(value); },
+         [&] { EXPECT_NEAR(value, (2048 - 456) * 1.074f, 0.01); }, [&] { return value == -1.0f; }, 1},
+        {"pressure range", LongFrame5(0x0A, Hex("00 00 00 01 C8 0E")), LongFrame5(0x0A, Hex("00 00 00 01 C8 0E 84")),
+         [&] { return doc.ReadPressureRange(full, zero, 1); },
+         [&] {
+             EXPECT_EQ(full, 3716);
+             EXPECT_EQ(zero, 456);
+         },
+         [&] { return full == -1 && zero == -1; }, 1},
+        {"status", LongFrame5(0x05, Hex("80 01")), LongFrame5(0x05, Hex("80 01 01")),
+         [&] { return doc.DetectNode(flags); },
+         [&] {
+             EXPECT_EQ(flags[0], 1);
+             EXPECT_EQ(flags[15], 1);
+             EXPECT_EQ(flags[16], 1);
+         },
+         [&] { return flags[0] == 0xEE; }, 1},
+    };
+    for (const Case& c : cases) {
+        auto s = UseScript();
+        s->script.push_back({{150, kAck5}, {700, c.shortReply}});
+        s->script.push_back({{150, kAck5}, {700, c.goodReply}});
+        value = -1.0f;
+        EXPECT_EQ(c.run(), 0) << c.name;
+        EXPECT_EQ(s->written.size(), 2u) << c.name;
+        c.checkGood();
+
+        s = UseScript();
+        for (int i = 0; i < 3; ++i)
+            s->script.push_back({{150, kAck5}, {700, c.shortReply}});
+        std::memset(flags, 0xEE, sizeof flags);
+        value = -1.0f;
+        full = zero = -1;
+        Posted();
+        EXPECT_EQ(c.run(), -1) << c.name;
+        EXPECT_EQ(s->written.size(), 3u) << c.name;
+        EXPECT_TRUE(c.untouched()) << c.name;
+        EXPECT_EQ(Posted().size(), c.alarms) << c.name;
+    }
 }
 
 TEST_F(BoxTest, OnlyTheBoxsOwnAcknowledgementCounts) {
