@@ -71,6 +71,46 @@ TEST_F(PrintInfoSettingsTest, DamagedValuesReadAsTheRulesSay) {
     EXPECT_EQ(r.m_PrintTableTitle, "单桩竖向抗拔");
 }
 
+// Numbers of a damaged or hand-edited file are taken within their field's bounds (at the nearer
+// bound); what is no finite number keeps the value the record had. Values inside the bounds and
+// enumerations read as written.
+TEST_F(PrintInfoSettingsTest, NumbersOutsideTheirFieldsBoundsAreTakenAtTheNearerBound) {
+    struct Case {
+        const char* key;
+        const char* value;
+        float PrintInfo_Struct::*f;
+        int PrintInfo_Struct::*i;
+        double expected;
+    } cases[] = {
+        {"m_WireWidthJiaWave", "-1e38", &PrintInfo_Struct::m_WireWidthJiaWave, nullptr, 0.0},
+        {"m_WireWidthXieWave", "1e38", &PrintInfo_Struct::m_WireWidthXieWave, nullptr, 100.0},
+        {"m_ScaleLineWidth", "1e39", &PrintInfo_Struct::m_ScaleLineWidth, nullptr, 0.1},
+        {"m_MarkLineWidth", "0.3", &PrintInfo_Struct::m_MarkLineWidth, nullptr, 0.3},
+        {"m_DPoint", "3e9", &PrintInfo_Struct::m_DPoint, nullptr, 100.0},
+        {"m_WireWidthMax", "1e30", &PrintInfo_Struct::m_WireWidthMax, nullptr, 100.0},
+        {"m_npheadhei", "-5e20", &PrintInfo_Struct::m_npheadhei, nullptr, 0.0},
+        {"m_PapleWidth", "1e38", &PrintInfo_Struct::m_PapleWidth, nullptr, 5000.0},
+        {"m_TitleHeight", "2147483647", nullptr, &PrintInfo_Struct::m_TitleHeight, 500},
+        {"m_ScaleFontHeight", "-2147483648", nullptr, &PrintInfo_Struct::m_ScaleFontHeight, 0},
+        {"m_nMarginTop", "2147483647", nullptr, &PrintInfo_Struct::m_nMarginTop, 1000},
+        {"m_nRowHeight", "-7", nullptr, &PrintInfo_Struct::m_nRowHeight, 0},
+        {"m_GridNums", "99999999", nullptr, &PrintInfo_Struct::m_GridNums, 100},
+        {"m_PagenumBegin", "2147483647", nullptr, &PrintInfo_Struct::m_PagenumBegin, 1e6},
+        {"m_PrintLayout", "7", nullptr, &PrintInfo_Struct::m_PrintLayout, 7},
+    };
+    for (const Case& c : cases)
+        Set(c.key, c.value);
+    PrintInfo_Struct r;
+    r.SetChineseDefaults(0);
+    r.LoadPrintInfo(Path(), "");
+    for (const Case& c : cases) {
+        if (c.f)
+            EXPECT_FLOAT_EQ(r.*c.f, float(c.expected)) << c.key << "=" << c.value;
+        else
+            EXPECT_EQ(r.*c.i, int(c.expected)) << c.key << "=" << c.value;
+    }
+}
+
 TEST_F(PrintInfoSettingsTest, HugeTitleCountReadsAtMostAThousandTitles) {
     Set("titleListNums", "2000000000");
     PrintInfo_Struct r;

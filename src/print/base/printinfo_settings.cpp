@@ -4,6 +4,8 @@
 #include "record/mathoperation.h"
 
 #include <QString>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -13,11 +15,26 @@ constexpr const char* kSection = "PrintInfo";
 
 enum class Kind { Float, Float1, Int, Bool, Colour, Text };
 
+// Bounds of a number read from the file: a value outside them (a damaged or hand-edited file)
+// is taken at the nearer bound, so that no width, height or count overflows where it is turned
+// into pixels or drives a loop. Enumerations have none: their uses treat unknown values.
+struct Bounds {
+    double lo, hi;
+};
+constexpr Bounds kAny{-1e300, 1e300};
+constexpr Bounds kMm{0.0, 100.0};          // line widths, point diameter, width limits
+constexpr Bounds kFontHeight{0.0, 500.0};  // font heights
+constexpr Bounds kPaperMm{0.0, 5000.0};    // paper sizes
+constexpr Bounds kMarginMm{0.0, 1000.0};   // margins and the table's row height
+constexpr Bounds kGridLines{0.0, 100.0};   // grid lines per axis division
+constexpr Bounds kPageNumber{0.0, 1e6};    // first page number and page count
+
 struct Field {
     const char* name;
     Kind kind;
     std::function<void*(PrintInfo_Struct&)> at;
     const char* missing; // value of a missing key (texts and floats as text, others as a number)
+    Bounds bounds = kAny;
 };
 
 template <typename T> std::function<void*(PrintInfo_Struct&)> M(T PrintInfo_Struct::*member) {
@@ -27,14 +44,14 @@ template <typename T> std::function<void*(PrintInfo_Struct&)> M(T PrintInfo_Stru
 // The keys in the order of the section, up to the report title.
 const std::vector<Field>& HeadFields() {
     static const std::vector<Field> fields = {
-        {"m_WireWidthMax", Kind::Float, M(&PrintInfo_Struct::m_WireWidthMax), "4"},
-        {"m_WireWidthMin", Kind::Float, M(&PrintInfo_Struct::m_WireWidthMin), "0.1"},
+        {"m_WireWidthMax", Kind::Float, M(&PrintInfo_Struct::m_WireWidthMax), "4", kMm},
+        {"m_WireWidthMin", Kind::Float, M(&PrintInfo_Struct::m_WireWidthMin), "0.1", kMm},
         {"m_strpheadfont", Kind::Text, M(&PrintInfo_Struct::m_strpheadfont), "宋体"},
         {"m_nHeadTypeIndex", Kind::Int, M(&PrintInfo_Struct::m_nHeadTypeIndex), "0"},
         {"m_nXBHeadTypeIndex", Kind::Int, M(&PrintInfo_Struct::m_nXBHeadTypeIndex), "0"},
         {"m_nQXHeadTypeIndex", Kind::Int, M(&PrintInfo_Struct::m_nQXHeadTypeIndex), "0"},
         {"m_nYSHeadTypeIndex", Kind::Int, M(&PrintInfo_Struct::m_nYSHeadTypeIndex), "0"},
-        {"m_npheadhei", Kind::Float1, M(&PrintInfo_Struct::m_npheadhei), "10.5"},
+        {"m_npheadhei", Kind::Float1, M(&PrintInfo_Struct::m_npheadhei), "10.5", kFontHeight},
         {"m_npheadRowledge", Kind::Int, M(&PrintInfo_Struct::m_npheadRowledge), "0"},
         {"m_bpheadUnit", Kind::Bool, M(&PrintInfo_Struct::m_bpheadUnit), "0"},
         {"m_bpheadFrame", Kind::Bool, M(&PrintInfo_Struct::m_bpheadFrame), "0"},
@@ -44,46 +61,46 @@ const std::vector<Field>& HeadFields() {
         {"m_bCurveFrame", Kind::Bool, M(&PrintInfo_Struct::m_bCurveFrame), "0"},
         {"m_ColorJiaWave", Kind::Colour, M(&PrintInfo_Struct::m_ColorJiaWave), "0,0,255"},
         {"m_WireTypeJiaWave", Kind::Int, M(&PrintInfo_Struct::m_WireTypeJiaWave), "0"},
-        {"m_WireWidthJiaWave", Kind::Float, M(&PrintInfo_Struct::m_WireWidthJiaWave), "0.1"},
+        {"m_WireWidthJiaWave", Kind::Float, M(&PrintInfo_Struct::m_WireWidthJiaWave), "0.1", kMm},
         {"m_ColorXieWave", Kind::Colour, M(&PrintInfo_Struct::m_ColorXieWave), "255,0,0"},
         {"m_WireTypeXieWave", Kind::Int, M(&PrintInfo_Struct::m_WireTypeXieWave), "0"},
-        {"m_WireWidthXieWave", Kind::Float, M(&PrintInfo_Struct::m_WireWidthXieWave), "0.1"},
+        {"m_WireWidthXieWave", Kind::Float, M(&PrintInfo_Struct::m_WireWidthXieWave), "0.1", kMm},
         {"m_ColorPoint", Kind::Colour, M(&PrintInfo_Struct::m_ColorPoint), "0,0,255"},
         {"m_FillPoint", Kind::Int, M(&PrintInfo_Struct::m_FillPoint), "1"},
-        {"m_DPoint", Kind::Float, M(&PrintInfo_Struct::m_DPoint), "2.5"},
+        {"m_DPoint", Kind::Float, M(&PrintInfo_Struct::m_DPoint), "2.5", kMm},
         {"m_bmp_emf", Kind::Bool, M(&PrintInfo_Struct::m_bmp_emf), "1"},
         {"m_TitleColor", Kind::Colour, M(&PrintInfo_Struct::m_TitleColor), "0,0,0"},
         {"m_TitleFontType", Kind::Text, M(&PrintInfo_Struct::m_TitleFontType), "宋体"},
-        {"m_TitleHeight", Kind::Int, M(&PrintInfo_Struct::m_TitleHeight), "20"},
+        {"m_TitleHeight", Kind::Int, M(&PrintInfo_Struct::m_TitleHeight), "20", kFontHeight},
         {"m_ScaleColor", Kind::Colour, M(&PrintInfo_Struct::m_ScaleColor), "0,0,0"},
         {"m_ScaleFontType", Kind::Text, M(&PrintInfo_Struct::m_ScaleFontType), "Times New Roman"},
-        {"m_ScaleFontHeight", Kind::Int, M(&PrintInfo_Struct::m_ScaleFontHeight), "18"},
+        {"m_ScaleFontHeight", Kind::Int, M(&PrintInfo_Struct::m_ScaleFontHeight), "18", kFontHeight},
         {"m_ScaleLineColor", Kind::Colour, M(&PrintInfo_Struct::m_ScaleLineColor), "0,0,0"},
-        {"m_ScaleLineWidth", Kind::Float, M(&PrintInfo_Struct::m_ScaleLineWidth), "0.1"},
+        {"m_ScaleLineWidth", Kind::Float, M(&PrintInfo_Struct::m_ScaleLineWidth), "0.1", kMm},
         {"m_GridView", Kind::Bool, M(&PrintInfo_Struct::m_GridView), "0"},
-        {"m_GridNums", Kind::Int, M(&PrintInfo_Struct::m_GridNums), "3"},
+        {"m_GridNums", Kind::Int, M(&PrintInfo_Struct::m_GridNums), "3", kGridLines},
         {"m_MarkFontColor", Kind::Colour, M(&PrintInfo_Struct::m_MarkFontColor), "0,0,0"},
         {"m_MarkFontType", Kind::Text, M(&PrintInfo_Struct::m_MarkFontType), "宋体"},
-        {"m_MarkFontHeight", Kind::Int, M(&PrintInfo_Struct::m_MarkFontHeight), "12"},
+        {"m_MarkFontHeight", Kind::Int, M(&PrintInfo_Struct::m_MarkFontHeight), "12", kFontHeight},
         {"m_MarkLineColor", Kind::Colour, M(&PrintInfo_Struct::m_MarkLineColor), "0,0,0"},
         {"m_MarkLineType", Kind::Int, M(&PrintInfo_Struct::m_MarkLineType), "1"},
-        {"m_MarkLineWidth", Kind::Float, M(&PrintInfo_Struct::m_MarkLineWidth), "0.1"},
+        {"m_MarkLineWidth", Kind::Float, M(&PrintInfo_Struct::m_MarkLineWidth), "0.1", kMm},
         {"m_MarkSign", Kind::Int, M(&PrintInfo_Struct::m_MarkSign), "0"},
         {"m_BKColor", Kind::Colour, M(&PrintInfo_Struct::m_BKColor), "255,255,255"},
         {"m_PapleType", Kind::Int, M(&PrintInfo_Struct::m_PapleType), "0"},
-        {"m_PapleWidth", Kind::Float, M(&PrintInfo_Struct::m_PapleWidth), "210"},
-        {"m_PapleHeight", Kind::Float, M(&PrintInfo_Struct::m_PapleHeight), "297"},
+        {"m_PapleWidth", Kind::Float, M(&PrintInfo_Struct::m_PapleWidth), "210", kPaperMm},
+        {"m_PapleHeight", Kind::Float, M(&PrintInfo_Struct::m_PapleHeight), "297", kPaperMm},
         {"m_PapleHorizontal", Kind::Int, M(&PrintInfo_Struct::m_PapleHorizontal), "0"},
-        {"m_nMarginTop", Kind::Int, M(&PrintInfo_Struct::m_nMarginTop), "25"},
-        {"m_nMarginBottom", Kind::Int, M(&PrintInfo_Struct::m_nMarginBottom), "15"},
-        {"m_nMarginLeft", Kind::Int, M(&PrintInfo_Struct::m_nMarginLeft), "25"},
-        {"m_nMarginRight", Kind::Int, M(&PrintInfo_Struct::m_nMarginRight), "25"},
-        {"m_nRowHeight", Kind::Int, M(&PrintInfo_Struct::m_nRowHeight), "6"},
+        {"m_nMarginTop", Kind::Int, M(&PrintInfo_Struct::m_nMarginTop), "25", kMarginMm},
+        {"m_nMarginBottom", Kind::Int, M(&PrintInfo_Struct::m_nMarginBottom), "15", kMarginMm},
+        {"m_nMarginLeft", Kind::Int, M(&PrintInfo_Struct::m_nMarginLeft), "25", kMarginMm},
+        {"m_nMarginRight", Kind::Int, M(&PrintInfo_Struct::m_nMarginRight), "25", kMarginMm},
+        {"m_nRowHeight", Kind::Int, M(&PrintInfo_Struct::m_nRowHeight), "6", kMarginMm},
         {"m_PagenumPrint", Kind::Int, M(&PrintInfo_Struct::m_PagenumPrint), "1"},
         {"m_PagenumType", Kind::Int, M(&PrintInfo_Struct::m_PagenumType), "0"},
         {"m_PagenumPosition", Kind::Int, M(&PrintInfo_Struct::m_PagenumPosition), "2"},
-        {"m_PagenumBegin", Kind::Int, M(&PrintInfo_Struct::m_PagenumBegin), "1"},
-        {"m_PagenumCount", Kind::Int, M(&PrintInfo_Struct::m_PagenumCount), "0"},
+        {"m_PagenumBegin", Kind::Int, M(&PrintInfo_Struct::m_PagenumBegin), "1", kPageNumber},
+        {"m_PagenumCount", Kind::Int, M(&PrintInfo_Struct::m_PagenumCount), "0", kPageNumber},
         {"m_HeadPrint", Kind::Bool, M(&PrintInfo_Struct::m_HeadPrint), "0"},
         {"m_HeadStr", Kind::Text, M(&PrintInfo_Struct::m_HeadStr), ""},
         {"m_FootPrint", Kind::Bool, M(&PrintInfo_Struct::m_FootPrint), "0"},
@@ -189,13 +206,16 @@ void LoadField(PrintInfo_Struct& r, const Field& f, const std::string& path) {
     case Kind::Float:
     case Kind::Float1: {
         float v = *static_cast<float*>(p);
-        if (StrToFloat(ReadText(path, f.name, f.missing), v) == 1)
-            *static_cast<float*>(p) = v;
+        // A value that is no finite number (nan, inf) is taken as unreadable.
+        if (StrToFloat(ReadText(path, f.name, f.missing), v) == 1 && std::isfinite(v))
+            *static_cast<float*>(p) = static_cast<float>(std::clamp(double(v), f.bounds.lo, f.bounds.hi));
         break;
     }
-    case Kind::Int:
-        *static_cast<int*>(p) = platform::GetPrivateProfileInt(kSection, f.name, std::atoi(f.missing), path);
+    case Kind::Int: {
+        const int v = platform::GetPrivateProfileInt(kSection, f.name, std::atoi(f.missing), path);
+        *static_cast<int*>(p) = static_cast<int>(std::clamp(double(v), f.bounds.lo, f.bounds.hi));
         break;
+    }
     case Kind::Bool:
         *static_cast<int*>(p) =
             platform::GetPrivateProfileInt(kSection, f.name, std::atoi(f.missing), path) == 1 ? 1 : 0;
