@@ -18,6 +18,8 @@ namespace {
 constexpr unsigned char kKey[4] = {0x1D, 0x52, 0x37, 0x0B};
 
 constexpr const char* kHashTag = "pbkdf2-sha256";
+// The only count the program writes, and so the only one a stored hash is checked with: a file
+// edited to another count (a huge one would hold a login for minutes) holds no valid hash.
 constexpr int kIterations = 60000;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
@@ -122,7 +124,7 @@ bool VerifyPassword(const QString& strStored, const QString& strTyped, bool* pLe
             return false;
         bool ok = false;
         const int iterations = parts[2].toInt(&ok);
-        if (!ok || iterations < 1 || iterations > 10000000)
+        if (!ok || iterations != kIterations)
             return false;
         const auto b64 = QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals;
         const auto salt = QByteArray::fromBase64Encoding(parts[3].toLatin1(), b64);
@@ -151,14 +153,26 @@ bool MatchName(const QString& strStored, const QString& strTyped) {
     return Encrypt(Canonical(strTyped)) == strStored;
 }
 
+namespace {
+// The file the accounts are written into: made readable by its owner only first (a file of an
+// older installation may be readable by all), so that the rewritten file keeps that mode.
+std::string OwnerOnlySettingsPath() {
+    const std::string path = SettingsPath();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 077) != 0)
+        (void)::chmod(path.c_str(), st.st_mode & 0700);
+    return path;
+}
+} // namespace
+
 bool WriteName(const char* key, const QString& strName) {
     return platform::WritePrivateProfileString(kSection, key, Encrypt(Canonical(strName)).toStdString(),
-                                               SettingsPath());
+                                               OwnerOnlySettingsPath());
 }
 
 bool WritePassword(const char* key, const QString& strPassword) {
     return platform::WritePrivateProfileString(kSection, key, HashPassword(strPassword).toStdString(),
-                                               SettingsPath());
+                                               OwnerOnlySettingsPath());
 }
 
 } // namespace accounts

@@ -7,6 +7,7 @@
 #include "shell/passwordmodify.h"
 #include "shell_fixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <sys/stat.h>
 
@@ -58,13 +59,31 @@ TEST(PasswordHash, SaltedCaseInsensitiveAndNotReversible) {
 }
 
 // Hashes stored by earlier versions stay valid: the derivation is the standard PBKDF2-HMAC-SHA256
-// (these values come from another implementation of it, for the canonical "PASSWORD").
+// (these values come from another implementation of it, for the canonical "PASSWORD"), at the
+// one iteration count the program writes.
 TEST(PasswordHash, StoredHashesOfTheStandardDerivationVerify) {
-    for (const char* stored : {"$pbkdf2-sha256$1$c2FsdA$AHa+277LEIPLRYhmFpoabsNDUhn9uGOeNH6c37HODb8",
-                               "$pbkdf2-sha256$4096$c2FsdHNhbHRzYWx0c2FsdA$qwRtTeMeyq5V0toCqOIX5cNdE7BFlemcOufBjN54yaA"}) {
+    for (const char* stored : {"$pbkdf2-sha256$60000$c2FsdA$6ht0nO0d0JnIgHPuVWeMKIkMDtXOLywc/aUBEi3zlkk",
+                               "$pbkdf2-sha256$60000$c2FsdHNhbHRzYWx0c2FsdA$rE+cE/fEXmWOQrG/dygDZAXVlbJE2cZ08VqQ1eX04MA"}) {
         EXPECT_TRUE(accounts::VerifyPassword(QString::fromLatin1(stored), QStringLiteral("password"))) << stored;
         EXPECT_FALSE(accounts::VerifyPassword(QString::fromLatin1(stored), QStringLiteral("passwort"))) << stored;
     }
+}
+
+// A stored hash with another iteration count than the program writes is refused without being
+// computed, even when it is a right hash of the typed password: an edited file cannot make a
+// login take minutes.
+TEST(PasswordHash, OnlyTheIterationCountTheProgramWritesIsAccepted) {
+    for (const char* stored : {"$pbkdf2-sha256$1$c2FsdA$AHa+277LEIPLRYhmFpoabsNDUhn9uGOeNH6c37HODb8",
+                               "$pbkdf2-sha256$4096$c2FsdHNhbHRzYWx0c2FsdA$qwRtTeMeyq5V0toCqOIX5cNdE7BFlemcOufBjN54yaA",
+                               "$pbkdf2-sha256$60001$c2FsdA$zknQ/p+S+mEk/AkKc44MyBljlA0sNVkTX0m+Fghh/Eg",
+                               "$pbkdf2-sha256$2000000000$c2FsdA$6ht0nO0d0JnIgHPuVWeMKIkMDtXOLywc/aUBEi3zlkk"}) {
+        QElapsedTimer t;
+        t.start();
+        EXPECT_FALSE(accounts::VerifyPassword(QString::fromLatin1(stored), QStringLiteral("password"))) << stored;
+        EXPECT_LT(t.elapsed(), 1000) << stored;
+    }
+    // What the program writes carries that count.
+    EXPECT_TRUE(accounts::HashPassword(QStringLiteral("x")).startsWith(QStringLiteral("$pbkdf2-sha256$60000$")));
 }
 
 TEST_F(ShellTest, ConfigIniIsOwnerOnlyAndHoldsNoPasswordInAnyReadableForm) {
@@ -80,6 +99,26 @@ TEST_F(ShellTest, ConfigIniIsOwnerOnlyAndHoldsNoPasswordInAnyReadableForm) {
     EXPECT_FALSE(content.contains(Encrypt("OPWORD").toLatin1()));
     EXPECT_FALSE(content.contains(Encrypt("BOSSWORD").toLatin1()));
     EXPECT_EQ(Decrypt(QString::fromStdString(raw("Name"))), QStringLiteral("OP"));
+}
+
+// A Config.ini of an older installation readable by all becomes owner-only as soon as accounts
+// are written into it; its other sections stay.
+TEST_F(ShellTest, WritingAccountsMakesAnExistingConfigIniOwnerOnly) {
+    const std::string path = accounts::SettingsPath();
+    ASSERT_TRUE(platform::WritePrivateProfileString("GPRS", "Port", "5000", path));
+    for (const mode_t before : {mode_t(0644), mode_t(0666), mode_t(0640)}) {
+        ASSERT_EQ(::chmod(path.c_str(), before), 0);
+        ASSERT_TRUE(accounts::WritePassword(accounts::kAdminPassword, "bossword")) << std::oct << before;
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << std::oct << before;
+        ASSERT_EQ(::chmod(path.c_str(), before), 0);
+        ASSERT_TRUE(accounts::WriteName(accounts::kAdminName, "boss")) << std::oct << before;
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << std::oct << before;
+    }
+    EXPECT_EQ(platform::GetPrivateProfileString("GPRS", "Port", "", path), "5000");
+    EXPECT_TRUE(accounts::VerifyPassword(QString::fromStdString(raw("Name3")), "bossword"));
 }
 
 TEST_F(ShellTest, LoginSetsLevelsAndGivesDistinctMessages) {
