@@ -32,9 +32,10 @@ struct Shell {
     std::function<bool()> softKeyboard;
     std::function<bool()> manualRecord;
     std::function<void()> clearManualRecord;
-    // Starts the screen keyboard without waiting for it; its process id (0 when not started).
+    // Starts the screen keyboard without waiting for its window; a handle of it (0 when not
+    // started), which is no process id.
     std::function<int64_t()> startScreenKeyboard;
-    // Ends the screen keyboard started with that id.
+    // Ends the screen keyboard of that handle (nothing when it has ended already).
     std::function<void(int64_t)> closeScreenKeyboard;
     // The program's file dialog: open (true) or save, default extension, proposed file name and
     // filter ("Desc(*.a)|*.a||"). The chosen path, or nothing on Cancel (default: Cancel).

@@ -3,7 +3,6 @@
 #include "document/docui.h"
 #include "document/qel_vzivdoc.h"
 #include "platform/core/registry.h"
-#include "platform/ui/shell.h"
 #include "shell/childframe.h"
 #include "shell/filedialogex.h"
 #include "shell/mainframe.h"
@@ -13,8 +12,25 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QScreen>
+#include <QProcess>
 #include <QTimer>
-#include <csignal>
+#include <map>
+#include <memory>
+
+namespace {
+constexpr int kKeyboardWaitMs = 3000;
+
+// The screen keyboards that saves started, by the handle the document keeps. Never destroyed: a
+// keyboard still open when the program ends stays open, as a detached one would.
+std::map<int64_t, std::unique_ptr<QProcess>>& Keyboards() {
+    static auto* keyboards = new std::map<int64_t, std::unique_ptr<QProcess>>;
+    return *keyboards;
+}
+int64_t& NextKeyboard() {
+    static int64_t next = 0;
+    return next;
+}
+} // namespace
 
 void CQEL_VZIVApp::InstallDocumentHooks() {
     auto& tpl = CMultiDocTemplate::GetHooks();
@@ -67,19 +83,34 @@ void CQEL_VZIVApp::InstallDocumentHooks() {
         QRect screen(0, 0, 1024, 768);
         if (QScreen* s = QGuiApplication::primaryScreen())
             screen = s->geometry();
-        qint64 pid = 0;
-        // Started detached: the save goes on without waiting for the keyboard's window.
-        if (!platform::shell::StartDetached(
-                program,
-                CMainFrame::ScreenKeyboardArgs(
-                    program, CMainFrame::ScreenKeyboardRect(screen.width(), screen.height())),
-                {}, &pid))
+        auto process = std::make_unique<QProcess>();
+        process->setProgram(program);
+        process->setArguments(CMainFrame::ScreenKeyboardArgs(
+            program, CMainFrame::ScreenKeyboardRect(screen.width(), screen.height())));
+        process->setStandardInputFile(QProcess::nullDevice());
+        // The save goes on without waiting for the keyboard's window, only for its start.
+        process->start();
+        if (!process->waitForStarted(kKeyboardWaitMs))
             return 0;
-        return pid;
+        const int64_t handle = ++NextKeyboard();
+        Keyboards()[handle] = std::move(process);
+        return handle;
     };
-    ui.closeScreenKeyboard = [](int64_t pid) {
-        if (pid > 0)
-            ::kill(static_cast<pid_t>(pid), SIGTERM);
+    ui.closeScreenKeyboard = [](int64_t handle) {
+        auto it = Keyboards().find(handle);
+        if (it == Keyboards().end())
+            return;
+        // Through the keyboard's own process: one that has ended already is not signalled, so no
+        // other process that has come to hold its id meanwhile is.
+        QProcess& process = *it->second;
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(kKeyboardWaitMs)) {
+                process.kill();
+                process.waitForFinished(kKeyboardWaitMs);
+            }
+        }
+        Keyboards().erase(it);
     };
     ui.fileDialog = [](bool open, const std::string& defExt, const std::string& name,
                        const std::string& filter) -> std::optional<std::string> {

@@ -1,3 +1,4 @@
+#include "document/docui.h"
 #include "document/qel_vzivdoc.h"
 #include "platform/core/profile.h"
 #include "platform/core/registry.h"
@@ -17,7 +18,10 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 // Starts the program's shell in this process and ends it with the test.
@@ -334,6 +338,51 @@ TEST_F(AppTest, ScreenKeyboardIsTheConfiguredProgramOrNone) {
     EXPECT_EQ(CMainFrame::ScreenKeyboardProgram(), QStringLiteral("/opt/keys/board"));
     platform::registry::WriteProfileString("Settings", "ScreenKeyboard", "");
     qputenv("PATH", path);
+}
+
+// The screen keyboard that a save starts is ended through the program's own handle of its
+// process: the handle is no process id, so a process that now holds some id the program once saw
+// is never signalled through it, and a keyboard that has ended already is not signalled at all.
+TEST_F(AppTest, TheScreenKeyboardIsEndedThroughItsOwnProcessOnly) {
+    QTemporaryDir bin;
+    const QString pidFile = bin.filePath("pid");
+    const QString program = bin.filePath("keys");
+    {
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho $$ > '" + pidFile.toUtf8() + "'\nexec sleep 60\n");
+    }
+    QFile(program).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    platform::registry::WriteProfileString("Settings", "ScreenKeyboard", program.toStdString());
+    auto& ui = docui::ShellHooks();
+    ASSERT_TRUE(ui.startScreenKeyboard && ui.closeScreenKeyboard);
+
+    // A process the program did not start as its keyboard, closed by its bare id: untouched.
+    QProcess other;
+    other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(other.waitForStarted());
+    ui.closeScreenKeyboard(other.processId());
+    EXPECT_FALSE(other.waitForFinished(500));
+    EXPECT_EQ(other.state(), QProcess::Running);
+
+    const int64_t handle = ui.startScreenKeyboard();
+    ASSERT_NE(handle, 0);
+    qint64 pid = 0;
+    WaitUntil([&] {
+        QFile f(pidFile);
+        return f.open(QIODevice::ReadOnly) && (pid = f.readAll().trimmed().toLongLong()) > 0;
+    });
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(pid, handle);
+    EXPECT_EQ(::kill(static_cast<pid_t>(pid), 0), 0) << "the keyboard runs";
+    ui.closeScreenKeyboard(handle);
+    EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0) << "the keyboard has ended and is gone";
+    ui.closeScreenKeyboard(handle); // once ended, nothing more
+    EXPECT_EQ(other.state(), QProcess::Running);
+
+    other.kill();
+    other.waitForFinished();
+    platform::registry::WriteProfileString("Settings", "ScreenKeyboard", "");
 }
 
 TEST_F(AppTest, GrabOfTheMainWindowWithADocument) {
