@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <poll.h>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -42,34 +43,66 @@ inline mode_t ModeOf(const std::string& path) {
 // caught a write in the middle. At least `minKills` kills are made, and more (up to `maxKills`)
 // until `wanted` of them caught a write in the middle: how often a random moment falls inside a
 // write depends on the machine's speed and load. Returns the number of kills that did.
+//
+// With `alsoInside`, every second kill is not left to chance: from its second round on, that
+// child stops inside its write (its temporary file complete, the rename not yet made), tells so
+// through a pipe, and is killed there; so kills land inside writes whatever the build's speed
+// (sanitizers, a loaded machine). The write must go through platform::files::ReplaceFile.
 inline int KillWritersRepeatedly(int minKills, int maxKills, int wanted, const std::function<void(int)>& write,
-                                 const std::function<bool()>& whole, int maxDelayUs = 3000) {
+                                 const std::function<bool()>& whole, int maxDelayUs = 3000,
+                                 bool alsoInside = false) {
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> delayUs(0, maxDelayUs);
     int interrupted = 0;
     for (int k = 0; k < maxKills && (k < minKills || interrupted < wanted); ++k) {
-        int ready[2];
+        const bool inside = alsoInside && k % 2 == 1;
+        int ready[2], stopped[2];
         if (::pipe(ready) != 0)
             return interrupted;
+        if (::pipe(stopped) != 0) {
+            ::close(ready[0]);
+            ::close(ready[1]);
+            return interrupted;
+        }
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(ready[0]);
+            ::close(stopped[0]);
             for (int round = 0;; ++round) {
                 write(round);
                 if (round == 0) {
                     (void)!::write(ready[1], "r", 1);
                     ::close(ready[1]);
+                    if (inside)
+                        platform::files::SetCommitFailpoint([fd = stopped[1]](const std::string&) -> bool {
+                            (void)!::write(fd, "s", 1);
+                            for (;;)
+                                ::pause(); // until the kill
+                        });
                 }
             }
         }
         ::close(ready[1]);
+        ::close(stopped[1]);
         EXPECT_GT(pid, 0);
-        if (pid <= 0)
+        if (pid <= 0) {
+            ::close(ready[0]);
+            ::close(stopped[0]);
             return interrupted;
+        }
         char c = 0;
         (void)!::read(ready[0], &c, 1);
         ::close(ready[0]);
-        ::usleep(static_cast<useconds_t>(delayUs(random)));
+        if (inside) {
+            // The child's word that it stopped inside its write (or the end of the pipe, should the
+            // child end without reaching one); a child that never gets there is killed after 30 s.
+            pollfd word{stopped[0], POLLIN, 0};
+            if (::poll(&word, 1, 30000) == 1)
+                (void)!::read(stopped[0], &c, 1);
+        } else {
+            ::usleep(static_cast<useconds_t>(delayUs(random)));
+        }
+        ::close(stopped[0]);
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);

@@ -42,7 +42,8 @@ TEST(ReplaceFile, KilledWritesLeaveTheTargetWholeAndTheNextWriteCleansUp) {
             const std::string now = ReadFile(path);
             EXPECT_TRUE(now == a || now == b) << "torn file of " << now.size() << " bytes";
             return FolderEntries(dir.path()).size() > 1;
-        });
+        },
+        3000, true);
     EXPECT_GT(interrupted, 0); // the kills did hit writes in the middle
     ASSERT_TRUE(files::WriteFileReplacing(path, b));
     EXPECT_EQ(ReadFile(path), b);
@@ -64,10 +65,38 @@ TEST(ReplaceFile, KilledProfileWritesLeaveNoLitterAfterTheNextWrite) {
         [&] {
             EXPECT_EQ(platform::GetPrivateProfileString("Main", "Name2", "", path, 200000), big);
             return FolderEntries(dir.path()).size() > 1;
-        });
+        },
+        3000, true);
     EXPECT_GT(interrupted, 0); // the kills did hit writes in the middle
     ASSERT_TRUE(platform::WritePrivateProfileString("Main", "Language", "2052", path));
     EXPECT_EQ(FolderEntries(dir.path()), QStringList{"Config.ini"});
+}
+
+// Kills land inside writes even where every write takes longer than the random kill moments
+// reach (a sanitizer build, a loaded machine): here each round spends 20 ms before it writes.
+TEST(ReplaceFile, KillsLandInsideWritesHoweverSlowTheWriterIs) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("Record.xml").toStdString();
+    const std::string a(1000, 'a'), b(2000, 'b');
+    ASSERT_TRUE(files::WriteFileReplacing(path, a));
+    int kills = 0;
+    const int interrupted = KillWritersRepeatedly(
+        6, 6, 3,
+        [&](int round) {
+            ::usleep(20000);
+            files::WriteFileReplacing(path, round % 2 ? a : b);
+        },
+        [&] {
+            ++kills;
+            const std::string now = ReadFile(path);
+            EXPECT_TRUE(now == a || now == b) << "torn file of " << now.size() << " bytes";
+            return FolderEntries(dir.path()).size() > 1;
+        },
+        3000, true);
+    EXPECT_EQ(kills, 6);
+    EXPECT_GE(interrupted, 3); // every second kill, at least
+    ASSERT_TRUE(files::WriteFileReplacing(path, b));
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList{"Record.xml"});
 }
 
 // A temporary file that a live writer holds is not taken away by another write of the target;
