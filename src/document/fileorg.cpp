@@ -145,10 +145,10 @@ int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
             if (HasVZ6Mark(std::string(mark))) {
                 described = VZ6DescribedSize(file, fileSize);
             } else {
-                uint8_t head[4096] = {};
+                uint8_t prefix[4096] = {}; // the header and parameter blocks
                 file.seek(0);
-                const qint64 got = file.read(reinterpret_cast<char*>(head), sizeof head);
-                described = VZ5ADescribedSize(head, got > 0 ? std::size_t(got) : 0, fileSize, bSave,
+                const qint64 n = file.read(reinterpret_cast<char*>(prefix), sizeof prefix);
+                described = VZ5ADescribedSize(prefix, n > 0 ? std::size_t(n) : 0, fileSize, bSave,
                                               [&](uint64_t pos) -> std::optional<int32_t> {
                                                   const auto v = I32At(file, fileSize, pos);
                                                   return v ? std::optional<int32_t>(int32_t(*v)) : std::nullopt;
