@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,13 @@ inline constexpr std::int64_t kMaxUnmarkedTestFileBytes = std::int64_t{64} << 20
 // Whether the leading bytes of a file mark one of the binary layouts (VZ5A, VZ6 or the debug
 // "VZIV" files), whose readers check every count against the file's length.
 bool HasBinaryTestMark(std::string_view leading);
+// Whether the path names a file that is neither a regular file nor a folder (links followed): a
+// FIFO, a device or a socket is no test file, and opening one for reading may wait for ever or
+// read without end.
+bool IsSpecialFile(const std::string& strPath);
+// Readings of any instrument lie far inside this bound (loads in kN, gauges in mm); a value
+// beyond it, or one that is no number, is no reading.
+inline constexpr float kMaxInstrumentValue = 1.0e6f;
 
 class CFileORG {
 public:
@@ -37,9 +46,13 @@ public:
     // Opens the file, classifies it by its leading text and reads it with its generation's
     // reader. Results: 1 read (also a VZ6-marked file that is not "QEL"/"qel": nothing read);
     // 0 not opened (after a message), empty or refused; -1 "VZIV"/"vziv" files; -2 no known
-    // generation with bSave; -3 a VZ5A or VZ6 header that fails its check.
+    // generation with bSave; -3 a VZ5A or VZ6 header that fails its check; kNotATestFile.
     // bSave: true for document files (".QEL"), false for ".ORG" files.
     virtual int ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave);
+    // The file cannot be a test of any layout: not a regular file, bytes of another program
+    // (neither a text-block file nor a box file: a header date or record no box writes), or far
+    // larger than the test its own header describes. Nothing is read into the record.
+    static constexpr int kNotATestFile = -4;
 
     // Writers. bSave true: the document-save variant; false: the autosave variant.
     // Return 0 when the file was written, -1 when it could not be (the old file is kept).
@@ -64,9 +77,12 @@ public:
                  bool bSave, int nAttempt);
     // VZ6 layout: 1 read, 0 damaged, -3 a header that does not start with "QEL"/"qel".
     int ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDoc, bool bSave);
-    // ORG text-block layout; hands a box file to ParseBoxFile(strPath). 1 read, 0 refused.
+    // ORG text-block layout; hands a file without its labels to the box reader. 1 read, 0 a
+    // damaged text-block file, kNotATestFile a file that is no box file either.
     int ReadOrgText(const uint8_t* pData, std::size_t nSize, const std::string& strPath, CQEL_VZIVDoc* pDoc);
-    // Older box layout at the path: 1 read, 0 empty, not opened or a header date "ERROR".
+    // Older box layout at the path: 1 read, 0 empty, not opened or a header date "ERROR";
+    // kNotATestFile for a header date or record that no box writes (a month past 12, a time of
+    // day past 23:59:59, a value beyond kMaxInstrumentValue or no number).
     int ParseBoxFile(const std::string& strPath);
     // The box layout from the file's bytes in memory (what ParseBoxFile reads): same results.
     int ReadBox(const uint8_t* pData, std::size_t nSize);
@@ -76,6 +92,13 @@ public:
     static float BigEndianFloat(const uint8_t* p);
     static std::string BcdDateText(const uint8_t* p);
     static std::string BcdTimeText(const uint8_t* p);
+
+    // The size of the VZ5A test that a file of `fileSize` bytes describes by its header and
+    // counts, as the reader would find them: `head` holds the file's first bytes (the header and
+    // parameter blocks at least), `i32At` gives the int32 field at an offset (nullopt past the
+    // end). Raw rows announced by the writer's mark 10 take the rest of the file.
+    static uint64_t VZ5ADescribedSize(const uint8_t* head, std::size_t headSize, uint64_t fileSize, bool bSave,
+                                      const std::function<std::optional<int32_t>(uint64_t)>& i32At);
 
     // ---- VZ5A layout sizes ----
     static constexpr std::size_t kVZ5AHeaderSize = 40;

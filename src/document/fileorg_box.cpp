@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -136,6 +137,28 @@ const std::string& BoxTypeName(int code) {
     }
 }
 
+// Two BCD digits of a byte as a number; -1 when a nibble is no digit.
+int BcdValue(uint8_t b) {
+    return (b >> 4) > 9 || (b & 0x0F) > 9 ? -1 : (b >> 4) * 10 + (b & 0x0F);
+}
+
+bool IsReading(float v) {
+    return std::isfinite(v) && std::fabs(v) <= kMaxInstrumentValue;
+}
+
+// Whether a record holds what a box writes: a time of day and readings an instrument can give.
+bool IsBoxRecord(const uint8_t* p) {
+    const int hour = BcdValue(p[4]), minute = BcdValue(p[5]), second = BcdValue(p[6]);
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+        return false;
+    if (!IsReading(CFileORG::BigEndianFloat(p)) || !IsReading(CFileORG::BigEndianFloat(p + 7)))
+        return false;
+    for (int g = 0; g < 8; ++g)
+        if (!IsReading(CFileORG::BigEndianFloat(p + 11 + 4 * g)))
+            return false;
+    return true;
+}
+
 void ShowOpenFailure() {
     const bool english = labels::UiLanguage() != labels::LANGUAGE_CHINESE;
     platform::ShowMessageBox(english ? "unable to open the file!" : "不能打开文件!",
@@ -189,8 +212,11 @@ int CFileORG::ReadOrgText(const uint8_t* pData, std::size_t nSize, const std::st
 
     // The variant, by the labels of blocks 3 and 12; a file that is neither is a box file.
     const bool bGps = BeginsWithAny(BlockBytes(pData, nSize, 2), LatitudeLabels());
-    if (!bGps && !BeginsWithAny(BlockBytes(pData, nSize, 11), ChannelLabels()))
-        return ReadBox(pData, nSize);
+    if (!bGps && !BeginsWithAny(BlockBytes(pData, nSize, 11), ChannelLabels())) {
+        // Without the labels of the text-block layout the file is a box file or no test at all.
+        const int box = ReadBox(pData, nSize);
+        return box == 1 ? 1 : kNotATestFile;
+    }
     if (nSize < kColumnsPos)
         return 0;
 
@@ -397,11 +423,15 @@ int CFileORG::ReadOrgText(const uint8_t* pData, std::size_t nSize, const std::st
 // Box layout
 
 int CFileORG::ParseBoxFile(const std::string& strPath) {
+    if (IsSpecialFile(strPath))
+        return kNotATestFile;
     QFile file(QString::fromStdString(strPath));
     if (!file.open(QIODevice::ReadOnly)) {
         ShowOpenFailure();
         return 0;
     }
+    if (file.size() > kMaxUnmarkedTestFileBytes)
+        return kNotATestFile;
     const QByteArray bytes = file.readAll();
     file.close();
     if (bytes.isEmpty())
@@ -416,6 +446,15 @@ int CFileORG::ReadBox(const uint8_t* pData, std::size_t nSize) {
     const std::string date = BcdDateText(pData + 106);
     if (date == "ERROR")
         return 0;
+    // A month past 12 or a day past 31 is no date a box writes (all three zero is its "no
+    // date"), and every record must be one a box writes: otherwise the bytes are another
+    // program's, and nothing of them goes into the record.
+    if (BcdValue(pData[107]) > 12 || BcdValue(pData[108]) > 31)
+        return kNotATestFile;
+    const std::size_t records = (nSize - kBoxHeaderSize) / kBoxRecordSize;
+    for (std::size_t i = 0; i < records; ++i)
+        if (!IsBoxRecord(pData + kBoxHeaderSize + i * kBoxRecordSize))
+            return kNotATestFile;
 
     using platform::text::Format;
     for (std::string& s : m_strBoxHeader)
@@ -451,7 +490,6 @@ int CFileORG::ReadBox(const uint8_t* pData, std::size_t nSize) {
         rec.m_bChannel[ch] = 0;
     }
 
-    const std::size_t records = (nSize - kBoxHeaderSize) / kBoxRecordSize;
     rec.m_vData.reserve(rec.m_vData.size() + records);
     rec.m_vOrgData.reserve(rec.m_vOrgData.size() + records);
     for (std::size_t i = 0; i < records; ++i) {

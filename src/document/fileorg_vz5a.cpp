@@ -13,6 +13,8 @@
 #include "setup/standardcatalogue.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -160,6 +162,30 @@ int ProbeVZ5A(const uint8_t* pData, std::size_t nSize, const VZ5ALayout& l, bool
     if (r.Has(4) && r.I32() > kMaxLog)
         return 0;
     return 1;
+}
+
+// Where attempt nAttempt finds the row count under a layout (the first steps of ProbeVZ5A, on the
+// file's first bytes `head`); 0 when the attempt fails before it.
+std::size_t RowCountPos(const uint8_t* head, std::size_t headSize, uint64_t fileSize, const VZ5ALayout& l,
+                        bool bSave, int nAttempt) {
+    const std::size_t paramStart = CFileORG::kVZ5AHeaderSize + (l.axis ? CFileORG::kVZ5AAxisBlockSize : 0);
+    const std::size_t tailSize = bSave ? 0 : (CFileORG::kVZ5AAutoParamSize - 1605);
+    std::size_t pos = paramStart + 1605 + tailSize;
+    if (fileSize < pos)
+        return 0;
+    if (bSave) {
+        bool marker = pos < headSize && head[pos] == 1;
+        if (marker && nAttempt == 1)
+            marker = pos + 41 <= headSize && std::memchr(head + pos + 1, 0, 40) == nullptr;
+        if (marker || nAttempt >= 2) {
+            if (marker)
+                ++pos;
+            if (fileSize < pos + 40)
+                return 0;
+            pos += 40;
+        }
+    }
+    return pos;
 }
 
 bool HeaderFails(const VZ5AHeader& h, bool bSave) {
@@ -1149,4 +1175,63 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
             rec.m_nMaxLevelTime[i] = i < 5 ? first[i] : 30;
     }
     return 1;
+}
+
+uint64_t CFileORG::VZ5ADescribedSize(const uint8_t* head, std::size_t headSize, uint64_t fileSize, bool bSave,
+                                     const std::function<std::optional<int32_t>(uint64_t)>& i32At) {
+    std::size_t leadingBytes = 0;
+    while (leadingBytes < headSize && head[leadingBytes] != 0)
+        ++leadingBytes;
+    const std::string leading =
+        platform::text::GbkToUtf8(std::string_view(reinterpret_cast<const char*>(head), leadingBytes));
+    const VZ5AHeader h = ParseHeader(leading, head, headSize);
+    if (HeaderFails(h, bSave))
+        return kVZ5AHeaderSize;
+    // The layouts the reader tries, in its order: the version gates, and for version-3 files of
+    // this writer its own layout.
+    std::vector<VZ5ALayout> layouts{VZ5AGates(h, bSave, false)};
+    if (bSave && h.major == 3 && ((h.minor == 2 && h.patch >= 9) || h.minor >= 3))
+        layouts.push_back(VZ5AGates(h, bSave, true));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        uint64_t end = 0;
+        for (const VZ5ALayout& l : layouts) {
+            uint64_t pos = RowCountPos(head, headSize, fileSize, l, bSave, attempt);
+            const auto rows = pos != 0 ? i32At(pos) : std::nullopt;
+            if (!rows || *rows < 0 || *rows > kMaxRows)
+                continue;
+            const uint64_t n = uint64_t(*rows);
+            pos += 4 + n * (76 + l.timeWidth);
+            if (pos > fileSize)
+                continue;
+            // What the reader goes on to read, as far as the counts found say.
+            const auto logCount = i32At(pos);
+            if (logCount) {
+                pos += 4;
+                if (*logCount > 0 && *logCount <= kMaxLog)
+                    pos += uint64_t(*logCount) * (1 + 30 + l.timeWidth + 8);
+            }
+            if (logCount && *logCount <= kMaxLog && l.ext) {
+                pos += 32 * n + 64 + 200 + 2; // pressure columns, jack tables, reserve, marker
+                const auto secondary = i32At(pos);
+                pos += 4;
+                if (secondary && *secondary > 0 && *secondary <= kMaxSecondary)
+                    pos += uint64_t(*secondary) * (kRowBytes + 40);
+                if (l.raw) {
+                    const auto raw = i32At(pos + 2);
+                    pos += 6;
+                    // the writer's mark 10: raw rows to the end (no more than the layout holds
+                    // reading rows)
+                    const uint64_t rest = pos <= fileSize ? fileSize - pos : 0;
+                    if (raw && *raw == 10 && rest % (kRowBytes + 32) == 0 && rest / (kRowBytes + 32) <= uint64_t(kMaxRows))
+                        pos = fileSize;
+                    else if (raw && *raw > 0 && *raw != 10)
+                        pos += uint64_t(*raw) * (kRowBytes + 32);
+                }
+            }
+            end = std::max(end, pos);
+        }
+        if (end != 0)
+            return end;
+    }
+    return kVZ5AHeaderSize;
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -20,6 +21,22 @@ std::string TrimWhite(const std::string& s) {
     if (b == std::string::npos)
         return {};
     return s.substr(b, s.find_last_not_of(white) - b + 1);
+}
+
+// Whether a field begins like a decimal number: a sign, then a digit or a point and a digit.
+bool BeginsWithNumber(const std::string& field) {
+    std::size_t i = 0;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-'))
+        ++i;
+    if (i < field.size() && field[i] == '.')
+        ++i;
+    return i < field.size() && field[i] >= '0' && field[i] <= '9';
+}
+
+// Whether the fields of a line are those of a reading: a control load, a time of day, a load.
+bool IsReadingLine(const std::vector<std::string>& fields) {
+    return fields.size() >= 3 && BeginsWithNumber(fields[0]) && BeginsWithNumber(fields[1]) &&
+           fields[1].find(':') != std::string::npos;
 }
 
 } // namespace
@@ -57,6 +74,9 @@ void CFileQEL::SplitFields(const std::string& strLine) {
 }
 
 int CFileQEL::ImportText(const std::string& strPath) {
+    // A FIFO or a device is no test file: its open or its reading may never end.
+    if (IsSpecialFile(strPath))
+        return 0;
     QFile file(QString::fromStdString(strPath));
     if (!file.open(QIODevice::ReadOnly))
         return ImportBytes(nullptr, 0); // no lines
@@ -75,6 +95,11 @@ int CFileQEL::ImportBytes(const char* pData, std::size_t nSize) {
     for (auto& channel : m_vChannel)
         channel.clear();
     m_nReadPos = 0;
+
+    // A text of the system's code page holds no zero byte: a file that does (a text in UTF-16,
+    // the bytes of another program) is no text of this layout.
+    if (pData && std::memchr(pData, 0, nSize) != nullptr)
+        return 0;
 
     // Lines, each byte one character; "\r\n" and "\n" end a line.
     std::size_t start = 0;
@@ -113,11 +138,16 @@ int CFileQEL::ImportBytes(const char* pData, std::size_t nSize) {
             flags[nFlags++] = c;
     }
 
-    // Reading lines; a line of fewer than three fields gives no row.
+    // Reading lines; a line of fewer than three fields gives no row. Lines of three fields or
+    // more of which not one is a reading (a number, a time of day) are no readings at all: the
+    // text is another one.
+    bool anyReading = false, anyRow = false;
     for (std::size_t i = kInfoLines; i < m_Lines.size(); ++i) {
         SplitFields(TrimWhite(m_Lines[i]));
         if (m_Fields.size() < 3)
             continue;
+        anyRow = true;
+        anyReading = anyReading || IsReadingLine(m_Fields);
         m_vControlLoad.push_back(static_cast<float>(platform::text::LeadingDouble(m_Fields[0])));
         m_vTime.push_back(platform::text::LeftChars(platform::text::GbkToUtf8(m_Fields[1]), 8));
         m_vLoad.push_back(static_cast<float>(platform::text::LeadingDouble(m_Fields[2])));
@@ -127,6 +157,9 @@ int CFileQEL::ImportBytes(const char* pData, std::size_t nSize) {
                 f < m_Fields.size() ? static_cast<float>(platform::text::LeadingDouble(m_Fields[f])) : 0.0f);
         }
     }
+
+    if (anyRow && !anyReading)
+        return 0;
 
     CTestData& rec = *m_pTestData;
     auto lock = rec.Lock();

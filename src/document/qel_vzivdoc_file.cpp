@@ -12,6 +12,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -40,6 +41,13 @@ int Warn(const char* chinese, const char* english, unsigned style = MB_OK | MB_I
     return platform::ShowMessageBox(Tr(chinese, english), g_strWarningCaption, style);
 }
 
+// A file whose bytes cannot be a test: a text that is not one, another program's file, a FIFO.
+void WarnReadError() {
+    Warn("读取数据错误，打开文件失败！建议重新启动应用程序（“文件”菜单->“重新启动”命令）！",
+         "Read data error, open file failure! Recommend restarting the application (“file”menu "
+         "->“restart” command)!");
+}
+
 std::string Trim(const std::string& s) {
     const char* blanks = " \t\r\n";
     const std::size_t b = s.find_first_not_of(blanks);
@@ -65,12 +73,18 @@ std::string ExtensionOf(const std::string& path) {
     return Upper(name.size() >= 3 ? name.substr(name.size() - 3) : name);
 }
 
+// The same value as kept: a field that holds no number (NaN) equals itself, or a row read with
+// one would count as changed as soon as it is compared.
+bool SameValue(float a, float b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
 bool SameRow(const Data_Struct& a, const Data_Struct& b) {
-    if (a.m_fControlLoad != b.m_fControlLoad || a.m_fOilPressure != b.m_fOilPressure ||
+    if (!SameValue(a.m_fControlLoad, b.m_fControlLoad) || !SameValue(a.m_fOilPressure, b.m_fOilPressure) ||
         a.m_strTime != b.m_strTime)
         return false;
     for (int g = 0; g < 16; ++g)
-        if (a.m_fDisp[g] != b.m_fDisp[g])
+        if (!SameValue(a.m_fDisp[g], b.m_fDisp[g]))
             return false;
     return true;
 }
@@ -109,7 +123,12 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
     if (!BeginRecoveryOpen(ext))
         return false;
 
-    // 2. The file must open for reading.
+    // 2. The file must open for reading. A FIFO or a device is no test: the open of a FIFO
+    // would wait for a writer for ever (a folder does not open).
+    if (IsSpecialFile(strPath)) {
+        WarnReadError();
+        return false;
+    }
     {
         QFile probe(QString::fromStdString(strPath));
         if (!probe.open(QIODevice::ReadOnly)) {
@@ -183,6 +202,9 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
             Warn("不能识别的文件格式，文件可能已损坏！",
                  "Unable to be recognized. The file may be corrupted！");
             return false;
+        } else if (result == CFileORG::kNotATestFile) {
+            WarnReadError();
+            return false;
         } else {
             Warn("打开文件失败!", "Failed to open this file!");
             return false;
@@ -195,9 +217,7 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
                 return false; // a text import holds no test to continue
             m_FileQEL.SetTestData(&m_TestData);
             if (m_FileQEL.ImportText(strPath) != 1) {
-                Warn("读取数据错误，打开文件失败！建议重新启动应用程序（“文件”菜单->“重新启动”命令）！",
-                     "Read data error, open file failure! Recommend restarting the application (“file”menu "
-                     "->“restart” command)!");
+                WarnReadError();
                 return false;
             }
             settled(m_TestData, m_SavedData);
@@ -212,6 +232,9 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
             return false;
         } else if (result == 1) {
             settled(m_SavedData, m_TestData);
+        } else if (result == CFileORG::kNotATestFile) {
+            WarnReadError();
+            return false;
         } else {
             // An empty, damaged or unreadable file is no test.
             Warn("打开文件失败!", "Failed to open this file!");

@@ -291,6 +291,23 @@ void InstallTemplate(const QTemporaryDir& home) {
 
 } // namespace
 
+// A FIFO in the list is no test file: it is named and skipped at once instead of holding the run
+// (and every signal to it) on an open that waits for a writer.
+TEST(ReportMode, AFifoInTheListIsSkippedWithoutWaiting) {
+    QTemporaryDir home;
+    InstallTemplate(home);
+    const QString fifo = home.filePath("pipe.QEL");
+    ASSERT_EQ(::mkfifo(fifo.toUtf8().constData(), 0600), 0);
+    WriteList(home, {fifo, kFixtures + "/vz5a/save_429.qel"});
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+    ASSERT_TRUE(run.finished) << "the run waited on the FIFO";
+    EXPECT_EQ(run.exitCode, 1) << "one listed file got no report";
+    EXPECT_TRUE(run.out.endsWith("end\n")) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(("cannot be opened, not reported: " + fifo).toUtf8())) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("读取数据错误，打开文件失败！")) << run.err.toStdString();
+    EXPECT_EQ(Reports(home.filePath("out")).size(), 1);
+}
+
 TEST(ReportMode, TwoGoodFilesAndADamagedOneGiveTwoValidReports) {
     QTemporaryDir home;
     InstallTemplate(home);

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -93,4 +95,39 @@ TEST_F(SharedRowsTest, AnEditOfTheWorkingCopyLeavesTheFileRecordAndTheSavedRowsA
         ASSERT_TRUE(reopened.OnOpenDocument(path));
         EXPECT_EQ(std::as_const(reopened).m_TestData.m_vData[1].m_fDisp[0], work.m_vData[1].m_fDisp[0]);
     }
+}
+
+// The open alone changes nothing: a test whose rows hold a field that is no number (a gauge the
+// box sent as NaN) is not "modified" once the working copy has its own rows, so closing it asks
+// nothing.
+TEST_F(SharedRowsTest, AFileWithAFieldThatIsNoNumberIsNotChangedByItsOpen) {
+    const std::string path = m_dir.filePath("nan.QEL").toStdString();
+    {
+        CQEL_VZIVDoc src;
+        src.BuildStandardCatalogue();
+        src.m_SensorSetDlg.m_bChannel[0] = src.m_SensorSetDlg.m_bChannel[1] = 1;
+        for (int i = 0; i < 3; ++i) {
+            Data_Struct row;
+            row.m_fControlLoad = row.m_fLoad = 100.0f * float(i + 1);
+            row.m_strTime = "2024-03-07 08:0" + std::to_string(i) + ":00";
+            row.m_fDisp[0] = 0.5f * float(i);
+            row.m_fDisp[1] = i == 1 ? std::numeric_limits<float>::quiet_NaN() : 0.25f;
+            src.m_TestData.m_vData.push_back(row);
+        }
+        src.m_FileORG.SetTestData(&src.m_SavedData);
+        ASSERT_EQ(src.m_FileORG.WriteVZ5AFile(path, &src, true), 0);
+    }
+    CQEL_VZIVDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_EQ(doc.m_TestData.m_vData.size(), 3u);
+    ASSERT_TRUE(std::isnan(doc.m_TestData.m_vData[1].m_fDisp[1]));
+    EXPECT_FALSE(doc.IsDataChanged());
+    EXPECT_EQ(doc.m_bSetupChanged, 0);
+    // the rows made the working copy's own, as a view's refresh may do, unchanged
+    doc.m_TestData.m_vData.Mutable();
+    ASSERT_FALSE(doc.m_TestData.m_vData.SharesWith(doc.m_TestData.m_vSavedRows));
+    EXPECT_FALSE(doc.IsDataChanged());
+    // a real change still counts
+    doc.m_TestData.m_vData.Mutable()[1].m_fDisp[1] = 1.0f;
+    EXPECT_TRUE(doc.IsDataChanged());
 }

@@ -171,8 +171,10 @@ TEST_F(OrgBoxTest, DamagedFiles) {
                            "box_damaged_bad_date.org",          "box_damaged_short_header.org"};
     for (const char* name : files) {
         SCOPED_TRACE(name);
+        // Without the labels of a text-block file, a file that is no box file either is no test.
+        const int refused = std::string(name).rfind("box_", 0) == 0 ? CFileORG::kNotATestFile : 0;
         std::unique_ptr<CQEL_VZIVDoc> doc;
-        EXPECT_EQ(Open(name, doc), 0);
+        EXPECT_EQ(Open(name, doc), refused);
         const CTestData& rec = doc->m_SavedData;
         ASSERT_EQ(rec.m_vData.size(), 1u);
         EXPECT_EQ(rec.m_vData[0].m_fLoad, 77.0f);
@@ -181,7 +183,7 @@ TEST_F(OrgBoxTest, DamagedFiles) {
         EXPECT_EQ(rec.m_strInfo[1], "");
         const std::string bytes = ReadBytes(Fixture(std::string("orgbox/") + name));
         const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-        EXPECT_EQ(m_file.ReadOrgText(p, bytes.size(), "", doc.get()), 0);
+        EXPECT_EQ(m_file.ReadOrgText(p, bytes.size(), "", doc.get()), refused);
     }
     {
         SCOPED_TRACE("row count made negative");
@@ -204,4 +206,58 @@ TEST_F(OrgBoxTest, DamagedFiles) {
     EXPECT_EQ(m_file.ParseBoxFile(Path("missing.org")), 0);
     EXPECT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_file.ParseBoxFile(WriteBytes("empty.org", "")), 0);
+}
+
+// The box layout has no mark of its own: a file is taken as a box file only when its header date
+// and every record hold what a box writes. Changed bytes of a real box file: a date or a time
+// that cannot be, a value no instrument gives (or no number) make it no test; the edges of what
+// a box writes still read.
+TEST_F(OrgBoxTest, BoxFilesHoldOnlyDatesTimesAndValuesABoxWrites) {
+    const std::string good = ReadBytes(Fixture("orgbox/box_3rows.org"));
+    constexpr std::size_t kRecord2 = 128 + 69;
+    auto bigEndian = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        return std::string{char(u >> 24), char(u >> 16), char(u >> 8), char(u)};
+    };
+    const struct {
+        const char* what;
+        std::size_t at;
+        std::string bytes;
+        int result;
+    } cases[] = {
+        {"month 13", 107, "\x13", CFileORG::kNotATestFile},
+        {"day 32", 108, "\x32", CFileORG::kNotATestFile},
+        {"hour 24", kRecord2 + 4, "\x24", CFileORG::kNotATestFile},
+        {"minute 60", kRecord2 + 5, "\x60", CFileORG::kNotATestFile},
+        {"second not BCD", kRecord2 + 6, "\x0A", CFileORG::kNotATestFile},
+        {"gauge 8 near 1e30", kRecord2 + 11 + 28, bigEndian(1.0e30f), CFileORG::kNotATestFile},
+        {"load not a number", kRecord2 + 7, std::string("\x7F\xC0\0\0", 4), CFileORG::kNotATestFile},
+        {"control load infinite", kRecord2, std::string("\xFF\x80\0\0", 4), CFileORG::kNotATestFile},
+        {"gauge 1 -2e6", kRecord2 + 11, bigEndian(-2.0e6f), CFileORG::kNotATestFile},
+        {"month 12 day 31", 107, "\x12\x31", 1},
+        {"23:59:59", kRecord2 + 4, "\x23\x59\x59", 1},
+        {"load 999999 kN", kRecord2 + 7, bigEndian(999999.0f), 1},
+        {"gauge 1 without a reading", kRecord2 + 11, bigEndian(NO_READING), 1},
+        {"a tiny gauge value", kRecord2 + 11, bigEndian(1.0e-30f), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = good;
+        bytes.replace(c.at, c.bytes.size(), c.bytes);
+        std::unique_ptr<CQEL_VZIVDoc> doc = std::make_unique<CQEL_VZIVDoc>();
+        Data_Struct kept;
+        kept.m_fLoad = 77.0f;
+        doc->m_SavedData.m_vData.push_back(kept);
+        m_file.SetTestData(&doc->m_SavedData);
+        EXPECT_EQ(m_file.ParseORG(WriteBytes("changed.org", bytes), doc.get(), false), c.result);
+        const CTestData& rec = doc->m_SavedData;
+        EXPECT_EQ(rec.m_vData.size(), c.result == 1 ? 4u : 1u);
+        EXPECT_EQ(rec.m_vData[0].m_fLoad, 77.0f);
+        if (c.result != 1) {
+            EXPECT_EQ(rec.m_strInfo[1], "");
+        }
+        EXPECT_EQ(m_file.ReadBox(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), c.result);
+    }
+    EXPECT_TRUE(m_messages.empty());
 }

@@ -10,6 +10,11 @@
 
 namespace {
 
+// Makes the file `size` bytes long, the bytes added holes (zeros that take no room).
+void Extend(const std::string& path, off_t size) {
+    ASSERT_EQ(::truncate(path.c_str(), size), 0);
+}
+
 std::string Sparse(const std::string& path, const std::string& head, off_t size) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     EXPECT_GE(fd, 0);
@@ -43,7 +48,7 @@ TEST_F(FileOrgTest, FilesFarLargerThanAnyTestAreRefusedUnread) {
         std::unique_ptr<CQEL_VZIVDoc> doc;
         const bool bSave = std::string(name) == "big.QEL";
         // as a document file it is handed to the text import, which refuses it in turn
-        EXPECT_EQ(Parse(path, bSave, doc), bSave ? -2 : 0) << name;
+        EXPECT_EQ(Parse(path, bSave, doc), bSave ? -2 : CFileORG::kNotATestFile) << name;
         CTestData rec;
         rec.m_strInfo[0] = "kept";
         CFileQEL importer(&rec);
@@ -52,4 +57,58 @@ TEST_F(FileOrgTest, FilesFarLargerThanAnyTestAreRefusedUnread) {
         EXPECT_TRUE(rec.m_vData.empty());
     }
     EXPECT_TRUE(m_messages.empty());
+}
+
+// A file with a valid test-file header but far larger than the test its own counts describe is
+// refused from its size and a few of its fields, before it is read (a terabyte here: read whole
+// it could not even be held). The same test as written is read.
+TEST_F(FileOrgTest, TestFilesFarLargerThanTheirOwnTestAreRefusedUnread) {
+    constexpr off_t kTerabyte = off_t{1} << 40;
+    struct Case {
+        bool vz6, bSave;
+    };
+    for (const Case c : {Case{false, true}, Case{false, false}, Case{true, true}, Case{true, false}}) {
+        SCOPED_TRACE(testing::Message() << (c.vz6 ? "VZ6" : "VZ5A") << (c.bSave ? " save" : " autosave"));
+        CQEL_VZIVDoc src;
+        src.m_nVZ6Mode = c.vz6 ? 1 : 0;
+        src.BuildStandardCatalogue();
+        src.m_SensorSetDlg.m_bChannel[0] = 1;
+        AddReadings(src.m_TestData, {{100, "08:00:00"}, {100, "08:05:00"}, {200, "08:10:00"}});
+        m_file.SetTestData(&src.m_SavedData);
+        const std::string path = Path(c.bSave ? "t.qel" : "t.org");
+        ASSERT_EQ(c.vz6 ? m_file.WriteVZ6File(path, &src, c.bSave) : m_file.WriteVZ5AFile(path, &src, c.bSave), 0);
+        std::unique_ptr<CQEL_VZIVDoc> doc;
+        ASSERT_EQ(Parse(path, c.bSave, doc), 1);
+        for (const off_t size : {off_t{200} << 20, kTerabyte}) {
+            Extend(path, size);
+            EXPECT_EQ(Parse(path, c.bSave, doc), CFileORG::kNotATestFile) << size;
+            EXPECT_TRUE(doc->m_SavedData.m_vData.empty());
+        }
+    }
+    // A debug-build file is refused for its mark whatever its size.
+    std::unique_ptr<CQEL_VZIVDoc> doc;
+    EXPECT_EQ(Parse(Sparse(Path("big_vziv.QEL"), "VZIV-1.0", kTerabyte), true, doc), -1);
+    EXPECT_TRUE(m_messages.empty());
+}
+
+// A large test is read whole when its counts describe all of it: here the raw rows that the
+// writer's mark 10 leaves to run to the end of the file, more of them than the size from which
+// the counts are looked at.
+TEST_F(FileOrgTest, ALargeFileThatItsCountsDescribeIsRead) {
+    CQEL_VZIVDoc src;
+    src.BuildStandardCatalogue();
+    src.m_SensorSetDlg.m_bChannel[0] = 1;
+    AddReadings(src.m_TestData, {{100, "08:00:00"}, {200, "08:10:00"}});
+    src.m_TestData.m_vRawData.push_back(Reading(10, "07:59:00"));
+    m_file.SetTestData(&src.m_SavedData);
+    const std::string path = Path("raw.qel");
+    ASSERT_EQ(m_file.WriteVZ5AFile(path, &src, true), 0);
+    const off_t written = static_cast<off_t>(ReadBytes(path).size());
+    constexpr off_t kRawRow = 95 + 32;
+    const off_t added = kMaxUnmarkedTestFileBytes / kRawRow + 1000;
+    Extend(path, written + added * kRawRow);
+    std::unique_ptr<CQEL_VZIVDoc> doc;
+    ASSERT_EQ(Parse(path, true, doc), 1);
+    EXPECT_EQ(doc->m_SavedData.m_vRawData.size(), static_cast<std::size_t>(1 + added));
+    EXPECT_EQ(doc->m_SavedData.m_vData.size(), 2u);
 }

@@ -11,6 +11,7 @@
 #include "shell/mainframe.h"
 #include "shell/multidoctemplate.h"
 #include "shell_fixture.h"
+#include "foreign_bytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +19,10 @@
 #include <QFileInfo>
 #include <QThread>
 #include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -186,6 +190,47 @@ TEST_F(DocFileTest, RefusedFilesLeaveNoWindowAndOtherDocumentsAlone) {
         ASSERT_EQ(theApp.m_pDocTemplate->GetDocuments().size(), 1u);
         EXPECT_EQ(Rows(kept->m_TestData), 3u);
     }
+}
+
+// Files that cannot be tests, under either test-file name: another program's file (a PDF, a
+// picture, a text, a word-processor file) and a FIFO. Each is refused with the read error and
+// opens no window; the FIFO is refused without waiting for a writer.
+TEST_F(DocFileTest, FilesThatAreNoTestsAreRefusedWithTheReadError) {
+    theApp.m_nUserLevel = 2;
+    ScriptedUi ui;
+    std::vector<std::string> paths;
+    for (const auto& [kind, bytes] : foreign::Files())
+        for (const char* ext : {".ORG", ".QEL"}) {
+            paths.push_back(WorkPath(QString::fromStdString(kind + ext)));
+            QFile f(QString::fromStdString(paths.back()));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes.data(), qint64(bytes.size()));
+        }
+    for (const char* name : {"pipe.ORG", "pipe.QEL"}) {
+        paths.push_back(WorkPath(name));
+        ASSERT_EQ(::mkfifo(paths.back().c_str(), 0600), 0);
+    }
+    // A guard against a hang: a writer comes to every FIFO after a while and leaves.
+    std::atomic<bool> finished{false};
+    std::thread guard([&] {
+        for (int i = 0; i < 1000 && !finished; ++i)
+            QThread::msleep(10);
+        for (const std::string& p : paths) {
+            const int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        platform::ScriptedAnswers::Reset();
+        EXPECT_EQ(OpenThroughMenu(ui, path, {IDOK}), nullptr);
+        EXPECT_EQ(ui.Texts(), QStringList{QStringLiteral(
+                                  "读取数据错误，打开文件失败！建议重新启动应用程序（“文件”菜单->“重新启动”命令）！")});
+        EXPECT_TRUE(theApp.m_pDocTemplate->GetDocuments().empty());
+    }
+    finished = true;
+    guard.join();
 }
 
 TEST_F(DocFileTest, FilesWithoutReadingIntervalsFollowTheLoadingSchemes) {
