@@ -388,7 +388,7 @@ public:
     struct Rebound {
         double fMax = 0, fRebound = 0, fRatio = 0;
     };
-    static Rebound ComputeRebound(const std::vector<Ztable_Struct>& table, bool bBias);
+    static Rebound ComputeRebound(const std::vector<Ztable_Struct>& table);
     int AddReboundFooter();
     void AddNotesColumn(CGridCtrl* pGrid, bool bFill, const QString& strHead, int nFirstRow);
 
