@@ -192,7 +192,7 @@ void CGraph::DrawMarks(QPainter& dc, GraphRect rc, bool bBoth) {
             double minutesBefore = 0.0;
             while (r < z.size() && !(z[r].m_fLoad + 0.01f - m.fLoad > 1e-7f &&
                                      z[r].m_fTotalDisp + 0.0001f - m.fDisp > 1e-7f)) {
-                minutesBefore += z[r].m_nLevelMinutes;
+                minutesBefore += axis.Span(z[r].m_nLevelMinutes);
                 ++r;
             }
             if (r == z.size())
@@ -200,7 +200,7 @@ void CGraph::DrawMarks(QPainter& dc, GraphRect rc, bool bBoth) {
             const float L0 = r > 0 ? z[r - 1].m_fLoad : 0.0f;
             const float L1 = axis.groupLoad[r];
             const double t =
-                Div((m.fLoad - L0) * static_cast<double>(z[r].m_nLevelMinutes), L1 - L0) + minutesBefore;
+                Div((m.fLoad - L0) * axis.Span(z[r].m_nLevelMinutes), L1 - L0) + minutesBefore;
             x = Trunc(rc.left + Div(t * m_nAxisLenX, axis.total));
             const int base = bRev ? rc.top + 40 + m_nAxisLenY : rc.top + 40;
             ys.push_back(Trunc(base + d));

@@ -17,6 +17,10 @@ using graphmath::Trunc;
 CyclicAxis BuildCyclicAxis(const std::vector<Ztable_Struct>& z, std::size_t nLevels) {
     CyclicAxis a;
     const std::size_t n = std::min(nLevels, z.size());
+    double minutes = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+        minutes += z[i].m_nLevelMinutes;
+    a.byLevel = n > 0 && minutes <= 0.0;
     float cur = 0.0f;
     double open = 0.0;
     bool bOpenIsGroup = false;
@@ -30,8 +34,8 @@ CyclicAxis BuildCyclicAxis(const std::vector<Ztable_Struct>& z, std::size_t nLev
             open = 0.0;
             bOpenIsGroup = true;
         }
-        open += z[i].m_nLevelMinutes;
-        a.total += z[i].m_nLevelMinutes;
+        open += a.Span(z[i].m_nLevelMinutes);
+        a.total += a.Span(z[i].m_nLevelMinutes);
         a.levelEntry.push_back(static_cast<int>(a.entries.size()));
         a.groupLoad.push_back(cur);
     }
@@ -79,6 +83,9 @@ void CGraph::DrawCyclicCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc) {
     const int h = dc.fontMetrics().height();
     DrawTextAt(dc, rc.right - MeasureText(dc, "t(h)").width(), rc.top + 1, "t(h)");
     for (double m : before) {
+        // levels without minutes all start at 0 h: the origin alone is labelled
+        if (axis.byLevel && m > 0.0)
+            break;
         char buf[32];
         std::snprintf(buf, sizeof buf, "%.1f", m / 60.0);
         DrawTextAt(dc, Trunc(rc.left + m * pxPerMin), rc.top - h, buf);
@@ -130,7 +137,7 @@ void CGraph::DrawCyclicCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc) {
     double t = 0.0;
     const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
     for (std::size_t i = 0; i < m_QsSeries.size() && i < z.size(); ++i) {
-        t += z[i].m_nLevelMinutes;
+        t += axis.Span(z[i].m_nLevelMinutes);
         dc.setPen(m_penCurve);
         SelectStylePen(dc, 1);
         if (bSingle && m_QsSeries[i].y == NO_READING)

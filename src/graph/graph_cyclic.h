@@ -13,8 +13,12 @@ struct CyclicAxis {
     // Index of the group (into entries) of every level, and the starting load of its group.
     std::vector<int> levelEntry;
     std::vector<float> groupLoad;
-    // The time axis: the sum of all level minutes.
+    // The time axis: the sum of all level minutes. When the levels last no minute at all, the
+    // axis is laid out by levels instead, one unit each, so that the points stay apart.
     double total = 0.0;
+    bool byLevel = false;
+    // The width of a level of the given minutes on the axis.
+    double Span(int minutes) const { return byLevel ? 1.0 : static_cast<double>(minutes); }
 };
 
 // A level whose load exceeds the starting load of the open group by more than 0.1 opens a new

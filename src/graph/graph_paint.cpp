@@ -405,7 +405,11 @@ bool CGraph::GetReadout(int* pX, int* pY, std::string* pFirst, std::string* pSec
                 closed.push_back(open);
                 for (int g = 0; g < groups && g < static_cast<int>(closed.size()); ++g)
                     total += closed[g];
-                x = L + SafeRatio(sum * AX, total);
+                // levels that last no minute stand one level apart, as the chart draws them
+                if (total <= 0 && !rec.m_vZtable.empty())
+                    x = L + SafeRatio((p + 1) * AX, static_cast<double>(rec.m_vZtable.size()));
+                else
+                    x = L + SafeRatio(sum * AX, total);
                 y = bNeg ? T + AY + d(s) : T + 40 + d(s);
                 s1 = loadText("H:", Q, true);
                 s2 = disp("Y₀:%.2f(mm)", s);

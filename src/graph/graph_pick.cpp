@@ -63,7 +63,7 @@ void CGraph::OnLButtonDown(unsigned /*nFlags*/, QPoint point) {
         const CyclicAxis axis = BuildCyclicAxis(z, z.size());
         double t = 0.0;
         for (std::size_t i = 0; i < m_QsSeries.size() && i < z.size(); ++i) {
-            t += z[i].m_nLevelMinutes;
+            t += axis.Span(z[i].m_nLevelMinutes);
             const int px = Trunc(rc.left + Div(t * m_nAxisLenX, axis.total));
             const int base = bRev ? rc.top + 40 + m_nAxisLenY : rc.top + 40;
             const int py = Trunc(base + Div((m_QsSeries[i].y - m_fYMin) * m_nAxisLenY, m_fYSpan));

@@ -233,6 +233,16 @@ public:
     bool GetListMode() const { return m_bListMode; }
     void SetSingleRowSelection(bool b = true) { m_bSingleRowSelection = b; }
     bool GetSingleRowSelection() const { return m_bSingleRowSelection; }
+    // In list mode a click on a cell (or a move of the focus with the keys) selects that cell
+    // alone instead of its row; the row is still reported as picked. A click in a fixed column
+    // still selects the row.
+    void SetCellSelectionInList(bool b = true) { m_bCellSelectionInList = b; }
+    bool GetCellSelectionInList() const { return m_bCellSelectionInList; }
+    using PasteTarget = GridPasteTarget;
+    // Asked before a paste writes anything, with every cell the paste would write: false
+    // refuses the whole paste (the check tells the user why).
+    using PasteCheck = std::function<bool(const std::vector<PasteTarget>&)>;
+    void SetPasteCheck(PasteCheck check) { m_PasteCheck = std::move(check); }
     void EnableDragAndDrop(bool b = true);
     bool GetDragAndDrop() const { return m_bAllowDragAndDrop; }
     void SetHeaderSort(bool b = true) { m_bSortOnClick = b; }
@@ -506,6 +516,8 @@ protected:
     bool m_bAllowDragAndDrop = false;
     bool m_bListMode = false;
     bool m_bSingleRowSelection = false;
+    bool m_bCellSelectionInList = false;
+    PasteCheck m_PasteCheck;
     bool m_bAllowDraw = true;
     bool m_bEnableSelection = true;
     bool m_bSortOnClick = true;

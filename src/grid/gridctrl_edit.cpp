@@ -236,6 +236,7 @@ bool CGridCtrl::PasteTextToGrid(CCellID cell, const QString& strText) {
     if (lines.back().isEmpty())
         lines.back() = QStringLiteral(" ");
     static const QRegularExpression separators(QStringLiteral("[\t,\n]+"));
+    std::vector<PasteTarget> targets;
     for (int i = 0; i < lines.size(); ++i) {
         const QStringList fields = lines[i].split(separators, Qt::SkipEmptyParts);
         for (int k = 0; k < fields.size(); ++k) {
@@ -244,16 +245,25 @@ bool CGridCtrl::PasteTextToGrid(CCellID cell, const QString& strText) {
             CGridCell* target = GetCell(row, col);
             if (!target || target->m_nLock)
                 continue;
-            NotifyParent(row, col, NotifyBeginLabelEdit);
-            SetItemText(row, col, fields[k].trimmed());
-            SetModified(true, row, col);
-            NotifyParent(row, col, NotifyEndLabelEdit);
-            SetItemState(row, col, GetItemState(row, col) & ~CGridCell::StateSelected);
-            // Pasted cells go through the view's check as typed ones do, one after the other:
-            // each is reported before the next one is written, so the parent's refill after one
-            // cell cannot put back the texts of the cells pasted after it.
-            emit GridEndEdit(row, col);
+            targets.push_back({row, col, fields[k].trimmed()});
         }
+    }
+    // All or nothing: a paste that does not fit where it lands writes no cell.
+    if (m_PasteCheck && !m_PasteCheck(targets))
+        return false;
+    for (const PasteTarget& t : targets) {
+        const CGridCell* target = GetCell(t.row, t.col); // an earlier cell's refill may have changed the grid
+        if (!target || target->m_nLock)
+            continue;
+        NotifyParent(t.row, t.col, NotifyBeginLabelEdit);
+        SetItemText(t.row, t.col, t.text);
+        SetModified(true, t.row, t.col);
+        NotifyParent(t.row, t.col, NotifyEndLabelEdit);
+        SetItemState(t.row, t.col, GetItemState(t.row, t.col) & ~CGridCell::StateSelected);
+        // Pasted cells go through the view's check as typed ones do, one after the other:
+        // each is reported before the next one is written, so the parent's refill after one
+        // cell cannot put back the texts of the cells pasted after it.
+        emit GridEndEdit(t.row, t.col);
     }
     viewport()->update();
     return true;

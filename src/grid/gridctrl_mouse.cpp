@@ -351,6 +351,12 @@ void CGridCtrl::OnLButtonDown(QPoint point, Qt::KeyboardModifiers mods, bool bRi
             OnFixedRowClick(m_LeftClickDownCell);
         } else if (m_LeftClickDownCell.col < m_nFixedCols) {
             OnFixedColumnClick(m_LeftClickDownCell);
+        } else if (m_bListMode && m_bCellSelectionInList) {
+            m_MouseMode = MOUSE_SELECT_CELLS;
+            OnSelecting(m_LeftClickDownCell);
+            if (m_bClicked)
+                PostSelRow(m_LeftClickDownCell.row);
+            m_bClicked = 0;
         } else {
             m_MouseMode = m_bListMode ? MOUSE_SELECT_ROW : MOUSE_SELECT_CELLS;
             OnSelecting(m_LeftClickDownCell);
@@ -752,7 +758,7 @@ bool CGridCtrl::OnKeyDown(int nKey, Qt::KeyboardModifiers mods) {
     if (next != m_idCurrentCell) {
         if (m_MouseMode == MOUSE_NOTHING) {
             m_PrevSelectedCellMap.clear();
-            m_MouseMode = m_bListMode ? MOUSE_SELECT_ROW : MOUSE_SELECT_CELLS;
+            m_MouseMode = m_bListMode && !m_bCellSelectionInList ? MOUSE_SELECT_ROW : MOUSE_SELECT_CELLS;
             if (!shift || nKey == KeyTab)
                 m_SelectionStartCell = next;
             OnSelecting(next);

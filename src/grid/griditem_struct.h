@@ -28,3 +28,9 @@ struct GridItem_Struct {
     qintptr lParam = 0;
     QFont lfFont;
 };
+
+// A cell a paste would write: its position and the text it would get.
+struct GridPasteTarget {
+    int row = 0, col = 0;
+    QString text;
+};

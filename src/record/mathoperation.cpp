@@ -279,36 +279,23 @@ std::string FormatHalfUp(float fValue, int nDecimals) {
     const std::string sign = fValue < 0.0f ? "-" : "";
     if (nDecimals < 1 || nDecimals > 4)
         return sign;
-    // Rounds the shortest decimal text that stands for the float, so that representation
-    // error (1.15f is 1.1499999...) does not decide, and rounds only once.
-    const float a = std::fabs(fValue);
-    char buffer[128];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, a, std::chars_format::fixed);
-    std::string digits(buffer, result.ptr);
-    std::string intPart = digits, fracPart;
-    if (auto dot = digits.find('.'); dot != std::string::npos) {
-        intPart = digits.substr(0, dot);
-        fracPart = digits.substr(dot + 1);
-    }
-    const bool roundUp = fracPart.size() > static_cast<std::size_t>(nDecimals) && fracPart[nDecimals] >= '5';
-    fracPart.resize(nDecimals, '0');
-    std::string all = intPart + fracPart;
-    if (roundUp) {
-        int i = static_cast<int>(all.size()) - 1;
-        for (; i >= 0; --i) {
-            if (all[i] == '9') {
-                all[i] = '0';
-            } else {
-                ++all[i];
-                break;
-            }
-        }
-        if (i < 0)
-            all.insert(all.begin(), '1');
-    }
-    const std::size_t split = all.size() - nDecimals;
-    std::string text = sign + all.substr(0, split) + "." + all.substr(split);
-    DropNegativeZero(text);
+    // The magnitude rounded half up at one decimal more, and that half up at the decimals asked
+    // for: 1.2345 reads 1.24 with two decimals. Sums and products in double precision.
+    static const double lift[] = {0.005, 0.0005, 0.00005, 0.000005};
+    static const double scale[] = {10.0, 100.0, 1000.0, 10000.0, 100000.0};
+    const double a = static_cast<double>(std::fabs(fValue));
+    if (!std::isfinite(a))
+        return sign;
+    const double v = a + lift[nDecimals - 1];
+    const double b = std::trunc(v * scale[nDecimals]);
+    double c = std::trunc(v * scale[nDecimals - 1]);
+    if (b - 10.0 * c >= 5.0)
+        c += 1.0;
+    const float q = static_cast<float>(c / scale[nDecimals - 1]);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", nDecimals, static_cast<double>(q));
+    std::string text = sign + buffer;
+    DropNegativeZero(text); // a value that reads zero carries no sign
     return text;
 }
 

@@ -864,7 +864,25 @@ int CTestData::RebuildTables() {
         m_vXtableTop.clear();
 
     // 11. minute marks (a mark per row and one more) and level durations
-    if (!live) {
+    // A record that carries no reading interval at all (an autosave of a test whose scheme had
+    // none) has nothing to mark its readings by: its readings' own date-times time its levels,
+    // as those of a running test do, rather than every level lasting no minute.
+    bool anyInterval = false;
+    for (int i = 0; i < 20 && !anyInterval; ++i)
+        anyInterval = m_nLoadTime[i] != 0 || m_nUnloadTime[i] != 0 || m_nMaxLevelTime[i] != 0;
+    const bool byReadings = !live && !anyInterval && !scheduled;
+    if (byReadings) {
+        int32_t* marks = ResizedForOverwrite(m_vMinute, n + 1);
+        std::size_t start = 0;
+        for (std::size_t k = 0; k <= levelEnd.size(); ++k) {
+            const std::size_t last = k < levelEnd.size() ? levelEnd[k] : n - 1;
+            for (std::size_t i = start; i <= last; ++i)
+                marks[i] = RunningLevelMinutes(shown[start].m_strTime, shown[i].m_strTime);
+            m_vLevelMinutes.push_back(static_cast<float>(marks[last]));
+            start = last + 1;
+        }
+        marks[n] = marks[n - 1];
+    } else if (!live) {
         const MarkTables markTables{m_nLoadTime,     m_nMaxLevelTime, m_nUnloadTime,
                                     owner.MaxLoad(), m_bCyclic,       m_bDBJFiltered};
         int32_t* marks = ResizedForOverwrite(m_vMinute, n + 1);

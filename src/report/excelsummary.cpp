@@ -89,20 +89,19 @@ int OfficeExcel::WriteSummaryTable(std::string sheet, std::vector<Ztable_Struct>
         WriteCell(r, 2, LoadText(row.m_fLoad, divisor, loadDecimals));
         WriteCell(r, 3, IntText(row.m_nLevelMinutes));
         WriteCell(r, 4, IntText(row.m_nTotalMinutes));
-        // Displacements read as the detail table and the view write them (value + 0.000052 at the
-        // displacement decimals), so that a level here and its last reading there agree.
+        // Displacements rounded half up (1.2345 mm reads 1.24).
         if (!both) {
-            WriteCell(r, 5, DispText(row.m_fLevelDisp, dispDecimals));
-            WriteCell(r, 6, DispText(row.m_fTotalDisp, dispDecimals));
+            WriteCell(r, 5, FormatHalfUp(row.m_fLevelDisp, dispDecimals));
+            WriteCell(r, 6, FormatHalfUp(row.m_fTotalDisp, dispDecimals));
         } else {
             // The second group's table is built level for level with the first; a level it
             // lacks stays empty.
             if (k - 1 < static_cast<int>(second.size())) {
-                WriteCell(r, 5, DispText(second[k - 1].m_fLevelDisp));
-                WriteCell(r, 6, DispText(second[k - 1].m_fTotalDisp));
+                WriteCell(r, 5, FormatHalfUp(second[k - 1].m_fLevelDisp, 2));
+                WriteCell(r, 6, FormatHalfUp(second[k - 1].m_fTotalDisp, 2));
             }
-            WriteCell(r, 7, DispText(row.m_fLevelDisp));
-            WriteCell(r, 8, DispText(row.m_fTotalDisp));
+            WriteCell(r, 7, FormatHalfUp(row.m_fLevelDisp, 2));
+            WriteCell(r, 8, FormatHalfUp(row.m_fTotalDisp, 2));
         }
     }
 
@@ -262,10 +261,11 @@ int OfficeExcel::WriteCyclicSummaryTable(std::string sheet, std::vector<Ztable_S
             WriteCell(r, 12, levelText(mU));
             WriteCell(r, 13, F(mU));
             if (uL && mL) {
-                // the gauges' difference and the rotation it gives, as the view's summary shows them
-                const float d = GaugeDifference(*uL, *mL);
-                WriteCell(r, 14, DispText(d));
-                WriteCell(r, 15, DispText(RotationDegrees(d, distance)));
+                // The gauges' difference at the last loading as the cycle detail table writes
+                // it (the difference of the two readings this row shows), and the rotation from
+                // the readings themselves.
+                WriteCell(r, 14, DispText(V(*uL) - V(*mL)));
+                WriteCell(r, 15, DispText(RotationDegrees(*uL - *mL, distance)));
             } else {
                 WriteCell(r, 14, "");
                 WriteCell(r, 15, "");

@@ -158,10 +158,11 @@ void CWordOffice::FillCyclicSummaryTable(std::vector<Ztable_Struct> rows, const 
         cells.push_back(FormatDisp(R2(cumU) - R2(base)));
         cells.push_back(FormatDisp(cumU));
         if (both) {
-            // the gauges' difference and the rotation it gives, as the view's summary shows them
-            const float diff = GaugeDifference(cumUp(L), cumL);
-            cells.push_back(FormatDisp(diff));
-            cells.push_back(Rotation(diff, doc->m_SensorSetDlg.m_fGaugeDistance));
+            // The gauges' difference at the last loading as the cycle detail table writes it
+            // (the difference of the two readings this row shows), and the rotation from the
+            // readings themselves.
+            cells.push_back(F2(R2(cumUp(L)) - R2(cumL)));
+            cells.push_back(Rotation(cumUp(L) - cumL, doc->m_SensorSetDlg.m_fGaugeDistance));
         }
         for (int c = 1; c <= C && c <= static_cast<int>(cells.size()); ++c) {
             CellFont(row, c, "Calibri", size);

@@ -112,18 +112,18 @@ static void SummaryBody(CWordOffice& w, docx::Document& d, int table, int r,
         const Ztable_Struct* first =
             i - 1 < static_cast<int>(rec.m_vZtable.size()) ? &rec.m_vZtable[i - 1] : &z;
         text(row, 4, std::to_string(first->m_nTotalMinutes), true);
-        // Displacements read as the detail table and the view write them (value + 0.000052 at the
-        // displacement decimals), so that a level here and its last reading there agree.
+        // Displacements rounded half up (1.2345 mm reads 1.24), both groups alike, as the
+        // spreadsheet report writes them.
         if (c.both) {
             const Ztable_Struct* up =
                 i - 1 < static_cast<int>(rec.m_vZtableB.size()) ? &rec.m_vZtableB[i - 1] : nullptr;
-            text(row, 5, up ? FormatDisp(up->m_fLevelDisp, 2) : "", true);
-            text(row, 6, up ? FormatDisp(up->m_fTotalDisp, 2) : "", true);
-            text(row, 7, FormatDisp(z.m_fLevelDisp, 2), true);
-            text(row, 8, FormatDisp(z.m_fTotalDisp, 2), true);
+            text(row, 5, up ? FormatHalfUp(up->m_fLevelDisp, 2) : "", true);
+            text(row, 6, up ? FormatHalfUp(up->m_fTotalDisp, 2) : "", true);
+            text(row, 7, FormatHalfUp(z.m_fLevelDisp, 2), true);
+            text(row, 8, FormatHalfUp(z.m_fTotalDisp, 2), true);
         } else {
-            text(row, 5, FormatDisp(first->m_fLevelDisp, dispDec), true);
-            text(row, 6, FormatDisp(first->m_fTotalDisp, dispDec), true);
+            text(row, 5, FormatHalfUp(first->m_fLevelDisp, dispDec), true);
+            text(row, 6, FormatHalfUp(first->m_fTotalDisp, dispDec), true);
         }
     }
     if (!rebound)

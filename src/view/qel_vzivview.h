@@ -18,6 +18,7 @@
 
 class CChildFrame;
 class CGridCtrl;
+struct GridPasteTarget;
 class CPrintSetDlg;
 class CQEL_VZIVDoc;
 class CTestData;
@@ -86,6 +87,11 @@ public:
 
     // ---- cell edit ----
     void OnGridEndEdit(int nRow, int nCol);
+    // What a column of the detail table holds in the current layout.
+    enum class DetailColumn { Control, Time, Oil, Load, Cell, Gauge, Average, None };
+    DetailColumn DetailColumnKind(int nCol) const;
+    // A paste into the detail table is taken only when every text fits its column.
+    bool CheckDetailPaste(const std::vector<GridPasteTarget>& targets);
     QString CheckCellLength(const QString& strText);
     QString CheckCellRange(int nValue);
     QString CheckDisplacementCell(int nValue);
@@ -388,7 +394,7 @@ public:
     struct Rebound {
         double fMax = 0, fRebound = 0, fRatio = 0;
     };
-    static Rebound ComputeRebound(const std::vector<Ztable_Struct>& table, bool bBias);
+    static Rebound ComputeRebound(const std::vector<Ztable_Struct>& table);
     int AddReboundFooter();
     void AddNotesColumn(CGridCtrl* pGrid, bool bFill, const QString& strHead, int nFirstRow);
 

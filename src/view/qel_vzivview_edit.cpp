@@ -13,6 +13,8 @@
 #include "view/qel_vzivview.h"
 #include "view/viewcolumns.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace {
@@ -191,6 +193,54 @@ QString CQEL_VZIVView::CheckTimeCell(const QString& strText) {
     return rebuilt;
 }
 
+CQEL_VZIVView::DetailColumn CQEL_VZIVView::DetailColumnKind(int nCol) const {
+    const int B = BaseColumns();
+    int c = 1 + (m_pDocument->IsHorizontalCyclicTest() ? 1 : 0);
+    const int timeCol = (m_nTableMode & 1) ? c++ : -1;
+    ++c; // interval
+    const int oilCol = (m_nTableMode & 2) ? c++ : -1;
+    const int loadCol = c;
+    using enum DetailColumn;
+    if (nCol == 0)
+        return Control;
+    if (nCol == timeCol)
+        return Time;
+    if (nCol == oilCol)
+        return Oil;
+    if (nCol == loadCol)
+        return Load;
+    if (nCol > loadCol && nCol < B)
+        return Cell;
+    if (nCol >= B && nCol < B + m_nGaugeCols)
+        return Gauge;
+    if (nCol >= B + m_nGaugeCols && nCol < B + m_nGaugeCols + 3)
+        return Average;
+    return None;
+}
+
+bool CQEL_VZIVView::CheckDetailPaste(const std::vector<GridPasteTarget>& targets) {
+    // Every text must fit its column before any is written: a number column takes numbers
+    // only, the time column a time of day (digits and colons) or a whole date-time.
+    static const QRegularExpression clock(QStringLiteral("^[0-9:]+$"));
+    for (const GridPasteTarget& t : targets) {
+        if (DetailColumnKind(t.col) != DetailColumn::Time) {
+            if (!IsNumberText(t.text)) {
+                Warn(Lang("请输入一个数。", "Please enter a number."));
+                return false;
+            }
+            continue;
+        }
+        platform::OleDateTime whole;
+        if (!clock.match(t.text).hasMatch() && !(t.text.size() > 8 && whole.ParseDateTime(t.text.toStdString()))) {
+            Warn(Lang("修改失败！请按正确格式输入(两个冒号为英文冒号)，例如： 08:20:05",
+                      "Modification failed! The length of the input time is incorrect, "
+                      "Please enter it in the correct format, for example: 08:20:05"));
+            return false;
+        }
+    }
+    return true;
+}
+
 void CQEL_VZIVView::OnGridEndEdit(int nRow, int nCol) {
     if (!g_bGridEditReady || !m_pGridDetail)
         return;
@@ -238,29 +288,10 @@ void CQEL_VZIVView::OnGridEndEdit(int nRow, int nCol) {
         if (data < int(shown.size()))
             data = shown[data];
     }
-    // Column kinds of the current layout.
     const int B = BaseColumns();
     const bool cyclic = doc->IsHorizontalCyclicTest();
-    int c = 1 + (cyclic ? 1 : 0);
-    const int timeCol = (m_nTableMode & 1) ? c++ : -1;
-    ++c; // interval
-    const int oilCol = (m_nTableMode & 2) ? c++ : -1;
-    const int loadCol = c;
-    enum Kind { Control, Time, Oil, Load, Cell, Gauge, Average, None } kind = None;
-    if (nCol == 0)
-        kind = Control;
-    else if (nCol == timeCol)
-        kind = Time;
-    else if (nCol == oilCol)
-        kind = Oil;
-    else if (nCol == loadCol)
-        kind = Load;
-    else if (nCol > loadCol && nCol < B)
-        kind = Cell;
-    else if (nCol >= B && nCol < B + m_nGaugeCols)
-        kind = Gauge;
-    else if (nCol >= B + m_nGaugeCols && nCol < B + m_nGaugeCols + 3)
-        kind = Average;
+    using enum DetailColumn;
+    const DetailColumn kind = DetailColumnKind(nCol);
     // The averaged columns follow from the gauges: an edit there changes nothing.
     if (kind == Average) {
         const int which = (nCol - B - m_nGaugeCols) % 3;

@@ -58,11 +58,6 @@ std::string Printf(const char* fmt, double v) {
     return buf;
 }
 
-// "%.0f" of a value read back as an integer (rounding to a whole number as printed).
-long RoundedAsPrinted(double v) {
-    return std::atol(Printf("%.0f", v).c_str());
-}
-
 // A log text is a run event when, without "!" and ".", it is one of the event words.
 bool IsEventWord(const std::string& text, bool* pStart) {
     std::string t;
@@ -811,21 +806,23 @@ void CQEL_VZIVView::AddNotesColumn(CGridCtrl* pGrid, bool bFill, const QString& 
             pGrid->SetItemText(nFirstRow + i, col, notes[i]);
 }
 
-CQEL_VZIVView::Rebound CQEL_VZIVView::ComputeRebound(const std::vector<Ztable_Struct>& table, bool bBias) {
+CQEL_VZIVView::Rebound CQEL_VZIVView::ComputeRebound(const std::vector<Ztable_Struct>& table) {
+    // The rule of the reports' rebound row, so that paper and reports give the same figures: the
+    // largest cumulative displacement above 0 (0 when none is), the last one, both in hundredths
+    // as they print, and no ratio without a maximum.
     Rebound r;
     if (table.empty())
         return r;
-    float largest = table.front().m_fTotalDisp;
+    float max = 0.0f;
     for (const Ztable_Struct& z : table)
-        largest = std::max(largest, z.m_fTotalDisp);
-    const double max = static_cast<double>(largest) + (bBias ? 0.000052 : 0.0);
-    const double last = static_cast<double>(table.back().m_fTotalDisp) + 0.000052;
-    const long A = RoundedAsPrinted(max * 100.0);
-    const long B = RoundedAsPrinted(last * 100.0);
+        if (max < z.m_fTotalDisp)
+            max = z.m_fTotalDisp + 0.000052f;
+    const float last = table.back().m_fTotalDisp + 0.000052f;
+    const int A = ScaleToInt(max, 2);
+    const int B = ScaleToInt(last, 2);
     r.fMax = max;
-    r.fRebound = static_cast<double>(A - B) / 100.0;
-    // A maximum that prints as 0 has no ratio.
-    r.fRatio = (max == 0.0 || A == 0) ? 0.0 : r.fRebound / (static_cast<double>(A) / 100.0) * 100.0;
+    r.fRebound = static_cast<float>(A - B) / 100.0f;
+    r.fRatio = (max == 0.0f || A == 0) ? 0.0 : r.fRebound / (static_cast<float>(A) / 100.0f) * 100.0f;
     return r;
 }
 
@@ -853,12 +850,17 @@ int CQEL_VZIVView::AddReboundFooter() {
         const int r = g->InsertRow(QString());
         if (r < 0)
             return;
+        auto number = [](double value) {
+            std::string text = Printf("%-.2f", value);
+            DropNegativeZero(text); // 0.00, never -0.00
+            return text;
+        };
         const std::string texts[6] = {label + ":",
-                                      Printf("%-.2f mm", v.fMax),
+                                      number(v.fMax) + " mm",
                                       g_strMaxRebound + ":",
-                                      Printf("%-.2f mm", v.fRebound),
+                                      number(v.fRebound) + " mm",
                                       g_strReboundRate + ":",
-                                      Printf("%-.2f %%", v.fRatio)};
+                                      number(v.fRatio) + " %"};
         for (int c = 0; c < 6 && c < g->GetColumnCount(); ++c) {
             g->SetItemText(r, c, QString::fromStdString(texts[c]));
             const bool value = c % 2 == 1;
@@ -871,8 +873,8 @@ int CQEL_VZIVView::AddReboundFooter() {
     if (both) {
         // Both maxima as the summary above them shows them (rounded, not cut at the second
         // decimal), so that the rebound rows agree with the table and with the other reports.
-        addRow(g_strMaxUpward, ComputeRebound(second, true), false);
-        addRow(g_strMaxDownward, ComputeRebound(first, true), false);
+        addRow(g_strMaxUpward, ComputeRebound(second), false);
+        addRow(g_strMaxDownward, ComputeRebound(first), false);
         const int r = g->InsertRow(QString());
         if (r >= 0)
             for (int c = 0; c < g->GetColumnCount(); ++c)
@@ -888,6 +890,6 @@ int CQEL_VZIVView::AddReboundFooter() {
     else
         label = upward ? g_strMaxUpPull : g_strMaxSettlement;
     const std::vector<Ztable_Struct>& table = first.empty() && !second.empty() ? second : first;
-    addRow(label, ComputeRebound(table, true), true);
+    addRow(label, ComputeRebound(table), true);
     return 1;
 }

@@ -187,6 +187,10 @@ bool CQEL_VZIVView::BuildDetailTable() {
         m_pGridDetail->SetHeaderSort(false);
         m_pGridDetail->SetSingleRowSelection(true);
         m_pGridDetail->SetNoSelectColumn(0);
+        // A click picks one cell (copied alone); the row is still reported for the curves.
+        m_pGridDetail->SetCellSelectionInList(true);
+        m_pGridDetail->SetPasteCheck(
+            [this](const std::vector<GridPasteTarget>& targets) { return CheckDetailPaste(targets); });
         QFont font(QStringLiteral("Arial"));
         font.setPixelSize(18);
         font.setStyleHint(QFont::SansSerif);

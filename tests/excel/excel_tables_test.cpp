@@ -23,9 +23,9 @@ TEST_F(ExcelTest, SummaryOfACompressionTestWithItsReboundLine) {
     EXPECT_EQ(back.Text(1, 1), "数据总表");
     EXPECT_EQ(RowTexts(back, 2, 1, 6), (Texts{"序号", "荷载(kN)", "历时(min)", "", "沉降(mm)", ""}));
     EXPECT_EQ(RowTexts(back, 3, 1, 6), (Texts{"", "", "本级", "累计", "本级", "累计"}));
-    EXPECT_EQ(RowTexts(back, 4, 1, 6), (Texts{"1", "200", "120", "120", "1.23", "1.23"}));
-    EXPECT_EQ(RowTexts(back, 5, 1, 6), (Texts{"2", "400", "120", "240", "2.10", "3.33"}));
-    EXPECT_EQ(RowTexts(back, 6, 1, 6), (Texts{"3", "200", "60", "300", "-0.50", "2.83"}));
+    EXPECT_EQ(RowTexts(back, 4, 1, 6), (Texts{"1", "200", "120", "120", "1.24", "1.24"}));
+    EXPECT_EQ(RowTexts(back, 5, 1, 6), (Texts{"2", "400", "120", "240", "2.10", "3.34"}));
+    EXPECT_EQ(RowTexts(back, 6, 1, 6), (Texts{"3", "200", "60", "300", "-0.50", "2.84"}));
     EXPECT_EQ(back.Text(7, 1), "最大沉降量:  3.33 mm 最大回弹量:  0.50 mm 回弹率: 15.02%");
     EXPECT_EQ(back.merges,
               (std::vector<SheetBlock>{
@@ -33,6 +33,62 @@ TEST_F(ExcelTest, SummaryOfACompressionTestWithItsReboundLine) {
     EXPECT_EQ(back.AlignmentAt(7, 1), (platform::office::SheetAlignment{2, 2}));
     EXPECT_EQ(back.AlignmentAt(5, 3), (platform::office::SheetAlignment{3, 2}));
     EXPECT_TRUE(back.numberAsTextIgnored);
+}
+
+// Summary displacements are the level-end averages of the readings rounded half up, a tie
+// below zero away from zero. Uplift gauges read -0.09 and -0.10 at 100 kN (average -0.095:
+// -0.10) and 0.00 and -0.01 at 200 kN (-0.005: -0.01; the level moved 0.08 by the increment
+// rule). A self-balanced test's upward gauges read -0.01 and -0.02 (-0.015: -0.02), its
+// downward gauges -1.17 and -1.18 (-1.175: -1.18), in one level.
+TEST_F(ExcelTest, SummaryDisplacementsAreTheReadingsRoundedHalfUp) {
+    struct Case {
+        const char* what;
+        int type;
+        std::vector<int> dirs;
+        std::vector<std::pair<float, std::vector<float>>> readings; // control load, gauges
+        std::vector<Texts> cells;                                   // columns 5.. of each level
+    } cases[] = {
+        {"uplift", 1, {0, 0},
+         {{100, {-0.09f, -0.10f}}, {100, {-0.09f, -0.10f}}, {200, {0.0f, -0.01f}}, {200, {0.0f, -0.01f}}},
+         {{"-0.10", "-0.10"}, {"0.08", "-0.01"}}},
+        {"self-balanced", 3, {0, 0, 1, 1},
+         {{100, {-0.01f, -0.02f, -1.17f, -1.18f}}, {100, {-0.01f, -0.02f, -1.17f, -1.18f}}},
+         {{"-0.02", "-0.02", "-1.18", "-1.18"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc = std::make_unique<CQEL_VZIVDoc>();
+        if (c.type == 3)
+            MakeSelfBalanced();
+        else
+            doc->m_InitSetDlg.m_nExpType = c.type;
+        for (size_t ch = 0; ch < c.dirs.size(); ++ch)
+            UseChannel(int(ch), c.dirs[ch] == 0 ? '3' : '2', c.dirs[ch]);
+        for (size_t ch = c.dirs.size(); ch < 16; ++ch)
+            doc->m_SensorSetDlg.m_bChannel[ch] = 0;
+        CTestData& rec = doc->m_TestData;
+        rec.m_nSettingsInFile = 1; // the type stays as set, not read from the information lines
+        for (int i = 0; i < 20; ++i)
+            rec.m_nLoadTime[i] = rec.m_nMaxLevelTime[i] = rec.m_nUnloadTime[i] = 15;
+        int minute = 0;
+        for (const auto& [load, gauges] : c.readings) {
+            char time[32];
+            std::snprintf(time, sizeof time, "2024-03-07 08:%02d:00", minute);
+            minute += 15;
+            Data_Struct row = Row(load, time, load);
+            for (size_t g = 0; g < gauges.size(); ++g)
+                row.m_fDisp[g] = gauges[g];
+            rec.m_vData.push_back(row);
+        }
+        ASSERT_EQ(rec.RebuildTables(), 1);
+        ASSERT_EQ(rec.m_vZtable.size(), c.cells.size());
+        OfficeExcel excel;
+        ASSERT_EQ(excel.Create(), 1);
+        ASSERT_EQ(excel.WriteSummaryTable("sheet1", rec.m_vZtable, 1, doc.get()), 1);
+        const SheetReadBack back = ReadBack(excel);
+        for (size_t k = 0; k < c.cells.size(); ++k)
+            EXPECT_EQ(RowTexts(back, 4 + int(k), 5, 4 + int(c.cells[k].size())), c.cells[k]) << "level " << k + 1;
+    }
 }
 
 TEST_F(ExcelTest, SummaryWithoutLevelsAndInKilopascal) {
@@ -243,6 +299,59 @@ TEST_F(ExcelTest, CyclicSummaryFoldsTheHoldsOfALevel) {
     EXPECT_EQ(back.Text(7, 1), "");
     EXPECT_TRUE(back.IsMerged({1, 1, 1, 15}));
     EXPECT_TRUE(back.IsMerged({2, 10, 2, 13}));
+}
+
+// The cycle summary's gauge difference and rotation, from the readings of a test with upper and
+// lower gauges 2 mm apart: at the end of the 40 kN loading the upper gauge reads 1.000 and the
+// lower 1.155 mm (shown 1.00 and 1.16: difference -0.16; rotation atan2(-0.155, 2) = -4.43
+// degrees), at the end of the 80 kN loading 2.000 and 2.310 (-0.31; atan2(-0.31, 2) = -8.81).
+// The cycle detail table gives the same two cells for the last cycle of each level.
+TEST_F(ExcelTest, CyclicSummaryDifferenceAndRotationAgreeWithTheCycleDetail) {
+    MakeHorizontalCyclic();
+    UseChannel(0, '3', 0);
+    UseChannel(1, '2', 1);
+    for (int ch = 2; ch < 16; ++ch)
+        doc->m_SensorSetDlg.m_bChannel[ch] = 0;
+    doc->m_SensorSetDlg.m_fGaugeDistance = 2;
+    doc->m_DataSetDlg.m_iSingleCycle = 1;
+    CTestData& rec = doc->m_TestData;
+    rec.m_nSettingsInFile = 1;
+    for (int i = 0; i < 20; ++i)
+        rec.m_nLoadTime[i] = rec.m_nMaxLevelTime[i] = rec.m_nUnloadTime[i] = 2;
+    const struct {
+        float load;
+        const char* time;
+        float upper, lower;
+    } readings[] = {{40, "2024-01-01 09:00:00", 0.500f, 0.600f}, {40, "2024-01-01 09:04:00", 1.000f, 1.155f},
+                    {0, "2024-01-01 09:04:30", 0.300f, 0.350f},  {0, "2024-01-01 09:06:00", 0.200f, 0.250f},
+                    {80, "2024-01-01 09:06:30", 1.500f, 1.700f}, {80, "2024-01-01 09:10:00", 2.000f, 2.310f},
+                    {0, "2024-01-01 09:10:30", 0.600f, 0.700f},  {0, "2024-01-01 09:12:00", 0.500f, 0.600f}};
+    for (const auto& x : readings) {
+        Data_Struct row = Row(x.load, x.time, x.load);
+        row.m_fDisp[0] = x.upper;
+        row.m_fDisp[1] = x.lower;
+        rec.m_vData.push_back(row);
+    }
+    ASSERT_EQ(rec.RebuildTables(), 1);
+    ASSERT_TRUE(rec.HasBothGroups());
+
+    OfficeExcel summary;
+    summary.Create();
+    ASSERT_EQ(summary.WriteCyclicSummaryTable("sheet1", rec.m_vZtable, 1, doc.get()), 1);
+    const SheetReadBack s = ReadBack(summary);
+    OfficeExcel detail;
+    detail.Create();
+    ASSERT_EQ(detail.WriteCyclicDetailTable("sheet1", rec.m_vData, {}, nullptr, nullptr, 1, doc.get()), 1);
+    const SheetReadBack d = ReadBack(detail);
+
+    const Texts expected[] = {{"1.00", "1.16", "-0.16", "-4.43"}, {"2.00", "2.31", "-0.31", "-8.81"}};
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ((Texts{s.Text(5 + k, 6), s.Text(5 + k, 7), s.Text(5 + k, 14), s.Text(5 + k, 15)}), expected[k])
+            << "level " << k;
+        // the detail row of the level's cycle: the readings under load, their difference, the angle
+        const Texts row = RowTexts(d, 4 + k, 1, 12);
+        EXPECT_EQ((Texts{row[4], row[5], row[10], row[11]}), expected[k]) << "cycle " << k;
+    }
 }
 
 TEST_F(ExcelTest, CyclicDetailWritesOneRowPerCycle) {

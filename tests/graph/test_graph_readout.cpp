@@ -37,6 +37,25 @@ struct Picked {
 };
 } // namespace
 
+// The readout of an H-t-Y0 chart whose levels last no minute stands on its point, one level
+// apart: the fifth of eight levels at 5/8 of the 450-pixel axis, not on the load axis.
+TEST(CurveReadout, CyclicLevelsWithoutMinutesReadOutOneLevelApart) {
+    Picked p(IDC_CURVE_QS, [](CQEL_VZIVDoc& d, CGraph&) {
+        MakeCyclic(d);
+        for (Ztable_Struct& z : d.m_TestData.m_vZtable)
+            z.m_nLevelMinutes = 0;
+    });
+    p.g->m_fXMax = 300.0f;
+    p.g->m_fYMin = 0.0f;
+    p.g->m_fYMax = 3.5f;
+    p.g->m_fYSpan = 3.5f;
+    std::string a, b;
+    int x = 0;
+    ASSERT_TRUE(p.Read(4, &a, &b, &x));
+    EXPECT_EQ(a, "H:100(kN)");
+    EXPECT_NEAR(x, 60 + 5 * 450 / 8, 1);
+}
+
 TEST(CurveReadout, TextsBySlotUnitAndDirection) {
     struct Case {
         const char* what;

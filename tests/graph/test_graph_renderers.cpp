@@ -489,6 +489,35 @@ TEST(CurveSt, LinearTimeLevelsWithoutMinuteZero) {
     EXPECT_TRUE(NearColour(*d, p.x(), p.y(), IsBlue));
 }
 
+// An H-t-Y0 chart whose levels last no minute (a record without reading intervals) lays its
+// eight levels out one level apart instead of stacking them on the load axis: the last level
+// ends at the right end of the axis, the fourth half-way, the group loads stand apart, and the
+// time axis reads 0.0 at its origin alone.
+TEST(CurveOtherForms, CyclicChartWithoutMinutesKeepsItsLevelsApart) {
+    Bound b(IDC_CURVE_QS);
+    b.doc.m_InitSetDlg.m_nExpType = 10;
+    b.doc.m_InitSetDlg.m_nTestMethod = 0;
+    FillRecord(b.doc, {50, 50, 0, 0, 50, 50, 0, 0, 100, 100, 0, 0, 100, 100, 0, 0},
+               {1, 1.2f, 0.5f, 0.4f, 1.3f, 1.4f, 0.5f, 0.5f, 2, 2.2f, 1, 0.9f, 2.3f, 2.4f, 1, 1},
+               {0, 10, 0, 10, 0, 10, 0, 10, 0, 10, 0, 10, 0, 10, 0, 10});
+    ASSERT_EQ(b.doc.m_TestData.m_vZtable.size(), 8u);
+    for (Ztable_Struct& z : b.doc.m_TestData.m_vZtable)
+        z.m_nLevelMinutes = 0;
+    b.Bind();
+    auto d = Draw(*b.g, b.doc, &CGraph::DrawQsCurve);
+    const int W = b.g->m_nAxisLenX;
+    auto yOf = [&](float mm) {
+        return kPlot.top + 40 + static_cast<int>((mm - b.g->m_fYMin) * b.g->m_nAxisLenY / b.g->m_fYSpan);
+    };
+    EXPECT_TRUE(d->Near(kPlot.left + W, yOf(1.0f))) << "last level at the end of the axis";
+    EXPECT_TRUE(d->Near(kPlot.left + W / 2, yOf(0.5f))) << "fourth level half-way";
+    EXPECT_EQ(d->texts.Find("0.0").size(), 1u);
+    const auto l50 = d->texts.Find("50"), l100 = d->texts.Find("100");
+    ASSERT_EQ(l50.size(), 1u);
+    ASSERT_EQ(l100.size(), 1u);
+    EXPECT_GT(l100[0].x - l50[0].x, W / 4);
+}
+
 TEST(CurveOtherForms, EquivalentQtCyclicRatioAndSelfBalanced) {
     // Equivalent Q-s with an axis minimum of 1 mm: labels from 0.00.
     {

@@ -272,6 +272,34 @@ TEST(GridClipboard, PasteFillsCellsSkipsLockedAndReportsEachCell) {
     EXPECT_FALSE(g->PasteTextToGrid(CCellID(50, 2), QString("x")));
 }
 
+// A paste check that refuses one text refuses the whole paste: no cell is written or reported.
+// The check sees every cell the paste would write, locked cells left out.
+TEST(GridClipboard, APasteTheCheckRefusesWritesNothing) {
+    auto g = MakeShownGrid(10, 6, 1, 1);
+    g->LockColumns(3, 3);
+    g->SetItemText(5, 2, "old");
+    std::vector<GridPasteTarget> seen;
+    g->SetPasteCheck([&](const std::vector<GridPasteTarget>& targets) {
+        seen = targets;
+        for (const GridPasteTarget& t : targets)
+            if (t.text == "x")
+                return false;
+        return true;
+    });
+    QSignalSpy ends(g.get(), &CGridCtrl::GridEndEdit);
+    EXPECT_FALSE(g->PasteTextToGrid(CCellID(5, 2), QString("1\t2\t3\nx")));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].col, 4);
+    EXPECT_EQ(g->GetItemText(5, 2), "old");
+    EXPECT_EQ(g->GetItemText(5, 4), "");
+    EXPECT_EQ(g->GetItemText(6, 2), "");
+    Pump();
+    EXPECT_EQ(ends.count(), 0);
+    ASSERT_TRUE(g->PasteTextToGrid(CCellID(5, 2), QString("1\t2\t3")));
+    EXPECT_EQ(g->GetItemText(5, 2), "1");
+    EXPECT_EQ(g->GetItemText(5, 4), "3");
+}
+
 TEST(GridClipboard, CutEmptiesEditableCellsOnly) {
     auto g = MakeShownGrid(10, 6, 1, 1);
     g->SetItemText(2, 2, "x");

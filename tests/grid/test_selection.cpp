@@ -65,6 +65,29 @@ TEST(GridSelection, SelectedRowSignalCarriesRowLessTwo) {
     EXPECT_EQ(g->GetFocusCell().row, 29);
 }
 
+// The detail grid with cell selection: a click picks the clicked cell alone and still reports
+// its row; a click in the fixed column still picks the row; Down moves the one-cell selection.
+TEST(GridSelection, CellSelectionInListModePicksOneCellAndReportsItsRow) {
+    auto g = MakeShownGrid(30, 6, 2, 1);
+    g->SetListMode(true);
+    g->SetSingleRowSelection(true);
+    g->SetNoSelectColumn(0);
+    g->SetCellSelectionInList(true);
+    QSignalSpy spy(g.get(), &CGridCtrl::GridSelRow);
+    Click(*g, CellCentre(*g, 5, 3));
+    Pump();
+    EXPECT_EQ(g->GetSelectedCellRange(), CCellRange(5, 3, 5, 3));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy[0][1].toInt(), 3);
+    g->OnKeyDown(CGridCtrl::KeyDown);
+    Pump();
+    EXPECT_EQ(g->GetSelectedCellRange(), CCellRange(6, 3, 6, 3));
+    ASSERT_EQ(spy.count(), 2);
+    Click(*g, CellCentre(*g, 9, 0));
+    Pump();
+    EXPECT_EQ(g->GetSelectedCellRange(), CCellRange(9, 1, 9, 5));
+}
+
 TEST(GridSelection, CellClickOutsideListModePostsNoRow) {
     auto g = MakeShownGrid(10, 5, 1, 1);
     QSignalSpy spy(g.get(), &CGridCtrl::GridSelRow);

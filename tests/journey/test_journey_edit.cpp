@@ -505,6 +505,72 @@ TEST_F(EditJourney, ACyclicTestsCurveIsDrawnAgainWhenAReadingIsTyped) {
     ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
 }
 
+// Copy and paste in the detail table: a click on a reading picks that cell alone, so Ctrl+C
+// copies that reading and Ctrl+V on another reading's cell writes it there and nowhere else. A
+// line of a whole row (time, interval, oil pressure, load, readings) pasted on a reading's cell
+// does not fit those columns: it is refused as a whole with one message, and no cell of the row,
+// no reading and no undo step comes of it; so is a block whose last text is a word.
+TEST_F(EditJourney, ACellIsCopiedAloneAndAPasteThatDoesNotFitIsRefusedWhole) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel", "copy.qel")}));
+    CGridCtrl* grid = DetailGrid();
+    ASSERT_TRUE(grid);
+    const int gauge = ColumnOf(grid, QStringLiteral("表1"), 1);
+    ASSERT_GT(gauge, 0);
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    const int first = 2 + int(doc->m_TestData.m_vRawData.size());
+    auto ctrlKey = [&](Qt::Key key, char16_t control) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier, QString(QChar(control)));
+        QApplication::sendEvent(Focused(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier, QString(QChar(control)));
+        QApplication::sendEvent(Focused(), &release);
+        Pump();
+    };
+
+    const int from = first + 4, to = first + 6;
+    const QString reading = Text(grid, from, gauge);
+    ASSERT_NE(reading, Text(grid, to, gauge));
+    ClickCell(grid, from, gauge);
+    ASSERT_EQ(Focused(), grid);
+    ctrlKey(Qt::Key_C, 0x03);
+    EXPECT_EQ(QApplication::clipboard()->text(), reading) << "the cell alone is copied";
+
+    QStringList expected = Row(DetailGrid(), to);
+    expected[gauge] = reading;
+    ClickCell(DetailGrid(), to, gauge);
+    ctrlKey(Qt::Key_V, 0x16);
+    EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join(" | ").toStdString();
+    const QStringList pasted = Row(DetailGrid(), to);
+    for (int c = 0; c < gauge + 4; ++c) // the averages after the gauges follow the new reading
+        EXPECT_EQ(pasted[c], expected[c]) << "column " << c;
+    EXPECT_FLOAT_EQ(doc->m_TestData.m_vData[to - first].m_fDisp[0], reading.toFloat());
+    ASSERT_TRUE(Command(cmd::ID_EDIT_UNDO)); // back to the test as opened
+    ASSERT_FALSE(doc->IsDataChanged());
+
+    // A whole row's line (as a row copy gives it) and a block ending in a word, on 表1.
+    const QString rowLine = Row(DetailGrid(), from).mid(1).join('\t');
+    int row = first + 7;
+    for (const QString& text : {rowLine, QStringLiteral("0.35\t0.36\tabc")}) {
+        SCOPED_TRACE(text.toStdString());
+        ++row; // a cell of its own, so the click does not open the focused cell's editor
+        const QStringList before = Row(DetailGrid(), row);
+        const Data_Struct stored = doc->m_TestData.m_vData[row - first];
+        QApplication::clipboard()->setText(text);
+        ClickCell(DetailGrid(), row, gauge);
+        const qsizetype shown = ui.Texts().size();
+        ui.Box(IDOK);
+        ctrlKey(Qt::Key_V, 0x16);
+        EXPECT_EQ(ui.Texts().mid(shown), QStringList{QStringLiteral("请输入一个数。")});
+        EXPECT_EQ(Row(DetailGrid(), row), before);
+        const Data_Struct& now = doc->m_TestData.m_vData[row - first];
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(now.m_fDisp[k], stored.m_fDisp[k]) << "gauge " << k + 1;
+        EXPECT_EQ(now.m_fLoad, stored.m_fLoad);
+        EXPECT_EQ(now.m_fOilPressure, stored.m_fOilPressure);
+        EXPECT_FALSE(doc->IsDataChanged());
+        EXPECT_FALSE(IsEnabled(cmd::ID_EDIT_UNDO));
+    }
+}
+
 // Words pasted into a reading's cell from a text editor ("nan", "inf") are no numbers: each is
 // refused with the message and the reading, the row and the test stay as they were.
 TEST_F(EditJourney, APastedWordIsRefusedAndTheReadingKept) {

@@ -7,6 +7,8 @@
 #include "reportlines.h"
 
 #include "docxcheck.h"
+#include "document/qel_vzivdoc.h"
+#include "record/testdata.h"
 #include "grid/gridctrl.h"
 #include "platform/ui/dialog.h"
 #include "report/tablefit.h"
@@ -18,6 +20,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <cmath>
 
 namespace {
 
@@ -133,7 +137,9 @@ TEST_F(ReportNumbersJourney, ReportsCarryTheNumbersOfTheView) {
 
             // Each level of the summary reads as the last reading line of that level: this
             // level's and the cumulative displacement of each gauge group, in the order both
-            // tables give the groups.
+            // tables give the groups. The summary rounds the level's value half up, so where the
+            // value lies half-way below zero (-0.535) it reads one hundredth further from zero
+            // (-0.54) than the reading line (-0.53).
             std::vector<size_t> levelEnds;
             for (size_t i = 0; i < view.size(); ++i) {
                 if (view[i][0].endsWith('Y'))
@@ -143,13 +149,27 @@ TEST_F(ReportNumbersJourney, ReportsCarryTheNumbersOfTheView) {
             }
             ASSERT_EQ(summary.size(), levelEnds.size());
             const int groups = (int(summary[0].size()) - 4) / 2;
+            const CTestData& rec = ActiveDoc()->m_TestData;
+            // The level's value of group g (the upper or upward group first when there are two).
+            auto levelValue = [&](size_t k, int g, bool total) {
+                const std::vector<Ztable_Struct>& t = groups == 2 && g == 0 ? rec.m_vZtableB : rec.m_vZtable;
+                return k < t.size() ? (total ? t[k].m_fTotalDisp : t[k].m_fLevelDisp) : 0.0f;
+            };
+            // A reading line's text, or the summary's where the value is such a tie.
+            auto expected = [](const QString& line, float value) {
+                const long thousandths = std::lround(std::fabs(double(value)) * 1000.0);
+                if (value >= 0 || thousandths % 10 != 5)
+                    return line.toStdString();
+                const long hundredths = (thousandths + 5) / 10;
+                return QString::asprintf("-%ld.%02ld", hundredths / 100, hundredths % 100).toStdString();
+            };
             for (size_t k = 0; k < summary.size(); ++k) {
                 const Line& d = detail[levelEnds[k]];
                 for (int g = 0; g < groups; ++g) {
                     const int block = int(d.size()) - 3 * (groups - g);
-                    EXPECT_EQ(summary[k][4 + 2 * g].toStdString(), d[block + 2].toStdString())
+                    EXPECT_EQ(summary[k][4 + 2 * g].toStdString(), expected(d[block + 2], levelValue(k, g, false)))
                         << "level " << k + 1 << " group " << g;
-                    EXPECT_EQ(summary[k][5 + 2 * g].toStdString(), d[block + 1].toStdString())
+                    EXPECT_EQ(summary[k][5 + 2 * g].toStdString(), expected(d[block + 1], levelValue(k, g, true)))
                         << "level " << k + 1 << " group " << g;
                 }
             }
@@ -158,7 +178,8 @@ TEST_F(ReportNumbersJourney, ReportsCarryTheNumbersOfTheView) {
             for (size_t k = 0; k < summary.size(); ++k)
                 for (int c = 4; c < 4 + 2 * groups; ++c) {
                     ASSERT_GT(viewSummary[k].size(), c);
-                    EXPECT_EQ(viewSummary[k][c].toStdString(), summary[k][c].toStdString())
+                    EXPECT_EQ(expected(viewSummary[k][c], levelValue(k, (c - 4) / 2, (c - 4) % 2 == 1)),
+                              summary[k][c].toStdString())
                         << "level " << k + 1 << " column " << c;
                 }
         }

@@ -216,7 +216,7 @@ protected:
         ui.Path(path);
         // A horizontal multi-cycle test asks at every opening whether to show the minute-0
         // readings of its loading and unloading holds.
-        if (QFileInfo(path).completeBaseName().startsWith("vz6_501_cyclic"))
+        if (QFileInfo(path).completeBaseName().contains("_cyclic"))
             ui.Box(IDYES); // 是否显示加/卸载第0分钟读数?
         return Command(cmd::ID_FILE_OPEN) && Frames().size() == before + 1 && ActiveView();
     }

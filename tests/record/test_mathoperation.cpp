@@ -23,8 +23,10 @@ TEST(MathOperation, NumericGoldenVectors) {
         const char* text;
     } halfUp[] = {
         {1.25f, 1, "1.3"},  {1.24f, 1, "1.2"},     {-0.125f, 2, "-0.13"},   {2.5f, 7, ""},
-        {1.245f, 1, "1.2"}, // rounded once, not twice
-        {1.15f, 1, "1.2"},  // 1.15f is 1.1499999...: representation error does not decide
+        // rounded half up at one decimal more, then at the decimals asked for
+        {1.245f, 1, "1.3"}, {1.2345f, 2, "1.24"}, {1.2344f, 2, "1.23"}, {-0.095f, 2, "-0.10"},
+        {-0.015f, 2, "-0.02"}, {3.3345f, 2, "3.34"},
+        {1.15f, 1, "1.2"}, // 1.15f is 1.1499999...: the lift carries it
         {9.96f, 1, "10.0"}, {0.0005f, 3, "0.001"}, {1.23456f, 4, "1.2346"}, {-2.5f, 0, "-"},
         {-0.001f, 2, "0.00"}, {-0.004f, 2, "0.00"}, {-0.005f, 2, "-0.01"}, // no sign on a zero
     };

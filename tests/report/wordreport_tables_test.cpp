@@ -146,13 +146,72 @@ TEST_F(ReportTest, SummaryTableRowsHeadsAndReboundRow) {
     EXPECT_EQ(t.rows[2][0].vmerge, 1);
     EXPECT_EQ(t.rows[2][2].span, 2);
     EXPECT_EQ(RowTexts(t, 3), (std::vector<std::string>{"", "", "本级", "累计", "本级", "累计"}));
-    EXPECT_EQ(RowTexts(t, 4), (std::vector<std::string>{"1", "200", "120", "120", "1.23", "1.23"}));
-    EXPECT_EQ(RowTexts(t, 5), (std::vector<std::string>{"2", "400", "120", "240", "2.10", "3.33"}));
-    EXPECT_EQ(RowTexts(t, 6), (std::vector<std::string>{"3", "200", "60", "300", "-0.50", "2.83"}));
+    EXPECT_EQ(RowTexts(t, 4), (std::vector<std::string>{"1", "200", "120", "120", "1.24", "1.24"}));
+    EXPECT_EQ(RowTexts(t, 5), (std::vector<std::string>{"2", "400", "120", "240", "2.10", "3.34"}));
+    EXPECT_EQ(RowTexts(t, 6), (std::vector<std::string>{"3", "200", "60", "300", "-0.50", "2.84"}));
     EXPECT_EQ(t.rows[7].size(), 1u);
     EXPECT_EQ(t.rows[7][0].text, "最大沉降量:3.33 mm  最大回弹量:0.50 mm  回弹率:15.02%");
     EXPECT_EQ(t.rows[7][0].font, "Calibri");
     EXPECT_EQ(t.rows[4][1].font, "Calibri");
+}
+
+// Summary displacements are the level-end averages of the readings rounded half up, a tie
+// below zero away from zero. Uplift gauges read -0.09 and -0.10 at 100 kN (average -0.095:
+// -0.10) and 0.00 and -0.01 at 200 kN (-0.005: -0.01; the level moved 0.08 by the increment
+// rule). A self-balanced test's upward gauges read -0.01 and -0.02 (-0.015: -0.02), its
+// downward gauges -1.17 and -1.18 (-1.175: -1.18), in one level.
+TEST_F(ReportTest, SummaryDisplacementsAreTheReadingsRoundedHalfUp) {
+    struct Case {
+        const char* what;
+        int type;
+        std::vector<int> dirs;
+        std::string codes;
+        std::vector<std::pair<float, std::vector<float>>> readings; // control load, gauges
+        std::vector<std::vector<std::string>> cells;                // columns 5.. of each level
+    } cases[] = {
+        {"uplift", 1, {0, 0}, "33",
+         {{100, {-0.09f, -0.10f}}, {100, {-0.09f, -0.10f}}, {200, {0.0f, -0.01f}}, {200, {0.0f, -0.01f}}},
+         {{"-0.10", "-0.10"}, {"0.08", "-0.01"}}},
+        {"self-balanced", 3, {0, 0, 1, 1}, "3322",
+         {{100, {-0.01f, -0.02f, -1.17f, -1.18f}}, {100, {-0.01f, -0.02f, -1.17f, -1.18f}}},
+         {{"-0.02", "-0.02", "-1.18", "-1.18"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewDoc();
+        m_doc->m_InitSetDlg.m_nExpType = c.type;
+        if (c.type == 3)
+            m_doc->m_InitSetDlg.m_strComboExpType = m_doc->m_TestData.m_strExpType = g_strExpSelfBalanced;
+        UseChannels(c.dirs, c.codes);
+        for (size_t ch = c.dirs.size(); ch < 16; ++ch)
+            m_doc->m_SensorSetDlg.m_bChannel[ch] = 0;
+        CTestData& rec = m_doc->m_TestData;
+        rec.m_nSettingsInFile = 1; // the type stays as set, not read from the information lines
+        for (int i = 0; i < 20; ++i)
+            rec.m_nLoadTime[i] = rec.m_nMaxLevelTime[i] = rec.m_nUnloadTime[i] = 15;
+        int minute = 0;
+        for (const auto& [load, gauges] : c.readings) {
+            char time[32];
+            std::snprintf(time, sizeof time, "2024-03-07 08:%02d:00", minute);
+            minute += 15;
+            Data_Struct row = Row(load, time, load);
+            for (size_t g = 0; g < gauges.size(); ++g)
+                row.m_fDisp[g] = gauges[g];
+            rec.m_vData.push_back(row);
+        }
+        ASSERT_EQ(rec.RebuildTables(), 1);
+        ASSERT_EQ(rec.m_vZtable.size(), c.cells.size());
+        CWordOffice w;
+        ASSERT_EQ(w.Create(""), 1);
+        ASSERT_TRUE(w.WriteSummaryTable("t", rec.m_vZtable, m_view.get(), m_doc.get()));
+        Report r = Save(w, "halfup.docx");
+        const docx::TableInfo& t = *r.Tables().at(0);
+        for (size_t k = 0; k < c.cells.size(); ++k) {
+            const std::vector<std::string> row = RowTexts(t, 2 + k);
+            ASSERT_EQ(row.size(), 4 + c.cells[k].size());
+            EXPECT_EQ(std::vector<std::string>(row.begin() + 4, row.end()), c.cells[k]) << "level " << k + 1;
+        }
+    }
 }
 
 TEST_F(ReportTest, SummaryTableWithThreeDisplacementDecimalsAndLoadUnits) {
@@ -315,6 +374,70 @@ TEST_F(ReportTest, CyclicSummaryBothGroups) {
     EXPECT_EQ(t.rows[1][0].vmerge, 1);
     EXPECT_EQ(t.rows[3][0].vmerge, 2);
     EXPECT_EQ(t.rows[4][0].size, 8);
+}
+
+// The cycle summary's gauge difference and rotation, from the readings of a test with upper and
+// lower gauges 2 mm apart: at the end of the 40 kN loading the upper gauge reads 1.000 and the
+// lower 1.155 mm (shown 1.00 and 1.16: difference -0.16; rotation atan2(-0.155, 2) = -4.43
+// degrees), at the end of the 80 kN loading 2.000 and 2.310 (-0.31; atan2(-0.31, 2) = -8.81).
+// The cycle detail table gives the same two cells for the last cycle of each level.
+TEST_F(ReportTest, CyclicSummaryDifferenceAndRotationAgreeWithTheCycleDetail) {
+    m_doc->m_InitSetDlg.m_nExpType = 10;
+    m_doc->m_InitSetDlg.m_nTestMethod = 0;
+    m_doc->m_SensorSetDlg.m_fGaugeDistance = 2;
+    m_doc->m_DataSetDlg.m_iSingleCycle = 1;
+    CTestData& rec = m_doc->m_TestData;
+    rec.m_strExpType = g_strExpHorizontal;
+    rec.m_nSettingsInFile = 1;
+    UseChannels({0, 1});
+    for (int ch = 2; ch < 16; ++ch)
+        m_doc->m_SensorSetDlg.m_bChannel[ch] = 0;
+    for (int i = 0; i < 20; ++i)
+        rec.m_nLoadTime[i] = rec.m_nMaxLevelTime[i] = rec.m_nUnloadTime[i] = 2;
+    const struct {
+        float load;
+        const char* time;
+        float upper, lower;
+    } readings[] = {{40, "09:00:00", 0.500f, 0.600f}, {40, "09:04:00", 1.000f, 1.155f},
+                    {0, "09:04:30", 0.300f, 0.350f},  {0, "09:06:00", 0.200f, 0.250f},
+                    {80, "09:06:30", 1.500f, 1.700f}, {80, "09:10:00", 2.000f, 2.310f},
+                    {0, "09:10:30", 0.600f, 0.700f},  {0, "09:12:00", 0.500f, 0.600f}};
+    for (const auto& x : readings)
+        rec.m_vData.push_back(Row(x.load, std::string("2024-01-01 ") + x.time, x.load, {x.upper, x.lower}));
+    ASSERT_EQ(rec.RebuildTables(), 1);
+    ASSERT_TRUE(rec.HasBothGroups());
+    PrintInfo_Struct& ps = m_view->m_ps;
+    ps.m_PrintDetailTableKongZai = ps.m_PrintDetailTableDetailTime = ps.m_PrintDetailTableInterval = 0;
+    ps.m_PrintDetailTableRemark = 0;
+    m_view->SetupPrintHead(TableHead_Struct{});
+
+    CWordOffice s;
+    s.SetView(m_view.get());
+    ASSERT_EQ(s.Create(""), 1);
+    s.FillCyclicSummaryTable(rec.m_vZtable, s.AddMarkedHead("汇总表", 1, 1, m_view.get(), m_doc.get(), true),
+                             m_doc.get());
+    Report summary = Save(s, "cycs.docx");
+    const docx::TableInfo& st = *summary.Tables().at(0);
+    ASSERT_EQ(st.rows.size(), 3u + 2);
+
+    CWordOffice d;
+    d.SetView(m_view.get());
+    ASSERT_EQ(d.Create(""), 1);
+    d.FillCyclicDetailTable(rec.m_vData, rec.m_vXtable, rec.m_bChannelUsed, rec.m_cChannelCode, 16,
+                            d.AddMarkedHead("记录表", 2, 1, m_view.get(), m_doc.get(), true), m_doc.get());
+    Report detail = Save(d, "cycd2.docx");
+    const docx::TableInfo& dt = *detail.Tables().at(0);
+    ASSERT_EQ(dt.rows.size(), 2u + 2);
+
+    const std::vector<std::string> expected[] = {{"1.00", "1.16", "-0.16", "-4.43"},
+                                                 {"2.00", "2.31", "-0.31", "-8.81"}};
+    for (size_t k = 0; k < 2; ++k) {
+        const std::vector<std::string> srow = RowTexts(st, 3 + k), drow = RowTexts(dt, 2 + k);
+        ASSERT_EQ(srow.size(), 15u);
+        ASSERT_EQ(drow.size(), 9u);
+        EXPECT_EQ((std::vector<std::string>{srow[5], srow[6], srow[13], srow[14]}), expected[k]) << "level " << k;
+        EXPECT_EQ((std::vector<std::string>{drow[1], drow[2], drow[7], drow[8]}), expected[k]) << "cycle " << k;
+    }
 }
 
 TEST_F(ReportTest, CyclicDetailOneGroup) {

@@ -478,17 +478,24 @@ TEST(ViewPrintJob, DbjStandardNeverPrintsTheActualInterval) {
     EXPECT_EQ(f.info.m_PrintOriginalTableRealInterval, 0); // the choice stays cleared
 }
 
+// The footer's figures follow the reports' rebound row: the largest cumulative displacement above
+// 0 (0 when there is none), the rebound to the last level, both rounded to hundredths, and no
+// ratio without a maximum; no figure reads -0.00.
 TEST(ViewPrintFooter, ReboundRoundsAtTheSecondDecimalAndRatioUsesTheRoundedValues) {
     struct Case {
         std::vector<float> totals;
-        bool bias;
         const char *max, *rebound, *ratio;
     };
     const Case cases[] = {
-        {{5.0f, 12.345f, 11.0f, 10.0f}, true, "12.35", "2.35", "19.03"},
-        {{1.0f, 2.0f}, true, "2.00", "0.00", "0.00"},
-        {{}, true, "0.00", "0.00", "0.00"},
-        {{0.0f, 0.0f}, false, "0.00", "0.00", "0.00"},
+        {{5.0f, 12.345f, 11.0f, 10.0f}, "12.35", "2.35", "19.03"},
+        {{1.0f, 2.0f}, "2.00", "0.00", "0.00"},
+        {{}, "0.00", "0.00", "0.00"},
+        {{0.0f, 0.0f}, "0.00", "0.00", "0.00"},
+        {{2.5f, 5.0f, 3.0f}, "5.00", "2.00", "40.00"},
+        // an uplift test whose gauges only ever rose a little: no maximum, nothing negative
+        {{-0.001f, -0.002f}, "0.00", "0.00", "0.00"},
+        // a group that only moved the other way: the rebound to its last level, no ratio
+        {{-0.01f, -0.30f, -0.59f}, "0.00", "0.59", "0.00"},
     };
     for (const Case& c : cases) {
         std::vector<Ztable_Struct> table;
@@ -497,11 +504,41 @@ TEST(ViewPrintFooter, ReboundRoundsAtTheSecondDecimalAndRatioUsesTheRoundedValue
             z.m_fTotalDisp = t;
             table.push_back(z);
         }
-        const auto r = CQEL_VZIVView::ComputeRebound(table, c.bias);
-        EXPECT_EQ(QString::asprintf("%-.2f", r.fMax), c.max);
-        EXPECT_EQ(QString::asprintf("%-.2f", r.fRebound), c.rebound);
-        EXPECT_EQ(QString::asprintf("%-.2f", r.fRatio), c.ratio);
+        const auto r = CQEL_VZIVView::ComputeRebound(table);
+        auto text = [](double v) {
+            std::string t = QString::asprintf("%-.2f", v).toStdString();
+            DropNegativeZero(t);
+            return t;
+        };
+        EXPECT_EQ(text(r.fMax), c.max) << testing::PrintToString(c.totals);
+        EXPECT_EQ(text(r.fRebound), c.rebound) << testing::PrintToString(c.totals);
+        EXPECT_EQ(text(r.fRatio), c.ratio) << testing::PrintToString(c.totals);
     }
+}
+
+// The printed footer of a settlement test whose gauges average 5.00 mm at the highest level and
+// 3.00 mm at the last (gauges 4.95 and 5.05, 2.95 and 3.05 mm): 5.00 mm, 2.00 mm and 40.00 %, the
+// figures of the readings and of the reports.
+TEST(ViewPrintFooter, PrintedFooterReadsTheFiguresOfTheReadings) {
+    DocRecipe recipe;
+    recipe.loads = {100, 100, 250, 250, 495, 495, 295, 295};
+    PrintFixture f(recipe);
+    f.set.m_bTotalReback = 1;
+    f.SelectAll(0);
+    f.info.m_PrintDetailTable = f.info.m_PrintOriginalTable = 0;
+    f.info.m_PrintQ = f.info.m_PrintLgQ = f.info.m_PrintLgt = f.info.m_PrintT = 0;
+    CGridCtrl* g = f.view->m_pGridSummary;
+    const int rows = g->GetRowCount();
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    CPrintInfo pinfo;
+    ASSERT_TRUE(f.Begin(printer, pinfo, dir.filePath("r.pdf")));
+    ASSERT_EQ(g->GetRowCount(), rows + 1);
+    EXPECT_EQ(g->GetItemText(rows, 1).toStdString(), "5.00 mm");
+    EXPECT_EQ(g->GetItemText(rows, 3).toStdString(), "2.00 mm");
+    EXPECT_EQ(g->GetItemText(rows, 5).toStdString(), "40.00 %");
+    f.view->OnEndPrinting();
+    f.view->EndPrintJob();
 }
 
 TEST(ViewPrintFooter, FooterRowsLiveOnlyDuringAPass) {
