@@ -71,8 +71,7 @@ protected:
     // The run's clock, from its start again.
     void InstallRunClock(double scale = 0) {
         const double s = scale > 0 ? scale : m_runScale;
-        platform::InstallClock(m_runStart.isValid() ? std::make_shared<platform::ScaledClock>(s, m_runStart)
-                                                    : std::make_shared<platform::ScaledClock>(s));
+        platform::InstallClock(RunClock(s, m_runStart));
     }
     void TearDown() override {
         Journey::TearDown();
@@ -80,8 +79,8 @@ protected:
         m_box.End();
         platform::InstallClock(nullptr);
     }
-    // The box simulator (box 05 on the run's clock, then `boxArgs`); Config.ini names its
-    // terminal and every box, then `more`.
+    // The box simulator (box 05 on the run's clock, then `boxArgs`), its time shared with the
+    // run's clock; Config.ini names its terminal and every box, then `more`.
     void StartBox(const QStringList& boxArgs, const QByteArray& more = {}) {
         QByteArray nodes = "05:1A2B3C4D";
         for (int i = 0; i + 1 < boxArgs.size(); ++i)
@@ -89,10 +88,11 @@ protected:
                 nodes += "," + boxArgs[i + 1].toLatin1();
         const QString pty =
             m_box
-                .Start(QStringLiteral(QEL_BOXSIM_EXE),
-                       QStringList{"--box", "05:1A2B3C4D", "--scale", QString::number(m_runScale)} + boxArgs)
+                .StartPaced(QStringLiteral(QEL_BOXSIM_EXE),
+                            QStringList{"--box", "05:1A2B3C4D", "--scale", QString::number(m_runScale)} + boxArgs)
                 .mid(4);
         ASSERT_FALSE(pty.isEmpty());
+        InstallRunClock(); // from now on paced by the box's serving
         QFile f(Home() + "Config.ini");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() +

@@ -21,7 +21,10 @@
 // - Message boxes and modal dialogs answer from `ui` (tests/common/scripted.h); a box without an
 //   answer fails the journey. File dialogs take the queued paths (ui.Path).
 // - Every journey starts in an empty program folder of its own, Chinese interface.
+#include "pacedtime.h"
 #include "scripted.h"
+
+#include "platform/core/clock.h"
 
 #include <QElapsedTimer>
 #include <QKeySequence>
@@ -29,6 +32,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -103,16 +107,22 @@ protected:
     // Lets the event loop run for `ms` milliseconds (posted events, timers, deferred deletes).
     static void Pump(int ms = 0);
     // Lets the program run until `done` holds (false when `ms` of real time passed first).
+    // Under a clock paced by the box simulator, `ms` is also counted in the run's time: on a busy
+    // machine the simulated time runs slow and the wait lasts longer (at most kBusyStretch times).
     template <class F> static bool RunUntil(F done, int ms) {
         QElapsedTimer t;
         t.start();
+        auto* paced = dynamic_cast<boxsim::PacedClock*>(&platform::CurrentClock());
+        const qint64 from = paced ? paced->TickMs() : 0;
         while (!done()) {
-            if (t.elapsed() > ms)
+            if (t.elapsed() > ms &&
+                (!paced || t.elapsed() > kBusyStretch * qint64(ms) || double(paced->TickMs() - from) / paced->Factor() > ms))
                 return false;
             Pump(5);
         }
         return true;
     }
+    static constexpr int kBusyStretch = 20;
 
     // ---- Commands ----
     // The enabled state the user sees: the menu item's (its pop-up's update handlers run as
@@ -201,3 +211,14 @@ private:
     QTemporaryDir* m_dir = nullptr;
     bool m_bStarted = false;
 };
+
+// The clock of a run `scale` times as fast as real time, from `start` (8:00 on 1 January 2024 when
+// not given) and tick `startTick`: paced by the box simulator while one serves with its time shared
+// (Child::StartPaced), a plain scaled clock otherwise.
+inline std::shared_ptr<platform::Clock> RunClock(double scale, QDateTime start = {}, qint64 startTick = 0) {
+    if (!start.isValid())
+        start = QDateTime(QDate(2024, 1, 1), QTime(8, 0, 0));
+    if (boxsim::SharedTime* shared = boxsim::PacedTime())
+        return std::make_shared<boxsim::PacedClock>(shared, scale, start, startTick);
+    return std::make_shared<platform::ScaledClock>(scale, start, startTick);
+}

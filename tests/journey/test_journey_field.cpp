@@ -943,7 +943,7 @@ TEST_F(FieldTestJourney, NewestLineOfARunningTestShowsOneTimeInItsTimeAndInterva
 
     // Ten times slower: several cycles come between two scheduled readings and several refreshes
     // of the window between two cycles.
-    platform::InstallClock(std::make_shared<platform::ScaledClock>(10.0));
+    platform::InstallClock(RunClock(10.0));
     int newestLinesSeen = 0;
     QElapsedTimer t;
     t.start();
@@ -2722,7 +2722,7 @@ TEST_F(MidnightFieldJourney, ReadingsAfterAPauseOfMoreThanADayCarryTheirDay) {
     const qint64 gap = 25LL * 3600 * 1000;
     const QDateTime then = platform::CurrentClock().Now().addMSecs(gap);
     platform::InstallClock(
-        std::make_shared<platform::ScaledClock>(kRunScale, then, platform::CurrentClock().TickMs() + gap));
+        RunClock(kRunScale, then, platform::CurrentClock().TickMs() + gap));
     ASSERT_TRUE(Command(ID_START_TEST)); // 继续实验
     ASSERT_NO_FATAL_FAILURE(WaitForTheEnd(doc));
 

@@ -145,9 +145,9 @@ TEST_F(FieldLinkJourney, ABoxOutOfReachLightsItsOwnTestsLampAndTheOtherTestGoesO
     // Network > wireless, the boxes of Config.ini probed on a slower clock.
     ui.Dialog(IDOK);
     ui.Box(IDOK);
-    platform::InstallClock(std::make_shared<platform::ScaledClock>(10.0));
+    platform::InstallClock(RunClock(10.0));
     ASSERT_TRUE(Command(32880) && RunUntil([] { return !execution::Networking()->IsBusy(); }, 30000));
-    platform::InstallClock(std::make_shared<platform::ScaledClock>(kScale));
+    platform::InstallClock(RunClock(kScale));
     ASSERT_EQ(ui.Texts().last(), QStringLiteral("组网成功,共获取了2个子节点"));
 
     // B1 (levels 100, 150, 200) on the first box; A1 (levels 100, 150) on the other.

@@ -111,7 +111,7 @@ class RecoveryBase : public Journey {
 protected:
     void SetUp() override {
         Journey::SetUp();
-        platform::InstallClock(std::make_shared<platform::ScaledClock>(kRunScale));
+        platform::InstallClock(RunClock(kRunScale));
     }
     void TearDown() override {
         Journey::TearDown();
@@ -125,8 +125,9 @@ protected:
         if (type == 1)
             for (const char* g : {"1", "2", "3", "4"})
                 args << "--up" << g;
-        const QString pty = m_box.Start(QStringLiteral(QEL_BOXSIM_EXE), args).mid(4);
+        const QString pty = m_box.StartPaced(QStringLiteral(QEL_BOXSIM_EXE), args).mid(4);
         ASSERT_FALSE(pty.isEmpty());
+        platform::InstallClock(RunClock(kRunScale)); // from now on paced by the box's serving
         QFile f(Home() + "Config.ini");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() + "\r\nNodes=05:1A2B3C4D\r\n");
@@ -160,12 +161,12 @@ protected:
     bool NetworkTheBox() {
         ui.Dialog(IDOK);
         ui.Box(IDOK); // 有线连接正常
-        platform::InstallClock(std::make_shared<platform::ScaledClock>(10.0));
+        platform::InstallClock(RunClock(10.0));
         const bool done =
             Command(ID_NET_WIRED) && RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000);
         platform::InstallClock(m_clockAt.isValid()
-                                   ? std::make_shared<platform::ScaledClock>(kRunScale, QDateTime(QDate(2024, 3, 7), m_clockAt))
-                                   : std::make_shared<platform::ScaledClock>(kRunScale));
+                                   ? RunClock(kRunScale, QDateTime(QDate(2024, 3, 7), m_clockAt))
+                                   : RunClock(kRunScale));
         return done && g_bNetworked.load() != 0;
     }
 

@@ -109,7 +109,7 @@ TEST_F(WindowsJourney, ClosingATestWhileItsNextLevelIsBeingCommandedWaitsForTheC
     m_box.Write("fault silence on\n");
     Pump(200);
     // The program's waits for the box at a tenth of real time: the hold is tried for a while.
-    platform::InstallClock(std::make_shared<platform::ScaledClock>(10.0));
+    platform::InstallClock(RunClock(10.0));
     ui.Box(IDOK); // 确定要进入下级荷载？
     ASSERT_TRUE(Command(ID_NEXT_LEVEL));
     ASSERT_NE(field->m_nNextLevelBusy, 0) << "the command is no longer in flight";

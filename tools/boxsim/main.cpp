@@ -1,7 +1,7 @@
 // qel_boxsim: simulated data boxes served on a pseudo-terminal.
 //
 //   qel_boxsim [--scale N] [--box AA[:IIIIIIII]]... [--fault NAME]... [--up G]... [--tilt G:F]... [--lose G]
-//              [--range FULL:ZERO] [--mount G]... [--unmount G]...
+//              [--range FULL:ZERO] [--mount G]... [--unmount G]... [--clock FILE]
 //
 // Prints "PTY <path of the terminal to open>" on its first line, then answers the frames that
 // arrive there. Time runs N times faster than real time (default 1), so a program on a clock of
@@ -11,8 +11,10 @@
 // (an upper gauge of a horizontal test, above a pile that turns); --lose G names the gauge that the
 // fault lostgauge reports absent (none without it); --range FULL:ZERO gives the pressure channel
 // of every box these full-scale and zero counts (3716:456 without it); --mount G and --unmount G give every
-// box gauge G (1 to 16) or take it away (gauges 1 to 4 are mounted without them). Commands on standard input, one
-// a line:
+// box gauge G (1 to 16) or take it away (gauges 1 to 4 are mounted without them). --clock FILE shares
+// the simulated time with the program through FILE (see pacedtime.h): the program's clock then
+// follows the simulator's serving, at the pace the program asks for there. Commands on standard
+// input, one a line:
 //   fault NAME on|off     silence garbage checksum ackonly dataonly foreign truncated lostgauge pumpstuck
 //                         pumprunsaway longframe slow runlost
 //   reset AA              power-cycles box AA
@@ -21,9 +23,11 @@
 //   reseat G D            gauge G (1 to 16) of every box is set again D mm further out: its raw
 //                         reading jumps by D (a gauge re-seated by hand)
 //   quit
+#include "pacedtime.h"
 #include "simbox.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -34,6 +38,7 @@
 #include <map>
 #include <mutex>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <string>
 #include <termios.h>
 #include <thread>
@@ -49,6 +54,79 @@ const std::map<std::string, unsigned> kFaults = {
     {"truncated", kTruncated},       {"lostgauge", kLostGauge},     {"pumpstuck", kPumpIgnoresStop},
     {"pumprunsaway", kPumpRunsAway}, {"longframe", kLongFrame},     {"slow", kSlow},
     {"runlost", kRunLost},
+};
+
+// The simulated time of the serving loop. Alone, it is real time times the scale. With a shared
+// time it moves on only in the loop's turns, by at most kStepMs a turn, and not at all while the
+// program has replies to read: a frame is stamped with the time the program saw when it wrote
+// it (or one step later), and a reply due by a time is written before that time is shown.
+class Pacer {
+public:
+    static constexpr double kStepMs = 200;   // well inside the program's shortest wait for a reply
+    static constexpr int kUnreadHoldMs = 500; // replies left unread for longer: the port is closed
+
+    Pacer(double scale, SharedTime* shared, int slave)
+        : m_scale(scale), m_shared(shared), m_slave(slave), m_origin(std::chrono::steady_clock::now()),
+          m_last(m_origin), m_unreadSince(m_origin) {}
+
+    qint64 Now() const {
+        if (m_shared)
+            return m_shared->nowMs.load();
+        return qint64(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_origin).count() *
+                      m_scale);
+    }
+    // Real milliseconds to wait for bytes before the next turn (`dueMs` < 0: no reply pending).
+    double WaitMs(qint64 dueMs) const {
+        const double scale = Scale();
+        double simMs = m_shared ? kStepMs : 20.0 * scale;
+        if (dueMs >= 0)
+            simMs = std::min(simMs, double(dueMs - Now()));
+        return std::clamp(simMs / scale, m_shared ? 0.02 : 0.0, 20.0);
+    }
+    // The time of this turn once it has read what arrived.
+    qint64 Advance() {
+        if (!m_shared)
+            return Now();
+        const auto now = std::chrono::steady_clock::now();
+        const double real = std::chrono::duration<double, std::milli>(now - m_last).count();
+        m_last = now;
+        if (!ProgramHasUnread(now))
+            m_fNow += std::min(real * Scale(), kStepMs);
+        m_nNext = std::max(m_nNext, qint64(m_fNow));
+        return m_nNext;
+    }
+    void Publish() {
+        if (!m_shared)
+            return;
+        m_shared->nowMs.store(m_nNext);
+        m_shared->beat.fetch_add(1);
+    }
+
+private:
+    double Scale() const {
+        if (!m_shared)
+            return m_scale;
+        const double s = double(m_shared->scaleMillionths.load()) / 1e6;
+        return s > 0 ? s : m_scale;
+    }
+    bool ProgramHasUnread(std::chrono::steady_clock::time_point now) {
+        int unread = 0;
+        if (m_slave < 0 || ioctl(m_slave, FIONREAD, &unread) != 0)
+            unread = 0;
+        if (unread != m_nUnread) {
+            m_nUnread = unread;
+            m_unreadSince = now;
+        }
+        return unread > 0 && now - m_unreadSince < std::chrono::milliseconds(kUnreadHoldMs);
+    }
+
+    double m_scale;
+    SharedTime* m_shared;
+    int m_slave;
+    std::chrono::steady_clock::time_point m_origin, m_last, m_unreadSince;
+    double m_fNow = 0;
+    qint64 m_nNext = 0;
+    int m_nUnread = 0;
 };
 
 bool ParseBox(const QString& text, uint8_t& addr, uint32_t& id) {
@@ -71,6 +149,7 @@ int main(int argc, char** argv) {
     int lost = 0;
     int fullCount = 3716, zeroCount = 456;
     std::vector<std::pair<int, bool>> mounts;
+    QString clockFile;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--scale" && i + 1 < argc) {
@@ -122,6 +201,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "bad range %s\n", argv[i]);
                 return 2;
             }
+        } else if (arg == "--clock" && i + 1 < argc) {
+            clockFile = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--fault" && i + 1 < argc) {
             auto it = kFaults.find(argv[++i]);
             if (it == kFaults.end()) {
@@ -132,7 +213,7 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: qel_boxsim [--scale N] [--box AA[:ID]]... [--fault NAME]... [--up G]... "
-                         "[--tilt G:F]... [--lose G] [--range FULL:ZERO] [--mount G]... [--unmount G]...\n");
+                         "[--tilt G:F]... [--lose G] [--range FULL:ZERO] [--mount G]... [--unmount G]... [--clock FILE]\n");
             return 2;
         }
     }
@@ -167,15 +248,18 @@ int main(int argc, char** argv) {
         cfmakeraw(&tio);
         tcsetattr(slave, TCSANOW, &tio);
     }
+    SharedTime* shared = nullptr;
+    if (!clockFile.isEmpty() && !(shared = MapSharedTime(clockFile, true))) {
+        std::perror("clock");
+        return 1;
+    }
+    if (shared)
+        shared->scaleMillionths.store(int64_t(scale * 1e6));
     std::printf("PTY %s\n", slaveName);
     std::fflush(stdout);
 
-    const auto origin = std::chrono::steady_clock::now();
-    auto simNow = [&] {
-        const double real =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - origin).count();
-        return qint64(real * scale);
-    };
+    Pacer pacer(scale, shared, slave);
+    auto simNow = [&] { return pacer.Now(); };
     std::mutex lock;
     bool quit = false;
     std::thread input([&] {
@@ -224,11 +308,10 @@ int main(int argc, char** argv) {
                 break;
         }
         // Wait for bytes, at most until the next reply is due (and 20 ms real to see quit).
-        int waitMs = 20;
-        if (!pending.empty())
-            waitMs = int(std::clamp<double>(double(pending.front().dueMs - simNow()) / scale, 0.0, 20.0));
+        const double waitMs = pacer.WaitMs(pending.empty() ? -1 : pending.front().dueMs);
+        const timespec wait{0, long(waitMs * 1e6)};
         pollfd pfd{master, POLLIN, 0};
-        const int r = poll(&pfd, 1, waitMs);
+        const int r = ppoll(&pfd, 1, &wait, nullptr);
         if (r > 0 && (pfd.revents & POLLIN)) {
             uint8_t buf[256];
             const ssize_t n = read(master, buf, sizeof buf);
@@ -242,13 +325,15 @@ int main(int argc, char** argv) {
         } else if (r > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        const qint64 now = simNow();
+        // Every reply due by the time the turn moves on to is written before that time is shown.
+        const qint64 now = pacer.Advance();
         while (!pending.empty() && pending.front().dueMs <= now) {
             const std::vector<uint8_t>& bytes = pending.front().bytes;
             if (write(master, bytes.data(), bytes.size()) < 0)
                 std::perror("write");
             pending.erase(pending.begin());
         }
+        pacer.Publish();
     }
     input.detach();
     if (slave >= 0)

@@ -1,0 +1,116 @@
+#include "pacedtime.h"
+
+#include <QFile>
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <thread>
+#include <unistd.h>
+
+namespace boxsim {
+
+SharedTime* MapSharedTime(const QString& path, bool create) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), create ? O_RDWR | O_CREAT | O_TRUNC : O_RDWR, 0600);
+    if (fd < 0)
+        return nullptr;
+    if (create && ::ftruncate(fd, sizeof(SharedTime)) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    void* p = ::mmap(nullptr, sizeof(SharedTime), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (p == MAP_FAILED)
+        return nullptr;
+    auto* shared = static_cast<SharedTime*>(p);
+    if (create) {
+        shared->nowMs.store(0);
+        shared->beat.store(0);
+        shared->scaleMillionths.store(1000000);
+        shared->stopped.store(0);
+    }
+    return shared;
+}
+
+namespace {
+std::atomic<SharedTime*> g_paced{nullptr};
+}
+
+SharedTime* PacedTime() {
+    return g_paced.load();
+}
+
+void SetPacedTime(SharedTime* shared) {
+    g_paced.store(shared);
+}
+
+PacedClock::PacedClock(SharedTime* shared, double factor, QDateTime start, qint64 startTickMs)
+    : m_shared(shared), m_factor(factor > 0 ? factor : 1.0), m_start(std::move(start)), m_nStartTick(startTickMs),
+      m_nSharedAtStart(shared->nowMs.load()), m_nLastBeat(shared->beat.load()),
+      m_lastBeatAt(std::chrono::steady_clock::now()), m_lastSample(m_lastBeatAt) {
+    shared->scaleMillionths.store(int64_t(m_factor * 1e6));
+}
+
+qint64 PacedClock::Elapsed() const {
+    using namespace std::chrono;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto now = steady_clock::now();
+    const uint64_t beat = m_shared->beat.load();
+    const int64_t shared = m_shared->nowMs.load();
+    if (m_shared->stopped.load()) {
+        m_fAlone += duration<double, std::milli>(now - m_lastSample).count() * Pace();
+        m_lastBeatAt = now;
+    } else if (beat != m_nLastBeat) {
+        m_nLastBeat = beat;
+        m_lastBeatAt = now;
+    } else {
+        const auto stalledFrom = m_lastBeatAt + milliseconds(kStallMs);
+        if (now > stalledFrom)
+            m_fAlone += duration<double, std::milli>(now - std::max(m_lastSample, stalledFrom)).count() * Pace();
+    }
+    m_lastSample = now;
+    m_nLast = std::max(m_nLast, qint64(shared - m_nSharedAtStart) + qint64(m_fAlone));
+    return m_nLast;
+}
+
+qint64 PacedClock::TickMs() const {
+    return m_nStartTick + Elapsed();
+}
+
+QDateTime PacedClock::Now() const {
+    return m_start.addMSecs(Elapsed());
+}
+
+void PacedClock::SleepMs(qint64 ms) {
+    if (ms <= 0)
+        return;
+    const qint64 until = Elapsed() + ms;
+    qint64 now = Elapsed();
+    for (; now < until; now = Elapsed()) {
+        // a little at a time: the simulator may move the time on faster or slower than real time
+        const double real = std::clamp(double(until - now) / Pace(), 0.05, 1.0);
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(real));
+    }
+    Govern(now - until);
+}
+
+double PacedClock::Pace() const {
+    const double pace = double(m_shared->scaleMillionths.load()) / 1e6;
+    return pace > 0 ? pace : m_factor;
+}
+
+// A sleep that ends late says that this machine does not give the program's threads the processor
+// often enough for the pace: a reading taken late drifts from its schedule by as much. The pace
+// is lowered until sleeps end on time again, and raised back slowly towards the factor.
+void PacedClock::Govern(qint64 lateMs) {
+    double pace = Pace();
+    if (lateMs > kLateMs)
+        pace = std::max(m_factor / kSlowest, pace * 0.7);
+    else if (lateMs < kLateMs / 4)
+        pace = std::min(m_factor, pace * 1.01);
+    else
+        return;
+    m_shared->scaleMillionths.store(int64_t(pace * 1e6));
+}
+
+} // namespace boxsim
