@@ -5,6 +5,7 @@
 // personnel into the start packet; the two coordinates are only shown.
 #include "platform/ui/dialog.h"
 
+#include <cstdint>
 #include <string>
 
 class CGPRSREGISTER : public CDialog {
@@ -26,6 +27,9 @@ public:
     double m_dLongitude = 99.99;  // shown only
     double m_dLatitude = 99.99;   // shown only
     std::string m_strModel;       // at most 16 characters
+    // Set once the operator has confirmed values with 注册 in this test's window: later showings
+    // start from them.
+    uint8_t m_bConfirmed = 0;
 
 protected:
     bool OnInitDialog() override;

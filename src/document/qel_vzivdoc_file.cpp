@@ -1,5 +1,6 @@
 // Opening a test file, saving and closing the document, and the information strings.
 #include "document/docui.h"
+#include "document/fileorg.h"
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
 #include "platform/core/messagebox.h"
@@ -7,6 +8,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -30,6 +32,23 @@ bool CarriesIntervals(const CTestData& record) {
 
 bool English() {
     return labels::UiLanguage() != labels::LANGUAGE_CHINESE;
+}
+
+// The folder a save dialog of the test opens in, with a trailing '/': the folder of the test's
+// file, else (a new test) the program folder's test folder where the running tests keep their
+// autosave files (made when missing), else the program folder.
+std::string SaveFolder(const CQEL_VZIVDoc& doc) {
+    QString folder;
+    if (!doc.m_strPathName.empty())
+        folder = QFileInfo(QString::fromStdString(doc.m_strPathName)).absolutePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = QString::fromStdString(CFileORG::AutosaveFolder());
+        QDir().mkpath(folder);
+    }
+    if (!QFileInfo(folder).isDir())
+        folder = QString::fromStdString(platform::paths::ProgramDir());
+    folder = QFileInfo(folder).absoluteFilePath();
+    return (folder.endsWith('/') ? folder : folder + '/').toStdString();
 }
 
 const char* Tr(const char* chinese, const char* english) {
@@ -145,7 +164,8 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
     auto settled = [this](CTestData& read, CTestData& other) {
         if (&read != &m_TestData) {
             auto lock = m_TestData.Lock();
-            std::copy(std::begin(read.m_cChannelCode), std::end(read.m_cChannelCode), m_TestData.m_cChannelCode);
+            std::copy(std::begin(read.m_cChannelCode), std::end(read.m_cChannelCode),
+                      m_TestData.m_cChannelCode);
         }
         // A continued test is run from this document, not analysed: its tables are those of the
         // running test it was (level durations from the readings' times, no minute marks), as
@@ -362,8 +382,9 @@ double CQEL_VZIVDoc::ParseTestDate(const std::string& text) {
 }
 
 std::vector<float> CQEL_VZIVDoc::TableInputs() const {
-    std::vector<float> in{float(GetExpTypeIndex()), float(IsDBJ1560Standard()), float(IsHorizontalCyclicTest()),
-                          GetMaxLoad(), float(GetSensorDecimals()), float(CountPileTopChannels())};
+    std::vector<float> in{float(GetExpTypeIndex()),        float(IsDBJ1560Standard()),
+                          float(IsHorizontalCyclicTest()), GetMaxLoad(),
+                          float(GetSensorDecimals()),      float(CountPileTopChannels())};
     for (int ch = 0; ch < 16; ++ch)
         in.push_back(float(GetChannelDirection(ch)));
     return in;
@@ -554,7 +575,8 @@ std::string CQEL_VZIVDoc::QelTargetName(const std::string& strPath) {
     // one beside it.
     const std::string ext = strPath.substr(dot + 1);
     if (ext.size() == 3 && std::toupper(static_cast<unsigned char>(ext[0])) == 'Q' &&
-        std::toupper(static_cast<unsigned char>(ext[1])) == 'E' && std::toupper(static_cast<unsigned char>(ext[2])) == 'L')
+        std::toupper(static_cast<unsigned char>(ext[1])) == 'E' &&
+        std::toupper(static_cast<unsigned char>(ext[2])) == 'L')
         return strPath;
     return strPath.substr(0, dot) + ".QEL";
 }
@@ -635,7 +657,7 @@ bool CQEL_VZIVDoc::SaveFile() {
             m_bSheetUnsaved = 0;
     } else {
         const auto chosen = Ui().fileDialog
-                                ? Ui().fileDialog(false, "QEL", std::string(), "QEL(*.QEL)|*.QEL||")
+                                ? Ui().fileDialog(false, "QEL", SaveFolder(*this), "QEL(*.QEL)|*.QEL||")
                                 : std::nullopt;
         if (chosen && OnSaveDocument(*chosen)) {
             m_strPathName = *chosen;
@@ -653,9 +675,11 @@ void CQEL_VZIVDoc::OnFileSave() {
 }
 
 bool CQEL_VZIVDoc::SaveFileAs() {
-    // "Pile" and the test number, made a safe name (a test without a number offers "Pile")
+    // "Pile" and the test number, made a safe name (a test without a number offers "Pile"), in
+    // the test's own folder
     const std::string& number = m_InitSetDlg.m_strPileNo;
-    const std::string proposed = "Pile" + (number.empty() ? std::string() : platform::paths::SafeFileName(number));
+    const std::string proposed =
+        SaveFolder(*this) + "Pile" + (number.empty() ? std::string() : platform::paths::SafeFileName(number));
     const auto chosen =
         Ui().fileDialog ? Ui().fileDialog(false, "QEL", proposed, "QEL(*.QEL)|*.QEL||") : std::nullopt;
     bool saved = false;
@@ -700,12 +724,20 @@ void CQEL_VZIVDoc::OnFileSaveAs() {
 // Closing
 
 namespace {
-// The running-test question of a close: true when the test is kept running.
+// The running-test question of a close: true when the test is kept running. The question names
+// the autosave file that holds the readings taken so far, so that the test can be found and
+// continued after the close.
 bool KeepRunningTest(const CQEL_VZIVDoc& doc) {
-    return doc.m_bLiveTest && doc.m_bRunning &&
-           platform::ShowMessageBox(Tr("实验正在进行,确定要关闭吗?",
-                                       "The experiment is in progress. Are you sure you want to close it?"),
-                                    g_strWarningCaption, MB_YESNO) != IDYES;
+    if (!doc.m_bLiveTest || !doc.m_bRunning)
+        return false;
+    std::string text =
+        Tr("实验正在进行,确定要关闭吗?", "The experiment is in progress. Are you sure you want to close it?");
+    const std::string autosave = CFileORG::AutosavePath(doc.m_InitSetDlg.m_strPileNo);
+    if (!doc.m_bAutosaveFailed && QFileInfo::exists(QString::fromStdString(autosave)))
+        text += std::string(Tr("\n实验数据已保存在自动保存文件:\n",
+                               "\nIts readings are kept in the autosave file:\n")) +
+                QFileInfo(QString::fromStdString(autosave)).absoluteFilePath().toStdString();
+    return platform::ShowMessageBox(text, g_strWarningCaption, MB_YESNO) != IDYES;
 }
 } // namespace
 
@@ -745,11 +777,12 @@ bool CQEL_VZIVDoc::AskToKeepChanges() {
                 "The data has been modified. Whether to save the file with the pile number:%s?");
         }
     } else if (m_bAnalysisDoc && (IsDataChanged() || m_bSetupChanged)) {
-        return m_bSheetUnsaved ? askChanged("是否保存实验编号为:%s 的手动记录文件?",
-                                            "Whether to save the manual record file for the test number:%s?")
-                               : askChanged("数据已修改,是否保存实验编号为:%s 的文件?",
-                                            "The data has been modified. Whether to save the file with the test "
-                                            "number:%s?");
+        return m_bSheetUnsaved
+                   ? askChanged("是否保存实验编号为:%s 的手动记录文件?",
+                                "Whether to save the manual record file for the test number:%s?")
+                   : askChanged("数据已修改,是否保存实验编号为:%s 的文件?",
+                                "The data has been modified. Whether to save the file with the test "
+                                "number:%s?");
     }
     return true;
 }

@@ -144,6 +144,7 @@ void RegisterTemplates() {
         platform::DialogTemplate prog;
         prog.id = IDD_PROGRESS;
         prog.caption = "";
+        prog.style = platform::dlg::NoCaption;
         prog.cx = 220;
         prog.cy = 52;
         prog.items = {

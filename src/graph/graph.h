@@ -309,6 +309,9 @@ public:
     GraphRect m_rcPlot, m_rcFrame, m_rcChart, m_rcClient, m_rcXAxisBand, m_rcYAxisBand;
     // Leftmost x of the texts drawn since it was last reset (the screen paint checks its labels fit).
     int m_nTextLeft = 0;
+    // Where the texts of the time chart drawn last stand: its axis labels and title and the
+    // load labels of its levels (tests).
+    const std::vector<QRect>& TimeChartTexts() const { return m_TimeChartTexts; }
     QPen m_penCurve;
     QPen m_penMark;
     float m_fTitleFraction = 0.11f;
@@ -352,7 +355,8 @@ public:
     std::vector<Dot_Struct> m_TimeSeries;
     std::vector<Dot_Struct> m_TimeSeries2;
     std::vector<Dot_Struct> m_QtSeries;
-    std::vector<float> m_ReadingTimes; // per row, as the pane built its series (empty when it took a sibling's)
+    std::vector<float>
+        m_ReadingTimes; // per row, as the pane built its series (empty when it took a sibling's)
     CTestData* m_pRecord = nullptr;
     Qt::CursorShape m_hCursor = Qt::ArrowCursor;
     std::vector<Dot_Struct> m_EquivalentSeries;

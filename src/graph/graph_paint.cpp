@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -587,9 +588,31 @@ void CGraph::DrawReadoutMarker(QPainter& dc, int x, int y, std::string strFirst,
     SelectStyleFont(dc, 0);
     const QPen oldPen = dc.pen();
     dc.setPen(m_crText);
-    const int ascent = dc.fontMetrics().ascent();
-    dc.drawText(x, y - 37 + ascent, QString::fromStdString(strFirst));
-    dc.drawText(x, y - 21 + ascent, QString::fromStdString(strSecond));
+    const QFontMetrics metrics = dc.fontMetrics();
+    const int ascent = metrics.ascent();
+    const QString first = QString::fromStdString(strFirst), second = QString::fromStdString(strSecond);
+    // The two lines stand above the point, to its right. On a time chart that is where the
+    // label of a level's last point stands: there they go to the left of the point, or below it,
+    // where they cover no text of the chart and stay inside the pane.
+    const QSize size(std::max(metrics.horizontalAdvance(first), metrics.horizontalAdvance(second)),
+                     16 + metrics.height());
+    QPoint at(x, y - 37);
+    if (m_nCtrlId == IDC_CURVE_SLGT || m_nCtrlId == IDC_CURVE_ST) {
+        const QRect pane = dc.device() ? QRect(0, 0, dc.device()->width(), dc.device()->height()) : QRect();
+        const QPoint places[] = {
+            {x, y - 37}, {x - size.width(), y - 37}, {x, y + 8}, {x - size.width(), y + 8}};
+        for (const QPoint& place : places) {
+            const QRect box(place, size);
+            const bool covers = std::any_of(m_TimeChartTexts.begin(), m_TimeChartTexts.end(),
+                                            [&](const QRect& text) { return text.intersects(box); });
+            if (!covers && (pane.isEmpty() || pane.contains(box))) {
+                at = place;
+                break;
+            }
+        }
+    }
+    dc.drawText(at.x(), at.y() + ascent, first);
+    dc.drawText(at.x(), at.y() + 16 + ascent, second);
     dc.setPen(oldPen);
     dc.setFont(oldFont);
 }

@@ -304,6 +304,12 @@ public:
     void EnsureVisible(const CCellID& cell) { EnsureVisible(cell.row, cell.col); }
     // Brings a row into view with posted scroll steps (they run when the event loop next turns).
     void ScrollToRow(int nRow);
+    // Scrolls vertically by the least amount that shows row nRow whole (its top first when the
+    // area is lower than the row), at once and without taking the focus or ending an open edit:
+    // for a table that keeps the rows appended to it in view.
+    void ScrollRowIntoView(int nRow);
+    // Whether any part of row nRow (a row below the fixed ones) is in the area shown.
+    bool IsRowInView(int nRow) const;
 
     // --- painting ---------------------------------------------------------------------------
     virtual void OnDraw(QPainter& p, const QRect& clip);

@@ -587,7 +587,8 @@ bool CGridCtrl::DrawFixedCell(QPainter& p, int nRow, int nCol, QRect rect, bool)
     rect.adjust(m_nMargin, 0, -m_nMargin, 0);
     DrawImage(p, rect, cell->GetImage());
     SetTextPen(p, fg);
-    if (block && (nFormat & DT_SINGLELINE) && !cell->IsTextEmpty() && cell->GetText().contains(QLatin1Char('\n'))) {
+    if (block && (nFormat & DT_SINGLELINE) && !cell->IsTextEmpty() &&
+        cell->GetText().contains(QLatin1Char('\n'))) {
         // A head block whose text carries a line break ("控载\r\n(kN)") shows its lines one
         // under the other, the whole text centred in the block.
         QString text = cell->GetText();
@@ -824,6 +825,32 @@ void CGridCtrl::EnsureVisible(int nRow, int nCol) {
         if (rect.bottom() > client.bottom())
             OnVScroll(SB_LINEDOWN);
     }
+}
+
+void CGridCtrl::ScrollRowIntoView(int nRow) {
+    if (nRow < m_nFixedRows || nRow >= m_nRows)
+        return;
+    const long visH = viewport()->height() - GetFixedRowHeight();
+    if (visH <= 0)
+        return;
+    QScrollBar* sb = verticalScrollBar();
+    const long base = RowStart(m_nFixedRows);
+    // The area shows the rows from the first one that starts at or after the scroll position.
+    int top = GetTopleftNonFixedCell().row;
+    if (top > nRow)
+        top = nRow;
+    while (top < nRow && RowStart(nRow + 1) - RowStart(top) > visH)
+        ++top;
+    const int pos = static_cast<int>(std::clamp<long>(RowStart(top) - base, sb->minimum(), sb->maximum()));
+    if (pos != sb->value())
+        sb->setValue(pos);
+}
+
+bool CGridCtrl::IsRowInView(int nRow) const {
+    if (nRow < m_nFixedRows || nRow >= m_nRows)
+        return false;
+    const int top = GetTopleftNonFixedCell().row;
+    return nRow >= top && GetFixedRowHeight() + RowStart(nRow) - RowStart(top) < viewport()->height();
 }
 
 void CGridCtrl::ScrollToRow(int nRow) {

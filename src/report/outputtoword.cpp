@@ -123,6 +123,7 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
     if (doc.m_nVZ6Mode == 1) {
         CMyMBox box(QString::fromUtf8("是否显示一位小数?"), QString::fromStdString(g_strWarningCaption),
                     MB_YESNO);
+        box.m_nDefaultButton = 0; // Enter answers 是, as an unattended run does
         doc.m_bReportOneDecimal = box.DoModal() == IDYES ? 1 : 0;
     }
     const bool busy = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;

@@ -7,6 +7,7 @@
 #include "print/printsetdlg.h"
 #include "report/officeexcel.h"
 #include "report/outputtoword.h"
+#include "report/reportopen.h"
 #include "report/reportview.h"
 #include "shell/mainframe.h"
 #include "shell/qel_vzivapp.h"
@@ -50,6 +51,8 @@ void InstallReportsIntoProgram() {
     app.outputToExcel = [](CQEL_VZIVDoc& doc) { return doc.OutputToExcel(); };
     app.outputToWord = [](CQEL_VZIVDoc& doc, const std::string& path) { return doc.OutputToWord(path); };
     app.printSettings = reportModePrintSettings;
+    app.beginReportBatch = BeginReportBatch;
+    app.endReportBatch = EndReportBatch;
 
     ExcelReportHooks& excel = GetExcelReportHooks();
     // The applied print settings of the main frame's output-settings dialog (the settings file

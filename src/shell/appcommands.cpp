@@ -114,7 +114,8 @@ void CQEL_VZIVApp::ShowRecentFiles(QMenu* popup) {
     QAction* separator =
         position + 1 < items.size() && items[position + 1]->isSeparator() ? items[position + 1] : nullptr;
     const std::vector<std::string> files = platform::registry::GetRecentFiles();
-    const unsigned shown = unsigned(std::min<std::size_t>(files.size(), kRecentFileLast - kRecentFileFirst + 1));
+    const unsigned shown =
+        unsigned(std::min<std::size_t>(files.size(), kRecentFileLast - kRecentFileFirst + 1));
     firstItem->setVisible(shown > 0);
     if (separator)
         separator->setVisible(shown > 0);
@@ -285,15 +286,40 @@ void CQEL_VZIVApp::ExportReports(int nKind) {
         return;
     }
     bool allDone = true;
-    if (platform::MessageBox(m_pMainWnd, QStringLiteral("是否批量输出?"), QStringLiteral("批量输出"),
-                             MB_YESNO) == IDYES) {
+    const bool all = platform::MessageBox(m_pMainWnd, QStringLiteral("是否批量输出?"),
+                                          QStringLiteral("批量输出"), MB_YESNO) == IDYES;
+    // The reports tell where they are in the one message that ends the export.
+    if (hooks.beginReportBatch)
+        hooks.beginReportBatch();
+    if (all) {
         for (CQEL_VZIVDoc* pDoc : docs)
             allDone = exportOne(pDoc) && allDone;
     } else {
         allDone = exportOne(active);
     }
-    // A failed export has shown its own message; the completion message would contradict it.
+    const std::vector<std::pair<std::string, bool>> reports =
+        hooks.endReportBatch ? hooks.endReportBatch() : std::vector<std::pair<std::string, bool>>();
+    const bool english = m_nLanguage == 1;
+    QString where;
+    bool unopened = false;
+    for (const auto& [path, opened] : reports) {
+        where += QLatin1Char('\n') + QString::fromStdString(path);
+        unopened = unopened || !opened;
+    }
+    if (!where.isEmpty()) {
+        where.prepend(english ? QStringLiteral("\nThe reports were saved as:")
+                              : QStringLiteral("\n报告已保存为:"));
+        if (unopened)
+            where += english ? QStringLiteral("\nNo program could open them; open them from there.")
+                             : QStringLiteral("\n没有能打开它的程序，请从该位置打开。");
+    }
+    // A failed export has shown its own message; the completion message would contradict it, but
+    // the reports that were written and not opened are still told.
     if (allDone)
-        platform::MessageBox(m_pMainWnd, QStringLiteral("报告导出完成!"), QStringLiteral("警告"),
+        platform::MessageBox(m_pMainWnd, QStringLiteral("报告导出完成!") + where, QStringLiteral("警告"),
+                             MB_OK | MB_ICONEXCLAMATION);
+    else if (unopened)
+        platform::MessageBox(m_pMainWnd, where.mid(1),
+                             english ? QStringLiteral("Warning") : QStringLiteral("警告"),
                              MB_OK | MB_ICONEXCLAMATION);
 }

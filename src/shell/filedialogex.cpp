@@ -1,8 +1,17 @@
 #include "shell/filedialogex.h"
 
 #include "platform/ui/messagebox.h"
+#include "shell/qel_vzivapp.h"
 
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QScreen>
+#include <QTreeView>
+#include <algorithm>
 
 namespace {
 // "QEL Program(*.QEL;*.ORG)|*.QEL;*.ORG||" -> "QEL Program(*.QEL;*.ORG)"
@@ -16,18 +25,47 @@ QStringList filtersOf(const QString& filter) {
     }
     return out;
 }
+// The file list of a Chinese interface: the type and the modification time of each file in
+// Chinese ("QEL 文件", "2026/12/16 4:05"), not in the words and order of the system's locale.
+class ChineseFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != 2 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == 3)
+            return files->lastModified(source).toString(QStringLiteral("yyyy/M/d H:mm"));
+        const QFileInfo info = files->fileInfo(source);
+        if (info.isDir())
+            return QStringLiteral("文件夹");
+        const QString suffix = info.suffix().toUpper();
+        return suffix.isEmpty() ? QStringLiteral("文件") : suffix + QStringLiteral(" 文件");
+    }
+};
 } // namespace
 
 CFileDialogEx::CFileDialogEx(bool bOpen, const QString& strDefExt, const QString& strFileName,
                              const QString& strFilter, QWidget* pParentWnd)
     : QFileDialog(pParentWnd), m_strDefExt(strDefExt), m_strFileName(strFileName), m_strFilter(strFilter) {
     setOption(QFileDialog::DontUseNativeDialog);
+    if (theApp.m_nLanguage == 0)
+        setProxyModel(new ChineseFileColumns(this));
     setAcceptMode(bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     setFileMode(bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!strDefExt.isEmpty())
         setDefaultSuffix(strDefExt);
-    if (!strFileName.isEmpty())
-        selectFile(strFileName);
+    // A proposed name with a folder ("folder/name", or "folder/" for none) opens in that folder.
+    if (const qsizetype slash = strFileName.lastIndexOf(QLatin1Char('/')); slash >= 0) {
+        SetFolder(slash == 0 ? QStringLiteral("/") : strFileName.left(slash));
+        m_strFileName = strFileName.mid(slash + 1);
+    }
+    if (!m_strFileName.isEmpty())
+        selectFile(m_strFileName);
+    // The list shows each type's own text ("QEL Program(*.QEL;*.ORG)"): the patterns the dialog
+    // matches with are not repeated after it.
+    setOption(QFileDialog::HideNameFilterDetails);
     if (const QStringList f = filtersOf(strFilter); !f.isEmpty())
         setNameFilters(f);
 }
@@ -42,6 +80,9 @@ int CFileDialogEx::DoModal() {
         shown.caption = m_strFilter;
         shown.defExt = m_strDefExt;
         shown.folder = m_strFolder;
+        if (const auto* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < types->count(); ++i)
+                shown.filters << types->itemText(i);
         if (!answer.present || !answer.isPath) {
             platform::ScriptedAnswers::Error(QStringLiteral("file dialog without a scripted path"));
             shown.answer = 2;
@@ -79,6 +120,16 @@ void CFileDialogEx::showEvent(QShowEvent* e) {
 }
 
 void CFileDialogEx::OnInitDone() {
+    // The list of files shows every column whole (name, size, type, date), in a dialog wide
+    // enough for them.
+    if (auto* files = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* head = files->header();
+        for (int c = 1; c < head->count(); ++c)
+            head->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+        head->setStretchLastSection(false);
+        head->setSectionResizeMode(0, QHeaderView::Stretch);
+        resize(std::max(width(), 760), std::max(height(), 440));
+    }
     m_rcParent = rect();
     int screenWidth = 1024;
     if (QScreen* s = screen())

@@ -5,6 +5,8 @@
 #include "platform/core/profile.h"
 #include "platform/core/registry.h"
 #include "platform/ui/bitmapresource.h"
+#include "platform/ui/commandaction.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/stringtable.h"
 #include "shell/childframe.h"
@@ -25,6 +27,7 @@
 #include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -99,6 +102,10 @@ ON_COMMAND(33009, &CMainFrame::OnCoordMode3)
 ON_UPDATE_COMMAND_UI(33009, &CMainFrame::OnUpdateCoordMode3)
 ON_COMMAND(57651, &CMainFrame::OnTileWindows)
 ON_COMMAND(57650, &CMainFrame::OnCascadeWindows)
+ON_COMMAND_RANGE(CMainFrame::ID_WINDOW_FIRST_CHILD, CMainFrame::ID_WINDOW_LAST_CHILD,
+                 &CMainFrame::OnWindowChild)
+ON_UPDATE_COMMAND_UI_RANGE(CMainFrame::ID_WINDOW_FIRST_CHILD, CMainFrame::ID_WINDOW_LAST_CHILD,
+                           &CMainFrame::OnUpdateWindowChild)
 ON_UPDATE_COMMAND_UI(32881, &CMainFrame::OnUpdateChartSwitch)
 ON_UPDATE_COMMAND_UI_RANGE(33033, 33082, &CMainFrame::OnUpdateLanguage)
 ON_COMMAND(57665, &CMainFrame::OnAppExit)
@@ -396,8 +403,8 @@ void CMainFrame::OnOutputSettings() {
     // used-head files, as its next output would keep them, so that a test opened later (or after
     // a restart) prints with them instead of being refused for want of a custom head.
     if (CQEL_VZIVDoc* edited = m_PrintSetDlg.m_pDoc ? m_PrintSetDlg.m_pDoc : activeDocument(this)) {
-        const int types[4] = {applied.m_nHeadTypeIndex, applied.m_nXBHeadTypeIndex, applied.m_nQXHeadTypeIndex,
-                              applied.m_nYSHeadTypeIndex};
+        const int types[4] = {applied.m_nHeadTypeIndex, applied.m_nXBHeadTypeIndex,
+                              applied.m_nQXHeadTypeIndex, applied.m_nYSHeadTypeIndex};
         for (int kind = 0; kind < 4; ++kind)
             if (types[kind] >= 2 && !edited->GetHead(kind).m_Keys.empty())
                 edited->SaveUsedHead(kind);
@@ -579,6 +586,62 @@ void CMainFrame::OnCascadeWindows() {
         w->resize(std::min(size.width(), inside.right() + 1 - at.left()),
                   std::min(size.height(), inside.bottom() + 1 - at.top()));
     }
+}
+
+QList<QMdiSubWindow*> CMainFrame::DocumentWindows() const {
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : GetMDIClient()->subWindowList(QMdiArea::CreationOrder))
+        if (qobject_cast<CChildFrame*>(w))
+            windows << w;
+    return windows;
+}
+
+void CMainFrame::ShowWindowList(QMenu* popup) {
+    platform::CMenu menu(popup);
+    bool isWindowMenu = false;
+    for (QAction* a : popup->actions())
+        isWindowMenu = isWindowMenu || (!a->menu() && platform::ActionCommandId(a) == 57651);
+    if (!isWindowMenu)
+        return;
+    // The list of the last showing goes; the windows open now are listed afresh.
+    for (QAction* a : popup->actions()) {
+        const unsigned id = a->menu() ? 0 : platform::ActionCommandId(a);
+        if (a->property("windowList").toBool() ||
+            (id >= ID_WINDOW_FIRST_CHILD && id <= ID_WINDOW_LAST_CHILD)) {
+            popup->removeAction(a);
+            a->deleteLater();
+        }
+    }
+    const QList<QMdiSubWindow*> windows = DocumentWindows();
+    if (windows.isEmpty())
+        return;
+    popup->addSeparator()->setProperty("windowList", true);
+    const int shown =
+        std::min<int>(int(windows.size()), int(ID_WINDOW_LAST_CHILD - ID_WINDOW_FIRST_CHILD) + 1);
+    for (int i = 0; i < shown; ++i) {
+        QString title = windows[i]->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        menu.AppendMenu(platform::mf::Enabled, ID_WINDOW_FIRST_CHILD + unsigned(i),
+                        QStringLiteral("&%1 %2").arg(i + 1).arg(title));
+    }
+}
+
+void CMainFrame::OnWindowChild(unsigned nID) {
+    const QList<QMdiSubWindow*> windows = DocumentWindows();
+    const int i = int(nID - ID_WINDOW_FIRST_CHILD);
+    if (i < 0 || i >= windows.size())
+        return;
+    QMdiSubWindow* w = windows[i];
+    if (w->isMinimized())
+        w->showNormal();
+    GetMDIClient()->setActiveSubWindow(w);
+}
+
+void CMainFrame::OnUpdateWindowChild(platform::CCmdUI* pCmdUI) {
+    const QList<QMdiSubWindow*> windows = DocumentWindows();
+    const int i = int(pCmdUI->m_nID - ID_WINDOW_FIRST_CHILD);
+    pCmdUI->Enable(i >= 0 && i < windows.size());
+    pCmdUI->SetCheck(i >= 0 && i < windows.size() && windows[i] == MDIGetActive() ? 1 : 0);
 }
 
 void CMainFrame::OnUpdateChartSwitch(platform::CCmdUI* pCmdUI) {

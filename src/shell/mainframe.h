@@ -17,6 +17,8 @@
 #include <vector>
 
 class CMyStatusBar;
+class QMenu;
+class QMdiSubWindow;
 class CMacProgressCtrl;
 struct SensorMsg_Struct;
 
@@ -80,6 +82,14 @@ public:
     void OnUpdateCoordMode3(platform::CCmdUI* p) { UpdateCoordMode(p, 2); }
     void OnTileWindows();
     void OnCascadeWindows();
+    // The open documents' windows listed at the end of the 窗口 pop-up (commands
+    // ID_WINDOW_FIRST_CHILD onward, in the order the windows were opened, the active one
+    // checked); choosing one activates its window.
+    static constexpr unsigned ID_WINDOW_FIRST_CHILD = 0xFF00;
+    static constexpr unsigned ID_WINDOW_LAST_CHILD = 0xFF08;
+    void ShowWindowList(QMenu* popup);
+    void OnWindowChild(unsigned nID);
+    void OnUpdateWindowChild(platform::CCmdUI* pCmdUI);
     void OnUpdateChartSwitch(platform::CCmdUI* pCmdUI);
     void OnUpdateLanguage(platform::CCmdUI* pCmdUI);
     void OnAppExit();
@@ -133,6 +143,8 @@ private:
     void SetCoordMode(int nMode);
     void UpdateCoordMode(platform::CCmdUI* pCmdUI, int nMode);
     void PlaceProgressBar();
+    // The document windows in the order they were opened.
+    QList<QMdiSubWindow*> DocumentWindows() const;
 
     struct ProgressRun;
     std::vector<std::shared_ptr<ProgressRun>> m_progressRuns;

@@ -185,6 +185,15 @@ bool CMyMBox::OnInitDialog() {
     return true;
 }
 
+// Enter: the default button when the box has one.
+void CMyMBox::OnOK() {
+    if (m_nDefaultButton >= 0 && m_nDefaultButton < m_nButtons) {
+        EndDialog(m_nResult[m_nDefaultButton]);
+        return;
+    }
+    CDialog::OnOK();
+}
+
 void CMyMBox::CreateTextFont() {
     if (m_nFontHeight == -1)
         m_nFontHeight = 14;
@@ -262,7 +271,7 @@ void CMyMBox::CreateButtons() {
         auto* b = new QPushButton(m_strButtonText[k], w);
         b->setObjectName(QString::number(kFirstButtonId + k));
         b->setAutoDefault(false);
-        b->setDefault(false);
+        b->setDefault(k == m_nDefaultButton);
         b->setFont(m_font);
         b->setFocusPolicy(Qt::ClickFocus);
         b->setGeometry(gap + k * (width + gap), bottom - height, width, height);

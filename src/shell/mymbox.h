@@ -52,10 +52,14 @@ public:
     void DrawMessage(QPainter& painter, const QRect& client);
 
     bool m_bScriptAsDialog = false;
+    // The button (0 the leftmost) that Enter presses and that is shown as the default one; with
+    // none (-1) Enter ends the box with IDOK whatever its buttons.
+    int m_nDefaultButton = -1;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     bool OnInitDialog() override;
+    void OnOK() override;
 
 private:
     void InitButtons();

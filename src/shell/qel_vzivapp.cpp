@@ -7,8 +7,8 @@
 #include "document/qel_vzivdoc.h"
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"
-#include "platform/ui/commandframe.h"
 #include "platform/ui/command.h"
+#include "platform/ui/commandframe.h"
 #include "record/mathoperation.h"
 #include "record/xmldoc.h"
 #include "shell/childframe.h"
@@ -186,14 +186,15 @@ void CQEL_VZIVApp::ApplyLanguage() {
         if (!framework)
             framework = new QTranslator(app);
         QCoreApplication::removeTranslator(framework);
-        if (m_nLanguage == 0 &&
-            framework->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        if (m_nLanguage == 0 && framework->load(QStringLiteral("qtbase_zh_CN"),
+                                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             QCoreApplication::installTranslator(framework);
     }
 }
 
 bool CQEL_VZIVApp::InitInstance(const QStringList& args, const std::function<void()>& installIntoFrame,
-                                std::function<void()> installForDocuments, std::function<void()> installReports) {
+                                std::function<void()> installForDocuments,
+                                std::function<void()> installReports) {
     // 1-2. The record history: read, or begun empty, when a test first goes into it; the exit
     // writes it.
     m_strRecordFile = CCommonFunc::GetExeDirectory() + "Record.xml";
@@ -235,7 +236,12 @@ bool CQEL_VZIVApp::InitInstance(const QStringList& args, const std::function<voi
 
     platform::SetAppCmdTarget(this);
     // 8. The recent-file list shows in the File menus.
-    platform::CFrameWnd::SetPopupPreparer(&CQEL_VZIVApp::ShowRecentFiles);
+    // The open documents' windows show in the 窗口 menu.
+    platform::CFrameWnd::SetPopupPreparer([](QMenu* popup) {
+        CQEL_VZIVApp::ShowRecentFiles(popup);
+        if (CMainFrame* frame = theApp.GetMainFrame())
+            frame->ShowWindowList(popup);
+    });
     // 9. The document template.
     auto* frame = new CMainFrame;
     m_template = std::make_unique<CMultiDocTemplate>(m_nLanguage == 1 ? IDR_DOC_EN : IDR_DOC_ZH, frame);
@@ -268,7 +274,8 @@ bool CQEL_VZIVApp::InitInstance(const QStringList& args, const std::function<voi
         bool listRead = false;
         const std::vector<std::string> lines = CCommonFunc::ReadTextLines(cmdInfo.m_strListFile, &listRead);
         if (!listRead)
-            std::fprintf(stderr, "list file cannot be read, nothing reported: %s\n", cmdInfo.m_strListFile.c_str());
+            std::fprintf(stderr, "list file cannot be read, nothing reported: %s\n",
+                         cmdInfo.m_strListFile.c_str());
         const bool allDone =
             ExportReportFiles(cmdInfo.m_nReportMode == 7 ? 1 : 2, lines, cmdInfo.m_strOutputDir);
         std::fflush(stderr);

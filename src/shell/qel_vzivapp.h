@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CGPRSComm;
@@ -56,7 +57,8 @@ public:
     // its first report, else when the first document opens, before `installForDocuments`.
     // True: the main frame is shown and the event loop should run; false: the process ends.
     bool InitInstance(const QStringList& args, const std::function<void()>& installIntoFrame = {},
-                      std::function<void()> installForDocuments = {}, std::function<void()> installReports = {});
+                      std::function<void()> installForDocuments = {},
+                      std::function<void()> installReports = {});
     // Shut-down after the event loop; returns the exit code.
     int ExitInstance(int nExitCode = 0);
     // Writes the record history (also run by the destructor).
@@ -126,6 +128,11 @@ public:
         // Word-processor report of a document: into `path`, or left open when it is empty.
         std::function<bool(CQEL_VZIVDoc&, const std::string& path)> outputToWord;
         std::function<bool(CQEL_VZIVDoc&)> outputToExcel;
+        // Several reports in one go: from the start to the end of the batch, the reports written
+        // are noted instead of each telling where it is when nothing opens it; the end gives
+        // their full paths, each with whether the desktop's program opened it.
+        std::function<void()> beginReportBatch;
+        std::function<std::vector<std::pair<std::string, bool>>()> endReportBatch;
         // The free-node dialog of recover project: true on OK with the chosen node address.
         std::function<bool(int& nAddr)> recoverNetDialog;
         // The file dialog of open file: the chosen path, empty when cancelled.

@@ -63,8 +63,14 @@ int ExchangeWithModalWait(const uint8_t* packet, int length, bool bReply) {
 void CQEL_VZIVDoc::OnGprsRegister() {
     m_GPRSRegister.m_dLongitude = m_dLongitude;
     m_GPRSRegister.m_dLatitude = m_dLatitude;
+    // A continued or reopened test starts from the values it was registered with; a new one from
+    // the values confirmed last (the dialog's defaults), until the operator confirms others here.
+    if (!m_GPRSRegister.m_bConfirmed)
+        gprs::RecallRegistration(*this);
     if (m_GPRSRegister.DoModal() != IDOK)
         return;
+    m_GPRSRegister.m_bConfirmed = 1;
+    gprs::RememberLastRegistration(*this);
     if (!theApp.m_GprsComm || !theApp.m_GprsComm->IsOpen()) {
         mbox::Warning(QStringLiteral("请先打开GPRS串口号"),
                       QStringLiteral("Please open the GPRS serial number first"), MB_ICONWARNING);

@@ -273,6 +273,11 @@ public:
 
     // ---- members ----
     int m_nLiveRowCount = 0;
+    // Whether the detail table of a running test keeps its newest line in view as readings
+    // arrive, and the table's scroll position as the live refresh left it: a position that
+    // differs at the next refresh was chosen by the operator.
+    bool m_bLiveFollow = true;
+    int m_nLiveScrollPos = 0;
     // The working record's change number when the live refresh last derived its tables.
     uint64_t m_nLiveTablesChange = 0;
     int m_nManualPressureState = 0;

@@ -159,6 +159,12 @@ void CQEL_VZIVView::RefreshDetailLive() {
     const int n = int(rec.m_vData.size());
     if (n < m_nLiveRowCount)
         return;
+    // The operator who scrolled keeps following the readings while the newest line (or the end
+    // of the table below it) is still in view, and stops following otherwise, until scrolling
+    // back there.
+    if (grid->GetScrollPos32(true) != m_nLiveScrollPos)
+        m_bLiveFollow =
+            m_nLiveRowCount == 0 || grid->GetVisibleNonFixedCellRange().GetMaxRow() >= m_nLiveRowCount + 1;
     const float A =
         doc->m_InitSetDlg.m_nKp && doc->m_InitSetDlg.m_fBoardArea > 0 ? doc->m_InitSetDlg.m_fBoardArea : 1.0f;
     const int Dd = doc->IsVZ6Mode() ? 1 : 0;
@@ -302,6 +308,11 @@ void CQEL_VZIVView::RefreshDetailLive() {
     grid->LockColumns(interval, interval);
     if (m_nTableMode & 2)
         grid->LockColumns(interval + 1, interval + 1);
+    // The newest line stays in view unless the operator looks elsewhere; a correction being
+    // typed keeps its line where it is (the table moves once the edit has ended).
+    if (m_bLiveFollow && !grid->GetInPlaceEdit() && m_nLiveRowCount > 0)
+        grid->ScrollRowIntoView(m_nLiveRowCount + 1);
+    m_nLiveScrollPos = grid->GetScrollPos32(true);
     grid->update();
     UnmergeEqualCells();
     MergeEqualCells(grid);

@@ -10,11 +10,15 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QImage>
+#include <QLineF>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -236,4 +240,48 @@ TEST_F(CurveJourney, TheAxisDialogNamesTheUnitOfTheHorizontalAxis) {
         EXPECT_FLOAT_EQ(maximum.toFloat(), shown) << "the maximum the curve's axis shows";
         ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
     }
+}
+
+// A click on the s-lgt curve at the last point of a level (where the level's load is written)
+// picks it: its readout ("lgt:…(min)" over the settlement) is written beside the texts of the
+// chart, not over the level's load or any other text, so both stay readable.
+TEST_F(CurveJourney, TheReadoutOfAPickedPointLeavesTheLevelLabelsReadable) {
+    ASSERT_TRUE(Start({Copy("vz5a/save_429.qel")}));
+    ASSERT_TRUE(Command(cmd::ID_CHART_SLGT));
+    CGraph* g = PaintedCurve();
+    ASSERT_TRUE(g);
+    const QImage before = g->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const std::vector<QRect> texts = g->TimeChartTexts();
+    // The level labels stand 10 pixels right of and 7 above their level's last point: the
+    // levels whose labels are written, from the last one back.
+    int tried = 0;
+    for (auto it = texts.rbegin(); it != texts.rend() && tried < 3; ++it) {
+        const QPoint point(it->left() - 10, it->top() + 7);
+        if (point.x() <= g->m_rcPlot.left || point.x() >= g->m_rcPlot.right || point.y() <= g->m_rcPlot.top ||
+            point.y() >= g->m_rcPlot.bottom)
+            continue;
+        QTest::mouseClick(g, Qt::LeftButton, Qt::NoModifier, point);
+        Pump();
+        if (!g->m_bPointPicked)
+            continue;
+        ++tried;
+        SCOPED_TRACE("the level ending at " + std::to_string(point.x()) + "," + std::to_string(point.y()));
+        const QImage after = g->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(after.size(), before.size());
+        // What the readout wrote: the pixels it changed away from its dot.
+        int written = 0, overText = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x) {
+                if (after.pixel(x, y) == before.pixel(x, y) || QLineF(QPointF(x, y), point).length() <= 7)
+                    continue;
+                ++written;
+                overText +=
+                    std::any_of(texts.begin(), texts.end(), [&](const QRect& t) { return t.contains(x, y); });
+            }
+        EXPECT_GT(written, 30) << "no readout was written";
+        EXPECT_EQ(overText, 0) << "the readout is written over a text of the chart";
+        QTest::mouseClick(g, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2)); // the pick let go
+        Pump();
+    }
+    EXPECT_GT(tried, 0) << "no level's last point could be picked";
 }

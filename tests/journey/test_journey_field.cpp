@@ -1318,6 +1318,74 @@ TEST_F(FieldTestJourney, RecoveredTestRegisteredAgainSendsTheServerNoReadingTwic
     }
 }
 
+// The registration dialog starts from the values a user expects: a new test's from the values
+// confirmed last (the test registered before it), a test continued from its autosave file from
+// the values that test was registered with, also when another test was registered meanwhile.
+TEST_F(FieldTestJourney, RegistrationStartsFromTheTestsOwnValuesOrTheLastOnesUsed) {
+    constexpr unsigned ID_RECOVER_PROJECT = 32867;
+    QString address, modemTty;
+    ASSERT_NO_FATAL_FAILURE(StartBoxServerAndModem(address, modemTty, kUploadSettings));
+    ASSERT_TRUE(StartNetworked());
+    // The registration dialog: its values as it opens (equipment, user, personnel, site), then
+    // either registered with personnel and site typed, or cancelled.
+    auto registration = [&](const QString& personnel, const QString& site) {
+        QStringList shown;
+        ui.Dialog([&](CDialog& dlg) {
+            for (int id : {1207, 1006, 1208, 1209})
+                shown << dlg.GetDlgItemText(id);
+            if (personnel.isEmpty()) {
+                dlg.GetDlgItem(IDCANCEL)->Click();
+                return;
+            }
+            dlg.SetDlgItemText(1208, personnel);
+            dlg.SetDlgItemText(1209, site);
+            dlg.GetDlgItem(IDOK)->Click();
+        });
+        if (!personnel.isEmpty())
+            ui.Box(IDOK); // 注册成功!
+        EXPECT_TRUE(Command(ID_GPRS_REGISTER));
+        return shown;
+    };
+    CQEL_VZIVDoc* const doc = NewUploadTest("R8", modemTty);
+    ASSERT_NE(doc, nullptr);
+    const QStringList installed{"EQ-01", "user1", "p", "site"};
+    ASSERT_EQ(registration(QStringLiteral("张工"), QStringLiteral("一号工地")), installed);
+    ASSERT_EQ(ui.Texts().last(), QStringLiteral("注册成功!"));
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+    ASSERT_TRUE(RunUntil([&] { return ServerEvents().filter("reading R8").size() >= 2; }, 30000));
+
+    // The program is lost in the run: the box silent, the window gone.
+    m_box.Signal(SIGSTOP);
+    Pump(400);
+    const QString autosave = QString::fromStdString(CFileORG::AutosavePath("R8"));
+    const QString copy = QDir(Home()).filePath("lost.org");
+    ASSERT_TRUE(QFile::copy(autosave, copy));
+    ui.Box(IDYES); // 实验正在进行,确定要关闭吗?
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000)) << ui.Texts().join(" | ").toStdString();
+    QFile::remove(autosave);
+    ASSERT_TRUE(QFile::copy(copy, autosave));
+    m_box.Signal(SIGCONT);
+
+    // A new test on the box: its dialog starts from the values confirmed last; it is registered
+    // with others, and closed.
+    CQEL_VZIVDoc* const other = NewTestEveryMinute("R9", "300", "2");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(registration(QStringLiteral("李工"), QStringLiteral("二号工地")),
+              (QStringList{"EQ-01", "user1", QStringLiteral("张工"), QStringLiteral("一号工地")}));
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000)) << ui.Texts().join(" | ").toStdString();
+
+    // The lost test continued: its dialog starts from the values it was registered with.
+    ui.Dialog(IDOK);
+    ui.Path(autosave);
+    ASSERT_TRUE(Command(ID_RECOVER_PROJECT));
+    ASSERT_NE(ActiveDoc(), nullptr) << ui.Texts().join(" | ").toStdString();
+    ASSERT_EQ(ActiveDoc()->m_bRecovery, 1);
+    EXPECT_EQ(registration(QString(), QString()),
+              (QStringList{"EQ-01", "user1", QStringLiteral("张工"), QStringLiteral("一号工地")}));
+}
+
 namespace {
 
 // A test kind with two gauge groups, walked through the field road: gauges 1 and 2 in its first

@@ -12,9 +12,12 @@
 #include "shell/childframe.h"
 #include "view/qel_vzivview.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QLabel>
 #include <QTime>
+#include <QTimer>
 #include <algorithm>
 #include <vector>
 
@@ -63,7 +66,6 @@ protected:
         return std::any_of(loads.begin() + long(std::min(from, loads.size())), loads.end(),
                            [=](float p) { return below ? p < load : p >= load; });
     }
-
 };
 } // namespace
 
@@ -326,7 +328,8 @@ TEST_P(GarbledLinkJourney, RepliesGarbledAtEachStageOfARun) {
         EXPECT_GT(t, last) << "reading " << i << " not after the one before";
         for (const auto& [from, to] : windows) {
             if (g.wrong) {
-                EXPECT_FALSE(t > from + 60 && t < to) << "reading " << i << " made while the replies were wrong";
+                EXPECT_FALSE(t > from + 60 && t < to)
+                    << "reading " << i << " made while the replies were wrong";
             } else if (!g.fails && last > from && t < to + 120) {
                 EXPECT_LE(t - last, 90) << "reading " << i << " late while noise came with the replies";
             }
@@ -347,3 +350,28 @@ INSTANTIATE_TEST_SUITE_P(Faults, GarbledLinkJourney,
                          [](const ::testing::TestParamInfo<Garble>& info) {
                              return std::string(info.param.fault);
                          });
+
+// While the boxes are networked the program shows its progress window: a bare window with the
+// bar and "操作正在进行,请稍候……", without a caption or window buttons.
+TEST_F(FieldLinkJourney, NetworkingProgressWindowHasNoCaption) {
+    ASSERT_NO_FATAL_FAILURE(StartBox({}));
+    int sightings = 0;
+    bool captioned = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || !w->isWindow())
+                continue;
+            for (QLabel* label : w->findChildren<QLabel*>())
+                if (label->window() == w && label->text() == QStringLiteral("操作正在进行,请稍候……")) {
+                    ++sightings;
+                    captioned = captioned || !w->windowFlags().testFlag(Qt::FramelessWindowHint);
+                }
+        }
+    });
+    watch.start(2);
+    ASSERT_TRUE(StartNetworked());
+    watch.stop();
+    EXPECT_GT(sightings, 0) << "no progress window while networking";
+    EXPECT_FALSE(captioned) << "the progress window has a caption and window buttons";
+}

@@ -5,8 +5,9 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QThread>
+#include <QScrollBar>
 #include <QTest>
+#include <QThread>
 
 namespace {
 class LiveViewJourney : public BoxJourney {
@@ -43,8 +44,9 @@ TEST_F(LiveViewJourney, CorrectionTypedWhileTheTableGrowsLandsWholeInTheCellChos
     CQEL_VZIVDoc* doc = StartRun();
     ASSERT_NE(doc, nullptr);
     // The table is one line short of growing: the next reading makes it longer.
-    ASSERT_TRUE(RunUntil([&] { return view->m_nLiveRowCount >= 4 && detail->GetRowCount() == view->m_nLiveRowCount + 3; },
-                         120000));
+    ASSERT_TRUE(RunUntil(
+        [&] { return view->m_nLiveRowCount >= 4 && detail->GetRowCount() == view->m_nLiveRowCount + 3; },
+        120000));
     const int rowsBefore = RowsOf(doc);
     const int gridRows = detail->GetRowCount();
     const float before = GaugeOf(doc, 1, 0);
@@ -90,4 +92,47 @@ TEST_F(LiveViewJourney, CorrectionEndedAsAReadingArrivesIsKept) {
     // The reading that arrived is in the table at the next tick.
     EXPECT_TRUE(RunUntil([&] { return view->m_nLiveRowCount >= arrived; }, 5000));
     EXPECT_FALSE(Text(detail, arrived + 1, gauge).isEmpty()) << "the newest reading is not in the table";
+}
+
+// The detail table of a running test keeps its newest reading in view, whole, as the readings
+// arrive. The operator who scrolls back to the first readings finds them where they were while
+// more arrive; scrolled back to the end, the table follows the readings again.
+TEST_F(LiveViewJourney, DetailTableFollowsTheReadingsUnlessTheOperatorScrolledAway) {
+    CQEL_VZIVDoc* doc = StartRun();
+    ASSERT_NE(doc, nullptr);
+    const int first = detail->GetFixedRowCount();
+    const int fit = detail->GetUnobstructedNonFixedCellRange().GetMaxRow() - first + 1;
+    ASSERT_GT(fit, 2);
+    auto newestInView = [&] {
+        const int newest = view->m_nLiveRowCount + 1;
+        const CCellRange whole = detail->GetUnobstructedNonFixedCellRange();
+        return newest >= whole.GetMinRow() && newest <= whole.GetMaxRow() &&
+               !Text(detail, newest, gauge).isEmpty();
+    };
+    auto nextReadings = [&](int count) {
+        const int seen = view->m_nLiveRowCount;
+        return RunUntil([&] { return view->m_nLiveRowCount >= seen + count; }, 60000);
+    };
+    // More readings than the table shows at once: the newest stays in view at every refresh.
+    ASSERT_TRUE(RunUntil([&] { return view->m_nLiveRowCount > fit + 2; }, 120000));
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(nextReadings(1));
+        EXPECT_TRUE(newestInView()) << "reading " << view->m_nLiveRowCount << " is out of view";
+    }
+    // Scrolled to the top: the first readings stay in view while more arrive.
+    QScrollBar* bar = detail->verticalScrollBar();
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    Pump();
+    ASSERT_EQ(detail->GetTopleftNonFixedCell().row, first);
+    ASSERT_TRUE(nextReadings(2));
+    EXPECT_EQ(detail->GetTopleftNonFixedCell().row, first)
+        << "the table moved away from where the operator put it";
+    EXPECT_FALSE(newestInView());
+    // Scrolled back to the end: the table follows again.
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    Pump();
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_TRUE(nextReadings(1));
+        EXPECT_TRUE(newestInView()) << "reading " << view->m_nLiveRowCount << " is out of view";
+    }
 }

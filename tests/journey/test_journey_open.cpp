@@ -4,6 +4,7 @@
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
 #include "grid/gridctrl.h"
+#include "platform/ui/commandaction.h"
 #include "shell/childframe.h"
 #include "shell/mainframe.h"
 #include "view/qel_vzivview.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <algorithm>
@@ -66,7 +69,8 @@ TEST_F(OpenJourney, FileOnTheCommandLineOpensAsFileOpenDoes) {
         EXPECT_FALSE(fromCommandLine.firstReading.value(0).isEmpty()) << "no reading in the detail table";
         EXPECT_EQ(fromCommandLine.curveTabs.size(), 3);
         EXPECT_EQ(fromCommandLine.heads[1].filter(QRegularExpression("^表\\d+$")).size(),
-                  std::count(std::begin(doc->m_TestData.m_bChannelUsed), std::end(doc->m_TestData.m_bChannelUsed), 1));
+                  std::count(std::begin(doc->m_TestData.m_bChannelUsed),
+                             std::end(doc->m_TestData.m_bChannelUsed), 1));
         EXPECT_GT(fromCommandLine.curveInk, 200) << "the curve shown is blank";
         for (unsigned id : {cmd::ID_CHART_SWITCH, cmd::ID_CHART_QS, cmd::ID_CHART_SLGQ, cmd::ID_CHART_SLGT})
             EXPECT_TRUE(IsEnabled(id)) << id;
@@ -171,7 +175,7 @@ TEST_F(OpenJourney, SecondTestComesInFrontMaximisedAndTileShowsBoth) {
     EXPECT_FALSE(frames[0]->geometry().intersects(frames[1]->geometry())) << "tiled windows overlap";
     EXPECT_FALSE(Title().contains("first.qel") || Title().contains("second.qel")) << Title().toStdString();
 
-    ui.Box(IDYES); // loads as integers
+    ui.Box(IDYES);                                                        // loads as integers
     ui.Dialog([](CDialog& wizard) { wizard.GetDlgItem(1004)->Click(); }); // the wizard's finish
     ASSERT_TRUE(Command(cmd::ID_MANUAL_RECORD));
     frames = Frames();
@@ -209,7 +213,8 @@ TEST_F(OpenJourney, CascadedTestsShowTheirTablesAndCurves) {
     }
     for (std::size_t i = 0; i < frames.size(); ++i)
         for (std::size_t k = i + 1; k < frames.size(); ++k)
-            EXPECT_NE(frames[i]->geometry().topLeft(), frames[k]->geometry().topLeft()) << "windows on top of each other";
+            EXPECT_NE(frames[i]->geometry().topLeft(), frames[k]->geometry().topLeft())
+                << "windows on top of each other";
     EXPECT_EQ(ActiveFrame(), active);
     EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), active) << "the active test in front";
 }
@@ -372,4 +377,66 @@ TEST_F(OpenJourney, DamagedCopiesAreRefusedWithAMessageAndOpenNoWindow) {
         EXPECT_TRUE(Frames().empty());
         platform::ScriptedAnswers::Reset();
     }
+}
+
+// The 窗口 menu lists the open tests after 层叠 and 平铺, in the order they were opened, the active
+// one checked; choosing another one brings that test in front as the active window.
+TEST_F(OpenJourney, WindowMenuListsTheOpenTestsAndActivatesTheOneChosen) {
+    ASSERT_TRUE(Start({Copy("vz5a/save_429.qel", "first.qel")}));
+    ui.Path(Copy("vz6/vz6_501_save.qel", "second.qel"));
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    const std::vector<CChildFrame*> frames = Frames();
+    ASSERT_EQ(frames.size(), 2u);
+    struct Item {
+        QString text;
+        bool checked;
+        unsigned id;
+    };
+    // The items of the 窗口 menu after 平铺, as the menu shows them when it opens.
+    auto windowMenu = [&] {
+        std::vector<Item> items;
+        for (QAction* top : Frame()->menuBar()->actions()) {
+            QMenu* popup = top->menu();
+            const QList<QAction*> actions = popup ? popup->actions() : QList<QAction*>();
+            if (!std::any_of(actions.begin(), actions.end(),
+                             [](QAction* a) { return platform::ActionCommandId(a) == cmd::ID_WINDOW_TILE; }))
+                continue;
+            Frame()->UpdateMenuPopup(popup);
+            bool after = false;
+            for (QAction* a : popup->actions()) {
+                if (after && !a->isSeparator() && a->isVisible())
+                    items.push_back({a->text(), a->isChecked(), platform::ActionCommandId(a)});
+                after = after || platform::ActionCommandId(a) == cmd::ID_WINDOW_TILE;
+            }
+        }
+        return items;
+    };
+    std::vector<Item> items = windowMenu();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_TRUE(items[0].text.startsWith("&1 ") && items[0].text.endsWith("first.qel"))
+        << items[0].text.toStdString();
+    EXPECT_TRUE(items[1].text.startsWith("&2 ") && items[1].text.endsWith("second.qel"))
+        << items[1].text.toStdString();
+    EXPECT_FALSE(items[0].checked);
+    EXPECT_TRUE(items[1].checked) << "the active test is not checked";
+
+    ASSERT_TRUE(Command(items[0].id));
+    EXPECT_EQ(ActiveFrame(), frames[0]);
+    EXPECT_EQ(Frame()->GetMDIClient()->subWindowList(QMdiArea::StackingOrder).last(), frames[0]);
+    items = windowMenu();
+    ASSERT_EQ(items.size(), 2u) << "the list grew at the second opening";
+    EXPECT_TRUE(items[0].checked);
+    EXPECT_FALSE(items[1].checked);
+}
+
+// File > Open lists each type of file once, by its own text: the test files and all files; the
+// patterns are not repeated after it.
+TEST_F(OpenJourney, OpenDialogNamesEachTypeOfFileOnce) {
+    ASSERT_TRUE(Start());
+    ui.Path(QString());
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    const platform::ScriptedAnswers::Shown shown = ui.Shown().back();
+    ASSERT_TRUE(shown.isDialog);
+    EXPECT_EQ(shown.filters,
+              (QStringList{QStringLiteral("QEL Program(*.QEL;*.ORG)"), QStringLiteral("所有文件 (*.*)")}));
 }

@@ -14,6 +14,7 @@
 #include "view/qel_vzivview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
@@ -25,6 +26,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -44,8 +47,8 @@ QSizeF PdfPageSize(const QString& pdf) {
 }
 
 std::vector<Word> PdfWords(const QString& pdf, int page) {
-    const QString out = Poppler({"pdftotext", "-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf,
-                                 "-"});
+    const QString out =
+        Poppler({"pdftotext", "-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
     static const QRegularExpression re(
         R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
     std::vector<Word> words;
@@ -88,7 +91,8 @@ public slots:
 // words inside the paper, a title that overlaps nothing, a table or a curve frame with its
 // labels.
 TEST_F(PrintExportJourney, PreviewOfAWholeJobLaysEveryPageOutLikeTheFirst) {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() ||
+        QStandardPaths::findExecutable("pdfinfo").isEmpty())
         GTEST_SKIP() << "poppler-utils are not installed";
     ASSERT_TRUE(Start({Copy("vz5a/save_429.qel")}));
     ASSERT_TRUE(ActiveView());
@@ -141,9 +145,9 @@ TEST_F(PrintExportJourney, PreviewOfAWholeJobLaysEveryPageOutLikeTheFirst) {
         for (const Word& w : words)
             EXPECT_TRUE(sheet.contains(w.box)) << w.text.toStdString() << " stands outside the paper";
         // The title: the page's tallest words; nothing else stands on it.
-        const auto tallest =
-            std::max_element(words.begin(), words.end(),
-                             [](const Word& a, const Word& b) { return a.box.height() < b.box.height(); });
+        const auto tallest = std::max_element(words.begin(), words.end(), [](const Word& a, const Word& b) {
+            return a.box.height() < b.box.height();
+        });
         const bool tableTitle = tallest->text.contains("表");
         if (page == 1)
             firstTitleHeight = tallest->box.height();
@@ -154,14 +158,17 @@ TEST_F(PrintExportJourney, PreviewOfAWholeJobLaysEveryPageOutLikeTheFirst) {
         for (const Word& w : words) {
             const QRectF both = w.box.intersected(tallest->box);
             if (&w != &*tallest && !w.text.trimmed().isEmpty()) {
-                EXPECT_FALSE(both.width() > 2 && both.height() > 0.4 * std::min(w.box.height(), tallest->box.height()))
+                EXPECT_FALSE(both.width() > 2 &&
+                             both.height() > 0.4 * std::min(w.box.height(), tallest->box.height()))
                     << w.text.toStdString() << " stands on the title " << tallest->text.toStdString();
             }
         }
-        const QString text = Poppler({"pdftotext", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+        const QString text =
+            Poppler({"pdftotext", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
         if (text.contains("汇总表")) {
             sawSummary = true;
-            EXPECT_TRUE(text.contains("序号") && text.contains("荷载")) << "the summary page has no table" << text.toStdString();
+            EXPECT_TRUE(text.contains("序号") && text.contains("荷载"))
+                << "the summary page has no table" << text.toStdString();
         }
         if (text.contains("曲线") && !text.contains("表")) {
             sawCurves = true;
@@ -175,8 +182,8 @@ TEST_F(PrintExportJourney, PreviewOfAWholeJobLaysEveryPageOutLikeTheFirst) {
 
 // File > Print of the summary table: the rebound rows under it print their labels on their own
 // row beside their values, inside the table (none cut to a narrow column, no value cut off at
-// its right edge), and no numbered row of the table carries a label. One group (two levels, and sixteen levels) and the two groups of
-// a self-balanced test (a row for each).
+// its right edge), and no numbered row of the table carries a label. One group (two levels, and sixteen
+// levels) and the two groups of a self-balanced test (a row for each).
 TEST_F(PrintExportJourney, SummaryReboundRowsPrintReadablyOnTheirOwnRows) {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         GTEST_SKIP() << "poppler-utils are not installed";
@@ -209,7 +216,8 @@ TEST_F(PrintExportJourney, SummaryReboundRowsPrintReadablyOnTheirOwnRows) {
         ASSERT_NE(edge, words.end()) << all.join(' ').toStdString();
         for (const QString& text : c.labels) {
             SCOPED_TRACE(text.toStdString());
-            const auto label = std::find_if(words.begin(), words.end(), [&](const Word& w) { return w.text == text; });
+            const auto label =
+                std::find_if(words.begin(), words.end(), [&](const Word& w) { return w.text == text; });
             ASSERT_NE(label, words.end()) << all.join(' ').toStdString();
             // The words of the label's row: its value, the rebound and the ratio, side by side.
             std::vector<const Word*> row;
@@ -236,7 +244,8 @@ TEST_F(PrintExportJourney, SummaryReboundRowsPrintReadablyOnTheirOwnRows) {
             for (const Word* a : row)
                 for (const Word* b : row)
                     if (a < b && a->box.intersects(b->box))
-                        ADD_FAILURE() << a->text.toStdString() << " is printed over " << b->text.toStdString();
+                        ADD_FAILURE()
+                            << a->text.toStdString() << " is printed over " << b->text.toStdString();
             double last = -1, beside = -1;
             for (const Word& w : words)
                 if (w.text == QStringLiteral("累计") && w.box.center().y() < label->box.top())
@@ -260,7 +269,8 @@ TEST_F(PrintExportJourney, SummaryReboundRowsPrintReadablyOnTheirOwnRows) {
 // paper, and the rebound row ends inside the table. A compression, an uplift and a self-balanced
 // test (two rebound rows).
 TEST_F(PrintExportJourney, EnglishSummaryPrintsItsTitleAndReboundRowsWhole) {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() ||
+        QStandardPaths::findExecutable("pdfinfo").isEmpty())
         GTEST_SKIP() << "poppler-utils are not installed";
     const struct {
         const char* fixture;
@@ -277,7 +287,8 @@ TEST_F(PrintExportJourney, EnglishSummaryPrintsItsTitleAndReboundRowsWhole) {
         CQEL_VZIVDoc* doc = ActiveDoc();
         ASSERT_TRUE(doc);
         const QString title =
-            QString::fromStdString(doc->m_ExpList.at(doc->m_InitSetDlg.m_nExpType).m_strName) + " Summary sheet";
+            QString::fromStdString(doc->m_ExpList.at(doc->m_InitSetDlg.m_nExpType).m_strName) +
+            " Summary sheet";
         PrintInfo_Struct& info = Frame()->m_PrintSetDlg.m_PrintInfo;
         info.m_PrintDetailTable = info.m_PrintOriginalTable = 0;
         info.m_PrintTotleTable = 1;
@@ -303,7 +314,8 @@ TEST_F(PrintExportJourney, EnglishSummaryPrintsItsTitleAndReboundRowsWhole) {
             if (std::abs(w.box.center().y() - top.box.center().y()) < 0.5 * top.box.height()) {
                 titleWords << w.text;
                 EXPECT_TRUE(w.box.left() >= 0 && w.box.right() <= paper.width())
-                    << w.text.toStdString() << " stands off the paper: " << w.box.left() << ".." << w.box.right();
+                    << w.text.toStdString() << " stands off the paper: " << w.box.left() << ".."
+                    << w.box.right();
             }
         EXPECT_EQ(titleWords.join(' ').toStdString(), title.toStdString());
 
@@ -345,7 +357,8 @@ TEST_F(PrintExportJourney, EnglishSummaryPrintsItsTitleAndReboundRowsWhole) {
 // page numbers "Page 1 ,a total of 1 pages" (right): the table is narrow, so the long page number
 // reaches the middle of the footer line. The footer text stands whole beside it, not over it.
 TEST_F(PrintExportJourney, EnglishSummaryFooterTextStandsBesideItsPageNumber) {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() ||
+        QStandardPaths::findExecutable("pdfinfo").isEmpty())
         GTEST_SKIP() << "poppler-utils are not installed";
     ASSERT_TRUE(StartInEnglish("vz6/vz6_501_12_levels.qel"));
     CPrintSetDlg& set = Frame()->m_PrintSetDlg;
@@ -402,7 +415,8 @@ TEST_F(PrintExportJourney, DetailHeadingWiderThanItsColumnsPrintsWholeInsideThem
     // The block's three columns, from the centres of their sub-heads.
     const auto first = find(QStringLiteral("本次")), middle = find(QStringLiteral("累计")),
                last = find(QStringLiteral("本级"));
-    ASSERT_TRUE(first != words.end() && middle != words.end() && last != words.end()) << all.join(' ').toStdString();
+    ASSERT_TRUE(first != words.end() && middle != words.end() && last != words.end())
+        << all.join(' ').toStdString();
     const double column = middle->box.center().x() - first->box.center().x();
     const double left = first->box.center().x() - column / 2, right = last->box.center().x() + column / 2;
     const auto heading = find(QStringLiteral("水平位移(下表位移)"));
@@ -424,7 +438,8 @@ TEST_F(PrintExportJourney, DetailHeadingWiderThanItsColumnsPrintsWholeInsideThem
 // title and every head row on the paper, below the page header, and its table rows end above the
 // signature labels. (Twelve levels, so that the detail table fills its first page.)
 TEST_F(PrintExportJourney, DetailedTableHeadsPrintWholeOnTheTablesFirstPages) {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() ||
+        QStandardPaths::findExecutable("pdfinfo").isEmpty())
         GTEST_SKIP() << "poppler-utils are not installed";
     ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel")}));
     PrintInfo_Struct& info = Frame()->m_PrintSetDlg.m_PrintInfo;
@@ -440,9 +455,9 @@ TEST_F(PrintExportJourney, DetailedTableHeadsPrintWholeOnTheTablesFirstPages) {
     const QRectF sheet(QPointF(0, 0), PdfPageSize(pdf));
     // The summary table follows the detail table's pages; its column heads are on each of its pages.
     int summary = 2;
-    while (summary < pages && !Poppler({"pdftotext", "-f", QString::number(summary), "-l", QString::number(summary),
-                                        pdf, "-"})
-                                   .contains(QStringLiteral("序号")))
+    while (summary < pages &&
+           !Poppler({"pdftotext", "-f", QString::number(summary), "-l", QString::number(summary), pdf, "-"})
+                .contains(QStringLiteral("序号")))
         ++summary;
     const struct {
         int page;
@@ -455,14 +470,16 @@ TEST_F(PrintExportJourney, DetailedTableHeadsPrintWholeOnTheTablesFirstPages) {
         for (const Word& w : words)
             all << w.text;
         const auto find = [&](const QString& text) {
-            return std::find_if(words.begin(), words.end(), [&](const Word& w) { return w.text.contains(text); });
+            return std::find_if(words.begin(), words.end(),
+                                [&](const Word& w) { return w.text.contains(text); });
         };
         const auto title = find(QString::fromUtf8(c.title));
         ASSERT_NE(title, words.end()) << "the title is not on the paper: " << all.join(' ').toStdString();
         const auto header = find("PAGEHEAD");
         ASSERT_NE(header, words.end()) << all.join(' ').toStdString();
         EXPECT_LE(header->box.bottom(), title->box.top()) << "the title stands on the page header";
-        for (const char* key : {"工程名称:", "桩长:", "检测标准:", "位移传感器编号:", "千斤顶合方程:", "卸载读数间隔:"}) {
+        for (const char* key :
+             {"工程名称:", "桩长:", "检测标准:", "位移传感器编号:", "千斤顶合方程:", "卸载读数间隔:"}) {
             SCOPED_TRACE(key);
             const auto item = find(QString::fromUtf8(key));
             ASSERT_NE(item, words.end()) << "a head row is not on the paper: " << all.join(' ').toStdString();
@@ -486,7 +503,8 @@ TEST_F(PrintExportJourney, DetailedTableHeadsPrintWholeOnTheTablesFirstPages) {
 // paper, and the level table and the curve titles stand below the head, the titles apart from
 // the scale labels of their panes.
 TEST_F(PrintExportJourney, DetailedCurveHeadsPrintWholeAboveTheCurves) {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() ||
+        QStandardPaths::findExecutable("pdfinfo").isEmpty())
         GTEST_SKIP() << "poppler-utils are not installed";
     ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel")}));
     PrintInfo_Struct& info = Frame()->m_PrintSetDlg.m_PrintInfo;
@@ -511,15 +529,18 @@ TEST_F(PrintExportJourney, DetailedCurveHeadsPrintWholeAboveTheCurves) {
             for (const Word& w : words)
                 all << w.text;
             const auto find = [&](const QString& text) {
-                return std::find_if(words.begin(), words.end(), [&](const Word& w) { return w.text.contains(text); });
+                return std::find_if(words.begin(), words.end(),
+                                    [&](const Word& w) { return w.text.contains(text); });
             };
             for (const Word& w : words)
                 EXPECT_TRUE(sheet.contains(w.box)) << w.text.toStdString() << " stands outside the paper";
             double headBottom = 0;
-            for (const char* key : {"工程名称:", "桩长:", "检测标准:", "位移传感器编号:", "千斤顶合方程:", "卸载读数间隔:"}) {
+            for (const char* key :
+                 {"工程名称:", "桩长:", "检测标准:", "位移传感器编号:", "千斤顶合方程:", "卸载读数间隔:"}) {
                 SCOPED_TRACE(key);
                 const auto item = find(QString::fromUtf8(key));
-                ASSERT_NE(item, words.end()) << "a head row is not on the paper: " << all.join(' ').toStdString();
+                ASSERT_NE(item, words.end())
+                    << "a head row is not on the paper: " << all.join(' ').toStdString();
                 headBottom = std::max(headBottom, item->box.bottom());
             }
             const auto table = find(QStringLiteral("荷载(k"));
@@ -535,7 +556,8 @@ TEST_F(PrintExportJourney, DetailedCurveHeadsPrintWholeAboveTheCurves) {
                 for (const Word& w : words) {
                     const QRectF both = w.box.intersected(t.box);
                     if (&w != &t) {
-                        EXPECT_FALSE(both.width() > 1 && both.height() > 0.4 * std::min(w.box.height(), t.box.height()))
+                        EXPECT_FALSE(both.width() > 1 &&
+                                     both.height() > 0.4 * std::min(w.box.height(), t.box.height()))
                             << w.text.toStdString() << " stands on the title " << t.text.toStdString();
                     }
                 }
@@ -550,7 +572,8 @@ TEST_F(PrintExportJourney, DetailedCurveHeadsPrintWholeAboveTheCurves) {
 // labels longer than their cell. No text of the level table stands on another: each label and
 // each level's value keeps to its own cell.
 TEST_F(PrintExportJourney, CurvePageLevelTableTextsKeepToTheirCells) {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() ||
+        QStandardPaths::findExecutable("pdfinfo").isEmpty())
         GTEST_SKIP() << "poppler-utils are not installed";
     ASSERT_TRUE(StartInEnglish("vz6/vz6_501_20_levels.qel"));
     PrintInfo_Struct& info = Frame()->m_PrintSetDlg.m_PrintInfo;
@@ -562,7 +585,8 @@ TEST_F(PrintExportJourney, CurvePageLevelTableTextsKeepToTheirCells) {
     const QString pdf = PrintToPdf("curve.pdf");
     ASSERT_EQ(PdfPages(pdf), 1);
     const std::vector<Word> words = PdfWords(pdf, 1);
-    const auto load = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "Load(kN)"; });
+    const auto load =
+        std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "Load(kN)"; });
     ASSERT_NE(load, words.end());
     // The table's three rows: from the load row down three rows of its height.
     const double top = load->box.top(), bottom = top + 3.5 * (load->box.height() + 4);
@@ -657,6 +681,86 @@ TEST_F(PrintExportJourney, ExportedReportsOpenOrTheUserIsToldWhereTheyAre) {
         EXPECT_TRUE(QFileInfo(m.captured(1)).isFile()) << m.captured(1).toStdString();
         EXPECT_NE(m.captured(1), opened) << "a second export writes a file of its own";
     }
+}
+
+// Two tests open, each report exported in one go ("是否批量输出?" answered 是): the export ends with
+// one message, "报告导出完成!" with the full paths of both reports. Where nothing can open the
+// reports, that same one message says so; the reports are where it says.
+TEST_F(PrintExportJourney, ABatchExportEndsWithOneMessageNamingItsReports) {
+    ASSERT_TRUE(Start({Copy("vz5a/save_429.qel")}));
+    ui.Path(Copy("vz5a/save_427_short_times.qel"));
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_EQ(Frames().size(), 2u);
+    for (unsigned id : {cmd::ID_EXPORT_WORD, cmd::ID_EXPORT_EXCEL}) {
+        const QString ext = id == cmd::ID_EXPORT_WORD ? ".docx" : ".xlsx";
+        for (const bool desktopOpens : {true, false}) {
+            SCOPED_TRACE((ext + (desktopOpens ? ", opened" : ", nothing opens them")).toStdString());
+            DesktopOpener desktop;
+            const QByteArray path = qgetenv("PATH");
+            if (desktopOpens) {
+                QDesktopServices::setUrlHandler("file", &desktop, "open");
+            } else { // a desktop without a launcher: nothing on the search path opens files
+                QDesktopServices::unsetUrlHandler("file");
+                qputenv("PATH", QDir(Home()).filePath("no-programs").toUtf8());
+            }
+            const int before = static_cast<int>(ui.Texts().size());
+            ui.Box(IDYES); // 是否批量输出?
+            ui.Box(IDOK);
+            const bool ran = Command(id);
+            qputenv("PATH", path);
+            ASSERT_TRUE(ran);
+            const QStringList told = ui.Texts().mid(before);
+            ASSERT_EQ(told.size(), 2) << told.join(" | ").toStdString();
+            EXPECT_EQ(told[0], QStringLiteral("是否批量输出?"));
+            const QString done = told[1];
+            EXPECT_TRUE(done.startsWith(QStringLiteral("报告导出完成!"))) << done.toStdString();
+            QStringList named;
+            for (auto it = QRegularExpression("(/\\S+\\" + ext + ")").globalMatch(done); it.hasNext();)
+                named << it.next().captured(1);
+            ASSERT_EQ(named.size(), 2) << done.toStdString();
+            for (const QString& report : named)
+                EXPECT_TRUE(QFileInfo(report).isAbsolute() && QFileInfo(report).isFile())
+                    << report.toStdString();
+            EXPECT_NE(named[0], named[1]);
+            if (desktopOpens) {
+                EXPECT_EQ(desktop.opened, named);
+                EXPECT_FALSE(done.contains(QStringLiteral("没有能打开它的程序"))) << done.toStdString();
+            } else {
+                EXPECT_TRUE(done.contains(QStringLiteral("没有能打开它的程序"))) << done.toStdString();
+            }
+        }
+    }
+}
+
+// The one-decimal question of a one-decimal test's word-processor report answered with Enter:
+// 是 is the box's default button, so the report carries the loads with one decimal, as the
+// command-line report does.
+TEST_F(PrintExportJourney, EnterInTheOneDecimalQuestionAnswersYes) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel")}));
+    CQEL_VZIVDoc* const doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->m_nVZ6Mode, 1);
+    doc->m_bReportOneDecimal = 0;
+    DesktopOpener desktop;
+    QDesktopServices::setUrlHandler("file", &desktop, "open");
+    // The real box, with no scripted answer: Enter goes to it as soon as it shows.
+    QStringList captions;
+    QTimer enter;
+    QObject::connect(&enter, &QTimer::timeout, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            captions << box->windowTitle();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    enter.start(20);
+    platform::ScriptedAnswers::Enable(false);
+    const bool ran = Command(cmd::ID_EXPORT_WORD);
+    platform::ScriptedAnswers::Enable(true);
+    enter.stop();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(captions, QStringList{QStringLiteral("警告")}) << "the question was not asked once";
+    EXPECT_EQ(doc->m_bReportOneDecimal, 1) << "Enter answered 否";
+    EXPECT_EQ(desktop.opened.size(), 1);
 }
 
 #include "test_journey_print_export.moc"

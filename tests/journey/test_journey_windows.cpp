@@ -2,12 +2,15 @@
 // window while recorded tests are worked on in others, and the program closed over all of them.
 #include "boxjourney.h"
 
+#include "document/fileorg.h"
 #include "document/qel_vzivdoc.h"
 #include "grid/gridctrl.h"
 #include "shell/mainframe.h"
 #include "shell/multidoctemplate.h"
 #include "shell/qel_vzivapp.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QThread>
 #include <functional>
 #include <memory>
@@ -118,7 +121,8 @@ TEST_F(WindowsJourney, ClosingATestWhileItsNextLevelIsBeingCommandedWaitsForTheC
     bool gone = false;
     auto& history = CQEL_VZIVDoc::GetHooks().addHistory;
     const auto previous = history;
-    const std::unique_ptr<void, std::function<void(void*)>> restore(&history, [&](void*) { history = previous; });
+    const std::unique_ptr<void, std::function<void(void*)>> restore(&history,
+                                                                    [&](void*) { history = previous; });
     history = [&gone, previous](const std::vector<CHistoryEntry>& entries) {
         gone = true;
         if (previous)
@@ -131,9 +135,77 @@ TEST_F(WindowsJourney, ClosingATestWhileItsNextLevelIsBeingCommandedWaitsForTheC
     ASSERT_TRUE(RunUntil([&] { return gone; }, 30000));
     const QStringList told = ui.Texts().mid(asked);
     ASSERT_EQ(told.size(), 2) << "the test went before the command in flight gave up";
-    EXPECT_EQ(told[0], QStringLiteral("实验正在进行,确定要关闭吗?"));
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("实验正在进行,确定要关闭吗?"))) << told[0].toStdString();
     EXPECT_TRUE(told[1].endsWith(QStringLiteral("命令发送失败"))) << told[1].toStdString();
     EXPECT_TRUE(Frame()->isVisible());
     m_box.Write("fault silence off\n");
     EXPECT_TRUE(IsEnabled(cmd::ID_FILE_NEW)) << "the box is not free for a new test";
+}
+
+// Closing the window of a running test asks first, and the question says where the readings taken
+// so far are: the test's autosave file, named with its full path. Closed, that file opens as the
+// test with its readings.
+TEST_F(WindowsJourney, ClosingARunningTestNamesTheAutosaveFileThatHoldsItsReadings) {
+    ASSERT_NO_FATAL_FAILURE(StartBox({}));
+    ASSERT_TRUE(StartNetworked());
+    CQEL_VZIVDoc* const field = StartCustomRun("A7", "1000", "10", "1", "2", false);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(field, 200) >= 3; }, 30000));
+
+    const int asked = ui.Texts().size();
+    ui.Box(IDYES); // 实验正在进行,确定要关闭吗?
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000));
+    const QStringList told = ui.Texts().mid(asked);
+    ASSERT_EQ(told.size(), 1) << told.join(" | ").toStdString();
+    const QStringList lines = told[0].split('\n');
+    ASSERT_EQ(lines.size(), 3) << told[0].toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("实验正在进行,确定要关闭吗?"));
+    EXPECT_EQ(lines[1], QStringLiteral("实验数据已保存在自动保存文件:"));
+    const QString named = lines[2];
+    EXPECT_TRUE(QFileInfo(named).isAbsolute()) << named.toStdString();
+    EXPECT_EQ(QFileInfo(named).canonicalFilePath(),
+              QFileInfo(QString::fromStdString(CFileORG::AutosavePath("A7"))).canonicalFilePath());
+
+    // The file named holds the test: its readings of the first level are there.
+    ui.Path(named);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    CQEL_VZIVDoc* const opened = ActiveDoc();
+    ASSERT_NE(opened, nullptr) << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(opened->m_InitSetDlg.m_strPileNo, "A7");
+    int atFirstLevel = 0;
+    {
+        auto lock = opened->m_TestData.Lock();
+        for (const Data_Struct& r : opened->m_TestData.m_vData)
+            atFirstLevel += r.m_fControlLoad == 200;
+    }
+    EXPECT_GE(atFirstLevel, 3);
+}
+
+// 另存为 opens where the test lives, with "Pile" and its number proposed: for a new test the
+// program folder's test folder, for an opened test the folder of its file; never the folder the
+// program happened to be started in.
+TEST_F(WindowsJourney, SaveAsOpensInTheTestsOwnFolder) {
+    ASSERT_NO_FATAL_FAILURE(StartBox({}));
+    ASSERT_TRUE(StartNetworked());
+    ASSERT_NE(StartCustomRun("A8", "1000", "10", "1", "2", false), nullptr);
+    ui.Path(QString()); // the dialog cancelled
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE_AS));
+    platform::ScriptedAnswers::Shown shown = ui.Shown().back();
+    ASSERT_TRUE(shown.isDialog);
+    EXPECT_FALSE(shown.folder.isEmpty()) << "the dialog opens in the working folder";
+    EXPECT_EQ(QDir(shown.folder).canonicalPath(), QDir(Home() + "Pile").canonicalPath());
+    EXPECT_EQ(shown.text, QStringLiteral("PileA8"));
+
+    const QString file = Copy("vz5a/save_429.qel");
+    ui.Path(file);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    CQEL_VZIVDoc* const opened = ActiveDoc();
+    ASSERT_NE(opened, nullptr);
+    ui.Path(QString());
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE_AS));
+    shown = ui.Shown().back();
+    ASSERT_TRUE(shown.isDialog);
+    EXPECT_EQ(QDir(shown.folder).canonicalPath(), QFileInfo(file).canonicalPath());
+    EXPECT_EQ(shown.text, "Pile" + QString::fromStdString(opened->m_InitSetDlg.m_strPileNo));
 }

@@ -7,14 +7,21 @@
 #include "shell/dlgselpiledata.h"
 #include "shell/filedialogex.h"
 #include "shell/hyperlink.h"
+#include "shell/qel_vzivapp.h"
 #include "shell/resizableformview.h"
 #include "shell_fixture.h"
 
+#include <QAbstractItemModel>
 #include <QBuffer>
+#include <QDateTime>
+#include <QFile>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 using platform::ScriptedAnswers;
@@ -274,4 +281,55 @@ TEST_F(ShellTest, DialogBaseKeepsTheDialogOpenAndPointsAtTheControl) {
     const QRect screen(0, 0, 1024, 768);
     EXPECT_EQ(tip.PositionWindowRect(QPoint(1000, 300), QRect(0, 0, 100, 30), screen).right(), 1023);
     EXPECT_EQ(tip.PositionWindowRect(QPoint(100, 10), QRect(0, 0, 100, 30), screen).top(), 0);
+}
+
+// The open dialog of a Chinese interface (the one 恢复工程 opens on the test folder): every column
+// of the file list shows whole, and a file's type and modification time read in Chinese.
+TEST_F(ShellTest, FileDialogListsFilesWithWholeChineseColumns) {
+    theApp.m_nLanguage = 0;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        QFile f(dir.filePath("A7.org"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    const QDateTime stamp(QDate(2026, 12, 16), QTime(4, 5));
+    {
+        QFile f(dir.filePath("A7.org"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    CFileDialogEx dlg(true, {}, {}, QStringLiteral("QEL Program(*.QEL;*.ORG)|*.QEL;*.ORG;*.qel;*.org||"));
+    dlg.SetFolder(dir.path());
+    dlg.show();
+    auto* files = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(files, nullptr);
+    QAbstractItemModel* model = files->model();
+    QModelIndex row;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QModelIndex root = files->rootIndex();
+            for (int r = 0; r < model->rowCount(root); ++r)
+                if (model->index(r, 0, root).data().toString() == "A7.org")
+                    row = model->index(r, 0, root);
+            return row.isValid();
+        },
+        5000));
+    QTest::qWait(50);
+    EXPECT_EQ(row.siblingAtColumn(2).data().toString(), QStringLiteral("ORG 文件"));
+    EXPECT_EQ(row.siblingAtColumn(3).data().toString(), QStringLiteral("2026/12/16 4:05"));
+    // Each column is as wide as its head and its texts, and all of them fit in the list.
+    QHeaderView* head = files->header();
+    int total = 0;
+    for (int c = 0; c < head->count(); ++c) {
+        if (head->isSectionHidden(c))
+            continue;
+        const QString text = row.siblingAtColumn(c).data().toString();
+        EXPECT_GE(head->sectionSize(c), files->fontMetrics().horizontalAdvance(text)) << "column " << c;
+        EXPECT_GE(head->sectionSize(c), head->sectionSizeHint(c)) << "column " << c;
+        total += head->sectionSize(c);
+    }
+    EXPECT_LE(total, files->viewport()->width()) << "the list's columns run past its right edge";
+    dlg.hide();
 }

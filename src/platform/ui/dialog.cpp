@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -84,8 +85,21 @@ public:
         if (onClose)
             onClose();
     }
+    // A window without a caption: no title bar and no window buttons, a thin frame round it.
+    void SetCaptionless() {
+        setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        m_framed = true;
+    }
 
 protected:
+    void paintEvent(QPaintEvent* e) override {
+        QDialog::paintEvent(e);
+        if (m_framed) {
+            QPainter p(this);
+            p.setPen(palette().color(QPalette::Shadow));
+            p.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
+    }
     // A child page leaves Enter and Escape to the dialog routing (a page of a dialog) or to its
     // window (a view's form): it is not a window that they close.
     void keyPressEvent(QKeyEvent* e) override {
@@ -97,6 +111,7 @@ protected:
 
 private:
     bool m_child;
+    bool m_framed = false;
 };
 
 // Tab control: the tab row over a frame; pages are child windows laid over it.
@@ -206,7 +221,7 @@ struct CDialog::Window : public QObject {
     QFont font;
     int baseX = 6, baseY = 13;
     bool child = false;
-    int silent = 0; // selection changes made by code send no notification
+    int silent = 0;                  // selection changes made by code send no notification
     QPointer<QWidget> answeredPress; // see FocusIn below
 
     // The last key event seen, so that a key that a control ignored and Qt passes on to the
@@ -371,6 +386,8 @@ bool CDialog::build(QWidget* parentWidget, bool child) {
     w->setProperty(kOwnerProperty, QVariant::fromValue<void*>(this));
     w->onClose = [this] { OnClose(); };
     w->setWindowTitle(fromUtf8(tpl->caption));
+    if (!child && (tpl->style & platform::dlg::NoCaption))
+        w->SetCaptionless();
     w->setModal(false);
 
     win.font = QFont(mapFace(tpl->fontFace));

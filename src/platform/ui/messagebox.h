@@ -45,6 +45,8 @@ public:
         QString defExt;
         QString folder;
         QString path;
+        // File dialogs: the file types its list offers, as the list shows them.
+        QStringList filters;
     };
     // A dialog answer: gets the live dialog (window built, OnInitDialog done) to drive its
     // controls. The dialog ends with the code given to EndDialog (e.g. by pressing OK);
