@@ -120,7 +120,10 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
         if (hooks.stopProgress)
             hooks.stopProgress();
     }};
-    if (doc.m_nVZ6Mode == 1) {
+    if (doc.m_nVZ6Mode == 1 && !theApp.m_bInteractive) {
+        // A report run asks nobody this: its reports give the loads with their decimal.
+        doc.m_bReportOneDecimal = 1;
+    } else if (doc.m_nVZ6Mode == 1) {
         CMyMBox box(QString::fromUtf8("是否显示一位小数?"), QString::fromStdString(g_strWarningCaption),
                     MB_YESNO);
         doc.m_bReportOneDecimal = box.DoModal() == IDYES ? 1 : 0;

@@ -304,8 +304,8 @@ TEST(ReportMode, TwoGoodFilesAndADamagedOneGiveTwoValidReports) {
     // Grouping the list by project reads only the files' heads: the damaged file is refused once.
     EXPECT_EQ(run.err.count("打开文件失败"), 1) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains("Word文档创建失败")) << run.err.toStdString();
-    // The program's own box is a line on standard error too, and takes its default (Yes).
-    EXPECT_TRUE(run.err.contains("是否显示一位小数?")) << "the one-decimal question of the one-decimal test";
+    // The one-decimal test's report gives its loads with one decimal without asking.
+    EXPECT_FALSE(run.err.contains("是否显示一位小数?")) << run.err.toStdString();
     const QStringList reports = Reports(home.filePath("out"));
     ASSERT_EQ(reports.size(), 2) << reports.join(' ').toStdString();
     // "<test number>_<14-digit time stamp>.docx"
