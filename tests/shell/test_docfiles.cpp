@@ -256,8 +256,8 @@ TEST_F(DocFileTest, FilesWithoutReadingIntervalsFollowTheLoadingSchemes) {
 
 TEST_F(DocFileTest, TextFileShowsTheGroupsAndAveragesItsSavedFileShows) {
     theApp.m_nUserLevel = 2;
-    // Gauges 1 and 2 settle ('2'), gauge 3 rises ('3'); gauges 4 to 16 carry readings in the
-    // second row but no group.
+    // Gauges 1 and 2 settle ('2') and are marked in use; gauge 3 ('3') is marked unused; gauges
+    // 4 to 16 carry readings in the second row but no group and no mark.
     const std::string path = CopyFixture("text/text_sample.qel", "sample.qel");
     struct Seen {
         std::string codes;
@@ -278,8 +278,8 @@ TEST_F(DocFileTest, TextFileShowsTheGroupsAndAveragesItsSavedFileShows) {
         CQEL_VZIVDoc* doc = OpenThroughMenu(ui, path);
         ASSERT_NE(doc, nullptr);
         opened = seen(doc);
-        // a compression test: the gauges without a group settle with gauges 1 and 2
-        EXPECT_EQ(opened.codes, "2212222222222222");
+        // the gauges the file marks in use, and no other, whatever the others read
+        EXPECT_EQ(opened.codes, "2200000000000000");
         ui.Box(IDYES); // the text file is overwritten by the test file
         doc->OnCmdMsg(57603, nullptr);
         theApp.m_pDocTemplate->CloseAllDocuments();
