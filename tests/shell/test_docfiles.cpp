@@ -102,7 +102,7 @@ TEST_F(DocFileTest, OpenEveryGenerationThroughFileOpen) {
         {"vz5a/auto_230.org", 0, 3, "单桩竖向抗压"},      {"vz6/vz6_501_save.qel", 1, 3, "单桩竖向抗压"},
         {"vz6/vz6_503.qel", 1, 3, "单桩竖向抗压"},        {"vz6/vz6_203_org.org", 1, 3, "单桩竖向抗压"},
         {"vz6/vz6_204_org.org", 1, 3, "单桩竖向抗压"},    {"orgbox/org_plain_cn.org", 0, 3, "单桩竖向抗压"},
-        {"orgbox/org_gps.org", 0, 3, "单桩竖向抗压"},     {"orgbox/box_3rows.org", 0, 3, ""},
+        {"orgbox/org_gps.org", 0, 3, "单桩竖向抗压"},     {"orgbox/box_3rows.org", 0, 3, "单桩竖向抗拔"},
         {"text/text_sample.qel", 0, 3, "单桩竖向抗压"},
     };
     for (const Case& c : cases) {
@@ -120,13 +120,12 @@ TEST_F(DocFileTest, OpenEveryGenerationThroughFileOpen) {
         EXPECT_EQ(doc->m_TestData.m_strExpType, c.type);
         EXPECT_EQ(doc->m_SavedData.m_strExpType, c.type);
         EXPECT_EQ(doc->m_InitSetDlg.m_strComboExpType, c.type);
-        if (!*c.type) {
-            // A box file's type code gives the type's name alone in the type line, with no blank
-            // before a pressure coefficient: the line is kept, the type name stays empty and the
-            // test takes the first type.
+        if (std::string(c.fixture).rfind("orgbox/box", 0) == 0) {
+            // A box file's type code gives the type's name alone in the type line, with no
+            // pressure coefficient after it: the line is kept and names the test's type.
             EXPECT_EQ(doc->m_TestData.m_strInfo[12], g_strExpPileUplift);
             EXPECT_EQ(doc->m_SavedData.m_strInfo[12], g_strExpPileUplift);
-            EXPECT_EQ(doc->m_InitSetDlg.m_nExpType, 0);
+            EXPECT_EQ(doc->m_InitSetDlg.m_nExpType, 1);
         }
         EXPECT_EQ(doc->m_bAnalysisDoc, 1);
         EXPECT_EQ(doc->m_bLiveTest, 0);
