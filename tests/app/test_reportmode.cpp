@@ -640,9 +640,10 @@ TEST(ReportMode, EachReportNamesAndTitlesItsOwnTestsType) {
         }
         got << r.left(r.indexOf('_')) + ": " + texts.join(" / ");
     }
-    EXPECT_EQ(got, (QStringList{"H-3: 试验类型：水平静载 / 单桩水平静载试验汇总表 / 单桩水平静载试验记录表",
+    EXPECT_EQ(got.join('\n').toStdString(), (QStringList{"H-3: 试验类型：水平静载 / 单桩水平静载试验汇总表 / 单桩水平静载试验记录表",
                                 "P-17: 试验类型：单桩竖向抗压 / 单桩竖向抗压静载试验汇总表 / 单桩竖向抗压静载试验记录表",
                                 "P-21: 试验类型：浅层平板 / 浅层平板载荷试验汇总表 / 浅层平板载荷试验记录表",
-                                "P-2: 试验类型：单桩竖向抗拔 / 单桩竖向抗拔静载试验汇总表 / 单桩竖向抗拔静载试验记录表"}))
-        << got.join('\n').toStdString();
+                                "P-2: 试验类型：单桩竖向抗拔 / 单桩竖向抗拔静载试验汇总表 / 单桩竖向抗拔静载试验记录表"})
+                                  .join('\n')
+                                  .toStdString());
 }

@@ -86,7 +86,7 @@ TEST_F(TextImportJourney, OnlyTheGaugesTheFileMarksInUseAreAveragedAndReported) 
     for (int r = 2; r < summary->GetRowCount(); ++r)
         if (!Text(summary, r, 1).isEmpty())
             viewLevels << levelFigures(Row(summary, r));
-    EXPECT_EQ(viewLevels, expected);
+    EXPECT_EQ(viewLevels.join(" ; ").toStdString(), expected.join(" ; ").toStdString());
 
     ReportCatcher desktop;
     QDesktopServices::setUrlHandler("file", &desktop, "open");
@@ -98,7 +98,7 @@ TEST_F(TextImportJourney, OnlyTheGaugesTheFileMarksInUseAreAveragedAndReported) 
     QStringList reportLevels;
     for (const Line& l : levels)
         reportLevels << levelFigures(l);
-    EXPECT_EQ(reportLevels, expected);
+    EXPECT_EQ(reportLevels.join(" ; ").toStdString(), expected.join(" ; ").toStdString());
 
     // The record table: a column for each of the six gauges and their mean (累计), per reading.
     ASSERT_EQ(detail.size(), 10u);
@@ -109,7 +109,7 @@ TEST_F(TextImportJourney, OnlyTheGaugesTheFileMarksInUseAreAveragedAndReported) 
             gauges << QString::number(Mean(k, j) + d, 'f', 2);
         const Line& line = detail[i];
         ASSERT_EQ(line.size(), 5 + 6 + 3) << line.join('|').toStdString();
-        EXPECT_EQ(line.mid(5, 6), gauges) << line.join('|').toStdString();
+        EXPECT_EQ(line.mid(5, 6).join('|').toStdString(), gauges.join('|').toStdString());
         EXPECT_EQ(line[12], QString::number(Mean(k, j), 'f', 2)) << line.join('|').toStdString();
     }
 }
