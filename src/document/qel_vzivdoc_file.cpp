@@ -185,6 +185,8 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
         read.UnpinRows();
         other = read;
     };
+    // A plain-text test names its channel set itself (codes and on flags of its channel line).
+    bool textImport = false;
     if (ext == "ORG") {
         const int level = Ui().userLevel ? Ui().userLevel() : 0;
         if (level < 2) {
@@ -240,6 +242,7 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
                 WarnReadError();
                 return false;
             }
+            textImport = true;
             settled(m_TestData, m_SavedData);
         } else if (result == -1) {
             Warn("数据无效！此数据为调试版本的采集软件保存的文件!",
@@ -320,8 +323,9 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
                 m_SensorSetDlg.m_byDirection[i] = 0;
         }
     }
-    // Channels that carry readings in the file stay on, so that a save keeps their readings.
-    if (!hasSettings && m_nVZ6Mode == 0)
+    // Channels that carry readings in the file stay on, so that a save keeps their readings; a
+    // text file's channel set is the one its channel line states, whatever its other columns read.
+    if (!hasSettings && m_nVZ6Mode == 0 && !textImport)
         SwitchOnChannelsWithReadings();
     // A file without a settings block gives its test type and gauges only now: the tables count
     // the gauges and groups the window shows, not those of the setup the document started with.

@@ -71,17 +71,11 @@ bool WriteAutosave(CQEL_VZIVDoc& doc) {
     return true;
 }
 
-std::vector<int> RecoveredUnloadSteps(const RowVector& rows, std::span<const float> unloads, int steps) {
+std::vector<int> RecoveredUnloadSteps(const RowVector& rows, int steps) {
     if (rows.empty())
         return {0};
     const size_t n = rows.size();
     const int S = static_cast<int>(rows[n - 1].m_fControlLoad);
-    if (S > 0 && !unloads.empty() && unloads[0] >= 0.0f) {
-        std::vector<int> out{S};
-        for (int load : runctl::UnloadSteps(S, unloads, steps))
-            out.push_back(load);
-        return out;
-    }
     int s = 0;
     for (size_t i = n - 1; i > 0; --i) {
         const float fall = rows[i - 1].m_fControlLoad - rows[i].m_fControlLoad;

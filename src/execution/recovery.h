@@ -4,7 +4,6 @@
 // opens such a file on a free data box and the test thread carries on from its last row.
 #include "record/recordtypes.h"
 
-#include <span>
 #include <string>
 #include <vector>
 
@@ -19,11 +18,10 @@ namespace recovery {
 bool WriteAutosave(CQEL_VZIVDoc& doc);
 
 // The unloading steps still to run when a test interrupted during unloading is continued, the
-// step it was holding first: that step's load S is the newest row's control load, then the
-// scheme's unloading levels in `unloads` below S (whole kN). A scheme without unloading levels
-// goes on by the newest fall of the control load, the number of falls since the last rise
+// step it was holding first: that step's load S is the newest row's control load; the steps go
+// on down by the newest fall of the control load, the number of falls since the last rise
 // telling how many of `steps` steps were reached. The last step is 0.
-std::vector<int> RecoveredUnloadSteps(const RowVector& rows, std::span<const float> unloads, int steps);
+std::vector<int> RecoveredUnloadSteps(const RowVector& rows, int steps);
 
 // The recover command's free-node dialog: the command is on the main frame.
 void InstallIntoFrame();

@@ -859,8 +859,7 @@ void Runner::Unload() {
         bool stepRead = false;
         if (d.m_bRecovery && d.m_nRecoverLevel) {
             auto lock = d.m_TestData.Lock();
-            steps = recovery::RecoveredUnloadSteps(d.m_TestData.m_vData, d.m_DataSetDlg.m_fCustomUnload,
-                                                   d.m_DataSetDlg.m_nUnloadGread);
+            steps = recovery::RecoveredUnloadSteps(d.m_TestData.m_vData, d.m_DataSetDlg.m_nUnloadGread);
             // Lost once the step had ended and the jack was being unloaded to the next one (by the
             // pump, or by the operator's release valve): a jack found clearly below the step left
             // is on its way to the next step, which the test goes on with.
@@ -871,7 +870,7 @@ void Runner::Unload() {
             stepRead = d.m_nRecoverUnloading && rows.size() >= 2 && !steps.empty() &&
                        int(rows.back().m_fControlLoad) == steps[0];
         } else {
-            steps = UnloadSteps(d.m_nLevelLoad, d.m_DataSetDlg.m_fCustomUnload, d.m_DataSetDlg.m_nUnloadGread);
+            steps = UnloadSteps(d.m_nLevelLoad, d.m_DataSetDlg.m_nUnloadGread);
         }
         for (size_t k = 0; k < steps.size(); ++k) {
             const bool last = k + 1 == steps.size();
@@ -1146,24 +1145,10 @@ int NextTarget(int target, std::span<const float> levels, float singleLoad, floa
     return target + int(singleLoad);
 }
 
-std::vector<int> UnloadSteps(int level, std::span<const float> unloads, int steps) {
+std::vector<int> UnloadSteps(int level, int steps) {
     if (steps <= 0)
         return {0};
     std::vector<int> out;
-    bool scheme = false;
-    for (float v : unloads) {
-        if (v < 0.0f)
-            break;
-        scheme = true;
-        const int t = std::max(loadlevels::LevelTarget(v), 0);
-        if (t < level && (out.empty() || t < out.back()))
-            out.push_back(t);
-    }
-    if (scheme) {
-        if (out.empty() || out.back() != 0)
-            out.push_back(0); // the test ends unloaded
-        return out;
-    }
     const int s = level / steps;
     for (int k = 1; k < steps; ++k)
         out.push_back(level - k * s);

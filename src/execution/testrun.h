@@ -87,10 +87,10 @@ bool OverloadHold(float load, int level, int& peak);
 // typed load minus the step) instead. From a load that is no level of the scheme (one the user
 // typed), or without levels, a step of `singleLoad` on, up to the maximum.
 int NextTarget(int target, std::span<const float> levels, float singleLoad, float maxLoad, bool typedNext);
-// The loads of the unloading steps from `level`: the scheme's unloading levels in `unloads`
-// below `level` (whole kN), then 0; a scheme without unloading levels falls in `steps` equal
-// steps. 0 steps: straight to 0.
-std::vector<int> UnloadSteps(int level, std::span<const float> unloads, int steps);
+// The loads of the unloading steps from `level`, the level the loading ended at: `steps` equal
+// steps of level / steps (whole kN, truncated) down from it, the last exactly 0. 0 steps:
+// straight to 0.
+std::vector<int> UnloadSteps(int level, int steps);
 
 // ---- Sensor scaling ----
 

@@ -232,8 +232,14 @@ void CTestData::ParseInfoStrings() {
         m_strInfo[0] = GetInterfaceLanguage() == 1 ? "Nil" : "无";
 
     {
-        const std::size_t pos = m_strInfo[12].find(' ');
-        m_strExpType = pos == std::string::npos ? std::string() : m_strInfo[12].substr(0, pos);
+        // The type name before the pressure coefficient. A line of one word is the coefficient
+        // alone, or the name alone (the box layout writes no coefficient there).
+        const std::string& line = m_strInfo[12];
+        const std::size_t pos = line.find(' ');
+        if (pos != std::string::npos)
+            m_strExpType = line.substr(0, pos);
+        else
+            m_strExpType = StartsLikeNumber(line) ? std::string() : line;
     }
     m_strInfo[0] = BeforeBlank(m_strInfo[0]);
     m_strProjectName = m_strInfo[0];

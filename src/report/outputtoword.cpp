@@ -120,7 +120,10 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
         if (hooks.stopProgress)
             hooks.stopProgress();
     }};
-    if (doc.m_nVZ6Mode == 1) {
+    if (doc.m_nVZ6Mode == 1 && !theApp.m_bInteractive) {
+        // A report run asks nobody this: its reports give the loads with their decimal.
+        doc.m_bReportOneDecimal = 1;
+    } else if (doc.m_nVZ6Mode == 1) {
         CMyMBox box(QString::fromUtf8("是否显示一位小数?"), QString::fromStdString(g_strWarningCaption),
                     MB_YESNO);
         box.m_nDefaultButton = 0; // Enter answers 是, as an unattended run does
@@ -172,12 +175,16 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
     const bool cyclic = doc.IsHorizontalCyclicTest();
     const bool selfBalanced = doc.m_InitSetDlg.m_nExpType == 3;
     const bool both = snap.HasBothGroups();
-    const std::string prefix = ps.m_PrintTableTitle;
     std::string bmSummary, bmRaw, bmDetail;
 
+    // The head's layout also brings the report title in step with this test's type (a title
+    // naming another type, from the test reported before, gives way to this type's): the
+    // section titles read it afterwards.
+    std::string prefix;
     auto layout = [&](const TableHead_Struct& head) {
         view->SetupPrintHead(head);
         view->FillCustomHeadValues();
+        prefix = ps.m_PrintTableTitle;
     };
     if (ps.m_PrintTotleTable) {
         layout(doc.m_HeadZB);

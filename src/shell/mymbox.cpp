@@ -4,7 +4,7 @@
 #include "platform/core/text.h"
 #include "platform/core/uithread.h"
 #include "platform/ui/dataexchange.h"
-#include "platform/ui/messagebox.h"
+#include "platform/ui/messageboxstandin.h"
 #include "platform/ui/uifont.h"
 #include "shell/qel_vzivapp.h"
 
@@ -81,9 +81,10 @@ int CMyMBox::SetCaption(const QString& strCaption) {
 int CMyMBox::DoModal() {
     if (platform::ScriptedAnswers::Enabled() && !m_bScriptAsDialog)
         return platform::MessageBox(m_pParentWnd, m_strText, m_strCaption, m_nStyle);
-    // Nobody can answer an unattended report run: the box goes where every message box of that
-    // run goes (one line on the standard error output, default button).
-    if (theApp.IsUnattended())
+    // Nobody can answer an unattended report run, nor a report run between its own questions:
+    // the box goes where every message box of that run goes (one line on the standard error
+    // output, default button).
+    if (theApp.IsUnattended() || platform::HasMessageBoxStandIn())
         return platform::MessageBox(m_pParentWnd, m_strText, m_strCaption, m_nStyle);
     return CDialog::DoModal();
 }

@@ -7,6 +7,7 @@
 #include "platform/core/profile.h"
 #include "platform/core/replacefile.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/messageboxstandin.h"
 #include "platform/ui/shell.h"
 #include "shell/multidoctemplate.h"
 #include "shell/qel_vzivapp.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <system_error>
@@ -44,6 +46,12 @@ void CancelOpenDialog() {
             modal->close();
     }
 }
+
+// Runs its function when it goes out of scope.
+struct Finally {
+    std::function<void()> f;
+    ~Finally() { f(); }
+};
 
 // The canonical form of a path whose last parts may not exist yet.
 fs::path Canonical(const fs::path& p) {
@@ -80,6 +88,28 @@ bool CQEL_VZIVApp::ExportReportFiles(int nKind, const std::vector<std::string>& 
                 return writeBox(text.toStdString(), caption.toStdString(), style);
             });
     }
+
+    // The run asks two things only: its output settings and whether to overwrite a report. Any
+    // other box of the run (a listed file that does not open, a question of the export) waits
+    // for nobody, with or without a display: one line on the standard error output, the box's
+    // default button as the answer.
+    const platform::MessageBoxRenderer logBox = [](QWidget*, const QString& text, const QString& caption,
+                                                   unsigned style) {
+        std::string line = (caption.isEmpty() ? text : caption + ": " + text).toStdString();
+        for (char& c : line)
+            if (c == '\n' || c == '\r')
+                c = ' ';
+        ErrorLine(line);
+        return platform::DefaultAnswer(style);
+    };
+    platform::SetMessageBoxStandIn(logBox);
+    const Finally noStandIn{[] { platform::SetMessageBoxStandIn({}); }};
+    // While the run asks, its person answers.
+    const auto ask = [&logBox](auto&& question) {
+        platform::SetMessageBoxStandIn({});
+        const Finally back{[&logBox] { platform::SetMessageBoxStandIn(logBox); }};
+        return question();
+    };
 
     const platform::shell::TerminationSignals stop(CancelOpenDialog);
     m_bQuickRead = 1;
@@ -141,7 +171,8 @@ bool CQEL_VZIVApp::ExportReportFiles(int nKind, const std::vector<std::string>& 
             int jack[8];
             for (int j = 0; j < 8; ++j)
                 jack[j] = pDoc->m_bExtraPressureShown[j];
-            if (!unattended && hooks.printSettings && hooks.printSettings(*pDoc, checkTime, checkP, jack)) {
+            if (!unattended && hooks.printSettings &&
+                ask([&] { return hooks.printSettings(*pDoc, checkTime, checkP, jack); })) {
                 pDoc->m_DataSetDlg.m_CheckTime = checkTime;
                 pDoc->m_DataSetDlg.m_CheckP = checkP;
                 for (int j = 0; j < 8; ++j)
@@ -171,11 +202,13 @@ bool CQEL_VZIVApp::ExportReportFiles(int nKind, const std::vector<std::string>& 
             if (!overwriteAsked) {
                 overwriteAsked = true;
                 const bool en = m_nLanguage == 1;
-                const int answer = platform::MessageBox(
-                    nullptr,
-                    en ? QStringLiteral("This file is exist, whether to cover?")
-                       : QStringLiteral("文件已存在,是否覆盖文件?"),
-                    QString::fromStdString(g_strHint), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+                const int answer = ask([en] {
+                    return platform::MessageBox(nullptr,
+                                                en ? QStringLiteral("This file is exist, whether to cover?")
+                                                   : QStringLiteral("文件已存在,是否覆盖文件?"),
+                                                QString::fromStdString(g_strHint),
+                                                MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+                });
                 overwriteAllowed = answer == IDYES;
             }
             if (!overwriteAllowed) {

@@ -321,8 +321,8 @@ TEST(ReportMode, TwoGoodFilesAndADamagedOneGiveTwoValidReports) {
     // Grouping the list by project reads only the files' heads: the damaged file is refused once.
     EXPECT_EQ(run.err.count("打开文件失败"), 1) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains("Word文档创建失败")) << run.err.toStdString();
-    // The program's own box is a line on standard error too, and takes its default (Yes).
-    EXPECT_TRUE(run.err.contains("是否显示一位小数?")) << "the one-decimal question of the one-decimal test";
+    // The one-decimal test's report gives its loads with one decimal without asking.
+    EXPECT_FALSE(run.err.contains("是否显示一位小数?")) << run.err.toStdString();
     const QStringList reports = Reports(home.filePath("out"));
     ASSERT_EQ(reports.size(), 2) << reports.join(' ').toStdString();
     // "<test number>_<14-digit time stamp>.docx"
@@ -621,4 +621,46 @@ TEST(ReportMode, TableTextsAreNotSplitOnThePage) {
             EXPECT_GE(static_cast<int>(pageText.count(whole)), count) << files[i] << ": " << text;
         }
     }
+}
+
+// A run over tests of four types, a box-layout file among them: each report's cover names its own
+// test's type, and each table of it carries the title of that type, not those of the first test
+// reported.
+TEST(ReportMode, EachReportNamesAndTitlesItsOwnTestsType) {
+    QTemporaryDir home;
+    InstallTemplate(home);
+    {
+        // The report title the settings keep from a compression test reported before
+        // (单桩竖向抗压静载试验, in the settings file's code page).
+        QFile ini(home.filePath("home/QEL_VZIVINFO1.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[PrintInfo]\r\nm_PrintTableTitle="
+                  "\xB5\xA5\xD7\xAE\xCA\xFA\xCF\xF2\xBF\xB9\xD1\xB9\xBE\xB2\xD4\xD8\xCA\xD4\xD1\xE9\r\n");
+    }
+    WriteList(home, {kFixtures + "/vz5a/save_429.qel", kFixtures + "/vz6/vz6_501_plate_kn.qel",
+                     kFixtures + "/orgbox/box_3rows.org", kFixtures + "/vz6/vz6_501_horizontal.qel"});
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList reports = Reports(home.filePath("out"));
+    ASSERT_EQ(reports.size(), 4) << run.err.toStdString();
+    QStringList got;
+    for (const QString& r : reports) {
+        docx::PackageReader pkg;
+        ASSERT_TRUE(pkg.Open(home.filePath("out/" + r).toStdString()));
+        QStringList texts;
+        for (const auto& b : docx::ReadBody(pkg.Part("word/document.xml"))) {
+            const QString text = QString::fromStdString(b.text).trimmed();
+            if (!b.isTable && (text.startsWith(QStringLiteral("试验类型：")) || text.endsWith(QStringLiteral("汇总表")) ||
+                               text.endsWith(QStringLiteral("记录表"))))
+                texts << text;
+        }
+        got << r.left(r.indexOf('_')) + ": " + texts.join(" / ");
+    }
+    EXPECT_EQ(got.join('\n').toStdString(), (QStringList{"H-3: 试验类型：水平静载 / 单桩水平静载试验汇总表 / 单桩水平静载试验记录表",
+                                "P-17: 试验类型：单桩竖向抗压 / 单桩竖向抗压静载试验汇总表 / 单桩竖向抗压静载试验记录表",
+                                "P-21: 试验类型：浅层平板 / 浅层平板载荷试验汇总表 / 浅层平板载荷试验记录表",
+                                "P-2: 试验类型：单桩竖向抗拔 / 单桩竖向抗拔静载试验汇总表 / 单桩竖向抗拔静载试验记录表"})
+                                  .join('\n')
+                                  .toStdString());
 }

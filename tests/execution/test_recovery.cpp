@@ -34,31 +34,24 @@ RowVector Rows(const std::vector<float>& controlLoads) {
 
 } // namespace
 
-// The held step again, then the scheme's unloading levels below it; a scheme without them goes on
-// by the newest fall.
+// The held step again, then on by the newest fall of the control load, whatever unloading levels
+// the scheme lists.
 TEST(Recovery, UnloadingStepsCarryOnFromTheRecordedStep) {
-    const std::vector<float> none{-1};
-    const std::vector<float> fifths{800, 600, 400, 200, 0, -1};
-    const std::vector<float> thirds{1000.0f * 2 / 3, 1000.0f / 3, 0, -1};
     const struct {
         std::vector<float> loads;
-        const std::vector<float>* unloads;
         int steps;
         std::vector<int> expected;
     } cases[] = {
-        {{900, 1000, 1000, 800, 800}, &none, 5, {800, 600, 400, 200, 0}}, // first step held
-        {{1000, 800, 800, 600}, &none, 5, {600, 400, 200, 0}},            // third step
-        {{1000, 667, 667}, &none, 3, {667, 334, 0}},                      // s = 333
-        {{1000, 500, 0, 0}, &none, 2, {0}},                               // the last step
-        {{200, 100, 300, 100}, &none, 2, {100, 0}}, // falls before a rise do not count
-        {{900, 1000, 1000, 800, 800}, &fifths, 5, {800, 600, 400, 200, 0}},
-        {{1000, 800, 800, 600}, &fifths, 5, {600, 400, 200, 0}},
-        {{1000, 667, 667}, &thirds, 3, {667, 333, 0}}, // the scheme's 333.33, not a second fall of 333
-        {{1000, 667, 333, 0}, &thirds, 3, {0}},
+        {{900, 1000, 1000, 800, 800}, 5, {800, 600, 400, 200, 0}}, // first step held
+        {{1000, 800, 800, 600}, 5, {600, 400, 200, 0}},            // third step
+        {{1000, 667, 667}, 3, {667, 334, 0}},                      // s = 333
+        {{950, 634, 634}, 3, {634, 318, 0}},                       // from where the loading ended
+        {{1000, 500, 0, 0}, 2, {0}},                               // the last step
+        {{1000, 667, 334, 0}, 3, {0}},
+        {{200, 100, 300, 100}, 2, {100, 0}}, // falls before a rise do not count
     };
     for (const auto& c : cases)
-        EXPECT_EQ(recovery::RecoveredUnloadSteps(Rows(c.loads), *c.unloads, c.steps), c.expected)
-            << c.loads.size() << " rows, " << c.unloads->size() << " unloading levels";
+        EXPECT_EQ(recovery::RecoveredUnloadSteps(Rows(c.loads), c.steps), c.expected) << c.loads.size() << " rows";
 }
 
 TEST(Recovery, CheckTakesTheRunStateFromTheRecord) {

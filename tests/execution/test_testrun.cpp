@@ -152,27 +152,24 @@ TEST(LoadKeeping, NextTargetIsTheSchemesNextLevel) {
     EXPECT_EQ(walked, (std::vector<int>{201, 302, 402, 502, 603, 704, 804, 904, 1005}));
 }
 
-// Unloading steps through the scheme's unloading levels below the level reached, then 0; a
-// scheme without them falls in equal steps.
-TEST(LoadKeeping, UnloadStepsAreTheSchemesUnloadingLevels) {
-    const std::vector<float> none{-1.0f};
+// Unloading steps fall in equal whole-kN steps from the level the loading ended at, s = L / n
+// truncated, the last step exactly 0 (not the scheme's unloading levels, made from its maximum).
+TEST(LoadKeeping, UnloadStepsFallInEqualStepsFromTheLevelReached) {
     struct Case {
         int level;
-        std::vector<float> unloads;
         int steps;
         std::vector<int> expected;
     } cases[] = {
-        {1000, {800, 600, 400, 200, 0, -1}, 5, {800, 600, 400, 200, 0}},
-        {1000, {1000.0f * 2 / 3, 1000.0f / 3, 0, -1}, 3, {667, 333, 0}},
-        {1005, {804, 603, 402, 201, 0, -1}, 5, {804, 603, 402, 201, 0}},
-        {700, {800, 600, 400, 200, 0, -1}, 5, {600, 400, 200, 0}}, // unloading below the maximum
-        {1000, {600, 300, -1}, 3, {600, 300, 0}},                   // ends unloaded
-        {1000, {-1}, 5, {800, 600, 400, 200, 0}},
-        {1000, {-1}, 3, {667, 334, 0}},
-        {1000, {800, 0, -1}, 0, {0}},
+        {1000, 5, {800, 600, 400, 200, 0}},
+        {1000, 3, {667, 334, 0}}, // s = 333: not the scheme's 666.67 and 333.33
+        {950, 3, {634, 318, 0}},  // loading ended below the maximum of 1000
+        {700, 5, {560, 420, 280, 140, 0}},
+        {1005, 5, {804, 603, 402, 201, 0}},
+        {1000, 1, {0}},
+        {1000, 0, {0}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(runctl::UnloadSteps(c.level, c.unloads, c.steps), c.expected) << c.level << " in " << c.steps;
+        EXPECT_EQ(runctl::UnloadSteps(c.level, c.steps), c.expected) << c.level << " in " << c.steps;
 }
 
 class FieldTest : public RunTest {

@@ -2,6 +2,7 @@
 // shows the run's output-settings dialog for the first test, then writes a report per listed
 // test into the folder and shows the folder.
 #include "journey.h"
+#include "reportlines.h"
 
 #include "docxcheck.h"
 #include "print/printsetdlg.h"
@@ -11,6 +12,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <csignal>
@@ -102,7 +105,6 @@ TEST_F(ReportModeJourney, TheRunsOutputSettingsStartFromTheFirstTestsColumns) {
         dlg.CurrentPage()->CheckDlgButton(1323, BST_UNCHECKED); // 油压
         d.GetDlgItem(IDOK)->Click();
     });
-    ui.Box(IDYES); // "是否显示一位小数?" of the two-jack test
     EXPECT_FALSE(Start({"-report", dir + "/list.txt", out})) << "the run ends without a window";
     EXPECT_EQ(theApp.m_nExitCode, 0);
     EXPECT_EQ(std::vector<int>(shownJacks, shownJacks + 8), (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 0}));
@@ -144,6 +146,58 @@ TEST_F(ReportModeJourney, AnInterruptWhileTheOutputSettingsAreOpenWritesNoReport
         EXPECT_NE(err.find("run interrupted, not reported: " + dir.toStdString() + file), std::string::npos)
             << err;
     EXPECT_TRUE(desktop.shown.isEmpty()) << "an interrupted run does not show the folder";
+}
+
+// A list of a missing file, an empty one, a truncated one, a one-decimal test and a test of
+// integer loads, run with somebody at the screen: the run asks its output settings and nothing
+// else (no box for a file that does not open, no one-decimal question), names each file it
+// could not open on the standard error output, and reports the two tests, the one-decimal test
+// with its loads to one decimal.
+TEST_F(ReportModeJourney, FilesThatDoNotOpenAndTheOneDecimalTestAskNothing) {
+    const QString dir = QFileInfo(Copy("vz6/vz6_501_save.qel")).absolutePath();
+    Copy("vz5a/save_429.qel");
+    {
+        QFile empty(dir + "/empty.qel");
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        QFile whole(Fixture("vz5a/save_429.qel")), cut(dir + "/truncated.qel");
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly) && cut.open(QIODevice::WriteOnly));
+        cut.write(whole.readAll().left(300));
+    }
+    const QStringList unopened{dir + "/missing.qel", dir + "/empty.qel", dir + "/truncated.qel"};
+    {
+        QFile list(dir + "/list.txt");
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write((QStringList{unopened[0], unopened[1], dir + "/vz6_501_save.qel", unopened[2],
+                                dir + "/save_429.qel"}
+                        .join('\n') +
+                    "\n")
+                       .toUtf8());
+    }
+    const QString out = dir + "/out";
+    QDesktopServices::setUrlHandler("file", &desktop, "open");
+    ui.Dialog(IDOK); // the run's output settings, and nothing after them
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Start({"-report", dir + "/list.txt", out})) << "the run ends without a window";
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ui.Texts(), QStringList{}) << "boxes shown: " << ui.Texts().join(" | ").toStdString();
+    EXPECT_EQ(platform::ScriptedAnswers::Pending(), 0u) << "the output settings were not asked";
+    EXPECT_EQ(theApp.m_nExitCode, 1) << "three listed files got no report";
+    for (const QString& file : unopened)
+        EXPECT_NE(err.find("cannot be opened, not reported: " + file.toStdString()), std::string::npos) << err;
+    EXPECT_EQ(err.find("是否显示一位小数"), std::string::npos) << err;
+    EXPECT_EQ(desktop.shown, QStringList{out});
+
+    const QStringList reports = QDir(out).entryList({"*.docx"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(reports.size(), 2) << reports.join(' ').toStdString();
+    ASSERT_TRUE(reports[0].startsWith("P-17_") && reports[1].startsWith("P-21_")) << reports.join(' ').toStdString();
+    // The one-decimal test's (P-21) summary gives its loads with their decimal.
+    std::vector<Line> detail, summary;
+    QStringList all;
+    ReadWord(out + "/" + reports[1], detail, summary, all);
+    ASSERT_FALSE(summary.empty());
+    for (const Line& level : summary)
+        EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d$").match(level.value(1)).hasMatch())
+            << level.join('|').toStdString();
 }
 
 #include "test_journey_report_mode.moc"

@@ -3,6 +3,8 @@
 #include "journey.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QMap>
@@ -113,4 +115,108 @@ echo "program exit $?"
     const int area = documents.width() * documents.height();
     EXPECT_GT(ink.paper, area / 5) << "the test's window is not on the screen (the empty area shows)";
     EXPECT_GT(ink.dark, 500) << "no texts or lines in the test's window";
+}
+
+// `qel_vziv -report list out` at a desktop (a real X server): a list of a missing, an empty and a
+// truncated file, a one-decimal test and a test of integer loads. The run shows its output
+// settings (confirmed with a click) and no other window: it ends by itself, reports the two tests
+// and names the three files on the standard error output.
+TEST(SmokeUnderX, ReportRunWithADisplayEndsByItself) {
+    for (const char* tool : {"xvfb-run", "xdotool", "import"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (scripts/setup installs it): the report run under a "
+                                    "virtual X server is skipped";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fixtures = QStringLiteral(QEL_FIXTURES_DIR);
+    for (const char* f : {"/vz6/vz6_501_save.qel", "/vz5a/save_429.qel"})
+        ASSERT_TRUE(QFile::copy(fixtures + f, dir.path() + "/" + QFileInfo(f).fileName()));
+    {
+        QFile empty(dir.path() + "/empty.qel");
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        QFile whole(fixtures + "/vz5a/save_429.qel"), cut(dir.path() + "/truncated.qel");
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly) && cut.open(QIODevice::WriteOnly));
+        cut.write(whole.readAll().left(300));
+    }
+    const QStringList unopened{dir.path() + "/missing.qel", dir.path() + "/empty.qel", dir.path() + "/truncated.qel"};
+    {
+        QFile list(dir.path() + "/list.txt");
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write((QStringList{unopened[0], unopened[1], dir.path() + "/vz6_501_save.qel", unopened[2],
+                                dir.path() + "/save_429.qel"}
+                        .join('\n') +
+                    "\n")
+                       .toUtf8());
+    }
+    const QString script = dir.path() + "/run.sh";
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // Start the run; note the name of every window that shows; a click on 确定 (at the
+        // dialog's lower right) once the output settings show; a run still going after 60 s is waiting for somebody: the screen is
+        // grabbed and the run ended by its process id.
+        f.write(R"sh(#!/bin/sh
+"$QEL_APP" -report "$QEL_DIR/list.txt" "$QEL_DIR/out" > "$QEL_DIR/out.log" 2> "$QEL_DIR/err.log" &
+pid=$!
+: > "$QEL_DIR/windows"
+answered=0
+i=0
+while kill -0 $pid 2> /dev/null; do
+  for w in $(xdotool search --onlyvisible --name '.' 2> /dev/null); do
+    name=$(xdotool getwindowname "$w" 2> /dev/null)
+    grep -qxF "$name" "$QEL_DIR/windows" || echo "$name" >> "$QEL_DIR/windows"
+    if [ "$name" = "输出设置" ] && [ $answered -lt 5 ]; then
+      sleep 1
+      [ $answered = 0 ] && import -window root "$QEL_DIR/settings.png"
+      eval $(xdotool getwindowgeometry --shell "$w")
+      xdotool mousemove $((X + WIDTH - 363)) $((Y + HEIGHT - 23)) click 1 2> /dev/null
+      answered=$((answered + 1))
+    fi
+  done
+  i=$((i + 1))
+  if [ $i -gt 300 ]; then
+    import -window root "$QEL_DIR/waiting.png"
+    echo "the run still waits"
+    kill -TERM $pid
+    wait $pid
+    exit 3
+  fi
+  sleep 0.2
+done
+wait $pid
+echo "program exit $?"
+)sh");
+    }
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("QEL_VZIV_HOME", dir.path() + "/home");
+    env.insert("HOME", dir.path());
+    env.insert("XDG_CONFIG_HOME", dir.path() + "/config");
+    env.insert("XDG_DATA_HOME", dir.path() + "/data");
+    env.insert("QEL_APP", QEL_APP_PATH);
+    env.insert("QEL_DIR", dir.path());
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start("xvfb-run", {"-a", "-s", "-screen 0 1400x1000x24", "sh", script});
+    ASSERT_TRUE(run.waitForStarted(10000));
+    ASSERT_TRUE(run.waitForFinished(180000));
+    const auto read = [&](const char* name) {
+        QFile f(dir.path() + "/" + name);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const QString err = read("err.log");
+    const std::string said = (QString::fromUtf8(run.readAll()) + "\nwindows:\n" + read("windows") +
+                              "\nstandard error:\n" + err)
+                                 .toStdString();
+    ASSERT_EQ(run.exitCode(), 0) << said;
+    EXPECT_TRUE(said.find("program exit 1") != std::string::npos) << "three files got no report: " << said;
+    QStringList windows = read("windows").split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(windows, QStringList{"输出设置"}) << said;
+    EXPECT_TRUE(read("out.log").endsWith("end\n")) << said;
+    for (const QString& file : unopened)
+        EXPECT_TRUE(err.contains("cannot be opened, not reported: " + file)) << said;
+    const QStringList reports = QDir(dir.path() + "/out").entryList({"*.docx"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(reports.size(), 2) << reports.join(' ').toStdString() << said;
+    EXPECT_TRUE(reports[0].startsWith("P-17_") && reports[1].startsWith("P-21_")) << reports.join(' ').toStdString();
 }

@@ -648,6 +648,7 @@ TEST(TestRecord, InformationStrings) {
         {"自平衡     1.25", "实验经纬度 113.123456 23.654321", "自平衡", 1.25f, 113.123456f, 23.654321f},
         {"1.75", "Test latitude and longitude 113.5 -23.25", "", 1.75f, 113.5f, -23.25f},
         {"Self-balancing     0.50", "实验经纬度 113.1", "Self-balancing", 0.5f, 113.1f, 0.0f},
+        {"单桩竖向抗拔", "", "单桩竖向抗拔", 0.0f, 0.0f, 0.0f}, // the name alone
     };
     for (const auto& c : cases) {
         CTestData record;

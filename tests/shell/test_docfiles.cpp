@@ -106,7 +106,7 @@ TEST_F(DocFileTest, OpenEveryGenerationThroughFileOpen) {
         {"vz5a/auto_230.org", 0, 3, "单桩竖向抗压"},      {"vz6/vz6_501_save.qel", 1, 3, "单桩竖向抗压"},
         {"vz6/vz6_503.qel", 1, 3, "单桩竖向抗压"},        {"vz6/vz6_203_org.org", 1, 3, "单桩竖向抗压"},
         {"vz6/vz6_204_org.org", 1, 3, "单桩竖向抗压"},    {"orgbox/org_plain_cn.org", 0, 3, "单桩竖向抗压"},
-        {"orgbox/org_gps.org", 0, 3, "单桩竖向抗压"},     {"orgbox/box_3rows.org", 0, 3, ""},
+        {"orgbox/org_gps.org", 0, 3, "单桩竖向抗压"},     {"orgbox/box_3rows.org", 0, 3, "单桩竖向抗拔"},
         {"text/text_sample.qel", 0, 3, "单桩竖向抗压"},
     };
     for (const Case& c : cases) {
@@ -124,13 +124,12 @@ TEST_F(DocFileTest, OpenEveryGenerationThroughFileOpen) {
         EXPECT_EQ(doc->m_TestData.m_strExpType, c.type);
         EXPECT_EQ(doc->m_SavedData.m_strExpType, c.type);
         EXPECT_EQ(doc->m_InitSetDlg.m_strComboExpType, c.type);
-        if (!*c.type) {
-            // A box file's type code gives the type's name alone in the type line, with no blank
-            // before a pressure coefficient: the line is kept, the type name stays empty and the
-            // test takes the first type.
+        if (std::string(c.fixture).rfind("orgbox/box", 0) == 0) {
+            // A box file's type code gives the type's name alone in the type line, with no
+            // pressure coefficient after it: the line is kept and names the test's type.
             EXPECT_EQ(doc->m_TestData.m_strInfo[12], g_strExpPileUplift);
             EXPECT_EQ(doc->m_SavedData.m_strInfo[12], g_strExpPileUplift);
-            EXPECT_EQ(doc->m_InitSetDlg.m_nExpType, 0);
+            EXPECT_EQ(doc->m_InitSetDlg.m_nExpType, 1);
         }
         EXPECT_EQ(doc->m_bAnalysisDoc, 1);
         EXPECT_EQ(doc->m_bLiveTest, 0);
@@ -301,8 +300,8 @@ TEST_F(DocFileTest, FilesWithoutReadingIntervalsFollowTheLoadingSchemes) {
 
 TEST_F(DocFileTest, TextFileShowsTheGroupsAndAveragesItsSavedFileShows) {
     theApp.m_nUserLevel = 2;
-    // Gauges 1 and 2 settle ('2'), gauge 3 rises ('3'); gauges 4 to 16 carry readings in the
-    // second row but no group.
+    // Gauges 1 and 2 settle ('2') and are marked in use; gauge 3 ('3') is marked unused; gauges
+    // 4 to 16 carry readings in the second row but no group and no mark.
     const std::string path = CopyFixture("text/text_sample.qel", "sample.qel");
     struct Seen {
         std::string codes;
@@ -323,8 +322,8 @@ TEST_F(DocFileTest, TextFileShowsTheGroupsAndAveragesItsSavedFileShows) {
         CQEL_VZIVDoc* doc = OpenThroughMenu(ui, path);
         ASSERT_NE(doc, nullptr);
         opened = seen(doc);
-        // a compression test: the gauges without a group settle with gauges 1 and 2
-        EXPECT_EQ(opened.codes, "2212222222222222");
+        // the gauges the file marks in use, and no other, whatever the others read
+        EXPECT_EQ(opened.codes, "2200000000000000");
         ui.Box(IDYES); // the text file is overwritten by the test file
         doc->OnCmdMsg(57603, nullptr);
         theApp.m_pDocTemplate->CloseAllDocuments();

@@ -1,4 +1,5 @@
 #include "platform/ui/messagebox.h"
+#include "platform/ui/messageboxstandin.h"
 
 #include "platform/core/uithread.h"
 
@@ -20,6 +21,7 @@ struct Script {
     QStringList errors;
     std::function<void(const QString&)> failureHook;
     MessageBoxRenderer renderer;
+    MessageBoxRenderer standIn;
 };
 Script& script() {
     static Script s;
@@ -79,6 +81,13 @@ int defaultRenderer(QWidget* parent, const QString& text, const QString& caption
 
 int MessageBox(QWidget* parent, const QString& text, const QString& caption, unsigned style) {
     return RunOnUiThread([&]() -> int {
+        MessageBoxRenderer standIn;
+        {
+            std::lock_guard lock(script().mutex);
+            standIn = script().standIn;
+        }
+        if (standIn)
+            return standIn(parent, text, caption, style);
         if (ScriptedAnswers::Enabled()) {
             auto answer = ScriptedAnswers::Take();
             int code = answer.code;
@@ -108,6 +117,16 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, uns
 void SetMessageBoxRenderer(MessageBoxRenderer renderer) {
     std::lock_guard lock(script().mutex);
     script().renderer = std::move(renderer);
+}
+
+void SetMessageBoxStandIn(MessageBoxRenderer standIn) {
+    std::lock_guard lock(script().mutex);
+    script().standIn = std::move(standIn);
+}
+
+bool HasMessageBoxStandIn() {
+    std::lock_guard lock(script().mutex);
+    return static_cast<bool>(script().standIn);
 }
 
 void ScriptedAnswers::Enable(bool on) {
