@@ -584,14 +584,62 @@ void CQEL_VZIVView::RecalcAllRawPressures() {
         raw[i].m_fOilPressure = CalcRawRowPressure(i);
 }
 
+namespace {
+// Whether a pressure differs from the first row's, as the flatness of a column is judged.
+bool OffFirst(float p, float first) {
+    return std::fabs(p - first) > 0.000001f;
+}
+
+int CountOffFirst(const RowVector& rows) {
+    int n = 0;
+    for (const Data_Struct& r : rows)
+        n += OffFirst(r.m_fOilPressure, rows[0].m_fOilPressure) ? 1 : 0;
+    return n;
+}
+} // namespace
+
+void CQEL_VZIVView::BeginRawPressurePass() {
+    auto lock = m_pDocument->m_TestData.Lock();
+    const auto& raw = m_pDocument->m_TestData.m_vRawData;
+    m_bRawPressurePass = true;
+    m_nRawPressuresCurrentTo = -1;
+    m_nRawPressuresOffFirst = raw.empty() ? 0 : CountOffFirst(raw);
+}
+
+// A row's pressure is worked out again, with every other row's, when its stored one is missing
+// (negative) or the whole column holds one value; each row takes the load it has at that moment.
+// In a refill's pass the rows come in order and only the row being shown may have had its load
+// scaled since the last time (by the measured factor): after the first recalculation of the pass
+// only the rows reached since then are worked out again, and the flatness follows from the count
+// of rows that differ from the first, so that the pass stays one pass over the block.
 float CQEL_VZIVView::GetRawRowPressure(int nRow) {
     FixJackCount();
     auto lock = m_pDocument->m_TestData.Lock();
     auto& raw = m_pDocument->m_TestData.m_vRawData;
     if (nRow < 0 || nRow >= int(raw.size()))
         return 0.0f;
-    if (raw[nRow].m_fOilPressure < 0.0f || IsPressureColumnFlat(raw))
-        RecalcAllRawPressures();
+    if (!m_bRawPressurePass) {
+        if (raw[nRow].m_fOilPressure < 0.0f || IsPressureColumnFlat(raw))
+            RecalcAllRawPressures();
+        return raw[nRow].m_fOilPressure;
+    }
+    if (raw[nRow].m_fOilPressure < 0.0f || m_nRawPressuresOffFirst == 0) {
+        if (m_nRawPressuresCurrentTo < 0) {
+            RecalcAllRawPressures();
+            m_nRawPressuresOffFirst = CountOffFirst(raw);
+        } else {
+            // the first row is never among them: its pressure stays the one the others are
+            // compared with
+            const float first = raw[0].m_fOilPressure;
+            for (int i = m_nRawPressuresCurrentTo + 1; i <= nRow; ++i) {
+                const float p = CalcRawRowPressure(i);
+                m_nRawPressuresOffFirst +=
+                    (OffFirst(p, first) ? 1 : 0) - (OffFirst(raw[i].m_fOilPressure, first) ? 1 : 0);
+                raw[i].m_fOilPressure = p;
+            }
+        }
+        m_nRawPressuresCurrentTo = std::max(m_nRawPressuresCurrentTo, nRow);
+    }
     return raw[nRow].m_fOilPressure;
 }
 
