@@ -128,13 +128,20 @@ Times ReadAsTheOpen(const std::string& path) {
     return t.Elapsed();
 }
 
+// What an open spends on the document alone, and what a refill of both tables costs once the
+// view is shown (the grids' per-cell work), measured beside the open.
+struct Parts {
+    Times document, refill;
+};
+
 // File > Open into the view: the document read, the view made and its initial update run, the
 // view shown and painted. The view and the document are closed afterwards, outside the clock.
-Times OpenIntoView(const std::string& path, int* summaryRows, int* rawRows) {
+Times OpenIntoView(const std::string& path, int* summaryRows, int* rawRows, Parts* parts) {
     Stopwatch t;
     auto doc = std::make_unique<CQEL_VZIVDoc>();
     if (!doc->OnOpenDocument(path))
         std::abort();
+    parts->document = t.Elapsed();
     auto view = std::make_unique<CQEL_VZIVView>(doc.get());
     view->resize(1400, 900);
     view->OnInitialUpdate();
@@ -142,6 +149,9 @@ Times OpenIntoView(const std::string& path, int* summaryRows, int* rawRows) {
     QApplication::processEvents();
     view->repaint();
     const Times took = t.Elapsed();
+    const Stopwatch refill;
+    view->RefillTables(true);
+    parts->refill = refill.Elapsed();
     *summaryRows = view->m_pGridSummary ? view->m_pGridSummary->GetRowCount() : 0;
     *rawRows = static_cast<int>(doc->m_TestData.m_vRawData.size());
     view.reset();
@@ -151,21 +161,25 @@ Times OpenIntoView(const std::string& path, int* summaryRows, int* rawRows) {
 }
 
 struct Result {
-    Spread openWall, openCpu, readWall, readCpu, ratio;
+    Spread openWall, openCpu, readWall, readCpu, ratio, documentCpu, refillCpu;
 };
 
 Result Measure(const std::string& path, int repeats, int* summaryRows, int* rawRows) {
-    std::vector<double> ow, oc, rw, rc, ratio;
+    std::vector<double> ow, oc, rw, rc, ratio, dc, fc;
     for (int i = 0; i < repeats; ++i) {
         const Times read = ReadAsTheOpen(path);
-        const Times open = OpenIntoView(path, summaryRows, rawRows);
+        Parts parts;
+        const Times open = OpenIntoView(path, summaryRows, rawRows, &parts);
+        dc.push_back(parts.document.cpu);
+        fc.push_back(parts.refill.cpu);
         ow.push_back(open.wall);
         oc.push_back(open.cpu);
         rw.push_back(read.wall);
         rc.push_back(read.cpu);
         ratio.push_back(open.cpu / std::max(read.cpu, 1e-3));
     }
-    return {SpreadOf(ow), SpreadOf(oc), SpreadOf(rw), SpreadOf(rc), SpreadOf(ratio)};
+    return {SpreadOf(ow),    SpreadOf(oc), SpreadOf(rw), SpreadOf(rc),
+            SpreadOf(ratio), SpreadOf(dc), SpreadOf(fc)};
 }
 
 } // namespace
@@ -228,6 +242,10 @@ int main(int argc, char** argv) {
                             r.openCpu.low, r.openCpu.high);
                 std::printf("  open / read by CPU: median %.1f x (%.1f-%.1f)%s\n", r.ratio.median,
                             r.ratio.low, r.ratio.high, rows == 100000 ? "  (aim: within 30)" : "");
+                std::printf(
+                    "  of the open, the document alone %.2f ms CPU; a refill of the tables in the shown "
+                    "view %.2f ms CPU (medians)\n",
+                    r.documentCpu.median, r.refillCpu.median);
                 std::fflush(stdout);
                 growth[what].push_back({rows, r.openCpu.median});
                 QFile::remove(QString::fromStdString(path));
