@@ -11,6 +11,7 @@
 //        (default: 10000 100000 1000000, 5 repeats, both shapes and both layouts)
 #include "document/fileorg.h"
 #include "document/qel_vzivdoc.h"
+#include "grid/gridctrl.h"
 #include "platform/core/heap.h"
 #include "platform/core/oledate.h"
 #include "platform/core/profile.h"
