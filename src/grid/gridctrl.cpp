@@ -655,30 +655,55 @@ long CGridCtrl::GetVirtualHeight() const {
 
 namespace {
 // Fixed cells measure in the cell's font at weight 600; the interned fonts keep their metrics.
-const QFontMetrics& ExtentMetrics(const CGridCell& cell, bool bFixed) {
+const CGridFont& ExtentFont(const CGridCell& cell, bool bFixed) {
     const CGridFont& font = CGridFont::At(cell.GetFontIndex());
-    return bFixed ? CGridFont::At(font.DemiBoldIndex()).Metrics() : font.Metrics();
+    return bFixed ? CGridFont::At(font.DemiBoldIndex()) : font;
+}
+
+// The width of the cell's text, its widest line: QFontMetrics::horizontalAdvance rounds the width
+// the text layout gives, which for a text placed glyph by glyph is the sum of the glyph table's
+// advances.
+int TextWidth(const CGridCell& cell, const CGridFont& font) {
+    qreal plain = 0;
+    int n = 0;
+    if (const char* chars = cell.InlineText(&n)) {
+        if (n == 0)
+            return 0;
+        if (font.PreparePlain(chars, n, &plain))
+            return qRound(plain);
+    } else if (const QString* text = cell.StringText()) {
+        if (text->isEmpty())
+            return 0;
+        if (font.PreparePlain(*text, &plain))
+            return qRound(plain);
+    }
+    const QFontMetrics& fm = font.Metrics();
+    int width = 0;
+    for (const QString& line : cell.GetText().split(QLatin1Char('\n')))
+        width = std::max(width, fm.horizontalAdvance(line));
+    return width;
 }
 } // namespace
 
 QSize CGridCtrl::GetCellExtent(int nRow, int nCol) const {
+    return QSize(GetCellExtentWidth(nRow, nCol), GetCellExtentHeight(nRow, nCol));
+}
+
+int CGridCtrl::GetCellExtentWidth(int nRow, int nCol) const {
     const CGridCell* cell = GetCell(nRow, nCol);
     if (!cell)
-        return QSize(0, 0);
-    const QFontMetrics& fm = ExtentMetrics(*cell, IsCellFixed(nRow, nCol));
-    int width = 0;
-    for (const QString& line : cell->GetText().split(QLatin1Char('\n')))
-        width = std::max(width, fm.horizontalAdvance(line));
+        return 0;
+    int width = TextWidth(*cell, ExtentFont(*cell, IsCellFixed(nRow, nCol)));
     if (m_pImageList && cell->GetImage() >= 0 && cell->GetImage() < static_cast<int>(m_pImageList->size()))
         width += (*m_pImageList)[cell->GetImage()].width();
-    return QSize(width, GetCellExtentHeight(nRow, nCol));
+    return width;
 }
 
 int CGridCtrl::GetCellExtentHeight(int nRow, int nCol) const {
     const CGridCell* cell = GetCell(nRow, nCol);
     if (!cell)
         return 0;
-    const QFontMetrics& fm = ExtentMetrics(*cell, IsCellFixed(nRow, nCol));
+    const QFontMetrics& fm = ExtentFont(*cell, IsCellFixed(nRow, nCol)).Metrics();
     int lines = 1;
     int n = 0;
     if (const char* chars = cell->InlineText(&n))
@@ -696,7 +721,7 @@ bool CGridCtrl::AutoSizeColumn(int nCol) {
         return false;
     int width = 0;
     for (int r = 0; r < m_nRows; ++r)
-        width = std::max(width, GetCellExtent(r, nCol).width());
+        width = std::max(width, GetCellExtentWidth(r, nCol));
     m_arColWidths[nCol] = width;
     m_bColPosDirty = true;
     ResetScrollBars();
@@ -719,7 +744,7 @@ void CGridCtrl::AutoSizeColumns() {
     for (int c = 0; c < m_nCols; ++c) {
         int width = 0;
         for (int r = 0; r < m_nRows; ++r)
-            width = std::max(width, GetCellExtent(r, c).width());
+            width = std::max(width, GetCellExtentWidth(r, c));
         m_arColWidths[c] = width;
     }
     m_bColPosDirty = true;

@@ -164,6 +164,9 @@ public:
     bool AutoSizeRow(int nRow);
     void ExpandColumnsToFit();
     QSize GetCellExtent(int nRow, int nCol) const;
+    // The width of GetCellExtent alone. A text placed glyph by glyph (the numbers of a data
+    // table) is measured from the font's glyph table, without laying it out.
+    int GetCellExtentWidth(int nRow, int nCol) const;
     // The height of GetCellExtent alone.
     int GetCellExtentHeight(int nRow, int nCol) const;
 

@@ -191,6 +191,9 @@ public:
     float GetRawRowPressure(int nRow);
     float CalcRawRowPressure(int nRow);
     void RecalcAllRawPressures();
+    // A refill's pass over the first block, row after row in order (see GetRawRowPressure).
+    void BeginRawPressurePass();
+    void EndRawPressurePass() { m_bRawPressurePass = false; }
     bool CanAddUnloadData();
 
     // ==== layout, zoom, chart modes, setup refresh and curve commands ====
@@ -463,6 +466,13 @@ private:
     // During one pass over the table the flatness of the stored pressures is known once.
     bool m_bPressurePass = false;
     bool m_bPressureFlat = false;
+    // The same for the first block, whose loads the pass may scale row by row: the rows up to
+    // m_nRawPressuresCurrentTo hold the pressures of their loads as they are now (-1: none worked
+    // out yet in this pass), and m_nRawPressuresOffFirst rows hold another pressure than the
+    // first row (none: the column is flat).
+    bool m_bRawPressurePass = false;
+    int m_nRawPressuresCurrentTo = -1;
+    int m_nRawPressuresOffFirst = 0;
     // While the test opens, the setup refresh leaves the fill to the detail rebuild that follows.
     bool m_bFillOnRebuild = false;
     char m_nBlinking[11] = {}; // blinks running per alarm kind (-1..9)

@@ -23,13 +23,12 @@ QString F2(float v) {
     return view::FormatTwoDecimals(v + 0.000052);
 }
 
-// The columns as wide as their texts, at least 50 pixels for the number and 80 for the others;
-// the two-group layouts of horizontal tests take their own widths.
-void SetSummaryBaseWidths(CGridCtrl* g, const CQEL_VZIVDoc& doc) {
-    g->AutoSizeColumns();
+// The columns as wide as their widest texts, at least 50 pixels for the number and 80 for the
+// others; the two-group layouts of horizontal tests take their own widths.
+void SetSummaryBaseWidths(CGridCtrl* g, const CQEL_VZIVDoc& doc, const std::vector<int>& widest) {
     const int cols = g->GetColumnCount();
     for (int c = 0; c < cols; ++c)
-        g->SetColumnWidth(c, std::max(g->GetColumnWidth(c), c == 0 ? 50 : 80));
+        g->SetColumnWidth(c, std::max(widest[static_cast<std::size_t>(c)], c == 0 ? 50 : 80));
     if (!doc.m_TestData.HasBothGroups())
         return;
     if (doc.IsHorizontalCyclicTest()) {
@@ -289,19 +288,23 @@ void CQEL_VZIVView::FitSummaryColumns() {
         return;
     // Each fit starts from the widths of the texts and of the layout, so that the table looks
     // the same at a size however often it was resized or refilled before.
-    SetSummaryBaseWidths(g, *m_pDocument);
-    g->ExpandColumnsToFit();
     // A grid narrower than its columns shrinks each of them by the same amount, and a narrow
     // column would lose its head or its numbers. Every column keeps the width its texts need
     // (the text, the margins and the grid line; a head over several columns needs it over all of
-    // them); the pixels come from the columns that have the most to spare, so the table stays as
-    // wide as the grid. When the texts need more than the grid's width, the columns keep what
+    // them); the pixels come from the columns that have the most to spare, so that the table stays
+    // as wide as the grid. When the texts need more than the grid's width, the columns keep what
     // they need and the table scrolls sideways.
+    // Every cell's text is measured once per fit, for both: the widest text of each column, and
+    // what each shown cell needs. The numbers are measured from the font's glyph table.
     const int cols = g->GetColumnCount();
     const std::vector<int>& hidden = g->GetPrintHiddenColumns();
     auto isHidden = [&hidden](int c) { return std::find(hidden.begin(), hidden.end(), c) != hidden.end(); };
     const int pad = 2 * g->GetCellMargin() + 2;
+    std::vector<int> widest(static_cast<std::size_t>(cols), 0);
     std::vector<int> need(static_cast<std::size_t>(cols), 0);
+    std::vector<char> shownColumn(static_cast<std::size_t>(cols));
+    for (int c = 0; c < cols; ++c)
+        shownColumn[c] = isHidden(c) ? 0 : 1;
     struct Block {
         int first, last, width;
     };
@@ -309,15 +312,20 @@ void CQEL_VZIVView::FitSummaryColumns() {
     for (int r = 0; r < g->GetRowCount(); ++r)
         for (int c = 0; c < cols; ++c) {
             const CGridCell* cell = g->GetCell(r, c);
-            if (!cell || (cell->IsCovered() && !cell->HasSpan()) || cell->IsTextEmpty() || isHidden(c))
+            if (!cell)
                 continue;
-            const int width = g->GetCellExtent(r, c).width() + pad;
+            const int text = g->GetCellExtentWidth(r, c);
+            widest[c] = std::max(widest[c], text);
+            if ((cell->IsCovered() && !cell->HasSpan()) || cell->IsTextEmpty() || !shownColumn[c])
+                continue;
             const int last = std::min(cols - 1, c + cell->GetColSpan());
             if (last == c)
-                need[c] = std::max(need[c], width);
+                need[c] = std::max(need[c], text + pad);
             else
-                blocks.push_back({c, last, width});
+                blocks.push_back({c, last, text + pad});
         }
+    SetSummaryBaseWidths(g, *m_pDocument, widest);
+    g->ExpandColumnsToFit();
     for (const Block& b : blocks) {
         int lack = b.width;
         std::vector<int> shown;
@@ -576,14 +584,62 @@ void CQEL_VZIVView::RecalcAllRawPressures() {
         raw[i].m_fOilPressure = CalcRawRowPressure(i);
 }
 
+namespace {
+// Whether a pressure differs from the first row's, as the flatness of a column is judged.
+bool OffFirst(float p, float first) {
+    return std::fabs(p - first) > 0.000001f;
+}
+
+int CountOffFirst(const RowVector& rows) {
+    int n = 0;
+    for (const Data_Struct& r : rows)
+        n += OffFirst(r.m_fOilPressure, rows[0].m_fOilPressure) ? 1 : 0;
+    return n;
+}
+} // namespace
+
+void CQEL_VZIVView::BeginRawPressurePass() {
+    auto lock = m_pDocument->m_TestData.Lock();
+    const auto& raw = m_pDocument->m_TestData.m_vRawData;
+    m_bRawPressurePass = true;
+    m_nRawPressuresCurrentTo = -1;
+    m_nRawPressuresOffFirst = raw.empty() ? 0 : CountOffFirst(raw);
+}
+
+// A row's pressure is worked out again, with every other row's, when its stored one is missing
+// (negative) or the whole column holds one value; each row takes the load it has at that moment.
+// In a refill's pass the rows come in order and only the row being shown may have had its load
+// scaled since the last time (by the measured factor): after the first recalculation of the pass
+// only the rows reached since then are worked out again, and the flatness follows from the count
+// of rows that differ from the first, so that the pass stays one pass over the block.
 float CQEL_VZIVView::GetRawRowPressure(int nRow) {
     FixJackCount();
     auto lock = m_pDocument->m_TestData.Lock();
     auto& raw = m_pDocument->m_TestData.m_vRawData;
     if (nRow < 0 || nRow >= int(raw.size()))
         return 0.0f;
-    if (raw[nRow].m_fOilPressure < 0.0f || IsPressureColumnFlat(raw))
-        RecalcAllRawPressures();
+    if (!m_bRawPressurePass) {
+        if (raw[nRow].m_fOilPressure < 0.0f || IsPressureColumnFlat(raw))
+            RecalcAllRawPressures();
+        return raw[nRow].m_fOilPressure;
+    }
+    if (raw[nRow].m_fOilPressure < 0.0f || m_nRawPressuresOffFirst == 0) {
+        if (m_nRawPressuresCurrentTo < 0) {
+            RecalcAllRawPressures();
+            m_nRawPressuresOffFirst = CountOffFirst(raw);
+        } else {
+            // the first row is never among them: its pressure stays the one the others are
+            // compared with
+            const float first = raw[0].m_fOilPressure;
+            for (int i = m_nRawPressuresCurrentTo + 1; i <= nRow; ++i) {
+                const float p = CalcRawRowPressure(i);
+                m_nRawPressuresOffFirst +=
+                    (OffFirst(p, first) ? 1 : 0) - (OffFirst(raw[i].m_fOilPressure, first) ? 1 : 0);
+                raw[i].m_fOilPressure = p;
+            }
+        }
+        m_nRawPressuresCurrentTo = std::max(m_nRawPressuresCurrentTo, nRow);
+    }
     return raw[nRow].m_fOilPressure;
 }
 

@@ -718,6 +718,8 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
     const bool measured = doc->m_DataSetDlg.m_ConversionDlg.m_nMethod == 3 &&
                           doc->m_DataSetDlg.m_ConversionDlg.m_fEvenXiShu > 0.0f;
     // Rows of the first data block.
+    if (table3)
+        BeginRawPressurePass();
     for (int p = 0; p < nRaw; ++p) {
         const Data_Struct& row = rec.m_vRawData[p];
         const int r = 2 + p;
@@ -750,6 +752,7 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
         item.row = r;
         FillRawDetailAverages(grid, p, l.B + l.G, item);
     }
+    EndRawPressurePass();
     // Test rows. The stored pressures are checked for a flat column once for the whole pass.
     m_bPressureFlat = IsPressureColumnFlat(rec.m_vData);
     m_bPressurePass = true;

@@ -1,6 +1,6 @@
 // Opening a large test as File > Open does it (read, first rebuild, working copy), closing it,
 // and rebuilding a loaded record, each against a plain baseline measured in the same run:
-// reading the same bytes into a buffer that is already touched, and one pass over the rows.
+// reading the same bytes into a buffer of their own as the open does, and one pass over the rows.
 // Every figure is given as wall time and as the CPU time of all threads; a ratio is the CPU
 // time's. The first open is measured in fresh
 // processes (the program started again on each file), with the memory the open takes and what
@@ -8,7 +8,7 @@
 // program has given the freed memory back (a few seconds after the close).
 // The first open is also given against the same process's read into fresh memory: memory
 // new from the system costs a first open and a first read alike (the system clears and maps
-// every page), which a buffer already touched does not.
+// every page), which memory the heap already holds does not.
 // Goals: open within 5 x read (the first open too), close within 1 x read, the open's heap
 // within 3 x the file's bytes, resident memory within 20 MB of before the open once the memory
 // has gone back, and the open right after a close as fast as the repeated opens. An open right
@@ -128,17 +128,25 @@ void PrintTimes(const char* what, const Times& t, const Times& base, const char*
 
 volatile double g_sink = 0.0;
 
-// The file's bytes into a buffer that is already touched, best of the repeats.
+// The file's bytes as the open reads them: into a buffer of their own, new from the heap for each
+// read (not one written just before), unbuffered, best of the repeats.
 Times RawRead(const std::string& path, int repeats, qint64& size) {
     size = QFile(QString::fromStdString(path)).size();
-    std::vector<char> buffer(static_cast<std::size_t>(size));
-    std::memset(buffer.data(), 1, buffer.size());
     Best raw;
     for (int i = 0; i < repeats; ++i) {
         Stopwatch t;
         QFile f(QString::fromStdString(path));
-        if (!f.open(QIODevice::ReadOnly) || f.read(buffer.data(), size) != size)
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             std::abort();
+        std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(size) + 1]);
+        platform::AdviseLargePages(buffer.get(), static_cast<std::size_t>(size) + 1);
+        for (qint64 done = 0; done < size;) {
+            const qint64 n = f.read(buffer.get() + done, size - done);
+            if (n <= 0)
+                std::abort();
+            done += n;
+        }
+        buffer[static_cast<std::size_t>(size)] = 0;
         raw.Add(t.Elapsed());
     }
     return raw.t;
@@ -304,7 +312,7 @@ void FirstOpen(const char* label, const std::string& path, bool whole) {
     const Times raw = RawRead(path, 3, size);
     const double fileMb = static_cast<double>(size) / (1024.0 * 1024.0);
     std::printf("%s, fresh process: %lld bytes\n", label, static_cast<long long>(size));
-    PrintTimes("read into a touched buffer", raw, raw, "read");
+    PrintTimes("read as the open reads", raw, raw, "read");
     // the read a fresh process makes first: its memory comes new from the system, as the open's does
     const std::optional<Times> fresh = FreshRead(path, 3);
     if (fresh)
@@ -375,7 +383,7 @@ void PaintAWindow() {
 }
 
 // Repeated opens and closes (each open after a close, as a user opens one test after another).
-// Each open follows a read of the same bytes into the touched buffer, so that the baseline and
+// Each open follows a read of the same bytes as the open reads them, so that the baseline and
 // the open see the same load of the machine; the best of each is given, and the median of the
 // rounds' own ratios, which a round where the machine stalled one of the two does not move.
 void Measure(const char* label, const std::string& path, int repeats) {
@@ -407,7 +415,7 @@ void Measure(const char* label, const std::string& path, int repeats) {
         Close(std::move(doc));
     }
     std::printf("%s: %lld bytes, %zu rows, best of %d:\n", label, static_cast<long long>(size), rows, repeats);
-    PrintTimes("read into a touched buffer", raw.t, raw.t, "read");
+    PrintTimes("read as the open reads", raw.t, raw.t, "read");
     PrintTimes("open", open.t, raw.t, "read");
     std::sort(roundRatios.begin(), roundRatios.end());
     std::printf("  open ÷ read of its round     median of %zu: %.1f x (from %.1f to %.1f)\n", roundRatios.size(),

@@ -1,10 +1,13 @@
 // Word-processor report of a 500-row self-balanced test with both groups and the time curves:
 // seven pictures painted and inserted, summary, raw, detail and equivalent tables, layout 3.
 // Beside it a plain pass: the same cell texts as minimal runs in one document.xml, zipped with
-// the seven picture files. Run by hand: build/tests/bench/bench_word
+// the seven picture files. It runs with the program's heap settings; each benchmark is repeated
+// and given as its median, smallest and largest run, in wall time and in the CPU time of all the
+// process's threads. Run by hand: build/tests/bench/bench_word
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
 #include "docxcheck.h"
+#include "platform/core/heap.h"
 #include "report/outputtoword.h"
 #include "report/reportview.h"
 
@@ -16,6 +19,7 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -146,7 +150,18 @@ void BM_OutputToWord(benchmark::State& state) {
         if (!OutputToWord(*f.doc, out))
             state.SkipWithError("export failed");
 }
-BENCHMARK(BM_OutputToWord)->Unit(benchmark::kMillisecond);
+// Wall time beside the CPU time of all threads, five repetitions each: median, smallest, largest.
+void Repeated(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime()
+        ->Repetitions(5)
+        ->ComputeStatistics(
+            "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+        ->ComputeStatistics(
+            "max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+}
+BENCHMARK(BM_OutputToWord)->Apply(Repeated);
 
 // The same texts as minimal runs in one document.xml, zipped with the seven pictures.
 void BM_PlainPass(benchmark::State& state) {
@@ -184,11 +199,12 @@ void BM_PlainPass(benchmark::State& state) {
         zip_close(z);
     }
 }
-BENCHMARK(BM_PlainPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainPass)->Apply(Repeated);
 
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::KeepFreedHeapForReuse(); // as the program's main sets its heap up
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -88,6 +88,57 @@ TEST(GridStructure, AutoSizeMeasuresFixedCellsDemiBold) {
     EXPECT_EQ(g.GetRowHeight(0), QFontMetrics(demi).height() + margin);
 }
 
+// A cell's width is the width the font's metrics give its text, whether it is measured from the
+// glyph table (the numbers of a data table) or laid out: the tables' fonts, fixed and plain
+// cells, numbers with pairs a font may kern ("11", "-1", "7.", "1/"), long texts kept as
+// strings, Chinese heads and texts of several lines.
+TEST(GridStructure, CellWidthIsTheFontsMeasureOfItsText) {
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(18);
+    arial.setStyleHint(QFont::SansSerif);
+    QFont small = arial;
+    small.setPixelSize(12);
+    QStringList texts = {"",
+                         "0",
+                         "1",
+                         "11",
+                         "111",
+                         "-1",
+                         "-0.01",
+                         "1.11",
+                         "7.",
+                         "1/",
+                         "1111.11",
+                         "-11.17",
+                         "2024-03-07 08:00:00",
+                         "100.0Y",
+                         "AVAV To Ty",
+                         "荷载(kN)",
+                         "本级",
+                         "a\nbb",
+                         "WWWW\ni"};
+    for (int i = 0; i < 400; ++i)
+        texts << QString::number(i * 37 - 3000) << QString::number(float(i) * 0.0137f - 1.5f, 'f', 2);
+    for (const QFont& font : {QApplication::font(), arial, small}) {
+        const int rows = int(texts.size()) + 1;
+        CGridCtrl g(rows, 1, 1, 0);
+        g.OnSetFont(font);
+        QFont demi = font;
+        demi.setWeight(QFont::DemiBold);
+        for (int r = 0; r < rows; ++r) {
+            const QString text = r == 0 ? texts.value(1) : texts[r - 1];
+            g.SetItemText(r, 0, text);
+            int expected = 0;
+            for (const QString& line : text.split('\n'))
+                expected = std::max(expected, QFontMetrics(r == 0 ? demi : font).horizontalAdvance(line));
+            EXPECT_EQ(g.GetCellExtentWidth(r, 0), expected)
+                << font.family().toStdString() << " " << font.pixelSize() << ": \"" << text.toStdString()
+                << "\"";
+            EXPECT_EQ(g.GetCellExtent(r, 0).width(), expected);
+        }
+    }
+}
+
 // Sizing the rows alone gives them the heights the full sizing gives, lines of short texts kept in
 // the cell counted like those of long ones, and leaves the column widths alone.
 TEST(GridStructure, AutoSizeRowsGivesTheHeightsOfAutoSizeOnly) {

@@ -6,6 +6,8 @@
 #include "shell/qel_vzivapp.h"
 #include "view/qel_vzivview.h"
 
+#include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
@@ -179,4 +181,76 @@ TEST(ViewPressure, ARepeatedStoredValueIsRecomputedAndAManualRecordIsNeitherStor
         for (const Data_Struct& row : doc->m_TestData.m_vData)
             EXPECT_EQ(row.m_fOilPressure, -1.0f) << "nothing stored";
     }
+}
+
+// A VZ6 file's first data block is the first level: thousands of readings at one load, whose
+// stored pressures are one value (never measured) or missing. Each row shows the pressure of its
+// load, and a block ten times longer costs about ten times more to refill, not a hundred.
+TEST(ViewPressure, FirstBlockOfOneLoadShowsItsPressureAndRefillsInTimeProportionalToItsLength) {
+    struct Case {
+        const char* what;
+        float stored; // every row's stored pressure
+        std::vector<float> loads;
+        std::vector<const char*> shown; // the pressure column of the rows, in order
+    };
+    // Two jacks of 63 MPa and 6300 kN: 1 MPa per 200 kN, 63 MPa above 12,600 kN.
+    const Case cases[] = {
+        {"one stored value", 7.0f, {1000, 1000, 1000, 1000}, {"5.00", "5.00", "5.00", "5.00"}},
+        {"missing", -1.0f, {1000, 2000, 13000, 0}, {"5.00", "10.00", "63.00", "0.00"}},
+    };
+    auto makeDoc = [](const std::vector<float>& loads, float stored) {
+        auto doc = MakeDoc(Recipe{});
+        doc->m_nVZ6Mode = 1;
+        auto& conv = doc->m_DataSetDlg.m_ConversionDlg;
+        conv.m_bEquation = 0;
+        conv.m_nMethod = 0;
+        conv.m_iqiannumber = 2;
+        conv.m_fqianstress = 63.0f;
+        conv.m_fqianpress = 6300.0f;
+        doc->m_DataSetDlg.m_fPressureCoef = 1.0f;
+        doc->m_DataSetDlg.m_nADH = 3716;
+        for (std::size_t i = 0; i < loads.size(); ++i) {
+            Data_Struct raw;
+            raw.m_fControlLoad = raw.m_fLoad = loads[i];
+            raw.m_fOilPressure = stored;
+            char t[32];
+            std::snprintf(t, sizeof t, "2021-03-05 %02d:%02d:00", 1 + int(i / 60 % 6), int(i % 60));
+            raw.m_strTime = t;
+            doc->m_TestData.m_vRawData.push_back(raw);
+        }
+        doc->m_TestData.RebuildTables();
+        return doc;
+    };
+    for (const Case& c : cases) {
+        auto doc = makeDoc(c.loads, c.stored);
+        auto view = MakeView(*doc);
+        ASSERT_EQ(view->m_nTableMode, 3) << c.what;
+        for (std::size_t i = 0; i < c.shown.size(); ++i) {
+            EXPECT_EQ(view->m_pGridDetail->GetItemText(2 + int(i), 3), QString::fromLatin1(c.shown[i]))
+                << c.what << ", row " << i;
+            EXPECT_EQ(view->m_pGridDetail->GetItemText(2 + int(i), 3),
+                      QString::number(doc->m_TestData.m_vRawData[i].m_fOilPressure, 'f', 2))
+                << c.what << ", stored pressure of row " << i;
+        }
+    }
+    // The refill of a block of 1,000 and of 10,000 rows at one load, best of three each.
+    auto refill = [&](int rows) {
+        auto doc = makeDoc(std::vector<float>(std::size_t(rows), 1000.0f), 7.0f);
+        auto view = MakeView(*doc);
+        double best = 1e30;
+        for (int i = 0; i < 3; ++i) {
+            for (Data_Struct& raw : doc->m_TestData.m_vRawData)
+                raw.m_fOilPressure = 7.0f;
+            QElapsedTimer t;
+            t.start();
+            view->RefillTables(true);
+            best = std::min(best, double(t.nsecsElapsed()));
+        }
+        EXPECT_EQ(view->m_pGridDetail->GetItemText(2 + rows - 1, 3), QStringLiteral("5.00"))
+            << rows << " rows";
+        return best;
+    };
+    const double small = refill(1000), large = refill(10000);
+    EXPECT_LT(large / small, 30.0) << "1,000 rows " << small / 1e6 << " ms, 10,000 rows " << large / 1e6
+                                   << " ms";
 }
