@@ -61,10 +61,24 @@ int ExchangeWithModalWait(const uint8_t* packet, int length, bool bReply) {
 } // namespace gprs
 
 void CQEL_VZIVDoc::OnGprsRegister() {
+    // The dialog works on a copy: the registration data change only with OK.
+    CGPRSREGISTER dlg;
+    dlg.m_strEquipmentNo = m_GPRSRegister.m_strEquipmentNo;
+    dlg.m_strPersonnel = m_GPRSRegister.m_strPersonnel;
+    dlg.m_strSiteAddress = m_GPRSRegister.m_strSiteAddress;
+    dlg.m_strUserName = m_GPRSRegister.m_strUserName;
+    dlg.m_strModel = m_GPRSRegister.m_strModel;
+    dlg.m_dLongitude = m_dLongitude;
+    dlg.m_dLatitude = m_dLatitude;
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_GPRSRegister.m_strEquipmentNo = dlg.m_strEquipmentNo;
+    m_GPRSRegister.m_strPersonnel = dlg.m_strPersonnel;
+    m_GPRSRegister.m_strSiteAddress = dlg.m_strSiteAddress;
+    m_GPRSRegister.m_strUserName = dlg.m_strUserName;
+    m_GPRSRegister.m_strModel = dlg.m_strModel;
     m_GPRSRegister.m_dLongitude = m_dLongitude;
     m_GPRSRegister.m_dLatitude = m_dLatitude;
-    if (m_GPRSRegister.DoModal() != IDOK)
-        return;
     if (!theApp.m_GprsComm || !theApp.m_GprsComm->IsOpen()) {
         mbox::Warning(QStringLiteral("请先打开GPRS串口号"),
                       QStringLiteral("Please open the GPRS serial number first"), MB_ICONWARNING);
