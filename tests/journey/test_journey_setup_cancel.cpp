@@ -323,3 +323,14 @@ INSTANTIATE_TEST_SUITE_P(EveryDialog, SetupDialogConfirmedJourney,
                                            ConfirmCase{"LoadingScheme", cmd::ID_DATA_SETTINGS},
                                            ConfirmCase{"Sensors", cmd::ID_SENSOR_SETTINGS}),
                          [](const ::testing::TestParamInfo<ConfirmCase>& info) { return std::string(info.param.name); });
+
+// The test information confirmed with nothing changed: a type without the test-method row keeps
+// the test method it has (the saved byte does not become 255).
+TEST_F(SetupCancelJourney, TestInformationConfirmedKeepsTheTestMethod) {
+    ASSERT_TRUE(Start({Copy(kGroups, "method.QEL")}));
+    const int method = ActiveDoc()->m_InitSetDlg.m_nTestMethod;
+    ASSERT_GE(method, 0);
+    ui.Dialog([](CDialog& dlg) { dlg.GetDlgItem(IDOK)->Click(); });
+    ASSERT_TRUE(Command(cmd::ID_INITIAL_SETTINGS));
+    EXPECT_EQ(ActiveDoc()->m_InitSetDlg.m_nTestMethod, method);
+}
