@@ -91,7 +91,8 @@ public:
     void SetDefaultChannelCodes();
     // The channel groups of the current test-type name: every channel uplift ('3', direction 0)
     // for the uplift types, settlement ('2', direction 1) otherwise; a self-balanced test keeps
-    // its own. Run when the test-information command changes the type, and when that is undone.
+    // its own. Run when the test-information command changes the type (its undo puts back each
+    // channel's code and direction as they were).
     void SetTypeChannelCodes();
 
     // ---- Catalogue ----
@@ -465,6 +466,9 @@ public:
     int RecordGraphUndo();
     int RecordMarkUndo();
     void OnEditUndo();
+    // Removes the newest snapshot when it is of this kind (project, settings or sensors) without
+    // putting it back: a setup command whose confirmed values changed nothing leaves no step.
+    void DropUndoTop(int nKind);
     void OnRedo() {}
     // Undo would replace rows a running data box records (a data or view snapshot is newest).
     bool IsUndoBlockedByLiveTest() const;
@@ -512,6 +516,12 @@ private:
     void ApplyIntervalTables() { ApplyIntervalTables(m_TestData); }
     void ApplyIntervalTables(CTestData& record);
     void RestoreDataSnapshot(const CData_UNDO_Struct& snap);
+    // The self-balanced supplement's six values, and whether they are these.
+    static void SupplementValues(const InitSetAdd& add, float values[6]);
+    static void SetSupplementValues(InitSetAdd& add, const float values[6]);
+    static bool SupplementIs(const float values[6], const InitSetAdd& add);
+    // The record's channel codes and the sensors' directions are these.
+    bool ChannelGroupsAre(const char codes[16], const uint8_t directions[16]) const;
     // One modification-log entry (category 1) in both records, labelled in the interface language.
     void AddLogEntry(const char* chinese, const char* english, float fOld, float fNew);
 };

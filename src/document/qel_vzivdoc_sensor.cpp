@@ -5,30 +5,35 @@
 #include <utility>
 
 void CQEL_VZIVDoc::OnSensorSetting() {
+    // The dialog works on a copy of the sensor settings: they, the record's channels and its
+    // readings change only with OK. Left any other way, nothing of the test has changed.
     CSensorSetDlg& s = m_SensorSetDlg;
+    CSensorSetDlg dlg;
+    dlg.CopyFrom(s);
+    dlg.m_fGaugeDistance = s.m_fGaugeDistance;
+    dlg.m_bShowZeroMinute = s.m_bShowZeroMinute;
+    dlg.m_SensorSet.CopyFrom(s.m_SensorSet);
     // 1. The channels the data box or the recording sheet allows.
     if (m_bLiveTest && !m_bSensorsReady) {
         for (int i = 0; i < 16; ++i) {
-            s.m_bChannelAvailable[i] = m_bChannelOn[i];
-            s.m_bChannel[i] = m_bChannelOn[i];
+            dlg.m_bChannelAvailable[i] = m_bChannelOn[i];
+            dlg.m_bChannel[i] = m_bChannelOn[i];
         }
     }
     if (m_bManualRecordDoc) {
         for (int i = 0; i < 16; ++i) {
-            s.m_bChannelAvailable[i] = m_bChannelOn[i];
+            dlg.m_bChannelAvailable[i] = m_bChannelOn[i];
             if (!m_bSheetGenerated) {
-                s.m_bChannelAvailable[i] = 1;
+                dlg.m_bChannelAvailable[i] = 1;
             } else {
-                s.m_bChannelAvailable[i] = m_bSheetChannelOn[i];
+                dlg.m_bChannelAvailable[i] = m_bSheetChannelOn[i];
                 if (!m_bSheetChannelOn[i])
-                    s.m_bChannel[i] = 0;
+                    dlg.m_bChannel[i] = 0;
             }
         }
     }
-    // 2-3. The settings as they were; corrections, readings and fill sources of the showing.
-    CSensorSetDlg before;
-    before.CopyFrom(s);
-    s.m_pDoc = this;
+    // 2-3. Corrections, readings and fill sources of the showing.
+    dlg.m_pDoc = this;
     // A channel has readings when its file said so or when a reading of it is in the rows: the
     // rows of a live test come from the data box, which no file has marked.
     bool hasData[16] = {};
@@ -39,20 +44,43 @@ void CQEL_VZIVDoc::OnSensorSetting() {
         for (const Data_Struct& row : std::as_const(m_TestData).m_vData)
             for (int i = 0; i < 16; ++i)
                 hasData[i] = hasData[i] || (row.m_fDisp[i] != 0.0f && !IsNoReading(row.m_fDisp[i]));
-        for (int i = 0; i < 16; ++i) {
-            s.m_fPrevCorrection[i] = s.m_fCorrection[i];
-            s.m_bChannelHasData[i] = hasData[i] ? 1 : 0;
-            for (uint8_t& mark : s.m_byFillSource[i])
-                mark = 0;
-        }
     }
-    // 4. Snapshot, dialog.
-    const int recorded = SaveUndo(UNDO_SENSOR);
-    s.m_nExpType = m_InitSetDlg.m_nExpType;
-    if (s.DoModal() != IDOK) {
-        if (recorded == 0)
-            OnEditUndo();
+    for (int i = 0; i < 16; ++i) {
+        dlg.m_fPrevCorrection[i] = s.m_fCorrection[i];
+        dlg.m_bChannelHasData[i] = hasData[i] ? 1 : 0;
+    }
+    // 4. The dialog.
+    dlg.m_nExpType = m_InitSetDlg.m_nExpType;
+    if (dlg.DoModal() != IDOK)
         return;
+    // 5. The settings as they were; snapshot; the dialog's values.
+    CSensorSetDlg before;
+    before.CopyFrom(s);
+    const int recorded = SaveUndo(UNDO_SENSOR);
+    s.CopyFrom(dlg);
+    s.m_fGaugeDistance = dlg.m_fGaugeDistance;
+    s.m_bShowZeroMinute = dlg.m_bShowZeroMinute;
+    s.m_SensorSet.CopyFrom(dlg.m_SensorSet);
+    s.m_nExpType = dlg.m_nExpType;
+    for (int i = 0; i < 16; ++i) {
+        s.m_fPrevCorrection[i] = dlg.m_fPrevCorrection[i];
+        s.m_bChannelHasData[i] = dlg.m_bChannelHasData[i];
+    }
+    if (recorded == 0 && !m_Undo.m_Sensor.empty()) {
+        // The readings a changed correction moves (the view re-bases them below), as they were.
+        auto lock = m_TestData.Lock();
+        auto& kept = m_Undo.m_Sensor.back().m_FilledColumns;
+        for (int k = 0; k < 16; ++k) {
+            if (!s.m_bChannel[k] || s.m_fCorrection[k] == before.m_fCorrection[k])
+                continue;
+            std::vector<float> rows, raw;
+            for (const Data_Struct& row : std::as_const(m_TestData).m_vData)
+                rows.push_back(row.m_fDisp[k]);
+            for (const Data_Struct& row : std::as_const(m_TestData).m_vRawData)
+                raw.push_back(row.m_fDisp[k]);
+            kept.emplace_back(k, std::move(rows));
+            kept.emplace_back(16 + k, std::move(raw));
+        }
     }
     if (!m_bSensorsReady)
         for (int i = 0; i < 16; ++i)
@@ -73,13 +101,19 @@ void CQEL_VZIVDoc::OnSensorSetting() {
             if (!on || hasData[i])
                 continue;
             std::vector<int> sources;
-            for (int k = 0; k < 16; ++k) {
-                if (s.m_byFillSource[i][k])
+            for (int k = 0; k < 16; ++k)
+                if (dlg.m_byFillSource[i][k])
                     sources.push_back(k);
-                s.m_byFillSource[i][k] = 0;
-            }
             if (sources.empty())
                 continue;
+            // The readings the channel had go with the snapshot, for the undo.
+            if (recorded == 0 && !m_Undo.m_Sensor.empty()) {
+                std::vector<float> values;
+                values.reserve(m_TestData.m_vData.size());
+                for (const Data_Struct& row : std::as_const(m_TestData).m_vData)
+                    values.push_back(row.m_fDisp[i]);
+                m_Undo.m_Sensor.back().m_FilledColumns.emplace_back(i, std::move(values));
+            }
             // Earlier rows of a channel switched on during the test: the mean of its sources.
             for (Data_Struct& row : m_TestData.m_vData) {
                 double sum = 0.0;
@@ -110,5 +144,5 @@ void CQEL_VZIVDoc::OnSensorSetting() {
     if (!IsSensorSameAsUndoTop())
         m_bSetupChanged = 1;
     if (recorded == 0 && IsSensorSameAsUndoTop())
-        OnEditUndo();
+        DropUndoTop(UNDO_SENSOR);
 }

@@ -4,6 +4,8 @@
 #include "document/qel_vzivdoc.h"
 #include "platform/core/text.h"
 
+#include <utility>
+
 namespace {
 
 const docui::View& ViewUi() {
@@ -43,70 +45,96 @@ void CQEL_VZIVDoc::ApplyIntervalTables(CTestData& record) {
 }
 
 void CQEL_VZIVDoc::OnDataSetting() {
-    // 1. The scheme as it was, its load conversion included.
+    // The dialog works on a copy of the loading scheme: what its opening settles and what is
+    // typed or chosen in it (and in the load conversion it opens) reaches the test only with OK.
+    CDataSetDlg dlg;
+    dlg.CopyFrom(m_DataSetDlg);
+    dlg.m_pDoc = this;
+    dlg.m_pInitSetDlg = m_DataSetDlg.m_pInitSetDlg ? m_DataSetDlg.m_pInitSetDlg : &m_InitSetDlg;
+    dlg.m_nSelectType = m_InitSetDlg.m_nExpType;
+    dlg.m_bAskUnload = m_DataSetDlg.m_bAskUnload;
+    dlg.m_bInXiangdao = m_DataSetDlg.m_bInXiangdao;
+    dlg.m_CheckFlag3 = m_DataSetDlg.m_CheckFlag3;
+    dlg.m_nInitCount = m_DataSetDlg.m_nInitCount;
+    dlg.m_fMinUnloadLoad = m_DataSetDlg.m_fMinUnloadLoad;
+    dlg.m_nScrollPos = m_DataSetDlg.m_nScrollPos;
+    dlg.m_SavedLevels = m_DataSetDlg.m_SavedLevels;
+    // The dialog keeps the standard chosen and the custom standard's values in the catalogue as
+    // they are typed: they stay only with OK.
+    const std::vector<CExp> catalogue = m_ExpList;
+    if (dlg.DoModal() != IDOK) {
+        m_ExpList = catalogue;
+        return;
+    }
+    // The scheme as it was, its load conversion included; snapshot; the dialog's values.
     CDataSetDlg before;
     before.CopyFrom(m_DataSetDlg);
-    // 2. The dialog knows its document and the test type.
-    m_DataSetDlg.m_pDoc = this;
-    m_DataSetDlg.m_nSelectType = m_InitSetDlg.m_nExpType;
-    // 3. Snapshot, dialog.
     const int recorded = SaveUndo(UNDO_SETTINGS);
-    if (m_DataSetDlg.DoModal() == IDOK) {
-        m_nPressureFull = m_DataSetDlg.m_ConversionDlg.m_nADH;
-        m_nPressureZero = m_DataSetDlg.m_ConversionDlg.m_nADL;
-        // A started test's box reads the load by the coefficient it was given: it gets the new
-        // one, which the readings take once the box has it, so that the box and the readings
-        // agree on the load (after a failure both keep the coefficient they had).
-        if (m_DataSetDlg.m_fPressureCoef != m_fPressureCoef && m_bLiveTest && !m_bManualRecordDoc &&
-            m_bTestStarted && !m_bTestEnded && GetHooks().pressureCoefChanged)
-            GetHooks().pressureCoefChanged(*this, m_DataSetDlg.m_fPressureCoef);
-        else
-            m_fPressureCoef = m_DataSetDlg.m_fPressureCoef;
-        ApplyIntervalTables();
-        if (m_DataSetDlg.m_bConversionMoved) {
-            // a new conversion line: the readings' oil pressures are worked out again by it
-            auto lock = m_TestData.Lock();
-            for (Data_Struct& row : m_TestData.m_vData)
-                row.m_fOilPressure = -1.0f;
+    m_DataSetDlg.CopyFrom(dlg);
+    m_DataSetDlg.m_pDoc = this;
+    m_DataSetDlg.m_pInitSetDlg = dlg.m_pInitSetDlg;
+    m_DataSetDlg.m_nInitCount = dlg.m_nInitCount;
+    m_DataSetDlg.m_nScrollPos = dlg.m_nScrollPos;
+    m_DataSetDlg.m_SavedLevels = dlg.m_SavedLevels;
+    m_DataSetDlg.m_nNoStressAtInit = dlg.m_nNoStressAtInit;
+    m_DataSetDlg.m_CheckPAtInit = dlg.m_CheckPAtInit;
+    m_DataSetDlg.m_CheckTimeAtInit = dlg.m_CheckTimeAtInit;
+    m_DataSetDlg.m_nSendTypeAtInit = dlg.m_nSendTypeAtInit;
+    m_DataSetDlg.m_bConversionMoved = dlg.m_bConversionMoved;
+    m_DataSetDlg.m_strMaxLoad = dlg.m_strMaxLoad;
+    m_DataSetDlg.m_strFirstLoad = dlg.m_strFirstLoad;
+    m_DataSetDlg.m_strSingleLoad = dlg.m_strSingleLoad;
+    for (int i = 0; i < 20; ++i)
+        m_DataSetDlg.m_strCustomLoad[i] = dlg.m_strCustomLoad[i];
+    for (int i = 0; i < 10; ++i)
+        m_DataSetDlg.m_strCustomUnload[i] = dlg.m_strCustomUnload[i];
+    m_nPressureFull = m_DataSetDlg.m_ConversionDlg.m_nADH;
+    m_nPressureZero = m_DataSetDlg.m_ConversionDlg.m_nADL;
+    // A started test's box reads the load by the coefficient it was given: it gets the new
+    // one, which the readings take once the box has it, so that the box and the readings
+    // agree on the load (after a failure both keep the coefficient they had).
+    if (m_DataSetDlg.m_fPressureCoef != m_fPressureCoef && m_bLiveTest && !m_bManualRecordDoc && m_bTestStarted &&
+        !m_bTestEnded && GetHooks().pressureCoefChanged)
+        GetHooks().pressureCoefChanged(*this, m_DataSetDlg.m_fPressureCoef);
+    else
+        m_fPressureCoef = m_DataSetDlg.m_fPressureCoef;
+    ApplyIntervalTables();
+    if (m_DataSetDlg.m_bConversionMoved) {
+        // a new conversion line: the readings' oil pressures are worked out again by it
+        auto lock = m_TestData.Lock();
+        if (recorded == 0 && !m_Undo.m_Set.empty()) {
+            std::vector<float>& kept = m_Undo.m_Set.back().m_OilPressures;
+            kept.clear();
+            for (const Data_Struct& row : std::as_const(m_TestData).m_vData)
+                kept.push_back(row.m_fOilPressure);
         }
-        if (m_bTestStarted)
-            LogDataChanges(before);
-        m_TestData.Recalculate();
-        if (ViewUi().onTestSetupChanged)
-            ViewUi().onTestSetupChanged(*this);
-        if (ViewUi().rebuildDetailTable)
-            ViewUi().rebuildDetailTable(*this);
-        {
-            // The column switches live in the settings file, not in the test's file.
-            const int checkTime = m_DataSetDlg.m_CheckTime;
-            const int checkP = m_DataSetDlg.m_CheckP;
-            m_DataSetDlg.m_CheckTime = before.m_CheckTime;
-            m_DataSetDlg.m_CheckP = before.m_CheckP;
-            if (!IsSetSameAsUndoTop())
-                m_bSetupChanged = 1;
-            m_DataSetDlg.m_CheckTime = checkTime;
-            m_DataSetDlg.m_CheckP = checkP;
-        }
-        if (recorded == 0 && IsSetSameAsUndoTop())
-            OnEditUndo();
-        if (m_DataSetDlg.m_bCustomStandard)
-            WriteSchemeIntoCatalogue();
-        if (GetHooks().sendTypeChanged)
-            GetHooks().sendTypeChanged(m_DataSetDlg.sendType);
-    } else {
-        if (recorded == 0)
-            OnEditUndo();
-        // What the dialog changed while it was open goes back as well.
-        const int noStress = m_DataSetDlg.m_nNoStressAtInit;
-        const int checkTime = m_DataSetDlg.m_CheckTimeAtInit;
-        const int checkP = m_DataSetDlg.m_CheckPAtInit;
-        m_DataSetDlg.CopyFrom(before);
-        m_DataSetDlg.m_nNoStress = noStress;
+        for (Data_Struct& row : m_TestData.m_vData)
+            row.m_fOilPressure = -1.0f;
+    }
+    if (m_bTestStarted)
+        LogDataChanges(before);
+    m_TestData.Recalculate();
+    if (ViewUi().onTestSetupChanged)
+        ViewUi().onTestSetupChanged(*this);
+    if (ViewUi().rebuildDetailTable)
+        ViewUi().rebuildDetailTable(*this);
+    {
+        // The column switches live in the settings file, not in the test's file.
+        const int checkTime = m_DataSetDlg.m_CheckTime;
+        const int checkP = m_DataSetDlg.m_CheckP;
+        m_DataSetDlg.m_CheckTime = before.m_CheckTime;
+        m_DataSetDlg.m_CheckP = before.m_CheckP;
+        if (!IsSetSameAsUndoTop())
+            m_bSetupChanged = 1;
         m_DataSetDlg.m_CheckTime = checkTime;
         m_DataSetDlg.m_CheckP = checkP;
-        if (GetHooks().sendTypeChanged)
-            GetHooks().sendTypeChanged(m_DataSetDlg.sendType);
     }
+    if (recorded == 0 && IsSetSameAsUndoTop())
+        DropUndoTop(UNDO_SETTINGS);
+    if (m_DataSetDlg.m_bCustomStandard)
+        WriteSchemeIntoCatalogue();
+    if (GetHooks().sendTypeChanged)
+        GetHooks().sendTypeChanged(m_DataSetDlg.sendType);
 }
 
 void CQEL_VZIVDoc::SetTypeChannelCodes() {
@@ -122,55 +150,62 @@ void CQEL_VZIVDoc::SetTypeChannelCodes() {
 }
 
 void CQEL_VZIVDoc::OnInitialSetting() {
+    // The dialog works on a copy of the test information: what its opening settles and what is
+    // typed or chosen in it reaches the test only with OK. Left any other way, the test, its
+    // undo history and its file stay exactly as they were.
+    CInitSetDlg dlg;
+    dlg.CopyFrom(m_InitSetDlg);
+    dlg.m_strStartTime = m_InitSetDlg.m_strStartTime;
+    dlg.m_nExtraInfo = m_InitSetDlg.m_nExtraInfo;
+    dlg.m_bFirstTime = m_InitSetDlg.m_bFirstTime;
+    dlg.m_nOpenExpType = m_InitSetDlg.m_nOpenExpType;
     // 1. The data box address as the dialog shows it.
-    m_InitSetDlg.m_strDeviceIp = platform::text::Format("%02x", static_cast<unsigned>(m_nNodeAddr));
-    // 2. The information as it was; snapshot.
+    dlg.m_strDeviceIp = platform::text::Format("%02x", static_cast<unsigned>(m_nNodeAddr));
+    // 2. A horizontal test keeps its type and method.
+    dlg.m_bLockExpType = IsHorizontalTest() ? 1 : 0;
+    dlg.SetDoc(this);
+    // 3. The dialog.
+    if (dlg.DoModal() != IDOK)
+        return;
+    // 4. The information as it was; snapshot; the dialog's values.
     CInitSetDlg before;
     before.CopyFrom(m_InitSetDlg);
     const int recorded = SaveUndo(UNDO_PROJECT);
-    // 3. A horizontal test keeps its type and method.
-    m_InitSetDlg.m_bLockExpType = IsHorizontalTest() ? 1 : 0;
-    m_InitSetDlg.SetDoc(this);
-    // 4. The dialog.
-    const bool confirmed = m_InitSetDlg.DoModal() == IDOK;
-    bool kpaChosen = false;
-    if (confirmed) {
-        kpaChosen = m_InitSetDlg.m_nKp != 0;
-        {
-            auto lock = m_TestData.Lock();
-            m_TestData.m_strExpType = m_InitSetDlg.m_strComboExpType;
-            m_TestData.m_nExpType = m_InitSetDlg.m_nExpType;
-            m_TestData.m_nStandard = m_DataSetDlg.m_nStandard;
-            m_TestData.m_nTestMethod = m_DataSetDlg.m_nTestMethod;
-        }
-        if (m_InitSetDlg.m_nExpType != m_InitSetDlg.m_nOpenExpType) {
-            const std::string& name = m_InitSetDlg.m_strComboExpType;
-            SetTypeChannelCodes();
-            const int position = FindExpTypePosition(name);
-            ApplyTestTypeToViews(position < 0 ? 0 : position, 0);
-        }
-        m_TestData.Recalculate();
-        FillTestInfo();
-        if (ViewUi().rebuildDetailTable)
-            ViewUi().rebuildDetailTable(*this);
-        if (!IsProjectSameAsUndoTop())
-            m_bSetupChanged = 1;
-        if (recorded == 0 && IsProjectSameAsUndoTop())
-            OnEditUndo();
-    } else if (recorded == 0) {
-        OnEditUndo();
+    m_InitSetDlg.CopyFrom(dlg);
+    m_InitSetDlg.m_bFirstTime = dlg.m_bFirstTime;
+    m_InitSetDlg.m_nOpenExpType = dlg.m_nOpenExpType;
+    m_InitSetDlg.m_bLockExpType = dlg.m_bLockExpType;
+    const bool kpaChosen = m_InitSetDlg.m_nKp != 0;
+    {
+        auto lock = m_TestData.Lock();
+        m_TestData.m_strExpType = m_InitSetDlg.m_strComboExpType;
+        m_TestData.m_nExpType = m_InitSetDlg.m_nExpType;
+        m_TestData.m_nStandard = m_DataSetDlg.m_nStandard;
+        m_TestData.m_nTestMethod = m_DataSetDlg.m_nTestMethod;
     }
-    // 5. The log of a started test, whether confirmed or not.
+    if (m_InitSetDlg.m_nExpType != m_InitSetDlg.m_nOpenExpType) {
+        const std::string& name = m_InitSetDlg.m_strComboExpType;
+        SetTypeChannelCodes();
+        const int position = FindExpTypePosition(name);
+        ApplyTestTypeToViews(position < 0 ? 0 : position, 0);
+    }
+    m_TestData.Recalculate();
+    FillTestInfo();
+    if (ViewUi().rebuildDetailTable)
+        ViewUi().rebuildDetailTable(*this);
+    if (!IsProjectSameAsUndoTop())
+        m_bSetupChanged = 1;
+    if (recorded == 0 && IsProjectSameAsUndoTop())
+        DropUndoTop(UNDO_PROJECT);
+    // 5. The log of a started test.
     if (m_bTestStarted)
         LogInitChanges(before);
     // 6. The unit chosen in the dialog stays.
-    if (confirmed) {
-        m_InitSetDlg.m_nKp = kpaChosen ? 1 : 0;
-        // The unit and the type index are the test's file's too, though the snapshot comparison
-        // above leaves them out: a change of either alone is still a change to save.
-        if (m_InitSetDlg.m_nKp != before.m_nKp || m_InitSetDlg.m_nExpType != before.m_nExpType)
-            m_bSetupChanged = 1;
-    }
+    m_InitSetDlg.m_nKp = kpaChosen ? 1 : 0;
+    // The unit and the type index are the test's file's too, though the snapshot comparison
+    // above leaves them out: a change of either alone is still a change to save.
+    if (m_InitSetDlg.m_nKp != before.m_nKp || m_InitSetDlg.m_nExpType != before.m_nExpType)
+        m_bSetupChanged = 1;
     // 7.
     m_TestData.Recalculate();
     if (ViewUi().onTestSetupChanged)

@@ -3,6 +3,7 @@
 #include "document/docui.h"
 #include "document/qel_vzivdoc.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -25,6 +26,53 @@ bool HasView(const CQEL_VZIVDoc& doc) {
 }
 
 } // namespace
+
+void CQEL_VZIVDoc::SupplementValues(const InitSetAdd& add, float values[6]) {
+    const float v[6] = {add.m_fUpPegLength, add.m_fPegModulus, add.m_fPegDen,
+                        add.m_fRes,         add.m_fAddWeight,  add.m_fMidPegLen};
+    std::copy(v, v + 6, values);
+}
+
+void CQEL_VZIVDoc::SetSupplementValues(InitSetAdd& add, const float values[6]) {
+    add.m_fUpPegLength = values[0];
+    add.m_fPegModulus = values[1];
+    add.m_fPegDen = values[2];
+    add.m_fRes = values[3];
+    add.m_fAddWeight = values[4];
+    add.m_fMidPegLen = values[5];
+}
+
+bool CQEL_VZIVDoc::SupplementIs(const float values[6], const InitSetAdd& add) {
+    float now[6];
+    SupplementValues(add, now);
+    return std::equal(now, now + 6, values);
+}
+
+void CQEL_VZIVDoc::DropUndoTop(int nKind) {
+    UndoStacks_Struct& u = m_Undo;
+    if (u.m_Order.empty() || u.m_Order.back() != nKind)
+        return;
+    switch (nKind) {
+    case UNDO_PROJECT:
+        if (u.m_ProjectInfo.empty())
+            return;
+        u.m_ProjectInfo.pop_back();
+        break;
+    case UNDO_SETTINGS:
+        if (u.m_Set.empty())
+            return;
+        u.m_Set.pop_back();
+        break;
+    case UNDO_SENSOR:
+        if (u.m_Sensor.empty())
+            return;
+        u.m_Sensor.pop_back();
+        break;
+    default:
+        return;
+    }
+    u.m_Order.pop_back();
+}
 
 int CQEL_VZIVDoc::SaveUndo(int nKind) {
     switch (nKind) {
@@ -102,7 +150,18 @@ bool CQEL_VZIVDoc::IsProjectSameAsUndoTop() const {
            !Differs(r.m_fBoardArea, d.m_fBoardArea, 0.01f) && r.m_strJackNum == d.m_strJackNum &&
            r.m_strDisplaceSensorNum == d.m_strDisplaceSensorNum &&
            r.m_strStressSensorNum == d.m_strStressSensorNum && r.m_strTestCompany == d.m_strTestCompany &&
-           r.m_nPlateShape == d.m_nPlateShape;
+           r.m_nPlateShape == d.m_nPlateShape && r.m_nTestMethod == d.m_nTestMethod &&
+           r.m_strDeviceNum == d.m_strDeviceNum && r.m_strDeviceId == d.m_strDeviceId &&
+           r.m_strDeviceIp == d.m_strDeviceIp && SupplementIs(r.m_fSupplement, d.m_InitSetAdd) &&
+           ChannelGroupsAre(r.m_cChannelCode, r.m_byDirection);
+}
+
+bool CQEL_VZIVDoc::ChannelGroupsAre(const char codes[16], const uint8_t directions[16]) const {
+    auto lock = m_TestData.Lock();
+    for (int i = 0; i < 16; ++i)
+        if (codes[i] != m_TestData.m_cChannelCode[i] || directions[i] != m_SensorSetDlg.m_byDirection[i])
+            return false;
+    return true;
 }
 
 bool CQEL_VZIVDoc::IsSetSameAsUndoTop() const {
@@ -137,6 +196,10 @@ bool CQEL_VZIVDoc::IsSensorSameAsUndoTop() const {
     const CSensorSetDlg& s = m_SensorSetDlg;
     if (Differs(r.m_fOverThreshold, s.m_fOverThreshold, 0.1f))
         return false;
+    if (r.m_fLoadMaxDisp != s.m_fLoadMaxDisp || r.m_fUnloadFinalDisp != s.m_fUnloadFinalDisp ||
+        r.m_nDecimals != s.m_nDecimals || r.m_fGaugeDistance != s.m_fGaugeDistance ||
+        r.m_bShowZeroMinute != s.m_bShowZeroMinute)
+        return false;
     for (int i = 0; i < 16; ++i) {
         if (r.m_bChannelAvailable[i] != s.m_bChannelAvailable[i] || r.m_bChannel[i] != s.m_bChannel[i] ||
             r.m_nDirFlag[i] != s.m_byDirection[i] || Differs(r.m_fCorrection[i], s.m_fCorrection[i], 0.01f))
@@ -144,6 +207,11 @@ bool CQEL_VZIVDoc::IsSensorSameAsUndoTop() const {
         if (m_InitSetDlg.m_nExpType == 3 && r.m_nDirection[i] != s.m_nDirection[i])
             return false;
     }
+    auto lock = m_TestData.Lock();
+    for (int i = 0; i < 16; ++i)
+        if (r.m_cChannelCode[i] != m_TestData.m_cChannelCode[i] || r.m_cChannelFlag[i] != m_TestData.m_cChannelFlag[i] ||
+            r.m_bChannelUsed[i] != m_TestData.m_bChannelUsed[i] || r.m_bChannelSel[i] != m_TestData.m_bChannelSel[i])
+            return false;
     return true;
 }
 
@@ -205,6 +273,19 @@ int CQEL_VZIVDoc::RecordProjectUndo() {
     r.m_strStressSensorNum = d.m_strStressSensorNum;
     r.m_strTestCompany = d.m_strTestCompany;
     r.m_nExpType = d.m_nExpType;
+    r.m_nTestMethod = d.m_nTestMethod;
+    r.m_nUnitChoice = d.m_nUnitChoice;
+    r.m_strDeviceNum = d.m_strDeviceNum;
+    r.m_strDeviceId = d.m_strDeviceId;
+    r.m_strDeviceIp = d.m_strDeviceIp;
+    SupplementValues(d.m_InitSetAdd, r.m_fSupplement);
+    {
+        auto lock = m_TestData.Lock();
+        for (int i = 0; i < 16; ++i) {
+            r.m_cChannelCode[i] = m_TestData.m_cChannelCode[i];
+            r.m_byDirection[i] = m_SensorSetDlg.m_byDirection[i];
+        }
+    }
     m_Undo.m_ProjectInfo.push_back(std::move(r));
     m_Undo.m_Order.push_back(UNDO_PROJECT);
     return 0;
@@ -243,7 +324,17 @@ int CQEL_VZIVDoc::RecordSetUndo() {
     r.m_CheckTime = s.m_CheckTime;
     r.m_CheckP = s.m_CheckP;
     r.m_nReadingsPerLevel = s.m_nReadingsPerLevel;
-    m_Undo.m_Set.push_back(r);
+    r.m_pScheme = std::make_shared<CDataSetDlg>();
+    r.m_pScheme->CopyFrom(s);
+    {
+        auto lock = m_TestData.Lock();
+        for (int i = 0; i < 20; ++i) {
+            r.m_nRecordLoadTime[i] = m_TestData.m_nLoadTime[i];
+            r.m_nRecordUnloadTime[i] = m_TestData.m_nUnloadTime[i];
+            r.m_nRecordMaxLevelTime[i] = m_TestData.m_nMaxLevelTime[i];
+        }
+    }
+    m_Undo.m_Set.push_back(std::move(r));
     m_Undo.m_Order.push_back(UNDO_SETTINGS);
     return 0;
 }
@@ -259,7 +350,21 @@ int CQEL_VZIVDoc::RecordSensorUndo() {
         r.m_nDirection[i] = s.m_nDirection[i];
     }
     r.m_fOverThreshold = s.m_fOverThreshold;
-    m_Undo.m_Sensor.push_back(r);
+    r.m_fLoadMaxDisp = s.m_fLoadMaxDisp;
+    r.m_fUnloadFinalDisp = s.m_fUnloadFinalDisp;
+    r.m_nDecimals = s.m_nDecimals;
+    r.m_fGaugeDistance = s.m_fGaugeDistance;
+    r.m_bShowZeroMinute = s.m_bShowZeroMinute;
+    {
+        auto lock = m_TestData.Lock();
+        for (int i = 0; i < 16; ++i) {
+            r.m_cChannelCode[i] = m_TestData.m_cChannelCode[i];
+            r.m_cChannelFlag[i] = m_TestData.m_cChannelFlag[i];
+            r.m_bChannelUsed[i] = m_TestData.m_bChannelUsed[i];
+            r.m_bChannelSel[i] = m_TestData.m_bChannelSel[i];
+        }
+    }
+    m_Undo.m_Sensor.push_back(std::move(r));
     m_Undo.m_Order.push_back(UNDO_SENSOR);
     return 0;
 }
@@ -361,7 +466,6 @@ void CQEL_VZIVDoc::OnEditUndo() {
             return;
         const CProjectInfo_UNDO_Struct r = u.m_ProjectInfo.back();
         CInitSetDlg& d = m_InitSetDlg;
-        const std::string typeBefore = d.m_strComboExpType;
         const int indexBefore = d.m_nExpType;
         d.m_nKp = r.m_nKp;
         d.m_strComboExpType = r.m_strComboExpType;
@@ -378,11 +482,23 @@ void CQEL_VZIVDoc::OnEditUndo() {
         d.m_strTestCompany = r.m_strTestCompany;
         d.m_nPlateShape = r.m_nPlateShape;
         d.m_nExpType = r.m_nExpType;
+        d.m_nTestMethod = r.m_nTestMethod;
+        d.m_nUnitChoice = r.m_nUnitChoice;
+        d.m_strDeviceNum = r.m_strDeviceNum;
+        d.m_strDeviceId = r.m_strDeviceId;
+        d.m_strDeviceIp = r.m_strDeviceIp;
+        SetSupplementValues(d.m_InitSetAdd, r.m_fSupplement);
         u.m_ProjectInfo.pop_back();
         u.m_Order.pop_back();
-        // Taking back a change of test type takes back the channel groups it set.
-        if (r.m_strComboExpType != typeBefore)
-            SetTypeChannelCodes();
+        // Taking back a change of test type takes back the channel groups it set, each channel's
+        // as it was (a channel in no group stays in none).
+        {
+            auto lock = m_TestData.Lock();
+            for (int i = 0; i < 16; ++i) {
+                m_TestData.m_cChannelCode[i] = r.m_cChannelCode[i];
+                m_SensorSetDlg.m_byDirection[i] = r.m_byDirection[i];
+            }
+        }
         // The curves (and the print settings) follow the type taken back, whichever type the
         // dialog last opened with; the unit stays the one taken back.
         if (r.m_nExpType != d.m_nOpenExpType || r.m_nExpType != indexBefore) {
@@ -439,8 +555,26 @@ void CQEL_VZIVDoc::OnEditUndo() {
         s.m_CheckTime = r.m_CheckTime;
         s.m_CheckP = r.m_CheckP;
         s.m_nReadingsPerLevel = r.m_nReadingsPerLevel;
+        if (r.m_pScheme) {
+            // Everything else of the scheme as it was, and what the test took from it.
+            s.CopyFrom(*r.m_pScheme);
+            m_nPressureFull = s.m_ConversionDlg.m_nADH;
+            m_nPressureZero = s.m_ConversionDlg.m_nADL;
+            if (!(m_bLiveTest && !m_bManualRecordDoc && m_bTestStarted && !m_bTestEnded))
+                m_fPressureCoef = s.m_fPressureCoef;
+            auto lock = m_TestData.Lock();
+            for (int i = 0; i < 20; ++i) {
+                m_TestData.m_nLoadTime[i] = r.m_nRecordLoadTime[i];
+                m_TestData.m_nUnloadTime[i] = r.m_nRecordUnloadTime[i];
+                m_TestData.m_nMaxLevelTime[i] = r.m_nRecordMaxLevelTime[i];
+            }
+            if (!r.m_OilPressures.empty() && r.m_OilPressures.size() == m_TestData.m_vData.size())
+                for (std::size_t k = 0; k < r.m_OilPressures.size(); ++k)
+                    m_TestData.m_vData[k].m_fOilPressure = r.m_OilPressures[k];
+        }
         u.m_Set.pop_back();
         u.m_Order.pop_back();
+        m_TestData.Recalculate();
         if (GetHooks().sendTypeChanged)
             GetHooks().sendTypeChanged(s.sendType);
         if (view.onTestSetupChanged)
@@ -460,19 +594,39 @@ void CQEL_VZIVDoc::OnEditUndo() {
         for (int i = 0; i < 16; ++i) {
             s.m_bChannelAvailable[i] = r.m_bChannelAvailable[i];
             s.m_bChannel[i] = r.m_bChannel[i];
-            s.m_byDirection[i] = r.m_nDirFlag[i] != 0 ? 1 : 0;
+            s.m_byDirection[i] = static_cast<uint8_t>(r.m_nDirFlag[i]);
             s.m_fCorrection[i] = r.m_fCorrection[i];
             s.m_nDirection[i] = r.m_nDirection[i];
             on[i] = r.m_bChannel[i];
         }
         s.m_fOverThreshold = r.m_fOverThreshold;
+        bool restoredAll = !r.m_FilledColumns.empty();
+        s.m_fLoadMaxDisp = r.m_fLoadMaxDisp;
+        s.m_fUnloadFinalDisp = r.m_fUnloadFinalDisp;
+        s.m_nDecimals = r.m_nDecimals;
+        s.m_fGaugeDistance = r.m_fGaugeDistance;
+        s.m_bShowZeroMinute = r.m_bShowZeroMinute;
         {
             auto lock = m_TestData.Lock();
             m_TestData.SetChannelFlags(on);
             for (int i = 0; i < 16; ++i) {
-                m_TestData.m_cChannelCode[i] = s.m_byDirection[i] == 1 ? '2' : '3';
-                m_TestData.m_bChannelUsed[i] = on[i] != 0;
-                m_TestData.m_cChannelFlag[i] = on[i] != 0 ? 'T' : 'F';
+                m_TestData.m_cChannelCode[i] = r.m_cChannelCode[i];
+                m_TestData.m_bChannelUsed[i] = r.m_bChannelUsed[i];
+                m_TestData.m_cChannelFlag[i] = r.m_cChannelFlag[i];
+                m_TestData.m_bChannelSel[i] = r.m_bChannelSel[i];
+                s.m_bChannelHasData[i] = r.m_bChannelSel[i] ? 1 : 0;
+            }
+            // The readings the change moved go back as they were.
+            for (auto it = r.m_FilledColumns.rbegin(); it != r.m_FilledColumns.rend(); ++it) {
+                const auto& [channel, values] = *it;
+                RowList& rows = channel < 16 ? m_TestData.m_vData : m_TestData.m_vRawData;
+                if (values.size() != rows.size()) {
+                    restoredAll = false;
+                    continue;
+                }
+                std::size_t k = 0;
+                for (Data_Struct& row : rows)
+                    row.m_fDisp[channel % 16] = values[k++];
             }
         }
         u.m_Sensor.pop_back();
@@ -483,8 +637,9 @@ void CQEL_VZIVDoc::OnEditUndo() {
                 view.onTestSetupChanged(*this);
             if (view.rebuildDetailTable)
                 view.rebuildDetailTable(*this);
+            // Readings put back as they were need no re-basing, only the tables built again.
             if (view.rebaseGauges)
-                view.rebaseGauges(*this, s.m_fPrevCorrection, s.m_fCorrection);
+                view.rebaseGauges(*this, restoredAll ? s.m_fCorrection : s.m_fPrevCorrection, s.m_fCorrection);
         }
         break;
     }

@@ -4,8 +4,12 @@
 #include "record/recordtypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+class CDataSetDlg;
 
 enum UndoKind {
     UNDO_DATA = 0,
@@ -38,6 +42,16 @@ struct CProjectInfo_UNDO_Struct {
     std::string m_strStressSensorNum;
     std::string m_strTestCompany;
     int m_nExpType = 0;
+    int m_nTestMethod = 0;
+    int m_nUnitChoice = 0;
+    std::string m_strDeviceNum;
+    std::string m_strDeviceId;
+    std::string m_strDeviceIp;
+    float m_fSupplement[6] = {}; // the self-balanced supplement's six values
+    // The channel groups a change of the test type sets: the record's codes and the sensors'
+    // directions as they were.
+    char m_cChannelCode[16] = {};
+    uint8_t m_byDirection[16] = {};
 };
 
 struct CSet_UNDO_Struct {
@@ -56,15 +70,37 @@ struct CSet_UNDO_Struct {
     int m_nKp = 0;
     int m_CheckTime = 0, m_CheckP = 0;
     int m_nReadingsPerLevel = 0;
+    // The whole scheme as it was (its custom levels, standard and load conversion too), the
+    // record's reading-interval tables, and the readings' oil pressures when a new conversion
+    // line worked them out again (empty otherwise).
+    std::shared_ptr<CDataSetDlg> m_pScheme;
+    int32_t m_nRecordLoadTime[20] = {};
+    int32_t m_nRecordUnloadTime[20] = {};
+    int32_t m_nRecordMaxLevelTime[20] = {};
+    std::vector<float> m_OilPressures;
 };
 
 struct CSensor_UNDO_Struct {
     int m_bChannel[16] = {};
     uint8_t m_bChannelAvailable[16] = {};
-    int m_nDirFlag[16] = {};
+    int m_nDirFlag[16] = {}; // the sensors' m_byDirection as it was (2: in no group)
     float m_fCorrection[16] = {};
     float m_fOverThreshold = 0.0f;
     int m_nDirection[16] = {};
+    float m_fLoadMaxDisp = 0.0f;
+    float m_fUnloadFinalDisp = 0.0f;
+    int m_nDecimals = 0;
+    float m_fGaugeDistance = 0.0f;
+    int m_bShowZeroMinute = 0;
+    // The record's channel state: codes, flags, channels in use and channels with readings.
+    char m_cChannelCode[16] = {};
+    char m_cChannelFlag[16] = {};
+    bool m_bChannelUsed[16] = {};
+    bool m_bChannelSel[16] = {};
+    // Readings the change moved (a correction changed, a channel switched on given readings from
+    // other gauges), as they were: the channel (16 + the channel for the raw rows) and its values,
+    // one a row.
+    std::vector<std::pair<int, std::vector<float>>> m_FilledColumns;
 };
 
 struct CView_UNDO_Struct {

@@ -503,7 +503,9 @@ void CInitSetDlg::CheckNumberFields() {
     StrToFloat(GetDlgItemText(1013).toStdString(), m_fBoardArea);
     OnAreaKillFocus(); // an area not above zero is refused and becomes 1
     judge(1018, "1200", "1200");
-    m_nTestMethod = GetDlgItem(1609)->GetCurSel();
+    // The method is the method row's: a type without the row keeps the method it has.
+    if (m_bMethodRowInserted && GetDlgItem(1609)->GetCurSel() >= 0)
+        m_nTestMethod = GetDlgItem(1609)->GetCurSel();
 }
 
 bool CInitSetDlg::CapacityReadable() {

@@ -18,3 +18,13 @@ CSensorSet::CSensorSet() : CDialog(IDD, static_cast<QWidget*>(nullptr)) {
 }
 
 CSensorSet::~CSensorSet() = default;
+
+void CSensorSet::CopyFrom(const CSensorSet& src) {
+    for (int g = 0; g < kGauges; ++g)
+        for (int k = 0; k < kPoints; ++k) {
+            m_fFrequency[g][k] = src.m_fFrequency[g][k];
+            m_fDisplacement[g][k] = src.m_fDisplacement[g][k];
+        }
+    m_paraData1 = src.m_paraData1;
+    m_dParaData2 = src.m_dParaData2;
+}

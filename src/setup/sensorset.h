@@ -24,6 +24,9 @@ public:
     CSensorSet(const CSensorSet&) = delete;
     CSensorSet& operator=(const CSensorSet&) = delete;
 
+    // The calibration tables and the parameter of another table.
+    void CopyFrom(const CSensorSet& src);
+
     // Section "SensorSetInfo": the file holds the parameter; the reader takes every key present.
     void SaveToIni(const std::string& path) const;
     void LoadFromIni(const std::string& path);

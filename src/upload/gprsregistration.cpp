@@ -61,15 +61,37 @@ int ExchangeWithModalWait(const uint8_t* packet, int length, bool bReply) {
 } // namespace gprs
 
 void CQEL_VZIVDoc::OnGprsRegister() {
-    m_GPRSRegister.m_dLongitude = m_dLongitude;
-    m_GPRSRegister.m_dLatitude = m_dLatitude;
-    // A continued or reopened test starts from the values it was registered with; a new one from
-    // the values confirmed last (the dialog's defaults), until the operator confirms others here.
-    if (!m_GPRSRegister.m_bConfirmed)
+    // The dialog works on a copy: the registration data change only with OK. A continued or
+    // reopened test starts from the values it was registered with; a new one from the values
+    // confirmed last (the dialog's defaults), until the operator confirms others here.
+    CGPRSREGISTER& reg = m_GPRSRegister;
+    const std::string kept[] = {reg.m_strEquipmentNo, reg.m_strPersonnel, reg.m_strSiteAddress, reg.m_strUserName,
+                                reg.m_strModel};
+    if (!reg.m_bConfirmed)
         gprs::RecallRegistration(*this);
-    if (m_GPRSRegister.DoModal() != IDOK)
+    CGPRSREGISTER dlg;
+    dlg.m_strEquipmentNo = reg.m_strEquipmentNo;
+    dlg.m_strPersonnel = reg.m_strPersonnel;
+    dlg.m_strSiteAddress = reg.m_strSiteAddress;
+    dlg.m_strUserName = reg.m_strUserName;
+    dlg.m_strModel = reg.m_strModel;
+    dlg.m_dLongitude = m_dLongitude;
+    dlg.m_dLatitude = m_dLatitude;
+    reg.m_strEquipmentNo = kept[0];
+    reg.m_strPersonnel = kept[1];
+    reg.m_strSiteAddress = kept[2];
+    reg.m_strUserName = kept[3];
+    reg.m_strModel = kept[4];
+    if (dlg.DoModal() != IDOK)
         return;
-    m_GPRSRegister.m_bConfirmed = 1;
+    reg.m_strEquipmentNo = dlg.m_strEquipmentNo;
+    reg.m_strPersonnel = dlg.m_strPersonnel;
+    reg.m_strSiteAddress = dlg.m_strSiteAddress;
+    reg.m_strUserName = dlg.m_strUserName;
+    reg.m_strModel = dlg.m_strModel;
+    reg.m_dLongitude = m_dLongitude;
+    reg.m_dLatitude = m_dLatitude;
+    reg.m_bConfirmed = 1;
     gprs::RememberLastRegistration(*this);
     if (!theApp.m_GprsComm || !theApp.m_GprsComm->IsOpen()) {
         mbox::Warning(QStringLiteral("请先打开GPRS串口号"),

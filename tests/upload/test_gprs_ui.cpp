@@ -114,6 +114,38 @@ TEST(GprsRegisterDialog, DefaultsFromTheInstallationAndRequiredFieldsInOrder) {
     EXPECT_EQ(reg.m_strEquipmentNo, "EQ-02");
 }
 
+// The registration command of a test left with Cancel after an OK refused for an empty field:
+// the test's registration data (which every packet carries) are as they were; with OK they are
+// the dialog's.
+TEST(GprsRegisterCommand, DataChangeOnlyWithOk) {
+    HomeDir home;
+    for (const int button : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(button == IDOK ? "confirmed" : "cancelled");
+        CQEL_VZIVDoc doc;
+        doc.m_GPRSRegister.m_strEquipmentNo = "EQ-01";
+        doc.m_GPRSRegister.m_strPersonnel = "P";
+        doc.m_GPRSRegister.m_strSiteAddress = "S";
+        doc.m_GPRSRegister.m_strUserName = "U";
+        doc.m_GPRSRegister.m_strModel = "M";
+        ScriptedUi ui;
+        ui.Dialog([button](CDialog& dlg) {
+            dlg.SetDlgItemText(1207, "EQ-99");
+            dlg.SetDlgItemText(1209, "");
+            dlg.GetDlgItem(IDOK)->Click(); // refused: the site address is empty
+            dlg.SetDlgItemText(1209, "elsewhere");
+            dlg.GetDlgItem(button)->Click();
+        });
+        ui.Box(IDOK); // "请输入工地地址"
+        if (button == IDOK)
+            ui.Box(IDOK); // the GPRS port is not open
+        doc.OnGprsRegister();
+        EXPECT_EQ(doc.m_GPRSRegister.m_strEquipmentNo, button == IDOK ? "EQ-99" : "EQ-01");
+        EXPECT_EQ(doc.m_GPRSRegister.m_strSiteAddress, button == IDOK ? "elsewhere" : "S");
+        EXPECT_EQ(doc.m_GPRSRegister.m_strPersonnel, "P");
+        EXPECT_EQ(doc.m_bGprsRegistered, 0);
+    }
+}
+
 TEST(GprsFrameCommands, PortOpensTheModemAndStartsOneSendThreadResumeClearsTheSuspension) {
     auto server = std::make_shared<gprssim::Server>();
     auto modem = std::make_shared<gprssim::Modem>(server);
