@@ -184,6 +184,11 @@ void CGraph::BuildSeries(CTestData* pRecord) {
         }
         if (pDoc && m_nSeriesOver500 >= 0)
             pDoc->m_bOver500Rows = static_cast<uint8_t>(m_nSeriesOver500);
+        // A test this program recorded is drawn at the minutes its readings were taken (the
+        // record's marks follow their times).
+        if (r.m_bRecordedTest && r.m_vMinute.size() >= rows.size())
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                m_ReadingTimes[i] = static_cast<float>(r.m_vMinute[i]);
     }
 
     // Constants of the equivalent curve (pi taken as 3.14).
@@ -274,6 +279,8 @@ void CGraph::BuildSeries(CTestData* pRecord) {
         // Per-reading series: the loading phase, up to the first drop of the control load.
         if (!rows.empty() && !r.m_vXtable.empty()) {
             auto append = [&](std::size_t i) {
+                if (i == 0 && r.m_bRecordedTest)
+                    return; // the test's baseline, no reading of its first level
                 const float t = i < m_ReadingTimes.size() ? m_ReadingTimes[i] : 0.0f;
                 if (i < r.m_vXtable.size())
                     Push(m_TimeSeries, t, r.m_vXtable[i].m_fTotal);
@@ -367,6 +374,8 @@ void CGraph::BuildSeries(CTestData* pRecord) {
     if (!rows.empty()) {
         const bool bSecond = bBoth && !r.m_vXtableB.empty();
         auto append = [&](std::size_t i) {
+            if (i == 0 && r.m_bRecordedTest)
+                return; // the test's baseline, no reading of its first level
             const float t = i < m_ReadingTimes.size() ? m_ReadingTimes[i] : 0.0f;
             Push(m_TimeSeries, t, rows[i].m_fDisp[ch]);
             if (bSecond)

@@ -200,6 +200,11 @@ struct CTestDataFields : CTestDataRowSeries {
     bool m_bDBJFiltered = false;       // the filtered rows omit the minute-0 rows
     int32_t m_nExpType = 0;            // test-type index at the last rebuild
     bool m_bCyclic = false;            // cyclic horizontal test at the last rebuild
+    // The last rebuild found a test this program recorded (its first row is the starting row:
+    // the first level's load, no load measured, every gauge at 0): that row is the test's
+    // baseline, the first level starts at the row after it, and the minute marks and level
+    // durations follow the readings' times.
+    bool m_bRecordedTest = false;
     // The last shown row (and the last complete row while filtered) is a running test's live
     // row: the newest cycle reading, replaced in place by the next one, not a scheduled reading.
     bool m_bLiveRow = false;

@@ -607,6 +607,100 @@ std::size_t MarkRows(const MarkTables& t, const float* loads, std::size_t from, 
     return count;
 }
 
+// Whether row i (> 0) starts a level of marks (as MarkRows counts them).
+inline bool StartsMarkLevel(const float* loads, std::size_t i) {
+    return loads[i] - loads[i - 1] > 0.1 || loads[i - 1] - loads[i] > 0.1;
+}
+
+// Seconds of a full date-time "YYYY-MM-DD HH:MM:SS" on the calendar of the text (the readings of
+// one test are only compared with each other); false for any other text.
+bool CalendarSeconds(const TimeText& text, int64_t& seconds) {
+    if (text.size() != 19)
+        return false;
+    const char* p = text.data();
+    auto number = [p](int at, int count, int& out) {
+        out = 0;
+        for (int j = 0; j < count; ++j) {
+            const char c = p[at + j];
+            if (c < '0' || c > '9')
+                return false;
+            out = out * 10 + (c - '0');
+        }
+        return true;
+    };
+    int y, mo, d, h, mi, sec;
+    if (!number(0, 4, y) || p[4] != '-' || !number(5, 2, mo) || p[7] != '-' || !number(8, 2, d) ||
+        p[10] != ' ' || !number(11, 2, h) || p[13] != ':' || !number(14, 2, mi) || p[16] != ':' ||
+        !number(17, 2, sec))
+        return false;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 59)
+        return false;
+    // days since 1970-01-01 of the proleptic Gregorian date
+    const int yy = y - (mo <= 2 ? 1 : 0);
+    const int era = yy / 400;
+    const int yoe = yy - era * 400;
+    const int doy = (153 * (mo > 2 ? mo - 3 : mo + 9) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const int64_t days = int64_t(era) * 146097 + doe - 719468;
+    seconds = days * 86400 + h * 3600 + mi * 60 + sec;
+    return true;
+}
+
+// Whether row 0 is the starting row this program writes when it starts a test: dated in full,
+// at the first level's control load (the next row reads the same level), no load measured and
+// every gauge at 0 (or without a value). Files of the instruments start with a reading instead.
+bool IsStartingRow(const Data_Struct* rows, std::size_t n, const float* loads) {
+    if (n < 2)
+        return false;
+    const Data_Struct& row = rows[0];
+    if (!(loads[0] > 0.1f) || row.m_fLoad != 0.0f || std::fabs(loads[1] - loads[0]) >= 0.01f)
+        return false;
+    for (float d : row.m_fDisp)
+        if (d != 0.0f && !IsNoReading(d))
+            return false;
+    return IsValidDateTime(row.m_strTime.str());
+}
+
+// The minute marks of rows from..n-1 of a test this program recorded, made from the interval
+// tables (marks) and turned to the readings' times: a reading taken one interval of the table
+// after the reading before it (within a minute), whose mark has not drifted a whole interval from
+// its time since the level's first row, keeps its mark; any other (a reading held up by a silent
+// box, a pause or a restart, a level closed by hand) is marked with its real minutes since the
+// level's first row, rounded to the nearest minute. Marks never go back within a level. A level's
+// first row keeps its mark, and where a time cannot be read the table's interval is kept.
+void FollowReadingTimes(const FullTimes& full, const float* loads, std::size_t from, std::size_t n,
+                        int32_t* marks) {
+    int64_t start = 0;     // the time of the level's first row
+    bool started = false;  // ... which was read
+    int64_t previous = 0;  // the time of the row before
+    bool previousRead = false;
+    int32_t tablePrevious = 0; // the table's mark of the row before
+    for (std::size_t i = from; i < n && i < full.size(); ++i) {
+        int64_t time = 0;
+        const bool read = CalendarSeconds(full[i], time);
+        const int32_t table = marks[i];
+        if (i == from || StartsMarkLevel(loads, i)) {
+            start = time;
+            started = read;
+        } else {
+            const int32_t step = table - tablePrevious;
+            int32_t mark = marks[i - 1] + step;
+            if (started && read && previousRead && time >= start) {
+                const int64_t since = time - start;
+                const int64_t interval = int64_t(std::max(step, 1)) * 60;
+                const bool onTime = std::llabs((time - previous) - int64_t(step) * 60) < 60 &&
+                                    std::llabs(since - int64_t(mark) * 60) < interval;
+                if (!onTime)
+                    mark = std::max(marks[i - 1], static_cast<int32_t>((since + 30) / 60));
+            }
+            marks[i] = mark;
+        }
+        tablePrevious = table;
+        previous = time;
+        previousRead = read;
+    }
+}
+
 } // namespace
 
 int CTestData::RebuildTables() {
@@ -863,14 +957,18 @@ int CTestData::RebuildTables() {
     if (hasTop && !hasFirst) // pile-top detail rows go with those of the first group
         m_vXtableTop.clear();
 
-    // 11. minute marks (a mark per row and one more) and level durations
+    // 11. minute marks (a mark per row and one more) and level durations. A test this program
+    // recorded starts with its baseline: its first level starts at the row after it, and its marks
+    // follow the readings' times, while it runs as when it is read back.
+    m_bRecordedTest =
+        !m_bDBJFiltered && !m_bCyclic && !owner.IsManual() && !scheduled && IsStartingRow(rows, n, loads);
     // A record that carries no reading interval at all (an autosave of a test whose scheme had
     // none) has nothing to mark its readings by: its readings' own date-times time its levels,
     // as those of a running test do, rather than every level lasting no minute.
     bool anyInterval = false;
     for (int i = 0; i < 20 && !anyInterval; ++i)
         anyInterval = m_nLoadTime[i] != 0 || m_nUnloadTime[i] != 0 || m_nMaxLevelTime[i] != 0;
-    const bool byReadings = !live && !anyInterval && !scheduled;
+    const bool byReadings = !live && !anyInterval && !scheduled && !m_bRecordedTest;
     if (byReadings) {
         int32_t* marks = ResizedForOverwrite(m_vMinute, n + 1);
         std::size_t start = 0;
@@ -882,14 +980,28 @@ int CTestData::RebuildTables() {
             start = last + 1;
         }
         marks[n] = marks[n - 1];
-    } else if (!live) {
+    } else if (!live || m_bRecordedTest) {
         const MarkTables markTables{m_nLoadTime,     m_nMaxLevelTime, m_nUnloadTime,
                                     owner.MaxLoad(), m_bCyclic,       m_bDBJFiltered};
-        int32_t* marks = ResizedForOverwrite(m_vMinute, n + 1);
+        // a running test keeps no marks (its rows show their times): they are made aside
+        std::vector<int32_t, RowAllocator<int32_t>> runningMarks;
+        if (live)
+            runningMarks.resize(n + 1);
+        int32_t* marks = live ? runningMarks.data() : ResizedForOverwrite(m_vMinute, n + 1);
         // a level of marks lasts until the mark of the row before the next one starts
         std::vector<int32_t, RowAllocator<int32_t>> before(n);
         MarkState state;
-        const std::size_t starts = MarkRows(markTables, loads, 0, n, state, marks, before.data());
+        const std::size_t from = m_bRecordedTest ? 1 : 0;
+        const std::size_t starts = MarkRows(markTables, loads + from, 0, n - from, state, marks + from, before.data());
+        if (m_bRecordedTest) {
+            marks[0] = 0;
+            FollowReadingTimes(FullTimeTexts(), loads, from, n, marks);
+            std::size_t t = 0;
+            for (std::size_t i = from + 1; i < n; ++i)
+                if (StartsMarkLevel(loads, i))
+                    before[t++] = marks[i - 1];
+            state.m = marks[n - 1];
+        }
         marks[n] = state.m;
         float* minutes = Resized(m_vLevelMinutes, starts + 1);
         for (std::size_t t = 0; t < starts; ++t)

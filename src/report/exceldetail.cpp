@@ -150,7 +150,8 @@ int OfficeExcel::WriteDetailTable(std::string sheet, RowVector rows, DetailRowLi
         const float cl = row.m_fControlLoad;
         // The leading rows count minutes from the first of them; the test rows start their own
         // levels, as in the view and the word-processor record table.
-        const bool start = q == 0 || q == L || std::fabs(cl - combined[q - 1].m_fControlLoad) > 0.1f;
+        const bool start = q == 0 || q == L || std::fabs(cl - combined[q - 1].m_fControlLoad) > 0.1f ||
+                           (rec.m_bRecordedTest && q == L + 1); // the first level after the baseline
         if (q < L) {
             M = MinutesBetween(row.m_strTime, lead[0].m_strTime);
         } else if (start) {
@@ -164,6 +165,9 @@ int OfficeExcel::WriteDetailTable(std::string sheet, RowVector rows, DetailRowLi
             if (k < 19)
                 ++k;
         }
+        // a test this program recorded has its readings' times in the record's marks
+        if (q >= L && rec.m_bRecordedTest && static_cast<std::size_t>(q - L) < rec.m_vMinute.size())
+            M = rec.m_vMinute[static_cast<std::size_t>(q - L)];
         for (size_t m = 0; m < gauges.size(); ++m)
             cell(r, G + static_cast<int>(m), DispText(row.m_fDisp[gauges[m].channel], gauges[m].decimals));
         int c = 1;

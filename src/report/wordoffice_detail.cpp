@@ -105,13 +105,23 @@ struct IntervalWalker {
     bool loading = true;
     int levelFirst = 0;
 
-    int Next(int i, float c, float prev) {
+    // The reading time of row i (from 1): a test this program recorded has it in the record's
+    // marks (its readings' times, the first level starting after the baseline row).
+    int At(int i, float c, float prev) {
+        const bool baseline = rec.m_bRecordedTest && i == 2;
+        const int t = Next(i, c, prev, baseline);
+        if (rec.m_bRecordedTest && i >= 1 && i <= static_cast<int>(rec.m_vMinute.size()))
+            return rec.m_vMinute[static_cast<std::size_t>(i - 1)];
+        return t;
+    }
+
+    int Next(int i, float c, float prev, bool afterBaseline = false) {
         auto table = [&](int idx) {
             if (!loading)
                 return rec.m_nUnloadTime[idx];
             return std::fabs(c - maxLoad) < 0.01f ? rec.m_nMaxLevelTime[idx] : rec.m_nLoadTime[idx];
         };
-        if (i == 1 || std::fabs(c - prev) > 0.1f) {
+        if (i == 1 || afterBaseline || std::fabs(c - prev) > 0.1f) {
             T = 0;
             k = dbj && c > 0.1f ? 1 : 0;
             levelFirst = i;
@@ -258,7 +268,7 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
     for (int k = 1; k <= n; ++k, ++row) {
         const Data_Struct& D = rows[k - 1];
         const float prev = k > 1 ? rows[k - 2].m_fControlLoad : D.m_fControlLoad;
-        const int M = walker.Next(k, D.m_fControlLoad, prev);
+        const int M = walker.At(k, D.m_fControlLoad, prev);
         // control-load runs
         if (controlCol > 0 && k > 1) {
             bool newRun =

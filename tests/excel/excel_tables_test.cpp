@@ -177,6 +177,31 @@ TEST_F(ExcelTest, DetailMinutesFollowTheLoadIntervalsWithAndWithoutDbj) {
     EXPECT_EQ(minutes, (Texts{"5", "10", "20", "35"}));
 }
 
+// A test this program recorded: the minutes count from the first level's minute-0 reading (the
+// starting row before it is the test's baseline), and a late reading has the minutes it was taken
+// at, as the record's marks give them.
+TEST_F(ExcelTest, DetailMinutesOfARecordedTestAreTheReadingsMinutes) {
+    UseChannel(0, '2');
+    const int intervals[] = {5, 5, 10, 15};
+    for (int i = 0; i < 20; ++i)
+        doc->m_TestData.m_nLoadTime[i] = i < 4 ? intervals[i] : 15;
+    RowVector rows{Row(100, "2023-03-01 08:00:00"), Row(100, "08:00:10", 100), Row(100, "08:05:12", 100),
+                   Row(100, "08:25:10", 100)};
+    for (size_t i = 1; i < rows.size(); ++i)
+        rows[i].m_fDisp[0] = 0.5f * float(i);
+    doc->m_TestData.m_vData = rows;
+    doc->m_TestData.RebuildTables();
+    ASSERT_TRUE(doc->m_TestData.m_bRecordedTest);
+    OfficeExcel excel;
+    excel.Create();
+    ASSERT_EQ(excel.WriteDetailTable("sheet1", rows, DetailRowList(4), nullptr, nullptr, 1, doc.get()), 1);
+    const SheetReadBack back = ReadBack(excel);
+    Texts minutes;
+    for (int r = 4; r <= 7; ++r)
+        minutes.push_back(back.Text(r, 3));
+    EXPECT_EQ(minutes, (Texts{"0", "0", "5", "25"}));
+}
+
 // A jack whose load a row does not carry leaves its cell empty, as the view does, instead of the
 // marker (divided by the plate area in a kPa test); a carried load reads as always.
 TEST_F(ExcelTest, DetailJackLoadsThatARowLacksStayEmpty) {

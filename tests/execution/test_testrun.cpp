@@ -354,7 +354,7 @@ TEST_F(FieldTest, WholeSlowTestRunsLevelsToStabilityAndUnloadsElectrically) {
 
     // Reopened, each level lasts what it lasted in the run (its first to its last reading), and
     // each reading's minute mark is the minutes it was taken after the level's first reading,
-    // within one reading interval (the first level holds the initial row as well).
+    // within one reading interval (the initial row before the first level is the test's baseline).
     QTemporaryDir dir;
     const std::string path = dir.filePath("durations.QEL").toStdString();
     ASSERT_TRUE(doc.OnSaveDocument(path));

@@ -160,3 +160,24 @@ TEST(CurveSeries, DbjStartMinuteAndReadingsBeyondFiveHundred) {
     EXPECT_FLOAT_EQ(g->m_ReadingTimes[500], -999999.0f);
     EXPECT_EQ(doc.m_bOver500Rows, 1);
 }
+
+// A test this program recorded: its time curve starts with the first level's minute-0 reading
+// (the starting row before it is the test's baseline) and draws each reading at the minute it was
+// taken, a late one included.
+TEST(CurveSeries, RecordedTestIsDrawnFromItsFirstReadingAtTheReadingsMinutes) {
+    CQEL_VZIVDoc doc;
+    FillRecord(doc, {100, 100, 100, 100}, {0.0f, 0.5f, 0.8f, 1.0f}, {0, 0, 5, 15});
+    CTestData& r = doc.m_TestData;
+    r.m_vData[0].m_fLoad = 0.0f; // the starting row: no load, every gauge at 0, dated in full
+    r.m_vData[0].m_strTime = "2024-03-07 08:00:00";
+    const char* times[] = {"08:00:10", "08:05:12", "08:20:10"}; // the last 10 minutes late
+    for (int i = 1; i < 4; ++i)
+        r.m_vData[i].m_strTime = times[i - 1];
+    r.RebuildTables();
+    ASSERT_TRUE(r.m_bRecordedTest);
+    FakeView view;
+    view.doc = &doc;
+    auto g = MakeCurve(view, IDC_CURVE_SLGT);
+    g->SetData(&doc.m_TestData);
+    ExpectDots(g->m_TimeSeries, {{0, 0.5f}, {5, 0.8f}, {20, 1.0f}}, "time");
+}

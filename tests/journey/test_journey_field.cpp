@@ -736,21 +736,20 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
     ASSERT_EQ(Text(summary, 0, 2), QStringLiteral("历时(min)"));
     ASSERT_EQ(summary->GetRowCount(), 2 + int(levels.size())) << Row(summary, 2).join(',').toStdString();
     const int interval = 1;
-    double total = 0, lateTotal = 0;
-    std::vector<double> runMinutes, lateMinutes;
+    double total = 0;
+    std::vector<double> runMinutes;
     for (size_t k = 0; k < levels.size(); ++k) {
         const double minutes = MinutesBetween(rows[levels[k].first], rows[levels[k].last]);
         runMinutes.push_back(minutes);
         total += minutes;
         const int r = 2 + int(k);
-        // A reopened test counts a level's minutes by its readings and the scheme's intervals: a
-        // reading the dead radio made late is counted at its interval.
-        const double late = v.breakRadio && k == 1 ? outageMinutes : 0.0;
-        lateTotal += late;
-        lateMinutes.push_back(late);
+        // A reopened test counts a level's minutes by its readings' times: the level whose
+        // reading the dead radio made late holds the minutes of the outage too.
         EXPECT_EQ(Text(summary, r, 1).toFloat(), levels[k].load) << "level " << k;
-        EXPECT_NEAR(Text(summary, r, 2).toDouble(), minutes - late, interval) << "level " << k;
-        EXPECT_NEAR(Text(summary, r, 3).toDouble(), total - lateTotal, interval * (k + 1)) << "level " << k;
+        EXPECT_NEAR(Text(summary, r, 2).toDouble(), minutes, interval) << "level " << k;
+        EXPECT_NEAR(Text(summary, r, 3).toDouble(), total, interval * (k + 1)) << "level " << k;
+        if (v.breakRadio && k == 1)
+            EXPECT_GE(Text(summary, r, 2).toDouble(), outageMinutes - interval) << "the level of the outage";
         std::printf("[ journey  ] level %.0f kN: run %.2f min, summary %s min\n", double(levels[k].load),
                     minutes, Text(summary, r, 2).toUtf8().constData());
     }
@@ -762,11 +761,13 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
             << "level " << k << " when it ended";
     }
 
-    // The time curves: a point per reading of the loading levels.
+    // The time curves: a point per reading of the loading levels; the initial row is the test's
+    // baseline, no reading of its first level.
     size_t loadingRows = 1; // the initial row and the readings up to the first unloading step
     while (loadingRows < rows.size() &&
            rows[loadingRows].m_fControlLoad >= rows[loadingRows - 1].m_fControlLoad)
         ++loadingRows;
+    --loadingRows;
     CQEL_VZIVView* view = ActiveView();
     ASSERT_NE(view, nullptr);
     bool sawTimeCurve = false;
@@ -808,7 +809,7 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
                     levelMinutes.push_back(cellAt(t[r], durationCol).toDouble());
             ASSERT_EQ(levelMinutes.size(), runMinutes.size());
             for (size_t k = 0; k < runMinutes.size(); ++k)
-                EXPECT_NEAR(levelMinutes[k], runMinutes[k] - lateMinutes[k], interval)
+                EXPECT_NEAR(levelMinutes[k], runMinutes[k], interval)
                     << "level " << k << " of the report";
         }
     }
@@ -977,6 +978,194 @@ INSTANTIATE_TEST_SUITE_P(Field, FieldTestJourney,
                          [](const ::testing::TestParamInfo<Variant>& info) {
                              return std::string(info.param.name);
                          });
+
+namespace {
+
+// The rows at a control load (a recovered test's rows carry no scheduled flag).
+int RowsAt(CQEL_VZIVDoc* doc, float level) {
+    auto lock = doc->m_TestData.Lock();
+    int n = 0;
+    for (const Data_Struct& r : doc->m_TestData.m_vData)
+        n += r.m_fControlLoad == level;
+    return n;
+}
+
+// The 历时 本级 column of the first report table that has one: each level's minutes.
+std::vector<double> ReportLevelMinutes(const std::vector<docx::BlockInfo>& report) {
+    auto cellAt = [](const std::vector<docx::CellInfo>& row, int gridCol) {
+        for (const docx::CellInfo& c : row)
+            if (c.gridStart == gridCol)
+                return QString::fromStdString(c.text).trimmed();
+        return QString();
+    };
+    for (const docx::BlockInfo& b : report) {
+        if (!b.isTable)
+            continue;
+        const auto& t = b.table.rows;
+        for (size_t head = 0; head + 1 < t.size(); ++head) {
+            int durationCol = -1;
+            for (const docx::CellInfo& c : t[head])
+                if (QString::fromStdString(c.text).startsWith(QStringLiteral("历时")))
+                    durationCol = c.gridStart;
+            if (durationCol < 0 || cellAt(t[head + 1], durationCol) != QStringLiteral("本级"))
+                continue;
+            std::vector<double> minutes;
+            for (size_t r = head + 2; r < t.size(); ++r)
+                if (!cellAt(t[r], durationCol).isEmpty())
+                    minutes.push_back(cellAt(t[r], durationCol).toDouble());
+            return minutes;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+// A field test whose readings slip, on the box simulator: in its second level the box falls silent
+// for 4.5 minutes, then the program is lost (its window gone without a word) and the test is
+// recovered from its autosave file (文件 > 恢复工程) and continued; its third level is ended by hand
+// (下级荷载). Each level lasts the real span of its readings (within a reading interval, a minute)
+// and says so alike in the running window's summary once the level is over, in the ended test's
+// summary, in its file opened again and in its word report.
+TEST_F(FieldTestJourney, SlippedLevelsLastTheirRealSpanRunningReopenedAndInTheReport) {
+    constexpr unsigned ID_RECOVER_PROJECT = 32867;
+    constexpr unsigned ID_NEXT_LEVEL = 32854;
+    StartBox({});
+    ASSERT_TRUE(StartNetworked());
+    CQEL_VZIVDoc* doc = NewTestEveryMinute("D1", "400", "2");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+
+    // The running window's summary: the minutes of each level that is over (a later level shown).
+    std::map<int, double> running; // by level, from 0
+    auto watch = [&](CQEL_VZIVDoc* d) {
+        CGridCtrl* summary = SummaryGrid();
+        if (!summary || ActiveDoc() != d)
+            return;
+        for (int r = 2; r + 1 < summary->GetRowCount() && !Text(summary, r + 1, 1).trimmed().isEmpty(); ++r)
+            running[r - 2] = Text(summary, r, 2).toDouble();
+    };
+    auto runUntil = [&](CQEL_VZIVDoc* d, auto done, int ms) {
+        return RunUntil(
+            [&] {
+                watch(d);
+                return done();
+            },
+            ms);
+    };
+
+    // The second level: two readings, then the box silent for 4.5 minutes of the test, then one
+    // reading more.
+    ASSERT_TRUE(runUntil(doc, [&] { return ScheduledReadingsAt(doc, 200) >= 2; }, 60000));
+    m_box.Write("fault silence on\n");
+    Pump(2700);
+    m_box.Write("fault silence off\n");
+    ASSERT_TRUE(runUntil(doc, [&] { return ScheduledReadingsAt(doc, 200) >= 3; }, 60000));
+
+    // Lost in that level: the box held first, so that the autosave file holds what the window showed.
+    m_box.Signal(SIGSTOP);
+    Pump(400);
+    watch(doc);
+    const QString autosave = QString::fromStdString(CFileORG::AutosavePath("D1"));
+    const QString copy = QDir(Home()).filePath("lost.org");
+    ASSERT_TRUE(QFile::copy(autosave, copy));
+    ui.Box(IDYES); // 实验正在进行,确定要关闭吗?
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000)) << ui.Texts().join(" | ").toStdString();
+    QFile::remove(autosave);
+    ASSERT_TRUE(QFile::copy(copy, autosave));
+    m_box.Signal(SIGCONT);
+    Pump(600); // a minute of the test while the program is away
+
+    // 恢复工程 with the free box and the autosave file, then started again.
+    ui.Dialog(IDOK);
+    ui.Path(autosave);
+    ASSERT_TRUE(Command(ID_RECOVER_PROJECT));
+    CQEL_VZIVDoc* back = ActiveDoc();
+    ASSERT_NE(back, nullptr) << ui.Texts().join(" | ").toStdString();
+    ASSERT_EQ(back->m_bRecovery, 1);
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+
+    // The third level ended by hand after two readings of its own.
+    ASSERT_TRUE(runUntil(back, [&] { return !back->m_bAddingLoad && back->m_nLevelLoad == 300 && RowsAt(back, 300) >= 3; },
+                         120000))
+        << ui.Texts().join(" | ").toStdString();
+    ui.Box(IDOK); // 确定要进入下级荷载？
+    ASSERT_TRUE(Command(ID_NEXT_LEVEL));
+    ASSERT_TRUE(runUntil(back, [&] { return back->m_nNextLevelBusy == 0; }, 10000)) << ui.Texts().join(" | ").toStdString();
+    ui.Dialog([](CDialog& dlg) { // unloading by the pump
+        dlg.CheckRadioButton(1007, 1008, 1008);
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ui.Box(IDOK); // the completion message
+    ASSERT_TRUE(runUntil(back, [&] { return back->m_bTestEnded == 1 && !back->m_bRunning; }, 120000))
+        << ui.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 5000));
+    Pump(1200);
+
+    RowVector rows;
+    {
+        auto lock = back->m_TestData.Lock();
+        rows = back->m_TestData.m_vData;
+    }
+    const std::vector<RunLevel> levels = LevelsOf(rows);
+    std::vector<float> loads;
+    for (const RunLevel& l : levels)
+        loads.push_back(l.load);
+    ASSERT_EQ(loads, (std::vector<float>{100, 200, 300, 400, 200, 0}));
+    std::vector<double> ended;
+    {
+        CGridCtrl* summary = SummaryGrid();
+        ASSERT_NE(summary, nullptr);
+        for (size_t k = 0; k < levels.size(); ++k)
+            ended.push_back(Text(summary, 2 + int(k), 2).toDouble());
+    }
+    // Saved beside the autosave file it was recovered from, closed and opened again.
+    const QString path = QFileInfo(autosave).path() + "/D1.QEL";
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+    ASSERT_TRUE(QFileInfo(path).isFile()) << ui.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 10000)) << ui.Texts().join(" | ").toStdString();
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_NE(ActiveDoc(), nullptr);
+    std::vector<double> reopened;
+    {
+        CGridCtrl* summary = SummaryGrid();
+        ASSERT_NE(summary, nullptr);
+        ASSERT_EQ(summary->GetRowCount(), 2 + int(levels.size()));
+        for (size_t k = 0; k < levels.size(); ++k)
+            reopened.push_back(Text(summary, 2 + int(k), 2).toDouble());
+    }
+    std::vector<docx::BlockInfo> report;
+    ASSERT_NO_FATAL_FAILURE(WordReport(report));
+    const std::vector<double> reported = ReportLevelMinutes(report);
+    ASSERT_EQ(reported.size(), levels.size());
+
+    const double interval = 1.0; // a reading every minute
+    double span200 = 0;
+    for (size_t k = 0; k < levels.size(); ++k) {
+        const double span = MinutesBetween(rows[levels[k].first], rows[levels[k].last]);
+        if (levels[k].load == 200 && k == 1)
+            span200 = span;
+        const auto live = running.find(int(k));
+        const bool over = k + 1 < levels.size(); // over while the test ran
+        std::printf("[ journey  ] level %.0f kN: real span %.2f min, running %s, ended %.0f, reopened %.0f, "
+                    "report %.0f\n",
+                    double(levels[k].load), span,
+                    over && live != running.end() ? QByteArray::number(live->second).constData() : "-", ended[k],
+                    reopened[k], reported[k]);
+        EXPECT_NEAR(reopened[k], span, interval) << "level " << k;
+        EXPECT_EQ(reported[k], reopened[k]) << "level " << k;
+        EXPECT_EQ(ended[k], reopened[k]) << "level " << k;
+        // the running window's figure of a level once it was over
+        if (over) {
+            ASSERT_NE(live, running.end()) << "level " << k << " never shown over";
+            EXPECT_EQ(live->second, reopened[k]) << "level " << k;
+        }
+    }
+    EXPECT_GT(span200, 4.5) << "the second level held the silent minutes";
+}
 
 #include "test_journey_field.moc"
 

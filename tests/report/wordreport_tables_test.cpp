@@ -566,6 +566,39 @@ TEST_F(ReportTest, DetailTableIntervalsMergedControlLoadsAndNotes) {
     EXPECT_EQ(t.rows[6][0].vmerge, 0);
 }
 
+// A test this program recorded: the interval column counts from the first level's minute-0 reading
+// (the starting row before it is the test's baseline) and gives a late reading the minutes it was
+// taken at, as the record's marks do.
+TEST_F(ReportTest, DetailTableOfARecordedTestGivesTheReadingsMinutes) {
+    UseChannels({1}, "2");
+    m_doc->m_DataSetDlg.m_CheckTime = 0;
+    m_doc->m_DataSetDlg.m_CheckP = 0;
+    CTestData& rec = m_doc->m_TestData;
+    rec.m_vData = {Row(200, "2024-01-01 09:00:00", 0, {0.0f}), Row(200, "09:00:10", 201, {1.0f}),
+                   Row(200, "09:05:12", 202, {1.5f}), Row(200, "09:20:10", 203, {1.75f}),
+                   Row(400, "09:30:00", 401, {3.0f})};
+    for (int i = 0; i < 20; ++i)
+        rec.m_nLoadTime[i] = rec.m_nMaxLevelTime[i] = rec.m_nUnloadTime[i] = 5 * (i + 1);
+    rec.RebuildTables();
+    ASSERT_TRUE(rec.m_bRecordedTest);
+    PrintInfo_Struct& ps = m_view->m_ps;
+    ps.m_PrintDetailTableKongZai = ps.m_PrintDetailTableInterval = 1;
+    ps.m_PrintDetailTableHeZai = ps.m_PrintDetailTableRemark = 0;
+    ps.m_PrintDetailTableTime = ps.m_PrintDetailTableTotle = ps.m_PrintDetailTableLevel = 0;
+    m_view->SetupPrintHead(MakeHead(1));
+    CWordOffice w;
+    ASSERT_EQ(w.Create(""), 1);
+    ASSERT_TRUE(w.WriteDetailTable("记录表", rec.m_vData, rec.m_vXtable, rec.m_bChannelUsed,
+                                   rec.m_cChannelCode, m_view.get(), m_doc.get()));
+    Report r = Save(w, "recorded.docx");
+    const docx::TableInfo& t = *r.Tables().at(0);
+    ASSERT_EQ(t.rows.size(), 1u + 2 + 5);
+    std::vector<std::string> intervals;
+    for (size_t row = 3; row < t.rows.size(); ++row)
+        intervals.push_back(RowTexts(t, row).at(1));
+    EXPECT_EQ(intervals, (std::vector<std::string>{"0", "0", "5", "20", "0"}));
+}
+
 // A jack whose load a row does not carry leaves its cell empty, as the view does; a carried load
 // reads as always.
 TEST_F(ReportTest, DetailTableJackLoadsThatARowLacksStayEmpty) {
