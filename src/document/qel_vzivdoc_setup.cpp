@@ -160,13 +160,17 @@ void CQEL_VZIVDoc::OnInitialSetting() {
     dlg.m_bFirstTime = m_InitSetDlg.m_bFirstTime;
     dlg.m_nOpenExpType = m_InitSetDlg.m_nOpenExpType;
     // 1. The data box address as the dialog shows it.
-    dlg.m_strDeviceIp = platform::text::Format("%02x", static_cast<unsigned>(m_nNodeAddr));
+    const std::string shownIp = platform::text::Format("%02x", static_cast<unsigned>(m_nNodeAddr));
+    dlg.m_strDeviceIp = shownIp;
     // 2. A horizontal test keeps its type and method.
     dlg.m_bLockExpType = IsHorizontalTest() ? 1 : 0;
     dlg.SetDoc(this);
     // 3. The dialog.
     if (dlg.DoModal() != IDOK)
         return;
+    // An address left as shown is no change: a test bound to no box keeps its empty one.
+    if (dlg.m_strDeviceIp == shownIp)
+        dlg.m_strDeviceIp = m_InitSetDlg.m_strDeviceIp;
     // 4. The information as it was; snapshot; the dialog's values.
     CInitSetDlg before;
     before.CopyFrom(m_InitSetDlg);

@@ -2896,7 +2896,8 @@ TEST_F(MidnightFieldJourney, TestRunAcrossMidnightKeepsItsReadingsDatesAndMinute
         total += line[2].toDouble();
         EXPECT_EQ(line[3].toDouble(), total) << "level " << k;
     }
-    // The time curves: a point per reading of the loading levels, in time order within a level.
+    // The time curves: a point per reading of the loading levels (the starting row is the test's
+    // baseline, no reading), in time order within a level.
     size_t loadingRows = 1;
     while (loadingRows < rows.size() &&
            rows[loadingRows].m_fControlLoad >= rows[loadingRows - 1].m_fControlLoad)
@@ -2904,10 +2905,10 @@ TEST_F(MidnightFieldJourney, TestRunAcrossMidnightKeepsItsReadingsDatesAndMinute
     for (CGraph* g : ActiveView()->m_Graph) {
         if (!g || g->m_TimeSeries.empty())
             continue;
-        ASSERT_EQ(g->m_TimeSeries.size(), loadingRows) << "curve " << g->GetDlgCtrlID();
-        for (size_t i = 1; i < loadingRows; ++i)
+        ASSERT_EQ(g->m_TimeSeries.size(), loadingRows - 1) << "curve " << g->GetDlgCtrlID();
+        for (size_t i = 2; i < loadingRows; ++i)
             if (rows[i].m_fControlLoad == rows[i - 1].m_fControlLoad) {
-                EXPECT_GT(g->m_TimeSeries[i].x, g->m_TimeSeries[i - 1].x)
+                EXPECT_GT(g->m_TimeSeries[i - 1].x, g->m_TimeSeries[i - 2].x)
                     << "curve " << g->GetDlgCtrlID() << " point " << i;
             }
     }

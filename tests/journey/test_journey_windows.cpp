@@ -61,7 +61,8 @@ TEST_F(WindowsJourney, ProgramCloseKeptOpenByAChangedTestKeepsThePausedFieldTest
     ASSERT_TRUE(Command(cmd::ID_NEXT_DOCUMENT));
     ASSERT_EQ(ActiveDoc(), field);
     ASSERT_TRUE(Command(ID_PAUSE_TEST));
-    ASSERT_TRUE(RunUntil([&] { return !field->m_bRunning; }, 30000));
+    // the pause done (continue is offered only then)
+    ASSERT_TRUE(RunUntil([&] { return !field->m_bRunning && field->m_nPauseBusy == 0; }, 30000));
 
     const QString question = QStringLiteral("数据已修改,是否保存实验编号为:P-17 的文件?");
     int asked = ui.Texts().size();
@@ -87,7 +88,8 @@ TEST_F(WindowsJourney, ProgramCloseKeptOpenByAChangedTestKeepsThePausedFieldTest
     EXPECT_TRUE(RunUntil([&] { return Rows(field) > rows + 1; }, 20000)) << "no reading after the continue";
 
     ASSERT_TRUE(Command(ID_PAUSE_TEST));
-    ASSERT_TRUE(RunUntil([&] { return !field->m_bRunning; }, 30000));
+    // the pause done (continue is offered only then)
+    ASSERT_TRUE(RunUntil([&] { return !field->m_bRunning && field->m_nPauseBusy == 0; }, 30000));
     asked = ui.Texts().size();
     ui.Box(IDNO);
     Frame()->close();
