@@ -27,6 +27,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
@@ -316,6 +317,71 @@ TEST(ViewPrintJob, TimeCurveTitlesStandAboveTheirPanesInsideThePage) {
     EXPECT_NEAR(qt->yMin, st->yMin, 2); // side by side
     EXPECT_LT(lg->xMax, middle);
     EXPECT_GT(lg->yMin, st->yMax + 100); // the lower pane
+}
+
+// The glyphs of a PDF page drawn more than once at the same spot (text printed over itself, which
+// reads as bold), from the page rendered to SVG: one "glyph@x,y" entry per extra copy. The text
+// extraction of pdftotext drops such copies, so it cannot see them.
+QStringList OverprintedGlyphs(const QString& pdf, int page) {
+    QTemporaryDir dir;
+    const QString svg = dir.filePath("page.svg");
+    QProcess p;
+    p.start("pdftocairo", {"-svg", "-f", QString::number(page), "-l", QString::number(page), pdf, svg});
+    p.waitForFinished(30000);
+    QFile file(svg);
+    if (!file.open(QIODevice::ReadOnly))
+        return {"no svg"};
+    const QString text = QString::fromUtf8(file.readAll());
+    static const QRegularExpression re(R"re(<use xlink:href="#(glyph[^"]*)" x="([^"]*)" y="([^"]*)")re");
+    QSet<QString> seen;
+    QStringList twice;
+    for (auto it = re.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        const QString key = m.captured(1) + "@" + m.captured(2) + "," + m.captured(3);
+        if (seen.contains(key))
+            twice << key;
+        seen.insert(key);
+    }
+    return twice;
+}
+
+// Curves that share a page (the time curves; all curves of layout 3) draw the page's header,
+// signature labels, footer and page number once: drawn once per curve on top of each other they
+// print as bold.
+TEST(ViewPrintJob, CurvePagesPrintTheirHeaderAndFooterOnce) {
+    if (!HavePoppler() || QStandardPaths::findExecutable("pdftocairo").isEmpty())
+        GTEST_SKIP() << "no poppler";
+    for (const int layout : {0, 3}) {
+        SCOPED_TRACE(testing::Message() << "layout " << layout);
+        PrintFixture f;
+        f.SelectAll(layout);
+        f.info.m_PrintDetailTable = f.info.m_PrintOriginalTable = f.info.m_PrintTotleTable = 0;
+        f.info.m_HeadPrint = 1;
+        f.info.m_HeadStr = "HeadLine";
+        f.info.m_FootPrint = 1;
+        f.info.m_FootStr = "FootLine";
+        f.info.m_PagenumPrint = 1;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("frame.pdf");
+        view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+        ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+        const int pages = PdfPages(pdf);
+        ASSERT_GE(pages, 2);
+        for (int page = 1; page <= pages; ++page) {
+            SCOPED_TRACE(testing::Message() << "page " << page);
+            int head = 0, foot = 0, check = 0;
+            for (const PdfWord& w : PdfPageWords(pdf, page)) {
+                head += w.text == "HeadLine";
+                foot += w.text == "FootLine";
+                check += w.text.startsWith(QStringLiteral("校核"));
+            }
+            EXPECT_EQ(head, 1);
+            EXPECT_EQ(foot, 1);
+            EXPECT_EQ(check, 1);
+            const QStringList twice = OverprintedGlyphs(pdf, page);
+            EXPECT_TRUE(twice.isEmpty()) << "text printed over itself: " << twice.join(' ').toStdString();
+        }
+    }
 }
 
 // A self-balanced test with both groups printed with all curves on one page and its equivalent
