@@ -405,6 +405,7 @@ private:
     // Label format of the settlement axis ("%.2f", minutes "%.0f"); bFixedGap puts every label
     // 5 pixels left of the axis.
     // bMaxOnly: the two-sided labels read i x m_fYMax / N (the axis minimum is not used).
+    // A null format writes each label at the decimals its value needs.
     void DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const char* format = "%.2f",
                         bool bFixedGap = false, bool bMaxOnly = false);
     // The settlement span the axis labels divide: the axis's extent, or, for an axis without
