@@ -627,7 +627,15 @@ void CGridCtrl::PrintSignatureLines(QPainter* pDC, CPrintInfo* pInfo) {
     }
     if (labels) {
         const bool en = (hooks.language ? hooks.language() : 0) == 1;
-        const int y = pInfo->m_rectDraw.top() - 15;
+        int y = pInfo->m_rectDraw.top() - 15;
+        // The labels stand above the footer line (footer text, page number) that PrintFooter
+        // centres in its band in the same origin, a line apart from it.
+        if ((m_PrintSet.m_bFooter && !m_PrintSet.m_strFooter.isEmpty()) || m_PrintSet.m_bPageNumber) {
+            const int bandCentre = m_CharSize.height() / 2 - 26 + m_PrintSet.m_nMarginBottom / 2;
+            const int footerTop = bandCentre - QFontMetrics(HeaderFont(m_PrintSet.m_nFooterSize)).height() / 2;
+            const int labelHeight = p.fontMetrics().height();
+            y = std::min(y, footerTop - m_CharSize.height() - labelHeight);
+        }
         const QRect& h = m_rcHeading;
         const int checkX = remarkLine ? h.right() + 3 * h.width() - 20 : h.right() + 4 * h.width();
         const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;

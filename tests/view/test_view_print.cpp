@@ -384,6 +384,57 @@ TEST(ViewPrintJob, CurvePagesPrintTheirHeaderAndFooterOnce) {
     }
 }
 
+// The signature labels and the footer line (footer text, page number) stand apart on every page
+// of the job, tables and curves, whatever the footer's size.
+TEST(ViewPrintJob, SignatureLabelsKeepClearOfTheFooter) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "no poppler";
+    for (const int size : {0, 3, 6}) {
+        SCOPED_TRACE(testing::Message() << "footer size " << size);
+        DocRecipe recipe; // full detail pages: the table runs down to the labels
+        recipe.loads.clear();
+        for (int level = 1; level <= 10; ++level)
+            for (int k = 0; k < 8; ++k)
+                recipe.loads.push_back(100.0f * level);
+        PrintFixture f(recipe);
+        f.info.m_FootPrint = 1;
+        f.info.m_FootStr = "FootLine";
+        f.info.m_PagenumPrint = 1;
+        f.set.m_npfhei = size;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("footer.pdf");
+        view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+        ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+        const int pages = PdfPages(pdf);
+        ASSERT_GE(pages, 4);
+        for (int page = 1; page <= pages; ++page) {
+            SCOPED_TRACE(testing::Message() << "page " << page);
+            const auto words = PdfPageWords(pdf, page);
+            const PdfWord* footer = nullptr;
+            std::vector<const PdfWord*> labels;
+            for (const PdfWord& w : words) {
+                if (w.text == "FootLine")
+                    footer = &w;
+                if (w.text.startsWith(QStringLiteral("校核")) || w.text == QStringLiteral("试验:") ||
+                    w.text == QStringLiteral("试验："))
+                    labels.push_back(&w);
+            }
+            ASSERT_TRUE(footer);
+            ASSERT_FALSE(labels.empty());
+            for (const PdfWord* l : labels) {
+                EXPECT_LT(l->yMax + 1, footer->yMin)
+                    << l->text.toStdString() << " " << l->yMin << "-" << l->yMax << " footer " << footer->yMin << "-"
+                    << footer->yMax;
+                // Nor do they run into the table above them.
+                for (const PdfWord& w : words)
+                    if (&w != l && w.xMin < l->xMax && l->xMin < w.xMax)
+                        EXPECT_FALSE(w.yMin < l->yMax - 1 && l->yMin + 1 < w.yMax)
+                            << l->text.toStdString() << " meets " << w.text.toStdString();
+            }
+        }
+    }
+}
+
 // A self-balanced test with both groups printed with all curves on one page and its equivalent
 // table chosen: the equivalent Q-s curve joins the Q-s, s-lgQ and s-lgt curves on that page,
 // whether the view shows four curve tabs (the equivalent curve in the fourth) or seven, and
