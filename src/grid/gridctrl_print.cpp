@@ -142,9 +142,20 @@ std::vector<int> CGridCtrl::PaginateRows(const std::vector<int>& heights, int nC
     return pages;
 }
 
+int CGridCtrl::PrintedRowCount() const {
+    // The blank rows a short table carries on screen after its last written row are not printed
+    // (a table with no written row at all prints as the blank form it is).
+    for (int r = m_nRows - 1; r >= m_nFixedRows; --r)
+        for (int c = 0; c < m_nCols; ++c)
+            if (!GetItemText(r, c).trimmed().isEmpty())
+                return r + 1;
+    return m_nRows;
+}
+
 std::vector<int> CGridCtrl::PrintRowPages() const {
     std::vector<int> heights;
-    for (int r = m_nFixedRows; r < m_nRows; ++r)
+    const int rows = PrintedRowCount();
+    for (int r = m_nFixedRows; r < rows; ++r)
         heights.push_back(GetRowHeight(r));
     return PaginateRows(heights, m_nPageHeight, m_PrintSet.m_nFirstPageReserve);
 }

@@ -27,6 +27,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSet>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -432,6 +433,64 @@ TEST(ViewPrintJob, SignatureLabelsKeepClearOfTheFooter) {
                             << l->text.toStdString() << " meets " << w.text.toStdString();
             }
         }
+    }
+}
+
+// The lowest horizontal rule of a rendered PDF page above `belowY` (points from the top): a pixel
+// row at 72 dpi dark over more than a third of the page's width. -1 when there is none.
+int LowestRule(const QString& pdf, int page, double belowY) {
+    QTemporaryDir dir;
+    QProcess p;
+    p.start("pdftoppm", {"-r", "72", "-gray", "-png", "-f", QString::number(page), "-l", QString::number(page),
+                         pdf, dir.filePath("p")});
+    p.waitForFinished(30000);
+    const QStringList files = QDir(dir.path()).entryList({"p*.png"});
+    if (files.isEmpty())
+        return -1;
+    const QImage image(dir.filePath(files.first()));
+    int lowest = -1;
+    for (int y = 0; y < std::min<int>(image.height(), static_cast<int>(belowY)); ++y) {
+        int dark = 0;
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+        if (dark > image.width() / 3)
+            lowest = y;
+    }
+    return lowest;
+}
+
+// A short record (fewer rows than the screen's table keeps) prints its detail and raw-data
+// tables down to the last reading: the table's bottom rule lies just under the last reading's
+// text, with no empty ruled rows after it.
+TEST(ViewPrintJob, ShortTablesEndAtTheirLastReading) {
+    if (!HavePoppler() || QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "no poppler";
+    DocRecipe recipe;
+    recipe.loads = {100, 100, 200, 200, 300};
+    PrintFixture f(recipe);
+    f.info.m_PrintTotleTable = 0;
+    f.info.m_PrintQ = f.info.m_PrintLgQ = f.info.m_PrintLgt = f.info.m_PrintT = 0;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("short.pdf");
+    view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+    ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+    ASSERT_EQ(PdfPages(pdf), 2);
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(testing::Message() << "page " << page);
+        const auto words = PdfPageWords(pdf, page);
+        double labels = 1e9;
+        for (const PdfWord& w : words)
+            if (w.text.startsWith(QStringLiteral("试验")) && w.text.size() <= 3)
+                labels = std::min(labels, w.yMin);
+        ASSERT_LT(labels, 1e9);
+        double lastText = 0; // the lowest text of the table
+        for (const PdfWord& w : words)
+            if (w.yMax < labels)
+                lastText = std::max(lastText, w.yMax);
+        const int rule = LowestRule(pdf, page, labels);
+        ASSERT_GT(rule, 0);
+        EXPECT_GT(rule, lastText);
+        EXPECT_LT(rule - lastText, 15) << "rule at " << rule << ", last reading at " << lastText;
     }
 }
 
