@@ -234,7 +234,9 @@ public:
     void SetFirstPage(int nPage) { m_nFirstPage = nPage; }
     // dc paints on the printer (or a page image); its device gives the printer metrics.
     void PreparePrinting(QPainter* dc, CPrintInfo* pInfo);
-    int PrintPageHeader(QPainter* dc, CPrintInfo* pInfo);
+    // Sets the page's origin for this curve and, when bDrawFrame, draws the page's header text and
+    // rule. True when the page being printed is one of this curve's pages.
+    bool PrintPageHeader(QPainter* dc, CPrintInfo* pInfo, bool bDrawFrame = true);
     void PrintPageFooter(QPainter* dc, CPrintInfo* pInfo);
     // The page number text of the job page, empty when the page gets none.
     std::string GetPageNumberText(const CPrintInfo& info) const;
@@ -296,6 +298,10 @@ public:
     QFont m_fontStyle;
     QBrush m_brushStyle;
     int m_nPrintPartKind = 0;
+    // Curves sharing a page draw its footer once: the printing view sets m_bSkipPageFooter for
+    // the curves after the one that drew it, and PrintCurvePage tells whether it drew it.
+    bool m_bSkipPageFooter = false;
+    bool m_bPageFooterPrinted = false;
     bool m_bLButtonDown = false;
     bool m_bPointPicked = false;
     bool m_bRescale = true;
@@ -399,6 +405,7 @@ private:
     // Label format of the settlement axis ("%.2f", minutes "%.0f"); bFixedGap puts every label
     // 5 pixels left of the axis.
     // bMaxOnly: the two-sided labels read i x m_fYMax / N (the axis minimum is not used).
+    // A null format writes each label at the decimals its value needs.
     void DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const char* format = "%.2f",
                         bool bFixedGap = false, bool bMaxOnly = false);
     // The settlement span the axis labels divide: the axis's extent, or, for an axis without

@@ -2,11 +2,31 @@
 // Arithmetic of the curve geometry: every coordinate is computed in floating point and truncated
 // toward zero; a division by zero or a result that is not finite gives 0, so that no pixel is
 // ever computed from a non-finite value.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace graphmath {
+
+// The text of an axis tick at `value` on an axis whose labelled ticks are `step` apart: the value
+// with as many decimals as it needs (none for 6, one for 1.2, two for 0.25; at most three), so
+// that each label reads the value of its own tick.
+inline std::string TickLabel(double value, double step) {
+    const double tolerance = std::max(std::fabs(step) * 1e-3, 1e-9);
+    int decimals = 0;
+    for (double scale = 1; decimals < 3; ++decimals, scale *= 10)
+        if (std::fabs(std::round(value * scale) / scale - value) <= tolerance)
+            break;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value + 0.0); // no "-0"
+    std::string text = buf;
+    if (text == "-0" || text.find_first_not_of("-0.") == std::string::npos)
+        text = decimals == 0 ? "0" : text.substr(text[0] == '-' ? 1 : 0);
+    return text;
+}
 
 inline int Trunc(double v) {
     return std::isfinite(v) && std::fabs(v) < 1e9 ? static_cast<int>(v) : 0;

@@ -131,9 +131,9 @@ void CGraph::PreparePrinting(QPainter* dc, CPrintInfo* pInfo) {
     dc->setFont(old);
 }
 
-int CGraph::PrintPageHeader(QPainter* dc, CPrintInfo* pInfo) {
+bool CGraph::PrintPageHeader(QPainter* dc, CPrintInfo* pInfo, bool bDrawFrame) {
     if (!dc || !pInfo)
-        return 0;
+        return false;
     const int p = pInfo->m_nCurPage;
     const bool bOurs = m_nFirstPage <= p && p <= m_nFirstPage + m_nPageCount - 1;
     const GraphPrintSet_Struct& ps = m_PrintSet;
@@ -145,13 +145,13 @@ int CGraph::PrintPageHeader(QPainter* dc, CPrintInfo* pInfo) {
         m_PrintSet.m_nHeaderSize = 0;
     dc->setFont(Arial(FontSize(ps.m_nHeaderSize)));
     dc->setBackgroundMode(Qt::TransparentMode);
-    if (bOurs && ps.m_bHeader) {
+    if (bOurs && bDrawFrame && ps.m_bHeader) {
         Text(dc, pInfo->m_rectDraw.translated(0, -5), AlignToDrawText(ps.m_nHeaderAlign) | Qt::AlignBottom,
              ps.m_strHeader);
         dc->drawLine(0, ps.m_nMarginTop, Wd, ps.m_nMarginTop);
     }
     SetWindowOrg(dc, m_ptWindowOrg.x(), m_ptWindowOrg.y() - ps.m_nMarginTop - m_nCharHeight);
-    return 1;
+    return bOurs;
 }
 
 void CGraph::PrintPageFooter(QPainter* dc, CPrintInfo* pInfo) {
@@ -263,6 +263,7 @@ int GraphPrintFontSize(int index) {
 
 void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, bool bQs, bool bSlgQ,
                             bool bSlgt, int nPenStyle, int nPenWidth, QColor crPen) {
+    m_bPageFooterPrinted = false;
     if (!dc || !pInfo)
         return;
     const int k = pInfo->m_nCurPage - m_nFirstPage + 1;
@@ -553,7 +554,8 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
         bFooter = true;
     if (m_Style.m_PrintT && nSlot == IDC_CURVE_LGQLGS)
         bFooter = true;
-    if (bFooter) {
+    if (bFooter && !m_bSkipPageFooter) {
+        m_bPageFooterPrinted = true;
         pInfo->m_rectDraw.setBottom(pInfo->m_rectDraw.top() + bottom - 1);
         SetWindowOrg(dc, -left, bottom - m_nPageHeight);
         PrintPageFooter(dc, pInfo);

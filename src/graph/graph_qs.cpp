@@ -2,6 +2,7 @@
 // Q-s renderer in its p-s, H-Y0, U-delta and two-sided forms.
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
+#include "graph/graph_math.h"
 #include "record/mathoperation.h"
 #include "record/testdata.h"
 
@@ -93,13 +94,18 @@ void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const 
     const float span = LabelSpan();
     const bool bNoExtent = span != m_fYMax - m_fYMin;
     const float labelMax = bNoExtent ? span : m_fYMax;
+    // Labels stand at every fifth tick.
+    const double labelStep = N > 0 ? 5.0 * (m_nDirection == 2 && bMaxOnly ? labelMax : span) / N : 0.0;
     auto tickAt = [&](int y, int i, bool bLabel, double value) {
         const int len = (i % 5 == 0) ? Trunc(5 * sx) : Trunc(3 * sx);
         dc.drawLine(L, y, L - len, y);
         if (!bLabel || i % 5 != 0)
             return;
         char buf[64];
-        std::snprintf(buf, sizeof buf, format, value + 0.0); // no "-0.00"
+        if (format)
+            std::snprintf(buf, sizeof buf, format, value + 0.0); // no "-0.00"
+        else
+            std::snprintf(buf, sizeof buf, "%s", graphmath::TickLabel(value, labelStep).c_str());
         SelectStyleFont(dc, 0);
         const QSize size = MeasureText(dc, buf);
         const int gap = Trunc((m_nDirection == 1 && !bFixedGap ? 6 : 5) * sx);

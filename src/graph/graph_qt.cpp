@@ -17,7 +17,7 @@ void CGraph::DrawQtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/,
     const bool bDouble = m_nDirection == 2;
     if (!m_QtSeries.empty()) {
         const int ystep = SetupScales(rc, bDouble ? 2 : 1);
-        DrawYAxisFrame(dc, rc, ystep, "%.0f", true);
+        DrawYAxisFrame(dc, rc, ystep, nullptr, true); // minutes at the decimals each tick needs
         SelectStyleFont(dc, 0);
         const int h = dc.fontMetrics().height();
         const std::string t = "t(min)";

@@ -488,6 +488,8 @@ protected:
     bool DrawCellPrint(QPainter& p, int nRow, int nCol, QRect rect);
     void SetPrintOrigin(QPainter& p, int x, int y) const;
     std::vector<int> PrintRowPages() const;
+    // The rows printed: up to the last row with a text in any cell.
+    int PrintedRowCount() const;
     QFont PrintFontOf(const QFont& font) const;
     QRect UnscrolledCellRect(int nRow, int nCol) const;
     int ComputeScroll(bool bVertical, int nSBCode, int nPos) const;

@@ -142,9 +142,20 @@ std::vector<int> CGridCtrl::PaginateRows(const std::vector<int>& heights, int nC
     return pages;
 }
 
+int CGridCtrl::PrintedRowCount() const {
+    // The blank rows a short table carries on screen after its last written row are not printed
+    // (a table with no written row at all prints as the blank form it is).
+    for (int r = m_nRows - 1; r >= m_nFixedRows; --r)
+        for (int c = 0; c < m_nCols; ++c)
+            if (!GetItemText(r, c).trimmed().isEmpty())
+                return r + 1;
+    return m_nRows;
+}
+
 std::vector<int> CGridCtrl::PrintRowPages() const {
     std::vector<int> heights;
-    for (int r = m_nFixedRows; r < m_nRows; ++r)
+    const int rows = PrintedRowCount();
+    for (int r = m_nFixedRows; r < rows; ++r)
         heights.push_back(GetRowHeight(r));
     return PaginateRows(heights, m_nPageHeight, m_PrintSet.m_nFirstPageReserve);
 }
@@ -627,7 +638,15 @@ void CGridCtrl::PrintSignatureLines(QPainter* pDC, CPrintInfo* pInfo) {
     }
     if (labels) {
         const bool en = (hooks.language ? hooks.language() : 0) == 1;
-        const int y = pInfo->m_rectDraw.top() - 15;
+        int y = pInfo->m_rectDraw.top() - 15;
+        // The labels stand above the footer line (footer text, page number) that PrintFooter
+        // centres in its band in the same origin, a line apart from it.
+        if ((m_PrintSet.m_bFooter && !m_PrintSet.m_strFooter.isEmpty()) || m_PrintSet.m_bPageNumber) {
+            const int bandCentre = m_CharSize.height() / 2 - 26 + m_PrintSet.m_nMarginBottom / 2;
+            const int footerTop = bandCentre - QFontMetrics(HeaderFont(m_PrintSet.m_nFooterSize)).height() / 2;
+            const int labelHeight = p.fontMetrics().height();
+            y = std::min(y, footerTop - m_CharSize.height() - labelHeight);
+        }
         const QRect& h = m_rcHeading;
         const int checkX = remarkLine ? h.right() + 3 * h.width() - 20 : h.right() + 4 * h.width();
         const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;

@@ -404,6 +404,9 @@ void CQEL_VZIVView::OnPrint(QPainter& dc, CPrintInfo& info) {
     const int order[7][2] = {{0, 0}, {2, 2}, {1, 1}, {6, 5}, {3, 4}, {4, 4}, {5, 4}};
     const QColor pen = QColor(GetRValue(m_pPrintSet->m_PenColor), GetGValue(m_pPrintSet->m_PenColor),
                               GetBValue(m_pPrintSet->m_PenColor));
+    // Several curves share a page (the time curves, the curves of one layout page): the page's
+    // header and footer are drawn once, not once per curve on top of each other.
+    bool bHeaderDrawn = false, bFooterDrawn = false;
     for (const auto& o : order) {
         CGraph* g = m_Graph[o[0]];
         if (!g || plan.nFirst[o[0]] == 0)
@@ -411,10 +414,14 @@ void CQEL_VZIVView::OnPrint(QPainter& dc, CPrintInfo& info) {
         dc.save();
         m_nPrintTableKind = 2;
         SetupPrintHead(doc->m_HeadQX);
-        g->PrintPageHeader(&dc, &info);
+        if (g->PrintPageHeader(&dc, &info, !bHeaderDrawn))
+            bHeaderDrawn = true;
         g->m_nPrintPartKind = o[1];
+        g->m_bSkipPageFooter = bFooterDrawn;
         g->PrintCurvePage(&dc, &info, 3, set->m_PrintQ != 0, set->m_PrintLgQ != 0, set->m_PrintLgt != 0,
                           m_pPrintSet->m_PenStyle, m_pPrintSet->m_PenWidth, pen);
+        bFooterDrawn = bFooterDrawn || g->m_bPageFooterPrinted;
+        g->m_bSkipPageFooter = false;
         dc.restore();
     }
 }

@@ -849,3 +849,31 @@ TEST(CurveFrame, ALoadAxisSetByHandStaysWhileTheLoadsFitOnIt) {
         EXPECT_FLOAT_EQ(b.g->m_fXMax, c.shown);
     }
 }
+
+// The time axis of the load-time chart: each label reads the minutes of its own tick, at the
+// decimals that value needs (not "0 1 2 4 5 6" for ticks 1.2 minutes apart).
+TEST(CurveQt, TimeLabelsReadTheValueOfTheirTicks) {
+    struct Case {
+        float yMax;
+        int divisions;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {6.0f, 5, {"0", "1.2", "2.4", "3.6", "4.8", "6"}},
+        {150.0f, 5, {"0", "30", "60", "90", "120", "150"}},
+        {1.0f, 4, {"0", "0.25", "0.5", "0.75", "1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.yMax);
+        Bound b(IDC_CURVE_QT);
+        MakeR(b.doc);
+        b.Bind();
+        b.g->m_fYMin = 0;
+        b.g->m_fYMax = c.yMax;
+        b.g->m_fYSpan = c.yMax;
+        b.g->m_nDivisions = c.divisions;
+        auto d = Draw(*b.g, b.doc, &CGraph::DrawQtCurve);
+        std::vector<std::string> labels = LeftLabels(*d);
+        labels.erase(std::remove(labels.begin(), labels.end(), "t(min)"), labels.end()); // the axis title
+        EXPECT_EQ(labels, c.labels);
+    }
+}

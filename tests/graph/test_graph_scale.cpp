@@ -1,4 +1,5 @@
 #include "graph_fixture.h"
+#include "graph/graph_math.h"
 
 #include <gtest/gtest.h>
 
@@ -183,4 +184,17 @@ TEST(CurveScale, TimeAndSettlementAxesTakeEveryPointWhereverItStands) {
                 }
             }
         }
+}
+
+TEST(AxisTickLabel, WritesTheDecimalsTheValueNeeds) {
+    struct Case {
+        double value, step;
+        const char* text;
+    } cases[] = {
+        {0, 1.2, "0"},          {3.5999999, 1.2, "3.6"}, {6.0000001, 1.2, "6"},   {2.4, 1.2, "2.4"},
+        {0.25, 0.25, "0.25"},   {120, 30, "120"},        {-0.0, 1, "0"},          {-1.2, 1.2, "-1.2"},
+        {1.0 / 3, 1.0 / 3, "0.333"}, {1e-12, 0.5, "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(graphmath::TickLabel(c.value, c.step), c.text) << c.value << " step " << c.step;
 }

@@ -27,6 +27,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QSet>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
@@ -316,6 +318,180 @@ TEST(ViewPrintJob, TimeCurveTitlesStandAboveTheirPanesInsideThePage) {
     EXPECT_NEAR(qt->yMin, st->yMin, 2); // side by side
     EXPECT_LT(lg->xMax, middle);
     EXPECT_GT(lg->yMin, st->yMax + 100); // the lower pane
+}
+
+// The glyphs of a PDF page drawn more than once at the same spot (text printed over itself, which
+// reads as bold), from the page rendered to SVG: one "glyph@x,y" entry per extra copy. The text
+// extraction of pdftotext drops such copies, so it cannot see them.
+QStringList OverprintedGlyphs(const QString& pdf, int page) {
+    QTemporaryDir dir;
+    const QString svg = dir.filePath("page.svg");
+    QProcess p;
+    p.start("pdftocairo", {"-svg", "-f", QString::number(page), "-l", QString::number(page), pdf, svg});
+    p.waitForFinished(30000);
+    QFile file(svg);
+    if (!file.open(QIODevice::ReadOnly))
+        return {"no svg"};
+    const QString text = QString::fromUtf8(file.readAll());
+    static const QRegularExpression re(R"re(<use xlink:href="#(glyph[^"]*)" x="([^"]*)" y="([^"]*)")re");
+    QSet<QString> seen;
+    QStringList twice;
+    for (auto it = re.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        const QString key = m.captured(1) + "@" + m.captured(2) + "," + m.captured(3);
+        if (seen.contains(key))
+            twice << key;
+        seen.insert(key);
+    }
+    return twice;
+}
+
+// Curves that share a page (the time curves; all curves of layout 3) draw the page's header,
+// signature labels, footer and page number once: drawn once per curve on top of each other they
+// print as bold.
+TEST(ViewPrintJob, CurvePagesPrintTheirHeaderAndFooterOnce) {
+    if (!HavePoppler() || QStandardPaths::findExecutable("pdftocairo").isEmpty())
+        GTEST_SKIP() << "no poppler";
+    for (const int layout : {0, 3}) {
+        SCOPED_TRACE(testing::Message() << "layout " << layout);
+        PrintFixture f;
+        f.SelectAll(layout);
+        f.info.m_PrintDetailTable = f.info.m_PrintOriginalTable = f.info.m_PrintTotleTable = 0;
+        f.info.m_HeadPrint = 1;
+        f.info.m_HeadStr = "HeadLine";
+        f.info.m_FootPrint = 1;
+        f.info.m_FootStr = "FootLine";
+        f.info.m_PagenumPrint = 1;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("frame.pdf");
+        view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+        ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+        const int pages = PdfPages(pdf);
+        ASSERT_GE(pages, 2);
+        for (int page = 1; page <= pages; ++page) {
+            SCOPED_TRACE(testing::Message() << "page " << page);
+            int head = 0, foot = 0, check = 0;
+            for (const PdfWord& w : PdfPageWords(pdf, page)) {
+                head += w.text == "HeadLine";
+                foot += w.text == "FootLine";
+                check += w.text.startsWith(QStringLiteral("校核"));
+            }
+            EXPECT_EQ(head, 1);
+            EXPECT_EQ(foot, 1);
+            EXPECT_EQ(check, 1);
+            const QStringList twice = OverprintedGlyphs(pdf, page);
+            EXPECT_TRUE(twice.isEmpty()) << "text printed over itself: " << twice.join(' ').toStdString();
+        }
+    }
+}
+
+// The signature labels and the footer line (footer text, page number) stand apart on every page
+// of the job, tables and curves, whatever the footer's size.
+TEST(ViewPrintJob, SignatureLabelsKeepClearOfTheFooter) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "no poppler";
+    for (const int size : {0, 3, 6}) {
+        SCOPED_TRACE(testing::Message() << "footer size " << size);
+        DocRecipe recipe; // full detail pages: the table runs down to the labels
+        recipe.loads.clear();
+        for (int level = 1; level <= 10; ++level)
+            for (int k = 0; k < 8; ++k)
+                recipe.loads.push_back(100.0f * level);
+        PrintFixture f(recipe);
+        f.info.m_FootPrint = 1;
+        f.info.m_FootStr = "FootLine";
+        f.info.m_PagenumPrint = 1;
+        f.set.m_npfhei = size;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("footer.pdf");
+        view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+        ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+        const int pages = PdfPages(pdf);
+        ASSERT_GE(pages, 4);
+        for (int page = 1; page <= pages; ++page) {
+            SCOPED_TRACE(testing::Message() << "page " << page);
+            const auto words = PdfPageWords(pdf, page);
+            const PdfWord* footer = nullptr;
+            std::vector<const PdfWord*> labels;
+            for (const PdfWord& w : words) {
+                if (w.text == "FootLine")
+                    footer = &w;
+                if (w.text.startsWith(QStringLiteral("校核")) || w.text == QStringLiteral("试验:") ||
+                    w.text == QStringLiteral("试验："))
+                    labels.push_back(&w);
+            }
+            ASSERT_TRUE(footer);
+            ASSERT_FALSE(labels.empty());
+            for (const PdfWord* l : labels) {
+                EXPECT_LT(l->yMax + 1, footer->yMin)
+                    << l->text.toStdString() << " " << l->yMin << "-" << l->yMax << " footer " << footer->yMin << "-"
+                    << footer->yMax;
+                // Nor do they run into the table above them.
+                for (const PdfWord& w : words)
+                    if (&w != l && w.xMin < l->xMax && l->xMin < w.xMax)
+                        EXPECT_FALSE(w.yMin < l->yMax - 1 && l->yMin + 1 < w.yMax)
+                            << l->text.toStdString() << " meets " << w.text.toStdString();
+            }
+        }
+    }
+}
+
+// The lowest horizontal rule of a rendered PDF page above `belowY` (points from the top): a pixel
+// row at 72 dpi dark over more than a third of the page's width. -1 when there is none.
+int LowestRule(const QString& pdf, int page, double belowY) {
+    QTemporaryDir dir;
+    QProcess p;
+    p.start("pdftoppm", {"-r", "72", "-gray", "-png", "-f", QString::number(page), "-l", QString::number(page),
+                         pdf, dir.filePath("p")});
+    p.waitForFinished(30000);
+    const QStringList files = QDir(dir.path()).entryList({"p*.png"});
+    if (files.isEmpty())
+        return -1;
+    const QImage image(dir.filePath(files.first()));
+    int lowest = -1;
+    for (int y = 0; y < std::min<int>(image.height(), static_cast<int>(belowY)); ++y) {
+        int dark = 0;
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+        if (dark > image.width() / 3)
+            lowest = y;
+    }
+    return lowest;
+}
+
+// A short record (fewer rows than the screen's table keeps) prints its detail and raw-data
+// tables down to the last reading: the table's bottom rule lies just under the last reading's
+// text, with no empty ruled rows after it.
+TEST(ViewPrintJob, ShortTablesEndAtTheirLastReading) {
+    if (!HavePoppler() || QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "no poppler";
+    DocRecipe recipe;
+    recipe.loads = {100, 100, 200, 200, 300};
+    PrintFixture f(recipe);
+    f.info.m_PrintTotleTable = 0;
+    f.info.m_PrintQ = f.info.m_PrintLgQ = f.info.m_PrintLgt = f.info.m_PrintT = 0;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("short.pdf");
+    view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+    ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+    ASSERT_EQ(PdfPages(pdf), 2);
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(testing::Message() << "page " << page);
+        const auto words = PdfPageWords(pdf, page);
+        double labels = 1e9;
+        for (const PdfWord& w : words)
+            if (w.text.startsWith(QStringLiteral("试验")) && w.text.size() <= 3)
+                labels = std::min(labels, w.yMin);
+        ASSERT_LT(labels, 1e9);
+        double lastText = 0; // the lowest text of the table
+        for (const PdfWord& w : words)
+            if (w.yMax < labels)
+                lastText = std::max(lastText, w.yMax);
+        const int rule = LowestRule(pdf, page, labels);
+        ASSERT_GT(rule, 0);
+        EXPECT_GT(rule, lastText);
+        EXPECT_LT(rule - lastText, 15) << "rule at " << rule << ", last reading at " << lastText;
+    }
 }
 
 // A self-balanced test with both groups printed with all curves on one page and its equivalent
