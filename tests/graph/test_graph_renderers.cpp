@@ -420,8 +420,9 @@ TEST(CurveSlgt, LevelLabelsThatWouldOverlapAreLeftOut) {
                 }
             FillRecord(b.doc, l, s, m);
             b.Bind();
-            const auto d = Draw(*b.g, b.doc, nSlot == IDC_CURVE_SLGT ? &CGraph::DrawSlgtCurve : &CGraph::DrawStCurve,
-                                false, false, rc);
+            const auto d =
+                Draw(*b.g, b.doc, nSlot == IDC_CURVE_SLGT ? &CGraph::DrawSlgtCurve : &CGraph::DrawStCurve,
+                     false, false, rc);
             const std::string at = std::to_string(nSlot) + (wide ? " wide" : " narrow");
             const int h = QFontMetrics(QFont()).height() / 2;
             std::vector<QRect> boxes;
@@ -764,8 +765,10 @@ TEST(CurveAxes, AxisLabelsKeepApartAtEveryWidth) {
         int nScale;
         const char* last;
     } charts[] = {
-        {IDC_CURVE_QS, &CGraph::DrawQsCurve, 1, "500.0"}, {IDC_CURVE_SLGQ, &CGraph::DrawSlgQCurve, 0, "500"},
-        {IDC_CURVE_SLGQ, &CGraph::DrawSlgQCurve, 1, nullptr}, {IDC_CURVE_SLGT, &CGraph::DrawSlgtCurve, 0, "60"},
+        {IDC_CURVE_QS, &CGraph::DrawQsCurve, 1, "500.0"},
+        {IDC_CURVE_SLGQ, &CGraph::DrawSlgQCurve, 0, "500"},
+        {IDC_CURVE_SLGQ, &CGraph::DrawSlgQCurve, 1, nullptr},
+        {IDC_CURVE_SLGT, &CGraph::DrawSlgtCurve, 0, "60"},
         {IDC_CURVE_ST, &CGraph::DrawStCurve, 1, "60"},
     };
     for (const Chart& c : charts) {
@@ -783,7 +786,8 @@ TEST(CurveAxes, AxisLabelsKeepApartAtEveryWidth) {
             const GraphRect rc{60, 60, 60 + width, 470};
             const auto d = Draw(*b.g, b.doc, c.draw, false, false, rc);
             std::vector<DrawnText> top = TopLabels(*d, rc);
-            std::sort(top.begin(), top.end(), [](const DrawnText& a, const DrawnText& z) { return a.x < z.x; });
+            std::sort(top.begin(), top.end(),
+                      [](const DrawnText& a, const DrawnText& z) { return a.x < z.x; });
             const std::string at = "slot " + std::to_string(c.nSlot) + " scale " + std::to_string(c.nScale) +
                                    " width " + std::to_string(width);
             ASSERT_FALSE(top.empty()) << at;
@@ -847,5 +851,38 @@ TEST(CurveFrame, ALoadAxisSetByHandStaysWhileTheLoadsFitOnIt) {
         b.g->m_bRescale = false;
         b.g->OnPaint();
         EXPECT_FLOAT_EQ(b.g->m_fXMax, c.shown);
+    }
+}
+
+TEST(CurveSlgQ, EveryDecadeOfTheLogLoadAxisIsLabelledOverItsTick) {
+    Bound s(IDC_CURVE_SLGQ);
+    s.doc.m_InitSetDlg.m_nKp = 0;
+    FillRecord(s.doc, {0, 0, 200, 200, 400, 400}, {0, 0, 1, 1, 2, 2}, {0, 5, 0, 5, 0, 5});
+    s.doc.m_nScale = 1;
+    s.Bind();
+    struct Case {
+        int width, decades;
+    } cases[] = {{500, 3}, {500, 4}, {260, 4}, {200, 4}, {200, 3}, {320, 5}};
+    for (const Case& c : cases) {
+        s.g->m_nDecades = c.decades;
+        s.g->m_fXMax = static_cast<float>(std::pow(10.0, c.decades));
+        const GraphRect rc{60, 60, 60 + c.width, 470};
+        auto d = Draw(*s.g, s.doc, &CGraph::DrawSlgQCurve, false, false, rc);
+        std::vector<DrawnText> labels;
+        for (const DrawnText& t : TopLabels(*d, rc))
+            if (!t.text.startsWith("lg"))
+                labels.push_back(t);
+        std::sort(labels.begin(), labels.end(),
+                  [](const DrawnText& a, const DrawnText& b) { return a.x < b.x; });
+        const std::string at = std::to_string(c.width) + " px, " + std::to_string(c.decades) + " decades";
+        ASSERT_EQ(labels.size(), static_cast<std::size_t>(c.decades + 1)) << at;
+        for (int k = 0; k <= c.decades; ++k) {
+            EXPECT_EQ(labels[k].text.toStdString(), std::string("1") + std::string(k, '0')) << at;
+            const int tick = rc.left + k * s.g->m_nAxisLenX / c.decades;
+            EXPECT_LE(labels[k].x, tick + 1) << at << " label " << k;
+            EXPECT_GE(labels[k].x + labels[k].width, tick - 1) << at << " label " << k;
+            if (k > 0)
+                EXPECT_GT(labels[k].x, labels[k - 1].x + labels[k - 1].width) << at << " labels apart " << k;
+        }
     }
 }
