@@ -2,6 +2,7 @@
 // Arithmetic of the curve geometry: every coordinate is computed in floating point and truncated
 // toward zero; a division by zero or a result that is not finite gives 0, so that no pixel is
 // ever computed from a non-finite value.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -46,6 +47,21 @@ inline std::vector<bool> ThinAxisLabels(const std::vector<std::pair<int, int>>& 
         any = true;
     }
     return drawn;
+}
+
+// Decimals for the labels of evenly spaced ticks: the fewest from `fewest` up to `fewest + 3`
+// that write every value exactly (0.0025 as 0.0025, not 0.003), `fewest` when none does.
+inline int TickDecimals(const std::vector<double>& values, int fewest) {
+    for (int d = fewest; d <= fewest + 3; ++d) {
+        const double unit = std::pow(10.0, d);
+        bool exact = true;
+        for (double v : values)
+            if (std::fabs(v * unit - std::round(v * unit)) > 1e-6 * std::max(1.0, std::fabs(v * unit)))
+                exact = false;
+        if (exact)
+            return d;
+    }
+    return fewest;
 }
 
 } // namespace graphmath

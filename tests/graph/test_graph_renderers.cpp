@@ -886,3 +886,105 @@ TEST(CurveSlgQ, EveryDecadeOfTheLogLoadAxisIsLabelledOverItsTick) {
         }
     }
 }
+
+// H-t-Y0 of a cyclic test whose first group lasts no minute and whose second lasts two: group
+// boundaries at 0, 0, 2 and 62 min.
+TEST(CurveCyclic, TimeLoadAndDisplacementLabelsAreDistinctApartAndTheValuesOfTheirTicks) {
+    Bound b(IDC_CURVE_QS);
+    b.doc.m_InitSetDlg.m_nExpType = 10;
+    b.doc.m_InitSetDlg.m_nTestMethod = 0;
+    b.doc.m_InitSetDlg.m_nKp = 0;
+    FillRecord(b.doc, {40, 40, 0, 0, 80, 80, 0, 0, 120, 120, 0, 0},
+               {0.02f, 0.03f, 0.01f, 0.01f, 0.08f, 0.09f, 0.03f, 0.03f, 0.2f, 0.22f, 0.1f, 0.1f},
+               {0, 0, 0, 0, 0, 1, 0, 1, 0, 30, 0, 30});
+    ASSERT_TRUE(b.doc.IsHorizontalCyclicTest());
+    const int levelMinutes[] = {0, 0, 1, 1, 30, 30};
+    ASSERT_EQ(b.doc.m_TestData.m_vZtable.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i)
+        b.doc.m_TestData.m_vZtable[i].m_nLevelMinutes = levelMinutes[i];
+    b.Bind();
+    b.g->m_nDivisions = 2; // displacement labels at 0, 1/2 and all of the span
+    b.g->m_fYMin = 0.0f;
+    b.g->m_fYMax = b.g->m_fYSpan = 0.25f;
+    auto d = Draw(*b.g, b.doc, &CGraph::DrawQsCurve);
+    const int band = kPlot.top + 40;
+    const double pxPerMin = (kPlot.Width() - 40) / 62.0;
+    std::vector<DrawnText> time, load, disp;
+    for (const DrawnText& t : d->texts.texts) {
+        if (t.x + t.width <= kPlot.left)
+            disp.push_back(t);
+        else if (t.top + t.height <= kPlot.top + 1)
+            time.push_back(t);
+        else if (t.top > kPlot.top && t.top < band && t.text != "t(h)" && t.text != "H(kN)")
+            load.push_back(t);
+    }
+    auto byX = [](std::vector<DrawnText>& v) {
+        std::sort(v.begin(), v.end(), [](const DrawnText& a, const DrawnText& z) { return a.x < z.x; });
+    };
+    byX(time);
+    byX(load);
+    auto apart = [](const std::vector<DrawnText>& v, const char* what) {
+        for (std::size_t k = 1; k < v.size(); ++k) {
+            EXPECT_NE(v[k].text.toStdString(), v[k - 1].text.toStdString()) << what;
+            EXPECT_GT(v[k].x, v[k - 1].x + v[k - 1].width)
+                << what << ": " << v[k - 1].text.toStdString() << " / " << v[k].text.toStdString();
+        }
+    };
+    apart(time, "time labels");
+    apart(load, "load labels");
+    // Each time label is the hour of the boundary it stands on, to the decimals it shows.
+    ASSERT_GE(time.size(), 2u);
+    EXPECT_EQ(time.back().text, "1.03") << "62 min";
+    for (const DrawnText& t : time) {
+        const int decimals = static_cast<int>(t.text.size() - t.text.indexOf('.') - 1);
+        bool onBoundary = false;
+        for (double m : {0.0, 2.0, 62.0})
+            if (t.x == static_cast<int>(kPlot.left + m * pxPerMin))
+                onBoundary =
+                    std::fabs(t.text.toDouble() - m / 60.0) <= 0.5 * std::pow(10.0, -decimals) + 1e-9;
+        EXPECT_TRUE(onBoundary) << t.text.toStdString() << " at " << t.x;
+    }
+    std::vector<std::string> loads;
+    for (const DrawnText& t : load)
+        loads.push_back(t.text.toStdString());
+    EXPECT_NE(std::find(loads.begin(), loads.end(), "120"), loads.end());
+    // Displacement labels top to bottom: 0, 0.125 and 0.25 mm written exactly.
+    std::sort(disp.begin(), disp.end(), [](const DrawnText& a, const DrawnText& z) { return a.top < z.top; });
+    std::vector<double> values;
+    for (const DrawnText& t : disp)
+        if (t.text != "Y₀(mm)")
+            values.push_back(t.text.toDouble());
+    EXPECT_EQ(values, (std::vector<double>{0.0, 0.125, 0.25}));
+}
+
+TEST(CurveCyclic, RatioLabelsAreTheValuesOfTheirTicks) {
+    Bound b(IDC_CURVE_SLGQ);
+    b.doc.m_InitSetDlg.m_nExpType = 10;
+    b.doc.m_InitSetDlg.m_nKp = 0;
+    FillRecord(b.doc, {40, 40, 0, 0}, {0.02f, 0.03f, 0.01f, 0.01f}, {0, 10, 0, 10});
+    ASSERT_TRUE(b.doc.IsHorizontalTest());
+    b.Bind();
+    struct Case {
+        int divisions;
+        float max;
+        std::vector<double> labels;
+    } cases[] = {{4, 0.01f, {0.0, 0.0025, 0.005, 0.0075, 0.01}},
+                 {2, 0.012f, {0.0, 0.006, 0.012}},
+                 {4, 0.05f, {0.0, 0.0125, 0.025, 0.0375, 0.05}}};
+    for (const Case& c : cases) {
+        b.g->m_nSlgQDivisions = c.divisions;
+        b.g->m_fYMin = 0.0f;
+        b.g->m_fYMax = b.g->m_fYSpan = c.max;
+        auto d = Draw(*b.g, b.doc, &CGraph::DrawSlgQCurve);
+        std::vector<DrawnText> left;
+        for (const DrawnText& t : d->texts.texts)
+            if (t.x + t.width <= kPlot.left)
+                left.push_back(t);
+        std::sort(left.begin(), left.end(),
+                  [](const DrawnText& a, const DrawnText& z) { return a.top > z.top; });
+        ASSERT_EQ(left.size(), c.labels.size()) << c.max;
+        for (std::size_t k = 0; k < left.size(); ++k)
+            EXPECT_NEAR(left[k].text.toDouble(), c.labels[k], 1e-9)
+                << c.max << ": " << left[k].text.toStdString();
+    }
+}
