@@ -9,7 +9,9 @@
 #include "record/testdata.h"
 
 #include <QPainter>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 using graphmath::Div;
 using graphmath::Trunc;
@@ -82,13 +84,39 @@ void CGraph::DrawCyclicCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc) {
     SelectStyleFont(dc, 0);
     const int h = dc.fontMetrics().height();
     DrawTextAt(dc, rc.right - MeasureText(dc, "t(h)").width(), rc.top + 1, "t(h)");
-    for (double m : before) {
-        // levels without minutes all start at 0 h: the origin alone is labelled
-        if (axis.byLevel && m > 0.0)
-            break;
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.1f", m / 60.0);
-        DrawTextAt(dc, Trunc(rc.left + m * pxPerMin), rc.top - h, buf);
+    {
+        // The group boundaries in hours, each once: levels without minutes all start at 0 h, so
+        // then the origin alone is labelled. One decimal, or as many (up to three) as keep
+        // boundaries of different minutes apart; a label that would touch the one before it is
+        // left out.
+        std::vector<double> minutes;
+        for (double m : before) {
+            if (axis.byLevel && m > 0.0)
+                break;
+            if (minutes.empty() || m > minutes.back())
+                minutes.push_back(m);
+        }
+        auto distinct = [&](int d) {
+            const double unit = std::pow(10.0, d);
+            for (std::size_t k = 1; k < minutes.size(); ++k)
+                if (std::llround(minutes[k] / 60.0 * unit) == std::llround(minutes[k - 1] / 60.0 * unit))
+                    return false;
+            return true;
+        };
+        int decimals = 1;
+        while (decimals < 3 && !distinct(decimals))
+            ++decimals;
+        const int gap = MeasureText(dc, "0").width();
+        int prevEnd = std::numeric_limits<int>::min() / 2;
+        for (double m : minutes) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.*f", decimals, m / 60.0);
+            const int x = Trunc(rc.left + m * pxPerMin);
+            if (x < prevEnd + gap)
+                continue;
+            DrawTextAt(dc, x, rc.top - h, buf);
+            prevEnd = x + MeasureText(dc, buf).width();
+        }
     }
     // The cycle sign and the load of every group.
     const int dec = pDoc->IsVZ6Mode() ? 1 : 0;
@@ -96,6 +124,8 @@ void CGraph::DrawCyclicCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc) {
     const int y3 = rc.top + Trunc(3 * sx), y18 = rc.top + Trunc(18 * sx), l = Trunc(L * sx);
     float prevLoad = 0.0f;
     std::size_t search = 0;
+    int loadEnd = std::numeric_limits<int>::min() / 2;
+    const int loadGap = MeasureText(dc, "0").width() / 2 + 1;
     SelectStylePen(dc, 0);
     for (std::size_t g = 0; g < axis.entries.size(); ++g) {
         if (!axis.isGroup[g])
@@ -111,19 +141,28 @@ void CGraph::DrawCyclicCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc) {
                 search = j + 1;
                 break;
             }
+        // A group too short for its load beside the one before it keeps its sign only.
         const std::string text = FormatFloat(prevLoad, dec);
-        DrawTextAt(dc, xm - MeasureText(dc, text).width() / 2, y18, text);
+        const int w = MeasureText(dc, text).width();
+        if (xm - w / 2 < loadEnd + loadGap)
+            continue;
+        DrawTextAt(dc, xm - w / 2, y18, text);
+        loadEnd = xm - w / 2 + w;
     }
     // Displacement ticks and labels below the band.
     const float span = LabelSpan();
+    auto tickValue = [&](int i) { return bRev ? -m_fYMin - (N - i) * span / N : i * span / N + m_fYMin; };
+    std::vector<double> tickValues;
+    for (int i = 0; i <= N; i += 5)
+        tickValues.push_back(tickValue(i));
+    const int tickDecimals = graphmath::TickDecimals(tickValues, 2);
     for (int i = 0; i <= N; ++i) {
         const int y = band + i * ystep;
         dc.drawLine(rc.left, y, rc.left - Trunc((i % 5 == 0 ? 5 : 3) * sx), y);
         if (i % 5 != 0)
             continue;
-        const double value = bRev ? -m_fYMin - (N - i) * span / N : i * span / N + m_fYMin;
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.2f", value + 0.0);
+        std::snprintf(buf, sizeof buf, "%.*f", tickDecimals, tickValue(i) + 0.0);
         const QSize size = MeasureText(dc, buf);
         DrawTextAt(dc, rc.left - Trunc(5 * sx) - size.width(), y - size.height() / 2, buf);
     }

@@ -160,12 +160,36 @@ void CGraph::LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty,
         }
     }
     out.ticks = std::move(ticks);
+    const int gap = std::max(minGap, MeasureText(dc, "0").width());
+    if (style == Decades && labels.size() > 1) {
+        // Every power of ten keeps its label: a label the right end pushed left pushes the ones
+        // before it left as far as needed, each still over its own tick.
+        // Half a digit apart is enough between whole numbers that are not thinned.
+        const int apart = std::max(3, MeasureText(dc, "0").width() / 2);
+        std::vector<Label> moved = labels;
+        bool fits = true;
+        for (std::size_t i = moved.size() - 1; i-- > 0;) {
+            const int over = moved[i].x1 + apart - moved[i + 1].x0;
+            if (over > 0) {
+                moved[i].x0 -= over;
+                moved[i].x1 -= over;
+            }
+            const int x =
+                rc.left + Trunc(static_cast<double>(i) * m_nAxisLenX / (m_nDecades > 0 ? m_nDecades : 1));
+            if (moved[i].x1 < x)
+                fits = false;
+        }
+        if (fits) {
+            for (const Label& l : moved)
+                out.labels.push_back({l.x0, ty, l.text});
+            return;
+        }
+    }
     // Labels that would come nearer each other than a digit's width are left out.
     std::vector<std::pair<int, int>> spans;
     for (const Label& l : labels)
         spans.emplace_back(l.x0, l.x1);
-    const std::vector<bool> drawn =
-        graphmath::ThinAxisLabels(spans, std::max(minGap, MeasureText(dc, "0").width()));
+    const std::vector<bool> drawn = graphmath::ThinAxisLabels(spans, gap);
     for (std::size_t i = 0; i < labels.size(); ++i)
         if (drawn[i])
             out.labels.push_back({labels[i].x0, ty, labels[i].text});

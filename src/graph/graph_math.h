@@ -68,4 +68,19 @@ inline std::vector<bool> ThinAxisLabels(const std::vector<std::pair<int, int>>& 
     return drawn;
 }
 
+// Decimals for the labels of evenly spaced ticks: the fewest from `fewest` up to `fewest + 3`
+// that write every value exactly (0.0025 as 0.0025, not 0.003), `fewest` when none does.
+inline int TickDecimals(const std::vector<double>& values, int fewest) {
+    for (int d = fewest; d <= fewest + 3; ++d) {
+        const double unit = std::pow(10.0, d);
+        bool exact = true;
+        for (double v : values)
+            if (std::fabs(v * unit - std::round(v * unit)) > 1e-6 * std::max(1.0, std::fabs(v * unit)))
+                exact = false;
+        if (exact)
+            return d;
+    }
+    return fewest;
+}
+
 } // namespace graphmath

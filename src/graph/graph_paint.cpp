@@ -203,7 +203,7 @@ bool CGraph::DrawGraphImpl(QPainter& dc, bool bToDC, int left, int top, int righ
     int nSlot = 0, nTabs = 0;
     if (m_nGraphIndex != -1) {
         nSlot = m_nGraphIndex + 1161;
-        nTabs = (view && view->GetViewTestType() == 3 && bBoth) ? 4 : 6;
+        nTabs = (view && view->GetViewTestType() == 3 && bBoth) ? (view->GetCurveTabCount() == 7 ? 7 : 4) : 6;
     } else {
         nSlot = m_nCtrlId;
         nTabs = view ? view->GetCurveTabCount() : 6;

@@ -106,7 +106,9 @@ PointScan ScanPoints(const Dot_Struct* p, std::size_t n, bool skipNoReading) {
                vLow = _mm_set1_ps(s.low);
         __m128i vAt = _mm_setzero_si128(), index = _mm_setr_epi32(0, 1, 2, 3);
         const __m128i four = _mm_set1_epi32(4);
-        auto select = [](__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); };
+        auto select = [](__m128 mask, __m128 a, __m128 b) {
+            return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+        };
         for (; i + 4 <= n; i += 4) {
             const float* f = &p[i].x;
             const __m128 lo = _mm_loadu_ps(f), hi = _mm_loadu_ps(f + 4);
@@ -221,7 +223,7 @@ bool CGraph::AutoScale() {
     if (m_nGraphIndex == -1)
         nTabs = view ? view->GetCurveTabCount() : 6;
     else if (view && view->GetViewTestType() == 3 && bBoth)
-        nTabs = 4;
+        nTabs = view->GetCurveTabCount() == 7 ? 7 : 4;
     const int nPileTop = pDoc ? pDoc->CountPileTopChannels() : 0;
     // A raw gauge without a value takes no part in the range.
     const bool bSkipNoReading = m_nSensor >= 0 && m_nSensor <= 15;
@@ -405,7 +407,8 @@ bool CGraph::AutoScale() {
         fold(scanOf(S));
         for (const std::vector<Dot_Struct>* other : {C, C2})
             if (other)
-                fold(other->size() <= S.size() ? scanOf(*other) : ScanPoints(other->data(), S.size(), bSkipNoReading));
+                fold(other->size() <= S.size() ? scanOf(*other)
+                                               : ScanPoints(other->data(), S.size(), bSkipNoReading));
     };
     const std::vector<Dot_Struct>& g2 = m_pRecord->m_Group2LevelDots;
     bool bRan = false;

@@ -153,14 +153,20 @@ void CGraph::DrawRatioCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc) {
     DrawArrow(dc, 1, rc.right - 10, rc.bottom);
     DrawArrow(dc, 2, rc.left, rc.top);
     const float span = m_fYMax - m_fYMin;
+    auto tickValue = [&](int i) {
+        return bRev ? -m_fYMin - (nTicks - i) * span / nTicks : i * span / nTicks + m_fYMin;
+    };
+    std::vector<double> tickValues;
+    for (int i = 0; i <= nTicks; i += 2)
+        tickValues.push_back(tickValue(i));
+    const int tickDecimals = graphmath::TickDecimals(tickValues, 3);
     for (int i = 0; i <= nTicks; ++i) {
         const int y = rc.bottom - i * ystep;
         dc.drawLine(rc.left, y, rc.left - Trunc((i % 2 ? 3 : 5) * sx), y);
         if (i % 2)
             continue;
-        const double value = bRev ? -m_fYMin - (nTicks - i) * span / nTicks : i * span / nTicks + m_fYMin;
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.3f", value + 0.0);
+        std::snprintf(buf, sizeof buf, "%.*f", tickDecimals, tickValue(i) + 0.0);
         SelectStyleFont(dc, 0);
         const QSize size = MeasureText(dc, buf);
         DrawTextAt(dc, rc.left - Trunc(5 * sx) - size.width(), y - size.height() / 2, buf);

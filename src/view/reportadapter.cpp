@@ -62,7 +62,12 @@ float CViewReportAdapter::GetRowPressure(int row) {
 }
 
 int CViewReportAdapter::CurveTabCount() {
-    return m_pView ? m_pView->GetCurveTabCount() : 0;
+    if (!m_pView)
+        return 0;
+    // A report draws its pictures from the record whether the auxiliary curve tabs are shown or
+    // not: the curves as they stand with those tabs on.
+    const int shown = m_pView->GetCurveTabCount();
+    return shown == 3 ? 6 : shown == 4 ? 7 : shown;
 }
 
 void CViewReportAdapter::GetCurveNames(std::string names[7]) {
@@ -88,7 +93,10 @@ bool CViewReportAdapter::PaintReportPicture(int control, int graphIndex, const s
     g->m_Style = PrintSettings();
     const bool reportPicture = g->m_bReportPicture;
     g->m_bReportPicture = true;
+    const int tabOverride = m_pView->m_nTabCountOverride;
+    m_pView->m_nTabCountOverride = CurveTabCount();
     const bool written = g->SaveReportPicture(file, EndsWith(file, ".emf"));
+    m_pView->m_nTabCountOverride = tabOverride;
     g->m_bReportPicture = reportPicture;
     g->m_Style = style;
     return written;

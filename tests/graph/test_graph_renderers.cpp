@@ -420,8 +420,9 @@ TEST(CurveSlgt, LevelLabelsThatWouldOverlapAreLeftOut) {
                 }
             FillRecord(b.doc, l, s, m);
             b.Bind();
-            const auto d = Draw(*b.g, b.doc, nSlot == IDC_CURVE_SLGT ? &CGraph::DrawSlgtCurve : &CGraph::DrawStCurve,
-                                false, false, rc);
+            const auto d =
+                Draw(*b.g, b.doc, nSlot == IDC_CURVE_SLGT ? &CGraph::DrawSlgtCurve : &CGraph::DrawStCurve,
+                     false, false, rc);
             const std::string at = std::to_string(nSlot) + (wide ? " wide" : " narrow");
             const int h = QFontMetrics(QFont()).height() / 2;
             std::vector<QRect> boxes;
@@ -764,8 +765,10 @@ TEST(CurveAxes, AxisLabelsKeepApartAtEveryWidth) {
         int nScale;
         const char* last;
     } charts[] = {
-        {IDC_CURVE_QS, &CGraph::DrawQsCurve, 1, "500.0"}, {IDC_CURVE_SLGQ, &CGraph::DrawSlgQCurve, 0, "500"},
-        {IDC_CURVE_SLGQ, &CGraph::DrawSlgQCurve, 1, nullptr}, {IDC_CURVE_SLGT, &CGraph::DrawSlgtCurve, 0, "60"},
+        {IDC_CURVE_QS, &CGraph::DrawQsCurve, 1, "500.0"},
+        {IDC_CURVE_SLGQ, &CGraph::DrawSlgQCurve, 0, "500"},
+        {IDC_CURVE_SLGQ, &CGraph::DrawSlgQCurve, 1, nullptr},
+        {IDC_CURVE_SLGT, &CGraph::DrawSlgtCurve, 0, "60"},
         {IDC_CURVE_ST, &CGraph::DrawStCurve, 1, "60"},
     };
     for (const Chart& c : charts) {
@@ -783,7 +786,8 @@ TEST(CurveAxes, AxisLabelsKeepApartAtEveryWidth) {
             const GraphRect rc{60, 60, 60 + width, 470};
             const auto d = Draw(*b.g, b.doc, c.draw, false, false, rc);
             std::vector<DrawnText> top = TopLabels(*d, rc);
-            std::sort(top.begin(), top.end(), [](const DrawnText& a, const DrawnText& z) { return a.x < z.x; });
+            std::sort(top.begin(), top.end(),
+                      [](const DrawnText& a, const DrawnText& z) { return a.x < z.x; });
             const std::string at = "slot " + std::to_string(c.nSlot) + " scale " + std::to_string(c.nScale) +
                                    " width " + std::to_string(width);
             ASSERT_FALSE(top.empty()) << at;
@@ -875,5 +879,140 @@ TEST(CurveQt, TimeLabelsReadTheValueOfTheirTicks) {
         std::vector<std::string> labels = LeftLabels(*d);
         labels.erase(std::remove(labels.begin(), labels.end(), "t(min)"), labels.end()); // the axis title
         EXPECT_EQ(labels, c.labels);
+    }
+}
+
+TEST(CurveSlgQ, EveryDecadeOfTheLogLoadAxisIsLabelledOverItsTick) {
+    Bound s(IDC_CURVE_SLGQ);
+    s.doc.m_InitSetDlg.m_nKp = 0;
+    FillRecord(s.doc, {0, 0, 200, 200, 400, 400}, {0, 0, 1, 1, 2, 2}, {0, 5, 0, 5, 0, 5});
+    s.doc.m_nScale = 1;
+    s.Bind();
+    struct Case {
+        int width, decades;
+    } cases[] = {{500, 3}, {500, 4}, {260, 4}, {200, 4}, {200, 3}, {320, 5}};
+    for (const Case& c : cases) {
+        s.g->m_nDecades = c.decades;
+        s.g->m_fXMax = static_cast<float>(std::pow(10.0, c.decades));
+        const GraphRect rc{60, 60, 60 + c.width, 470};
+        auto d = Draw(*s.g, s.doc, &CGraph::DrawSlgQCurve, false, false, rc);
+        std::vector<DrawnText> labels;
+        for (const DrawnText& t : TopLabels(*d, rc))
+            if (!t.text.startsWith("lg"))
+                labels.push_back(t);
+        std::sort(labels.begin(), labels.end(),
+                  [](const DrawnText& a, const DrawnText& b) { return a.x < b.x; });
+        const std::string at = std::to_string(c.width) + " px, " + std::to_string(c.decades) + " decades";
+        ASSERT_EQ(labels.size(), static_cast<std::size_t>(c.decades + 1)) << at;
+        for (int k = 0; k <= c.decades; ++k) {
+            EXPECT_EQ(labels[k].text.toStdString(), std::string("1") + std::string(k, '0')) << at;
+            const int tick = rc.left + k * s.g->m_nAxisLenX / c.decades;
+            EXPECT_LE(labels[k].x, tick + 1) << at << " label " << k;
+            EXPECT_GE(labels[k].x + labels[k].width, tick - 1) << at << " label " << k;
+            if (k > 0)
+                EXPECT_GT(labels[k].x, labels[k - 1].x + labels[k - 1].width) << at << " labels apart " << k;
+        }
+    }
+}
+
+// H-t-Y0 of a cyclic test whose first group lasts no minute and whose second lasts two: group
+// boundaries at 0, 0, 2 and 62 min.
+TEST(CurveCyclic, TimeLoadAndDisplacementLabelsAreDistinctApartAndTheValuesOfTheirTicks) {
+    Bound b(IDC_CURVE_QS);
+    b.doc.m_InitSetDlg.m_nExpType = 10;
+    b.doc.m_InitSetDlg.m_nTestMethod = 0;
+    b.doc.m_InitSetDlg.m_nKp = 0;
+    FillRecord(b.doc, {40, 40, 0, 0, 80, 80, 0, 0, 120, 120, 0, 0},
+               {0.02f, 0.03f, 0.01f, 0.01f, 0.08f, 0.09f, 0.03f, 0.03f, 0.2f, 0.22f, 0.1f, 0.1f},
+               {0, 0, 0, 0, 0, 1, 0, 1, 0, 30, 0, 30});
+    ASSERT_TRUE(b.doc.IsHorizontalCyclicTest());
+    const int levelMinutes[] = {0, 0, 1, 1, 30, 30};
+    ASSERT_EQ(b.doc.m_TestData.m_vZtable.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i)
+        b.doc.m_TestData.m_vZtable[i].m_nLevelMinutes = levelMinutes[i];
+    b.Bind();
+    b.g->m_nDivisions = 2; // displacement labels at 0, 1/2 and all of the span
+    b.g->m_fYMin = 0.0f;
+    b.g->m_fYMax = b.g->m_fYSpan = 0.25f;
+    auto d = Draw(*b.g, b.doc, &CGraph::DrawQsCurve);
+    const int band = kPlot.top + 40;
+    const double pxPerMin = (kPlot.Width() - 40) / 62.0;
+    std::vector<DrawnText> time, load, disp;
+    for (const DrawnText& t : d->texts.texts) {
+        if (t.x + t.width <= kPlot.left)
+            disp.push_back(t);
+        else if (t.top + t.height <= kPlot.top + 1)
+            time.push_back(t);
+        else if (t.top > kPlot.top && t.top < band && t.text != "t(h)" && t.text != "H(kN)")
+            load.push_back(t);
+    }
+    auto byX = [](std::vector<DrawnText>& v) {
+        std::sort(v.begin(), v.end(), [](const DrawnText& a, const DrawnText& z) { return a.x < z.x; });
+    };
+    byX(time);
+    byX(load);
+    auto apart = [](const std::vector<DrawnText>& v, const char* what) {
+        for (std::size_t k = 1; k < v.size(); ++k) {
+            EXPECT_NE(v[k].text.toStdString(), v[k - 1].text.toStdString()) << what;
+            EXPECT_GT(v[k].x, v[k - 1].x + v[k - 1].width)
+                << what << ": " << v[k - 1].text.toStdString() << " / " << v[k].text.toStdString();
+        }
+    };
+    apart(time, "time labels");
+    apart(load, "load labels");
+    // Each time label is the hour of the boundary it stands on, to the decimals it shows.
+    ASSERT_GE(time.size(), 2u);
+    EXPECT_EQ(time.back().text, "1.03") << "62 min";
+    for (const DrawnText& t : time) {
+        const int decimals = static_cast<int>(t.text.size() - t.text.indexOf('.') - 1);
+        bool onBoundary = false;
+        for (double m : {0.0, 2.0, 62.0})
+            if (t.x == static_cast<int>(kPlot.left + m * pxPerMin))
+                onBoundary =
+                    std::fabs(t.text.toDouble() - m / 60.0) <= 0.5 * std::pow(10.0, -decimals) + 1e-9;
+        EXPECT_TRUE(onBoundary) << t.text.toStdString() << " at " << t.x;
+    }
+    std::vector<std::string> loads;
+    for (const DrawnText& t : load)
+        loads.push_back(t.text.toStdString());
+    EXPECT_NE(std::find(loads.begin(), loads.end(), "120"), loads.end());
+    // Displacement labels top to bottom: 0, 0.125 and 0.25 mm written exactly.
+    std::sort(disp.begin(), disp.end(), [](const DrawnText& a, const DrawnText& z) { return a.top < z.top; });
+    std::vector<double> values;
+    for (const DrawnText& t : disp)
+        if (t.text != "Y₀(mm)")
+            values.push_back(t.text.toDouble());
+    EXPECT_EQ(values, (std::vector<double>{0.0, 0.125, 0.25}));
+}
+
+TEST(CurveCyclic, RatioLabelsAreTheValuesOfTheirTicks) {
+    Bound b(IDC_CURVE_SLGQ);
+    b.doc.m_InitSetDlg.m_nExpType = 10;
+    b.doc.m_InitSetDlg.m_nKp = 0;
+    FillRecord(b.doc, {40, 40, 0, 0}, {0.02f, 0.03f, 0.01f, 0.01f}, {0, 10, 0, 10});
+    ASSERT_TRUE(b.doc.IsHorizontalTest());
+    b.Bind();
+    struct Case {
+        int divisions;
+        float max;
+        std::vector<double> labels;
+    } cases[] = {{4, 0.01f, {0.0, 0.0025, 0.005, 0.0075, 0.01}},
+                 {2, 0.012f, {0.0, 0.006, 0.012}},
+                 {4, 0.05f, {0.0, 0.0125, 0.025, 0.0375, 0.05}}};
+    for (const Case& c : cases) {
+        b.g->m_nSlgQDivisions = c.divisions;
+        b.g->m_fYMin = 0.0f;
+        b.g->m_fYMax = b.g->m_fYSpan = c.max;
+        auto d = Draw(*b.g, b.doc, &CGraph::DrawSlgQCurve);
+        std::vector<DrawnText> left;
+        for (const DrawnText& t : d->texts.texts)
+            if (t.x + t.width <= kPlot.left)
+                left.push_back(t);
+        std::sort(left.begin(), left.end(),
+                  [](const DrawnText& a, const DrawnText& z) { return a.top > z.top; });
+        ASSERT_EQ(left.size(), c.labels.size()) << c.max;
+        for (std::size_t k = 0; k < left.size(); ++k)
+            EXPECT_NEAR(left[k].text.toDouble(), c.labels[k], 1e-9)
+                << c.max << ": " << left[k].text.toStdString();
     }
 }

@@ -3,8 +3,8 @@
 #include "scripted.h"
 
 #include "document/qel_vzivdoc.h"
-#include "graph/graph.h"
 #include "docxcheck.h"
+#include "graph/graph.h"
 #include "grid/gridctrl.h"
 #include "platform/office/sheetreader.h"
 #include "report/officeexcel.h"
@@ -247,6 +247,57 @@ TEST_F(ReportViewTest, ReportModeViewPaintsPicturesAtTheReferenceResolution) {
     view::ReleaseReportView(*doc);
     EXPECT_EQ(theApp.m_CommonFunc.m_pReportView, nullptr);
     theApp.m_CommonFunc.m_pReportDoc = nullptr;
+}
+
+// The pictures of the time-curve page, drawn from the record while the view shows only the three
+// main curve tabs: in the menu's export and in the command-line report mode alike.
+TEST_F(ReportViewTest, TimeCurvePageHasItsPicturesWhileTheTimeCurveTabsAreHidden) {
+    auto countPictures = [](const std::string& path, int* total) {
+        docx::PackageReader pkg;
+        if (!pkg.Open(path))
+            return false;
+        *total = 0;
+        for (const auto& b : docx::ReadBody(pkg.Part("word/document.xml"))) {
+            *total += b.pictures;
+            for (const auto& row : b.table.rows)
+                for (const auto& c : row)
+                    *total += c.pictures;
+        }
+        return true;
+    };
+    for (const bool batch : {false, true}) {
+        ChooseTablesAndCurves();
+        Settings().m_PrintT = 1;
+        std::string path;
+        if (!batch) {
+            CQEL_VZIVDoc* doc = Open("vz5a/save_429.qel");
+            ASSERT_TRUE(doc);
+            auto* v = qobject_cast<CQEL_VZIVView*>(theApp.m_pDocTemplate->GetView(doc));
+            ASSERT_TRUE(v);
+            ASSERT_EQ(v->GetCurveTabCount(), 3) << "the time-curve tabs are hidden";
+            ScriptedUi ui;
+            theApp.OnExportWord();
+            ASSERT_EQ(m_opened.size(), 1u);
+            path = m_opened[0];
+            EXPECT_EQ(v->GetCurveTabCount(), 3) << "the export leaves the tabs as they were";
+        } else {
+            auto doc = std::make_unique<CQEL_VZIVDoc>();
+            ASSERT_TRUE(CMultiDocTemplate::GetHooks().openDocument(*doc, kFixtures + "/vz5a/save_429.qel"));
+            theApp.m_bInteractive = 0;
+            theApp.m_CommonFunc.m_pReportDoc = doc.get();
+            CQEL_VZIVView* v = view::PrepareReportView(*doc);
+            ASSERT_TRUE(v);
+            ASSERT_EQ(v->GetCurveTabCount(), 3);
+            path = (m_dir.path() + "/batch.docx").toStdString();
+            ASSERT_TRUE(doc->OutputToWord(path));
+            view::ReleaseReportView(*doc);
+            theApp.m_CommonFunc.m_pReportDoc = nullptr;
+        }
+        int pictures = 0;
+        ASSERT_TRUE(countPictures(path, &pictures)) << path;
+        EXPECT_EQ(pictures, 6) << (batch ? "report mode" : "menu")
+                               << ": three main curves and s-t, Q-t, lgQ-lgs";
+    }
 }
 
 // The report mode's curves are never drawn on a screen: every picture still takes its scale
