@@ -375,6 +375,18 @@ protected:
         m_box.End();
         platform::InstallClock(nullptr);
     }
+    // The program lost while its box is held stopped: the test's window goes without a word (as a
+    // killed program's would), its autosave file left as it was; then the box is let go.
+    void CloseTheLostProgram(const QString& autosave) {
+        const QString copy = QDir(Home()).filePath("lost.org");
+        ASSERT_TRUE(QFile::copy(autosave, copy));
+        ui.Box(IDYES); // 实验正在进行,确定要关闭吗?
+        ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+        ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000)) << ui.Texts().join(" | ").toStdString();
+        QFile::remove(autosave);
+        ASSERT_TRUE(QFile::copy(copy, autosave));
+        m_box.Signal(SIGCONT);
+    }
     // The upload settings of the device and the user the simulated server knows.
     static constexpr const char* kUploadSettings =
         "[GPRS]\r\nEquipmentNo=EQ-01\r\nUserName=user1\r\nPersonnel=p\r\nSiteAddress=site\r\n";
@@ -1067,14 +1079,7 @@ TEST_F(FieldTestJourney, SlippedLevelsLastTheirRealSpanRunningReopenedAndInTheRe
     Pump(400);
     watch(doc);
     const QString autosave = QString::fromStdString(CFileORG::AutosavePath("D1"));
-    const QString copy = QDir(Home()).filePath("lost.org");
-    ASSERT_TRUE(QFile::copy(autosave, copy));
-    ui.Box(IDYES); // 实验正在进行,确定要关闭吗?
-    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
-    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000)) << ui.Texts().join(" | ").toStdString();
-    QFile::remove(autosave);
-    ASSERT_TRUE(QFile::copy(copy, autosave));
-    m_box.Signal(SIGCONT);
+    ASSERT_NO_FATAL_FAILURE(CloseTheLostProgram(autosave));
     Pump(600); // a minute of the test while the program is away
 
     // 恢复工程 with the free box and the autosave file, then started again.
@@ -1455,14 +1460,7 @@ TEST_F(FieldTestJourney, RecoveredTestRegisteredAgainSendsTheServerNoReadingTwic
     m_box.Signal(SIGSTOP);
     Pump(400);
     const QString autosave = QString::fromStdString(CFileORG::AutosavePath("R7"));
-    const QString copy = QDir(Home()).filePath("lost.org");
-    ASSERT_TRUE(QFile::copy(autosave, copy));
-    ui.Box(IDYES); // 实验正在进行,确定要关闭吗?
-    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
-    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000)) << ui.Texts().join(" | ").toStdString();
-    QFile::remove(autosave);
-    ASSERT_TRUE(QFile::copy(copy, autosave));
-    m_box.Signal(SIGCONT);
+    ASSERT_NO_FATAL_FAILURE(CloseTheLostProgram(autosave));
     const int sentBefore = int(ServerEvents().filter("reading ").size());
     const int eventsBefore = int(ServerEvents().size());
 
@@ -1549,14 +1547,7 @@ TEST_F(FieldTestJourney, RegistrationStartsFromTheTestsOwnValuesOrTheLastOnesUse
     m_box.Signal(SIGSTOP);
     Pump(400);
     const QString autosave = QString::fromStdString(CFileORG::AutosavePath("R8"));
-    const QString copy = QDir(Home()).filePath("lost.org");
-    ASSERT_TRUE(QFile::copy(autosave, copy));
-    ui.Box(IDYES); // 实验正在进行,确定要关闭吗?
-    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
-    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 20000)) << ui.Texts().join(" | ").toStdString();
-    QFile::remove(autosave);
-    ASSERT_TRUE(QFile::copy(copy, autosave));
-    m_box.Signal(SIGCONT);
+    ASSERT_NO_FATAL_FAILURE(CloseTheLostProgram(autosave));
 
     // A new test on the box: its dialog starts from the values confirmed last; it is registered
     // with others, and closed.
