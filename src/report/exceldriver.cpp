@@ -195,6 +195,7 @@ bool CQEL_VZIVDoc::OutputToExcel() {
                                       record.m_cChannelCode, U + 2, this))
             DriverWarning("画原始数据表失败!", "Failed to draw original data table!");
     }
+    int detailHead = 0; // the first of the detail table's two head rows
     {
         const int U = excel.GetUsedRowCount();
         const int ok =
@@ -204,6 +205,8 @@ bool CQEL_VZIVDoc::OutputToExcel() {
                                             record.m_cChannelCode, U + 2, this);
         if (!ok)
             DriverWarning("画数据详表失败!", "Failed to draw detailed data table!");
+        else
+            detailHead = U + 3; // under the table's title row
     }
     const bool equivalent = P.m_pPrintComTable != 0 && both;
     if (equivalent) {
@@ -267,6 +270,9 @@ bool CQEL_VZIVDoc::OutputToExcel() {
                 DriverWarning(sec.chinese, sec.english);
         }
     }
+
+    // Printed, the detail table repeats its head rows on every page it continues on.
+    excel.SetPrintLayout(sheet, detailHead, detailHead > 0 ? detailHead + 1 : 0);
 
     // The sheet holds the pictures now: their folder goes before the workbook is written and
     // opened, so nothing of it is left while the user reads a message or the workbook.

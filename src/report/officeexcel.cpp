@@ -11,7 +11,11 @@
 #include "report/reportopen.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QString>
+
+#include <algorithm>
+#include <cmath>
 
 using platform::office::BlockFromNames;
 using platform::office::CellName;
@@ -82,11 +86,99 @@ int OfficeExcel::AddPicture(const std::string& sheet, const std::string& file, f
         ExcelWarning("获取sheet失败!", "Failed to obtain sheet!");
         return 0;
     }
+    // The picture fills the box in one direction and keeps its own proportions.
+    const QSize own = QImageReader(QString::fromStdString(file)).size();
+    if (own.width() > 0 && own.height() > 0 && width > 0 && height > 0) {
+        const double scale = std::min(width / own.width(), height / own.height());
+        width = static_cast<float>(own.width() * scale);
+        height = static_cast<float>(own.height() * scale);
+    }
     if (!m_Worksheet->AddPicture(file, left, top, width, height)) {
         ExcelWarning("添加图片失败!", "Failed to add pictures!");
         return 0;
     }
     return 1;
+}
+
+namespace {
+
+// The page the sheet is laid out for: A4 with the host's usual margins (0.7 in left and right,
+// 0.75 in top and bottom), in points.
+constexpr int kPaperA4 = 9;
+constexpr double kA4Short = 595.3, kA4Long = 841.9;
+constexpr double kMarginsAcross = 2 * 0.7 * 72, kMarginsDown = 2 * 0.75 * 72;
+// The narrowest a default column is drawn (64 pixels), so the largest print scale a page can
+// come to; every row has the sheet's fixed height.
+constexpr double kColumnPt = 48.0;
+constexpr double kRowPt = platform::office::kDefaultRowHeightPt;
+// Below this scale a portrait page is too small to read; the sheet prints landscape then.
+constexpr double kSmallestPortraitScale = 0.7;
+// Room kept on every page for what the estimate cannot know (a host that rounds the scale up
+// or draws its columns a little narrower).
+constexpr double kPageReserve = 0.95;
+
+} // namespace
+
+void OfficeExcel::SetPrintLayout(const std::string& sheet, int headFirst, int headLast) {
+    platform::office::Sheet* ws = m_Book.FindSheet(sheet);
+    if (!ws)
+        return;
+    using platform::office::kDefaultRowHeightPt;
+    platform::office::SheetPrintSetup setup;
+    setup.paper = kPaperA4;
+    setup.fitToWidth = true;
+
+    // A picture stands with the title in the row above it: the rows from the title to the
+    // picture's bottom edge are one block that no page break may cut.
+    struct Block {
+        int first, last;
+    };
+    std::vector<Block> blocks;
+    int lastRow = ws->UsedRowCount();
+    int lastColumn = ws->UsedColumnCount();
+    for (const platform::office::SheetPicture& p : ws->Pictures()) {
+        const int top = static_cast<int>(std::floor(std::max(0.0, p.top) / kDefaultRowHeightPt + 1e-9)) + 1;
+        const int bottom =
+            static_cast<int>(std::floor((std::max(0.0, p.top) + p.height) / kDefaultRowHeightPt - 1e-9)) + 1;
+        const int right = static_cast<int>(std::ceil((std::max(0.0, p.left) + p.width) / kColumnPt - 1e-9));
+        lastRow = std::max(lastRow, bottom);
+        lastColumn = std::max(lastColumn, right);
+        const int first = top > 1 && !ws->Text(top - 1, 1).empty() ? top - 1 : top;
+        blocks.push_back({first, std::max(bottom, top)});
+    }
+    setup.areaLastRow = std::max(lastRow, 1);
+    setup.areaLastColumn = std::max(lastColumn, 1);
+    if (headFirst > 0 && headLast >= headFirst) {
+        setup.repeatFirstRow = headFirst;
+        setup.repeatLastRow = headLast;
+    }
+
+    // The largest scale at which the print area is one page wide.
+    const double sheetWidth = setup.areaLastColumn * kColumnPt;
+    const double portrait = std::min(1.0, (kA4Short - kMarginsAcross) / sheetWidth);
+    setup.landscape = portrait < kSmallestPortraitScale;
+    const double across = (setup.landscape ? kA4Long : kA4Short) - kMarginsAcross;
+    const double down = (setup.landscape ? kA4Short : kA4Long) - kMarginsDown;
+    const double scale = std::min(1.0, across / sheetWidth);
+    // Sheet height that a page holds at least, the repeated rows taken off.
+    const int repeated = setup.repeatFirstRow > 0 ? setup.repeatLastRow - setup.repeatFirstRow + 1 : 0;
+    const double page = down / scale * kPageReserve;
+    const double continued = page - repeated * kRowPt;
+
+    // The pictures go page by page: a picture that would not end on the page it starts on
+    // starts the next page. The first starts a page of its own unless everything before it
+    // fits on the first page.
+    std::sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) { return a.first < b.first; });
+    int pageStart = 1;
+    double room = page;
+    for (const Block& b : blocks) {
+        if (b.first > pageStart && (b.last - pageStart + 1) * kRowPt > room) {
+            setup.rowBreaks.push_back(b.first);
+            pageStart = b.first;
+            room = continued;
+        }
+    }
+    ws->SetPrintSetup(std::move(setup));
 }
 
 int OfficeExcel::SetCellText(const std::string& sheet, int row, int column, const std::string& text) {

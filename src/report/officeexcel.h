@@ -47,8 +47,15 @@ public:
     // the desktop's spreadsheet program. False when the file could not be written (no file is
     // left then). Called once, at the end of an export.
     bool ShowAndRelease();
+    // Places the picture in the box of `width` by `height` points at `left`, `top`, at the
+    // picture's own proportions: as large as the box allows, from its top left corner.
     int AddPicture(const std::string& sheet, const std::string& file, float left, float top, float width,
                    float height);
+    // Sets up how the sheet prints: A4, one page wide (landscape when the sheet is too wide to
+    // read in portrait), the used cells and pictures as the print area, the rows `headFirst` to
+    // `headLast` (none when 0) at the top of every page, and each picture with the title row
+    // above it kept whole on one page.
+    void SetPrintLayout(const std::string& sheet, int headFirst, int headLast);
     int SetCellText(const std::string& sheet, int row, int column, const std::string& text);
     std::string GetVersion() const { return "16.0"; }
 

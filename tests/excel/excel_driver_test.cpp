@@ -105,10 +105,84 @@ TEST_F(ExcelDriverTest, PicturesStandUnderTheirTitlesBelowTheTables) {
     const double tops[] = {35 * 14.25, 67 * 14.25, 99 * 14.25};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_NEAR(back.pictures[i].top, tops[i], 0.01);
-        EXPECT_NEAR(back.pictures[i].width, 400, 0.01);
+        // 300 by 350 pixels: as tall as the 400-point box, as wide as its proportions make it
+        EXPECT_NEAR(back.pictures[i].width, 400.0 * 300 / 350, 0.01);
         EXPECT_NEAR(back.pictures[i].height, 400, 0.01);
     }
     std::filesystem::remove(written);
+}
+
+// Printed, the sheet is one page wide on A4, the detail table's two head rows stand at the top
+// of every page, the print area reaches the last picture's bottom, and no page break falls
+// inside a picture or between it and its title. A sheet too wide to read in portrait prints
+// landscape.
+TEST_F(ExcelDriverTest, TheSheetPrintsOnePageWideWithHeadsOnEveryPageAndWholePictures) {
+    const struct {
+        int gauges;
+        bool landscape;
+    } cases[] = {{1, false}, {12, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.gauges) + " gauges");
+        doc = std::make_unique<CQEL_VZIVDoc>();
+        FillCompressionTest();
+        for (int ch = 1; ch < c.gauges; ++ch)
+            UseChannel(ch, '2');
+        FakeCurves curves;
+        curves.Install(6);
+        ASSERT_TRUE(doc->OutputToExcel());
+        const SheetReadBack back = ReadWritten(curves);
+        std::filesystem::remove(curves.opened.at(0));
+        ASSERT_EQ(back.Text(7, 1), "数据详表");
+        const platform::office::SheetPrintSetup& print = back.print;
+        EXPECT_TRUE(print.fitToWidth);
+        EXPECT_TRUE(back.fitToHeightFree);
+        EXPECT_EQ(print.paper, 9) << "A4";
+        EXPECT_EQ(print.landscape, c.landscape);
+        EXPECT_EQ(print.repeatFirstRow, 8);
+        EXPECT_EQ(print.repeatLastRow, 9);
+
+        int lastColumn = 0;
+        for (const auto& [pos, text] : back.cells)
+            lastColumn = std::max(lastColumn, pos.second);
+        for (const SheetBlock& m : back.merges)
+            lastColumn = std::max(lastColumn, m.col2);
+        EXPECT_GE(print.areaLastColumn, lastColumn);
+        EXPECT_LE(print.areaLastColumn, lastColumn + 1);
+        ASSERT_EQ(back.pictures.size(), 3u);
+        EXPECT_EQ(print.areaLastRow, back.pictures.back().lastRow);
+        for (const auto& pic : back.pictures) {
+            const int title = pic.row - 1;
+            EXPECT_NE(back.Text(title, 1), "");
+            for (const int brk : print.rowBreaks)
+                EXPECT_FALSE(brk > title && brk <= pic.lastRow)
+                    << "a page starts in row " << brk << " inside the picture of rows " << title << " to "
+                    << pic.lastRow;
+        }
+        // The pictures go onto pages of their own after the tables.
+        ASSERT_FALSE(print.rowBreaks.empty());
+        EXPECT_EQ(print.rowBreaks.front(), back.pictures.front().row - 1);
+    }
+}
+
+// A picture is placed at its own proportions, as large as the 400 by 400 point box allows.
+TEST_F(ExcelDriverTest, PicturesKeepTheirOwnProportionsInTheirBox) {
+    QTemporaryDir dir;
+    const struct {
+        int width, height;
+        double points[2];
+    } cases[] = {{600, 700, {400.0 * 600 / 700, 400}}, {800, 400, {400, 200}}, {500, 500, {400, 400}}};
+    OfficeExcel excel;
+    ASSERT_TRUE(excel.Create());
+    for (const auto& c : cases) {
+        const std::string file = dir.filePath(QString("p%1x%2.png").arg(c.width).arg(c.height)).toStdString();
+        QImage image(c.width, c.height, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        ASSERT_TRUE(image.save(QString::fromStdString(file), "PNG"));
+        ASSERT_EQ(excel.AddPicture("sheet1", file, 0, 0, 400, 400), 1);
+        const platform::office::SheetPicture& p = excel.Book().FirstSheet().Pictures().back();
+        EXPECT_NEAR(p.width, c.points[0], 0.01) << c.width << " x " << c.height;
+        EXPECT_NEAR(p.height, c.points[1], 0.01) << c.width << " x " << c.height;
+    }
 }
 
 // The workbook takes the first name no file has, and takes it whole: until the finished

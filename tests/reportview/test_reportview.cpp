@@ -194,9 +194,11 @@ TEST_F(ReportViewTest, MenuExportOfAnOpenedTestWritesTheWorkbookFromItsView) {
     EXPECT_EQ(sheet.Text(1, 1), "数据总表");
     EXPECT_EQ(sheet.Text(4, 1), "1");
     EXPECT_EQ(sheet.pictures.size(), 3u) << "the three chosen curves under their titles";
+    // The view paints 600 by 700 pixels: the picture is as tall as the 400-point box and keeps
+    // its proportions.
     for (const auto& p : sheet.pictures) {
-        EXPECT_DOUBLE_EQ(p.width, 400.0);
-        EXPECT_DOUBLE_EQ(p.height, 400.0);
+        EXPECT_NEAR(p.width, 400.0 * 600 / 700, 0.01);
+        EXPECT_NEAR(p.height, 400.0, 0.01);
     }
 }
 

@@ -48,6 +48,15 @@ struct XlsxPicture {
     const uint8_t* png;
     size_t pngSize;
 };
+// How the sheet prints; rows and columns count from 1, 0 where nothing is set.
+struct XlsxPrint {
+    int areaLastRow = 0, areaLastColumn = 0;   // print area from A1
+    int repeatFirstRow = 0, repeatLastRow = 0; // rows printed at the top of every page
+    bool fitToWidth = false;                   // one page wide, as many pages tall as needed
+    bool landscape = false;
+    int paper = 0;              // the host's paper code (9: A4)
+    std::vector<int> rowBreaks; // rows that start a new page
+};
 struct XlsxSheet {
     std::string name;
     double defaultRowHeight = 0;
@@ -55,11 +64,12 @@ struct XlsxSheet {
     std::vector<XlsxMerge> merges;
     std::vector<XlsxCell> cells; // cells inside a merged block are left out
     std::vector<XlsxPicture> pictures;
+    XlsxPrint print;
 };
 
 // Where a workbook write failed: the step, and the sheet and item (merge, cell or picture) of it.
 struct XlsxFailure {
-    enum Step { None, Start, AddSheet, Merge, Cell, Picture, Close } step = None;
+    enum Step { None, Start, AddSheet, Merge, Cell, Picture, Print, Close } step = None;
     size_t sheet = 0;
     size_t item = 0;
     std::string text; // the library's own words, for Close
@@ -80,7 +90,7 @@ struct Functions {
     bool (*writeXlsx)(const std::vector<XlsxSheet>& sheets, const std::string& path, XlsxFailure& failure);
 };
 
-constexpr int kVersion = 1;
+constexpr int kVersion = 2;
 constexpr const char* kModuleFile = "libqel_office_io.so";
 constexpr const char* kEntryName = "qel_office_io_functions";
 using EntryFunction = const Functions* (*)();

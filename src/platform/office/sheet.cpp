@@ -149,6 +149,15 @@ int Sheet::UsedRowCount() const {
     return last;
 }
 
+int Sheet::UsedColumnCount() const {
+    int last = 0;
+    for (const auto& [pos, text] : m_cells)
+        last = std::max(last, pos.second);
+    for (const SheetBlock& m : m_merges)
+        last = std::max(last, m.col2);
+    return last;
+}
+
 // ---- Workbook ----
 
 Workbook::Workbook() {

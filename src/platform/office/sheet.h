@@ -53,6 +53,16 @@ struct SheetPicture {
     double left = 0, top = 0, width = 0, height = 0; // points
 };
 
+// How a sheet prints. Rows and columns count from 1; 0 leaves a setting to the host.
+struct SheetPrintSetup {
+    int areaLastRow = 0, areaLastColumn = 0;   // print area from A1 to this cell
+    int repeatFirstRow = 0, repeatLastRow = 0; // rows printed at the top of every page
+    bool fitToWidth = false;                   // one page wide, as many pages tall as needed
+    bool landscape = false;
+    int paper = 0;              // the host's paper code: 9 is A4
+    std::vector<int> rowBreaks; // rows that start a new page, ascending
+};
+
 class Sheet {
 public:
     explicit Sheet(std::string name) : m_name(std::move(name)) {}
@@ -81,6 +91,11 @@ public:
     // The last row that holds a text or a merged block; 0 for an empty sheet. Pictures and
     // alignment do not count.
     int UsedRowCount() const;
+    // The last column that holds a text or a merged block; 0 for an empty sheet.
+    int UsedColumnCount() const;
+
+    void SetPrintSetup(SheetPrintSetup setup) { m_print = std::move(setup); }
+    const SheetPrintSetup& PrintSetup() const { return m_print; }
 
     const std::map<std::pair<int, int>, std::string>& Cells() const { return m_cells; }
     const std::vector<SheetBlock>& Merges() const { return m_merges; }
@@ -98,6 +113,7 @@ private:
     SheetAlignment m_sheetAlign;
     std::vector<BlockAlignment> m_blockAligns; // later entries win
     std::vector<SheetPicture> m_pictures;
+    SheetPrintSetup m_print;
 };
 
 class Workbook {

@@ -84,6 +84,28 @@ bool ReadFirstSheet(const std::string& path, SheetReadBack& out, std::string* er
     if (!readPart(Book, xml) || !book.load_string(xml.c_str()))
         return fail("no workbook part");
     out.name = book.child("workbook").child("sheets").child("sheet").attribute("name").value();
+    // The first sheet's print area "Sheet1!$A$1:$J$80" and repeated rows "Sheet1!$5:$6".
+    for (pugi::xml_node dn : book.child("workbook").child("definedNames").children("definedName")) {
+        if (dn.attribute("localSheetId").as_int(-1) != 0)
+            continue;
+        std::string ref = dn.text().get();
+        ref = ref.substr(ref.find('!') == std::string::npos ? 0 : ref.find('!') + 1);
+        ref.erase(std::remove(ref.begin(), ref.end(), '$'), ref.end());
+        const size_t colon = ref.find(':');
+        if (colon == std::string::npos)
+            continue;
+        const std::string name = dn.attribute("name").value();
+        if (name == "_xlnm.Print_Area") {
+            int r = 0, c = 0;
+            if (ParseCellName(ref.substr(colon + 1), r, c)) {
+                out.print.areaLastRow = r;
+                out.print.areaLastColumn = c;
+            }
+        } else if (name == "_xlnm.Print_Titles") {
+            out.print.repeatFirstRow = std::atoi(ref.substr(0, colon).c_str());
+            out.print.repeatLastRow = std::atoi(ref.substr(colon + 1).c_str());
+        }
+    }
 
     std::vector<std::string> shared;
     pugi::xml_document sst;
@@ -141,6 +163,14 @@ bool ReadFirstSheet(const std::string& path, SheetReadBack& out, std::string* er
             return fail("bad merged block " + ref);
         out.merges.push_back(*block);
     }
+    out.print.fitToWidth = ws.child("sheetPr").child("pageSetUpPr").attribute("fitToPage").as_bool() &&
+                           ws.child("pageSetup").attribute("fitToWidth").as_int(1) == 1;
+    out.fitToHeightFree = ws.child("pageSetup").attribute("fitToHeight").as_int(1) == 0;
+    out.print.landscape =
+        std::string_view(ws.child("pageSetup").attribute("orientation").value()) == "landscape";
+    out.print.paper = ws.child("pageSetup").attribute("paperSize").as_int(0);
+    for (pugi::xml_node brk : ws.child("rowBreaks").children("brk"))
+        out.print.rowBreaks.push_back(brk.attribute("id").as_int() + 1);
     for (pugi::xml_node ie : ws.child("ignoredErrors").children("ignoredError"))
         if (ie.attribute("numberStoredAsText").as_bool())
             out.numberAsTextIgnored = true;
@@ -162,6 +192,11 @@ bool ReadFirstSheet(const std::string& path, SheetReadBack& out, std::string* er
             pugi::xml_node ext = pic.child("xdr:spPr").child("a:xfrm").child("a:ext");
             p.width = ext.attribute("cx").as_double() / kEmuPerPoint;
             p.height = ext.attribute("cy").as_double() / kEmuPerPoint;
+            // A picture anchored by one cell has no second corner: its extent says where it ends.
+            if (pugi::xml_node to = anchor.child("xdr:to"))
+                p.lastRow = to.child("xdr:row").text().as_int() + 1;
+            else
+                p.lastRow = static_cast<int>((p.top + p.height) / rowHeight - 1e-9) + 1;
             out.pictures.push_back(p);
         }
     }

@@ -24,8 +24,12 @@ struct SheetReadBack {
         double rowOffset = 0;         // points below the anchor row's top
         double top = 0;               // points from the sheet's top (default row heights)
         double width = 0, height = 0; // points
+        int lastRow = 0;              // the row its bottom edge lies in, from 1
     };
     std::vector<Picture> pictures;
+    // How the sheet prints (the print area and repeated rows from the workbook's names).
+    SheetPrintSetup print;
+    bool fitToHeightFree = false; // fitToHeight="0": as many pages tall as needed
 
     std::string Text(int row, int column) const {
         const auto it = cells.find({row, column});

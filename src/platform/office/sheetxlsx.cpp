@@ -57,6 +57,15 @@ io::XlsxSheet Plain(const Sheet& sheet) {
         pic.pngSize = p.png.size();
         out.pictures.push_back(pic);
     }
+    const SheetPrintSetup& print = sheet.PrintSetup();
+    out.print.areaLastRow = print.areaLastRow;
+    out.print.areaLastColumn = print.areaLastColumn;
+    out.print.repeatFirstRow = print.repeatFirstRow;
+    out.print.repeatLastRow = print.repeatLastRow;
+    out.print.fitToWidth = print.fitToWidth;
+    out.print.landscape = print.landscape;
+    out.print.paper = print.paper;
+    out.print.rowBreaks = print.rowBreaks;
     return out;
 }
 
@@ -76,6 +85,8 @@ std::string FailureText(const io::XlsxFailure& f, const std::vector<io::XlsxShee
     }
     case io::XlsxFailure::Picture:
         return "cannot place a picture";
+    case io::XlsxFailure::Print:
+        return "cannot set up the printing";
     case io::XlsxFailure::Close:
     case io::XlsxFailure::None:
         break;

@@ -4,6 +4,8 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -167,6 +169,39 @@ private:
     std::map<std::pair<int, int>, lxw_format*> m_formats;
 };
 
+bool WritePrintSetup(lxw_worksheet* ws, const XlsxPrint& print, XlsxFailure& failure) {
+    const auto failed = [&] {
+        failure.step = XlsxFailure::Print;
+        return false;
+    };
+    if (print.areaLastRow > 0 && print.areaLastColumn > 0 &&
+        worksheet_print_area(ws, 0, 0, print.areaLastRow - 1,
+                             static_cast<lxw_col_t>(print.areaLastColumn - 1)) != LXW_NO_ERROR)
+        return failed();
+    if (print.repeatFirstRow > 0 && print.repeatLastRow >= print.repeatFirstRow &&
+        worksheet_repeat_rows(ws, print.repeatFirstRow - 1, print.repeatLastRow - 1) != LXW_NO_ERROR)
+        return failed();
+    if (print.fitToWidth)
+        worksheet_fit_to_pages(ws, 1, 0);
+    if (print.landscape)
+        worksheet_set_landscape(ws);
+    else
+        worksheet_set_portrait(ws);
+    if (print.paper > 0)
+        worksheet_set_paper(ws, static_cast<uint8_t>(print.paper));
+    if (!print.rowBreaks.empty()) {
+        // The library takes 0-based rows, the row before which the page breaks, ending in 0.
+        std::vector<lxw_row_t> breaks;
+        for (const int row : print.rowBreaks)
+            if (row > 1)
+                breaks.push_back(static_cast<lxw_row_t>(row - 1));
+        breaks.push_back(0);
+        if (breaks.size() > 1 && worksheet_set_h_pagebreaks(ws, breaks.data()) != LXW_NO_ERROR)
+            return failed();
+    }
+    return true;
+}
+
 bool WriteSheet(lxw_workbook* wb, const XlsxSheet& sheet, Formats& formats, XlsxFailure& failure) {
     lxw_worksheet* ws = workbook_add_worksheet(wb, sheet.name.c_str());
     if (!ws) {
@@ -211,7 +246,60 @@ bool WriteSheet(lxw_workbook* wb, const XlsxSheet& sheet, Formats& formats, Xlsx
             return false;
         }
     }
-    return true;
+    return WritePrintSetup(ws, sheet.print, failure);
+}
+
+// The library anchors a picture by the cells under its two corners, worked out from the column
+// widths it reckons with; a spreadsheet program whose columns come out wider or narrower (with
+// another default font) stretches the picture to those cells. Anchored by its top left cell and
+// its own extent, the picture keeps its size and proportions in any program.
+std::string AnchorByOneCell(const std::string& xml) {
+    static const std::string open = "<xdr:twoCellAnchor editAs=\"oneCell\">";
+    static const std::string close = "</xdr:twoCellAnchor>";
+    static const std::string toOpen = "<xdr:to>", toClose = "</xdr:to>", ext = "<a:ext ";
+    std::string out;
+    size_t pos = 0;
+    for (;;) {
+        const size_t a = xml.find(open, pos);
+        const size_t e = a == std::string::npos ? a : xml.find(close, a);
+        if (e == std::string::npos)
+            break;
+        std::string anchor = xml.substr(a + open.size(), e - a - open.size());
+        const size_t t1 = anchor.find(toOpen), t2 = anchor.find(toClose);
+        const size_t x1 = anchor.find(ext);
+        const size_t x2 = x1 == std::string::npos ? x1 : anchor.find("/>", x1);
+        out.append(xml, pos, a - pos);
+        if (t1 == std::string::npos || t2 == std::string::npos || x2 == std::string::npos || t2 < t1) {
+            out.append(xml, a, e + close.size() - a); // not the library's usual picture: as it is
+        } else {
+            const std::string size = anchor.substr(x1 + ext.size(), x2 - x1 - ext.size()); // cx="" cy=""
+            anchor.replace(t1, t2 + toClose.size() - t1, "<xdr:ext " + size + "/>");
+            out += "<xdr:oneCellAnchor>" + anchor + "</xdr:oneCellAnchor>";
+        }
+        pos = e + close.size();
+    }
+    out.append(xml, pos, std::string::npos);
+    return out;
+}
+
+// Rewrites the drawings of the workbook at `path` in place (by name, as the library wrote it).
+bool AnchorPicturesByOneCell(const std::string& path) {
+    const ZipLimits limits{100000, uint64_t(1) << 31, uint64_t(1) << 32};
+    Entries entries;
+    if (ReadZip(path, limits, entries) != ZipRead::Ok)
+        return false;
+    for (auto& [name, data] : entries)
+        if (name.rfind("xl/drawings/drawing", 0) == 0 && name.size() > 4 &&
+            name.compare(name.size() - 4, 4, ".xml") == 0)
+            data = AnchorByOneCell(data);
+    std::string bytes;
+    if (!WriteZip(entries, bytes))
+        return false;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written;
 }
 
 bool WriteXlsx(const std::vector<XlsxSheet>& sheets, const std::string& path, XlsxFailure& failure) {
@@ -234,6 +322,13 @@ bool WriteXlsx(const std::vector<XlsxSheet>& sheets, const std::string& path, Xl
         ok = false;
         failure.step = XlsxFailure::Close;
         failure.text = lxw_strerror(closed);
+    }
+    const bool pictures =
+        std::any_of(sheets.begin(), sheets.end(), [](const XlsxSheet& s) { return !s.pictures.empty(); });
+    if (ok && pictures && !AnchorPicturesByOneCell(path)) {
+        ok = false;
+        failure.step = XlsxFailure::Close;
+        failure.text = "cannot anchor the pictures";
     }
     return ok;
 }
