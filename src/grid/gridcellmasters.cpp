@@ -9,11 +9,11 @@ const CGridCellMasters::Run* CGridCellMasters::FindRun(int nRow, int nCol) const
         return nullptr;
     const Runs& runs = m_Cols[std::size_t(nCol)];
     // The last run starting at or before the row.
-    auto it = std::upper_bound(runs.begin(), runs.end(), nRow, [](int row, const Run& r) { return row < r.first; });
+    auto it = runs.upper_bound(nRow);
     if (it == runs.begin())
         return nullptr;
     --it;
-    return nRow <= it->last ? &*it : nullptr;
+    return nRow <= it->second.last ? &it->second : nullptr;
 }
 
 const CCellID* CGridCellMasters::Find(int nRow, int nCol) const {
@@ -31,38 +31,47 @@ void CGridCellMasters::Set(int nCol, int nFirst, int nLast, const CCellID& maste
     }
     Runs& runs = m_Cols[std::size_t(nCol)];
     // The runs from the first one reaching nFirst to the last one starting by nLast overlap.
-    auto from = std::lower_bound(runs.begin(), runs.end(), nFirst, [](const Run& r, int row) { return r.last < row; });
-    auto to = std::upper_bound(from, runs.end(), nLast, [](int row, const Run& r) { return row < r.first; });
-    Runs kept;
-    if (from != to && from->first < nFirst)
-        kept.push_back({from->first, nFirst - 1, from->master});
+    auto from = runs.upper_bound(nFirst);
+    if (from != runs.begin() && std::prev(from)->second.last >= nFirst)
+        --from;
+    const auto to = runs.upper_bound(nLast);
+    Run kept[3];
+    int nKept = 0;
+    if (from != to && from->second.first < nFirst)
+        kept[nKept++] = {from->second.first, nFirst - 1, from->second.master};
     if (master.IsValid())
-        kept.push_back({nFirst, nLast, master});
-    if (from != to && std::prev(to)->last > nLast)
-        kept.push_back({nLast + 1, std::prev(to)->last, std::prev(to)->master});
-    const auto at = runs.erase(from, to);
-    runs.insert(at, kept.begin(), kept.end());
-    // Neighbouring runs of one master become one.
-    auto same = [](const Run& a, const Run& b) { return a.last + 1 == b.first && a.master == b.master; };
-    for (std::size_t i = 1; i < runs.size();) {
-        if (same(runs[i - 1], runs[i])) {
-            runs[i - 1].last = runs[i].last;
-            runs.erase(runs.begin() + std::ptrdiff_t(i));
-        } else {
-            ++i;
-        }
+        kept[nKept++] = {nFirst, nLast, master};
+    if (from != to && std::prev(to)->second.last > nLast)
+        kept[nKept++] = {nLast + 1, std::prev(to)->second.last, std::prev(to)->second.master};
+    auto at = runs.erase(from, to);
+    // Neighbouring runs of one master become one: the kept runs with each other and with the
+    // runs on either side of them, the only ones that may have become neighbours.
+    auto before = at == runs.begin() ? runs.end() : std::prev(at);
+    for (int k = 0; k < nKept; ++k) {
+        const Run& r = kept[k];
+        if (before != runs.end() && before->second.last + 1 == r.first && before->second.master == r.master)
+            before->second.last = r.last;
+        else
+            before = runs.emplace_hint(at, r.first, r);
+    }
+    if (before != runs.end() && at != runs.end() && before->second.last + 1 == at->second.first &&
+        before->second.master == at->second.master) {
+        before->second.last = at->second.last;
+        runs.erase(at);
     }
     Trim();
 }
 
 template <typename Gone, typename Move> void CGridCellMasters::Rework(Gone gone, Move move) {
     for (Runs& runs : m_Cols) {
-        std::erase_if(runs, [&](const Run& r) { return gone(r.master); });
-        Runs moved;
+        std::erase_if(runs, [&](const auto& entry) { return gone(entry.second.master); });
+        std::vector<Run> moved;
         moved.reserve(runs.size());
-        for (Run r : runs)
-            move(r, moved);
-        runs = std::move(moved);
+        for (const auto& entry : runs)
+            move(entry.second, moved);
+        runs.clear();
+        for (const Run& r : moved)
+            runs.emplace_hint(runs.end(), r.first, r);
     }
     Trim();
 }
@@ -74,7 +83,7 @@ void CGridCellMasters::Trim() {
 
 void CGridCellMasters::InsertRow(int nAt) {
     Rework([](const CCellID&) { return false; },
-           [nAt](Run r, Runs& out) {
+           [nAt](Run r, std::vector<Run>& out) {
                if (r.master.row >= nAt)
                    ++r.master.row;
                if (r.first >= nAt) {
@@ -91,7 +100,7 @@ void CGridCellMasters::InsertRow(int nAt) {
 
 void CGridCellMasters::EraseRow(int nAt) {
     Rework([nAt](const CCellID& m) { return m.row == nAt; },
-           [nAt](Run r, Runs& out) {
+           [nAt](Run r, std::vector<Run>& out) {
                if (r.master.row > nAt)
                    --r.master.row;
                if (r.first > nAt) {
@@ -113,7 +122,7 @@ void CGridCellMasters::InsertCol(int nAt) {
     if (nAt < int(m_Cols.size()))
         m_Cols.insert(m_Cols.begin() + nAt, Runs());
     Rework([](const CCellID&) { return false; },
-           [nAt](Run r, Runs& out) {
+           [nAt](Run r, std::vector<Run>& out) {
                if (r.master.col >= nAt)
                    ++r.master.col;
                out.push_back(r);
@@ -124,7 +133,7 @@ void CGridCellMasters::EraseCol(int nAt) {
     if (nAt < int(m_Cols.size()))
         m_Cols.erase(m_Cols.begin() + nAt);
     Rework([nAt](const CCellID& m) { return m.col == nAt; },
-           [nAt](Run r, Runs& out) {
+           [nAt](Run r, std::vector<Run>& out) {
                if (r.master.col > nAt)
                    --r.master.col;
                out.push_back(r);
@@ -133,7 +142,7 @@ void CGridCellMasters::EraseCol(int nAt) {
 
 void CGridCellMasters::TruncateRows(int nFrom) {
     Rework([nFrom](const CCellID& m) { return m.row >= nFrom; },
-           [nFrom](Run r, Runs& out) {
+           [nFrom](Run r, std::vector<Run>& out) {
                r.last = std::min(r.last, nFrom - 1);
                if (r.first <= r.last)
                    out.push_back(r);
@@ -143,7 +152,7 @@ void CGridCellMasters::TruncateRows(int nFrom) {
 void CGridCellMasters::TruncateCols(int nFrom) {
     if (nFrom < int(m_Cols.size()))
         m_Cols.resize(std::size_t(std::max(nFrom, 0)));
-    Rework([nFrom](const CCellID& m) { return m.col >= nFrom; }, [](Run r, Runs& out) { out.push_back(r); });
+    Rework([nFrom](const CCellID& m) { return m.col >= nFrom; }, [](Run r, std::vector<Run>& out) { out.push_back(r); });
 }
 
 void CGridCellMasters::SwapRows(int a, int b) {

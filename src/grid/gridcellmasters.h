@@ -1,16 +1,19 @@
 #pragma once
 // Where the covered cells of a grid's merged and joined blocks have their masters.
 //
-// A block covers a whole rectangle, and a table has few blocks (its headings, one block per load
-// level down the first column) but may have tens of thousands of covered cells. So the masters
-// are kept per column as runs of rows with one master, sorted by row: finding the master of a
-// cell is a binary search in its column, and a table's blocks take a few hundred bytes.
+// A block covers a whole rectangle, and a table has few blocks in most columns (its headings) but
+// may have one block per load level down the first column, tens of thousands in a long test, and
+// many more covered cells. So the masters are kept per column as runs of rows with one master,
+// ordered by their first row: finding the master of a cell, and setting the master of some rows,
+// costs a search in its column (logarithmic in its runs), however many runs the column holds and
+// in whatever order the blocks are made or undone.
 //
 // Each cell keeps its own master, as if it were stored in the cell: rows and columns inserted or
 // deleted move the cells and the masters with them, setting the master of some rows splits the
 // runs they were in, and a cell whose master is deleted has none.
 #include "grid/cellid.h"
 
+#include <map>
 #include <vector>
 
 class CGridCellMasters {
@@ -40,7 +43,7 @@ private:
         int last;
         CCellID master;
     };
-    using Runs = std::vector<Run>;
+    using Runs = std::map<int, Run>; // by first row
 
     const Run* FindRun(int nRow, int nCol) const;
     // Drops the runs of every column whose master is matched by gone, then applies move to the

@@ -463,16 +463,14 @@ private:
 
     CQEL_VZIVDoc* m_pDocument = nullptr;
     QWidget* m_pClock = nullptr;
-    // During one pass over the table the flatness of the stored pressures is known once.
+    // During one pass over a block of the table the flatness of its stored pressures is known
+    // once, and once its pressures have been worked out again they are those of its loads.
     bool m_bPressurePass = false;
     bool m_bPressureFlat = false;
-    // The same for the first block, whose loads the pass may scale row by row: the rows up to
-    // m_nRawPressuresCurrentTo hold the pressures of their loads as they are now (-1: none worked
-    // out yet in this pass), and m_nRawPressuresOffFirst rows hold another pressure than the
-    // first row (none: the column is flat).
+    bool m_bPressuresCurrent = false;
     bool m_bRawPressurePass = false;
-    int m_nRawPressuresCurrentTo = -1;
-    int m_nRawPressuresOffFirst = 0;
+    bool m_bRawPressureFlat = false;
+    bool m_bRawPressuresCurrent = false;
     // While the test opens, the setup refresh leaves the fill to the detail rebuild that follows.
     bool m_bFillOnRebuild = false;
     char m_nBlinking[11] = {}; // blinks running per alarm kind (-1..9)

@@ -419,12 +419,18 @@ float CQEL_VZIVView::GetRowPressure(int nRow) {
         const float p = RatedPressure(rows[nRow].m_fLoad, false);
         return p > 0.00001f ? p : 0.0f;
     }
-    const bool flat = m_bPressurePass ? m_bPressureFlat : IsPressureColumnFlat(rows);
-    if (rows[nRow].m_fOilPressure < 0.0f || flat) {
-        RecalcAllPressures(true);
-        if (m_bPressurePass)
-            m_bPressureFlat = IsPressureColumnFlat(rows);
+    if (m_bPressurePass) {
+        // In a refill's pass the loads stay as they are: once the column has been worked out
+        // again every row holds the pressure of its load, which another recalculation would only
+        // repeat, so the pass works the column out at most once.
+        if (!m_bPressuresCurrent && (rows[nRow].m_fOilPressure < 0.0f || m_bPressureFlat)) {
+            RecalcAllPressures(true);
+            m_bPressuresCurrent = true;
+        }
+        return rows[nRow].m_fOilPressure;
     }
+    if (rows[nRow].m_fOilPressure < 0.0f || IsPressureColumnFlat(rows))
+        RecalcAllPressures(true);
     return rows[nRow].m_fOilPressure;
 }
 
@@ -584,62 +590,32 @@ void CQEL_VZIVView::RecalcAllRawPressures() {
         raw[i].m_fOilPressure = CalcRawRowPressure(i);
 }
 
-namespace {
-// Whether a pressure differs from the first row's, as the flatness of a column is judged.
-bool OffFirst(float p, float first) {
-    return std::fabs(p - first) > 0.000001f;
-}
-
-int CountOffFirst(const RowVector& rows) {
-    int n = 0;
-    for (const Data_Struct& r : rows)
-        n += OffFirst(r.m_fOilPressure, rows[0].m_fOilPressure) ? 1 : 0;
-    return n;
-}
-} // namespace
-
 void CQEL_VZIVView::BeginRawPressurePass() {
     auto lock = m_pDocument->m_TestData.Lock();
-    const auto& raw = m_pDocument->m_TestData.m_vRawData;
     m_bRawPressurePass = true;
-    m_nRawPressuresCurrentTo = -1;
-    m_nRawPressuresOffFirst = raw.empty() ? 0 : CountOffFirst(raw);
+    m_bRawPressuresCurrent = false;
+    m_bRawPressureFlat = IsPressureColumnFlat(m_pDocument->m_TestData.m_vRawData);
 }
 
 // A row's pressure is worked out again, with every other row's, when its stored one is missing
-// (negative) or the whole column holds one value; each row takes the load it has at that moment.
-// In a refill's pass the rows come in order and only the row being shown may have had its load
-// scaled since the last time (by the measured factor): after the first recalculation of the pass
-// only the rows reached since then are worked out again, and the flatness follows from the count
-// of rows that differ from the first, so that the pass stays one pass over the block.
+// (negative) or the whole column holds one value; each row takes the load it has. A refill's pass
+// leaves the loads as they are (it scales them before the pass), so the pass works the block out
+// at most once.
 float CQEL_VZIVView::GetRawRowPressure(int nRow) {
     FixJackCount();
     auto lock = m_pDocument->m_TestData.Lock();
     auto& raw = m_pDocument->m_TestData.m_vRawData;
     if (nRow < 0 || nRow >= int(raw.size()))
         return 0.0f;
-    if (!m_bRawPressurePass) {
-        if (raw[nRow].m_fOilPressure < 0.0f || IsPressureColumnFlat(raw))
+    if (m_bRawPressurePass) {
+        if (!m_bRawPressuresCurrent && (raw[nRow].m_fOilPressure < 0.0f || m_bRawPressureFlat)) {
             RecalcAllRawPressures();
+            m_bRawPressuresCurrent = true;
+        }
         return raw[nRow].m_fOilPressure;
     }
-    if (raw[nRow].m_fOilPressure < 0.0f || m_nRawPressuresOffFirst == 0) {
-        if (m_nRawPressuresCurrentTo < 0) {
-            RecalcAllRawPressures();
-            m_nRawPressuresOffFirst = CountOffFirst(raw);
-        } else {
-            // the first row is never among them: its pressure stays the one the others are
-            // compared with
-            const float first = raw[0].m_fOilPressure;
-            for (int i = m_nRawPressuresCurrentTo + 1; i <= nRow; ++i) {
-                const float p = CalcRawRowPressure(i);
-                m_nRawPressuresOffFirst +=
-                    (OffFirst(p, first) ? 1 : 0) - (OffFirst(raw[i].m_fOilPressure, first) ? 1 : 0);
-                raw[i].m_fOilPressure = p;
-            }
-        }
-        m_nRawPressuresCurrentTo = std::max(m_nRawPressuresCurrentTo, nRow);
-    }
+    if (raw[nRow].m_fOilPressure < 0.0f || IsPressureColumnFlat(raw))
+        RecalcAllRawPressures();
     return raw[nRow].m_fOilPressure;
 }
 

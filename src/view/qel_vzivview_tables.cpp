@@ -717,6 +717,22 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
     const bool table3 = (m_nTableMode & 2) != 0;
     const bool measured = doc->m_DataSetDlg.m_ConversionDlg.m_nMethod == 3 &&
                           doc->m_DataSetDlg.m_ConversionDlg.m_fEvenXiShu > 0.0f;
+    // A running test's record has no minute marks (they are made when it ends or is read back):
+    // the rows of a live test show the time of day in the interval column, as the live table
+    // does, before and after its end.
+    const bool liveMarks = doc->m_bLiveTest && !doc->m_bManualRecordDoc;
+    const int n = liveMarks ? int(rec.m_vData.size()) : std::min(int(rec.m_vData.size()), int(rec.m_vMinute.size()));
+    // The measured factor scales every row's load before any pressure is shown: a pressure worked
+    // out again for the whole column is then the pressure of the load each row shows.
+    if (table3) {
+        for (int p = 0; p < nRaw; ++p)
+            ApplyMeasuredFactor(rec, p, true);
+        if (measured && nRaw > 0 && rec.m_vData.empty())
+            m_fAppliedLoadFactor = doc->m_DataSetDlg.m_ConversionDlg.m_fEvenXiShu;
+        for (int i = 0; i < n; ++i)
+            if (!hidden[i])
+                ApplyMeasuredFactor(rec, i, false);
+    }
     // Rows of the first data block.
     if (table3)
         BeginRawPressurePass();
@@ -736,9 +752,6 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
         const int interval = p == 0 ? 0 : MinutesBetween(row.m_strTime, rec.m_vRawData[0].m_strTime);
         PutInt(grid, item, r, c++, interval);
         if (table3) {
-            ApplyMeasuredFactor(rec, p, true);
-            if (measured && p == nRaw - 1 && rec.m_vData.empty())
-                m_fAppliedLoadFactor = doc->m_DataSetDlg.m_ConversionDlg.m_fEvenXiShu;
             m_fRowPressure = GetRawRowPressure(p);
             PutF2(grid, item, r, c++, m_fRowPressure);
         }
@@ -755,12 +768,8 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
     EndRawPressurePass();
     // Test rows. The stored pressures are checked for a flat column once for the whole pass.
     m_bPressureFlat = IsPressureColumnFlat(rec.m_vData);
+    m_bPressuresCurrent = false;
     m_bPressurePass = true;
-    // A running test's record has no minute marks (they are made when it ends or is read back):
-    // the rows of a live test show the time of day in the interval column, as the live table
-    // does, before and after its end.
-    const bool liveMarks = doc->m_bLiveTest && !doc->m_bManualRecordDoc;
-    const int n = liveMarks ? int(rec.m_vData.size()) : std::min(int(rec.m_vData.size()), int(rec.m_vMinute.size()));
     int r = 2 + nRaw;
     QColor colour = kBlue;
     view::CycleCount cycles;
@@ -813,7 +822,6 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
             Put(grid, item, r, c++, live ? Q(TimeOfDay(row.m_strTime)) : QString::number(minutes));
         }
         if (table3) {
-            ApplyMeasuredFactor(rec, i, false);
             m_fRowPressure = GetRowPressure(i);
             PutF2(grid, item, r, c++, m_fRowPressure);
         }

@@ -1,6 +1,8 @@
 // The runs of masters against a plain table holding each cell's master, through random edits.
 #include "grid/gridcellmasters.h"
 
+#include <QElapsedTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -124,4 +126,33 @@ TEST(GridCellMasters, RunsKeepEachCellsMasterThroughEdits) {
                 }
         }
     }
+}
+
+// A long test's detail table has a block per level down its first column: a refill undoes them
+// top to bottom and makes them again. Ten times the blocks cost about ten times more, not a
+// hundred.
+TEST(GridCellMasters, BlocksMadeAndUndoneDownAColumnCostTimeProportionalToTheirNumber) {
+    auto run = [](int blocks) {
+        CGridCellMasters masters;
+        double best = 1e30;
+        for (int round = 0; round < 3; ++round) {
+            QElapsedTimer t;
+            t.start();
+            for (int b = 0; b < blocks; ++b)
+                masters.Set(0, 2 + 12 * b + 1, 2 + 12 * b + 11, CCellID(2 + 12 * b, 0));
+            for (int r : {2, 3, 13, 12 * blocks + 1}) {
+                const CCellID* m = masters.Find(r, 0);
+                const int master = 2 + (r - 2) / 12 * 12;
+                EXPECT_EQ(m ? *m : CCellID(), r == master ? CCellID() : CCellID(master, 0)) << blocks << " at " << r;
+            }
+            for (int b = 0; b < blocks; ++b)
+                masters.Clear(0, 2 + 12 * b + 1, 2 + 12 * b + 11);
+            best = std::min(best, double(t.nsecsElapsed()));
+            EXPECT_TRUE(masters.IsEmpty()) << blocks;
+        }
+        return best;
+    };
+    const double small = run(2000), large = run(20000);
+    EXPECT_LT(large / small, 30.0) << "2,000 blocks " << small / 1e6 << " ms, 20,000 blocks " << large / 1e6
+                                   << " ms";
 }

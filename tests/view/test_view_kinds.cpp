@@ -254,3 +254,113 @@ TEST(ViewPressure, FirstBlockOfOneLoadShowsItsPressureAndRefillsInTimeProportion
     EXPECT_LT(large / small, 30.0) << "1,000 rows " << small / 1e6 << " ms, 10,000 rows " << large / 1e6
                                    << " ms";
 }
+
+// A one-level test: every reading at one load, their stored pressures one value (never
+// measured). Each row shows the pressure of its load, and ten times the readings cost about ten
+// times more to refill, not a hundred.
+TEST(ViewPressure, ReadingsOfOneLoadShowTheirPressureAndRefillInTimeProportionalToTheirNumber) {
+    auto makeDoc = [](int rows) {
+        auto doc = MakeDoc(Recipe{0, 1, {1, 1}, std::vector<float>(std::size_t(rows), 1000.0f)});
+        auto& conv = doc->m_DataSetDlg.m_ConversionDlg;
+        conv.m_bEquation = 0;
+        conv.m_nMethod = 0;
+        conv.m_iqiannumber = 2;
+        conv.m_fqianstress = 63.0f;
+        conv.m_fqianpress = 6300.0f;
+        doc->m_DataSetDlg.m_fPressureCoef = 1.0f;
+        doc->m_DataSetDlg.m_nADH = 3716;
+        for (Data_Struct& row : doc->m_TestData.m_vData)
+            row.m_fOilPressure = 7.0f;
+        return doc;
+    };
+    auto refill = [&](int rows) {
+        auto doc = makeDoc(rows);
+        auto view = MakeView(*doc);
+        EXPECT_EQ(view->m_nTableMode, 3);
+        double best = 1e30;
+        for (int i = 0; i < 3; ++i) {
+            for (Data_Struct& row : doc->m_TestData.m_vData)
+                row.m_fOilPressure = 7.0f;
+            QElapsedTimer t;
+            t.start();
+            view->RefillTables(true);
+            best = std::min(best, double(t.nsecsElapsed()));
+        }
+        // 1000 kN on two jacks of 6300 kN at 63 MPa
+        for (int i : {0, 1, rows / 2, rows - 1}) {
+            EXPECT_EQ(view->m_pGridDetail->GetItemText(2 + i, 3), QStringLiteral("5.00")) << rows << " rows, row " << i;
+            EXPECT_FLOAT_EQ(doc->m_TestData.m_vData[std::size_t(i)].m_fOilPressure, 5.0f) << rows << " rows, row " << i;
+        }
+        return best;
+    };
+    const double small = refill(1000), large = refill(10000);
+    EXPECT_LT(large / small, 30.0) << "1,000 rows " << small / 1e6 << " ms, 10,000 rows " << large / 1e6
+                                   << " ms";
+}
+
+// The measured-value method scales every shown load by the mean measured coefficient. Pressures
+// worked out again (stored ones missing, or one value in every row) are those of the scaled loads
+// in every row, the first data block's and the readings', as shown beside them and as stored.
+// Two jacks of 6300 kN at 63 MPa give 1 MPa per 200 kN; the coefficient is 1.05:
+// 1000 kN -> 1050 kN, 5.25 MPa; 2000 kN -> 2100 kN, 10.50 MPa; 3000 kN -> 3150 kN, 15.75 MPa.
+TEST(ViewPressure, MeasuredFactorGivesEveryRowThePressureOfItsScaledLoad) {
+    struct Case {
+        const char* what;
+        float stored; // every row's stored pressure, in both blocks
+    };
+    const Case cases[] = {{"missing", -1.0f}, {"one stored value", 7.0f}};
+    struct Row {
+        const char* load;
+        const char* pressure;
+    };
+    const Row firstBlock[] = {{"1050.0", "5.25"}, {"1050.0", "5.25"}, {"2100.0", "10.50"}};
+    const Row readings[] = {{"1050.0", "5.25"}, {"2100.0", "10.50"}, {"3150.0", "15.75"}};
+    for (const Case& c : cases) {
+        auto doc = MakeDoc(Recipe{0, 1, {1, 1}, {1000, 2000, 3000}});
+        doc->m_nVZ6Mode = 1;
+        auto& conv = doc->m_DataSetDlg.m_ConversionDlg;
+        conv.m_bEquation = 0;
+        conv.m_nMethod = 3;
+        conv.m_fEvenXiShu = 1.05f;
+        conv.m_iqiannumber = 2;
+        conv.m_fqianstress = 63.0f;
+        conv.m_fqianpress = 6300.0f;
+        doc->m_DataSetDlg.m_fPressureCoef = 1.0f;
+        doc->m_DataSetDlg.m_nADH = 3716;
+        CTestData& rec = doc->m_TestData;
+        for (Data_Struct& row : rec.m_vData)
+            row.m_fOilPressure = c.stored;
+        for (int i = 0; i < 3; ++i) {
+            Data_Struct raw;
+            raw.m_fControlLoad = raw.m_fLoad = i < 2 ? 1000.0f : 2000.0f;
+            raw.m_fOilPressure = c.stored;
+            raw.m_strTime = "2021-03-05 07:5" + std::to_string(i) + ":00";
+            rec.m_vRawData.push_back(raw);
+        }
+        rec.RebuildTables();
+        auto view = MakeView(*doc);
+        ASSERT_EQ(view->m_nTableMode, 3) << c.what;
+        CGridCtrl* g = view->m_pGridDetail;
+        for (int i = 0; i < 3; ++i) {
+            const int r = 2 + i;
+            EXPECT_EQ(g->GetItemText(r, 4), QString::fromLatin1(firstBlock[i].load)) << c.what << ", first block " << i;
+            EXPECT_EQ(g->GetItemText(r, 3), QString::fromLatin1(firstBlock[i].pressure))
+                << c.what << ", first block " << i;
+            EXPECT_EQ(QString::number(rec.m_vRawData[std::size_t(i)].m_fOilPressure + 0.000052, 'f', 2),
+                      QString::fromLatin1(firstBlock[i].pressure))
+                << c.what << ", stored pressure of first block " << i;
+        }
+        for (int i = 0; i < 3; ++i) {
+            const int r = 5 + i;
+            EXPECT_EQ(g->GetItemText(r, 4), QString::fromLatin1(readings[i].load)) << c.what << ", reading " << i;
+            EXPECT_EQ(g->GetItemText(r, 3), QString::fromLatin1(readings[i].pressure)) << c.what << ", reading " << i;
+            EXPECT_EQ(QString::number(rec.m_vData[std::size_t(i)].m_fOilPressure + 0.000052, 'f', 2),
+                      QString::fromLatin1(readings[i].pressure))
+                << c.what << ", stored pressure of reading " << i;
+        }
+        // A second fill scales nothing again.
+        view->RefillTables(true);
+        EXPECT_EQ(g->GetItemText(7, 4), QStringLiteral("3150.0")) << c.what;
+        EXPECT_EQ(g->GetItemText(7, 3), QStringLiteral("15.75")) << c.what;
+    }
+}
