@@ -375,6 +375,9 @@ public:
     const GridPrintSet_Struct& GetPrintSet() const { return m_PrintSet; }
     // Room kept free above the rows of the table's first page (a tall head stands there).
     void SetFirstPageReserve(int nReserve) { m_PrintSet.m_nFirstPageReserve = nReserve; }
+    // The width (grid units) that the tables of one job share on paper: a grid narrower than it
+    // is printed at the same scale as the widest, centred in the width. 0: its own width.
+    void SetPrintTableWidth(long nWidth) { m_nPrintTableWidth = nWidth; }
     int GetPageCount() const { return m_nPageCount; }
     void ClearPageCount() { m_nPageCount = 0; }
     void SetFirstPage(int nPage) { m_nFirstPage = nPage; }
@@ -575,6 +578,8 @@ protected:
     bool m_bPrinting = false; // the cell painters draw for the printer
     QFont m_PrintSavedFont;   // the painter's font before PrintHeader
     int m_nPrintBodyTop = 0;  // body y of the first row of the page being printed
+    long m_nPrintTableWidth = 0; // width the job's tables share on paper (0: the grid's own)
+    int m_nPrintIndent = 0;      // how far the table stands right of the left margin
 
     // Qt side.
     int m_nID = 0;

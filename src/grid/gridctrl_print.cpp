@@ -188,7 +188,11 @@ void CGridCtrl::OnBeginPrinting(QPaintDevice* pDevice, CPrintInfo* pInfo) {
 
     const QPaintDevice* dev = pDevice;
     m_PaperSize = QSize(dev->width(), dev->height());
-    const long logW = GetVirtualWidth() + m_PrintSet.m_nMarginLeft + m_PrintSet.m_nMarginRight;
+    // The page is as wide as the job's widest table: every table of the job prints at one scale.
+    const long own = GetVirtualWidth();
+    const long width = std::max(own, m_nPrintTableWidth);
+    m_nPrintIndent = static_cast<int>((width - own) / 2);
+    const long logW = width + m_PrintSet.m_nMarginLeft + m_PrintSet.m_nMarginRight;
     const long logH = m_PaperSize.width() > 0
                           ? (logW * m_PaperSize.height() + m_PaperSize.width() / 2) / m_PaperSize.width()
                           : logW;
@@ -362,14 +366,16 @@ void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
     if (page < 1 || page > m_nPageCount)
         return;
     QPainter& p = *pDC;
-    const int left = m_PrintSet.m_nMarginLeft;
+    const int left = m_PrintSet.m_nMarginLeft + m_nPrintIndent;
     const int fixedH = GetFixedRowHeight();
 
-    // 1. Headings, then the body below them.
+    // 1. Headings, then the body below them; a table narrower than the job's widest stands
+    // centred in the printable width.
     pInfo->m_rectDraw.setBottom(fixedH);
-    PrintColumnHeadings(pDC, pInfo);
     const QRect window = p.window();
-    SetPrintOrigin(p, window.x(), window.y() - fixedH);
+    SetPrintOrigin(p, window.x() - m_nPrintIndent, window.y());
+    PrintColumnHeadings(pDC, pInfo);
+    SetPrintOrigin(p, window.x() - m_nPrintIndent, window.y() - fixedH);
 
     // 2. The rows of this page.
     const std::vector<int> pages = PrintRowPages();
@@ -516,7 +522,7 @@ void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
     PrintSignatureLines(pDC, pInfo);
 
     // 6. Footer below the bottom margin.
-    SetPrintOrigin(p, -left,
+    SetPrintOrigin(p, -m_PrintSet.m_nMarginLeft,
                    m_PrintSet.m_nMarginBottom - m_LogicalPageSize.height() - 2 * m_CharSize.height());
     PrintFooter(pDC, pInfo);
     SetPrintOrigin(p, 0, 0);
@@ -624,7 +630,7 @@ void CGridCtrl::PrintSignatureLines(QPainter* pDC, CPrintInfo* pInfo) {
     // one line) moves the checker's label.
     const bool remarkLine =
         m_PrintSet.m_bRemarkRows && m_PrintSet.m_nTableKind != 0 && m_PrintSet.m_nTableKind != 3;
-    SetPrintOrigin(p, -m_PrintSet.m_nMarginLeft,
+    SetPrintOrigin(p, -m_PrintSet.m_nMarginLeft - m_nPrintIndent,
                    m_PrintSet.m_nMarginBottom - m_LogicalPageSize.height() - 2 * m_CharSize.height());
     const GridPrintHooks& hooks = Hooks();
     const int mode = hooks.printLable && m_pPrintSetDlg ? hooks.printLable(m_pPrintSetDlg) : 0;

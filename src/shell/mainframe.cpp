@@ -559,6 +559,7 @@ void CMainFrame::UpdateCoordMode(platform::CCmdUI* pCmdUI, int nMode) {
 
 void CMainFrame::OnTileWindows() {
     GetMDIClient()->tileSubWindows();
+    m_wndMDIClient.Repaint();
 }
 
 void CMainFrame::OnCascadeWindows() {
@@ -586,6 +587,7 @@ void CMainFrame::OnCascadeWindows() {
         w->resize(std::min(size.width(), inside.right() + 1 - at.left()),
                   std::min(size.height(), inside.bottom() + 1 - at.top()));
     }
+    m_wndMDIClient.Repaint();
 }
 
 QList<QMdiSubWindow*> CMainFrame::DocumentWindows() const {

@@ -4,6 +4,7 @@
 #include "platform/ui/bitmapresource.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QEvent>
 #include <QImageReader>
 #include <QMdiArea>
@@ -144,8 +145,55 @@ void CMDIClient::Paint(QPainter& p, int W, int H) const {
     }
 }
 
+void CMDIClient::RepaintWhereWindowWas(QWidget* pWindow) {
+    if (!m_pArea)
+        return;
+    const auto it = m_windowRects.constFind(pWindow);
+    if (it != m_windowRects.constEnd() && !it->isEmpty())
+        m_pArea->viewport()->update(*it);
+    if (pWindow->isVisible())
+        m_windowRects.insert(pWindow, pWindow->geometry());
+    else
+        m_windowRects.remove(pWindow);
+}
+
 bool CMDIClient::eventFilter(QObject* watched, QEvent* event) {
+    // The windows of the area: where one stood before it moved, changed size, was hidden or
+    // went away is painted again with the background. The area does not always do it itself
+    // (a window of a running test, repainting while it is moved from its tile, left its old
+    // picture there until something else covered it).
+    if (m_pArea && watched != m_pArea->viewport() && watched->parent() == m_pArea->viewport()) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            RepaintWhereWindowWas(static_cast<QWidget*>(watched));
+            break;
+        case QEvent::Destroy:
+        case QEvent::Close: {
+            const QRect was = m_windowRects.take(watched);
+            if (!was.isEmpty())
+                m_pArea->viewport()->update(was);
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
     if (m_pArea && watched == m_pArea->viewport()) {
+        if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved) {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (event->type() == QEvent::ChildAdded && child->isWidgetType()) {
+                child->installEventFilter(this);
+            } else if (event->type() == QEvent::ChildRemoved) {
+                child->removeEventFilter(this);
+                const QRect was = m_windowRects.take(child);
+                if (!was.isEmpty())
+                    m_pArea->viewport()->update(was);
+            }
+        }
         if (event->type() == QEvent::Paint) {
             QPainter p(m_pArea->viewport());
             Paint(p, m_pArea->viewport()->width(), m_pArea->viewport()->height());

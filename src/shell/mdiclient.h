@@ -3,6 +3,8 @@
 // at a fixed point. Its settings live in the "MDIClient" section of the program's key; they are
 // restored when it takes over the area and saved when the area is destroyed.
 #include <QColor>
+#include <QHash>
+#include <QRect>
 #include <QImage>
 #include <QMdiArea>
 #include <QObject>
@@ -50,11 +52,16 @@ public:
     // Whether the last resize asked for the whole area to be repainted (tests).
     bool m_bLastSizeInvalidated = false;
 
+    // Repaints the whole area (after the windows were arranged).
+    void Repaint();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Repaint();
+    // Repaints where a window of the area stood before it moved, was resized, hidden or closed.
+    void RepaintWhereWindowWas(QWidget* pWindow);
     QPointer<QMdiArea> m_pArea;
+    QHash<QObject*, QRect> m_windowRects; // last place of each window of the area
     bool m_bSaved = false;
 };

@@ -331,8 +331,11 @@ public:
     void DrawHeadItems(QPainter& dc, const QRect& rcHead, int nLayout) override;
     void DrawHeadFrame(QPainter& dc, const QRect& rcHead, int nLayout) override;
     float GetPrintLeftMargin() const override { return m_fPrintLeftMargin; }
-    // Print fonts: 1 title, 2 body, 3 the user's head font.
+    // Print fonts: 1 title, 2 body, 3 the user's head font (on a table page never smaller than the
+    // table's own text, m_nPrintBodyPixels).
     QFont CreatePrintFont(int nKind);
+    // Height of one row of a table page's head: room for a line of the head font.
+    int HeadRowHeight();
     void PrintTableTitle(CPrintInfo* pInfo, QPainter& dc);
     void DrawTableTitle(CPrintInfo* pInfo, QPainter& dc);
     // Where DrawHeadItems puts each item text.
@@ -351,7 +354,11 @@ public:
     // head of nRows rows: the title of a head of up to three rows stands in the top margin below
     // the page header; a taller head would run up over the page header and off the paper, so
     // it pushes the table down instead (the table's first page keeps room for it).
-    static int HeadDrop(int nRows);
+    static int HeadDrop(int nRows, int nRowHeight = 20);
+    // Height of a grid's text, in its units (what a head over that table is measured against).
+    static int PrintTextPixels(const CGridCtrl* pGrid);
+    // Fits the raw-data table's columns to their texts.
+    static void FitRecordColumnWidths(CGridCtrl* pGrid);
     // The custom head printed over the table of grid kind nKind (0 detail, 1 summary, 3 record,
     // 4 equivalent), or null when that table prints none.
     TableHead_Struct* PrintedTableHead(int nKind);
@@ -429,6 +436,8 @@ public:
     int m_bSavedPrintFlags[2] = {};  // s-lgt and simple-summary choices kept during a job
     bool m_bPagesKnown = false;      // a page has been printed in the view's life
     QFont m_PrintFont;
+    int m_nPrintBodyPixels = 0;      // text height of the table whose head is printed (0: none)
+    int m_nHeadRowHeight = 20;       // row height of the head being printed
     float m_fPrintLeftMargin = 25.0f; // applied left margin (mm) copied when printing starts
 
 protected:

@@ -18,6 +18,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -213,10 +214,11 @@ void CQEL_VZIVView::DrawHeadItems(QPainter& dc, const QRect& rcHead, int nLayout
     dc.setBackgroundMode(Qt::TransparentMode);
     const QFont font = dc.font();
     constexpr int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+    const int rowHeight = std::max(20, rcHead.height() / std::max(PrintHeadRowCount(), 1));
     for (const HeadItemPlace& p : HeadItemPlaces(rcHead, nLayout)) {
         // A long value (a project name of thirty characters) is set smaller to end before the
         // next item of its row rather than run under it.
-        const QRect room(p.x, p.y, std::max(p.right - p.x, 1), 20);
+        const QRect room(p.x, p.y, std::max(p.right - p.x, 1), rowHeight);
         platform::SetFontToFit(dc, font, room, flags, p.strText);
         dc.drawText(room, flags, p.strText);
     }
@@ -278,7 +280,17 @@ QFont CQEL_VZIVView::CreatePrintFont(int nKind) {
         const PrintInfo_Struct* info = m_pPrintSet ? &m_pPrintSet->m_PrintInfo : nullptr;
         if (info && !info->m_strpheadfont.empty())
             face = QString::fromStdString(info->m_strpheadfont);
-        height = info ? static_cast<int>(info->m_npheadhei) : 16;
+        // The size is in points; the page is drawn in the table's units (screen pixels), and
+        // the head is never set smaller than the table's own text below it.
+        const float points = info && info->m_npheadhei > 0.0f ? info->m_npheadhei : 12.0f;
+        const int dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
+        const int pixels = static_cast<int>(std::lround(points * dpi / 72.0));
+        QFont f(face);
+        f.setStyleHint(QFont::SansSerif);
+        f.setWeight(QFont::Normal);
+        f.setPixelSize(std::max({1, pixels, m_nPrintBodyPixels}));
+        m_PrintFont = f;
+        return f;
     }
     QFont f(face);
     f.setStyleHint(QFont::SansSerif);
@@ -294,13 +306,18 @@ QFont CQEL_VZIVView::CreatePrintFont(int nKind) {
     return f;
 }
 
-int CQEL_VZIVView::HeadDrop(int nRows) {
-    return std::max(0, 20 * nRows - 70);
+int CQEL_VZIVView::HeadRowHeight() {
+    return std::max(20, QFontMetrics(CreatePrintFont(3)).height() + 2);
+}
+
+int CQEL_VZIVView::HeadDrop(int nRows, int nRowHeight) {
+    return std::max(0, nRowHeight * nRows - 70);
 }
 
 QRect CQEL_VZIVView::TitleRect(const QRect& rcPage) const {
     const int n = PrintHeadRowCount();
-    return QRect(rcPage.left(), rcPage.top() + 30 - 20 * n + HeadDrop(n), rcPage.width(), 30);
+    const int h = m_nHeadRowHeight;
+    return QRect(rcPage.left(), rcPage.top() + 30 - h * n + HeadDrop(n, h), rcPage.width(), 30);
 }
 
 void CQEL_VZIVView::PrintTableTitle(CPrintInfo* pInfo, QPainter& dc) {
@@ -347,8 +364,9 @@ void CQEL_VZIVView::DrawTableTitle(CPrintInfo* pInfo, QPainter& dc) {
     dc.save();
     dc.setBackgroundMode(Qt::TransparentMode);
     dc.setFont(CreatePrintFont(3));
-    const int drop = HeadDrop(n);
-    const QRect band(QPoint(L, T + 60 - 20 * n + drop), QPoint(Rr - 1, T + 60 + drop));
+    const int h = m_nHeadRowHeight;
+    const int drop = HeadDrop(n, h);
+    const QRect band(QPoint(L, T + 60 - h * n + drop), QPoint(Rr - 1, T + 60 + drop));
     const PrintInfo_Struct* info = m_pPrintSet ? &m_pPrintSet->m_PrintInfo : nullptr;
     bool frame = false;
     if (info) {
@@ -367,9 +385,9 @@ void CQEL_VZIVView::DrawTableTitle(CPrintInfo* pInfo, QPainter& dc) {
         }
     }
     if (frame && n > 0)
-        DrawHeadFrame(dc, QRect(band.left(), band.top(), band.width(), 20 * n), 2);
+        DrawHeadFrame(dc, QRect(band.left(), band.top(), band.width(), h * n), 2);
     if (n > 0)
-        DrawHeadItems(dc, QRect(band.left(), band.top(), band.width(), 20 * n), 2);
+        DrawHeadItems(dc, QRect(band.left(), band.top(), band.width(), h * n), 2);
     dc.restore();
     // The table is drawn below the head.
     const QRect w = dc.window();

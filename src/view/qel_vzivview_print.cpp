@@ -134,6 +134,16 @@ PrintInfo_Struct* CQEL_VZIVView::PrintSettings() const {
     return m_pPrintSet ? &m_pPrintSet->m_PrintInfo : nullptr;
 }
 
+int CQEL_VZIVView::PrintTextPixels(const CGridCtrl* pGrid) {
+    if (!pGrid)
+        return 0;
+    const QFont f = pGrid->OnGetFont();
+    if (f.pixelSize() > 0)
+        return f.pixelSize();
+    const int dpi = pGrid->logicalDpiY() > 0 ? pGrid->logicalDpiY() : 96;
+    return static_cast<int>(std::lround(std::max(f.pointSizeF(), 1.0) * dpi / 72.0));
+}
+
 // ---- the four steps of a job -----------------------------------------------------------------
 
 bool CQEL_VZIVView::OnPreparePrinting() {
@@ -242,72 +252,81 @@ void CQEL_VZIVView::OnBeginPrinting(QPrinter& printer, CPrintInfo& pInfo) {
     curves.m_nMarginRight = info->m_nMarginRight;
     curves.m_nMarginBottom = info->m_nMarginBottom;
 
+    // The tables of the job, with the columns and rows that exist only on paper.
+    const QString notesHead = QStringLiteral("备注");
+    const bool printRecord = m_pGridRecord && info->m_PrintOriginalTable;
+    const bool printEquivalent = m_pGridEquivalent && m_bPrintEquivalent;
+    const bool printDetail = m_pGridDetail && info->m_PrintDetailTable;
+    const bool printSummary = m_pGridSummary && info->m_PrintTotleTable;
+    if (printRecord) {
+        if (doc->IsDBJ1560Standard())
+            info->m_PrintOriginalTableRealInterval = 0;
+        if (info->m_PrintOriginalTableRemark)
+            AddNotesColumn(m_pGridRecord, true, notesHead, 2);
+    }
+    if (printDetail && info->m_PrintDetailTableRemark) {
+        const int first = 2 + static_cast<int>(doc->m_TestData.m_vRawData.size());
+        AddNotesColumn(m_pGridDetail, !English(), English() ? QStringLiteral("notes") : notesHead, first);
+    }
+    if (printSummary && m_pPrintSet->m_bTotalReback && !horizontal)
+        m_nFooterRows = AddReboundFooter();
+    // Every table page of the job is printed at one scale, the one that fits the widest table
+    // across the paper: the same text is as large on every page, and a narrower table stands
+    // centred under its head.
+    long widest = 0;
+    for (const auto& [g, on] : {std::pair{m_pGridRecord, printRecord}, std::pair{m_pGridEquivalent, printEquivalent},
+                                std::pair{m_pGridDetail, printDetail}, std::pair{m_pGridSummary, printSummary}})
+        if (on)
+            widest = std::max(widest, g->GetVirtualWidth());
+
     // A table whose first page prints a tall head keeps room for it on that page.
     const int reserve = GridPrintSet_Struct().m_nFirstPageReserve;
     auto start = [&](CGridCtrl* g, int kind) {
         grid.m_nTableKind = kind;
         const TableHead_Struct* head = PrintedTableHead(kind);
-        int rows = 0;
+        int rows = 0, rowHeight = 20;
         if (head) {
             SetupPrintHead(*head);
             rows = PrintHeadRowCount();
+            m_nPrintBodyPixels = PrintTextPixels(g);
+            rowHeight = HeadRowHeight();
+            m_nPrintBodyPixels = 0;
         }
         g->SetPrintSet(grid);
-        g->SetFirstPageReserve(reserve + HeadDrop(rows));
+        g->SetFirstPageReserve(reserve + HeadDrop(rows, rowHeight));
         g->SetPrintSetDlg(m_pPrintSet);
+        g->SetPrintTableWidth(widest);
         g->ClearPageCount();
         g->OnBeginPrinting(&printer, &pInfo);
         return g->GetPageCount();
     };
-    const QString notesHead = QStringLiteral("备注");
     int D = 0, R = 0, E = 0, S = 0;
-    if (m_pGridRecord) {
-        if (info->m_PrintOriginalTable) {
-            if (doc->IsDBJ1560Standard())
-                info->m_PrintOriginalTableRealInterval = 0;
-            if (info->m_PrintOriginalTableRemark)
-                AddNotesColumn(m_pGridRecord, true, notesHead, 2);
-            R = start(m_pGridRecord, 3);
-            if (R == 0)
-                R = m_nRecordPages;
-            else if (m_nRecordPages == 0)
-                m_nRecordPages = R;
-        } else {
-            m_pGridRecord->ClearPageCount();
-        }
+    if (printRecord) {
+        R = start(m_pGridRecord, 3);
+        if (R == 0)
+            R = m_nRecordPages;
+        else if (m_nRecordPages == 0)
+            m_nRecordPages = R;
+    } else if (m_pGridRecord) {
+        m_pGridRecord->ClearPageCount();
     }
-    if (m_pGridEquivalent) {
-        if (m_bPrintEquivalent) {
-            E = start(m_pGridEquivalent, 4);
-            if (E == 0)
-                E = m_nEquivalentPages;
-            else if (m_nEquivalentPages == 0)
-                m_nEquivalentPages = E;
-        } else {
-            m_pGridEquivalent->ClearPageCount();
-        }
+    if (printEquivalent) {
+        E = start(m_pGridEquivalent, 4);
+        if (E == 0)
+            E = m_nEquivalentPages;
+        else if (m_nEquivalentPages == 0)
+            m_nEquivalentPages = E;
+    } else if (m_pGridEquivalent) {
+        m_pGridEquivalent->ClearPageCount();
     }
-    if (m_pGridDetail) {
-        if (info->m_PrintDetailTable) {
-            if (info->m_PrintDetailTableRemark) {
-                const int first = 2 + static_cast<int>(doc->m_TestData.m_vRawData.size());
-                AddNotesColumn(m_pGridDetail, !English(), English() ? QStringLiteral("notes") : notesHead,
-                               first);
-            }
-            D = start(m_pGridDetail, 0);
-        } else {
-            m_pGridDetail->ClearPageCount();
-        }
-    }
-    if (m_pGridSummary) {
-        if (info->m_PrintTotleTable) {
-            if (m_pPrintSet->m_bTotalReback && !horizontal)
-                m_nFooterRows = AddReboundFooter();
-            S = start(m_pGridSummary, 1);
-        } else {
-            m_pGridSummary->ClearPageCount();
-        }
-    }
+    if (printDetail)
+        D = start(m_pGridDetail, 0);
+    else if (m_pGridDetail)
+        m_pGridDetail->ClearPageCount();
+    if (printSummary)
+        S = start(m_pGridSummary, 1);
+    else if (m_pGridSummary)
+        m_pGridSummary->ClearPageCount();
     const bool twoGroups =
         theApp.GetMainFrame() ? theApp.GetMainFrame()->m_bPrintTwoGroups != 0 : m_nFooterRows == 3;
     for (CGridCtrl* g : {m_pGridDetail, m_pGridRecord, m_pGridEquivalent, m_pGridSummary})
@@ -365,7 +384,11 @@ void CQEL_VZIVView::OnPrint(QPainter& dc, CPrintInfo& info) {
             m_nPrintTableKind = nHeadKind;
             SetupPrintHead(*head);
             FillCustomHeadValues();
+            m_nPrintBodyPixels = PrintTextPixels(g);
+            m_nHeadRowHeight = HeadRowHeight();
             PrintTableTitle(&info, dc);
+            m_nPrintBodyPixels = 0;
+            m_nHeadRowHeight = 20;
         }
         GridPrintJob_Struct job;
         job.m_bHorizontalTest = doc->IsHorizontalTest();

@@ -5,6 +5,7 @@
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
+#include "grid/gridcell.h"
 #include "grid/gridctrl.h"
 #include "grid/griditem_struct.h"
 #include "print/base/printinfo_struct.h"
@@ -14,6 +15,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -192,7 +194,6 @@ void CQEL_VZIVView::BuildRecordTable() {
     // Heads.
     const QString U = kpa ? QStringLiteral("(kPa)") : QStringLiteral("(kN)");
     int c = 0;
-    int intervalCol = -1;
     if (kz)
         g->SetItemText(0, c++, QStringLiteral("控载\r\n") + U);
     if (cyclic)
@@ -201,10 +202,8 @@ void CQEL_VZIVView::BuildRecordTable() {
         g->SetItemText(0, c++, QStringLiteral("观测时间"));
     if (norm)
         g->SetItemText(0, c++, QStringLiteral("间隔时间\r\n(规范)(min)"));
-    if (real) {
-        intervalCol = c;
+    if (real)
         g->SetItemText(0, c++, QStringLiteral("间隔时间\r\n(实际)(min)"));
-    }
     if (prs)
         g->SetItemText(0, c++, QStringLiteral("油压\r\n(MPa)"));
     if (hz)
@@ -393,13 +392,44 @@ void CQEL_VZIVView::BuildRecordTable() {
         }
         ++r;
     }
-    // The columns keep the grid's default width (the actual interval 130): fitted to their
-    // texts they were too narrow for the printed texts, and a head joined over several columns
-    // widened the first of them alone.
-    if (intervalCol >= 0)
-        g->SetColumnWidth(intervalCol, 130);
+    FitRecordColumnWidths(g);
     g->update();
     MergeEqualCells(g);
+}
+
+// Each column of the raw-data table as wide as its widest text (with room for the printer's
+// slightly wider glyphs), and not narrower than a gauge column of the detail table; a head joined
+// over several columns widens them all, shared out. The table prints at the scale of the job's
+// widest table, so columns far wider than their texts would make every page's text small.
+void CQEL_VZIVView::FitRecordColumnWidths(CGridCtrl* g) {
+    if (!g)
+        return;
+    const int margins = 2 * g->GetCellMargin() + 2;
+    const int slack = 8;
+    const int rows = g->GetRowCount(), cols = g->GetColumnCount();
+    for (int c = 0; c < cols; ++c) {
+        int widest = 0;
+        for (int r = 0; r < rows; ++r) {
+            const CGridCell* cell = g->GetCell(r, c);
+            if (!cell || cell->IsCovered() || cell->GetColSpan() > 0 || cell->IsTextEmpty())
+                continue;
+            widest = std::max(widest, g->GetCellExtent(r, c).width());
+        }
+        g->SetColumnWidth(c, std::max(65, widest + margins + slack));
+    }
+    for (int r = 0; r < std::min(g->GetFixedRowCount(), rows); ++r)
+        for (int c = 0; c < cols; ++c) {
+            const CGridCell* cell = g->GetCell(r, c);
+            if (!cell || cell->IsCovered() || cell->GetColSpan() == 0)
+                continue;
+            const int span = std::min(cell->GetColSpan() + 1, cols - c);
+            int have = 0;
+            for (int k = 0; k < span; ++k)
+                have += g->GetColumnWidth(c + k);
+            const int missing = g->GetCellExtent(r, c).width() + margins + slack - have;
+            for (int k = 0; k < span && missing > 0; ++k)
+                g->SetColumnWidth(c + k, g->GetColumnWidth(c + k) + (missing + k) / span);
+        }
 }
 
 // ---- equivalent table --------------------------------------------------------------------------

@@ -11,7 +11,15 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QRegion>
+#include <QScreen>
 #include <QThread>
+#include <QWindow>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -210,4 +218,64 @@ TEST_F(WindowsJourney, SaveAsOpensInTheTestsOwnFolder) {
     ASSERT_TRUE(shown.isDialog);
     EXPECT_EQ(QDir(shown.folder).canonicalPath(), QFileInfo(file).canonicalPath());
     EXPECT_EQ(shown.text, "Pile" + QString::fromStdString(opened->m_InitSetDlg.m_strPileNo));
+}
+
+// A field test runs beside a recorded test; the engineer tiles the windows, then cascades them.
+// Where no window stands after the cascade the document area shows its own background, not a
+// picture of the running test left from where its tile was; nor once the running test is closed.
+// What the screen shows is read from the screen itself (a widget's grab would paint it anew).
+TEST_F(WindowsJourney, TileThenCascadeLeavesNoPictureOfTheRunningTestBehind) {
+    ASSERT_NO_FATAL_FAILURE(StartBox({}));
+    ASSERT_TRUE(StartNetworked());
+    CQEL_VZIVDoc* const field = StartCustomRun("A9", "1000", "10", "1", "2", false);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Rows(field) >= 2; }, 30000));
+    ui.Path(Copy("vz5a/save_429.qel"));
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_EQ(Frames().size(), 2u);
+
+    QMdiArea* area = Frame()->GetMDIClient();
+    QWidget* viewport = area->viewport();
+    // The pixels of the document area on the screen that no window covers and that differ from
+    // the area's own background (a stretched picture painted in parts may differ in the last bit).
+    auto Near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 4 && std::abs(qGreen(a) - qGreen(b)) <= 4 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 4;
+    };
+    auto staleOutsideWindows = [&] {
+        QWindow* top = Frame()->windowHandle();
+        const QImage screen = top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint at = viewport->mapTo(Frame(), QPoint(0, 0));
+        const QImage shown = screen.copy(QRect(at, viewport->size()));
+        QImage background(viewport->size(), QImage::Format_RGB32);
+        {
+            QPainter p(&background);
+            Frame()->m_wndMDIClient.Paint(p, background.width(), background.height());
+        }
+        QRegion covered;
+        for (QMdiSubWindow* w : area->subWindowList())
+            if (w->isVisible())
+                covered += w->geometry();
+        int stale = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (!covered.contains(QPoint(x, y)) && !Near(shown.pixel(x, y), background.pixel(x, y)))
+                    ++stale;
+        return stale;
+    };
+    ASSERT_TRUE(Command(cmd::ID_WINDOW_TILE));
+    Pump(300); // the running test's clock ticks in its tile
+    ASSERT_TRUE(Command(cmd::ID_WINDOW_CASCADE));
+    Pump(300);
+    EXPECT_EQ(staleOutsideWindows(), 0) << "a picture of a window is left where no window is";
+
+    ui.Box(IDYES); // 实验正在进行,确定要关闭吗?
+    for (CChildFrame* f : Frames())
+        if (f->GetActiveDocument() == field)
+            area->setActiveSubWindow(f);
+    ASSERT_EQ(ActiveDoc(), field);
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().size() == 1u; }, 20000));
+    Pump(300);
+    EXPECT_EQ(staleOutsideWindows(), 0) << "a picture of the closed test is left";
 }

@@ -36,9 +36,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 namespace {
@@ -432,6 +434,72 @@ TEST(ViewPrintJob, SignatureLabelsKeepClearOfTheFooter) {
                         EXPECT_FALSE(w.yMin < l->yMax - 1 && l->yMin + 1 < w.yMax)
                             << l->text.toStdString() << " meets " << w.text.toStdString();
             }
+        }
+    }
+}
+
+// The glyph height (points) most words of a page's table body have: the numbers of its cells.
+double BodyGlyphHeight(const std::vector<PdfWord>& words) {
+    static const QRegularExpression number(R"(^-?[0-9][0-9.:]*$)");
+    std::map<int, int> counts; // in hundredths of a point
+    for (const PdfWord& w : words)
+        if (number.match(w.text).hasMatch())
+            ++counts[static_cast<int>(std::lround((w.yMax - w.yMin) * 100))];
+    int best = 0, seen = 0;
+    for (const auto& [h, n] : counts)
+        if (n > seen)
+            best = h, seen = n;
+    return best / 100.0;
+}
+
+// One job of a 12-level test prints its detail, raw-data and summary tables at one scale (their
+// numbers equally high on every page), and the head over each table (工程名称, 检测日期 ...) is
+// printed at least as large as the table's numbers.
+TEST(ViewPrintJob, TablePagesShareOneScaleAndTheirHeadsAreAsLargeAsTheTable) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "no poppler";
+    DocRecipe recipe;
+    recipe.loads.clear();
+    for (int level = 1; level <= 12; ++level)
+        for (int k = 0; k < 8; ++k)
+            recipe.loads.push_back(100.0f * level);
+    for (const bool remarks : {false, true}) {
+        SCOPED_TRACE(remarks ? "notes columns" : "no notes columns");
+        PrintFixture f(recipe);
+        f.set.m_bDetailHead = f.set.m_bOriginalHead = f.set.m_bTotalHead = 1;
+        f.info.m_PrintDetailTableRemark = f.info.m_PrintOriginalTableRemark = remarks ? 1 : 0;
+        f.info.m_PrintQ = f.info.m_PrintLgQ = f.info.m_PrintLgt = f.info.m_PrintT = 0;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("scale.pdf");
+        view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+        ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+        const auto& plan = f.view->m_PrintPlan;
+        ASSERT_GT(plan.D, 0);
+        ASSERT_GT(plan.R, 0);
+        ASSERT_GT(plan.S, 0);
+        double reference = 0;
+        for (const int page : {1, plan.D + 1, plan.D + plan.R + 1}) {
+            SCOPED_TRACE(testing::Message() << "page " << page);
+            const auto words = PdfPageWords(pdf, page);
+            const double body = BodyGlyphHeight(words);
+            ASSERT_GT(body, 0);
+            if (reference == 0)
+                reference = body;
+            EXPECT_NEAR(body, reference, 0.05 * reference) << "the table's numbers printed at another scale";
+            // Legible on paper: not below 8 points.
+            EXPECT_GE(body, 8.0);
+            // The head's test date against the table's numbers: digits against digits.
+            static const QRegularExpression date(R"(^\d{4}-\d\d-\d\d$)");
+            int heads = 0, dates = 0;
+            for (const PdfWord& w : words) {
+                heads += w.text.startsWith(QStringLiteral("工程名称")) || w.text.startsWith(QStringLiteral("检测日期"));
+                if (date.match(w.text).hasMatch()) {
+                    ++dates;
+                    EXPECT_GE(w.yMax - w.yMin, body - 0.01) << "the head is smaller than the table";
+                }
+            }
+            EXPECT_EQ(heads, 2);
+            EXPECT_EQ(dates, 1);
         }
     }
 }
