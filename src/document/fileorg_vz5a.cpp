@@ -569,7 +569,7 @@ std::string CFileORG::BuildVZ5ABytes(CQEL_VZIVDoc* pDoc, bool bSave) {
         w.F32(v);
     w.Zero(200);
     w.U16(10);
-    const auto& temp = rec.m_vDataTemp;
+    const auto& temp = rec.m_vDataTemp.vec();
     w.U32(static_cast<uint32_t>(temp.size()));
     WriteRowColumns(w, temp, channelOn);
     WritePressureColumns(w, temp);
@@ -1108,8 +1108,11 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
                         t.m_nValue1 = r.I32();
                     for (auto& t : temp)
                         t.m_nValue2 = r.I32();
-                    rec.m_vDataTemp.insert(rec.m_vDataTemp.end(), std::make_move_iterator(temp.begin()),
+                    const bool tempPinned = rec.m_vDataTemp.IsPinned();
+                    rec.m_vDataTemp.insert(rec.m_vDataTemp.vec().end(), std::make_move_iterator(temp.begin()),
                                            std::make_move_iterator(temp.end()));
+                    if (!tempPinned)
+                        rec.m_vDataTemp.Unpin();
                 } else {
                     rawReachable = false; // the rows do not fit: nothing after them is known
                 }

@@ -588,7 +588,8 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
         const RowBlock temp = FindRowBlock(r, kTempRowSize);
         // The lists are filled in place (a shared array is let go first, not copied); one that
         // nothing held pinned before shares again after.
-        const bool rawPinned = rec.m_vRawData.IsPinned(), dataPinned = rec.m_vData.IsPinned();
+        const bool rawPinned = rec.m_vRawData.IsPinned(), dataPinned = rec.m_vData.IsPinned(),
+                   tempPinned = rec.m_vDataTemp.IsPinned();
         rec.m_vRawData.clear();
         rec.m_vOrgData.clear();
         rec.m_vData.clear();
@@ -613,13 +614,15 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
             rec.m_vData.Unpin();
         rec.m_vOrgData = rec.m_vData;
         rec.m_bRefilter = true;
-        FillRows(rec.m_vDataTemp, temp, kTempRowSize, [](const uint8_t* p, DataTemp_Struct& row) {
+        FillRows(rec.m_vDataTemp.Mutable(), temp, kTempRowSize, [](const uint8_t* p, DataTemp_Struct& row) {
             p = RowHead(p, row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure,
                         row.m_fOilPressure);
             p = RowFloats(p, row.m_fDisp, 16);
             row.m_nValue1 = static_cast<int32_t>(CByteReader::LoadU32(p));
             row.m_nValue2 = static_cast<int32_t>(CByteReader::LoadU32(p + 4));
         });
+        if (!tempPinned)
+            rec.m_vDataTemp.Unpin();
     }
 
     // ---- Log ----

@@ -252,8 +252,7 @@ void CQEL_VZIVDoc::AddLiveReading(const Data_Struct& row) {
 }
 
 void CQEL_VZIVDoc::AddCycleReading(const Data_Struct& row) {
-    m_TestData.AddCycleReading(row);
-    m_SavedData.AddCycleReading(row);
+    m_TestData.AddCycleReading(row, m_SavedData);
 }
 
 void CQEL_VZIVDoc::EndLiveRow(bool bKeep) {

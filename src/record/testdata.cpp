@@ -125,6 +125,7 @@ void CTestData::UnpinRows() {
     for (RowList* rows : {&m_vData, &m_vRawData, &m_vAllData, &m_vOrgData, &m_vSavedRows})
         rows->Unpin();
     m_vFullTime.Unpin();
+    m_vDataTemp.Unpin();
     // and the lists derived from the rows (the rebuild writes them through pointers)
     m_vMinute.Unpin();
     for (DetailRowList* list : {&m_vXtable, &m_vXtableB, &m_vXtableTop})
@@ -161,6 +162,24 @@ void CTestData::AddCycleReading(const Data_Struct& row) {
     std::lock_guard lock(m_mutex);
     m_vDataTemp.push_back(SecondaryRowOf(row));
     MarkChanged();
+}
+
+void CTestData::AddCycleReading(const Data_Struct& row, CTestData& other) {
+    if (&other == this) {
+        AddCycleReading(row);
+        return;
+    }
+    std::scoped_lock lock(m_mutex, other.m_mutex);
+    // Nothing holds into the lists while both locks are held (the files' readers and writers
+    // work under them): they may be shared again. The other record lets go of the array first,
+    // so that the append extends it in place instead of copying it.
+    m_vDataTemp.Unpin();
+    other.m_vDataTemp.Unpin();
+    other.m_vDataTemp.clear();
+    m_vDataTemp.push_back(SecondaryRowOf(row));
+    other.m_vDataTemp = m_vDataTemp;
+    MarkChanged();
+    other.MarkChanged();
 }
 
 bool CTestData::HasLiveRow() const {

@@ -25,6 +25,10 @@ using RowList = CowVector<Data_Struct, RowAllocator<Data_Struct>>;
 // rebuild grow it without clearing the new entries first, as for the lists below.
 using FullTimeList = CowVector<TimeText, RowAllocator<TimeText>>;
 
+// The secondary rows, shared by copies like the rows: the working and the saved record of a
+// running test hold one array of them (see AddCycleReading).
+using TempRowList = CowVector<DataTemp_Struct, RowAllocator<DataTemp_Struct>>;
+
 // The full date-times of the filtered rows, whichever holds them: the rows themselves when each
 // carries its own full date-time (the record then keeps no list of them), else the list the
 // rebuild made. It points into the record: valid while the record is not written.
@@ -82,7 +86,7 @@ struct CTestDataFields : CTestDataRowSeries {
     RowList m_vData;                        // filtered rows: what tables, curves, exports show
     RowList m_vRawData;                     // raw rows of the data box
     RowList m_vAllData;                     // complete rows while m_bDBJFiltered, else empty
-    TempRowVector m_vDataTemp;              // secondary rows
+    TempRowList m_vDataTemp;                // secondary rows
     RowList m_vOrgData;                     // rows as first read
     RowList m_vSavedRows;                   // shown rows as last opened or saved
     std::vector<Ztable_Struct> m_vZtable;   // summary rows, first group
@@ -242,6 +246,11 @@ public:
     // them back, and no table, curve or report shows them (the raw rows stay those a file
     // brought).
     void AddCycleReading(const Data_Struct& row);
+    // The same, for the two records of a document that both carry the secondary rows: the
+    // reading is appended here and `other` then holds this record's secondary rows, sharing
+    // their one array (a reading every second or two of a long test would otherwise be held
+    // twice).
+    void AddCycleReading(const Data_Struct& row, CTestData& other);
     // Whether the last row is a live row.
     bool HasLiveRow() const;
     // The live row at the end stays as an ordinary row (a level ended at it).

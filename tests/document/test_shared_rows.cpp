@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <malloc.h>
+#include <optional>
+#include <vector>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -130,4 +134,70 @@ TEST_F(SharedRowsTest, AFileWithAFieldThatIsNoNumberIsNotChangedByItsOpen) {
     // a real change still counts
     doc.m_TestData.m_vData.Mutable()[1].m_fDisp[1] = 1.0f;
     EXPECT_TRUE(doc.IsDataChanged());
+}
+
+// A running test appends a secondary row for every reading the box sends (one every second or
+// two): its working and saved records hold them once between them, not once each. A copy taken
+// meanwhile (a view's refresh, an undo step) keeps the rows it was taken with, and a save then
+// writes every reading in order. The file opened before carries its own secondary rows on.
+TEST_F(SharedRowsTest, ARunningTestsSecondaryRowsAreHeldOnceByBothRecords) {
+    const std::string fixture = Fixture("vz5a/save_429.qel");
+    for (const bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "opened file" : "new test");
+        CQEL_VZIVDoc doc;
+        if (opened) {
+            ASSERT_TRUE(doc.OnOpenDocument(fixture));
+        }
+        TempRowVector expected = doc.m_SavedData.m_vDataTemp.vec();
+        auto reading = [](int i) {
+            Data_Struct row;
+            row.m_fControlLoad = 100.0f * float(1 + i / 1000);
+            row.m_fLoad = row.m_fControlLoad + 0.25f * float(i % 7);
+            row.m_strTime = "2024-03-07 10:" + std::to_string(10 + i / 3600 % 50) + ":" + std::to_string(10 + i % 50);
+            for (int c = 0; c < 4; ++c)
+                row.m_fDisp[c] = 0.001f * float(i) + float(c);
+            return row;
+        };
+        // Up to 4096 secondary rows: a list that doubled from one row ends exactly full, so the
+        // heap it takes is the rows' own bytes.
+        ASSERT_LE(expected.size(), 1u);
+        const int kReadings = 4096 - int(expected.size());
+        const int copyAt = 2048 - int(expected.size());
+        expected.reserve(4096);
+        std::optional<CTestData> copy;
+        const auto heap = [] {
+            const struct mallinfo2 m = mallinfo2();
+            return double(m.uordblks + m.hblkhd);
+        };
+        const double before = heap();
+        for (int i = 0; i < kReadings; ++i) {
+            if (i == copyAt)
+                copy.emplace(doc.m_TestData.Snapshot());
+            doc.AddCycleReading(reading(i));
+            expected.push_back(SecondaryRowOf(reading(i)));
+        }
+        const double grown = heap() - before - 2048.0 * sizeof(DataTemp_Struct); // the copy's rows
+        EXPECT_LT(grown, 1.5 * 4096.0 * sizeof(DataTemp_Struct)) << "bytes per reading " << grown / kReadings;
+
+        const auto same = [](const TempRowVector& a, const TempRowVector& b) {
+            return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(DataTemp_Struct)) == 0;
+        };
+        const TempRowVector atCopy(expected.begin(), expected.begin() + 2048);
+        EXPECT_TRUE(same(copy->m_vDataTemp.vec(), atCopy)) << "the copy keeps the rows it was taken with";
+        EXPECT_TRUE(same(std::as_const(doc).m_TestData.m_vDataTemp.vec(), expected));
+        EXPECT_TRUE(same(doc.m_SavedData.m_vDataTemp.vec(), expected));
+
+        const std::string path = m_dir.filePath(opened ? "opened.QEL" : "new.QEL").toStdString();
+        doc.m_FileORG.SetTestData(&doc.m_SavedData);
+        ASSERT_EQ(doc.m_FileORG.WriteVZ5AFile(path, &doc, true), 0);
+        CQEL_VZIVDoc reopened;
+        ASSERT_TRUE(reopened.OnOpenDocument(path));
+        const TempRowVector& read = std::as_const(reopened).m_TestData.m_vDataTemp.vec();
+        ASSERT_EQ(read.size(), expected.size());
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            ASSERT_EQ(read[i].m_strTime, expected[i].m_strTime) << i;
+            ASSERT_EQ(read[i].m_fLoad, expected[i].m_fLoad) << i;
+            ASSERT_EQ(read[i].m_fDisp[3], expected[i].m_fDisp[3]) << i;
+        }
+    }
 }
