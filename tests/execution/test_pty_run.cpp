@@ -1,24 +1,31 @@
-// A short test run over a pseudo-terminal to the simulator program on a scaled clock: two
-// fixed-duration levels and one unloading step.
+// A short test run over a pseudo-terminal to the simulator program on a clock paced by the
+// simulator's serving (their time shared): two fixed-duration levels and one unloading step.
 #include "boxfixture.h"
 #include "execution/testrun.h"
+#include "pacedtime.h"
 #include "scripted.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 TEST(PtyRun, TwoFixedLevelsAndOneUnloadingStepOverATerminal) {
-    auto clock = std::make_shared<platform::ScaledClock>(20.0);
-    platform::InstallClock(clock);
     if (!g_csNodeIO)
         g_csNodeIO = new std::recursive_mutex;
     SetNodeLinkFactory(nullptr);
     std::fill(std::begin(theApp.m_bAlarmBusy), std::end(theApp.m_bAlarmBusy), 0);
+    QTemporaryDir dir;
+    const QString clockFile = QDir(dir.path()).filePath("clock");
     QProcess sim;
-    sim.start(QStringLiteral(QEL_BOXSIM_EXE), {"--box", "05", "--scale", "20"});
+    sim.start(QStringLiteral(QEL_BOXSIM_EXE), {"--box", "05", "--scale", "20", "--clock", clockFile});
     ASSERT_TRUE(sim.waitForStarted(30000) && sim.waitForReadyRead(30000));
     const QString line = QString::fromLatin1(sim.readLine()).trimmed();
     ASSERT_TRUE(line.startsWith("PTY "));
+    // The mapping is left in place: the clock may be read until the process ends.
+    boxsim::SharedTime* shared = boxsim::MapSharedTime(clockFile, false);
+    ASSERT_NE(shared, nullptr);
+    platform::InstallClock(std::make_shared<boxsim::PacedClock>(shared, 20.0));
     ASSERT_EQ(NetOpen(line.mid(4), 4800, 0, 8, 1), 0);
 
     runctl::GetHooks() = {};

@@ -36,6 +36,7 @@
 #include <QTest>
 #include <QSettings>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -172,10 +173,21 @@ QString Journey::Copy(const QString& relative, const QString& name) {
 void Journey::Pump(int ms) {
     QElapsedTimer t;
     t.start();
-    do {
+    for (;;) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    } while (t.elapsed() < ms);
+        const qint64 left = ms - t.elapsed();
+        if (left <= 0)
+            break;
+        // Idle until an event comes (a post from another thread wakes the loop) or a millisecond
+        // has passed: a waiting journey leaves the processor to the program's threads and the
+        // simulators instead of spinning.
+        QTimer wake;
+        wake.setTimerType(Qt::PreciseTimer);
+        wake.setSingleShot(true);
+        wake.start(int(std::min<qint64>(left, 1)));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }
 
 bool Journey::IsEnabled(unsigned nID) {

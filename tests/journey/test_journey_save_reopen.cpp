@@ -21,7 +21,11 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QUrl>
+#include <algorithm>
+#include <cctype>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -226,59 +230,75 @@ protected:
     }
 };
 
+// The fixtures walked below: every generation's folder is found.
+TEST(RecordedFixtures, HoldTheRecordedTestsOfEveryGeneration) {
+    const QStringList fixtures = RecordedFixtures();
+    EXPECT_GE(fixtures.size(), 40);
+    for (const char* folder : {"vz5a/", "vz6/", "orgbox/", "text/"})
+        EXPECT_TRUE(std::any_of(fixtures.begin(), fixtures.end(), [&](const QString& f) { return f.startsWith(folder); }))
+            << folder;
+}
+
+namespace {
+class RecordedSaveReopenJourney : public SaveReopenJourney, public ::testing::WithParamInterface<std::string> {};
+std::vector<std::string> RecordedFixtureNames() {
+    std::vector<std::string> names;
+    for (const QString& f : RecordedFixtures())
+        names.push_back(f.toStdString());
+    return names;
+}
+} // namespace
+
 // Every recorded test that opens, saved by Save as in the test-file layout (.QEL) and in the
 // box-file layout (.ORG), and saved by Save over the opened file (a file of an older layout is
 // saved as a .QEL beside it), closed and opened again, shows the same tables, curves, setup and
 // modification log, and reports the same numbers.
-TEST_F(SaveReopenJourney, RecordedTestReopensTheSameAfterEverySave) {
-    const QStringList fixtures = RecordedFixtures();
-    ASSERT_GE(fixtures.size(), 40);
+TEST_P(RecordedSaveReopenJourney, RecordedTestReopensTheSameAfterEverySave) {
+    const QString fixture = QString::fromStdString(GetParam());
     ASSERT_TRUE(Start());
-    const auto walk = [&](const QString& fixture) {
-        const QString name = QFileInfo(fixture).completeBaseName();
-        const QString opened = Copy(fixture, name + "." + QFileInfo(fixture).suffix());
-        ASSERT_TRUE(Open(opened));
-        const Seen seen = Look();
-        // The box-file layout is the one-decimal generation's: a test of the integer generation
-        // saved in it reopens as a one-decimal test.
-        const bool oneDecimal = ActiveDoc()->m_nVZ6Mode == 1;
-        for (const char* ext : {"QEL", "ORG"}) {
-            if (!oneDecimal && std::string_view(ext) == "ORG")
-                continue;
-            SCOPED_TRACE(std::string("Save as .") + ext);
-            const QString saved = Home() + name + "_as." + ext;
-            ui.Path(saved);
-            ASSERT_TRUE(Command(cmd::ID_FILE_SAVE_AS));
-            ASSERT_TRUE(CloseActive()) << ui.Texts().join(" | ").toStdString();
-            ASSERT_TRUE(Open(saved));
-            ExpectSame(seen, Look());
-        }
-        ASSERT_TRUE(CloseActive());
-
-        // Save over the opened file (opened again: a text file's readings are timed anew at
-        // every import, their first seconds at random).
-        SCOPED_TRACE("Save");
-        ASSERT_TRUE(Open(opened));
-        const Seen seenAgain = Look();
-        const QString target = QString::fromStdString(CQEL_VZIVDoc::QelTargetName(opened.toStdString()));
-        if (QFileInfo::exists(target))
-            ui.Box(IDYES); // "是否要覆盖文件: ... ?"
-        ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
-        ASSERT_TRUE(CloseActive());
-        ASSERT_TRUE(Open(target));
-        ExpectSame(seenAgain, Look());
-        ASSERT_TRUE(CloseActive());
-    };
-    for (const QString& fixture : fixtures) {
-        SCOPED_TRACE(fixture.toStdString());
-        walk(fixture);
-        // Whatever a failed step left open is closed without questions.
-        for (CQEL_VZIVDoc* doc : theApp.m_pDocTemplate->GetDocuments())
-            doc->UpdateSavedRows();
-        theApp.m_pDocTemplate->CloseAllDocuments();
-        platform::ScriptedAnswers::Reset();
+    const QString name = QFileInfo(fixture).completeBaseName();
+    const QString opened = Copy(fixture, name + "." + QFileInfo(fixture).suffix());
+    ASSERT_TRUE(Open(opened));
+    const Seen seen = Look();
+    // The box-file layout is the one-decimal generation's: a test of the integer generation
+    // saved in it reopens as a one-decimal test.
+    const bool oneDecimal = ActiveDoc()->m_nVZ6Mode == 1;
+    for (const char* ext : {"QEL", "ORG"}) {
+        if (!oneDecimal && std::string_view(ext) == "ORG")
+            continue;
+        SCOPED_TRACE(std::string("Save as .") + ext);
+        const QString saved = Home() + name + "_as." + ext;
+        ui.Path(saved);
+        ASSERT_TRUE(Command(cmd::ID_FILE_SAVE_AS));
+        ASSERT_TRUE(CloseActive()) << ui.Texts().join(" | ").toStdString();
+        ASSERT_TRUE(Open(saved));
+        ExpectSame(seen, Look());
     }
+    ASSERT_TRUE(CloseActive());
+
+    // Save over the opened file (opened again: a text file's readings are timed anew at
+    // every import, their first seconds at random).
+    SCOPED_TRACE("Save");
+    ASSERT_TRUE(Open(opened));
+    const Seen seenAgain = Look();
+    const QString target = QString::fromStdString(CQEL_VZIVDoc::QelTargetName(opened.toStdString()));
+    if (QFileInfo::exists(target))
+        ui.Box(IDYES); // "是否要覆盖文件: ... ?"
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+    ASSERT_TRUE(CloseActive());
+    ASSERT_TRUE(Open(target));
+    ExpectSame(seenAgain, Look());
+    ASSERT_TRUE(CloseActive());
 }
+
+INSTANTIATE_TEST_SUITE_P(Recorded, RecordedSaveReopenJourney, ::testing::ValuesIn(RecordedFixtureNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
 
 // A test saved, a reading then typed into the detail table and the test saved again: opened
 // again, it shows the reading typed and everything else as before the second save, its
