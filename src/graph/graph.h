@@ -315,6 +315,7 @@ public:
     GraphRect m_rcPlot, m_rcFrame, m_rcChart, m_rcClient, m_rcXAxisBand, m_rcYAxisBand;
     // Leftmost x of the texts drawn since it was last reset (the screen paint checks its labels fit).
     int m_nTextLeft = 0;
+    int m_nTextRight = 0; // the right end of the rightmost text drawn
     // Where the texts of the time chart drawn last stand: its axis labels and title and the
     // load labels of its levels (tests).
     const std::vector<QRect>& TimeChartTexts() const { return m_TimeChartTexts; }

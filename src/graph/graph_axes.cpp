@@ -7,6 +7,7 @@
 #include "record/testdata.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -30,6 +31,7 @@ bool CGraph::IsReversedView() const {
 void CGraph::DrawTextAt(QPainter& dc, int x, int y, const std::string& text) {
     if (x < m_nTextLeft)
         m_nTextLeft = x;
+    m_nTextRight = std::max(m_nTextRight, x + MeasureText(dc, text).width());
     const QPen old = dc.pen();
     dc.setPen(m_crText);
     dc.drawText(QRect(x, y, 100000, 100000),

@@ -340,11 +340,18 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
         w.m_wdTable = d.AddTable(docx::Range{docx::Range::Bookmark, bm}, rows, cols);
         return w.m_wdTable;
     };
+    // The pictures of a section in two rows are kept to the room its head leaves on a page, and
+    // their first row stays with the second: the section is read on one page.
+    double maxHeight = 0;
     auto cellPic = [&](int row, int cell, int n) {
         if (!present(n))
             return;
         w.m_wdRange = docx::Range{docx::Range::Cell, "", w.m_wdTable, row, cell};
-        w.InsertPicture(pic(n));
+        w.InsertPicture(pic(n), maxHeight);
+    };
+    auto twoRows = [&](const std::string& bookmark) {
+        maxHeight = w.CurvePictureRoom(bookmark, 2);
+        d.SetRowKeepWithNext(w.m_wdTable, 1, true);
     };
     switch (ps.m_PrintLayout) {
     case 0:
@@ -386,6 +393,7 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
                     cellPic(1, 2, 2);
                 }
             } else if (tableAt(bmCurve[3], 2, 2) >= 0) {
+                twoRows(bmCurve[3]);
                 d.SetTableBorders(w.m_wdTable, false);
                 d.SetVerticalCentre(w.m_wdTable);
                 cellPic(2, 1, 2);
@@ -415,6 +423,7 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
         } else {
             w.m_wdTable = d.AddTable(w.m_wdRange, 2, 2);
         }
+        twoRows(bmTime);
         d.SetTableBorders(w.m_wdTable, false);
         d.SetVerticalCentre(w.m_wdTable);
         cellPic(2, c, 6);

@@ -124,7 +124,8 @@ bool IsNumber(const std::string& piece) {
 
 } // namespace
 
-Result FitColumns(docx::Document& d, int table, int firstRow, double minSize, const Measure& measure) {
+Result FitColumns(docx::Document& d, int table, int firstRow, double minSize, const Measure& measure,
+                  double leastSize) {
     Result result;
     const int rows = d.RowCount(table);
     if (rows < firstRow || firstRow < 1)
@@ -242,8 +243,24 @@ Result FitColumns(docx::Document& d, int table, int firstRow, double minSize, co
     double size = size0;
     std::vector<double> widths = least(needs);
     double sum = std::accumulate(widths.begin(), widths.end(), 0.0);
-    while (sum > total && size - 0.5 >= minSize - 1e-9) {
+    const double floor = std::min(minSize, leastSize);
+    while (sum > total && size - 0.5 >= floor - 1e-9) {
         size -= 0.5;
+        needs = needsAt(size);
+        widths = least(needs);
+        sum = std::accumulate(widths.begin(), widths.end(), 0.0);
+    }
+    if (sum > total && size < minSize - 1e-9) {
+        // Nothing holds every piece, even below the usual smallest size: back up to the largest
+        // size (down from the usual smallest) at which the numbers and clock times alone fit.
+        auto numbersAt = [&](double s) {
+            const Needs n = needsAt(s);
+            return std::accumulate(n.number.begin(), n.number.end(), 0.0);
+        };
+        double s = std::max(minSize, floor);
+        while (s - 0.5 >= floor - 1e-9 && numbersAt(s) > total)
+            s -= 0.5;
+        size = s;
         needs = needsAt(size);
         widths = least(needs);
         sum = std::accumulate(widths.begin(), widths.end(), 0.0);

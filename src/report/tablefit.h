@@ -32,9 +32,20 @@ struct Result {
 // Sizes the columns of rows `firstRow` to the last row of `table` (the column heads and the
 // body; the rows above keep their cells). The columns are those of the last row; the total
 // width stays. When the texts do not fit even by their longest pieces, the font of those rows
-// is lowered in half points down to `minSize`; when even that does not hold them, the numbers and
-// clock times keep their widths if they all fit, and the other texts (head words) break.
+// is lowered in half points down to `minSize`, and further down to `leastSize` when that is
+// smaller; when even that does not hold them, the font is the largest of those sizes at which the
+// numbers and clock times all fit, they keep their widths, and the other texts (head words)
+// break; numbers that do not fit at `leastSize` either share the width with the rest.
 Result FitColumns(docx::Document& d, int table, int firstRow, double minSize = 7.5,
-                  const Measure& measure = TextWidth);
+                  const Measure& measure = TextWidth, double leastSize = 7.5);
+
+// The smallest font a wide reading table of the report is set in, below the usual 7.5 points,
+// to keep its numbers and head words whole.
+constexpr double kLeastReportFont = 6.0;
+
+// The columns of a reading table of the report, from `firstRow` on.
+inline Result FitReportColumns(docx::Document& d, int table, int firstRow) {
+    return FitColumns(d, table, firstRow, 7.5, TextWidth, kLeastReportFont);
+}
 
 } // namespace tablefit

@@ -104,13 +104,25 @@ bool CWordOffice::InsertPictureAtBookmark(const std::string& picture, const std:
     return true;
 }
 
-bool CWordOffice::InsertPicture(const std::string& picture) {
+bool CWordOffice::InsertPicture(const std::string& picture, double maxHeight) {
     if (!m_wdDoc)
         return false;
-    if (!m_wdDoc->InsertPicture(m_wdRange, picture))
+    if (!m_wdDoc->InsertPicture(m_wdRange, picture, maxHeight))
         return false;
     ::unlink(picture.c_str());
     return true;
+}
+
+double CWordOffice::CurvePictureRoom(const std::string& bookmark, int rows) const {
+    const auto it = m_CurveHeadHeight.find(bookmark);
+    if (!m_wdDoc || it == m_CurveHeadHeight.end() || rows < 1)
+        return 0;
+    // The page's text height: A4 less the top margin and what the footer takes at the bottom
+    // (its distance from the edge, its line and the space above it); a row takes its picture and
+    // a line's spacing.
+    const double body = 842.0 - 72.0 - std::max(m_wdDoc->BottomMargin(), 72.0);
+    const double room = (body - it->second) / rows - 10.0;
+    return room > 60.0 ? room : 0;
 }
 
 int CWordOffice::CountSelected(const uint8_t* flags, int count) {
@@ -226,6 +238,7 @@ void CWordOffice::WriteTitle(const std::string& title, const std::string& bodyFo
     d.Font().bold = true;
     d.SetAlignment(1);
     d.TypeText(title);
+    d.SetKeepWithNext(true); // a title stands on the page of its table
     d.TypeParagraph();
     d.SetSingleSpacing();
     d.SetAlignment(0);
@@ -294,6 +307,7 @@ std::string CWordOffice::WriteMarkedHead(const std::string& title, int kind, int
     d.EndKey();
     if (kind == 6)
         d.InsertPageBreak();
+    const int tableBefore = m_wdTable;
     WriteTitle(title, font);
     const int H = CountHeadRows(doc);
     const PrintInfo_Struct* ps = view ? &view->PrintSettings() : nullptr;
@@ -442,20 +456,37 @@ std::string CWordOffice::WriteMarkedHead(const std::string& title, int kind, int
                 }
             }
             // Many levels: no load or settlement may break over two lines.
-            tablefit::FitColumns(d, m_wdTable, H + 1);
+            tablefit::FitReportColumns(d, m_wdTable, H + 1);
         }
     }
 
     static const char* prefix[] = {
         "",           "ZTable000", "XTable000", "QSImage000", "SlgQImage000", "SlgtImage000",
         "StImage000", "",          "OTable000"};
+    const bool curveHead = kind >= 3 && kind <= 6 && m_wdTable >= 0 && m_wdTable != tableBefore;
     d.EndKey();
+    if (curveHead) {
+        // A curve head stands on the page of its pictures: its rows and the paragraphs between
+        // it and the pictures keep with what follows them.
+        for (int r = 1; r <= d.RowCount(m_wdTable); ++r)
+            d.SetRowKeepWithNext(m_wdTable, r, true);
+        d.SetKeepWithNext(true);
+    }
     if (kind >= 3 && kind <= 6) {
         d.TypeParagraph();
         d.SetAlignment(1);
+        if (curveHead && kind == 6)
+            d.SetKeepWithNext(true); // the time curves' table follows this paragraph
     }
     m_wdRange = d.SelectionRange();
     std::string name = (kind >= 1 && kind <= 8 ? prefix[kind] : "") + std::to_string(index);
+    if (kind >= 3 && kind <= 6) {
+        // What the section takes above its pictures on the page, at most: the title, the head
+        // items a line each, the level rows two lines each, the paragraphs before the pictures.
+        const int rows = curveHead ? d.RowCount(m_wdTable) : 0;
+        const int levelRows = std::max(0, rows - H);
+        m_CurveHeadHeight[name] = 30.0 + 15.0 * std::min(rows, H) + 28.0 * levelRows + (kind == 6 ? 30.0 : 15.0);
+    }
     d.AddBookmark(name);
     m_wdBookmark = name;
     if (pageBreak && (kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 8))

@@ -11,6 +11,7 @@
 #include "record/testdata.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +44,7 @@ public:
     void Close(bool bQuit);
     // Inserts the picture file at the bookmark / at m_wdRange and deletes the file.
     bool InsertPictureAtBookmark(const std::string& picture, const std::string& bookmark);
-    bool InsertPicture(const std::string& picture);
+    bool InsertPicture(const std::string& picture, double maxHeight = 0);
     // The number of the first `count` flags that equal 1.
     static int CountSelected(const uint8_t* flags, int count);
     static int CountSelected(const bool* flags, int count);
@@ -111,6 +112,12 @@ public:
     int m_nZBHeadRows = 0;
     int m_nYSHeadRows = 0;
     int m_nXBHeadRows = 0;
+    // Per curve section's bookmark: the height its title and head take above the pictures at most
+    // (points).
+    std::map<std::string, double> m_CurveHeadHeight;
+    // The room on a page for the pictures of a curve section in `rows` rows under its head
+    // (points a row; 0 when the section is unknown).
+    double CurvePictureRoom(const std::string& bookmark, int rows) const;
 
     // ---- Shared steps of the writers ----
     const CTestData& Rec(CQEL_VZIVDoc* doc) const;

@@ -3,6 +3,7 @@
 #include "document/qel_vzivdoc.h"
 #include "record/mathoperation.h"
 #include "report/reportview.h"
+#include "report/tablefit.h"
 #include "report/wordoffice.h"
 #include "shell/qel_vzivapp.h"
 
@@ -169,6 +170,9 @@ void CWordOffice::FillCyclicSummaryTable(std::vector<Ztable_Struct> rows, const 
             CellText(row, c, cells[c - 1]);
         }
     }
+    // No load, displacement or head word may break over two lines.
+    tablefit::FitReportColumns(d, m_wdTable, r);
+    d.SetHeadingRows(m_wdTable, r + 2);
     d.SetAutoFit(m_wdTable);
 }
 
@@ -333,6 +337,9 @@ void CWordOffice::FillCyclicDetailTable(RowVector rows, DetailRowList, const boo
         }
         run = 1;
     }
+    // No time, displacement or head word may break over two lines.
+    tablefit::FitReportColumns(d, m_wdTable, r);
+    d.SetHeadingRows(m_wdTable, r + 1);
     if (both)
         d.SetAutoFit(m_wdTable);
 }

@@ -466,7 +466,8 @@ static void FillBookmarkTable(CWordOffice& w, CReportView* view, const CTestData
     }
     d.SetVerticalCentre(w.m_wdTable);
     WriteRecordBody(w, view, rec, raw, rows, doc, L, first, divisor);
-    tablefit::FitColumns(d, w.m_wdTable, first);
+    tablefit::FitReportColumns(d, w.m_wdTable, first);
+    d.SetHeadingRows(w.m_wdTable, first + 1);
 }
 
 // ---- Detail table (11.140) ----
@@ -569,7 +570,8 @@ static bool WriteEndTable(CWordOffice& w, CQEL_VZIVDoc* doc, CReportView* view, 
     w.WriteEndHeadBlock(doc, view, H, C, true, view->PrintSettings().m_bXBpheadFrame != 0);
     headRows = H;
     WriteRecordBody(w, view, rec, raw, rows, doc, L, H + 1, divisor);
-    tablefit::FitColumns(d, w.m_wdTable, H + 1);
+    tablefit::FitReportColumns(d, w.m_wdTable, H + 1);
+    d.SetHeadingRows(w.m_wdTable, H + 2);
     if (autoFit)
         d.SetAutoFit(w.m_wdTable);
     d.EndKey();

@@ -306,27 +306,8 @@ void CQEL_VZIVView::OnInitialUpdate() {
     for (CGraph* g : m_Graph)
         if (g)
             g->m_nDirection = m_pDocument->CurveDirectionMode();
-    if (m_pDocument->m_bAnalysisDoc || (m_pDocument->m_bLiveTest && m_pDocument->m_bRecovery)) {
-        // The settlement axis that the file kept goes to the first three curves; a file without
-        // one takes theirs, so that the next save keeps what they show.
-        AxisSettings_Struct& axis = m_pDocument->m_AxisSettings;
-        for (int i = 0; i < 7; ++i) {
-            CGraph* g = m_Graph[i];
-            if (m_pDocument->m_bFileAxis && i < 3 && axis.m_bUserYAxis) {
-                g->m_fYMax = axis.m_fAxisYMax;
-                g->m_fYMin = axis.m_fAxisYMin;
-                g->m_bFixedAxis = axis.m_bUserXAxis != 0;
-                g->m_bUserAxis = true;
-            }
-            g->SetData(&m_pDocument->m_TestData);
-            if (!m_pDocument->m_bFileAxis && i < 3) {
-                axis.m_fAxisYMax = g->m_fYMax;
-                axis.m_fAxisYMin = std::max(0.0f, g->m_fYMin);
-                axis.m_bUserXAxis = g->m_bFixedAxis ? 1 : 0;
-                axis.m_bUserYAxis = g->m_bUserAxis ? 1 : 0;
-            }
-        }
-    }
+    if (m_pDocument->m_bAnalysisDoc || (m_pDocument->m_bLiveTest && m_pDocument->m_bRecovery))
+        TakeFileAxis();
     // The detail rebuild below lays the heads out again and fills both tables from the record, so
     // the setup refresh does not fill them first with the same rows.
     m_bFillOnRebuild = RebuildRefills();
@@ -340,6 +321,34 @@ void CQEL_VZIVView::OnInitialUpdate() {
     for (QWidget* w : GetForm().GetSafeHwnd()->findChildren<QWidget*>())
         w->installEventFilter(this);
     resizeEvent(nullptr);
+}
+
+void CQEL_VZIVView::TakeFileAxis() {
+    // The settlement axis that the file kept goes to the curves that draw displacements on their
+    // vertical axis (the first three, but for a horizontal test's ΔY0/ΔH, which draws mm per kN
+    // and scales itself); a file without one takes theirs, so that the next save keeps what they
+    // show.
+    AxisSettings_Struct& axis = m_pDocument->m_AxisSettings;
+    const bool horizontal = m_pDocument->IsHorizontalTest();
+    for (int i = 0; i < 7; ++i) {
+        CGraph* g = m_Graph[i];
+        if (!g)
+            continue;
+        const bool displacement = i < 3 && !(horizontal && i == 1);
+        if (m_pDocument->m_bFileAxis && displacement && axis.m_bUserYAxis) {
+            g->m_fYMax = axis.m_fAxisYMax;
+            g->m_fYMin = axis.m_fAxisYMin;
+            g->m_bFixedAxis = axis.m_bUserXAxis != 0;
+            g->m_bUserAxis = true;
+        }
+        g->SetData(&m_pDocument->m_TestData);
+        if (!m_pDocument->m_bFileAxis && displacement) {
+            axis.m_fAxisYMax = g->m_fYMax;
+            axis.m_fAxisYMin = std::max(0.0f, g->m_fYMin);
+            axis.m_bUserXAxis = g->m_bFixedAxis ? 1 : 0;
+            axis.m_bUserYAxis = g->m_bUserAxis ? 1 : 0;
+        }
+    }
 }
 
 void CQEL_VZIVView::resizeEvent(QResizeEvent* event) {

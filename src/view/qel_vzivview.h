@@ -62,6 +62,9 @@ public:
     // Creation of the two tab controls (false when one cannot be made).
     bool OnCreate();
     void OnInitialUpdate() override;
+    // The curves take the axis the opened file kept (the window's view and the report run's
+    // view alike), or give theirs to a file that kept none.
+    void TakeFileAxis();
 
     // ---- tabs, gauge selector, clock ----
     void FillGaugeCombo();

@@ -156,8 +156,9 @@ CQEL_VZIVView* PrepareReportView(CQEL_VZIVDoc& doc) {
         if (CGraph* g = v->m_Graph[i]) {
             g->m_nDirection = doc.CurveDirectionMode(); // what the document's open gives its curves
             g->SetGraphIndex(i + 1);
-            g->SetData(&doc.m_TestData);
         }
+    // The axes the window's view gives the curves of the same file.
+    v->TakeFileAxis();
     return v;
 }
 

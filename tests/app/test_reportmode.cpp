@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <algorithm>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -526,6 +527,28 @@ std::vector<std::string> TableTexts(const std::string& report, bool& recordTable
     return texts;
 }
 
+// Every text of the report's tables as often on its pages as in the tables, as a whole: a
+// number or head word split over two lines is two other texts there.
+void ExpectTableTextsWhole(const std::string& report, const std::vector<std::string>& pages) {
+    QString pageText;
+    for (const std::string& page : pages)
+        pageText += QString::fromStdString(page) + "\n";
+    std::map<std::string, int> wanted;
+    bool recordTable = false;
+    for (const std::string& t : TableTexts(report, recordTable))
+        ++wanted[t];
+    EXPECT_TRUE(recordTable) << report;
+    ASSERT_GT(wanted.size(), 50u) << report;
+    for (const auto& [text, count] : wanted) {
+        // A blank between two characters of one line is the page's spacing, not a break.
+        QStringList chars;
+        for (const QChar ch : QString::fromStdString(text))
+            chars << QRegularExpression::escape(QString(ch));
+        const QRegularExpression whole("(?<![0-9.:\\-])" + chars.join("[ ]?") + "(?![0-9.:])");
+        EXPECT_GE(static_cast<int>(pageText.count(whole)), count) << report << ": " << text;
+    }
+}
+
 } // namespace
 
 TEST(ReportMode, RetestsMissingFilesAndFoldersHistoryAndCover) {
@@ -601,26 +624,122 @@ TEST(ReportMode, TableTextsAreNotSplitOnThePage) {
     const std::vector<std::string> pdfs = docx::ConvertToPdfs(files, w.home.filePath("pdf").toStdString());
     for (size_t i = 0; i < files.size(); ++i) {
         ASSERT_FALSE(pdfs[i].empty()) << files[i];
-        QString pageText;
-        for (const std::string& page : docx::PdfPages(pdfs[i]))
-            pageText += QString::fromStdString(page) + "\n";
-        // Every text as often on the pages as in the table, as a whole: a number split over two
-        // lines is two other numbers there.
-        std::map<std::string, int> wanted;
-        bool recordTable = false;
-        for (const std::string& t : TableTexts(files[i], recordTable))
-            ++wanted[t];
-        EXPECT_TRUE(recordTable) << files[i];
-        ASSERT_GT(wanted.size(), 50u);
-        for (const auto& [text, count] : wanted) {
-            // A blank between two characters of one line is the page's spacing, not a break.
-            QStringList chars;
-            for (const QChar ch : QString::fromStdString(text))
-                chars << QRegularExpression::escape(QString(ch));
-            const QRegularExpression whole("(?<![0-9.:\\-])" + chars.join("[ ]?") + "(?![0-9.:])");
-            EXPECT_GE(static_cast<int>(pageText.count(whole)), count) << files[i] << ": " << text;
+        ExpectTableTextsWhole(files[i], docx::PdfPages(pdfs[i]));
+    }
+}
+
+namespace {
+
+// The clock times of the reading rows of a report's record table (the table whose heads hold
+// "观测时间").
+std::vector<std::string> RecordTimes(const std::string& report) {
+    docx::PackageReader pkg;
+    EXPECT_TRUE(pkg.Open(report));
+    static const QRegularExpression time("^\\d\\d:\\d\\d:\\d\\d$");
+    std::vector<std::string> times;
+    for (const auto& b : docx::ReadBody(pkg.Part("word/document.xml"))) {
+        bool record = false;
+        for (const auto& row : b.table.rows)
+            for (const auto& c : row)
+                record = record || c.text == "观测时间";
+        if (!b.isTable || !record)
+            continue;
+        for (const auto& row : b.table.rows)
+            for (const auto& c : row)
+                if (time.match(QString::fromStdString(c.text)).hasMatch())
+                    times.push_back(c.text);
+    }
+    return times;
+}
+
+// The number of pictures on each page of a PDF (pdfimages), by page number.
+std::map<int, int> PicturesByPage(const std::string& pdf) {
+    QProcess p;
+    p.start("pdfimages", {"-list", QString::fromStdString(pdf)});
+    p.waitForFinished(30000);
+    std::map<int, int> pages;
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+    for (const QString& line : lines.mid(2)) {
+        const QStringList f = line.simplified().split(' ');
+        if (f.size() > 2 && f[2] == "image")
+            ++pages[f[0].toInt()];
+    }
+    return pages;
+}
+
+} // namespace
+
+// The pages of reports as LibreOffice lays them out, the time curves chosen: a self-balanced test
+// of two gauge groups with its jacks shown one by one, read at whole seconds, a cyclic horizontal
+// test and a deep plate test whose record table ends at the foot of a page. No number, time or
+// head word of a table is split over two lines; every page the self-balanced record table runs
+// onto repeats its heads; each curve picture stands on the page of its section's head; no page is
+// blank.
+TEST(ReportMode, RecordTablesAndCurveSectionsReadWholeOnTheirPages) {
+    if (!docx::HaveLibreOffice() || QStandardPaths::findExecutable("pdfimages").isEmpty())
+        GTEST_SKIP() << "LibreOffice or poppler-utils are not installed";
+    QTemporaryDir home;
+    InstallTemplate(home);
+    {
+        // Bitmap pictures: they hold no text of their own, and each is one image on its page.
+        QFile ini(home.filePath("home/QEL_VZIVINFO1.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[PrintInfo]\r\nm_bmp_emf=0\r\nm_PrintT=1\r\n[DataInfo]\r\nm_CheckTime=1\r\nm_CheckP=1\r\n");
+    }
+    WriteList(home, {kFixtures + "/vz6/vz6_501_self_balanced_jacks.qel", kFixtures + "/vz6/vz6_501_cyclic_two_groups.qel",
+                     kFixtures + "/vz6/vz6_501_deep_plate.qel"});
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList reports = Reports(home.filePath("out"));
+    ASSERT_EQ(reports.size(), 3);
+    ASSERT_TRUE(reports[0].startsWith("DP-4_") && reports[1].startsWith("HC-2_") && reports[2].startsWith("SB-9_"))
+        << reports.join(' ').toStdString();
+    std::vector<std::string> files;
+    for (const QString& r : reports)
+        files.push_back(home.filePath("out/" + r).toStdString());
+    const std::vector<std::string> pdfs = docx::ConvertToPdfs(files, home.filePath("pdf").toStdString());
+    std::vector<std::vector<std::string>> pages;
+    for (size_t i = 0; i < files.size(); ++i) {
+        ASSERT_FALSE(pdfs[i].empty()) << files[i];
+        pages.push_back(docx::PdfPages(pdfs[i]));
+        // A page of nothing but the footer's sign line and page number, and no picture, is blank.
+        const std::map<int, int> pictures = PicturesByPage(pdfs[i]);
+        for (size_t p = 0; p < pages[i].size(); ++p) {
+            QString text = QString::fromStdString(pages[i][p]);
+            text.remove(QRegularExpression("[\\s\\d]|试验:|校核:"));
+            EXPECT_FALSE(text.isEmpty() && pictures.count(static_cast<int>(p) + 1) == 0)
+                << files[i] << ": page " << p + 1 << " is blank";
         }
     }
+    ExpectTableTextsWhole(files[1], pages[1]);
+    ExpectTableTextsWhole(files[2], pages[2]);
+
+    const std::vector<std::string>& balanced = pages[2];
+    const std::vector<std::string> times = RecordTimes(files[2]);
+    ASSERT_GT(times.size(), 60u);
+    int recordPages = 0;
+    for (size_t p = 0; p < balanced.size(); ++p) {
+        const QString page = QString::fromStdString(balanced[p]);
+        if (std::none_of(times.begin(), times.end(),
+                         [&](const std::string& t) { return page.contains(QString::fromStdString(t)); }))
+            continue;
+        ++recordPages;
+        EXPECT_TRUE(page.contains("观测时间") && page.contains("1#荷重")) << "page " << p + 1 << " has no heads";
+    }
+    EXPECT_GE(recordPages, 2) << "the record table runs onto a second page";
+
+    // The curve sections (Q-s, s-lgQ, s-lgt; the time curves): each picture on a page that holds
+    // a section's head, the level rows that begin "本级向上位移".
+    const std::map<int, int> pictures = PicturesByPage(pdfs[2]);
+    int all = 0;
+    for (const auto& [page, count] : pictures) {
+        all += count;
+        ASSERT_LE(page, static_cast<int>(balanced.size()));
+        EXPECT_TRUE(QString::fromStdString(balanced[page - 1]).remove(' ').contains("本级向上位移"))
+            << count << " picture(s) on page " << page << " without their curve head";
+    }
+    EXPECT_GE(all, 6);
 }
 
 // A run over tests of four types, a box-layout file among them: each report's cover names its own

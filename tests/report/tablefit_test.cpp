@@ -171,3 +171,40 @@ TEST(TableFit, NumbersStayWholeWhereTheHeadsCannot) {
         }
     }
 }
+
+// Below the usual smallest size, down to the least one allowed: the first size at which every
+// head word and number is whole; where none is, the largest size at which the numbers alone are.
+TEST(TableFit, ALeastSizeBelowTheUsualKeepsHeadsAndNumbersWhole) {
+    struct Case {
+        int cols;
+        std::string head, body;
+        double fontSize; // the size the rows get
+        bool fits;       // every piece whole
+    };
+    // At 6 pt a byte is 3 points here; every text wants 2 points more; about 415 points in all.
+    const Case cases[] = {
+        {15, "Observation", "161.5", 6.0, true},   // 30 + 60 x 7.5 = 480 at 7.5 pt; 390 at 6 pt
+        {18, "Observation", "12.500", 6.5, false}, // the heads never; the numbers from 6.5 pt (393.5)
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.cols);
+        docx::Document d;
+        ASSERT_TRUE(d.Create(""));
+        const int t = MakeTable(d, k.cols, 3, k.body);
+        d.SetCellText(t, 1, 1, "Time");
+        for (int c = 2; c <= k.cols; ++c)
+            d.SetCellText(t, 1, c, c % 2 == 0 ? k.head : "x");
+        for (int r = 2; r <= 4; ++r)
+            d.SetCellText(t, r, 1, "08:30:00");
+        const tablefit::Result r = tablefit::FitColumns(d, t, 1, 7.5, HalfEm, 6.0);
+        EXPECT_EQ(r.fontSize, k.fontSize);
+        EXPECT_EQ(r.fits, k.fits);
+        EXPECT_GE(d.CellWidth(t, 2, 1), HalfEm("08:30:00", "", k.fontSize));
+        for (int c = 2; c <= k.cols; ++c) {
+            EXPECT_GE(d.CellWidth(t, 3, c), HalfEm(k.body, "", k.fontSize)) << "column " << c;
+            if (k.fits && c % 2 == 0) {
+                EXPECT_GE(d.CellWidth(t, 1, c), HalfEm(k.head, "", k.fontSize)) << "head " << c;
+            }
+        }
+    }
+}

@@ -113,6 +113,11 @@ void Document::SetSingleSpacing() {
         p->pf.singleSpacing = true;
 }
 
+void Document::SetKeepWithNext(bool on) {
+    if (Para* p = d->CurPara())
+        p->pf.keepNext = on;
+}
+
 void Document::SeekView(int view) {
     int story = view == 9 ? 1 : view == 10 ? 2 : 0;
     d->cur.story = story;
@@ -307,6 +312,7 @@ int Document::AddTable(const Range& at, int rows, int cols) {
     cell.fmt = m_font;
     Para cp;
     cp.pf = para.pf;
+    cp.pf.keepNext = false; // what the table keeps with is the table's own
     cell.paras.push_back(cp);
     row.cells.assign(cols, cell);
 
@@ -337,6 +343,7 @@ int Document::AddTable(const Range& at, int rows, int cols) {
         if (after >= s.size() || s[after].isTable) {
             Block b;
             b.para.pf = para.pf;
+            b.para.pf.keepNext = false;
             d->InsertBlock(story, after, b);
         }
         if (cursorHere) {
@@ -587,6 +594,25 @@ bool Document::SetPaddingZero(int table) {
     if (table < 0 || table >= static_cast<int>(d->tables.size()))
         return Fail("no such table");
     d->tables[table].paddingZero = true;
+    return true;
+}
+
+bool Document::SetHeadingRows(int table, int rows) {
+    if (table < 0 || table >= static_cast<int>(d->tables.size()))
+        return Fail("no such table");
+    auto& all = d->tables[table].rows;
+    for (size_t r = 0; r < all.size(); ++r)
+        all[r].heading = static_cast<int>(r) < rows;
+    return true;
+}
+
+bool Document::SetRowKeepWithNext(int table, int row, bool on) {
+    if (table < 0 || table >= static_cast<int>(d->tables.size()))
+        return Fail("no such table");
+    auto& all = d->tables[table].rows;
+    if (row < 1 || row > static_cast<int>(all.size()))
+        return Fail("no such row");
+    all[row - 1].keepWithNext = on;
     return true;
 }
 

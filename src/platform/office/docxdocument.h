@@ -28,6 +28,7 @@ struct CharFormat {
 struct ParaFormat {
     int align = 0; // 0 left, 1 centre, 2 right
     bool singleSpacing = false;
+    bool keepNext = false; // on the page of what follows
 };
 
 // A place in the document that an operation works on.
@@ -68,6 +69,7 @@ public:
     const ParaFormat& Paragraph() const { return m_para; }
     void SetAlignment(int align); // from the current paragraph on
     void SetSingleSpacing();      // from the current paragraph on
+    void SetKeepWithNext(bool on); // the current paragraph only
     // 0 main text, 9 page header, 10 page footer; the cursor goes to the end of that story.
     void SeekView(int view);
     void EndKey(); // end of the current story
@@ -107,6 +109,12 @@ public:
     bool SetCellVerticalCentre(int table, int row, int cell);
     bool SetPaddingZero(int table);
     bool SetAutoFit(int table);
+    // Rows 1 to `rows` are the table's heading: repeated at the top of every page the table runs
+    // onto (rows past the last are left alone). No heading row breaks across pages.
+    bool SetHeadingRows(int table, int rows);
+    // The row stays on the page of the row after it (the last row: of what follows the table),
+    // and does not break across pages itself.
+    bool SetRowKeepWithNext(int table, int row, bool on);
     int LastTable() const { return m_lastTable; }
 
     // ---- Bookmarks ----
@@ -123,7 +131,8 @@ public:
     // ---- Pictures ----
     // Embeds a PNG or EMF file at the range (a bookmark's place or a table cell), scaled down,
     // aspect kept, to the cell's width or the text width.
-    bool InsertPicture(const Range& at, const std::string& file);
+    // `maxHeight` (points, 0: none) limits its height as well, aspect kept.
+    bool InsertPicture(const Range& at, const std::string& file, double maxHeight = 0);
 
     // ---- Reading back (tests, checks) ----
     std::string StoryText() const; // plain text of the main story, paragraphs joined by "\n"

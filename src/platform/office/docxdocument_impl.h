@@ -35,6 +35,8 @@ struct Cell {
 
 struct Row {
     std::vector<Cell> cells;
+    bool heading = false;      // repeated at the top of every page the table runs onto
+    bool keepWithNext = false; // on the page of what follows it
 };
 
 struct TableData {

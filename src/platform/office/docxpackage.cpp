@@ -279,7 +279,7 @@ bool Document::Create(const std::string& templatePath) {
 
 // ---- Pictures ----
 
-bool Document::InsertPicture(const Range& at, const std::string& file) {
+bool Document::InsertPicture(const Range& at, const std::string& file, double maxHeight) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return Fail("picture not found: " + file);
@@ -339,6 +339,13 @@ bool Document::InsertPicture(const Range& at, const std::string& file) {
     if (pic.cx > maxCx) {
         pic.cy = static_cast<long long>(std::llround(static_cast<double>(pic.cy) * maxCx / pic.cx));
         pic.cx = maxCx;
+    }
+    if (maxHeight > 0) {
+        const long long maxCy = static_cast<long long>(maxHeight * 12700.0);
+        if (pic.cy > maxCy) {
+            pic.cx = static_cast<long long>(std::llround(static_cast<double>(pic.cx) * maxCy / pic.cy));
+            pic.cy = maxCy;
+        }
     }
     pic.cx = std::max(1LL, pic.cx);
     pic.cy = std::max(1LL, pic.cy);
@@ -443,8 +450,12 @@ struct Writer {
         out += "<w:fldChar w:fldCharType=\"end\"/></w:r>";
     }
 
-    void Paragraph(const Para& p, const CharFormat* cellFmt) {
+    void Paragraph(const Para& p, const CharFormat* cellFmt, bool keepNext = false, bool breakBefore = false) {
         out += "<w:p><w:pPr>";
+        if (keepNext || p.pf.keepNext)
+            out += "<w:keepNext/>";
+        if (breakBefore)
+            out += "<w:pageBreakBefore/>";
         if (p.pf.singleSpacing)
             out += "<w:spacing w:line=\"240\" w:lineRule=\"auto\"/>";
         out += p.pf.align == 1   ? "<w:jc w:val=\"center\"/>"
@@ -540,6 +551,13 @@ struct Writer {
         };
         for (size_t r = 0; r < t.rows.size(); ++r) {
             out += "<w:tr>";
+            const Row& row = t.rows[r];
+            if (row.heading || row.keepWithNext) {
+                out += "<w:trPr><w:cantSplit/>";
+                if (row.heading)
+                    out += "<w:tblHeader/>";
+                out += "</w:trPr>";
+            }
             const auto& e = rowEdges[r];
             const auto& cells = t.rows[r].cells;
             for (size_t c = 0; c < cells.size(); ++c) {
@@ -567,9 +585,9 @@ struct Writer {
                     out += "<w:vAlign w:val=\"center\"/>";
                 out += "</w:tcPr>";
                 if (cell.paras.empty())
-                    out += "<w:p/>";
+                    out += row.keepWithNext ? "<w:p><w:pPr><w:keepNext/></w:pPr></w:p>" : "<w:p/>";
                 for (const Para& p : cell.paras)
-                    Paragraph(p, &cell.fmt);
+                    Paragraph(p, &cell.fmt, row.keepWithNext);
                 out += "</w:tc>";
             }
             out += "</w:tr>";
@@ -577,12 +595,50 @@ struct Writer {
         out += "</w:tbl>";
     }
 
+    // The empty paragraph that ends a story after a table: a line of a point, off the page's line
+    // grid, so that a table filling its page to the foot leaves no blank page after it.
+    static constexpr const char* kEndLine =
+        "<w:p><w:pPr><w:snapToGrid w:val=\"0\"/><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"20\" "
+        "w:lineRule=\"exact\"/>"
+        "<w:rPr><w:sz w:val=\"2\"/><w:szCs w:val=\"2\"/></w:rPr></w:pPr></w:p>";
+
+    // A paragraph of nothing but a page break (and bookmarks).
+    static bool OnlyPageBreak(const Para& p) {
+        bool pageBreak = false;
+        for (const Inline& in : p.items) {
+            if (in.kind == Inline::PageBreak)
+                pageBreak = true;
+            else if (in.kind != Inline::Bookmark)
+                return false;
+        }
+        return pageBreak;
+    }
+
     void Story(const docx::Story& s) {
+        // A page break that stands alone in the paragraph after a table becomes a break before
+        // the paragraph after it: a table that ends at the foot of a page would otherwise push
+        // that paragraph onto a page of its own, and the break leave that page blank.
+        std::vector<Inline> carried; // bookmarks of a paragraph left out
+        bool breakBefore = false;
         for (size_t i = 0; i < s.size(); ++i) {
             if (s[i].isTable) {
                 Table(d.tables[s[i].table]);
                 if (i + 1 == s.size())
-                    out += "<w:p/>"; // a paragraph after every table
+                    out += kEndLine; // a paragraph after every table
+            } else if (i + 1 == s.size() && i > 0 && s[i - 1].isTable && s[i].para.items.empty()) {
+                out += kEndLine;
+            } else if (i > 0 && s[i - 1].isTable && i + 1 < s.size() && !s[i + 1].isTable &&
+                       OnlyPageBreak(s[i].para)) {
+                for (const Inline& in : s[i].para.items)
+                    if (in.kind == Inline::Bookmark)
+                        carried.push_back(in);
+                breakBefore = true;
+            } else if (breakBefore) {
+                Para p = s[i].para;
+                p.items.insert(p.items.begin(), carried.begin(), carried.end());
+                Paragraph(p, nullptr, false, true);
+                carried.clear();
+                breakBefore = false;
             } else {
                 Paragraph(s[i].para, nullptr);
             }
