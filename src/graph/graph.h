@@ -497,11 +497,15 @@ private:
     // gives it again, as a new build would.
     int m_nSeriesOver500 = -1;
 
-    // The reading rows of the record's longest level, counted at one state of the record.
+    // The reading rows of the record's longest level, counted at one state of the record, and
+    // where the count stopped: the rows counted and the run of the last level.
     struct LongestLevel {
         const CTestData* record = nullptr;
         uint64_t change = 0;
         int rows = 0;
+        CTestData::RowsState state;
+        std::size_t counted = 0;
+        int run = 0;
     } m_LongestLevel;
 
     // A fingerprint of a series' points: what is kept from drawing a series is current while
