@@ -12,6 +12,7 @@
 #include "platform/ui/menu.h"
 #include "print/base/printinfo_struct.h"
 #include "record/recordtypes.h"
+#include "record/testdata.h"
 
 #include <QBrush>
 #include <QColor>
@@ -28,6 +29,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CQEL_VZIVDoc;
@@ -470,6 +472,24 @@ private:
         bool operator==(const SeriesInputs&) const = default;
     };
     SeriesInputs CurrentSeriesInputs(CTestData* pRecord) const;
+    // The series from the record, with what was built from its first `keptRows` rows (as the
+    // record still holds them) taken over: only the level they end in and the rows after it are
+    // read again. 0 builds everything.
+    void BuildSeriesFrom(CTestData* pRecord, std::size_t keptRows);
+    // The rows the series were built from, to learn how many the record still holds.
+    CTestData::RowsState m_SeriesRows;
+    // Where each level of the reading rows starts, with what the build had made before it: the
+    // over-500 flag and the points of the time series.
+    struct ReadingLevelStart {
+        std::size_t row = 0;
+        int over500 = -1;
+        std::size_t timePoints = 0, timePoints2 = 0;
+        bool timeSeen = false; // the time series reached the row
+    };
+    std::vector<ReadingLevelStart> m_ReadingLevelStarts;
+    // The time series stopped at the row before the first drop of the load (the row of the
+    // drop; 0 while it goes on to the last row).
+    std::size_t m_nTimeSeriesDropRow = 0;
     // Takes the series of a sibling pane built from the same inputs; false when there is none.
     bool AdoptSiblingSeries(const SeriesInputs& in);
     bool m_bSeriesCurrent = false;
@@ -478,16 +498,22 @@ private:
     // gives it again, as a new build would.
     int m_nSeriesOver500 = -1;
 
-    // The reading rows of the record's longest level, counted at one state of the record.
+    // The reading rows of the record's longest level, counted at one state of the record, and
+    // where the count stopped: the rows counted and the run of the last level.
     struct LongestLevel {
         const CTestData* record = nullptr;
         uint64_t change = 0;
         int rows = 0;
+        CTestData::RowsState state;
+        std::size_t counted = 0;
+        int run = 0;
     } m_LongestLevel;
 
     // A fingerprint of a series' points: what is kept from drawing a series is current while
     // the fingerprint is the same (the series are public and written in several places).
     static uint64_t SeriesFingerprint(const std::vector<Dot_Struct>& series);
+    // The fingerprint of the first n points.
+    static uint64_t SeriesFingerprint(const Dot_Struct* points, std::size_t n);
 
     // What a kept drawing shares with the pane's scales: the slot and direction, the plot
     // rectangle, the axis length and range, the load divisor and the font.
@@ -537,6 +563,13 @@ private:
         };
         std::vector<Step> steps;
         QPoint ptCurrent, ptNext;
+        // For a layer extended by points appended to its series: the rows its labels read (as
+        // the record held them), the last point the walk kept and whether its label ends the
+        // steps, and the first row any label reads that the walk may yet drop.
+        CTestData::RowsState rows;
+        std::size_t lastKept = 0;
+        bool bLastKept = false, bLastLabel = false;
+        std::size_t labelRows = 0; // the labels before the last read rows below this
     };
     std::vector<LevelLayer> m_LevelLayers; // one per series and mapping drawn (two-sided: two)
 
@@ -561,9 +594,17 @@ private:
             std::string text;
         };
         std::vector<Label> labels;
+        // The distinct values that label a value-labelled axis, in the order of the series, and
+        // the last value taken (a series appended to adds its new values only).
+        std::vector<float> values;
+        std::unordered_set<float> seen;
+        float last = 0.0f;
+        bool bLast = false;
     } m_AxisLayout;
     // Ticks (from y0, tick long) and thinned labels (at ty) of the axis DrawLogAxis draws.
     void LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty, AxisLayout& out);
+    // Adds the labelling values of points [from, size) of the labelled series; true when any is new.
+    bool CollectAxisValues(AxisLayout& out, std::size_t from) const;
 
     // ---- Level labels laid out once ----
     // The load labels of the reading levels on raster images, laid out once per text and font

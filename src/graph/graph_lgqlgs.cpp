@@ -45,8 +45,26 @@ void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
     key.sx = sx;
     key.dpiX = dc.device() ? dc.device()->logicalDpiX() : 0;
     key.dpiY = dc.device() ? dc.device()->logicalDpiY() : 0;
+    if (m_AxisLayout.valid && !(m_AxisLayout.key == key)) {
+        // Points appended to the labelling series on the same scales: only their values are
+        // looked at, and the axis is laid out again only when one is new.
+        AxisLayoutKey same = key;
+        same.size = m_AxisLayout.key.size;
+        same.fingerprint = m_AxisLayout.key.fingerprint;
+        const std::size_t oldSize = m_AxisLayout.key.size;
+        if (same == m_AxisLayout.key && labelled.size() >= oldSize &&
+            SeriesFingerprint(labelled.data(), oldSize) == m_AxisLayout.key.fingerprint) {
+            if (CollectAxisValues(m_AxisLayout, oldSize))
+                LayOutLogAxis(dc, rc, tick, y0, ty, m_AxisLayout);
+            m_AxisLayout.key = key;
+        }
+    }
     if (!(m_AxisLayout.valid && m_AxisLayout.key == key)) {
         m_AxisLayout.valid = false;
+        m_AxisLayout.values.clear();
+        m_AxisLayout.seen.clear();
+        m_AxisLayout.bLast = false;
+        CollectAxisValues(m_AxisLayout, 0);
         LayOutLogAxis(dc, rc, tick, y0, ty, m_AxisLayout);
         m_AxisLayout.key = key;
         m_AxisLayout.valid = true;
@@ -73,6 +91,51 @@ CGraph::ScaleKey CGraph::ScaleKeyOf(const QPainter& dc, const GraphRect& rc) con
     return key;
 }
 
+bool CGraph::CollectAxisValues(AxisLayout& out, std::size_t from) const {
+    CQEL_VZIVDoc* pDoc = GetDocument();
+    const int nScale = pDoc ? pDoc->m_nScale : 1;
+    const int nSlot = GetSlot();
+    const bool bTime = nSlot == IDC_CURVE_SLGT || nSlot == IDC_CURVE_ST;
+    enum { Decades, FromOne, FromStart, Linear } style = Decades;
+    if (nSlot == IDC_CURVE_ST)
+        style = Linear;
+    else if (nScale == 0)
+        style = FromOne;
+    else if (nScale == 2 && nSlot == IDC_CURVE_SLGT)
+        style = FromStart;
+    if (style == Decades)
+        return false; // labelled by the powers of ten
+    // Labelled values: the distinct loads of the loading branch or the reading minutes.
+    bool bNew = false;
+    auto add = [&](float v) {
+        if (out.seen.insert(v).second) {
+            out.values.push_back(v);
+            bNew = true;
+        }
+    };
+    if (from == 0 && style == FromOne && (nSlot == IDC_CURVE_SLGQ || nSlot == IDC_CURVE_SLGT))
+        add(1.0f);
+    const std::vector<Dot_Struct>& series = bTime ? m_TimeSeries : m_LevelSeries;
+    for (std::size_t i = from; i < series.size(); ++i) {
+        const Dot_Struct& d = series[i];
+        float v = bTime ? d.x : static_cast<float>(Div(d.x, m_fLoadDivisor));
+        if (style == Linear) {
+            if (v < 0.0f)
+                v = 0.0f;
+        } else if (v <= 0.0f) {
+            v = 1.0f;
+        }
+        if (style == FromStart && v < 1.0005f)
+            continue;
+        // consecutive readings often share their value
+        if (!out.bLast || v != out.last)
+            add(v);
+        out.last = v;
+        out.bLast = true;
+    }
+    return bNew;
+}
+
 void CGraph::LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty, AxisLayout& out) {
     out.ticks.clear();
     out.labels.clear();
@@ -94,6 +157,8 @@ void CGraph::LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty,
     struct Label {
         int x0, x1;
         std::string text;
+        bool bTick = false; // the value's tick at tickX goes with the label
+        int tickX = 0;
     };
     std::vector<Label> labels;
     auto place = [&](int x, const std::string& text) {
@@ -118,32 +183,11 @@ void CGraph::LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty,
             }
         }
     } else {
-        // Labelled values: the distinct loads of the loading branch or the reading minutes.
-        std::vector<float> values;
-        std::unordered_set<float> seen;
-        auto add = [&](float v) {
-            if (seen.insert(v).second)
-                values.push_back(v);
-        };
-        if (style == FromOne && (nSlot == IDC_CURVE_SLGQ || nSlot == IDC_CURVE_SLGT))
-            add(1.0f);
-        float last = std::numeric_limits<float>::quiet_NaN();
-        for (const Dot_Struct& d : bTime ? m_TimeSeries : m_LevelSeries) {
-            float v = bTime ? d.x : static_cast<float>(Div(d.x, m_fLoadDivisor));
-            if (style == Linear) {
-                if (v < 0.0f)
-                    v = 0.0f;
-            } else if (v <= 0.0f) {
-                v = 1.0f;
-            }
-            if (style == FromStart && v < 1.0005f)
-                continue;
-            // consecutive readings often share their value
-            if (v != last)
-                add(v);
-            last = v;
-        }
-        for (float v : values) {
+        // Labelled values: the distinct loads of the loading branch or the reading minutes (each
+        // value's tick goes with its label: a long record has more values than the axis has room
+        // for ticks, and ticks closer than labels merge into a band).
+        (void)bTime;
+        for (float v : out.values) {
             int x = rc.left;
             if (style == Linear) {
                 if (static_cast<int>(v) == 0)
@@ -154,12 +198,13 @@ void CGraph::LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty,
             } else {
                 x = rc.left + Trunc(Div(Lg(v) * m_nAxisLenX, Lg(m_fXMax)));
             }
-            if (static_cast<int>(v) != 1)
-                drawTick(x);
             place(x, std::to_string(std::max(0, static_cast<int>(v))));
+            if (static_cast<int>(v) != 1) {
+                labels.back().bTick = true;
+                labels.back().tickX = x;
+            }
         }
     }
-    out.ticks = std::move(ticks);
     const int gap = std::max(minGap, MeasureText(dc, "0").width());
     if (style == Decades && labels.size() > 1) {
         // Every power of ten keeps its label: a label the right end pushed left pushes the ones
@@ -180,6 +225,7 @@ void CGraph::LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty,
                 fits = false;
         }
         if (fits) {
+            out.ticks = std::move(ticks);
             for (const Label& l : moved)
                 out.labels.push_back({l.x0, ty, l.text});
             return;
@@ -191,8 +237,12 @@ void CGraph::LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty,
         spans.emplace_back(l.x0, l.x1);
     const std::vector<bool> drawn = graphmath::ThinAxisLabels(spans, gap);
     for (std::size_t i = 0; i < labels.size(); ++i)
-        if (drawn[i])
+        if (drawn[i]) {
             out.labels.push_back({labels[i].x0, ty, labels[i].text});
+            if (labels[i].bTick)
+                drawTick(labels[i].tickX);
+        }
+    out.ticks = std::move(ticks);
 }
 
 void CGraph::DrawLgQlgsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/, bool bBoth,

@@ -96,6 +96,7 @@ void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const 
     const float labelMax = bNoExtent ? span : m_fYMax;
     // Labels stand at every fifth tick.
     const double labelStep = N > 0 ? 5.0 * (m_nDirection == 2 && bMaxOnly ? labelMax : span) / N : 0.0;
+    const bool bTimeChart = GetSlot() == IDC_CURVE_SLGT || GetSlot() == IDC_CURVE_ST;
     auto tickAt = [&](int y, int i, bool bLabel, double value) {
         const int len = (i % 5 == 0) ? Trunc(5 * sx) : Trunc(3 * sx);
         dc.drawLine(L, y, L - len, y);
@@ -110,6 +111,9 @@ void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const 
         const QSize size = MeasureText(dc, buf);
         const int gap = Trunc((m_nDirection == 1 && !bFixedGap ? 6 : 5) * sx);
         DrawTextAt(dc, L - gap - size.width(), y - size.height() / 2, buf);
+        // on a time chart the readout of a picked point keeps clear of the settlement labels
+        if (bTimeChart)
+            m_TimeChartTexts.emplace_back(L - gap - size.width(), y - size.height() / 2, size.width(), size.height());
     };
     for (int i = 0; i <= N; ++i) {
         double value = N > 0 ? i * span / N + m_fYMin : 0.0;

@@ -140,14 +140,15 @@ bool CoverageRuns(const QPainter& dc, const QRect& markerRect, const std::vector
     if (area.isEmpty())
         return true;
 
-    // Each group drawn in its own colour (its number) over the last: the image's bounds clip as
-    // the target's do, and a whole-pixel translation rasterises alike.
-    QImage scratch(target->size(), QImage::Format_ARGB32_Premultiplied);
+    // Each group drawn in its own colour (its number) over the last, on an image of the area
+    // only: its edges clip where the target's do (the area reaches them) or where nothing is
+    // drawn, and a whole-pixel translation rasterises alike.
+    QImage scratch(area.size(), QImage::Format_ARGB32_Premultiplied);
     scratch.fill(Qt::transparent);
     {
         QPainter p(&scratch);
         p.setRenderHints(dc.renderHints());
-        p.setTransform(dc.deviceTransform());
+        p.setTransform(dc.deviceTransform() * QTransform::fromTranslate(-area.left(), -area.top()));
         for (std::size_t i = 0; i < groups.size(); ++i) {
             const QColor colour = QColor::fromRgb(static_cast<QRgb>(i + 1) | 0xff000000u);
             QPen groupPen = pen;
@@ -166,10 +167,12 @@ bool CoverageRuns(const QPainter& dc, const QRect& markerRect, const std::vector
     }
     std::vector<std::vector<PixelRun>> byGroup(groups.size());
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+        const auto* line = reinterpret_cast<const QRgb*>(scratch.constScanLine(y - area.top()));
+        const int left = area.left();
+        auto at = [&](int x) { return line[x - left]; };
         int x = area.left();
         while (x <= area.right()) {
-            const QRgb px = line[x];
+            const QRgb px = at(x);
             if (qAlpha(px) == 0) {
                 ++x;
                 continue;
@@ -177,7 +180,7 @@ bool CoverageRuns(const QPainter& dc, const QRect& markerRect, const std::vector
             if (qAlpha(px) != 255)
                 return false;
             const int start = x;
-            while (x + 1 <= area.right() && line[x + 1] == px)
+            while (x + 1 <= area.right() && at(x + 1) == px)
                 ++x;
             const std::size_t g = (px & 0xffffffu) - 1;
             if (g >= groups.size())

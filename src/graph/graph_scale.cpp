@@ -283,18 +283,27 @@ bool CGraph::AutoScale() {
         case IDC_CURVE_SLGT:
             if (!m_TimeSeries.empty()) {
                 // Longest level in reading rows (counted again only when the record changed).
+                // Rows appended since the last count continue it from where it stopped.
                 const uint64_t change = m_pRecord->ChangeCount();
                 if (m_LongestLevel.record != m_pRecord || m_LongestLevel.change != change) {
-                    int n = 0, run = 0;
                     const auto& rows = m_pRecord->m_vData;
-                    for (std::size_t i = 0; i < rows.size(); ++i) {
+                    std::size_t from = 0;
+                    int n = 0, run = 0;
+                    if (m_LongestLevel.record == m_pRecord && m_LongestLevel.counted > 0 &&
+                        m_LongestLevel.counted <= rows.size() &&
+                        m_pRecord->RowsKeptSince(m_LongestLevel.state) >= m_LongestLevel.counted) {
+                        from = m_LongestLevel.counted;
+                        n = m_LongestLevel.rows;
+                        run = m_LongestLevel.run;
+                    }
+                    for (std::size_t i = from; i < rows.size(); ++i) {
                         if (i > 0 && std::fabs(rows[i].m_fControlLoad - rows[i - 1].m_fControlLoad) <= 0.1f)
                             ++run;
                         else
                             run = 1;
                         n = std::max(n, run);
                     }
-                    m_LongestLevel = {m_pRecord, change, n};
+                    m_LongestLevel = {m_pRecord, change, n, m_pRecord->CurrentRowsState(), rows.size(), run};
                 }
                 const int N = m_LongestLevel.rows;
                 const int32_t* interval = pDoc ? pDoc->m_TestData.m_nLoadTime : m_pRecord->m_nLoadTime;

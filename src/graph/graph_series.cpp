@@ -87,7 +87,20 @@ void CGraph::UpdateSeries(CTestData* pRecord) {
         m_bSeriesCurrent = true;
         return;
     }
-    BuildSeries(pRecord);
+    // Rows appended to the record since the last build (a running test's readings) extend the
+    // series: the rows it was built from that the record still holds are not read again.
+    std::size_t kept = 0;
+    if (m_bSeriesCurrent) {
+        SeriesInputs same = in;
+        same.recordChange = m_SeriesInputs.recordChange;
+        same.docRecordChange = m_SeriesInputs.docRecordChange;
+        // the document's rows decide what a drop of the load is
+        const bool bOwnRows = !in.doc || in.record == &in.doc->m_TestData ||
+                              in.docRecordChange == m_SeriesInputs.docRecordChange;
+        if (same == m_SeriesInputs && bOwnRows)
+            kept = pRecord->RowsKeptSince(m_SeriesRows);
+    }
+    BuildSeriesFrom(pRecord, kept);
     m_SeriesInputs = in;
     m_bSeriesCurrent = true;
 }
@@ -123,8 +136,13 @@ bool CGraph::AdoptSiblingSeries(const SeriesInputs& in) {
 }
 
 void CGraph::BuildSeries(CTestData* pRecord) {
+    BuildSeriesFrom(pRecord, 0);
+}
+
+void CGraph::BuildSeriesFrom(CTestData* pRecord, std::size_t keptRows) {
     platform::CleanVectorState();
     m_bSeriesCurrent = false;
+    m_SeriesRows = {};
     if (!pRecord)
         return;
     auto lock = pRecord->Lock();
@@ -133,6 +151,7 @@ void CGraph::BuildSeries(CTestData* pRecord) {
     const CTestData& r = *pRecord;
     CQEL_VZIVDoc* pDoc = GetDocument();
     const CGraphViewLink* view = GetViewLink();
+    m_SeriesRows = r.CurrentRowsState();
 
     // Interval table of the loading scheme (the ninth interval repeats in slots 10..20).
     const int32_t* interval = pDoc ? pDoc->m_TestData.m_nLoadTime : r.m_nLoadTime;
@@ -141,29 +160,79 @@ void CGraph::BuildSeries(CTestData* pRecord) {
     for (int k = 10; k < 500; ++k)
         m_ReadingTimeTable[k] = m_ReadingTimeTable[k - 1] + static_cast<float>(interval[19]);
 
-    m_QsSeries.clear();
-    m_LevelSeries.clear();
-    m_TimeSeries.clear();
-    m_TimeSeries2.clear();
-    m_QtSeries.clear();
-    m_IncrementSeries.clear();
-    m_ReadingTimes.clear();
-
     const RowVector& rows = r.m_vData;
     const bool bDBJ = pDoc && pDoc->IsDBJ1560Standard();
 
+    // What is taken over from the last build: the rows of the levels before the one the kept
+    // rows end in. Only the averaged series are built so; whether a drop of the load is a
+    // released preload is known once the rows hold three loads.
+    const bool bAveraged = m_nSensor < 0 || m_nSensor > 15;
+    std::size_t from = 0; // the first row read again
+    const ReadingLevelStart* resume = nullptr;
+    if (keptRows > 0 && bAveraged && keptRows <= rows.size() && keptRows <= m_ReadingTimes.size() &&
+        !m_ReadingLevelStarts.empty()) {
+        // (the rows up to the third load, each more than 0.1 from the one before it)
+        float last = rows[0].m_fControlLoad;
+        int found = 1;
+        for (std::size_t i = 1; i < keptRows && found < 3; ++i) {
+            const float load = rows[i].m_fControlLoad;
+            if (load > last + 0.1 || load < last - 0.1) {
+                last = load;
+                ++found;
+            }
+        }
+        // the level start at or before the last kept row
+        auto it = std::upper_bound(m_ReadingLevelStarts.begin(), m_ReadingLevelStarts.end(), keptRows - 1,
+                                   [](std::size_t row, const ReadingLevelStart& s) { return row < s.row; });
+        if (found == 3 && it != m_ReadingLevelStarts.begin()) {
+            resume = &*(it - 1);
+            from = resume->row;
+        }
+    }
+    // The time series goes on from the level start unless it stopped at a drop of the load among
+    // the kept rows (then it is complete).
+    const bool bTimeKept = resume && m_nTimeSeriesDropRow > 0 && m_nTimeSeriesDropRow < keptRows;
+    if (resume && !bTimeKept && !resume->timeSeen)
+        resume = nullptr, from = 0;
+
+    m_QsSeries.clear();
+    m_LevelSeries.clear();
+    m_QtSeries.clear();
+    m_IncrementSeries.clear();
+    const ReadingLevelStart at = resume ? *resume : ReadingLevelStart{};
+    if (!bTimeKept) {
+        m_TimeSeries.resize(resume ? at.timePoints : 0);
+        m_TimeSeries2.resize(resume ? at.timePoints2 : 0);
+        m_nTimeSeriesDropRow = 0;
+    }
+    m_ReadingTimes.resize(from);
+    m_ReadingLevelStarts.erase(std::lower_bound(m_ReadingLevelStarts.begin(), m_ReadingLevelStarts.end(), from,
+                                                [](const ReadingLevelStart& s, std::size_t row) { return s.row < row; }),
+                               m_ReadingLevelStarts.end());
+
     // Nominal minute of every reading row.
-    m_nSeriesOver500 = -1;
+    m_nSeriesOver500 = resume ? at.over500 : -1;
     if (!rows.empty()) {
         m_ReadingTimes.reserve(rows.size());
         int c = 0;
         float t = 0.0f;
-        if (bDBJ && rows[0].m_fControlLoad > 0.1f) {
-            t = m_ReadingTimeTable[0];
-            c = 1;
+        auto levelStart = [&](std::size_t i) {
+            ReadingLevelStart start;
+            start.row = i;
+            start.over500 = m_nSeriesOver500;
+            m_ReadingLevelStarts.push_back(start);
+        };
+        std::size_t i = from;
+        if (i == 0) {
+            levelStart(0);
+            if (bDBJ && rows[0].m_fControlLoad > 0.1f) {
+                t = m_ReadingTimeTable[0];
+                c = 1;
+            }
+            m_ReadingTimes.push_back(t);
+            i = 1;
         }
-        m_ReadingTimes.push_back(t);
-        for (std::size_t i = 1; i < rows.size(); ++i) {
+        for (; i < rows.size(); ++i) {
             if (std::fabs(rows[i].m_fControlLoad - rows[i - 1].m_fControlLoad) < 0.1f) {
                 if (c < 500) {
                     t = m_ReadingTimeTable[c];
@@ -173,12 +242,15 @@ void CGraph::BuildSeries(CTestData* pRecord) {
                     m_nSeriesOver500 = 1;
                 }
                 ++c;
-            } else if (bDBJ && rows[i].m_fControlLoad > 0.1f) {
-                t = m_ReadingTimeTable[0];
-                c = 1;
             } else {
-                t = 0.0f;
-                c = 0;
+                levelStart(i);
+                if (bDBJ && rows[i].m_fControlLoad > 0.1f) {
+                    t = m_ReadingTimeTable[0];
+                    c = 1;
+                } else {
+                    t = 0.0f;
+                    c = 0;
+                }
             }
             m_ReadingTimes.push_back(t);
         }
@@ -187,8 +259,14 @@ void CGraph::BuildSeries(CTestData* pRecord) {
         // A test this program recorded is drawn at the minutes its readings were taken (the
         // record's marks follow their times).
         if (r.m_bRecordedTest && r.m_vMinute.size() >= rows.size())
-            for (std::size_t i = 0; i < rows.size(); ++i)
-                m_ReadingTimes[i] = static_cast<float>(r.m_vMinute[i]);
+            for (std::size_t k = from; k < rows.size(); ++k)
+                m_ReadingTimes[k] = static_cast<float>(r.m_vMinute[k]);
+    }
+    if (!bAveraged) {
+        // built whole: nothing is taken over from it
+        m_TimeSeries.clear();
+        m_TimeSeries2.clear();
+        m_ReadingLevelStarts.clear();
     }
 
     // Constants of the equivalent curve (pi taken as 3.14).
@@ -277,8 +355,21 @@ void CGraph::BuildSeries(CTestData* pRecord) {
         }
 
         // Per-reading series: the loading phase, up to the first drop of the control load.
-        if (!rows.empty() && !r.m_vXtable.empty()) {
+        if (r.m_vXtable.empty()) {
+            m_TimeSeries.clear();
+            m_TimeSeries2.clear();
+        }
+        if (!rows.empty() && !r.m_vXtable.empty() && !bTimeKept) {
+            // the time series' points before each level start, for a later build to go on from
+            auto start = std::lower_bound(m_ReadingLevelStarts.begin(), m_ReadingLevelStarts.end(), from,
+                                          [](const ReadingLevelStart& s, std::size_t row) { return s.row < row; });
             auto append = [&](std::size_t i) {
+                if (start != m_ReadingLevelStarts.end() && start->row == i) {
+                    start->timePoints = m_TimeSeries.size();
+                    start->timePoints2 = m_TimeSeries2.size();
+                    start->timeSeen = true;
+                    ++start;
+                }
                 if (i == 0 && r.m_bRecordedTest)
                     return; // the test's baseline, no reading of its first level
                 const float t = i < m_ReadingTimes.size() ? m_ReadingTimes[i] : 0.0f;
@@ -288,7 +379,7 @@ void CGraph::BuildSeries(CTestData* pRecord) {
                     Push(m_TimeSeries2, t, r.m_vXtableB[i].m_fTotal);
             };
             std::size_t k = 0;
-            for (std::size_t i = 0;; ++i) {
+            for (std::size_t i = from;; ++i) {
                 if (i + 1 == rows.size()) {
                     k = i;
                     break;
@@ -296,6 +387,7 @@ void CGraph::BuildSeries(CTestData* pRecord) {
                 if (rows[i + 1].m_fControlLoad < rows[i].m_fControlLoad &&
                     !(pDoc && pDoc->IsPreloadRow(static_cast<int>(i + 1)))) {
                     k = i;
+                    m_nTimeSeriesDropRow = i + 1;
                     break;
                 }
                 append(i);

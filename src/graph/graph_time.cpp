@@ -26,12 +26,14 @@ void CGraph::SetPathReduction(bool bOn) {
 }
 
 uint64_t CGraph::SeriesFingerprint(const std::vector<Dot_Struct>& series) {
+    return SeriesFingerprint(series.data(), series.size());
+}
+
+uint64_t CGraph::SeriesFingerprint(const Dot_Struct* p, std::size_t n) {
     static_assert(sizeof(Dot_Struct) == 8, "a point is two floats");
     // Four independent lanes, so that the multiplications overlap.
     uint64_t h[4] = {0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull,
                      0x27d4eb2f165667c5ull};
-    const std::size_t n = series.size();
-    const Dot_Struct* p = series.data();
     auto word = [&](std::size_t i) {
         uint64_t w;
         std::memcpy(&w, &p[i], sizeof w);
@@ -121,12 +123,20 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
     // Only points at a minute above 0.01 are ever drawn (as a segment's start, a marker or a level
     // end), so only those are visited and mapped; the point after one (a gauge's missing values
     // passed over) decides whether a segment goes on from it.
-    auto walk = [&](auto&& segment, auto&& marker, auto&& label) {
-        auto kept = [&](std::size_t k) { return !(bSingle && series[k].y == NO_READING); };
+    // The calls for a point depend only on it and the next kept point: a walk from any point
+    // makes the calls the whole walk makes from there. lastKept: the last point kept.
+    auto kept = [&](std::size_t k) { return !(bSingle && series[k].y == NO_READING); };
+    std::size_t lastKept = series.size();
+    for (std::size_t k = series.size(); k-- > 0;)
+        if (kept(k)) {
+            lastKept = k;
+            break;
+        }
+    auto walk = [&](std::size_t first, auto&& segment, auto&& marker, auto&& label) {
         auto at = [&](std::size_t k) { return QPoint(mapX(series[k].x), mapY(series[k].y)); };
         std::size_t mapped = static_cast<std::size_t>(-1);
         QPoint mappedPt;
-        for (std::size_t a = 0; a < series.size(); ++a) {
+        for (std::size_t a = first; a < series.size(); ++a) {
             const float ta = series[a].x;
             if (!(ta > 0.01f) || !kept(a))
                 continue;
@@ -205,6 +215,82 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
             return l.key.series == key.series && l.key.upward == key.upward;
         });
         bool bKept = slot != m_LevelLayers.end() && slot->key == key;
+        if (!bKept && slot != m_LevelLayers.end() && rec) {
+            // Points appended to the series the layer was drawn from (a running test's readings,
+            // on the same scales): the walk goes on from the layer's last kept point, whose calls
+            // may change, and the pixels of what it draws are added to the layer's. A pixel kept
+            // twice is painted twice in the one colour, the later group's run after the labels
+            // before it, as the whole drawing has it.
+            LevelLayer& layer = *slot;
+            LevelLayerKey same = key;
+            same.size = layer.key.size;
+            same.fingerprint = layer.key.fingerprint;
+            same.recordChange = layer.key.recordChange;
+            const std::size_t oldSize = layer.key.size;
+            const std::size_t from = layer.bLastKept ? layer.lastKept : oldSize;
+            if (same == layer.key && series.size() >= oldSize && from < oldSize &&
+                rec->RowsKeptSince(layer.rows) >= layer.labelRows &&
+                SeriesFingerprint(series.data(), oldSize) == layer.key.fingerprint) {
+                std::vector<graphdraw::DrawGroup> groups(1);
+                std::vector<LevelLayer::Step> steps;
+                std::vector<std::size_t> labelRows;
+                graphdraw::PixelSet marked(QRect(QPoint(0, 0), target->size()).translated(-offset));
+                m_ptCurrent = layer.ptCurrent;
+                m_ptNext = layer.ptNext;
+                walk(from, [&](QPoint a, QPoint b) { addSegment(groups.back().lines, a, b); },
+                     [&](QPoint p) {
+                         if (marked.Insert(p))
+                             groups.back().markers.push_back(p);
+                     },
+                     [&](std::size_t row, QPoint p) {
+                         endPath(groups.back().lines);
+                         LevelLayer::Step step;
+                         step.bLabel = true;
+                         step.at = p;
+                         step.text = labelText(row);
+                         steps.push_back(std::move(step));
+                         labelRows.push_back(row);
+                         groups.emplace_back();
+                         marked.Clear();
+                     });
+                endPath(groups.back().lines);
+                steps.emplace_back();
+                dc.setBrush(markerBrush);
+                std::vector<graphdraw::PixelRun> runs;
+                std::vector<std::size_t> ends;
+                const bool bDrawn = graphdraw::CoverageRuns(dc, markerRect, groups, runs, ends);
+                dc.setBrush(keptBrush);
+                if (bDrawn) {
+                    // the label of the old last point goes: its level goes on, or it is made again
+                    if (layer.bLastLabel)
+                        for (std::size_t k = layer.steps.size(); k-- > 0;)
+                            if (layer.steps[k].bLabel) {
+                                layer.steps[k].bLabel = false;
+                                break;
+                            }
+                    const std::size_t base = layer.runs.size();
+                    layer.runs.insert(layer.runs.end(), runs.begin(), runs.end());
+                    for (std::size_t i = 0; i < steps.size(); ++i) {
+                        steps[i].runEnd = base + ends[i];
+                        layer.steps.push_back(std::move(steps[i]));
+                    }
+                    // the rows the labels read, all but the last one's (which the next walk may drop)
+                    if (labelRows.size() >= 2)
+                        layer.labelRows = std::max(layer.labelRows, labelRows[labelRows.size() - 2] + 1);
+                    layer.bLastKept = lastKept < series.size();
+                    layer.lastKept = lastKept;
+                    layer.bLastLabel = !labelRows.empty() && layer.bLastKept && labelRows.back() == lastKept;
+                    if (!labelRows.empty() && !layer.bLastLabel)
+                        layer.labelRows = std::max(layer.labelRows, labelRows.back() + 1);
+                    layer.ptCurrent = m_ptCurrent;
+                    layer.ptNext = m_ptNext;
+                    layer.rows = rec->CurrentRowsState();
+                    layer.key = key;
+                    bKept = true;
+                }
+                path.clear();
+            }
+        }
         if (!bKept) {
             // The levels walked once: each level's reduced lines and markers (once per pixel),
             // and the label that ends it.
@@ -212,7 +298,9 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
             layer.key = key;
             std::vector<graphdraw::DrawGroup> groups(1);
             graphdraw::PixelSet marked(QRect(QPoint(0, 0), target->size()).translated(-offset));
-            walk([&](QPoint a, QPoint b) { addSegment(groups.back().lines, a, b); },
+            std::size_t lastLabelRow = 0, labelRows = 0;
+            bool bAnyLabel = false;
+            walk(0, [&](QPoint a, QPoint b) { addSegment(groups.back().lines, a, b); },
                  [&](QPoint p) {
                      if (marked.Insert(p))
                          groups.back().markers.push_back(p);
@@ -224,6 +312,10 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
                      step.at = p;
                      step.text = labelText(row);
                      layer.steps.push_back(std::move(step));
+                     if (bAnyLabel)
+                         labelRows = lastLabelRow + 1;
+                     lastLabelRow = row;
+                     bAnyLabel = true;
                      groups.emplace_back();
                      marked.Clear();
                  });
@@ -231,6 +323,11 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
             layer.steps.emplace_back(); // the lines and markers after the last label
             layer.ptCurrent = m_ptCurrent;
             layer.ptNext = m_ptNext;
+            layer.rows = rec ? rec->CurrentRowsState() : CTestData::RowsState{};
+            layer.bLastKept = lastKept < series.size();
+            layer.lastKept = lastKept;
+            layer.bLastLabel = bAnyLabel && layer.bLastKept && lastLabelRow == lastKept;
+            layer.labelRows = bAnyLabel && !layer.bLastLabel ? lastLabelRow + 1 : labelRows;
             dc.setBrush(markerBrush);
             std::vector<std::size_t> ends;
             bKept = graphdraw::CoverageRuns(dc, markerRect, groups, layer.runs, ends);
@@ -287,6 +384,7 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
         marked.Clear();
     };
     walk(
+        0,
         [&](QPoint a, QPoint b) {
             if (bBatch)
                 addSegment(lines, a, b);
@@ -329,7 +427,7 @@ void CGraph::DrawSlgtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
     const int mid = rc.top + rc.Height() / 2;
     auto mapX = [&](float t) { return MapLogTimeX(rc, t); };
     if (m_nDirection == 1) {
-        DrawTextAt(dc, rc.left, rc.top - h, "δ(mm)");
+        DrawTimeTitle(dc, rc.left, rc.top - h, "δ(mm)");
         DrawLogAxis(dc, rc);
         SelectStyleFont(dc, 0);
         DrawTimeTitle(dc, rc.right, rc.bottom - h / 2, "lgt(min)");
@@ -355,7 +453,7 @@ void CGraph::DrawSlgtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
                               [&](float s) { return MapDispY(rc, s, true); });
         return;
     }
-    DrawTextAt(dc, rc.left, rc.bottom + 2, pDoc->IsHorizontalTest() ? "Y₀(mm)" : "s(mm)");
+    DrawTimeTitle(dc, rc.left, rc.bottom + 2, pDoc->IsHorizontalTest() ? "Y₀(mm)" : "s(mm)");
     DrawLogAxis(dc, rc);
     SelectStyleFont(dc, 0);
     DrawTimeTitle(dc, rc.right, rc.top - h / 2, "lgt(min)");
@@ -378,7 +476,7 @@ void CGraph::DrawStCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/,
     auto mapX = [&](float t) { return MapTimeX(rc, t); };
     const std::string title = "t(min)";
     if (m_nDirection == 1) {
-        DrawTextAt(dc, rc.left, rc.top - h, "δ(mm)");
+        DrawTimeTitle(dc, rc.left, rc.top - h, "δ(mm)");
         DrawLogAxis(dc, rc);
         SelectStyleFont(dc, 0);
         DrawTimeTitle(dc, rc.right, rc.bottom - h / 2, title);
@@ -387,8 +485,8 @@ void CGraph::DrawStCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/,
         return;
     }
     if (bDouble) {
-        DrawTextAt(dc, rc.left, rc.bottom + 2, "s(mm)");
-        DrawTextAt(dc, rc.left - MeasureText(dc, "s(mm)").width(), rc.top - h, "s(mm)");
+        DrawTimeTitle(dc, rc.left, rc.bottom + 2, "s(mm)");
+        DrawTimeTitle(dc, rc.left - MeasureText(dc, "s(mm)").width(), rc.top - h, "s(mm)");
         DrawLogAxis(dc, rc);
         SelectStyleFont(dc, 0);
         DrawTimeTitle(dc, rc.right, mid - h / 2, title);
@@ -411,7 +509,7 @@ void CGraph::DrawStCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/,
                               mapY(true));
         return;
     }
-    DrawTextAt(dc, rc.left, rc.bottom + 2, pDoc->IsHorizontalTest() ? "Y₀(mm)" : "s(mm)");
+    DrawTimeTitle(dc, rc.left, rc.bottom + 2, pDoc->IsHorizontalTest() ? "Y₀(mm)" : "s(mm)");
     DrawLogAxis(dc, rc);
     SelectStyleFont(dc, 0);
     DrawTimeTitle(dc, rc.right, rc.top - h / 2, title);

@@ -107,6 +107,7 @@ CTestData::CTestData(const CTestData& other) : CTestDataFields() {
     std::lock_guard lock(other.m_mutex);
     static_cast<CTestDataFields&>(*this) = other;
     MarkChanged();
+    AcceptRowWrites();
 }
 
 CTestData& CTestData::operator=(const CTestData& other) {
@@ -115,6 +116,7 @@ CTestData& CTestData::operator=(const CTestData& other) {
     std::scoped_lock lock(m_mutex, other.m_mutex);
     static_cast<CTestDataFields&>(*this) = other;
     MarkChanged();
+    AcceptRowWrites();
     return *this;
 }
 
@@ -138,30 +140,36 @@ void CTestData::UnpinRows() {
 
 bool CTestData::AddReading(const bool bChannel[16], const Data_Struct& row, bool bFlag) {
     std::lock_guard lock(m_mutex);
+    CheckRowWrites();
     DropLiveRow();
     m_vData.push_back(row);
     // While the shown rows are filtered the complete rows are the ones a change of standard
     // puts back: they get the new row too, or it would be lost then.
     if (m_bDBJFiltered)
         m_vAllData.push_back(row);
-    MarkChanged();
+    TakeNewChangeNumber();
+    AcceptRowWrites(); // appended: the rows before it are kept
     return true;
 }
 
 void CTestData::SetLiveReading(const Data_Struct& row) {
     std::lock_guard lock(m_mutex);
+    CheckRowWrites();
     DropLiveRow();
     m_vData.push_back(row);
     if (m_bDBJFiltered)
         m_vAllData.push_back(row);
     m_bLiveRow = true;
-    MarkChanged();
+    TakeNewChangeNumber();
+    AcceptRowWrites();
 }
 
 void CTestData::AddCycleReading(const Data_Struct& row) {
     std::lock_guard lock(m_mutex);
+    CheckRowWrites();
     m_vDataTemp.push_back(SecondaryRowOf(row));
-    MarkChanged();
+    TakeNewChangeNumber(); // the filtered rows and their tables are as they were
+    AcceptRowWrites();
 }
 
 void CTestData::AddCycleReading(const Data_Struct& row, CTestData& other) {
@@ -197,11 +205,13 @@ void CTestData::KeepLiveRow() {
 void CTestData::DropLiveRow() {
     std::lock_guard lock(m_mutex);
     if (HasLiveRow()) {
+        CheckRowWrites();
         m_vData.pop_back();
         // every row goes to both lists while they are filtered, and the filter keeps the last row
         if (m_bDBJFiltered && !m_vAllData.empty())
             m_vAllData.pop_back();
-        MarkChanged();
+        TakeNewChangeNumber();
+        NewRowsEpoch(std::as_const(m_vData).size()); // the rows before it are kept
     }
     m_bLiveRow = false;
 }
@@ -307,7 +317,8 @@ void CTestData::ParseInfoStrings() {
     m_strStressSensorNum = BeforeBlank(m_strInfo[14]);
     for (int ch = 0; ch < 16; ++ch)
         m_bChannelUsed[ch] = m_cChannelFlag[ch] == 'T';
-    MarkChanged();
+    // A rebuild of the tables that follows sees the channels changed by its settings.
+    TakeNewChangeNumber();
 }
 
 bool CTestData::SetChannelFlags(const int nValues[16]) {

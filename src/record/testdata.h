@@ -301,6 +301,22 @@ public:
     uint64_t ChangeCount() const;
     void MarkChanged();
 
+    // ---- Rows kept from one state to another ----
+    // A state of the filtered rows as a reader saw it (CurrentRowsState), to learn later how many
+    // of its leading rows are still as they were (RowsKeptSince): rows appended at the end keep
+    // the rows before them, a live row at the end given up keeps the rows before it, and a
+    // rebuild of the tables with the same settings keeps what the tables derive from those rows
+    // row by row (each row's value follows from the rows up to it). Any other write to the rows
+    // or the lists derived from them, a rebuild with other settings, an assignment and
+    // MarkChanged() keep none.
+    struct RowsState {
+        uint64_t epoch = 0;
+        std::size_t rows = 0;
+        bool operator==(const RowsState&) const = default;
+    };
+    RowsState CurrentRowsState() const;
+    std::size_t RowsKeptSince(const RowsState& state) const;
+
     // ---- Shared row lists ----
     // Lets later copies of the record share its row lists, time texts and the lists derived from
     // the rows again (see rowlist.h). Call it only
@@ -310,6 +326,21 @@ public:
 
 private:
     mutable std::atomic<uint64_t> m_nChangeCount{0};
+    // The epochs of the rows, newest last: in an epoch the rows only grow at the end; an epoch
+    // carries the leading rows of the one before it (0: none).
+    struct RowsEpoch {
+        uint64_t epoch = 0;
+        std::size_t carried = 0;
+    };
+    mutable std::vector<RowsEpoch> m_vRowsEpochs;
+    mutable uint64_t m_nKnownListWrites = 0; // the row lists' write counts after the last own write
+    uint64_t m_nTablesSettings = 0;          // the settings of the last rebuild of the tables
+    // A new epoch carrying `carried` leading rows.
+    void NewRowsEpoch(std::size_t carried) const;
+    // A write to the row lists that no operation below accounted for ends the epoch.
+    void CheckRowWrites() const;
+    // The writes made so far are the record's own.
+    void AcceptRowWrites() const { m_nKnownListWrites = ListWrites(); }
     mutable uint64_t m_nSeenListWrites = 0; // the row lists' write counts at the last number
     // The sum of the write counts of every row list of the record.
     uint64_t ListWrites() const;

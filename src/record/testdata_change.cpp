@@ -1,5 +1,8 @@
 #include "record/testdata.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 std::atomic<uint64_t> g_nLastChange{0};
 } // namespace
@@ -11,6 +14,7 @@ void CTestData::TakeNewChangeNumber() const {
 
 void CTestData::MarkChanged() {
     TakeNewChangeNumber();
+    NewRowsEpoch(0);
 }
 
 uint64_t CTestData::ListWrites() const {
@@ -34,4 +38,42 @@ uint64_t CTestData::ChangeCount() const {
         TakeNewChangeNumber();
     }
     return m_nChangeCount.load(std::memory_order_acquire);
+}
+
+namespace {
+std::atomic<uint64_t> g_nLastRowsEpoch{0};
+constexpr std::size_t kKeptRowsEpochs = 64;
+} // namespace
+
+void CTestData::NewRowsEpoch(std::size_t carried) const {
+    if (carried == 0)
+        m_vRowsEpochs.clear(); // nothing before it is kept
+    else if (m_vRowsEpochs.size() >= kKeptRowsEpochs)
+        m_vRowsEpochs.erase(m_vRowsEpochs.begin());
+    m_vRowsEpochs.push_back({g_nLastRowsEpoch.fetch_add(1, std::memory_order_relaxed) + 1, carried});
+    AcceptRowWrites();
+}
+
+void CTestData::CheckRowWrites() const {
+    if (m_vRowsEpochs.empty() || ListWrites() != m_nKnownListWrites)
+        NewRowsEpoch(0);
+}
+
+CTestData::RowsState CTestData::CurrentRowsState() const {
+    std::lock_guard lock(m_mutex);
+    CheckRowWrites();
+    return {m_vRowsEpochs.back().epoch, std::as_const(m_vData).size()};
+}
+
+std::size_t CTestData::RowsKeptSince(const RowsState& state) const {
+    std::lock_guard lock(m_mutex);
+    CheckRowWrites();
+    auto it = std::find_if(m_vRowsEpochs.begin(), m_vRowsEpochs.end(),
+                           [&](const RowsEpoch& e) { return e.epoch == state.epoch; });
+    if (it == m_vRowsEpochs.end())
+        return 0;
+    std::size_t kept = std::min(state.rows, std::as_const(m_vData).size());
+    for (++it; it != m_vRowsEpochs.end(); ++it)
+        kept = std::min(kept, it->carried);
+    return kept;
 }

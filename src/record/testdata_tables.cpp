@@ -3,6 +3,8 @@
 // and cycle tables. Every caller rebuilds the whole set.
 #include "record/testdata.h"
 
+#include <bit>
+
 #include "record/mathoperation.h"
 #include "record/numtext.h"
 #include "record/rowalloc.h"
@@ -706,11 +708,23 @@ void FollowReadingTimes(const FullTimes& full, const float* loads, std::size_t f
 int CTestData::RebuildTables() {
     platform::CleanVectorState();
     std::lock_guard lock(m_mutex);
-    const struct ChangeMark {
+    CheckRowWrites();
+    // The rows kept by the writes before the rebuild stay kept when the rebuild derives their
+    // values as the last one did: the same settings, the same rows shown, the same kind of test.
+    struct ChangeMark {
         CTestData& r;
-        ~ChangeMark() { r.MarkChanged(); }
+        bool keepRows = false;
+        ~ChangeMark() {
+            r.TakeNewChangeNumber();
+            if (keepRows)
+                r.AcceptRowWrites();
+            else
+                r.NewRowsEpoch(0);
+        }
     } changed{*this};
     const OwnerView owner{*this, m_pDoc};
+    const bool wasFiltered = m_bDBJFiltered;
+    const bool wasRecordedTest = m_bRecordedTest;
 
     // 1. information
     if (m_nSettingsInFile < 1 && !owner.IsVZ6())
@@ -735,9 +749,11 @@ int CTestData::RebuildTables() {
     // filters them all at once): so do the rows read for a test that is continued from its file.
     const bool dbj = owner.IsDBJ();
     const bool live = owner.IsLive() && !owner.IsManual();
+    bool refiltered = false;
     for (bool* flag : {&m_bRefilter, &m_bRefilterGenerated}) {
         if (!*flag)
             continue;
+        refiltered = true;
         m_bDBJFiltered = dbj && !live;
         if (m_bDBJFiltered) {
             m_vAllData = std::move(m_vData);
@@ -778,6 +794,30 @@ int CTestData::RebuildTables() {
             topSet.Add(ch);
     }
     m_bCyclic = owner.IsCyclic();
+    uint64_t settings = 0xcbf29ce484222325ull;
+    auto mix = [&](uint64_t v) { settings = (settings ^ v) * 0x100000001b3ull; };
+    mix(static_cast<uint64_t>(pileTop));
+    mix(static_cast<uint64_t>(decimals));
+    mix(static_cast<uint64_t>(m_nExpType));
+    mix(both);
+    mix(m_bCyclic);
+    mix(dbj);
+    mix(live);
+    mix(owner.IsManual());
+    mix(owner.IsVZ6());
+    mix(static_cast<uint64_t>(std::bit_cast<uint32_t>(owner.MaxLoad())));
+    for (int ch = 0; ch < 16; ++ch) {
+        mix(static_cast<uint64_t>(owner.Direction(ch) + 2));
+        mix(static_cast<uint64_t>(static_cast<unsigned char>(m_cChannelCode[ch])));
+        mix(m_bChannelUsed[ch]);
+    }
+    for (int i = 0; i < 20; ++i) {
+        mix(static_cast<uint64_t>(static_cast<uint32_t>(m_nLoadTime[i])));
+        mix(static_cast<uint64_t>(static_cast<uint32_t>(m_nUnloadTime[i])));
+        mix(static_cast<uint64_t>(static_cast<uint32_t>(m_nMaxLevelTime[i])));
+    }
+    const bool sameSettings = settings == m_nTablesSettings && wasFiltered == m_bDBJFiltered && !refiltered;
+    m_nTablesSettings = settings;
     // A group without channels keeps its lists empty.
     const bool hasFirst = firstSet.count > 0;
     const bool hasSecond = both && secondSet.count > 0;
@@ -1054,6 +1094,7 @@ int CTestData::RebuildTables() {
         if (hasSecond)
             BuildCycleTable(m_vZtableB, m_vCZtableB, decimals);
     }
+    changed.keepRows = sameSettings && wasRecordedTest == m_bRecordedTest;
     return 1;
 }
 

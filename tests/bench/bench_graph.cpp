@@ -1,16 +1,21 @@
-// Curve panes of a 100,000-reading test: the whole repaint of a 600x800 pane (background, title,
-// axes, labels, curves, markers, readout) of the Q-s, s-lgt, s-t and Q-t kinds, against a plain
-// QPainter polyline through the test's 100,000 readings (reading number across the plot width,
-// average settlement down its height) on an image of the same size and format, in one process.
-// Aim: each repaint of an unchanged record within 0.25 of the polyline. A repaint right after a
-// change of the record (the series built again) is shown for information, as is building the
-// series against one plain pass over the readings (aim: within 5). A rebuild of the record's
-// tables right after a repaint is given against the same rebuild alone (aim: within 1.2): the
-// painting must not slow the program's own work that follows it.
+// Curve panes of a long test: the whole repaint of a 600x800 pane (background, title, axes,
+// labels, curves, markers, readout) of the Q-s, s-lgt, s-t and Q-t kinds, against a plain
+// QPainter polyline through the test's readings (reading number across the plot width, average
+// settlement down its height) on an image of the same size and format, in one process.
+// Aim: each repaint of an unchanged record within 0.25 of the polyline, and each repaint right
+// after one reading appended to a running test (its record's tables rebuilt, as the running
+// test does, outside the time measured) within 0.25 of the polyline too. A repaint right after
+// any other change of the record (the series built again) is shown for information, as is
+// building the series against one plain pass over the readings (aim: within 5). A rebuild of the
+// record's tables right after a repaint is given against the same rebuild alone (aim: within
+// 1.2): the painting must not slow the program's own work that follows it.
 //
-// The record is a realistic long test: 16 levels (12 loading, 4 unloading) of 6,250 readings
-// each, 8 gauges of one group, a reading every 10 seconds, settlement creeping within each level
-// with some noise.
+// The record is a realistic long test of QEL_BENCH_ROWS readings (100,000 unless set; the
+// growth is measured at 10,000, 100,000 and 1,000,000): 16 levels (12 loading, 4 unloading), 8
+// gauges of one group, a reading every 10 seconds, settlement creeping within each level with
+// some noise. The running test is the same test while its last loading level goes on: 15 levels
+// share the rows but for the last 200, which start the 16th level, and every reading appended
+// continues that level.
 //
 // Google Benchmark; run by hand on a Release build (e.g. build-rel/tests/bench/bench_graph).
 // Each benchmark reports its real time and the CPU time of all threads of the process; the
@@ -36,10 +41,18 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+int Rows() {
+    static const int rows = [] {
+        const char* text = std::getenv("QEL_BENCH_ROWS");
+        const int n = text ? std::atoi(text) : 0;
+        return n >= 1000 ? n : 100000;
+    }();
+    return rows;
+}
 constexpr int kLevels = 16;
 constexpr int kLoadingLevels = 12;
 constexpr int kGauges = 8;
+constexpr int kRunningLevelRows = 200; // the running test's last level so far
 
 struct View : CGraphViewLink {
     CQEL_VZIVDoc* doc = nullptr;
@@ -54,10 +67,67 @@ std::string TimeAt(int seconds) {
     return buf;
 }
 
+// Reading i of a test: its level (by the row where each level starts) and settlement.
+struct Reading {
+    int level = 0, k = 0; // level and reading within it
+    bool loading = true;
+};
+
 struct Fixture {
     CQEL_VZIVDoc doc;
     View view;
-    Fixture() {
+    bool running = false;
+    unsigned noise = 12345;
+    float settled = 0.0f;
+    int perLevel = 0;
+    int next = 0; // the next reading of a running test
+
+    Reading At(int i) const {
+        Reading at;
+        if (!running) {
+            at.level = i / perLevel;
+            at.k = i % perLevel;
+            at.loading = at.level < kLoadingLevels;
+        } else if (i < 15 * perLevel) {
+            at.level = i / perLevel;
+            at.k = i % perLevel;
+        } else {
+            at.level = 15;
+            at.k = i - 15 * perLevel;
+        }
+        return at;
+    }
+
+    Data_Struct Make(int i) {
+        const Reading at = At(i);
+        const int level = at.level, k = at.k;
+        const int step = at.loading ? level + 1 : 2 * kLoadingLevels - level - 2;
+        Data_Struct d;
+        d.m_fControlLoad = 250.0f * static_cast<float>(step);
+        d.m_fLoad = d.m_fControlLoad;
+        d.m_nMinute = k / 6;
+        d.m_strTime = TimeAt(10 * i);
+        // Creep within the level (faster under the high loads), rebound when unloading.
+        const float creep = (at.loading ? 0.02f * static_cast<float>(step) : -0.05f) *
+                            std::log1p(static_cast<float>(k)) / std::log1p(static_cast<float>(perLevel));
+        if (k == 0)
+            settled += at.loading ? 0.15f * static_cast<float>(step) : -0.6f;
+        for (int ch = 0; ch < kGauges; ++ch) {
+            noise = noise * 1103515245u + 12345u;
+            const float n = static_cast<float>((noise >> 16) % 1000) / 1000.0f - 0.5f;
+            d.m_fDisp[ch] = settled + creep * static_cast<float>(step) + 0.02f * n + 0.05f * ch;
+        }
+        return d;
+    }
+
+    // One more reading of the running test, its tables rebuilt as the running test does.
+    void Append() {
+        const bool on[16] = {true, true, true, true, true, true, true, true};
+        doc.m_TestData.AddReading(on, Make(next++), true);
+        doc.m_TestData.RebuildTables();
+    }
+
+    explicit Fixture(bool bRunning) : running(bRunning) {
         CTestData& r = doc.m_TestData;
         const int intervals[20] = {5,  10, 15, 15, 15, 30, 30, 30, 30, 30,
                                    30, 30, 30, 30, 30, 30, 30, 30, 30, 30};
@@ -69,30 +139,11 @@ struct Fixture {
             r.m_cChannelCode[ch] = ch < kGauges ? '2' : '0';
             r.m_cChannelFlag[ch] = ch < kGauges ? 'T' : 'F';
         }
-        const int perLevel = kRows / kLevels;
-        unsigned noise = 12345;
-        float settled = 0.0f;
-        r.m_vData.reserve(kRows);
-        for (int i = 0; i < kRows; ++i) {
-            const int level = i / perLevel, k = i % perLevel;
-            const int step = level < kLoadingLevels ? level + 1 : 2 * kLoadingLevels - level - 2;
-            Data_Struct d;
-            d.m_fControlLoad = 250.0f * static_cast<float>(step);
-            d.m_fLoad = d.m_fControlLoad;
-            d.m_nMinute = k / 6;
-            d.m_strTime = TimeAt(10 * i);
-            // Creep within the level (faster under the high loads), rebound when unloading.
-            const float creep = (level < kLoadingLevels ? 0.02f * static_cast<float>(step) : -0.05f) *
-                                std::log1p(static_cast<float>(k)) / std::log1p(static_cast<float>(perLevel));
-            if (k == 0)
-                settled += level < kLoadingLevels ? 0.15f * static_cast<float>(step) : -0.6f;
-            for (int ch = 0; ch < kGauges; ++ch) {
-                noise = noise * 1103515245u + 12345u;
-                const float n = static_cast<float>((noise >> 16) % 1000) / 1000.0f - 0.5f;
-                d.m_fDisp[ch] = settled + creep * static_cast<float>(step) + 0.02f * n + 0.05f * ch;
-            }
-            r.m_vData.push_back(d);
-        }
+        const int rows = Rows();
+        perLevel = running ? (rows - kRunningLevelRows) / 15 : rows / kLevels;
+        r.m_vData.reserve(static_cast<std::size_t>(rows));
+        for (next = 0; next < rows; ++next)
+            r.m_vData.push_back(Make(next));
         r.RebuildTables();
         view.doc = &doc;
     }
@@ -100,16 +151,20 @@ struct Fixture {
 
 // Kept until the process ends (a document's destructor would store its settings).
 Fixture& F() {
-    static Fixture* f = new Fixture;
+    static Fixture* f = new Fixture(false);
+    return *f;
+}
+Fixture& Running() {
+    static Fixture* f = new Fixture(true);
     return *f;
 }
 
-std::unique_ptr<CGraph> Pane(int nSlot) {
+std::unique_ptr<CGraph> Pane(int nSlot, Fixture& fixture = F()) {
     auto g = std::make_unique<CGraph>(nSlot);
     g->resize(600, 800);
-    g->SetViewLink(&F().view);
+    g->SetViewLink(&fixture.view);
     g->m_nDirection = 0;
-    g->SetData(&F().doc.m_TestData);
+    g->SetData(&fixture.doc.m_TestData);
     // A picked point, so that the readout is part of every repaint.
     g->m_bPointPicked = true;
     g->m_nPickedIndex = 5;
@@ -169,7 +224,19 @@ void RepaintAfterChange(benchmark::State& state) {
     }
 }
 
-// The baseline: one polyline through the 100,000 readings on a fresh image of the pane's size.
+// Every repaint after one reading appended to the running test (its tables rebuilt outside the
+// time measured).
+void RepaintAfterAppend(benchmark::State& state) {
+    auto g = Pane(static_cast<int>(state.range(0)), Running());
+    for (auto _ : state) {
+        state.PauseTiming();
+        Running().Append();
+        state.ResumeTiming();
+        g->OnPaint();
+    }
+}
+
+// The baseline: one polyline through the readings on a fresh image of the pane's size.
 void Polyline(benchmark::State& state) {
     auto g = Pane(IDC_CURVE_ST);
     const GraphRect rc = g->m_rcPlot;
@@ -208,6 +275,14 @@ BENCHMARK(PlainPass)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Us
 BENCHMARK(Polyline)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(Repaint)->Apply(Kinds);
 BENCHMARK(RepaintAfterChange)->Apply(Kinds);
+// A fixed count (QEL_BENCH_APPENDS, 300 unless set): each reading appended rebuilds the record's
+// tables (outside the time measured).
+int Appends() {
+    const char* text = std::getenv("QEL_BENCH_APPENDS");
+    const int n = text ? std::atoi(text) : 0;
+    return n > 0 ? n : 300;
+}
+BENCHMARK(RepaintAfterAppend)->Apply(Kinds)->Iterations(Appends());
 BENCHMARK(BuildAndScale)->Apply(Kinds);
 BENCHMARK(Rebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
@@ -232,6 +307,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     F();
+    Running();
+    std::printf("%d readings\n", Rows());
     Collect reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto get = [&](const std::string& name) {
@@ -250,6 +327,8 @@ int main(int argc, char** argv) {
         const std::string s = std::to_string(slot);
         std::printf("%s (slot %d)\n", name, slot);
         ratio("repaint / polyline", "Repaint/" + s, "Polyline", "<= 0.25");
+        ratio("repaint after an append / polyline", "RepaintAfterAppend/" + s, "Polyline",
+              "<= 0.25");
         ratio("repaint after a change / polyline", "RepaintAfterChange/" + s, "Polyline", "information");
         ratio("series build / plain pass", "BuildAndScale/" + s, "PlainPass", "<= 5");
     }

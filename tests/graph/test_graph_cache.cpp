@@ -5,7 +5,9 @@
 #include "graph_fixture.h"
 #include "scripted.h"
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 #include <gtest/gtest.h>
 
 namespace {
@@ -248,5 +250,79 @@ TEST(CurvePicturesKept, EveryChangeOfTheRecordShowsInThePicture) {
         EXPECT_EQ(!(slgt2 == slgt), c.differs) << c.name;
         EXPECT_TRUE(st2 == p.Fresh(*p.st)) << c.name;
         EXPECT_TRUE(slgt2 == p.Fresh(*p.slgt)) << c.name;
+    }
+}
+
+TEST(CurveAppendedReadings, EachReadingAppendedShowsWhatAFreshPaneShows) {
+    // A running test loading at 300 kN; readings come one by one, each followed by the rebuild
+    // of the record's tables, and every pane is painted after each. The readings go on in the
+    // level, one takes the settlement past the axis (a new scale), a new level starts, and a
+    // live reading at the end is replaced in place.
+    CQEL_VZIVDoc doc;
+    doc.m_InitSetDlg.m_nExpType = 0;
+    doc.m_InitSetDlg.m_nKp = 0;
+    doc.m_nScale = 1;
+    FillRecord(doc, {100, 100, 100, 200, 200, 200, 300, 300, 300},
+               {0.50f, 0.80f, 1.00f, 1.50f, 1.90f, 2.00f, 3.00f, 3.40f, 3.50f}, {0, 5, 15, 0, 5, 15, 0, 5, 15});
+    FakeView view;
+    view.doc = &doc;
+    const int kinds[] = {IDC_CURVE_QS, IDC_CURVE_SLGQ, IDC_CURVE_SLGT, IDC_CURVE_ST, IDC_CURVE_QT, IDC_CURVE_LGQLGS};
+    std::vector<std::unique_ptr<CGraph>> panes;
+    for (int slot : kinds) {
+        panes.push_back(MakeCurve(view, slot));
+        panes.back()->m_nDirection = 0;
+        panes.back()->SetData(&doc.m_TestData);
+        panes.back()->OnPaint();
+    }
+    auto fresh = [&](const CGraph& like) {
+        auto g = MakeCurve(view, like.GetSlot());
+        g->m_nDirection = like.m_nDirection;
+        g->SetData(&doc.m_TestData);
+        g->OnPaint();
+        return g;
+    };
+    struct Reading {
+        float load, disp;
+        bool live = false;
+    };
+    std::vector<Reading> readings;
+    for (int k = 0; k < 12; ++k)
+        readings.push_back({300, 3.5f + 0.02f * static_cast<float>(k)});
+    readings.push_back({300, 9.0f});                // past the settlement axis
+    readings.push_back({400, 9.5f});                // a new level
+    readings.push_back({400, 9.6f});
+    readings.push_back({400, 9.7f, true});          // live, then replaced
+    readings.push_back({400, 9.65f, true});
+    readings.push_back({400, 9.8f});                // the live row gives way to a reading
+    for (int k = 0; k < 8; ++k)
+        readings.push_back({400, 9.8f + 0.01f * static_cast<float>(k)});
+    const bool on[16] = {true, true};
+    int clock = 120;
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        Data_Struct row = std::as_const(doc.m_TestData).m_vData.back();
+        row.m_fControlLoad = row.m_fLoad = readings[i].load;
+        row.m_fDisp[0] = row.m_fDisp[1] = readings[i].disp;
+        row.m_strTime = TimeText(clock += 15);
+        if (readings[i].live) {
+            row.m_nScheduled = 0;
+            doc.m_TestData.SetLiveReading(row);
+        } else {
+            row.m_nScheduled = 1;
+            doc.m_TestData.AddReading(on, row, true);
+        }
+        doc.m_TestData.RebuildTables();
+        for (auto& g : panes) {
+            g->OnPaint();
+            const auto f = fresh(*g);
+            const auto same = [](const std::vector<Dot_Struct>& a, const std::vector<Dot_Struct>& b) {
+                return a.size() == b.size() &&
+                       std::equal(a.begin(), a.end(), b.begin(),
+                                  [](const Dot_Struct& x, const Dot_Struct& y) { return x.x == y.x && x.y == y.y; });
+            };
+            EXPECT_TRUE(same(g->m_TimeSeries, f->m_TimeSeries)) << "reading " << i << ", slot " << g->GetSlot();
+            EXPECT_TRUE(same(g->m_QsSeries, f->m_QsSeries)) << "reading " << i << ", slot " << g->GetSlot();
+            EXPECT_TRUE(same(g->m_QtSeries, f->m_QtSeries)) << "reading " << i << ", slot " << g->GetSlot();
+            EXPECT_TRUE(g->GetScreenImage() == f->GetScreenImage()) << "reading " << i << ", slot " << g->GetSlot();
+        }
     }
 }

@@ -2,7 +2,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cmath>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace {
@@ -234,5 +237,51 @@ TEST(CurveReadout, TwoSidedHorizontalAndCyclicForms) {
         if (c.y >= 0) {
             EXPECT_NEAR(y, c.y, 1) << c.what;
         }
+    }
+}
+
+TEST(CurveReadout, TheReadoutOfAnyPointOfATimeChartLeavesTheSettlementLabelsReadable) {
+    // Every point of the s-t and s-lgt charts picked in turn, in a pane narrow enough that the
+    // readout of the points near the time axis's start has no room to their right: what the
+    // readout writes stays off the settlement axis's labels, left of the plot.
+    for (int slot : {IDC_CURVE_ST, IDC_CURVE_SLGT}) {
+        CQEL_VZIVDoc doc;
+        MakeR(doc);
+        FakeView view;
+        view.doc = &doc;
+        auto g = MakeCurve(view, slot, 260, 400);
+        g->m_nDirection = 0;
+        g->SetData(&doc.m_TestData);
+        g->OnPaint();
+        const QImage before = g->GetScreenImage().copy();
+        const GraphRect plot = g->m_rcPlot;
+        // The band's background: its commonest colour; the labels' ink is any other.
+        std::map<QRgb, int> colours;
+        for (int py = 0; py < before.height(); ++py)
+            for (int px = 0; px < plot.left - 1; ++px)
+                ++colours[before.pixel(px, py)];
+        const QRgb background =
+            std::max_element(colours.begin(), colours.end(), [](auto& l, auto& r) { return l.second < r.second; })
+                ->first;
+        int readouts = 0;
+        for (std::size_t k = 0; k < g->m_TimeSeries.size(); ++k) {
+            g->m_bPointPicked = true;
+            g->m_nPickedIndex = static_cast<int>(k);
+            g->OnPaint();
+            int x = 0, y = 0;
+            std::string a, b;
+            if (!g->GetReadout(&x, &y, &a, &b))
+                continue;
+            ++readouts;
+            const QImage& after = g->GetScreenImage();
+            int overLabels = 0;
+            for (int py = 0; py < after.height(); ++py)
+                for (int px = 0; px < plot.left - 1; ++px)
+                    if (before.pixel(px, py) != background && after.pixel(px, py) != before.pixel(px, py) &&
+                        std::hypot(px - x, py - y) > 7)
+                        ++overLabels;
+            EXPECT_EQ(overLabels, 0) << "slot " << slot << ", point " << k << " at " << x << "," << y;
+        }
+        EXPECT_GT(readouts, 3) << "slot " << slot;
     }
 }

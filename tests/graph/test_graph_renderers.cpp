@@ -1016,3 +1016,41 @@ TEST(CurveCyclic, RatioLabelsAreTheValuesOfTheirTicks) {
                 << c.max << ": " << left[k].text.toStdString();
     }
 }
+
+TEST(CurveTimeAxis, TicksOfALongTestThinWithTheirLabels) {
+    // One level of 500 readings: 500 distinct minutes on an axis a few hundred pixels long. The
+    // ticks left on the time axis go with its labels: no more than the labels the axis has room
+    // for, rather than a solid band.
+    CQEL_VZIVDoc doc;
+    doc.m_InitSetDlg.m_nExpType = 0;
+    doc.m_InitSetDlg.m_nKp = 0;
+    doc.m_nScale = 1;
+    std::vector<float> loads, disps;
+    std::vector<int> minutes;
+    for (int k = 0; k < 500; ++k) {
+        loads.push_back(100.0f);
+        disps.push_back(5.0f + 0.002f * static_cast<float>(k));
+        minutes.push_back(k == 0 ? 0 : 5 * k);
+    }
+    FillRecord(doc, loads, disps, minutes);
+    FakeView view;
+    view.doc = &doc;
+    auto g = MakeCurve(view, IDC_CURVE_ST);
+    g->m_nDirection = 0;
+    g->SetData(&doc.m_TestData);
+    g->OnPaint();
+    const QImage image = g->GetScreenImage();
+    const GraphRect plot = g->m_rcPlot;
+    const int row = plot.top - 3; // through the ticks, below the labels
+    const QRgb background = image.pixel(plot.left + 2, plot.top + 2);
+    std::vector<QRect> labels;
+    for (const QRect& t : g->TimeChartTexts())
+        if (t.bottom() < row && t.bottom() > plot.top - 40)
+            labels.push_back(t);
+    ASSERT_GE(labels.size(), 2u);
+    int ticks = 0;
+    for (int x = plot.left + 2; x < plot.right; ++x)
+        ticks += image.pixel(x, row) != background;
+    EXPECT_GT(ticks, 0);
+    EXPECT_LE(ticks, static_cast<int>(labels.size()));
+}

@@ -4,6 +4,7 @@
 #include "record/testdata.h"
 
 #include <functional>
+#include <utility>
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,4 +105,71 @@ TEST(RecordChangeCount, CopiesAndOtherRecordsNeverShareANumber) {
     a = copy;
     EXPECT_NE(a.ChangeCount(), copy.ChangeCount());
     EXPECT_GT(a.ChangeCount(), newer);
+}
+
+TEST(RecordRowsKept, AppendsKeepTheRowsBeforeThemAndEveryOtherWriteKeepsNone) {
+    struct Case {
+        const char* what;
+        std::function<void(CTestData&)> op;
+        std::size_t kept; // of the 4 rows
+    } cases[] = {
+        {"reading appended, tables rebuilt",
+         [](CTestData& r) {
+             r.AddReading(r.m_bChannelUsed, std::as_const(r).m_vData.back(), false);
+             r.RebuildTables();
+         },
+         4},
+        {"live row appended, then replaced",
+         [](CTestData& r) {
+             Data_Struct live = std::as_const(r).m_vData.back();
+             live.m_nScheduled = 0;
+             r.SetLiveReading(live);
+             r.RebuildTables();
+             live.m_fDisp[0] = 9.0f;
+             r.SetLiveReading(live);
+             r.RebuildTables();
+         },
+         4},
+        {"the data box's secondary row kept", [](CTestData& r) { r.AddCycleReading(std::as_const(r).m_vData.back()); }, 4},
+        {"tables rebuilt, nothing else", [](CTestData& r) { r.RebuildTables(); }, 4},
+        {"a reading typed into a row", [](CTestData& r) { r.m_vData[1].m_fDisp[0] = 7.0f; }, 0},
+        {"a reading typed, then a reading appended",
+         [](CTestData& r) {
+             r.m_vData[1].m_fDisp[0] = 7.0f;
+             r.AddReading(r.m_bChannelUsed, std::as_const(r).m_vData.back(), false);
+         },
+         0},
+        {"the last row removed", [](CTestData& r) { r.m_vData.pop_back(); }, 0},
+        {"a reading interval changed, tables rebuilt",
+         [](CTestData& r) {
+             r.m_nLoadTime[0] = 7;
+             r.RebuildTables();
+         },
+         0},
+        {"a channel's code changed, tables rebuilt",
+         [](CTestData& r) {
+             r.m_cChannelCode[1] = '2';
+             r.m_bChannelUsed[1] = true;
+             r.RebuildTables();
+         },
+         0},
+        {"summary written directly, marked", [](CTestData& r) { r.MarkChanged(); }, 0},
+        {"record assigned from a copy",
+         [](CTestData& r) {
+             CTestData copy = r;
+             r = copy;
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        FakeOwner owner;
+        CTestData r = Small(owner);
+        const CTestData::RowsState before = r.CurrentRowsState();
+        c.op(r);
+        EXPECT_EQ(r.RowsKeptSince(before), c.kept) << c.what;
+    }
+    // A state of one record says nothing of another.
+    FakeOwner owner;
+    CTestData a = Small(owner), b = Small(owner);
+    EXPECT_EQ(b.RowsKeptSince(a.CurrentRowsState()), 0u);
 }
