@@ -54,8 +54,8 @@ bool ProcessEnded(int32_t pid) {
     if (n <= 0)
         return true;
     buf[n] = 0;
-    const char* close = std::strrchr(buf, ')');
-    return close && close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X');
+    const char* paren = std::strrchr(buf, ')');
+    return paren && paren[1] == ' ' && (paren[2] == 'Z' || paren[2] == 'X');
 }
 
 namespace {

@@ -21,7 +21,7 @@ struct SharedTime {
     std::atomic<uint64_t> beat;      // the simulator's turns: it is serving
     std::atomic<int64_t> scaleMillionths; // the pace asked for: simulated time per real time, in millionths
     std::atomic<int32_t> stopped;          // the simulator is held stopped (a silent radio)
-    std::atomic<int32_t> pid;              // the simulator's process (0: not known)
+    std::atomic<int32_t> pid;              // the simulator's process (0: not known, taken as ended)
 };
 static_assert(std::atomic<int64_t>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free &&
               std::atomic<int32_t>::is_always_lock_free);
