@@ -1,12 +1,16 @@
 // The clock the field journeys share with the box simulator: it shows the simulator's time, holds
-// still while the simulator holds it, goes on alone while the simulator is stopped, never runs back,
-// and slows its pace while sleeps end late.
+// still while the simulator holds it or is late, goes on alone while the simulator is stopped or
+// has ended, never runs back, and slows its pace while sleeps end late.
 #include "pacedtime.h"
 
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 using namespace boxsim;
@@ -89,4 +93,42 @@ TEST(PacedClock, ASleepEndsOnceTheSimulatorsTimeHasPassedItAndALateOneSlowsThePa
     late.SleepMs(100);
     jump.join();
     EXPECT_LT(jumpy.time.scaleMillionths.load(), 300000000);
+}
+
+// The simulator program with its time shared through a file. Without turns while its process lives
+// (held here by SIGSTOP without the stopped mark, as the scheduler holds a starved one), it is late,
+// not gone: the clock holds for it past kStallMs, and follows it again when it serves. Once its
+// process has ended, the clock goes on alone.
+TEST(PacedClock, HoldsForALateSimulatorAndGoesOnAloneOnlyOnceItsProcessEnded) {
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath("clock");
+    QProcess sim;
+    sim.start(QStringLiteral(QEL_BOXSIM_EXE), {"--scale", "100", "--clock", file});
+    ASSERT_TRUE(sim.waitForStarted(30000) && sim.waitForReadyRead(30000));
+    ASSERT_TRUE(sim.readLine().startsWith("PTY "));
+    SharedTime* shared = MapSharedTime(file, false);
+    ASSERT_NE(shared, nullptr);
+    const pid_t pid = pid_t(sim.processId());
+    EXPECT_EQ(shared->pid.load(), pid);
+    PacedClock clock(shared, 100.0);
+    const auto movesOn = [&clock](qint64 from) {
+        for (int i = 0; i < 500 && clock.TickMs() <= from; ++i)
+            std::this_thread::sleep_for(10ms);
+        return clock.TickMs() > from;
+    };
+    ASSERT_TRUE(movesOn(clock.TickMs()));
+
+    ::kill(pid, SIGSTOP);
+    std::this_thread::sleep_for(100ms);
+    const qint64 held = clock.TickMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(PacedClock::kStallMs + 500));
+    EXPECT_EQ(clock.TickMs(), held) << "the clock went on without the late simulator";
+    ::kill(pid, SIGCONT);
+    EXPECT_TRUE(movesOn(held));
+
+    sim.kill();
+    ASSERT_TRUE(sim.waitForFinished(5000));
+    const qint64 last = clock.TickMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(PacedClock::kStallMs + 300));
+    EXPECT_GE(clock.TickMs(), last + 10000) << "an ended simulator holds the clock";
 }

@@ -2848,15 +2848,25 @@ TEST_F(MidnightFieldJourney, TestRunAcrossMidnightKeepsItsReadingsDatesAndMinute
     ASSERT_NE(summary, nullptr);
     ASSERT_EQ(Text(summary, 3, 1), "200");
     {
-        const RowVector rows = [doc] {
-            auto lock = doc->m_TestData.Lock();
-            return RowVector(doc->m_TestData.m_vData);
-        }();
-        const std::vector<RunLevel> levels = LevelsOf(rows);
-        ASSERT_EQ(levels.size(), 2u);
-        const double minutes = MinutesBetween(rows[levels[1].first], rows[levels[1].last]);
-        EXPECT_NEAR(Text(summary, 3, 2).toDouble(), minutes, 1.01) << "the level's minutes past midnight";
-        EXPECT_NEAR(Text(summary, 3, 3).toDouble(), Text(summary, 2, 3).toDouble() + minutes, 1.01);
+        // The level's minutes from its readings; the run goes on meanwhile, and the summary shows
+        // a reading once the view has refreshed after it: compared once it has caught up.
+        double minutes = -1, shown = 0, total = 0, before = 0;
+        const auto sample = [&] {
+            const RowVector rows = [doc] {
+                auto lock = doc->m_TestData.Lock();
+                return RowVector(doc->m_TestData.m_vData);
+            }();
+            const std::vector<RunLevel> levels = LevelsOf(rows);
+            minutes = levels.size() == 2u ? MinutesBetween(rows[levels[1].first], rows[levels[1].last]) : -1;
+            shown = Text(summary, 3, 2).toDouble();
+            total = Text(summary, 3, 3).toDouble();
+            before = Text(summary, 2, 3).toDouble();
+            return minutes >= 0 && std::fabs(shown - minutes) <= 1.01;
+        };
+        RunUntil(sample, 5000);
+        ASSERT_GE(minutes, 0) << "two levels";
+        EXPECT_NEAR(shown, minutes, 1.01) << "the level's minutes past midnight";
+        EXPECT_NEAR(total, before + minutes, 1.01);
     }
     ASSERT_NO_FATAL_FAILURE(WaitForTheEnd(doc));
 

@@ -59,7 +59,8 @@ const std::map<std::string, unsigned> kFaults = {
 // The simulated time of the serving loop. Alone, it is real time times the scale. With a shared
 // time it moves on only in the loop's turns, by at most kStepMs a turn, and not at all while the
 // program has replies to read: a frame is stamped with the time the program saw when it wrote
-// it (or one step later), and a reply due by a time is written before that time is shown.
+// it (or one step later: a poll of the master waits for the bytes the kernel still holds), and a
+// reply due by a time is written and read by the program before that time is shown.
 class Pacer {
 public:
     static constexpr double kStepMs = 200;   // well inside the program's shortest wait for a reply
@@ -94,6 +95,24 @@ public:
             m_fNow += std::min(real * Scale(), kStepMs);
         m_nNext = std::max(m_nNext, qint64(m_fNow));
         return m_nNext;
+    }
+    // Bytes written to the master reach the program's side of the terminal through the kernel's
+    // buffer work, which a busy machine runs late: until then the program cannot see them, nor
+    // can FIONREAD. A poll of the terminal's input waits for that work. Waits until the program
+    // has read what arrived there (at most kUnreadHoldMs while it stays unread: the port is closed).
+    void Deliver() {
+        if (!m_shared || m_slave < 0)
+            return;
+        const auto from = std::chrono::steady_clock::now();
+        for (;;) {
+            pollfd pfd{m_slave, POLLIN, 0};
+            ::poll(&pfd, 1, 0);
+            int unread = 0;
+            if (ioctl(m_slave, FIONREAD, &unread) != 0 || unread == 0 ||
+                std::chrono::steady_clock::now() - from >= std::chrono::milliseconds(kUnreadHoldMs))
+                return;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
     }
     void Publish() {
         if (!m_shared)
@@ -253,8 +272,10 @@ int main(int argc, char** argv) {
         std::perror("clock");
         return 1;
     }
-    if (shared)
+    if (shared) {
         shared->scaleMillionths.store(int64_t(scale * 1e6));
+        shared->pid.store(int32_t(getpid()));
+    }
     std::printf("PTY %s\n", slaveName);
     std::fflush(stdout);
 
@@ -325,14 +346,19 @@ int main(int argc, char** argv) {
         } else if (r > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        // Every reply due by the time the turn moves on to is written before that time is shown.
+        // Every reply due by the time the turn moves on to is written, and on the program's side,
+        // before that time is shown.
         const qint64 now = pacer.Advance();
+        bool wrote = false;
         while (!pending.empty() && pending.front().dueMs <= now) {
             const std::vector<uint8_t>& bytes = pending.front().bytes;
             if (write(master, bytes.data(), bytes.size()) < 0)
                 std::perror("write");
             pending.erase(pending.begin());
+            wrote = true;
         }
+        if (wrote)
+            pacer.Deliver();
         pacer.Publish();
     }
     input.detach();

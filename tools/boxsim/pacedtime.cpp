@@ -2,6 +2,10 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <thread>
@@ -28,8 +32,30 @@ SharedTime* MapSharedTime(const QString& path, bool create) {
         shared->beat.store(0);
         shared->scaleMillionths.store(1000000);
         shared->stopped.store(0);
+        shared->pid.store(0);
     }
     return shared;
+}
+
+bool ProcessEnded(int32_t pid) {
+    if (pid <= 0)
+        return true;
+    if (::kill(pid, 0) != 0)
+        return errno == ESRCH;
+    // "pid (name) S ...": the state follows the last ')'
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    char buf[512];
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0)
+        return true;
+    buf[n] = 0;
+    const char* paren = std::strrchr(buf, ')');
+    return paren && paren[1] == ' ' && (paren[2] == 'Z' || paren[2] == 'X');
 }
 
 namespace {
@@ -65,7 +91,9 @@ qint64 PacedClock::Elapsed() const {
         m_lastBeatAt = now;
     } else {
         const auto stalledFrom = m_lastBeatAt + milliseconds(kStallMs);
-        if (now > stalledFrom)
+        // A simulator without turns whose process lives is late (starved, or waiting in the
+        // kernel): the time holds for it.
+        if (now > stalledFrom && ProcessEnded(m_shared->pid.load()))
             m_fAlone += duration<double, std::milli>(now - std::max(m_lastSample, stalledFrom)).count() * Pace();
     }
     m_lastSample = now;

@@ -21,9 +21,13 @@ struct SharedTime {
     std::atomic<uint64_t> beat;      // the simulator's turns: it is serving
     std::atomic<int64_t> scaleMillionths; // the pace asked for: simulated time per real time, in millionths
     std::atomic<int32_t> stopped;          // the simulator is held stopped (a silent radio)
+    std::atomic<int32_t> pid;              // the simulator's process (0: not known, taken as ended)
 };
 static_assert(std::atomic<int64_t>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free &&
               std::atomic<int32_t>::is_always_lock_free);
+
+// Whether the process `pid` has ended (gone, or a zombie not yet reaped).
+bool ProcessEnded(int32_t pid);
 
 // Maps the file `path` (made and sized first when `create`); null when that fails. The mapping
 // lives as long as the process.
@@ -35,8 +39,10 @@ void SetPacedTime(SharedTime* shared);
 
 // A clock that runs up to `factor` times as fast as real time: as fast as the simulator serves, and
 // slower while the program's own sleeps end late (a busy machine). While the simulator does not
-// serve (marked stopped, or no turn for kStallMs: ended), the clock goes on alone at the pace it
-// had, so that a silent box is silent in the program's time.
+// serve (marked stopped, or no turn for kStallMs and its process ended), the clock goes on alone at
+// the pace it had, so that a silent box is silent in the program's time. A simulator that makes no
+// turn while its process lives is only late (starved of the processor, or waiting in the kernel):
+// the clock holds for it however long that lasts.
 class PacedClock : public platform::Clock {
 public:
     PacedClock(SharedTime* shared, double factor, QDateTime start = QDateTime(QDate(2024, 1, 1), QTime(8, 0, 0)),
@@ -47,7 +53,8 @@ public:
     void SleepMs(qint64 ms) override;
     double Factor() const { return m_factor; }
 
-    // Real time without a turn of the simulator after which the clock goes on alone.
+    // Real time without a turn of the simulator after which the clock goes on alone, once the
+    // simulator's process has ended.
     static constexpr int kStallMs = 2000;
     // A sleep that ends later than this (simulated ms) slows the pace; at most kSlowest times.
     static constexpr qint64 kLateMs = 300;
