@@ -16,6 +16,22 @@ using graphmath::Div;
 using graphmath::Lg;
 using graphmath::Trunc;
 
+namespace {
+// How the log-load and time axes are labelled, by slot and coordinate mode: the powers of ten,
+// the values from 1, the values from the start, or the values on a linear axis.
+enum class AxisStyle { Decades, FromOne, FromStart, Linear };
+
+AxisStyle StyleOfAxis(int nSlot, int nScale) {
+    if (nSlot == IDC_CURVE_ST)
+        return AxisStyle::Linear;
+    if (nScale == 0)
+        return AxisStyle::FromOne;
+    if (nScale == 2 && nSlot == IDC_CURVE_SLGT)
+        return AxisStyle::FromStart;
+    return AxisStyle::Decades;
+}
+} // namespace
+
 void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
     dc.setPen(m_penCurve);
     SelectStylePen(dc, 0);
@@ -96,14 +112,8 @@ bool CGraph::CollectAxisValues(AxisLayout& out, std::size_t from) const {
     const int nScale = pDoc ? pDoc->m_nScale : 1;
     const int nSlot = GetSlot();
     const bool bTime = nSlot == IDC_CURVE_SLGT || nSlot == IDC_CURVE_ST;
-    enum { Decades, FromOne, FromStart, Linear } style = Decades;
-    if (nSlot == IDC_CURVE_ST)
-        style = Linear;
-    else if (nScale == 0)
-        style = FromOne;
-    else if (nScale == 2 && nSlot == IDC_CURVE_SLGT)
-        style = FromStart;
-    if (style == Decades)
+    const AxisStyle style = StyleOfAxis(nSlot, nScale);
+    if (style == AxisStyle::Decades)
         return false; // labelled by the powers of ten
     // Labelled values: the distinct loads of the loading branch or the reading minutes.
     bool bNew = false;
@@ -113,19 +123,19 @@ bool CGraph::CollectAxisValues(AxisLayout& out, std::size_t from) const {
             bNew = true;
         }
     };
-    if (from == 0 && style == FromOne && (nSlot == IDC_CURVE_SLGQ || nSlot == IDC_CURVE_SLGT))
+    if (from == 0 && style == AxisStyle::FromOne && (nSlot == IDC_CURVE_SLGQ || nSlot == IDC_CURVE_SLGT))
         add(1.0f);
     const std::vector<Dot_Struct>& series = bTime ? m_TimeSeries : m_LevelSeries;
     for (std::size_t i = from; i < series.size(); ++i) {
         const Dot_Struct& d = series[i];
         float v = bTime ? d.x : static_cast<float>(Div(d.x, m_fLoadDivisor));
-        if (style == Linear) {
+        if (style == AxisStyle::Linear) {
             if (v < 0.0f)
                 v = 0.0f;
         } else if (v <= 0.0f) {
             v = 1.0f;
         }
-        if (style == FromStart && v < 1.0005f)
+        if (style == AxisStyle::FromStart && v < 1.0005f)
             continue;
         // consecutive readings often share their value
         if (!out.bLast || v != out.last)
@@ -143,14 +153,7 @@ void CGraph::LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty,
     const int nScale = pDoc ? pDoc->m_nScale : 1;
     const int nSlot = GetSlot();
     const bool bTime = nSlot == IDC_CURVE_SLGT || nSlot == IDC_CURVE_ST;
-    // Axis style by slot and coordinate mode.
-    enum { Decades, FromOne, FromStart, Linear } style = Decades;
-    if (nSlot == IDC_CURVE_ST)
-        style = Linear;
-    else if (nScale == 0)
-        style = FromOne;
-    else if (nScale == 2 && nSlot == IDC_CURVE_SLGT)
-        style = FromStart;
+    const AxisStyle style = StyleOfAxis(nSlot, nScale);
     // The ticks are drawn together after the loops (each its own line, as drawn one by one).
     std::vector<QLine> ticks;
     auto drawTick = [&](int x) { ticks.emplace_back(x, y0, x, m_nDirection == 1 ? y0 + tick : y0 - tick); };
@@ -169,7 +172,7 @@ void CGraph::LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty,
         labels.push_back({x0, x0 + w, text});
     };
     int minGap = 1;
-    if (style == Decades) {
+    if (style == AxisStyle::Decades) {
         // Ticks at 1..9 times each power of ten, labels at the powers.
         minGap = 5;
         const int n = m_nDecades > 0 ? m_nDecades : 1;
@@ -189,11 +192,11 @@ void CGraph::LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty,
         (void)bTime;
         for (float v : out.values) {
             int x = rc.left;
-            if (style == Linear) {
+            if (style == AxisStyle::Linear) {
                 if (static_cast<int>(v) == 0)
                     continue; // minute 0 gets neither tick nor label
                 x = MapTimeX(rc, v);
-            } else if (style == FromStart) {
+            } else if (style == AxisStyle::FromStart) {
                 x = rc.left + Trunc(Div((Lg(v) - m_fLgXMin) * m_nAxisLenX, Lg(m_fXMax) - m_fLgXMin));
             } else {
                 x = rc.left + Trunc(Div(Lg(v) * m_nAxisLenX, Lg(m_fXMax)));
@@ -206,7 +209,7 @@ void CGraph::LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty,
         }
     }
     const int gap = std::max(minGap, MeasureText(dc, "0").width());
-    if (style == Decades && labels.size() > 1) {
+    if (style == AxisStyle::Decades && labels.size() > 1) {
         // Every power of ten keeps its label: a label the right end pushed left pushes the ones
         // before it left as far as needed, each still over its own tick.
         // Half a digit apart is enough between whole numbers that are not thinned.

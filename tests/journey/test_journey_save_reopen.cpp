@@ -263,6 +263,11 @@ TEST_P(RecordedSaveReopenJourney, RecordedTestReopensTheSameAfterEverySave) {
     // The box-file layout is the one-decimal generation's: a test of the integer generation
     // saved in it reopens as a one-decimal test.
     const bool oneDecimal = ActiveDoc()->m_nVZ6Mode == 1;
+    // The box-file layout has no curve-axis block: a test that kept its own settlement axis
+    // reopens from it with curves that scale themselves; all else reads the same.
+    Seen seenWithoutAxes = seen;
+    if (ActiveDoc()->m_bFileAxis)
+        std::erase_if(seenWithoutAxes, [](const auto& part) { return part.first.ends_with(" axes"); });
     for (const char* ext : {"QEL", "ORG"}) {
         if (!oneDecimal && std::string_view(ext) == "ORG")
             continue;
@@ -272,7 +277,7 @@ TEST_P(RecordedSaveReopenJourney, RecordedTestReopensTheSameAfterEverySave) {
         ASSERT_TRUE(Command(cmd::ID_FILE_SAVE_AS));
         ASSERT_TRUE(CloseActive()) << ui.Texts().join(" | ").toStdString();
         ASSERT_TRUE(Open(saved));
-        ExpectSame(seen, Look());
+        ExpectSame(std::string_view(ext) == "ORG" ? seenWithoutAxes : seen, Look());
     }
     ASSERT_TRUE(CloseActive());
 
