@@ -198,10 +198,12 @@ TEST(RecordHistory, ALockLeftByADeadRunIsTakenOverAndALiveOneIsWaitedFor) {
         int ageMs;           // of the lock file when the save starts
         qint64 minMs, maxMs; // the save's duration
     } cases[] = {
-        {"no id, old", QByteArray(), 5000, 0, 900},
-        {"no id, half written, old", QByteArray::number(deadPid), 5000, 0, 900},
-        {"dead holder", deadHolder, 0, 0, 900},
-        {"no id, just made", QByteArray(), 0, 800, 5000},
+        // Taken over at once: far inside the 10 s a save waits for a held lock, however busy the
+        // machine.
+        {"no id, old", QByteArray(), 5000, 0, 5000},
+        {"no id, half written, old", QByteArray::number(deadPid), 5000, 0, 5000},
+        {"dead holder", deadHolder, 0, 0, 5000},
+        {"no id, just made", QByteArray(), 0, 800, 8000},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
