@@ -149,18 +149,22 @@ TEST(ViewLayouts, FirstBlockRowsCarryTheirMark) {
     EXPECT_EQ(g->GetRowCount(), 2 + 1 + int(doc->m_TestData.m_vData.size()));
 }
 
+// Two jacks of 63 MPa and 6300 kN (1 MPa per 200 kN), the equation switched off, converted by
+// `method`.
+static void UseTwoJacksOf63MPa(CQEL_VZIVDoc& doc, int method) {
+    auto& conv = doc.m_DataSetDlg.m_ConversionDlg;
+    conv.m_bEquation = 0;
+    conv.m_nMethod = method;
+    conv.m_iqiannumber = 2;
+    conv.m_fqianstress = 63.0f;
+    conv.m_fqianpress = 6300.0f;
+    doc.m_DataSetDlg.m_fPressureCoef = 1.0f;
+    doc.m_DataSetDlg.m_nADH = 3716;
+}
+
 // Two jacks of 63 MPa and 6300 kN, the equation switched off.
 TEST(ViewPressure, ARepeatedStoredValueIsRecomputedAndAManualRecordIsNeitherStoredNorClamped) {
-    auto setJacks = [](CQEL_VZIVDoc& doc) {
-        auto& conv = doc.m_DataSetDlg.m_ConversionDlg;
-        conv.m_bEquation = 0;
-        conv.m_nMethod = 0;
-        conv.m_iqiannumber = 2;
-        conv.m_fqianstress = 63.0f;
-        conv.m_fqianpress = 6300.0f;
-        doc.m_DataSetDlg.m_fPressureCoef = 1.0f;
-        doc.m_DataSetDlg.m_nADH = 3716;
-    };
+    auto setJacks = [](CQEL_VZIVDoc& doc) { UseTwoJacksOf63MPa(doc, 0); };
     {
         auto doc = MakeDoc(Recipe{0, 1, {1, 1}, {1000, 2000}});
         setJacks(*doc);
@@ -201,14 +205,7 @@ TEST(ViewPressure, FirstBlockOfOneLoadShowsItsPressureAndRefillsInTimeProportion
     auto makeDoc = [](const std::vector<float>& loads, float stored) {
         auto doc = MakeDoc(Recipe{});
         doc->m_nVZ6Mode = 1;
-        auto& conv = doc->m_DataSetDlg.m_ConversionDlg;
-        conv.m_bEquation = 0;
-        conv.m_nMethod = 0;
-        conv.m_iqiannumber = 2;
-        conv.m_fqianstress = 63.0f;
-        conv.m_fqianpress = 6300.0f;
-        doc->m_DataSetDlg.m_fPressureCoef = 1.0f;
-        doc->m_DataSetDlg.m_nADH = 3716;
+        UseTwoJacksOf63MPa(*doc, 0);
         for (std::size_t i = 0; i < loads.size(); ++i) {
             Data_Struct raw;
             raw.m_fControlLoad = raw.m_fLoad = loads[i];
@@ -261,14 +258,7 @@ TEST(ViewPressure, FirstBlockOfOneLoadShowsItsPressureAndRefillsInTimeProportion
 TEST(ViewPressure, ReadingsOfOneLoadShowTheirPressureAndRefillInTimeProportionalToTheirNumber) {
     auto makeDoc = [](int rows) {
         auto doc = MakeDoc(Recipe{0, 1, {1, 1}, std::vector<float>(std::size_t(rows), 1000.0f)});
-        auto& conv = doc->m_DataSetDlg.m_ConversionDlg;
-        conv.m_bEquation = 0;
-        conv.m_nMethod = 0;
-        conv.m_iqiannumber = 2;
-        conv.m_fqianstress = 63.0f;
-        conv.m_fqianpress = 6300.0f;
-        doc->m_DataSetDlg.m_fPressureCoef = 1.0f;
-        doc->m_DataSetDlg.m_nADH = 3716;
+        UseTwoJacksOf63MPa(*doc, 0);
         for (Data_Struct& row : doc->m_TestData.m_vData)
             row.m_fOilPressure = 7.0f;
         return doc;
@@ -318,15 +308,8 @@ TEST(ViewPressure, MeasuredFactorGivesEveryRowThePressureOfItsScaledLoad) {
     for (const Case& c : cases) {
         auto doc = MakeDoc(Recipe{0, 1, {1, 1}, {1000, 2000, 3000}});
         doc->m_nVZ6Mode = 1;
-        auto& conv = doc->m_DataSetDlg.m_ConversionDlg;
-        conv.m_bEquation = 0;
-        conv.m_nMethod = 3;
-        conv.m_fEvenXiShu = 1.05f;
-        conv.m_iqiannumber = 2;
-        conv.m_fqianstress = 63.0f;
-        conv.m_fqianpress = 6300.0f;
-        doc->m_DataSetDlg.m_fPressureCoef = 1.0f;
-        doc->m_DataSetDlg.m_nADH = 3716;
+        UseTwoJacksOf63MPa(*doc, 3);
+        doc->m_DataSetDlg.m_ConversionDlg.m_fEvenXiShu = 1.05f;
         CTestData& rec = doc->m_TestData;
         for (Data_Struct& row : rec.m_vData)
             row.m_fOilPressure = c.stored;
