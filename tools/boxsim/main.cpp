@@ -59,8 +59,8 @@ const std::map<std::string, unsigned> kFaults = {
 // The simulated time of the serving loop. Alone, it is real time times the scale. With a shared
 // time it moves on only in the loop's turns, by at most kStepMs a turn, and not at all while the
 // program has replies to read: a frame is stamped with the time the program saw when it wrote
-// it (or one step later: a poll of the master waits for the bytes the kernel still holds), and a
-// reply due by a time is written and read by the program before that time is shown.
+// it (or one step later), and a reply due by a time is written and read by the program before
+// that time is shown (a poll of the terminal's own end waits for the bytes the kernel still holds).
 class Pacer {
 public:
     static constexpr double kStepMs = 200;   // well inside the program's shortest wait for a reply
