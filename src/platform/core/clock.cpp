@@ -35,8 +35,9 @@ qint64 SimulatedClock::TickMs() const {
 }
 
 void SimulatedClock::SleepMs(qint64 ms) {
+    // No yield here: beside processes that keep the processor busy, a yield gives one of them a
+    // whole time slice each time, and a loop of 1 ms sleeps then takes hours instead of seconds.
     Advance(ms);
-    std::this_thread::yield();
 }
 
 void SimulatedClock::Advance(qint64 ms) {

@@ -31,7 +31,7 @@ public:
 
 // A clock that moves only when told. Time starts at the given local date-time and tick count;
 // Advance moves both forward. SleepMs advances the clock by the requested amount and returns
-// at once (after yielding the processor), so a loop that sleeps 1000 ms per step runs a whole
+// at once, so a loop that sleeps 1000 ms per step runs a whole
 // simulated day in a fraction of a second. Every thread that sleeps moves the same clock, so
 // two threads sleeping at once both push the time on. All members are thread-safe.
 class SimulatedClock : public Clock {
