@@ -125,6 +125,45 @@ double CWordOffice::CurvePictureRoom(const std::string& bookmark, int rows) cons
     return room > 60.0 ? room : 0;
 }
 
+int CWordOffice::LevelRowsPerPage(int headingRows) const {
+    if (!m_wdDoc || m_wdTable < 0)
+        return 1;
+    docx::Document& d = *m_wdDoc;
+    // A line of text takes at most 1.6 times its font size; a body row is one line of at most
+    // 10.5 pt and its borders. The rows of the head block are a line each, the two column-head
+    // rows under them up to three lines each (heads wrapped at their units); the title above the
+    // table takes two lines of 18 pt.
+    auto line = [](double size) { return 1.6 * size; };
+    const double bodyRow = line(10.5) + 3.0;
+    double used = 2.0 * line(18.0);
+    for (int r = 1; r <= headingRows && r <= d.RowCount(m_wdTable); ++r) {
+        double size = 10.5;
+        for (int c = 1; c <= d.CellCount(m_wdTable, r); ++c)
+            if (docx::CharFormat* f = d.CellFont(m_wdTable, r, c))
+                size = std::max(size, f->size);
+        used += (r > headingRows - 2 ? 3.0 : 1.0) * line(size) + 3.0;
+    }
+    const int rows = static_cast<int>((d.TextHeight() - used) / bodyRow);
+    return std::max(1, rows);
+}
+
+std::vector<std::pair<int, int>> CWordOffice::KeepLevelOnPages(int first, int last, int perPage) {
+    std::vector<std::pair<int, int>> pieces;
+    if (!m_wdDoc || last < first)
+        return pieces;
+    const int n = last - first + 1;
+    const int count = (n + std::max(1, perPage) - 1) / std::max(1, perPage);
+    for (int k = 0, start = first; k < count; ++k) {
+        const int end = first + (n * (k + 1)) / count - 1;
+        pieces.emplace_back(start, end);
+        // every row but the piece's last stays on the page of the row after it
+        for (int r = start; r < end; ++r)
+            m_wdDoc->SetRowKeepWithNext(m_wdTable, r, true);
+        start = end + 1;
+    }
+    return pieces;
+}
+
 int CWordOffice::CountSelected(const uint8_t* flags, int count) {
     int n = 0;
     for (int i = 0; i < count; ++i)

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CQEL_VZIVDoc;
@@ -138,6 +139,15 @@ public:
     void CellText(int row, int cell, const std::string& text);
     void CellFont(int row, int cell, const std::string& font, double size);
     void Merge(int r1, int c1, int r2, int c2);
+    // The most body rows of m_wdTable that stand together on a page under the table's title and
+    // its heading rows 1..headingRows, reckoned with generous row heights.
+    int LevelRowsPerPage(int headingRows) const;
+    // Rows first..last of m_wdTable are one level, whose load cell is merged over it: the level is
+    // cut into the pieces that cell is merged over, each kept on one page. A level of at most
+    // `perPage` rows is one piece; a longer one is cut into as few pieces of even length as keep
+    // to `perPage` rows each. A page the level runs onto then begins with a piece, which shows the
+    // level's load. Returns the pieces (first and last row).
+    std::vector<std::pair<int, int>> KeepLevelOnPages(int first, int last, int perPage);
     void SummaryColumns(int r, int C, bool both, bool upward, bool selfBalanced, bool horizontal,
                         const std::string& unit);
 

@@ -279,6 +279,7 @@ void CWordOffice::FillCyclicDetailTable(RowVector rows, DetailRowList, const boo
         return i < static_cast<int>(rec.m_vXtableB.size()) ? rec.m_vXtableB[i].m_fTotal : 0.0f;
     };
     const int lastRow = d.RowCount(m_wdTable);
+    const int perPage = LevelRowsPerPage(r + 1);
     int row = r + 1, levelStart = r + 2, cycle = 0, run = 1, next = 1;
     float levelLoad = n ? rows[0].m_fControlLoad : 0.0f;
     float base = 0;
@@ -289,8 +290,11 @@ void CWordOffice::FillCyclicDetailTable(RowVector rows, DetailRowList, const boo
             cycle = 0;
         if (newLevel || i == n - 1) {
             if (K && row > levelStart) {
-                Merge(levelStart, 1, row, 1);
-                CellText(levelStart, 1, load(levelLoad));
+                for (const auto& [from, to] : KeepLevelOnPages(levelStart, row, perPage)) {
+                    if (to > from)
+                        Merge(from, 1, to, 1);
+                    CellText(from, 1, load(levelLoad));
+                }
             }
             levelStart = row + 1;
             levelLoad = c;

@@ -179,13 +179,17 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
             return {};
         }
     };
-    // A run of control loads in rows first..last: its cells merged and one load written.
+    // A run of control loads in rows first..last: its cells merged and one load written, in each
+    // piece the run is cut into to stand on a page (heading rows 1..r + 1).
+    const int perPage = w.LevelRowsPerPage(r + 1);
     auto controlRun = [&](int first, int last, float value, bool calibri) {
-        if (last > first)
-            d.Merge(t, first, controlCol, last, controlCol);
-        if (calibri)
-            font(first, controlCol, "Calibri", 10.5);
-        put(first, controlCol, load(value));
+        for (const auto& [from, to] : w.KeepLevelOnPages(first, last, perPage)) {
+            if (to > from)
+                d.Merge(t, from, controlCol, to, controlCol);
+            if (calibri)
+                font(from, controlCol, "Calibri", 10.5);
+            put(from, controlCol, load(value));
+        }
     };
 
     // ---- heads ----

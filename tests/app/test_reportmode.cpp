@@ -630,13 +630,20 @@ TEST(ReportMode, TableTextsAreNotSplitOnThePage) {
 
 namespace {
 
-// The clock times of the reading rows of a report's record table (the table whose heads hold
-// "观测时间").
-std::vector<std::string> RecordTimes(const std::string& report) {
+// A reading row of a report's record tables (those whose heads hold "观测时间"): its clock time
+// and its first cell, the load column: whether that cell begins a merged run of rows or stands
+// alone (not merged with the cell above), and its text.
+struct RecordRow {
+    std::string time;
+    bool startsRun = false;
+    std::string load;
+};
+
+std::vector<RecordRow> RecordRows(const std::string& report) {
     docx::PackageReader pkg;
     EXPECT_TRUE(pkg.Open(report));
     static const QRegularExpression time("^\\d\\d:\\d\\d:\\d\\d$");
-    std::vector<std::string> times;
+    std::vector<RecordRow> rows;
     for (const auto& b : docx::ReadBody(pkg.Part("word/document.xml"))) {
         bool record = false;
         for (const auto& row : b.table.rows)
@@ -646,10 +653,86 @@ std::vector<std::string> RecordTimes(const std::string& report) {
             continue;
         for (const auto& row : b.table.rows)
             for (const auto& c : row)
-                if (time.match(QString::fromStdString(c.text)).hasMatch())
-                    times.push_back(c.text);
+                if (time.match(QString::fromStdString(c.text)).hasMatch()) {
+                    rows.push_back({c.text, row.front().vmerge != 2, row.front().text});
+                    break;
+                }
     }
-    return times;
+    return rows;
+}
+
+// A word of a PDF page and its box, in points from the page's top left (pdftotext -bbox).
+struct PageWord {
+    QString text;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+std::vector<std::vector<PageWord>> PdfWords(const std::string& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-bbox", QString::fromStdString(pdf), "-"});
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression tag(
+        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>");
+    std::vector<std::vector<PageWord>> pages;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith("<page"))
+            pages.emplace_back();
+        else if (!pages.empty())
+            pages.back().push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                                    m.captured(3).toDouble(), m.captured(4).toDouble()});
+    }
+    return pages;
+}
+
+// The record tables of a report on its PDF's pages: every reading row once, in order; every page
+// they run onto repeats the column heads, and every page after the first begins with the first
+// row of a merged load cell (a level, or a part of a level longer than a page) whose load stands
+// beside that cell's rows on the page. Returns the number of pages the tables take.
+int ExpectEveryRecordPageShowsItsLoad(const std::string& report, const std::string& pdf) {
+    const std::vector<RecordRow> rows = RecordRows(report);
+    EXPECT_FALSE(rows.empty()) << report;
+    static const QRegularExpression time("^\\d\\d:\\d\\d:\\d\\d$");
+    const std::vector<std::vector<PageWord>> pages = PdfWords(pdf);
+    size_t next = 0; // the first reading row not yet seen on a page
+    int recordPages = 0;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        std::vector<const PageWord*> times;
+        for (const PageWord& w : pages[p])
+            if (time.match(w.text).hasMatch())
+                times.push_back(&w);
+        if (times.empty())
+            continue;
+        std::sort(times.begin(), times.end(), [](const PageWord* a, const PageWord* b) { return a->y0 < b->y0; });
+        ++recordPages;
+        const std::string where = report + ", page " + std::to_string(p + 1);
+        EXPECT_TRUE(std::any_of(pages[p].begin(), pages[p].end(), [](const PageWord& w) { return w.text == "观测时间"; }))
+            << where << " has no column heads";
+        if (next + times.size() > rows.size()) {
+            ADD_FAILURE() << where << " shows more reading rows than the tables hold";
+            return recordPages;
+        }
+        for (size_t k = 0; k < times.size(); ++k)
+            EXPECT_EQ(times[k]->text.toStdString(), rows[next + k].time) << where << ", row " << k + 1;
+        if (recordPages > 1) {
+            const RecordRow& first = rows[next];
+            EXPECT_TRUE(first.startsRun) << where << " begins inside a level, at " << first.time;
+            size_t last = 0; // the last row of the first run on this page
+            while (last + 1 < times.size() && !rows[next + last + 1].startsRun)
+                ++last;
+            const double top = times[0]->y0 - 2, bottom = times[last]->y1 + 2;
+            const QString load = QString::fromStdString(first.load);
+            EXPECT_TRUE(std::any_of(pages[p].begin(), pages[p].end(),
+                                    [&](const PageWord& w) {
+                                        return w.text == load && w.x1 <= times[0]->x0 && w.y0 >= top && w.y1 <= bottom;
+                                    }))
+                << where << ": the load " << first.load << " is not beside its rows from " << first.time;
+        }
+        next += times.size();
+    }
+    EXPECT_EQ(next, rows.size()) << report << ": reading rows missing from the pages";
+    return recordPages;
 }
 
 // The number of pictures on each page of a PDF (pdfimages), by page number.
@@ -671,10 +754,11 @@ std::map<int, int> PicturesByPage(const std::string& pdf) {
 
 // The pages of reports as LibreOffice lays them out, the time curves chosen: a self-balanced test
 // of two gauge groups with its jacks shown one by one, read at whole seconds, a cyclic horizontal
-// test and a deep plate test whose record table ends at the foot of a page. No number, time or
-// head word of a table is split over two lines; every page the self-balanced record table runs
-// onto repeats its heads; each curve picture stands on the page of its section's head; no page is
-// blank.
+// test, a deep plate test whose record table ends at the foot of a page and a compression test
+// whose maximum load is held over three pages of its record table. No number, time or head word of
+// a table is split over two lines; every page a record table runs onto repeats its heads and
+// begins with a level, or a part of a level longer than a page, whose load it shows; each curve
+// picture stands on the page of its section's head; no page is blank.
 TEST(ReportMode, RecordTablesAndCurveSectionsReadWholeOnTheirPages) {
     if (!docx::HaveLibreOffice() || QStandardPaths::findExecutable("pdfimages").isEmpty())
         GTEST_SKIP() << "LibreOffice or poppler-utils are not installed";
@@ -687,13 +771,14 @@ TEST(ReportMode, RecordTablesAndCurveSectionsReadWholeOnTheirPages) {
         ini.write("[PrintInfo]\r\nm_bmp_emf=0\r\nm_PrintT=1\r\n[DataInfo]\r\nm_CheckTime=1\r\nm_CheckP=1\r\n");
     }
     WriteList(home, {kFixtures + "/vz6/vz6_501_self_balanced_jacks.qel", kFixtures + "/vz6/vz6_501_cyclic_two_groups.qel",
-                     kFixtures + "/vz6/vz6_501_deep_plate.qel"});
+                     kFixtures + "/vz6/vz6_501_deep_plate.qel", kFixtures + "/vz6/vz6_501_long_level.qel"});
     const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QStringList reports = Reports(home.filePath("out"));
-    ASSERT_EQ(reports.size(), 3);
-    ASSERT_TRUE(reports[0].startsWith("DP-4_") && reports[1].startsWith("HC-2_") && reports[2].startsWith("SB-9_"))
+    ASSERT_EQ(reports.size(), 4);
+    ASSERT_TRUE(reports[0].startsWith("DP-4_") && reports[1].startsWith("HC-2_") && reports[2].startsWith("LL-5_") &&
+                reports[3].startsWith("SB-9_"))
         << reports.join(' ').toStdString();
     std::vector<std::string> files;
     for (const QString& r : reports)
@@ -713,10 +798,17 @@ TEST(ReportMode, RecordTablesAndCurveSectionsReadWholeOnTheirPages) {
         }
     }
     ExpectTableTextsWhole(files[1], pages[1]);
-    ExpectTableTextsWhole(files[2], pages[2]);
+    ExpectTableTextsWhole(files[3], pages[3]);
 
-    const std::vector<std::string>& balanced = pages[2];
-    const std::vector<std::string> times = RecordTimes(files[2]);
+    // Deep plate, cyclic, long level, self-balanced: the pages each record table takes.
+    const int tablePages[4] = {2, 1, 3, 2};
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_GE(ExpectEveryRecordPageShowsItsLoad(files[i], pdfs[i]), tablePages[i]) << files[i];
+
+    const std::vector<std::string>& balanced = pages[3];
+    std::vector<std::string> times;
+    for (const RecordRow& row : RecordRows(files[3]))
+        times.push_back(row.time);
     ASSERT_GT(times.size(), 60u);
     int recordPages = 0;
     for (size_t p = 0; p < balanced.size(); ++p) {
@@ -731,7 +823,7 @@ TEST(ReportMode, RecordTablesAndCurveSectionsReadWholeOnTheirPages) {
 
     // The curve sections (Q-s, s-lgQ, s-lgt; the time curves): each picture on a page that holds
     // a section's head, the level rows that begin "本级向上位移".
-    const std::map<int, int> pictures = PicturesByPage(pdfs[2]);
+    const std::map<int, int> pictures = PicturesByPage(pdfs[3]);
     int all = 0;
     for (const auto& [page, count] : pictures) {
         all += count;

@@ -95,6 +95,10 @@ double Document::TextWidth() const {
     return (d->pageWidthTwips - d->marginLeftTwips - d->marginRightTwips) / 20.0;
 }
 
+double Document::TextHeight() const {
+    return (d->pageHeightTwips - std::abs(d->marginTopTwips) - m_bottomMarginTwips) / 20.0;
+}
+
 void Document::SetBottomMargin(double points) {
     m_bottomMarginTwips = std::max(0.0, std::round(points * 20.0));
 }

@@ -60,7 +60,8 @@ public:
     void ClearError() { m_error.clear(); }
 
     // ---- Page set-up ----
-    double TextWidth() const; // page width less left and right margins
+    double TextWidth() const;  // page width less left and right margins
+    double TextHeight() const; // page height less top and bottom margins
     void SetBottomMargin(double points);
     double BottomMargin() const { return m_bottomMarginTwips / 20.0; }
 

@@ -79,6 +79,7 @@ struct Document::Impl {
     int nextBookmarkId = 1;
     int nextDocPrId = 1;
     double pageWidthTwips = 11906, marginLeftTwips = 1800, marginRightTwips = 1800;
+    double pageHeightTwips = 16838, marginTopTwips = 1440;
 
     Story& S() { return stories[cur.story]; }
     Para* CurPara() {

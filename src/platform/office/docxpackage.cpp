@@ -243,9 +243,12 @@ bool Document::Create(const std::string& templatePath) {
     d->sectPr = d->body.child("w:sectPr");
     if (!d->sectPr)
         d->sectPr = d->body.append_child("w:sectPr");
-    if (pugi::xml_node pgSz = d->sectPr.child("w:pgSz"))
+    if (pugi::xml_node pgSz = d->sectPr.child("w:pgSz")) {
         d->pageWidthTwips = ReadIntAttr(pgSz, "w:w", 11906);
+        d->pageHeightTwips = ReadIntAttr(pgSz, "w:h", 16838);
+    }
     if (pugi::xml_node pgMar = d->sectPr.child("w:pgMar")) {
+        d->marginTopTwips = ReadIntAttr(pgMar, "w:top", 1440);
         d->marginLeftTwips = ReadIntAttr(pgMar, "w:left", 1800);
         d->marginRightTwips = ReadIntAttr(pgMar, "w:right", 1800);
         m_bottomMarginTwips = ReadIntAttr(pgMar, "w:bottom", 1440);
