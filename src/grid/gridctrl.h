@@ -408,6 +408,12 @@ public:
     void HidePrintColumns(PrintInfo_Struct record, int nMode, int nGaugeCols, bool bSecondBlock,
                           bool bThirdBlock, int nLeadingCols, int nShift);
     const std::vector<int>& GetPrintHiddenColumns() const { return m_arPrintHiddenCols; }
+    // A footer row of a printed summary (the rebound rows) as it prints: its labels and values
+    // as one line across the table.
+    QString PrintedRowLine(int nRow) const;
+    // Widens the printed columns (shared out) so that each footer row from nFirstRow on prints
+    // its line across the table in the body's font, not in a smaller one.
+    void FitPrintedRowLines(int nFirstRow);
     int GetLeadingColumnCount() const { return m_nLeadingCols; }
     int GetPageHeight() const { return m_nPageHeight; }
     QSize GetLogicalPageSize() const { return m_LogicalPageSize; }

@@ -443,21 +443,14 @@ void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
                 Line(p, c == 0 ? cellLeft : cellLeft - 1, bottom, right, bottom);
         }
         if (wideRemarks && r >= remarkFrom) {
-            QString line;
-            for (int c = 0, n = 0; c < m_nCols; ++c) {
-                const CGridCell* cell = GetCell(r, c);
-                if (!cell || cell->IsCovered() || cell->IsTextEmpty())
-                    continue;
-                line += (n == 0 ? QString() : n % 2 == 1 ? QStringLiteral(" ") : QStringLiteral("    ")) +
-                        cell->GetText();
-                ++n;
-            }
+            const QString line = PrintedRowLine(r);
             if (!line.isEmpty()) {
                 const CGridCell* fontCell = GetCell(r, 1);
                 const QRect room(QPoint(m_nMargin, top), QPoint(x - 1 - m_nMargin, bottom));
-                // A line wider than the table (the English labels, a narrow table) is set in a
-                // smaller font rather than losing its last value at the table's edge.
-                // Measured as the painter sets it on the printer, not by the screen's metrics.
+                // The table was widened for the line (FitPrintedRowLines); should the printer's
+                // glyphs still come out wider, the line is set a little smaller rather than losing
+                // its last value at the table's edge. Measured as the painter sets it on the
+                // printer, not by the screen's metrics.
                 const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
                 platform::SetFontToFit(p, PrintFontOf(fontCell ? fontCell->GetFont() : m_PrinterFont), room, flags,
                                        line);
@@ -661,6 +654,43 @@ void CGridCtrl::PrintSignatureLines(QPainter* pDC, CPrintInfo* pInfo) {
         p.drawText(QRect(checkX, y, 200, 40), flags, en ? QStringLiteral("check:") : QStringLiteral("校核:"));
     }
     p.restore();
+}
+
+// ---- footer rows -------------------------------------------------------------------------------
+
+QString CGridCtrl::PrintedRowLine(int nRow) const {
+    QString line;
+    for (int c = 0, n = 0; c < m_nCols; ++c) {
+        const CGridCell* cell = GetCell(nRow, c);
+        if (!cell || cell->IsCovered() || cell->IsTextEmpty())
+            continue;
+        line += (n == 0 ? QString() : n % 2 == 1 ? QStringLiteral(" ") : QStringLiteral("    ")) + cell->GetText();
+        ++n;
+    }
+    return line;
+}
+
+void CGridCtrl::FitPrintedRowLines(int nFirstRow) {
+    int need = 0;
+    for (int r = std::max(nFirstRow, 0); r < m_nRows; ++r) {
+        const QString line = PrintedRowLine(r);
+        if (line.isEmpty())
+            continue;
+        const CGridCell* fontCell = GetCell(r, 1);
+        const QFontMetricsF fm(PrintFontOf(fontCell ? fontCell->GetFont() : OnGetFont()));
+        // Room for the printer's glyphs, which come out a few percent wider than the screen's.
+        need = std::max(need, static_cast<int>(std::ceil(fm.horizontalAdvance(line) * 1.05)) + 2 * m_nMargin + 2);
+    }
+    std::vector<int> shown;
+    for (int c = 0; c < m_nCols; ++c)
+        if (std::find(m_arPrintHiddenCols.begin(), m_arPrintHiddenCols.end(), c) == m_arPrintHiddenCols.end())
+            shown.push_back(c);
+    const long missing = need - GetVirtualWidth();
+    if (missing <= 0 || shown.empty())
+        return;
+    const int n = static_cast<int>(shown.size());
+    for (int k = 0; k < n; ++k)
+        SetColumnWidth(shown[k], GetColumnWidth(shown[k]) + static_cast<int>((missing + k) / n));
 }
 
 // ---- columns left out of print -----------------------------------------------------------------

@@ -107,9 +107,7 @@ namespace {
 constexpr int kPaperA4 = 9;
 constexpr double kA4Short = 595.3, kA4Long = 841.9;
 constexpr double kMarginsAcross = 2 * 0.7 * 72, kMarginsDown = 2 * 0.75 * 72;
-// The narrowest a default column is drawn (64 pixels), so the largest print scale a page can
-// come to; every row has the sheet's fixed height.
-constexpr double kColumnPt = 48.0;
+// Every row has the sheet's fixed height.
 constexpr double kRowPt = platform::office::kDefaultRowHeightPt;
 // Below this scale a portrait page is too small to read; the sheet prints landscape then.
 constexpr double kSmallestPortraitScale = 0.7;
@@ -117,13 +115,97 @@ constexpr double kSmallestPortraitScale = 0.7;
 // or draws its columns a little narrower).
 constexpr double kPageReserve = 0.95;
 
+// Column widths are counted in widths of the digit 0 of the default font; at 96 dpi a width w
+// is w x 7 + 5 pixels with the usual 11-point default font, whose digit is its narrowest
+// likely. Chinese characters do not narrow with it: each is as wide as the font size, 11
+// points, about 2.1 digits.
+double ColumnPixels(double width) {
+    return width < 1 ? width * 12 : width * 7 + 5;
+}
+double ColumnWidthOfPixels(double pixels) {
+    return pixels < 12 ? pixels / 12 : (pixels - 5) / 7;
+}
+double ColumnPoints(double width) {
+    return ColumnPixels(width) * 0.75;
+}
+
+// The pixels a text takes in a cell at 96 dpi, estimated on the generous side: Chinese and
+// other wide characters at the font size, Latin letters and signs at the widths their wider
+// fonts give them, with room for the cell's padding.
+double TextPixels(const std::string& text) {
+    double digits = 0;
+    for (const char32_t ch : QString::fromStdString(text).toUcs4()) {
+        const bool wide = (ch >= 0x1100 && ch <= 0x115F) || (ch >= 0x2E80 && ch <= 0xA4CF) ||
+                          (ch >= 0xAC00 && ch <= 0xD7A3) || (ch >= 0xF900 && ch <= 0xFAFF) ||
+                          (ch >= 0xFE30 && ch <= 0xFE4F) || (ch >= 0xFF00 && ch <= 0xFF60) ||
+                          (ch >= 0xFFE0 && ch <= 0xFFE6);
+        if (wide)
+            digits += 2.1;
+        else if (ch == 'm' || ch == 'w' || ch == 'M' || ch == 'W' || ch == '@' || ch == '%')
+            digits += 1.6;
+        else if (ch >= 'A' && ch <= 'Z')
+            digits += 1.25;
+        else if (std::char_traits<char32_t>::find(U" ()[]{}.,:;'!|ilIjft-", 21, ch))
+            digits += 0.6;
+        else
+            digits += 1.0;
+    }
+    return std::ceil(digits * 7 * 1.05) + 6;
+}
+
 } // namespace
+
+void OfficeExcel::FitColumnsToTexts(const std::string& sheet) {
+    platform::office::Sheet* ws = m_Book.FindSheet(sheet);
+    if (!ws)
+        return;
+    const std::vector<platform::office::SheetBlock>& merges = ws->Merges();
+    const auto merged = [&](int r, int c) {
+        return std::any_of(merges.begin(), merges.end(),
+                           [&](const platform::office::SheetBlock& m) { return m.Contains(r, c); });
+    };
+    // A neighbour a text may run into: a cell with no text outside any merged block.
+    const auto free = [&](int r, int c) { return c >= 1 && ws->Text(r, c).empty() && !merged(r, c); };
+    // Widens columns first..last by the pixels they lack for `need`, shared out.
+    const auto widen = [&](int first, int last, double need) {
+        double have = 0;
+        for (int c = first; c <= last; ++c)
+            have += ColumnPixels(ws->ColumnWidth(c));
+        const double missing = need - have;
+        if (missing <= 0)
+            return;
+        const int n = last - first + 1;
+        for (int c = first; c <= last; ++c)
+            ws->SetColumnWidth(c, ColumnWidthOfPixels(ColumnPixels(ws->ColumnWidth(c)) + missing / n));
+    };
+    // Single cells first, then the merged blocks over the widths those leave.
+    for (const auto& [pos, text] : ws->Cells()) {
+        const auto [r, c] = pos;
+        if (merged(r, c))
+            continue;
+        const int align = ws->AlignmentAt(r, c).horizontal;
+        const bool left = align == 4 || align == 3, right = align != 4;
+        if ((left && !free(r, c - 1)) || (right && !free(r, c + 1)))
+            widen(c, c, TextPixels(text));
+    }
+    for (const platform::office::SheetBlock& m : merges)
+        if (const std::string text = ws->Text(m.row1, m.col1); !text.empty())
+            widen(m.col1, m.col2, TextPixels(text));
+}
 
 void OfficeExcel::SetPrintLayout(const std::string& sheet, int headFirst, int headLast) {
     platform::office::Sheet* ws = m_Book.FindSheet(sheet);
     if (!ws)
         return;
     using platform::office::kDefaultRowHeightPt;
+    FitColumnsToTexts(sheet);
+    // The right edge of each column, in points from the sheet's left edge.
+    const auto columnRight = [ws](int column) {
+        double right = 0;
+        for (int c = 1; c <= column; ++c)
+            right += ColumnPoints(ws->ColumnWidth(c));
+        return right;
+    };
     platform::office::SheetPrintSetup setup;
     setup.paper = kPaperA4;
     setup.fitToWidth = true;
@@ -140,7 +222,9 @@ void OfficeExcel::SetPrintLayout(const std::string& sheet, int headFirst, int he
         const int top = static_cast<int>(std::floor(std::max(0.0, p.top) / kDefaultRowHeightPt + 1e-9)) + 1;
         const int bottom =
             static_cast<int>(std::floor((std::max(0.0, p.top) + p.height) / kDefaultRowHeightPt - 1e-9)) + 1;
-        const int right = static_cast<int>(std::ceil((std::max(0.0, p.left) + p.width) / kColumnPt - 1e-9));
+        int right = 1;
+        while (columnRight(right) < std::max(0.0, p.left) + p.width - 1e-9)
+            ++right;
         lastRow = std::max(lastRow, bottom);
         lastColumn = std::max(lastColumn, right);
         const int first = top > 1 && !ws->Text(top - 1, 1).empty() ? top - 1 : top;
@@ -154,7 +238,7 @@ void OfficeExcel::SetPrintLayout(const std::string& sheet, int headFirst, int he
     }
 
     // The largest scale at which the print area is one page wide.
-    const double sheetWidth = setup.areaLastColumn * kColumnPt;
+    const double sheetWidth = columnRight(setup.areaLastColumn);
     const double portrait = std::min(1.0, (kA4Short - kMarginsAcross) / sheetWidth);
     setup.landscape = portrait < kSmallestPortraitScale;
     const double across = (setup.landscape ? kA4Long : kA4Short) - kMarginsAcross;

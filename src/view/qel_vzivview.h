@@ -360,8 +360,8 @@ public:
     static int HeadDrop(int nRows, int nRowHeight = 20);
     // Height of a grid's text, in its units (what a head over that table is measured against).
     static int PrintTextPixels(const CGridCtrl* pGrid);
-    // Fits the raw-data table's columns to their texts.
-    static void FitRecordColumnWidths(CGridCtrl* pGrid);
+    // Fits a printed table's columns to their texts.
+    static void FitPrintColumnWidths(CGridCtrl* pGrid);
     // The custom head printed over the table of grid kind nKind (0 detail, 1 summary, 3 record,
     // 4 equivalent), or null when that table prints none.
     TableHead_Struct* PrintedTableHead(int nKind);
@@ -431,6 +431,9 @@ public:
     bool m_bSavedChoices = false;    // m_bSavedPrintFlags / m_nSavedComTable hold a job's values
     int m_nNotesCols[2] = {-1, -1};  // notes column added to the detail and raw grids, -1 none
     int m_nFooterRows = 0;           // rebound footer rows added to the summary grid
+    // The screen widths of the detail and summary grids' columns while a pass prints them at
+    // the widths of their texts; empty outside a pass.
+    std::vector<int> m_vScreenColumnWidths[2];
     bool m_bCurvesPrepared = false;  // the curves of this pass are set up for the printer
     bool m_bMenusHidden = false;     // the main frame's menus are hidden for the job
     int m_nPrintTableKind = 0;       // head being drawn: 0 summary, 1 detail, 2 curves, 3 raw, 4 equivalent

@@ -3,9 +3,10 @@
 // the rebound footer under the summary table and the preview window.
 //
 // A job runs in passes (each print, each repaint of the preview, each page count a dialog asks
-// for): OnBeginPrinting and OnEndPrinting pair once per pass, so the notes column and the footer
-// rows exist only inside a pass. The print-only grids live from the preparation to the end of
-// the job, and the print choices the job changes are given back on every way out of it.
+// for): OnBeginPrinting and OnEndPrinting pair once per pass, so the notes column, the footer
+// rows and the printed column widths of the window's tables exist only inside a pass. The
+// print-only grids live from the preparation to the end of the job, and the print choices the job
+// changes are given back on every way out of it.
 #include "view/qel_vzivview.h"
 
 #include "document/labelstrings.h"
@@ -40,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <tuple>
 
 using namespace gridfmt;
 
@@ -258,6 +260,16 @@ void CQEL_VZIVView::OnBeginPrinting(QPrinter& printer, CPrintInfo& pInfo) {
     const bool printEquivalent = m_pGridEquivalent && m_bPrintEquivalent;
     const bool printDetail = m_pGridDetail && info->m_PrintDetailTable;
     const bool printSummary = m_pGridSummary && info->m_PrintTotleTable;
+    // The screen's detail and summary tables are stretched to fill the window: on paper their
+    // columns are as wide as their texts, so that the job's scale does not follow the window's
+    // width. The screen widths come back at the end of the pass.
+    for (const auto& [k, g, on] :
+         {std::tuple{0, m_pGridDetail, printDetail}, std::tuple{1, m_pGridSummary, printSummary}})
+        if (on && m_vScreenColumnWidths[k].empty()) {
+            for (int c = 0; c < g->GetColumnCount(); ++c)
+                m_vScreenColumnWidths[k].push_back(g->GetColumnWidth(c));
+            FitPrintColumnWidths(g);
+        }
     if (printRecord) {
         if (doc->IsDBJ1560Standard())
             info->m_PrintOriginalTableRealInterval = 0;
@@ -268,8 +280,11 @@ void CQEL_VZIVView::OnBeginPrinting(QPrinter& printer, CPrintInfo& pInfo) {
         const int first = 2 + static_cast<int>(doc->m_TestData.m_vRawData.size());
         AddNotesColumn(m_pGridDetail, !English(), English() ? QStringLiteral("notes") : notesHead, first);
     }
-    if (printSummary && m_pPrintSet->m_bTotalReback && !horizontal)
+    if (printSummary && m_pPrintSet->m_bTotalReback && !horizontal) {
+        // The rebound line prints at the table's size: a table narrower than it is widened.
         m_nFooterRows = AddReboundFooter();
+        m_pGridSummary->FitPrintedRowLines(m_pGridSummary->GetRowCount() - m_nFooterRows);
+    }
     // Every table page of the job is printed at one scale, the one that fits the widest table
     // across the paper: the same text is as large on every page, and a narrower table stands
     // centred under its head.
@@ -465,6 +480,16 @@ void CQEL_VZIVView::OnEndPrinting() {
         for (; m_nFooterRows > 0; --m_nFooterRows)
             m_pGridSummary->DeleteRow(m_pGridSummary->GetRowCount() - 1);
     m_nFooterRows = 0;
+    for (int k = 0; k < 2; ++k) {
+        CGridCtrl* g = k == 0 ? m_pGridDetail : m_pGridSummary;
+        std::vector<int>& widths = m_vScreenColumnWidths[k];
+        if (g && static_cast<int>(widths.size()) == g->GetColumnCount()) {
+            for (int c = 0; c < g->GetColumnCount(); ++c)
+                g->SetColumnWidth(c, widths[c]);
+            g->update();
+        }
+        widths.clear();
+    }
     if (m_pPrintSet)
         m_pPrintSet->m_nCurveStartPage = -1;
 }

@@ -392,28 +392,31 @@ void CQEL_VZIVView::BuildRecordTable() {
         }
         ++r;
     }
-    FitRecordColumnWidths(g);
+    FitPrintColumnWidths(g);
     g->update();
     MergeEqualCells(g);
 }
 
-// Each column of the raw-data table as wide as its widest text (with room for the printer's
-// slightly wider glyphs), and not narrower than a gauge column of the detail table; a head joined
-// over several columns widens them all, shared out. The table prints at the scale of the job's
+// Each column of a printed table as wide as its widest text (with room for the printer's slightly
+// wider glyphs), and not narrower than a gauge column of the detail table; a head joined over
+// several columns widens them all, shared out. The tables of a job print at the scale of its
 // widest table, so columns far wider than their texts would make every page's text small.
-void CQEL_VZIVView::FitRecordColumnWidths(CGridCtrl* g) {
+// Columns left out of print keep their width of one pixel.
+void CQEL_VZIVView::FitPrintColumnWidths(CGridCtrl* g) {
     if (!g)
         return;
     const int margins = 2 * g->GetCellMargin() + 2;
     const int slack = 8;
     const int rows = g->GetRowCount(), cols = g->GetColumnCount();
+    const std::vector<int>& hidden = g->GetPrintHiddenColumns();
+    auto shown = [&hidden](int c) { return std::find(hidden.begin(), hidden.end(), c) == hidden.end(); };
     for (int c = 0; c < cols; ++c) {
         int widest = 0;
         for (int r = 0; r < rows; ++r) {
             const CGridCell* cell = g->GetCell(r, c);
             if (!cell || cell->IsCovered() || cell->GetColSpan() > 0 || cell->IsTextEmpty())
                 continue;
-            widest = std::max(widest, g->GetCellExtent(r, c).width());
+            widest = std::max(widest, g->GetCellExtentWidth(r, c));
         }
         g->SetColumnWidth(c, std::max(65, widest + margins + slack));
     }
@@ -423,12 +426,17 @@ void CQEL_VZIVView::FitRecordColumnWidths(CGridCtrl* g) {
             if (!cell || cell->IsCovered() || cell->GetColSpan() == 0)
                 continue;
             const int span = std::min(cell->GetColSpan() + 1, cols - c);
+            std::vector<int> under;
             int have = 0;
             for (int k = 0; k < span; ++k)
-                have += g->GetColumnWidth(c + k);
-            const int missing = g->GetCellExtent(r, c).width() + margins + slack - have;
-            for (int k = 0; k < span && missing > 0; ++k)
-                g->SetColumnWidth(c + k, g->GetColumnWidth(c + k) + (missing + k) / span);
+                if (shown(c + k)) {
+                    under.push_back(c + k);
+                    have += g->GetColumnWidth(c + k);
+                }
+            const int n = static_cast<int>(under.size());
+            const int missing = g->GetCellExtentWidth(r, c) + margins + slack - have;
+            for (int k = 0; k < n && missing > 0; ++k)
+                g->SetColumnWidth(under[k], g->GetColumnWidth(under[k]) + (missing + k) / n);
         }
 }
 
@@ -474,7 +482,9 @@ void CQEL_VZIVView::BuildEquivalentTable() {
         Put(g, item, i + 1, 2, Printf2(points[i].y));
     }
     g->AutoSize();
-    g->ExpandColumnsToFit();
+    // As wide as its texts need, not as the window: a wider window would print the job smaller.
+    for (int c = 0; c < 3; ++c)
+        g->SetColumnWidth(c, std::max(g->GetColumnWidth(c), 130));
     g->update();
 }
 

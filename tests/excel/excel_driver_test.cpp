@@ -185,6 +185,50 @@ TEST_F(ExcelDriverTest, PicturesKeepTheirOwnProportionsInTheirBox) {
     }
 }
 
+// A text its cell would cut widens the columns under it until it fits even where the default
+// font's digits are narrow (7 pixels a digit, a Chinese character 14.7 pixels): the text of a
+// merged block, which is never drawn beyond it, and a centred text whose neighbours are taken or
+// that stands at the sheet's left edge. A text that may run into empty neighbours, or that fits,
+// leaves its column alone.
+TEST(ExcelColumnWidths, TextsTheirCellsWouldCutWidenTheirColumns) {
+    const struct {
+        const char* name;
+        int column;           // of the text, in row 2
+        const char* text;
+        int mergedTo;         // last row of its merged block, 0: a single cell
+        bool neighbours;      // texts in the cells left and right of it
+        double minimumPixels; // the column's pixels at least; 0: left at the default width
+    } cases[] = {
+        {"head merged down three rows", 5, "加载上下表读数差(mm)", 4, false, 8 * 14.67 + 30},
+        {"centred between taken cells", 5, "油压(MPa)", 0, true, 2 * 14.67 + 36},
+        {"centred with empty neighbours", 5, "油压(MPa)", 0, false, 0},
+        {"centred at the left edge", 1, "H-ΔY₀/ΔH曲线", 0, false, 2 * 14.67 + 60},
+        {"short enough", 5, "本级", 4, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OfficeExcel excel;
+        ASSERT_TRUE(excel.Create());
+        platform::office::Sheet& s = excel.Book().FirstSheet();
+        s.AlignAll(3, 2);
+        s.SetText(2, c.column, c.text);
+        if (c.mergedTo > 0)
+            s.Merge({2, c.column, c.mergedTo, c.column});
+        if (c.neighbours) {
+            s.SetText(2, c.column - 1, "1.00");
+            s.SetText(2, c.column + 1, "1.00");
+        }
+        excel.FitColumnsToTexts("Sheet1");
+        for (int col = 1; col <= 8; ++col) {
+            const double width = s.ColumnWidth(col);
+            if (col == c.column && c.minimumPixels > 0)
+                EXPECT_GE(width * 7 + 5, c.minimumPixels);
+            else
+                EXPECT_DOUBLE_EQ(width, platform::office::kDefaultColumnWidth) << "column " << col;
+        }
+    }
+}
+
 // The workbook takes the first name no file has, and takes it whole: until the finished
 // workbook is renamed to it, no file of that name exists (a killed export leaves none), and a
 // file that already has a name keeps it untouched.

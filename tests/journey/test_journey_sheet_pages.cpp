@@ -15,7 +15,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <map>
@@ -67,6 +69,65 @@ std::vector<QSize> EmbeddedPictureSizes(const std::string& xlsx) {
                 QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size())).size());
         }
     return sizes;
+}
+
+// A word of a PDF page and its box, in points.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+
+std::vector<PdfWord> PdfPageWords(const QString& pdf, int page) {
+    const QString out =
+        Poppler({"pdftotext", "-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+    static const QRegularExpression re(
+        R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
+    std::vector<PdfWord> words;
+    for (auto it = re.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        words.push_back({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                               QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return words;
+}
+
+// The heads and labels of a page (its words with Chinese in them) that are not printed whole: a
+// text wider than its cell keeps its whole box in the PDF, but the page shows only the part inside
+// the cell, so the ink of its first or of its last glyph is missing at that end of the box. The
+// ink of other words reaching into the box does not count.
+QStringList CutHeads(const QString& pdf, int page) {
+    constexpr double dpi = 144, px = dpi / 72;
+    QTemporaryDir dir;
+    const QString png = dir.filePath("page");
+    QProcess::execute("pdftoppm", {"-r", QString::number(dpi), "-gray", "-png", "-singlefile", "-f",
+                                   QString::number(page), "-l", QString::number(page), pdf, png});
+    const QImage image(png + ".png");
+    if (image.isNull())
+        return {"(page " + QString::number(page) + " not rendered)"};
+    static const QRegularExpression chinese("[\\x{4e00}-\\x{9fff}]");
+    const std::vector<PdfWord> words = PdfPageWords(pdf, page);
+    QStringList cut;
+    for (const PdfWord& w : words) {
+        if (!chinese.match(w.text).hasMatch())
+            continue;
+        const auto inked = [&](double x0, double x1) {
+            for (int y = std::max(0, int(w.box.top() * px)); y <= std::min(image.height() - 1, int(w.box.bottom() * px));
+                 ++y)
+                for (int x = std::max(0, int(x0 * px)); x <= std::min(image.width() - 1, int(x1 * px)); ++x) {
+                    const QPointF at(x / px, y / px);
+                    const bool other = std::any_of(words.begin(), words.end(), [&](const PdfWord& o) {
+                        return &o != &w && o.box.contains(at);
+                    });
+                    if (!other && qGray(image.pixel(x, y)) < 128)
+                        return true;
+                }
+            return false;
+        };
+        const double end = std::min(0.3 * w.box.height(), w.box.width() / 3);
+        if (!inked(w.box.left(), w.box.left() + end) || !inked(w.box.right() - end, w.box.right()))
+            cut << w.text;
+    }
+    return cut;
 }
 
 struct Exported {
@@ -174,6 +235,11 @@ TEST_F(SheetPagesJourney, SpreadsheetReportPrintsWholeTablesAndWholePictures) {
             for (const std::string& head : heads)
                 EXPECT_NE(pages[p].find(head), std::string::npos)
                     << "page " << p + 1 << " continues the table without its head \"" << head << "\"";
+
+        // Every head, label and picture title is printed whole, none cut by its cell's edges.
+        for (int p = 0; p < int(pages.size()); ++p)
+            EXPECT_EQ(CutHeads(QString::fromStdString(pdfs[i]), p + 1).join(' ').toStdString(), "")
+                << "heads cut by their cells on page " << p + 1;
 
         // The tables take the pages their rows need (a page of A4 holds 45 rows at full size, and
         // a narrower print holds more), and each picture at most one more.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 using namespace platform::office;
 
@@ -112,6 +113,40 @@ TEST(SheetFile, TextsMergesAndAlignmentReadBackFromTheFile) {
     EXPECT_EQ(back.AlignmentAt(8, 1), (SheetAlignment{2, 2}));
     EXPECT_EQ(back.columnAlignment, (SheetAlignment{3, 2})) << "empty cells are centred too";
     EXPECT_EQ(back.LastUsedRow(), 20);
+}
+
+// Columns given a width keep the sheet-wide alignment, and the file describes every column once:
+// a host rejects a sheet whose column ranges overlap.
+TEST(SheetFile, ColumnWidthsKeepTheSheetWideAlignmentInRangesThatDoNotOverlap) {
+    QTemporaryDir dir;
+    Workbook book;
+    Sheet& s = book.FirstSheet();
+    s.SetText(1, 1, "x");
+    s.AlignAll(3, 2);
+    s.SetColumnWidth(3, 20);
+    s.SetColumnWidth(4, 12.5);
+    s.SetColumnWidth(9, 30);
+    EXPECT_DOUBLE_EQ(s.ColumnWidth(4), 12.5);
+    EXPECT_DOUBLE_EQ(s.ColumnWidth(5), kDefaultColumnWidth);
+    const SheetReadBack back = SaveAndRead(book, dir);
+    ASSERT_FALSE(back.columns.empty());
+    int next = 1;
+    std::map<int, double> set;
+    for (const SheetReadBack::Columns& c : back.columns) {
+        EXPECT_EQ(c.first, next) << "columns described twice or left out";
+        EXPECT_EQ(c.align, (SheetAlignment{3, 2})) << "columns " << c.first << "-" << c.last;
+        if (c.custom)
+            for (int k = c.first; k <= c.last; ++k)
+                set[k] = c.width;
+        next = c.last + 1;
+    }
+    EXPECT_EQ(next, 16385);
+    ASSERT_EQ(set.size(), 3u);
+    // The file's widths carry the host's padding: wider by the same amount, in the same order.
+    EXPECT_GT(set[3], 20);
+    EXPECT_LT(set[3], 21);
+    EXPECT_GT(set[9], set[3]);
+    EXPECT_GT(set[3], set[4]);
 }
 
 TEST(SheetFile, PicturesTakeTheirSizeInPointsWhateverTheirProportions) {

@@ -20,6 +20,7 @@
 #include "shell/qel_vzivapp.h"
 #include "view/qel_vzivview.h"
 #include "view/reportadapter.h"
+#include "view/viewlayout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -500,6 +501,105 @@ TEST(ViewPrintJob, TablePagesShareOneScaleAndTheirHeadsAreAsLargeAsTheTable) {
             }
             EXPECT_EQ(heads, 2);
             EXPECT_EQ(dates, 1);
+        }
+    }
+}
+
+// The printed scale of a job does not follow the window: the same test printed from a narrow and
+// from a wide window, its tables over the whole form or beside the curves, prints every table
+// page with the same text heights; the window's tables keep their own widths.
+TEST(ViewPrintJob, TablePagesPrintAtTheSameScaleWhateverTheWindowsWidth) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "no poppler";
+    DocRecipe recipe;
+    recipe.loads.clear();
+    for (int level = 1; level <= 12; ++level)
+        for (int k = 0; k < 8; ++k)
+            recipe.loads.push_back(100.0f * level);
+    for (const bool tablesOnly : {false, true}) {
+        SCOPED_TRACE(tablesOnly ? "tables over the whole form" : "tables beside the curves");
+        std::map<int, double> reference; // page -> body glyph height at the first width
+        for (const int width : {900, 1900}) {
+            SCOPED_TRACE(testing::Message() << "window " << width << " px wide");
+            PrintFixture f(recipe);
+            f.view->show();
+            f.view->resize(width, 700);
+            f.view->OnSize(view::SIZE_RESTORED, width, 700);
+            if (tablesOnly)
+                f.view->OnChartSwitch();
+            f.info.m_PrintQ = f.info.m_PrintLgQ = f.info.m_PrintLgt = f.info.m_PrintT = 0;
+            QTemporaryDir dir;
+            const QString pdf = dir.filePath("window.pdf");
+            view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+            auto widths = [&] {
+                std::vector<int> w;
+                for (CGridCtrl* g : {f.view->m_pGridDetail, f.view->m_pGridSummary})
+                    for (int c = 0; c < g->GetColumnCount(); ++c)
+                        w.push_back(g->GetColumnWidth(c));
+                return w;
+            };
+            const std::vector<int> screen = widths();
+            ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+            EXPECT_EQ(widths(), screen) << "the window's tables keep their widths after the job";
+            const auto& plan = f.view->m_PrintPlan;
+            for (const int page : {1, plan.D + 1, plan.D + plan.R + 1}) {
+                const double body = BodyGlyphHeight(PdfPageWords(pdf, page));
+                ASSERT_GT(body, 0) << "page " << page;
+                if (!reference.count(page))
+                    reference[page] = body;
+                EXPECT_NEAR(body, reference[page], 0.02 * reference[page]) << "page " << page;
+            }
+        }
+    }
+}
+
+// The rebound line under the printed summary is as large as the table's numbers: its values are
+// as high as the numbers in the table above them, for one group and for both groups of a
+// self-balanced test (two lines).
+TEST(ViewPrintJob, ReboundLinePrintsAtTheSizeOfTheSummaryTable) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "no poppler";
+    DocRecipe one;
+    DocRecipe two;
+    two.type = 3;
+    two.dirs = {0, 0, 1, 1};
+    const struct {
+        const char* name;
+        DocRecipe recipe;
+        QStringList labels;
+    } cases[] = {
+        {"one group", one, {QString::fromStdString(g_strMaxSettlement + ":")}},
+        {"both groups", two,
+         {QString::fromStdString(g_strMaxUpward + ":"), QString::fromStdString(g_strMaxDownward + ":")}},
+    };
+    static const QRegularExpression value(R"(^-?\d+\.\d\d$)");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintFixture f(c.recipe);
+        f.set.m_bTotalReback = 1;
+        f.info.m_PrintOriginalTable = 0;
+        f.info.m_PrintQ = f.info.m_PrintLgQ = f.info.m_PrintLgt = f.info.m_PrintT = 0;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("rebound.pdf");
+        view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+        ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+        const auto words = PdfPageWords(pdf, PdfPages(pdf));
+        const double body = BodyGlyphHeight(words);
+        ASSERT_GT(body, 0);
+        for (const QString& text : c.labels) {
+            SCOPED_TRACE(text.toStdString());
+            const auto label =
+                std::find_if(words.begin(), words.end(), [&](const PdfWord& w) { return w.text == text; });
+            ASSERT_NE(label, words.end());
+            const double middle = (label->yMin + label->yMax) / 2;
+            int values = 0;
+            for (const PdfWord& w : words)
+                if (w.yMin < middle && middle < w.yMax && value.match(w.text).hasMatch()) {
+                    ++values;
+                    EXPECT_GE(w.yMax - w.yMin, 0.95 * body)
+                        << w.text.toStdString() << " printed smaller than the table";
+                }
+            EXPECT_EQ(values, 3) << "the maximum, the rebound and its ratio on the label's line";
         }
     }
 }

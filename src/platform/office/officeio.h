@@ -65,6 +65,7 @@ struct XlsxSheet {
     std::vector<XlsxCell> cells; // cells inside a merged block are left out
     std::vector<XlsxPicture> pictures;
     XlsxPrint print;
+    std::vector<std::pair<int, double>> columnWidths; // (column, width), ascending; others default
 };
 
 // Where a workbook write failed: the step, and the sheet and item (merge, cell or picture) of it.
@@ -90,7 +91,7 @@ struct Functions {
     bool (*writeXlsx)(const std::vector<XlsxSheet>& sheets, const std::string& path, XlsxFailure& failure);
 };
 
-constexpr int kVersion = 2;
+constexpr int kVersion = 3;
 constexpr const char* kModuleFile = "libqel_office_io.so";
 constexpr const char* kEntryName = "qel_office_io_functions";
 using EntryFunction = const Functions* (*)();

@@ -158,6 +158,16 @@ int Sheet::UsedColumnCount() const {
     return last;
 }
 
+void Sheet::SetColumnWidth(int nColumn, double width) {
+    if (nColumn >= 1 && width >= 0)
+        m_columnWidths[nColumn] = width;
+}
+
+double Sheet::ColumnWidth(int nColumn) const {
+    const auto it = m_columnWidths.find(nColumn);
+    return it == m_columnWidths.end() ? kDefaultColumnWidth : it->second;
+}
+
 // ---- Workbook ----
 
 Workbook::Workbook() {

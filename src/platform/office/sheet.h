@@ -22,6 +22,10 @@ namespace platform::office {
 // Sheet row height in points for which R x height is the top of row R + 1.
 inline constexpr double kDefaultRowHeightPt = 14.25;
 
+// Width of a column that was given none, in the host's units: widths of the digit 0 of the
+// sheet's default font.
+inline constexpr double kDefaultColumnWidth = 8.43;
+
 // Column name in A1 form: 1 "A", 26 "Z", 27 "AA"; empty for a column below 1.
 std::string ColumnName(int nColumn);
 // "B12" -> row 12, column 2. False for anything that is not letters followed by a row number.
@@ -94,6 +98,11 @@ public:
     // The last column that holds a text or a merged block; 0 for an empty sheet.
     int UsedColumnCount() const;
 
+    // Column widths in the host's units (kDefaultColumnWidth where none was set).
+    void SetColumnWidth(int nColumn, double width);
+    double ColumnWidth(int nColumn) const;
+    const std::map<int, double>& ColumnWidths() const { return m_columnWidths; }
+
     void SetPrintSetup(SheetPrintSetup setup) { m_print = std::move(setup); }
     const SheetPrintSetup& PrintSetup() const { return m_print; }
 
@@ -113,6 +122,7 @@ private:
     SheetAlignment m_sheetAlign;
     std::vector<BlockAlignment> m_blockAligns; // later entries win
     std::vector<SheetPicture> m_pictures;
+    std::map<int, double> m_columnWidths; // column -> width, only those set
     SheetPrintSetup m_print;
 };
 

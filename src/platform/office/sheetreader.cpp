@@ -130,9 +130,13 @@ bool ReadFirstSheet(const std::string& path, SheetReadBack& out, std::string* er
         return fail("no sheet part");
     pugi::xml_node ws = sheetDoc.child("worksheet");
     out.defaultRowHeight = ws.child("sheetFormatPr").attribute("defaultRowHeight").as_double();
-    for (pugi::xml_node col : ws.child("cols").children("col"))
+    for (pugi::xml_node col : ws.child("cols").children("col")) {
         if (col.attribute("min").as_int() <= 1 && col.attribute("max").as_int() >= 1)
             out.columnAlignment = styleAlign(col.attribute("style").as_int(-1));
+        out.columns.push_back({col.attribute("min").as_int(), col.attribute("max").as_int(),
+                               col.attribute("width").as_double(), col.attribute("customWidth").as_bool(),
+                               styleAlign(col.attribute("style").as_int(-1))});
+    }
     for (pugi::xml_node row : ws.child("sheetData").children("row"))
         for (pugi::xml_node c : row.children("c")) {
             int r = 0, col = 0;

@@ -17,6 +17,15 @@ struct SheetReadBack {
     std::map<std::pair<int, int>, std::string> cells;         // (row, column) from 1 -> text
     std::map<std::pair<int, int>, SheetAlignment> alignments; // of every cell present in the file
     SheetAlignment columnAlignment;                           // of column A's format, if any
+    // The column descriptions: first and last column, width (the file's, padding included),
+    // whether it is a set width, and their format's alignment; in the file's order.
+    struct Columns {
+        int first = 0, last = 0;
+        double width = 0;
+        bool custom = false;
+        SheetAlignment align;
+    };
+    std::vector<Columns> columns;
     std::vector<SheetBlock> merges;
     bool numberAsTextIgnored = false;
     struct Picture {

@@ -57,6 +57,7 @@ io::XlsxSheet Plain(const Sheet& sheet) {
         pic.pngSize = p.png.size();
         out.pictures.push_back(pic);
     }
+    out.columnWidths.assign(sheet.ColumnWidths().begin(), sheet.ColumnWidths().end());
     const SheetPrintSetup& print = sheet.PrintSetup();
     out.print.areaLastRow = print.areaLastRow;
     out.print.areaLastColumn = print.areaLastColumn;

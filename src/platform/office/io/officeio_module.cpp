@@ -211,9 +211,22 @@ bool WriteSheet(lxw_workbook* wb, const XlsxSheet& sheet, Formats& formats, Xlsx
     worksheet_set_default_row(ws, sheet.defaultRowHeight, LXW_FALSE);
     // Every cell holds text: numbers among them are meant as text.
     worksheet_ignore_errors(ws, LXW_IGNORE_NUMBER_STORED_AS_TEXT, "A1:XFD1048576");
-    // The whole sheet's alignment also reaches the cells that hold nothing.
-    if (lxw_format* f = formats.Get(sheet.sheetWide))
-        worksheet_set_column(ws, 0, LXW_COL_MAX - 1, LXW_DEF_COL_WIDTH, f);
+    // The whole sheet's alignment also reaches the cells that hold nothing; the columns given a
+    // width take it with that alignment. The column ranges do not overlap (a host rejects a sheet
+    // whose ranges do).
+    lxw_format* wide = formats.Get(sheet.sheetWide);
+    lxw_col_t next = 0; // first column not yet described
+    for (const auto& [column, width] : sheet.columnWidths) {
+        if (column < 1 || column > LXW_COL_MAX)
+            continue;
+        const lxw_col_t c = static_cast<lxw_col_t>(column - 1);
+        if (wide && c > next)
+            worksheet_set_column(ws, next, c - 1, LXW_DEF_COL_WIDTH, wide);
+        worksheet_set_column(ws, c, c, width, wide);
+        next = c + 1;
+    }
+    if (wide && next < LXW_COL_MAX)
+        worksheet_set_column(ws, next, LXW_COL_MAX - 1, LXW_DEF_COL_WIDTH, wide);
 
     for (size_t i = 0; i < sheet.merges.size(); ++i) {
         const XlsxMerge& m = sheet.merges[i];
