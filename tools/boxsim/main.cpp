@@ -57,18 +57,21 @@ const std::map<std::string, unsigned> kFaults = {
 };
 
 // The simulated time of the serving loop. Alone, it is real time times the scale. With a shared
-// time it moves on only in the loop's turns, by at most kStepMs a turn, and not at all while the
-// program has replies to read: a frame is stamped with the time the program saw when it wrote
-// it (or one step later), and a reply due by a time is written and read by the program before
-// that time is shown (a poll of the terminal's own end waits for the bytes the kernel still holds).
+// time it moves on only in the loop's turns, by at most kStepMs a turn, not at all while the
+// program has replies to read, and never past the end of a sleep of the program's threads that
+// has not woken yet: a frame is stamped with the time the program saw when it wrote it (or one
+// step later), a reply due by a time is written and read by the program before that time is shown
+// (a poll of the terminal's own end waits for the bytes the kernel still holds), and a thread that
+// the machine wakes late still wakes at the time it asked for.
 class Pacer {
 public:
     static constexpr double kStepMs = 200;   // well inside the program's shortest wait for a reply
     static constexpr int kUnreadHoldMs = 500; // replies left unread for longer: the port is closed
+    static constexpr std::chrono::milliseconds kCloseLookAfter{100};
 
     Pacer(double scale, SharedTime* shared, int slave)
         : m_scale(scale), m_shared(shared), m_slave(slave), m_origin(std::chrono::steady_clock::now()),
-          m_last(m_origin), m_unreadSince(m_origin) {}
+          m_last(m_origin), m_unreadSince(m_origin), m_heldSince(m_origin) {}
 
     qint64 Now() const {
         if (m_shared)
@@ -93,6 +96,12 @@ public:
         m_last = now;
         if (!ProgramHasUnread(now))
             m_fNow += std::min(real * Scale(), kStepMs);
+        // Held by a sleep for long, its owner is looked at closely (a process that ended as a zombie).
+        const int64_t wake = EarliestWake(m_shared, int64_t(m_fNow) + 1, now - m_heldSince > kCloseLookAfter);
+        if (m_fNow > double(wake))
+            m_fNow = double(std::max(m_nNext, qint64(wake)));
+        else
+            m_heldSince = now;
         m_nNext = std::max(m_nNext, qint64(m_fNow));
         return m_nNext;
     }
@@ -142,7 +151,7 @@ private:
     double m_scale;
     SharedTime* m_shared;
     int m_slave;
-    std::chrono::steady_clock::time_point m_origin, m_last, m_unreadSince;
+    std::chrono::steady_clock::time_point m_origin, m_last, m_unreadSince, m_heldSince;
     double m_fNow = 0;
     qint64 m_nNext = 0;
     int m_nUnread = 0;
