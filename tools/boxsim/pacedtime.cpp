@@ -3,11 +3,13 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <linux/futex.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -39,6 +41,8 @@ SharedTime* MapSharedTime(const QString& path, bool create) {
             slot.tid.store(0);
             slot.pid.store(0);
         }
+        shared->wakeShown.store(0);
+        shared->slotsChanged.store(0);
     }
     return shared;
 }
@@ -69,7 +73,18 @@ std::atomic<SharedTime*> g_paced{nullptr};
 
 } // namespace
 
-WakeClaim::WakeClaim(SharedTime* shared) {
+void WaitWhile(std::atomic<uint32_t>& word, uint32_t seen, double ms) {
+    const long ns = long(std::max(ms, 0.0) * 1e6);
+    const timespec wait{ns / 1000000000, ns % 1000000000};
+    ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT, seen, &wait, nullptr, 0);
+}
+
+void WakeWaiters(std::atomic<uint32_t>& word) {
+    word.fetch_add(1);
+    ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE, INT32_MAX, nullptr, nullptr, 0);
+}
+
+WakeClaim::WakeClaim(SharedTime* shared) : m_shared(shared) {
     for (WakeSlot& slot : shared->wakes) {
         int32_t free = 0;
         if (!slot.pid.compare_exchange_strong(free, -1))
@@ -84,13 +99,17 @@ WakeClaim::WakeClaim(SharedTime* shared) {
 }
 
 WakeClaim::~WakeClaim() {
-    if (m_slot)
+    if (m_slot) {
         m_slot->pid.store(0);
+        WakeWaiters(m_shared->slotsChanged);
+    }
 }
 
 void WakeClaim::WakeAt(int64_t sharedMs) {
-    if (m_slot)
+    if (m_slot) {
         m_slot->wakeMs.store(sharedMs);
+        WakeWaiters(m_shared->slotsChanged);
+    }
 }
 
 int64_t EarliestWake(SharedTime* shared, int64_t before, bool thorough) {
@@ -169,10 +188,13 @@ void PacedClock::SleepMs(qint64 ms) {
     const qint64 until = Elapsed() + ms;
     claim.WakeAt(SharedAt(until));
     qint64 now = Elapsed();
-    for (; now < until; now = Elapsed()) {
-        // a little at a time: the simulator may move the time on faster or slower than real time
-        const double real = std::clamp(double(until - now) / Pace(), 0.05, 1.0);
-        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(real));
+    for (;;) {
+        const uint32_t seen = m_shared->wakeShown.load();
+        if ((now = Elapsed()) >= until)
+            break;
+        // Until the simulator shows the end of a sleep, and a little at a time: the time may go on
+        // alone, or faster or slower than real time.
+        WaitWhile(m_shared->wakeShown, seen, std::clamp(double(until - now) / Pace(), 0.05, 1.0));
     }
     Govern(now - until);
 }

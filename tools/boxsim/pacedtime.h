@@ -36,7 +36,18 @@ struct SharedTime {
     // if the simulator were free to pass its end.
     static constexpr int kWakeSlots = 32;
     WakeSlot wakes[kWakeSlots];
+    // Counts that a wait in the kernel (futex) watches: the simulator has shown the end of a sleep
+    // (the sleepers wait on it); a sleeper has set or freed its slot (the simulator held by one
+    // waits on it). Each wakes its waiters at once instead of after their next look.
+    std::atomic<uint32_t> wakeShown;
+    std::atomic<uint32_t> slotsChanged;
 };
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+
+// Waits in the kernel while `word` still holds `seen`, at most `ms` of real time; and wakes every
+// process's waiters on `word`.
+void WaitWhile(std::atomic<uint32_t>& word, uint32_t seen, double ms);
+void WakeWaiters(std::atomic<uint32_t>& word);
 static_assert(std::atomic<int64_t>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free &&
               std::atomic<int32_t>::is_always_lock_free);
 
@@ -55,6 +66,7 @@ public:
     bool Held() const { return m_slot != nullptr; }
 
 private:
+    SharedTime* m_shared;
     WakeSlot* m_slot = nullptr;
 };
 
