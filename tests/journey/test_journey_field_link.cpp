@@ -346,7 +346,7 @@ TEST_P(GarbledLinkJourney, RepliesGarbledAtEachStageOfARun) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, GarbledLinkJourney,
                          ::testing::Values(Garble{"garbage", false}, Garble{"checksum", true},
-                                           Garble{"slow", true, 25.0, false}),
+                                           Garble{"slow", true, kScale, false}),
                          [](const ::testing::TestParamInfo<Garble>& info) {
                              return std::string(info.param.fault);
                          });
