@@ -3,7 +3,6 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +10,6 @@
 #include <sys/mman.h>
 #include <linux/futex.h>
 #include <sys/syscall.h>
-#include <thread>
 #include <unistd.h>
 
 namespace boxsim {
@@ -70,7 +68,6 @@ bool ProcessEnded(int32_t pid) {
 
 namespace {
 std::atomic<SharedTime*> g_paced{nullptr};
-
 } // namespace
 
 void WaitWhile(std::atomic<uint32_t>& word, uint32_t seen, double ms) {
