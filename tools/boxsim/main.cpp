@@ -67,7 +67,9 @@ const std::map<std::string, unsigned> kFaults = {
 class Pacer {
 public:
     // A step is kStepMs, or what kTurnMs of real time makes at a faster pace: a turn is a few
-    // system calls, and a shorter one would only load the processor.
+    // system calls, and a shorter one would only load the processor. A step longer than a reply
+    // wait still finds every reply in time: the time stops at the end of each sleep of the
+    // program (its receive polls among them) and at each frame on its way.
     static constexpr double kStepMs = 200; // well inside the program's shortest wait for a reply
     static constexpr double kTurnMs = 0.25;
     static constexpr int kUnreadHoldMs = 500; // replies left unread for longer: the port is closed
