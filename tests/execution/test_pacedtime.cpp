@@ -1,6 +1,7 @@
 // The clock the field journeys share with the box simulator: it shows the simulator's time, holds
 // still while the simulator holds it or is late, goes on alone while the simulator is stopped or
-// has ended, never runs back, and slows its pace while sleeps end late.
+// has ended, never runs back, and slows its pace while sleeps end late. The simulator never shows
+// a time past the end of a sleep whose thread has not woken yet.
 #include "pacedtime.h"
 
 #include <QDir>
@@ -11,7 +12,10 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <functional>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace boxsim;
 using namespace std::chrono_literals;
@@ -131,4 +135,114 @@ TEST(PacedClock, HoldsForALateSimulatorAndGoesOnAloneOnlyOnceItsProcessEnded) {
     const qint64 last = clock.TickMs();
     std::this_thread::sleep_for(std::chrono::milliseconds(PacedClock::kStallMs + 300));
     EXPECT_GE(clock.TickMs(), last + 10000) << "an ended simulator holds the clock";
+}
+
+// A sleep takes a wake slot at its end in the shared time (whatever this clock's own start) and
+// frees it once it has woken; a sleep that finds every slot taken holds nothing.
+TEST(PacedClock, ASleepHoldsAWakeSlotAtItsEndUntilItHasWoken) {
+    Simulator sim;
+    sim.MoveTo(500);
+    PacedClock clock(&sim.time, 100.0);
+    const auto heldWakes = [&] {
+        std::vector<int64_t> wakes;
+        for (WakeSlot& slot : sim.time.wakes)
+            if (slot.pid.load() == ::getpid())
+                wakes.push_back(slot.wakeMs.load());
+        return wakes;
+    };
+    std::atomic<bool> woke{false};
+    std::thread sleeper([&] {
+        clock.SleepMs(1000);
+        woke = true;
+    });
+    for (int i = 0; i < 500 && heldWakes() != std::vector<int64_t>{1500}; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(heldWakes(), std::vector<int64_t>{1500});
+    EXPECT_EQ(EarliestWake(&sim.time), 1500);
+    sim.MoveTo(1499);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(woke);
+    sim.MoveTo(1500);
+    sleeper.join();
+    EXPECT_TRUE(heldWakes().empty());
+    EXPECT_EQ(EarliestWake(&sim.time), INT64_MAX);
+
+    std::vector<std::unique_ptr<WakeClaim>> all;
+    for (int i = 0; i < SharedTime::kWakeSlots; ++i) {
+        all.push_back(std::make_unique<WakeClaim>(&sim.time));
+        EXPECT_TRUE(all.back()->Held());
+    }
+    EXPECT_FALSE(WakeClaim(&sim.time).Held()) << "a 33rd sleep found a slot";
+}
+
+// The simulator program at a pace of 1000: however long a sleeper takes to wake (here it holds its
+// slot for a second of real time, 1000 s of the pace), the time goes to its wake time and no
+// further; once it has woken, or its thread or process has ended without freeing the slot, the
+// time goes on.
+TEST(PacedClock, TheSimulatorStopsAtAWakeTimeUntilItsSleeperWakesOrIsGone) {
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath("clock");
+    QProcess sim;
+    sim.start(QStringLiteral(QEL_BOXSIM_EXE), {"--scale", "1000", "--clock", file});
+    ASSERT_TRUE(sim.waitForStarted(30000) && sim.waitForReadyRead(30000));
+    ASSERT_TRUE(sim.readLine().startsWith("PTY "));
+    SharedTime* shared = MapSharedTime(file, false);
+    ASSERT_NE(shared, nullptr);
+    const auto reaches = [shared](int64_t ms) {
+        for (int i = 0; i < 1000 && shared->nowMs.load() < ms; ++i)
+            std::this_thread::sleep_for(10ms);
+        return shared->nowMs.load() >= ms;
+    };
+    ASSERT_TRUE(reaches(1000));
+
+    auto sleeper = std::make_unique<WakeClaim>(shared);
+    ASSERT_TRUE(sleeper->Held());
+    const int64_t wake = shared->nowMs.load() + 5000;
+    sleeper->WakeAt(wake);
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::sleep_for(10ms);
+        ASSERT_LE(shared->nowMs.load(), wake) << "the time passed a sleep that has not woken";
+    }
+    EXPECT_EQ(shared->nowMs.load(), wake) << "the time did not go on to the wake time";
+    sleeper.reset();
+    EXPECT_TRUE(reaches(wake + 5000)) << "the time held after the sleeper woke";
+
+    // Sleepers gone without freeing their slots, each beside one of this thread that holds the time
+    // until the gone one's slot is taken.
+    std::vector<pid_t> zombies;
+    const std::vector<std::pair<const char*, std::function<void(int64_t)>>> gone = {
+        {"a thread that ended",
+         [shared](int64_t at) {
+             std::thread([shared, at] { (new WakeClaim(shared))->WakeAt(at); }).join();
+         }},
+        {"a process that ended (a zombie, not reaped)",
+         [shared, &zombies](int64_t at) {
+             const pid_t child = ::fork();
+             if (child == 0) {
+                 (new WakeClaim(shared))->WakeAt(at);
+                 ::_exit(0);
+             }
+             siginfo_t info{};
+             ::waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT);
+             zombies.push_back(child);
+         }},
+    };
+    for (const auto& [name, leave] : gone) {
+        SCOPED_TRACE(name);
+        auto holder = std::make_unique<WakeClaim>(shared);
+        const int64_t at = shared->nowMs.load() + 1000;
+        holder->WakeAt(at);
+        leave(at);
+        int taken = 0;
+        for (WakeSlot& slot : shared->wakes)
+            taken += slot.pid.load() > 0 && slot.wakeMs.load() == at;
+        EXPECT_EQ(taken, 2) << "the gone sleeper's slot was not taken";
+        EXPECT_TRUE(reaches(at));
+        holder.reset();
+        EXPECT_TRUE(reaches(at + 5000)) << "a gone sleeper holds the time";
+    }
+    for (pid_t child : zombies)
+        ::waitpid(child, nullptr, 0);
+    sim.kill();
+    sim.waitForFinished(5000);
 }

@@ -355,7 +355,8 @@ void PrintTo(const Variant& v, std::ostream* os) {
 
 class FieldTestJourney : public BoxJourney, public ::testing::WithParamInterface<Variant> {
 protected:
-    explicit FieldTestJourney(QDateTime runStart = {}) : BoxJourney(kRunScale, runStart) {}
+    explicit FieldTestJourney(QDateTime runStart = {}, double runScale = kRunScale)
+        : BoxJourney(runScale, runStart) {}
     void TearDown() override {
         // What the program's quit does: the upload thread ends and the modem's port closes.
         if (auto* thread = static_cast<gprs::CGprsSendThread*>(theApp.m_hGprsThread)) {
@@ -1930,6 +1931,14 @@ TEST_F(FieldTestJourney, PlateTestTakesItsSchemeInKPaAndLoadsTheJackByThePlateAr
     }
 }
 
+namespace {
+// A run whose uneven settlement holds each level to its longest: at a faster pace.
+class UnevenRunJourney : public FieldTestJourney {
+protected:
+    UnevenRunJourney() : FieldTestJourney({}, 200.0) {}
+};
+} // namespace
+
 // A test that does not go smoothly: gauge 1 reads twenty-one times what the others read, so every
 // judgment finds the settlement uneven. With protection on, the first alarm lights the lamp
 // 沉降不均, holds the jack and parks the test with its message; the operator turns protection off
@@ -1937,7 +1946,7 @@ TEST_F(FieldTestJourney, PlateTestTakesItsSchemeInKPaAndLoadsTheJackByThePlateAr
 // level 200 is still being loaded: the jack is loaded on to 300 and level 200 gets no reading after
 // it was left. The test runs to its end; every reading it took is in the view, in the autosave and
 // in the saved file reopened.
-TEST_F(FieldTestJourney, ProtectionFreezeContinueAndANextLevelWhileLoadingKeepEveryReading) {
+TEST_F(UnevenRunJourney, ProtectionFreezeContinueAndANextLevelWhileLoadingKeepEveryReading) {
     constexpr unsigned ID_PAUSE_TEST = 32851;
     constexpr unsigned ID_NEXT_LEVEL = 32854;
     constexpr unsigned ID_PROTECT_OFF = 32894;
@@ -1968,7 +1977,7 @@ TEST_F(FieldTestJourney, ProtectionFreezeContinueAndANextLevelWhileLoadingKeepEv
     EXPECT_EQ(MenuText(ID_START_TEST), QStringLiteral("继续实验"));
     EXPECT_FALSE(IsEnabled(ID_PAUSE_TEST));
     const size_t frozenAt = doc->m_TestData.m_vDataTemp.size();
-    Pump(1500); // fifteen minutes of the test: nothing is read while it is frozen
+    Pump(1500); // five minutes of the test: nothing is read while it is frozen
     EXPECT_EQ(doc->m_TestData.m_vDataTemp.size(), frozenAt);
 
     ASSERT_TRUE(Command(ID_PROTECT_OFF));

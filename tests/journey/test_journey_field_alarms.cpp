@@ -26,7 +26,7 @@ constexpr double kScale = 100.0;
 
 class FieldAlarmJourney : public LampJourney {
 protected:
-    FieldAlarmJourney() : LampJourney(kScale) {}
+    explicit FieldAlarmJourney(double scale = kScale) : LampJourney(scale) {}
     // The run's end, its completion message answered.
     void WaitForTheEnd(CQEL_VZIVDoc* doc, int ms) {
         ASSERT_TRUE(Watch([doc] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, ms));
@@ -41,6 +41,12 @@ protected:
                 out.emplace_back(r.m_fLoad, (r.m_fDisp[0] + r.m_fDisp[1] + r.m_fDisp[2] + r.m_fDisp[3]) / 4.0f);
         return out;
     }
+};
+
+// A run whose levels are read a minute apart and hold for hours: at a faster pace.
+class NearCapacityJourney : public FieldAlarmJourney {
+protected:
+    NearCapacityJourney() : FieldAlarmJourney(600.0) {}
 };
 } // namespace
 
@@ -115,7 +121,7 @@ TEST_F(FieldAlarmJourney, SilentBoxLoadLetOffWhileLoadingAndWhileHoldingLightOnl
 // and the status bar lists each of them. The creeping level is held, read on, and ends once two
 // averages two readings apart differ by less than 0.1 mm twice running: well after the eighth
 // reading.
-TEST_F(FieldAlarmJourney, LevelNearCapacityRaisesTheSettlementAlarmAndIsHeldUntilItSettles) {
+TEST_F(NearCapacityJourney, LevelNearCapacityRaisesTheSettlementAlarmAndIsHeldUntilItSettles) {
     ASSERT_NO_FATAL_FAILURE(StartBox({}));
     ASSERT_TRUE(StartNetworked());
     CQEL_VZIVDoc* const doc = StartCustomRun("M1", "2490", "3");

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr double kKindsScale = 100.0;
+constexpr double kKindsScale = 1000.0;
 
 struct FieldKind {
     const char* name;

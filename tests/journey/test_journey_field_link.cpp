@@ -254,9 +254,6 @@ namespace {
 struct Garble {
     const char* fault; // the simulator's fault
     bool fails;        // the transactions fail while it lasts
-    // How much faster than the wall clock the run goes: late replies are late by tens of
-    // milliseconds only at the usual pace, which a busy machine's scheduling can swallow.
-    double scale = kScale;
     // The replies are wrong, not only late: no reading may come from them. A late reply is the
     // box's own, and a busy machine can look at the line late enough to find it there.
     bool wrong = fails;
@@ -266,7 +263,7 @@ void PrintTo(const Garble& g, std::ostream* os) {
 }
 class GarbledLinkJourney : public FieldLinkJourney, public ::testing::WithParamInterface<Garble> {
 protected:
-    GarbledLinkJourney() : FieldLinkJourney(GetParam().scale) {}
+    GarbledLinkJourney() = default;
 };
 } // namespace
 
@@ -279,7 +276,6 @@ protected:
 // and step is read at its load and the test runs to its end.
 TEST_P(GarbledLinkJourney, RepliesGarbledAtEachStageOfARun) {
     const Garble& g = GetParam();
-    const int slower = int(kScale / g.scale); // the waits below are the usual pace's
     ASSERT_NO_FATAL_FAILURE(StartBox({}));
     ASSERT_TRUE(StartNetworked());
     CQEL_VZIVDoc* const doc = StartCustomRun("G1", "200", "4", "2", "10");
@@ -291,23 +287,23 @@ TEST_P(GarbledLinkJourney, RepliesGarbledAtEachStageOfARun) {
         const int from = platform::CurrentClock().Now().time().msecsSinceStartOfDay() / 1000;
         m_box.Write("fault " + fault + " on\n");
         ForgetLamps();
-        Watch([] { return false; }, int(180000 / g.scale)); // three minutes
+        Watch([] { return false; }, int(180000 / kScale)); // three minutes
         m_box.Write("fault " + fault + " off\n");
         windows.emplace_back(from, platform::CurrentClock().Now().time().msecsSinceStartOfDay() / 1000);
         EXPECT_EQ(m_lit[kCommunication], g.fails) << "the lamp 通讯出错";
     };
-    ASSERT_TRUE(Watch([&] { return ScheduledReadingsAt(doc, 100) >= 3; }, 30000 * slower));
+    ASSERT_TRUE(Watch([&] { return ScheduledReadingsAt(doc, 100) >= 3; }, 30000));
     garbled("holding level 100");
-    ASSERT_TRUE(Watch([&] { return doc->m_nLevelLoad == 150 && doc->m_bAddingLoad; }, 30000 * slower));
+    ASSERT_TRUE(Watch([&] { return doc->m_nLevelLoad == 150 && doc->m_bAddingLoad; }, 30000));
     garbled("loading level 150");
     ASSERT_TRUE(Watch(
         [&] {
             return doc->m_bUnloading && ScheduledReadingsAt(doc, 100) > 0 &&
                    doc->m_TestData.m_vData.back().m_fControlLoad == 100.0f;
         },
-        60000 * slower));
+        60000));
     garbled("keeping the first unloading step");
-    ASSERT_TRUE(Watch([doc] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 60000 * slower));
+    ASSERT_TRUE(Watch([doc] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 60000));
     ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 5000));
 
     RowVector rows;
@@ -346,7 +342,7 @@ TEST_P(GarbledLinkJourney, RepliesGarbledAtEachStageOfARun) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, GarbledLinkJourney,
                          ::testing::Values(Garble{"garbage", false}, Garble{"checksum", true},
-                                           Garble{"slow", true, 25.0, false}),
+                                           Garble{"slow", true, false}),
                          [](const ::testing::TestParamInfo<Garble>& info) {
                              return std::string(info.param.fault);
                          });

@@ -112,7 +112,7 @@ protected:
 // A run through to its unloading, on a faster clock.
 class FieldPauseUnloadingJourney : public FieldPauseJourney {
 protected:
-    FieldPauseUnloadingJourney() : FieldPauseJourney(30.0) {}
+    FieldPauseUnloadingJourney() : FieldPauseJourney(60.0) {}
 };
 } // namespace
 

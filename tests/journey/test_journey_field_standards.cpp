@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr double kStandardsScale = 300.0;
+constexpr double kStandardsScale = 2400.0;
 
 struct StandardCase {
     const char* name;

@@ -30,7 +30,7 @@ namespace {
 
 constexpr unsigned ID_NET_WIRED = 32896;
 constexpr unsigned ID_RECOVER_PROJECT = 32867;
-constexpr double kRunScale = 100.0; // a minute of the test in 10 ms
+constexpr double kRunScale = 100.0; // a minute of the test in 0.6 s
 
 int SecondsOfDay(const std::string& text) {
     const QTime time = QTime::fromString(QString::fromStdString(text).section(' ', -1), "HH:mm:ss");
@@ -101,6 +101,7 @@ struct LostAt {
                           // minute. A test under a standard is also run once without being lost.
     const char* clockAt = nullptr; // the time of day ("HH:mm") the run's clock starts at; null: the clock's own
     int type = 0;                  // position in the type list; 1 (uplift): the box's gauges mounted upward
+    double scale = kRunScale;      // the run's pace: readings a quarter of an hour apart bear a faster one
 };
 void PrintTo(const LostAt& l, std::ostream* os) {
     *os << l.name;
@@ -121,13 +122,13 @@ protected:
     }
     // The box simulator started and named in Config.ini, the program started and networked on it.
     void StartNetworkedOnTheBox(int type = 0) {
-        QStringList args{"--box", "05:1A2B3C4D", "--scale", QString::number(kRunScale)};
+        QStringList args{"--box", "05:1A2B3C4D", "--scale", QString::number(m_runScale)};
         if (type == 1)
             for (const char* g : {"1", "2", "3", "4"})
                 args << "--up" << g;
         const QString pty = m_box.StartPaced(QStringLiteral(QEL_BOXSIM_EXE), args).mid(4);
         ASSERT_FALSE(pty.isEmpty());
-        platform::InstallClock(RunClock(kRunScale)); // from now on paced by the box's serving
+        platform::InstallClock(RunClock(m_runScale)); // from now on paced by the box's serving
         QFile f(Home() + "Config.ini");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[NetWordInfo]\r\nPoint=1\r\nLimitTime=5\r\nPort=" + pty.toLocal8Bit() + "\r\nNodes=05:1A2B3C4D\r\n");
@@ -165,8 +166,8 @@ protected:
         const bool done =
             Command(ID_NET_WIRED) && RunUntil([] { return !execution::Networking()->IsBusy(); }, 20000);
         platform::InstallClock(m_clockAt.isValid()
-                                   ? RunClock(kRunScale, QDateTime(QDate(2024, 3, 7), m_clockAt))
-                                   : RunClock(kRunScale));
+                                   ? RunClock(m_runScale, QDateTime(QDate(2024, 3, 7), m_clockAt))
+                                   : RunClock(m_runScale));
         return done && g_bNetworked.load() != 0;
     }
 
@@ -237,6 +238,7 @@ protected:
 
     Child m_box;
     QTime m_clockAt; // where the run's clock starts (invalid: the clock's own start)
+    double m_runScale = kRunScale;
 };
 
 class RecoveryJourney : public RecoveryBase, public ::testing::WithParamInterface<LostAt> {};
@@ -257,6 +259,7 @@ class RecoveryJourney : public RecoveryBase, public ::testing::WithParamInterfac
 // the next day, after those of the evening.
 TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEnd) {
     const LostAt lost = GetParam();
+    m_runScale = lost.scale;
     if (lost.clockAt)
         m_clockAt = QTime::fromString(QString::fromLatin1(lost.clockAt), "HH:mm");
     ASSERT_NO_FATAL_FAILURE(StartNetworkedOnTheBox(lost.type));
@@ -619,7 +622,7 @@ TEST_F(LevelChangeRecoveryJourney, TestLostWhileUnloadingToTheNextStepGoesOnAtTh
 INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryJourney,
                          ::testing::Values(LostAt{"in_a_loading_level", 200, 3, nullptr},
                                            LostAt{"in_an_unloading_step", 150, 2, nullptr},
-                                           LostAt{"dbj_in_a_loading_level", 200, 3, "DBJ15-60-2008快速"},
+                                           LostAt{"dbj_in_a_loading_level", 200, 3, "DBJ15-60-2008快速", nullptr, 0, 2400},
                                            LostAt{"just_after_midnight", 200, 3, nullptr, "23:51"},
                                            LostAt{"uplift_in_a_loading_level", 200, 3, nullptr, nullptr, 1},
                                            LostAt{"self_balanced_in_a_loading_level", 200, 3, nullptr, nullptr, 3}),

@@ -57,18 +57,27 @@ const std::map<std::string, unsigned> kFaults = {
 };
 
 // The simulated time of the serving loop. Alone, it is real time times the scale. With a shared
-// time it moves on only in the loop's turns, by at most kStepMs a turn, and not at all while the
-// program has replies to read: a frame is stamped with the time the program saw when it wrote
-// it (or one step later), and a reply due by a time is written and read by the program before
-// that time is shown (a poll of the terminal's own end waits for the bytes the kernel still holds).
+// time it moves on only in the loop's turns, by at most a step a turn, not at all while the
+// program has replies to read or a frame of the program is on its way, and never past the end of
+// a sleep of the program's threads that has not woken yet: a frame is stamped with the time the
+// program saw when it wrote it (one step later only when it lands in the instant between the
+// last look and the showing of the next time), a reply due by a time is written and read by the
+// program before that time is shown (a poll of a terminal's end waits for the bytes the kernel
+// still holds), and a thread that the machine wakes late still wakes at the time it asked for.
 class Pacer {
 public:
-    static constexpr double kStepMs = 200;   // well inside the program's shortest wait for a reply
+    // A step is kStepMs, or what kTurnMs of real time makes at a faster pace: a turn is a few
+    // system calls, and a shorter one would only load the processor. A step longer than a reply
+    // wait still finds every reply in time: the time stops at the end of each sleep of the
+    // program (its receive polls among them) and at each frame on its way.
+    static constexpr double kStepMs = 200; // well inside the program's shortest wait for a reply
+    static constexpr double kTurnMs = 0.25;
     static constexpr int kUnreadHoldMs = 500; // replies left unread for longer: the port is closed
+    static constexpr std::chrono::milliseconds kCloseLookAfter{100};
 
-    Pacer(double scale, SharedTime* shared, int slave)
-        : m_scale(scale), m_shared(shared), m_slave(slave), m_origin(std::chrono::steady_clock::now()),
-          m_last(m_origin), m_unreadSince(m_origin) {}
+    Pacer(double scale, SharedTime* shared, int master, int slave)
+        : m_scale(scale), m_shared(shared), m_master(master), m_slave(slave), m_origin(std::chrono::steady_clock::now()),
+          m_last(m_origin), m_unreadSince(m_origin), m_heldSince(m_origin) {}
 
     qint64 Now() const {
         if (m_shared)
@@ -79,7 +88,7 @@ public:
     // Real milliseconds to wait for bytes before the next turn (`dueMs` < 0: no reply pending).
     double WaitMs(qint64 dueMs) const {
         const double scale = Scale();
-        double simMs = m_shared ? kStepMs : 20.0 * scale;
+        double simMs = m_shared ? StepMs() : 20.0 * scale;
         if (dueMs >= 0)
             simMs = std::min(simMs, double(dueMs - Now()));
         return std::clamp(simMs / scale, m_shared ? 0.02 : 0.0, 20.0);
@@ -91,8 +100,22 @@ public:
         const auto now = std::chrono::steady_clock::now();
         const double real = std::chrono::duration<double, std::milli>(now - m_last).count();
         m_last = now;
+        // Real time spent held is owed, up to a step: the step after a hold is taken at once.
+        m_fOwed = std::min(m_fOwed + real * Scale(), StepMs());
+        if (FrameArriving())
+            return m_nNext; // stamped with the time its writer saw, in the next turn
+        const double from = m_fNow;
         if (!ProgramHasUnread(now))
-            m_fNow += std::min(real * Scale(), kStepMs);
+            m_fNow += m_fOwed;
+        // Held by a sleep for long, its owner is looked at closely (a process that ended as a zombie).
+        m_nSlotsSeen = m_shared->slotsChanged.load();
+        const int64_t wake = EarliestWake(m_shared, int64_t(m_fNow) + 1, now - m_heldSince > kCloseLookAfter);
+        m_bHeld = m_fNow > double(wake);
+        if (m_bHeld)
+            m_fNow = double(std::max(m_nNext, qint64(wake)));
+        else
+            m_heldSince = now;
+        m_fOwed -= m_fNow - from;
         m_nNext = std::max(m_nNext, qint64(m_fNow));
         return m_nNext;
     }
@@ -119,9 +142,25 @@ public:
             return;
         m_shared->nowMs.store(m_nNext);
         m_shared->beat.fetch_add(1);
+        if (m_bHeld)
+            WakeWaiters(m_shared->wakeShown); // the sleep that holds the time may end
+    }
+    // While a sleep holds the time: waits (at most `ms` of real time) for a sleeper to set or free
+    // its slot. True when it waited (bytes of the program are then read without waiting).
+    bool WaitForSleepers(double ms) {
+        if (!m_shared || !m_bHeld)
+            return false;
+        WaitWhile(m_shared->slotsChanged, m_nSlotsSeen, ms);
+        return true;
     }
 
 private:
+    double StepMs() const { return std::max(kStepMs, kTurnMs * Scale()); }
+    // Bytes of the program at the master, or still in the kernel's buffer work on their way.
+    bool FrameArriving() const {
+        pollfd pfd{m_master, POLLIN, 0};
+        return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & POLLIN);
+    }
     double Scale() const {
         if (!m_shared)
             return m_scale;
@@ -141,10 +180,13 @@ private:
 
     double m_scale;
     SharedTime* m_shared;
-    int m_slave;
-    std::chrono::steady_clock::time_point m_origin, m_last, m_unreadSince;
+    int m_master, m_slave;
+    std::chrono::steady_clock::time_point m_origin, m_last, m_unreadSince, m_heldSince;
     double m_fNow = 0;
+    double m_fOwed = 0; // simulated ms the pace has given and the time not yet taken
     qint64 m_nNext = 0;
+    bool m_bHeld = false;       // the time stands at the end of a sleep
+    uint32_t m_nSlotsSeen = 0;  // the sleepers' changes when the slots were last looked at
     int m_nUnread = 0;
 };
 
@@ -279,7 +321,7 @@ int main(int argc, char** argv) {
     std::printf("PTY %s\n", slaveName);
     std::fflush(stdout);
 
-    Pacer pacer(scale, shared, slave);
+    Pacer pacer(scale, shared, master, slave);
     auto simNow = [&] { return pacer.Now(); };
     std::mutex lock;
     bool quit = false;
@@ -330,7 +372,7 @@ int main(int argc, char** argv) {
         }
         // Wait for bytes, at most until the next reply is due (and 20 ms real to see quit).
         const double waitMs = pacer.WaitMs(pending.empty() ? -1 : pending.front().dueMs);
-        const timespec wait{0, long(waitMs * 1e6)};
+        const timespec wait{0, pacer.WaitForSleepers(waitMs) ? 0 : long(waitMs * 1e6)};
         pollfd pfd{master, POLLIN, 0};
         const int r = ppoll(&pfd, 1, &wait, nullptr);
         if (r > 0 && (pfd.revents & POLLIN)) {

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <thread>
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace boxsim {
@@ -33,6 +34,13 @@ SharedTime* MapSharedTime(const QString& path, bool create) {
         shared->scaleMillionths.store(1000000);
         shared->stopped.store(0);
         shared->pid.store(0);
+        for (WakeSlot& slot : shared->wakes) {
+            slot.wakeMs.store(0);
+            slot.tid.store(0);
+            slot.pid.store(0);
+        }
+        shared->wakeShown.store(0);
+        shared->slotsChanged.store(0);
     }
     return shared;
 }
@@ -60,6 +68,67 @@ bool ProcessEnded(int32_t pid) {
 
 namespace {
 std::atomic<SharedTime*> g_paced{nullptr};
+} // namespace
+
+void WaitWhile(std::atomic<uint32_t>& word, uint32_t seen, double ms) {
+    const long ns = long(std::max(ms, 0.0) * 1e6);
+    const timespec wait{ns / 1000000000, ns % 1000000000};
+    ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT, seen, &wait, nullptr, 0);
+}
+
+void WakeWaiters(std::atomic<uint32_t>& word) {
+    word.fetch_add(1);
+    ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE, INT32_MAX, nullptr, nullptr, 0);
+}
+
+WakeClaim::WakeClaim(SharedTime* shared) : m_shared(shared) {
+    for (WakeSlot& slot : shared->wakes) {
+        int32_t free = 0;
+        if (!slot.pid.compare_exchange_strong(free, -1))
+            continue;
+        // Holds the time where it stands until the sleep's end is known.
+        slot.wakeMs.store(shared->nowMs.load());
+        slot.tid.store(int32_t(::gettid()));
+        slot.pid.store(int32_t(::getpid()));
+        m_slot = &slot;
+        return;
+    }
+}
+
+WakeClaim::~WakeClaim() {
+    if (m_slot) {
+        m_slot->pid.store(0);
+        WakeWaiters(m_shared->slotsChanged);
+    }
+}
+
+void WakeClaim::WakeAt(int64_t sharedMs) {
+    if (m_slot) {
+        m_slot->wakeMs.store(sharedMs);
+        WakeWaiters(m_shared->slotsChanged);
+    }
+}
+
+int64_t EarliestWake(SharedTime* shared, int64_t before, bool thorough) {
+    int64_t earliest = INT64_MAX;
+    for (WakeSlot& slot : shared->wakes) {
+        int32_t pid = slot.pid.load();
+        if (pid <= 0)
+            continue;
+        const int64_t wake = slot.wakeMs.load();
+        if (wake >= before || wake >= earliest)
+            continue;
+        // tgkill finds a thread that has ended, not a process that is a zombie.
+        const bool ended = (::syscall(SYS_tgkill, pid, slot.tid.load(), 0) != 0 && errno == ESRCH) ||
+                           (thorough && ProcessEnded(pid));
+        if (ended) {
+            // a sleeper gone without freeing its slot holds nothing
+            slot.pid.compare_exchange_strong(pid, 0);
+            continue;
+        }
+        earliest = wake;
+    }
+    return earliest;
 }
 
 SharedTime* PacedTime() {
@@ -112,14 +181,24 @@ QDateTime PacedClock::Now() const {
 void PacedClock::SleepMs(qint64 ms) {
     if (ms <= 0)
         return;
+    WakeClaim claim(m_shared);
     const qint64 until = Elapsed() + ms;
+    claim.WakeAt(SharedAt(until));
     qint64 now = Elapsed();
-    for (; now < until; now = Elapsed()) {
-        // a little at a time: the simulator may move the time on faster or slower than real time
-        const double real = std::clamp(double(until - now) / Pace(), 0.05, 1.0);
-        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(real));
+    for (;;) {
+        const uint32_t seen = m_shared->wakeShown.load();
+        if ((now = Elapsed()) >= until)
+            break;
+        // Until the simulator shows the end of a sleep, and a little at a time: the time may go on
+        // alone, or faster or slower than real time.
+        WaitWhile(m_shared->wakeShown, seen, std::clamp(double(until - now) / Pace(), 0.05, 1.0));
     }
     Govern(now - until);
+}
+
+int64_t PacedClock::SharedAt(qint64 elapsed) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return int64_t(elapsed) + m_nSharedAtStart - int64_t(m_fAlone);
 }
 
 double PacedClock::Pace() const {
@@ -127,15 +206,16 @@ double PacedClock::Pace() const {
     return pace > 0 ? pace : m_factor;
 }
 
-// A sleep that ends late says that this machine does not give the program's threads the processor
-// often enough for the pace: a reading taken late drifts from its schedule by as much. The pace
-// is lowered until sleeps end on time again, and raised back slowly towards the factor.
+// A sleep that ends late (without a wake slot, or while the clock went on alone) says that this
+// machine does not give the program's threads the processor often enough for the pace: a reading
+// taken late drifts from its schedule by as much. The pace is lowered until sleeps end on time
+// again, and raised back towards the factor.
 void PacedClock::Govern(qint64 lateMs) {
     double pace = Pace();
     if (lateMs > kLateMs)
         pace = std::max(m_factor / kSlowest, pace * 0.7);
     else if (lateMs < kLateMs / 4)
-        pace = std::min(m_factor, pace * 1.01);
+        pace = std::min(m_factor, pace * 1.05);
     else
         return;
     m_shared->scaleMillionths.store(int64_t(pace * 1e6));
