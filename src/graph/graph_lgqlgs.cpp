@@ -214,20 +214,34 @@ void CGraph::LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty,
         // before it left as far as needed, each still over its own tick.
         // Half a digit apart is enough between whole numbers that are not thinned.
         const int apart = std::max(3, MeasureText(dc, "0").width() / 2);
-        std::vector<Label> moved = labels;
-        bool fits = true;
-        for (std::size_t i = moved.size() - 1; i-- > 0;) {
-            const int over = moved[i].x1 + apart - moved[i + 1].x0;
-            if (over > 0) {
-                moved[i].x0 -= over;
-                moved[i].x1 -= over;
+        // The labels pushed left from the last one, centred over its tick and ending at
+        // `lastRight` at most; empty when one of them would leave its tick.
+        auto pushed = [&](int lastRight) {
+            std::vector<Label> moved = labels;
+            Label& last = moved.back();
+            const int w = last.x1 - last.x0;
+            last.x0 = std::min(rc.left + m_nAxisLenX - w / 2, lastRight - w);
+            last.x1 = last.x0 + w;
+            for (std::size_t i = moved.size() - 1; i-- > 0;) {
+                const int over = moved[i].x1 + apart - moved[i + 1].x0;
+                if (over > 0) {
+                    moved[i].x0 -= over;
+                    moved[i].x1 -= over;
+                }
+                const int x =
+                    rc.left + Trunc(static_cast<double>(i) * m_nAxisLenX / (m_nDecades > 0 ? m_nDecades : 1));
+                if (moved[i].x1 < x)
+                    return std::vector<Label>{};
             }
-            const int x =
-                rc.left + Trunc(static_cast<double>(i) * m_nAxisLenX / (m_nDecades > 0 ? m_nDecades : 1));
-            if (moved[i].x1 < x)
-                fits = false;
-        }
-        if (fits) {
+            return moved;
+        };
+        // Where the usual margin at the right end leaves too little room, the last label comes
+        // nearer the end (still apart from the axis title beyond it) rather than a decade in
+        // the middle, where the data lie, losing its label.
+        std::vector<Label> moved = pushed(rc.right - 15);
+        if (moved.empty())
+            moved = pushed(rc.right - apart);
+        if (!moved.empty()) {
             out.ticks = std::move(ticks);
             for (const Label& l : moved)
                 out.labels.push_back({l.x0, ty, l.text});

@@ -890,7 +890,9 @@ TEST(CurveSlgQ, EveryDecadeOfTheLogLoadAxisIsLabelledOverItsTick) {
     s.Bind();
     struct Case {
         int width, decades;
-    } cases[] = {{500, 3}, {500, 4}, {260, 4}, {200, 4}, {200, 3}, {320, 5}};
+    } cases[] = {{500, 3}, {500, 4}, {260, 4}, {200, 4}, {200, 3}, {320, 5},
+                 // narrow pictures, where the last label needs the room the usual margin keeps
+                 {180, 4}, {120, 3}};
     for (const Case& c : cases) {
         s.g->m_nDecades = c.decades;
         s.g->m_fXMax = static_cast<float>(std::pow(10.0, c.decades));
@@ -900,10 +902,16 @@ TEST(CurveSlgQ, EveryDecadeOfTheLogLoadAxisIsLabelledOverItsTick) {
         for (const DrawnText& t : TopLabels(*d, rc))
             if (!t.text.startsWith("lg"))
                 labels.push_back(t);
+        int title = -1; // where the axis title begins
+        for (const DrawnText& t : d->texts.texts)
+            if (t.text.startsWith("lg"))
+                title = t.x;
         std::sort(labels.begin(), labels.end(),
                   [](const DrawnText& a, const DrawnText& b) { return a.x < b.x; });
         const std::string at = std::to_string(c.width) + " px, " + std::to_string(c.decades) + " decades";
         ASSERT_EQ(labels.size(), static_cast<std::size_t>(c.decades + 1)) << at;
+        ASSERT_GT(title, 0) << at;
+        EXPECT_LT(labels.back().x + labels.back().width, title) << at << " the last label runs into the axis title";
         for (int k = 0; k <= c.decades; ++k) {
             EXPECT_EQ(labels[k].text.toStdString(), std::string("1") + std::string(k, '0')) << at;
             const int tick = rc.left + k * s.g->m_nAxisLenX / c.decades;
