@@ -1,0 +1,90 @@
+#pragma once
+// The frame of a screen chart (background, axes, grid, tick labels, titles) painted once and
+// kept in an image while what it is painted from stays the same.
+//
+// Which frame a paint gives is learnt without painting it: the chart is drawn on a FrameRecorder,
+// a device whose engine rasterises nothing but folds every call it is given (with the pen, brush,
+// transform and the other painter state the pixels depend on) into a hash, and whose texts are
+// hashed by their string, place, flags and font without being laid out. Two frames with the same
+// hash, drawn on images of the same size and format, have the same pixels.
+#include "graph/graph_reduce.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPaintDevice>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPaintEngine;
+
+namespace graphdraw {
+
+class FrameRecorder : public QPaintDevice {
+public:
+    // A device with the size and the metrics (resolution, pixel ratio) of `like`.
+    explicit FrameRecorder(const QImage& like);
+    ~FrameRecorder() override;
+    QPaintEngine* paintEngine() const override;
+
+    uint64_t Hash() const { return m_hash; }
+    // False once something was drawn that the hash cannot stand for (a clip, a gradient, a
+    // pixmap) or that lies above the chart's layer (drawn after the layer has begun).
+    bool Eligible() const { return m_bEligible; }
+    void MarkIneligible() { m_bEligible = false; }
+    // The layer of the chart has begun: frame drawing from here on would lie above it.
+    void SetLayerBegun() { m_bLayerBegun = true; }
+    // A text the frame writes with dc (painting on this device): rect and flags as
+    // QPainter::drawText(QRect, int, QString) takes them.
+    // extent: where its glyphs stand (logical, before a margin), null when not known.
+    void Text(const QPainter& dc, const QRect& rect, int flags, const QString& text, const QRect& extent);
+
+    // A text of the frame is left to the layer (drawn above the frame as the layer begins): the
+    // frame drawn after it must not reach its device bounds, or the frame is not kept.
+    void Defer(const QRect& deviceBounds) { m_deferred.push_back(deviceBounds); }
+    // What a call of the frame drawn after a deferred text reaches (logical bounds, painter dc).
+    void Reaches(const QPainter* dc, const QRectF& logical, double margin);
+    bool HasDeferred() const { return !m_deferred.empty(); }
+
+    // The hash of one drawing call: a kind, then the state of the painter that draws it.
+    void Call(const QPainter* dc, int kind);
+    void Mix(uint64_t v) { m_hash = (m_hash ^ v) * 0x100000001b3ull + (m_hash >> 29); }
+    void MixReal(double v);
+
+protected:
+    int metric(PaintDeviceMetric m) const override;
+
+private:
+    class Engine;
+    std::unique_ptr<Engine> m_engine;
+    int m_metrics[16] = {};
+    uint64_t m_hash = 0xcbf29ce484222325ull;
+    bool m_bEligible = true;
+    bool m_bLayerBegun = false;
+    std::vector<QRect> m_deferred;
+    // the font of the last text and the hash of its key
+    QFont m_textFont;
+    uint64_t m_nTextFontHash = 0;
+    bool m_bTextFont = false;
+};
+
+// What lies on a screen image above its kept frame: the places drawn since the image was last
+// made equal to the frame.
+struct LayerPlaces {
+    bool all = false; // the whole image
+    std::vector<QRect> rects;
+    std::vector<PixelRun> runs;
+    void Clear() {
+        all = false;
+        rects.clear();
+        runs.clear();
+    }
+};
+
+// Copies the pixels of the places from `frame` to `image` (same size and format, 32 bits a pixel).
+void RestorePlaces(QImage& image, const QImage& frame, const LayerPlaces& places);
+
+} // namespace graphdraw
