@@ -654,7 +654,8 @@ private:
     QImage m_frame;
     uint64_t m_nFrameHash = 0;
     bool m_bFrameValid = false;
-    graphdraw::LayerPlaces m_LayerPlaces; // what lies on m_image above m_frame
+    graphdraw::LayerList m_Layer;      // the layer listed by this pass
+    graphdraw::LayerList m_ShownLayer; // the layer m_image shows above m_frame
     // Texts of the frame left to the layer: those that change with the newest reading (drawn as
     // the layer begins, above the frame, while the frame drawn after them keeps clear of them).
     struct DeferredText {
@@ -673,7 +674,8 @@ private:
     bool m_bDeferTexts = false; // DrawTextAt leaves its texts to the layer while a pass keeps the frame apart
     // Layout, background and chart of a screen paint on dc.
     void PaintChart(QPainter& dc, CQEL_VZIVDoc* pDoc, int W, int H);
-    // The layer begins: the screen image is made the frame below it (from what it kept, or whole).
+    // The layer begins: the frame is complete (and compared with the kept one); the texts left
+    // to the layer are listed first.
     void BeginLayer();
     // The painter a part of the layer draws with when given the chart's painter dc: the screen
     // image's, with dc's state, while a pass keeps the frame apart; dc otherwise. The state
@@ -690,15 +692,8 @@ private:
         QPainter& m_dc;
         QPainter* m_pOut;
     };
-    // Places of the screen image the layer has drawn on (device pixels), while a pass keeps the
-    // frame apart.
-    bool LayerTracked() const { return m_pLayerDC != nullptr; }
-    void NoteLayer(const QPainter& dc, const QRect& logical, int margin);
-    void NoteLayerRuns(const graphdraw::PixelRun* first, const graphdraw::PixelRun* last);
-    void NoteLayerAll() {
-        if (m_pLayerDC)
-            m_LayerPlaces.all = true;
-    }
+    // True when what dc draws is the chart's layer, listed (m_Layer) rather than drawn.
+    bool LayerListed(const QPainter& dc) const { return m_pLayerDC && &dc == m_pLayerDC; }
 
     int m_nCtrlId = 0;
     bool m_bInPaintEvent = false;

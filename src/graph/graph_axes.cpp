@@ -271,7 +271,10 @@ void CGraph::DrawPointMarker(QPainter& dc, const QPen& pen, int x, int y) {
     const QBrush old = dc.brush();
     SelectStyleBrush(dc, 0);
     const int r = GetMarkerRadius();
-    dc.drawEllipse(QRect(x - r, y - r, 2 * r, 2 * r));
+    if (LayerListed(dc))
+        m_Layer.Ellipse(dc, QRect(x - r, y - r, 2 * r, 2 * r));
+    else
+        dc.drawEllipse(QRect(x - r, y - r, 2 * r, 2 * r));
     dc.setBrush(old);
     dc.setPen(pen);
 }

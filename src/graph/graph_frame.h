@@ -88,3 +88,69 @@ struct LayerPlaces {
 void RestorePlaces(QImage& image, const QImage& frame, const LayerPlaces& places);
 
 } // namespace graphdraw
+
+#include <QBrush>
+#include <QLine>
+#include <QPainter>
+#include <QPen>
+#include <QStaticText>
+#include <QTransform>
+
+namespace graphdraw {
+
+// The layer of a screen chart as a list of what it draws, in order: painted from the list, and
+// painted again only where it differs from the list the image shows.
+struct LayerItem {
+    enum class Kind { Runs, Lines, Ellipses, StaticText, Text };
+    Kind kind = Kind::Runs;
+    QRect bounds; // device pixels the item may reach
+    std::vector<PixelRun> runs;
+    QRgb colour = 0; // of the runs
+    std::vector<QLine> lines;
+    std::vector<QRect> ellipses;
+    // the painter's state the item is drawn with
+    QPen pen;
+    QBrush brush;
+    QFont font;
+    uint64_t fontHash = 0;
+    QTransform transform;
+    QPainter::RenderHints hints;
+    Qt::BGMode mode = Qt::TransparentMode;
+    QBrush background;
+    QPoint at;
+    QStaticText staticText;
+    QRect rect;
+    int flags = 0;
+    QString text;
+};
+
+class LayerList {
+public:
+    std::vector<LayerItem> items;
+    void Clear() { items.clear(); }
+    // Lines and ellipses as dc would draw them now.
+    void Lines(const QPainter& dc, const QLine* lines, int n);
+    void Ellipse(const QPainter& dc, const QRect& rect);
+    void Runs(const PixelRun* first, const PixelRun* last, QRgb colour);
+    // A laid-out text at its top-left corner; box: its advance and line height there (logical).
+    void StaticText(const QPainter& dc, QPoint at, const QStaticText& text, const QRect& box);
+    // A text as QPainter::drawText(QRect, int, QString) draws it, with the state given; bounds:
+    // the device pixels it may reach.
+    void Text(const QRect& rect, int flags, const QString& text, const QFont& font, const QColor& colour,
+              Qt::BGMode mode, const QBrush& background, QPainter::RenderHints hints, const QTransform& transform,
+              const QRect& bounds);
+
+    // The places where the two lists differ: the bounds of every item of one that the other does
+    // not have at the same place in its order.
+    static std::vector<QRect> Damage(const LayerList& shown, const LayerList& next);
+    // Draws the items on the image (a 32-bit raster image), inside clip only when given.
+    void Replay(QImage& image, const std::vector<QRect>* clip) const;
+
+private:
+    void State(const QPainter& dc, LayerItem& item);
+    uint64_t FontHash(const QFont& font);
+    static uint64_t Hash(const LayerItem& item);
+    std::vector<std::pair<QFont, uint64_t>> m_fonts; // the fonts hashed lately
+};
+
+} // namespace graphdraw

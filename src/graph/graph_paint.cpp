@@ -110,54 +110,20 @@ CGraph::LayerScope::~LayerScope() {
         CopyPainterState(*m_pOut, m_dc);
 }
 
-void CGraph::NoteLayer(const QPainter& dc, const QRect& logical, int margin) {
-    if (!m_pLayerDC)
-        return;
-    QRect r = dc.deviceTransform().mapRect(logical.normalized());
-    r.adjust(-margin, -margin, margin + 1, margin + 1);
-    m_LayerPlaces.rects.push_back(r);
-}
-
-void CGraph::NoteLayerRuns(const graphdraw::PixelRun* first, const graphdraw::PixelRun* last) {
-    if (m_pLayerDC)
-        m_LayerPlaces.runs.insert(m_LayerPlaces.runs.end(), first, last);
-}
-
 void CGraph::BeginLayer() {
     if (m_bLayerBegun)
         return;
     m_bLayerBegun = true;
     if (m_PaintPass == PaintPass::Record) {
         m_pRecorder->SetLayerBegun();
-        if (m_bFrameValid && m_frame.size() == m_image.size() && m_frame.format() == m_image.format() &&
-            m_pRecorder->Hash() == m_nFrameHash) {
-            graphdraw::RestorePlaces(m_image, m_frame, m_LayerPlaces);
-            m_LayerPlaces.Clear();
-        } else {
+        if (!m_bFrameValid || m_frame.size() != m_image.size() || m_frame.format() != m_image.format() ||
+            m_pRecorder->Hash() != m_nFrameHash)
             m_bFrameMiss = true;
-        }
-    } else if (m_PaintPass == PaintPass::Build) {
-        m_LayerPlaces.Clear();
-        m_LayerPlaces.all = true;
-        graphdraw::RestorePlaces(m_image, m_frame, m_LayerPlaces);
-        m_LayerPlaces.Clear();
     }
-    if (!m_pLayerDC || m_DeferredTexts.empty())
-        return;
-    QPainter& dc = *m_pLayerDC;
-    dc.save();
-    for (const DeferredText& t : m_DeferredTexts) {
-        dc.setWorldTransform(t.transform);
-        dc.setFont(t.font);
-        dc.setPen(t.colour);
-        dc.setBackgroundMode(t.mode);
-        dc.setBackground(t.background);
-        dc.setRenderHints(t.hints);
-        dc.setRenderHints(~t.hints, false);
-        dc.drawText(t.rect, t.flags, t.text);
-        m_LayerPlaces.rects.push_back(t.bounds);
-    }
-    dc.restore();
+    if (m_pLayerDC)
+        for (const DeferredText& t : m_DeferredTexts)
+            m_Layer.Text(t.rect, t.flags, t.text, t.font, t.colour, t.mode, t.background, t.hints, t.transform,
+                         t.bounds);
     m_DeferredTexts.clear();
 }
 
@@ -170,11 +136,8 @@ void CGraph::OnPaint() {
     }
     if (W <= 0 || H <= 0)
         W = H = 1;
-    if (m_image.size() != QSize(W, H)) {
+    if (m_image.size() != QSize(W, H))
         m_image = QImage(W, H, QImage::Format_RGB32);
-        m_LayerPlaces.Clear();
-        m_LayerPlaces.all = true;
-    }
     CQEL_VZIVDoc* pDoc = GetDocument();
 
     // The kept frame serves the screen chart of a view; user marks are drawn above the series
@@ -192,6 +155,7 @@ void CGraph::OnPaint() {
             m_pLayerDC = &layer;
             m_bLayerBegun = false;
             m_bFrameMiss = false;
+            m_Layer.Clear();
             PaintChart(dc, pDoc, W, H);
             BeginLayer(); // a chart without a layer: the frame is all of it
         }
@@ -202,6 +166,15 @@ void CGraph::OnPaint() {
         m_pRecorder = nullptr;
         m_pFrameDC = m_pLayerDC = nullptr;
         bDone = bEligible && !bMiss;
+            if (bDone) {
+            // the same frame: the layer is painted again where it differs from the one shown
+            graphdraw::LayerPlaces damage;
+            damage.rects = graphdraw::LayerList::Damage(m_ShownLayer, m_Layer);
+            graphdraw::RestorePlaces(m_image, m_frame, damage);
+            m_Layer.Replay(m_image, &damage.rects);
+            std::swap(m_ShownLayer, m_Layer);
+            m_Layer.Clear();
+        }
         if (bEligible && bMiss) {
             if (m_frame.size() != m_image.size() || m_frame.format() != m_image.format())
                 m_frame = QImage(m_image.size(), m_image.format());
@@ -215,11 +188,19 @@ void CGraph::OnPaint() {
                 m_pFrameDC = &dc;
                 m_pLayerDC = &layer;
                 m_bLayerBegun = false;
+                m_Layer.Clear();
                 PaintChart(dc, pDoc, W, H);
                 BeginLayer();
             }
             m_PaintPass = PaintPass::Direct;
             m_pFrameDC = m_pLayerDC = nullptr;
+            // a new frame: the layer is painted whole over it
+            graphdraw::LayerPlaces all;
+            all.all = true;
+            graphdraw::RestorePlaces(m_image, m_frame, all);
+            m_Layer.Replay(m_image, nullptr);
+            std::swap(m_ShownLayer, m_Layer);
+            m_Layer.Clear();
             m_nFrameHash = hash;
             m_bFrameValid = true;
             bDone = true;
@@ -228,8 +209,8 @@ void CGraph::OnPaint() {
     if (!bDone) {
         // painted whole: the image no longer is the kept frame with a layer above it
         m_bFrameValid = false;
-        m_LayerPlaces.Clear();
-        m_LayerPlaces.all = true;
+        m_ShownLayer.Clear();
+        m_Layer.Clear();
         // The background fill below covers the whole image where it is drawn.
         if (graphapp::IsInteractive() && !m_pView)
             m_image.fill(Qt::white);
@@ -738,9 +719,10 @@ bool CGraph::GetReadout(int* pX, int* pY, std::string* pFirst, std::string* pSec
 }
 
 void CGraph::DrawReadoutMarker(QPainter& dc, int x, int y, std::string strFirst, std::string strSecond) {
-    dc.drawEllipse(QRect(x - 5, y - 5, 10, 10));
-    if (LayerTracked())
-        NoteLayer(dc, QRect(x - 5, y - 5, 10, 10), 2 + static_cast<int>(std::ceil(dc.pen().widthF())));
+    if (LayerListed(dc))
+        m_Layer.Ellipse(dc, QRect(x - 5, y - 5, 10, 10));
+    else
+        dc.drawEllipse(QRect(x - 5, y - 5, 10, 10));
     const QFont oldFont = dc.font();
     QFont arial("Arial");
     arial.setPixelSize(18);
@@ -780,8 +762,11 @@ void CGraph::DrawReadoutMarker(QPainter& dc, int x, int y, std::string strFirst,
             }
         }
     }
-    NoteLayer(dc, QRect(at, size), 2 + metrics.height() / 4);
-    if (laidFirst && laidSecond) {
+    if (laidFirst && laidSecond && LayerListed(dc)) {
+        m_Layer.StaticText(dc, at, laidFirst->text, QRect(at, QSize(laidFirst->advance, metrics.height())));
+        m_Layer.StaticText(dc, at + QPoint(0, 16), laidSecond->text,
+                           QRect(at + QPoint(0, 16), QSize(laidSecond->advance, metrics.height())));
+    } else if (laidFirst && laidSecond) {
         dc.drawStaticText(at, laidFirst->text);
         dc.drawStaticText(at + QPoint(0, 16), laidSecond->text);
     } else {

@@ -167,13 +167,11 @@ void CGraph::DrawLevelSeries(QPainter& chartDc, const GraphRect& rc, const std::
             continue; // a gauge without a value: the line goes on from the last drawn point
         const QPoint pt(MapLoadX(rc, series[i].x), MapDispY(rc, series[i].y, bUpward));
         m_ptCurrent = pt;
-        dc.drawLine(prev, pt);
-        if (LayerTracked()) {
-            const int reach = 2 + static_cast<int>(std::ceil(dc.pen().widthF()));
-            NoteLayer(dc, QRect(prev, pt), reach);
-            NoteLayer(dc, QRect(pt.x() - GetMarkerRadius(), pt.y() - GetMarkerRadius(), 2 * GetMarkerRadius(),
-                                2 * GetMarkerRadius()),
-                      reach);
+        if (LayerListed(dc)) {
+            const QLine line(prev, pt);
+            m_Layer.Lines(dc, &line, 1);
+        } else {
+            dc.drawLine(prev, pt);
         }
         prev = pt;
         DrawPointMarker(dc, dc.pen(), pt.x(), pt.y());

@@ -105,10 +105,10 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
         if (std::any_of(written.begin(), written.end(), [&](const QRect& w) { return w.intersects(box); }))
             return;
         written.push_back(box);
-        // a glyph may reach a little beyond the text's advance and line height
-        NoteLayer(dc, box, 2 + metrics.height() / 4);
         dc.setPen(m_crText);
-        if (laid)
+        if (laid && LayerListed(dc))
+            m_Layer.StaticText(dc, QPoint(p.x() + 10, p.y() - 7), laid->text, box);
+        else if (laid)
             dc.drawStaticText(QPoint(p.x() + 10, p.y() - 7), laid->text);
         else
             dc.drawText(QPoint(p.x() + 10, p.y() - 7 + ascent), text);
@@ -342,9 +342,11 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
             const LevelLayer& layer = *slot;
             std::size_t from = 0;
             for (const LevelLayer::Step& step : layer.steps) {
-                graphdraw::FillRuns(*target, layer.runs.data() + from, layer.runs.data() + step.runEnd,
-                                    pen.color().rgb());
-                NoteLayerRuns(layer.runs.data() + from, layer.runs.data() + step.runEnd);
+                if (LayerListed(dc))
+                    m_Layer.Runs(layer.runs.data() + from, layer.runs.data() + step.runEnd, pen.color().rgb());
+                else
+                    graphdraw::FillRuns(*target, layer.runs.data() + from, layer.runs.data() + step.runEnd,
+                                        pen.color().rgb());
                 from = step.runEnd;
                 if (step.bLabel)
                     drawLabel(step.text, step.at);
@@ -357,23 +359,33 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
     }
 
     // Drawn directly: batched per level where the pixels allow, else in reading order.
-    NoteLayerAll();
     std::vector<QLine> lines;
     std::vector<QPoint> markers;
     graphdraw::PixelSet marked(bBatch && dc.device() ? QRect(0, 0, dc.device()->width(), dc.device()->height())
                                                      : QRect());
-    auto drawMarker = [&](QPoint p) { dc.drawEllipse(markerRect.translated(p)); };
+    const bool bListed = LayerListed(dc);
+    auto drawMarker = [&](QPoint p) {
+        if (bListed)
+            m_Layer.Ellipse(dc, markerRect.translated(p));
+        else
+            dc.drawEllipse(markerRect.translated(p));
+    };
     dc.setBrush(markerBrush);
     graphdraw::MarkerStamp stamp(dc, markerRect);
     dc.setBrush(keptBrush);
     auto flush = [&] {
         endPath(lines);
-        if (!lines.empty())
+        if (!lines.empty() && bListed)
+            m_Layer.Lines(dc, lines.data(), static_cast<int>(lines.size()));
+        else if (!lines.empty())
             dc.drawLines(lines.data(), static_cast<int>(lines.size()));
         if (!markers.empty()) {
             dc.setBrush(markerBrush);
             for (QPoint p : markers)
-                stamp.Draw(dc, p);
+                if (bListed)
+                    m_Layer.Ellipse(dc, markerRect.translated(p));
+                else
+                    stamp.Draw(dc, p);
             dc.setBrush(keptBrush);
         }
         lines.clear();
@@ -383,10 +395,14 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
     walk(
         0,
         [&](QPoint a, QPoint b) {
-            if (bBatch)
+            if (bBatch) {
                 addSegment(lines, a, b);
-            else
+            } else if (bListed) {
+                const QLine line(a, b);
+                m_Layer.Lines(dc, &line, 1);
+            } else {
                 dc.drawLine(a, b);
+            }
         },
         [&](QPoint p) {
             if (!bBatch) {

@@ -3,6 +3,7 @@
 // pane shows, and printing draws directly whatever the screen keeps.
 #include "graph_fixture.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <functional>
@@ -105,7 +106,12 @@ TEST(CurveFrameKept, EveryChangeShowsWhatAWholePaintShows) {
                 c.change(run, g);
             g.OnPaint();
             const QImage kept = g.GetScreenImage().copy();
-            EXPECT_TRUE(kept == WholePaint(g)) << c.name << ", slot " << g.GetSlot();
+            const QImage whole0 = WholePaint(g);
+            if (getenv("T1DBG") && !(kept == whole0) && !QFile::exists(QString("/tmp/t1k_%1.png").arg(g.GetSlot()))) {
+                kept.save(QString("/tmp/t1k_%1.png").arg(g.GetSlot()));
+                whole0.save(QString("/tmp/t1w_%1.png").arg(g.GetSlot()));
+            }
+            EXPECT_TRUE(kept == whole0) << c.name << ", slot " << g.GetSlot();
             if (c.shows && c.change && (c.logLog || g.GetSlot() != IDC_CURVE_LGQLGS)) {
                 EXPECT_FALSE(kept == before) << c.name << ", slot " << g.GetSlot();
             } else if (!c.shows) {
