@@ -267,13 +267,13 @@ void FrameRecorder::Text(const QPainter& dc, const QRect& rect, int flags, const
     Mix(qHash(text));
     Mix(static_cast<uint64_t>(text.size()));
     const QFont& font = dc.font();
-    if (!m_bTextFont || !(font == m_textFont)) {
-        m_textFont = font;
-        m_bTextFont = true;
-        m_nTextFontHash = qHash(font.key()) ^ (static_cast<uint64_t>(font.styleStrategy()) << 20) ^
-                          (static_cast<uint64_t>(font.hintingPreference()) << 40);
+    auto known = std::find_if(m_textFonts.begin(), m_textFonts.end(), [&](const auto& f) { return f.first == font; });
+    if (known == m_textFonts.end()) {
+        const uint64_t h = qHash(font.key()) ^ (static_cast<uint64_t>(font.styleStrategy()) << 20) ^
+                           (static_cast<uint64_t>(font.hintingPreference()) << 40);
+        known = m_textFonts.insert(m_textFonts.end(), {font, h});
     }
-    Mix(m_nTextFontHash);
+    Mix(known->second);
     Mix(static_cast<uint64_t>(dc.layoutDirection()));
 }
 

@@ -65,10 +65,8 @@ private:
     bool m_bEligible = true;
     bool m_bLayerBegun = false;
     std::vector<QRect> m_deferred;
-    // the font of the last text and the hash of its key
-    QFont m_textFont;
-    uint64_t m_nTextFontHash = 0;
-    bool m_bTextFont = false;
+    // the fonts of the texts hashed so far and the hashes of their keys
+    std::vector<std::pair<QFont, uint64_t>> m_textFonts;
 };
 
 // What lies on a screen image above its kept frame: the places drawn since the image was last
