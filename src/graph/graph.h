@@ -641,9 +641,10 @@ private:
     // The screen image is the kept frame (m_frame: background, title, axes, grid, labels) with the
     // chart's layer above it (the series, their level labels and the readout), which is all that
     // is painted again while the frame's hash stays the same. A paint first draws the chart on a
-    // FrameRecorder, with the layer going to the screen image; when the frame's hash differs, the
-    // chart is drawn again with the frame going to m_frame (copied whole to the screen image as
-    // the layer begins). Pictures and printers draw directly.
+    // FrameRecorder; when the frame's hash differs, the chart is drawn again with the frame going
+    // to m_frame. The layer is listed as it is drawn and painted after the chart: whole over a new
+    // frame, or over the kept frame only where it differs from the layer the image shows (those
+    // places copied back from the frame first). Pictures and printers draw directly.
     enum class PaintPass { Direct, Record, Build };
     PaintPass m_PaintPass = PaintPass::Direct;
     graphdraw::FrameRecorder* m_pRecorder = nullptr; // the recording pass's device
@@ -656,8 +657,8 @@ private:
     bool m_bFrameValid = false;
     graphdraw::LayerList m_Layer;      // the layer listed by this pass
     graphdraw::LayerList m_ShownLayer; // the layer m_image shows above m_frame
-    // Texts of the frame left to the layer: those that change with the newest reading (drawn as
-    // the layer begins, above the frame, while the frame drawn after them keeps clear of them).
+    // Texts of the frame left to the layer: those that change with the newest reading (listed first
+    // in the layer, above the frame, while the frame drawn after them keeps clear of them).
     struct DeferredText {
         QRect rect;
         int flags = 0;

@@ -184,6 +184,13 @@ FrameRecorder::FrameRecorder(const QImage& like) : m_engine(std::make_unique<Eng
     MixReal(like.devicePixelRatio());
     Mix(static_cast<uint64_t>(like.logicalDpiX()));
     Mix(static_cast<uint64_t>(like.logicalDpiY()));
+    m_startHash = m_hash;
+}
+
+void FrameRecorder::Restart() {
+    m_hash = m_startHash;
+    m_deferred.clear();
+    m_bLayerBegun = false;
 }
 
 FrameRecorder::~FrameRecorder() = default;

@@ -1,6 +1,7 @@
 #pragma once
 // The frame of a screen chart (background, axes, grid, tick labels, titles) painted once and
-// kept in an image while what it is painted from stays the same.
+// kept in an image while what it is painted from stays the same, and the chart's layer (what is
+// drawn above the frame) as a list.
 //
 // Which frame a paint gives is learnt without painting it: the chart is drawn on a FrameRecorder,
 // a device whose engine rasterises nothing but folds every call it is given (with the pen, brush,
@@ -9,11 +10,17 @@
 // hash, drawn on images of the same size and format, have the same pixels.
 #include "graph/graph_reduce.h"
 
+#include <QBrush>
 #include <QFont>
 #include <QImage>
+#include <QLine>
 #include <QPaintDevice>
+#include <QPainter>
+#include <QPen>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
+#include <QTransform>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -37,6 +44,8 @@ public:
     void MarkIneligible() { m_bEligible = false; }
     // The layer of the chart has begun: frame drawing from here on would lie above it.
     void SetLayerBegun() { m_bLayerBegun = true; }
+    // The chart is drawn again from its background: what was recorded goes.
+    void Restart();
     // A text the frame writes with dc (painting on this device): rect and flags as
     // QPainter::drawText(QRect, int, QString) takes them.
     // extent: where its glyphs stand (logical, before a margin), null when not known.
@@ -62,6 +71,7 @@ private:
     std::unique_ptr<Engine> m_engine;
     int m_metrics[16] = {};
     uint64_t m_hash = 0xcbf29ce484222325ull;
+    uint64_t m_startHash = 0; // of the device alone
     bool m_bEligible = true;
     bool m_bLayerBegun = false;
     std::vector<QRect> m_deferred;
@@ -69,8 +79,7 @@ private:
     std::vector<std::pair<QFont, uint64_t>> m_textFonts;
 };
 
-// What lies on a screen image above its kept frame: the places drawn since the image was last
-// made equal to the frame.
+// Places of a screen image to be made equal to its kept frame again.
 struct LayerPlaces {
     bool all = false; // the whole image
     std::vector<QRect> rects;
@@ -84,17 +93,6 @@ struct LayerPlaces {
 
 // Copies the pixels of the places from `frame` to `image` (same size and format, 32 bits a pixel).
 void RestorePlaces(QImage& image, const QImage& frame, const LayerPlaces& places);
-
-} // namespace graphdraw
-
-#include <QBrush>
-#include <QLine>
-#include <QPainter>
-#include <QPen>
-#include <QStaticText>
-#include <QTransform>
-
-namespace graphdraw {
 
 // The layer of a screen chart as a list of what it draws, in order: painted from the list, and
 // painted again only where it differs from the list the image shows.

@@ -262,10 +262,14 @@ void CGraph::PaintChart(QPainter& dc, CQEL_VZIVDoc* pDoc, int W, int H) {
             m_rcPlot = plot;
             m_rcPlot.left += lack;
             m_rcYAxisBand.right = m_rcPlot.left;
-            if (m_pRecorder && m_bLayerBegun) {
-                // the chart drawn again lies above the layer drawn: the frame is not kept
-                m_pRecorder->MarkIneligible();
-                return;
+            if (m_pLayerDC) {
+                // the chart is drawn again from its background: the layer listed so far goes
+                m_Layer.Clear();
+                m_DeferredTexts.clear();
+                m_bLayerBegun = false;
+                m_bFrameMiss = false;
+                if (m_pRecorder)
+                    m_pRecorder->Restart();
             }
             if (graphapp::IsInteractive() && !m_pView)
                 dc.fillRect(m_rcClient.ToQRect(), Qt::white);

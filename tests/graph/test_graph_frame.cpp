@@ -3,7 +3,6 @@
 // pane shows, and printing draws directly whatever the screen keeps.
 #include "graph_fixture.h"
 
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <functional>
@@ -79,6 +78,10 @@ TEST(CurveFrameKept, EveryChangeShowsWhatAWholePaintShows) {
         {"the axis scaled again", [](Running&, CGraph& g) { g.m_bUserAxis = false, g.m_bRescale = true; }, nullptr,
          true, false},
         {"the pane resized", [](Running&, CGraph& g) { g.resize(520, 690); }, nullptr},
+        {"a pane too narrow for its axis labels (the chart laid out again)",
+         [](Running&, CGraph& g) { g.resize(150, 690); }, nullptr},
+        {"a reading appended to the narrow pane", nullptr, [](Running& r) { r.Append(300, 3.65f); }},
+        {"the pane widened again", [](Running&, CGraph& g) { g.resize(520, 690); }, nullptr},
         {"the chart zoomed and scrolled",
          [](Running&, CGraph& g) {
              g.m_fZoomY = 1.4f;
@@ -106,12 +109,7 @@ TEST(CurveFrameKept, EveryChangeShowsWhatAWholePaintShows) {
                 c.change(run, g);
             g.OnPaint();
             const QImage kept = g.GetScreenImage().copy();
-            const QImage whole0 = WholePaint(g);
-            if (getenv("T1DBG") && !(kept == whole0) && !QFile::exists(QString("/tmp/t1k_%1.png").arg(g.GetSlot()))) {
-                kept.save(QString("/tmp/t1k_%1.png").arg(g.GetSlot()));
-                whole0.save(QString("/tmp/t1w_%1.png").arg(g.GetSlot()));
-            }
-            EXPECT_TRUE(kept == whole0) << c.name << ", slot " << g.GetSlot();
+            EXPECT_TRUE(kept == WholePaint(g)) << c.name << ", slot " << g.GetSlot();
             if (c.shows && c.change && (c.logLog || g.GetSlot() != IDC_CURVE_LGQLGS)) {
                 EXPECT_FALSE(kept == before) << c.name << ", slot " << g.GetSlot();
             } else if (!c.shows) {
