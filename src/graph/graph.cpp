@@ -296,7 +296,7 @@ int CGraph::GetMarkerRadius() const {
     return static_cast<int>(m_Style.m_DPoint * pxPerMm * 0.5f);
 }
 
-QSize CGraph::MeasureText(QPainter& dc, const std::string& text) {
+CGraph::FontTextSizes& CGraph::TextSizesOf(QPainter& dc) {
     const QPaintDevice* device = dc.device();
     const int dpiX = device ? device->logicalDpiX() : 0, dpiY = device ? device->logicalDpiY() : 0;
     const QFont& font = dc.font();
@@ -306,17 +306,51 @@ QSize CGraph::MeasureText(QPainter& dc, const std::string& text) {
     if (entry == m_TextSizes.end()) {
         if (m_TextSizes.size() >= 16)
             m_TextSizes.clear();
-        m_TextSizes.push_back({font, dpiX, dpiY, {}});
+        m_TextSizes.push_back({font, dpiX, dpiY, {}, {}});
         entry = m_TextSizes.end() - 1;
     }
-    if (auto it = entry->sizes.find(text); it != entry->sizes.end())
+    return *entry;
+}
+
+QSize CGraph::MeasureText(QPainter& dc, const std::string& text) {
+    FontTextSizes& entry = TextSizesOf(dc);
+    if (auto it = entry.sizes.find(text); it != entry.sizes.end())
         return it->second;
     const QRect r = dc.fontMetrics().boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop,
                                                   QString::fromStdString(text));
-    if (entry->sizes.size() > 4096)
-        entry->sizes.clear();
-    entry->sizes.emplace(text, r.size());
+    if (entry.sizes.size() > 4096)
+        entry.sizes.clear();
+    entry.sizes.emplace(text, r.size());
     return r.size();
+}
+
+int CGraph::MeasureAdvance(QPainter& dc, const std::string& text) {
+    FontTextSizes& entry = TextSizesOf(dc);
+    if (auto it = entry.advances.find(text); it != entry.advances.end())
+        return it->second;
+    const int advance = dc.fontMetrics().horizontalAdvance(QString::fromStdString(text));
+    if (entry.advances.size() > 4096)
+        entry.advances.clear();
+    entry.advances.emplace(text, advance);
+    return advance;
+}
+
+const CGraph::LaidText& CGraph::LaidTexts::Get(const QPainter& dc, const QString& text, std::size_t limit) {
+    if (!bFont || font != dc.font() || texts.size() >= limit) {
+        texts.clear();
+        font = dc.font();
+        bFont = true;
+    }
+    auto it = texts.find(text);
+    if (it == texts.end()) {
+        LaidText laid;
+        laid.text = QStaticText(text);
+        laid.text.setTextFormat(Qt::PlainText);
+        laid.text.prepare(QTransform(), dc.font());
+        laid.advance = dc.fontMetrics().horizontalAdvance(text);
+        it = texts.emplace(text, std::move(laid)).first;
+    }
+    return it->second;
 }
 
 // ---- Names ----

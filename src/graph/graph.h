@@ -7,6 +7,7 @@
 //
 // All drawing goes through QPainter: the screen chart is composed in a QImage that the paint
 // event shows; pictures (bitmap, metafile) and printers share the same code.
+#include "graph/graph_frame.h"
 #include "graph/graph_reduce.h"
 #include "graph/graphlink.h"
 #include "platform/ui/menu.h"
@@ -19,9 +20,11 @@
 #include <QCursor>
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QPen>
 #include <QPoint>
 #include <QStaticText>
+#include <QTransform>
 #include <QWidget>
 #include <array>
 #include <cstddef>
@@ -166,6 +169,8 @@ public:
     // Test hook: false draws every segment and marker of the reading series in reading order,
     // without the reduction per pixel column (the picture the reduction must give).
     static void SetPathReduction(bool bOn);
+    // Test hook: false paints every screen chart whole, without the kept frame.
+    static void SetFrameKept(bool bOn);
 
     // The renderers of the seven slots.
     void DrawQsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* pParent, bool bBoth, bool bDBJ, GraphRect rc);
@@ -444,11 +449,15 @@ private:
     // Text measurement helpers with the selected font. A text's size is measured once per font
     // and device resolution and kept (the axes measure the same labels on every paint).
     QSize MeasureText(QPainter& dc, const std::string& text);
+    // The horizontal advance of the text in the selected font, kept as its size is.
+    int MeasureAdvance(QPainter& dc, const std::string& text);
     struct FontTextSizes {
         QFont font;
         int dpiX = 0, dpiY = 0;
         std::unordered_map<std::string, QSize> sizes;
+        std::unordered_map<std::string, int> advances;
     };
+    FontTextSizes& TextSizesOf(QPainter& dc);
     std::vector<FontTextSizes> m_TextSizes; // one entry per font and resolution used
 
     // ---- Series kept between paints ----
@@ -609,13 +618,83 @@ private:
     // ---- Level labels laid out once ----
     // The load labels of the reading levels on raster images, laid out once per text and font
     // and kept between paints (a long record has thousands of them).
-    std::unordered_map<QString, QStaticText> m_LabelTexts;
-    QString m_strLabelFontKey;
+    struct LaidText {
+        QStaticText text;
+        int advance = 0; // the font metrics' horizontal advance of the text
+    };
+    struct LaidTexts {
+        QFont font;
+        bool bFont = false;
+        std::unordered_map<QString, LaidText> texts;
+        // The text laid out with dc's font (kept while the font stays; at most `limit` texts).
+        const LaidText& Get(const QPainter& dc, const QString& text, std::size_t limit);
+    };
+    LaidTexts m_LabelTexts;
+    LaidTexts m_ReadoutTexts; // the readout's lines
     // Where the texts of the time chart being drawn stand (its axis labels, the time axis's title
     // and the level labels written so far, of both halves of a two-sided chart), for the level
     // labels to keep clear of them. Emptied as a time chart starts.
     std::vector<QRect> m_TimeChartTexts;
     void DrawTimeTitle(QPainter& dc, int x, int y, const std::string& text);
+
+    // ---- The frame of the screen chart kept between paints ----
+    // The screen image is the kept frame (m_frame: background, title, axes, grid, labels) with the
+    // chart's layer above it (the series, their level labels and the readout), which is all that
+    // is painted again while the frame's hash stays the same. A paint first draws the chart on a
+    // FrameRecorder; when the frame's hash differs, the chart is drawn again with the frame going
+    // to m_frame. The layer is listed as it is drawn and painted after the chart: whole over a new
+    // frame, or over the kept frame only where it differs from the layer the image shows (those
+    // places copied back from the frame first). Pictures and printers draw directly.
+    enum class PaintPass { Direct, Record, Build };
+    PaintPass m_PaintPass = PaintPass::Direct;
+    graphdraw::FrameRecorder* m_pRecorder = nullptr; // the recording pass's device
+    QPainter* m_pFrameDC = nullptr;                  // the painter of the frame in this pass
+    QPainter* m_pLayerDC = nullptr;                  // the painter of the screen image's layer
+    bool m_bLayerBegun = false;
+    bool m_bFrameMiss = false; // the recording pass found a frame other than the kept one
+    QImage m_frame;
+    uint64_t m_nFrameHash = 0;
+    bool m_bFrameValid = false;
+    graphdraw::LayerList m_Layer;      // the layer listed by this pass
+    graphdraw::LayerList m_ShownLayer; // the layer m_image shows above m_frame
+    // Texts of the frame left to the layer: those that change with the newest reading (listed first
+    // in the layer, above the frame, while the frame drawn after them keeps clear of them).
+    struct DeferredText {
+        QRect rect;
+        int flags = 0;
+        QString text;
+        QFont font;
+        QColor colour;
+        Qt::BGMode mode = Qt::TransparentMode;
+        QBrush background;
+        QPainter::RenderHints hints;
+        QTransform transform;
+        QRect bounds; // device pixels its glyphs may reach
+    };
+    std::vector<DeferredText> m_DeferredTexts;
+    bool m_bDeferTexts = false; // DrawTextAt leaves its texts to the layer while a pass keeps the frame apart
+    // Layout, background and chart of a screen paint on dc.
+    void PaintChart(QPainter& dc, CQEL_VZIVDoc* pDoc, int W, int H);
+    // The layer begins: the frame is complete (and compared with the kept one); the texts left
+    // to the layer are listed first.
+    void BeginLayer();
+    // The painter a part of the layer draws with when given the chart's painter dc: the screen
+    // image's, with dc's state, while a pass keeps the frame apart; dc otherwise. The state
+    // goes back to dc when the scope ends, as if one painter had drawn both.
+    class LayerScope {
+    public:
+        LayerScope(CGraph& graph, QPainter& dc);
+        ~LayerScope();
+        LayerScope(const LayerScope&) = delete;
+        LayerScope& operator=(const LayerScope&) = delete;
+        QPainter& Painter() const { return *m_pOut; }
+
+    private:
+        QPainter& m_dc;
+        QPainter* m_pOut;
+    };
+    // True when what dc draws is the chart's layer, listed (m_Layer) rather than drawn.
+    bool LayerListed(const QPainter& dc) const { return m_pLayerDC && &dc == m_pLayerDC; }
 
     int m_nCtrlId = 0;
     bool m_bInPaintEvent = false;

@@ -31,12 +31,35 @@ bool CGraph::IsReversedView() const {
 void CGraph::DrawTextAt(QPainter& dc, int x, int y, const std::string& text) {
     if (x < m_nTextLeft)
         m_nTextLeft = x;
-    m_nTextRight = std::max(m_nTextRight, x + MeasureText(dc, text).width());
+    const QSize size = MeasureText(dc, text);
+    m_nTextRight = std::max(m_nTextRight, x + size.width());
     const QPen old = dc.pen();
     dc.setPen(m_crText);
-    dc.drawText(QRect(x, y, 100000, 100000),
-                Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine,
-                QString::fromStdString(text));
+    const QRect rect(x, y, 100000, 100000);
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine;
+    const bool bFrame = m_pLayerDC && &dc == m_pFrameDC && !m_bLayerBegun;
+    // a glyph's edge may reach a little beyond the text's measured box
+    const int margin = 2;
+    const QRect extent(QPoint(x, y), size);
+    if (bFrame && m_bDeferTexts) {
+        DeferredText deferred;
+        deferred.rect = rect;
+        deferred.flags = flags;
+        deferred.text = QString::fromStdString(text);
+        deferred.font = dc.font();
+        deferred.colour = m_crText;
+        deferred.mode = dc.backgroundMode();
+        deferred.background = dc.background();
+        deferred.hints = dc.renderHints();
+        deferred.transform = dc.worldTransform();
+        deferred.bounds = dc.deviceTransform().mapRect(extent).adjusted(-margin, -margin, margin + 1, margin + 1);
+        if (m_pRecorder)
+            m_pRecorder->Defer(deferred.bounds);
+        m_DeferredTexts.push_back(std::move(deferred));
+    } else if (m_pRecorder && &dc == m_pFrameDC)
+        m_pRecorder->Text(dc, rect, flags, QString::fromStdString(text), extent);
+    else
+        dc.drawText(rect, flags, QString::fromStdString(text));
     dc.setPen(old);
 }
 
@@ -248,7 +271,10 @@ void CGraph::DrawPointMarker(QPainter& dc, const QPen& pen, int x, int y) {
     const QBrush old = dc.brush();
     SelectStyleBrush(dc, 0);
     const int r = GetMarkerRadius();
-    dc.drawEllipse(QRect(x - r, y - r, 2 * r, 2 * r));
+    if (LayerListed(dc))
+        m_Layer.Ellipse(dc, QRect(x - r, y - r, 2 * r, 2 * r));
+    else
+        dc.drawEllipse(QRect(x - r, y - r, 2 * r, 2 * r));
     dc.setBrush(old);
     dc.setPen(pen);
 }

@@ -49,11 +49,16 @@ bool HasRows(const CTestData* r) {
     return !r->m_vData.empty();
 }
 
-void DrawCentred(QPainter& dc, const QRect& rc, const std::string& text, const QColor& colour) {
+// recorder: the device dc paints on when the chart is recorded (the text is then hashed, not drawn).
+void DrawCentred(QPainter& dc, const QRect& rc, const std::string& text, const QColor& colour,
+                 graphdraw::FrameRecorder* recorder) {
     const QPen old = dc.pen();
     dc.setPen(colour);
-    dc.drawText(rc, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
-                QString::fromStdString(text));
+    const int flags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
+    if (recorder)
+        recorder->Text(dc, rc, flags, QString::fromStdString(text), QRect());
+    else
+        dc.drawText(rc, flags, QString::fromStdString(text));
     dc.setPen(old);
 }
 
@@ -69,6 +74,59 @@ void CGraph::SetBaseTimesFromDocument(CQEL_VZIVDoc* pDoc) {
     m_BaseTimes[10] = m_BaseTimes[9] + static_cast<float>(interval[8]);
 }
 
+namespace {
+bool g_bFrameKept = true;
+
+void CopyPainterState(const QPainter& from, QPainter& to) {
+    to.setPen(from.pen());
+    to.setBrush(from.brush());
+    to.setBrushOrigin(from.brushOrigin());
+    to.setFont(from.font());
+    to.setBackgroundMode(from.backgroundMode());
+    to.setBackground(from.background());
+    to.setRenderHints(from.renderHints());
+    to.setRenderHints(~from.renderHints(), false);
+    to.setCompositionMode(from.compositionMode());
+    to.setOpacity(from.opacity());
+    to.setLayoutDirection(from.layoutDirection());
+    to.setWorldTransform(from.worldTransform());
+}
+} // namespace
+
+void CGraph::SetFrameKept(bool bOn) {
+    g_bFrameKept = bOn;
+}
+
+CGraph::LayerScope::LayerScope(CGraph& graph, QPainter& dc) : m_dc(dc), m_pOut(&dc) {
+    if (!graph.m_pLayerDC || &dc != graph.m_pFrameDC)
+        return;
+    graph.BeginLayer();
+    m_pOut = graph.m_pLayerDC;
+    CopyPainterState(dc, *m_pOut);
+}
+
+CGraph::LayerScope::~LayerScope() {
+    if (m_pOut != &m_dc)
+        CopyPainterState(*m_pOut, m_dc);
+}
+
+void CGraph::BeginLayer() {
+    if (m_bLayerBegun)
+        return;
+    m_bLayerBegun = true;
+    if (m_PaintPass == PaintPass::Record) {
+        m_pRecorder->SetLayerBegun();
+        if (!m_bFrameValid || m_frame.size() != m_image.size() || m_frame.format() != m_image.format() ||
+            m_pRecorder->Hash() != m_nFrameHash)
+            m_bFrameMiss = true;
+    }
+    if (m_pLayerDC)
+        for (const DeferredText& t : m_DeferredTexts)
+            m_Layer.Text(t.rect, t.flags, t.text, t.font, t.colour, t.mode, t.background, t.hints, t.transform,
+                         t.bounds);
+    m_DeferredTexts.clear();
+}
+
 void CGraph::OnPaint() {
     const bool bInteractive = graphapp::IsInteractive();
     int W = 600, H = 800;
@@ -78,15 +136,98 @@ void CGraph::OnPaint() {
     }
     if (W <= 0 || H <= 0)
         W = H = 1;
-    m_rcClient = GraphRect{0, 0, W, H};
     if (m_image.size() != QSize(W, H))
         m_image = QImage(W, H, QImage::Format_RGB32);
-    // The background fill below covers the whole image where it is drawn.
-    if (graphapp::IsInteractive() && !m_pView)
-        m_image.fill(Qt::white);
-
     CQEL_VZIVDoc* pDoc = GetDocument();
 
+    // The kept frame serves the screen chart of a view; user marks are drawn above the series
+    // and are painted whole.
+    const bool bKeep = g_bFrameKept && m_pView && m_Marks.empty();
+    bool bDone = false;
+    if (bKeep) {
+        graphdraw::FrameRecorder recorder(m_image);
+        {
+            QPainter layer(&m_image);
+            QPainter dc(&recorder);
+            m_PaintPass = PaintPass::Record;
+            m_pRecorder = &recorder;
+            m_pFrameDC = &dc;
+            m_pLayerDC = &layer;
+            m_bLayerBegun = false;
+            m_bFrameMiss = false;
+            m_Layer.Clear();
+            PaintChart(dc, pDoc, W, H);
+            BeginLayer(); // a chart without a layer: the frame is all of it
+        }
+        const bool bMiss = m_bFrameMiss;
+        const uint64_t hash = recorder.Hash();
+        const bool bEligible = recorder.Eligible();
+        m_PaintPass = PaintPass::Direct;
+        m_pRecorder = nullptr;
+        m_pFrameDC = m_pLayerDC = nullptr;
+        bDone = bEligible && !bMiss;
+            if (bDone) {
+            // the same frame: the layer is painted again where it differs from the one shown
+            graphdraw::LayerPlaces damage;
+            damage.rects = graphdraw::LayerList::Damage(m_ShownLayer, m_Layer);
+            graphdraw::RestorePlaces(m_image, m_frame, damage);
+            m_Layer.Replay(m_image, &damage.rects);
+            std::swap(m_ShownLayer, m_Layer);
+            m_Layer.Clear();
+        }
+        if (bEligible && bMiss) {
+            if (m_frame.size() != m_image.size() || m_frame.format() != m_image.format())
+                m_frame = QImage(m_image.size(), m_image.format());
+            m_frame.setDotsPerMeterX(m_image.dotsPerMeterX());
+            m_frame.setDotsPerMeterY(m_image.dotsPerMeterY());
+            m_frame.setDevicePixelRatio(m_image.devicePixelRatio());
+            {
+                QPainter layer(&m_image);
+                QPainter dc(&m_frame);
+                m_PaintPass = PaintPass::Build;
+                m_pFrameDC = &dc;
+                m_pLayerDC = &layer;
+                m_bLayerBegun = false;
+                m_Layer.Clear();
+                PaintChart(dc, pDoc, W, H);
+                BeginLayer();
+            }
+            m_PaintPass = PaintPass::Direct;
+            m_pFrameDC = m_pLayerDC = nullptr;
+            // a new frame: the layer is painted whole over it
+            graphdraw::LayerPlaces all;
+            all.all = true;
+            graphdraw::RestorePlaces(m_image, m_frame, all);
+            m_Layer.Replay(m_image, nullptr);
+            std::swap(m_ShownLayer, m_Layer);
+            m_Layer.Clear();
+            m_nFrameHash = hash;
+            m_bFrameValid = true;
+            bDone = true;
+        }
+    }
+    if (!bDone) {
+        // painted whole: the image no longer is the kept frame with a layer above it
+        m_bFrameValid = false;
+        m_ShownLayer.Clear();
+        m_Layer.Clear();
+        // The background fill below covers the whole image where it is drawn.
+        if (graphapp::IsInteractive() && !m_pView)
+            m_image.fill(Qt::white);
+        QPainter dc(&m_image);
+        PaintChart(dc, pDoc, W, H);
+    }
+    if (m_bReportPicture)
+        RenderReportPicture();
+    if (m_bUserSave)
+        RenderUserPicture();
+    if (bInteractive && !m_bInPaintEvent && isVisible())
+        update();
+}
+
+void CGraph::PaintChart(QPainter& dc, CQEL_VZIVDoc* pDoc, int W, int H) {
+    m_DeferredTexts.clear();
+    m_rcClient = GraphRect{0, 0, W, H};
     // Layout; the zoom only enlarges the chart, the scroll share shifts it up.
     const int B = Trunc(m_rcClient.bottom - H * 0.11);
     m_nChartBottom = m_bReportPicture ? B : Trunc(B * m_fZoomY);
@@ -102,42 +243,42 @@ void CGraph::OnPaint() {
     m_rcYAxisBand = GraphRect{0, m_rcChart.top, Trunc(Wc * 0.11), m_rcChart.bottom};
     m_rcFrame = m_rcChart;
 
-    {
-        QPainter dc(&m_image);
-        FillBackground(dc);
-        if (PrepareSeries()) {
-            if (SelectStyleFont(dc, 0)) {
-                const int d = pDoc && pDoc->IsVZ6Mode() ? 1 : 0;
-                m_rcPlot.right -= MeasureText(dc, FormatFloat(m_fXDataMax, d)).width();
+    FillBackground(dc);
+    if (!PrepareSeries())
+        return;
+    if (SelectStyleFont(dc, 0)) {
+        const int d = pDoc && pDoc->IsVZ6Mode() ? 1 : 0;
+        m_rcPlot.right -= MeasureText(dc, FormatFloat(m_fXDataMax, d)).width();
+    }
+    if (m_fYMax != 0.0f || m_fXMax != 0.0f) {
+        const GraphRect plot = m_rcPlot;
+        m_nTextLeft = m_rcClient.left;
+        DrawGraph(dc);
+        // In a narrow pane the margin's share of the width can be too small for the vertical
+        // axis's labels: one cut at the pane's edge reads as another number ("12.30" as
+        // "2.30"). The axis then moves right by what they lack and the chart is painted again.
+        if (m_nTextLeft < m_rcClient.left) {
+            const int lack = m_rcClient.left - m_nTextLeft + 2;
+            m_rcPlot = plot;
+            m_rcPlot.left += lack;
+            m_rcYAxisBand.right = m_rcPlot.left;
+            if (m_pLayerDC) {
+                // the chart is drawn again from its background: the layer listed so far goes
+                m_Layer.Clear();
+                m_DeferredTexts.clear();
+                m_bLayerBegun = false;
+                m_bFrameMiss = false;
+                if (m_pRecorder)
+                    m_pRecorder->Restart();
             }
-            if (m_fYMax != 0.0f || m_fXMax != 0.0f) {
-                const GraphRect plot = m_rcPlot;
-                m_nTextLeft = m_rcClient.left;
-                DrawGraph(dc);
-                // In a narrow pane the margin's share of the width can be too small for the vertical
-                // axis's labels: one cut at the pane's edge reads as another number ("12.30" as
-                // "2.30"). The axis then moves right by what they lack and the chart is painted again.
-                if (m_nTextLeft < m_rcClient.left) {
-                    const int lack = m_rcClient.left - m_nTextLeft + 2;
-                    m_rcPlot = plot;
-                    m_rcPlot.left += lack;
-                    m_rcYAxisBand.right = m_rcPlot.left;
-                    if (graphapp::IsInteractive() && !m_pView)
-                        dc.fillRect(m_rcClient.ToQRect(), Qt::white);
-                    FillBackground(dc);
-                    DrawGraph(dc);
-                }
-            }
-            if (m_bPointPicked)
-                DrawReadout(dc);
+            if (graphapp::IsInteractive() && !m_pView)
+                dc.fillRect(m_rcClient.ToQRect(), Qt::white);
+            FillBackground(dc);
+            DrawGraph(dc);
         }
     }
-    if (m_bReportPicture)
-        RenderReportPicture();
-    if (m_bUserSave)
-        RenderUserPicture();
-    if (bInteractive && !m_bInPaintEvent && isVisible())
-        update();
+    if (m_bPointPicked)
+        DrawReadout(dc);
 }
 
 bool CGraph::LoadsBeyondAxis() const {
@@ -231,7 +372,7 @@ bool CGraph::DrawGraphImpl(QPainter& dc, bool bToDC, int left, int top, int righ
         const int bandBottom = m_rcPlot.top;
         const int bandTop = bandBottom - Trunc(m_rcClient.Height() * m_fTitleFraction);
         DrawCentred(dc, QRect(m_rcFrame.left, bandTop, m_rcFrame.Width(), bandBottom - bandTop), title,
-                    m_crText);
+                    m_crText, m_pRecorder && &dc == m_pFrameDC ? m_pRecorder : nullptr);
 
         SelectStyleFont(dc, 0);
         const QSize hMax = MeasureText(dc, Format("%.2f", m_fDispLabelMax));
@@ -250,7 +391,8 @@ bool CGraph::DrawGraphImpl(QPainter& dc, bool bToDC, int left, int top, int righ
     dc.setFont(arial);
     m_crText = Qt::black;
     SelectStyleFont(dc, 2);
-    DrawCentred(dc, QRect(left, top, right - left, 35), title, m_crText);
+    DrawCentred(dc, QRect(left, top, right - left, 35), title, m_crText,
+                m_pRecorder && &dc == m_pFrameDC ? m_pRecorder : nullptr);
     dc.setFont(oldFont);
     SelectStyleFont(dc, 0);
     const int h = MeasureText(dc, "100").height();
@@ -299,7 +441,10 @@ void CGraph::CallRenderer(QPainter& dc, int nSlot, int nTabs, CQEL_VZIVDoc* pDoc
 
 // ---- Readout ----
 
-void CGraph::DrawReadout(QPainter& dc) {
+void CGraph::DrawReadout(QPainter& chartDc) {
+    // The readout is the chart's layer, drawn above its frame.
+    const LayerScope scope(*this, chartDc);
+    QPainter& dc = scope.Painter();
     const QBrush oldBrush = dc.brush();
     dc.setBrush(QColor(255, 0, 0));
     int x = 0, y = 0;
@@ -578,7 +723,10 @@ bool CGraph::GetReadout(int* pX, int* pY, std::string* pFirst, std::string* pSec
 }
 
 void CGraph::DrawReadoutMarker(QPainter& dc, int x, int y, std::string strFirst, std::string strSecond) {
-    dc.drawEllipse(QRect(x - 5, y - 5, 10, 10));
+    if (LayerListed(dc))
+        m_Layer.Ellipse(dc, QRect(x - 5, y - 5, 10, 10));
+    else
+        dc.drawEllipse(QRect(x - 5, y - 5, 10, 10));
     const QFont oldFont = dc.font();
     QFont arial("Arial");
     arial.setPixelSize(18);
@@ -594,7 +742,14 @@ void CGraph::DrawReadoutMarker(QPainter& dc, int x, int y, std::string strFirst,
     // The two lines stand above the point, to its right. On a time chart that is where the
     // label of a level's last point stands: there they go to the left of the point, or below it,
     // where they cover no text of the chart and stay inside the pane.
-    const QSize size(std::max(metrics.horizontalAdvance(first), metrics.horizontalAdvance(second)),
+    // On a raster image the lines are laid out once and kept (the readout is painted with the chart).
+    const bool bLaidOut = dc.device() && dc.device()->devType() == QInternal::Image;
+    const LaidText* laidFirst = bLaidOut ? &m_ReadoutTexts.Get(dc, first, 64) : nullptr;
+    const LaidText* laidSecond = bLaidOut ? &m_ReadoutTexts.Get(dc, second, 64) : nullptr;
+    if (laidFirst && !m_ReadoutTexts.texts.count(first)) // the second emptied the full cache
+        laidFirst = &m_ReadoutTexts.Get(dc, first, 64);
+    const QSize size(std::max(laidFirst ? laidFirst->advance : metrics.horizontalAdvance(first),
+                              laidSecond ? laidSecond->advance : metrics.horizontalAdvance(second)),
                      16 + metrics.height());
     QPoint at(x, y - 37);
     if (m_nCtrlId == IDC_CURVE_SLGT || m_nCtrlId == IDC_CURVE_ST) {
@@ -611,8 +766,17 @@ void CGraph::DrawReadoutMarker(QPainter& dc, int x, int y, std::string strFirst,
             }
         }
     }
-    dc.drawText(at.x(), at.y() + ascent, first);
-    dc.drawText(at.x(), at.y() + 16 + ascent, second);
+    if (laidFirst && laidSecond && LayerListed(dc)) {
+        m_Layer.StaticText(dc, at, laidFirst->text, QRect(at, QSize(laidFirst->advance, metrics.height())));
+        m_Layer.StaticText(dc, at + QPoint(0, 16), laidSecond->text,
+                           QRect(at + QPoint(0, 16), QSize(laidSecond->advance, metrics.height())));
+    } else if (laidFirst && laidSecond) {
+        dc.drawStaticText(at, laidFirst->text);
+        dc.drawStaticText(at + QPoint(0, 16), laidSecond->text);
+    } else {
+        dc.drawText(at.x(), at.y() + ascent, first);
+        dc.drawText(at.x(), at.y() + 16 + ascent, second);
+    }
     dc.setPen(oldPen);
     dc.setFont(oldFont);
 }

@@ -97,11 +97,15 @@ void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const 
     // Labels stand at every fifth tick.
     const double labelStep = N > 0 ? 5.0 * (m_nDirection == 2 && bMaxOnly ? labelMax : span) / N : 0.0;
     const bool bTimeChart = GetSlot() == IDC_CURVE_SLGT || GetSlot() == IDC_CURVE_ST;
+    // The ticks are drawn first, then the labels (at every fifth tick).
+    std::vector<std::pair<int, double>> labels;
     auto tickAt = [&](int y, int i, bool bLabel, double value) {
         const int len = (i % 5 == 0) ? Trunc(5 * sx) : Trunc(3 * sx);
         dc.drawLine(L, y, L - len, y);
-        if (!bLabel || i % 5 != 0)
-            return;
+        if (bLabel && i % 5 == 0)
+            labels.emplace_back(y, value);
+    };
+    auto labelAt = [&](int y, double value) {
         char buf[64];
         if (format)
             std::snprintf(buf, sizeof buf, format, value + 0.0); // no "-0.00"
@@ -130,12 +134,21 @@ void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const 
             tickAt(rc.top + i * ystep, i, true, value);
         }
     }
+    // The minutes axis of the Q-t chart ends at the latest reading's minute: its labels change
+    // with every reading and are left to the chart's layer.
+    m_bDeferTexts = GetSlot() == IDC_CURVE_QT;
+    for (const auto& [y, value] : labels)
+        labelAt(y, value);
+    m_bDeferTexts = false;
     dc.setPen(saved);
 }
 
-void CGraph::DrawLevelSeries(QPainter& dc, const GraphRect& rc, const std::vector<Dot_Struct>& series,
+void CGraph::DrawLevelSeries(QPainter& chartDc, const GraphRect& rc, const std::vector<Dot_Struct>& series,
                              bool bUpward, QPoint start, int nLoadPen, int nUnloadPen,
                              const std::vector<Dot_Struct>* penLoads) {
+    // The series is the chart's layer, drawn above its frame.
+    const LayerScope scope(*this, chartDc);
+    QPainter& dc = scope.Painter();
     const QPen kept = dc.pen();
     QPoint prev = start;
     const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
@@ -154,7 +167,12 @@ void CGraph::DrawLevelSeries(QPainter& dc, const GraphRect& rc, const std::vecto
             continue; // a gauge without a value: the line goes on from the last drawn point
         const QPoint pt(MapLoadX(rc, series[i].x), MapDispY(rc, series[i].y, bUpward));
         m_ptCurrent = pt;
-        dc.drawLine(prev, pt);
+        if (LayerListed(dc)) {
+            const QLine line(prev, pt);
+            m_Layer.Lines(dc, &line, 1);
+        } else {
+            dc.drawLine(prev, pt);
+        }
         prev = pt;
         DrawPointMarker(dc, dc.pen(), pt.x(), pt.y());
     }

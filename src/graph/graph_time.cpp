@@ -48,9 +48,12 @@ uint64_t CGraph::SeriesFingerprint(const Dot_Struct* p, std::size_t n) {
     return h[0] ^ (h[1] * 31) ^ (h[2] * 961) ^ (h[3] * 29791) ^ n;
 }
 
-void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vector<Dot_Struct>& series,
+void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std::vector<Dot_Struct>& series,
                                bool bDBJ, const GraphRect& rc, bool bUpward,
                                const std::function<int(float)>& mapX, const std::function<int(float)>& mapY) {
+    // The levels are the chart's layer, drawn above its frame.
+    const LayerScope scope(*this, chartDc);
+    QPainter& dc = scope.Painter();
     const bool kpa = pDoc->m_InitSetDlg.m_nKp != 0;
     const int dec = pDoc->IsVZ6Mode() ? 1 : 0;
     const std::string unit = kpa ? "(kPa)" : "(kN)";
@@ -82,10 +85,6 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
     // layout would give them (top + ascent). On raster images each text is laid out once and kept
     // while the font stays (same glyphs, same pixels).
     const bool bLaidOut = dc.device() && dc.device()->devType() == QInternal::Image;
-    if (bLaidOut && (m_strLabelFontKey != dc.font().key() || m_LabelTexts.size() > 100000)) {
-        m_LabelTexts.clear();
-        m_strLabelFontKey = dc.font().key();
-    }
     const int ascent = dc.fontMetrics().ascent();
     // The control load of each reading row labels the level's last point.
     auto lock = m_pRecord ? m_pRecord->Lock() : std::unique_lock<std::recursive_mutex>();
@@ -100,23 +99,19 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
     std::vector<QRect>& written = m_TimeChartTexts;
     const QFontMetrics metrics = dc.fontMetrics();
     auto drawLabel = [&](const QString& text, QPoint p) {
-        const QRect box(p.x() + 10, p.y() - 7, metrics.horizontalAdvance(text), metrics.height());
+        const LaidText* laid = bLaidOut ? &m_LabelTexts.Get(dc, text, 100000) : nullptr;
+        const QRect box(p.x() + 10, p.y() - 7, laid ? laid->advance : metrics.horizontalAdvance(text),
+                        metrics.height());
         if (std::any_of(written.begin(), written.end(), [&](const QRect& w) { return w.intersects(box); }))
             return;
         written.push_back(box);
         dc.setPen(m_crText);
-        if (bLaidOut) {
-            auto it = m_LabelTexts.find(text);
-            if (it == m_LabelTexts.end()) {
-                QStaticText laid(text);
-                laid.setTextFormat(Qt::PlainText);
-                laid.prepare(QTransform(), dc.font());
-                it = m_LabelTexts.emplace(text, laid).first;
-            }
-            dc.drawStaticText(QPoint(p.x() + 10, p.y() - 7), it->second);
-        } else {
+        if (laid && LayerListed(dc))
+            m_Layer.StaticText(dc, QPoint(p.x() + 10, p.y() - 7), laid->text, box);
+        else if (laid)
+            dc.drawStaticText(QPoint(p.x() + 10, p.y() - 7), laid->text);
+        else
             dc.drawText(QPoint(p.x() + 10, p.y() - 7 + ascent), text);
-        }
         dc.setPen(pen);
     };
 
@@ -347,8 +342,11 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
             const LevelLayer& layer = *slot;
             std::size_t from = 0;
             for (const LevelLayer::Step& step : layer.steps) {
-                graphdraw::FillRuns(*target, layer.runs.data() + from, layer.runs.data() + step.runEnd,
-                                    pen.color().rgb());
+                if (LayerListed(dc))
+                    m_Layer.Runs(layer.runs.data() + from, layer.runs.data() + step.runEnd, pen.color().rgb());
+                else
+                    graphdraw::FillRuns(*target, layer.runs.data() + from, layer.runs.data() + step.runEnd,
+                                        pen.color().rgb());
                 from = step.runEnd;
                 if (step.bLabel)
                     drawLabel(step.text, step.at);
@@ -365,18 +363,29 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
     std::vector<QPoint> markers;
     graphdraw::PixelSet marked(bBatch && dc.device() ? QRect(0, 0, dc.device()->width(), dc.device()->height())
                                                      : QRect());
-    auto drawMarker = [&](QPoint p) { dc.drawEllipse(markerRect.translated(p)); };
+    const bool bListed = LayerListed(dc);
+    auto drawMarker = [&](QPoint p) {
+        if (bListed)
+            m_Layer.Ellipse(dc, markerRect.translated(p));
+        else
+            dc.drawEllipse(markerRect.translated(p));
+    };
     dc.setBrush(markerBrush);
     graphdraw::MarkerStamp stamp(dc, markerRect);
     dc.setBrush(keptBrush);
     auto flush = [&] {
         endPath(lines);
-        if (!lines.empty())
+        if (!lines.empty() && bListed)
+            m_Layer.Lines(dc, lines.data(), static_cast<int>(lines.size()));
+        else if (!lines.empty())
             dc.drawLines(lines.data(), static_cast<int>(lines.size()));
         if (!markers.empty()) {
             dc.setBrush(markerBrush);
             for (QPoint p : markers)
-                stamp.Draw(dc, p);
+                if (bListed)
+                    m_Layer.Ellipse(dc, markerRect.translated(p));
+                else
+                    stamp.Draw(dc, p);
             dc.setBrush(keptBrush);
         }
         lines.clear();
@@ -386,10 +395,14 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
     walk(
         0,
         [&](QPoint a, QPoint b) {
-            if (bBatch)
+            if (bBatch) {
                 addSegment(lines, a, b);
-            else
+            } else if (bListed) {
+                const QLine line(a, b);
+                m_Layer.Lines(dc, &line, 1);
+            } else {
                 dc.drawLine(a, b);
+            }
         },
         [&](QPoint p) {
             if (!bBatch) {
@@ -409,9 +422,7 @@ void CGraph::DrawReadingLevels(QPainter& dc, CQEL_VZIVDoc* pDoc, const std::vect
 
 void CGraph::DrawTimeTitle(QPainter& dc, int x, int y, const std::string& text) {
     DrawTextAt(dc, x, y, text);
-    const QFontMetrics metrics = dc.fontMetrics();
-    m_TimeChartTexts.emplace_back(x, y, metrics.horizontalAdvance(QString::fromStdString(text)),
-                                  metrics.height());
+    m_TimeChartTexts.emplace_back(x, y, MeasureAdvance(dc, text), dc.fontMetrics().height());
 }
 
 void CGraph::DrawSlgtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/, bool bBoth, bool bDBJ,

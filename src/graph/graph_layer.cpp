@@ -1,0 +1,287 @@
+// The layer of a screen chart listed, compared and painted (see graph_frame.h).
+#include "graph/graph_frame.h"
+
+#include <QPainter>
+#include <QRegion>
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace graphdraw {
+
+namespace {
+
+struct Mixer {
+    uint64_t h = 0x84222325cbf29ce4ull;
+    void operator()(uint64_t v) { h = (h ^ v) * 0x100000001b3ull + (h >> 31); }
+    void Real(double v) { (*this)(std::bit_cast<uint64_t>(v + 0.0)); }
+    void Rect(const QRect& r) {
+        (*this)(static_cast<uint32_t>(r.left()) | (static_cast<uint64_t>(static_cast<uint32_t>(r.top())) << 32));
+        (*this)(static_cast<uint32_t>(r.width()) | (static_cast<uint64_t>(static_cast<uint32_t>(r.height())) << 32));
+    }
+    void Brush(const QBrush& b) {
+        (*this)(static_cast<uint64_t>(b.style()));
+        (*this)(b.color().rgba64());
+    }
+};
+
+QRect Grown(const QRect& r, int margin) {
+    return r.adjusted(-margin, -margin, margin, margin);
+}
+
+int PenReach(const QPen& pen) {
+    return 2 + static_cast<int>(std::ceil(std::max<qreal>(pen.widthF(), 1.0)));
+}
+
+} // namespace
+
+uint64_t LayerList::FontHash(const QFont& font) {
+    for (const auto& [f, h] : m_fonts)
+        if (f == font)
+            return h;
+    const uint64_t h = qHash(font.key()) ^ (static_cast<uint64_t>(font.styleStrategy()) << 20) ^
+                       (static_cast<uint64_t>(font.hintingPreference()) << 40);
+    if (m_fonts.size() >= 8)
+        m_fonts.erase(m_fonts.begin());
+    m_fonts.emplace_back(font, h);
+    return h;
+}
+
+void LayerList::State(const QPainter& dc, LayerItem& item) {
+    item.pen = dc.pen();
+    item.brush = dc.brush();
+    item.font = dc.font();
+    item.fontHash = FontHash(item.font);
+    item.transform = dc.worldTransform();
+    item.hints = dc.renderHints();
+    item.mode = dc.backgroundMode();
+    item.background = dc.background();
+}
+
+void LayerList::Lines(const QPainter& dc, const QLine* lines, int n) {
+    if (n <= 0)
+        return;
+    LayerItem* item = items.empty() ? nullptr : &items.back();
+    if (!item || item->kind != LayerItem::Kind::Lines || item->pen != dc.pen() ||
+        item->transform != dc.worldTransform() || item->hints != dc.renderHints()) {
+        items.emplace_back();
+        item = &items.back();
+        item->kind = LayerItem::Kind::Lines;
+        State(dc, *item);
+    }
+    const QTransform t = dc.deviceTransform();
+    const int reach = PenReach(dc.pen());
+    for (int i = 0; i < n; ++i) {
+        item->lines.push_back(lines[i]);
+        const QRect r = Grown(t.mapRect(QRect(lines[i].p1(), lines[i].p2()).normalized()), reach);
+        item->bounds = item->bounds.isNull() ? r : item->bounds.united(r);
+    }
+}
+
+void LayerList::Ellipse(const QPainter& dc, const QRect& rect) {
+    LayerItem* item = items.empty() ? nullptr : &items.back();
+    if (!item || item->kind != LayerItem::Kind::Ellipses || item->pen != dc.pen() || item->brush != dc.brush() ||
+        item->transform != dc.worldTransform() || item->hints != dc.renderHints()) {
+        items.emplace_back();
+        item = &items.back();
+        item->kind = LayerItem::Kind::Ellipses;
+        State(dc, *item);
+    }
+    item->ellipses.push_back(rect);
+    const QRect r = Grown(dc.deviceTransform().mapRect(rect.normalized()), PenReach(dc.pen()));
+    item->bounds = item->bounds.isNull() ? r : item->bounds.united(r);
+}
+
+void LayerList::Runs(const PixelRun* first, const PixelRun* last, QRgb colour) {
+    if (first == last)
+        return;
+    LayerItem item;
+    item.kind = LayerItem::Kind::Runs;
+    item.colour = colour;
+    item.runs.assign(first, last);
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+    for (const PixelRun* r = first; r != last; ++r) {
+        x0 = std::min(x0, r->x0);
+        x1 = std::max(x1, r->x1);
+        y0 = std::min(y0, r->y);
+        y1 = std::max(y1, r->y);
+    }
+    item.bounds = QRect(QPoint(x0, y0), QPoint(x1, y1));
+    items.push_back(std::move(item));
+}
+
+void LayerList::StaticText(const QPainter& dc, QPoint at, const QStaticText& text, const QRect& box) {
+    LayerItem item;
+    item.kind = LayerItem::Kind::StaticText;
+    State(dc, item);
+    item.at = at;
+    item.staticText = text;
+    item.text = text.text();
+    // a glyph may reach a little beyond the text's advance and line height
+    item.bounds = Grown(dc.deviceTransform().mapRect(box), 2 + box.height() / 4);
+    items.push_back(std::move(item));
+}
+
+void LayerList::Text(const QRect& rect, int flags, const QString& text, const QFont& font, const QColor& colour,
+                     Qt::BGMode mode, const QBrush& background, QPainter::RenderHints hints,
+                     const QTransform& transform, const QRect& bounds) {
+    LayerItem item;
+    item.kind = LayerItem::Kind::Text;
+    item.rect = rect;
+    item.flags = flags;
+    item.text = text;
+    item.font = font;
+    item.fontHash = FontHash(font);
+    item.pen = QPen(colour);
+    item.mode = mode;
+    item.background = background;
+    item.hints = hints;
+    item.transform = transform;
+    item.bounds = bounds;
+    items.push_back(std::move(item));
+}
+
+uint64_t LayerList::Hash(const LayerItem& item) {
+    Mixer m;
+    m(static_cast<uint64_t>(item.kind));
+    m.Rect(item.bounds);
+    if (item.kind == LayerItem::Kind::Runs) {
+        m(item.colour);
+        for (const PixelRun& r : item.runs) {
+            m(static_cast<uint32_t>(r.y) | (static_cast<uint64_t>(static_cast<uint32_t>(r.x0)) << 32));
+            m(static_cast<uint32_t>(r.x1));
+        }
+        return m.h;
+    }
+    const QPen& pen = item.pen;
+    m(static_cast<uint64_t>(pen.style()) | (static_cast<uint64_t>(pen.capStyle()) << 8) |
+      (static_cast<uint64_t>(pen.joinStyle()) << 16) | (static_cast<uint64_t>(pen.isCosmetic()) << 32));
+    m.Real(pen.widthF());
+    m.Brush(pen.brush());
+    m.Brush(item.brush);
+    m(static_cast<uint64_t>(item.hints) | (static_cast<uint64_t>(item.mode) << 32));
+    m.Brush(item.background);
+    const QTransform& t = item.transform;
+    for (double v : {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()})
+        m.Real(v);
+    switch (item.kind) {
+    case LayerItem::Kind::Lines:
+        for (const QLine& l : item.lines) {
+            m.Rect(QRect(l.p1(), QSize(1, 1)));
+            m.Rect(QRect(l.p2(), QSize(1, 1)));
+        }
+        break;
+    case LayerItem::Kind::Ellipses:
+        for (const QRect& r : item.ellipses)
+            m.Rect(r);
+        break;
+    case LayerItem::Kind::StaticText:
+    case LayerItem::Kind::Text:
+        m(item.fontHash);
+        m(qHash(item.text));
+        m(static_cast<uint64_t>(item.text.size()));
+        m.Rect(item.rect);
+        m.Rect(QRect(item.at, QSize(1, 1)));
+        m(static_cast<uint64_t>(item.flags));
+        break;
+    default:
+        break;
+    }
+    return m.h;
+}
+
+std::vector<QRect> LayerList::Damage(const LayerList& shown, const LayerList& next) {
+    std::vector<QRect> damage;
+    const std::size_t n = std::max(shown.items.size(), next.items.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const LayerItem* a = i < shown.items.size() ? &shown.items[i] : nullptr;
+        const LayerItem* b = i < next.items.size() ? &next.items[i] : nullptr;
+        if (a && b && a->kind == b->kind && a->bounds == b->bounds && Hash(*a) == Hash(*b))
+            continue;
+        if (a && !a->bounds.isEmpty())
+            damage.push_back(a->bounds);
+        if (b && !b->bounds.isEmpty())
+            damage.push_back(b->bounds);
+    }
+    return damage;
+}
+
+void LayerList::Replay(QImage& image, const std::vector<QRect>* clip) const {
+    if (clip && clip->empty())
+        return;
+    const QRect area = image.rect();
+    std::vector<QRect> rects;
+    if (clip)
+        for (const QRect& r : *clip)
+            if (QRect c = r & area; !c.isEmpty())
+                rects.push_back(c);
+    if (clip && rects.empty())
+        return;
+    QPainter dc(&image);
+    if (clip) {
+        QRegion region;
+        for (const QRect& r : rects)
+            region += r;
+        dc.setClipRegion(region);
+    }
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    auto fill = [&](int y, int x0, int x1, QRgb colour) {
+        if (y < 0 || y >= area.height())
+            return;
+        x0 = std::max(x0, 0);
+        x1 = std::min(x1, area.width() - 1);
+        if (x0 > x1)
+            return;
+        auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
+        std::fill(row + x0, row + x1 + 1, colour);
+    };
+    for (const LayerItem& item : items) {
+        if (clip && std::none_of(rects.begin(), rects.end(), [&](const QRect& r) { return r.intersects(item.bounds); }))
+            continue;
+        switch (item.kind) {
+        case LayerItem::Kind::Runs: {
+            const QRgb colour = item.colour | 0xff000000u;
+            for (const PixelRun& run : item.runs) {
+                if (!clip) {
+                    fill(run.y, run.x0, run.x1, colour);
+                    continue;
+                }
+                for (const QRect& r : rects)
+                    if (run.y >= r.top() && run.y <= r.bottom())
+                        fill(run.y, std::max(run.x0, r.left()), std::min(run.x1, r.right()), colour);
+            }
+            break;
+        }
+        case LayerItem::Kind::Lines:
+        case LayerItem::Kind::Ellipses:
+        case LayerItem::Kind::StaticText:
+        case LayerItem::Kind::Text:
+            dc.setWorldTransform(item.transform);
+            dc.setRenderHints(item.hints);
+            dc.setRenderHints(~item.hints, false);
+            dc.setBackgroundMode(item.mode);
+            dc.setBackground(item.background);
+            dc.setPen(item.pen);
+            dc.setBrush(item.brush);
+            if (item.kind == LayerItem::Kind::Lines) {
+                dc.drawLines(item.lines.data(), static_cast<int>(item.lines.size()));
+            } else if (item.kind == LayerItem::Kind::Ellipses) {
+                for (const QRect& r : item.ellipses)
+                    dc.drawEllipse(r);
+            } else {
+                dc.setFont(item.font);
+                if (item.kind == LayerItem::Kind::StaticText)
+                    dc.drawStaticText(item.at, item.staticText);
+                else
+                    dc.drawText(item.rect, item.flags, item.text);
+            }
+            break;
+        }
+    }
+}
+
+} // namespace graphdraw
