@@ -38,10 +38,36 @@ Ink Count(const QImage& image, const QRect& region) {
         }
     return ink;
 }
+
+// Runs `sh script` under a virtual X server of the given screen ("1600x1000x24"). The server
+// picks a free display itself and names it once it listens (-displayfd): two of these started at
+// once never take the same display, as `xvfb-run -a` can.
+void StartUnderXvfb(QProcess& run, const QString& dir, const QString& screen, const QString& script) {
+    const QString wrapper = dir + "/xvfb.sh";
+    QFile f(wrapper);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(R"sh(dfile="$1.display"
+Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp 3> "$dfile" > "$1.xvfb.log" 2>&1 &
+xpid=$!
+i=0
+until [ -s "$dfile" ]; do
+  i=$((i + 1))
+  if [ $i -gt 300 ] || ! kill -0 $xpid 2> /dev/null; then echo "no X server"; cat "$1.xvfb.log"; exit 4; fi
+  sleep 0.1
+done
+DISPLAY=":$(head -n 1 "$dfile")" sh "$1"
+rc=$?
+kill $xpid 2> /dev/null
+wait $xpid 2> /dev/null
+exit $rc
+)sh");
+    f.close();
+    run.start("sh", {wrapper, script, screen});
+}
 } // namespace
 
 TEST(SmokeUnderX, CommandLineFileShowsItsTableOnScreen) {
-    for (const char* tool : {"xvfb-run", "xdotool", "import"})
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             GTEST_SKIP() << tool << " is not installed (scripts/setup installs it): the smoke test of the real "
                                     "program under a virtual X server is skipped";
@@ -87,7 +113,7 @@ echo "program exit $?"
     env.insert("QEL_TITLE", "save_429.qel");
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start("xvfb-run", {"-a", "-s", "-screen 0 1600x1000x24", "sh", script});
+    StartUnderXvfb(run, dir.path(), "1600x1000x24", script);
     ASSERT_TRUE(run.waitForStarted(10000));
     ASSERT_TRUE(run.waitForFinished(120000));
     QFile log(dir.path() + "/app.log");
@@ -122,7 +148,7 @@ echo "program exit $?"
 // settings (confirmed with a click) and no other window: it ends by itself, reports the two tests
 // and names the three files on the standard error output.
 TEST(SmokeUnderX, ReportRunWithADisplayEndsByItself) {
-    for (const char* tool : {"xvfb-run", "xdotool", "import"})
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             GTEST_SKIP() << tool << " is not installed (scripts/setup installs it): the report run under a "
                                     "virtual X server is skipped";
@@ -198,7 +224,7 @@ echo "program exit $?"
     env.insert("QEL_DIR", dir.path());
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start("xvfb-run", {"-a", "-s", "-screen 0 1400x1000x24", "sh", script});
+    StartUnderXvfb(run, dir.path(), "1400x1000x24", script);
     ASSERT_TRUE(run.waitForStarted(10000));
     ASSERT_TRUE(run.waitForFinished(180000));
     const auto read = [&](const char* name) {
