@@ -58,16 +58,19 @@ TEST_F(CyclicRecord, LevelTimePictureMarksEachLevelsLastReadingWithItsOwnLoad) {
         QPainter dc(&texts);
         g->DrawStCurve(dc, doc.get(), nullptr, false, false, kPlot);
     }
-    std::vector<QString> labels;
+    // The labels top to bottom (the chart runs downward): 0.11 mm is row 3's 0 kN, 0.41 mm row 1's
+    // 40 kN, 1.02 mm row 5's 40 kN; all three stand at the same minute.
+    std::vector<DrawnText> labels;
     for (const DrawnText& t : texts.texts)
         if (t.text.endsWith(QStringLiteral("(kN)")))
-            labels.push_back(t.text);
-    // rows 1, 3 and 5, at 0.41, 0.11 and 1.02 mm: the 0 kN label is written between the others
-    const std::vector<QString> want{"40.0(kN)", "0.0(kN)", "40.0(kN)"};
-    std::vector<QString> sorted = labels, wantSorted = want;
-    std::sort(sorted.begin(), sorted.end());
-    std::sort(wantSorted.begin(), wantSorted.end());
-    EXPECT_EQ(sorted, wantSorted);
+            labels.push_back(t);
+    std::sort(labels.begin(), labels.end(), [](const DrawnText& a, const DrawnText& b) { return a.top < b.top; });
+    ASSERT_EQ(labels.size(), 3u);
+    const char* want[] = {"0.0(kN)", "40.0(kN)", "40.0(kN)"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(labels[i].text.toStdString(), want[i]) << i;
+        EXPECT_EQ(labels[i].x, labels[0].x) << i;
+    }
 }
 
 // H-t: every level at its cumulative minutes, the 80 kN levels at 25 and 35 min; the load axis
@@ -88,8 +91,12 @@ TEST_F(CyclicRecord, LoadTimeHoldsEveryLevelAndTheLogPictureStaysEmpty) {
         qt->DrawQtCurve(dc, doc.get(), nullptr, false, false, kPlot);
     }
     EXPECT_GE(qt->m_fXMax, 80.0f);
-    EXPECT_TRUE(texts.Has("0.0"));
-    EXPECT_TRUE(texts.Has("40.0"));
+    std::vector<std::string> loadLabels; // the texts above the load axis
+    for (const DrawnText& t : texts.texts)
+        if (t.top + t.height <= kPlot.top && t.text.contains(QLatin1Char('.')))
+            loadLabels.push_back(t.text.toStdString());
+    std::sort(loadLabels.begin(), loadLabels.end());
+    EXPECT_EQ(loadLabels, (std::vector<std::string>{"0.0", "40.0"}));
     EXPECT_TRUE(texts.Has("H(kN)"));
 
     CGraph* lg = Pane(5);
