@@ -439,7 +439,7 @@ public:
     int m_nPrintTableKind = 0;       // head being drawn: 0 summary, 1 detail, 2 curves, 3 raw, 4 equivalent
     int m_nRecordPages = 0;          // first page count of the raw-data table
     int m_nEquivalentPages = 0;      // first page count of the equivalent table
-    int m_bSavedPrintFlags[2] = {};  // s-lgt and simple-summary choices kept during a job
+    int m_bSavedPrintFlags[3] = {};  // s-lgt, simple-summary and time-page choices kept during a job
     bool m_bPagesKnown = false;      // a page has been printed in the view's life
     QFont m_PrintFont;
     int m_nPrintBodyPixels = 0;      // text height of the table whose head is printed (0: none)

@@ -159,12 +159,17 @@ bool CQEL_VZIVView::OnPreparePrinting() {
     // The choices this job changes, given back when it ends, however it ends.
     m_bSavedPrintFlags[0] = info->m_PrintLgt;
     m_bSavedPrintFlags[1] = info->m_PrintSTotleTable;
+    m_bSavedPrintFlags[2] = info->m_PrintT;
     m_nSavedComTable = info->m_pPrintComTable;
     m_bSavedChoices = true;
     if (m_pDocument->IsHorizontalTest()) {
         info->m_PrintSTotleTable = 0;
         if (m_pDocument->IsHorizontalCyclicTest())
             info->m_PrintLgt = 0;
+        // Only the slow method has the Y0-t/H-t/lgH-lgY0 page (the settings page offers it for no
+        // other): a choice kept from another test prints no page of curves this test lacks.
+        if (m_pDocument->m_InitSetDlg.m_nTestMethod != 1)
+            info->m_PrintT = 0;
     }
     // The equivalent table and curve exist only for a self-balanced test with both groups.
     bool bBoth = false;
@@ -502,6 +507,7 @@ void CQEL_VZIVView::EndPrintJob() {
     if (PrintInfo_Struct* info = PrintSettings(); info && m_bSavedChoices) {
         info->m_PrintLgt = m_bSavedPrintFlags[0];
         info->m_PrintSTotleTable = m_bSavedPrintFlags[1];
+        info->m_PrintT = m_bSavedPrintFlags[2];
         info->m_pPrintComTable = m_nSavedComTable;
     }
     m_bSavedChoices = false;

@@ -783,7 +783,7 @@ TEST(ViewPrintJob, FailedHeadCheckAndCancelledDialogGiveTheChoicesBack) {
     check("dialog cancelled");
 }
 
-TEST(ViewPrintJob, HorizontalTestGetsNoReboundFooterAndCyclicNoSlgtPage) {
+TEST(ViewPrintJob, HorizontalTestGetsNoReboundFooterAndCyclicNoSlgtOrTimeCurvePage) {
     DocRecipe recipe;
     recipe.type = 10;
     recipe.method = 0;
@@ -797,9 +797,13 @@ TEST(ViewPrintJob, HorizontalTestGetsNoReboundFooterAndCyclicNoSlgtPage) {
     ASSERT_TRUE(f.Begin(printer, pinfo, dir.filePath("h.pdf")));
     EXPECT_EQ(f.view->m_pGridSummary->GetRowCount(), rows);
     EXPECT_EQ(f.view->m_PrintPlan.nFirst[2], 0);
+    // nor the time-curve page the settings page hides for it, whatever choice was kept
+    EXPECT_FALSE(f.view->m_PrintPlan.bTimePage);
+    EXPECT_EQ(f.view->m_PrintPlan.nFirst[3], 0);
     f.view->OnEndPrinting();
     f.view->EndPrintJob();
     EXPECT_EQ(f.info.m_PrintLgt, 1);
+    EXPECT_EQ(f.info.m_PrintT, 1);
 }
 
 TEST(ViewPrintJob, DbjStandardNeverPrintsTheActualInterval) {
