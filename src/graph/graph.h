@@ -11,6 +11,7 @@
 #include "graph/graph_reduce.h"
 #include "graph/graphlink.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/pageframe.h"
 #include "print/base/printinfo_struct.h"
 #include "record/recordtypes.h"
 #include "record/testdata.h"
@@ -245,6 +246,8 @@ public:
     // rule. True when the page being printed is one of this curve's pages.
     bool PrintPageHeader(QPainter* dc, CPrintInfo* pInfo, bool bDrawFrame = true);
     void PrintPageFooter(QPainter* dc, CPrintInfo* pInfo);
+    // The page frame of a curve page (the job's largest one for no page).
+    platform::PageFrame PrintFrame(const CPrintInfo* pInfo) const;
     // The page number text of the job page, empty when the page gets none.
     std::string GetPageNumberText(const CPrintInfo& info) const;
     void PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int reserved, bool bQs, bool bSlgQ, bool bSlgt,
@@ -700,6 +703,8 @@ private:
     bool m_bInPaintEvent = false;
     // Logical-to-device mapping of a print page: scale and window origin.
     double m_fPrintScale = 1.0;
+    int m_nFrameMargins[4] = {20, 20, 20, 15}; // page frame's margins (mm): left, top, right, bottom
+    int m_nLevelLabelRoom = 0; // on paper: room left for the level labels between the time axis and its title
     QPoint m_ptWindowOrg;
     void SetWindowOrg(QPainter* dc, int x, int y);
     CGraphViewLink* m_pView = nullptr;

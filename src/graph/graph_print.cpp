@@ -3,19 +3,21 @@
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
+#include "graph/graph_math.h"
 #include "platform/ui/printinfo.h"
 #include "platform/ui/uifont.h"
 #include "record/mathoperation.h"
 #include "record/testdata.h"
 
-#include <algorithm>
 #include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -95,6 +97,10 @@ void CGraph::PreparePrinting(QPainter* dc, CPrintInfo* pInfo) {
         return;
     const ScreenMetrics sm = graphapp::Screen();
     GraphPrintSet_Struct& ps = m_PrintSet;
+    m_nFrameMargins[0] = ps.m_nMarginLeft;
+    m_nFrameMargins[1] = ps.m_nMarginTop;
+    m_nFrameMargins[2] = ps.m_nMarginRight;
+    m_nFrameMargins[3] = ps.m_nMarginBottom;
     ps.m_nMarginLeft = static_cast<int>(ps.m_nMarginLeft * sm.nLogPixelsX / 25.400051);
     ps.m_nMarginRight = static_cast<int>(ps.m_nMarginRight * sm.nLogPixelsX / 25.400051);
     ps.m_nMarginTop = static_cast<int>(ps.m_nMarginTop * sm.nLogPixelsY / 25.400051);
@@ -115,6 +121,19 @@ void CGraph::PreparePrinting(QPainter* dc, CPrintInfo* pInfo) {
     const double sx = m_nPageWidth > 0 ? static_cast<double>(m_nPrinterWidth) / m_nPageWidth : 1.0;
     const double sy = m_nPageHeight > 0 ? static_cast<double>(m_nPrinterHeight) / m_nPageHeight : 1.0;
     m_fPrintScale = std::min(sx, sy);
+    // The frame (header, signature labels, footer line) is laid out on the paper, not at the
+    // curves' scale: the page keeps clear of it by as many units as it takes there.
+    if (const QPaintDevice* dev = dc->device(); dev->logicalDpiX() > 0 && m_fPrintScale > 0) {
+        const platform::PageFrame frame = PrintFrame(nullptr);
+        const double unitsPerPage = m_fPrintScale * platform::kFrameUnitsPerInch / dev->logicalDpiX();
+        const int top =
+            static_cast<int>(std::ceil(platform::PageFrameContentTop(*dev, frame) / unitsPerPage));
+        const double bottom = platform::PageFrameContentBottom(*dev, frame) / unitsPerPage;
+        ps.m_nMarginTop = std::max(ps.m_nMarginTop, top - m_nCharHeight);
+        ps.m_nMarginBottom =
+            std::max(ps.m_nMarginBottom, static_cast<int>(std::ceil(m_nPageHeight - bottom)));
+        m_nUsableHeight = m_nPageHeight - ps.m_nMarginTop - ps.m_nMarginBottom - 2 * m_nCharHeight;
+    }
 
     if (CQEL_VZIVDoc* pDoc = GetDocument()) {
         CTestData& rec = pDoc->m_TestData;
@@ -145,63 +164,42 @@ bool CGraph::PrintPageHeader(QPainter* dc, CPrintInfo* pInfo, bool bDrawFrame) {
         m_PrintSet.m_nHeaderSize = 0;
     dc->setFont(Arial(FontSize(ps.m_nHeaderSize)));
     dc->setBackgroundMode(Qt::TransparentMode);
-    if (bOurs && bDrawFrame && ps.m_bHeader) {
-        Text(dc, pInfo->m_rectDraw.translated(0, -5), AlignToDrawText(ps.m_nHeaderAlign) | Qt::AlignBottom,
-             ps.m_strHeader);
-        dc->drawLine(0, ps.m_nMarginTop, Wd, ps.m_nMarginTop);
-    }
+    if (bOurs && bDrawFrame)
+        platform::DrawPageFrameHeader(*dc, PrintFrame(pInfo));
     SetWindowOrg(dc, m_ptWindowOrg.x(), m_ptWindowOrg.y() - ps.m_nMarginTop - m_nCharHeight);
     return bOurs;
+}
+
+platform::PageFrame CGraph::PrintFrame(const CPrintInfo* pInfo) const {
+    const GraphPrintSet_Struct& ps = m_PrintSet;
+    const bool en = graphapp::IsEnglish();
+    platform::PageFrame f;
+    f.nMarginLeft = m_nFrameMargins[0];
+    f.nMarginTop = m_nFrameMargins[1];
+    f.nMarginRight = m_nFrameMargins[2];
+    f.nMarginBottom = m_nFrameMargins[3];
+    f.bHeader = ps.m_bHeader;
+    f.strHeader = QString::fromStdString(ps.m_strHeader);
+    f.nHeaderAlign = ps.m_nHeaderAlign;
+    f.nHeaderPixels = FontSize(ps.m_nHeaderSize);
+    if (ps.m_bFooter)
+        f.strFooter = QString::fromStdString(ps.m_strFooter);
+    f.nFooterAlign = ps.m_nFooterAlign;
+    f.nFooterPixels = FontSize(ps.m_nFooterSize);
+    f.nPageNumberAlign = ps.m_nPageNumberAlign;
+    f.bLabels = m_Style.m_PrintLable == 0 || m_Style.m_PrintLable == 3;
+    f.strTestLabel = QString::fromUtf8(en ? "test:" : "试验：");
+    f.strCheckLabel = QString::fromUtf8(en ? "check:" : "校核：");
+    if (ps.m_bPageNumber)
+        f.strPageNumber = pInfo ? QString::fromStdString(GetPageNumberText(*pInfo)) : QStringLiteral("0");
+    return f;
 }
 
 void CGraph::PrintPageFooter(QPainter* dc, CPrintInfo* pInfo) {
     if (!dc || !pInfo)
         return;
     UpdateStyle();
-    const GraphPrintSet_Struct& ps = m_PrintSet;
-    const bool en = graphapp::IsEnglish();
-    const QRect R = pInfo->m_rectDraw;
-    dc->setPen(QPen(Qt::black, 0));
-    // The page number and the footer text: a line in the band below the signature labels.
-    const QFont footerFont = Arial(FontSize(ps.m_nFooterSize));
-    QRect T = R.translated(0, m_nCharHeight / 2 + 8);
-    // The band's bottom is the paper's edge: with a narrow bottom margin the line centred in the
-    // band moved down would stand partly beyond it, so the band goes up as far as the line needs,
-    // and the rule under the labels stays above the line.
-    const std::string number = ps.m_bPageNumber ? GetPageNumberText(*pInfo) : std::string();
-    int lineHeight = QFontMetrics(footerFont).height();
-    dc->setFont(footerFont);
-    for (const std::string& text : {number, ps.m_bFooter ? ps.m_strFooter : std::string()})
-        if (!text.empty())
-            lineHeight = std::max(lineHeight, dc->boundingRect(T, Qt::TextSingleLine | Qt::TextDontClip,
-                                                               QString::fromStdString(text))
-                                                  .height());
-    const int overhang = T.center().y() + (lineHeight + 1) / 2 - R.bottom();
-    if (overhang > 0)
-        T.translate(0, -overhang);
-    const int lineTop = T.center().y() - lineHeight / 2;
-    if (m_Style.m_PrintLable == 0 || m_Style.m_PrintLable == 3) {
-        dc->setFont(Arial(12));
-        dc->drawText(QRect(R.left(), R.top(), 200, 20), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
-                     en ? "test:" : "试验：");
-        dc->drawText(QRect(R.left() + R.width() * 3 / 5, R.top(), 200, 20),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, en ? "check:" : "校核：");
-        if (ps.m_bFooter) {
-            int y = R.top() + 2 + static_cast<int>(2.5 * m_nCharHeight);
-            if (overhang > 0)
-                y = std::min(y, lineTop - 2);
-            dc->drawLine(R.left(), y, R.left() + R.width(), y);
-        }
-    }
-    dc->setFont(footerFont);
-    if (!number.empty())
-        Text(dc, T, AlignToDrawText(ps.m_nPageNumberAlign) | Qt::AlignVCenter, number);
-    if (ps.m_bFooter && !ps.m_strFooter.empty()) {
-        QRect F = T;
-        if (ps.m_nPageNumberAlign == 1)
-            F.setLeft(F.left() + T.width() / 7);
-        Text(dc, F, AlignToDrawText(ps.m_nFooterAlign) | Qt::AlignVCenter, ps.m_strFooter);
-    }
+    platform::DrawPageFrameFooter(*dc, PrintFrame(pInfo));
 }
 
 std::string CGraph::GetPageNumberText(const CPrintInfo& info) const {
@@ -536,8 +534,59 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
             AutoScale();
         else
             KeepAxisSpan();
-        if (m_fYMax > 0.0001f && m_fXMax > 0.0001f)
+        if (m_fYMax > 0.0001f && m_fXMax > 0.0001f) {
+            // The time curves label each level right of its last point, which may stand at the
+            // time axis's end: the axis ends short of the frame by the widest label, so that the
+            // labels stand inside the frame; the axis's title keeps its place right of it.
+            const GraphRect plot = m_rcPlot;
+            if (pDoc && !E && (nSlot == IDC_CURVE_SLGT || nSlot == IDC_CURVE_ST)) {
+                const QFont font = dc->font();
+                SelectStyleFont(*dc, 0);
+                const bool kpa = pDoc->m_InitSetDlg.m_nKp != 0;
+                const int dec = pDoc->IsVZ6Mode() ? 1 : 0;
+                int widest = 0;
+                {
+                    auto lock = m_pRecord->Lock();
+                    std::set<float> loads;
+                    for (const Data_Struct& row : m_pRecord->m_vData)
+                        loads.insert(row.m_fControlLoad);
+                    for (const float load : loads)
+                        widest =
+                            std::max(widest, MeasureText(*dc, FormatFloat(static_cast<float>(graphmath::Div(
+                                                                              load, m_fLoadDivisor)),
+                                                                          dec) +
+                                                                  (kpa ? "(kPa)" : "(kN)"))
+                                                 .width());
+                }
+                dc->setFont(font);
+                // The latest point, as a share of the axis (which is a fixed share of the plot's
+                // width): a label, 10 right of its point, ends 3 short of the frame, itself 5 short
+                // of the plot's full width. The axis is shortened by no more than that needs.
+                float latest = 0.0f;
+                for (const auto* series : {&m_TimeSeries, &m_TimeSeries2})
+                    for (const Dot_Struct& d : *series)
+                        latest = std::max(latest, d.x);
+                double share = 0;
+                if (latest > 0 && m_fXMax > 0) {
+                    if (nSlot == IDC_CURVE_ST) {
+                        share = latest / m_fXMax;
+                    } else {
+                        const double g = m_fLgXMin, span = std::log10(m_fXMax) - g;
+                        share = span > 0 ? (std::log10(latest) - g) / span : 0;
+                    }
+                }
+                share = std::clamp(share, 0.0, 1.0) * m_fXAxisFraction;
+                const double W = m_rcPlot.Width();
+                const double room = share > 0 ? W - (W - 18 - widest) / share : 0;
+                if (widest > 0 && room > 0 && room < W / 2) {
+                    m_nLevelLabelRoom = static_cast<int>(std::ceil(room));
+                    m_rcPlot.right -= m_nLevelLabelRoom;
+                }
+            }
             PrintCurve(dc, nPenStyle, nPenWidth, crPen, 0);
+            m_rcPlot = plot;
+            m_nLevelLabelRoom = 0;
+        }
     }
 
     // Footer with the curve that closes the page.

@@ -441,7 +441,7 @@ void CGraph::DrawSlgtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
         DrawTimeTitle(dc, rc.left, rc.top - h, "δ(mm)");
         DrawLogAxis(dc, rc);
         SelectStyleFont(dc, 0);
-        DrawTimeTitle(dc, rc.right, rc.bottom - h / 2, "lgt(min)");
+        DrawTimeTitle(dc, rc.right + m_nLevelLabelRoom, rc.bottom - h / 2, "lgt(min)");
         DrawReadingLevels(dc, pDoc, m_TimeSeries, bDBJ, rc, true, mapX,
                           [&](float s) { return MapDispY(rc, s, true); });
         return;
@@ -451,7 +451,7 @@ void CGraph::DrawSlgtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
         DrawTwoPartTitle(dc, rc.left, rc.top - h * 4 / 3, true);
         DrawLogAxis(dc, rc);
         SelectStyleFont(dc, 0);
-        DrawTimeTitle(dc, rc.right, mid - h / 2, "lgt(min)");
+        DrawTimeTitle(dc, rc.right + m_nLevelLabelRoom, mid - h / 2, "lgt(min)");
         // The two-sided chart keeps its halves in a reversed view too and takes no DBJ rule.
         bool bDown = true, bUp = true;
         TwoWayHalves(pDoc, &bDown, &bUp);
@@ -467,7 +467,7 @@ void CGraph::DrawSlgtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
     DrawTimeTitle(dc, rc.left, rc.bottom + 2, pDoc->IsHorizontalTest() ? "Y₀(mm)" : "s(mm)");
     DrawLogAxis(dc, rc);
     SelectStyleFont(dc, 0);
-    DrawTimeTitle(dc, rc.right, rc.top - h / 2, "lgt(min)");
+    DrawTimeTitle(dc, rc.right + m_nLevelLabelRoom, rc.top - h / 2, "lgt(min)");
     DrawReadingLevels(dc, pDoc, m_TimeSeries, bDBJ, rc, false, mapX,
                       [&](float s) { return MapDispY(rc, s, false); });
 }
@@ -490,7 +490,7 @@ void CGraph::DrawStCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/,
         DrawTimeTitle(dc, rc.left, rc.top - h, "δ(mm)");
         DrawLogAxis(dc, rc);
         SelectStyleFont(dc, 0);
-        DrawTimeTitle(dc, rc.right, rc.bottom - h / 2, title);
+        DrawTimeTitle(dc, rc.right + m_nLevelLabelRoom, rc.bottom - h / 2, title);
         DrawReadingLevels(dc, pDoc, m_TimeSeries, bDBJ, rc, true, mapX,
                           [&](float s) { return MapDispY(rc, s, true); });
         return;
@@ -500,7 +500,7 @@ void CGraph::DrawStCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/,
         DrawTimeTitle(dc, rc.left - MeasureText(dc, "s(mm)").width(), rc.top - h, "s(mm)");
         DrawLogAxis(dc, rc);
         SelectStyleFont(dc, 0);
-        DrawTimeTitle(dc, rc.right, mid - h / 2, title);
+        DrawTimeTitle(dc, rc.right + m_nLevelLabelRoom, mid - h / 2, title);
         bool bDown = true, bUp = true;
         TwoWayHalves(pDoc, &bDown, &bUp);
         const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
@@ -523,7 +523,7 @@ void CGraph::DrawStCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/,
     DrawTimeTitle(dc, rc.left, rc.bottom + 2, pDoc->IsHorizontalTest() ? "Y₀(mm)" : "s(mm)");
     DrawLogAxis(dc, rc);
     SelectStyleFont(dc, 0);
-    DrawTimeTitle(dc, rc.right, rc.top - h / 2, title);
+    DrawTimeTitle(dc, rc.right + m_nLevelLabelRoom, rc.top - h / 2, title);
     DrawReadingLevels(dc, pDoc, m_TimeSeries, bDBJ, rc, false, mapX,
                       [&](float s) { return MapDispY(rc, s, false); });
 }

@@ -10,6 +10,7 @@
 #include "grid/gridprint.h"
 #include "grid/gridprintset_struct.h"
 #include "grid/inplaceedit.h"
+#include "platform/ui/pageframe.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -398,7 +399,8 @@ public:
     void OnEndPrinting(QPainter* pDC, CPrintInfo* pInfo);
     void PrintHeader(QPainter* pDC, CPrintInfo* pInfo);
     void PrintFooter(QPainter* pDC, CPrintInfo* pInfo);
-    void PrintSignatureLines(QPainter* pDC, CPrintInfo* pInfo);
+    // The page frame of a page of this table (the job's largest one for no page).
+    platform::PageFrame PrintFrame(const CPrintInfo* pInfo) const;
     // Lists the detail-table columns left out of print (1 unit wide, no text) by the column
     // switches, the table mode, the gauge-column count, the extra blocks, the leading columns
     // and the shift.
@@ -586,6 +588,7 @@ protected:
     int m_nPrintBodyTop = 0;  // body y of the first row of the page being printed
     long m_nPrintTableWidth = 0; // width the job's tables share on paper (0: the grid's own)
     int m_nPrintIndent = 0;      // how far the table stands right of the left margin
+    int m_nFrameMargins[4] = {20, 20, 20, 15}; // page frame's margins (mm): left, top, right, bottom
 
     // Qt side.
     int m_nID = 0;

@@ -5,6 +5,7 @@
 // grid's width plus the two margins wide and as high as the paper's aspect gives, mapped
 // isotropically onto the printable area of the paper.
 #include "grid/gridctrl.h"
+#include "platform/ui/pageframe.h"
 #include "platform/ui/printinfo.h"
 #include "platform/ui/uifont.h"
 #include "print/base/printinfo_struct.h"
@@ -30,24 +31,6 @@ int FontHeightOfIndex(int nIndex) {
     if (nIndex < 0 || nIndex > 15)
         nIndex = 0;
     return heights[nIndex];
-}
-
-QFont HeaderFont(int nIndex) {
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(FontHeightOfIndex(nIndex));
-    f.setWeight(QFont::Normal);
-    return f;
-}
-
-int AlignFlags(int nAlign) {
-    switch (nAlign) {
-    case 0:
-        return Qt::AlignLeft;
-    case 2:
-        return Qt::AlignRight;
-    default:
-        return Qt::AlignHCenter;
-    }
 }
 
 // Qt flags of a cell's text-drawing format.
@@ -168,7 +151,11 @@ void CGridCtrl::OnBeginPrinting(QPainter* pDC, CPrintInfo* pInfo) {
 void CGridCtrl::OnBeginPrinting(QPaintDevice* pDevice, CPrintInfo* pInfo) {
     if (!pDevice || !pInfo || m_nRows - m_nFixedRows <= 0)
         return;
-    // Margins from millimetres to grid units.
+    // Margins from millimetres to grid units; the page frame keeps the millimetres.
+    m_nFrameMargins[0] = m_PrintSet.m_nMarginLeft;
+    m_nFrameMargins[1] = m_PrintSet.m_nMarginTop;
+    m_nFrameMargins[2] = m_PrintSet.m_nMarginRight;
+    m_nFrameMargins[3] = m_PrintSet.m_nMarginBottom;
     const double dpiX = logicalDpiX(), dpiY = logicalDpiY();
     m_PrintSet.m_nMarginLeft = static_cast<int>(m_PrintSet.m_nMarginLeft * dpiX / 25.400051);
     m_PrintSet.m_nMarginRight = static_cast<int>(m_PrintSet.m_nMarginRight * dpiX / 25.400051);
@@ -197,6 +184,20 @@ void CGridCtrl::OnBeginPrinting(QPaintDevice* pDevice, CPrintInfo* pInfo) {
                           ? (logW * m_PaperSize.height() + m_PaperSize.width() / 2) / m_PaperSize.width()
                           : logW;
     m_LogicalPageSize = QSize(static_cast<int>(logW), static_cast<int>(logH));
+    // The frame (header, signature labels, footer line) is laid out on the paper, not at the
+    // table's scale: a table scaled down to the paper keeps clear of it by as many grid units
+    // as the frame takes there.
+    if (logW > 0 && dev->logicalDpiX() > 0) {
+        const platform::PageFrame frame = PrintFrame(nullptr);
+        const double unitsPerGrid = dev->width() * platform::kFrameUnitsPerInch / dev->logicalDpiX() / logW;
+        // The table's title stands up to 35 units above the top margin.
+        const int top =
+            static_cast<int>(std::ceil(platform::PageFrameContentTop(*dev, frame) / unitsPerGrid)) + 35;
+        const double bottom = platform::PageFrameContentBottom(*dev, frame) / unitsPerGrid;
+        m_PrintSet.m_nMarginTop = std::max(m_PrintSet.m_nMarginTop, top);
+        m_PrintSet.m_nMarginBottom =
+            std::max(m_PrintSet.m_nMarginBottom, static_cast<int>(std::ceil(logH - bottom)) - 20);
+    }
     m_nPageHeight = m_LogicalPageSize.height() - GetFixedRowHeight() - m_PrintSet.m_nMarginTop -
                     m_PrintSet.m_nMarginBottom - 2 * m_CharSize.height() - 20;
 
@@ -501,7 +502,7 @@ void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
     p.restore();
     m_bPrinting = false;
 
-    // 5. Heading rectangle for the labels; signature lines.
+    // 5. Heading rectangle of the first column.
     pInfo->m_rectDraw.setBottom(m_PrintSet.m_nMarginBottom);
     m_rcHeading.setLeft(rc.left());
     m_rcHeading.setRight(rc.right());
@@ -512,11 +513,8 @@ void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
         m_rcHeading.setTop(-1);
         m_rcHeading.setBottom(-1);
     }
-    PrintSignatureLines(pDC, pInfo);
 
-    // 6. Footer below the bottom margin.
-    SetPrintOrigin(p, -m_PrintSet.m_nMarginLeft,
-                   m_PrintSet.m_nMarginBottom - m_LogicalPageSize.height() - 2 * m_CharSize.height());
+    // 6. The page frame's foot: signature labels, footer text and page number.
     PrintFooter(pDC, pInfo);
     SetPrintOrigin(p, 0, 0);
     p.setFont(m_PrintSavedFont);
@@ -535,98 +533,50 @@ void CGridCtrl::PrintHeader(QPainter* pDC, CPrintInfo* pInfo) {
     SetPrintOrigin(p, -left, 0);
 
     pInfo->m_rectDraw = QRect(QPoint(0, 0), QPoint(m_LogicalPageSize.width() - left - right, top));
-    QRect band = pInfo->m_rectDraw.translated(0, -40);
-    if (mine && m_PrintSet.m_bHeader) {
-        p.save();
-        p.setFont(HeaderFont(m_PrintSet.m_nHeaderSize));
-        p.setPen(Qt::black);
-        p.drawText(band, AlignFlags(m_PrintSet.m_nHeaderAlign) | Qt::AlignBottom | Qt::TextSingleLine,
-                   m_PrintSet.m_strHeader);
-        p.restore();
-    }
-    band.translate(0, 5);
-    if (mine && m_PrintSet.m_bHeader) {
-        p.setPen(QPen(Qt::black, 1));
-        Line(p, band.left(), band.bottom(), band.right(), band.bottom());
-    }
+    if (mine)
+        platform::DrawPageFrameHeader(p, PrintFrame(pInfo));
     SetPrintOrigin(p, -left, -(top + m_CharSize.height()));
 }
 
-void CGridCtrl::PrintFooter(QPainter* pDC, CPrintInfo* pInfo) {
-    if (!pDC || !pInfo)
-        return;
-    if (!m_PrintSet.m_bFooter && !m_PrintSet.m_bPageNumber)
-        return;
-    QPainter& p = *pDC;
-    p.save();
-    QRect band(QPoint(0, 0), QPoint(pInfo->m_rectDraw.right(), m_PrintSet.m_nMarginBottom));
-    band.translate(0, m_CharSize.height() / 2 - 26);
-    p.setFont(HeaderFont(m_PrintSet.m_nFooterSize));
-    p.setPen(Qt::black);
+platform::PageFrame CGridCtrl::PrintFrame(const CPrintInfo* pInfo) const {
+    platform::PageFrame f;
+    f.nMarginLeft = m_nFrameMargins[0];
+    f.nMarginTop = m_nFrameMargins[1];
+    f.nMarginRight = m_nFrameMargins[2];
+    f.nMarginBottom = m_nFrameMargins[3];
+    f.bHeader = m_PrintSet.m_bHeader != 0;
+    f.strHeader = m_PrintSet.m_strHeader;
+    f.nHeaderAlign = m_PrintSet.m_nHeaderAlign;
+    f.nHeaderPixels = FontHeightOfIndex(m_PrintSet.m_nHeaderSize);
+    if (m_PrintSet.m_bFooter)
+        f.strFooter = m_PrintSet.m_strFooter;
+    f.nFooterAlign = m_PrintSet.m_nFooterAlign;
+    f.nFooterPixels = FontHeightOfIndex(m_PrintSet.m_nFooterSize);
+    f.nPageNumberAlign = m_PrintSet.m_nPageNumberAlign;
     const GridPrintHooks& hooks = Hooks();
+    const int language = hooks.language ? hooks.language() : 0;
+    f.strTestLabel = language == 1 ? QStringLiteral("test:") : QStringLiteral("试验:");
+    f.strCheckLabel = language == 1 ? QStringLiteral("check:") : QStringLiteral("校核:");
     const int pagenumPrint = hooks.pagenumPrint && m_pPrintSetDlg ? hooks.pagenumPrint(m_pPrintSetDlg) : 1;
-    const int flags = Qt::TextSingleLine | Qt::AlignVCenter | Qt::TextDontClip;
-    QRect numberBox;
-    if ((pagenumPrint == 1 || pagenumPrint == 2) && pInfo->m_nCurPage >= 1) {
+    const bool numbered = m_PrintSet.m_bPageNumber && (pagenumPrint == 1 || pagenumPrint == 2);
+    const int mode = hooks.printLable && m_pPrintSetDlg ? hooks.printLable(m_pPrintSetDlg) : 0;
+    if (!pInfo) {
+        // The job's largest frame, the room every page of the table keeps for it.
+        f.bLabels = mode == 0 || mode == 2 || mode == 4;
+        if (numbered)
+            f.strPageNumber = QStringLiteral("0");
+        return f;
+    }
+    const bool mine =
+        pInfo->m_nCurPage >= m_nFirstPage && pInfo->m_nCurPage <= m_nFirstPage + m_nPageCount - 1;
+    if (numbered && pInfo->m_nCurPage >= 1) {
         const int begin = hooks.pagenumBegin && m_pPrintSetDlg ? hooks.pagenumBegin(m_pPrintSetDlg) : 1;
         const QString totalText =
             hooks.pageTotal && m_pPrintSetDlg ? hooks.pageTotal(m_pPrintSetDlg) : QStringLiteral("0");
         const int total = totalText == QLatin1String("0") ? pInfo->GetMaxPage() : LeadingInt(totalText);
-        const int language = hooks.language ? hooks.language() : 0;
-        const QString text = PageNumberText(m_PrintSet.m_nPageNumberStyle, begin + pInfo->m_nCurPage - 1,
-                                            begin - 1 + total, language);
-        p.drawText(band, flags | AlignFlags(m_PrintSet.m_nPageNumberAlign), text, &numberBox);
+        f.strPageNumber = PageNumberText(m_PrintSet.m_nPageNumberStyle, begin + pInfo->m_nCurPage - 1,
+                                         begin - 1 + total, language);
     }
-    if (m_PrintSet.m_bFooter && !m_PrintSet.m_strFooter.isEmpty()) {
-        QRect r = band;
-        if (m_PrintSet.m_nPageNumberAlign == 1)
-            r.setLeft(r.left() + r.width() / 7);
-        int footerFlags = flags | AlignFlags(m_PrintSet.m_nFooterAlign);
-        // On a narrow table (the summary) a long page number (the English "a total of" style)
-        // reaches the footer text: the text then goes to the wider side of the band beside the
-        // number, in a smaller font where that side is too narrow, rather than over it.
-        const int gap = m_CharSize.width() > 0 ? 2 * m_CharSize.width() : 4;
-        const QRect footerBox = p.boundingRect(r, footerFlags, m_PrintSet.m_strFooter);
-        if (numberBox.isValid() && footerBox.right() + gap > numberBox.left() &&
-            footerBox.left() < numberBox.right() + gap) {
-            const int leftRoom = numberBox.left() - gap - band.left();
-            const int rightRoom = band.right() - numberBox.right() - gap;
-            r = leftRoom >= rightRoom ? QRect(band.left(), band.top(), std::max(leftRoom, 1), band.height())
-                                      : QRect(numberBox.right() + gap + 1, band.top(), std::max(rightRoom, 1),
-                                              band.height());
-            footerFlags = flags | Qt::AlignHCenter;
-            platform::SetFontToFit(p, p.font(), r, footerFlags, m_PrintSet.m_strFooter);
-        }
-        p.drawText(r, footerFlags, m_PrintSet.m_strFooter);
-    }
-    p.restore();
-}
-
-void CGridCtrl::PrintSignatureLines(QPainter* pDC, CPrintInfo* pInfo) {
-    if (!pDC || !pInfo)
-        return;
-    if (pInfo->m_nCurPage < m_nFirstPage || pInfo->m_nCurPage > m_nFirstPage + m_nPageCount - 1)
-        return;
-    QPainter& p = *pDC;
-    p.save();
-    if (const CGridCell* c = GetCell(3, 2))
-        p.setFont(PrintFontOf(c->GetFont()));
-    else
-        p.setFont(m_PrinterFont);
-    p.setPen(Qt::black);
-    // The cell three rows from the end, placed as on the page's body (no scrolling).
-    QRect R = UnscrolledCellRect(m_nRows - 3, 0);
-    R.translate(0, -GetFixedRowHeight() - m_nPrintBodyTop);
-    if (m_rcHeading.bottom() == -1)
-        m_rcHeading = R;
-    // A table that ends with remark rows (the summary's rebound rows, written by the body each as
-    // one line) moves the checker's label.
-    const bool remarkLine =
-        m_PrintSet.m_bRemarkRows && m_PrintSet.m_nTableKind != 0 && m_PrintSet.m_nTableKind != 3;
-    SetPrintOrigin(p, -m_PrintSet.m_nMarginLeft - m_nPrintIndent,
-                   m_PrintSet.m_nMarginBottom - m_LogicalPageSize.height() - 2 * m_CharSize.height());
-    const GridPrintHooks& hooks = Hooks();
-    const int mode = hooks.printLable && m_pPrintSetDlg ? hooks.printLable(m_pPrintSetDlg) : 0;
     bool labels = mode == 0 || mode == 2;
     if (mode == 4) {
         const int kind = m_PrintSet.m_nTableKind;
@@ -635,25 +585,14 @@ void CGridCtrl::PrintSignatureLines(QPainter* pDC, CPrintInfo* pInfo) {
         else if (kind == 1)
             labels = pInfo->m_nCurPage == m_PrintJob.m_nDetailPageCount + 1;
     }
-    if (labels) {
-        const bool en = (hooks.language ? hooks.language() : 0) == 1;
-        int y = pInfo->m_rectDraw.top() - 15;
-        // The labels stand above the footer line (footer text, page number) that PrintFooter
-        // centres in its band in the same origin, a line apart from it.
-        if ((m_PrintSet.m_bFooter && !m_PrintSet.m_strFooter.isEmpty()) || m_PrintSet.m_bPageNumber) {
-            const int bandCentre = m_CharSize.height() / 2 - 26 + m_PrintSet.m_nMarginBottom / 2;
-            const int footerTop = bandCentre - QFontMetrics(HeaderFont(m_PrintSet.m_nFooterSize)).height() / 2;
-            const int labelHeight = p.fontMetrics().height();
-            y = std::min(y, footerTop - m_CharSize.height() - labelHeight);
-        }
-        const QRect& h = m_rcHeading;
-        const int checkX = remarkLine ? h.right() + 3 * h.width() - 20 : h.right() + 4 * h.width();
-        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
-        p.drawText(QRect(h.left(), y, 200, 40), flags,
-                   en ? QStringLiteral("test:") : QStringLiteral("试验:"));
-        p.drawText(QRect(checkX, y, 200, 40), flags, en ? QStringLiteral("check:") : QStringLiteral("校核:"));
-    }
-    p.restore();
+    f.bLabels = mine && labels;
+    return f;
+}
+
+void CGridCtrl::PrintFooter(QPainter* pDC, CPrintInfo* pInfo) {
+    if (!pDC || !pInfo)
+        return;
+    platform::DrawPageFrameFooter(*pDC, PrintFrame(pInfo));
 }
 
 // ---- footer rows -------------------------------------------------------------------------------

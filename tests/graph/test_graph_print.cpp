@@ -38,7 +38,7 @@ struct PrintRun {
 };
 } // namespace
 
-TEST(CurvePrint, PreparationAndHeaderRuleOnTheLogicalPage) {
+TEST(CurvePrint, PreparationAndHeaderRuleOnThePaper) {
     PrintRun r;
     QImage page(1576, 2230, QImage::Format_RGB32);
     page.fill(Qt::white);
@@ -55,10 +55,13 @@ TEST(CurvePrint, PreparationAndHeaderRuleOnTheLogicalPage) {
     EXPECT_EQ(r.doc.m_TestData.m_vZtable.size(), 6u); // rebuilt before printing
     ASSERT_EQ(r.g->PrintPageHeader(&dc, &info), 1);
     dc.end();
-    EXPECT_LT(qGray(page.pixel(188, 112)), 128);
-    EXPECT_LT(qGray(page.pixel(1387, 112)), 128);
-    EXPECT_EQ(page.pixelColor(1400, 112), QColor(Qt::white));
-    EXPECT_EQ(page.pixelColor(180, 112), QColor(Qt::white));
+    // The header's rule stands on the paper, not at the curves' scale: between the margins
+    // (25 mm: 94.5 of the image's 96 per inch) and 4 units above the top margin (15 mm: 56.7).
+    EXPECT_LT(qGray(page.pixel(96, 52)), 128);
+    EXPECT_LT(qGray(page.pixel(1479, 52)), 128);
+    EXPECT_EQ(page.pixelColor(1484, 52), QColor(Qt::white));
+    EXPECT_EQ(page.pixelColor(92, 52), QColor(Qt::white));
+    EXPECT_EQ(page.pixelColor(600, 112), QColor(Qt::white));
 
     // Another curve's page: no rule.
     QImage other(1576, 2230, QImage::Format_RGB32);
@@ -67,7 +70,7 @@ TEST(CurvePrint, PreparationAndHeaderRuleOnTheLogicalPage) {
     info.m_nCurPage = 2;
     r.g->PrintPageHeader(&dc2, &info);
     dc2.end();
-    EXPECT_EQ(other.pixelColor(600, 112), QColor(Qt::white));
+    EXPECT_EQ(other.pixelColor(600, 52), QColor(Qt::white));
 }
 
 TEST(CurvePrint, PageNumbersByModeAndStyle) {

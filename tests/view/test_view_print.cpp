@@ -553,6 +553,122 @@ TEST(ViewPrintJob, TablePagesPrintAtTheSameScaleWhateverTheWindowsWidth) {
     }
 }
 
+// Every page of a job, table pages printed at the scale of a wide table and curve pages alike,
+// carries its frame at one size and in one place: the page header, the signature labels, the
+// footer text and the page number, the footer no smaller than the tables' numbers.
+TEST(ViewPrintJob, PageFrameIsOneSizeAndPlaceOnEveryPageOfAJob) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "no poppler";
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<int> dirs;
+    };
+    for (const Case& c : {Case{"compression", 0, {1, 1}}, Case{"self-balanced", 3, {1, 1, 0, 0}}}) {
+        SCOPED_TRACE(c.name);
+        DocRecipe recipe;
+        recipe.type = c.type;
+        recipe.dirs = c.dirs;
+        recipe.loads.clear();
+        for (int level = 1; level <= 12; ++level)
+            for (int k = 0; k < 8; ++k)
+                recipe.loads.push_back(400.0f * level);
+        PrintFixture f(recipe);
+        f.set.m_bDetailHead = f.set.m_bOriginalHead = f.set.m_bTotalHead = 1;
+        f.info.m_HeadPrint = 1;
+        f.info.m_HeadStr = "HeadLine";
+        f.info.m_FootPrint = 1;
+        f.info.m_FootStr = "页脚文字 FOOTER";
+        f.info.m_PagenumPrint = 1;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("frame.pdf");
+        view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+        ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+        const int pages = PdfPages(pdf);
+        ASSERT_GT(f.view->m_PrintPlan.T(), 0);
+        ASSERT_GT(pages, f.view->m_PrintPlan.T());
+        const double body = BodyGlyphHeight(PdfPageWords(pdf, 1));
+        ASSERT_GT(body, 0);
+        std::map<QString, PdfWord> first; // the frame's words on page 1
+        for (int page = 1; page <= pages; ++page) {
+            SCOPED_TRACE(testing::Message() << "page " << page);
+            std::map<QString, PdfWord> frame;
+            for (const PdfWord& w : PdfPageWords(pdf, page))
+                if (w.text == "HeadLine" || w.text == "FOOTER" || w.text.startsWith(QStringLiteral("试验")) ||
+                    w.text.startsWith(QStringLiteral("校核")))
+                    frame[w.text.left(2)] = w;
+                else if (w.text == QString::number(page) && w.yMin > 842 - 60)
+                    frame["page"] = w;
+            ASSERT_EQ(frame.size(), 5u) << "header, labels, footer and page number";
+            EXPECT_GE(frame["page"].yMax - frame["page"].yMin, body - 0.05)
+                << "the page number is smaller than a table's numbers";
+            if (page == 1) {
+                first = frame;
+                continue;
+            }
+            for (const auto& [key, w] : frame) {
+                const PdfWord& w1 = first[key];
+                EXPECT_NEAR(w.yMax - w.yMin, w1.yMax - w1.yMin, 0.2)
+                    << key.toStdString() << " at another size";
+                EXPECT_NEAR(w.yMin, w1.yMin, 0.5) << key.toStdString() << " at another height";
+                // The page number's digits differ: it keeps its right end; the others their left.
+                if (key == "page")
+                    EXPECT_NEAR(w.xMax, w1.xMax, 0.5) << "the page number moves";
+                else
+                    EXPECT_NEAR(w.xMin, w1.xMin, 0.5) << key.toStdString() << " moves";
+            }
+        }
+    }
+}
+
+// The level labels of the printed s-lgt curve ("4800(kN)") stand inside the curve's frame, whose
+// right edge runs just short of where the time axis's title "lgt(min)" begins: the frame's line
+// crosses none of them.
+TEST(ViewPrintJob, LevelLabelsOfThePrintedTimeCurveStayInsideItsFrame) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "no poppler";
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<int> dirs;
+    };
+    for (const Case& c : {Case{"compression", 0, {1, 1}}, Case{"self-balanced", 3, {1, 1, 0, 0}}}) {
+        SCOPED_TRACE(c.name);
+        DocRecipe recipe;
+        recipe.type = c.type;
+        recipe.dirs = c.dirs;
+        recipe.loads.clear();
+        // Levels of 95 minutes: their last points stand near the end of the time axis.
+        for (int level = 1; level <= 12; ++level)
+            for (int k = 0; k < 20; ++k)
+                recipe.loads.push_back(400.0f * level);
+        PrintFixture f(recipe);
+        f.SelectAll(3); // the curves side by side on one page: the s-lgt curve in a half-wide pane
+        f.info.m_PrintDetailTable = f.info.m_PrintOriginalTable = f.info.m_PrintTotleTable = 0;
+        f.info.m_PrintT = 0;
+        f.info.m_pPrintComTable = 0;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("slgt.pdf");
+        view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+        ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+        ASSERT_EQ(PdfPages(pdf), 1);
+        const auto words = PdfPageWords(pdf, 1);
+        const PdfWord* title = nullptr;
+        std::vector<const PdfWord*> labels;
+        for (const PdfWord& w : words) {
+            if (w.text == "lgt(min)")
+                title = &w;
+            if (w.text.endsWith("(kN)") && w.text.front().isDigit())
+                labels.push_back(&w);
+        }
+        ASSERT_TRUE(title);
+        ASSERT_GE(labels.size(), 3u);
+        for (const PdfWord* l : labels)
+            EXPECT_LT(l->xMax, title->xMin - 4) << l->text.toStdString() << " ends at " << l->xMax
+                                                << ", the frame at about " << title->xMin - 4;
+    }
+}
+
 // The rebound line under the printed summary is as large as the table's numbers: its values are
 // as high as the numbers in the table above them, for one group and for both groups of a
 // self-balanced test (two lines).
