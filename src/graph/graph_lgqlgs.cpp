@@ -164,12 +164,19 @@ void CGraph::LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty,
         int tickX = 0;
     };
     std::vector<Label> labels;
+    // A label keeps this far clear of the y axis line (a label centred on it cannot be read).
+    float sx = 1.0f, sy = 1.0f;
+    GetDpiScale(&sx, &sy, dc.device());
+    const int clear = std::max(2, Trunc(2 * sx));
     auto place = [&](int x, const std::string& text) {
         const int w = MeasureText(dc, text).width();
         int x0 = x - w / 2;
         if (x0 + w > rc.right - 15)
             x0 = rc.right - 15 - w;
+        if (x0 < rc.left + clear && x0 + w >= rc.left)
+            x0 = rc.left + clear;
         labels.push_back({x0, x0 + w, text});
+        labels.back().tickX = x;
     };
     int minGap = 1;
     if (style == AxisStyle::Decades) {
@@ -215,12 +222,13 @@ void CGraph::LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty,
         // Half a digit apart is enough between whole numbers that are not thinned.
         const int apart = std::max(3, MeasureText(dc, "0").width() / 2);
         // The labels pushed left from the last one, centred over its tick and ending at
-        // `lastRight` at most; empty when one of them would leave its tick.
-        auto pushed = [&](int lastRight) {
-            std::vector<Label> moved = labels;
+        // `lastRight` at most (never left of its tick); empty when one of them would leave its
+        // tick or come onto the y axis line.
+        auto pushed = [&](const std::vector<Label>& chosen, int lastRight) {
+            std::vector<Label> moved = chosen;
             Label& last = moved.back();
             const int w = last.x1 - last.x0;
-            last.x0 = std::min(rc.left + m_nAxisLenX - w / 2, lastRight - w);
+            last.x0 = std::max(std::min(last.tickX - w / 2, lastRight - w), last.tickX - w);
             last.x1 = last.x0 + w;
             for (std::size_t i = moved.size() - 1; i-- > 0;) {
                 const int over = moved[i].x1 + apart - moved[i + 1].x0;
@@ -228,9 +236,7 @@ void CGraph::LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty,
                     moved[i].x0 -= over;
                     moved[i].x1 -= over;
                 }
-                const int x =
-                    rc.left + Trunc(static_cast<double>(i) * m_nAxisLenX / (m_nDecades > 0 ? m_nDecades : 1));
-                if (moved[i].x1 < x)
+                if (moved[i].x1 < moved[i].tickX || (moved[i].x0 < rc.left + clear && moved[i].x1 >= rc.left))
                     return std::vector<Label>{};
             }
             return moved;
@@ -238,9 +244,30 @@ void CGraph::LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty,
         // Where the usual margin at the right end leaves too little room, the last label comes
         // nearer the end (still apart from the axis title beyond it) rather than a decade in
         // the middle, where the data lie, losing its label.
-        std::vector<Label> moved = pushed(rc.right - 15);
+        auto fit = [&](const std::vector<Label>& chosen) {
+            std::vector<Label> moved = pushed(chosen, rc.right - 15);
+            if (moved.empty())
+                moved = pushed(chosen, rc.right - apart);
+            return moved;
+        };
+        std::vector<Label> moved = fit(labels);
+        // Too narrow for every decade: the first and the last keep their labels, and between
+        // them every second (third, ...) decade, the one before the last left out where it
+        // would crowd the last.
+        const std::size_t last = labels.size() - 1;
+        for (std::size_t step = 2; moved.empty() && step <= last; ++step) {
+            std::vector<Label> chosen;
+            for (std::size_t k = 0; k < last; k += step)
+                chosen.push_back(labels[k]);
+            chosen.push_back(labels[last]);
+            moved = fit(chosen);
+            if (moved.empty() && chosen.size() > 2) {
+                chosen.erase(chosen.end() - 2);
+                moved = fit(chosen);
+            }
+        }
         if (moved.empty())
-            moved = pushed(rc.right - apart);
+            moved = fit({labels.back()});
         if (!moved.empty()) {
             out.ticks = std::move(ticks);
             for (const Label& l : moved)

@@ -271,7 +271,9 @@ TEST(CurveAxes, LoadLabelsThinnedAndClampedLogAxesAndGrid) {
     const auto labels = TopLabels(*d);
     ASSERT_EQ(labels.size(), 3u);
     EXPECT_EQ(labels[0].text, "1");
-    EXPECT_TRUE(Centred(labels[0], kPlot.left));
+    // the label of 1 stands just clear of the y axis line, its tick, rather than on it
+    EXPECT_GT(labels[0].x, kPlot.left);
+    EXPECT_LE(labels[0].x, kPlot.left + 3);
     EXPECT_EQ(labels[1].text, "200");
     EXPECT_TRUE(Centred(labels[1], kPlot.left + 397));
     EXPECT_EQ(labels[2].text, "400");
@@ -915,11 +917,80 @@ TEST(CurveSlgQ, EveryDecadeOfTheLogLoadAxisIsLabelledOverItsTick) {
         for (int k = 0; k <= c.decades; ++k) {
             EXPECT_EQ(labels[k].text.toStdString(), std::string("1") + std::string(k, '0')) << at;
             const int tick = rc.left + k * s.g->m_nAxisLenX / c.decades;
-            EXPECT_LE(labels[k].x, tick + 1) << at << " label " << k;
+            // the first label starts just clear of the y axis line, which is its tick
+            EXPECT_LE(labels[k].x, tick + (k == 0 ? 3 : 1)) << at << " label " << k;
             EXPECT_GE(labels[k].x + labels[k].width, tick - 1) << at << " label " << k;
             if (k > 0)
                 EXPECT_GT(labels[k].x, labels[k - 1].x + labels[k - 1].width) << at << " labels apart " << k;
         }
+    }
+}
+
+// The decade labels of the log-time and log-load axes in panes from a full screen down to a
+// narrow tile (side-by-side printed curves, a tiled window): no label runs over another or over
+// the axis title, each stands over its own tick, none sits on the y axis line, and the first and
+// last decades always keep theirs. Where labels must go, they go by a regular step of decades.
+TEST(CurveLogAxis, DecadeLabelsStayApartOverTheirTicksAndClearOfTheYAxisInAnyWidth) {
+    struct Case {
+        int slot, direction, width, decades;
+    } cases[] = {
+        {IDC_CURVE_SLGT, 0, 600, 4}, {IDC_CURVE_SLGT, 0, 300, 4}, {IDC_CURVE_SLGT, 0, 180, 4},
+        {IDC_CURVE_SLGT, 0, 120, 4}, {IDC_CURVE_SLGT, 0, 120, 5}, {IDC_CURVE_SLGT, 0, 90, 6},
+        {IDC_CURVE_SLGT, 2, 120, 4}, {IDC_CURVE_SLGQ, 0, 600, 4}, {IDC_CURVE_SLGQ, 0, 120, 5},
+        {IDC_CURVE_SLGQ, 1, 180, 4},
+    };
+    for (const Case& c : cases) {
+        const std::string at = std::to_string(c.slot) + "/" + std::to_string(c.direction) + ", " +
+                               std::to_string(c.width) + " px, " + std::to_string(c.decades) + " decades";
+        SCOPED_TRACE(at);
+        Bound b(c.slot, c.direction);
+        b.doc.m_InitSetDlg.m_nKp = 0;
+        b.doc.m_nScale = 1;
+        Levels(b.doc, {200, 400, 600});
+        b.Bind();
+        b.g->m_nDecades = c.decades;
+        b.g->m_fXMax = static_cast<float>(std::pow(10.0, c.decades));
+        const GraphRect rc{60, 60, 60 + c.width, 470};
+        const auto d = Draw(*b.g, b.doc, c.slot == IDC_CURVE_SLGT ? &CGraph::DrawSlgtCurve : &CGraph::DrawSlgQCurve,
+                            false, false, rc);
+        std::vector<DrawnText> labels;
+        std::vector<QRectF> titles;
+        for (const DrawnText& t : d->texts.texts) {
+            if (t.text.startsWith("lg"))
+                titles.push_back(t.Box());
+            bool decade = !t.text.isEmpty() && t.text.front() == '1';
+            for (QChar ch : t.text.mid(1))
+                decade = decade && ch == '0';
+            if (decade && t.x + t.width > rc.left - 1 && t.x < rc.right)
+                labels.push_back(t);
+        }
+        ASSERT_EQ(titles.size(), 1u);
+        std::sort(labels.begin(), labels.end(), [](const DrawnText& a, const DrawnText& z) { return a.x < z.x; });
+        if (labels.size() < 2) {
+            ADD_FAILURE() << "the first and the last decade keep their labels";
+            continue;
+        }
+        EXPECT_EQ(labels.front().text, "1");
+        EXPECT_EQ(labels.back().text.size(), c.decades + 1) << "the last decade keeps its label";
+        if (c.width >= 300) {
+            EXPECT_EQ(labels.size(), static_cast<std::size_t>(c.decades + 1)) << "room for every decade";
+        }
+        std::vector<int> powers;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const DrawnText& l = labels[i];
+            const int k = static_cast<int>(l.text.size()) - 1;
+            powers.push_back(k);
+            const int tick = rc.left + k * b.g->m_nAxisLenX / c.decades;
+            EXPECT_LE(l.x, tick + 4) << l.text.toStdString() << " stands off its tick";
+            EXPECT_GE(l.x + l.width, tick - 1) << l.text.toStdString() << " stands off its tick";
+            EXPECT_TRUE(l.x > rc.left || l.x + l.width < rc.left) << l.text.toStdString() << " on the y axis line";
+            EXPECT_FALSE(l.Box().intersects(titles.front())) << l.text.toStdString() << " over the axis title";
+            if (i > 0)
+                EXPECT_GT(l.x, labels[i - 1].x + labels[i - 1].width) << l.text.toStdString() << " over its neighbour";
+        }
+        // The decades kept inside the ends are a regular step apart.
+        for (std::size_t i = 2; i + 1 < powers.size(); ++i)
+            EXPECT_EQ(powers[i] - powers[i - 1], powers[1] - powers[0]) << "decade " << powers[i];
     }
 }
 
