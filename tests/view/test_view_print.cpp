@@ -60,6 +60,17 @@ struct DocRecipe {
     std::vector<float> loads = {100, 100, 100, 200, 200, 200, 300, 300, 300, 200, 200, 100, 100};
 };
 
+// Twelve levels of 400 kN steps, `readings` rows a level, on the gauges `dirs` of test type `type`.
+DocRecipe TwelveLevels(int type, std::vector<int> dirs, int readings) {
+    DocRecipe recipe;
+    recipe.type = type;
+    recipe.dirs = std::move(dirs);
+    recipe.loads.clear();
+    for (int level = 1; level <= 12; ++level)
+        recipe.loads.insert(recipe.loads.end(), size_t(readings), 400.0f * level);
+    return recipe;
+}
+
 std::unique_ptr<CQEL_VZIVDoc> MakeDoc(const DocRecipe& s) {
     auto doc = std::make_unique<CQEL_VZIVDoc>();
     doc->m_bAnalysisDoc = 1;
@@ -566,14 +577,7 @@ TEST(ViewPrintJob, PageFrameIsOneSizeAndPlaceOnEveryPageOfAJob) {
     };
     for (const Case& c : {Case{"compression", 0, {1, 1}}, Case{"self-balanced", 3, {1, 1, 0, 0}}}) {
         SCOPED_TRACE(c.name);
-        DocRecipe recipe;
-        recipe.type = c.type;
-        recipe.dirs = c.dirs;
-        recipe.loads.clear();
-        for (int level = 1; level <= 12; ++level)
-            for (int k = 0; k < 8; ++k)
-                recipe.loads.push_back(400.0f * level);
-        PrintFixture f(recipe);
+        PrintFixture f(TwelveLevels(c.type, c.dirs, 8));
         f.set.m_bDetailHead = f.set.m_bOriginalHead = f.set.m_bTotalHead = 1;
         f.info.m_HeadPrint = 1;
         f.info.m_HeadStr = "HeadLine";
@@ -634,15 +638,8 @@ TEST(ViewPrintJob, LevelLabelsOfThePrintedTimeCurveStayInsideItsFrame) {
     };
     for (const Case& c : {Case{"compression", 0, {1, 1}}, Case{"self-balanced", 3, {1, 1, 0, 0}}}) {
         SCOPED_TRACE(c.name);
-        DocRecipe recipe;
-        recipe.type = c.type;
-        recipe.dirs = c.dirs;
-        recipe.loads.clear();
         // Levels of 95 minutes: their last points stand near the end of the time axis.
-        for (int level = 1; level <= 12; ++level)
-            for (int k = 0; k < 20; ++k)
-                recipe.loads.push_back(400.0f * level);
-        PrintFixture f(recipe);
+        PrintFixture f(TwelveLevels(c.type, c.dirs, 20));
         f.SelectAll(3); // the curves side by side on one page: the s-lgt curve in a half-wide pane
         f.info.m_PrintDetailTable = f.info.m_PrintOriginalTable = f.info.m_PrintTotleTable = 0;
         f.info.m_PrintT = 0;
