@@ -179,7 +179,27 @@ void CGridCtrl::OnBeginPrinting(QPaintDevice* pDevice, CPrintInfo* pInfo) {
     const long own = GetVirtualWidth();
     const long width = std::max(own, m_nPrintTableWidth);
     m_nPrintIndent = static_cast<int>((width - own) / 2);
-    const long logW = width + m_PrintSet.m_nMarginLeft + m_PrintSet.m_nMarginRight;
+    long logW = width + m_PrintSet.m_nMarginLeft + m_PrintSet.m_nMarginRight;
+    // The margins are grid units at the screen's resolution: once a table wider than the paper
+    // is scaled down to it, they shrink with it, and the table (and the head above it, as wide as
+    // the job's widest table) would run past the frame's margins, which keep their millimetres
+    // on the paper. Such a page is widened until the job's width fits between the frame's margins.
+    if (dev->width() > 0 && dev->logicalDpiX() > 0) {
+        const platform::PageFrame frame = PrintFrame(nullptr);
+        const double paper = dev->width() * platform::kFrameUnitsPerInch / dev->logicalDpiX();
+        const double unitsPerMm = platform::kFrameUnitsPerInch / 25.4;
+        const double left = std::max(frame.nMarginLeft, 0) * unitsPerMm / paper;
+        const double right = std::max(frame.nMarginRight, 0) * unitsPerMm / paper;
+        const double printable = 1.0 - left - right;
+        if (printable * paper >= 50) {
+            const long fitted = static_cast<long>(std::ceil(width / printable));
+            if (fitted > logW) {
+                logW = fitted;
+                m_PrintSet.m_nMarginLeft = static_cast<int>(std::ceil(logW * left));
+                m_PrintSet.m_nMarginRight = static_cast<int>(logW - width - m_PrintSet.m_nMarginLeft);
+            }
+        }
+    }
     const long logH = m_PaperSize.width() > 0
                           ? (logW * m_PaperSize.height() + m_PaperSize.width() / 2) / m_PaperSize.width()
                           : logW;

@@ -625,6 +625,62 @@ TEST(ViewPrintJob, PageFrameIsOneSizeAndPlaceOnEveryPageOfAJob) {
     }
 }
 
+// The head block above a table (工程名称, 试桩编号, ...) and the table itself stand between the
+// margins of the page frame on every table page: from the left end of the signature labels to
+// the right end of a page number set at the right margin. A narrower table centred under the
+// job's widest keeps its head block to the same bounds.
+TEST(ViewPrintJob, HeadBlockAndTableStayWithinThePageFrameMargins) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "no poppler";
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<int> dirs;
+    };
+    for (const Case& c : {Case{"compression", 0, {1, 1}}, Case{"self-balanced", 3, {1, 1, 0, 0}}}) {
+        SCOPED_TRACE(c.name);
+        PrintFixture f(TwelveLevels(c.type, c.dirs, 8));
+        f.set.m_bDetailHead = f.set.m_bOriginalHead = f.set.m_bTotalHead = 1;
+        f.info.m_HeadPrint = 1;
+        f.info.m_HeadStr = "HeadLine";
+        f.info.m_PagenumPrint = 1;
+        f.info.m_PagenumPosition = 2; // right
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("margins.pdf");
+        view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+        ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+        const int tablePages = f.view->m_PrintPlan.T();
+        ASSERT_GT(tablePages, 0);
+        for (int page = 1; page <= tablePages; ++page) {
+            SCOPED_TRACE(testing::Message() << "page " << page);
+            const std::vector<PdfWord> words = PdfPageWords(pdf, page);
+            double left = -1, right = -1, footTop = 1e9, headBottom = -1;
+            for (const PdfWord& w : words) {
+                if (w.text.startsWith(QStringLiteral("试验")))
+                    left = w.xMin, footTop = std::min(footTop, w.yMin);
+                else if (w.text == QString::number(page) && w.yMin > 842 - 60)
+                    right = w.xMax, footTop = std::min(footTop, w.yMin);
+                else if (w.text == "HeadLine")
+                    headBottom = w.yMax;
+            }
+            ASSERT_GT(left, 0) << "no signature label";
+            ASSERT_GT(right, left) << "no page number";
+            ASSERT_GT(headBottom, 0) << "no header";
+            bool head = false;
+            for (const PdfWord& w : words) {
+                if (w.yMin <= headBottom || w.yMin >= footTop)
+                    continue; // the frame itself
+                head = head || w.text.startsWith(QStringLiteral("工程名称"));
+                EXPECT_GE(w.xMin, left - 0.5) << w.text.toStdString() << " runs past the left margin";
+                EXPECT_LE(w.xMax, right + 0.5) << w.text.toStdString() << " runs past the right margin";
+            }
+            if (page == 1) {
+                EXPECT_TRUE(head) << "no head block on the first table page";
+            }
+        }
+    }
+}
+
 // The level labels of the printed s-lgt curve ("4800(kN)") stand inside the curve's frame, whose
 // right edge runs just short of where the time axis's title "lgt(min)" begins: the frame's line
 // crosses none of them.
