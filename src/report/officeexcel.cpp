@@ -193,7 +193,8 @@ void OfficeExcel::FitColumnsToTexts(const std::string& sheet) {
             widen(m.col1, m.col2, TextPixels(text));
 }
 
-void OfficeExcel::SetPrintLayout(const std::string& sheet, int headFirst, int headLast) {
+void OfficeExcel::SetPrintLayout(const std::string& sheet, int headFirst, int headLast,
+                                 const std::vector<int>& tableTitles) {
     platform::office::Sheet* ws = m_Book.FindSheet(sheet);
     if (!ws)
         return;
@@ -210,10 +211,13 @@ void OfficeExcel::SetPrintLayout(const std::string& sheet, int headFirst, int he
     setup.paper = kPaperA4;
     setup.fitToWidth = true;
 
-    // A picture stands with the title in the row above it: the rows from the title to the
-    // picture's bottom edge are one block that no page break may cut.
+    // Rows that no page break may part, where they fit on one page: a picture with the title
+    // row above it, a block merged over several rows (a level's load, a head), and a table's
+    // title with its heads and its first row. A merged block longer than a page may be parted,
+    // but not across the line its text is centred on.
     struct Block {
         int first, last;
+        bool centredText;
     };
     std::vector<Block> blocks;
     int lastRow = ws->UsedRowCount();
@@ -228,7 +232,19 @@ void OfficeExcel::SetPrintLayout(const std::string& sheet, int headFirst, int he
         lastRow = std::max(lastRow, bottom);
         lastColumn = std::max(lastColumn, right);
         const int first = top > 1 && !ws->Text(top - 1, 1).empty() ? top - 1 : top;
-        blocks.push_back({first, std::max(bottom, top)});
+        blocks.push_back({first, std::max(bottom, top), false});
+    }
+    for (const platform::office::SheetBlock& m : ws->Merges())
+        if (m.row2 > m.row1)
+            blocks.push_back({m.row1, m.row2, !ws->Text(m.row1, m.col1).empty()});
+    for (const int title : tableTitles) {
+        // The heads end with the longest block merged down from the row under the title.
+        int headEnd = title + 1;
+        for (const platform::office::SheetBlock& m : ws->Merges())
+            if (m.row1 == title + 1)
+                headEnd = std::max(headEnd, m.row2);
+        if (title > 0)
+            blocks.push_back({title, headEnd + 1, false});
     }
     setup.areaLastRow = std::max(lastRow, 1);
     setup.areaLastColumn = std::max(lastColumn, 1);
@@ -244,23 +260,40 @@ void OfficeExcel::SetPrintLayout(const std::string& sheet, int headFirst, int he
     const double across = (setup.landscape ? kA4Long : kA4Short) - kMarginsAcross;
     const double down = (setup.landscape ? kA4Short : kA4Long) - kMarginsDown;
     const double scale = std::min(1.0, across / sheetWidth);
-    // Sheet height that a page holds at least, the repeated rows taken off.
+    // Rows a page holds at least; a page that starts below the first repeated row prints the
+    // repeated rows above its own.
     const int repeated = setup.repeatFirstRow > 0 ? setup.repeatLastRow - setup.repeatFirstRow + 1 : 0;
     const double page = down / scale * kPageReserve;
-    const double continued = page - repeated * kRowPt;
+    const auto rowsOnPage = [&](int start) {
+        const bool titled = repeated > 0 && start > setup.repeatFirstRow;
+        return std::max(1, static_cast<int>(std::floor((page - (titled ? repeated : 0) * kRowPt) / kRowPt)));
+    };
 
-    // The pictures go page by page: a picture that would not end on the page it starts on
-    // starts the next page. The first starts a page of its own unless everything before it
-    // fits on the first page.
-    std::sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) { return a.first < b.first; });
-    int pageStart = 1;
-    double room = page;
-    for (const Block& b : blocks) {
-        if (b.first > pageStart && (b.last - pageStart + 1) * kRowPt > room) {
-            setup.rowBreaks.push_back(b.first);
-            pageStart = b.first;
-            room = continued;
+    // Every page break is set here, so that the host breaks no page by itself: each page is
+    // filled with as many rows as it holds, then the break moves up to the first row of a block
+    // it would part.
+    for (int start = 1;;) {
+        int next = start + rowsOnPage(start);
+        if (next > setup.areaLastRow)
+            break;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const Block& b : blocks) {
+                if (next <= b.first || next > b.last)
+                    continue;
+                const int rows = b.last - b.first + 1;
+                if (b.first > start && rows <= rowsOnPage(b.first)) {
+                    next = b.first;
+                    moved = true;
+                } else if (b.centredText && rows % 2 == 0 && next == b.first + rows / 2 && next - 1 > start) {
+                    // The text of an even block stands across its middle line.
+                    next -= 1;
+                    moved = true;
+                }
+            }
         }
+        setup.rowBreaks.push_back(next);
+        start = next;
     }
     ws->SetPrintSetup(std::move(setup));
 }

@@ -164,6 +164,61 @@ TEST_F(ExcelDriverTest, TheSheetPrintsOnePageWideWithHeadsOnEveryPageAndWholePic
     }
 }
 
+// The sheet sets every page break of a long detail table itself, so that no break parts a level:
+// a level's load is one block merged down its rows, and a break inside it prints the load across
+// two pages, half on each. A level longer than a page is parted, but not across the middle line
+// its load is printed on; the table's title stays with its heads and first row.
+TEST_F(ExcelDriverTest, PageBreaksKeepEachLevelOfTheTableWhole) {
+    UseChannel(0, '2');
+    doc->m_InitSetDlg.m_strPileNo = "levels";
+    const auto addLevel = [this](float load, int rows) {
+        doc->m_TestData.m_vZtable.push_back({load, 60, 60, 1.0f, 1.0f});
+        for (int i = 0; i < rows; ++i) {
+            Data_Struct r;
+            r.m_fControlLoad = load;
+            r.m_strTime = "08:00:00";
+            doc->m_TestData.m_vData.push_back(r);
+            doc->m_TestData.m_vXtable.push_back({});
+        }
+    };
+    for (int level = 1; level <= 15; ++level)
+        addLevel(100.0f * level, 7);
+    addLevel(1600.0f, 92); // longer than a page, a page ending on its middle line
+    FakeCurves curves;
+    curves.Install(3);
+    ASSERT_TRUE(doc->OutputToExcel());
+    const SheetReadBack back = ReadWritten(curves);
+    std::filesystem::remove(curves.opened.at(0));
+    int title = 0;
+    for (const auto& [pos, text] : back.cells)
+        if (text == "数据详表")
+            title = pos.first;
+    ASSERT_GT(title, 0);
+    const std::vector<int>& breaks = back.print.rowBreaks;
+    ASSERT_FALSE(back.pictures.empty());
+    const int tableEnd = back.pictures.front().row - 1;
+    EXPECT_GE(std::count_if(breaks.begin(), breaks.end(), [&](int b) { return b > title && b < tableEnd; }), 3)
+        << "the pages of the table are set by the sheet";
+    int levels = 0, longLevels = 0;
+    for (const SheetBlock& m : back.merges) {
+        if (m.col1 != 1 || m.row1 <= title + 2 || m.row2 == m.row1)
+            continue;
+        const int rows = m.row2 - m.row1 + 1;
+        (rows > 40 ? longLevels : levels) += 1;
+        for (const int b : breaks) {
+            if (rows <= 40)
+                EXPECT_FALSE(b > m.row1 && b <= m.row2)
+                    << "a page starts in row " << b << " inside the level of rows " << m.row1 << " to " << m.row2;
+            else
+                EXPECT_NE(b, m.row1 + rows / 2) << "a page starts on the middle line of the long level";
+        }
+    }
+    EXPECT_EQ(levels, 15);
+    EXPECT_EQ(longLevels, 1);
+    for (const int b : breaks)
+        EXPECT_FALSE(b > title && b <= title + 3) << "the table's title, heads and first row are parted";
+}
+
 // A picture is placed at its own proportions, as large as the 400 by 400 point box allows.
 TEST_F(ExcelDriverTest, PicturesKeepTheirOwnProportionsInTheirBox) {
     QTemporaryDir dir;

@@ -1,13 +1,16 @@
 // The spreadsheet report as it prints: each exported workbook rendered by LibreOffice page by
 // page. The detail table keeps all its columns on one page width and carries its head rows onto
-// every page it continues on, the tables take no more pages than their rows need, and every curve
-// picture lies whole on one page, drawn at its own proportions.
+// every page it continues on, no text is cut by its cell or by a page break, the tables take no
+// more pages than their rows need, and every curve picture lies whole on one page under its
+// title, drawn at its own proportions.
 #include "journey.h"
 #include "pdfpages.h"
 #include "reportcatcher.h"
 
 #include "docxcheck.h"
 #include "platform/office/sheetreader.h"
+#include "print/printsetdlg.h"
+#include "shell/mainframe.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -19,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -91,11 +95,18 @@ std::vector<PdfWord> PdfPageWords(const QString& pdf, int page) {
     return words;
 }
 
-// The heads and labels of a page (its words with Chinese in them) that are not printed whole: a
-// text wider than its cell keeps its whole box in the PDF, but the page shows only the part inside
-// the cell, so the ink of its first or of its last glyph is missing at that end of the box. The
-// ink of other words reaching into the box does not count.
-QStringList CutHeads(const QString& pdf, int page) {
+// The texts of a page that are not printed whole. A text cut by its cell's edges or by the
+// page's keeps its whole box in the PDF, but the page shows only the part inside the cell or the
+// page: the ink of its first or of its last glyph is missing at that end of the box (a head or
+// label with Chinese in it, cut at its side), or its glyphs lack their top or their foot (any
+// number or label, cut by a page break across its row). The ink of other words reaching into the
+// box does not count; a text with no ink at all is a hidden copy of one printed elsewhere (a
+// level's load where its rows go on over a page break): it is not printed.
+struct PageTexts {
+    std::vector<PdfWord> printed; // the words with ink
+    QStringList cut;
+};
+PageTexts PrintedTexts(const QString& pdf, int page) {
     constexpr double dpi = 144, px = dpi / 72;
     QTemporaryDir dir;
     const QString png = dir.filePath("page");
@@ -103,36 +114,94 @@ QStringList CutHeads(const QString& pdf, int page) {
                                    QString::number(page), "-l", QString::number(page), pdf, png});
     const QImage image(png + ".png");
     if (image.isNull())
-        return {"(page " + QString::number(page) + " not rendered)"};
+        return {{}, {"(page " + QString::number(page) + " not rendered)"}};
     static const QRegularExpression chinese("[\\x{4e00}-\\x{9fff}]");
+    static const QRegularExpression marked("[0-9\\x{4e00}-\\x{9fff}]");
     const std::vector<PdfWord> words = PdfPageWords(pdf, page);
-    QStringList cut;
+    // The pixels of each word's box, and how many boxes cover each pixel.
+    struct Span {
+        int x0, x1, y0, y1;
+    };
+    const auto spanOf = [&](const QRectF& r) {
+        return Span{std::max(0, int(r.left() * px)), std::min(image.width() - 1, int(r.right() * px)),
+                    std::max(0, int(r.top() * px)), std::min(image.height() - 1, int(r.bottom() * px))};
+    };
+    std::vector<uint8_t> cover(size_t(image.width()) * size_t(image.height()), 0);
     for (const PdfWord& w : words) {
-        if (!chinese.match(w.text).hasMatch())
-            continue;
-        const auto inked = [&](double x0, double x1) {
-            for (int y = std::max(0, int(w.box.top() * px)); y <= std::min(image.height() - 1, int(w.box.bottom() * px));
-                 ++y)
-                for (int x = std::max(0, int(x0 * px)); x <= std::min(image.width() - 1, int(x1 * px)); ++x) {
-                    const QPointF at(x / px, y / px);
-                    const bool other = std::any_of(words.begin(), words.end(), [&](const PdfWord& o) {
-                        return &o != &w && o.box.contains(at);
-                    });
-                    if (!other && qGray(image.pixel(x, y)) < 128)
+        const Span b = spanOf(w.box);
+        for (int y = b.y0; y <= b.y1; ++y)
+            for (int x = b.x0; x <= b.x1; ++x)
+                if (cover[size_t(y) * image.width() + x] < 255)
+                    ++cover[size_t(y) * image.width() + x];
+    }
+    // Ink of this word alone: pixels of its box that no other box covers.
+    const auto ink = [&](int x, int y) {
+        return cover[size_t(y) * image.width() + x] == 1 && qGray(image.pixel(x, y)) < 128;
+    };
+    PageTexts texts;
+    QStringList& cut = texts.cut;
+    for (const PdfWord& w : words) {
+        const Span b = spanOf(w.box);
+        const auto inked = [&](int x0, int x1, int y0, int y1) {
+            for (int y = std::max(b.y0, y0); y <= std::min(b.y1, y1); ++y)
+                for (int x = std::max(b.x0, x0); x <= std::min(b.x1, x1); ++x)
+                    if (ink(x, y))
                         return true;
-                }
             return false;
         };
-        const double end = std::min(0.3 * w.box.height(), w.box.width() / 3);
-        if (!inked(w.box.left(), w.box.left() + end) || !inked(w.box.right() - end, w.box.right()))
+        int top = -1, bottom = -1; // the rows of the word's own ink
+        for (int y = b.y0; y <= b.y1; ++y)
+            if (inked(b.x0, b.x1, y, y)) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+        if (top < 0) {
+            // No ink of its own: printed under other words, or hidden (no ink in its box).
+            bool any = false;
+            for (int y = b.y0; y <= b.y1 && !any; ++y)
+                for (int x = b.x0; x <= b.x1 && !any; ++x)
+                    any = qGray(image.pixel(x, y)) < 128;
+            if (any)
+                texts.printed.push_back(w);
+            continue;
+        }
+        texts.printed.push_back(w);
+        if (!marked.match(w.text).hasMatch())
+            continue;
+        // Glyphs reach from a fifth of the box's height below its top to a third above its foot
+        // (the font's descent).
+        const double h = b.y1 - b.y0;
+        if (top - b.y0 > 0.35 * h || b.y1 - bottom > 0.45 * h) {
+            cut << w.text;
+            continue;
+        }
+        if (!chinese.match(w.text).hasMatch())
+            continue;
+        const int end = int(std::min(0.3 * w.box.height(), w.box.width() / 3) * px);
+        if (!inked(b.x0, b.x0 + end, b.y0, b.y1) || !inked(b.x1 - end, b.x1, b.y0, b.y1))
             cut << w.text;
     }
-    return cut;
+    return texts;
+}
+
+// Pairs of texts of a page drawn over each other.
+QStringList OverlappingTexts(const std::vector<PdfWord>& words) {
+    QStringList pairs;
+    for (size_t i = 0; i < words.size(); ++i)
+        for (size_t j = i + 1; j < words.size(); ++j) {
+            const QRectF o = words[i].box.intersected(words[j].box);
+            if (o.width() > 0.5 && o.height() > 0.5)
+                pairs << words[i].text + " over " + words[j].text;
+        }
+    return pairs;
 }
 
 struct Exported {
     const char* fixture;
+    int type;            // the test type chosen in the test information (-1: the file's own)
     bool asksZeroMinute; // opening it asks whether to show the 0th minute's readings
+    bool everything;     // original data table, time curves and equivalent summary selected
     std::string xlsx;
     platform::office::SheetReadBack sheet;
 };
@@ -147,33 +216,66 @@ protected:
     }
 };
 
-// A self-balanced test with jacks, a cyclic horizontal test and a twelve-level compression test,
-// each exported from the menu and its workbook printed by LibreOffice (one run for the three).
+// Every kind of test, each exported from the menu and its workbook printed by LibreOffice (one
+// run for all): the one-decimal tests of every type (a self-balanced test with jacks, a cyclic
+// horizontal test, a twelve-level compression test also recorded as an uplift, anchor, composite
+// foundation and rock test, a horizontal slow test, a shallow and a deep plate test, a 20-level
+// test, a test with one level longer than a page), integer-load files of the older layout (a test
+// with gauge groups, a cyclic horizontal test, a rock test), a text import, a one-decimal .org
+// file and a box file; three of them with every table and curve selected.
 TEST_F(SheetPagesJourney, SpreadsheetReportPrintsWholeTablesAndWholePictures) {
     if (!docx::HaveLibreOffice() || QStandardPaths::findExecutable("pdfimages").isEmpty())
         GTEST_SKIP() << "LibreOffice or poppler is not installed (scripts/setup installs them)";
-    std::vector<Exported> exported = {{"vz6/vz6_501_self_balanced.qel", false, {}, {}},
-                                      {"vz6/vz6_501_cyclic_two_groups.qel", true, {}, {}},
-                                      {"vz6/vz6_501_12_levels.qel", false, {}, {}}};
+    std::vector<Exported> exported = {
+        {"vz6/vz6_501_self_balanced.qel", -1, false, false, {}, {}},
+        {"vz6/vz6_501_self_balanced_jacks.qel", -1, false, true, {}, {}},
+        {"vz6/vz6_501_cyclic_two_groups.qel", -1, true, false, {}, {}},
+        {"vz6/vz6_501_12_levels.qel", -1, false, false, {}, {}},
+        {"vz6/vz6_501_12_levels.qel", 1, false, false, {}, {}}, // uplift
+        {"vz6/vz6_501_12_levels.qel", 2, false, false, {}, {}}, // anchor
+        {"vz6/vz6_501_12_levels.qel", 4, false, false, {}, {}}, // composite foundation
+        {"vz6/vz6_501_12_levels.qel", 7, false, true, {}, {}},  // rock foundation
+        {"vz6/vz6_501_horizontal.qel", -1, false, true, {}, {}},
+        {"vz6/vz6_501_plate_kpa.qel", -1, false, false, {}, {}},
+        {"vz6/vz6_501_deep_plate.qel", -1, false, false, {}, {}},
+        {"vz6/vz6_501_20_levels.qel", -1, false, false, {}, {}},
+        {"vz6/vz6_501_long_level.qel", -1, false, false, {}, {}},
+        {"vz5a/save_429_channel_groups.qel", -1, false, false, {}, {}},
+        {"vz5a/auto_230_cyclic.org", -1, true, false, {}, {}},
+        {"vz5a/save_427_short_times.qel", -1, false, false, {}, {}},
+        {"text/text_sample.qel", -1, false, false, {}, {}},
+        {"vz6/vz6_203_org.org", -1, false, false, {}, {}},
+        {"orgbox/box_3rows.org", -1, false, false, {}, {}},
+    };
     ASSERT_TRUE(Start());
     std::vector<std::string> files;
     for (Exported& e : exported) {
-        SCOPED_TRACE(e.fixture);
+        const QString name = QFileInfo(e.fixture).completeBaseName() +
+                             (e.type >= 0 ? "_type" + QString::number(e.type) : QString()) +
+                             (e.everything ? "_all" : "");
+        SCOPED_TRACE(name.toStdString());
         ui.Path(Copy(e.fixture));
         if (e.asksZeroMinute)
             ui.Box(IDYES); // 是否显示加/卸载第0分钟读数?
         ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+        if (e.type >= 0) {
+            ASSERT_TRUE(ChooseTestType(e.type));
+        }
+        PrintInfo_Struct& info = Frame()->m_PrintSetDlg.m_PrintInfo;
+        info.m_PrintOriginalTable = info.m_PrintT = info.m_pPrintComTable = e.everything ? 1 : 0;
         ReportCatcher desktop;
         QDesktopServices::setUrlHandler("file", &desktop, "open");
         ASSERT_TRUE(Command(cmd::ID_EXPORT_EXCEL));
         QDesktopServices::unsetUrlHandler("file");
         ASSERT_FALSE(desktop.xlsx.isEmpty());
-        // A copy under the fixture's own name, so that the PDF pages say which test they are.
-        const QString copy = QDir(Home()).filePath(QFileInfo(e.fixture).completeBaseName() + ".xlsx");
+        // A copy under the case's own name, so that the PDF pages say which test they are.
+        const QString copy = QDir(Home()).filePath(name + ".xlsx");
         ASSERT_TRUE(QFile::copy(desktop.xlsx, copy));
         e.xlsx = copy.toStdString();
         files.push_back(e.xlsx);
         ASSERT_TRUE(platform::office::ReadFirstSheet(e.xlsx, e.sheet));
+        if (e.type >= 0)
+            ui.Box(IDNO); // 数据已修改,是否保存...?
         ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
     }
 
@@ -192,8 +294,9 @@ TEST_F(SheetPagesJourney, SpreadsheetReportPrintsWholeTablesAndWholePictures) {
     static const QRegularExpression clock("\\b\\d\\d:\\d\\d:\\d\\d\\b");
     for (size_t i = 0; i < exported.size(); ++i) {
         const Exported& e = exported[i];
-        SCOPED_TRACE(e.fixture);
+        SCOPED_TRACE(e.xlsx);
         ASSERT_FALSE(pdfs[i].empty()) << "LibreOffice did not convert " << e.xlsx;
+        const QString pdf = QString::fromStdString(pdfs[i]);
         const std::vector<std::string> pages = docx::PdfPages(pdfs[i]);
         ASSERT_FALSE(pages.empty());
 
@@ -236,24 +339,59 @@ TEST_F(SheetPagesJourney, SpreadsheetReportPrintsWholeTablesAndWholePictures) {
                 EXPECT_NE(pages[p].find(head), std::string::npos)
                     << "page " << p + 1 << " continues the table without its head \"" << head << "\"";
 
-        // Every head, label and picture title is printed whole, none cut by its cell's edges.
-        for (int p = 0; p < int(pages.size()); ++p)
-            EXPECT_EQ(CutHeads(QString::fromStdString(pdfs[i]), p + 1).join(' ').toStdString(), "")
-                << "heads cut by their cells on page " << p + 1;
+        // Every head, label, number and picture title is printed whole, none cut by its cell's
+        // edges or by a page break, and no text is drawn over another; no page is empty.
+        const std::vector<PdfImage> images = PdfImages(pdf);
+        std::vector<std::vector<PdfWord>> words(pages.size());
+        for (int p = 0; p < int(pages.size()); ++p) {
+            const PageTexts texts = PrintedTexts(pdf, p + 1);
+            words[p] = texts.printed;
+            EXPECT_EQ(texts.cut.join(' ').toStdString(), "") << "texts cut on page " << p + 1;
+            EXPECT_EQ(OverlappingTexts(words[p]).join(", ").toStdString(), "")
+                << "texts over each other on page " << p + 1;
+            const bool picture = std::any_of(images.begin(), images.end(),
+                                             [&](const PdfImage& im) { return im.page == p + 1; });
+            EXPECT_TRUE(picture || !words[p].empty()) << "page " << p + 1 << " is empty";
+        }
 
-        // The tables take the pages their rows need (a page of A4 holds 45 rows at full size, and
-        // a narrower print holds more), and each picture at most one more.
-        const int tablePages = (lastRow + 44) / 45;
+        // The tables take the pages their rows need: every page before the last one of the
+        // tables is filled at least half-way down. (The pages are laid out for the narrowest usual
+        // default font; where the host draws a wider one, the sheet prints smaller and its rows
+        // take less of the page.) From the first picture on, every page holds a picture.
         const int pictures = int(e.sheet.pictures.size());
-        EXPECT_LE(int(pages.size()), tablePages + pictures)
-            << lastRow << " table rows and " << pictures << " pictures take " << pages.size() << " pages";
+        ASSERT_GT(pictures, 0);
+        int firstPicture = int(pages.size()) + 1;
+        for (const PdfImage& im : images)
+            firstPicture = std::min(firstPicture, im.page);
+        for (int p = 1; p + 1 < firstPicture; ++p) {
+            double low = 0; // the foot of the page's lowest text
+            for (const PdfWord& w : words[p - 1])
+                low = std::max(low, w.box.bottom());
+            const QString info = Poppler({"pdfinfo", "-f", QString::number(p), "-l", QString::number(p), pdf});
+            static const QRegularExpression size("Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+)");
+            const QRegularExpressionMatch m = size.match(info);
+            ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+            const double height = m.captured(2).toDouble(), margin = 0.75 * 72;
+            EXPECT_GE((low - margin) / (height - 2 * margin), 0.5)
+                << "page " << p << " of the tables ends at " << low << " pt of " << height;
+        }
+        for (int p = firstPicture; p <= int(pages.size()); ++p)
+            EXPECT_TRUE(std::any_of(images.begin(), images.end(), [&](const PdfImage& im) { return im.page == p; }))
+                << "page " << p << " after the tables holds no picture";
 
-        // Every picture is drawn once, whole on its page, at the proportions of its bitmap.
+        // Every picture is drawn once, whole on its page under its title, at the proportions of
+        // its bitmap.
         const std::vector<QSize> bitmaps = EmbeddedPictureSizes(e.xlsx);
         ASSERT_EQ(int(bitmaps.size()), pictures);
-        ASSERT_GT(pictures, 0);
-        const std::vector<PdfImage> images = PdfImages(QString::fromStdString(pdfs[i]));
         EXPECT_EQ(int(images.size()), pictures) << "a picture cut by a page break is drawn on both pages";
+        for (int k = 0; k < pictures && k < int(images.size()); ++k) {
+            const QString caption = QString::fromStdString(e.sheet.Text(e.sheet.pictures[k].row - 1, 1));
+            ASSERT_FALSE(caption.isEmpty());
+            const std::vector<PdfWord>& on = words[images[k].page - 1];
+            EXPECT_TRUE(std::any_of(on.begin(), on.end(), [&](const PdfWord& w) { return w.text == caption; }))
+                << "the title \"" << caption.toStdString() << "\" is not on page " << images[k].page
+                << " with its picture";
+        }
         std::multiset<double> drawn, own;
         for (const PdfImage& im : images) {
             ASSERT_GT(im.xppi, 0);
