@@ -182,7 +182,7 @@ bool CQEL_VZIVDoc::OutputToExcel() {
     const bool horizontal = IsHorizontalTest();
     const bool both = record.HasBothGroups();
 
-    std::vector<int> tableTitles; // the first row of each table written
+    std::vector<std::pair<int, int>> tables; // the first and last row of each table written
     if (cyclic) {
         if (!excel.WriteCyclicSummaryTable(sheet, record.m_vZtable, 1, this))
             DriverWarning("画数据总表失败!", "Failed to draw total data table!");
@@ -190,15 +190,15 @@ bool CQEL_VZIVDoc::OutputToExcel() {
         DriverWarning("画数据总表失败!", "Failed to draw total data table!");
         return false;
     }
-    if (excel.GetUsedRowCount() > 0)
-        tableTitles.push_back(1);
+    if (const int end = excel.GetUsedRowCount(); end > 0)
+        tables.push_back({1, end});
     if (P.m_PrintOriginalTable) {
         const int U = excel.GetUsedRowCount();
         if (!excel.WriteOriginalTable(sheet, record.m_vData, record.m_vXtable, record.m_bChannelUsed,
                                       record.m_cChannelCode, U + 2, this))
             DriverWarning("画原始数据表失败!", "Failed to draw original data table!");
         else
-            tableTitles.push_back(U + 2);
+            tables.push_back({U + 2, excel.GetUsedRowCount()});
     }
     int detailHead = 0; // the first of the detail table's two head rows
     {
@@ -212,7 +212,7 @@ bool CQEL_VZIVDoc::OutputToExcel() {
             DriverWarning("画数据详表失败!", "Failed to draw detailed data table!");
         else {
             detailHead = U + 3; // under the table's title row
-            tableTitles.push_back(U + 2);
+            tables.push_back({U + 2, excel.GetUsedRowCount()});
         }
     }
     const bool equivalent = P.m_pPrintComTable != 0 && both;
@@ -223,7 +223,7 @@ bool CQEL_VZIVDoc::OutputToExcel() {
             DriverWarning("画自平衡试验等效数据汇总表失败!",
                           "Failed to draw self-balancing equivalent data summary table!");
         else
-            tableTitles.push_back(U + 2);
+            tables.push_back({U + 2, excel.GetUsedRowCount()});
     }
 
     // Curve pictures.
@@ -281,7 +281,7 @@ bool CQEL_VZIVDoc::OutputToExcel() {
     }
 
     // Printed, the detail table repeats its head rows on every page it continues on.
-    excel.SetPrintLayout(sheet, detailHead, detailHead > 0 ? detailHead + 1 : 0, tableTitles);
+    excel.SetPrintLayout(sheet, detailHead, detailHead > 0 ? detailHead + 1 : 0, tables);
 
     // The sheet holds the pictures now: their folder goes before the workbook is written and
     // opened, so nothing of it is left while the user reads a message or the workbook.

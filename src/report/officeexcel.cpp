@@ -194,7 +194,7 @@ void OfficeExcel::FitColumnsToTexts(const std::string& sheet) {
 }
 
 void OfficeExcel::SetPrintLayout(const std::string& sheet, int headFirst, int headLast,
-                                 const std::vector<int>& tableTitles) {
+                                 const std::vector<std::pair<int, int>>& tables) {
     platform::office::Sheet* ws = m_Book.FindSheet(sheet);
     if (!ws)
         return;
@@ -237,14 +237,27 @@ void OfficeExcel::SetPrintLayout(const std::string& sheet, int headFirst, int he
     for (const platform::office::SheetBlock& m : ws->Merges())
         if (m.row2 > m.row1)
             blocks.push_back({m.row1, m.row2, !ws->Text(m.row1, m.col1).empty()});
-    for (const int title : tableTitles) {
+    // The row a block merged down column 1 over `row` starts in (`row` itself outside one).
+    const auto levelStart = [ws](int row) {
+        for (const platform::office::SheetBlock& m : ws->Merges())
+            if (m.col1 == 1 && m.row2 > m.row1 && m.Contains(row, 1))
+                return m.row1;
+        return row;
+    };
+    for (size_t t = 0; t < tables.size(); ++t) {
+        const auto [title, last] = tables[t];
+        if (title < 1)
+            continue;
         // The heads end with the longest block merged down from the row under the title.
         int headEnd = title + 1;
         for (const platform::office::SheetBlock& m : ws->Merges())
             if (m.row1 == title + 1)
                 headEnd = std::max(headEnd, m.row2);
-        if (title > 0)
-            blocks.push_back({title, headEnd + 1, false});
+        blocks.push_back({title, std::min(headEnd + 1, std::max(last, title)), false});
+        // A page that starts in such a table would print the repeated heads of another table
+        // over it: the table goes with the last level of the table above it.
+        if (t > 0 && headFirst > 0 && title > headLast && tables[t - 1].second >= headLast)
+            blocks.push_back({levelStart(tables[t - 1].second), std::max(last, title), false});
     }
     setup.areaLastRow = std::max(lastRow, 1);
     setup.areaLastColumn = std::max(lastColumn, 1);

@@ -375,6 +375,11 @@ TEST_F(SheetPagesJourney, SpreadsheetReportPrintsWholeTablesAndWholePictures) {
             EXPECT_GE((low - margin) / (height - 2 * margin), 0.5)
                 << "page " << p << " of the tables ends at " << low << " pt of " << height;
         }
+        // The repeated heads stand over rows of their own table: a page after the table's first
+        // one that holds no picture holds some of its readings.
+        for (int p = first + 2; p < firstPicture; ++p)
+            EXPECT_TRUE(clock.match(QString::fromStdString(pages[p - 1])).hasMatch())
+                << "page " << p << " prints the detail table's heads over another table";
         for (int p = firstPicture; p <= int(pages.size()); ++p)
             EXPECT_TRUE(std::any_of(images.begin(), images.end(), [&](const PdfImage& im) { return im.page == p; }))
                 << "page " << p << " after the tables holds no picture";
