@@ -274,7 +274,8 @@ void OfficeExcel::SetPrintLayout(const std::string& sheet, int headFirst, int he
     const double down = (setup.landscape ? kA4Short : kA4Long) - kMarginsDown;
     const double scale = std::min(1.0, across / sheetWidth);
     // Rows a page holds at least; a page that starts below the first repeated row prints the
-    // repeated rows above its own.
+    // repeated rows above its own. The scale is the one the narrowest usual default font gives:
+    // a host that draws a wider font prints the sheet smaller, and its pages keep room below.
     const int repeated = setup.repeatFirstRow > 0 ? setup.repeatLastRow - setup.repeatFirstRow + 1 : 0;
     const double page = down / scale * kPageReserve;
     const auto rowsOnPage = [&](int start) {
