@@ -379,7 +379,13 @@ bool CGraph::DrawGraphImpl(QPainter& dc, bool bToDC, int left, int top, int righ
         m_rcPlot.top = Trunc(m_rcPlot.top + hMax.height() + 5 * sx);
         const std::string load = FormatFloat(m_fLoadLabelMax, pDoc->IsVZ6Mode() ? 1 : 0) +
                                  (pDoc->m_InitSetDlg.m_nKp != 0 ? "(kPa)" : "(kN)");
-        m_rcPlot.right = m_rcPlot.right - MeasureText(dc, load).width() - 40;
+        // The room right of the plot for the level labels and the axis title: in a narrow pane
+        // no more than leaves the plot the width of two labels, nor less than the title needs.
+        const int minWidth = 2 * MeasureText(dc, "10000").width();
+        const int titleRight =
+            m_rcClient.right - MeasureText(dc, GetAxisTitles(nSlot, bBoth, pDoc)).width() - Trunc(2 * sx);
+        m_rcPlot.right = std::max(m_rcPlot.right - MeasureText(dc, load).width() - 40,
+                                  std::min(m_rcPlot.left + minWidth, titleRight));
         dc.setFont(oldFont);
         CallRenderer(dc, nSlot, nTabs, pDoc, bBoth, bDBJ, m_rcPlot);
         return true;
