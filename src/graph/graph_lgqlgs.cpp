@@ -310,6 +310,9 @@ void CGraph::DrawLgQlgsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParen
     m_nAxisLenY = static_cast<int>(static_cast<float>(rc.Height()) * m_fYAxisFraction);
     while (m_nAxisLenX % std::max(1, m_nDecades) != 0)
         ++m_nAxisLenX;
+    // a narrow pane's scale stays short of the x axis's arrow
+    if (m_nAxisLenX > rc.Width() - 10 && rc.Width() - 10 >= std::max(1, m_nDecades))
+        m_nAxisLenX = (rc.Width() - 10) / std::max(1, m_nDecades) * std::max(1, m_nDecades);
     while (m_nAxisLenY % (10 * D) != 0)
         ++m_nAxisLenY;
     const QPen saved = dc.pen();

@@ -29,9 +29,17 @@ int CGraph::SetupScales(const GraphRect& rc, int k) {
     const int nx = m_nDecades > 0 ? m_nDecades : 1;
     while (m_nAxisLenX % nx != 0)
         ++m_nAxisLenX;
+    // nor past the x axis's arrow in a narrow one
+    if (m_nAxisLenX > rc.Width() - 10 && rc.Width() - 10 >= nx)
+        m_nAxisLenX = (rc.Width() - 10) / nx * nx;
     const int ny = std::max(1, m_nDivisions * 5 * k);
     while (m_nAxisLenY % ny != 0)
         ++m_nAxisLenY;
+    // In a short pane the scale raised to whole ticks can run past the plot (the two-sided
+    // chart's ticks come fifty at a time), its end points onto the titles beyond it: it then takes
+    // the whole ticks that fit in the plot.
+    if (m_nAxisLenY > rc.Height() && rc.Height() >= ny)
+        m_nAxisLenY = rc.Height() / ny * ny;
     return m_nAxisLenY / ny;
 }
 

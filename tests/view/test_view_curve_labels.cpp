@@ -76,6 +76,7 @@ std::unique_ptr<Shown> OnScreen(OpenTest& t, int slot, int w, int h) {
     CGraph* g = t.Pane(slot);
     g->resize(w, h);
     g->m_bRescale = true;
+    g->m_Style.m_GridView = 0;
     g->OnPaint();
     auto s = std::make_unique<Shown>(w, h);
     s->plot = g->m_rcPlot;
@@ -116,6 +117,11 @@ bool Crosses(const QLineF& l, const QRectF& box) {
         if (box.contains(l.pointAt(static_cast<double>(k) / steps)))
             return true;
     return false;
+}
+
+// A pixel of a curve's pen or marker (texts and axes are black on white).
+bool CurvePixel(QRgb p) {
+    return std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 80;
 }
 
 bool Numeric(const QString& text) {
@@ -219,6 +225,7 @@ TEST(CurvePanes, LevelLabelsStayInsideThePlotClearOfTheTimeAxisLine) {
 // Panes from a full window down to a small tile of several tests, wide and narrow, tall and short:
 // no axis title stands over a scale label or another title and no label over another; where a
 // pane is too small for every label, labels are left out, the settlement scale keeping its zero.
+// The scale stays inside the plot, so that no point of a curve lies over an axis title.
 TEST(CurvePanes, TitlesAndScaleLabelsStandApartInPanesFromWideToSmall) {
     for (const char* fixture : {kSelfBalanced, kSelfBalancedOneGroup, kTwelveLevels}) {
         OpenTest t(fixture);
@@ -235,6 +242,16 @@ TEST(CurvePanes, TitlesAndScaleLabelsStandApartInPanesFromWideToSmall) {
                     EXPECT_TRUE(s->texts.Has(QStringLiteral("0.00")));
                 }
                 EXPECT_GT(s->plot.Width(), 0);
+                for (const DrawnText& l : s->texts.texts) {
+                    if (Numeric(l.text) || l.text.front().isDigit())
+                        continue; // scale and level labels
+                    const QRect box = l.Box().toRect().adjusted(1, 1, -1, -1) & s->image.rect();
+                    int covered = 0;
+                    for (int y = box.top(); y <= box.bottom(); ++y)
+                        for (int x = box.left(); x <= box.right(); ++x)
+                            covered += CurvePixel(s->image.pixel(x, y));
+                    EXPECT_EQ(covered, 0) << "a curve over the title " << l.text.toStdString();
+                }
                 for (const DrawnText& l : s->texts.texts)
                     EXPECT_TRUE(l.x >= 0 && l.x + l.width <= size.width()) << l.text.toStdString() << " cut at the edge " << l.x << "+" << l.width;
             }
