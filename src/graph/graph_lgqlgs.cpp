@@ -315,6 +315,9 @@ void CGraph::DrawLgQlgsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParen
         m_nAxisLenX = (rc.Width() - 10) / std::max(1, m_nDecades) * std::max(1, m_nDecades);
     while (m_nAxisLenY % (10 * D) != 0)
         ++m_nAxisLenY;
+    // in a short pane the decades that fit in the plot (its points stay off the titles beyond it)
+    if (m_nAxisLenY > rc.Height() && rc.Height() >= 10 * D)
+        m_nAxisLenY = rc.Height() / (10 * D) * (10 * D);
     const QPen saved = dc.pen();
     SelectStylePen(dc, 0);
     DrawAxisLines(dc, rc);

@@ -386,6 +386,10 @@ bool CGraph::DrawGraphImpl(QPainter& dc, bool bToDC, int left, int top, int righ
             m_rcClient.right - MeasureText(dc, GetAxisTitles(nSlot, bBoth, pDoc)).width() - Trunc(2 * sx);
         m_rcPlot.right = std::max(m_rcPlot.right - MeasureText(dc, load).width() - 40,
                                   std::min(m_rcPlot.left + minWidth, titleRight));
+        // Under the plot stand the settlement title and, in the two-sided charts and the uplift
+        // ones, the axis labels: a short pane's band there is widened to hold them.
+        const int under = Trunc(7 * sx) + hMax.height() * 4 / 3 + 2;
+        m_rcPlot.bottom = std::max(m_rcPlot.top + 1, std::min(m_rcPlot.bottom, m_rcClient.bottom - under));
         dc.setFont(oldFont);
         CallRenderer(dc, nSlot, nTabs, pDoc, bBoth, bDBJ, m_rcPlot);
         return true;

@@ -253,6 +253,9 @@ TEST(CurvePanes, TitlesAndScaleLabelsStandApartInPanesFromWideToSmall) {
                     EXPECT_EQ(covered, 0) << "a curve over the title " << l.text.toStdString();
                 }
                 for (const DrawnText& l : s->texts.texts)
+                    EXPECT_TRUE(l.top >= 0 && l.top + l.height <= size.height())
+                        << l.text.toStdString() << " cut at the pane's top or bottom " << l.top << "+" << l.height;
+                for (const DrawnText& l : s->texts.texts)
                     EXPECT_TRUE(l.x >= 0 && l.x + l.width <= size.width()) << l.text.toStdString() << " cut at the edge " << l.x << "+" << l.width;
             }
     }
