@@ -388,7 +388,12 @@ bool CGraph::DrawGraphImpl(QPainter& dc, bool bToDC, int left, int top, int righ
                                   std::min(m_rcPlot.left + minWidth, titleRight));
         // Under the plot stand the settlement title and, in the two-sided charts and the uplift
         // ones, the axis labels: a short pane's band there is widened to hold them.
-        const int under = Trunc(7 * sx) + hMax.height() * 4 / 3 + 2;
+        // (the two-sided chart's lower title keeps under its scale's last label, which may reach
+        // half a line past the plot)
+        const int hl = hMax.height();
+        const int under = m_nDirection == 0   ? Trunc(2 * sx) + hl + 2
+                          : m_nDirection == 1 ? Trunc(7 * sx) + hl + 2
+                                              : std::max(Trunc(7 * sx) + hl, hl / 2 + hl * 4 / 3) + 3;
         m_rcPlot.bottom = std::max(m_rcPlot.top + 1, std::min(m_rcPlot.bottom, m_rcClient.bottom - under));
         dc.setFont(oldFont);
         CallRenderer(dc, nSlot, nTabs, pDoc, bBoth, bDBJ, m_rcPlot);
