@@ -432,7 +432,15 @@ private:
     bool IsReversedView() const;
     // ---- Helpers of the s-lgQ, s-lgt, s-t and H-t-Y0 renderers ----
     // "s", then the word a third of the text height lower, then "(mm)" on the first line.
-    void DrawTwoPartTitle(QPainter& dc, int x, int y, bool bUp);
+    // The title "s", up/down, "(mm)" of one half of a two-sided chart, from x, or ending at x when
+    // bEndAt (the lower title, left of the y axis beside the labels under the plot).
+    void DrawTwoPartTitle(QPainter& dc, int x, int y, bool bUp, bool bEndAt = false);
+    // x of a title of the lower half of a two-sided chart: ending just left of the y axis line.
+    int LowerTitleX(QPainter& dc, const GraphRect& rc, const std::string& text);
+    // y of a title `height` high left of the y axis of a two-sided chart, at y or moved off the
+    // label of the scale's end (under it for the lower title, over it for the upper), which stands
+    // beyond the plot where the scale was raised past its height.
+    int TitleClearOfScaleY(QPainter& dc, const GraphRect& rc, int y, int height, bool bLower) const;
     // The halves of a two-sided chart the shown gauge belongs to (both for the group average).
     void TwoWayHalves(CQEL_VZIVDoc* pDoc, bool* pDown, bool* pUp) const;
     // A bolt uplift test under standard number 4 (nType: the test-type index to compare).

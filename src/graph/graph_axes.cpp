@@ -152,6 +152,11 @@ void CGraph::DrawLoadAxis(QPainter& dc, GraphRect rc) {
     }
     const int dec = pDoc->IsVZ6Mode() ? 1 : 0;
     const int mid = rc.top + rc.Height() / 2;
+    // The two-sided chart has its load axis in the middle, where both branches begin: its labels
+    // stand under the plot, beside the lower axis title, and the first keeps right of the y axis.
+    const bool bBelow = m_nDirection == 1 || m_nDirection == 2;
+    const int clear = std::max(2, Trunc(2 * sx));
+    const int yGap = Trunc(5 * sx) - 1;
     struct Label {
         int x0, x1;
         std::string text;
@@ -166,6 +171,12 @@ void CGraph::DrawLoadAxis(QPainter& dc, GraphRect rc) {
         int x0 = x - w / 2;
         if (x0 + w > rc.right - 15)
             x0 = rc.right - 15 - w;
+        // no label runs into the settlement labels left of the y axis (a narrow pane's first
+        // level near the axis, or its last pushed back from the axis end)
+        if (m_nDirection == 2 && x0 < rc.left + clear)
+            x0 = rc.left + clear;
+        else if (x0 < rc.left - yGap)
+            x0 = rc.left - yGap;
         labels.push_back({x0, x0 + w, text, x});
     }
     const int h = dc.fontMetrics().height();
@@ -180,7 +191,7 @@ void CGraph::DrawLoadAxis(QPainter& dc, GraphRect rc) {
         dc.drawLine(l.tickX, y0, l.tickX, m_nDirection == 1 ? y0 + tick : y0 - tick);
         if (!drawn[i])
             continue;
-        const int ty = m_nDirection == 1 ? rc.bottom + tick - 2 : (y0 - h - tick + 2);
+        const int ty = bBelow ? rc.bottom + tick - 2 : (y0 - h - tick + 2);
         DrawTextAt(dc, l.x0, ty, l.text);
     }
 }

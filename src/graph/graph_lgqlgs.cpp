@@ -47,7 +47,9 @@ void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
     const int mid = rc.top + rc.Height() / 2;
     const int y0 = m_nDirection == 1 ? rc.bottom : (m_nDirection == 2 ? mid : rc.top);
     const int h = dc.fontMetrics().height();
-    const int ty = m_nDirection == 1 ? rc.bottom + gap : y0 - gap - h;
+    // The two-sided chart's axis lies in the middle, where both branches begin: its labels stand
+    // under the plot, beside the lower axis title.
+    const int ty = m_nDirection == 1 || m_nDirection == 2 ? rc.bottom + gap : y0 - gap - h;
     const bool bTime = nSlot == IDC_CURVE_SLGT || nSlot == IDC_CURVE_ST;
 
     // The layout of the same axis is kept from the last paint.
@@ -230,6 +232,8 @@ void CGraph::LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty,
             const int w = last.x1 - last.x0;
             last.x0 = std::max(std::min(last.tickX - w / 2, lastRight - w), last.tickX - w);
             last.x1 = last.x0 + w;
+            if (last.x0 < rc.left + clear && last.x1 >= rc.left)
+                return std::vector<Label>{}; // not even the last has room right of the y axis
             for (std::size_t i = moved.size() - 1; i-- > 0;) {
                 const int over = moved[i].x1 + apart - moved[i + 1].x0;
                 if (over > 0) {
@@ -268,12 +272,11 @@ void CGraph::LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty,
         }
         if (moved.empty())
             moved = fit({labels.back()});
-        if (!moved.empty()) {
-            out.ticks = std::move(ticks);
-            for (const Label& l : moved)
-                out.labels.push_back({l.x0, ty, l.text});
-            return;
-        }
+        // A plot too narrow for even the last decade's label keeps its ticks without labels.
+        out.ticks = std::move(ticks);
+        for (const Label& l : moved)
+            out.labels.push_back({l.x0, ty, l.text});
+        return;
     }
     // Labels that would come nearer each other than a digit's width are left out.
     std::vector<std::pair<int, int>> spans;
@@ -307,8 +310,14 @@ void CGraph::DrawLgQlgsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParen
     m_nAxisLenY = static_cast<int>(static_cast<float>(rc.Height()) * m_fYAxisFraction);
     while (m_nAxisLenX % std::max(1, m_nDecades) != 0)
         ++m_nAxisLenX;
+    // a narrow pane's scale stays short of the x axis's arrow
+    if (m_nAxisLenX > rc.Width() - 10 && rc.Width() - 10 >= std::max(1, m_nDecades))
+        m_nAxisLenX = (rc.Width() - 10) / std::max(1, m_nDecades) * std::max(1, m_nDecades);
     while (m_nAxisLenY % (10 * D) != 0)
         ++m_nAxisLenY;
+    // in a short pane the decades that fit in the plot (its points stay off the titles beyond it)
+    if (m_nAxisLenY > rc.Height() && rc.Height() >= 10 * D)
+        m_nAxisLenY = rc.Height() / (10 * D) * (10 * D);
     const QPen saved = dc.pen();
     SelectStylePen(dc, 0);
     DrawAxisLines(dc, rc);
@@ -316,6 +325,7 @@ void CGraph::DrawLgQlgsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParen
     const bool bDouble = m_nDirection == 2;
     const double perDecade = bDouble ? m_nAxisLenY / (2.0 * D) : static_cast<double>(m_nAxisLenY) / D;
     SelectStyleFont(dc, 0);
+    std::vector<std::pair<int, int>> decades; // y and power of each decade's label
     for (int half = 0; half < (bDouble ? 2 : 1); ++half)
         for (int i = half; i <= 10 * D; ++i) {
             const int r = Trunc((i / 10 + std::log10(i % 10 + 1)) * perDecade);
@@ -326,16 +336,27 @@ void CGraph::DrawLgQlgsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParen
                 y = half == 0 ? mid + r : mid - r;
             const bool bDecade = i % 10 == 0;
             dc.drawLine(rc.left, y, rc.left - Trunc((bDecade ? 5 : 3) * sx), y);
-            if (!bDecade)
-                continue;
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.0f", std::pow(10.0, i / 10));
-            const QSize size = MeasureText(dc, buf);
-            if (m_nDirection == 1)
-                DrawTextAt(dc, rc.left - 35, y - 8, buf);
-            else
-                DrawTextAt(dc, rc.left - Trunc(5 * sx) - size.width(), y - size.height() / 2, buf);
+            if (bDecade)
+                decades.emplace_back(y, i / 10);
         }
+    // In a short pane decades closer than their labels' height are thinned, the ends kept.
+    std::vector<int> centres;
+    for (const auto& d : decades)
+        centres.push_back(d.first);
+    const int zero = m_nDirection == 1 ? rc.bottom : (bDouble ? mid : rc.top);
+    const std::vector<bool> drawn = graphmath::ThinScaleLabels(centres, dc.fontMetrics().height(), zero);
+    for (std::size_t k = 0; k < decades.size(); ++k) {
+        if (!drawn[k])
+            continue;
+        const int y = decades[k].first;
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.0f", std::pow(10.0, decades[k].second));
+        const QSize size = MeasureText(dc, buf);
+        if (m_nDirection == 1)
+            DrawTextAt(dc, rc.left - 35, y - 8, buf);
+        else
+            DrawTextAt(dc, rc.left - Trunc(5 * sx) - size.width(), y - size.height() / 2, buf);
+    }
     dc.setPen(saved);
     const int h = dc.fontMetrics().height();
     const bool bHorizontal = pDoc->IsHorizontalTest();
@@ -343,7 +364,10 @@ void CGraph::DrawLgQlgsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParen
     if (m_nDirection == 1) {
         DrawTextAt(dc, rc.left, rc.top - h, "lgδ(mm)");
     } else {
-        DrawTextAt(dc, rc.left, rc.bottom + 2, bHorizontal && !bDouble ? "Y₀(mm)" : "lgs(mm)");
+        const std::string lower = bHorizontal && !bDouble ? "Y₀(mm)" : "lgs(mm)";
+        // in the two-sided form left of the y axis: the load labels stand under the plot
+        DrawTextAt(dc, bDouble ? LowerTitleX(dc, rc, lower) : rc.left,
+                   bDouble ? TitleClearOfScaleY(dc, rc, rc.bottom + 2, h, true) : rc.bottom + 2, lower);
         if (bDouble)
             DrawTextAt(dc, rc.left, rc.top - h, "lgs(mm)");
     }

@@ -68,6 +68,38 @@ inline std::vector<bool> ThinAxisLabels(const std::vector<std::pair<int, int>>& 
     return drawn;
 }
 
+// Which labels of a vertical scale are written, each centred on its tick at centres[i] and h high:
+// walked from the zero line outward on each side of it (ticks at `zero` and beyond it downward,
+// and above it upward), the zero line's label and the outermost label of each side are kept and
+// one between is left out where it would run into the one written before it or into the
+// outermost. A short pane then shows fewer values instead of numbers written over each other.
+inline std::vector<bool> ThinScaleLabels(const std::vector<int>& centres, int h, int zero) {
+    std::vector<bool> drawn(centres.size(), true);
+    for (int side : {1, -1}) {
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < centres.size(); ++i)
+            if ((centres[i] - zero) * side >= 0)
+                order.push_back(i);
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return (centres[a] - zero) * side < (centres[b] - zero) * side;
+        });
+        if (order.size() < 3)
+            continue;
+        // distance from the zero line of each label's near and far edge
+        auto near = [&](std::size_t k) { return (centres[order[k]] - zero) * side - h / 2; };
+        const std::size_t last = order.size() - 1;
+        int prevFar = near(0) + h;
+        for (std::size_t k = 1; k < last; ++k) {
+            if (near(k) < prevFar || near(k) + h > near(last)) {
+                drawn[order[k]] = false;
+                continue;
+            }
+            prevFar = near(k) + h;
+        }
+    }
+    return drawn;
+}
+
 // Decimals for the labels of evenly spaced ticks: the fewest from `fewest` up to `fewest + 3`
 // that write every value exactly (0.0025 as 0.0025, not 0.003), `fewest` when none does.
 inline int TickDecimals(const std::vector<double>& values, int fewest) {

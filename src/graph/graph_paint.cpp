@@ -379,7 +379,22 @@ bool CGraph::DrawGraphImpl(QPainter& dc, bool bToDC, int left, int top, int righ
         m_rcPlot.top = Trunc(m_rcPlot.top + hMax.height() + 5 * sx);
         const std::string load = FormatFloat(m_fLoadLabelMax, pDoc->IsVZ6Mode() ? 1 : 0) +
                                  (pDoc->m_InitSetDlg.m_nKp != 0 ? "(kPa)" : "(kN)");
-        m_rcPlot.right = m_rcPlot.right - MeasureText(dc, load).width() - 40;
+        // The room right of the plot for the level labels and the axis title: in a narrow pane
+        // no more than leaves the plot the width of two labels, nor less than the title needs.
+        const int minWidth = 2 * MeasureText(dc, "10000").width();
+        const int titleRight =
+            m_rcClient.right - MeasureText(dc, GetAxisTitles(nSlot, bBoth, pDoc)).width() - Trunc(2 * sx);
+        m_rcPlot.right = std::max(m_rcPlot.right - MeasureText(dc, load).width() - 40,
+                                  std::min(m_rcPlot.left + minWidth, titleRight));
+        // Under the plot stand the settlement title and, in the two-sided charts and the uplift
+        // ones, the axis labels: a short pane's band there is widened to hold them.
+        // (the two-sided chart's lower title keeps under its scale's last label, which may reach
+        // half a line past the plot)
+        const int hl = hMax.height();
+        const int under = m_nDirection == 0   ? Trunc(2 * sx) + hl + 2
+                          : m_nDirection == 1 ? Trunc(7 * sx) + hl + 2
+                                              : std::max(Trunc(7 * sx) + hl, hl / 2 + hl * 4 / 3) + 3;
+        m_rcPlot.bottom = std::max(m_rcPlot.top + 1, std::min(m_rcPlot.bottom, m_rcClient.bottom - under));
         dc.setFont(oldFont);
         CallRenderer(dc, nSlot, nTabs, pDoc, bBoth, bDBJ, m_rcPlot);
         return true;

@@ -29,9 +29,17 @@ int CGraph::SetupScales(const GraphRect& rc, int k) {
     const int nx = m_nDecades > 0 ? m_nDecades : 1;
     while (m_nAxisLenX % nx != 0)
         ++m_nAxisLenX;
+    // nor past the x axis's arrow in a narrow one
+    if (m_nAxisLenX > rc.Width() - 10 && rc.Width() - 10 >= nx)
+        m_nAxisLenX = (rc.Width() - 10) / nx * nx;
     const int ny = std::max(1, m_nDivisions * 5 * k);
     while (m_nAxisLenY % ny != 0)
         ++m_nAxisLenY;
+    // In a short pane the scale raised to whole ticks can run past the plot (the two-sided
+    // chart's ticks come fifty at a time), its end points onto the titles beyond it: it then takes
+    // the whole ticks that fit in the plot.
+    if (m_nAxisLenY > rc.Height() && rc.Height() >= ny)
+        m_nAxisLenY = rc.Height() / ny * ny;
     return m_nAxisLenY / ny;
 }
 
@@ -137,8 +145,16 @@ void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const 
     // The minutes axis of the Q-t chart ends at the latest reading's minute: its labels change
     // with every reading and are left to the chart's layer.
     m_bDeferTexts = GetSlot() == IDC_CURVE_QT;
-    for (const auto& [y, value] : labels)
-        labelAt(y, value);
+    // In a short pane labels closer than their height are thinned, the zero's and the ends' kept.
+    SelectStyleFont(dc, 0);
+    std::vector<int> centres;
+    for (const auto& label : labels)
+        centres.push_back(label.first);
+    const int zero = m_nDirection == 2 ? mid : (m_nDirection == 1 ? rc.bottom : rc.top);
+    const std::vector<bool> drawn = graphmath::ThinScaleLabels(centres, dc.fontMetrics().height(), zero);
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (drawn[i])
+            labelAt(labels[i].first, labels[i].second);
     m_bDeferTexts = false;
     dc.setPen(saved);
 }
@@ -215,15 +231,20 @@ void CGraph::DrawQsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/,
         return;
     }
     if (m_nDirection == 2) {
-        auto twoPart = [&](int x, int y, const char* word) {
+        auto twoPart = [&](int x, int y, const char* word, bool bEndAt) {
+            if (bEndAt)
+                x -= MeasureText(dc, "s").width() + MeasureText(dc, word).width() + MeasureText(dc, "(mm)").width();
             DrawTextAt(dc, x, y, "s");
             x += MeasureText(dc, "s").width();
             DrawTextAt(dc, x, y + h / 3, word);
             x += MeasureText(dc, word).width();
             DrawTextAt(dc, x, y, "(mm)");
         };
-        twoPart(rc.left, rc.bottom, en ? "down" : "下");
-        twoPart(rc.left, rc.top - 20, en ? "up" : "上");
+        // the lower title left of the y axis: the load labels stand under the plot
+        twoPart(rc.left - Trunc(5 * sx), TitleClearOfScaleY(dc, rc, rc.bottom, h * 4 / 3, true), en ? "down" : "下",
+                true);
+        // a large scale font keeps the upper title's lowered word out of the plot too
+        twoPart(rc.left, std::min(rc.top - 20, rc.top - h * 4 / 3), en ? "up" : "上", false);
         DrawLoadAxis(dc, rc);
         DrawTextAt(dc, rc.right, mid - h / 2, kpa ? "p(kPa)" : "Q(kN)");
         const int nPileTop = pDoc->CountPileTopChannels();

@@ -8,21 +8,43 @@
 #include "record/testdata.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
 using graphmath::Div;
 using graphmath::Trunc;
 
-void CGraph::DrawTwoPartTitle(QPainter& dc, int x, int y, bool bUp) {
+void CGraph::DrawTwoPartTitle(QPainter& dc, int x, int y, bool bUp, bool bEndAt) {
     const bool en = graphapp::IsEnglish();
     const char* word = bUp ? (en ? "up" : "上") : (en ? "down" : "下");
     const int h = dc.fontMetrics().height();
+    const int w = MeasureText(dc, "s").width() + MeasureText(dc, word).width() + MeasureText(dc, "(mm)").width();
+    if (bEndAt)
+        x -= w;
+    // the level labels of a time chart keep clear of it
+    const int nSlot = GetSlot();
+    if (nSlot == IDC_CURVE_SLGT || nSlot == IDC_CURVE_ST)
+        m_TimeChartTexts.emplace_back(x, y, w, h + h / 3);
     DrawTextAt(dc, x, y, "s");
     x += MeasureText(dc, "s").width();
     DrawTextAt(dc, x, y + h / 3, word);
     x += MeasureText(dc, word).width();
     DrawTextAt(dc, x, y, "(mm)");
+}
+
+int CGraph::TitleClearOfScaleY(QPainter& dc, const GraphRect& rc, int y, int height, bool bLower) const {
+    const int h = dc.fontMetrics().height();
+    const int mid = rc.top + rc.Height() / 2;
+    if (bLower)
+        return std::max(y, mid + m_nAxisLenY / 2 - h / 2 + h + 1);
+    return std::min(y, mid - m_nAxisLenY / 2 - h / 2 - 1 - height);
+}
+
+int CGraph::LowerTitleX(QPainter& dc, const GraphRect& rc, const std::string& text) {
+    float sx = 1.0f, sy = 1.0f;
+    GetDpiScale(&sx, &sy, dc.device());
+    return rc.left - Trunc(5 * sx) - MeasureText(dc, text).width();
 }
 
 void CGraph::TwoWayHalves(CQEL_VZIVDoc* pDoc, bool* pDown, bool* pUp) const {
@@ -105,7 +127,8 @@ void CGraph::DrawSlgQCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
         return;
     }
     if (bDouble) {
-        DrawTwoPartTitle(dc, rc.left, rc.bottom, false);
+        DrawTwoPartTitle(dc, rc.left - Trunc(5 * sx), TitleClearOfScaleY(dc, rc, rc.bottom, h * 4 / 3, true), false,
+                         true);
         DrawTwoPartTitle(dc, rc.left, rc.top - h * 4 / 3, true);
         DrawLogAxis(dc, rc);
         SelectStyleFont(dc, 0);

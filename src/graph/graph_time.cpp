@@ -98,20 +98,34 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
     // overlapping texts read as neither.
     std::vector<QRect>& written = m_TimeChartTexts;
     const QFontMetrics metrics = dc.fontMetrics();
+    // A label stands inside the plot on its points' side of the time axis line: the label of a
+    // level that ends at the line (one that barely moved) is moved off it, into the plot.
+    const int labelH = metrics.height();
+    const int mid = rc.top + rc.Height() / 2;
+    int topMost = rc.top + 2, bottomMost = rc.bottom - 2 - labelH;
+    if (m_nDirection == 2 && !(IsReversedView() && GetSlot() == IDC_CURVE_ST)) {
+        if (bUpward)
+            bottomMost = mid - 2 - labelH;
+        else
+            topMost = mid + 2;
+    }
     auto drawLabel = [&](const QString& text, QPoint p) {
         const LaidText* laid = bLaidOut ? &m_LabelTexts.Get(dc, text, 100000) : nullptr;
-        const QRect box(p.x() + 10, p.y() - 7, laid ? laid->advance : metrics.horizontalAdvance(text),
-                        metrics.height());
+        const QPoint at(p.x() + 10, std::max(topMost, std::min(p.y() - 7, bottomMost)));
+        const QRect box(at.x(), at.y(), laid ? laid->advance : metrics.horizontalAdvance(text), labelH);
+        // on the screen a label that a narrow pane would cut at its edge is left out
+        if (!m_bToDC && m_rcClient.Width() > 0 && box.right() >= m_rcClient.right)
+            return;
         if (std::any_of(written.begin(), written.end(), [&](const QRect& w) { return w.intersects(box); }))
             return;
         written.push_back(box);
         dc.setPen(m_crText);
         if (laid && LayerListed(dc))
-            m_Layer.StaticText(dc, QPoint(p.x() + 10, p.y() - 7), laid->text, box);
+            m_Layer.StaticText(dc, at, laid->text, box);
         else if (laid)
-            dc.drawStaticText(QPoint(p.x() + 10, p.y() - 7), laid->text);
+            dc.drawStaticText(at, laid->text);
         else
-            dc.drawText(QPoint(p.x() + 10, p.y() - 7 + ascent), text);
+            dc.drawText(QPoint(at.x(), at.y() + ascent), text);
         dc.setPen(pen);
     };
 
@@ -447,7 +461,10 @@ void CGraph::DrawSlgtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
         return;
     }
     if (bDouble) {
-        DrawTwoPartTitle(dc, rc.left, rc.bottom, false);
+        float sx = 1.0f, sy = 1.0f;
+        GetDpiScale(&sx, &sy, dc.device());
+        DrawTwoPartTitle(dc, rc.left - Trunc(5 * sx), TitleClearOfScaleY(dc, rc, rc.bottom, h * 4 / 3, true), false,
+                         true);
         DrawTwoPartTitle(dc, rc.left, rc.top - h * 4 / 3, true);
         DrawLogAxis(dc, rc);
         SelectStyleFont(dc, 0);
@@ -496,8 +513,9 @@ void CGraph::DrawStCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/,
         return;
     }
     if (bDouble) {
-        DrawTimeTitle(dc, rc.left, rc.bottom + 2, "s(mm)");
-        DrawTimeTitle(dc, rc.left - MeasureText(dc, "s(mm)").width(), rc.top - h, "s(mm)");
+        DrawTimeTitle(dc, LowerTitleX(dc, rc, "s(mm)"), TitleClearOfScaleY(dc, rc, rc.bottom + 2, h, true), "s(mm)");
+        DrawTimeTitle(dc, rc.left - MeasureText(dc, "s(mm)").width(), TitleClearOfScaleY(dc, rc, rc.top - h, h, false),
+                      "s(mm)");
         DrawLogAxis(dc, rc);
         SelectStyleFont(dc, 0);
         DrawTimeTitle(dc, rc.right + m_nLevelLabelRoom, mid - h / 2, title);

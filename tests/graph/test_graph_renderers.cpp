@@ -127,11 +127,12 @@ bool NearColour(const Drawn& d, int x, int y, bool (*test)(QColor)) {
                 return true;
     return false;
 }
-// Labels left of the axis, top to bottom as drawn.
+// Labels left of the y axis beside the plot, top to bottom as drawn (the settlement scale; a
+// two-sided chart's lower title stands left of the axis under the plot).
 std::vector<std::string> LeftLabels(const Drawn& d, const GraphRect& rc = kPlot) {
     std::vector<std::string> out;
     for (const DrawnText& t : d.texts.texts)
-        if (t.x + t.width <= rc.left)
+        if (t.x + t.width <= rc.left && t.top < rc.bottom)
             out.push_back(t.text.toStdString());
     return out;
 }

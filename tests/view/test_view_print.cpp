@@ -722,6 +722,72 @@ TEST(ViewPrintJob, LevelLabelsOfThePrintedTimeCurveStayInsideItsFrame) {
     }
 }
 
+// The printed curves of a self-balanced test: the labels of the load and time axes, whose line
+// lies in the middle of the two-sided charts where both branches begin, are printed under the
+// plot, below its lowest settlement label, where no branch reaches; and no level's load label is
+// printed across the middle line.
+TEST(ViewPrintJob, PrintedTwoSidedCurvesWriteTheirAxisLabelsUnderThePlot) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "no poppler";
+    PrintFixture f(TwelveLevels(3, {1, 1, 0, 0}, 8));
+    f.SelectAll(0); // one curve a page
+    f.info.m_PrintDetailTable = f.info.m_PrintOriginalTable = f.info.m_PrintTotleTable = 0;
+    f.info.m_PrintT = 0;
+    f.info.m_pPrintComTable = 0;
+    f.info.m_PrintSTotleTable = 0;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("two-sided.pdf");
+    view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+    ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+    const int pages = PdfPages(pdf);
+    ASSERT_GE(pages, 3);
+    int curves = 0;
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(testing::Message() << "page " << page);
+        const std::vector<PdfWord> words = PdfPageWords(pdf, page);
+        // The settlement labels ("9.70") left of the y axis, the axis labels ("400", "10") right
+        // of them, the level labels ("400(kN)").
+        std::vector<const PdfWord*> scale, axis, levels;
+        double column = 0, zero = -1;
+        for (const PdfWord& w : words) {
+            bool number = !w.text.isEmpty();
+            for (QChar c : w.text)
+                number = number && (c.isDigit() || c == '.');
+            if (number && w.text.contains('.')) {
+                scale.push_back(&w);
+                column = std::max(column, w.xMax);
+                if (w.text == "0.00")
+                    zero = (w.yMin + w.yMax) / 2;
+            } else if (number) {
+                axis.push_back(&w);
+            } else if (w.text.endsWith("(kN)") && w.text.front().isDigit()) {
+                levels.push_back(&w);
+            }
+        }
+        if (scale.empty() || zero < 0)
+            continue; // no two-sided chart on this page
+        ++curves;
+        double lowest = 0, highest = 1e9;
+        for (const PdfWord* w : scale) {
+            lowest = std::max(lowest, w->yMax);
+            highest = std::min(highest, w->yMin);
+        }
+        int written = 0;
+        for (const PdfWord* w : axis) {
+            if (w->xMin <= column || w->yMax < highest)
+                continue; // the head's numbers above the chart
+            ++written;
+            EXPECT_GE(w->yMin, lowest) << "the axis label " << w->text.toStdString() << " at " << w->yMin
+                                       << " inside the plot, whose lowest settlement label ends at " << lowest;
+        }
+        EXPECT_GE(written, 2) << "the axis keeps its labels";
+        for (const PdfWord* w : levels)
+            EXPECT_FALSE(w->yMin < zero && w->yMax > zero)
+                << w->text.toStdString() << " across the middle line at " << zero;
+    }
+    EXPECT_GE(curves, 3);
+}
+
 // The rebound line under the printed summary is as large as the table's numbers: its values are
 // as high as the numbers in the table above them, for one group and for both groups of a
 // self-balanced test (two lines).

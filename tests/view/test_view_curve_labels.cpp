@@ -1,0 +1,262 @@
+// Where the texts of a test's curve panes go, on the screen in panes from a full window down to a
+// small tile and in the report pictures: the axes' labels and titles, and the load label of each
+// level, against the points and lines of the curves drawn with them.
+#include "../graph/text_recorder.h"
+#include "document/qel_vzivdoc.h"
+#include "graph/graph.h"
+#include "record/testdata.h"
+#include "view/qel_vzivview.h"
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Renderer = void (CGraph::*)(QPainter&, CQEL_VZIVDoc*, QWidget*, bool, bool, GraphRect);
+
+struct OpenTest;
+bool ShowsEquivalent(OpenTest& t, int slot);
+
+struct OpenTest {
+    explicit OpenTest(const char* fixture) {
+        doc = std::make_unique<CQEL_VZIVDoc>();
+        EXPECT_TRUE(doc->OnOpenDocument(std::string(QEL_FIXTURES_DIR "/") + fixture));
+        view = std::make_unique<CQEL_VZIVView>(doc.get());
+        view->OnInitialUpdate();
+    }
+    CGraph* Pane(int slot) {
+        CGraph* g = view->m_Graph[slot - IDC_CURVE_QS];
+        g->SetData(&doc->m_TestData);
+        return g;
+    }
+    bool Both() {
+        int a = 0, b = 0;
+        return doc->m_TestData.CountChannelGroups(a, b);
+    }
+    std::unique_ptr<CQEL_VZIVDoc> doc;
+    std::unique_ptr<CQEL_VZIVView> view;
+};
+
+// The renderer of what the pane shows: the s-t pane of a self-balanced test with both groups and
+// four curve tabs shows the equivalent Q-s curve.
+bool ShowsEquivalent(OpenTest& t, int slot) {
+    return slot == IDC_CURVE_ST && t.doc->m_InitSetDlg.m_nExpType == 3 && t.Both() &&
+           t.view->GetCurveTabCount() == 4;
+}
+
+Renderer RendererOf(OpenTest& t, int slot) {
+    if (ShowsEquivalent(t, slot))
+        return &CGraph::DrawEquivalentQsCurve;
+    switch (slot) {
+    case IDC_CURVE_QS:
+        return &CGraph::DrawQsCurve;
+    case IDC_CURVE_SLGQ:
+        return &CGraph::DrawSlgQCurve;
+    case IDC_CURVE_SLGT:
+        return &CGraph::DrawSlgtCurve;
+    case IDC_CURVE_ST:
+        return &CGraph::DrawStCurve;
+    default:
+        return &CGraph::DrawLgQlgsCurve;
+    }
+}
+
+// What a pane of w x h shows: painted as on the screen, then its curve drawn again on the plot the
+// paint laid out, into an image (pixels) and a text recorder (texts).
+struct Shown {
+    Shown(int w, int h) : image(w, h, QImage::Format_RGB32), texts(w, h) { image.fill(Qt::white); }
+    QImage image;
+    TextRecorder texts;
+    GraphRect plot;
+};
+
+std::unique_ptr<Shown> OnScreen(OpenTest& t, int slot, int w, int h) {
+    CGraph* g = t.Pane(slot);
+    g->resize(w, h);
+    g->m_bRescale = true;
+    g->m_Style.m_GridView = 0;
+    g->OnPaint();
+    auto s = std::make_unique<Shown>(w, h);
+    s->plot = g->m_rcPlot;
+    const Renderer r = RendererOf(t, slot);
+    {
+        QPainter dc(&s->image);
+        (g->*r)(dc, t.doc.get(), nullptr, t.Both(), t.doc->IsDBJ1560Standard(), s->plot);
+    }
+    {
+        QPainter dc(&s->texts);
+        (g->*r)(dc, t.doc.get(), nullptr, t.Both(), t.doc->IsDBJ1560Standard(), s->plot);
+    }
+    return s;
+}
+
+// The report picture of the pane, as the exports draw it, into an image and a text recorder.
+std::unique_ptr<Shown> InPicture(OpenTest& t, int slot, int w, int h) {
+    CGraph* g = t.Pane(slot);
+    g->m_bRescale = true;
+    auto s = std::make_unique<Shown>(w, h);
+    {
+        QPainter dc(&s->image);
+        g->DrawGraphToDC(dc, 60, 0, w, h, -1);
+    }
+    s->plot = GraphRect{60, 0, w, h}; // the y axis stands at the left given
+    {
+        QPainter dc(&s->texts);
+        g->DrawGraphToDC(dc, 60, 0, w, h, -1);
+    }
+    return s;
+}
+
+// Whether a drawn line (a curve's segment, a marker's outline, an axis line or tick) runs
+// through the box.
+bool Crosses(const QLineF& l, const QRectF& box) {
+    const int steps = std::max(1, static_cast<int>(l.length()));
+    for (int k = 0; k <= steps; ++k)
+        if (box.contains(l.pointAt(static_cast<double>(k) / steps)))
+            return true;
+    return false;
+}
+
+// A pixel of a curve's pen or marker (texts and axes are black on white).
+bool CurvePixel(QRgb p) {
+    return std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 80;
+}
+
+bool Numeric(const QString& text) {
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text)
+        if (!c.isDigit() && c != '.' && c != '-')
+            return false;
+    return true;
+}
+
+// The pairs of texts that cover each other.
+std::string Overlaps(const TextRecorder& page) {
+    std::string out;
+    const std::vector<DrawnText>& texts = page.texts;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        for (std::size_t j = i + 1; j < texts.size(); ++j) {
+            const QRectF both = texts[i].Box().intersected(texts[j].Box());
+            if (both.width() > 1 && both.height() > 1)
+                out += "[" + texts[i].text.toStdString() + " / " + texts[j].text.toStdString() + "] ";
+        }
+    return out;
+}
+
+const char* const kSelfBalanced = "vz6/vz6_501_self_balanced_jacks.qel";
+const char* const kSelfBalancedOneGroup = "vz6/vz6_501_self_balanced.qel";
+const char* const kTwelveLevels = "vz6/vz6_501_12_levels.qel";
+
+} // namespace
+
+// A self-balanced test's two-sided charts have their load or time axis in the middle, where the
+// upper and the lower branch both begin: the points of the levels that barely moved lie along it.
+// The axis's labels stand under the plot, so that no point or line of either branch covers them,
+// on the screen in a large and a small pane and in the report picture.
+TEST(CurvePanes, PointsOfTheTwoSidedCurvesLeaveTheAxisLabelsClear) {
+    OpenTest t(kSelfBalanced);
+    ASSERT_TRUE(t.Both());
+    for (int slot : {IDC_CURVE_QS, IDC_CURVE_SLGQ, IDC_CURVE_SLGT, IDC_CURVE_LGQLGS}) {
+        CGraph* g = t.Pane(slot);
+        ASSERT_EQ(g->m_nDirection, 2);
+        g->m_Style.m_GridView = 0;
+        struct Medium {
+            const char* name;
+            std::unique_ptr<Shown> shown;
+        } media[] = {{"screen 600 x 800", OnScreen(t, slot, 600, 800)},
+                     {"screen 400 x 300", OnScreen(t, slot, 400, 300)},
+                     {"report picture", InPicture(t, slot, 600, 800)}};
+        for (const Medium& m : media) {
+            SCOPED_TRACE(testing::Message() << "slot " << slot << ", " << m.name);
+            const Shown& s = *m.shown;
+            ASSERT_GT(s.texts.lines.size(), 20u) << "the branches are drawn";
+            int labels = 0;
+            for (const DrawnText& l : s.texts.texts) {
+                if (!Numeric(l.text) || l.x + l.width <= s.plot.left)
+                    continue; // the settlement labels, left of the y axis
+                ++labels;
+                const QRectF box = l.Box().adjusted(1, 1, -1, -1);
+                int crossing = 0;
+                for (const QLineF& line : s.texts.lines)
+                    crossing += Crosses(line, box);
+                EXPECT_EQ(crossing, 0) << "points or lines over the axis label " << l.text.toStdString();
+            }
+            EXPECT_GE(labels, 2) << "the axis keeps its labels";
+        }
+    }
+}
+
+// The load label of a level stands right of its last reading, inside the plot and on the side of
+// the time axis line its points are on: the label of a level that ends at the line (one that
+// barely moved) is moved off it, in any pane size.
+TEST(CurvePanes, LevelLabelsStayInsideThePlotClearOfTheTimeAxisLine) {
+    for (const char* fixture : {kTwelveLevels, kSelfBalanced, kSelfBalancedOneGroup}) {
+        OpenTest t(fixture);
+        for (int slot : {IDC_CURVE_SLGT, IDC_CURVE_ST})
+            for (QSize size : {QSize(600, 800), QSize(330, 290), QSize(300, 200), QSize(200, 150)}) {
+                SCOPED_TRACE(testing::Message() << fixture << ", slot " << slot << ", " << size.width() << " x "
+                                                << size.height());
+                if (ShowsEquivalent(t, slot))
+                    continue;
+                auto s = OnScreen(t, slot, size.width(), size.height());
+                const CGraph* g = t.Pane(slot);
+                const int axis = g->m_nDirection == 2 ? s->plot.top + s->plot.Height() / 2
+                                                      : (g->m_nDirection == 1 ? s->plot.bottom : s->plot.top);
+                int labels = 0;
+                for (const DrawnText& l : s->texts.texts) {
+                    if (!l.text.endsWith(QStringLiteral("(kN)")))
+                        continue;
+                    ++labels;
+                    const std::string at = l.text.toStdString() + " at " + std::to_string(l.top);
+                    EXPECT_GE(l.top, s->plot.top) << at;
+                    EXPECT_LE(l.top + l.height, s->plot.bottom) << at;
+                    EXPECT_FALSE(l.top <= axis && l.top + l.height >= axis) << at << " across the time axis line";
+                }
+                if (size.width() >= 600) {
+                    EXPECT_GE(labels, 1);
+                }
+            }
+    }
+}
+
+// Panes from a full window down to a small tile of several tests, wide and narrow, tall and short:
+// no axis title stands over a scale label or another title and no label over another; where a
+// pane is too small for every label, labels are left out, the settlement scale keeping its zero.
+// The scale stays inside the plot, so that no point of a curve lies over an axis title.
+TEST(CurvePanes, TitlesAndScaleLabelsStandApartInPanesFromWideToSmall) {
+    for (const char* fixture : {kSelfBalanced, kSelfBalancedOneGroup, kTwelveLevels}) {
+        OpenTest t(fixture);
+        for (int slot : {IDC_CURVE_QS, IDC_CURVE_SLGQ, IDC_CURVE_SLGT, IDC_CURVE_ST, IDC_CURVE_LGQLGS})
+            for (QSize size : {QSize(600, 800), QSize(400, 300), QSize(300, 200), QSize(200, 150), QSize(150, 400),
+                               QSize(250, 130)}) {
+                SCOPED_TRACE(testing::Message() << fixture << ", slot " << slot << ", " << size.width() << " x "
+                                                << size.height());
+                if (ShowsEquivalent(t, slot))
+                    continue;
+                auto s = OnScreen(t, slot, size.width(), size.height());
+                EXPECT_EQ(Overlaps(s->texts), "");
+                if (slot != IDC_CURVE_LGQLGS) {
+                    EXPECT_TRUE(s->texts.Has(QStringLiteral("0.00")));
+                }
+                EXPECT_GT(s->plot.Width(), 0);
+                for (const DrawnText& l : s->texts.texts) {
+                    if (Numeric(l.text) || l.text.front().isDigit())
+                        continue; // scale and level labels
+                    const QRect box = l.Box().toRect().adjusted(1, 1, -1, -1) & s->image.rect();
+                    int covered = 0;
+                    for (int y = box.top(); y <= box.bottom(); ++y)
+                        for (int x = box.left(); x <= box.right(); ++x)
+                            covered += CurvePixel(s->image.pixel(x, y));
+                    EXPECT_EQ(covered, 0) << "a curve over the title " << l.text.toStdString();
+                }
+                for (const DrawnText& l : s->texts.texts)
+                    EXPECT_TRUE(l.top >= 0 && l.top + l.height <= size.height())
+                        << l.text.toStdString() << " cut at the pane's top or bottom " << l.top << "+" << l.height;
+                for (const DrawnText& l : s->texts.texts)
+                    EXPECT_TRUE(l.x >= 0 && l.x + l.width <= size.width()) << l.text.toStdString() << " cut at the edge " << l.x << "+" << l.width;
+            }
+    }
+}
