@@ -308,6 +308,11 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
     };
     const int layout = m_Style.m_PrintLayout;
     const bool bLevelSlot = nSlot == IDC_CURVE_QS || nSlot == IDC_CURVE_SLGQ || nSlot == IDC_CURVE_SLGT;
+    // The equivalent curve has a page of its own only among all curves (layout 3). In the other
+    // layouts the four-tab s-t slot that draws it is the time page's top left pane: placed as a
+    // whole page it would run over the Q-t and lgQ-lgs panes beside and below it.
+    if (E && !bLevelSlot && layout != 3)
+        E = false;
     if (bLevelSlot || E) {
         bPlaced = true;
         if (layout == 3) {
@@ -389,9 +394,7 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
                 }
             }
         } else if (layout == 2 || layout == 1) {
-            if (E && !bLevelSlot) {
-                bPlaced = false;
-            } else if (nSlot == IDC_CURVE_QS) {
+            if (nSlot == IDC_CURVE_QS) {
                 halfHeight();
                 setTitle(0, L, Wd, L + 20);
                 bTable = true;
@@ -495,7 +498,9 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
         const QFont font = dc->font();
         m_bToDC = true;
         SelectStyleFont(*dc, 0);
-        const bool bEquivalent = E && !(nSlot >= IDC_CURVE_QS && nSlot <= IDC_CURVE_SLGT);
+        // The axis title of what the slot draws: the four-tab s-t slot draws the equivalent curve
+        // wherever it is placed.
+        const bool bEquivalent = (E && !bLevelSlot) || (nSlot == IDC_CURVE_ST && nExpType == 3 && nTabs == 4);
         const int titleWidth =
             MeasureText(*dc, GetAxisTitles(bEquivalent ? IDC_CURVE_EQUIVALENT : nSlot, false, pDoc)).width();
         dc->setFont(font);

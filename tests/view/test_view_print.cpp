@@ -292,46 +292,78 @@ std::vector<PdfWord> PdfPageWords(const QString& pdf, int page) {
 }
 
 // The time-curve page: each title stands inside the page, above its own pane and below the
-// head's level table (s-t top left, Q-t top right, lgQ-lgs bottom left).
+// head's level table (s-t top left, Q-t top right, lgQ-lgs bottom left), and the panes keep apart:
+// no text of one runs over a text of another. A self-balanced test of both groups shown on four
+// curve tabs draws its equivalent Q-s curve in the s-t slot: on the time page that curve takes the
+// top left pane, in every layout but that of all curves on one page, whether or not its table is
+// printed.
 TEST(ViewPrintJob, TimeCurveTitlesStandAboveTheirPanesInsideThePage) {
     if (!HavePoppler())
         GTEST_SKIP() << "no poppler";
-    PrintFixture f;
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath("time.pdf");
-    view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
-    ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
-    const int last = PdfPages(pdf);
-    const auto words = PdfPageWords(pdf, last);
-    auto find = [&](const QString& text) -> const PdfWord* {
-        for (const PdfWord& w : words)
-            if (w.text == text)
-                return &w;
-        return nullptr;
+    struct Case {
+        const char* name;
+        DocRecipe recipe;
+        int layout;
+        bool equivalent; // the equivalent table and curve chosen
+        const char* topLeft;
     };
-    const QString suffix = QString::fromStdString(g_strCurve);
-    const PdfWord* st = find("s-t" + suffix);
-    const PdfWord* qt = find("Q-t" + suffix);
-    const PdfWord* lg = find("lgQ-lgs" + suffix);
-    ASSERT_TRUE(st && qt && lg) << PdfPageText(pdf, last).toStdString();
-    // The level table's last row ("累计 沉降(mm)") ends above every title.
-    double tableBottom = 0;
-    for (const PdfWord& w : words)
-        if (w.text.startsWith("累计"))
-            tableBottom = std::max(tableBottom, w.yMax);
-    ASSERT_GT(tableBottom, 0);
-    const double pageWidth = 595, pageHeight = 842, middle = pageWidth / 2;
-    for (const PdfWord* w : {st, qt, lg}) {
-        EXPECT_GE(w->xMin, 0) << w->text.toStdString();
-        EXPECT_LE(w->xMax, pageWidth) << w->text.toStdString();
-        EXPECT_GT(w->yMin, tableBottom) << w->text.toStdString();
-        EXPECT_LT(w->yMax, pageHeight) << w->text.toStdString();
+    const std::string suffix = g_strCurve;
+    const Case cases[] = {
+        {"compression", DocRecipe{}, 0, true, "s-t"},
+        {"self-balanced, layout 0", TwelveLevels(3, {1, 1, 0, 0}, 4), 0, true, "等效Q-s"},
+        {"self-balanced, layout 1", TwelveLevels(3, {1, 1, 0, 0}, 4), 1, true, "等效Q-s"},
+        {"self-balanced, layout 2", TwelveLevels(3, {1, 1, 0, 0}, 4), 2, true, "等效Q-s"},
+        {"self-balanced without the equivalent table", TwelveLevels(3, {1, 1, 0, 0}, 4), 0, false, "等效Q-s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintFixture f(c.recipe);
+        f.SelectAll(c.layout);
+        f.info.m_pPrintComTable = c.equivalent ? 1 : 0;
+        ASSERT_EQ(f.view->GetCurveTabCount(), c.recipe.type == 3 ? 4 : 3);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("time.pdf");
+        view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+        ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+        const int last = PdfPages(pdf);
+        const auto words = PdfPageWords(pdf, last);
+        auto find = [&](const QString& text) -> const PdfWord* {
+            for (const PdfWord& w : words)
+                if (w.text == text)
+                    return &w;
+            return nullptr;
+        };
+        const PdfWord* st = find(QString::fromStdString(c.topLeft + suffix));
+        const PdfWord* qt = find(QString::fromStdString("Q-t" + suffix));
+        const PdfWord* lg = find(QString::fromStdString("lgQ-lgs" + suffix));
+        ASSERT_TRUE(st && qt && lg) << PdfPageText(pdf, last).toStdString();
+        // The level table's last row ("累计 沉降(mm)") ends above every title.
+        double tableBottom = 0;
+        for (const PdfWord& w : words)
+            if (w.text.startsWith("累计"))
+                tableBottom = std::max(tableBottom, w.yMax);
+        ASSERT_GT(tableBottom, 0);
+        const double pageWidth = 595, pageHeight = 842, middle = pageWidth / 2;
+        for (const PdfWord* w : {st, qt, lg}) {
+            EXPECT_GE(w->xMin, 0) << w->text.toStdString();
+            EXPECT_LE(w->xMax, pageWidth) << w->text.toStdString();
+            EXPECT_GT(w->yMin, tableBottom) << w->text.toStdString();
+            EXPECT_LT(w->yMax, pageHeight) << w->text.toStdString();
+        }
+        EXPECT_LT(st->xMax, middle);
+        EXPECT_GT(qt->xMin, middle - 20);
+        EXPECT_NEAR(qt->yMin, st->yMin, 2); // side by side
+        EXPECT_LT(lg->xMax, middle);
+        EXPECT_GT(lg->yMin, st->yMax + 100); // the lower pane
+        // The panes' scale labels and titles: none runs over another.
+        for (size_t i = 0; i < words.size(); ++i)
+            for (size_t j = i + 1; j < words.size(); ++j) {
+                const PdfWord &a = words[i], &b = words[j];
+                const double x = std::min(a.xMax, b.xMax) - std::max(a.xMin, b.xMin);
+                const double y = std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin);
+                EXPECT_FALSE(x > 1 && y > 2) << a.text.toStdString() << " runs over " << b.text.toStdString();
+            }
     }
-    EXPECT_LT(st->xMax, middle);
-    EXPECT_GT(qt->xMin, middle - 20);
-    EXPECT_NEAR(qt->yMin, st->yMin, 2); // side by side
-    EXPECT_LT(lg->xMax, middle);
-    EXPECT_GT(lg->yMin, st->yMax + 100); // the lower pane
 }
 
 // The glyphs of a PDF page drawn more than once at the same spot (text printed over itself, which
