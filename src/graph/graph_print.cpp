@@ -438,6 +438,7 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
     if (!bPlaced)
         return;
     const int paneBottom = m_rcClient.bottom;
+    const bool bLowerHalf = origin.y() == O2.y(); // O2 or O4
     if (m_Style.m_PrintLengthWidthRatio == 0) {
         const int h = m_rcClient.Width() / 3 * 2;
         const int mid = m_rcClient.top + m_rcClient.Height() / 2;
@@ -484,6 +485,16 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
     if (m_Style.m_PrintLengthWidthRatio == 0) {
         m_rcPlot.top = m_rcClient.top;
         m_rcPlot.bottom = m_rcPlot.top + H;
+    }
+    if (bLowerHalf) {
+        // A pane of the page's lower half reaches down to the signature labels: its plot ends
+        // short of the pane's bottom by the line of text drawn under it (the displacement axis's
+        // title, the load scale of a plot whose load axis runs along its foot).
+        const QFont font = dc->font();
+        SelectStyleFont(*dc, 0);
+        const int under = 2 + dc->fontMetrics().height();
+        dc->setFont(font);
+        m_rcPlot.bottom = std::max(m_rcPlot.top + 1, std::min(m_rcPlot.bottom, paneBottom - under));
     }
     // The frame goes around the rectangle the curve is drawn in, so that frame and axes are one
     // line: its left edge where the printed margin puts the y axis, its right edge short of the

@@ -432,22 +432,42 @@ TEST(ViewPrintJob, CurvePagesPrintTheirHeaderAndFooterOnce) {
 }
 
 // The signature labels and the footer line (footer text, page number) stand apart on every page
-// of the job, tables and curves, whatever the footer's size.
+// of the job, tables and curves, whatever the footer's size; and nothing of the page runs into the
+// labels' line: not the table above them, nor a curve of the page's lower half (its axis title or
+// load scale under the plot), in the layouts that place one there.
 TEST(ViewPrintJob, SignatureLabelsKeepClearOfTheFooter) {
     if (!HavePoppler())
         GTEST_SKIP() << "no poppler";
-    for (const int size : {0, 3, 6}) {
-        SCOPED_TRACE(testing::Message() << "footer size " << size);
-        DocRecipe recipe; // full detail pages: the table runs down to the labels
-        recipe.loads.clear();
-        for (int level = 1; level <= 10; ++level)
-            for (int k = 0; k < 8; ++k)
-                recipe.loads.push_back(100.0f * level);
-        PrintFixture f(recipe);
+    DocRecipe full; // full detail pages: the table runs down to the labels
+    full.loads.clear();
+    for (int level = 1; level <= 10; ++level)
+        for (int k = 0; k < 8; ++k)
+            full.loads.push_back(100.0f * level);
+    DocRecipe slow = full; // a horizontal test of the slow method
+    slow.type = 10;
+    slow.dirs = {1, 1};
+    struct Case {
+        const char* name;
+        DocRecipe recipe;
+        int layout;
+        int size;
+    };
+    const Case cases[] = {
+        {"footer size 0", full, 0, 0},
+        {"footer size 3", full, 0, 3},
+        {"footer size 6", full, 0, 6},
+        {"layout 1", full, 1, 0},
+        {"horizontal, layout 2", slow, 2, 0},
+        {"self-balanced, layout 3", TwelveLevels(3, {1, 1, 0, 0}, 4), 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintFixture f(c.recipe);
+        f.SelectAll(c.layout);
         f.info.m_FootPrint = 1;
         f.info.m_FootStr = "FootLine";
         f.info.m_PagenumPrint = 1;
-        f.set.m_npfhei = size;
+        f.set.m_npfhei = c.size;
         QTemporaryDir dir;
         const QString pdf = dir.filePath("footer.pdf");
         view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
@@ -472,9 +492,9 @@ TEST(ViewPrintJob, SignatureLabelsKeepClearOfTheFooter) {
                 EXPECT_LT(l->yMax + 1, footer->yMin)
                     << l->text.toStdString() << " " << l->yMin << "-" << l->yMax << " footer " << footer->yMin << "-"
                     << footer->yMax;
-                // Nor do they run into the table above them.
+                // Nor does anything above them reach down into their line.
                 for (const PdfWord& w : words)
-                    if (&w != l && w.xMin < l->xMax && l->xMin < w.xMax)
+                    if (&w != l && std::find(labels.begin(), labels.end(), &w) == labels.end() && w.yMax < footer->yMin)
                         EXPECT_FALSE(w.yMin < l->yMax - 1 && l->yMin + 1 < w.yMax)
                             << l->text.toStdString() << " meets " << w.text.toStdString();
             }
