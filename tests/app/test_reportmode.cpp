@@ -758,7 +758,7 @@ std::map<int, int> PicturesByPage(const std::string& pdf) {
 // whose maximum load is held over three pages of its record table. No number, time or head word of
 // a table is split over two lines; every page a record table runs onto repeats its heads and
 // begins with a level, or a part of a level longer than a page, whose load it shows; each curve
-// picture stands on the page of its section's head; no page is blank.
+// picture stands on the page of its section's head, which names the curves drawn; no page is blank.
 TEST(ReportMode, RecordTablesAndCurveSectionsReadWholeOnTheirPages) {
     if (!docx::HaveLibreOffice() || QStandardPaths::findExecutable("pdfimages").isEmpty())
         GTEST_SKIP() << "LibreOffice or poppler-utils are not installed";
@@ -832,6 +832,14 @@ TEST(ReportMode, RecordTablesAndCurveSectionsReadWholeOnTheirPages) {
             << count << " picture(s) on page " << page << " without their curve head";
     }
     EXPECT_GE(all, 6);
+    // The sections' heads name the curves their pictures draw: the time section holds the s-t
+    // curve, whether or not the test's view shows its equivalent curve on the tab of the s-t one.
+    QStringList heads;
+    for (const std::string& page : balanced)
+        for (QString line : QString::fromStdString(page).split('\n'))
+            if (line.remove(' ').endsWith(QStringLiteral("曲线")))
+                heads << line;
+    EXPECT_EQ(heads.join(" / ").toStdString(), "Q-s、s-lgQ、s-lgt曲线 / s-t、Q-t、lgQ-lgs曲线");
 }
 
 // A run over tests of four types, a box-layout file among them: each report's cover names its own
