@@ -475,14 +475,8 @@ struct WholeRun {
     QTemporaryDir home;
     ProgramRun run;
     QStringList reports;
-    // `bitmaps`: the curve pictures as bitmaps, which hold no text of their own.
-    void Start(bool bitmaps = false) {
+    void Start() {
         InstallTemplate(home);
-        if (bitmaps) {
-            QFile ini(home.filePath("home/QEL_VZIVINFO1.ini"));
-            EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-            ini.write("[PrintInfo]\r\nm_bmp_emf=0\r\n");
-        }
         QDir().mkpath(home.filePath("afolder.qel"));
         const QString twelve = kFixtures + "/vz6/vz6_501_12_levels.qel";
         WriteList(home, {twelve, kFixtures + "/vz6/vz6_501_plate_kpa.qel", twelve,
@@ -608,20 +602,39 @@ TEST(ReportMode, RetestsMissingFilesAndFoldersHistoryAndCover) {
 }
 
 // The tables as LibreOffice lays them out (summary, record table, the curves' level rows): no
-// number, time or head word split over two lines, on the 12-level test and the plate test in kPa.
+// number, time or head word split over two lines or run into its neighbour's, in reports of the
+// test types: the 12-level test, the plate test in kPa, a test of sixteen gauges (heads "表16"
+// beside "本次": a word processor sets a quarter em between a full-width character and a digit),
+// a horizontal test, a self-balanced test without jacks, a deep plate test, a rock test and a
+// 20-level test.
 TEST(ReportMode, TableTextsAreNotSplitOnThePage) {
     if (!docx::HaveLibreOffice())
         GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
-    WholeRun w;
-    w.Start(true); // the pages' texts are the tables' alone
-    ASSERT_TRUE(w.run.finished);
-    std::vector<std::string> files;
-    for (const QString& number : {QStringLiteral("C-12_"), QStringLiteral("PB-3_")}) {
-        const QStringList of = w.reports.filter(number);
-        ASSERT_FALSE(of.isEmpty()) << number.toStdString();
-        files.push_back(w.home.filePath("out/" + of.first()).toStdString());
+    QTemporaryDir home;
+    InstallTemplate(home);
+    {
+        // Bitmap pictures: the pages' texts are the tables' alone.
+        QFile ini(home.filePath("home/QEL_VZIVINFO1.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[PrintInfo]\r\nm_bmp_emf=0\r\n");
     }
-    const std::vector<std::string> pdfs = docx::ConvertToPdfs(files, w.home.filePath("pdf").toStdString());
+    const QStringList fixtures = {"vz6/vz6_501_12_levels.qel",     "vz6/vz6_501_plate_kpa.qel",
+                                  "vz5a/save_429_channel_groups.qel", "vz6/vz6_501_horizontal.qel",
+                                  "vz6/vz6_501_self_balanced.qel",  "vz6/vz6_501_deep_plate.qel",
+                                  "vz5a/save_427_short_times.qel",  "vz6/vz6_501_20_levels.qel"};
+    QStringList list;
+    for (const QString& f : fixtures)
+        list << kFixtures + "/" + f;
+    WriteList(home, list);
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList reports = Reports(home.filePath("out"));
+    ASSERT_EQ(reports.size(), fixtures.size()) << reports.join(' ').toStdString();
+    std::vector<std::string> files;
+    for (const QString& r : reports)
+        files.push_back(home.filePath("out/" + r).toStdString());
+    const std::vector<std::string> pdfs = docx::ConvertToPdfs(files, home.filePath("pdf").toStdString());
     for (size_t i = 0; i < files.size(); ++i) {
         ASSERT_FALSE(pdfs[i].empty()) << files[i];
         ExpectTableTextsWhole(files[i], docx::PdfPages(pdfs[i]));
