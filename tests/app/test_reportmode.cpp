@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -771,7 +772,8 @@ std::map<int, int> PicturesByPage(const std::string& pdf) {
 // whose maximum load is held over three pages of its record table. No number, time or head word of
 // a table is split over two lines; every page a record table runs onto repeats its heads and
 // begins with a level, or a part of a level longer than a page, whose load it shows; each curve
-// picture stands on the page of its section's head, which names the curves drawn; no page is blank.
+// picture stands on the page of its section's head, which names the curves drawn, and holds its
+// labels inside it; no page is blank.
 TEST(ReportMode, RecordTablesAndCurveSectionsReadWholeOnTheirPages) {
     if (!docx::HaveLibreOffice() || QStandardPaths::findExecutable("pdfimages").isEmpty())
         GTEST_SKIP() << "LibreOffice or poppler-utils are not installed";
@@ -853,6 +855,31 @@ TEST(ReportMode, RecordTablesAndCurveSectionsReadWholeOnTheirPages) {
             if (line.remove(' ').endsWith(QStringLiteral("曲线")))
                 heads << line;
     EXPECT_EQ(heads.join(" / ").toStdString(), "Q-s、s-lgQ、s-lgt曲线 / s-t、Q-t、lgQ-lgs曲线");
+
+    // Every label stands inside its picture: no picture of the reports is drawn up to its left or
+    // right edge (a level's label beside the last point of the time axis, cut there, read
+    // "960.0(k").
+    for (const std::string& file : files) {
+        docx::PackageReader pkg;
+        ASSERT_TRUE(pkg.Open(file));
+        int seen = 0;
+        for (const std::string& name : pkg.Names()) {
+            if (name.rfind("word/media/", 0) != 0)
+                continue;
+            const std::string& bytes = pkg.Part(name);
+            const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()),
+                                                  static_cast<int>(bytes.size()));
+            ASSERT_FALSE(image.isNull()) << file << ": " << name;
+            ++seen;
+            for (const int x : {0, 1, image.width() - 2, image.width() - 1})
+                for (int y = 0; y < image.height(); ++y)
+                    if (qGray(image.pixel(x, y)) < 128) {
+                        ADD_FAILURE() << file << ": " << name << " is drawn up to its edge at " << x << ", " << y;
+                        y = image.height();
+                    }
+        }
+        EXPECT_GE(seen, 2) << file;
+    }
 }
 
 // A run over tests of four types, a box-layout file among them: each report's cover names its own
