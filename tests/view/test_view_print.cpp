@@ -296,7 +296,8 @@ std::vector<PdfWord> PdfPageWords(const QString& pdf, int page) {
 // no text of one runs over a text of another. A self-balanced test of both groups shown on four
 // curve tabs draws its equivalent Q-s curve in the s-t slot: on the time page that curve takes the
 // top left pane, in every layout but that of all curves on one page, whether or not its table is
-// printed.
+// printed; in that layout it prints among all curves, and the time page keeps its head and level
+// table above the Q-t and lgQ-lgs panes.
 TEST(ViewPrintJob, TimeCurveTitlesStandAboveTheirPanesInsideThePage) {
     if (!HavePoppler())
         GTEST_SKIP() << "no poppler";
@@ -305,7 +306,7 @@ TEST(ViewPrintJob, TimeCurveTitlesStandAboveTheirPanesInsideThePage) {
         DocRecipe recipe;
         int layout;
         bool equivalent; // the equivalent table and curve chosen
-        const char* topLeft;
+        const char* topLeft; // the top left pane's title, none without that pane
     };
     const std::string suffix = g_strCurve;
     const Case cases[] = {
@@ -314,6 +315,7 @@ TEST(ViewPrintJob, TimeCurveTitlesStandAboveTheirPanesInsideThePage) {
         {"self-balanced, layout 1", TwelveLevels(3, {1, 1, 0, 0}, 4), 1, true, "等效Q-s"},
         {"self-balanced, layout 2", TwelveLevels(3, {1, 1, 0, 0}, 4), 2, true, "等效Q-s"},
         {"self-balanced without the equivalent table", TwelveLevels(3, {1, 1, 0, 0}, 4), 0, false, "等效Q-s"},
+        {"self-balanced, layout 3", TwelveLevels(3, {1, 1, 0, 0}, 4), 3, true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -333,10 +335,10 @@ TEST(ViewPrintJob, TimeCurveTitlesStandAboveTheirPanesInsideThePage) {
                     return &w;
             return nullptr;
         };
-        const PdfWord* st = find(QString::fromStdString(c.topLeft + suffix));
+        const PdfWord* st = c.topLeft ? find(QString::fromStdString(c.topLeft + suffix)) : nullptr;
         const PdfWord* qt = find(QString::fromStdString("Q-t" + suffix));
         const PdfWord* lg = find(QString::fromStdString("lgQ-lgs" + suffix));
-        ASSERT_TRUE(st && qt && lg) << PdfPageText(pdf, last).toStdString();
+        ASSERT_TRUE((st || !c.topLeft) && qt && lg) << PdfPageText(pdf, last).toStdString();
         // The level table's last row ("累计 沉降(mm)") ends above every title.
         double tableBottom = 0;
         for (const PdfWord& w : words)
@@ -345,16 +347,20 @@ TEST(ViewPrintJob, TimeCurveTitlesStandAboveTheirPanesInsideThePage) {
         ASSERT_GT(tableBottom, 0);
         const double pageWidth = 595, pageHeight = 842, middle = pageWidth / 2;
         for (const PdfWord* w : {st, qt, lg}) {
+            if (!w)
+                continue;
             EXPECT_GE(w->xMin, 0) << w->text.toStdString();
             EXPECT_LE(w->xMax, pageWidth) << w->text.toStdString();
             EXPECT_GT(w->yMin, tableBottom) << w->text.toStdString();
             EXPECT_LT(w->yMax, pageHeight) << w->text.toStdString();
         }
-        EXPECT_LT(st->xMax, middle);
+        if (st) {
+            EXPECT_LT(st->xMax, middle);
+            EXPECT_NEAR(qt->yMin, st->yMin, 2); // side by side
+        }
         EXPECT_GT(qt->xMin, middle - 20);
-        EXPECT_NEAR(qt->yMin, st->yMin, 2); // side by side
         EXPECT_LT(lg->xMax, middle);
-        EXPECT_GT(lg->yMin, st->yMax + 100); // the lower pane
+        EXPECT_GT(lg->yMin, qt->yMax + 100); // the lower pane
         // The panes' scale labels and titles: none runs over another.
         for (size_t i = 0; i < words.size(); ++i)
             for (size_t j = i + 1; j < words.size(); ++j) {
