@@ -179,20 +179,28 @@ bool CGraph::RenderReportPictureTo(const std::string& path, bool bEmf, bool bBmp
                     // The labels the axes get (a minus sign, a ratio's decimals, the load unit at
                     // the arrow's end) are measured on a trial drawing of the same size and
                     // resolution first: the chart then moves in by what they lack, so that no
-                    // label is cut at the picture's edge ("-5.000" read as "5.000").
+                    // label is cut at the picture's edge ("-5.000" read as "5.000"). A level's
+                    // label beside its last point moves in by less than the chart's edge does:
+                    // the trial is drawn again while a text still lacks room.
                     QImage trial(W, H, QImage::Format_RGB32);
                     trial.setDotsPerMeterX(static_cast<int>(std::lround(device->logicalDpiX() / 0.0254)));
                     trial.setDotsPerMeterY(static_cast<int>(std::lround(device->logicalDpiY() / 0.0254)));
-                    QPainter probe(&trial);
-                    probe.setBackgroundMode(Qt::TransparentMode);
-                    m_nTextLeft = 0;
-                    m_nTextRight = W;
-                    DrawGraphToDC(probe, left, 0, right, bottom, -1);
                     const int gap = Trunc(3 * sx);
-                    if (m_nTextLeft < gap)
-                        left = std::min(right - 1, left + gap - m_nTextLeft);
-                    if (m_nTextRight > W - gap)
-                        right = std::max(left + 1, right - (m_nTextRight - (W - gap)));
+                    for (int pass = 0; pass < 4; ++pass) {
+                        trial.fill(Qt::white);
+                        QPainter probe(&trial);
+                        probe.setBackgroundMode(Qt::TransparentMode);
+                        m_nTextLeft = 0;
+                        m_nTextRight = W;
+                        DrawGraphToDC(probe, left, 0, right, bottom, -1);
+                        const int oldLeft = left, oldRight = right;
+                        if (m_nTextLeft < gap)
+                            left = std::min(right - 1, left + gap - m_nTextLeft);
+                        if (m_nTextRight > W - gap)
+                            right = std::max(left + 1, right - (m_nTextRight - (W - gap)));
+                        if (left == oldLeft && right == oldRight)
+                            break;
+                    }
                 }
                 DrawGraphToDC(dc, left, 0, right, bottom, -1);
             }

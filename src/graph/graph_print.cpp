@@ -308,6 +308,11 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
     };
     const int layout = m_Style.m_PrintLayout;
     const bool bLevelSlot = nSlot == IDC_CURVE_QS || nSlot == IDC_CURVE_SLGQ || nSlot == IDC_CURVE_SLGT;
+    // The equivalent curve has a page of its own only among all curves (layout 3). In the other
+    // layouts the four-tab s-t slot that draws it is the time page's top left pane: placed as a
+    // whole page it would run over the Q-t and lgQ-lgs panes beside and below it.
+    if (E && !bLevelSlot && layout != 3)
+        E = false;
     if (bLevelSlot || E) {
         bPlaced = true;
         if (layout == 3) {
@@ -389,9 +394,7 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
                 }
             }
         } else if (layout == 2 || layout == 1) {
-            if (E && !bLevelSlot) {
-                bPlaced = false;
-            } else if (nSlot == IDC_CURVE_QS) {
+            if (nSlot == IDC_CURVE_QS) {
                 halfHeight();
                 setTitle(0, L, Wd, L + 20);
                 bTable = true;
@@ -426,6 +429,7 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
             // The titles are drawn in the page's origin, like every other pane's: above the pane
             // the curve's origin puts it in (right half, top; left half, bottom).
             setTitle(Wd / 2, L, Wd, L + 20);
+            bTable = m_bPrintTimeTable;
             origin = O3;
         } else {
             setTitle(0, J / 2 + L, Wd / 2, J / 2 + L + 20);
@@ -435,6 +439,7 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
     if (!bPlaced)
         return;
     const int paneBottom = m_rcClient.bottom;
+    const bool bLowerHalf = origin.y() == O2.y(); // O2 or O4
     if (m_Style.m_PrintLengthWidthRatio == 0) {
         const int h = m_rcClient.Width() / 3 * 2;
         const int mid = m_rcClient.top + m_rcClient.Height() / 2;
@@ -482,6 +487,16 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
         m_rcPlot.top = m_rcClient.top;
         m_rcPlot.bottom = m_rcPlot.top + H;
     }
+    if (bLowerHalf) {
+        // A pane of the page's lower half reaches down to the signature labels: its plot ends
+        // short of the pane's bottom by the line of text drawn under it (the displacement axis's
+        // title, the load scale of a plot whose load axis runs along its foot).
+        const QFont font = dc->font();
+        SelectStyleFont(*dc, 0);
+        const int under = 2 + dc->fontMetrics().height();
+        dc->setFont(font);
+        m_rcPlot.bottom = std::max(m_rcPlot.top + 1, std::min(m_rcPlot.bottom, paneBottom - under));
+    }
     // The frame goes around the rectangle the curve is drawn in, so that frame and axes are one
     // line: its left edge where the printed margin puts the y axis, its right edge short of the
     // x axis's title, which then ends just short of where the pane's column of the page ends (the
@@ -495,7 +510,9 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
         const QFont font = dc->font();
         m_bToDC = true;
         SelectStyleFont(*dc, 0);
-        const bool bEquivalent = E && !(nSlot >= IDC_CURVE_QS && nSlot <= IDC_CURVE_SLGT);
+        // The axis title of what the slot draws: the four-tab s-t slot draws the equivalent curve
+        // wherever it is placed.
+        const bool bEquivalent = (E && !bLevelSlot) || (nSlot == IDC_CURVE_ST && nExpType == 3 && nTabs == 4);
         const int titleWidth =
             MeasureText(*dc, GetAxisTitles(bEquivalent ? IDC_CURVE_EQUIVALENT : nSlot, false, pDoc)).width();
         dc->setFont(font);

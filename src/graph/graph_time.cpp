@@ -119,6 +119,8 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
         if (std::any_of(written.begin(), written.end(), [&](const QRect& w) { return w.intersects(box); }))
             return;
         written.push_back(box);
+        // A report picture moves its chart in by what its texts lack at the picture's edge.
+        m_nTextRight = std::max(m_nTextRight, box.left() + box.width());
         dc.setPen(m_crText);
         if (laid && LayerListed(dc))
             m_Layer.StaticText(dc, at, laid->text, box);

@@ -39,10 +39,30 @@ std::vector<char32_t> CodePoints(const std::string& s) {
     return out;
 }
 
+bool IsWide(char32_t cp) {
+    return cp >= 0x2E80;
+}
+
+bool IsLetterOrDigit(char32_t cp) {
+    return (cp >= '0' && cp <= '9') || (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z');
+}
+
+// The word processor sets a quarter em between a full-width (CJK) character and a letter or digit
+// beside it ("表16" takes as much room as "表 16"); neither the font's advances nor the nominal
+// widths hold that room.
+double AsianLatinSpacing(const std::string& text, double size) {
+    const std::vector<char32_t> cps = CodePoints(text);
+    int gaps = 0;
+    for (size_t i = 1; i < cps.size(); ++i)
+        if ((IsWide(cps[i - 1]) && IsLetterOrDigit(cps[i])) || (IsLetterOrDigit(cps[i - 1]) && IsWide(cps[i])))
+            ++gaps;
+    return gaps * 0.25 * size;
+}
+
 double NominalWidth(const std::string& text, double size) {
     double em = 0;
     for (char32_t cp : CodePoints(text))
-        em += cp >= 0x2E80 ? 1.0 : 0.55;
+        em += IsWide(cp) ? 1.0 : 0.55;
     return em * size;
 }
 
@@ -72,7 +92,8 @@ double MeasuredAt100(const std::string& text, const std::string& font) {
 } // namespace
 
 double TextWidth(const std::string& text, const std::string& font, double size) {
-    return std::max(NominalWidth(text, size), MeasuredAt100(text, font) * size / 100.0);
+    return std::max(NominalWidth(text, size), MeasuredAt100(text, font) * size / 100.0) +
+           AsianLatinSpacing(text, size);
 }
 
 std::vector<std::string> UnbreakablePieces(const std::string& text) {

@@ -16,7 +16,8 @@ using Measure = std::function<double(const std::string& text, const std::string&
 
 // The width of a text in the named font at the given size as it prints: measured with the
 // font that the system finds for the name, never less than the width of the font's usual
-// metrics (full-width characters one em, others 0.55 em).
+// metrics (full-width characters one em, others 0.55 em), with the quarter em the word processor
+// sets between a full-width character and a letter or digit beside it.
 double TextWidth(const std::string& text, const std::string& font, double size);
 
 // The pieces of a cell text that a line break must not cut: a line may break at blanks, before

@@ -461,10 +461,13 @@ void CQEL_VZIVView::OnPrint(QPainter& dc, CPrintInfo& info) {
             bHeaderDrawn = true;
         g->m_nPrintPartKind = o[1];
         g->m_bSkipPageFooter = bFooterDrawn;
+        // The s-t slot of four curve tabs prints among all curves: the Q-t pane heads the time page.
+        g->m_bPrintTimeTable = o[0] == 4 && plan.nFirst[3] != plan.nFirst[4];
         g->PrintCurvePage(&dc, &info, 3, set->m_PrintQ != 0, set->m_PrintLgQ != 0, set->m_PrintLgt != 0,
                           m_pPrintSet->m_PenStyle, m_pPrintSet->m_PenWidth, pen);
         bFooterDrawn = bFooterDrawn || g->m_bPageFooterPrinted;
         g->m_bSkipPageFooter = false;
+        g->m_bPrintTimeTable = false;
         dc.restore();
     }
 }

@@ -72,7 +72,10 @@ int CViewReportAdapter::CurveTabCount() {
 
 void CViewReportAdapter::GetCurveNames(std::string names[7]) {
     if (m_pView) {
-        m_pView->GetCurveNames(names);
+        // The names of the curves the report paints (those of every tab, see CurveTabCount): the
+        // fourth is the s-t family's even while a self-balanced view shows its equivalent curve on
+        // its fourth tab.
+        m_pView->SlotCurveNames(names);
         return;
     }
     for (int i = 0; i < 7; ++i)

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -475,14 +476,8 @@ struct WholeRun {
     QTemporaryDir home;
     ProgramRun run;
     QStringList reports;
-    // `bitmaps`: the curve pictures as bitmaps, which hold no text of their own.
-    void Start(bool bitmaps = false) {
+    void Start() {
         InstallTemplate(home);
-        if (bitmaps) {
-            QFile ini(home.filePath("home/QEL_VZIVINFO1.ini"));
-            EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-            ini.write("[PrintInfo]\r\nm_bmp_emf=0\r\n");
-        }
         QDir().mkpath(home.filePath("afolder.qel"));
         const QString twelve = kFixtures + "/vz6/vz6_501_12_levels.qel";
         WriteList(home, {twelve, kFixtures + "/vz6/vz6_501_plate_kpa.qel", twelve,
@@ -608,20 +603,39 @@ TEST(ReportMode, RetestsMissingFilesAndFoldersHistoryAndCover) {
 }
 
 // The tables as LibreOffice lays them out (summary, record table, the curves' level rows): no
-// number, time or head word split over two lines, on the 12-level test and the plate test in kPa.
+// number, time or head word split over two lines or run into its neighbour's, in reports of the
+// test types: the 12-level test, the plate test in kPa, a test of sixteen gauges (heads "表16"
+// beside "本次": a word processor sets a quarter em between a full-width character and a digit),
+// a horizontal test, a self-balanced test without jacks, a deep plate test, a rock test and a
+// 20-level test.
 TEST(ReportMode, TableTextsAreNotSplitOnThePage) {
     if (!docx::HaveLibreOffice())
         GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
-    WholeRun w;
-    w.Start(true); // the pages' texts are the tables' alone
-    ASSERT_TRUE(w.run.finished);
-    std::vector<std::string> files;
-    for (const QString& number : {QStringLiteral("C-12_"), QStringLiteral("PB-3_")}) {
-        const QStringList of = w.reports.filter(number);
-        ASSERT_FALSE(of.isEmpty()) << number.toStdString();
-        files.push_back(w.home.filePath("out/" + of.first()).toStdString());
+    QTemporaryDir home;
+    InstallTemplate(home);
+    {
+        // Bitmap pictures: the pages' texts are the tables' alone.
+        QFile ini(home.filePath("home/QEL_VZIVINFO1.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[PrintInfo]\r\nm_bmp_emf=0\r\n");
     }
-    const std::vector<std::string> pdfs = docx::ConvertToPdfs(files, w.home.filePath("pdf").toStdString());
+    const QStringList fixtures = {"vz6/vz6_501_12_levels.qel",     "vz6/vz6_501_plate_kpa.qel",
+                                  "vz5a/save_429_channel_groups.qel", "vz6/vz6_501_horizontal.qel",
+                                  "vz6/vz6_501_self_balanced.qel",  "vz6/vz6_501_deep_plate.qel",
+                                  "vz5a/save_427_short_times.qel",  "vz6/vz6_501_20_levels.qel"};
+    QStringList list;
+    for (const QString& f : fixtures)
+        list << kFixtures + "/" + f;
+    WriteList(home, list);
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList reports = Reports(home.filePath("out"));
+    ASSERT_EQ(reports.size(), fixtures.size()) << reports.join(' ').toStdString();
+    std::vector<std::string> files;
+    for (const QString& r : reports)
+        files.push_back(home.filePath("out/" + r).toStdString());
+    const std::vector<std::string> pdfs = docx::ConvertToPdfs(files, home.filePath("pdf").toStdString());
     for (size_t i = 0; i < files.size(); ++i) {
         ASSERT_FALSE(pdfs[i].empty()) << files[i];
         ExpectTableTextsWhole(files[i], docx::PdfPages(pdfs[i]));
@@ -758,7 +772,8 @@ std::map<int, int> PicturesByPage(const std::string& pdf) {
 // whose maximum load is held over three pages of its record table. No number, time or head word of
 // a table is split over two lines; every page a record table runs onto repeats its heads and
 // begins with a level, or a part of a level longer than a page, whose load it shows; each curve
-// picture stands on the page of its section's head; no page is blank.
+// picture stands on the page of its section's head, which names the curves drawn, and holds its
+// labels inside it; no page is blank.
 TEST(ReportMode, RecordTablesAndCurveSectionsReadWholeOnTheirPages) {
     if (!docx::HaveLibreOffice() || QStandardPaths::findExecutable("pdfimages").isEmpty())
         GTEST_SKIP() << "LibreOffice or poppler-utils are not installed";
@@ -832,6 +847,39 @@ TEST(ReportMode, RecordTablesAndCurveSectionsReadWholeOnTheirPages) {
             << count << " picture(s) on page " << page << " without their curve head";
     }
     EXPECT_GE(all, 6);
+    // The sections' heads name the curves their pictures draw: the time section holds the s-t
+    // curve, whether or not the test's view shows its equivalent curve on the tab of the s-t one.
+    QStringList heads;
+    for (const std::string& page : balanced)
+        for (QString line : QString::fromStdString(page).split('\n'))
+            if (line.remove(' ').endsWith(QStringLiteral("曲线")))
+                heads << line;
+    EXPECT_EQ(heads.join(" / ").toStdString(), "Q-s、s-lgQ、s-lgt曲线 / s-t、Q-t、lgQ-lgs曲线");
+
+    // Every label stands inside its picture: no picture of the reports is drawn up to its left or
+    // right edge (a level's label beside the last point of the time axis, cut there, read
+    // "960.0(k").
+    for (const std::string& file : files) {
+        docx::PackageReader pkg;
+        ASSERT_TRUE(pkg.Open(file));
+        int seen = 0;
+        for (const std::string& name : pkg.Names()) {
+            if (name.rfind("word/media/", 0) != 0)
+                continue;
+            const std::string& bytes = pkg.Part(name);
+            const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()),
+                                                  static_cast<int>(bytes.size()));
+            ASSERT_FALSE(image.isNull()) << file << ": " << name;
+            ++seen;
+            for (const int x : {0, 1, image.width() - 2, image.width() - 1})
+                for (int y = 0; y < image.height(); ++y)
+                    if (qGray(image.pixel(x, y)) < 128) {
+                        ADD_FAILURE() << file << ": " << name << " is drawn up to its edge at " << x << ", " << y;
+                        y = image.height();
+                    }
+        }
+        EXPECT_GE(seen, 2) << file;
+    }
 }
 
 // A run over tests of four types, a box-layout file among them: each report's cover names its own

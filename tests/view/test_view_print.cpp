@@ -292,46 +292,84 @@ std::vector<PdfWord> PdfPageWords(const QString& pdf, int page) {
 }
 
 // The time-curve page: each title stands inside the page, above its own pane and below the
-// head's level table (s-t top left, Q-t top right, lgQ-lgs bottom left).
+// head's level table (s-t top left, Q-t top right, lgQ-lgs bottom left), and the panes keep apart:
+// no text of one runs over a text of another. A self-balanced test of both groups shown on four
+// curve tabs draws its equivalent Q-s curve in the s-t slot: on the time page that curve takes the
+// top left pane, in every layout but that of all curves on one page, whether or not its table is
+// printed; in that layout it prints among all curves, and the time page keeps its head and level
+// table above the Q-t and lgQ-lgs panes.
 TEST(ViewPrintJob, TimeCurveTitlesStandAboveTheirPanesInsideThePage) {
     if (!HavePoppler())
         GTEST_SKIP() << "no poppler";
-    PrintFixture f;
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath("time.pdf");
-    view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
-    ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
-    const int last = PdfPages(pdf);
-    const auto words = PdfPageWords(pdf, last);
-    auto find = [&](const QString& text) -> const PdfWord* {
-        for (const PdfWord& w : words)
-            if (w.text == text)
-                return &w;
-        return nullptr;
+    struct Case {
+        const char* name;
+        DocRecipe recipe;
+        int layout;
+        bool equivalent; // the equivalent table and curve chosen
+        const char* topLeft; // the top left pane's title, none without that pane
     };
-    const QString suffix = QString::fromStdString(g_strCurve);
-    const PdfWord* st = find("s-t" + suffix);
-    const PdfWord* qt = find("Q-t" + suffix);
-    const PdfWord* lg = find("lgQ-lgs" + suffix);
-    ASSERT_TRUE(st && qt && lg) << PdfPageText(pdf, last).toStdString();
-    // The level table's last row ("累计 沉降(mm)") ends above every title.
-    double tableBottom = 0;
-    for (const PdfWord& w : words)
-        if (w.text.startsWith("累计"))
-            tableBottom = std::max(tableBottom, w.yMax);
-    ASSERT_GT(tableBottom, 0);
-    const double pageWidth = 595, pageHeight = 842, middle = pageWidth / 2;
-    for (const PdfWord* w : {st, qt, lg}) {
-        EXPECT_GE(w->xMin, 0) << w->text.toStdString();
-        EXPECT_LE(w->xMax, pageWidth) << w->text.toStdString();
-        EXPECT_GT(w->yMin, tableBottom) << w->text.toStdString();
-        EXPECT_LT(w->yMax, pageHeight) << w->text.toStdString();
+    const std::string suffix = g_strCurve;
+    const Case cases[] = {
+        {"compression", DocRecipe{}, 0, true, "s-t"},
+        {"self-balanced, layout 0", TwelveLevels(3, {1, 1, 0, 0}, 4), 0, true, "等效Q-s"},
+        {"self-balanced, layout 1", TwelveLevels(3, {1, 1, 0, 0}, 4), 1, true, "等效Q-s"},
+        {"self-balanced, layout 2", TwelveLevels(3, {1, 1, 0, 0}, 4), 2, true, "等效Q-s"},
+        {"self-balanced without the equivalent table", TwelveLevels(3, {1, 1, 0, 0}, 4), 0, false, "等效Q-s"},
+        {"self-balanced, layout 3", TwelveLevels(3, {1, 1, 0, 0}, 4), 3, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintFixture f(c.recipe);
+        f.SelectAll(c.layout);
+        f.info.m_pPrintComTable = c.equivalent ? 1 : 0;
+        ASSERT_EQ(f.view->GetCurveTabCount(), c.recipe.type == 3 ? 4 : 3);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("time.pdf");
+        view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+        ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+        const int last = PdfPages(pdf);
+        const auto words = PdfPageWords(pdf, last);
+        auto find = [&](const QString& text) -> const PdfWord* {
+            for (const PdfWord& w : words)
+                if (w.text == text)
+                    return &w;
+            return nullptr;
+        };
+        const PdfWord* st = c.topLeft ? find(QString::fromStdString(c.topLeft + suffix)) : nullptr;
+        const PdfWord* qt = find(QString::fromStdString("Q-t" + suffix));
+        const PdfWord* lg = find(QString::fromStdString("lgQ-lgs" + suffix));
+        ASSERT_TRUE((st || !c.topLeft) && qt && lg) << PdfPageText(pdf, last).toStdString();
+        // The level table's last row ("累计 沉降(mm)") ends above every title.
+        double tableBottom = 0;
+        for (const PdfWord& w : words)
+            if (w.text.startsWith("累计"))
+                tableBottom = std::max(tableBottom, w.yMax);
+        ASSERT_GT(tableBottom, 0);
+        const double pageWidth = 595, pageHeight = 842, middle = pageWidth / 2;
+        for (const PdfWord* w : {st, qt, lg}) {
+            if (!w)
+                continue;
+            EXPECT_GE(w->xMin, 0) << w->text.toStdString();
+            EXPECT_LE(w->xMax, pageWidth) << w->text.toStdString();
+            EXPECT_GT(w->yMin, tableBottom) << w->text.toStdString();
+            EXPECT_LT(w->yMax, pageHeight) << w->text.toStdString();
+        }
+        if (st) {
+            EXPECT_LT(st->xMax, middle);
+            EXPECT_NEAR(qt->yMin, st->yMin, 2); // side by side
+        }
+        EXPECT_GT(qt->xMin, middle - 20);
+        EXPECT_LT(lg->xMax, middle);
+        EXPECT_GT(lg->yMin, qt->yMax + 100); // the lower pane
+        // The panes' scale labels and titles: none runs over another.
+        for (size_t i = 0; i < words.size(); ++i)
+            for (size_t j = i + 1; j < words.size(); ++j) {
+                const PdfWord &a = words[i], &b = words[j];
+                const double x = std::min(a.xMax, b.xMax) - std::max(a.xMin, b.xMin);
+                const double y = std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin);
+                EXPECT_FALSE(x > 1 && y > 2) << a.text.toStdString() << " runs over " << b.text.toStdString();
+            }
     }
-    EXPECT_LT(st->xMax, middle);
-    EXPECT_GT(qt->xMin, middle - 20);
-    EXPECT_NEAR(qt->yMin, st->yMin, 2); // side by side
-    EXPECT_LT(lg->xMax, middle);
-    EXPECT_GT(lg->yMin, st->yMax + 100); // the lower pane
 }
 
 // The glyphs of a PDF page drawn more than once at the same spot (text printed over itself, which
@@ -400,22 +438,42 @@ TEST(ViewPrintJob, CurvePagesPrintTheirHeaderAndFooterOnce) {
 }
 
 // The signature labels and the footer line (footer text, page number) stand apart on every page
-// of the job, tables and curves, whatever the footer's size.
+// of the job, tables and curves, whatever the footer's size; and nothing of the page runs into the
+// labels' line: not the table above them, nor a curve of the page's lower half (its axis title or
+// load scale under the plot), in the layouts that place one there.
 TEST(ViewPrintJob, SignatureLabelsKeepClearOfTheFooter) {
     if (!HavePoppler())
         GTEST_SKIP() << "no poppler";
-    for (const int size : {0, 3, 6}) {
-        SCOPED_TRACE(testing::Message() << "footer size " << size);
-        DocRecipe recipe; // full detail pages: the table runs down to the labels
-        recipe.loads.clear();
-        for (int level = 1; level <= 10; ++level)
-            for (int k = 0; k < 8; ++k)
-                recipe.loads.push_back(100.0f * level);
-        PrintFixture f(recipe);
+    DocRecipe full; // full detail pages: the table runs down to the labels
+    full.loads.clear();
+    for (int level = 1; level <= 10; ++level)
+        for (int k = 0; k < 8; ++k)
+            full.loads.push_back(100.0f * level);
+    DocRecipe slow = full; // a horizontal test of the slow method
+    slow.type = 10;
+    slow.dirs = {1, 1};
+    struct Case {
+        const char* name;
+        DocRecipe recipe;
+        int layout;
+        int size;
+    };
+    const Case cases[] = {
+        {"footer size 0", full, 0, 0},
+        {"footer size 3", full, 0, 3},
+        {"footer size 6", full, 0, 6},
+        {"layout 1", full, 1, 0},
+        {"horizontal, layout 2", slow, 2, 0},
+        {"self-balanced, layout 3", TwelveLevels(3, {1, 1, 0, 0}, 4), 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintFixture f(c.recipe);
+        f.SelectAll(c.layout);
         f.info.m_FootPrint = 1;
         f.info.m_FootStr = "FootLine";
         f.info.m_PagenumPrint = 1;
-        f.set.m_npfhei = size;
+        f.set.m_npfhei = c.size;
         QTemporaryDir dir;
         const QString pdf = dir.filePath("footer.pdf");
         view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
@@ -440,9 +498,9 @@ TEST(ViewPrintJob, SignatureLabelsKeepClearOfTheFooter) {
                 EXPECT_LT(l->yMax + 1, footer->yMin)
                     << l->text.toStdString() << " " << l->yMin << "-" << l->yMax << " footer " << footer->yMin << "-"
                     << footer->yMax;
-                // Nor do they run into the table above them.
+                // Nor does anything above them reach down into their line.
                 for (const PdfWord& w : words)
-                    if (&w != l && w.xMin < l->xMax && l->xMin < w.xMax)
+                    if (&w != l && std::find(labels.begin(), labels.end(), &w) == labels.end() && w.yMax < footer->yMin)
                         EXPECT_FALSE(w.yMin < l->yMax - 1 && l->yMin + 1 < w.yMax)
                             << l->text.toStdString() << " meets " << w.text.toStdString();
             }
