@@ -25,7 +25,9 @@ void CGraph::DrawQtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/,
         if (m_nDirection == 1) {
             DrawTextAt(dc, rc.left, rc.top - h, t);
         } else if (bDouble) {
-            DrawTextAt(dc, rc.left, rc.bottom + 2, t);
+            // the lower title left of the y axis, below its last minute: the load labels stand
+            // under the plot
+            DrawTextAt(dc, LowerTitleX(dc, rc, t), TitleClearOfScaleY(dc, rc, rc.bottom + 2, h, true), t);
             DrawTextAt(dc, rc.left, rc.top - h, t);
         } else {
             DrawTextAt(dc, rc.left - tw, rc.bottom + 2, t);
