@@ -535,8 +535,10 @@ TEST_F(FieldTest, LoadThatIsNotReachedRaisesTheLoadingTimeAlarmEveryTenMinutes) 
     });
     ScriptedUi ui;
     runctl::CreateTestThread(doc);
-    ASSERT_TRUE(runctl::StartTest(doc));
+    // Taken before the start: the thread runs on (and its clock with it) as soon as the start
+    // returns, however late this thread reads the clock on a busy machine.
     const qint64 started = clock->TickMs();
+    ASSERT_TRUE(runctl::StartTest(doc));
     RunUntil(doc, [&] { return alarms >= 2; });
     runctl::EndThread(doc);
     testalarm::SetAlarmReceiver(nullptr);
@@ -545,9 +547,10 @@ TEST_F(FieldTest, LoadThatIsNotReachedRaisesTheLoadingTimeAlarmEveryTenMinutes) 
         if (p.alarm && p.kind == testalarm::kAlarmLoadTime)
             at.push_back(p.tickMs);
     ASSERT_GE(at.size(), 2u);
-    // At the first loading pass after 600 s (a pass takes a few seconds), then 600 s later.
+    // At the first loading pass 600 s after the loading began (the start takes 2 s, a pass a few
+    // seconds), then 600 s later.
     EXPECT_GE(at[0] - started, 600000);
-    EXPECT_LT(at[0] - started, 610000);
+    EXPECT_LT(at[0] - started, 615000);
     EXPECT_GE(at[1] - at[0], 600000);
     EXPECT_LT(at[1] - at[0], 610000);
     EXPECT_EQ(doc.m_bAddingLoad, 1);
