@@ -156,7 +156,9 @@ void CGraph::DrawLoadAxis(QPainter& dc, GraphRect rc) {
     // stand under the plot, beside the lower axis title, and the first keeps right of the y axis.
     const bool bBelow = m_nDirection == 1 || m_nDirection == 2;
     const int clear = std::max(2, Trunc(2 * sx));
-    const int yGap = Trunc(5 * sx) - 1;
+    // the settlement labels end 5 px left of the y axis: a load label near the origin keeps a
+    // digit's width right of them, or "50.0" reads on with "0.00"
+    const int yGap = Trunc(5 * sx) - MeasureText(dc, "0").width();
     struct Label {
         int x0, x1;
         std::string text;

@@ -1,11 +1,16 @@
 // The equivalent Q-s renderer of self-balanced tests, always drawn downward.
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
+#include "graph/graph_math.h"
 #include "record/mathoperation.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 int Trunc(double v) {
@@ -25,22 +30,30 @@ void CGraph::DrawEquivalentLoadTicks(QPainter& dc, GraphRect rc) {
     CQEL_VZIVDoc* pDoc = GetDocument();
     const int dec = pDoc && pDoc->IsVZ6Mode() ? 1 : 0;
     const double d = pDoc && pDoc->m_InitSetDlg.m_nKp != 0 ? m_fLoadDivisor : 1.0;
-    int prevRight = -1000000;
-    // A label keeps a digit's width from the one before it.
+    // A label keeps a digit's width from its neighbours; the last (the greatest load) is always
+    // written, the ones that would crowd it are left out.
     const int gap = MeasureText(dc, "0").width();
+    std::vector<int> ticks;
+    std::vector<std::string> texts;
+    std::vector<std::pair<int, int>> spans;
     for (std::size_t i = 0; i < m_EquivalentSeries.size(); ++i) {
         if (i > 0 && m_EquivalentSeries[i].x < m_EquivalentSeries[i - 1].x)
             break;
         const float Q = m_EquivalentSeries[i].x;
         const std::string text = FormatFloat(static_cast<float>(Div(Q, d)), dec);
-        const int x = rc.left + Trunc(Div(Div(m_nAxisLenX * static_cast<double>(Q), d), m_fXMax)) - 10;
-        if (i == 0 || x >= prevRight + gap) {
-            dc.drawLine(x + 10, rc.top, x + 10, rc.top - 6);
-            DrawTextAt(dc, x, rc.top - 25, text);
-            prevRight = x + MeasureText(dc, text).width();
-        } else {
-            dc.drawLine(x + 10, rc.top, x + 10, rc.top - 3);
-        }
+        const int tickX = rc.left + Trunc(Div(Div(m_nAxisLenX * static_cast<double>(Q), d), m_fXMax));
+        const int w = MeasureText(dc, text).width();
+        // the axis title starts at the plot's right edge: the last label ends a digit short of it
+        const int x = std::min(tickX - 10, rc.right - gap - w);
+        ticks.push_back(tickX);
+        texts.push_back(text);
+        spans.emplace_back(x, x + w);
+    }
+    const std::vector<bool> drawn = graphmath::ThinAxisLabels(spans, gap);
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        dc.drawLine(ticks[i], rc.top, ticks[i], rc.top - (drawn[i] ? 6 : 3));
+        if (drawn[i])
+            DrawTextAt(dc, spans[i].first, rc.top - 25, texts[i]);
     }
 }
 

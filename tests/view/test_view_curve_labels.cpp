@@ -260,3 +260,40 @@ TEST(CurvePanes, TitlesAndScaleLabelsStandApartInPanesFromWideToSmall) {
             }
     }
 }
+
+// The load labels over a single-sided chart's load axis and the settlement or minute labels left
+// of its y axis meet at the origin: the first level's label (a small first step of many levels)
+// keeps clear of the zero's label, on the screen and in the report pictures, so that "50.0" never
+// reads on with "0.00" or "0".
+TEST(CurvePanes, FirstLoadLabelKeepsClearOfTheZeroAtTheOrigin) {
+    for (const char* fixture : {kTwelveLevels, "vz6/vz6_501_20_levels.qel"}) {
+        OpenTest t(fixture);
+        for (int slot : {IDC_CURVE_QS, IDC_CURVE_QT}) {
+            t.Pane(slot)->m_Style.m_GridView = 0;
+            struct Medium {
+                const char* name;
+                std::unique_ptr<Shown> shown;
+            } media[] = {{"screen 600 x 800", OnScreen(t, slot, 600, 800)},
+                         {"screen 300 x 200", OnScreen(t, slot, 300, 200)},
+                         {"report picture 400 x 600", InPicture(t, slot, 400, 600)},
+                         {"report picture 230 x 320", InPicture(t, slot, 230, 320)}};
+            for (const Medium& m : media) {
+                SCOPED_TRACE(testing::Message() << fixture << ", slot " << slot << ", " << m.name);
+                const std::vector<DrawnText>& texts = m.shown->texts.texts;
+                int pairs = 0;
+                for (const DrawnText& a : texts)
+                    for (const DrawnText& b : texts) {
+                        if (&a == &b || !Numeric(a.text) || !Numeric(b.text) || a.x > b.x)
+                            continue;
+                        const QRectF boxA = a.Box(), boxB = b.Box();
+                        if (std::min(boxA.bottom(), boxB.bottom()) - std::max(boxA.top(), boxB.top()) <= 1)
+                            continue; // not on one line
+                        ++pairs;
+                        EXPECT_GE(b.x - (a.x + a.width), 2) << a.text.toStdString() << " reads on with "
+                                                            << b.text.toStdString() << " at " << b.x;
+                    }
+                EXPECT_GE(pairs, 1) << "the origin's labels share a line";
+            }
+        }
+    }
+}

@@ -119,6 +119,12 @@ std::unique_ptr<CQEL_VZIVDoc> MakeDoc(const DocRecipe& s) {
     return doc;
 }
 
+std::unique_ptr<CQEL_VZIVDoc> OpenDoc(const char* fixture) {
+    auto doc = std::make_unique<CQEL_VZIVDoc>();
+    EXPECT_TRUE(doc->OnOpenDocument(std::string(QEL_FIXTURES_DIR "/") + fixture));
+    return doc;
+}
+
 // A view with its own print settings; the curves read them as the applied style.
 struct PrintFixture {
     std::unique_ptr<CQEL_VZIVDoc> doc;
@@ -126,7 +132,10 @@ struct PrintFixture {
     CPrintSetDlg set;
     PrintInfo_Struct& info = set.m_PrintInfo;
 
-    explicit PrintFixture(const DocRecipe& recipe = DocRecipe{}) : doc(MakeDoc(recipe)) {
+    explicit PrintFixture(const DocRecipe& recipe = DocRecipe{}) : PrintFixture(MakeDoc(recipe)) {}
+    // A test read from a saved file of the fixtures.
+    explicit PrintFixture(const char* fixture) : PrintFixture(OpenDoc(fixture)) {}
+    explicit PrintFixture(std::unique_ptr<CQEL_VZIVDoc> opened) : doc(std::move(opened)) {
         view = std::make_unique<CQEL_VZIVView>(doc.get());
         view->resize(1200, 700);
         view->OnInitialUpdate();
@@ -844,6 +853,71 @@ TEST(ViewPrintJob, PrintedTwoSidedCurvesWriteTheirAxisLabelsUnderThePlot) {
                 << w->text.toStdString() << " across the middle line at " << zero;
     }
     EXPECT_GE(curves, 3);
+}
+
+bool IsNumber(const QString& text) {
+    static const QRegularExpression re(R"(^-?\d+(\.\d+)?$)");
+    return re.match(text).hasMatch();
+}
+
+// Every printed curve page of tests whose labels crowd the axes: a self-balanced test's equivalent
+// Q-s curve (its last load label at the end of the load axis, by the axis title) and a test of
+// twenty levels (its first load label near the origin's zero labels), one curve a page and all
+// curves on one page: no word runs over another, and no two numbers stand so close that they read
+// as one.
+TEST(ViewPrintJob, PrintedCurvePagesRunNoWordOverAnother) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "no poppler";
+    struct Case {
+        const char* fixture;
+        int layout;
+        const char* label; // a crowded load label that is still printed
+        int times;         // on that many pages
+    };
+    const Case cases[] = {
+        {"vz6/vz6_501_self_balanced_jacks.qel", 0, "9380.8", 2},
+        {"vz6/vz6_501_self_balanced_jacks.qel", 3, "9380.8", 2},
+        // the equivalent curve's greatest load, at the end of its axis beside the title (and in
+        // the equivalent table)
+        {"vz6/vz6_501_self_balanced.qel", 0, "1622.8", 2},
+        {"vz6/vz6_501_self_balanced.qel", 3, "1622.8", 2},
+        // the first level, near the origin on the Q-s and the Q-t axes
+        {"vz6/vz6_501_20_levels.qel", 0, "50.0", 2},
+        {"vz6/vz6_501_20_levels.qel", 3, "50.0", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fixture << ", layout " << c.layout);
+        PrintFixture f(c.fixture);
+        f.SelectAll(c.layout);
+        f.info.m_PrintDetailTable = f.info.m_PrintOriginalTable = f.info.m_PrintTotleTable = 0;
+        f.info.m_PrintSTotleTable = 0;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("curves.pdf");
+        view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+        ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+        const int pages = PdfPages(pdf);
+        ASSERT_GE(pages, 1);
+        int shown = 0;
+        for (int page = 1; page <= pages; ++page) {
+            SCOPED_TRACE(testing::Message() << "page " << page);
+            const auto words = PdfPageWords(pdf, page);
+            shown += std::any_of(words.begin(), words.end(), [&](const PdfWord& w) { return w.text == c.label; });
+            for (size_t i = 0; i < words.size(); ++i)
+                for (size_t j = i + 1; j < words.size(); ++j) {
+                    const PdfWord &a = words[i], &b = words[j];
+                    const double x = std::min(a.xMax, b.xMax) - std::max(a.xMin, b.xMin);
+                    const double y = std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin);
+                    // two numbers on one line closer than a thin space read as one
+                    const bool numbers = IsNumber(a.text) && IsNumber(b.text);
+                    EXPECT_FALSE((x > 1 || (numbers && x > -2)) && y > 2)
+                        << a.text.toStdString() << " (" << a.xMin << "," << a.yMin << ")-("
+                                                 << a.xMax << "," << a.yMax << ") runs over " << b.text.toStdString()
+                                                 << " (" << b.xMin << "," << b.yMin << ")-(" << b.xMax << ","
+                                                 << b.yMax << ")";
+                }
+        }
+        EXPECT_EQ(shown, c.times) << c.label;
+    }
 }
 
 // The rebound line under the printed summary is as large as the table's numbers: its values are
