@@ -180,7 +180,6 @@ bool CQEL_VZIVDoc::OutputToExcel() {
     const std::string sheet = "sheet1";
     const bool cyclic = IsHorizontalCyclicTest();
     const bool horizontal = IsHorizontalTest();
-    const bool both = record.HasBothGroups();
 
     std::vector<std::pair<int, int>> tables; // the first and last row of each table written
     if (cyclic) {
@@ -215,7 +214,9 @@ bool CQEL_VZIVDoc::OutputToExcel() {
             tables.push_back({U + 2, excel.GetUsedRowCount()});
         }
     }
-    const bool equivalent = P.m_pPrintComTable != 0 && both;
+    // The equivalent table and curve belong to a self-balanced test with both groups: a choice
+    // kept from such a test writes nothing into a test of another type.
+    const bool equivalent = P.m_pPrintComTable != 0 && m_InitSetDlg.m_nExpType == 3 && record.HasBothGroups();
     if (equivalent) {
         const int U = excel.GetUsedRowCount();
         const std::vector<Dot_Struct> dots = access.EquivalentPoints();

@@ -174,7 +174,9 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
     const bool marked = doc.IsHorizontalTest();
     const bool cyclic = doc.IsHorizontalCyclicTest();
     const bool selfBalanced = doc.m_InitSetDlg.m_nExpType == 3;
-    const bool both = snap.HasBothGroups();
+    // The equivalent table and curve belong to a self-balanced test with both groups: a choice
+    // kept from such a test writes nothing into a test of another type.
+    const bool equivalent = ps.m_pPrintComTable && selfBalanced && snap.HasBothGroups();
     std::string bmSummary, bmRaw, bmDetail;
 
     // The head's layout also brings the report title in step with this test's type (a title
@@ -219,7 +221,7 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
             w.WriteDetailTable(title, snap.m_vData, snap.m_vXtable, snap.m_bChannelUsed, snap.m_cChannelCode,
                                view, &doc);
     }
-    if (ps.m_pPrintComTable && both) {
+    if (equivalent) {
         layout(doc.m_HeadXB);
         w.WriteEquivalentTable("自平衡试验等效数据汇总表", view->EquivalentPoints(), view, &doc);
     }
@@ -274,7 +276,7 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
             parts.push_back(ShortName(names[1]));
         if (Lgt)
             parts.push_back(ShortName(names[2]));
-        if (ps.m_pPrintComTable && both)
+        if (equivalent)
             parts.push_back(ShortName(names[6]));
         bmCurve[3] = curveHead(Joined(parts), 5, true);
         break;
@@ -399,7 +401,7 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
                 cellPic(2, 1, 2);
                 cellPic(1, 2, 3);
                 cellPic(1, 1, 1);
-                if (ps.m_pPrintComTable && both)
+                if (equivalent)
                     cellPic(2, 2, tabs == 4 ? 4 : 7);
             }
         }

@@ -372,6 +372,48 @@ TEST_F(ExcelDriverTest, HorizontalMultiCycleTestHasNoTimeLogPictureAndNamesItsCu
     }
 }
 
+// The equivalent summary and curve of a self-balanced test with both groups; a choice of them kept
+// from such a test writes neither into a test of another type with two groups of gauges.
+TEST_F(ExcelDriverTest, TheEquivalentTableAndCurveBelongToASelfBalancedTestOnly) {
+    struct Case {
+        const char* name;
+        int type; // 3 self-balanced, 10 cyclic horizontal, 0 compression
+        bool written;
+    } cases[] = {{"self-balanced", 3, true}, {"cyclic horizontal", 10, false}, {"compression", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillCompressionTest();
+        if (c.type == 3)
+            MakeSelfBalanced();
+        else if (c.type == 10)
+            MakeHorizontalCyclic();
+        UseChannel(1, '3', 0);
+        ASSERT_TRUE(doc->m_TestData.HasBothGroups());
+        ExcelPrintOptions applied;
+        applied.m_pPrintComTable = 1;
+        FakeCurves curves;
+        curves.Install(7);
+        GetExcelReportHooks().printOptions = [&](CQEL_VZIVDoc&) { return applied; };
+        GetExcelReportHooks().equivalentPoints = [](CQEL_VZIVDoc&) {
+            return std::vector<Dot_Struct>{{0, 0}, {1200, 3.5f}};
+        };
+        ScriptedUi ui;
+        ASSERT_TRUE(doc->OutputToExcel());
+        const SheetReadBack back = ReadWritten(curves);
+        bool table = false, curve = false;
+        for (const auto& [pos, text] : back.cells) {
+            table = table || text == "自平衡试验等效数据汇总表";
+            curve = curve || text == "等效Q-s曲线";
+        }
+        EXPECT_EQ(table, c.written);
+        EXPECT_EQ(curve, c.written);
+        std::filesystem::remove(curves.opened.at(0));
+        GetExcelReportHooks().equivalentPoints = nullptr;
+        doc->m_TestData.m_vData.clear();
+        doc->m_TestData.m_vXtable.clear();
+    }
+}
+
 TEST_F(ExcelDriverTest, DbjStandardLeavesOutTheActualIntervalOfTheOriginalTable) {
     FillCompressionTest();
     ASSERT_TRUE(ChooseDbjStandard());

@@ -321,6 +321,7 @@ TEST_F(ReportTest, ReportsOfThreeKindsOfTestPassTheChecksAndConvert) {
         const char* name;
         std::function<void()> setup;
         std::vector<std::string> texts;
+        bool equivalent = false; // the equivalent summary written (chosen in every kind with two groups)
     } kinds[] = {
         {"vertical",
          [&] {
@@ -340,17 +341,21 @@ TEST_F(ReportTest, ReportsOfThreeKindsOfTestPassTheChecksAndConvert) {
              m_view->m_ps.m_pPrintComTable = 1;
              m_view->m_ps.m_PrintOriginalTable = 1;
          },
-         {"汇总表", "原始数据表", "自平衡试验等效数据汇总表", "最大向上位移", "8.90"}},
+         {"汇总表", "原始数据表", "自平衡试验等效数据汇总表", "最大向上位移", "8.90"},
+         true},
         {"cyclic",
          [&] {
              VerticalTest(*m_doc);
              m_doc->m_InitSetDlg.m_nExpType = 10;
              m_doc->m_InitSetDlg.m_nTestMethod = 0;
              m_doc->m_TestData.m_strExpType = "水平静载";
-             UseChannels({1, 0});
+             UseChannels({1, 0}, "23");
              m_doc->m_TestData.m_vXtableB = m_doc->m_TestData.m_vXtable;
              m_doc->m_TestData.m_vZtableB = m_doc->m_TestData.m_vZtable;
              m_view->m_tabs = 2;
+             // a choice kept from a self-balanced test
+             m_view->m_equivalent = {{0, 0}, {1200, 3.456f}};
+             m_view->m_ps.m_pPrintComTable = 1;
          },
          {"汇总表", "记录表", "水平位移(mm)", "循环数"}},
     };
@@ -372,7 +377,13 @@ TEST_F(ReportTest, ReportsOfThreeKindsOfTestPassTheChecksAndConvert) {
         std::string out = Path(std::string(k.name) + ".docx");
         ScriptedUi ui;
         ASSERT_TRUE(OutputToWord(*m_doc, out)) << k.name;
-        Read(out);
+        const Report report = Read(out);
+        if (m_doc->m_TestData.HasBothGroups()) {
+            bool equivalent = false;
+            for (const std::string& text : report.Texts())
+                equivalent = equivalent || text.find("自平衡试验等效数据汇总表") != std::string::npos;
+            EXPECT_EQ(equivalent, k.equivalent) << k.name;
+        }
         EXPECT_TRUE(ui.Texts().isEmpty()) << k.name << ": " << ui.Texts().join("|").toStdString();
         auto problems = docx::CheckPackage(out);
         EXPECT_TRUE(problems.empty()) << k.name << ": " << problems.front();
