@@ -20,6 +20,7 @@
 #include <QColor>
 #include <QCursor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -459,9 +460,17 @@ private:
         int dpiX = 0, dpiY = 0;
         std::unordered_map<std::string, QSize> sizes;
         std::unordered_map<std::string, int> advances;
+        QFontMetrics metrics; // of the font on the device
     };
     FontTextSizes& TextSizesOf(QPainter& dc);
     std::vector<FontTextSizes> m_TextSizes; // one entry per font and resolution used
+    // The fonts SelectStyleFont made, by face and pixel size.
+    struct StyleFont {
+        std::string face;
+        int pixels = 0;
+        QFont font;
+    };
+    std::vector<StyleFont> m_StyleFonts;
 
     // ---- Series kept between paints ----
     // What BuildSeries read: the record and its change count, the document's record, and the
@@ -499,6 +508,16 @@ private:
         bool timeSeen = false; // the time series reached the row
     };
     std::vector<ReadingLevelStart> m_ReadingLevelStarts;
+    // Where the last build ended: its rows, the place of its last reading in its level, the
+    // over-500 flag, and (timeSeen) the points of the time series before its last row's.
+    struct SeriesTail {
+        bool valid = false;
+        std::size_t rows = 0;
+        int c = 0;
+        int over500 = -1;
+        bool timeSeen = false;
+        std::size_t timePoints = 0, timePoints2 = 0;
+    } m_SeriesTail;
     // The time series stopped at the row before the first drop of the load (the row of the
     // drop; 0 while it goes on to the last row).
     std::size_t m_nTimeSeriesDropRow = 0;
@@ -526,6 +545,19 @@ private:
     static uint64_t SeriesFingerprint(const std::vector<Dot_Struct>& series);
     // The fingerprint of the first n points.
     static uint64_t SeriesFingerprint(const Dot_Struct* points, std::size_t n);
+    // The fingerprint of the series and, when *pPrefix is given and prefix is not past its end,
+    // that of its first `prefix` points, in one pass; during a screen paint kept for the
+    // paint's other questions about the same series.
+    uint64_t PaintFingerprint(const std::vector<Dot_Struct>& series, std::size_t prefix, uint64_t* pPrefix);
+    struct FingerprintMemo {
+        bool valid = false;
+        const Dot_Struct* data = nullptr;
+        std::size_t size = 0;
+        std::size_t prefix = 0;
+        uint64_t prefixValue = 0;
+        uint64_t value = 0;
+    } m_FingerprintMemo;
+    bool m_bFingerprintMemo = false; // a screen paint is under way
 
     // What a kept drawing shares with the pane's scales: the slot and direction, the plot
     // rectangle, the axis length and range, the load divisor and the font.
@@ -534,7 +566,7 @@ private:
         std::array<int, 4> rc{};
         int axisX = 0;
         float xMax = 0, lgXMin = 0, loadDivisor = 0;
-        QString fontKey;
+        QFont font;
         bool operator==(const ScaleKey&) const = default;
     };
     ScaleKey ScaleKeyOf(const QPainter& dc, const GraphRect& rc) const;

@@ -239,6 +239,7 @@ void LayerList::Replay(QImage& image, const std::vector<QRect>* clip) const {
         auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
         std::fill(row + x0, row + x1 + 1, colour);
     };
+    const QFont* font = nullptr; // the font last given to the painter
     for (const LayerItem& item : items) {
         if (clip && std::none_of(rects.begin(), rects.end(), [&](const QRect& r) { return r.intersects(item.bounds); }))
             continue;
@@ -273,7 +274,11 @@ void LayerList::Replay(QImage& image, const std::vector<QRect>* clip) const {
                 for (const QRect& r : item.ellipses)
                     dc.drawEllipse(r);
             } else {
-                dc.setFont(item.font);
+                // (a font given again would be resolved again, its glyphs' engine looked up anew)
+                if (!font || !(*font == item.font)) {
+                    dc.setFont(item.font);
+                    font = &item.font;
+                }
                 if (item.kind == LayerItem::Kind::StaticText)
                     dc.drawStaticText(item.at, item.staticText);
                 else

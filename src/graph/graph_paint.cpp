@@ -144,6 +144,9 @@ void CGraph::OnPaint() {
     // and are painted whole.
     const bool bKeep = g_bFrameKept && m_pView && m_Marks.empty();
     bool bDone = false;
+    // nothing writes the series while the chart is painted
+    m_bFingerprintMemo = true;
+    m_FingerprintMemo.valid = false;
     if (bKeep) {
         graphdraw::FrameRecorder recorder(m_image);
         {
@@ -217,6 +220,8 @@ void CGraph::OnPaint() {
         QPainter dc(&m_image);
         PaintChart(dc, pDoc, W, H);
     }
+    m_bFingerprintMemo = false;
+    m_FingerprintMemo.valid = false;
     if (m_bReportPicture)
         RenderReportPicture();
     if (m_bUserSave)

@@ -111,7 +111,6 @@ void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const 
             std::snprintf(buf, sizeof buf, format, value + 0.0); // no "-0.00"
         else
             std::snprintf(buf, sizeof buf, "%s", graphmath::TickLabel(value, labelStep).c_str());
-        SelectStyleFont(dc, 0);
         const QSize size = MeasureText(dc, buf);
         const int gap = Trunc((m_nDirection == 1 && !bFixedGap ? 6 : 5) * sx);
         DrawTextAt(dc, L - gap - size.width(), y - size.height() / 2, buf);
@@ -137,6 +136,8 @@ void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const 
     // The minutes axis of the Q-t chart ends at the latest reading's minute: its labels change
     // with every reading and are left to the chart's layer.
     m_bDeferTexts = GetSlot() == IDC_CURVE_QT;
+    if (!labels.empty())
+        SelectStyleFont(dc, 0); // the labels' font
     for (const auto& [y, value] : labels)
         labelAt(y, value);
     m_bDeferTexts = false;
