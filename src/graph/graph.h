@@ -32,6 +32,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -103,6 +105,22 @@ signals:
     // A picked point: select kind (0 the reading's detail row, 1 the level's summary row) and
     // the point's index. Emitted from the event loop after the pick (posted).
     void curveSelPoint(int nKind, int nIndex);
+};
+
+// What the axes are scaled from in a series' points (see AutoScale):
+// - largestMinute: the first minute of the largest size (a reading past the reading-time table has
+//   none, taken as 0; a NaN first minute stays, a later NaN is passed over);
+// - absMax, absMin: the largest and least |y| of the usable points (y finite and, with
+//   skipNoReading, not NO_READING), -inf and +inf when there are none;
+// - low: the least y of the usable points that have a minute, +inf when there are none;
+// - largest, at: the largest |minute| and the first point that has it (-1: none).
+struct GraphPointScan {
+    float largestMinute = 0.0f;
+    float absMax = -std::numeric_limits<float>::infinity();
+    float absMin = std::numeric_limits<float>::infinity();
+    float low = std::numeric_limits<float>::infinity();
+    float largest = -1.0f;
+    std::size_t at = 0;
 };
 
 class CGraph : public QWidget {
@@ -558,6 +576,16 @@ private:
         uint64_t value = 0;
     } m_FingerprintMemo;
     bool m_bFingerprintMemo = false; // a screen paint is under way
+    // The last scaling's scan of the time series: the series, its points then, whether gauges
+    // without a value were passed over, the points' fingerprint and the scan.
+    struct ScanMemo {
+        bool valid = false;
+        const std::vector<Dot_Struct>* series = nullptr;
+        std::size_t size = 0;
+        bool skip = false;
+        uint64_t fingerprint = 0;
+        GraphPointScan scan;
+    } m_ScanMemo;
 
     // What a kept drawing shares with the pane's scales: the slot and direction, the plot
     // rectangle, the axis length and range, the load divisor and the font.
@@ -604,6 +632,7 @@ private:
             bool bLabel = false;
             QPoint at;
             QString text;
+            std::shared_ptr<const graphdraw::RunChunk> chunk; // its runs as the layer lists them
         };
         std::vector<Step> steps;
         QPoint ptCurrent, ptNext;
@@ -683,6 +712,7 @@ private:
     enum class PaintPass { Direct, Record, Build };
     PaintPass m_PaintPass = PaintPass::Direct;
     graphdraw::FrameRecorder* m_pRecorder = nullptr; // the recording pass's device
+    graphdraw::FrameRecorder::FontHashes m_RecordedFonts; // the recordings' font fingerprints
     QPainter* m_pFrameDC = nullptr;                  // the painter of the frame in this pass
     QPainter* m_pLayerDC = nullptr;                  // the painter of the screen image's layer
     bool m_bLayerBegun = false;

@@ -163,7 +163,8 @@ private:
     bool m_bGrown = false;
 };
 
-FrameRecorder::FrameRecorder(const QImage& like) : m_engine(std::make_unique<Engine>(*this)) {
+FrameRecorder::FrameRecorder(const QImage& like, FontHashes* fontHashes)
+    : m_engine(std::make_unique<Engine>(*this)), m_textFonts(fontHashes ? fontHashes : &m_ownFonts) {
     m_metrics[PdmWidth] = like.width();
     m_metrics[PdmHeight] = like.height();
     m_metrics[PdmWidthMM] = like.widthMM();
@@ -274,11 +275,14 @@ void FrameRecorder::Text(const QPainter& dc, const QRect& rect, int flags, const
     Mix(qHash(text));
     Mix(static_cast<uint64_t>(text.size()));
     const QFont& font = dc.font();
-    auto known = std::find_if(m_textFonts.begin(), m_textFonts.end(), [&](const auto& f) { return f.first == font; });
-    if (known == m_textFonts.end()) {
+    FontHashes& fonts = *m_textFonts;
+    auto known = std::find_if(fonts.begin(), fonts.end(), [&](const auto& f) { return f.first == font; });
+    if (known == fonts.end()) {
         const uint64_t h = qHash(font.key()) ^ (static_cast<uint64_t>(font.styleStrategy()) << 20) ^
                            (static_cast<uint64_t>(font.hintingPreference()) << 40);
-        known = m_textFonts.insert(m_textFonts.end(), {font, h});
+        if (fonts.size() >= 16)
+            fonts.erase(fonts.begin());
+        known = fonts.insert(fonts.end(), {font, h});
     }
     Mix(known->second);
     Mix(static_cast<uint64_t>(dc.layoutDirection()));

@@ -148,7 +148,7 @@ void CGraph::OnPaint() {
     m_bFingerprintMemo = true;
     m_FingerprintMemo.valid = false;
     if (bKeep) {
-        graphdraw::FrameRecorder recorder(m_image);
+        graphdraw::FrameRecorder recorder(m_image, &m_RecordedFonts);
         {
             QPainter layer(&m_image);
             QPainter dc(&recorder);

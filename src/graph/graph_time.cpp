@@ -381,12 +381,15 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
             }
         }
         if (bKept) {
-            const LevelLayer& layer = *slot;
+            LevelLayer& layer = *slot;
             std::size_t from = 0;
-            for (const LevelLayer::Step& step : layer.steps) {
-                if (LayerListed(dc))
-                    m_Layer.Runs(layer.runs.data() + from, layer.runs.data() + step.runEnd, pen.color().rgb());
-                else
+            for (LevelLayer::Step& step : layer.steps) {
+                if (LayerListed(dc)) {
+                    // a step's runs stay as they are once made (a layer extended adds steps)
+                    if (!step.chunk)
+                        step.chunk = graphdraw::MakeRunChunk(layer.runs.data() + from, layer.runs.data() + step.runEnd);
+                    m_Layer.Runs(step.chunk, pen.color().rgb());
+                } else
                     graphdraw::FillRuns(*target, layer.runs.data() + from, layer.runs.data() + step.runEnd,
                                         pen.color().rgb());
                 from = step.runEnd;
