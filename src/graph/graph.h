@@ -679,6 +679,36 @@ private:
     // Adds the labelling values of points [from, size) of the labelled series; true when any is new.
     bool CollectAxisValues(AxisLayout& out, std::size_t from) const;
 
+    // The texts of the settlement axis's labels at the last paint, in order: the value, the
+    // label step and format they were written with.
+    struct YLabelText {
+        bool valid = false;
+        double value = 0, step = 0;
+        std::string format;
+        std::string text;
+    };
+    std::vector<YLabelText> m_YLabelTexts;
+
+    // ---- The load axis's labels laid out once ----
+    // Formatted, measured and thinned for the loads of the levels on one axis and font, kept
+    // while they are the same.
+    struct LoadAxisLayout {
+        bool valid = false;
+        std::vector<float> loads;
+        int dec = 0;
+        float divisor = 0, xMax = 0;
+        int axisX = 0, left = 0, right = 0, dpiX = 0, dpiY = 0;
+        QFont font;
+        int height = 0; // of the font's lines
+        struct Label {
+            int x0, x1;
+            std::string text;
+            int tickX;
+            bool drawn;
+        };
+        std::vector<Label> labels;
+    } m_LoadAxisLayout;
+
     // ---- Level labels laid out once ----
     // The load labels of the reading levels on raster images, laid out once per text and font
     // and kept between paints (a long record has thousands of them).

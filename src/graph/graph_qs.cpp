@@ -105,12 +105,22 @@ void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const 
         if (bLabel && i % 5 == 0)
             labels.emplace_back(y, value);
     };
+    // The texts of the last labels are kept (the same values give the same texts).
+    std::size_t nLabel = 0;
     auto labelAt = [&](int y, double value) {
-        char buf[64];
-        if (format)
-            std::snprintf(buf, sizeof buf, format, value + 0.0); // no "-0.00"
-        else
-            std::snprintf(buf, sizeof buf, "%s", graphmath::TickLabel(value, labelStep).c_str());
+        if (nLabel >= m_YLabelTexts.size())
+            m_YLabelTexts.resize(nLabel + 1);
+        YLabelText& kept = m_YLabelTexts[nLabel++];
+        const std::string fmt = format ? format : "";
+        if (!kept.valid || kept.value != value || kept.step != labelStep || kept.format != fmt) {
+            char text[64];
+            if (format)
+                std::snprintf(text, sizeof text, format, value + 0.0); // no "-0.00"
+            else
+                std::snprintf(text, sizeof text, "%s", graphmath::TickLabel(value, labelStep).c_str());
+            kept = YLabelText{true, value, labelStep, fmt, text};
+        }
+        const char* buf = kept.text.c_str();
         const QSize size = MeasureText(dc, buf);
         const int gap = Trunc((m_nDirection == 1 && !bFixedGap ? 6 : 5) * sx);
         DrawTextAt(dc, L - gap - size.width(), y - size.height() / 2, buf);
