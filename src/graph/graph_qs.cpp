@@ -160,34 +160,63 @@ void CGraph::DrawLevelSeries(QPainter& chartDc, const GraphRect& rc, const std::
     // The series is the chart's layer, drawn above its frame.
     const LayerScope scope(*this, chartDc);
     QPainter& dc = scope.Painter();
-    const QPen kept = dc.pen();
     QPoint prev = start;
     const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
+    const QPen entryPen = dc.pen();
+    const QFont entryFont = dc.font();
+    bool bMarked = false;
+    // The two pens and the markers' brush are made once; each point is drawn with the pen of
+    // its kind and the brush, as selected for it.
+    auto penOf = [&](int kind) {
+        dc.setPen(m_penCurve);
+        SelectStylePen(dc, kind);
+        return dc.pen();
+    };
+    const QPen pens[2] = {penOf(nLoadPen), penOf(nUnloadPen)};
+    const QBrush keptBrush = dc.brush();
+    SelectStyleBrush(dc, 0); // the markers' (the lines take no brush)
+    const int r = GetMarkerRadius();
+    const bool bListed = LayerListed(dc);
+    int shown = -1; // the pen the painter has
+    int last = -1;  // the kind of the last point's pen
     for (std::size_t i = 0; i < series.size(); ++i) {
         // The pen follows the levels of the Q-s series: unloading once the load stops rising.
-        int pen = nLoadPen;
+        int pen = 0;
         const std::vector<Dot_Struct>& lv = penLoads ? *penLoads : m_QsSeries;
         if (i > 0 && i < lv.size() && lv[i].x - lv[i - 1].x < 0.1f) {
-            pen = nUnloadPen;
+            pen = 1;
             if (lv.size() > 2 && i == 1 && lv[1].x - lv[2].x < 0.1f)
-                pen = nLoadPen;
+                pen = 0;
         }
-        dc.setPen(m_penCurve);
-        SelectStylePen(dc, pen);
+        last = pen;
         if (bSingle && series[i].y == NO_READING)
             continue; // a gauge without a value: the line goes on from the last drawn point
+        if (shown != pen) {
+            dc.setPen(pens[pen]);
+            shown = pen;
+        }
         const QPoint pt(MapLoadX(rc, series[i].x), MapDispY(rc, series[i].y, bUpward));
         m_ptCurrent = pt;
-        if (LayerListed(dc)) {
+        const QRect marker(pt.x() - r, pt.y() - r, 2 * r, 2 * r);
+        if (bListed) {
             const QLine line(prev, pt);
             m_Layer.Lines(dc, &line, 1);
+            m_Layer.Ellipse(dc, marker);
         } else {
             dc.drawLine(prev, pt);
+            dc.drawEllipse(marker);
         }
         prev = pt;
-        DrawPointMarker(dc, dc.pen(), pt.x(), pt.y());
+        bMarked = true;
     }
-    (void)kept;
+    dc.setBrush(keptBrush);
+    if (!bMarked)
+        dc.setFont(entryFont); // the markers' selection sets the style font
+    // the painter's pen and the style's are the last point's, as selected for it
+    if (last >= 0)
+        penOf(last == 0 ? nLoadPen : nUnloadPen);
+    else
+        dc.setPen(entryPen);
 }
 
 void CGraph::DrawQsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/, bool bBoth, bool /*bDBJ*/,
