@@ -327,8 +327,11 @@ QSize CGraph::MeasureText(QPainter& dc, const std::string& text) {
         return it->second;
     // (the entry's metrics: the painter's font is made afresh by every selection and would look
     // its glyphs' engine up again for each text)
-    const QRect r = entry.metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop,
-                                               QString::fromStdString(text));
+    const QString qtext = QString::fromStdString(text);
+    QSize size;
+    const QRect r = m_NumberTexts.Size(entry.font, qtext, &size)
+                        ? QRect(QPoint(0, 0), size)
+                        : entry.metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, qtext);
     if (entry.sizes.size() > 4096)
         entry.sizes.clear();
     entry.sizes.emplace(text, r.size());

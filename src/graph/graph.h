@@ -482,6 +482,8 @@ private:
     };
     FontTextSizes& TextSizesOf(QPainter& dc);
     std::vector<FontTextSizes> m_TextSizes; // one entry per font and resolution used
+    // Numbers measured and written with their glyphs (axis labels that change with the readings).
+    graphdraw::NumberTexts m_NumberTexts;
     // The fonts SelectStyleFont made, by face and pixel size.
     struct StyleFont {
         std::string face;

@@ -58,8 +58,8 @@ void CGraph::DrawTextAt(QPainter& dc, int x, int y, const std::string& text) {
         m_DeferredTexts.push_back(std::move(deferred));
     } else if (m_pRecorder && &dc == m_pFrameDC)
         m_pRecorder->Text(dc, rect, flags, QString::fromStdString(text), extent);
-    else
-        dc.drawText(rect, flags, QString::fromStdString(text));
+    else if (const QString qtext = QString::fromStdString(text); !m_NumberTexts.Draw(dc, rect, flags, qtext))
+        dc.drawText(rect, flags, qtext);
     dc.setPen(old);
 }
 

@@ -8,6 +8,7 @@
 // transform and the other painter state the pixels depend on) into a hash, and whose texts are
 // hashed by their string, place, flags and font without being laid out. Two frames with the same
 // hash, drawn on images of the same size and format, have the same pixels.
+#include "graph/graph_numbertext.h"
 #include "graph/graph_reduce.h"
 
 #include <QBrush>
@@ -157,7 +158,8 @@ public:
     // not have at the same place in its order.
     static std::vector<QRect> Damage(const LayerList& shown, const LayerList& next);
     // Draws the items on the image (a 32-bit raster image), inside clip only when given.
-    void Replay(QImage& image, const std::vector<QRect>* clip) const;
+    // numbers: writes the texts that are numbers (see NumberTexts) when given.
+    void Replay(QImage& image, const std::vector<QRect>* clip, NumberTexts* numbers = nullptr) const;
 
 private:
     void State(const QPainter& dc, LayerItem& item);

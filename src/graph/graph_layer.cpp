@@ -226,7 +226,7 @@ std::vector<QRect> LayerList::Damage(const LayerList& shown, const LayerList& ne
     return damage;
 }
 
-void LayerList::Replay(QImage& image, const std::vector<QRect>* clip) const {
+void LayerList::Replay(QImage& image, const std::vector<QRect>* clip, NumberTexts* numbers) const {
     if (clip && clip->empty())
         return;
     const QRect area = image.rect();
@@ -298,7 +298,7 @@ void LayerList::Replay(QImage& image, const std::vector<QRect>* clip) const {
                 }
                 if (item.kind == LayerItem::Kind::StaticText)
                     dc.drawStaticText(item.at, *item.staticText);
-                else
+                else if (!numbers || !numbers->Draw(dc, item.rect, item.flags, item.text))
                     dc.drawText(item.rect, item.flags, item.text);
             }
             break;

@@ -174,7 +174,7 @@ void CGraph::OnPaint() {
             graphdraw::LayerPlaces damage;
             damage.rects = graphdraw::LayerList::Damage(m_ShownLayer, m_Layer);
             graphdraw::RestorePlaces(m_image, m_frame, damage);
-            m_Layer.Replay(m_image, &damage.rects);
+            m_Layer.Replay(m_image, &damage.rects, &m_NumberTexts);
             std::swap(m_ShownLayer, m_Layer);
             m_Layer.Clear();
         }
@@ -201,7 +201,7 @@ void CGraph::OnPaint() {
             graphdraw::LayerPlaces all;
             all.all = true;
             graphdraw::RestorePlaces(m_image, m_frame, all);
-            m_Layer.Replay(m_image, nullptr);
+            m_Layer.Replay(m_image, nullptr, &m_NumberTexts);
             std::swap(m_ShownLayer, m_Layer);
             m_Layer.Clear();
             m_nFrameHash = hash;

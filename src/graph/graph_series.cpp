@@ -220,7 +220,10 @@ void CGraph::BuildSeriesFrom(CTestData* pRecord, std::size_t keptRows) {
     // Nominal minute of every reading row.
     m_nSeriesOver500 = bTail ? tail.over500 : resume ? at.over500 : -1;
     if (!rows.empty()) {
-        m_ReadingTimes.reserve(rows.size());
+        // (grown by half again at least: readings come one at a time, and room for just one more
+        // would move every minute with each)
+        if (m_ReadingTimes.capacity() < rows.size())
+            m_ReadingTimes.reserve(std::max(rows.size(), m_ReadingTimes.capacity() + m_ReadingTimes.capacity() / 2));
         int c = bTail ? tail.c : 0; // the reading's place in its level
         float t = 0.0f;
         auto levelStart = [&](std::size_t i) {
