@@ -578,6 +578,11 @@ private:
         uint64_t value = 0;
     } m_FingerprintMemo;
     bool m_bFingerprintMemo = false; // a screen paint is under way
+    // The minutes' maximum of the load-time chart as written with one decimal and read back.
+    struct {
+        bool valid = false;
+        float value = 0, read = 0;
+    } m_ReadBackMemo;
     // The last scaling's scan of the time series: the series, its points then, whether gauges
     // without a value were passed over, the points' fingerprint and the scan.
     struct ScanMemo {

@@ -219,6 +219,22 @@ void FrameRecorder::Call(const QPainter* dc, int kind) {
     }
     if (dc->hasClipping())
         m_bEligible = false;
+    // The state of consecutive calls is mostly the same: its digest is kept with it.
+    const QPen pen = dc->pen();
+    StateMemo& memo = m_state;
+    if (memo.valid && memo.pen == pen && memo.brush == dc->brush() && memo.origin == dc->brushOrigin() &&
+        memo.mode == dc->backgroundMode() && memo.background == dc->background() &&
+        memo.hints == dc->renderHints() && memo.composition == dc->compositionMode() &&
+        memo.opacity == dc->opacity() && memo.transform == dc->deviceTransform()) {
+        Mix(memo.digest);
+        if (!memo.eligible)
+            m_bEligible = false;
+        return;
+    }
+    const uint64_t outer = m_hash;
+    const bool bWasEligible = m_bEligible;
+    m_hash = 0x9ae16a3b2f90404full;
+    m_bEligible = true;
     auto mixBrush = [&](const QBrush& b) {
         const Qt::BrushStyle style = b.style();
         Mix(static_cast<uint64_t>(style));
@@ -227,7 +243,6 @@ void FrameRecorder::Call(const QPainter* dc, int kind) {
             style == Qt::RadialGradientPattern || style == Qt::ConicalGradientPattern || !b.transform().isIdentity())
             m_bEligible = false;
     };
-    const QPen pen = dc->pen();
     Mix(static_cast<uint64_t>(pen.style()));
     MixReal(pen.widthF());
     Mix(static_cast<uint64_t>(pen.capStyle()) | (static_cast<uint64_t>(pen.joinStyle()) << 16) |
@@ -251,6 +266,21 @@ void FrameRecorder::Call(const QPainter* dc, int kind) {
     const double m[9] = {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()};
     for (double v : m)
         MixReal(v);
+    memo = StateMemo{true,
+                     pen,
+                     dc->brush(),
+                     dc->brushOrigin(),
+                     dc->backgroundMode(),
+                     dc->background(),
+                     dc->renderHints(),
+                     dc->compositionMode(),
+                     dc->opacity(),
+                     t,
+                     m_hash,
+                     m_bEligible};
+    m_hash = outer;
+    m_bEligible = bWasEligible && memo.eligible;
+    Mix(memo.digest);
 }
 
 void FrameRecorder::Reaches(const QPainter* dc, const QRectF& logical, double margin) {

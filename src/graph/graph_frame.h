@@ -80,6 +80,21 @@ private:
     bool m_bEligible = true;
     bool m_bLayerBegun = false;
     std::vector<QRect> m_deferred;
+    // The painter's state at the last call and its digest (and whether the hash stands for it).
+    struct StateMemo {
+        bool valid = false;
+        QPen pen;
+        QBrush brush;
+        QPointF origin;
+        Qt::BGMode mode = Qt::TransparentMode;
+        QBrush background;
+        QPainter::RenderHints hints;
+        QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
+        qreal opacity = 1;
+        QTransform transform;
+        uint64_t digest = 0;
+        bool eligible = true;
+    } m_state;
     // the fonts of the texts hashed so far and the hashes of their keys
     FontHashes m_ownFonts;
     FontHashes* m_textFonts = &m_ownFonts;

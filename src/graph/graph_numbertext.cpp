@@ -41,27 +41,46 @@ int NumberTexts::IndexOf(QChar c) {
 }
 
 bool NumberTexts::Layout(const Font& f, const QString& text, QList<quint32>* pGlyphs, QList<QPointF>* pPositions,
-                         qreal* pAdvance) const {
+                         qreal* pAdvance, bool bTables) const {
     if (text.isEmpty())
         return false;
-    QList<quint32> glyphs;
-    glyphs.reserve(text.size());
-    for (QChar c : text) {
-        const int i = IndexOf(c);
-        if (i < 0)
+    std::array<int, 64> chars{};
+    if (text.size() > static_cast<qsizetype>(chars.size()))
+        return false;
+    for (qsizetype k = 0; k < text.size(); ++k)
+        if ((chars[static_cast<std::size_t>(k)] = IndexOf(text[k])) < 0)
             return false;
-        glyphs.push_back(f.glyphs[static_cast<std::size_t>(i)]);
+    const std::size_t n = static_cast<std::size_t>(text.size());
+    QList<qreal> advances;
+    if (bTables) {
+        // a character's kerned advance depends on the one after it alone
+        for (std::size_t k = 0; k < n; ++k) {
+            const auto c = static_cast<std::size_t>(chars[k]);
+            advances.push_back(k + 1 < n ? f.before[c][static_cast<std::size_t>(chars[k + 1])] : f.last[c]);
+        }
+    } else {
+        QList<quint32> glyphs;
+        for (std::size_t k = 0; k < n; ++k)
+            glyphs.push_back(f.glyphs[static_cast<std::size_t>(chars[k])]);
+        for (const QPointF& a : f.raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances))
+            advances.push_back(a.x());
     }
-    const QList<QPointF> advances = f.raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
-    QList<QPointF> positions;
-    positions.reserve(glyphs.size());
     qreal x = 0;
-    for (const QPointF& a : advances) {
-        positions.push_back(QPointF(x, 0));
-        x += a.x();
+    if (pPositions) {
+        pPositions->clear();
+        pPositions->reserve(static_cast<qsizetype>(n));
     }
-    *pGlyphs = std::move(glyphs);
-    *pPositions = std::move(positions);
+    if (pGlyphs) {
+        pGlyphs->clear();
+        pGlyphs->reserve(static_cast<qsizetype>(n));
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        if (pPositions)
+            pPositions->push_back(QPointF(x, 0));
+        if (pGlyphs)
+            pGlyphs->push_back(f.glyphs[static_cast<std::size_t>(chars[k])]);
+        x += advances[static_cast<qsizetype>(k)];
+    }
     *pAdvance = x;
     return true;
 }
@@ -83,10 +102,20 @@ NumberTexts::Font* NumberTexts::Of(const QFont& font) {
         if (bExact)
             f.glyphs[static_cast<std::size_t>(i)] = g.front();
     }
-    if (bExact)
+    if (bExact) {
         f.height = static_cast<int>(std::ceil(f.raw.ascent() + f.raw.descent()));
+        for (int a = 0; a < kChars; ++a) {
+            const auto i = static_cast<std::size_t>(a);
+            f.last[i] = f.raw.advancesForGlyphIndexes({f.glyphs[i]}, QRawFont::KernedAdvances).front().x();
+            for (int b = 0; b < kChars; ++b) {
+                const auto j = static_cast<std::size_t>(b);
+                f.before[i][j] =
+                    f.raw.advancesForGlyphIndexes({f.glyphs[i], f.glyphs[j]}, QRawFont::KernedAdvances).front().x();
+            }
+        }
+    }
     // Every character and every pair: the glyphs and positions the layout gives, and the size
-    // the font's metrics give.
+    // the font's metrics give; and the tables give what the font gives for longer texts.
     for (int a = 0; bExact && a < kChars; ++a)
         for (int b = -1; bExact && b < kChars; ++b) {
             QString text(QLatin1Char(kCharacters[a]));
@@ -101,6 +130,14 @@ NumberTexts::Font* NumberTexts::Of(const QFont& font) {
                      metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text).size() ==
                          QSize(static_cast<int>(std::ceil(advance)), f.height);
         }
+    for (const char* text : {"-1234567890.+", "11.11", "0.01", "-+.", "9876543210"}) {
+        QList<quint32> glyphs, fontGlyphs;
+        QList<QPointF> positions, fontPositions;
+        qreal advance = 0, fontAdvance = 0;
+        bExact = bExact && Layout(f, QString::fromLatin1(text), &glyphs, &positions, &advance) &&
+                 Layout(f, QString::fromLatin1(text), &fontGlyphs, &fontPositions, &fontAdvance, false) &&
+                 glyphs == fontGlyphs && positions == fontPositions && advance == fontAdvance;
+    }
     f.bExact = bExact;
     m_fonts.push_back(std::move(f));
     return &m_fonts.back();
@@ -110,10 +147,8 @@ bool NumberTexts::Size(const QFont& font, const QString& text, QSize* pSize) {
     if (text.isEmpty() || IndexOf(text.front()) < 0)
         return false;
     const Font* f = Of(font);
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
     qreal advance = 0;
-    if (!f->bExact || !Layout(*f, text, &glyphs, &positions, &advance))
+    if (!f->bExact || !Layout(*f, text, nullptr, nullptr, &advance))
         return false;
     *pSize = QSize(static_cast<int>(std::ceil(advance)), f->height);
     return true;

@@ -39,14 +39,18 @@ private:
         bool bExact = false; // its numbers are written exactly so
         QRawFont raw;
         std::array<quint32, kChars> glyphs{};
+        // the (kerned) advance of each character, alone at the end and followed by each other
+        std::array<qreal, kChars> last{};
+        std::array<std::array<qreal, kChars>, kChars> before{};
         int height = 0; // of the line
     };
     std::vector<Font> m_fonts;
     Font* Of(const QFont& font);
     static int IndexOf(QChar c);
-    // The glyphs of the text and their positions from the start of its baseline; its advance.
+    // The glyphs of the text and their positions from the start of its baseline (when asked
+    // for); its advance. From the tables when bTables, else from the font.
     bool Layout(const Font& f, const QString& text, QList<quint32>* pGlyphs, QList<QPointF>* pPositions,
-                qreal* pAdvance) const;
+                qreal* pAdvance, bool bTables = true) const;
 };
 
 } // namespace graphdraw

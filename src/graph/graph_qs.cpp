@@ -99,9 +99,16 @@ void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const 
     const bool bTimeChart = GetSlot() == IDC_CURVE_SLGT || GetSlot() == IDC_CURVE_ST;
     // The ticks are drawn first, then the labels (at every fifth tick).
     std::vector<std::pair<int, double>> labels;
+    // A solid pen draws the ticks together (each its own line, as drawn one by one); a dashed
+    // pen's pattern would run on from one line to the next, so each is drawn alone.
+    const bool bTogether = dc.pen().style() == Qt::SolidLine;
+    std::vector<QLine> ticks;
     auto tickAt = [&](int y, int i, bool bLabel, double value) {
         const int len = (i % 5 == 0) ? Trunc(5 * sx) : Trunc(3 * sx);
-        dc.drawLine(L, y, L - len, y);
+        if (bTogether)
+            ticks.emplace_back(L, y, L - len, y);
+        else
+            dc.drawLine(L, y, L - len, y);
         if (bLabel && i % 5 == 0)
             labels.emplace_back(y, value);
     };
@@ -143,6 +150,8 @@ void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const 
             tickAt(rc.top + i * ystep, i, true, value);
         }
     }
+    if (!ticks.empty())
+        dc.drawLines(ticks.data(), static_cast<int>(ticks.size()));
     // The minutes axis of the Q-t chart ends at the latest reading's minute: its labels change
     // with every reading and are left to the chart's layer.
     m_bDeferTexts = GetSlot() == IDC_CURVE_QT;

@@ -496,8 +496,13 @@ bool CGraph::AutoScale() {
     case IDC_CURVE_QT:
         if (!m_QtSeries.empty()) {
             rangePass(m_QtSeries, nullptr, nullptr, nullptr);
-            if (bScaleY)
-                m_fYMax = ReadBack(m_fYDataMax, "%.1f");
+            if (bScaleY) {
+                // (the minutes of a running test's last level change with every reading, their
+                // maximum only now and then)
+                if (!m_ReadBackMemo.valid || m_ReadBackMemo.value != m_fYDataMax)
+                    m_ReadBackMemo = {true, m_fYDataMax, ReadBack(m_fYDataMax, "%.1f")};
+                m_fYMax = m_ReadBackMemo.read;
+            }
             bRan = true;
         }
         break;
