@@ -482,6 +482,9 @@ private:
     };
     FontTextSizes& TextSizesOf(QPainter& dc);
     std::vector<FontTextSizes> m_TextSizes; // one entry per font and resolution used
+    // The Arial fonts of the title band and the readout, made once.
+    const QFont& ArialFont(int pixels, QFont::Weight weight);
+    std::vector<QFont> m_ArialFonts;
     // Numbers measured and written with their glyphs (axis labels that change with the readings).
     graphdraw::NumberTexts m_NumberTexts;
     // The fonts SelectStyleFont made, by face and pixel size.

@@ -51,19 +51,20 @@ bool NumberTexts::Layout(const Font& f, const QString& text, QList<quint32>* pGl
         if ((chars[static_cast<std::size_t>(k)] = IndexOf(text[k])) < 0)
             return false;
     const std::size_t n = static_cast<std::size_t>(text.size());
-    QList<qreal> advances;
+    std::array<qreal, 64> advances{};
     if (bTables) {
         // a character's kerned advance depends on the one after it alone
         for (std::size_t k = 0; k < n; ++k) {
             const auto c = static_cast<std::size_t>(chars[k]);
-            advances.push_back(k + 1 < n ? f.before[c][static_cast<std::size_t>(chars[k + 1])] : f.last[c]);
+            advances[k] = k + 1 < n ? f.before[c][static_cast<std::size_t>(chars[k + 1])] : f.last[c];
         }
     } else {
         QList<quint32> glyphs;
         for (std::size_t k = 0; k < n; ++k)
             glyphs.push_back(f.glyphs[static_cast<std::size_t>(chars[k])]);
-        for (const QPointF& a : f.raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances))
-            advances.push_back(a.x());
+        const QList<QPointF> kerned = f.raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
+        for (std::size_t k = 0; k < n && k < static_cast<std::size_t>(kerned.size()); ++k)
+            advances[k] = kerned[static_cast<qsizetype>(k)].x();
     }
     qreal x = 0;
     if (pPositions) {
@@ -79,7 +80,7 @@ bool NumberTexts::Layout(const Font& f, const QString& text, QList<quint32>* pGl
             pPositions->push_back(QPointF(x, 0));
         if (pGlyphs)
             pGlyphs->push_back(f.glyphs[static_cast<std::size_t>(chars[k])]);
-        x += advances[static_cast<qsizetype>(k)];
+        x += advances[k];
     }
     *pAdvance = x;
     return true;

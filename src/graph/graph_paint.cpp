@@ -93,6 +93,17 @@ void CopyPainterState(const QPainter& from, QPainter& to) {
 }
 } // namespace
 
+const QFont& CGraph::ArialFont(int pixels, QFont::Weight weight) {
+    for (const QFont& f : m_ArialFonts)
+        if (f.pixelSize() == pixels && f.weight() == weight)
+            return f;
+    QFont arial("Arial");
+    arial.setPixelSize(pixels);
+    arial.setWeight(weight);
+    m_ArialFonts.push_back(arial);
+    return m_ArialFonts.back();
+}
+
 void CGraph::SetFrameKept(bool bOn) {
     g_bFrameKept = bOn;
 }
@@ -367,10 +378,7 @@ bool CGraph::DrawGraphImpl(QPainter& dc, bool bToDC, int left, int top, int righ
     const QFont oldFont = dc.font();
 
     if (!bToDC) {
-        QFont arial("Arial");
-        arial.setPixelSize(18);
-        arial.setWeight(QFont::Normal);
-        dc.setFont(arial);
+        dc.setFont(ArialFont(18, QFont::Normal));
         m_crText = Qt::black;
         SelectStyleFont(dc, 2);
         dc.setBackgroundMode(Qt::TransparentMode);
@@ -733,15 +741,12 @@ void CGraph::DrawReadoutMarker(QPainter& dc, int x, int y, std::string strFirst,
     else
         dc.drawEllipse(QRect(x - 5, y - 5, 10, 10));
     const QFont oldFont = dc.font();
-    QFont arial("Arial");
-    arial.setPixelSize(18);
-    arial.setWeight(QFont::Bold);
-    dc.setFont(arial);
+    dc.setFont(ArialFont(18, QFont::Bold));
     m_crText = Qt::white;
     SelectStyleFont(dc, 0);
     const QPen oldPen = dc.pen();
     dc.setPen(m_crText);
-    const QFontMetrics metrics = dc.fontMetrics();
+    const QFontMetrics metrics = TextSizesOf(dc).metrics; // (the font's, kept with its engine)
     const int ascent = metrics.ascent();
     const QString first = QString::fromStdString(strFirst), second = QString::fromStdString(strSecond);
     // The two lines stand above the point, to its right. On a time chart that is where the
