@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QRect>
+#include <QRegion>
 #include <QStaticText>
 #include <QString>
 #include <QTransform>
@@ -173,8 +174,13 @@ public:
     // not have at the same place in its order.
     static std::vector<QRect> Damage(const LayerList& shown, const LayerList& next);
     // Draws the items on the image (a 32-bit raster image), inside clip only when given.
-    // numbers: writes the texts that are numbers (see NumberTexts) when given.
-    void Replay(QImage& image, const std::vector<QRect>* clip, NumberTexts* numbers = nullptr) const;
+    // numbers: writes the texts that are numbers (see NumberTexts) when given; region: the union
+    // of the clip's rectangles inside the image (Union), when made already.
+    void Replay(QImage& image, const std::vector<QRect>* clip, NumberTexts* numbers = nullptr,
+                const QRegion* region = nullptr) const;
+    // The union of the rectangles' parts inside area (joined in pairs, then pairs of pairs: a
+    // region grown by one rectangle at a time is made again for each).
+    static QRegion Union(const std::vector<QRect>& rects, const QRect& area);
 
 private:
     void State(const QPainter& dc, LayerItem& item);

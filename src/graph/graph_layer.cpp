@@ -226,7 +226,24 @@ std::vector<QRect> LayerList::Damage(const LayerList& shown, const LayerList& ne
     return damage;
 }
 
-void LayerList::Replay(QImage& image, const std::vector<QRect>* clip, NumberTexts* numbers) const {
+QRegion LayerList::Union(const std::vector<QRect>& rects, const QRect& area) {
+    std::vector<QRegion> parts;
+    for (const QRect& r : rects)
+        if (QRect c = r & area; !c.isEmpty())
+            parts.emplace_back(c);
+    if (parts.empty())
+        return QRegion();
+    while (parts.size() > 1) {
+        std::vector<QRegion> joined;
+        for (std::size_t i = 0; i < parts.size(); i += 2)
+            joined.push_back(i + 1 < parts.size() ? parts[i].united(parts[i + 1]) : parts[i]);
+        parts.swap(joined);
+    }
+    return parts.front();
+}
+
+void LayerList::Replay(QImage& image, const std::vector<QRect>* clip, NumberTexts* numbers,
+                       const QRegion* given) const {
     if (clip && clip->empty())
         return;
     const QRect area = image.rect();
@@ -238,12 +255,8 @@ void LayerList::Replay(QImage& image, const std::vector<QRect>* clip, NumberText
     if (clip && rects.empty())
         return;
     QPainter dc(&image);
-    if (clip) {
-        QRegion region;
-        for (const QRect& r : rects)
-            region += r;
-        dc.setClipRegion(region);
-    }
+    if (clip)
+        dc.setClipRegion(given ? *given : Union(rects, area));
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     auto fill = [&](int y, int x0, int x1, QRgb colour) {

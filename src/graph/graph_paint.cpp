@@ -184,8 +184,13 @@ void CGraph::OnPaint() {
             // the same frame: the layer is painted again where it differs from the one shown
             graphdraw::LayerPlaces damage;
             damage.rects = graphdraw::LayerList::Damage(m_ShownLayer, m_Layer);
-            graphdraw::RestorePlaces(m_image, m_frame, damage);
-            m_Layer.Replay(m_image, &damage.rects, &m_NumberTexts);
+            // (restored by the union's rectangles: the places of an item before and after a
+            // change mostly overlap)
+            const QRegion region = graphdraw::LayerList::Union(damage.rects, m_image.rect());
+            graphdraw::LayerPlaces restore;
+            restore.rects.assign(region.begin(), region.end());
+            graphdraw::RestorePlaces(m_image, m_frame, restore);
+            m_Layer.Replay(m_image, &damage.rects, &m_NumberTexts, &region);
             std::swap(m_ShownLayer, m_Layer);
             m_Layer.Clear();
         }
