@@ -299,32 +299,12 @@ bool CQEL_VZIVDoc::IsDBJT1560PlateStandard() const {
 }
 
 bool CQEL_VZIVDoc::IsPreloadRow(int nRow) const {
-    // Only the rows up to the third distinct load are looked at.
-    float distinct[3] = {0.0f, 0.0f, 0.0f};
-    int found = 0;
-    int a = -1, b = -1;
-    {
-        auto lock = m_TestData.Lock();
-        const RowList& rows = m_TestData.m_vData;
-        if (rows.size() < 3)
-            return false;
-        distinct[found++] = rows[0].m_fControlLoad;
-        for (std::size_t i = 1; i < rows.size() && found < 3; ++i) {
-            const float load = rows[i].m_fControlLoad;
-            const float last = distinct[found - 1];
-            if (load > last + 0.1 || load < last - 0.1) {
-                if (found == 1)
-                    a = static_cast<int>(i);
-                else
-                    b = static_cast<int>(i) - 1;
-                distinct[found++] = load;
-            }
-        }
-    }
-    if (found < 3)
+    // Only the rows up to the third distinct load are looked at (read again only when they change).
+    const CTestData::FirstLoads f = m_TestData.FirstThreeLoads();
+    if (f.found < 3)
         return false;
-    if (nRow == -1 || (nRow >= a && nRow <= b))
-        return distinct[0] > distinct[1] + 0.1 && distinct[2] > distinct[1] + 0.1;
+    if (nRow == -1 || (nRow >= f.secondRow && nRow <= f.secondLast))
+        return f.loads[0] > f.loads[1] + 0.1 && f.loads[2] > f.loads[1] + 0.1;
     return false;
 }
 

@@ -263,11 +263,20 @@ bool CGraph::SelectStyleFont(QPainter& dc, int nKind, int /*reserved*/) {
     default:
         return true;
     }
-    // Weight-100 style fonts show at normal weight.
-    QFont font(QString::fromStdString(face));
-    font.setPixelSize(ScaledFontPixels(height, dc.device()));
-    font.setWeight(QFont::Normal);
-    m_fontStyle = font;
+    // Weight-100 style fonts show at normal weight. The fonts of the last faces and sizes are
+    // kept: the same font object keeps what it resolved (its glyphs' engine) between selections.
+    const int pixels = ScaledFontPixels(height, dc.device());
+    auto kept = std::find_if(m_StyleFonts.begin(), m_StyleFonts.end(),
+                             [&](const StyleFont& f) { return f.pixels == pixels && f.face == face; });
+    if (kept == m_StyleFonts.end()) {
+        QFont font(QString::fromStdString(face));
+        font.setPixelSize(pixels);
+        font.setWeight(QFont::Normal);
+        if (m_StyleFonts.size() >= 8)
+            m_StyleFonts.erase(m_StyleFonts.begin());
+        kept = m_StyleFonts.insert(m_StyleFonts.end(), StyleFont{face, pixels, font});
+    }
+    m_fontStyle = kept->font;
     dc.setFont(m_fontStyle);
     if (bColour)
         m_crText = m_bToDC ? QColor(0, 0, 0) : ToQColor(colour);
@@ -306,7 +315,7 @@ CGraph::FontTextSizes& CGraph::TextSizesOf(QPainter& dc) {
     if (entry == m_TextSizes.end()) {
         if (m_TextSizes.size() >= 16)
             m_TextSizes.clear();
-        m_TextSizes.push_back({font, dpiX, dpiY, {}, {}});
+        m_TextSizes.push_back({font, dpiX, dpiY, {}, {}, QFontMetrics(font)});
         entry = m_TextSizes.end() - 1;
     }
     return *entry;
@@ -316,8 +325,13 @@ QSize CGraph::MeasureText(QPainter& dc, const std::string& text) {
     FontTextSizes& entry = TextSizesOf(dc);
     if (auto it = entry.sizes.find(text); it != entry.sizes.end())
         return it->second;
-    const QRect r = dc.fontMetrics().boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop,
-                                                  QString::fromStdString(text));
+    // (the entry's metrics: the painter's font is made afresh by every selection and would look
+    // its glyphs' engine up again for each text)
+    const QString qtext = QString::fromStdString(text);
+    QSize size;
+    const QRect r = m_NumberTexts.Size(entry.font, qtext, &size)
+                        ? QRect(QPoint(0, 0), size)
+                        : entry.metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, qtext);
     if (entry.sizes.size() > 4096)
         entry.sizes.clear();
     entry.sizes.emplace(text, r.size());
@@ -328,7 +342,7 @@ int CGraph::MeasureAdvance(QPainter& dc, const std::string& text) {
     FontTextSizes& entry = TextSizesOf(dc);
     if (auto it = entry.advances.find(text); it != entry.advances.end())
         return it->second;
-    const int advance = dc.fontMetrics().horizontalAdvance(QString::fromStdString(text));
+    const int advance = entry.metrics.horizontalAdvance(QString::fromStdString(text));
     if (entry.advances.size() > 4096)
         entry.advances.clear();
     entry.advances.emplace(text, advance);

@@ -20,6 +20,7 @@
 #include <QColor>
 #include <QCursor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -31,6 +32,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -102,6 +105,22 @@ signals:
     // A picked point: select kind (0 the reading's detail row, 1 the level's summary row) and
     // the point's index. Emitted from the event loop after the pick (posted).
     void curveSelPoint(int nKind, int nIndex);
+};
+
+// What the axes are scaled from in a series' points (see AutoScale):
+// - largestMinute: the first minute of the largest size (a reading past the reading-time table has
+//   none, taken as 0; a NaN first minute stays, a later NaN is passed over);
+// - absMax, absMin: the largest and least |y| of the usable points (y finite and, with
+//   skipNoReading, not NO_READING), -inf and +inf when there are none;
+// - low: the least y of the usable points that have a minute, +inf when there are none;
+// - largest, at: the largest |minute| and the first point that has it (-1: none).
+struct GraphPointScan {
+    float largestMinute = 0.0f;
+    float absMax = -std::numeric_limits<float>::infinity();
+    float absMin = std::numeric_limits<float>::infinity();
+    float low = std::numeric_limits<float>::infinity();
+    float largest = -1.0f;
+    std::size_t at = 0;
 };
 
 class CGraph : public QWidget {
@@ -471,9 +490,22 @@ private:
         int dpiX = 0, dpiY = 0;
         std::unordered_map<std::string, QSize> sizes;
         std::unordered_map<std::string, int> advances;
+        QFontMetrics metrics; // of the font on the device
     };
     FontTextSizes& TextSizesOf(QPainter& dc);
     std::vector<FontTextSizes> m_TextSizes; // one entry per font and resolution used
+    // The Arial fonts of the title band and the readout, made once.
+    const QFont& ArialFont(int pixels, QFont::Weight weight);
+    std::vector<QFont> m_ArialFonts;
+    // Numbers measured and written with their glyphs (axis labels that change with the readings).
+    graphdraw::NumberTexts m_NumberTexts;
+    // The fonts SelectStyleFont made, by face and pixel size.
+    struct StyleFont {
+        std::string face;
+        int pixels = 0;
+        QFont font;
+    };
+    std::vector<StyleFont> m_StyleFonts;
 
     // ---- Series kept between paints ----
     // What BuildSeries read: the record and its change count, the document's record, and the
@@ -511,6 +543,16 @@ private:
         bool timeSeen = false; // the time series reached the row
     };
     std::vector<ReadingLevelStart> m_ReadingLevelStarts;
+    // Where the last build ended: its rows, the place of its last reading in its level, the
+    // over-500 flag, and (timeSeen) the points of the time series before its last row's.
+    struct SeriesTail {
+        bool valid = false;
+        std::size_t rows = 0;
+        int c = 0;
+        int over500 = -1;
+        bool timeSeen = false;
+        std::size_t timePoints = 0, timePoints2 = 0;
+    } m_SeriesTail;
     // The time series stopped at the row before the first drop of the load (the row of the
     // drop; 0 while it goes on to the last row).
     std::size_t m_nTimeSeriesDropRow = 0;
@@ -538,6 +580,34 @@ private:
     static uint64_t SeriesFingerprint(const std::vector<Dot_Struct>& series);
     // The fingerprint of the first n points.
     static uint64_t SeriesFingerprint(const Dot_Struct* points, std::size_t n);
+    // The fingerprint of the series and, when *pPrefix is given and prefix is not past its end,
+    // that of its first `prefix` points, in one pass; during a screen paint kept for the
+    // paint's other questions about the same series.
+    uint64_t PaintFingerprint(const std::vector<Dot_Struct>& series, std::size_t prefix, uint64_t* pPrefix);
+    struct FingerprintMemo {
+        bool valid = false;
+        const Dot_Struct* data = nullptr;
+        std::size_t size = 0;
+        std::size_t prefix = 0;
+        uint64_t prefixValue = 0;
+        uint64_t value = 0;
+    } m_FingerprintMemo;
+    bool m_bFingerprintMemo = false; // a screen paint is under way
+    // The minutes' maximum of the load-time chart as written with one decimal and read back.
+    struct {
+        bool valid = false;
+        float value = 0, read = 0;
+    } m_ReadBackMemo;
+    // The last scaling's scan of the time series: the series, its points then, whether gauges
+    // without a value were passed over, the points' fingerprint and the scan.
+    struct ScanMemo {
+        bool valid = false;
+        const std::vector<Dot_Struct>* series = nullptr;
+        std::size_t size = 0;
+        bool skip = false;
+        uint64_t fingerprint = 0;
+        GraphPointScan scan;
+    } m_ScanMemo;
 
     // What a kept drawing shares with the pane's scales: the slot and direction, the plot
     // rectangle, the axis length and range, the load divisor and the font.
@@ -546,7 +616,7 @@ private:
         std::array<int, 4> rc{};
         int axisX = 0;
         float xMax = 0, lgXMin = 0, loadDivisor = 0;
-        QString fontKey;
+        QFont font;
         bool operator==(const ScaleKey&) const = default;
     };
     ScaleKey ScaleKeyOf(const QPainter& dc, const GraphRect& rc) const;
@@ -584,6 +654,7 @@ private:
             bool bLabel = false;
             QPoint at;
             QString text;
+            std::shared_ptr<const graphdraw::RunChunk> chunk; // its runs as the layer lists them
         };
         std::vector<Step> steps;
         QPoint ptCurrent, ptNext;
@@ -630,6 +701,37 @@ private:
     // Adds the labelling values of points [from, size) of the labelled series; true when any is new.
     bool CollectAxisValues(AxisLayout& out, std::size_t from) const;
 
+    // The texts of the settlement axis's labels at the last paint, in order: the value, the
+    // label step and format they were written with.
+    struct YLabelText {
+        bool valid = false;
+        double value = 0, step = 0;
+        std::string format;
+        std::string text;
+    };
+    std::vector<YLabelText> m_YLabelTexts;
+
+    // ---- The load axis's labels laid out once ----
+    // Formatted, measured and thinned for the loads of the levels on one axis and font, kept
+    // while they are the same.
+    struct LoadAxisLayout {
+        bool valid = false;
+        std::vector<float> loads;
+        int dec = 0;
+        float divisor = 0, xMax = 0;
+        int axisX = 0, left = 0, right = 0, dpiX = 0, dpiY = 0;
+        int direction = 0; // where the labels go differs between one- and two-sided charts
+        QFont font;
+        int height = 0; // of the font's lines
+        struct Label {
+            int x0, x1;
+            std::string text;
+            int tickX;
+            bool drawn;
+        };
+        std::vector<Label> labels;
+    } m_LoadAxisLayout;
+
     // ---- Level labels laid out once ----
     // The load labels of the reading levels on raster images, laid out once per text and font
     // and kept between paints (a long record has thousands of them).
@@ -663,6 +765,7 @@ private:
     enum class PaintPass { Direct, Record, Build };
     PaintPass m_PaintPass = PaintPass::Direct;
     graphdraw::FrameRecorder* m_pRecorder = nullptr; // the recording pass's device
+    graphdraw::FrameRecorder::FontHashes m_RecordedFonts; // the recordings' font fingerprints
     QPainter* m_pFrameDC = nullptr;                  // the painter of the frame in this pass
     QPainter* m_pLayerDC = nullptr;                  // the painter of the screen image's layer
     bool m_bLayerBegun = false;

@@ -58,8 +58,8 @@ void CGraph::DrawTextAt(QPainter& dc, int x, int y, const std::string& text) {
         m_DeferredTexts.push_back(std::move(deferred));
     } else if (m_pRecorder && &dc == m_pFrameDC)
         m_pRecorder->Text(dc, rect, flags, QString::fromStdString(text), extent);
-    else
-        dc.drawText(rect, flags, QString::fromStdString(text));
+    else if (const QString qtext = QString::fromStdString(text); !m_NumberTexts.Draw(dc, rect, flags, qtext))
+        dc.drawText(rect, flags, qtext);
     dc.setPen(old);
 }
 
@@ -155,43 +155,63 @@ void CGraph::DrawLoadAxis(QPainter& dc, GraphRect rc) {
     // The two-sided chart has its load axis in the middle, where both branches begin: its labels
     // stand under the plot, beside the lower axis title, and the first keeps right of the y axis.
     const bool bBelow = m_nDirection == 1 || m_nDirection == 2;
-    const int clear = std::max(2, Trunc(2 * sx));
-    // the settlement labels end 5 px left of the y axis: a load label near the origin keeps a
-    // digit's width right of them, or "50.0" reads on with "0.00"
-    const int yGap = Trunc(5 * sx) - MeasureText(dc, "0").width();
-    struct Label {
-        int x0, x1;
-        std::string text;
-        int tickX;
-    };
-    std::vector<Label> labels;
-    for (float Q : loads) {
-        const std::string text = FormatFloat(static_cast<float>(Div(Q, m_fLoadDivisor)), dec);
-        const int x =
-            rc.left + Trunc(Div(Div(m_nAxisLenX * static_cast<double>(Q), m_fXMax), m_fLoadDivisor));
-        const int w = MeasureText(dc, text).width();
-        int x0 = x - w / 2;
-        if (x0 + w > rc.right - 15)
-            x0 = rc.right - 15 - w;
-        // no label runs into the settlement labels left of the y axis (a narrow pane's first
-        // level near the axis, or its last pushed back from the axis end)
-        if (m_nDirection == 2 && x0 < rc.left + clear)
-            x0 = rc.left + clear;
-        else if (x0 < rc.left - yGap)
-            x0 = rc.left - yGap;
-        labels.push_back({x0, x0 + w, text, x});
+    // The labels laid out for the same loads on the same axis, direction and font are kept from
+    // the last paint (formatted, measured and thinned once).
+    LoadAxisLayout& layout = m_LoadAxisLayout;
+    const QPaintDevice* device = dc.device();
+    const bool bSame = layout.valid && layout.loads == loads && layout.dec == dec &&
+                       layout.divisor == m_fLoadDivisor && layout.xMax == m_fXMax && layout.axisX == m_nAxisLenX &&
+                       layout.left == rc.left && layout.right == rc.right && layout.direction == m_nDirection &&
+                       layout.dpiX == (device ? device->logicalDpiX() : 0) &&
+                       layout.dpiY == (device ? device->logicalDpiY() : 0) && layout.font == dc.font();
+    if (!bSame) {
+        layout = LoadAxisLayout{};
+        layout.loads = loads;
+        layout.dec = dec;
+        layout.divisor = m_fLoadDivisor;
+        layout.xMax = m_fXMax;
+        layout.axisX = m_nAxisLenX;
+        layout.left = rc.left;
+        layout.right = rc.right;
+        layout.direction = m_nDirection;
+        layout.dpiX = device ? device->logicalDpiX() : 0;
+        layout.dpiY = device ? device->logicalDpiY() : 0;
+        layout.font = dc.font();
+        const int clear = std::max(2, Trunc(2 * sx));
+        // the settlement labels end 5 px left of the y axis: a load label near the origin keeps a
+        // digit's width right of them, or "50.0" reads on with "0.00"
+        const int yGap = Trunc(5 * sx) - MeasureText(dc, "0").width();
+        for (float Q : loads) {
+            const std::string text = FormatFloat(static_cast<float>(Div(Q, m_fLoadDivisor)), dec);
+            const int x =
+                rc.left + Trunc(Div(Div(m_nAxisLenX * static_cast<double>(Q), m_fXMax), m_fLoadDivisor));
+            const int w = MeasureText(dc, text).width();
+            int x0 = x - w / 2;
+            if (x0 + w > rc.right - 15)
+                x0 = rc.right - 15 - w;
+            // no label runs into the settlement labels left of the y axis (a narrow pane's first
+            // level near the axis, or its last pushed back from the axis end)
+            if (m_nDirection == 2 && x0 < rc.left + clear)
+                x0 = rc.left + clear;
+            else if (x0 < rc.left - yGap)
+                x0 = rc.left - yGap;
+            layout.labels.push_back({x0, x0 + w, text, x, false});
+        }
+        layout.height = dc.fontMetrics().height();
+        // Labels that would come nearer each other than a digit's width are left out.
+        std::vector<std::pair<int, int>> spans;
+        for (const LoadAxisLayout::Label& l : layout.labels)
+            spans.emplace_back(l.x0, l.x1);
+        const std::vector<bool> drawn = graphmath::ThinAxisLabels(spans, MeasureText(dc, "0").width());
+        for (std::size_t i = 0; i < layout.labels.size(); ++i)
+            layout.labels[i].drawn = drawn[i];
+        layout.valid = true;
     }
-    const int h = dc.fontMetrics().height();
-    // Labels that would come nearer each other than a digit's width are left out.
-    std::vector<std::pair<int, int>> spans;
-    for (const Label& l : labels)
-        spans.emplace_back(l.x0, l.x1);
-    const std::vector<bool> drawn = graphmath::ThinAxisLabels(spans, MeasureText(dc, "0").width());
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        const Label& l = labels[i];
+    const int h = layout.height;
+    for (const LoadAxisLayout::Label& l : layout.labels) {
         const int y0 = m_nDirection == 1 ? rc.bottom : (m_nDirection == 2 ? mid : rc.top);
         dc.drawLine(l.tickX, y0, l.tickX, m_nDirection == 1 ? y0 + tick : y0 - tick);
-        if (!drawn[i])
+        if (!l.drawn)
             continue;
         const int ty = bBelow ? rc.bottom + tick - 2 : (y0 - h - tick + 2);
         DrawTextAt(dc, l.x0, ty, l.text);

@@ -163,7 +163,8 @@ private:
     bool m_bGrown = false;
 };
 
-FrameRecorder::FrameRecorder(const QImage& like) : m_engine(std::make_unique<Engine>(*this)) {
+FrameRecorder::FrameRecorder(const QImage& like, FontHashes* fontHashes)
+    : m_engine(std::make_unique<Engine>(*this)), m_textFonts(fontHashes ? fontHashes : &m_ownFonts) {
     m_metrics[PdmWidth] = like.width();
     m_metrics[PdmHeight] = like.height();
     m_metrics[PdmWidthMM] = like.widthMM();
@@ -218,6 +219,22 @@ void FrameRecorder::Call(const QPainter* dc, int kind) {
     }
     if (dc->hasClipping())
         m_bEligible = false;
+    // The state of consecutive calls is mostly the same: its digest is kept with it.
+    const QPen pen = dc->pen();
+    StateMemo& memo = m_state;
+    if (memo.valid && memo.pen == pen && memo.brush == dc->brush() && memo.origin == dc->brushOrigin() &&
+        memo.mode == dc->backgroundMode() && memo.background == dc->background() &&
+        memo.hints == dc->renderHints() && memo.composition == dc->compositionMode() &&
+        memo.opacity == dc->opacity() && memo.transform == dc->deviceTransform()) {
+        Mix(memo.digest);
+        if (!memo.eligible)
+            m_bEligible = false;
+        return;
+    }
+    const uint64_t outer = m_hash;
+    const bool bWasEligible = m_bEligible;
+    m_hash = 0x9ae16a3b2f90404full;
+    m_bEligible = true;
     auto mixBrush = [&](const QBrush& b) {
         const Qt::BrushStyle style = b.style();
         Mix(static_cast<uint64_t>(style));
@@ -226,7 +243,6 @@ void FrameRecorder::Call(const QPainter* dc, int kind) {
             style == Qt::RadialGradientPattern || style == Qt::ConicalGradientPattern || !b.transform().isIdentity())
             m_bEligible = false;
     };
-    const QPen pen = dc->pen();
     Mix(static_cast<uint64_t>(pen.style()));
     MixReal(pen.widthF());
     Mix(static_cast<uint64_t>(pen.capStyle()) | (static_cast<uint64_t>(pen.joinStyle()) << 16) |
@@ -250,6 +266,21 @@ void FrameRecorder::Call(const QPainter* dc, int kind) {
     const double m[9] = {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()};
     for (double v : m)
         MixReal(v);
+    memo = StateMemo{true,
+                     pen,
+                     dc->brush(),
+                     dc->brushOrigin(),
+                     dc->backgroundMode(),
+                     dc->background(),
+                     dc->renderHints(),
+                     dc->compositionMode(),
+                     dc->opacity(),
+                     t,
+                     m_hash,
+                     m_bEligible};
+    m_hash = outer;
+    m_bEligible = bWasEligible && memo.eligible;
+    Mix(memo.digest);
 }
 
 void FrameRecorder::Reaches(const QPainter* dc, const QRectF& logical, double margin) {
@@ -274,11 +305,14 @@ void FrameRecorder::Text(const QPainter& dc, const QRect& rect, int flags, const
     Mix(qHash(text));
     Mix(static_cast<uint64_t>(text.size()));
     const QFont& font = dc.font();
-    auto known = std::find_if(m_textFonts.begin(), m_textFonts.end(), [&](const auto& f) { return f.first == font; });
-    if (known == m_textFonts.end()) {
+    FontHashes& fonts = *m_textFonts;
+    auto known = std::find_if(fonts.begin(), fonts.end(), [&](const auto& f) { return f.first == font; });
+    if (known == fonts.end()) {
         const uint64_t h = qHash(font.key()) ^ (static_cast<uint64_t>(font.styleStrategy()) << 20) ^
                            (static_cast<uint64_t>(font.hintingPreference()) << 40);
-        known = m_textFonts.insert(m_textFonts.end(), {font, h});
+        if (fonts.size() >= 16)
+            fonts.erase(fonts.begin());
+        known = fonts.insert(fonts.end(), {font, h});
     }
     Mix(known->second);
     Mix(static_cast<uint64_t>(dc.layoutDirection()));

@@ -8,6 +8,7 @@
 // transform and the other painter state the pixels depend on) into a hash, and whose texts are
 // hashed by their string, place, flags and font without being laid out. Two frames with the same
 // hash, drawn on images of the same size and format, have the same pixels.
+#include "graph/graph_numbertext.h"
 #include "graph/graph_reduce.h"
 
 #include <QBrush>
@@ -18,11 +19,13 @@
 #include <QPainter>
 #include <QPen>
 #include <QRect>
+#include <QRegion>
 #include <QStaticText>
 #include <QString>
 #include <QTransform>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -32,8 +35,11 @@ namespace graphdraw {
 
 class FrameRecorder : public QPaintDevice {
 public:
-    // A device with the size and the metrics (resolution, pixel ratio) of `like`.
-    explicit FrameRecorder(const QImage& like);
+    // The fingerprints of fonts, kept from one recording to the next by their owner.
+    using FontHashes = std::vector<std::pair<QFont, uint64_t>>;
+    // A device with the size and the metrics (resolution, pixel ratio) of `like`; fontHashes:
+    // where the fonts' fingerprints are kept (by the recorder itself when null).
+    explicit FrameRecorder(const QImage& like, FontHashes* fontHashes = nullptr);
     ~FrameRecorder() override;
     QPaintEngine* paintEngine() const override;
 
@@ -75,8 +81,24 @@ private:
     bool m_bEligible = true;
     bool m_bLayerBegun = false;
     std::vector<QRect> m_deferred;
+    // The painter's state at the last call and its digest (and whether the hash stands for it).
+    struct StateMemo {
+        bool valid = false;
+        QPen pen;
+        QBrush brush;
+        QPointF origin;
+        Qt::BGMode mode = Qt::TransparentMode;
+        QBrush background;
+        QPainter::RenderHints hints;
+        QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
+        qreal opacity = 1;
+        QTransform transform;
+        uint64_t digest = 0;
+        bool eligible = true;
+    } m_state;
     // the fonts of the texts hashed so far and the hashes of their keys
-    std::vector<std::pair<QFont, uint64_t>> m_textFonts;
+    FontHashes m_ownFonts;
+    FontHashes* m_textFonts = &m_ownFonts;
 };
 
 // Places of a screen image to be made equal to its kept frame again.
@@ -94,30 +116,42 @@ struct LayerPlaces {
 // Copies the pixels of the places from `frame` to `image` (same size and format, 32 bits a pixel).
 void RestorePlaces(QImage& image, const QImage& frame, const LayerPlaces& places);
 
+// Runs of pixels listed in a layer as they are: made once, shared by every list that paints
+// them, with their bounds and fingerprint.
+struct RunChunk {
+    std::vector<PixelRun> runs;
+    QRect bounds;
+    uint64_t hash = 0;
+};
+std::shared_ptr<const RunChunk> MakeRunChunk(const PixelRun* first, const PixelRun* last);
+
 // The layer of a screen chart as a list of what it draws, in order: painted from the list, and
 // painted again only where it differs from the list the image shows.
 struct LayerItem {
     enum class Kind { Runs, Lines, Ellipses, StaticText, Text };
     Kind kind = Kind::Runs;
     QRect bounds; // device pixels the item may reach
-    std::vector<PixelRun> runs;
+    std::shared_ptr<const RunChunk> runs;
     QRgb colour = 0; // of the runs
     std::vector<QLine> lines;
     std::vector<QRect> ellipses;
-    // the painter's state the item is drawn with
+    // the painter's state the item is drawn with (the font: of the texts only)
     QPen pen;
     QBrush brush;
-    QFont font;
+    std::optional<QFont> font;
     uint64_t fontHash = 0;
     QTransform transform;
     QPainter::RenderHints hints;
     Qt::BGMode mode = Qt::TransparentMode;
     QBrush background;
     QPoint at;
-    QStaticText staticText;
+    std::optional<QStaticText> staticText;
     QRect rect;
     int flags = 0;
     QString text;
+    // the item's fingerprint, once asked for
+    mutable uint64_t hash = 0;
+    mutable bool bHashed = false;
 };
 
 class LayerList {
@@ -127,7 +161,7 @@ public:
     // Lines and ellipses as dc would draw them now.
     void Lines(const QPainter& dc, const QLine* lines, int n);
     void Ellipse(const QPainter& dc, const QRect& rect);
-    void Runs(const PixelRun* first, const PixelRun* last, QRgb colour);
+    void Runs(std::shared_ptr<const RunChunk> runs, QRgb colour);
     // A laid-out text at its top-left corner; box: its advance and line height there (logical).
     void StaticText(const QPainter& dc, QPoint at, const QStaticText& text, const QRect& box);
     // A text as QPainter::drawText(QRect, int, QString) draws it, with the state given; bounds:
@@ -140,12 +174,19 @@ public:
     // not have at the same place in its order.
     static std::vector<QRect> Damage(const LayerList& shown, const LayerList& next);
     // Draws the items on the image (a 32-bit raster image), inside clip only when given.
-    void Replay(QImage& image, const std::vector<QRect>* clip) const;
+    // numbers: writes the texts that are numbers (see NumberTexts) when given; region: the union
+    // of the clip's rectangles inside the image (Union), when made already.
+    void Replay(QImage& image, const std::vector<QRect>* clip, NumberTexts* numbers = nullptr,
+                const QRegion* region = nullptr) const;
+    // The union of the rectangles' parts inside area (joined in pairs, then pairs of pairs: a
+    // region grown by one rectangle at a time is made again for each).
+    static QRegion Union(const std::vector<QRect>& rects, const QRect& area);
 
 private:
     void State(const QPainter& dc, LayerItem& item);
     uint64_t FontHash(const QFont& font);
-    static uint64_t Hash(const LayerItem& item);
+    static uint64_t Hash(const LayerItem& item); // kept in the item once made
+    static uint64_t HashOf(const LayerItem& item);
     std::vector<std::pair<QFont, uint64_t>> m_fonts; // the fonts hashed lately
 };
 

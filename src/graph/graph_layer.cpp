@@ -53,8 +53,6 @@ uint64_t LayerList::FontHash(const QFont& font) {
 void LayerList::State(const QPainter& dc, LayerItem& item) {
     item.pen = dc.pen();
     item.brush = dc.brush();
-    item.font = dc.font();
-    item.fontHash = FontHash(item.font);
     item.transform = dc.worldTransform();
     item.hints = dc.renderHints();
     item.mode = dc.backgroundMode();
@@ -95,21 +93,33 @@ void LayerList::Ellipse(const QPainter& dc, const QRect& rect) {
     item->bounds = item->bounds.isNull() ? r : item->bounds.united(r);
 }
 
-void LayerList::Runs(const PixelRun* first, const PixelRun* last, QRgb colour) {
-    if (first == last)
-        return;
-    LayerItem item;
-    item.kind = LayerItem::Kind::Runs;
-    item.colour = colour;
-    item.runs.assign(first, last);
+std::shared_ptr<const RunChunk> MakeRunChunk(const PixelRun* first, const PixelRun* last) {
+    auto chunk = std::make_shared<RunChunk>();
+    chunk->runs.assign(first, last);
     int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+    Mixer m;
     for (const PixelRun* r = first; r != last; ++r) {
         x0 = std::min(x0, r->x0);
         x1 = std::max(x1, r->x1);
         y0 = std::min(y0, r->y);
         y1 = std::max(y1, r->y);
+        m(static_cast<uint32_t>(r->y) | (static_cast<uint64_t>(static_cast<uint32_t>(r->x0)) << 32));
+        m(static_cast<uint32_t>(r->x1));
     }
-    item.bounds = QRect(QPoint(x0, y0), QPoint(x1, y1));
+    if (first != last)
+        chunk->bounds = QRect(QPoint(x0, y0), QPoint(x1, y1));
+    chunk->hash = m.h;
+    return chunk;
+}
+
+void LayerList::Runs(std::shared_ptr<const RunChunk> runs, QRgb colour) {
+    if (!runs || runs->runs.empty())
+        return;
+    LayerItem item;
+    item.kind = LayerItem::Kind::Runs;
+    item.colour = colour;
+    item.bounds = runs->bounds;
+    item.runs = std::move(runs);
     items.push_back(std::move(item));
 }
 
@@ -117,6 +127,8 @@ void LayerList::StaticText(const QPainter& dc, QPoint at, const QStaticText& tex
     LayerItem item;
     item.kind = LayerItem::Kind::StaticText;
     State(dc, item);
+    item.font = dc.font();
+    item.fontHash = FontHash(*item.font);
     item.at = at;
     item.staticText = text;
     item.text = text.text();
@@ -145,15 +157,20 @@ void LayerList::Text(const QRect& rect, int flags, const QString& text, const QF
 }
 
 uint64_t LayerList::Hash(const LayerItem& item) {
+    if (item.bHashed)
+        return item.hash;
+    item.hash = HashOf(item);
+    item.bHashed = true;
+    return item.hash;
+}
+
+uint64_t LayerList::HashOf(const LayerItem& item) {
     Mixer m;
     m(static_cast<uint64_t>(item.kind));
     m.Rect(item.bounds);
     if (item.kind == LayerItem::Kind::Runs) {
         m(item.colour);
-        for (const PixelRun& r : item.runs) {
-            m(static_cast<uint32_t>(r.y) | (static_cast<uint64_t>(static_cast<uint32_t>(r.x0)) << 32));
-            m(static_cast<uint32_t>(r.x1));
-        }
+        m(item.runs ? item.runs->hash : 0);
         return m.h;
     }
     const QPen& pen = item.pen;
@@ -209,7 +226,24 @@ std::vector<QRect> LayerList::Damage(const LayerList& shown, const LayerList& ne
     return damage;
 }
 
-void LayerList::Replay(QImage& image, const std::vector<QRect>* clip) const {
+QRegion LayerList::Union(const std::vector<QRect>& rects, const QRect& area) {
+    std::vector<QRegion> parts;
+    for (const QRect& r : rects)
+        if (QRect c = r & area; !c.isEmpty())
+            parts.emplace_back(c);
+    if (parts.empty())
+        return QRegion();
+    while (parts.size() > 1) {
+        std::vector<QRegion> joined;
+        for (std::size_t i = 0; i < parts.size(); i += 2)
+            joined.push_back(i + 1 < parts.size() ? parts[i].united(parts[i + 1]) : parts[i]);
+        parts.swap(joined);
+    }
+    return parts.front();
+}
+
+void LayerList::Replay(QImage& image, const std::vector<QRect>* clip, NumberTexts* numbers,
+                       const QRegion* given) const {
     if (clip && clip->empty())
         return;
     const QRect area = image.rect();
@@ -221,12 +255,8 @@ void LayerList::Replay(QImage& image, const std::vector<QRect>* clip) const {
     if (clip && rects.empty())
         return;
     QPainter dc(&image);
-    if (clip) {
-        QRegion region;
-        for (const QRect& r : rects)
-            region += r;
-        dc.setClipRegion(region);
-    }
+    if (clip)
+        dc.setClipRegion(given ? *given : Union(rects, area));
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     auto fill = [&](int y, int x0, int x1, QRgb colour) {
@@ -239,13 +269,14 @@ void LayerList::Replay(QImage& image, const std::vector<QRect>* clip) const {
         auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
         std::fill(row + x0, row + x1 + 1, colour);
     };
+    const QFont* font = nullptr; // the font last given to the painter
     for (const LayerItem& item : items) {
         if (clip && std::none_of(rects.begin(), rects.end(), [&](const QRect& r) { return r.intersects(item.bounds); }))
             continue;
         switch (item.kind) {
         case LayerItem::Kind::Runs: {
             const QRgb colour = item.colour | 0xff000000u;
-            for (const PixelRun& run : item.runs) {
+            for (const PixelRun& run : item.runs->runs) {
                 if (!clip) {
                     fill(run.y, run.x0, run.x1, colour);
                     continue;
@@ -273,10 +304,14 @@ void LayerList::Replay(QImage& image, const std::vector<QRect>* clip) const {
                 for (const QRect& r : item.ellipses)
                     dc.drawEllipse(r);
             } else {
-                dc.setFont(item.font);
+                // (a font given again would be resolved again, its glyphs' engine looked up anew)
+                if (item.font && (!font || !(*font == *item.font))) {
+                    dc.setFont(*item.font);
+                    font = &*item.font;
+                }
                 if (item.kind == LayerItem::Kind::StaticText)
-                    dc.drawStaticText(item.at, item.staticText);
-                else
+                    dc.drawStaticText(item.at, *item.staticText);
+                else if (!numbers || !numbers->Draw(dc, item.rect, item.flags, item.text))
                     dc.drawText(item.rect, item.flags, item.text);
             }
             break;

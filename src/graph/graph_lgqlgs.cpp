@@ -56,7 +56,9 @@ void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
     AxisLayoutKey key;
     const std::vector<Dot_Struct>& labelled = bTime ? m_TimeSeries : m_LevelSeries;
     key.size = labelled.size();
-    key.fingerprint = SeriesFingerprint(labelled);
+    uint64_t keptFingerprint = 0;
+    key.fingerprint = PaintFingerprint(labelled, m_AxisLayout.valid ? m_AxisLayout.key.size : static_cast<std::size_t>(-1),
+                                       &keptFingerprint);
     key.scale = ScaleKeyOf(dc, rc);
     key.coordinates = nScale;
     key.decades = m_nDecades;
@@ -71,7 +73,7 @@ void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
         same.fingerprint = m_AxisLayout.key.fingerprint;
         const std::size_t oldSize = m_AxisLayout.key.size;
         if (same == m_AxisLayout.key && labelled.size() >= oldSize &&
-            SeriesFingerprint(labelled.data(), oldSize) == m_AxisLayout.key.fingerprint) {
+            keptFingerprint == m_AxisLayout.key.fingerprint) {
             if (CollectAxisValues(m_AxisLayout, oldSize))
                 LayOutLogAxis(dc, rc, tick, y0, ty, m_AxisLayout);
             m_AxisLayout.key = key;
@@ -105,7 +107,7 @@ CGraph::ScaleKey CGraph::ScaleKeyOf(const QPainter& dc, const GraphRect& rc) con
     key.xMax = m_fXMax;
     key.lgXMin = m_fLgXMin;
     key.loadDivisor = m_fLoadDivisor;
-    key.fontKey = dc.font().key();
+    key.font = dc.font();
     return key;
 }
 

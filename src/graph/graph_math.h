@@ -3,6 +3,7 @@
 // toward zero; a division by zero or a result that is not finite gives 0, so that no pixel is
 // ever computed from a non-finite value.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -21,8 +22,13 @@ inline std::string TickLabel(double value, double step) {
         if (std::fabs(std::round(value * scale) / scale - value) <= tolerance)
             break;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value + 0.0); // no "-0"
-    std::string text = buf;
+    // (as "%.*f" writes it: the conversion is exact in both)
+    const auto [end, error] = std::to_chars(buf, buf + sizeof buf, value + 0.0, std::chars_format::fixed, decimals);
+    std::string text = error == std::errc() ? std::string(buf, end) : std::string();
+    if (error != std::errc()) {
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, value + 0.0); // no "-0"
+        text = buf;
+    }
     if (text == "-0" || text.find_first_not_of("-0.") == std::string::npos)
         text = decimals == 0 ? "0" : text.substr(text[0] == '-' ? 1 : 0);
     return text;

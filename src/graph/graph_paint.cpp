@@ -93,6 +93,17 @@ void CopyPainterState(const QPainter& from, QPainter& to) {
 }
 } // namespace
 
+const QFont& CGraph::ArialFont(int pixels, QFont::Weight weight) {
+    for (const QFont& f : m_ArialFonts)
+        if (f.pixelSize() == pixels && f.weight() == weight)
+            return f;
+    QFont arial("Arial");
+    arial.setPixelSize(pixels);
+    arial.setWeight(weight);
+    m_ArialFonts.push_back(arial);
+    return m_ArialFonts.back();
+}
+
 void CGraph::SetFrameKept(bool bOn) {
     g_bFrameKept = bOn;
 }
@@ -144,8 +155,11 @@ void CGraph::OnPaint() {
     // and are painted whole.
     const bool bKeep = g_bFrameKept && m_pView && m_Marks.empty();
     bool bDone = false;
+    // nothing writes the series while the chart is painted
+    m_bFingerprintMemo = true;
+    m_FingerprintMemo.valid = false;
     if (bKeep) {
-        graphdraw::FrameRecorder recorder(m_image);
+        graphdraw::FrameRecorder recorder(m_image, &m_RecordedFonts);
         {
             QPainter layer(&m_image);
             QPainter dc(&recorder);
@@ -170,8 +184,13 @@ void CGraph::OnPaint() {
             // the same frame: the layer is painted again where it differs from the one shown
             graphdraw::LayerPlaces damage;
             damage.rects = graphdraw::LayerList::Damage(m_ShownLayer, m_Layer);
-            graphdraw::RestorePlaces(m_image, m_frame, damage);
-            m_Layer.Replay(m_image, &damage.rects);
+            // (restored by the union's rectangles: the places of an item before and after a
+            // change mostly overlap)
+            const QRegion region = graphdraw::LayerList::Union(damage.rects, m_image.rect());
+            graphdraw::LayerPlaces restore;
+            restore.rects.assign(region.begin(), region.end());
+            graphdraw::RestorePlaces(m_image, m_frame, restore);
+            m_Layer.Replay(m_image, &damage.rects, &m_NumberTexts, &region);
             std::swap(m_ShownLayer, m_Layer);
             m_Layer.Clear();
         }
@@ -198,7 +217,7 @@ void CGraph::OnPaint() {
             graphdraw::LayerPlaces all;
             all.all = true;
             graphdraw::RestorePlaces(m_image, m_frame, all);
-            m_Layer.Replay(m_image, nullptr);
+            m_Layer.Replay(m_image, nullptr, &m_NumberTexts);
             std::swap(m_ShownLayer, m_Layer);
             m_Layer.Clear();
             m_nFrameHash = hash;
@@ -217,6 +236,8 @@ void CGraph::OnPaint() {
         QPainter dc(&m_image);
         PaintChart(dc, pDoc, W, H);
     }
+    m_bFingerprintMemo = false;
+    m_FingerprintMemo.valid = false;
     if (m_bReportPicture)
         RenderReportPicture();
     if (m_bUserSave)
@@ -362,10 +383,7 @@ bool CGraph::DrawGraphImpl(QPainter& dc, bool bToDC, int left, int top, int righ
     const QFont oldFont = dc.font();
 
     if (!bToDC) {
-        QFont arial("Arial");
-        arial.setPixelSize(18);
-        arial.setWeight(QFont::Normal);
-        dc.setFont(arial);
+        dc.setFont(ArialFont(18, QFont::Normal));
         m_crText = Qt::black;
         SelectStyleFont(dc, 2);
         dc.setBackgroundMode(Qt::TransparentMode);
@@ -743,15 +761,12 @@ void CGraph::DrawReadoutMarker(QPainter& dc, int x, int y, std::string strFirst,
     else
         dc.drawEllipse(QRect(x - 5, y - 5, 10, 10));
     const QFont oldFont = dc.font();
-    QFont arial("Arial");
-    arial.setPixelSize(18);
-    arial.setWeight(QFont::Bold);
-    dc.setFont(arial);
+    dc.setFont(ArialFont(18, QFont::Bold));
     m_crText = Qt::white;
     SelectStyleFont(dc, 0);
     const QPen oldPen = dc.pen();
     dc.setPen(m_crText);
-    const QFontMetrics metrics = dc.fontMetrics();
+    const QFontMetrics metrics = TextSizesOf(dc).metrics; // (the font's, kept with its engine)
     const int ascent = metrics.ascent();
     const QString first = QString::fromStdString(strFirst), second = QString::fromStdString(strSecond);
     // The two lines stand above the point, to its right. On a time chart that is where the

@@ -107,19 +107,35 @@ void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const 
     const bool bTimeChart = GetSlot() == IDC_CURVE_SLGT || GetSlot() == IDC_CURVE_ST;
     // The ticks are drawn first, then the labels (at every fifth tick).
     std::vector<std::pair<int, double>> labels;
+    // A solid pen draws the ticks together (each its own line, as drawn one by one); a dashed
+    // pen's pattern would run on from one line to the next, so each is drawn alone.
+    const bool bTogether = dc.pen().style() == Qt::SolidLine;
+    std::vector<QLine> ticks;
     auto tickAt = [&](int y, int i, bool bLabel, double value) {
         const int len = (i % 5 == 0) ? Trunc(5 * sx) : Trunc(3 * sx);
-        dc.drawLine(L, y, L - len, y);
+        if (bTogether)
+            ticks.emplace_back(L, y, L - len, y);
+        else
+            dc.drawLine(L, y, L - len, y);
         if (bLabel && i % 5 == 0)
             labels.emplace_back(y, value);
     };
+    // The texts of the last labels are kept (the same values give the same texts).
+    std::size_t nLabel = 0;
     auto labelAt = [&](int y, double value) {
-        char buf[64];
-        if (format)
-            std::snprintf(buf, sizeof buf, format, value + 0.0); // no "-0.00"
-        else
-            std::snprintf(buf, sizeof buf, "%s", graphmath::TickLabel(value, labelStep).c_str());
-        SelectStyleFont(dc, 0);
+        if (nLabel >= m_YLabelTexts.size())
+            m_YLabelTexts.resize(nLabel + 1);
+        YLabelText& kept = m_YLabelTexts[nLabel++];
+        const std::string fmt = format ? format : "";
+        if (!kept.valid || kept.value != value || kept.step != labelStep || kept.format != fmt) {
+            char text[64];
+            if (format)
+                std::snprintf(text, sizeof text, format, value + 0.0); // no "-0.00"
+            else
+                std::snprintf(text, sizeof text, "%s", graphmath::TickLabel(value, labelStep).c_str());
+            kept = YLabelText{true, value, labelStep, fmt, text};
+        }
+        const char* buf = kept.text.c_str();
         const QSize size = MeasureText(dc, buf);
         const int gap = Trunc((m_nDirection == 1 && !bFixedGap ? 6 : 5) * sx);
         DrawTextAt(dc, L - gap - size.width(), y - size.height() / 2, buf);
@@ -142,19 +158,23 @@ void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const 
             tickAt(rc.top + i * ystep, i, true, value);
         }
     }
+    if (!ticks.empty())
+        dc.drawLines(ticks.data(), static_cast<int>(ticks.size()));
     // The minutes axis of the Q-t chart ends at the latest reading's minute: its labels change
     // with every reading and are left to the chart's layer.
     m_bDeferTexts = GetSlot() == IDC_CURVE_QT;
     // In a short pane labels closer than their height are thinned, the zero's and the ends' kept.
-    SelectStyleFont(dc, 0);
-    std::vector<int> centres;
-    for (const auto& label : labels)
-        centres.push_back(label.first);
-    const int zero = m_nDirection == 2 ? mid : (m_nDirection == 1 ? rc.bottom : rc.top);
-    const std::vector<bool> drawn = graphmath::ThinScaleLabels(centres, dc.fontMetrics().height(), zero);
-    for (std::size_t i = 0; i < labels.size(); ++i)
-        if (drawn[i])
-            labelAt(labels[i].first, labels[i].second);
+    if (!labels.empty()) {
+        SelectStyleFont(dc, 0); // the labels' font
+        std::vector<int> centres;
+        for (const auto& label : labels)
+            centres.push_back(label.first);
+        const int zero = m_nDirection == 2 ? mid : (m_nDirection == 1 ? rc.bottom : rc.top);
+        const std::vector<bool> drawn = graphmath::ThinScaleLabels(centres, dc.fontMetrics().height(), zero);
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            if (drawn[i])
+                labelAt(labels[i].first, labels[i].second);
+    }
     m_bDeferTexts = false;
     dc.setPen(saved);
 }
@@ -165,34 +185,63 @@ void CGraph::DrawLevelSeries(QPainter& chartDc, const GraphRect& rc, const std::
     // The series is the chart's layer, drawn above its frame.
     const LayerScope scope(*this, chartDc);
     QPainter& dc = scope.Painter();
-    const QPen kept = dc.pen();
     QPoint prev = start;
     const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
+    const QPen entryPen = dc.pen();
+    const QFont entryFont = dc.font();
+    bool bMarked = false;
+    // The two pens and the markers' brush are made once; each point is drawn with the pen of
+    // its kind and the brush, as selected for it.
+    auto penOf = [&](int kind) {
+        dc.setPen(m_penCurve);
+        SelectStylePen(dc, kind);
+        return dc.pen();
+    };
+    const QPen pens[2] = {penOf(nLoadPen), penOf(nUnloadPen)};
+    const QBrush keptBrush = dc.brush();
+    SelectStyleBrush(dc, 0); // the markers' (the lines take no brush)
+    const int r = GetMarkerRadius();
+    const bool bListed = LayerListed(dc);
+    int shown = -1; // the pen the painter has
+    int last = -1;  // the kind of the last point's pen
     for (std::size_t i = 0; i < series.size(); ++i) {
         // The pen follows the levels of the Q-s series: unloading once the load stops rising.
-        int pen = nLoadPen;
+        int pen = 0;
         const std::vector<Dot_Struct>& lv = penLoads ? *penLoads : m_QsSeries;
         if (i > 0 && i < lv.size() && lv[i].x - lv[i - 1].x < 0.1f) {
-            pen = nUnloadPen;
+            pen = 1;
             if (lv.size() > 2 && i == 1 && lv[1].x - lv[2].x < 0.1f)
-                pen = nLoadPen;
+                pen = 0;
         }
-        dc.setPen(m_penCurve);
-        SelectStylePen(dc, pen);
+        last = pen;
         if (bSingle && series[i].y == NO_READING)
             continue; // a gauge without a value: the line goes on from the last drawn point
+        if (shown != pen) {
+            dc.setPen(pens[pen]);
+            shown = pen;
+        }
         const QPoint pt(MapLoadX(rc, series[i].x), MapDispY(rc, series[i].y, bUpward));
         m_ptCurrent = pt;
-        if (LayerListed(dc)) {
+        const QRect marker(pt.x() - r, pt.y() - r, 2 * r, 2 * r);
+        if (bListed) {
             const QLine line(prev, pt);
             m_Layer.Lines(dc, &line, 1);
+            m_Layer.Ellipse(dc, marker);
         } else {
             dc.drawLine(prev, pt);
+            dc.drawEllipse(marker);
         }
         prev = pt;
-        DrawPointMarker(dc, dc.pen(), pt.x(), pt.y());
+        bMarked = true;
     }
-    (void)kept;
+    dc.setBrush(keptBrush);
+    if (!bMarked)
+        dc.setFont(entryFont); // the markers' selection sets the style font
+    // the painter's pen and the style's are the last point's, as selected for it
+    if (last >= 0)
+        penOf(last == 0 ? nLoadPen : nUnloadPen);
+    else
+        dc.setPen(entryPen);
 }
 
 void CGraph::DrawQsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/, bool bBoth, bool /*bDBJ*/,

@@ -70,21 +70,10 @@ float ToHalfUnits(float v) {
     return static_cast<float>(n) / 10.0f;
 }
 
-// What the axes are scaled from in a series' points, in one pass over them (four at a time where
-// SSE2 is there):
-// - largestMinute: the first minute of the largest size (a reading past the reading-time table has
-//   none, taken as 0; a NaN first minute stays, a later NaN is passed over);
-// - absMax, absMin: the largest and least |y| of the usable points (y finite and, with
-//   skipNoReading, not NO_READING), -inf and +inf when there are none;
-// - low: the least y of the usable points that have a minute, +inf when there are none.
-// Maxima and minima do not depend on the order of the points; the first minute of the largest
-// size is kept by its index.
-struct PointScan {
-    float largestMinute = 0.0f;
-    float absMax = -std::numeric_limits<float>::infinity();
-    float absMin = std::numeric_limits<float>::infinity();
-    float low = std::numeric_limits<float>::infinity();
-};
+// What the axes are scaled from in a series' points (GraphPointScan), in one pass over them (four
+// at a time where SSE2 is there). Maxima and minima do not depend on the order of the points; the
+// first minute of the largest size is kept by its index.
+using PointScan = GraphPointScan;
 
 inline float MinuteOf(const Dot_Struct& d) {
     return d.x == kNoReadingMinute ? 0.0f : d.x;
@@ -163,9 +152,29 @@ PointScan ScanPoints(const Dot_Struct* p, std::size_t n, bool skipNoReading) {
         if (d.x != kNoReadingMinute)
             s.low = std::min(s.low, d.y);
     }
+    s.largest = largest;
+    s.at = at;
     if (n > 0) {
         const float first = MinuteOf(p[0]);
         s.largestMinute = std::isnan(first) || largest < 0.0f ? first : MinuteOf(p[at]);
+    }
+    return s;
+}
+
+// The scan of points [0, n) from that of [0, k) and that of [k, n) (its index from k).
+PointScan JoinScans(const Dot_Struct* p, std::size_t n, const PointScan& head, PointScan tail, std::size_t k) {
+    PointScan s = head;
+    s.absMax = std::max(head.absMax, tail.absMax);
+    s.absMin = std::min(head.absMin, tail.absMin);
+    s.low = std::min(head.low, tail.low);
+    // the first of the largest: a later point only when strictly larger
+    if (tail.largest > head.largest) {
+        s.largest = tail.largest;
+        s.at = tail.at + k;
+    }
+    if (n > 0) {
+        const float first = MinuteOf(p[0]);
+        s.largestMinute = std::isnan(first) || s.largest < 0.0f ? first : MinuteOf(p[s.at]);
     }
     return s;
 }
@@ -229,13 +238,30 @@ bool CGraph::AutoScale() {
     const bool bSkipNoReading = m_nSensor >= 0 && m_nSensor <= 15;
     // One pass over a series gives all that is taken from it below.
     std::pair<const std::vector<Dot_Struct>*, PointScan> scans[3];
+    // A series scanned by the last scaling and since only appended to (its points up to then the
+    // same, by their fingerprint) has its new points scanned only.
+    auto scanWhole = [&](const std::vector<Dot_Struct>& v) {
+        ScanMemo& memo = m_ScanMemo;
+        uint64_t head = 0;
+        const std::size_t kept = memo.valid && memo.series == &v && memo.skip == bSkipNoReading ? memo.size
+                                                                                               : static_cast<std::size_t>(-1);
+        const uint64_t whole = PaintFingerprint(v, kept, &head);
+        PointScan scan;
+        if (kept <= v.size() && head == memo.fingerprint)
+            scan = JoinScans(v.data(), v.size(), memo.scan, ScanPoints(v.data() + kept, v.size() - kept, bSkipNoReading),
+                             kept);
+        else
+            scan = ScanPoints(v.data(), v.size(), bSkipNoReading);
+        memo = ScanMemo{true, &v, v.size(), bSkipNoReading, whole, scan};
+        return scan;
+    };
     auto scanOf = [&](const std::vector<Dot_Struct>& v) -> const PointScan& {
         for (auto& [series, scan] : scans) {
             if (series == &v)
                 return scan;
             if (!series) {
                 series = &v;
-                scan = ScanPoints(v.data(), v.size(), bSkipNoReading);
+                scan = &v == &m_TimeSeries ? scanWhole(v) : ScanPoints(v.data(), v.size(), bSkipNoReading);
                 return scan;
             }
         }
@@ -470,8 +496,13 @@ bool CGraph::AutoScale() {
     case IDC_CURVE_QT:
         if (!m_QtSeries.empty()) {
             rangePass(m_QtSeries, nullptr, nullptr, nullptr);
-            if (bScaleY)
-                m_fYMax = ReadBack(m_fYDataMax, "%.1f");
+            if (bScaleY) {
+                // (the minutes of a running test's last level change with every reading, their
+                // maximum only now and then)
+                if (!m_ReadBackMemo.valid || m_ReadBackMemo.value != m_fYDataMax)
+                    m_ReadBackMemo = {true, m_fYDataMax, ReadBack(m_fYDataMax, "%.1f")};
+                m_fYMax = m_ReadBackMemo.read;
+            }
             bRan = true;
         }
         break;

@@ -169,18 +169,17 @@ void CGraph::BuildSeriesFrom(CTestData* pRecord, std::size_t keptRows) {
     const bool bAveraged = m_nSensor < 0 || m_nSensor > 15;
     std::size_t from = 0; // the first row read again
     const ReadingLevelStart* resume = nullptr;
+    // Every row of the last build kept (readings appended since): the build goes on from where
+    // the last one ended, its last row's time point made again (the drop of the load after it
+    // is looked at anew).
+    const SeriesTail tail = m_SeriesTail;
+    m_SeriesTail = SeriesTail{};
+    bool bTail = false;
     if (keptRows > 0 && bAveraged && keptRows <= rows.size() && keptRows <= m_ReadingTimes.size() &&
         !m_ReadingLevelStarts.empty()) {
         // (the rows up to the third load, each more than 0.1 from the one before it)
-        float last = rows[0].m_fControlLoad;
-        int found = 1;
-        for (std::size_t i = 1; i < keptRows && found < 3; ++i) {
-            const float load = rows[i].m_fControlLoad;
-            if (load > last + 0.1 || load < last - 0.1) {
-                last = load;
-                ++found;
-            }
-        }
+        const CTestData::FirstLoads first = r.FirstThreeLoads();
+        const int found = first.found == 3 && first.thirdRow < keptRows ? 3 : 0;
         // the level start at or before the last kept row
         auto it = std::upper_bound(m_ReadingLevelStarts.begin(), m_ReadingLevelStarts.end(), keptRows - 1,
                                    [](std::size_t row, const ReadingLevelStart& s) { return row < s.row; });
@@ -188,12 +187,20 @@ void CGraph::BuildSeriesFrom(CTestData* pRecord, std::size_t keptRows) {
             resume = &*(it - 1);
             from = resume->row;
         }
+        bTail = found == 3 && tail.valid && tail.rows == keptRows && keptRows >= 2 &&
+                keptRows == m_ReadingTimes.size();
     }
     // The time series goes on from the level start unless it stopped at a drop of the load among
     // the kept rows (then it is complete).
-    const bool bTimeKept = resume && m_nTimeSeriesDropRow > 0 && m_nTimeSeriesDropRow < keptRows;
+    const bool bTimeKept = (resume || bTail) && m_nTimeSeriesDropRow > 0 && m_nTimeSeriesDropRow < keptRows;
+    if (bTail && !bTimeKept && !tail.timeSeen)
+        bTail = false;
     if (resume && !bTimeKept && !resume->timeSeen)
         resume = nullptr, from = 0;
+    if (bTail)
+        from = keptRows;
+    // the first row whose time point is made again
+    const std::size_t timeFrom = bTail ? keptRows - 1 : from;
 
     m_QsSeries.clear();
     m_LevelSeries.clear();
@@ -201,8 +208,8 @@ void CGraph::BuildSeriesFrom(CTestData* pRecord, std::size_t keptRows) {
     m_IncrementSeries.clear();
     const ReadingLevelStart at = resume ? *resume : ReadingLevelStart{};
     if (!bTimeKept) {
-        m_TimeSeries.resize(resume ? at.timePoints : 0);
-        m_TimeSeries2.resize(resume ? at.timePoints2 : 0);
+        m_TimeSeries.resize(bTail ? tail.timePoints : resume ? at.timePoints : 0);
+        m_TimeSeries2.resize(bTail ? tail.timePoints2 : resume ? at.timePoints2 : 0);
         m_nTimeSeriesDropRow = 0;
     }
     m_ReadingTimes.resize(from);
@@ -211,10 +218,13 @@ void CGraph::BuildSeriesFrom(CTestData* pRecord, std::size_t keptRows) {
                                m_ReadingLevelStarts.end());
 
     // Nominal minute of every reading row.
-    m_nSeriesOver500 = resume ? at.over500 : -1;
+    m_nSeriesOver500 = bTail ? tail.over500 : resume ? at.over500 : -1;
     if (!rows.empty()) {
-        m_ReadingTimes.reserve(rows.size());
-        int c = 0;
+        // (grown by half again at least: readings come one at a time, and room for just one more
+        // would move every minute with each)
+        if (m_ReadingTimes.capacity() < rows.size())
+            m_ReadingTimes.reserve(std::max(rows.size(), m_ReadingTimes.capacity() + m_ReadingTimes.capacity() / 2));
+        int c = bTail ? tail.c : 0; // the reading's place in its level
         float t = 0.0f;
         auto levelStart = [&](std::size_t i) {
             ReadingLevelStart start;
@@ -254,6 +264,10 @@ void CGraph::BuildSeriesFrom(CTestData* pRecord, std::size_t keptRows) {
             }
             m_ReadingTimes.push_back(t);
         }
+        m_SeriesTail.rows = rows.size();
+        m_SeriesTail.c = c;
+        m_SeriesTail.over500 = m_nSeriesOver500;
+        m_SeriesTail.valid = bAveraged;
         if (pDoc && m_nSeriesOver500 >= 0)
             pDoc->m_bOver500Rows = static_cast<uint8_t>(m_nSeriesOver500);
         // A test this program recorded is drawn at the minutes its readings were taken (the
@@ -264,6 +278,7 @@ void CGraph::BuildSeriesFrom(CTestData* pRecord, std::size_t keptRows) {
     }
     if (!bAveraged) {
         // built whole: nothing is taken over from it
+        m_SeriesTail = SeriesTail{};
         m_TimeSeries.clear();
         m_TimeSeries2.clear();
         m_ReadingLevelStarts.clear();
@@ -361,7 +376,7 @@ void CGraph::BuildSeriesFrom(CTestData* pRecord, std::size_t keptRows) {
         }
         if (!rows.empty() && !r.m_vXtable.empty() && !bTimeKept) {
             // the time series' points before each level start, for a later build to go on from
-            auto start = std::lower_bound(m_ReadingLevelStarts.begin(), m_ReadingLevelStarts.end(), from,
+            auto start = std::lower_bound(m_ReadingLevelStarts.begin(), m_ReadingLevelStarts.end(), timeFrom,
                                           [](const ReadingLevelStart& s, std::size_t row) { return s.row < row; });
             auto append = [&](std::size_t i) {
                 if (start != m_ReadingLevelStarts.end() && start->row == i) {
@@ -379,7 +394,7 @@ void CGraph::BuildSeriesFrom(CTestData* pRecord, std::size_t keptRows) {
                     Push(m_TimeSeries2, t, r.m_vXtableB[i].m_fTotal);
             };
             std::size_t k = 0;
-            for (std::size_t i = from;; ++i) {
+            for (std::size_t i = timeFrom;; ++i) {
                 if (i + 1 == rows.size()) {
                     k = i;
                     break;
@@ -391,6 +406,12 @@ void CGraph::BuildSeriesFrom(CTestData* pRecord, std::size_t keptRows) {
                     break;
                 }
                 append(i);
+            }
+            if (m_nTimeSeriesDropRow == 0 && k + 1 == rows.size()) {
+                // the points before the last row's: a later build with more rows goes on from there
+                m_SeriesTail.timeSeen = true;
+                m_SeriesTail.timePoints = m_TimeSeries.size();
+                m_SeriesTail.timePoints2 = m_TimeSeries2.size();
             }
             append(k);
         }

@@ -29,23 +29,62 @@ uint64_t CGraph::SeriesFingerprint(const std::vector<Dot_Struct>& series) {
     return SeriesFingerprint(series.data(), series.size());
 }
 
+namespace {
+// The fingerprint's running state: four independent lanes (point i goes to lane i % 4, so that
+// the multiplications overlap), so that the state after n points goes on to any later point.
+struct FingerprintLanes {
+    uint64_t h[4] = {0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull, 0x27d4eb2f165667c5ull};
+    void Add(const Dot_Struct* p, std::size_t from, std::size_t to) {
+        static_assert(sizeof(Dot_Struct) == 8, "a point is two floats");
+        auto word = [&](std::size_t i) {
+            uint64_t w;
+            std::memcpy(&w, &p[i], sizeof w);
+            return w;
+        };
+        std::size_t i = from;
+        for (; i < to && i % 4 != 0; ++i)
+            h[i % 4] = (h[i % 4] ^ word(i)) * 0x100000001b3ull;
+        for (; i + 4 <= to; i += 4)
+            for (std::size_t k = 0; k < 4; ++k)
+                h[k] = (h[k] ^ word(i + k)) * 0x100000001b3ull;
+        for (; i < to; ++i)
+            h[i % 4] = (h[i % 4] ^ word(i)) * 0x100000001b3ull;
+    }
+    uint64_t Value(std::size_t n) const { return h[0] ^ (h[1] * 31) ^ (h[2] * 961) ^ (h[3] * 29791) ^ n; }
+};
+} // namespace
+
 uint64_t CGraph::SeriesFingerprint(const Dot_Struct* p, std::size_t n) {
-    static_assert(sizeof(Dot_Struct) == 8, "a point is two floats");
-    // Four independent lanes, so that the multiplications overlap.
-    uint64_t h[4] = {0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull,
-                     0x27d4eb2f165667c5ull};
-    auto word = [&](std::size_t i) {
-        uint64_t w;
-        std::memcpy(&w, &p[i], sizeof w);
-        return w;
-    };
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        for (std::size_t k = 0; k < 4; ++k)
-            h[k] = (h[k] ^ word(i + k)) * 0x100000001b3ull;
-    for (; i < n; ++i)
-        h[0] = (h[0] ^ word(i)) * 0x100000001b3ull;
-    return h[0] ^ (h[1] * 31) ^ (h[2] * 961) ^ (h[3] * 29791) ^ n;
+    FingerprintLanes lanes;
+    lanes.Add(p, 0, n);
+    return lanes.Value(n);
+}
+
+uint64_t CGraph::PaintFingerprint(const std::vector<Dot_Struct>& series, std::size_t prefix, uint64_t* pPrefix) {
+    // A screen paint asks for the fingerprints of one series in several places (the levels drawn,
+    // the axis labelled by its values), with the same prefix: one pass gives them all. Nothing
+    // writes the series while the paint draws.
+    FingerprintMemo& memo = m_FingerprintMemo;
+    const bool bPrefix = pPrefix && prefix <= series.size();
+    if (m_bFingerprintMemo && memo.valid && memo.data == series.data() && memo.size == series.size() &&
+        (!bPrefix || memo.prefix == prefix)) {
+        if (bPrefix)
+            *pPrefix = memo.prefixValue;
+        return memo.value;
+    }
+    FingerprintLanes lanes;
+    uint64_t prefixValue = 0;
+    if (bPrefix) {
+        lanes.Add(series.data(), 0, prefix);
+        prefixValue = lanes.Value(prefix);
+        *pPrefix = prefixValue;
+    }
+    lanes.Add(series.data(), bPrefix ? prefix : 0, series.size());
+    const uint64_t value = lanes.Value(series.size());
+    if (m_bFingerprintMemo)
+        memo = FingerprintMemo{true, series.data(), series.size(), bPrefix ? prefix : static_cast<std::size_t>(-1),
+                               prefixValue, value};
+    return value;
 }
 
 void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std::vector<Dot_Struct>& series,
@@ -200,7 +239,13 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
         LevelLayerKey key;
         key.series = &series;
         key.size = series.size();
-        key.fingerprint = SeriesFingerprint(series);
+        auto slot = std::find_if(m_LevelLayers.begin(), m_LevelLayers.end(), [&](const LevelLayer& l) {
+            return l.key.series == &series && l.key.upward == bUpward;
+        });
+        // the fingerprint of the points the kept layer was drawn from, in the same pass
+        uint64_t keptFingerprint = 0;
+        const std::size_t keptSize = slot != m_LevelLayers.end() ? slot->key.size : static_cast<std::size_t>(-1);
+        key.fingerprint = PaintFingerprint(series, keptSize, &keptFingerprint);
         key.record = rec;
         key.recordChange = rec ? rec->ChangeCount() : 0;
         key.dbj = bDBJ;
@@ -222,9 +267,6 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
         key.device = target->size();
         key.format = static_cast<int>(target->format());
         key.offset = offset;
-        auto slot = std::find_if(m_LevelLayers.begin(), m_LevelLayers.end(), [&](const LevelLayer& l) {
-            return l.key.series == key.series && l.key.upward == key.upward;
-        });
         bool bKept = slot != m_LevelLayers.end() && slot->key == key;
         if (!bKept && slot != m_LevelLayers.end() && rec) {
             // Points appended to the series the layer was drawn from (a running test's readings,
@@ -241,7 +283,7 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
             const std::size_t from = layer.bLastKept ? layer.lastKept : oldSize;
             if (same == layer.key && series.size() >= oldSize && from < oldSize &&
                 rec->RowsKeptSince(layer.rows) >= layer.labelRows &&
-                SeriesFingerprint(series.data(), oldSize) == layer.key.fingerprint) {
+                keptFingerprint == layer.key.fingerprint) {
                 std::vector<graphdraw::DrawGroup> groups(1);
                 std::vector<LevelLayer::Step> steps;
                 std::vector<std::size_t> labelRows;
@@ -355,12 +397,15 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
             }
         }
         if (bKept) {
-            const LevelLayer& layer = *slot;
+            LevelLayer& layer = *slot;
             std::size_t from = 0;
-            for (const LevelLayer::Step& step : layer.steps) {
-                if (LayerListed(dc))
-                    m_Layer.Runs(layer.runs.data() + from, layer.runs.data() + step.runEnd, pen.color().rgb());
-                else
+            for (LevelLayer::Step& step : layer.steps) {
+                if (LayerListed(dc)) {
+                    // a step's runs stay as they are once made (a layer extended adds steps)
+                    if (!step.chunk)
+                        step.chunk = graphdraw::MakeRunChunk(layer.runs.data() + from, layer.runs.data() + step.runEnd);
+                    m_Layer.Runs(step.chunk, pen.color().rgb());
+                } else
                     graphdraw::FillRuns(*target, layer.runs.data() + from, layer.runs.data() + step.runEnd,
                                         pen.color().rgb());
                 from = step.runEnd;

@@ -317,6 +317,20 @@ public:
     RowsState CurrentRowsState() const;
     std::size_t RowsKeptSince(const RowsState& state) const;
 
+    // ---- The first three loads ----
+    // The control loads of the filtered rows up to the third distinct one (each more than 0.1
+    // from the one before it), as the preload rule reads them: the loads found (at most three),
+    // the first row of the second, the last row of the second and the row of the third. Kept
+    // while the rows read are kept (rows appended after them read nothing again).
+    struct FirstLoads {
+        int found = 0;
+        float loads[3] = {0.0f, 0.0f, 0.0f};
+        int secondRow = -1;     // the first row of the second load
+        int secondLast = -1;    // the last row of the second load
+        std::size_t thirdRow = 0; // the row of the third load (when found)
+    };
+    FirstLoads FirstThreeLoads() const;
+
     // ---- Shared row lists ----
     // Lets later copies of the record share its row lists, time texts and the lists derived from
     // the rows again (see rowlist.h). Call it only
@@ -333,6 +347,14 @@ private:
         std::size_t carried = 0;
     };
     mutable std::vector<RowsEpoch> m_vRowsEpochs;
+    // FirstThreeLoads as last read: the rows it read, and the state of the rows then.
+    struct FirstLoadsScan {
+        FirstLoads loads;
+        std::size_t read = 0;
+        RowsState rows;
+        bool valid = false;
+    };
+    mutable FirstLoadsScan m_FirstLoads;
     mutable uint64_t m_nKnownListWrites = 0; // the row lists' write counts after the last own write
     uint64_t m_nTablesSettings = 0;          // the settings of the last rebuild of the tables
     // A new epoch carrying `carried` leading rows.

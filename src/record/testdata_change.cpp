@@ -77,3 +77,36 @@ std::size_t CTestData::RowsKeptSince(const RowsState& state) const {
         kept = std::min(kept, it->carried);
     return kept;
 }
+
+CTestData::FirstLoads CTestData::FirstThreeLoads() const {
+    std::lock_guard lock(m_mutex);
+    const RowList& rows = std::as_const(m_vData);
+    FirstLoadsScan& scan = m_FirstLoads;
+    // The rows read before and still as they were: the scan goes on after them (nothing to read
+    // once the third load is found).
+    if (!scan.valid || RowsKeptSince(scan.rows) < scan.read)
+        scan = FirstLoadsScan{};
+    FirstLoads& f = scan.loads;
+    std::size_t i = scan.read;
+    if (i == 0 && !rows.empty()) {
+        f.loads[f.found++] = rows[0].m_fControlLoad;
+        i = 1;
+    }
+    for (; i < rows.size() && f.found < 3; ++i) {
+        const float load = rows[i].m_fControlLoad;
+        const float last = f.loads[f.found - 1];
+        if (load > last + 0.1 || load < last - 0.1) {
+            if (f.found == 1)
+                f.secondRow = static_cast<int>(i);
+            else {
+                f.secondLast = static_cast<int>(i) - 1;
+                f.thirdRow = i;
+            }
+            f.loads[f.found++] = load;
+        }
+    }
+    scan.read = i;
+    scan.rows = CurrentRowsState();
+    scan.valid = true;
+    return f;
+}

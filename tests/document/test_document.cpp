@@ -5,6 +5,7 @@
 #include "setup/standardcatalogue.h"
 
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -331,6 +332,46 @@ TEST_F(DocumentTest, PreloadRows) {
     doc.m_TestData.m_vData.clear();
     AddRows(doc.m_TestData, {100, 50});
     EXPECT_FALSE(doc.IsPreloadRow(-1));
+}
+
+TEST_F(DocumentTest, PreloadRuleFollowsReadingsAppendedAndRowsChanged) {
+    // The rule reads the rows up to the third load; readings that come after them, a live
+    // reading replaced and an edit of a row it read each give what the rows now say.
+    CQEL_VZIVDoc doc;
+    CTestData& t = doc.m_TestData;
+    AddRows(t, {100, 100, 50});
+    const bool on[16] = {true};
+    auto reading = [&](float load, bool bLive) {
+        Data_Struct row;
+        row.m_fControlLoad = load;
+        row.m_nScheduled = bLive ? 0 : 1;
+        if (bLive)
+            t.SetLiveReading(row);
+        else
+            t.AddReading(on, row, true);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool preload;
+    } steps[] = {
+        {"two loads so far", [] {}, false},
+        {"the second load goes on", [&] { reading(50, false); }, false},
+        {"a live reading of a third load", [&] { reading(200, true); }, true},
+        {"the live reading replaced by the second load", [&] { reading(50, true); }, false},
+        {"a third load appended", [&] { reading(200, false); }, true},
+        {"more readings of it", [&] { reading(200, false); }, true},
+        {"the first row edited below the second", [&] { t.m_vData[0].m_fControlLoad = 40; }, false},
+        {"the first row edited back", [&] { t.m_vData[0].m_fControlLoad = 100; }, true},
+        {"the rows read given up", [&] { t.m_vData.resize(2); }, false},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(doc.IsPreloadRow(-1), step.preload) << step.name;
+        // the second load's rows, and only they, are the released preload's
+        EXPECT_EQ(doc.IsPreloadRow(2), step.preload) << step.name;
+        EXPECT_FALSE(doc.IsPreloadRow(1)) << step.name;
+    }
 }
 
 TEST_F(DocumentTest, HistoryEntryWhenDestroyedWithReadings) {

@@ -284,6 +284,7 @@ TEST(CurveAppendedReadings, EachReadingAppendedShowsWhatAFreshPaneShows) {
     struct Reading {
         float load, disp;
         bool live = false;
+        std::function<void(CTestData&)> edit = nullptr; // a change of the rows instead of a reading
     };
     std::vector<Reading> readings;
     for (int k = 0; k < 12; ++k)
@@ -296,6 +297,23 @@ TEST(CurveAppendedReadings, EachReadingAppendedShowsWhatAFreshPaneShows) {
     readings.push_back({400, 9.8f});                // the live row gives way to a reading
     for (int k = 0; k < 8; ++k)
         readings.push_back({400, 9.8f + 0.01f * static_cast<float>(k)});
+    // What was kept from the readings before goes stale when they change.
+    auto settle = [](std::size_t row, float disp) {
+        return [row, disp](CTestData& t) { t.m_vData[row].m_fDisp[0] = t.m_vData[row].m_fDisp[1] = disp; };
+    };
+    readings.push_back({0, 0, false, settle(4, 12.5f)}); // a reading inside the series edited past the axis
+    readings.push_back({0, 0, false, settle(4, 2.6f)});  // ... and back below the others
+    readings.push_back({400, 9.9f});
+    readings.push_back({400, 14.0f});                    // the highest settlement so far ...
+    readings.push_back({0, 0, false, [](CTestData& t) { t.m_vData.pop_back(); }}); // ... deleted
+    readings.push_back({400, 9.95f});
+    readings.push_back({0, 0, false, [](CTestData& t) {  // the first level edited into a released preload
+                            for (int i = 0; i < 3; ++i)
+                                t.m_vData[i].m_fControlLoad = t.m_vData[i].m_fLoad = 250.0f;
+                        }});
+    readings.push_back({400, 10.0f});
+    readings.push_back({300, 10.1f});                    // the load drops: the time series ends
+    readings.push_back({300, 10.2f});
     const bool on[16] = {true, true};
     int clock = 120;
     for (std::size_t i = 0; i < readings.size(); ++i) {
@@ -303,7 +321,9 @@ TEST(CurveAppendedReadings, EachReadingAppendedShowsWhatAFreshPaneShows) {
         row.m_fControlLoad = row.m_fLoad = readings[i].load;
         row.m_fDisp[0] = row.m_fDisp[1] = readings[i].disp;
         row.m_strTime = TimeText(clock += 15);
-        if (readings[i].live) {
+        if (readings[i].edit) {
+            readings[i].edit(doc.m_TestData);
+        } else if (readings[i].live) {
             row.m_nScheduled = 0;
             doc.m_TestData.SetLiveReading(row);
         } else {

@@ -98,6 +98,41 @@ TEST(CurveFrameKept, EveryChangeShowsWhatAWholePaintShows) {
         {"another point picked", [](Running&, CGraph& g) { g.m_nPickedIndex = 2; }, nullptr},
         {"the readout hidden", [](Running&, CGraph& g) { g.m_bPointPicked = false; }, nullptr},
         {"a reading appended after all that", nullptr, [](Running& r) { r.Append(400, 9.7f); }},
+        // What is kept from the readings before goes stale when they change: each change below
+        // follows readings appended.
+        {"a reading inside the record edited",
+         nullptr,
+         [](Running& r) {
+             r.Append(400, 9.75f);
+             r.doc.m_TestData.m_vData[4].m_fDisp[0] = r.doc.m_TestData.m_vData[4].m_fDisp[1] = 2.6f;
+             r.doc.m_TestData.RebuildTables();
+         }},
+        {"the first levels edited into a released preload",
+         nullptr,
+         [](Running& r) {
+             r.Append(400, 9.8f);
+             for (int i = 0; i < 3; ++i)
+                 r.doc.m_TestData.m_vData[i].m_fControlLoad = r.doc.m_TestData.m_vData[i].m_fLoad = 250.0f;
+             r.doc.m_TestData.RebuildTables();
+         }},
+        {"the last reading deleted",
+         nullptr,
+         [](Running& r) {
+             r.Append(400, 9.9f);
+             r.doc.m_TestData.m_vData.pop_back();
+             r.doc.m_TestData.RebuildTables();
+         }},
+        {"a reading with the highest settlement so far deleted",
+         nullptr,
+         [](Running& r) {
+             r.Append(400, 14.0f);
+             r.Append(400, 9.9f);
+             auto& rows = r.doc.m_TestData.m_vData;
+             rows.erase(rows.end() - 2);
+             r.doc.m_TestData.RebuildTables();
+         }},
+        {"the load dropped (unloading begins)", nullptr, [](Running& r) { r.Append(200, 9.6f); }},
+        {"a reading appended after the drop", nullptr, [](Running& r) { r.Append(200, 9.55f); }},
     };
     for (const Case& c : cases) {
         if (c.record)

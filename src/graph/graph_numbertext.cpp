@@ -1,0 +1,177 @@
+#include "graph/graph_numbertext.h"
+
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QImage>
+#include <QTextLayout>
+#include <cmath>
+
+namespace graphdraw {
+
+namespace {
+const char kCharacters[] = "0123456789.-+";
+
+// The glyphs and positions the text layout gives a single line of the text in the font.
+bool Shaped(const QFont& font, const QString& text, QList<quint32>* pGlyphs, QList<QPointF>* pPositions) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid())
+        return false;
+    line.setLineWidth(100000);
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1)
+        return false;
+    *pGlyphs = runs.front().glyphIndexes();
+    const qreal base = line.ascent();
+    QList<QPointF> positions = runs.front().positions();
+    for (QPointF& p : positions)
+        p.ry() -= base;
+    *pPositions = positions;
+    return true;
+}
+} // namespace
+
+int NumberTexts::IndexOf(QChar c) {
+    for (int i = 0; i < kChars; ++i)
+        if (c == QLatin1Char(kCharacters[i]))
+            return i;
+    return -1;
+}
+
+bool NumberTexts::Layout(const Font& f, const QString& text, QList<quint32>* pGlyphs, QList<QPointF>* pPositions,
+                         qreal* pAdvance, bool bTables) const {
+    if (text.isEmpty())
+        return false;
+    std::array<int, 64> chars{};
+    if (text.size() > static_cast<qsizetype>(chars.size()))
+        return false;
+    for (qsizetype k = 0; k < text.size(); ++k)
+        if ((chars[static_cast<std::size_t>(k)] = IndexOf(text[k])) < 0)
+            return false;
+    const std::size_t n = static_cast<std::size_t>(text.size());
+    std::array<qreal, 64> advances{};
+    if (bTables) {
+        // a character's kerned advance depends on the one after it alone
+        for (std::size_t k = 0; k < n; ++k) {
+            const auto c = static_cast<std::size_t>(chars[k]);
+            advances[k] = k + 1 < n ? f.before[c][static_cast<std::size_t>(chars[k + 1])] : f.last[c];
+        }
+    } else {
+        QList<quint32> glyphs;
+        for (std::size_t k = 0; k < n; ++k)
+            glyphs.push_back(f.glyphs[static_cast<std::size_t>(chars[k])]);
+        const QList<QPointF> kerned = f.raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
+        for (std::size_t k = 0; k < n && k < static_cast<std::size_t>(kerned.size()); ++k)
+            advances[k] = kerned[static_cast<qsizetype>(k)].x();
+    }
+    qreal x = 0;
+    if (pPositions) {
+        pPositions->clear();
+        pPositions->reserve(static_cast<qsizetype>(n));
+    }
+    if (pGlyphs) {
+        pGlyphs->clear();
+        pGlyphs->reserve(static_cast<qsizetype>(n));
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        if (pPositions)
+            pPositions->push_back(QPointF(x, 0));
+        if (pGlyphs)
+            pGlyphs->push_back(f.glyphs[static_cast<std::size_t>(chars[k])]);
+        x += advances[k];
+    }
+    *pAdvance = x;
+    return true;
+}
+
+NumberTexts::Font* NumberTexts::Of(const QFont& font) {
+    for (Font& f : m_fonts)
+        if (f.font == font)
+            return &f;
+    if (m_fonts.size() >= 8)
+        m_fonts.erase(m_fonts.begin());
+    Font f;
+    f.font = font;
+    f.raw = QRawFont::fromFont(font);
+    const QFontMetrics metrics(font);
+    bool bExact = f.raw.isValid();
+    for (int i = 0; bExact && i < kChars; ++i) {
+        const QList<quint32> g = f.raw.glyphIndexesForString(QString(QLatin1Char(kCharacters[i])));
+        bExact = g.size() == 1 && g.front() != 0;
+        if (bExact)
+            f.glyphs[static_cast<std::size_t>(i)] = g.front();
+    }
+    if (bExact) {
+        f.height = static_cast<int>(std::ceil(f.raw.ascent() + f.raw.descent()));
+        for (int a = 0; a < kChars; ++a) {
+            const auto i = static_cast<std::size_t>(a);
+            f.last[i] = f.raw.advancesForGlyphIndexes({f.glyphs[i]}, QRawFont::KernedAdvances).front().x();
+            for (int b = 0; b < kChars; ++b) {
+                const auto j = static_cast<std::size_t>(b);
+                f.before[i][j] =
+                    f.raw.advancesForGlyphIndexes({f.glyphs[i], f.glyphs[j]}, QRawFont::KernedAdvances).front().x();
+            }
+        }
+    }
+    // Every character and every pair: the glyphs and positions the layout gives, and the size
+    // the font's metrics give; and the tables give what the font gives for longer texts.
+    for (int a = 0; bExact && a < kChars; ++a)
+        for (int b = -1; bExact && b < kChars; ++b) {
+            QString text(QLatin1Char(kCharacters[a]));
+            if (b >= 0)
+                text += QLatin1Char(kCharacters[b]);
+            QList<quint32> glyphs, shapedGlyphs;
+            QList<QPointF> positions, shapedPositions;
+            qreal advance = 0;
+            bExact = Layout(f, text, &glyphs, &positions, &advance) &&
+                     Shaped(font, text, &shapedGlyphs, &shapedPositions) && glyphs == shapedGlyphs &&
+                     positions == shapedPositions &&
+                     metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text).size() ==
+                         QSize(static_cast<int>(std::ceil(advance)), f.height);
+        }
+    for (const char* text : {"-1234567890.+", "11.11", "0.01", "-+.", "9876543210"}) {
+        QList<quint32> glyphs, fontGlyphs;
+        QList<QPointF> positions, fontPositions;
+        qreal advance = 0, fontAdvance = 0;
+        bExact = bExact && Layout(f, QString::fromLatin1(text), &glyphs, &positions, &advance) &&
+                 Layout(f, QString::fromLatin1(text), &fontGlyphs, &fontPositions, &fontAdvance, false) &&
+                 glyphs == fontGlyphs && positions == fontPositions && advance == fontAdvance;
+    }
+    f.bExact = bExact;
+    m_fonts.push_back(std::move(f));
+    return &m_fonts.back();
+}
+
+bool NumberTexts::Size(const QFont& font, const QString& text, QSize* pSize) {
+    if (text.isEmpty() || IndexOf(text.front()) < 0)
+        return false;
+    const Font* f = Of(font);
+    qreal advance = 0;
+    if (!f->bExact || !Layout(*f, text, nullptr, nullptr, &advance))
+        return false;
+    *pSize = QSize(static_cast<int>(std::ceil(advance)), f->height);
+    return true;
+}
+
+bool NumberTexts::Draw(QPainter& dc, const QRect& rect, int flags, const QString& text) {
+    if (flags != kFlags || text.isEmpty() || IndexOf(text.front()) < 0 || !dc.device() ||
+        dc.device()->devType() != QInternal::Image || dc.backgroundMode() != Qt::TransparentMode ||
+        dc.deviceTransform().type() > QTransform::TxTranslate || dc.layoutDirection() == Qt::RightToLeft)
+        return false;
+    const Font* f = Of(dc.font());
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    qreal advance = 0;
+    if (!f->bExact || !Layout(*f, text, &glyphs, &positions, &advance))
+        return false;
+    QGlyphRun run;
+    run.setRawFont(f->raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    dc.drawGlyphRun(QPointF(rect.left(), rect.top() + f->raw.ascent()), run);
+    return true;
+}
+
+} // namespace graphdraw

@@ -1,0 +1,56 @@
+#pragma once
+// Numbers written on a raster image with their glyphs directly: the axis labels of a chart whose
+// scale follows the newest reading are new texts at every paint, and laying each out (shaping
+// it) to measure and again to draw it is most of what such a paint costs.
+//
+// A text of digits, signs and decimal points in one font is its characters' glyphs side by side,
+// each advanced by the font's (kerned) advance: measured and drawn so, it gives the size that
+// QFontMetrics::boundingRect gives and the pixels that QPainter::drawText writes. That is checked
+// once for each font against the text layout, on every character and every pair of them; a font
+// whose numbers the layout shapes otherwise is measured and drawn by the layout as before.
+#include <QFont>
+#include <QPainter>
+#include <QRawFont>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <array>
+#include <vector>
+
+namespace graphdraw {
+
+class NumberTexts {
+public:
+    // The size QFontMetrics(font).boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft |
+    // Qt::AlignTop, text) gives; false when the text is not one this class writes.
+    bool Size(const QFont& font, const QString& text, QSize* pSize);
+    // Draws the text as dc.drawText(rect, flags, text) draws it on a raster image, for the flags
+    // of a single line at its top-left corner, left to right (as numbers are in an automatic
+    // direction); false (nothing drawn) when it cannot.
+    bool Draw(QPainter& dc, const QRect& rect, int flags, const QString& text);
+
+    // The flags of the texts drawn.
+    static constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine;
+
+private:
+    static constexpr int kChars = 13; // "0123456789.-+"
+    struct Font {
+        QFont font;
+        bool bExact = false; // its numbers are written exactly so
+        QRawFont raw;
+        std::array<quint32, kChars> glyphs{};
+        // the (kerned) advance of each character, alone at the end and followed by each other
+        std::array<qreal, kChars> last{};
+        std::array<std::array<qreal, kChars>, kChars> before{};
+        int height = 0; // of the line
+    };
+    std::vector<Font> m_fonts;
+    Font* Of(const QFont& font);
+    static int IndexOf(QChar c);
+    // The glyphs of the text and their positions from the start of its baseline (when asked
+    // for); its advance. From the tables when bTables, else from the font.
+    bool Layout(const Font& f, const QString& text, QList<quint32>* pGlyphs, QList<QPointF>* pPositions,
+                qreal* pAdvance, bool bTables = true) const;
+};
+
+} // namespace graphdraw
