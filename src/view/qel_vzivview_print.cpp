@@ -167,6 +167,9 @@ bool CQEL_VZIVView::OnPreparePrinting() {
         // The test prints with the table choices of its type; the others' are given back after.
         info->m_PrintDetailTableDetailTime = m_pDocument->m_DataSetDlg.m_CheckTime;
         ForceCyclicTableChoices(*info);
+        // The printed raw-data table has a layout of its own for this test (its cycle column) and
+        // is printed as chosen.
+        info->m_PrintOriginalTable = m_SavedTableChoices.m_PrintOriginalTable;
     }
     if (m_pDocument->IsHorizontalTest()) {
         info->m_PrintSTotleTable = 0;
