@@ -2,6 +2,7 @@
 // The ten pages of the output-settings dialog. Each edits the dialog's edited copy of the print
 // style; pages 1, 9 and 10 also read the document (heads, test type, channels).
 #include "platform/ui/dialog.h"
+#include "print/base/printinfo_struct.h"
 
 #include <QFont>
 #include <functional>
@@ -11,7 +12,6 @@
 
 class CPrintSetDlg;
 class CQEL_VZIVDoc;
-struct PrintInfo_Struct;
 
 class CPrintSetPage : public CDialog {
 public:
@@ -201,4 +201,12 @@ private:
     QString AddTitleText() const;
     void RebuildTitleList();
     void SelectTitlePrefix(const QString& text);
+
+    // The choices the test's type forces on this page (shown checked or cleared and greyed) are
+    // the test's own: the edited copy keeps the values they had before the page forced them, so
+    // that they do not become the choice of tests of other types.
+    PrintInfo_Struct m_Own;
+    bool m_bCyclicForced = false;
+    bool m_bComTableForced = false;
+    bool m_bJacksForced = false;
 };

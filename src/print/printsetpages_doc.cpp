@@ -436,22 +436,20 @@ void CPrintSetDlg10TablePart::InitPage() {
         combo->InsertString(-1, QString::fromStdString(t));
 
     const bool horizontalCyclic = m_pDoc && m_pDoc->IsHorizontalCyclicTest();
+    m_Own = e;
+    m_bComTableForced = m_bJacksForced = false;
+    m_bCyclicForced = horizontalCyclic;
     if (m_pDoc) {
         if (m_pDoc->m_InitSetDlg.m_nExpType == 3 && m_pDoc->m_TestData.HasBothGroups()) {
             e.m_pPrintComTable = 1;
         } else {
             e.m_pPrintComTable = 0;
+            m_bComTableForced = true;
             GetDlgItem(1626)->EnableWindow(false);
         }
     }
-    if (horizontalCyclic) {
-        e.m_PrintDetailTableKongZai = 1;
-        e.m_PrintDetailTableZero = 1;
-        e.m_PrintDetailTableHeZai = e.m_PrintDetailTablePressure = e.m_PrintDetailTableTotle = 0;
-        e.m_PrintDetailTableTime = e.m_PrintDetailTableLevel = e.m_PrintDetailTableRemark = 0;
-        e.m_PrintOriginalTable = 0;
-        e.m_PrintDetailTableInterval = e.m_PrintDetailTableDetailTime != 1 ? 1 : 0;
-    }
+    if (horizontalCyclic)
+        ForceCyclicTableChoices(e);
     for (int id : {1315, 1323, 1439, 1317, 1318, 1314, 1321, 1618, 1103})
         GetDlgItem(id)->EnableWindow(!horizontalCyclic);
     GetDlgItem(1618)->ShowWindow(horizontalCyclic);
@@ -462,6 +460,7 @@ void CPrintSetDlg10TablePart::InitPage() {
             if (m_pDoc)
                 e.m_PrintJackLoad[i] = 0;
         }
+        m_bJacksForced = m_pDoc != nullptr;
     } else {
         for (int i = 0; i < 8; ++i)
             GetDlgItem(kJackBoxes[i])->EnableWindow(m_pDoc->m_bExtraPressureInFile[i] != 0);
@@ -472,6 +471,14 @@ void CPrintSetDlg10TablePart::InitPage() {
 void CPrintSetDlg10TablePart::DoDataExchange(CDataExchange* pDX) {
     PrintInfo_Struct& e = *m_pInfo;
     CDlgItem* combo = GetDlgItem(1320);
+    if (!pDX->m_bSaveAndValidate) { // the boxes show what this test is output with
+        if (m_bCyclicForced)
+            ForceCyclicTableChoices(e);
+        if (m_bComTableForced)
+            e.m_pPrintComTable = 0;
+        if (m_bJacksForced)
+            e.m_PrintJackLoad.fill(0);
+    }
     if (pDX->m_bSaveAndValidate) {
         if (combo->GetCurSel() >= 0)
             e.m_PrintTableTitle = combo->GetLBText(combo->GetCurSel()).toStdString();
@@ -509,6 +516,14 @@ void CPrintSetDlg10TablePart::DoDataExchange(CDataExchange* pDX) {
     DDX_Check(pDX, 1329, e.m_PrintOriginalTableRemark);
     DDX_Check(pDX, 1626, e.m_pPrintComTable);
     DDX_Radio(pDX, 1007, e.m_PrintLable);
+    if (pDX->m_bSaveAndValidate) {
+        if (m_bCyclicForced)
+            KeepOwnTableChoices(e, m_Own);
+        if (m_bComTableForced)
+            e.m_pPrintComTable = m_Own.m_pPrintComTable;
+        if (m_bJacksForced)
+            e.m_PrintJackLoad = m_Own.m_PrintJackLoad;
+    }
 }
 
 void CPrintSetDlg10TablePart::RebuildTitleList() {

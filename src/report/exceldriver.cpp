@@ -191,7 +191,8 @@ bool CQEL_VZIVDoc::OutputToExcel() {
     }
     if (const int end = excel.GetUsedRowCount(); end > 0)
         tables.push_back({1, end});
-    if (P.m_PrintOriginalTable) {
+    // A cyclic horizontal test has no raw-data table to output (its settings offer none).
+    if (P.m_PrintOriginalTable && !cyclic) {
         const int U = excel.GetUsedRowCount();
         if (!excel.WriteOriginalTable(sheet, record.m_vData, record.m_vXtable, record.m_bChannelUsed,
                                       record.m_cChannelCode, U + 2, this))

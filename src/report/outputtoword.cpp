@@ -196,7 +196,9 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
         else
             w.WriteSummaryTable(title, snap.m_vZtable, view, &doc);
     }
-    if (ps.m_PrintOriginalTable) {
+    // A cyclic horizontal test has no raw-data table to output (its settings offer none).
+    const bool raw = ps.m_PrintOriginalTable && !cyclic;
+    if (raw) {
         layout(doc.m_HeadYS);
         std::string title = prefix + (english ? " Record sheet" : "原始数据表");
         if (marked)
@@ -304,7 +306,7 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
             else
                 w.FillSummaryTable(snap.m_vZtable, bmSummary, &doc);
         }
-        if (ps.m_PrintOriginalTable && !snap.m_vData.empty()) {
+        if (raw && !snap.m_vData.empty()) {
             if (snap.m_vXtable.size() != snap.m_vData.size())
                 warn(badData, badDataEn);
             else if (bmRaw.empty())

@@ -397,6 +397,7 @@ void CMainFrame::OnOutputSettings() {
         for (int j = 0; j < 8; ++j)
             applied.m_PrintJackLoad[j] = doc->m_bExtraPressureShown[j];
     }
+    const PrintInfo_Struct before = applied;
     if (m_PrintSetDlg.DoModal() != IDOK)
         return;
     // The custom heads the head page composed or chose for the active test are kept in their
@@ -409,11 +410,16 @@ void CMainFrame::OnOutputSettings() {
             if (types[kind] >= 2 && !edited->GetHead(kind).m_Keys.empty())
                 edited->SaveUsedHead(kind);
     }
+    // Only a column switched in the dialog goes into every document: one left as it was keeps each
+    // test's own (the mirror above holds only the last test's).
     for (CQEL_VZIVDoc* doc : docs) {
-        doc->m_DataSetDlg.m_CheckTime = applied.m_PrintDetailTableDetailTime;
-        doc->m_DataSetDlg.m_CheckP = applied.m_PrintDetailTablePressure;
+        if (applied.m_PrintDetailTableDetailTime != before.m_PrintDetailTableDetailTime)
+            doc->m_DataSetDlg.m_CheckTime = applied.m_PrintDetailTableDetailTime;
+        if (applied.m_PrintDetailTablePressure != before.m_PrintDetailTablePressure)
+            doc->m_DataSetDlg.m_CheckP = applied.m_PrintDetailTablePressure;
         for (int j = 0; j < 8; ++j)
-            doc->m_bExtraPressureShown[j] = applied.m_PrintJackLoad[j] != 0 ? 1 : 0;
+            if (applied.m_PrintJackLoad[j] != before.m_PrintJackLoad[j])
+                doc->m_bExtraPressureShown[j] = applied.m_PrintJackLoad[j] != 0 ? 1 : 0;
         doc->SaveSettings();
     }
     for (int i = 0; i < 2; ++i)

@@ -428,6 +428,7 @@ public:
     PrintPlan m_PrintPlan;
     bool m_bPrintEquivalent = false; // the equivalent table prints in this job
     int m_nSavedComTable = 0;        // equivalent-table choice kept during a job
+    PrintInfo_Struct m_SavedTableChoices; // table choices kept while a cyclic horizontal test prints
     bool m_bSavedChoices = false;    // m_bSavedPrintFlags / m_nSavedComTable hold a job's values
     int m_nNotesCols[2] = {-1, -1};  // notes column added to the detail and raw grids, -1 none
     int m_nFooterRows = 0;           // rebound footer rows added to the summary grid

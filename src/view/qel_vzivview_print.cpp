@@ -161,7 +161,16 @@ bool CQEL_VZIVView::OnPreparePrinting() {
     m_bSavedPrintFlags[1] = info->m_PrintSTotleTable;
     m_bSavedPrintFlags[2] = info->m_PrintT;
     m_nSavedComTable = info->m_pPrintComTable;
+    m_SavedTableChoices = *info;
     m_bSavedChoices = true;
+    if (m_pDocument->IsHorizontalCyclicTest()) {
+        // The test prints with the table choices of its type; the others' are given back after.
+        info->m_PrintDetailTableDetailTime = m_pDocument->m_DataSetDlg.m_CheckTime;
+        ForceCyclicTableChoices(*info);
+        // The printed raw-data table has a layout of its own for this test (its cycle column) and
+        // is printed as chosen.
+        info->m_PrintOriginalTable = m_SavedTableChoices.m_PrintOriginalTable;
+    }
     if (m_pDocument->IsHorizontalTest()) {
         info->m_PrintSTotleTable = 0;
         if (m_pDocument->IsHorizontalCyclicTest())
@@ -512,6 +521,8 @@ void CQEL_VZIVView::EndPrintJob() {
         info->m_PrintSTotleTable = m_bSavedPrintFlags[1];
         info->m_PrintT = m_bSavedPrintFlags[2];
         info->m_pPrintComTable = m_nSavedComTable;
+        KeepOwnTableChoices(*info, m_SavedTableChoices);
+        info->m_PrintDetailTableDetailTime = m_SavedTableChoices.m_PrintDetailTableDetailTime;
     }
     m_bSavedChoices = false;
     m_bPrintEquivalent = false;

@@ -249,8 +249,14 @@ void CQEL_VZIVView::RebuildDetailTable() {
     // The detail columns the print settings leave out.
     if (theApp.GetMainFrame())
         m_pPrintSet = &theApp.GetMainFrame()->m_PrintSetDlg;
-    if (PrintInfo_Struct* info = PrintSettings())
-        grid->HidePrintColumns(*info, m_nTableMode, l.G, l.bBoth, l.T > 0, l.B, l.bCyclic ? 1 : 0);
+    if (PrintInfo_Struct* info = PrintSettings()) {
+        PrintInfo_Struct shown = *info;
+        if (doc->IsHorizontalCyclicTest()) {
+            shown.m_PrintDetailTableDetailTime = scheme.m_CheckTime;
+            ForceCyclicTableChoices(shown);
+        }
+        grid->HidePrintColumns(shown, m_nTableMode, l.G, l.bBoth, l.T > 0, l.B, l.bCyclic ? 1 : 0);
+    }
     grid->SetFixedRowCount(2);
     grid->SetFixedColumnCount(0);
     grid->SetColumnCount(l.nCols);

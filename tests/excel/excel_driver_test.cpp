@@ -414,6 +414,32 @@ TEST_F(ExcelDriverTest, TheEquivalentTableAndCurveBelongToASelfBalancedTestOnly)
     }
 }
 
+// The raw-data table chosen (as kept from another test) is written for a compression test; a
+// cyclic horizontal test has none to write, its settings offering none.
+TEST_F(ExcelDriverTest, TheRawDataTableIsWrittenForEveryTestButACyclicHorizontalOne) {
+    for (const bool cyclic : {false, true}) {
+        SCOPED_TRACE(cyclic ? "cyclic horizontal" : "compression");
+        FillCompressionTest();
+        if (cyclic)
+            MakeHorizontalCyclic();
+        ExcelPrintOptions applied;
+        applied.m_PrintOriginalTable = 1;
+        FakeCurves curves;
+        curves.Install(7);
+        GetExcelReportHooks().printOptions = [&](CQEL_VZIVDoc&) { return applied; };
+        ScriptedUi ui;
+        ASSERT_TRUE(doc->OutputToExcel());
+        const SheetReadBack back = ReadWritten(curves);
+        bool raw = false;
+        for (const auto& [pos, text] : back.cells)
+            raw = raw || text == "原始数据表";
+        EXPECT_EQ(raw, !cyclic);
+        std::filesystem::remove(curves.opened.at(0));
+        doc->m_TestData.m_vData.clear();
+        doc->m_TestData.m_vXtable.clear();
+    }
+}
+
 TEST_F(ExcelDriverTest, DbjStandardLeavesOutTheActualIntervalOfTheOriginalTable) {
     FillCompressionTest();
     ASSERT_TRUE(ChooseDbjStandard());

@@ -3,14 +3,17 @@
 #include "journey.h"
 #include "pdfpages.h"
 
+#include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
 #include "grid/gridctrl.h"
 #include "print/printsetdlg.h"
 #include "print/printsetpages.h"
 #include "shell/mainframe.h"
+#include "shell/qel_vzivapp.h"
 #include "view/qel_vzivview.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
@@ -333,4 +336,81 @@ TEST_F(PrintSettingsJourney, CurvePageFrameClosesOnThePaperUnderAWideTopMargin) 
         }
     }
     EXPECT_GT(longest, page.width() * 6 / 10) << "the frame's bottom line is not on the paper";
+}
+
+// A compression test and a cyclic horizontal test open together. Output settings > 表格部分 is
+// set for the compression test (油压 and the raw-data table chosen), then opened on the cyclic
+// test, whose type greys the load, pressure, settlement and notes columns and the raw-data table,
+// and confirmed with 确定 as it stands. What the cyclic test's type forces stays its own: the
+// compression test keeps its detail table column for column, the ones left out of print (and
+// narrowed on the screen) as before, its pressure column and its raw-data table; and printed, it
+// carries its own report title. The cyclic test's table shows the columns of its type.
+TEST_F(PrintSettingsJourney, ChoicesACyclicTestsTypeForcesLeaveAnotherOpenTestAsItWas) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel")}));
+    CQEL_VZIVDoc* const compression = ActiveDoc();
+    ASSERT_TRUE(compression && !compression->IsHorizontalTest());
+    ui.Dialog([](CDialog& d) {
+        auto& dlg = static_cast<CPrintSetDlg&>(d);
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("表格部分")));
+        dlg.CurrentPage()->CheckDlgButton(1323, BST_CHECKED); // 油压
+        dlg.CurrentPage()->CheckDlgButton(1103, BST_CHECKED); // 原始数据表
+        d.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_OUTPUT_SETTINGS));
+    Pump(50);
+    CGridCtrl* const detail = DetailGrid();
+    const auto table = [detail] {
+        return std::pair{Row(detail, 0) + Row(detail, 1), detail->GetPrintHiddenColumns()};
+    };
+    const auto before = table();
+    // The columns the cyclic test's type leaves out are shown and printed here.
+    for (const char* head : {"间隔时间", "油压", "荷载", "平均沉降"}) {
+        SCOPED_TRACE(head);
+        int at = -1;
+        for (int c = 0; c < detail->GetColumnCount() && at < 0; ++c)
+            if (Text(detail, 0, c).startsWith(QString::fromUtf8(head)))
+                at = c;
+        ASSERT_GE(at, 0);
+        ASSERT_EQ(std::count(before.second.begin(), before.second.end(), at), 0) << "left out of print already";
+    }
+
+    ui.Path(Copy("vz6/vz6_501_cyclic_two_groups.qel"));
+    ui.Box(IDNO); // 是否显示加/卸载第0分钟读数?
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_NE(ActiveDoc(), compression);
+    ASSERT_TRUE(ActiveDoc()->IsHorizontalCyclicTest());
+    bool rawGreyed = false, pressureGreyed = false;
+    ui.Dialog([&](CDialog& d) {
+        auto& dlg = static_cast<CPrintSetDlg&>(d);
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("表格部分")));
+        CPrintSetPage* page = dlg.CurrentPage();
+        rawGreyed = !page->GetDlgItem(1103)->IsWindowEnabled() && !page->IsDlgButtonChecked(1103);
+        pressureGreyed = !page->GetDlgItem(1323)->IsWindowEnabled() && !page->IsDlgButtonChecked(1323);
+        d.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_OUTPUT_SETTINGS));
+    Pump(50);
+    EXPECT_TRUE(rawGreyed);
+    EXPECT_TRUE(pressureGreyed);
+    // The cyclic test's own table leaves out of print what its type does not print.
+    const std::vector<int> cyclicHidden = DetailGrid()->GetPrintHiddenColumns();
+    EXPECT_FALSE(cyclicHidden.empty());
+
+    const auto after = table();
+    EXPECT_EQ(after.first.join('|').toStdString(), before.first.join('|').toStdString());
+    EXPECT_EQ(after.second, before.second);
+    EXPECT_EQ(compression->m_DataSetDlg.m_CheckP, 1);
+    EXPECT_EQ(theApp.GetMainFrame()->m_PrintSetDlg.m_PrintInfo.m_PrintOriginalTable, 1);
+
+    ASSERT_TRUE(Command(CMainFrame::ID_WINDOW_FIRST_CHILD));
+    Pump(50);
+    ASSERT_EQ(ActiveDoc(), compression);
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const QString pdf = PrintToPdf("compression.pdf");
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    const QString text = Poppler({"pdftotext", pdf, "-"});
+    EXPECT_TRUE(text.contains(QStringLiteral("单桩竖向抗压")));
+    EXPECT_FALSE(text.contains(QStringLiteral("水平")));
+    EXPECT_TRUE(text.contains(QStringLiteral("原始数据表")));
 }

@@ -322,6 +322,7 @@ TEST_F(ReportTest, ReportsOfThreeKindsOfTestPassTheChecksAndConvert) {
         std::function<void()> setup;
         std::vector<std::string> texts;
         bool equivalent = false; // the equivalent summary written (chosen in every kind with two groups)
+        bool raw = false;        // the raw-data table written (chosen in the last two kinds)
     } kinds[] = {
         {"vertical",
          [&] {
@@ -342,6 +343,7 @@ TEST_F(ReportTest, ReportsOfThreeKindsOfTestPassTheChecksAndConvert) {
              m_view->m_ps.m_PrintOriginalTable = 1;
          },
          {"汇总表", "原始数据表", "自平衡试验等效数据汇总表", "最大向上位移", "8.90"},
+         true,
          true},
         {"cyclic",
          [&] {
@@ -356,6 +358,7 @@ TEST_F(ReportTest, ReportsOfThreeKindsOfTestPassTheChecksAndConvert) {
              // a choice kept from a self-balanced test
              m_view->m_equivalent = {{0, 0}, {1200, 3.456f}};
              m_view->m_ps.m_pPrintComTable = 1;
+             m_view->m_ps.m_PrintOriginalTable = 1; // greyed for this kind of test
          },
          {"汇总表", "记录表", "水平位移(mm)", "循环数"}},
     };
@@ -384,6 +387,10 @@ TEST_F(ReportTest, ReportsOfThreeKindsOfTestPassTheChecksAndConvert) {
                 equivalent = equivalent || text.find("自平衡试验等效数据汇总表") != std::string::npos;
             EXPECT_EQ(equivalent, k.equivalent) << k.name;
         }
+        bool raw = false;
+        for (const std::string& text : report.Texts())
+            raw = raw || text.find("原始数据表") != std::string::npos;
+        EXPECT_EQ(raw, k.raw) << k.name;
         EXPECT_TRUE(ui.Texts().isEmpty()) << k.name << ": " << ui.Texts().join("|").toStdString();
         auto problems = docx::CheckPackage(out);
         EXPECT_TRUE(problems.empty()) << k.name << ": " << problems.front();

@@ -149,3 +149,25 @@ void PrintInfo_Struct::SetEnglishDefaults() {
     m_TitleList = EnglishTitles();
     m_PrintTableTitle = m_TitleList.front();
 }
+
+void ForceCyclicTableChoices(PrintInfo_Struct& info) {
+    info.m_PrintDetailTableKongZai = 1;
+    info.m_PrintDetailTableZero = 1;
+    info.m_PrintDetailTableHeZai = info.m_PrintDetailTablePressure = info.m_PrintDetailTableTotle = 0;
+    info.m_PrintDetailTableTime = info.m_PrintDetailTableLevel = info.m_PrintDetailTableRemark = 0;
+    info.m_PrintOriginalTable = 0;
+    info.m_PrintDetailTableInterval = info.m_PrintDetailTableDetailTime != 1 ? 1 : 0;
+}
+
+void KeepOwnTableChoices(PrintInfo_Struct& info, const PrintInfo_Struct& own) {
+    info.m_PrintDetailTableKongZai = own.m_PrintDetailTableKongZai;
+    info.m_PrintDetailTableZero = own.m_PrintDetailTableZero;
+    info.m_PrintDetailTableHeZai = own.m_PrintDetailTableHeZai;
+    info.m_PrintDetailTablePressure = own.m_PrintDetailTablePressure;
+    info.m_PrintDetailTableTotle = own.m_PrintDetailTableTotle;
+    info.m_PrintDetailTableTime = own.m_PrintDetailTableTime;
+    info.m_PrintDetailTableLevel = own.m_PrintDetailTableLevel;
+    info.m_PrintDetailTableRemark = own.m_PrintDetailTableRemark;
+    info.m_PrintOriginalTable = own.m_PrintOriginalTable;
+    info.m_PrintDetailTableInterval = own.m_PrintDetailTableInterval;
+}

@@ -152,3 +152,13 @@ private:
     // The fields both languages set to the same value.
     void SetCommonDefaults();
 };
+
+// The table choices a horizontal test under the cyclic method is output with, whatever is chosen
+// for other tests: the control-load and zero-reading columns on, the load, pressure, settlement and
+// notes columns and the raw-data table off, and the interval column exactly when the observation
+// time is not shown (the two exclude each other there).
+void ForceCyclicTableChoices(PrintInfo_Struct& info);
+// Gives back into `info` the choices ForceCyclicTableChoices sets, as `own` holds them: what such a
+// test's output forced stays its own and is not taken for the choice of the other tests. The
+// observation time is a choice of the test (its box stays open) and is not among them.
+void KeepOwnTableChoices(PrintInfo_Struct& info, const PrintInfo_Struct& own);
