@@ -938,6 +938,7 @@ TEST(ViewPrintJob, PrintedCurvePagesRunNoWordOverAnother) {
         const char* label; // a crowded load label that is still printed
         int times;         // on that many pages
         bool lines = true; // no drawn line runs through a word
+        int scaleFont = 0; // the scale font's height, 0 for the style's own
     };
     const Case cases[] = {
         // (the lower displacement titles of these still cross the page frame's left edge)
@@ -956,13 +957,18 @@ TEST(ViewPrintJob, PrintedCurvePagesRunNoWordOverAnother) {
         // the greatest level's label at the end of the s-t curve, inside the frame
         {"vz6/vz6_501_12_levels.qel", 0, "960.0(kN)", 2},
         {"vz6/vz6_501_12_levels.qel", 3, "960.0(kN)", 2},
+        // in a small scale font the time axis, raised to whole divisions, runs further right
+        {"vz6/vz6_501_12_levels.qel", 0, "960.0(kN)", 2, true, 12},
+        {"vz6/vz6_501_12_levels.qel", 3, "960.0(kN)", 2, true, 12},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.fixture << ", layout " << c.layout);
+        SCOPED_TRACE(testing::Message() << c.fixture << ", layout " << c.layout << ", scale font " << c.scaleFont);
         PrintFixture f(c.fixture);
         f.SelectAll(c.layout);
         f.info.m_PrintDetailTable = f.info.m_PrintOriginalTable = f.info.m_PrintTotleTable = 0;
         f.info.m_PrintSTotleTable = 0;
+        if (c.scaleFont > 0)
+            f.info.m_ScaleFontHeight = c.scaleFont;
         QTemporaryDir dir;
         const QString pdf = dir.filePath("curves.pdf");
         view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
