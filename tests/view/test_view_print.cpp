@@ -985,9 +985,12 @@ TEST(ViewPrintJob, PrintedCurvePagesRunNoWordOverAnother) {
                     const PdfWord &a = words[i], &b = words[j];
                     const double x = std::min(a.xMax, b.xMax) - std::max(a.xMin, b.xMin);
                     const double y = std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin);
-                    // two numbers on one line closer than a thin space read as one
+                    // two numbers on one line closer than a thin space (2 points, and a third of
+                    // a digit of the larger) read as one
                     const bool numbers = IsNumber(a.text) && IsNumber(b.text);
-                    EXPECT_FALSE((x > 1 || (numbers && x > -2)) && y > 2)
+                    const double digit = std::max((a.xMax - a.xMin) / std::max<qsizetype>(1, a.text.size()),
+                                                  (b.xMax - b.xMin) / std::max<qsizetype>(1, b.text.size()));
+                    EXPECT_FALSE((x > 1 || (numbers && x > -std::max(2.0, digit / 3))) && y > 2)
                         << a.text.toStdString() << " (" << a.xMin << "," << a.yMin << ")-("
                                                  << a.xMax << "," << a.yMax << ") runs over " << b.text.toStdString()
                                                  << " (" << b.xMin << "," << b.yMin << ")-(" << b.xMax << ","
