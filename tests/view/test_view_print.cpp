@@ -13,6 +13,7 @@
 #include "platform/core/text.h"
 #include "platform/ui/command.h"
 #include "platform/ui/printinfo.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/printing.h"
 #include "print/printsetdlg.h"
 #include "record/mathoperation.h"
@@ -963,7 +964,10 @@ TEST(ViewPrintJob, PrintedCurvePagesRunNoWordOverAnother) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fixture << ", layout " << c.layout << ", scale font " << c.scaleFont);
+        // a cyclic test of fast loading asks on opening whether its minute-0 readings are shown
+        platform::ScriptedAnswers::Push(IDYES);
         PrintFixture f(c.fixture);
+        platform::ScriptedAnswers::Reset();
         f.SelectAll(c.layout);
         f.info.m_PrintDetailTable = f.info.m_PrintOriginalTable = f.info.m_PrintTotleTable = 0;
         f.info.m_PrintSTotleTable = 0;
