@@ -207,6 +207,8 @@ public:
 
     // ---- The renderers' frame: scale lengths (returns the y tick step, k = 2 for the two-sided
     // layout) and the value-to-pixel mappings that drawing and picking share ----
+    // The x axis's length in a plot of that width: a share of it, in whole divisions.
+    int XAxisLength(int width) const;
     int SetupScales(const GraphRect& rc, int k);
     int MapLoadX(const GraphRect& rc, float fLoad) const;
     int MapDispY(const GraphRect& rc, float fDisp, bool bUpward) const;

@@ -83,7 +83,9 @@ void CGraph::DrawCyclicCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc) {
     }
     SelectStyleFont(dc, 0);
     const int h = dc.fontMetrics().height();
-    DrawTextAt(dc, rc.right - MeasureText(dc, "t(h)").width(), rc.top + 1, "t(h)");
+    // The axis titles stand right of the plot, as those of the other charts do: the frame drawn
+    // around the plot (5 short of its right) would otherwise run through them.
+    DrawTextAt(dc, rc.right, rc.top + 1, "t(h)");
     {
         // The group boundaries in hours, each once: levels without minutes all start at 0 h, so
         // then the origin alone is labelled. One decimal, or as many (up to three) as keep
@@ -168,7 +170,7 @@ void CGraph::DrawCyclicCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc) {
     }
     dc.setPen(saved);
     DrawTextAt(dc, rc.left, rc.bottom + 2, "Y₀(mm)");
-    DrawTextAt(dc, rc.right - MeasureText(dc, "H(kN)").width(), band + Trunc(1 * sx), "H(kN)");
+    DrawTextAt(dc, rc.right, band + Trunc(1 * sx), "H(kN)");
 
     // The curve: the end of each level on the time axis, in the loading pen throughout.
     const int base = bRev ? band + m_nAxisLenY : band;

@@ -576,9 +576,11 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
                                                  .width());
                 }
                 dc->setFont(font);
-                // The latest point, as a share of the axis (which is a fixed share of the plot's
-                // width): a label, 10 right of its point, ends 3 short of the frame, itself 5 short
-                // of the plot's full width. The axis is shortened by no more than that needs.
+                // The latest point, as a share of the axis: a label, 10 right of its point, ends 3
+                // short of the frame, itself 5 short of the plot's full width. The axis is
+                // shortened by no more than that needs; its length is the one the chart will draw
+                // (a share of the plot's width raised to whole divisions, which can put the point
+                // further right than the share alone).
                 float latest = 0.0f;
                 for (const auto* series : {&m_TimeSeries, &m_TimeSeries2})
                     for (const Dot_Struct& d : *series)
@@ -592,11 +594,14 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
                         share = span > 0 ? (std::log10(latest) - g) / span : 0;
                     }
                 }
-                share = std::clamp(share, 0.0, 1.0) * m_fXAxisFraction;
-                const double W = m_rcPlot.Width();
-                const double room = share > 0 ? W - (W - 18 - widest) / share : 0;
+                share = std::clamp(share, 0.0, 1.0);
+                const int W = m_rcPlot.Width();
+                auto labelEnd = [&](int room) { return share * XAxisLength(W - room) + 10 + widest; };
+                int room = 0;
+                while (share > 0 && room < W / 2 && labelEnd(room) > W - 8)
+                    ++room;
                 if (widest > 0 && room > 0 && room < W / 2) {
-                    m_nLevelLabelRoom = static_cast<int>(std::ceil(room));
+                    m_nLevelLabelRoom = room;
                     m_rcPlot.right -= m_nLevelLabelRoom;
                 }
             }

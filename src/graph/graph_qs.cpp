@@ -23,15 +23,20 @@ double Div(double a, double b) {
 }
 } // namespace
 
-int CGraph::SetupScales(const GraphRect& rc, int k) {
-    m_nAxisLenX = static_cast<int>(static_cast<float>(rc.Width()) * m_fXAxisFraction);
-    m_nAxisLenY = static_cast<int>(static_cast<float>(rc.Height()) * m_fYAxisFraction);
+int CGraph::XAxisLength(int width) const {
+    int len = static_cast<int>(static_cast<float>(width) * m_fXAxisFraction);
     const int nx = m_nDecades > 0 ? m_nDecades : 1;
-    while (m_nAxisLenX % nx != 0)
-        ++m_nAxisLenX;
+    while (len % nx != 0)
+        ++len;
     // nor past the x axis's arrow in a narrow one
-    if (m_nAxisLenX > rc.Width() - 10 && rc.Width() - 10 >= nx)
-        m_nAxisLenX = (rc.Width() - 10) / nx * nx;
+    if (len > width - 10 && width - 10 >= nx)
+        len = (width - 10) / nx * nx;
+    return len;
+}
+
+int CGraph::SetupScales(const GraphRect& rc, int k) {
+    m_nAxisLenX = XAxisLength(rc.Width());
+    m_nAxisLenY = static_cast<int>(static_cast<float>(rc.Height()) * m_fYAxisFraction);
     const int ny = std::max(1, m_nDivisions * 5 * k);
     while (m_nAxisLenY % ny != 0)
         ++m_nAxisLenY;

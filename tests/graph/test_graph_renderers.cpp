@@ -986,8 +986,10 @@ TEST(CurveLogAxis, DecadeLabelsStayApartOverTheirTicksAndClearOfTheYAxisInAnyWid
             EXPECT_GE(l.x + l.width, tick - 1) << l.text.toStdString() << " stands off its tick";
             EXPECT_TRUE(l.x > rc.left || l.x + l.width < rc.left) << l.text.toStdString() << " on the y axis line";
             EXPECT_FALSE(l.Box().intersects(titles.front())) << l.text.toStdString() << " over the axis title";
+            // a visible gap from its neighbour: a third of a digit at least
             if (i > 0)
-                EXPECT_GT(l.x, labels[i - 1].x + labels[i - 1].width) << l.text.toStdString() << " over its neighbour";
+                EXPECT_GE(l.x - (labels[i - 1].x + labels[i - 1].width), l.width / l.text.size() / 3)
+                    << l.text.toStdString() << " touches its neighbour";
         }
         // The decades kept inside the ends are a regular step apart.
         for (std::size_t i = 2; i + 1 < powers.size(); ++i)

@@ -139,9 +139,17 @@ std::string Overlaps(const TextRecorder& page) {
     const std::vector<DrawnText>& texts = page.texts;
     for (std::size_t i = 0; i < texts.size(); ++i)
         for (std::size_t j = i + 1; j < texts.size(); ++j) {
-            const QRectF both = texts[i].Box().intersected(texts[j].Box());
+            const DrawnText &a = texts[i], &b = texts[j];
+            const QRectF both = a.Box().intersected(b.Box());
             if (both.width() > 1 && both.height() > 1)
-                out += "[" + texts[i].text.toStdString() + " / " + texts[j].text.toStdString() + "] ";
+                out += "[" + a.text.toStdString() + " / " + b.text.toStdString() + "] ";
+            // two numbers on one line need a visible gap, a third of a digit, or they read as one
+            const double digit = std::max(a.width / std::max<qsizetype>(1, a.text.size()),
+                                          b.width / std::max<qsizetype>(1, b.text.size()));
+            const double gap = std::max(b.x - (a.x + a.width), a.x - (b.x + b.width));
+            const double rows = std::min(a.top + a.height, b.top + b.height) - std::max(a.top, b.top);
+            if (Numeric(a.text) && Numeric(b.text) && rows > 1 && gap > -1 && gap < digit / 3)
+                out += "[" + a.text.toStdString() + " touches " + b.text.toStdString() + "] ";
         }
     return out;
 }

@@ -13,6 +13,7 @@
 #include "platform/core/text.h"
 #include "platform/ui/command.h"
 #include "platform/ui/printinfo.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/printing.h"
 #include "print/printsetdlg.h"
 #include "record/mathoperation.h"
@@ -298,6 +299,69 @@ std::vector<PdfWord> PdfPageWords(const QString& pdf, int page) {
                          m.captured(4).toDouble()});
     }
     return words;
+}
+
+// The long straight lines drawn across a PDF page (frames, axes, table rules), in points: the
+// stroked paths of pdftocairo's SVG, each segment that runs level or upright for more than 20
+// points. Ticks, arrow heads and curve segments are left out.
+struct PdfLine {
+    double x1, y1, x2, y2;
+};
+std::vector<PdfLine> PdfPageLines(const QString& pdf, int page) {
+    QTemporaryDir dir;
+    const QString svg = dir.filePath("page.svg");
+    QProcess p;
+    p.start("pdftocairo", {"-svg", "-f", QString::number(page), "-l", QString::number(page), pdf, svg});
+    p.waitForFinished(20000);
+    QFile file(svg);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.readAll());
+    static const QRegularExpression path(R"re(<path style="([^"]*)" d="([^"]*)"(?: transform="matrix\(([^)]*)\)")?)re");
+    static const QRegularExpression step(R"re(([MLZC])\s*([-\d.]+)?\s*([-\d.]+)?)re");
+    std::vector<PdfLine> lines;
+    for (auto it = path.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        if (!m.captured(1).contains("stroke:rgb"))
+            continue;
+        double t[6] = {1, 0, 0, 1, 0, 0};
+        if (const QStringList k = m.captured(3).split(','); k.size() == 6)
+            for (int i = 0; i < 6; ++i)
+                t[i] = k[i].toDouble();
+        auto at = [&](double x, double y) { return QPointF(t[0] * x + t[2] * y + t[4], t[1] * x + t[3] * y + t[5]); };
+        QPointF start, cur;
+        bool have = false;
+        for (auto st = step.globalMatch(m.captured(2)); st.hasNext();) {
+            const auto s = st.next();
+            const QString op = s.captured(1);
+            if (op == "C") {
+                have = false; // a curve: no straight segment from here
+                continue;
+            }
+            QPointF next = op == "Z" ? start : at(s.captured(2).toDouble(), s.captured(3).toDouble());
+            if (op == "M") {
+                start = next;
+            } else if (have) {
+                const double dx = std::abs(next.x() - cur.x()), dy = std::abs(next.y() - cur.y());
+                if ((dx < 0.5 && dy > 20) || (dy < 0.5 && dx > 20))
+                    lines.push_back({cur.x(), cur.y(), next.x(), next.y()});
+            }
+            cur = next;
+            have = true;
+        }
+    }
+    return lines;
+}
+
+// Whether a line runs through a word: through its letters' middle, not along the edge of the box
+// pdftotext gives them (which holds the font's full ascent and descent).
+bool LineCrossesWord(const PdfLine& l, const PdfWord& w) {
+    const double h = w.yMax - w.yMin;
+    const double top = w.yMin + h * 0.3, bottom = w.yMax - h * 0.25;
+    const double left = w.xMin + 1, right = w.xMax - 1;
+    if (std::abs(l.x1 - l.x2) < 0.5) // upright
+        return l.x1 > left && l.x1 < right && std::max(l.y1, l.y2) > top && std::min(l.y1, l.y2) < bottom;
+    return l.y1 > top && l.y1 < bottom && std::max(l.x1, l.x2) > left && std::min(l.x1, l.x2) < right;
 }
 
 // The time-curve page: each title stands inside the page, above its own pane and below the
@@ -864,7 +928,8 @@ bool IsNumber(const QString& text) {
 // Q-s curve (its last load label at the end of the load axis, by the axis title) and a test of
 // twenty levels (its first load label near the origin's zero labels), one curve a page and all
 // curves on one page: no word runs over another, and no two numbers stand so close that they read
-// as one.
+// as one. Nor does a frame, an axis or a table rule run through a word: the cyclic chart's axis
+// titles stand right of its frame, the s-t curve's greatest level label inside it.
 TEST(ViewPrintJob, PrintedCurvePagesRunNoWordOverAnother) {
     if (!HavePoppler())
         GTEST_SKIP() << "no poppler";
@@ -873,24 +938,41 @@ TEST(ViewPrintJob, PrintedCurvePagesRunNoWordOverAnother) {
         int layout;
         const char* label; // a crowded load label that is still printed
         int times;         // on that many pages
+        bool lines = true; // no drawn line runs through a word
+        int scaleFont = 0; // the scale font's height, 0 for the style's own
     };
     const Case cases[] = {
-        {"vz6/vz6_501_self_balanced_jacks.qel", 0, "9380.8", 2},
-        {"vz6/vz6_501_self_balanced_jacks.qel", 3, "9380.8", 2},
+        // (the lower displacement titles of these still cross the page frame's left edge)
+        {"vz6/vz6_501_self_balanced_jacks.qel", 0, "9380.8", 2, false},
+        {"vz6/vz6_501_self_balanced_jacks.qel", 3, "9380.8", 2, false},
         // the equivalent curve's greatest load, at the end of its axis beside the title (and in
         // the equivalent table)
-        {"vz6/vz6_501_self_balanced.qel", 0, "1622.8", 2},
-        {"vz6/vz6_501_self_balanced.qel", 3, "1622.8", 2},
+        {"vz6/vz6_501_self_balanced.qel", 0, "1622.8", 2, false},
+        {"vz6/vz6_501_self_balanced.qel", 3, "1622.8", 2, false},
         // the first level, near the origin on the Q-s and the Q-t axes
-        {"vz6/vz6_501_20_levels.qel", 0, "50.0", 2},
-        {"vz6/vz6_501_20_levels.qel", 3, "50.0", 2},
+        {"vz6/vz6_501_20_levels.qel", 0, "50.0", 2, false},
+        {"vz6/vz6_501_20_levels.qel", 3, "50.0", 2, false},
+        // the axis titles of the cyclic chart, right of its frame
+        {"vz6/vz6_501_cyclic_two_groups.qel", 0, "t(h)", 1},
+        {"vz6/vz6_501_cyclic_two_groups.qel", 3, "t(h)", 1},
+        // the greatest level's label at the end of the s-t curve, inside the frame
+        {"vz6/vz6_501_12_levels.qel", 0, "960.0(kN)", 2},
+        {"vz6/vz6_501_12_levels.qel", 3, "960.0(kN)", 2},
+        // in a small scale font the time axis, raised to whole divisions, runs further right
+        {"vz6/vz6_501_12_levels.qel", 0, "960.0(kN)", 2, true, 12},
+        {"vz6/vz6_501_12_levels.qel", 3, "960.0(kN)", 2, true, 12},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.fixture << ", layout " << c.layout);
+        SCOPED_TRACE(testing::Message() << c.fixture << ", layout " << c.layout << ", scale font " << c.scaleFont);
+        // a cyclic test of fast loading asks on opening whether its minute-0 readings are shown
+        platform::ScriptedAnswers::Push(IDYES);
         PrintFixture f(c.fixture);
+        platform::ScriptedAnswers::Reset();
         f.SelectAll(c.layout);
         f.info.m_PrintDetailTable = f.info.m_PrintOriginalTable = f.info.m_PrintTotleTable = 0;
         f.info.m_PrintSTotleTable = 0;
+        if (c.scaleFont > 0)
+            f.info.m_ScaleFontHeight = c.scaleFont;
         QTemporaryDir dir;
         const QString pdf = dir.filePath("curves.pdf");
         view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
@@ -907,14 +989,24 @@ TEST(ViewPrintJob, PrintedCurvePagesRunNoWordOverAnother) {
                     const PdfWord &a = words[i], &b = words[j];
                     const double x = std::min(a.xMax, b.xMax) - std::max(a.xMin, b.xMin);
                     const double y = std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin);
-                    // two numbers on one line closer than a thin space read as one
+                    // two numbers on one line closer than a thin space (2 points, and a third of
+                    // a digit of the larger) read as one
                     const bool numbers = IsNumber(a.text) && IsNumber(b.text);
-                    EXPECT_FALSE((x > 1 || (numbers && x > -2)) && y > 2)
+                    const double digit = std::max((a.xMax - a.xMin) / std::max<qsizetype>(1, a.text.size()),
+                                                  (b.xMax - b.xMin) / std::max<qsizetype>(1, b.text.size()));
+                    EXPECT_FALSE((x > 1 || (numbers && x > -std::max(2.0, digit / 3))) && y > 2)
                         << a.text.toStdString() << " (" << a.xMin << "," << a.yMin << ")-("
                                                  << a.xMax << "," << a.yMax << ") runs over " << b.text.toStdString()
                                                  << " (" << b.xMin << "," << b.yMin << ")-(" << b.xMax << ","
                                                  << b.yMax << ")";
                 }
+            // nor does a frame, an axis or a table rule run through a word
+            for (const PdfLine& l : c.lines ? PdfPageLines(pdf, page) : std::vector<PdfLine>{})
+                for (const PdfWord& w : words)
+                    EXPECT_FALSE(LineCrossesWord(l, w))
+                        << "line (" << l.x1 << "," << l.y1 << ")-(" << l.x2 << "," << l.y2 << ") runs through "
+                        << w.text.toStdString() << " (" << w.xMin << "," << w.yMin << ")-(" << w.xMax << ","
+                        << w.yMax << ")";
         }
         EXPECT_EQ(shown, c.times) << c.label;
     }
