@@ -600,16 +600,6 @@ private:
         bool valid = false;
         float value = 0, read = 0;
     } m_ReadBackMemo;
-    // The last scaling's scan of the time series: the series, its points then, whether gauges
-    // without a value were passed over, the points' fingerprint and the scan.
-    struct ScanMemo {
-        bool valid = false;
-        const std::vector<Dot_Struct>* series = nullptr;
-        std::size_t size = 0;
-        bool skip = false;
-        uint64_t fingerprint = 0;
-        GraphPointScan scan;
-    } m_ScanMemo;
 
     // What a kept drawing shares with the pane's scales: the slot and direction, the plot
     // rectangle, the axis length and range, the load divisor and the font.

@@ -504,6 +504,24 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
     // frame or into the next pane's scale.
     if (const float margin = view ? view->GetPrintLeftMargin() : 0.0f; margin > 0.01f)
         m_rcPlot.left = static_cast<int>(margin + 30);
+    if (m_nDirection == 2 && !(E && !bLevelSlot) && !(nSlot == IDC_CURVE_ST && nExpType == 3 && nTabs == 4)) {
+        // A two-sided chart writes its lower axis title left of the y axis, beside the load
+        // labels under the plot: the plot starts far enough right of the page frame for it (the
+        // equivalent curve a slot may draw instead is one-sided).
+        const QFont font = dc->font();
+        m_bToDC = true; // the printer's font sizes
+        SelectStyleFont(*dc, 0);
+        float sx = 1.0f, sy = 1.0f;
+        GetDpiScale(&sx, &sy, dc->device());
+        const bool en = graphapp::IsEnglish();
+        const int lower =
+            std::max({MeasureText(*dc, "s").width() + MeasureText(*dc, en ? "down" : "下").width() +
+                          MeasureText(*dc, "(mm)").width(),
+                      MeasureText(*dc, "lgs(mm)").width(), MeasureText(*dc, "t(min)").width()});
+        dc->setFont(font);
+        const int frameLeft = origin.x() + left; // the page frame's left edge in the pane
+        m_rcPlot.left = std::max(m_rcPlot.left, frameLeft + 3 + lower + graphmath::Trunc(5 * sx));
+    }
     {
         const int paneLeft = -origin.x() - left; // on the page frame
         const int columnRight = paneLeft < Wd / 2 ? m_rcClient.right : Wd;
@@ -648,8 +666,9 @@ bool CGraph::PrintCurve(QPainter* dc, int, int, QColor, int) {
         return false;
     const CGraphViewLink* view = GetViewLink();
     const float fMargin = view ? view->GetPrintLeftMargin() : 0.0f;
+    // (a plot the page moved further right keeps its place: see PrintCurvePage)
     if (fMargin > 0.01f)
-        m_rcPlot.left = static_cast<int>(fMargin + 30);
+        m_rcPlot.left = std::max(m_rcPlot.left, static_cast<int>(fMargin + 30));
     const int nTabs = view ? view->GetCurveTabCount() : 6;
     CallRenderer(*dc, GetSlot(), nTabs, pDoc, bBoth, pDoc->IsDBJ1560Standard(), m_rcPlot);
     return true;

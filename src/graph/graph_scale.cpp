@@ -161,23 +161,6 @@ PointScan ScanPoints(const Dot_Struct* p, std::size_t n, bool skipNoReading) {
     return s;
 }
 
-// The scan of points [0, n) from that of [0, k) and that of [k, n) (its index from k).
-PointScan JoinScans(const Dot_Struct* p, std::size_t n, const PointScan& head, PointScan tail, std::size_t k) {
-    PointScan s = head;
-    s.absMax = std::max(head.absMax, tail.absMax);
-    s.absMin = std::min(head.absMin, tail.absMin);
-    s.low = std::min(head.low, tail.low);
-    // the first of the largest: a later point only when strictly larger
-    if (tail.largest > head.largest) {
-        s.largest = tail.largest;
-        s.at = tail.at + k;
-    }
-    if (n > 0) {
-        const float first = MinuteOf(p[0]);
-        s.largestMinute = std::isnan(first) || s.largest < 0.0f ? first : MinuteOf(p[s.at]);
-    }
-    return s;
-}
 } // namespace
 
 bool CGraph::AutoScale() {
@@ -238,30 +221,13 @@ bool CGraph::AutoScale() {
     const bool bSkipNoReading = m_nSensor >= 0 && m_nSensor <= 15;
     // One pass over a series gives all that is taken from it below.
     std::pair<const std::vector<Dot_Struct>*, PointScan> scans[3];
-    // A series scanned by the last scaling and since only appended to (its points up to then the
-    // same, by their fingerprint) has its new points scanned only.
-    auto scanWhole = [&](const std::vector<Dot_Struct>& v) {
-        ScanMemo& memo = m_ScanMemo;
-        uint64_t head = 0;
-        const std::size_t kept = memo.valid && memo.series == &v && memo.skip == bSkipNoReading ? memo.size
-                                                                                               : static_cast<std::size_t>(-1);
-        const uint64_t whole = PaintFingerprint(v, kept, &head);
-        PointScan scan;
-        if (kept <= v.size() && head == memo.fingerprint)
-            scan = JoinScans(v.data(), v.size(), memo.scan, ScanPoints(v.data() + kept, v.size() - kept, bSkipNoReading),
-                             kept);
-        else
-            scan = ScanPoints(v.data(), v.size(), bSkipNoReading);
-        memo = ScanMemo{true, &v, v.size(), bSkipNoReading, whole, scan};
-        return scan;
-    };
     auto scanOf = [&](const std::vector<Dot_Struct>& v) -> const PointScan& {
         for (auto& [series, scan] : scans) {
             if (series == &v)
                 return scan;
             if (!series) {
                 series = &v;
-                scan = &v == &m_TimeSeries ? scanWhole(v) : ScanPoints(v.data(), v.size(), bSkipNoReading);
+                scan = ScanPoints(v.data(), v.size(), bSkipNoReading);
                 return scan;
             }
         }

@@ -942,16 +942,16 @@ TEST(ViewPrintJob, PrintedCurvePagesRunNoWordOverAnother) {
         int scaleFont = 0; // the scale font's height, 0 for the style's own
     };
     const Case cases[] = {
-        // (the lower displacement titles of these still cross the page frame's left edge)
-        {"vz6/vz6_501_self_balanced_jacks.qel", 0, "9380.8", 2, false},
-        {"vz6/vz6_501_self_balanced_jacks.qel", 3, "9380.8", 2, false},
+        // the two-sided curves' lower titles left of the y axis, inside the page frame
+        {"vz6/vz6_501_self_balanced_jacks.qel", 0, "9380.8", 2},
+        {"vz6/vz6_501_self_balanced_jacks.qel", 3, "9380.8", 2},
         // the equivalent curve's greatest load, at the end of its axis beside the title (and in
         // the equivalent table)
-        {"vz6/vz6_501_self_balanced.qel", 0, "1622.8", 2, false},
-        {"vz6/vz6_501_self_balanced.qel", 3, "1622.8", 2, false},
+        {"vz6/vz6_501_self_balanced.qel", 0, "1622.8", 2},
+        {"vz6/vz6_501_self_balanced.qel", 3, "1622.8", 2},
         // the first level, near the origin on the Q-s and the Q-t axes
-        {"vz6/vz6_501_20_levels.qel", 0, "50.0", 2, false},
-        {"vz6/vz6_501_20_levels.qel", 3, "50.0", 2, false},
+        {"vz6/vz6_501_20_levels.qel", 0, "50.0", 2},
+        {"vz6/vz6_501_20_levels.qel", 3, "50.0", 2},
         // the axis titles of the cyclic chart, right of its frame
         {"vz6/vz6_501_cyclic_two_groups.qel", 0, "t(h)", 1},
         {"vz6/vz6_501_cyclic_two_groups.qel", 3, "t(h)", 1},
