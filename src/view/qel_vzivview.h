@@ -427,9 +427,8 @@ public:
     // ---- printing: members ----
     PrintPlan m_PrintPlan;
     bool m_bPrintEquivalent = false; // the equivalent table prints in this job
-    int m_nSavedComTable = 0;        // equivalent-table choice kept during a job
-    PrintInfo_Struct m_SavedTableChoices; // table choices kept while a cyclic horizontal test prints
-    bool m_bSavedChoices = false;    // m_bSavedPrintFlags / m_nSavedComTable hold a job's values
+    PrintInfo_Struct m_SavedChoices; // the print choices as they were before a job changed some
+    bool m_bSavedChoices = false;    // m_SavedChoices holds a job's values
     int m_nNotesCols[2] = {-1, -1};  // notes column added to the detail and raw grids, -1 none
     int m_nFooterRows = 0;           // rebound footer rows added to the summary grid
     // The screen widths of the detail and summary grids' columns while a pass prints them at
@@ -440,7 +439,6 @@ public:
     int m_nPrintTableKind = 0;       // head being drawn: 0 summary, 1 detail, 2 curves, 3 raw, 4 equivalent
     int m_nRecordPages = 0;          // first page count of the raw-data table
     int m_nEquivalentPages = 0;      // first page count of the equivalent table
-    int m_bSavedPrintFlags[3] = {};  // s-lgt, simple-summary and time-page choices kept during a job
     bool m_bPagesKnown = false;      // a page has been printed in the view's life
     QFont m_PrintFont;
     int m_nPrintBodyPixels = 0;      // text height of the table whose head is printed (0: none)

@@ -157,11 +157,7 @@ bool CQEL_VZIVView::OnPreparePrinting() {
         RefillTables(true);
     }
     // The choices this job changes, given back when it ends, however it ends.
-    m_bSavedPrintFlags[0] = info->m_PrintLgt;
-    m_bSavedPrintFlags[1] = info->m_PrintSTotleTable;
-    m_bSavedPrintFlags[2] = info->m_PrintT;
-    m_nSavedComTable = info->m_pPrintComTable;
-    m_SavedTableChoices = *info;
+    m_SavedChoices = *info;
     m_bSavedChoices = true;
     if (m_pDocument->IsHorizontalCyclicTest()) {
         // The test prints with the table choices of its type; the others' are given back after.
@@ -169,7 +165,7 @@ bool CQEL_VZIVView::OnPreparePrinting() {
         ForceCyclicTableChoices(*info);
         // The printed raw-data table has a layout of its own for this test (its cycle column) and
         // is printed as chosen.
-        info->m_PrintOriginalTable = m_SavedTableChoices.m_PrintOriginalTable;
+        info->m_PrintOriginalTable = m_SavedChoices.m_PrintOriginalTable;
     }
     if (m_pDocument->IsHorizontalTest()) {
         info->m_PrintSTotleTable = 0;
@@ -517,12 +513,12 @@ void CQEL_VZIVView::EndPrintJob() {
     delete m_pGridEquivalent;
     m_pGridEquivalent = nullptr;
     if (PrintInfo_Struct* info = PrintSettings(); info && m_bSavedChoices) {
-        info->m_PrintLgt = m_bSavedPrintFlags[0];
-        info->m_PrintSTotleTable = m_bSavedPrintFlags[1];
-        info->m_PrintT = m_bSavedPrintFlags[2];
-        info->m_pPrintComTable = m_nSavedComTable;
-        KeepOwnTableChoices(*info, m_SavedTableChoices);
-        info->m_PrintDetailTableDetailTime = m_SavedTableChoices.m_PrintDetailTableDetailTime;
+        info->m_PrintLgt = m_SavedChoices.m_PrintLgt;
+        info->m_PrintSTotleTable = m_SavedChoices.m_PrintSTotleTable;
+        info->m_PrintT = m_SavedChoices.m_PrintT;
+        info->m_pPrintComTable = m_SavedChoices.m_pPrintComTable;
+        KeepOwnTableChoices(*info, m_SavedChoices);
+        info->m_PrintDetailTableDetailTime = m_SavedChoices.m_PrintDetailTableDetailTime;
     }
     m_bSavedChoices = false;
     m_bPrintEquivalent = false;
