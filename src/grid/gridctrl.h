@@ -379,6 +379,8 @@ public:
     // The width (grid units) that the tables of one job share on paper: a grid narrower than it
     // is printed at the same scale as the widest, centred in the width. 0: its own width.
     void SetPrintTableWidth(long nWidth) { m_nPrintTableWidth = nWidth; }
+    // How far right of the left margin the table stands on paper (grid units), once counted.
+    int GetPrintIndent() const { return m_nPrintIndent; }
     int GetPageCount() const { return m_nPageCount; }
     void ClearPageCount() { m_nPageCount = 0; }
     void SetFirstPage(int nPage) { m_nFirstPage = nPage; }

@@ -351,6 +351,23 @@ public:
     std::vector<HeadItemPlace> HeadItemPlaces(const QRect& rcHead, int nLayout) const;
     // Number of print-head rows that hold items.
     int PrintHeadRowCount() const;
+    // An item of a table page's head block, laid out over its table's width: its line (from the
+    // block's first), how many lines it takes, its slot and the number of slots of its line.
+    struct TableHeadItem {
+        QString strText;
+        int nLine = 0;
+        int nLines = 1;
+        int nSlot = 0;
+        int nSlots = 1;
+    };
+    // The head block's items over a table nWidth wide, all in one font: a row of the head whose
+    // items do not fit their thirds (halves) is spread over more lines, and an item wider than the
+    // whole width breaks onto lines of its own. *pLines: the lines of the block.
+    std::vector<TableHeadItem> LayTableHead(const QFont& font, int nWidth, int* pLines) const;
+    // How far a head block's items stand right of the rule before them.
+    static int TableHeadInset(const QFont& font);
+    // Draws the head block laid out by LayTableHead in the band (and its rules when bFrame).
+    void DrawTableHead(QPainter& dc, const QRect& rcBand, bool bFrame);
     // The title line above a table page's head, for the page's drawing rectangle.
     QRect TitleRect(const QRect& rcPage) const;
     // How far the title, the head and the table of a table's first page are moved down for a
@@ -443,6 +460,9 @@ public:
     QFont m_PrintFont;
     int m_nPrintBodyPixels = 0;      // text height of the table whose head is printed (0: none)
     int m_nHeadRowHeight = 20;       // row height of the head being printed
+    int m_nHeadLines = -1;           // lines of the table head being printed (-1: its layout's rows)
+    int m_nHeadLeft = 0;             // the printed table's left edge and width, for its head block
+    int m_nHeadWidth = 0;            // (0: the page's drawing width)
     float m_fPrintLeftMargin = 25.0f; // applied left margin (mm) copied when printing starts
 
 protected:

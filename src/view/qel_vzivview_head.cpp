@@ -209,6 +209,112 @@ std::vector<CQEL_VZIVView::HeadItemPlace> CQEL_VZIVView::HeadItemPlaces(const QR
     return places;
 }
 
+int CQEL_VZIVView::TableHeadInset(const QFont& font) {
+    return std::max(3, QFontMetrics(font).height() / 3);
+}
+
+std::vector<CQEL_VZIVView::TableHeadItem> CQEL_VZIVView::LayTableHead(const QFont& font, int nWidth,
+                                                                    int* pLines) const {
+    std::vector<TableHeadItem> items;
+    int lines = 0;
+    const CQEL_VZIVDoc* doc = HeadDoc(m_pDocument);
+    if (doc && nWidth > 0) {
+        const QFontMetrics fm(font);
+        const int inset = TableHeadInset(font);
+        const int rowHeight = std::max(20, fm.height() + 2);
+        // The room a text takes on paper, where the printer's glyphs come out a little wider
+        // than these metrics give them.
+        auto needs = [&fm](const QString& text) { return fm.horizontalAdvance(text) * 21 / 20 + 2; };
+        std::size_t k = 0;
+        for (const auto& row : doc->m_PrintHeadLayout) {
+            const int count = std::min(row[3], 3);
+            if (count <= 0)
+                continue;
+            std::vector<QString> texts;
+            for (int d = 0; d < count && k < doc->m_PrintHeadKeys.size(); ++d, ++k) {
+                const std::string value =
+                    k < doc->m_PrintHeadValues.size() ? doc->m_PrintHeadValues[k] : std::string();
+                texts.push_back(QString::fromStdString(doc->m_PrintHeadKeys[k]) + QStringLiteral(":  ") +
+                                QString::fromStdString(value));
+            }
+            const int n = static_cast<int>(texts.size());
+            if (n == 0)
+                break;
+            // As many items a line as the row has, while each fits its share of the width.
+            int across = n;
+            auto fit = [&](int s) {
+                return std::all_of(texts.begin(), texts.end(),
+                                   [&](const QString& t) { return needs(t) <= nWidth / s - 2 * inset; });
+            };
+            while (across > 1 && !fit(across))
+                --across;
+            for (int i = 0; i < n; ++i) {
+                TableHeadItem item;
+                item.strText = texts[i];
+                item.nSlots = across;
+                item.nSlot = i % across;
+                item.nLine = lines + (across > 1 ? i / across : 0);
+                if (across == 1) {
+                    // Alone on its line; an item wider than the whole width breaks onto more.
+                    const int room = std::max(1, (nWidth - 2 * inset - 2) * 20 / 21);
+                    if (needs(texts[i]) > nWidth - 2 * inset) {
+                        const QRect r = fm.boundingRect(QRect(0, 0, room, 1 << 20),
+                                                        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, texts[i]);
+                        // The broken lines take the height of their tallest glyphs (of the
+                        // font that sets the Chinese characters), measured as set.
+                        item.nLines = std::max(1, (r.height() + 2 + rowHeight - 1) / rowHeight);
+                    }
+                    lines += item.nLines;
+                }
+                items.push_back(item);
+            }
+            if (across > 1)
+                lines += (n + across - 1) / across;
+        }
+    }
+    if (pLines)
+        *pLines = lines;
+    return items;
+}
+
+void CQEL_VZIVView::DrawTableHead(QPainter& dc, const QRect& rcBand, bool bFrame) {
+    const QFont font = dc.font();
+    int lines = 0;
+    const std::vector<TableHeadItem> items = LayTableHead(font, rcBand.width(), &lines);
+    if (lines == 0)
+        return;
+    dc.save();
+    dc.setBackgroundMode(Qt::TransparentMode);
+    const int h = rcBand.height() / lines;
+    const int inset = TableHeadInset(font);
+    const int x0 = rcBand.left(), W = rcBand.width(), y0 = rcBand.top();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const TableHeadItem& item = items[i];
+        // The last item of a line keeps the rest of the line (its frame runs to the block's end).
+        const bool last = i + 1 == items.size() || items[i + 1].nLine != item.nLine;
+        const int left = x0 + item.nSlot * W / item.nSlots;
+        const int right = last ? x0 + W : x0 + (item.nSlot + 1) * W / item.nSlots;
+        const int top = y0 + item.nLine * h, bottom = top + item.nLines * h;
+        // Every line of the block in the one font: a long item was given more lines, not a
+        // smaller size.
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip |
+                          (item.nLines > 1 ? Qt::TextWordWrap : Qt::TextSingleLine);
+        // A broken item is set in the width it was measured in, so that it takes the lines it was
+        // given.
+        const int room = item.nLines > 1 ? (right - left - 2 * inset - 2) * 20 / 21 : right - left - 2 * inset;
+        dc.setPen(Qt::black);
+        dc.drawText(QRect(left + inset, top + 2, std::max(1, room), bottom - top - 2), flags, item.strText);
+        if (bFrame) {
+            dc.setPen(QPen(Qt::black, 0));
+            dc.drawLine(left, top, right, top);
+            dc.drawLine(left, bottom, right, bottom);
+            dc.drawLine(left, top, left, bottom);
+            dc.drawLine(right, top, right, bottom);
+        }
+    }
+    dc.restore();
+}
+
 void CQEL_VZIVView::DrawHeadItems(QPainter& dc, const QRect& rcHead, int nLayout) {
     dc.save();
     dc.setBackgroundMode(Qt::TransparentMode);
@@ -315,7 +421,7 @@ int CQEL_VZIVView::HeadDrop(int nRows, int nRowHeight) {
 }
 
 QRect CQEL_VZIVView::TitleRect(const QRect& rcPage) const {
-    const int n = PrintHeadRowCount();
+    const int n = m_nHeadLines >= 0 ? m_nHeadLines : PrintHeadRowCount();
     const int h = m_nHeadRowHeight;
     return QRect(rcPage.left(), rcPage.top() + 30 - h * n + HeadDrop(n, h), rcPage.width(), 30);
 }
@@ -347,7 +453,7 @@ void CQEL_VZIVView::DrawTableTitle(CPrintInfo* pInfo, QPainter& dc) {
     else
         title = name + (en ? QStringLiteral(" Summary sheet") : QStringLiteral("汇总表"));
 
-    const int n = PrintHeadRowCount();
+    const int n = m_nHeadLines >= 0 ? m_nHeadLines : PrintHeadRowCount();
     const QRect& page = pInfo->m_rectDraw;
     const int L = page.left(), T = page.top(), Rr = page.right() + 1;
     dc.save();
@@ -366,7 +472,11 @@ void CQEL_VZIVView::DrawTableTitle(CPrintInfo* pInfo, QPainter& dc) {
     dc.setFont(CreatePrintFont(3));
     const int h = m_nHeadRowHeight;
     const int drop = HeadDrop(n, h);
-    const QRect band(QPoint(L, T + 60 - h * n + drop), QPoint(Rr - 1, T + 60 + drop));
+    // The block stands over its table: a table narrower than the job's widest, centred on the
+    // page, has its head block start at its own left rule.
+    const int left = m_nHeadWidth > 0 ? L + m_nHeadLeft : L;
+    const int width = m_nHeadWidth > 0 ? m_nHeadWidth : Rr - L;
+    const QRect band(left, T + 60 - h * n + drop, width, h * n);
     const PrintInfo_Struct* info = m_pPrintSet ? &m_pPrintSet->m_PrintInfo : nullptr;
     bool frame = false;
     if (info) {
@@ -384,10 +494,9 @@ void CQEL_VZIVView::DrawTableTitle(CPrintInfo* pInfo, QPainter& dc) {
             break;
         }
     }
-    if (frame && n > 0)
-        DrawHeadFrame(dc, QRect(band.left(), band.top(), band.width(), h * n), 2);
+    // A horizontal test's heads have no frame.
     if (n > 0)
-        DrawHeadItems(dc, QRect(band.left(), band.top(), band.width(), h * n), 2);
+        DrawTableHead(dc, band, frame && !doc->IsHorizontalTest());
     dc.restore();
     // The table is drawn below the head.
     const QRect w = dc.window();

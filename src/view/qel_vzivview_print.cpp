@@ -311,10 +311,13 @@ void CQEL_VZIVView::OnBeginPrinting(QPrinter& printer, CPrintInfo& pInfo) {
         const TableHead_Struct* head = PrintedTableHead(kind);
         int rows = 0, rowHeight = 20;
         if (head) {
+            // The block as it will print over the table: its values, its font and its lines
+            // over the table's width.
             SetupPrintHead(*head);
-            rows = PrintHeadRowCount();
+            FillCustomHeadValues();
             m_nPrintBodyPixels = PrintTextPixels(g);
             rowHeight = HeadRowHeight();
+            LayTableHead(CreatePrintFont(3), static_cast<int>(g->GetVirtualWidth()), &rows);
             m_nPrintBodyPixels = 0;
         }
         g->SetPrintSet(grid);
@@ -411,9 +414,15 @@ void CQEL_VZIVView::OnPrint(QPainter& dc, CPrintInfo& info) {
             FillCustomHeadValues();
             m_nPrintBodyPixels = PrintTextPixels(g);
             m_nHeadRowHeight = HeadRowHeight();
+            // The head block stands over the table, as wide as it.
+            m_nHeadLeft = g->GetPrintIndent();
+            m_nHeadWidth = static_cast<int>(g->GetVirtualWidth());
+            LayTableHead(CreatePrintFont(3), m_nHeadWidth, &m_nHeadLines);
             PrintTableTitle(&info, dc);
             m_nPrintBodyPixels = 0;
             m_nHeadRowHeight = 20;
+            m_nHeadLines = -1;
+            m_nHeadLeft = m_nHeadWidth = 0;
         }
         GridPrintJob_Struct job;
         job.m_bHorizontalTest = doc->IsHorizontalTest();

@@ -482,7 +482,9 @@ void CQEL_VZIVView::BuildEquivalentTable() {
         Put(g, item, i + 1, 2, Printf2(points[i].y));
     }
     g->AutoSize();
-    // As wide as its texts need, not as the window: a wider window would print the job smaller.
+    // As wide as its texts need on paper (its heads keep the margins of the other tables'
+    // heads), not as the window: a wider window would print the job smaller.
+    FitPrintColumnWidths(g);
     for (int c = 0; c < 3; ++c)
         g->SetColumnWidth(c, std::max(g->GetColumnWidth(c), 130));
     g->update();

@@ -302,12 +302,13 @@ std::vector<PdfWord> PdfPageWords(const QString& pdf, int page) {
 }
 
 // The long straight lines drawn across a PDF page (frames, axes, table rules), in points: the
-// stroked paths of pdftocairo's SVG, each segment that runs level or upright for more than 20
-// points. Ticks, arrow heads and curve segments are left out.
+// stroked paths of pdftocairo's SVG, each segment that runs level or upright for more than
+// `longer` points (20: ticks and arrow heads are left out), and the rules a page draws as thin
+// filled bars, through their middle. Curve segments are left out.
 struct PdfLine {
     double x1, y1, x2, y2;
 };
-std::vector<PdfLine> PdfPageLines(const QString& pdf, int page) {
+std::vector<PdfLine> PdfPageLines(const QString& pdf, int page, double longer = 20) {
     QTemporaryDir dir;
     const QString svg = dir.filePath("page.svg");
     QProcess p;
@@ -320,15 +321,34 @@ std::vector<PdfLine> PdfPageLines(const QString& pdf, int page) {
     static const QRegularExpression path(R"re(<path style="([^"]*)" d="([^"]*)"(?: transform="matrix\(([^)]*)\)")?)re");
     static const QRegularExpression step(R"re(([MLZC])\s*([-\d.]+)?\s*([-\d.]+)?)re");
     std::vector<PdfLine> lines;
-    for (auto it = path.globalMatch(text); it.hasNext();) {
+    // The glyphs' outlines are defined before the page's drawing begins.
+    const qsizetype body = std::max<qsizetype>(0, text.indexOf(QStringLiteral("<g id=\"surface")));
+    for (auto it = path.globalMatch(text, body); it.hasNext();) {
         const auto m = it.next();
-        if (!m.captured(1).contains("stroke:rgb"))
-            continue;
         double t[6] = {1, 0, 0, 1, 0, 0};
         if (const QStringList k = m.captured(3).split(','); k.size() == 6)
             for (int i = 0; i < 6; ++i)
                 t[i] = k[i].toDouble();
         auto at = [&](double x, double y) { return QPointF(t[0] * x + t[2] * y + t[4], t[1] * x + t[3] * y + t[5]); };
+        if (m.captured(1).contains("stroke:none") && m.captured(1).contains("fill:rgb") &&
+            !m.captured(2).contains('C')) {
+            double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+            for (auto st = step.globalMatch(m.captured(2)); st.hasNext();) {
+                const auto s = st.next();
+                if (s.captured(1) == "Z")
+                    continue;
+                const QPointF q = at(s.captured(2).toDouble(), s.captured(3).toDouble());
+                x0 = std::min(x0, q.x()), y0 = std::min(y0, q.y()), x1 = std::max(x1, q.x()), y1 = std::max(y1, q.y());
+            }
+            const QRectF box(QPointF(x0, y0), QPointF(x1, y1));
+            if (box.width() < 1.5 && box.height() > longer)
+                lines.push_back({box.center().x(), box.top(), box.center().x(), box.bottom()});
+            else if (box.height() < 1.5 && box.width() > longer)
+                lines.push_back({box.left(), box.center().y(), box.right(), box.center().y()});
+            continue;
+        }
+        if (!m.captured(1).contains("stroke:rgb"))
+            continue;
         QPointF start, cur;
         bool have = false;
         for (auto st = step.globalMatch(m.captured(2)); st.hasNext();) {
@@ -343,7 +363,7 @@ std::vector<PdfLine> PdfPageLines(const QString& pdf, int page) {
                 start = next;
             } else if (have) {
                 const double dx = std::abs(next.x() - cur.x()), dy = std::abs(next.y() - cur.y());
-                if ((dx < 0.5 && dy > 20) || (dy < 0.5 && dx > 20))
+                if ((dx < 0.5 && dy > longer) || (dy < 0.5 && dx > longer))
                     lines.push_back({cur.x(), cur.y(), next.x(), next.y()});
             }
             cur = next;
@@ -810,6 +830,149 @@ TEST(ViewPrintJob, HeadBlockAndTableStayWithinThePageFrameMargins) {
             }
         }
     }
+}
+
+// The head block over the first page of every printed table (工程名称, 试桩编号, 检测日期, 桩长 ...)
+// of every test type, with the print choices of the tests above and with the default ones (the
+// equivalent table chosen), and the equivalent table printed alone at the large scale of its
+// three columns: all its lines are set in one size, no smaller than the table's numbers; it
+// starts at the table's left edge, a narrower table's too; and no text of the table, its heads
+// included, touches the rules of its cell.
+TEST(ViewPrintJob, TableHeadBlocksPrintInOneSizeAlignedWithTheirTables) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "no poppler";
+    enum Choices { Chosen, Defaults, EquivalentAlone };
+    struct Case {
+        const char* name;
+        const char* fixture; // else the recipe
+        DocRecipe recipe;
+        std::vector<Choices> choices;
+        const char* project = nullptr; // the project's name, when not the test's own
+    };
+    const Case cases[] = {
+        {"compression, 12 levels", nullptr, TwelveLevels(0, {1, 1}, 8), {Chosen, Defaults}},
+        {"uplift, 12 levels", nullptr, TwelveLevels(1, {0, 0}, 8), {Chosen, Defaults}},
+        {"plate", "vz6/vz6_501_plate_kpa.qel", {}, {Chosen, Defaults}},
+        {"horizontal, slow", "vz6/vz6_501_horizontal.qel", {}, {Chosen, Defaults}},
+        {"horizontal, cyclic", "vz6/vz6_501_cyclic_two_groups.qel", {}, {Chosen, Defaults}},
+        {"self-balanced", "vz6/vz6_501_self_balanced.qel", {}, {Chosen, Defaults, EquivalentAlone}},
+        {"self-balanced with jacks", "vz6/vz6_501_self_balanced_jacks.qel", {}, {Chosen, Defaults}},
+        {"self-balanced, 12 levels", nullptr, TwelveLevels(3, {1, 1, 0, 0}, 8), {Chosen, Defaults, EquivalentAlone}},
+        // a name longer than the narrow table is wide breaks onto a second line
+        {"self-balanced, a long project name", "vz6/vz6_501_self_balanced.qel", {}, {Chosen, EquivalentAlone},
+         "滨江新区综合交通枢纽配套工程北区二期桩基础静载试验检测项目"},
+    };
+    for (const Case& c : cases)
+        for (const Choices choices : c.choices) {
+            SCOPED_TRACE(testing::Message() << c.name << ", "
+                                            << (choices == Chosen     ? "chosen tables"
+                                                : choices == Defaults ? "default settings"
+                                                                      : "equivalent table alone"));
+            // a cyclic test of fast loading asks on opening whether its minute-0 readings are shown
+            platform::ScriptedAnswers::Push(IDYES);
+            PrintFixture f(c.fixture ? OpenDoc(c.fixture) : MakeDoc(c.recipe));
+            platform::ScriptedAnswers::Reset();
+            if (c.project)
+                f.doc->m_InitSetDlg.m_strProjectName = c.project;
+            if (choices == Defaults)
+                CPrintSetDlg::SetLanguageDefaults(f.info);
+            f.info.m_pPrintComTable = 1;
+            if (choices == EquivalentAlone)
+                f.info.m_PrintDetailTable = f.info.m_PrintOriginalTable = f.info.m_PrintTotleTable = 0;
+            f.info.m_PrintQ = f.info.m_PrintLgQ = f.info.m_PrintLgt = f.info.m_PrintT = 0;
+            QTemporaryDir dir;
+            const QString pdf = dir.filePath("heads.pdf");
+            view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+            ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+            const auto& plan = f.view->m_PrintPlan;
+            std::vector<int> firstPages;
+            for (const auto& [first, count] : {std::pair{1, plan.D}, std::pair{plan.D + 1, plan.R},
+                                               std::pair{plan.D + plan.R + 1, plan.E},
+                                               std::pair{plan.D + plan.R + plan.E + 1, plan.S}})
+                if (count > 0)
+                    firstPages.push_back(first);
+            ASSERT_FALSE(firstPages.empty());
+            if (choices != Chosen && c.recipe.type == 3) {
+                EXPECT_EQ(plan.E, 1) << "the equivalent table is printed";
+            }
+            for (const int page : firstPages) {
+                SCOPED_TRACE(testing::Message() << "page " << page);
+                const std::vector<PdfWord> words = PdfPageWords(pdf, page);
+                const std::vector<PdfLine> lines = PdfPageLines(pdf, page, 3);
+                const double body = BodyGlyphHeight(words);
+                ASSERT_GT(body, 0);
+                // The head block: the lines under the title whose items read "key:  value", one
+                // after the other; then the table, whose rules all start below the block.
+                const PdfWord* title = nullptr;
+                for (const PdfWord& w : words)
+                    if (w.text.endsWith(QStringLiteral("表")) && (!title || w.yMin < title->yMin))
+                        title = &w;
+                ASSERT_NE(title, nullptr) << "no title";
+                std::vector<const PdfWord*> keys;
+                for (const PdfWord& w : words)
+                    if (w.yMin > title->yMax - 1 && (w.text.endsWith(':') || w.text.endsWith(QStringLiteral("："))))
+                        keys.push_back(&w);
+                std::sort(keys.begin(), keys.end(), [](const PdfWord* a, const PdfWord* b) { return a->yMin < b->yMin; });
+                double headBottom = title->yMax;
+                for (const PdfWord* k : keys)
+                    if (k->yMin < headBottom + 2.5 * (k->yMax - k->yMin))
+                        headBottom = std::max(headBottom, k->yMax);
+                ASSERT_GT(headBottom, title->yMax) << "no head block";
+                double tableTop = 1e9, tableLeft = 1e9, tableRight = -1e9, frameLeft = 1e9;
+                for (const PdfLine& l : lines) {
+                    if (std::abs(l.x1 - l.x2) >= 0.5)
+                        continue;
+                    const double top = std::min(l.y1, l.y2), bottom = std::max(l.y1, l.y2);
+                    if (top > headBottom - 2) {
+                        tableTop = std::min(tableTop, top);
+                        tableLeft = std::min(tableLeft, l.x1);
+                        tableRight = std::max(tableRight, l.x1);
+                    } else if (bottom > title->yMax) {
+                        frameLeft = std::min(frameLeft, l.x1); // the head block's own frame
+                    }
+                }
+                ASSERT_LT(tableLeft, 1e9) << "no table rules ";
+                std::vector<const PdfWord*> head;
+                for (const PdfWord& w : words)
+                    if (&w != title && w.yMin > title->yMax - 1 && w.yMax < tableTop + 1)
+                        head.push_back(&w);
+                ASSERT_TRUE(std::any_of(head.begin(), head.end(),
+                                        [](const PdfWord* w) { return w->text.startsWith(QStringLiteral("工程名称")); }))
+                    << "no 工程名称 in the head block";
+                double low = 1e9, high = 0, left = frameLeft;
+                const PdfWord *lowest = nullptr, *highest = nullptr;
+                for (const PdfWord* w : head) {
+                    EXPECT_LE(w->xMax, tableRight + 0.5) << w->text.toStdString() << " runs past the table's right rule";
+                    const double h = w->yMax - w->yMin;
+                    if (h < low)
+                        low = h, lowest = w;
+                    if (h > high)
+                        high = h, highest = w;
+                    left = std::min(left, w->xMin);
+                }
+                EXPECT_LE(high, low * 1.05) << "head lines in more than one size: " << highest->text.toStdString()
+                                            << " " << high << " pt high, " << lowest->text.toStdString() << " " << low;
+                EXPECT_GE(low, body - 0.05) << lowest->text.toStdString() << " is smaller than the table's numbers";
+                // The block (its frame, else its first letters) starts at the table's left rule.
+                EXPECT_GE(left, tableLeft - 0.5) << "the head block starts left of its table";
+                EXPECT_LE(left, tableLeft + body) << "the head block starts right of its table (at " << left
+                                                  << ", the table at " << tableLeft << ")";
+                // No word of the block or the table meets an upright rule beside it: a cell keeps
+                // room on both sides.
+                for (const PdfWord& w : words) {
+                    if (w.yMin < title->yMax - 1)
+                        continue;
+                    const double middle = (w.yMin + w.yMax) / 2, pad = 0.15 * (w.yMax - w.yMin);
+                    for (const PdfLine& l : lines)
+                        if (std::abs(l.x1 - l.x2) < 0.5 && std::min(l.y1, l.y2) < middle &&
+                            std::max(l.y1, l.y2) > middle) {
+                            EXPECT_FALSE(l.x1 > w.xMin - pad && l.x1 < w.xMax + pad)
+                                << w.text.toStdString() << " (" << w.xMin << "-" << w.xMax << ") meets the rule at "
+                                << l.x1;
+                        }
+                }
+            }
+        }
 }
 
 // The level labels of the printed s-lgt curve ("4800(kN)") stand inside the curve's frame, whose
