@@ -214,7 +214,7 @@ int CQEL_VZIVView::TableHeadInset(const QFont& font) {
 }
 
 std::vector<CQEL_VZIVView::TableHeadItem> CQEL_VZIVView::LayTableHead(const QFont& font, int nWidth,
-                                                                    int* pLines) const {
+                                                                      int* pLines) const {
     std::vector<TableHeadItem> items;
     int lines = 0;
     const CQEL_VZIVDoc* doc = HeadDoc(m_pDocument);
@@ -258,8 +258,9 @@ std::vector<CQEL_VZIVView::TableHeadItem> CQEL_VZIVView::LayTableHead(const QFon
                     // Alone on its line; an item wider than the whole width breaks onto more.
                     const int room = std::max(1, (nWidth - 2 * inset - 2) * 20 / 21);
                     if (needs(texts[i]) > nWidth - 2 * inset) {
-                        const QRect r = fm.boundingRect(QRect(0, 0, room, 1 << 20),
-                                                        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, texts[i]);
+                        const QRect r =
+                            fm.boundingRect(QRect(0, 0, room, 1 << 20),
+                                            Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, texts[i]);
                         // The broken lines take the height of their tallest glyphs (of the
                         // font that sets the Chinese characters), measured as set.
                         item.nLines = std::max(1, (r.height() + 2 + rowHeight - 1) / rowHeight);
@@ -301,7 +302,8 @@ void CQEL_VZIVView::DrawTableHead(QPainter& dc, const QRect& rcBand, bool bFrame
                           (item.nLines > 1 ? Qt::TextWordWrap : Qt::TextSingleLine);
         // A broken item is set in the width it was measured in, so that it takes the lines it was
         // given.
-        const int room = item.nLines > 1 ? (right - left - 2 * inset - 2) * 20 / 21 : right - left - 2 * inset;
+        const int room =
+            item.nLines > 1 ? (right - left - 2 * inset - 2) * 20 / 21 : right - left - 2 * inset;
         dc.setPen(Qt::black);
         dc.drawText(QRect(left + inset, top + 2, std::max(1, room), bottom - top - 2), flags, item.strText);
         if (bFrame) {

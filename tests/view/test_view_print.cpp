@@ -329,7 +329,9 @@ std::vector<PdfLine> PdfPageLines(const QString& pdf, int page, double longer = 
         if (const QStringList k = m.captured(3).split(','); k.size() == 6)
             for (int i = 0; i < 6; ++i)
                 t[i] = k[i].toDouble();
-        auto at = [&](double x, double y) { return QPointF(t[0] * x + t[2] * y + t[4], t[1] * x + t[3] * y + t[5]); };
+        auto at = [&](double x, double y) {
+            return QPointF(t[0] * x + t[2] * y + t[4], t[1] * x + t[3] * y + t[5]);
+        };
         if (m.captured(1).contains("stroke:none") && m.captured(1).contains("fill:rgb") &&
             !m.captured(2).contains('C')) {
             double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
@@ -338,7 +340,10 @@ std::vector<PdfLine> PdfPageLines(const QString& pdf, int page, double longer = 
                 if (s.captured(1) == "Z")
                     continue;
                 const QPointF q = at(s.captured(2).toDouble(), s.captured(3).toDouble());
-                x0 = std::min(x0, q.x()), y0 = std::min(y0, q.y()), x1 = std::max(x1, q.x()), y1 = std::max(y1, q.y());
+                x0 = std::min(x0, q.x());
+                x1 = std::max(x1, q.x());
+                y0 = std::min(y0, q.y());
+                y1 = std::max(y1, q.y());
             }
             const QRectF box(QPointF(x0, y0), QPointF(x1, y1));
             if (box.width() < 1.5 && box.height() > longer)
@@ -857,9 +862,15 @@ TEST(ViewPrintJob, TableHeadBlocksPrintInOneSizeAlignedWithTheirTables) {
         {"horizontal, cyclic", "vz6/vz6_501_cyclic_two_groups.qel", {}, {Chosen, Defaults}},
         {"self-balanced", "vz6/vz6_501_self_balanced.qel", {}, {Chosen, Defaults, EquivalentAlone}},
         {"self-balanced with jacks", "vz6/vz6_501_self_balanced_jacks.qel", {}, {Chosen, Defaults}},
-        {"self-balanced, 12 levels", nullptr, TwelveLevels(3, {1, 1, 0, 0}, 8), {Chosen, Defaults, EquivalentAlone}},
+        {"self-balanced, 12 levels",
+         nullptr,
+         TwelveLevels(3, {1, 1, 0, 0}, 8),
+         {Chosen, Defaults, EquivalentAlone}},
         // a name longer than the narrow table is wide breaks onto a second line
-        {"self-balanced, a long project name", "vz6/vz6_501_self_balanced.qel", {}, {Chosen, EquivalentAlone},
+        {"self-balanced, a long project name",
+         "vz6/vz6_501_self_balanced.qel",
+         {},
+         {Chosen, EquivalentAlone},
          "滨江新区综合交通枢纽配套工程北区二期桩基础静载试验检测项目"},
     };
     for (const Case& c : cases)
@@ -886,9 +897,9 @@ TEST(ViewPrintJob, TableHeadBlocksPrintInOneSizeAlignedWithTheirTables) {
             ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
             const auto& plan = f.view->m_PrintPlan;
             std::vector<int> firstPages;
-            for (const auto& [first, count] : {std::pair{1, plan.D}, std::pair{plan.D + 1, plan.R},
-                                               std::pair{plan.D + plan.R + 1, plan.E},
-                                               std::pair{plan.D + plan.R + plan.E + 1, plan.S}})
+            for (const auto& [first, count] :
+                 {std::pair{1, plan.D}, std::pair{plan.D + 1, plan.R}, std::pair{plan.D + plan.R + 1, plan.E},
+                  std::pair{plan.D + plan.R + plan.E + 1, plan.S}})
                 if (count > 0)
                     firstPages.push_back(first);
             ASSERT_FALSE(firstPages.empty());
@@ -910,9 +921,11 @@ TEST(ViewPrintJob, TableHeadBlocksPrintInOneSizeAlignedWithTheirTables) {
                 ASSERT_NE(title, nullptr) << "no title";
                 std::vector<const PdfWord*> keys;
                 for (const PdfWord& w : words)
-                    if (w.yMin > title->yMax - 1 && (w.text.endsWith(':') || w.text.endsWith(QStringLiteral("："))))
+                    if (w.yMin > title->yMax - 1 &&
+                        (w.text.endsWith(':') || w.text.endsWith(QStringLiteral("："))))
                         keys.push_back(&w);
-                std::sort(keys.begin(), keys.end(), [](const PdfWord* a, const PdfWord* b) { return a->yMin < b->yMin; });
+                std::sort(keys.begin(), keys.end(),
+                          [](const PdfWord* a, const PdfWord* b) { return a->yMin < b->yMin; });
                 double headBottom = title->yMax;
                 for (const PdfWord* k : keys)
                     if (k->yMin < headBottom + 2.5 * (k->yMax - k->yMin))
@@ -936,13 +949,14 @@ TEST(ViewPrintJob, TableHeadBlocksPrintInOneSizeAlignedWithTheirTables) {
                 for (const PdfWord& w : words)
                     if (&w != title && w.yMin > title->yMax - 1 && w.yMax < tableTop + 1)
                         head.push_back(&w);
-                ASSERT_TRUE(std::any_of(head.begin(), head.end(),
-                                        [](const PdfWord* w) { return w->text.startsWith(QStringLiteral("工程名称")); }))
-                    << "no 工程名称 in the head block";
+                ASSERT_TRUE(std::any_of(head.begin(), head.end(), [](const PdfWord* w) {
+                    return w->text.startsWith(QStringLiteral("工程名称"));
+                })) << "no 工程名称 in the head block";
                 double low = 1e9, high = 0, left = frameLeft;
                 const PdfWord *lowest = nullptr, *highest = nullptr;
                 for (const PdfWord* w : head) {
-                    EXPECT_LE(w->xMax, tableRight + 0.5) << w->text.toStdString() << " runs past the table's right rule";
+                    EXPECT_LE(w->xMax, tableRight + 0.5)
+                        << w->text.toStdString() << " runs past the table's right rule";
                     const double h = w->yMax - w->yMin;
                     if (h < low)
                         low = h, lowest = w;
@@ -950,9 +964,11 @@ TEST(ViewPrintJob, TableHeadBlocksPrintInOneSizeAlignedWithTheirTables) {
                         high = h, highest = w;
                     left = std::min(left, w->xMin);
                 }
-                EXPECT_LE(high, low * 1.05) << "head lines in more than one size: " << highest->text.toStdString()
-                                            << " " << high << " pt high, " << lowest->text.toStdString() << " " << low;
-                EXPECT_GE(low, body - 0.05) << lowest->text.toStdString() << " is smaller than the table's numbers";
+                EXPECT_LE(high, low * 1.05)
+                    << "head lines in more than one size: " << highest->text.toStdString() << " " << high
+                    << " pt high, " << lowest->text.toStdString() << " " << low;
+                EXPECT_GE(low, body - 0.05)
+                    << lowest->text.toStdString() << " is smaller than the table's numbers";
                 // The block (its frame, else its first letters) starts at the table's left rule.
                 EXPECT_GE(left, tableLeft - 0.5) << "the head block starts left of its table";
                 EXPECT_LE(left, tableLeft + body) << "the head block starts right of its table (at " << left
@@ -967,8 +983,8 @@ TEST(ViewPrintJob, TableHeadBlocksPrintInOneSizeAlignedWithTheirTables) {
                         if (std::abs(l.x1 - l.x2) < 0.5 && std::min(l.y1, l.y2) < middle &&
                             std::max(l.y1, l.y2) > middle) {
                             EXPECT_FALSE(l.x1 > w.xMin - pad && l.x1 < w.xMax + pad)
-                                << w.text.toStdString() << " (" << w.xMin << "-" << w.xMax << ") meets the rule at "
-                                << l.x1;
+                                << w.text.toStdString() << " (" << w.xMin << "-" << w.xMax
+                                << ") meets the rule at " << l.x1;
                         }
                 }
             }
