@@ -1,6 +1,7 @@
 #include "print/printsetdlg.h"
 
 #include "document/labelstrings.h"
+#include "document/qel_vzivdoc.h"
 #include "platform/core/profile.h"
 #include "print/printsetpages.h"
 #include "print/printsetpreview.h"
@@ -136,6 +137,14 @@ bool CPrintSetDlg::OnInitDialog() {
         QRect(QPoint(tree.right() + 1 + 15, tree.top() + 30), QPoint(tree.right() + 15 + 283, tree.bottom()));
     if (m_PreView) {
         m_PreView->m_pInfo = &m_PrintInfoEdit;
+        m_PreView->m_ShownAs = nullptr;
+        const CQEL_VZIVDoc* doc = m_pDoc ? m_pDoc : printui::ActiveDocument();
+        if (doc && doc->IsHorizontalTest() && doc->m_InitSetDlg.m_nTestMethod != 1) {
+            const int method = doc->m_InitSetDlg.m_nTestMethod;
+            m_PreView->m_ShownAs = [method](PrintInfo_Struct& info) {
+                ForceCyclicCurveChoices(info, method);
+            };
+        }
         // The schematic stands right of the narrow page area.
         const int left = m_rcPage.left() + 252 + 8;
         m_PreView->setGeometry(QRect(QPoint(left, m_rcPage.top()), QPoint(left + 160, m_rcPage.top() + 300)));

@@ -185,6 +185,13 @@ protected:
 
 private:
     void ApplyLayoutRule();
+
+    // The curve choices a cyclic horizontal test's type forces on this page (shown checked or
+    // cleared and greyed) are the test's own, as on the table page: the edited copy keeps the
+    // values they had before the page forced them.
+    PrintInfo_Struct m_Own;
+    bool m_bCurvesForced = false;
+    int m_nForcedMethod = 0;
 };
 
 class CPrintSetDlg10TablePart : public CPrintSetPage {

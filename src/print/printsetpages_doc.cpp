@@ -292,6 +292,8 @@ CPrintSetDlg9WavePart::CPrintSetDlg9WavePart(CPrintSetDlg* pDlg, CQEL_VZIVDoc* p
 }
 
 void CPrintSetDlg9WavePart::DoDataExchange(CDataExchange* pDX) {
+    if (m_bCurvesForced && !pDX->m_bSaveAndValidate) // the boxes show what this test is output with
+        ForceCyclicCurveChoices(*m_pInfo, m_nForcedMethod);
     DDX_Check(pDX, 1100, m_pInfo->m_PrintSTotleTable);
     DDX_Check(pDX, 1311, m_pInfo->m_PrintPerClassSettlement);
     DDX_Check(pDX, 1541, m_pInfo->m_PrintQ);
@@ -300,6 +302,8 @@ void CPrintSetDlg9WavePart::DoDataExchange(CDataExchange* pDX) {
     DDX_Check(pDX, 1101, m_pInfo->m_PrintT);
     DDX_Radio(pDX, 1007, m_pInfo->m_PrintLengthWidthRatio);
     DDX_Radio(pDX, 1240, m_pInfo->m_PrintLayout);
+    if (m_bCurvesForced && pDX->m_bSaveAndValidate)
+        KeepOwnCurveChoices(*m_pInfo, m_Own, m_nForcedMethod);
 }
 
 void CPrintSetDlg9WavePart::ApplyLayoutRule() {
@@ -321,8 +325,14 @@ void CPrintSetDlg9WavePart::InitPage() {
         m_pDoc = printui::ActiveDocument();
     if (m_pDoc && m_pDoc->m_InitSetDlg.m_nExpType == 3 && m_pDoc->m_TestData.HasBothGroups())
         SetDlgItemText(1313, QStringLiteral("四条曲线打印在同一页"));
+    m_Own = *m_pInfo;
+    m_bCurvesForced = m_pDoc && m_pDoc->IsHorizontalTest() && m_pDoc->m_InitSetDlg.m_nTestMethod != 1;
+    m_nForcedMethod = m_pDoc ? m_pDoc->m_InitSetDlg.m_nTestMethod : 0;
     GetDlgItem(1311)->EnableWindow(m_pInfo->m_PrintSTotleTable != 0);
-    ApplyLayoutRule();
+    // The own layout's rule is not applied where the test's type forces the layout: the boxes it
+    // enables are greyed and the choices it would tick are not this test's to change.
+    if (!m_bCurvesForced)
+        ApplyLayoutRule();
     UpdateAndPreview(false);
     AdaptToHorizontalTest();
 }
@@ -370,13 +380,14 @@ void CPrintSetDlg9WavePart::AdaptToHorizontalTest() {
     SetDlgItemText(1541, QStringLiteral("H-t-Y₀") + suffix);
     SetDlgItemText(1098, QStringLiteral("H-△Y₀/△H₀") + suffix);
     SetDlgItemText(1099, (method != 0 ? QStringLiteral("Y₀-lgt") : QStringLiteral("H-lgt")) + suffix);
+    // The edited copy shows the forced choices while the page is open; what it keeps for the other
+    // tests is given back at every save-direction exchange.
+    ForceCyclicCurveChoices(*m_pInfo, method);
     if (method == 0) {
         for (int id : {1100, 1311}) {
             CheckDlgButton(id, BST_UNCHECKED);
             GetDlgItem(id)->ShowWindow(false);
         }
-        m_pInfo->m_PrintSTotleTable = 0;
-        m_pInfo->m_PrintPerClassSettlement = 0;
     }
     for (int id : {1541, 1098, 1099})
         GetDlgItem(id)->EnableWindow(false);
@@ -386,7 +397,6 @@ void CPrintSetDlg9WavePart::AdaptToHorizontalTest() {
     GetDlgItem(1099)->ShowWindow(method != 0);
     CheckDlgButton(1101, BST_UNCHECKED);
     GetDlgItem(1101)->ShowWindow(false);
-    m_pInfo->m_PrintLayout = 3;
     for (int id : {1172, 1312}) {
         CheckDlgButton(id, BST_UNCHECKED);
         GetDlgItem(id)->ShowWindow(false);

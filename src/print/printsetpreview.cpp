@@ -21,7 +21,13 @@ void CPrintSetPreView::paintEvent(QPaintEvent*) {
     if (!m_pInfo)
         return;
     QPainter p(this);
-    Paint(p, rect(), *m_pInfo);
+    if (!m_ShownAs) {
+        Paint(p, rect(), *m_pInfo);
+        return;
+    }
+    PrintInfo_Struct shown = *m_pInfo;
+    m_ShownAs(shown);
+    Paint(p, rect(), shown);
 }
 
 bool CPrintSetPreView::DrawCurveGlyph(QPainter& p, int l, int t, int r, int b, int nKind) {

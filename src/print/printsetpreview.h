@@ -4,6 +4,8 @@
 // their arrangement and where the page number goes. Millimetres are drawn at half a pixel each.
 #include <QWidget>
 
+#include <functional>
+
 struct PrintInfo_Struct;
 class QPainter;
 
@@ -17,6 +19,9 @@ public:
     static bool DrawCurveGlyph(QPainter& p, int l, int t, int r, int b, int nKind);
 
     const PrintInfo_Struct* m_pInfo = nullptr;
+    // What the test the settings are opened on changes in the record when it is output (the
+    // choices its type forces); the schematic shows the page as that test prints it.
+    std::function<void(PrintInfo_Struct&)> m_ShownAs;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -152,6 +152,10 @@ bool CQEL_VZIVDoc::OutputToExcel() {
     ExcelPrintOptions P = access.Options();
     if (IsDBJ1560Standard())
         P.m_PrintOriginalTableRealInterval = 0;
+    // A horizontal test other than the maintained-load one has no time curves to output, whatever
+    // is chosen for other tests.
+    if (IsHorizontalTest() && m_InitSetDlg.m_nTestMethod != 1)
+        P.m_PrintT = 0;
     // The report table heads must be ready (a custom head that is missing has said so).
     if (!(hooks.prepareTableHeads ? hooks.prepareTableHeads(*this) : PrepareTableHeads()))
         return false;

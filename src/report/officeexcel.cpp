@@ -218,6 +218,7 @@ void OfficeExcel::SetPrintLayout(const std::string& sheet, int headFirst, int he
     struct Block {
         int first, last;
         bool centredText;
+        bool titledOnly = false; // kept together only where head rows are repeated
     };
     std::vector<Block> blocks;
     int lastRow = ws->UsedRowCount();
@@ -257,14 +258,10 @@ void OfficeExcel::SetPrintLayout(const std::string& sheet, int headFirst, int he
         // A page that starts in such a table would print the repeated heads of another table
         // over it: the table goes with the last level of the table above it.
         if (t > 0 && headFirst > 0 && title > headLast && tables[t - 1].second >= headLast)
-            blocks.push_back({levelStart(tables[t - 1].second), std::max(last, title), false});
+            blocks.push_back({levelStart(tables[t - 1].second), std::max(last, title), false, true});
     }
     setup.areaLastRow = std::max(lastRow, 1);
     setup.areaLastColumn = std::max(lastColumn, 1);
-    if (headFirst > 0 && headLast >= headFirst) {
-        setup.repeatFirstRow = headFirst;
-        setup.repeatLastRow = headLast;
-    }
 
     // The largest scale at which the print area is one page wide.
     const double sheetWidth = columnRight(setup.areaLastColumn);
@@ -273,41 +270,64 @@ void OfficeExcel::SetPrintLayout(const std::string& sheet, int headFirst, int he
     const double across = (setup.landscape ? kA4Long : kA4Short) - kMarginsAcross;
     const double down = (setup.landscape ? kA4Short : kA4Long) - kMarginsDown;
     const double scale = std::min(1.0, across / sheetWidth);
-    // Rows a page holds at least; a page that starts below the first repeated row prints the
-    // repeated rows above its own. The scale is the one the narrowest usual default font gives:
-    // a host that draws a wider font prints the sheet smaller, and its pages keep room below.
-    const int repeated = setup.repeatFirstRow > 0 ? setup.repeatLastRow - setup.repeatFirstRow + 1 : 0;
     const double page = down / scale * kPageReserve;
-    const auto rowsOnPage = [&](int start) {
-        const bool titled = repeated > 0 && start > setup.repeatFirstRow;
-        return std::max(1, static_cast<int>(std::floor((page - (titled ? repeated : 0) * kRowPt) / kRowPt)));
-    };
 
     // Every page break is set here, so that the host breaks no page by itself: each page is
     // filled with as many rows as it holds, then the break moves up to the first row of a block
-    // it would part.
-    for (int start = 1;;) {
-        int next = start + rowsOnPage(start);
-        if (next > setup.areaLastRow)
-            break;
-        for (bool moved = true; moved;) {
-            moved = false;
-            for (const Block& b : blocks) {
-                if (next <= b.first || next > b.last)
-                    continue;
-                const int rows = b.last - b.first + 1;
-                if (b.first > start && rows <= rowsOnPage(b.first)) {
-                    next = b.first;
-                    moved = true;
-                } else if (b.centredText && rows % 2 == 0 && next == b.first + rows / 2 && next - 1 > start) {
-                    // The text of an even block stands across its middle line.
-                    next -= 1;
-                    moved = true;
+    // it would part. Rows `repeatFirst` to `repeatLast` (none when 0) are printed again at the top
+    // of every page that starts below the first of them.
+    const auto pageBreaks = [&](int repeatFirst, int repeatLast) {
+        // Rows a page holds at least. The scale is the one the narrowest usual default font gives:
+        // a host that draws a wider font prints the sheet smaller, and its pages keep room below.
+        const int repeated = repeatFirst > 0 ? repeatLast - repeatFirst + 1 : 0;
+        const auto rowsOnPage = [&](int start) {
+            const bool titled = repeated > 0 && start > repeatFirst;
+            return std::max(1,
+                            static_cast<int>(std::floor((page - (titled ? repeated : 0) * kRowPt) / kRowPt)));
+        };
+        std::vector<int> breaks;
+        for (int start = 1;;) {
+            int next = start + rowsOnPage(start);
+            if (next > setup.areaLastRow)
+                break;
+            for (bool moved = true; moved;) {
+                moved = false;
+                for (const Block& b : blocks) {
+                    if (next <= b.first || next > b.last || (b.titledOnly && repeated == 0))
+                        continue;
+                    const int rows = b.last - b.first + 1;
+                    if (b.first > start && rows <= rowsOnPage(b.first)) {
+                        next = b.first;
+                        moved = true;
+                    } else if (b.centredText && rows % 2 == 0 && next == b.first + rows / 2 &&
+                               next - 1 > start) {
+                        // The text of an even block stands across its middle line.
+                        next -= 1;
+                        moved = true;
+                    }
                 }
             }
+            breaks.push_back(next);
+            start = next;
         }
-        setup.rowBreaks.push_back(next);
-        start = next;
+        return breaks;
+    };
+    setup.rowBreaks = pageBreaks(0, 0);
+    if (headFirst > 0 && headLast >= headFirst) {
+        // The head rows are repeated for the pages the table they head runs on to: a table that
+        // ends on its first page has none, and its head would only stand over the tables and the
+        // curve pictures that follow it.
+        int tableLast = headLast;
+        for (const auto& [title, last] : tables)
+            if (title <= headFirst && last >= headLast)
+                tableLast = std::max(tableLast, last);
+        std::vector<int> titled = pageBreaks(headFirst, headLast);
+        if (std::any_of(titled.begin(), titled.end(),
+                        [&](int b) { return b > headLast && b <= tableLast; })) {
+            setup.repeatFirstRow = headFirst;
+            setup.repeatLastRow = headLast;
+            setup.rowBreaks = std::move(titled);
+        }
     }
     ws->SetPrintSetup(std::move(setup));
 }

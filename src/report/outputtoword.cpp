@@ -102,11 +102,20 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
     const int oldDetail = ps.m_PrintDetailTable ? 1 : 0;
     const int oldLgt = ps.m_PrintLgt ? 1 : 0;
     const int oldReal = ps.m_PrintOriginalTableRealInterval ? 1 : 0;
+    // A horizontal test other than the maintained-load one is reported with the curve choices
+    // of its type; the choices kept for the other tests are given back afterwards.
+    const bool forcedCurves = doc.IsHorizontalTest() && doc.m_InitSetDlg.m_nTestMethod != 1;
+    const int method = doc.m_InitSetDlg.m_nTestMethod;
+    const PrintInfo_Struct ownCurves = ps;
     Finally restore{[&] {
         ps.m_PrintDetailTable = oldDetail;
         ps.m_PrintLgt = oldLgt;
         ps.m_PrintOriginalTableRealInterval = oldReal;
+        if (forcedCurves)
+            KeepOwnCurveChoices(ps, ownCurves, method);
     }};
+    if (forcedCurves)
+        ForceCyclicCurveChoices(ps, method);
     if (doc.IsHorizontalCyclicTest() && ps.m_PrintDetailTable)
         ps.m_PrintLgt = 0;
     if (doc.IsDBJ1560Standard())

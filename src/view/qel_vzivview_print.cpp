@@ -168,13 +168,17 @@ bool CQEL_VZIVView::OnPreparePrinting() {
         info->m_PrintOriginalTable = m_SavedChoices.m_PrintOriginalTable;
     }
     if (m_pDocument->IsHorizontalTest()) {
+        // A horizontal test other than the maintained-load one prints its curves as its type
+        // shows them in the settings, whatever layout and curves are chosen for other tests (no
+        // page of time curves, which only the maintained load has). A job of tables alone (the
+        // print-one-table commands choose no curve) stays so.
+        if (m_pDocument->m_InitSetDlg.m_nTestMethod != 1) {
+            const bool bCurves = info->m_PrintQ || info->m_PrintLgQ || info->m_PrintLgt;
+            ForceCyclicCurveChoices(*info, m_pDocument->m_InitSetDlg.m_nTestMethod);
+            if (!bCurves)
+                info->m_PrintQ = info->m_PrintLgQ = info->m_PrintLgt = 0;
+        }
         info->m_PrintSTotleTable = 0;
-        if (m_pDocument->IsHorizontalCyclicTest())
-            info->m_PrintLgt = 0;
-        // Only the slow method has the Y0-t/H-t/lgH-lgY0 page (the settings page offers it for no
-        // other): a choice kept from another test prints no page of curves this test lacks.
-        if (m_pDocument->m_InitSetDlg.m_nTestMethod != 1)
-            info->m_PrintT = 0;
     }
     // The equivalent table and curve exist only for a self-balanced test with both groups.
     bool bBoth = false;
@@ -525,6 +529,10 @@ void CQEL_VZIVView::EndPrintJob() {
         info->m_PrintLgt = m_SavedChoices.m_PrintLgt;
         info->m_PrintSTotleTable = m_SavedChoices.m_PrintSTotleTable;
         info->m_PrintT = m_SavedChoices.m_PrintT;
+        info->m_PrintQ = m_SavedChoices.m_PrintQ;
+        info->m_PrintLgQ = m_SavedChoices.m_PrintLgQ;
+        info->m_PrintLayout = m_SavedChoices.m_PrintLayout;
+        info->m_PrintPerClassSettlement = m_SavedChoices.m_PrintPerClassSettlement;
         info->m_pPrintComTable = m_SavedChoices.m_pPrintComTable;
         KeepOwnTableChoices(*info, m_SavedChoices);
         info->m_PrintDetailTableDetailTime = m_SavedChoices.m_PrintDetailTableDetailTime;

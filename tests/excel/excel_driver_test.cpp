@@ -112,11 +112,11 @@ TEST_F(ExcelDriverTest, PicturesStandUnderTheirTitlesBelowTheTables) {
     std::filesystem::remove(written);
 }
 
-// Printed, the sheet is one page wide on A4, the detail table's two head rows stand at the top
-// of every page, the print area reaches the last picture's bottom, and no page break falls
-// inside a picture or between it and its title. A sheet too wide to read in portrait prints
-// landscape.
-TEST_F(ExcelDriverTest, TheSheetPrintsOnePageWideWithHeadsOnEveryPageAndWholePictures) {
+// Printed, the sheet is one page wide on A4, the print area reaches the last picture's bottom,
+// and no page break falls inside a picture or between it and its title. A sheet too wide to read
+// in portrait prints landscape. The detail table ends on its first page: its head rows are not
+// repeated over the picture pages after it.
+TEST_F(ExcelDriverTest, TheSheetPrintsOnePageWideWithWholePicturesUnderNoHeadOfAnEndedTable) {
     const struct {
         int gauges;
         bool landscape;
@@ -138,8 +138,8 @@ TEST_F(ExcelDriverTest, TheSheetPrintsOnePageWideWithHeadsOnEveryPageAndWholePic
         EXPECT_TRUE(back.fitToHeightFree);
         EXPECT_EQ(print.paper, 9) << "A4";
         EXPECT_EQ(print.landscape, c.landscape);
-        EXPECT_EQ(print.repeatFirstRow, 8);
-        EXPECT_EQ(print.repeatLastRow, 9);
+        EXPECT_EQ(print.repeatFirstRow, 0);
+        EXPECT_EQ(print.repeatLastRow, 0);
 
         int lastColumn = 0;
         for (const auto& [pos, text] : back.cells)
@@ -167,7 +167,8 @@ TEST_F(ExcelDriverTest, TheSheetPrintsOnePageWideWithHeadsOnEveryPageAndWholePic
 // The sheet sets every page break of a long detail table itself, so that no break parts a level:
 // a level's load is one block merged down its rows, and a break inside it prints the load across
 // two pages, half on each. A level longer than a page is parted, but not across the middle line
-// its load is printed on; the table's title stays with its heads and first row.
+// its load is printed on; the table's title stays with its heads and first row, and its two head
+// rows stand at the top of every page it continues on.
 TEST_F(ExcelDriverTest, PageBreaksKeepEachLevelOfTheTableWhole) {
     UseChannel(0, '2');
     doc->m_InitSetDlg.m_strPileNo = "levels";
@@ -217,6 +218,8 @@ TEST_F(ExcelDriverTest, PageBreaksKeepEachLevelOfTheTableWhole) {
     EXPECT_EQ(longLevels, 1);
     for (const int b : breaks)
         EXPECT_FALSE(b > title && b <= title + 3) << "the table's title, heads and first row are parted";
+    EXPECT_EQ(back.print.repeatFirstRow, title + 1);
+    EXPECT_EQ(back.print.repeatLastRow, title + 2);
 }
 
 // A picture is placed at its own proportions, as large as the 400 by 400 point box allows.

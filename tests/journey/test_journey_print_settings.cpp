@@ -414,3 +414,84 @@ TEST_F(PrintSettingsJourney, ChoicesACyclicTestsTypeForcesLeaveAnotherOpenTestAs
     EXPECT_FALSE(text.contains(QStringLiteral("水平")));
     EXPECT_TRUE(text.contains(QStringLiteral("原始数据表")));
 }
+
+// A compression test and a cyclic horizontal test open together. Output settings > 曲线部分 is
+// set for the compression test (each curve on a page of its own, the time curves too), then
+// opened on the cyclic test, whose type shows its curves checked and greyed on one page, and
+// confirmed with 确定 as it stands. What the cyclic test's type forces stays its own: the
+// compression test keeps its layout and curves and prints the same curve pages as before; the
+// cyclic test still prints its curves together on one page.
+TEST_F(PrintSettingsJourney, CurveChoicesACyclicTestsTypeForcesLeaveAnotherOpenTestAsItWas) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel")}));
+    CQEL_VZIVDoc* const compression = ActiveDoc();
+    ASSERT_TRUE(compression && !compression->IsHorizontalTest());
+    ui.Dialog([](CDialog& d) {
+        auto& dlg = static_cast<CPrintSetDlg&>(d);
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("曲线部分")));
+        CPrintSetPage* page = dlg.CurrentPage();
+        page->GetDlgItem(1240)->Click();           // each curve on a page of its own
+        for (int curve : {1541, 1098, 1099, 1101}) // Q-s, s-lgQ, s-lgt, the time curves
+            page->CheckDlgButton(curve, BST_CHECKED);
+        d.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_OUTPUT_SETTINGS));
+    const PrintInfo_Struct& info = Frame()->m_PrintSetDlg.m_PrintInfo;
+    const auto choices = [&info] {
+        return std::vector<int>{info.m_PrintLayout,
+                                info.m_PrintQ,
+                                info.m_PrintLgQ,
+                                info.m_PrintLgt,
+                                info.m_PrintT,
+                                info.m_PrintSTotleTable,
+                                info.m_PrintPerClassSettlement};
+    };
+    const std::vector<int> own = choices();
+    ASSERT_EQ(own[0], 0);
+    ASSERT_EQ(own[4], 1);
+    // The curve pages of a job: the text of every page that names a curve.
+    const auto curvePages = [this](const char* name) {
+        const QString pdf = PrintToPdf(name);
+        QStringList pages;
+        for (int page = 1; page <= PdfPages(pdf); ++page)
+            if (const QString text = PdfPageText(pdf, page); text.contains(QStringLiteral("曲线")))
+                pages << text;
+        return pages;
+    };
+    const QStringList before = curvePages("before.pdf");
+    ASSERT_GE(before.size(), 4) << "three curve pages and the time page";
+
+    ui.Path(Copy("vz6/vz6_501_cyclic_two_groups.qel"));
+    ui.Box(IDNO); // 是否显示加/卸载第0分钟读数?
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_TRUE(ActiveDoc()->IsHorizontalCyclicTest());
+    // Printed before the settings are opened on it, the test shows its curves as its type does.
+    const QStringList cyclicBefore = curvePages("cyclic_before.pdf");
+    bool shownForced = false;
+    ui.Dialog([&](CDialog& d) {
+        auto& dlg = static_cast<CPrintSetDlg&>(d);
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("曲线部分")));
+        CPrintSetPage* page = dlg.CurrentPage();
+        const auto greyed = [page](int id) { return !page->GetDlgItem(id)->IsWindowEnabled(); };
+        shownForced = page->IsDlgButtonChecked(1313) && greyed(1313) && !page->IsDlgButtonChecked(1240) &&
+                      page->IsDlgButtonChecked(1541) && greyed(1541) && page->IsDlgButtonChecked(1098) &&
+                      greyed(1098) && !page->IsDlgButtonChecked(1101);
+        d.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_OUTPUT_SETTINGS));
+    Pump(50);
+    EXPECT_TRUE(shownForced) << "the cyclic test's curves on one page, checked and greyed";
+    EXPECT_EQ(choices(), own);
+    const QStringList cyclic = curvePages("cyclic.pdf");
+    ASSERT_EQ(cyclic.size(), 1) << cyclic.join("\f").toStdString();
+    EXPECT_TRUE(cyclic[0].contains(QStringLiteral("H-t-Y₀曲线")));
+    EXPECT_TRUE(cyclic[0].contains(QStringLiteral("H-ΔY₀/ΔH曲线")));
+    EXPECT_EQ(cyclicBefore.join("\f").toStdString(), cyclic[0].toStdString());
+    EXPECT_EQ(choices(), own) << "the cyclic test's job gives the choices back";
+
+    ASSERT_TRUE(Command(CMainFrame::ID_WINDOW_FIRST_CHILD));
+    Pump(50);
+    ASSERT_EQ(ActiveDoc(), compression);
+    EXPECT_EQ(curvePages("after.pdf").join("\f").toStdString(), before.join("\f").toStdString());
+}

@@ -1,8 +1,8 @@
 // The spreadsheet report as it prints: each exported workbook rendered by LibreOffice page by
 // page. The detail table keeps all its columns on one page width and carries its head rows onto
-// every page it continues on, no text is cut by its cell or by a page break, the tables take no
-// more pages than their rows need, and every curve picture lies whole on one page under its
-// title, drawn at its own proportions.
+// every page it continues on (a table that ends on its first page onto no page after it), no text
+// is cut by its cell or by a page break, the tables take no more pages than their rows need, and
+// every curve picture lies whole on one page under its title, drawn at its own proportions.
 #include "journey.h"
 #include "pdfpages.h"
 #include "reportcatcher.h"
@@ -338,6 +338,11 @@ TEST_F(SheetPagesJourney, SpreadsheetReportPrintsWholeTablesAndWholePictures) {
             for (const std::string& head : heads)
                 EXPECT_NE(pages[p].find(head), std::string::npos)
                     << "page " << p + 1 << " continues the table without its head \"" << head << "\"";
+        // A table that ends on the page it starts on has no head printed over the pages after it.
+        if (last == first && heads.count("观测时间"))
+            for (size_t p = first + 1; p < pages.size(); ++p)
+                EXPECT_EQ(pages[p].find("观测时间"), std::string::npos)
+                    << "page " << p + 1 << " prints the heads of the detail table that ended on page " << first + 1;
 
         // Every head, label, number and picture title is printed whole, none cut by its cell's
         // edges or by a page break, and no text is drawn over another; no page is empty.

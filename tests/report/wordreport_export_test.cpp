@@ -225,17 +225,20 @@ TEST_F(ReportTest, MultiCycleTestWithDetailTableHasNoSlgtSectionAndSettingsComeB
     ASSERT_TRUE(OutputToWord(*m_doc, out));
     EXPECT_EQ(ui.Texts(), QStringList{"文件数据不正确!"});
     EXPECT_EQ(ps.m_PrintLgt, 1);
+    EXPECT_EQ(ps.m_PrintLayout, 1) << "the layout chosen for other tests comes back";
     Report r = Read(out);
     EXPECT_TRUE(r.problems.empty()) << r.problems.front();
     auto texts = r.Texts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "Q-s曲线"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Q-s、s-lgQ曲线"), texts.end());
     for (auto& t : texts)
         EXPECT_EQ(t.find("s-lgt"), std::string::npos) << t;
-    // layout 1 on two tabs: picture 3 does not exist, its cell stays empty
+    // The test's type puts its two curves side by side in one section, whatever layout is chosen
+    // for other tests.
     const docx::TableInfo& pics = *r.Tables().back();
     ASSERT_EQ(pics.rows.size(), 1u);
+    ASSERT_EQ(pics.rows[0].size(), 2u);
     EXPECT_EQ(pics.rows[0][0].pictures, 1);
-    EXPECT_EQ(pics.rows[0][1].pictures, 0);
+    EXPECT_EQ(pics.rows[0][1].pictures, 1);
 }
 
 TEST_F(ReportTest, FailuresGiveTheMessageLeaveNoFileAndRestoreTheSettings) {

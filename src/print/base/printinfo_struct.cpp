@@ -171,3 +171,24 @@ void KeepOwnTableChoices(PrintInfo_Struct& info, const PrintInfo_Struct& own) {
     info.m_PrintOriginalTable = own.m_PrintOriginalTable;
     info.m_PrintDetailTableInterval = own.m_PrintDetailTableInterval;
 }
+
+void ForceCyclicCurveChoices(PrintInfo_Struct& info, int nTestMethod) {
+    info.m_PrintLayout = 3;
+    info.m_PrintQ = info.m_PrintLgQ = 1;
+    info.m_PrintLgt = nTestMethod != 0 ? 1 : 0;
+    info.m_PrintT = 0;
+    if (nTestMethod == 0)
+        info.m_PrintSTotleTable = info.m_PrintPerClassSettlement = 0;
+}
+
+void KeepOwnCurveChoices(PrintInfo_Struct& info, const PrintInfo_Struct& own, int nTestMethod) {
+    info.m_PrintLayout = own.m_PrintLayout;
+    info.m_PrintQ = own.m_PrintQ;
+    info.m_PrintLgQ = own.m_PrintLgQ;
+    info.m_PrintLgt = own.m_PrintLgt;
+    info.m_PrintT = own.m_PrintT;
+    if (nTestMethod == 0) {
+        info.m_PrintSTotleTable = own.m_PrintSTotleTable;
+        info.m_PrintPerClassSettlement = own.m_PrintPerClassSettlement;
+    }
+}

@@ -162,3 +162,12 @@ void ForceCyclicTableChoices(PrintInfo_Struct& info);
 // test's output forced stays its own and is not taken for the choice of the other tests. The
 // observation time is a choice of the test (its box stays open) and is not among them.
 void KeepOwnTableChoices(PrintInfo_Struct& info, const PrintInfo_Struct& own);
+
+// The curve choices a horizontal test under any method but the maintained load (1) is output
+// with, whatever is chosen for other tests: its curves all on one page (layout 3), the load and
+// gradient curves on, the time curves off, the displacement-log-time curve only for a method other
+// than the cyclic one (0), and for the cyclic method no level table under the curves.
+void ForceCyclicCurveChoices(PrintInfo_Struct& info, int nTestMethod);
+// Gives back into `info` the choices ForceCyclicCurveChoices sets for `nTestMethod`, as `own` holds
+// them.
+void KeepOwnCurveChoices(PrintInfo_Struct& info, const PrintInfo_Struct& own, int nTestMethod);
