@@ -560,16 +560,17 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
         dc->setFont(font);
         m_rcPlot.right = std::min(m_rcPlot.right, columnRight - paneLeft - 5) - titleWidth;
     }
-    dc->setPen(QPen(Qt::black, 0));
-    dc->setBrush(Qt::NoBrush);
-    {
+    // The frame is drawn once the scale is known (a scale's labels may move the plot's left).
+    auto drawFrame = [&] {
+        dc->setPen(QPen(Qt::black, 0));
+        dc->setBrush(Qt::NoBrush);
         // The frame's right edge stands between the x axis's arrow (10 short of the plot's right)
         // and the axis's title (at the plot's right), so that it neither runs into the title's
         // first letter ("lgt" read as "|gt") nor joins the axis to it.
         QRect frame = m_rcPlot.ToQRect();
         frame.setRight(frame.right() - 5);
         dc->drawRect(frame);
-    }
+    };
     m_rcYAxisBand =
         GraphRect{0, static_cast<int>(H * 0.11), static_cast<int>(W * 0.11), static_cast<int>(H * 0.9)};
     if (nExpType == 1)
@@ -593,6 +594,26 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
             AutoScale();
         else
             KeepAxisSpan();
+        if (pDoc && nSlot == IDC_CURVE_SLGQ && pDoc->IsHorizontalTest() && m_fYMax > 0.0001f) {
+            // The ratio curve's scale labels (ΔY₀/ΔH, up to six decimals) stand left of its y axis:
+            // the plot starts far enough right of the page frame for the widest of them.
+            const QFont font = dc->font();
+            const QColor text = m_crText;
+            m_bToDC = true;
+            SelectStyleFont(*dc, 0);
+            float sx = 1.0f, sy = 1.0f;
+            GetDpiScale(&sx, &sy, dc->device());
+            int widest = 0;
+            for (const std::string& label : RatioScaleLabels())
+                widest = std::max(widest, MeasureText(*dc, label).width());
+            dc->setFont(font);
+            m_crText = text;
+            const int frameLeft = origin.x() + left; // the page frame's left edge in the pane
+            m_rcPlot.left = std::max(m_rcPlot.left, frameLeft + 3 + widest + graphmath::Trunc(5 * sx));
+        }
+    }
+    drawFrame();
+    if (bRows) {
         if (m_fYMax > 0.0001f && m_fXMax > 0.0001f) {
             // The time curves label each level right of its last point, which may stand at the
             // time axis's end: the axis ends short of the frame by the widest label, so that the

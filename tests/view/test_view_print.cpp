@@ -984,7 +984,10 @@ TEST(ViewPrintJob, PrintedCurvePagesRunNoWordOverAnother) {
         bool lines = true; // no drawn line runs through a word
         int scaleFont = 0; // the scale font's height, 0 for the style's own
         bool defaults = false; // the settings of a fresh install in this layout, tables and head included
+        DocRecipe recipe = {}; // the test printed when there is no fixture
     };
+    // Ratios of twelve even levels: the ΔY₀/ΔH scale is labelled with six decimals.
+    const DocRecipe slow = TwelveLevels(10, {1, 1}, 8);
     const Case cases[] = {
         // the two-sided curves' lower titles left of the y axis, inside the page frame
         {"vz6/vz6_501_self_balanced_jacks.qel", 0, "9380.8", 2},
@@ -1025,13 +1028,19 @@ TEST(ViewPrintJob, PrintedCurvePagesRunNoWordOverAnother) {
         {"vz6/vz6_501_12_levels.qel", 1, "960.0(kN)", 1, true, 0, true},
         {"vz6/vz6_501_12_levels.qel", 2, "960.0(kN)", 1, true, 0, true},
         {"vz6/vz6_501_12_levels.qel", 3, "960.0(kN)", 1, true, 0, true},
+        // the widest label of the ratio curve's scale, left of its y axis inside the page frame
+        {nullptr, 0, "0.010125", 1, true, 0, true, slow},
+        {nullptr, 1, "0.010125", 1, true, 0, true, slow},
+        {nullptr, 2, "0.010125", 1, true, 0, true, slow},
+        {nullptr, 3, "0.010125", 1, true, 0, true, slow},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.fixture << ", layout " << c.layout << ", scale font " << c.scaleFont
+        SCOPED_TRACE(testing::Message() << (c.fixture ? c.fixture : "a slow horizontal test") << ", layout "
+                                        << c.layout << ", scale font " << c.scaleFont
                                         << (c.defaults ? ", default settings" : ""));
         // a cyclic test of fast loading asks on opening whether its minute-0 readings are shown
         platform::ScriptedAnswers::Push(IDYES);
-        PrintFixture f(c.fixture);
+        PrintFixture f = c.fixture ? PrintFixture(c.fixture) : PrintFixture(c.recipe);
         platform::ScriptedAnswers::Reset();
         if (c.defaults) {
             f.Defaults(c.layout);
