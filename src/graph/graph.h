@@ -471,6 +471,9 @@ private:
     // A bolt uplift test under standard number 4 (nType: the test-type index to compare).
     static bool IsBoltStandard4(CQEL_VZIVDoc* pDoc, int nType);
     void DrawRatioCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc);
+    // The labels of the ratio curve's y scale (ΔY₀/ΔH), bottom to top, as the current scale
+    // gives them.
+    std::vector<std::string> RatioScaleLabels() const;
     void DrawCyclicCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc);
     // One polyline per level of a reading series, the level's load at its end; mapX and mapY
     // place a point.

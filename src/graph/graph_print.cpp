@@ -440,25 +440,57 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
         return;
     const int paneBottom = m_rcClient.bottom;
     const bool bLowerHalf = origin.y() == O2.y(); // O2 or O4
-    if (m_Style.m_PrintLengthWidthRatio == 0) {
-        const int h = m_rcClient.Width() / 3 * 2;
-        const int mid = m_rcClient.top + m_rcClient.Height() / 2;
-        m_rcClient.top = mid - h / 2;
+    // A pane of the page's lower half reaches down to the signature labels: its plot ends short of
+    // the pane's bottom by the line of text drawn under it (the displacement axis's title, the load
+    // scale of a plot whose load axis runs along its foot).
+    int under = 0;
+    if (bLowerHalf) {
+        const QFont font = dc->font();
+        const QColor text = m_crText;
+        SelectStyleFont(*dc, 0);
+        under = 2 + dc->fontMetrics().height();
+        dc->setFont(font);
+        m_crText = text;
+    }
+    const bool bFixedShape = m_Style.m_PrintLengthWidthRatio == 0;
+    // How far down a plot of fixed shape may reach.
+    int shapeBottom = paneBottom;
+    if (bFixedShape) {
+        // A plot two thirds as high as its pane is wide (3:2). It stands where a free plot of the
+        // pane stands, centred between the room a free plot leaves above it (the pane's title, the
+        // scale labels and load bands over the plot) and below it (the axis title under the plot):
+        // the whole pane would put those into the title, the level table above or the next pane's
+        // title and scale. A pane too low for the shape at its full width is narrowed to keep it.
+        const int H = m_rcClient.Height();
+        const int roomTop = m_rcClient.top + static_cast<int>(H * m_fTitleFraction) + 40;
+        int roomBottom = m_rcClient.top + static_cast<int>(H * m_fXAxisFraction) + 40;
+        if (bLowerHalf)
+            roomBottom = std::min(roomBottom, paneBottom - under);
+        const int room = std::max(2, roomBottom - roomTop);
+        int h = m_rcClient.Width() / 3 * 2;
+        if (h > room) {
+            h = room / 2 * 2;
+            m_rcClient.right = m_rcClient.left + h / 2 * 3;
+        }
+        m_rcClient.top = roomTop + (room - h) / 2;
         m_rcClient.bottom = m_rcClient.top + h;
+        shapeBottom = roomTop + room;
     }
     // Under a tall head the panes of the upper half (those placed from the page's top, O3 level
     // with O1) start lower by the head's extra rows and still end where they end under a usual
     // head, above the lower half's panes and the footer. A plot of fixed shape goes down as far as
-    // its pane has room below it and gives up the rest of its height; a free plot keeps its usual
-    // distances from the title and from the pane's bottom (its scale labels stand there) and gives
-    // up the height itself.
+    // its room has space below it and gives up the rest of its height, narrowed to keep its shape;
+    // a free plot keeps its usual distances from the title and from the pane's bottom (its scale
+    // labels stand there) and gives up the height itself.
     const int drop = PrintedHeadDrop(pDoc);
     const int usualHeight = m_rcClient.Height();
     if (drop > 0 && (origin.y() == O1.y() || origin.y() == O1b.y())) {
-        const int bottom = std::max(m_rcClient.bottom, std::min(m_rcClient.bottom + drop, paneBottom));
+        const int bottom = std::max(m_rcClient.bottom, std::min(m_rcClient.bottom + drop, shapeBottom));
         m_rcClient.bottom = std::max(m_rcClient.top + 1, bottom - drop);
         origin.ry() -= drop;
         title.translate(0, drop);
+        if (bFixedShape)
+            m_rcClient.right = std::min(m_rcClient.right, m_rcClient.left + m_rcClient.Height() / 2 * 3);
     }
     if (bTable)
         PrintLoadTable(dc, pInfo);
@@ -487,16 +519,8 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
         m_rcPlot.top = m_rcClient.top;
         m_rcPlot.bottom = m_rcPlot.top + H;
     }
-    if (bLowerHalf) {
-        // A pane of the page's lower half reaches down to the signature labels: its plot ends
-        // short of the pane's bottom by the line of text drawn under it (the displacement axis's
-        // title, the load scale of a plot whose load axis runs along its foot).
-        const QFont font = dc->font();
-        SelectStyleFont(*dc, 0);
-        const int under = 2 + dc->fontMetrics().height();
-        dc->setFont(font);
+    if (bLowerHalf)
         m_rcPlot.bottom = std::max(m_rcPlot.top + 1, std::min(m_rcPlot.bottom, paneBottom - under));
-    }
     // The frame goes around the rectangle the curve is drawn in, so that frame and axes are one
     // line: its left edge where the printed margin puts the y axis, its right edge short of the
     // x axis's title, which then ends just short of where the pane's column of the page ends (the
@@ -536,16 +560,17 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
         dc->setFont(font);
         m_rcPlot.right = std::min(m_rcPlot.right, columnRight - paneLeft - 5) - titleWidth;
     }
-    dc->setPen(QPen(Qt::black, 0));
-    dc->setBrush(Qt::NoBrush);
-    {
+    // The frame is drawn once the scale is known (a scale's labels may move the plot's left).
+    auto drawFrame = [&] {
+        dc->setPen(QPen(Qt::black, 0));
+        dc->setBrush(Qt::NoBrush);
         // The frame's right edge stands between the x axis's arrow (10 short of the plot's right)
         // and the axis's title (at the plot's right), so that it neither runs into the title's
         // first letter ("lgt" read as "|gt") nor joins the axis to it.
         QRect frame = m_rcPlot.ToQRect();
         frame.setRight(frame.right() - 5);
         dc->drawRect(frame);
-    }
+    };
     m_rcYAxisBand =
         GraphRect{0, static_cast<int>(H * 0.11), static_cast<int>(W * 0.11), static_cast<int>(H * 0.9)};
     if (nExpType == 1)
@@ -569,6 +594,26 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
             AutoScale();
         else
             KeepAxisSpan();
+        if (pDoc && nSlot == IDC_CURVE_SLGQ && pDoc->IsHorizontalTest() && m_fYMax > 0.0001f) {
+            // The ratio curve's scale labels (ΔY₀/ΔH, up to six decimals) stand left of its y axis:
+            // the plot starts far enough right of the page frame for the widest of them.
+            const QFont font = dc->font();
+            const QColor text = m_crText;
+            m_bToDC = true;
+            SelectStyleFont(*dc, 0);
+            float sx = 1.0f, sy = 1.0f;
+            GetDpiScale(&sx, &sy, dc->device());
+            int widest = 0;
+            for (const std::string& label : RatioScaleLabels())
+                widest = std::max(widest, MeasureText(*dc, label).width());
+            dc->setFont(font);
+            m_crText = text;
+            const int frameLeft = origin.x() + left; // the page frame's left edge in the pane
+            m_rcPlot.left = std::max(m_rcPlot.left, frameLeft + 3 + widest + graphmath::Trunc(5 * sx));
+        }
+    }
+    drawFrame();
+    if (bRows) {
         if (m_fYMax > 0.0001f && m_fXMax > 0.0001f) {
             // The time curves label each level right of its last point, which may stand at the
             // time axis's end: the axis ends short of the frame by the widest label, so that the

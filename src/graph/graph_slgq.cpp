@@ -157,6 +157,26 @@ void CGraph::DrawSlgQCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
     drawSeries(m_LevelSeries, false, QPoint(rc.left, MapDispY(rc, s0, false)), false);
 }
 
+std::vector<std::string> CGraph::RatioScaleLabels() const {
+    const int nTicks = 2 * std::max(1, m_nSlgQDivisions);
+    const bool bRev = IsReversedView();
+    const float span = m_fYMax - m_fYMin;
+    auto tickValue = [&](int i) {
+        return bRev ? -m_fYMin - (nTicks - i) * span / nTicks : i * span / nTicks + m_fYMin;
+    };
+    std::vector<double> tickValues;
+    for (int i = 0; i <= nTicks; i += 2)
+        tickValues.push_back(tickValue(i));
+    const int tickDecimals = graphmath::TickDecimals(tickValues, 3);
+    std::vector<std::string> labels;
+    for (int i = 0; i <= nTicks; i += 2) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*f", tickDecimals, tickValue(i) + 0.0);
+        labels.emplace_back(buf);
+    }
+    return labels;
+}
+
 void CGraph::DrawRatioCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc) {
     float sx = 1.0f, sy = 1.0f;
     GetDpiScale(&sx, &sy, dc.device());
@@ -175,24 +195,16 @@ void CGraph::DrawRatioCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc) {
     dc.drawLine(rc.left, rc.bottom, rc.right - 10, rc.bottom);
     DrawArrow(dc, 1, rc.right - 10, rc.bottom);
     DrawArrow(dc, 2, rc.left, rc.top);
-    const float span = m_fYMax - m_fYMin;
-    auto tickValue = [&](int i) {
-        return bRev ? -m_fYMin - (nTicks - i) * span / nTicks : i * span / nTicks + m_fYMin;
-    };
-    std::vector<double> tickValues;
-    for (int i = 0; i <= nTicks; i += 2)
-        tickValues.push_back(tickValue(i));
-    const int tickDecimals = graphmath::TickDecimals(tickValues, 3);
+    const std::vector<std::string> scale = RatioScaleLabels();
     for (int i = 0; i <= nTicks; ++i) {
         const int y = rc.bottom - i * ystep;
         dc.drawLine(rc.left, y, rc.left - Trunc((i % 2 ? 3 : 5) * sx), y);
-        if (i % 2)
+        if (i % 2 || static_cast<std::size_t>(i / 2) >= scale.size())
             continue;
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.*f", tickDecimals, tickValue(i) + 0.0);
+        const std::string& text = scale[static_cast<std::size_t>(i / 2)];
         SelectStyleFont(dc, 0);
-        const QSize size = MeasureText(dc, buf);
-        DrawTextAt(dc, rc.left - Trunc(5 * sx) - size.width(), y - size.height() / 2, buf);
+        const QSize size = MeasureText(dc, text);
+        DrawTextAt(dc, rc.left - Trunc(5 * sx) - size.width(), y - size.height() / 2, text);
     }
     SelectStyleFont(dc, 0);
     const int h = dc.fontMetrics().height();

@@ -150,6 +150,13 @@ struct PrintFixture {
         graphapp::GetHooks() = {};
         view::GetPrintRunners() = {};
     }
+    // The print settings of a fresh install, in `layout`: those read from a settings file that
+    // stores none yet.
+    void Defaults(int layout) {
+        QTemporaryDir dir;
+        set.LoadPrintSetInfo(dir.filePath("settings.ini").toStdString());
+        info.m_PrintLayout = layout;
+    }
     void SelectAll(int layout) {
         info.m_PrintDetailTable = info.m_PrintOriginalTable = info.m_PrintTotleTable = 1;
         info.m_PrintQ = info.m_PrintLgQ = info.m_PrintLgt = info.m_PrintT = 1;
@@ -395,7 +402,7 @@ bool LineCrossesWord(const PdfLine& l, const PdfWord& w) {
 // curve tabs draws its equivalent Q-s curve in the s-t slot: on the time page that curve takes the
 // top left pane, in every layout but that of all curves on one page, whether or not its table is
 // printed; in that layout it prints among all curves, and the time page keeps its head and level
-// table above the Q-t and lgQ-lgs panes.
+// table above the Q-t and lgQ-lgs panes. So too with the print settings of a fresh install.
 TEST(ViewPrintJob, TimeCurveTitlesStandAboveTheirPanesInsideThePage) {
     if (!HavePoppler())
         GTEST_SKIP() << "no poppler";
@@ -405,20 +412,35 @@ TEST(ViewPrintJob, TimeCurveTitlesStandAboveTheirPanesInsideThePage) {
         int layout;
         bool equivalent; // the equivalent table and curve chosen
         const char* topLeft; // the top left pane's title, none without that pane
+        bool defaults = false; // the settings of a fresh install with the time page chosen
     };
     const std::string suffix = g_strCurve;
+    const DocRecipe selfBalanced = TwelveLevels(3, {1, 1, 0, 0}, 4);
     const Case cases[] = {
         {"compression", DocRecipe{}, 0, true, "s-t"},
-        {"self-balanced, layout 0", TwelveLevels(3, {1, 1, 0, 0}, 4), 0, true, "等效Q-s"},
-        {"self-balanced, layout 1", TwelveLevels(3, {1, 1, 0, 0}, 4), 1, true, "等效Q-s"},
-        {"self-balanced, layout 2", TwelveLevels(3, {1, 1, 0, 0}, 4), 2, true, "等效Q-s"},
-        {"self-balanced without the equivalent table", TwelveLevels(3, {1, 1, 0, 0}, 4), 0, false, "等效Q-s"},
-        {"self-balanced, layout 3", TwelveLevels(3, {1, 1, 0, 0}, 4), 3, true, nullptr},
+        {"self-balanced, layout 0", selfBalanced, 0, true, "等效Q-s"},
+        {"self-balanced, layout 1", selfBalanced, 1, true, "等效Q-s"},
+        {"self-balanced, layout 2", selfBalanced, 2, true, "等效Q-s"},
+        {"self-balanced without the equivalent table", selfBalanced, 0, false, "等效Q-s"},
+        {"self-balanced, layout 3", selfBalanced, 3, true, nullptr},
+        {"compression, default settings, layout 0", DocRecipe{}, 0, false, "s-t", true},
+        {"compression, default settings, layout 1", DocRecipe{}, 1, false, "s-t", true},
+        {"compression, default settings, layout 2", DocRecipe{}, 2, false, "s-t", true},
+        {"compression, default settings, layout 3", DocRecipe{}, 3, false, "s-t", true},
+        {"self-balanced, default settings, layout 0", selfBalanced, 0, false, "等效Q-s", true},
+        {"self-balanced, default settings, layout 1", selfBalanced, 1, false, "等效Q-s", true},
+        {"self-balanced, default settings, layout 2", selfBalanced, 2, false, "等效Q-s", true},
+        {"self-balanced, default settings, layout 3", selfBalanced, 3, false, "等效Q-s", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PrintFixture f(c.recipe);
-        f.SelectAll(c.layout);
+        if (c.defaults) {
+            f.Defaults(c.layout);
+            f.info.m_PrintT = 1;
+        } else {
+            f.SelectAll(c.layout);
+        }
         f.info.m_pPrintComTable = c.equivalent ? 1 : 0;
         ASSERT_EQ(f.view->GetCurveTabCount(), c.recipe.type == 3 ? 4 : 3);
         QTemporaryDir dir;
@@ -538,7 +560,8 @@ TEST(ViewPrintJob, CurvePagesPrintTheirHeaderAndFooterOnce) {
 // The signature labels and the footer line (footer text, page number) stand apart on every page
 // of the job, tables and curves, whatever the footer's size; and nothing of the page runs into the
 // labels' line: not the table above them, nor a curve of the page's lower half (its axis title or
-// load scale under the plot), in the layouts that place one there.
+// load scale under the plot), in the layouts that place one there; with the test's own print
+// settings and with those of a fresh install.
 TEST(ViewPrintJob, SignatureLabelsKeepClearOfTheFooter) {
     if (!HavePoppler())
         GTEST_SKIP() << "no poppler";
@@ -555,19 +578,37 @@ TEST(ViewPrintJob, SignatureLabelsKeepClearOfTheFooter) {
         DocRecipe recipe;
         int layout;
         int size;
+        bool defaults = false; // the settings of a fresh install with the footer line
     };
+    const DocRecipe selfBalanced = TwelveLevels(3, {1, 1, 0, 0}, 4);
+    const DocRecipe fullSelfBalanced = TwelveLevels(3, {1, 1, 0, 0}, 8);
     const Case cases[] = {
         {"footer size 0", full, 0, 0},
         {"footer size 3", full, 0, 3},
         {"footer size 6", full, 0, 6},
         {"layout 1", full, 1, 0},
         {"horizontal, layout 2", slow, 2, 0},
-        {"self-balanced, layout 3", TwelveLevels(3, {1, 1, 0, 0}, 4), 3, 0},
+        {"self-balanced, layout 3", selfBalanced, 3, 0},
+        {"default settings, layout 0", full, 0, 0, true},
+        {"default settings, layout 1", full, 1, 0, true},
+        {"default settings, layout 2", full, 2, 0, true},
+        {"default settings, layout 3", full, 3, 0, true},
+        {"horizontal, default settings, layout 0", slow, 0, 0, true},
+        {"horizontal, default settings, layout 1", slow, 1, 0, true},
+        {"horizontal, default settings, layout 2", slow, 2, 0, true},
+        {"horizontal, default settings, layout 3", slow, 3, 0, true},
+        {"self-balanced, default settings, layout 0", fullSelfBalanced, 0, 0, true},
+        {"self-balanced, default settings, layout 1", fullSelfBalanced, 1, 0, true},
+        {"self-balanced, default settings, layout 2", fullSelfBalanced, 2, 0, true},
+        {"self-balanced, default settings, layout 3", fullSelfBalanced, 3, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PrintFixture f(c.recipe);
-        f.SelectAll(c.layout);
+        if (c.defaults)
+            f.Defaults(c.layout);
+        else
+            f.SelectAll(c.layout);
         f.info.m_FootPrint = 1;
         f.info.m_FootStr = "FootLine";
         f.info.m_PagenumPrint = 1;
@@ -1108,7 +1149,9 @@ bool IsNumber(const QString& text) {
 // twenty levels (its first load label near the origin's zero labels), one curve a page and all
 // curves on one page: no word runs over another, and no two numbers stand so close that they read
 // as one. Nor does a frame, an axis or a table rule run through a word: the cyclic chart's axis
-// titles stand right of its frame, the s-t curve's greatest level label inside it.
+// titles stand right of its frame, the s-t curve's greatest level label inside it. The same holds
+// with the print settings of a fresh install, whose plots keep a 3:2 shape: a plot of that shape in
+// a pane of the page's upper half leaves the level table, the pane's title and the lower pane alone.
 TEST(ViewPrintJob, PrintedCurvePagesRunNoWordOverAnother) {
     if (!HavePoppler())
         GTEST_SKIP() << "no poppler";
@@ -1119,7 +1162,11 @@ TEST(ViewPrintJob, PrintedCurvePagesRunNoWordOverAnother) {
         int times;         // on that many pages
         bool lines = true; // no drawn line runs through a word
         int scaleFont = 0; // the scale font's height, 0 for the style's own
+        bool defaults = false; // the settings of a fresh install in this layout, tables and head included
+        DocRecipe recipe = {}; // the test printed when there is no fixture
     };
+    // Ratios of twelve even levels: the ΔY₀/ΔH scale is labelled with six decimals.
+    const DocRecipe slow = TwelveLevels(10, {1, 1}, 8);
     const Case cases[] = {
         // the two-sided curves' lower titles left of the y axis, inside the page frame
         {"vz6/vz6_501_self_balanced_jacks.qel", 0, "9380.8", 2},
@@ -1140,16 +1187,47 @@ TEST(ViewPrintJob, PrintedCurvePagesRunNoWordOverAnother) {
         // in a small scale font the time axis, raised to whole divisions, runs further right
         {"vz6/vz6_501_12_levels.qel", 0, "960.0(kN)", 2, true, 12},
         {"vz6/vz6_501_12_levels.qel", 3, "960.0(kN)", 2, true, 12},
+        // the settings a fresh install prints with (plots of 3:2, the level table and head over
+        // the curves, the tables before them), in every layout the test's type offers (a cyclic
+        // test only that of all curves on one page); the first level's labels by the load axis
+        {"vz6/vz6_501_self_balanced_jacks.qel", 0, "400.0(kN)", 1, true, 0, true},
+        {"vz6/vz6_501_self_balanced_jacks.qel", 1, "400.0(kN)", 1, true, 0, true},
+        {"vz6/vz6_501_self_balanced_jacks.qel", 2, "400.0(kN)", 1, true, 0, true},
+        {"vz6/vz6_501_self_balanced_jacks.qel", 3, "400.0(kN)", 1, true, 0, true},
+        {"vz6/vz6_501_self_balanced.qel", 0, "80.0(kN)", 1, true, 0, true},
+        {"vz6/vz6_501_self_balanced.qel", 1, "80.0(kN)", 1, true, 0, true},
+        {"vz6/vz6_501_self_balanced.qel", 2, "80.0(kN)", 1, true, 0, true},
+        {"vz6/vz6_501_self_balanced.qel", 3, "80.0(kN)", 1, true, 0, true},
+        {"vz6/vz6_501_20_levels.qel", 0, "50.0(kN)", 1, true, 0, true},
+        {"vz6/vz6_501_20_levels.qel", 1, "50.0(kN)", 1, true, 0, true},
+        {"vz6/vz6_501_20_levels.qel", 2, "50.0(kN)", 1, true, 0, true},
+        {"vz6/vz6_501_20_levels.qel", 3, "50.0(kN)", 1, true, 0, true},
+        {"vz6/vz6_501_cyclic_two_groups.qel", 3, "t(h)", 1, true, 0, true},
+        {"vz6/vz6_501_12_levels.qel", 0, "960.0(kN)", 1, true, 0, true},
+        {"vz6/vz6_501_12_levels.qel", 1, "960.0(kN)", 1, true, 0, true},
+        {"vz6/vz6_501_12_levels.qel", 2, "960.0(kN)", 1, true, 0, true},
+        {"vz6/vz6_501_12_levels.qel", 3, "960.0(kN)", 1, true, 0, true},
+        // the widest label of the ratio curve's scale, left of its y axis inside the page frame
+        {nullptr, 0, "0.010125", 1, true, 0, true, slow},
+        {nullptr, 1, "0.010125", 1, true, 0, true, slow},
+        {nullptr, 2, "0.010125", 1, true, 0, true, slow},
+        {nullptr, 3, "0.010125", 1, true, 0, true, slow},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.fixture << ", layout " << c.layout << ", scale font " << c.scaleFont);
+        SCOPED_TRACE(testing::Message() << (c.fixture ? c.fixture : "a slow horizontal test") << ", layout "
+                                        << c.layout << ", scale font " << c.scaleFont
+                                        << (c.defaults ? ", default settings" : ""));
         // a cyclic test of fast loading asks on opening whether its minute-0 readings are shown
         platform::ScriptedAnswers::Push(IDYES);
-        PrintFixture f(c.fixture);
+        PrintFixture f = c.fixture ? PrintFixture(c.fixture) : PrintFixture(c.recipe);
         platform::ScriptedAnswers::Reset();
-        f.SelectAll(c.layout);
-        f.info.m_PrintDetailTable = f.info.m_PrintOriginalTable = f.info.m_PrintTotleTable = 0;
-        f.info.m_PrintSTotleTable = 0;
+        if (c.defaults) {
+            f.Defaults(c.layout);
+        } else {
+            f.SelectAll(c.layout);
+            f.info.m_PrintDetailTable = f.info.m_PrintOriginalTable = f.info.m_PrintTotleTable = 0;
+            f.info.m_PrintSTotleTable = 0;
+        }
         if (c.scaleFont > 0)
             f.info.m_ScaleFontHeight = c.scaleFont;
         QTemporaryDir dir;
