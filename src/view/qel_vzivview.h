@@ -366,6 +366,8 @@ public:
     std::vector<TableHeadItem> LayTableHead(const QFont& font, int nWidth, int* pLines) const;
     // How far a head block's items stand right of the rule before them.
     static int TableHeadInset(const QFont& font);
+    // The height of one line of a table's head block in the font measured by fm.
+    static int TableHeadLineHeight(const QFontMetrics& fm);
     // Draws the head block laid out by LayTableHead in the band (and its rules when bFrame).
     void DrawTableHead(QPainter& dc, const QRect& rcBand, bool bFrame);
     // The title line above a table page's head, for the page's drawing rectangle.

@@ -213,6 +213,12 @@ int CQEL_VZIVView::TableHeadInset(const QFont& font) {
     return std::max(3, QFontMetrics(font).height() / 3);
 }
 
+int CQEL_VZIVView::TableHeadLineHeight(const QFontMetrics& fm) {
+    // The text of a line stands in its middle: the leading keeps the lines apart from each
+    // other, from the title above and from the table's top rule below.
+    return std::max(20, fm.height() * 13 / 10 + 2);
+}
+
 std::vector<CQEL_VZIVView::TableHeadItem> CQEL_VZIVView::LayTableHead(const QFont& font, int nWidth,
                                                                       int* pLines) const {
     std::vector<TableHeadItem> items;
@@ -221,7 +227,7 @@ std::vector<CQEL_VZIVView::TableHeadItem> CQEL_VZIVView::LayTableHead(const QFon
     if (doc && nWidth > 0) {
         const QFontMetrics fm(font);
         const int inset = TableHeadInset(font);
-        const int rowHeight = std::max(20, fm.height() + 2);
+        const int rowHeight = TableHeadLineHeight(fm);
         // The room a text takes on paper, where the printer's glyphs come out a little wider
         // than these metrics give them.
         auto needs = [&fm](const QString& text) { return fm.horizontalAdvance(text) * 21 / 20 + 2; };
@@ -298,14 +304,14 @@ void CQEL_VZIVView::DrawTableHead(QPainter& dc, const QRect& rcBand, bool bFrame
         const int top = y0 + item.nLine * h, bottom = top + item.nLines * h;
         // Every line of the block in the one font: a long item was given more lines, not a
         // smaller size.
-        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip |
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip |
                           (item.nLines > 1 ? Qt::TextWordWrap : Qt::TextSingleLine);
         // A broken item is set in the width it was measured in, so that it takes the lines it was
         // given.
         const int room =
             item.nLines > 1 ? (right - left - 2 * inset - 2) * 20 / 21 : right - left - 2 * inset;
         dc.setPen(Qt::black);
-        dc.drawText(QRect(left + inset, top + 2, std::max(1, room), bottom - top - 2), flags, item.strText);
+        dc.drawText(QRect(left + inset, top, std::max(1, room), bottom - top), flags, item.strText);
         if (bFrame) {
             dc.setPen(QPen(Qt::black, 0));
             dc.drawLine(left, top, right, top);
@@ -415,7 +421,7 @@ QFont CQEL_VZIVView::CreatePrintFont(int nKind) {
 }
 
 int CQEL_VZIVView::HeadRowHeight() {
-    return std::max(20, QFontMetrics(CreatePrintFont(3)).height() + 2);
+    return TableHeadLineHeight(QFontMetrics(CreatePrintFont(3)));
 }
 
 int CQEL_VZIVView::HeadDrop(int nRows, int nRowHeight) {

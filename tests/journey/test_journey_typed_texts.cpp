@@ -104,9 +104,9 @@ TEST_F(TypedTextsJourney, PastedLineBreaksStayOutOfTheTestInformationAndTheSetti
 }
 
 // A project name as long as the test information takes (thirty characters allowed; here 28
-// Chinese characters) prints whole in the page heads of the summary and the curves, ending
-// before the test number beside it instead of running under it.
-TEST_F(TypedTextsJourney, LongProjectNamePrintsBesideTheTestNumberWithoutRunningUnderIt) {
+// Chinese characters) prints whole in the page heads of the tables and the curves, never
+// running under the test number: beside it, ending before it, or on a line of its own.
+TEST_F(TypedTextsJourney, LongProjectNamePrintsWholeWithoutRunningUnderTheTestNumber) {
     ASSERT_TRUE(Start({Copy("vz5a/save_429.qel")}));
     const QString project = QStringLiteral("广东省东莞市南城区金色华庭商住小区二期工程第三标段一号楼");
     ui.Dialog([&](CDialog& dlg) {
@@ -120,7 +120,7 @@ TEST_F(TypedTextsJourney, LongProjectNamePrintsBesideTheTestNumberWithoutRunning
     ASSERT_GT(pages, 0);
     static const QRegularExpression word(
         R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
-    int beside = 0;
+    int both = 0;
     for (int page = 1; page <= pages; ++page) {
         SCOPED_TRACE(page);
         QRectF name, number;
@@ -135,10 +135,12 @@ TEST_F(TypedTextsJourney, LongProjectNamePrintsBesideTheTestNumberWithoutRunning
             else if (m.captured(5).startsWith(QStringLiteral("试桩编号")))
                 number = box;
         }
-        if (name.isNull() || number.isNull() || name.bottom() < number.top() || number.bottom() < name.top())
-            continue; // not side by side on this page
-        ++beside;
+        if (name.isNull() || number.isNull())
+            continue;
+        ++both;
+        if (name.bottom() < number.top() || number.bottom() < name.top())
+            continue; // on lines of their own
         EXPECT_LE(name.right(), number.left() + 0.5) << name.right() << " " << number.left();
     }
-    EXPECT_GE(beside, 2) << "the summary and the curve page show both in one row";
+    EXPECT_GE(both, 2) << "the summary and the curve page show the whole name and the test number";
 }

@@ -887,7 +887,7 @@ TEST(ViewPrintJob, HeadBlockAndTableStayWithinThePageFrameMargins) {
 TEST(ViewPrintJob, TableHeadBlocksPrintInOneSizeAlignedWithTheirTables) {
     if (!HavePoppler())
         GTEST_SKIP() << "no poppler";
-    enum Choices { Chosen, Defaults, EquivalentAlone };
+    enum Choices { Chosen, Defaults, FreshInstall, EquivalentAlone };
     struct Case {
         const char* name;
         const char* fixture; // else the recipe
@@ -896,17 +896,17 @@ TEST(ViewPrintJob, TableHeadBlocksPrintInOneSizeAlignedWithTheirTables) {
         const char* project = nullptr; // the project's name, when not the test's own
     };
     const Case cases[] = {
-        {"compression, 12 levels", nullptr, TwelveLevels(0, {1, 1}, 8), {Chosen, Defaults}},
-        {"uplift, 12 levels", nullptr, TwelveLevels(1, {0, 0}, 8), {Chosen, Defaults}},
-        {"plate", "vz6/vz6_501_plate_kpa.qel", {}, {Chosen, Defaults}},
-        {"horizontal, slow", "vz6/vz6_501_horizontal.qel", {}, {Chosen, Defaults}},
-        {"horizontal, cyclic", "vz6/vz6_501_cyclic_two_groups.qel", {}, {Chosen, Defaults}},
-        {"self-balanced", "vz6/vz6_501_self_balanced.qel", {}, {Chosen, Defaults, EquivalentAlone}},
-        {"self-balanced with jacks", "vz6/vz6_501_self_balanced_jacks.qel", {}, {Chosen, Defaults}},
+        {"compression, 12 levels", nullptr, TwelveLevels(0, {1, 1}, 8), {Chosen, Defaults, FreshInstall}},
+        {"uplift, 12 levels", nullptr, TwelveLevels(1, {0, 0}, 8), {Chosen, Defaults, FreshInstall}},
+        {"plate", "vz6/vz6_501_plate_kpa.qel", {}, {Chosen, Defaults, FreshInstall}},
+        {"horizontal, slow", "vz6/vz6_501_horizontal.qel", {}, {Chosen, Defaults, FreshInstall}},
+        {"horizontal, cyclic", "vz6/vz6_501_cyclic_two_groups.qel", {}, {Chosen, Defaults, FreshInstall}},
+        {"self-balanced", "vz6/vz6_501_self_balanced.qel", {}, {Chosen, Defaults, FreshInstall, EquivalentAlone}},
+        {"self-balanced with jacks", "vz6/vz6_501_self_balanced_jacks.qel", {}, {Chosen, Defaults, FreshInstall}},
         {"self-balanced, 12 levels",
          nullptr,
          TwelveLevels(3, {1, 1, 0, 0}, 8),
-         {Chosen, Defaults, EquivalentAlone}},
+         {Chosen, Defaults, FreshInstall, EquivalentAlone}},
         // a name longer than the narrow table is wide breaks onto a second line
         {"self-balanced, a long project name",
          "vz6/vz6_501_self_balanced.qel",
@@ -918,8 +918,9 @@ TEST(ViewPrintJob, TableHeadBlocksPrintInOneSizeAlignedWithTheirTables) {
         for (const Choices choices : c.choices) {
             SCOPED_TRACE(testing::Message() << c.name << ", "
                                             << (choices == Chosen     ? "chosen tables"
-                                                : choices == Defaults ? "default settings"
-                                                                      : "equivalent table alone"));
+                                                : choices == Defaults     ? "default settings"
+                                                : choices == FreshInstall ? "settings of a fresh install"
+                                                                          : "equivalent table alone"));
             // a cyclic test of fast loading asks on opening whether its minute-0 readings are shown
             platform::ScriptedAnswers::Push(IDYES);
             PrintFixture f(c.fixture ? OpenDoc(c.fixture) : MakeDoc(c.recipe));
@@ -928,6 +929,8 @@ TEST(ViewPrintJob, TableHeadBlocksPrintInOneSizeAlignedWithTheirTables) {
                 f.doc->m_InitSetDlg.m_strProjectName = c.project;
             if (choices == Defaults)
                 CPrintSetDlg::SetLanguageDefaults(f.info);
+            if (choices == FreshInstall)
+                f.Defaults(f.info.m_PrintLayout);
             f.info.m_pPrintComTable = 1;
             if (choices == EquivalentAlone)
                 f.info.m_PrintDetailTable = f.info.m_PrintOriginalTable = f.info.m_PrintTotleTable = 0;
@@ -1010,6 +1013,11 @@ TEST(ViewPrintJob, TableHeadBlocksPrintInOneSizeAlignedWithTheirTables) {
                     << " pt high, " << lowest->text.toStdString() << " " << low;
                 EXPECT_GE(low, body - 0.05)
                     << lowest->text.toStdString() << " is smaller than the table's numbers";
+                // The block's last line keeps clear of the table's top rule.
+                for (const PdfWord* w : head)
+                    EXPECT_LE(w->yMax, tableTop - 0.15 * (w->yMax - w->yMin))
+                        << w->text.toStdString() << " (foot at " << w->yMax << ") touches the table's top rule at "
+                        << tableTop;
                 // The block (its frame, else its first letters) starts at the table's left rule.
                 EXPECT_GE(left, tableLeft - 0.5) << "the head block starts left of its table";
                 EXPECT_LE(left, tableLeft + body) << "the head block starts right of its table (at " << left
