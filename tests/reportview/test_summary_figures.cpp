@@ -21,11 +21,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTime>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -538,6 +541,41 @@ TEST_F(SummaryFiguresTest, LevelFiguresOnScreenInTheReportAndInTheWorkbookAreTho
                 const std::string text = sheet.Text(head + 2 + static_cast<int>(f.levels.size() + i), 1);
                 EXPECT_EQ(Figures3(text), Figures3(lines[i])) << "workbook: " << text;
             }
+        }
+
+        // the printed summary page
+        const QString pdf = m_dir.path() + "/summary.pdf";
+        QFile::remove(pdf);
+        view::GetPrintRunners().printDialog = [pdf](QPrinter& printer, int) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        v->OnFilePrint();
+        view::GetPrintRunners() = {};
+        std::vector<std::vector<std::string>> printed;
+        {
+            QProcess text;
+            text.start("pdftotext", {"-layout", pdf, "-"});
+            ASSERT_TRUE(text.waitForFinished(60000));
+            for (const QString& line : QString::fromUtf8(text.readAllStandardOutput()).split('\n')) {
+                std::vector<std::string> words;
+                for (const QString& w : line.split(' ', Qt::SkipEmptyParts))
+                    words.push_back(w.toStdString());
+                if (!words.empty())
+                    printed.push_back(words);
+            }
+        }
+        for (std::size_t k = 0; k < f.levels.size(); ++k) {
+            const std::string number = std::to_string(k + 1);
+            auto line = std::find_if(printed.begin(), printed.end(), [&](const std::vector<std::string>& w) {
+                return w.size() >= 6 && w[0] == number && std::isdigit(static_cast<unsigned char>(w[1][0]));
+            });
+            if (line == printed.end()) {
+                ADD_FAILURE() << "printed page: no line of level " << number;
+                continue;
+            }
+            expect("printed page", k, *line);
         }
         theApp.m_pDocTemplate->CloseAllDocuments();
     }
