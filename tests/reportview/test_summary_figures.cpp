@@ -659,3 +659,118 @@ TEST_F(SummaryFiguresTest, SavingAnUnchangedTestKeepsEveryReadingAndTime) {
         theApp.m_pDocTemplate->CloseAllDocuments();
     }
 }
+
+namespace {
+
+// The equivalent pile-top points of a self-balanced test, from its level figures: for each
+// loading level of the downward group (load Q, cumulative s), the upward load Qu at which the
+// upward group reached s (linear between its levels; its greatest load when it never did), then
+// Q' = (Qu - W) / γ + Q and s' = s + (Qu - W) L / (2 E A γ) + Q L / (E A), with W the upper
+// segment's weight and the added weight.
+std::vector<std::pair<double, double>> EquivalentPoints(CQEL_VZIVDoc& doc, const Figures& f) {
+    const double d = doc.m_InitSetDlg.m_fPegPathway; // mm
+    const InitSetAdd& add = doc.m_InitSetDlg.m_InitSetAdd;
+    const double L = add.m_fUpPegLength, E = add.m_fPegModulus, gamma = add.m_fRes;
+    const double W = L * 3.14 * (d / 2000.0) * (d / 2000.0) * add.m_fPegDen * 10.0 / 1000.0 + add.m_fAddWeight;
+    const double A = 3.14 * (d / 2.0) * (d / 2.0);
+    std::vector<std::pair<double, double>> points;
+    const std::vector<Level>& z = f.levels;
+    double Qmax = z.empty() ? 0.0 : z[0].load;
+    for (std::size_t i = 0; i < z.size(); ++i) {
+        const double Q = z[i].load, s = z[i].totalThou / 1000.0;
+        if (i > 0 && Q - z[i - 1].load < 1.0)
+            break; // unloading
+        double Qu = Qmax;
+        for (std::size_t j = 0; j < z.size(); ++j) {
+            const double qj = z[j].load, sj = z[j].totalThouB / 1000.0;
+            if (Qmax - qj < 1.0)
+                Qmax = qj;
+            if (j > 0 && qj - z[j - 1].load < 1.0) {
+                Qu = Qmax;
+                break;
+            }
+            if (sj - s > 0.00001) {
+                const double q0 = j > 0 ? z[j - 1].load : 0.0, s0 = j > 0 ? z[j - 1].totalThouB / 1000.0 : 0.0;
+                Qu = sj != s0 ? (qj - q0) * (s - s0) / (sj - s0) + q0 : q0;
+                break;
+            }
+            Qu = Qmax;
+        }
+        double x = Q, s2 = 0.0;
+        if (Qu - W >= 0.1) {
+            x = (Qu - W) / gamma + Q;
+            s2 = (Qu - W) * L * 1000.0 / (E * 2.0 * A * gamma);
+        }
+        points.emplace_back(x, s + s2 + Q * L * 1000.0 / (E * A));
+    }
+    return points;
+}
+
+} // namespace
+
+// The self-balanced equivalent table of the report: the pile-top load and displacement of each
+// loading level, worked out from the readings, within the last digit the table shows.
+TEST_F(SummaryFiguresTest, EquivalentTableStatesThePileTopFiguresOfTheLoadingLevels) {
+    for (const char* name : {"vz6/vz6_501_self_balanced.qel", "vz6/vz6_501_self_balanced_jacks.qel"}) {
+        SCOPED_TRACE(name);
+        m_opened.clear();
+        CQEL_VZIVDoc* doc = theApp.m_pDocTemplate->OpenDocumentFile(kFixtures + "/" + name);
+        ASSERT_TRUE(doc);
+        const Figures f = Work(*doc);
+        ASSERT_TRUE(f.both);
+        const auto points = EquivalentPoints(*doc, f);
+        ASSERT_GE(points.size(), 2u);
+        PrintInfo_Struct& ps = theApp.GetMainFrame()->m_PrintSetDlg.m_PrintInfo;
+        ps.m_PrintTotleTable = 0;
+        ps.m_pPrintComTable = 1;
+        {
+            ScriptedUi ui;
+            if (doc->m_nVZ6Mode == 1)
+                ui.Box(IDNO); // whole loads
+            theApp.OnExportWord();
+        }
+        ASSERT_EQ(m_opened.size(), 1u);
+        docx::PackageReader pkg;
+        ASSERT_TRUE(pkg.Open(m_opened[0]));
+        bool found = false;
+        for (const auto& b : docx::ReadBody(pkg.Part("word/document.xml"))) {
+            const auto& rows = b.table.rows;
+            for (std::size_t r = 0; b.isTable && !found && r < rows.size(); ++r) {
+                if (rows[r].size() != 3 || rows[r][1].text != "桩顶等效荷载(kN)")
+                    continue;
+                found = true;
+                ASSERT_EQ(rows.size() - r - 1, points.size());
+                for (std::size_t k = 0; k < points.size(); ++k) {
+                    const auto& row = rows[r + 1 + k];
+                    EXPECT_EQ(row[0].text, std::to_string(k + 1));
+                    EXPECT_NEAR(std::stod(row[1].text), points[k].first, 0.5 + 1e-6) << "level " << k + 1;
+                    EXPECT_NEAR(std::stod(row[2].text), points[k].second, 0.005 + 1e-6) << "level " << k + 1;
+                }
+            }
+        }
+        EXPECT_TRUE(found) << "no equivalent table in the report";
+
+        // the workbook's
+        m_opened.clear();
+        {
+            ScriptedUi ui;
+            theApp.OnExportExcel();
+        }
+        ASSERT_EQ(m_opened.size(), 1u);
+        platform::office::SheetReadBack sheet;
+        ASSERT_TRUE(platform::office::ReadFirstSheet(m_opened[0], sheet));
+        int head = 0;
+        for (const auto& [at, text] : sheet.cells)
+            if (text == "桩顶等效荷载(kN)" && at.second == 2 && head == 0)
+                head = at.first;
+        ASSERT_GT(head, 0) << "no equivalent table in the workbook";
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            const int r = head + 1 + static_cast<int>(k);
+            EXPECT_EQ(sheet.Text(r, 1), std::to_string(k + 1));
+            EXPECT_NEAR(std::stod(sheet.Text(r, 2)), points[k].first, 0.5 + 1e-6) << "level " << k + 1;
+            EXPECT_NEAR(std::stod(sheet.Text(r, 3)), points[k].second, 0.005 + 1e-6) << "level " << k + 1;
+        }
+        EXPECT_EQ(sheet.Text(head + 1 + static_cast<int>(points.size()), 1), "") << "a row after the last level";
+        theApp.m_pDocTemplate->CloseAllDocuments();
+    }
+}
