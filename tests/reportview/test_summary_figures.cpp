@@ -381,6 +381,7 @@ protected:
         ps.m_PrintQ = ps.m_PrintLgQ = ps.m_PrintLgt = 0;
         ps.m_PrintLayout = 0;
         ps.m_bmp_emf = 0;
+        theApp.GetMainFrame()->m_PrintSetDlg.m_bTotalReback = 1;
     }
     void TearDown() override {
         GetWordReportHooks() = {};
@@ -565,6 +566,28 @@ TEST_F(SummaryFiguresTest, LevelFiguresOnScreenInTheReportAndInTheWorkbookAreTho
                 if (!words.empty())
                     printed.push_back(words);
             }
+        }
+        if (!doc->IsHorizontalTest()) {
+            std::vector<std::string> numbers;
+            for (const auto& words : printed) {
+                std::string line;
+                for (const auto& w : words)
+                    line += w + " ";
+                if (line.find("最大回弹量") != std::string::npos)
+                    for (const std::string& n : Figures3(line))
+                        numbers.push_back(n);
+            }
+            // the maximum with two decimals also where the displacements have three
+            std::vector<long long> first, second;
+            for (const Level& l : f.levels) {
+                first.push_back(l.totalThou);
+                second.push_back(l.totalThouB);
+            }
+            std::string want;
+            if (f.both)
+                want = Line("%s:%.2f %s:%.2f %s:%.2f", "", ReboundOf(second)) + " ";
+            want += Line("%s:%.2f %s:%.2f %s:%.2f", "", ReboundOf(first));
+            EXPECT_EQ(numbers, Figures3(want)) << "printed page's rebound";
         }
         for (std::size_t k = 0; k < f.levels.size(); ++k) {
             const std::string number = std::to_string(k + 1);
