@@ -114,6 +114,7 @@ Figures Work(CQEL_VZIVDoc& doc) {
             second.push_back(ch);
     }
     const int dec = doc.m_SensorSetDlg.m_nDecimals == 3 ? 3 : 2;
+    const bool cyclic = doc.IsHorizontalCyclicTest();
     const std::size_t n = rec.m_vData.size();
     if (n == 0 || first.empty())
         return f;
@@ -139,6 +140,20 @@ Figures Work(CQEL_VZIVDoc& doc) {
             avg[i] = AverageThousandths(rec.m_vData[i], channels);
             const long long inc = i == 0 ? avg[0] : (CutUnits(avg[i], dec) - CutUnits(avg[i - 1], dec)) * unit;
             within[i] = (i > 0 && std::fabs(loads[i] - loads[i - 1]) < 0.1f) ? within[i - 1] + inc : inc;
+        }
+        if (!cyclic)
+            return;
+        // a cyclic test measures from the average before the latest rise of the load by more than
+        // 1.0, both averages rounded to hundredths (a tie below zero toward zero)
+        auto hundredths = [](long long t) { return t >= 0 ? (t + 5) / 10 : -((-t + 4) / 10); };
+        float ref = loads[0];
+        long long base = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i > 0 && loads[i] - ref > 1.0) {
+                ref = loads[i];
+                base = avg[i - 1];
+            }
+            within[i] = (hundredths(avg[i]) - hundredths(base)) * 10;
         }
     };
     std::vector<long long> within, avg, withinB, avgB;
@@ -172,8 +187,10 @@ Figures Work(CQEL_VZIVDoc& doc) {
     } else {
         int k = 0, m = 0;
         bool loading = true;
-        auto loadingTable = [&](float load) {
-            return std::fabs(load - maxLoad) < 0.1 ? rec.m_nMaxLevelTime : rec.m_nLoadTime;
+        // the maximum load's intervals; in a cyclic test only for a level's first reading
+        auto loadingTable = [&](float load, bool firstOfLevel = true) {
+            return std::fabs(load - maxLoad) < 0.1 && (firstOfLevel || !cyclic) ? rec.m_nMaxLevelTime
+                                                                                 : rec.m_nLoadTime;
         };
         for (std::size_t i = 0; i < n; ++i) {
             if (i == 0 && loads[0] < 0.001) {
@@ -192,7 +209,7 @@ Figures Work(CQEL_VZIVDoc& doc) {
                 m = first ? rec.m_nUnloadTime[0] : 0;
                 loading = false;
             } else {
-                const int32_t* table = loading ? loadingTable(loads[i]) : rec.m_nUnloadTime;
+                const int32_t* table = loading ? loadingTable(loads[i], false) : rec.m_nUnloadTime;
                 m += table[k];
                 if (k != 19)
                     ++k;
@@ -794,6 +811,124 @@ TEST_F(SummaryFiguresTest, EquivalentTableStatesThePileTopFiguresOfTheLoadingLev
             EXPECT_NEAR(std::stod(sheet.Text(r, 3)), points[k].second, 0.005 + 1e-6) << "level " << k + 1;
         }
         EXPECT_EQ(sheet.Text(head + 1 + static_cast<int>(points.size()), 1), "") << "a row after the last level";
+        theApp.m_pDocTemplate->CloseAllDocuments();
+    }
+}
+
+namespace {
+
+// One load level of a cyclic test: its load, its minutes and the test's at its latest row, the
+// cycles less one, and the displacements (thousandths) at its latest loaded and unloaded rows,
+// also relative to the residual displacement of the level before.
+struct Cycle {
+    float load = 0.0f;
+    int minutes = 0, total = 0, cycle = 0;
+    long long loadedInc = 0, loaded = 0, residualInc = 0, residual = 0;
+};
+
+std::vector<Cycle> CyclesOf(const std::vector<Level>& z, bool second) {
+    auto cut = [](long long t) { return (10 * t + 52) / 100; }; // hundredths, cut toward zero
+    std::vector<Cycle> t;
+    if (z.empty())
+        return t;
+    float ref = z[0].load;
+    Cycle r;
+    r.load = ref;
+    bool loading = true;
+    for (std::size_t k = 0; k < z.size(); ++k) {
+        const Level& l = z[k];
+        const long long total = second ? l.totalThouB : l.totalThou;
+        r.total = l.total;
+        const bool higher = l.load - ref > 0.1;
+        const bool rose = k > 0 && l.load - z[k - 1].load > 0.1;
+        if (higher)
+            r.cycle = 0;
+        else if (rose)
+            ++r.cycle;
+        if (higher) {
+            r.load = l.load;
+            r.minutes = l.minutes;
+            ref = l.load;
+        } else {
+            r.minutes += l.minutes;
+        }
+        if (rose)
+            loading = true;
+        else if (k > 0 && z[k - 1].load - l.load > 0.1)
+            loading = false;
+        (loading ? r.loaded : r.residual) = total;
+        const bool hasBase = t.size() >= 2;
+        const long long base = hasBase ? cut(t[t.size() - 2].residual) : 0;
+        const bool plain = r.cycle == 0 ? t.empty() : t.size() == 1;
+        r.loadedInc = plain ? r.loaded : (cut(r.loaded) - base) * 10;
+        r.residualInc = plain ? r.residual : (cut(r.residual) - base) * 10;
+        if (r.cycle == 0 && !(std::fabs(l.load) < 0.1 && !t.empty()))
+            t.push_back(r);
+        else if (!t.empty())
+            t.back() = r;
+    }
+    return t;
+}
+
+// "%.2f" of a value in thousandths with 0.000052 added: a tie below zero toward zero.
+std::string TwoDecimals(long long t) {
+    const long long h = t >= 0 ? (t + 5) / 10 : -((-t + 4) / 10);
+    return UnitsText(h, 2);
+}
+
+} // namespace
+
+// The cycle table of a cyclic horizontal test on the screen: one line per load level with its
+// minutes, cycles and displacements, worked out from the readings.
+TEST_F(SummaryFiguresTest, CycleTableOnScreenStatesTheLevelsOfTheReadings) {
+    for (const char* name : {"vz6/vz6_501_cyclic_two_groups.qel", "vz5a/auto_230_cyclic.org"}) {
+        SCOPED_TRACE(name);
+        CQEL_VZIVDoc* doc = nullptr;
+        {
+            ScriptedUi ui;
+            ui.Box(IDYES); // the minute-0 readings shown
+            doc = theApp.m_pDocTemplate->OpenDocumentFile(kFixtures + "/" + name);
+        }
+        ASSERT_TRUE(doc);
+        ASSERT_TRUE(doc->IsHorizontalCyclicTest());
+        auto* v = qobject_cast<CQEL_VZIVView*>(theApp.m_pDocTemplate->GetView(doc));
+        ASSERT_TRUE(v && v->m_pGridSummary);
+        const Figures f = Work(*doc);
+        const std::vector<Cycle> t = CyclesOf(f.levels, false);
+        const std::vector<Cycle> t2 = f.both ? CyclesOf(f.levels, true) : std::vector<Cycle>{};
+        const float area = doc->m_InitSetDlg.m_nKp ? std::max(doc->m_InitSetDlg.m_fBoardArea, 0.01f) : 1.0f;
+        CGridCtrl* g = v->m_pGridSummary;
+        ASSERT_EQ(static_cast<std::size_t>(g->GetRowCount()), t.size() + 3);
+        for (std::size_t j = 0; j < t.size(); ++j) {
+            std::vector<std::string> screen;
+            for (int c = 0; c < g->GetColumnCount(); ++c)
+                screen.push_back(g->GetItemText(static_cast<int>(j) + 3, c).toStdString());
+            ASSERT_GE(screen.size(), 11u);
+            const Cycle& c = t[j];
+            std::vector<std::string> want{std::to_string(j + 1), LoadText(c.load / area, screen[1]),
+                                          f.timed ? std::to_string(c.minutes) : screen[2],
+                                          f.timed ? std::to_string(c.total) : screen[3], std::to_string(c.cycle + 1)};
+            if (!f.both) {
+                for (long long x : {c.loaded, c.residual, c.loadedInc, c.loaded, c.residualInc, c.residual})
+                    want.push_back(TwoDecimals(x));
+            } else {
+                const Cycle& u = t2[j];
+                for (long long x : {u.loaded, c.loaded, u.residual, c.residual, c.loadedInc, c.loaded,
+                                    c.residualInc, c.residual})
+                    want.push_back(TwoDecimals(x));
+                // the upper less the lower gauges under loading, cut to hundredths, and the angle
+                const long long diff = (u.loaded * 10 + 52) / 100 - (c.loaded * 10 + 52) / 100;
+                want.push_back(UnitsText(diff, 2));
+                char angle[32];
+                std::snprintf(angle, sizeof angle, "%.2f",
+                              std::atan2(diff / 100.0, static_cast<double>(doc->m_SensorSetDlg.m_fGaugeDistance)) /
+                                      3.1415926 * 180.0 +
+                                  0.000052);
+                want.push_back(std::string(angle) == "-0.00" ? "0.00" : angle);
+            }
+            screen.resize(want.size());
+            EXPECT_EQ(Join(screen), Join(want)) << "cycle " << j + 1;
+        }
         theApp.m_pDocTemplate->CloseAllDocuments();
     }
 }
