@@ -474,21 +474,22 @@ std::string CWordOffice::WriteMarkedHead(const std::string& title, int kind, int
                     case Load:
                         text = FormatFloat(sum[lv - 1].m_fLoad / area + 0.000005f, loadDec);
                         break;
+                    // the level figures rounded as the summary table states them
                     case Level:
                         text = lv - 1 < static_cast<int>(first.size())
-                                   ? FormatDisp(first[lv - 1].m_fLevelDisp, dispDec)
+                                   ? FormatHalfUp(first[lv - 1].m_fLevelDisp, dispDec)
                                    : "";
                         break;
                     case Total:
                         text = lv - 1 < static_cast<int>(first.size())
-                                   ? FormatDisp(first[lv - 1].m_fTotalDisp, dispDec)
+                                   ? FormatHalfUp(first[lv - 1].m_fTotalDisp, dispDec)
                                    : "";
                         break;
                     case DownLevel:
-                        text = FormatDisp(sum[lv - 1].m_fLevelDisp, 2);
+                        text = FormatHalfUp(sum[lv - 1].m_fLevelDisp, 2);
                         break;
                     case DownTotal:
-                        text = FormatDisp(sum[lv - 1].m_fTotalDisp, 2);
+                        text = FormatHalfUp(sum[lv - 1].m_fTotalDisp, 2);
                         break;
                     }
                     CellText(r, lv + 1, Trim(text));

@@ -194,9 +194,9 @@ void CQEL_VZIVView::ReadBack() {
             take(3, QString::number(level.m_nTotalMinutes),
                  [&](const QString& t) { StrToInt(t.toStdString(), level.m_nTotalMinutes); });
             if (!rec.HasBothGroups()) {
-                take(4, Q(FormatFloat(level.m_fLevelDisp + 0.000052f, dec)),
+                take(4, view::SummaryDisplacementText(level.m_fLevelDisp, dec),
                      [&](const QString& t) { level.m_fLevelDisp = ToFloat(t); });
-                take(5, Q(FormatFloat(level.m_fTotalDisp + 0.000052f, dec)),
+                take(5, view::SummaryDisplacementText(level.m_fTotalDisp, dec),
                      [&](const QString& t) { level.m_fTotalDisp = ToFloat(t); });
             }
         }

@@ -343,7 +343,7 @@ void CQEL_VZIVView::RefreshSummaryLive() {
     const int Dd = doc->IsVZ6Mode() ? 1 : 0;
     // The displacements with the decimals of the full refill.
     const int dec = doc->GetDisplacementDecimals();
-    auto dispText = [&](float v) { return view::DisplacementText(v, dec); };
+    auto dispText = [&](float v) { return view::SummaryDisplacementText(v, dec); };
     const int levels = int(z.size());
     if (g->GetRowCount() < levels + 3)
         g->SetRowCount(g->GetRowCount() + std::max(10, levels + 3 - g->GetRowCount()));

@@ -234,17 +234,18 @@ void CQEL_VZIVView::FillSummaryRows() {
             put(r, 2, QString::number(z.m_nLevelMinutes));
             put(r, 3, QString::number(z.m_nTotalMinutes));
             if (!both || j >= int(rec.m_vZtableB.size())) {
-                put(r, 4, QString::fromStdString(FormatFloat(z.m_fLevelDisp + 0.000052f, dec)));
-                put(r, 5, QString::fromStdString(FormatFloat(z.m_fTotalDisp + 0.000052f, dec)));
+                put(r, 4, view::SummaryDisplacementText(z.m_fLevelDisp, dec));
+                put(r, 5, view::SummaryDisplacementText(z.m_fTotalDisp, dec));
                 continue;
             }
             const Ztable_Struct& z2 = rec.m_vZtableB[j];
-            put(r, 4, QString::fromStdString(FormatFloat(z2.m_fLevelDisp + 0.000052f, dec)));
-            put(r, 5, QString::fromStdString(FormatFloat(z2.m_fTotalDisp + 0.000052f, dec)));
-            put(r, 6, F2(z.m_fLevelDisp));
-            put(r, 7, F2(z.m_fTotalDisp));
-            const float a2 = F2(z2.m_fTotalDisp).toFloat();
-            const float a1 = F2(z.m_fTotalDisp).toFloat();
+            put(r, 4, view::SummaryDisplacementText(z2.m_fLevelDisp, dec));
+            put(r, 5, view::SummaryDisplacementText(z2.m_fTotalDisp, dec));
+            put(r, 6, view::SummaryDisplacementText(z.m_fLevelDisp, 2));
+            put(r, 7, view::SummaryDisplacementText(z.m_fTotalDisp, 2));
+            // the difference of the two cumulative displacements as shown
+            const float a2 = view::SummaryDisplacementText(z2.m_fTotalDisp, 2).toFloat();
+            const float a1 = view::SummaryDisplacementText(z.m_fTotalDisp, 2).toFloat();
             put(r, 8, F2(a2 - a1));
             put(r, 9, F2(float(std::atan2(z2.m_fTotalDisp - z.m_fTotalDisp, gauge) / kPi * 180.0)));
         }

@@ -94,6 +94,11 @@ inline QString FormatFloatText(float value, int decimals) {
 inline QString DisplacementText(float value, int decimals) {
     return decimals == 2 ? FormatTwoDecimals(value + 0.000052) : FormatFloatText(value + 0.000052f, decimals);
 }
+// A level's displacement in the summary: rounded half up, a tie below zero away from zero, as the
+// reports state it.
+inline QString SummaryDisplacementText(float value, int decimals) {
+    return QString::fromStdString(FormatHalfUp(value, decimals));
+}
 // Record rows shown by the lines after the first block, in order.
 std::vector<int> ShownRows(const CQEL_VZIVDoc& doc, const RowVector& rows, int nMarks);
 // Random parts of a generated level start, from the record's one seedable source.

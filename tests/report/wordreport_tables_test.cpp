@@ -314,6 +314,55 @@ TEST_F(ReportTest, CurveHeadLevelRowsAndFallingLoads) {
     }
 }
 
+// The level rows under a curve section's head state the level figures as the summary table does:
+// an uplift test whose gauges read -0.09 and -0.10 at 100 kN (-0.095) and 0.00 and -0.01 at
+// 200 kN (-0.005) shows -0.10 and -0.01 cumulative, -0.10 and 0.08 in the level, in both.
+TEST_F(ReportTest, CurveHeadLevelRowsStateTheSummaryTablesFigures) {
+    m_doc->m_InitSetDlg.m_nExpType = 1;
+    UseChannels({0, 0}, "33");
+    for (size_t ch = 2; ch < 16; ++ch)
+        m_doc->m_SensorSetDlg.m_bChannel[ch] = 0;
+    CTestData& rec = m_doc->m_TestData;
+    rec.m_nSettingsInFile = 1;
+    for (int i = 0; i < 20; ++i)
+        rec.m_nLoadTime[i] = rec.m_nMaxLevelTime[i] = rec.m_nUnloadTime[i] = 15;
+    const std::pair<float, std::vector<float>> readings[] = {
+        {100, {-0.09f, -0.10f}}, {100, {-0.09f, -0.10f}}, {200, {0.0f, -0.01f}}, {200, {0.0f, -0.01f}}};
+    int minute = 0;
+    for (const auto& [load, gauges] : readings) {
+        char time[32];
+        std::snprintf(time, sizeof time, "2024-03-07 08:%02d:00", minute);
+        minute += 15;
+        Data_Struct row = Row(load, time, load);
+        for (size_t g = 0; g < gauges.size(); ++g)
+            row.m_fDisp[g] = gauges[g];
+        rec.m_vData.push_back(row);
+    }
+    ASSERT_EQ(rec.RebuildTables(), 1);
+    ASSERT_EQ(rec.m_vZtable.size(), 2u);
+    m_view->m_ps.m_PrintSTotleTable = 1;
+    m_view->m_ps.m_PrintPerClassSettlement = 1;
+    m_view->SetupPrintHead(MakeHead(1));
+    CWordOffice w;
+    ASSERT_EQ(w.Create(""), 1);
+    w.AddMarkedHead("Q-s曲线", 3, 1, m_view.get(), m_doc.get(), false);
+    ASSERT_TRUE(w.WriteSummaryTable("t", rec.m_vZtable, m_view.get(), m_doc.get()));
+    Report r = Save(w, "curvehead.docx");
+    const auto tables = r.Tables();
+    ASSERT_GE(tables.size(), 2u);
+    const docx::TableInfo& head = *tables[0];
+    ASSERT_EQ(head.rows.size(), 4u);
+    EXPECT_EQ(RowTexts(head, 2), (std::vector<std::string>{"本级上拔(mm)", "-0.10", "0.08"}));
+    EXPECT_EQ(RowTexts(head, 3), (std::vector<std::string>{"累计上拔(mm)", "-0.10", "-0.01"}));
+    const docx::TableInfo& summary = *tables[1];
+    for (size_t k = 0; k < 2; ++k) {
+        const std::vector<std::string> row = RowTexts(summary, 3 + k);
+        ASSERT_EQ(row.size(), 6u);
+        EXPECT_EQ(row[4], RowTexts(head, 2)[1 + k]) << "level " << k + 1;
+        EXPECT_EQ(row[5], RowTexts(head, 3)[1 + k]) << "level " << k + 1;
+    }
+}
+
 TEST_F(ReportTest, TableSectionWithoutHeadItemsHasNoHeadTable) {
     m_view->SetupPrintHead(TableHead_Struct{});
     m_doc->m_TestData.m_vZtable = ThreeLevels();
