@@ -370,8 +370,8 @@ void CGraph::DrawLgQlgsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParen
         // in the two-sided form left of the y axis: the load labels stand under the plot
         DrawTextAt(dc, bDouble ? LowerTitleX(dc, rc, lower) : rc.left,
                    bDouble ? TitleClearOfScaleY(dc, rc, rc.bottom + 2, h, true) : rc.bottom + 2, lower);
-        if (bDouble)
-            DrawTextAt(dc, rc.left, rc.top - h, "lgs(mm)");
+        if (bDouble) // clear of the tip of the axis's arrow
+            DrawTextAt(dc, rc.left, rc.top - h - graphmath::TitleGap(h), "lgs(mm)");
     }
     DrawLogAxis(dc, rc);
     SelectStyleFont(dc, 0);

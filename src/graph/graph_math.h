@@ -12,6 +12,12 @@
 
 namespace graphmath {
 
+// The room an axis title keeps to the scale labels and the axis arrows beside it, for text lines
+// `h` high: a quarter of a line.
+inline int TitleGap(int h) {
+    return std::max(2, h / 4);
+}
+
 // The text of an axis tick at `value` on an axis whose labelled ticks are `step` apart: the value
 // with as many decimals as it needs (none for 6, one for 1.2, two for 0.25; at most three), so
 // that each label reads the value of its own tick.

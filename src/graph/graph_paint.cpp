@@ -2,6 +2,7 @@
 // picked point, the report picture and the user's bitmap.
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
+#include "graph/graph_math.h"
 #include "platform/core/paths.h"
 #include "record/commonfunc.h"
 #include "record/mathoperation.h"
@@ -395,6 +396,8 @@ bool CGraph::DrawGraphImpl(QPainter& dc, bool bToDC, int left, int top, int righ
         SelectStyleFont(dc, 0);
         const QSize hMax = MeasureText(dc, Format("%.2f", m_fDispLabelMax));
         m_rcPlot.top = Trunc(m_rcPlot.top + hMax.height() + 5 * sx);
+        if (m_nDirection == 2) // the upper title a quarter line over the arrow's tip
+            m_rcPlot.top += graphmath::TitleGap(hMax.height());
         const std::string load = FormatFloat(m_fLoadLabelMax, pDoc->IsVZ6Mode() ? 1 : 0) +
                                  (pDoc->m_InitSetDlg.m_nKp != 0 ? "(kPa)" : "(kN)");
         // The room right of the plot for the level labels and the axis title: in a narrow pane
@@ -409,9 +412,12 @@ bool CGraph::DrawGraphImpl(QPainter& dc, bool bToDC, int left, int top, int righ
         // (the two-sided chart's lower title keeps under its scale's last label, which may reach
         // half a line past the plot)
         const int hl = hMax.height();
+        // (the lowered word of that title may be set in a taller font than the digits)
+        const int lowered = std::max(hl, MeasureText(dc, graphapp::IsEnglish() ? "down" : "下").height());
         const int under = m_nDirection == 0   ? Trunc(2 * sx) + hl + 2
                           : m_nDirection == 1 ? Trunc(7 * sx) + hl + 2
-                                              : std::max(Trunc(7 * sx) + hl, hl / 2 + hl * 4 / 3) + 3;
+                                              : std::max(Trunc(7 * sx) + hl, hl / 2 + hl / 3 + lowered) + 3 +
+                                                    graphmath::TitleGap(hl);
         m_rcPlot.bottom = std::max(m_rcPlot.top + 1, std::min(m_rcPlot.bottom, m_rcClient.bottom - under));
         dc.setFont(oldFont);
         CallRenderer(dc, nSlot, nTabs, pDoc, bBoth, bDBJ, m_rcPlot);
@@ -430,7 +436,13 @@ bool CGraph::DrawGraphImpl(QPainter& dc, bool bToDC, int left, int top, int righ
     SelectStyleFont(dc, 0);
     const int h = MeasureText(dc, "100").height();
     const int top2 = Trunc(top + 35 + 18 * sx + h);
-    const int bottom2 = Trunc(bottom - 28 * sx);
+    int bottom2 = Trunc(bottom - 28 * sx);
+    if (m_nDirection == 2) {
+        // The two-sided charts' lower title stands under the scale's last label (half a line
+        // past the plot at most), a quarter line apart, its word lowered by a third of a line.
+        const int word = MeasureText(dc, graphapp::IsEnglish() ? "down" : "下").height();
+        bottom2 = std::min(bottom2, bottom - (h / 2 + graphmath::TitleGap(h) + h / 3 + std::max(h, word) + 1));
+    }
     const int right2 = right - MeasureText(dc, GetAxisTitles(nSlot, bBoth, pDoc)).width();
     CallRenderer(dc, nSlot, nTabs, pDoc, bBoth, bDBJ, GraphRect{left, top2, right2, bottom2});
     return true;

@@ -90,7 +90,9 @@ QSize CGraph::ReportPictureSize() const {
                 bHalve = id >= 1163 && id <= 1167;
                 break;
             case 3:
-                bHalve = id >= 1162 && id <= 1167;
+                // the four-curve page: Q-s, s-lgQ, s-lgt and the equivalent Q-s curve (with the
+                // time curves of their own page)
+                bHalve = id >= 1162 && id <= 1168;
                 break;
             default:
                 break;
@@ -105,7 +107,7 @@ QSize CGraph::ReportPictureSize() const {
                 bHalve = n == 2 || n == 3;
                 break;
             case 3:
-                bHalve = n >= 1 && n <= 6;
+                bHalve = n >= 1 && n <= 7;
                 break;
             default:
                 break;

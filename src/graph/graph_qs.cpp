@@ -298,7 +298,7 @@ void CGraph::DrawQsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/,
         twoPart(rc.left - Trunc(5 * sx), TitleClearOfScaleY(dc, rc, rc.bottom, h * 4 / 3, true), en ? "down" : "下",
                 true);
         // a large scale font keeps the upper title's lowered word out of the plot too
-        twoPart(rc.left, std::min(rc.top - 20, rc.top - h * 4 / 3), en ? "up" : "上", false);
+        twoPart(rc.left, std::min(rc.top - 20, rc.top - h * 4 / 3) - graphmath::TitleGap(h), en ? "up" : "上", false);
         DrawLoadAxis(dc, rc);
         DrawTextAt(dc, rc.right, mid - h / 2, kpa ? "p(kPa)" : "Q(kN)");
         const int nPileTop = pDoc->CountPileTopChannels();

@@ -36,8 +36,17 @@ void CGraph::DrawTwoPartTitle(QPainter& dc, int x, int y, bool bUp, bool bEndAt)
 int CGraph::TitleClearOfScaleY(QPainter& dc, const GraphRect& rc, int y, int height, bool bLower) const {
     const int h = dc.fontMetrics().height();
     const int mid = rc.top + rc.Height() / 2;
-    if (bLower)
-        return std::max(y, mid + m_nAxisLenY / 2 - h / 2 + h + 1);
+    if (bLower) {
+        // A quarter line under the scale's last label and under the tip of the axis's arrow (at
+        // the plot's bottom), so that the title reads apart from both; in a pane too short for
+        // that, as far down as the pane lets it stand.
+        const int label = mid + m_nAxisLenY / 2 - h / 2 + h;
+        const int gap = graphmath::TitleGap(h);
+        const int top = std::max({y, rc.bottom + gap, label + gap});
+        if (m_bToDC)
+            return top;
+        return std::max(std::max(y, label + 1), std::min(top, m_rcClient.bottom - height - gap));
+    }
     return std::min(y, mid - m_nAxisLenY / 2 - h / 2 - 1 - height);
 }
 
@@ -129,7 +138,7 @@ void CGraph::DrawSlgQCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
     if (bDouble) {
         DrawTwoPartTitle(dc, rc.left - Trunc(5 * sx), TitleClearOfScaleY(dc, rc, rc.bottom, h * 4 / 3, true), false,
                          true);
-        DrawTwoPartTitle(dc, rc.left, rc.top - h * 4 / 3, true);
+        DrawTwoPartTitle(dc, rc.left, rc.top - h * 4 / 3 - graphmath::TitleGap(h), true);
         DrawLogAxis(dc, rc);
         SelectStyleFont(dc, 0);
         DrawTextAt(dc, rc.right, mid - h / 2, kpa ? "lgp(kPa)" : "lgQ(kN)");

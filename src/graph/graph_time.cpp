@@ -512,7 +512,7 @@ void CGraph::DrawSlgtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
         GetDpiScale(&sx, &sy, dc.device());
         DrawTwoPartTitle(dc, rc.left - Trunc(5 * sx), TitleClearOfScaleY(dc, rc, rc.bottom, h * 4 / 3, true), false,
                          true);
-        DrawTwoPartTitle(dc, rc.left, rc.top - h * 4 / 3, true);
+        DrawTwoPartTitle(dc, rc.left, rc.top - h * 4 / 3 - graphmath::TitleGap(h), true);
         DrawLogAxis(dc, rc);
         SelectStyleFont(dc, 0);
         DrawTimeTitle(dc, rc.right + m_nLevelLabelRoom, mid - h / 2, "lgt(min)");

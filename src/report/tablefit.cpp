@@ -145,8 +145,59 @@ bool IsNumber(const std::string& piece) {
 
 } // namespace
 
-Result FitColumns(docx::Document& d, int table, int firstRow, double minSize, const Measure& measure,
-                  double leastSize) {
+namespace {
+
+// Whether a line may break inside the piece: between two full-width characters ("(实际)" as
+// "(实" over "际)"), as the word processor breaks a line of them anywhere.
+bool BreaksInside(const std::string& piece) {
+    const std::vector<char32_t> cps = CodePoints(piece);
+    for (size_t i = 1; i < cps.size(); ++i)
+        if (IsWide(cps[i - 1]) && IsWide(cps[i]))
+            return true;
+    return false;
+}
+
+// A text of several pieces that does not fit its cell on one line is set in lines of whole
+// pieces, as many to a line as fit: the word processor, left to itself, fills a line up to the
+// cell's edge and breaks a later piece between two of its full-width characters
+// ("间隔时间(实" over "际)(min)"). A piece the word processor cannot break keeps its own breaks.
+void BreakBetweenPieces(docx::Document& d, int table, int firstRow, const Measure& measure) {
+    const int rows = d.RowCount(table);
+    for (int r = firstRow; r <= rows; ++r)
+        for (int c = 1; c <= d.CellCount(table, r); ++c) {
+            const std::string text = d.CellText(table, r, c);
+            const docx::CharFormat* f = d.CellFont(table, r, c);
+            if (text.empty() || !f || f->size <= 0 || text.find('\n') != std::string::npos)
+                continue;
+            const double room = d.CellWidth(table, r, c) - kSlack;
+            if (measure(text, f->font, f->size) <= room)
+                continue;
+            const std::vector<std::string> pieces = UnbreakablePieces(text);
+            if (pieces.size() < 2 || std::none_of(pieces.begin() + 1, pieces.end(), BreaksInside))
+                continue;
+            // Pieces of one line keep what stood between them (a blank, or nothing before "(").
+            std::vector<std::string> lines{pieces[0]};
+            size_t at = text.find(pieces[0]) + pieces[0].size();
+            for (size_t k = 1; k < pieces.size(); ++k) {
+                const size_t next = text.find(pieces[k], at);
+                const std::string joined = lines.back() + text.substr(at, next - at) + pieces[k];
+                if (measure(joined, f->font, f->size) <= room)
+                    lines.back() = joined;
+                else
+                    lines.push_back(pieces[k]);
+                at = next + pieces[k].size();
+            }
+            if (lines.size() < 2)
+                continue;
+            std::string broken = lines[0];
+            for (size_t k = 1; k < lines.size(); ++k)
+                broken += "\n" + lines[k];
+            d.SetCellText(table, r, c, broken);
+        }
+}
+
+Result FitWidths(docx::Document& d, int table, int firstRow, double minSize, const Measure& measure,
+                 double leastSize) {
     Result result;
     const int rows = d.RowCount(table);
     if (rows < firstRow || firstRow < 1)
@@ -337,6 +388,16 @@ Result FitColumns(docx::Document& d, int table, int firstRow, double minSize, co
     }
     result.changed = true;
     result.fontSize = size < size0 ? size : 0;
+    return result;
+}
+
+} // namespace
+
+Result FitColumns(docx::Document& d, int table, int firstRow, double minSize, const Measure& measure,
+                  double leastSize) {
+    const Result result = FitWidths(d, table, firstRow, minSize, measure, leastSize);
+    if (d.RowCount(table) >= firstRow && firstRow >= 1)
+        BreakBetweenPieces(d, table, firstRow, measure);
     return result;
 }
 

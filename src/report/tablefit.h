@@ -36,13 +36,15 @@ struct Result {
 // is lowered in half points down to `minSize`, and further down to `leastSize` when that is
 // smaller; when even that does not hold them, the font is the largest of those sizes at which the
 // numbers and clock times all fit, they keep their widths, and the other texts (head words)
-// break; numbers that do not fit at `leastSize` either share the width with the rest.
+// break; numbers that do not fit at `leastSize` either share the width with the rest. A text of
+// several pieces too wide for one line of its cell is then set in lines of whole pieces, so that
+// the word processor does not break a piece between two full-width characters.
 Result FitColumns(docx::Document& d, int table, int firstRow, double minSize = 7.5,
                   const Measure& measure = TextWidth, double leastSize = 7.5);
 
 // The smallest font a wide reading table of the report is set in, below the usual 7.5 points,
 // to keep its numbers and head words whole.
-constexpr double kLeastReportFont = 6.0;
+constexpr double kLeastReportFont = 5.5;
 
 // The columns of a reading table of the report, from `firstRow` on.
 inline Result FitReportColumns(docx::Document& d, int table, int firstRow) {

@@ -607,7 +607,9 @@ TEST(ReportMode, RetestsMissingFilesAndFoldersHistoryAndCover) {
 // test types: the 12-level test, the plate test in kPa, a test of sixteen gauges (heads "表16"
 // beside "本次": a word processor sets a quarter em between a full-width character and a digit),
 // a horizontal test, a self-balanced test without jacks, a deep plate test, a rock test and a
-// 20-level test.
+// 20-level test, a self-balanced test with jacks (its equivalent table too) and a cyclic horizontal
+// test. The raw-data tables are printed as well: their heads ("间隔时间(实际)(min)" in a narrow
+// column beside twenty others) break only between their words and bracket groups.
 TEST(ReportMode, TableTextsAreNotSplitOnThePage) {
     if (!docx::HaveLibreOffice())
         GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
@@ -617,12 +619,13 @@ TEST(ReportMode, TableTextsAreNotSplitOnThePage) {
         // Bitmap pictures: the pages' texts are the tables' alone.
         QFile ini(home.filePath("home/QEL_VZIVINFO1.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[PrintInfo]\r\nm_bmp_emf=0\r\n");
+        ini.write("[PrintInfo]\r\nm_bmp_emf=0\r\nm_PrintOriginalTable=1\r\nm_pPrintComTable=1\r\n");
     }
     const QStringList fixtures = {"vz6/vz6_501_12_levels.qel",     "vz6/vz6_501_plate_kpa.qel",
                                   "vz5a/save_429_channel_groups.qel", "vz6/vz6_501_horizontal.qel",
                                   "vz6/vz6_501_self_balanced.qel",  "vz6/vz6_501_deep_plate.qel",
-                                  "vz5a/save_427_short_times.qel",  "vz6/vz6_501_20_levels.qel"};
+                                  "vz5a/save_427_short_times.qel",  "vz6/vz6_501_20_levels.qel",
+                                  "vz6/vz6_501_self_balanced_jacks.qel", "vz6/vz6_501_cyclic_two_groups.qel"};
     QStringList list;
     for (const QString& f : fixtures)
         list << kFixtures + "/" + f;
@@ -764,16 +767,33 @@ std::map<int, int> PicturesByPage(const std::string& pdf) {
     return pages;
 }
 
+// The printed resolution (pixels per inch across) of each picture of a PDF (pdfimages), by page
+// number: pictures drawn alike and printed at one resolution print their labels alike.
+std::map<int, std::vector<double>> PictureResolutionsByPage(const std::string& pdf) {
+    QProcess p;
+    p.start("pdfimages", {"-list", QString::fromStdString(pdf)});
+    p.waitForFinished(30000);
+    std::map<int, std::vector<double>> pages;
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+    for (const QString& line : lines.mid(2)) {
+        const QStringList f = line.simplified().split(' ');
+        if (f.size() > 12 && f[2] == "image")
+            pages[f[0].toInt()].push_back(f[12].toDouble());
+    }
+    return pages;
+}
+
 } // namespace
 
 // The pages of reports as LibreOffice lays them out, the time curves chosen: a self-balanced test
-// of two gauge groups with its jacks shown one by one, read at whole seconds, a cyclic horizontal
+// of two gauge groups with its jacks shown one by one and its equivalent curve and table, read at
+// whole seconds, a cyclic horizontal
 // test, a deep plate test whose record table ends at the foot of a page and a compression test
 // whose maximum load is held over three pages of its record table. No number, time or head word of
 // a table is split over two lines; every page a record table runs onto repeats its heads and
 // begins with a level, or a part of a level longer than a page, whose load it shows; each curve
 // picture stands on the page of its section's head, which names the curves drawn, and holds its
-// labels inside it; no page is blank.
+// labels inside it; the pictures of a page print their labels at one size; no page is blank.
 TEST(ReportMode, RecordTablesAndCurveSectionsReadWholeOnTheirPages) {
     if (!docx::HaveLibreOffice() || QStandardPaths::findExecutable("pdfimages").isEmpty())
         GTEST_SKIP() << "LibreOffice or poppler-utils are not installed";
@@ -783,7 +803,8 @@ TEST(ReportMode, RecordTablesAndCurveSectionsReadWholeOnTheirPages) {
         // Bitmap pictures: they hold no text of their own, and each is one image on its page.
         QFile ini(home.filePath("home/QEL_VZIVINFO1.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[PrintInfo]\r\nm_bmp_emf=0\r\nm_PrintT=1\r\n[DataInfo]\r\nm_CheckTime=1\r\nm_CheckP=1\r\n");
+        ini.write("[PrintInfo]\r\nm_bmp_emf=0\r\nm_PrintT=1\r\nm_pPrintComTable=1\r\n[DataInfo]\r\nm_CheckTime="
+                  "1\r\nm_CheckP=1\r\n");
     }
     WriteList(home, {kFixtures + "/vz6/vz6_501_self_balanced_jacks.qel", kFixtures + "/vz6/vz6_501_cyclic_two_groups.qel",
                      kFixtures + "/vz6/vz6_501_deep_plate.qel", kFixtures + "/vz6/vz6_501_long_level.qel"});
@@ -854,7 +875,17 @@ TEST(ReportMode, RecordTablesAndCurveSectionsReadWholeOnTheirPages) {
         for (QString line : QString::fromStdString(page).split('\n'))
             if (line.remove(' ').endsWith(QStringLiteral("曲线")))
                 heads << line;
-    EXPECT_EQ(heads.join(" / ").toStdString(), "Q-s、s-lgQ、s-lgt曲线 / s-t、Q-t、lgQ-lgs曲线");
+    EXPECT_EQ(heads.join(" / ").toStdString(), "Q-s、s-lgQ、s-lgt、等效Q-s曲线 / s-t、Q-t、lgQ-lgs曲线");
+    // The four curves of the first section and the three of the time section are drawn at one
+    // size and print at one scale: the equivalent Q-s curve's labels as large as its neighbours'.
+    int pagesOfPictures = 0;
+    for (const auto& [page, resolutions] : PictureResolutionsByPage(pdfs[3])) {
+        ++pagesOfPictures;
+        const auto [least, most] = std::minmax_element(resolutions.begin(), resolutions.end());
+        EXPECT_LE(*most, *least * 1.05) << "page " << page << ": pictures printed at " << *least << " and "
+                                        << *most << " pixels per inch";
+    }
+    EXPECT_EQ(pagesOfPictures, 2);
 
     // Every label stands inside its picture: no picture of the reports is drawn up to its left or
     // right edge (a level's label beside the last point of the time axis, cut there, read

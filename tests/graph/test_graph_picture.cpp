@@ -89,7 +89,9 @@ TEST(CurvePictures, SizesByRatioLayoutAndMode) {
         EXPECT_EQ(size(slot, 1, 1, 2), QSize(330, 370)) << slot;
     }
     EXPECT_EQ(size(IDC_CURVE_SLGQ, 1, 1, 1), QSize(600, 700));
-    EXPECT_EQ(size(IDC_CURVE_EQUIVALENT, 1, 3, 1), QSize(600, 700));
+    // The four-curve page draws its equivalent Q-s curve at the halved size of the three others.
+    for (int slot : {IDC_CURVE_QS, IDC_CURVE_SLGQ, IDC_CURVE_SLGT, IDC_CURVE_EQUIVALENT})
+        EXPECT_EQ(size(slot, 1, 3, 1), QSize(300, 370)) << slot;
     doc.m_InitSetDlg.m_nExpType = 10; // horizontal
     EXPECT_EQ(size(IDC_CURVE_QS, 0, 0, 1), QSize(666, 1000));
     EXPECT_EQ(size(IDC_CURVE_QS, 1, 0, 1), QSize(857, 1000));
@@ -110,6 +112,8 @@ TEST(CurvePictures, SizesByRatioLayoutAndMode) {
         g.m_Style.m_PrintLayout = 1;
         doc.m_nScale = 1;
         EXPECT_EQ(g.ReportPictureSize(), (n == 1 || n == 3) ? QSize(300, 370) : QSize(600, 700)) << n;
+        g.m_Style.m_PrintLayout = 3; // the four-curve page, its equivalent curve (7) among them
+        EXPECT_EQ(g.ReportPictureSize(), QSize(300, 370)) << n;
     }
     graphapp::GetHooks() = {};
 }

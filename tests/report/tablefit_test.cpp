@@ -208,3 +208,36 @@ TEST(TableFit, ALeastSizeBelowTheUsualKeepsHeadsAndNumbersWhole) {
         }
     }
 }
+
+// A head too wide for its cell is set in lines of whole words and bracket groups, as many to a
+// line as fit: left to the word processor, "间隔时间(实际)(min)" breaks inside "(实际)", whose two
+// full-width characters a line may part. A head whose later groups cannot break that way, or
+// that fits, is left as it is.
+TEST(TableFit, HeadsTooWideForTheirCellBreakBetweenWholeWordsAndBracketGroups) {
+    struct Case {
+        std::string text;
+        double width; // points; the longest piece fits in each
+        std::string set;
+    };
+    // At 10 pt a byte is 5 points here (a full-width character 15); every line wants 2 more.
+    const Case cases[] = {
+        {"间隔时间(实际)(min)", 110, "间隔时间(实际)\n(min)"},
+        {"间隔时间(实际)(min)", 80, "间隔时间\n(实际)(min)"},
+        {"间隔时间(实际)(min)", 64, "间隔时间\n(实际)\n(min)"},
+        {"间隔时间(实际)(min)", 130, "间隔时间(实际)(min)"},
+        {"间隔时间(min)", 64, "间隔时间(min)"},
+        {"平均 向上位移(mm)", 95, "平均\n向上位移(mm)"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text + " in " + std::to_string(k.width));
+        docx::Document d;
+        ASSERT_TRUE(d.Create(""));
+        const int t = d.AddTable(d.SelectionRange(), 1, 1);
+        ASSERT_TRUE(d.SetCellWidth(t, 1, 1, k.width));
+        d.SetCellText(t, 1, 1, k.text);
+        d.CellFont(t, 1, 1)->size = 10;
+        tablefit::FitColumns(d, t, 1, 7.5, HalfEm);
+        EXPECT_EQ(d.CellText(t, 1, 1), k.set);
+        EXPECT_EQ(d.CellFont(t, 1, 1)->size, 10);
+    }
+}

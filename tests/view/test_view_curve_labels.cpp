@@ -160,10 +160,44 @@ const char* const kTwelveLevels = "vz6/vz6_501_12_levels.qel";
 
 } // namespace
 
+namespace {
+
+// A text of an axis title: neither a scale label nor a level's load label.
+bool TitleText(const DrawnText& t) {
+    return !Numeric(t.text) && !t.text.front().isDigit();
+}
+
+// The titles of a chart that come nearer than a fifth of a line to a scale label or to a line of
+// the axes and their arrows (a title is drawn in pieces, "s", a lowered word and "(mm)").
+std::string TitlesTouching(const Shown& s) {
+    std::string out;
+    for (const DrawnText& t : s.texts.texts) {
+        if (!TitleText(t))
+            continue;
+        const double gap = std::max(2, t.height / 5);
+        const QRectF clear = t.Box().adjusted(-gap + 1, -gap + 1, gap - 1, gap - 1);
+        for (const DrawnText& l : s.texts.texts)
+            if (Numeric(l.text) && l.Box().intersects(clear))
+                out += "[" + t.text.toStdString() + " / " + l.text.toStdString() + "] ";
+        for (const QLineF& line : s.texts.lines)
+            if (Crosses(line, clear)) {
+                out += "[" + t.text.toStdString() + " at " + std::to_string(t.x) + "," + std::to_string(t.top) +
+                       " / the line " + std::to_string(line.x1()) + "," + std::to_string(line.y1()) + " - " +
+                       std::to_string(line.x2()) + "," + std::to_string(line.y2()) + "] ";
+                break;
+            }
+    }
+    return out;
+}
+
+} // namespace
+
 // A self-balanced test's two-sided charts have their load or time axis in the middle, where the
 // upper and the lower branch both begin: the points of the levels that barely moved lie along it.
 // The axis's labels stand under the plot, so that no point or line of either branch covers them,
-// on the screen in a large and a small pane and in the report picture.
+// on the screen in a large and a small pane and in the report pictures (the halved ones of a
+// report's four-curve page among them). The titles keep a gap to the scale labels and the axes'
+// arrows: the lower title, under the last settlement label, reads apart from it and the arrow.
 TEST(CurvePanes, PointsOfTheTwoSidedCurvesLeaveTheAxisLabelsClear) {
     OpenTest t(kSelfBalanced);
     ASSERT_TRUE(t.Both());
@@ -176,7 +210,9 @@ TEST(CurvePanes, PointsOfTheTwoSidedCurvesLeaveTheAxisLabelsClear) {
             std::unique_ptr<Shown> shown;
         } media[] = {{"screen 600 x 800", OnScreen(t, slot, 600, 800)},
                      {"screen 400 x 300", OnScreen(t, slot, 400, 300)},
-                     {"report picture", InPicture(t, slot, 600, 800)}};
+                     {"report picture", InPicture(t, slot, 600, 800)},
+                     {"report picture 400 x 600", InPicture(t, slot, 400, 600)},
+                     {"report picture 230 x 320", InPicture(t, slot, 230, 320)}};
         for (const Medium& m : media) {
             SCOPED_TRACE(testing::Message() << "slot " << slot << ", " << m.name);
             const Shown& s = *m.shown;
@@ -193,6 +229,10 @@ TEST(CurvePanes, PointsOfTheTwoSidedCurvesLeaveTheAxisLabelsClear) {
                 EXPECT_EQ(crossing, 0) << "points or lines over the axis label " << l.text.toStdString();
             }
             EXPECT_GE(labels, 2) << "the axis keeps its labels";
+            EXPECT_EQ(TitlesTouching(s), "");
+            for (const DrawnText& l : s.texts.texts)
+                EXPECT_TRUE(l.top >= 0 && l.top + l.height <= s.image.height())
+                    << l.text.toStdString() << " cut at the top or bottom " << l.top << "+" << l.height;
         }
     }
 }
