@@ -197,7 +197,7 @@ void CGraph::DrawLoadAxis(QPainter& dc, GraphRect rc) {
                 x0 = rc.left - yGap;
             layout.labels.push_back({x0, x0 + w, text, x, false});
         }
-        layout.height = dc.fontMetrics().height();
+        layout.height = LineHeight(dc);
         // Labels that would come nearer each other than a digit's width are left out.
         std::vector<std::pair<int, int>> spans;
         for (const LoadAxisLayout::Label& l : layout.labels)
@@ -290,7 +290,7 @@ void CGraph::DrawMarks(QPainter& dc, GraphRect rc, bool bBoth) {
             dc.setPen(saved);
             SelectStyleFont(dc, 4);
             const int cx = rc.left + (x - rc.left) / 2;
-            const int h = dc.fontMetrics().height();
+            const int h = LineHeight(dc);
             const std::string lines[3] = {load, disp, m.strText};
             for (int k = 0; k < 3; ++k) {
                 const int w = MeasureText(dc, lines[k]).width();

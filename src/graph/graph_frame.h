@@ -181,6 +181,8 @@ public:
     // The union of the rectangles' parts inside area (joined in pairs, then pairs of pairs: a
     // region grown by one rectangle at a time is made again for each).
     static QRegion Union(const std::vector<QRect>& rects, const QRect& area);
+    // True when no two of the rectangles overlap (asked of a few only: false for many).
+    static bool Apart(const std::vector<QRect>& rects);
 
 private:
     void State(const QPainter& dc, LayerItem& item);

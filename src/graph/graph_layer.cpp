@@ -220,7 +220,8 @@ std::vector<QRect> LayerList::Damage(const LayerList& shown, const LayerList& ne
             continue;
         if (a && !a->bounds.isEmpty())
             damage.push_back(a->bounds);
-        if (b && !b->bounds.isEmpty())
+        // (a text written anew in its place damages its place once)
+        if (b && !b->bounds.isEmpty() && !(a && a->bounds == b->bounds))
             damage.push_back(b->bounds);
     }
     return damage;
@@ -242,6 +243,16 @@ QRegion LayerList::Union(const std::vector<QRect>& rects, const QRect& area) {
     return parts.front();
 }
 
+bool LayerList::Apart(const std::vector<QRect>& rects) {
+    if (rects.size() > 32)
+        return false;
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        for (std::size_t j = i + 1; j < rects.size(); ++j)
+            if (rects[i].intersects(rects[j]))
+                return false;
+    return true;
+}
+
 void LayerList::Replay(QImage& image, const std::vector<QRect>* clip, NumberTexts* numbers,
                        const QRegion* given) const {
     if (clip && clip->empty())
@@ -255,8 +266,29 @@ void LayerList::Replay(QImage& image, const std::vector<QRect>* clip, NumberText
     if (clip && rects.empty())
         return;
     QPainter dc(&image);
-    if (clip)
-        dc.setClipRegion(given ? *given : Union(rects, area));
+    // An item wholly inside one of the places is drawn whole (what it writes lies there); one
+    // reaching beyond them is drawn inside their union, made when first needed.
+    // (Clipping is turned off and on again, never set anew while off: a raster painter keeps a
+    // region set while its clipping is off as off.)
+    QRegion region;
+    bool bClipSet = false, bClipOn = false;
+    auto clipFor = [&](const LayerItem& item) {
+        const bool bWhole =
+            std::any_of(rects.begin(), rects.end(), [&](const QRect& r) { return r.contains(item.bounds); });
+        if (bWhole) {
+            if (bClipOn)
+                dc.setClipping(false);
+            bClipOn = false;
+        } else if (!bClipSet) {
+            if (!given)
+                region = Union(rects, area);
+            dc.setClipRegion(given ? *given : region);
+            bClipSet = bClipOn = true;
+        } else if (!bClipOn) {
+            dc.setClipping(true);
+            bClipOn = true;
+        }
+    };
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     auto fill = [&](int y, int x0, int x1, QRgb colour) {
@@ -273,11 +305,16 @@ void LayerList::Replay(QImage& image, const std::vector<QRect>* clip, NumberText
     for (const LayerItem& item : items) {
         if (clip && std::none_of(rects.begin(), rects.end(), [&](const QRect& r) { return r.intersects(item.bounds); }))
             continue;
+        const bool bRunsWhole = clip && item.kind == LayerItem::Kind::Runs &&
+                                std::any_of(rects.begin(), rects.end(),
+                                            [&](const QRect& r) { return r.contains(item.bounds); });
+        if (clip && item.kind != LayerItem::Kind::Runs)
+            clipFor(item);
         switch (item.kind) {
         case LayerItem::Kind::Runs: {
             const QRgb colour = item.colour | 0xff000000u;
             for (const PixelRun& run : item.runs->runs) {
-                if (!clip) {
+                if (!clip || bRunsWhole) {
                     fill(run.y, run.x0, run.x1, colour);
                     continue;
                 }

@@ -87,6 +87,10 @@ bool NumberTexts::Layout(const Font& f, const QString& text, QList<quint32>* pGl
 }
 
 NumberTexts::Font* NumberTexts::Of(const QFont& font) {
+    // (a copy of the font it was asked for is found without comparing the fonts' attributes)
+    for (Font& f : m_fonts)
+        if (f.font.isCopyOf(font))
+            return &f;
     for (Font& f : m_fonts)
         if (f.font == font)
             return &f;
@@ -151,6 +155,27 @@ bool NumberTexts::Size(const QFont& font, const QString& text, QSize* pSize) {
     qreal advance = 0;
     if (!f->bExact || !Layout(*f, text, nullptr, nullptr, &advance))
         return false;
+    *pSize = QSize(static_cast<int>(std::ceil(advance)), f->height);
+    return true;
+}
+
+bool NumberTexts::Size(const QFont& font, std::string_view text, QSize* pSize) {
+    if (text.empty() || text.size() > 64 || IndexOf(QLatin1Char(text.front())) < 0)
+        return false;
+    std::array<std::size_t, 64> chars{};
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const int c = IndexOf(QLatin1Char(text[k]));
+        if (c < 0)
+            return false;
+        chars[k] = static_cast<std::size_t>(c);
+    }
+    const Font* f = Of(font);
+    if (!f->bExact)
+        return false;
+    // (the advances summed as Layout sums them)
+    qreal advance = 0;
+    for (std::size_t k = 0; k < text.size(); ++k)
+        advance += k + 1 < text.size() ? f->before[chars[k]][chars[k + 1]] : f->last[chars[k]];
     *pSize = QSize(static_cast<int>(std::ceil(advance)), f->height);
     return true;
 }

@@ -15,6 +15,7 @@
 #include <QSize>
 #include <QString>
 #include <array>
+#include <string_view>
 #include <vector>
 
 namespace graphdraw {
@@ -24,6 +25,8 @@ public:
     // The size QFontMetrics(font).boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft |
     // Qt::AlignTop, text) gives; false when the text is not one this class writes.
     bool Size(const QFont& font, const QString& text, QSize* pSize);
+    // The same for a text of single-byte characters.
+    bool Size(const QFont& font, std::string_view text, QSize* pSize);
     // Draws the text as dc.drawText(rect, flags, text) draws it on a raster image, for the flags
     // of a single line at its top-left corner, left to right (as numbers are in an automatic
     // direction); false (nothing drawn) when it cannot.

@@ -184,13 +184,19 @@ void CGraph::OnPaint() {
             // the same frame: the layer is painted again where it differs from the one shown
             graphdraw::LayerPlaces damage;
             damage.rects = graphdraw::LayerList::Damage(m_ShownLayer, m_Layer);
-            // (restored by the union's rectangles: the places of an item before and after a
-            // change mostly overlap)
-            const QRegion region = graphdraw::LayerList::Union(damage.rects, m_image.rect());
-            graphdraw::LayerPlaces restore;
-            restore.rects.assign(region.begin(), region.end());
-            graphdraw::RestorePlaces(m_image, m_frame, restore);
-            m_Layer.Replay(m_image, &damage.rects, &m_NumberTexts, &region);
+            // Places apart from each other are restored as they are; overlapping ones by the
+            // rectangles of their union (the places of an item before and after a change mostly
+            // overlap).
+            const bool bApart = graphdraw::LayerList::Apart(damage.rects);
+            const QRegion region = bApart ? QRegion() : graphdraw::LayerList::Union(damage.rects, m_image.rect());
+            if (bApart) {
+                graphdraw::RestorePlaces(m_image, m_frame, damage);
+            } else {
+                graphdraw::LayerPlaces restore;
+                restore.rects.assign(region.begin(), region.end());
+                graphdraw::RestorePlaces(m_image, m_frame, restore);
+            }
+            m_Layer.Replay(m_image, &damage.rects, &m_NumberTexts, bApart ? nullptr : &region);
             std::swap(m_ShownLayer, m_Layer);
             m_Layer.Clear();
         }
