@@ -497,6 +497,7 @@ private:
         std::unordered_map<std::string, int> advances;
         QFontMetrics metrics; // of the font on the device
         int lineHeight = -1;  // of the painter's metrics, once asked for
+        int fontHeight = -1, fontAscent = -1; // of metrics, once asked for
     };
     FontTextSizes& TextSizesOf(QPainter& dc);
     std::vector<FontTextSizes> m_TextSizes; // one entry per font and resolution used
@@ -821,5 +822,6 @@ private:
     CGraphViewLink* m_pView = nullptr;
     QImage m_image;
     QColor m_crText = Qt::black;
+    QPen m_TextPen{QColor(Qt::black)}; // of m_crText, as DrawTextAt writes with it
     CGraphSignals m_signals;
 };

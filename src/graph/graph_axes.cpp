@@ -34,7 +34,11 @@ void CGraph::DrawTextAt(QPainter& dc, int x, int y, const std::string& text) {
     const QSize size = MeasureText(dc, text);
     m_nTextRight = std::max(m_nTextRight, x + size.width());
     const QPen old = dc.pen();
-    dc.setPen(m_crText);
+    // (the pen dc.setPen(m_crText) would make, made once for the colour)
+    const QColor colour = m_crText.isValid() ? m_crText : QColor(Qt::black);
+    if (m_TextPen.color() != colour)
+        m_TextPen = QPen(colour);
+    dc.setPen(m_TextPen);
     const QRect rect(x, y, 100000, 100000);
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine;
     const bool bFrame = m_pLayerDC && &dc == m_pFrameDC && !m_bLayerBegun;

@@ -23,6 +23,7 @@
 #include <QStaticText>
 #include <QString>
 #include <QTransform>
+#include <QVarLengthArray>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -133,8 +134,9 @@ struct LayerItem {
     QRect bounds; // device pixels the item may reach
     std::shared_ptr<const RunChunk> runs;
     QRgb colour = 0; // of the runs
-    std::vector<QLine> lines;
-    std::vector<QRect> ellipses;
+    // (most items of a chart's layer draw one line or one marker: kept in the item)
+    QVarLengthArray<QLine, 1> lines;
+    QVarLengthArray<QRect, 1> ellipses;
     // the painter's state the item is drawn with (the font: of the texts only)
     QPen pen;
     QBrush brush;

@@ -28,6 +28,13 @@ struct Mixer {
     }
 };
 
+// Two items drawn with the same painter's state and font.
+bool SameTextState(const LayerItem& a, const LayerItem& b) {
+    return a.pen == b.pen && a.brush == b.brush && a.transform == b.transform && a.hints == b.hints &&
+           a.mode == b.mode && a.background == b.background && a.font && b.font &&
+           (&*a.font == &*b.font || (a.fontHash == b.fontHash && *a.font == *b.font));
+}
+
 QRect Grown(const QRect& r, int margin) {
     return r.adjusted(-margin, -margin, margin, margin);
 }
@@ -272,9 +279,7 @@ void LayerList::Replay(QImage& image, const std::vector<QRect>* clip, NumberText
     // region set while its clipping is off as off.)
     QRegion region;
     bool bClipSet = false, bClipOn = false;
-    auto clipFor = [&](const LayerItem& item) {
-        const bool bWhole =
-            std::any_of(rects.begin(), rects.end(), [&](const QRect& r) { return r.contains(item.bounds); });
+    auto clipFor = [&](bool bWhole) {
         if (bWhole) {
             if (bClipOn)
                 dc.setClipping(false);
@@ -302,19 +307,29 @@ void LayerList::Replay(QImage& image, const std::vector<QRect>* clip, NumberText
         std::fill(row + x0, row + x1 + 1, colour);
     };
     const QFont* font = nullptr; // the font last given to the painter
+    // Numbers written one after the other with the same state are drawn as one run of glyphs:
+    // the last of them and whether it was drawn whole.
+    const LayerItem* joined = nullptr;
+    bool bJoinedWhole = false;
+    auto flush = [&] {
+        if (joined)
+            numbers->Flush(dc);
+        joined = nullptr;
+    };
     for (const LayerItem& item : items) {
         if (clip && std::none_of(rects.begin(), rects.end(), [&](const QRect& r) { return r.intersects(item.bounds); }))
             continue;
-        const bool bRunsWhole = clip && item.kind == LayerItem::Kind::Runs &&
-                                std::any_of(rects.begin(), rects.end(),
-                                            [&](const QRect& r) { return r.contains(item.bounds); });
+        const bool bWhole =
+            clip && std::any_of(rects.begin(), rects.end(), [&](const QRect& r) { return r.contains(item.bounds); });
+        if (joined && !(item.kind == LayerItem::Kind::Text && bWhole == bJoinedWhole && SameTextState(*joined, item)))
+            flush();
         if (clip && item.kind != LayerItem::Kind::Runs)
-            clipFor(item);
+            clipFor(bWhole);
         switch (item.kind) {
         case LayerItem::Kind::Runs: {
             const QRgb colour = item.colour | 0xff000000u;
             for (const PixelRun& run : item.runs->runs) {
-                if (!clip || bRunsWhole) {
+                if (!clip || bWhole) {
                     fill(run.y, run.x0, run.x1, colour);
                     continue;
                 }
@@ -346,14 +361,19 @@ void LayerList::Replay(QImage& image, const std::vector<QRect>* clip, NumberText
                     dc.setFont(*item.font);
                     font = &*item.font;
                 }
-                if (item.kind == LayerItem::Kind::StaticText)
+                if (item.kind == LayerItem::Kind::StaticText) {
                     dc.drawStaticText(item.at, *item.staticText);
-                else if (!numbers || !numbers->Draw(dc, item.rect, item.flags, item.text))
+                } else if (numbers && numbers->Add(dc, item.rect, item.flags, item.text)) {
+                    joined = &item;
+                    bJoinedWhole = bWhole;
+                } else {
                     dc.drawText(item.rect, item.flags, item.text);
+                }
             }
             break;
         }
     }
+    flush();
 }
 
 } // namespace graphdraw

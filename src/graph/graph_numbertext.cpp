@@ -180,16 +180,54 @@ bool NumberTexts::Size(const QFont& font, std::string_view text, QSize* pSize) {
     return true;
 }
 
-bool NumberTexts::Draw(QPainter& dc, const QRect& rect, int flags, const QString& text) {
+const NumberTexts::Font* NumberTexts::Laid(QPainter& dc, int flags, const QString& text, QList<quint32>* pGlyphs,
+                                          QList<QPointF>* pPositions) {
     if (flags != kFlags || text.isEmpty() || IndexOf(text.front()) < 0 || !dc.device() ||
         dc.device()->devType() != QInternal::Image || dc.backgroundMode() != Qt::TransparentMode ||
         dc.deviceTransform().type() > QTransform::TxTranslate || dc.layoutDirection() == Qt::RightToLeft)
-        return false;
+        return nullptr;
     const Font* f = Of(dc.font());
+    qreal advance = 0;
+    if (!f->bExact || !Layout(*f, text, pGlyphs, pPositions, &advance))
+        return nullptr;
+    return f;
+}
+
+bool NumberTexts::Add(QPainter& dc, const QRect& rect, int flags, const QString& text) {
     QList<quint32> glyphs;
     QList<QPointF> positions;
-    qreal advance = 0;
-    if (!f->bExact || !Layout(*f, text, &glyphs, &positions, &advance))
+    const Font* f = Laid(dc, flags, text, &glyphs, &positions);
+    if (!f)
+        return false;
+    if (!m_run.glyphs.isEmpty() && m_run.raw != f->raw)
+        Flush(dc);
+    m_run.raw = f->raw;
+    // (the sums QPainter::drawGlyphRun makes of Draw's start and each position)
+    const QPointF start(rect.left(), rect.top() + f->raw.ascent());
+    for (qsizetype k = 0; k < glyphs.size(); ++k) {
+        m_run.glyphs.push_back(glyphs[k]);
+        m_run.positions.push_back(start + positions[k]);
+    }
+    return true;
+}
+
+void NumberTexts::Flush(QPainter& dc) {
+    if (m_run.glyphs.isEmpty())
+        return;
+    QGlyphRun run;
+    run.setRawFont(m_run.raw);
+    run.setGlyphIndexes(m_run.glyphs);
+    run.setPositions(m_run.positions);
+    dc.drawGlyphRun(QPointF(0, 0), run);
+    m_run.glyphs.clear();
+    m_run.positions.clear();
+}
+
+bool NumberTexts::Draw(QPainter& dc, const QRect& rect, int flags, const QString& text) {
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    const Font* f = Laid(dc, flags, text, &glyphs, &positions);
+    if (!f)
         return false;
     QGlyphRun run;
     run.setRawFont(f->raw);

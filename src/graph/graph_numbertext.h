@@ -31,6 +31,12 @@ public:
     // of a single line at its top-left corner, left to right (as numbers are in an automatic
     // direction); false (nothing drawn) when it cannot.
     bool Draw(QPainter& dc, const QRect& rect, int flags, const QString& text);
+    // Numbers drawn together: Add takes the text as Draw would draw it with dc (false, nothing
+    // taken, where Draw would not draw it); Flush draws the glyphs taken since the last Flush in
+    // one run, as Draw would have drawn them one text after the other. The texts taken between
+    // two Flush calls share dc's state (font, pen, transform, clip).
+    bool Add(QPainter& dc, const QRect& rect, int flags, const QString& text);
+    void Flush(QPainter& dc);
 
     // The flags of the texts drawn.
     static constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine;
@@ -49,6 +55,16 @@ private:
     };
     std::vector<Font> m_fonts;
     Font* Of(const QFont& font);
+    // the glyphs taken by Add, at their positions on the device's logical plane
+    struct Run {
+        QRawFont raw;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    } m_run;
+    // Where Draw writes the text with dc: its font's tables, glyphs and their positions from
+    // the text's baseline start; null when it does not.
+    const Font* Laid(QPainter& dc, int flags, const QString& text, QList<quint32>* pGlyphs,
+                     QList<QPointF>* pPositions);
     static int IndexOf(QChar c);
     // The glyphs of the text and their positions from the start of its baseline (when asked
     // for); its advance. From the tables when bTables, else from the font.

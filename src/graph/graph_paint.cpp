@@ -772,8 +772,14 @@ void CGraph::DrawReadoutMarker(QPainter& dc, int x, int y, std::string strFirst,
     SelectStyleFont(dc, 0);
     const QPen oldPen = dc.pen();
     dc.setPen(m_crText);
-    const QFontMetrics metrics = TextSizesOf(dc).metrics; // (the font's, kept with its engine)
-    const int ascent = metrics.ascent();
+    // (the font's, kept with its engine; its height and ascent asked of it once)
+    FontTextSizes& sizes = TextSizesOf(dc);
+    const QFontMetrics metrics = sizes.metrics;
+    if (sizes.fontHeight < 0) {
+        sizes.fontHeight = metrics.height();
+        sizes.fontAscent = metrics.ascent();
+    }
+    const int height = sizes.fontHeight, ascent = sizes.fontAscent;
     const QString first = QString::fromStdString(strFirst), second = QString::fromStdString(strSecond);
     // The two lines stand above the point, to its right. On a time chart that is where the
     // label of a level's last point stands: there they go to the left of the point, or below it,
@@ -786,7 +792,7 @@ void CGraph::DrawReadoutMarker(QPainter& dc, int x, int y, std::string strFirst,
         laidFirst = &m_ReadoutTexts.Get(dc, first, 64);
     const QSize size(std::max(laidFirst ? laidFirst->advance : metrics.horizontalAdvance(first),
                               laidSecond ? laidSecond->advance : metrics.horizontalAdvance(second)),
-                     16 + metrics.height());
+                     16 + height);
     QPoint at(x, y - 37);
     if (m_nCtrlId == IDC_CURVE_SLGT || m_nCtrlId == IDC_CURVE_ST) {
         const QRect pane = dc.device() ? QRect(0, 0, dc.device()->width(), dc.device()->height()) : QRect();
@@ -803,9 +809,9 @@ void CGraph::DrawReadoutMarker(QPainter& dc, int x, int y, std::string strFirst,
         }
     }
     if (laidFirst && laidSecond && LayerListed(dc)) {
-        m_Layer.StaticText(dc, at, laidFirst->text, QRect(at, QSize(laidFirst->advance, metrics.height())));
+        m_Layer.StaticText(dc, at, laidFirst->text, QRect(at, QSize(laidFirst->advance, height)));
         m_Layer.StaticText(dc, at + QPoint(0, 16), laidSecond->text,
-                           QRect(at + QPoint(0, 16), QSize(laidSecond->advance, metrics.height())));
+                           QRect(at + QPoint(0, 16), QSize(laidSecond->advance, height)));
     } else if (laidFirst && laidSecond) {
         dc.drawStaticText(at, laidFirst->text);
         dc.drawStaticText(at + QPoint(0, 16), laidSecond->text);
