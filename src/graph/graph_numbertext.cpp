@@ -87,15 +87,21 @@ bool NumberTexts::Layout(const Font& f, const QString& text, QList<quint32>* pGl
 }
 
 NumberTexts::Font* NumberTexts::Of(const QFont& font) {
-    // (a copy of the font it was asked for is found without comparing the fonts' attributes)
-    for (Font& f : m_fonts)
-        if (f.font.isCopyOf(font))
-            return &f;
-    for (Font& f : m_fonts)
-        if (f.font == font)
-            return &f;
-    if (m_fonts.size() >= 8)
+    for (const Asked& asked : m_asked)
+        if (asked.valid && asked.font.isCopyOf(font))
+            return &m_fonts[asked.index];
+    auto remember = [&](std::size_t index) {
+        m_asked[m_nextAsked] = Asked{font, index, true};
+        m_nextAsked = (m_nextAsked + 1) % m_asked.size();
+        return &m_fonts[index];
+    };
+    for (std::size_t i = 0; i < m_fonts.size(); ++i)
+        if (m_fonts[i].font == font)
+            return remember(i);
+    if (m_fonts.size() >= 8) {
         m_fonts.erase(m_fonts.begin());
+        m_asked = {}; // (their entries moved)
+    }
     Font f;
     f.font = font;
     f.raw = QRawFont::fromFont(font);
@@ -145,7 +151,7 @@ NumberTexts::Font* NumberTexts::Of(const QFont& font) {
     }
     f.bExact = bExact;
     m_fonts.push_back(std::move(f));
-    return &m_fonts.back();
+    return remember(m_fonts.size() - 1);
 }
 
 bool NumberTexts::Size(const QFont& font, const QString& text, QSize* pSize) {

@@ -55,6 +55,15 @@ private:
     };
     std::vector<Font> m_fonts;
     Font* Of(const QFont& font);
+    // The fonts last asked for and the entries found for them: a copy of one of them (a
+    // painter's font, a kept font) is found without comparing the fonts' attributes.
+    struct Asked {
+        QFont font;
+        std::size_t index = 0;
+        bool valid = false;
+    };
+    std::array<Asked, 4> m_asked;
+    std::size_t m_nextAsked = 0;
     // the glyphs taken by Add, at their positions on the device's logical plane
     struct Run {
         QRawFont raw;
