@@ -227,7 +227,7 @@ std::vector<QRect> LayerList::Damage(const LayerList& shown, const LayerList& ne
             continue;
         if (a && !a->bounds.isEmpty())
             damage.push_back(a->bounds);
-        // (a text written anew in its place damages its place once)
+        // (an item drawn anew in the same place damages that place once)
         if (b && !b->bounds.isEmpty() && !(a && a->bounds == b->bounds))
             damage.push_back(b->bounds);
     }
