@@ -353,12 +353,17 @@ int CQEL_VZIVDoc::GetSensorDirection(int nChannel) const {
     return (nChannel >= 0 && nChannel < 16) ? m_SensorSetDlg.m_nDirection[nChannel] : -1;
 }
 
-std::vector<std::string> CQEL_VZIVDoc::GetTwoGroupTypeNames() const {
-    std::vector<std::string> names;
-    for (const std::string* label : {&g_strExpSelfBalanced, &g_strExpHorizontal}) {
-        names.push_back(labels::TextIn(label, labels::LANGUAGE_CHINESE));
-        names.push_back(labels::TextIn(label, labels::LANGUAGE_ENGLISH));
-    }
+const std::vector<std::string>& CQEL_VZIVDoc::GetTwoGroupTypeNames() const {
+    // (the label table's texts in each language: the same whatever the interface language,
+    // made once; the charts ask at every paint)
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> texts;
+        for (const std::string* label : {&g_strExpSelfBalanced, &g_strExpHorizontal}) {
+            texts.push_back(labels::TextIn(label, labels::LANGUAGE_CHINESE));
+            texts.push_back(labels::TextIn(label, labels::LANGUAGE_ENGLISH));
+        }
+        return texts;
+    }();
     return names;
 }
 

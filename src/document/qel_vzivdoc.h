@@ -153,7 +153,7 @@ public:
     int CountPileTopChannels() const override;
     bool IsSensorChannelOn(int nChannel) const override;
     int GetSensorDirection(int nChannel) const override;
-    std::vector<std::string> GetTwoGroupTypeNames() const override;
+    const std::vector<std::string>& GetTwoGroupTypeNames() const override;
 
     // ---- Records, catalogue ----
     // Declared first, so that it goes last: what the document's records held goes back to the

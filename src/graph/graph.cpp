@@ -323,6 +323,10 @@ CGraph::FontTextSizes& CGraph::TextSizesOf(QPainter& dc) {
 
 QSize CGraph::MeasureText(QPainter& dc, const std::string& text) {
     FontTextSizes& entry = TextSizesOf(dc);
+    // Numbers are sized from their glyphs' advances as they come (the labels of a scale that
+    // follows the readings are new at every paint: kept, they would only fill the table).
+    if (QSize size; m_NumberTexts.Size(entry.font, std::string_view(text), &size))
+        return size;
     if (auto it = entry.sizes.find(text); it != entry.sizes.end())
         return it->second;
     // (the entry's metrics: the painter's font is made afresh by every selection and would look
@@ -336,6 +340,13 @@ QSize CGraph::MeasureText(QPainter& dc, const std::string& text) {
         entry.sizes.clear();
     entry.sizes.emplace(text, r.size());
     return r.size();
+}
+
+int CGraph::LineHeight(QPainter& dc) {
+    FontTextSizes& entry = TextSizesOf(dc);
+    if (entry.lineHeight < 0)
+        entry.lineHeight = dc.fontMetrics().height();
+    return entry.lineHeight;
 }
 
 int CGraph::MeasureAdvance(QPainter& dc, const std::string& text) {

@@ -490,12 +490,17 @@ private:
     QSize MeasureText(QPainter& dc, const std::string& text);
     // The horizontal advance of the text in the selected font, kept as its size is.
     int MeasureAdvance(QPainter& dc, const std::string& text);
+    // dc.fontMetrics().height(), kept as the sizes are (a painter's metrics look the font's
+    // engine up again each time).
+    int LineHeight(QPainter& dc);
     struct FontTextSizes {
         QFont font;
         int dpiX = 0, dpiY = 0;
         std::unordered_map<std::string, QSize> sizes;
         std::unordered_map<std::string, int> advances;
         QFontMetrics metrics; // of the font on the device
+        int lineHeight = -1;  // of the painter's metrics, once asked for
+        int fontHeight = -1, fontAscent = -1; // of metrics, once asked for
     };
     FontTextSizes& TextSizesOf(QPainter& dc);
     std::vector<FontTextSizes> m_TextSizes; // one entry per font and resolution used
@@ -820,5 +825,6 @@ private:
     CGraphViewLink* m_pView = nullptr;
     QImage m_image;
     QColor m_crText = Qt::black;
+    QPen m_TextPen{QColor(Qt::black)}; // of m_crText, as DrawTextAt writes with it
     CGraphSignals m_signals;
 };

@@ -34,7 +34,11 @@ void CGraph::DrawTextAt(QPainter& dc, int x, int y, const std::string& text) {
     const QSize size = MeasureText(dc, text);
     m_nTextRight = std::max(m_nTextRight, x + size.width());
     const QPen old = dc.pen();
-    dc.setPen(m_crText);
+    // (the pen dc.setPen(m_crText) would make, made once for the colour)
+    const QColor colour = m_crText.isValid() ? m_crText : QColor(Qt::black);
+    if (m_TextPen.color() != colour)
+        m_TextPen = QPen(colour);
+    dc.setPen(m_TextPen);
     const QRect rect(x, y, 100000, 100000);
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine;
     const bool bFrame = m_pLayerDC && &dc == m_pFrameDC && !m_bLayerBegun;
@@ -197,7 +201,7 @@ void CGraph::DrawLoadAxis(QPainter& dc, GraphRect rc) {
                 x0 = rc.left - yGap;
             layout.labels.push_back({x0, x0 + w, text, x, false});
         }
-        layout.height = dc.fontMetrics().height();
+        layout.height = LineHeight(dc);
         // Labels that would come nearer each other than a digit's width are left out.
         std::vector<std::pair<int, int>> spans;
         for (const LoadAxisLayout::Label& l : layout.labels)
@@ -290,7 +294,7 @@ void CGraph::DrawMarks(QPainter& dc, GraphRect rc, bool bBoth) {
             dc.setPen(saved);
             SelectStyleFont(dc, 4);
             const int cx = rc.left + (x - rc.left) / 2;
-            const int h = dc.fontMetrics().height();
+            const int h = LineHeight(dc);
             const std::string lines[3] = {load, disp, m.strText};
             for (int k = 0; k < 3; ++k) {
                 const int w = MeasureText(dc, lines[k]).width();

@@ -23,6 +23,7 @@
 #include <QStaticText>
 #include <QString>
 #include <QTransform>
+#include <QVarLengthArray>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -133,8 +134,9 @@ struct LayerItem {
     QRect bounds; // device pixels the item may reach
     std::shared_ptr<const RunChunk> runs;
     QRgb colour = 0; // of the runs
-    std::vector<QLine> lines;
-    std::vector<QRect> ellipses;
+    // (most items of a chart's layer draw one line or one marker: kept in the item)
+    QVarLengthArray<QLine, 1> lines;
+    QVarLengthArray<QRect, 1> ellipses;
     // the painter's state the item is drawn with (the font: of the texts only)
     QPen pen;
     QBrush brush;
@@ -181,6 +183,8 @@ public:
     // The union of the rectangles' parts inside area (joined in pairs, then pairs of pairs: a
     // region grown by one rectangle at a time is made again for each).
     static QRegion Union(const std::vector<QRect>& rects, const QRect& area);
+    // True when no two of the rectangles overlap (asked of a few only: false for many).
+    static bool Apart(const std::vector<QRect>& rects);
 
 private:
     void State(const QPainter& dc, LayerItem& item);

@@ -28,6 +28,13 @@ struct Mixer {
     }
 };
 
+// Two items drawn with the same painter's state and font.
+bool SameTextState(const LayerItem& a, const LayerItem& b) {
+    return a.pen == b.pen && a.brush == b.brush && a.transform == b.transform && a.hints == b.hints &&
+           a.mode == b.mode && a.background == b.background && a.font && b.font &&
+           (&*a.font == &*b.font || (a.fontHash == b.fontHash && *a.font == *b.font));
+}
+
 QRect Grown(const QRect& r, int margin) {
     return r.adjusted(-margin, -margin, margin, margin);
 }
@@ -220,7 +227,8 @@ std::vector<QRect> LayerList::Damage(const LayerList& shown, const LayerList& ne
             continue;
         if (a && !a->bounds.isEmpty())
             damage.push_back(a->bounds);
-        if (b && !b->bounds.isEmpty())
+        // (an item drawn anew in the same place damages that place once)
+        if (b && !b->bounds.isEmpty() && !(a && a->bounds == b->bounds))
             damage.push_back(b->bounds);
     }
     return damage;
@@ -242,6 +250,16 @@ QRegion LayerList::Union(const std::vector<QRect>& rects, const QRect& area) {
     return parts.front();
 }
 
+bool LayerList::Apart(const std::vector<QRect>& rects) {
+    if (rects.size() > 32)
+        return false;
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        for (std::size_t j = i + 1; j < rects.size(); ++j)
+            if (rects[i].intersects(rects[j]))
+                return false;
+    return true;
+}
+
 void LayerList::Replay(QImage& image, const std::vector<QRect>* clip, NumberTexts* numbers,
                        const QRegion* given) const {
     if (clip && clip->empty())
@@ -255,8 +273,27 @@ void LayerList::Replay(QImage& image, const std::vector<QRect>* clip, NumberText
     if (clip && rects.empty())
         return;
     QPainter dc(&image);
-    if (clip)
-        dc.setClipRegion(given ? *given : Union(rects, area));
+    // An item wholly inside one of the places is drawn whole (what it writes lies there); one
+    // reaching beyond them is drawn inside their union, made when first needed.
+    // (Clipping is turned off and on again, never set anew while off: a raster painter keeps a
+    // region set while its clipping is off as off.)
+    QRegion region;
+    bool bClipSet = false, bClipOn = false;
+    auto clipFor = [&](bool bWhole) {
+        if (bWhole) {
+            if (bClipOn)
+                dc.setClipping(false);
+            bClipOn = false;
+        } else if (!bClipSet) {
+            if (!given)
+                region = Union(rects, area);
+            dc.setClipRegion(given ? *given : region);
+            bClipSet = bClipOn = true;
+        } else if (!bClipOn) {
+            dc.setClipping(true);
+            bClipOn = true;
+        }
+    };
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     auto fill = [&](int y, int x0, int x1, QRgb colour) {
@@ -270,14 +307,29 @@ void LayerList::Replay(QImage& image, const std::vector<QRect>* clip, NumberText
         std::fill(row + x0, row + x1 + 1, colour);
     };
     const QFont* font = nullptr; // the font last given to the painter
+    // Numbers written one after the other with the same state are drawn as one run of glyphs:
+    // the last of them and whether it was drawn whole.
+    const LayerItem* joined = nullptr;
+    bool bJoinedWhole = false;
+    auto flush = [&] {
+        if (joined)
+            numbers->Flush(dc);
+        joined = nullptr;
+    };
     for (const LayerItem& item : items) {
         if (clip && std::none_of(rects.begin(), rects.end(), [&](const QRect& r) { return r.intersects(item.bounds); }))
             continue;
+        const bool bWhole =
+            clip && std::any_of(rects.begin(), rects.end(), [&](const QRect& r) { return r.contains(item.bounds); });
+        if (joined && !(item.kind == LayerItem::Kind::Text && bWhole == bJoinedWhole && SameTextState(*joined, item)))
+            flush();
+        if (clip && item.kind != LayerItem::Kind::Runs)
+            clipFor(bWhole);
         switch (item.kind) {
         case LayerItem::Kind::Runs: {
             const QRgb colour = item.colour | 0xff000000u;
             for (const PixelRun& run : item.runs->runs) {
-                if (!clip) {
+                if (!clip || bWhole) {
                     fill(run.y, run.x0, run.x1, colour);
                     continue;
                 }
@@ -309,14 +361,19 @@ void LayerList::Replay(QImage& image, const std::vector<QRect>* clip, NumberText
                     dc.setFont(*item.font);
                     font = &*item.font;
                 }
-                if (item.kind == LayerItem::Kind::StaticText)
+                if (item.kind == LayerItem::Kind::StaticText) {
                     dc.drawStaticText(item.at, *item.staticText);
-                else if (!numbers || !numbers->Draw(dc, item.rect, item.flags, item.text))
+                } else if (numbers && numbers->Add(dc, item.rect, item.flags, item.text)) {
+                    joined = &item;
+                    bJoinedWhole = bWhole;
+                } else {
                     dc.drawText(item.rect, item.flags, item.text);
+                }
             }
             break;
         }
     }
+    flush();
 }
 
 } // namespace graphdraw

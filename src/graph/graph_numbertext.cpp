@@ -87,11 +87,21 @@ bool NumberTexts::Layout(const Font& f, const QString& text, QList<quint32>* pGl
 }
 
 NumberTexts::Font* NumberTexts::Of(const QFont& font) {
-    for (Font& f : m_fonts)
-        if (f.font == font)
-            return &f;
-    if (m_fonts.size() >= 8)
+    for (const Asked& asked : m_asked)
+        if (asked.valid && asked.font.isCopyOf(font))
+            return &m_fonts[asked.index];
+    auto remember = [&](std::size_t index) {
+        m_asked[m_nextAsked] = Asked{font, index, true};
+        m_nextAsked = (m_nextAsked + 1) % m_asked.size();
+        return &m_fonts[index];
+    };
+    for (std::size_t i = 0; i < m_fonts.size(); ++i)
+        if (m_fonts[i].font == font)
+            return remember(i);
+    if (m_fonts.size() >= 8) {
         m_fonts.erase(m_fonts.begin());
+        m_asked = {}; // (their entries moved)
+    }
     Font f;
     f.font = font;
     f.raw = QRawFont::fromFont(font);
@@ -141,7 +151,7 @@ NumberTexts::Font* NumberTexts::Of(const QFont& font) {
     }
     f.bExact = bExact;
     m_fonts.push_back(std::move(f));
-    return &m_fonts.back();
+    return remember(m_fonts.size() - 1);
 }
 
 bool NumberTexts::Size(const QFont& font, const QString& text, QSize* pSize) {
@@ -155,16 +165,75 @@ bool NumberTexts::Size(const QFont& font, const QString& text, QSize* pSize) {
     return true;
 }
 
-bool NumberTexts::Draw(QPainter& dc, const QRect& rect, int flags, const QString& text) {
+bool NumberTexts::Size(const QFont& font, std::string_view text, QSize* pSize) {
+    if (text.empty() || text.size() > 64 || IndexOf(QLatin1Char(text.front())) < 0)
+        return false;
+    std::array<std::size_t, 64> chars{};
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const int c = IndexOf(QLatin1Char(text[k]));
+        if (c < 0)
+            return false;
+        chars[k] = static_cast<std::size_t>(c);
+    }
+    const Font* f = Of(font);
+    if (!f->bExact)
+        return false;
+    // (the advances summed as Layout sums them)
+    qreal advance = 0;
+    for (std::size_t k = 0; k < text.size(); ++k)
+        advance += k + 1 < text.size() ? f->before[chars[k]][chars[k + 1]] : f->last[chars[k]];
+    *pSize = QSize(static_cast<int>(std::ceil(advance)), f->height);
+    return true;
+}
+
+const NumberTexts::Font* NumberTexts::Laid(QPainter& dc, int flags, const QString& text, QList<quint32>* pGlyphs,
+                                          QList<QPointF>* pPositions) {
     if (flags != kFlags || text.isEmpty() || IndexOf(text.front()) < 0 || !dc.device() ||
         dc.device()->devType() != QInternal::Image || dc.backgroundMode() != Qt::TransparentMode ||
         dc.deviceTransform().type() > QTransform::TxTranslate || dc.layoutDirection() == Qt::RightToLeft)
-        return false;
+        return nullptr;
     const Font* f = Of(dc.font());
+    qreal advance = 0;
+    if (!f->bExact || !Layout(*f, text, pGlyphs, pPositions, &advance))
+        return nullptr;
+    return f;
+}
+
+bool NumberTexts::Add(QPainter& dc, const QRect& rect, int flags, const QString& text) {
     QList<quint32> glyphs;
     QList<QPointF> positions;
-    qreal advance = 0;
-    if (!f->bExact || !Layout(*f, text, &glyphs, &positions, &advance))
+    const Font* f = Laid(dc, flags, text, &glyphs, &positions);
+    if (!f)
+        return false;
+    if (!m_run.glyphs.isEmpty() && m_run.raw != f->raw)
+        Flush(dc);
+    m_run.raw = f->raw;
+    // (the sums QPainter::drawGlyphRun makes of Draw's start and each position)
+    const QPointF start(rect.left(), rect.top() + f->raw.ascent());
+    for (qsizetype k = 0; k < glyphs.size(); ++k) {
+        m_run.glyphs.push_back(glyphs[k]);
+        m_run.positions.push_back(start + positions[k]);
+    }
+    return true;
+}
+
+void NumberTexts::Flush(QPainter& dc) {
+    if (m_run.glyphs.isEmpty())
+        return;
+    QGlyphRun run;
+    run.setRawFont(m_run.raw);
+    run.setGlyphIndexes(m_run.glyphs);
+    run.setPositions(m_run.positions);
+    dc.drawGlyphRun(QPointF(0, 0), run);
+    m_run.glyphs.clear();
+    m_run.positions.clear();
+}
+
+bool NumberTexts::Draw(QPainter& dc, const QRect& rect, int flags, const QString& text) {
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    const Font* f = Laid(dc, flags, text, &glyphs, &positions);
+    if (!f)
         return false;
     QGlyphRun run;
     run.setRawFont(f->raw);

@@ -15,6 +15,7 @@
 #include <QSize>
 #include <QString>
 #include <array>
+#include <string_view>
 #include <vector>
 
 namespace graphdraw {
@@ -24,10 +25,18 @@ public:
     // The size QFontMetrics(font).boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft |
     // Qt::AlignTop, text) gives; false when the text is not one this class writes.
     bool Size(const QFont& font, const QString& text, QSize* pSize);
+    // The same for a text of single-byte characters.
+    bool Size(const QFont& font, std::string_view text, QSize* pSize);
     // Draws the text as dc.drawText(rect, flags, text) draws it on a raster image, for the flags
     // of a single line at its top-left corner, left to right (as numbers are in an automatic
     // direction); false (nothing drawn) when it cannot.
     bool Draw(QPainter& dc, const QRect& rect, int flags, const QString& text);
+    // Numbers drawn together: Add takes the text as Draw would draw it with dc (false, nothing
+    // taken, where Draw would not draw it); Flush draws the glyphs taken since the last Flush in
+    // one run, as Draw would have drawn them one text after the other. The texts taken between
+    // two Flush calls share dc's state (font, pen, transform, clip).
+    bool Add(QPainter& dc, const QRect& rect, int flags, const QString& text);
+    void Flush(QPainter& dc);
 
     // The flags of the texts drawn.
     static constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine;
@@ -46,6 +55,25 @@ private:
     };
     std::vector<Font> m_fonts;
     Font* Of(const QFont& font);
+    // The fonts last asked for and the entries found for them: a copy of one of them (a
+    // painter's font, a kept font) is found without comparing the fonts' attributes.
+    struct Asked {
+        QFont font;
+        std::size_t index = 0;
+        bool valid = false;
+    };
+    std::array<Asked, 4> m_asked;
+    std::size_t m_nextAsked = 0;
+    // the glyphs taken by Add, at their positions on the device's logical plane
+    struct Run {
+        QRawFont raw;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    } m_run;
+    // Where Draw writes the text with dc: its font's tables, glyphs and their positions from
+    // the text's baseline start; null when it does not.
+    const Font* Laid(QPainter& dc, int flags, const QString& text, QList<quint32>* pGlyphs,
+                     QList<QPointF>* pPositions);
     static int IndexOf(QChar c);
     // The glyphs of the text and their positions from the start of its baseline (when asked
     // for); its advance. From the tables when bTables, else from the font.

@@ -185,13 +185,19 @@ void CGraph::OnPaint() {
             // the same frame: the layer is painted again where it differs from the one shown
             graphdraw::LayerPlaces damage;
             damage.rects = graphdraw::LayerList::Damage(m_ShownLayer, m_Layer);
-            // (restored by the union's rectangles: the places of an item before and after a
-            // change mostly overlap)
-            const QRegion region = graphdraw::LayerList::Union(damage.rects, m_image.rect());
-            graphdraw::LayerPlaces restore;
-            restore.rects.assign(region.begin(), region.end());
-            graphdraw::RestorePlaces(m_image, m_frame, restore);
-            m_Layer.Replay(m_image, &damage.rects, &m_NumberTexts, &region);
+            // Places apart from each other are restored as they are; overlapping ones by the
+            // rectangles of their union (the places of an item before and after a change mostly
+            // overlap).
+            const bool bApart = graphdraw::LayerList::Apart(damage.rects);
+            const QRegion region = bApart ? QRegion() : graphdraw::LayerList::Union(damage.rects, m_image.rect());
+            if (bApart) {
+                graphdraw::RestorePlaces(m_image, m_frame, damage);
+            } else {
+                graphdraw::LayerPlaces restore;
+                restore.rects.assign(region.begin(), region.end());
+                graphdraw::RestorePlaces(m_image, m_frame, restore);
+            }
+            m_Layer.Replay(m_image, &damage.rects, &m_NumberTexts, bApart ? nullptr : &region);
             std::swap(m_ShownLayer, m_Layer);
             m_Layer.Clear();
         }
@@ -778,8 +784,14 @@ void CGraph::DrawReadoutMarker(QPainter& dc, int x, int y, std::string strFirst,
     SelectStyleFont(dc, 0);
     const QPen oldPen = dc.pen();
     dc.setPen(m_crText);
-    const QFontMetrics metrics = TextSizesOf(dc).metrics; // (the font's, kept with its engine)
-    const int ascent = metrics.ascent();
+    // (the font's, kept with its engine; its height and ascent asked of it once)
+    FontTextSizes& sizes = TextSizesOf(dc);
+    const QFontMetrics metrics = sizes.metrics;
+    if (sizes.fontHeight < 0) {
+        sizes.fontHeight = metrics.height();
+        sizes.fontAscent = metrics.ascent();
+    }
+    const int height = sizes.fontHeight, ascent = sizes.fontAscent;
     const QString first = QString::fromStdString(strFirst), second = QString::fromStdString(strSecond);
     // The two lines stand above the point, to its right. On a time chart that is where the
     // label of a level's last point stands: there they go to the left of the point, or below it,
@@ -792,7 +804,7 @@ void CGraph::DrawReadoutMarker(QPainter& dc, int x, int y, std::string strFirst,
         laidFirst = &m_ReadoutTexts.Get(dc, first, 64);
     const QSize size(std::max(laidFirst ? laidFirst->advance : metrics.horizontalAdvance(first),
                               laidSecond ? laidSecond->advance : metrics.horizontalAdvance(second)),
-                     16 + metrics.height());
+                     16 + height);
     QPoint at(x, y - 37);
     if (m_nCtrlId == IDC_CURVE_SLGT || m_nCtrlId == IDC_CURVE_ST) {
         const QRect pane = dc.device() ? QRect(0, 0, dc.device()->width(), dc.device()->height()) : QRect();
@@ -809,9 +821,9 @@ void CGraph::DrawReadoutMarker(QPainter& dc, int x, int y, std::string strFirst,
         }
     }
     if (laidFirst && laidSecond && LayerListed(dc)) {
-        m_Layer.StaticText(dc, at, laidFirst->text, QRect(at, QSize(laidFirst->advance, metrics.height())));
+        m_Layer.StaticText(dc, at, laidFirst->text, QRect(at, QSize(laidFirst->advance, height)));
         m_Layer.StaticText(dc, at + QPoint(0, 16), laidSecond->text,
-                           QRect(at + QPoint(0, 16), QSize(laidSecond->advance, metrics.height())));
+                           QRect(at + QPoint(0, 16), QSize(laidSecond->advance, height)));
     } else if (laidFirst && laidSecond) {
         dc.drawStaticText(at, laidFirst->text);
         dc.drawStaticText(at + QPoint(0, 16), laidSecond->text);

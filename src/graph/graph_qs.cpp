@@ -175,7 +175,7 @@ void CGraph::DrawYAxisFrame(QPainter& dc, const GraphRect& rc, int ystep, const 
         for (const auto& label : labels)
             centres.push_back(label.first);
         const int zero = m_nDirection == 2 ? mid : (m_nDirection == 1 ? rc.bottom : rc.top);
-        const std::vector<bool> drawn = graphmath::ThinScaleLabels(centres, dc.fontMetrics().height(), zero);
+        const std::vector<bool> drawn = graphmath::ThinScaleLabels(centres, LineHeight(dc), zero);
         for (std::size_t i = 0; i < labels.size(); ++i)
             if (drawn[i])
                 labelAt(labels[i].first, labels[i].second);
@@ -264,7 +264,7 @@ void CGraph::DrawQsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/,
     const int ystep = SetupScales(rc, m_nDirection == 2 ? 2 : 1);
     DrawYAxisFrame(dc, rc, ystep);
     SelectStyleFont(dc, 0);
-    const int h = dc.fontMetrics().height();
+    const int h = LineHeight(dc);
     const int mid = rc.top + rc.Height() / 2;
     const bool bHorizontal = pDoc->IsHorizontalTest();
 

@@ -19,7 +19,7 @@ void CGraph::DrawQtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/,
         const int ystep = SetupScales(rc, bDouble ? 2 : 1);
         DrawYAxisFrame(dc, rc, ystep, nullptr, true); // minutes at the decimals each tick needs
         SelectStyleFont(dc, 0);
-        const int h = dc.fontMetrics().height();
+        const int h = LineHeight(dc);
         const std::string t = "t(min)";
         const int tw = MeasureText(dc, t).width();
         if (m_nDirection == 1) {

@@ -483,7 +483,7 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
 
 void CGraph::DrawTimeTitle(QPainter& dc, int x, int y, const std::string& text) {
     DrawTextAt(dc, x, y, text);
-    m_TimeChartTexts.emplace_back(x, y, MeasureAdvance(dc, text), dc.fontMetrics().height());
+    m_TimeChartTexts.emplace_back(x, y, MeasureAdvance(dc, text), LineHeight(dc));
 }
 
 void CGraph::DrawSlgtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/, bool bBoth, bool bDBJ,
@@ -495,7 +495,7 @@ void CGraph::DrawSlgtCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
     const int ystep = SetupScales(rc, bDouble ? 2 : 1);
     DrawYAxisFrame(dc, rc, ystep, "%.2f", true, true);
     SelectStyleFont(dc, 0);
-    const int h = dc.fontMetrics().height();
+    const int h = LineHeight(dc);
     const int mid = rc.top + rc.Height() / 2;
     auto mapX = [&](float t) { return MapLogTimeX(rc, t); };
     if (m_nDirection == 1) {
@@ -546,7 +546,7 @@ void CGraph::DrawStCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/,
     const int ystep = SetupScales(rc, bDouble ? 2 : 1);
     DrawYAxisFrame(dc, rc, ystep, "%.2f", true, true);
     SelectStyleFont(dc, 0);
-    const int h = dc.fontMetrics().height();
+    const int h = LineHeight(dc);
     const int mid = rc.top + rc.Height() / 2;
     auto mapX = [&](float t) { return MapTimeX(rc, t); };
     const std::string title = "t(min)";

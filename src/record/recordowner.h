@@ -38,5 +38,5 @@ public:
     virtual bool IsSensorChannelOn(int nChannel) const = 0;
     virtual int GetSensorDirection(int nChannel) const = 0;
     // Every text of the self-balanced and horizontal test-type labels, in both languages.
-    virtual std::vector<std::string> GetTwoGroupTypeNames() const = 0;
+    virtual const std::vector<std::string>& GetTwoGroupTypeNames() const = 0;
 };

@@ -333,9 +333,8 @@ bool CTestData::CountChannelGroups(int& nFirst, int& nSecond) const {
     std::lock_guard lock(m_mutex);
     nFirst = nSecond = 0;
     // The type name may come from a test recorded in either interface language.
-    const std::vector<std::string> names =
-        m_pDoc ? m_pDoc->GetTwoGroupTypeNames()
-               : std::vector<std::string>{"自平衡", "Self-balancing", "水平静载", "Horizontal"};
+    static const std::vector<std::string> kNames{"自平衡", "Self-balancing", "水平静载", "Horizontal"};
+    const std::vector<std::string>& names = m_pDoc ? m_pDoc->GetTwoGroupTypeNames() : kNames;
     const bool twoGroupType = std::find(names.begin(), names.end(), m_strExpType) != names.end();
     for (int ch = 0; ch < 16; ++ch) {
         const bool sensorOn = m_pDoc ? m_pDoc->IsSensorChannelOn(ch) : m_bChannel[ch] != 0;

@@ -35,7 +35,8 @@ struct FakeOwner : CRecordOwner {
     int CountPileTopChannels() const override { return pileTop; }
     bool IsSensorChannelOn(int ch) const override { return sensorOn[ch]; }
     int GetSensorDirection(int ch) const override { return sensorDirection[ch]; }
-    std::vector<std::string> GetTwoGroupTypeNames() const override {
-        return {"自平衡", "Self-balancing", "水平静载", "Horizontal"};
+    const std::vector<std::string>& GetTwoGroupTypeNames() const override {
+        static const std::vector<std::string> names{"自平衡", "Self-balancing", "水平静载", "Horizontal"};
+        return names;
     }
 };
