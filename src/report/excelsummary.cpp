@@ -159,7 +159,6 @@ int OfficeExcel::WriteCyclicSummaryTable(std::string sheet, std::vector<Ztable_S
     const bool both = rec.CountChannelGroups(first, upper);
     const float divisor = LoadDivisor(doc);
     const int loadDecimals = doc.IsVZ6Mode() ? 1 : 0;
-    const int cycles = doc.m_DataSetDlg.m_iSingleCycle;
     const float distance = doc.m_SensorSetDlg.m_fGaugeDistance;
     const bool en = English();
     const bool kpa = doc.m_InitSetDlg.m_nKp != 0;
@@ -220,11 +219,13 @@ int OfficeExcel::WriteCyclicSummaryTable(std::string sheet, std::vector<Ztable_S
     const std::vector<Ztable_Struct>& Tu = rec.m_vZtableB;
 
     int k = 1, iL = 0, iU = 0, D = 0;
+    int cycles = 0; // loadings of the current level the readings show
     float L = 0.0f, E = 0.0f;
     for (int i = 0; i < static_cast<int>(table.size()); ++i) {
         const float load = table[i].m_fLoad;
         if (load > 0.1 && load > L + 0.01) {
             D = 0;
+            cycles = 0;
             L = load;
             if (i != 0) {
                 ++k;
@@ -232,6 +233,8 @@ int OfficeExcel::WriteCyclicSummaryTable(std::string sheet, std::vector<Ztable_S
                 E = e ? *e : 0.0f;
             }
         }
+        if (load > 0.1 && (cycles == 0 || load - table[i - 1].m_fLoad > 0.1))
+            ++cycles;
         if (load > 0.1)
             iL = i;
         else

@@ -299,7 +299,7 @@ TEST_F(ExcelTest, CyclicSummaryFoldsTheHoldsOfALevel) {
     MakeHorizontalCyclic();
     UseChannel(0, '0', 1);
     UseChannel(1, '0', 0);
-    doc->m_DataSetDlg.m_iSingleCycle = 5;
+    doc->m_DataSetDlg.m_iSingleCycle = 5; // planned; the levels record two cycles each
     doc->m_SensorSetDlg.m_fGaugeDistance = 500;
     const float loads[] = {40, 0, 40, 0, 80, 0, 80, 0};
     const int level[] = {4, 2, 4, 2, 4, 2, 4, 2};
@@ -317,9 +317,9 @@ TEST_F(ExcelTest, CyclicSummaryFoldsTheHoldsOfALevel) {
     excel.Create();
     ASSERT_EQ(excel.WriteCyclicSummaryTable("sheet1", table, 1, doc.get()), 1);
     const SheetReadBack back = ReadBack(excel);
-    EXPECT_EQ(RowTexts(back, 5, 1, 15), (Texts{"1", "40", "12", "12", "5", "2.20", "1.35", "0.60", "0.40",
+    EXPECT_EQ(RowTexts(back, 5, 1, 15), (Texts{"1", "40", "12", "12", "2", "2.20", "1.35", "0.60", "0.40",
                                                "1.35", "1.35", "0.40", "0.40", "0.85", "0.10"}));
-    EXPECT_EQ(RowTexts(back, 6, 1, 15), (Texts{"2", "80", "12", "24", "5", "4.40", "2.80", "1.40", "0.90",
+    EXPECT_EQ(RowTexts(back, 6, 1, 15), (Texts{"2", "80", "12", "24", "2", "4.40", "2.80", "1.40", "0.90",
                                                "2.40", "2.80", "0.50", "0.90", "1.60", "0.18"}));
     EXPECT_EQ(back.Text(7, 1), "");
     EXPECT_TRUE(back.IsMerged({1, 1, 1, 15}));

@@ -389,7 +389,7 @@ TEST_F(ReportTest, CyclicSummaryBothGroups) {
     m_doc->m_InitSetDlg.m_nTestMethod = 0;
     m_doc->m_TestData.m_strExpType = "水平静载";
     m_doc->m_SensorSetDlg.m_fGaugeDistance = 500;
-    m_doc->m_DataSetDlg.m_iSingleCycle = 5;
+    m_doc->m_DataSetDlg.m_iSingleCycle = 5; // planned; the levels record two cycles each
     UseChannels({1, 0});
     float loads[] = {40, 0, 40, 0, 80, 0, 80, 0};
     int minutes[] = {4, 2, 4, 2, 4, 2, 4, 2};
@@ -414,10 +414,10 @@ TEST_F(ReportTest, CyclicSummaryBothGroups) {
     ASSERT_EQ(t.rows.size(), 1u + 3 + 2);
     EXPECT_EQ(t.grid.size(), 15u);
     EXPECT_EQ(RowTexts(t, 4),
-              (std::vector<std::string>{"1", "40", "12", "12", "5", "2.20", "1.35", "0.60", "0.40", "1.35",
+              (std::vector<std::string>{"1", "40", "12", "12", "2", "2.20", "1.35", "0.60", "0.40", "1.35",
                                         "1.35", "0.40", "0.40", "0.85", "0.10"}));
     EXPECT_EQ(RowTexts(t, 5),
-              (std::vector<std::string>{"2", "80", "12", "24", "5", "4.40", "2.80", "1.40", "0.90", "2.40",
+              (std::vector<std::string>{"2", "80", "12", "24", "2", "4.40", "2.80", "1.40", "0.90", "2.40",
                                         "2.80", "0.50", "0.90", "1.60", "0.18"}));
     EXPECT_EQ(RowTexts(t, 1)[0], "序号");
     EXPECT_EQ(t.rows[1][0].vmerge, 1);

@@ -932,3 +932,96 @@ TEST_F(SummaryFiguresTest, CycleTableOnScreenStatesTheLevelsOfTheReadings) {
         theApp.m_pDocTemplate->CloseAllDocuments();
     }
 }
+
+// The cycles column of the cycle table states, for every load level, how many times the readings
+// loaded that level: on the screen (and so on paper), in the word-processor report and in the
+// workbook alike, whatever number of cycles the loading scheme planned.
+TEST_F(SummaryFiguresTest, CycleCountOfEveryOutputIsTheLoadingsOfTheLevelInTheReadings) {
+    for (const char* name : {"vz6/vz6_501_cyclic_two_groups.qel", "vz5a/auto_230_cyclic.org"}) {
+        SCOPED_TRACE(name);
+        m_opened.clear();
+        CQEL_VZIVDoc* doc = nullptr;
+        {
+            ScriptedUi ui;
+            ui.Box(IDYES); // the minute-0 readings shown
+            doc = theApp.m_pDocTemplate->OpenDocumentFile(kFixtures + "/" + name);
+        }
+        ASSERT_TRUE(doc);
+        ASSERT_TRUE(doc->IsHorizontalCyclicTest());
+        auto* v = qobject_cast<CQEL_VZIVView*>(theApp.m_pDocTemplate->GetView(doc));
+        ASSERT_TRUE(v && v->m_pGridSummary);
+
+        // From the readings: a load above every earlier one opens a level; each rise of the load
+        // from below (the first reading, or after an unloading) is one loading of the level.
+        std::vector<std::string> want;
+        float level = 0.0f;
+        const auto& data = doc->m_TestData.m_vData;
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            const float load = data[i].m_fControlLoad;
+            if (load <= 0.1f)
+                continue;
+            if (want.empty() || load > level + 0.1f) {
+                level = load;
+                want.push_back("0");
+            }
+            if (i == 0 || data[i - 1].m_fControlLoad <= 0.1f || load > data[i - 1].m_fControlLoad + 0.1f)
+                want.back() = std::to_string(std::stoi(want.back()) + 1);
+        }
+        ASSERT_FALSE(want.empty());
+        // the scheme plans another number, so that a column copying it shows
+        doc->m_DataSetDlg.m_iSingleCycle = std::stoi(want.front()) + 5;
+
+        CGridCtrl* g = v->m_pGridSummary;
+        std::vector<std::string> screen;
+        for (int r = 3; r < g->GetRowCount(); ++r)
+            screen.push_back(g->GetItemText(r, 4).toStdString());
+        EXPECT_EQ(Join(screen), Join(want)) << "screen";
+
+        PrintInfo_Struct& ps = theApp.GetMainFrame()->m_PrintSetDlg.m_PrintInfo;
+        ps.m_PrintTotleTable = 1;
+        {
+            ScriptedUi ui;
+            if (doc->m_nVZ6Mode == 1)
+                ui.Box(IDYES); // loads with their decimal
+            theApp.OnExportWord();
+        }
+        ASSERT_EQ(m_opened.size(), 1u);
+        docx::PackageReader pkg;
+        ASSERT_TRUE(pkg.Open(m_opened[0]));
+        bool found = false;
+        for (const auto& b : docx::ReadBody(pkg.Part("word/document.xml"))) {
+            const auto& rows = b.table.rows;
+            for (std::size_t h = 0; b.isTable && !found && h + 3 < rows.size(); ++h) {
+                // the head spans three rows; the body's cells are not merged
+                if (rows[h].empty() || rows[h][0].text != "序号" ||
+                    std::none_of(rows[h].begin(), rows[h].end(), [](const auto& c) { return c.text == "循环数"; }))
+                    continue;
+                found = true;
+                std::vector<std::string> report;
+                for (std::size_t r = h + 3; r < rows.size(); ++r)
+                    report.push_back(rows[r].size() > 4 ? rows[r][4].text : std::string());
+                EXPECT_EQ(Join(report), Join(want)) << "report";
+            }
+        }
+        EXPECT_TRUE(found) << "no cycle table in the report";
+
+        m_opened.clear();
+        {
+            ScriptedUi ui;
+            theApp.OnExportExcel();
+        }
+        ASSERT_EQ(m_opened.size(), 1u);
+        platform::office::SheetReadBack sheet;
+        ASSERT_TRUE(platform::office::ReadFirstSheet(m_opened[0], sheet));
+        int head = 0;
+        for (const auto& [at, text] : sheet.cells)
+            if (text == "循环数" && at.second == 5 && head == 0)
+                head = at.first;
+        ASSERT_GT(head, 0) << "no cycle table in the workbook";
+        std::vector<std::string> book;
+        for (int r = head + 3; !sheet.Text(r, 1).empty(); ++r)
+            book.push_back(sheet.Text(r, 5));
+        EXPECT_EQ(Join(book), Join(want)) << "workbook";
+        theApp.m_pDocTemplate->CloseAllDocuments();
+    }
+}
