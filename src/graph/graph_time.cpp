@@ -138,13 +138,18 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
     std::vector<QRect>& written = m_TimeChartTexts;
     const QFontMetrics metrics = dc.fontMetrics();
     // A label stands inside the plot on its points' side of the time axis line: the label of a
-    // level that ends at the line (one that barely moved) is moved off it, into the plot.
+    // level that ends at the line (one that barely moved) is moved off it, into the plot. The
+    // axis's ticks rise from the middle line into the upper half: an upper label keeps clear of
+    // them too.
     const int labelH = metrics.height();
     const int mid = rc.top + rc.Height() / 2;
     int topMost = rc.top + 2, bottomMost = rc.bottom - 2 - labelH;
     if (m_nDirection == 2 && !(IsReversedView() && GetSlot() == IDC_CURVE_ST)) {
+        float sx = 1.0f, sy = 1.0f;
+        GetDpiScale(&sx, &sy, dc.device());
+        const int tick = Trunc(6 * sx);
         if (bUpward)
-            bottomMost = mid - 2 - labelH;
+            bottomMost = std::max(topMost, mid - tick - 2 - labelH);
         else
             topMost = mid + 2;
     }

@@ -270,6 +270,49 @@ TEST(CurvePanes, LevelLabelsStayInsideThePlotClearOfTheTimeAxisLine) {
     }
 }
 
+// The load labels of a two-sided time chart (a self-balanced test of both groups, its auxiliary
+// tabs shown) keep clear of the time axis line in the middle and of its ticks, on the screen and
+// in the report pictures.
+TEST(CurvePanes, TwoSidedLevelLabelsKeepClearOfTheTimeAxisAndItsTicks) {
+    OpenTest t(kSelfBalanced);
+    ASSERT_TRUE(t.Both());
+    t.view->OnAuxCurve();
+    ASSERT_EQ(t.view->GetCurveTabCount(), 7);
+    for (int slot : {IDC_CURVE_SLGT, IDC_CURVE_ST}) {
+        CGraph* g = t.Pane(slot);
+        ASSERT_EQ(g->m_nDirection, 2);
+        struct Medium {
+            const char* name;
+            std::unique_ptr<Shown> shown;
+        } media[] = {{"screen 600 x 800", OnScreen(t, slot, 600, 800)},
+                     {"screen 330 x 290", OnScreen(t, slot, 330, 290)},
+                     {"report picture 600 x 800", InPicture(t, slot, 600, 800)},
+                     {"report picture 400 x 600", InPicture(t, slot, 400, 600)},
+                     {"report picture 230 x 320", InPicture(t, slot, 230, 320)}};
+        for (const Medium& m : media) {
+            SCOPED_TRACE(testing::Message() << "slot " << slot << ", " << m.name);
+            const Shown& s = *m.shown;
+            bool any = false;
+            for (const DrawnText& l : s.texts.texts) {
+                if (!l.text.endsWith(QStringLiteral("(kN)")))
+                    continue;
+                any = true;
+                const QRectF box = l.Box().adjusted(1, 1, -1, -1);
+                for (const QLineF& line : s.texts.lines) {
+                    const bool level = std::abs(line.dy()) < 0.5, upright = std::abs(line.dx()) < 0.5;
+                    // the axis line runs across the plot; its ticks stand on it
+                    const bool axisLine = level && line.length() > s.plot.Width() / 2;
+                    const bool tick = upright && line.length() < 12;
+                    EXPECT_FALSE((axisLine || tick) && Crosses(line, box))
+                        << l.text.toStdString() << " at " << l.x << "," << l.top << " crossed by the line "
+                        << line.x1() << "," << line.y1() << " - " << line.x2() << "," << line.y2();
+                }
+            }
+            EXPECT_TRUE(any) << "the levels are labelled";
+        }
+    }
+}
+
 // Panes from a full window down to a small tile of several tests, wide and narrow, tall and short:
 // no axis title stands over a scale label or another title and no label over another; where a
 // pane is too small for every label, labels are left out, the settlement scale keeping its zero.

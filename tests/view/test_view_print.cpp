@@ -413,9 +413,12 @@ TEST(ViewPrintJob, TimeCurveTitlesStandAboveTheirPanesInsideThePage) {
         bool equivalent; // the equivalent table and curve chosen
         const char* topLeft; // the top left pane's title, none without that pane
         bool defaults = false; // the settings of a fresh install with the time page chosen
+        const char* fixture = nullptr; // a saved test instead of the recipe
+        bool auxiliary = false; // the auxiliary curve tabs shown (s-t, Q-t, lgQ-lgs of their own)
     };
     const std::string suffix = g_strCurve;
     const DocRecipe selfBalanced = TwelveLevels(3, {1, 1, 0, 0}, 4);
+    const char* const kJacks = "vz6/vz6_501_self_balanced_jacks.qel";
     const Case cases[] = {
         {"compression", DocRecipe{}, 0, true, "s-t"},
         {"self-balanced, layout 0", selfBalanced, 0, true, "等效Q-s"},
@@ -431,10 +434,18 @@ TEST(ViewPrintJob, TimeCurveTitlesStandAboveTheirPanesInsideThePage) {
         {"self-balanced, default settings, layout 1", selfBalanced, 1, false, "等效Q-s", true},
         {"self-balanced, default settings, layout 2", selfBalanced, 2, false, "等效Q-s", true},
         {"self-balanced, default settings, layout 3", selfBalanced, 3, false, "等效Q-s", true},
+        {"self-balanced with jacks, layout 0", {}, 0, true, "等效Q-s", false, kJacks},
+        {"self-balanced with jacks, layout 1", {}, 1, true, "等效Q-s", false, kJacks},
+        {"self-balanced with jacks, auxiliary tabs, layout 0", {}, 0, true, "s-t", false, kJacks, true},
+        {"self-balanced with jacks, auxiliary tabs, layout 1", {}, 1, true, "s-t", false, kJacks, true},
+        {"self-balanced with jacks, auxiliary tabs, layout 2", {}, 2, true, "s-t", false, kJacks, true},
+        {"self-balanced with jacks, auxiliary tabs, layout 3", {}, 3, true, "s-t", false, kJacks, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PrintFixture f(c.recipe);
+        PrintFixture f = c.fixture ? PrintFixture(c.fixture) : PrintFixture(c.recipe);
+        if (c.auxiliary)
+            f.view->OnAuxCurve();
         if (c.defaults) {
             f.Defaults(c.layout);
             f.info.m_PrintT = 1;
@@ -442,7 +453,8 @@ TEST(ViewPrintJob, TimeCurveTitlesStandAboveTheirPanesInsideThePage) {
             f.SelectAll(c.layout);
         }
         f.info.m_pPrintComTable = c.equivalent ? 1 : 0;
-        ASSERT_EQ(f.view->GetCurveTabCount(), c.recipe.type == 3 ? 4 : 3);
+        if (!c.fixture)
+            ASSERT_EQ(f.view->GetCurveTabCount(), c.recipe.type == 3 ? 4 : 3);
         QTemporaryDir dir;
         const QString pdf = dir.filePath("time.pdf");
         view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
@@ -477,6 +489,12 @@ TEST(ViewPrintJob, TimeCurveTitlesStandAboveTheirPanesInsideThePage) {
         if (st) {
             EXPECT_LT(st->xMax, middle);
             EXPECT_NEAR(qt->yMin, st->yMin, 2); // side by side
+            // The top left pane under its title holds its chart: the axes drawn, not a blank slot.
+            bool axes = false;
+            for (const PdfLine& l : PdfPageLines(pdf, last))
+                axes = axes || (std::max(l.x1, l.x2) < middle && std::min(l.y1, l.y2) > st->yMax &&
+                                std::max(l.y1, l.y2) < lg->yMin);
+            EXPECT_TRUE(axes) << "no chart in the top left pane";
         }
         EXPECT_GT(qt->xMin, middle - 20);
         EXPECT_LT(lg->xMax, middle);
@@ -1272,6 +1290,17 @@ TEST(ViewPrintJob, PrintedCurvePagesRunNoWordOverAnother) {
                         << "line (" << l.x1 << "," << l.y1 << ")-(" << l.x2 << "," << l.y2 << ") runs through "
                         << w.text.toStdString() << " (" << w.xMin << "," << w.yMin << ")-(" << w.xMax << ","
                         << w.yMax << ")";
+            // nor a tick of the time axis into a level's load label, its brackets' feet included
+            for (const PdfLine& l : PdfPageLines(pdf, page, 2))
+                for (const PdfWord& w : words) {
+                    const double h = w.yMax - w.yMin;
+                    const bool tick = std::abs(l.x1 - l.x2) < 0.5 && std::abs(l.y1 - l.y2) < 8;
+                    EXPECT_FALSE(tick && w.text.endsWith("(kN)") && l.x1 > w.xMin + 1 && l.x1 < w.xMax - 1 &&
+                                 std::min(l.y1, l.y2) < w.yMax - h * 0.1 && std::max(l.y1, l.y2) > w.yMin + h * 0.3)
+                        << "tick (" << l.x1 << "," << l.y1 << ")-(" << l.x2 << "," << l.y2 << ") runs through "
+                        << w.text.toStdString() << " (" << w.xMin << "," << w.yMin << ")-(" << w.xMax << ","
+                        << w.yMax << ")";
+                }
         }
         EXPECT_EQ(shown, c.times) << c.label;
     }
