@@ -221,10 +221,16 @@ public:
     int MapTimeX(const GraphRect& rc, float fMinutes) const;
     // Logarithmic time axis from 10^m_fLgXMin; never left of the axis.
     int MapLogTimeX(const GraphRect& rc, float fMinutes) const;
-    // Whole displacement decades of the lgQ-lgs chart (at least 1), and the logarithmic
-    // displacement mapping on exactly that many decades.
+    // Whole displacement decades of the lgQ-lgs chart, from 10^m_nLgYLow to the top (at least
+    // one above 1 mm), and the logarithmic displacement mapping on exactly those decades.
     int LogDispDecades() const;
     int MapLogDispY(const GraphRect& rc, float fDisp, bool bUpward) const;
+    // Whether a level point has a place on the lgQ-lgs chart: a positive load and a displacement
+    // whose size reaches the lowest decade (a zero has none on logarithmic axes).
+    bool OnLogAxes(float fLoad, float fDisp) const;
+    // The power of ten the displacement axis starts at for the given series: that of the
+    // smallest displacement drawn, 1 mm when none is smaller, 0.01 mm at the lowest.
+    int LowestLogDispDecade(const std::vector<Dot_Struct>& first, const std::vector<Dot_Struct>* second) const;
     // The ratio axis of the horizontal H-dY0/dH chart (from the bottom edge).
     int MapRatioY(const GraphRect& rc, float fRatio) const;
 
@@ -365,6 +371,7 @@ public:
     int m_nAxisLenY = 0;
     int m_nDecades = 10;
     int m_nDivisions = 5;
+    int m_nLgYLow = 0; // the power of ten of the lgQ-lgs chart's lowest displacement decade
     int m_nSlgQDivisions = 3;
     float m_fScaleX = 1.0f;
     float m_fScaleY = 1.0f;

@@ -305,7 +305,21 @@ void CGraph::DrawLgQlgsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParen
         return;
     float sx = 1.0f, sy = 1.0f;
     GetDpiScale(&sx, &sy, dc.device());
-    // Displacement decades.
+    const bool bDouble = m_nDirection == 2;
+    const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
+    const char code = (bSingle && m_pRecord) ? m_pRecord->m_cChannelCode[m_nSensor] : '0';
+    // The branches drawn: the first group downward, and in the two-sided chart the second group
+    // (a single gauge of it, its own series) upward.
+    const bool bFirstBranch = !bDouble || !bSingle || code != '3';
+    std::vector<Dot_Struct> second;
+    const bool bSecondBranch = bDouble && (!bSingle || code == '3') && bBoth && m_pRecord;
+    if (bSecondBranch) {
+        auto lock = m_pRecord->Lock();
+        second = bSingle ? m_LevelSeries : m_pRecord->m_Group2LevelDots;
+    }
+    // Displacement decades: from that of the smallest displacement drawn.
+    static const std::vector<Dot_Struct> none;
+    m_nLgYLow = LowestLogDispDecade(bFirstBranch ? m_LevelSeries : none, bSecondBranch ? &second : nullptr);
     const int D = LogDispDecades();
     m_nDivisions = D;
     m_nAxisLenX = static_cast<int>(static_cast<float>(rc.Width()) * m_fXAxisFraction);
@@ -317,14 +331,15 @@ void CGraph::DrawLgQlgsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParen
         m_nAxisLenX = (rc.Width() - 10) / std::max(1, m_nDecades) * std::max(1, m_nDecades);
     while (m_nAxisLenY % (10 * D) != 0)
         ++m_nAxisLenY;
-    // in a short pane the decades that fit in the plot (its points stay off the titles beyond it)
-    if (m_nAxisLenY > rc.Height() && rc.Height() >= 10 * D)
-        m_nAxisLenY = rc.Height() / (10 * D) * (10 * D);
+    // in a short pane the decades fill the plot, whole pixels to each (its points stay off the
+    // titles beyond it, and the labels at the ends of a half stay apart however many decades)
+    const int unit = m_nDirection == 2 ? 2 * D : D;
+    if (m_nAxisLenY > rc.Height() && rc.Height() >= unit)
+        m_nAxisLenY = rc.Height() / unit * unit;
     const QPen saved = dc.pen();
     SelectStylePen(dc, 0);
     DrawAxisLines(dc, rc);
     const int mid = rc.top + rc.Height() / 2;
-    const bool bDouble = m_nDirection == 2;
     const double perDecade = bDouble ? m_nAxisLenY / (2.0 * D) : static_cast<double>(m_nAxisLenY) / D;
     SelectStyleFont(dc, 0);
     std::vector<std::pair<int, int>> decades; // y and power of each decade's label
@@ -339,20 +354,39 @@ void CGraph::DrawLgQlgsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParen
             const bool bDecade = i % 10 == 0;
             dc.drawLine(rc.left, y, rc.left - Trunc((bDecade ? 5 : 3) * sx), y);
             if (bDecade)
-                decades.emplace_back(y, i / 10);
+                decades.emplace_back(y, m_nLgYLow + i / 10);
         }
     // In a short pane decades closer than their labels' height are thinned, the ends kept.
     std::vector<int> centres;
     for (const auto& d : decades)
         centres.push_back(d.first);
     const int zero = m_nDirection == 1 ? rc.bottom : (bDouble ? mid : rc.top);
-    const std::vector<bool> drawn = graphmath::ThinScaleLabels(centres, dc.fontMetrics().height(), zero);
+    std::vector<bool> drawn = graphmath::ThinScaleLabels(centres, dc.fontMetrics().height(), zero);
+    // A pane too short for even the zero line's label beside the outermost ones keeps the
+    // outermost (the decades the scale reaches): from the outside in, a label nearer than its
+    // height to one kept farther out is left out.
+    std::vector<std::size_t> outsideIn;
+    for (std::size_t k = 0; k < centres.size(); ++k)
+        outsideIn.push_back(k);
+    std::stable_sort(outsideIn.begin(), outsideIn.end(), [&](std::size_t a, std::size_t b) {
+        return std::abs(centres[a] - zero) > std::abs(centres[b] - zero);
+    });
+    const int labelHeight = dc.fontMetrics().height();
+    for (std::size_t a = 0; a < outsideIn.size(); ++a) {
+        const int ya = centres[outsideIn[a]];
+        for (std::size_t b = 0; b < a && drawn[outsideIn[a]]; ++b) {
+            const int yb = centres[outsideIn[b]];
+            if (drawn[outsideIn[b]] && std::abs(yb - ya) < labelHeight && std::abs(yb - zero) > std::abs(ya - zero))
+                drawn[outsideIn[a]] = false;
+        }
+    }
     for (std::size_t k = 0; k < decades.size(); ++k) {
         if (!drawn[k])
             continue;
         const int y = decades[k].first;
+        // 0.01, 0.1, 1, 10, ...
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%.0f", std::pow(10.0, decades[k].second));
+        std::snprintf(buf, sizeof buf, "%.*f", std::max(0, -decades[k].second), std::pow(10.0, decades[k].second));
         const QSize size = MeasureText(dc, buf);
         if (m_nDirection == 1)
             DrawTextAt(dc, rc.left - 35, y - 8, buf);
@@ -387,39 +421,29 @@ void CGraph::DrawLgQlgsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParen
     }
     DrawTextAt(dc, rc.right, axisY - h / 2, title);
 
-    // The curve in the loading pen on the decades the axis shows; points below 1 mm are passed
-    // over and the line goes on from the last drawn point.
-    auto drawCurve = [&](const std::vector<Dot_Struct>& series, bool bUpward, bool bSkipZero) {
+    // The curve in the loading pen on the decades the axis shows. A level without a place on
+    // them (no load, or a displacement of zero or below the lowest decade) has no point, and the
+    // line goes on from the last drawn point to the next; the line begins at the first point.
+    auto drawCurve = [&](const std::vector<Dot_Struct>& series, bool bUpward) {
         dc.setPen(m_penCurve);
         SelectStylePen(dc, 1);
         const QPen pen = dc.pen();
-        QPoint prev(rc.left, m_nDirection == 1 ? rc.bottom : (bDouble ? mid : rc.top));
-        const bool bSingleGauge = m_nSensor >= 0 && m_nSensor <= 15;
+        QPoint prev;
+        bool bAny = false;
         for (const Dot_Struct& d : series) {
-            const double s = std::fabs(d.y);
-            if (s < 1.0 || (bSkipZero && s < 0.00001) || (bSingleGauge && d.y == NO_READING))
+            if (!OnLogAxes(d.x, d.y))
                 continue;
             const QPoint pt(MapLogLoadX(rc, d.x), MapLogDispY(rc, d.y, bUpward));
-            dc.drawLine(prev, pt);
+            if (bAny)
+                dc.drawLine(prev, pt);
             prev = pt;
+            bAny = true;
             m_ptCurrent = pt;
             DrawPointMarker(dc, pen, pt.x(), pt.y());
         }
     };
-    const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
-    const char code = (bSingle && m_pRecord) ? m_pRecord->m_cChannelCode[m_nSensor] : '0';
-    if (!bDouble) {
-        drawCurve(m_LevelSeries, false, false);
-        return;
-    }
-    if (!bSingle || code != '3')
-        drawCurve(m_LevelSeries, false, false);
-    if ((!bSingle || code == '3') && bBoth && m_pRecord) {
-        std::vector<Dot_Struct> second;
-        {
-            auto lock = m_pRecord->Lock();
-            second = bSingle ? m_LevelSeries : m_pRecord->m_Group2LevelDots;
-        }
-        drawCurve(second, true, true);
-    }
+    if (bFirstBranch)
+        drawCurve(m_LevelSeries, false);
+    if (bSecondBranch)
+        drawCurve(second, true);
 }

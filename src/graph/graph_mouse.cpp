@@ -117,7 +117,7 @@ void CGraph::OnMouseMove(unsigned /*nFlags*/, QPoint point) {
             double e = layout == 1
                            ? Div(lgY * (B - my), H)
                            : (layout == 2 ? Div(2 * lgY * std::fabs(my - c), H) : Div(lgY * (my - T), H));
-            m_fCursorY = static_cast<float>(std::pow(10.0, e));
+            m_fCursorY = static_cast<float>(std::pow(10.0, e + std::min(0, m_nLgYLow)));
         }
         if (!std::isfinite(m_fCursorX))
             m_fCursorX = 0.0f;

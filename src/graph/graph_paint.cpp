@@ -732,11 +732,11 @@ bool CGraph::GetReadout(int* pX, int* pY, std::string* pFirst, std::string* pSec
     case IDC_CURVE_LGQLGS:
         if (inRange(m_LevelSeries)) {
             const double Q = m_LevelSeries[p].x, s = m_LevelSeries[p].y;
-            if (std::fabs(s) < 1 || (bSingle && skip(s)))
-                break;
             Dot_Struct sec{};
             const bool bHasSec = g2(m_LevelSeries, &sec);
             const double s2v = (m_bPickedSecond && bBoth && bHasSec) ? sec.y : s;
+            if (!OnLogAxes(static_cast<float>(Q), static_cast<float>(s2v)) || (bSingle && skip(s)))
+                break; // no point drawn
             if (mode == 1) {
                 x = MapLogLoadX(m_rcPlot, static_cast<float>(Q));
                 y = MapLogDispY(m_rcPlot, static_cast<float>(s), true);

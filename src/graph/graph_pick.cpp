@@ -123,8 +123,8 @@ void CGraph::OnLButtonDown(unsigned /*nFlags*/, QPoint point) {
             const Dot_Struct& d = series[i];
             if (bSingle && d.y == NO_READING)
                 continue; // not drawn
-            if (nSlot == IDC_CURVE_LGQLGS && std::fabs(d.y) < 1.0f)
-                continue; // below the logarithmic axis
+            if (nSlot == IDC_CURVE_LGQLGS && !OnLogAxes(d.x, d.y))
+                continue; // no place on the logarithmic axes
             if (bSecond && (nSlot == IDC_CURVE_SLGQ || nSlot == IDC_CURVE_LGQLGS) && d.y > -0.00001f &&
                 d.y < 0.00001f)
                 continue;

@@ -97,19 +97,29 @@ TEST(CurveLgQlgs, PointsAndReadoutLieOnTheDecadesTheAxisShows) {
     }
 }
 
-TEST(CurveLgQlgs, LevelBelowOneMillimetreHasNoPointAndTheLineGoesOn) {
+TEST(CurveLgQlgs, LevelWithoutSettlementHasNoPointAndTheLineGoesOn) {
     Bound b(IDC_CURVE_LGQLGS);
     MakeR(b.doc);
     b.Bind();
     b.g->m_fYMax = 10.0f;
-    // Levels 100, 200, 300 at 1.0, 0.8 (below the axis) and 3.5 mm.
-    b.g->m_LevelSeries = {{100, 1.0f}, {200, 0.8f}, {300, 3.5f}};
+    // Levels 100, 200, 300 at 0.5, 0 (no place on the logarithmic axis) and 3.5 mm: the scale
+    // starts at 0.1 mm, the 0.5 mm level's decade.
+    b.g->m_LevelSeries = {{100, 0.5f}, {200, 0.0f}, {300, 3.5f}};
     auto d = Draw(*b.g, b.doc, &CGraph::DrawLgQlgsCurve);
-    const QPoint p1(b.g->MapLogLoadX(kPlot, 100), b.g->MapLogDispY(kPlot, 1.0f, false));
+    EXPECT_EQ(b.g->m_nLgYLow, -1);
+    EXPECT_TRUE(d->texts.Has("0.1"));
+    const QPoint p1(b.g->MapLogLoadX(kPlot, 100), b.g->MapLogDispY(kPlot, 0.5f, false));
     const QPoint p3(b.g->MapLogLoadX(kPlot, 300), b.g->MapLogDispY(kPlot, 3.5f, false));
+    EXPECT_GT(p1.y(), kPlot.top + 20) << "the 0.5 mm point a decade into the plot";
+    EXPECT_TRUE(d->Dark(p1.x(), p1.y()));
     const QPoint mid = (p1 + p3) / 2;
-    EXPECT_TRUE(d->Near(mid.x(), mid.y())) << "line from the 1 mm point straight to the 3.5 mm point";
-    EXPECT_TRUE(d->White(b.g->MapLogLoadX(kPlot, 200), kPlot.top + 1));
+    EXPECT_TRUE(d->Near(mid.x(), mid.y())) << "line from the 0.5 mm point straight to the 3.5 mm point";
+    // Nothing at 200 kN but where that line crosses it.
+    const int x2 = b.g->MapLogLoadX(kPlot, 200);
+    const int yLine = p1.y() + (p3.y() - p1.y()) * (x2 - p1.x()) / (p3.x() - p1.x());
+    for (int y = kPlot.top + 1; y < kPlot.bottom; ++y)
+        if (std::abs(y - yLine) > 3)
+            EXPECT_TRUE(d->White(x2, y)) << y;
 }
 
 namespace {

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,6 +161,105 @@ const char* const kSelfBalancedOneGroup = "vz6/vz6_501_self_balanced.qel";
 const char* const kTwelveLevels = "vz6/vz6_501_12_levels.qel";
 
 } // namespace
+
+// The lgQ-lgs chart puts a point at every level whose load and settlement are both positive,
+// inside the plot, on a settlement axis whose lowest labelled decade reaches down to the smallest
+// of them (levels that settled less than a millimetre among them). A level at zero load or zero
+// settlement has no place on logarithmic axes: it gets no point, and no line runs to the axes'
+// origin for it. On the screen and in the report pictures alike.
+TEST(CurvePanes, LgQlgsDrawsEveryPositiveLevelOnDecadesReachingItsSmallestSettlement) {
+    struct Case {
+        const char* fixture;
+        bool zeroLoad; // the record ends with a level unloaded to 0 kN
+    } cases[] = {{kTwelveLevels, false}, {kSelfBalanced, true}};
+    for (const Case& c : cases) {
+        OpenTest t(c.fixture);
+        CGraph* g = t.Pane(IDC_CURVE_LGQLGS);
+        g->m_Style.m_GridView = 0;
+        struct Medium {
+            const char* name;
+            std::function<std::unique_ptr<Shown>()> draw;
+        } media[] = {{"screen 600 x 800", [&] { return OnScreen(t, IDC_CURVE_LGQLGS, 600, 800); }},
+                     {"screen 400 x 500", [&] { return OnScreen(t, IDC_CURVE_LGQLGS, 400, 500); }},
+                     {"report picture 600 x 800", [&] { return InPicture(t, IDC_CURVE_LGQLGS, 600, 800); }},
+                     {"report picture 400 x 600", [&] { return InPicture(t, IDC_CURVE_LGQLGS, 400, 600); }}};
+        for (const Medium& m : media) {
+            SCOPED_TRACE(testing::Message() << c.fixture << ", " << m.name);
+            const std::unique_ptr<Shown> s = m.draw();
+            // The plot as drawn: the y axis is the longest vertical line, the load axis the
+            // longest horizontal one (ending short of the plot's right edge at its arrow).
+            QLineF yAxis, xAxis;
+            for (const QLineF& l : s->texts.lines) {
+                if (l.x1() == l.x2() && std::fabs(l.dy()) > std::fabs(yAxis.dy()))
+                    yAxis = l;
+                if (l.y1() == l.y2() && std::fabs(l.dx()) > std::fabs(xAxis.dx()))
+                    xAxis = l;
+            }
+            const GraphRect rc{static_cast<int>(yAxis.x1()), static_cast<int>(std::min(yAxis.y1(), yAxis.y2())),
+                               static_cast<int>(std::max(xAxis.x1(), xAxis.x2())) + 10,
+                               static_cast<int>(std::max(yAxis.y1(), yAxis.y2()))};
+            ASSERT_GT(rc.Height(), 100);
+            // The branches drawn: the first group downward, and in the two-sided chart the
+            // second group upward.
+            struct Branch {
+                std::vector<Dot_Struct> points;
+                bool upward;
+            };
+            std::vector<Branch> branches{{g->m_LevelSeries, false}};
+            if (g->m_nDirection == 2 && t.Both())
+                branches.push_back({t.doc->m_TestData.m_Group2LevelDots, true});
+            float smallest = 1e9f;
+            int zeroLoads = 0;
+            for (const Branch& b : branches)
+                for (const Dot_Struct& d : b.points) {
+                    if (d.x <= 0.0f) {
+                        ++zeroLoads;
+                        continue;
+                    }
+                    if (d.y == 0.0f || d.y == NO_READING)
+                        continue;
+                    smallest = std::min(smallest, std::fabs(d.y));
+                    const int x = g->MapLogLoadX(rc, d.x), y = g->MapLogDispY(rc, d.y, b.upward);
+                    EXPECT_TRUE(x > rc.left && x < rc.right && y >= rc.top && y <= rc.bottom)
+                        << d.x << " kN, " << d.y << " mm at " << x << "," << y << " outside the plot";
+                    // its marker: a filled disc, not a line passing by (the screen draws in
+                    // colour, the pictures in black)
+                    bool marked = true;
+                    for (int dx = -1; dx <= 1; ++dx)
+                        for (int dy = -1; dy <= 1; ++dy)
+                            marked = marked && s->image.valid(x + dx, y + dy) &&
+                                     qGray(s->image.pixel(x + dx, y + dy)) < 160;
+                    EXPECT_TRUE(marked) << "no point for " << d.x << " kN, " << d.y << " mm at " << x << "," << y;
+                }
+            EXPECT_EQ(zeroLoads > 0, c.zeroLoad);
+            ASSERT_LT(smallest, 1.0f) << "the fixture has levels under a millimetre";
+            // The settlement scale, left of the y axis: its lowest decade at or below the
+            // smallest settlement, and every decade up from it labelled.
+            std::vector<double> decades;
+            for (const DrawnText& l : s->texts.texts)
+                if (Numeric(l.text) && l.x + l.width <= rc.left)
+                    decades.push_back(l.text.toDouble());
+            std::sort(decades.begin(), decades.end());
+            decades.erase(std::unique(decades.begin(), decades.end()), decades.end());
+            ASSERT_FALSE(decades.empty());
+            EXPECT_LE(decades.front(), smallest);
+            EXPECT_GT(decades.front() * 10, smallest) << "the lowest decade is the smallest settlement's";
+            for (std::size_t k = 1; k < decades.size(); ++k)
+                EXPECT_NEAR(decades[k], decades[k - 1] * 10, decades[k] * 1e-6) << "decades labelled in turn";
+            // Nothing of the curves (a marker's outline, a slanting line) at the y axis, where the
+            // origin and a zero load would be: only the axes' lines, their ticks and the arrow
+            // heads at the axis ends are drawn there.
+            for (const QLineF& l : s->texts.lines) {
+                if (l.x1() == l.x2() || l.y1() == l.y2())
+                    continue;
+                for (const QPointF& end : {l.p1(), l.p2()})
+                    EXPECT_FALSE(std::fabs(end.x() - rc.left) <= 2 && end.y() > rc.top + 8 && end.y() < rc.bottom - 8)
+                        << "curve drawn at the y axis: " << l.x1() << "," << l.y1() << " - " << l.x2() << ","
+                        << l.y2();
+            }
+        }
+    }
+}
 
 namespace {
 
