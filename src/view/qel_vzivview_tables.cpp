@@ -10,6 +10,7 @@
 #include "view/qel_vzivview.h"
 #include "view/viewcolumns.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace gridfmt;
@@ -395,7 +396,17 @@ void CQEL_VZIVView::MergeHeadCells(int nGaugeCols) {
     } else {
         for (int c = 0; c < loadCol; ++c)
             grid->JoinCells(0, c, 1, 0);
-        grid->JoinCells(0, loadCol, 0, m_nLoadCellCols);
+        // The load head stands over the total and the jacks' columns; with the total's column
+        // left out (one pixel wide, its cells covered) it stands over the jacks' columns alone,
+        // else each of them would show a sliver of a head drawn in the hidden column.
+        const std::vector<int>& hidden = grid->GetPrintHiddenColumns();
+        if (std::find(hidden.begin(), hidden.end(), loadCol) == hidden.end()) {
+            grid->JoinCells(0, loadCol, 0, m_nLoadCellCols);
+        } else {
+            grid->JoinCells(0, loadCol, 1, 0);
+            if (m_nLoadCellCols > 1)
+                grid->JoinCells(0, loadCol + 1, 0, m_nLoadCellCols - 1);
+        }
     }
     grid->SetColumnCount(l.nCols);
     if (l.P > 1)
@@ -463,19 +474,21 @@ void CQEL_VZIVView::SetDetailColumnWidths() {
         grid->SetColumnWidth(c, 65);
     // A head wider than the columns under it (a group of one gauge: "上拔(mm)") widens them,
     // shared out, so that it shows whole.
+    // The second head row's names ("1#荷重") likewise.
     const int margins = 2 * grid->GetCellMargin() + 2;
-    for (int col = 0; col < grid->GetColumnCount(); ++col) {
-        const CGridCell* cell = grid->GetCell(0, col);
-        if (!cell || cell->IsCovered())
-            continue;
-        const int span = std::min(cell->GetColSpan() + 1, grid->GetColumnCount() - col);
-        int have = 0;
-        for (int k = 0; k < span; ++k)
-            have += grid->GetColumnWidth(col + k);
-        const int missing = grid->GetCellExtent(0, col).width() + margins - have;
-        for (int k = 0; k < span && missing > 0; ++k)
-            grid->SetColumnWidth(col + k, grid->GetColumnWidth(col + k) + (missing + k) / span);
-    }
+    for (int row = 0; row < std::min(2, grid->GetRowCount()); ++row)
+        for (int col = 0; col < grid->GetColumnCount(); ++col) {
+            const CGridCell* cell = grid->GetCell(row, col);
+            if (!cell || cell->IsCovered() || cell->IsTextEmpty())
+                continue;
+            const int span = std::min(cell->GetColSpan() + 1, grid->GetColumnCount() - col);
+            int have = 0;
+            for (int k = 0; k < span; ++k)
+                have += grid->GetColumnWidth(col + k);
+            const int missing = grid->GetCellExtent(row, col).width() + margins - have;
+            for (int k = 0; k < span && missing > 0; ++k)
+                grid->SetColumnWidth(col + k, grid->GetColumnWidth(col + k) + (missing + k) / span);
+        }
     grid->update();
 }
 

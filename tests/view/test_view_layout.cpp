@@ -8,6 +8,7 @@
 #include "grid/gridcell.h"
 #include "grid/gridctrl.h"
 #include "platform/ui/command.h"
+#include "print/printsetdlg.h"
 #include "shell/qel_vzivapp.h"
 #include "view/qel_vzivview.h"
 #include "view/viewlayout.h"
@@ -1026,4 +1027,63 @@ TEST(ViewLayout, SpinnersStandClearOfTheLampsAndLampCaptionsShowWhole) {
                 << size.width() << " " << label->text().toStdString();
         }
     }
+}
+
+// The detail table's heads show whole: every head text, the cell's margins either side and its
+// grid line, fits the columns and the rows its cell covers. A cyclic horizontal test with two
+// jacks heads each jack's column "荷载(kN)" over "1#荷重" / "2#荷重", in row 0 alone.
+TEST(ViewLayout, DetailHeadsShowWholeOverTheJackColumns) {
+    const char* fixtures[] = {"vz6/vz6_501_cyclic_two_groups.qel", "vz6/vz6_501_self_balanced_jacks.qel"};
+    for (const char* f : fixtures)
+        for (int width : {1024, 1600}) {
+            const std::string when = std::string(f) + ", window " + std::to_string(width);
+            // a cyclic test of fast loading asks on opening whether its minute-0 readings are shown
+            platform::ScriptedAnswers::Push(IDYES);
+            CQEL_VZIVDoc doc;
+            ASSERT_TRUE(doc.OnOpenDocument(std::string(QEL_FIXTURES_DIR "/") + f)) << when;
+            platform::ScriptedAnswers::Reset();
+            QWidget host;
+            host.resize(width, 768);
+            CPrintSetDlg settings; // the print choices leave out the detail columns they do not print
+            auto* v = new CQEL_VZIVView(&doc, &host);
+            v->m_pPrintSet = &settings;
+            v->resize(200, 100);
+            v->OnInitialUpdate();
+            host.show();
+            v->setGeometry(0, 0, width, 768);
+            QApplication::processEvents();
+            v->SelectTableTab(0);
+            QApplication::processEvents();
+            CGridCtrl* g = v->m_pGridDetail;
+            ASSERT_NE(g, nullptr);
+            ASSERT_GE(g->GetRowCount(), 2) << when;
+            const int pad = 2 * g->GetCellMargin() + 1;
+            const std::vector<int>& hidden = g->GetPrintHiddenColumns();
+            int jackHeads = 0;
+            for (int r = 0; r < 2; ++r)
+                for (int c = 0; c < g->GetColumnCount(); ++c) {
+                    const CGridCell* cell = g->GetCell(r, c);
+                    ASSERT_NE(cell, nullptr);
+                    if (cell->IsTextEmpty() || cell->IsCovered())
+                        continue;
+                    int wide = 0, high = 0, shown = 0;
+                    bool overJack = false;
+                    for (int j = c; j <= c + cell->GetColSpan(); ++j) {
+                        wide += g->GetColumnWidth(j);
+                        shown += std::count(hidden.begin(), hidden.end(), j) ? 0 : 1;
+                        overJack = overJack || (r == 0 && g->GetItemText(1, j).contains("#荷重"));
+                    }
+                    if (shown == 0)
+                        continue; // a head of columns left out: not on the screen
+                    jackHeads += overJack ? 1 : 0;
+                    for (int j = r; j <= r + cell->GetRowSpan(); ++j)
+                        high += g->GetRowHeight(j);
+                    const QSize text = g->GetCellExtent(r, c);
+                    const std::string at = when + ": \"" + g->GetItemText(r, c).toStdString() + "\" at " +
+                                           std::to_string(r) + "," + std::to_string(c);
+                    EXPECT_GE(wide, text.width() + pad) << at;
+                    EXPECT_GE(high, text.height()) << at;
+                }
+            EXPECT_GT(jackHeads, 0) << when << ": the jack columns have their heads";
+        }
 }
