@@ -493,8 +493,6 @@ std::string CWordOffice::WriteMarkedHead(const std::string& title, int kind, int
                         break;
                     }
                     CellText(r, lv + 1, Trim(text));
-                    // centred: the room the fitting keeps beside a figure falls on both its sides
-                    d.SetCellAlignment(m_wdTable, r, lv + 1, 1);
                 }
             }
             // Many levels: no load or settlement may break over two lines.
