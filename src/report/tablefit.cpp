@@ -310,7 +310,6 @@ Result FitWidths(docx::Document& d, int table, int firstRow, double minSize, con
     for (int c = 0; c < C; ++c)
         current[c] = edges[c + 1] - edges[c];
     Needs needs = needsAt(size0);
-    result.padding = padding;
     if (fitsIn(needs, current))
         return result; // the split as it is
 
@@ -324,9 +323,6 @@ Result FitWidths(docx::Document& d, int table, int firstRow, double minSize, con
         widths = least(needs);
         sum = std::accumulate(widths.begin(), widths.end(), 0.0);
     }
-    // The room beside the texts is given up before the font goes below the usual smallest size.
-    if (padding > 0 && (sum > total || size < minSize - 1e-9))
-        return FitWidths(d, table, firstRow, minSize, measure, leastSize, 0.0);
     if (sum > total && size < minSize - 1e-9) {
         // Nothing holds every piece, even below the usual smallest size: back up to the largest
         // size (down from the usual smallest) at which the numbers and clock times alone fit.
@@ -393,7 +389,6 @@ Result FitWidths(docx::Document& d, int table, int firstRow, double minSize, con
     }
     result.changed = true;
     result.fontSize = size < size0 ? size : 0;
-    result.padding = padding;
     return result;
 }
 
@@ -403,7 +398,7 @@ Result FitColumns(docx::Document& d, int table, int firstRow, double minSize, co
                   double leastSize, double padding) {
     const Result result = FitWidths(d, table, firstRow, minSize, measure, leastSize, padding);
     if (d.RowCount(table) >= firstRow && firstRow >= 1)
-        BreakBetweenPieces(d, table, firstRow, measure, result.padding);
+        BreakBetweenPieces(d, table, firstRow, measure, padding);
     return result;
 }
 

@@ -28,7 +28,6 @@ struct Result {
     bool changed = false; // widths were set
     double fontSize = 0;  // the font size of the rows from the first one (0: unchanged)
     bool fits = true;     // every piece fits its cell
-    double padding = 0;   // the room kept beside the texts (given up where nothing else fits)
 };
 
 // Sizes the columns of rows `firstRow` to the last row of `table` (the column heads and the
@@ -41,7 +40,7 @@ struct Result {
 // several pieces too wide for one line of its cell is then set in lines of whole pieces, so that
 // the word processor does not break a piece between two full-width characters. `padding` is the
 // room in points each text keeps from its cell's edges on either side (the tables have no cell
-// margins of their own), given up when the texts would otherwise need a font below `minSize`.
+// margins of their own).
 Result FitColumns(docx::Document& d, int table, int firstRow, double minSize = 7.5,
                   const Measure& measure = TextWidth, double leastSize = 7.5, double padding = 0);
 
