@@ -161,7 +161,7 @@ bool BreaksInside(const std::string& piece) {
 // pieces, as many to a line as fit: the word processor, left to itself, fills a line up to the
 // cell's edge and breaks a later piece between two of its full-width characters
 // ("间隔时间(实" over "际)(min)"). A piece the word processor cannot break keeps its own breaks.
-void BreakBetweenPieces(docx::Document& d, int table, int firstRow, const Measure& measure, double padding) {
+void BreakBetweenPieces(docx::Document& d, int table, int firstRow, const Measure& measure) {
     const int rows = d.RowCount(table);
     for (int r = firstRow; r <= rows; ++r)
         for (int c = 1; c <= d.CellCount(table, r); ++c) {
@@ -169,7 +169,7 @@ void BreakBetweenPieces(docx::Document& d, int table, int firstRow, const Measur
             const docx::CharFormat* f = d.CellFont(table, r, c);
             if (text.empty() || !f || f->size <= 0 || text.find('\n') != std::string::npos)
                 continue;
-            const double room = d.CellWidth(table, r, c) - kSlack - 2 * padding;
+            const double room = d.CellWidth(table, r, c) - kSlack;
             if (measure(text, f->font, f->size) <= room)
                 continue;
             const std::vector<std::string> pieces = UnbreakablePieces(text);
@@ -197,8 +197,7 @@ void BreakBetweenPieces(docx::Document& d, int table, int firstRow, const Measur
 }
 
 Result FitWidths(docx::Document& d, int table, int firstRow, double minSize, const Measure& measure,
-                 double leastSize, double padding) {
-    const double beside = kSlack + 2 * padding; // what a line needs beside its text
+                 double leastSize) {
     Result result;
     const int rows = d.RowCount(table);
     if (rows < firstRow || firstRow < 1)
@@ -263,12 +262,12 @@ Result FitWidths(docx::Document& d, int table, int firstRow, double minSize, con
         n.whole.assign(C, 0.0);
         for (const CellNeed& cell : cells) {
             const double size = std::min(cell.size, s);
-            const double piece = cell.piece * size + beside;
-            const double whole = cell.whole * size + beside;
+            const double piece = cell.piece * size + kSlack;
+            const double whole = cell.whole * size + kSlack;
             if (cell.first == cell.last) {
                 n.piece[cell.first] = std::max(n.piece[cell.first], piece);
                 if (cell.number > 0)
-                    n.number[cell.first] = std::max(n.number[cell.first], cell.number * size + beside);
+                    n.number[cell.first] = std::max(n.number[cell.first], cell.number * size + kSlack);
                 n.whole[cell.first] = std::max(n.whole[cell.first], whole);
             } else {
                 n.spans.push_back({{cell.first, cell.last}, piece});
@@ -395,10 +394,10 @@ Result FitWidths(docx::Document& d, int table, int firstRow, double minSize, con
 } // namespace
 
 Result FitColumns(docx::Document& d, int table, int firstRow, double minSize, const Measure& measure,
-                  double leastSize, double padding) {
-    const Result result = FitWidths(d, table, firstRow, minSize, measure, leastSize, padding);
+                  double leastSize) {
+    const Result result = FitWidths(d, table, firstRow, minSize, measure, leastSize);
     if (d.RowCount(table) >= firstRow && firstRow >= 1)
-        BreakBetweenPieces(d, table, firstRow, measure, padding);
+        BreakBetweenPieces(d, table, firstRow, measure);
     return result;
 }
 

@@ -38,11 +38,9 @@ struct Result {
 // numbers and clock times all fit, they keep their widths, and the other texts (head words)
 // break; numbers that do not fit at `leastSize` either share the width with the rest. A text of
 // several pieces too wide for one line of its cell is then set in lines of whole pieces, so that
-// the word processor does not break a piece between two full-width characters. `padding` is the
-// room in points each text keeps from its cell's edges on either side (the tables have no cell
-// margins of their own).
+// the word processor does not break a piece between two full-width characters.
 Result FitColumns(docx::Document& d, int table, int firstRow, double minSize = 7.5,
-                  const Measure& measure = TextWidth, double leastSize = 7.5, double padding = 0);
+                  const Measure& measure = TextWidth, double leastSize = 7.5);
 
 // The smallest font a wide reading table of the report is set in, below the usual 7.5 points,
 // to keep its numbers and head words whole.
@@ -52,9 +50,5 @@ constexpr double kLeastReportFont = 5.5;
 inline Result FitReportColumns(docx::Document& d, int table, int firstRow) {
     return FitColumns(d, table, firstRow, 7.5, TextWidth, kLeastReportFont);
 }
-
-// The room a figure of a curve page's level rows keeps from its cell's edges on either side: a row
-// of a dozen short figures side by side reads as one run of digits without it.
-constexpr double kLevelRowPadding = 1.5;
 
 } // namespace tablefit

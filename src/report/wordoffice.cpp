@@ -496,8 +496,7 @@ std::string CWordOffice::WriteMarkedHead(const std::string& title, int kind, int
                 }
             }
             // Many levels: no load or settlement may break over two lines.
-            tablefit::FitColumns(d, m_wdTable, H + 1, 7.5, tablefit::TextWidth, tablefit::kLeastReportFont,
-                                 tablefit::kLevelRowPadding);
+            tablefit::FitReportColumns(d, m_wdTable, H + 1);
         }
     }
 

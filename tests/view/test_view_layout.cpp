@@ -1037,11 +1037,8 @@ TEST(ViewLayout, DetailHeadsShowWholeOverTheJackColumns) {
     for (const char* f : fixtures)
         for (int width : {1024, 1600}) {
             const std::string when = std::string(f) + ", window " + std::to_string(width);
-            // a cyclic test of fast loading asks on opening whether its minute-0 readings are shown
-            platform::ScriptedAnswers::Push(IDYES);
             CQEL_VZIVDoc doc;
             ASSERT_TRUE(doc.OnOpenDocument(std::string(QEL_FIXTURES_DIR "/") + f)) << when;
-            platform::ScriptedAnswers::Reset();
             QWidget host;
             host.resize(width, 768);
             CPrintSetDlg settings; // the print choices leave out the detail columns they do not print
