@@ -414,6 +414,23 @@ protected:
             qputenv("TMPDIR", m_oldTmp);
     }
 
+    // Exports the active test's workbook and reads its sheet back.
+    bool ExportedSheet(platform::office::SheetReadBack& sheet) {
+        m_opened.clear();
+        {
+            ScriptedUi ui;
+            theApp.OnExportExcel();
+        }
+        return m_opened.size() == 1 && platform::office::ReadFirstSheet(m_opened[0], sheet);
+    }
+    // The row of the first cell of column `col` that reads `text` (0 when none does).
+    static int RowOf(const platform::office::SheetReadBack& sheet, const std::string& text, int col) {
+        for (const auto& [at, cell] : sheet.cells)
+            if (cell == text && at.second == col)
+                return at.first;
+        return 0;
+    }
+
     QTemporaryDir m_dir;
     QByteArray m_oldTmp;
     std::vector<std::string> m_opened;
@@ -534,18 +551,9 @@ TEST_F(SummaryFiguresTest, LevelFiguresOnScreenInTheReportAndInTheWorkbookAreTho
         EXPECT_TRUE(found) << "no summary table in the report";
 
         // the workbook
-        m_opened.clear();
-        {
-            ScriptedUi ui;
-            theApp.OnExportExcel();
-        }
-        ASSERT_EQ(m_opened.size(), 1u);
         platform::office::SheetReadBack sheet;
-        ASSERT_TRUE(platform::office::ReadFirstSheet(m_opened[0], sheet));
-        int head = 0;
-        for (const auto& [at, text] : sheet.cells)
-            if (text == "序号" && at.second == 1 && head == 0)
-                head = at.first;
+        ASSERT_TRUE(ExportedSheet(sheet));
+        const int head = RowOf(sheet, "序号", 1);
         ASSERT_GT(head, 0) << "no summary table in the workbook";
         for (std::size_t k = 0; k < f.levels.size(); ++k) {
             std::vector<std::string> cells;
@@ -791,18 +799,9 @@ TEST_F(SummaryFiguresTest, EquivalentTableStatesThePileTopFiguresOfTheLoadingLev
         EXPECT_TRUE(found) << "no equivalent table in the report";
 
         // the workbook's
-        m_opened.clear();
-        {
-            ScriptedUi ui;
-            theApp.OnExportExcel();
-        }
-        ASSERT_EQ(m_opened.size(), 1u);
         platform::office::SheetReadBack sheet;
-        ASSERT_TRUE(platform::office::ReadFirstSheet(m_opened[0], sheet));
-        int head = 0;
-        for (const auto& [at, text] : sheet.cells)
-            if (text == "桩顶等效荷载(kN)" && at.second == 2 && head == 0)
-                head = at.first;
+        ASSERT_TRUE(ExportedSheet(sheet));
+        const int head = RowOf(sheet, "桩顶等效荷载(kN)", 2);
         ASSERT_GT(head, 0) << "no equivalent table in the workbook";
         for (std::size_t k = 0; k < points.size(); ++k) {
             const int r = head + 1 + static_cast<int>(k);
@@ -1005,18 +1004,9 @@ TEST_F(SummaryFiguresTest, CycleCountOfEveryOutputIsTheLoadingsOfTheLevelInTheRe
         }
         EXPECT_TRUE(found) << "no cycle table in the report";
 
-        m_opened.clear();
-        {
-            ScriptedUi ui;
-            theApp.OnExportExcel();
-        }
-        ASSERT_EQ(m_opened.size(), 1u);
         platform::office::SheetReadBack sheet;
-        ASSERT_TRUE(platform::office::ReadFirstSheet(m_opened[0], sheet));
-        int head = 0;
-        for (const auto& [at, text] : sheet.cells)
-            if (text == "循环数" && at.second == 5 && head == 0)
-                head = at.first;
+        ASSERT_TRUE(ExportedSheet(sheet));
+        const int head = RowOf(sheet, "循环数", 5);
         ASSERT_GT(head, 0) << "no cycle table in the workbook";
         std::vector<std::string> book;
         for (int r = head + 3; !sheet.Text(r, 1).empty(); ++r)
