@@ -414,6 +414,22 @@ protected:
             qputenv("TMPDIR", m_oldTmp);
     }
 
+    // Exports the active test's word report and reads its body back; a test of the newer layout
+    // is asked whether its loads keep their decimal, and `loadsAnswer` answers.
+    bool ExportedReport(const CQEL_VZIVDoc& doc, int loadsAnswer, std::vector<docx::BlockInfo>& body) {
+        m_opened.clear();
+        {
+            ScriptedUi ui;
+            if (doc.m_nVZ6Mode == 1)
+                ui.Box(loadsAnswer);
+            theApp.OnExportWord();
+        }
+        docx::PackageReader pkg;
+        if (m_opened.size() != 1 || !pkg.Open(m_opened[0]))
+            return false;
+        body = docx::ReadBody(pkg.Part("word/document.xml"));
+        return true;
+    }
     // Exports the active test's workbook and reads its sheet back.
     bool ExportedSheet(platform::office::SheetReadBack& sheet) {
         m_opened.clear();
@@ -477,7 +493,6 @@ const char* const kRecordedTests[] = {
 TEST_F(SummaryFiguresTest, LevelFiguresOnScreenInTheReportAndInTheWorkbookAreThoseOfTheReadings) {
     for (const char* name : kRecordedTests) {
         SCOPED_TRACE(name);
-        m_opened.clear();
         CQEL_VZIVDoc* doc = nullptr;
         {
             ScriptedUi ui;
@@ -517,17 +532,10 @@ TEST_F(SummaryFiguresTest, LevelFiguresOnScreenInTheReportAndInTheWorkbookAreTho
         }
 
         // the word-processor report
-        {
-            ScriptedUi ui;
-            if (doc->m_nVZ6Mode == 1)
-                ui.Box(IDYES); // loads with their decimal
-            theApp.OnExportWord();
-        }
-        ASSERT_EQ(m_opened.size(), 1u);
-        docx::PackageReader pkg;
-        ASSERT_TRUE(pkg.Open(m_opened[0]));
+        std::vector<docx::BlockInfo> body;
+        ASSERT_TRUE(ExportedReport(*doc, IDYES, body)); // loads with their decimal
         bool found = false;
-        for (const auto& b : docx::ReadBody(pkg.Part("word/document.xml"))) {
+        for (const auto& b : body) {
             const auto& rows = b.table.rows;
             for (std::size_t r = 0; b.isTable && !found && r + 1 < rows.size(); ++r) {
                 if (rows[r].empty() || rows[r][0].text != "序号" || rows[r + 1].size() < 3 ||
@@ -761,7 +769,6 @@ std::vector<std::pair<double, double>> EquivalentPoints(CQEL_VZIVDoc& doc, const
 TEST_F(SummaryFiguresTest, EquivalentTableStatesThePileTopFiguresOfTheLoadingLevels) {
     for (const char* name : {"vz6/vz6_501_self_balanced.qel", "vz6/vz6_501_self_balanced_jacks.qel"}) {
         SCOPED_TRACE(name);
-        m_opened.clear();
         CQEL_VZIVDoc* doc = theApp.m_pDocTemplate->OpenDocumentFile(kFixtures + "/" + name);
         ASSERT_TRUE(doc);
         const Figures f = Work(*doc);
@@ -771,17 +778,10 @@ TEST_F(SummaryFiguresTest, EquivalentTableStatesThePileTopFiguresOfTheLoadingLev
         PrintInfo_Struct& ps = theApp.GetMainFrame()->m_PrintSetDlg.m_PrintInfo;
         ps.m_PrintTotleTable = 0;
         ps.m_pPrintComTable = 1;
-        {
-            ScriptedUi ui;
-            if (doc->m_nVZ6Mode == 1)
-                ui.Box(IDNO); // whole loads
-            theApp.OnExportWord();
-        }
-        ASSERT_EQ(m_opened.size(), 1u);
-        docx::PackageReader pkg;
-        ASSERT_TRUE(pkg.Open(m_opened[0]));
+        std::vector<docx::BlockInfo> body;
+        ASSERT_TRUE(ExportedReport(*doc, IDNO, body)); // whole loads
         bool found = false;
-        for (const auto& b : docx::ReadBody(pkg.Part("word/document.xml"))) {
+        for (const auto& b : body) {
             const auto& rows = b.table.rows;
             for (std::size_t r = 0; b.isTable && !found && r < rows.size(); ++r) {
                 if (rows[r].size() != 3 || rows[r][1].text != "桩顶等效荷载(kN)")
@@ -938,7 +938,6 @@ TEST_F(SummaryFiguresTest, CycleTableOnScreenStatesTheLevelsOfTheReadings) {
 TEST_F(SummaryFiguresTest, CycleCountOfEveryOutputIsTheLoadingsOfTheLevelInTheReadings) {
     for (const char* name : {"vz6/vz6_501_cyclic_two_groups.qel", "vz5a/auto_230_cyclic.org"}) {
         SCOPED_TRACE(name);
-        m_opened.clear();
         CQEL_VZIVDoc* doc = nullptr;
         {
             ScriptedUi ui;
@@ -978,17 +977,10 @@ TEST_F(SummaryFiguresTest, CycleCountOfEveryOutputIsTheLoadingsOfTheLevelInTheRe
 
         PrintInfo_Struct& ps = theApp.GetMainFrame()->m_PrintSetDlg.m_PrintInfo;
         ps.m_PrintTotleTable = 1;
-        {
-            ScriptedUi ui;
-            if (doc->m_nVZ6Mode == 1)
-                ui.Box(IDYES); // loads with their decimal
-            theApp.OnExportWord();
-        }
-        ASSERT_EQ(m_opened.size(), 1u);
-        docx::PackageReader pkg;
-        ASSERT_TRUE(pkg.Open(m_opened[0]));
+        std::vector<docx::BlockInfo> body;
+        ASSERT_TRUE(ExportedReport(*doc, IDYES, body)); // loads with their decimal
         bool found = false;
-        for (const auto& b : docx::ReadBody(pkg.Part("word/document.xml"))) {
+        for (const auto& b : body) {
             const auto& rows = b.table.rows;
             for (std::size_t h = 0; b.isTable && !found && h + 3 < rows.size(); ++h) {
                 // the head spans three rows; the body's cells are not merged
