@@ -47,7 +47,7 @@ void CWordOffice::SummaryColumns(int r, int C, bool both, bool upward, bool self
     Merge(r, 2, r + 1, 2);
     CellText(r, 2, g_strLoad + unit);
     Merge(r, 3, r, 4);
-    CellText(r, 3, g_strDuration + "(min）");
+    CellText(r, 3, g_strDuration + "(min)");
     Merge(r, 4, r, 5);
     // A horizontal test's groups are its upper and lower gauges.
     const std::string& head = horizontal     ? (upward ? g_strUpperGauge : g_strHorizontalDisp)

@@ -142,7 +142,7 @@ TEST_F(ReportTest, SummaryTableRowsHeadsAndReboundRow) {
     ASSERT_EQ(t.rows.size(), 2u + 2 + 3 + 1);
     EXPECT_EQ(RowTexts(t, 0), (std::vector<std::string>{"K1:  V1", "K2:  V2", "K3:  V3"}));
     EXPECT_EQ(RowTexts(t, 1), (std::vector<std::string>{"K4:  V4", "K5:  V5"}));
-    EXPECT_EQ(RowTexts(t, 2), (std::vector<std::string>{"序号", "荷载(kN)", "历时(min）", "沉降(mm)"}));
+    EXPECT_EQ(RowTexts(t, 2), (std::vector<std::string>{"序号", "荷载(kN)", "历时(min)", "沉降(mm)"}));
     EXPECT_EQ(t.rows[2][0].vmerge, 1);
     EXPECT_EQ(t.rows[2][2].span, 2);
     EXPECT_EQ(RowTexts(t, 3), (std::vector<std::string>{"", "", "本级", "累计", "本级", "累计"}));
