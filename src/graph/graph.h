@@ -660,6 +660,9 @@ private:
             std::shared_ptr<const graphdraw::RunChunk> chunk; // its runs as the layer lists them
         };
         std::vector<Step> steps;
+        // The levels' segments and points as drawn: the labels keep clear of them.
+        std::vector<QLine> lines;
+        std::vector<QPoint> points;
         QPoint ptCurrent, ptNext;
         // For a layer extended by points appended to its series: the rows its labels read (as
         // the record held them), the last point the walk kept and whether its label ends the
