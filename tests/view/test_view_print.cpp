@@ -1556,7 +1556,7 @@ TEST(ViewPrintJob, ShortTablesEndAtTheirLastReading) {
 // A self-balanced test with both groups printed with all curves on one page and its equivalent
 // table chosen: the equivalent Q-s curve joins the Q-s, s-lgQ and s-lgt curves on that page,
 // whether the view shows four curve tabs (the equivalent curve in the fourth) or seven, and
-// whether the time curves are printed on a page of their own or not.
+// whether the time curves are printed on a page of their own or not; that page has its s-t curve.
 TEST(ViewPrintJob, TheEquivalentCurveJoinsThePageOfAllCurves) {
     if (!HavePoppler())
         GTEST_SKIP() << "no poppler";
@@ -1594,8 +1594,8 @@ TEST(ViewPrintJob, TheEquivalentCurveJoinsThePageOfAllCurves) {
             const QString time = PdfPageText(pdf, T + 2);
             EXPECT_FALSE(time.contains(equivalent)) << time.toStdString();
             EXPECT_TRUE(time.contains(QStringLiteral("Q-t") + QString::fromStdString(g_strCurve))) << time.toStdString();
-            // Seven tabs have an s-t curve of their own; four have none.
-            EXPECT_EQ(time.contains(st), c.tabs == 7) << time.toStdString();
+            // The time page prints the s-t curve from the record, whichever tabs are shown.
+            EXPECT_TRUE(time.contains(st)) << time.toStdString();
         }
     }
 }
