@@ -158,6 +158,7 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
     // run on past its end through where its label stands: the label goes above or below them.
     std::vector<QLine> levelLines;
     std::vector<QPoint> levelPoints;
+    std::vector<QPoint> levelEnds; // where the levels' labels belong
     const std::vector<QLine>* pLines = &levelLines;
     const std::vector<QPoint>* pPoints = &levelPoints;
     auto crossesLevels = [&](const QRect& box) {
@@ -200,6 +201,16 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
             if (!found)
                 return;
         }
+        // A label read beside another level's end names that level: it is left out unless its own
+        // level's end is the nearest one to where the label begins.
+        const QPointF lead(box.left(), box.top() + box.height() / 2.0);
+        auto dist2 = [&](QPoint q) {
+            const double dx = q.x() - lead.x(), dy = q.y() - lead.y();
+            return dx * dx + dy * dy;
+        };
+        const double own = dist2(p);
+        if (std::any_of(levelEnds.begin(), levelEnds.end(), [&](QPoint q) { return q != p && dist2(q) < own; }))
+            return;
         const QPoint at = box.topLeft();
         if (overText(box))
             return;
@@ -460,6 +471,9 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
             LevelLayer& layer = *slot;
             pLines = &layer.lines;
             pPoints = &layer.points;
+            for (const LevelLayer::Step& step : layer.steps)
+                if (step.bLabel)
+                    levelEnds.push_back(step.at);
             std::size_t from = 0;
             for (LevelLayer::Step& step : layer.steps) {
                 if (LayerListed(dc)) {
@@ -484,7 +498,7 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
     // Drawn directly: batched per level where the pixels allow, else in reading order. The levels'
     // segments and points are known before the first label is placed.
     walk(0, [&](QPoint a, QPoint b) { levelLines.emplace_back(a, b); },
-         [&](QPoint p) { levelPoints.push_back(p); }, [](std::size_t, QPoint) {});
+         [&](QPoint p) { levelPoints.push_back(p); }, [&](std::size_t, QPoint p) { levelEnds.push_back(p); });
     std::vector<QLine> lines;
     std::vector<QPoint> markers;
     graphdraw::PixelSet marked(bBatch && dc.device() ? QRect(0, 0, dc.device()->width(), dc.device()->height())

@@ -532,6 +532,109 @@ TEST(CurvePanes, LevelLabelsKeepClearOfTheLevelsLines) {
     }
 }
 
+namespace {
+
+// Where the record puts the end of each level in a drawn s-lgt chart: (lg of the level's minutes,
+// its cumulative settlement), mapped to the page by the chart's own scale labels (the time axis's
+// decades, the settlement labels left of the y axis). Upper side: the first group; a two-sided
+// chart's lower side: the second.
+struct LevelEnd {
+    float load;
+    QPointF at;
+};
+
+std::vector<LevelEnd> LevelEndsOnThePage(const TextRecorder& page, const CTestData& rec, bool twoSided) {
+    QLineF yAxis;
+    for (const QLineF& l : page.lines)
+        if (std::abs(l.dx()) < 0.5 && std::abs(l.dy()) > std::abs(yAxis.dy()))
+            yAxis = l;
+    const double axisX = yAxis.x1();
+    std::vector<std::pair<double, double>> ys, xs; // (value, page coordinate)
+    for (const DrawnText& d : page.texts) {
+        if (!Numeric(d.text))
+            continue;
+        const double v = d.text.toDouble();
+        if (d.x + d.width <= axisX + 1 && d.x < axisX)
+            ys.emplace_back(v, d.top + d.height / 2.0);
+        else if (d.x + d.width > axisX && v >= 1 && std::abs(std::log10(v) - std::round(std::log10(v))) < 1e-6)
+            xs.emplace_back(std::log10(v), d.x + d.width / 2.0);
+    }
+    std::vector<LevelEnd> out;
+    if (ys.size() < 2 || xs.size() < 2)
+        return out;
+    std::sort(xs.begin(), xs.end());
+    const double kx = (xs.back().second - xs.front().second) / (xs.back().first - xs.front().first);
+    auto mapX = [&](double minutes) { return xs.front().second + kx * (std::log10(minutes) - xs.front().first); };
+    double zeroY = 0, ky = 0;
+    int n = 0;
+    for (const auto& [v, y] : ys)
+        if (v == 0.0)
+            zeroY = y;
+    for (const auto& [v, y] : ys)
+        if (v != 0.0) {
+            ky += std::abs(y - zeroY) / v;
+            ++n;
+        }
+    ky /= std::max(1, n);
+    auto add = [&](const std::vector<Ztable_Struct>& table, bool upper) {
+        for (const Ztable_Struct& z : table)
+            if (z.m_nLevelMinutes > 0)
+                out.push_back({z.m_fLoad,
+                               QPointF(mapX(z.m_nLevelMinutes),
+                                       zeroY + (upper && twoSided ? -1 : 1) * ky * std::abs(z.m_fTotalDisp))});
+    };
+    add(rec.m_vZtable, true);
+    if (twoSided)
+        add(rec.m_vZtableB, false);
+    return out;
+}
+
+} // namespace
+
+// A level's load label stands where a reader takes it for that level: nearer its own level's end
+// than any other level's end. A label pushed away from its end (out of the axis's ticks, past the
+// lines of the levels around it) is left out rather than written beside another level.
+TEST(CurvePanes, LevelLabelsStandNearestTheirOwnLevelsEnd) {
+    for (const char* fixture : {kSelfBalanced, kSelfBalancedOneGroup, kTwelveLevels}) {
+        OpenTest t(fixture);
+        const bool twoSided = t.doc->m_InitSetDlg.m_nExpType == 3;
+        struct Medium {
+            const char* name;
+            std::unique_ptr<Shown> shown;
+        } media[] = {{"screen 600 x 800", OnScreen(t, IDC_CURVE_SLGT, 600, 800)},
+                     {"screen 400 x 300", OnScreen(t, IDC_CURVE_SLGT, 400, 300)},
+                     {"report picture 600 x 800", InPicture(t, IDC_CURVE_SLGT, 600, 800)},
+                     {"report picture 400 x 600", InPicture(t, IDC_CURVE_SLGT, 400, 600)},
+                     {"report picture 400 x 300", InPicture(t, IDC_CURVE_SLGT, 400, 300)},
+                     {"report picture 230 x 320", InPicture(t, IDC_CURVE_SLGT, 230, 320)}};
+        for (const Medium& m : media) {
+            SCOPED_TRACE(testing::Message() << fixture << ", " << m.name);
+            const std::vector<LevelEnd> ends = LevelEndsOnThePage(m.shown->texts, t.doc->m_TestData, twoSided);
+            ASSERT_GE(ends.size(), 5u) << "the scale labels map the levels onto the page";
+            for (const DrawnText& l : m.shown->texts.texts) {
+                if (!l.text.endsWith(QStringLiteral("(kN)")))
+                    continue;
+                const float load = l.text.chopped(4).toFloat();
+                const QPointF lead(l.x, l.top + l.height / 2.0);
+                double own = 1e9, other = 1e9;
+                QPointF nearestOther;
+                for (const LevelEnd& e : ends) {
+                    const double d = std::hypot(e.at.x() - lead.x(), e.at.y() - lead.y());
+                    if (std::abs(e.load - load) < 0.05f)
+                        own = std::min(own, d);
+                    else if (d < other) {
+                        other = d;
+                        nearestOther = e.at;
+                    }
+                }
+                EXPECT_LE(own, other + 3) << l.text.toStdString() << " at " << l.x << "," << l.top
+                                          << " is nearer the end of another level at " << nearestOther.x() << ","
+                                          << nearestOther.y();
+            }
+        }
+    }
+}
+
 // Panes from a full window down to a small tile of several tests, wide and narrow, tall and short:
 // no axis title stands over a scale label or another title and no label over another; where a
 // pane is too small for every label, labels are left out, the settlement scale keeping its zero.

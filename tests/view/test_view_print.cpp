@@ -1353,19 +1353,21 @@ TEST(ViewPrintJob, PrintedCurvePagesRunNoWordOverAnother) {
         {"vz6/vz6_501_12_levels.qel", 3, "960.0(kN)", 2, true, 12},
         // the settings a fresh install prints with (plots of 3:2, the level table and head over
         // the curves, the tables before them), in every layout the test's type offers (a cyclic
-        // test only that of all curves on one page); the first level's labels by the load axis
-        {"vz6/vz6_501_self_balanced_jacks.qel", 0, "400.0(kN)", 1, true, 0, true},
-        {"vz6/vz6_501_self_balanced_jacks.qel", 1, "400.0(kN)", 1, true, 0, true},
-        {"vz6/vz6_501_self_balanced_jacks.qel", 2, "400.0(kN)", 1, true, 0, true},
-        {"vz6/vz6_501_self_balanced_jacks.qel", 3, "400.0(kN)", 1, true, 0, true},
-        {"vz6/vz6_501_self_balanced.qel", 0, "80.0(kN)", 1, true, 0, true},
-        {"vz6/vz6_501_self_balanced.qel", 1, "80.0(kN)", 1, true, 0, true},
-        {"vz6/vz6_501_self_balanced.qel", 2, "80.0(kN)", 1, true, 0, true},
-        {"vz6/vz6_501_self_balanced.qel", 3, "80.0(kN)", 1, true, 0, true},
-        {"vz6/vz6_501_20_levels.qel", 0, "50.0(kN)", 1, true, 0, true},
-        {"vz6/vz6_501_20_levels.qel", 1, "50.0(kN)", 1, true, 0, true},
-        {"vz6/vz6_501_20_levels.qel", 2, "50.0(kN)", 1, true, 0, true},
-        {"vz6/vz6_501_20_levels.qel", 3, "50.0(kN)", 1, true, 0, true},
+        // test only that of all curves on one page); the first level's label is left out: it ends
+        // by the time axis among the other levels' ends, and written beside them it would name one
+        // of those
+        {"vz6/vz6_501_self_balanced_jacks.qel", 0, "400.0(kN)", 0, true, 0, true},
+        {"vz6/vz6_501_self_balanced_jacks.qel", 1, "400.0(kN)", 0, true, 0, true},
+        {"vz6/vz6_501_self_balanced_jacks.qel", 2, "400.0(kN)", 0, true, 0, true},
+        {"vz6/vz6_501_self_balanced_jacks.qel", 3, "400.0(kN)", 0, true, 0, true},
+        {"vz6/vz6_501_self_balanced.qel", 0, "80.0(kN)", 0, true, 0, true},
+        {"vz6/vz6_501_self_balanced.qel", 1, "80.0(kN)", 0, true, 0, true},
+        {"vz6/vz6_501_self_balanced.qel", 2, "80.0(kN)", 0, true, 0, true},
+        {"vz6/vz6_501_self_balanced.qel", 3, "80.0(kN)", 0, true, 0, true},
+        {"vz6/vz6_501_20_levels.qel", 0, "50.0(kN)", 0, true, 0, true},
+        {"vz6/vz6_501_20_levels.qel", 1, "50.0(kN)", 0, true, 0, true},
+        {"vz6/vz6_501_20_levels.qel", 2, "50.0(kN)", 0, true, 0, true},
+        {"vz6/vz6_501_20_levels.qel", 3, "50.0(kN)", 0, true, 0, true},
         {"vz6/vz6_501_cyclic_two_groups.qel", 3, "t(h)", 1, true, 0, true},
         {"vz6/vz6_501_12_levels.qel", 0, "960.0(kN)", 1, true, 0, true},
         {"vz6/vz6_501_12_levels.qel", 1, "960.0(kN)", 1, true, 0, true},
