@@ -339,10 +339,6 @@ public:
     // the curves after the one that drew it, and PrintCurvePage tells whether it drew it.
     bool m_bSkipPageFooter = false;
     bool m_bPageFooterPrinted = false;
-    // The time page's head and level table come with its s-t pane; on a time page without one
-    // (the four-tab s-t slot prints its equivalent curve among all curves) the printing view sets
-    // m_bPrintTimeTable on the Q-t pane, which draws them instead.
-    bool m_bPrintTimeTable = false;
     bool m_bLButtonDown = false;
     bool m_bPointPicked = false;
     bool m_bRescale = true;
@@ -664,6 +660,9 @@ private:
             std::shared_ptr<const graphdraw::RunChunk> chunk; // its runs as the layer lists them
         };
         std::vector<Step> steps;
+        // The levels' segments and points as drawn: the labels keep clear of them.
+        std::vector<QLine> lines;
+        std::vector<QPoint> points;
         QPoint ptCurrent, ptNext;
         // For a layer extended by points appended to its series: the rows its labels read (as
         // the record held them), the last point the walk kept and whether its label ends the

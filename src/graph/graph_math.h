@@ -2,6 +2,8 @@
 // Arithmetic of the curve geometry: every coordinate is computed in floating point and truncated
 // toward zero; a division by zero or a result that is not finite gives 0, so that no pixel is
 // ever computed from a non-finite value.
+#include <QPointF>
+#include <QRectF>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -125,6 +127,29 @@ inline int TickDecimals(const std::vector<double>& values, int fewest) {
             return d;
     }
     return fewest;
+}
+
+// Whether the segment a-b meets the rectangle (its inside or its edge).
+inline bool SegmentMeetsRect(QPointF a, QPointF b, const QRectF& r) {
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
 }
 
 } // namespace graphmath

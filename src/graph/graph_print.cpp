@@ -429,7 +429,6 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
             // The titles are drawn in the page's origin, like every other pane's: above the pane
             // the curve's origin puts it in (right half, top; left half, bottom).
             setTitle(Wd / 2, L, Wd, L + 20);
-            bTable = m_bPrintTimeTable;
             origin = O3;
         } else {
             setTitle(0, J / 2 + L, Wd / 2, J / 2 + L + 20);

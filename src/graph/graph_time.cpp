@@ -153,14 +153,66 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
         else
             topMost = mid + 2;
     }
+    // The levels' segments and points drawn in this chart (its one side): a label keeps clear of
+    // them. A level that barely moved ends level with the lines of the levels held longer, which
+    // run on past its end through where its label stands: the label goes above or below them.
+    std::vector<QLine> levelLines;
+    std::vector<QPoint> levelPoints;
+    std::vector<QPoint> levelEnds; // where the levels' labels belong
+    const std::vector<QLine>* pLines = &levelLines;
+    const std::vector<QPoint>* pPoints = &levelPoints;
+    auto crossesLevels = [&](const QRect& box) {
+        const QRectF b(box);
+        for (const QPoint& pt : *pPoints)
+            if (QRect(pt.x() - r, pt.y() - r, 2 * r + 1, 2 * r + 1).intersects(box))
+                return true;
+        for (const QLine& l : *pLines)
+            if (graphmath::SegmentMeetsRect(QPointF(l.p1()), QPointF(l.p2()), b))
+                return true;
+        return false;
+    };
     auto drawLabel = [&](const QString& text, QPoint p) {
         const LaidText* laid = bLaidOut ? &m_LabelTexts.Get(dc, text, 100000) : nullptr;
-        const QPoint at(p.x() + 10, std::max(topMost, std::min(p.y() - 7, bottomMost)));
-        const QRect box(at.x(), at.y(), laid ? laid->advance : metrics.horizontalAdvance(text), labelH);
+        const int width = laid ? laid->advance : metrics.horizontalAdvance(text);
+        auto boxAt = [&](int top) {
+            return QRect(p.x() + 10, std::max(topMost, std::min(top, bottomMost)), width, labelH);
+        };
+        QRect box = boxAt(p.y() - 7);
         // on the screen a label that a narrow pane would cut at its edge is left out
         if (!m_bToDC && m_rcClient.Width() > 0 && box.right() >= m_rcClient.right)
             return;
-        if (std::any_of(written.begin(), written.end(), [&](const QRect& w) { return w.intersects(box); }))
+        auto overText = [&](const QRect& b) {
+            return std::any_of(written.begin(), written.end(), [&](const QRect& w) { return w.intersects(b); });
+        };
+        if (crossesLevels(box)) {
+            // Above the level's end or below it, then a half line further each way, nearest first,
+            // inside the plot: the first place clear of the lines and of the texts written. With
+            // none the label is left out, as one over another text is: over the lines it reads as
+            // neither.
+            const int gap = r + 2;
+            bool found = false;
+            for (int k = 0; k < 8 && !found; ++k) {
+                const int step = k / 2 * std::max(1, labelH / 2);
+                const QRect b = boxAt(k % 2 == 0 ? p.y() - gap - labelH - step : p.y() + gap + step);
+                found = !crossesLevels(b) && !overText(b);
+                if (found)
+                    box = b;
+            }
+            if (!found)
+                return;
+        }
+        // A label read beside another level's end names that level: it is left out unless its own
+        // level's end is the nearest one to where the label begins.
+        const QPointF lead(box.left(), box.top() + box.height() / 2.0);
+        auto dist2 = [&](QPoint q) {
+            const double dx = q.x() - lead.x(), dy = q.y() - lead.y();
+            return dx * dx + dy * dy;
+        };
+        const double own = dist2(p);
+        if (std::any_of(levelEnds.begin(), levelEnds.end(), [&](QPoint q) { return q != p && dist2(q) < own; }))
+            return;
+        const QPoint at = box.topLeft();
+        if (overText(box))
             return;
         written.push_back(box);
         // A report picture moves its chart in by what its texts lack at the picture's edge.
@@ -295,8 +347,15 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
                 graphdraw::PixelSet marked(QRect(QPoint(0, 0), target->size()).translated(-offset));
                 m_ptCurrent = layer.ptCurrent;
                 m_ptNext = layer.ptNext;
-                walk(from, [&](QPoint a, QPoint b) { addSegment(groups.back().lines, a, b); },
+                std::vector<QLine> newLines;
+                std::vector<QPoint> newPoints;
+                walk(from,
+                     [&](QPoint a, QPoint b) {
+                         addSegment(groups.back().lines, a, b);
+                         newLines.emplace_back(a, b);
+                     },
                      [&](QPoint p) {
+                         newPoints.push_back(p);
                          if (marked.Insert(p))
                              groups.back().markers.push_back(p);
                      },
@@ -328,6 +387,8 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
                             }
                     const std::size_t base = layer.runs.size();
                     layer.runs.insert(layer.runs.end(), runs.begin(), runs.end());
+                    layer.lines.insert(layer.lines.end(), newLines.begin(), newLines.end());
+                    layer.points.insert(layer.points.end(), newPoints.begin(), newPoints.end());
                     for (std::size_t i = 0; i < steps.size(); ++i) {
                         steps[i].runEnd = base + ends[i];
                         layer.steps.push_back(std::move(steps[i]));
@@ -358,8 +419,13 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
             graphdraw::PixelSet marked(QRect(QPoint(0, 0), target->size()).translated(-offset));
             std::size_t lastLabelRow = 0, labelRows = 0;
             bool bAnyLabel = false;
-            walk(0, [&](QPoint a, QPoint b) { addSegment(groups.back().lines, a, b); },
+            walk(0,
+                 [&](QPoint a, QPoint b) {
+                     addSegment(groups.back().lines, a, b);
+                     layer.lines.emplace_back(a, b);
+                 },
                  [&](QPoint p) {
+                     layer.points.push_back(p);
                      if (marked.Insert(p))
                          groups.back().markers.push_back(p);
                  },
@@ -403,6 +469,11 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
         }
         if (bKept) {
             LevelLayer& layer = *slot;
+            pLines = &layer.lines;
+            pPoints = &layer.points;
+            for (const LevelLayer::Step& step : layer.steps)
+                if (step.bLabel)
+                    levelEnds.push_back(step.at);
             std::size_t from = 0;
             for (LevelLayer::Step& step : layer.steps) {
                 if (LayerListed(dc)) {
@@ -424,7 +495,10 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
         path.clear();
     }
 
-    // Drawn directly: batched per level where the pixels allow, else in reading order.
+    // Drawn directly: batched per level where the pixels allow, else in reading order. The levels'
+    // segments and points are known before the first label is placed.
+    walk(0, [&](QPoint a, QPoint b) { levelLines.emplace_back(a, b); },
+         [&](QPoint p) { levelPoints.push_back(p); }, [&](std::size_t, QPoint p) { levelEnds.push_back(p); });
     std::vector<QLine> lines;
     std::vector<QPoint> markers;
     graphdraw::PixelSet marked(bBatch && dc.device() ? QRect(0, 0, dc.device()->width(), dc.device()->height())

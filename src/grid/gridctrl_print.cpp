@@ -14,6 +14,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
+#include <set>
 #include <cmath>
 
 using namespace gridfmt;
@@ -362,6 +363,9 @@ void CGridCtrl::PrintColumnHeadings(QPainter* pDC, CPrintInfo*) {
     const QFont old = p.font();
     p.setFont(m_PrinterFont);
     m_bPrinting = true;
+    // A heading block is drawn once, from the first of its cells: drawn again from each cell it
+    // covers, its text would print over itself (reading as bold) and its rules over themselves.
+    std::set<std::pair<int, int>> blocks;
     int top = 0;
     for (int r = 0; r < m_nFixedRows; ++r) {
         const int bottom = top + GetRowHeight(r) - 1;
@@ -369,7 +373,16 @@ void CGridCtrl::PrintColumnHeadings(QPainter* pDC, CPrintInfo*) {
         for (int c = 0; c < m_nCols; ++c) {
             const int right = left + GetColumnWidth(c) - 1;
             const QRect rect(QPoint(left, top), QPoint(right, bottom));
-            DrawFixedCell(p, r, c, rect, false);
+            const CGridCell* cell = GetCell(r, c);
+            bool drawn = false;
+            if (cell && cell->InBlock()) {
+                const CCellID master = cell->IsCovered() ? GetCellMaster(r, c) : CCellID(r, c);
+                const CGridCell* m = GetCell(master.row, master.col);
+                if (m && m->HasSpan())
+                    drawn = !blocks.insert({master.row, master.col}).second;
+            }
+            if (!drawn)
+                DrawFixedCell(p, r, c, rect, false);
             if (c == 0)
                 m_rcHeading = rect;
             left = right + 1;

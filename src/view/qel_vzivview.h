@@ -393,6 +393,9 @@ public:
         int C = 0;                      // curve pages
         bool bTimePage = false;         // the three time curves share the page after them
         int nFirst[7] = {};
+        // The time page's s-t pane when the s-t slot prints its equivalent curve among all curves
+        // (four curve tabs, layout 3): that slot prints again there, its s-t curve from the record.
+        int nTimeSt = 0;
         int T() const { return D + R + E + S; }
         int Total() const { return T() + C + (bTimePage ? 1 : 0); }
     };
@@ -404,6 +407,8 @@ public:
     bool OnPreparePrinting();
     void OnBeginPrinting(QPrinter& printer, CPrintInfo& info);
     void OnPrint(QPainter& dc, CPrintInfo& info);
+    // Runs `print` for the time page's s-t pane of the s-t slot that prints the equivalent curve.
+    void PrintTimeStPane(CGraph& g, const std::function<void()>& print);
     void OnEndPrinting();
     // After the job's last pass: the print-only grids are released, the choices restored.
     void EndPrintJob();

@@ -37,6 +37,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -372,8 +373,10 @@ void CQEL_VZIVView::OnBeginPrinting(QPrinter& printer, CPrintInfo& pInfo) {
 
     m_PrintPlan = PlanPrintPages(D, R, E, S, *info, m_bPrintEquivalent && m_pGridEquivalent);
     // With four curve tabs the equivalent Q-s curve is drawn by the fourth curve (the s-t slot,
-    // which has no s-t curve then): that curve takes the page planned for the equivalent curve.
+    // which shows no s-t curve then): that curve takes the page planned for the equivalent curve,
+    // and prints its s-t curve from the record on the time page, as the report's pictures have it.
     if (m_PrintPlan.nFirst[6] > 0 && GetCurveTabCount() == 4) {
+        m_PrintPlan.nTimeSt = m_PrintPlan.bTimePage ? m_PrintPlan.nFirst[3] : 0;
         m_PrintPlan.nFirst[3] = m_PrintPlan.nFirst[6];
         m_PrintPlan.nFirst[6] = 0;
     }
@@ -468,26 +471,68 @@ void CQEL_VZIVView::OnPrint(QPainter& dc, CPrintInfo& info) {
     // Several curves share a page (the time curves, the curves of one layout page): the page's
     // header and footer are drawn once, not once per curve on top of each other.
     bool bHeaderDrawn = false, bFooterDrawn = false;
-    for (const auto& o : order) {
-        CGraph* g = m_Graph[o[0]];
-        if (!g || plan.nFirst[o[0]] == 0)
-            continue;
+    auto printCurve = [&](CGraph* g, int nPartKind) {
         dc.save();
         m_nPrintTableKind = 2;
         SetupPrintHead(doc->m_HeadQX);
         if (g->PrintPageHeader(&dc, &info, !bHeaderDrawn))
             bHeaderDrawn = true;
-        g->m_nPrintPartKind = o[1];
+        g->m_nPrintPartKind = nPartKind;
         g->m_bSkipPageFooter = bFooterDrawn;
-        // The s-t slot of four curve tabs prints among all curves: the Q-t pane heads the time page.
-        g->m_bPrintTimeTable = o[0] == 4 && plan.nFirst[3] != plan.nFirst[4];
         g->PrintCurvePage(&dc, &info, 3, set->m_PrintQ != 0, set->m_PrintLgQ != 0, set->m_PrintLgt != 0,
                           m_pPrintSet->m_PenStyle, m_pPrintSet->m_PenWidth, pen);
         bFooterDrawn = bFooterDrawn || g->m_bPageFooterPrinted;
         g->m_bSkipPageFooter = false;
-        g->m_bPrintTimeTable = false;
         dc.restore();
+    };
+    for (const auto& o : order) {
+        CGraph* g = m_Graph[o[0]];
+        if (!g || plan.nFirst[o[0]] == 0)
+            continue;
+        printCurve(g, o[1]);
+        if (o[0] == 3 && plan.nTimeSt > 0 && p == plan.nTimeSt)
+            PrintTimeStPane(*g, [&] { printCurve(g, o[1]); });
     }
+}
+
+void CQEL_VZIVView::PrintTimeStPane(CGraph& g, const std::function<void()>& print) {
+    // The slot draws its s-t curve as it does with every curve tab shown, on the time page, from
+    // scales of its own: the equivalent curve's scales (the operator's among them) and its series
+    // are the slot's again afterwards.
+    struct Scales {
+        bool bRescale, bFixedAxis, bUserAxis;
+        int nDirection, nDecades;
+        float f[14];
+    };
+    auto fields = [](CGraph& c) {
+        return std::array<float*, 14>{&c.m_fXMax, &c.m_fXMin, &c.m_fYMax, &c.m_fYMin, &c.m_fYSpan, &c.m_fLgXMin,
+                                      &c.m_fAutoYMin, &c.m_fDispLabelMax, &c.m_fDispLabelMin, &c.m_fLoadLabelMax,
+                                      &c.m_fXDataMax, &c.m_fYDataMax, &c.m_fYDataMin, &c.m_fLoadDivisor};
+    };
+    Scales kept{g.m_bRescale, g.m_bFixedAxis, g.m_bUserAxis, g.m_nDirection, g.m_nDecades, {}};
+    {
+        const auto f = fields(g);
+        for (std::size_t i = 0; i < f.size(); ++i)
+            kept.f[i] = *f[i];
+    }
+    const int firstPage = g.m_nFirstPage;
+    const int tabOverride = m_nTabCountOverride;
+    m_nTabCountOverride = 7;
+    g.m_bRescale = true;
+    g.SetFirstPage(m_PrintPlan.nTimeSt);
+    print();
+    g.SetFirstPage(firstPage);
+    m_nTabCountOverride = tabOverride;
+    if (g.m_pRecord)
+        g.BuildSeries(g.m_pRecord);
+    g.m_bRescale = kept.bRescale;
+    g.m_bFixedAxis = kept.bFixedAxis;
+    g.m_bUserAxis = kept.bUserAxis;
+    g.m_nDirection = kept.nDirection;
+    g.m_nDecades = kept.nDecades;
+    const auto f = fields(g);
+    for (std::size_t i = 0; i < f.size(); ++i)
+        *f[i] = kept.f[i];
 }
 
 void CQEL_VZIVView::OnEndPrinting() {

@@ -415,8 +415,8 @@ TEST(CurveSlgt, OnePolylinePerLevelWithItsLoad) {
 TEST(CurveSlgt, LevelLabelsThatWouldOverlapAreLeftOut) {
     // Twelve levels whose last settlements lie 0.01 mm apart: their labels would stand on top of
     // each other, and in a narrow pane (a report's picture) over the time axis's title. No two
-    // written labels overlap, nor one the title; the last level, standing apart, keeps its label,
-    // and in a wide pane so does the first.
+    // written labels overlap, nor one the title; the last level, standing apart, keeps its label.
+    // The first level's label would stand beside the ends of the levels after it and is left out.
     const GraphRect narrow{60, 60, 230, 470};
     for (int nSlot : {IDC_CURVE_SLGT, IDC_CURVE_ST})
         for (const GraphRect& rc : {kPlot, narrow}) {
@@ -442,9 +442,7 @@ TEST(CurveSlgt, LevelLabelsThatWouldOverlapAreLeftOut) {
             for (const DrawnText& t : d->texts.texts)
                 if (t.text.endsWith("(kN)") && t.text.front().isDigit())
                     boxes.emplace_back(t.x, t.top, t.width, h);
-            if (wide) {
-                EXPECT_TRUE(d->texts.Has("80(kN)")) << at;
-            }
+            EXPECT_FALSE(d->texts.Has("80(kN)")) << at;
             EXPECT_TRUE(d->texts.Has("960(kN)")) << at;
             EXPECT_LT(boxes.size(), 12u) << at;
             for (std::size_t i = 0; i < boxes.size(); ++i)

@@ -414,6 +414,227 @@ TEST(CurvePanes, TwoSidedLevelLabelsKeepClearOfTheTimeAxisAndItsTicks) {
     }
 }
 
+namespace {
+
+// The lines of a time chart's levels (their segments and their points' markers): every drawn line
+// but the plot's frame, the time axis line, the axes' ticks and arrows. The frame is found from the
+// drawing: the y axis is the longest upright line; the time axis runs along the plot's top, foot
+// or middle (a two-sided chart).
+std::vector<QLineF> LevelLines(const TextRecorder& page) {
+    QLineF yAxis;
+    for (const QLineF& l : page.lines)
+        if (std::abs(l.dx()) < 0.5 && std::abs(l.dy()) > std::abs(yAxis.dy()))
+            yAxis = l;
+    const double top = std::min(yAxis.y1(), yAxis.y2()), bottom = std::max(yAxis.y1(), yAxis.y2());
+    const double axisYs[] = {top, bottom, (top + bottom) / 2};
+    double right = yAxis.x1();
+    for (const QLineF& l : page.lines)
+        if (std::abs(l.dy()) < 0.5 && l.length() > (bottom - top) / 4)
+            right = std::max({right, l.x1(), l.x2()});
+    auto onAxisY = [&](double y) {
+        return std::any_of(std::begin(axisYs), std::end(axisYs), [&](double a) { return std::abs(y - a) <= 1.5; });
+    };
+    std::vector<QLineF> out;
+    for (const QLineF& l : page.lines) {
+        const bool level = std::abs(l.dy()) < 0.5, upright = std::abs(l.dx()) < 0.5;
+        if (level && onAxisY(l.y1()) && l.length() > 12)
+            continue; // the frame and the time axis line
+        if (upright && (std::abs(l.x1() - yAxis.x1()) <= 1.5 || std::abs(l.x1() - right) <= 1.5))
+            continue; // the frame's sides
+        if (l.length() < 12 && (onAxisY(l.y1()) || onAxisY(l.y2()) || std::abs(l.x1() - yAxis.x1()) <= 8 ||
+                                std::abs(l.x2() - yAxis.x1()) <= 8 || std::max(l.x1(), l.x2()) >= right - 1))
+            continue; // ticks and arrow heads on the axes
+        if (std::max(l.y1(), l.y2()) < top - 1 || std::min(l.y1(), l.y2()) > bottom + 1 ||
+            std::max(l.x1(), l.x2()) < yAxis.x1() - 1)
+            continue; // outside the plot (the scale's and titles' lines)
+        out.push_back(l);
+    }
+    return out;
+}
+
+} // namespace
+
+// The load label of a level stands clear of the levels' lines and points: a level that barely
+// moved (its line nearly flat) has other levels' lines running level with its end, and the label
+// goes above or below them, whichever side is free, inside the pane. In the one- and two-sided
+// s-lgt and s-t charts of tests with many flat levels, on the screen and in the report pictures.
+TEST(CurvePanes, LevelLabelsKeepClearOfTheLevelsLines) {
+    struct Case {
+        const char* fixture;
+        bool auxiliary; // the auxiliary tabs shown: the s-t pane draws s-t
+        bool flat;      // every level settles a hundredth of a millimetre more than the one before
+    } cases[] = {{kTwelveLevels, false, false},
+                 {kTwelveLevels, false, true},
+                 {"vz6/vz6_501_20_levels.qel", false, true},
+                 {kSelfBalanced, true, false},
+                 {kSelfBalanced, true, true},
+                 {kSelfBalancedOneGroup, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flat ? "flat levels" : "as recorded");
+        OpenTest t(c.fixture);
+        if (c.auxiliary)
+            t.view->OnAuxCurve();
+        if (c.flat) {
+            // Nearly level lines, the last level's held longer and running on past the others' ends.
+            CTestData& r = t.doc->m_TestData;
+            int level = 0, reading = 0;
+            for (std::size_t i = 0; i < r.m_vData.size(); ++i) {
+                Data_Struct& row = r.m_vData[i];
+                if (i > 0 && row.m_fControlLoad != r.m_vData[i - 1].m_fControlLoad) {
+                    ++level;
+                    reading = 0;
+                }
+                for (float& d : row.m_fDisp)
+                    if (d != NO_READING)
+                        d = (d < 0 ? -1.0f : 1.0f) * (2.0f + 0.01f * level + 0.002f * reading);
+                ++reading;
+            }
+            r.m_vXtable.clear();
+            r.m_vXtableB.clear();
+            r.m_vZtable.clear();
+            r.m_vZtableB.clear();
+            r.RebuildTables();
+        }
+        for (int slot : {IDC_CURVE_SLGT, IDC_CURVE_ST}) {
+            if (ShowsEquivalent(t, slot))
+                continue;
+            t.Pane(slot)->m_Style.m_GridView = 0;
+            struct Medium {
+                const char* name;
+                std::unique_ptr<Shown> shown;
+            } media[] = {{"screen 600 x 800", OnScreen(t, slot, 600, 800)},
+                         {"screen 400 x 300", OnScreen(t, slot, 400, 300)},
+                         {"screen 330 x 290", OnScreen(t, slot, 330, 290)},
+                         {"screen 300 x 200", OnScreen(t, slot, 300, 200)},
+                         {"report picture 600 x 800", InPicture(t, slot, 600, 800)},
+                         {"report picture 400 x 600", InPicture(t, slot, 400, 600)},
+                         {"report picture 400 x 300", InPicture(t, slot, 400, 300)},
+                         {"report picture 230 x 320", InPicture(t, slot, 230, 320)}};
+            for (const Medium& m : media) {
+                SCOPED_TRACE(testing::Message() << c.fixture << ", slot " << slot << ", " << m.name);
+                const Shown& s = *m.shown;
+                const std::vector<QLineF> lines = LevelLines(s.texts);
+                ASSERT_GT(lines.size(), 20u) << "the levels are drawn";
+                int labels = 0;
+                for (const DrawnText& l : s.texts.texts) {
+                    if (!l.text.endsWith(QStringLiteral("(kN)")))
+                        continue;
+                    ++labels;
+                    const QRectF box = l.Box().adjusted(1, 1, -1, -1);
+                    for (const QLineF& line : lines)
+                        EXPECT_FALSE(Crosses(line, box))
+                            << l.text.toStdString() << " at " << l.x << "," << l.top << " crossed by the line "
+                            << line.x1() << "," << line.y1() << " - " << line.x2() << "," << line.y2();
+                }
+                EXPECT_GE(labels, 1) << "the levels are labelled";
+            }
+        }
+    }
+}
+
+namespace {
+
+// Where the record puts the end of each level in a drawn s-lgt chart: (lg of the level's minutes,
+// its cumulative settlement), mapped to the page by the chart's own scale labels (the time axis's
+// decades, the settlement labels left of the y axis). Upper side: the first group; a two-sided
+// chart's lower side: the second.
+struct LevelEnd {
+    float load;
+    QPointF at;
+};
+
+std::vector<LevelEnd> LevelEndsOnThePage(const TextRecorder& page, const CTestData& rec, bool twoSided) {
+    QLineF yAxis;
+    for (const QLineF& l : page.lines)
+        if (std::abs(l.dx()) < 0.5 && std::abs(l.dy()) > std::abs(yAxis.dy()))
+            yAxis = l;
+    const double axisX = yAxis.x1();
+    std::vector<std::pair<double, double>> ys, xs; // (value, page coordinate)
+    for (const DrawnText& d : page.texts) {
+        if (!Numeric(d.text))
+            continue;
+        const double v = d.text.toDouble();
+        if (d.x + d.width <= axisX + 1 && d.x < axisX)
+            ys.emplace_back(v, d.top + d.height / 2.0);
+        else if (d.x + d.width > axisX && v >= 1 && std::abs(std::log10(v) - std::round(std::log10(v))) < 1e-6)
+            xs.emplace_back(std::log10(v), d.x + d.width / 2.0);
+    }
+    std::vector<LevelEnd> out;
+    if (ys.size() < 2 || xs.size() < 2)
+        return out;
+    std::sort(xs.begin(), xs.end());
+    const double kx = (xs.back().second - xs.front().second) / (xs.back().first - xs.front().first);
+    auto mapX = [&](double minutes) { return xs.front().second + kx * (std::log10(minutes) - xs.front().first); };
+    double zeroY = 0, ky = 0;
+    int n = 0;
+    for (const auto& [v, y] : ys)
+        if (v == 0.0)
+            zeroY = y;
+    for (const auto& [v, y] : ys)
+        if (v != 0.0) {
+            ky += std::abs(y - zeroY) / v;
+            ++n;
+        }
+    ky /= std::max(1, n);
+    auto add = [&](const std::vector<Ztable_Struct>& table, bool upper) {
+        for (const Ztable_Struct& z : table)
+            if (z.m_nLevelMinutes > 0)
+                out.push_back({z.m_fLoad,
+                               QPointF(mapX(z.m_nLevelMinutes),
+                                       zeroY + (upper && twoSided ? -1 : 1) * ky * std::abs(z.m_fTotalDisp))});
+    };
+    add(rec.m_vZtable, true);
+    if (twoSided)
+        add(rec.m_vZtableB, false);
+    return out;
+}
+
+} // namespace
+
+// A level's load label stands where a reader takes it for that level: nearer its own level's end
+// than any other level's end. A label pushed away from its end (out of the axis's ticks, past the
+// lines of the levels around it) is left out rather than written beside another level.
+TEST(CurvePanes, LevelLabelsStandNearestTheirOwnLevelsEnd) {
+    for (const char* fixture : {kSelfBalanced, kSelfBalancedOneGroup, kTwelveLevels}) {
+        OpenTest t(fixture);
+        const bool twoSided = t.doc->m_InitSetDlg.m_nExpType == 3;
+        struct Medium {
+            const char* name;
+            std::unique_ptr<Shown> shown;
+        } media[] = {{"screen 600 x 800", OnScreen(t, IDC_CURVE_SLGT, 600, 800)},
+                     {"screen 400 x 300", OnScreen(t, IDC_CURVE_SLGT, 400, 300)},
+                     {"report picture 600 x 800", InPicture(t, IDC_CURVE_SLGT, 600, 800)},
+                     {"report picture 400 x 600", InPicture(t, IDC_CURVE_SLGT, 400, 600)},
+                     {"report picture 400 x 300", InPicture(t, IDC_CURVE_SLGT, 400, 300)},
+                     {"report picture 230 x 320", InPicture(t, IDC_CURVE_SLGT, 230, 320)}};
+        for (const Medium& m : media) {
+            SCOPED_TRACE(testing::Message() << fixture << ", " << m.name);
+            const std::vector<LevelEnd> ends = LevelEndsOnThePage(m.shown->texts, t.doc->m_TestData, twoSided);
+            ASSERT_GE(ends.size(), 5u) << "the scale labels map the levels onto the page";
+            for (const DrawnText& l : m.shown->texts.texts) {
+                if (!l.text.endsWith(QStringLiteral("(kN)")))
+                    continue;
+                const float load = l.text.chopped(4).toFloat();
+                const QPointF lead(l.x, l.top + l.height / 2.0);
+                double own = 1e9, other = 1e9;
+                QPointF nearestOther;
+                for (const LevelEnd& e : ends) {
+                    const double d = std::hypot(e.at.x() - lead.x(), e.at.y() - lead.y());
+                    if (std::abs(e.load - load) < 0.05f)
+                        own = std::min(own, d);
+                    else if (d < other) {
+                        other = d;
+                        nearestOther = e.at;
+                    }
+                }
+                EXPECT_LE(own, other + 3) << l.text.toStdString() << " at " << l.x << "," << l.top
+                                          << " is nearer the end of another level at " << nearestOther.x() << ","
+                                          << nearestOther.y();
+            }
+        }
+    }
+}
+
 // Panes from a full window down to a small tile of several tests, wide and narrow, tall and short:
 // no axis title stands over a scale label or another title and no label over another; where a
 // pane is too small for every label, labels are left out, the settlement scale keeping its zero.

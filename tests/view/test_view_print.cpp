@@ -401,8 +401,8 @@ bool LineCrossesWord(const PdfLine& l, const PdfWord& w) {
 // no text of one runs over a text of another. A self-balanced test of both groups shown on four
 // curve tabs draws its equivalent Q-s curve in the s-t slot: on the time page that curve takes the
 // top left pane, in every layout but that of all curves on one page, whether or not its table is
-// printed; in that layout it prints among all curves, and the time page keeps its head and level
-// table above the Q-t and lgQ-lgs panes. So too with the print settings of a fresh install.
+// printed; in that layout it prints among all curves, and the time page's top left pane prints the
+// s-t curve. So too with the print settings of a fresh install.
 TEST(ViewPrintJob, TimeCurveTitlesStandAboveTheirPanesInsideThePage) {
     if (!HavePoppler())
         GTEST_SKIP() << "no poppler";
@@ -425,7 +425,7 @@ TEST(ViewPrintJob, TimeCurveTitlesStandAboveTheirPanesInsideThePage) {
         {"self-balanced, layout 1", selfBalanced, 1, true, "等效Q-s"},
         {"self-balanced, layout 2", selfBalanced, 2, true, "等效Q-s"},
         {"self-balanced without the equivalent table", selfBalanced, 0, false, "等效Q-s"},
-        {"self-balanced, layout 3", selfBalanced, 3, true, nullptr},
+        {"self-balanced, layout 3", selfBalanced, 3, true, "s-t"},
         {"compression, default settings, layout 0", DocRecipe{}, 0, false, "s-t", true},
         {"compression, default settings, layout 1", DocRecipe{}, 1, false, "s-t", true},
         {"compression, default settings, layout 2", DocRecipe{}, 2, false, "s-t", true},
@@ -510,6 +510,87 @@ TEST(ViewPrintJob, TimeCurveTitlesStandAboveTheirPanesInsideThePage) {
     }
 }
 
+// A self-balanced test of both groups shown on four curve tabs, printed with all curves on one page
+// and the equivalent curve chosen: the page of all curves prints Q-s, s-lgQ, s-lgt and the
+// equivalent Q-s curve, and the time page's top left pane prints the s-t curve drawn from the
+// record (its title, its time axis's title, its levels' loads and lines), as the report's pictures
+// have it, not a blank quarter. The slot keeps the operator's scale of its equivalent curve.
+TEST(ViewPrintJob, TimePageOfFourCurveTabsPrintsTheStCurveBesideAllCurvesOnOnePage) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "no poppler";
+    const std::string suffix = g_strCurve;
+    struct Case {
+        const char* name;
+        DocRecipe recipe;
+        const char* fixture;
+    } cases[] = {
+        {"self-balanced, 12 levels", TwelveLevels(3, {1, 1, 0, 0}, 4), nullptr},
+        {"self-balanced with jacks", {}, "vz6/vz6_501_self_balanced_jacks.qel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintFixture f = c.fixture ? PrintFixture(c.fixture) : PrintFixture(c.recipe);
+        ASSERT_EQ(f.view->GetCurveTabCount(), 4);
+        f.SelectAll(3);
+        f.info.m_PrintDetailTable = f.info.m_PrintOriginalTable = f.info.m_PrintTotleTable = 0;
+        f.info.m_pPrintComTable = 1;
+        // The operator's own scale on the slot's equivalent curve.
+        CGraph* st = f.view->m_Graph[3];
+        st->m_bRescale = false;
+        st->m_fXMax = 12345.0f;
+        st->m_fYMax = 321.0f;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("four.pdf");
+        view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+        ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+        const int last = PdfPages(pdf);
+        ASSERT_GE(last, 2);
+        const QString all = PdfPageText(pdf, last - 1);
+        for (const char* name : {"Q-s", "s-lgQ", "s-lgt", "等效Q-s"})
+            EXPECT_TRUE(all.contains(QString::fromStdString(name + suffix))) << name << " on the page of all curves";
+        const auto words = PdfPageWords(pdf, last);
+        auto find = [&](const QString& text) -> const PdfWord* {
+            for (const PdfWord& w : words)
+                if (w.text == text)
+                    return &w;
+            return nullptr;
+        };
+        const PdfWord* title = find(QString::fromStdString("s-t" + suffix));
+        const PdfWord* qt = find(QString::fromStdString("Q-t" + suffix));
+        const PdfWord* lg = find(QString::fromStdString("lgQ-lgs" + suffix));
+        ASSERT_TRUE(title && qt && lg) << PdfPageText(pdf, last).toStdString();
+        EXPECT_EQ(find(QString::fromStdString("等效Q-s" + suffix)), nullptr) << "the equivalent curve printed twice";
+        const double middle = 595 / 2.0;
+        EXPECT_LT(title->xMax, middle);
+        EXPECT_NEAR(title->yMin, qt->yMin, 2);
+        // The quarter under the title, down to the lower pane's title.
+        auto inQuarter = [&](const PdfWord& w) {
+            return w.xMax < middle && w.yMin > title->yMax && w.yMax < lg->yMin;
+        };
+        bool timeTitle = false;
+        int loads = 0;
+        for (const PdfWord& w : words) {
+            if (!inQuarter(w))
+                continue;
+            timeTitle = timeTitle || w.text == "t(min)";
+            loads += w.text.endsWith(QStringLiteral("(kN)"));
+        }
+        EXPECT_TRUE(timeTitle) << "no time axis in the top left pane";
+        EXPECT_GE(loads, 2) << "no level labelled in the top left pane";
+        // The levels' lines: straight runs inside the quarter other than the frame and axes.
+        int axes = 0;
+        for (const PdfLine& l : PdfPageLines(pdf, last))
+            axes += std::max(l.x1, l.x2) < middle && std::min(l.y1, l.y2) > title->yMax &&
+                    std::max(l.y1, l.y2) < lg->yMin;
+        EXPECT_GE(axes, 2) << "no chart in the top left pane";
+        // The slot shows its equivalent curve on the operator's scale afterwards.
+        EXPECT_EQ(f.view->GetCurveTabCount(), 4);
+        EXPECT_FALSE(st->m_bRescale);
+        EXPECT_EQ(st->m_fXMax, 12345.0f);
+        EXPECT_EQ(st->m_fYMax, 321.0f);
+    }
+}
+
 // The glyphs of a PDF page drawn more than once at the same spot (text printed over itself, which
 // reads as bold), from the page rendered to SVG: one "glyph@x,y" entry per extra copy. The text
 // extraction of pdftotext drops such copies, so it cannot see them.
@@ -534,6 +615,63 @@ QStringList OverprintedGlyphs(const QString& pdf, int page) {
         seen.insert(key);
     }
     return twice;
+}
+
+// The table pages of a cyclic horizontal test (its record and raw-data tables, with the load
+// direction column): every head is drawn once, in one weight with the others (no text printed over
+// itself), and every rule of the head rows stands within the table's outer frame: none runs out
+// left or right of it, none rises above its top. With the chosen tables and with the settings of a
+// fresh install.
+TEST(ViewPrintJob, CyclicTablePagesDrawEachHeadOnceAndEveryRuleWithinTheFrame) {
+    if (!HavePoppler() || QStandardPaths::findExecutable("pdftocairo").isEmpty())
+        GTEST_SKIP() << "no poppler";
+    for (const bool fresh : {false, true}) {
+        SCOPED_TRACE(fresh ? "settings of a fresh install" : "chosen tables");
+        // a cyclic test of fast loading asks on opening whether its minute-0 readings are shown
+        platform::ScriptedAnswers::Push(IDYES);
+        PrintFixture f("vz6/vz6_501_cyclic_two_groups.qel");
+        platform::ScriptedAnswers::Reset();
+        if (fresh)
+            f.Defaults(0);
+        f.info.m_PrintDetailTable = f.info.m_PrintOriginalTable = 1;
+        f.info.m_PrintQ = f.info.m_PrintLgQ = f.info.m_PrintLgt = f.info.m_PrintT = 0;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("cyclic.pdf");
+        view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+        ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+        const auto& plan = f.view->m_PrintPlan;
+        ASSERT_GT(plan.D, 0);
+        ASSERT_GT(plan.R, 0);
+        for (const int page : {1, plan.D + 1}) {
+            SCOPED_TRACE(testing::Message() << "page " << page);
+            const std::vector<PdfWord> words = PdfPageWords(pdf, page);
+            const PdfWord* control = nullptr;
+            for (const PdfWord& w : words)
+                if (w.text == QStringLiteral("控载"))
+                    control = &w;
+            ASSERT_NE(control, nullptr) << PdfPageText(pdf, page).toStdString();
+            EXPECT_EQ(OverprintedGlyphs(pdf, page).join(' ').toStdString(), "") << "text printed over itself";
+            // The table's outer frame: its upright rules from the head row's top down.
+            const std::vector<PdfLine> lines = PdfPageLines(pdf, page, 0.3);
+            double top = 1e9, left = 1e9, right = -1e9;
+            for (const PdfLine& l : lines)
+                if (std::abs(l.x1 - l.x2) < 0.5 && std::max(l.y1, l.y2) > control->yMax) {
+                    top = std::min({top, l.y1, l.y2});
+                    left = std::min(left, l.x1);
+                    right = std::max(right, l.x1);
+                }
+            ASSERT_LT(top, control->yMin);
+            for (const PdfLine& l : lines) {
+                if (std::max(l.y1, l.y2) < top - 0.6)
+                    continue; // the head block over the table
+                const std::string at = std::to_string(l.x1) + "," + std::to_string(l.y1) + " - " +
+                                       std::to_string(l.x2) + "," + std::to_string(l.y2);
+                EXPECT_GE(std::min(l.x1, l.x2), left - 0.6) << "a rule out left of the table: " << at;
+                EXPECT_LE(std::max(l.x1, l.x2), right + 0.6) << "a rule out right of the table: " << at;
+                EXPECT_GE(std::min(l.y1, l.y2), top - 0.6) << "a rule above the table: " << at;
+            }
+        }
+    }
 }
 
 // Curves that share a page (the time curves; all curves of layout 3) draw the page's header,
@@ -1215,19 +1353,21 @@ TEST(ViewPrintJob, PrintedCurvePagesRunNoWordOverAnother) {
         {"vz6/vz6_501_12_levels.qel", 3, "960.0(kN)", 2, true, 12},
         // the settings a fresh install prints with (plots of 3:2, the level table and head over
         // the curves, the tables before them), in every layout the test's type offers (a cyclic
-        // test only that of all curves on one page); the first level's labels by the load axis
-        {"vz6/vz6_501_self_balanced_jacks.qel", 0, "400.0(kN)", 1, true, 0, true},
-        {"vz6/vz6_501_self_balanced_jacks.qel", 1, "400.0(kN)", 1, true, 0, true},
-        {"vz6/vz6_501_self_balanced_jacks.qel", 2, "400.0(kN)", 1, true, 0, true},
-        {"vz6/vz6_501_self_balanced_jacks.qel", 3, "400.0(kN)", 1, true, 0, true},
-        {"vz6/vz6_501_self_balanced.qel", 0, "80.0(kN)", 1, true, 0, true},
-        {"vz6/vz6_501_self_balanced.qel", 1, "80.0(kN)", 1, true, 0, true},
-        {"vz6/vz6_501_self_balanced.qel", 2, "80.0(kN)", 1, true, 0, true},
-        {"vz6/vz6_501_self_balanced.qel", 3, "80.0(kN)", 1, true, 0, true},
-        {"vz6/vz6_501_20_levels.qel", 0, "50.0(kN)", 1, true, 0, true},
-        {"vz6/vz6_501_20_levels.qel", 1, "50.0(kN)", 1, true, 0, true},
-        {"vz6/vz6_501_20_levels.qel", 2, "50.0(kN)", 1, true, 0, true},
-        {"vz6/vz6_501_20_levels.qel", 3, "50.0(kN)", 1, true, 0, true},
+        // test only that of all curves on one page); the first level's label is left out: it ends
+        // by the time axis among the other levels' ends, and written beside them it would name one
+        // of those
+        {"vz6/vz6_501_self_balanced_jacks.qel", 0, "400.0(kN)", 0, true, 0, true},
+        {"vz6/vz6_501_self_balanced_jacks.qel", 1, "400.0(kN)", 0, true, 0, true},
+        {"vz6/vz6_501_self_balanced_jacks.qel", 2, "400.0(kN)", 0, true, 0, true},
+        {"vz6/vz6_501_self_balanced_jacks.qel", 3, "400.0(kN)", 0, true, 0, true},
+        {"vz6/vz6_501_self_balanced.qel", 0, "80.0(kN)", 0, true, 0, true},
+        {"vz6/vz6_501_self_balanced.qel", 1, "80.0(kN)", 0, true, 0, true},
+        {"vz6/vz6_501_self_balanced.qel", 2, "80.0(kN)", 0, true, 0, true},
+        {"vz6/vz6_501_self_balanced.qel", 3, "80.0(kN)", 0, true, 0, true},
+        {"vz6/vz6_501_20_levels.qel", 0, "50.0(kN)", 0, true, 0, true},
+        {"vz6/vz6_501_20_levels.qel", 1, "50.0(kN)", 0, true, 0, true},
+        {"vz6/vz6_501_20_levels.qel", 2, "50.0(kN)", 0, true, 0, true},
+        {"vz6/vz6_501_20_levels.qel", 3, "50.0(kN)", 0, true, 0, true},
         {"vz6/vz6_501_cyclic_two_groups.qel", 3, "t(h)", 1, true, 0, true},
         {"vz6/vz6_501_12_levels.qel", 0, "960.0(kN)", 1, true, 0, true},
         {"vz6/vz6_501_12_levels.qel", 1, "960.0(kN)", 1, true, 0, true},
@@ -1418,7 +1558,7 @@ TEST(ViewPrintJob, ShortTablesEndAtTheirLastReading) {
 // A self-balanced test with both groups printed with all curves on one page and its equivalent
 // table chosen: the equivalent Q-s curve joins the Q-s, s-lgQ and s-lgt curves on that page,
 // whether the view shows four curve tabs (the equivalent curve in the fourth) or seven, and
-// whether the time curves are printed on a page of their own or not.
+// whether the time curves are printed on a page of their own or not; that page has its s-t curve.
 TEST(ViewPrintJob, TheEquivalentCurveJoinsThePageOfAllCurves) {
     if (!HavePoppler())
         GTEST_SKIP() << "no poppler";
@@ -1456,8 +1596,8 @@ TEST(ViewPrintJob, TheEquivalentCurveJoinsThePageOfAllCurves) {
             const QString time = PdfPageText(pdf, T + 2);
             EXPECT_FALSE(time.contains(equivalent)) << time.toStdString();
             EXPECT_TRUE(time.contains(QStringLiteral("Q-t") + QString::fromStdString(g_strCurve))) << time.toStdString();
-            // Seven tabs have an s-t curve of their own; four have none.
-            EXPECT_EQ(time.contains(st), c.tabs == 7) << time.toStdString();
+            // The time page prints the s-t curve from the record, whichever tabs are shown.
+            EXPECT_TRUE(time.contains(st)) << time.toStdString();
         }
     }
 }
@@ -2193,3 +2333,4 @@ TEST(ViewPrintJob, PreviewWindowKeepsWithinTheScreen) {
     const QSize frame = f.view->frameGeometry().size() - f.view->geometry().size();
     EXPECT_EQ(shown.size() - frame, view::PreviewWindowSize(screen.size() - frame));
 }
+
