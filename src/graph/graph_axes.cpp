@@ -202,15 +202,20 @@ void CGraph::DrawLoadAxis(QPainter& dc, GraphRect rc) {
             layout.labels.push_back({x0, x0 + w, text, x, false});
         }
         layout.height = LineHeight(dc);
-        // Labels that would come nearer each other than a digit's width are left out.
+        // The labels of every level, or of every second (third, ...) one where they would come
+        // nearer each other than a digit's width.
         std::vector<std::pair<int, int>> spans;
         for (const LoadAxisLayout::Label& l : layout.labels)
             spans.emplace_back(l.x0, l.x1);
-        const std::vector<bool> drawn = graphmath::ThinAxisLabels(spans, MeasureText(dc, "0").width());
+        int step = 0;
+        const std::vector<bool> drawn = graphmath::EvenAxisLabels(spans, MeasureText(dc, "0").width(), &step);
         for (std::size_t i = 0; i < layout.labels.size(); ++i)
             layout.labels[i].drawn = drawn[i];
+        layout.bShort = graphmath::AxisLabelsShort(spans.size(), drawn, step);
         layout.valid = true;
     }
+    if (layout.bShort)
+        m_bScaleLabelsShort = true;
     const int h = layout.height;
     for (const LoadAxisLayout::Label& l : layout.labels) {
         const int y0 = m_nDirection == 1 ? rc.bottom : (m_nDirection == 2 ? mid : rc.top);
