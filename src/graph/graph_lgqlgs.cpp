@@ -129,7 +129,10 @@ bool CGraph::CollectAxisValues(AxisLayout& out, std::size_t from) const {
             bNew = true;
         }
     };
-    if (from == 0 && style == AxisStyle::FromOne && (nSlot == IDC_CURVE_SLGQ || nSlot == IDC_CURVE_SLGT))
+    // the axis starts at 1: its origin is labelled (the loads of the levels may all crowd the
+    // axis's last decade)
+    if (from == 0 && style == AxisStyle::FromOne &&
+        (nSlot == IDC_CURVE_SLGQ || nSlot == IDC_CURVE_SLGT || nSlot == IDC_CURVE_LGQLGS))
         add(1.0f);
     const std::vector<Dot_Struct>& series = bTime ? m_TimeSeries : m_LevelSeries;
     for (std::size_t i = from; i < series.size(); ++i) {
