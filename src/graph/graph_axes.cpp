@@ -191,8 +191,9 @@ void CGraph::DrawLoadAxis(QPainter& dc, GraphRect rc) {
                 rc.left + Trunc(Div(Div(m_nAxisLenX * static_cast<double>(Q), m_fXMax), m_fLoadDivisor));
             const int w = MeasureText(dc, text).width();
             int x0 = x - w / 2;
+            // kept off the axis's arrow, though never so far that it leaves its tick
             if (x0 + w > rc.right - 15)
-                x0 = rc.right - 15 - w;
+                x0 = std::max(rc.right - 15 - w, x - w);
             // no label runs into the settlement labels left of the y axis (a narrow pane's first
             // level near the axis, or its last pushed back from the axis end)
             if (m_nDirection == 2 && x0 < rc.left + clear)

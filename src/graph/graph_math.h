@@ -88,7 +88,7 @@ inline std::vector<bool> ThinAxisLabels(const std::vector<std::pair<int, int>>& 
 // [x0, x1] left to right: those of every k-th tick from the first, with the least k at which no
 // two written labels come nearer than `gap`, and the last one always (the regular one before it
 // left out where it would crowd the last). A reader finds the scale's step from any two
-// neighbours. *pStep receives k (0 when only the last is written).
+// neighbours. *pStep receives k (0 when no step is kept).
 inline std::vector<bool> EvenAxisLabels(const std::vector<std::pair<int, int>>& spans, int gap, int* pStep = nullptr) {
     std::vector<bool> drawn(spans.size(), false);
     if (pStep)
@@ -107,16 +107,19 @@ inline std::vector<bool> EvenAxisLabels(const std::vector<std::pair<int, int>>& 
         bool apart = true;
         for (std::size_t j = 1; j < chosen.size() && apart; ++j)
             apart = spans[chosen[j]].first >= spans[chosen[j - 1]].second + gap;
-        // the first label is given up only when no step keeps it
-        if (!apart || (chosen.front() != 0 && k < last))
+        if (chosen.size() < 2)
+            break; // the first crowds the last at every step
+        if (!apart)
             continue;
         for (std::size_t i : chosen)
             drawn[i] = true;
         if (pStep)
-            *pStep = chosen.size() > 1 ? static_cast<int>(k) : 0;
+            *pStep = static_cast<int>(k);
         return drawn;
     }
-    return drawn;
+    // No step keeps two labels apart (ticks out of order, as a released preload's load of 0
+    // after the first level's): the labels ThinAxisLabels keeps.
+    return ThinAxisLabels(spans, gap);
 }
 
 // Whether the labels an axis writes of its `count` ticks leave the scale hard to read: fewer than
