@@ -265,7 +265,9 @@ bool CGraph::SelectStyleFont(QPainter& dc, int nKind, int /*reserved*/) {
     }
     // Weight-100 style fonts show at normal weight. The fonts of the last faces and sizes are
     // kept: the same font object keeps what it resolved (its glyphs' engine) between selections.
-    const int pixels = ScaledFontPixels(height, dc.device());
+    int pixels = ScaledFontPixels(height, dc.device());
+    if (nKind == 0 && m_nScaleFontCap > 0)
+        pixels = std::min(pixels, m_nScaleFontCap);
     auto kept = std::find_if(m_StyleFonts.begin(), m_StyleFonts.end(),
                              [&](const StyleFont& f) { return f.pixels == pixels && f.face == face; });
     if (kept == m_StyleFonts.end()) {

@@ -391,6 +391,11 @@ public:
     float m_BaseTimes[11] = {0, 5, 15, 30, 45, 60, 90, 120, 150, 180, 210};
     float m_ReadingTimeTable[500] = {};
     bool m_bToDC = false;
+    // Set by an axis drawn with too few of its labels at the scale font (a step of more than two
+    // ticks between them, fewer than three, a decade without its label): a report picture then
+    // draws its scale labels smaller, down to kLeastScaleFontPixels, until every axis reads.
+    bool m_bScaleLabelsShort = false;
+    int m_nScaleFontCap = 0; // the largest scale font in pixels a report picture draws with, 0: none
     int m_nArrowLength = 5;
     int m_nArrowWidth = 5;
     float m_fCursorX = 0.0f;
@@ -701,6 +706,7 @@ private:
         std::unordered_set<float> seen;
         float last = 0.0f;
         bool bLast = false;
+        bool bShort = false; // labels were left out that a reader needs
     } m_AxisLayout;
     // Ticks (from y0, tick long) and thinned labels (at ty) of the axis DrawLogAxis draws.
     void LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty, AxisLayout& out);
@@ -729,6 +735,7 @@ private:
         int direction = 0; // where the labels go differs between one- and two-sided charts
         QFont font;
         int height = 0; // of the font's lines
+        bool bShort = false; // the labels left out leave the scale hard to read
         struct Label {
             int x0, x1;
             std::string text;

@@ -191,8 +191,9 @@ void CGraph::DrawLoadAxis(QPainter& dc, GraphRect rc) {
                 rc.left + Trunc(Div(Div(m_nAxisLenX * static_cast<double>(Q), m_fXMax), m_fLoadDivisor));
             const int w = MeasureText(dc, text).width();
             int x0 = x - w / 2;
+            // kept off the axis's arrow, though never so far that it leaves its tick
             if (x0 + w > rc.right - 15)
-                x0 = rc.right - 15 - w;
+                x0 = std::max(rc.right - 15 - w, x - w);
             // no label runs into the settlement labels left of the y axis (a narrow pane's first
             // level near the axis, or its last pushed back from the axis end)
             if (m_nDirection == 2 && x0 < rc.left + clear)
@@ -202,15 +203,20 @@ void CGraph::DrawLoadAxis(QPainter& dc, GraphRect rc) {
             layout.labels.push_back({x0, x0 + w, text, x, false});
         }
         layout.height = LineHeight(dc);
-        // Labels that would come nearer each other than a digit's width are left out.
+        // The labels of every level, or of every second (third, ...) one where they would come
+        // nearer each other than a digit's width.
         std::vector<std::pair<int, int>> spans;
         for (const LoadAxisLayout::Label& l : layout.labels)
             spans.emplace_back(l.x0, l.x1);
-        const std::vector<bool> drawn = graphmath::ThinAxisLabels(spans, MeasureText(dc, "0").width());
+        int step = 0;
+        const std::vector<bool> drawn = graphmath::EvenAxisLabels(spans, MeasureText(dc, "0").width(), &step);
         for (std::size_t i = 0; i < layout.labels.size(); ++i)
             layout.labels[i].drawn = drawn[i];
+        layout.bShort = graphmath::AxisLabelsShort(spans.size(), drawn, step);
         layout.valid = true;
     }
+    if (layout.bShort)
+        m_bScaleLabelsShort = true;
     const int h = layout.height;
     for (const LoadAxisLayout::Label& l : layout.labels) {
         const int y0 = m_nDirection == 1 ? rc.bottom : (m_nDirection == 2 ? mid : rc.top);

@@ -30,8 +30,8 @@ void CGraph::DrawEquivalentLoadTicks(QPainter& dc, GraphRect rc) {
     CQEL_VZIVDoc* pDoc = GetDocument();
     const int dec = pDoc && pDoc->IsVZ6Mode() ? 1 : 0;
     const double d = pDoc && pDoc->m_InitSetDlg.m_nKp != 0 ? m_fLoadDivisor : 1.0;
-    // A label keeps a digit's width from its neighbours; the last (the greatest load) is always
-    // written, the ones that would crowd it are left out.
+    // A label keeps a digit's width from its neighbours: every level's load, or every second
+    // (third, ...) one, and the last (the greatest load) always.
     const int gap = MeasureText(dc, "0").width();
     std::vector<int> ticks;
     std::vector<std::string> texts;
@@ -49,7 +49,10 @@ void CGraph::DrawEquivalentLoadTicks(QPainter& dc, GraphRect rc) {
         texts.push_back(text);
         spans.emplace_back(x, x + w);
     }
-    const std::vector<bool> drawn = graphmath::ThinAxisLabels(spans, gap);
+    int step = 0;
+    const std::vector<bool> drawn = graphmath::EvenAxisLabels(spans, gap, &step);
+    if (graphmath::AxisLabelsShort(spans.size(), drawn, step))
+        m_bScaleLabelsShort = true;
     for (std::size_t i = 0; i < spans.size(); ++i) {
         dc.drawLine(ticks[i], rc.top, ticks[i], rc.top - (drawn[i] ? 6 : 3));
         if (drawn[i])

@@ -89,6 +89,8 @@ void CGraph::DrawLogAxis(QPainter& dc, GraphRect rc) {
         m_AxisLayout.key = key;
         m_AxisLayout.valid = true;
     }
+    if (m_AxisLayout.bShort)
+        m_bScaleLabelsShort = true;
     if (!m_AxisLayout.ticks.empty())
         dc.drawLines(m_AxisLayout.ticks.data(), static_cast<int>(m_AxisLayout.ticks.size()));
     for (const AxisLayout::Label& l : m_AxisLayout.labels) {
@@ -127,7 +129,10 @@ bool CGraph::CollectAxisValues(AxisLayout& out, std::size_t from) const {
             bNew = true;
         }
     };
-    if (from == 0 && style == AxisStyle::FromOne && (nSlot == IDC_CURVE_SLGQ || nSlot == IDC_CURVE_SLGT))
+    // the axis starts at 1: its origin is labelled (the loads of the levels may all crowd the
+    // axis's last decade)
+    if (from == 0 && style == AxisStyle::FromOne &&
+        (nSlot == IDC_CURVE_SLGQ || nSlot == IDC_CURVE_SLGT || nSlot == IDC_CURVE_LGQLGS))
         add(1.0f);
     const std::vector<Dot_Struct>& series = bTime ? m_TimeSeries : m_LevelSeries;
     for (std::size_t i = from; i < series.size(); ++i) {
@@ -153,6 +158,7 @@ bool CGraph::CollectAxisValues(AxisLayout& out, std::size_t from) const {
 void CGraph::LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty, AxisLayout& out) {
     out.ticks.clear();
     out.labels.clear();
+    out.bShort = false;
     CQEL_VZIVDoc* pDoc = GetDocument();
     const int nScale = pDoc ? pDoc->m_nScale : 1;
     const int nSlot = GetSlot();
@@ -257,6 +263,7 @@ void CGraph::LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty,
             return moved;
         };
         std::vector<Label> moved = fit(labels);
+        out.bShort = moved.empty();
         // Too narrow for every decade: the first and the last keep their labels, and between
         // them every second (third, ...) decade, the one before the last left out where it
         // would crowd the last.
@@ -285,6 +292,7 @@ void CGraph::LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty,
     for (const Label& l : labels)
         spans.emplace_back(l.x0, l.x1);
     const std::vector<bool> drawn = graphmath::ThinAxisLabels(spans, gap);
+    out.bShort = graphmath::AxisLabelsShort(labels.size(), drawn, 0);
     for (std::size_t i = 0; i < labels.size(); ++i)
         if (drawn[i]) {
             out.labels.push_back({labels[i].x0, ty, labels[i].text});

@@ -14,6 +14,10 @@
 
 namespace graphmath {
 
+// The least size, in pixels at 96 dots per inch, that a picture too small for its scale labels
+// draws them at: 6 pt, about the least size the report's tables shrink their texts to.
+constexpr int kLeastScaleFontPixels = 8;
+
 // The room an axis title keeps to the scale labels and the axis arrows beside it, for text lines
 // `h` high: a quarter of a line.
 inline int TitleGap(int h) {
@@ -80,6 +84,51 @@ inline std::vector<bool> ThinAxisLabels(const std::vector<std::pair<int, int>>& 
         any = true;
     }
     return drawn;
+}
+
+// Which labels of an axis whose ticks are listed in order are written, from their extents
+// [x0, x1] left to right: those of every k-th tick from the first, with the least k at which no
+// two written labels come nearer than `gap`, and the last one always (the regular one before it
+// left out where it would crowd the last). A reader finds the scale's step from any two
+// neighbours. *pStep receives k (0 when no step is kept).
+inline std::vector<bool> EvenAxisLabels(const std::vector<std::pair<int, int>>& spans, int gap, int* pStep = nullptr) {
+    std::vector<bool> drawn(spans.size(), false);
+    if (pStep)
+        *pStep = 0;
+    if (spans.empty())
+        return drawn;
+    const std::size_t last = spans.size() - 1;
+    drawn[last] = true;
+    for (std::size_t k = 1; k <= last; ++k) {
+        std::vector<std::size_t> chosen;
+        for (std::size_t i = 0; i < last; i += k)
+            chosen.push_back(i);
+        if (!chosen.empty() && spans[chosen.back()].second + gap > spans[last].first)
+            chosen.pop_back();
+        chosen.push_back(last);
+        bool apart = true;
+        for (std::size_t j = 1; j < chosen.size() && apart; ++j)
+            apart = spans[chosen[j]].first >= spans[chosen[j - 1]].second + gap;
+        if (chosen.size() < 2)
+            break; // the first crowds the last at every step
+        if (!apart)
+            continue;
+        for (std::size_t i : chosen)
+            drawn[i] = true;
+        if (pStep)
+            *pStep = static_cast<int>(k);
+        return drawn;
+    }
+    // No step keeps two labels apart (ticks out of order, as a released preload's load of 0
+    // after the first level's): the labels ThinAxisLabels keeps.
+    return ThinAxisLabels(spans, gap);
+}
+
+// Whether the labels an axis writes of its `count` ticks leave the scale hard to read: fewer than
+// three where there are three, or a step of more than two ticks between them.
+inline bool AxisLabelsShort(std::size_t count, const std::vector<bool>& drawn, int step) {
+    const auto written = static_cast<std::size_t>(std::count(drawn.begin(), drawn.end(), true));
+    return written < std::min<std::size_t>(count, 3) || step > 2;
 }
 
 // Which labels of a vertical scale are written, each centred on its tick at centres[i] and h high:

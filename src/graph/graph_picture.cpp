@@ -3,6 +3,7 @@
 #include "document/qel_vzivdoc.h"
 #include "graph/emfrecorder.h"
 #include "graph/graph.h"
+#include "graph/graph_math.h"
 #include "platform/core/paths.h"
 #include "platform/core/replacefile.h"
 #include "record/commonfunc.h"
@@ -165,46 +166,70 @@ bool CGraph::RenderReportPictureTo(const std::string& path, bool bEmf, bool bBmp
             else
                 KeepAxisSpan();
             if (m_fYMax != 0.0f || m_fXMax != 0.0f) {
-                SelectStyleFont(dc, 0);
-                int w = MeasureText(dc, "0.000").width();
-                for (int k = 1; k <= 5; ++k) {
-                    char buf[64];
-                    std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(m_fDispLabelMax / 5 * k));
-                    w = std::max(w, MeasureText(dc, buf).width());
-                }
-                float sx = 1.0f, sy = 1.0f;
-                GetDpiScale(&sx, &sy, device);
-                int left = Trunc(w + 6 * sx);
-                int right = Trunc((W - left) * sx + left);
-                const int bottom = Trunc(H * sx);
-                {
-                    // The labels the axes get (a minus sign, a ratio's decimals, the load unit at
-                    // the arrow's end) are measured on a trial drawing of the same size and
-                    // resolution first: the chart then moves in by what they lack, so that no
-                    // label is cut at the picture's edge ("-5.000" read as "5.000"). A level's
-                    // label beside its last point moves in by less than the chart's edge does:
-                    // the trial is drawn again while a text still lacks room.
-                    QImage trial(W, H, QImage::Format_RGB32);
-                    trial.setDotsPerMeterX(static_cast<int>(std::lround(device->logicalDpiX() / 0.0254)));
-                    trial.setDotsPerMeterY(static_cast<int>(std::lround(device->logicalDpiY() / 0.0254)));
-                    const int gap = Trunc(3 * sx);
-                    for (int pass = 0; pass < 4; ++pass) {
-                        trial.fill(Qt::white);
-                        QPainter probe(&trial);
-                        probe.setBackgroundMode(Qt::TransparentMode);
-                        m_nTextLeft = 0;
-                        m_nTextRight = W;
-                        DrawGraphToDC(probe, left, 0, right, bottom, -1);
-                        const int oldLeft = left, oldRight = right;
-                        if (m_nTextLeft < gap)
-                            left = std::min(right - 1, left + gap - m_nTextLeft);
-                        if (m_nTextRight > W - gap)
-                            right = std::max(left + 1, right - (m_nTextRight - (W - gap)));
-                        if (left == oldLeft && right == oldRight)
-                            break;
+                // A picture too small for the labels its axes need at the scale font (a halved
+                // picture of the report's four-curve layout) draws its scale labels smaller, a
+                // pixel at a time down to the least readable size, until every axis reads.
+                float fx = 1.0f, fy = 1.0f;
+                GetDpiScale(&fx, &fy, device);
+                int pixels = ScaledFontPixels(static_cast<float>(m_Style.m_ScaleFontHeight), device);
+                const int least = std::min(pixels, std::max(1, Trunc(graphmath::kLeastScaleFontPixels * fx)));
+                m_nScaleFontCap = 0;
+                int left = 0, right = 0, bottom = 0;
+                for (;;) {
+                    SelectStyleFont(dc, 0);
+                    int w = MeasureText(dc, "0.000").width();
+                    for (int k = 1; k <= 5; ++k) {
+                        char buf[64];
+                        std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(m_fDispLabelMax / 5 * k));
+                        w = std::max(w, MeasureText(dc, buf).width());
                     }
+                    float sx = 1.0f, sy = 1.0f;
+                    GetDpiScale(&sx, &sy, device);
+                    left = Trunc(w + 6 * sx);
+                    right = Trunc((W - left) * sx + left);
+                    bottom = Trunc(H * sx);
+                    {
+                        // The labels the axes get (a minus sign, a ratio's decimals, the load unit at
+                        // the arrow's end) are measured on a trial drawing of the same size and
+                        // resolution first: the chart then moves in by what they lack, so that no
+                        // label is cut at the picture's edge ("-5.000" read as "5.000"). A level's
+                        // label beside its last point moves in by less than the chart's edge does:
+                        // the trial is drawn again while a text still lacks room.
+                        QImage trial(W, H, QImage::Format_RGB32);
+                        trial.setDotsPerMeterX(static_cast<int>(std::lround(device->logicalDpiX() / 0.0254)));
+                        trial.setDotsPerMeterY(static_cast<int>(std::lround(device->logicalDpiY() / 0.0254)));
+                        const int gap = Trunc(3 * sx);
+                        bool bMoved = true;
+                        for (int pass = 0; pass < 4 && bMoved; ++pass) {
+                            m_bScaleLabelsShort = false; // of the axes as this pass lays them out
+                            trial.fill(Qt::white);
+                            QPainter probe(&trial);
+                            probe.setBackgroundMode(Qt::TransparentMode);
+                            m_nTextLeft = 0;
+                            m_nTextRight = W;
+                            DrawGraphToDC(probe, left, 0, right, bottom, -1);
+                            const int oldLeft = left, oldRight = right;
+                            if (m_nTextLeft < gap)
+                                left = std::min(right - 1, left + gap - m_nTextLeft);
+                            if (m_nTextRight > W - gap)
+                                right = std::max(left + 1, right - (m_nTextRight - (W - gap)));
+                            bMoved = left != oldLeft || right != oldRight;
+                        }
+                        if (bMoved) {
+                            // the axes' labels as the chart's last place lays them out
+                            m_bScaleLabelsShort = false;
+                            trial.fill(Qt::white);
+                            QPainter probe(&trial);
+                            probe.setBackgroundMode(Qt::TransparentMode);
+                            DrawGraphToDC(probe, left, 0, right, bottom, -1);
+                        }
+                    }
+                    if (!m_bScaleLabelsShort || pixels <= least)
+                        break;
+                    m_nScaleFontCap = --pixels;
                 }
                 DrawGraphToDC(dc, left, 0, right, bottom, -1);
+                m_nScaleFontCap = 0;
             }
         }
     }

@@ -219,7 +219,7 @@ void CGraph::DrawRatioCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc) {
     const int h = dc.fontMetrics().height();
     DrawTextAt(dc, rc.left, rc.top - h, "ΔY₀/ΔH(mm/kN)");
 
-    // Load ticks at every ratio point; labels that would crowd each other are left out.
+    // Load ticks at every ratio point.
     const int dec = pDoc->IsVZ6Mode() ? 1 : 0;
     struct Label {
         int x, x0, x1;
@@ -233,17 +233,17 @@ void CGraph::DrawRatioCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc) {
         const int w = MeasureText(dc, text).width();
         labels.push_back({x, x - w / 2, x - w / 2 + w, text});
     }
-    int rightEdge = 0;
-    for (std::size_t k = 0; k < labels.size(); ++k) {
-        const Label& l = labels[k];
-        const bool bLast = k + 1 == labels.size();
-        if (l.x0 < rightEdge + 10)
-            continue;
-        if (!bLast && labels.back().x0 <= l.x1)
-            continue;
-        DrawTextAt(dc, l.x0, rc.bottom + Trunc(6 * sx), l.text);
-        rightEdge = l.x1;
-    }
+    // Every point's load, or every second (third, ...) one where they would crowd each other.
+    std::vector<std::pair<int, int>> spans;
+    for (const Label& l : labels)
+        spans.emplace_back(l.x0, l.x1);
+    int step = 0;
+    const std::vector<bool> drawn = graphmath::EvenAxisLabels(spans, 10, &step);
+    if (graphmath::AxisLabelsShort(spans.size(), drawn, step))
+        m_bScaleLabelsShort = true;
+    for (std::size_t k = 0; k < labels.size(); ++k)
+        if (drawn[k])
+            DrawTextAt(dc, labels[k].x0, rc.bottom + Trunc(6 * sx), labels[k].text);
     DrawTextAt(dc, rc.right, rc.bottom - h / 2, kpa ? "H(kPa)" : "H(kN)");
 
     // The curve with the loading pen.

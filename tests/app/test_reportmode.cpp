@@ -913,6 +913,117 @@ TEST(ReportMode, RecordTablesAndCurveSectionsReadWholeOnTheirPages) {
     }
 }
 
+// The scale labels of every curve picture of the word reports, read from each metafile as
+// LibreOffice draws it: self-balanced tests with and without jacks, compression tests of 12 and 20
+// levels and a cyclic horizontal test, their pictures at full size and halved (the four-curve
+// layout), with the log axes labelled by decades and by the level loads. Along each horizontal
+// axis the labels are distinct, apart, in the order of their values, and at least three (the
+// cyclic test has only its two group loads); a log axis labelled by decades names every decade
+// from the first to the last.
+TEST(ReportMode, CurvePicturesLabelTheirAxesReadably) {
+    if (!docx::HaveLibreOffice() || QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    struct Variant {
+        int layout, scale;
+    } variants[] = {{3, 1}, {0, 1}, {3, 0}};
+    static const QRegularExpression number("^-?\\d+(\\.\\d+)?$");
+    static const QRegularExpression decade("^10*$");
+    for (const Variant& v : variants) {
+        const std::string variant = "layout " + std::to_string(v.layout) + ", scale " + std::to_string(v.scale);
+        SCOPED_TRACE(variant);
+        QTemporaryDir home;
+        InstallTemplate(home);
+        {
+            QFile ini(home.filePath("home/QEL_VZIVINFO1.ini"));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write(QStringLiteral("[PrintInfo]\r\nm_bmp_emf=1\r\nm_PrintT=1\r\nm_pPrintComTable=1\r\nm_PrintLayout=%1\r\n"
+                                     "[DataInfo]\r\nm_CheckTime=1\r\nm_CheckP=1\r\n[DocInfo]\r\nScale=%2\r\n")
+                          .arg(v.layout)
+                          .arg(v.scale)
+                          .toUtf8());
+        }
+        WriteList(home, {kFixtures + "/vz6/vz6_501_self_balanced.qel", kFixtures + "/vz6/vz6_501_self_balanced_jacks.qel",
+                         kFixtures + "/vz6/vz6_501_12_levels.qel", kFixtures + "/vz6/vz6_501_20_levels.qel",
+                         kFixtures + "/vz6/vz6_501_cyclic_two_groups.qel"});
+        const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QStringList reports = Reports(home.filePath("out"));
+        ASSERT_EQ(reports.size(), 5);
+        // Each picture of each report as a file of its own, named after its report.
+        std::vector<std::string> pictures;
+        QDir().mkpath(home.filePath("pictures"));
+        for (const QString& r : reports) {
+            docx::PackageReader pkg;
+            ASSERT_TRUE(pkg.Open(home.filePath("out/" + r).toStdString()));
+            for (const std::string& name : pkg.Names()) {
+                if (name.rfind("word/media/", 0) != 0)
+                    continue;
+                const QString file = home.filePath("pictures/" + r.section('_', 0, 0) + "_" +
+                                                   QFileInfo(QString::fromStdString(name)).fileName());
+                QFile out(file);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+                const std::string& bytes = pkg.Part(name);
+                out.write(bytes.data(), static_cast<qint64>(bytes.size()));
+                pictures.push_back(file.toStdString());
+            }
+        }
+        EXPECT_GE(pictures.size(), 26u); // six curves or more of each vertical test, two of the cyclic one
+        const std::vector<std::string> pdfs = docx::ConvertToPdfs(pictures, home.filePath("pdf").toStdString());
+        ASSERT_EQ(pdfs.size(), pictures.size());
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            const std::string picture = QFileInfo(QString::fromStdString(pictures[i])).fileName().toStdString();
+            SCOPED_TRACE(picture);
+            ASSERT_FALSE(pdfs[i].empty());
+            const std::vector<std::vector<PageWord>> pages = PdfWords(pdfs[i]);
+            ASSERT_EQ(pages.size(), 1u);
+            std::vector<PageWord> labels;
+            for (const PageWord& w : pages[0])
+                if (number.match(w.text).hasMatch())
+                    labels.push_back(w);
+            // The settlement scales: labels standing right-aligned in a column (three at least);
+            // the other numbers are the labels of the horizontal axes, by their rows.
+            std::vector<PageWord> rest;
+            for (const PageWord& w : labels)
+                if (std::count_if(labels.begin(), labels.end(),
+                                  [&](const PageWord& o) { return std::abs(o.x1 - w.x1) < 1.5; }) < 3)
+                    rest.push_back(w);
+            std::sort(rest.begin(), rest.end(), [](const PageWord& a, const PageWord& b) { return a.y0 < b.y0; });
+            std::vector<std::vector<PageWord>> rows;
+            for (const PageWord& w : rest) {
+                if (rows.empty() || std::abs(rows.back().front().y0 - w.y0) > 2)
+                    rows.emplace_back();
+                rows.back().push_back(w);
+            }
+            if (rows.empty()) {
+                ADD_FAILURE() << "a horizontal axis without labels";
+                continue;
+            }
+            const bool cyclic = picture.rfind("HC-", 0) == 0;
+            for (std::vector<PageWord>& row : rows) {
+                std::sort(row.begin(), row.end(), [](const PageWord& a, const PageWord& b) { return a.x0 < b.x0; });
+                QStringList texts;
+                for (const PageWord& w : row)
+                    texts << w.text;
+                const std::string shown = texts.join(' ').toStdString();
+                EXPECT_GE(row.size(), cyclic ? 2u : 3u) << shown;
+                bool decades = row.size() > 1;
+                for (std::size_t k = 0; k < row.size(); ++k) {
+                    decades = decades && decade.match(row[k].text).hasMatch();
+                    if (k == 0)
+                        continue;
+                    EXPECT_LT(row[k - 1].x1, row[k].x0) << shown << ": " << row[k].text.toStdString() << " touches "
+                                                        << row[k - 1].text.toStdString();
+                    EXPECT_LT(row[k - 1].text.toDouble(), row[k].text.toDouble()) << shown;
+                }
+                if (decades)
+                    for (std::size_t k = 1; k < row.size(); ++k)
+                        EXPECT_EQ(row[k].text.size(), row[k - 1].text.size() + 1) << shown << ": a decade unlabelled";
+            }
+        }
+    }
+}
+
 // A run over tests of four types, a box-layout file among them: each report's cover names its own
 // test's type, and each table of it carries the title of that type, not those of the first test
 // reported.

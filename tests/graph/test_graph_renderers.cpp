@@ -227,7 +227,8 @@ TEST(CurveAxes, LoadLabelsThinnedAndClampedLogAxesAndGrid) {
     FillRecord(b.doc, {0, 0, 100, 100, 200, 200, 300, 300}, {0, 0, 1, 1, 2, 2, 3, 3},
                {0, 5, 0, 5, 0, 5, 0, 5});
     b.Bind();
-    // "100" would touch "0": left out with its tick kept; the last label ends at right - 15.
+    // "100" would touch "0": left out with its tick kept; the last label ends at right - 15, or at
+    // its tick where that is further right.
     b.g->m_fXMax = 3000;
     auto d = Draw(*b.g, b.doc, &CGraph::DrawQsCurve);
     std::vector<std::string> top;
@@ -240,7 +241,8 @@ TEST(CurveAxes, LoadLabelsThinnedAndClampedLogAxesAndGrid) {
     d = Draw(*b.g, b.doc, &CGraph::DrawQsCurve, false, false, narrow);
     const auto last = d->texts.Find("300");
     ASSERT_EQ(last.size(), 1u);
-    EXPECT_NEAR(last[0].x + last[0].width, narrow.right - 15, 1);
+    // kept back from the arrow's end (right - 15) only as far as its own tick
+    EXPECT_NEAR(last[0].x + last[0].width, std::max(narrow.right - 15, b.g->MapLoadX(narrow, 300.0f)), 1);
 
     // s-lgQ in coordinate mode 1 with three decades: decade labels, minor ticks, log grid lines.
     // Loads in kN whatever unit the stored settings give a new document.
@@ -808,6 +810,60 @@ TEST(CurveAxes, AxisLabelsKeepApartAtEveryWidth) {
             for (std::size_t i = 1; i < top.size(); ++i)
                 EXPECT_GE(top[i].x - (top[i - 1].x + top[i - 1].width), 3)
                     << at << ": " << top[i - 1].text.toStdString() << " | " << top[i].text.toStdString();
+        }
+    }
+}
+
+// The load axis of ten levels 100 kN apart, in panes from a narrow report picture to a wide pane
+// and in the one- and two-sided charts: the labels are those of every level, or of every second
+// (third, ...) one counted from the first, with the last level's always, so that the scale's step
+// reads from any two neighbours; each stands over its own level's tick.
+TEST(CurveAxes, LoadLabelsAreEveryKthLevelFromTheFirstWithTheLast) {
+    for (int direction : {0, 2}) {
+        Bound b(IDC_CURVE_QS, direction);
+        b.doc.m_nVZ6Mode = 1;
+        b.doc.m_InitSetDlg.m_nKp = 0;
+        std::vector<float> loads;
+        for (int i = 1; i <= 10; ++i)
+            loads.push_back(100.0f * i);
+        Levels(b.doc, loads);
+        b.Bind();
+        for (int width : {120, 160, 220, 300, 400, 600}) {
+            const GraphRect rc{60, 60, 60 + width, 470};
+            const std::string at = "direction " + std::to_string(direction) + ", width " + std::to_string(width);
+            SCOPED_TRACE(at);
+            const auto d = Draw(*b.g, b.doc, &CGraph::DrawQsCurve, false, false, rc);
+            std::vector<DrawnText> labels;
+            std::vector<int> levels; // the index of each label's level
+            for (const DrawnText& t : d->texts.texts)
+                for (std::size_t i = 0; i < loads.size(); ++i)
+                    if (t.text == QString::number(loads[i], 'f', 1)) {
+                        labels.push_back(t);
+                        levels.push_back(static_cast<int>(i));
+                    }
+            ASSERT_GE(labels.size(), 2u);
+            EXPECT_EQ(levels.back(), 9) << "the last level keeps its label";
+            if (width >= 220) {
+                EXPECT_EQ(levels.front(), 0) << "the first level keeps its label";
+            }
+            const int step = levels.size() > 1 ? levels[1] - levels[0] : 1;
+            if (width >= 400) {
+                EXPECT_LE(step, 2) << "room for every second level";
+            }
+            for (std::size_t k = 0; k < labels.size(); ++k) {
+                const int tick = b.g->MapLoadX(rc, loads[static_cast<std::size_t>(levels[k])]);
+                EXPECT_LE(labels[k].x, tick + 1) << labels[k].text.toStdString() << " stands off its tick";
+                EXPECT_GE(labels[k].x + labels[k].width, tick - 1) << labels[k].text.toStdString() << " stands off its tick";
+                if (k == 0)
+                    continue;
+                EXPECT_GT(labels[k].x, labels[k - 1].x + labels[k - 1].width) << labels[k].text.toStdString();
+                if (k + 1 < labels.size()) {
+                    EXPECT_EQ(levels[k] - levels[k - 1], step) << labels[k].text.toStdString() << " breaks the step";
+                } else {
+                    EXPECT_GE(levels[k] - levels[k - 1], 1);
+                    EXPECT_LE(levels[k] - levels[k - 1], 2 * step) << "the last label's place in the step";
+                }
+            }
         }
     }
 }
