@@ -119,6 +119,8 @@ public:
     // The room on a page for the pictures of a curve section in `rows` rows under its head
     // (points a row; 0 when the section is unknown).
     double CurvePictureRoom(const std::string& bookmark, int rows) const;
+    // The height in points a line of text at `size` points takes on the report's pages.
+    static double LineHeight(double size);
 
     // ---- Shared steps of the writers ----
     const CTestData& Rec(CQEL_VZIVDoc* doc) const;

@@ -913,6 +913,94 @@ TEST(ReportMode, RecordTablesAndCurveSectionsReadWholeOnTheirPages) {
     }
 }
 
+// The level rows over the pictures of a curve section, as LibreOffice sets them: every figure
+// stands at least a point and a half from the rules of its cell, in a compression test of twelve
+// levels (thirteen columns of loads to a decimal and settlements to two) and a self-balanced test
+// with jacks (four figure loads, both groups' rows), with the rows of the level's own figures.
+TEST(ReportMode, CurveHeadLevelFiguresStandClearOfTheirCellRules) {
+    if (!docx::HaveLibreOffice())
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    QTemporaryDir home;
+    InstallTemplate(home);
+    {
+        QFile ini(home.filePath("home/QEL_VZIVINFO1.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[PrintInfo]\r\nm_bmp_emf=0\r\nm_PrintSTotleTable=1\r\nm_PrintPerClassSettlement=1\r\n");
+    }
+    WriteList(home, {kFixtures + "/vz6/vz6_501_12_levels.qel", kFixtures + "/vz6/vz6_501_self_balanced_jacks.qel"});
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList reports = Reports(home.filePath("out"));
+    ASSERT_EQ(reports.size(), 2);
+    std::vector<std::string> files;
+    for (const QString& r : reports)
+        files.push_back(home.filePath("out/" + r).toStdString());
+    const std::vector<std::string> pdfs = docx::ConvertToPdfs(files, home.filePath("pdf").toStdString());
+    static const QRegularExpression number("^-?\\d+\\.\\d+$");
+    for (size_t i = 0; i < files.size(); ++i) {
+        ASSERT_FALSE(pdfs[i].empty()) << files[i];
+        docx::PackageReader pkg;
+        ASSERT_TRUE(pkg.Open(files[i]));
+        const std::string& xml = pkg.Part("word/document.xml");
+        // The tables stand at the page's left margin.
+        const QRegularExpressionMatch margin =
+            QRegularExpression("<w:pgMar [^>]*w:left=\"(\\d+)\"").match(QString::fromStdString(xml));
+        ASSERT_TRUE(margin.hasMatch()) << files[i];
+        const double left = margin.captured(1).toDouble() / 20.0;
+        // The value cells of the level rows: their edges in points, from the head's level table.
+        std::vector<std::pair<double, double>> cells;
+        for (const auto& b : docx::ReadBody(xml)) {
+            if (!b.isTable || !cells.empty())
+                continue;
+            for (const auto& row : b.table.rows) {
+                if (row.size() < 3 || row[0].text.rfind("荷载(", 0) != 0 ||
+                    !number.match(QString::fromStdString(row[1].text)).hasMatch())
+                    continue;
+                for (size_t c = 1; c < row.size(); ++c) {
+                    double x = left;
+                    for (int g = 0; g < row[c].gridStart; ++g)
+                        x += b.table.grid.at(g) / 20.0;
+                    double w = 0;
+                    for (int g = row[c].gridStart; g < row[c].gridStart + row[c].span; ++g)
+                        w += b.table.grid.at(g) / 20.0;
+                    cells.emplace_back(x, x + w);
+                }
+                break;
+            }
+        }
+        ASSERT_GE(cells.size(), 10u) << files[i] << ": no level rows";
+        int checked = 0;
+        for (const std::vector<PageWord>& page : PdfWords(pdfs[i])) {
+            const auto load = std::find_if(page.begin(), page.end(), [&](const PageWord& w) {
+                return w.text.startsWith(QStringLiteral("荷载(")) && w.x1 <= cells.front().first + 0.5;
+            });
+            if (load == page.end())
+                continue;
+            // The rows' labels, down to the last of them, bound the rows.
+            double bottom = load->y1;
+            for (const PageWord& w : page)
+                if (w.x1 <= cells.front().first + 0.5 && w.y0 >= load->y0 && w.y0 <= bottom + 20)
+                    bottom = std::max(bottom, w.y1);
+            for (const PageWord& w : page) {
+                if (w.y0 < load->y0 - 2 || w.y1 > bottom + 12 || !number.match(w.text).hasMatch())
+                    continue;
+                const double middle = (w.x0 + w.x1) / 2;
+                const auto cell = std::find_if(cells.begin(), cells.end(), [&](const std::pair<double, double>& c) {
+                    return c.first <= middle && middle <= c.second;
+                });
+                ASSERT_NE(cell, cells.end()) << files[i] << ": " << w.text.toStdString() << " outside the level cells";
+                ++checked;
+                EXPECT_GE(std::min(w.x0 - cell->first, cell->second - w.x1), 1.5)
+                    << files[i] << ": " << w.text.toStdString() << " at " << w.x0 << " to " << w.x1
+                    << " in its cell from " << cell->first << " to " << cell->second;
+            }
+        }
+        // the curve sections of the report, each with its rows of loads and the two of settlements
+        EXPECT_GE(checked, static_cast<int>(3 * cells.size())) << files[i];
+    }
+}
+
 // A run over tests of four types, a box-layout file among them: each report's cover names its own
 // test's type, and each table of it carries the title of that type, not those of the first test
 // reported.
