@@ -173,6 +173,25 @@ std::vector<std::pair<int, int>> CWordOffice::KeepLevelOnPages(int first, int la
     return pieces;
 }
 
+void CWordOffice::MatchHeadBlock(int headRows) {
+    if (!m_wdDoc || m_wdTable < 0 || headRows < 1)
+        return;
+    docx::Document& d = *m_wdDoc;
+    const int last = d.RowCount(m_wdTable);
+    if (last <= headRows)
+        return;
+    double body = 0;
+    for (int c = 1; c <= d.CellCount(m_wdTable, last); ++c)
+        if (const docx::CharFormat* f = d.CellFont(m_wdTable, last, c))
+            body = std::max(body, f->size);
+    if (body <= 0)
+        return;
+    for (int r = 1; r <= headRows; ++r)
+        for (int c = 1; c <= d.CellCount(m_wdTable, r); ++c)
+            if (docx::CharFormat* f = d.CellFont(m_wdTable, r, c); f && f->size > body)
+                f->size = body;
+}
+
 int CWordOffice::CountSelected(const uint8_t* flags, int count) {
     int n = 0;
     for (int i = 0; i < count; ++i)
@@ -387,7 +406,9 @@ std::string CWordOffice::WriteMarkedHead(const std::string& title, int kind, int
                 m_fYSHeadWidth = static_cast<float>(d.TextWidth());
         }
         (kind == 1 ? m_nZBHeadRows : kind == 2 ? m_nXBHeadRows : m_nYSHeadRows) = H;
-    } else if (!doc->IsHorizontalTest()) {
+    } else if (!doc->IsHorizontalTest() || doc->IsHorizontalCyclicTest()) {
+        // A cyclic horizontal test's curve page has the head block of the other tests' curve
+        // pages; its levels are cycles, and it takes no level rows.
         d.Font().font = font;
         d.Font().size = 10.5;
         const CTestData& rec = Rec(doc);
@@ -408,7 +429,7 @@ std::string CWordOffice::WriteMarkedHead(const std::string& title, int kind, int
         const int n = i > 0 ? i + 1 : 0;
         int g1 = 0, g3 = 0;
         const bool both = rec.CountChannelGroups(g1, g3);
-        const bool levels = ps && ps->m_PrintSTotleTable && n > 0;
+        const bool levels = ps && ps->m_PrintSTotleTable && n > 0 && !doc->IsHorizontalTest();
         const bool perClass = ps && ps->m_PrintPerClassSettlement;
         int R = H;
         if (levels) {

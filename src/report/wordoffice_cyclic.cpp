@@ -174,8 +174,14 @@ void CWordOffice::FillCyclicSummaryTable(std::vector<Ztable_Struct> rows, const 
             CellText(row, c, cells[c - 1]);
         }
     }
+    // The column heads in the size of the figures under them: one size through the table.
+    for (int hr = r; hr <= r + 2 && hr <= lastRow; ++hr)
+        for (int c = 1; c <= d.CellCount(m_wdTable, hr); ++c)
+            if (docx::CharFormat* f = d.CellFont(m_wdTable, hr, c); f && f->size > size)
+                f->size = size;
     // No load, displacement or head word may break over two lines.
     tablefit::FitReportColumns(d, m_wdTable, r);
+    MatchHeadBlock(h);
     d.SetHeadingRows(m_wdTable, r + 2);
     d.SetAutoFit(m_wdTable);
 }
@@ -347,6 +353,7 @@ void CWordOffice::FillCyclicDetailTable(RowVector rows, DetailRowList, const boo
     }
     // No time, displacement or head word may break over two lines.
     tablefit::FitReportColumns(d, m_wdTable, r);
+    MatchHeadBlock(h);
     d.SetHeadingRows(m_wdTable, r + 1);
     if (both)
         d.SetAutoFit(m_wdTable);

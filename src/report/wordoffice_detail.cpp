@@ -471,6 +471,7 @@ static void FillBookmarkTable(CWordOffice& w, CReportView* view, const CTestData
     d.SetVerticalCentre(w.m_wdTable);
     WriteRecordBody(w, view, rec, raw, rows, doc, L, first, divisor);
     tablefit::FitReportColumns(d, w.m_wdTable, first);
+    w.MatchHeadBlock(first - 1);
     d.SetHeadingRows(w.m_wdTable, first + 1);
 }
 
@@ -575,6 +576,7 @@ static bool WriteEndTable(CWordOffice& w, CQEL_VZIVDoc* doc, CReportView* view, 
     headRows = H;
     WriteRecordBody(w, view, rec, raw, rows, doc, L, H + 1, divisor);
     tablefit::FitReportColumns(d, w.m_wdTable, H + 1);
+    w.MatchHeadBlock(H);
     d.SetHeadingRows(w.m_wdTable, H + 2);
     if (autoFit)
         d.SetAutoFit(w.m_wdTable);

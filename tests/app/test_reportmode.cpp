@@ -1001,6 +1001,69 @@ TEST(ReportMode, CurveHeadLevelFiguresStandClearOfTheirCellRules) {
     }
 }
 
+// The head block over a table (工程名称, 试桩编号 and the other print-head items) is set no larger
+// than the table under it, as LibreOffice prints them: the raw-data table of a self-balanced test
+// with jacks, set small to hold its two dozen columns, the record tables of a twelve-level test and
+// the cycle summary and record of a cyclic test with both gauge groups. The cyclic test's curve
+// page has its head block as the other tests' curve pages do.
+TEST(ReportMode, HeadBlocksStandNoLargerThanTheirTables) {
+    if (!docx::HaveLibreOffice())
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    QTemporaryDir home;
+    InstallTemplate(home);
+    {
+        QFile ini(home.filePath("home/QEL_VZIVINFO1.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[PrintInfo]\r\nm_bmp_emf=0\r\nm_PrintOriginalTable=1\r\n[DataInfo]\r\nm_CheckTime=1\r\nm_CheckP=1\r\n");
+    }
+    WriteList(home, {kFixtures + "/vz6/vz6_501_self_balanced_jacks.qel", kFixtures + "/vz6/vz6_501_12_levels.qel",
+                     kFixtures + "/vz6/vz6_501_cyclic_two_groups.qel"});
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList reports = Reports(home.filePath("out"));
+    ASSERT_EQ(reports.size(), 3);
+    std::vector<std::string> files;
+    for (const QString& r : reports)
+        files.push_back(home.filePath("out/" + r).toStdString());
+    const std::vector<std::string> pdfs = docx::ConvertToPdfs(files, home.filePath("pdf").toStdString());
+    static const QRegularExpression figure("^-?\\d+(\\.\\d+)?$|^\\d\\d:\\d\\d:\\d\\d$");
+    for (size_t i = 0; i < files.size(); ++i) {
+        ASSERT_FALSE(pdfs[i].empty()) << files[i];
+        const std::vector<std::vector<PageWord>> pages = PdfWords(pdfs[i]);
+        int tablePages = 0;
+        bool curveHead = false;
+        for (size_t p = 0; p < pages.size(); ++p) {
+            const std::vector<PageWord>& page = pages[p];
+            const auto head = std::find_if(page.begin(), page.end(),
+                                           [](const PageWord& w) { return w.text.startsWith(QStringLiteral("工程名称")); });
+            const bool table = std::any_of(page.begin(), page.end(), [](const PageWord& w) {
+                return w.text == QStringLiteral("观测时间") || w.text.endsWith(QStringLiteral("汇总表"));
+            });
+            if (std::any_of(page.begin(), page.end(), [](const PageWord& w) { return w.text.endsWith("曲线"); }))
+                curveHead = curveHead || head != page.end();
+            if (!table || head == page.end())
+                continue;
+            // The figures of the table (the page's number in the footer left out): their height as
+            // printed, the middle one.
+            std::vector<double> heights;
+            for (const PageWord& w : page)
+                if (w.y0 > head->y1 && w.y1 < 760 && figure.match(w.text).hasMatch())
+                    heights.push_back(w.y1 - w.y0);
+            if (heights.size() < 10)
+                continue;
+            ++tablePages;
+            std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+            const double body = heights[heights.size() / 2];
+            EXPECT_LE(head->y1 - head->y0, body + 0.5)
+                << files[i] << ", page " << p + 1 << ": the head block printed " << head->y1 - head->y0
+                << " pt high over figures " << body << " pt high";
+        }
+        EXPECT_GE(tablePages, 2) << files[i];
+        EXPECT_TRUE(curveHead) << files[i] << ": no curve page with its head block";
+    }
+}
+
 // A run over tests of four types, a box-layout file among them: each report's cover names its own
 // test's type, and each table of it carries the title of that type, not those of the first test
 // reported.
