@@ -299,8 +299,11 @@ void CWordOffice::FillCyclicDetailTable(RowVector rows, DetailRowList, const boo
         if (newLevel)
             cycle = 0;
         if (newLevel || i == n - 1) {
-            if (K && row > levelStart) {
+            // The rows of a level stay on one page whether or not its load is shown beside them.
+            if (row > levelStart) {
                 for (const auto& [from, to] : KeepLevelOnPages(levelStart, row, perPage)) {
+                    if (!K)
+                        continue;
                     if (to > from)
                         Merge(from, 1, to, 1);
                     CellText(from, 1, load(levelLoad));

@@ -1064,6 +1064,103 @@ TEST(ReportMode, HeadBlocksStandNoLargerThanTheirTables) {
     }
 }
 
+// The record tables' page breaks as LibreOffice makes them, with the control-load column left out
+// (no merged load cell to hold a level's rows together): a level's rows stay on one page, a
+// level longer than a page leaves more than one row on either side of its break, and no table
+// ends with one or two rows alone on its last page. The raw-data and record tables of a twelve-
+// level test, of a self-balanced test with jacks and of a test whose maximum load is held over
+// three pages; a level begins with the reading of interval 0.
+TEST(ReportMode, RecordTablesLeaveNoLevelRowAloneAtAPageBreak) {
+    if (!docx::HaveLibreOffice())
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    QTemporaryDir home;
+    InstallTemplate(home);
+    {
+        QFile ini(home.filePath("home/QEL_VZIVINFO1.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[PrintInfo]\r\nm_bmp_emf=0\r\nm_PrintOriginalTable=1\r\nm_PrintOriginalTableKongZai=0\r\n"
+                  "m_PrintDetailTableKongZai=0\r\n[DataInfo]\r\nm_CheckTime=1\r\n");
+    }
+    WriteList(home, {kFixtures + "/vz6/vz6_501_12_levels.qel", kFixtures + "/vz6/vz6_501_self_balanced_jacks.qel",
+                     kFixtures + "/vz6/vz6_501_long_level.qel"});
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList reports = Reports(home.filePath("out"));
+    ASSERT_EQ(reports.size(), 3);
+    std::vector<std::string> files;
+    for (const QString& r : reports)
+        files.push_back(home.filePath("out/" + r).toStdString());
+    const std::vector<std::string> pdfs = docx::ConvertToPdfs(files, home.filePath("pdf").toStdString());
+    static const QRegularExpression time("^\\d\\d:\\d\\d:\\d\\d$");
+    for (size_t i = 0; i < files.size(); ++i) {
+        ASSERT_FALSE(pdfs[i].empty()) << files[i];
+        // The reading rows of the record tables: their table, clock time and whether they begin a
+        // level (the interval beside the time is 0).
+        struct Row {
+            int table = 0;
+            std::string time;
+            bool starts = false;
+        };
+        std::vector<Row> rows;
+        docx::PackageReader pkg;
+        ASSERT_TRUE(pkg.Open(files[i]));
+        int table = 0;
+        for (const auto& b : docx::ReadBody(pkg.Part("word/document.xml"))) {
+            if (!b.isTable)
+                continue;
+            ++table;
+            for (const auto& row : b.table.rows)
+                for (size_t c = 0; c + 1 < row.size(); ++c)
+                    if (time.match(QString::fromStdString(row[c].text)).hasMatch()) {
+                        rows.push_back({table, row[c].text, row[c + 1].text == "0"});
+                        break;
+                    }
+        }
+        ASSERT_GT(rows.size(), 40u) << files[i];
+        // The rows on each page, in order.
+        std::vector<std::pair<size_t, size_t>> pages; // first row, row after the last
+        size_t next = 0;
+        for (const std::vector<PageWord>& page : PdfWords(pdfs[i])) {
+            size_t count = 0;
+            for (const PageWord& w : page) {
+                if (!time.match(w.text).hasMatch())
+                    continue;
+                ASSERT_LT(next + count, rows.size()) << files[i];
+                EXPECT_EQ(w.text.toStdString(), rows[next + count].time) << files[i];
+                ++count;
+            }
+            if (count > 0)
+                pages.emplace_back(next, next + count);
+            next += count;
+        }
+        ASSERT_EQ(next, rows.size()) << files[i];
+        for (size_t p = 0; p < pages.size(); ++p) {
+            const auto [first, end] = pages[p];
+            const std::string where = files[i] + ", the page of " + rows[first].time;
+            // the table's last page
+            if (end == rows.size() || rows[end].table != rows[end - 1].table) {
+                if (first > 0 && rows[first - 1].table == rows[first].table) {
+                    EXPECT_GE(end - first, 3u) << where << ": the table ends with rows alone on a page";
+                }
+                continue;
+            }
+            size_t foot = end - 1; // the first row of the level at the page's foot
+            while (foot > first && !rows[foot].starts)
+                --foot;
+            EXPECT_GE(end - foot, 2u) << where << ": " << end - foot << " row of the level of " << rows[foot].time
+                                      << " at the foot";
+            if (!rows[end].starts) {
+                size_t after = end + 1; // the level goes on over the break
+                while (after < rows.size() && rows[after].table == rows[end].table && !rows[after].starts)
+                    ++after;
+                EXPECT_GE(after - end, 2u) << where << ": a level's row alone at the top of the next page";
+                EXPECT_GE(end - foot, 10u) << where << ": a level short of a page broken at " << rows[end].time;
+            }
+        }
+    }
+}
+
 // A run over tests of four types, a box-layout file among them: each report's cover names its own
 // test's type, and each table of it carries the title of that type, not those of the first test
 // reported.
