@@ -161,7 +161,7 @@ bool BreaksInside(const std::string& piece) {
 // pieces, as many to a line as fit: the word processor, left to itself, fills a line up to the
 // cell's edge and breaks a later piece between two of its full-width characters
 // ("间隔时间(实" over "际)(min)"). A piece the word processor cannot break keeps its own breaks.
-void BreakBetweenPieces(docx::Document& d, int table, int firstRow, const Measure& measure) {
+void BreakBetweenPieces(docx::Document& d, int table, int firstRow, const Measure& measure, double padding) {
     const int rows = d.RowCount(table);
     for (int r = firstRow; r <= rows; ++r)
         for (int c = 1; c <= d.CellCount(table, r); ++c) {
@@ -169,7 +169,7 @@ void BreakBetweenPieces(docx::Document& d, int table, int firstRow, const Measur
             const docx::CharFormat* f = d.CellFont(table, r, c);
             if (text.empty() || !f || f->size <= 0 || text.find('\n') != std::string::npos)
                 continue;
-            const double room = d.CellWidth(table, r, c) - kSlack;
+            const double room = d.CellWidth(table, r, c) - kSlack - 2 * padding;
             if (measure(text, f->font, f->size) <= room)
                 continue;
             const std::vector<std::string> pieces = UnbreakablePieces(text);
@@ -197,7 +197,8 @@ void BreakBetweenPieces(docx::Document& d, int table, int firstRow, const Measur
 }
 
 Result FitWidths(docx::Document& d, int table, int firstRow, double minSize, const Measure& measure,
-                 double leastSize) {
+                 double leastSize, double padding) {
+    const double beside = kSlack + 2 * padding; // what a line needs beside its text
     Result result;
     const int rows = d.RowCount(table);
     if (rows < firstRow || firstRow < 1)
@@ -262,12 +263,12 @@ Result FitWidths(docx::Document& d, int table, int firstRow, double minSize, con
         n.whole.assign(C, 0.0);
         for (const CellNeed& cell : cells) {
             const double size = std::min(cell.size, s);
-            const double piece = cell.piece * size + kSlack;
-            const double whole = cell.whole * size + kSlack;
+            const double piece = cell.piece * size + beside;
+            const double whole = cell.whole * size + beside;
             if (cell.first == cell.last) {
                 n.piece[cell.first] = std::max(n.piece[cell.first], piece);
                 if (cell.number > 0)
-                    n.number[cell.first] = std::max(n.number[cell.first], cell.number * size + kSlack);
+                    n.number[cell.first] = std::max(n.number[cell.first], cell.number * size + beside);
                 n.whole[cell.first] = std::max(n.whole[cell.first], whole);
             } else {
                 n.spans.push_back({{cell.first, cell.last}, piece});
@@ -309,6 +310,7 @@ Result FitWidths(docx::Document& d, int table, int firstRow, double minSize, con
     for (int c = 0; c < C; ++c)
         current[c] = edges[c + 1] - edges[c];
     Needs needs = needsAt(size0);
+    result.padding = padding;
     if (fitsIn(needs, current))
         return result; // the split as it is
 
@@ -322,6 +324,10 @@ Result FitWidths(docx::Document& d, int table, int firstRow, double minSize, con
         widths = least(needs);
         sum = std::accumulate(widths.begin(), widths.end(), 0.0);
     }
+    // The room beside the texts is given up, half of it first, before the font goes below the
+    // usual smallest size.
+    if (padding > 0 && (sum > total || size < minSize - 1e-9))
+        return FitWidths(d, table, firstRow, minSize, measure, leastSize, padding > 0.5 ? padding / 2 : 0.0);
     if (sum > total && size < minSize - 1e-9) {
         // Nothing holds every piece, even below the usual smallest size: back up to the largest
         // size (down from the usual smallest) at which the numbers and clock times alone fit.
@@ -388,16 +394,55 @@ Result FitWidths(docx::Document& d, int table, int firstRow, double minSize, con
     }
     result.changed = true;
     result.fontSize = size < size0 ? size : 0;
+    result.padding = padding;
     return result;
 }
 
 } // namespace
 
+int LineCount(const std::string& text, const std::string& font, double size, double width, double padding,
+              const Measure& measure) {
+    const double room = std::max(1.0, width - kSlack - 2 * padding);
+    int count = 0;
+    size_t from = 0;
+    while (true) {
+        const size_t end = text.find('\n', from);
+        const std::string line = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+        if (measure(line, font, size) <= room) {
+            ++count;
+        } else {
+            // whole pieces as many to a line as fit; a piece wider than the room takes the lines
+            // it is broken into
+            double used = -1;
+            for (const std::string& piece : UnbreakablePieces(line)) {
+                const double w = measure(piece, font, size);
+                const double blank = measure(" ", font, size);
+                if (used >= 0 && used + blank + w <= room) {
+                    used += blank + w;
+                } else if (w <= room) {
+                    ++count;
+                    used = w;
+                } else {
+                    const int n = static_cast<int>(std::ceil(w / room));
+                    count += n;
+                    used = w - (n - 1) * room;
+                }
+            }
+            if (used < 0)
+                ++count; // a line of blanks
+        }
+        if (end == std::string::npos)
+            break;
+        from = end + 1;
+    }
+    return count;
+}
+
 Result FitColumns(docx::Document& d, int table, int firstRow, double minSize, const Measure& measure,
-                  double leastSize) {
-    const Result result = FitWidths(d, table, firstRow, minSize, measure, leastSize);
+                  double leastSize, double padding) {
+    const Result result = FitWidths(d, table, firstRow, minSize, measure, leastSize, padding);
     if (d.RowCount(table) >= firstRow && firstRow >= 1)
-        BreakBetweenPieces(d, table, firstRow, measure);
+        BreakBetweenPieces(d, table, firstRow, measure, result.padding);
     return result;
 }
 

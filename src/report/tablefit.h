@@ -28,6 +28,7 @@ struct Result {
     bool changed = false; // widths were set
     double fontSize = 0;  // the font size of the rows from the first one (0: unchanged)
     bool fits = true;     // every piece fits its cell
+    double padding = 0;   // the room kept beside the texts (given up where nothing else fits)
 };
 
 // Sizes the columns of rows `firstRow` to the last row of `table` (the column heads and the
@@ -38,9 +39,18 @@ struct Result {
 // numbers and clock times all fit, they keep their widths, and the other texts (head words)
 // break; numbers that do not fit at `leastSize` either share the width with the rest. A text of
 // several pieces too wide for one line of its cell is then set in lines of whole pieces, so that
-// the word processor does not break a piece between two full-width characters.
+// the word processor does not break a piece between two full-width characters. `padding` is the
+// room in points each text keeps from its cell's edges on either side (the tables have no cell
+// margins of their own), given up (half of it first) when the texts would otherwise need a font
+// below `minSize`.
 Result FitColumns(docx::Document& d, int table, int firstRow, double minSize = 7.5,
-                  const Measure& measure = TextWidth, double leastSize = 7.5);
+                  const Measure& measure = TextWidth, double leastSize = 7.5, double padding = 0);
+
+// The lines `text` takes in a cell `width` points wide, set in `font` at `size` points with
+// `padding` points kept from either edge: its own lines, each broken between whole pieces where it
+// is too wide, and a piece wider than the cell in as many lines as its width needs.
+int LineCount(const std::string& text, const std::string& font, double size, double width, double padding = 0,
+              const Measure& measure = TextWidth);
 
 // The smallest font a wide reading table of the report is set in, below the usual 7.5 points,
 // to keep its numbers and head words whole.
@@ -50,5 +60,9 @@ constexpr double kLeastReportFont = 5.5;
 inline Result FitReportColumns(docx::Document& d, int table, int firstRow) {
     return FitColumns(d, table, firstRow, 7.5, TextWidth, kLeastReportFont);
 }
+
+// The room a figure of a curve page's level rows keeps from its cell's edges on either side: a row
+// of a dozen short figures side by side reads as one run of digits without it.
+constexpr double kLevelRowPadding = 1.5;
 
 } // namespace tablefit

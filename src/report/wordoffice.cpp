@@ -9,6 +9,7 @@
 #include "shell/qel_vzivapp.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -113,6 +114,13 @@ bool CWordOffice::InsertPicture(const std::string& picture, double maxHeight) {
     return true;
 }
 
+double CWordOffice::LineHeight(double size) {
+    // The report's pages set their lines on a grid of 15.6 points (the template's): a line takes
+    // as many steps of it as its font's height, at most 1.45 times its size, needs.
+    constexpr double kLinePitch = 15.6;
+    return std::max(1.0, std::ceil(1.45 * size / kLinePitch - 1e-9)) * kLinePitch;
+}
+
 double CWordOffice::CurvePictureRoom(const std::string& bookmark, int rows) const {
     const auto it = m_CurveHeadHeight.find(bookmark);
     if (!m_wdDoc || it == m_CurveHeadHeight.end() || rows < 1)
@@ -121,7 +129,8 @@ double CWordOffice::CurvePictureRoom(const std::string& bookmark, int rows) cons
     // (its distance from the edge, its line and the space above it); a row takes its picture and
     // a line's spacing.
     const double body = 842.0 - 72.0 - std::max(m_wdDoc->BottomMargin(), 72.0);
-    const double room = (body - it->second) / rows - 10.0;
+    // a picture's line is set on the line grid as well: up to one step of it more than the picture
+    const double room = (body - it->second) / rows - LineHeight(10.5);
     return room > 60.0 ? room : 0;
 }
 
@@ -162,6 +171,25 @@ std::vector<std::pair<int, int>> CWordOffice::KeepLevelOnPages(int first, int la
         start = end + 1;
     }
     return pieces;
+}
+
+void CWordOffice::MatchHeadBlock(int headRows) {
+    if (!m_wdDoc || m_wdTable < 0 || headRows < 1)
+        return;
+    docx::Document& d = *m_wdDoc;
+    const int last = d.RowCount(m_wdTable);
+    if (last <= headRows)
+        return;
+    double body = 0;
+    for (int c = 1; c <= d.CellCount(m_wdTable, last); ++c)
+        if (const docx::CharFormat* f = d.CellFont(m_wdTable, last, c))
+            body = std::max(body, f->size);
+    if (body <= 0)
+        return;
+    for (int r = 1; r <= headRows; ++r)
+        for (int c = 1; c <= d.CellCount(m_wdTable, r); ++c)
+            if (docx::CharFormat* f = d.CellFont(m_wdTable, r, c); f && f->size > body)
+                f->size = body;
 }
 
 int CWordOffice::CountSelected(const uint8_t* flags, int count) {
@@ -350,6 +378,7 @@ std::string CWordOffice::WriteMarkedHead(const std::string& title, int kind, int
     WriteTitle(title, font);
     const int H = CountHeadRows(doc);
     const PrintInfo_Struct* ps = view ? &view->PrintSettings() : nullptr;
+    double levelPadding = 0; // the room the level rows keep beside their texts
 
     if (kind == 1 || kind == 2 || kind == 8) {
         d.Font().font = font;
@@ -377,7 +406,9 @@ std::string CWordOffice::WriteMarkedHead(const std::string& title, int kind, int
                 m_fYSHeadWidth = static_cast<float>(d.TextWidth());
         }
         (kind == 1 ? m_nZBHeadRows : kind == 2 ? m_nXBHeadRows : m_nYSHeadRows) = H;
-    } else if (!doc->IsHorizontalTest()) {
+    } else if (!doc->IsHorizontalTest() || doc->IsHorizontalCyclicTest()) {
+        // A cyclic horizontal test's curve page has the head block of the other tests' curve
+        // pages; its levels are cycles, and it takes no level rows.
         d.Font().font = font;
         d.Font().size = 10.5;
         const CTestData& rec = Rec(doc);
@@ -398,7 +429,7 @@ std::string CWordOffice::WriteMarkedHead(const std::string& title, int kind, int
         const int n = i > 0 ? i + 1 : 0;
         int g1 = 0, g3 = 0;
         const bool both = rec.CountChannelGroups(g1, g3);
-        const bool levels = ps && ps->m_PrintSTotleTable && n > 0;
+        const bool levels = ps && ps->m_PrintSTotleTable && n > 0 && !doc->IsHorizontalTest();
         const bool perClass = ps && ps->m_PrintPerClassSettlement;
         int R = H;
         if (levels) {
@@ -493,10 +524,14 @@ std::string CWordOffice::WriteMarkedHead(const std::string& title, int kind, int
                         break;
                     }
                     CellText(r, lv + 1, Trim(text));
+                    // centred: the room the fitting keeps beside a figure falls on both its sides
+                    d.SetCellAlignment(m_wdTable, r, lv + 1, 1);
                 }
             }
             // Many levels: no load or settlement may break over two lines.
-            tablefit::FitReportColumns(d, m_wdTable, H + 1);
+            levelPadding = tablefit::FitColumns(d, m_wdTable, H + 1, 7.5, tablefit::TextWidth,
+                                                tablefit::kLeastReportFont, tablefit::kLevelRowPadding)
+                               .padding;
         }
     }
 
@@ -521,11 +556,26 @@ std::string CWordOffice::WriteMarkedHead(const std::string& title, int kind, int
     m_wdRange = d.SelectionRange();
     std::string name = (kind >= 1 && kind <= 8 ? prefix[kind] : "") + std::to_string(index);
     if (kind >= 3 && kind <= 6) {
-        // What the section takes above its pictures on the page, at most: the title, the head
-        // items a line each, the level rows two lines each, the paragraphs before the pictures.
+        // What the section takes above its pictures on the page: the title, the head items a line
+        // each, the level rows the lines their texts take, the paragraphs before the pictures.
         const int rows = curveHead ? d.RowCount(m_wdTable) : 0;
-        const int levelRows = std::max(0, rows - H);
-        m_CurveHeadHeight[name] = 30.0 + 15.0 * std::min(rows, H) + 28.0 * levelRows + (kind == 6 ? 30.0 : 15.0);
+        auto size = [&](int r, int c) {
+            const docx::CharFormat* f = d.CellFont(m_wdTable, r, c);
+            return f && f->size > 0 ? f->size : 10.5;
+        };
+        double height = LineHeight(18.0) + (kind == 6 ? 2 : 1) * LineHeight(10.5);
+        for (int r = 1; r <= rows; ++r) {
+            double row = 0;
+            for (int c = 1; c <= d.CellCount(m_wdTable, r); ++c) {
+                const docx::CharFormat* f = d.CellFont(m_wdTable, r, c);
+                const int lines = r <= H || !f ? 1
+                                               : tablefit::LineCount(d.CellText(m_wdTable, r, c), f->font, f->size,
+                                                                     d.CellWidth(m_wdTable, r, c), levelPadding);
+                row = std::max(row, std::max(lines, 1) * LineHeight(size(r, c)));
+            }
+            height += row + 1.0; // and its rule
+        }
+        m_CurveHeadHeight[name] = height;
     }
     d.AddBookmark(name);
     m_wdBookmark = name;

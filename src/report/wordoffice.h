@@ -119,6 +119,8 @@ public:
     // The room on a page for the pictures of a curve section in `rows` rows under its head
     // (points a row; 0 when the section is unknown).
     double CurvePictureRoom(const std::string& bookmark, int rows) const;
+    // The height in points a line of text at `size` points takes on the report's pages.
+    static double LineHeight(double size);
 
     // ---- Shared steps of the writers ----
     const CTestData& Rec(CQEL_VZIVDoc* doc) const;
@@ -142,6 +144,10 @@ public:
     // The most body rows of m_wdTable that stand together on a page under the table's title and
     // its heading rows 1..headingRows, reckoned with generous row heights.
     int LevelRowsPerPage(int headingRows) const;
+    // Rows 1 to `headRows` of m_wdTable are its head block (the print-head items): their font is
+    // lowered to the size of the table's body (its last row) where the body is set smaller, so
+    // that the block does not stand over the table in a larger hand.
+    void MatchHeadBlock(int headRows);
     // Rows first..last of m_wdTable are one level, whose load cell is merged over it: the level is
     // cut into the pieces that cell is merged over, each kept on one page. A level of at most
     // `perPage` rows is one piece; a longer one is cut into as few pieces of even length as keep

@@ -174,8 +174,14 @@ void CWordOffice::FillCyclicSummaryTable(std::vector<Ztable_Struct> rows, const 
             CellText(row, c, cells[c - 1]);
         }
     }
+    // The column heads in the size of the figures under them: one size through the table.
+    for (int hr = r; hr <= r + 2 && hr <= lastRow; ++hr)
+        for (int c = 1; c <= d.CellCount(m_wdTable, hr); ++c)
+            if (docx::CharFormat* f = d.CellFont(m_wdTable, hr, c); f && f->size > size)
+                f->size = size;
     // No load, displacement or head word may break over two lines.
     tablefit::FitReportColumns(d, m_wdTable, r);
+    MatchHeadBlock(h);
     d.SetHeadingRows(m_wdTable, r + 2);
     d.SetAutoFit(m_wdTable);
 }
@@ -293,8 +299,11 @@ void CWordOffice::FillCyclicDetailTable(RowVector rows, DetailRowList, const boo
         if (newLevel)
             cycle = 0;
         if (newLevel || i == n - 1) {
-            if (K && row > levelStart) {
+            // The rows of a level stay on one page whether or not its load is shown beside them.
+            if (row > levelStart) {
                 for (const auto& [from, to] : KeepLevelOnPages(levelStart, row, perPage)) {
+                    if (!K)
+                        continue;
                     if (to > from)
                         Merge(from, 1, to, 1);
                     CellText(from, 1, load(levelLoad));
@@ -347,6 +356,7 @@ void CWordOffice::FillCyclicDetailTable(RowVector rows, DetailRowList, const boo
     }
     // No time, displacement or head word may break over two lines.
     tablefit::FitReportColumns(d, m_wdTable, r);
+    MatchHeadBlock(h);
     d.SetHeadingRows(m_wdTable, r + 1);
     if (both)
         d.SetAutoFit(m_wdTable);

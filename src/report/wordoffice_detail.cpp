@@ -179,11 +179,15 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
             return {};
         }
     };
-    // A run of control loads in rows first..last: its cells merged and one load written, in each
-    // piece the run is cut into to stand on a page (heading rows 1..r + 1).
+    // A run of control loads in rows first..last: its rows kept on a page, in pieces where it is
+    // longer than a page (heading rows 1..r + 1), and, where the control column is printed, each
+    // piece's cells of it merged and its load written once. The rows keep together whether or not
+    // the column is printed: without it nothing else holds a level's rows on one page.
     const int perPage = w.LevelRowsPerPage(r + 1);
     auto controlRun = [&](int first, int last, float value, bool calibri) {
         for (const auto& [from, to] : w.KeepLevelOnPages(first, last, perPage)) {
+            if (controlCol < 1)
+                continue; // no column to show the load in: the rows are kept together alone
             if (to > from)
                 d.Merge(t, from, controlCol, to, controlCol);
             if (calibri)
@@ -256,7 +260,7 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
                 put(row, c + 1, text);
         }
     }
-    if (controlCol > 0 && X >= L.rawMergeFrom && X > 0)
+    if (X >= L.rawMergeFrom && X > 0)
         controlRun(r + 2, r + 1 + X, (*raw)[X - 1].m_fControlLoad, L.calibriAll || L.calibriControlNotes);
 
     // ---- reading rows ----
@@ -274,7 +278,7 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
         const float prev = k > 1 ? rows[k - 2].m_fControlLoad : D.m_fControlLoad;
         const int M = walker.At(k, D.m_fControlLoad, prev);
         // control-load runs
-        if (controlCol > 0 && k > 1) {
+        if (k > 1) {
             bool newRun =
                 L.exactRuns ? D.m_fControlLoad != runLoad : std::fabs(D.m_fControlLoad - runLoad) > 0.1f;
             if (newRun) {
@@ -346,7 +350,7 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
                 put(row, c + 1, text);
         }
     }
-    if (controlCol > 0 && n > 0)
+    if (n > 0)
         controlRun(runStart, row - 1, L.exactRuns ? runLoad : rows[n - 1].m_fControlLoad, false);
 }
 
@@ -471,6 +475,7 @@ static void FillBookmarkTable(CWordOffice& w, CReportView* view, const CTestData
     d.SetVerticalCentre(w.m_wdTable);
     WriteRecordBody(w, view, rec, raw, rows, doc, L, first, divisor);
     tablefit::FitReportColumns(d, w.m_wdTable, first);
+    w.MatchHeadBlock(first - 1);
     d.SetHeadingRows(w.m_wdTable, first + 1);
 }
 
@@ -575,6 +580,7 @@ static bool WriteEndTable(CWordOffice& w, CQEL_VZIVDoc* doc, CReportView* view, 
     headRows = H;
     WriteRecordBody(w, view, rec, raw, rows, doc, L, H + 1, divisor);
     tablefit::FitReportColumns(d, w.m_wdTable, H + 1);
+    w.MatchHeadBlock(H);
     d.SetHeadingRows(w.m_wdTable, H + 2);
     if (autoFit)
         d.SetAutoFit(w.m_wdTable);

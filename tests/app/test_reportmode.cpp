@@ -1065,3 +1065,251 @@ TEST(ReportMode, EachReportNamesAndTitlesItsOwnTestsType) {
                                   .join('\n')
                                   .toStdString());
 }
+// The level rows over the pictures of a curve section, as LibreOffice sets them: every figure
+// stands at least a point and a half from the rules of its cell, in a compression test of twelve
+// levels (thirteen columns of loads to a decimal and settlements to two) and a self-balanced test
+// with jacks (four figure loads, both groups' rows), with the rows of the level's own figures.
+TEST(ReportMode, CurveHeadLevelFiguresStandClearOfTheirCellRules) {
+    if (!docx::HaveLibreOffice())
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    QTemporaryDir home;
+    InstallTemplate(home);
+    {
+        QFile ini(home.filePath("home/QEL_VZIVINFO1.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[PrintInfo]\r\nm_bmp_emf=0\r\nm_PrintSTotleTable=1\r\nm_PrintPerClassSettlement=1\r\n");
+    }
+    WriteList(home, {kFixtures + "/vz6/vz6_501_12_levels.qel", kFixtures + "/vz6/vz6_501_self_balanced_jacks.qel"});
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList reports = Reports(home.filePath("out"));
+    ASSERT_EQ(reports.size(), 2);
+    std::vector<std::string> files;
+    for (const QString& r : reports)
+        files.push_back(home.filePath("out/" + r).toStdString());
+    const std::vector<std::string> pdfs = docx::ConvertToPdfs(files, home.filePath("pdf").toStdString());
+    static const QRegularExpression number("^-?\\d+\\.\\d+$");
+    for (size_t i = 0; i < files.size(); ++i) {
+        ASSERT_FALSE(pdfs[i].empty()) << files[i];
+        docx::PackageReader pkg;
+        ASSERT_TRUE(pkg.Open(files[i]));
+        const std::string& xml = pkg.Part("word/document.xml");
+        // The tables stand at the page's left margin.
+        const QRegularExpressionMatch margin =
+            QRegularExpression("<w:pgMar [^>]*w:left=\"(\\d+)\"").match(QString::fromStdString(xml));
+        ASSERT_TRUE(margin.hasMatch()) << files[i];
+        const double left = margin.captured(1).toDouble() / 20.0;
+        // The value cells of the level rows: their edges in points, from the head's level table.
+        std::vector<std::pair<double, double>> cells;
+        for (const auto& b : docx::ReadBody(xml)) {
+            if (!b.isTable || !cells.empty())
+                continue;
+            for (const auto& row : b.table.rows) {
+                if (row.size() < 3 || row[0].text.rfind("荷载(", 0) != 0 ||
+                    !number.match(QString::fromStdString(row[1].text)).hasMatch())
+                    continue;
+                for (size_t c = 1; c < row.size(); ++c) {
+                    double x = left;
+                    for (int g = 0; g < row[c].gridStart; ++g)
+                        x += b.table.grid.at(g) / 20.0;
+                    double w = 0;
+                    for (int g = row[c].gridStart; g < row[c].gridStart + row[c].span; ++g)
+                        w += b.table.grid.at(g) / 20.0;
+                    cells.emplace_back(x, x + w);
+                }
+                break;
+            }
+        }
+        ASSERT_GE(cells.size(), 10u) << files[i] << ": no level rows";
+        int checked = 0;
+        for (const std::vector<PageWord>& page : PdfWords(pdfs[i])) {
+            const auto load = std::find_if(page.begin(), page.end(), [&](const PageWord& w) {
+                return w.text.startsWith(QStringLiteral("荷载(")) && w.x1 <= cells.front().first + 0.5;
+            });
+            if (load == page.end())
+                continue;
+            // The rows' labels, down to the last of them, bound the rows.
+            double bottom = load->y1;
+            for (const PageWord& w : page)
+                if (w.x1 <= cells.front().first + 0.5 && w.y0 >= load->y0 && w.y0 <= bottom + 20)
+                    bottom = std::max(bottom, w.y1);
+            for (const PageWord& w : page) {
+                if (w.y0 < load->y0 - 2 || w.y1 > bottom + 12 || !number.match(w.text).hasMatch())
+                    continue;
+                const double middle = (w.x0 + w.x1) / 2;
+                const auto cell = std::find_if(cells.begin(), cells.end(), [&](const std::pair<double, double>& c) {
+                    return c.first <= middle && middle <= c.second;
+                });
+                ASSERT_NE(cell, cells.end()) << files[i] << ": " << w.text.toStdString() << " outside the level cells";
+                ++checked;
+                EXPECT_GE(std::min(w.x0 - cell->first, cell->second - w.x1), 1.5)
+                    << files[i] << ": " << w.text.toStdString() << " at " << w.x0 << " to " << w.x1
+                    << " in its cell from " << cell->first << " to " << cell->second;
+            }
+        }
+        // the curve sections of the report, each with its rows of loads and the two of settlements
+        EXPECT_GE(checked, static_cast<int>(3 * cells.size())) << files[i];
+    }
+}
+
+// The head block over a table (工程名称, 试桩编号 and the other print-head items) is set no larger
+// than the table under it, as LibreOffice prints them: the raw-data table of a self-balanced test
+// with jacks, set small to hold its two dozen columns, the record tables of a twelve-level test and
+// the cycle summary and record of a cyclic test with both gauge groups. The cyclic test's curve
+// page has its head block as the other tests' curve pages do.
+TEST(ReportMode, HeadBlocksStandNoLargerThanTheirTables) {
+    if (!docx::HaveLibreOffice())
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    QTemporaryDir home;
+    InstallTemplate(home);
+    {
+        QFile ini(home.filePath("home/QEL_VZIVINFO1.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[PrintInfo]\r\nm_bmp_emf=0\r\nm_PrintOriginalTable=1\r\n[DataInfo]\r\nm_CheckTime=1\r\nm_CheckP=1\r\n");
+    }
+    WriteList(home, {kFixtures + "/vz6/vz6_501_self_balanced_jacks.qel", kFixtures + "/vz6/vz6_501_12_levels.qel",
+                     kFixtures + "/vz6/vz6_501_cyclic_two_groups.qel"});
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList reports = Reports(home.filePath("out"));
+    ASSERT_EQ(reports.size(), 3);
+    std::vector<std::string> files;
+    for (const QString& r : reports)
+        files.push_back(home.filePath("out/" + r).toStdString());
+    const std::vector<std::string> pdfs = docx::ConvertToPdfs(files, home.filePath("pdf").toStdString());
+    static const QRegularExpression figure("^-?\\d+(\\.\\d+)?$|^\\d\\d:\\d\\d:\\d\\d$");
+    for (size_t i = 0; i < files.size(); ++i) {
+        ASSERT_FALSE(pdfs[i].empty()) << files[i];
+        const std::vector<std::vector<PageWord>> pages = PdfWords(pdfs[i]);
+        int tablePages = 0;
+        bool curveHead = false;
+        for (size_t p = 0; p < pages.size(); ++p) {
+            const std::vector<PageWord>& page = pages[p];
+            const auto head = std::find_if(page.begin(), page.end(),
+                                           [](const PageWord& w) { return w.text.startsWith(QStringLiteral("工程名称")); });
+            const bool table = std::any_of(page.begin(), page.end(), [](const PageWord& w) {
+                return w.text == QStringLiteral("观测时间") || w.text.endsWith(QStringLiteral("汇总表"));
+            });
+            if (std::any_of(page.begin(), page.end(), [](const PageWord& w) { return w.text.endsWith("曲线"); }))
+                curveHead = curveHead || head != page.end();
+            if (!table || head == page.end())
+                continue;
+            // The figures of the table (the page's number in the footer left out): their height as
+            // printed, the middle one.
+            std::vector<double> heights;
+            for (const PageWord& w : page)
+                if (w.y0 > head->y1 && w.y1 < 760 && figure.match(w.text).hasMatch())
+                    heights.push_back(w.y1 - w.y0);
+            if (heights.size() < 10)
+                continue;
+            ++tablePages;
+            std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+            const double body = heights[heights.size() / 2];
+            EXPECT_LE(head->y1 - head->y0, body + 0.5)
+                << files[i] << ", page " << p + 1 << ": the head block printed " << head->y1 - head->y0
+                << " pt high over figures " << body << " pt high";
+        }
+        EXPECT_GE(tablePages, 2) << files[i];
+        EXPECT_TRUE(curveHead) << files[i] << ": no curve page with its head block";
+    }
+}
+
+// The record tables' page breaks as LibreOffice makes them, with the control-load column left out
+// (no merged load cell to hold a level's rows together): a level's rows stay on one page, a
+// level longer than a page leaves more than one row on either side of its break, and no table
+// ends with one or two rows alone on its last page. The raw-data and record tables of a twelve-
+// level test, of a self-balanced test with jacks and of a test whose maximum load is held over
+// three pages; a level begins with the reading of interval 0.
+TEST(ReportMode, RecordTablesLeaveNoLevelRowAloneAtAPageBreak) {
+    if (!docx::HaveLibreOffice())
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    QTemporaryDir home;
+    InstallTemplate(home);
+    {
+        QFile ini(home.filePath("home/QEL_VZIVINFO1.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[PrintInfo]\r\nm_bmp_emf=0\r\nm_PrintOriginalTable=1\r\nm_PrintOriginalTableKongZai=0\r\n"
+                  "m_PrintDetailTableKongZai=0\r\n[DataInfo]\r\nm_CheckTime=1\r\n");
+    }
+    WriteList(home, {kFixtures + "/vz6/vz6_501_12_levels.qel", kFixtures + "/vz6/vz6_501_self_balanced_jacks.qel",
+                     kFixtures + "/vz6/vz6_501_long_level.qel"});
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList reports = Reports(home.filePath("out"));
+    ASSERT_EQ(reports.size(), 3);
+    std::vector<std::string> files;
+    for (const QString& r : reports)
+        files.push_back(home.filePath("out/" + r).toStdString());
+    const std::vector<std::string> pdfs = docx::ConvertToPdfs(files, home.filePath("pdf").toStdString());
+    static const QRegularExpression time("^\\d\\d:\\d\\d:\\d\\d$");
+    for (size_t i = 0; i < files.size(); ++i) {
+        ASSERT_FALSE(pdfs[i].empty()) << files[i];
+        // The reading rows of the record tables: their table, clock time and whether they begin a
+        // level (the interval beside the time is 0).
+        struct Row {
+            int table = 0;
+            std::string time;
+            bool starts = false;
+        };
+        std::vector<Row> rows;
+        docx::PackageReader pkg;
+        ASSERT_TRUE(pkg.Open(files[i]));
+        int table = 0;
+        for (const auto& b : docx::ReadBody(pkg.Part("word/document.xml"))) {
+            if (!b.isTable)
+                continue;
+            ++table;
+            for (const auto& row : b.table.rows)
+                for (size_t c = 0; c + 1 < row.size(); ++c)
+                    if (time.match(QString::fromStdString(row[c].text)).hasMatch()) {
+                        rows.push_back({table, row[c].text, row[c + 1].text == "0"});
+                        break;
+                    }
+        }
+        ASSERT_GT(rows.size(), 40u) << files[i];
+        // The rows on each page, in order.
+        std::vector<std::pair<size_t, size_t>> pages; // first row, row after the last
+        size_t next = 0;
+        for (const std::vector<PageWord>& page : PdfWords(pdfs[i])) {
+            size_t count = 0;
+            for (const PageWord& w : page) {
+                if (!time.match(w.text).hasMatch())
+                    continue;
+                ASSERT_LT(next + count, rows.size()) << files[i];
+                EXPECT_EQ(w.text.toStdString(), rows[next + count].time) << files[i];
+                ++count;
+            }
+            if (count > 0)
+                pages.emplace_back(next, next + count);
+            next += count;
+        }
+        ASSERT_EQ(next, rows.size()) << files[i];
+        for (size_t p = 0; p < pages.size(); ++p) {
+            const auto [first, end] = pages[p];
+            const std::string where = files[i] + ", the page of " + rows[first].time;
+            // the table's last page
+            if (end == rows.size() || rows[end].table != rows[end - 1].table) {
+                if (first > 0 && rows[first - 1].table == rows[first].table) {
+                    EXPECT_GE(end - first, 3u) << where << ": the table ends with rows alone on a page";
+                }
+                continue;
+            }
+            size_t foot = end - 1; // the first row of the level at the page's foot
+            while (foot > first && !rows[foot].starts)
+                --foot;
+            EXPECT_GE(end - foot, 2u) << where << ": " << end - foot << " row of the level of " << rows[foot].time
+                                      << " at the foot";
+            if (!rows[end].starts) {
+                size_t after = end + 1; // the level goes on over the break
+                while (after < rows.size() && rows[after].table == rows[end].table && !rows[after].starts)
+                    ++after;
+                EXPECT_GE(after - end, 2u) << where << ": a level's row alone at the top of the next page";
+                EXPECT_GE(end - foot, 10u) << where << ": a level short of a page broken at " << rows[end].time;
+            }
+        }
+    }
+}
+

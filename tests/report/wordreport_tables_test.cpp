@@ -3,6 +3,7 @@
 #include "reportfixture.h"
 
 #include "report/reporttemplate.h"
+#include "report/tablefit.h"
 
 #include <fstream>
 
@@ -361,6 +362,44 @@ TEST_F(ReportTest, CurveHeadLevelRowsStateTheSummaryTablesFigures) {
         EXPECT_EQ(row[4], RowTexts(head, 2)[1 + k]) << "level " << k + 1;
         EXPECT_EQ(row[5], RowTexts(head, 3)[1 + k]) << "level " << k + 1;
     }
+}
+
+// The level rows under a curve section's head keep every figure clear of its cell's edges, as
+// the word processor sets it (the tables have no cell margins): a compression test of twelve
+// levels, of four and five figure loads and settlements to two decimals, with the figures of the
+// level and the cumulative ones, in Chinese and in English.
+TEST_F(ReportTest, CurveHeadLevelRowsKeepTheirFiguresClearOfTheCellEdges) {
+    m_view->m_ps.m_PrintSTotleTable = 1;
+    for (int perClass : {0, 1})
+        for (float step : {100.0f, 1200.0f}) {
+            m_view->m_ps.m_PrintPerClassSettlement = perClass;
+            m_doc->m_TestData.m_vZtable.clear();
+            for (int k = 1; k <= 12; ++k)
+                m_doc->m_TestData.m_vZtable.push_back(
+                    Level(step * static_cast<float>(k), 60, 60 * k, 1.37f * k, 3.41f * static_cast<float>(k * k)));
+            m_view->SetupPrintHead(MakeHead(3));
+            CWordOffice w;
+            ASSERT_EQ(w.Create(""), 1);
+            w.AddMarkedHead("Q-s曲线", 3, 1, m_view.get(), m_doc.get(), false);
+            Report r = Save(w, "levels.docx");
+            const docx::TableInfo& t = *r.Tables().at(0);
+            const std::string when = "step " + std::to_string(step) + (perClass ? ", per level" : "");
+            ASSERT_EQ(t.rows.size(), perClass ? 4u : 3u) << when;
+            for (size_t row = 1; row < t.rows.size(); ++row) {
+                ASSERT_EQ(t.rows[row].size(), 13u) << when;
+                for (const docx::CellInfo& c : t.rows[row]) {
+                    if (c.text.empty() || c.gridStart < 2)
+                        continue; // the row's name
+                    double width = 0;
+                    for (int g = c.gridStart; g < c.gridStart + c.span; ++g)
+                        width += t.grid.at(g) / 20.0;
+                    const double text = tablefit::TextWidth(c.text, c.font, c.size);
+                    // the borders and the rounding, then the room either side (widths in twips)
+                    EXPECT_GE(width + 0.05, text + 2.0 + 2 * tablefit::kLevelRowPadding)
+                        << when << ": \"" << c.text << "\" in row " << row << " at " << c.size << " pt";
+                }
+            }
+        }
 }
 
 TEST_F(ReportTest, TableSectionWithoutHeadItemsHasNoHeadTable) {

@@ -594,6 +594,17 @@ bool Document::SetCellVerticalCentre(int table, int row, int cell) {
     return true;
 }
 
+bool Document::SetCellAlignment(int table, int row, int cell, int align) {
+    Cell* c = d->GetCell(table, row, cell);
+    if (!c)
+        return Fail("no such cell");
+    if (c->paras.empty())
+        c->paras.emplace_back();
+    for (Para& p : c->paras)
+        p.pf.align = std::clamp(align, 0, 2);
+    return true;
+}
+
 bool Document::SetPaddingZero(int table) {
     if (table < 0 || table >= static_cast<int>(d->tables.size()))
         return Fail("no such table");

@@ -108,6 +108,8 @@ public:
     bool SetCellBorders(int table, int row, int cell, bool on);
     bool SetVerticalCentre(int table);
     bool SetCellVerticalCentre(int table, int row, int cell);
+    // The paragraph alignment of a cell's text (0 left, 1 centre, 2 right); kept when its text is set.
+    bool SetCellAlignment(int table, int row, int cell, int align);
     bool SetPaddingZero(int table);
     bool SetAutoFit(int table);
     // Rows 1 to `rows` are the table's heading: repeated at the top of every page the table runs
