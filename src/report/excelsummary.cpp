@@ -219,13 +219,11 @@ int OfficeExcel::WriteCyclicSummaryTable(std::string sheet, std::vector<Ztable_S
     const std::vector<Ztable_Struct>& Tu = rec.m_vZtableB;
 
     int k = 1, iL = 0, iU = 0, D = 0;
-    int cycles = 0; // loadings of the current level the readings show
     float L = 0.0f, E = 0.0f;
     for (int i = 0; i < static_cast<int>(table.size()); ++i) {
         const float load = table[i].m_fLoad;
         if (load > 0.1 && load > L + 0.01) {
             D = 0;
-            cycles = 0;
             L = load;
             if (i != 0) {
                 ++k;
@@ -233,8 +231,6 @@ int OfficeExcel::WriteCyclicSummaryTable(std::string sheet, std::vector<Ztable_S
                 E = e ? *e : 0.0f;
             }
         }
-        if (load > 0.1 && (cycles == 0 || load - table[i - 1].m_fLoad > 0.1))
-            ++cycles;
         if (load > 0.1)
             iL = i;
         else
@@ -251,7 +247,9 @@ int OfficeExcel::WriteCyclicSummaryTable(std::string sheet, std::vector<Ztable_S
         WriteCell(r, 2, LoadText(L, divisor, loadDecimals));
         WriteCell(r, 3, IntText(D));
         WriteCell(r, 4, IntText(table[i].m_nTotalMinutes));
-        WriteCell(r, 5, IntText(cycles));
+        // The level's loadings as the record's cycle table counts them, as on the screen.
+        const CZtable_Struct* cycle = rec.CycleRowOf(static_cast<std::size_t>(i));
+        WriteCell(r, 5, IntText(cycle ? CTestData::CycleCount(*cycle) : 0));
         if (both) {
             const float* uL = cumulative(Tu, iL);
             const float* uU = cumulative(Tu, iU);

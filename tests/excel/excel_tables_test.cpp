@@ -313,6 +313,8 @@ TEST_F(ExcelTest, CyclicSummaryFoldsTheHoldsOfALevel) {
         doc->m_TestData.m_vZtableB.push_back(Level(loads[i], level[i], total, 0, upper[i]));
     }
     doc->m_TestData.m_vZtable = table;
+    // the cycle table built with the summary, as the record builds it
+    CTestData::BuildCycleTable(table, doc->m_TestData.m_vCZtable, 2);
     OfficeExcel excel;
     excel.Create();
     ASSERT_EQ(excel.WriteCyclicSummaryTable("sheet1", table, 1, doc.get()), 1);
