@@ -165,23 +165,26 @@ int OfficeExcel::WriteCyclicSummaryTable(std::string sheet, std::vector<Ztable_S
 
     if (!OpenSheetCells(sheet))
         return 0;
+    // Three head rows: every head without heads under it reaches down to the last of them, and
+    // every head under another one stands in the last head row, as in the other tables; only the
+    // horizontal displacement has a middle row (loading and unloading).
     WriteCell(R, 1, en ? "Date total table" : "数据总表");
     AlignRange(3, 2);
     WriteCell(R + 1, 1, en ? "Serial Number" : "序号");
     WriteCell(R + 1, 2, kpa ? (en ? "Load(kPa)" : "荷载(kPa)") : (en ? "Load(kN)" : "荷载(kN)"));
     WriteCell(R + 1, 3, en ? "last(min)" : "历时(min)");
-    WriteCell(R + 2, 3, en ? "This Level" : "本级");
+    WriteCell(R + 3, 3, en ? "This Level" : "本级");
     AlignRange(3, 2);
-    WriteCell(R + 2, 4, en ? "Total" : "累计");
+    WriteCell(R + 3, 4, en ? "Total" : "累计");
     WriteCell(R + 1, 5, "循环数");
     AlignRange(3, 2);
     WriteCell(R + 1, 6, "加载位移(mm)");
     if (both) {
         WriteCell(R + 1, 8, "卸载位移(mm)");
-        WriteCell(R + 2, 6, "上表");
-        WriteCell(R + 2, 7, "下表");
-        WriteCell(R + 2, 8, "上表");
-        WriteCell(R + 2, 9, "下表");
+        WriteCell(R + 3, 6, "上表");
+        WriteCell(R + 3, 7, "下表");
+        WriteCell(R + 3, 8, "上表");
+        WriteCell(R + 3, 9, "下表");
         WriteCell(R + 1, 10, "水平位移(mm)");
         WriteCell(R + 1, 14, "加载上下表读数差(mm)");
         WriteCell(R + 1, 15, "转角(°)");
@@ -194,8 +197,8 @@ int OfficeExcel::WriteCyclicSummaryTable(std::string sheet, std::vector<Ztable_S
     } else {
         const char* gauge = upper >= 1 ? "上表" : "下表";
         WriteCell(R + 1, 7, "卸载位移(mm)");
-        WriteCell(R + 2, 6, gauge);
-        WriteCell(R + 2, 7, gauge);
+        WriteCell(R + 3, 6, gauge);
+        WriteCell(R + 3, 7, gauge);
         WriteCell(R + 1, 8, "水平位移(mm)");
         WriteCell(R + 2, 8, "加载");
         WriteCell(R + 2, 10, "卸载");
@@ -281,28 +284,23 @@ int OfficeExcel::WriteCyclicSummaryTable(std::string sheet, std::vector<Ztable_S
         }
     }
 
+    // The title over exactly the table's columns.
     MergeAligned(R, 1, R, both ? 15 : 11);
     MergeAligned(R + 1, 1, R + 3, 1);
     MergeAligned(R + 1, 2, R + 3, 2);
-    MergeAligned(R + 1, 3, R + 1, 4);
-    MergeAligned(R + 2, 3, R + 3, 3);
-    MergeAligned(R + 2, 4, R + 3, 4);
+    MergeAligned(R + 1, 3, R + 2, 4);
     MergeAligned(R + 1, 5, R + 3, 5);
     if (both) {
-        MergeAligned(R + 1, 6, R + 1, 7);
-        MergeAligned(R + 2, 6, R + 3, 6);
-        MergeAligned(R + 2, 7, R + 3, 7);
-        MergeAligned(R + 1, 8, R + 1, 9);
-        MergeAligned(R + 2, 8, R + 3, 8);
-        MergeAligned(R + 2, 9, R + 3, 9);
+        MergeAligned(R + 1, 6, R + 2, 7);
+        MergeAligned(R + 1, 8, R + 2, 9);
         MergeAligned(R + 1, 10, R + 1, 13);
         MergeAligned(R + 2, 10, R + 2, 11);
         MergeAligned(R + 2, 12, R + 2, 13);
         MergeAligned(R + 1, 14, R + 3, 14);
         MergeAligned(R + 1, 15, R + 3, 15);
     } else {
-        MergeAligned(R + 2, 6, R + 3, 6);
-        MergeAligned(R + 2, 7, R + 3, 7);
+        MergeAligned(R + 1, 6, R + 2, 6);
+        MergeAligned(R + 1, 7, R + 2, 7);
         MergeAligned(R + 1, 8, R + 1, 11);
         MergeAligned(R + 2, 8, R + 2, 9);
         MergeAligned(R + 2, 10, R + 2, 11);
