@@ -361,6 +361,21 @@ bool CTestData::HasBothGroups() const {
     return CountChannelGroups(first, second);
 }
 
+int CTestData::CycleCount(const CZtable_Struct& row) {
+    return row.m_fLoad > 0.1f ? row.m_nCycle + 1 : 0;
+}
+
+const CZtable_Struct* CTestData::CycleRowOf(std::size_t nRow) const {
+    std::lock_guard lock(m_mutex);
+    // The rows of the summary table fold into the cycle table as it was built from them.
+    std::vector<CZtable_Struct> table;
+    std::vector<std::size_t> rowOf;
+    BuildCycleTable(m_vZtable, table, 2, &rowOf);
+    if (nRow >= rowOf.size() || rowOf[nRow] >= m_vCZtable.size())
+        return nullptr;
+    return &m_vCZtable[rowOf[nRow]];
+}
+
 Log_Struct CTestData::AddLog(int nKind, const std::string& strText, float fOld, float fNew) {
     Log_Struct entry;
     entry.m_nKind = nKind;

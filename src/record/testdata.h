@@ -277,6 +277,17 @@ public:
     bool SetChannelFlags(const int nValues[16]);
     bool CountChannelGroups(int& nFirst, int& nSecond) const;
     bool HasBothGroups() const;
+    // The cycle table of summary rows z (displacements in nDecimals); pRowOf, when given, receives for every summary row the
+    // index of the cycle-table row that counts it.
+    static void BuildCycleTable(const std::vector<Ztable_Struct>& z, std::vector<CZtable_Struct>& t,
+                                int nDecimals, std::vector<std::size_t>* pRowOf = nullptr);
+    // Loadings of a level of a cyclic test up to cycle-table row `row`: the cycles the record's
+    // cycle table counts, the one figure the screen, the word-processor report and the workbook
+    // state; 0 for a row without load (nothing was loaded).
+    static int CycleCount(const CZtable_Struct& row);
+    // The row of the cycle table (m_vCZtable) that counts summary row `nRow` of m_vZtable;
+    // nullptr when the table has none for it.
+    const CZtable_Struct* CycleRowOf(std::size_t nRow) const;
     // Appends an entry stamped now, and returns it (for the other record of the document).
     Log_Struct AddLog(int nKind, const std::string& strText, float fOld, float fNew);
     void AppendLog(const Log_Struct& entry);
@@ -373,8 +384,6 @@ private:
     void BuildTimeTexts(const float* loads, bool bFullTimesMade);
     // Full date-time of filtered row i (rows before it done).
     void SetFullTime(std::size_t i);
-    static void BuildCycleTable(const std::vector<Ztable_Struct>& z, std::vector<CZtable_Struct>& t,
-                                int nDecimals);
 
     mutable std::recursive_mutex m_mutex;
 };

@@ -1203,8 +1203,10 @@ void CTestData::BuildTimeTexts(const float* loads, bool bFullTimesMade) {
 }
 
 void CTestData::BuildCycleTable(const std::vector<Ztable_Struct>& z, std::vector<CZtable_Struct>& t,
-                                int nDecimals) {
+                                int nDecimals, std::vector<std::size_t>* pRowOf) {
     t.clear();
+    if (pRowOf)
+        pRowOf->clear();
     if (z.empty())
         return;
     float ref = z[0].m_fLoad;
@@ -1264,5 +1266,7 @@ void CTestData::BuildCycleTable(const std::vector<Ztable_Struct>& z, std::vector
             else
                 t.back() = r;
         }
+        if (pRowOf)
+            pRowOf->push_back(t.size() - 1);
     }
 }

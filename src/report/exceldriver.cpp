@@ -204,7 +204,6 @@ bool CQEL_VZIVDoc::OutputToExcel() {
         else
             tables.push_back({U + 2, excel.GetUsedRowCount()});
     }
-    int detailHead = 0; // the first of the detail table's two head rows
     {
         const int U = excel.GetUsedRowCount();
         const int ok =
@@ -214,10 +213,8 @@ bool CQEL_VZIVDoc::OutputToExcel() {
                                             record.m_cChannelCode, U + 2, this);
         if (!ok)
             DriverWarning("画数据详表失败!", "Failed to draw detailed data table!");
-        else {
-            detailHead = U + 3; // under the table's title row
+        else
             tables.push_back({U + 2, excel.GetUsedRowCount()});
-        }
     }
     // The equivalent table and curve belong to a self-balanced test with both groups: a choice
     // kept from such a test writes nothing into a test of another type.
@@ -286,8 +283,8 @@ bool CQEL_VZIVDoc::OutputToExcel() {
         }
     }
 
-    // Printed, the detail table repeats its head rows on every page it continues on.
-    excel.SetPrintLayout(sheet, detailHead, detailHead > 0 ? detailHead + 1 : 0, tables);
+    // Printed, every table starts each page it continues on with its head rows.
+    excel.SetPrintLayout(sheet, tables);
 
     // The sheet holds the pictures now: their folder goes before the workbook is written and
     // opened, so nothing of it is left while the user reads a message or the workbook.

@@ -165,23 +165,26 @@ int OfficeExcel::WriteCyclicSummaryTable(std::string sheet, std::vector<Ztable_S
 
     if (!OpenSheetCells(sheet))
         return 0;
+    // Three head rows: every head without heads under it reaches down to the last of them, and
+    // every head under another one stands in the last head row, as in the other tables; only the
+    // horizontal displacement has a middle row (loading and unloading).
     WriteCell(R, 1, en ? "Date total table" : "数据总表");
     AlignRange(3, 2);
     WriteCell(R + 1, 1, en ? "Serial Number" : "序号");
     WriteCell(R + 1, 2, kpa ? (en ? "Load(kPa)" : "荷载(kPa)") : (en ? "Load(kN)" : "荷载(kN)"));
     WriteCell(R + 1, 3, en ? "last(min)" : "历时(min)");
-    WriteCell(R + 2, 3, en ? "This Level" : "本级");
+    WriteCell(R + 3, 3, en ? "This Level" : "本级");
     AlignRange(3, 2);
-    WriteCell(R + 2, 4, en ? "Total" : "累计");
+    WriteCell(R + 3, 4, en ? "Total" : "累计");
     WriteCell(R + 1, 5, "循环数");
     AlignRange(3, 2);
     WriteCell(R + 1, 6, "加载位移(mm)");
     if (both) {
         WriteCell(R + 1, 8, "卸载位移(mm)");
-        WriteCell(R + 2, 6, "上表");
-        WriteCell(R + 2, 7, "下表");
-        WriteCell(R + 2, 8, "上表");
-        WriteCell(R + 2, 9, "下表");
+        WriteCell(R + 3, 6, "上表");
+        WriteCell(R + 3, 7, "下表");
+        WriteCell(R + 3, 8, "上表");
+        WriteCell(R + 3, 9, "下表");
         WriteCell(R + 1, 10, "水平位移(mm)");
         WriteCell(R + 1, 14, "加载上下表读数差(mm)");
         WriteCell(R + 1, 15, "转角(°)");
@@ -194,8 +197,8 @@ int OfficeExcel::WriteCyclicSummaryTable(std::string sheet, std::vector<Ztable_S
     } else {
         const char* gauge = upper >= 1 ? "上表" : "下表";
         WriteCell(R + 1, 7, "卸载位移(mm)");
-        WriteCell(R + 2, 6, gauge);
-        WriteCell(R + 2, 7, gauge);
+        WriteCell(R + 3, 6, gauge);
+        WriteCell(R + 3, 7, gauge);
         WriteCell(R + 1, 8, "水平位移(mm)");
         WriteCell(R + 2, 8, "加载");
         WriteCell(R + 2, 10, "卸载");
@@ -219,13 +222,11 @@ int OfficeExcel::WriteCyclicSummaryTable(std::string sheet, std::vector<Ztable_S
     const std::vector<Ztable_Struct>& Tu = rec.m_vZtableB;
 
     int k = 1, iL = 0, iU = 0, D = 0;
-    int cycles = 0; // loadings of the current level the readings show
     float L = 0.0f, E = 0.0f;
     for (int i = 0; i < static_cast<int>(table.size()); ++i) {
         const float load = table[i].m_fLoad;
         if (load > 0.1 && load > L + 0.01) {
             D = 0;
-            cycles = 0;
             L = load;
             if (i != 0) {
                 ++k;
@@ -233,8 +234,6 @@ int OfficeExcel::WriteCyclicSummaryTable(std::string sheet, std::vector<Ztable_S
                 E = e ? *e : 0.0f;
             }
         }
-        if (load > 0.1 && (cycles == 0 || load - table[i - 1].m_fLoad > 0.1))
-            ++cycles;
         if (load > 0.1)
             iL = i;
         else
@@ -251,7 +250,9 @@ int OfficeExcel::WriteCyclicSummaryTable(std::string sheet, std::vector<Ztable_S
         WriteCell(r, 2, LoadText(L, divisor, loadDecimals));
         WriteCell(r, 3, IntText(D));
         WriteCell(r, 4, IntText(table[i].m_nTotalMinutes));
-        WriteCell(r, 5, IntText(cycles));
+        // The level's loadings as the record's cycle table counts them, as on the screen.
+        const CZtable_Struct* cycle = rec.CycleRowOf(static_cast<std::size_t>(i));
+        WriteCell(r, 5, IntText(cycle ? CTestData::CycleCount(*cycle) : 0));
         if (both) {
             const float* uL = cumulative(Tu, iL);
             const float* uU = cumulative(Tu, iU);
@@ -283,28 +284,23 @@ int OfficeExcel::WriteCyclicSummaryTable(std::string sheet, std::vector<Ztable_S
         }
     }
 
+    // The title over exactly the table's columns.
     MergeAligned(R, 1, R, both ? 15 : 11);
     MergeAligned(R + 1, 1, R + 3, 1);
     MergeAligned(R + 1, 2, R + 3, 2);
-    MergeAligned(R + 1, 3, R + 1, 4);
-    MergeAligned(R + 2, 3, R + 3, 3);
-    MergeAligned(R + 2, 4, R + 3, 4);
+    MergeAligned(R + 1, 3, R + 2, 4);
     MergeAligned(R + 1, 5, R + 3, 5);
     if (both) {
-        MergeAligned(R + 1, 6, R + 1, 7);
-        MergeAligned(R + 2, 6, R + 3, 6);
-        MergeAligned(R + 2, 7, R + 3, 7);
-        MergeAligned(R + 1, 8, R + 1, 9);
-        MergeAligned(R + 2, 8, R + 3, 8);
-        MergeAligned(R + 2, 9, R + 3, 9);
+        MergeAligned(R + 1, 6, R + 2, 7);
+        MergeAligned(R + 1, 8, R + 2, 9);
         MergeAligned(R + 1, 10, R + 1, 13);
         MergeAligned(R + 2, 10, R + 2, 11);
         MergeAligned(R + 2, 12, R + 2, 13);
         MergeAligned(R + 1, 14, R + 3, 14);
         MergeAligned(R + 1, 15, R + 3, 15);
     } else {
-        MergeAligned(R + 2, 6, R + 3, 6);
-        MergeAligned(R + 2, 7, R + 3, 7);
+        MergeAligned(R + 1, 6, R + 2, 6);
+        MergeAligned(R + 1, 7, R + 2, 7);
         MergeAligned(R + 1, 8, R + 1, 11);
         MergeAligned(R + 2, 8, R + 2, 9);
         MergeAligned(R + 2, 10, R + 2, 11);

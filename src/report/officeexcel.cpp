@@ -193,8 +193,46 @@ void OfficeExcel::FitColumnsToTexts(const std::string& sheet) {
             widen(m.col1, m.col2, TextPixels(text));
 }
 
-void OfficeExcel::SetPrintLayout(const std::string& sheet, int headFirst, int headLast,
-                                 const std::vector<std::pair<int, int>>& tables) {
+namespace {
+
+// Writes rows `first` to `last` (a table's heads) again in front of row `at`, which moves down
+// under them: their texts, merged blocks and alignments. A merged block that runs from above
+// `at` into it is parted there; its part below goes on with its text under the copied rows.
+void RepeatRowsAt(platform::office::Sheet& ws, int first, int last, int at) {
+    using platform::office::SheetBlock;
+    const std::vector<SheetBlock> merges = ws.Merges();
+    for (const SheetBlock& m : merges) {
+        if (!(m.row1 < at && at <= m.row2))
+            continue;
+        const std::string text = ws.Text(m.row1, m.col1);
+        ws.Unmerge(m);
+        ws.Merge({m.row1, m.col1, at - 1, m.col2});
+        ws.Merge({at, m.col1, m.row2, m.col2});
+        if (ws.Text(at, m.col1).empty())
+            ws.SetText(at, m.col1, text);
+    }
+    const int rows = last - first + 1;
+    ws.InsertRows(at, rows);
+    std::vector<std::pair<std::pair<int, int>, std::string>> texts;
+    for (const auto& [pos, text] : ws.Cells())
+        if (pos.first >= first && pos.first <= last)
+            texts.push_back({pos, text});
+    for (const auto& [pos, text] : texts)
+        ws.SetText(pos.first - first + at, pos.second, text);
+    const std::vector<SheetBlock> heads = ws.Merges();
+    for (const SheetBlock& m : heads)
+        if (m.row1 >= first && m.row2 <= last)
+            ws.Merge({m.row1 - first + at, m.col1, m.row2 - first + at, m.col2});
+    const std::vector<platform::office::Sheet::BlockAlignment> aligns = ws.BlockAlignments();
+    for (const auto& a : aligns)
+        if (a.block.row1 >= first && a.block.row2 <= last)
+            ws.AlignBlock({a.block.row1 - first + at, a.block.col1, a.block.row2 - first + at, a.block.col2},
+                          a.align.horizontal, a.align.vertical);
+}
+
+} // namespace
+
+void OfficeExcel::SetPrintLayout(const std::string& sheet, std::vector<std::pair<int, int>> tables) {
     platform::office::Sheet* ws = m_Book.FindSheet(sheet);
     if (!ws)
         return;
@@ -211,56 +249,27 @@ void OfficeExcel::SetPrintLayout(const std::string& sheet, int headFirst, int he
     setup.paper = kPaperA4;
     setup.fitToWidth = true;
 
-    // Rows that no page break may part, where they fit on one page: a picture with the title
-    // row above it, a block merged over several rows (a level's load, a head), and a table's
-    // title with its heads and its first row. A merged block longer than a page may be parted,
-    // but not across the line its text is centred on.
-    struct Block {
-        int first, last;
-        bool centredText;
-        bool titledOnly = false; // kept together only where head rows are repeated
-    };
-    std::vector<Block> blocks;
-    int lastRow = ws->UsedRowCount();
-    int lastColumn = ws->UsedColumnCount();
-    for (const platform::office::SheetPicture& p : ws->Pictures()) {
+    // The rows of a picture, the first with the title row above it.
+    const auto pictureRows = [ws](const platform::office::SheetPicture& p) {
         const int top = static_cast<int>(std::floor(std::max(0.0, p.top) / kDefaultRowHeightPt + 1e-9)) + 1;
         const int bottom =
             static_cast<int>(std::floor((std::max(0.0, p.top) + p.height) / kDefaultRowHeightPt - 1e-9)) + 1;
+        const int first = top > 1 && !ws->Text(top - 1, 1).empty() ? top - 1 : top;
+        return std::pair<int, int>{first, std::max(bottom, top)};
+    };
+    const auto lastUsedRow = [&] {
+        int last = ws->UsedRowCount();
+        for (const platform::office::SheetPicture& p : ws->Pictures())
+            last = std::max(last, pictureRows(p).second);
+        return last;
+    };
+    int lastColumn = ws->UsedColumnCount();
+    for (const platform::office::SheetPicture& p : ws->Pictures()) {
         int right = 1;
         while (columnRight(right) < std::max(0.0, p.left) + p.width - 1e-9)
             ++right;
-        lastRow = std::max(lastRow, bottom);
         lastColumn = std::max(lastColumn, right);
-        const int first = top > 1 && !ws->Text(top - 1, 1).empty() ? top - 1 : top;
-        blocks.push_back({first, std::max(bottom, top), false});
     }
-    for (const platform::office::SheetBlock& m : ws->Merges())
-        if (m.row2 > m.row1)
-            blocks.push_back({m.row1, m.row2, !ws->Text(m.row1, m.col1).empty()});
-    // The row a block merged down column 1 over `row` starts in (`row` itself outside one).
-    const auto levelStart = [ws](int row) {
-        for (const platform::office::SheetBlock& m : ws->Merges())
-            if (m.col1 == 1 && m.row2 > m.row1 && m.Contains(row, 1))
-                return m.row1;
-        return row;
-    };
-    for (size_t t = 0; t < tables.size(); ++t) {
-        const auto [title, last] = tables[t];
-        if (title < 1)
-            continue;
-        // The heads end with the longest block merged down from the row under the title.
-        int headEnd = title + 1;
-        for (const platform::office::SheetBlock& m : ws->Merges())
-            if (m.row1 == title + 1)
-                headEnd = std::max(headEnd, m.row2);
-        blocks.push_back({title, std::min(headEnd + 1, std::max(last, title)), false});
-        // A page that starts in such a table would print the repeated heads of another table
-        // over it: the table goes with the last level of the table above it.
-        if (t > 0 && headFirst > 0 && title > headLast && tables[t - 1].second >= headLast)
-            blocks.push_back({levelStart(tables[t - 1].second), std::max(last, title), false, true});
-    }
-    setup.areaLastRow = std::max(lastRow, 1);
     setup.areaLastColumn = std::max(lastColumn, 1);
 
     // The largest scale at which the print area is one page wide.
@@ -271,64 +280,88 @@ void OfficeExcel::SetPrintLayout(const std::string& sheet, int headFirst, int he
     const double down = (setup.landscape ? kA4Short : kA4Long) - kMarginsDown;
     const double scale = std::min(1.0, across / sheetWidth);
     const double page = down / scale * kPageReserve;
+    // Rows a page holds at least. The scale is the one the narrowest usual default font gives: a
+    // host that draws a wider font prints the sheet smaller, and its pages keep room below.
+    const int rowsOnPage = std::max(1, static_cast<int>(std::floor(page / kRowPt)));
+
+    // The last of a table's head rows: the heads end with the longest block merged down from the
+    // row under the title.
+    const auto headEnd = [ws](int title) {
+        int end = title + 1;
+        for (const platform::office::SheetBlock& m : ws->Merges())
+            if (m.row1 == title + 1)
+                end = std::max(end, m.row2);
+        return end;
+    };
+
+    // Rows that no page break may part, where they fit on one page: a picture with the title
+    // row above it, a block merged over several rows (a level's load, a head), and a table's
+    // title with its heads and its first row. A merged block longer than a page may be parted,
+    // but not across the line its text is centred on.
+    struct Block {
+        int first, last;
+        bool centredText;
+    };
+    const auto keptWhole = [&] {
+        std::vector<Block> blocks;
+        for (const platform::office::SheetPicture& p : ws->Pictures()) {
+            const auto [first, last] = pictureRows(p);
+            blocks.push_back({first, last, false});
+        }
+        for (const platform::office::SheetBlock& m : ws->Merges())
+            if (m.row2 > m.row1)
+                blocks.push_back({m.row1, m.row2, !ws->Text(m.row1, m.col1).empty()});
+        for (const auto& [title, last] : tables)
+            if (title >= 1)
+                blocks.push_back({title, std::min(headEnd(title) + 1, std::max(last, title)), false});
+        return blocks;
+    };
 
     // Every page break is set here, so that the host breaks no page by itself: each page is
     // filled with as many rows as it holds, then the break moves up to the first row of a block
-    // it would part. Rows `repeatFirst` to `repeatLast` (none when 0) are printed again at the top
-    // of every page that starts below the first of them.
-    const auto pageBreaks = [&](int repeatFirst, int repeatLast) {
-        // Rows a page holds at least. The scale is the one the narrowest usual default font gives:
-        // a host that draws a wider font prints the sheet smaller, and its pages keep room below.
-        const int repeated = repeatFirst > 0 ? repeatLast - repeatFirst + 1 : 0;
-        const auto rowsOnPage = [&](int start) {
-            const bool titled = repeated > 0 && start > repeatFirst;
-            return std::max(1,
-                            static_cast<int>(std::floor((page - (titled ? repeated : 0) * kRowPt) / kRowPt)));
-        };
-        std::vector<int> breaks;
-        for (int start = 1;;) {
-            int next = start + rowsOnPage(start);
-            if (next > setup.areaLastRow)
-                break;
-            for (bool moved = true; moved;) {
-                moved = false;
-                for (const Block& b : blocks) {
-                    if (next <= b.first || next > b.last || (b.titledOnly && repeated == 0))
-                        continue;
-                    const int rows = b.last - b.first + 1;
-                    if (b.first > start && rows <= rowsOnPage(b.first)) {
-                        next = b.first;
-                        moved = true;
-                    } else if (b.centredText && rows % 2 == 0 && next == b.first + rows / 2 &&
-                               next - 1 > start) {
-                        // The text of an even block stands across its middle line.
-                        next -= 1;
-                        moved = true;
-                    }
+    // it would part. A page that starts inside a table's rows begins with that table's heads,
+    // written again there: the sheet has one range of rows a host repeats on its pages, and the
+    // tables have heads of their own, while the pages of the pictures carry none.
+    std::vector<int> breaks;
+    for (int start = 1;;) {
+        int next = start + rowsOnPage;
+        if (next > lastUsedRow())
+            break;
+        const std::vector<Block> blocks = keptWhole();
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const Block& b : blocks) {
+                if (next <= b.first || next > b.last)
+                    continue;
+                const int rows = b.last - b.first + 1;
+                if (b.first > start && rows <= rowsOnPage) {
+                    next = b.first;
+                    moved = true;
+                } else if (b.centredText && rows % 2 == 0 && next == b.first + rows / 2 && next - 1 > start) {
+                    // The text of an even block stands across its middle line.
+                    next -= 1;
+                    moved = true;
                 }
             }
-            breaks.push_back(next);
-            start = next;
         }
-        return breaks;
-    };
-    setup.rowBreaks = pageBreaks(0, 0);
-    if (headFirst > 0 && headLast >= headFirst) {
-        // The head rows are repeated for the pages the table they head runs on to: a table that
-        // ends on its first page has none, and its head would only stand over the tables and the
-        // curve pictures that follow it.
-        int tableLast = headLast;
-        for (const auto& [title, last] : tables)
-            if (title <= headFirst && last >= headLast)
-                tableLast = std::max(tableLast, last);
-        std::vector<int> titled = pageBreaks(headFirst, headLast);
-        if (std::any_of(titled.begin(), titled.end(),
-                        [&](int b) { return b > headLast && b <= tableLast; })) {
-            setup.repeatFirstRow = headFirst;
-            setup.repeatLastRow = headLast;
-            setup.rowBreaks = std::move(titled);
+        for (const auto& [title, last] : tables) {
+            const int heads = headEnd(title) - title;
+            if (title < 1 || next <= title + heads + 1 || next > last || heads + 1 >= rowsOnPage)
+                continue;
+            RepeatRowsAt(*ws, title + 1, title + heads, next);
+            for (auto& [t, l] : tables) {
+                if (t >= next)
+                    t += heads;
+                if (l >= next)
+                    l += heads;
+            }
+            break;
         }
+        breaks.push_back(next);
+        start = next;
     }
+    setup.areaLastRow = std::max(lastUsedRow(), 1);
+    setup.rowBreaks = std::move(breaks);
     ws->SetPrintSetup(std::move(setup));
 }
 

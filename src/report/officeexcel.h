@@ -53,15 +53,14 @@ public:
     int AddPicture(const std::string& sheet, const std::string& file, float left, float top, float width,
                    float height);
     // Sets up how the sheet prints: A4, one page wide (landscape when the sheet is too wide to
-    // read in portrait), the used cells and pictures as the print area, the rows `headFirst` to
-    // `headLast` (none when 0) at the top of every page after them, and every page break. Kept
-    // whole on one page: a picture with the title row above it, a block merged over several rows,
-    // a table's title with its heads and first row (`tables`: the first and last row of each
-    // table), and a table below the repeated rows' table together with that table's last rows,
-    // so that the repeated rows never stand over another table alone. Columns are first widened
-    // where a text would be cut by its cell's edges (FitColumnsToTexts).
-    void SetPrintLayout(const std::string& sheet, int headFirst, int headLast,
-                        const std::vector<std::pair<int, int>>& tables = {});
+    // read in portrait), the used cells and pictures as the print area, and every page break.
+    // Kept whole on one page: a picture with the title row above it, a block merged over several
+    // rows, and a table's title with its heads and first row (`tables`: the first and last row of
+    // each table). A page that a table runs on to starts with that table's head rows, written
+    // again there (the rows below move down); no rows are repeated by the host, so that the pages
+    // of the other tables and of the pictures carry no head but their own. Columns are first
+    // widened where a text would be cut by its cell's edges (FitColumnsToTexts).
+    void SetPrintLayout(const std::string& sheet, std::vector<std::pair<int, int>> tables = {});
     // Widens the columns under each text that its cell would cut: a merged block's text (never
     // drawn beyond its block), and a cell's text whose neighbour is taken on the side it would
     // run into. Widths are estimated for the narrowest usual default font, so that the texts

@@ -117,22 +117,18 @@ void CWordOffice::FillCyclicSummaryTable(std::vector<Ztable_Struct> rows, const 
     int row = r + 3;
     float levelLoad = 0;
     int minutes = 0, L = 0, U = 0;
-    int cycles = 0; // loadings of the current level the readings show
     float base = 0;
     const int lastRow = d.RowCount(m_wdTable);
     for (int i = 0; i < n; ++i) {
         const Ztable_Struct& z = rows[i];
         if (z.m_fLoad > 0.1f && z.m_fLoad - levelLoad > 0.01f) {
             minutes = 0;
-            cycles = 0;
             levelLoad = z.m_fLoad;
             if (i > 0) {
                 ++row;
                 base = rows[U].m_fTotalDisp;
             }
         }
-        if (z.m_fLoad > 0.1f && (cycles == 0 || z.m_fLoad - rows[i - 1].m_fLoad > 0.1f))
-            ++cycles;
         if (z.m_fLoad > 0.1f)
             L = i;
         else
@@ -147,7 +143,9 @@ void CWordOffice::FillCyclicSummaryTable(std::vector<Ztable_Struct> rows, const 
         cells.push_back(std::to_string(i < static_cast<int>(rec.m_vZtable.size())
                                            ? rec.m_vZtable[i].m_nTotalMinutes
                                            : z.m_nTotalMinutes));
-        cells.push_back(std::to_string(cycles));
+        // The level's loadings as the record's cycle table counts them, as on the screen.
+        const CZtable_Struct* cycle = rec.CycleRowOf(static_cast<std::size_t>(i));
+        cells.push_back(std::to_string(cycle ? CTestData::CycleCount(*cycle) : 0));
         const float cumL = rows[L].m_fTotalDisp, cumU = rows[U].m_fTotalDisp;
         if (both) {
             cells.push_back(FormatDisp(cumUp(L)));

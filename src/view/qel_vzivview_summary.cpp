@@ -259,7 +259,7 @@ void CQEL_VZIVView::FillSummaryRows() {
             put(r, 1, QString::fromStdString(FormatFloat(t.m_fLoad / A, Dd)));
             put(r, 2, QString::number(t.m_nMinutes));
             put(r, 3, QString::number(t.m_nTotalMinutes));
-            put(r, 4, QString::number(t.m_nCycle + 1));
+            put(r, 4, QString::number(CTestData::CycleCount(t)));
             std::vector<float> v;
             if (!both)
                 v = {t.m_fLoaded, t.m_fResidual,    t.m_fLoadedInc,

@@ -166,9 +166,10 @@ TEST_F(ExcelDriverTest, TheSheetPrintsOnePageWideWithWholePicturesUnderNoHeadOfA
 
 // The sheet sets every page break of a long detail table itself, so that no break parts a level:
 // a level's load is one block merged down its rows, and a break inside it prints the load across
-// two pages, half on each. A level longer than a page is parted, but not across the middle line
-// its load is printed on; the table's title stays with its heads and first row, and its two head
-// rows stand at the top of every page it continues on.
+// two pages, half on each. A level longer than a page is parted, and its rows on the next page
+// carry its load again. The table's title stays with its heads and first row, and every page it
+// continues on starts with its two head rows, written there again (the host repeats no rows, so
+// that no head stands over the pictures after the table).
 TEST_F(ExcelDriverTest, PageBreaksKeepEachLevelOfTheTableWhole) {
     UseChannel(0, '2');
     doc->m_InitSetDlg.m_strPileNo = "levels";
@@ -184,7 +185,7 @@ TEST_F(ExcelDriverTest, PageBreaksKeepEachLevelOfTheTableWhole) {
     };
     for (int level = 1; level <= 15; ++level)
         addLevel(100.0f * level, 7);
-    addLevel(1600.0f, 92); // longer than a page, a page ending on its middle line
+    addLevel(1600.0f, 92); // longer than a page
     FakeCurves curves;
     curves.Install(3);
     ASSERT_TRUE(doc->OutputToExcel());
@@ -195,31 +196,65 @@ TEST_F(ExcelDriverTest, PageBreaksKeepEachLevelOfTheTableWhole) {
         if (text == "数据详表")
             title = pos.first;
     ASSERT_GT(title, 0);
+    EXPECT_EQ(back.print.repeatFirstRow, 0);
+    EXPECT_EQ(back.print.repeatLastRow, 0);
     const std::vector<int>& breaks = back.print.rowBreaks;
-    ASSERT_FALSE(back.pictures.empty());
-    const int tableEnd = back.pictures.front().row - 1;
-    EXPECT_GE(std::count_if(breaks.begin(), breaks.end(), [&](int b) { return b > title && b < tableEnd; }), 3)
-        << "the pages of the table are set by the sheet";
-    int levels = 0, longLevels = 0;
-    for (const SheetBlock& m : back.merges) {
-        if (m.col1 != 1 || m.row1 <= title + 2 || m.row2 == m.row1)
-            continue;
-        const int rows = m.row2 - m.row1 + 1;
-        (rows > 40 ? longLevels : levels) += 1;
-        for (const int b : breaks) {
-            if (rows <= 40)
-                EXPECT_FALSE(b > m.row1 && b <= m.row2)
-                    << "a page starts in row " << b << " inside the level of rows " << m.row1 << " to " << m.row2;
-            else
-                EXPECT_NE(b, m.row1 + rows / 2) << "a page starts on the middle line of the long level";
-        }
-    }
-    EXPECT_EQ(levels, 15);
-    EXPECT_EQ(longLevels, 1);
+    int tableEnd = title; // the row after the table's last
+    for (const auto& [pos, text] : back.cells)
+        if (pos.second == 2 && text == "08:00:00")
+            tableEnd = std::max(tableEnd, pos.first + 1);
+    std::vector<int> inside; // the pages the table continues on
+    std::copy_if(breaks.begin(), breaks.end(), std::back_inserter(inside),
+                 [&](int b) { return b > title && b < tableEnd; });
+    EXPECT_GE(inside.size(), 3u) << "the pages of the table are set by the sheet";
+
     for (const int b : breaks)
         EXPECT_FALSE(b > title && b <= title + 3) << "the table's title, heads and first row are parted";
-    EXPECT_EQ(back.print.repeatFirstRow, title + 1);
-    EXPECT_EQ(back.print.repeatLastRow, title + 2);
+
+    // Each continued page starts with the head rows: their texts and their merged blocks.
+    const auto mergedAt = [&](int r, int c) {
+        for (const SheetBlock& m : back.merges)
+            if (m.row1 == r && m.col1 == c)
+                return m.row2 - m.row1 + 1 + 100 * (m.col2 - m.col1 + 1);
+        return 0;
+    };
+    for (const int b : inside)
+        for (int c = 1; c <= 12; ++c)
+            for (int h = 0; h < 2; ++h) {
+                EXPECT_EQ(back.Text(b + h, c), back.Text(title + 1 + h, c)) << "page from row " << b << ", column " << c;
+                EXPECT_EQ(mergedAt(b + h, c), mergedAt(title + 1 + h, c)) << "page from row " << b << ", column " << c;
+            }
+
+    // Levels: a break parts none of them but the long one; the long one's rows on each page carry
+    // its load.
+    const auto headsAt = [&](int r) {
+        return std::any_of(inside.begin(), inside.end(), [&](int b) { return r >= b && r < b + 2; });
+    };
+    const auto longLevel = [&](int r) { return back.Text(r, 1).rfind("1600", 0) == 0; };
+    int levels = 0, longRows = 0;
+    for (int r = title + 3; r < tableEnd; ++r) {
+        int shown = r; // the row whose text the cell shows
+        for (const SheetBlock& m : back.merges)
+            if (m.Contains(r, 1))
+                shown = m.row1;
+        longRows += longLevel(shown) && !headsAt(r) ? 1 : 0;
+    }
+    for (const SheetBlock& m : back.merges) {
+        if (m.col1 != 1 || m.row1 <= title + 2 || m.row1 >= tableEnd || m.row2 == m.row1 || headsAt(m.row1))
+            continue;
+        if (longLevel(m.row1)) {
+            // the part of the long level on one page: its load is the block's own text
+            EXPECT_TRUE(m.row1 == title + 3 || headsAt(m.row1 - 1) || !longLevel(m.row1 - 1))
+                << "the long level is merged in parts other than its pages";
+            continue;
+        }
+        ++levels;
+        for (const int b : breaks)
+            EXPECT_FALSE(b > m.row1 && b <= m.row2)
+                << "a page starts in row " << b << " inside the level of rows " << m.row1 << " to " << m.row2;
+    }
+    EXPECT_EQ(levels, 15);
+    EXPECT_EQ(longRows, 92) << "the long level's rows on its pages, each part under its load";
 }
 
 // A picture is placed at its own proportions, as large as the 400 by 400 point box allows.

@@ -1,6 +1,14 @@
 #include "excel_fixture.h"
 
+#include "docxcheck.h"
 #include "record/testdata.h"
+
+#include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <map>
 
 using Texts = std::vector<std::string>;
 
@@ -313,6 +321,8 @@ TEST_F(ExcelTest, CyclicSummaryFoldsTheHoldsOfALevel) {
         doc->m_TestData.m_vZtableB.push_back(Level(loads[i], level[i], total, 0, upper[i]));
     }
     doc->m_TestData.m_vZtable = table;
+    // the cycle table built with the summary, as the record builds it
+    CTestData::BuildCycleTable(table, doc->m_TestData.m_vCZtable, 2);
     OfficeExcel excel;
     excel.Create();
     ASSERT_EQ(excel.WriteCyclicSummaryTable("sheet1", table, 1, doc.get()), 1);
@@ -324,6 +334,99 @@ TEST_F(ExcelTest, CyclicSummaryFoldsTheHoldsOfALevel) {
     EXPECT_EQ(back.Text(7, 1), "");
     EXPECT_TRUE(back.IsMerged({1, 1, 1, 15}));
     EXPECT_TRUE(back.IsMerged({2, 10, 2, 13}));
+}
+
+// The cycle summary as LibreOffice prints it, with upper and lower gauges and with one group:
+// its title is centred over exactly the table's columns, and its heads stand in rows as in the
+// other tables: every head with a head over it in the last head row, on one line with all the
+// others there (this level, total, the gauges), the middle row holding only loading and
+// unloading of the horizontal displacement.
+TEST_F(ExcelTest, CyclicSummaryTitleIsCentredAndItsHeadsStandInRows) {
+    if (!docx::HaveLibreOffice() || QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "LibreOffice or poppler is not installed";
+    const struct {
+        const char* name;
+        bool both;
+        int columns;
+    } cases[] = {{"upper and lower gauges", true, 15}, {"one group", false, 11}};
+    QTemporaryDir dir;
+    std::vector<std::string> files;
+    for (const auto& c : cases) {
+        doc = std::make_unique<CQEL_VZIVDoc>();
+        MakeHorizontalCyclic();
+        UseChannel(0, '0', 1);
+        if (c.both)
+            UseChannel(1, '0', 0);
+        const float loads[] = {40, 0, 40, 0};
+        std::vector<Ztable_Struct> table;
+        for (int i = 0; i < 4; ++i) {
+            table.push_back(Level(loads[i], 4, 4 * (i + 1), 0, 1.0f + i));
+            if (c.both)
+                doc->m_TestData.m_vZtableB.push_back(Level(loads[i], 4, 4 * (i + 1), 0, 2.0f + i));
+        }
+        doc->m_TestData.m_vZtable = table;
+        CTestData::BuildCycleTable(table, doc->m_TestData.m_vCZtable, 2);
+        OfficeExcel excel;
+        excel.Create();
+        ASSERT_EQ(excel.WriteCyclicSummaryTable("sheet1", table, 1, doc.get()), 1);
+        const SheetReadBack back = ReadBack(excel);
+        int last = 0;
+        for (const auto& [pos, text] : back.cells)
+            if (pos.first > 1)
+                last = std::max(last, pos.second);
+        EXPECT_EQ(last, c.columns) << c.name;
+        EXPECT_TRUE(back.IsMerged({1, 1, 1, last})) << c.name << ": the title over exactly the table's columns";
+        // One landscape page wide, the columns at the sheet's one width.
+        platform::office::SheetPrintSetup setup;
+        setup.paper = 9;
+        setup.landscape = true;
+        setup.fitToWidth = true;
+        excel.Book().FirstSheet().SetPrintSetup(setup);
+        files.push_back(dir.filePath(QString("cycles%1.xlsx").arg(files.size())).toStdString());
+        ASSERT_TRUE(excel.Book().SaveAs(files.back()));
+    }
+    const std::vector<std::string> pdfs = docx::ConvertToPdfs(files, dir.path().toStdString());
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        ASSERT_FALSE(pdfs[k].empty());
+        QProcess p;
+        p.start("pdftotext", {"-bbox", QString::fromStdString(pdfs[k]), "-"});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        static const QRegularExpression re(
+            R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
+        std::multimap<std::string, QRectF> words;
+        for (auto it = re.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
+            const auto m = it.next();
+            words.insert({m.captured(5).toStdString(),
+                          QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                 QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+        }
+        const auto top = [&](const std::string& w) {
+            const auto it = words.find(w);
+            return it == words.end() ? -1.0 : it->second.top();
+        };
+        // The last head row: this level and total (under the duration and under loading and
+        // unloading) and the gauges, all on one line; the middle row above it.
+        std::vector<double> leaves;
+        for (const char* w : {"本级", "累计", "上表", "下表"})
+            for (auto [it, end] = words.equal_range(w); it != end; ++it)
+                leaves.push_back(it->second.top());
+        ASSERT_EQ(leaves.size(), cases[k].both ? 10u : 8u);
+        for (double y : leaves)
+            EXPECT_NEAR(y, leaves.front(), 0.5) << "a head of the last head row stands off its line";
+        EXPECT_LT(top("加载"), leaves.front() - 4);
+        EXPECT_LT(top("历时(min)"), top("加载"));
+        // The title in the middle between the first and the last column (all of one width here):
+        // between the serial number's head and the rightmost text.
+        const auto title = words.find("数据总表");
+        ASSERT_NE(title, words.end());
+        ASSERT_GE(top("序号"), 0);
+        double right = 0;
+        for (const auto& [text, box] : words)
+            if (text != "数据总表")
+                right = std::max(right, box.center().x());
+        EXPECT_NEAR(title->second.center().x(), (words.find("序号")->second.center().x() + right) / 2, 1.0);
+    }
 }
 
 // The cycle summary's gauge difference and rotation, from the readings of a test with upper and

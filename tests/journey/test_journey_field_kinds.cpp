@@ -256,6 +256,42 @@ TEST_P(FieldKindJourney, RunsToItsReportKeepingEveryReadingHeadAndNumber) {
             }
         }
     }
+    if (kind.method == 0) {
+        // The cycles of every level, as the readings of this run show them: a load above every
+        // earlier one opens a level, each rise of the load from below is one loading of it. The
+        // screen's cycle table, the word-processor report and the workbook state the same.
+        QStringList want;
+        float level = 0.0f;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const float load = rows[i].m_fControlLoad;
+            if (load <= 0.1f)
+                continue;
+            if (want.isEmpty() || load > level + 0.1f) {
+                level = load;
+                want << "0";
+            }
+            if (i == 0 || rows[i - 1].m_fControlLoad <= 0.1f || load > rows[i - 1].m_fControlLoad + 0.1f)
+                want.back() = QString::number(want.back().toInt() + 1);
+        }
+        ASSERT_GE(want.size(), 2);
+        QStringList screen;
+        for (int r = 3; r < SummaryGrid()->GetRowCount(); ++r)
+            screen << Text(SummaryGrid(), r, 4);
+        EXPECT_EQ(screen.join(' ').toStdString(), want.join(' ').toStdString()) << "screen";
+        for (const bool word : {true, false}) {
+            std::vector<Line> readings, levels;
+            QStringList all;
+            if (word)
+                ReadWord(desktop.docx, readings, levels, all);
+            else
+                ReadSheet(desktop.xlsx, readings, levels, all);
+            QStringList cycles;
+            for (const Line& l : levels)
+                cycles << (l.size() > 4 ? l[4] : QString());
+            EXPECT_EQ(cycles.join(' ').toStdString(), want.join(' ').toStdString())
+                << (word ? "word-processor report" : "spreadsheet report");
+        }
+    }
     ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
     ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
 

@@ -380,14 +380,80 @@ TEST_F(SheetPagesJourney, SpreadsheetReportPrintsWholeTablesAndWholePictures) {
             EXPECT_GE((low - margin) / (height - 2 * margin), 0.5)
                 << "page " << p << " of the tables ends at " << low << " pt of " << height;
         }
-        // The repeated heads stand over rows of their own table: a page after the table's first
-        // one that holds no picture holds some of its readings.
+        // The detail table's heads stand over rows of their own table: a page after the table's
+        // first one that holds no picture holds some of its readings, or the table after it.
         for (int p = first + 2; p < firstPicture; ++p)
-            EXPECT_TRUE(clock.match(QString::fromStdString(pages[p - 1])).hasMatch())
+            EXPECT_TRUE(clock.match(QString::fromStdString(pages[p - 1])).hasMatch() ||
+                        pages[p - 1].find("自平衡试验等效数据汇总表") != std::string::npos)
                 << "page " << p << " prints the detail table's heads over another table";
         for (int p = firstPicture; p <= int(pages.size()); ++p)
             EXPECT_TRUE(std::any_of(images.begin(), images.end(), [&](const PdfImage& im) { return im.page == p; }))
                 << "page " << p << " after the tables holds no picture";
+
+        // Every table carries its own heads: a page of the tables starts either with a table's
+        // title or with the heads of the table it continues, all of them; the pages of the
+        // pictures carry no head of any table.
+        struct Table {
+            std::string title;
+            std::vector<std::string> firstHeads, heads; // the first head row's texts, all head texts
+        };
+        std::vector<Table> tables;
+        for (const auto& [pos, text] : e.sheet.cells) {
+            if (pos.second != 1 || (text != "数据总表" && text != "原始数据表" && text != "数据详表" &&
+                                    text != "自平衡试验等效数据汇总表"))
+                continue;
+            int headEnd = pos.first + 1;
+            for (const platform::office::SheetBlock& m : e.sheet.merges)
+                if (m.row1 == pos.first + 1)
+                    headEnd = std::max(headEnd, m.row2);
+            Table t{text, {}, {}};
+            for (const auto& [at, head] : e.sheet.cells)
+                if (at.first > pos.first && at.first <= headEnd && !head.empty()) {
+                    t.heads.push_back(head);
+                    if (at.first == pos.first + 1)
+                        t.firstHeads.push_back(head);
+                }
+            tables.push_back(t);
+        }
+        ASSERT_FALSE(tables.empty());
+        const auto onPage = [&](int p, const std::string& text) {
+            return pages[p - 1].find(text) != std::string::npos;
+        };
+        for (int p = 2; p < firstPicture; ++p) {
+            if (words[p - 1].empty())
+                continue;
+            double top = 1e9;
+            for (const PdfWord& w : words[p - 1])
+                top = std::min(top, w.box.top());
+            QStringList line; // the page's first line of text
+            for (const PdfWord& w : words[p - 1])
+                if (w.box.top() < top + 2)
+                    line << w.text;
+            const bool titled = std::any_of(tables.begin(), tables.end(), [&](const Table& t) {
+                return line.contains(QString::fromStdString(t.title));
+            });
+            const bool headed = std::any_of(tables.begin(), tables.end(), [&](const Table& t) {
+                const bool heads = std::all_of(t.heads.begin(), t.heads.end(),
+                                               [&](const std::string& h) { return onPage(p, h); });
+                return heads && std::all_of(line.begin(), line.end(), [&](const QString& w) {
+                           return std::any_of(t.firstHeads.begin(), t.firstHeads.end(), [&](const std::string& h) {
+                               return QString::fromStdString(h).contains(w);
+                           });
+                       });
+            });
+            EXPECT_TRUE(titled || headed) << "page " << p << " starts with \"" << line.join(' ').toStdString()
+                                          << "\", neither a table's title nor its heads";
+        }
+        for (int p = firstPicture; p <= int(pages.size()); ++p) {
+            if (clock.match(QString::fromStdString(pages[p - 1])).hasMatch() ||
+                std::any_of(tables.begin(), tables.end(), [&](const Table& t) { return onPage(p, t.title); }))
+                continue; // the tables end on the page of the first picture
+            for (const Table& t : tables)
+                for (const std::string& h : t.heads)
+                    EXPECT_FALSE(std::any_of(words[p - 1].begin(), words[p - 1].end(),
+                                             [&](const PdfWord& w) { return w.text.toStdString() == h; }))
+                        << "picture page " << p << " prints the head \"" << h << "\" of " << t.title;
+        }
 
         // Every picture is drawn once, whole on its page under its title, at the proportions of
         // its bitmap.

@@ -819,6 +819,40 @@ TEST(TestRecord, CycleTable) {
     EXPECT_FLOAT_EQ(single.m_vCZtable[0].m_fResidualInc, 0.24f);
 }
 
+// The cycles the record counts for the level of each summary row of a cyclic test: the loadings
+// of the level in the readings up to the row of the cycle table that counts it (the reports write
+// a level's row from its last summary row); none for the readings at no load before the first
+// level, nor for a row the record lacks.
+TEST(TestRecord, CycleCountIsTheLoadingsOfEachLevel) {
+    FakeOwner owner;
+    owner.cyclic = true;
+    const struct {
+        const char* name;
+        std::vector<float> loads; // a summary row each
+        std::vector<int> cycles;  // of each summary row
+    } cases[] = {
+        {"two levels", {100, 0, 100, 0, 200, 0}, {2, 2, 2, 2, 1, 1}},
+        {"three loadings, the last one held", {100, 0, 100, 0, 100}, {3, 3, 3, 3, 3}},
+        {"no load before the first level", {0, 100, 0, 100, 0}, {0, 2, 2, 2, 2}},
+        {"a level loaded again from part of its load", {200, 100, 200, 0, 300}, {1, 2, 2, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestData record(&owner);
+        for (float load : c.loads)
+            record.m_vData.push_back(Row(load, load / 100));
+        record.RebuildTables();
+        ASSERT_EQ(record.m_vZtable.size(), c.cycles.size());
+        std::vector<int> got;
+        for (std::size_t k = 0; k < c.cycles.size(); ++k) {
+            const CZtable_Struct* row = record.CycleRowOf(k);
+            got.push_back(row ? CTestData::CycleCount(*row) : -1);
+        }
+        EXPECT_EQ(got, c.cycles);
+        EXPECT_EQ(record.CycleRowOf(c.cycles.size()), nullptr);
+    }
+}
+
 TEST(TestRecord, AppendsNeverRaceRebuildsOrCopies) {
     FakeOwner owner;
     CTestData record(&owner);

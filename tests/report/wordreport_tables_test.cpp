@@ -441,6 +441,8 @@ TEST_F(ReportTest, CyclicSummaryBothGroups) {
         m_doc->m_TestData.m_vZtableB.push_back(Level(loads[i], minutes[i], totals[i], 0, upper[i]));
     }
     m_doc->m_TestData.m_vZtable = rows;
+    // the cycle table built with the summary, as the record builds it
+    CTestData::BuildCycleTable(rows, m_doc->m_TestData.m_vCZtable, 2);
     m_view->SetupPrintHead(MakeHead(1));
     CWordOffice w;
     w.SetView(m_view.get());

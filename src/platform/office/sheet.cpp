@@ -96,6 +96,10 @@ void Sheet::Merge(const SheetBlock& block) {
     m_merges.push_back(block);
 }
 
+void Sheet::Unmerge(const SheetBlock& block) {
+    std::erase_if(m_merges, [&](const SheetBlock& m) { return m.Overlaps(block); });
+}
+
 void Sheet::AlignAll(int nHorizontal, int nVertical) {
     m_sheetAlign = {nHorizontal, nVertical};
     m_blockAligns.clear();
@@ -140,6 +144,29 @@ bool Sheet::AddPicture(const std::string& file, double left, double top, double 
     picture.height = height;
     m_pictures.push_back(std::move(picture));
     return true;
+}
+
+void Sheet::InsertRows(int nRow, int nCount) {
+    if (nRow < 1 || nCount <= 0)
+        return;
+    std::map<std::pair<int, int>, std::string> cells;
+    for (auto& [pos, text] : m_cells)
+        cells[{pos.first >= nRow ? pos.first + nCount : pos.first, pos.second}] = std::move(text);
+    m_cells = std::move(cells);
+    const auto move = [&](SheetBlock& b) {
+        if (b.row1 >= nRow)
+            b.row1 += nCount;
+        if (b.row2 >= nRow)
+            b.row2 += nCount;
+    };
+    for (SheetBlock& m : m_merges)
+        move(m);
+    for (BlockAlignment& a : m_blockAligns)
+        move(a.block);
+    const double top = (nRow - 1) * kDefaultRowHeightPt;
+    for (SheetPicture& p : m_pictures)
+        if (p.top >= top - 1e-6)
+            p.top += nCount * kDefaultRowHeightPt;
 }
 
 int Sheet::UsedRowCount() const {

@@ -83,6 +83,8 @@ public:
     // Merges a block. A 1 x 1 block is no merge; merged blocks that overlap it are undone first,
     // so the sheet never holds overlapping merged blocks.
     void Merge(const SheetBlock& block);
+    // Undoes every merged block that overlaps the block (its texts stay in their cells).
+    void Unmerge(const SheetBlock& block);
     void AlignAll(int nHorizontal, int nVertical);
     void AlignBlock(const SheetBlock& block, int nHorizontal, int nVertical);
     SheetAlignment AlignmentAt(int nRow, int nColumn) const;
@@ -91,6 +93,12 @@ public:
     // with the given size, all in points, whatever the picture's own proportions. False when the
     // file cannot be read as a picture.
     bool AddPicture(const std::string& file, double left, double top, double width, double height);
+
+    // Moves row `nRow` and every row below it down by `nCount` rows, leaving empty rows in their
+    // place: texts, merged blocks, block alignments and pictures go with their rows. A merged block
+    // or block alignment that reaches from above `nRow` into it grows by the rows, as in the host.
+    // The print setup is left as it is.
+    void InsertRows(int nRow, int nCount);
 
     // The last row that holds a text or a merged block; 0 for an empty sheet. Pictures and
     // alignment do not count.
