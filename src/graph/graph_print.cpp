@@ -744,7 +744,8 @@ void CGraph::PrintLoadTable(QPainter* dc, CPrintInfo* /*pInfo*/) {
     const int below = m_ptWindowOrg.y() < 0 ? -m_ptWindowOrg.y() : 0;
     const int paperBottom = m_nPageHeight - below - 3;
     const int contentBottom = m_nPageHeight - ps.m_nMarginBottom - below;
-    const int FB = std::min({m_nPageHeight - 2 * ps.m_nMarginBottom - 2 * m_nCharHeight, paperBottom, contentBottom});
+    const int FB =
+        std::min({m_nPageHeight - 2 * ps.m_nMarginBottom - 2 * m_nCharHeight, paperBottom, contentBottom});
     const int CW = TW / (c + 2);
     // The table starts below the head; a head of more than three rows pushes it down.
     const int rows = PrintedHeadRows(pDoc);

@@ -140,11 +140,13 @@ std::vector<int> CGridCtrl::PaginateRows(const std::vector<int>& heights, const 
         long block = 0;
         for (int k = s; k <= e; ++k)
             block += heights[k];
+        // The whole block goes to the next page; a longer one leaves the next page enough of its
+        // rows, and this page keeps enough of them, or none.
         if (s > pageStart && block <= nCapacity)
-            return s; // the whole block goes to the next page
-        int at = std::min(i, e - kFewest + 1); // the next page takes enough of its rows
+            return s;
+        int at = std::min(i, e - kFewest + 1);
         if (at - s < kFewest)
-            at = s; // and this page keeps enough of them, or none
+            at = s;
         if (at <= pageStart)
             at = std::min(i, e - kFewest + 1) > pageStart ? std::min(i, e - kFewest + 1) : i;
         return at;

@@ -680,8 +680,8 @@ TEST(ViewPrintJob, SignatureLabelsKeepClearOfTheFooter) {
                               : r.x1 > l->xMin && r.x1 < l->xMax && std::max(r.y1, r.y2) > l->yMin &&
                                     std::min(r.y1, r.y2) < l->yMax;
                     EXPECT_FALSE(through) << "rule (" << r.x1 << "," << r.y1 << ")-(" << r.x2 << "," << r.y2
-                                          << ") runs through " << l->text.toStdString() << " (" << l->xMin << ","
-                                          << l->yMin << ")-(" << l->xMax << "," << l->yMax << ")";
+                                          << ") runs through " << l->text.toStdString() << " (" << l->xMin
+                                          << "," << l->yMin << ")-(" << l->xMax << "," << l->yMax << ")";
                 }
             }
         }
@@ -732,7 +732,8 @@ TEST(ViewPrintJob, EveryCurvePageBeginsWithTheHeadBlock) {
             }
             ASSERT_TRUE(name) << "no head block";
             ASSERT_TRUE(date) << "no head block";
-            const double headTop = std::min(name->yMin, date->yMin), headBottom = std::max(name->yMax, date->yMax);
+            const double headTop = std::min(name->yMin, date->yMin),
+                         headBottom = std::max(name->yMax, date->yMax);
             int titles = 0;
             for (const PdfWord& w : words) {
                 EXPECT_GE(w.yMin, headTop - 0.5) << w.text.toStdString() << " stands above the head block";
@@ -753,7 +754,8 @@ std::vector<std::vector<QString>> PrintedIntervals(const QString& pdf, int first
     std::vector<std::vector<QString>> pages;
     for (int page = firstPage; page <= lastPage; ++page) {
         std::vector<PdfWord> words = PdfPageWords(pdf, page);
-        std::sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) { return a.yMin < b.yMin; });
+        std::sort(words.begin(), words.end(),
+                  [](const PdfWord& a, const PdfWord& b) { return a.yMin < b.yMin; });
         std::vector<QString> rows;
         for (const PdfWord& t : words) {
             if (!clock.match(t.text).hasMatch())
@@ -761,7 +763,8 @@ std::vector<std::vector<QString>> PrintedIntervals(const QString& pdf, int first
             const PdfWord* next = nullptr;
             const double mid = (t.yMin + t.yMax) / 2;
             for (const PdfWord& w : words)
-                if (w.xMin > t.xMax && std::abs((w.yMin + w.yMax) / 2 - mid) < 2 && (!next || w.xMin < next->xMin))
+                if (w.xMin > t.xMax && std::abs((w.yMin + w.yMax) / 2 - mid) < 2 &&
+                    (!next || w.xMin < next->xMin))
                     next = &w;
             rows.push_back(next ? next->text : QString());
         }
@@ -841,7 +844,8 @@ TEST(ViewPrintJob, RecordTablePageBreaksKeepALevelsRowsTogether) {
                 rows += n;
                 shares += std::to_string(n) + " ";
             }
-            SCOPED_TRACE(testing::Message() << "level " << k + 1 << " of " << rows << " rows, by page " << shares);
+            SCOPED_TRACE(testing::Message()
+                         << "level " << k + 1 << " of " << rows << " rows, by page " << shares);
             EXPECT_GT(static_cast<size_t>(rows), most) << "a level that fits a page is broken";
             for (const int n : parts)
                 EXPECT_GE(n, 3) << "a page holds only " << n << " rows of the level";
