@@ -738,9 +738,13 @@ void CGraph::PrintLoadTable(QPainter* dc, CPrintInfo* /*pInfo*/) {
     const int TW = m_nPageWidth - ps.m_nMarginLeft - ps.m_nMarginRight;
     // The frame ends twice the bottom margin above the page's foot, counted from below the top
     // margin; a top margin much wider than the bottom one would take it past the paper's edge, so
-    // it ends on the paper at the latest.
-    const int paperBottom = m_nPageHeight - (m_ptWindowOrg.y() < 0 ? -m_ptWindowOrg.y() : 0) - 3;
-    const int FB = std::min(m_nPageHeight - 2 * ps.m_nMarginBottom - 2 * m_nCharHeight, paperBottom);
+    // it ends on the paper at the latest, and above the bottom margin, which keeps the signature
+    // labels' line clear of it (the labels stand under the frame, as under a table).
+    const int below = m_ptWindowOrg.y() < 0 ? -m_ptWindowOrg.y() : 0;
+    const int paperBottom = m_nPageHeight - below - 3;
+    const int contentBottom = m_nPageHeight - ps.m_nMarginBottom - below;
+    const int FB =
+        std::min({m_nPageHeight - 2 * ps.m_nMarginBottom - 2 * m_nCharHeight, paperBottom, contentBottom});
     const int CW = TW / (c + 2);
     // The table starts below the head; a head of more than three rows pushes it down.
     const int rows = PrintedHeadRows(pDoc);

@@ -426,6 +426,13 @@ public:
     // units, the first page nFirstReserve units less. A row that does not fit an empty page
     // takes a page of its own.
     static std::vector<int> PaginateRows(const std::vector<int>& heights, int nCapacity, int nFirstReserve);
+    // The same for rows in blocks that belong together (the readings of one load level, joined
+    // by the level's merged first cell): blockStarts[i] is the first row of row i's block. A
+    // block that fits a page is not broken: the page ends before it. A longer block is broken
+    // where each page keeps at least three of its rows. Blocks are kept whole only as far as a
+    // page is left with rows of its own.
+    static std::vector<int> PaginateRows(const std::vector<int>& heights, const std::vector<int>& blockStarts,
+                                         int nCapacity, int nFirstReserve);
 
 signals:
     // The right button was released (key flags of the release, point in screen coordinates).

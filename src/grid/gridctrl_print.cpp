@@ -110,18 +110,67 @@ const GridPrintHooks& CGridCtrl::PrintHooks() {
 // ---- page bookkeeping --------------------------------------------------------------------------
 
 std::vector<int> CGridCtrl::PaginateRows(const std::vector<int>& heights, int nCapacity, int nFirstReserve) {
-    std::vector<int> pages;
-    pages.reserve(heights.size());
-    int page = 1;
+    std::vector<int> starts(heights.size());
+    for (std::size_t i = 0; i < starts.size(); ++i)
+        starts[i] = static_cast<int>(i);
+    return PaginateRows(heights, starts, nCapacity, nFirstReserve);
+}
+
+std::vector<int> CGridCtrl::PaginateRows(const std::vector<int>& heights, const std::vector<int>& blockStarts,
+                                         int nCapacity, int nFirstReserve) {
+    const int n = static_cast<int>(heights.size());
+    constexpr int kFewest = 3; // rows of a broken block each of its pages keeps
+    auto startOf = [&](int i) {
+        const int s = i < static_cast<int>(blockStarts.size()) ? blockStarts[i] : i;
+        return std::clamp(s, 0, i);
+    };
+    auto endOf = [&](int i) {
+        const int s = startOf(i);
+        int e = i;
+        while (e + 1 < n && startOf(e + 1) == s)
+            ++e;
+        return e;
+    };
+    // Where the page that starts at row `pageStart` ends, when row i does not fit on it: the
+    // first row of the next page, after pageStart and not after i.
+    auto breakBefore = [&](int i, int pageStart) {
+        const int s = startOf(i);
+        if (s == i)
+            return i;
+        const int e = endOf(i);
+        long block = 0;
+        for (int k = s; k <= e; ++k)
+            block += heights[k];
+        // The whole block goes to the next page; a longer one leaves the next page enough of its
+        // rows, and this page keeps enough of them, or none.
+        if (s > pageStart && block <= nCapacity)
+            return s;
+        int at = std::min(i, e - kFewest + 1);
+        if (at - s < kFewest)
+            at = s;
+        if (at <= pageStart)
+            at = std::min(i, e - kFewest + 1) > pageStart ? std::min(i, e - kFewest + 1) : i;
+        return at;
+    };
+    std::vector<int> pages(heights.size(), 1);
+    int page = 1, pageStart = 0;
     long running = 0;
-    for (int h : heights) {
+    for (int i = 0; i < n;) {
         const int capacity = page == 1 ? nCapacity - nFirstReserve : nCapacity;
-        if (running > 0 && running + h > capacity) {
+        if (running > 0 && running + heights[i] > capacity) {
+            const int at = breakBefore(i, pageStart);
             ++page;
+            pageStart = at;
             running = 0;
+            for (int k = at; k < i; ++k) {
+                pages[k] = page;
+                running += heights[k];
+            }
+            continue; // row i again, on the new page
         }
-        running += h;
-        pages.push_back(page);
+        running += heights[i];
+        pages[i] = page;
+        ++i;
     }
     return pages;
 }
@@ -137,11 +186,20 @@ int CGridCtrl::PrintedRowCount() const {
 }
 
 std::vector<int> CGridCtrl::PrintRowPages() const {
-    std::vector<int> heights;
+    std::vector<int> heights, starts;
     const int rows = PrintedRowCount();
-    for (int r = m_nFixedRows; r < rows; ++r)
+    for (int r = m_nFixedRows; r < rows; ++r) {
         heights.push_back(GetRowHeight(r));
-    return PaginateRows(heights, m_nPageHeight, m_PrintSet.m_nFirstPageReserve);
+        // A row under a merged first cell (a load level's) belongs to that cell's block.
+        int start = r - m_nFixedRows;
+        if (const CGridCell* cell = GetCell(r, 0); cell && cell->IsCovered()) {
+            const CCellID master = GetCellMaster(r, 0);
+            if (master.row >= m_nFixedRows && master.row < r)
+                start = master.row - m_nFixedRows;
+        }
+        starts.push_back(start);
+    }
+    return PaginateRows(heights, starts, m_nPageHeight, m_PrintSet.m_nFirstPageReserve);
 }
 
 void CGridCtrl::OnBeginPrinting(QPainter* pDC, CPrintInfo* pInfo) {

@@ -102,6 +102,40 @@ TEST(GridPrintTest, RowTallerThanAPageIsPrintedOnAPageOfItsOwn) {
     EXPECT_EQ(CGridCtrl::PaginateRows({20, 20}, -10, 45), (std::vector<int>{1, 2}));
 }
 
+// Rows in blocks (the readings of a load level under its merged first cell), ten rows of 10 to a
+// page of 100: a block that fits a page is not broken, the page ends before it; a block longer
+// than a page is broken where each page keeps at least three of its rows.
+TEST(GridPrintTest, PageBreaksKeepABlocksRowsTogether) {
+    struct Case {
+        const char* name;
+        std::vector<int> blocks; // rows of each block, in order
+        int reserve;
+        std::vector<int> rowsPerPage;
+    };
+    const Case cases[] = {
+        {"blocks of six: each page ends before the block it cannot hold", {6, 6, 6}, 0, {6, 6, 6}},
+        {"a long block leaves three rows, not two, to its last page", {4, 18, 5}, 0, {10, 9, 8}},
+        {"a long block does not end a page with two of its rows", {8, 23}, 0, {8, 10, 10, 3}},
+        {"the first page's head reserve", {5, 5, 5, 5}, 30, {5, 10, 5}},
+        {"a block that starts the first page and only fits a full one", {9, 2}, 30, {6, 5}},
+        {"single rows break where the page is full", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 0, {10, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> heights, starts;
+        for (const int rows : c.blocks) {
+            const int first = static_cast<int>(heights.size());
+            for (int k = 0; k < rows; ++k) {
+                heights.push_back(10);
+                starts.push_back(first);
+            }
+        }
+        EXPECT_EQ(RowsPerPage(CGridCtrl::PaginateRows(heights, starts, 100, c.reserve)), c.rowsPerPage);
+    }
+    // Blocks taller than a page still give every page rows.
+    EXPECT_EQ(CGridCtrl::PaginateRows({20, 20, 20}, {0, 0, 0}, 10, 0), (std::vector<int>{1, 2, 3}));
+}
+
 TEST(GridPrintTest, HidePrintColumnsListsTheSwitchedOffColumns) {
     CGridCtrl g(5, 16, 2, 0);
     g.MergeCells(3, 1, 1, 0, 0);

@@ -716,8 +716,9 @@ TEST(ViewPrintJob, CurvePagesPrintTheirHeaderAndFooterOnce) {
 // The signature labels and the footer line (footer text, page number) stand apart on every page
 // of the job, tables and curves, whatever the footer's size; and nothing of the page runs into the
 // labels' line: not the table above them, nor a curve of the page's lower half (its axis title or
-// load scale under the plot), in the layouts that place one there; with the test's own print
-// settings and with those of a fresh install.
+// load scale under the plot), in the layouts that place one there, nor a rule of the page (the
+// frame around the curves, a table's rules, the footer's rule); with the test's own print
+// settings and with those of a fresh install, for the saved tests of every kind too.
 TEST(ViewPrintJob, SignatureLabelsKeepClearOfTheFooter) {
     if (!HavePoppler())
         GTEST_SKIP() << "no poppler";
@@ -735,6 +736,7 @@ TEST(ViewPrintJob, SignatureLabelsKeepClearOfTheFooter) {
         int layout;
         int size;
         bool defaults = false; // the settings of a fresh install with the footer line
+        const char* fixture = nullptr; // a saved test instead of the recipe
     };
     const DocRecipe selfBalanced = TwelveLevels(3, {1, 1, 0, 0}, 4);
     const DocRecipe fullSelfBalanced = TwelveLevels(3, {1, 1, 0, 0}, 8);
@@ -757,10 +759,17 @@ TEST(ViewPrintJob, SignatureLabelsKeepClearOfTheFooter) {
         {"self-balanced, default settings, layout 1", fullSelfBalanced, 1, 0, true},
         {"self-balanced, default settings, layout 2", fullSelfBalanced, 2, 0, true},
         {"self-balanced, default settings, layout 3", fullSelfBalanced, 3, 0, true},
+        {"saved self-balanced test, default settings", {}, 0, 0, true, "vz6/vz6_501_self_balanced_jacks.qel"},
+        {"saved twelve levels, default settings", {}, 0, 0, true, "vz6/vz6_501_12_levels.qel"},
+        {"saved twelve levels, default settings, layout 3", {}, 3, 0, true, "vz6/vz6_501_12_levels.qel"},
+        {"saved cyclic test, default settings", {}, 0, 0, true, "vz6/vz6_501_cyclic_two_groups.qel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PrintFixture f(c.recipe);
+        // a cyclic test of fast loading asks on opening whether its minute-0 readings are shown
+        platform::ScriptedAnswers::Push(IDYES);
+        PrintFixture f = c.fixture ? PrintFixture(c.fixture) : PrintFixture(c.recipe);
+        platform::ScriptedAnswers::Reset();
         if (c.defaults)
             f.Defaults(c.layout);
         else
@@ -774,10 +783,11 @@ TEST(ViewPrintJob, SignatureLabelsKeepClearOfTheFooter) {
         view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
         ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
         const int pages = PdfPages(pdf);
-        ASSERT_GE(pages, 4);
+        ASSERT_GE(pages, c.fixture ? 3 : 4);
         for (int page = 1; page <= pages; ++page) {
             SCOPED_TRACE(testing::Message() << "page " << page);
             const auto words = PdfPageWords(pdf, page);
+            const auto rules = PdfPageLines(pdf, page);
             const PdfWord* footer = nullptr;
             std::vector<const PdfWord*> labels;
             for (const PdfWord& w : words) {
@@ -798,7 +808,185 @@ TEST(ViewPrintJob, SignatureLabelsKeepClearOfTheFooter) {
                     if (&w != l && std::find(labels.begin(), labels.end(), &w) == labels.end() && w.yMax < footer->yMin)
                         EXPECT_FALSE(w.yMin < l->yMax - 1 && l->yMin + 1 < w.yMax)
                             << l->text.toStdString() << " meets " << w.text.toStdString();
+                // No rule runs through the labels' line: a level rule neither between the top and
+                // the foot of its letters, nor an upright one between their ends.
+                for (const PdfLine& r : rules) {
+                    const bool level = std::abs(r.y1 - r.y2) < 0.5;
+                    const bool through =
+                        level ? r.y1 > l->yMin && r.y1 < l->yMax && std::max(r.x1, r.x2) > l->xMin &&
+                                    std::min(r.x1, r.x2) < l->xMax
+                              : r.x1 > l->xMin && r.x1 < l->xMax && std::max(r.y1, r.y2) > l->yMin &&
+                                    std::min(r.y1, r.y2) < l->yMax;
+                    EXPECT_FALSE(through) << "rule (" << r.x1 << "," << r.y1 << ")-(" << r.x2 << "," << r.y2
+                                          << ") runs through " << l->text.toStdString() << " (" << l->xMin
+                                          << "," << l->yMin << ")-(" << l->xMax << "," << l->yMax << ")";
+                }
             }
+        }
+    }
+}
+
+// Every curve page of a job begins with the test's head block (工程名称, 检测日期 ...): above the
+// curves' titles and everything else the page holds, for every kind of test, the horizontal ones
+// (cyclic and slow) as the others; with the settings of a fresh install.
+TEST(ViewPrintJob, EveryCurvePageBeginsWithTheHeadBlock) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "no poppler";
+    struct Case {
+        const char* name;
+        const char* fixture;
+        int layout;
+        DocRecipe recipe = {};
+    };
+    const Case cases[] = {
+        {"self-balanced", "vz6/vz6_501_self_balanced_jacks.qel", 0},
+        {"twelve levels", "vz6/vz6_501_12_levels.qel", 0},
+        {"twelve levels, all curves on one page", "vz6/vz6_501_12_levels.qel", 3},
+        {"cyclic horizontal", "vz6/vz6_501_cyclic_two_groups.qel", 3},
+        {"slow horizontal", nullptr, 0, TwelveLevels(10, {1, 1}, 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ScriptedAnswers::Push(IDYES);
+        PrintFixture f = c.fixture ? PrintFixture(c.fixture) : PrintFixture(c.recipe);
+        platform::ScriptedAnswers::Reset();
+        f.Defaults(c.layout);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("head.pdf");
+        view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+        ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+        const int pages = PdfPages(pdf);
+        const int first = f.view->m_PrintPlan.T() + 1;
+        ASSERT_GE(pages, first) << "no curve page";
+        for (int page = first; page <= pages; ++page) {
+            SCOPED_TRACE(testing::Message() << "page " << page);
+            const auto words = PdfPageWords(pdf, page);
+            const PdfWord *name = nullptr, *date = nullptr;
+            for (const PdfWord& w : words) {
+                if (w.text.startsWith(QStringLiteral("工程名称")))
+                    name = &w;
+                if (w.text.startsWith(QStringLiteral("检测日期")))
+                    date = &w;
+            }
+            ASSERT_TRUE(name) << "no head block";
+            ASSERT_TRUE(date) << "no head block";
+            const double headTop = std::min(name->yMin, date->yMin),
+                         headBottom = std::max(name->yMax, date->yMax);
+            int titles = 0;
+            for (const PdfWord& w : words) {
+                EXPECT_GE(w.yMin, headTop - 0.5) << w.text.toStdString() << " stands above the head block";
+                if (w.text.contains(QString::fromStdString(g_strCurve))) {
+                    ++titles;
+                    EXPECT_GT(w.yMin, headBottom) << w.text.toStdString() << " stands beside the head block";
+                }
+            }
+            EXPECT_GT(titles, 0);
+        }
+    }
+}
+
+// The rows of the printed record table, page by page, each by the interval of its reading: the
+// word right of its clock time. A load level starts at the interval 0.
+std::vector<std::vector<QString>> PrintedIntervals(const QString& pdf, int firstPage, int lastPage) {
+    static const QRegularExpression clock(R"(^\d\d:\d\d:\d\d$)");
+    std::vector<std::vector<QString>> pages;
+    for (int page = firstPage; page <= lastPage; ++page) {
+        std::vector<PdfWord> words = PdfPageWords(pdf, page);
+        std::sort(words.begin(), words.end(),
+                  [](const PdfWord& a, const PdfWord& b) { return a.yMin < b.yMin; });
+        std::vector<QString> rows;
+        for (const PdfWord& t : words) {
+            if (!clock.match(t.text).hasMatch())
+                continue;
+            const PdfWord* next = nullptr;
+            const double mid = (t.yMin + t.yMax) / 2;
+            for (const PdfWord& w : words)
+                if (w.xMin > t.xMax && std::abs((w.yMin + w.yMax) / 2 - mid) < 2 &&
+                    (!next || w.xMin < next->xMin))
+                    next = &w;
+            rows.push_back(next ? next->text : QString());
+        }
+        pages.push_back(rows);
+    }
+    return pages;
+}
+
+// A page break of a printed record table falls between two load levels where the level it would
+// cut fits a page; a level longer than a page is broken where each page keeps at least three of
+// its rows: no page starts or ends with one or two rows of a level. Checked on the printed pages
+// of saved tests and of tests whose levels fall across the breaks, with the settings of a fresh
+// install and with every column printed.
+TEST(ViewPrintJob, RecordTablePageBreaksKeepALevelsRowsTogether) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "no poppler";
+    struct Case {
+        const char* name;
+        const char* fixture;
+        DocRecipe recipe = {};
+        bool defaults = true;
+    };
+    DocRecipe longLevel; // one level of more readings than a page holds
+    longLevel.loads.clear();
+    for (int level = 1; level <= 3; ++level)
+        longLevel.loads.insert(longLevel.loads.end(), level == 2 ? 70 : 7, 100.0f * level);
+    DocRecipe uneven; // levels of 5 to 11 readings: their ends fall all over the page
+    uneven.loads.clear();
+    for (int level = 1; level <= 14; ++level)
+        uneven.loads.insert(uneven.loads.end(), 5 + level % 7, 100.0f * level);
+    const Case cases[] = {
+        {"saved twelve levels", "vz6/vz6_501_12_levels.qel"},
+        {"saved twenty levels", "vz6/vz6_501_20_levels.qel"},
+        {"self-balanced, twelve levels of nine", nullptr, TwelveLevels(3, {1, 1, 0, 0}, 9)},
+        {"self-balanced, twelve levels of eleven", nullptr, TwelveLevels(3, {1, 1, 0, 0}, 11)},
+        {"levels of five to eleven readings", nullptr, uneven},
+        {"levels of five to eleven readings, every column", nullptr, uneven, false},
+        {"a level longer than a page", nullptr, longLevel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintFixture f = c.fixture ? PrintFixture(c.fixture) : PrintFixture(c.recipe);
+        if (c.defaults)
+            f.Defaults(0);
+        f.info.m_PrintDetailTable = 1;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("levels.pdf");
+        view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+        ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+        const int D = f.view->m_PrintPlan.D;
+        ASSERT_GE(D, 2) << "the table takes one page";
+        const auto pages = PrintedIntervals(pdf, 1, D);
+        size_t most = 0; // rows the fullest page holds
+        for (const auto& rows : pages)
+            most = std::max(most, rows.size());
+        // The levels in print order, each as the rows it has on each of its pages.
+        std::vector<std::vector<int>> levels;
+        for (const auto& rows : pages) {
+            bool pageStart = true;
+            for (const QString& interval : rows) {
+                if (levels.empty() || interval == "0")
+                    levels.push_back({});
+                if (pageStart || levels.back().empty())
+                    levels.back().push_back(0);
+                ++levels.back().back();
+                pageStart = false;
+            }
+        }
+        ASSERT_GT(levels.size(), 2u);
+        for (size_t k = 0; k < levels.size(); ++k) {
+            const auto& parts = levels[k];
+            if (parts.size() < 2)
+                continue;
+            int rows = 0;
+            std::string shares;
+            for (const int n : parts) {
+                rows += n;
+                shares += std::to_string(n) + " ";
+            }
+            SCOPED_TRACE(testing::Message()
+                         << "level " << k + 1 << " of " << rows << " rows, by page " << shares);
+            EXPECT_GT(static_cast<size_t>(rows), most) << "a level that fits a page is broken";
+            for (const int n : parts)
+                EXPECT_GE(n, 3) << "a page holds only " << n << " rows of the level";
         }
     }
 }

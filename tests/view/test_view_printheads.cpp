@@ -152,7 +152,9 @@ TEST(ViewPrintHead, TitleStartsThirtyBelowTheTopWithoutItemsAndRisesWithEachRow)
     EXPECT_EQ(view->TitleRect(QRect(0, 0, 900, 100)).top(), 30 - 40);
 }
 
-TEST(ViewPrintHead, HorizontalTestHeadHasNoFrameAndCurvePagesNoItems) {
+// A horizontal test's heads have no frame; its curve pages carry the head's items as its table
+// pages do.
+TEST(ViewPrintHead, HorizontalTestHeadHasNoFrameAndCurvePagesCarryItsItems) {
     auto frameInk = [](CQEL_VZIVView& v) {
         QImage img(400, 100, QImage::Format_RGB32);
         img.fill(Qt::white);
@@ -179,7 +181,7 @@ TEST(ViewPrintHead, HorizontalTestHeadHasNoFrameAndCurvePagesNoItems) {
     view->m_nPrintTableKind = 1;
     EXPECT_EQ(view->HeadItemPlaces(QRect(0, 0, 900, 40), 2).size(), 3u);
     view->m_nPrintTableKind = 2;
-    EXPECT_TRUE(view->HeadItemPlaces(QRect(0, 0, 900, 40), 2).empty());
+    EXPECT_EQ(view->HeadItemPlaces(QRect(0, 0, 900, 40), 2).size(), 3u);
 }
 
 TEST(ViewPrintHead, ReportTitleFollowsTheDocumentsTestType) {
