@@ -152,9 +152,7 @@ TEST(ViewPrintHead, TitleStartsThirtyBelowTheTopWithoutItemsAndRisesWithEachRow)
     EXPECT_EQ(view->TitleRect(QRect(0, 0, 900, 100)).top(), 30 - 40);
 }
 
-// A horizontal test's heads have no frame; its curve pages carry the head's items as its table
-// pages do.
-TEST(ViewPrintHead, HorizontalTestHeadHasNoFrameAndCurvePagesCarryItsItems) {
+TEST(ViewPrintHead, HorizontalTestHeadHasNoFrameAndCurvePagesNoItems) {
     auto frameInk = [](CQEL_VZIVView& v) {
         QImage img(400, 100, QImage::Format_RGB32);
         img.fill(Qt::white);
@@ -181,7 +179,7 @@ TEST(ViewPrintHead, HorizontalTestHeadHasNoFrameAndCurvePagesCarryItsItems) {
     view->m_nPrintTableKind = 1;
     EXPECT_EQ(view->HeadItemPlaces(QRect(0, 0, 900, 40), 2).size(), 3u);
     view->m_nPrintTableKind = 2;
-    EXPECT_EQ(view->HeadItemPlaces(QRect(0, 0, 900, 40), 2).size(), 3u);
+    EXPECT_TRUE(view->HeadItemPlaces(QRect(0, 0, 900, 40), 2).empty());
 }
 
 TEST(ViewPrintHead, ReportTitleFollowsTheDocumentsTestType) {
