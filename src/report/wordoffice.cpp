@@ -406,9 +406,7 @@ std::string CWordOffice::WriteMarkedHead(const std::string& title, int kind, int
                 m_fYSHeadWidth = static_cast<float>(d.TextWidth());
         }
         (kind == 1 ? m_nZBHeadRows : kind == 2 ? m_nXBHeadRows : m_nYSHeadRows) = H;
-    } else if (!doc->IsHorizontalTest() || doc->IsHorizontalCyclicTest()) {
-        // A cyclic horizontal test's curve page has the head block of the other tests' curve
-        // pages; its levels are cycles, and it takes no level rows.
+    } else if (!doc->IsHorizontalTest()) {
         d.Font().font = font;
         d.Font().size = 10.5;
         const CTestData& rec = Rec(doc);

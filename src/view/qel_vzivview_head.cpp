@@ -171,6 +171,8 @@ std::vector<CQEL_VZIVView::HeadItemPlace> CQEL_VZIVView::HeadItemPlaces(const QR
     const CQEL_VZIVDoc* doc = HeadDoc(m_pDocument);
     if (!doc)
         return places;
+    if (doc->IsHorizontalTest() && m_nPrintTableKind == 2)
+        return places;
     const int x0 = rc.left(), y0 = rc.top();
     const int W = rc.width(), H = rc.height();
     const int n = PrintHeadRowCount();

@@ -1156,8 +1156,9 @@ TEST(ReportMode, CurveHeadLevelFiguresStandClearOfTheirCellRules) {
 // The head block over a table (工程名称, 试桩编号 and the other print-head items) is set no larger
 // than the table under it, as LibreOffice prints them: the raw-data table of a self-balanced test
 // with jacks, set small to hold its two dozen columns, the record tables of a twelve-level test and
-// the cycle summary and record of a cyclic test with both gauge groups. The cyclic test's curve
-// page has its head block as the other tests' curve pages do.
+// the cycle summary and record of a cyclic test with both gauge groups. The curve pages carry the
+// head block too, but those of a horizontal test (the cyclic one) hold only the title over the
+// pictures.
 TEST(ReportMode, HeadBlocksStandNoLargerThanTheirTables) {
     if (!docx::HaveLibreOffice())
         GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
@@ -1184,7 +1185,7 @@ TEST(ReportMode, HeadBlocksStandNoLargerThanTheirTables) {
         ASSERT_FALSE(pdfs[i].empty()) << files[i];
         const std::vector<std::vector<PageWord>> pages = PdfWords(pdfs[i]);
         int tablePages = 0;
-        bool curveHead = false;
+        bool curveHead = false, horizontal = false;
         for (size_t p = 0; p < pages.size(); ++p) {
             const std::vector<PageWord>& page = pages[p];
             const auto head = std::find_if(page.begin(), page.end(),
@@ -1194,6 +1195,9 @@ TEST(ReportMode, HeadBlocksStandNoLargerThanTheirTables) {
             });
             if (std::any_of(page.begin(), page.end(), [](const PageWord& w) { return w.text.endsWith("曲线"); }))
                 curveHead = curveHead || head != page.end();
+            horizontal = horizontal || std::any_of(page.begin(), page.end(), [](const PageWord& w) {
+                             return w.text.startsWith(QStringLiteral("H-t-Y"));
+                         });
             if (!table || head == page.end())
                 continue;
             // The figures of the table (the page's number in the footer left out): their height as
@@ -1212,7 +1216,8 @@ TEST(ReportMode, HeadBlocksStandNoLargerThanTheirTables) {
                 << " pt high over figures " << body << " pt high";
         }
         EXPECT_GE(tablePages, 2) << files[i];
-        EXPECT_TRUE(curveHead) << files[i] << ": no curve page with its head block";
+        EXPECT_EQ(curveHead, !horizontal) << files[i] << (horizontal ? ": a horizontal test's curve page with a head block"
+                                                                   : ": no curve page with its head block");
     }
 }
 

@@ -827,8 +827,8 @@ TEST(ViewPrintJob, SignatureLabelsKeepClearOfTheFooter) {
 }
 
 // Every curve page of a job begins with the test's head block (工程名称, 检测日期 ...): above the
-// curves' titles and everything else the page holds, for every kind of test, the horizontal ones
-// (cyclic and slow) as the others; with the settings of a fresh install.
+// curves' titles and everything else the page holds; with the settings of a fresh install. (A
+// horizontal test's curve pages carry no head items.)
 TEST(ViewPrintJob, EveryCurvePageBeginsWithTheHeadBlock) {
     if (!HavePoppler())
         GTEST_SKIP() << "no poppler";
@@ -842,8 +842,6 @@ TEST(ViewPrintJob, EveryCurvePageBeginsWithTheHeadBlock) {
         {"self-balanced", "vz6/vz6_501_self_balanced_jacks.qel", 0},
         {"twelve levels", "vz6/vz6_501_12_levels.qel", 0},
         {"twelve levels, all curves on one page", "vz6/vz6_501_12_levels.qel", 3},
-        {"cyclic horizontal", "vz6/vz6_501_cyclic_two_groups.qel", 3},
-        {"slow horizontal", nullptr, 0, TwelveLevels(10, {1, 1}, 8)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
