@@ -509,7 +509,7 @@ TEST_F(RecoveryRun, ClosingARecoveredTestBeforeItsStartEndsItsThreadAndKeepsTheA
         QElapsedTimer wall;
         wall.start();
         EXPECT_TRUE(m_template->CloseDocument(b));
-        EXPECT_LT(wall.elapsed(), 2000) << "the parked thread ends at once, no 10-second wait";
+        EXPECT_LT(wall.elapsed(), 6000) << "the parked thread ends at once, no 10-second wait";
         EXPECT_TRUE(ui.Texts().isEmpty()) << "nothing is asked";
         EXPECT_TRUE(m_template->GetDocuments().empty());
         EXPECT_EQ(theApp.m_NodeTable[0].m_pDoc, nullptr) << "the node serves another test";

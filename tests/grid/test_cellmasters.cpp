@@ -1,7 +1,7 @@
 // The runs of masters against a plain table holding each cell's master, through random edits.
+#include "../common/cputime.h"
 #include "grid/gridcellmasters.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
@@ -136,8 +136,7 @@ TEST(GridCellMasters, BlocksMadeAndUndoneDownAColumnCostTimeProportionalToTheirN
         CGridCellMasters masters;
         double best = 1e30;
         for (int round = 0; round < 3; ++round) {
-            QElapsedTimer t;
-            t.start();
+            const double t0 = ThreadCpuNanos();
             for (int b = 0; b < blocks; ++b)
                 masters.Set(0, 2 + 12 * b + 1, 2 + 12 * b + 11, CCellID(2 + 12 * b, 0));
             for (int r : {2, 3, 13, 12 * blocks + 1}) {
@@ -147,7 +146,7 @@ TEST(GridCellMasters, BlocksMadeAndUndoneDownAColumnCostTimeProportionalToTheirN
             }
             for (int b = 0; b < blocks; ++b)
                 masters.Clear(0, 2 + 12 * b + 1, 2 + 12 * b + 11);
-            best = std::min(best, double(t.nsecsElapsed()));
+            best = std::min(best, ThreadCpuNanos() - t0);
             EXPECT_TRUE(masters.IsEmpty()) << blocks;
         }
         return best;

@@ -1,3 +1,4 @@
+#include "../common/cputime.h"
 #include "platform/core/profile.h"
 #include "platform/core/secret.h"
 #include "platform/ui/command.h"
@@ -7,7 +8,6 @@
 #include "shell/passwordmodify.h"
 #include "shell_fixture.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <sys/stat.h>
 
@@ -77,10 +77,9 @@ TEST(PasswordHash, OnlyTheIterationCountTheProgramWritesIsAccepted) {
                                "$pbkdf2-sha256$4096$c2FsdHNhbHRzYWx0c2FsdA$qwRtTeMeyq5V0toCqOIX5cNdE7BFlemcOufBjN54yaA",
                                "$pbkdf2-sha256$60001$c2FsdA$zknQ/p+S+mEk/AkKc44MyBljlA0sNVkTX0m+Fghh/Eg",
                                "$pbkdf2-sha256$2000000000$c2FsdA$6ht0nO0d0JnIgHPuVWeMKIkMDtXOLywc/aUBEi3zlkk"}) {
-        QElapsedTimer t;
-        t.start();
+        const double t0 = ThreadCpuNanos();
         EXPECT_FALSE(accounts::VerifyPassword(QString::fromLatin1(stored), QStringLiteral("password"))) << stored;
-        EXPECT_LT(t.elapsed(), 1000) << stored;
+        EXPECT_LT(ThreadCpuNanos() - t0, 1e9) << stored;
     }
     // What the program writes carries that count.
     EXPECT_TRUE(accounts::HashPassword(QStringLiteral("x")).startsWith(QStringLiteral("$pbkdf2-sha256$60000$")));

@@ -1,12 +1,12 @@
 // The detail and summary tables of each test kind (plain, self-balanced, horizontal, cyclic), the
 // heads in English, the first data block and the oil pressure of stored and manual records.
+#include "../common/cputime.h"
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
 #include "grid/gridctrl.h"
 #include "shell/qel_vzivapp.h"
 #include "view/qel_vzivview.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -230,7 +230,8 @@ TEST(ViewPressure, FirstBlockOfOneLoadShowsItsPressureAndRefillsInTimeProportion
                 << c.what << ", stored pressure of row " << i;
         }
     }
-    // The refill of a block of 1,000 and of 10,000 rows at one load, best of three each.
+    // The refill of a block of 1,000 and of 10,000 rows at one load, best of three each (processor
+    // time of the thread).
     auto refill = [&](int rows) {
         auto doc = makeDoc(std::vector<float>(std::size_t(rows), 1000.0f), 7.0f);
         auto view = MakeView(*doc);
@@ -238,10 +239,9 @@ TEST(ViewPressure, FirstBlockOfOneLoadShowsItsPressureAndRefillsInTimeProportion
         for (int i = 0; i < 3; ++i) {
             for (Data_Struct& raw : doc->m_TestData.m_vRawData)
                 raw.m_fOilPressure = 7.0f;
-            QElapsedTimer t;
-            t.start();
+            const double t0 = ThreadCpuNanos();
             view->RefillTables(true);
-            best = std::min(best, double(t.nsecsElapsed()));
+            best = std::min(best, ThreadCpuNanos() - t0);
         }
         EXPECT_EQ(view->m_pGridDetail->GetItemText(2 + rows - 1, 3), QStringLiteral("5.00"))
             << rows << " rows";
@@ -271,10 +271,9 @@ TEST(ViewPressure, ReadingsOfOneLoadShowTheirPressureAndRefillInTimeProportional
         for (int i = 0; i < 3; ++i) {
             for (Data_Struct& row : doc->m_TestData.m_vData)
                 row.m_fOilPressure = 7.0f;
-            QElapsedTimer t;
-            t.start();
+            const double t0 = ThreadCpuNanos();
             view->RefillTables(true);
-            best = std::min(best, double(t.nsecsElapsed()));
+            best = std::min(best, ThreadCpuNanos() - t0);
         }
         // 1000 kN on two jacks of 6300 kN at 63 MPa
         for (int i : {0, 1, rows / 2, rows - 1}) {

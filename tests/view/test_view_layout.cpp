@@ -1038,7 +1038,10 @@ TEST(ViewLayout, DetailHeadsShowWholeOverTheJackColumns) {
         for (int width : {1024, 1600}) {
             const std::string when = std::string(f) + ", window " + std::to_string(width);
             CQEL_VZIVDoc doc;
+            // a cyclic test of fast loading asks on opening whether its minute-0 readings are shown
+            platform::ScriptedAnswers::Push(IDYES);
             ASSERT_TRUE(doc.OnOpenDocument(std::string(QEL_FIXTURES_DIR "/") + f)) << when;
+            platform::ScriptedAnswers::Reset();
             QWidget host;
             host.resize(width, 768);
             CPrintSetDlg settings; // the print choices leave out the detail columns they do not print
