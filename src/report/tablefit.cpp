@@ -197,7 +197,7 @@ void BreakBetweenPieces(docx::Document& d, int table, int firstRow, const Measur
 }
 
 Result FitWidths(docx::Document& d, int table, int firstRow, double minSize, const Measure& measure,
-                 double leastSize, double padding) {
+                 double leastSize, double padding, double paddedSize) {
     const double beside = kSlack + 2 * padding; // what a line needs beside its text
     Result result;
     const int rows = d.RowCount(table);
@@ -324,10 +324,11 @@ Result FitWidths(docx::Document& d, int table, int firstRow, double minSize, con
         widths = least(needs);
         sum = std::accumulate(widths.begin(), widths.end(), 0.0);
     }
-    // The room beside the texts is given up, half of it first, before the font goes below the
-    // usual smallest size.
-    if (padding > 0 && (sum > total || size < minSize - 1e-9))
-        return FitWidths(d, table, firstRow, minSize, measure, leastSize, padding > 0.5 ? padding / 2 : 0.0);
+    // The room beside the texts is given up, half of it first, before the font goes below
+    // `paddedSize` (the usual smallest size unless told).
+    if (padding > 0 && (sum > total || size < (paddedSize > 0 ? paddedSize : minSize) - 1e-9))
+        return FitWidths(d, table, firstRow, minSize, measure, leastSize, padding > 0.5 ? padding / 2 : 0.0,
+                         paddedSize);
     if (sum > total && size < minSize - 1e-9) {
         // Nothing holds every piece, even below the usual smallest size: back up to the largest
         // size (down from the usual smallest) at which the numbers and clock times alone fit.
@@ -439,10 +440,34 @@ int LineCount(const std::string& text, const std::string& font, double size, dou
 }
 
 Result FitColumns(docx::Document& d, int table, int firstRow, double minSize, const Measure& measure,
-                  double leastSize, double padding) {
-    const Result result = FitWidths(d, table, firstRow, minSize, measure, leastSize, padding);
+                  double leastSize, double padding, double paddedSize) {
+    const Result result = FitWidths(d, table, firstRow, minSize, measure, leastSize, padding, paddedSize);
     if (d.RowCount(table) >= firstRow && firstRow >= 1)
         BreakBetweenPieces(d, table, firstRow, measure, result.padding);
+    return result;
+}
+
+Result FitReportColumns(docx::Document& d, int table, int firstRow) {
+    const Result result =
+        FitColumns(d, table, firstRow, 7.5, TextWidth, kLeastReportFont, kReportCellPadding, kLeastReportFont);
+    // A cell whose text leaves more room than the fitting kept throughout (a figure under a wider
+    // head word, a head over wider figures) keeps the whole padding; a line set in whole pieces
+    // keeps the room its breaks were made for.
+    for (int r = std::max(firstRow, 1); r <= d.RowCount(table); ++r)
+        for (int c = 1; c <= d.CellCount(table, r); ++c) {
+            const double width = d.CellWidth(table, r, c);
+            const docx::CharFormat* f = d.CellFont(table, r, c);
+            const std::string text = d.CellText(table, r, c);
+            double widest = 0;
+            if (f && f->size > 0)
+                for (size_t from = 0; from <= text.size();) {
+                    const size_t end = std::min(text.find('\n', from), text.size());
+                    widest = std::max(widest, TextWidth(text.substr(from, end - from), f->font, f->size));
+                    from = end + 1;
+                }
+            const double room = (width - kSlack - widest) / 2;
+            d.SetCellPadding(table, r, c, std::max(result.padding, std::min(kReportCellPadding, room)));
+        }
     return result;
 }
 

@@ -42,9 +42,10 @@ struct Result {
 // the word processor does not break a piece between two full-width characters. `padding` is the
 // room in points each text keeps from its cell's edges on either side (the tables have no cell
 // margins of their own), given up (half of it first) when the texts would otherwise need a font
-// below `minSize`.
+// below `paddedSize` (`minSize` when 0).
 Result FitColumns(docx::Document& d, int table, int firstRow, double minSize = 7.5,
-                  const Measure& measure = TextWidth, double leastSize = 7.5, double padding = 0);
+                  const Measure& measure = TextWidth, double leastSize = 7.5, double padding = 0,
+                  double paddedSize = 0);
 
 // The lines `text` takes in a cell `width` points wide, set in `font` at `size` points with
 // `padding` points kept from either edge: its own lines, each broken between whole pieces where it
@@ -56,10 +57,14 @@ int LineCount(const std::string& text, const std::string& font, double size, dou
 // to keep its numbers and head words whole.
 constexpr double kLeastReportFont = 5.5;
 
-// The columns of a reading table of the report, from `firstRow` on.
-inline Result FitReportColumns(docx::Document& d, int table, int firstRow) {
-    return FitColumns(d, table, firstRow, 7.5, TextWidth, kLeastReportFont);
-}
+// The room a text of a reading table of the report keeps from its cell's left and right rules: a
+// row of short figures side by side reads as one run of digits without it.
+constexpr double kReportCellPadding = 1.5;
+
+// The columns of a reading table of the report, from `firstRow` on, each text `kReportCellPadding`
+// from its cell's rules (the cells' margins, set here to the room the fitting kept): a wide table
+// keeps that room down to the least font, and gives it up only where nothing else holds its texts.
+Result FitReportColumns(docx::Document& d, int table, int firstRow);
 
 // The room a figure of a curve page's level rows keeps from its cell's edges on either side: a row
 // of a dozen short figures side by side reads as one run of digits without it.

@@ -1153,6 +1153,131 @@ TEST(ReportMode, CurveHeadLevelFiguresStandClearOfTheirCellRules) {
     }
 }
 
+// The record tables as LibreOffice prints them: every figure of their rows and every word of their
+// column heads stands 1.5 points inside its cell's rules, so that figures side by side ("0.39",
+// "0.41", "0.11") do not read as one run against the rules between them: the cycle detail of a
+// horizontal cyclic test with both gauge groups ("加载(mm)" over "上表" and "下表"), the raw-data
+// and record tables of a twelve-level test. Those of a self-balanced test with jacks, two dozen
+// columns at the least font across the page, keep what room their width leaves beside their
+// widest figures: under half a point a side.
+TEST(ReportMode, RecordTableTextsStandClearOfTheirCellRules) {
+    if (!docx::HaveLibreOffice())
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    QTemporaryDir home;
+    InstallTemplate(home);
+    {
+        QFile ini(home.filePath("home/QEL_VZIVINFO1.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[PrintInfo]\r\nm_bmp_emf=0\r\nm_PrintOriginalTable=1\r\n[DataInfo]\r\nm_CheckTime=1\r\n");
+    }
+    WriteList(home, {kFixtures + "/vz6/vz6_501_cyclic_two_groups.qel", kFixtures + "/vz6/vz6_501_12_levels.qel",
+                     kFixtures + "/vz6/vz6_501_self_balanced_jacks.qel"});
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList reports = Reports(home.filePath("out"));
+    ASSERT_EQ(reports.size(), 3);
+    std::vector<std::string> files;
+    for (const QString& r : reports)
+        files.push_back(home.filePath("out/" + r).toStdString());
+    const std::vector<std::string> pdfs = docx::ConvertToPdfs(files, home.filePath("pdf").toStdString());
+    static const QRegularExpression figure("^-?\\d+(\\.\\d+)?$|^\\d\\d:\\d\\d:\\d\\d$");
+    // the least room from a text to its cell's rules, by test (pile number)
+    const std::map<std::string, double> least = {{"HC-2", 1.5}, {"C-12", 1.5}, {"SB-9", 0.4}};
+    struct Box {
+        double x0, x1;
+        QString text;
+    };
+    for (size_t i = 0; i < files.size(); ++i) {
+        ASSERT_FALSE(pdfs[i].empty()) << files[i];
+        const auto clearance = least.find(reports[i].section('_', 0, 0).toStdString());
+        ASSERT_NE(clearance, least.end()) << files[i];
+        const double clear = clearance->second;
+        docx::PackageReader pkg;
+        ASSERT_TRUE(pkg.Open(files[i]));
+        const QString xml = QString::fromStdString(pkg.Part("word/document.xml"));
+        // The tables stand at the page's left margin.
+        const QRegularExpressionMatch margin = QRegularExpression("<w:pgMar [^>]*w:left=\"(\\d+)\"").match(xml);
+        ASSERT_TRUE(margin.hasMatch()) << files[i];
+        const double left = margin.captured(1).toDouble() / 20.0;
+        // The cells of the record tables (those with "观测时间") below their head blocks (the rows of
+        // "name:value" items): the column heads and the rows of figures.
+        std::vector<Box> heads, rows;
+        for (const auto& b : docx::ReadBody(pkg.Part("word/document.xml"))) {
+            bool record = false;
+            size_t first = 0;
+            for (size_t r = 0; r < b.table.rows.size(); ++r)
+                for (const auto& c : b.table.rows[r]) {
+                    record = record || c.text == "观测时间";
+                    if (c.text.find(':') != std::string::npos &&
+                        !figure.match(QString::fromStdString(c.text)).hasMatch())
+                        first = r + 1;
+                }
+            if (!b.isTable || !record)
+                continue;
+            for (size_t r = first; r < b.table.rows.size(); ++r) {
+                const auto& row = b.table.rows[r];
+                const bool figures = std::any_of(row.begin(), row.end(), [](const docx::CellInfo& c) {
+                    return figure.match(QString::fromStdString(c.text)).hasMatch();
+                });
+                for (const auto& c : row) {
+                    double x = left;
+                    for (int g = 0; g < c.gridStart; ++g)
+                        x += b.table.grid.at(g) / 20.0;
+                    double w = 0;
+                    for (int g = c.gridStart; g < c.gridStart + c.span; ++g)
+                        w += b.table.grid.at(g) / 20.0;
+                    (figures ? rows : heads).push_back({x, x + w, QString::fromStdString(c.text)});
+                }
+            }
+        }
+        ASSERT_FALSE(rows.empty()) << files[i] << ": no record table";
+        const double tableLeft = std::min_element(rows.begin(), rows.end(), [](const Box& a, const Box& b) {
+                                     return a.x0 < b.x0;
+                                 })->x0;
+        const double tableRight = std::max_element(rows.begin(), rows.end(), [](const Box& a, const Box& b) {
+                                      return a.x1 < b.x1;
+                                  })->x1;
+        int figures = 0, words = 0;
+        for (const std::vector<PageWord>& page : PdfWords(pdfs[i])) {
+            const auto time = std::find_if(page.begin(), page.end(),
+                                           [](const PageWord& w) { return w.text == QStringLiteral("观测时间"); });
+            if (time == page.end())
+                continue; // not a page of a record table
+            // the table ends with its last reading's row (its clock time), above the page's foot
+            double end = 0;
+            for (const PageWord& w : page)
+                if (w.y0 > time->y0 && w.text.size() == 8 && figure.match(w.text).hasMatch())
+                    end = std::max(end, w.y1);
+            for (const PageWord& w : page) {
+                const double middle = (w.x0 + w.x1) / 2;
+                if (w.y0 < time->y0 - 40 || w.y0 > end || middle < tableLeft || middle > tableRight)
+                    continue;
+                const bool isFigure = figure.match(w.text).hasMatch();
+                const std::vector<Box>& cells = isFigure ? rows : heads;
+                // a head word: in the cells whose text holds it
+                auto holds = [&](const Box& c) { return isFigure || c.text.contains(w.text); };
+                if (!isFigure && (w.text.size() < 2 || w.text.contains(':') ||
+                                  std::none_of(cells.begin(), cells.end(), holds)))
+                    continue;
+                ++(isFigure ? figures : words);
+                const bool inside = std::any_of(cells.begin(), cells.end(), [&](const Box& c) {
+                    return holds(c) && c.x0 + clear <= w.x0 && w.x1 <= c.x1 - clear;
+                });
+                // the nearest rules of the cell under its middle, for the message
+                double from = tableLeft, to = tableRight;
+                for (const Box& c : cells)
+                    if (holds(c) && c.x0 <= middle && middle <= c.x1 && c.x1 - c.x0 < to - from)
+                        from = c.x0, to = c.x1;
+                EXPECT_TRUE(inside) << files[i] << ": " << w.text.toStdString() << " at " << w.x0 << " to " << w.x1
+                                   << " in its cell from " << from << " to " << to;
+            }
+        }
+        EXPECT_GT(figures, 0) << files[i];
+        EXPECT_GT(words, 0) << files[i];
+    }
+}
+
 // The head block over a table (工程名称, 试桩编号 and the other print-head items) is set no larger
 // than the table under it, as LibreOffice prints them: the raw-data table of a self-balanced test
 // with jacks, set small to hold its two dozen columns, the record tables of a twelve-level test and

@@ -605,6 +605,14 @@ bool Document::SetCellAlignment(int table, int row, int cell, int align) {
     return true;
 }
 
+bool Document::SetCellPadding(int table, int row, int cell, double points) {
+    Cell* c = d->GetCell(table, row, cell);
+    if (!c)
+        return Fail("no such cell");
+    c->padding = std::max(0.0, points);
+    return true;
+}
+
 bool Document::SetPaddingZero(int table) {
     if (table < 0 || table >= static_cast<int>(d->tables.size()))
         return Fail("no such table");

@@ -111,6 +111,9 @@ public:
     // The paragraph alignment of a cell's text (0 left, 1 centre, 2 right); kept when its text is set.
     bool SetCellAlignment(int table, int row, int cell, int align);
     bool SetPaddingZero(int table);
+    // The room in points between the cell's text and its left and right rules (the cell's own
+    // margins, over the table's).
+    bool SetCellPadding(int table, int row, int cell, double points);
     bool SetAutoFit(int table);
     // Rows 1 to `rows` are the table's heading: repeated at the top of every page the table runs
     // onto (rows past the last are left alone). No heading row breaks across pages.

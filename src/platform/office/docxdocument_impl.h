@@ -31,6 +31,7 @@ struct Cell {
     CharFormat fmt;
     bool border[4] = {true, true, true, true}; // top, left, bottom, right
     bool vcentre = false;
+    double padding = -1; // points between the text and the left and right rules (below 0: the table's)
 };
 
 struct Row {

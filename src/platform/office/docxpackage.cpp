@@ -584,6 +584,11 @@ struct Writer {
                 Border(out, "bottom", bottom);
                 Border(out, "right", right);
                 out += "</w:tcBorders>";
+                if (cell.padding >= 0) {
+                    const std::string w = std::to_string(std::lround(cell.padding * 20));
+                    out += "<w:tcMar><w:left w:w=\"" + w + "\" w:type=\"dxa\"/><w:right w:w=\"" + w +
+                           "\" w:type=\"dxa\"/></w:tcMar>";
+                }
                 if (cell.vcentre)
                     out += "<w:vAlign w:val=\"center\"/>";
                 out += "</w:tcPr>";
