@@ -11,11 +11,15 @@
 #include "report/reportopen.h"
 
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QString>
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 using platform::office::BlockFromNames;
 using platform::office::CellName;
@@ -128,6 +132,27 @@ double ColumnWidthOfPixels(double pixels) {
 double ColumnPoints(double width) {
     return ColumnPixels(width) * 0.75;
 }
+
+// The widest digit of the sheet's default font (Calibri, 11 points) as this machine draws it, in
+// pixels at 96 dpi. The spreadsheet program that opens the report here draws the columns with the
+// font this machine gives for that name (another one where Calibri is missing), and the fit to
+// the page's width shrinks the sheet by the widths it draws. Never below Calibri's own 7 pixels.
+double HostDigitPixels() {
+    static const double digit = [] {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return 7.0;
+        constexpr double kPixels = 1100; // measured large: 11 points are 14.67 pixels at 96 dpi
+        QFont font(QStringLiteral("Calibri"));
+        font.setPixelSize(static_cast<int>(kPixels));
+        const QFontMetricsF metrics(font);
+        double widest = 0;
+        for (char16_t c = u'0'; c <= u'9'; ++c)
+            widest = std::max(widest, metrics.horizontalAdvance(QChar(c)));
+        return std::max(7.0, widest / kPixels * 11 * 96 / 72);
+    }();
+    return digit;
+}
+
 
 // The pixels a text takes in a cell at 96 dpi, estimated on the generous side: Chinese and
 // other wide characters at the font size, Latin letters and signs at the widths their wider
@@ -278,8 +303,41 @@ void OfficeExcel::SetPrintLayout(const std::string& sheet, std::vector<std::pair
     setup.landscape = portrait < kSmallestPortraitScale;
     const double across = (setup.landscape ? kA4Long : kA4Short) - kMarginsAcross;
     const double down = (setup.landscape ? kA4Short : kA4Long) - kMarginsDown;
-    const double scale = std::min(1.0, across / sheetWidth);
+    // The scale the fit applies where the report is opened: the widths the workbook holds count
+    // digits with their padding, drawn as wide as this machine draws the digits of the default
+    // font; the scale in whole percent, rounded down as the hosts do.
+    const double hostWidth = sheetWidth * HostDigitPixels() / 7;
+    const double scale = std::min(1.0, std::floor(across / hostWidth * 100 + 1e-9) / 100);
     const double page = down / scale * kPageReserve;
+
+    // Each picture as large as the printed page allows at its own proportions: no wider than the
+    // print area's columns at the narrowest font (so that it widens the area in no host) and
+    // no taller than a page holds under its title row. The rows under a picture that grew move
+    // down, so that it covers no title below it.
+    {
+        std::vector<size_t> order(ws->Pictures().size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::sort(order.begin(), order.end(),
+                  [ws](size_t a, size_t b) { return ws->Pictures()[a].top < ws->Pictures()[b].top; });
+        for (const size_t i : order) {
+            const platform::office::SheetPicture& p = ws->Pictures()[i];
+            if (p.width <= 0 || p.height <= 0)
+                continue;
+            const double into = std::fmod(std::max(0.0, p.top), kRowPt); // below its row's top
+            const double tallest = (std::floor(page / kRowPt) - 1) * kRowPt - into - 0.01;
+            const double fit = std::min((sheetWidth - std::max(0.0, p.left)) / p.width, tallest / p.height);
+            if (fit <= 0)
+                continue;
+            ws->ResizePicture(i, p.width * fit, p.height * fit);
+            const platform::office::SheetPicture& sized = ws->Pictures()[i];
+            const int top = static_cast<int>(std::floor(std::max(0.0, sized.top) / kRowPt + 1e-9)) + 1;
+            const int bottom = pictureRows(sized).second;
+            const auto below = std::find_if(ws->Cells().begin(), ws->Cells().end(),
+                                            [top](const auto& cell) { return cell.first.first >= top; });
+            if (below != ws->Cells().end() && below->first.first <= bottom + 1)
+                ws->InsertRows(below->first.first, bottom + 2 - below->first.first);
+        }
+    }
     // Rows a page holds at least. The scale is the one the narrowest usual default font gives: a
     // host that draws a wider font prints the sheet smaller, and its pages keep room below.
     const int rowsOnPage = std::max(1, static_cast<int>(std::floor(page / kRowPt)));
@@ -334,7 +392,10 @@ void OfficeExcel::SetPrintLayout(const std::string& sheet, std::vector<std::pair
                 if (next <= b.first || next > b.last)
                     continue;
                 const int rows = b.last - b.first + 1;
-                if (b.first > start && rows <= rowsOnPage) {
+                // A level's block that would leave the page before it less than half filled is
+                // parted like one longer than a page.
+                const bool keep = !b.centredText || 2 * (b.first - start) >= rowsOnPage;
+                if (b.first > start && rows <= rowsOnPage && keep) {
                     next = b.first;
                     moved = true;
                 } else if (b.centredText && rows % 2 == 0 && next == b.first + rows / 2 && next - 1 > start) {

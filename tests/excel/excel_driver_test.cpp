@@ -99,15 +99,18 @@ TEST_F(ExcelDriverTest, PicturesStandUnderTheirTitlesBelowTheTables) {
     EXPECT_EQ(back.Text(7, 1), "数据详表");
     EXPECT_EQ(back.Text(20, 1), "");
     EXPECT_EQ(back.Text(35, 1), "Q-s曲线");
-    EXPECT_EQ(back.Text(67, 1), "s-lgt曲线");
-    EXPECT_EQ(back.Text(99, 1), "s-lgQ曲线");
     ASSERT_EQ(back.pictures.size(), 3u) << "without the time curves";
-    const double tops[] = {35 * 14.25, 67 * 14.25, 99 * 14.25};
+    // Each picture right under its title, at its own proportions (300 by 350 pixels), larger than
+    // the 400-point box it was placed in (the page's fit shrinks it), and over no title below it.
+    const char* titles[] = {"Q-s曲线", "s-lgt曲线", "s-lgQ曲线"};
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_NEAR(back.pictures[i].top, tops[i], 0.01);
-        // 300 by 350 pixels: as tall as the 400-point box, as wide as its proportions make it
-        EXPECT_NEAR(back.pictures[i].width, 400.0 * 300 / 350, 0.01);
-        EXPECT_NEAR(back.pictures[i].height, 400, 0.01);
+        const auto& p = back.pictures[i];
+        EXPECT_EQ(back.Text(p.row - 1, 1), titles[i]) << "picture " << i;
+        EXPECT_NEAR(p.top, (p.row - 1) * 14.25, 0.01);
+        EXPECT_NEAR(p.width / p.height, 300.0 / 350, 0.001);
+        EXPECT_GT(p.height, 400);
+        if (i + 1 < 3)
+            EXPECT_LT(p.top + p.height, back.pictures[i + 1].top - 14.25) << "picture " << i << " covers the next title";
     }
     std::filesystem::remove(written);
 }
@@ -183,9 +186,10 @@ TEST_F(ExcelDriverTest, PageBreaksKeepEachLevelOfTheTableWhole) {
             doc->m_TestData.m_vXtable.push_back({});
         }
     };
-    for (int level = 1; level <= 15; ++level)
+    // Printed small by the fit to the page's width, a page holds some 90 rows.
+    for (int level = 1; level <= 25; ++level)
         addLevel(100.0f * level, 7);
-    addLevel(1600.0f, 92); // longer than a page
+    addLevel(2600.0f, 200); // longer than a page
     FakeCurves curves;
     curves.Install(3);
     ASSERT_TRUE(doc->OutputToExcel());
@@ -230,7 +234,7 @@ TEST_F(ExcelDriverTest, PageBreaksKeepEachLevelOfTheTableWhole) {
     const auto headsAt = [&](int r) {
         return std::any_of(inside.begin(), inside.end(), [&](int b) { return r >= b && r < b + 2; });
     };
-    const auto longLevel = [&](int r) { return back.Text(r, 1).rfind("1600", 0) == 0; };
+    const auto longLevel = [&](int r) { return back.Text(r, 1).rfind("2600", 0) == 0; };
     int levels = 0, longRows = 0;
     for (int r = title + 3; r < tableEnd; ++r) {
         int shown = r; // the row whose text the cell shows
@@ -253,8 +257,8 @@ TEST_F(ExcelDriverTest, PageBreaksKeepEachLevelOfTheTableWhole) {
             EXPECT_FALSE(b > m.row1 && b <= m.row2)
                 << "a page starts in row " << b << " inside the level of rows " << m.row1 << " to " << m.row2;
     }
-    EXPECT_EQ(levels, 15);
-    EXPECT_EQ(longRows, 92) << "the long level's rows on its pages, each part under its load";
+    EXPECT_EQ(levels, 25);
+    EXPECT_EQ(longRows, 200) << "the long level's rows on its pages, each part under its load";
 }
 
 // A picture is placed at its own proportions, as large as the 400 by 400 point box allows.
@@ -556,6 +560,7 @@ TEST_F(ExcelDriverTest, TheProgramsViewGivesSettingsPressuresNamesAndPictures) {
     ASSERT_TRUE(platform::office::ReadFirstSheet(written, back));
     EXPECT_EQ(back.Text(10, 4), "10.00") << "oil pressure of the first row from the view";
     EXPECT_EQ(back.Text(35, 1), "curve1");
-    EXPECT_EQ(back.Text(67, 1), "curve3");
+    ASSERT_GE(back.pictures.size(), 2u);
+    EXPECT_EQ(back.Text(back.pictures[1].row - 1, 1), "curve3");
     std::filesystem::remove(written);
 }

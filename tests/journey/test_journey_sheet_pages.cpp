@@ -380,10 +380,61 @@ TEST_F(SheetPagesJourney, SpreadsheetReportPrintsWholeTablesAndWholePictures) {
             EXPECT_GE((low - margin) / (height - 2 * margin), 0.5)
                 << "page " << p << " of the tables ends at " << low << " pt of " << height;
         }
+        // A page of the tables is filled as far as the fit to the page's width lets its rows go:
+        // the break comes after at least 85 % of the page's height unless the rows that start
+        // the next page (its heads and first level, kept whole) would not have fitted below.
+        const auto pageSize = [&](int p) {
+            const QString info = Poppler({"pdfinfo", "-f", QString::number(p), "-l", QString::number(p), pdf});
+            static const QRegularExpression size("Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+)");
+            const QRegularExpressionMatch m = size.match(info);
+            return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+        };
+        const std::vector<int>& breaks = e.sheet.print.rowBreaks;
+        for (int p = 1; p + 1 < firstPicture && p <= int(breaks.size()); ++p) {
+            std::vector<double> tops;
+            double low = 0;
+            for (const PdfWord& w : words[p - 1]) {
+                tops.push_back(w.box.top());
+                low = std::max(low, w.box.bottom());
+            }
+            std::sort(tops.begin(), tops.end());
+            // The printed height of a row: the usual step between lines of text (a text centred
+            // in a block of two rows stands half a row off the lines).
+            std::vector<double> steps;
+            for (size_t k = 1; k < tops.size(); ++k)
+                if (tops[k] - tops[k - 1] > 1)
+                    steps.push_back(tops[k] - tops[k - 1]);
+            ASSERT_FALSE(steps.empty()) << "page " << p;
+            std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+            const double pitch = steps[steps.size() / 2];
+            const int next = breaks[p - 1];
+            int nextEnd = next; // the last row of the next page's heads and first level
+            for (const platform::office::SheetBlock& m : e.sheet.merges)
+                if (m.col1 == 1 && m.row1 >= next && m.row1 <= next + 3)
+                    nextEnd = std::max(nextEnd, m.row2);
+            const double height = pageSize(p).height(), margin = 0.75 * 72, usable = height - 2 * margin;
+            // (A page keeps a twentieth of its height free for what the layout cannot know of
+            // the host's fonts.)
+            const bool nextFits = low + (nextEnd - next + 1) * pitch <= margin + 0.95 * usable;
+            EXPECT_TRUE((low - margin) / usable >= 0.85 || !nextFits)
+                << "page " << p << " of the tables breaks at " << (low - margin) / usable * 100
+                << " % of its height, before rows " << next << " to " << nextEnd << " that fit below";
+        }
+        // Every curve picture prints at least half as wide as the page's printable width, whole
+        // within the page's printable height.
+        for (const PdfImage& im : images) {
+            const QSizeF page = pageSize(im.page);
+            const double width = im.width / im.xppi * 72, height = im.height / im.yppi * 72;
+            EXPECT_GE(width, 0.5 * (page.width() - 2 * 0.7 * 72))
+                << "picture on page " << im.page << " prints " << width << " pt wide of " << page.width();
+            EXPECT_LE(height, page.height() - 2 * 0.75 * 72) << "picture on page " << im.page;
+        }
         // The detail table's heads stand over rows of their own table: a page after the table's
-        // first one that holds no picture holds some of its readings, or the table after it.
+        // first one that holds no picture and prints its heads holds some of its readings, or the
+        // table after it.
         for (int p = first + 2; p < firstPicture; ++p)
-            EXPECT_TRUE(clock.match(QString::fromStdString(pages[p - 1])).hasMatch() ||
+            EXPECT_TRUE(pages[p - 1].find("观测时间") == std::string::npos ||
+                        clock.match(QString::fromStdString(pages[p - 1])).hasMatch() ||
                         pages[p - 1].find("自平衡试验等效数据汇总表") != std::string::npos)
                 << "page " << p << " prints the detail table's heads over another table";
         for (int p = firstPicture; p <= int(pages.size()); ++p)

@@ -194,11 +194,11 @@ TEST_F(ReportViewTest, MenuExportOfAnOpenedTestWritesTheWorkbookFromItsView) {
     EXPECT_EQ(sheet.Text(1, 1), "数据总表");
     EXPECT_EQ(sheet.Text(4, 1), "1");
     EXPECT_EQ(sheet.pictures.size(), 3u) << "the three chosen curves under their titles";
-    // The view paints 600 by 700 pixels: the picture is as tall as the 400-point box and keeps
-    // its proportions.
+    // The view paints 600 by 700 pixels: the picture keeps its proportions, larger than the
+    // 400-point box it was placed in (the page's fit shrinks it).
     for (const auto& p : sheet.pictures) {
-        EXPECT_NEAR(p.width, 400.0 * 600 / 700, 0.01);
-        EXPECT_NEAR(p.height, 400.0, 0.01);
+        EXPECT_NEAR(p.width / p.height, 600.0 / 700, 0.001);
+        EXPECT_GT(p.height, 400.0);
     }
 }
 

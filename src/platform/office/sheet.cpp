@@ -146,6 +146,13 @@ bool Sheet::AddPicture(const std::string& file, double left, double top, double 
     return true;
 }
 
+void Sheet::ResizePicture(size_t index, double width, double height) {
+    if (index >= m_pictures.size() || width <= 0 || height <= 0)
+        return;
+    m_pictures[index].width = width;
+    m_pictures[index].height = height;
+}
+
 void Sheet::InsertRows(int nRow, int nCount) {
     if (nRow < 1 || nCount <= 0)
         return;

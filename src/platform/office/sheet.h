@@ -93,6 +93,8 @@ public:
     // with the given size, all in points, whatever the picture's own proportions. False when the
     // file cannot be read as a picture.
     bool AddPicture(const std::string& file, double left, double top, double width, double height);
+    // Gives picture `index` (in the order placed) a new size in points; its top left corner stays.
+    void ResizePicture(size_t index, double width, double height);
 
     // Moves row `nRow` and every row below it down by `nCount` rows, leaving empty rows in their
     // place: texts, merged blocks, block alignments and pictures go with their rows. A merged block
