@@ -570,13 +570,15 @@ void CMainFrame::OnTileWindows() {
 
 void CMainFrame::OnCascadeWindows() {
     QMdiArea* area = GetMDIClient();
+    QMdiSubWindow* active = area->activeSubWindow();
     area->cascadeSubWindows();
     // The cascade places the windows but sizes each by what its content asks for, which for a
     // test's window is a title bar alone. Each window takes the size a new document window has
-    // in the document area (the area less one step for each place of the cascade), kept inside
-    // the area from where the cascade put it.
+    // in the document area (the area less one step for each place of the cascade). The windows
+    // step down and right in the order they are stacked, the active one last and in front, so
+    // that every title bar shows above the windows after it.
     const QRect inside = area->viewport()->rect();
-    const QList<QMdiSubWindow*> windows = area->subWindowList();
+    const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::StackingOrder);
     if (windows.isEmpty())
         return;
     QStyleOptionTitleBar option;
@@ -586,13 +588,22 @@ void CMainFrame::OnCascadeWindows() {
     const int places = std::max(inside.height() / (3 * step), 1);
     const QSize size(std::max(inside.width() - step * places, inside.width() / 2),
                      std::max(inside.height() - step * places, inside.height() / 2));
-    for (QMdiSubWindow* w : windows) {
-        if (!w->isVisible() || w->isMinimized() || w->isMaximized())
-            continue;
-        const QRect at = w->geometry();
-        w->resize(std::min(size.width(), inside.right() + 1 - at.left()),
-                  std::min(size.height(), inside.bottom() + 1 - at.top()));
+    QList<QMdiSubWindow*> order;
+    for (QMdiSubWindow* w : windows)
+        if (w->isVisible() && !w->isMinimized() && !w->isMaximized() && w != active)
+            order.append(w);
+    if (active && active->isVisible() && !active->isMinimized() && !active->isMaximized())
+        order.append(active);
+    for (int i = 0; i < order.size(); ++i) {
+        QMdiSubWindow* w = order[i];
+        const QPoint at(inside.left() + i % places * step, inside.top() + i % places * step);
+        w->move(at);
+        w->resize(std::min(size.width(), inside.right() + 1 - at.x()),
+                  std::min(size.height(), inside.bottom() + 1 - at.y()));
+        w->raise();
     }
+    if (active)
+        area->setActiveSubWindow(active);
     m_wndMDIClient.Repaint();
 }
 

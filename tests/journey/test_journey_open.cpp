@@ -217,6 +217,21 @@ TEST_F(OpenJourney, CascadedTestsShowTheirTablesAndCurves) {
                 << "windows on top of each other";
     EXPECT_EQ(ActiveFrame(), active);
     EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), active) << "the active test in front";
+
+    // With the first test active, the cascade puts it last and in front, and the title bar of
+    // every test shows above the tests stacked over it.
+    Frame()->GetMDIClient()->setActiveSubWindow(frames[0]);
+    Pump(20);
+    ASSERT_TRUE(Command(cmd::ID_WINDOW_CASCADE));
+    Pump(50);
+    EXPECT_EQ(ActiveFrame(), frames[0]);
+    const QList<QMdiSubWindow*> stacked = area->subWindowList(QMdiArea::StackingOrder);
+    EXPECT_EQ(stacked.last(), frames[0]) << "the active test in front";
+    for (qsizetype i = 0; i < stacked.size(); ++i)
+        for (qsizetype k = i + 1; k < stacked.size(); ++k)
+            EXPECT_FALSE(stacked[k]->geometry().contains(stacked[i]->geometry().topLeft() + QPoint(4, 4)))
+                << stacked[i]->windowTitle().toStdString() << ": its title bar under "
+                << stacked[k]->windowTitle().toStdString();
 }
 
 // An opened test left alone draws its curve once: the curve does not ask to be painted again
