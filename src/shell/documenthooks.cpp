@@ -7,6 +7,7 @@
 #include "shell/filedialogex.h"
 #include "shell/mainframe.h"
 #include "shell/multidoctemplate.h"
+#include "shell/mystatusbar.h"
 #include "shell/qel_vzivapp.h"
 
 #include <QGuiApplication>
@@ -41,7 +42,21 @@ void CQEL_VZIVApp::InstallDocumentHooks() {
             return doc.OnOpenDocument(path.toStdString());
         };
     if (!tpl.closeDocument)
-        tpl.closeDocument = [](CQEL_VZIVDoc& doc) { return doc.OnCloseDocument(); };
+        tpl.closeDocument = [](CQEL_VZIVDoc& doc) {
+            const std::string pile = doc.m_InitSetDlg.m_strPileNo;
+            if (!doc.OnCloseDocument())
+                return false;
+            // The sensor alarms of a closed test's pile leave the status bar, unless another open
+            // test has that pile.
+            CMainFrame* frame = theApp.GetMainFrame();
+            if (!frame || !frame->m_wndStatusBar || !theApp.m_pDocTemplate)
+                return true;
+            for (CQEL_VZIVDoc* other : theApp.m_pDocTemplate->GetDocuments())
+                if (other != &doc && other->m_InitSetDlg.m_strPileNo == pile)
+                    return true;
+            frame->m_wndStatusBar->RemovePileSensorTexts(QString::fromStdString(pile));
+            return true;
+        };
     if (!tpl.queryCloseDocument)
         tpl.queryCloseDocument = [](CQEL_VZIVDoc& doc) { return doc.QueryCloseDocument(); };
     if (!tpl.documentTarget)

@@ -146,6 +146,14 @@ void CMyStatusBar::RemoveSensorText(const QString& key) {
     g_nSensorCounter = j + 1;
 }
 
+void CMyStatusBar::RemovePileSensorTexts(const QString& pile) {
+    const QString prefix = pile + QLatin1Char('\x1f');
+    const QStringList keys = m_sensorKeys;
+    for (const QString& key : keys)
+        if (key.startsWith(prefix))
+            RemoveSensorText(key);
+}
+
 void CMyStatusBar::timerEvent(QTimerEvent* e) {
     if (e->timerId() == m_nTimer)
         OnTimer();

@@ -35,6 +35,8 @@ public:
     void SetSensorText(const QString& key, const QString& text);
     // Takes the text of `key` out of list 1; pane 1 no longer shows it.
     void RemoveSensorText(const QString& key);
+    // Takes every sensor text of one pile out of list 1 (its test is closed).
+    void RemovePileSensorTexts(const QString& pile);
 
     QStringList m_InfoTexts;
     QStringList m_SensorTexts;

@@ -7,6 +7,8 @@
 #include "platform/ui/commandaction.h"
 #include "shell/childframe.h"
 #include "shell/mainframe.h"
+#include "shell/mystatusbar.h"
+#include "shell/sensormsg.h"
 #include "view/qel_vzivview.h"
 
 #include <QEvent>
@@ -454,4 +456,38 @@ TEST_F(OpenJourney, OpenDialogNamesEachTypeOfFileOnce) {
     ASSERT_TRUE(shown.isDialog);
     EXPECT_EQ(shown.filters,
               (QStringList{QStringLiteral("QEL Program(*.QEL;*.ORG)"), QStringLiteral("所有文件 (*.*)")}));
+}
+
+// The status bar's sensor alarms name their pile. Closing a test takes its pile's alarms out of
+// the rotation; those of another open test's pile stay.
+TEST_F(OpenJourney, ClosedTestsSensorAlarmsLeaveTheStatusBar) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_12_levels.qel", "first.qel")}));
+    ui.Path(Copy("vz6/vz6_501_self_balanced_jacks.qel", "second.qel"));
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    const std::vector<CChildFrame*> frames = Frames();
+    ASSERT_EQ(frames.size(), 2u);
+    CQEL_VZIVDoc* closing = ActiveDoc();
+    ASSERT_TRUE(closing);
+    const std::string closed = closing->m_InitSetDlg.m_strPileNo;
+    std::string kept;
+    for (CChildFrame* f : frames)
+        if (auto* v = qobject_cast<CQEL_VZIVView*>(f->GetActiveView()); v && v->GetDocument() != closing)
+            kept = v->GetDocument()->m_InitSetDlg.m_strPileNo;
+    ASSERT_FALSE(kept.empty());
+    ASSERT_NE(kept, closed);
+    CMyStatusBar* status = Frame()->m_wndStatusBar;
+    Frame()->OnSensorStatus(new SensorMsg_Struct{closed, 0}, 2);
+    Frame()->OnSensorStatus(new SensorMsg_Struct{closed, 0}, 4);
+    Frame()->OnSensorStatus(new SensorMsg_Struct{kept, 0}, 3);
+    ASSERT_EQ(status->m_SensorTexts.size(), 3);
+
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    Pump(50);
+    ASSERT_EQ(Frames().size(), 1u);
+    EXPECT_EQ(status->m_SensorTexts, QStringList{QString::fromStdString(kept) + QStringLiteral("号桩,3号超值")});
+    for (int tick = 0; tick < 3; ++tick) {
+        status->OnTimer();
+        EXPECT_FALSE(status->GetPaneText(1).startsWith(QString::fromStdString(closed) + QStringLiteral("号桩")))
+            << "the closed test's pile still shown";
+    }
 }
