@@ -124,11 +124,12 @@ inline std::vector<bool> EvenAxisLabels(const std::vector<std::pair<int, int>>& 
     return ThinAxisLabels(spans, gap);
 }
 
-// Whether the labels an axis writes of its `count` ticks leave the scale hard to read: fewer than
-// three where there are three, or a step of more than two ticks between them.
-inline bool AxisLabelsShort(std::size_t count, const std::vector<bool>& drawn, int step) {
+// Whether the labels an axis writes of its `count` ticks leave the scale unreadable: fewer than
+// three where there are three. (Every k-th tick labelled, the first and the last among them, reads;
+// a smaller font for a shorter step would be harder to read than the step.)
+inline bool AxisLabelsShort(std::size_t count, const std::vector<bool>& drawn, int /*step*/) {
     const auto written = static_cast<std::size_t>(std::count(drawn.begin(), drawn.end(), true));
-    return written < std::min<std::size_t>(count, 3) || step > 2;
+    return written < std::min<std::size_t>(count, 3);
 }
 
 // Which labels of a vertical scale are written, each centred on its tick at centres[i] and h high:
