@@ -684,6 +684,30 @@ struct PageWord {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+// The word reports of a report-mode run over `fixtures` (under the fixtures folder) with the
+// settings file `ini`, in the order of their names, and the PDF LibreOffice prints of each.
+void RenderReports(const QTemporaryDir& home, const char* ini, const QStringList& fixtures,
+                   std::vector<std::string>& files, std::vector<std::string>& pdfs) {
+    InstallTemplate(home);
+    {
+        QFile settings(home.filePath("home/QEL_VZIVINFO1.ini"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(ini);
+    }
+    QStringList list;
+    for (const QString& f : fixtures)
+        list << kFixtures + f;
+    WriteList(home, list);
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList reports = Reports(home.filePath("out"));
+    ASSERT_EQ(reports.size(), fixtures.size());
+    for (const QString& r : reports)
+        files.push_back(home.filePath("out/" + r).toStdString());
+    pdfs = docx::ConvertToPdfs(files, home.filePath("pdf").toStdString());
+}
+
 std::vector<std::vector<PageWord>> PdfWords(const std::string& pdf) {
     QProcess p;
     p.start("pdftotext", {"-bbox", QString::fromStdString(pdf), "-"});
@@ -1073,22 +1097,10 @@ TEST(ReportMode, CurveHeadLevelFiguresStandClearOfTheirCellRules) {
     if (!docx::HaveLibreOffice())
         GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
     QTemporaryDir home;
-    InstallTemplate(home);
-    {
-        QFile ini(home.filePath("home/QEL_VZIVINFO1.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[PrintInfo]\r\nm_bmp_emf=0\r\nm_PrintSTotleTable=1\r\nm_PrintPerClassSettlement=1\r\n");
-    }
-    WriteList(home, {kFixtures + "/vz6/vz6_501_12_levels.qel", kFixtures + "/vz6/vz6_501_self_balanced_jacks.qel"});
-    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QStringList reports = Reports(home.filePath("out"));
-    ASSERT_EQ(reports.size(), 2);
-    std::vector<std::string> files;
-    for (const QString& r : reports)
-        files.push_back(home.filePath("out/" + r).toStdString());
-    const std::vector<std::string> pdfs = docx::ConvertToPdfs(files, home.filePath("pdf").toStdString());
+    std::vector<std::string> files, pdfs;
+    ASSERT_NO_FATAL_FAILURE(RenderReports(
+        home, "[PrintInfo]\r\nm_bmp_emf=0\r\nm_PrintSTotleTable=1\r\nm_PrintPerClassSettlement=1\r\n",
+        {"/vz6/vz6_501_12_levels.qel", "/vz6/vz6_501_self_balanced_jacks.qel"}, files, pdfs));
     static const QRegularExpression number("^-?\\d+\\.\\d+$");
     for (size_t i = 0; i < files.size(); ++i) {
         ASSERT_FALSE(pdfs[i].empty()) << files[i];
@@ -1164,23 +1176,12 @@ TEST(ReportMode, RecordTableTextsStandClearOfTheirCellRules) {
     if (!docx::HaveLibreOffice())
         GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
     QTemporaryDir home;
-    InstallTemplate(home);
-    {
-        QFile ini(home.filePath("home/QEL_VZIVINFO1.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[PrintInfo]\r\nm_bmp_emf=0\r\nm_PrintOriginalTable=1\r\n[DataInfo]\r\nm_CheckTime=1\r\n");
-    }
-    WriteList(home, {kFixtures + "/vz6/vz6_501_cyclic_two_groups.qel", kFixtures + "/vz6/vz6_501_12_levels.qel",
-                     kFixtures + "/vz6/vz6_501_self_balanced_jacks.qel"});
-    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QStringList reports = Reports(home.filePath("out"));
-    ASSERT_EQ(reports.size(), 3);
-    std::vector<std::string> files;
-    for (const QString& r : reports)
-        files.push_back(home.filePath("out/" + r).toStdString());
-    const std::vector<std::string> pdfs = docx::ConvertToPdfs(files, home.filePath("pdf").toStdString());
+    std::vector<std::string> files, pdfs;
+    ASSERT_NO_FATAL_FAILURE(RenderReports(
+        home, "[PrintInfo]\r\nm_bmp_emf=0\r\nm_PrintOriginalTable=1\r\n[DataInfo]\r\nm_CheckTime=1\r\n",
+        {"/vz6/vz6_501_cyclic_two_groups.qel", "/vz6/vz6_501_12_levels.qel",
+         "/vz6/vz6_501_self_balanced_jacks.qel"},
+        files, pdfs));
     static const QRegularExpression figure("^-?\\d+(\\.\\d+)?$|^\\d\\d:\\d\\d:\\d\\d$");
     // the least room from a text to its cell's rules, by test (pile number)
     const std::map<std::string, double> least = {{"HC-2", 1.5}, {"C-12", 1.5}, {"SB-9", 0.4}};
@@ -1190,7 +1191,8 @@ TEST(ReportMode, RecordTableTextsStandClearOfTheirCellRules) {
     };
     for (size_t i = 0; i < files.size(); ++i) {
         ASSERT_FALSE(pdfs[i].empty()) << files[i];
-        const auto clearance = least.find(reports[i].section('_', 0, 0).toStdString());
+        const auto clearance = least.find(
+            QFileInfo(QString::fromStdString(files[i])).fileName().section('_', 0, 0).toStdString());
         ASSERT_NE(clearance, least.end()) << files[i];
         const double clear = clearance->second;
         docx::PackageReader pkg;
@@ -1288,23 +1290,14 @@ TEST(ReportMode, HeadBlocksStandNoLargerThanTheirTables) {
     if (!docx::HaveLibreOffice())
         GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
     QTemporaryDir home;
-    InstallTemplate(home);
-    {
-        QFile ini(home.filePath("home/QEL_VZIVINFO1.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[PrintInfo]\r\nm_bmp_emf=0\r\nm_PrintOriginalTable=1\r\n[DataInfo]\r\nm_CheckTime=1\r\nm_CheckP=1\r\n");
-    }
-    WriteList(home, {kFixtures + "/vz6/vz6_501_self_balanced_jacks.qel", kFixtures + "/vz6/vz6_501_12_levels.qel",
-                     kFixtures + "/vz6/vz6_501_cyclic_two_groups.qel"});
-    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QStringList reports = Reports(home.filePath("out"));
-    ASSERT_EQ(reports.size(), 3);
-    std::vector<std::string> files;
-    for (const QString& r : reports)
-        files.push_back(home.filePath("out/" + r).toStdString());
-    const std::vector<std::string> pdfs = docx::ConvertToPdfs(files, home.filePath("pdf").toStdString());
+    std::vector<std::string> files, pdfs;
+    ASSERT_NO_FATAL_FAILURE(
+        RenderReports(home,
+                      "[PrintInfo]\r\nm_bmp_emf=0\r\nm_PrintOriginalTable=1\r\n[DataInfo]\r\nm_CheckTime="
+                      "1\r\nm_CheckP=1\r\n",
+                      {"/vz6/vz6_501_self_balanced_jacks.qel", "/vz6/vz6_501_12_levels.qel",
+                       "/vz6/vz6_501_cyclic_two_groups.qel"},
+                      files, pdfs));
     static const QRegularExpression figure("^-?\\d+(\\.\\d+)?$|^\\d\\d:\\d\\d:\\d\\d$");
     for (size_t i = 0; i < files.size(); ++i) {
         ASSERT_FALSE(pdfs[i].empty()) << files[i];
@@ -1356,24 +1349,13 @@ TEST(ReportMode, RecordTablesLeaveNoLevelRowAloneAtAPageBreak) {
     if (!docx::HaveLibreOffice())
         GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
     QTemporaryDir home;
-    InstallTemplate(home);
-    {
-        QFile ini(home.filePath("home/QEL_VZIVINFO1.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[PrintInfo]\r\nm_bmp_emf=0\r\nm_PrintOriginalTable=1\r\nm_PrintOriginalTableKongZai=0\r\n"
-                  "m_PrintDetailTableKongZai=0\r\n[DataInfo]\r\nm_CheckTime=1\r\n");
-    }
-    WriteList(home, {kFixtures + "/vz6/vz6_501_12_levels.qel", kFixtures + "/vz6/vz6_501_self_balanced_jacks.qel",
-                     kFixtures + "/vz6/vz6_501_long_level.qel"});
-    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QStringList reports = Reports(home.filePath("out"));
-    ASSERT_EQ(reports.size(), 3);
-    std::vector<std::string> files;
-    for (const QString& r : reports)
-        files.push_back(home.filePath("out/" + r).toStdString());
-    const std::vector<std::string> pdfs = docx::ConvertToPdfs(files, home.filePath("pdf").toStdString());
+    std::vector<std::string> files, pdfs;
+    ASSERT_NO_FATAL_FAILURE(RenderReports(
+        home,
+        "[PrintInfo]\r\nm_bmp_emf=0\r\nm_PrintOriginalTable=1\r\nm_PrintOriginalTableKongZai=0\r\n"
+        "m_PrintDetailTableKongZai=0\r\n[DataInfo]\r\nm_CheckTime=1\r\n",
+        {"/vz6/vz6_501_12_levels.qel", "/vz6/vz6_501_self_balanced_jacks.qel", "/vz6/vz6_501_long_level.qel"},
+        files, pdfs));
     static const QRegularExpression time("^\\d\\d:\\d\\d:\\d\\d$");
     for (size_t i = 0; i < files.size(); ++i) {
         ASSERT_FALSE(pdfs[i].empty()) << files[i];
