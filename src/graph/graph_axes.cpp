@@ -208,11 +208,10 @@ void CGraph::DrawLoadAxis(QPainter& dc, GraphRect rc) {
         std::vector<std::pair<int, int>> spans;
         for (const LoadAxisLayout::Label& l : layout.labels)
             spans.emplace_back(l.x0, l.x1);
-        int step = 0;
-        const std::vector<bool> drawn = graphmath::EvenAxisLabels(spans, MeasureText(dc, "0").width(), &step);
+        const std::vector<bool> drawn = graphmath::EvenAxisLabels(spans, MeasureText(dc, "0").width());
         for (std::size_t i = 0; i < layout.labels.size(); ++i)
             layout.labels[i].drawn = drawn[i];
-        layout.bShort = graphmath::AxisLabelsShort(spans.size(), drawn, step);
+        layout.bShort = graphmath::AxisLabelsShort(spans.size(), drawn);
         layout.valid = true;
     }
     if (layout.bShort)

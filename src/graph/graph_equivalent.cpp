@@ -49,9 +49,8 @@ void CGraph::DrawEquivalentLoadTicks(QPainter& dc, GraphRect rc) {
         texts.push_back(text);
         spans.emplace_back(x, x + w);
     }
-    int step = 0;
-    const std::vector<bool> drawn = graphmath::EvenAxisLabels(spans, gap, &step);
-    if (graphmath::AxisLabelsShort(spans.size(), drawn, step))
+    const std::vector<bool> drawn = graphmath::EvenAxisLabels(spans, gap);
+    if (graphmath::AxisLabelsShort(spans.size(), drawn))
         m_bScaleLabelsShort = true;
     for (std::size_t i = 0; i < spans.size(); ++i) {
         dc.drawLine(ticks[i], rc.top, ticks[i], rc.top - (drawn[i] ? 6 : 3));

@@ -292,7 +292,7 @@ void CGraph::LayOutLogAxis(QPainter& dc, GraphRect rc, int tick, int y0, int ty,
     for (const Label& l : labels)
         spans.emplace_back(l.x0, l.x1);
     const std::vector<bool> drawn = graphmath::ThinAxisLabels(spans, gap);
-    out.bShort = graphmath::AxisLabelsShort(labels.size(), drawn, 0);
+    out.bShort = graphmath::AxisLabelsShort(labels.size(), drawn);
     for (std::size_t i = 0; i < labels.size(); ++i)
         if (drawn[i]) {
             out.labels.push_back({labels[i].x0, ty, labels[i].text});

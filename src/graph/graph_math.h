@@ -90,11 +90,9 @@ inline std::vector<bool> ThinAxisLabels(const std::vector<std::pair<int, int>>& 
 // [x0, x1] left to right: those of every k-th tick from the first, with the least k at which no
 // two written labels come nearer than `gap`, and the last one always (the regular one before it
 // left out where it would crowd the last). A reader finds the scale's step from any two
-// neighbours. *pStep receives k (0 when no step is kept).
-inline std::vector<bool> EvenAxisLabels(const std::vector<std::pair<int, int>>& spans, int gap, int* pStep = nullptr) {
+// neighbours.
+inline std::vector<bool> EvenAxisLabels(const std::vector<std::pair<int, int>>& spans, int gap) {
     std::vector<bool> drawn(spans.size(), false);
-    if (pStep)
-        *pStep = 0;
     if (spans.empty())
         return drawn;
     const std::size_t last = spans.size() - 1;
@@ -115,8 +113,6 @@ inline std::vector<bool> EvenAxisLabels(const std::vector<std::pair<int, int>>& 
             continue;
         for (std::size_t i : chosen)
             drawn[i] = true;
-        if (pStep)
-            *pStep = static_cast<int>(k);
         return drawn;
     }
     // No step keeps two labels apart (ticks out of order, as a released preload's load of 0
@@ -127,7 +123,7 @@ inline std::vector<bool> EvenAxisLabels(const std::vector<std::pair<int, int>>& 
 // Whether the labels an axis writes of its `count` ticks leave the scale unreadable: fewer than
 // three where there are three. (Every k-th tick labelled, the first and the last among them, reads;
 // a smaller font for a shorter step would be harder to read than the step.)
-inline bool AxisLabelsShort(std::size_t count, const std::vector<bool>& drawn, int /*step*/) {
+inline bool AxisLabelsShort(std::size_t count, const std::vector<bool>& drawn) {
     const auto written = static_cast<std::size_t>(std::count(drawn.begin(), drawn.end(), true));
     return written < std::min<std::size_t>(count, 3);
 }

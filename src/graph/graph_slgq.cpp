@@ -237,9 +237,8 @@ void CGraph::DrawRatioCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc) {
     std::vector<std::pair<int, int>> spans;
     for (const Label& l : labels)
         spans.emplace_back(l.x0, l.x1);
-    int step = 0;
-    const std::vector<bool> drawn = graphmath::EvenAxisLabels(spans, 10, &step);
-    if (graphmath::AxisLabelsShort(spans.size(), drawn, step))
+    const std::vector<bool> drawn = graphmath::EvenAxisLabels(spans, 10);
+    if (graphmath::AxisLabelsShort(spans.size(), drawn))
         m_bScaleLabelsShort = true;
     for (std::size_t k = 0; k < labels.size(); ++k)
         if (drawn[k])

@@ -153,7 +153,6 @@ double HostDigitPixels() {
     return digit;
 }
 
-
 // The pixels a text takes in a cell at 96 dpi, estimated on the generous side: Chinese and
 // other wide characters at the font size, Latin letters and signs at the widths their wider
 // fonts give them, with room for the cell's padding.
