@@ -129,7 +129,7 @@ NumberTexts::Font* NumberTexts::Of(const QFont& font) {
     // the font's metrics give; and the tables give what the font gives for longer texts.
     for (int a = 0; bExact && a < kChars; ++a)
         for (int b = -1; bExact && b < kChars; ++b) {
-            QString text(QLatin1Char(kCharacters[a]));
+            QString text = QString(QLatin1Char(kCharacters[a]));
             if (b >= 0)
                 text += QLatin1Char(kCharacters[b]);
             QList<quint32> glyphs, shapedGlyphs;
