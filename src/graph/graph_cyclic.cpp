@@ -173,8 +173,11 @@ void CGraph::DrawCyclicCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc) {
     DrawTextAt(dc, rc.right, band + Trunc(1 * sx), "H(kN)");
 
     // The curve: the end of each level on the time axis, in the loading pen throughout.
+    // It starts at its first reading: no line runs to it from the axis, whose corner need not
+    // be a displacement of 0.
     const int base = bRev ? band + m_nAxisLenY : band;
-    QPoint prev(rc.left, base);
+    QPoint prev;
+    bool started = false;
     double t = 0.0;
     const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
     for (std::size_t i = 0; i < m_QsSeries.size() && i < z.size(); ++i) {
@@ -186,8 +189,10 @@ void CGraph::DrawCyclicCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc) {
         const QPoint pt(Trunc(rc.left + t * pxPerMin),
                         Trunc(base + Div((m_QsSeries[i].y - m_fYMin) * m_nAxisLenY, m_fYSpan)));
         m_ptCurrent = pt;
-        dc.drawLine(prev, pt);
+        if (started)
+            dc.drawLine(prev, pt);
         prev = pt;
+        started = true;
         DrawPointMarker(dc, dc.pen(), pt.x(), pt.y());
     }
     DrawMarks(dc, rc, false);

@@ -90,7 +90,8 @@ void CGraph::DrawEquivalentQsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*
     DrawEquivalentLoadTicks(dc, rc);
     const int h = dc.fontMetrics().height();
     DrawTextAt(dc, rc.right, rc.top - h / 2, pDoc->m_InitSetDlg.m_nKp != 0 ? "p(kPa)" : "Q(kN)");
-    QPoint prev(rc.left, rc.top);
+    // The curve starts at its first point: no line to it from the origin.
+    QPoint prev;
     const std::vector<Dot_Struct>& S = m_EquivalentSeries;
     for (std::size_t i = 0; i < S.size(); ++i) {
         int pen = 1;
@@ -103,7 +104,8 @@ void CGraph::DrawEquivalentQsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*
         SelectStylePen(dc, pen);
         const QPoint pt(MapLoadX(rc, S[i].x),
                         rc.top + Trunc(Div((S[i].y - m_fYMin) * m_nAxisLenY, m_fYSpan)));
-        dc.drawLine(prev, pt);
+        if (i > 0)
+            dc.drawLine(prev, pt);
         prev = pt;
         m_ptCurrent = pt;
         DrawPointMarker(dc, dc.pen(), pt.x(), pt.y());

@@ -161,7 +161,8 @@ inline std::vector<bool> ThinScaleLabels(const std::vector<int>& centres, int h,
 }
 
 // Decimals for the labels of evenly spaced ticks: the fewest from `fewest` up to `fewest + 3`
-// that write every value exactly (0.0025 as 0.0025, not 0.003), `fewest` when none does.
+// that write every value exactly (0.0025 as 0.0025, not 0.003), `fewest + 3` when none does, so
+// that each label reads its own tick's value (a third of 0.004 as 0.001333, not 0.001).
 inline int TickDecimals(const std::vector<double>& values, int fewest) {
     for (int d = fewest; d <= fewest + 3; ++d) {
         const double unit = std::pow(10.0, d);
@@ -172,7 +173,7 @@ inline int TickDecimals(const std::vector<double>& values, int fewest) {
         if (exact)
             return d;
     }
-    return fewest;
+    return fewest + 3;
 }
 
 // Whether the segment a-b meets the rectangle (its inside or its edge).

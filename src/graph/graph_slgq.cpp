@@ -97,14 +97,11 @@ void CGraph::DrawSlgQCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
     const int mid = rc.top + rc.Height() / 2;
     const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
 
-    // Curve start: load 1 (on the axis) at zero or the first reading's settlement in its level.
-    float s0 = 0.0f;
-    if (pDoc->m_nBeginPointType == 1 && m_pRecord) {
-        auto lock = m_pRecord->Lock();
-        if (!m_pRecord->m_vXtable.empty())
-            s0 = std::as_const(*m_pRecord).m_vXtable[0].m_fLevel;
-    }
-    auto drawSeries = [&](const std::vector<Dot_Struct>& series, bool bUpward, QPoint prev, bool bSkipZero) {
+    // A curve is its readings: it starts at its first point, with no line to it from the axis,
+    // and a reading without load, which a logarithmic axis cannot place, is not drawn.
+    auto drawSeries = [&](const std::vector<Dot_Struct>& series, bool bUpward, bool bSkipZero) {
+        QPoint prev;
+        bool started = false;
         for (const Dot_Struct& d : series) {
             dc.setPen(m_penCurve);
             SelectStylePen(dc, 1);
@@ -112,10 +109,14 @@ void CGraph::DrawSlgQCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
                 continue;
             if (bSingle && d.y == NO_READING)
                 continue; // a gauge without a value: the line goes on from the last drawn point
+            if (!(Div(d.x, m_fLoadDivisor) > 0.0))
+                continue;
             const QPoint pt(MapLogLoadX(rc, d.x), MapDispY(rc, d.y, bUpward));
             m_ptCurrent = pt;
-            dc.drawLine(prev, pt);
+            if (started)
+                dc.drawLine(prev, pt);
             prev = pt;
+            started = true;
             DrawPointMarker(dc, dc.pen(), pt.x(), pt.y());
         }
     };
@@ -125,14 +126,7 @@ void CGraph::DrawSlgQCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
         DrawLogAxis(dc, rc);
         SelectStyleFont(dc, 0);
         DrawTextAt(dc, rc.right, rc.bottom - h / 2, kpa ? "lgU(kPa)" : "lgU(kN)");
-        // A first level without load is left out, and with it the curve start.
-        std::vector<Dot_Struct> series = m_LevelSeries;
-        QPoint start(rc.left, MapDispY(rc, s0, true));
-        if (series.front().x < 0.001f) {
-            series.erase(series.begin());
-            start = QPoint(rc.left, IsReversedView() ? rc.bottom - m_nAxisLenY : rc.bottom);
-        }
-        drawSeries(series, true, start, false);
+        drawSeries(m_LevelSeries, true, false);
         return;
     }
     if (bDouble) {
@@ -144,9 +138,8 @@ void CGraph::DrawSlgQCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
         DrawTextAt(dc, rc.right, mid - h / 2, kpa ? "lgp(kPa)" : "lgQ(kN)");
         bool bDown = true, bUp = true;
         TwoWayHalves(pDoc, &bDown, &bUp);
-        const QPoint start(rc.left, mid);
         if (bDown)
-            drawSeries(m_LevelSeries, false, start, false);
+            drawSeries(m_LevelSeries, false, false);
         if (bUp && bBoth && m_pRecord) {
             std::vector<Dot_Struct> second;
             {
@@ -155,7 +148,7 @@ void CGraph::DrawSlgQCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
             }
             if (second.size() > m_LevelSeries.size())
                 second.resize(m_LevelSeries.size());
-            drawSeries(second, true, start, true);
+            drawSeries(second, true, true);
         }
         return;
     }
@@ -163,7 +156,7 @@ void CGraph::DrawSlgQCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*
     DrawLogAxis(dc, rc);
     SelectStyleFont(dc, 0);
     DrawTextAt(dc, rc.right, rc.top - h / 2, kpa ? "lgp(kPa)" : "lgQ(kN)");
-    drawSeries(m_LevelSeries, false, QPoint(rc.left, MapDispY(rc, s0, false)), false);
+    drawSeries(m_LevelSeries, false, false);
 }
 
 std::vector<std::string> CGraph::RatioScaleLabels() const {
@@ -245,8 +238,9 @@ void CGraph::DrawRatioCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc) {
             DrawTextAt(dc, labels[k].x0, rc.bottom + Trunc(6 * sx), labels[k].text);
     DrawTextAt(dc, rc.right, rc.bottom - h / 2, kpa ? "H(kPa)" : "H(kN)");
 
-    // The curve with the loading pen.
-    QPoint prev(rc.left, bRev ? rc.bottom - m_nAxisLenY : rc.bottom);
+    // The curve with the loading pen, from its first ratio on: no line to it from the origin.
+    QPoint prev;
+    bool started = false;
     for (std::size_t k = 0; k < m_IncrementSeries.size(); ++k) {
         const Dot_Struct& d = m_IncrementSeries[k];
         if (k == 0 && d.x < 0.001f)
@@ -255,8 +249,10 @@ void CGraph::DrawRatioCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, GraphRect rc) {
         SelectStylePen(dc, 1);
         const QPoint pt(MapLoadX(rc, d.x), MapRatioY(rc, d.y));
         m_ptCurrent = pt;
-        dc.drawLine(prev, pt);
+        if (started)
+            dc.drawLine(prev, pt);
         prev = pt;
+        started = true;
         DrawPointMarker(dc, dc.pen(), pt.x(), pt.y());
     }
 

@@ -703,6 +703,30 @@ void FollowReadingTimes(const FullTimes& full, const float* loads, std::size_t f
     }
 }
 
+// A hold of a multi-cycle test read once, at its end, has no interval of the tables in it: its
+// mark (its minutes) is its reading's time since the reading before it, to the nearest minute,
+// where that reading belongs to the same load level (the level's first hold stays at 0, so that
+// a level lasts from its first reading to its last). Marks of holds of several readings, and of
+// readings whose times cannot be read, are kept. Returns whether a mark changed.
+bool TimeHoldsReadOnce(const FullTimes& full, const float* loads, std::size_t n, int32_t* marks) {
+    bool changed = false;
+    float level = n > 0 ? loads[0] : 0.0f;
+    for (std::size_t i = 1; i < n && i < full.size(); ++i) {
+        const bool newLevel = loads[i] - level > 0.1f;
+        if (newLevel)
+            level = loads[i];
+        const bool once = StartsMarkLevel(loads, i) && (i + 1 == n || StartsMarkLevel(loads, i + 1));
+        if (!once || newLevel)
+            continue;
+        int64_t from = 0, to = 0;
+        if (!CalendarSeconds(full[i - 1], from) || !CalendarSeconds(full[i], to) || to < from)
+            continue;
+        marks[i] = static_cast<int32_t>((to - from + 30) / 60);
+        changed = true;
+    }
+    return changed;
+}
+
 } // namespace
 
 int CTestData::RebuildTables() {
@@ -1036,6 +1060,13 @@ int CTestData::RebuildTables() {
         if (m_bRecordedTest) {
             marks[0] = 0;
             FollowReadingTimes(FullTimeTexts(), loads, from, n, marks);
+            std::size_t t = 0;
+            for (std::size_t i = from + 1; i < n; ++i)
+                if (StartsMarkLevel(loads, i))
+                    before[t++] = marks[i - 1];
+            state.m = marks[n - 1];
+        }
+        if (m_bCyclic && !live && !scheduled && TimeHoldsReadOnce(FullTimeTexts(), loads, n, marks)) {
             std::size_t t = 0;
             for (std::size_t i = from + 1; i < n; ++i)
                 if (StartsMarkLevel(loads, i))

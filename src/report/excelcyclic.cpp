@@ -1,5 +1,6 @@
 // Detail table of horizontal multi-cycle tests (one sheet row per load cycle) and the
 // equivalent data summary of self-balanced tests.
+#include "report/cycleminutes.h"
 #include "report/excelformat.h"
 #include "report/officeexcel.h"
 
@@ -76,6 +77,7 @@ int OfficeExcel::WriteCyclicDetailTable(std::string sheet, RowVector rows, Detai
         float P = rows[0].m_fControlLoad;
         float S = 0.0f;
         const int count = static_cast<int>(rows.size());
+        const std::vector<int> cycleMinutes = report_detail::CycleMinutes(rows);
         for (int i = 0; i < count; ++i) {
             const float cl = rows[i].m_fControlLoad;
             if (cl - P > 1.0) {
@@ -94,7 +96,7 @@ int OfficeExcel::WriteCyclicDetailTable(std::string sheet, RowVector rows, Detai
                 if (T)
                     aligned(R, 3, TimeOfDay(rows[i].m_strTime));
                 if (V)
-                    aligned(R, 3 + T, "6");
+                    aligned(R, 3 + T, IntText(cycleMinutes[static_cast<std::size_t>(i)]));
                 if (g2) {
                     aligned(R, L, text(reading(rec.m_vXtableB, b)));
                     aligned(R, L + 1, text(reading(rec.m_vXtable, b)));

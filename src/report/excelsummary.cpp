@@ -109,7 +109,10 @@ int OfficeExcel::WriteSummaryTable(std::string sheet, std::vector<Ztable_Struct>
     if (rebound) {
         const Rebound line = ComputeRebound(table);
         std::string text;
-        if (g2 > 0)
+        // The maximum is named for the gauges' direction as the word-processor report names it:
+        // an upward group alone (uplift) its up-pull, any other its settlement; with both groups
+        // the first line is the downward group's.
+        if (both || g3 == 0)
             text = Format(selfBalanced ? "最大向下位移:%6.2f mm 最大回弹量:%6.2f mm 回弹率:%6.2f%%"
                                        : "最大沉降量:%6.2f mm 最大回弹量:%6.2f mm 回弹率:%6.2f%%",
                           line.maximum, line.rebound, line.rate);
@@ -165,26 +168,26 @@ int OfficeExcel::WriteCyclicSummaryTable(std::string sheet, std::vector<Ztable_S
 
     if (!OpenSheetCells(sheet))
         return 0;
-    // Three head rows: every head without heads under it reaches down to the last of them, and
-    // every head under another one stands in the last head row, as in the other tables; only the
-    // horizontal displacement has a middle row (loading and unloading).
+    // Three head rows: the durations and the displacements under loading and unloading have
+    // their sub-heads in the second row, reaching down to the third; the horizontal displacement
+    // has loading and unloading in the second row and this level and total in the third.
     WriteCell(R, 1, en ? "Date total table" : "数据总表");
     AlignRange(3, 2);
     WriteCell(R + 1, 1, en ? "Serial Number" : "序号");
     WriteCell(R + 1, 2, kpa ? (en ? "Load(kPa)" : "荷载(kPa)") : (en ? "Load(kN)" : "荷载(kN)"));
     WriteCell(R + 1, 3, en ? "last(min)" : "历时(min)");
-    WriteCell(R + 3, 3, en ? "This Level" : "本级");
+    WriteCell(R + 2, 3, en ? "This Level" : "本级");
     AlignRange(3, 2);
-    WriteCell(R + 3, 4, en ? "Total" : "累计");
+    WriteCell(R + 2, 4, en ? "Total" : "累计");
     WriteCell(R + 1, 5, "循环数");
     AlignRange(3, 2);
     WriteCell(R + 1, 6, "加载位移(mm)");
     if (both) {
         WriteCell(R + 1, 8, "卸载位移(mm)");
-        WriteCell(R + 3, 6, "上表");
-        WriteCell(R + 3, 7, "下表");
-        WriteCell(R + 3, 8, "上表");
-        WriteCell(R + 3, 9, "下表");
+        WriteCell(R + 2, 6, "上表");
+        WriteCell(R + 2, 7, "下表");
+        WriteCell(R + 2, 8, "上表");
+        WriteCell(R + 2, 9, "下表");
         WriteCell(R + 1, 10, "水平位移(mm)");
         WriteCell(R + 1, 14, "加载上下表读数差(mm)");
         WriteCell(R + 1, 15, "转角(°)");
@@ -197,8 +200,8 @@ int OfficeExcel::WriteCyclicSummaryTable(std::string sheet, std::vector<Ztable_S
     } else {
         const char* gauge = upper >= 1 ? "上表" : "下表";
         WriteCell(R + 1, 7, "卸载位移(mm)");
-        WriteCell(R + 3, 6, gauge);
-        WriteCell(R + 3, 7, gauge);
+        WriteCell(R + 2, 6, gauge);
+        WriteCell(R + 2, 7, gauge);
         WriteCell(R + 1, 8, "水平位移(mm)");
         WriteCell(R + 2, 8, "加载");
         WriteCell(R + 2, 10, "卸载");
@@ -288,19 +291,26 @@ int OfficeExcel::WriteCyclicSummaryTable(std::string sheet, std::vector<Ztable_S
     MergeAligned(R, 1, R, both ? 15 : 11);
     MergeAligned(R + 1, 1, R + 3, 1);
     MergeAligned(R + 1, 2, R + 3, 2);
-    MergeAligned(R + 1, 3, R + 2, 4);
+    MergeAligned(R + 1, 3, R + 1, 4);
+    MergeAligned(R + 2, 3, R + 3, 3);
+    MergeAligned(R + 2, 4, R + 3, 4);
     MergeAligned(R + 1, 5, R + 3, 5);
     if (both) {
-        MergeAligned(R + 1, 6, R + 2, 7);
-        MergeAligned(R + 1, 8, R + 2, 9);
+        MergeAligned(R + 1, 6, R + 1, 7);
+        MergeAligned(R + 2, 6, R + 3, 6);
+        MergeAligned(R + 2, 7, R + 3, 7);
+        MergeAligned(R + 1, 8, R + 1, 9);
+        MergeAligned(R + 2, 8, R + 3, 8);
+        MergeAligned(R + 2, 9, R + 3, 9);
         MergeAligned(R + 1, 10, R + 1, 13);
         MergeAligned(R + 2, 10, R + 2, 11);
         MergeAligned(R + 2, 12, R + 2, 13);
         MergeAligned(R + 1, 14, R + 3, 14);
         MergeAligned(R + 1, 15, R + 3, 15);
     } else {
-        MergeAligned(R + 1, 6, R + 2, 6);
-        MergeAligned(R + 1, 7, R + 2, 7);
+        // the heads over the gauge words stay single cells
+        MergeAligned(R + 2, 6, R + 3, 6);
+        MergeAligned(R + 2, 7, R + 3, 7);
         MergeAligned(R + 1, 8, R + 1, 11);
         MergeAligned(R + 2, 8, R + 2, 9);
         MergeAligned(R + 2, 10, R + 2, 11);

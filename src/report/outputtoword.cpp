@@ -196,6 +196,13 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
         view->SetupPrintHead(head);
         view->FillCustomHeadValues();
         prefix = ps.m_PrintTableTitle;
+        // Without a report title (settings that keep none yet) the titles name the test's type,
+        // as the printed pages do.
+        if (prefix.empty()) {
+            const int type = doc.m_InitSetDlg.m_nExpType;
+            prefix = type >= 0 && type < static_cast<int>(doc.m_ExpList.size()) ? doc.m_ExpList[type].m_strName
+                                                                                : doc.m_InitSetDlg.m_strComboExpType;
+        }
     };
     if (ps.m_PrintTotleTable) {
         layout(doc.m_HeadZB);

@@ -2,6 +2,7 @@
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
 #include "record/mathoperation.h"
+#include "report/cycleminutes.h"
 #include "report/reportview.h"
 #include "report/tablefit.h"
 #include "report/wordoffice.h"
@@ -288,6 +289,7 @@ void CWordOffice::FillCyclicDetailTable(RowVector rows, DetailRowList, const boo
     };
     const int lastRow = d.RowCount(m_wdTable);
     const int perPage = LevelRowsPerPage(r + 1);
+    const std::vector<int> cycleMinutes = report_detail::CycleMinutes(rows);
     int row = r + 1, levelStart = r + 2, cycle = 0, run = 1, next = 1;
     float levelLoad = n ? rows[0].m_fControlLoad : 0.0f;
     float base = 0;
@@ -330,7 +332,7 @@ void CWordOffice::FillCyclicDetailTable(RowVector rows, DetailRowList, const boo
                 put(rows[i].m_strTime.size() > 8 ? rows[i].m_strTime.substr(rows[i].m_strTime.size() - 8)
                                                  : rows[i].m_strTime);
             if (I)
-                put("6");
+                put(std::to_string(cycleMinutes[static_cast<std::size_t>(i)]));
             if (both)
                 put(FormatDisp(avg0(i)));
             put(FormatDisp(avg1(i)));
@@ -340,10 +342,11 @@ void CWordOffice::FillCyclicDetailTable(RowVector rows, DetailRowList, const boo
             if (both)
                 put(FormatDisp(avg0(i)));
             put(FormatDisp(avg1(i)));
+            // under load: the loading hold's last reading; after unloading: this hold's own
+            // last reading, however many readings each hold took
             const int L = std::max(0, i - run);
-            const int j = L + 2 < n ? L + 2 : L + 1;
             put(F2(R2(avg1(L)) - R2(base)));
-            put(F2(R2(avg1(std::min(j, n - 1))) - R2(base)));
+            put(F2(R2(avg1(i)) - R2(base)));
             base = avg1(i);
             if (both) {
                 put(F2(R2(avg0(L)) - R2(avg1(L))));

@@ -7,6 +7,7 @@
 #include "document/qel_vzivdoc.h"
 #include "platform/core/text.h"
 #include "record/mathoperation.h"
+#include "record/runevents.h"
 #include "report/reportview.h"
 #include "report/tablefit.h"
 #include "report/wordoffice.h"
@@ -80,21 +81,6 @@ std::string Fmt2(float v) {
     return text;
 }
 
-const char* const kNotes[5] = {"开始试验", "恢复开始试验", "调表", "暂停试验", "继续试验"};
-
-bool HasNote(const std::string& s) {
-    for (const char* n : kNotes)
-        if (s.find(n) != std::string::npos)
-            return true;
-    return false;
-}
-
-bool IsLaterNote(const std::string& s) {
-    for (int i = 1; i < 5; ++i)
-        if (s == kNotes[i])
-            return true;
-    return false;
-}
 
 // The specified reading time within the level, row by row.
 struct IntervalWalker {
@@ -320,17 +306,18 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
                     const std::string et = log.m_Time.Format("%Y-%m-%d %H:%M:%S");
                     if (k < static_cast<int>(times.size()) - 1 && IsTimeNotBefore(et, timeOf(k)))
                         break;
-                    if (!HasNote(cell))
+                    if (!HoldsRunEvent(cell))
                         cell.clear();
                     std::string note =
                         platform::text::GbkToUtf8(std::string_view(log.m_szText, strnlen(log.m_szText, 32)));
                     note.erase(std::remove_if(note.begin(), note.end(),
                                               [](char ch) { return ch == '!' || ch == '.'; }),
                                note.end());
-                    bool take =
-                        k == 1 ? (note == kNotes[0] || (IsLaterNote(note) && !IsTimeNotBefore(et, timeOf(1))))
-                               : (IsLaterNote(note) && IsTimeNotBefore(et, timeOf(k - 1)) &&
-                                  !IsTimeNotBefore(et, timeOf(k)));
+                    const RunEvent event = RunEventOf(note);
+                    const bool later = event == RunEvent::Later;
+                    bool take = k == 1 ? (event == RunEvent::Start || (later && !IsTimeNotBefore(et, timeOf(1))))
+                                       : (later && IsTimeNotBefore(et, timeOf(k - 1)) &&
+                                          !IsTimeNotBefore(et, timeOf(k)));
                     if (take) {
                         cell = cell + (cell.empty() ? "" : ";") + note;
                         resume = e;

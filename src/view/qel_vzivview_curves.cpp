@@ -233,7 +233,10 @@ void CQEL_VZIVView::OnSetCoordinateSize() {
         SaveGraphUndo(*doc);
     g->m_fXMax = xMax;
     g->m_fYMax = yMax;
-    g->m_fYMin = yMin;
+    // Automatic axes are scaled to the readings alone: a minimum typed before (or kept by the
+    // test's file) is not one the readings chose, and the scaling takes the axis below 0 only
+    // where a reading lies there.
+    g->m_fYMin = userAxis ? yMin : 0.0f;
     g->m_nDirection = direction;
     doc->m_nBeginPointType = beginPoint;
     // The choice of the dialog holds: axes set by hand stand as typed (the curve no longer scales

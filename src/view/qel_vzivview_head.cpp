@@ -61,8 +61,8 @@ void BuildInitialInfoFor(CQEL_VZIVDoc* pDoc, CPrintSetDlg* pSet) {
     }
     pDoc->BuildHeadCatalogue(pDoc->m_HeadItemKeys, pDoc->m_HeadItemValues, false);
 
-    // The report title follows the test type: a title naming another type of the catalogue is
-    // replaced by the title of the document's own type.
+    // The report title follows the test type: a title naming another type is replaced by the
+    // title of the document's own type.
     if (!pSet)
         pSet = MainPrintSet();
     if (!pSet)
@@ -71,17 +71,22 @@ void BuildInitialInfoFor(CQEL_VZIVDoc* pDoc, CPrintSetDlg* pSet) {
     const int type = pDoc->m_InitSetDlg.m_nExpType;
     if (type < 0 || type >= static_cast<int>(pDoc->m_ExpList.size()))
         return;
-    const std::string& own = pDoc->m_ExpList[type].m_strName;
-    const bool ownNamed = !own.empty() && info.m_PrintTableTitle.find(own) != std::string::npos;
-    if (ownNamed)
+    const std::string& title = info.m_PrintTableTitle;
+    auto holds = [&title](const std::string& text) { return !text.empty() && title.find(text) != std::string::npos; };
+    const bool listed = type < static_cast<int>(info.m_TitleList.size());
+    if (holds(pDoc->m_ExpList[type].m_strName) || (listed && holds(info.m_TitleList[type])))
         return;
-    for (const CExp& exp : pDoc->m_ExpList) {
-        if (exp.m_strName.empty() || info.m_PrintTableTitle.find(exp.m_strName) == std::string::npos)
-            continue;
-        if (type < static_cast<int>(info.m_TitleList.size()))
-            info.m_PrintTableTitle = info.m_TitleList[type];
-        break;
-    }
+    // A type is named by its catalogue name or by its report title of either language: the
+    // in-situ titles (原位载荷试验-岩基) do not hold their type's name (原位试验-岩基), and a
+    // one-decimal document's title list does not hold them at all.
+    bool other = std::any_of(pDoc->m_ExpList.begin(), pDoc->m_ExpList.end(),
+                             [&](const CExp& exp) { return holds(exp.m_strName); });
+    for (const std::vector<std::string>& titles :
+         {PrintInfo_Struct::ChineseTitles(false), PrintInfo_Struct::EnglishTitles()})
+        // the last entry asks for a title of the user's own
+        other = other || std::any_of(titles.begin(), titles.end() - 1, holds);
+    if (other && listed)
+        info.m_PrintTableTitle = info.m_TitleList[type];
 }
 
 void InstallPrintHooks() {

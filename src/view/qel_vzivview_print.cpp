@@ -24,6 +24,7 @@
 #include "print/base/printinfo_struct.h"
 #include "print/printsetdlg.h"
 #include "record/mathoperation.h"
+#include "record/runevents.h"
 #include "record/testdata.h"
 #include "shell/mainframe.h"
 #include "shell/qel_vzivapp.h"
@@ -67,8 +68,9 @@ bool IsEventWord(const std::string& text, bool* pStart) {
     for (char c : text)
         if (c != '!' && c != '.')
             t += c;
-    *pStart = t == "开始试验";
-    return *pStart || t == "恢复开始试验" || t == "调表" || t == "暂停试验" || t == "继续试验";
+    const RunEvent event = RunEventOf(t);
+    *pStart = event == RunEvent::Start;
+    return event != RunEvent::None;
 }
 
 // Date-times compared to the second, as their fixed-width texts.

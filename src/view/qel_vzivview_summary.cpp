@@ -271,9 +271,11 @@ void CQEL_VZIVView::FillSummaryRows() {
             for (float x : v)
                 put(r, c++, F2(x));
             if (both) {
-                const float d = GaugeDifference(t2.m_fLoaded, t.m_fLoaded);
-                put(r, 13, F2(d));
-                put(r, 14, F2(RotationDegrees(d, gauge)));
+                // The gauges' difference at the last loading is the difference of the two
+                // readings this row shows, and the rotation comes from the readings themselves,
+                // as both reports write them.
+                put(r, 13, F2(F2(t2.m_fLoaded).toFloat() - F2(t.m_fLoaded).toFloat()));
+                put(r, 14, F2(RotationDegrees(t2.m_fLoaded - t.m_fLoaded, gauge)));
             }
         }
     }

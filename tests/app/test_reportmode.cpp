@@ -384,7 +384,7 @@ TEST(ReportMode, EachTestReportsItsLoadsInTheUnitOfItsOwnType) {
                     caption = QString::fromStdString(block.text).trimmed();
                 continue;
             }
-            if (caption != "汇总表")
+            if (!caption.endsWith(QStringLiteral("汇总表")))
                 continue;
             for (const auto& row : block.table.rows) {
                 if (row.size() < 2)
@@ -1089,6 +1089,62 @@ TEST(ReportMode, EachReportNamesAndTitlesItsOwnTestsType) {
                                   .join('\n')
                                   .toStdString());
 }
+// A run whose first test is an in-situ test on rock, whose report title (原位载荷试验-岩基) does not
+// hold its type's name (原位试验-岩基): every later report still carries its own type's titles. Run
+// with the settings an earlier run left (a compression test's title) and with none at all, where
+// the titles name the type as the printed pages do (自平衡汇总表, not a bare 汇总表).
+TEST(ReportMode, ARockTestReportedFirstLeavesTheLaterReportsTheirOwnTitles) {
+    struct Run {
+        const char* name;
+        bool freshSettings;
+        QStringList titles;
+    };
+    const Run runs[] = {
+        {"settings of an earlier run",
+         false,
+         {"DP-4: 深层平板载荷试验汇总表 / 深层平板载荷试验记录表",
+          "P-17: 单桩竖向抗压静载试验汇总表 / 单桩竖向抗压静载试验记录表",
+          "R-8: 原位载荷试验-岩基汇总表 / 原位载荷试验-岩基记录表",
+          "SB-9: 自平衡静载试验汇总表 / 自平衡静载试验记录表"}},
+        {"fresh settings",
+         true,
+         {"DP-4: 深层平板汇总表 / 深层平板记录表", "P-17: 单桩竖向抗压汇总表 / 单桩竖向抗压记录表",
+          "R-8: 原位试验-岩基汇总表 / 原位试验-岩基记录表", "SB-9: 自平衡汇总表 / 自平衡记录表"}},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.name);
+        QTemporaryDir home;
+        InstallTemplate(home);
+        if (!r.freshSettings) {
+            // 单桩竖向抗压静载试验, in the settings file's code page
+            QFile ini(home.filePath("home/QEL_VZIVINFO1.ini"));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write("[PrintInfo]\r\nm_PrintTableTitle="
+                      "\xB5\xA5\xD7\xAE\xCA\xFA\xCF\xF2\xBF\xB9\xD1\xB9\xBE\xB2\xD4\xD8\xCA\xD4\xD1\xE9\r\n");
+        }
+        WriteList(home, {kFixtures + "/vz5a/save_429_rock_in_situ.qel", kFixtures + "/vz5a/save_429.qel",
+                         kFixtures + "/vz6/vz6_501_self_balanced_jacks.qel", kFixtures + "/vz6/vz6_501_deep_plate.qel"});
+        const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QStringList reports = Reports(home.filePath("out"));
+        ASSERT_EQ(reports.size(), 4) << run.err.toStdString();
+        QStringList got;
+        for (const QString& report : reports) {
+            docx::PackageReader pkg;
+            ASSERT_TRUE(pkg.Open(home.filePath("out/" + report).toStdString()));
+            QStringList texts;
+            for (const auto& b : docx::ReadBody(pkg.Part("word/document.xml"))) {
+                const QString text = QString::fromStdString(b.text).trimmed();
+                if (!b.isTable && (text.endsWith(QStringLiteral("汇总表")) || text.endsWith(QStringLiteral("记录表"))))
+                    texts << text;
+            }
+            got << report.left(report.indexOf('_')) + ": " + texts.join(" / ");
+        }
+        EXPECT_EQ(got.join('\n').toStdString(), r.titles.join('\n').toStdString());
+    }
+}
+
 // The level rows over the pictures of a curve section, as LibreOffice sets them: every figure
 // stands at least a point and a half from the rules of its cell, in a compression test of twelve
 // levels (thirteen columns of loads to a decimal and settlements to two) and a self-balanced test

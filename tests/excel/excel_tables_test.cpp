@@ -99,6 +99,41 @@ TEST_F(ExcelTest, SummaryDisplacementsAreTheReadingsRoundedHalfUp) {
     }
 }
 
+// The summary names its displacement column and the maximum under it for the gauges' direction,
+// as the word-processor report does: an uplift test's upward gauges (some of them also coded for
+// settlement) its up-pull, a compression test's its settlement, a self-balanced test's one group
+// its upward or downward displacement.
+TEST_F(ExcelTest, SummaryNamesTheMaximumAsTheWordReportDoes) {
+    const struct {
+        const char* what;
+        bool selfBalanced;
+        std::vector<char> codes;
+        const char* head;
+        const char* maximum;
+    } cases[] = {
+        {"uplift", false, {'3', '3'}, "上拔(mm)", "最大上拔量"},
+        {"uplift, a gauge coded for settlement", false, {'3', '2'}, "上拔(mm)", "最大上拔量"},
+        {"compression", false, {'2', '2'}, "沉降(mm)", "最大沉降量"},
+        {"self-balanced, upward gauges", true, {'3', '3'}, "向上位移(mm)", "最大向上位移"},
+        {"self-balanced, downward gauges", true, {'2', '2'}, "向下位移(mm)", "最大向下位移"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc = std::make_unique<CQEL_VZIVDoc>();
+        if (c.selfBalanced)
+            MakeSelfBalanced();
+        // one direction in a self-balanced test: one group, named by its codes
+        for (std::size_t ch = 0; ch < c.codes.size(); ++ch)
+            UseChannel(static_cast<int>(ch), c.codes[ch], c.selfBalanced ? (c.codes[0] == '3' ? 0 : 1) : 1);
+        OfficeExcel excel;
+        ASSERT_EQ(excel.Create(), 1);
+        ASSERT_EQ(excel.WriteSummaryTable("sheet1", {Level(100, 60, 60, 1, 1)}, 1, doc.get()), 1);
+        const SheetReadBack back = ReadBack(excel);
+        EXPECT_EQ(back.Text(2, 5), c.head);
+        EXPECT_EQ(back.Text(5, 1).substr(0, std::string(c.maximum).size()), c.maximum) << back.Text(5, 1);
+    }
+}
+
 TEST_F(ExcelTest, SummaryWithoutLevelsAndInKilopascal) {
     UseChannel(0, '2');
     {
@@ -336,12 +371,12 @@ TEST_F(ExcelTest, CyclicSummaryFoldsTheHoldsOfALevel) {
     EXPECT_TRUE(back.IsMerged({2, 10, 2, 13}));
 }
 
-// The cycle summary as LibreOffice prints it, with upper and lower gauges and with one group:
-// its title is centred over exactly the table's columns, and its heads stand in rows as in the
-// other tables: every head with a head over it in the last head row, on one line with all the
-// others there (this level, total, the gauges), the middle row holding only loading and
-// unloading of the horizontal displacement.
-TEST_F(ExcelTest, CyclicSummaryTitleIsCentredAndItsHeadsStandInRows) {
+// The cycle summary's head, with upper and lower gauges and with one group: the durations' and
+// the displacements' sub-heads (this level, total; the gauges) in the second head row, each
+// merged down to the third; the horizontal displacement's loading and unloading in the second
+// row over this level and total in the third. As LibreOffice prints it, the title is centred
+// over exactly the table's columns.
+TEST_F(ExcelTest, CyclicSummaryHeadStandsInTheCycleTableRowsUnderACentredTitle) {
     if (!docx::HaveLibreOffice() || QStandardPaths::findExecutable("pdftotext").isEmpty())
         GTEST_SKIP() << "LibreOffice or poppler is not installed";
     const struct {
@@ -376,6 +411,31 @@ TEST_F(ExcelTest, CyclicSummaryTitleIsCentredAndItsHeadsStandInRows) {
                 last = std::max(last, pos.second);
         EXPECT_EQ(last, c.columns) << c.name;
         EXPECT_TRUE(back.IsMerged({1, 1, 1, last})) << c.name << ": the title over exactly the table's columns";
+        EXPECT_EQ(RowTexts(back, 2, 1, 5), (Texts{"序号", "荷载(kN)", "历时(min)", "", "循环数"}));
+        EXPECT_EQ(RowTexts(back, 3, 3, 4), (Texts{"本级", "累计"}));
+        EXPECT_EQ(RowTexts(back, 4, 3, 4), (Texts{"", ""}));
+        std::vector<SheetBlock> head{{2, 1, 4, 1}, {2, 2, 4, 2}, {2, 3, 2, 4}, {3, 3, 4, 3}, {3, 4, 4, 4},
+                                     {2, 5, 4, 5}};
+        if (c.both) {
+            EXPECT_EQ(RowTexts(back, 2, 6, 15), (Texts{"加载位移(mm)", "", "卸载位移(mm)", "", "水平位移(mm)", "",
+                                                       "", "", "加载上下表读数差(mm)", "转角(°)"}));
+            EXPECT_EQ(RowTexts(back, 3, 6, 13), (Texts{"上表", "下表", "上表", "下表", "加载", "", "卸载", ""}));
+            EXPECT_EQ(RowTexts(back, 4, 6, 13), (Texts{"", "", "", "", "本级", "累计", "本级", "累计"}));
+            head.insert(head.end(), {{2, 6, 2, 7}, {3, 6, 4, 6}, {3, 7, 4, 7}, {2, 8, 2, 9}, {3, 8, 4, 8},
+                                     {3, 9, 4, 9}, {2, 10, 2, 13}, {3, 10, 3, 11}, {3, 12, 3, 13}, {2, 14, 4, 14},
+                                     {2, 15, 4, 15}});
+        } else {
+            EXPECT_EQ(RowTexts(back, 2, 6, 8), (Texts{"加载位移(mm)", "卸载位移(mm)", "水平位移(mm)"}));
+            EXPECT_EQ(RowTexts(back, 3, 6, 11), (Texts{"下表", "下表", "加载", "", "卸载", ""}));
+            EXPECT_EQ(RowTexts(back, 4, 6, 11), (Texts{"", "", "本级", "累计", "本级", "累计"}));
+            head.insert(head.end(), {{3, 6, 4, 6}, {3, 7, 4, 7}, {2, 8, 2, 11}, {3, 8, 3, 9}, {3, 10, 3, 11}});
+        }
+        for (const SheetBlock& b : head)
+            EXPECT_TRUE(back.IsMerged(b)) << c.name << ": " << b.row1 << "," << b.col1 << " - " << b.row2 << ","
+                                          << b.col2;
+        // nothing else merged, and the heads centred
+        EXPECT_EQ(back.merges.size(), head.size() + 1) << c.name;
+        EXPECT_EQ(back.AlignmentAt(3, 3), (platform::office::SheetAlignment{3, 2})) << c.name;
         // One landscape page wide, the columns at the sheet's one width.
         platform::office::SheetPrintSetup setup;
         setup.paper = 9;
@@ -405,17 +465,6 @@ TEST_F(ExcelTest, CyclicSummaryTitleIsCentredAndItsHeadsStandInRows) {
             const auto it = words.find(w);
             return it == words.end() ? -1.0 : it->second.top();
         };
-        // The last head row: this level and total (under the duration and under loading and
-        // unloading) and the gauges, all on one line; the middle row above it.
-        std::vector<double> leaves;
-        for (const char* w : {"本级", "累计", "上表", "下表"})
-            for (auto [it, end] = words.equal_range(w); it != end; ++it)
-                leaves.push_back(it->second.top());
-        ASSERT_EQ(leaves.size(), cases[k].both ? 10u : 8u);
-        for (double y : leaves)
-            EXPECT_NEAR(y, leaves.front(), 0.5) << "a head of the last head row stands off its line";
-        EXPECT_LT(top("加载"), leaves.front() - 4);
-        EXPECT_LT(top("历时(min)"), top("加载"));
         // The title in the middle between the first and the last column (all of one width here):
         // between the serial number's head and the rightmost text.
         const auto title = words.find("数据总表");

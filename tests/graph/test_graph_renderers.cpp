@@ -327,15 +327,16 @@ TEST(CurveSlgQ, LogLoadPositionsFirstLevelAndBoltStandard) {
         EXPECT_TRUE(
             NearColour(*d, kPlot.left + xs[i], b.g->MapDispY(kPlot, b.g->m_LevelSeries[i].y, false), IsBlue));
     }
-    // A first level at 0 kN: on the y axis in mode 0; left out in mode 1, the curve then starts at
-    // the axis corner.
+    // A first level at 0 kN has no place on the logarithmic axis: it is left out in both modes,
+    // and the curve starts at the 100 kN level, not at the y axis nor at the axis corner.
     b.g->m_LevelSeries = {{0, 1.0f}, {100, 2.0f}};
-    d = Draw(*b.g, b.doc, &CGraph::DrawSlgQCurve);
-    EXPECT_TRUE(NearColour(*d, kPlot.left - 2, b.g->MapDispY(kPlot, 1.0f, false), IsBlue));
-    b.g->m_nDirection = 1;
-    d = Draw(*b.g, b.doc, &CGraph::DrawSlgQCurve);
-    EXPECT_FALSE(NearColour(*d, kPlot.left - 2, b.g->MapDispY(kPlot, 1.0f, true), IsBlue));
-    EXPECT_TRUE(NearColour(*d, kPlot.left + 2, kPlot.bottom - 1, IsBlue));
+    for (const int direction : {0, 1}) {
+        b.g->m_nDirection = direction;
+        d = Draw(*b.g, b.doc, &CGraph::DrawSlgQCurve);
+        EXPECT_FALSE(NearColour(*d, kPlot.left + 2, b.g->MapDispY(kPlot, 1.0f, direction == 1), IsBlue));
+        EXPECT_FALSE(NearColour(*d, kPlot.left + 2, kPlot.bottom - 2, IsBlue));
+        EXPECT_TRUE(NearColour(*d, kPlot.left + 300, b.g->MapDispY(kPlot, 2.0f, direction == 1), IsBlue));
+    }
     // Bolt uplift under standard 4: an empty slot.
     b.doc.m_InitSetDlg.m_nExpType = 2;
     b.doc.m_DataSetDlg.m_nStandard = 4;
@@ -1199,4 +1200,117 @@ TEST(CurveTimeAxis, TicksOfALongTestThinWithTheirLabels) {
         ticks += image.pixel(x, row) != background;
     EXPECT_GT(ticks, 0);
     EXPECT_LE(ticks, static_cast<int>(labels.size()));
+}
+
+namespace {
+// Whether no pixel of the curve's colour lies along the segment from `from` towards `to`, short
+// of the point's marker at `to`.
+bool NoCurveFrom(const Drawn& d, QPoint from, QPoint to) {
+    const double length = std::hypot(to.x() - from.x(), to.y() - from.y());
+    for (double s = 0.0; s + 8.0 < length; s += 1.0) {
+        const int x = from.x() + static_cast<int>(std::lround((to.x() - from.x()) * s / length));
+        const int y = from.y() + static_cast<int>(std::lround((to.y() - from.y()) * s / length));
+        if (NearColour(d, x, y, IsBlue))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+// A curve is its readings: it starts at its first point, with no line to it from the axis corner
+// (which an axis begun below 0 puts at no displacement of 0) or from the origin, and a reading
+// without load has no place on a logarithmic load axis (it is not drawn at its left end).
+TEST(CurveOtherForms, CurvesStartAtTheirFirstReadingAndNotAtTheAxis) {
+    // H-dY0/dH: the first ratio at 50 kN.
+    {
+        Bound b(IDC_CURVE_SLGQ);
+        b.doc.m_InitSetDlg.m_nExpType = 10;
+        b.doc.m_InitSetDlg.m_nTestMethod = 1;
+        MakeR(b.doc);
+        b.doc.m_InitSetDlg.m_nExpType = 10;
+        b.Bind();
+        b.g->m_IncrementSeries = {{50, 0.010f}, {100, 0.012f}, {150, 0.020f}};
+        b.g->m_fXMax = 200;
+        b.g->m_fYMin = 0;
+        b.g->m_fYMax = b.g->m_fYSpan = 0.03f;
+        auto d = Draw(*b.g, b.doc, &CGraph::DrawSlgQCurve);
+        const QPoint first(b.g->MapLoadX(kPlot, 50), b.g->MapRatioY(kPlot, 0.010f));
+        EXPECT_TRUE(NearColour(*d, first.x(), first.y(), IsBlue));
+        EXPECT_TRUE(NoCurveFrom(*d, QPoint(kPlot.left, kPlot.bottom), first)) << "ratio curve from the origin";
+    }
+    // Equivalent Q-s: the first point at 100 kN.
+    {
+        Bound b(IDC_CURVE_EQUIVALENT);
+        MakeR(b.doc);
+        b.Bind();
+        b.g->m_EquivalentSeries = {{100, 1.5f}, {200, 3.0f}};
+        b.g->m_fXMax = 250;
+        b.g->m_fYMin = 0.0f;
+        b.g->m_fYMax = b.g->m_fYSpan = 4.0f;
+        auto d = Draw(*b.g, b.doc, &CGraph::DrawEquivalentQsCurve);
+        const QPoint first(b.g->MapLoadX(kPlot, 100),
+                           kPlot.top + static_cast<int>(1.5f * b.g->m_nAxisLenY / b.g->m_fYSpan));
+        EXPECT_TRUE(NearColour(*d, first.x(), first.y(), IsBlue));
+        EXPECT_TRUE(NoCurveFrom(*d, QPoint(kPlot.left, kPlot.top), first)) << "equivalent curve from the origin";
+    }
+    // delta-lgU on an axis kept from -30 mm, and s-lgQ, each with a first level without load.
+    for (const int direction : {1, 0}) {
+        SCOPED_TRACE(direction == 1 ? "delta-lgU" : "s-lgQ");
+        Bound b(IDC_CURVE_SLGQ, direction);
+        MakeR(b.doc);
+        b.Bind();
+        b.g->m_LevelSeries = {{0, 0.0f}, {100, 0.5f}, {200, 1.2f}};
+        b.g->m_fXMax = 1000;
+        b.g->m_fYMin = direction == 1 ? -30.0f : 0.0f;
+        b.g->m_fYMax = 5.0f;
+        b.g->m_fYSpan = b.g->m_fYMax - b.g->m_fYMin;
+        b.g->m_bUserAxis = true;
+        auto d = Draw(*b.g, b.doc, &CGraph::DrawSlgQCurve);
+        const bool up = direction == 1;
+        const QPoint first(b.g->MapLogLoadX(kPlot, 100), b.g->MapDispY(kPlot, 0.5f, up));
+        EXPECT_TRUE(NearColour(*d, first.x(), first.y(), IsBlue));
+        EXPECT_TRUE(NoCurveFrom(*d, QPoint(kPlot.left, kPlot.bottom), first)) << "a line from the axis corner";
+        EXPECT_TRUE(NoCurveFrom(*d, QPoint(kPlot.left, b.g->MapDispY(kPlot, 0.0f, up)), first))
+            << "the load of 0 drawn at the axis's left end";
+    }
+}
+
+// The ΔY₀/ΔH scale labels read the values of their equally spaced ticks: a scale of 0.004 over
+// three labelled divisions ticks 0, 0.001333..., 0.002666... and 0.004, written with the decimals
+// they need (not 0.001 and 0.003); a scale whose ticks are exact keeps the fewest decimals.
+TEST(CurveOtherForms, RatioScaleLabelsReadTheirTicksValues) {
+    const struct {
+        float yMax;
+        int divisions;
+        std::vector<std::string> labels;
+    } cases[] = {{0.004f, 3, {"0.000000", "0.001333", "0.002667", "0.004000"}},
+                 {0.03f, 3, {"0.000", "0.010", "0.020", "0.030"}},
+                 {0.005f, 2, {"0.0000", "0.0025", "0.0050"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.yMax);
+        Bound b(IDC_CURVE_SLGQ);
+        b.doc.m_InitSetDlg.m_nExpType = 10;
+        MakeR(b.doc);
+        b.doc.m_InitSetDlg.m_nExpType = 10;
+        b.Bind();
+        b.g->m_IncrementSeries = {{50, c.yMax / 2}, {100, c.yMax}};
+        b.g->m_fXMax = 200;
+        b.g->m_fYMin = 0;
+        b.g->m_fYMax = b.g->m_fYSpan = c.yMax;
+        b.g->m_nSlgQDivisions = c.divisions;
+        auto d = Draw(*b.g, b.doc, &CGraph::DrawSlgQCurve);
+        // the labels left of the axis, bottom to top
+        std::vector<DrawnText> left;
+        for (const DrawnText& t : d->texts.texts)
+            if (t.x + t.width <= kPlot.left)
+                left.push_back(t);
+        std::sort(left.begin(), left.end(), [](const DrawnText& a, const DrawnText& b) { return a.top > b.top; });
+        std::vector<std::string> drawn;
+        for (const DrawnText& t : left)
+            drawn.push_back(t.text.toStdString());
+        EXPECT_EQ(drawn, c.labels);
+        const double step = static_cast<double>(c.yMax) / c.divisions;
+        for (std::size_t k = 0; k < drawn.size(); ++k)
+            EXPECT_NEAR(std::stod(drawn[k]), k * step, step * 1e-3) << drawn[k];
+    }
 }

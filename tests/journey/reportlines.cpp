@@ -27,10 +27,12 @@ void ReadWord(const QString& path, std::vector<Line>& detail, std::vector<Line>&
             for (const docx::CellInfo& cell : row)
                 line << QString::fromStdString(cell.text).trimmed();
             all << line;
-            if (caption == "记录表" && line.size() > 2 && IsTime(line[1]))
+            // The captions carry the report title or the test's type before them.
+            if (caption.endsWith(QStringLiteral("记录表")) && line.size() > 2 && IsTime(line[1]))
                 detail.push_back(line);
             static const QRegularExpression number("^\\d+$");
-            if (caption == "汇总表" && line.size() >= 6 && number.match(line[0]).hasMatch())
+            if (caption.endsWith(QStringLiteral("汇总表")) && caption != QStringLiteral("自平衡试验等效数据汇总表") &&
+                line.size() >= 6 && number.match(line[0]).hasMatch())
                 summary.push_back(line);
         }
     }

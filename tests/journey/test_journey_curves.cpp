@@ -121,6 +121,27 @@ TEST_F(CurveJourney, AxesTurnedBackToAutomaticFollowTheDataAgainAlsoAfterReopeni
     EXPECT_EQ(chosen.toStdString(), "自动设定");
 }
 
+// Chart > "设定坐标尺寸" > "自动设定" on a test whose file kept a settlement axis from -5 mm (its
+// readings all 0 or more): the axes are scaled to the readings, from 0, not from the kept -5 mm.
+TEST_F(CurveJourney, AutomaticAxesOfATestKeptFromBelowZeroStartWhereTheReadingsDo) {
+    ASSERT_TRUE(Start({Copy("vz6/vz6_501_horizontal_axis.qel")}));
+    ASSERT_TRUE(Command(cmd::ID_CHART_QS));
+    ASSERT_FLOAT_EQ(PaintedCurve()->m_fYMin, -5.0f) << "the axis the file kept";
+    ui.Dialog([](CDialog& dlg) {
+        dlg.GetDlgItem(1270)->Click(); // "自动设定"
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(ID_SET_COORDINATE_SIZE));
+    PaintedCurve();
+    for (int i : {0, 2}) { // the displacement curves (the ratio curve scales itself)
+        CGraph* g = ActiveView()->m_Graph[i];
+        g->grab();
+        EXPECT_FLOAT_EQ(g->m_fYMin, 0.0f) << "curve " << i;
+        EXPECT_GT(g->m_fYMax, 0.0f) << "curve " << i;
+        EXPECT_LT(g->m_fYMax, 20.0f) << "curve " << i << ": the kept maximum";
+    }
+}
+
 // With the auxiliary curves shown, the axis dialog opened on the Q-t curve and its time axis set
 // by hand to 1000 min: the Q-t curve shows it, while the settlement axes of the Q-s, s-lgQ and
 // s-lgt curves stay at 6.5 mm, also in the test saved and opened again.

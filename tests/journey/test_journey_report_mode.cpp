@@ -126,6 +126,45 @@ TEST_F(ReportModeJourney, TheRunsOutputSettingsStartFromTheFirstTestsColumns) {
     }
 }
 
+// A run whose first test is an in-situ test on rock, its output settings confirmed after a visit
+// to their 表格部分 page: the rock test's report is titled 原位载荷试验-岩基, and every later one
+// keeps the titles of its own type.
+TEST_F(ReportModeJourney, ARockTestReportedFirstLeavesTheLaterReportsTheirOwnTitles) {
+    const QString dir = ListOfCopies(
+        {"vz5a/save_429_rock_in_situ.qel", "vz5a/save_429.qel", "vz6/vz6_501_self_balanced_jacks.qel",
+         "vz6/vz6_501_deep_plate.qel"});
+    const QString out = dir + "/out";
+    QDesktopServices::setUrlHandler("file", &desktop, "open");
+    ui.Dialog([](CDialog& d) {
+        auto& dlg = static_cast<CPrintSetDlg&>(d);
+        ASSERT_TRUE(dlg.SelectTreeItem(QStringLiteral("表格部分")));
+        d.GetDlgItem(IDOK)->Click();
+    });
+    EXPECT_FALSE(Start({"-report", dir + "/list.txt", out})) << "the run ends without a window";
+    EXPECT_EQ(theApp.m_nExitCode, 0);
+    const QStringList reports = QDir(out).entryList({"*.docx"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(reports.size(), 4) << reports.join(' ').toStdString();
+    QStringList got;
+    for (const QString& report : reports) {
+        docx::PackageReader pkg;
+        ASSERT_TRUE(pkg.Open((out + "/" + report).toStdString()));
+        QStringList titles;
+        for (const docx::BlockInfo& b : docx::ReadBody(pkg.Part("word/document.xml"))) {
+            const QString text = QString::fromStdString(b.text).trimmed();
+            if (!b.isTable && (text.endsWith(QStringLiteral("汇总表")) || text.endsWith(QStringLiteral("记录表"))))
+                titles << text;
+        }
+        got << report.left(report.indexOf('_')) + ": " + titles.join(" / ");
+    }
+    EXPECT_EQ(got.join('\n').toStdString(),
+              QStringList({"DP-4: 深层平板载荷试验汇总表 / 深层平板载荷试验记录表",
+                           "P-17: 单桩竖向抗压静载试验汇总表 / 单桩竖向抗压静载试验记录表",
+                           "R-8: 原位载荷试验-岩基汇总表 / 原位载荷试验-岩基记录表",
+                           "SB-9: 自平衡静载试验汇总表 / 自平衡静载试验记录表"})
+                  .join('\n')
+                  .toStdString());
+}
+
 // Ctrl+C while the run's output settings are open: the dialog's answer is not acted on, and the
 // run ends without writing a report, naming every listed file as not reported.
 TEST_F(ReportModeJourney, AnInterruptWhileTheOutputSettingsAreOpenWritesNoReport) {

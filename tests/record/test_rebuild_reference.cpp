@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -465,6 +466,54 @@ int Rebuild(CTestData& d) {
         }
         d.m_vMinute.push_back(m);
         d.m_vLevelMinutes.push_back(static_cast<float>(m));
+        // A cyclic test's hold of one reading lasts from the reading before it, where that one
+        // belongs to the same load level (the level's first hold lasts no minute).
+        if (d.m_bCyclic && IsValidDateTime(d.m_vData[0].m_strTime.str())) {
+            BuildFullTimes(d);
+            auto seconds = [](const std::string& t, long long& out) {
+                int y, mo, dd, h, mi, se;
+                char tail = 0;
+                if (t.size() != 19 ||
+                    std::sscanf(t.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &dd, &h, &mi, &se, &tail) != 6 ||
+                    mo < 1 || mo > 12 || dd < 1 || dd > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 ||
+                    se > 59 || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' || t[16] != ':')
+                    return false;
+                for (char c : t.substr(0, 4) + t.substr(5, 2) + t.substr(8, 2) + t.substr(11, 2) + t.substr(14, 2) +
+                                  t.substr(17, 2))
+                    if (c < '0' || c > '9')
+                        return false;
+                std::tm tm{};
+                tm.tm_year = y - 1900;
+                tm.tm_mon = mo - 1;
+                tm.tm_mday = dd;
+                tm.tm_hour = h;
+                tm.tm_min = mi;
+                tm.tm_sec = se;
+                out = static_cast<long long>(timegm(&tm));
+                return true;
+            };
+            auto starts = [&](std::size_t i) { return load(i) - load(i - 1) > 0.1 || load(i - 1) - load(i) > 0.1; };
+            float level = load(0);
+            std::size_t hold = 0;
+            for (std::size_t i = 1; i < limit && i < d.m_vFullTime.size(); ++i) {
+                const bool newLevel = load(i) - level > 0.1f;
+                if (newLevel)
+                    level = load(i);
+                if (starts(i))
+                    ++hold;
+                if (!starts(i) || (i + 1 < n && !starts(i + 1)) || newLevel)
+                    continue;
+                long long from = 0, to = 0;
+                if (!seconds(d.m_vFullTime[i - 1], from) || !seconds(d.m_vFullTime[i], to) || to < from)
+                    continue;
+                const int mark = static_cast<int>((to - from + 30) / 60);
+                d.m_vMinute[i] = mark;
+                if (hold < d.m_vLevelMinutes.size())
+                    d.m_vLevelMinutes[hold] = static_cast<float>(mark);
+                if (i + 1 == limit)
+                    d.m_vMinute.back() = mark;
+            }
+        }
     } else {
         std::size_t start = 0;
         for (std::size_t i = 0; i < n; ++i) {

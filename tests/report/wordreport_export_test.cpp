@@ -61,7 +61,7 @@ TEST_F(ReportTest, ExportWithoutTemplateBuildsOnTheBlankDocumentWithoutAMessage)
     EXPECT_TRUE(ui.Texts().isEmpty());
     Report r = Read(out);
     EXPECT_TRUE(r.problems.empty()) << r.problems.front();
-    EXPECT_EQ(r.Texts().front(), "汇总表");
+    EXPECT_EQ(r.Texts().front(), "单桩竖向抗压汇总表") << "without a report title the type names the table";
     EXPECT_EQ(m_doc->m_strReportFile, out);
     EXPECT_FALSE(m_doc->m_strAnalysisTime.empty());
     EXPECT_EQ(m_progressStarted, 1);

@@ -4,6 +4,7 @@
 
 #include "report/reporttemplate.h"
 #include "report/tablefit.h"
+#include "platform/core/text.h"
 
 #include <fstream>
 
@@ -654,6 +655,44 @@ TEST_F(ReportTest, DetailTableIntervalsMergedControlLoadsAndNotes) {
     EXPECT_EQ(t.rows[3][0].vmerge, 1);
     EXPECT_EQ(t.rows[5][0].vmerge, 2);
     EXPECT_EQ(t.rows[6][0].vmerge, 0);
+}
+
+// The run commands log a start, a pause and a resumption as "开始实验", "暂停实验" and "恢复实验";
+// a test recorded with the older words carries "开始试验", "暂停试验" and "继续试验". The notes
+// column shows the events of either, each in the reading row that follows it.
+TEST_F(ReportTest, DetailTableNotesShowRunEventsInEitherSpelling) {
+    struct Spelling {
+        const char *start, *pause, *resume;
+    };
+    for (const Spelling& s : {Spelling{"开始实验", "暂停实验", "恢复实验"}, Spelling{"开始试验", "暂停试验", "继续试验"}}) {
+        SCOPED_TRACE(s.start);
+        FourReadings(*m_doc);
+        const std::string start = platform::text::Utf8ToGbk(s.start), pause = platform::text::Utf8ToGbk(s.pause),
+                          resume = platform::text::Utf8ToGbk(s.resume);
+        m_doc->m_TestData.m_vLog = {Event(start.c_str(), "2024-01-01 08:59:00", 1),
+                                    Event(pause.c_str(), "2024-01-01 09:07:00", 1),
+                                    Event(resume.c_str(), "2024-01-01 09:10:00", 1)};
+        UseChannels({1}, "2");
+        m_doc->m_DataSetDlg.m_CheckTime = 0;
+        m_doc->m_DataSetDlg.m_CheckP = 0;
+        PrintInfo_Struct& ps = m_view->m_ps;
+        ps.m_PrintDetailTableKongZai = ps.m_PrintDetailTableInterval = ps.m_PrintDetailTableRemark = 1;
+        ps.m_PrintDetailTableHeZai = 0;
+        ps.m_PrintDetailTableTime = ps.m_PrintDetailTableTotle = ps.m_PrintDetailTableLevel = 0;
+        m_view->SetupPrintHead(MakeHead(1));
+        const CTestData& rec = m_doc->m_TestData;
+        CWordOffice w;
+        ASSERT_EQ(w.Create(""), 1);
+        ASSERT_TRUE(w.WriteDetailTable("记录表", rec.m_vData, rec.m_vXtable, rec.m_bChannelUsed,
+                                       rec.m_cChannelCode, m_view.get(), m_doc.get()));
+        Report r = Save(w, "notes.docx");
+        const docx::TableInfo& t = *r.Tables().at(0);
+        ASSERT_EQ(t.rows.size(), 1u + 2 + 4);
+        std::vector<std::string> notes;
+        for (size_t row = 3; row < t.rows.size(); ++row)
+            notes.push_back(RowTexts(t, row).back());
+        EXPECT_EQ(notes, (std::vector<std::string>{s.start, "", std::string(s.pause) + ";" + s.resume, ""}));
+    }
 }
 
 // A test this program recorded: the interval column counts from the first level's minute-0 reading

@@ -915,12 +915,14 @@ TEST_F(SummaryFiguresTest, CycleTableOnScreenStatesTheLevelsOfTheReadings) {
                 for (long long x : {u.loaded, c.loaded, u.residual, c.residual, c.loadedInc, c.loaded,
                                     c.residualInc, c.residual})
                     want.push_back(TwoDecimals(x));
-                // the upper less the lower gauges under loading, cut to hundredths, and the angle
-                const long long diff = (u.loaded * 10 + 52) / 100 - (c.loaded * 10 + 52) / 100;
-                want.push_back(UnitsText(diff, 2));
+                // the upper less the lower gauges under loading as the row shows them, and the
+                // angle of the readings themselves
+                auto hundredths = [](long long t) { return t >= 0 ? (t + 5) / 10 : -((-t + 4) / 10); };
+                want.push_back(UnitsText(hundredths(u.loaded) - hundredths(c.loaded), 2));
                 char angle[32];
                 std::snprintf(angle, sizeof angle, "%.2f",
-                              std::atan2(diff / 100.0, static_cast<double>(doc->m_SensorSetDlg.m_fGaugeDistance)) /
+                              std::atan2((u.loaded - c.loaded) / 1000.0,
+                                         static_cast<double>(doc->m_SensorSetDlg.m_fGaugeDistance)) /
                                       3.1415926 * 180.0 +
                                   0.000052);
                 want.push_back(std::string(angle) == "-0.00" ? "0.00" : angle);
@@ -1006,4 +1008,184 @@ TEST_F(SummaryFiguresTest, CycleCountOfEveryOutputIsTheLoadingsOfTheLevelInTheRe
         EXPECT_EQ(Join(book), Join(want)) << "workbook";
         theApp.m_pDocTemplate->CloseAllDocuments();
     }
+}
+
+namespace {
+
+// The cells of the body rows of the word report's cycle table (the table headed "序号" with a
+// "循环数" column), from the row under its three head rows; `detail` picks the cycle detail table
+// (headed by the control load and "间隔时间(min)", two head rows) instead.
+std::vector<std::vector<std::string>> ReportCycleRows(const std::vector<docx::BlockInfo>& body, bool detail) {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& b : body) {
+        const auto& rows = b.table.rows;
+        for (std::size_t h = 0; b.isTable && out.empty() && h < rows.size(); ++h) {
+            const auto has = [&](const char* text) {
+                return std::any_of(rows[h].begin(), rows[h].end(), [&](const auto& c) { return c.text == text; });
+            };
+            if (detail ? !has("间隔时间(min)") : (rows[h].empty() || rows[h][0].text != "序号" || !has("循环数")))
+                continue;
+            for (std::size_t r = h + (detail ? 2 : 3); r < rows.size(); ++r) {
+                std::vector<std::string> cells;
+                for (const auto& c : rows[r])
+                    cells.push_back(c.text);
+                out.push_back(cells);
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// The cycle table's difference of the upper and lower gauges under loading and the rotation it
+// gives, with the gauges 2 mm apart: on the screen, on the printed page, in the word-processor
+// report and in the workbook alike, the difference of the two readings the row shows and the
+// angle of the readings themselves. At the first level's last loading the lower gauges average
+// 1.025 mm (shown 1.03) and the upper ones 1.00: -0.03 and atan2(-0.025, 2) = -0.72 degrees, where
+// cutting each reading to hundredths made -0.02 and -0.57.
+TEST_F(SummaryFiguresTest, CycleTableStatesOneGaugeDifferenceAndRotationInEveryOutput) {
+    CQEL_VZIVDoc* doc = nullptr;
+    {
+        ScriptedUi ui;
+        ui.Box(IDYES); // the minute-0 readings shown
+        doc = theApp.m_pDocTemplate->OpenDocumentFile(kFixtures + "/vz6/vz6_501_cyclic_two_groups.qel");
+    }
+    ASSERT_TRUE(doc);
+    auto* v = qobject_cast<CQEL_VZIVView*>(theApp.m_pDocTemplate->GetView(doc));
+    ASSERT_TRUE(v && v->m_pGridSummary);
+    doc->m_SensorSetDlg.m_fGaugeDistance = 2.0f;
+    v->RefillTables(&doc->m_TestData);
+
+    const Figures f = Work(*doc);
+    ASSERT_TRUE(f.both);
+    const std::vector<Cycle> lower = CyclesOf(f.levels, false), upper = CyclesOf(f.levels, true);
+    ASSERT_EQ(lower.size(), 2u);
+    auto hundredths = [](long long t) { return t >= 0 ? (t + 5) / 10 : -((-t + 4) / 10); };
+    std::vector<std::vector<std::string>> want;
+    for (std::size_t j = 0; j < lower.size(); ++j) {
+        char angle[32];
+        std::snprintf(angle, sizeof angle, "%.2f",
+                      std::atan2((upper[j].loaded - lower[j].loaded) / 1000.0, 2.0) / 3.1415926 * 180.0 + 0.000052);
+        want.push_back({UnitsText(hundredths(upper[j].loaded) - hundredths(lower[j].loaded), 2), angle});
+    }
+    EXPECT_EQ(Join(want[0]), Join({"-0.03", "-0.72"}));
+    auto last2 = [](const std::vector<std::string>& cells) {
+        return cells.size() < 2 ? Join(cells) : Join({cells[cells.size() - 2], cells.back()});
+    };
+
+    CGridCtrl* g = v->m_pGridSummary;
+    for (std::size_t j = 0; j < want.size(); ++j)
+        EXPECT_EQ(Join({g->GetItemText(int(j) + 3, 13).toStdString(), g->GetItemText(int(j) + 3, 14).toStdString()}),
+                  Join(want[j]))
+            << "screen, level " << j + 1;
+
+    std::vector<docx::BlockInfo> body;
+    ASSERT_TRUE(ExportedReport(*doc, IDYES, body));
+    const auto report = ReportCycleRows(body, false);
+    ASSERT_EQ(report.size(), want.size());
+    for (std::size_t j = 0; j < want.size(); ++j)
+        EXPECT_EQ(last2(report[j]), Join(want[j])) << "report, level " << j + 1;
+
+    platform::office::SheetReadBack sheet;
+    ASSERT_TRUE(ExportedSheet(sheet));
+    const int head = RowOf(sheet, "循环数", 5);
+    ASSERT_GT(head, 0);
+    for (std::size_t j = 0; j < want.size(); ++j)
+        EXPECT_EQ(Join({sheet.Text(head + 3 + int(j), 14), sheet.Text(head + 3 + int(j), 15)}), Join(want[j]))
+            << "workbook, level " << j + 1;
+
+    const QString pdf = m_dir.path() + "/cycles.pdf";
+    QFile::remove(pdf);
+    view::GetPrintRunners().printDialog = [pdf](QPrinter& printer, int) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    v->OnFilePrint();
+    view::GetPrintRunners() = {};
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    std::vector<std::vector<std::string>> printed;
+    for (const QString& line : QString::fromUtf8(text.readAllStandardOutput()).split('\n')) {
+        std::vector<std::string> words;
+        for (const QString& w : line.split(' ', Qt::SkipEmptyParts))
+            words.push_back(w.toStdString());
+        if (words.size() >= 15)
+            printed.push_back(words);
+    }
+    for (std::size_t j = 0; j < want.size(); ++j) {
+        auto line = std::find_if(printed.begin(), printed.end(),
+                                 [&](const std::vector<std::string>& w) { return w[0] == std::to_string(j + 1); });
+        ASSERT_NE(line, printed.end()) << "printed page: no line of level " << j + 1;
+        EXPECT_EQ(last2(*line), Join(want[j])) << "printed page, level " << j + 1;
+    }
+    theApp.m_pDocTemplate->CloseAllDocuments();
+}
+
+// An autosave of a cyclic test read once per hold, at the hold's end, under a scheme with reading
+// intervals: three cycles at 40 kN read 09:00 to 09:16 and one at 80 kN read 09:18:30 to 09:22:30.
+// Each level lasts from its first reading to its last (16 and 4 min, 20 in all) on the screen and
+// in both reports; each cycle's interval is the minutes it adds to its level (2, 6 and 8 at 40 kN,
+// 4 at 80 kN); the displacement after unloading is the unloading hold's own reading less the one
+// before the cycle (0.06, 0.07, 0.11 and 0.15 mm read after unloading: 0.06, 0.01, 0.04, 0.04).
+TEST_F(SummaryFiguresTest, CyclicTestReadOnceAHoldStatesItsReadingsTimesAndUnloadingsInEveryOutput) {
+    CQEL_VZIVDoc* doc = nullptr;
+    {
+        ScriptedUi ui;
+        ui.Box(IDYES); // the minute-0 readings shown
+        doc = theApp.m_pDocTemplate->OpenDocumentFile(kFixtures + "/vz5a/auto_230_cyclic_read_once.org");
+    }
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(doc->IsHorizontalCyclicTest());
+    auto* v = qobject_cast<CQEL_VZIVView*>(theApp.m_pDocTemplate->GetView(doc));
+    ASSERT_TRUE(v && v->m_pGridSummary);
+    const std::vector<std::string> durations{"16 16", "4 20"};
+    const std::vector<std::string> intervals{"2", "6", "8", "4"};
+    const std::vector<std::string> unloaded{"0.06", "0.01", "0.04", "0.04"};
+
+    CGridCtrl* g = v->m_pGridSummary;
+    ASSERT_EQ(g->GetRowCount(), 5);
+    for (int j = 0; j < 2; ++j)
+        EXPECT_EQ(g->GetItemText(j + 3, 2).toStdString() + " " + g->GetItemText(j + 3, 3).toStdString(),
+                  durations[j])
+            << "screen, level " << j + 1;
+
+    PrintInfo_Struct& ps = theApp.GetMainFrame()->m_PrintSetDlg.m_PrintInfo;
+    ps.m_PrintDetailTable = 1;
+    ps.m_PrintDetailTableKongZai = 1;
+    ps.m_PrintDetailTableDetailTime = 0;
+    ps.m_PrintDetailTableInterval = 1;
+    ps.m_PrintDetailTableRemark = 0;
+    std::vector<docx::BlockInfo> body;
+    ASSERT_TRUE(ExportedReport(*doc, IDYES, body));
+    const auto summary = ReportCycleRows(body, false);
+    ASSERT_EQ(summary.size(), 2u);
+    for (int j = 0; j < 2; ++j)
+        EXPECT_EQ(summary[j].size() > 3 ? summary[j][2] + " " + summary[j][3] : "", durations[j])
+            << "report, level " << j + 1;
+    const auto detail = ReportCycleRows(body, true);
+    ASSERT_EQ(detail.size(), 4u);
+    // control load, cycle, interval, loaded, unloaded, displacement under load and after unloading
+    for (std::size_t k = 0; k < 4; ++k) {
+        ASSERT_EQ(detail[k].size(), 7u) << "report, cycle row " << k + 1;
+        EXPECT_EQ(detail[k][2], intervals[k]) << "report, cycle row " << k + 1;
+        EXPECT_EQ(detail[k][6], unloaded[k]) << "report, cycle row " << k + 1;
+    }
+
+    platform::office::SheetReadBack sheet;
+    ASSERT_TRUE(ExportedSheet(sheet));
+    const int head = RowOf(sheet, "循环数", 5);
+    ASSERT_GT(head, 0);
+    for (int j = 0; j < 2; ++j)
+        EXPECT_EQ(sheet.Text(head + 3 + j, 3) + " " + sheet.Text(head + 3 + j, 4), durations[j])
+            << "workbook, level " << j + 1;
+    const int detailHead = RowOf(sheet, "间隔时间", 3);
+    ASSERT_GT(detailHead, 0);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(sheet.Text(detailHead + 2 + k, 3), intervals[k]) << "workbook, cycle row " << k + 1;
+        EXPECT_EQ(sheet.Text(detailHead + 2 + k, 7), unloaded[k]) << "workbook, cycle row " << k + 1;
+    }
+    theApp.m_pDocTemplate->CloseAllDocuments();
 }

@@ -5,13 +5,17 @@
 // unloaded one likewise (control loads 40, 40, 0, 0, 40, 40, 0, 0, 80, 80, 0, 0, 80, 80, 0, 0;
 // first-group averages 0.37, 0.41, 0.10, 0.11, 0.93, 1.02, 0.28, 0.31, 1.45, 1.61, ...).
 #include "../graph/text_recorder.h"
+#include "document/docui.h"
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
+#include "graph/graph_cyclic.h"
 #include "record/testdata.h"
 #include "view/qel_vzivview.h"
 
+#include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,4 +111,72 @@ TEST_F(CyclicRecord, LoadTimeHoldsEveryLevelAndTheLogPictureStaysEmpty) {
         lg->DrawLgQlgsCurve(dc, doc.get(), nullptr, false, false, kPlot);
     }
     EXPECT_TRUE(lgTexts.texts.empty());
+}
+
+// H-t-Y0 on an axis kept from -5 mm: the curve starts at the first level's end, with no line to
+// it from the axis corner (which stands for -5 mm, no reading).
+TEST_F(CyclicRecord, LevelCurveStartsAtItsFirstReadingOnAnAxisBegunBelowZero) {
+    CGraph* g = Pane(0);
+    g->m_fYMin = -5.0f;
+    g->m_fYMax = 20.0f;
+    g->m_fYSpan = 25.0f;
+    g->m_bUserAxis = true;
+    QImage image(700, 600, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter dc(&image);
+        g->DrawQsCurve(dc, doc.get(), nullptr, false, false, kPlot);
+    }
+    ASSERT_FALSE(g->m_QsSeries.empty());
+    auto blue = [&](int x, int y) {
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                const QColor c = image.pixelColor(x + dx, y + dy);
+                if (c.blue() > 150 && c.red() < 110 && c.green() < 110)
+                    return true;
+            }
+        return false;
+    };
+    // the first level's end: its minutes along the time axis, its displacement down from -5 mm
+    const std::vector<Ztable_Struct>& z = doc->m_TestData.m_vZtable;
+    const CyclicAxis axis = BuildCyclicAxis(z, g->m_QsSeries.size());
+    const int band = kPlot.top + 40;
+    const QPoint first(kPlot.left + static_cast<int>(axis.Span(z[0].m_nLevelMinutes) * g->m_nAxisLenX / axis.total),
+                       band + static_cast<int>((g->m_QsSeries[0].y + 5.0f) * g->m_nAxisLenY / 25.0f));
+    EXPECT_TRUE(blue(first.x(), first.y()));
+    const QPoint corner(kPlot.left, band);
+    const double length = std::hypot(first.x() - corner.x(), first.y() - corner.y());
+    for (double s = 2.0; s + 8.0 < length; s += 1.0) {
+        const int x = corner.x() + static_cast<int>(std::lround((first.x() - corner.x()) * s / length));
+        const int y = corner.y() + static_cast<int>(std::lround((first.y() - corner.y()) * s / length));
+        EXPECT_FALSE(blue(x, y)) << "a line from the corner at " << x << "," << y;
+    }
+}
+
+// A cyclic autosave read once per hold under a scheme with reading intervals: its 40 kN level
+// lasts from its first reading to its last (16 min), the 80 kN level 4 min, and the time axis
+// runs over those minutes: its groups start at 0 h, 16 min and end at 20 min.
+TEST(CyclicReadOnce, TimeAxisRunsOverTheMinutesOfTheReadings) {
+    docui::ShellHooks().userLevel = [] { return 2; }; // a user allowed to open autosaves
+    struct Restore {
+        ~Restore() { docui::ShellHooks() = {}; }
+    } restore;
+    auto doc = std::make_unique<CQEL_VZIVDoc>();
+    ASSERT_TRUE(doc->OnOpenDocument(QEL_FIXTURES_DIR "/vz5a/auto_230_cyclic_read_once.org"));
+    ASSERT_TRUE(doc->IsHorizontalCyclicTest());
+    auto v = std::make_unique<CQEL_VZIVView>(doc.get());
+    v->OnInitialUpdate();
+    CGraph* g = v->m_Graph[0];
+    g->SetData(&doc->m_TestData);
+    g->m_Style.m_GridView = 0;
+    TextRecorder texts{700, 600};
+    {
+        QPainter dc(&texts);
+        g->DrawQsCurve(dc, doc.get(), nullptr, false, false, kPlot);
+    }
+    std::vector<std::string> hours; // the labels over the band
+    for (const DrawnText& t : texts.texts)
+        if (t.top + t.height <= kPlot.top && t.text.contains(QLatin1Char('.')))
+            hours.push_back(t.text.toStdString());
+    EXPECT_EQ(hours, (std::vector<std::string>{"0.00", "0.27", "0.33"}));
 }

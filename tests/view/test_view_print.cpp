@@ -2109,6 +2109,40 @@ TEST(ViewPrintNotes, RunEventsGoToTheRowTheyHappenedBefore) {
     theApp.m_nLanguage = 0;
 }
 
+// The run commands log a start, a pause and a resumption as "开始实验", "暂停实验" and "恢复实验";
+// a test recorded with the older words carries "开始试验", "暂停试验" and "继续试验". Either
+// spelling's events print in the notes of the printed detail table, each in the reading row that
+// follows it.
+TEST(ViewPrintNotes, RunEventsShowInEitherSpelling) {
+    struct Spelling {
+        const char *start, *pause, *resume;
+    };
+    for (const Spelling& s : {Spelling{"开始实验", "暂停实验", "恢复实验"}, Spelling{"开始试验", "暂停试验", "继续试验"}}) {
+        SCOPED_TRACE(s.start);
+        PrintFixture f;
+        // Rows are read at 08:00, 08:05, 08:10 ...
+        auto& log = f.doc->m_SavedData.m_vLog;
+        log.push_back(LogEntry(s.start, "2021-03-05 07:59:00", 1));
+        log.push_back(LogEntry(s.pause, "2021-03-05 08:12:00", 1));
+        log.push_back(LogEntry(s.resume, "2021-03-05 08:13:00", 1));
+        f.info.m_PrintDetailTableRemark = 1;
+        CGridCtrl* g = f.view->m_pGridDetail;
+        const int cols = g->GetColumnCount();
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        CPrintInfo pinfo;
+        ASSERT_TRUE(f.Begin(printer, pinfo, dir.filePath("n.pdf")));
+        ASSERT_EQ(g->GetColumnCount(), cols + 1);
+        QStringList notes;
+        for (int row = 2; row < 2 + 5; ++row)
+            notes << g->GetItemText(row, cols);
+        EXPECT_EQ(notes.join('|').toStdString(),
+                  std::string(s.start) + "|||" + s.pause + ";" + s.resume + "|");
+        f.view->OnEndPrinting();
+        f.view->EndPrintJob();
+    }
+}
+
 // The printed raw-data table writes gauges and averages with the decimals of the view and the
 // reports: three only for a rock-foundation test set to three decimals.
 TEST(ViewPrintTables, RawTableDisplacementsTakeTheDecimalsTheReportsPrint) {

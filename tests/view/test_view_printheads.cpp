@@ -200,6 +200,41 @@ TEST(ViewPrintHead, ReportTitleFollowsTheDocumentsTestType) {
     EXPECT_EQ(info.m_PrintTableTitle, "我的" + doc->m_ExpList[1].m_strName);
 }
 
+// The report title that the test reported before left in the settings gives way to the title of
+// this test's type, whether it names that type by its catalogue name (单桩竖向抗压静载试验) or only
+// by its report title (the in-situ titles, 原位载荷试验-岩基, do not hold 原位试验-岩基); a title of
+// the test's own type, and one that names no type, stay.
+TEST(ViewPrintHead, ReportTitleOfAnotherTypeGivesWayToTheTestsOwn) {
+    struct Case {
+        int type;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {0, "原位载荷试验-岩基", "单桩竖向抗压静载试验"},
+        {3, "原位载荷试验-土层", "自平衡静载试验"},
+        {7, "原位载荷试验-岩基", "原位载荷试验-土层"},
+        {9, "原位载荷试验-岩基", "岩基荷载试验"},
+        {8, "单桩竖向抗压静载试验", "原位载荷试验-岩基"},
+        {8, "原位载荷试验-岩基", "原位载荷试验-岩基"},
+        {7, "原位载荷试验-土层", "原位载荷试验-土层"},
+        {0, "滨江大桥桩基检测", "滨江大桥桩基检测"},
+        {0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", " << c.before);
+        auto doc = MakeDoc(c.type);
+        auto view = MakeView(*doc);
+        CPrintSetDlg set;
+        view->m_pPrintSet = &set;
+        PrintInfo_Struct& info = set.m_PrintInfo;
+        ASSERT_EQ(info.m_TitleList.size(), 12u);
+        info.m_PrintTableTitle = c.before;
+        view->BuildInitialInfo();
+        EXPECT_EQ(info.m_PrintTableTitle, c.after);
+    }
+}
+
 TEST(ViewPrintHead, NoDocumentShowsTheEmptyInformationWarning) {
     ScriptedUi ui;
     ui.Box(IDOK);
