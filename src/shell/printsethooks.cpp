@@ -24,15 +24,21 @@ namespace {
 void TellResetSettings(const std::vector<std::string>& reset) {
     static std::set<std::string> told;
     std::string names;
-    for (const std::string& key : reset)
-        if (told.insert(key).second)
-            names += (names.empty() ? "" : ", ") + key;
+    int count = 0;
+    for (const std::string& key : reset) {
+        if (!told.insert(key).second)
+            continue;
+        if (count > 0)
+            names += count % 4 == 0 ? ",\n" : ", "; // four to a line
+        names += key;
+        ++count;
+    }
     if (names.empty())
         return;
     const bool english = theApp.IsEnglish();
     const std::string text =
-        (english ? "The settings file was damaged; these settings are reset to their defaults: "
-                 : "设置文件已损坏，以下设置已恢复为默认值：") +
+        (english ? "The settings file was damaged; these settings are reset to their defaults:\n"
+                 : "设置文件已损坏，以下设置已恢复为默认值：\n") +
         names;
     platform::ShowMessageBox(text, english ? "Warning" : "警告", platform::MB_OK | platform::MB_ICONWARNING);
 }

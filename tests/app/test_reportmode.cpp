@@ -311,7 +311,7 @@ TEST(ReportMode, AFifoInTheListIsSkippedWithoutWaiting) {
     EXPECT_EQ(run.exitCode, 1) << "one listed file got no report";
     EXPECT_TRUE(run.out.endsWith("end\n")) << run.out.toStdString();
     EXPECT_TRUE(run.err.contains(("cannot be opened, not reported: " + fifo).toUtf8())) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("读取数据错误，打开文件失败！")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("此文件不是本程序的试验文件，打开文件失败！")) << run.err.toStdString();
     EXPECT_EQ(Reports(home.filePath("out")).size(), 1);
 }
 
