@@ -120,7 +120,22 @@ QWidget* CPrintSetDlg::CreateCustomControl(const platform::DlgItemTemplate& item
     pal.setColor(QPalette::Base, QColor(220, 200, 220));
     tree->setPalette(pal);
     QObject::connect(tree, &QTreeWidget::currentItemChanged, tree,
-                     [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
+                     [this, tree](QTreeWidgetItem* current, QTreeWidgetItem*) {
+                         // A category shows its first page, under that page's own title.
+                         if (current && current->childCount() > 0) {
+                             QTreeWidgetItem* first = current->child(0);
+                             tree->setCurrentItem(first);
+                             // A click selects the category after this: the page's item is
+                             // selected again once the click is done.
+                             QMetaObject::invokeMethod(
+                                 tree,
+                                 [tree, first] {
+                                     if (tree->currentItem() == first)
+                                         tree->setCurrentItem(first);
+                                 },
+                                 Qt::QueuedConnection);
+                             return;
+                         }
                          if (current)
                              OnSelchangedTree(current->text(0));
                      });
