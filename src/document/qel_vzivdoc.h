@@ -184,6 +184,11 @@ public:
     int m_bReportOneDecimal = 1;
     int m_nFileType = 1;
     uint8_t m_bOldFileVersion = 0;
+    // The test's file carries no jack calibration (a box-layout or plain ORG file, a text
+    // import): its readings have no oil pressure, and none is worked out from the load
+    // conversion the document started with (the settings file's: another test's jack) until a
+    // loading scheme is confirmed for it.
+    uint8_t m_bNoJackInFile = 0;
     uint8_t m_bNoExtraPressure = 1;
     uint8_t m_bExtraPressureShown[8] = {};
     uint8_t m_bExtraPressureInFile[8] = {};

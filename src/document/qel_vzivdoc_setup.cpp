@@ -110,6 +110,8 @@ void CQEL_VZIVDoc::OnDataSetting() {
         }
         for (Data_Struct& row : m_TestData.m_vData)
             row.m_fOilPressure = -1.0f;
+        // a test whose file carried no jack has one now: the line confirmed for it
+        m_bNoJackInFile = 0;
     }
     if (m_bTestStarted)
         LogDataChanges(before);

@@ -209,6 +209,15 @@ struct CTestDataFields : CTestDataRowSeries {
     // baseline, the first level starts at the row after it, and the minute marks and level
     // durations follow the readings' times.
     bool m_bRecordedTest = false;
+    // The last rebuild timed the levels by the readings' own clock times: the record carries no
+    // reading intervals (a file without interval tables: a box-layout or plain ORG file, a text
+    // import), so a level lasts from its first reading to its last and a reading's minute mark is
+    // its whole minutes since the level's first reading, nearest minute.
+    bool m_bTimedByReadings = false;
+    // The filtered rows, in order, that carry no time of their own (no date-time and no readable
+    // clock time "HH:MM:SS"): their full times were made up by the last rebuild, and their rows
+    // keep the text they came with.
+    std::vector<uint32_t> m_vMadeUpTimes;
     // The last shown row (and the last complete row while filtered) is a running test's live
     // row: the newest cycle reading, replaced in place by the next one, not a scheduled reading.
     bool m_bLiveRow = false;
@@ -379,10 +388,11 @@ private:
     uint64_t ListWrites() const;
     void TakeNewChangeNumber() const;
 
-    // Scheduled times and full date-times (unless made already); loads holds the control load of
-    // every filtered row.
-    void BuildTimeTexts(const float* loads, bool bFullTimesMade);
-    // Full date-time of filtered row i (rows before it done).
+    // Full date-times of the rows that carry no time of their own (m_vMadeUpTimes), and again of
+    // the rows after them, dated from them; loads holds the control load of every filtered row.
+    void MakeUpMissingTimes(const float* loads);
+    // Full date-time of filtered row i (rows before it done); a row without a time of its own
+    // is listed in m_vMadeUpTimes and takes the full time before it until MakeUpMissingTimes.
     void SetFullTime(std::size_t i);
 
     mutable std::recursive_mutex m_mutex;

@@ -22,8 +22,6 @@
 #include <emmintrin.h>
 #endif
 
-int ScheduleRandomSeconds(); // testdata.cpp
-
 namespace {
 
 using record_detail::RoundThroughText3;
@@ -727,6 +725,56 @@ bool TimeHoldsReadOnce(const FullTimes& full, const float* loads, std::size_t n,
     return changed;
 }
 
+// Seconds since midnight of a clock time "HH:MM:SS" (the whole text, or the end of a date-time);
+// false for any other text.
+bool ClockSeconds(std::string_view text, int& seconds) {
+    if (text.size() < 8)
+        return false;
+    const std::string_view t = text.substr(text.size() - 8);
+    int v[3];
+    for (int f = 0; f < 3; ++f) {
+        const char a = t[3 * f], b = t[3 * f + 1];
+        if (a < '0' || a > '9' || b < '0' || b > '9' || (f < 2 && t[3 * f + 2] != ':'))
+            return false;
+        v[f] = (a - '0') * 10 + (b - '0');
+    }
+    if (v[0] > 23 || v[1] > 59 || v[2] > 59)
+        return false;
+    seconds = v[0] * 3600 + v[1] * 60 + v[2];
+    return true;
+}
+
+// Whether a row's time text is a time of its own: a date-time, or a clock time "HH:MM:SS".
+bool HasOwnTime(const TimeText& text) {
+    int seconds = 0;
+    return text.size() == 8 ? ClockSeconds(text.view(), seconds) : IsValidDateTime(text.str());
+}
+
+// Seconds from one reading's full time to the next one's: by the calendar where both are dated,
+// else by their clock times (a clock time earlier than the one before it is on the next day);
+// 0 where a time cannot be read or runs backwards.
+int64_t SecondsBetween(const TimeText& from, const TimeText& to) {
+    int64_t a = 0, b = 0;
+    if (CalendarSeconds(from, a) && CalendarSeconds(to, b))
+        return std::max<int64_t>(b - a, 0);
+    int x = 0, y = 0;
+    if (!ClockSeconds(from.view(), x) || !ClockSeconds(to.view(), y))
+        return 0;
+    return y >= x ? y - x : y + 86400 - x;
+}
+
+// Minute marks of the rows first..last of one level from their full times: the whole minutes
+// since the level's first reading, to the nearest minute, never going back within the level.
+void MarksSinceLevelStart(const FullTimes& times, std::size_t first, std::size_t last, int32_t* marks) {
+    marks[first] = 0;
+    int64_t since = 0;
+    for (std::size_t i = first + 1; i <= last; ++i) {
+        if (i < times.size())
+            since += SecondsBetween(times[i - 1], times[i]);
+        marks[i] = std::max(marks[i - 1], static_cast<int32_t>((since + 30) / 60));
+    }
+}
+
 } // namespace
 
 int CTestData::RebuildTables() {
@@ -749,6 +797,7 @@ int CTestData::RebuildTables() {
     const OwnerView owner{*this, m_pDoc};
     const bool wasFiltered = m_bDBJFiltered;
     const bool wasRecordedTest = m_bRecordedTest;
+    const bool wasTimedByReadings = m_bTimedByReadings;
 
     // 1. information
     if (m_nSettingsInFile < 1 && !owner.IsVZ6())
@@ -886,6 +935,7 @@ int CTestData::RebuildTables() {
         m_vMinute.clear();
     if (n == 0) {
         m_vFullTime.clear();
+        m_vMadeUpTimes.clear();
         return 0;
     }
 
@@ -903,17 +953,17 @@ int CTestData::RebuildTables() {
     if (hasTop)
         active[groups++] = {&top, &topSet, false};
 
-    // Rows that carry full date-times keep them: while every row carries its own, the rows are
-    // their own full times and no list is made; from the first row with a time of day on, the
-    // pass below makes the list. Rows without full date-times get scheduled times first (step 13).
+    // Rows keep the times they carry: while every row carries its own full date-time, the rows
+    // are their own full times and no list is made; from the first row with a clock time alone
+    // (or none) on, the pass below makes the list, dating each clock time from the row before
+    // it (the first row from the test date). A row without a time of its own is never given
+    // one: its full time is made up beside it (MakeUpMissingTimes) and listed as made up.
     const auto& shown = std::as_const(m_vData); // read only, so that a shared list is not copied
     const Data_Struct* rows = shown.data();
-    const bool scheduled = !IsValidDateTime(shown[0].m_strTime);
     FullTimeList::vector_type* full = nullptr; // the list, once a row needs it
-    if (!scheduled) {
-        m_vFullTime = FullTimeList(); // a shared array is let go
-        m_nOwnFullTimes = n;
-    }
+    m_vFullTime = FullTimeList();              // a shared array is let go
+    m_nOwnFullTimes = n;
+    m_vMadeUpTimes.clear();
     GroupOut out[3] = {};
     for (int g = 0; g < groups; ++g) {
         const Series& s = *active[g].series;
@@ -933,8 +983,6 @@ int CTestData::RebuildTables() {
     // x less the x of the row before, x, and x less the base, the x of the latest row followed by
     // a change of load (0 before the first)
     auto fullTime = [&](std::size_t i) __attribute__((always_inline)) {
-        if (scheduled)
-            return;
         const bool own = IsOwnFullTime(rows[i].m_strTime);
         if (!full) {
             if (own)
@@ -967,6 +1015,8 @@ int CTestData::RebuildTables() {
                 base = x;
         });
     }
+    if (!m_vMadeUpTimes.empty())
+        MakeUpMissingTimes(loads);
 
     // 9. increments, and within-level values by the running sum with the detail rows
     for (int g = 0; g < groups; ++g) {
@@ -1024,22 +1074,23 @@ int CTestData::RebuildTables() {
     // 11. minute marks (a mark per row and one more) and level durations. A test this program
     // recorded starts with its baseline: its first level starts at the row after it, and its marks
     // follow the readings' times, while it runs as when it is read back.
-    m_bRecordedTest =
-        !m_bDBJFiltered && !m_bCyclic && !owner.IsManual() && !scheduled && IsStartingRow(rows, n, loads);
-    // A record that carries no reading interval at all (an autosave of a test whose scheme had
-    // none) has nothing to mark its readings by: its readings' own date-times time its levels,
-    // as those of a running test do, rather than every level lasting no minute.
+    m_bRecordedTest = !m_bDBJFiltered && !m_bCyclic && !owner.IsManual() && IsStartingRow(rows, n, loads);
+    // A record that carries no reading interval at all (a file without interval tables: a box
+    // layout or plain ORG file, a text import; an autosave of a test whose scheme had none) has
+    // nothing to mark its readings by but their own clock times: a level lasts from its first
+    // reading to its last, and each reading is marked with its whole minutes since the level's
+    // first one. Nothing of another test's scheme takes part.
     bool anyInterval = false;
     for (int i = 0; i < 20 && !anyInterval; ++i)
         anyInterval = m_nLoadTime[i] != 0 || m_nUnloadTime[i] != 0 || m_nMaxLevelTime[i] != 0;
-    const bool byReadings = !live && !anyInterval && !scheduled && !m_bRecordedTest;
-    if (byReadings) {
+    m_bTimedByReadings = !live && !anyInterval && !m_bRecordedTest;
+    if (m_bTimedByReadings) {
         int32_t* marks = ResizedForOverwrite(m_vMinute, n + 1);
+        const FullTimes times = FullTimeTexts();
         std::size_t start = 0;
         for (std::size_t k = 0; k <= levelEnd.size(); ++k) {
             const std::size_t last = k < levelEnd.size() ? levelEnd[k] : n - 1;
-            for (std::size_t i = start; i <= last; ++i)
-                marks[i] = RunningLevelMinutes(shown[start].m_strTime, shown[i].m_strTime);
+            MarksSinceLevelStart(times, start, last, marks);
             m_vLevelMinutes.push_back(static_cast<float>(marks[last]));
             start = last + 1;
         }
@@ -1115,8 +1166,7 @@ int CTestData::RebuildTables() {
         }
     }
 
-    // 13. time texts and timing pairs
-    BuildTimeTexts(loads, !scheduled);
+    // 13. timing pairs (the full times were made in step 8)
     TimingPairs(FullTimeTexts(), std::span<const std::size_t>(timingEndList.data(), timingEnds), m_vZtableTime);
 
     // 14. cycle tables
@@ -1125,7 +1175,9 @@ int CTestData::RebuildTables() {
         if (hasSecond)
             BuildCycleTable(m_vZtableB, m_vCZtableB, decimals);
     }
-    changed.keepRows = sameSettings && wasRecordedTest == m_bRecordedTest;
+    // a made-up time may follow from rows after it (the first row's from the first clock time)
+    changed.keepRows = sameSettings && wasRecordedTest == m_bRecordedTest &&
+                       wasTimedByReadings == m_bTimedByReadings && m_vMadeUpTimes.empty();
     return 1;
 }
 
@@ -1187,6 +1239,15 @@ void CTestData::SetFullTime(std::size_t i) {
     TimeText& full = m_vFullTime[i];
     if (CopyLongTime(t, full))
         return;
+    if (!HasOwnTime(t)) {
+        // no time of its own: the time before it until MakeUpMissingTimes makes one up
+        m_vMadeUpTimes.push_back(static_cast<uint32_t>(i));
+        if (i == 0)
+            full = m_strTestDate + " " + "08:21:53";
+        else
+            full = m_vFullTime[i - 1];
+        return;
+    }
     if (i == 0) {
         full = m_strTestDate + " " + t;
     } else {
@@ -1195,41 +1256,60 @@ void CTestData::SetFullTime(std::size_t i) {
     }
 }
 
-void CTestData::BuildTimeTexts(const float* loads, bool bFullTimesMade) {
+void CTestData::MakeUpMissingTimes(const float* loads) {
     const std::size_t n = m_vData.size();
-    if (n == 0)
+    if (m_vMadeUpTimes.empty() || m_vFullTime.size() < n)
         return;
+    const auto& rows = std::as_const(m_vData);
     const OwnerView owner{*this, m_pDoc};
-
-    // scheduled times for rows that carry no full date-time
-    if (!bFullTimesMade) {
-        if (!IsValidDateTime(std::as_const(m_vData)[0].m_strTime)) {
-            const float maxLoad = owner.MaxLoad();
-            m_vData[0].m_strTime = m_strTestDate + " " + "08:21:53";
-            int k = 0;
-            bool loading = true;
-            for (std::size_t i = 1; i < n; ++i) {
-                if (loads[i] - loads[i - 1] > 0.1f) {
-                    k = 0;
-                    loading = true;
-                } else if (loads[i - 1] - loads[i] > 0.1f) {
-                    k = 0;
-                    loading = false;
-                } else {
-                    ++k;
-                }
-                const int slot = std::min(std::max(k, 1), 20); // 1..20
-                const int32_t* table = loading ? m_nLoadTime : m_nUnloadTime;
-                if (std::fabs(loads[i] - maxLoad) < 0.01f)
-                    table = m_nMaxLevelTime;
-                const int minutes = table[slot - 1];
-                const int seconds = k == 0 ? ScheduleRandomSeconds() : 0;
-                m_vData[i].m_strTime = ShiftTime(m_vData[i - 1].m_strTime, minutes, seconds);
+    const float maxLoad = owner.MaxLoad();
+    // A first row without a time takes the first clock time the rows record (else the made-up
+    // start of the day); a later one follows the row before it by the reading interval the
+    // record's tables give it (none without tables), with no seconds added: a made-up time does
+    // not pass for a reading's.
+    const std::size_t from = m_vMadeUpTimes.front();
+    if (from == 0) {
+        for (std::size_t i = 1; i < n; ++i) {
+            const TimeText& t = rows[i].m_strTime;
+            if (IsOwnFullTime(t) && IsValidDateTime(t.str())) {
+                m_vFullTime[0] = t;
+                break;
+            }
+            if (HasOwnTime(t)) {
+                m_vFullTime[0] = m_strTestDate + " " + t;
+                break;
             }
         }
-        m_vFullTime.resize(n);
-        for (std::size_t i = 0; i < n; ++i)
-            SetFullTime(i);
+    }
+    std::size_t next = 0; // the next made-up row in the list
+    int k = 0;            // the reading's place in its level
+    bool loading = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0) {
+            if (loads[i] - loads[i - 1] > 0.1f) {
+                k = 0;
+                loading = true;
+            } else if (loads[i - 1] - loads[i] > 0.1f) {
+                k = 0;
+                loading = false;
+            } else {
+                ++k;
+            }
+        }
+        const bool madeUp = next < m_vMadeUpTimes.size() && m_vMadeUpTimes[next] == i;
+        if (madeUp)
+            ++next;
+        if (i == 0 || i < from)
+            continue;
+        if (!madeUp) {
+            SetFullTime(i); // dated from the made-up time before it
+            continue;
+        }
+        const int slot = std::min(std::max(k, 1), 20); // 1..20
+        const int32_t* table = loading ? m_nLoadTime : m_nUnloadTime;
+        if (std::fabs(loads[i] - maxLoad) < 0.01f)
+            table = m_nMaxLevelTime;
+        m_vFullTime[i] = ShiftTime(m_vFullTime[i - 1].str(), table[slot - 1], 0);
     }
 }
 

@@ -123,7 +123,15 @@ void CQEL_VZIVView::ReadBack() {
             const QString text = grid->GetItemText(r, cols.time);
             const std::string& t = row.m_strTime;
             const QString filled = Q(t.size() > 8 && !m_bFullTimes ? t.substr(t.size() - 8) : t);
-            if (text != filled) {
+            // the made-up time a row without its own shows is not typed: the row keeps its text
+            QString madeUp;
+            if (!rec.m_vMadeUpTimes.empty()) {
+                const FullTimes full = rec.FullTimeTexts();
+                if (std::size_t(i) < full.size())
+                    madeUp = view::MadeUpTimeCell(rec.m_vMadeUpTimes, std::size_t(i), full[std::size_t(i)].str(),
+                                                  m_bFullTimes != 0);
+            }
+            if (text != filled && (madeUp.isEmpty() || text != madeUp)) {
                 const std::string typed = text.toStdString();
                 row.m_strTime =
                     typed.size() > 8 ? typed : t.substr(0, std::min<size_t>(11, t.size())) + typed;

@@ -753,8 +753,10 @@ TEST(TestRecord, FullTimesAndTimingPairs) {
     EXPECT_EQ(record.m_vZtableTime[1].m_nTotalMinutes, 70);
 }
 
-TEST(TestRecord, ScheduledTimesAreRepeatable) {
-    auto build = [] {
+TEST(TestRecord, MadeUpTimesAreTheSameAtEveryRebuild) {
+    // rows that carry no time: their full times are made up from the tables' intervals, with no
+    // random part, and the rows keep their empty texts
+    auto build = [](unsigned seed) {
         FakeOwner owner;
         CTestData record(&owner);
         record.m_nSettingsInFile = 1;
@@ -765,23 +767,20 @@ TEST(TestRecord, ScheduledTimesAreRepeatable) {
             record.m_nUnloadTime[i] = 15;
         const float loads[] = {0, 100, 100, 100, 50, 50};
         for (float l : loads)
-            record.m_vData.push_back(Row(l, 0.1f, "10:00:00"));
-        CTestData::SeedScheduleRandom(42);
+            record.m_vData.push_back(Row(l, 0.1f, ""));
+        CTestData::SeedScheduleRandom(seed);
         record.RebuildTables();
         return record;
     };
-    const CTestData a = build();
-    const CTestData b = build();
+    const CTestData a = build(42);
+    const CTestData b = build(7);
     EXPECT_EQ(a.m_vFullTime, b.m_vFullTime);
-    ASSERT_EQ(a.m_vFullTime.size(), 6u);
-    EXPECT_EQ(a.m_vFullTime[0], "2021-03-01 08:21:53");
-    // first reading of a level: first interval plus random seconds; later ones: the interval
-    const int toLevel = MinutesBetween(a.m_vFullTime[1], a.m_vFullTime[0]);
-    EXPECT_GE(toLevel, 5);
-    EXPECT_LE(toLevel, 6);
-    EXPECT_EQ(AddSeconds(a.m_vFullTime[1], 5 * 60), a.m_vFullTime[2]);
-    EXPECT_EQ(AddSeconds(a.m_vFullTime[2], 10 * 60), a.m_vFullTime[3]);
-    EXPECT_EQ(AddSeconds(a.m_vFullTime[4], 15 * 60), a.m_vFullTime[5]);
+    EXPECT_EQ(a.m_vFullTime, (FullTimeList::vector_type{"2021-03-01 08:21:53", "2021-03-01 08:26:53",
+                                                        "2021-03-01 08:31:53", "2021-03-01 08:41:53",
+                                                        "2021-03-01 08:56:53", "2021-03-01 09:11:53"}));
+    EXPECT_EQ(a.m_vMadeUpTimes, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+    for (const Data_Struct& row : a.m_vData)
+        EXPECT_EQ(row.m_strTime, "");
 }
 
 TEST(TestRecord, CycleTable) {
