@@ -1,5 +1,6 @@
 #include "app/assemble.h"
 #include "platform/core/heap.h"
+#include "platform/core/paths.h"
 #include "platform/core/text.h"
 #include "platform/ui/shell.h"
 #include "shell/mainframe.h"
@@ -21,8 +22,11 @@ int main(int argc, char* argv[]) {
     if (!platform::shell::WaitForPreviousInstance())
         return 1;
 
-    QStringList args = QApplication::arguments();
-    args.removeFirst();
+    // The arguments as given (Qt has taken its own out of argv): a file name that is not UTF-8
+    // is shown decoded and found again from that text when it is opened.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromStdString(platform::paths::DecodedName(argv[i]));
     if (!app::Assemble(args))
         return theApp.ExitInstance(theApp.m_nExitCode);
 

@@ -6,6 +6,7 @@
 #include "platform/core/heap.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/paths.h"
+#include "platform/core/replacefile.h"
 #include "platform/core/text.h"
 #include "platform/core/vectorstate.h"
 
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 CFileORG::CFileORG() = default;
 CFileORG::~CFileORG() = default;
@@ -58,35 +60,76 @@ std::optional<int64_t> I32At(QFile& file, uint64_t size, uint64_t pos) {
     return static_cast<int32_t>(u);
 }
 
-// The end of a VZ6 test as its offset table and block counts describe it: the parameter groups,
-// the three blocks of rows, the log and the axis block, whichever ends last.
-uint64_t VZ6DescribedSize(QFile& file, uint64_t size) {
+// A VZ6 test as its offset table and block counts describe it: where it ends (the parameter
+// groups, the three blocks of rows, the log and the axis block, whichever ends last), and
+// whether it can be one: every count within the layout's limits, every block inside the file.
+struct VZ6Extent {
+    bool fits = true;
+    uint64_t end = 0;
+};
+
+VZ6Extent DescribeVZ6(QFile& file, uint64_t size) {
     constexpr uint64_t kTable = 0x50, kRaw = 127, kData = 135, kTemp = 135, kLogEntry = 58, kAxis = 14;
-    uint64_t end = kTable + 40;
+    VZ6Extent out;
+    out.end = kTable + 40;
     const auto param = I32At(file, size, kTable), data = I32At(file, size, kTable + 4),
                log = I32At(file, size, kTable + 8), axis = I32At(file, size, kTable + 12);
-    std::size_t largestParams = 0;
-    for (int cls = 1; cls <= 4; ++cls)
+    std::size_t largestParams = 0, smallestParams = SIZE_MAX;
+    for (int cls = 1; cls <= 4; ++cls) {
         largestParams = std::max(largestParams, vz6::ParamSize(cls));
-    if (param && *param > 0)
-        end = std::max<uint64_t>(end, uint64_t(*param) + largestParams);
+        smallestParams = std::min(smallestParams, vz6::ParamSize(cls));
+    }
+    if (param && *param > 0) {
+        out.end = std::max<uint64_t>(out.end, uint64_t(*param) + largestParams);
+        out.fits = out.fits && uint64_t(*param) + smallestParams <= size;
+    }
+    // A block: its count, then its rows; false when it cannot be one of this layout in this file.
+    const auto block = [&](uint64_t& pos, uint64_t width, int64_t most) {
+        const auto count = I32At(file, size, pos);
+        if (!count)
+            return false;
+        pos += 4;
+        if (*count <= 0)
+            return true;
+        if (*count > most || uint64_t(*count) > (size - pos) / width)
+            return false;
+        pos += uint64_t(*count) * width;
+        return true;
+    };
     if (data && *data > 0) {
         uint64_t pos = uint64_t(*data);
-        for (const uint64_t width : {kRaw, kData, kTemp}) {
-            const auto count = I32At(file, size, pos);
-            if (!count)
+        for (const uint64_t width : {kRaw, kData, kTemp})
+            if (!block(pos, width, vz6::kMaxRows)) {
+                out.fits = false;
                 break;
-            pos += 4 + (*count > 0 ? uint64_t(*count) * width : 0);
-        }
-        end = std::max(end, pos);
+            }
+        out.end = std::max(out.end, pos);
     }
     if (log && *log > 0) {
-        const auto count = I32At(file, size, uint64_t(*log));
-        end = std::max<uint64_t>(end, uint64_t(*log) + 4 + (count && *count > 0 ? uint64_t(*count) * kLogEntry : 0));
+        uint64_t pos = uint64_t(*log);
+        out.fits = block(pos, kLogEntry, vz6::kMaxLog) && out.fits;
+        out.end = std::max(out.end, pos);
     }
     if (axis && *axis > 0)
-        end = std::max<uint64_t>(end, uint64_t(*axis) + kAxis);
-    return end;
+        out.end = std::max<uint64_t>(out.end, uint64_t(*axis) + kAxis);
+    return out;
+}
+
+// The memory that reading a file of `size` bytes may take at most: the file itself, and its
+// rows, each in memory at most the largest row record, none shorter in the file than a log entry
+// with short times.
+uint64_t MemoryToRead(uint64_t size) {
+    constexpr uint64_t kShortestEntry = 1 + 30 + 8 + 8;
+    constexpr uint64_t kLargestRecord =
+        std::max({sizeof(Data_Struct), sizeof(DataTemp_Struct), sizeof(Log_Struct)});
+    return size + (size / kShortestEntry + 1) * kLargestRecord;
+}
+
+uint64_t MemoryForReading() {
+    if (CFileORG::s_nMemoryForReading != 0)
+        return CFileORG::s_nMemoryForReading;
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : UINT64_MAX;
 }
 
 } // namespace
@@ -114,15 +157,36 @@ int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
         return 0;
     if (!m_pTestData)
         m_pTestData = &pDoc->m_SavedData;
+    try {
+        return ReadTestFile(strPath, pDoc, bSave);
+    } catch (const std::bad_alloc&) {
+        // The memory ran out while the rows were made: what was read of them goes.
+        CTestData& rec = *m_pTestData;
+        auto lock = rec.Lock();
+        rec.m_vData.clear();
+        rec.m_vOrgData.clear();
+        rec.m_vRawData.clear();
+        rec.m_vDataTemp.clear();
+        rec.m_vLog.clear();
+        return kReadFailed;
+    }
+}
 
-    std::unique_ptr<uint8_t[]> buffer; // the file and a zero byte after it
+int CFileORG::ReadTestFile(const std::string& strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
+
+    std::unique_ptr<uint8_t[]> buffer; // the file (or in quick-read mode its head) and a zero byte after it
     std::size_t size = 0;
     {
         // Checked before the open: a FIFO's open waits for a writer that may never come.
         if (IsSpecialFile(strPath))
             return kNotATestFile;
-        QFile file(QString::fromStdString(strPath));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        // The name's bytes as they are: a file name need not be UTF-8.
+        QFile file;
+        const int fd = platform::files::OpenForRead(strPath);
+        if (fd < 0 ||
+            !file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0)
+                ::close(fd);
             platform::ShowMessageBox(English() ? "unable to open the file!" : "不能打开文件!",
                                      English() ? "Warning" : "警告", platform::MB_ICONERROR);
             return 0;
@@ -130,44 +194,92 @@ int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
         const qint64 length = file.size();
         if (length <= 0)
             return 0;
-        if (length > kMaxUnmarkedTestFileBytes) {
-            char head[8] = {};
-            const qint64 got = file.read(head, 7);
-            const std::string_view mark(head, got > 0 ? static_cast<std::size_t>(got) : 0);
-            if (!HasBinaryTestMark(mark))
-                return bSave ? -2 : kNotATestFile; // not read: the text import refuses it likewise
-            if (StartsWith(std::string(mark), "VZIV") || StartsWith(std::string(mark), "vziv"))
-                return -1; // refused whatever it holds
-            // A test takes the room its own counts describe; a file far larger than that is not
-            // read (it would cost its size in memory and time for nothing).
-            const uint64_t fileSize = static_cast<uint64_t>(length);
-            uint64_t described = 0;
-            if (HasVZ6Mark(std::string(mark))) {
-                described = VZ6DescribedSize(file, fileSize);
-            } else {
-                uint8_t prefix[4096] = {}; // the header and parameter blocks
-                file.seek(0);
-                const qint64 n = file.read(reinterpret_cast<char*>(prefix), sizeof prefix);
-                described = VZ5ADescribedSize(prefix, n > 0 ? std::size_t(n) : 0, fileSize, bSave,
-                                              [&](uint64_t pos) -> std::optional<int32_t> {
-                                                  const auto v = I32At(file, fileSize, pos);
-                                                  return v ? std::optional<int32_t>(int32_t(*v)) : std::nullopt;
-                                              });
-            }
-            if (fileSize > 2 * described + (uint64_t{1} << 20))
-                return kNotATestFile;
-            file.seek(0);
-        }
-        size = static_cast<std::size_t>(length);
-        buffer.reset(new uint8_t[size + 1]);
-        // A large file's bytes land in large pages: a fault per 2 MB as they are first read.
-        platform::AdviseLargePages(buffer.get(), size + 1);
-        if (!ReadAll(file, buffer.get(), size)) {
+        const uint64_t fileSize = static_cast<uint64_t>(length);
+        // The head: the header and the parameter blocks of the binary layouts.
+        constexpr std::size_t kHeadBytes = 64 * 1024;
+        const std::size_t headSize = static_cast<std::size_t>(std::min<uint64_t>(fileSize, kHeadBytes));
+        std::unique_ptr<uint8_t[]> head(new uint8_t[headSize + 1]);
+        if (!ReadAll(file, head.get(), headSize)) {
             platform::ShowMessageBox(English() ? "unable to open the file!" : "不能打开文件!",
                                      English() ? "Warning" : "警告", platform::MB_ICONERROR);
             return 0;
         }
-        buffer[size] = 0;
+        head[headSize] = 0;
+        const std::string mark(
+            reinterpret_cast<const char*>(head.get()),
+            std::min<std::size_t>(7, ::strnlen(reinterpret_cast<const char*>(head.get()), headSize)));
+        const bool binary = HasBinaryTestMark(mark);
+        if (!binary && length > kMaxUnmarkedTestFileBytes)
+            return bSave ? -2 : kNotATestFile; // not read: the text import refuses it likewise
+        if (binary) {
+            if (length > kMaxUnmarkedTestFileBytes && (StartsWith(mark, "VZIV") || StartsWith(mark, "vziv")))
+                return -1; // refused whatever it holds
+            // A test takes the room its own counts describe, and its counts are within the
+            // layout's limits: they are checked against the file before anything is allocated
+            // for it. A file far larger than its test is not read (it would cost its size in
+            // memory and time for nothing).
+            const I32Reader i32At = [&](uint64_t pos) -> std::optional<int32_t> {
+                const auto v = I32At(file, fileSize, pos);
+                return v ? std::optional<int32_t>(int32_t(*v)) : std::nullopt;
+            };
+            uint64_t described = 0;
+            const bool vz6 = HasVZ6Mark(mark);
+            const bool qel = StartsWith(mark, "QEL") || StartsWith(mark, "qel");
+            if (vz6 && qel) {
+                const VZ6Extent extent = DescribeVZ6(file, fileSize);
+                if (!extent.fits) {
+                    // damaged: nothing is read (the reader's own result for such a file)
+                    pDoc->m_nVZ6Mode = 1;
+                    auto lock = m_pTestData->Lock();
+                    m_pTestData->m_nSettingsInFile = 0;
+                    m_pTestData->m_strInfo[0] = platform::text::GbkToUtf8(
+                        std::string_view(reinterpret_cast<const char*>(head.get()),
+                                         ::strnlen(reinterpret_cast<const char*>(head.get()), headSize)));
+                    return 0;
+                }
+                described = extent.end;
+            } else if (!vz6) {
+                described = VZ5ADescribedSize(head.get(), headSize, fileSize, bSave, i32At);
+            }
+            if (length > kMaxUnmarkedTestFileBytes && fileSize > 2 * described + (uint64_t{1} << 20))
+                return kNotATestFile;
+            if (s_bQuickRead && headSize < fileSize) {
+                // The quick read takes the head and a few counts, never the rows.
+                const std::size_t leadingBytes = std::strlen(reinterpret_cast<const char*>(head.get()));
+                const std::string leading = platform::text::GbkToUtf8(
+                    std::string_view(reinterpret_cast<const char*>(head.get()), leadingBytes));
+                {
+                    auto lock = m_pTestData->Lock();
+                    m_pTestData->m_nSettingsInFile = 0;
+                    m_pTestData->m_strInfo[0] = leading;
+                }
+                if (HasVZ6Mark(leading)) {
+                    pDoc->m_nVZ6Mode = 1;
+                    return qel ? ReadVZ6(head.get(), headSize, pDoc, bSave) : -3;
+                }
+                pDoc->m_nVZ6Mode = 0;
+                return ReadVZ5AHead(head.get(), headSize, fileSize, i32At, leading, pDoc, bSave);
+            }
+        }
+        // What the rows of a file of this size could need: more than the machine has is refused
+        // before it is asked for.
+        if (MemoryToRead(fileSize) > MemoryForReading())
+            return kReadFailed;
+        size = static_cast<std::size_t>(length);
+        if (size == headSize) {
+            buffer = std::move(head);
+        } else {
+            head.reset();
+            buffer.reset(new uint8_t[size + 1]);
+            // A large file's bytes land in large pages: a fault per 2 MB as they are first read.
+            platform::AdviseLargePages(buffer.get(), size + 1);
+            if (!file.seek(0) || !ReadAll(file, buffer.get(), size)) {
+                platform::ShowMessageBox(English() ? "unable to open the file!" : "不能打开文件!",
+                                         English() ? "Warning" : "警告", platform::MB_ICONERROR);
+                return 0;
+            }
+            buffer[size] = 0;
+        }
     }
 
     // Leading text: up to the first zero byte.

@@ -68,6 +68,14 @@ public:
 
     void SetTestData(CTestData* pTestData) { m_pTestData = pTestData; }
 
+    // An int32 field of the file at an offset; nullopt past its end.
+    using I32Reader = std::function<std::optional<int32_t>(uint64_t)>;
+    // The file could not be read into memory: the test its counts describe needs more memory
+    // than there is, or the memory ran out while it was read. Nothing is kept of it.
+    static constexpr int kReadFailed = -5;
+    // The memory that reading a test may take, in bytes; 0: the machine's physical memory.
+    static inline uint64_t s_nMemoryForReading = 0;
+
     // ---- Readers by generation, called by ParseORG with the whole file in memory ----
     // pData holds nSize bytes of the file followed by one zero byte.
     // VZ5A: strLeading is the file's leading text; nAttempt 1 or 2. Result 1, 0, kRetry to ask
@@ -97,8 +105,13 @@ public:
     // counts, as the reader would find them: `head` holds the file's first bytes (the header and
     // parameter blocks at least), `i32At` gives the int32 field at an offset (nullopt past the
     // end). Raw rows announced by the writer's mark 10 take the rest of the file.
-    static uint64_t VZ5ADescribedSize(const uint8_t* head, std::size_t headSize, uint64_t fileSize, bool bSave,
-                                      const std::function<std::optional<int32_t>(uint64_t)>& i32At);
+    static uint64_t VZ5ADescribedSize(const uint8_t* head, std::size_t headSize, uint64_t fileSize,
+                                      bool bSave, const I32Reader& i32At);
+    // The quick read of a VZ5A file (project name and test type) from its first bytes `head`
+    // (the header and parameter blocks at least) and its counts through `i32At`, without its
+    // rows: the same results as ReadVZ5A in quick-read mode.
+    int ReadVZ5AHead(const uint8_t* head, std::size_t headSize, uint64_t fileSize, const I32Reader& i32At,
+                     const std::string& strLeading, CQEL_VZIVDoc* pDoc, bool bSave);
 
     // ---- VZ5A layout sizes ----
     static constexpr std::size_t kVZ5AHeaderSize = 40;
@@ -132,7 +145,10 @@ public:
         return dir + "Pile";
     }
 
-    // The application's quick-read flag: the VZ5A reader then takes only the test type and the
-    // project name.
+    // ParseORG without its guard against running out of memory.
+    int ReadTestFile(const std::string& strPath, CQEL_VZIVDoc* pDoc, bool bSave);
+
+    // The application's quick-read flag: the readers then take only the test type and the
+    // project name (and ParseORG reads no more of a binary file than its head and counts).
     static inline bool s_bQuickRead = false;
 };

@@ -7,6 +7,7 @@
 #include "document/qel_vzivdoc.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/oledate.h"
+#include "platform/core/replacefile.h"
 #include "platform/core/text.h"
 #include "record/filebytes.h"
 #include "setup/standardcatalogue.h"
@@ -15,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -425,8 +427,11 @@ int CFileORG::ReadOrgText(const uint8_t* pData, std::size_t nSize, const std::st
 int CFileORG::ParseBoxFile(const std::string& strPath) {
     if (IsSpecialFile(strPath))
         return kNotATestFile;
-    QFile file(QString::fromStdString(strPath));
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    const int fd = platform::files::OpenForRead(strPath);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         ShowOpenFailure();
         return 0;
     }

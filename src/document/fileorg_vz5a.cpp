@@ -133,35 +133,50 @@ constexpr int kProbeRetry = 2; // CFileORG::kRetry
 // Checks the counts of a VZ5A file under a layout before anything is read: the parameter block
 // is whole, the tail is where the attempt expects it, the row count is in range and its rows
 // fit, and the log count is not above its limit. 1 when the file reads, 0 when it is refused,
-// kProbeRetry when the second attempt is to be made.
-int ProbeVZ5A(const uint8_t* pData, std::size_t nSize, const VZ5ALayout& l, bool bSave, int nAttempt) {
+// kProbeRetry when the second attempt is to be made. `head` holds the file's first bytes (the
+// header and parameter blocks at least, or the whole file), `i32At` gives the int32 field at an
+// offset of the file (nullopt past its end): the check needs no more of the file than that.
+int ProbeVZ5A(const uint8_t* head, std::size_t headSize, uint64_t fileSize, const CFileORG::I32Reader& i32At,
+              const VZ5ALayout& l, bool bSave, int nAttempt) {
     const std::size_t paramStart = CFileORG::kVZ5AHeaderSize + (l.axis ? CFileORG::kVZ5AAxisBlockSize : 0);
     const std::size_t tailSize = bSave ? 0 : (CFileORG::kVZ5AAutoParamSize - 1605);
-    if (nSize < paramStart + 1605 + tailSize)
+    uint64_t pos = paramStart + 1605 + tailSize;
+    if (fileSize < pos)
         return 0;
-    CByteReader r(pData, nSize);
-    r.Seek(paramStart + 1605 + tailSize);
     if (bSave) {
-        bool marker = r.Has(1) && r.Here()[0] == 1;
+        bool marker = pos < fileSize && pos < headSize && head[pos] == 1;
         if (marker && nAttempt == 1)
-            marker = r.Has(41) && std::memchr(r.Here() + 1, 0, 40) == nullptr;
+            marker =
+                pos + 41 <= fileSize && pos + 41 <= headSize && std::memchr(head + pos + 1, 0, 40) == nullptr;
         if (marker || nAttempt >= 2) {
             if (marker)
-                r.Skip(1);
-            if (!r.Has(40))
+                ++pos;
+            if (pos + 40 > fileSize)
                 return nAttempt >= 2 ? 0 : kProbeRetry;
-            r.Skip(40);
+            pos += 40;
         }
     }
-    if (!r.Has(4))
+    const std::optional<int32_t> nRows = pos + 4 <= fileSize ? i32At(pos) : std::nullopt;
+    if (!nRows)
         return kProbeRetry;
-    const int32_t nRows = r.I32();
-    if (nRows < 0 || nRows > kMaxRows || !r.HasItems(static_cast<uint64_t>(nRows), 12 + l.timeWidth + 64))
+    pos += 4;
+    if (*nRows < 0 || *nRows > kMaxRows || uint64_t(*nRows) > (fileSize - pos) / (12 + l.timeWidth + 64))
         return kProbeRetry;
-    r.Skip((76 + l.timeWidth) * static_cast<std::size_t>(nRows));
-    if (r.Has(4) && r.I32() > kMaxLog)
+    pos += (76 + l.timeWidth) * uint64_t(*nRows);
+    if (const std::optional<int32_t> log = pos + 4 <= fileSize ? i32At(pos) : std::nullopt;
+        log && *log > kMaxLog)
         return 0;
     return 1;
+}
+
+// The same on the whole file in memory.
+int ProbeVZ5A(const uint8_t* pData, std::size_t nSize, const VZ5ALayout& l, bool bSave, int nAttempt) {
+    const auto i32At = [pData, nSize](uint64_t pos) -> std::optional<int32_t> {
+        if (pos + 4 > nSize)
+            return std::nullopt;
+        return static_cast<int32_t>(CByteReader::LoadU32(pData + pos));
+    };
+    return ProbeVZ5A(pData, nSize, nSize, i32At, l, bSave, nAttempt);
 }
 
 // Where attempt nAttempt finds the row count under a layout (the first steps of ProbeVZ5A, on the
@@ -1126,10 +1141,13 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
             // The writer puts 10 in the field whatever follows, and the raw rows with their
             // pressure columns after it; other writers put the number of rows there.
             std::size_t count = 0;
+            // No more raw rows than the layout holds reading rows.
             if (R == 10)
                 count = r.Remaining() % (kRowBytes + 32) == 0 ? r.Remaining() / (kRowBytes + 32) : 0;
-            else if (R > 0 && r.HasItems(static_cast<uint64_t>(R), kRowBytes))
+            else if (R > 0 && R <= kMaxRows && r.HasItems(static_cast<uint64_t>(R), kRowBytes))
                 count = static_cast<std::size_t>(R);
+            if (count > static_cast<std::size_t>(kMaxRows))
+                count = 0;
             if (count > 0) {
                 // Column by column in the file, row by row here.
                 RowColumns columns(r.Here(), count, 19);
@@ -1180,8 +1198,52 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
     return 1;
 }
 
+int CFileORG::ReadVZ5AHead(const uint8_t* head, std::size_t headSize, uint64_t fileSize,
+                           const I32Reader& i32At, const std::string& strLeading, CQEL_VZIVDoc* pDoc,
+                           bool bSave) {
+    CQEL_VZIVDoc& doc = *pDoc;
+    const VZ5AHeader h = ParseHeader(strLeading, head, headSize);
+    if (HeaderFails(h, bSave))
+        return -3;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        // The layout as ReadVZ5A chooses it.
+        VZ5ALayout layout = VZ5AGates(h, bSave, false);
+        int probe = ProbeVZ5A(head, headSize, fileSize, i32At, layout, bSave, attempt);
+        if (bSave && h.major == 3 && h.date40 == m_strDate &&
+            ((h.minor == 2 && h.patch >= 9) || h.minor >= 3)) {
+            const VZ5ALayout writer = VZ5AGates(h, bSave, true);
+            const int writerProbe = ProbeVZ5A(head, headSize, fileSize, i32At, writer, bSave, attempt);
+            if (writerProbe == 1 || probe != 1) {
+                layout = writer;
+                probe = writerProbe;
+            }
+        }
+        if (probe == kProbeRetry)
+            continue;
+        if (probe != 1)
+            return probe;
+        CByteReader r(head, headSize);
+        r.Seek(kVZ5AHeaderSize);
+        if (layout.axis) {
+            doc.m_bFileAxis = 1;
+            doc.m_nBeginPointType = r.I32();
+            doc.m_AxisSettings.m_bUserXAxis = r.U8() == 1;
+            doc.m_AxisSettings.m_bUserYAxis = r.U8() == 1;
+            doc.m_AxisSettings.m_fAxisYMin = r.F32();
+            doc.m_AxisSettings.m_fAxisYMax = r.F32();
+        }
+        CInitSetDlg& info = doc.m_InitSetDlg;
+        info.m_nExpType = r.I32();
+        if (info.m_nExpType < 0 || info.m_nExpType > 10)
+            info.m_nExpType = 0;
+        info.m_strProjectName = r.Text(80, 40);
+        return 1;
+    }
+    return 0;
+}
+
 uint64_t CFileORG::VZ5ADescribedSize(const uint8_t* head, std::size_t headSize, uint64_t fileSize, bool bSave,
-                                     const std::function<std::optional<int32_t>(uint64_t)>& i32At) {
+                                     const I32Reader& i32At) {
     std::size_t leadingBytes = 0;
     while (leadingBytes < headSize && head[leadingBytes] != 0)
         ++leadingBytes;
@@ -1227,7 +1289,7 @@ uint64_t CFileORG::VZ5ADescribedSize(const uint8_t* head, std::size_t headSize, 
                     const uint64_t rest = pos <= fileSize ? fileSize - pos : 0;
                     if (raw && *raw == 10 && rest % (kRowBytes + 32) == 0 && rest / (kRowBytes + 32) <= uint64_t(kMaxRows))
                         pos = fileSize;
-                    else if (raw && *raw > 0 && *raw != 10)
+                    else if (raw && *raw > 0 && *raw != 10 && *raw <= kMaxRows)
                         pos += uint64_t(*raw) * (kRowBytes + 32);
                 }
             }

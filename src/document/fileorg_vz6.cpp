@@ -126,15 +126,16 @@ Vz6TypeAndStandard StatedTypeAndStandard(const CQEL_VZIVDoc& doc) {
 
 namespace {
 
-// Checks one block of rows at the reader's position: an int32 count (0 or less: no rows) and
-// that many rows of nRowSize bytes. Leaves the reader after the block.
-bool SkipBlock(CByteReader& r, std::size_t nRowSize) {
+// Checks one block of rows at the reader's position: an int32 count (0 or less: no rows, more
+// than nMax: no block of this layout) and that many rows of nRowSize bytes. Leaves the reader
+// after the block.
+bool SkipBlock(CByteReader& r, std::size_t nRowSize, int32_t nMax) {
     if (!r.Has(4))
         return false;
     const int32_t count = r.I32();
     if (count <= 0)
         return true;
-    if (!r.HasItems(static_cast<uint64_t>(count), nRowSize))
+    if (count > nMax || !r.HasItems(static_cast<uint64_t>(count), nRowSize))
         return false;
     return r.Skip(static_cast<std::size_t>(count) * nRowSize);
 }
@@ -335,27 +336,35 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
     // Each section ends where the writer began the next one: the data section's blocks where the
     // log begins, the log where the axis block begins. A block count or an offset changed by
     // damage ends a section elsewhere, and its rows would be read from the next section's bytes.
-    std::size_t nDataEnd = 0, nLogEnd = 0;
-    if (nDataPos > 0) {
-        CByteReader check(pData, nSize);
-        if (!check.Seek(static_cast<std::size_t>(nDataPos)) || !SkipBlock(check, kRawRowSize) ||
-            !SkipBlock(check, kDataRowSize) || !SkipBlock(check, kTempRowSize))
+    // A block holds no more rows than the layout's limit. The quick read takes the head alone
+    // (the file's first bytes): the sections behind the parameters are not looked at.
+    bool bAxis = false;
+    if (!s_bQuickRead) {
+        std::size_t nDataEnd = 0, nLogEnd = 0;
+        if (nDataPos > 0) {
+            CByteReader check(pData, nSize);
+            if (!check.Seek(static_cast<std::size_t>(nDataPos)) ||
+                !SkipBlock(check, kRawRowSize, vz6::kMaxRows) ||
+                !SkipBlock(check, kDataRowSize, vz6::kMaxRows) ||
+                !SkipBlock(check, kTempRowSize, vz6::kMaxRows))
+                return 0;
+            nDataEnd = check.Pos();
+        }
+        if (nLogPos > 0) {
+            CByteReader check(pData, nSize);
+            if (!check.Seek(static_cast<std::size_t>(nLogPos)) ||
+                !SkipBlock(check, kLogEntrySize, vz6::kMaxLog))
+                return 0;
+            nLogEnd = check.Pos();
+        }
+        if (nDataPos > 0 && nLogPos > nDataPos && nDataEnd != static_cast<std::size_t>(nLogPos))
             return 0;
-        nDataEnd = check.Pos();
-    }
-    if (nLogPos > 0) {
-        CByteReader check(pData, nSize);
-        if (!check.Seek(static_cast<std::size_t>(nLogPos)) || !SkipBlock(check, kLogEntrySize))
+        bAxis = nAxisPos > 0 && static_cast<std::size_t>(nAxisPos) < nSize;
+        if (bAxis && !within(nAxisPos, kAxisBlockSize))
             return 0;
-        nLogEnd = check.Pos();
+        if (bAxis && nLogPos > 0 && nAxisPos > nLogPos && nLogEnd != static_cast<std::size_t>(nAxisPos))
+            return 0;
     }
-    if (nDataPos > 0 && nLogPos > nDataPos && nDataEnd != static_cast<std::size_t>(nLogPos))
-        return 0;
-    const bool bAxis = nAxisPos > 0 && static_cast<std::size_t>(nAxisPos) < nSize;
-    if (bAxis && !within(nAxisPos, kAxisBlockSize))
-        return 0;
-    if (bAxis && nLogPos > 0 && nAxisPos > nLogPos && nLogEnd != static_cast<std::size_t>(nAxisPos))
-        return 0;
 
     CInitSetDlg& init = pDoc->m_InitSetDlg;
     CDataSetDlg& scheme = pDoc->m_DataSetDlg;
@@ -373,6 +382,8 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
         init.m_nUnitChoice = init.m_nKp + 1; // the file states the unit: 1 kN, 2 kPa
         init.m_strPileNo = ReadText(r, 80);
         init.m_strProjectName = ReadText(r, 80);
+        if (s_bQuickRead)
+            return 1;
         init.m_strTestCompany = ReadText(r, 80);
         init.m_fPegLength = r.F32();
         init.m_fPegPathway = r.F32();

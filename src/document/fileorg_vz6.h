@@ -9,6 +9,11 @@ namespace vz6 {
 // unknown version, or a header of three pieces or fewer) reads like 1.
 int VersionClass(const std::string& header);
 
+// The most rows a block of reading rows holds, and the most entries of the log: a count beyond
+// them is no test of this layout (the same limits as the VZ5A layout's).
+inline constexpr int kMaxRows = 9999999;
+inline constexpr int kMaxLog = 99999999;
+
 // Size in bytes of the parameter groups A to H in a file of the version class.
 std::size_t ParamSize(int cls);
 

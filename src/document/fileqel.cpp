@@ -1,12 +1,14 @@
 #include "document/fileqel.h"
 
 #include "document/fileorg.h"
+#include "platform/core/replacefile.h"
 #include "platform/core/text.h"
 #include "record/testdata.h"
 
 #include <QFile>
 #include <array>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -77,11 +79,15 @@ int CFileQEL::ImportText(const std::string& strPath) {
     // A FIFO or a device is no test file: its open or its reading may never end.
     if (IsSpecialFile(strPath))
         return 0;
-    QFile file(QString::fromStdString(strPath));
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    const int fd = platform::files::OpenForRead(strPath);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         return ImportBytes(nullptr, 0); // no lines
+    }
     if (file.size() > kMaxUnmarkedTestFileBytes)
-        return 0; // far larger than any test: refused before it is read
+        return kNotAText; // far larger than any test: refused before it is read
     const QByteArray bytes = file.readAll();
     return ImportBytes(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
@@ -99,7 +105,20 @@ int CFileQEL::ImportBytes(const char* pData, std::size_t nSize) {
     // A text of the system's code page holds no zero byte: a file that does (a text in UTF-16,
     // the bytes of another program) is no text of this layout.
     if (pData && std::memchr(pData, 0, nSize) != nullptr)
-        return 0;
+        return kNotAText;
+    // The text's code page: UTF-8 when it begins with the UTF-8 byte-order mark or is UTF-8 as a
+    // whole (a GBK text beyond ASCII hardly ever is), otherwise the system's GBK.
+    bool utf8 = false;
+    if (pData && nSize >= 3 && std::memcmp(pData, "\xEF\xBB\xBF", 3) == 0) {
+        pData += 3;
+        nSize -= 3;
+        utf8 = true;
+    } else if (pData) {
+        utf8 = platform::text::IsUtf8(std::string_view(pData, nSize));
+    }
+    const auto decode = [utf8](const std::string& narrow) {
+        return utf8 ? narrow : platform::text::GbkToUtf8(narrow);
+    };
 
     // Lines, each byte one character; "\r\n" and "\n" end a line.
     std::size_t start = 0;
@@ -119,15 +138,27 @@ int CFileQEL::ImportBytes(const char* pData, std::size_t nSize) {
     std::array<std::string, kInfoLines> info;
     for (std::size_t i = 0; i < kInfoLines; ++i) {
         std::string line = m_Lines[i];
-        TrimRightBlanks(line);
+        if (utf8)
+            line.erase(line.find_last_not_of(' ') + 1); // only the blanks at the end go
+        else
+            TrimRightBlanks(line);
         info[i] = TrimWhite(platform::text::LeftChars(line, kInfoChars));
     }
 
     // Channel groups and flags after the first blank of line 12.
     const std::string& channels = info[11];
     const std::size_t blank = channels.find(' ');
-    if (blank == std::string::npos)
-        return 0;
+    if (blank == std::string::npos) {
+        // Lines of three fields or more after the information lines, not one of them a reading:
+        // no damaged test text but another text (a PDF's objects).
+        bool anyRow = false, anyReading = false;
+        for (std::size_t i = kInfoLines; i < m_Lines.size() && !anyReading; ++i) {
+            SplitFields(TrimWhite(m_Lines[i]));
+            anyRow = anyRow || m_Fields.size() >= 3;
+            anyReading = IsReadingLine(m_Fields);
+        }
+        return anyRow && !anyReading ? kNotAText : 0;
+    }
     char codes[kChannels], flags[kChannels];
     int nCodes = 0, nFlags = 0;
     for (std::size_t i = blank; i < channels.size(); ++i) {
@@ -149,7 +180,7 @@ int CFileQEL::ImportBytes(const char* pData, std::size_t nSize) {
         anyRow = true;
         anyReading = anyReading || IsReadingLine(m_Fields);
         m_vControlLoad.push_back(static_cast<float>(platform::text::LeadingDouble(m_Fields[0])));
-        m_vTime.push_back(platform::text::LeftChars(platform::text::GbkToUtf8(m_Fields[1]), 8));
+        m_vTime.push_back(platform::text::LeftChars(decode(m_Fields[1]), 8));
         m_vLoad.push_back(static_cast<float>(platform::text::LeadingDouble(m_Fields[2])));
         for (int ch = 0; ch < kChannels; ++ch) {
             const std::size_t f = 3 + static_cast<std::size_t>(ch);
@@ -159,7 +190,7 @@ int CFileQEL::ImportBytes(const char* pData, std::size_t nSize) {
     }
 
     if (anyRow && !anyReading)
-        return 0;
+        return kNotAText;
 
     CTestData& rec = *m_pTestData;
     auto lock = rec.Lock();

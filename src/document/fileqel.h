@@ -16,8 +16,11 @@ public:
     void SetTestData(CTestData* pTestData) { m_pTestData = pTestData; }
 
     // Reads the file at the path into the record: 1 read, 0 refused (not opened, 15 lines or
-    // fewer, information line 12 without a blank). A refused file leaves the record as it was.
+    // fewer, information line 12 without a blank), kNotAText for bytes that are no test text at
+    // all (zero bytes in them, lines of which not one is a reading, far larger than any test).
+    // A refused file leaves the record as it was.
     int ImportText(const std::string& strPath);
+    static constexpr int kNotAText = -4;
     // The same on the file's bytes in memory.
     int ImportBytes(const char* pData, std::size_t nSize);
 

@@ -393,6 +393,9 @@ public:
     const std::string& GetPathName() const { return m_strPathName; }
     void SetPathName(const std::string& path) { m_strPathName = path; }
     bool OnOpenDocument(const std::string& strPath);
+    // OnOpenDocument without its guard: a test too large for the memory left is refused with
+    // the read error, never the end of the program.
+    bool OpenTestFile(const std::string& strPath);
     bool OnNewDocument();
     // Writes the document's file at the path with the extension changed to ".QEL"; false
     // (after the warning) when it could not be written.

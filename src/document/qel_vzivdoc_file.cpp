@@ -6,6 +6,7 @@
 #include "platform/core/messagebox.h"
 #include "platform/core/oledate.h"
 #include "platform/core/paths.h"
+#include "platform/core/replacefile.h"
 #include "platform/core/text.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -60,7 +62,15 @@ int Warn(const char* chinese, const char* english, unsigned style = MB_OK | MB_I
     return platform::ShowMessageBox(Tr(chinese, english), g_strWarningCaption, style);
 }
 
-// A file whose bytes cannot be a test: a text that is not one, another program's file, a FIFO.
+// A file that is no test of this program at all: another program's file (a PDF, a picture), a
+// text that holds no readings, a FIFO.
+void WarnNotATestFile() {
+    Warn("此文件不是本程序的试验文件，打开文件失败！",
+         "This file is not a test file of this program, failed to open it!");
+}
+
+// A test file that could not be read: a text test that is damaged, a test too large for the
+// memory left.
 void WarnReadError() {
     Warn("读取数据错误，打开文件失败！建议重新启动应用程序（“文件”菜单->“重新启动”命令）！",
          "Read data error, open file failure! Recommend restarting the application (“file”menu "
@@ -130,6 +140,16 @@ bool SoftKeyboard() {
 // Opening
 
 bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
+    try {
+        return OpenTestFile(strPath);
+    } catch (const std::bad_alloc&) {
+        // What was read goes with the refused document.
+        WarnReadError();
+        return false;
+    }
+}
+
+bool CQEL_VZIVDoc::OpenTestFile(const std::string& strPath) {
     // 1. The path in its four places.
     {
         auto lock = m_TestData.Lock();
@@ -143,14 +163,18 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
         return false;
 
     // 2. The file must open for reading. A FIFO or a device is no test: the open of a FIFO
-    // would wait for a writer for ever (a folder does not open).
-    if (IsSpecialFile(strPath)) {
-        WarnReadError();
+    // would wait for a writer for ever (a folder does not open). The path is the name as shown;
+    // the file is read under its name on the disk (which may not be UTF-8).
+    const std::string onDisk = platform::paths::OnDiskPath(strPath);
+    if (IsSpecialFile(onDisk)) {
+        WarnNotATestFile();
         return false;
     }
     {
-        QFile probe(QString::fromStdString(strPath));
-        if (!probe.open(QIODevice::ReadOnly)) {
+        const int probe = platform::files::OpenForRead(onDisk);
+        if (probe >= 0) {
+            ::close(probe);
+        } else {
             platform::ShowMessageBox(Tr("不能打开文件!", "unable to open the file!"), Tr("警告", "Warning"),
                                      MB_ICONERROR);
             return false;
@@ -193,7 +217,7 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
             return false;
         }
         m_FileORG.SetTestData(&m_SavedData);
-        const int result = m_FileORG.ParseORG(strPath, this, false);
+        const int result = m_FileORG.ParseORG(onDisk, this, false);
         if (result == 1) {
             bool hasSettings = false;
             {
@@ -227,6 +251,9 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
                  "Unable to be recognized. The file may be corrupted！");
             return false;
         } else if (result == CFileORG::kNotATestFile) {
+            WarnNotATestFile();
+            return false;
+        } else if (result == CFileORG::kReadFailed) {
             WarnReadError();
             return false;
         } else {
@@ -235,13 +262,16 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
         }
     } else if (ext == "QEL") {
         m_FileORG.SetTestData(&m_SavedData);
-        const int result = m_FileORG.ParseORG(strPath, this, true);
+        const int result = m_FileORG.ParseORG(onDisk, this, true);
         if (result == -2) {
             if (m_bRecovery)
                 return false; // a text import holds no test to continue
             m_FileQEL.SetTestData(&m_TestData);
-            if (m_FileQEL.ImportText(strPath) != 1) {
-                WarnReadError();
+            if (const int imported = m_FileQEL.ImportText(onDisk); imported != 1) {
+                if (imported == CFileQEL::kNotAText)
+                    WarnNotATestFile();
+                else
+                    WarnReadError();
                 return false;
             }
             textImport = true;
@@ -263,6 +293,9 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
         } else if (result == 1) {
             settled(m_SavedData, m_TestData);
         } else if (result == CFileORG::kNotATestFile) {
+            WarnNotATestFile();
+            return false;
+        } else if (result == CFileORG::kReadFailed) {
             WarnReadError();
             return false;
         } else {
@@ -291,7 +324,7 @@ bool CQEL_VZIVDoc::OnOpenDocument(const std::string& strPath) {
     }
 
     // 5. Modification time and the pressure channels the file carries.
-    m_strAnalysisTime = GetHooks().fileModifyTime ? GetHooks().fileModifyTime(strPath) : std::string();
+    m_strAnalysisTime = GetHooks().fileModifyTime ? GetHooks().fileModifyTime(onDisk) : std::string();
     std::copy(std::begin(m_bExtraPressureShown), std::end(m_bExtraPressureShown), m_bExtraPressureInFile);
 
     // 6. Minute-0 readings.
@@ -625,7 +658,9 @@ std::string CQEL_VZIVDoc::QelTargetName(const std::string& strPath) {
     return strPath.substr(0, dot) + ".QEL";
 }
 
-bool CQEL_VZIVDoc::WriteDocumentFile(const std::string& strPath, bool bOrgVariant) {
+bool CQEL_VZIVDoc::WriteDocumentFile(const std::string& strShownPath, bool bOrgVariant) {
+    // A test opened under a name that is not UTF-8 is written back under that name.
+    const std::string strPath = platform::paths::OnDiskPath(strShownPath);
     int result = 0;
     if (bOrgVariant) {
         {

@@ -5,6 +5,7 @@
 #include "document/qel_vzivdoc.h"
 #include "platform/core/paths.h"
 #include "platform/core/profile.h"
+#include "platform/core/replacefile.h"
 #include "platform/core/text.h"
 #include "record/filebytes.h"
 
@@ -19,25 +20,11 @@
 namespace {
 constexpr const char* kDocInfo = "DocInfo";
 
-// The file's bytes; nothing when it cannot be opened.
+// The file's bytes; nothing when it cannot be opened or is no regular file.
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
     std::string bytes;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    if (platform::files::ReadRegularFile(path, bytes) != platform::files::ReadOutcome::Ok)
+        return std::nullopt;
     return bytes;
 }
 
@@ -77,6 +64,9 @@ bool CQEL_VZIVDoc::SaveSettings() {
             print.saveSections(*this, draftPath);
         bytes = draft.Bytes();
     }
+    // Something other than a file under the name (a FIFO, a folder) is left alone.
+    if (platform::files::IsNonRegular(path))
+        return false;
     // The same settings again: the old file stays as it is.
     if (const std::optional<std::string> old = ReadWholeFile(path); old && *old == bytes)
         return true;

@@ -457,7 +457,7 @@ void CPrintSetDlg::SavePrintSetInfo(const std::string& p) const {
     m_PrintInfo.SavePrintInfo(p);
 }
 
-void CPrintSetDlg::LoadPrintSetInfo(const std::string& p) {
+std::vector<std::string> CPrintSetDlg::LoadPrintSetInfo(const std::string& p) {
     m_bSelQs = ReadBool(p, "m_bSelQs", 1);
     m_nPageQs = ReadInt(p, "m_nPageQs", 1);
     m_bSelLgQ = ReadBool(p, "m_bSelLgQ", 1);
@@ -497,5 +497,25 @@ void CPrintSetDlg::LoadPrintSetInfo(const std::string& p) {
     m_npfhei = ReadInt(p, "m_npfhei", 5);
     m_npfloc = ReadInt(p, "m_npfloc", 1);
     m_bOriginalHead = ReadBool(p, "m_bOriginalHead", 0);
-    m_PrintInfo.LoadPrintInfo(p, g_strExpPileUplift);
+    std::vector<std::string> reset;
+    m_PrintInfo.LoadPrintInfo(p, g_strExpPileUplift, &reset);
+    // What the page can hold: margins that leave room on the paper, page header and footer
+    // letters (mm) no taller than that room. A value beyond it is damaged: the default is used.
+    const float paperW = m_PrintInfo.m_PapleWidth, paperH = m_PrintInfo.m_PapleHeight;
+    if (m_nMarginLeft < 0 || m_nMarginRight < 0 || m_nMarginTop < 0 || m_nMarginBottom < 0 ||
+        m_nMarginLeft + m_nMarginRight >= paperW || m_nMarginTop + m_nMarginBottom >= paperH) {
+        m_nMarginLeft = m_nMarginTop = m_nMarginRight = m_nMarginBottom = 20.0f;
+        for (const char* key : {"m_nMarginLeft", "m_nMarginTop", "m_nMarginRight", "m_nMarginBottom"})
+            reset.emplace_back(key);
+    }
+    const float room = paperH - m_nMarginTop - m_nMarginBottom;
+    if (m_nphhei < 0 || static_cast<float>(m_nphhei) > room) {
+        m_nphhei = 5;
+        reset.emplace_back("m_nphhei");
+    }
+    if (m_npfhei < 0 || static_cast<float>(m_npfhei) > room) {
+        m_npfhei = 5;
+        reset.emplace_back("m_npfhei");
+    }
+    return reset;
 }

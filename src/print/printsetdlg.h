@@ -25,7 +25,9 @@ public:
 
     void SetDoc(CQEL_VZIVDoc* pDoc) { m_pDoc = pDoc; }
     void SavePrintSetInfo(const std::string& strPath) const;
-    void LoadPrintSetInfo(const std::string& strPath);
+    // Reads the settings; returns the keys of the values that were damaged and reset to their
+    // defaults (beyond what a page can hold).
+    std::vector<std::string> LoadPrintSetInfo(const std::string& strPath);
     // The language defaults of the interface (Chinese with the in-situ titles).
     static void SetLanguageDefaults(PrintInfo_Struct& info);
 

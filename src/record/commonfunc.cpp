@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <sys/stat.h>
 
 std::vector<std::string> CCommonFunc::ReadTextLines(const std::string& path, bool* pRead) {
     std::vector<std::string> lines;
@@ -99,10 +100,11 @@ std::vector<ProNameClassify> CCommonFunc::GroupFilesByProject(const std::vector<
 }
 
 std::string CCommonFunc::GetFileModifyTime(const std::string& path) {
-    const QFileInfo info(QString::fromStdString(path));
-    if (!info.exists())
+    // The name's bytes as they are (a file name need not be UTF-8).
+    struct stat st {};
+    if (::stat(platform::paths::OnDiskPath(path).c_str(), &st) != 0)
         return {};
-    return info.lastModified().toString("yyyy-MM-dd HH:mm:ss").toStdString();
+    return QDateTime::fromSecsSinceEpoch(st.st_mtime).toString("yyyy-MM-dd HH:mm:ss").toStdString();
 }
 
 std::string CCommonFunc::GetExeDirectory() {

@@ -83,15 +83,23 @@ bool TakeLock(QLockFile& lock, const QString& name) {
 bool CXmlDoc::Save(const std::string& path) {
     // Two runs of the program may share the history: each adds its own entries to what the file
     // holds now, one run at a time.
+    // A history name that something other than a file has (a FIFO, a folder) is left alone.
+    if (platform::files::IsNonRegular(path))
+        return false;
     const QString lockName = QString::fromStdString(path + ".lock");
     QLockFile lock(lockName);
-    // Without the lock (a folder that takes no lock file, a holder that keeps it too long) the
-    // save goes on alone.
-    TakeLock(lock, lockName);
+    // Without the lock (a folder that takes no lock file, a holder that keeps it too long, a lock
+    // name that something other than a file has) the save goes on alone.
+    if (!platform::files::IsNonRegular(path + ".lock"))
+        TakeLock(lock, lockName);
     pugi::xml_document current;
     bool merged = false;
     if (m_strDamagedFile != path) {
-        const auto result = current.load_file(path.c_str(), pugi::parse_default | pugi::parse_declaration);
+        std::string bytes;
+        const bool read = platform::files::ReadRegularFile(path, bytes) == platform::files::ReadOutcome::Ok;
+        const auto result = read ? current.load_buffer(bytes.data(), bytes.size(),
+                                                       pugi::parse_default | pugi::parse_declaration)
+                                 : pugi::xml_parse_result();
         if (result && current.document_element()) {
             for (const pugi::xml_node& entry : m_added)
                 current.document_element().append_copy(entry);
@@ -146,13 +154,20 @@ bool CXmlDoc::Load(const std::string& path) {
     m_root = pugi::xml_node();
     m_current = pugi::xml_node();
     m_added.clear();
-    const auto result = m_doc.load_file(path.c_str(), pugi::parse_default | pugi::parse_declaration);
-    if (result) {
-        m_root = m_doc.document_element();
-        if (!m_root.empty())
-            return true;
+    std::string bytes;
+    const platform::files::ReadOutcome read = platform::files::ReadRegularFile(path, bytes);
+    if (read == platform::files::ReadOutcome::Ok) {
+        const auto result =
+            m_doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_declaration);
+        if (result) {
+            m_root = m_doc.document_element();
+            if (!m_root.empty())
+                return true;
+        }
     }
-    if (QFile::exists(QString::fromStdString(path)))
+    // A file that does not parse is kept aside at the next save; something that is no file (a
+    // FIFO, a folder) is never opened and never replaced.
+    if (read != platform::files::ReadOutcome::NotRegular && QFile::exists(QString::fromStdString(path)))
         m_strDamagedFile = path;
     CreateDocument();
     CreateRoot("ArrayOfRecord", "");

@@ -165,10 +165,10 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
     Finally removePictures{[&] { doc.DeleteCurvePictures(); }};
 
     const bool english = English();
-    std::string tpl = CQEL_VZIVDoc::GetProgramDir() +
-                      (english ? "Vertical static load formwork" : "竖向静载模板") + ".docx";
-    if (!Exists(tpl))
-        tpl.clear();
+    // The program folder's template, else the one shipped with the program (a program folder of
+    // its own, made anew, has none).
+    const std::string tpl = platform::paths::ShippedFile(
+        std::string(english ? "Vertical static load formwork" : "竖向静载模板") + ".docx");
     CWordOffice w;
     w.SetRecord(&snap, &rawRows);
     w.SetView(view);

@@ -3,6 +3,7 @@
 #include "document/docui.h"
 #include "document/qel_vzivdoc.h"
 #include "grid/gridctrl.h"
+#include "platform/core/messagebox.h"
 #include "print/printsetdlg.h"
 #include "print/printui.h"
 #include "record/mathoperation.h"
@@ -12,10 +13,36 @@
 
 #include <QMetaObject>
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
+// Settings of the settings file that were damaged and are used at their defaults: the user is
+// told once which (the next save writes the defaults back). In report mode the box is a line on
+// the standard error output.
+void TellResetSettings(const std::vector<std::string>& reset) {
+    static std::set<std::string> told;
+    std::string names;
+    int count = 0;
+    for (const std::string& key : reset) {
+        if (!told.insert(key).second)
+            continue;
+        if (count > 0)
+            names += count % 4 == 0 ? ",\n" : ", "; // four to a line
+        names += key;
+        ++count;
+    }
+    if (names.empty())
+        return;
+    const bool english = theApp.IsEnglish();
+    const std::string text =
+        (english ? "The settings file was damaged; these settings are reset to their defaults:\n"
+                 : "设置文件已损坏，以下设置已恢复为默认值：\n") +
+        names;
+    platform::ShowMessageBox(text, english ? "Warning" : "警告", platform::MB_OK | platform::MB_ICONWARNING);
+}
+
 const PrintInfo_Struct* Applied(const CPrintSetDlg* dlg) {
     return dlg ? &dlg->m_PrintInfo : nullptr;
 }
@@ -110,7 +137,7 @@ void InstallDocumentPrintHooks() {
     };
     h.loadSections = [](CQEL_VZIVDoc&, const std::string& path) {
         if (CMainFrame* frame = theApp.GetMainFrame())
-            frame->m_PrintSetDlg.LoadPrintSetInfo(path);
+            TellResetSettings(frame->m_PrintSetDlg.LoadPrintSetInfo(path));
     };
     h.resetStyle = [] {
         CMainFrame* frame = theApp.GetMainFrame();

@@ -1,4 +1,5 @@
 #include "docxcheck.h"
+#include "platform/core/text.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,8 +16,10 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +32,7 @@ struct ProgramRun {
     int exitCode = -1;
     QByteArray out, err;
     bool finished = false;
+    bool crashed = false; // ended by a signal (an abort)
 };
 
 // `display`: the DISPLAY variable the program inherits (none when empty).
@@ -64,6 +68,7 @@ ProgramRun RunProgram(const QTemporaryDir& home, const QStringList& args, bool o
         proc.waitForFinished(5000);
     }
     run.exitCode = proc.exitCode();
+    run.crashed = proc.exitStatus() == QProcess::CrashExit;
     run.out = proc.readAllStandardOutput();
     run.err = proc.readAllStandardError();
     return run;
@@ -306,7 +311,7 @@ TEST(ReportMode, AFifoInTheListIsSkippedWithoutWaiting) {
     EXPECT_EQ(run.exitCode, 1) << "one listed file got no report";
     EXPECT_TRUE(run.out.endsWith("end\n")) << run.out.toStdString();
     EXPECT_TRUE(run.err.contains(("cannot be opened, not reported: " + fifo).toUtf8())) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("读取数据错误，打开文件失败！")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("此文件不是本程序的试验文件，打开文件失败！")) << run.err.toStdString();
     EXPECT_EQ(Reports(home.filePath("out")).size(), 1);
 }
 
@@ -1583,4 +1588,178 @@ TEST(ReportMode, FilesWithoutReadingIntervalsReportTheSameCellsInEveryRun) {
                       alone[e.pile].join('\n').toStdString())
                 << e.pile;
     }
+}
+}
+
+// ---- Hostile and foreign files ----
+
+namespace {
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes the bytes under a name given as bytes (a name need not be UTF-8).
+bool WriteRaw(const QByteArray& name, const QByteArray& bytes) {
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, bytes.constData(), std::size_t(bytes.size())) == bytes.size();
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+// A test file whose counts describe three blocks of 2^31 rows, in a terabyte of holes, listed
+// before a good test: the run refuses it and reports the other one. It never ends the program
+// (it did: every listed file was read whole for the project grouping, the allocation failed and
+// the run aborted with no report).
+TEST(ReportMode, ATestFileLargerThanMemoryIsRefusedAndTheOthersAreReported) {
+    QTemporaryDir home;
+    QByteArray bytes = ReadFile(QStringLiteral(QEL_FIXTURES_DIR "/vz6/vz6_501_save.qel"));
+    ASSERT_GT(bytes.size(), 0x60);
+    int32_t dataPos = 0;
+    std::memcpy(&dataPos, bytes.constData() + 0x54, 4);
+    const QString hostile = home.filePath("huge.qel");
+    ASSERT_TRUE(WriteRaw(QFile::encodeName(hostile), bytes.left(dataPos)));
+    {
+        const int fd = ::open(QFile::encodeName(hostile).constData(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        off_t pos = dataPos;
+        const int32_t rows = 0x7FFFFFFF;
+        for (const off_t width : {127, 135, 135}) {
+            ASSERT_EQ(::pwrite(fd, &rows, 4, pos), 4);
+            pos += 4 + off_t{rows} * width;
+        }
+        ASSERT_EQ(::ftruncate(fd, off_t{1} << 40), 0);
+        ::close(fd);
+    }
+    WriteList(home, {hostile, QStringLiteral(QEL_FIXTURES_DIR "/vz5a/save_429.qel")});
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+    QFile::remove(hostile);
+    ASSERT_TRUE(run.finished);
+    EXPECT_FALSE(run.crashed) << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 1) << "one file got no report";
+    EXPECT_TRUE(run.out.endsWith("end\n"));
+    EXPECT_TRUE(run.err.contains("not reported: " + QFile::encodeName(hostile))) << run.err.toStdString();
+    EXPECT_EQ(Reports(home.filePath("out")).size(), 1);
+}
+
+// Something other than a file under a name the program opens of its own in its folder: a FIFO as
+// the history, its lock, the settings or the accounts file, a folder as the history's lock. The
+// run neither waits on it (it hung, and a hung run ignored SIGTERM) nor is held up by it.
+TEST(ReportMode, NamesInTheProgramFolderThatAreNoFilesHoldNothingUp) {
+    const struct {
+        const char* name;
+        bool folder;
+    } cases[] = {
+        {"Record.xml.lock", false}, {"Record.xml", false},     {"QEL_VZIVINFO1.ini", false},
+        {"Config.ini", false},      {"Record.xml.lock", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.folder ? " (folder)" : " (FIFO)"));
+        QTemporaryDir home;
+        ASSERT_TRUE(QDir().mkpath(home.filePath("home")));
+        const QByteArray path = QFile::encodeName(home.filePath("home/") + c.name);
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(path)));
+        } else {
+            ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+        }
+        WriteList(home, {QStringLiteral(QEL_FIXTURES_DIR "/vz5a/save_429.qel")});
+        const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+        ASSERT_TRUE(run.finished) << "the run waited on " << c.name;
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.endsWith("end\n"));
+        EXPECT_EQ(Reports(home.filePath("out")).size(), 1);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.constData(), &st), 0);
+        EXPECT_EQ(S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode), true) << "left as it is";
+    }
+}
+
+// A test whose file name is GBK (as an archive made on a Chinese Windows system unpacks here),
+// listed in a GBK list: it is opened under its own bytes and reported.
+TEST(ReportMode, AFileNamedInGbkIsReported) {
+    QTemporaryDir home;
+    const QByteArray gbkName = QFile::encodeName(home.path()) + "/\xD7\xAE\xBA\xC5"
+                                                                "3.qel"; // 桩号3 in GBK
+    ASSERT_TRUE(WriteRaw(gbkName, ReadFile(QStringLiteral(QEL_FIXTURES_DIR "/vz5a/save_429.qel"))));
+    ASSERT_TRUE(WriteRaw(QFile::encodeName(home.filePath("list.txt")), gbkName + "\r\n"));
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(Reports(home.filePath("out")).size(), 1);
+}
+
+// A text test in UTF-8 with its byte-order mark: its Chinese fields are read as UTF-8, and the
+// report is named after its test number as written.
+TEST(ReportMode, ATextTestInUtf8KeepsItsChineseFields) {
+    QTemporaryDir home;
+    QString text = QString::fromStdString(platform::text::GbkToUtf8(
+        ReadFile(QStringLiteral(QEL_FIXTURES_DIR "/text/text_sample.qel")).toStdString()));
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    ASSERT_GT(lines.size(), 16);
+    lines[1] = QStringLiteral("NS-3#桩 ");
+    ASSERT_TRUE(
+        WriteRaw(QFile::encodeName(home.filePath("utf8.qel")), "\xEF\xBB\xBF" + lines.join("\r\n").toUtf8()));
+    WriteList(home, {home.filePath("utf8.qel")});
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList reports = Reports(home.filePath("out"));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports.first().startsWith(QStringLiteral("NS-3#桩_"))) << reports.first().toStdString();
+}
+
+// A settings file damaged so that every number reads 1e38: the values beyond what a page holds
+// take their defaults, the run says once (on the standard error output) which settings were reset,
+// and the report's letters are of a size a page holds (they were 500 points, 857 pages).
+TEST(ReportMode, DamagedSettingsAreResetAndNamedOnce) {
+    QTemporaryDir home;
+    const QString fixture = QStringLiteral(QEL_FIXTURES_DIR "/vz5a/save_429.qel");
+    WriteList(home, {fixture}); // a first run writes the settings file
+    ASSERT_TRUE(RunProgram(home, {"-report", "list.txt", "first"}, false).finished);
+    const QString ini = home.filePath("home/QEL_VZIVINFO1.ini");
+    QByteArray settings = ReadFile(ini);
+    ASSERT_FALSE(settings.isEmpty());
+    // byte for byte (the file is GBK): Latin-1 keeps every byte
+    settings = QString::fromLatin1(settings)
+                   .replace(QRegularExpression(QStringLiteral("=-?[0-9.]+\r\n")), QStringLiteral("=1e38\r\n"))
+                   .toLatin1();
+    ASSERT_TRUE(WriteRaw(QFile::encodeName(ini), settings));
+    WriteList(home, {fixture, fixture});
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err.count("设置文件已损坏"), 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("m_npheadhei")) << run.err.toStdString();
+    const QStringList reports = Reports(home.filePath("out"));
+    ASSERT_EQ(reports.size(), 2);
+    docx::PackageReader docx;
+    ASSERT_TRUE(docx.Open(home.filePath("out/" + reports.first()).toStdString()));
+    const QString body = QString::fromStdString(docx.Part("word/document.xml"));
+    int largest = 0;
+    for (const auto& m : QRegularExpression(QStringLiteral("<w:sz w:val=\"(\\d+)\"")).globalMatch(body))
+        largest = std::max(largest, m.captured(1).toInt());
+    EXPECT_GT(largest, 0);
+    EXPECT_LE(largest, 2 * 72) << "a letter of " << largest / 2 << " points";
+}
+
+// A program folder made anew (no word-processor template in it): the report takes the template
+// shipped beside the program, and has its cover page.
+TEST(ReportMode, AProgramFolderWithoutTheTemplateTakesTheShippedOne) {
+    QTemporaryDir home;
+    WriteList(home, {QStringLiteral(QEL_FIXTURES_DIR "/vz5a/save_429.qel")});
+    const ProgramRun run = RunProgram(home, {"-report", "list.txt", "out"}, false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(QDir(home.filePath("home")).entryList({"*.docx", "*.dot"}, QDir::Files).isEmpty());
+    const QStringList reports = Reports(home.filePath("out"));
+    ASSERT_EQ(reports.size(), 1);
+    docx::PackageReader docx;
+    ASSERT_TRUE(docx.Open(home.filePath("out/" + reports.first()).toStdString()));
+    EXPECT_NE(docx.Part("word/document.xml").find("静载试验报告"), std::string::npos) << "the cover page";
 }

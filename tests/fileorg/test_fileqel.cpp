@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -97,5 +99,33 @@ TEST(FileQEL, RefusedFiles) {
         EXPECT_EQ(importer.ImportText(Fixture(c.file)), c.result);
         EXPECT_EQ(rec.m_vData.size(), c.rows);
         EXPECT_EQ(rec.m_strInfo[0], c.result ? "工程 A" : "kept");
+    }
+}
+
+// One test text saved in the system's GBK, in UTF-8 with its byte-order mark (an editor's save)
+// and in UTF-8 without it: each is read in its own encoding, to the same information lines and
+// rows.
+TEST(FileQEL, TextsInUtf8AndGbkReadAlike) {
+    const std::string gbk = [] {
+        std::ifstream in(Fixture("text_sample.qel"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    const std::string utf8 = platform::text::GbkToUtf8(gbk);
+    ASSERT_NE(utf8, gbk);
+    CTestData expected;
+    ASSERT_EQ(CFileQEL(&expected).ImportBytes(gbk.data(), gbk.size()), 1);
+    ASSERT_EQ(expected.m_strInfo[0], "工程 A");
+    for (const std::string& text : {std::string(), utf8}) {
+        SCOPED_TRACE(text.empty() ? "with mark (the file)" : "without mark");
+        CTestData rec;
+        if (text.empty()) {
+            ASSERT_EQ(CFileQEL(&rec).ImportText(Fixture("text_sample_utf8_bom.qel")), 1);
+        } else {
+            ASSERT_EQ(CFileQEL(&rec).ImportBytes(text.data(), text.size()), 1);
+        }
+        EXPECT_EQ(rec.m_strInfo, expected.m_strInfo);
+        ASSERT_EQ(rec.m_vData.size(), expected.m_vData.size());
+        for (std::size_t i = 0; i < rec.m_vData.size(); ++i)
+            EXPECT_EQ(std::string(rec.m_vData[i].m_strTime), std::string(expected.m_vData[i].m_strTime));
     }
 }

@@ -57,7 +57,7 @@ TEST_F(FileOrgTest, FilesOfOtherProgramsAreNoTestsUnderEitherName) {
             CTestData rec;
             Prefill(rec);
             CFileQEL importer(&rec);
-            EXPECT_EQ(importer.ImportText(path), 0);
+            EXPECT_EQ(importer.ImportText(path), CFileQEL::kNotAText);
             ExpectUntouched(rec);
         }
     }
@@ -90,7 +90,7 @@ TEST_F(FileOrgTest, TextsInUtf16AreRefused) {
         CTestData rec;
         Prefill(rec);
         CFileQEL importer(&rec);
-        EXPECT_EQ(importer.ImportText(WriteBytes("utf16.qel", bytes)), 0);
+        EXPECT_EQ(importer.ImportText(WriteBytes("utf16.qel", bytes)), CFileQEL::kNotAText);
         ExpectUntouched(rec);
     }
     // The same text in the code page it was written in is a test.
@@ -123,9 +123,9 @@ TEST_F(FileOrgTest, ATextWithoutOneReadingIsNoTest) {
         {"-5 08:30:00 1.25\r\n", 1, 1},
         {".5 08:30:00 1.25\r\n", 1, 1},
         {"\r\n", 1, 0}, // no line of three fields: nothing to judge by
-        {"not a reading at all\r\nnor is this one\r\n", 0, 0},
-        {"100 kN 08:30:00\r\n", 0, 0},
-        {"5 0 obj\r\n<< /Length 44 >>\r\n", 0, 0},
+        {"not a reading at all\r\nnor is this one\r\n", CFileQEL::kNotAText, 0},
+        {"100 kN 08:30:00\r\n", CFileQEL::kNotAText, 0},
+        {"5 0 obj\r\n<< /Length 44 >>\r\n", CFileQEL::kNotAText, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.readings);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -211,4 +212,32 @@ TEST(SafeFileName, ReducesNamesFromFileDataToOneSafeName) {
     EXPECT_LE(cut.size(), 200u);
     EXPECT_EQ(cut.size() % 3, 0u);
     EXPECT_EQ(QString::fromUtf8(cut.data(), qsizetype(cut.size())).toUtf8().toStdString(), cut);
+}
+
+// File names are bytes: a GBK name (an archive from a Chinese Windows system unpacked here) is
+// shown decoded, and the decoded text finds the file again, part by part: a GBK file in a UTF-8
+// folder, a GBK folder, names as they are when they exist, a name under neither as written.
+TEST(FileNameBytes, GbkNamesAreShownDecodedAndFoundAgain) {
+    QTemporaryDir dir;
+    const std::string base = QFile::encodeName(dir.path()).toStdString();
+    const std::string gbkPile = "\xD7\xAE\xBA\xC5"
+                                "3.qel";              // 桩号3.qel in GBK
+    const std::string gbkFolder = "\xB9\xA4\xB3\xCC"; // 工程 in GBK
+    ASSERT_EQ(::mkdir((base + "/数据").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((base + "/" + gbkFolder).c_str(), 0700), 0);
+    for (const std::string& file :
+         {base + "/数据/" + gbkPile, base + "/" + gbkFolder + "/" + gbkPile, base + "/数据/桩号4.qel"}) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << file;
+        ::close(fd);
+    }
+    using platform::paths::DecodedName;
+    using platform::paths::OnDiskPath;
+    EXPECT_EQ(DecodedName(gbkPile), "桩号3.qel");
+    EXPECT_EQ(DecodedName("桩号4.qel"), "桩号4.qel");
+    EXPECT_EQ(OnDiskPath(base + "/数据/桩号3.qel"), base + "/数据/" + gbkPile);
+    EXPECT_EQ(OnDiskPath(base + "/工程/桩号3.qel"), base + "/" + gbkFolder + "/" + gbkPile);
+    EXPECT_EQ(OnDiskPath(base + "/数据/桩号4.qel"), base + "/数据/桩号4.qel");
+    EXPECT_EQ(OnDiskPath(base + "/数据/桩号5.qel"), base + "/数据/桩号5.qel");
+    EXPECT_EQ(OnDiskPath(DecodedName(base + "/数据/" + gbkPile)), base + "/数据/" + gbkPile);
 }

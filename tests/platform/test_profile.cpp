@@ -5,8 +5,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -431,4 +434,30 @@ TEST_F(Profile, FileInMemoryChangesLikeTheFileOnDisk) {
         draft.reset();
         EXPECT_FALSE(std::filesystem::exists(memory));
     }
+}
+
+// A settings name that something other than a file has (a FIFO, a device): it is never opened,
+// so nothing waits for a writer or reads without end. Reads give their defaults, writes are
+// refused and leave it as it is. Guarded: a read that hangs is released by a writer coming.
+TEST_F(Profile, NamesThatAreNoFilesAreNeitherWaitedOnNorReplaced) {
+    const std::string fifo = PathOf("Config.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        auto read = std::async(std::launch::async, [&path] {
+            return GetPrivateProfileString("UserInfo", "Name", "none", path) + "/" +
+                   std::to_string(GetPrivateProfileInt("Main", "Language", 7, path));
+        });
+        if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+            ADD_FAILURE() << "the read waited";
+        }
+        EXPECT_EQ(read.get(), "none/7");
+    }
+    EXPECT_FALSE(WritePrivateProfileString("Main", "Language", "1", fifo));
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 std::vector<std::string> Keys(const std::string& path) {
@@ -71,44 +73,63 @@ TEST_F(PrintInfoSettingsTest, DamagedValuesReadAsTheRulesSay) {
     EXPECT_EQ(r.m_PrintTableTitle, "单桩竖向抗拔");
 }
 
-// Numbers of a damaged or hand-edited file are taken within their field's bounds (at the nearer
-// bound); what is no finite number keeps the value the record had. Values inside the bounds and
-// enumerations read as written.
-TEST_F(PrintInfoSettingsTest, NumbersOutsideTheirFieldsBoundsAreTakenAtTheNearerBound) {
+// Numbers of a damaged or hand-edited file outside their field's bounds, or beyond what a page
+// can hold, are damaged: the default is used and the key is named among the reset settings.
+// Values inside the bounds and enumerations read as written.
+TEST_F(PrintInfoSettingsTest, DamagedNumbersTakeTheirDefaultsAndAreNamed) {
     struct Case {
         const char* key;
         const char* value;
         float PrintInfo_Struct::*f;
         int PrintInfo_Struct::*i;
         double expected;
+        bool reset;
     } cases[] = {
-        {"m_WireWidthJiaWave", "-1e38", &PrintInfo_Struct::m_WireWidthJiaWave, nullptr, 0.0},
-        {"m_WireWidthXieWave", "1e38", &PrintInfo_Struct::m_WireWidthXieWave, nullptr, 100.0},
-        {"m_ScaleLineWidth", "1e39", &PrintInfo_Struct::m_ScaleLineWidth, nullptr, 0.1},
-        {"m_MarkLineWidth", "0.3", &PrintInfo_Struct::m_MarkLineWidth, nullptr, 0.3},
-        {"m_DPoint", "3e9", &PrintInfo_Struct::m_DPoint, nullptr, 100.0},
-        {"m_WireWidthMax", "1e30", &PrintInfo_Struct::m_WireWidthMax, nullptr, 100.0},
-        {"m_npheadhei", "-5e20", &PrintInfo_Struct::m_npheadhei, nullptr, 0.0},
-        {"m_PapleWidth", "1e38", &PrintInfo_Struct::m_PapleWidth, nullptr, 5000.0},
-        {"m_TitleHeight", "2147483647", nullptr, &PrintInfo_Struct::m_TitleHeight, 500},
-        {"m_ScaleFontHeight", "-2147483648", nullptr, &PrintInfo_Struct::m_ScaleFontHeight, 0},
-        {"m_nMarginTop", "2147483647", nullptr, &PrintInfo_Struct::m_nMarginTop, 1000},
-        {"m_nRowHeight", "-7", nullptr, &PrintInfo_Struct::m_nRowHeight, 0},
-        {"m_GridNums", "99999999", nullptr, &PrintInfo_Struct::m_GridNums, 100},
-        {"m_PagenumBegin", "2147483647", nullptr, &PrintInfo_Struct::m_PagenumBegin, 1e6},
-        {"m_PrintLayout", "7", nullptr, &PrintInfo_Struct::m_PrintLayout, 7},
+        {"m_WireWidthJiaWave", "-1e38", &PrintInfo_Struct::m_WireWidthJiaWave, nullptr, 0.1, true},
+        {"m_WireWidthXieWave", "1e38", &PrintInfo_Struct::m_WireWidthXieWave, nullptr, 0.1, true},
+        {"m_ScaleLineWidth", "1e39", &PrintInfo_Struct::m_ScaleLineWidth, nullptr, 0.1, true},
+        {"m_MarkLineWidth", "0.3", &PrintInfo_Struct::m_MarkLineWidth, nullptr, 0.3, false},
+        {"m_DPoint", "3e9", &PrintInfo_Struct::m_DPoint, nullptr, 2.5, true},
+        {"m_WireWidthMax", "1e30", &PrintInfo_Struct::m_WireWidthMax, nullptr, 4.0, true},
+        {"m_npheadhei", "1e38", &PrintInfo_Struct::m_npheadhei, nullptr, 10.5, true},
+        {"m_PapleWidth", "1e38", &PrintInfo_Struct::m_PapleWidth, nullptr, 210.0, true},
+        // a letter of 900 points (317 mm) is taller than the room between A4's margins
+        {"m_TitleHeight", "900", nullptr, &PrintInfo_Struct::m_TitleHeight, 20, true},
+        {"m_MarkFontHeight", "400", nullptr, &PrintInfo_Struct::m_MarkFontHeight, 400, false},
+        {"m_ScaleFontHeight", "-2147483648", nullptr, &PrintInfo_Struct::m_ScaleFontHeight, 18, true},
+        {"m_nMarginTop", "2147483647", nullptr, &PrintInfo_Struct::m_nMarginTop, 25, true},
+        {"m_nRowHeight", "400", nullptr, &PrintInfo_Struct::m_nRowHeight, 6, true},
+        {"m_GridNums", "99999999", nullptr, &PrintInfo_Struct::m_GridNums, 3, true},
+        {"m_PagenumBegin", "2147483647", nullptr, &PrintInfo_Struct::m_PagenumBegin, 1, true},
+        {"m_PrintLayout", "7", nullptr, &PrintInfo_Struct::m_PrintLayout, 7, false},
     };
     for (const Case& c : cases)
         Set(c.key, c.value);
     PrintInfo_Struct r;
     r.SetChineseDefaults(0);
-    r.LoadPrintInfo(Path(), "");
+    std::vector<std::string> reset;
+    r.LoadPrintInfo(Path(), "", &reset);
     for (const Case& c : cases) {
         if (c.f)
             EXPECT_FLOAT_EQ(r.*c.f, float(c.expected)) << c.key << "=" << c.value;
         else
             EXPECT_EQ(r.*c.i, int(c.expected)) << c.key << "=" << c.value;
+        EXPECT_EQ(std::count(reset.begin(), reset.end(), c.key), c.reset ? 1 : 0) << c.key;
     }
+}
+
+// Margins that leave no room on the paper: the page is taken as damaged whole.
+TEST_F(PrintInfoSettingsTest, MarginsThatLeaveNoRoomResetThePage) {
+    Set("m_nMarginTop", "200");
+    Set("m_nMarginBottom", "150");
+    PrintInfo_Struct r;
+    r.SetChineseDefaults(0);
+    std::vector<std::string> reset;
+    r.LoadPrintInfo(Path(), "", &reset);
+    EXPECT_EQ(r.m_nMarginTop, 25);
+    EXPECT_EQ(r.m_nMarginBottom, 15);
+    EXPECT_FLOAT_EQ(r.m_PapleHeight, 297.0f);
+    EXPECT_EQ(std::count(reset.begin(), reset.end(), "m_nMarginTop"), 1);
 }
 
 TEST_F(PrintInfoSettingsTest, HugeTitleCountReadsAtMostAThousandTitles) {

@@ -13,7 +13,9 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -408,4 +410,62 @@ TEST(CommonFunc, TimeStampReadsTheProgramClock) {
     platform::InstallClock(clock);
     EXPECT_EQ(CCommonFunc::GetTimeStamp(), "20240307090503");
     platform::InstallClock(nullptr);
+}
+
+// Something other than a file under the history's names, in the program folder: a FIFO as the
+// history or as its lock, a folder as its lock. Nothing waits on it (a FIFO's open waits for a
+// writer), the history it holds is neither read nor replaced, and a lock that cannot be a lock
+// file holds no save up: the save goes on alone at once, not after the 10 s a held lock is waited
+// for. Guarded: a save that hangs is released by a writer coming to the FIFO.
+TEST(RecordHistory, NamesThatAreNoFilesNeitherHangNorHoldUpTheHistory) {
+    struct Case {
+        const char* name;
+        const char* fifo;   // the name made a FIFO, or null
+        const char* folder; // the name made a folder, or null
+        bool saved;         // whether the history is written
+    } cases[] = {
+        {"history a FIFO", "Record.xml", nullptr, false},
+        {"lock a FIFO", "Record.xml.lock", nullptr, true},
+        {"lock a folder", nullptr, "Record.xml.lock", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const std::string path = (dir.path() + "/Record.xml").toStdString();
+        const std::string fifo = c.fifo ? (dir.path() + "/" + c.fifo).toStdString() : std::string();
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        }
+        if (c.folder) {
+            ASSERT_TRUE(QDir(dir.path()).mkdir(c.folder));
+        }
+        std::atomic<bool> done{false};
+        std::thread guard([&] {
+            for (int i = 0; i < 1000 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!done && c.fifo) {
+                const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        });
+        QElapsedTimer t;
+        t.start();
+        CXmlDoc doc;
+        doc.Load(path);
+        AddPile(doc, "P1");
+        const bool saved = doc.Save(path);
+        const qint64 took = t.elapsed();
+        done = true;
+        guard.join();
+        EXPECT_LT(took, 5000) << "waited on something that is no file";
+        EXPECT_EQ(saved, c.saved);
+        if (c.saved) {
+            EXPECT_EQ(PilesIn(path), std::vector<std::string>{"P1"});
+        } else {
+            struct stat st {};
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "left as it is";
+        }
+    }
 }

@@ -1,7 +1,9 @@
 // Test files through the program's own commands: File > Open of every generation, refused
 // files, Save / Save as round trips, failed writes that lose nothing, and the close question.
+#include "document/fileorg.h"
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
+#include "foreign_bytes.h"
 #include "platform/core/clock.h"
 #include "platform/core/profile.h"
 #include "platform/core/registry.h"
@@ -11,7 +13,6 @@
 #include "shell/mainframe.h"
 #include "shell/multidoctemplate.h"
 #include "shell_fixture.h"
-#include "foreign_bytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -192,9 +193,10 @@ TEST_F(DocFileTest, RefusedFilesLeaveNoWindowAndOtherDocumentsAlone) {
 }
 
 // Files that cannot be tests, under either test-file name: another program's file (a PDF, a
-// picture, a text, a word-processor file) and a FIFO. Each is refused with the read error and
-// opens no window; the FIFO is refused without waiting for a writer.
-TEST_F(DocFileTest, FilesThatAreNoTestsAreRefusedWithTheReadError) {
+// picture, a text, a word-processor file) and a FIFO. Each is refused as no test file of this
+// program (not with advice to restart it) and opens no window; the FIFO is refused without
+// waiting for a writer.
+TEST_F(DocFileTest, FilesThatAreNoTestsAreRefusedAsSuch) {
     theApp.m_nUserLevel = 2;
     ScriptedUi ui;
     std::vector<std::string> paths;
@@ -224,12 +226,26 @@ TEST_F(DocFileTest, FilesThatAreNoTestsAreRefusedWithTheReadError) {
         SCOPED_TRACE(path);
         platform::ScriptedAnswers::Reset();
         EXPECT_EQ(OpenThroughMenu(ui, path, {IDOK}), nullptr);
-        EXPECT_EQ(ui.Texts(), QStringList{QStringLiteral(
-                                  "读取数据错误，打开文件失败！建议重新启动应用程序（“文件”菜单->“重新启动”命令）！")});
+        EXPECT_EQ(ui.Texts(), QStringList{QStringLiteral("此文件不是本程序的试验文件，打开文件失败！")});
         EXPECT_TRUE(theApp.m_pDocTemplate->GetDocuments().empty());
     }
     finished = true;
     guard.join();
+}
+
+// A test that needs more memory than reading may take is refused with the read error and opens
+// no window; the program goes on (another test opens after it).
+TEST_F(DocFileTest, ATestTooLargeForTheMemoryIsRefusedWithTheReadError) {
+    theApp.m_nUserLevel = 2;
+    ScriptedUi ui;
+    CFileORG::s_nMemoryForReading = 1024;
+    EXPECT_EQ(OpenThroughMenu(ui, Fixture("vz5a/save_429.qel"), {IDOK}), nullptr);
+    CFileORG::s_nMemoryForReading = 0;
+    EXPECT_EQ(ui.Texts(),
+              QStringList{QStringLiteral(
+                  "读取数据错误，打开文件失败！建议重新启动应用程序（“文件”菜单->“重新启动”命令）！")});
+    EXPECT_TRUE(theApp.m_pDocTemplate->GetDocuments().empty());
+    EXPECT_NE(OpenThroughMenu(ui, Fixture("vz5a/save_429.qel")), nullptr);
 }
 
 TEST_F(DocFileTest, FilesWithoutReadingIntervalsAreTimedByTheirReadingsAlone) {

@@ -1,6 +1,7 @@
 #include "platform/core/paths.h"
 
 #include "platform/core/replacefile.h"
+#include "platform/core/text.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,12 +9,13 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <algorithm>
-#include <iterator>
-#include <utility>
 #include <cerrno>
+#include <iterator>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform::paths {
 
@@ -126,6 +128,72 @@ std::string ProgramDir() {
                                  : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                                        QLatin1Char('/') + kUserFolder;
     return detail::ChooseProgramDir({}, exeDir.toStdString(), writable, userData.toStdString());
+}
+
+std::string ShippedFile(std::string_view name) {
+    const auto regular = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    };
+    std::string path = ProgramDir() + std::string(name);
+    if (regular(path))
+        return path;
+    const QString exeDir = ExecutableDir();
+    for (const QString& dir : {exeDir, QDir::cleanPath(exeDir + QStringLiteral("/../share/qel_vziv"))}) {
+        path = WithSlash(dir) + std::string(name);
+        if (regular(path))
+            return path;
+    }
+    return {};
+}
+
+std::string DecodedName(std::string_view bytes) {
+    if (text::IsUtf8(bytes))
+        return std::string(bytes);
+    // Part by part: UTF-8 folders may hold a GBK file, or the other way.
+    std::string out;
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t slash = bytes.find('/', pos);
+        const std::string_view part =
+            bytes.substr(pos, slash == std::string_view::npos ? slash : slash - pos);
+        out += text::IsUtf8(part) ? std::string(part) : text::GbkToUtf8(part);
+        if (slash == std::string_view::npos)
+            return out;
+        out += '/';
+        pos = slash + 1;
+    }
+}
+
+std::string OnDiskPath(const std::string& path) {
+    const auto exists = [](const std::string& p) {
+        struct stat st {};
+        return ::lstat(p.c_str(), &st) == 0;
+    };
+    if (path.empty() || exists(path) || text::IsAscii(path))
+        return path;
+    // Part by part: the folders may have UTF-8 names and the file a GBK one, or the other way.
+    std::string found;
+    std::size_t pos = 0;
+    while (pos <= path.size()) {
+        const std::size_t slash = path.find('/', pos);
+        const std::size_t end = slash == std::string::npos ? path.size() : slash;
+        const std::string part = path.substr(pos, end - pos);
+        std::string next = found + part;
+        if (!part.empty() && !text::IsAscii(part) && !exists(next)) {
+            if (const std::optional<std::string> gbk = text::Utf8ToGbkExact(part);
+                gbk && exists(found + *gbk))
+                next = found + *gbk;
+            else
+                return path; // not there under either name
+        }
+        found = next;
+        if (slash == std::string::npos)
+            break;
+        found += '/';
+        pos = slash + 1;
+    }
+    return found;
 }
 
 std::string ConfigDir() {

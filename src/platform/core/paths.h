@@ -22,6 +22,10 @@ namespace platform::paths {
 
 // The program folder (created when missing).
 std::string ProgramDir();
+// A data file the program ships (a report template, a language file): the one in the program
+// folder when it has one, else the one installed beside the executable (or in
+// <prefix>/share/qel_vziv). Empty when none of them is a regular file.
+std::string ShippedFile(std::string_view name);
 // The per-user config folder (created when missing).
 std::string ConfigDir();
 // The private per-user temporary folder, created on first use with mode 0700. When the usual
@@ -50,6 +54,14 @@ std::string FromWindowsPath(std::string_view text);
 // (so the name is never "." or ".." and never hidden), and the name is cut to at most 200 bytes
 // on a character boundary. An empty result becomes "_".
 std::string SafeFileName(std::string_view text);
+
+// File names are bytes. A name that is not UTF-8 (a GBK name, as an archive made on a Chinese
+// Windows system unpacks here) is shown decoded as GBK; DecodedName gives that text (UTF-8
+// names as they are), and OnDiskPath finds the file again from it: each part of the path that
+// does not exist as written is looked for under its GBK bytes. A path found under neither is
+// returned as written.
+std::string DecodedName(std::string_view bytes);
+std::string OnDiskPath(const std::string& path);
 
 namespace detail {
 // The choice ProgramDir() makes, apart so that it can be tried with any inputs: `homeEnv` (the

@@ -255,16 +255,16 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
         bytes = t_draft->bytes;
         return t_draft->exists ? ReadResult::Ok : ReadResult::Missing;
     }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
-    char buffer[16384];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.append(buffer, n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    return failed ? ReadResult::Failed : ReadResult::Ok;
+    // Only a regular file is read: a FIFO under the name is not waited on, and a write keeps it
+    // (an unreadable file is never replaced).
+    switch (files::ReadRegularFile(path, bytes)) {
+    case files::ReadOutcome::Ok:
+        return ReadResult::Ok;
+    case files::ReadOutcome::Missing:
+        return ReadResult::Missing;
+    default:
+        return ReadResult::Failed;
+    }
 }
 
 // The raw (GBK) value of the key, or nothing when the file, section, key or value is missing.

@@ -91,4 +91,21 @@ void SetCommitFailpoint(std::function<bool(const std::string& temp)> failpoint);
 // Syncs the folder that holds `path` (a rename or a new file in it then survives a power loss).
 bool SyncFolderOf(const std::string& path);
 
+// Reading the program's own files (settings, history, accounts, head files, templates): only a
+// regular file (links followed) is opened. A FIFO, a device, a socket or a folder under such a
+// name is never opened for reading: the open of a FIFO waits for a writer that may never come,
+// and a device may read without end.
+enum class ReadOutcome { Ok, Missing, NotRegular, Failed };
+// A descriptor open for reading on the regular file, or -1 (errno ENOENT when nothing has the
+// name, EINVAL when something that is no regular file has it).
+int OpenRegularForRead(const std::string& path);
+// A descriptor open for reading on whatever the path names (its bytes as they are; a name need
+// not be UTF-8), or -1: a folder is not opened (EISDIR), and the open itself never waits (a
+// FIFO's open does not wait for a writer; its reads then do).
+int OpenForRead(const std::string& path);
+// Whether something other than a regular file has the name (links followed).
+bool IsNonRegular(const std::string& path);
+// The whole regular file into `bytes` (empty for any other outcome).
+ReadOutcome ReadRegularFile(const std::string& path, std::string& bytes);
+
 } // namespace platform::files

@@ -16,8 +16,9 @@ constexpr const char* kSection = "PrintInfo";
 enum class Kind { Float, Float1, Int, Bool, Colour, Text };
 
 // Bounds of a number read from the file: a value outside them (a damaged or hand-edited file)
-// is taken at the nearer bound, so that no width, height or count overflows where it is turned
-// into pixels or drives a loop. Enumerations have none: their uses treat unknown values.
+// is taken as damaged and the key's default is used instead, so that no width, height or count
+// overflows where it is turned into pixels or drives a loop. Enumerations have none: their uses
+// treat unknown values.
 struct Bounds {
     double lo, hi;
 };
@@ -200,20 +201,40 @@ std::string ReadText(const std::string& path, const std::string& key, const std:
     return platform::GetPrivateProfileString(kSection, key, def, path, 260);
 }
 
-void LoadField(PrintInfo_Struct& r, const Field& f, const std::string& path) {
+bool Within(double v, const Bounds& b) {
+    return v >= b.lo && v <= b.hi;
+}
+
+void LoadField(PrintInfo_Struct& r, const Field& f, const std::string& path,
+               std::vector<std::string>* reset) {
     void* p = f.at(r);
+    const auto damaged = [&] {
+        if (reset)
+            reset->push_back(f.name);
+    };
     switch (f.kind) {
     case Kind::Float:
     case Kind::Float1: {
         float v = *static_cast<float*>(p);
-        // A value that is no finite number (nan, inf) is taken as unreadable.
-        if (StrToFloat(ReadText(path, f.name, f.missing), v) == 1 && std::isfinite(v))
-            *static_cast<float*>(p) = static_cast<float>(std::clamp(double(v), f.bounds.lo, f.bounds.hi));
+        // A number beyond what a float holds (inf) or no number at all (nan) is damaged too.
+        if (StrToFloat(ReadText(path, f.name, f.missing), v) == 1) {
+            if (std::isfinite(v) && Within(v, f.bounds)) {
+                *static_cast<float*>(p) = v;
+            } else {
+                *static_cast<float*>(p) = static_cast<float>(std::atof(f.missing));
+                damaged();
+            }
+        }
         break;
     }
     case Kind::Int: {
         const int v = platform::GetPrivateProfileInt(kSection, f.name, std::atoi(f.missing), path);
-        *static_cast<int*>(p) = static_cast<int>(std::clamp(double(v), f.bounds.lo, f.bounds.hi));
+        if (Within(v, f.bounds)) {
+            *static_cast<int*>(p) = v;
+        } else {
+            *static_cast<int*>(p) = std::atoi(f.missing);
+            damaged();
+        }
         break;
     }
     case Kind::Bool:
@@ -250,12 +271,14 @@ void PrintInfo_Struct::SavePrintInfo(const std::string& strPath) const {
         SaveField(*this, f, strPath);
 }
 
-void PrintInfo_Struct::LoadPrintInfo(const std::string& strPath, const std::string& strTitleDefault) {
+void PrintInfo_Struct::LoadPrintInfo(const std::string& strPath, const std::string& strTitleDefault,
+                                     std::vector<std::string>* pReset) {
+    std::vector<std::string> reset;
     for (const Field& f : HeadFields())
-        LoadField(*this, f, strPath);
+        LoadField(*this, f, strPath, &reset);
     m_PrintTableTitle = ReadText(strPath, "m_PrintTableTitle", strTitleDefault);
     for (const Field& f : RawFields())
-        LoadField(*this, f, strPath);
+        LoadField(*this, f, strPath, &reset);
     const int n = platform::GetPrivateProfileInt(kSection, "titleListNums", 0, strPath);
     if (n > 0) {
         // A damaged count is not believed: at most kMaxTitles titles are read.
@@ -265,5 +288,35 @@ void PrintInfo_Struct::LoadPrintInfo(const std::string& strPath, const std::stri
             m_TitleList.push_back(ReadText(strPath, "titleListNums" + std::to_string(i), ""));
     }
     for (const Field& f : TailFields())
-        LoadField(*this, f, strPath);
+        LoadField(*this, f, strPath, &reset);
+
+    // What a page can hold: the margins leave room on the paper, no table row is higher than the
+    // paper and no letter taller than the room between the margins. A value beyond that is
+    // damaged and its default is used.
+    const auto resetTo = [&](auto& field, auto value, const char* name) {
+        field = value;
+        reset.push_back(name);
+    };
+    if (m_nMarginTop + m_nMarginBottom >= m_PapleHeight || m_nMarginLeft + m_nMarginRight >= m_PapleWidth) {
+        resetTo(m_PapleWidth, 210.0f, "m_PapleWidth");
+        resetTo(m_PapleHeight, 297.0f, "m_PapleHeight");
+        resetTo(m_nMarginTop, 25, "m_nMarginTop");
+        resetTo(m_nMarginBottom, 15, "m_nMarginBottom");
+        resetTo(m_nMarginLeft, 25, "m_nMarginLeft");
+        resetTo(m_nMarginRight, 25, "m_nMarginRight");
+    }
+    if (m_nRowHeight > m_PapleHeight)
+        resetTo(m_nRowHeight, 6, "m_nRowHeight");
+    const double printableMm = m_PapleHeight - m_nMarginTop - m_nMarginBottom;
+    const auto tooTall = [printableMm](double points) { return points * 25.4 / 72.0 > printableMm; };
+    if (tooTall(m_npheadhei))
+        resetTo(m_npheadhei, 10.5f, "m_npheadhei");
+    if (tooTall(m_TitleHeight))
+        resetTo(m_TitleHeight, 20, "m_TitleHeight");
+    if (tooTall(m_ScaleFontHeight))
+        resetTo(m_ScaleFontHeight, 18, "m_ScaleFontHeight");
+    if (tooTall(m_MarkFontHeight))
+        resetTo(m_MarkFontHeight, 12, "m_MarkFontHeight");
+    if (pReset)
+        pReset->insert(pReset->end(), reset.begin(), reset.end());
 }

@@ -42,9 +42,13 @@ struct PrintInfo_Struct {
 
     // Section "PrintInfo" of the settings file (printinfo_settings.cpp). Loading keeps the
     // fields of missing keys at the values of the missing-key table; a missing report title
-    // becomes `strTitleDefault` (the uplift label of the interface language).
+    // becomes `strTitleDefault` (the uplift label of the interface language). A value beyond
+    // what a page can hold (a letter taller than the room between the margins, a row higher than
+    // the paper, margins that leave no room) is damaged: the default is used, and the key is
+    // added to `pReset`.
     void SavePrintInfo(const std::string& strPath) const;
-    void LoadPrintInfo(const std::string& strPath, const std::string& strTitleDefault);
+    void LoadPrintInfo(const std::string& strPath, const std::string& strTitleDefault,
+                       std::vector<std::string>* pReset = nullptr);
     // At most this many report titles are read back.
     static constexpr int kMaxTitles = 1000;
 
