@@ -188,8 +188,9 @@ platform::PageFrame CGraph::PrintFrame(const CPrintInfo* pInfo) const {
     f.nFooterPixels = FontSize(ps.m_nFooterSize);
     f.nPageNumberAlign = ps.m_nPageNumberAlign;
     f.bLabels = m_Style.m_PrintLable == 0 || m_Style.m_PrintLable == 3;
-    f.strTestLabel = QString::fromUtf8(en ? "test:" : "试验：");
-    f.strCheckLabel = QString::fromUtf8(en ? "check:" : "校核：");
+    // The labels read as on the table pages of the same job.
+    f.strTestLabel = QString::fromUtf8(en ? "test:" : "试验:");
+    f.strCheckLabel = QString::fromUtf8(en ? "check:" : "校核:");
     if (ps.m_bPageNumber)
         f.strPageNumber = pInfo ? QString::fromStdString(GetPageNumberText(*pInfo)) : QStringLiteral("0");
     return f;
@@ -764,6 +765,15 @@ void CGraph::PrintLoadTable(QPainter* dc, CPrintInfo* /*pInfo*/) {
 
     if (CGraphViewLink* view = GetViewLink()) {
         const QRect head(0, T - 20 * rows, TW, 20 * rows);
+        // In a print job the head is set in the job's one size on the paper, as over its tables.
+        const QPaintDevice* dev = dc->device();
+        if (const double points = view->PrintHeadPoints();
+            points > 0.0 && m_fPrintScale > 0 && dev && dev->logicalDpiY() > 0) {
+            QFont sized(font);
+            sized.setPixelSize(std::max(1, static_cast<int>(std::lround(points * dev->logicalDpiY() / 72.0 /
+                                                                         m_fPrintScale))));
+            dc->setFont(sized);
+        }
         view->FillCustomHeadValues();
         view->DrawHeadItems(*dc, head, 2);
         if (m_Style.m_bQXpheadFrame)

@@ -40,6 +40,9 @@ public:
     virtual void DrawHeadFrame(QPainter& /*dc*/, const QRect& /*rcHead*/, int /*kind*/) {}
     // Left margin of the applied print settings, mm, copied when printing starts.
     virtual float GetPrintLeftMargin() const { return 25.0f; }
+    // The size (points on paper) of the head block's text on every page of the print job running;
+    // 0 outside a job.
+    virtual double PrintHeadPoints() const { return 0.0; }
 
     // ---- What the curve edits and the mouse ask of the view ----
     // The view's reversed-curve flag, toggled by the curve-reverse command.

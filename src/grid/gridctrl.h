@@ -376,11 +376,13 @@ public:
     const GridPrintSet_Struct& GetPrintSet() const { return m_PrintSet; }
     // Room kept free above the rows of the table's first page (a tall head stands there).
     void SetFirstPageReserve(int nReserve) { m_PrintSet.m_nFirstPageReserve = nReserve; }
-    // The width (grid units) that the tables of one job share on paper: a grid narrower than it
-    // is printed at the same scale as the widest, centred in the width. 0: its own width.
-    void SetPrintTableWidth(long nWidth) { m_nPrintTableWidth = nWidth; }
-    // How far right of the left margin the table stands on paper (grid units), once counted.
-    int GetPrintIndent() const { return m_nPrintIndent; }
+    // Points on the paper that a grid unit of the printed table takes: the scale its pages print
+    // at, from the page's device and the frame's left and right margins (mm); the second form
+    // once the pass has begun.
+    double PrintPointsPerUnit(const QPaintDevice& dev, int nMarginLeftMm, int nMarginRightMm) const;
+    double GetPrintPointsPerUnit() const { return m_fPrintPointsPerUnit; }
+    // The most points on paper a grid unit may take (0: as many as the page's width allows).
+    void SetPrintScaleLimit(double fPointsPerUnit) { m_fPrintScaleLimit = fPointsPerUnit; }
     int GetPageCount() const { return m_nPageCount; }
     void ClearPageCount() { m_nPageCount = 0; }
     void SetFirstPage(int nPage) { m_nFirstPage = nPage; }
@@ -595,9 +597,16 @@ protected:
     bool m_bPrinting = false; // the cell painters draw for the printer
     QFont m_PrintSavedFont;   // the painter's font before PrintHeader
     int m_nPrintBodyTop = 0;  // body y of the first row of the page being printed
-    long m_nPrintTableWidth = 0; // width the job's tables share on paper (0: the grid's own)
-    int m_nPrintIndent = 0;      // how far the table stands right of the left margin
     int m_nFrameMargins[4] = {20, 20, 20, 15}; // page frame's margins (mm): left, top, right, bottom
+    double m_fPrintPointsPerUnit = 0.0;         // points on paper of a grid unit in the pass
+    double m_fPrintScaleLimit = 0.0;            // the most it may be (0: no limit)
+    // The logical width of a printed page (grid units) and the left margin that places the
+    // table on it; a width of 0 when the device gives no room to lay a page out.
+    struct PrintSpan {
+        long nPageWidth = 0;
+        int nMarginLeft = 0;
+    };
+    PrintSpan PrintPageSpan(const QPaintDevice& dev, int nMarginLeftMm, int nMarginRightMm) const;
 
     // Qt side.
     int m_nID = 0;

@@ -234,31 +234,14 @@ void CGridCtrl::OnBeginPrinting(QPaintDevice* pDevice, CPrintInfo* pInfo) {
 
     const QPaintDevice* dev = pDevice;
     m_PaperSize = QSize(dev->width(), dev->height());
-    // The page is as wide as the job's widest table: every table of the job prints at one scale.
-    const long own = GetVirtualWidth();
-    const long width = std::max(own, m_nPrintTableWidth);
-    m_nPrintIndent = static_cast<int>((width - own) / 2);
+    const long width = GetVirtualWidth();
     long logW = width + m_PrintSet.m_nMarginLeft + m_PrintSet.m_nMarginRight;
-    // The margins are grid units at the screen's resolution: once a table wider than the paper
-    // is scaled down to it, they shrink with it, and the table (and the head above it, as wide as
-    // the job's widest table) would run past the frame's margins, which keep their millimetres
-    // on the paper. Such a page is widened until the job's width fits between the frame's margins.
-    if (dev->width() > 0 && dev->logicalDpiX() > 0) {
-        const platform::PageFrame frame = PrintFrame(nullptr);
-        const double paper = dev->width() * platform::kFrameUnitsPerInch / dev->logicalDpiX();
-        const double unitsPerMm = platform::kFrameUnitsPerInch / 25.4;
-        const double left = std::max(frame.nMarginLeft, 0) * unitsPerMm / paper;
-        const double right = std::max(frame.nMarginRight, 0) * unitsPerMm / paper;
-        const double printable = 1.0 - left - right;
-        if (printable * paper >= 50) {
-            const long fitted = static_cast<long>(std::ceil(width / printable));
-            if (fitted > logW) {
-                logW = fitted;
-                m_PrintSet.m_nMarginLeft = static_cast<int>(std::ceil(logW * left));
-                m_PrintSet.m_nMarginRight = static_cast<int>(logW - width - m_PrintSet.m_nMarginLeft);
-            }
-        }
+    if (const PrintSpan span = PrintPageSpan(*dev, m_nFrameMargins[0], m_nFrameMargins[2]); span.nPageWidth > 0) {
+        logW = span.nPageWidth;
+        m_PrintSet.m_nMarginLeft = span.nMarginLeft;
+        m_PrintSet.m_nMarginRight = std::max(0, static_cast<int>(logW - width - span.nMarginLeft));
     }
+    m_fPrintPointsPerUnit = logW > 0 ? dev->width() * 72.0 / std::max(dev->logicalDpiX(), 1) / logW : 0.0;
     const long logH = m_PaperSize.width() > 0
                           ? (logW * m_PaperSize.height() + m_PaperSize.width() / 2) / m_PaperSize.width()
                           : logW;
@@ -282,6 +265,43 @@ void CGridCtrl::OnBeginPrinting(QPaintDevice* pDevice, CPrintInfo* pInfo) {
 
     const std::vector<int> pages = PrintRowPages();
     m_nPageCount = pages.empty() ? 1 : pages.back();
+}
+
+CGridCtrl::PrintSpan CGridCtrl::PrintPageSpan(const QPaintDevice& dev, int nMarginLeftMm, int nMarginRightMm) const {
+    PrintSpan span;
+    if (dev.width() <= 0 || dev.logicalDpiX() <= 0)
+        return span;
+    // The margins are grid units at the screen's resolution, while the frame's keep their
+    // millimetres on the paper: the page is made as wide as puts the table between the frame's
+    // margins.
+    const double paper = dev.width() * platform::kFrameUnitsPerInch / dev.logicalDpiX();
+    const double unitsPerMm = platform::kFrameUnitsPerInch / 25.4;
+    const double left = std::max(nMarginLeftMm, 0) * unitsPerMm / paper;
+    const double right = std::max(nMarginRightMm, 0) * unitsPerMm / paper;
+    const double printable = 1.0 - left - right;
+    if (printable * paper < 50)
+        return span;
+    // The table prints at the largest scale its page allows, on every page of it: as wide as
+    // the paper between the frame's margins, but no larger than its scale limit, where a narrow
+    // table stands centred between them. Each table of a job takes its own scale: a narrow one
+    // is not set at the size of the widest.
+    const long width = GetVirtualWidth();
+    const long least = m_fPrintScaleLimit > 0.0
+                           ? static_cast<long>(std::ceil(dev.width() * 72.0 / dev.logicalDpiX() / m_fPrintScaleLimit))
+                           : 0;
+    span.nPageWidth = std::max({width + 1, static_cast<long>(std::ceil(width / printable)), least});
+    const long spare = std::max(0L, static_cast<long>(span.nPageWidth * printable) - width);
+    span.nMarginLeft = static_cast<int>(std::ceil(span.nPageWidth * left) + spare / 2);
+    return span;
+}
+
+double CGridCtrl::PrintPointsPerUnit(const QPaintDevice& dev, int nMarginLeftMm, int nMarginRightMm) const {
+    const PrintSpan span = PrintPageSpan(dev, nMarginLeftMm, nMarginRightMm);
+    long logW = span.nPageWidth;
+    if (logW <= 0)
+        logW = GetVirtualWidth() +
+               static_cast<long>((nMarginLeftMm + nMarginRightMm) * std::max(logicalDpiX(), 1) / 25.400051);
+    return logW > 0 && dev.logicalDpiX() > 0 ? dev.width() * 72.0 / dev.logicalDpiX() / logW : 0.0;
 }
 
 void CGridCtrl::OnEndPrinting(QPainter*, CPrintInfo*) {
@@ -458,16 +478,15 @@ void CGridCtrl::OnPrint(QPainter* pDC, CPrintInfo* pInfo) {
     if (page < 1 || page > m_nPageCount)
         return;
     QPainter& p = *pDC;
-    const int left = m_PrintSet.m_nMarginLeft + m_nPrintIndent;
+    const int left = m_PrintSet.m_nMarginLeft;
     const int fixedH = GetFixedRowHeight();
 
-    // 1. Headings, then the body below them; a table narrower than the job's widest stands
-    // centred in the printable width.
+    // 1. Headings, then the body below them.
     pInfo->m_rectDraw.setBottom(fixedH);
     const QRect window = p.window();
-    SetPrintOrigin(p, window.x() - m_nPrintIndent, window.y());
+    SetPrintOrigin(p, window.x(), window.y());
     PrintColumnHeadings(pDC, pInfo);
-    SetPrintOrigin(p, window.x() - m_nPrintIndent, window.y() - fixedH);
+    SetPrintOrigin(p, window.x(), window.y() - fixedH);
 
     // 2. The rows of this page.
     const std::vector<int> pages = PrintRowPages();

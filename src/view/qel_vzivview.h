@@ -337,8 +337,9 @@ public:
     void DrawHeadItems(QPainter& dc, const QRect& rcHead, int nLayout) override;
     void DrawHeadFrame(QPainter& dc, const QRect& rcHead, int nLayout) override;
     float GetPrintLeftMargin() const override { return m_fPrintLeftMargin; }
-    // Print fonts: 1 title, 2 body, 3 the user's head font (on a table page never smaller than the
-    // table's own text, m_nPrintBodyPixels).
+    double PrintHeadPoints() const override { return m_fPrintHeadPoints; }
+    // Print fonts: 1 title, 2 body, 3 the user's head font (in a print job at the job's head size,
+    // m_fPrintHeadPoints, on the page laid out at m_fPrintUnitPoints).
     QFont CreatePrintFont(int nKind);
     // Height of one row of a table page's head: room for a line of the head font.
     int HeadRowHeight();
@@ -468,11 +469,14 @@ public:
     int m_nEquivalentPages = 0;      // first page count of the equivalent table
     bool m_bPagesKnown = false;      // a page has been printed in the view's life
     QFont m_PrintFont;
-    int m_nPrintBodyPixels = 0;      // text height of the table whose head is printed (0: none)
+    // The size (points on paper) that the head blocks of the print job running are set in, on
+    // every table and curve page alike: the head size of the settings; no table of the job prints
+    // its numbers larger. 0 outside a job.
+    double m_fPrintHeadPoints = 0.0;
+    double m_fPrintUnitPoints = 0.0; // points on paper of a unit of the table page laid out (0: none)
     int m_nHeadRowHeight = 20;       // row height of the head being printed
     int m_nHeadLines = -1;           // lines of the table head being printed (-1: its layout's rows)
-    int m_nHeadLeft = 0;             // the printed table's left edge and width, for its head block
-    int m_nHeadWidth = 0;            // (0: the page's drawing width)
+    int m_nHeadWidth = 0;            // the printed table's width, for its head block (0: the page's)
     float m_fPrintLeftMargin = 25.0f; // applied left margin (mm) copied when printing starts
 
 protected:

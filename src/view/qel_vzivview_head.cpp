@@ -221,7 +221,7 @@ int CQEL_VZIVView::TableHeadInset(const QFont& font) {
 int CQEL_VZIVView::TableHeadLineHeight(const QFontMetrics& fm) {
     // The text of a line stands in its middle: the leading keeps the lines apart from each
     // other, from the title above and from the table's top rule below.
-    return std::max(20, fm.height() * 13 / 10 + 2);
+    return std::max(20, fm.height() * 7 / 5 + 2);
 }
 
 std::vector<CQEL_VZIVView::TableHeadItem> CQEL_VZIVView::LayTableHead(const QFont& font, int nWidth,
@@ -399,15 +399,18 @@ QFont CQEL_VZIVView::CreatePrintFont(int nKind) {
         const PrintInfo_Struct* info = m_pPrintSet ? &m_pPrintSet->m_PrintInfo : nullptr;
         if (info && !info->m_strpheadfont.empty())
             face = QString::fromStdString(info->m_strpheadfont);
-        // The size is in points; the page is drawn in the table's units (screen pixels), and
-        // the head is never set smaller than the table's own text below it.
+        // The size is in points; the page is drawn in the table's units (screen pixels). In a
+        // print job every head block is set in the job's one size on the paper, whatever the
+        // scale of the page it stands on.
         const float points = info && info->m_npheadhei > 0.0f ? info->m_npheadhei : 12.0f;
         const int dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
-        const int pixels = static_cast<int>(std::lround(points * dpi / 72.0));
+        const int pixels = m_fPrintHeadPoints > 0.0 && m_fPrintUnitPoints > 0.0
+                               ? static_cast<int>(std::lround(m_fPrintHeadPoints / m_fPrintUnitPoints))
+                               : static_cast<int>(std::lround(points * dpi / 72.0));
         QFont f(face);
         f.setStyleHint(QFont::SansSerif);
         f.setWeight(QFont::Normal);
-        f.setPixelSize(std::max({1, pixels, m_nPrintBodyPixels}));
+        f.setPixelSize(std::max(1, pixels));
         m_PrintFont = f;
         return f;
     }
@@ -485,11 +488,9 @@ void CQEL_VZIVView::DrawTableTitle(CPrintInfo* pInfo, QPainter& dc) {
     dc.setFont(CreatePrintFont(3));
     const int h = m_nHeadRowHeight;
     const int drop = HeadDrop(n, h);
-    // The block stands over its table: a table narrower than the job's widest, centred on the
-    // page, has its head block start at its own left rule.
-    const int left = m_nHeadWidth > 0 ? L + m_nHeadLeft : L;
+    // The block stands over its table, as wide as it.
     const int width = m_nHeadWidth > 0 ? m_nHeadWidth : Rr - L;
-    const QRect band(left, T + 60 - h * n + drop, width, h * n);
+    const QRect band(L, T + 60 - h * n + drop, width, h * n);
     const PrintInfo_Struct* info = m_pPrintSet ? &m_pPrintSet->m_PrintInfo : nullptr;
     bool frame = false;
     if (info) {

@@ -278,7 +278,7 @@ void CQEL_VZIVView::OnBeginPrinting(QPrinter& printer, CPrintInfo& pInfo) {
     const bool printDetail = m_pGridDetail && info->m_PrintDetailTable;
     const bool printSummary = m_pGridSummary && info->m_PrintTotleTable;
     // The screen's detail and summary tables are stretched to fill the window: on paper their
-    // columns are as wide as their texts, so that the job's scale does not follow the window's
+    // columns are as wide as their texts, so that a table's scale does not follow the window's
     // width. The screen widths come back at the end of the pass.
     for (const auto& [k, g, on] :
          {std::tuple{0, m_pGridDetail, printDetail}, std::tuple{1, m_pGridSummary, printSummary}})
@@ -302,15 +302,14 @@ void CQEL_VZIVView::OnBeginPrinting(QPrinter& printer, CPrintInfo& pInfo) {
         m_nFooterRows = AddReboundFooter();
         m_pGridSummary->FitPrintedRowLines(m_pGridSummary->GetRowCount() - m_nFooterRows);
     }
-    // Every table page of the job is printed at one scale, the one that fits the widest table
-    // across the paper: the same text is as large on every page, and a narrower table stands
-    // centred under its head.
-    long widest = 0;
+    // The head blocks of the job, over its tables and on its curve pages, print in one size: the
+    // head size of the settings (points). Each table prints at the largest scale its page allows,
+    // its numbers no larger than the heads: a narrow table is not blown up past the job's text.
+    m_fPrintHeadPoints = info->m_npheadhei > 0.0f ? info->m_npheadhei : 12.0f;
     for (const auto& [g, on] : {std::pair{m_pGridRecord, printRecord}, std::pair{m_pGridEquivalent, printEquivalent},
                                 std::pair{m_pGridDetail, printDetail}, std::pair{m_pGridSummary, printSummary}})
         if (on)
-            widest = std::max(widest, g->GetVirtualWidth());
-
+            g->SetPrintScaleLimit(m_fPrintHeadPoints / std::max(PrintTextPixels(g), 1));
     // A table whose first page prints a tall head keeps room for it on that page.
     const int reserve = GridPrintSet_Struct().m_nFirstPageReserve;
     auto start = [&](CGridCtrl* g, int kind) {
@@ -322,15 +321,14 @@ void CQEL_VZIVView::OnBeginPrinting(QPrinter& printer, CPrintInfo& pInfo) {
             // over the table's width.
             SetupPrintHead(*head);
             FillCustomHeadValues();
-            m_nPrintBodyPixels = PrintTextPixels(g);
+            m_fPrintUnitPoints = g->PrintPointsPerUnit(printer, grid.m_nMarginLeft, grid.m_nMarginRight);
             rowHeight = HeadRowHeight();
             LayTableHead(CreatePrintFont(3), static_cast<int>(g->GetVirtualWidth()), &rows);
-            m_nPrintBodyPixels = 0;
+            m_fPrintUnitPoints = 0.0;
         }
         g->SetPrintSet(grid);
         g->SetFirstPageReserve(reserve + HeadDrop(rows, rowHeight));
         g->SetPrintSetDlg(m_pPrintSet);
-        g->SetPrintTableWidth(widest);
         g->ClearPageCount();
         g->OnBeginPrinting(&printer, &pInfo);
         return g->GetPageCount();
@@ -421,17 +419,16 @@ void CQEL_VZIVView::OnPrint(QPainter& dc, CPrintInfo& info) {
             m_nPrintTableKind = nHeadKind;
             SetupPrintHead(*head);
             FillCustomHeadValues();
-            m_nPrintBodyPixels = PrintTextPixels(g);
+            m_fPrintUnitPoints = g->GetPrintPointsPerUnit();
             m_nHeadRowHeight = HeadRowHeight();
             // The head block stands over the table, as wide as it.
-            m_nHeadLeft = g->GetPrintIndent();
             m_nHeadWidth = static_cast<int>(g->GetVirtualWidth());
             LayTableHead(CreatePrintFont(3), m_nHeadWidth, &m_nHeadLines);
             PrintTableTitle(&info, dc);
-            m_nPrintBodyPixels = 0;
+            m_fPrintUnitPoints = 0.0;
             m_nHeadRowHeight = 20;
             m_nHeadLines = -1;
-            m_nHeadLeft = m_nHeadWidth = 0;
+            m_nHeadWidth = 0;
         }
         GridPrintJob_Struct job;
         job.m_bHorizontalTest = doc->IsHorizontalTest();
@@ -586,6 +583,10 @@ void CQEL_VZIVView::EndPrintJob() {
     }
     m_bSavedChoices = false;
     m_bPrintEquivalent = false;
+    m_fPrintHeadPoints = 0.0;
+    for (CGridCtrl* g : {m_pGridDetail, m_pGridSummary})
+        if (g)
+            g->SetPrintScaleLimit(0.0);
 }
 
 // ---- running a job ---------------------------------------------------------------------------

@@ -407,8 +407,8 @@ void CQEL_VZIVView::BuildRecordTable() {
 
 // Each column of a printed table as wide as its widest text (with room for the printer's slightly
 // wider glyphs), and not narrower than a gauge column of the detail table; a head joined over
-// several columns widens them all, shared out. The tables of a job print at the scale of its
-// widest table, so columns far wider than their texts would make every page's text small.
+// several columns widens them all, shared out. A table prints as wide as its page allows, so
+// columns far wider than their texts would make its text small.
 // Columns left out of print keep their width of one pixel.
 void CQEL_VZIVView::FitPrintColumnWidths(CGridCtrl* g) {
     if (!g)
@@ -491,7 +491,7 @@ void CQEL_VZIVView::BuildEquivalentTable() {
     }
     g->AutoSize();
     // As wide as its texts need on paper (its heads keep the margins of the other tables'
-    // heads), not as the window: a wider window would print the job smaller.
+    // heads), not as the window: a wider window would print it smaller.
     FitPrintColumnWidths(g);
     for (int c = 0; c < 3; ++c)
         g->SetColumnWidth(c, std::max(g->GetColumnWidth(c), 130));

@@ -171,8 +171,8 @@ TEST(CurvePrint, CurvePageCarriesTitleLevelTableAndFooter) {
     EXPECT_TRUE(text.contains("本级沉降(mm)"));
     EXPECT_TRUE(text.contains("300"));
     EXPECT_TRUE(text.contains("3.50"));
-    EXPECT_TRUE(text.contains("试验："));
-    EXPECT_TRUE(text.contains("校核："));
+    EXPECT_TRUE(text.contains("试验:"));
+    EXPECT_TRUE(text.contains("校核:"));
 }
 
 // A self-balanced test with both groups and per-level rows: five rows (loads, second group per

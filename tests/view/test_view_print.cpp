@@ -1003,10 +1003,12 @@ double BodyGlyphHeight(const std::vector<PdfWord>& words) {
     return best / 100.0;
 }
 
-// One job of a 12-level test prints its detail, raw-data and summary tables at one scale (their
-// numbers equally high on every page), and the head over each table (工程名称, 检测日期 ...) is
-// printed at least as large as the table's numbers.
-TEST(ViewPrintJob, TablePagesShareOneScaleAndTheirHeadsAreAsLargeAsTheTable) {
+// Each table of a job prints at the largest scale its pages allow, all its pages at that one
+// scale: as wide as the paper between the frame's margins, or, narrower (the eight columns of a
+// self-balanced test's summary beside its wide record tables), centred with its numbers as large
+// as the job's head size. The head over each table (工程名称, 检测日期 ...) is printed at least as
+// large as the table's numbers.
+TEST(ViewPrintJob, EachTablePrintsAtTheLargestScaleItsPagesAllow) {
     if (!HavePoppler())
         GTEST_SKIP() << "no poppler";
     DocRecipe recipe;
@@ -1014,11 +1016,11 @@ TEST(ViewPrintJob, TablePagesShareOneScaleAndTheirHeadsAreAsLargeAsTheTable) {
     for (int level = 1; level <= 12; ++level)
         for (int k = 0; k < 8; ++k)
             recipe.loads.push_back(100.0f * level);
-    for (const bool remarks : {false, true}) {
-        SCOPED_TRACE(remarks ? "notes columns" : "no notes columns");
-        PrintFixture f(recipe);
+    for (const char* fixture : {static_cast<const char*>(nullptr), "vz6/vz6_501_self_balanced_jacks.qel"}) {
+        SCOPED_TRACE(fixture ? fixture : "compression, 12 levels");
+        PrintFixture f(fixture ? OpenDoc(fixture) : MakeDoc(recipe));
         f.set.m_bDetailHead = f.set.m_bOriginalHead = f.set.m_bTotalHead = 1;
-        f.info.m_PrintDetailTableRemark = f.info.m_PrintOriginalTableRemark = remarks ? 1 : 0;
+        f.info.m_pPrintComTable = 0;
         f.info.m_PrintQ = f.info.m_PrintLgQ = f.info.m_PrintLgt = f.info.m_PrintT = 0;
         QTemporaryDir dir;
         const QString pdf = dir.filePath("scale.pdf");
@@ -1028,30 +1030,81 @@ TEST(ViewPrintJob, TablePagesShareOneScaleAndTheirHeadsAreAsLargeAsTheTable) {
         ASSERT_GT(plan.D, 0);
         ASSERT_GT(plan.R, 0);
         ASSERT_GT(plan.S, 0);
-        double reference = 0;
-        for (const int page : {1, plan.D + 1, plan.D + plan.R + 1}) {
-            SCOPED_TRACE(testing::Message() << "page " << page);
-            const auto words = PdfPageWords(pdf, page);
-            const double body = BodyGlyphHeight(words);
-            ASSERT_GT(body, 0);
-            if (reference == 0)
-                reference = body;
-            EXPECT_NEAR(body, reference, 0.05 * reference) << "the table's numbers printed at another scale";
-            // Legible on paper: not below 8 points.
-            EXPECT_GE(body, 8.0);
-            // The head's test date against the table's numbers: digits against digits.
-            static const QRegularExpression date(R"(^\d{4}-\d\d-\d\d$)");
-            int heads = 0, dates = 0;
-            for (const PdfWord& w : words) {
-                heads += w.text.startsWith(QStringLiteral("工程名称")) || w.text.startsWith(QStringLiteral("检测日期"));
-                if (date.match(w.text).hasMatch()) {
-                    ++dates;
-                    EXPECT_GE(w.yMax - w.yMin, body - 0.01) << "the head is smaller than the table";
+        // A4 between the frame's margins, in points.
+        const double left = f.info.m_nMarginLeft * 72 / 25.4, right = 595.28 - f.info.m_nMarginRight * 72 / 25.4;
+        const double headPoints = f.info.m_npheadhei;
+        std::map<std::string, double> bodies;
+        for (const auto& [name, first, count] : {std::tuple{"detail", 1, plan.D}, std::tuple{"raw", plan.D + 1, plan.R},
+                                                 std::tuple{"summary", plan.D + plan.R + 1, plan.S}}) {
+            double reference = 0;
+            for (int page = first; page < first + count; ++page) {
+                SCOPED_TRACE(testing::Message() << name << " table, page " << page);
+                const auto words = PdfPageWords(pdf, page);
+                const double body = BodyGlyphHeight(words);
+                ASSERT_GT(body, 0);
+                if (reference == 0)
+                    reference = body;
+                EXPECT_NEAR(body, reference, 0.02 * reference) << "a page of the table printed at another scale";
+                double x0 = 1e9, x1 = -1e9;
+                for (const PdfLine& l : PdfPageLines(pdf, page, 3))
+                    if (std::abs(l.x1 - l.x2) < 0.5)
+                        x0 = std::min(x0, l.x1), x1 = std::max(x1, l.x1);
+                ASSERT_LT(x0, x1) << "no table rules";
+                if (x0 > left + 1.5 || x1 < right - 1.5) {
+                    EXPECT_NEAR(x0 - left, right - x1, 1.5) << "a narrower table stands centred";
+                    EXPECT_GE(body, headPoints) << "a table narrower than the page (" << x0 << "-" << x1
+                                                << ") printed smaller than the page allows";
                 }
+                if (page == first)
+                    for (const PdfWord& w : words)
+                        if (w.text.startsWith(QStringLiteral("工程名称")) || w.text.startsWith(QStringLiteral("检测日期")))
+                            EXPECT_GE(w.yMax - w.yMin, body - 0.05) << "the head is smaller than the table";
             }
-            EXPECT_EQ(heads, 2);
-            EXPECT_EQ(dates, 1);
+            bodies[name] = reference;
         }
+        // The summary, narrower than the record tables, prints larger than they do.
+        EXPECT_GT(bodies["summary"], bodies["raw"]);
+    }
+}
+
+// A job of tables and curves sets its head blocks (工程名称, 试桩编号, 检测日期 ...) in one size on
+// every page, table pages of different scales and curve pages alike, and signs every page with
+// the same labels, "试验:" and "校核:".
+TEST(ViewPrintJob, HeadBlocksAndSignatureLabelsReadAlikeOnEveryPageOfAJob) {
+    if (!HavePoppler())
+        GTEST_SKIP() << "no poppler";
+    for (const char* fixture : {"vz6/vz6_501_self_balanced_jacks.qel", "vz6/vz6_501_plate_kpa.qel"}) {
+        SCOPED_TRACE(fixture);
+        PrintFixture f(fixture);
+        f.set.m_bDetailHead = f.set.m_bOriginalHead = f.set.m_bTotalHead = 1;
+        f.info.m_PrintLable = 0; // the labels on every page
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("heads.pdf");
+        view::GetPrintRunners().setupPrinter = [&](QPrinter&) {};
+        ASSERT_TRUE(f.view->RunPrintJob(CQEL_VZIVView::kPrintPdf, pdf));
+        const int pages = PdfPages(pdf);
+        ASSERT_GT(pages, f.view->m_PrintPlan.T() + 1) << "tables and curves";
+        double size = 0;
+        int headPages = 0;
+        for (int page = 1; page <= pages; ++page) {
+            SCOPED_TRACE(testing::Message() << "page " << page);
+            QStringList labels;
+            bool head = false;
+            for (const PdfWord& w : PdfPageWords(pdf, page)) {
+                if (w.text.startsWith(QStringLiteral("试验")) || w.text.startsWith(QStringLiteral("校核")))
+                    labels << w.text;
+                if (!w.text.startsWith(QStringLiteral("工程名称")) && !w.text.startsWith(QStringLiteral("试桩编号")) &&
+                    !w.text.startsWith(QStringLiteral("检测日期")))
+                    continue;
+                head = true;
+                if (size == 0)
+                    size = w.yMax - w.yMin;
+                EXPECT_NEAR(w.yMax - w.yMin, size, 0.3) << w.text.toStdString() << " in another size";
+            }
+            headPages += head;
+            EXPECT_EQ(labels.join(' ').toStdString(), "试验: 校核:");
+        }
+        EXPECT_GT(headPages, 2) << "head blocks over the tables and on the curve pages";
     }
 }
 
@@ -2553,4 +2606,3 @@ TEST(ViewPrintJob, PreviewWindowKeepsWithinTheScreen) {
     const QSize frame = f.view->frameGeometry().size() - f.view->geometry().size();
     EXPECT_EQ(shown.size() - frame, view::PreviewWindowSize(screen.size() - frame));
 }
-
