@@ -1146,14 +1146,7 @@ int NextTarget(int target, std::span<const float> levels, float singleLoad, floa
 }
 
 std::vector<int> UnloadSteps(int level, int steps) {
-    if (steps <= 0)
-        return {0};
-    std::vector<int> out;
-    const int s = level / steps;
-    for (int k = 1; k < steps; ++k)
-        out.push_back(level - k * s);
-    out.push_back(0);
-    return out;
+    return loadlevels::UnloadSteps(level, steps);
 }
 
 // ---- Sensor scaling ----
