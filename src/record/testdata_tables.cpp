@@ -860,6 +860,7 @@ int CTestData::RebuildTables() {
         top.Clear();
     if (n == 0 || live)
         m_vMinute.clear();
+    m_vRunningMinute.clear();
     if (n == 0) {
         m_vFullTime.clear();
         return 0;
@@ -1043,6 +1044,8 @@ int CTestData::RebuildTables() {
             state.m = marks[n - 1];
         }
         marks[n] = state.m;
+        if (live)
+            m_vRunningMinute.assign(marks, marks + n);
         float* minutes = Resized(m_vLevelMinutes, starts + 1);
         for (std::size_t t = 0; t < starts; ++t)
             minutes[t] = static_cast<float>(before[t]);

@@ -136,6 +136,11 @@ TEST(RecordedTestMarks, SlippedLevelLastsItsRealSpanRunningAndReadBack) {
         running.record.m_vData.push_back(r);
     ASSERT_EQ(running.record.RebuildTables(), 1);
     EXPECT_TRUE(running.record.m_vMinute.empty()) << "a running test's rows show their times";
+    // ... while its curves take the marks its rows will have once it has ended
+    std::vector<int> runningMarks(running.record.m_vRunningMinute.begin(), running.record.m_vRunningMinute.end());
+    runningMarks.push_back(runningMarks.empty() ? 0 : runningMarks.back());
+    EXPECT_EQ(runningMarks, ended.Marks());
+    EXPECT_TRUE(ended.record.m_vRunningMinute.empty());
     ASSERT_EQ(running.record.m_vZtable.size(), 2u);
     for (size_t k = 0; k < 2; ++k) {
         EXPECT_EQ(running.record.m_vZtable[k].m_nLevelMinutes, ended.record.m_vZtable[k].m_nLevelMinutes) << k;
