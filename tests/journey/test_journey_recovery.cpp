@@ -477,10 +477,11 @@ TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
 
 class LevelChangeRecoveryJourney : public RecoveryJourney {};
 
-// The operator commands the next level and the level takes long to be reached (here the box
-// acknowledges its commands but answers no reading, so the test thread never sees the load):
-// the level's closing reading that the command took, shown in the window at once, is already in
-// the autosave file, so a program lost before the next level is reached keeps it.
+// The operator commands the next level and the level takes long to be reached (here the box, once
+// the command has taken the level's closing reading, acknowledges its commands but answers no
+// reading, so the test thread never sees the load): that closing reading, shown in the window at
+// once, is already in the autosave file, so a program lost before the next level is reached keeps
+// it.
 TEST_F(LevelChangeRecoveryJourney, ClosingReadingOfTheNextLevelCommandIsAutosavedBeforeTheLevelIsReached) {
     constexpr unsigned ID_NEXT_LEVEL = 32854;
     ASSERT_NO_FATAL_FAILURE(StartNetworkedOnTheBox());
@@ -497,10 +498,9 @@ TEST_F(LevelChangeRecoveryJourney, ClosingReadingOfTheNextLevelCommandIsAutosave
             return !doc->m_bAddingLoad && level < 300 && ReadingsAt(Readings(doc), level) >= 2;
         },
         300000));
-    m_box.Write("fault ackonly on\n");
-    Pump(200);
     ui.Box(IDOK); // 确定要进入下级荷载？
-    ASSERT_TRUE(Command(ID_NEXT_LEVEL));
+    ASSERT_TRUE(Command(ID_NEXT_LEVEL)); // the closing reading taken at the confirmation
+    m_box.Write("fault ackonly on\n");
     ASSERT_TRUE(RunUntil([&] { return doc->m_nNextLevelBusy == 0; }, 10000)) << ui.Texts().join(" | ").toStdString();
     Pump(300);
     const RowVector shown = Readings(doc);
