@@ -275,6 +275,9 @@ public:
     std::atomic<uint8_t> m_bStopThread{0};
     std::atomic<int> m_nPauseBusy{0};
     std::atomic<int> m_nNextLevelBusy{0};
+    // Levels the operator closed with the next-level command: a reading the test thread took
+    // before the last close belongs to no level any more.
+    std::atomic<int> m_nLevelCloses{0};
     std::atomic<uint8_t> m_bAutoStart{1};
     std::atomic<uint8_t> m_bProtection{0};
     // The last write of the test's autosave file failed: the readings since are in this window

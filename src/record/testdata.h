@@ -130,6 +130,10 @@ struct CTestDataFields : CTestDataRowSeries {
     std::vector<CZtable_Struct> m_vCZtable, m_vCZtableB;
     std::vector<float> m_vLevelMinutes; // duration per level, minutes
     std::vector<float> m_vTotalMinutes; // cumulative duration at each level's end
+    // A running test keeps no minute marks (its rows show their times); the marks its rows will
+    // have once it has ended are kept here for its curves, one per filtered row (none for a
+    // record that is no running test, or whose marks do not follow its readings' times).
+    std::vector<int32_t> m_vRunningMinute;
 
     // (level load, second-group cumulative displacement) per first-group summary row; filled by
     // the curve control that the record is bound to.

@@ -663,7 +663,7 @@ bool IsStartingRow(const Data_Struct* rows, std::size_t n, const float* loads) {
 
 // The minute marks of rows from..n-1 of a test this program recorded, made from the interval
 // tables (marks) and turned to the readings' times: a reading taken one interval of the table
-// after the reading before it (within a minute), whose mark has not drifted a whole interval from
+// after the reading before it (up to a minute late, less than half an interval early), whose mark has not drifted a whole interval from
 // its time since the level's first row, keeps its mark; any other (a reading held up by a silent
 // box, a pause or a restart, a level closed by hand) is marked with its real minutes since the
 // level's first row, rounded to the nearest minute. Marks never go back within a level. A level's
@@ -688,7 +688,11 @@ void FollowReadingTimes(const FullTimes& full, const float* loads, std::size_t f
             if (started && read && previousRead && time >= start) {
                 const int64_t since = time - start;
                 const int64_t interval = int64_t(std::max(step, 1)) * 60;
-                const bool onTime = std::llabs((time - previous) - int64_t(step) * 60) < 60 &&
+                // Late by less than a minute, or early by less than half an interval (a minute
+                // at most): a reading taken well before its interval is up closed its level by
+                // hand, whatever interval the table has.
+                const int64_t late = (time - previous) - int64_t(step) * 60;
+                const bool onTime = late < 60 && -late < std::min<int64_t>(60, int64_t(step) * 30) &&
                                     std::llabs(since - int64_t(mark) * 60) < interval;
                 if (!onTime)
                     mark = std::max(marks[i - 1], static_cast<int32_t>((since + 30) / 60));
@@ -933,6 +937,7 @@ int CTestData::RebuildTables() {
         top.Clear();
     if (n == 0 || live)
         m_vMinute.clear();
+    m_vRunningMinute.clear();
     if (n == 0) {
         m_vFullTime.clear();
         m_vMadeUpTimes.clear();
@@ -1125,6 +1130,8 @@ int CTestData::RebuildTables() {
             state.m = marks[n - 1];
         }
         marks[n] = state.m;
+        if (live)
+            m_vRunningMinute.assign(marks, marks + n);
         float* minutes = Resized(m_vLevelMinutes, starts + 1);
         for (std::size_t t = 0; t < starts; ++t)
             minutes[t] = static_cast<float>(before[t]);

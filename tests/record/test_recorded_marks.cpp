@@ -136,6 +136,11 @@ TEST(RecordedTestMarks, SlippedLevelLastsItsRealSpanRunningAndReadBack) {
         running.record.m_vData.push_back(r);
     ASSERT_EQ(running.record.RebuildTables(), 1);
     EXPECT_TRUE(running.record.m_vMinute.empty()) << "a running test's rows show their times";
+    // ... while its curves take the marks its rows will have once it has ended
+    std::vector<int> runningMarks(running.record.m_vRunningMinute.begin(), running.record.m_vRunningMinute.end());
+    runningMarks.push_back(runningMarks.empty() ? 0 : runningMarks.back());
+    EXPECT_EQ(runningMarks, ended.Marks());
+    EXPECT_TRUE(ended.record.m_vRunningMinute.empty());
     ASSERT_EQ(running.record.m_vZtable.size(), 2u);
     for (size_t k = 0; k < 2; ++k) {
         EXPECT_EQ(running.record.m_vZtable[k].m_nLevelMinutes, ended.record.m_vZtable[k].m_nLevelMinutes) << k;
@@ -199,5 +204,38 @@ TEST(RecordedTestMarks, RecordsWithoutTheStartingRowKeepTheTablesMarks) {
             EXPECT_EQ(t.Marks(), (std::vector<int>{0, 0, 5, 5}));
         else
             EXPECT_EQ(t.Marks(), (std::vector<int>{0, 5, 10, 10}));
+    }
+}
+
+// A level read every minute and closed by hand a few seconds after its 3-minute reading (the
+// next-level command's own reading): the closing reading is no reading of minute 4, and the level
+// lasts its 3 minutes.
+TEST(RecordedTestMarks, LevelClosedByHandRightAfterAReadingLastsItsRealSpan) {
+    struct Case {
+        const char* name;
+        std::vector<int> offsets;
+        std::vector<int> marks;
+    } cases[] = {
+        {"closed 6 s after the 3-minute reading", {0, 60, 121, 186, 192}, {0, 1, 2, 3, 3}},
+        {"closed 1 s after it", {0, 61, 120, 181, 182}, {0, 1, 2, 3, 3}},
+        {"closed 40 s after it", {0, 60, 120, 180, 220}, {0, 1, 2, 3, 4}},
+        {"read 20 s early, still on time", {0, 60, 120, 160}, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorded t;
+        for (int i = 0; i < 20; ++i)
+            t.record.m_nLoadTime[i] = t.record.m_nMaxLevelTime[i] = 1;
+        const int begin = 9 * 3600;
+        t.record.m_vData.push_back(StartingRow(100, begin - 20));
+        for (size_t i = 0; i < c.offsets.size(); ++i)
+            t.record.m_vData.push_back(Reading(100, begin + c.offsets[i], 0.1f * float(i + 1)));
+        ASSERT_EQ(t.record.RebuildTables(), 1);
+        std::vector<int> expected{0};
+        expected.insert(expected.end(), c.marks.begin(), c.marks.end());
+        expected.push_back(c.marks.back());
+        EXPECT_EQ(t.Marks(), expected);
+        ASSERT_EQ(t.record.m_vLevelMinutes.size(), 1u);
+        EXPECT_EQ(t.record.m_vLevelMinutes[0], float(c.marks.back()));
     }
 }
