@@ -68,20 +68,10 @@ void BuildInitialInfoFor(CQEL_VZIVDoc* pDoc, CPrintSetDlg* pSet) {
     if (!pSet)
         return;
     PrintInfo_Struct& info = pSet->m_PrintInfo;
-    const int type = pDoc->m_InitSetDlg.m_nExpType;
-    if (type < 0 || type >= static_cast<int>(pDoc->m_ExpList.size()))
-        return;
-    const std::string& own = pDoc->m_ExpList[type].m_strName;
-    const bool ownNamed = !own.empty() && info.m_PrintTableTitle.find(own) != std::string::npos;
-    if (ownNamed)
-        return;
-    for (const CExp& exp : pDoc->m_ExpList) {
-        if (exp.m_strName.empty() || info.m_PrintTableTitle.find(exp.m_strName) == std::string::npos)
-            continue;
-        if (type < static_cast<int>(info.m_TitleList.size()))
-            info.m_PrintTableTitle = info.m_TitleList[type];
-        break;
-    }
+    std::vector<std::string> names;
+    for (const CExp& exp : pDoc->m_ExpList)
+        names.push_back(exp.m_strName);
+    info.m_PrintTableTitle = TitleOfTestType(info, names, pDoc->m_InitSetDlg.m_nExpType);
 }
 
 void InstallPrintHooks() {

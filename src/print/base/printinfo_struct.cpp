@@ -192,3 +192,20 @@ void KeepOwnCurveChoices(PrintInfo_Struct& info, const PrintInfo_Struct& own, in
         info.m_PrintPerClassSettlement = own.m_PrintPerClassSettlement;
     }
 }
+
+std::string TitleOfTestType(const PrintInfo_Struct& info, const std::vector<std::string>& typeNames, int nType) {
+    const std::string& title = info.m_PrintTableTitle;
+    if (nType < 0 || nType >= static_cast<int>(typeNames.size()))
+        return title;
+    const std::string& own = typeNames[nType];
+    if (!own.empty() && title.find(own) != std::string::npos)
+        return title;
+    for (const std::string& name : typeNames) {
+        if (name.empty() || title.find(name) == std::string::npos)
+            continue;
+        if (nType < static_cast<int>(info.m_TitleList.size()))
+            return info.m_TitleList[nType];
+        break;
+    }
+    return title;
+}
