@@ -134,7 +134,7 @@ void Register257() {
     Combo(t, 1219, "线型", 10, 90);
     Spin(t, 1291, 1292, "粗细", 140, 90, "mm");
     t.items.push_back({K::GroupBox, -1, "背景颜色", 4, 112, 228, 30});
-    t.items.push_back({K::Static, -1, "数据点填充的颜色", 10, 126, 76, 8});
+    t.items.push_back({K::Static, -1, "曲线背景的颜色", 10, 126, 76, 8});
     t.items.push_back({K::Custom, 1283, "", 90, 123, 40, 14, TS, "CColorPicker"});
     DialogTemplates::Register(std::move(t));
 }

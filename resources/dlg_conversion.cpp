@@ -56,7 +56,6 @@ void Register151() {
         .id = 151, .caption = "", .cx = 284, .cy = 326, .style = dlg::Child | dlg::NoCaption, .items = {}};
     t.items = {
         {K::GroupBox, 1431, "标定表换算", 7, 7, 268, 174},
-        {K::Static, -1, "", 102, 13, 1, 82, ctl::Sunken},
         {K::Button, 1004, "焦点", 10, 295, 89, 19, TS},
         {K::Static, 1426, "ADH:", 16, 18, 18, 8},
         {K::Edit, 1173, "", 40, 16, 56, 14, TS | ctl::AutoHScroll},
@@ -125,7 +124,7 @@ void Register241() {
     DialogTemplate t{
         .id = 241, .caption = "", .cx = 282, .cy = 265, .style = dlg::Child | dlg::NoCaption, .items = {}};
     t.items = {
-        {K::GroupBox, 1440, "校准方程换算", 7, 4, 268, 182},
+        {K::GroupBox, 1440, "标准方程换算", 7, 4, 268, 182},
         {K::Button, 1004, "焦点", 10, 240, 60, 14, TS},
         {K::Static, 1426, "ADH:", 14, 16, 18, 8},
         {K::Edit, 1272, "", 40, 14, 56, 12, TS | ctl::AutoHScroll},

@@ -25,6 +25,7 @@ std::vector<DlgItemTemplate> SchemeItems(bool wizard) {
         {K::Edit, 1596, "", 214, 45, 60, 12, ED},
         {K::Static, 1331, "单级加荷值(kN):", 14, 62, 66, 8},
         {K::Edit, 1597, "", 82, 60, 60, 12, ED},
+        {K::Static, 1700, "", 150, 58, 132, 19},
 
         {K::GroupBox, 1379, "稳定标准", 7, 80, 140, 56},
         {K::Static, 1380, "维荷时间(分):", 14, 93, 62, 8},

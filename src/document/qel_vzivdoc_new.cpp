@@ -28,9 +28,10 @@ bool CQEL_VZIVDoc::OnNewDocument() {
     const int type = m_InitSetDlg.m_nExpType;
     const std::string typeName =
         type >= 0 && type < static_cast<int>(m_ExpList.size()) ? m_ExpList[type].m_strName : std::string();
-    // 3. Integer loads or one decimal.
+    // 3. Integer loads or one decimal. Enter answers 是, shown as the default button, as in the
+    // report's one-decimal question.
     const int answer = platform::ShowMessageBox(" 荷载值是否显示整数? \n 是:整数 否:一位小数",
-                                                english ? "Warning" : "提示", MB_YESNO);
+                                                english ? "Warning" : "提示", MB_YESNO | MB_ENTERDEFAULT);
     m_nVZ6Mode = answer == IDYES ? 0 : 1;
     // 4. The catalogue of that mode.
     BuildStandardCatalogue();

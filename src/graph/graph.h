@@ -176,6 +176,8 @@ public:
     void DrawReadout(QPainter& dc);
     // Position and the two lines of the picked point's readout; false when it has none.
     bool GetReadout(int* pX, int* pY, std::string* pFirst, std::string* pSecond) const;
+    // The same for the point at `nIndex` of the picked point's series.
+    bool GetReadoutAt(int nIndex, int* pX, int* pY, std::string* pFirst, std::string* pSecond) const;
     void DrawReadoutMarker(QPainter& dc, int x, int y, std::string strFirst, std::string strSecond);
     void UpdateStyle();
     void SetGraphIndex(int n) { m_nGraphIndex = n; }
@@ -761,6 +763,9 @@ private:
     };
     LaidTexts m_LabelTexts;
     LaidTexts m_ReadoutTexts; // the readout's lines
+    // The curve's line about the picked point (segments between its neighbours as the readout
+    // places them), which the readout's lines keep clear of.
+    std::vector<QLine> m_ReadoutCurve;
     // Where the texts of the time chart being drawn stand (its axis labels, the time axis's title
     // and the level labels written so far, of both halves of a two-sided chart), for the level
     // labels to keep clear of them. Emptied as a time chart starts.

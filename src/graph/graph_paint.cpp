@@ -10,12 +10,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLineF>
 #include <QPainter>
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -500,12 +502,34 @@ void CGraph::DrawReadout(QPainter& chartDc) {
     dc.setBrush(QColor(255, 0, 0));
     int x = 0, y = 0;
     std::string s1, s2;
-    if (GetReadout(&x, &y, &s1, &s2))
+    if (GetReadout(&x, &y, &s1, &s2)) {
+        // The line through the neighbours of the picked point, as far as the lines could reach.
+        m_ReadoutCurve.clear();
+        constexpr int kReach = 60;
+        std::optional<QPoint> prev;
+        for (int k = std::max(0, m_nPickedIndex - kReach); k <= m_nPickedIndex + kReach; ++k) {
+            int px = 0, py = 0;
+            std::string a, b;
+            std::optional<QPoint> pt;
+            if (k == m_nPickedIndex)
+                pt = QPoint(x, y);
+            else if (GetReadoutAt(k, &px, &py, &a, &b))
+                pt = QPoint(px, py);
+            if (prev && pt)
+                m_ReadoutCurve.emplace_back(*prev, *pt);
+            prev = pt;
+        }
         DrawReadoutMarker(dc, x, y, s1, s2);
+        m_ReadoutCurve.clear();
+    }
     dc.setBrush(oldBrush);
 }
 
 bool CGraph::GetReadout(int* pX, int* pY, std::string* pFirst, std::string* pSecond) const {
+    return GetReadoutAt(m_nPickedIndex, pX, pY, pFirst, pSecond);
+}
+
+bool CGraph::GetReadoutAt(int nIndex, int* pX, int* pY, std::string* pFirst, std::string* pSecond) const {
     CQEL_VZIVDoc* pDoc = GetDocument();
     if (!pDoc || !m_pRecord)
         return false;
@@ -514,7 +538,7 @@ bool CGraph::GetReadout(int* pX, int* pY, std::string* pFirst, std::string* pSec
     const bool bBoth = pDoc->m_TestData.HasBothGroups();
     const CGraphViewLink* view = GetViewLink();
     const bool bNeg = view && view->IsReversed();
-    const int p = m_nPickedIndex;
+    const int p = nIndex;
     const int nSlot = m_nCtrlId;
     const bool bKpa = pDoc->m_InitSetDlg.m_nKp != 0;
     const int nLoadDec = pDoc->IsVZ6Mode() ? 1 : 0;
@@ -805,18 +829,50 @@ void CGraph::DrawReadoutMarker(QPainter& dc, int x, int y, std::string strFirst,
     const QSize size(std::max(laidFirst ? laidFirst->advance : metrics.horizontalAdvance(first),
                               laidSecond ? laidSecond->advance : metrics.horizontalAdvance(second)),
                      16 + height);
+    // The lines stand clear of the curve's line too: above or below the point, to its right or
+    // left, a little farther off when the line runs through all four. With no such place they
+    // keep clear of the chart's texts as before.
     QPoint at(x, y - 37);
-    if (m_nCtrlId == IDC_CURVE_SLGT || m_nCtrlId == IDC_CURVE_ST) {
+    {
+        const bool timeChart = m_nCtrlId == IDC_CURVE_SLGT || m_nCtrlId == IDC_CURVE_ST;
         const QRect pane = dc.device() ? QRect(0, 0, dc.device()->width(), dc.device()->height()) : QRect();
-        const QPoint places[] = {
-            {x, y - 37}, {x - size.width(), y - 37}, {x, y + 8}, {x - size.width(), y + 8}};
+        const int w = size.width(), h = size.height();
+        const QPoint places[] = {{x, y - 37},         {x - w, y - 37},     {x, y + 8},          {x - w, y + 8},
+                                 {x + 8, y - 37 - h}, {x - w - 8, y - 37 - h}, {x + 8, y + 8 + h}, {x - w - 8, y + 8 + h}};
+        auto crossesCurve = [&](const QRect& box) {
+            const QRectF r = QRectF(box).adjusted(-1, -1, 1, 1);
+            const QLineF edges[4] = {{r.topLeft(), r.topRight()},
+                                     {r.topRight(), r.bottomRight()},
+                                     {r.bottomRight(), r.bottomLeft()},
+                                     {r.bottomLeft(), r.topLeft()}};
+            return std::any_of(m_ReadoutCurve.begin(), m_ReadoutCurve.end(), [&](const QLine& line) {
+                const QLineF segment(line);
+                if (r.contains(segment.p1()) || r.contains(segment.p2()))
+                    return true;
+                return std::any_of(std::begin(edges), std::end(edges), [&](const QLineF& edge) {
+                    return segment.intersects(edge, nullptr) == QLineF::BoundedIntersection;
+                });
+            });
+        };
+        auto coversText = [&](const QRect& box) {
+            return timeChart && std::any_of(m_TimeChartTexts.begin(), m_TimeChartTexts.end(),
+                                             [&](const QRect& text) { return text.intersects(box); });
+        };
+        auto fits = [&](const QRect& box) { return pane.isEmpty() || pane.contains(box); };
+        bool placed = false;
         for (const QPoint& place : places) {
-            const QRect box(place, size);
-            const bool covers = std::any_of(m_TimeChartTexts.begin(), m_TimeChartTexts.end(),
-                                            [&](const QRect& text) { return text.intersects(box); });
-            if (!covers && (pane.isEmpty() || pane.contains(box))) {
+            const QRect box(place, QSize(w, h));
+            if (fits(box) && !coversText(box) && !crossesCurve(box)) {
                 at = place;
+                placed = true;
                 break;
+            }
+        }
+        for (std::size_t i = 0; !placed && timeChart && i < 4; ++i) {
+            const QRect box(places[i], QSize(w, h));
+            if (fits(box) && !coversText(box)) {
+                at = places[i];
+                placed = true;
             }
         }
     }

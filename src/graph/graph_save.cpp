@@ -1,19 +1,30 @@
 // The user's picture of a curve: a bitmap file chosen in the program's save dialog.
 #include "document/docui.h"
 #include "document/labelstrings.h"
+#include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
 #include "platform/core/messagebox.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QString>
 
 int CGraph::SavePictureAs(const std::string& strName) {
     const bool en = graphapp::IsEnglish();
     m_strSavePath.clear();
     const std::string filter = en ? "Bitmap file(*.bmp)|*.bmp|" : "位图文件(*.bmp)|*.bmp|";
+    // The dialog opens in the folder of the test's file; a test without one leaves it the
+    // folder of the last file chosen.
+    std::string proposed = strName;
+    if (const CQEL_VZIVDoc* doc = GetDocument(); doc && !doc->m_strPathName.empty()) {
+        const QFileInfo file(QString::fromStdString(doc->m_strPathName));
+        if (file.absoluteDir().exists())
+            proposed = (file.absolutePath() + '/').toStdString() + strName;
+    }
     std::optional<std::string> path;
     if (docui::ShellHooks().fileDialog)
-        path = docui::ShellHooks().fileDialog(false, "bmp", strName, filter);
+        path = docui::ShellHooks().fileDialog(false, "bmp", proposed, filter);
     if (!path || path->empty()) {
         m_bUserSave = 0;
         return 0;

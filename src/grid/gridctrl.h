@@ -35,9 +35,10 @@ struct PrintInfo_Struct;
 struct GridShellHooks {
     // The main frame's touch mode: true while the touch keypads replace keyboard input.
     std::function<bool()> softKeyboard;
-    // Runs a touch keypad modally: the time keypad when bTime is set, else the numeric keypad,
-    // starting empty, placed beside rcCtrl. Returns 1 on OK with the entered text in strValue
-    // (the time as hours:minutes:seconds), 2 on Cancel.
+    // Runs a touch keypad modally: the time keypad when bTime is set, starting at the cell's
+    // time that strValue brings, else the numeric keypad, starting empty, placed beside rcCtrl.
+    // Returns 1 on OK with the entered text in strValue (the time as hours:minutes:seconds), 2 on
+    // Cancel.
     std::function<int(QWidget* parent, const QRect& rcCtrl, bool bTime, QString& strValue)> runKeypad;
     // The program's modal message box; returns the code of the pressed button.
     std::function<int(QWidget* parent, const QString& text, const QString& caption, unsigned style)>

@@ -87,7 +87,7 @@ void CGridCtrl::CreateInPlaceEditControl(QRect rect, unsigned dwStyle, int nID, 
     const GridShellHooks& hooks = ShellHooks();
     if (hooks.softKeyboard && hooks.softKeyboard()) {
         // Touch mode: a keypad replaces the edit; it is placed beside the cell, 100 pixels lower.
-        QString value;
+        QString value = strText; // what the cell holds: the time keypad starts at it
         int result = 2;
         if (hooks.runKeypad)
             result = hooks.runKeypad(this, rect.translated(0, 100), nCol == 1, value);

@@ -120,7 +120,12 @@ QWidget* CPrintSetDlg::CreateCustomControl(const platform::DlgItemTemplate& item
     pal.setColor(QPalette::Base, QColor(220, 200, 220));
     tree->setPalette(pal);
     QObject::connect(tree, &QTreeWidget::currentItemChanged, tree,
-                     [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
+                     [this, tree](QTreeWidgetItem* current, QTreeWidgetItem*) {
+                         // A category shows its first page, under that page's own title.
+                         if (current && current->childCount() > 0) {
+                             tree->setCurrentItem(current->child(0));
+                             return;
+                         }
                          if (current)
                              OnSelchangedTree(current->text(0));
                      });

@@ -493,6 +493,14 @@ void CPrintSetDlg10TablePart::DoDataExchange(CDataExchange* pDX) {
         if (combo->GetCurSel() >= 0)
             e.m_PrintTableTitle = combo->GetLBText(combo->GetCurSel()).toStdString();
     } else {
+        // The title this test's report is printed with: one naming another type of test, kept
+        // from the test output before, gives way to this test's own.
+        if (m_pDoc) {
+            std::vector<std::string> names;
+            for (const CExp& exp : m_pDoc->m_ExpList)
+                names.push_back(exp.m_strName);
+            e.m_PrintTableTitle = TitleOfTestType(e, names, m_pDoc->m_InitSetDlg.m_nExpType);
+        }
         int sel = 0;
         for (int i = 0; i < combo->GetCount(); ++i)
             if (combo->GetLBText(i) == QString::fromStdString(e.m_PrintTableTitle))

@@ -303,7 +303,7 @@ void CConversionDlg::ShowPage(int nTab, int nPrevTab) {
         FillSharedPage(*m_pTablePage);
         break;
     case 2: {
-        SetWindowText(QString::fromUtf8(en ? "Conversion by Standard Equation" : "校准方程换算"));
+        SetWindowText(QString::fromUtf8(en ? "Conversion by Standard Equation" : "标准方程换算"));
         if (nPrevTab == 0 || nPrevTab == 1)
             m_bEquationWork = 1;
         CConversionC4Dlg& eq = *m_pEquationPage;

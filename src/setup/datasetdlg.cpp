@@ -11,6 +11,8 @@
 #include "setup/setupui.h"
 #include "setup/standardcatalogue.h"
 
+#include <QColor>
+#include <QPalette>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -197,6 +199,7 @@ std::string CDataSetDlg::CutText(int id, int maxChars) {
 
 void CDataSetDlg::MapHandlers() {
     On(1602, Notify::Clicked, [this] { OnConversion(); });
+    On(1601, Notify::Changed, [this] { ShowSensorScale(); });
     On(1595, Notify::Changed, [this] { OnChangeMaxLoad(); });
     On(1596, Notify::Changed, [this] { OnChangeFirstLoad(); });
     On(1597, Notify::Changed, [this] { OnChangeSingleLoad(); });
@@ -314,7 +317,48 @@ void CDataSetDlg::UpdateCustomLevels(int nFlag) {
         m_bShowingLevels = true;
         UpdateData(false);
         m_bShowingLevels = false;
+        ShowSensorScale();
     }
+}
+
+void CDataSetDlg::ShowSensorScale() {
+    CDlgItem* label = GetDlgItem(kSensorScaleId);
+    if (!label || !*label)
+        return;
+    // The coefficient as the field shows it, typed or derived.
+    float coef = m_fPressureCoef;
+    if (CDlgItem* edit = GetDlgItem(1601); edit && *edit) {
+        const std::string text = edit->GetWindowText().toStdString();
+        float typed = 0.0f;
+        if (!text.empty() && text.size() < 40 && StrToFloat(text, typed) == 1)
+            coef = typed;
+    }
+    const float full = SensorFullScale(coef);
+    const bool above = m_fMaxLoad > full + 0.5f;
+    label->SetWindowText(!above ? QString()
+                         : setupui::IsEnglish()
+                             ? QString::asprintf("Maximum load above the pressure sensor's full scale, %.0f kN: "
+                                                 "higher loads are not read",
+                                                 double(full))
+                             : QString::asprintf("最大荷载超过压力传感器满量程%.0fkN，高于它的荷载读不到", double(full)));
+    if (QWidget* w = label->widget()) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::WindowText, QColor(200, 0, 0));
+        w->setPalette(pal);
+    }
+    label->ShowWindow(above);
+}
+
+float CDataSetDlg::SensorFullScale(float fCoef) const {
+    // The coefficient in thousandths, rounded as the data box's start frame carries it.
+    const double scaled = double(fCoef) * 1000.0;
+    int milli = int(scaled);
+    if (scaled - double(milli) > 0.5)
+        ++milli;
+    float full = float(m_ConversionDlg.m_nADH - m_ConversionDlg.m_nADL) * (float(milli) / 1000.0f);
+    if (m_nNoStress != 0)
+        full += m_fStressShield;
+    return full;
 }
 
 // ---- Load-level handlers ----
@@ -1100,3 +1144,4 @@ bool CDataSetDlg::OnCommand(int id, int code) {
     }
     return CDialogExt::OnCommand(id, code);
 }
+

@@ -169,6 +169,14 @@ public:
     // generator take it: from the first entry, each later one below it (+0.00005) up to the first
     // empty (negative) entry.
     void UpdateMinUnloadLoad();
+    // The highest load (kN) the data box reads with the pressure-sensor coefficient `fCoef` over
+    // the AD span of the conversion (the box takes the coefficient in thousandths), the shield
+    // added when it counts.
+    float SensorFullScale(float fCoef) const;
+    // The page says (label kSensorScaleId) when the maximum load is above that full scale: the
+    // levels above it cannot be read nor reached. The test can still be set up.
+    void ShowSensorScale();
+    static constexpr int kSensorScaleId = 1700;
     CConversionDlg m_ConversionDlg;
     CInitSetDlg* m_pInitSetDlg = nullptr;
     int m_nADH = 3716;             // AD count at the sensor's rated pressure

@@ -51,8 +51,16 @@ void CQEL_VZIVApp::OpenFileFrom(const QString& strFolder) {
                   (m_nLanguage == 1 ? QStringLiteral("All Files (*.*)|*.*||")
                                     : QStringLiteral("所有文件 (*.*)|*.*||"));
         CFileDialogEx dlg(true, {}, {}, filter, m_pMainWnd);
-        if (!strFolder.isEmpty())
+        if (!strFolder.isEmpty()) {
             dlg.SetFolder(strFolder);
+        } else if (CFileDialogEx::LastFolder().isEmpty()) {
+            // Before any file is chosen: the folder of the active test's file.
+            if (const CQEL_VZIVDoc* doc = GetActiveDocument(); doc && !doc->m_strPathName.empty()) {
+                const QString folder = QFileInfo(QString::fromStdString(doc->m_strPathName)).absolutePath();
+                if (QFileInfo(folder).isDir())
+                    dlg.SetFolder(folder);
+            }
+        }
         return dlg.DoModal() == IDOK ? dlg.GetPathName() : QString();
     }();
     if (path.isEmpty())

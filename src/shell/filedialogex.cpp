@@ -61,6 +61,8 @@ CFileDialogEx::CFileDialogEx(bool bOpen, const QString& strDefExt, const QString
         SetFolder(slash == 0 ? QStringLiteral("/") : strFileName.left(slash));
         m_strFileName = strFileName.mid(slash + 1);
     }
+    if (m_strFolder.isEmpty() && !LastFolder().isEmpty())
+        SetFolder(LastFolder());
     if (!m_strFileName.isEmpty())
         selectFile(m_strFileName);
     // The list shows each type's own text ("QEL Program(*.QEL;*.ORG)"): the patterns the dialog
@@ -93,9 +95,31 @@ int CFileDialogEx::DoModal() {
         shown.path = answer.path;
         shown.answer = answer.path.isEmpty() ? 2 : 1;
         platform::ScriptedAnswers::Record(shown);
+        if (shown.answer == 1)
+            RememberFolder(GetPathName());
         return shown.answer;
     }
-    return exec() == QDialog::Accepted ? 1 : 2;
+    if (exec() != QDialog::Accepted)
+        return 2;
+    RememberFolder(GetPathName());
+    return 1;
+}
+
+QString CFileDialogEx::LastFolder() {
+    return LastFolderSlot();
+}
+
+QString& CFileDialogEx::LastFolderSlot() {
+    static QString folder;
+    return folder;
+}
+
+void CFileDialogEx::RememberFolder(const QString& strPath) {
+    if (strPath.isEmpty())
+        return;
+    const QString folder = QFileInfo(strPath).absolutePath();
+    if (QFileInfo(folder).isDir())
+        LastFolderSlot() = folder;
 }
 
 void CFileDialogEx::SetFolder(const QString& strFolder) {

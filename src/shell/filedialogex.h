@@ -14,8 +14,11 @@ public:
 
     int DoModal();
     QString GetPathName() const;
-    // The folder the dialog opens in (otherwise the current folder).
+    // The folder the dialog opens in (otherwise the folder of the last file chosen in a dialog of
+    // the program, or the current folder before the first).
     void SetFolder(const QString& strFolder);
+    // The folder of the last file chosen in a dialog of the program; empty before the first.
+    static QString LastFolder();
 
     // The place of a dialog of size `size` on a screen of width `screenWidth`.
     static QPoint Placement(int screenWidth, const QSize& size);
@@ -23,6 +26,9 @@ public:
     QRect m_rcParent;
 
 private:
+    static QString& LastFolderSlot();
+    static void RememberFolder(const QString& strPath);
+
     QString m_strDefExt, m_strFileName, m_strFilter, m_strFolder;
     QString m_strScriptedPath; // the answer of a scripted run
 

@@ -6,6 +6,9 @@
 #include "shell/qel_vzivapp.h"
 #include "shell/touchinput.h"
 
+#include <QRegularExpression>
+#include <QWidget>
+
 namespace {
 constexpr int IDD_INPUTTIME = 184;
 constexpr int IDC_HOUR = 1241;
@@ -68,17 +71,24 @@ void CInputTimeDlg::DoDataExchange(CDataExchange* pDX) {
 bool CInputTimeDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     TranslateDialog(this, IDD_INPUTTIME);
-    for (int id : {IDC_HOUR, IDC_MINUTE, IDC_SECOND}) {
-        if (CDlgItem* e = GetDlgItem(id))
+    // The fields start at the time given (the time the cell holds: "hh:mm:ss", alone or at the
+    // end of a date), else at 00:00:00.
+    static const QRegularExpression kTime(QStringLiteral("(\\d{1,2}):(\\d{1,2}):(\\d{1,2})\\s*$"));
+    const QRegularExpressionMatch given = kTime.match(m_strTime);
+    const int ids[3] = {IDC_HOUR, IDC_MINUTE, IDC_SECOND};
+    for (int k = 0; k < 3; ++k) {
+        if (CDlgItem* e = GetDlgItem(ids[k]))
             e->LimitText(2);
-        SetDlgItemText(id, QStringLiteral("00"));
+        SetDlgItemText(ids[k], given.hasMatch() ? two(given.captured(k + 1)) : QStringLiteral("00"));
     }
     return true;
 }
 
 bool CInputTimeDlg::OnCommand(int id, int code) {
     if (touch::IsTouchFocus(code) && (id == IDC_HOUR || id == IDC_MINUTE || id == IDC_SECOND)) {
-        if (auto v = touch::RunNumPad(this, id, QString())) {
+        // The keypad stands clear of this dialog, its 确定 and 取消 left in sight.
+        const QRect self = GetSafeHwnd() ? GetSafeHwnd()->frameGeometry() : QRect();
+        if (auto v = touch::RunNumPad(this, id, QString(), self)) {
             QString value = *v;
             if (value.size() < 2)
                 value.prepend('0');

@@ -13,6 +13,8 @@ public:
     static bool CheckTime(const QString& strHour, const QString& strMinute, const QString& strSecond,
                           QString& strTime, QString& strMsgZh, QString& strMsgEn);
 
+    // The time the fields start at when set before the dialog opens (hh:mm:ss, alone or at the end
+    // of a date; otherwise 00:00:00); the result hh:mm:ss.
     QString m_strTime;
     QString m_strHour;
     QString m_strMinute;

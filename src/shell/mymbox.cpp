@@ -9,6 +9,7 @@
 #include "shell/qel_vzivapp.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
@@ -64,6 +65,8 @@ CMyMBox::CMyMBox(const QString& strText, const QString& strCaption, unsigned nSt
     : CDialog(IDD_MYMBOX, pParent), m_nStyle(nStyle), m_nFontHeight(nFontHeight), m_strText(strText),
       m_strCaption(strCaption) {
     InitButtons();
+    if (nStyle & MB_ENTERDEFAULT)
+        m_nDefaultButton = std::min(static_cast<int>((nStyle >> 8) & 0xF), m_nButtons - 1);
 }
 
 CMyMBox::~CMyMBox() = default; // the buttons and the canvas belong to the window

@@ -38,11 +38,12 @@ bool IsTouchFocus(int code) {
 }
 
 namespace {
-template <class Pad> std::optional<QString> runPad(CDialog* dlg, int id, const QString& title) {
+template <class Pad>
+std::optional<QString> runPad(CDialog* dlg, int id, const QString& title, const QRect& rcBeside = {}) {
     CDlgItem* item = dlg->GetDlgItem(id);
     if (!item)
         return std::nullopt;
-    const QRect rc = item->GetWindowRect();
+    const QRect rc = rcBeside.isEmpty() ? item->GetWindowRect() : rcBeside;
     dlg->SetFocus();
     Pad pad(dlg->GetSafeHwnd());
     pad.m_rcCtrl = rc;
@@ -56,6 +57,10 @@ template <class Pad> std::optional<QString> runPad(CDialog* dlg, int id, const Q
 
 std::optional<QString> RunNumPad(CDialog* dlg, int id, const QString& title) {
     return runPad<CInputNumDlg>(dlg, id, title);
+}
+
+std::optional<QString> RunNumPad(CDialog* dlg, int id, const QString& title, const QRect& rcBeside) {
+    return runPad<CInputNumDlg>(dlg, id, title, rcBeside);
 }
 
 std::optional<QString> RunTextPad(CDialog* dlg, int id, const QString& title) {
@@ -93,6 +98,7 @@ void InstallGridHooks() {
         const QRect rcScreen(parent ? parent->mapToGlobal(rcCtrl.topLeft()) : rcCtrl.topLeft(), rcCtrl.size());
         if (bTime) {
             CInputTimeDlg pad(parent);
+            pad.m_strTime = strValue; // the cell's time
             if (pad.DoModal() != IDOK)
                 return IDCANCEL;
             strValue = pad.m_strTime;

@@ -12,6 +12,7 @@
 //     }
 #include <QString>
 #include <functional>
+#include <QRect>
 #include <optional>
 
 class CDialog;
@@ -30,6 +31,9 @@ bool IsTouchFocus(int code);
 // (or the text keyboard) opens beside the control with `title` and an empty value; the result,
 // or nothing when the keypad was cancelled.
 std::optional<QString> RunNumPad(CDialog* pDlg, int nCtrlId, const QString& title);
+// The same, the keypad placed beside the screen rectangle `rcBeside` (above or below it) instead
+// of beside the control.
+std::optional<QString> RunNumPad(CDialog* pDlg, int nCtrlId, const QString& title, const QRect& rcBeside);
 std::optional<QString> RunTextPad(CDialog* pDlg, int nCtrlId, const QString& title);
 // For a drop-down list: the choice popup with up to sixteen entries of the list; selects the
 // entry whose text was chosen. True when one was chosen.

@@ -115,6 +115,13 @@ void CUploadFileDlg::OnOK() {
         EndDialog(IDOK);
         return;
     }
+    // Without the upload program nothing is written nor sent: the dialog stays, with what was typed.
+    const QString program = UploadProgram();
+    if (const QFileInfo info(program); !info.isFile() || !info.isExecutable()) {
+        mbox::Warning(QStringLiteral("找不到上传程序:\n%1").arg(program),
+                      QStringLiteral("The upload program was not found:\n%1").arg(program), MB_ICONWARNING);
+        return;
+    }
     m_nDots = 0;
     SetWindowText(WaitingTitle());
     EnableWindow(false);
@@ -184,7 +191,10 @@ int CQEL_VZIVDoc::RunUploadProgram(const std::vector<std::string>& args, const s
     if (!process.waitForStarted(10000)) {
         ::close(input[1]);
         const bool en = English();
-        platform::MessageBox(theApp.GetMainFrame(), en ? QStringLiteral("error") : QStringLiteral("出错 "),
+        const QString program = UploadProgram();
+        platform::MessageBox(theApp.GetMainFrame(),
+                             en ? QStringLiteral("The upload program cannot be started:\n%1").arg(program)
+                                : QStringLiteral("上传程序无法启动:\n%1").arg(program),
                              en ? QStringLiteral("Hint") : QStringLiteral("提示 "), MB_ICONINFORMATION);
         return -2;
     }

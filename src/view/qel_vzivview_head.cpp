@@ -68,25 +68,10 @@ void BuildInitialInfoFor(CQEL_VZIVDoc* pDoc, CPrintSetDlg* pSet) {
     if (!pSet)
         return;
     PrintInfo_Struct& info = pSet->m_PrintInfo;
-    const int type = pDoc->m_InitSetDlg.m_nExpType;
-    if (type < 0 || type >= static_cast<int>(pDoc->m_ExpList.size()))
-        return;
-    const std::string& title = info.m_PrintTableTitle;
-    auto holds = [&title](const std::string& text) { return !text.empty() && title.find(text) != std::string::npos; };
-    const bool listed = type < static_cast<int>(info.m_TitleList.size());
-    if (holds(pDoc->m_ExpList[type].m_strName) || (listed && holds(info.m_TitleList[type])))
-        return;
-    // A type is named by its catalogue name or by its report title of either language: the
-    // in-situ titles (原位载荷试验-岩基) do not hold their type's name (原位试验-岩基), and a
-    // one-decimal document's title list does not hold them at all.
-    bool other = std::any_of(pDoc->m_ExpList.begin(), pDoc->m_ExpList.end(),
-                             [&](const CExp& exp) { return holds(exp.m_strName); });
-    for (const std::vector<std::string>& titles :
-         {PrintInfo_Struct::ChineseTitles(false), PrintInfo_Struct::EnglishTitles()})
-        // the last entry asks for a title of the user's own
-        other = other || std::any_of(titles.begin(), titles.end() - 1, holds);
-    if (other && listed)
-        info.m_PrintTableTitle = info.m_TitleList[type];
+    std::vector<std::string> names;
+    for (const CExp& exp : pDoc->m_ExpList)
+        names.push_back(exp.m_strName);
+    info.m_PrintTableTitle = TitleOfTestType(info, names, pDoc->m_InitSetDlg.m_nExpType);
 }
 
 void InstallPrintHooks() {

@@ -3,6 +3,7 @@
 #include "document/labelstrings.h"
 
 #include <QPixmap>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,6 +28,7 @@ TEST(CurvePaint, PaneShowsBackgroundTitleAndReadout) {
     // Layout of a 600 x 800 pane: chart from 88 to 712, plot from x 66.
     EXPECT_EQ(g->m_rcChart, (GraphRect{0, 88, 600, 712}));
     EXPECT_EQ(g->m_rcPlot.left, 66);
+    const QImage unpicked = g->grab().toImage().convertToFormat(QImage::Format_RGB32);
     g->m_bPointPicked = true;
     g->m_nPickedIndex = 2;
     const QImage image = g->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -39,7 +41,12 @@ TEST(CurvePaint, PaneShowsBackgroundTitleAndReadout) {
     EXPECT_EQ(g->m_nAxisLenY % 25, 0);
     const int x = g->m_rcPlot.left + g->m_nAxisLenX, y = g->m_rcPlot.top + g->m_nAxisLenY;
     EXPECT_EQ(image.pixelColor(x, y), QColor(255, 0, 0));
-    EXPECT_GT(DarkPixels(image, QRect(x, y - 37, 90, 32)), 20);
+    // The readout's two lines beside the dot, where the curve's line leaves them room.
+    int written = 0;
+    for (int py = std::max(0, y - 60); py < std::min(800, y + 60); ++py)
+        for (int px = std::max(0, x - 160); px < std::min(600, x + 160); ++px)
+            written += image.pixel(px, py) != unpicked.pixel(px, py) && std::hypot(px - x, py - y) > 7;
+    EXPECT_GT(written, 20);
 }
 
 TEST(CurvePaint, BadRecordsPaintWithoutFaults) {

@@ -364,6 +364,24 @@ TEST(CurveEdits, MarksAndHcrHu) {
     EXPECT_NEAR(h.g->m_Marks[1].fDisp, 0.020f, 1e-6);
 }
 
+// The picture of a test read from a file is proposed in the folder of that file.
+TEST(CurvePictureSave, ProposedInTheFolderOfTheTestsFile) {
+    QTemporaryDir dir;
+    std::string proposed;
+    docui::ShellHooks().fileDialog = [&](bool, const std::string&, const std::string& name,
+                                         const std::string&) -> std::optional<std::string> {
+        proposed = name;
+        return std::nullopt;
+    };
+    Curve c(IDC_CURVE_QS);
+    MakeR(c.doc);
+    c.doc.m_strPathName = (dir.path() + "/T1.QEL").toStdString();
+    c.Bind();
+    EXPECT_EQ(c.g->SaveCurvePicture(0), 0);
+    EXPECT_EQ(proposed, (dir.path() + "/Q-s曲线").toStdString());
+    docui::ShellHooks().fileDialog = {};
+}
+
 TEST(CurvePictureSave, ChosenNameAndProposedNames) {
     QTemporaryDir dir;
     std::vector<std::string> proposed, filters;

@@ -1,7 +1,9 @@
 #include "graph_fixture.h"
 
 #include <QImage>
+#include <QLineF>
 #include <QPainter>
+#include <optional>
 #include <cmath>
 #include <algorithm>
 #include <functional>
@@ -132,13 +134,13 @@ TEST(CurveReadout, DotAndTextsAtThePickedPoint) {
     EXPECT_EQ(image.pixelColor(518, 390), QColor(255, 255, 255));
     auto darkIn = [&](int top, int bottom) {
         for (int yy = top; yy < bottom; ++yy)
-            for (int xx = 510; xx < 600; ++xx)
+            for (int xx = 380; xx < 600; ++xx)
                 if (qGray(image.pixel(xx, yy)) < 128)
                     return true;
         return false;
     };
-    EXPECT_TRUE(darkIn(353, 369)); // first line
-    EXPECT_TRUE(darkIn(369, 385)); // second line
+    // Two lines above the dot or below it (the pane has no room for them right of it).
+    EXPECT_TRUE((darkIn(353, 369) && darkIn(369, 385)) || (darkIn(398, 414) && darkIn(414, 430)));
     EXPECT_FALSE(darkIn(300, 350));
 }
 
@@ -283,5 +285,70 @@ TEST(CurveReadout, TheReadoutOfAnyPointOfATimeChartLeavesTheSettlementLabelsRead
             EXPECT_EQ(overLabels, 0) << "slot " << slot << ", point " << k << " at " << x << "," << y;
         }
         EXPECT_GT(readouts, 3) << "slot " << slot;
+    }
+}
+
+// Every point of a curve picked in turn: the readout's two lines stand clear of the curve's
+// line, as they stand clear of the chart's labels, wherever the pane leaves them room.
+TEST(CurveReadout, TextsStandClearOfTheCurvesLine) {
+    for (int slot : {IDC_CURVE_QS, IDC_CURVE_SLGQ, IDC_CURVE_SLGT, IDC_CURVE_ST}) {
+        SCOPED_TRACE(slot);
+        CQEL_VZIVDoc doc;
+        MakeR(doc);
+        FakeView view;
+        view.doc = &doc;
+        auto g = MakeCurve(view, slot, 500, 420);
+        g->m_nDirection = 0;
+        g->SetData(&doc.m_TestData);
+        g->OnPaint();
+        const QImage before = g->GetScreenImage().copy();
+        // The line through the points as the readout places them (a point without one breaks it).
+        std::vector<std::optional<QPoint>> points;
+        for (int k = 0; k < 200; ++k) {
+            g->m_nPickedIndex = k;
+            int x = 0, y = 0;
+            std::string a, b;
+            if (g->GetReadout(&x, &y, &a, &b))
+                points.emplace_back(QPoint(x, y));
+            else
+                points.emplace_back(std::nullopt);
+        }
+        int readouts = 0;
+        for (int k = 0; k < static_cast<int>(points.size()); ++k) {
+            if (!points[k])
+                continue;
+            g->m_bPointPicked = true;
+            g->m_nPickedIndex = k;
+            g->OnPaint();
+            const QImage& after = g->GetScreenImage();
+            const QPoint dot = *points[k];
+            QRect text;
+            for (int py = 0; py < after.height(); ++py)
+                for (int px = 0; px < after.width(); ++px)
+                    if (after.pixel(px, py) != before.pixel(px, py) && std::hypot(px - dot.x(), py - dot.y()) > 7)
+                        text |= QRect(px, py, 1, 1);
+            if (text.isEmpty())
+                continue;
+            ++readouts;
+            const QRectF box = QRectF(text).adjusted(1, 1, -1, -1);
+            const QLineF edges[4] = {{box.topLeft(), box.topRight()},
+                                     {box.topRight(), box.bottomRight()},
+                                     {box.bottomRight(), box.bottomLeft()},
+                                     {box.bottomLeft(), box.topLeft()}};
+            for (std::size_t i = 1; i < points.size(); ++i) {
+                if (!points[i - 1] || !points[i])
+                    continue;
+                const QLineF segment(*points[i - 1], *points[i]);
+                bool crosses = box.contains(segment.p1()) || box.contains(segment.p2());
+                for (const QLineF& edge : edges)
+                    crosses = crosses || segment.intersects(edge, nullptr) == QLineF::BoundedIntersection;
+                EXPECT_FALSE(crosses) << "readout of point " << k << " at " << text.x() << "," << text.y() << " "
+                                      << text.width() << "x" << text.height() << " crosses the line from "
+                                      << segment.p1().x() << "," << segment.p1().y() << " to "
+                                      << segment.p2().x() << "," << segment.p2().y();
+            }
+        }
+        EXPECT_GE(readouts, 3);
+        g->m_bPointPicked = false;
     }
 }

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
@@ -84,12 +85,90 @@ TEST_F(PrintSetDlgTest, TreeChoosesPagesPreviewButtonAndPageWidth) {
         }
         p.SelectTreeItem(QStringLiteral("页码"));
         Grab(d, "printset_page7");
-        p.SelectTreeItem(QStringLiteral("页面设置"));
-        EXPECT_EQ(p.CurrentPageId(), 252);
-        EXPECT_TRUE(p.PreView()->isHidden());
         d.GetDlgItem(IDCANCEL)->Click();
     });
     dlg.DoModal();
+}
+
+// A category of the tree shows its first page under that page's title, never the controls of the
+// page shown before under the category's name.
+TEST_F(PrintSetDlgTest, CategoryShowsItsFirstPageUnderThatPagesTitle) {
+    ScriptedUi ui;
+    CPrintSetDlg dlg;
+    ui.Dialog([&](CDialog& d) {
+        auto& p = static_cast<CPrintSetDlg&>(d);
+        struct Case {
+            const char* before;
+            const char* category;
+            const char* page;
+            int id;
+            bool preview;
+        };
+        const Case cases[] = {{"表格部分", "图形样式", "曲线样式", 248, false},
+                              {"页码", "页面设置", "纸张", 258, true},
+                              {"曲线部分", "表头设置", "表头", 247, false},
+                              {"页眉页脚", "打印选项", "曲线部分", 254, true}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.category);
+            ASSERT_TRUE(p.SelectTreeItem(QString::fromUtf8(c.before)));
+            ASSERT_TRUE(p.SelectTreeItem(QString::fromUtf8(c.category)));
+            EXPECT_EQ(p.Tree()->currentItem()->text(0), QString::fromUtf8(c.page));
+            EXPECT_EQ(p.CurrentPageId(), c.id);
+            EXPECT_EQ(!p.PreView()->isHidden(), c.preview);
+        }
+        d.GetDlgItem(IDCANCEL)->Click();
+    });
+    dlg.DoModal();
+}
+
+// The page of curve marks and background names the background colour's button for what it sets.
+TEST_F(PrintSetDlgTest, BackgroundColourButtonIsLabelledForTheBackground) {
+    ScriptedUi ui;
+    CPrintSetDlg dlg;
+    ui.Dialog([&](CDialog& d) {
+        auto& p = static_cast<CPrintSetDlg&>(d);
+        ASSERT_TRUE(p.SelectTreeItem(QStringLiteral("标记和背景")));
+        QWidget* page = Page(d).GetSafeHwnd();
+        QWidget* button = Page(d).GetDlgItem(1283)->widget();
+        // the label on the button's row, left of it
+        QString label;
+        for (QLabel* l : page->findChildren<QLabel*>())
+            if (l->geometry().right() < button->x() && std::abs(l->geometry().center().y() - button->geometry().center().y()) < button->height())
+                label = l->text();
+        EXPECT_EQ(label, QStringLiteral("曲线背景的颜色"));
+        d.GetDlgItem(IDCANCEL)->Click();
+    });
+    dlg.DoModal();
+}
+
+// The table page shows the report title this test is printed with: a title kept from a test of
+// another type gives way to this test's own, as the printed report's does.
+TEST_F(PrintSetDlgTest, TablePageShowsThisTestsOwnTitle) {
+    struct Case {
+        int type;
+        const char* stored;
+        const char* shown;
+    };
+    const Case cases[] = {{3, "单桩竖向抗压静载试验", "自平衡静载试验"},
+                          {5, "岩基荷载试验", "浅层平板载荷试验"},
+                          {0, "单桩竖向抗压静载试验", "单桩竖向抗压静载试验"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ScriptedUi ui;
+        CPrintSetDlg dlg;
+        CQEL_VZIVDoc doc;
+        doc.m_InitSetDlg.m_nExpType = c.type;
+        dlg.SetDoc(&doc);
+        dlg.m_PrintInfo.m_PrintTableTitle = c.stored;
+        ui.Dialog([&](CDialog& d) {
+            auto& p = static_cast<CPrintSetDlg&>(d);
+            ASSERT_TRUE(p.SelectTreeItem(QStringLiteral("表格部分")));
+            CDlgItem* combo = Page(d).GetDlgItem(1320);
+            EXPECT_EQ(combo->GetLBText(combo->GetCurSel()), QString::fromUtf8(c.shown));
+            d.GetDlgItem(IDCANCEL)->Click();
+        });
+        dlg.DoModal();
+    }
 }
 
 TEST_F(PrintSetDlgTest, OkNeedsOnePrintedContentAndCleansThePageTotal) {

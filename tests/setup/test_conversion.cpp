@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -457,6 +458,42 @@ TEST(ConversionDialog, PagesAreChildrenShownInsideTheTabArea) {
         const QRect line = eq->GetDlgItem(1282)->GetClientRectInDialog();
         EXPECT_GT(line.top(), row8.bottom());
         EXPECT_TRUE(box.contains(line));
+        d.SendNotify(IDCANCEL, BN_CLICKED);
+    });
+}
+
+// Each tab's caption is the name the dialog's title and the page's frame give its page, and no
+// line of a page runs through a label of the page or across the edge of its frame.
+TEST(ConversionDialog, EachPageHasOneNameAndNoLineCrossesItsTexts) {
+    CConversionDlg conv;
+    RunConversion(conv, [](CConversionDlg& d) {
+        auto* bar = d.GetDlgItem(1071)->widget()->findChild<QTabBar*>();
+        ASSERT_TRUE(bar);
+        CDialog* pages[4] = {d.RatedPage(), d.TablePage(), d.EquationPage(), d.MeasuredPage()};
+        for (int tab = 0; tab < 4; ++tab) {
+            SCOPED_TRACE(tab);
+            SelectTab(d, tab);
+            QApplication::processEvents();
+            CDialog& page = *pages[tab];
+            const int frameId = page.GetControlIds().front();
+            EXPECT_EQ(bar->tabText(tab), d.GetWindowText());
+            EXPECT_EQ(page.GetDlgItem(frameId)->GetWindowText(), d.GetWindowText());
+            QWidget* frame = page.GetDlgItem(frameId)->widget();
+            const QRect frameRect = frame->geometry();
+            // inside the frame: below its caption, within its edges
+            const QRect inside = frameRect.adjusted(2, QFontMetrics(frame->font()).height(), -2, -2);
+            for (QWidget* w : page.GetSafeHwnd()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (!w->isVisible() || (w->width() > 3 && w->height() > 3))
+                    continue; // not a line
+                EXPECT_TRUE(inside.contains(w->geometry()) || !frameRect.intersects(w->geometry()))
+                    << "a line at " << w->x() << "," << w->y() << " crosses the frame's edge";
+                for (QLabel* label : page.GetSafeHwnd()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+                    if (label != w && label->isVisible() && !label->text().isEmpty())
+                        EXPECT_FALSE(label->geometry().intersects(w->geometry()))
+                            << "a line at " << w->x() << "," << w->y() << " runs through "
+                            << label->text().toStdString();
+            }
+        }
         d.SendNotify(IDCANCEL, BN_CLICKED);
     });
 }

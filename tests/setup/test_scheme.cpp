@@ -380,7 +380,7 @@ TEST(SchemeTemplates, ControlsAndCaptionsOfEachDialog) {
         {152, 1439, "比例"},
         {152, 1194, "5"},
         {152, 1017, nullptr},
-        {241, 1440, "校准方程换算"},
+        {241, 1440, "标准方程换算"},
         {241, 1442, "系数a"},
         {241, 1443, "系数b"},
         {241, 1444, "额定出力"},
@@ -469,6 +469,36 @@ TEST(SchemeTemplates, GrabOfTheDocumentDialog) {
     EXPECT_GT(shot.width(), 300);
     EXPECT_GT(shot.height(), 400);
     shot.save(QStringLiteral(QEL_BINARY_DIR "/dlg_134.png"));
+    s.DestroyWindow();
+}
+
+// The loading scheme says when its top load is above what the pressure sensor reads: the
+// default coefficient 0.0702568 over the AD span 456..3716 reads up to 228 kN, so a 1000-kN
+// scheme is told so beside its loads; a scheme within the full scale shows nothing there.
+TEST_F(SchemeTest, PageSaysWhenTheTopLoadPassesTheSensorsFullScale) {
+    CQEL_VZIVDoc doc;
+    CDataSetDlg& s = doc.m_DataSetDlg;
+    s.m_pDoc = &doc;
+    ASSERT_TRUE(s.Create(static_cast<QWidget*>(nullptr)));
+    s.ShowWindow(true);
+    EXPECT_FLOAT_EQ(s.m_fMaxLoad, 1000.0f);
+    CDlgItem* note = s.GetDlgItem(CDataSetDlg::kSensorScaleId);
+    ASSERT_TRUE(note && *note);
+    EXPECT_TRUE(note->IsWindowVisible());
+    EXPECT_EQ(note->GetWindowText(), QStringLiteral("最大荷载超过压力传感器满量程228kN，高于它的荷载读不到"));
+    // inside the frame of the parameters, clear of the other controls
+    const QRect at = note->GetClientRectInDialog();
+    EXPECT_TRUE(s.GetDlgItem(1377)->GetClientRectInDialog().contains(at));
+    for (int id : s.GetControlIds())
+        if (id != CDataSetDlg::kSensorScaleId && id != 1377 && s.GetDlgItem(id)->IsWindowVisible())
+            EXPECT_FALSE(s.GetDlgItem(id)->GetClientRectInDialog().intersects(at)) << id;
+    s.GetSafeHwnd()->grab().save(QStringLiteral(QEL_BINARY_DIR "/dlg_134_full_scale.png"));
+    s.SetDlgItemText(1595, "200");
+    EXPECT_FALSE(note->IsWindowVisible());
+    s.SetDlgItemText(1595, "1000");
+    EXPECT_TRUE(note->IsWindowVisible());
+    s.SetDlgItemText(1601, "0.4"); // 1304 kN
+    EXPECT_FALSE(note->IsWindowVisible());
     s.DestroyWindow();
 }
 

@@ -389,6 +389,22 @@ TEST_F(DocFileTest, FileOpenOfAnOpenFileBringsItsWindowInFront) {
     EXPECT_EQ(theApp.m_pDocTemplate->GetDocuments().size(), 3u);
 }
 
+// File > Open starts in the folder of the last file chosen, not in the folder the program was
+// started in.
+TEST_F(DocFileTest, OpenDialogStartsInTheFolderOfTheLastFileChosen) {
+    theApp.m_nUserLevel = 2;
+    ScriptedUi ui;
+    ASSERT_NE(OpenThroughMenu(ui, CopyFixture("vz5a/save_429.qel", "first.qel")), nullptr);
+    ui.Path(std::string()); // cancelled
+    m_frame->OnCommand(57601);
+    QStringList folders;
+    for (const auto& shown : platform::ScriptedAnswers::Log())
+        if (shown.isDialog)
+            folders << shown.folder;
+    ASSERT_EQ(folders.size(), 2);
+    EXPECT_EQ(folders.back(), QDir(Work()).absolutePath());
+}
+
 TEST_F(DocFileTest, SaveAsRoundTripsByteForByte) {
     theApp.m_nUserLevel = 2;
     for (const char* fixture : {"vz5a/save_429.qel", "vz6/vz6_501_save.qel"}) {

@@ -1,3 +1,4 @@
+#include "grid/gridctrl.h"
 #include "shell/addafterdlg.h"
 #include "shell/dlg_select.h"
 #include "shell/inputnumdlg.h"
@@ -125,6 +126,41 @@ TEST_F(ShellTest, TimeDialogStartsAtZeroAndRefusesHour24) {
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.m_strTime, "09:05:00");
     EXPECT_EQ(ui.Texts(), QStringList{"小时:输入的数不能大于23！"});
+}
+
+// A time cell touched in a grid opens 修改时间 at the cell's time; a field of it touched opens the
+// numeric keypad clear of the dialog, its 确定 left in sight.
+TEST_F(ShellTest, TimeKeypadOpensAtTheCellsTimeWithTheNumberPadClearOfIt) {
+    touch::InstallGridHooks();
+    ScriptedUi ui;
+    QRect okButton, pad;
+    ui.Dialog([&](CDialog& d) {
+        ASSERT_EQ(d.GetTemplateId(), 184);
+        EXPECT_EQ(d.GetDlgItemText(1241), "08");
+        EXPECT_EQ(d.GetDlgItemText(1242), "07");
+        EXPECT_EQ(d.GetDlgItemText(1243), "06");
+        QWidget* ok = d.GetDlgItem(IDOK)->widget();
+        okButton = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        touch::SetSoftKeyboardSource([] { return true; });
+        ScriptedAnswers::Push([&](CDialog& keys) {
+            ASSERT_EQ(keys.GetTemplateId(), 133);
+            pad = keys.GetSafeHwnd()->frameGeometry();
+            keys.GetDlgItem(1007)->Click(); // 1
+            keys.GetDlgItem(1213)->Click(); // 确定
+        });
+        d.SendNotify(1241, EN_SETFOCUS);
+        touch::SetSoftKeyboardSource({});
+        EXPECT_EQ(d.GetDlgItemText(1241), "01");
+        d.GetDlgItem(IDOK)->Click();
+    });
+    QWidget parent;
+    QString value = QStringLiteral("2024-03-07 08:07:06");
+    EXPECT_EQ(CGridCtrl::ShellHooks().runKeypad(&parent, QRect(100, 300, 80, 20), true, value), IDOK);
+    EXPECT_EQ(value, "01:07:06");
+    ASSERT_FALSE(pad.isEmpty());
+    EXPECT_FALSE(pad.intersects(okButton)) << "pad " << pad.x() << "," << pad.y() << " " << pad.width() << "x"
+                                           << pad.height() << " over 确定 at " << okButton.x() << ","
+                                           << okButton.y();
 }
 
 TEST_F(ShellTest, ChoicePopupWithSixteenAndWithFiveChoices) {

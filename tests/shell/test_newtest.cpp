@@ -10,11 +10,13 @@
 #include "shell/childframe.h"
 #include "shell/mainframe.h"
 #include "shell/multidoctemplate.h"
+#include "shell/mymbox.h"
 #include "shell_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPushButton>
 #include <QWidget>
 
 namespace {
@@ -73,6 +75,32 @@ protected:
 };
 
 } // namespace
+
+// The load-resolution question that opens a manual record shows 是 as its default button, and
+// Enter answers it (integer loads), as Enter answers 是 in the report's one-decimal question.
+TEST_F(NewTestTest, EnterAnswersTheLoadQuestionWithItsDefaultButton) {
+    ScriptedUi ui;
+    ASSERT_NE(NewThroughMenu(ui, [](CDialog& dlg) { Wizard(dlg).GetDlgItem(1004)->Click(); }, 32821), nullptr);
+    const auto log = platform::ScriptedAnswers::Log();
+    ASSERT_FALSE(log.empty());
+    ASSERT_FALSE(log.front().isDialog);
+    // The question as the program's box shows it, answered with Enter.
+    QStringList defaults;
+    ui.Dialog([&](CDialog& d) {
+        auto& box = static_cast<CMyMBox&>(d);
+        for (int k = 0; k < box.GetButtonCount(); ++k)
+            if (box.GetButton(k)->isDefault())
+                defaults << box.GetButton(k)->text();
+        MSG m;
+        m.message = WM_KEYDOWN;
+        m.wParam = VK_RETURN;
+        d.RouteKey(m);
+    });
+    CMyMBox box(log.front().text, log.front().caption, log.front().style);
+    box.m_bScriptAsDialog = true;
+    EXPECT_EQ(box.DoModal(), IDYES);
+    EXPECT_EQ(defaults, QStringList{"是"});
+}
 
 TEST_F(NewTestTest, ManualRecordTestFromTheWizardAsItOpens) {
     ScriptedUi ui;

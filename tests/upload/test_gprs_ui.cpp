@@ -455,28 +455,35 @@ TEST_F(Upload, DialogChecksItsFieldsAndStaysOpen) {
     EXPECT_TRUE(wordPath.empty());
 }
 
-TEST_F(Upload, FailureAndAMissingProgramAreReported) {
+TEST_F(Upload, FailureIsReported) {
     qputenv("QEL_UPLOAD_CODE", "1");
-    {
-        ScriptedUi ui;
-        ui.Dialog(Fill("pw"));
-        ui.Box(IDOK);
-        doc.OnUploadReport();
-        EXPECT_EQ(ui.Texts(), QStringList{"上传失败！"});
-    }
-    platform::WritePrivateProfileString("Upload", "Program", tmp.filePath("missing.exe").toStdString(),
-                                        home.Ini());
-    {
-        ScriptedUi ui;
-        ui.Dialog(Fill("pw"));
-        ui.Box(IDOK);
-        doc.OnUploadReport();
-        EXPECT_EQ(ui.Texts(), QStringList{"出错 "});
-        for (const auto& shown : ui.Shown())
-            if (!shown.isDialog) {
-                EXPECT_EQ(shown.caption, QStringLiteral("提示 "));
-            }
-    }
+    ScriptedUi ui;
+    ui.Dialog(Fill("pw"));
+    ui.Box(IDOK);
+    doc.OnUploadReport();
+    EXPECT_EQ(ui.Texts(), QStringList{"上传失败！"});
+}
+
+// Without the upload program the message names the program looked for; nothing is written and
+// the dialog stays open with what was typed, to be sent once the program is in place.
+TEST_F(Upload, MissingProgramIsNamedAndTheDialogKeepsItsEntries) {
+    const QString missing = tmp.filePath("missing.exe");
+    platform::WritePrivateProfileString("Upload", "Program", missing.toStdString(), home.Ini());
+    ScriptedUi ui;
+    ui.Dialog([](CDialog& dlg) {
+        Fill("pw")(dlg);
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        EXPECT_EQ(dlg.GetWindowText(), QStringLiteral("分析结果报告上传"));
+        EXPECT_EQ(dlg.GetDlgItemText(1341), QStringLiteral("user one"));
+        EXPECT_EQ(dlg.GetDlgItemText(1342), QStringLiteral("pw"));
+        EXPECT_EQ(dlg.GetDlgItemText(1065), QStringLiteral("20240307"));
+        EXPECT_EQ(dlg.GetDlgItemText(1343), QStringLiteral("合格"));
+        dlg.GetDlgItem(IDCANCEL)->Click();
+    });
+    ui.Box(IDOK);
+    EXPECT_EQ(CUploadFileDlg(&doc).DoModal(), IDCANCEL);
+    EXPECT_EQ(ui.Texts(), QStringList{QStringLiteral("找不到上传程序:\n") + missing});
+    EXPECT_TRUE(wordPath.empty());
 }
 
 } // namespace

@@ -23,6 +23,10 @@ inline constexpr unsigned MB_ICONINFORMATION = 0x40;
 inline constexpr unsigned MB_ICONASTERISK = 0x40;
 inline constexpr unsigned MB_DEFBUTTON2 = 0x100;
 inline constexpr unsigned MB_DEFBUTTON3 = 0x200;
+// The program's box shows a default button, the one MB_DEFBUTTON2 or MB_DEFBUTTON3 names or else
+// the first, and Enter presses it. Without this flag no button is the default one and Enter ends
+// the box with IDOK, whatever its buttons.
+inline constexpr unsigned MB_ENTERDEFAULT = 0x10000;
 
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
@@ -35,7 +39,7 @@ inline constexpr int IDNO = 7;
 namespace platform {
 using ::MB_OK, ::MB_OKCANCEL, ::MB_ABORTRETRYIGNORE, ::MB_YESNOCANCEL, ::MB_YESNO, ::MB_RETRYCANCEL;
 using ::MB_ICONHAND, ::MB_ICONSTOP, ::MB_ICONERROR, ::MB_ICONQUESTION, ::MB_ICONEXCLAMATION, ::MB_ICONWARNING;
-using ::MB_ICONINFORMATION, ::MB_ICONASTERISK, ::MB_DEFBUTTON2, ::MB_DEFBUTTON3;
+using ::MB_ICONINFORMATION, ::MB_ICONASTERISK, ::MB_DEFBUTTON2, ::MB_DEFBUTTON3, ::MB_ENTERDEFAULT;
 using ::IDOK, ::IDCANCEL, ::IDABORT, ::IDRETRY, ::IDIGNORE, ::IDYES, ::IDNO;
 
 using MessageBoxHandler = std::function<int(const std::string& text, const std::string& caption, unsigned style)>;

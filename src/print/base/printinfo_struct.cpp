@@ -1,5 +1,7 @@
 #include "print/base/printinfo_struct.h"
 
+#include <algorithm>
+
 PrintInfo_Struct::PrintInfo_Struct() {
     SetChineseDefaults(0);
 }
@@ -191,4 +193,23 @@ void KeepOwnCurveChoices(PrintInfo_Struct& info, const PrintInfo_Struct& own, in
         info.m_PrintSTotleTable = own.m_PrintSTotleTable;
         info.m_PrintPerClassSettlement = own.m_PrintPerClassSettlement;
     }
+}
+
+std::string TitleOfTestType(const PrintInfo_Struct& info, const std::vector<std::string>& typeNames, int nType) {
+    const std::string& title = info.m_PrintTableTitle;
+    if (nType < 0 || nType >= static_cast<int>(typeNames.size()))
+        return title;
+    auto holds = [&title](const std::string& text) { return !text.empty() && title.find(text) != std::string::npos; };
+    const bool listed = nType < static_cast<int>(info.m_TitleList.size());
+    if (holds(typeNames[nType]) || (listed && holds(info.m_TitleList[nType])))
+        return title;
+    // A type is named by its catalogue name or by its report title of either language: the
+    // in-situ titles (原位载荷试验-岩基) do not hold their type's name (原位试验-岩基), and a
+    // one-decimal document's title list does not hold them at all.
+    bool other = std::any_of(typeNames.begin(), typeNames.end(), holds);
+    for (const std::vector<std::string>& titles :
+         {PrintInfo_Struct::ChineseTitles(false), PrintInfo_Struct::EnglishTitles()})
+        // the last entry asks for a title of the user's own
+        other = other || std::any_of(titles.begin(), titles.end() - 1, holds);
+    return other && listed ? info.m_TitleList[nType] : title;
 }

@@ -175,3 +175,8 @@ void ForceCyclicCurveChoices(PrintInfo_Struct& info, int nTestMethod);
 // Gives back into `info` the choices ForceCyclicCurveChoices sets for `nTestMethod`, as `own` holds
 // them.
 void KeepOwnCurveChoices(PrintInfo_Struct& info, const PrintInfo_Struct& own, int nTestMethod);
+
+// The report title a test of the catalogue's type `nType` is output with: the title `info` holds,
+// unless it names another type of the catalogue (`typeNames`, in catalogue order), which gives way
+// to the title of type `nType` in the title list.
+std::string TitleOfTestType(const PrintInfo_Struct& info, const std::vector<std::string>& typeNames, int nType);
