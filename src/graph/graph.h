@@ -8,6 +8,7 @@
 // All drawing goes through QPainter: the screen chart is composed in a QImage that the paint
 // event shows; pictures (bitmap, metafile) and printers share the same code.
 #include "graph/graph_frame.h"
+#include "graph/graph_labels.h"
 #include "graph/graph_reduce.h"
 #include "graph/graphlink.h"
 #include "platform/ui/menu.h"
@@ -663,13 +664,15 @@ private:
             std::size_t runEnd = 0;
             bool bLabel = false;
             QPoint at;
+            bool bAbove = false; // the side of a two-sided chart's axis the level ends on
             QString text;
             std::shared_ptr<const graphdraw::RunChunk> chunk; // its runs as the layer lists them
         };
         std::vector<Step> steps;
-        // The levels' segments and points as drawn: the labels keep clear of them.
-        std::vector<QLine> lines;
-        std::vector<QPoint> points;
+        // The levels' segments, points and ends as drawn, which the labels keep clear of, and the
+        // labels placed among them.
+        graphlabels::LevelIndex index;
+        graphlabels::Placement placement;
         QPoint ptCurrent, ptNext;
         // For a layer extended by points appended to its series: the rows its labels read (as
         // the record held them), the last point the walk kept and whether its label ends the

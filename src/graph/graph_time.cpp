@@ -3,6 +3,7 @@
 // linear (s-t) time axis.
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
+#include "graph/graph_labels.h"
 #include "graph/graph_math.h"
 #include "graph/graph_reduce.h"
 #include "record/mathoperation.h"
@@ -137,83 +138,59 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
     // overlapping texts read as neither.
     std::vector<QRect>& written = m_TimeChartTexts;
     const QFontMetrics metrics = dc.fontMetrics();
-    // A label stands inside the plot on its points' side of the time axis line: the label of a
+    // A label stands inside the plot on its level's side of the time axis line: the label of a
     // level that ends at the line (one that barely moved) is moved off it, into the plot. The
     // axis's ticks rise from the middle line into the upper half: an upper label keeps clear of
-    // them too.
+    // them too. In a two-sided chart the side is the one the level's end lies on (a group whose
+    // gauges read the other way draws its levels on the other half), and its group's side for an
+    // end on the line.
     const int labelH = metrics.height();
     const int mid = rc.top + rc.Height() / 2;
-    int topMost = rc.top + 2, bottomMost = rc.bottom - 2 - labelH;
-    if (m_nDirection == 2 && !(IsReversedView() && GetSlot() == IDC_CURVE_ST)) {
+    const bool bTwoSided = m_nDirection == 2 && !(IsReversedView() && GetSlot() == IDC_CURVE_ST);
+    int tick = 0;
+    if (bTwoSided) {
         float sx = 1.0f, sy = 1.0f;
         GetDpiScale(&sx, &sy, dc.device());
-        const int tick = Trunc(6 * sx);
-        if (bUpward)
-            bottomMost = std::max(topMost, mid - tick - 2 - labelH);
-        else
-            topMost = mid + 2;
+        tick = Trunc(6 * sx);
     }
+    // The side of the line the end of the level at point k lies on (above: true): by its pixel,
+    // or for an end on the line by its settlement's sign (nothing of it to the other side).
+    auto aboveOf = [&](std::size_t k, QPoint p) {
+        if (p.y() != mid)
+            return p.y() < mid;
+        const float s = series[k].y;
+        if (s == 0.0f || s == NO_READING)
+            return bUpward;
+        return bUpward ? s > 0.0f : s < 0.0f;
+    };
+    // What a label may do here: the band of tops on either side (one band for a one-sided chart),
+    // and on the screen the pane's right edge, at which a narrow pane would cut it.
+    graphlabels::Rules rules;
+    rules.labelH = labelH;
+    rules.topAbove = rules.topBelow = rc.top + 2;
+    rules.bottomAbove = rules.bottomBelow = rc.bottom - 2 - labelH;
+    if (bTwoSided) {
+        rules.bottomAbove = std::max(rules.topAbove, mid - tick - 2 - labelH);
+        rules.topBelow = mid + 2;
+    }
+    rules.gap = r + 2;
+    if (!m_bToDC && m_rcClient.Width() > 0)
+        rules.cutRight = m_rcClient.right;
     // The levels' segments and points drawn in this chart (its one side): a label keeps clear of
     // them. A level that barely moved ends level with the lines of the levels held longer, which
     // run on past its end through where its label stands: the label goes above or below them.
-    std::vector<QLine> levelLines;
-    std::vector<QPoint> levelPoints;
-    std::vector<QPoint> levelEnds; // where the levels' labels belong
-    const std::vector<QLine>* pLines = &levelLines;
-    const std::vector<QPoint>* pPoints = &levelPoints;
-    auto crossesLevels = [&](const QRect& box) {
-        const QRectF b(box);
-        for (const QPoint& pt : *pPoints)
-            if (QRect(pt.x() - r, pt.y() - r, 2 * r + 1, 2 * r + 1).intersects(box))
-                return true;
-        for (const QLine& l : *pLines)
-            if (graphmath::SegmentMeetsRect(QPointF(l.p1()), QPointF(l.p2()), b))
-                return true;
-        return false;
+    // They are kept in cells over the device, so that a label looks only at those near it.
+    const QRect area = dc.device() ? QRect(0, 0, dc.device()->width(), dc.device()->height())
+                                   : QRect(rc.left, rc.top, rc.Width(), rc.Height());
+    auto labelOf = [&](const QString& text, QPoint p, bool bAbove) {
+        return graphlabels::Label{p, bAbove, metrics.horizontalAdvance(text)};
     };
-    auto drawLabel = [&](const QString& text, QPoint p) {
+    auto markerBox = [&](QPoint p) { return QRect(p.x() - r, p.y() - r, 2 * r + 1, 2 * r + 1); };
+    auto lineBox = [&](QPoint a, QPoint b) { return QRect(a, b).normalized().adjusted(-1, -1, 1, 1); };
+    // Writes a label placed at `box`.
+    auto writeLabel = [&](const QString& text, const QRect& box) {
         const LaidText* laid = bLaidOut ? &m_LabelTexts.Get(dc, text, 100000) : nullptr;
-        const int width = laid ? laid->advance : metrics.horizontalAdvance(text);
-        auto boxAt = [&](int top) {
-            return QRect(p.x() + 10, std::max(topMost, std::min(top, bottomMost)), width, labelH);
-        };
-        QRect box = boxAt(p.y() - 7);
-        // on the screen a label that a narrow pane would cut at its edge is left out
-        if (!m_bToDC && m_rcClient.Width() > 0 && box.right() >= m_rcClient.right)
-            return;
-        auto overText = [&](const QRect& b) {
-            return std::any_of(written.begin(), written.end(), [&](const QRect& w) { return w.intersects(b); });
-        };
-        if (crossesLevels(box)) {
-            // Above the level's end or below it, then a half line further each way, nearest first,
-            // inside the plot: the first place clear of the lines and of the texts written. With
-            // none the label is left out, as one over another text is: over the lines it reads as
-            // neither.
-            const int gap = r + 2;
-            bool found = false;
-            for (int k = 0; k < 8 && !found; ++k) {
-                const int step = k / 2 * std::max(1, labelH / 2);
-                const QRect b = boxAt(k % 2 == 0 ? p.y() - gap - labelH - step : p.y() + gap + step);
-                found = !crossesLevels(b) && !overText(b);
-                if (found)
-                    box = b;
-            }
-            if (!found)
-                return;
-        }
-        // A label read beside another level's end names that level: it is left out unless its own
-        // level's end is the nearest one to where the label begins.
-        const QPointF lead(box.left(), box.top() + box.height() / 2.0);
-        auto dist2 = [&](QPoint q) {
-            const double dx = q.x() - lead.x(), dy = q.y() - lead.y();
-            return dx * dx + dy * dy;
-        };
-        const double own = dist2(p);
-        if (std::any_of(levelEnds.begin(), levelEnds.end(), [&](QPoint q) { return q != p && dist2(q) < own; }))
-            return;
         const QPoint at = box.topLeft();
-        if (overText(box))
-            return;
         written.push_back(box);
         // A report picture moves its chart in by what its texts lack at the picture's edge.
         m_nTextRight = std::max(m_nTextRight, box.left() + box.width());
@@ -293,6 +270,7 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
     QPoint offset;
     QImage* target = bBatch ? graphdraw::RasterTarget(dc, &offset) : nullptr;
     if (target) {
+        const QRect layerArea = QRect(QPoint(0, 0), target->size()).translated(-offset);
         LevelLayerKey key;
         key.series = &series;
         key.size = series.size();
@@ -364,6 +342,7 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
                          LevelLayer::Step step;
                          step.bLabel = true;
                          step.at = p;
+                         step.bAbove = aboveOf(row, p);
                          step.text = labelText(row);
                          steps.push_back(std::move(step));
                          labelRows.push_back(row);
@@ -383,14 +362,39 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
                         for (std::size_t k = layer.steps.size(); k-- > 0;)
                             if (layer.steps[k].bLabel) {
                                 layer.steps[k].bLabel = false;
+                                layer.placement.Pop();
+                                layer.index.RemoveEnd(layer.steps[k].at);
+                                layer.placement.EndChanged(layer.steps[k].at);
                                 break;
                             }
                     const std::size_t base = layer.runs.size();
                     layer.runs.insert(layer.runs.end(), runs.begin(), runs.end());
-                    layer.lines.insert(layer.lines.end(), newLines.begin(), newLines.end());
-                    layer.points.insert(layer.points.end(), newPoints.begin(), newPoints.end());
+                    // the labels near what was added are placed again
+                    QRect added;
+                    const bool bFew = newLines.size() + newPoints.size() <= 32;
+                    for (const QLine& l : newLines) {
+                        layer.index.AddLine(l);
+                        if (bFew)
+                            layer.placement.LevelsChanged(lineBox(l.p1(), l.p2()));
+                        else
+                            added |= lineBox(l.p1(), l.p2());
+                    }
+                    for (QPoint p : newPoints) {
+                        layer.index.AddPoint(p);
+                        if (bFew)
+                            layer.placement.LevelsChanged(markerBox(p));
+                        else
+                            added |= markerBox(p);
+                    }
+                    if (!added.isNull())
+                        layer.placement.LevelsChanged(added);
                     for (std::size_t i = 0; i < steps.size(); ++i) {
                         steps[i].runEnd = base + ends[i];
+                        if (steps[i].bLabel) {
+                            layer.index.AddEnd(steps[i].at);
+                            layer.placement.EndChanged(steps[i].at);
+                            layer.placement.Push(labelOf(steps[i].text, steps[i].at, steps[i].bAbove));
+                        }
                         layer.steps.push_back(std::move(steps[i]));
                     }
                     // the rows the labels read, all but the last one's (which the next walk may drop)
@@ -415,6 +419,7 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
             // and the label that ends it.
             LevelLayer layer;
             layer.key = key;
+            layer.index.Reset(layerArea, r);
             std::vector<graphdraw::DrawGroup> groups(1);
             graphdraw::PixelSet marked(QRect(QPoint(0, 0), target->size()).translated(-offset));
             std::size_t lastLabelRow = 0, labelRows = 0;
@@ -422,10 +427,10 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
             walk(0,
                  [&](QPoint a, QPoint b) {
                      addSegment(groups.back().lines, a, b);
-                     layer.lines.emplace_back(a, b);
+                     layer.index.AddLine(QLine(a, b));
                  },
                  [&](QPoint p) {
-                     layer.points.push_back(p);
+                     layer.index.AddPoint(p);
                      if (marked.Insert(p))
                          groups.back().markers.push_back(p);
                  },
@@ -434,7 +439,10 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
                      LevelLayer::Step step;
                      step.bLabel = true;
                      step.at = p;
+                     step.bAbove = aboveOf(row, p);
                      step.text = labelText(row);
+                     layer.index.AddEnd(p);
+                     layer.placement.Push(labelOf(step.text, p, step.bAbove));
                      layer.steps.push_back(std::move(step));
                      if (bAnyLabel)
                          labelRows = lastLabelRow + 1;
@@ -469,11 +477,9 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
         }
         if (bKept) {
             LevelLayer& layer = *slot;
-            pLines = &layer.lines;
-            pPoints = &layer.points;
-            for (const LevelLayer::Step& step : layer.steps)
-                if (step.bLabel)
-                    levelEnds.push_back(step.at);
+            // the labels placed once for what the layer holds, and again only where it changed
+            const std::vector<graphlabels::Placed>& placed = layer.placement.Place(rules, layer.index, written, layerArea);
+            std::size_t label = 0;
             std::size_t from = 0;
             for (LevelLayer::Step& step : layer.steps) {
                 if (LayerListed(dc)) {
@@ -485,8 +491,11 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
                     graphdraw::FillRuns(*target, layer.runs.data() + from, layer.runs.data() + step.runEnd,
                                         pen.color().rgb());
                 from = step.runEnd;
-                if (step.bLabel)
-                    drawLabel(step.text, step.at);
+                if (step.bLabel && label < placed.size()) {
+                    const graphlabels::Placed& at = placed[label++];
+                    if (at.bDrawn)
+                        writeLabel(step.text, at.box);
+                }
             }
             m_ptCurrent = layer.ptCurrent;
             m_ptNext = layer.ptNext;
@@ -497,8 +506,19 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
 
     // Drawn directly: batched per level where the pixels allow, else in reading order. The levels'
     // segments and points are known before the first label is placed.
-    walk(0, [&](QPoint a, QPoint b) { levelLines.emplace_back(a, b); },
-         [&](QPoint p) { levelPoints.push_back(p); }, [&](std::size_t, QPoint p) { levelEnds.push_back(p); });
+    graphlabels::LevelIndex levels;
+    levels.Reset(area, r);
+    graphlabels::Placement placement;
+    std::vector<QString> labelTexts;
+    walk(
+        0, [&](QPoint a, QPoint b) { levels.AddLine(QLine(a, b)); }, [&](QPoint p) { levels.AddPoint(p); },
+        [&](std::size_t row, QPoint p) {
+            labelTexts.push_back(labelText(row));
+            levels.AddEnd(p);
+            placement.Push(labelOf(labelTexts.back(), p, aboveOf(row, p)));
+        });
+    const std::vector<graphlabels::Placed>& placed = placement.Place(rules, levels, written, area);
+    std::size_t label = 0;
     std::vector<QLine> lines;
     std::vector<QPoint> markers;
     graphdraw::PixelSet marked(bBatch && dc.device() ? QRect(0, 0, dc.device()->width(), dc.device()->height())
@@ -553,9 +573,11 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
                 markers.push_back(p);
             }
         },
-        [&](std::size_t row, QPoint p) {
+        [&](std::size_t, QPoint) {
             flush();
-            drawLabel(labelText(row), p);
+            if (label < placed.size() && placed[label].bDrawn)
+                writeLabel(labelTexts[label], placed[label].box);
+            ++label;
         });
     flush();
 }

@@ -11,15 +11,20 @@
 // 1.2): the painting must not slow the program's own work that follows it.
 //
 // The record is a realistic long test of QEL_BENCH_ROWS readings (100,000 unless set; the
-// growth is measured at 10,000, 100,000 and 1,000,000): 16 levels (12 loading, 4 unloading), 8
-// gauges of one group, a reading every 10 seconds, settlement creeping within each level with
-// some noise. The running test is the same test while its last loading level goes on: 15 levels
+// growth is measured at 10,000, 100,000 and 1,000,000), 8 gauges of one group, a reading every
+// 10 seconds on the reading-time table of the standards (5, 10, 15, 15, 15, 30 ... minutes),
+// settlement creeping within each level with some noise. Its levels, by QEL_BENCH_LEVEL_ROWS:
+// unset or 0, 16 levels (12 loading, 4 unloading); N, a new loading level every N readings (a
+// level every 12 readings gives 8,333 levels at 100,000 readings, each with its load label). The
+// running test is the same test while its last loading level goes on: with 16 levels, 15 levels
 // share the rows but for the last 200, which start the 16th level, and every reading appended
-// continues that level.
+// continues that level; with a level every N readings, the readings appended go on in the same
+// rhythm (every N-th starts a new level and a new label).
 //
-// Google Benchmark; run by hand on a Release build (e.g. build-rel/tests/bench/bench_graph).
-// Each benchmark reports its real time and the CPU time of all threads of the process; the
-// ratios of both are printed after the table.
+// Google Benchmark; run by hand on a Release build (e.g. build-rel/tests/bench/bench_graph
+// --benchmark_repetitions=5). Each benchmark reports its real time and the CPU time of all
+// threads of the process; the ratios of both to the polyline (median and range over the
+// repetitions) are printed after the table.
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
 #include "record/testdata.h"
@@ -48,6 +53,15 @@ int Rows() {
         return n >= 1000 ? n : 100000;
     }();
     return rows;
+}
+// 0: 16 levels; N: a new level every N readings.
+int LevelRows() {
+    static const int n = [] {
+        const char* text = std::getenv("QEL_BENCH_LEVEL_ROWS");
+        const int v = text ? std::atoi(text) : 0;
+        return v > 0 ? v : 0;
+    }();
+    return n;
 }
 constexpr int kLevels = 16;
 constexpr int kLoadingLevels = 12;
@@ -84,7 +98,11 @@ struct Fixture {
 
     Reading At(int i) const {
         Reading at;
-        if (!running) {
+        if (LevelRows() > 0) {
+            at.level = i / LevelRows();
+            at.k = i % LevelRows();
+            at.loading = true;
+        } else if (!running) {
             at.level = i / perLevel;
             at.k = i % perLevel;
             at.loading = at.level < kLoadingLevels;
@@ -103,19 +121,20 @@ struct Fixture {
         const int level = at.level, k = at.k;
         const int step = at.loading ? level + 1 : 2 * kLoadingLevels - level - 2;
         Data_Struct d;
-        d.m_fControlLoad = 250.0f * static_cast<float>(step);
+        d.m_fControlLoad = (LevelRows() > 0 ? 10.0f : 250.0f) * static_cast<float>(step);
         d.m_fLoad = d.m_fControlLoad;
         d.m_nMinute = k / 6;
         d.m_strTime = TimeAt(10 * i);
         // Creep within the level (faster under the high loads), rebound when unloading.
-        const float creep = (at.loading ? 0.02f * static_cast<float>(step) : -0.05f) *
+        const float many = LevelRows() > 0 ? 0.01f : 1.0f; // small steps of many levels
+        const float creep = (at.loading ? 0.02f * static_cast<float>(std::min(step, 16)) : -0.05f) *
                             std::log1p(static_cast<float>(k)) / std::log1p(static_cast<float>(perLevel));
         if (k == 0)
-            settled += at.loading ? 0.15f * static_cast<float>(step) : -0.6f;
+            settled += at.loading ? 0.15f * many * static_cast<float>(std::min(step, 16)) : -0.6f;
         for (int ch = 0; ch < kGauges; ++ch) {
             noise = noise * 1103515245u + 12345u;
             const float n = static_cast<float>((noise >> 16) % 1000) / 1000.0f - 0.5f;
-            d.m_fDisp[ch] = settled + creep * static_cast<float>(step) + 0.02f * n + 0.05f * ch;
+            d.m_fDisp[ch] = settled + creep * static_cast<float>(std::min(step, 16)) + 0.02f * n + 0.05f * ch;
         }
         return d;
     }
@@ -140,7 +159,7 @@ struct Fixture {
             r.m_cChannelFlag[ch] = ch < kGauges ? 'T' : 'F';
         }
         const int rows = Rows();
-        perLevel = running ? (rows - kRunningLevelRows) / 15 : rows / kLevels;
+        perLevel = LevelRows() > 0 ? LevelRows() : (running ? (rows - kRunningLevelRows) / 15 : rows / kLevels);
         r.m_vData.reserve(static_cast<std::size_t>(rows));
         for (next = 0; next < rows; ++next)
             r.m_vData.push_back(Make(next));
@@ -286,18 +305,35 @@ BENCHMARK(RepaintAfterAppend)->Apply(Kinds)->Iterations(Appends());
 BENCHMARK(BuildAndScale)->Apply(Kinds);
 BENCHMARK(Rebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-// Keeps the real and CPU time of every run by name for the ratios printed at the end.
+// Keeps the real and CPU time of every run (each repetition) by name for the ratios printed at
+// the end.
 class Collect : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, std::pair<double, double>> ms;
+    std::map<std::string, std::vector<std::pair<double, double>>> ms;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration)
-                ms[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] = {
-                    run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+                ms[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)].push_back(
+                    {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()});
         ConsoleReporter::ReportRuns(runs);
     }
 };
+
+// Median, least and greatest of some times.
+struct Spread {
+    double median = 0, lo = 0, hi = 0;
+};
+Spread SpreadOf(std::vector<double> v) {
+    Spread s;
+    if (v.empty())
+        return s;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    s.median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    s.lo = v.front();
+    s.hi = v.back();
+    return s;
+}
 
 } // namespace
 
@@ -308,19 +344,34 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     F();
     Running();
-    std::printf("%d readings\n", Rows());
     Collect reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto get = [&](const std::string& name) {
-        auto it = reporter.ms.find(name);
-        return it == reporter.ms.end() ? std::pair<double, double>{0, 0} : it->second;
-    };
+    // wall and CPU (all threads) of a run against the baseline's: medians, the run's range, and
+    // the ratio of the medians with the range of the run's times over the baseline's median
     auto ratio = [&](const char* what, const std::string& a, const std::string& b, const char* aim) {
-        const auto x = get(a), y = get(b);
-        if (x.first > 0 && y.first > 0 && y.second > 0)
-            std::printf("  %-34s wall %7.3f / %7.3f ms = %6.3f   cpu %7.3f / %7.3f ms = %6.3f  (aim %s)\n", what,
-                        x.first, y.first, x.first / y.first, x.second, y.second, x.second / y.second, aim);
+        auto it = reporter.ms.find(a), base = reporter.ms.find(b);
+        if (it == reporter.ms.end() || base == reporter.ms.end())
+            return;
+        std::vector<double> wa, ca, wb, cb;
+        for (const auto& [w, c] : it->second) {
+            wa.push_back(w);
+            ca.push_back(c);
+        }
+        for (const auto& [w, c] : base->second) {
+            wb.push_back(w);
+            cb.push_back(c);
+        }
+        const Spread W = SpreadOf(wa), C = SpreadOf(ca), Wb = SpreadOf(wb), Cb = SpreadOf(cb);
+        if (Wb.median <= 0 || Cb.median <= 0)
+            return;
+        std::printf("  %-36s wall %9.3f ms (%9.3f-%9.3f) / %8.3f = %7.3f (%.3f-%.3f)   cpu %9.3f ms (%9.3f-%9.3f) / "
+                    "%8.3f = %7.3f (%.3f-%.3f)  n=%zu  (aim %s)\n",
+                    what, W.median, W.lo, W.hi, Wb.median, W.median / Wb.median, W.lo / Wb.median, W.hi / Wb.median,
+                    C.median, C.lo, C.hi, Cb.median, C.median / Cb.median, C.lo / Cb.median, C.hi / Cb.median,
+                    wa.size(), aim);
     };
+    std::printf("%d readings, %s\n", Rows(),
+                LevelRows() > 0 ? ("a level every " + std::to_string(LevelRows()) + " readings").c_str() : "16 levels");
     const std::pair<const char*, int> kinds[] = {
         {"Q-s", IDC_CURVE_QS}, {"s-lgt", IDC_CURVE_SLGT}, {"s-t", IDC_CURVE_ST}, {"Q-t", IDC_CURVE_QT}};
     for (const auto& [name, slot] : kinds) {

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <set>
 #include <gtest/gtest.h>
 
 namespace {
@@ -630,6 +632,81 @@ TEST(CurvePanes, LevelLabelsStandNearestTheirOwnLevelsEnd) {
                 EXPECT_LE(own, other + 3) << l.text.toStdString() << " at " << l.x << "," << l.top
                                           << " is nearer the end of another level at " << nearestOther.x() << ","
                                           << nearestOther.y();
+            }
+        }
+    }
+}
+
+// A self-balanced test whose upward gauges read the other way (the upper section moving down
+// with the jack): that group's levels end below the time axis, beside the lower group's. A
+// level's load label stands on the side of the axis its level's end lies on, never on a half
+// where no level of that load ends; the last level keeps its label where the pane has room. On
+// the screen and in the report pictures of the s-lgt and s-t panes; the axis is where the
+// settlement scale reads 0.
+TEST(CurvePanes, TwoSidedLevelLabelsStandOnTheSideTheirLevelEndsOn) {
+    OpenTest t(kSelfBalanced);
+    ASSERT_TRUE(t.Both());
+    t.view->OnAuxCurve(); // the s-t pane draws s-t
+    CTestData& r = t.doc->m_TestData;
+    for (std::size_t i = 0; i < r.m_vData.size(); ++i) {
+        Data_Struct& row = r.m_vData[i];
+        for (int ch = 0; ch < 16; ++ch)
+            if (r.m_bChannelUsed[ch] && t.doc->m_SensorSetDlg.m_nDirection[ch] == 0 && row.m_fDisp[ch] != NO_READING)
+                row.m_fDisp[ch] = -0.3f * std::abs(row.m_fDisp[ch]);
+    }
+    r.m_vXtable.clear();
+    r.m_vXtableB.clear();
+    r.m_vZtable.clear();
+    r.m_vZtableB.clear();
+    r.RebuildTables();
+    // The sides the levels of each load end on: +1 above the axis, -1 below.
+    std::map<float, std::set<int>> sides;
+    float lastLoad = 0;
+    for (const auto* table : {&r.m_vZtable, &r.m_vZtableB})
+        for (std::size_t k = 0; k < table->size(); ++k) {
+            const Ztable_Struct& z = (*table)[k];
+            if (k > 0 && z.m_fLoad < (*table)[k - 1].m_fLoad)
+                break; // the loading part
+            const bool upward = table == &r.m_vZtableB;
+            if (z.m_fTotalDisp != 0.0f)
+                sides[z.m_fLoad].insert((z.m_fTotalDisp > 0) == upward ? 1 : -1);
+            lastLoad = z.m_fLoad;
+        }
+    ASSERT_TRUE(sides.begin()->second == std::set<int>{-1}) << "both groups end below the axis";
+    for (int slot : {IDC_CURVE_SLGT, IDC_CURVE_ST}) {
+        t.Pane(slot)->m_Style.m_GridView = 0;
+        struct Medium {
+            const char* name;
+            std::unique_ptr<Shown> shown;
+        } media[] = {{"screen 600 x 800", OnScreen(t, slot, 600, 800)},
+                     {"screen 400 x 300", OnScreen(t, slot, 400, 300)},
+                     {"report picture 400 x 600", InPicture(t, slot, 400, 600)},
+                     {"report picture 600 x 700", InPicture(t, slot, 600, 700)},
+                     {"report picture 230 x 320", InPicture(t, slot, 230, 320)}};
+        for (const Medium& m : media) {
+            SCOPED_TRACE(testing::Message() << "slot " << slot << ", " << m.name);
+            const std::vector<DrawnText>& texts = m.shown->texts.texts;
+            const DrawnText* zero = nullptr;
+            for (const DrawnText& l : texts)
+                if (l.text == QStringLiteral("0.00"))
+                    zero = &l;
+            ASSERT_TRUE(zero);
+            const double axis = zero->top + zero->height / 2.0;
+            bool last = false;
+            for (const DrawnText& l : texts) {
+                if (!l.text.endsWith(QStringLiteral("(kN)")))
+                    continue;
+                const float load = l.text.chopped(4).toFloat();
+                last = last || std::abs(load - lastLoad) < 0.05f;
+                const int side = l.top + l.height / 2.0 < axis ? 1 : -1;
+                auto it = sides.find(load);
+                ASSERT_NE(it, sides.end()) << l.text.toStdString();
+                EXPECT_TRUE(it->second.count(side)) << l.text.toStdString() << " at " << l.x << "," << l.top
+                                                    << (side > 0 ? " above" : " below") << " the axis at " << axis
+                                                    << ", where no level of that load ends";
+            }
+            if (m.shown->image.width() >= 400) {
+                EXPECT_TRUE(last) << "the last level's label";
             }
         }
     }
