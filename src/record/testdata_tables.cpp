@@ -1122,7 +1122,7 @@ int CTestData::RebuildTables() {
                     before[t++] = marks[i - 1];
             state.m = marks[n - 1];
         }
-        if (m_bCyclic && !live && !scheduled && TimeHoldsReadOnce(FullTimeTexts(), loads, n, marks)) {
+        if (m_bCyclic && !live && TimeHoldsReadOnce(FullTimeTexts(), loads, n, marks)) {
             std::size_t t = 0;
             for (std::size_t i = from + 1; i < n; ++i)
                 if (StartsMarkLevel(loads, i))
