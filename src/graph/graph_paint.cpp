@@ -840,7 +840,8 @@ void CGraph::DrawReadoutMarker(QPainter& dc, int x, int y, std::string strFirst,
         const QPoint places[] = {{x, y - 37},         {x - w, y - 37},     {x, y + 8},          {x - w, y + 8},
                                  {x + 8, y - 37 - h}, {x - w - 8, y - 37 - h}, {x + 8, y + 8 + h}, {x - w - 8, y + 8 + h}};
         auto crossesCurve = [&](const QRect& box) {
-            const QRectF r = QRectF(box).adjusted(-1, -1, 1, 1);
+            // (its corner at the dot itself, where the line's own ends meet, does not count)
+            const QRectF r = QRectF(box).adjusted(1, 1, -1, -1);
             const QLineF edges[4] = {{r.topLeft(), r.topRight()},
                                      {r.topRight(), r.bottomRight()},
                                      {r.bottomRight(), r.bottomLeft()},
@@ -858,7 +859,10 @@ void CGraph::DrawReadoutMarker(QPainter& dc, int x, int y, std::string strFirst,
             return timeChart && std::any_of(m_TimeChartTexts.begin(), m_TimeChartTexts.end(),
                                              [&](const QRect& text) { return text.intersects(box); });
         };
-        auto fits = [&](const QRect& box) { return pane.isEmpty() || pane.contains(box); };
+        // Inside the pane, and clear of the vertical axis's labels left of the plot.
+        auto fits = [&](const QRect& box) {
+            return (pane.isEmpty() || pane.contains(box)) && (timeChart || box.left() >= m_rcPlot.left);
+        };
         bool placed = false;
         for (const QPoint& place : places) {
             const QRect box(place, QSize(w, h));

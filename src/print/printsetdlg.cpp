@@ -123,7 +123,17 @@ QWidget* CPrintSetDlg::CreateCustomControl(const platform::DlgItemTemplate& item
                      [this, tree](QTreeWidgetItem* current, QTreeWidgetItem*) {
                          // A category shows its first page, under that page's own title.
                          if (current && current->childCount() > 0) {
-                             tree->setCurrentItem(current->child(0));
+                             QTreeWidgetItem* first = current->child(0);
+                             tree->setCurrentItem(first);
+                             // A click selects the category after this: the page's item is
+                             // selected again once the click is done.
+                             QMetaObject::invokeMethod(
+                                 tree,
+                                 [tree, first] {
+                                     if (tree->currentItem() == first)
+                                         tree->setCurrentItem(first);
+                                 },
+                                 Qt::QueuedConnection);
                              return;
                          }
                          if (current)

@@ -68,6 +68,10 @@ void CMultiDocTemplate::InstallBeforeFirstDocument(std::function<void()> install
     m_beforeFirstDocument = std::move(install);
 }
 
+void CMultiDocTemplate::SetBeforeNextPlacing(std::function<void()> before) {
+    m_beforeNextPlacing = std::move(before);
+}
+
 CQEL_VZIVDoc* CMultiDocTemplate::OpenDocumentFile(const QString& strPath) {
     if (m_beforeFirstDocument)
         std::exchange(m_beforeFirstDocument, nullptr)();
@@ -102,6 +106,7 @@ CQEL_VZIVDoc* CMultiDocTemplate::OpenDocumentFile(const QString& strPath) {
     auto it =
         std::find_if(m_docs.begin(), m_docs.end(), [pDoc](const Entry& x) { return x.pDoc.get() == pDoc; });
     if (!ok) {
+        m_beforeNextPlacing = nullptr;
         if (it != m_docs.end()) {
             Entry gone = std::move(*it);
             m_docs.erase(it);
@@ -113,6 +118,8 @@ CQEL_VZIVDoc* CMultiDocTemplate::OpenDocumentFile(const QString& strPath) {
     // are built from the document's own setup. Then the frame comes in front of the others.
     if (h.initialUpdate)
         h.initialUpdate(GetView(pDoc));
+    if (m_beforeNextPlacing)
+        std::exchange(m_beforeNextPlacing, nullptr)();
     if (m_pMainFrame) {
         QMdiArea* area = m_pMainFrame->GetMDIClient();
         area->addSubWindow(frame);

@@ -63,6 +63,9 @@ public:
     // Runs `install` once, when the first document opens, before its view is made: the parts
     // that serve only documents' windows install themselves there instead of at start.
     void InstallBeforeFirstDocument(std::function<void()> install);
+    // Runs once, when the next document has opened and before its window goes into the
+    // document area (the start-up shows the main window there); dropped when that opening fails.
+    void SetBeforeNextPlacing(std::function<void()> before);
     std::vector<CQEL_VZIVDoc*> GetDocuments() const;
     CChildFrame* GetFrame(const CQEL_VZIVDoc* pDoc) const;
     QWidget* GetView(const CQEL_VZIVDoc* pDoc) const;
@@ -92,4 +95,5 @@ private:
     static QRect NormalPlace(const QSize& area, int nIndex);
     bool m_bClosing = false;
     std::function<void()> m_beforeFirstDocument;
+    std::function<void()> m_beforeNextPlacing;
 };

@@ -296,19 +296,21 @@ bool CQEL_VZIVApp::InitInstance(const QStringList& args, const std::function<voi
                 if (documents)
                     documents();
             });
-    // 14. Shown.
-    frame->show();
-    // 15. A file named on the command line opens in its window as File > Open opens it, into
-    // the shown window (a document window maximised in a hidden one would keep its own title
-    // bar over the view); none opens no document.
-    // A file named relative to the folder the program was started in opens by its full path, as
-    // the open dialog names it: the window's title and the test history name the whole path.
+    // 14-15. A file named on the command line opens in its window as File > Open opens it; the
+    // main window shows once the file has been read, just before the test's window goes into it
+    // (a document window maximised in a hidden one would keep its own title bar over the view).
+    // A file that cannot be opened leaves its message alone on the screen, then the main window
+    // shows with no document. A file named relative to the folder the program was started in
+    // opens by its full path, as the open dialog names it: the window's title and the test
+    // history name the whole path.
     if (cmdInfo.m_nShellCommand == CQELCommandLineInfo::FileOpen) {
         const QString path = QFileInfo(cmdInfo.m_strFileName).absoluteFilePath();
-        if (!m_pDocTemplate->OpenDocumentFile(path))
-            return false;
-        platform::registry::AddRecentFile(path.toStdString());
+        m_pDocTemplate->SetBeforeNextPlacing([frame] { frame->show(); });
+        if (m_pDocTemplate->OpenDocumentFile(path))
+            platform::registry::AddRecentFile(path.toStdString());
+        m_pDocTemplate->SetBeforeNextPlacing(nullptr);
     }
+    frame->show();
     // 16. The locks of the node network and the GPRS link.
     g_csNodeIO = new std::recursive_mutex;
     g_bNetworked = 0;

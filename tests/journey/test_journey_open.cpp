@@ -5,6 +5,7 @@
 #include "graph/graph.h"
 #include "grid/gridctrl.h"
 #include "platform/ui/commandaction.h"
+#include "platform/ui/messageboxstandin.h"
 #include "shell/childframe.h"
 #include "shell/mainframe.h"
 #include "shell/mystatusbar.h"
@@ -444,6 +445,68 @@ TEST_F(OpenJourney, WindowMenuListsTheOpenTestsAndActivatesTheOneChosen) {
     ASSERT_EQ(items.size(), 2u) << "the list grew at the second opening";
     EXPECT_TRUE(items[0].checked);
     EXPECT_FALSE(items[1].checked);
+}
+
+// After 平铺 or 层叠, a test chosen in the 窗口 menu comes in front where it is and as large as it
+// is: no window of the document area changes its size.
+TEST_F(OpenJourney, TestChosenInTheWindowMenuKeepsItsPlaceAfterTileAndCascade) {
+    ASSERT_TRUE(Start({Copy("vz5a/save_429.qel", "first.qel")}));
+    ui.Path(Copy("vz6/vz6_501_save.qel", "second.qel"));
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ui.Path(Copy("vz5a/save_429.qel", "third.qel"));
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    const std::vector<CChildFrame*> frames = Frames();
+    ASSERT_EQ(frames.size(), 3u);
+    auto places = [&] {
+        std::vector<QRect> r;
+        for (CChildFrame* f : frames)
+            r.push_back(f->geometry());
+        return r;
+    };
+    for (unsigned arrange : {cmd::ID_WINDOW_TILE, cmd::ID_WINDOW_CASCADE}) {
+        SCOPED_TRACE(arrange);
+        ASSERT_TRUE(Command(arrange));
+        Pump();
+        const std::vector<QRect> arranged = places();
+        for (int k : {0, 2, 1}) {
+            ASSERT_TRUE(Command(CMainFrame::ID_WINDOW_FIRST_CHILD + unsigned(k)));
+            Pump();
+            EXPECT_EQ(ActiveFrame(), frames[k]);
+            const std::vector<QRect> now = places();
+            for (std::size_t i = 0; i < frames.size(); ++i)
+                EXPECT_EQ(now[i], arranged[i]) << "window " << i << " after choosing " << k << ": "
+                                               << now[i].width() << "x" << now[i].height() << " was "
+                                               << arranged[i].width() << "x" << arranged[i].height();
+        }
+    }
+}
+
+// A file named on the command line that cannot be opened shows its message alone: the main
+// window comes up after it, with no test.
+TEST_F(OpenJourney, FileThatCannotBeOpenedShowsItsMessageBeforeTheMainWindow) {
+    const QString path = Copy("vz6/vz6_501_save.qel", "broken.qel");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(40));
+    }
+    struct Seen {
+        QString text;
+        bool mainShown;
+    };
+    std::vector<Seen> seen;
+    platform::SetMessageBoxStandIn([&](QWidget*, const QString& text, const QString&, unsigned) {
+        seen.push_back({text, Frame() && Frame()->isVisible()});
+        return IDOK;
+    });
+    const bool up = Start({path});
+    platform::SetMessageBoxStandIn({});
+    ASSERT_TRUE(up);
+    ASSERT_FALSE(seen.empty());
+    for (const Seen& s : seen)
+        EXPECT_FALSE(s.mainShown) << "the main window showed behind " << s.text.toStdString();
+    EXPECT_TRUE(Frame()->isVisible());
+    EXPECT_TRUE(Frames().empty());
 }
 
 // File > Open lists each type of file once, by its own text: the test files and all files; the
