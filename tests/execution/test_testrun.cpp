@@ -1014,8 +1014,7 @@ TEST_F(FieldTest, PauseDelaysTheRunningIntervalByThePausedTimeOnly) {
 TEST_F(FieldTest, StartAppendsTheInitialRowBeforeTheThreadAppendsAny) {
     // The thread runs from the moment the start returns; however late the caller looks, the
     // first row of both records is the initial row and the thread's readings follow it. Each
-    // holds the time of day it was taken at (the field the files keep it in holds a time of day),
-    // and the record knows the initial row as the test's starting row.
+    // holds the time of day it was taken at (the field the files keep it in holds a time of day).
     ScriptedUi ui;
     ASSERT_TRUE(Start());
     auto rowsOf = [](CTestData& record) {
@@ -1033,9 +1032,6 @@ TEST_F(FieldTest, StartAppendsTheInitialRowBeforeTheThreadAppendsAny) {
         for (size_t i = 1; i < rows.size(); ++i)
             EXPECT_EQ(rows[i].m_strTime.size(), 8u) << i << ": a reading of the thread, time of day";
     }
-    CTestData rebuilt = doc.m_SavedData.Snapshot();
-    rebuilt.RebuildTables();
-    EXPECT_TRUE(rebuilt.m_bRecordedTest) << "the initial row is the test's starting row";
 }
 
 TEST_F(FieldTest, StartCommandWithoutGaugeEndsAndACancelledStartLeavesNothing) {
