@@ -17,6 +17,7 @@
 #include "platform/core/oledate.h"
 #include "platform/core/uithread.h"
 #include "record/loadlevels.h"
+#include "record/mathoperation.h"
 #include "setup/setupui.h"
 #include "shell/multidoctemplate.h"
 
@@ -1399,13 +1400,19 @@ void InstallIntoProgram() {
 namespace {
 
 // The initial row of a started test: the first level's load as the box is loaded to it (so that
-// the row belongs to that level), no load, zero displacements. It carries the full date-time, so
-// that the derived tables date the thread's rows after it instead of scheduling made-up times
-// for them.
+// the row belongs to that level), no load, zero displacements, and the time of day like every
+// reading of the thread. The record knows it by these values and dates it by the test's date.
 void AddInitialRow(CQEL_VZIVDoc& doc) {
     Data_Struct row;
     row.m_fControlLoad = float(doc.m_nTargetLoad.load());
-    row.m_strTime = platform::CurrentClock().Now().toString("yyyy-MM-dd HH:mm:ss").toStdString();
+    row.m_strTime = platform::CurrentClock().Now().toString("HH:mm:ss").toStdString();
+    // the date the file will carry for it
+    const std::string date = platform::OleDateTime(doc.m_InitSetDlg.m_Time).Format("%Y-%m-%d");
+    for (CTestData* rec : {&doc.m_TestData, &doc.m_SavedData}) {
+        auto lock = rec->Lock();
+        if (!IsValidDateTime(rec->m_strTestDate + " 00:00:00"))
+            rec->m_strTestDate = date;
+    }
     bool on[16];
     for (int c = 0; c < 16; ++c)
         on[c] = doc.m_bChannelOn[c] != 0;

@@ -86,6 +86,11 @@ struct CTestDataFields : CTestDataRowSeries {
     RowList m_vData;                        // filtered rows: what tables, curves, exports show
     RowList m_vRawData;                     // raw rows of the data box
     RowList m_vAllData;                     // complete rows while m_bDBJFiltered, else empty
+    // While m_bDBJFiltered: the shown rows as the filter made them (with the rows appended since)
+    // and, for each, the index of its complete row. The shown rows are compared with them to carry
+    // the edits made since into the complete rows (CompleteRows).
+    RowList m_vFilteredRows;
+    std::vector<std::size_t> m_vFilteredAt;
     TempRowList m_vDataTemp;                // secondary rows
     RowList m_vOrgData;                     // rows as first read
     RowList m_vSavedRows;                   // shown rows as last opened or saved
@@ -276,6 +281,14 @@ public:
     // by position), then those only this record holds.
     void CarryLogOf(const CTestData& older);
 
+    // Every recorded row in order: while the shown rows are filtered, the complete rows with the
+    // edits made to the shown rows since (see CompleteRows in testdata_tables.cpp); else the rows.
+    // What a file keeps, whatever the standard chosen for the view.
+    RowVector CompleteRows() const;
+    // Whether the filtered rows and their places among the complete rows are known (they are for
+    // every record the rebuild filtered).
+    bool FilterStateKnown() const;
+
     // Derived tables.
     int RebuildTables();
     // The full date-time of each filtered row as the last rebuild made them (the caller holds
@@ -383,6 +396,8 @@ private:
     uint64_t m_nTablesSettings = 0;          // the settings of the last rebuild of the tables
     // A new epoch carrying `carried` leading rows.
     void NewRowsEpoch(std::size_t carried) const;
+    // A row appended while the shown rows are filtered: to the complete rows and the filtered rows.
+    void AppendFilteredRow(const Data_Struct& row);
     // A write to the row lists that no operation below accounted for ends the epoch.
     void CheckRowWrites() const;
     // The writes made so far are the record's own.

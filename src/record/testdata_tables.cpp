@@ -86,11 +86,17 @@ float CutDifference(float value, float base, bool hasBase, int decimals) {
     return static_cast<float>((v - b) / 100);
 }
 
+bool IsStartingRow(const Data_Struct* rows, std::size_t n);
+bool IsTimeOfDay(std::string_view t);
+
 // Rows of a DBJ15-60 standard: the first row of each loaded level (its minute-0 reading) goes.
-RowVector DBJFilter(const RowVector& rows) {
+// `at` receives the index in `rows` of each row kept. `testDate` dates a first row that carries
+// the time of day only (the starting row of a test this program recorded).
+RowVector DBJFilter(const RowVector& rows, std::vector<std::size_t>& at, const std::string& testDate) {
     RowVector kept;
     const std::size_t n = rows.size();
     kept.reserve(n);
+    at.clear();
     std::size_t first = 0; // the first row kept
     for (std::size_t i = 0; i < n; ++i) {
         const float load = rows[i].m_fControlLoad;
@@ -103,15 +109,17 @@ RowVector DBJFilter(const RowVector& rows) {
             if (kept.empty())
                 first = i;
             kept.push_back(rows[i]);
+            at.push_back(i);
         }
     }
     // A test's rows are dated by their first row: the rows after it may carry a time of day
     // only. When the filter leaves that first row out, the first row kept is dated from the rows
     // before it, so that the kept rows keep the times they were read at (a first row without a
     // date would have them all replaced by scheduled times).
-    if (!kept.empty() && first > 0 && IsValidDateTime(rows[0].m_strTime.str()) &&
-        !IsValidDateTime(kept[0].m_strTime.str())) {
-        std::string full = rows[0].m_strTime.str();
+    std::string full = rows.empty() ? std::string() : rows[0].m_strTime.str();
+    if (!rows.empty() && !IsValidDateTime(full) && IsStartingRow(rows.data(), n) && IsTimeOfDay(full))
+        full = testDate + " " + full;
+    if (!kept.empty() && first > 0 && IsValidDateTime(full) && !IsValidDateTime(kept[0].m_strTime.str())) {
         for (std::size_t j = 1; j <= first; ++j) {
             const std::string t = rows[j].m_strTime.str();
             full = IsValidDateTime(t) ? t : AlignTimeAfter(full.substr(0, 10) + " " + t, full);
@@ -119,6 +127,96 @@ RowVector DBJFilter(const RowVector& rows) {
         kept[0].m_strTime = full;
     }
     return kept;
+}
+
+// Whether two floats hold the same bits (an edit that writes the value it finds changes nothing).
+bool SameBits(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+// Whether two rows hold the same reading: loads, time, oil pressure, gauges and further
+// pressures (the reading mark and the memory-only scheduled flag are not the reading's).
+bool SameReading(const Data_Struct& a, const Data_Struct& b) {
+    if (!SameBits(a.m_fControlLoad, b.m_fControlLoad) || !(a.m_strTime == b.m_strTime) ||
+        !SameBits(a.m_fLoad, b.m_fLoad) || !SameBits(a.m_fOilPressure, b.m_fOilPressure) ||
+        !(a.m_fPressure == b.m_fPressure))
+        return false;
+    for (int c = 0; c < 16; ++c)
+        if (!SameBits(a.m_fDisp[c], b.m_fDisp[c]))
+            return false;
+    return true;
+}
+
+// The fields of `shown` that differ from `before` (the row as the filter showed it) written
+// over `complete` (the row as recorded): a field nobody changed keeps its recorded value, also
+// where the filter showed it otherwise (the date it gives the first row it keeps).
+Data_Struct CarryEdits(const Data_Struct& complete, const Data_Struct& before, const Data_Struct& shown) {
+    Data_Struct row = complete;
+    auto carry = [](float& to, float was, float now) {
+        if (!SameBits(was, now))
+            to = now;
+    };
+    carry(row.m_fControlLoad, before.m_fControlLoad, shown.m_fControlLoad);
+    carry(row.m_fLoad, before.m_fLoad, shown.m_fLoad);
+    carry(row.m_fOilPressure, before.m_fOilPressure, shown.m_fOilPressure);
+    for (int c = 0; c < 16; ++c)
+        carry(row.m_fDisp[c], before.m_fDisp[c], shown.m_fDisp[c]);
+    if (!(before.m_strTime == shown.m_strTime))
+        row.m_strTime = shown.m_strTime;
+    if (!(before.m_fPressure == shown.m_fPressure))
+        row.m_fPressure = shown.m_fPressure;
+    if (before.m_nMinute != shown.m_nMinute)
+        row.m_nMinute = shown.m_nMinute;
+    return row;
+}
+
+// How the shown rows S follow from the rows the filter showed F: pair[j] is the shown row that
+// row j of F became (-1: removed). Rows alike at both ends pair in order; between them, rows of
+// the same count pair in order (values edited in place), else rows pair by their control load
+// and time (rows inserted or removed), looking ahead a little for the next match.
+std::vector<long> PairShownRows(const Data_Struct* F, std::size_t nF, const Data_Struct* S, std::size_t nS) {
+    std::vector<long> pair(nF, -1);
+    std::size_t p = 0;
+    while (p < nF && p < nS && SameReading(F[p], S[p])) {
+        pair[p] = long(p);
+        ++p;
+    }
+    std::size_t q = 0;
+    while (q < nF - p && q < nS - p && SameReading(F[nF - 1 - q], S[nS - 1 - q])) {
+        pair[nF - 1 - q] = long(nS - 1 - q);
+        ++q;
+    }
+    const std::size_t fEnd = nF - q, sEnd = nS - q;
+    std::size_t i = p, s = p;
+    if (fEnd - i == sEnd - s) {
+        for (; i < fEnd; ++i, ++s)
+            pair[i] = long(s);
+        return pair;
+    }
+    auto sameKey = [](const Data_Struct& a, const Data_Struct& b) {
+        return SameBits(a.m_fControlLoad, b.m_fControlLoad) && a.m_strTime == b.m_strTime;
+    };
+    constexpr std::size_t kLookAhead = 256;
+    while (i < fEnd && s < sEnd) {
+        if (sameKey(F[i], S[s])) {
+            pair[i++] = long(s++);
+            continue;
+        }
+        std::size_t inserted = 0, removed = 0;
+        for (std::size_t d = 1; d <= kLookAhead && s + d < sEnd && inserted == 0; ++d)
+            if (sameKey(F[i], S[s + d]))
+                inserted = d;
+        for (std::size_t d = 1; d <= kLookAhead && i + d < fEnd && removed == 0; ++d)
+            if (sameKey(F[i + d], S[s]))
+                removed = d;
+        if (inserted != 0 && (removed == 0 || inserted <= removed))
+            s += inserted;
+        else if (removed != 0)
+            i += removed;
+        else
+            pair[i++] = long(s++); // the row's load or time was edited
+    }
+    return pair;
 }
 
 // Hours, minutes and seconds of the time of day at the end of a time text ("HH:MM:SS" alone or
@@ -646,19 +744,27 @@ bool CalendarSeconds(const TimeText& text, int64_t& seconds) {
     return true;
 }
 
-// Whether row 0 is the starting row this program writes when it starts a test: dated in full,
-// at the first level's control load (the next row reads the same level), no load measured and
-// every gauge at 0 (or without a value). Files of the instruments start with a reading instead.
-bool IsStartingRow(const Data_Struct* rows, std::size_t n, const float* loads) {
+// Whether row 0 is the starting row this program writes when it starts a test: at the first
+// level's control load (the next row reads the same level), no load measured and every gauge at
+// 0 (or without a value). Its time is the time of day it was written at, like the readings after
+// it (tests recorded by earlier releases carry the date in front). Files of the instruments start
+// with a reading instead.
+bool IsStartingRow(const Data_Struct* rows, std::size_t n) {
     if (n < 2)
         return false;
     const Data_Struct& row = rows[0];
-    if (!(loads[0] > 0.1f) || row.m_fLoad != 0.0f || std::fabs(loads[1] - loads[0]) >= 0.01f)
+    const float level = row.m_fControlLoad;
+    if (!(level > 0.1f) || row.m_fLoad != 0.0f || std::fabs(rows[1].m_fControlLoad - level) >= 0.01f)
         return false;
     for (float d : row.m_fDisp)
         if (d != 0.0f && !IsNoReading(d))
             return false;
-    return IsValidDateTime(row.m_strTime.str());
+    return true;
+}
+
+// Whether a time text is a time of day alone, "HH:MM:SS".
+bool IsTimeOfDay(std::string_view t) {
+    return t.size() == 8 && IsValidDateTime("2000-01-01 " + std::string(t));
 }
 
 // The minute marks of rows from..n-1 of a test this program recorded, made from the interval
@@ -834,20 +940,27 @@ int CTestData::RebuildTables() {
         m_bDBJFiltered = dbj && !live;
         if (m_bDBJFiltered) {
             m_vAllData = std::move(m_vData);
-            m_vData = DBJFilter(m_vAllData);
+            m_vData = DBJFilter(m_vAllData, m_vFilteredAt, m_strTestDate);
+            m_vFilteredRows = m_vData;
         } else {
             RowList().swap(m_vAllData);
+            RowList().swap(m_vFilteredRows);
+            std::vector<std::size_t>().swap(m_vFilteredAt);
         }
         *flag = false;
     }
     // 4. follow the chosen standard, a running test's rows once it has ended
     if (!m_bDBJFiltered && dbj && !live) {
         m_vAllData = std::move(m_vData);
-        m_vData = DBJFilter(m_vAllData);
+        m_vData = DBJFilter(m_vAllData, m_vFilteredAt, m_strTestDate);
+        m_vFilteredRows = m_vData;
         m_bDBJFiltered = true;
     } else if (m_bDBJFiltered && !dbj) {
-        m_vData = std::move(m_vAllData);
+        // the rows left out come back, with the edits made while they were filtered
+        m_vData = FilterStateKnown() ? CompleteRows() : std::as_const(m_vAllData).vec();
         RowList().swap(m_vAllData);
+        RowList().swap(m_vFilteredRows);
+        std::vector<std::size_t>().swap(m_vFilteredAt);
         m_bDBJFiltered = false;
     }
 
@@ -1079,7 +1192,7 @@ int CTestData::RebuildTables() {
     // 11. minute marks (a mark per row and one more) and level durations. A test this program
     // recorded starts with its baseline: its first level starts at the row after it, and its marks
     // follow the readings' times, while it runs as when it is read back.
-    m_bRecordedTest = !m_bDBJFiltered && !m_bCyclic && !owner.IsManual() && IsStartingRow(rows, n, loads);
+    m_bRecordedTest = !m_bDBJFiltered && !m_bCyclic && !owner.IsManual() && IsStartingRow(rows, n);
     // A record that carries no reading interval at all (a file without interval tables: a box
     // layout or plain ORG file, a text import; an autosave of a test whose scheme had none) has
     // nothing to mark its readings by but their own clock times: a level lasts from its first
@@ -1186,6 +1299,85 @@ int CTestData::RebuildTables() {
     changed.keepRows = sameSettings && wasRecordedTest == m_bRecordedTest &&
                        wasTimedByReadings == m_bTimedByReadings && m_vMadeUpTimes.empty();
     return 1;
+}
+
+// The complete rows of a filtered record carry every change made to the shown rows since they
+// were filtered: a shown row edited changes the fields edited of its complete row, a shown row
+// removed removes its complete row, a shown row added comes right after the complete row of the
+// shown row before it. A reading the filter leaves out stays where it was recorded, unless every
+// shown reading of its level was removed (the level was removed). So a save, and a change back
+// to a standard that shows every row, keeps every recorded reading and every edit.
+bool CTestData::FilterStateKnown() const {
+    std::lock_guard lock(m_mutex);
+    const auto& A = std::as_const(m_vAllData);
+    const auto& F = std::as_const(m_vFilteredRows);
+    const std::vector<std::size_t>& at = m_vFilteredAt;
+    if (at.size() != F.size() || (F.empty() && !(A.empty() && std::as_const(m_vData).empty())))
+        return false;
+    for (std::size_t j = 0; j < at.size(); ++j)
+        if (at[j] >= A.size() || (j > 0 && at[j] <= at[j - 1]))
+            return false;
+    return true;
+}
+
+RowVector CTestData::CompleteRows() const {
+    std::lock_guard lock(m_mutex);
+    const RowVector& S = std::as_const(m_vData).vec();
+    if (!m_bDBJFiltered)
+        return S;
+    const RowVector& A = std::as_const(m_vAllData).vec();
+    const RowVector& F = std::as_const(m_vFilteredRows).vec();
+    const std::vector<std::size_t>& at = m_vFilteredAt;
+    if (!FilterStateKnown())
+        return A.empty() ? S : A;
+    const std::vector<long> pair = PairShownRows(F.data(), F.size(), S.data(), S.size());
+    // the filtered row of each complete row (-1: left out by the filter)
+    std::vector<long> filteredOf(A.size(), -1);
+    for (std::size_t j = 0; j < at.size(); ++j)
+        filteredOf[at[j]] = long(j);
+    // A left-out row goes with its level when the level had shown rows and none is left.
+    auto levelRemoved = [&](std::size_t k) {
+        bool any = false;
+        for (std::size_t m = k + 1; m < A.size() && std::fabs(A[m].m_fControlLoad - A[k].m_fControlLoad) < 0.01f; ++m) {
+            if (filteredOf[m] < 0)
+                continue;
+            any = true;
+            if (pair[std::size_t(filteredOf[m])] >= 0)
+                return false;
+        }
+        return any;
+    };
+    RowVector out;
+    out.reserve(A.size() + S.size());
+    std::size_t s = 0; // the next shown row not written
+    auto addedUpTo = [&](std::size_t end) {
+        for (; s < end; ++s)
+            out.push_back(S[s]);
+    };
+    for (std::size_t k = 0; k < A.size(); ++k) {
+        const long j = filteredOf[k];
+        if (j < 0) {
+            if (!levelRemoved(k))
+                out.push_back(A[k]);
+            continue;
+        }
+        const long shown = pair[std::size_t(j)];
+        if (shown < 0)
+            continue;
+        addedUpTo(std::size_t(shown)); // rows added before it
+        out.push_back(CarryEdits(A[k], F[std::size_t(j)], S[std::size_t(shown)]));
+        ++s;
+        // rows added after it come before the left-out rows that follow it
+        std::size_t next = S.size();
+        for (std::size_t j2 = std::size_t(j) + 1; j2 < pair.size(); ++j2)
+            if (pair[j2] >= 0) {
+                next = std::size_t(pair[j2]);
+                break;
+            }
+        addedUpTo(next);
+    }
+    addedUpTo(S.size());
+    return out;
 }
 
 FullTimes CTestData::FullTimeTexts() const {

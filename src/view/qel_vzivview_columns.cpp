@@ -14,6 +14,8 @@
 #include "view/viewcolumns.h"
 #include "view/xiezai.h"
 
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 namespace {
@@ -363,12 +365,27 @@ static void PlusOrMultiply(CQEL_VZIVView& v, CQEL_VZIVDoc& doc, bool bAdd) {
             const float value = ToFloat(grid->GetItemText(r, col));
             grid->SetItemText(r, col, F2(bAdd ? value + number : value * number));
         }
+        // The oil pressure follows the load: it is derived again for the rows whose load the
+        // edit changed, and every other row keeps the pressure it was recorded with.
+        std::vector<float> loadsBefore;
+        {
+            auto lock = doc.m_TestData.Lock();
+            for (const Data_Struct& row : std::as_const(doc.m_TestData.m_vData))
+                loadsBefore.push_back(row.m_fLoad);
+        }
         v.RefillTables(false);
         const int n = [&] {
             auto lock = doc.m_TestData.Lock();
             return int(doc.m_TestData.m_vData.size());
         }();
         for (int i = 0; i < n; ++i) {
+            {
+                auto lock = doc.m_TestData.Lock();
+                const float load = std::as_const(doc.m_TestData.m_vData)[i].m_fLoad;
+                if (i < int(loadsBefore.size()) &&
+                    std::bit_cast<uint32_t>(load) == std::bit_cast<uint32_t>(loadsBefore[i]))
+                    continue;
+            }
             const float p = v.CalcRowPressureForBulkEdit(i);
             auto lock = doc.m_TestData.Lock();
             doc.m_TestData.m_vData[i].m_fOilPressure = p;

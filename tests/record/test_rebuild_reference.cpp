@@ -87,8 +87,21 @@ float RoundedDifference2(float a, float b) {
     return read(a + 0.000005) - read(b + 0.000005);
 }
 
-RowVector DBJFilter(const RowVector& rows) {
+// Row 0 is the starting row of a test this program recorded: the first level's control load, no
+// load, every gauge 0 or without a value, the next row at the same level.
+bool StartingRow(const RowVector& rows) {
+    if (rows.size() < 2 || !(rows[0].m_fControlLoad > 0.1f) || rows[0].m_fLoad != 0.0f ||
+        std::fabs(rows[1].m_fControlLoad - rows[0].m_fControlLoad) >= 0.01f)
+        return false;
+    for (float v : rows[0].m_fDisp)
+        if (v != 0.0f && !IsNoReading(v))
+            return false;
+    return true;
+}
+
+RowVector DBJFilter(const RowVector& rows, const std::string& testDate, std::vector<std::size_t>& at) {
     RowVector kept;
+    at.clear();
     const std::size_t n = rows.size();
     std::size_t first = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -102,11 +115,15 @@ RowVector DBJFilter(const RowVector& rows) {
             if (kept.empty())
                 first = i;
             kept.push_back(rows[i]);
+            at.push_back(i);
         }
     }
     // the first row kept, when the dated first row is left out, is dated from the rows before it
-    if (!kept.empty() && IsValidDateTime(rows[0].m_strTime.str()) && !IsValidDateTime(kept[0].m_strTime.str())) {
-        std::string full = rows[0].m_strTime.str();
+    std::string full = rows.empty() ? std::string() : rows[0].m_strTime.str();
+    if (!rows.empty() && !IsValidDateTime(full) && StartingRow(rows) && full.size() == 8 &&
+        IsValidDateTime("2000-01-01 " + full))
+        full = testDate + " " + full;
+    if (!kept.empty() && IsValidDateTime(full) && !IsValidDateTime(kept[0].m_strTime.str())) {
         for (std::size_t j = 1; j <= first; ++j) {
             const std::string t = rows[j].m_strTime.str();
             full = IsValidDateTime(t) ? t : AlignTimeAfter(full.substr(0, 10) + " " + t, full);
@@ -366,19 +383,27 @@ int Rebuild(CTestData& d) {
         // the complete rows are kept apart only while filtered
         d.m_vAllData = d.m_vData;
         d.m_bDBJFiltered = dbj && !running;
-        if (d.m_bDBJFiltered)
-            d.m_vData = DBJFilter(d.m_vAllData);
-        else
+        if (d.m_bDBJFiltered) {
+            d.m_vData = DBJFilter(d.m_vAllData, d.m_strTestDate, d.m_vFilteredAt);
+            d.m_vFilteredRows = d.m_vData;
+        } else {
             d.m_vAllData.clear();
+            d.m_vFilteredRows.clear();
+            d.m_vFilteredAt.clear();
+        }
         *flag = false;
     }
     if (!d.m_bDBJFiltered && dbj && !running) {
         d.m_vAllData = d.m_vData;
-        d.m_vData = DBJFilter(d.m_vAllData);
+        d.m_vData = DBJFilter(d.m_vAllData, d.m_strTestDate, d.m_vFilteredAt);
+        d.m_vFilteredRows = d.m_vData;
         d.m_bDBJFiltered = true;
     } else if (d.m_bDBJFiltered && !dbj) {
-        d.m_vData = d.m_vAllData;
+        // the complete rows with the edits of the shown rows (the merge has tests of its own)
+        d.m_vData = d.FilterStateKnown() ? d.CompleteRows() : RowVector(d.m_vAllData.vec());
         d.m_vAllData.clear();
+        d.m_vFilteredRows.clear();
+        d.m_vFilteredAt.clear();
         d.m_bDBJFiltered = false;
     }
 

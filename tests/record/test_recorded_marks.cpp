@@ -168,8 +168,7 @@ TEST(RecordedTestMarks, StartingRowIsNoReadingOfTheFirstLevel) {
 }
 
 // Records that do not start with the starting row keep the tables' marks, late readings and all:
-// a first row with a load measured, with a gauge off 0, or without a date of its own, or a first
-// row of a level of its own.
+// a first row with a load measured, with a gauge off 0, or a first row of a level of its own.
 TEST(RecordedTestMarks, RecordsWithoutTheStartingRowKeepTheTablesMarks) {
     const int start = 8 * 3600;
     struct Case {
@@ -184,11 +183,6 @@ TEST(RecordedTestMarks, RecordsWithoutTheStartingRowKeepTheTablesMarks) {
         {"a gauge off 0", [&] {
              Data_Struct r = StartingRow(100, start);
              r.m_fDisp[2] = 0.01f;
-             return r;
-         }()},
-        {"a time of day only", [&] {
-             Data_Struct r = StartingRow(100, start);
-             r.m_strTime = TimeOfDay(start);
              return r;
          }()},
         {"a level of its own", StartingRow(50, start)},
@@ -238,4 +232,64 @@ TEST(RecordedTestMarks, LevelClosedByHandRightAfterAReadingLastsItsRealSpan) {
         ASSERT_EQ(t.record.m_vLevelMinutes.size(), 1u);
         EXPECT_EQ(t.record.m_vLevelMinutes[0], float(c.marks.back()));
     }
+}
+
+// The starting row holds the time of day it was written at, as every reading after it does (the
+// file's field for it holds a time of day); tests recorded by earlier releases wrote the date in
+// front of it. Either is the starting row, dated by the test's date: the marks, the level
+// durations and the readings' date-times are the same, running, ended, and under a DBJ15-60
+// standard (whose view leaves the starting row out).
+TEST(RecordedTestMarks, StartingRowWithItsTimeOfDayTimesTheTestAsADatedOneDoes) {
+    const int start = 23 * 3600 + 50 * 60; // 23:50:00, the test runs past midnight
+    auto rows = [&](bool dated) {
+        std::vector<Data_Struct> r;
+        r.push_back(StartingRow(100, start));
+        if (!dated)
+            r.back().m_strTime = TimeOfDay(start);
+        r.push_back(Reading(100, start + 10, 0.20f));
+        r.push_back(Reading(100, start + 10 + 302, 0.30f));
+        r.push_back(Reading(100, start + 10 + 1000, 0.35f)); // late: 16.5 min
+        r.push_back(Reading(200, start + 1100, 0.50f));
+        r.push_back(Reading(200, start + 1100 + 300, 0.60f));
+        r.push_back(Reading(200, start + 1100 + 600, 0.65f));
+        return r;
+    };
+    struct Outcome {
+        bool recorded;
+        std::vector<int> marks;
+        std::vector<float> levels, totals;
+        std::vector<std::string> times;
+    };
+    auto outcome = [&](bool dated, bool live, bool dbj) {
+        Recorded t;
+        t.owner.live = live;
+        t.owner.dbj = dbj;
+        for (const Data_Struct& r : rows(dated))
+            t.record.m_vData.push_back(r);
+        t.record.m_bRefilter = true; // rows just read
+        EXPECT_EQ(t.record.RebuildTables(), 1);
+        Outcome o{t.record.m_bRecordedTest, t.Marks(), t.record.m_vLevelMinutes, t.record.m_vTotalMinutes, {}};
+        const FullTimes full = t.record.FullTimeTexts();
+        for (std::size_t i = 0; i < full.size(); ++i)
+            o.times.push_back(full[i].str());
+        return o;
+    };
+    for (const bool live : {false, true})
+        for (const bool dbj : {false, true}) {
+            SCOPED_TRACE(std::string(live ? "running" : "ended") + (dbj ? ", DBJ15-60" : ""));
+            const Outcome older = outcome(true, live, dbj);
+            const Outcome now = outcome(false, live, dbj);
+            EXPECT_EQ(now.recorded, older.recorded);
+            EXPECT_EQ(now.marks, older.marks);
+            EXPECT_EQ(now.levels, older.levels);
+            EXPECT_EQ(now.totals, older.totals);
+            EXPECT_EQ(now.times, older.times);
+            if (!live && !dbj) {
+                EXPECT_TRUE(now.recorded);
+                EXPECT_EQ(now.marks, (std::vector<int>{0, 0, 5, 17, 0, 5, 10, 10}));
+                ASSERT_EQ(now.times.size(), 7u);
+                EXPECT_EQ(now.times[0], "2024-03-07 23:50:00");
+                EXPECT_EQ(now.times[6], "2024-03-08 00:18:20");
+            }
+        }
 }
