@@ -1589,7 +1589,6 @@ TEST(ReportMode, FilesWithoutReadingIntervalsReportTheSameCellsInEveryRun) {
                 << e.pile;
     }
 }
-}
 
 // ---- Hostile and foreign files ----
 

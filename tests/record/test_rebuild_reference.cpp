@@ -576,8 +576,9 @@ int Rebuild(CTestData& d) {
         d.m_vLevelMinutes.push_back(static_cast<float>(m));
         // A cyclic test's hold of one reading lasts from the reading before it, where that one
         // belongs to the same load level (the level's first hold lasts no minute).
-        if (d.m_bCyclic && IsValidDateTime(d.m_vData[0].m_strTime.str())) {
-            BuildFullTimes(d);
+        if (d.m_bCyclic) {
+            std::vector<std::size_t> madeUp;
+            BuildFullTimes(d, madeUp);
             auto seconds = [](const std::string& t, long long& out) {
                 int y, mo, dd, h, mi, se;
                 char tail = 0;
