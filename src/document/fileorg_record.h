@@ -21,9 +21,9 @@ void ChannelsFromSensors(const CSensorSetDlg& sensors, CTestData& rec, CQEL_VZIV
 // start as the loading times.
 void SchemeIntoRecord(const CInitSetDlg& info, const CDataSetDlg& scheme, CTestData& rec);
 
-// The rows to write: with a DBJ15-60 standard the minute-0 row of each level is put back from
-// the complete rows. Rows that are not filtered (a running test keeps its rows whole until it
-// ends) are the complete rows already: they are written as they are, each reading once.
-RowVector RowsToWrite(const CTestData& rec, bool dbj);
+// The rows to write: every recorded reading in order, whatever standard the view follows (a
+// DBJ15-60 standard leaves each level's minute-0 reading out of the shown rows only). Rows that
+// are not filtered are the complete rows already: they are written as they are.
+RowVector RowsToWrite(const CTestData& rec);
 
 } // namespace orgfile

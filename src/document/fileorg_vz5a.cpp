@@ -258,33 +258,8 @@ int StandardCodeToWrite(int type, int s, int n, int& fastLoad) {
 
 } // namespace
 
-RowVector orgfile::RowsToWrite(const CTestData& rec, bool dbj) {
-    RowVector rows = rec.m_vData;
-    if (!dbj || !rec.m_bDBJFiltered)
-        return rows;
-    const auto& data = rec.m_vData;
-    const auto& all = rec.m_vAllData;
-    int k = 0;
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        const float cl = data[i].m_fControlLoad;
-        const bool starts =
-            i == 0 ? cl > 0.0001f : (cl > 0.1f && std::fabs(cl - data[i - 1].m_fControlLoad) > 0.1f);
-        if (!starts)
-            continue;
-        const Data_Struct* insert = &data[i];
-        for (std::size_t j = 0; j < all.size(); ++j) {
-            if (std::fabs(all[j].m_fControlLoad - cl) > 0.0001f)
-                continue;
-            if (j == 0 || std::fabs(all[j].m_fControlLoad - all[j - 1].m_fControlLoad) > 0.1f) {
-                insert = &all[j];
-                break;
-            }
-        }
-        const Data_Struct copy = *insert;
-        rows.insert(rows.begin() + static_cast<long>(i) + k, copy);
-        ++k;
-    }
-    return rows;
+RowVector orgfile::RowsToWrite(const CTestData& rec) {
+    return rec.CompleteRows();
 }
 
 namespace {
@@ -558,7 +533,7 @@ std::string CFileORG::BuildVZ5ABytes(CQEL_VZIVDoc* pDoc, bool bSave) {
     }
 
     // Reading rows.
-    const RowVector rows = orgfile::RowsToWrite(rec, doc.IsDBJ1560Standard());
+    const RowVector rows = orgfile::RowsToWrite(rec);
     w.U32(static_cast<uint32_t>(rows.size()));
     WriteRowColumns(w, rows, channelOn);
 

@@ -408,8 +408,11 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
                 date = date.substr(0, 10);
             }
             platform::OleDateTime parsed;
-            if (parsed.ParseDateTime(date, "%Y-%m-%d"))
+            if (parsed.ParseDateTime(date, "%Y-%m-%d")) {
                 init.m_Time = parsed.m_dt;
+                // the date of the readings that carry their time of day only
+                rec.m_strTestDate = parsed.Format("%Y-%m-%d");
+            }
         }
         init.m_strStartTime = ReadText(r, 8);
         r.Skip(80); // reserved text
@@ -938,11 +941,10 @@ std::string CFileORG::BuildVZ6Bytes(CQEL_VZIVDoc* pDoc, bool bSave) {
             }
         };
         markRows(rec.m_vData);
-        // Under a DBJ15-60 standard the shown rows leave out each level's minute-0 reading: it
-        // is put back from the complete rows, so that the file keeps every reading (the reader
-        // leaves it out of the shown rows again).
-        RowVector rows = orgfile::RowsToWrite(rec, pDoc->IsDBJ1560Standard());
-        if (rows.size() != rec.m_vData.size())
+        // Under a DBJ15-60 standard the shown rows leave out each level's minute-0 reading: the
+        // file keeps every recorded reading (the reader leaves it out of the shown rows again).
+        RowVector rows = orgfile::RowsToWrite(rec);
+        if (rec.m_bDBJFiltered)
             markRows(rows);
         w.I32(static_cast<int32_t>(rows.size()));
         for (const Data_Struct& row : rows) {

@@ -184,6 +184,11 @@ public:
     int m_bReportOneDecimal = 1;
     int m_nFileType = 1;
     uint8_t m_bOldFileVersion = 0;
+    // The test's file carries no jack calibration (a box-layout or plain ORG file, a text
+    // import): its readings have no oil pressure, and none is worked out from the load
+    // conversion the document started with (the settings file's: another test's jack) until a
+    // loading scheme is confirmed for it.
+    uint8_t m_bNoJackInFile = 0;
     uint8_t m_bNoExtraPressure = 1;
     uint8_t m_bExtraPressureShown[8] = {};
     uint8_t m_bExtraPressureInFile[8] = {};
@@ -270,6 +275,9 @@ public:
     std::atomic<uint8_t> m_bStopThread{0};
     std::atomic<int> m_nPauseBusy{0};
     std::atomic<int> m_nNextLevelBusy{0};
+    // Levels the operator closed with the next-level command: a reading the test thread took
+    // before the last close belongs to no level any more.
+    std::atomic<int> m_nLevelCloses{0};
     std::atomic<uint8_t> m_bAutoStart{1};
     std::atomic<uint8_t> m_bProtection{0};
     // The last write of the test's autosave file failed: the readings since are in this window

@@ -22,7 +22,7 @@
 
 namespace {
 
-// Whether a record holds reading intervals (a file's, or a scheme's): a reading interval of no
+// Whether a record holds reading intervals (a file's settings block): a reading interval of no
 // minute is none.
 bool CarriesIntervals(const CTestData& record) {
     auto lock = record.Lock();
@@ -199,11 +199,10 @@ bool CQEL_VZIVDoc::OpenTestFile(const std::string& strPath) {
         else
             m_bAnalysisDoc = 1;
         // A file that carries no reading intervals (a text file, the older layouts without a
-        // settings block) is scheduled by the loading scheme's, as a test set up here would be:
-        // without any, every level would last no minute, and readings without full date-times
-        // would all fall on one second.
-        if (!CarriesIntervals(read))
-            ApplyIntervalTables(read);
+        // settings block) keeps none: its levels are timed by its readings' own clock times
+        // (the rebuild's rule for a record without intervals). The loading scheme the document
+        // started with is the settings file's, left by whatever test was open before: it has no
+        // part in this test's times.
         read.RebuildTables();
         // the reader and the rebuild are done with the rows: the working copy shares them
         read.UnpinRows();
@@ -225,6 +224,9 @@ bool CQEL_VZIVDoc::OpenTestFile(const std::string& strPath) {
                 auto lock = m_SavedData.Lock();
                 hasSettings = m_SavedData.m_nSettingsInFile == 1;
                 if (!hasSettings) {
+                    // the layouts without a settings block (no reading intervals either)
+                    // carry no jack: the GPS variant's block carries both
+                    m_bNoJackInFile = CarriesIntervals(m_SavedData) ? 0 : 1;
                     m_nPressureFull = m_SavedData.m_nADH;
                     m_nPressureZero = m_SavedData.m_nADL;
                     m_DataSetDlg.m_nADH = m_SavedData.m_nADH;
@@ -273,6 +275,11 @@ bool CQEL_VZIVDoc::OpenTestFile(const std::string& strPath) {
                 return false;
             }
             textImport = true;
+            m_bNoJackInFile = 1;
+            // The file carries no reading intervals: nor does the test's scheme, so that a save
+            // does not write the settings file's (another test's) as this test's.
+            std::fill(std::begin(m_DataSetDlg.m_nLoadTime), std::end(m_DataSetDlg.m_nLoadTime), 0);
+            std::fill(std::begin(m_DataSetDlg.m_nUnloadTime), std::end(m_DataSetDlg.m_nUnloadTime), 0);
             settled(m_TestData, m_SavedData);
         } else if (result == -1) {
             Warn("数据无效！此数据为调试版本的采集软件保存的文件!",
@@ -366,6 +373,24 @@ bool CQEL_VZIVDoc::OpenTestFile(const std::string& strPath) {
         m_TestData.RebuildTables();
         m_SavedData.RebuildTables();
     }
+    // The jack. A file without one keeps the settings file's load conversion (another test's)
+    // out of its readings: the conversion is left empty, so that a save writes none as this
+    // test's. A file written so (every reading without an oil pressure, an empty conversion)
+    // has no jack either.
+    {
+        CConversionDlg& conv = m_DataSetDlg.m_ConversionDlg;
+        if (m_bNoJackInFile) {
+            conv.m_fA = conv.m_fB = 0.0f;
+            conv.m_fqianstress = conv.m_fqianpress = 0.0f;
+            m_DataSetDlg.m_fPressureCoef = m_fPressureCoef = 0.0f;
+        } else if (conv.m_fA == 0.0f && conv.m_fB == 0.0f && conv.m_fqianstress == 0.0f) {
+            auto lock = m_TestData.Lock();
+            const auto& rows = std::as_const(m_TestData).m_vData;
+            m_bNoJackInFile = !rows.empty() && std::all_of(rows.begin(), rows.end(), [](const Data_Struct& r) {
+                return r.m_fOilPressure < 0.0f;
+            });
+        }
+    }
     UpdateSavedRows();
 
     // The test type the views learn (step 14).
@@ -393,6 +418,21 @@ bool CQEL_VZIVDoc::OpenTestFile(const std::string& strPath) {
         m_DataSetDlg.m_nStandard = 0;
     // 14. The views learn the test type.
     ApplyTestTypeToViews(typePosition(), 0);
+    // Readings the file holds no time for: the table shows the times made up for them in
+    // brackets, and a save keeps their texts as the file had them.
+    std::size_t madeUp = 0;
+    {
+        auto lock = m_TestData.Lock();
+        madeUp = m_TestData.m_vMadeUpTimes.size();
+    }
+    if (madeUp > 0) {
+        const std::string count = std::to_string(madeUp);
+        platform::ShowMessageBox(
+            English() ? count + " readings of this file carry no observation time: the times shown for them in "
+                                "brackets are made up, and a save does not write them as recorded."
+                      : "此文件有" + count + "个读数没有记录观测时间：表中括号内的时间是推算的，保存时不作为记录时间写入。",
+            g_strWarningCaption, MB_OK | MB_ICONINFORMATION);
+    }
     return true;
 }
 

@@ -110,6 +110,8 @@ void CQEL_VZIVDoc::OnDataSetting() {
         }
         for (Data_Struct& row : m_TestData.m_vData)
             row.m_fOilPressure = -1.0f;
+        // a test whose file carried no jack has one now: the line confirmed for it
+        m_bNoJackInFile = 0;
     }
     if (m_bTestStarted)
         LogDataChanges(before);
@@ -171,6 +173,10 @@ void CQEL_VZIVDoc::OnInitialSetting() {
     // An address left as shown is no change: a test bound to no box keeps its empty one.
     if (dlg.m_strDeviceIp == shownIp)
         dlg.m_strDeviceIp = m_InitSetDlg.m_strDeviceIp;
+    // A kN test's loads are not divided by the plate area: the dialog shows the area as 1 and
+    // keeps it so, which is not a change the user made. The test keeps the area it has.
+    if (dlg.m_nKp == 0 && m_InitSetDlg.m_nKp == 0 && dlg.m_fBoardArea == 1.0f)
+        dlg.m_fBoardArea = m_InitSetDlg.m_fBoardArea;
     // 4. The information as it was; snapshot; the dialog's values.
     CInitSetDlg before;
     before.CopyFrom(m_InitSetDlg);

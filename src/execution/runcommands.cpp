@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <memory>
+#include <optional>
 
 namespace runctl {
 namespace {
@@ -198,7 +199,45 @@ void OnStopTest(CQEL_VZIVDoc& doc) {
     Box("实验已成功停止!", "The test has been successfully discontinued!", MB_ICONINFORMATION);
 }
 
-int NextLevelWork(CQEL_VZIVDoc& doc, int previousTarget, bool previousTyped) {
+namespace {
+// The level's closing row: the gauges and the load read now, when the operator closed the level,
+// appended as the level's reading. None when the box gives no reading of every gauge in use (the
+// level then ends at its last reading).
+std::optional<Data_Struct> ClosingReading(CQEL_VZIVDoc& doc) {
+    uint8_t present[16];
+    float readings[16], load = 0.0f;
+    {
+        boxio::NodeIOLock lock;
+        if (doc.ReadSensors(present, readings, load, 1) == -1)
+            return std::nullopt;
+    }
+    bool on[16];
+    for (int c = 0; c < 16; ++c) {
+        on[c] = doc.m_bChannelOn[c] != 0;
+        if (on[c] && !present[c])
+            return std::nullopt; // a gauge lost: the test thread asks about it at its next reading
+        present[c] = on[c] && present[c] ? 1 : 0;
+    }
+    doc.CheckSensorsLost(present, readings, load, 0, 0, 0); // to displacements
+    Data_Struct row;
+    row.m_fControlLoad = float(doc.m_nLevelLoad);
+    row.m_fLoad = load;
+    row.m_fOilPressure = -1.0f; // not measured: the view derives it from the load
+    row.m_strTime = TimeOfDay();
+    doc.DateReading(row);
+    for (int c = 0; c < 16; ++c)
+        row.m_fDisp[c] = readings[c];
+    try {
+        doc.AddReading(on, row, true);
+    } catch (...) {
+        return std::nullopt;
+    }
+    return row;
+}
+
+// The next-level worker: hold, load frame, run; on success the next level starts, its first row
+// the live row; on failure target and level stay as they were.
+int NextLevelWork(CQEL_VZIVDoc& doc, int previousTarget, bool previousTyped, std::optional<Data_Struct> closing) {
     auto fail = [&](const char* zh, const char* en) {
         // A send refused because the test was stopped meanwhile (the stop ends the box's
         // exchanges) is no failure to tell: the stop has ended the test at its level.
@@ -237,25 +276,12 @@ int NextLevelWork(CQEL_VZIVDoc& doc, int previousTarget, bool previousTyped) {
     // closing reading dated after the end nor a row of a level that was never loaded.
     if (stopped)
         return fail(nullptr, nullptr);
-    // The level's closing row and the next level's first row, now that the box took the level.
-    bool on[16];
-    for (int c = 0; c < 16; ++c)
-        on[c] = doc.m_bChannelOn[c] != 0;
-    Data_Struct row;
-    bool have = false;
-    {
-        auto lock = doc.m_TestData.Lock();
-        if (!doc.m_TestData.m_vData.empty()) {
-            row = doc.m_TestData.m_vData.back();
-            have = true;
-        }
-    }
-    if (have) {
-        row.m_strTime = TimeOfDay();
-        doc.DateReading(row);
-        doc.AddReading(on, row, true);
+    // The next level's first row, until the thread's first reading of the level: the level's
+    // closing reading under the next level's load.
+    if (closing) {
+        Data_Struct row = *closing;
         row.m_fControlLoad = float(doc.m_nTargetLoad);
-        doc.AddLiveReading(row); // until the thread's first reading of the level
+        doc.AddLiveReading(row);
     }
     {
         // with the level the test thread compares when it finds its level reached
@@ -264,13 +290,10 @@ int NextLevelWork(CQEL_VZIVDoc& doc, int previousTarget, bool previousTyped) {
         doc.m_nLevelLoad = doc.m_nTargetLoad.load();
     }
     SetSensors(doc, doc.m_nTargetLoad);
-    // The closing reading is kept at once: the next autosave of the test thread comes only when
-    // the next level is reached, which may take minutes of pumping.
-    if (have && GetHooks().autosave)
-        GetHooks().autosave(doc);
     doc.m_nNextLevelBusy = 0;
     return 0;
 }
+} // namespace
 
 void OnNextLevel(CQEL_VZIVDoc& doc) {
     if (doc.m_nNextLevelBusy != 0)
@@ -291,9 +314,18 @@ void OnNextLevel(CQEL_VZIVDoc& doc) {
     doc.m_nTargetLoad = NextTarget(doc.m_nTargetLoad, doc.m_DataSetDlg.m_fCustomLoad, doc.m_DataSetDlg.m_fSingleLoad,
                                    doc.m_DataSetDlg.m_fMaxLoad, previousTyped);
     doc.m_bNextLoadSet = 0;
+    // From now on the test thread appends no reading: the level is closed by the reading below.
     doc.m_nNextLevelBusy = 1;
+    ++doc.m_nLevelCloses;
+    const std::optional<Data_Struct> closing = ClosingReading(doc);
+    // The closing reading is kept at once: the next autosave of the test thread comes only when
+    // the next level is reached, which may take minutes of pumping.
+    if (closing && GetHooks().autosave)
+        GetHooks().autosave(doc);
     CQEL_VZIVDoc* p = &doc;
-    StartWorker([p, previousTarget, previousTyped] { NextLevelWork(*p, previousTarget, previousTyped); });
+    StartWorker([p, previousTarget, previousTyped, closing] {
+        NextLevelWork(*p, previousTarget, previousTyped, closing);
+    });
     Log(doc, "下级荷载", "next loading");
     platform::CurrentClock().SleepMs(1000);
 }

@@ -18,9 +18,6 @@ void OnAdjust(CQEL_VZIVDoc& doc);
 void OnDetect(CQEL_VZIVDoc& doc);
 // Waits (answering the UI) until the document's pause and next-level workers have finished.
 void WaitForWorkers(CQEL_VZIVDoc& doc);
-// The next-level worker: hold, load frame, run; on success the level's two rows are appended
-// and the new level starts; on failure target and rows stay as they were.
-int NextLevelWork(CQEL_VZIVDoc& doc, int previousTarget, bool previousTyped);
 // Installs the command routing and the thread's dialog prompts.
 void InstallCommands();
 } // namespace runctl

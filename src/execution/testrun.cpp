@@ -17,6 +17,7 @@
 #include "platform/core/oledate.h"
 #include "platform/core/uithread.h"
 #include "record/loadlevels.h"
+#include "record/mathoperation.h"
 #include "setup/setupui.h"
 #include "shell/multidoctemplate.h"
 
@@ -130,6 +131,7 @@ private:
     Data_Struct m_row;
     bool m_rowKeptAll = false; // m_row went to the secondary rows (every reading)
     bool m_rowKept = false;  // m_row was appended as a scheduled reading
+    int m_readCloses = 0;    // the document's level closes when the gauges were last read
     qint64 m_lastScheduled = 0;
     qint64 m_levelStart = 0;
     RowVector m_scheduled; // the level's scheduled readings, oldest first
@@ -153,8 +155,12 @@ private:
         return f();
     }
     int ReadAll() {
+        m_readCloses = d.m_nLevelCloses;
         return Tx([&] { return d.ReadSensors(m_flags, m_readings, m_load, 1); });
     }
+    // The gauges were read before the operator closed the level (with the next-level command,
+    // which took the level's closing reading itself).
+    bool ReadBeforeTheClose() const { return m_readCloses != d.m_nLevelCloses; }
     int ReadLoad(float& p) {
         return Tx([&] { return d.ReadPressure(p); });
     }
@@ -481,7 +487,7 @@ void Runner::Cycle() {
     }
     CheckLost();
     BuildRow(float(d.m_nLevelLoad));
-    if (d.m_nNextLevelBusy == 0)
+    if (d.m_nNextLevelBusy == 0 && !ReadBeforeTheClose())
         Append(false);
     bool scheduled = false;
     if (d.m_bAddingLoad) {
@@ -491,8 +497,14 @@ void Runner::Cycle() {
     } else {
         if (!HoldingPhase())
             return;
+        // The level was closed meanwhile, by a reading of its own: this one, older, is no
+        // reading of it nor of the next level (and takes no place in the level's schedule).
+        if (ReadBeforeTheClose())
+            return;
         scheduled = ScheduleDue();
     }
+    if (ReadBeforeTheClose())
+        return;
     if (d.m_nNextLevelBusy == 0) {
         Append(scheduled);
         if (scheduled) {
@@ -1146,14 +1158,7 @@ int NextTarget(int target, std::span<const float> levels, float singleLoad, floa
 }
 
 std::vector<int> UnloadSteps(int level, int steps) {
-    if (steps <= 0)
-        return {0};
-    std::vector<int> out;
-    const int s = level / steps;
-    for (int k = 1; k < steps; ++k)
-        out.push_back(level - k * s);
-    out.push_back(0);
-    return out;
+    return loadlevels::UnloadSteps(level, steps);
 }
 
 // ---- Sensor scaling ----
@@ -1395,13 +1400,19 @@ void InstallIntoProgram() {
 namespace {
 
 // The initial row of a started test: the first level's load as the box is loaded to it (so that
-// the row belongs to that level), no load, zero displacements. It carries the full date-time, so
-// that the derived tables date the thread's rows after it instead of scheduling made-up times
-// for them.
+// the row belongs to that level), no load, zero displacements, and the time of day like every
+// reading of the thread. The record knows it by these values and dates it by the test's date.
 void AddInitialRow(CQEL_VZIVDoc& doc) {
     Data_Struct row;
     row.m_fControlLoad = float(doc.m_nTargetLoad.load());
-    row.m_strTime = platform::CurrentClock().Now().toString("yyyy-MM-dd HH:mm:ss").toStdString();
+    row.m_strTime = platform::CurrentClock().Now().toString("HH:mm:ss").toStdString();
+    // the date the file will carry for it
+    const std::string date = platform::OleDateTime(doc.m_InitSetDlg.m_Time).Format("%Y-%m-%d");
+    for (CTestData* rec : {&doc.m_TestData, &doc.m_SavedData}) {
+        auto lock = rec->Lock();
+        if (!IsValidDateTime(rec->m_strTestDate + " 00:00:00"))
+            rec->m_strTestDate = date;
+    }
     bool on[16];
     for (int c = 0; c < 16; ++c)
         on[c] = doc.m_bChannelOn[c] != 0;

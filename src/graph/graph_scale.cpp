@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -299,8 +300,12 @@ bool CGraph::AutoScale() {
                 }
                 const int N = m_LongestLevel.rows;
                 const int32_t* interval = pDoc ? pDoc->m_TestData.m_nLoadTime : m_pRecord->m_nLoadTime;
-                const float E =
-                    N <= 10 ? m_BaseTimes[N] : m_BaseTimes[9] + static_cast<float>(N - 10) * interval[8];
+                float E = N <= 10 ? m_BaseTimes[N] : m_BaseTimes[9] + static_cast<float>(N - 10) * interval[8];
+                // a test timed by its readings' clock times is drawn at its marks: the axis
+                // reaches the latest of them
+                if (m_pRecord->m_bTimedByReadings)
+                    for (int32_t mark : std::as_const(m_pRecord->m_vMinute))
+                        E = std::max(E, static_cast<float>(mark));
                 if (nMode == 1) {
                     m_fXMax = ToPowerOfTen(std::max(std::ceil(E), 1.0f), &m_nDecades);
                 } else if (nMode == 2) {

@@ -270,11 +270,15 @@ void CGraph::BuildSeriesFrom(CTestData* pRecord, std::size_t keptRows) {
         m_SeriesTail.valid = bAveraged;
         if (pDoc && m_nSeriesOver500 >= 0)
             pDoc->m_bOver500Rows = static_cast<uint8_t>(m_nSeriesOver500);
-        // A test this program recorded is drawn at the minutes its readings were taken (the
-        // record's marks follow their times).
-        if (r.m_bRecordedTest && r.m_vMinute.size() >= rows.size())
+        // A test this program recorded, and a test timed by its readings' clock times, are drawn
+        // at the minutes their readings were taken (the record's marks follow their times); a
+        // recorded test while it runs as once it has ended.
+        if ((r.m_bRecordedTest || r.m_bTimedByReadings) && r.m_vMinute.size() >= rows.size())
             for (std::size_t k = from; k < rows.size(); ++k)
                 m_ReadingTimes[k] = static_cast<float>(r.m_vMinute[k]);
+        else if (r.m_bRecordedTest)
+            for (std::size_t k = from; k < std::min(rows.size(), r.m_vRunningMinute.size()); ++k)
+                m_ReadingTimes[k] = static_cast<float>(r.m_vRunningMinute[k]);
     }
     if (!bAveraged) {
         // built whole: nothing is taken over from it

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace loadlevels {
 
@@ -36,6 +37,20 @@ inline std::optional<int> LevelAbove(int target, std::span<const float> levels, 
             return std::min(t, int(maxLoad));
     }
     return std::nullopt;
+}
+
+// The loads of the unloading steps from `level`, the level the loading ended at: `steps` equal
+// steps of level / steps (whole kN, truncated) down from it, the last exactly 0. 0 steps:
+// straight to 0.
+inline std::vector<int> UnloadSteps(int level, int steps) {
+    if (steps <= 0)
+        return {0};
+    std::vector<int> out;
+    const int s = level / steps;
+    for (int k = 1; k < steps; ++k)
+        out.push_back(level - k * s);
+    out.push_back(0);
+    return out;
 }
 
 } // namespace loadlevels

@@ -124,7 +124,7 @@ CTestData::~CTestData() = default;
 
 void CTestData::UnpinRows() {
     std::lock_guard lock(m_mutex);
-    for (RowList* rows : {&m_vData, &m_vRawData, &m_vAllData, &m_vOrgData, &m_vSavedRows})
+    for (RowList* rows : {&m_vData, &m_vRawData, &m_vAllData, &m_vFilteredRows, &m_vOrgData, &m_vSavedRows})
         rows->Unpin();
     m_vFullTime.Unpin();
     m_vDataTemp.Unpin();
@@ -138,6 +138,12 @@ void CTestData::UnpinRows() {
         list->Unpin();
 }
 
+void CTestData::AppendFilteredRow(const Data_Struct& row) {
+    m_vFilteredAt.push_back(std::as_const(m_vAllData).size());
+    m_vAllData.push_back(row);
+    m_vFilteredRows.push_back(row);
+}
+
 bool CTestData::AddReading(const bool bChannel[16], const Data_Struct& row, bool bFlag) {
     std::lock_guard lock(m_mutex);
     CheckRowWrites();
@@ -146,7 +152,7 @@ bool CTestData::AddReading(const bool bChannel[16], const Data_Struct& row, bool
     // While the shown rows are filtered the complete rows are the ones a change of standard
     // puts back: they get the new row too, or it would be lost then.
     if (m_bDBJFiltered)
-        m_vAllData.push_back(row);
+        AppendFilteredRow(row);
     TakeNewChangeNumber();
     AcceptRowWrites(); // appended: the rows before it are kept
     return true;
@@ -158,7 +164,7 @@ void CTestData::SetLiveReading(const Data_Struct& row) {
     DropLiveRow();
     m_vData.push_back(row);
     if (m_bDBJFiltered)
-        m_vAllData.push_back(row);
+        AppendFilteredRow(row);
     m_bLiveRow = true;
     TakeNewChangeNumber();
     AcceptRowWrites();
@@ -208,8 +214,13 @@ void CTestData::DropLiveRow() {
         CheckRowWrites();
         m_vData.pop_back();
         // every row goes to both lists while they are filtered, and the filter keeps the last row
-        if (m_bDBJFiltered && !m_vAllData.empty())
+        if (m_bDBJFiltered && !m_vAllData.empty()) {
             m_vAllData.pop_back();
+            if (!m_vFilteredRows.empty()) {
+                m_vFilteredRows.pop_back();
+                m_vFilteredAt.pop_back();
+            }
+        }
         TakeNewChangeNumber();
         NewRowsEpoch(std::as_const(m_vData).size()); // the rows before it are kept
     }

@@ -86,6 +86,11 @@ struct CTestDataFields : CTestDataRowSeries {
     RowList m_vData;                        // filtered rows: what tables, curves, exports show
     RowList m_vRawData;                     // raw rows of the data box
     RowList m_vAllData;                     // complete rows while m_bDBJFiltered, else empty
+    // While m_bDBJFiltered: the shown rows as the filter made them (with the rows appended since)
+    // and, for each, the index of its complete row. The shown rows are compared with them to carry
+    // the edits made since into the complete rows (CompleteRows).
+    RowList m_vFilteredRows;
+    std::vector<std::size_t> m_vFilteredAt;
     TempRowList m_vDataTemp;                // secondary rows
     RowList m_vOrgData;                     // rows as first read
     RowList m_vSavedRows;                   // shown rows as last opened or saved
@@ -130,6 +135,10 @@ struct CTestDataFields : CTestDataRowSeries {
     std::vector<CZtable_Struct> m_vCZtable, m_vCZtableB;
     std::vector<float> m_vLevelMinutes; // duration per level, minutes
     std::vector<float> m_vTotalMinutes; // cumulative duration at each level's end
+    // A running test keeps no minute marks (its rows show their times); the marks its rows will
+    // have once it has ended are kept here for its curves, one per filtered row (none for a
+    // record that is no running test, or whose marks do not follow its readings' times).
+    std::vector<int32_t> m_vRunningMinute;
 
     // (level load, second-group cumulative displacement) per first-group summary row; filled by
     // the curve control that the record is bound to.
@@ -209,6 +218,15 @@ struct CTestDataFields : CTestDataRowSeries {
     // baseline, the first level starts at the row after it, and the minute marks and level
     // durations follow the readings' times.
     bool m_bRecordedTest = false;
+    // The last rebuild timed the levels by the readings' own clock times: the record carries no
+    // reading intervals (a file without interval tables: a box-layout or plain ORG file, a text
+    // import), so a level lasts from its first reading to its last and a reading's minute mark is
+    // its whole minutes since the level's first reading, nearest minute.
+    bool m_bTimedByReadings = false;
+    // The filtered rows, in order, that carry no time of their own (no date-time and no readable
+    // clock time "HH:MM:SS"): their full times were made up by the last rebuild, and their rows
+    // keep the text they came with.
+    std::vector<uint32_t> m_vMadeUpTimes;
     // The last shown row (and the last complete row while filtered) is a running test's live
     // row: the newest cycle reading, replaced in place by the next one, not a scheduled reading.
     bool m_bLiveRow = false;
@@ -262,6 +280,14 @@ public:
     // copy loses none. The entries of `older` come first in their order (the upload counts them
     // by position), then those only this record holds.
     void CarryLogOf(const CTestData& older);
+
+    // Every recorded row in order: while the shown rows are filtered, the complete rows with the
+    // edits made to the shown rows since (see CompleteRows in testdata_tables.cpp); else the rows.
+    // What a file keeps, whatever the standard chosen for the view.
+    RowVector CompleteRows() const;
+    // Whether the filtered rows and their places among the complete rows are known (they are for
+    // every record the rebuild filtered).
+    bool FilterStateKnown() const;
 
     // Derived tables.
     int RebuildTables();
@@ -370,6 +396,8 @@ private:
     uint64_t m_nTablesSettings = 0;          // the settings of the last rebuild of the tables
     // A new epoch carrying `carried` leading rows.
     void NewRowsEpoch(std::size_t carried) const;
+    // A row appended while the shown rows are filtered: to the complete rows and the filtered rows.
+    void AppendFilteredRow(const Data_Struct& row);
     // A write to the row lists that no operation below accounted for ends the epoch.
     void CheckRowWrites() const;
     // The writes made so far are the record's own.
@@ -379,10 +407,11 @@ private:
     uint64_t ListWrites() const;
     void TakeNewChangeNumber() const;
 
-    // Scheduled times and full date-times (unless made already); loads holds the control load of
-    // every filtered row.
-    void BuildTimeTexts(const float* loads, bool bFullTimesMade);
-    // Full date-time of filtered row i (rows before it done).
+    // Full date-times of the rows that carry no time of their own (m_vMadeUpTimes), and again of
+    // the rows after them, dated from them; loads holds the control load of every filtered row.
+    void MakeUpMissingTimes(const float* loads);
+    // Full date-time of filtered row i (rows before it done); a row without a time of its own
+    // is listed in m_vMadeUpTimes and takes the full time before it until MakeUpMissingTimes.
     void SetFullTime(std::size_t i);
 
     mutable std::recursive_mutex m_mutex;

@@ -25,7 +25,7 @@ uint64_t CTestData::ListWrites() const {
          {&m_vIncrement, &m_vIncrementB, &m_vIncrementTop, &m_vLevelDisp, &m_vLevelDispB, &m_vLevelDispTop,
           &m_vAverage, &m_vAverageB, &m_vAverageTop, &m_vRawAverage, &m_vRawAverageB, &m_vRawAverageTop})
         n += list->Writes();
-    for (const RowList* rows : {&m_vData, &m_vRawData, &m_vAllData, &m_vOrgData, &m_vSavedRows})
+    for (const RowList* rows : {&m_vData, &m_vRawData, &m_vAllData, &m_vFilteredRows, &m_vOrgData, &m_vSavedRows})
         n += rows->Writes();
     return n + m_vFullTime.Writes();
 }

@@ -22,8 +22,6 @@
 #include <emmintrin.h>
 #endif
 
-int ScheduleRandomSeconds(); // testdata.cpp
-
 namespace {
 
 using record_detail::RoundThroughText3;
@@ -88,11 +86,17 @@ float CutDifference(float value, float base, bool hasBase, int decimals) {
     return static_cast<float>((v - b) / 100);
 }
 
+bool IsStartingRow(const Data_Struct* rows, std::size_t n);
+bool IsTimeOfDay(std::string_view t);
+
 // Rows of a DBJ15-60 standard: the first row of each loaded level (its minute-0 reading) goes.
-RowVector DBJFilter(const RowVector& rows) {
+// `at` receives the index in `rows` of each row kept. `testDate` dates a first row that carries
+// the time of day only (the starting row of a test this program recorded).
+RowVector DBJFilter(const RowVector& rows, std::vector<std::size_t>& at, const std::string& testDate) {
     RowVector kept;
     const std::size_t n = rows.size();
     kept.reserve(n);
+    at.clear();
     std::size_t first = 0; // the first row kept
     for (std::size_t i = 0; i < n; ++i) {
         const float load = rows[i].m_fControlLoad;
@@ -105,15 +109,17 @@ RowVector DBJFilter(const RowVector& rows) {
             if (kept.empty())
                 first = i;
             kept.push_back(rows[i]);
+            at.push_back(i);
         }
     }
     // A test's rows are dated by their first row: the rows after it may carry a time of day
     // only. When the filter leaves that first row out, the first row kept is dated from the rows
     // before it, so that the kept rows keep the times they were read at (a first row without a
     // date would have them all replaced by scheduled times).
-    if (!kept.empty() && first > 0 && IsValidDateTime(rows[0].m_strTime.str()) &&
-        !IsValidDateTime(kept[0].m_strTime.str())) {
-        std::string full = rows[0].m_strTime.str();
+    std::string full = rows.empty() ? std::string() : rows[0].m_strTime.str();
+    if (!rows.empty() && !IsValidDateTime(full) && IsStartingRow(rows.data(), n) && IsTimeOfDay(full))
+        full = testDate + " " + full;
+    if (!kept.empty() && first > 0 && IsValidDateTime(full) && !IsValidDateTime(kept[0].m_strTime.str())) {
         for (std::size_t j = 1; j <= first; ++j) {
             const std::string t = rows[j].m_strTime.str();
             full = IsValidDateTime(t) ? t : AlignTimeAfter(full.substr(0, 10) + " " + t, full);
@@ -121,6 +127,96 @@ RowVector DBJFilter(const RowVector& rows) {
         kept[0].m_strTime = full;
     }
     return kept;
+}
+
+// Whether two floats hold the same bits (an edit that writes the value it finds changes nothing).
+bool SameBits(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+// Whether two rows hold the same reading: loads, time, oil pressure, gauges and further
+// pressures (the reading mark and the memory-only scheduled flag are not the reading's).
+bool SameReading(const Data_Struct& a, const Data_Struct& b) {
+    if (!SameBits(a.m_fControlLoad, b.m_fControlLoad) || !(a.m_strTime == b.m_strTime) ||
+        !SameBits(a.m_fLoad, b.m_fLoad) || !SameBits(a.m_fOilPressure, b.m_fOilPressure) ||
+        !(a.m_fPressure == b.m_fPressure))
+        return false;
+    for (int c = 0; c < 16; ++c)
+        if (!SameBits(a.m_fDisp[c], b.m_fDisp[c]))
+            return false;
+    return true;
+}
+
+// The fields of `shown` that differ from `before` (the row as the filter showed it) written
+// over `complete` (the row as recorded): a field nobody changed keeps its recorded value, also
+// where the filter showed it otherwise (the date it gives the first row it keeps).
+Data_Struct CarryEdits(const Data_Struct& complete, const Data_Struct& before, const Data_Struct& shown) {
+    Data_Struct row = complete;
+    auto carry = [](float& to, float was, float now) {
+        if (!SameBits(was, now))
+            to = now;
+    };
+    carry(row.m_fControlLoad, before.m_fControlLoad, shown.m_fControlLoad);
+    carry(row.m_fLoad, before.m_fLoad, shown.m_fLoad);
+    carry(row.m_fOilPressure, before.m_fOilPressure, shown.m_fOilPressure);
+    for (int c = 0; c < 16; ++c)
+        carry(row.m_fDisp[c], before.m_fDisp[c], shown.m_fDisp[c]);
+    if (!(before.m_strTime == shown.m_strTime))
+        row.m_strTime = shown.m_strTime;
+    if (!(before.m_fPressure == shown.m_fPressure))
+        row.m_fPressure = shown.m_fPressure;
+    if (before.m_nMinute != shown.m_nMinute)
+        row.m_nMinute = shown.m_nMinute;
+    return row;
+}
+
+// How the shown rows S follow from the rows the filter showed F: pair[j] is the shown row that
+// row j of F became (-1: removed). Rows alike at both ends pair in order; between them, rows of
+// the same count pair in order (values edited in place), else rows pair by their control load
+// and time (rows inserted or removed), looking ahead a little for the next match.
+std::vector<long> PairShownRows(const Data_Struct* F, std::size_t nF, const Data_Struct* S, std::size_t nS) {
+    std::vector<long> pair(nF, -1);
+    std::size_t p = 0;
+    while (p < nF && p < nS && SameReading(F[p], S[p])) {
+        pair[p] = long(p);
+        ++p;
+    }
+    std::size_t q = 0;
+    while (q < nF - p && q < nS - p && SameReading(F[nF - 1 - q], S[nS - 1 - q])) {
+        pair[nF - 1 - q] = long(nS - 1 - q);
+        ++q;
+    }
+    const std::size_t fEnd = nF - q, sEnd = nS - q;
+    std::size_t i = p, s = p;
+    if (fEnd - i == sEnd - s) {
+        for (; i < fEnd; ++i, ++s)
+            pair[i] = long(s);
+        return pair;
+    }
+    auto sameKey = [](const Data_Struct& a, const Data_Struct& b) {
+        return SameBits(a.m_fControlLoad, b.m_fControlLoad) && a.m_strTime == b.m_strTime;
+    };
+    constexpr std::size_t kLookAhead = 256;
+    while (i < fEnd && s < sEnd) {
+        if (sameKey(F[i], S[s])) {
+            pair[i++] = long(s++);
+            continue;
+        }
+        std::size_t inserted = 0, removed = 0;
+        for (std::size_t d = 1; d <= kLookAhead && s + d < sEnd && inserted == 0; ++d)
+            if (sameKey(F[i], S[s + d]))
+                inserted = d;
+        for (std::size_t d = 1; d <= kLookAhead && i + d < fEnd && removed == 0; ++d)
+            if (sameKey(F[i + d], S[s]))
+                removed = d;
+        if (inserted != 0 && (removed == 0 || inserted <= removed))
+            s += inserted;
+        else if (removed != 0)
+            i += removed;
+        else
+            pair[i++] = long(s++); // the row's load or time was edited
+    }
+    return pair;
 }
 
 // Hours, minutes and seconds of the time of day at the end of a time text ("HH:MM:SS" alone or
@@ -648,24 +744,32 @@ bool CalendarSeconds(const TimeText& text, int64_t& seconds) {
     return true;
 }
 
-// Whether row 0 is the starting row this program writes when it starts a test: dated in full,
-// at the first level's control load (the next row reads the same level), no load measured and
-// every gauge at 0 (or without a value). Files of the instruments start with a reading instead.
-bool IsStartingRow(const Data_Struct* rows, std::size_t n, const float* loads) {
+// Whether row 0 is the starting row this program writes when it starts a test: at the first
+// level's control load (the next row reads the same level), no load measured and every gauge at
+// 0 (or without a value). Its time is the time of day it was written at, like the readings after
+// it (tests recorded by earlier releases carry the date in front). Files of the instruments start
+// with a reading instead.
+bool IsStartingRow(const Data_Struct* rows, std::size_t n) {
     if (n < 2)
         return false;
     const Data_Struct& row = rows[0];
-    if (!(loads[0] > 0.1f) || row.m_fLoad != 0.0f || std::fabs(loads[1] - loads[0]) >= 0.01f)
+    const float level = row.m_fControlLoad;
+    if (!(level > 0.1f) || row.m_fLoad != 0.0f || std::fabs(rows[1].m_fControlLoad - level) >= 0.01f)
         return false;
     for (float d : row.m_fDisp)
         if (d != 0.0f && !IsNoReading(d))
             return false;
-    return IsValidDateTime(row.m_strTime.str());
+    return true;
+}
+
+// Whether a time text is a time of day alone, "HH:MM:SS".
+bool IsTimeOfDay(std::string_view t) {
+    return t.size() == 8 && IsValidDateTime("2000-01-01 " + std::string(t));
 }
 
 // The minute marks of rows from..n-1 of a test this program recorded, made from the interval
 // tables (marks) and turned to the readings' times: a reading taken one interval of the table
-// after the reading before it (within a minute), whose mark has not drifted a whole interval from
+// after the reading before it (up to a minute late, less than half an interval early), whose mark has not drifted a whole interval from
 // its time since the level's first row, keeps its mark; any other (a reading held up by a silent
 // box, a pause or a restart, a level closed by hand) is marked with its real minutes since the
 // level's first row, rounded to the nearest minute. Marks never go back within a level. A level's
@@ -690,7 +794,11 @@ void FollowReadingTimes(const FullTimes& full, const float* loads, std::size_t f
             if (started && read && previousRead && time >= start) {
                 const int64_t since = time - start;
                 const int64_t interval = int64_t(std::max(step, 1)) * 60;
-                const bool onTime = std::llabs((time - previous) - int64_t(step) * 60) < 60 &&
+                // Late by less than a minute, or early by less than half an interval (a minute
+                // at most): a reading taken well before its interval is up closed its level by
+                // hand, whatever interval the table has.
+                const int64_t late = (time - previous) - int64_t(step) * 60;
+                const bool onTime = late < 60 && -late < std::min<int64_t>(60, int64_t(step) * 30) &&
                                     std::llabs(since - int64_t(mark) * 60) < interval;
                 if (!onTime)
                     mark = std::max(marks[i - 1], static_cast<int32_t>((since + 30) / 60));
@@ -727,6 +835,56 @@ bool TimeHoldsReadOnce(const FullTimes& full, const float* loads, std::size_t n,
     return changed;
 }
 
+// Seconds since midnight of a clock time "HH:MM:SS" (the whole text, or the end of a date-time);
+// false for any other text.
+bool ClockSeconds(std::string_view text, int& seconds) {
+    if (text.size() < 8)
+        return false;
+    const std::string_view t = text.substr(text.size() - 8);
+    int v[3];
+    for (int f = 0; f < 3; ++f) {
+        const char a = t[3 * f], b = t[3 * f + 1];
+        if (a < '0' || a > '9' || b < '0' || b > '9' || (f < 2 && t[3 * f + 2] != ':'))
+            return false;
+        v[f] = (a - '0') * 10 + (b - '0');
+    }
+    if (v[0] > 23 || v[1] > 59 || v[2] > 59)
+        return false;
+    seconds = v[0] * 3600 + v[1] * 60 + v[2];
+    return true;
+}
+
+// Whether a row's time text is a time of its own: a date-time, or a clock time "HH:MM:SS".
+bool HasOwnTime(const TimeText& text) {
+    int seconds = 0;
+    return text.size() == 8 ? ClockSeconds(text.view(), seconds) : IsValidDateTime(text.str());
+}
+
+// Seconds from one reading's full time to the next one's: by the calendar where both are dated,
+// else by their clock times (a clock time earlier than the one before it is on the next day);
+// 0 where a time cannot be read or runs backwards.
+int64_t SecondsBetween(const TimeText& from, const TimeText& to) {
+    int64_t a = 0, b = 0;
+    if (CalendarSeconds(from, a) && CalendarSeconds(to, b))
+        return std::max<int64_t>(b - a, 0);
+    int x = 0, y = 0;
+    if (!ClockSeconds(from.view(), x) || !ClockSeconds(to.view(), y))
+        return 0;
+    return y >= x ? y - x : y + 86400 - x;
+}
+
+// Minute marks of the rows first..last of one level from their full times: the whole minutes
+// since the level's first reading, to the nearest minute, never going back within the level.
+void MarksSinceLevelStart(const FullTimes& times, std::size_t first, std::size_t last, int32_t* marks) {
+    marks[first] = 0;
+    int64_t since = 0;
+    for (std::size_t i = first + 1; i <= last; ++i) {
+        if (i < times.size())
+            since += SecondsBetween(times[i - 1], times[i]);
+        marks[i] = std::max(marks[i - 1], static_cast<int32_t>((since + 30) / 60));
+    }
+}
+
 } // namespace
 
 int CTestData::RebuildTables() {
@@ -749,6 +907,7 @@ int CTestData::RebuildTables() {
     const OwnerView owner{*this, m_pDoc};
     const bool wasFiltered = m_bDBJFiltered;
     const bool wasRecordedTest = m_bRecordedTest;
+    const bool wasTimedByReadings = m_bTimedByReadings;
 
     // 1. information
     if (m_nSettingsInFile < 1 && !owner.IsVZ6())
@@ -781,20 +940,27 @@ int CTestData::RebuildTables() {
         m_bDBJFiltered = dbj && !live;
         if (m_bDBJFiltered) {
             m_vAllData = std::move(m_vData);
-            m_vData = DBJFilter(m_vAllData);
+            m_vData = DBJFilter(m_vAllData, m_vFilteredAt, m_strTestDate);
+            m_vFilteredRows = m_vData;
         } else {
             RowList().swap(m_vAllData);
+            RowList().swap(m_vFilteredRows);
+            std::vector<std::size_t>().swap(m_vFilteredAt);
         }
         *flag = false;
     }
     // 4. follow the chosen standard, a running test's rows once it has ended
     if (!m_bDBJFiltered && dbj && !live) {
         m_vAllData = std::move(m_vData);
-        m_vData = DBJFilter(m_vAllData);
+        m_vData = DBJFilter(m_vAllData, m_vFilteredAt, m_strTestDate);
+        m_vFilteredRows = m_vData;
         m_bDBJFiltered = true;
     } else if (m_bDBJFiltered && !dbj) {
-        m_vData = std::move(m_vAllData);
+        // the rows left out come back, with the edits made while they were filtered
+        m_vData = FilterStateKnown() ? CompleteRows() : std::as_const(m_vAllData).vec();
         RowList().swap(m_vAllData);
+        RowList().swap(m_vFilteredRows);
+        std::vector<std::size_t>().swap(m_vFilteredAt);
         m_bDBJFiltered = false;
     }
 
@@ -884,8 +1050,10 @@ int CTestData::RebuildTables() {
         top.Clear();
     if (n == 0 || live)
         m_vMinute.clear();
+    m_vRunningMinute.clear();
     if (n == 0) {
         m_vFullTime.clear();
+        m_vMadeUpTimes.clear();
         return 0;
     }
 
@@ -903,17 +1071,17 @@ int CTestData::RebuildTables() {
     if (hasTop)
         active[groups++] = {&top, &topSet, false};
 
-    // Rows that carry full date-times keep them: while every row carries its own, the rows are
-    // their own full times and no list is made; from the first row with a time of day on, the
-    // pass below makes the list. Rows without full date-times get scheduled times first (step 13).
+    // Rows keep the times they carry: while every row carries its own full date-time, the rows
+    // are their own full times and no list is made; from the first row with a clock time alone
+    // (or none) on, the pass below makes the list, dating each clock time from the row before
+    // it (the first row from the test date). A row without a time of its own is never given
+    // one: its full time is made up beside it (MakeUpMissingTimes) and listed as made up.
     const auto& shown = std::as_const(m_vData); // read only, so that a shared list is not copied
     const Data_Struct* rows = shown.data();
-    const bool scheduled = !IsValidDateTime(shown[0].m_strTime);
     FullTimeList::vector_type* full = nullptr; // the list, once a row needs it
-    if (!scheduled) {
-        m_vFullTime = FullTimeList(); // a shared array is let go
-        m_nOwnFullTimes = n;
-    }
+    m_vFullTime = FullTimeList();              // a shared array is let go
+    m_nOwnFullTimes = n;
+    m_vMadeUpTimes.clear();
     GroupOut out[3] = {};
     for (int g = 0; g < groups; ++g) {
         const Series& s = *active[g].series;
@@ -933,8 +1101,6 @@ int CTestData::RebuildTables() {
     // x less the x of the row before, x, and x less the base, the x of the latest row followed by
     // a change of load (0 before the first)
     auto fullTime = [&](std::size_t i) __attribute__((always_inline)) {
-        if (scheduled)
-            return;
         const bool own = IsOwnFullTime(rows[i].m_strTime);
         if (!full) {
             if (own)
@@ -967,6 +1133,8 @@ int CTestData::RebuildTables() {
                 base = x;
         });
     }
+    if (!m_vMadeUpTimes.empty())
+        MakeUpMissingTimes(loads);
 
     // 9. increments, and within-level values by the running sum with the detail rows
     for (int g = 0; g < groups; ++g) {
@@ -1024,22 +1192,23 @@ int CTestData::RebuildTables() {
     // 11. minute marks (a mark per row and one more) and level durations. A test this program
     // recorded starts with its baseline: its first level starts at the row after it, and its marks
     // follow the readings' times, while it runs as when it is read back.
-    m_bRecordedTest =
-        !m_bDBJFiltered && !m_bCyclic && !owner.IsManual() && !scheduled && IsStartingRow(rows, n, loads);
-    // A record that carries no reading interval at all (an autosave of a test whose scheme had
-    // none) has nothing to mark its readings by: its readings' own date-times time its levels,
-    // as those of a running test do, rather than every level lasting no minute.
+    m_bRecordedTest = !m_bDBJFiltered && !m_bCyclic && !owner.IsManual() && IsStartingRow(rows, n);
+    // A record that carries no reading interval at all (a file without interval tables: a box
+    // layout or plain ORG file, a text import; an autosave of a test whose scheme had none) has
+    // nothing to mark its readings by but their own clock times: a level lasts from its first
+    // reading to its last, and each reading is marked with its whole minutes since the level's
+    // first one. Nothing of another test's scheme takes part.
     bool anyInterval = false;
     for (int i = 0; i < 20 && !anyInterval; ++i)
         anyInterval = m_nLoadTime[i] != 0 || m_nUnloadTime[i] != 0 || m_nMaxLevelTime[i] != 0;
-    const bool byReadings = !live && !anyInterval && !scheduled && !m_bRecordedTest;
-    if (byReadings) {
+    m_bTimedByReadings = !live && !anyInterval && !m_bRecordedTest;
+    if (m_bTimedByReadings) {
         int32_t* marks = ResizedForOverwrite(m_vMinute, n + 1);
+        const FullTimes times = FullTimeTexts();
         std::size_t start = 0;
         for (std::size_t k = 0; k <= levelEnd.size(); ++k) {
             const std::size_t last = k < levelEnd.size() ? levelEnd[k] : n - 1;
-            for (std::size_t i = start; i <= last; ++i)
-                marks[i] = RunningLevelMinutes(shown[start].m_strTime, shown[i].m_strTime);
+            MarksSinceLevelStart(times, start, last, marks);
             m_vLevelMinutes.push_back(static_cast<float>(marks[last]));
             start = last + 1;
         }
@@ -1066,7 +1235,7 @@ int CTestData::RebuildTables() {
                     before[t++] = marks[i - 1];
             state.m = marks[n - 1];
         }
-        if (m_bCyclic && !live && !scheduled && TimeHoldsReadOnce(FullTimeTexts(), loads, n, marks)) {
+        if (m_bCyclic && !live && TimeHoldsReadOnce(FullTimeTexts(), loads, n, marks)) {
             std::size_t t = 0;
             for (std::size_t i = from + 1; i < n; ++i)
                 if (StartsMarkLevel(loads, i))
@@ -1074,6 +1243,8 @@ int CTestData::RebuildTables() {
             state.m = marks[n - 1];
         }
         marks[n] = state.m;
+        if (live)
+            m_vRunningMinute.assign(marks, marks + n);
         float* minutes = Resized(m_vLevelMinutes, starts + 1);
         for (std::size_t t = 0; t < starts; ++t)
             minutes[t] = static_cast<float>(before[t]);
@@ -1115,8 +1286,7 @@ int CTestData::RebuildTables() {
         }
     }
 
-    // 13. time texts and timing pairs
-    BuildTimeTexts(loads, !scheduled);
+    // 13. timing pairs (the full times were made in step 8)
     TimingPairs(FullTimeTexts(), std::span<const std::size_t>(timingEndList.data(), timingEnds), m_vZtableTime);
 
     // 14. cycle tables
@@ -1125,8 +1295,89 @@ int CTestData::RebuildTables() {
         if (hasSecond)
             BuildCycleTable(m_vZtableB, m_vCZtableB, decimals);
     }
-    changed.keepRows = sameSettings && wasRecordedTest == m_bRecordedTest;
+    // a made-up time may follow from rows after it (the first row's from the first clock time)
+    changed.keepRows = sameSettings && wasRecordedTest == m_bRecordedTest &&
+                       wasTimedByReadings == m_bTimedByReadings && m_vMadeUpTimes.empty();
     return 1;
+}
+
+// The complete rows of a filtered record carry every change made to the shown rows since they
+// were filtered: a shown row edited changes the fields edited of its complete row, a shown row
+// removed removes its complete row, a shown row added comes right after the complete row of the
+// shown row before it. A reading the filter leaves out stays where it was recorded, unless every
+// shown reading of its level was removed (the level was removed). So a save, and a change back
+// to a standard that shows every row, keeps every recorded reading and every edit.
+bool CTestData::FilterStateKnown() const {
+    std::lock_guard lock(m_mutex);
+    const auto& A = std::as_const(m_vAllData);
+    const auto& F = std::as_const(m_vFilteredRows);
+    const std::vector<std::size_t>& at = m_vFilteredAt;
+    if (at.size() != F.size() || (F.empty() && !(A.empty() && std::as_const(m_vData).empty())))
+        return false;
+    for (std::size_t j = 0; j < at.size(); ++j)
+        if (at[j] >= A.size() || (j > 0 && at[j] <= at[j - 1]))
+            return false;
+    return true;
+}
+
+RowVector CTestData::CompleteRows() const {
+    std::lock_guard lock(m_mutex);
+    const RowVector& S = std::as_const(m_vData).vec();
+    if (!m_bDBJFiltered)
+        return S;
+    const RowVector& A = std::as_const(m_vAllData).vec();
+    const RowVector& F = std::as_const(m_vFilteredRows).vec();
+    const std::vector<std::size_t>& at = m_vFilteredAt;
+    if (!FilterStateKnown())
+        return A.empty() ? S : A;
+    const std::vector<long> pair = PairShownRows(F.data(), F.size(), S.data(), S.size());
+    // the filtered row of each complete row (-1: left out by the filter)
+    std::vector<long> filteredOf(A.size(), -1);
+    for (std::size_t j = 0; j < at.size(); ++j)
+        filteredOf[at[j]] = long(j);
+    // A left-out row goes with its level when the level had shown rows and none is left.
+    auto levelRemoved = [&](std::size_t k) {
+        bool any = false;
+        for (std::size_t m = k + 1; m < A.size() && std::fabs(A[m].m_fControlLoad - A[k].m_fControlLoad) < 0.01f; ++m) {
+            if (filteredOf[m] < 0)
+                continue;
+            any = true;
+            if (pair[std::size_t(filteredOf[m])] >= 0)
+                return false;
+        }
+        return any;
+    };
+    RowVector out;
+    out.reserve(A.size() + S.size());
+    std::size_t s = 0; // the next shown row not written
+    auto addedUpTo = [&](std::size_t end) {
+        for (; s < end; ++s)
+            out.push_back(S[s]);
+    };
+    for (std::size_t k = 0; k < A.size(); ++k) {
+        const long j = filteredOf[k];
+        if (j < 0) {
+            if (!levelRemoved(k))
+                out.push_back(A[k]);
+            continue;
+        }
+        const long shown = pair[std::size_t(j)];
+        if (shown < 0)
+            continue;
+        addedUpTo(std::size_t(shown)); // rows added before it
+        out.push_back(CarryEdits(A[k], F[std::size_t(j)], S[std::size_t(shown)]));
+        ++s;
+        // rows added after it come before the left-out rows that follow it
+        std::size_t next = S.size();
+        for (std::size_t j2 = std::size_t(j) + 1; j2 < pair.size(); ++j2)
+            if (pair[j2] >= 0) {
+                next = std::size_t(pair[j2]);
+                break;
+            }
+        addedUpTo(next);
+    }
+    addedUpTo(S.size());
+    return out;
 }
 
 FullTimes CTestData::FullTimeTexts() const {
@@ -1187,6 +1438,15 @@ void CTestData::SetFullTime(std::size_t i) {
     TimeText& full = m_vFullTime[i];
     if (CopyLongTime(t, full))
         return;
+    if (!HasOwnTime(t)) {
+        // no time of its own: the time before it until MakeUpMissingTimes makes one up
+        m_vMadeUpTimes.push_back(static_cast<uint32_t>(i));
+        if (i == 0)
+            full = m_strTestDate + " " + "08:21:53";
+        else
+            full = m_vFullTime[i - 1];
+        return;
+    }
     if (i == 0) {
         full = m_strTestDate + " " + t;
     } else {
@@ -1195,41 +1455,60 @@ void CTestData::SetFullTime(std::size_t i) {
     }
 }
 
-void CTestData::BuildTimeTexts(const float* loads, bool bFullTimesMade) {
+void CTestData::MakeUpMissingTimes(const float* loads) {
     const std::size_t n = m_vData.size();
-    if (n == 0)
+    if (m_vMadeUpTimes.empty() || m_vFullTime.size() < n)
         return;
+    const auto& rows = std::as_const(m_vData);
     const OwnerView owner{*this, m_pDoc};
-
-    // scheduled times for rows that carry no full date-time
-    if (!bFullTimesMade) {
-        if (!IsValidDateTime(std::as_const(m_vData)[0].m_strTime)) {
-            const float maxLoad = owner.MaxLoad();
-            m_vData[0].m_strTime = m_strTestDate + " " + "08:21:53";
-            int k = 0;
-            bool loading = true;
-            for (std::size_t i = 1; i < n; ++i) {
-                if (loads[i] - loads[i - 1] > 0.1f) {
-                    k = 0;
-                    loading = true;
-                } else if (loads[i - 1] - loads[i] > 0.1f) {
-                    k = 0;
-                    loading = false;
-                } else {
-                    ++k;
-                }
-                const int slot = std::min(std::max(k, 1), 20); // 1..20
-                const int32_t* table = loading ? m_nLoadTime : m_nUnloadTime;
-                if (std::fabs(loads[i] - maxLoad) < 0.01f)
-                    table = m_nMaxLevelTime;
-                const int minutes = table[slot - 1];
-                const int seconds = k == 0 ? ScheduleRandomSeconds() : 0;
-                m_vData[i].m_strTime = ShiftTime(m_vData[i - 1].m_strTime, minutes, seconds);
+    const float maxLoad = owner.MaxLoad();
+    // A first row without a time takes the first clock time the rows record (else the made-up
+    // start of the day); a later one follows the row before it by the reading interval the
+    // record's tables give it (none without tables), with no seconds added: a made-up time does
+    // not pass for a reading's.
+    const std::size_t from = m_vMadeUpTimes.front();
+    if (from == 0) {
+        for (std::size_t i = 1; i < n; ++i) {
+            const TimeText& t = rows[i].m_strTime;
+            if (IsOwnFullTime(t) && IsValidDateTime(t.str())) {
+                m_vFullTime[0] = t;
+                break;
+            }
+            if (HasOwnTime(t)) {
+                m_vFullTime[0] = m_strTestDate + " " + t;
+                break;
             }
         }
-        m_vFullTime.resize(n);
-        for (std::size_t i = 0; i < n; ++i)
-            SetFullTime(i);
+    }
+    std::size_t next = 0; // the next made-up row in the list
+    int k = 0;            // the reading's place in its level
+    bool loading = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0) {
+            if (loads[i] - loads[i - 1] > 0.1f) {
+                k = 0;
+                loading = true;
+            } else if (loads[i - 1] - loads[i] > 0.1f) {
+                k = 0;
+                loading = false;
+            } else {
+                ++k;
+            }
+        }
+        const bool madeUp = next < m_vMadeUpTimes.size() && m_vMadeUpTimes[next] == i;
+        if (madeUp)
+            ++next;
+        if (i == 0 || i < from)
+            continue;
+        if (!madeUp) {
+            SetFullTime(i); // dated from the made-up time before it
+            continue;
+        }
+        const int slot = std::min(std::max(k, 1), 20); // 1..20
+        const int32_t* table = loading ? m_nLoadTime : m_nUnloadTime;
+        if (std::fabs(loads[i] - maxLoad) < 0.01f)
+            table = m_nMaxLevelTime;
+        m_vFullTime[i] = ShiftTime(m_vFullTime[i - 1].str(), table[slot - 1], 0);
     }
 }
 

@@ -165,8 +165,10 @@ int OfficeExcel::WriteDetailTable(std::string sheet, RowVector rows, DetailRowLi
             if (k < 19)
                 ++k;
         }
-        // a test this program recorded has its readings' times in the record's marks
-        if (q >= L && rec.m_bRecordedTest && static_cast<std::size_t>(q - L) < rec.m_vMinute.size())
+        // a test this program recorded, and a test timed by its readings' clock times, have
+        // their readings' times in the record's marks
+        if (q >= L && (rec.m_bRecordedTest || rec.m_bTimedByReadings) &&
+            static_cast<std::size_t>(q - L) < rec.m_vMinute.size())
             M = rec.m_vMinute[static_cast<std::size_t>(q - L)];
         for (size_t m = 0; m < gauges.size(); ++m)
             cell(r, G + static_cast<int>(m), DispText(row.m_fDisp[gauges[m].channel], gauges[m].decimals));
@@ -176,7 +178,7 @@ int OfficeExcel::WriteDetailTable(std::string sheet, RowVector rows, DetailRowLi
             cell(r, c++, TimeOfDay(row.m_strTime));
         cell(r, c++, IntText(M));
         if (p)
-            cell(r, c++, DispText(q < L ? row.m_fOilPressure : RowPressure(pDoc, q - L)));
+            cell(r, c++, PressureText(q < L ? row.m_fOilPressure : RowPressure(pDoc, q - L)));
         cell(r, c0, LoadText(row.m_fLoad, divisor, LD));
         if (jacks) {
             int m = 0;

@@ -36,6 +36,11 @@ inline std::string DispText(float value, int decimals = 2) {
     return text;
 }
 
+// An oil pressure as DispText writes it; empty where the test has none (NO_READING).
+inline std::string PressureText(float value) {
+    return IsNoReading(value) ? std::string() : DispText(value);
+}
+
 inline std::string IntText(int value) {
     return std::to_string(value);
 }

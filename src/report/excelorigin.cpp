@@ -141,6 +141,9 @@ int OfficeExcel::WriteOriginalTable(std::string sheet, RowVector rows, DetailRow
                 k = 0;
             }
         }
+        // a test timed by its readings' clock times has their minutes in the record's marks
+        if (rec.m_bTimedByReadings && static_cast<std::size_t>(i) < rec.m_vMinute.size())
+            M = rec.m_vMinute[static_cast<std::size_t>(i)];
         for (size_t m = 0; m < gauges.size(); ++m)
             aligned(r, H + static_cast<int>(m), DispText(row.m_fDisp[gauges[m].channel], gauges[m].decimals));
         int c = 1;
@@ -159,7 +162,7 @@ int OfficeExcel::WriteOriginalTable(std::string sheet, RowVector rows, DetailRow
             ++c;
         }
         if (shown[Pressure])
-            aligned(r, c++, DispText(RowPressure(pDoc, i)));
+            aligned(r, c++, PressureText(RowPressure(pDoc, i)));
         if (shown[Load])
             aligned(r, c++, LoadText(row.m_fLoad, divisor, LD));
     }

@@ -92,11 +92,13 @@ struct IntervalWalker {
     int levelFirst = 0;
 
     // The reading time of row i (from 1): a test this program recorded has it in the record's
-    // marks (its readings' times, the first level starting after the baseline row).
+    // marks (its readings' times, the first level starting after the baseline row), and so has a
+    // test timed by its readings' clock times (its file carries no reading intervals).
     int At(int i, float c, float prev) {
         const bool baseline = rec.m_bRecordedTest && i == 2;
         const int t = Next(i, c, prev, baseline);
-        if (rec.m_bRecordedTest && i >= 1 && i <= static_cast<int>(rec.m_vMinute.size()))
+        if ((rec.m_bRecordedTest || rec.m_bTimedByReadings) && i >= 1 &&
+            i <= static_cast<int>(rec.m_vMinute.size()))
             return rec.m_vMinute[static_cast<std::size_t>(i - 1)];
         return t;
     }
@@ -284,7 +286,14 @@ static void WriteRecordBody(CWordOffice& w, CReportView* view, const CTestData& 
                 text = M == 0 ? "0" : std::to_string(MinutesBetween(timeOf(k), timeOf(walker.levelFirst)));
                 break;
             case Kind::Oil:
-                text = FormatDisp(view ? view->GetRowPressure(k - 1) : D.m_fOilPressure, 2);
+            {
+                // a test whose file carries no jack has no oil pressure: the cell stays empty
+                const float p = view                  ? view->GetRowPressure(k - 1)
+                                : doc->m_bNoJackInFile ? NO_READING
+                                                       : D.m_fOilPressure;
+                if (!IsNoReading(p))
+                    text = FormatDisp(p, 2);
+            }
                 break;
             case Kind::Avg: {
                 const DetailRowList* x = L.detail[col.index];

@@ -1,6 +1,8 @@
 // The loading scheme's settings section and the load-level rules.
 #include "platform/core/text.h"
 #include "setup/datasetdlg.h"
+
+#include "record/loadlevels.h"
 #include "setup/initsetdlg.h"
 #include "setup/profilesection.h"
 
@@ -151,11 +153,17 @@ bool CDataSetDlg::LevelsFollowIncreasingRule() const {
 }
 
 void CDataSetDlg::BuildUnloadSeries() {
+    // The loads the test will unload at: equal whole-kN steps down from the whole kN of the
+    // maximum (the level its loading ends at), the last exactly 0. A maximum of less than one kN
+    // a step has no whole-kN step: its levels fall by equal parts of it, as the record sheet's.
+    const int top = int(m_fMaxLoad);
+    const bool wholeSteps = m_nUnloadGread > 0 && top / m_nUnloadGread > 0;
+    const std::vector<int> steps = wholeSteps ? loadlevels::UnloadSteps(top, m_nUnloadGread) : std::vector<int>{};
     for (int k = 0; k < 10; ++k) {
-        // max - max x (k + 1) / m, worked out so that the last level is exactly 0 (a rounding
-        // below 0 would make it an empty slot).
-        if (k < m_nUnloadGread)
-            m_fCustomUnload[k] = m_fMaxLoad * (m_nUnloadGread - (k + 1)) / m_nUnloadGread;
+        if (wholeSteps)
+            m_fCustomUnload[k] = k < int(steps.size()) ? float(steps[size_t(k)]) : -1.0f;
+        else if (k < m_nUnloadGread)
+            m_fCustomUnload[k] = m_fMaxLoad * float(m_nUnloadGread - (k + 1)) / float(m_nUnloadGread);
         else
             m_fCustomUnload[k] = -1.0f;
     }

@@ -186,7 +186,10 @@ public:
     void FillRawPileTopColumns(CGridCtrl* pGrid, GridItem_Struct& item, int nColBefore);
 
     // ---- oil pressure from load ----
+    // The oil pressure of a row as the tables show it; NO_READING for a test whose file carries
+    // no jack (WithoutJack): none is worked out from another test's load conversion.
     float GetRowPressure(int nRow);
+    bool WithoutJack() const;
     float CalcRowPressure(int nRow);
     float CalcRowPressureForBulkEdit(int nRow);
     // Works every row's oil pressure out from its load; bToShow: only to show them (see there).

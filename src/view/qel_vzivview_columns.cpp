@@ -14,6 +14,8 @@
 #include "view/viewcolumns.h"
 #include "view/xiezai.h"
 
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 namespace {
@@ -123,7 +125,15 @@ void CQEL_VZIVView::ReadBack() {
             const QString text = grid->GetItemText(r, cols.time);
             const std::string& t = row.m_strTime;
             const QString filled = Q(t.size() > 8 && !m_bFullTimes ? t.substr(t.size() - 8) : t);
-            if (text != filled) {
+            // the made-up time a row without its own shows is not typed: the row keeps its text
+            QString madeUp;
+            if (!rec.m_vMadeUpTimes.empty()) {
+                const FullTimes full = rec.FullTimeTexts();
+                if (std::size_t(i) < full.size())
+                    madeUp = view::MadeUpTimeCell(rec.m_vMadeUpTimes, std::size_t(i), full[std::size_t(i)].str(),
+                                                  m_bFullTimes != 0);
+            }
+            if (text != filled && (madeUp.isEmpty() || text != madeUp)) {
                 const std::string typed = text.toStdString();
                 row.m_strTime =
                     typed.size() > 8 ? typed : t.substr(0, std::min<size_t>(11, t.size())) + typed;
@@ -355,12 +365,27 @@ static void PlusOrMultiply(CQEL_VZIVView& v, CQEL_VZIVDoc& doc, bool bAdd) {
             const float value = ToFloat(grid->GetItemText(r, col));
             grid->SetItemText(r, col, F2(bAdd ? value + number : value * number));
         }
+        // The oil pressure follows the load: it is derived again for the rows whose load the
+        // edit changed, and every other row keeps the pressure it was recorded with.
+        std::vector<float> loadsBefore;
+        {
+            auto lock = doc.m_TestData.Lock();
+            for (const Data_Struct& row : std::as_const(doc.m_TestData.m_vData))
+                loadsBefore.push_back(row.m_fLoad);
+        }
         v.RefillTables(false);
         const int n = [&] {
             auto lock = doc.m_TestData.Lock();
             return int(doc.m_TestData.m_vData.size());
         }();
         for (int i = 0; i < n; ++i) {
+            {
+                auto lock = doc.m_TestData.Lock();
+                const float load = std::as_const(doc.m_TestData.m_vData)[i].m_fLoad;
+                if (i < int(loadsBefore.size()) &&
+                    std::bit_cast<uint32_t>(load) == std::bit_cast<uint32_t>(loadsBefore[i]))
+                    continue;
+            }
             const float p = v.CalcRowPressureForBulkEdit(i);
             auto lock = doc.m_TestData.Lock();
             doc.m_TestData.m_vData[i].m_fOilPressure = p;

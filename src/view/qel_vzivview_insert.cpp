@@ -1,5 +1,5 @@
-// Inserting reading rows and whole load levels into a recorded test, and the times that inserted
-// rows and every later row get from the reading schedule.
+// Inserting reading rows and whole load levels into a recorded test: an inserted reading takes a
+// time between its neighbours; inserted levels and the rows after them follow the reading schedule.
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
 #include "document/undostacks.h"
@@ -12,7 +12,9 @@
 #include "view/qel_vzivview.h"
 #include "view/viewcolumns.h"
 
+#include <QDateTime>
 #include <cmath>
+#include <utility>
 
 namespace {
 QString Lang(const char* cn, const char* en) {
@@ -28,6 +30,31 @@ bool IsFullDateTime(const QString& t) {
 // The date part of a time text followed by midnight.
 std::string AtMidnight(const std::string& t) {
     return t.substr(0, std::min<size_t>(11, t.size())) + "00:00:00";
+}
+
+// The time of a reading put between rows `before` and `after` of the record (either may lie
+// outside it): halfway between their date-times, to the second, written as row `like` writes
+// its time (a date and a time, or the time of day). With one neighbour, its time.
+std::string TimeBetween(const CTestData& rec, int before, int after, int like) {
+    const auto& rows = std::as_const(rec.m_vData);
+    const int n = int(rows.size());
+    const FullTimes full = rec.FullTimeTexts();
+    auto dateTime = [&](int i) {
+        QDateTime t;
+        if (i >= 0 && i < n) {
+            const std::string text = i < int(full.size()) ? full[i].str() : rows[i].m_strTime.str();
+            t = QDateTime::fromString(QString::fromStdString(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        }
+        return t;
+    };
+    const QDateTime a = dateTime(before), b = dateTime(after);
+    if (!a.isValid() || !b.isValid()) {
+        const int one = before >= 0 && before < n ? before : after;
+        return one >= 0 && one < n ? rows[one].m_strTime.str() : rows[like].m_strTime.str();
+    }
+    const QDateTime mid = a.addSecs(a.secsTo(b) / 2);
+    const bool dated = IsFullDateTime(QString::fromStdString(rows[like].m_strTime.str()));
+    return mid.toString(dated ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("HH:mm:ss")).toStdString();
 }
 } // namespace
 
@@ -279,35 +306,28 @@ static void InsertRow(CQEL_VZIVView& v, bool bAfter) {
         return;
     }
     SaveData(*doc);
-    Data_Struct copy;
-    std::string selectedTime;
+    // The new reading copies the selected one and goes after it (or before it). It takes the time
+    // halfway between the readings it goes between, which the user can then edit: no recorded
+    // reading's time changes.
+    const int pos = bAfter ? sel.row + 1 : sel.row;
     {
         auto lock = doc->m_TestData.Lock();
-        const Data_Struct& src = doc->m_TestData.m_vData[sel.row];
+        CTestData& rec = doc->m_TestData;
+        const auto& shown = std::as_const(rec.m_vData);
+        const Data_Struct& src = shown[sel.row];
+        Data_Struct copy;
         copy.m_fControlLoad = src.m_fControlLoad;
         copy.m_fLoad = src.m_fLoad;
         copy.m_fOilPressure = src.m_fOilPressure;
         for (int ch = 0; ch < 16; ++ch)
             copy.m_fDisp[ch] = src.m_fDisp[ch];
-        selectedTime = src.m_strTime;
-    }
-    v.m_nInsertAt = sel.row;
-    CMyMBox box(
-        Lang("是否要自动更新插入点以及插入点之后的绝对时间?",
-             "Do you want to update the insertion point automatically and the absolute time after the "
-             "insertion point?"),
-        QString::fromStdString(g_strWarningCaption), MB_YESNO);
-    if (box.DoModal() == IDYES) {
-        copy.m_strTime = selectedTime;
-        v.InsertRowAndRetime(&doc->m_TestData, sel.F + sel.row, 0, Q(selectedTime), copy);
-    } else {
-        copy.m_strTime = AtMidnight(selectedTime);
-        auto lock = doc->m_TestData.Lock();
-        auto& rows = doc->m_TestData.m_vData;
-        auto& org = doc->m_TestData.m_vOrgData;
+        copy.m_strTime = TimeBetween(rec, pos - 1, pos, sel.row);
+        v.m_nInsertAt = pos;
+        auto& rows = rec.m_vData;
+        auto& org = rec.m_vOrgData;
         if (org.size() == rows.size())
-            org.insert(org.begin() + sel.row, copy);
-        rows.insert(rows.begin() + sel.row, copy);
+            org.insert(org.begin() + pos, copy);
+        rows.insert(rows.begin() + pos, copy);
     }
     const int line = bAfter ? sel.line + 1 : sel.line;
     AfterInsert(v, line, line - sel.F, false);

@@ -12,6 +12,7 @@
 #include "print/printsetdlg.h"
 #include "record/mathoperation.h"
 #include "record/testdata.h"
+#include "view/viewcolumns.h"
 
 #include <QColor>
 #include <QFont>
@@ -94,6 +95,7 @@ void CQEL_VZIVView::BuildRecordTable() {
     RowVector rows;
     MinuteList minutes;
     FullTimeList fullList; // shared with the record's: not copied
+    std::vector<uint32_t> madeUp; // the rows whose times were made up
     std::size_t ownFullTimes = 0;
     DetailRowList x1, x2, xTop;
     int32_t loadTime0 = 0, maxLevelTime0 = 0, unloadTime0 = 0;
@@ -105,6 +107,7 @@ void CQEL_VZIVView::BuildRecordTable() {
         minutes = rec.m_vMinute;
         fullList = rec.m_vFullTime;
         ownFullTimes = rec.m_nOwnFullTimes;
+        madeUp = rec.m_vMadeUpTimes;
         x1 = rec.m_vXtable;
         x2 = rec.m_vXtableB;
         xTop = rec.m_vXtableTop;
@@ -334,7 +337,12 @@ void CQEL_VZIVView::BuildRecordTable() {
             Put(g, item, r, c++, QString::asprintf(up ? "%d↑" : "%d↓", cycle));
         if (tm) {
             const std::string& t = row.m_strTime;
-            Put(g, item, r, c++, Q(t.size() > 8 && !m_bFullTimes ? t.substr(t.size() - 8) : t));
+            const QString madeUpCell = i < static_cast<int>(full.size())
+                                           ? view::MadeUpTimeCell(madeUp, std::size_t(i), full[std::size_t(i)].str(),
+                                                                  m_bFullTimes != 0)
+                                           : QString();
+            Put(g, item, r, c++,
+                !madeUpCell.isEmpty() ? madeUpCell : Q(t.size() > 8 && !m_bFullTimes ? t.substr(t.size() - 8) : t));
         }
         if (norm) {
             if (cyclic) {
@@ -354,7 +362,7 @@ void CQEL_VZIVView::BuildRecordTable() {
         }
         if (prs) {
             m_fRowPressure = GetRowPressure(i);
-            Put(g, item, r, c++, Printf2(m_fRowPressure));
+            Put(g, item, r, c++, IsNoReading(m_fRowPressure) ? QString() : Printf2(m_fRowPressure));
         }
         if (hz)
             Put(g, item, r, c++, Q(FormatFloat(row.m_fLoad / A, Dd)));

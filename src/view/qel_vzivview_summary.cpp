@@ -404,6 +404,10 @@ bool CQEL_VZIVView::IsPressureColumnFlat(const RowVector& rows) const {
     return true;
 }
 
+bool CQEL_VZIVView::WithoutJack() const {
+    return m_pDocument->m_bNoJackInFile && !m_pDocument->m_bManualRecordDoc;
+}
+
 float CQEL_VZIVView::GetRowPressure(int nRow) {
     FixJackCount();
     CQEL_VZIVDoc* doc = m_pDocument;
@@ -411,6 +415,8 @@ float CQEL_VZIVView::GetRowPressure(int nRow) {
     auto& rows = doc->m_TestData.m_vData;
     if (nRow < 0 || nRow >= int(rows.size()))
         return 0.0f;
+    if (WithoutJack())
+        return NO_READING;
     if (doc->m_bManualRecordDoc) {
         const auto& org = doc->m_TestData.m_vOrgData;
         if (m_nManualPressureState == 3 && org.size() == rows.size())
@@ -445,6 +451,8 @@ float CQEL_VZIVView::CalcRowPressure(int nRow) {
     const auto& org = doc->m_TestData.m_vOrgData;
     if (nRow < 0 || nRow >= int(rows.size()))
         return 0.0f;
+    if (WithoutJack())
+        return std::as_const(rows)[nRow].m_fOilPressure; // none worked out: the row keeps its own
     const bool last = nRow == int(rows.size()) - 1;
     auto restore = [&] {
         if (org.size() == rows.size())
@@ -507,6 +515,8 @@ float CQEL_VZIVView::CalcRowPressureForBulkEdit(int nRow) {
     auto& rows = doc->m_TestData.m_vData;
     if (nRow < 0 || nRow >= int(rows.size()))
         return 0.0f;
+    if (WithoutJack())
+        return std::as_const(rows)[nRow].m_fOilPressure;
     const bool last = nRow == int(rows.size()) - 1;
     const float load = rows[nRow].m_fLoad;
     if (doc->m_bManualRecordDoc) {
@@ -563,6 +573,8 @@ float CQEL_VZIVView::CalcRawRowPressure(int nRow) {
     auto& raw = doc->m_TestData.m_vRawData;
     if (nRow < 0 || nRow >= int(raw.size()))
         return 0.0f;
+    if (WithoutJack())
+        return std::as_const(raw)[nRow].m_fOilPressure;
     const float load = raw[nRow].m_fLoad;
     if (load <= 0.00001f)
         return 0.0f;
@@ -610,6 +622,8 @@ float CQEL_VZIVView::GetRawRowPressure(int nRow) {
     auto& raw = m_pDocument->m_TestData.m_vRawData;
     if (nRow < 0 || nRow >= int(raw.size()))
         return 0.0f;
+    if (WithoutJack())
+        return NO_READING;
     if (m_bRawPressurePass) {
         if (!m_bRawPressuresCurrent && (raw[nRow].m_fOilPressure < 0.0f || m_bRawPressureFlat)) {
             RecalcAllRawPressures();

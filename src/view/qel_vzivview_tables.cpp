@@ -70,6 +70,13 @@ void PutF2(CGridCtrl* grid, GridItem_Struct& item, int row, int col, float v) {
     else
         PutChars(grid, item, row, col, buf, n);
 }
+// An oil pressure: empty where the test has none (NO_READING).
+void PutPressure(CGridCtrl* grid, GridItem_Struct& item, int row, int col, float v) {
+    if (IsNoReading(v))
+        Put(grid, item, row, col, QString());
+    else
+        PutF2(grid, item, row, col, v);
+}
 // view::FormatFloatText(v, decimals).
 void PutFloat(CGridCtrl* grid, GridItem_Struct& item, int row, int col, float v, int decimals) {
     char buf[64];
@@ -464,8 +471,15 @@ void CQEL_VZIVView::SetDetailColumnWidths() {
     grid->SetColumnWidth(c++, 85);
     if (m_pDocument->IsHorizontalCyclicTest())
         grid->SetColumnWidth(c++, 120);
-    if (m_nTableMode & 1)
-        grid->SetColumnWidth(c++, 90);
+    if (m_nTableMode & 1) {
+        // a time made up for a reading the file holds none for shows in brackets
+        bool madeUp = false;
+        {
+            auto lock = m_pDocument->m_TestData.Lock();
+            madeUp = !m_pDocument->m_TestData.m_vMadeUpTimes.empty();
+        }
+        grid->SetColumnWidth(c++, madeUp ? 110 : 90);
+    }
     grid->SetColumnWidth(c++, 120);
     if (m_nTableMode & 2)
         grid->SetColumnWidth(c++, 85);
@@ -772,7 +786,7 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
         PutInt(grid, item, r, c++, interval);
         if (table3) {
             m_fRowPressure = GetRawRowPressure(p);
-            PutF2(grid, item, r, c++, m_fRowPressure);
+            PutPressure(grid, item, r, c++, m_fRowPressure);
         }
         PutFloat(grid, item, r, c++, rec.m_vRawData[p].m_fLoad / A, Dd);
         // The first block has no load-cell values: its cells are emptied, so that nothing of a
@@ -785,6 +799,8 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
         FillRawDetailAverages(grid, p, l.B + l.G, item);
     }
     EndRawPressurePass();
+    // Rows without a time of their own show the one made up for them (its full time).
+    const FullTimes fullTimes = rec.FullTimeTexts();
     // Test rows. The stored pressures are checked for a flat column once for the whole pass.
     m_bPressureFlat = IsPressureColumnFlat(rec.m_vData);
     m_bPressuresCurrent = false;
@@ -821,8 +837,14 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
             Put(grid, item, r, c++, cycles.Text());
         }
         if (m_nTableMode & 1) {
-            const std::string& t = row.m_strTime;
-            PutTime(grid, item, r, c++, t, m_bFullTimes != 0);
+            const QString madeUp = rec.m_vMadeUpTimes.empty()
+                                       ? QString()
+                                       : view::MadeUpTimeCell(rec.m_vMadeUpTimes, std::size_t(i),
+                                                              fullTimes[std::size_t(i)].str(), m_bFullTimes != 0);
+            if (!madeUp.isEmpty())
+                Put(grid, item, r, c++, madeUp);
+            else
+                PutTime(grid, item, r, c++, row.m_strTime, m_bFullTimes != 0);
         }
         if (!l.bCyclic) {
             if (liveMarks)
@@ -842,7 +864,7 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
         }
         if (table3) {
             m_fRowPressure = GetRowPressure(i);
-            PutF2(grid, item, r, c++, m_fRowPressure);
+            PutPressure(grid, item, r, c++, m_fRowPressure);
         }
         PutFloat(grid, item, r, c++, rec.m_vData[i].m_fLoad / A, Dd);
         if (!doc->m_bNoExtraPressure)

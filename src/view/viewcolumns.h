@@ -5,7 +5,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <string>
 #include <cmath>
 
 #include <vector>
@@ -130,5 +133,16 @@ struct CycleCount {
     }
     QString Text() const { return QString::asprintf(up ? "%d↑" : "%d↓", cycle); }
 };
+
+// The time cell of a row that carries no time of its own (listed in `madeUp`, ascending): the
+// time made up for it in brackets (its time of day, or the whole date-time with `whole`), so that
+// the table says the time is not one the file records; empty for a row with its own time.
+inline QString MadeUpTimeCell(const std::vector<uint32_t>& madeUp, std::size_t row, const std::string& full,
+                              bool whole) {
+    if (madeUp.empty() || !std::binary_search(madeUp.begin(), madeUp.end(), static_cast<uint32_t>(row)))
+        return QString();
+    const std::string shown = !whole && full.size() > 8 ? full.substr(full.size() - 8) : full;
+    return QLatin1Char('(') + QString::fromStdString(shown) + QLatin1Char(')');
+}
 
 } // namespace view

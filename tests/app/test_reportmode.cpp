@@ -1486,6 +1486,110 @@ TEST(ReportMode, RecordTablesLeaveNoLevelRowAloneAtAPageBreak) {
     }
 }
 
+
+namespace {
+
+// The cells of each report in `folder`, by test number: the levels of its summary table (a number
+// in the first cell, six cells or more) and the readings of its record table (a clock time in the
+// second cell), each line's cells joined by '|'.
+std::map<QString, QStringList> ReportCells(const QString& folder) {
+    static const QRegularExpression number("^\\d+$"), clock("^\\d\\d:\\d\\d:\\d\\d$");
+    std::map<QString, QStringList> out;
+    for (const QString& r : Reports(folder)) {
+        docx::PackageReader pkg;
+        EXPECT_TRUE(pkg.Open(QDir(folder).filePath(r).toStdString()));
+        QString caption;
+        QStringList lines;
+        for (const docx::BlockInfo& b : docx::ReadBody(pkg.Part("word/document.xml"))) {
+            if (!b.isTable) {
+                if (!b.text.empty())
+                    caption = QString::fromStdString(b.text).trimmed();
+                continue;
+            }
+            for (const auto& row : b.table.rows) {
+                QStringList cells;
+                for (const docx::CellInfo& c : row)
+                    cells << QString::fromStdString(c.text).trimmed();
+                if (caption.endsWith(QStringLiteral("汇总表")) && cells.size() >= 6 && number.match(cells[0]).hasMatch())
+                    lines << "level " + cells.join('|');
+                else if (caption.endsWith(QStringLiteral("记录表")) && cells.size() > 3 && clock.match(cells[1]).hasMatch())
+                    lines << "reading " + cells.join('|');
+            }
+        }
+        out[r.left(r.indexOf('_'))] = lines;
+    }
+    return out;
+}
+
+// Cell `column` of each line of `kind` ("level" or "reading"), joined by ','.
+QString Column(const QStringList& lines, const QString& kind, int column) {
+    QStringList values;
+    for (const QString& line : lines)
+        if (line.startsWith(kind + ' '))
+            values << line.mid(kind.size() + 1).split('|').value(column);
+    return values.join(',');
+}
+
+} // namespace
+
+// Test files that carry no reading intervals and no jack (a box-layout plate test, a text import,
+// a plain ORG file): each level lasts from its first reading to its last and each reading is
+// marked with its whole minutes since its level's first one, the summary and the record table
+// alike, and the oil pressure column stays empty. Each file gives the same cells reported alone,
+// after a VZ6 test and after an anchor test (read every 5 minutes) in one list, with the list in
+// either order, in a program folder whose settings earlier runs left.
+TEST(ReportMode, FilesWithoutReadingIntervalsReportTheSameCellsInEveryRun) {
+    struct Expected {
+        const char* fixture;
+        const char* pile;
+        const char* durations;
+        const char* marks;
+    };
+    const Expected files[] = {
+        {"orgbox/box_plate_levels.org", "P-2", "25,15,15", "0,10,25,0,5,15,0,5,15"},
+        {"text/text_levels.qel", "P-9", "75,31,30", "0,65,75,0,10,31,0,10,30"},
+        {"orgbox/org_plain_levels.org", "P-5", "25,16,15", "0,10,25,0,5,16,0,5,15"},
+    };
+    auto run = [](const QTemporaryDir& home, const QStringList& fixtures) {
+        QStringList paths;
+        for (const QString& f : fixtures)
+            paths << kFixtures + "/" + f;
+        WriteList(home, paths);
+        QDir(home.filePath("out")).removeRecursively();
+        const ProgramRun r = RunProgram(home, {"-report", "list.txt", "out"}, false);
+        EXPECT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return ReportCells(home.filePath("out"));
+    };
+    std::map<QString, QStringList> alone;
+    for (const Expected& e : files) {
+        SCOPED_TRACE(e.fixture);
+        QTemporaryDir home;
+        InstallTemplate(home);
+        alone[e.pile] = run(home, {e.fixture})[e.pile];
+        const QStringList& cells = alone[e.pile];
+        EXPECT_EQ(Column(cells, "level", 2).toStdString(), e.durations) << cells.join('\n').toStdString();
+        EXPECT_EQ(Column(cells, "reading", 2).toStdString(), e.marks) << cells.join('\n').toStdString();
+        EXPECT_EQ(Column(cells, "reading", 3).toStdString(), ",,,,,,,,") << "no oil pressure";
+    }
+    QTemporaryDir shared;
+    InstallTemplate(shared);
+    const QStringList lists[] = {
+        {"vz6/vz6_501_save.qel", files[0].fixture, files[1].fixture, files[2].fixture},
+        {files[2].fixture, files[1].fixture, files[0].fixture, "vz6/vz6_501_save.qel"},
+        {"vz5a/save_429_anchor_5min.qel", files[0].fixture, files[1].fixture, files[2].fixture},
+        {files[0].fixture, files[1].fixture, files[2].fixture, "vz5a/save_429_anchor_5min.qel"},
+    };
+    for (const QStringList& list : lists) {
+        SCOPED_TRACE(list.join(' ').toStdString());
+        const auto cells = run(shared, list);
+        for (const Expected& e : files)
+            EXPECT_EQ(cells.count(e.pile) ? cells.at(e.pile).join('\n').toStdString() : std::string(),
+                      alone[e.pile].join('\n').toStdString())
+                << e.pile;
+    }
+}
+
 // ---- Hostile and foreign files ----
 
 namespace {

@@ -1011,9 +1011,10 @@ TEST_F(FieldTest, PauseDelaysTheRunningIntervalByThePausedTimeOnly) {
     EXPECT_NEAR(double(at(4) - at(3)), 15 * 60000.0, 5000.0) << "the next interval is not delayed";
 }
 
-TEST_F(FieldTest, StartAppendsTheDatedInitialRowBeforeTheThreadAppendsAny) {
+TEST_F(FieldTest, StartAppendsTheInitialRowBeforeTheThreadAppendsAny) {
     // The thread runs from the moment the start returns; however late the caller looks, the
-    // first row of both records is the dated initial row and the thread's readings follow it.
+    // first row of both records is the initial row and the thread's readings follow it. Each
+    // holds the time of day it was taken at (the field the files keep it in holds a time of day).
     ScriptedUi ui;
     ASSERT_TRUE(Start());
     auto rowsOf = [](CTestData& record) {
@@ -1024,7 +1025,8 @@ TEST_F(FieldTest, StartAppendsTheDatedInitialRowBeforeTheThreadAppendsAny) {
     for (CTestData* record : {&doc.m_TestData, &doc.m_SavedData}) {
         const auto rows = rowsOf(*record);
         ASSERT_GE(rows.size(), 3u);
-        EXPECT_TRUE(IsValidDateTime(rows[0].m_strTime.str())) << rows[0].m_strTime.str();
+        EXPECT_EQ(rows[0].m_strTime.size(), 8u) << rows[0].m_strTime.str();
+        EXPECT_TRUE(IsValidDateTime("2024-01-01 " + rows[0].m_strTime.str())) << rows[0].m_strTime.str();
         EXPECT_EQ(rows[0].m_fControlLoad, doc.m_DataSetDlg.m_fFirstLoad);
         EXPECT_EQ(rows[0].m_nScheduled, 0);
         for (size_t i = 1; i < rows.size(); ++i)

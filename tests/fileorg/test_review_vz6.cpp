@@ -1,4 +1,7 @@
 #include "fileorg_fixture.h"
+#include "platform/core/oledate.h"
+
+#include <tuple>
 
 namespace {
 
@@ -83,5 +86,77 @@ TEST_F(FileOrgTest, Vz6DbjTestSavedAndReopenedKeepsEachLevelsMinuteZeroReading) 
         read->m_TestData = rec;
         back = std::move(read);
         written = back.get();
+    }
+}
+
+// A test this program recorded starts with its starting row (the first level's load, no load
+// measured, every gauge at 0), whose time field holds the time of day it was written at, as every
+// reading's does. Written in either layout, the file holds that time of day in the row's field,
+// and opens as a recorded test with the durations of the same test written by earlier releases
+// (whose starting row carries the date in front).
+TEST_F(FileOrgTest, StartingRowIsWrittenWithItsTimeOfDayAndReadBackWithTheSameDurations) {
+    auto write = [&](bool vz6, bool datedStart, const std::string& name) {
+        CQEL_VZIVDoc doc;
+        doc.m_nVZ6Mode = vz6 ? 1 : 0;
+        doc.m_InitSetDlg.m_nExpType = 0;
+        doc.m_InitSetDlg.m_Time = platform::OleDateTime::Parse("2024-01-01", "%Y-%m-%d").m_dt;
+        doc.BuildStandardCatalogue();
+        doc.m_DataSetDlg.m_nStandard = 0;
+        const bool channels[16] = {true, true};
+        Data_Struct start;
+        start.m_fControlLoad = 100.0f;
+        start.m_strTime = datedStart ? "2024-01-01 07:59:00" : "07:59:00";
+        doc.m_TestData.AddReading(channels, start, false);
+        for (const auto& [load, time, disp] : std::vector<std::tuple<float, const char*, float>>{
+                 {100, "07:59:40", 0.2f}, {100, "08:04:41", 0.3f}, {100, "08:21:00", 0.4f},
+                 {200, "08:22:00", 0.6f}, {200, "08:27:01", 0.7f}, {200, "08:32:02", 0.75f}}) {
+            Data_Struct row;
+            row.m_fControlLoad = load;
+            row.m_fLoad = load + 0.5f;
+            row.m_strTime = time;
+            row.m_fDisp[0] = row.m_fDisp[1] = disp;
+            doc.m_TestData.AddReading(channels, row, true);
+        }
+        doc.m_SavedData = doc.m_TestData;
+        m_file.SetTestData(&doc.m_SavedData);
+        const std::string path = Path(name);
+        EXPECT_EQ(vz6 ? m_file.WriteVZ6File(path, &doc, true) : m_file.WriteVZ5AFile(path, &doc, true), 0);
+        return path;
+    };
+    for (const bool vz6 : {false, true}) {
+        SCOPED_TRACE(vz6 ? "one-decimal layout" : "integer layout");
+        const std::string now = write(vz6, false, "now.qel");
+        const std::string older = write(vz6, true, "older.qel");
+        const std::string bytes = ReadBytes(now);
+        EXPECT_NE(bytes.find("07:59:00"), std::string::npos);
+        EXPECT_EQ(bytes.find("2024-01-01 07:59:00"), std::string::npos) << "the field holds a time of day";
+        EXPECT_NE(ReadBytes(older).find("2024-01-01 07:59:00"), std::string::npos);
+
+        struct Read {
+            bool recorded = false;
+            std::vector<float> levels;
+            std::vector<std::string> times;
+        };
+        auto read = [&](const std::string& path) {
+            Read r;
+            std::unique_ptr<CQEL_VZIVDoc> doc;
+            EXPECT_EQ(Parse(path, true, doc), 1);
+            CTestData& rec = doc->m_SavedData;
+            rec.RebuildTables();
+            r.recorded = rec.m_bRecordedTest;
+            r.levels = rec.m_vLevelMinutes;
+            const FullTimes full = rec.FullTimeTexts();
+            for (std::size_t i = 0; i < full.size(); ++i)
+                r.times.push_back(full[i].str());
+            return r;
+        };
+        const Read a = read(now), b = read(older);
+        EXPECT_TRUE(a.recorded);
+        EXPECT_TRUE(b.recorded);
+        EXPECT_EQ(a.levels, b.levels);
+        EXPECT_EQ(a.levels.size(), 2u);
+        EXPECT_EQ(a.times, b.times);
+        ASSERT_FALSE(a.times.empty());
+        EXPECT_EQ(a.times[0], "2024-01-01 07:59:00");
     }
 }

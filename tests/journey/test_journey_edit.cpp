@@ -163,7 +163,7 @@ TEST_F(EditJourney, AFileWithoutOilPressuresClosesWithoutAQuestionUnlessEdited) 
     ASSERT_TRUE(grid);
     const int oil = ColumnOf(grid, QStringLiteral("油压\r\n(MPa)"));
     ASSERT_GT(oil, 0);
-    EXPECT_EQ(Text(grid, 2, oil), QStringLiteral("3.01")) << "worked out from the load";
+    EXPECT_EQ(Text(grid, 2, oil), QString()) << "the file carries no jack: no oil pressure is worked out";
     EXPECT_FALSE(ActiveDoc()->IsDataChanged());
     ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
     Pump();

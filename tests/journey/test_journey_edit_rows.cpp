@@ -102,9 +102,9 @@ TEST_F(EditRowsJourney, DeletedLevelOfATwoGroupTestIsUndoneAndSurvivesSaveAndReo
     EXPECT_EQ(Rows(SummaryGrid()), summaryDeleted);
 }
 
-// A level inserted before the 160 kN level of a twelve-level test, then a reading inserted in it
-// (its times updated): the new level lies halfway between its neighbours with eight readings on
-// the loading schedule and one more summary row; each Undo takes back one of the two edits.
+// A level inserted before the 160 kN level of a twelve-level test, then a reading inserted in it:
+// the new level lies halfway between its neighbours with eight readings on the loading schedule
+// and one more summary row; each Undo takes back one of the two edits.
 TEST_F(EditRowsJourney, InsertedLevelAndRowAreUndoneOneAtATime) {
     constexpr unsigned ID_EDIT_INSERT_LEVEL_BEFORE = 32945;
     constexpr unsigned ID_EDIT_INSERT_ROW_BEFORE = 32828;
@@ -133,10 +133,9 @@ TEST_F(EditRowsJourney, InsertedLevelAndRowAreUndoneOneAtATime) {
     EXPECT_EQ(summaryLevel[4][1], QStringLiteral("160.0"));
 
     ClickCell(DetailGrid(), line + 2, 7);
-    ui.Box(IDYES); // "是否要自动更新插入点以及插入点之后的绝对时间?"
     ASSERT_TRUE(Command(ID_EDIT_INSERT_ROW_BEFORE));
     Pump();
-    ASSERT_EQ(ui.Texts().size(), 1);
+    EXPECT_TRUE(ui.Texts().isEmpty()) << "a reading is inserted without a question";
     EXPECT_EQ(Rows(DetailGrid()).size(), detailLevel.size() + 1);
     EXPECT_EQ(Rows(SummaryGrid()).size(), summaryLevel.size());
 

@@ -4,8 +4,10 @@
 
 #include "execution/boxio.h"
 #include "execution/rundialogs.h"
+#include "grid/gridctrl.h"
 
 #include <QFileInfo>
+#include <QTime>
 
 namespace {
 constexpr unsigned ID_STOP_TEST = 32853, ID_START_TEST = 32887, ID_PAUSE_TEST = 32851, ID_NEXT_LEVEL = 32854,
@@ -216,8 +218,8 @@ TEST_F(FieldPauseUnloadingJourney, APauseInAnUnloadingStepHoldsTheLoadUntilTheCo
 }
 
 // 下级荷载 confirmed, then 结束实验 at once while the command's worker still tells the box the next
-// level: the next level is never run, and the record ends at the level the test stood at; the box
-// still answers and takes a new test.
+// level: the next level is never run, and the record ends at the level the test stood at, with the
+// closing reading the confirmation took; the box still answers and takes a new test.
 TEST_F(FieldPauseJourney, AStopRightAfterTheNextLevelEndsTheRecordAtItsLevel) {
     CQEL_VZIVDoc* doc = HoldingTest();
     ASSERT_NE(doc, nullptr);
@@ -230,7 +232,8 @@ TEST_F(FieldPauseJourney, AStopRightAfterTheNextLevelEndsTheRecordAtItsLevel) {
     ASSERT_TRUE(StopAndSettle(doc));
     EXPECT_EQ(doc->m_nLevelLoad, level);
     BoxStillAnswers(doc);
-    EXPECT_EQ(EndsCleanlyAt(doc, level, "P1.qel").size(), readings) << "a reading filed after the stop";
+    // the readings and the level's closing reading, taken at the confirmation before the stop
+    EXPECT_EQ(EndsCleanlyAt(doc, level, "P1.qel").size(), readings + 1) << "a reading filed after the stop";
     ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
 
     CQEL_VZIVDoc* next = StartCustomRun("P2", "1000", "10", "1", "2", false);
@@ -271,4 +274,69 @@ TEST_F(FieldPauseJourney, AStopWhilePausedEndsTheRecordAsThePauseLeftIt) {
         EXPECT_FALSE(IsEnabled(id)) << id;
     BoxStillAnswers(doc);
     EXPECT_GE(EndsCleanlyAt(doc, level, "P1.qel").size(), 2u);
+}
+
+namespace {
+// The seconds of the day of a row's time ("HH:MM:SS", after a date or not).
+int SecondsOf(const Data_Struct& row) {
+    const std::string t = row.m_strTime.str();
+    return QTime(0, 0).secsTo(QTime::fromString(QString::fromStdString(t.substr(t.size() - 8)), "HH:mm:ss"));
+}
+} // namespace
+
+// 下级荷载 confirmed right after one of the level's readings: the level's closing row is a reading
+// of its own, taken at the confirmation, before the box is told the next level (not written once
+// the pump loads on, with the values of the reading before). The level lasts its real span, from
+// its first reading to that one, while the test runs, once it has ended and in its file.
+TEST_F(FieldPauseJourney, NextLevelClosesTheLevelWithAReadingTakenAtTheConfirmation) {
+    CQEL_VZIVDoc* doc = HoldingTest();
+    ASSERT_NE(doc, nullptr);
+    const int level = doc->m_nLevelLoad;
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, float(level)) >= 3; }, 300000));
+    const int readings = ScheduledReadingsAt(doc, float(level));
+    const int confirmed = QTime(0, 0).secsTo(platform::CurrentClock().Now().time());
+    ui.Box(IDOK); // 确定要进入下级荷载？
+    ASSERT_TRUE(Command(ID_NEXT_LEVEL));
+    ASSERT_TRUE(RunUntil([&] { return doc->m_nNextLevelBusy == 0; }, 30000)) << ui.Texts().join(" | ").toStdString();
+    const int told = QTime(0, 0).secsTo(platform::CurrentClock().Now().time()); // the box loads on
+    ASSERT_EQ(doc->m_nLevelLoad, level + 100);
+
+    RowVector rows;
+    {
+        auto lock = doc->m_TestData.Lock();
+        rows = doc->m_TestData.m_vData;
+    }
+    std::vector<const Data_Struct*> ofLevel;
+    for (const Data_Struct& r : rows)
+        if (r.m_fControlLoad == float(level) && r.m_nScheduled == 1)
+            ofLevel.push_back(&r);
+    ASSERT_EQ(int(ofLevel.size()), readings + 1) << "the level's readings and its closing reading";
+    const Data_Struct& closing = *ofLevel.back();
+    std::printf("[ journey  ] confirmed %d, closing reading %s (%d), the box told the next level %d\n",
+                confirmed, closing.m_strTime.c_str(), SecondsOf(closing), told);
+    EXPECT_GE(SecondsOf(closing), confirmed);
+    EXPECT_LE(SecondsOf(closing), told - 2) << "the closing reading was taken once the box loaded on";
+    EXPECT_LT(closing.m_fLoad, float(level) + 10.0f) << "the closing reading under the next level's load";
+    const double span = (SecondsOf(closing) - SecondsOf(*ofLevel.front())) / 60.0;
+
+    // The level's minutes in the summary: running, ended, and in the file opened again.
+    auto SummaryMinutes = [&](CGridCtrl* summary, float load) {
+        for (int r = 2; summary && r < summary->GetRowCount(); ++r)
+            if (Text(summary, r, 1).toFloat() == load)
+                return Text(summary, r, 2).toDouble();
+        return -1.0;
+    };
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, float(level + 100)) >= 1; }, 300000));
+    Pump(1500);
+    const double running = SummaryMinutes(SummaryGrid(), float(level));
+    ASSERT_TRUE(StopAndSettle(doc));
+    Pump(1500);
+    const double ended = SummaryMinutes(SummaryGrid(), float(level));
+    ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(Home() + "P1.QEL"));
+    const double reopened = SummaryMinutes(SummaryGrid(), float(level));
+    std::printf("[ journey  ] level %d kN: real span %.2f min, running %.0f, ended %.0f, reopened %.0f\n", level,
+                span, running, ended, reopened);
+    EXPECT_NEAR(running, span, 0.5);
+    EXPECT_NEAR(ended, span, 0.5);
+    EXPECT_NEAR(reopened, span, 0.5);
 }

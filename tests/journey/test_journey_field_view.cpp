@@ -136,3 +136,96 @@ TEST_F(LiveViewJourney, DetailTableFollowsTheReadingsUnlessTheOperatorScrolledAw
         EXPECT_TRUE(newestInView()) << "reading " << view->m_nLiveRowCount << " is out of view";
     }
 }
+
+namespace {
+// The points of the averaged s-lgt curve of the active test: (minute, settlement), oldest first.
+std::vector<Dot_Struct> SlgtPoints(CQEL_VZIVView* view) {
+    for (CGraph* g : view->m_Graph)
+        if (g && g->GetDlgCtrlID() == IDC_CURVE_SLGT)
+            return g->m_TimeSeries;
+    return {};
+}
+} // namespace
+
+// The s-lgt curve of a running test draws each reading at the minute it was taken since its level's
+// first reading, as the test's file draws it once it has ended and is opened again: each level's
+// minute 0 at 0 (the first level's too, not one interval on), and the readings that a silent box
+// held up at the minutes they came (not at those of the schedule).
+TEST_F(LiveViewJourney, SlgtCurveOfARunningTestDrawsItsReadingsWhereItsFileDrawsThem) {
+    constexpr unsigned ID_STOP_TEST = 32853;
+    StartBox({});
+    ASSERT_TRUE(StartNetworked());
+    CQEL_VZIVDoc* doc = StartCustomRun("P4", "1000", "10", "2", "2", false);
+    ASSERT_NE(doc, nullptr);
+    view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    // A level after the first held with two readings (its decision on the second one taken), then
+    // the box silent for 5 minutes of the test, then a reading more.
+    int level = 0;
+    for (int tries = 0; tries < 3 && level == 0; ++tries) {
+        int at = 0;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                at = doc->m_nLevelLoad;
+                return at > 200 && !doc->m_bAddingLoad && ScheduledReadingsAt(doc, float(at)) >= 2;
+            },
+            300000));
+        Pump(200);
+        if (doc->m_nLevelLoad == at && !doc->m_bAddingLoad)
+            level = at;
+    }
+    ASSERT_NE(level, 0) << "no level held long enough";
+    const int before = ScheduledReadingsAt(doc, float(level));
+    m_box.Write("fault silence on\n");
+    Pump(5000);
+    m_box.Write("fault silence off\n");
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, float(level)) > before; }, 60000));
+
+    // What the running window draws, once it has shown the newest reading.
+    const int readings = RowsOf(doc);
+    ASSERT_TRUE(RunUntil([&] { return view->m_nLiveRowCount >= readings; }, 10000));
+    Pump(1500);
+    RowVector rows;
+    {
+        auto lock = doc->m_TestData.Lock();
+        rows = doc->m_TestData.m_vData;
+    }
+    const std::vector<Dot_Struct> live = SlgtPoints(view);
+    size_t kept = 0; // the readings drawn: the baseline left out, and the live row
+    while (kept + 1 < rows.size() && rows[kept + 1].m_nScheduled == 1)
+        ++kept;
+    ASSERT_GE(live.size(), kept);
+    ASSERT_GE(kept, 5u);
+    QStringList drawn;
+    for (size_t k = 0; k < kept; ++k)
+        drawn << QString::number(live[k].x);
+    SCOPED_TRACE("minutes drawn: " + drawn.join(' ').toStdString());
+    // Each level's first reading at 0, each further one its real minutes after the one before.
+    const std::vector<Step> steps = StepsOf(RowVector(rows.begin() + 1, rows.begin() + 1 + long(kept)));
+    size_t point = 0;
+    bool outage = false;
+    for (const Step& step : steps) {
+        EXPECT_EQ(live[point].x, 0.0f) << "the first reading of level " << step.load;
+        for (size_t i = 1; i < step.minutes.size(); ++i) {
+            const double real = step.minutes[i] - step.minutes[i - 1];
+            outage = outage || real > 2.5;
+            EXPECT_NEAR(live[point + i].x - live[point + i - 1].x, real, 0.9)
+                << "reading " << i << " of level " << step.load;
+        }
+        point += step.minutes.size();
+    }
+    EXPECT_TRUE(outage) << "no reading held up by the silent box";
+
+    // Stopped, saved and opened again: the file draws the readings where the running window did.
+    ui.Box(IDYES); // 确定要结束实验吗?
+    ui.Box(IDOK);  // 实验已成功停止!
+    ASSERT_TRUE(Command(ID_STOP_TEST));
+    ASSERT_TRUE(RunUntil([&] { return doc->m_bTestEnded == 1 && doc->m_nNextLevelBusy == 0; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(Home() + "P4.QEL"));
+    const std::vector<Dot_Struct> reopened = SlgtPoints(ActiveView());
+    ASSERT_GE(reopened.size(), kept);
+    QStringList filed;
+    for (size_t k = 0; k < kept; ++k)
+        filed << QString::number(reopened[k].x);
+    EXPECT_EQ(drawn.join(' ').toStdString(), filed.join(' ').toStdString());
+}

@@ -477,10 +477,11 @@ TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
 
 class LevelChangeRecoveryJourney : public RecoveryJourney {};
 
-// The operator commands the next level and the level takes long to be reached (here the box
-// acknowledges its commands but answers no reading, so the test thread never sees the load):
-// the level's closing reading that the command took, shown in the window at once, is already in
-// the autosave file, so a program lost before the next level is reached keeps it.
+// The operator commands the next level and the level takes long to be reached (here the box, once
+// the command has taken the level's closing reading, acknowledges its commands but answers no
+// reading, so the test thread never sees the load): that closing reading, shown in the window at
+// once, is already in the autosave file, so a program lost before the next level is reached keeps
+// it.
 TEST_F(LevelChangeRecoveryJourney, ClosingReadingOfTheNextLevelCommandIsAutosavedBeforeTheLevelIsReached) {
     constexpr unsigned ID_NEXT_LEVEL = 32854;
     ASSERT_NO_FATAL_FAILURE(StartNetworkedOnTheBox());
@@ -497,10 +498,9 @@ TEST_F(LevelChangeRecoveryJourney, ClosingReadingOfTheNextLevelCommandIsAutosave
             return !doc->m_bAddingLoad && level < 300 && ReadingsAt(Readings(doc), level) >= 2;
         },
         300000));
-    m_box.Write("fault ackonly on\n");
-    Pump(200);
     ui.Box(IDOK); // 确定要进入下级荷载？
-    ASSERT_TRUE(Command(ID_NEXT_LEVEL));
+    ASSERT_TRUE(Command(ID_NEXT_LEVEL)); // the closing reading taken at the confirmation
+    m_box.Write("fault ackonly on\n");
     ASSERT_TRUE(RunUntil([&] { return doc->m_nNextLevelBusy == 0; }, 10000)) << ui.Texts().join(" | ").toStdString();
     Pump(300);
     const RowVector shown = Readings(doc);
@@ -541,18 +541,33 @@ TEST_F(LevelChangeRecoveryJourney, TestLostWhileLoadingTheNextLevelGoesOnAtThatL
     ASSERT_TRUE(RunUntil(
         [&] { return !doc->m_bAddingLoad && doc->m_nLevelLoad == 100 && ReadingsAt(Readings(doc), 100) >= 2; },
         300000));
-    ui.Box(IDOK); // 确定要进入下级荷载？
-    ASSERT_TRUE(Command(ID_NEXT_LEVEL));
-    ASSERT_TRUE(RunUntil([&] { return doc->m_nNextLevelBusy == 0; }, 10000)) << ui.Texts().join(" | ").toStdString();
-    ASSERT_EQ(doc->m_nLevelLoad, 200);
-
-    // Lost while the jack is on its way: the box is told the level and loads on without the program.
-    m_box.Signal(SIGSTOP);
+    {
+        // The box's time held 15 s of the test on until the box is stopped: the command takes its
+        // closing reading and its worker tells the box the next level within them (some 5 s),
+        // while the jack (6 kN/s from the run command on) stays short of it, however late this
+        // thread sees the worker done on a busy machine.
+        boxsim::SharedTime* shared = boxsim::PacedTime();
+        ASSERT_NE(shared, nullptr);
+        boxsim::WakeClaim hold(shared);
+        ASSERT_TRUE(hold.Held());
+        hold.WakeAt(shared->nowMs.load() + 15000);
+        ui.Box(IDOK); // 确定要进入下级荷载？
+        ASSERT_TRUE(Command(ID_NEXT_LEVEL));
+        ASSERT_TRUE(RunUntil([&] { return doc->m_nNextLevelBusy == 0; }, 10000))
+            << ui.Texts().join(" | ").toStdString();
+        ASSERT_EQ(doc->m_nLevelLoad, 200);
+        // Lost while the jack is on its way: the box is told the level and loads on without the
+        // program.
+        m_box.Signal(SIGSTOP);
+    }
     Pump(300);
     ASSERT_EQ(doc->m_bAddingLoad, 1) << "the next level is still being loaded";
     QString autosave;
     ASSERT_NO_FATAL_FAILURE(LoseTheProgram("R10", autosave));
-    Pump(1500);
+    // A minute of the box's own time: the jack reaches the next level, however slowly the box is
+    // served meanwhile.
+    const qint64 lostAt = platform::CurrentClock().TickMs();
+    ASSERT_TRUE(RunUntil([&] { return platform::CurrentClock().TickMs() - lostAt >= 60000; }, 60000));
 
     CQEL_VZIVDoc* back = Recover(autosave);
     ASSERT_NE(back, nullptr) << ui.Texts().join(" | ").toStdString();

@@ -222,6 +222,9 @@ protected:
         // readings of its loading and unloading holds.
         if (QFileInfo(path).completeBaseName().contains("_cyclic"))
             ui.Box(IDYES); // 是否显示加/卸载第0分钟读数?
+        // A text test with readings that carry no time says so at every opening.
+        if (QFileInfo(path).completeBaseName().contains("missing_times"))
+            ui.Box(IDOK); // 此文件有2个读数没有记录观测时间 ...
         return Command(cmd::ID_FILE_OPEN) && Frames().size() == before + 1 && ActiveView();
     }
     bool CloseActive() {

@@ -334,3 +334,35 @@ TEST_F(SetupCancelJourney, TestInformationConfirmedKeepsTheTestMethod) {
     ASSERT_TRUE(Command(cmd::ID_INITIAL_SETTINGS));
     EXPECT_EQ(ActiveDoc()->m_InitSetDlg.m_nTestMethod, method);
 }
+
+// The test information of a kN test whose file holds a plate area of 2 (a kN test's loads are not
+// divided by it; the dialog shows such an area as 1) confirmed with nothing changed, on a test that
+// has started (whose changes of its information are logged): nothing to undo, nothing logged, the
+// area kept, and the file saved is the untouched save byte for byte.
+TEST_F(SetupCancelJourney, TestInformationConfirmedUnchangedOnAKnTestChangesNothing) {
+    ASSERT_TRUE(Start());
+    const QByteArray untouched = SavedUntouched();
+    ASSERT_FALSE(untouched.isEmpty());
+    const QString path = Copy(kGroups, "unchanged.QEL");
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    CQEL_VZIVDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->m_InitSetDlg.m_nKp, 0);
+    ASSERT_EQ(doc->m_InitSetDlg.m_fBoardArea, 2.0f);
+    doc->m_bTestStarted = 1;
+    const std::size_t logged = doc->m_TestData.m_vLog.size();
+    QString shown;
+    ui.Dialog([&shown](CDialog& dlg) {
+        shown = dlg.GetDlgItemText(1013);
+        dlg.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_INITIAL_SETTINGS));
+    EXPECT_EQ(shown, QStringLiteral("1")) << "the dialog shows a kN test's area as 1";
+    EXPECT_FALSE(IsEnabled(cmd::ID_EDIT_UNDO)) << "nothing changed";
+    EXPECT_EQ(doc->m_TestData.m_vLog.size(), logged) << "nothing to log";
+    EXPECT_EQ(doc->m_InitSetDlg.m_fBoardArea, 2.0f);
+    doc->m_bTestStarted = 0;
+    const QByteArray saved = SaveOver(path);
+    EXPECT_TRUE(saved == untouched) << FirstDifference(saved, untouched);
+}

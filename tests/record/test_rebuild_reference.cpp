@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <QTime>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -84,8 +87,21 @@ float RoundedDifference2(float a, float b) {
     return read(a + 0.000005) - read(b + 0.000005);
 }
 
-RowVector DBJFilter(const RowVector& rows) {
+// Row 0 is the starting row of a test this program recorded: the first level's control load, no
+// load, every gauge 0 or without a value, the next row at the same level.
+bool StartingRow(const RowVector& rows) {
+    if (rows.size() < 2 || !(rows[0].m_fControlLoad > 0.1f) || rows[0].m_fLoad != 0.0f ||
+        std::fabs(rows[1].m_fControlLoad - rows[0].m_fControlLoad) >= 0.01f)
+        return false;
+    for (float v : rows[0].m_fDisp)
+        if (v != 0.0f && !IsNoReading(v))
+            return false;
+    return true;
+}
+
+RowVector DBJFilter(const RowVector& rows, const std::string& testDate, std::vector<std::size_t>& at) {
     RowVector kept;
+    at.clear();
     const std::size_t n = rows.size();
     std::size_t first = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -99,11 +115,15 @@ RowVector DBJFilter(const RowVector& rows) {
             if (kept.empty())
                 first = i;
             kept.push_back(rows[i]);
+            at.push_back(i);
         }
     }
     // the first row kept, when the dated first row is left out, is dated from the rows before it
-    if (!kept.empty() && IsValidDateTime(rows[0].m_strTime.str()) && !IsValidDateTime(kept[0].m_strTime.str())) {
-        std::string full = rows[0].m_strTime.str();
+    std::string full = rows.empty() ? std::string() : rows[0].m_strTime.str();
+    if (!rows.empty() && !IsValidDateTime(full) && StartingRow(rows) && full.size() == 8 &&
+        IsValidDateTime("2000-01-01 " + full))
+        full = testDate + " " + full;
+    if (!kept.empty() && IsValidDateTime(full) && !IsValidDateTime(kept[0].m_strTime.str())) {
         for (std::size_t j = 1; j <= first; ++j) {
             const std::string t = rows[j].m_strTime.str();
             full = IsValidDateTime(t) ? t : AlignTimeAfter(full.substr(0, 10) + " " + t, full);
@@ -170,31 +190,40 @@ void BuildGroup2Detail(CTestData& d) {
     }
 }
 
-void BuildFullTimes(CTestData& d) {
-    d.m_vFullTime.clear();
-    for (std::size_t i = 0; i < d.m_vData.size(); ++i) {
-        const std::string& t = d.m_vData[i].m_strTime;
-        if (CharCount(t) >= 9)
-            d.m_vFullTime.emplace_back(t);
-        else if (i == 0)
-            d.m_vFullTime.emplace_back(d.m_strTestDate + " " + t);
-        else {
-            const std::string& previous = d.m_vFullTime[i - 1];
-            d.m_vFullTime.emplace_back(AlignTimeAfter(previous.substr(0, 10) + " " + t, previous));
-        }
-    }
+// A clock time "HH:MM:SS" and its seconds since midnight.
+bool Clock(const std::string& t, int& seconds) {
+    if (t.size() != 8 || t[2] != ':' || t[5] != ':')
+        return false;
+    for (int at : {0, 1, 3, 4, 6, 7})
+        if (t[at] < '0' || t[at] > '9')
+            return false;
+    const int h = std::atoi(t.substr(0, 2).c_str()), m = std::atoi(t.substr(3, 2).c_str()),
+              s = std::atoi(t.substr(6, 2).c_str());
+    if (h > 23 || m > 59 || s > 59)
+        return false;
+    seconds = h * 3600 + m * 60 + s;
+    return true;
 }
 
-void BuildTimeTexts(CTestData& d) {
+bool IsClock(const std::string& t) {
+    int seconds = 0;
+    return Clock(t, seconds);
+}
+
+// The full times: a row's own date-time, a clock time dated from the row before it (the first
+// from the test date), and for a row without a time of its own a made-up one (listed): the first
+// row takes the first time the rows record, a later one follows the row before it by the
+// interval of the tables, no seconds added.
+void BuildFullTimes(CTestData& d, std::vector<std::size_t>& madeUp) {
+    d.m_vFullTime.clear();
+    madeUp.clear();
     const std::size_t n = d.m_vData.size();
     const OwnerView owner{d, d.m_pDoc};
     auto load = [&](std::size_t i) { return d.m_vData[i].m_fControlLoad; };
-    if (!IsValidDateTime(d.m_vData[0].m_strTime)) {
-        const float maxLoad = owner.MaxLoad();
-        d.m_vData[0].m_strTime = d.m_strTestDate + " " + "08:21:53";
-        int k = 0;
-        bool loading = true;
-        for (std::size_t i = 1; i < n; ++i) {
+    int k = 0;
+    bool loading = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0) {
             if (load(i) - load(i - 1) > 0.1f) {
                 k = 0;
                 loading = true;
@@ -204,16 +233,46 @@ void BuildTimeTexts(CTestData& d) {
             } else {
                 ++k;
             }
+        }
+        const std::string& t = d.m_vData[i].m_strTime;
+        if (CharCount(t) >= 9) {
+            d.m_vFullTime.emplace_back(t);
+        } else if (IsClock(t)) {
+            if (i == 0) {
+                d.m_vFullTime.emplace_back(d.m_strTestDate + " " + t);
+            } else {
+                const std::string& previous = d.m_vFullTime[i - 1];
+                d.m_vFullTime.emplace_back(AlignTimeAfter(previous.substr(0, 10) + " " + t, previous));
+            }
+        } else if (i == 0) {
+            madeUp.push_back(0);
+            std::string first = d.m_strTestDate + " 08:21:53";
+            for (std::size_t j = 1; j < n; ++j) {
+                const std::string& later = d.m_vData[j].m_strTime;
+                if (IsValidDateTime(later)) {
+                    first = later;
+                    break;
+                }
+                if (IsClock(later)) {
+                    first = d.m_strTestDate + " " + later;
+                    break;
+                }
+            }
+            d.m_vFullTime.emplace_back(first);
+        } else {
+            madeUp.push_back(i);
             const int slot = std::min(std::max(k, 1), 20);
             const int32_t* table = loading ? d.m_nLoadTime : d.m_nUnloadTime;
-            if (std::fabs(load(i) - maxLoad) < 0.01f)
+            if (std::fabs(load(i) - owner.MaxLoad()) < 0.01f)
                 table = d.m_nMaxLevelTime;
-            const int minutes = table[slot - 1];
-            const int seconds = k == 0 ? ScheduleRandomSeconds() : 0;
-            d.m_vData[i].m_strTime = d.ShiftTime(d.m_vData[i - 1].m_strTime, minutes, seconds);
+            d.m_vFullTime.emplace_back(d.ShiftTime(d.m_vFullTime[i - 1], table[slot - 1], 0));
         }
     }
-    BuildFullTimes(d);
+}
+
+void BuildTimeTexts(CTestData& d) {
+    const std::size_t n = d.m_vData.size();
+    auto load = [&](std::size_t i) { return d.m_vData[i].m_fControlLoad; };
     std::size_t s = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const bool endsLevel = i > 0 && i + 1 < n && std::fabs(load(i + 1) - load(i)) > 0.001f;
@@ -223,7 +282,24 @@ void BuildTimeTexts(CTestData& d) {
             s = i + 1;
         }
     }
-    BuildFullTimes(d);
+}
+
+// Seconds between two full times: by the calendar where both are dated, else by their clock
+// times (a day later where the second is earlier); 0 where unreadable or backwards.
+long long SecondsBetween(const std::string& a, const std::string& b) {
+    if (IsValidDateTime(a) && IsValidDateTime(b)) {
+        auto date = [](const std::string& t) { return QDate::fromString(QString::fromStdString(t.substr(0, 10)), "yyyy-MM-dd"); };
+        auto time = [](const std::string& t) { return QTime::fromString(QString::fromStdString(t.substr(11)), "HH:mm:ss"); };
+        if (date(a).isValid() && date(b).isValid() && time(a).isValid() && time(b).isValid()) {
+            const long long diff =
+                (date(b).toJulianDay() - date(a).toJulianDay()) * 86400LL + time(a).secsTo(time(b));
+            return std::max(diff, 0LL);
+        }
+    }
+    int p = 0, q = 0;
+    if (a.size() < 8 || b.size() < 8 || !Clock(a.substr(a.size() - 8), p) || !Clock(b.substr(b.size() - 8), q))
+        return 0;
+    return q >= p ? q - p : q + 86400 - p;
 }
 
 void BuildCycleTable(const std::vector<Ztable_Struct>& z, std::vector<CZtable_Struct>& t, int decimals) {
@@ -307,19 +383,27 @@ int Rebuild(CTestData& d) {
         // the complete rows are kept apart only while filtered
         d.m_vAllData = d.m_vData;
         d.m_bDBJFiltered = dbj && !running;
-        if (d.m_bDBJFiltered)
-            d.m_vData = DBJFilter(d.m_vAllData);
-        else
+        if (d.m_bDBJFiltered) {
+            d.m_vData = DBJFilter(d.m_vAllData, d.m_strTestDate, d.m_vFilteredAt);
+            d.m_vFilteredRows = d.m_vData;
+        } else {
             d.m_vAllData.clear();
+            d.m_vFilteredRows.clear();
+            d.m_vFilteredAt.clear();
+        }
         *flag = false;
     }
     if (!d.m_bDBJFiltered && dbj && !running) {
         d.m_vAllData = d.m_vData;
-        d.m_vData = DBJFilter(d.m_vAllData);
+        d.m_vData = DBJFilter(d.m_vAllData, d.m_strTestDate, d.m_vFilteredAt);
+        d.m_vFilteredRows = d.m_vData;
         d.m_bDBJFiltered = true;
     } else if (d.m_bDBJFiltered && !dbj) {
-        d.m_vData = d.m_vAllData;
+        // the complete rows with the edits of the shown rows (the merge has tests of its own)
+        d.m_vData = d.FilterStateKnown() ? d.CompleteRows() : RowVector(d.m_vAllData.vec());
         d.m_vAllData.clear();
+        d.m_vFilteredRows.clear();
+        d.m_vFilteredAt.clear();
         d.m_bDBJFiltered = false;
     }
 
@@ -359,6 +443,7 @@ int Rebuild(CTestData& d) {
     }
     if (d.m_vData.empty()) {
         d.m_vFullTime.clear();
+        d.m_vMadeUpTimes.clear();
         return 0;
     }
     const std::size_t n = d.m_vData.size();
@@ -426,7 +511,30 @@ int Rebuild(CTestData& d) {
     if (hasTop)
         BuildGroup2Detail(d);
 
-    if (!owner.IsLive() || owner.IsManual()) {
+    std::vector<std::size_t> madeUp;
+    BuildFullTimes(d, madeUp);
+    d.m_vMadeUpTimes.assign(madeUp.begin(), madeUp.end());
+    bool anyInterval = false;
+    for (int k = 0; k < 20; ++k)
+        anyInterval |= d.m_nLoadTime[k] != 0 || d.m_nUnloadTime[k] != 0 || d.m_nMaxLevelTime[k] != 0;
+    if ((!owner.IsLive() || owner.IsManual()) && !anyInterval) {
+        // no reading intervals: whole minutes since the level's first reading, nearest minute
+        long long since = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const bool starts = i == 0 || std::fabs(load(i) - load(i - 1)) > 0.1f;
+            if (starts) {
+                if (i > 0)
+                    d.m_vLevelMinutes.push_back(static_cast<float>(d.m_vMinute.back()));
+                since = 0;
+                d.m_vMinute.push_back(0);
+                continue;
+            }
+            since += SecondsBetween(d.m_vFullTime[i - 1], d.m_vFullTime[i]);
+            d.m_vMinute.push_back(std::max(d.m_vMinute.back(), static_cast<int32_t>((since + 30) / 60)));
+        }
+        d.m_vLevelMinutes.push_back(static_cast<float>(d.m_vMinute.back()));
+        d.m_vMinute.push_back(d.m_vMinute.back());
+    } else if (!owner.IsLive() || owner.IsManual()) {
         const float maxLoad = owner.MaxLoad();
         auto loadingTable = [&](std::size_t i, bool firstOfLevel) -> const int32_t* {
             if (std::fabs(load(i) - maxLoad) < 0.1 && (firstOfLevel || !d.m_bCyclic))
@@ -468,8 +576,9 @@ int Rebuild(CTestData& d) {
         d.m_vLevelMinutes.push_back(static_cast<float>(m));
         // A cyclic test's hold of one reading lasts from the reading before it, where that one
         // belongs to the same load level (the level's first hold lasts no minute).
-        if (d.m_bCyclic && IsValidDateTime(d.m_vData[0].m_strTime.str())) {
-            BuildFullTimes(d);
+        if (d.m_bCyclic) {
+            std::vector<std::size_t> madeUp;
+            BuildFullTimes(d, madeUp);
             auto seconds = [](const std::string& t, long long& out) {
                 int y, mo, dd, h, mi, se;
                 char tail = 0;
@@ -662,6 +771,7 @@ void ExpectSameTables(const CTestData& got, const CTestData& want, const std::st
     EXPECT_EQ(got.m_bDBJFiltered, want.m_bDBJFiltered) << what;
     EXPECT_EQ(got.m_nExpType, want.m_nExpType) << what;
     EXPECT_EQ(got.m_bCyclic, want.m_bCyclic) << what;
+    EXPECT_EQ(got.m_vMadeUpTimes, want.m_vMadeUpTimes) << what;
     EXPECT_EQ(got.m_strExpType, want.m_strExpType) << what;
 }
 
@@ -823,10 +933,11 @@ struct RandomRecord {
             d.m_bChannel[ch] = Int(0, 1);
             d.m_nDirection[ch] = Int(-1, 2);
         }
+        const bool intervals = Chance(0.8); // else a file without reading intervals
         for (int k = 0; k < 20; ++k) {
-            d.m_nLoadTime[k] = Int(1, 60);
-            d.m_nMaxLevelTime[k] = Int(1, 60);
-            d.m_nUnloadTime[k] = Int(1, 60);
+            d.m_nLoadTime[k] = intervals ? Int(1, 60) : 0;
+            d.m_nMaxLevelTime[k] = intervals ? Int(1, 60) : 0;
+            d.m_nUnloadTime[k] = intervals ? Int(1, 60) : 0;
         }
         d.m_fMaxLoad = static_cast<float>(100 * Int(1, 4));
         d.m_nExpType = Int(0, 5);
@@ -899,8 +1010,8 @@ namespace {
 
 // A long record: levels of 1 to 60 rows and a few of thousands, loads stepping on and near the
 // level thresholds, gauges on the rounding points, NO_READING among them, and full date-times
-// with runs of times of day (or scheduled times: the first row has none).
-void LongRecord(RandomRecord& make, CTestData& d, int n, bool scheduledTimes) {
+// with runs of times of day (and a first row without a time, whose time is made up).
+void LongRecord(RandomRecord& make, CTestData& d, int n, bool firstTimeMissing) {
     d.m_nSettingsInFile = 1;
     d.m_strTestDate = "2021-03-01";
     for (int k = 0; k < 20; ++k) {
@@ -932,7 +1043,7 @@ void LongRecord(RandomRecord& make, CTestData& d, int n, bool scheduledTimes) {
         } else if (i > 0 && make.Chance(0.005)) {
             clockLeft = make.Int(1, 300);
         }
-        if (i == 0 && scheduledTimes)
+        if (i == 0 && firstTimeMissing)
             time = "garbage";
         Data_Struct row = make.Row(load, time);
         if (make.Chance(0.05))
@@ -953,12 +1064,12 @@ TEST(TestRecordRebuild, LongRecordsGiveThePlainTables) {
         const char* what;
         bool owner;
         int decimals;
-        bool cyclic, dbj, scheduledTimes;
+        bool cyclic, dbj, firstTimeMissing;
     };
     const Case cases[] = {
         {"two groups and pile top, 3 decimals", true, 3, false, false, false},
         {"cyclic DBJ15-60, 2 decimals", true, 2, true, true, false},
-        {"channel codes of the record, scheduled times", false, 2, false, false, true},
+        {"channel codes of the record, a first row without a time", false, 2, false, false, true},
         {"two groups and pile top, 0 decimals", true, 0, false, false, false},
     };
     unsigned seed = 11;
@@ -983,7 +1094,7 @@ TEST(TestRecordRebuild, LongRecordsGiveThePlainTables) {
             record.m_cChannelCode[ch] = '2';
             record.m_nDirection[ch] = owner.direction[ch];
         }
-        LongRecord(make, record, 17000, c.scheduledTimes);
+        LongRecord(make, record, 17000, c.firstTimeMissing);
         record.m_bRefilter = c.dbj;
 
         CTestData got = record;

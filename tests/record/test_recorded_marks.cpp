@@ -136,6 +136,11 @@ TEST(RecordedTestMarks, SlippedLevelLastsItsRealSpanRunningAndReadBack) {
         running.record.m_vData.push_back(r);
     ASSERT_EQ(running.record.RebuildTables(), 1);
     EXPECT_TRUE(running.record.m_vMinute.empty()) << "a running test's rows show their times";
+    // ... while its curves take the marks its rows will have once it has ended
+    std::vector<int> runningMarks(running.record.m_vRunningMinute.begin(), running.record.m_vRunningMinute.end());
+    runningMarks.push_back(runningMarks.empty() ? 0 : runningMarks.back());
+    EXPECT_EQ(runningMarks, ended.Marks());
+    EXPECT_TRUE(ended.record.m_vRunningMinute.empty());
     ASSERT_EQ(running.record.m_vZtable.size(), 2u);
     for (size_t k = 0; k < 2; ++k) {
         EXPECT_EQ(running.record.m_vZtable[k].m_nLevelMinutes, ended.record.m_vZtable[k].m_nLevelMinutes) << k;
@@ -163,8 +168,7 @@ TEST(RecordedTestMarks, StartingRowIsNoReadingOfTheFirstLevel) {
 }
 
 // Records that do not start with the starting row keep the tables' marks, late readings and all:
-// a first row with a load measured, with a gauge off 0, or without a date of its own, or a first
-// row of a level of its own.
+// a first row with a load measured, with a gauge off 0, or a first row of a level of its own.
 TEST(RecordedTestMarks, RecordsWithoutTheStartingRowKeepTheTablesMarks) {
     const int start = 8 * 3600;
     struct Case {
@@ -181,11 +185,6 @@ TEST(RecordedTestMarks, RecordsWithoutTheStartingRowKeepTheTablesMarks) {
              r.m_fDisp[2] = 0.01f;
              return r;
          }()},
-        {"a time of day only", [&] {
-             Data_Struct r = StartingRow(100, start);
-             r.m_strTime = TimeOfDay(start);
-             return r;
-         }()},
         {"a level of its own", StartingRow(50, start)},
     };
     for (const Case& c : cases) {
@@ -200,4 +199,97 @@ TEST(RecordedTestMarks, RecordsWithoutTheStartingRowKeepTheTablesMarks) {
         else
             EXPECT_EQ(t.Marks(), (std::vector<int>{0, 5, 10, 10}));
     }
+}
+
+// A level read every minute and closed by hand a few seconds after its 3-minute reading (the
+// next-level command's own reading): the closing reading is no reading of minute 4, and the level
+// lasts its 3 minutes.
+TEST(RecordedTestMarks, LevelClosedByHandRightAfterAReadingLastsItsRealSpan) {
+    struct Case {
+        const char* name;
+        std::vector<int> offsets;
+        std::vector<int> marks;
+    } cases[] = {
+        {"closed 6 s after the 3-minute reading", {0, 60, 121, 186, 192}, {0, 1, 2, 3, 3}},
+        {"closed 1 s after it", {0, 61, 120, 181, 182}, {0, 1, 2, 3, 3}},
+        {"closed 40 s after it", {0, 60, 120, 180, 220}, {0, 1, 2, 3, 4}},
+        {"read 20 s early, still on time", {0, 60, 120, 160}, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorded t;
+        for (int i = 0; i < 20; ++i)
+            t.record.m_nLoadTime[i] = t.record.m_nMaxLevelTime[i] = 1;
+        const int begin = 9 * 3600;
+        t.record.m_vData.push_back(StartingRow(100, begin - 20));
+        for (size_t i = 0; i < c.offsets.size(); ++i)
+            t.record.m_vData.push_back(Reading(100, begin + c.offsets[i], 0.1f * float(i + 1)));
+        ASSERT_EQ(t.record.RebuildTables(), 1);
+        std::vector<int> expected{0};
+        expected.insert(expected.end(), c.marks.begin(), c.marks.end());
+        expected.push_back(c.marks.back());
+        EXPECT_EQ(t.Marks(), expected);
+        ASSERT_EQ(t.record.m_vLevelMinutes.size(), 1u);
+        EXPECT_EQ(t.record.m_vLevelMinutes[0], float(c.marks.back()));
+    }
+}
+
+// The starting row holds the time of day it was written at, as every reading after it does (the
+// file's field for it holds a time of day); tests recorded by earlier releases wrote the date in
+// front of it. Either is the starting row, dated by the test's date: the marks, the level
+// durations and the readings' date-times are the same, running, ended, and under a DBJ15-60
+// standard (whose view leaves the starting row out).
+TEST(RecordedTestMarks, StartingRowWithItsTimeOfDayTimesTheTestAsADatedOneDoes) {
+    const int start = 23 * 3600 + 50 * 60; // 23:50:00, the test runs past midnight
+    auto rows = [&](bool dated) {
+        std::vector<Data_Struct> r;
+        r.push_back(StartingRow(100, start));
+        if (!dated)
+            r.back().m_strTime = TimeOfDay(start);
+        r.push_back(Reading(100, start + 10, 0.20f));
+        r.push_back(Reading(100, start + 10 + 302, 0.30f));
+        r.push_back(Reading(100, start + 10 + 1000, 0.35f)); // late: 16.5 min
+        r.push_back(Reading(200, start + 1100, 0.50f));
+        r.push_back(Reading(200, start + 1100 + 300, 0.60f));
+        r.push_back(Reading(200, start + 1100 + 600, 0.65f));
+        return r;
+    };
+    struct Outcome {
+        bool recorded;
+        std::vector<int> marks;
+        std::vector<float> levels, totals;
+        std::vector<std::string> times;
+    };
+    auto outcome = [&](bool dated, bool live, bool dbj) {
+        Recorded t;
+        t.owner.live = live;
+        t.owner.dbj = dbj;
+        for (const Data_Struct& r : rows(dated))
+            t.record.m_vData.push_back(r);
+        t.record.m_bRefilter = true; // rows just read
+        EXPECT_EQ(t.record.RebuildTables(), 1);
+        Outcome o{t.record.m_bRecordedTest, t.Marks(), t.record.m_vLevelMinutes, t.record.m_vTotalMinutes, {}};
+        const FullTimes full = t.record.FullTimeTexts();
+        for (std::size_t i = 0; i < full.size(); ++i)
+            o.times.push_back(full[i].str());
+        return o;
+    };
+    for (const bool live : {false, true})
+        for (const bool dbj : {false, true}) {
+            SCOPED_TRACE(std::string(live ? "running" : "ended") + (dbj ? ", DBJ15-60" : ""));
+            const Outcome older = outcome(true, live, dbj);
+            const Outcome now = outcome(false, live, dbj);
+            EXPECT_EQ(now.recorded, older.recorded);
+            EXPECT_EQ(now.marks, older.marks);
+            EXPECT_EQ(now.levels, older.levels);
+            EXPECT_EQ(now.totals, older.totals);
+            EXPECT_EQ(now.times, older.times);
+            if (!live && !dbj) {
+                EXPECT_TRUE(now.recorded);
+                EXPECT_EQ(now.marks, (std::vector<int>{0, 0, 5, 17, 0, 5, 10, 10}));
+                ASSERT_EQ(now.times.size(), 7u);
+                EXPECT_EQ(now.times[0], "2024-03-07 23:50:00");
+                EXPECT_EQ(now.times[6], "2024-03-08 00:18:20");
+            }
+        }
 }

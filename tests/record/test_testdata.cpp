@@ -256,6 +256,81 @@ TEST(TestRecord, DBJFilterFollowsTheStandard) {
     EXPECT_EQ(record.m_vMinute.size(), 7u);
 }
 
+// The complete rows of a record shown under a DBJ15-60 standard carry the edits made to the shown
+// rows, and keep every reading the view leaves out where it was recorded: a gauge edited changes
+// that gauge only (the first row shown keeps its recorded time, not the date the view gives it);
+// rows removed go (with the left-out first reading of a level removed whole); a row added goes
+// right after the row it follows. A change back to a standard that shows every row shows them.
+TEST(TestRecord, CompleteRowsOfAFilteredRecordCarryTheEditsOfTheShownRows) {
+    // rows 0-1: 100 kN, 2-4: 200 kN, 5: 300 kN (one reading), 6-7: 0 kN; row 0 dated, the rest
+    // times of day
+    const std::vector<std::pair<float, const char*>> recorded = {
+        {100, "2021-03-01 08:00:00"}, {100, "08:05:00"}, {200, "08:10:00"}, {200, "08:15:00"},
+        {200, "08:25:00"},            {300, "08:30:00"}, {0, "08:40:00"},   {0, "08:50:00"}};
+    struct Case {
+        const char* name;
+        void (*edit)(RowList& shown);        // shown: 100 (08:05), 200 (08:15, 08:25), 0 (08:40, 08:50)
+        std::vector<const char*> times;      // the complete rows after the edit
+        int edited;                          // complete row whose gauge 1 reads 9.5, or -1
+    } cases[] = {
+        {"nothing edited", [](RowList&) {},
+         {"2021-03-01 08:00:00", "08:05:00", "08:10:00", "08:15:00", "08:25:00", "08:30:00", "08:40:00", "08:50:00"},
+         -1},
+        {"a gauge edited on the first row shown",
+         [](RowList& r) { r[0].m_fDisp[1] = 9.5f; },
+         {"2021-03-01 08:00:00", "08:05:00", "08:10:00", "08:15:00", "08:25:00", "08:30:00", "08:40:00", "08:50:00"},
+         1},
+        {"the 200 kN level removed",
+         [](RowList& r) { r.erase(r.begin() + 1, r.begin() + 3); },
+         {"2021-03-01 08:00:00", "08:05:00", "08:30:00", "08:40:00", "08:50:00"}, -1},
+        {"a reading added after the last of 200 kN",
+         [](RowList& r) {
+             Data_Struct added = r[2];
+             added.m_strTime = "08:27:30";
+             added.m_fDisp[1] = 9.5f;
+             r.insert(r.begin() + 3, added);
+         },
+         {"2021-03-01 08:00:00", "08:05:00", "08:10:00", "08:15:00", "08:25:00", "08:27:30", "08:30:00", "08:40:00",
+          "08:50:00"},
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeOwner owner;
+        owner.dbj = true;
+        CTestData record(&owner);
+        record.m_strTestDate = "2021-03-01";
+        for (std::size_t i = 0; i < recorded.size(); ++i)
+            record.m_vData.push_back(Row(recorded[i].first, 0.1f * float(i), recorded[i].second));
+        record.m_bRefilter = true;
+        ASSERT_EQ(record.RebuildTables(), 1);
+        ASSERT_TRUE(record.m_bDBJFiltered);
+        ASSERT_EQ(record.m_vData.size(), 5u) << "each loaded level without its first reading";
+        EXPECT_EQ(record.m_vData[0].m_strTime, "2021-03-01 08:05:00") << "the view dates its first row";
+        c.edit(record.m_vData);
+        for (const bool back : {false, true}) {
+            if (back) { // a standard that shows every row
+                owner.dbj = false;
+                record.RebuildTables();
+                ASSERT_FALSE(record.m_bDBJFiltered);
+            }
+            const RowVector rows = record.CompleteRows();
+            std::vector<std::string> times;
+            for (const Data_Struct& r : rows)
+                times.push_back(r.m_strTime.str());
+            EXPECT_EQ(times, std::vector<std::string>(c.times.begin(), c.times.end())) << back;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const float expected = int(i) == c.edited ? 9.5f : -1.0f;
+                if (expected > 0.0f)
+                    EXPECT_EQ(rows[i].m_fDisp[1], 9.5f) << i;
+                else
+                    EXPECT_NE(rows[i].m_fDisp[1], 9.5f) << i;
+                EXPECT_EQ(rows[i].m_fDisp[0], rows[i].m_fDisp[2]) << i << ": other gauges as recorded";
+            }
+        }
+    }
+}
+
 // A running test's shown rows: its scheduled readings and at most one live row at the end,
 // which each newer reading replaces; the secondary rows keep every reading. Also while filtered.
 TEST(TestRecord, LiveRowIsReplacedInPlaceAndEndsKeptOrDropped) {
@@ -753,8 +828,10 @@ TEST(TestRecord, FullTimesAndTimingPairs) {
     EXPECT_EQ(record.m_vZtableTime[1].m_nTotalMinutes, 70);
 }
 
-TEST(TestRecord, ScheduledTimesAreRepeatable) {
-    auto build = [] {
+TEST(TestRecord, MadeUpTimesAreTheSameAtEveryRebuild) {
+    // rows that carry no time: their full times are made up from the tables' intervals, with no
+    // random part, and the rows keep their empty texts
+    auto build = [](unsigned seed) {
         FakeOwner owner;
         CTestData record(&owner);
         record.m_nSettingsInFile = 1;
@@ -765,23 +842,20 @@ TEST(TestRecord, ScheduledTimesAreRepeatable) {
             record.m_nUnloadTime[i] = 15;
         const float loads[] = {0, 100, 100, 100, 50, 50};
         for (float l : loads)
-            record.m_vData.push_back(Row(l, 0.1f, "10:00:00"));
-        CTestData::SeedScheduleRandom(42);
+            record.m_vData.push_back(Row(l, 0.1f, ""));
+        CTestData::SeedScheduleRandom(seed);
         record.RebuildTables();
         return record;
     };
-    const CTestData a = build();
-    const CTestData b = build();
+    const CTestData a = build(42);
+    const CTestData b = build(7);
     EXPECT_EQ(a.m_vFullTime, b.m_vFullTime);
-    ASSERT_EQ(a.m_vFullTime.size(), 6u);
-    EXPECT_EQ(a.m_vFullTime[0], "2021-03-01 08:21:53");
-    // first reading of a level: first interval plus random seconds; later ones: the interval
-    const int toLevel = MinutesBetween(a.m_vFullTime[1], a.m_vFullTime[0]);
-    EXPECT_GE(toLevel, 5);
-    EXPECT_LE(toLevel, 6);
-    EXPECT_EQ(AddSeconds(a.m_vFullTime[1], 5 * 60), a.m_vFullTime[2]);
-    EXPECT_EQ(AddSeconds(a.m_vFullTime[2], 10 * 60), a.m_vFullTime[3]);
-    EXPECT_EQ(AddSeconds(a.m_vFullTime[4], 15 * 60), a.m_vFullTime[5]);
+    EXPECT_EQ(a.m_vFullTime, (FullTimeList::vector_type{"2021-03-01 08:21:53", "2021-03-01 08:26:53",
+                                                        "2021-03-01 08:31:53", "2021-03-01 08:41:53",
+                                                        "2021-03-01 08:56:53", "2021-03-01 09:11:53"}));
+    EXPECT_EQ(a.m_vMadeUpTimes, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+    for (const Data_Struct& row : a.m_vData)
+        EXPECT_EQ(row.m_strTime, "");
 }
 
 TEST(TestRecord, CycleTable) {

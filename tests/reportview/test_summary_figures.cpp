@@ -170,8 +170,8 @@ Figures Work(CQEL_VZIVDoc& doc) {
     f.timed = !rec.m_bRecordedTest;
     std::vector<int> minutes;
     if (!anyInterval) {
-        // no reading intervals: a level lasts from its first to its last reading, in minutes
-        // begun (the time of day of the texts, a level past midnight ending the next day)
+        // no reading intervals: a level lasts from its first to its last reading, in whole
+        // minutes, nearest (the time of day of the texts, a level past midnight ending the next day)
         auto seconds = [](const std::string& t) {
             const QTime time = QTime::fromString(QString::fromStdString(t.substr(t.size() - 8)), "HH:mm:ss");
             return time.isValid() ? time.msecsSinceStartOfDay() / 1000 : 0;
@@ -181,7 +181,7 @@ Figures Work(CQEL_VZIVDoc& doc) {
             int span = seconds(rec.m_vData[e].m_strTime.str()) - seconds(rec.m_vData[from].m_strTime.str());
             if (span < 0)
                 span += 24 * 3600;
-            minutes.push_back((span + 59) / 60);
+            minutes.push_back((span + 30) / 60);
             from = e + 1;
         }
     } else {
@@ -488,6 +488,9 @@ const char* const kRecordedTests[] = {
     "orgbox/org_gps.org",
     "text/text_sample.qel",
     "text/text_16_lines.qel",
+    "orgbox/box_plate_levels.org",
+    "orgbox/org_plain_levels.org",
+    "text/text_levels.qel",
 };
 
 TEST_F(SummaryFiguresTest, LevelFiguresOnScreenInTheReportAndInTheWorkbookAreThoseOfTheReadings) {
@@ -675,8 +678,6 @@ std::vector<std::string> StoredReadings(const CTestData& rec, const std::vector<
 TEST_F(SummaryFiguresTest, SavingAnUnchangedTestKeepsEveryReadingAndTime) {
     for (const char* name : kRecordedTests) {
         SCOPED_TRACE(name);
-        if (QString(name).startsWith("text/"))
-            continue; // a text import's readings are timed anew at each import
         const QString copy = m_dir.path() + "/" + QFileInfo(QString(name)).fileName();
         QFile::remove(copy);
         ASSERT_TRUE(QFile::copy(kFixtures + "/" + name, copy));

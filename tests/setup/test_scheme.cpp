@@ -3,6 +3,7 @@
 #include "platform/core/text.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messagebox.h"
+#include "record/loadlevels.h"
 #include "setup/datasetdlg.h"
 #include "setup/setupui.h"
 #include "setup/standardcatalogue.h"
@@ -575,5 +576,45 @@ TEST_F(SchemeTest, IncreasingLevelsReadFromAFileOpenAsIncreasing) {
         EXPECT_EQ(second.toStdString(), c.second);
         EXPECT_EQ(Levels(s.m_fCustomLoad, 6), c.levels);
         EXPECT_TRUE(BoxTexts().isEmpty());
+    }
+}
+
+// The scheme page previews the unloading steps the test will unload at: equal whole-kN steps
+// down from the maximum's whole kN, the last 0 (not thirds of the maximum, 666.7 and 333.3).
+// Typed in the document's dialog: the maximum, then the number of unloading steps.
+TEST_F(SchemeTest, UnloadingPreviewShowsTheLoadsTheRunUnloadsAt) {
+    struct Case {
+        const char* max;
+        const char* steps;
+        std::vector<std::string> shown; // 1564 on, up to the first empty edit
+    } cases[] = {
+        {"1000", "3", {"667", "334", "0"}},
+        {"950", "3", {"634", "318", "0"}},
+        {"1000", "5", {"800", "600", "400", "200", "0"}},
+        {"1234", "7", {"1058", "882", "706", "530", "354", "178", "0"}},
+        {"500", "1", {"0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.max) + " kN in " + c.steps);
+        CQEL_VZIVDoc doc;
+        CDataSetDlg& s = doc.m_DataSetDlg;
+        s.m_pDoc = &doc;
+        ScriptedAnswers::Reset();
+        ScriptedAnswers::Push([&](CDialog& d) {
+            d.SetDlgItemText(1595, c.max);
+            d.SetDlgItemText(1594, c.steps);
+            std::vector<std::string> shown;
+            for (int id = 1564; id <= 1573 && !d.GetDlgItemText(id).isEmpty(); ++id)
+                shown.push_back(d.GetDlgItemText(id).toStdString());
+            EXPECT_EQ(shown, c.shown);
+            d.SendNotify(IDOK, BN_CLICKED);
+        });
+        ASSERT_EQ(s.DoModal(), IDOK) << BoxTexts().join(" | ").toStdString();
+        // the scheme keeps what the run unloads at, from the level its loading ends at
+        const std::vector<int> run = loadlevels::UnloadSteps(int(s.m_fMaxLoad), s.m_nUnloadGread);
+        ASSERT_EQ(run.size(), c.shown.size());
+        for (size_t k = 0; k < run.size(); ++k)
+            EXPECT_EQ(s.m_fCustomUnload[k], float(run[k])) << "step " << k + 1;
+        EXPECT_EQ(s.m_fCustomUnload[run.size()], -1.0f);
     }
 }

@@ -248,9 +248,9 @@ TEST_F(DocFileTest, ATestTooLargeForTheMemoryIsRefusedWithTheReadError) {
     EXPECT_NE(OpenThroughMenu(ui, Fixture("vz5a/save_429.qel")), nullptr);
 }
 
-TEST_F(DocFileTest, FilesWithoutReadingIntervalsFollowTheLoadingSchemes) {
+TEST_F(DocFileTest, FilesWithoutReadingIntervalsAreTimedByTheirReadingsAlone) {
     theApp.m_nUserLevel = 2;
-    // the loading scheme of the program folder
+    // the loading scheme of the program folder, left by another test
     const int intervals[9] = {7, 11, 13, 17, 19, 23, 29, 31, 37};
     QDir().mkpath(Home());
     for (int i = 0; i < 9; ++i) {
@@ -258,46 +258,60 @@ TEST_F(DocFileTest, FilesWithoutReadingIntervalsFollowTheLoadingSchemes) {
         ASSERT_TRUE(platform::WritePrivateProfileString("DataInfo", key, std::to_string(intervals[i]),
                                                         CQEL_VZIVDoc::SettingsPath()));
     }
-    // A text file of two levels of three readings: scheduled from 08:21:53 by the scheme's
-    // intervals (the file's own times of day are not kept).
+    // A text file of two levels of three readings: its readings keep the clock times it records
+    // (dated from its test date), its levels last from their first reading to their last, and a
+    // save writes those times and no other.
+    const std::string path = WorkPath("levels.qel");
     WriteFile(Work() + "levels.qel", "工程 A\nP-9\nGB50007\n2024-03-07\n3000\n25.00\n800.00\nJ-1\n1#,2#\n"
                                      "1.00\nCompany\n传感器通道 2T2T\n单桩竖向抗压 0.12\n100 200\nS-1\n"
-                                     "100 08:30:00 100.0 1.00 1.10\n100 08:35:00 100.0 1.20 1.30\n"
-                                     "100 08:45:00 100.0 1.30 1.40\n200 09:00:00 200.0 2.00 2.10\n"
-                                     "200 09:05:00 200.0 2.20 2.30\n200 09:15:00 200.0 2.30 2.40\n");
+                                     "100 08:30:00 100.0 1.00 1.10\n100 09:35:12 100.0 1.20 1.30\n"
+                                     "100 09:45:12 100.0 1.30 1.40\n200 10:00:00 200.0 2.00 2.10\n"
+                                     "200 10:05:00 200.0 2.20 2.30\n200 10:15:00 200.0 2.30 2.40\n");
+    const std::vector<std::string> recorded{"2024-03-07 08:30:00", "2024-03-07 09:35:12", "2024-03-07 09:45:12",
+                                            "2024-03-07 10:00:00", "2024-03-07 10:05:00", "2024-03-07 10:15:00"};
+    const auto fullTimes = [](const CTestData& r) {
+        const FullTimes times = r.FullTimeTexts();
+        std::vector<std::string> full;
+        for (std::size_t i = 0; i < times.size(); ++i)
+            full.emplace_back(times[i]);
+        return full;
+    };
     {
         ScriptedUi ui;
-        CQEL_VZIVDoc* doc = OpenThroughMenu(ui, WorkPath("levels.qel"));
+        CQEL_VZIVDoc* doc = OpenThroughMenu(ui, path);
         ASSERT_NE(doc, nullptr);
         for (const CTestData* r : {&doc->m_TestData, &doc->m_SavedData}) {
-            const FullTimes times = r->FullTimeTexts();
-            ASSERT_EQ(times.size(), 6u);
-            std::vector<std::string> full;
-            for (std::size_t i = 0; i < times.size(); ++i)
-                full.emplace_back(times[i]);
-            EXPECT_EQ(full[0], "2024-03-07 08:21:53");
-            // within a level the readings follow each other by the intervals; the first of the
-            // next level follows by the first interval and a part of a minute
-            EXPECT_EQ(MinutesBetween(full[1], full[0]), 7);
-            EXPECT_EQ(MinutesBetween(full[2], full[1]), 11);
-            EXPECT_GE(MinutesBetween(full[3], full[2]), 7);
-            EXPECT_LE(MinutesBetween(full[3], full[2]), 8);
-            EXPECT_EQ(MinutesBetween(full[4], full[3]), 7);
-            EXPECT_EQ(MinutesBetween(full[5], full[4]), 11);
+            EXPECT_EQ(fullTimes(*r), recorded);
             auto lock = r->Lock();
-            EXPECT_EQ(r->m_vLevelMinutes, (std::vector<float>{18.0f, 18.0f}));
-            EXPECT_EQ(r->m_vTotalMinutes, (std::vector<float>{18.0f, 36.0f}));
+            EXPECT_EQ(r->m_vLevelMinutes, (std::vector<float>{75.0f, 15.0f}));
+            EXPECT_EQ(std::vector<int>(r->m_vMinute.begin(), r->m_vMinute.end() - 1),
+                      (std::vector<int>{0, 65, 75, 0, 5, 15}));
+            EXPECT_TRUE(r->m_vMadeUpTimes.empty());
         }
+        ui.Box(IDYES); // the text file is overwritten by the test file
+        doc->OnCmdMsg(57603, nullptr);
+        theApp.m_pDocTemplate->CloseAllDocuments();
     }
-    // Files of the older layouts without a settings block take the scheme's intervals too; files
-    // that carry their own keep them.
+    const std::string saved = Bytes(path);
+    for (const char* clock : {"08:30:00", "09:35:12", "09:45:12", "10:00:00", "10:05:00", "10:15:00"})
+        EXPECT_NE(saved.find(clock), std::string::npos) << clock;
+    EXPECT_EQ(saved.find("08:21:53"), std::string::npos);
+    {
+        ScriptedUi ui;
+        CQEL_VZIVDoc* doc = OpenThroughMenu(ui, path);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(fullTimes(doc->m_TestData), recorded);
+        theApp.m_pDocTemplate->CloseAllDocuments();
+    }
+    // Files of the older layouts without a settings block carry no intervals and take none of
+    // the scheme's; files that carry their own keep them.
     struct Case {
         const char* fixture;
         int firstIntervals[3];
     };
     const Case cases[] = {
-        {"orgbox/org_plain_cn.org", {7, 11, 13}},
-        {"orgbox/box_3rows.org", {7, 11, 13}},
+        {"orgbox/org_plain_cn.org", {0, 0, 0}},
+        {"orgbox/box_3rows.org", {0, 0, 0}},
         {"orgbox/org_gps.org", {5, 10, 15}},
         {"vz5a/save_429.qel", {5, 10, 15}},
     };

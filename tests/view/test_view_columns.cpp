@@ -428,57 +428,43 @@ TEST_F(ColumnsFixture, InsertLevelBeforeGivesEightRowsOnTheScheduleAndRetimesThe
     EXPECT_EQ(snapshots.size(), 1u);
 }
 
-TEST_F(ColumnsFixture, InsertRowAsksWhetherToRetime) {
+// A reading inserted before or after the selected one copies it and takes the time halfway
+// between its neighbours (a level across midnight included), asking nothing; every recorded
+// reading keeps its time.
+TEST_F(ColumnsFixture, InsertedRowTakesATimeBetweenItsNeighboursAndNoOtherTimeChanges) {
     const std::vector<RowDef> level = {
         {100, "2024-05-01 08:00:00", 0.1f}, {100, "2024-05-01 08:05:00", 0.2f},
         {100, "2024-05-01 08:15:00", 0.3f}, {100, "2024-05-01 08:30:00", 0.4f},
-        {200, "2024-05-01 08:34:00", 0.5f}, {200, "2024-05-01 08:39:00", 0.6f}};
-    for (int answer : {IDYES, IDNO}) {
-        CTestData::SeedScheduleRandom(3);
+        {200, "2024-05-01 23:55:00", 0.5f}, {200, "2024-05-02 00:10:00", 0.6f}};
+    struct Case {
+        int line;   // reading selected
+        bool after; // 在此行之后插入一行, else before
+        int at;     // where the new reading goes
+        const char* time;
+    };
+    for (const Case c : {Case{2, false, 2, "2024-05-01 08:10:00"}, Case{2, true, 3, "2024-05-01 08:22:30"},
+                         Case{4, true, 5, "2024-05-02 00:02:30"}, Case{0, false, 0, "2024-05-01 08:00:00"},
+                         Case{5, true, 6, "2024-05-02 00:10:00"}}) {
+        SCOPED_TRACE(c.line * 10 + c.after);
         Open(ColumnsDoc(level));
-        Focus(2 + 2, 0); // the third reading
+        std::vector<std::string> expected = Times();
+        expected.insert(expected.begin() + c.at, c.time);
+        Focus(2 + c.line, 0);
         {
             ScriptedUi ui;
-            ui.Box(answer);
-            v->OnEditInsertRowBefore();
+            if (c.after)
+                v->OnEditInsertRowAfter();
+            else
+                v->OnEditInsertRowBefore();
+            EXPECT_TRUE(ui.Texts().isEmpty()) << ui.Texts().join(" | ").toStdString();
         }
-        ASSERT_EQ(Times().size(), 7u);
-        EXPECT_FLOAT_EQ(doc->m_TestData.m_vData[2].m_fDisp[0], 0.3f); // a copy of the selected row
-        EXPECT_EQ(doc->m_TestData.m_vData[2].m_fPressure[0], NO_READING);
-        if (answer == IDYES) {
-            EXPECT_EQ(Times()[2], "2024-05-01 08:15:00");
-            EXPECT_EQ(Times()[3], "2024-05-01 08:30:00");
-            EXPECT_EQ(Times()[4], "2024-05-01 08:45:00");
-            const int gap = SecondsBetween(Times()[4], Times()[5]);
-            EXPECT_GE(gap, 180);
-            EXPECT_LE(gap, 359);
-        } else {
-            EXPECT_EQ(Times(), (std::vector<std::string>{"2024-05-01 08:00:00", "2024-05-01 08:05:00",
-                                                         "2024-05-01 00:00:00", "2024-05-01 08:15:00",
-                                                         "2024-05-01 08:30:00", "2024-05-01 08:34:00",
-                                                         "2024-05-01 08:39:00"}));
-        }
+        EXPECT_EQ(Times(), expected);
+        EXPECT_FLOAT_EQ(doc->m_TestData.m_vData[c.at].m_fDisp[0], level[c.line].gauge); // a copy
+        EXPECT_EQ(doc->m_TestData.m_vData[c.at].m_fPressure[0], NO_READING);
         EXPECT_EQ(snapshots.size(), 1u);
         TearDown();
         SetUp();
     }
-}
-
-TEST_F(ColumnsFixture, ALevelRetimedAcrossMidnightStaysInDateOrder) {
-    Open(ColumnsDoc({{100, "2024-05-01 23:40:00", 0.1f},
-                     {100, "2024-05-01 23:45:00", 0.2f},
-                     {100, "2024-05-01 23:55:00", 0.3f},
-                     {100, "2024-05-02 00:10:00", 0.4f}}));
-    Focus(2 + 2, 0);
-    ScriptedUi ui;
-    ui.Box(IDYES);
-    v->OnEditInsertRowAfter();
-    const auto t = Times();
-    ASSERT_EQ(t.size(), 5u);
-    EXPECT_EQ(t[2], "2024-05-01 23:55:00");
-    EXPECT_EQ(t[3], "2024-05-02 00:10:00");
-    EXPECT_EQ(t[4], "2024-05-02 00:25:00");
-    EXPECT_TRUE(std::is_sorted(t.begin(), t.end()));
 }
 
 TEST_F(ColumnsFixture, InsertRefusalsShowTheirMessages) {
