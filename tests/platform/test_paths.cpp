@@ -240,16 +240,4 @@ TEST(FileNameBytes, GbkNamesAreShownDecodedAndFoundAgain) {
     EXPECT_EQ(OnDiskPath(base + "/数据/桩号4.qel"), base + "/数据/桩号4.qel");
     EXPECT_EQ(OnDiskPath(base + "/数据/桩号5.qel"), base + "/数据/桩号5.qel");
     EXPECT_EQ(OnDiskPath(DecodedName(base + "/数据/" + gbkPile)), base + "/数据/" + gbkPile);
-    // The file dialog lists the names as Qt decodes them (a byte that is not UTF-8 becomes
-    // U+FFFD): the name it returns finds the one file that reads so; two files that read alike
-    // are told apart by no one, and the path stays as written.
-    const std::string picked = QFile::decodeName(QByteArray::fromStdString(base + "/数据/" + gbkPile)).toStdString();
-    ASSERT_NE(picked.find("\xEF\xBF\xBD"), std::string::npos);
-    EXPECT_EQ(OnDiskPath(picked), base + "/数据/" + gbkPile);
-    const std::string twin = base + "/数据/\xD7\xAE\xBA\xC6" "3.qel"; // its last character another
-    const int fd = ::open(twin.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
-    ASSERT_EQ(QFile::decodeName(QByteArray::fromStdString(twin)).toStdString(), picked);
-    EXPECT_EQ(OnDiskPath(picked), picked);
 }

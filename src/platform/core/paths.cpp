@@ -10,7 +10,6 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -166,33 +165,6 @@ std::string DecodedName(std::string_view bytes) {
     }
 }
 
-namespace {
-// The one entry of folder `dir` (with its trailing slash, empty for the working folder) whose name
-// reads `shown` when decoded as Qt decodes the names it lists (each byte that is not UTF-8 becomes
-// U+FFFD, as in the file dialog); nothing when no entry or several entries read so.
-std::optional<std::string> ListedAs(const std::string& dir, const std::string& shown) {
-    const QString wanted = QString::fromUtf8(shown.data(), qsizetype(shown.size()));
-    if (!wanted.contains(QChar::ReplacementCharacter))
-        return std::nullopt;
-    DIR* folder = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!folder)
-        return std::nullopt;
-    std::optional<std::string> match;
-    bool several = false;
-    while (const dirent* entry = ::readdir(folder)) {
-        const QByteArray name(entry->d_name);
-        if (QFile::decodeName(name) != wanted)
-            continue;
-        several = match.has_value();
-        match = name.toStdString();
-        if (several)
-            break;
-    }
-    ::closedir(folder);
-    return several ? std::nullopt : match;
-}
-} // namespace
-
 std::string OnDiskPath(const std::string& path) {
     const auto exists = [](const std::string& p) {
         struct stat st {};
@@ -212,8 +184,6 @@ std::string OnDiskPath(const std::string& path) {
             if (const std::optional<std::string> gbk = text::Utf8ToGbkExact(part);
                 gbk && exists(found + *gbk))
                 next = found + *gbk;
-            else if (const std::optional<std::string> listed = ListedAs(found, part))
-                next = found + *listed; // a name as the file dialog lists it
             else
                 return path; // not there under either name
         }
