@@ -283,6 +283,9 @@ public:
     void PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int reserved, bool bQs, bool bSlgQ, bool bSlgt,
                         int nPenStyle = 0, int nPenWidth = 1, QColor crPen = Qt::black);
     void PrintLoadTable(QPainter* dc, CPrintInfo* pInfo);
+    // The height of a row of the curve page's head in the page's units: in a print job a line of
+    // the job's head size with the leading the table pages give it, 20 units at the least.
+    int PrintedHeadRowHeight(const QPainter* dc) const;
     // The width a printed curve page is laid out for: the control's, but at least the width the
     // report mode uses, so that the page's fixed titles and tables keep their room in a small
     // window.
