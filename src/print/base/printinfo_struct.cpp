@@ -206,8 +206,7 @@ std::string TitleOfTestType(const PrintInfo_Struct& info, const std::vector<std:
     // A type is named by its catalogue name or by its report title of either language: the
     // in-situ titles (原位载荷试验-岩基) do not hold their type's name (原位试验-岩基), and a
     // one-decimal document's title list does not hold them at all.
-    // No title kept yet (a fresh program folder) names no test: the type's own is taken.
-    bool other = title.empty() || std::any_of(typeNames.begin(), typeNames.end(), holds);
+    bool other = std::any_of(typeNames.begin(), typeNames.end(), holds);
     for (const std::vector<std::string>& titles :
          {PrintInfo_Struct::ChineseTitles(false), PrintInfo_Struct::EnglishTitles()})
         // the last entry asks for a title of the user's own
