@@ -175,7 +175,7 @@ bool CMainFrame::OnCreate() {
                                                                         {platform::CToolBar::Disabled, 155}};
     for (const auto& [kind, id] : lists) {
         platform::CImageList images(32, 32);
-        images.Add(QPixmap::fromImage(platform::LoadBitmapResource(id)), Qt::white);
+        images.Add(QPixmap::fromImage(platform::MakeBitmapResource(id)), Qt::white);
         m_wndToolBar->SetImageList(kind, images);
     }
     m_wndToolBar->HideButton(ID_RECOVER_PROJECT);
@@ -225,7 +225,7 @@ bool CMainFrame::OnCreate() {
     });
 
     // The program's icon, which every document window shows too.
-    if (const QImage icon = platform::LoadBitmapResource(IDR_MAINFRAME); !icon.isNull()) {
+    if (const QImage icon = platform::MakeBitmapResource(IDR_MAINFRAME); !icon.isNull()) {
         setWindowIcon(QIcon(QPixmap::fromImage(icon)));
         QGuiApplication::setWindowIcon(windowIcon());
     }
