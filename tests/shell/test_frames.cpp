@@ -90,23 +90,26 @@ TEST_F(AppTest, StartsWithAnEmptyFrameAndAnEmptyHistory) {
     EXPECT_TRUE(xml.contains("<ArrayOfRecord"));
 }
 
-TEST_F(AppTest, HistoryIsReadWhenTheFirstTestGoesIntoIt) {
-    // A history that appears after the start (another instance wrote it) keeps its entries: the
-    // program reads it only when it first adds to it.
+TEST_F(AppTest, HistoryEntriesGoAfterThoseTheFileHoldsWhenItIsWritten) {
+    // The program keeps only the entries it adds; the file is read when the history is written,
+    // so the entries another instance wrote after the start, or after this run's first entry, stay.
     const QString record = QString::fromStdString(theApp.m_strRecordFile);
-    QFile earlier(record);
-    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-    earlier.write(
-        "<?xml version=\"1.0\"?>\n<ArrayOfRecord><Record><OriginalFile>a.qel</OriginalFile></Record>"
-        "</ArrayOfRecord>\n");
-    earlier.close();
+    const auto write = [&](const QByteArray& records) {
+        QFile earlier(record);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("<?xml version=\"1.0\"?>\n<ArrayOfRecord>" + records + "</ArrayOfRecord>\n");
+    };
+    write("<Record><OriginalFile>a.qel</OriginalFile></Record>");
     CQEL_VZIVDoc::GetHooks().addHistory({CHistoryEntry{{{"OriginalFile", "b.qel"}}}});
+    write("<Record><OriginalFile>a.qel</OriginalFile></Record><Record><OriginalFile>c.qel</OriginalFile></Record>");
     theApp.SaveRecordHistory();
     QFile f(record);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray xml = f.readAll();
     EXPECT_TRUE(xml.contains("<OriginalFile>a.qel</OriginalFile>"));
     EXPECT_TRUE(xml.contains("<OriginalFile>b.qel</OriginalFile>"));
+    EXPECT_TRUE(xml.contains("<OriginalFile>c.qel</OriginalFile>"));
+    EXPECT_LT(xml.indexOf("c.qel"), xml.indexOf("b.qel"));
     EXPECT_LT(xml.indexOf("a.qel"), xml.indexOf("b.qel"));
 }
 
