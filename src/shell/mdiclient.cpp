@@ -93,7 +93,10 @@ void CMDIClient::LetGoOfMadePicture() {
     if (m_madeBitmap.isNull())
         return;
     m_madeBitmap = QImage();
-    platform::ReturnFreedHeap(); // its pages go back now, at rest
+    // With no document open its pages go back now; an open test's heap keeps them for its own
+    // blocks, as it keeps the memory it frees while it is open.
+    if (!m_pArea || m_pArea->subWindowList().isEmpty())
+        platform::ReturnFreedHeap();
 }
 
 void CMDIClient::SetBkColor(QColor color) {
