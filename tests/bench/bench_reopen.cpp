@@ -7,10 +7,12 @@
 // window with a table of the test file's bytes, read as numbers 16 to a row, is opened and closed
 // as many times. Each subject runs in a process of its own. Beside the memory: the wall time and the CPU
 // time of all threads of each open and close, median and range over the cycles.
-// Growth is counted from the end of the fifth cycle on (the first opens load fonts, styles and
-// the parts installed for the first document), per cycle and over all the cycles after it.
+// Growth is counted over the second half of the cycles: the first opens load fonts, styles and
+// the parts installed for the first document, and fill caches of a bounded size (glyphs, scaled
+// pictures, the allocator's own), which the first half shows beside it.
 // Aim: the program's heap in use and live objects do not grow from one open and close to the
-// next, as the baseline's.
+// next, but for the entry each closed test with readings adds to the test history, which the
+// program keeps until its exit writes it (some 1.5 KB each).
 // Usage: bench_reopen [cycles] [rows]   (default: 100 cycles of a 2,000-row test)
 #include "app/assemble.h"
 #include "document/fileorg.h"
@@ -48,7 +50,6 @@ namespace {
 
 constexpr unsigned kFileOpen = 57601;
 constexpr unsigned kFileClose = 57602;
-constexpr int kWarmCycles = 5;
 
 double CpuMs() {
     timespec t{};
@@ -248,36 +249,39 @@ int main(int argc, char** argv) {
                                                     : RunPlain(argc, argv, path, cycles);
     }
     QApplication app(argc, argv);
-    const int cycles = std::max(kWarmCycles + 2, argc > 1 ? std::atoi(argv[1]) : 100);
+    const int cycles = std::max(4, argc > 1 ? std::atoi(argv[1]) : 100);
     const int rows = std::max(12, argc > 2 ? std::atoi(argv[2]) : 2000);
     QTemporaryDir dir;
     qputenv("QEL_VZIV_HOME", dir.path().toUtf8());
     platform::SetDiskSync(false);
     const QString path = QString::fromStdString(WriteTest(dir, rows));
-    std::printf("%d opens and closes of a %d-row test; growth from the end of cycle %d to the end of cycle %d:\n",
-                cycles, rows, kWarmCycles, cycles);
+    const int half = cycles / 2;
+    std::printf("%d opens and closes of a %d-row test; heap in use and live objects after cycle 1, %d and %d:\n",
+                cycles, rows, half, cycles);
     for (const char* kind : {"plain", "program"}) {
         std::vector<Cycle> run;
         if (!RunSubject(QString::fromLatin1(kind), path, cycles, run))
             return 1;
-        const Cycle& warm = run[kWarmCycles - 1];
-        const Cycle& last = run.back();
-        const int after = cycles - kWarmCycles;
+        const Cycle &first = run.front(), &middle = run[half - 1], &last = run.back();
         std::vector<double> wall, cpu;
         for (const Cycle& c : run) {
             wall.push_back(c.wallMs);
             cpu.push_back(c.cpuMs);
         }
         const Spread w = SpreadOf(wall), c = SpreadOf(cpu);
-        std::printf("  %-36s heap in use %+9.1f KB (%+7.2f KB a cycle), live objects %+5d (%d after the first open "
-                    "and close)\n",
-                    std::strcmp(kind, "plain") == 0 ? "bare Qt window, a table of the rows:" : "the program:",
-                    static_cast<double>(last.heap - warm.heap) / 1024.0,
-                    static_cast<double>(last.heap - warm.heap) / 1024.0 / after, last.objects - warm.objects,
-                    run.front().objects);
-        std::printf("  %-36s an open and close %7.1f ms wall (%.1f-%.1f), %7.1f ms CPU of all threads (%.1f-%.1f)\n",
-                    "", w.median, w.low, w.high, c.median, c.low, c.high);
+        std::printf("  %s\n", std::strcmp(kind, "plain") == 0 ? "bare Qt window opening and closing a table:"
+                                                              : "the program:");
+        std::printf("    first half  heap in use %+9.1f KB, live objects %+5d (%d after the first cycle)\n",
+                    static_cast<double>(middle.heap - first.heap) / 1024.0, middle.objects - first.objects,
+                    first.objects);
+        std::printf("    second half heap in use %+9.1f KB (%+6.2f KB a cycle), live objects %+5d\n",
+                    static_cast<double>(last.heap - middle.heap) / 1024.0,
+                    static_cast<double>(last.heap - middle.heap) / 1024.0 / (cycles - half),
+                    last.objects - middle.objects);
+        std::printf("    an open and close %7.1f ms wall (%.1f-%.1f), %7.1f ms CPU of all threads (%.1f-%.1f)\n",
+                    w.median, w.low, w.high, c.median, c.low, c.high);
     }
-    std::printf("  (aim: no growth of the program's heap in use nor of its live objects)\n");
+    std::printf("  (aim: no growth of the program's live objects, nor of its heap in use but for the test "
+                "history's entries, some 1.5 KB a close)\n");
     return 0;
 }
