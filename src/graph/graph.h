@@ -684,6 +684,34 @@ private:
     };
     std::vector<LevelLayer> m_LevelLayers; // one per series and mapping drawn (two-sided: two)
 
+    // ---- Level series kept as pixels ----
+    // On a raster image the points of a level series (a line to each and its marker, in order)
+    // leave pixels of the pens' and the brush's colours: kept per stretch of a few points as runs
+    // of each colour, so that a paint makes again only the stretches whose points moved (a
+    // rescaled axis moves a few of them by a pixel, a reading moves the last one).
+    struct SeriesLayer {
+        int id = 0; // which series of the chart (see DrawLevelSeries)
+        int left = 0; // the plot's left (a narrow pane lays its chart out twice, moved right)
+        QPen pens[2];
+        QBrush brush;
+        QRect markerRect;
+        QSize device;
+        int format = 0;
+        QTransform transform;
+        QPainter::RenderHints hints;
+        QPoint start;
+        std::vector<graphdraw::PathPoint> points;
+        // per stretch: its runs by colour as listed
+        std::vector<std::vector<std::pair<std::shared_ptr<const graphdraw::RunChunk>, QRgb>>> stretches;
+        bool used = false;
+    };
+    std::vector<SeriesLayer> m_SeriesLayers;
+    graphdraw::PathCoverage m_PathCoverage;
+    // Lists the points of a level series from the kept stretches (made again where they changed);
+    // false when its pixels cannot be kept (then drawn as before).
+    bool ListKeptSeries(QPainter& dc, int id, int left, const QPen pens[2], const QBrush& brush, const QRect& markerRect,
+                        QPoint start, const std::vector<graphdraw::PathPoint>& points);
+
     // ---- The value-labelled time axis laid out once ----
     // Ticks and the labels left after thinning, kept while the axis they were laid out for is
     // the same (the distinct reading minutes of a long test are thousands of labels to measure).
@@ -748,7 +776,30 @@ private:
             bool drawn;
         };
         std::vector<Label> labels;
-    } m_LoadAxisLayout;
+        // The ticks drawn before each label written and after the last, from y0 `tick` long
+        // (drawn in one call each with a solid pen), with their fingerprints and bounds.
+        struct Ticks {
+            std::vector<QLine> lines;
+            uint64_t fingerprint = 0;
+            QRect bounds;
+        };
+        std::vector<Ticks> ticks;
+        int ticksY0 = 0, ticksTick = 0;
+        bool bTicks = false;
+    };
+    // (a narrow pane lays its chart out twice, the second time moved right: the last two kept)
+    LoadAxisLayout m_LoadAxisLayouts[2];
+    // The loads' texts and their widths, kept for the loads as they come (a running test's new
+    // level adds one).
+    struct LoadAxisTexts {
+        std::vector<float> loads;
+        int dec = 0;
+        float divisor = 0;
+        int dpiX = 0, dpiY = 0;
+        QFont font;
+        std::vector<std::string> texts;
+        std::vector<int> widths;
+    } m_LoadAxisTexts;
 
     // ---- Level labels laid out once ----
     // The load labels of the reading levels on raster images, laid out once per text and font
