@@ -883,6 +883,14 @@ private:
         QPainter& m_dc;
         QPainter* m_pOut;
     };
+    // The screen chart's first layout, drawn again moved right when a text of it lacks room at the
+    // pane's left edge (see PaintChart).
+    bool m_bLayoutTrial = false;
+    // True when what dc would list of the chart's layer is sure to be dropped: the first layout of
+    // the screen chart, already known to be drawn again (a text lacks room at the left edge).
+    bool LayerDropped(const QPainter& dc) const {
+        return m_bLayoutTrial && LayerListed(dc) && m_nTextLeft < m_rcClient.left;
+    }
     // True when what dc draws is the chart's layer, listed (m_Layer) rather than drawn.
     bool LayerListed(const QPainter& dc) const { return m_pLayerDC && &dc == m_pLayerDC; }
 

@@ -283,7 +283,9 @@ void CGraph::PaintChart(QPainter& dc, CQEL_VZIVDoc* pDoc, int W, int H) {
     if (m_fYMax != 0.0f || m_fXMax != 0.0f) {
         const GraphRect plot = m_rcPlot;
         m_nTextLeft = m_rcClient.left;
+        m_bLayoutTrial = true;
         DrawGraph(dc);
+        m_bLayoutTrial = false;
         // In a narrow pane the margin's share of the width can be too small for the vertical
         // axis's labels: one cut at the pane's edge reads as another number ("12.30" as
         // "2.30"). The axis then moves right by what they lack and the chart is painted again.

@@ -191,6 +191,8 @@ void CGraph::DrawLevelSeries(QPainter& chartDc, const GraphRect& rc, const std::
     // The series is the chart's layer, drawn above its frame.
     const LayerScope scope(*this, chartDc);
     QPainter& dc = scope.Painter();
+    if (LayerDropped(dc))
+        return;
     const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
     const QPen entryPen = dc.pen();
     const QFont entryFont = dc.font();

@@ -94,6 +94,8 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
     // The levels are the chart's layer, drawn above its frame.
     const LayerScope scope(*this, chartDc);
     QPainter& dc = scope.Painter();
+    if (LayerDropped(dc))
+        return;
     const bool kpa = pDoc->m_InitSetDlg.m_nKp != 0;
     const int dec = pDoc->IsVZ6Mode() ? 1 : 0;
     const std::string unit = kpa ? "(kPa)" : "(kN)";
