@@ -701,6 +701,12 @@ private:
         QPainter::RenderHints hints;
         QPoint start;
         std::vector<graphdraw::PathPoint> points;
+        // The series' values as last mapped to pixels, with the scales they were mapped on (a
+        // value mapped on the same scale is not mapped again).
+        std::vector<float> xs, ys;
+        std::vector<int> px, py;
+        std::array<double, 4> xScale{};
+        std::array<double, 9> yScale{};
         // per stretch: its runs by colour as listed
         std::vector<std::vector<std::pair<std::shared_ptr<const graphdraw::RunChunk>, QRgb>>> stretches;
         bool used = false;
@@ -709,8 +715,9 @@ private:
     graphdraw::PathCoverage m_PathCoverage;
     // Lists the points of a level series from the kept stretches (made again where they changed);
     // false when its pixels cannot be kept (then drawn as before).
-    bool ListKeptSeries(QPainter& dc, int id, int left, const QPen pens[2], const QBrush& brush, const QRect& markerRect,
-                        QPoint start, const std::vector<graphdraw::PathPoint>& points);
+    SeriesLayer& SeriesLayerOf(int id, int left);
+    bool ListKeptSeries(QPainter& dc, SeriesLayer& layer, const QPen pens[2], const QBrush& brush,
+                        const QRect& markerRect, QPoint start, const std::vector<graphdraw::PathPoint>& points);
 
     // ---- The value-labelled time axis laid out once ----
     // Ticks and the labels left after thinning, kept while the axis they were laid out for is
@@ -785,7 +792,7 @@ private:
         };
         std::vector<Ticks> ticks;
         int ticksY0 = 0, ticksTick = 0;
-        bool bTicks = false;
+        bool bTicks = false, bTicksOnce = false;
     };
     // (a narrow pane lays its chart out twice, the second time moved right: the last two kept)
     LoadAxisLayout m_LoadAxisLayouts[2];

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 namespace {
 int Trunc(double v) {
@@ -262,7 +263,12 @@ void CGraph::DrawLoadAxis(QPainter& dc, GraphRect rc) {
     // A tick per level, each label after its tick: a long test's thousands of ticks are drawn in
     // one call between two labels, as a solid pen draws each line alike whatever the lines drawn
     // before it; the calls are made once for the layout.
-    if (!layout.bTicks || layout.ticksY0 != y0 || layout.ticksTick != tick) {
+    // An opaque aliased pen leaves the pixels of a line drawn twice as it drew them once: the
+    // ticks of the levels in one pixel column are one line then.
+    const bool bOnce = dc.pen().color().alpha() == 255 && dc.pen().brush().style() == Qt::SolidPattern &&
+                       !dc.testRenderHint(QPainter::Antialiasing) &&
+                       dc.compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (!layout.bTicks || layout.ticksY0 != y0 || layout.ticksTick != tick || layout.bTicksOnce != bOnce) {
         layout.ticks.assign(1, {});
         for (const LoadAxisLayout::Label& l : layout.labels) {
             layout.ticks.back().lines.push_back(tickLine(l));
@@ -270,6 +276,14 @@ void CGraph::DrawLoadAxis(QPainter& dc, GraphRect rc) {
                 layout.ticks.emplace_back();
         }
         for (LoadAxisLayout::Ticks& t : layout.ticks) {
+            if (bOnce) {
+                auto less = [](const QLine& a, const QLine& b) {
+                    return std::make_tuple(a.x1(), a.y1(), a.x2(), a.y2()) <
+                           std::make_tuple(b.x1(), b.y1(), b.x2(), b.y2());
+                };
+                std::sort(t.lines.begin(), t.lines.end(), less);
+                t.lines.erase(std::unique(t.lines.begin(), t.lines.end()), t.lines.end());
+            }
             uint64_t f = 0x6a09e667f3bcc909ull ^ t.lines.size();
             for (const QLine& line : t.lines) {
                 for (int v : {line.x1(), line.y1(), line.x2(), line.y2()})
@@ -280,6 +294,7 @@ void CGraph::DrawLoadAxis(QPainter& dc, GraphRect rc) {
         }
         layout.ticksY0 = y0;
         layout.ticksTick = tick;
+        layout.bTicksOnce = bOnce;
         layout.bTicks = true;
     }
     const bool bRecorded = m_pRecorder && &dc == m_pFrameDC;

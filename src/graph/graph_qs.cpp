@@ -209,6 +209,46 @@ void CGraph::DrawLevelSeries(QPainter& chartDc, const GraphRect& rc, const std::
     const QBrush markerBrush = dc.brush();
     const int r = GetMarkerRadius();
     const QRect markerRect(-r, -r, 2 * r, 2 * r);
+    // On the screen the series' pixels are kept (see SeriesLayer): which series of the chart.
+    const int id = (&series == &m_QsSeries ? 0 : &series == &m_QtSeries ? 1 : 2) * 4 + (bUpward ? 2 : 0) +
+                   (nLoadPen == 1 ? 0 : 1);
+    SeriesLayer* layer = LayerListed(dc) ? &SeriesLayerOf(id, rc.left) : nullptr;
+    // The values mapped on the scales of the last paint are taken from it.
+    const std::array<double, 4> xScale{static_cast<double>(rc.left), m_fLoadDivisor,
+                                       static_cast<double>(m_nAxisLenX), m_fXMax};
+    const std::array<double, 9> yScale{static_cast<double>(m_nDirection), static_cast<double>(rc.top),
+                                       static_cast<double>(rc.bottom), m_fYMin, static_cast<double>(m_nAxisLenY),
+                                       m_fYSpan, IsReversedView() ? 1.0 : 0.0, bUpward ? 1.0 : 0.0,
+                                       static_cast<double>(rc.Height())};
+    const bool bSameX = layer && layer->xScale == xScale, bSameY = layer && layer->yScale == yScale;
+    auto mapX = [&](std::size_t i, float v) {
+        if (!layer)
+            return MapLoadX(rc, v);
+        if (i < layer->xs.size() && bSameX && layer->xs[i] == v)
+            return layer->px[i];
+        const int x = MapLoadX(rc, v);
+        if (i >= layer->xs.size()) {
+            layer->xs.resize(i + 1);
+            layer->px.resize(i + 1);
+        }
+        layer->xs[i] = v;
+        layer->px[i] = x;
+        return x;
+    };
+    auto mapY = [&](std::size_t i, float v) {
+        if (!layer)
+            return MapDispY(rc, v, bUpward);
+        if (i < layer->ys.size() && bSameY && layer->ys[i] == v)
+            return layer->py[i];
+        const int y = MapDispY(rc, v, bUpward);
+        if (i >= layer->ys.size()) {
+            layer->ys.resize(i + 1);
+            layer->py.resize(i + 1);
+        }
+        layer->ys[i] = v;
+        layer->py[i] = y;
+        return y;
+    };
     // The points drawn, each with the pen of its kind.
     std::vector<graphdraw::PathPoint> points;
     points.reserve(series.size());
@@ -225,14 +265,15 @@ void CGraph::DrawLevelSeries(QPainter& chartDc, const GraphRect& rc, const std::
         last = pen;
         if (bSingle && series[i].y == NO_READING)
             continue; // a gauge without a value: the line goes on from the last drawn point
-        points.push_back({QPoint(MapLoadX(rc, series[i].x), MapDispY(rc, series[i].y, bUpward)), pen});
+        points.push_back({QPoint(mapX(i, series[i].x), mapY(i, series[i].y)), pen});
+    }
+    if (layer) {
+        layer->xScale = xScale;
+        layer->yScale = yScale;
     }
     if (!points.empty())
         m_ptCurrent = points.back().at;
-    // which series of the chart: for the pixels kept of it
-    const int id = (&series == &m_QsSeries ? 0 : &series == &m_QtSeries ? 1 : 2) * 4 + (bUpward ? 2 : 0) +
-                   (nLoadPen == 1 ? 0 : 1);
-    if (!LayerListed(dc) || !ListKeptSeries(dc, id, rc.left, pens, markerBrush, markerRect, start, points)) {
+    if (!layer || !ListKeptSeries(dc, *layer, pens, markerBrush, markerRect, start, points)) {
         const bool bListed = LayerListed(dc);
         int shown = -1; // the pen the painter has
         QPoint prev = start;
@@ -263,23 +304,25 @@ void CGraph::DrawLevelSeries(QPainter& chartDc, const GraphRect& rc, const std::
         dc.setPen(entryPen);
 }
 
-bool CGraph::ListKeptSeries(QPainter& dc, int id, int left, const QPen pens[2], const QBrush& brush,
+CGraph::SeriesLayer& CGraph::SeriesLayerOf(int id, int left) {
+    auto slot = std::find_if(m_SeriesLayers.begin(), m_SeriesLayers.end(),
+                             [&](const SeriesLayer& l) { return l.id == id && l.left == left; });
+    if (slot != m_SeriesLayers.end())
+        return *slot;
+    if (m_SeriesLayers.size() >= 8)
+        m_SeriesLayers.erase(m_SeriesLayers.begin());
+    SeriesLayer& layer = m_SeriesLayers.emplace_back();
+    layer.id = id;
+    layer.left = left;
+    return layer;
+}
+
+bool CGraph::ListKeptSeries(QPainter& dc, SeriesLayer& layer, const QPen pens[2], const QBrush& brush,
                             const QRect& markerRect, QPoint start, const std::vector<graphdraw::PathPoint>& points) {
     QPoint offset;
     const QImage* target = graphdraw::RasterTarget(dc, &offset);
     if (!target)
         return false;
-    auto slot = std::find_if(m_SeriesLayers.begin(), m_SeriesLayers.end(),
-                             [&](const SeriesLayer& l) { return l.id == id && l.left == left; });
-    if (slot == m_SeriesLayers.end()) {
-        if (m_SeriesLayers.size() >= 8)
-            m_SeriesLayers.erase(m_SeriesLayers.begin());
-        m_SeriesLayers.emplace_back();
-        slot = m_SeriesLayers.end() - 1;
-        slot->id = id;
-        slot->left = left;
-    }
-    SeriesLayer& layer = *slot;
     const bool bSame = layer.pens[0] == pens[0] && layer.pens[1] == pens[1] && layer.brush == brush &&
                        layer.markerRect == markerRect && layer.device == target->size() &&
                        layer.format == static_cast<int>(target->format()) &&
