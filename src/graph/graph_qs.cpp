@@ -191,8 +191,8 @@ void CGraph::DrawLevelSeries(QPainter& chartDc, const GraphRect& rc, const std::
     // The series is the chart's layer, drawn above its frame.
     const LayerScope scope(*this, chartDc);
     QPainter& dc = scope.Painter();
-    if (LayerDropped(dc))
-        return;
+    // (dropped: only the painter's state is left as the drawing leaves it)
+    const bool bDropped = LayerDropped(dc);
     const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
     const QPen entryPen = dc.pen();
     const QFont entryFont = dc.font();
@@ -212,7 +212,7 @@ void CGraph::DrawLevelSeries(QPainter& chartDc, const GraphRect& rc, const std::
     // On the screen the series' pixels are kept (see SeriesLayer): which series of the chart.
     const int id = (&series == &m_QsSeries ? 0 : &series == &m_QtSeries ? 1 : 2) * 4 + (bUpward ? 2 : 0) +
                    (nLoadPen == 1 ? 0 : 1);
-    SeriesLayer* layer = LayerListed(dc) ? &SeriesLayerOf(id, rc.left) : nullptr;
+    SeriesLayer* layer = LayerListed(dc) && !bDropped ? &SeriesLayerOf(id, rc.left) : nullptr;
     // The values mapped on the scales of the last paint are taken from it.
     const std::array<double, 4> xScale{static_cast<double>(rc.left), m_fLoadDivisor,
                                        static_cast<double>(m_nAxisLenX), m_fXMax};
@@ -251,7 +251,8 @@ void CGraph::DrawLevelSeries(QPainter& chartDc, const GraphRect& rc, const std::
     };
     // The points drawn, each with the pen of its kind.
     std::vector<graphdraw::PathPoint> points;
-    points.reserve(series.size());
+    points.reserve(bDropped ? 0 : series.size());
+    bool bMarked = false;
     int last = -1; // the kind of the last point's pen
     const std::vector<Dot_Struct>& lv = penLoads ? *penLoads : m_QsSeries;
     for (std::size_t i = 0; i < series.size(); ++i) {
@@ -265,7 +266,9 @@ void CGraph::DrawLevelSeries(QPainter& chartDc, const GraphRect& rc, const std::
         last = pen;
         if (bSingle && series[i].y == NO_READING)
             continue; // a gauge without a value: the line goes on from the last drawn point
-        points.push_back({QPoint(mapX(i, series[i].x), mapY(i, series[i].y)), pen});
+        bMarked = true;
+        if (!bDropped)
+            points.push_back({QPoint(mapX(i, series[i].x), mapY(i, series[i].y)), pen});
     }
     if (layer) {
         layer->xScale = xScale;
@@ -273,7 +276,7 @@ void CGraph::DrawLevelSeries(QPainter& chartDc, const GraphRect& rc, const std::
     }
     if (!points.empty())
         m_ptCurrent = points.back().at;
-    if (!layer || !ListKeptSeries(dc, *layer, pens, markerBrush, markerRect, start, points)) {
+    if (!bDropped && (!layer || !ListKeptSeries(dc, *layer, pens, markerBrush, markerRect, start, points))) {
         const bool bListed = LayerListed(dc);
         int shown = -1; // the pen the painter has
         QPoint prev = start;
@@ -295,7 +298,7 @@ void CGraph::DrawLevelSeries(QPainter& chartDc, const GraphRect& rc, const std::
         }
     }
     dc.setBrush(keptBrush);
-    if (points.empty())
+    if (!bMarked)
         dc.setFont(entryFont); // the markers' selection sets the style font
     // the painter's pen and the style's are the last point's, as selected for it
     if (last >= 0)

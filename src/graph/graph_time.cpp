@@ -94,8 +94,6 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
     // The levels are the chart's layer, drawn above its frame.
     const LayerScope scope(*this, chartDc);
     QPainter& dc = scope.Painter();
-    if (LayerDropped(dc))
-        return;
     const bool kpa = pDoc->m_InitSetDlg.m_nKp != 0;
     const int dec = pDoc->IsVZ6Mode() ? 1 : 0;
     const std::string unit = kpa ? "(kPa)" : "(kN)";
@@ -113,6 +111,9 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
     dc.setBrush(keptBrush);
     SelectStyleFont(dc, 0);
     const int r = GetMarkerRadius();
+    // (dropped: the painter's state is the one the drawing leaves)
+    if (LayerDropped(dc))
+        return;
 
     // When lines and markers are all of the pen's one opaque colour (hollow markers, or filled in
     // that colour), the order in which they are drawn between two labels changes no pixel: the
