@@ -666,9 +666,18 @@ private:
             QPoint at;
             bool bAbove = false; // the side of a two-sided chart's axis the level ends on
             QString text;
-            std::shared_ptr<const graphdraw::RunChunk> chunk; // its runs as the layer lists them
         };
         std::vector<Step> steps;
+        // The runs of steps [first, end) as the screen's layer lists them, in order: the steps
+        // between two labels written, cut at every kListedSteps-th step, a step of more than
+        // kListedRuns runs alone (a stretch's runs stay as they are once made: a layer extended
+        // adds steps).
+        struct Listed {
+            std::size_t first = 0, end = 0;
+            std::shared_ptr<const graphdraw::RunChunk> chunk;
+        };
+        std::vector<Listed> listed;
+        static constexpr std::size_t kListedSteps = 32, kListedRuns = 256;
         // The levels' segments, points and ends as drawn, which the labels keep clear of, and the
         // labels placed among them.
         graphlabels::LevelIndex index;
@@ -823,6 +832,14 @@ private:
         const LaidText& Get(const QPainter& dc, const QString& text, std::size_t limit);
     };
     LaidTexts m_LabelTexts;
+    // The widths of the level labels' texts in one font on one device (a long record's thousands
+    // of labels are measured once).
+    struct TextWidths {
+        QFont font;
+        int dpiX = -1, dpiY = -1;
+        std::unordered_map<QString, int> widths;
+        int Of(const QPainter& dc, const QFontMetrics& metrics, const QString& text);
+    } m_LabelWidths;
     LaidTexts m_ReadoutTexts; // the readout's lines
     // The curve's line about the picked point (segments between its neighbours as the readout
     // places them), which the readout's lines keep clear of.

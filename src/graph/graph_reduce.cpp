@@ -269,26 +269,19 @@ bool OpaqueSolid(const QBrush& b) {
 }
 } // namespace
 
-bool PathCoverage::Begin(const QPainter& dc, const QPen* pens, int nPens, const QBrush& brush,
-                         const QRect& markerRect) {
-    End();
-    QPoint offset;
-    const QImage* target = RasterTarget(dc, &offset);
-    if (!target || nPens <= 0)
-        return false;
-    for (int k = 0; k < nPens; ++k)
-        if (pens[k].style() != Qt::NoPen && !OpaqueSolid(pens[k].brush()))
-            return false;
-    if (brush.style() != Qt::NoBrush && !OpaqueSolid(brush))
-        return false;
+bool PathCoverage::MakeSprites(const QPen* pens, int nPens, const QBrush& brush, const QRect& markerRect) {
+    m_bSprites = false;
     m_bFill = brush.style() != Qt::NoBrush;
     m_brushColour = m_bFill ? brush.color().rgb() : 0;
+    m_brush = brush;
     m_markerRect = markerRect;
-    m_pens.assign(pens, pens + nPens);
+    m_givenPens.assign(pens, pens + nPens);
     m_penColours.clear();
     m_sprites.clear();
+    m_spriteBounds.clear();
     int widest = 0;
-    for (const QPen& pen : m_pens) {
+    for (int k = 0; k < nPens; ++k) {
+        const QPen& pen = pens[k];
         m_penColours.push_back(pen.color().rgb());
         widest = std::max(widest, static_cast<int>(std::ceil(pen.widthF())));
         // The marker drawn in two stand-in colours (outline 1, fill 2) around the point (0, 0).
@@ -315,10 +308,35 @@ bool PathCoverage::Begin(const QPainter& dc, const QPen* pens, int nPens, const 
                 pixels.push_back({x + area.left(), y + area.top(), (line[x] & 0xffffffu) == 2});
             }
         }
+        QRect bounds;
+        for (const Pixel& px : pixels)
+            bounds |= QRect(px.dx, px.dy, 1, 1);
+        m_spriteBounds.push_back(bounds);
         m_sprites.push_back(std::move(pixels));
     }
     m_reach = 4 + widest + std::max(std::abs(markerRect.left()), std::abs(markerRect.right())) +
               std::max(std::abs(markerRect.top()), std::abs(markerRect.bottom()));
+    m_bSprites = true;
+    return true;
+}
+
+bool PathCoverage::Begin(const QPainter& dc, const QPen* pens, int nPens, const QBrush& brush,
+                         const QRect& markerRect) {
+    End();
+    QPoint offset;
+    const QImage* target = RasterTarget(dc, &offset);
+    if (!target || nPens <= 0)
+        return false;
+    for (int k = 0; k < nPens; ++k)
+        if (pens[k].style() != Qt::NoPen && !OpaqueSolid(pens[k].brush()))
+            return false;
+    if (brush.style() != Qt::NoBrush && !OpaqueSolid(brush))
+        return false;
+    m_pens.assign(pens, pens + nPens);
+    const bool bSprites = m_bSprites && m_markerRect == markerRect && m_brush == brush &&
+                          std::equal(pens, pens + nPens, m_givenPens.begin(), m_givenPens.end());
+    if (!bSprites && !MakeSprites(pens, nPens, brush, markerRect))
+        return false;
     if (m_scratch.size() != target->size() || m_scratch.format() != QImage::Format_ARGB32_Premultiplied) {
         m_scratch = QImage(target->size(), QImage::Format_ARGB32_Premultiplied);
         m_scratch.fill(Qt::transparent);
@@ -338,6 +356,102 @@ void PathCoverage::End() {
     m_bits = nullptr;
 }
 
+void PathCoverage::Stamp(int pen, QPoint p, QRgb outline, QRgb fill, const QRect& area) {
+    const std::vector<Pixel>& sprite = m_sprites[static_cast<std::size_t>(pen)];
+    const QPoint at = p + m_offset;
+    if (area.contains(m_spriteBounds[static_cast<std::size_t>(pen)].translated(at))) {
+        for (const Pixel& px : sprite)
+            reinterpret_cast<QRgb*>(m_bits + (at.y() + px.dy) * m_stride)[at.x() + px.dx] = px.bFill ? fill : outline;
+        return;
+    }
+    const int left = area.left(), right = area.right(), top = area.top(), bottom = area.bottom();
+    for (const Pixel& px : sprite) {
+        const int x = at.x() + px.dx, y = at.y() + px.dy;
+        if (x >= left && x <= right && y >= top && y <= bottom)
+            reinterpret_cast<QRgb*>(m_bits + y * m_stride)[x] = px.bFill ? fill : outline;
+    }
+}
+
+QRect PathCoverage::AreaOf(int x0, int y0, int x1, int y1) const {
+    return QRect(QPoint(x0 - m_reach, y0 - m_reach) + m_offset, QPoint(x1 + m_reach, y1 + m_reach) + m_offset)
+        .intersected(m_scratch.rect());
+}
+
+bool PathCoverage::CoverGroups(const std::vector<DrawGroup>& groups, std::vector<PixelRun>& runs,
+                               std::vector<std::size_t>& ends) {
+    runs.clear();
+    ends.assign(groups.size(), 0);
+    if (!m_painter || groups.size() >= 0xffffff)
+        return false;
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+    auto grow = [&](QPoint p) {
+        x0 = std::min(x0, p.x());
+        x1 = std::max(x1, p.x());
+        y0 = std::min(y0, p.y());
+        y1 = std::max(y1, p.y());
+    };
+    for (const DrawGroup& g : groups) {
+        for (const QLine& l : g.lines) {
+            grow(l.p1());
+            grow(l.p2());
+        }
+        for (QPoint p : g.markers)
+            grow(p);
+    }
+    if (x0 > x1)
+        return true; // nothing drawn
+    const QRect area = AreaOf(x0, y0, x1, y1);
+    if (area.isEmpty())
+        return true;
+    // Each group in its own colour (its number) over the ones before it.
+    QPainter& p = *m_painter;
+    QPen& pen = m_pens[0];
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const QRgb id = 0xff000000u | static_cast<QRgb>(i + 1);
+        const DrawGroup& g = groups[i];
+        if (!g.lines.empty()) {
+            pen.setColor(QColor::fromRgb(id));
+            p.setPen(pen);
+            p.drawLines(g.lines.data(), static_cast<int>(g.lines.size()));
+        }
+        for (QPoint m : g.markers)
+            Stamp(0, m, id, id, area);
+    }
+    // The runs of each group, the scratch cleared behind.
+    std::vector<std::vector<PixelRun>> byGroup(groups.size());
+    bool bExact = true;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(m_bits + y * m_stride);
+        int x = area.left();
+        while (x <= area.right()) {
+            const QRgb px = row[x];
+            if (qAlpha(px) == 0) {
+                ++x;
+                continue;
+            }
+            row[x] = 0;
+            const std::size_t g = (px & 0xffffffu) - 1;
+            if (qAlpha(px) != 255 || g >= groups.size()) {
+                bExact = false;
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x + 1 <= area.right() && row[x + 1] == px)
+                row[++x] = 0;
+            byGroup[g].push_back({y, start, x});
+            ++x;
+        }
+    }
+    if (!bExact)
+        return false;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        runs.insert(runs.end(), byGroup[i].begin(), byGroup[i].end());
+        ends[i] = runs.size();
+    }
+    return true;
+}
+
 bool PathCoverage::Cover(QPoint from, const PathPoint* points, std::size_t n, std::vector<ColourRuns>& out) {
     out.clear();
     if (!m_painter || n >= 0x7fffff)
@@ -351,8 +465,7 @@ bool PathCoverage::Cover(QPoint from, const PathPoint* points, std::size_t n, st
         y0 = std::min(y0, points[j].at.y());
         y1 = std::max(y1, points[j].at.y());
     }
-    const QRect area = QRect(QPoint(x0 - m_reach, y0 - m_reach) + m_offset, QPoint(x1 + m_reach, y1 + m_reach) + m_offset)
-                           .intersected(m_scratch.rect());
+    const QRect area = AreaOf(x0, y0, x1, y1);
     if (area.isEmpty())
         return true;
     QPainter& p = *m_painter;
@@ -380,14 +493,8 @@ bool PathCoverage::Cover(QPoint from, const PathPoint* points, std::size_t n, st
             pen.setColor(QColor::fromRgb(0xff000001u));
             p.setPen(pen);
             p.drawLines(m_lines.data() + j, static_cast<int>(k - j));
-            for (std::size_t i = j; i < k; ++i) {
-                const QPoint at = points[i].at + m_offset;
-                for (const Pixel& px : m_sprites[static_cast<std::size_t>(kind)]) {
-                    const int x = at.x() + px.dx, y = at.y() + px.dy;
-                    if (area.contains(x, y))
-                        reinterpret_cast<QRgb*>(m_bits + y * m_stride)[x] = 0xff000001u;
-                }
-            }
+            for (std::size_t i = j; i < k; ++i)
+                Stamp(kind, points[i].at, 0xff000001u, 0xff000001u, area);
             j = k;
         }
     }
@@ -406,12 +513,7 @@ bool PathCoverage::Cover(QPoint from, const PathPoint* points, std::size_t n, st
         p.drawLine(prev, pt.at);
         prev = pt.at;
         // the marker over it, its pixels as the painter leaves them at any whole-pixel place
-        const QPoint at = pt.at + m_offset;
-        for (const Pixel& px : m_sprites[static_cast<std::size_t>(pt.pen)]) {
-            const int x = at.x() + px.dx, y = at.y() + px.dy;
-            if (area.contains(x, y))
-                reinterpret_cast<QRgb*>(m_bits + y * m_stride)[x] = 0xff000000u | (px.bFill ? fill : line);
-        }
+        Stamp(pt.pen, pt.at, 0xff000000u | line, 0xff000000u | fill, area);
     }
     // The pixels by colour, each row's runs of one colour; the scratch cleared behind. A pixel
     // partly covered would depend on what lies under it: no runs then.

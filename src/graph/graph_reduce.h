@@ -87,15 +87,26 @@ public:
     // The pixels points[0..n) leave, drawn in order after `from`, by colour (each pixel once);
     // false when a pixel would be partly covered.
     bool Cover(QPoint from, const PathPoint* points, std::size_t n, std::vector<ColourRuns>& out);
+    // As CoverageRuns: the pixels `groups` leave drawn in order with the first pen and the brush
+    // (a pixel belongs to the last group that covers it), as runs in group order; ends[i] is the
+    // end of group i's runs. False when a pixel would be partly covered.
+    bool CoverGroups(const std::vector<DrawGroup>& groups, std::vector<PixelRun>& runs,
+                     std::vector<std::size_t>& ends);
     void End();
 
 private:
+    bool MakeSprites(const QPen* pens, int nPens, const QBrush& brush, const QRect& markerRect);
+    // The area the points (and a reach around them) cover on the scratch, in device pixels.
+    QRect AreaOf(int x0, int y0, int x1, int y1) const;
     QImage m_scratch; // all clear between stretches
     uchar* m_bits = nullptr;
     qsizetype m_stride = 0;
     QPoint m_offset; // device position of logical (0, 0)
     std::unique_ptr<QPainter> m_painter;
-    std::vector<QPen> m_pens;
+    std::vector<QPen> m_pens;      // drawn with (in stand-in colours)
+    std::vector<QPen> m_givenPens; // as given, with the brush and marker the sprites are of
+    QBrush m_brush;
+    bool m_bSprites = false;
     std::vector<QRgb> m_penColours;
     QRgb m_brushColour = 0;
     bool m_bFill = false;
@@ -107,6 +118,10 @@ private:
         bool bFill;
     };
     std::vector<std::vector<Pixel>> m_sprites; // per pen
+    std::vector<QRect> m_spriteBounds;
+    // A marker of the pen at point p: its outline's pixels set to `outline`, its fill's to `fill`
+    // (device pixels inside area only).
+    void Stamp(int pen, QPoint p, QRgb outline, QRgb fill, const QRect& area);
     std::vector<QRgb> m_colours;               // of the stand-in colours of one stretch
     std::vector<QLine> m_lines;
 };
