@@ -177,7 +177,8 @@ public:
     void DrawReadout(QPainter& dc);
     // Position and the two lines of the picked point's readout; false when it has none.
     bool GetReadout(int* pX, int* pY, std::string* pFirst, std::string* pSecond) const;
-    // The same for the point at `nIndex` of the picked point's series.
+    // The same for the point at `nIndex` of the picked point's series (its place only where the
+    // lines are not asked for: null).
     bool GetReadoutAt(int nIndex, int* pX, int* pY, std::string* pFirst, std::string* pSecond) const;
     void DrawReadoutMarker(QPainter& dc, int x, int y, std::string strFirst, std::string strSecond);
     void UpdateStyle();
@@ -669,9 +670,9 @@ private:
         };
         std::vector<Step> steps;
         // The runs of steps [first, end) as the screen's layer lists them, in order: the steps
-        // between two labels written, cut at every kListedSteps-th step, a step of more than
-        // kListedRuns runs alone (a stretch's runs stay as they are once made: a layer extended
-        // adds steps).
+        // between two labels written, cut at every kListedSteps-th step (or a power of two
+        // times that, for about 128 cuts), a step of more than kListedRuns runs alone (a
+        // stretch's runs stay as they are once made: a layer extended adds steps).
         struct Listed {
             std::size_t first = 0, end = 0;
             std::shared_ptr<const graphdraw::RunChunk> chunk;

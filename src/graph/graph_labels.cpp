@@ -82,6 +82,7 @@ void LevelIndex::Reset(const QRect& area, int radius) {
     m_lines.Reset(area);
     m_points.Reset(area);
     m_ends.Reset(area);
+    m_endCounts.clear();
 }
 
 void LevelIndex::AddLine(const QLine& l) {
@@ -92,13 +93,25 @@ void LevelIndex::AddPoint(QPoint p) {
     m_points.Add(p.x(), p.y(), p.x(), p.y(), p);
 }
 
+namespace {
+uint64_t KeyOf(QPoint p) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(p.x())) << 32) | static_cast<uint32_t>(p.y());
+}
+} // namespace
+
 void LevelIndex::AddEnd(QPoint p) {
-    // every end is kept (not only a new one): taking one away leaves the others at that place
-    m_ends.Add(p.x(), p.y(), p.x(), p.y(), p, true);
+    if (m_endCounts[KeyOf(p)]++ == 0)
+        m_ends.Add(p.x(), p.y(), p.x(), p.y(), p, true);
 }
 
 void LevelIndex::RemoveEnd(QPoint p) {
-    m_ends.Remove(p.x(), p.y(), p);
+    auto it = m_endCounts.find(KeyOf(p));
+    if (it == m_endCounts.end())
+        return;
+    if (--it->second == 0) {
+        m_endCounts.erase(it);
+        m_ends.Remove(p.x(), p.y(), p);
+    }
 }
 
 bool LevelIndex::Crosses(const QRect& box) const {

@@ -510,6 +510,10 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
                 // stretches kept from the paints before (see LevelLayer::Listed).
                 std::vector<LevelLayer::Listed> listed;
                 std::size_t kept = 0, first = 0;
+                // (a power of two: the cuts stay while the levels grow, but at each doubling)
+                std::size_t perRange = LevelLayer::kListedSteps;
+                while (perRange * 128 < layer.steps.size())
+                    perRange *= 2;
                 auto list = [&](std::size_t end) {
                     if (end == first)
                         return;
@@ -543,7 +547,7 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
                             continue;
                         }
                     }
-                    if (bAlone || (i + 1) % LevelLayer::kListedSteps == 0)
+                    if (bAlone || (i + 1) % perRange == 0)
                         list(i + 1);
                 }
                 list(layer.steps.size());
