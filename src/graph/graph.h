@@ -265,8 +265,14 @@ public:
 
     // ---- Report pictures into a file the export chose (its private picture folder) ----
     // Paints this curve's report picture into strFile: a metafile when bEmf is set, else PNG at
-    // the reference resolution. False when nothing was written.
-    bool SaveReportPicture(const std::string& strFile, bool bEmf);
+    // the reference resolution. Its scale labels are drawn no larger than nMaxFontPixels (0: as
+    // large as the picture's own room allows), so that the pictures side by side in one report
+    // section read in one size. False when nothing was written.
+    bool SaveReportPicture(const std::string& strFile, bool bEmf, int nMaxFontPixels = 0);
+    // The size in pixels of the scale font this curve's report picture in the format draws its
+    // labels with, on its own: the style's, or smaller in a picture too small for them. Nothing
+    // is written. 0 when the picture has no chart.
+    int ReportPictureFontPixels(bool bEmf);
 
     // ---- Printing ----
     void SetPrintSet(const GraphPrintSet_Struct& set) { m_PrintSet = set; }
@@ -284,6 +290,9 @@ public:
     void PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int reserved, bool bQs, bool bSlgQ, bool bSlgt,
                         int nPenStyle = 0, int nPenWidth = 1, QColor crPen = Qt::black);
     void PrintLoadTable(QPainter* dc, CPrintInfo* pInfo);
+    // The height of a row of the curve page's head in the page's units: in a print job a line of
+    // the job's head size with the leading the table pages give it, 20 units at the least.
+    int PrintedHeadRowHeight(const QPainter* dc) const;
     // The width a printed curve page is laid out for: the control's, but at least the width the
     // report mode uses, so that the page's fixed titles and tables keep their room in a small
     // window.
@@ -400,6 +409,7 @@ public:
     // draws its scale labels smaller, down to kLeastScaleFontPixels, until every axis reads.
     bool m_bScaleLabelsShort = false;
     int m_nScaleFontCap = 0; // the largest scale font in pixels a report picture draws with, 0: none
+    bool m_bDrawingReportPicture = false; // while a report picture (or its trial) is drawn
     int m_nArrowLength = 5;
     int m_nArrowWidth = 5;
     float m_fCursorX = 0.0f;
@@ -447,8 +457,18 @@ private:
     void DragPickedPoint(int nSlot, int my, CQEL_VZIVDoc* pDoc, bool bBoth, bool bSecond, bool bSelfBalanced,
                          bool bCyclic, double f);
     void RenderReportPicture();
-    // The report picture into strFile: metafile, bitmap file (bBmp) or PNG.
-    bool RenderReportPictureTo(const std::string& strFile, bool bEmf, bool bBmp);
+    // The report picture into strFile: metafile, bitmap file (bBmp) or PNG, its scale labels no
+    // larger than nMaxFontPixels (0: no limit).
+    bool RenderReportPictureTo(const std::string& strFile, bool bEmf, bool bBmp, int nMaxFontPixels = 0);
+    // Where the chart of a report picture of W x H on `device` goes and the scale font it draws
+    // with, the font no larger than nMaxFontPixels (0: no limit). Leaves m_nScaleFontCap set
+    // for that font. False when the picture has no chart.
+    struct ReportLayout {
+        int left = 0, right = 0, bottom = 0;
+        int fontPixels = 0;
+    };
+    bool LayOutReportPicture(QPainter& dc, QPaintDevice* device, int W, int H, int nMaxFontPixels,
+                             ReportLayout* pLayout);
     // The frame shared by the renderers: y axis, texts, level series.
     // Label format of the settlement axis ("%.2f", minutes "%.0f"); bFixedGap puts every label
     // 5 pixels left of the axis.

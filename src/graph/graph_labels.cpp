@@ -188,6 +188,46 @@ Placed PlaceOne(const Label& label, const Rules& rules, const LevelIndex& levels
     return out;
 }
 
+Placed PlaceBeside(const Label& label, const Rules& rules, const LevelIndex& levels, TextIndex& texts,
+                   bool bMove) {
+    Placed out;
+    const QPoint p = label.at;
+    const int topMost = label.bAbove ? rules.topAbove : rules.topBelow;
+    const int bottomMost = label.bAbove ? rules.bottomAbove : rules.bottomBelow;
+    auto boxAt = [&](int top) {
+        return QRect(p.x() + 10, std::max(topMost, std::min(top, bottomMost)), label.width, rules.labelH);
+    };
+    // A place is taken when it is clear of the lines, the points and the texts written, and its own
+    // level's end is the nearest one to where the label begins.
+    auto take = [&](const QRect& box) {
+        out.region |= box;
+        if (box.right() >= rules.cutRight || levels.Crosses(box) || texts.Overlaps(box))
+            return false;
+        const double leadX = box.left(), leadY = box.top() + box.height() / 2.0;
+        const double dx = p.x() - leadX, dy = p.y() - leadY;
+        if (levels.EndNearer(leadX, leadY, p, dx * dx + dy * dy))
+            return false;
+        out.bNear = true;
+        out.leadX = leadX;
+        out.leadY = leadY;
+        out.own2 = dx * dx + dy * dy;
+        out.bDrawn = true;
+        out.box = box;
+        texts.Add(box);
+        return true;
+    };
+    out.region = boxAt(p.y() - 7);
+    if (take(out.region) || !bMove)
+        return out;
+    // above the level's end or below it, then a half line further each way, nearest first
+    for (int k = 0; k < 8; ++k) {
+        const int step = k / 2 * std::max(1, rules.labelH / 2);
+        if (take(boxAt(k % 2 == 0 ? p.y() - rules.gap - rules.labelH - step : p.y() + rules.gap + step)))
+            break;
+    }
+    return out;
+}
+
 // ---- The labels kept ----
 
 void Placement::Clear() {
@@ -226,6 +266,29 @@ void Placement::EndChanged(QPoint p) {
 const std::vector<Placed>& Placement::Place(const Rules& rules, const LevelIndex& levels,
                                             const std::vector<QRect>& before, const QRect& area) {
     m_nPlacedAgain = 0;
+    if (rules.bBesideFirst) {
+        // Every label placed anew: first those with room beside their ends, then the others; the
+        // last level's (the highest load, held longest) ahead of the rest each time. A later
+        // placement by the other rules starts afresh too.
+        TextIndex texts;
+        texts.Reset(area);
+        for (const QRect& w : before)
+            texts.Add(w);
+        const std::size_t n = m_labels.size();
+        m_placed.assign(n, Placed{});
+        auto nth = [&](std::size_t k) { return k == 0 ? n - 1 : k - 1; };
+        for (std::size_t k = 0; k < n; ++k)
+            m_placed[nth(k)] = PlaceBeside(m_labels[nth(k)], rules, levels, texts, false);
+        for (std::size_t k = 0; k < n; ++k)
+            if (!m_placed[nth(k)].bDrawn)
+                m_placed[nth(k)] = PlaceBeside(m_labels[nth(k)], rules, levels, texts, true);
+        m_nPlacedAgain = m_labels.size();
+        m_bAll = true;
+        m_dirty.clear();
+        m_dirtyEnds.clear();
+        m_textsChanged.clear();
+        return m_placed;
+    }
     // The texts written ahead of the labels that changed (the axis's, the other half's labels).
     if (!m_bAll && !(rules == m_rules && levels.Radius() == m_r))
         m_bAll = true;

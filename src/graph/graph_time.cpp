@@ -179,6 +179,10 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
     rules.gap = r + 2;
     if (!m_bToDC && m_rcClient.Width() > 0)
         rules.cutRight = m_rcClient.right;
+    // In a report picture the labels with room beside their ends go first (the last level's
+    // ahead of the others), the others to the nearest clear room above or below theirs: a label
+    // moved off its crowded place does not take the room of a later level's.
+    rules.bBesideFirst = m_bDrawingReportPicture;
     // The levels' segments and points drawn in this chart (its one side): a label keeps clear of
     // them. A level that barely moved ends level with the lines of the levels held longer, which
     // run on past its end through where its label stands: the label goes above or below them.
