@@ -82,6 +82,7 @@ void LevelIndex::Reset(const QRect& area, int radius) {
     m_lines.Reset(area);
     m_points.Reset(area);
     m_ends.Reset(area);
+    m_endCounts.clear();
 }
 
 void LevelIndex::AddLine(const QLine& l) {
@@ -92,13 +93,25 @@ void LevelIndex::AddPoint(QPoint p) {
     m_points.Add(p.x(), p.y(), p.x(), p.y(), p);
 }
 
+namespace {
+uint64_t KeyOf(QPoint p) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(p.x())) << 32) | static_cast<uint32_t>(p.y());
+}
+} // namespace
+
 void LevelIndex::AddEnd(QPoint p) {
-    // every end is kept (not only a new one): taking one away leaves the others at that place
-    m_ends.Add(p.x(), p.y(), p.x(), p.y(), p, true);
+    if (m_endCounts[KeyOf(p)]++ == 0)
+        m_ends.Add(p.x(), p.y(), p.x(), p.y(), p, true);
 }
 
 void LevelIndex::RemoveEnd(QPoint p) {
-    m_ends.Remove(p.x(), p.y(), p);
+    auto it = m_endCounts.find(KeyOf(p));
+    if (it == m_endCounts.end())
+        return;
+    if (--it->second == 0) {
+        m_endCounts.erase(it);
+        m_ends.Remove(p.x(), p.y(), p);
+    }
 }
 
 bool LevelIndex::Crosses(const QRect& box) const {
@@ -299,20 +312,40 @@ const std::vector<Placed>& Placement::Place(const Rules& rules, const LevelIndex
     for (const QRect& w : before)
         texts.Add(w);
     const int grow = levels.Radius() + 2;
+    // What changed, bounded: a label far from all of it is passed at once.
+    QRect dirtyAll, textsAll;
+    for (const QRect& d : m_dirty)
+        dirtyAll |= d;
+    for (const QRect& t : m_textsChanged)
+        textsAll |= t;
+    int ex0 = INT_MAX, ey0 = INT_MAX, ex1 = INT_MIN, ey1 = INT_MIN;
+    for (QPoint q : m_dirtyEnds) {
+        ex0 = std::min(ex0, q.x());
+        ex1 = std::max(ex1, q.x());
+        ey0 = std::min(ey0, q.y());
+        ey1 = std::max(ey1, q.y());
+    }
     auto clean = [&](const Placed& p) {
         const QRect region = p.region.adjusted(-grow, -grow, grow, grow);
-        for (const QRect& d : m_dirty)
-            if (d.intersects(region))
-                return false;
-        for (const QRect& t : m_textsChanged)
-            if (t.intersects(p.region))
-                return false;
-        if (p.bNear)
-            for (QPoint q : m_dirtyEnds) {
-                const double dx = q.x() - p.leadX, dy = q.y() - p.leadY;
-                if (dx * dx + dy * dy <= p.own2)
+        if (dirtyAll.intersects(region))
+            for (const QRect& d : m_dirty)
+                if (d.intersects(region))
                     return false;
-            }
+        if (textsAll.intersects(p.region))
+            for (const QRect& t : m_textsChanged)
+                if (t.intersects(p.region))
+                    return false;
+        if (p.bNear && !m_dirtyEnds.empty()) {
+            // the nearest the ends' bounds come to the lead
+            const double bx = std::max({0.0, ex0 - p.leadX, p.leadX - ex1});
+            const double by = std::max({0.0, ey0 - p.leadY, p.leadY - ey1});
+            if (bx * bx + by * by <= p.own2)
+                for (QPoint q : m_dirtyEnds) {
+                    const double dx = q.x() - p.leadX, dy = q.y() - p.leadY;
+                    if (dx * dx + dy * dy <= p.own2)
+                        return false;
+                }
+        }
         return true;
     };
     const std::size_t kept = m_bAll ? 0 : m_placed.size();
@@ -329,10 +362,14 @@ const std::vector<Placed>& Placement::Place(const Rules& rules, const LevelIndex
         ++m_nPlacedAgain;
         // a label written elsewhere, or no longer or newly, changes what the labels after it see
         if (i < kept && (old.bDrawn != placed.bDrawn || old.box != placed.box)) {
-            if (old.bDrawn)
+            if (old.bDrawn) {
                 m_textsChanged.push_back(old.box);
-            if (placed.bDrawn)
+                textsAll |= old.box;
+            }
+            if (placed.bDrawn) {
                 m_textsChanged.push_back(placed.box);
+                textsAll |= placed.box;
+            }
         }
     }
     m_rules = rules;

@@ -11,6 +11,8 @@
 #include <QString>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace graphlabels {
@@ -69,7 +71,10 @@ private:
     int m_r = 0;
     Cells<QLine> m_lines;
     Cells<QPoint> m_points;
+    // The places of the ends, each once, with the number of ends there (a long record ends
+    // thousands of levels on the same pixels, and only another place counts as another end).
     Cells<QPoint> m_ends;
+    std::unordered_map<uint64_t, int> m_endCounts;
 };
 
 // The texts written on a chart so far.
