@@ -104,21 +104,11 @@ QImage* RasterTarget(const QPainter& dc, QPoint* pOffset) {
     return image;
 }
 
-bool CoverageRuns(const QPainter& dc, const QRect& markerRect, const std::vector<DrawGroup>& groups,
-                  std::vector<PixelRun>& runs, std::vector<std::size_t>& ends) {
-    runs.clear();
-    ends.assign(groups.size(), 0);
-    QPoint offset;
-    const QImage* target = RasterTarget(dc, &offset);
-    if (!target || groups.size() >= 0xffffff)
-        return false;
-    const QPen pen = dc.pen();
-    const QBrush brush = dc.brush();
-    // The area the groups can reach, in device pixels.
-    const int reach = 4 + static_cast<int>(std::ceil(pen.widthF())) +
-                      std::max(std::abs(markerRect.left()), std::abs(markerRect.right())) +
-                      std::max(std::abs(markerRect.top()), std::abs(markerRect.bottom()));
-    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+// The corners of the box around every line end and marker of the groups: false when they draw
+// nothing.
+static bool GroupsBounds(const std::vector<DrawGroup>& groups, int& x0, int& y0, int& x1, int& y1) {
+    x0 = y0 = INT_MAX;
+    x1 = y1 = INT_MIN;
     auto grow = [&](QPoint p) {
         x0 = std::min(x0, p.x());
         x1 = std::max(x1, p.x());
@@ -133,7 +123,25 @@ bool CoverageRuns(const QPainter& dc, const QRect& markerRect, const std::vector
         for (QPoint p : g.markers)
             grow(p);
     }
-    if (x0 > x1)
+    return x0 <= x1;
+}
+
+bool CoverageRuns(const QPainter& dc, const QRect& markerRect, const std::vector<DrawGroup>& groups,
+                  std::vector<PixelRun>& runs, std::vector<std::size_t>& ends) {
+    runs.clear();
+    ends.assign(groups.size(), 0);
+    QPoint offset;
+    const QImage* target = RasterTarget(dc, &offset);
+    if (!target || groups.size() >= 0xffffff)
+        return false;
+    const QPen pen = dc.pen();
+    const QBrush brush = dc.brush();
+    // The area the groups can reach, in device pixels.
+    const int reach = 4 + static_cast<int>(std::ceil(pen.widthF())) +
+                      std::max(std::abs(markerRect.left()), std::abs(markerRect.right())) +
+                      std::max(std::abs(markerRect.top()), std::abs(markerRect.bottom()));
+    int x0, y0, x1, y1;
+    if (!GroupsBounds(groups, x0, y0, x1, y1))
         return true; // nothing drawn
     const QRect area = QRect(QPoint(x0 - reach, y0 - reach) + offset, QPoint(x1 + reach, y1 + reach) + offset)
                            .intersected(target->rect());
@@ -383,22 +391,8 @@ bool PathCoverage::CoverGroups(const std::vector<DrawGroup>& groups, std::vector
     ends.assign(groups.size(), 0);
     if (!m_painter || groups.size() >= 0xffffff)
         return false;
-    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
-    auto grow = [&](QPoint p) {
-        x0 = std::min(x0, p.x());
-        x1 = std::max(x1, p.x());
-        y0 = std::min(y0, p.y());
-        y1 = std::max(y1, p.y());
-    };
-    for (const DrawGroup& g : groups) {
-        for (const QLine& l : g.lines) {
-            grow(l.p1());
-            grow(l.p2());
-        }
-        for (QPoint p : g.markers)
-            grow(p);
-    }
-    if (x0 > x1)
+    int x0, y0, x1, y1;
+    if (!GroupsBounds(groups, x0, y0, x1, y1))
         return true; // nothing drawn
     const QRect area = AreaOf(x0, y0, x1, y1);
     if (area.isEmpty())
