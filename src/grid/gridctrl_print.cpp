@@ -784,6 +784,7 @@ void CGridCtrl::HidePrintColumns(const GridPrintColumns_Struct& record, int nMod
             m_arPrintHiddenCols.push_back(blockStart + 2);
     }
     m_nLeadingCols = base;
+    ++m_nCellsVersion;
     for (int r = 0; r < m_nRows; ++r)
         for (int c = 0; c < m_nCols; ++c) {
             if (r == 0 && c >= base)
@@ -791,6 +792,8 @@ void CGridCtrl::HidePrintColumns(const GridPrintColumns_Struct& record, int nMod
             if (CGridCell* cell = m_RowData[r][c])
                 cell->m_nCovered = 0;
         }
+    for (RowsOnDemand& rows : m_arRowsOnDemand) // the rows on demand lie below row 0
+        std::fill(rows.covered.begin(), rows.covered.end(), qint8(0));
     ApplyPrintHiddenColumns();
 }
 

@@ -181,10 +181,7 @@ void CQEL_VZIVView::SetSummaryHead() {
         g->JoinCells(1, 7, 0, 1);
         g->JoinCells(1, 9, 0, 1);
     }
-    g->AutoSizeColumns();
-    if (!cyclic && both && horizontal)
-        for (int c = 1; c < cols; ++c)
-            g->SetColumnWidth(c, 100);
+    // The column widths are the fit's, once the rows are written (FillSummaryRows).
 }
 
 void CQEL_VZIVView::FillSummaryRows() {
@@ -285,6 +282,42 @@ void CQEL_VZIVView::FillSummaryRows() {
     g->update();
 }
 
+const CQEL_VZIVView::SummaryTextWidths& CQEL_VZIVView::MeasureSummaryTexts() {
+    CGridCtrl* g = m_pGridSummary;
+    SummaryTextWidths& m = m_SummaryWidths;
+    const std::vector<int>& hidden = g->GetPrintHiddenColumns();
+    if (m.valid && m.version == g->GetCellsVersion() && m.hidden == hidden)
+        return m;
+    const int cols = g->GetColumnCount();
+    auto isHidden = [&hidden](int c) { return std::find(hidden.begin(), hidden.end(), c) != hidden.end(); };
+    m.widest.assign(static_cast<std::size_t>(cols), 0);
+    m.alone.assign(static_cast<std::size_t>(cols), 0);
+    m.hasAlone.assign(static_cast<std::size_t>(cols), 0);
+    m.blocks.clear();
+    std::vector<char> shownColumn(static_cast<std::size_t>(cols));
+    for (int c = 0; c < cols; ++c)
+        shownColumn[c] = isHidden(c) ? 0 : 1;
+    // Every cell's text is measured once (the same text of a column once): the widest text of
+    // each column, and what each shown cell needs. The numbers are measured from the font's glyph
+    // table.
+    g->ForEachCellExtentWidth([&](int, int c, const CGridCell& cell, int text) {
+        m.widest[c] = std::max(m.widest[c], text);
+        if ((cell.IsCovered() && !cell.HasSpan()) || cell.IsTextEmpty() || !shownColumn[c])
+            return;
+        const int last = std::min(cols - 1, c + cell.GetColSpan());
+        if (last == c) {
+            m.alone[c] = std::max(m.alone[c], text);
+            m.hasAlone[c] = 1;
+        } else {
+            m.blocks.push_back({c, last, text});
+        }
+    });
+    m.valid = true;
+    m.version = g->GetCellsVersion();
+    m.hidden = hidden;
+    return m;
+}
+
 void CQEL_VZIVView::FitSummaryColumns() {
     CGridCtrl* g = m_pGridSummary;
     if (!g)
@@ -297,40 +330,21 @@ void CQEL_VZIVView::FitSummaryColumns() {
     // them); the pixels come from the columns that have the most to spare, so that the table stays
     // as wide as the grid. When the texts need more than the grid's width, the columns keep what
     // they need and the table scrolls sideways.
-    // Every cell's text is measured once per fit, for both: the widest text of each column, and
-    // what each shown cell needs. The numbers are measured from the font's glyph table.
+    // The texts are measured once for as long as the cells stay as they are: a fit after a
+    // resize, or after a refill that wrote the same texts, measures nothing.
+    const SummaryTextWidths& measured = MeasureSummaryTexts();
     const int cols = g->GetColumnCount();
     const std::vector<int>& hidden = g->GetPrintHiddenColumns();
     auto isHidden = [&hidden](int c) { return std::find(hidden.begin(), hidden.end(), c) != hidden.end(); };
     const int pad = 2 * g->GetCellMargin() + 2;
-    std::vector<int> widest(static_cast<std::size_t>(cols), 0);
     std::vector<int> need(static_cast<std::size_t>(cols), 0);
-    std::vector<char> shownColumn(static_cast<std::size_t>(cols));
     for (int c = 0; c < cols; ++c)
-        shownColumn[c] = isHidden(c) ? 0 : 1;
-    struct Block {
-        int first, last, width;
-    };
-    std::vector<Block> blocks;
-    for (int r = 0; r < g->GetRowCount(); ++r)
-        for (int c = 0; c < cols; ++c) {
-            const CGridCell* cell = g->GetCell(r, c);
-            if (!cell)
-                continue;
-            const int text = g->GetCellExtentWidth(r, c);
-            widest[c] = std::max(widest[c], text);
-            if ((cell->IsCovered() && !cell->HasSpan()) || cell->IsTextEmpty() || !shownColumn[c])
-                continue;
-            const int last = std::min(cols - 1, c + cell->GetColSpan());
-            if (last == c)
-                need[c] = std::max(need[c], text + pad);
-            else
-                blocks.push_back({c, last, text + pad});
-        }
-    SetSummaryBaseWidths(g, *m_pDocument, widest);
+        if (measured.hasAlone[c])
+            need[c] = measured.alone[c] + pad;
+    SetSummaryBaseWidths(g, *m_pDocument, measured.widest);
     g->ExpandColumnsToFit();
-    for (const Block& b : blocks) {
-        int lack = b.width;
+    for (const SummaryTextWidths::Block& b : measured.blocks) {
+        int lack = b.text + pad;
         std::vector<int> shown;
         for (int c = b.first; c <= b.last; ++c) {
             lack -= need[c];
@@ -428,19 +442,21 @@ float CQEL_VZIVView::GetRowPressure(int nRow) {
         const float p = RatedPressure(rows[nRow].m_fLoad, false);
         return p > 0.00001f ? p : 0.0f;
     }
+    // (read through const: a read neither copies the rows the saved record shares nor pins them)
+    const auto& shown = std::as_const(rows);
     if (m_bPressurePass) {
         // In a refill's pass the loads stay as they are: once the column has been worked out
         // again every row holds the pressure of its load, which another recalculation would only
         // repeat, so the pass works the column out at most once.
-        if (!m_bPressuresCurrent && (rows[nRow].m_fOilPressure < 0.0f || m_bPressureFlat)) {
+        if (!m_bPressuresCurrent && (shown[nRow].m_fOilPressure < 0.0f || m_bPressureFlat)) {
             RecalcAllPressures(true);
             m_bPressuresCurrent = true;
         }
-        return rows[nRow].m_fOilPressure;
+        return shown[nRow].m_fOilPressure;
     }
-    if (rows[nRow].m_fOilPressure < 0.0f || IsPressureColumnFlat(rows))
+    if (shown[nRow].m_fOilPressure < 0.0f || IsPressureColumnFlat(shown))
         RecalcAllPressures(true);
-    return rows[nRow].m_fOilPressure;
+    return shown[nRow].m_fOilPressure;
 }
 
 float CQEL_VZIVView::CalcRowPressure(int nRow) {
@@ -609,7 +625,7 @@ void CQEL_VZIVView::BeginRawPressurePass() {
     auto lock = m_pDocument->m_TestData.Lock();
     m_bRawPressurePass = true;
     m_bRawPressuresCurrent = false;
-    m_bRawPressureFlat = IsPressureColumnFlat(m_pDocument->m_TestData.m_vRawData);
+    m_bRawPressureFlat = IsPressureColumnFlat(std::as_const(m_pDocument->m_TestData.m_vRawData));
 }
 
 // A row's pressure is worked out again, with every other row's, when its stored one is missing
@@ -624,16 +640,17 @@ float CQEL_VZIVView::GetRawRowPressure(int nRow) {
         return 0.0f;
     if (WithoutJack())
         return NO_READING;
+    const auto& block = std::as_const(raw);
     if (m_bRawPressurePass) {
-        if (!m_bRawPressuresCurrent && (raw[nRow].m_fOilPressure < 0.0f || m_bRawPressureFlat)) {
+        if (!m_bRawPressuresCurrent && (block[nRow].m_fOilPressure < 0.0f || m_bRawPressureFlat)) {
             RecalcAllRawPressures();
             m_bRawPressuresCurrent = true;
         }
-        return raw[nRow].m_fOilPressure;
+        return block[nRow].m_fOilPressure;
     }
-    if (raw[nRow].m_fOilPressure < 0.0f || IsPressureColumnFlat(raw))
+    if (block[nRow].m_fOilPressure < 0.0f || IsPressureColumnFlat(block))
         RecalcAllRawPressures();
-    return raw[nRow].m_fOilPressure;
+    return block[nRow].m_fOilPressure;
 }
 
 bool CQEL_VZIVView::CanAddUnloadData() {
