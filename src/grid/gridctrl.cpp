@@ -25,6 +25,16 @@ GridShellHooks& Hooks() {
 quint32 SelKey(int row, int col) {
     return static_cast<quint32>(col) * 65536u + static_cast<quint32>(row);
 }
+// What of a cell besides its text its measured width depends on: its style (the font among it)
+// and its image.
+struct CellLook {
+    quint32 style;
+    int image;
+    bool operator==(const CellLook&) const = default;
+};
+CellLook LookOf(const CGridCell& cell) {
+    return {cell.GetStyleIndex(), cell.GetImage()};
+}
 // Applies set to the cell at (nRow, nCol); false when there is no such cell.
 template <typename Set> bool SetCellValue(const CGridCtrl& grid, int nRow, int nCol, Set set) {
     CGridCell* cell = grid.GetCell(nRow, nCol);
@@ -253,9 +263,10 @@ void CGridCtrl::CreateRowCells(int nFirst, int nLast) {
 }
 
 void CGridCtrl::EmptyCell(CGridCell* pCell, int, int) {
-    ++m_nCellsVersion;
     if (!pCell)
         return;
+    if (!pCell->IsTextEmpty())
+        ++m_nCellsVersion;
     pCell->m_nState = 0;
     pCell->ClearText();
 }
@@ -350,27 +361,35 @@ bool CGridCtrl::IsValid(int nRow, int nCol) const {
 }
 
 bool CGridCtrl::SetItemLatin1(const GridItem_Struct* pItem, const char* text, int nLength) {
-    ++m_nCellsVersion;
     if (!pItem)
         return false;
     CGridCell* cell = GetCell(pItem->row, pItem->col);
     if (!cell)
         return false;
+    const CellLook before = LookOf(*cell);
+    const bool sameText = cell->HasText(text, nLength);
     cell->SetLatin1Text(text, nLength);
     ApplyItem(cell, pItem);
+    if (!sameText || !(LookOf(*cell) == before))
+        ++m_nCellsVersion;
     return true;
 }
 
 bool CGridCtrl::SetItem(const GridItem_Struct* pItem) {
-    ++m_nCellsVersion;
     if (!pItem)
         return false;
     CGridCell* cell = GetCell(pItem->row, pItem->col);
     if (!cell)
         return false;
-    if (pItem->mask & GridItem_Struct::MaskText)
+    const CellLook before = LookOf(*cell);
+    bool sameText = true;
+    if (pItem->mask & GridItem_Struct::MaskText) {
+        sameText = cell->HasText(pItem->szText);
         cell->SetText(pItem->szText);
+    }
     ApplyItem(cell, pItem);
+    if (!sameText || !(LookOf(*cell) == before))
+        ++m_nCellsVersion;
     return true;
 }
 
@@ -431,8 +450,11 @@ QString CGridCtrl::GetItemText(int nRow, int nCol) const {
 }
 
 bool CGridCtrl::SetItemText(int nRow, int nCol, const QString& str) {
-    ++m_nCellsVersion;
-    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.SetText(str); });
+    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) {
+        if (!cell.HasText(str))
+            ++m_nCellsVersion;
+        cell.SetText(str);
+    });
 }
 
 unsigned CGridCtrl::GetItemState(int nRow, int nCol) const {
@@ -464,8 +486,12 @@ unsigned CGridCtrl::GetItemFormat(int nRow, int nCol) const {
 }
 
 bool CGridCtrl::SetItemFormat(int nRow, int nCol, unsigned nFormat) {
-    ++m_nCellsVersion;
-    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.SetFormat(nFormat); });
+    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) {
+        const CellLook before = LookOf(cell);
+        cell.SetFormat(nFormat);
+        if (!(LookOf(cell) == before))
+            ++m_nCellsVersion;
+    });
 }
 
 int CGridCtrl::GetItemImage(int nRow, int nCol) const {
@@ -474,8 +500,12 @@ int CGridCtrl::GetItemImage(int nRow, int nCol) const {
 }
 
 bool CGridCtrl::SetItemImage(int nRow, int nCol, int iImage) {
-    ++m_nCellsVersion;
-    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.SetImage(iImage); });
+    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) {
+        const CellLook before = LookOf(cell);
+        cell.SetImage(iImage);
+        if (!(LookOf(cell) == before))
+            ++m_nCellsVersion;
+    });
 }
 
 QFont CGridCtrl::GetItemFont(int nRow, int nCol) const {
@@ -484,8 +514,12 @@ QFont CGridCtrl::GetItemFont(int nRow, int nCol) const {
 }
 
 bool CGridCtrl::SetItemFont(int nRow, int nCol, const QFont& font) {
-    ++m_nCellsVersion;
-    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.SetFont(font); });
+    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) {
+        const CellLook before = LookOf(cell);
+        cell.SetFont(font);
+        if (!(LookOf(cell) == before))
+            ++m_nCellsVersion;
+    });
 }
 
 QColor CGridCtrl::GetItemBkColour(int nRow, int nCol) const {
@@ -627,11 +661,11 @@ bool CGridCtrl::SetRowCount(int nRows) {
 }
 
 bool CGridCtrl::SetColumnCount(int nCols) {
-    ++m_nCellsVersion;
     if (nCols < 0)
         return false;
     if (nCols == m_nCols)
         return true;
+    ++m_nCellsVersion;
     MakeAllRows();
     EndOpenEdit();
     if (m_nFixedCols > nCols)
@@ -662,9 +696,10 @@ bool CGridCtrl::SetColumnCount(int nCols) {
 }
 
 bool CGridCtrl::SetFixedRowCount(int nFixedRows) {
-    ++m_nCellsVersion;
     if (nFixedRows < 0)
         return false;
+    if (nFixedRows != m_nFixedRows)
+        ++m_nCellsVersion;
     if (nFixedRows > m_nRows && !SetRowCount(nFixedRows))
         return false;
     if (m_idCurrentCell.row < nFixedRows)
@@ -675,9 +710,10 @@ bool CGridCtrl::SetFixedRowCount(int nFixedRows) {
 }
 
 bool CGridCtrl::SetFixedColumnCount(int nFixedCols) {
-    ++m_nCellsVersion;
     if (nFixedCols < 0)
         return false;
+    if (nFixedCols != m_nFixedCols)
+        ++m_nCellsVersion;
     if (nFixedCols > m_nCols && !SetColumnCount(nFixedCols))
         return false;
     if (m_idCurrentCell.col < nFixedCols)
@@ -721,7 +757,6 @@ void CGridCtrl::ApplyPrintHiddenColumns() {
         m_bAllowColumnResize = true;
         return;
     }
-    ++m_nCellsVersion;
     m_bAllowColumnResize = false;
     for (int col : m_arPrintHiddenCols) {
         if (col < 0 || col >= m_nCols)
@@ -1180,7 +1215,6 @@ bool CGridCtrl::SortTextItems(int nCol, bool bAscending, int low, int high) {
 // --- merged, joined and locked cells ----------------------------------------------------------
 
 void CGridCtrl::MergeCells(int r, int c, int n, int m, int nLock) {
-    ++m_nCellsVersion;
     if (n < 0 || m < 0 || !IsValid(r, c) || !IsValid(r + n, c + m) || IsCellFixed(r, c))
         return;
     if (!BlockIsFree(*this, r, c, n, m))
@@ -1207,7 +1241,6 @@ void CGridCtrl::MergeCells(int r, int c, int n, int m, int nLock) {
 }
 
 bool CGridCtrl::JoinCells(int r, int c, int n, int m) {
-    ++m_nCellsVersion;
     if (n < 0 || m < 0 || !IsValid(r, c) || !IsValid(r + n, c + m) || !IsCellFixed(r + n, c + m))
         return false;
     if (!BlockIsFree(*this, r, c, n, m))
@@ -1228,7 +1261,6 @@ void CGridCtrl::UnmergeCells(int r, int c) {
         IsValid(r, c) && r < m_RowData.Rows() && c < m_RowData.Cols() ? m_RowData[r][c] : nullptr;
     if (!master || !master->HasSpan())
         return;
-    ++m_nCellsVersion;
     const int n = master->GetRowSpan();
     const int m = master->GetColSpan();
     ForEachCoveredCell(*this, r, c, n, m, [](CGridCell& cell, int, int) {

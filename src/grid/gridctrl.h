@@ -174,10 +174,10 @@ public:
     // GetCellExtentWidth of every cell, row after row: fn(nRow, nCol, cell, width) for each cell
     // there is. A text is measured once for all the cells that hold it in the same font.
     void ForEachCellExtentWidth(const std::function<void(int, int, const CGridCell&, int)>& fn) const;
-    // A number that changes whenever something a cell's measured width or its block depends on
-    // may have changed: texts, fonts, formats, images, blocks, hidden columns, the rows, the
-    // columns and the fixed ones. A caller that changes a cell through the pointer GetCell gives
-    // tells the grid with CellsChanged().
+    // A number that changes whenever something a cell's measured width depends on changes: a
+    // text, a style (its font), an image, the rows, the columns or the fixed ones. A write that
+    // leaves a cell as it was changes nothing. A caller that changes a cell's text or style through
+    // the pointer GetCell gives tells the grid with CellsChanged().
     quint64 GetCellsVersion() const { return m_nCellsVersion; }
     void CellsChanged() { ++m_nCellsVersion; }
 
@@ -317,6 +317,9 @@ public:
     void UnmergeCells(int nRow, int nCol);
     // The master of a covered cell of a merged or joined block; (0, 0) for a cell without one.
     CCellID GetCellMaster(int nRow, int nCol) const;
+    // The master of every merged or joined block, in order of rows and then columns: the cells
+    // UnmergeCells undoes a block at.
+    std::vector<CCellID> GetBlockMasters() const { return m_CellMasters.Masters(); }
     void LockColumns(int nFirstCol, int nLastCol);
     void UnlockColumns(int nFirstCol, int nLastCol, int nRows);
     bool IsCellEditable(int nRow, int nCol) const;

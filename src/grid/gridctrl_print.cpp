@@ -784,7 +784,6 @@ void CGridCtrl::HidePrintColumns(const GridPrintColumns_Struct& record, int nMod
             m_arPrintHiddenCols.push_back(blockStart + 2);
     }
     m_nLeadingCols = base;
-    ++m_nCellsVersion;
     for (int r = 0; r < m_nRows; ++r)
         for (int c = 0; c < m_nCols; ++c) {
             if (r == 0 && c >= base)

@@ -516,13 +516,15 @@ private:
     // MergeEqualCells for rows left to be written when first needed: the control loads' texts
     // from the rows they show.
     void MergeEqualLoadsOnDemand(int nRaw, int n);
-    // What a fit of the summary's columns measures of its cells (FitSummaryColumns), kept while
-    // the grid's cells stay as they were measured: each column's widest text, the widest text of
-    // its shown cells that stand in it alone, and the texts over several columns.
+    // The widths of the summary's texts, cell by cell (-1: no cell), measured while its texts and
+    // their looks stay as they were (FitSummaryColumns), and what a fit takes of them: each
+    // column's widest text, the widest of its shown cells that stand in it alone, and the texts
+    // over several columns.
     struct SummaryTextWidths {
         bool valid = false;
         quint64 version = 0;
-        std::vector<int> hidden;
+        int rows = 0, cols = 0;
+        std::vector<int> cell;
         std::vector<int> widest, alone;
         std::vector<char> hasAlone;
         struct Block {
@@ -531,6 +533,19 @@ private:
         std::vector<Block> blocks;
     };
     SummaryTextWidths m_SummaryWidths;
+    // What the summary's rows were last written from (FillSummaryRows), and the grid's cells
+    // version right after.
+    struct SummarySource {
+        bool cyclic = false, both = false;
+        float A = 1.0f, gauge = 0.0f;
+        int Dd = 0, dec = 0, columns = 0;
+        std::vector<Ztable_Struct> z, zB;
+        std::vector<CZtable_Struct> cz, czB;
+        bool operator==(const SummarySource& o) const;
+    };
+    SummarySource m_SummarySource;
+    bool m_bSummaryWritten = false;
+    quint64 m_nSummaryWrittenVersion = 0;
     const SummaryTextWidths& MeasureSummaryTexts();
     void ReadBack();
     void ApplyMeasuredFactor(CTestData& rec, int nRow, bool bRaw);

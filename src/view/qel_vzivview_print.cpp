@@ -1012,12 +1012,10 @@ int CQEL_VZIVView::AddReboundFooter() {
         addRow(g_strMaxUpward, ComputeRebound(second), false);
         addRow(g_strMaxDownward, ComputeRebound(first), false);
         const int r = g->InsertRow(QString());
-        if (r >= 0) {
+        if (r >= 0)
             for (int c = 0; c < g->GetColumnCount(); ++c)
                 if (CGridCell* cell = g->GetCell(r, c))
                     cell->m_nCovered = 1;
-            g->CellsChanged();
-        }
         if (frame)
             frame->m_bPrintTwoGroups = 1;
         return r >= 0 ? 3 : 2;

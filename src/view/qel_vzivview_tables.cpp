@@ -376,9 +376,8 @@ void CQEL_VZIVView::RebuildDetailTable() {
             m_nLoadCellCols += shown ? 1 : 0;
     CGridCtrl* grid = m_pGridDetail;
     // Undo every merge; the heads are laid out again from the current setup.
-    for (int r = 0; r < grid->GetRowCount(); ++r)
-        for (int c = 0; c < grid->GetColumnCount(); ++c)
-            grid->UnmergeCells(r, c);
+    for (const CCellID& master : grid->GetBlockMasters())
+        grid->UnmergeCells(master.row, master.col);
     const Layout l = ComputeLayout();
     m_nGaugeCols = l.G;
     // The detail columns the print settings leave out.
@@ -656,8 +655,10 @@ void CQEL_VZIVView::MergeEqualCells(CGridCtrl* pGrid) {
 void CQEL_VZIVView::UnmergeEqualCells() {
     if (!m_pGridDetail)
         return;
-    for (int r = 2; r < m_pGridDetail->GetRowCount(); ++r)
-        m_pGridDetail->UnmergeCells(r, 0);
+    // the blocks of the first column below the heads
+    for (const CCellID& master : m_pGridDetail->GetBlockMasters())
+        if (master.col == 0 && master.row >= 2)
+            m_pGridDetail->UnmergeCells(master.row, 0);
     m_pGridDetail->update();
 }
 
@@ -866,21 +867,45 @@ bool CQEL_VZIVView::FillDetailRowsOnDemand(int nRaw, int n) {
     auto source = std::make_shared<DetailRowSource>();
     DetailRowSource& d = *source;
     const bool table3 = (m_nTableMode & 2) != 0;
-    // The pressures as the refill's pass gives them, row after row (a pass works a column out
-    // again at most once, as the row that asks for it comes).
+    // The pressures as the refill's pass gives them, row after row (GetRawRowPressure and
+    // GetRowPressure in their pass, for a test that is not recorded by hand): none without a
+    // jack, else each row's own, the whole column worked out again at most once, when the first
+    // row that asks for it (a missing pressure, or a column of one value) comes.
     if (table3)
         BeginRawPressurePass();
-    for (int p = 0; p < nRaw; ++p)
-        if (table3)
-            d.rawPressures.push_back(m_fRowPressure = GetRawRowPressure(p));
+    if (table3 && nRaw > 0) {
+        FixJackCount();
+        const bool withoutJack = WithoutJack();
+        for (int p = 0; p < nRaw; ++p) {
+            if (!withoutJack && !m_bRawPressuresCurrent &&
+                (std::as_const(crec.m_vRawData)[std::size_t(p)].m_fOilPressure < 0.0f ||
+                 m_bRawPressureFlat)) {
+                RecalcAllRawPressures();
+                m_bRawPressuresCurrent = true;
+            }
+            d.rawPressures.push_back(
+                m_fRowPressure =
+                    withoutJack ? NO_READING : std::as_const(crec.m_vRawData)[std::size_t(p)].m_fOilPressure);
+        }
+    }
     EndRawPressurePass();
-    m_bPressureFlat = IsPressureColumnFlat(crec.m_vData);
+    m_bPressureFlat = IsPressureColumnFlat(std::as_const(crec.m_vData));
     m_bPressuresCurrent = false;
-    m_bPressurePass = true;
-    for (int i = 0; i < n; ++i)
-        if (table3)
-            d.pressures.push_back(m_fRowPressure = GetRowPressure(i));
-    m_bPressurePass = false;
+    if (table3 && n > 0) {
+        FixJackCount();
+        const bool withoutJack = WithoutJack();
+        d.pressures.reserve(std::size_t(n));
+        for (int i = 0; i < n; ++i) {
+            if (!withoutJack && !m_bPressuresCurrent &&
+                (std::as_const(crec.m_vData)[std::size_t(i)].m_fOilPressure < 0.0f || m_bPressureFlat)) {
+                RecalcAllPressures(true);
+                m_bPressuresCurrent = true;
+            }
+            d.pressures.push_back(
+                m_fRowPressure =
+                    withoutJack ? NO_READING : std::as_const(crec.m_vData)[std::size_t(i)].m_fOilPressure);
+        }
+    }
     // The record as it is now (the pass above may have written its pressures).
     d.rows = crec.m_vData;
     d.raw = crec.m_vRawData;
@@ -1018,11 +1043,15 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
     // The measured factor scales every row's load before any pressure is shown: a pressure worked
     // out again for the whole column is then the pressure of the load each row shows.
     if (table3) {
-        for (int p = 0; p < nRaw; ++p)
+        // (the factor scales nothing unless the measured-value method has one not applied yet)
+        const CConversionDlg& conv = doc->m_DataSetDlg.m_ConversionDlg;
+        const bool scales =
+            conv.m_nMethod == 3 && conv.m_fEvenXiShu > 0.0f && conv.m_fEvenXiShu != m_fAppliedLoadFactor;
+        for (int p = 0; p < nRaw && scales; ++p)
             ApplyMeasuredFactor(rec, p, true);
         if (measured && nRaw > 0 && rec.m_vData.empty())
             m_fAppliedLoadFactor = doc->m_DataSetDlg.m_ConversionDlg.m_fEvenXiShu;
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n && scales; ++i)
             if (!hidden[i])
                 ApplyMeasuredFactor(rec, i, false);
     }
