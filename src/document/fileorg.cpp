@@ -96,6 +96,7 @@ VZ6Extent DescribeVZ6(QFile& file, uint64_t size) {
         pos += uint64_t(*count) * width;
         return true;
     };
+    uint64_t dataEnd = 0, logEnd = 0;
     if (data && *data > 0) {
         uint64_t pos = uint64_t(*data);
         for (const uint64_t width : {kRaw, kData, kTemp})
@@ -103,15 +104,23 @@ VZ6Extent DescribeVZ6(QFile& file, uint64_t size) {
                 out.fits = false;
                 break;
             }
+        dataEnd = pos;
         out.end = std::max(out.end, pos);
     }
     if (log && *log > 0) {
         uint64_t pos = uint64_t(*log);
         out.fits = block(pos, kLogEntry, vz6::kMaxLog) && out.fits;
+        logEnd = pos;
         out.end = std::max(out.end, pos);
     }
     if (axis && *axis > 0)
         out.end = std::max<uint64_t>(out.end, uint64_t(*axis) + kAxis);
+    // Each section ends where the next one begins (the reader refuses a file whose sections
+    // overlap or leave a gap): a file whose counts do not meet is refused before it is read.
+    if (out.fits && data && log && *data > 0 && *log > *data && dataEnd != uint64_t(*log))
+        out.fits = false;
+    if (out.fits && log && axis && *log > 0 && *axis > *log && uint64_t(*axis) < size && logEnd != uint64_t(*axis))
+        out.fits = false;
     return out;
 }
 

@@ -29,8 +29,8 @@ int SecondsOfDay(std::string_view t) {
 }
 
 // A reading of a running test is written with its time of day, and takes its date from the rows
-// before it: the latest full date-time, moved a day on at every time of day earlier than the one
-// before it. A reading a day or more after the row before it would be dated a day (or more) too
+// before it: the latest full date-time (the test's date for the first row, when no row is dated),
+// moved a day on at every time of day earlier than the one before it. A reading a day or more after the row before it would be dated a day (or more) too
 // early that way, so its time of day is written with its date, taken `now`.
 void DateReadingAfterLongGap(const CTestData& rec, Data_Struct& row, const QDateTime& now) {
     const std::string_view tod = row.m_strTime.view();
@@ -46,16 +46,19 @@ void DateReadingAfterLongGap(const CTestData& rec, Data_Struct& row, const QDate
         std::size_t k = n;
         while (k > 0 && rows[k - 1].m_strTime.size() < 19)
             --k;
-        if (k == 0)
-            return; // no dated row: the rows get their dates when their tables are made
-        const std::string_view full = rows[k - 1].m_strTime.view();
-        date = QDate::fromString(QString::fromLatin1(full.data(), 10), QStringLiteral("yyyy-MM-dd"));
-        last = SecondsOfDay(full);
+        if (k > 0) {
+            const std::string_view full = rows[k - 1].m_strTime.view();
+            date = QDate::fromString(QString::fromLatin1(full.data(), 10), QStringLiteral("yyyy-MM-dd"));
+            last = SecondsOfDay(full);
+        } else {
+            // no dated row: the first row is of the test's date, as its tables date it
+            date = QDate::fromString(QString::fromStdString(rec.m_strTestDate), QStringLiteral("yyyy-MM-dd"));
+        }
         for (; k < n; ++k) {
             const int s = SecondsOfDay(rows[k].m_strTime.view());
             if (s < 0)
                 continue;
-            if (s < last)
+            if (last >= 0 && s < last)
                 date = date.addDays(1);
             last = s;
         }

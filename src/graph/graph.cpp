@@ -380,6 +380,21 @@ const CGraph::LaidText& CGraph::LaidTexts::Get(const QPainter& dc, const QString
     return it->second;
 }
 
+int CGraph::TextWidths::Of(const QPainter& dc, const QFontMetrics& metrics, const QString& text) {
+    const QPaintDevice* device = dc.device();
+    const int x = device ? device->logicalDpiX() : 0, y = device ? device->logicalDpiY() : 0;
+    if (dpiX != x || dpiY != y || font != dc.font() || widths.size() >= 200000) {
+        widths.clear();
+        font = dc.font();
+        dpiX = x;
+        dpiY = y;
+    }
+    auto it = widths.find(text);
+    if (it == widths.end())
+        it = widths.emplace(text, metrics.horizontalAdvance(text)).first;
+    return it->second;
+}
+
 // ---- Names ----
 
 void CGraph::GetCurveNames(std::string* p1, std::string* p2, std::string* p3, std::string* p4,

@@ -177,7 +177,8 @@ public:
     void DrawReadout(QPainter& dc);
     // Position and the two lines of the picked point's readout; false when it has none.
     bool GetReadout(int* pX, int* pY, std::string* pFirst, std::string* pSecond) const;
-    // The same for the point at `nIndex` of the picked point's series.
+    // The same for the point at `nIndex` of the picked point's series (its place only where the
+    // lines are not asked for: null).
     bool GetReadoutAt(int nIndex, int* pX, int* pY, std::string* pFirst, std::string* pSecond) const;
     void DrawReadoutMarker(QPainter& dc, int x, int y, std::string strFirst, std::string strSecond);
     void UpdateStyle();
@@ -264,8 +265,14 @@ public:
 
     // ---- Report pictures into a file the export chose (its private picture folder) ----
     // Paints this curve's report picture into strFile: a metafile when bEmf is set, else PNG at
-    // the reference resolution. False when nothing was written.
-    bool SaveReportPicture(const std::string& strFile, bool bEmf);
+    // the reference resolution. Its scale labels are drawn no larger than nMaxFontPixels (0: as
+    // large as the picture's own room allows), so that the pictures side by side in one report
+    // section read in one size. False when nothing was written.
+    bool SaveReportPicture(const std::string& strFile, bool bEmf, int nMaxFontPixels = 0);
+    // The size in pixels of the scale font this curve's report picture in the format draws its
+    // labels with, on its own: the style's, or smaller in a picture too small for them. Nothing
+    // is written. 0 when the picture has no chart.
+    int ReportPictureFontPixels(bool bEmf);
 
     // ---- Printing ----
     void SetPrintSet(const GraphPrintSet_Struct& set) { m_PrintSet = set; }
@@ -283,6 +290,9 @@ public:
     void PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int reserved, bool bQs, bool bSlgQ, bool bSlgt,
                         int nPenStyle = 0, int nPenWidth = 1, QColor crPen = Qt::black);
     void PrintLoadTable(QPainter* dc, CPrintInfo* pInfo);
+    // The height of a row of the curve page's head in the page's units: in a print job a line of
+    // the job's head size with the leading the table pages give it, 20 units at the least.
+    int PrintedHeadRowHeight(const QPainter* dc) const;
     // The width a printed curve page is laid out for: the control's, but at least the width the
     // report mode uses, so that the page's fixed titles and tables keep their room in a small
     // window.
@@ -399,6 +409,7 @@ public:
     // draws its scale labels smaller, down to kLeastScaleFontPixels, until every axis reads.
     bool m_bScaleLabelsShort = false;
     int m_nScaleFontCap = 0; // the largest scale font in pixels a report picture draws with, 0: none
+    bool m_bDrawingReportPicture = false; // while a report picture (or its trial) is drawn
     int m_nArrowLength = 5;
     int m_nArrowWidth = 5;
     float m_fCursorX = 0.0f;
@@ -446,8 +457,18 @@ private:
     void DragPickedPoint(int nSlot, int my, CQEL_VZIVDoc* pDoc, bool bBoth, bool bSecond, bool bSelfBalanced,
                          bool bCyclic, double f);
     void RenderReportPicture();
-    // The report picture into strFile: metafile, bitmap file (bBmp) or PNG.
-    bool RenderReportPictureTo(const std::string& strFile, bool bEmf, bool bBmp);
+    // The report picture into strFile: metafile, bitmap file (bBmp) or PNG, its scale labels no
+    // larger than nMaxFontPixels (0: no limit).
+    bool RenderReportPictureTo(const std::string& strFile, bool bEmf, bool bBmp, int nMaxFontPixels = 0);
+    // Where the chart of a report picture of W x H on `device` goes and the scale font it draws
+    // with, the font no larger than nMaxFontPixels (0: no limit). Leaves m_nScaleFontCap set
+    // for that font. False when the picture has no chart.
+    struct ReportLayout {
+        int left = 0, right = 0, bottom = 0;
+        int fontPixels = 0;
+    };
+    bool LayOutReportPicture(QPainter& dc, QPaintDevice* device, int W, int H, int nMaxFontPixels,
+                             ReportLayout* pLayout);
     // The frame shared by the renderers: y axis, texts, level series.
     // Label format of the settlement axis ("%.2f", minutes "%.0f"); bFixedGap puts every label
     // 5 pixels left of the axis.
@@ -666,9 +687,18 @@ private:
             QPoint at;
             bool bAbove = false; // the side of a two-sided chart's axis the level ends on
             QString text;
-            std::shared_ptr<const graphdraw::RunChunk> chunk; // its runs as the layer lists them
         };
         std::vector<Step> steps;
+        // The runs of steps [first, end) as the screen's layer lists them, in order: the steps
+        // between two labels written, cut at every kListedSteps-th step (or a power of two
+        // times that, for about 128 cuts), a step of more than kListedRuns runs alone (a
+        // stretch's runs stay as they are once made: a layer extended adds steps).
+        struct Listed {
+            std::size_t first = 0, end = 0;
+            std::shared_ptr<const graphdraw::RunChunk> chunk;
+        };
+        std::vector<Listed> listed;
+        static constexpr std::size_t kListedSteps = 32, kListedRuns = 256;
         // The levels' segments, points and ends as drawn, which the labels keep clear of, and the
         // labels placed among them.
         graphlabels::LevelIndex index;
@@ -683,6 +713,41 @@ private:
         std::size_t labelRows = 0; // the labels before the last read rows below this
     };
     std::vector<LevelLayer> m_LevelLayers; // one per series and mapping drawn (two-sided: two)
+
+    // ---- Level series kept as pixels ----
+    // On a raster image the points of a level series (a line to each and its marker, in order)
+    // leave pixels of the pens' and the brush's colours: kept per stretch of a few points as runs
+    // of each colour, so that a paint makes again only the stretches whose points moved (a
+    // rescaled axis moves a few of them by a pixel, a reading moves the last one).
+    struct SeriesLayer {
+        int id = 0; // which series of the chart (see DrawLevelSeries)
+        int left = 0; // the plot's left (a narrow pane lays its chart out twice, moved right)
+        QPen pens[2];
+        QBrush brush;
+        QRect markerRect;
+        QSize device;
+        int format = 0;
+        QTransform transform;
+        QPainter::RenderHints hints;
+        QPoint start;
+        std::vector<graphdraw::PathPoint> points;
+        // The series' values as last mapped to pixels, with the scales they were mapped on (a
+        // value mapped on the same scale is not mapped again).
+        std::vector<float> xs, ys;
+        std::vector<int> px, py;
+        std::array<double, 4> xScale{};
+        std::array<double, 9> yScale{};
+        // per stretch: its runs by colour as listed
+        std::vector<std::vector<std::pair<std::shared_ptr<const graphdraw::RunChunk>, QRgb>>> stretches;
+        bool used = false;
+    };
+    std::vector<SeriesLayer> m_SeriesLayers;
+    graphdraw::PathCoverage m_PathCoverage;
+    // Lists the points of a level series from the kept stretches (made again where they changed);
+    // false when its pixels cannot be kept (then drawn as before).
+    SeriesLayer& SeriesLayerOf(int id, int left);
+    bool ListKeptSeries(QPainter& dc, SeriesLayer& layer, const QPen pens[2], const QBrush& brush,
+                        const QRect& markerRect, QPoint start, const std::vector<graphdraw::PathPoint>& points);
 
     // ---- The value-labelled time axis laid out once ----
     // Ticks and the labels left after thinning, kept while the axis they were laid out for is
@@ -748,7 +813,30 @@ private:
             bool drawn;
         };
         std::vector<Label> labels;
-    } m_LoadAxisLayout;
+        // The ticks drawn before each label written and after the last, from y0 `tick` long
+        // (drawn in one call each with a solid pen), with their fingerprints and bounds.
+        struct Ticks {
+            std::vector<QLine> lines;
+            uint64_t fingerprint = 0;
+            QRect bounds;
+        };
+        std::vector<Ticks> ticks;
+        int ticksY0 = 0, ticksTick = 0;
+        bool bTicks = false, bTicksOnce = false;
+    };
+    // (a narrow pane lays its chart out twice, the second time moved right: the last two kept)
+    LoadAxisLayout m_LoadAxisLayouts[2];
+    // The loads' texts and their widths, kept for the loads as they come (a running test's new
+    // level adds one).
+    struct LoadAxisTexts {
+        std::vector<float> loads;
+        int dec = 0;
+        float divisor = 0;
+        int dpiX = 0, dpiY = 0;
+        QFont font;
+        std::vector<std::string> texts;
+        std::vector<int> widths;
+    } m_LoadAxisTexts;
 
     // ---- Level labels laid out once ----
     // The load labels of the reading levels on raster images, laid out once per text and font
@@ -765,6 +853,14 @@ private:
         const LaidText& Get(const QPainter& dc, const QString& text, std::size_t limit);
     };
     LaidTexts m_LabelTexts;
+    // The widths of the level labels' texts in one font on one device (a long record's thousands
+    // of labels are measured once).
+    struct TextWidths {
+        QFont font;
+        int dpiX = -1, dpiY = -1;
+        std::unordered_map<QString, int> widths;
+        int Of(const QPainter& dc, const QFontMetrics& metrics, const QString& text);
+    } m_LabelWidths;
     LaidTexts m_ReadoutTexts; // the readout's lines
     // The curve's line about the picked point (segments between its neighbours as the readout
     // places them), which the readout's lines keep clear of.
@@ -832,6 +928,14 @@ private:
         QPainter& m_dc;
         QPainter* m_pOut;
     };
+    // The screen chart's first layout, drawn again moved right when a text of it lacks room at the
+    // pane's left edge (see PaintChart).
+    bool m_bLayoutTrial = false;
+    // True when what dc would list of the chart's layer is sure to be dropped: the first layout of
+    // the screen chart, already known to be drawn again (a text lacks room at the left edge).
+    bool LayerDropped(const QPainter& dc) const {
+        return m_bLayoutTrial && LayerListed(dc) && m_nTextLeft < m_rcClient.left;
+    }
     // True when what dc draws is the chart's layer, listed (m_Layer) rather than drawn.
     bool LayerListed(const QPainter& dc) const { return m_pLayerDC && &dc == m_pLayerDC; }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 namespace {
 int Trunc(double v) {
@@ -160,15 +161,22 @@ void CGraph::DrawLoadAxis(QPainter& dc, GraphRect rc) {
     // stand under the plot, beside the lower axis title, and the first keeps right of the y axis.
     const bool bBelow = m_nDirection == 1 || m_nDirection == 2;
     // The labels laid out for the same loads on the same axis, direction and font are kept from
-    // the last paint (formatted, measured and thinned once).
-    LoadAxisLayout& layout = m_LoadAxisLayout;
+    // the last paints (formatted, measured and thinned once).
     const QPaintDevice* device = dc.device();
-    const bool bSame = layout.valid && layout.loads == loads && layout.dec == dec &&
-                       layout.divisor == m_fLoadDivisor && layout.xMax == m_fXMax && layout.axisX == m_nAxisLenX &&
-                       layout.left == rc.left && layout.right == rc.right && layout.direction == m_nDirection &&
-                       layout.dpiX == (device ? device->logicalDpiX() : 0) &&
-                       layout.dpiY == (device ? device->logicalDpiY() : 0) && layout.font == dc.font();
-    if (!bSame) {
+    const int dpiX = device ? device->logicalDpiX() : 0, dpiY = device ? device->logicalDpiY() : 0;
+    auto same = [&](const LoadAxisLayout& layout) {
+        return layout.valid && layout.loads == loads && layout.dec == dec && layout.divisor == m_fLoadDivisor &&
+               layout.xMax == m_fXMax && layout.axisX == m_nAxisLenX && layout.left == rc.left &&
+               layout.right == rc.right && layout.direction == m_nDirection && layout.dpiX == dpiX &&
+               layout.dpiY == dpiY && layout.font == dc.font();
+    };
+    LoadAxisLayout* kept = same(m_LoadAxisLayouts[0]) ? &m_LoadAxisLayouts[0]
+                           : same(m_LoadAxisLayouts[1]) ? &m_LoadAxisLayouts[1]
+                                                        : nullptr;
+    if (!kept) {
+        std::swap(m_LoadAxisLayouts[0], m_LoadAxisLayouts[1]);
+        kept = &m_LoadAxisLayouts[0];
+        LoadAxisLayout& layout = *kept;
         layout = LoadAxisLayout{};
         layout.loads = loads;
         layout.dec = dec;
@@ -178,18 +186,39 @@ void CGraph::DrawLoadAxis(QPainter& dc, GraphRect rc) {
         layout.left = rc.left;
         layout.right = rc.right;
         layout.direction = m_nDirection;
-        layout.dpiX = device ? device->logicalDpiX() : 0;
-        layout.dpiY = device ? device->logicalDpiY() : 0;
+        layout.dpiX = dpiX;
+        layout.dpiY = dpiY;
         layout.font = dc.font();
+        // the texts of the loads kept before (the same leading loads) and those of the new ones
+        LoadAxisTexts& texts = m_LoadAxisTexts;
+        if (texts.dec != dec || texts.divisor != m_fLoadDivisor || texts.dpiX != dpiX || texts.dpiY != dpiY ||
+            texts.font != dc.font()) {
+            texts = LoadAxisTexts{};
+            texts.dec = dec;
+            texts.divisor = m_fLoadDivisor;
+            texts.dpiX = dpiX;
+            texts.dpiY = dpiY;
+            texts.font = dc.font();
+        }
+        std::size_t keep = 0;
+        while (keep < texts.loads.size() && keep < loads.size() && texts.loads[keep] == loads[keep])
+            ++keep;
+        texts.loads.assign(loads.begin(), loads.end());
+        texts.texts.resize(keep);
+        texts.widths.resize(keep);
+        for (std::size_t i = keep; i < loads.size(); ++i) {
+            texts.texts.push_back(FormatFloat(static_cast<float>(Div(loads[i], m_fLoadDivisor)), dec));
+            texts.widths.push_back(MeasureText(dc, texts.texts.back()).width());
+        }
         const int clear = std::max(2, Trunc(2 * sx));
         // the settlement labels end 5 px left of the y axis: a load label near the origin keeps a
         // digit's width right of them, or "50.0" reads on with "0.00"
         const int yGap = Trunc(5 * sx) - MeasureText(dc, "0").width();
-        for (float Q : loads) {
-            const std::string text = FormatFloat(static_cast<float>(Div(Q, m_fLoadDivisor)), dec);
+        for (std::size_t i = 0; i < loads.size(); ++i) {
+            const float Q = loads[i];
             const int x =
                 rc.left + Trunc(Div(Div(m_nAxisLenX * static_cast<double>(Q), m_fXMax), m_fLoadDivisor));
-            const int w = MeasureText(dc, text).width();
+            const int w = texts.widths[i];
             int x0 = x - w / 2;
             // kept off the axis's arrow, though never so far that it leaves its tick
             if (x0 + w > rc.right - 15)
@@ -200,7 +229,7 @@ void CGraph::DrawLoadAxis(QPainter& dc, GraphRect rc) {
                 x0 = rc.left + clear;
             else if (x0 < rc.left - yGap)
                 x0 = rc.left - yGap;
-            layout.labels.push_back({x0, x0 + w, text, x, false});
+            layout.labels.push_back({x0, x0 + w, texts.texts[i], x, false});
         }
         layout.height = LineHeight(dc);
         // The labels of every level, or of every second (third, ...) one where they would come
@@ -214,17 +243,77 @@ void CGraph::DrawLoadAxis(QPainter& dc, GraphRect rc) {
         layout.bShort = graphmath::AxisLabelsShort(spans.size(), drawn);
         layout.valid = true;
     }
+    LoadAxisLayout& layout = *kept;
     if (layout.bShort)
         m_bScaleLabelsShort = true;
     const int h = layout.height;
-    for (const LoadAxisLayout::Label& l : layout.labels) {
-        const int y0 = m_nDirection == 1 ? rc.bottom : (m_nDirection == 2 ? mid : rc.top);
-        dc.drawLine(l.tickX, y0, l.tickX, m_nDirection == 1 ? y0 + tick : y0 - tick);
-        if (!l.drawn)
-            continue;
-        const int ty = bBelow ? rc.bottom + tick - 2 : (y0 - h - tick + 2);
-        DrawTextAt(dc, l.x0, ty, l.text);
+    const int y0 = m_nDirection == 1 ? rc.bottom : (m_nDirection == 2 ? mid : rc.top);
+    const int ty = bBelow ? rc.bottom + tick - 2 : (y0 - h - tick + 2);
+    auto tickLine = [&](const LoadAxisLayout::Label& l) {
+        return QLine(l.tickX, y0, l.tickX, m_nDirection == 1 ? y0 + tick : y0 - tick);
+    };
+    if (dc.pen().style() != Qt::SolidLine) {
+        for (const LoadAxisLayout::Label& l : layout.labels) {
+            dc.drawLine(tickLine(l));
+            if (l.drawn)
+                DrawTextAt(dc, l.x0, ty, l.text);
+        }
+        return;
     }
+    // A tick per level, each label after its tick: a long test's thousands of ticks are drawn in
+    // one call between two labels, as a solid pen draws each line alike whatever the lines drawn
+    // before it; the calls are made once for the layout.
+    // An opaque aliased pen leaves the pixels of a line drawn twice as it drew them once: the
+    // ticks of the levels in one pixel column are one line then.
+    const bool bOnce = dc.pen().color().alpha() == 255 && dc.pen().brush().style() == Qt::SolidPattern &&
+                       !dc.testRenderHint(QPainter::Antialiasing) &&
+                       dc.compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (!layout.bTicks || layout.ticksY0 != y0 || layout.ticksTick != tick || layout.bTicksOnce != bOnce) {
+        layout.ticks.assign(1, {});
+        for (const LoadAxisLayout::Label& l : layout.labels) {
+            layout.ticks.back().lines.push_back(tickLine(l));
+            if (l.drawn)
+                layout.ticks.emplace_back();
+        }
+        for (LoadAxisLayout::Ticks& t : layout.ticks) {
+            if (bOnce) {
+                auto less = [](const QLine& a, const QLine& b) {
+                    return std::make_tuple(a.x1(), a.y1(), a.x2(), a.y2()) <
+                           std::make_tuple(b.x1(), b.y1(), b.x2(), b.y2());
+                };
+                std::sort(t.lines.begin(), t.lines.end(), less);
+                t.lines.erase(std::unique(t.lines.begin(), t.lines.end()), t.lines.end());
+            }
+            uint64_t f = 0x6a09e667f3bcc909ull ^ t.lines.size();
+            for (const QLine& line : t.lines) {
+                for (int v : {line.x1(), line.y1(), line.x2(), line.y2()})
+                    f = (f ^ static_cast<uint32_t>(v)) * 0x100000001b3ull + (f >> 29);
+                t.bounds |= QRect(line.p1(), line.p2()).normalized();
+            }
+            t.fingerprint = f;
+        }
+        layout.ticksY0 = y0;
+        layout.ticksTick = tick;
+        layout.bTicksOnce = bOnce;
+        layout.bTicks = true;
+    }
+    const bool bRecorded = m_pRecorder && &dc == m_pFrameDC;
+    std::size_t batch = 0;
+    auto drawTicks = [&] {
+        const LoadAxisLayout::Ticks& t = layout.ticks[batch++];
+        if (t.lines.empty())
+            return;
+        if (bRecorded)
+            m_pRecorder->HashedLines(dc, t.fingerprint, t.bounds);
+        else
+            dc.drawLines(t.lines.data(), static_cast<int>(t.lines.size()));
+    };
+    for (const LoadAxisLayout::Label& l : layout.labels)
+        if (l.drawn) {
+            drawTicks();
+            DrawTextAt(dc, l.x0, ty, l.text);
+        }
+    drawTicks();
 }
 
 void CGraph::DrawMarks(QPainter& dc, GraphRect rc, bool bBoth) {

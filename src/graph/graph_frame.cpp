@@ -283,6 +283,13 @@ void FrameRecorder::Call(const QPainter* dc, int kind) {
     Mix(memo.digest);
 }
 
+void FrameRecorder::HashedLines(const QPainter& dc, uint64_t fingerprint, const QRect& bounds) {
+    Call(&dc, 12);
+    Mix(fingerprint);
+    if (HasDeferred())
+        Reaches(&dc, QRectF(bounds), dc.pen().widthF() / 2 + 1);
+}
+
 void FrameRecorder::Reaches(const QPainter* dc, const QRectF& logical, double margin) {
     const QRectF device =
         dc->deviceTransform().mapRect(logical).adjusted(-margin, -margin, margin + 1, margin + 1);

@@ -58,6 +58,10 @@ public:
     // extent: where its glyphs stand (logical, before a margin), null when not known.
     void Text(const QPainter& dc, const QRect& rect, int flags, const QString& text, const QRect& extent);
 
+    // Lines the frame draws with dc (painting on this device) known by a fingerprint of their
+    // points made once (a long axis's thousands of ticks), within `bounds` (logical).
+    void HashedLines(const QPainter& dc, uint64_t fingerprint, const QRect& bounds);
+
     // A text of the frame is left to the layer (drawn above the frame as the layer begins): the
     // frame drawn after it must not reach its device bounds, or the frame is not kept.
     void Defer(const QRect& deviceBounds) { m_deferred.push_back(deviceBounds); }

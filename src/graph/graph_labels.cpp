@@ -82,6 +82,7 @@ void LevelIndex::Reset(const QRect& area, int radius) {
     m_lines.Reset(area);
     m_points.Reset(area);
     m_ends.Reset(area);
+    m_endCounts.clear();
 }
 
 void LevelIndex::AddLine(const QLine& l) {
@@ -92,13 +93,25 @@ void LevelIndex::AddPoint(QPoint p) {
     m_points.Add(p.x(), p.y(), p.x(), p.y(), p);
 }
 
+namespace {
+uint64_t KeyOf(QPoint p) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(p.x())) << 32) | static_cast<uint32_t>(p.y());
+}
+} // namespace
+
 void LevelIndex::AddEnd(QPoint p) {
-    // every end is kept (not only a new one): taking one away leaves the others at that place
-    m_ends.Add(p.x(), p.y(), p.x(), p.y(), p, true);
+    if (m_endCounts[KeyOf(p)]++ == 0)
+        m_ends.Add(p.x(), p.y(), p.x(), p.y(), p, true);
 }
 
 void LevelIndex::RemoveEnd(QPoint p) {
-    m_ends.Remove(p.x(), p.y(), p);
+    auto it = m_endCounts.find(KeyOf(p));
+    if (it == m_endCounts.end())
+        return;
+    if (--it->second == 0) {
+        m_endCounts.erase(it);
+        m_ends.Remove(p.x(), p.y(), p);
+    }
 }
 
 bool LevelIndex::Crosses(const QRect& box) const {
@@ -175,6 +188,46 @@ Placed PlaceOne(const Label& label, const Rules& rules, const LevelIndex& levels
     return out;
 }
 
+Placed PlaceBeside(const Label& label, const Rules& rules, const LevelIndex& levels, TextIndex& texts,
+                   bool bMove) {
+    Placed out;
+    const QPoint p = label.at;
+    const int topMost = label.bAbove ? rules.topAbove : rules.topBelow;
+    const int bottomMost = label.bAbove ? rules.bottomAbove : rules.bottomBelow;
+    auto boxAt = [&](int top) {
+        return QRect(p.x() + 10, std::max(topMost, std::min(top, bottomMost)), label.width, rules.labelH);
+    };
+    // A place is taken when it is clear of the lines, the points and the texts written, and its own
+    // level's end is the nearest one to where the label begins.
+    auto take = [&](const QRect& box) {
+        out.region |= box;
+        if (box.right() >= rules.cutRight || levels.Crosses(box) || texts.Overlaps(box))
+            return false;
+        const double leadX = box.left(), leadY = box.top() + box.height() / 2.0;
+        const double dx = p.x() - leadX, dy = p.y() - leadY;
+        if (levels.EndNearer(leadX, leadY, p, dx * dx + dy * dy))
+            return false;
+        out.bNear = true;
+        out.leadX = leadX;
+        out.leadY = leadY;
+        out.own2 = dx * dx + dy * dy;
+        out.bDrawn = true;
+        out.box = box;
+        texts.Add(box);
+        return true;
+    };
+    out.region = boxAt(p.y() - 7);
+    if (take(out.region) || !bMove)
+        return out;
+    // above the level's end or below it, then a half line further each way, nearest first
+    for (int k = 0; k < 8; ++k) {
+        const int step = k / 2 * std::max(1, rules.labelH / 2);
+        if (take(boxAt(k % 2 == 0 ? p.y() - rules.gap - rules.labelH - step : p.y() + rules.gap + step)))
+            break;
+    }
+    return out;
+}
+
 // ---- The labels kept ----
 
 void Placement::Clear() {
@@ -213,6 +266,29 @@ void Placement::EndChanged(QPoint p) {
 const std::vector<Placed>& Placement::Place(const Rules& rules, const LevelIndex& levels,
                                             const std::vector<QRect>& before, const QRect& area) {
     m_nPlacedAgain = 0;
+    if (rules.bBesideFirst) {
+        // Every label placed anew: first those with room beside their ends, then the others; the
+        // last level's (the highest load, held longest) ahead of the rest each time. A later
+        // placement by the other rules starts afresh too.
+        TextIndex texts;
+        texts.Reset(area);
+        for (const QRect& w : before)
+            texts.Add(w);
+        const std::size_t n = m_labels.size();
+        m_placed.assign(n, Placed{});
+        auto nth = [&](std::size_t k) { return k == 0 ? n - 1 : k - 1; };
+        for (std::size_t k = 0; k < n; ++k)
+            m_placed[nth(k)] = PlaceBeside(m_labels[nth(k)], rules, levels, texts, false);
+        for (std::size_t k = 0; k < n; ++k)
+            if (!m_placed[nth(k)].bDrawn)
+                m_placed[nth(k)] = PlaceBeside(m_labels[nth(k)], rules, levels, texts, true);
+        m_nPlacedAgain = m_labels.size();
+        m_bAll = true;
+        m_dirty.clear();
+        m_dirtyEnds.clear();
+        m_textsChanged.clear();
+        return m_placed;
+    }
     // The texts written ahead of the labels that changed (the axis's, the other half's labels).
     if (!m_bAll && !(rules == m_rules && levels.Radius() == m_r))
         m_bAll = true;
@@ -236,20 +312,40 @@ const std::vector<Placed>& Placement::Place(const Rules& rules, const LevelIndex
     for (const QRect& w : before)
         texts.Add(w);
     const int grow = levels.Radius() + 2;
+    // What changed, bounded: a label far from all of it is passed at once.
+    QRect dirtyAll, textsAll;
+    for (const QRect& d : m_dirty)
+        dirtyAll |= d;
+    for (const QRect& t : m_textsChanged)
+        textsAll |= t;
+    int ex0 = INT_MAX, ey0 = INT_MAX, ex1 = INT_MIN, ey1 = INT_MIN;
+    for (QPoint q : m_dirtyEnds) {
+        ex0 = std::min(ex0, q.x());
+        ex1 = std::max(ex1, q.x());
+        ey0 = std::min(ey0, q.y());
+        ey1 = std::max(ey1, q.y());
+    }
     auto clean = [&](const Placed& p) {
         const QRect region = p.region.adjusted(-grow, -grow, grow, grow);
-        for (const QRect& d : m_dirty)
-            if (d.intersects(region))
-                return false;
-        for (const QRect& t : m_textsChanged)
-            if (t.intersects(p.region))
-                return false;
-        if (p.bNear)
-            for (QPoint q : m_dirtyEnds) {
-                const double dx = q.x() - p.leadX, dy = q.y() - p.leadY;
-                if (dx * dx + dy * dy <= p.own2)
+        if (dirtyAll.intersects(region))
+            for (const QRect& d : m_dirty)
+                if (d.intersects(region))
                     return false;
-            }
+        if (textsAll.intersects(p.region))
+            for (const QRect& t : m_textsChanged)
+                if (t.intersects(p.region))
+                    return false;
+        if (p.bNear && !m_dirtyEnds.empty()) {
+            // the nearest the ends' bounds come to the lead
+            const double bx = std::max({0.0, ex0 - p.leadX, p.leadX - ex1});
+            const double by = std::max({0.0, ey0 - p.leadY, p.leadY - ey1});
+            if (bx * bx + by * by <= p.own2)
+                for (QPoint q : m_dirtyEnds) {
+                    const double dx = q.x() - p.leadX, dy = q.y() - p.leadY;
+                    if (dx * dx + dy * dy <= p.own2)
+                        return false;
+                }
+        }
         return true;
     };
     const std::size_t kept = m_bAll ? 0 : m_placed.size();
@@ -266,10 +362,14 @@ const std::vector<Placed>& Placement::Place(const Rules& rules, const LevelIndex
         ++m_nPlacedAgain;
         // a label written elsewhere, or no longer or newly, changes what the labels after it see
         if (i < kept && (old.bDrawn != placed.bDrawn || old.box != placed.box)) {
-            if (old.bDrawn)
+            if (old.bDrawn) {
                 m_textsChanged.push_back(old.box);
-            if (placed.bDrawn)
+                textsAll |= old.box;
+            }
+            if (placed.bDrawn) {
                 m_textsChanged.push_back(placed.box);
+                textsAll |= placed.box;
+            }
         }
     }
     m_rules = rules;

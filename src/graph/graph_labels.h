@@ -11,6 +11,8 @@
 #include <QString>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace graphlabels {
@@ -69,7 +71,10 @@ private:
     int m_r = 0;
     Cells<QLine> m_lines;
     Cells<QPoint> m_points;
+    // The places of the ends, each once, with the number of ends there (a long record ends
+    // thousands of levels on the same pixels, and only another place counts as another end).
     Cells<QPoint> m_ends;
+    std::unordered_map<uint64_t, int> m_endCounts;
 };
 
 // The texts written on a chart so far.
@@ -104,18 +109,27 @@ struct Placed {
 // What a label may do on a chart: the band its top stays in on either side of a two-sided chart's
 // axis (one band for a one-sided chart), its height, how far off its level's end it moves to pass
 // the lines there, and the right end at which the screen would cut it (none: INT_MAX).
+// bBesideFirst: the labels that have room right beside their level's end are placed first, the
+// last level's ahead of the others in their order; then each other one takes the nearest place
+// above or below its end that is clear (not only one whose place the lines cross: one whose place
+// a text took as well), so that no label is left out because an earlier one moved into its place.
 struct Rules {
     int labelH = 0;
     int topAbove = 0, bottomAbove = 0;
     int topBelow = 0, bottomBelow = 0;
     int gap = 0;
     int cutRight = INT_MAX;
+    bool bBesideFirst = false;
     bool operator==(const Rules&) const = default;
 };
 
 // Places one label among the levels and the texts written; the texts gain its box when it is
 // written.
 Placed PlaceOne(const Label& label, const Rules& rules, const LevelIndex& levels, TextIndex& texts);
+// Places one label by the rules' bBesideFirst: at its own place beside its level's end only, or
+// with bMove at the nearest clear place above or below the end when that one is not clear.
+Placed PlaceBeside(const Label& label, const Rules& rules, const LevelIndex& levels, TextIndex& texts,
+                   bool bMove);
 
 // The labels of one chart side in their order, placed and kept: placed again only where the
 // levels, the texts written before them or the labels themselves changed.

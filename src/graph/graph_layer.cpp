@@ -122,12 +122,11 @@ std::shared_ptr<const RunChunk> MakeRunChunk(const PixelRun* first, const PixelR
 void LayerList::Runs(std::shared_ptr<const RunChunk> runs, QRgb colour) {
     if (!runs || runs->runs.empty())
         return;
-    LayerItem item;
+    LayerItem& item = items.emplace_back();
     item.kind = LayerItem::Kind::Runs;
     item.colour = colour;
     item.bounds = runs->bounds;
     item.runs = std::move(runs);
-    items.push_back(std::move(item));
 }
 
 void LayerList::StaticText(const QPainter& dc, QPoint at, const QStaticText& text, const QRect& box) {
@@ -306,6 +305,7 @@ void LayerList::Replay(QImage& image, const std::vector<QRect>* clip, NumberText
         auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
         std::fill(row + x0, row + x1 + 1, colour);
     };
+    std::vector<QRect> meeting;  // the places an item's runs reach
     const QFont* font = nullptr; // the font last given to the painter
     // Numbers written one after the other with the same state are drawn as one run of glyphs:
     // the last of them and whether it was drawn whole.
@@ -328,15 +328,20 @@ void LayerList::Replay(QImage& image, const std::vector<QRect>* clip, NumberText
         switch (item.kind) {
         case LayerItem::Kind::Runs: {
             const QRgb colour = item.colour | 0xff000000u;
-            for (const PixelRun& run : item.runs->runs) {
-                if (!clip || bWhole) {
+            if (!clip || bWhole) {
+                for (const PixelRun& run : item.runs->runs)
                     fill(run.y, run.x0, run.x1, colour);
-                    continue;
-                }
-                for (const QRect& r : rects)
+                break;
+            }
+            // only the places the runs reach
+            meeting.clear();
+            for (const QRect& r : rects)
+                if (r.intersects(item.bounds))
+                    meeting.push_back(r);
+            for (const PixelRun& run : item.runs->runs)
+                for (const QRect& r : meeting)
                     if (run.y >= r.top() && run.y <= r.bottom())
                         fill(run.y, std::max(run.x0, r.left()), std::min(run.x1, r.right()), colour);
-            }
             break;
         }
         case LayerItem::Kind::Lines:

@@ -283,7 +283,9 @@ void CGraph::PaintChart(QPainter& dc, CQEL_VZIVDoc* pDoc, int W, int H) {
     if (m_fYMax != 0.0f || m_fXMax != 0.0f) {
         const GraphRect plot = m_rcPlot;
         m_nTextLeft = m_rcClient.left;
+        m_bLayoutTrial = true;
         DrawGraph(dc);
+        m_bLayoutTrial = false;
         // In a narrow pane the margin's share of the width can be too small for the vertical
         // axis's labels: one cut at the pane's edge reads as another number ("12.30" as
         // "2.30"). The axis then moves right by what they lack and the chart is painted again.
@@ -509,11 +511,10 @@ void CGraph::DrawReadout(QPainter& chartDc) {
         std::optional<QPoint> prev;
         for (int k = std::max(0, m_nPickedIndex - kReach); k <= m_nPickedIndex + kReach; ++k) {
             int px = 0, py = 0;
-            std::string a, b;
             std::optional<QPoint> pt;
             if (k == m_nPickedIndex)
                 pt = QPoint(x, y);
-            else if (GetReadoutAt(k, &px, &py, &a, &b))
+            else if (GetReadoutAt(k, &px, &py, nullptr, nullptr))
                 pt = QPoint(px, py);
             if (prev && pt)
                 m_ReadoutCurve.emplace_back(*prev, *pt);
@@ -548,11 +549,16 @@ bool CGraph::GetReadoutAt(int nIndex, int* pX, int* pY, std::string* pFirst, std
     const double AX = m_nAxisLenX, AY = m_nAxisLenY, XM = m_fXMax, LM = m_fLgXMin, YN = m_fYMin,
                  YS = m_fYSpan;
 
+    // Without the texts asked for (a neighbour's place only) each text is a mark that it was made.
+    const bool bTexts = pFirst || pSecond;
+    auto text = [&](const char* format, double v) { return bTexts ? Format(format, v) : std::string(1, '-'); };
     auto loadText = [&](const char* prefix, double Q, bool fixedKn) {
+        if (!bTexts)
+            return std::string(1, '-');
         return std::string(prefix) + FormatFloat(static_cast<float>(SafeRatio(Q, DIV)), nLoadDec) +
                (bKpa && !fixedKn ? "(kPa)" : "(kN)");
     };
-    auto disp = [](const char* format, double s) { return Format(format, s + 0.000052); };
+    auto disp = [&](const char* format, double s) { return text(format, s + 0.000052); };
     auto decimalsRule = [&](double s) {
         return disp(pDoc->GetDisplacementDecimals() == 3 ? "s:%.3f(mm)" : "s:%.2f(mm)", s);
     };
@@ -706,22 +712,22 @@ bool CGraph::GetReadoutAt(int nIndex, int* pX, int* pY, std::string* pFirst, std
             if (mode == 1) {
                 x = tx(t);
                 y = upY(s);
-                s1 = Format(tf, t);
+                s1 = text(tf, t);
                 s2 = disp("δ:%.2f(mm)", s);
             } else if (mode == 2) {
                 x = tx(t);
                 y = bNeg ? T + AY + d(s) : (bSec ? M - hh(s) : M + hh(s));
-                s1 = Format(tf, t);
+                s1 = text(tf, t);
                 s2 = disp("s:%.2f(mm)", s);
             } else if (pDoc->IsHorizontalTest()) {
                 x = tx(t);
                 y = downY(s);
-                s1 = Format(tf, t);
+                s1 = text(tf, t);
                 s2 = disp("Y₀:%.2f(mm)", s);
             } else {
                 x = tx(t);
                 y = downY(s);
-                s1 = Format(tf, t);
+                s1 = text(tf, t);
                 s2 = decimalsRule(s);
             }
         }
@@ -733,23 +739,23 @@ bool CGraph::GetReadoutAt(int nIndex, int* pX, int* pY, std::string* pFirst, std
                 x = linX(Q);
                 y = upY(w);
                 s1 = loadText("U:", Q, false);
-                s2 = Format("t:%.0f(min)", w);
+                s2 = text("t:%.0f(min)", w);
             } else if (mode == 2 && m_bPickedSecond && bBoth && p < static_cast<int>(m_QtSeries.size())) {
                 // The mirrored point drawn for the second group: its load and minutes.
                 x = linX(Q);
                 y = M - hh(w);
                 s1 = loadText(loadPrefix("Q:", "p:"), Q, false);
-                s2 = Format("t:%.0f(min)", w);
+                s2 = text("t:%.0f(min)", w);
             } else if (mode == 2) {
                 x = linX(Q);
                 y = M + hh(w);
                 s1 = loadText("Q:", Q, false);
-                s2 = Format("t:%.0f(min)", w);
+                s2 = text("t:%.0f(min)", w);
             } else {
                 x = linX(Q);
                 y = downY(w);
                 s1 = loadText(loadPrefix("Q:", "p:"), Q, false);
-                s2 = Format("t:%.0f(min)", w);
+                s2 = text("t:%.0f(min)", w);
             }
         }
         break;
@@ -792,8 +798,10 @@ bool CGraph::GetReadoutAt(int nIndex, int* pX, int* pY, std::string* pFirst, std
         return false;
     *pX = Trunc(x);
     *pY = Trunc(y);
-    *pFirst = s1;
-    *pSecond = s2;
+    if (pFirst)
+        *pFirst = s1;
+    if (pSecond)
+        *pSecond = s2;
     return true;
 }
 

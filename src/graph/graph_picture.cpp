@@ -127,11 +127,140 @@ void CGraph::RenderReportPicture() {
     RenderReportPictureTo(ReportPicturePath(bEmf), bEmf, true);
 }
 
-bool CGraph::SaveReportPicture(const std::string& strFile, bool bEmf) {
-    return RenderReportPictureTo(strFile, bEmf, false);
+bool CGraph::SaveReportPicture(const std::string& strFile, bool bEmf, int nMaxFontPixels) {
+    return RenderReportPictureTo(strFile, bEmf, false, nMaxFontPixels);
 }
 
-bool CGraph::RenderReportPictureTo(const std::string& path, bool bEmf, bool bBmp) {
+namespace {
+
+// Marks the curve as drawing a report picture while it lives.
+class ReportDrawing {
+public:
+    explicit ReportDrawing(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~ReportDrawing() { m_flag = m_old; }
+    ReportDrawing(const ReportDrawing&) = delete;
+    ReportDrawing& operator=(const ReportDrawing&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
+
+} // namespace
+
+bool CGraph::LayOutReportPicture(QPainter& dc, QPaintDevice* device, int W, int H, int nMaxFontPixels,
+                                 ReportLayout* pLayout) {
+    m_nScaleFontCap = 0;
+    if (!HasRows(m_pRecord))
+        return false;
+    BuildSeries(m_pRecord);
+    // Scaled from the record as the screen would scale it, whether or not this curve was
+    // ever drawn there (the report mode's curves never are).
+    if (m_bRescale || (m_bLButtonDown && m_bPointPicked))
+        AutoScale();
+    else
+        KeepAxisSpan();
+    if (m_fYMax == 0.0f && m_fXMax == 0.0f)
+        return false;
+    // A picture too small for the labels its axes need at the scale font (a halved picture of
+    // the report's four-curve layout) draws its scale labels smaller, a pixel at a time down to
+    // the least readable size, until every axis reads. A picture beside smaller-labelled ones
+    // starts at their size.
+    float fx = 1.0f, fy = 1.0f;
+    GetDpiScale(&fx, &fy, device);
+    const int own = ScaledFontPixels(static_cast<float>(m_Style.m_ScaleFontHeight), device);
+    int pixels = own;
+    const int least = std::min(pixels, std::max(1, Trunc(graphmath::kLeastScaleFontPixels * fx)));
+    if (nMaxFontPixels > 0 && nMaxFontPixels < pixels) {
+        pixels = nMaxFontPixels;
+        m_nScaleFontCap = pixels;
+    }
+    int left = 0, right = 0, bottom = 0;
+    for (;;) {
+        SelectStyleFont(dc, 0);
+        int w = MeasureText(dc, "0.000").width();
+        for (int k = 1; k <= 5; ++k) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(m_fDispLabelMax / 5 * k));
+            w = std::max(w, MeasureText(dc, buf).width());
+        }
+        float sx = 1.0f, sy = 1.0f;
+        GetDpiScale(&sx, &sy, device);
+        left = Trunc(w + 6 * sx);
+        right = Trunc((W - left) * sx + left);
+        bottom = Trunc(H * sx);
+        {
+            // The labels the axes get (a minus sign, a ratio's decimals, the load unit at
+            // the arrow's end) are measured on a trial drawing of the same size and
+            // resolution first: the chart then moves in by what they lack, so that no
+            // label is cut at the picture's edge ("-5.000" read as "5.000"). A level's
+            // label beside its last point moves in by less than the chart's edge does:
+            // the trial is drawn again while a text still lacks room.
+            QImage trial(W, H, QImage::Format_RGB32);
+            trial.setDotsPerMeterX(static_cast<int>(std::lround(device->logicalDpiX() / 0.0254)));
+            trial.setDotsPerMeterY(static_cast<int>(std::lround(device->logicalDpiY() / 0.0254)));
+            const int gap = Trunc(3 * sx);
+            bool bMoved = true;
+            for (int pass = 0; pass < 4 && bMoved; ++pass) {
+                m_bScaleLabelsShort = false; // of the axes as this pass lays them out
+                trial.fill(Qt::white);
+                QPainter probe(&trial);
+                probe.setBackgroundMode(Qt::TransparentMode);
+                m_nTextLeft = 0;
+                m_nTextRight = W;
+                DrawGraphToDC(probe, left, 0, right, bottom, -1);
+                const int oldLeft = left, oldRight = right;
+                if (m_nTextLeft < gap)
+                    left = std::min(right - 1, left + gap - m_nTextLeft);
+                if (m_nTextRight > W - gap)
+                    right = std::max(left + 1, right - (m_nTextRight - (W - gap)));
+                bMoved = left != oldLeft || right != oldRight;
+            }
+            if (bMoved) {
+                // the axes' labels as the chart's last place lays them out
+                m_bScaleLabelsShort = false;
+                trial.fill(Qt::white);
+                QPainter probe(&trial);
+                probe.setBackgroundMode(Qt::TransparentMode);
+                DrawGraphToDC(probe, left, 0, right, bottom, -1);
+            }
+        }
+        if (!m_bScaleLabelsShort || pixels <= least)
+            break;
+        m_nScaleFontCap = --pixels;
+    }
+    pLayout->left = left;
+    pLayout->right = right;
+    pLayout->bottom = bottom;
+    pLayout->fontPixels = m_nScaleFontCap > 0 ? std::min(own, m_nScaleFontCap) : own;
+    return true;
+}
+
+int CGraph::ReportPictureFontPixels(bool bEmf) {
+    const QSize size = ReportPictureSize();
+    // Laid out on an image of the picture's size and resolution (a metafile's is 96 dpi).
+    QImage image(size, QImage::Format_RGB32);
+    if (bEmf) {
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+    } else {
+        const ScreenMetrics sm = graphapp::Screen();
+        image.setDotsPerMeterX(static_cast<int>(std::lround(sm.nLogPixelsX / 0.0254)));
+        image.setDotsPerMeterY(static_cast<int>(std::lround(sm.nLogPixelsY / 0.0254)));
+    }
+    const ReportDrawing drawing(m_bDrawingReportPicture);
+    ReportLayout layout;
+    bool bChart = false;
+    {
+        QPainter dc(&image);
+        dc.setBackgroundMode(Qt::TransparentMode);
+        bChart = LayOutReportPicture(dc, &image, size.width(), size.height(), 0, &layout);
+    }
+    m_nScaleFontCap = 0;
+    return bChart ? layout.fontPixels : 0;
+}
+
+bool CGraph::RenderReportPictureTo(const std::string& path, bool bEmf, bool bBmp, int nMaxFontPixels) {
     const QSize size = ReportPictureSize();
     const int W = size.width(), H = size.height();
     if (!EnsureFolder(path))
@@ -154,84 +283,14 @@ bool CGraph::RenderReportPictureTo(const std::string& path, bool bEmf, bool bBmp
         device = &bitmap;
     }
     {
+        const ReportDrawing drawing(m_bDrawingReportPicture);
         QPainter dc(device);
         dc.setBackgroundMode(Qt::TransparentMode);
         dc.fillRect(QRect(0, 0, W, H), QColor(255, 255, 255));
-        if (HasRows(m_pRecord)) {
-            BuildSeries(m_pRecord);
-            // Scaled from the record as the screen would scale it, whether or not this curve was
-            // ever drawn there (the report mode's curves never are).
-            if (m_bRescale || (m_bLButtonDown && m_bPointPicked))
-                AutoScale();
-            else
-                KeepAxisSpan();
-            if (m_fYMax != 0.0f || m_fXMax != 0.0f) {
-                // A picture too small for the labels its axes need at the scale font (a halved
-                // picture of the report's four-curve layout) draws its scale labels smaller, a
-                // pixel at a time down to the least readable size, until every axis reads.
-                float fx = 1.0f, fy = 1.0f;
-                GetDpiScale(&fx, &fy, device);
-                int pixels = ScaledFontPixels(static_cast<float>(m_Style.m_ScaleFontHeight), device);
-                const int least = std::min(pixels, std::max(1, Trunc(graphmath::kLeastScaleFontPixels * fx)));
-                m_nScaleFontCap = 0;
-                int left = 0, right = 0, bottom = 0;
-                for (;;) {
-                    SelectStyleFont(dc, 0);
-                    int w = MeasureText(dc, "0.000").width();
-                    for (int k = 1; k <= 5; ++k) {
-                        char buf[64];
-                        std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(m_fDispLabelMax / 5 * k));
-                        w = std::max(w, MeasureText(dc, buf).width());
-                    }
-                    float sx = 1.0f, sy = 1.0f;
-                    GetDpiScale(&sx, &sy, device);
-                    left = Trunc(w + 6 * sx);
-                    right = Trunc((W - left) * sx + left);
-                    bottom = Trunc(H * sx);
-                    {
-                        // The labels the axes get (a minus sign, a ratio's decimals, the load unit at
-                        // the arrow's end) are measured on a trial drawing of the same size and
-                        // resolution first: the chart then moves in by what they lack, so that no
-                        // label is cut at the picture's edge ("-5.000" read as "5.000"). A level's
-                        // label beside its last point moves in by less than the chart's edge does:
-                        // the trial is drawn again while a text still lacks room.
-                        QImage trial(W, H, QImage::Format_RGB32);
-                        trial.setDotsPerMeterX(static_cast<int>(std::lround(device->logicalDpiX() / 0.0254)));
-                        trial.setDotsPerMeterY(static_cast<int>(std::lround(device->logicalDpiY() / 0.0254)));
-                        const int gap = Trunc(3 * sx);
-                        bool bMoved = true;
-                        for (int pass = 0; pass < 4 && bMoved; ++pass) {
-                            m_bScaleLabelsShort = false; // of the axes as this pass lays them out
-                            trial.fill(Qt::white);
-                            QPainter probe(&trial);
-                            probe.setBackgroundMode(Qt::TransparentMode);
-                            m_nTextLeft = 0;
-                            m_nTextRight = W;
-                            DrawGraphToDC(probe, left, 0, right, bottom, -1);
-                            const int oldLeft = left, oldRight = right;
-                            if (m_nTextLeft < gap)
-                                left = std::min(right - 1, left + gap - m_nTextLeft);
-                            if (m_nTextRight > W - gap)
-                                right = std::max(left + 1, right - (m_nTextRight - (W - gap)));
-                            bMoved = left != oldLeft || right != oldRight;
-                        }
-                        if (bMoved) {
-                            // the axes' labels as the chart's last place lays them out
-                            m_bScaleLabelsShort = false;
-                            trial.fill(Qt::white);
-                            QPainter probe(&trial);
-                            probe.setBackgroundMode(Qt::TransparentMode);
-                            DrawGraphToDC(probe, left, 0, right, bottom, -1);
-                        }
-                    }
-                    if (!m_bScaleLabelsShort || pixels <= least)
-                        break;
-                    m_nScaleFontCap = --pixels;
-                }
-                DrawGraphToDC(dc, left, 0, right, bottom, -1);
-                m_nScaleFontCap = 0;
-            }
-        }
+        ReportLayout layout;
+        if (LayOutReportPicture(dc, device, W, H, nMaxFontPixels, &layout))
+            DrawGraphToDC(dc, layout.left, 0, layout.right, layout.bottom, -1);
+        m_nScaleFontCap = 0;
     }
     if (bEmf) {
         recorder->CloseEmf();

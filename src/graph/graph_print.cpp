@@ -57,10 +57,12 @@ int PrintedHeadRows(const CQEL_VZIVDoc* pDoc) {
 
 // How far a head taller than three rows pushes the curve page down: it starts where the common
 // two-row head starts, below the page header, and the level table, the titles and the panes of the
-// page's upper half go down by its rows beyond two. Heads of up to three rows print in place.
-int PrintedHeadDrop(const CQEL_VZIVDoc* pDoc) {
+// page's upper half go down by its rows beyond two. Heads of up to three rows print in place, as
+// long as their rows are no taller than the usual 20 units; taller rows (the job's head size on a
+// page drawn at a small scale) push the page down by what they add.
+int PrintedHeadDrop(const CQEL_VZIVDoc* pDoc, int rowHeight) {
     const int rows = PrintedHeadRows(pDoc);
-    return rows > 3 ? 20 * (rows - 2) : 0;
+    return rows > 3 ? rowHeight * rows - 40 : std::max(0, rowHeight * rows - 60);
 }
 
 std::string Format(const char* format, double v) {
@@ -482,7 +484,7 @@ void CGraph::PrintCurvePage(QPainter* dc, CPrintInfo* pInfo, int /*reserved*/, b
     // its room has space below it and gives up the rest of its height, narrowed to keep its shape;
     // a free plot keeps its usual distances from the title and from the pane's bottom (its scale
     // labels stand there) and gives up the height itself.
-    const int drop = PrintedHeadDrop(pDoc);
+    const int drop = PrintedHeadDrop(pDoc, PrintedHeadRowHeight(dc));
     const int usualHeight = m_rcClient.Height();
     if (drop > 0 && (origin.y() == O1.y() || origin.y() == O1b.y())) {
         const int bottom = std::max(m_rcClient.bottom, std::min(m_rcClient.bottom + drop, shapeBottom));
@@ -719,6 +721,17 @@ bool CGraph::PrintCurve(QPainter* dc, int, int, QColor, int) {
     return true;
 }
 
+int CGraph::PrintedHeadRowHeight(const QPainter* dc) const {
+    const CGraphViewLink* view = GetViewLink();
+    const QPaintDevice* dev = dc ? dc->device() : nullptr;
+    const double points = view ? view->PrintHeadPoints() : 0.0;
+    if (points <= 0.0 || m_fPrintScale <= 0 || !dev || dev->logicalDpiY() <= 0)
+        return 20;
+    QFont font(QString::fromStdString(m_Style.m_strpheadfont));
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * dev->logicalDpiY() / 72.0 / m_fPrintScale))));
+    return std::max(20, QFontMetrics(font).height() * 7 / 5 + 2);
+}
+
 void CGraph::PrintLoadTable(QPainter* dc, CPrintInfo* /*pInfo*/) {
     CQEL_VZIVDoc* pDoc = GetDocument();
     if (!dc || !pDoc || !m_pRecord)
@@ -749,7 +762,8 @@ void CGraph::PrintLoadTable(QPainter* dc, CPrintInfo* /*pInfo*/) {
     const int CW = TW / (c + 2);
     // The table starts below the head; a head of more than three rows pushes it down.
     const int rows = PrintedHeadRows(pDoc);
-    const int T = 40 + PrintedHeadDrop(pDoc);
+    const int rowHeight = PrintedHeadRowHeight(dc);
+    const int T = 40 + PrintedHeadDrop(pDoc, rowHeight);
     dc->setPen(QPen(Qt::black, 0));
     dc->drawLine(0, T, 0, FB);
     dc->drawLine(0, T, TW, T);
@@ -764,7 +778,7 @@ void CGraph::PrintLoadTable(QPainter* dc, CPrintInfo* /*pInfo*/) {
     dc->setFont(font);
 
     if (CGraphViewLink* view = GetViewLink()) {
-        const QRect head(0, T - 20 * rows, TW, 20 * rows);
+        const QRect head(0, T - rowHeight * rows, TW, rowHeight * rows);
         // In a print job the head is set in the job's one size on the paper, as over its tables.
         const QPaintDevice* dev = dc->device();
         if (const double points = view->PrintHeadPoints();

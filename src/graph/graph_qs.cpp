@@ -7,6 +7,7 @@
 #include "record/testdata.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -190,11 +191,11 @@ void CGraph::DrawLevelSeries(QPainter& chartDc, const GraphRect& rc, const std::
     // The series is the chart's layer, drawn above its frame.
     const LayerScope scope(*this, chartDc);
     QPainter& dc = scope.Painter();
-    QPoint prev = start;
+    // (dropped: only the painter's state is left as the drawing leaves it)
+    const bool bDropped = LayerDropped(dc);
     const bool bSingle = m_nSensor >= 0 && m_nSensor <= 15;
     const QPen entryPen = dc.pen();
     const QFont entryFont = dc.font();
-    bool bMarked = false;
     // The two pens and the markers' brush are made once; each point is drawn with the pen of
     // its kind and the brush, as selected for it.
     auto penOf = [&](int kind) {
@@ -205,14 +206,58 @@ void CGraph::DrawLevelSeries(QPainter& chartDc, const GraphRect& rc, const std::
     const QPen pens[2] = {penOf(nLoadPen), penOf(nUnloadPen)};
     const QBrush keptBrush = dc.brush();
     SelectStyleBrush(dc, 0); // the markers' (the lines take no brush)
+    const QBrush markerBrush = dc.brush();
     const int r = GetMarkerRadius();
-    const bool bListed = LayerListed(dc);
-    int shown = -1; // the pen the painter has
-    int last = -1;  // the kind of the last point's pen
+    const QRect markerRect(-r, -r, 2 * r, 2 * r);
+    // On the screen the series' pixels are kept (see SeriesLayer): which series of the chart.
+    const int id = (&series == &m_QsSeries ? 0 : &series == &m_QtSeries ? 1 : 2) * 4 + (bUpward ? 2 : 0) +
+                   (nLoadPen == 1 ? 0 : 1);
+    SeriesLayer* layer = LayerListed(dc) && !bDropped ? &SeriesLayerOf(id, rc.left) : nullptr;
+    // The values mapped on the scales of the last paint are taken from it.
+    const std::array<double, 4> xScale{static_cast<double>(rc.left), m_fLoadDivisor,
+                                       static_cast<double>(m_nAxisLenX), m_fXMax};
+    const std::array<double, 9> yScale{static_cast<double>(m_nDirection), static_cast<double>(rc.top),
+                                       static_cast<double>(rc.bottom), m_fYMin, static_cast<double>(m_nAxisLenY),
+                                       m_fYSpan, IsReversedView() ? 1.0 : 0.0, bUpward ? 1.0 : 0.0,
+                                       static_cast<double>(rc.Height())};
+    const bool bSameX = layer && layer->xScale == xScale, bSameY = layer && layer->yScale == yScale;
+    auto mapX = [&](std::size_t i, float v) {
+        if (!layer)
+            return MapLoadX(rc, v);
+        if (i < layer->xs.size() && bSameX && layer->xs[i] == v)
+            return layer->px[i];
+        const int x = MapLoadX(rc, v);
+        if (i >= layer->xs.size()) {
+            layer->xs.resize(i + 1);
+            layer->px.resize(i + 1);
+        }
+        layer->xs[i] = v;
+        layer->px[i] = x;
+        return x;
+    };
+    auto mapY = [&](std::size_t i, float v) {
+        if (!layer)
+            return MapDispY(rc, v, bUpward);
+        if (i < layer->ys.size() && bSameY && layer->ys[i] == v)
+            return layer->py[i];
+        const int y = MapDispY(rc, v, bUpward);
+        if (i >= layer->ys.size()) {
+            layer->ys.resize(i + 1);
+            layer->py.resize(i + 1);
+        }
+        layer->ys[i] = v;
+        layer->py[i] = y;
+        return y;
+    };
+    // The points drawn, each with the pen of its kind.
+    std::vector<graphdraw::PathPoint> points;
+    points.reserve(bDropped ? 0 : series.size());
+    bool bMarked = false;
+    int last = -1; // the kind of the last point's pen
+    const std::vector<Dot_Struct>& lv = penLoads ? *penLoads : m_QsSeries;
     for (std::size_t i = 0; i < series.size(); ++i) {
         // The pen follows the levels of the Q-s series: unloading once the load stops rising.
         int pen = 0;
-        const std::vector<Dot_Struct>& lv = penLoads ? *penLoads : m_QsSeries;
         if (i > 0 && i < lv.size() && lv[i].x - lv[i - 1].x < 0.1f) {
             pen = 1;
             if (lv.size() > 2 && i == 1 && lv[1].x - lv[2].x < 0.1f)
@@ -221,23 +266,36 @@ void CGraph::DrawLevelSeries(QPainter& chartDc, const GraphRect& rc, const std::
         last = pen;
         if (bSingle && series[i].y == NO_READING)
             continue; // a gauge without a value: the line goes on from the last drawn point
-        if (shown != pen) {
-            dc.setPen(pens[pen]);
-            shown = pen;
-        }
-        const QPoint pt(MapLoadX(rc, series[i].x), MapDispY(rc, series[i].y, bUpward));
-        m_ptCurrent = pt;
-        const QRect marker(pt.x() - r, pt.y() - r, 2 * r, 2 * r);
-        if (bListed) {
-            const QLine line(prev, pt);
-            m_Layer.Lines(dc, &line, 1);
-            m_Layer.Ellipse(dc, marker);
-        } else {
-            dc.drawLine(prev, pt);
-            dc.drawEllipse(marker);
-        }
-        prev = pt;
         bMarked = true;
+        if (!bDropped)
+            points.push_back({QPoint(mapX(i, series[i].x), mapY(i, series[i].y)), pen});
+    }
+    if (layer) {
+        layer->xScale = xScale;
+        layer->yScale = yScale;
+    }
+    if (!points.empty())
+        m_ptCurrent = points.back().at;
+    if (!bDropped && (!layer || !ListKeptSeries(dc, *layer, pens, markerBrush, markerRect, start, points))) {
+        const bool bListed = LayerListed(dc);
+        int shown = -1; // the pen the painter has
+        QPoint prev = start;
+        for (const graphdraw::PathPoint& p : points) {
+            if (shown != p.pen) {
+                dc.setPen(pens[p.pen]);
+                shown = p.pen;
+            }
+            const QRect marker = markerRect.translated(p.at);
+            if (bListed) {
+                const QLine line(prev, p.at);
+                m_Layer.Lines(dc, &line, 1);
+                m_Layer.Ellipse(dc, marker);
+            } else {
+                dc.drawLine(prev, p.at);
+                dc.drawEllipse(marker);
+            }
+            prev = p.at;
+        }
     }
     dc.setBrush(keptBrush);
     if (!bMarked)
@@ -247,6 +305,90 @@ void CGraph::DrawLevelSeries(QPainter& chartDc, const GraphRect& rc, const std::
         penOf(last == 0 ? nLoadPen : nUnloadPen);
     else
         dc.setPen(entryPen);
+}
+
+CGraph::SeriesLayer& CGraph::SeriesLayerOf(int id, int left) {
+    auto slot = std::find_if(m_SeriesLayers.begin(), m_SeriesLayers.end(),
+                             [&](const SeriesLayer& l) { return l.id == id && l.left == left; });
+    if (slot != m_SeriesLayers.end())
+        return *slot;
+    if (m_SeriesLayers.size() >= 8)
+        m_SeriesLayers.erase(m_SeriesLayers.begin());
+    SeriesLayer& layer = m_SeriesLayers.emplace_back();
+    layer.id = id;
+    layer.left = left;
+    return layer;
+}
+
+bool CGraph::ListKeptSeries(QPainter& dc, SeriesLayer& layer, const QPen pens[2], const QBrush& brush,
+                            const QRect& markerRect, QPoint start, const std::vector<graphdraw::PathPoint>& points) {
+    QPoint offset;
+    const QImage* target = graphdraw::RasterTarget(dc, &offset);
+    if (!target)
+        return false;
+    const bool bSame = layer.pens[0] == pens[0] && layer.pens[1] == pens[1] && layer.brush == brush &&
+                       layer.markerRect == markerRect && layer.device == target->size() &&
+                       layer.format == static_cast<int>(target->format()) &&
+                       layer.transform == dc.deviceTransform() && layer.hints == dc.renderHints();
+    if (!bSame) {
+        layer.pens[0] = pens[0];
+        layer.pens[1] = pens[1];
+        layer.brush = brush;
+        layer.markerRect = markerRect;
+        layer.device = target->size();
+        layer.format = static_cast<int>(target->format());
+        layer.transform = dc.deviceTransform();
+        layer.hints = dc.renderHints();
+        layer.points.clear();
+        layer.stretches.clear();
+    }
+    auto forget = [&] {
+        layer.points.clear();
+        layer.stretches.clear();
+        layer.pens[0] = QPen(Qt::NoPen); // made again whole next time
+    };
+    // Stretches of a few points: a stretch is kept while its points and the point its first line
+    // comes from are the same.
+    constexpr std::size_t kStretch = 8;
+    const std::size_t n = points.size(), old = layer.points.size();
+    const std::size_t nStretches = (n + kStretch - 1) / kStretch;
+    layer.stretches.resize(nStretches);
+    bool bBegun = false;
+    std::vector<graphdraw::ColourRuns> runs;
+    for (std::size_t c = 0; c < nStretches; ++c) {
+        const std::size_t a = c * kStretch, b = std::min(n, a + kStretch);
+        const QPoint from = a == 0 ? start : points[a - 1].at;
+        const bool bKept = std::min(old, a + kStretch) == b &&
+                           (a == 0 ? layer.start == start : layer.points[a - 1].at == from) &&
+                           std::equal(points.begin() + static_cast<std::ptrdiff_t>(a),
+                                      points.begin() + static_cast<std::ptrdiff_t>(b),
+                                      layer.points.begin() + static_cast<std::ptrdiff_t>(a));
+        if (bKept)
+            continue;
+        if (!bBegun && !(bBegun = m_PathCoverage.Begin(dc, pens, 2, brush, markerRect))) {
+            forget();
+            return false;
+        }
+        if (!m_PathCoverage.Cover(from, points.data() + a, b - a, runs)) {
+            m_PathCoverage.End();
+            forget();
+            return false;
+        }
+        auto& stretch = layer.stretches[c];
+        stretch.clear();
+        for (const graphdraw::ColourRuns& colour : runs)
+            stretch.emplace_back(graphdraw::MakeRunChunk(colour.runs.data(), colour.runs.data() + colour.runs.size()),
+                                 colour.colour);
+    }
+    if (bBegun)
+        m_PathCoverage.End();
+    layer.points = points;
+    layer.start = start;
+    // (the colours of one stretch cover pixels apart: their order changes nothing)
+    for (const auto& stretch : layer.stretches)
+        for (const auto& [chunk, colour] : stretch)
+            m_Layer.Runs(chunk, colour);
+    return true;
 }
 
 void CGraph::DrawQsCurve(QPainter& dc, CQEL_VZIVDoc* pDoc, QWidget* /*pParent*/, bool bBoth, bool /*bDBJ*/,

@@ -260,3 +260,299 @@ void MarkerStamp::Draw(QPainter& dc, QPoint p) {
 }
 
 } // namespace graphdraw
+
+namespace graphdraw {
+
+namespace {
+bool OpaqueSolid(const QBrush& b) {
+    return b.style() == Qt::SolidPattern && b.color().alpha() == 255;
+}
+} // namespace
+
+bool PathCoverage::MakeSprites(const QPen* pens, int nPens, const QBrush& brush, const QRect& markerRect) {
+    m_bSprites = false;
+    m_bFill = brush.style() != Qt::NoBrush;
+    m_brushColour = m_bFill ? brush.color().rgb() : 0;
+    m_brush = brush;
+    m_markerRect = markerRect;
+    m_givenPens.assign(pens, pens + nPens);
+    m_penColours.clear();
+    m_sprites.clear();
+    m_spriteBounds.clear();
+    int widest = 0;
+    for (int k = 0; k < nPens; ++k) {
+        const QPen& pen = pens[k];
+        m_penColours.push_back(pen.color().rgb());
+        widest = std::max(widest, static_cast<int>(std::ceil(pen.widthF())));
+        // The marker drawn in two stand-in colours (outline 1, fill 2) around the point (0, 0).
+        const int margin = 4 + static_cast<int>(std::ceil(pen.widthF()));
+        const QRect area = markerRect.adjusted(-margin, -margin, margin, margin);
+        QImage sprite(area.size(), QImage::Format_ARGB32_Premultiplied);
+        sprite.fill(Qt::transparent);
+        {
+            QPainter p(&sprite);
+            QPen outline = pen;
+            outline.setColor(QColor::fromRgb(0xff000001u));
+            p.setPen(outline);
+            p.setBrush(m_bFill ? QBrush(QColor::fromRgb(0xff000002u)) : QBrush());
+            p.drawEllipse(markerRect.translated(-area.topLeft()));
+        }
+        std::vector<Pixel> pixels;
+        for (int y = 0; y < sprite.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(sprite.constScanLine(y));
+            for (int x = 0; x < sprite.width(); ++x) {
+                if (qAlpha(line[x]) == 0)
+                    continue;
+                if (qAlpha(line[x]) != 255)
+                    return false;
+                pixels.push_back({x + area.left(), y + area.top(), (line[x] & 0xffffffu) == 2});
+            }
+        }
+        QRect bounds;
+        for (const Pixel& px : pixels)
+            bounds |= QRect(px.dx, px.dy, 1, 1);
+        m_spriteBounds.push_back(bounds);
+        m_sprites.push_back(std::move(pixels));
+    }
+    m_reach = 4 + widest + std::max(std::abs(markerRect.left()), std::abs(markerRect.right())) +
+              std::max(std::abs(markerRect.top()), std::abs(markerRect.bottom()));
+    m_bSprites = true;
+    return true;
+}
+
+bool PathCoverage::Begin(const QPainter& dc, const QPen* pens, int nPens, const QBrush& brush,
+                         const QRect& markerRect) {
+    End();
+    QPoint offset;
+    const QImage* target = RasterTarget(dc, &offset);
+    if (!target || nPens <= 0)
+        return false;
+    for (int k = 0; k < nPens; ++k)
+        if (pens[k].style() != Qt::NoPen && !OpaqueSolid(pens[k].brush()))
+            return false;
+    if (brush.style() != Qt::NoBrush && !OpaqueSolid(brush))
+        return false;
+    m_pens.assign(pens, pens + nPens);
+    const bool bSprites = m_bSprites && m_markerRect == markerRect && m_brush == brush &&
+                          std::equal(pens, pens + nPens, m_givenPens.begin(), m_givenPens.end());
+    if (!bSprites && !MakeSprites(pens, nPens, brush, markerRect))
+        return false;
+    if (m_scratch.size() != target->size() || m_scratch.format() != QImage::Format_ARGB32_Premultiplied) {
+        m_scratch = QImage(target->size(), QImage::Format_ARGB32_Premultiplied);
+        m_scratch.fill(Qt::transparent);
+    }
+    m_bits = m_scratch.bits();
+    m_stride = m_scratch.bytesPerLine();
+    m_offset = offset;
+    m_painter = std::make_unique<QPainter>(&m_scratch);
+    m_painter->setRenderHints(dc.renderHints());
+    m_painter->setRenderHints(~dc.renderHints(), false);
+    m_painter->setTransform(dc.deviceTransform());
+    return true;
+}
+
+void PathCoverage::End() {
+    m_painter.reset();
+    m_bits = nullptr;
+}
+
+void PathCoverage::Stamp(int pen, QPoint p, QRgb outline, QRgb fill, const QRect& area) {
+    const std::vector<Pixel>& sprite = m_sprites[static_cast<std::size_t>(pen)];
+    const QPoint at = p + m_offset;
+    if (area.contains(m_spriteBounds[static_cast<std::size_t>(pen)].translated(at))) {
+        for (const Pixel& px : sprite)
+            reinterpret_cast<QRgb*>(m_bits + (at.y() + px.dy) * m_stride)[at.x() + px.dx] = px.bFill ? fill : outline;
+        return;
+    }
+    const int left = area.left(), right = area.right(), top = area.top(), bottom = area.bottom();
+    for (const Pixel& px : sprite) {
+        const int x = at.x() + px.dx, y = at.y() + px.dy;
+        if (x >= left && x <= right && y >= top && y <= bottom)
+            reinterpret_cast<QRgb*>(m_bits + y * m_stride)[x] = px.bFill ? fill : outline;
+    }
+}
+
+QRect PathCoverage::AreaOf(int x0, int y0, int x1, int y1) const {
+    return QRect(QPoint(x0 - m_reach, y0 - m_reach) + m_offset, QPoint(x1 + m_reach, y1 + m_reach) + m_offset)
+        .intersected(m_scratch.rect());
+}
+
+bool PathCoverage::CoverGroups(const std::vector<DrawGroup>& groups, std::vector<PixelRun>& runs,
+                               std::vector<std::size_t>& ends) {
+    runs.clear();
+    ends.assign(groups.size(), 0);
+    if (!m_painter || groups.size() >= 0xffffff)
+        return false;
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+    auto grow = [&](QPoint p) {
+        x0 = std::min(x0, p.x());
+        x1 = std::max(x1, p.x());
+        y0 = std::min(y0, p.y());
+        y1 = std::max(y1, p.y());
+    };
+    for (const DrawGroup& g : groups) {
+        for (const QLine& l : g.lines) {
+            grow(l.p1());
+            grow(l.p2());
+        }
+        for (QPoint p : g.markers)
+            grow(p);
+    }
+    if (x0 > x1)
+        return true; // nothing drawn
+    const QRect area = AreaOf(x0, y0, x1, y1);
+    if (area.isEmpty())
+        return true;
+    // Each group in its own colour (its number) over the ones before it.
+    QPainter& p = *m_painter;
+    QPen& pen = m_pens[0];
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const QRgb id = 0xff000000u | static_cast<QRgb>(i + 1);
+        const DrawGroup& g = groups[i];
+        if (!g.lines.empty()) {
+            pen.setColor(QColor::fromRgb(id));
+            p.setPen(pen);
+            p.drawLines(g.lines.data(), static_cast<int>(g.lines.size()));
+        }
+        for (QPoint m : g.markers)
+            Stamp(0, m, id, id, area);
+    }
+    // The runs of each group, the scratch cleared behind.
+    std::vector<std::vector<PixelRun>> byGroup(groups.size());
+    bool bExact = true;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(m_bits + y * m_stride);
+        int x = area.left();
+        while (x <= area.right()) {
+            const QRgb px = row[x];
+            if (qAlpha(px) == 0) {
+                ++x;
+                continue;
+            }
+            row[x] = 0;
+            const std::size_t g = (px & 0xffffffu) - 1;
+            if (qAlpha(px) != 255 || g >= groups.size()) {
+                bExact = false;
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x + 1 <= area.right() && row[x + 1] == px)
+                row[++x] = 0;
+            byGroup[g].push_back({y, start, x});
+            ++x;
+        }
+    }
+    if (!bExact)
+        return false;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        runs.insert(runs.end(), byGroup[i].begin(), byGroup[i].end());
+        ends[i] = runs.size();
+    }
+    return true;
+}
+
+bool PathCoverage::Cover(QPoint from, const PathPoint* points, std::size_t n, std::vector<ColourRuns>& out) {
+    out.clear();
+    if (!m_painter || n >= 0x7fffff)
+        return false;
+    if (n == 0)
+        return true;
+    int x0 = from.x(), x1 = from.x(), y0 = from.y(), y1 = from.y();
+    for (std::size_t j = 0; j < n; ++j) {
+        x0 = std::min(x0, points[j].at.x());
+        x1 = std::max(x1, points[j].at.x());
+        y0 = std::min(y0, points[j].at.y());
+        y1 = std::max(y1, points[j].at.y());
+    }
+    const QRect area = AreaOf(x0, y0, x1, y1);
+    if (area.isEmpty())
+        return true;
+    QPainter& p = *m_painter;
+    // Lines and markers all of one colour leave the same pixels in any order: drawn together.
+    bool bOneColour = !m_bFill || m_brushColour == m_penColours[static_cast<std::size_t>(points[0].pen)];
+    for (std::size_t j = 1; j < n && bOneColour; ++j)
+        bOneColour = m_penColours[static_cast<std::size_t>(points[j].pen)] ==
+                     m_penColours[static_cast<std::size_t>(points[0].pen)];
+    if (bOneColour) {
+        m_colours.assign(2, m_penColours[static_cast<std::size_t>(points[0].pen)]);
+        m_lines.clear();
+        QPoint prev = from;
+        for (std::size_t j = 0; j < n; ++j) {
+            m_lines.emplace_back(prev, points[j].at);
+            prev = points[j].at;
+        }
+        // each pen's lines in one call, then its markers
+        std::size_t j = 0;
+        while (j < n) {
+            const int kind = points[j].pen;
+            std::size_t k = j;
+            while (k < n && points[k].pen == kind)
+                ++k;
+            QPen& pen = m_pens[static_cast<std::size_t>(kind)];
+            pen.setColor(QColor::fromRgb(0xff000001u));
+            p.setPen(pen);
+            p.drawLines(m_lines.data() + j, static_cast<int>(k - j));
+            for (std::size_t i = j; i < k; ++i)
+                Stamp(kind, points[i].at, 0xff000001u, 0xff000001u, area);
+            j = k;
+        }
+    }
+    // Else point j draws its line and outline in 2j + 1 and its fill in 2j + 2.
+    if (!bOneColour)
+        m_colours.assign(2 * n + 1, 0);
+    QPoint prev = from;
+    for (std::size_t j = 0; j < n && !bOneColour; ++j) {
+        const PathPoint& pt = points[j];
+        const QRgb line = static_cast<QRgb>(2 * j + 1), fill = static_cast<QRgb>(2 * j + 2);
+        m_colours[line] = m_penColours[static_cast<std::size_t>(pt.pen)];
+        m_colours[fill] = m_brushColour;
+        QPen& pen = m_pens[static_cast<std::size_t>(pt.pen)];
+        pen.setColor(QColor::fromRgb(0xff000000u | line));
+        p.setPen(pen);
+        p.drawLine(prev, pt.at);
+        prev = pt.at;
+        // the marker over it, its pixels as the painter leaves them at any whole-pixel place
+        Stamp(pt.pen, pt.at, 0xff000000u | line, 0xff000000u | fill, area);
+    }
+    // The pixels by colour, each row's runs of one colour; the scratch cleared behind. A pixel
+    // partly covered would depend on what lies under it: no runs then.
+    bool bExact = true;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(m_bits + y * m_stride);
+        int x = area.left();
+        while (x <= area.right()) {
+            if (qAlpha(row[x]) == 0) {
+                ++x;
+                continue;
+            }
+            if (qAlpha(row[x]) != 255) {
+                bExact = false;
+                row[x++] = 0;
+                continue;
+            }
+            const std::size_t id = row[x] & 0xffffffu;
+            const QRgb colour = id < m_colours.size() ? m_colours[id] : 0;
+            const int start = x;
+            row[x] = 0;
+            while (x + 1 <= area.right() && qAlpha(row[x + 1]) == 255) {
+                const std::size_t next = row[x + 1] & 0xffffffu;
+                if ((next < m_colours.size() ? m_colours[next] : 0) != colour)
+                    break;
+                row[++x] = 0;
+            }
+            auto it = std::find_if(out.begin(), out.end(), [&](const ColourRuns& c) { return c.colour == colour; });
+            if (it == out.end()) {
+                out.push_back({colour, {}});
+                it = out.end() - 1;
+            }
+            it->runs.push_back({y, start, x});
+            ++x;
+        }
+    }
+    if (!bExact)
+        out.clear();
+    return bExact;
+}
+
+} // namespace graphdraw

@@ -15,9 +15,11 @@
 #include <QPen>
 #include <QPoint>
 #include <QRect>
+#include <QPainter>
 #include <QRgb>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -57,6 +59,72 @@ struct DrawGroup {
 // on what lies under them) or dc's target is not a raster image (RasterTarget).
 bool CoverageRuns(const QPainter& dc, const QRect& markerRect, const std::vector<DrawGroup>& groups,
                   std::vector<PixelRun>& runs, std::vector<std::size_t>& ends);
+
+// A path of points drawn one after the other, each as a line from the point before it (or the
+// path's start) and a marker (an ellipse in `markerRect` around it), with the pen of its kind and
+// the markers' brush: what the pixels of any stretch of it are, by the colour each pixel is left
+// in. Drawn on a scratch image of the target's size, in stand-in colours that tell the lines,
+// outlines and fills of each point apart, so that each pixel is found with the colour of the
+// last item that covers it: the pixels the painter would leave.
+struct PathPoint {
+    QPoint at;
+    int pen = 0; // the pen's index
+    bool operator==(const PathPoint&) const = default;
+};
+struct ColourRuns {
+    QRgb colour = 0;
+    std::vector<PixelRun> runs;
+};
+class PathCoverage {
+public:
+    PathCoverage() = default;
+    PathCoverage(const PathCoverage&) = delete;
+    PathCoverage& operator=(const PathCoverage&) = delete;
+    ~PathCoverage() { End(); }
+    // False when the pixels cannot be found so: dc's target is not a raster image (RasterTarget)
+    // or a pen or the brush is not one opaque colour.
+    bool Begin(const QPainter& dc, const QPen* pens, int nPens, const QBrush& brush, const QRect& markerRect);
+    // The pixels points[0..n) leave, drawn in order after `from`, by colour (each pixel once);
+    // false when a pixel would be partly covered.
+    bool Cover(QPoint from, const PathPoint* points, std::size_t n, std::vector<ColourRuns>& out);
+    // As CoverageRuns: the pixels `groups` leave drawn in order with the first pen and the brush
+    // (a pixel belongs to the last group that covers it), as runs in group order; ends[i] is the
+    // end of group i's runs. False when a pixel would be partly covered.
+    bool CoverGroups(const std::vector<DrawGroup>& groups, std::vector<PixelRun>& runs,
+                     std::vector<std::size_t>& ends);
+    void End();
+
+private:
+    bool MakeSprites(const QPen* pens, int nPens, const QBrush& brush, const QRect& markerRect);
+    // The area the points (and a reach around them) cover on the scratch, in device pixels.
+    QRect AreaOf(int x0, int y0, int x1, int y1) const;
+    QImage m_scratch; // all clear between stretches
+    uchar* m_bits = nullptr;
+    qsizetype m_stride = 0;
+    QPoint m_offset; // device position of logical (0, 0)
+    std::unique_ptr<QPainter> m_painter;
+    std::vector<QPen> m_pens;      // drawn with (in stand-in colours)
+    std::vector<QPen> m_givenPens; // as given, with the brush and marker the sprites are of
+    QBrush m_brush;
+    bool m_bSprites = false;
+    std::vector<QRgb> m_penColours;
+    QRgb m_brushColour = 0;
+    bool m_bFill = false;
+    QRect m_markerRect;
+    int m_reach = 0;
+    // the marker's pixels around its point: drawn by the pen's outline (false) or the brush
+    struct Pixel {
+        int dx, dy;
+        bool bFill;
+    };
+    std::vector<std::vector<Pixel>> m_sprites; // per pen
+    std::vector<QRect> m_spriteBounds;
+    // A marker of the pen at point p: its outline's pixels set to `outline`, its fill's to `fill`
+    // (device pixels inside area only).
+    void Stamp(int pen, QPoint p, QRgb outline, QRgb fill, const QRect& area);
+    std::vector<QRgb> m_colours;               // of the stand-in colours of one stretch
+    std::vector<QLine> m_lines;
+};
 
 // Sets the pixels of runs [first, last) of the image to the opaque colour.
 void FillRuns(QImage& image, const PixelRun* first, const PixelRun* last, QRgb colour);

@@ -152,6 +152,11 @@ void CGraph::BuildSeriesFrom(CTestData* pRecord, std::size_t keptRows) {
     CQEL_VZIVDoc* pDoc = GetDocument();
     const CGraphViewLink* view = GetViewLink();
     m_SeriesRows = r.CurrentRowsState();
+    // Rows appended since the record's tables were derived (the test thread appends while the
+    // window waits for its next tick) are drawn with what the tables hold at their places, the
+    // values of the rows that stood there (a live row a reading replaced): the next build reads
+    // them again rather than keeping their minutes and points.
+    m_SeriesRows.rows = std::min(m_SeriesRows.rows, r.RowsWithTables());
 
     // Interval table of the loading scheme (the ninth interval repeats in slots 10..20).
     const int32_t* interval = pDoc ? pDoc->m_TestData.m_nLoadTime : r.m_nLoadTime;

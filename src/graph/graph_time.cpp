@@ -111,6 +111,9 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
     dc.setBrush(keptBrush);
     SelectStyleFont(dc, 0);
     const int r = GetMarkerRadius();
+    // (dropped: the painter's state is the one the drawing leaves)
+    if (LayerDropped(dc))
+        return;
 
     // When lines and markers are all of the pen's one opaque colour (hollow markers, or filled in
     // that colour), the order in which they are drawn between two labels changes no pixel: the
@@ -176,6 +179,10 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
     rules.gap = r + 2;
     if (!m_bToDC && m_rcClient.Width() > 0)
         rules.cutRight = m_rcClient.right;
+    // In a report picture the labels with room beside their ends go first (the last level's
+    // ahead of the others), the others to the nearest clear room above or below theirs: a label
+    // moved off its crowded place does not take the room of a later level's.
+    rules.bBesideFirst = m_bDrawingReportPicture;
     // The levels' segments and points drawn in this chart (its one side): a label keeps clear of
     // them. A level that barely moved ends level with the lines of the levels held longer, which
     // run on past its end through where its label stands: the label goes above or below them.
@@ -183,7 +190,7 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
     const QRect area = dc.device() ? QRect(0, 0, dc.device()->width(), dc.device()->height())
                                    : QRect(rc.left, rc.top, rc.Width(), rc.Height());
     auto labelOf = [&](const QString& text, QPoint p, bool bAbove) {
-        return graphlabels::Label{p, bAbove, metrics.horizontalAdvance(text)};
+        return graphlabels::Label{p, bAbove, m_LabelWidths.Of(dc, metrics, text)};
     };
     auto markerBox = [&](QPoint p) { return QRect(p.x() - r, p.y() - r, 2 * r + 1, 2 * r + 1); };
     auto lineBox = [&](QPoint a, QPoint b) { return QRect(a, b).normalized().adjusted(-1, -1, 1, 1); };
@@ -263,6 +270,20 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
             path.push_back(a);
         }
         path.push_back(b);
+    };
+
+    // The pixels the groups of levels leave, drawn in order (on the kept scratch where it serves).
+    auto coverage = [&](const std::vector<graphdraw::DrawGroup>& groups, std::vector<graphdraw::PixelRun>& runs,
+                        std::vector<std::size_t>& ends) {
+        if (m_PathCoverage.Begin(dc, &pen, 1, markerBrush, markerRect)) {
+            const bool bDone = m_PathCoverage.CoverGroups(groups, runs, ends);
+            m_PathCoverage.End();
+            return bDone;
+        }
+        dc.setBrush(markerBrush);
+        const bool bDone = graphdraw::CoverageRuns(dc, markerRect, groups, runs, ends);
+        dc.setBrush(keptBrush);
+        return bDone;
     };
 
     // On a raster image the levels' pixels are kept (see LevelLayer): found, or drawn once into
@@ -351,11 +372,9 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
                      });
                 endPath(groups.back().lines);
                 steps.emplace_back();
-                dc.setBrush(markerBrush);
                 std::vector<graphdraw::PixelRun> runs;
                 std::vector<std::size_t> ends;
-                const bool bDrawn = graphdraw::CoverageRuns(dc, markerRect, groups, runs, ends);
-                dc.setBrush(keptBrush);
+                const bool bDrawn = coverage(groups, runs, ends);
                 if (bDrawn) {
                     // the label of the old last point goes: its level goes on, or it is made again
                     if (layer.bLastLabel)
@@ -460,10 +479,8 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
             layer.lastKept = lastKept;
             layer.bLastLabel = bAnyLabel && layer.bLastKept && lastLabelRow == lastKept;
             layer.labelRows = bAnyLabel && !layer.bLastLabel ? lastLabelRow + 1 : labelRows;
-            dc.setBrush(markerBrush);
             std::vector<std::size_t> ends;
-            bKept = graphdraw::CoverageRuns(dc, markerRect, groups, layer.runs, ends);
-            dc.setBrush(keptBrush);
+            bKept = coverage(groups, layer.runs, ends);
             if (bKept) {
                 for (std::size_t i = 0; i < layer.steps.size(); ++i)
                     layer.steps[i].runEnd = ends[i];
@@ -480,22 +497,65 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
             // the labels placed once for what the layer holds, and again only where it changed
             const std::vector<graphlabels::Placed>& placed = layer.placement.Place(rules, layer.index, written, layerArea);
             std::size_t label = 0;
-            std::size_t from = 0;
-            for (LevelLayer::Step& step : layer.steps) {
-                if (LayerListed(dc)) {
-                    // a step's runs stay as they are once made (a layer extended adds steps)
-                    if (!step.chunk)
-                        step.chunk = graphdraw::MakeRunChunk(layer.runs.data() + from, layer.runs.data() + step.runEnd);
-                    m_Layer.Runs(step.chunk, pen.color().rgb());
-                } else
-                    graphdraw::FillRuns(*target, layer.runs.data() + from, layer.runs.data() + step.runEnd,
-                                        pen.color().rgb());
-                from = step.runEnd;
-                if (step.bLabel && label < placed.size()) {
-                    const graphlabels::Placed& at = placed[label++];
-                    if (at.bDrawn)
-                        writeLabel(step.text, at.box);
+            const QRgb colour = pen.color().rgb();
+            if (!LayerListed(dc)) {
+                std::size_t from = 0;
+                for (const LevelLayer::Step& step : layer.steps) {
+                    graphdraw::FillRuns(*target, layer.runs.data() + from, layer.runs.data() + step.runEnd, colour);
+                    from = step.runEnd;
+                    if (step.bLabel && label < placed.size()) {
+                        const graphlabels::Placed& at = placed[label++];
+                        if (at.bDrawn)
+                            writeLabel(step.text, at.box);
+                    }
                 }
+            } else {
+                // The runs of the steps between two labels written listed as one item, in
+                // stretches kept from the paints before (see LevelLayer::Listed).
+                std::vector<LevelLayer::Listed> listed;
+                std::size_t kept = 0, first = 0;
+                // (a power of two: the cuts stay while the levels grow, but at each doubling)
+                std::size_t perRange = LevelLayer::kListedSteps;
+                while (perRange * 128 < layer.steps.size())
+                    perRange *= 2;
+                auto list = [&](std::size_t end) {
+                    if (end == first)
+                        return;
+                    while (kept < layer.listed.size() && layer.listed[kept].first < first)
+                        ++kept;
+                    std::shared_ptr<const graphdraw::RunChunk> chunk;
+                    if (kept < layer.listed.size() && layer.listed[kept].first == first &&
+                        layer.listed[kept].end == end) {
+                        chunk = layer.listed[kept].chunk;
+                    } else {
+                        const std::size_t runFrom = first == 0 ? 0 : layer.steps[first - 1].runEnd;
+                        chunk = graphdraw::MakeRunChunk(layer.runs.data() + runFrom,
+                                                        layer.runs.data() + layer.steps[end - 1].runEnd);
+                    }
+                    m_Layer.Runs(chunk, colour);
+                    listed.push_back({first, end, std::move(chunk)});
+                    first = end;
+                };
+                for (std::size_t i = 0; i < layer.steps.size(); ++i) {
+                    const LevelLayer::Step& step = layer.steps[i];
+                    // a step of many runs (a long level drawn whole) is listed alone
+                    const std::size_t runFrom = i == 0 ? 0 : layer.steps[i - 1].runEnd;
+                    const bool bAlone = step.runEnd - runFrom > LevelLayer::kListedRuns;
+                    if (bAlone)
+                        list(i);
+                    if (step.bLabel && label < placed.size()) {
+                        const graphlabels::Placed& at = placed[label++];
+                        if (at.bDrawn) {
+                            list(i + 1);
+                            writeLabel(step.text, at.box);
+                            continue;
+                        }
+                    }
+                    if (bAlone || (i + 1) % perRange == 0)
+                        list(i + 1);
+                }
+                list(layer.steps.size());
+                layer.listed.swap(listed);
             }
             m_ptCurrent = layer.ptCurrent;
             m_ptNext = layer.ptNext;

@@ -9,6 +9,7 @@
 #include "print/printsetpages.h"
 #include "print/printui.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -501,11 +502,18 @@ void CPrintSetDlg10TablePart::DoDataExchange(CDataExchange* pDX) {
                 names.push_back(exp.m_strName);
             e.m_PrintTableTitle = TitleOfTestType(e, names, m_pDoc->m_InitSetDlg.m_nExpType);
         }
-        int sel = 0;
+        int sel = -1;
         for (int i = 0; i < combo->GetCount(); ++i)
             if (combo->GetLBText(i) == QString::fromStdString(e.m_PrintTableTitle))
                 sel = i;
-        combo->SetCurSel(sel);
+        // No title kept yet (a fresh program folder): the reports name the test's type, and the
+        // list shows the entry of that type.
+        if (sel < 0 && e.m_PrintTableTitle.empty() && m_pDoc) {
+            const int type = m_pDoc->m_InitSetDlg.m_nExpType;
+            if (type >= 0 && type < static_cast<int>(e.m_TitleList.size()) && type < combo->GetCount())
+                sel = type;
+        }
+        combo->SetCurSel(std::max(sel, 0));
     }
     DDX_Check(pDX, 1101, e.m_PrintDetailTable);
     DDX_Check(pDX, 1314, e.m_PrintDetailTableKongZai);

@@ -108,6 +108,7 @@ CTestData::CTestData(const CTestData& other) : CTestDataFields() {
     static_cast<CTestDataFields&>(*this) = other;
     MarkChanged();
     AcceptRowWrites();
+    m_TablesRows = {m_vRowsEpochs.back().epoch, other.RowsWithTables()};
 }
 
 CTestData& CTestData::operator=(const CTestData& other) {
@@ -117,6 +118,7 @@ CTestData& CTestData::operator=(const CTestData& other) {
     static_cast<CTestDataFields&>(*this) = other;
     MarkChanged();
     AcceptRowWrites();
+    m_TablesRows = {m_vRowsEpochs.back().epoch, other.RowsWithTables()};
     return *this;
 }
 

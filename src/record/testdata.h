@@ -353,6 +353,11 @@ public:
     };
     RowsState CurrentRowsState() const;
     std::size_t RowsKeptSince(const RowsState& state) const;
+    // The leading rows that the derived tables were made from and that are still as they were:
+    // rows appended since the last rebuild (a running test's readings, a live row replaced by a
+    // reading at its place) have no values of their own in the tables until the next rebuild. A
+    // copy of the record has its tables for the rows its original had them for.
+    std::size_t RowsWithTables() const;
 
     // ---- The first three loads ----
     // The control loads of the filtered rows up to the third distinct one (each more than 0.1
@@ -392,6 +397,8 @@ private:
         bool valid = false;
     };
     mutable FirstLoadsScan m_FirstLoads;
+    // The rows the derived tables were last made from (a state with no epoch: none).
+    RowsState m_TablesRows;
     mutable uint64_t m_nKnownListWrites = 0; // the row lists' write counts after the last own write
     uint64_t m_nTablesSettings = 0;          // the settings of the last rebuild of the tables
     // A new epoch carrying `carried` leading rows.

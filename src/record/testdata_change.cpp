@@ -78,6 +78,11 @@ std::size_t CTestData::RowsKeptSince(const RowsState& state) const {
     return kept;
 }
 
+std::size_t CTestData::RowsWithTables() const {
+    std::lock_guard lock(m_mutex);
+    return m_TablesRows.epoch == 0 ? 0 : RowsKeptSince(m_TablesRows);
+}
+
 CTestData::FirstLoads CTestData::FirstThreeLoads() const {
     std::lock_guard lock(m_mutex);
     const RowList& rows = std::as_const(m_vData);

@@ -876,6 +876,7 @@ int CTestData::RebuildTables() {
                 r.AcceptRowWrites();
             else
                 r.NewRowsEpoch(0);
+            r.m_TablesRows = {r.m_vRowsEpochs.back().epoch, std::as_const(r.m_vData).size()};
         }
     } changed{*this};
     const OwnerView owner{*this, m_pDoc};

@@ -114,7 +114,7 @@ struct ViewAccess {
             const int format = settings.m_bmp_emf;
             settings.m_bmp_emf = 0;
             for (int i = 0; i < count; ++i)
-                view->PaintReportPicture(i, 0, folder + "bitmap" + std::to_string(i + 1) + ".png");
+                view->PaintReportPicture(i, 0, folder + "bitmap" + std::to_string(i + 1) + ".png", 0);
             settings.m_bmp_emf = format;
         } else if (hooks.paintCurvePictures) {
             hooks.paintCurvePictures(doc, folder, count);

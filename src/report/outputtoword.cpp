@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -70,6 +72,47 @@ int FooterWidth(const std::string& s) {
         i += len;
     }
     return w;
+}
+
+// The section of the report each curve picture n (1-7) stands in beside other pictures, by the
+// layout of the curve pages (0: a picture on its own or not placed; 1: the main curves' section,
+// 2: the time curves' page). Mirrors the placement of the pictures below.
+constexpr int kPictureSections = 3;
+std::array<int, 8> PictureSections(const PrintInfo_Struct& ps, bool cyclic, bool equivalent, int tabs) {
+    std::array<int, 8> section{};
+    auto put = [&](int n, int id) {
+        if (section[n] == 0)
+            section[n] = id;
+    };
+    switch (ps.m_PrintLayout) {
+    case 1: // Q-s and s-lgt in one row
+        if (ps.m_PrintQ) {
+            put(1, 1);
+            put(3, 1);
+        }
+        break;
+    case 2: // s-lgt and s-lgQ in one row
+        if (ps.m_PrintLgt)
+            put(3, 1);
+        if (ps.m_PrintLgQ)
+            put(2, 1);
+        break;
+    case 3: // the main curves on one page
+        put(1, 1);
+        put(2, 1);
+        if (!cyclic) {
+            put(3, 1);
+            if (equivalent)
+                put(tabs == 4 ? 4 : 7, 1);
+        }
+        break;
+    default:
+        break;
+    }
+    if (ps.m_PrintT)
+        for (int n = 4; n <= 6; ++n)
+            put(n, 2);
+    return section;
 }
 
 struct Finally {
@@ -352,8 +395,22 @@ bool OutputToWord(CQEL_VZIVDoc& doc, const std::string& path) {
     const std::string ext = ps.m_bmp_emf ? ".emf" : ".png";
     auto pic = [&](int n) { return picDir + "bitmap" + std::to_string(n) + ext; };
     const int tabs = view->CurveTabCount();
-    for (int i = 0; i < tabs && i < 7; ++i)
-        view->PaintReportPicture(i, theApp.m_bInteractive ? 0 : i + 1, pic(i + 1));
+    const int painted = std::min(tabs, 7);
+    auto graphIndex = [&](int n) { return theApp.m_bInteractive ? 0 : n; };
+    // The pictures side by side in one section draw their labels in one size: the smallest any
+    // of them needs on its own.
+    const std::array<int, 8> section = PictureSections(ps, cyclic, equivalent, tabs);
+    std::array<int, kPictureSections> sectionPixels{}; // 0: none known
+    for (int n = 1; n <= painted; ++n) {
+        if (section[n] == 0)
+            continue;
+        const int own = view->ReportPictureFontPixels(n - 1, graphIndex(n));
+        int& shared = sectionPixels[section[n]];
+        if (own > 0)
+            shared = shared > 0 ? std::min(shared, own) : own;
+    }
+    for (int n = 1; n <= painted; ++n)
+        view->PaintReportPicture(n - 1, graphIndex(n), pic(n), sectionPixels[section[n]]);
     auto present = [&](int n) { return Exists(pic(n)); };
     docx::Document& d = *w.m_wdDoc;
     auto tableAt = [&](const std::string& bm, int rows, int cols) {

@@ -32,8 +32,14 @@ public:
     virtual void GetCurveNames(std::string names[7]) = 0;
     // Paints curve control `control` (0-based) as its report picture into `file` (PNG, or EMF
     // when the settings' m_bmp_emf is set). `graphIndex` is the slot to draw as (1-7) in the
-    // command-line report mode, 0 otherwise. False when nothing was written.
-    virtual bool PaintReportPicture(int control, int graphIndex, const std::string& file) = 0;
+    // command-line report mode, 0 otherwise. The picture's scale labels are drawn no larger than
+    // `maxFontPixels` (0: as large as its own room allows). False when nothing was written.
+    virtual bool PaintReportPicture(int control, int graphIndex, const std::string& file,
+                                    int maxFontPixels) = 0;
+    // The size in pixels of the scale font the report picture of curve control `control` draws
+    // its labels with on its own (smaller than the style's in a picture too small for them),
+    // found without writing it; 0 when not known (each picture then keeps its own size).
+    virtual int ReportPictureFontPixels(int /*control*/, int /*graphIndex*/) { return 0; }
     // Points of the equivalent Q-s curve of the seventh curve control.
     virtual std::vector<Dot_Struct> EquivalentPoints() = 0;
 };

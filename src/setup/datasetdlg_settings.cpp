@@ -154,11 +154,19 @@ bool CDataSetDlg::LevelsFollowIncreasingRule() const {
 
 void CDataSetDlg::BuildUnloadSeries() {
     // The loads the test will unload at: equal whole-kN steps down from the whole kN of the
-    // maximum (the level its loading ends at), the last exactly 0.
-    const std::vector<int> steps =
-        m_nUnloadGread > 0 ? loadlevels::UnloadSteps(int(m_fMaxLoad), m_nUnloadGread) : std::vector<int>{};
-    for (int k = 0; k < 10; ++k)
-        m_fCustomUnload[k] = k < int(steps.size()) ? float(steps[size_t(k)]) : -1.0f;
+    // maximum (the level its loading ends at), the last exactly 0. A maximum of less than one kN
+    // a step has no whole-kN step: its levels fall by equal parts of it, as the record sheet's.
+    const int top = int(m_fMaxLoad);
+    const bool wholeSteps = m_nUnloadGread > 0 && top / m_nUnloadGread > 0;
+    const std::vector<int> steps = wholeSteps ? loadlevels::UnloadSteps(top, m_nUnloadGread) : std::vector<int>{};
+    for (int k = 0; k < 10; ++k) {
+        if (wholeSteps)
+            m_fCustomUnload[k] = k < int(steps.size()) ? float(steps[size_t(k)]) : -1.0f;
+        else if (k < m_nUnloadGread)
+            m_fCustomUnload[k] = m_fMaxLoad * float(m_nUnloadGread - (k + 1)) / float(m_nUnloadGread);
+        else
+            m_fCustomUnload[k] = -1.0f;
+    }
 }
 
 void CDataSetDlg::ResetPlan(bool compositeFoundation) {

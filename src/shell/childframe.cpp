@@ -59,7 +59,8 @@ void CChildFrame::ActivateFrame(int nCmdShow) {
     platform::CMenu chart = main->GetMenu().GetSubMenu(kChartMenuPos);
     if (!chart.IsValid())
         return;
-    chart.RemoveMenu(ID_SHOW_LOG, platform::mf::ByCommand);
+    // The item made at the last activation goes with its action: every activation makes it anew.
+    chart.DeleteMenu(ID_SHOW_LOG, platform::mf::ByCommand);
     if (theApp.m_nUserLevel == 2)
         chart.AppendMenu(0, ID_SHOW_LOG,
                          theApp.IsEnglish() ? QStringLiteral("Display log") : QStringLiteral("显示日志"));

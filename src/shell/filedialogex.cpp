@@ -1,5 +1,6 @@
 #include "shell/filedialogex.h"
 
+#include "platform/core/paths.h"
 #include "platform/ui/messagebox.h"
 #include "shell/qel_vzivapp.h"
 
@@ -12,6 +13,8 @@
 #include <QScreen>
 #include <QTreeView>
 #include <algorithm>
+#include <string>
+#include <sys/stat.h>
 
 namespace {
 // "QEL Program(*.QEL;*.ORG)|*.QEL;*.ORG||" -> "QEL Program(*.QEL;*.ORG)"
@@ -130,12 +133,32 @@ void CFileDialogEx::SetFolder(const QString& strFolder) {
 QString CFileDialogEx::GetPathName() const {
     if (!m_strScriptedPath.isEmpty())
         return m_strScriptedPath;
+    if (!m_strTypedPath.isEmpty())
+        return m_strTypedPath;
     const QStringList files = selectedFiles();
     return files.isEmpty() ? QString() : files.front();
 }
 
 QPoint CFileDialogEx::Placement(int screenWidth, const QSize& size) {
     return {(screenWidth - size.width()) / 2, 25};
+}
+
+void CFileDialogEx::accept() {
+    m_strTypedPath.clear();
+    if (acceptMode() == QFileDialog::AcceptOpen) {
+        const QStringList files = selectedFiles();
+        if (files.size() == 1 && !QFileInfo::exists(files.front())) {
+            const std::string shown = files.front().toStdString();
+            const std::string onDisk = platform::paths::OnDiskPath(shown);
+            struct stat st {};
+            if (onDisk != shown && ::stat(onDisk.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                m_strTypedPath = files.front(); // the open finds it again from the name shown
+                QDialog::accept();
+                return;
+            }
+        }
+    }
+    QFileDialog::accept();
 }
 
 void CFileDialogEx::showEvent(QShowEvent* e) {

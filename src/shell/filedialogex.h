@@ -25,12 +25,18 @@ public:
 
     QRect m_rcParent;
 
+    // Qt lists no file whose name is not UTF-8 (a GBK name, as an archive made on a Chinese
+    // Windows system unpacks here): such a file is chosen by typing its name as it reads, and
+    // taken when it is found under the name's GBK bytes.
+    void accept() override;
+
 private:
     static QString& LastFolderSlot();
     static void RememberFolder(const QString& strPath);
 
     QString m_strDefExt, m_strFileName, m_strFilter, m_strFolder;
     QString m_strScriptedPath; // the answer of a scripted run
+    QString m_strTypedPath;    // a name typed that Qt does not list (see accept)
 
 protected:
     void showEvent(QShowEvent* e) override;

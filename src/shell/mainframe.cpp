@@ -175,7 +175,7 @@ bool CMainFrame::OnCreate() {
                                                                         {platform::CToolBar::Disabled, 155}};
     for (const auto& [kind, id] : lists) {
         platform::CImageList images(32, 32);
-        images.Add(QPixmap::fromImage(platform::LoadBitmapResource(id)), Qt::white);
+        images.Add(QPixmap::fromImage(platform::MakeBitmapResource(id)), Qt::white);
         m_wndToolBar->SetImageList(kind, images);
     }
     m_wndToolBar->HideButton(ID_RECOVER_PROJECT);
@@ -225,7 +225,7 @@ bool CMainFrame::OnCreate() {
     });
 
     // The program's icon, which every document window shows too.
-    if (const QImage icon = platform::LoadBitmapResource(IDR_MAINFRAME); !icon.isNull()) {
+    if (const QImage icon = platform::MakeBitmapResource(IDR_MAINFRAME); !icon.isNull()) {
         setWindowIcon(QIcon(QPixmap::fromImage(icon)));
         QGuiApplication::setWindowIcon(windowIcon());
     }
@@ -732,20 +732,28 @@ QString CMainFrame::GetMessageString(unsigned nID) const {
 // ---- Menu bar while printing ----
 
 void CMainFrame::ToggleMenuBar() {
-    platform::CMenu bar = GetMenu();
+    // The bar's items are taken out while a job prints and the same items go back afterwards,
+    // with whatever was added to their pop-ups meanwhile.
+    QWidget* bar = GetMenu().GetWidget();
     if (!m_wndToolBar->isHidden()) {
-        for (int pos = bar.GetMenuItemCount() - 1; pos >= 0; --pos)
-            bar.RemoveMenu(static_cast<unsigned>(pos), platform::mf::ByPosition);
+        m_hiddenMenuItems.clear();
+        m_hiddenMenuHolder = bar;
+        if (bar)
+            for (QAction* a : bar->actions()) {
+                m_hiddenMenuItems.push_back(a);
+                bar->removeAction(a);
+            }
         m_wndToolBar->hide();
     } else {
-        const unsigned id = theApp.m_pDocTemplate ? theApp.m_pDocTemplate->GetResourceId() : 129;
-        m_loadedDocMenu = platform::CMenu::LoadMenu(id, this);
-        // The document menu of the interface language carries the popups' titles.
-        const int count = m_loadedDocMenu.GetMenuItemCount();
-        for (int k = count - 1; k >= 0; --k)
-            bar.InsertPopup(
-                0, platform::mf::ByPosition, m_loadedDocMenu.GetSubMenu(k),
-                m_loadedDocMenu.GetMenuString(static_cast<unsigned>(k), platform::mf::ByPosition));
+        if (bar && bar == m_hiddenMenuHolder) {
+            const QList<QAction*> now = bar->actions();
+            QAction* before = now.isEmpty() ? nullptr : now.front();
+            for (const QPointer<QAction>& a : m_hiddenMenuItems)
+                if (a)
+                    bar->insertAction(before, a);
+        }
+        m_hiddenMenuItems.clear();
+        m_hiddenMenuHolder = nullptr;
         m_wndToolBar->show();
     }
 }

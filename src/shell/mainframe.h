@@ -8,6 +8,7 @@
 #include "print/printsetdlg.h"
 #include "shell/mdiclient.h"
 
+#include <QAction>
 #include <QPointer>
 #include <QString>
 #include <atomic>
@@ -149,6 +150,8 @@ private:
     struct ProgressRun;
     std::vector<std::shared_ptr<ProgressRun>> m_progressRuns;
     platform::CMenu m_frameMenu;
-    platform::CMenu m_loadedDocMenu; // popups reinserted by ToggleMenuBar live here
+    // The menu's items that ToggleMenuBar took out of it while a job prints.
+    QPointer<QWidget> m_hiddenMenuHolder;
+    std::vector<QPointer<QAction>> m_hiddenMenuItems;
     std::vector<platform::CCmdTarget*> m_extraTargets;
 };

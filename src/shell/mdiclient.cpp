@@ -1,5 +1,6 @@
 #include "shell/mdiclient.h"
 
+#include "platform/core/heap.h"
 #include "platform/core/registry.h"
 #include "platform/ui/bitmapresource.h"
 
@@ -24,6 +25,9 @@ QColor fromColorRef(quint32 v) {
 } // namespace
 
 CMDIClient::CMDIClient() {
+    m_madeBitmapTimer.setSingleShot(true);
+    m_madeBitmapTimer.setInterval(kMadePictureKeptMs);
+    connect(&m_madeBitmapTimer, &QTimer::timeout, this, &CMDIClient::LetGoOfMadePicture);
     Reset();
     m_bAutoSaveRestore = 1;
 }
@@ -45,6 +49,8 @@ void CMDIClient::Reset() {
     m_crBkColor = workspaceColour();
     m_brush = m_crBkColor;
     m_bitmap = QImage();
+    m_nBitmapResource = 0;
+    m_madeBitmap = QImage();
     Repaint();
 }
 
@@ -54,6 +60,8 @@ int CMDIClient::SetBitmapFile(const QString& strPath) {
     if (image.isNull())
         return 0;
     m_bitmap = std::move(image);
+    m_nBitmapResource = 0;
+    m_madeBitmap = QImage();
     Repaint();
     m_strFileName = strPath;
     m_sizeImage = m_bitmap.size();
@@ -61,12 +69,34 @@ int CMDIClient::SetBitmapFile(const QString& strPath) {
 }
 
 int CMDIClient::SetBitmapResource(unsigned nID) {
-    m_bitmap = platform::LoadBitmapResource(nID);
-    if (m_bitmap.isNull())
+    m_bitmap = QImage();
+    m_madeBitmap = platform::MakeBitmapResource(nID);
+    m_nBitmapResource = m_madeBitmap.isNull() ? 0 : nID;
+    if (m_nBitmapResource == 0)
         return 0;
-    m_sizeImage = m_bitmap.size();
+    m_sizeImage = m_madeBitmap.size();
+    m_madeBitmapTimer.start(); // the area paints it soon
     Repaint();
     return 1;
+}
+
+const QImage& CMDIClient::Picture() const {
+    if (!m_bitmap.isNull() || m_nBitmapResource == 0)
+        return m_bitmap;
+    if (m_madeBitmap.isNull())
+        m_madeBitmap = platform::MakeBitmapResource(m_nBitmapResource);
+    m_madeBitmapTimer.start();
+    return m_madeBitmap;
+}
+
+void CMDIClient::LetGoOfMadePicture() {
+    if (m_madeBitmap.isNull())
+        return;
+    m_madeBitmap = QImage();
+    // With no document open its pages go back now; an open test's heap keeps them for its own
+    // blocks, as it keeps the memory it frees while it is open.
+    if (!m_pArea || m_pArea->subWindowList().isEmpty())
+        platform::ReturnFreedHeap();
 }
 
 void CMDIClient::SetBkColor(QColor color) {
@@ -116,28 +146,29 @@ void CMDIClient::OnDestroy() {
 }
 
 void CMDIClient::Paint(QPainter& p, int W, int H) const {
-    if (m_bitmap.isNull()) {
+    const QImage& picture = Picture();
+    if (picture.isNull()) {
         p.fillRect(0, 0, W, H, m_brush);
         return;
     }
-    const int cx = m_bitmap.width();
-    const int cy = m_bitmap.height();
+    const int cx = picture.width();
+    const int cy = picture.height();
     switch (m_nDisplayMode) {
     case 0:
         for (int y = 0; y < H; y += cy)
             for (int x = 0; x < W; x += cx)
-                p.drawImage(x, y, m_bitmap);
+                p.drawImage(x, y, picture);
         break;
     case 1:
         p.fillRect(0, 0, W, H, m_brush);
-        p.drawImage((W - cx) / 2, (H - cy) / 2, m_bitmap);
+        p.drawImage((W - cx) / 2, (H - cy) / 2, picture);
         break;
     case 2:
-        p.drawImage(QRect(0, 0, W, H), m_bitmap);
+        p.drawImage(QRect(0, 0, W, H), picture);
         break;
     case 3:
         p.fillRect(0, 0, W, H, m_brush);
-        p.drawImage(m_ptOrigin, m_bitmap);
+        p.drawImage(m_ptOrigin, picture);
         break;
     default: // a mode the program never writes: the colour alone
         p.fillRect(0, 0, W, H, m_brush);

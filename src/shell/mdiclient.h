@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 
 class QPainter;
 
@@ -24,7 +25,9 @@ public:
     void Reset();
     // 1 when the file was loaded (the picture is replaced), 0 otherwise (the old one is kept).
     int SetBitmapFile(const QString& strPath);
-    // 1 when the resource was loaded; 0 leaves no picture. The file name is not changed.
+    // 1 when the resource was loaded; 0 leaves no picture. The file name is not changed. The
+    // program's picture is made while the area is painted and let go once the area has not been
+    // painted for kMadePictureKeptMs: an idle program keeps no copy of it.
     int SetBitmapResource(unsigned nID);
     void SetBkColor(QColor color);
     void SetDisplayMode(int nMode);
@@ -37,10 +40,13 @@ public:
     // The area is going away: saves the settings once when auto save/restore is on.
     void OnDestroy();
 
-    bool HasPicture() const { return !m_bitmap.isNull(); }
+    bool HasPicture() const { return !m_bitmap.isNull() || m_nBitmapResource != 0; }
+    // Whether the program's picture is held now (tests).
+    bool HoldsMadePicture() const { return !m_madeBitmap.isNull(); }
+    static constexpr int kMadePictureKeptMs = 1000;
     QMdiArea* GetArea() const { return m_pArea; }
 
-    QImage m_bitmap;
+    QImage m_bitmap; // a picture file's; the program's own is made when painted
     QColor m_brush;
     QColor m_crBkColor;
     int m_bAutoSaveRestore = 1;
@@ -61,7 +67,13 @@ protected:
 private:
     // Repaints where a window of the area stood before it moved, was resized, hidden or closed.
     void RepaintWhereWindowWas(QWidget* pWindow);
+    // The picture to paint: the file's, or the program's made for this paint and the next ones.
+    const QImage& Picture() const;
+    void LetGoOfMadePicture();
     QPointer<QMdiArea> m_pArea;
     QHash<QObject*, QRect> m_windowRects; // last place of each window of the area
     bool m_bSaved = false;
+    unsigned m_nBitmapResource = 0; // the program's picture shown, by its resource id
+    mutable QImage m_madeBitmap;    // ... while it is painted
+    mutable QTimer m_madeBitmapTimer;
 };

@@ -156,12 +156,8 @@ CQEL_VZIVApp::~CQEL_VZIVApp() {
 CXmlDoc& CQEL_VZIVApp::RecordHistory() {
     if (!m_pRecordHistory) {
         m_pRecordHistory = std::make_unique<CXmlDoc>();
-        if (QFileInfo::exists(QString::fromStdString(m_strRecordFile))) {
-            m_pRecordHistory->Load(m_strRecordFile);
-        } else {
-            m_pRecordHistory->CreateDocument();
-            m_pRecordHistory->CreateRoot("ArrayOfRecord", "");
-        }
+        m_pRecordHistory->CreateDocument();
+        m_pRecordHistory->CreateRoot("ArrayOfRecord", "");
     }
     return *m_pRecordHistory;
 }
@@ -195,8 +191,8 @@ void CQEL_VZIVApp::ApplyLanguage() {
 bool CQEL_VZIVApp::InitInstance(const QStringList& args, const std::function<void()>& installIntoFrame,
                                 std::function<void()> installForDocuments,
                                 std::function<void()> installReports) {
-    // 1-2. The record history: read, or begun empty, when a test first goes into it; the exit
-    // writes it.
+    // 1-2. The record history: begun when a test first goes into it; the exit writes its entries
+    // after those the file holds then.
     m_strRecordFile = CCommonFunc::GetExeDirectory() + "Record.xml";
     m_bHistorySaved = false;
     m_pRecordHistory.reset();

@@ -183,8 +183,10 @@ public:
 private:
     CMainFrame* m_pMainWnd = nullptr;
     std::unique_ptr<CMultiDocTemplate> m_template;
-    // The test history: read from m_strRecordFile, or begun empty, when a test is first added to
-    // it or when it is written at exit; a program that records no test needs none of it before.
+    // The entries this run adds to the test history, begun when a test is first added or when
+    // the history is written at exit. The file is read only when it is written: the entries go
+    // after those it holds then, so a long history is never kept in memory while the program
+    // runs.
     CXmlDoc& RecordHistory();
     std::unique_ptr<CXmlDoc> m_pRecordHistory;
     bool m_bHistorySaved = false;

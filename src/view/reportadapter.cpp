@@ -82,27 +82,51 @@ void CViewReportAdapter::GetCurveNames(std::string names[7]) {
         names[i].clear();
 }
 
-bool CViewReportAdapter::PaintReportPicture(int control, int graphIndex, const std::string& file) {
+namespace {
+
+// Runs `paint` on curve `g` drawn as its report picture with the export's print settings; the
+// curve keeps its own style, flag and the view its tab count afterwards.
+template <class F>
+auto AsReportPicture(CQEL_VZIVView* v, CGraph* g, const PrintInfo_Struct& settings, int tabs, int graphIndex,
+                     F&& paint) {
+    if (graphIndex > 0)
+        g->SetGraphIndex(graphIndex);
+    const PrintInfo_Struct style = g->m_Style;
+    g->m_Style = settings;
+    const bool reportPicture = g->m_bReportPicture;
+    g->m_bReportPicture = true;
+    const int tabOverride = v->m_nTabCountOverride;
+    v->m_nTabCountOverride = tabs;
+    const auto result = paint();
+    v->m_nTabCountOverride = tabOverride;
+    g->m_bReportPicture = reportPicture;
+    g->m_Style = style;
+    return result;
+}
+
+} // namespace
+
+bool CViewReportAdapter::PaintReportPicture(int control, int graphIndex, const std::string& file,
+                                            int maxFontPixels) {
     if (!m_pView || control < 0 || control > 6)
         return false;
     CGraph* g = m_pView->m_Graph[control];
     if (!g)
         return false;
-    if (graphIndex > 0)
-        g->SetGraphIndex(graphIndex);
-    // The picture follows the print settings the export works with; the curve keeps its own
-    // style afterwards.
-    const PrintInfo_Struct style = g->m_Style;
-    g->m_Style = PrintSettings();
-    const bool reportPicture = g->m_bReportPicture;
-    g->m_bReportPicture = true;
-    const int tabOverride = m_pView->m_nTabCountOverride;
-    m_pView->m_nTabCountOverride = CurveTabCount();
-    const bool written = g->SaveReportPicture(file, EndsWith(file, ".emf"));
-    m_pView->m_nTabCountOverride = tabOverride;
-    g->m_bReportPicture = reportPicture;
-    g->m_Style = style;
-    return written;
+    // The picture follows the print settings the export works with.
+    return AsReportPicture(m_pView, g, PrintSettings(), CurveTabCount(), graphIndex,
+                           [&] { return g->SaveReportPicture(file, EndsWith(file, ".emf"), maxFontPixels); });
+}
+
+int CViewReportAdapter::ReportPictureFontPixels(int control, int graphIndex) {
+    if (!m_pView || control < 0 || control > 6)
+        return 0;
+    CGraph* g = m_pView->m_Graph[control];
+    if (!g)
+        return 0;
+    const PrintInfo_Struct& settings = PrintSettings();
+    return AsReportPicture(m_pView, g, settings, CurveTabCount(), graphIndex,
+                           [&] { return g->ReportPictureFontPixels(settings.m_bmp_emf != 0); });
 }
 
 std::vector<Dot_Struct> CViewReportAdapter::EquivalentPoints() {

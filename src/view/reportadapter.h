@@ -23,7 +23,9 @@ public:
     int CurveTabCount() override;
     void GetCurveNames(std::string names[7]) override;
     // Paints curve `control` into `file`: a metafile when the name ends with ".emf", else PNG.
-    bool PaintReportPicture(int control, int graphIndex, const std::string& file) override;
+    bool PaintReportPicture(int control, int graphIndex, const std::string& file, int maxFontPixels) override;
+    // (of the picture in the format the print settings choose)
+    int ReportPictureFontPixels(int control, int graphIndex) override;
     std::vector<Dot_Struct> EquivalentPoints() override;
 
 private:

@@ -66,7 +66,7 @@ public:
         for (int i = 0; i < 7; ++i)
             names[i] = std::string(base[i]) + g_strCurve;
     }
-    bool PaintReportPicture(int, int, const std::string& file) override {
+    bool PaintReportPicture(int, int, const std::string& file, int) override {
         std::ifstream in(m_picture, std::ios::binary);
         std::ofstream out(file, std::ios::binary);
         out << in.rdbuf();

@@ -129,18 +129,18 @@ TEST_F(InitSetDlgTest, InitialSettingToUpliftResetsTheChannels) {
         EXPECT_EQ(doc.m_TestData.m_cChannelCode[i], '3') << i;
         EXPECT_EQ(doc.m_SensorSetDlg.m_byDirection[i], 0) << i;
     }
-    // Name and index: two entries with one label; the kN unit made the file's plate area 1.
-    ASSERT_EQ(doc.m_TestData.m_vLog.size(), 3u);
+    // Name and index: two entries with one label. The plate area the dialog sets by itself for
+    // a kN test is no change of the user's and is not logged.
+    ASSERT_EQ(doc.m_TestData.m_vLog.size(), 2u);
     EXPECT_EQ(platform::text::GbkToUtf8(doc.m_TestData.m_vLog[0].m_szText), "实验类型");
-    EXPECT_EQ(platform::text::GbkToUtf8(doc.m_TestData.m_vLog[1].m_szText), "承压板面积");
-    EXPECT_EQ(platform::text::GbkToUtf8(doc.m_TestData.m_vLog[2].m_szText), "实验类型");
-    EXPECT_EQ(doc.m_TestData.m_vLog[2].m_fNew, 1.0f);
+    EXPECT_EQ(platform::text::GbkToUtf8(doc.m_TestData.m_vLog[1].m_szText), "实验类型");
+    EXPECT_EQ(doc.m_TestData.m_vLog[1].m_fNew, 1.0f);
     EXPECT_EQ(doc.m_Undo.m_Order, std::vector<int>{UNDO_PROJECT});
 
     // Confirmed unchanged: no undo entry, no log entry.
     ui.Dialog(IDOK);
     doc.OnCmdMsg(32815, nullptr);
-    EXPECT_EQ(doc.m_TestData.m_vLog.size(), 3u);
+    EXPECT_EQ(doc.m_TestData.m_vLog.size(), 2u);
     EXPECT_EQ(doc.m_Undo.m_Order, std::vector<int>{UNDO_PROJECT});
     // Undoing the change of type gives the channels their settlement groups back.
     doc.OnEditUndo();

@@ -528,7 +528,7 @@ public:
         for (int i = 0; i < 7; ++i)
             names[i] = "curve" + std::to_string(i + 1);
     }
-    bool PaintReportPicture(int, int, const std::string& file) override {
+    bool PaintReportPicture(int, int, const std::string& file, int) override {
         formatWhilePainting = settings.m_bmp_emf;
         files.push_back(file);
         QImage image(100, 100, QImage::Format_RGB32);

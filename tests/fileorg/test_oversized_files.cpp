@@ -230,3 +230,39 @@ TEST_F(FileOrgTest, ATestLargerThanTheMemoryIsRefusedButItsProjectIsNamed) {
         EXPECT_EQ(doc->m_SavedData.m_vData.size(), 1000u);
     }
 }
+
+// A VZ6 test whose sections do not meet (a gap between its rows and its log, the offsets moved
+// past it) is refused as damaged from its offsets and counts before anything is read: here even
+// where reading it would take more memory than reading may (it was read whole, then refused).
+TEST_F(FileOrgTest, AVz6TestWhoseSectionsDoNotMeetIsRefusedUnread) {
+    CQEL_VZIVDoc src;
+    src.m_nVZ6Mode = 1;
+    src.BuildStandardCatalogue();
+    src.m_SensorSetDlg.m_bChannel[0] = 1;
+    Readings readings;
+    for (int i = 0; i < 1000; ++i)
+        readings.push_back({100.0f * float(1 + i / 100), "08:00:00"});
+    AddReadings(src.m_TestData, readings);
+    m_file.SetTestData(&src.m_SavedData);
+    const std::string path = Path("gap.qel");
+    ASSERT_EQ(m_file.WriteVZ6File(path, &src, true), 0);
+    std::string bytes = ReadBytes(path);
+    int32_t logPos = 0, axisPos = 0;
+    std::memcpy(&logPos, bytes.data() + 0x58, 4);
+    std::memcpy(&axisPos, bytes.data() + 0x5C, 4);
+    ASSERT_GT(logPos, 0);
+    bytes.insert(std::size_t(logPos), std::string(135, '\0'));
+    logPos += 135;
+    std::memcpy(bytes.data() + 0x58, &logPos, 4);
+    if (axisPos > 0) {
+        axisPos += 135;
+        std::memcpy(bytes.data() + 0x5C, &axisPos, 4);
+    }
+    ASSERT_EQ(WriteBytes("gap.qel", bytes), path);
+    std::unique_ptr<CQEL_VZIVDoc> doc;
+    CFileORG::s_nMemoryForReading = 64 * 1024;
+    EXPECT_EQ(Parse(path, true, doc), 0);
+    CFileORG::s_nMemoryForReading = 0;
+    EXPECT_EQ(Parse(path, true, doc), 0);
+    EXPECT_TRUE(doc->m_SavedData.m_vData.empty());
+}

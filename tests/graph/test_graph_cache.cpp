@@ -6,8 +6,11 @@
 #include "scripted.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -343,6 +346,99 @@ TEST(CurveAppendedReadings, EachReadingAppendedShowsWhatAFreshPaneShows) {
             EXPECT_TRUE(same(g->m_QsSeries, f->m_QsSeries)) << "reading " << i << ", slot " << g->GetSlot();
             EXPECT_TRUE(same(g->m_QtSeries, f->m_QtSeries)) << "reading " << i << ", slot " << g->GetSlot();
             EXPECT_TRUE(g->GetScreenImage() == f->GetScreenImage()) << "reading " << i << ", slot " << g->GetSlot();
+        }
+    }
+}
+
+// The running window paints when it likes: the test thread may append a reading after the tick
+// that derived the record's tables and before the paint. That paint reads tables made for the rows
+// before (the live row's values at the reading's place); once the tables are derived again, every
+// pane shows what a fresh pane shows, the reading's minute and settlement included.
+TEST(CurveAppendedReadings, ReadingAppendedBeforeTheTablesAreDerivedShowsOnceTheyAre) {
+    // A running test this program records (intervals 5, 10, 15 min): the starting row, levels of
+    // 100 and 200 kN read at minutes 0 and 5, then 300 kN read at 0 and 5, the box silent until
+    // minute 30, and the live row 10 s after that reading.
+    auto timeText = [](int seconds) {
+        char text[32];
+        std::snprintf(text, sizeof text, "2024-03-07 %02d:%02d:%02d", 8 + seconds / 3600, seconds / 60 % 60,
+                      seconds % 60);
+        return std::string(text);
+    };
+    struct Row {
+        float load;
+        int seconds;
+        float disp;
+        bool live = false;
+    };
+    const std::vector<Row> before = {{100, 312, 0.6f},  {200, 400, 0.7f},  {200, 702, 0.8f},
+                                     {300, 800, 0.9f},  {300, 1102, 1.0f}, {300, 2600, 1.2f},
+                                     {300, 2610, 1.25f, true}};
+    struct Case {
+        const char* name;
+        std::vector<Row> appended; // between the tick and the paint
+    } cases[] = {
+        {"the live row replaced by the reading after the outage", {{300, 3500, 1.3f}}},
+        {"the reading and the next live row", {{300, 3500, 1.3f}, {300, 3510, 1.35f, true}}},
+    };
+    const bool on[16] = {true, true};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQEL_VZIVDoc doc;
+        doc.m_InitSetDlg.m_nExpType = 0;
+        doc.m_InitSetDlg.m_nKp = 0;
+        doc.m_nScale = 1;
+        FillRecord(doc, {100, 100}, {0.0f, 0.5f}, {0, 0});
+        doc.m_bLiveTest = 1;
+        CTestData& r = doc.m_TestData;
+        r.m_vData[0].m_fLoad = 0.0f;
+        r.m_vData[0].m_strTime = timeText(0);
+        r.m_vData[1].m_strTime = timeText(10);
+        r.m_vData[1].m_nScheduled = 1;
+        Data_Struct row = std::as_const(r).m_vData.back();
+        auto append = [&](const Row& a) {
+            row.m_fControlLoad = row.m_fLoad = a.load;
+            row.m_strTime = timeText(a.seconds);
+            row.m_fDisp[0] = row.m_fDisp[1] = a.disp;
+            row.m_nScheduled = a.live ? 0 : 1;
+            if (a.live)
+                r.SetLiveReading(row);
+            else
+                r.AddReading(on, row, true);
+        };
+        for (const Row& a : before)
+            append(a);
+        r.RebuildTables();
+        ASSERT_TRUE(r.m_bRecordedTest);
+        FakeView view;
+        view.doc = &doc;
+        std::vector<std::unique_ptr<CGraph>> panes;
+        for (int slot : {IDC_CURVE_SLGT, IDC_CURVE_ST}) {
+            panes.push_back(MakeCurve(view, slot));
+            panes.back()->m_nDirection = 0;
+            panes.back()->SetData(&r);
+            panes.back()->OnPaint();
+        }
+        for (const Row& a : c.appended)
+            append(a);
+        for (auto& g : panes)
+            g->OnPaint();
+        r.RebuildTables();
+        for (auto& g : panes) {
+            SCOPED_TRACE("slot " + std::to_string(g->GetSlot()));
+            g->OnPaint();
+            auto fresh = MakeCurve(view, g->GetSlot());
+            fresh->m_nDirection = g->m_nDirection;
+            fresh->SetData(&r);
+            fresh->OnPaint();
+            // the reading 45 min into its level (the baseline is no point)
+            ASSERT_GE(g->m_TimeSeries.size(), 8u);
+            EXPECT_EQ(g->m_TimeSeries[7].x, 45.0f);
+            EXPECT_FLOAT_EQ(g->m_TimeSeries[7].y, 1.3f);
+            ASSERT_EQ(g->m_TimeSeries.size(), fresh->m_TimeSeries.size());
+            for (std::size_t k = 0; k < g->m_TimeSeries.size(); ++k) {
+                EXPECT_EQ(g->m_TimeSeries[k].x, fresh->m_TimeSeries[k].x) << "point " << k;
+                EXPECT_EQ(g->m_TimeSeries[k].y, fresh->m_TimeSeries[k].y) << "point " << k;
+            }
         }
     }
 }

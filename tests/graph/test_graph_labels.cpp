@@ -180,3 +180,47 @@ TEST(LevelLabelPlacement, APaneOfARunningTestDrawsWhatANewPaneDrawsAfterEveryRea
         }
     }
 }
+
+// Two levels: the first ends where the line of the last one, held longer, runs on through its
+// label's place, and the room above that is taken by a text; the last level's own place lies
+// right of its end, where the first label would go below its own end. On the screen the first
+// label moves there and the last one is left out; a report picture places the labels with room
+// beside their ends first (the last level's ahead) and moves the first one further down.
+TEST(LevelLabelPlacement, AReportPictureKeepsTheLastLevelsLabelBesideItsEnd) {
+    graphlabels::LevelIndex levels;
+    const QRect area(0, 0, 400, 300);
+    levels.Reset(area, 3);
+    const QPoint first(100, 100), last(175, 100);
+    levels.AddLine(QLine(QPoint(40, 100), first));
+    levels.AddLine(QLine(QPoint(90, 98), last));
+    for (QPoint end : {first, last}) {
+        levels.AddPoint(end);
+        levels.AddEnd(end);
+    }
+    const std::vector<QRect> before{QRect(110, 75, 80, 14)};
+    graphlabels::Rules rules;
+    rules.labelH = 14;
+    rules.topAbove = rules.topBelow = 2;
+    rules.bottomAbove = rules.bottomBelow = 284;
+    rules.gap = 5;
+    for (const bool report : {false, true}) {
+        SCOPED_TRACE(report ? "report picture" : "screen");
+        rules.bBesideFirst = report;
+        graphlabels::Placement placement;
+        placement.Push({first, false, 80});
+        placement.Push({last, false, 60});
+        const std::vector<graphlabels::Placed> placed = placement.Place(rules, levels, before, area);
+        ASSERT_EQ(placed.size(), 2u);
+        EXPECT_TRUE(placed[0].bDrawn);
+        EXPECT_EQ(placed[0].box.left(), first.x() + 10);
+        EXPECT_GT(placed[0].box.top(), first.y()) << "below its end, clear of the text above it";
+        if (!report) {
+            EXPECT_EQ(placed[0].box.top(), first.y() + rules.gap);
+            EXPECT_FALSE(placed[1].bDrawn) << "its place taken by the first label";
+            continue;
+        }
+        ASSERT_TRUE(placed[1].bDrawn);
+        EXPECT_EQ(placed[1].box, QRect(last.x() + 10, last.y() - 7, 60, 14)) << "right beside its end";
+        EXPECT_FALSE(placed[0].box.intersects(placed[1].box));
+    }
+}

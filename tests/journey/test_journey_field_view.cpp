@@ -185,12 +185,18 @@ TEST_F(LiveViewJourney, SlgtCurveOfARunningTestDrawsItsReadingsWhereItsFileDraws
     const int readings = RowsOf(doc);
     ASSERT_TRUE(RunUntil([&] { return view->m_nLiveRowCount >= readings; }, 10000));
     Pump(1500);
+    // The curve and the rows compared are those of one moment: the readings held back (the
+    // record's lock), the window's tick draws the rows as they are. The curve drawn by the last
+    // tick may be older than the rows: a reading that came after it stands in it as the live row
+    // the reading replaced, at the live row's minute.
     RowVector rows;
+    std::vector<Dot_Struct> live;
     {
         auto lock = doc->m_TestData.Lock();
+        view->OnTimer(0);
         rows = doc->m_TestData.m_vData;
+        live = SlgtPoints(view);
     }
-    const std::vector<Dot_Struct> live = SlgtPoints(view);
     size_t kept = 0; // the readings drawn: the baseline left out, and the live row
     while (kept + 1 < rows.size() && rows[kept + 1].m_nScheduled == 1)
         ++kept;

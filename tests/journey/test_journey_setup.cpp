@@ -590,14 +590,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WizardLevels{"OneDecimalEven", true, "5", "1000", "5", -1, "", 0.0f, "400.0|600.0|800.0|1000.0",
                      "800.0|600.0|400.0|200.0|0.0"},
-        // first 206.25 and step 103.125 show as 206.2 and 103.1; 206.2 + 2 x 103.1 is 412.4.
+        // first 206.25 and step 103.125 show as 206.2 and 103.1; 206.2 + 2 x 103.1 is 412.4. The
+        // test unloads in whole-kN steps from the whole kN reached (412 / 5 = 82), as listed.
         WizardLevels{"OneDecimalStepRoundingDown", true, "4", "412.5", "5", -1, "", 0.0f, "206.2|309.4|412.5",
-                     "330.0|247.5|165.0|82.5|0.0"},
+                     "330.0|248.0|166.0|84.0|0.0"},
         // 66.666664 + 33.333332 falls short of 100 in single precision.
         WizardLevels{"OneDecimalThirds", true, "3", "100", "2", -1, "", 0.0f, "66.7|100.0", "50.0|0.0"},
-        // 100.3 x 3 / 3 is a little above 100.3: the last unloading level stays 0.
+        // unloading from the 100 kN the test drives to: 100 / 3 = 33 a step, the last exactly 0
         WizardLevels{"OneDecimalUnloadingToZero", true, "10", "100.3", "3", -1, "", 0.0f,
-                     "20.1|30.1|40.1|50.2|60.2|70.2|80.2|90.3|100.3", "66.9|33.4|0.0"},
+                     "20.1|30.1|40.1|50.2|60.2|70.2|80.2|90.3|100.3", "67.0|34.0|0.0"},
         // first 201 and step 100.5 (shown 100): 201 + 8 x 100 is 1001.
         WizardLevels{"IntegerStepRoundingDown", false, "10", "1005", "5", -1, "", 0.0f,
                      "201|302|402|502|603|704|804|904|1005", "804|603|402|201|0"},
@@ -609,9 +610,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Typed over with custom levels: the level is what was typed, also where it reads as the
         // level's shown text.
         WizardLevels{"OneDecimalTypedAsShown", true, "4", "412.5", "5", 0, "206.2", 206.2f, "206.2|309.4|412.5",
-                     "330.0|247.5|165.0|82.5|0.0"},
+                     "330.0|248.0|166.0|84.0|0.0"},
         WizardLevels{"OneDecimalTypedWithTwoDecimals", true, "4", "412.5", "5", 1, "309.35", 309.35f,
-                     "206.2|309.4|412.5", "330.0|247.5|165.0|82.5|0.0"},
+                     "206.2|309.4|412.5", "330.0|248.0|166.0|84.0|0.0"},
         WizardLevels{"IntegerTyped", false, "10", "1005", "5", 0, "201.4", 201.4f,
                      "201|302|402|502|603|704|804|904|1005", "804|603|402|201|0"}),
     [](const ::testing::TestParamInfo<WizardLevels>& info) { return std::string(info.param.name); });

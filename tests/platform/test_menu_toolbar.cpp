@@ -95,6 +95,31 @@ TEST(ToolBar, ExtensionButtonKeepsTheStylesArrowUnderTheToolBarStyle) {
     EXPECT_EQ(extension->icon().pixmap(10, 10).toImage(), vertical);
 }
 
+// The title bars' and extension buttons' pictures come from the style as one icon each, made on
+// first use: an icon made anew for each paint would go into the pixmap cache again under its new
+// key. Each looks as the base style's own.
+TEST(ToolBar, StylesButtonPicturesAreMadeOnceAndLookAsTheBaseStylesOwn) {
+    InstallToolBarStyle();
+    auto* style = dynamic_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    for (const QStyle::StandardPixmap sp :
+         {QStyle::SP_TitleBarMenuButton, QStyle::SP_TitleBarMinButton, QStyle::SP_TitleBarMaxButton,
+          QStyle::SP_TitleBarCloseButton, QStyle::SP_TitleBarNormalButton, QStyle::SP_TitleBarShadeButton,
+          QStyle::SP_TitleBarUnshadeButton, QStyle::SP_TitleBarContextHelpButton}) {
+        SCOPED_TRACE(int(sp));
+        const QIcon first = style->standardIcon(sp);
+        EXPECT_EQ(style->standardIcon(sp).cacheKey(), first.cacheKey());
+        for (const int size : {10, 16})
+            EXPECT_EQ(first.pixmap(size, size).toImage(), style->baseStyle()->standardIcon(sp).pixmap(size, size).toImage());
+    }
+    for (const QStyle::StandardPixmap sp :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton})
+        EXPECT_EQ(style->standardIcon(sp).cacheKey(), style->standardIcon(sp).cacheKey()) << int(sp);
+    // Other pictures are the base style's, as it makes them.
+    EXPECT_EQ(style->standardIcon(QStyle::SP_DialogOkButton).pixmap(16, 16).toImage(),
+              style->baseStyle()->standardIcon(QStyle::SP_DialogOkButton).pixmap(16, 16).toImage());
+}
+
 TEST(ToolBar, ImagesCutFromStripWithMaskColour) {
     CImageList list(4, 4);
     EXPECT_EQ(list.Add(Strip(3), Qt::white), 0);

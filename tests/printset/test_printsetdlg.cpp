@@ -142,7 +142,8 @@ TEST_F(PrintSetDlgTest, BackgroundColourButtonIsLabelledForTheBackground) {
 }
 
 // The table page shows the report title this test is printed with: a title kept from a test of
-// another type gives way to this test's own, as the printed report's does.
+// another type, or none kept yet (a fresh program folder), gives way to this test's own, as the
+// printed report's does.
 TEST_F(PrintSetDlgTest, TablePageShowsThisTestsOwnTitle) {
     struct Case {
         int type;
@@ -151,7 +152,9 @@ TEST_F(PrintSetDlgTest, TablePageShowsThisTestsOwnTitle) {
     };
     const Case cases[] = {{3, "单桩竖向抗压静载试验", "自平衡静载试验"},
                           {5, "岩基荷载试验", "浅层平板载荷试验"},
-                          {0, "单桩竖向抗压静载试验", "单桩竖向抗压静载试验"}};
+                          {0, "单桩竖向抗压静载试验", "单桩竖向抗压静载试验"},
+                          {3, "", "自平衡静载试验"},
+                          {5, "", "浅层平板载荷试验"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         ScriptedUi ui;

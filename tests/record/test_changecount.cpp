@@ -173,3 +173,54 @@ TEST(RecordRowsKept, AppendsKeepTheRowsBeforeThemAndEveryOtherWriteKeepsNone) {
     CTestData a = Small(owner), b = Small(owner);
     EXPECT_EQ(b.RowsKeptSince(a.CurrentRowsState()), 0u);
 }
+
+// The tables hold values of their own for the rows they were derived from while those rows are
+// kept: rows appended since, and a live row's place taken by a reading, wait for the next rebuild.
+TEST(RecordRowsKept, TablesCoverTheRowsTheyWereDerivedFromUntilTheNextRebuild) {
+    auto live = [](CTestData& r) {
+        Data_Struct row = std::as_const(r).m_vData.back();
+        row.m_nScheduled = 0;
+        r.SetLiveReading(row);
+    };
+    auto reading = [](CTestData& r) { r.AddReading(r.m_bChannelUsed, std::as_const(r).m_vData.back(), true); };
+    struct Case {
+        const char* what;
+        std::function<void(CTestData&)> op;
+        std::size_t withTables; // of the 4 rows and those appended
+    } cases[] = {
+        {"tables rebuilt, nothing else", [](CTestData& r) { r.RebuildTables(); }, 4},
+        {"reading appended", reading, 4},
+        {"live row appended", live, 4},
+        {"live row appended, tables rebuilt, a reading in its place",
+         [&](CTestData& r) {
+             live(r);
+             r.RebuildTables();
+             reading(r);
+         },
+         4},
+        {"... and tables rebuilt",
+         [&](CTestData& r) {
+             live(r);
+             r.RebuildTables();
+             reading(r);
+             r.RebuildTables();
+         },
+         5},
+        {"a reading typed into a row", [](CTestData& r) { r.m_vData[1].m_fDisp[0] = 7.0f; }, 0},
+        {"summary written directly, marked", [](CTestData& r) { r.MarkChanged(); }, 0},
+        {"record assigned from a copy taken after a reading was appended",
+         [&](CTestData& r) {
+             reading(r);
+             const CTestData copy = r;
+             r = copy;
+         },
+         4},
+    };
+    for (const Case& c : cases) {
+        FakeOwner owner;
+        CTestData r = Small(owner);
+        r.RebuildTables();
+        c.op(r);
+        EXPECT_EQ(r.RowsWithTables(), c.withTables) << c.what;
+    }
+}

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -49,13 +50,18 @@ public:
         for (int i = 0; i < 7; ++i)
             names[i] = std::string(base[i]) + g_strCurve;
     }
-    bool PaintReportPicture(int control, int, const std::string& file) override {
+    bool PaintReportPicture(int control, int, const std::string& file, int maxFontPixels) override {
         QImage img(400, 600, QImage::Format_RGB32);
         img.fill(QColor::fromHsv((control * 50) % 360, 120, 230));
         img.setDotsPerMeterX(3780);
         img.setDotsPerMeterY(3780);
         m_painted.push_back(control + 1);
+        if (control >= 0 && control < 7)
+            m_maxFontPixels[control] = maxFontPixels;
         return img.save(QString::fromStdString(file), "PNG");
+    }
+    int ReportPictureFontPixels(int control, int) override {
+        return control >= 0 && control < 7 ? m_ownFontPixels[control] : 0;
     }
     std::vector<Dot_Struct> EquivalentPoints() override { return m_equivalent; }
 
@@ -64,6 +70,9 @@ public:
     int m_tabs = 3;
     int m_headsLaidOut = 0;
     std::vector<int> m_painted;
+    // The label size each picture would draw on its own, and the largest it was painted with.
+    std::array<int, 7> m_ownFontPixels{};
+    std::array<int, 7> m_maxFontPixels{};
     std::vector<Dot_Struct> m_equivalent;
 };
 

@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -47,7 +49,67 @@ void VerticalTest(CQEL_VZIVDoc& doc) {
         rec.m_nLoadTime[i] = rec.m_nMaxLevelTime[i] = rec.m_nUnloadTime[i] = 30;
 }
 
+// The curve pictures of a report ("bitmap<n>.png", n = 1..7) by the innermost table they stand
+// in (-1: outside any table), in the document's order.
+std::map<int, std::vector<int>> PicturesByTable(const std::string& xml) {
+    std::map<int, std::vector<int>> out;
+    std::vector<int> open;
+    int tables = 0;
+    for (std::size_t at = 0; at < xml.size();) {
+        const std::size_t start = xml.find("<w:tbl>", at), end = xml.find("</w:tbl>", at),
+                          pic = xml.find("name=\"bitmap", at);
+        const std::size_t next = std::min({start, end, pic});
+        if (next == std::string::npos)
+            break;
+        if (next == start) {
+            open.push_back(tables++);
+        } else if (next == end) {
+            if (!open.empty())
+                open.pop_back();
+        } else {
+            out[open.empty() ? -1 : open.back()].push_back(xml[pic + 12] - '0');
+        }
+        at = next + 1;
+    }
+    return out;
+}
+
 } // namespace
+
+// The pictures standing side by side in one table of the report (the main curves of layouts 1 to
+// 3, the time curves' page) are painted with one label size, the smallest any of them needs on
+// its own; a picture on its own keeps its own.
+TEST_F(ReportTest, PicturesOfOneSectionShareTheSmallestLabelSize) {
+    const std::array<int, 7> own{16, 18, 13, 18, 12, 17, 15};
+    for (int layout = 0; layout <= 3; ++layout) {
+        SCOPED_TRACE("layout " + std::to_string(layout));
+        NewDoc();
+        VerticalTest(*m_doc);
+        m_view->m_tabs = 6;
+        m_view->m_ownFontPixels = own;
+        PrintInfo_Struct& ps = m_view->m_ps;
+        ps.m_PrintLayout = layout;
+        ps.m_PrintQ = ps.m_PrintLgQ = ps.m_PrintLgt = ps.m_PrintT = 1;
+        const std::string out = Path("shared" + std::to_string(layout) + ".docx");
+        ASSERT_TRUE(OutputToWord(*m_doc, out));
+        ASSERT_EQ(m_view->m_painted, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+        Report r = Read(out);
+        int placed = 0, shared = 0;
+        for (const auto& [table, pictures] : PicturesByTable(r.pkg.Part("word/document.xml"))) {
+            int least = 0;
+            for (int n : pictures)
+                least = least == 0 ? own[n - 1] : std::min(least, own[n - 1]);
+            for (int n : pictures) {
+                ++placed;
+                const bool alone = table < 0 || pictures.size() == 1;
+                EXPECT_EQ(m_view->m_maxFontPixels[n - 1], alone ? 0 : least) << "picture " << n;
+                shared += alone ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(placed, 6);
+        EXPECT_EQ(shared, layout == 0 ? 3 : layout == 3 ? 6 : 5) << "pictures beside others";
+    }
+}
 
 TEST_F(ReportTest, ExportWithoutTemplateBuildsOnTheBlankDocumentWithoutAMessage) {
     VerticalTest(*m_doc);

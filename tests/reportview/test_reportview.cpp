@@ -231,14 +231,14 @@ TEST_F(ReportViewTest, ReportModeViewPaintsPicturesAtTheReferenceResolution) {
     const QString dir = m_dir.path() + "/pics/";
     QDir().mkpath(dir);
     doc->m_bReportPainting = 1; // full size
-    ASSERT_TRUE(adapter->PaintReportPicture(0, 1, (dir + "bitmap1.png").toStdString()));
+    ASSERT_TRUE(adapter->PaintReportPicture(0, 1, (dir + "bitmap1.png").toStdString(), 0));
     QImageReader png(dir + "bitmap1.png");
     EXPECT_EQ(png.format(), "png");
     const QImage image = png.read();
     const QSize full = Settings().m_PrintLengthWidthRatio != 0 ? QSize(600, 700) : QSize(400, 600);
     EXPECT_EQ(image.size(), full);
     EXPECT_EQ(image.dotsPerMeterX(), 3780) << "96 dpi";
-    ASSERT_TRUE(adapter->PaintReportPicture(1, 2, (dir + "bitmap2.emf").toStdString()));
+    ASSERT_TRUE(adapter->PaintReportPicture(1, 2, (dir + "bitmap2.emf").toStdString(), 0));
     QFile emf(dir + "bitmap2.emf");
     ASSERT_TRUE(emf.open(QIODevice::ReadOnly));
     const QByteArray head = emf.read(44);
@@ -326,7 +326,7 @@ TEST_F(ReportViewTest, ReportModePicturesAreScaledFromTheRecord) {
         g->m_fXMax = 100.0f; // the scale of a curve that was never drawn
         g->m_fYMax = 40.0f;
         const QString file = dir + QString("bitmap%1.png").arg(slot + 1);
-        ASSERT_TRUE(adapter->PaintReportPicture(slot, slot + 1, file.toStdString()));
+        ASSERT_TRUE(adapter->PaintReportPicture(slot, slot + 1, file.toStdString(), 0));
         EXPECT_GE(g->m_fXMax, maxLoad) << "slot " << slot;
         EXPECT_GE(g->m_fYMax, maxSettlement) << "slot " << slot;
         EXPECT_LT(g->m_fYMax, 4 * maxSettlement + 1) << "the axis follows the data, slot " << slot;

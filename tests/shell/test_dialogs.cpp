@@ -5,6 +5,7 @@
 #include "shell/bitmappicture.h"
 #include "shell/colorpicker.h"
 #include "shell/dlgselpiledata.h"
+#include "platform/core/paths.h"
 #include "shell/filedialogex.h"
 #include "shell/hyperlink.h"
 #include "shell/qel_vzivapp.h"
@@ -14,14 +15,19 @@
 #include <QAbstractItemModel>
 #include <QBuffer>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 using platform::ScriptedAnswers;
@@ -332,4 +338,27 @@ TEST_F(ShellTest, FileDialogListsFilesWithWholeChineseColumns) {
     }
     EXPECT_LE(total, files->viewport()->width()) << "the list's columns run past its right edge";
     dlg.hide();
+}
+
+// A file whose name is not UTF-8 (GBK bytes) is not listed by the dialog; typed as its name
+// reads, it is chosen, and the path given finds the file.
+TEST_F(ShellTest, OpenDialogTakesATypedGbkNameOfAFileItCannotList) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string gbk = QFile::encodeName(dir.path()).toStdString() + "/\xD7\xAE\xBA\xC5" "3.qel"; // 桩号3.qel
+    const int fd = ::open(gbk.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    CFileDialogEx dlg(true, {}, {}, QStringLiteral("QEL Program(*.QEL;*.ORG)|*.QEL;*.ORG;*.qel;*.org||"));
+    dlg.SetFolder(dir.path());
+    dlg.show();
+    auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("桩号3.qel"));
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.GetPathName(), QDir(dir.path()).filePath(QStringLiteral("桩号3.qel")));
+    EXPECT_EQ(platform::paths::OnDiskPath(dlg.GetPathName().toStdString()), gbk);
+    dlg.hide();
+    ::unlink(gbk.c_str());
 }

@@ -2,6 +2,7 @@
 #include "document/qel_vzivdoc.h"
 #include "platform/core/profile.h"
 #include "platform/core/registry.h"
+#include "platform/ui/bitmapresource.h"
 #include "platform/ui/command.h"
 #include "shell/childframe.h"
 #include "shell/macprogressctrl.h"
@@ -18,6 +19,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
@@ -88,23 +90,26 @@ TEST_F(AppTest, StartsWithAnEmptyFrameAndAnEmptyHistory) {
     EXPECT_TRUE(xml.contains("<ArrayOfRecord"));
 }
 
-TEST_F(AppTest, HistoryIsReadWhenTheFirstTestGoesIntoIt) {
-    // A history that appears after the start (another instance wrote it) keeps its entries: the
-    // program reads it only when it first adds to it.
+TEST_F(AppTest, HistoryEntriesGoAfterThoseTheFileHoldsWhenItIsWritten) {
+    // The program keeps only the entries it adds; the file is read when the history is written,
+    // so the entries another instance wrote after the start, or after this run's first entry, stay.
     const QString record = QString::fromStdString(theApp.m_strRecordFile);
-    QFile earlier(record);
-    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-    earlier.write(
-        "<?xml version=\"1.0\"?>\n<ArrayOfRecord><Record><OriginalFile>a.qel</OriginalFile></Record>"
-        "</ArrayOfRecord>\n");
-    earlier.close();
+    const auto write = [&](const QByteArray& records) {
+        QFile earlier(record);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("<?xml version=\"1.0\"?>\n<ArrayOfRecord>" + records + "</ArrayOfRecord>\n");
+    };
+    write("<Record><OriginalFile>a.qel</OriginalFile></Record>");
     CQEL_VZIVDoc::GetHooks().addHistory({CHistoryEntry{{{"OriginalFile", "b.qel"}}}});
+    write("<Record><OriginalFile>a.qel</OriginalFile></Record><Record><OriginalFile>c.qel</OriginalFile></Record>");
     theApp.SaveRecordHistory();
     QFile f(record);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray xml = f.readAll();
     EXPECT_TRUE(xml.contains("<OriginalFile>a.qel</OriginalFile>"));
     EXPECT_TRUE(xml.contains("<OriginalFile>b.qel</OriginalFile>"));
+    EXPECT_TRUE(xml.contains("<OriginalFile>c.qel</OriginalFile>"));
+    EXPECT_LT(xml.indexOf("c.qel"), xml.indexOf("b.qel"));
     EXPECT_LT(xml.indexOf("a.qel"), xml.indexOf("b.qel"));
 }
 
@@ -208,13 +213,32 @@ TEST_F(AppTest, ChildFramesOpenMaximisedAndTheMenuBarFollowsPrinting) {
                               "试验(&R)", "网络(&N)", "GPRS设置", "帮助(&H)"};
     EXPECT_EQ(MenuBarTitles(), full);
 
-    m_frame->ToggleMenuBar(); // print preview begins
-    EXPECT_TRUE(MenuBarTitles().isEmpty());
-    EXPECT_TRUE(m_frame->m_wndToolBar->isHidden());
-    m_frame->ToggleMenuBar(); // and ends
-    EXPECT_EQ(MenuBarTitles(), full);
-    EXPECT_FALSE(m_frame->m_wndToolBar->isHidden());
+    // The pop-ups that come back are the ones that went, with what was added to them, and the
+    // prints leave no menus behind.
+    const auto popups = [this] {
+        std::vector<QMenu*> menus;
+        const platform::CMenu bar = m_frame->GetMenu();
+        for (int i = 0; i < bar.GetMenuItemCount(); ++i)
+            menus.push_back(bar.GetSubMenu(i).GetQMenu());
+        return menus;
+    };
+    const std::vector<QMenu*> before = popups();
+    ASSERT_TRUE(m_frame->GetMenu().GetSubMenu(3).AppendMenu(0, 32990, QStringLiteral("新项")));
+    const int menusBefore = int(m_frame->findChildren<QMenu*>().size());
+    const int itemsBefore = int(m_frame->findChildren<QAction*>().size());
+    for (int print = 0; print < 3; ++print) {
+        m_frame->ToggleMenuBar(); // print preview begins
+        EXPECT_TRUE(MenuBarTitles().isEmpty());
+        EXPECT_TRUE(m_frame->m_wndToolBar->isHidden());
+        m_frame->ToggleMenuBar(); // and ends
+        EXPECT_EQ(MenuBarTitles(), full);
+        EXPECT_FALSE(m_frame->m_wndToolBar->isHidden());
+    }
+    EXPECT_EQ(popups(), before);
     EXPECT_TRUE(m_frame->GetMenu().GetSubMenu(0).FindCommand(57601) != nullptr);
+    EXPECT_TRUE(m_frame->GetMenu().GetSubMenu(3).FindCommand(32990) != nullptr);
+    EXPECT_EQ(m_frame->findChildren<QMenu*>().size(), menusBefore);
+    EXPECT_EQ(m_frame->findChildren<QAction*>().size(), itemsBefore);
 }
 
 TEST_F(AppTest, LogItemOfTheChartMenuFollowsTheUserLevel) {
@@ -301,6 +325,53 @@ TEST_F(AppTest, SensorStatusTextsReadWholeInTheirPanes) {
         EXPECT_EQ(status->GetPaneWidth(3), 200);
     }
     theApp.m_nLanguage = 0;
+}
+
+// The program's picture behind the documents is made while the area is painted and let go at
+// rest; what the area shows stays the picture stretched over it.
+TEST_F(AppTest, ProgramsBackgroundIsMadeForItsPaintsAndLetGoAtRest) {
+    CMDIClient& client = m_frame->m_wndMDIClient;
+    ASSERT_TRUE(client.HasPicture());
+    const QSize size(600, 300);
+    QImage stretched(size, QImage::Format_RGB32);
+    {
+        QPainter p(&stretched);
+        p.drawImage(QRect(QPoint(0, 0), size), platform::MakeBitmapResource(1078));
+    }
+    const auto painted = [&] {
+        QImage image(size, QImage::Format_RGB32);
+        QPainter p(&image);
+        client.Paint(p, size.width(), size.height());
+        return image;
+    };
+    // At rest no picture is held; a paint makes it, the same each time.
+    WaitUntil([&] { return !client.HoldsMadePicture(); });
+    EXPECT_FALSE(client.HoldsMadePicture()) << "the picture is kept at rest";
+    EXPECT_TRUE(client.HasPicture());
+    // (the document area of the window: the status bar's texts take turns meanwhile)
+    QWidget* area = client.GetArea()->viewport();
+    const QImage shown = area->grab().toImage();
+    EXPECT_TRUE(client.HoldsMadePicture());
+    EXPECT_EQ(painted(), stretched);
+    WaitUntil([&] { return !client.HoldsMadePicture(); });
+    EXPECT_FALSE(client.HoldsMadePicture());
+    EXPECT_EQ(area->grab().toImage(), shown) << "the area looks otherwise with the picture made again";
+
+    // A picture file chosen by the user replaces it and is kept.
+    const QString file = Home() + "back.png";
+    QImage own(40, 30, QImage::Format_RGB32);
+    own.fill(QColor(10, 120, 30));
+    ASSERT_TRUE(own.save(file));
+    ASSERT_EQ(client.SetBitmapFile(file), 1);
+    EXPECT_FALSE(client.HoldsMadePicture());
+    QImage fileStretched(size, QImage::Format_RGB32);
+    {
+        QPainter p(&fileStretched);
+        p.drawImage(QRect(QPoint(0, 0), size), own);
+    }
+    EXPECT_EQ(painted(), fileStretched);
+    Wait(CMDIClient::kMadePictureKeptMs + 200);
+    EXPECT_EQ(painted(), fileStretched);
 }
 
 TEST_F(AppTest, BackgroundAndScreenKeyboardPlacement) {

@@ -1085,11 +1085,13 @@ TEST(ViewPrintJob, HeadBlocksAndSignatureLabelsReadAlikeOnEveryPageOfAJob) {
         const int pages = PdfPages(pdf);
         ASSERT_GT(pages, f.view->m_PrintPlan.T() + 1) << "tables and curves";
         double size = 0;
+        double pitch = 0; // from the head's first line (工程名称) to its second (检测日期)
         int headPages = 0;
         for (int page = 1; page <= pages; ++page) {
             SCOPED_TRACE(testing::Message() << "page " << page);
             QStringList labels;
             bool head = false;
+            double nameTop = -1, dateTop = -1;
             for (const PdfWord& w : PdfPageWords(pdf, page)) {
                 if (w.text.startsWith(QStringLiteral("试验")) || w.text.startsWith(QStringLiteral("校核")))
                     labels << w.text;
@@ -1100,6 +1102,16 @@ TEST(ViewPrintJob, HeadBlocksAndSignatureLabelsReadAlikeOnEveryPageOfAJob) {
                 if (size == 0)
                     size = w.yMax - w.yMin;
                 EXPECT_NEAR(w.yMax - w.yMin, size, 0.3) << w.text.toStdString() << " in another size";
+                if (w.text.startsWith(QStringLiteral("工程名称")) && nameTop < 0)
+                    nameTop = w.yMin;
+                if (w.text.startsWith(QStringLiteral("检测日期")) && dateTop < 0)
+                    dateTop = w.yMin;
+            }
+            // the head's rows are as tall on every page: the lines stand as far apart
+            if (nameTop >= 0 && dateTop > nameTop) {
+                if (pitch == 0)
+                    pitch = dateTop - nameTop;
+                EXPECT_NEAR(dateTop - nameTop, pitch, 0.1 * pitch) << "the head's rows at another height";
             }
             headPages += head;
             EXPECT_EQ(labels.join(' ').toStdString(), "试验: 校核:");

@@ -26,6 +26,15 @@ void RegisterBitmap(unsigned nID, BitmapMaker maker) {
 }
 
 QImage LoadBitmapResource(unsigned nID) {
+    QImage image = MakeBitmapResource(nID);
+    if (!image.isNull()) {
+        std::lock_guard lock(table().mutex);
+        image = table().cache.emplace(nID, image).first->second; // one made meanwhile stays
+    }
+    return image;
+}
+
+QImage MakeBitmapResource(unsigned nID) {
     BitmapMaker maker;
     {
         std::lock_guard lock(table().mutex);
@@ -36,10 +45,7 @@ QImage LoadBitmapResource(unsigned nID) {
             return {};
         maker = it->second;
     }
-    QImage image = maker();
-    std::lock_guard lock(table().mutex);
-    table().cache[nID] = image;
-    return image;
+    return maker();
 }
 
 void RegisterRawResource(unsigned nID, const QString& type, QByteArray bytes) {

@@ -16,8 +16,12 @@ using BitmapMaker = std::function<QImage()>;
 
 // A second registration of an id replaces the first.
 void RegisterBitmap(unsigned nID, BitmapMaker maker);
-// The bitmap; a null image when the id is not registered.
+// The bitmap; a null image when the id is not registered. It is kept, and later loads of the id
+// share it: for pictures that many windows show.
 QImage LoadBitmapResource(unsigned nID);
+// The bitmap made anew and not kept (a picture of the resource library): for pictures used once,
+// or that their user keeps only while it needs them. A null image when the id is not registered.
+QImage MakeBitmapResource(unsigned nID);
 
 // Raw resources of a named type ("PNG", "JPG" ...), compared without regard to case.
 void RegisterRawResource(unsigned nID, const QString& type, QByteArray bytes);

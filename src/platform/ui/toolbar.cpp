@@ -24,24 +24,35 @@ std::map<unsigned, ToolBarResource>& Resources() {
     static std::map<unsigned, ToolBarResource> s_resources;
     return s_resources;
 }
-// The application's style, except for the pictures of the toolbars' extension buttons.
+// The application's style, except for the pictures of the toolbars' extension buttons. The
+// pictures of the title bars' and the extension buttons are made once: an icon made anew for
+// every paint would put its pixmaps into the pixmap cache again under the new icon's key, and
+// the cache would grow with each window painted, up to its limit.
 class CToolBarStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
 
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option,
                        const QWidget* widget) const override {
-        if (standardIcon == SP_ToolBarHorizontalExtensionButton ||
-            standardIcon == SP_ToolBarVerticalExtensionButton) {
+        const Qt::LayoutDirection direction = option   ? option->direction
+                                              : widget ? widget->layoutDirection()
+                                                       : QApplication::layoutDirection();
+        const bool extension = standardIcon == SP_ToolBarHorizontalExtensionButton ||
+                               standardIcon == SP_ToolBarVerticalExtensionButton;
+        if (!extension && !KeptIcon(standardIcon))
+            return QProxyStyle::standardIcon(standardIcon, option, widget);
+        const int key = int(standardIcon) * 2 + (direction == Qt::RightToLeft ? 1 : 0);
+        if (const auto it = m_icons.find(key); it != m_icons.end())
+            return it->second;
+        QIcon icon;
+        if (extension) {
             const bool horizontal = standardIcon == SP_ToolBarHorizontalExtensionButton;
-            const Qt::LayoutDirection direction = option   ? option->direction
-                                                  : widget ? widget->layoutDirection()
-                                                           : QApplication::layoutDirection();
-            const QIcon icon = ExtensionIcon(horizontal, horizontal && direction == Qt::RightToLeft);
-            if (!icon.isNull())
-                return icon;
+            icon = ExtensionIcon(horizontal, horizontal && direction == Qt::RightToLeft);
         }
-        return QProxyStyle::standardIcon(standardIcon, option, widget);
+        if (icon.isNull())
+            icon = QProxyStyle::standardIcon(standardIcon, option, widget);
+        m_icons.emplace(key, icon);
+        return icon;
     }
 
 private:
@@ -64,6 +75,25 @@ private:
         }
         return icon;
     }
+
+    // The title bars' buttons: pictures that depend on nothing but the button.
+    static bool KeptIcon(StandardPixmap standardIcon) {
+        switch (standardIcon) {
+        case SP_TitleBarMenuButton:
+        case SP_TitleBarMinButton:
+        case SP_TitleBarMaxButton:
+        case SP_TitleBarCloseButton:
+        case SP_TitleBarNormalButton:
+        case SP_TitleBarShadeButton:
+        case SP_TitleBarUnshadeButton:
+        case SP_TitleBarContextHelpButton:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    mutable std::map<int, QIcon> m_icons; // by picture and direction, made on first use
 };
 } // namespace
 
