@@ -894,13 +894,20 @@ void CGridCtrl::ForEachCellExtentWidth(const std::function<void(int, int, const 
             const CGridFont& font = fixed ? CGridFont::At(fontIndex) : base;
             int width = 0;
             int n = 0;
+            qreal plain = 0;
             if (const char* chars = cell->InlineText(&n)) {
-                ShortText key{0, fontIndex, n};
-                std::memcpy(&key.chars, chars, std::size_t(std::min(n, 8)));
-                const auto [it, added] = shortWidths.try_emplace(key, 0);
-                if (added)
-                    it->second = TextWidth(*cell, font);
-                width = it->second;
+                // a text placed glyph by glyph is measured at once; another (one that shaping
+                // changes) once for all the cells that hold it
+                if (n == 0 || font.MeasurePlain(chars, n, &plain)) {
+                    width = n == 0 ? 0 : qRound(plain);
+                } else {
+                    ShortText key{0, fontIndex, n};
+                    std::memcpy(&key.chars, chars, std::size_t(std::min(n, 8)));
+                    const auto [it, added] = shortWidths.try_emplace(key, 0);
+                    if (added)
+                        it->second = TextWidth(*cell, font);
+                    width = it->second;
+                }
             } else {
                 const auto key = std::make_pair(fontIndex, *cell->StringText());
                 auto it = stringWidths.constFind(key);

@@ -616,10 +616,10 @@ protected:
     CGridCellTable m_RowData;
     CGridCellMasters m_CellMasters; // the masters of the covered cells of blocks
     quint64 m_nCellsVersion = 0;    // GetCellsVersion
-    // Cells on demand: the style of each column's cells made for the rows from `first` on (the
+    // Cells on demand (SetCellsOnDemand): the style of each column's cells made for the rows from
+    // `first` on (the rows added by one growth of the row count), and each column's lock and
+    // cover for them as the grid has set them since.
     bool m_bCellsOnDemand = false;
-    // rows added by one growth of the row count), each column's lock and cover for them as the
-    // grid has set them since.
     struct RowsOnDemand {
         int first;
         std::vector<quint32> styles;

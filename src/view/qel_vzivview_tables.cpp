@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 using namespace gridfmt;
@@ -990,8 +991,14 @@ void CQEL_VZIVView::MergeEqualLoadsOnDemand(int nRaw, int n) {
         if ((a - 2 < nRaw) != (b - 2 < nRaw))
             return false; // only a row of the first block ends with "Y"
         const float x = load(a), y = load(b);
-        return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y) ||
-               view::FormatFloatText(x, Dd) == view::FormatFloatText(y, Dd);
+        if (std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y))
+            return true;
+        char tx[64], ty[64];
+        const int nx = view::FloatTextChars(x, Dd, tx, int(sizeof tx));
+        const int ny = view::FloatTextChars(y, Dd, ty, int(sizeof ty));
+        if (nx >= 0 && ny >= 0)
+            return nx == ny && std::memcmp(tx, ty, std::size_t(nx)) == 0;
+        return view::FormatFloatText(x, Dd) == view::FormatFloatText(y, Dd);
     };
     const int rowCount = 2 + nRaw + n;
     int start = 2;
