@@ -179,3 +179,36 @@ TEST(GridRowsOnDemand, CellsAreMadeOnlyWhenAskedFor) {
     ExpectSameCells(*eager, *lazy, "every row read");
     EXPECT_FALSE(lazy->IsRowWaiting(9100));
 }
+
+// The widths of all the cells measured at once are the cells' own widths: texts placed glyph by
+// glyph and texts shaping changes (a kerned pair, a text outside Latin-1, lines), in the fixed
+// rows' font and the others', a text many cells hold.
+TEST(GridRowsOnDemand, EveryCellsWidthMeasuredAtOnceIsItsOwn) {
+    CGridCtrl g(40, 4, 2, 1);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(18);
+    g.OnSetFont(font);
+    const QString texts[] = {QStringLiteral("1"),
+                             QStringLiteral("11"),
+                             QStringLiteral("8334"),
+                             QStringLiteral("1111.11"),
+                             QStringLiteral("-0.01"),
+                             QStringLiteral("荷载(kN)"),
+                             QStringLiteral("AVAVA"),
+                             QStringLiteral("a\nbbb"),
+                             QStringLiteral("123456789012"),
+                             QString(),
+                             QStringLiteral("Ta 11 fi"),
+                             QStringLiteral("0.50")};
+    int k = 0;
+    for (int r = 0; r < g.GetRowCount(); ++r)
+        for (int c = 0; c < g.GetColumnCount(); ++c)
+            g.SetItemText(r, c, texts[(k++ * 7) % std::size(texts)]);
+    int cells = 0;
+    g.ForEachCellExtentWidth([&](int r, int c, const CGridCell&, int width) {
+        EXPECT_EQ(width, g.GetCellExtentWidth(r, c))
+            << r << "," << c << " " << g.GetItemText(r, c).toStdString();
+        ++cells;
+    });
+    EXPECT_EQ(cells, 40 * 4);
+}

@@ -108,6 +108,15 @@ TEST(ViewDetailOnDemand, EveryTestFileShowsTheCellsOfTheWholeRefill) {
                 // some rows shown first, then every cell read
                 when.view->m_pGridDetail->GetCell(when.view->m_pGridDetail->GetRowCount() / 2, 0);
                 ExpectSameTables(at, when);
+                // the summary's columns as a fit that measures every text again has them
+                CGridCtrl& summary = *when.view->m_pGridSummary;
+                std::vector<int> fitted;
+                for (int c = 0; c < summary.GetColumnCount(); ++c)
+                    fitted.push_back(summary.GetColumnWidth(c));
+                summary.CellsChanged();
+                when.view->FitSummaryColumns();
+                for (int c = 0; c < summary.GetColumnCount(); ++c)
+                    EXPECT_EQ(summary.GetColumnWidth(c), fitted[std::size_t(c)]) << "summary column " << c;
                 // a refill after some rows were shown: the rows not shown yet are the refill's
                 Opened again = Open(path, true, allColumns, fullTimes);
                 again.view->m_pGridDetail->GetCell(again.view->m_pGridDetail->GetRowCount() - 1, 1);
