@@ -136,7 +136,6 @@ struct DetailRowSource {
     bool fullTimes = false;
     bool extras[8] = {};
     int B = 0, G = 0, dec = 2;
-    bool both = false;
     bool pileTop = false; // pile-top gauges and averages
     std::vector<int> gauges, pileTopGauges;
 
@@ -936,7 +935,6 @@ bool CQEL_VZIVView::FillDetailRowsOnDemand(int nRaw, int n) {
             d.extras[k] = doc->m_bExtraPressureShown[k] != 0;
     d.B = l.B;
     d.G = l.G;
-    d.both = l.bBoth;
     d.dec = GaugeDecimals(l.bBoth);
     d.pileTop = pileTop;
     for (int dir : {0, 1})
