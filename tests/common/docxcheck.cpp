@@ -443,8 +443,10 @@ std::vector<std::string> CheckPackage(const std::string& path) {
 } // namespace docx
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
@@ -463,6 +465,22 @@ std::vector<std::string> ConvertToPdfs(const std::vector<std::string>& files, co
     if (soffice.isEmpty() || files.empty())
         return pdfs;
     QDir out(QString::fromStdString(outDir));
+    out.mkpath(".");
+    // LibreOffice names each PDF after its document: documents of one name (two reports of the
+    // same test) are converted from copies named apart, or one PDF would stand for both.
+    std::vector<QString> inputs;
+    QSet<QString> names;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const QFileInfo info(QString::fromStdString(files[i]));
+        QString input = info.absoluteFilePath();
+        if (names.contains(info.completeBaseName())) {
+            input = out.filePath(QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(i).arg(info.suffix()));
+            QFile::remove(input);
+            QFile::copy(info.absoluteFilePath(), input);
+        }
+        names.insert(QFileInfo(input).completeBaseName());
+        inputs.push_back(input);
+    }
     QString profile = out.filePath(".lo-profile");
     QStringList args{"-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString(),
                      "--headless",
@@ -471,8 +489,8 @@ std::vector<std::string> ConvertToPdfs(const std::vector<std::string>& files, co
                      "pdf",
                      "--outdir",
                      out.path()};
-    for (const std::string& f : files)
-        args << QString::fromStdString(f);
+    for (const QString& f : inputs)
+        args << f;
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(soffice, args);
@@ -482,7 +500,7 @@ std::vector<std::string> ConvertToPdfs(const std::vector<std::string>& files, co
         return pdfs;
     }
     for (size_t i = 0; i < files.size(); ++i) {
-        QString pdf = out.filePath(QFileInfo(QString::fromStdString(files[i])).completeBaseName() + ".pdf");
+        QString pdf = out.filePath(QFileInfo(inputs[i]).completeBaseName() + ".pdf");
         if (QFileInfo::exists(pdf))
             pdfs[i] = pdf.toStdString();
     }

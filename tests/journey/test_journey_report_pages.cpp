@@ -109,6 +109,10 @@ TEST_F(ReportPagesJourney, TheMenuAndTheReportRunDrawTheSameHorizontalCurves) {
     if (!docx::HaveLibreOffice() || QStandardPaths::findExecutable("pdftoppm").isEmpty())
         GTEST_SKIP() << "LibreOffice or poppler-utils are not installed";
     WriteSettings(Home());
+    // The program folder holds the template the program ships beside itself, as the report run
+    // finds it: both reports open with the cover page and number their pages alike.
+    ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(QEL_APP_PATH)).absolutePath() + "/竖向静载模板.docx",
+                            Home() + "竖向静载模板.docx"));
     const QString file = Copy("vz6/vz6_501_horizontal_axis.qel");
     ASSERT_TRUE(Start({file}));
     ASSERT_TRUE(ActiveView());
