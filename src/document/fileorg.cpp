@@ -183,7 +183,9 @@ int CFileORG::ParseORG(std::string strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
 
 int CFileORG::ReadTestFile(const std::string& strPath, CQEL_VZIVDoc* pDoc, bool bSave) {
 
-    std::unique_ptr<uint8_t[]> buffer; // the file (or in quick-read mode its head) and a zero byte after it
+    // the file (or in quick-read mode its head) and a zero byte after it; a long test's bytes go
+    // into the block the last open freed
+    platform::ByteBlock buffer;
     std::size_t size = 0;
     {
         // Checked before the open: a FIFO's open waits for a writer that may never come.
@@ -207,7 +209,7 @@ int CFileORG::ReadTestFile(const std::string& strPath, CQEL_VZIVDoc* pDoc, bool 
         // The head: the header and the parameter blocks of the binary layouts.
         constexpr std::size_t kHeadBytes = 64 * 1024;
         const std::size_t headSize = static_cast<std::size_t>(std::min<uint64_t>(fileSize, kHeadBytes));
-        std::unique_ptr<uint8_t[]> head(new uint8_t[headSize + 1]);
+        platform::ByteBlock head = platform::AllocateBytes(headSize + 1);
         if (!ReadAll(file, head.get(), headSize)) {
             platform::ShowMessageBox(English() ? "unable to open the file!" : "不能打开文件!",
                                      English() ? "Warning" : "警告", platform::MB_ICONERROR);
@@ -279,7 +281,7 @@ int CFileORG::ReadTestFile(const std::string& strPath, CQEL_VZIVDoc* pDoc, bool 
             buffer = std::move(head);
         } else {
             head.reset();
-            buffer.reset(new uint8_t[size + 1]);
+            buffer = platform::AllocateBytes(size + 1);
             // A large file's bytes land in large pages: a fault per 2 MB as they are first read.
             platform::AdviseLargePages(buffer.get(), size + 1);
             if (!file.seek(0) || !ReadAll(file, buffer.get(), size)) {

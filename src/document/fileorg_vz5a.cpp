@@ -330,13 +330,15 @@ Data_Struct* FillRowsFromColumns(RowVector& list, RowColumns c, bool withTimes, 
     const std::size_t n = c.n;
     if (c.pressures && AllNoReading(c.pressures, 8 * n))
         c.pressures = nullptr;
+    TimeText::Day day; // the times of a test's rows are mostly of the day of the row before
     return orgfile::AppendFilledRows(list, n, [&](Data_Struct* rows, std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             Data_Struct& row = rows[i];
             row.m_fControlLoad = CByteReader::LoadF32(c.controls + 4 * i);
             row.m_nMinute = 0;
             if (withTimes)
-                CByteReader(c.times + c.timeWidth * i, c.timeWidth).TimeField(c.timeWidth, row.m_strTime);
+                CByteReader(c.times + c.timeWidth * i, c.timeWidth)
+                    .TimeField(c.timeWidth, row.m_strTime, day);
             else
                 row.m_strTime = TimeText();
             row.m_fLoad = CByteReader::LoadF32(c.loads + 4 * i);

@@ -162,8 +162,9 @@ std::string ReadTimeField(CByteReader& r) {
 
 // The fields every row starts with (control load, time, load, eight pressures, oil pressure),
 // read from a row at p that lies wholly inside the checked block. Returns the place after them.
+// `day` is what the times of the rows before left (TimeText::Day).
 const uint8_t* RowHead(const uint8_t* p, float& control, TimeText& time, float& load, float* pressure,
-                       float& oil) {
+                       float& oil, TimeText::Day& day) {
     control = CByteReader::LoadF32(p);
     p += 4;
     bool ascii = true;
@@ -171,7 +172,7 @@ const uint8_t* RowHead(const uint8_t* p, float& control, TimeText& time, float& 
     // the field's text up to its first zero byte
     const std::string_view text = WithoutPadBlanks(std::string_view(reinterpret_cast<const char*>(p), len));
     if (ascii)
-        time.AssignField<kTimeField>(text.data(), text.size());
+        time.AssignField<kTimeField>(text.data(), text.size(), day);
     else
         time = platform::text::GbkToUtf8(text);
     p += kTimeField;
@@ -183,10 +184,10 @@ const uint8_t* RowHead(const uint8_t* p, float& control, TimeText& time, float& 
     return p + 4;
 }
 
-const uint8_t* RowHead(const uint8_t* p, float& control, TimeText& time, float& load, FurtherPressures& pressure,
-                       float& oil) {
+const uint8_t* RowHead(const uint8_t* p, float& control, TimeText& time, float& load,
+                       FurtherPressures& pressure, float& oil, TimeText::Day& day) {
     float pressures[8];
-    p = RowHead(p, control, time, load, pressures, oil);
+    p = RowHead(p, control, time, load, pressures, oil, day);
     pressure.Assign(pressures);
     return p;
 }
@@ -216,13 +217,14 @@ RowBlock FindRowBlock(CByteReader& r, std::size_t rowSize) {
 }
 
 // Appends the rows of the block to list; `read` fills a row from its bytes (every field of a reading
-// row, see orgfile::AppendFilledRows).
+// row, see orgfile::AppendFilledRows), with what the times of the rows before it left.
 template <typename Row, typename Read>
 void FillRows(std::vector<Row, RowAllocator<Row>>& list, const RowBlock& block, std::size_t rowSize,
               Read read) {
+    TimeText::Day day;
     orgfile::AppendFilledRows(list, block.count, [&](Row* rows, std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
-            read(block.rows + i * rowSize, rows[i]);
+            read(block.rows + i * rowSize, rows[i], day);
     });
 }
 
@@ -608,33 +610,36 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
         rec.m_vOrgData.clear();
         rec.m_vData.clear();
         rec.m_vDataTemp.clear();
-        FillRows(rec.m_vRawData.Mutable(), raw, kRawRowSize, [](const uint8_t* p, Data_Struct& row) {
-            p = RowHead(p, row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure,
-                        row.m_fOilPressure);
-            RowFloats(p, row.m_fDisp, 16);
-            row.m_nMinute = 0;
-            row.m_nScheduled = -1;
-        });
-        FillRows(rec.m_vData.Mutable(), data, kDataRowSize, [](const uint8_t* p, Data_Struct& row) {
-            p = RowHead(p, row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure,
-                        row.m_fOilPressure);
-            row.m_nMinute = static_cast<int32_t>(CByteReader::LoadU32(p));
-            RowFloats(p + 8, row.m_fDisp, 16);
-            row.m_nScheduled = -1;
-        });
+        FillRows(rec.m_vRawData.Mutable(), raw, kRawRowSize,
+                 [](const uint8_t* p, Data_Struct& row, TimeText::Day& day) {
+                     p = RowHead(p, row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure,
+                                 row.m_fOilPressure, day);
+                     RowFloats(p, row.m_fDisp, 16);
+                     row.m_nMinute = 0;
+                     row.m_nScheduled = -1;
+                 });
+        FillRows(rec.m_vData.Mutable(), data, kDataRowSize,
+                 [](const uint8_t* p, Data_Struct& row, TimeText::Day& day) {
+                     p = RowHead(p, row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure,
+                                 row.m_fOilPressure, day);
+                     row.m_nMinute = static_cast<int32_t>(CByteReader::LoadU32(p));
+                     RowFloats(p + 8, row.m_fDisp, 16);
+                     row.m_nScheduled = -1;
+                 });
         if (!rawPinned)
             rec.m_vRawData.Unpin();
         if (!dataPinned)
             rec.m_vData.Unpin();
         rec.m_vOrgData = rec.m_vData;
         rec.m_bRefilter = true;
-        FillRows(rec.m_vDataTemp.Mutable(), temp, kTempRowSize, [](const uint8_t* p, DataTemp_Struct& row) {
-            p = RowHead(p, row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure,
-                        row.m_fOilPressure);
-            p = RowFloats(p, row.m_fDisp, 16);
-            row.m_nValue1 = static_cast<int32_t>(CByteReader::LoadU32(p));
-            row.m_nValue2 = static_cast<int32_t>(CByteReader::LoadU32(p + 4));
-        });
+        FillRows(rec.m_vDataTemp.Mutable(), temp, kTempRowSize,
+                 [](const uint8_t* p, DataTemp_Struct& row, TimeText::Day& day) {
+                     p = RowHead(p, row.m_fControlLoad, row.m_strTime, row.m_fLoad, row.m_fPressure,
+                                 row.m_fOilPressure, day);
+                     p = RowFloats(p, row.m_fDisp, 16);
+                     row.m_nValue1 = static_cast<int32_t>(CByteReader::LoadU32(p));
+                     row.m_nValue2 = static_cast<int32_t>(CByteReader::LoadU32(p + 4));
+                 });
         if (!tempPinned)
             rec.m_vDataTemp.Unpin();
     }

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <cstddef>
+#include <cstring>
 
 // Text drawing flags of a cell's format (the values of the system's text-drawing call).
 namespace gridfmt {
@@ -101,6 +102,18 @@ public:
     // The same for a Latin-1 text given by its characters (no string is made when it fits).
     void SetLatin1Text(const char* text, int nLength);
     void ClearText();
+    // Whether the cell holds this text.
+    bool HasText(const QString& text) const {
+        return (m_nFlags & TextIsString) ? *m_Text.str == text
+                                         : QLatin1String(m_Text.chars, m_nTextLen) == text;
+    }
+    bool HasText(const char* text, int nLength) const {
+        if (nLength < 0)
+            return false;
+        return (m_nFlags & TextIsString)
+                   ? *m_Text.str == QLatin1String(text, nLength)
+                   : nLength == m_nTextLen && std::memcmp(m_Text.chars, text, std::size_t(nLength)) == 0;
+    }
     bool IsTextEmpty() const {
         return (m_nFlags & TextIsString) ? m_Text.str->isEmpty() : m_nTextLen == 0;
     }

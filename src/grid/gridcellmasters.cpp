@@ -21,6 +21,18 @@ const CCellID* CGridCellMasters::Find(int nRow, int nCol) const {
     return run ? &run->master : nullptr;
 }
 
+std::vector<CCellID> CGridCellMasters::Masters() const {
+    std::vector<CCellID> masters;
+    for (const Runs& runs : m_Cols)
+        for (const auto& entry : runs)
+            masters.push_back(entry.second.master);
+    std::sort(masters.begin(), masters.end(), [](const CCellID& a, const CCellID& b) {
+        return a.row != b.row ? a.row < b.row : a.col < b.col;
+    });
+    masters.erase(std::unique(masters.begin(), masters.end()), masters.end());
+    return masters;
+}
+
 void CGridCellMasters::Set(int nCol, int nFirst, int nLast, const CCellID& master) {
     if (nCol < 0 || nFirst > nLast)
         return;

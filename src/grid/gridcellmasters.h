@@ -35,6 +35,8 @@ public:
     // Two rows exchange their cells.
     void SwapRows(int a, int b);
     void Clear() { m_Cols.clear(); }
+    // Every master there is, once each, in order of rows and then columns.
+    std::vector<CCellID> Masters() const;
     bool IsEmpty() const { return m_Cols.empty(); }
 
 private:

@@ -9,9 +9,13 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHash>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 GridShellHooks& Hooks() {
@@ -20,6 +24,16 @@ GridShellHooks& Hooks() {
 }
 quint32 SelKey(int row, int col) {
     return static_cast<quint32>(col) * 65536u + static_cast<quint32>(row);
+}
+// What of a cell besides its text its measured width depends on: its style (the font among it)
+// and its image.
+struct CellLook {
+    quint32 style;
+    int image;
+    bool operator==(const CellLook&) const = default;
+};
+CellLook LookOf(const CGridCell& cell) {
+    return {cell.GetStyleIndex(), cell.GetImage()};
 }
 // Applies set to the cell at (nRow, nCol); false when there is no such cell.
 template <typename Set> bool SetCellValue(const CGridCtrl& grid, int nRow, int nCol, Set set) {
@@ -34,7 +48,7 @@ template <typename Set> bool SetCellValue(const CGridCtrl& grid, int nRow, int n
 bool BlockIsFree(const CGridCtrl& grid, int r, int c, int n, int m) {
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= m; ++j) {
-            const CGridCell* cell = grid.GetCell(r + i, c + j);
+            const CGridCell* cell = grid.CellForBlocks(r + i, c + j);
             if (cell->m_nCovered == 1 || cell->GetRowSpan() > 0 || cell->GetColSpan() > 0)
                 return false;
         }
@@ -54,7 +68,7 @@ template <typename Fn> void ForEachCoveredCell(const CGridCtrl& grid, int r, int
         for (int j = 0; j <= m; ++j) {
             if (i == 0 && j == 0)
                 continue;
-            if (CGridCell* cell = grid.GetCell(r + i, c + j))
+            if (CGridCell* cell = grid.CellForBlocks(r + i, c + j))
                 fn(*cell, i, j);
         }
 }
@@ -138,10 +152,18 @@ int CGridCtrl::ShowMessageBox(const QString& text, const QString& caption, unsig
 // --- font -------------------------------------------------------------------------------------
 
 void CGridCtrl::OnSetFont(const QFont& font) {
+    ++m_nCellsVersion;
     m_Font = font;
     m_nFontIndex = CGridFont::Intern(font);
     for (CGridCell::Id id : m_RowData)
-        CGridCell::At(id)->SetFontIndex(m_nFontIndex);
+        if (id)
+            CGridCell::At(id)->SetFontIndex(m_nFontIndex);
+    for (RowsOnDemand& rows : m_arRowsOnDemand)
+        for (quint32& style : rows.styles) {
+            CGridCellStyle s = CGridCellStyle::At(style);
+            s.nFont = m_nFontIndex;
+            style = CGridCellStyle::Intern(s);
+        }
     SetFontMetrics(font);
 }
 
@@ -243,6 +265,8 @@ void CGridCtrl::CreateRowCells(int nFirst, int nLast) {
 void CGridCtrl::EmptyCell(CGridCell* pCell, int, int) {
     if (!pCell)
         return;
+    if (!pCell->IsTextEmpty())
+        ++m_nCellsVersion;
     pCell->m_nState = 0;
     pCell->ClearText();
 }
@@ -252,7 +276,84 @@ CGridCell* CGridCtrl::GetCell(int nRow, int nCol) const {
         return nullptr;
     if (nRow >= m_RowData.Rows() || nCol >= m_RowData.Cols())
         return nullptr;
-    return m_RowData[nRow][nCol];
+    if (m_nRowsWaiting > 0 && m_arRowWaiting[std::size_t(nRow)])
+        WriteWaitingRows(nRow);
+    if (CGridCell* cell = m_RowData[nRow][nCol])
+        return cell;
+    return MakeCellOnDemand(nRow, nCol);
+}
+
+CGridCell* CGridCtrl::CellForBlocks(int nRow, int nCol) const {
+    if (nRow < 0 || nRow >= m_nRows || nCol < 0 || nCol >= m_nCols)
+        return nullptr;
+    if (nRow >= m_RowData.Rows() || nCol >= m_RowData.Cols())
+        return nullptr;
+    if (CGridCell* cell = m_RowData[nRow][nCol])
+        return cell;
+    return MakeCellOnDemand(nRow, nCol);
+}
+
+CGridCell* CGridCtrl::MakeCellOnDemand(int nRow, int nCol) const {
+    // the rows of the last growth that added this row
+    auto rows = std::upper_bound(m_arRowsOnDemand.begin(), m_arRowsOnDemand.end(), nRow,
+                                 [](int r, const RowsOnDemand& d) { return r < d.first; });
+    if (rows == m_arRowsOnDemand.begin())
+        return nullptr; // every cell above the rows on demand is made with its row
+    --rows;
+    const auto c = static_cast<std::size_t>(nCol);
+    const CGridCell::Id id = CGridCell::Make(CGridCell::StyleIndex{rows->styles[c]});
+    CGridCell* cell = CGridCell::At(id);
+    cell->m_nLock = rows->lock[c];
+    cell->m_nCovered = rows->covered[c];
+    m_RowData[nRow].Set(nCol, id);
+    --m_nCellsOnDemand;
+    return cell;
+}
+
+void CGridCtrl::WriteWaitingRows(int nRow) const {
+    // a stretch of the waiting rows from this one on: the rows a view shows at once come in one
+    // call
+    constexpr int kStretch = 64;
+    int last = nRow;
+    while (last < m_nRows && last < nRow + kStretch && m_arRowWaiting[std::size_t(last)]) {
+        m_arRowWaiting[std::size_t(last)] = 0;
+        --m_nRowsWaiting;
+        ++last;
+    }
+    if (last > nRow && m_RowFill) {
+        const RowFill fill = m_RowFill; // a fill may end in a new one
+        fill(nRow, last);
+    }
+}
+
+void CGridCtrl::SetRowsOnDemand(int nFirst, int nLast, RowFill fill) {
+    nFirst = std::clamp(nFirst, 0, m_nRows);
+    nLast = std::clamp(nLast, nFirst, m_nRows);
+    // the rows the fill before left waiting outside the new ones are written as it had them
+    for (int r = 0; r < m_nRows && m_nRowsWaiting > 0; ++r)
+        if ((r < nFirst || r >= nLast) && m_arRowWaiting[std::size_t(r)])
+            WriteWaitingRows(r);
+    m_RowFill = std::move(fill);
+    m_arRowWaiting.resize(std::size_t(m_nRows), 0);
+    for (int r = nFirst; r < nLast; ++r)
+        if (!m_arRowWaiting[std::size_t(r)]) {
+            m_arRowWaiting[std::size_t(r)] = 1;
+            ++m_nRowsWaiting;
+        }
+    if (m_nRowsWaiting == 0)
+        m_RowFill = nullptr;
+    ++m_nCellsVersion;
+}
+
+void CGridCtrl::MakeAllRows() {
+    for (int r = 0; r < m_nRows && m_nRowsWaiting > 0; ++r)
+        if (m_arRowWaiting[std::size_t(r)])
+            WriteWaitingRows(r);
+    for (int r = 0; r < m_nRows && m_nCellsOnDemand > 0; ++r)
+        for (int c = 0; c < m_nCols; ++c)
+            CellForBlocks(r, c);
+    m_arRowsOnDemand.clear();
+    m_RowFill = nullptr;
 }
 
 bool CGridCtrl::IsValid(int nRow, int nCol) const {
@@ -265,8 +366,12 @@ bool CGridCtrl::SetItemLatin1(const GridItem_Struct* pItem, const char* text, in
     CGridCell* cell = GetCell(pItem->row, pItem->col);
     if (!cell)
         return false;
+    const CellLook before = LookOf(*cell);
+    const bool sameText = cell->HasText(text, nLength);
     cell->SetLatin1Text(text, nLength);
     ApplyItem(cell, pItem);
+    if (!sameText || !(LookOf(*cell) == before))
+        ++m_nCellsVersion;
     return true;
 }
 
@@ -276,9 +381,15 @@ bool CGridCtrl::SetItem(const GridItem_Struct* pItem) {
     CGridCell* cell = GetCell(pItem->row, pItem->col);
     if (!cell)
         return false;
-    if (pItem->mask & GridItem_Struct::MaskText)
+    const CellLook before = LookOf(*cell);
+    bool sameText = true;
+    if (pItem->mask & GridItem_Struct::MaskText) {
+        sameText = cell->HasText(pItem->szText);
         cell->SetText(pItem->szText);
+    }
     ApplyItem(cell, pItem);
+    if (!sameText || !(LookOf(*cell) == before))
+        ++m_nCellsVersion;
     return true;
 }
 
@@ -339,7 +450,11 @@ QString CGridCtrl::GetItemText(int nRow, int nCol) const {
 }
 
 bool CGridCtrl::SetItemText(int nRow, int nCol, const QString& str) {
-    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.SetText(str); });
+    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) {
+        if (!cell.HasText(str))
+            ++m_nCellsVersion;
+        cell.SetText(str);
+    });
 }
 
 unsigned CGridCtrl::GetItemState(int nRow, int nCol) const {
@@ -371,7 +486,12 @@ unsigned CGridCtrl::GetItemFormat(int nRow, int nCol) const {
 }
 
 bool CGridCtrl::SetItemFormat(int nRow, int nCol, unsigned nFormat) {
-    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.SetFormat(nFormat); });
+    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) {
+        const CellLook before = LookOf(cell);
+        cell.SetFormat(nFormat);
+        if (!(LookOf(cell) == before))
+            ++m_nCellsVersion;
+    });
 }
 
 int CGridCtrl::GetItemImage(int nRow, int nCol) const {
@@ -380,7 +500,12 @@ int CGridCtrl::GetItemImage(int nRow, int nCol) const {
 }
 
 bool CGridCtrl::SetItemImage(int nRow, int nCol, int iImage) {
-    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.SetImage(iImage); });
+    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) {
+        const CellLook before = LookOf(cell);
+        cell.SetImage(iImage);
+        if (!(LookOf(cell) == before))
+            ++m_nCellsVersion;
+    });
 }
 
 QFont CGridCtrl::GetItemFont(int nRow, int nCol) const {
@@ -389,7 +514,12 @@ QFont CGridCtrl::GetItemFont(int nRow, int nCol) const {
 }
 
 bool CGridCtrl::SetItemFont(int nRow, int nCol, const QFont& font) {
-    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) { cell.SetFont(font); });
+    return SetCellValue(*this, nRow, nCol, [&](CGridCell& cell) {
+        const CellLook before = LookOf(cell);
+        cell.SetFont(font);
+        if (!(LookOf(cell) == before))
+            ++m_nCellsVersion;
+    });
 }
 
 QColor CGridCtrl::GetItemBkColour(int nRow, int nCol) const {
@@ -440,7 +570,8 @@ void CGridCtrl::SetModified(bool bModified, int nRow, int nCol) {
     }
     if (!m_bModified) {
         for (CGridCell::Id id : m_RowData)
-            CGridCell::At(id)->m_nState &= ~CGridCell::StateModified;
+            if (id)
+                CGridCell::At(id)->m_nState &= ~CGridCell::StateModified;
     }
 }
 
@@ -456,6 +587,10 @@ void CGridCtrl::RelayoutAfterResize() {
 
 void CGridCtrl::DestroyCell(int nRow, int nCol) {
     CGridCell* cell = m_RowData[nRow][nCol];
+    if (!cell) { // a cell on demand not made yet
+        --m_nCellsOnDemand;
+        return;
+    }
     if (cell->m_nState & CGridCell::StateSelected)
         m_SelectedCellMap.erase(SelKey(nRow, nCol));
     EmptyCell(cell, nRow, nCol);
@@ -463,11 +598,27 @@ void CGridCtrl::DestroyCell(int nRow, int nCol) {
 }
 
 void CGridCtrl::ResizeRows(int nRows) {
+    ++m_nCellsVersion;
     const int nOld = m_nRows;
     m_RowData.SetRows(nRows);
     m_arRowHeights.resize(nRows, m_nDefCellHeight);
-    m_nRows = nRows;
-    CreateRowCells(nOld, nRows);
+    if (!m_arRowWaiting.empty())
+        m_arRowWaiting.resize(std::size_t(nRows), 0);
+    if (m_bCellsOnDemand && nRows > nOld && nOld >= 1 && nOld >= m_nFixedRows && m_nCols > 0) {
+        // The rows' cells are made when first asked for, each as CreateRowCells would make it
+        // now: the first new row takes the formats of the row above, every later one those of
+        // the first.
+        RowsOnDemand rows{nOld, std::vector<quint32>(std::size_t(m_nCols)),
+                          std::vector<qint8>(std::size_t(m_nCols)), std::vector<qint8>(std::size_t(m_nCols))};
+        for (int c = 0; c < m_nCols; ++c)
+            rows.styles[std::size_t(c)] = NewCellStyle(nOld, c);
+        m_arRowsOnDemand.push_back(std::move(rows));
+        m_nCellsOnDemand += std::size_t(nRows - nOld) * std::size_t(m_nCols);
+        m_nRows = nRows;
+    } else {
+        m_nRows = nRows;
+        CreateRowCells(nOld, nRows);
+    }
     RelayoutAfterResize();
 }
 
@@ -497,6 +648,13 @@ bool CGridCtrl::SetRowCount(int nRows) {
         for (auto it = m_PrevSelectedCellMap.begin(); it != m_PrevSelectedCellMap.end();)
             it = it->second.row >= nRows ? m_PrevSelectedCellMap.erase(it) : std::next(it);
         m_CellMasters.TruncateRows(nRows);
+        for (int r = nRows; r < nOld && m_nRowsWaiting > 0; ++r)
+            if (m_arRowWaiting[std::size_t(r)]) {
+                m_arRowWaiting[std::size_t(r)] = 0;
+                --m_nRowsWaiting;
+            }
+        while (!m_arRowsOnDemand.empty() && m_arRowsOnDemand.back().first >= nRows)
+            m_arRowsOnDemand.pop_back();
     }
     ResizeRows(nRows);
     return true;
@@ -507,6 +665,8 @@ bool CGridCtrl::SetColumnCount(int nCols) {
         return false;
     if (nCols == m_nCols)
         return true;
+    ++m_nCellsVersion;
+    MakeAllRows();
     EndOpenEdit();
     if (m_nFixedCols > nCols)
         m_nFixedCols = nCols;
@@ -538,6 +698,8 @@ bool CGridCtrl::SetColumnCount(int nCols) {
 bool CGridCtrl::SetFixedRowCount(int nFixedRows) {
     if (nFixedRows < 0)
         return false;
+    if (nFixedRows != m_nFixedRows)
+        ++m_nCellsVersion;
     if (nFixedRows > m_nRows && !SetRowCount(nFixedRows))
         return false;
     if (m_idCurrentCell.row < nFixedRows)
@@ -550,6 +712,8 @@ bool CGridCtrl::SetFixedRowCount(int nFixedRows) {
 bool CGridCtrl::SetFixedColumnCount(int nFixedCols) {
     if (nFixedCols < 0)
         return false;
+    if (nFixedCols != m_nFixedCols)
+        ++m_nCellsVersion;
     if (nFixedCols > m_nCols && !SetColumnCount(nFixedCols))
         return false;
     if (m_idCurrentCell.col < nFixedCols)
@@ -601,8 +765,11 @@ void CGridCtrl::ApplyPrintHiddenColumns() {
         for (int r = 0; r < m_nRows; ++r) {
             if (r == 0 && col >= m_nLeadingCols)
                 continue;
-            m_RowData[r][col]->m_nCovered = 1;
+            if (CGridCell* cell = m_RowData[r][col])
+                cell->m_nCovered = 1;
         }
+        for (RowsOnDemand& rows : m_arRowsOnDemand) // the rows on demand lie below row 0
+            rows.covered[std::size_t(col)] = 1;
     }
     m_bColPosDirty = true;
 }
@@ -669,12 +836,12 @@ int TextWidth(const CGridCell& cell, const CGridFont& font) {
     if (const char* chars = cell.InlineText(&n)) {
         if (n == 0)
             return 0;
-        if (font.PreparePlain(chars, n, &plain))
+        if (font.MeasurePlain(chars, n, &plain))
             return qRound(plain);
     } else if (const QString* text = cell.StringText()) {
         if (text->isEmpty())
             return 0;
-        if (font.PreparePlain(*text, &plain))
+        if (font.MeasurePlain(*text, &plain))
             return qRound(plain);
     }
     const QFontMetrics& fm = font.Metrics();
@@ -697,6 +864,62 @@ int CGridCtrl::GetCellExtentWidth(int nRow, int nCol) const {
     if (m_pImageList && cell->GetImage() >= 0 && cell->GetImage() < static_cast<int>(m_pImageList->size()))
         width += (*m_pImageList)[cell->GetImage()].width();
     return width;
+}
+
+void CGridCtrl::ForEachCellExtentWidth(const std::function<void(int, int, const CGridCell&, int)>& fn) const {
+    // The widths found so far, by font and text: a short text kept inside its cell by its eight
+    // characters, any other by its string.
+    struct ShortText {
+        quint64 chars;
+        quint32 font;
+        int length;
+        bool operator==(const ShortText&) const = default;
+    };
+    struct ShortTextHash {
+        std::size_t operator()(const ShortText& k) const {
+            return std::hash<quint64>()(k.chars * 0x9E3779B97F4A7C15ull ^
+                                        (quint64(k.font) << 8 | quint64(k.length)));
+        }
+    };
+    std::unordered_map<ShortText, int, ShortTextHash> shortWidths;
+    QHash<std::pair<quint32, QString>, int> stringWidths;
+    for (int r = 0; r < m_nRows; ++r)
+        for (int c = 0; c < m_nCols; ++c) {
+            const CGridCell* cell = GetCell(r, c);
+            if (!cell)
+                continue;
+            const CGridFont& base = CGridFont::At(cell->GetFontIndex());
+            const bool fixed = IsCellFixed(r, c);
+            const quint32 fontIndex = fixed ? base.DemiBoldIndex() : cell->GetFontIndex();
+            const CGridFont& font = fixed ? CGridFont::At(fontIndex) : base;
+            int width = 0;
+            int n = 0;
+            qreal plain = 0;
+            if (const char* chars = cell->InlineText(&n)) {
+                // a text placed glyph by glyph is measured at once; another (one that shaping
+                // changes) once for all the cells that hold it
+                if (n == 0 || font.MeasurePlain(chars, n, &plain)) {
+                    width = n == 0 ? 0 : qRound(plain);
+                } else {
+                    ShortText key{0, fontIndex, n};
+                    std::memcpy(&key.chars, chars, std::size_t(std::min(n, 8)));
+                    const auto [it, added] = shortWidths.try_emplace(key, 0);
+                    if (added)
+                        it->second = TextWidth(*cell, font);
+                    width = it->second;
+                }
+            } else {
+                const auto key = std::make_pair(fontIndex, *cell->StringText());
+                auto it = stringWidths.constFind(key);
+                if (it == stringWidths.constEnd())
+                    it = stringWidths.insert(key, TextWidth(*cell, font));
+                width = it.value();
+            }
+            if (m_pImageList && cell->GetImage() >= 0 &&
+                cell->GetImage() < static_cast<int>(m_pImageList->size()))
+                width += (*m_pImageList)[cell->GetImage()].width();
+            fn(r, c, *cell, width);
+        }
 }
 
 int CGridCtrl::GetCellExtentHeight(int nRow, int nCol) const {
@@ -816,6 +1039,8 @@ void CGridCtrl::ExpandColumnsToFit() {
 // --- rows and columns -------------------------------------------------------------------------
 
 int CGridCtrl::InsertColumn(const QString& strHeading, unsigned nFormat, int nColumn) {
+    ++m_nCellsVersion;
+    MakeAllRows();
     if (nColumn >= 0 && nColumn >= m_nCols)
         return -1;
     EndOpenEdit();
@@ -842,6 +1067,8 @@ int CGridCtrl::InsertColumn(const QString& strHeading, unsigned nFormat, int nCo
 }
 
 int CGridCtrl::InsertRow(const QString& strHeading, int nRow) {
+    ++m_nCellsVersion;
+    MakeAllRows();
     if (nRow >= 0 && nRow >= m_nRows)
         return -1;
     EndOpenEdit();
@@ -866,6 +1093,8 @@ int CGridCtrl::InsertRow(const QString& strHeading, int nRow) {
 }
 
 bool CGridCtrl::DeleteColumn(int nColumn) {
+    ++m_nCellsVersion;
+    MakeAllRows();
     if (nColumn < 0 || nColumn >= m_nCols)
         return false;
     EndOpenEdit();
@@ -888,6 +1117,8 @@ bool CGridCtrl::DeleteColumn(int nColumn) {
 }
 
 bool CGridCtrl::DeleteRow(int nRow) {
+    ++m_nCellsVersion;
+    MakeAllRows();
     if (nRow < 0 || nRow >= m_nRows)
         return false;
     EndOpenEdit();
@@ -910,12 +1141,18 @@ bool CGridCtrl::DeleteRow(int nRow) {
 }
 
 bool CGridCtrl::DeleteAllItems() {
+    ++m_nCellsVersion;
     EndOpenEdit();
     m_SelectedCellMap.clear();
     m_PrevSelectedCellMap.clear();
     for (CGridCell::Id id : m_RowData)
         CGridCell::Drop(id);
     m_RowData.Clear();
+    m_arRowsOnDemand.clear();
+    m_nCellsOnDemand = 0;
+    m_arRowWaiting.clear();
+    m_nRowsWaiting = 0;
+    m_RowFill = nullptr;
     m_CellMasters.Clear();
     m_arRowHeights.clear();
     m_arColWidths.clear();
@@ -939,6 +1176,7 @@ bool CGridCtrl::SortTextItems(int nCol, bool bAscending) {
 bool CGridCtrl::SortTextItems(int nCol, bool bAscending, int low, int high) {
     if (nCol < 0 || nCol >= m_nCols)
         return false;
+    MakeAllRows();
     if (high == -1)
         high = m_nRows - 1;
     if (low >= high)
@@ -963,6 +1201,7 @@ bool CGridCtrl::SortTextItems(int nCol, bool bAscending, int low, int high) {
         }
         if (lo <= hi) {
             if (GetItemText(lo, nCol) != GetItemText(hi, nCol)) {
+                ++m_nCellsVersion;
                 m_RowData.SwapRows(lo, hi);
                 if (!m_CellMasters.IsEmpty())
                     m_CellMasters.SwapRows(lo, hi);
@@ -987,7 +1226,7 @@ void CGridCtrl::MergeCells(int r, int c, int n, int m, int nLock) {
         return;
     if (!BlockIsFree(*this, r, c, n, m))
         return;
-    CGridCell* master = GetCell(r, c);
+    CGridCell* master = CellForBlocks(r, c);
     if (n > 0) {
         master->m_nMergeDown = 1;
         master->SetRowSpan(n);
@@ -1013,7 +1252,7 @@ bool CGridCtrl::JoinCells(int r, int c, int n, int m) {
         return false;
     if (!BlockIsFree(*this, r, c, n, m))
         return false;
-    CGridCell* master = GetCell(r, c);
+    CGridCell* master = CellForBlocks(r, c);
     if (n > 0)
         master->SetRowSpan(n);
     if (m > 0)
@@ -1024,7 +1263,9 @@ bool CGridCtrl::JoinCells(int r, int c, int n, int m) {
 }
 
 void CGridCtrl::UnmergeCells(int r, int c) {
-    CGridCell* master = GetCell(r, c);
+    // a cell not made yet heads no block
+    CGridCell* master =
+        IsValid(r, c) && r < m_RowData.Rows() && c < m_RowData.Cols() ? m_RowData[r][c] : nullptr;
     if (!master || !master->HasSpan())
         return;
     const int n = master->GetRowSpan();
@@ -1054,16 +1295,27 @@ void CGridCtrl::LockColumns(int nFirstCol, int nLastCol) {
     nLastCol = std::min(nLastCol, m_nCols - 1);
     for (int r = 0; r < m_nRows; ++r)
         for (int c = nFirstCol; c <= nLastCol; ++c)
-            m_RowData[r][c]->m_nLock = 1;
+            if (CGridCell* cell = m_RowData[r][c])
+                cell->m_nLock = 1;
+    for (RowsOnDemand& rows : m_arRowsOnDemand)
+        for (int c = nFirstCol; c <= nLastCol; ++c)
+            rows.lock[std::size_t(c)] = 1;
 }
 
 void CGridCtrl::UnlockColumns(int nFirstCol, int nLastCol, int nRows) {
     nFirstCol = std::max(nFirstCol, 0);
     nLastCol = std::min(nLastCol, m_nCols - 1);
     nRows = std::min(nRows, m_nRows);
+    // the cells on demand of the rows unlocked are made first where rows after them stay as they are
+    const bool allRows = nRows >= m_nRows;
     for (int r = 0; r < nRows; ++r)
         for (int c = nFirstCol; c <= nLastCol; ++c)
-            m_RowData[r][c]->m_nLock = 0;
+            if (CGridCell* cell = allRows ? m_RowData[r][c] : CellForBlocks(r, c))
+                cell->m_nLock = 0;
+    if (allRows)
+        for (RowsOnDemand& rows : m_arRowsOnDemand)
+            for (int c = nFirstCol; c <= nLastCol; ++c)
+                rows.lock[std::size_t(c)] = 0;
 }
 
 bool CGridCtrl::IsCellEditable(int nRow, int nCol) const {

@@ -171,6 +171,38 @@ public:
     int GetCellExtentWidth(int nRow, int nCol) const;
     // The height of GetCellExtent alone.
     int GetCellExtentHeight(int nRow, int nCol) const;
+    // GetCellExtentWidth of every cell, row after row: fn(nRow, nCol, cell, width) for each cell
+    // there is. A text is measured once for all the cells that hold it in the same font.
+    void ForEachCellExtentWidth(const std::function<void(int, int, const CGridCell&, int)>& fn) const;
+    // A number that changes whenever something a cell's measured width depends on changes: a
+    // text, a style (its font), an image, the rows, the columns or the fixed ones. A write that
+    // leaves a cell as it was changes nothing. A caller that changes a cell's text or style through
+    // the pointer GetCell gives tells the grid with CellsChanged().
+    quint64 GetCellsVersion() const { return m_nCellsVersion; }
+    void CellsChanged() { ++m_nCellsVersion; }
+
+    // --- rows made and written when they are first needed ------------------------------------
+    // With cells on demand, the rows a growing row count adds below the fixed rows get their
+    // cells only when something first asks for one (each cell as the grid would have made it:
+    // the style its column had for new rows, its column's lock and cover), so that a long table
+    // costs what its shown rows cost. Set before the rows are added.
+    void SetCellsOnDemand(bool b) { m_bCellsOnDemand = b; }
+    // The texts, colours and formats of rows [nFirst, nLast) come from `fill`, which writes them
+    // (SetItem, SetItemLatin1, ...) for the rows [first, last) it is given, and writes every cell
+    // of each: the grid calls it the first time something asks for a cell of such a row (to
+    // paint, measure, copy, print or read it), never twice for a row. What else a cell has (its
+    // block, lock, state) stays the grid's. A new fill takes the place of the one before, whose
+    // rows outside [nFirst, nLast) it writes first.
+    using RowFill = std::function<void(int nFirst, int nLast)>;
+    void SetRowsOnDemand(int nFirst, int nLast, RowFill fill);
+    // Makes every cell and writes every row still waiting for its fill.
+    void MakeAllRows();
+    // The cell at (nRow, nCol) as its block, lock and cover see it: made when it is not yet, its
+    // row not written (null outside the grid).
+    CGridCell* CellForBlocks(int nRow, int nCol) const;
+    bool IsRowWaiting(int nRow) const {
+        return m_nRowsWaiting > 0 && nRow >= 0 && nRow < int(m_arRowWaiting.size()) && m_arRowWaiting[nRow];
+    }
 
     // --- rows and columns -------------------------------------------------------------------
     int InsertColumn(const QString& strHeading,
@@ -209,7 +241,10 @@ public:
     bool IsValid(const CCellRange& range) const { return range.IsValid(m_nRows, m_nCols); }
     bool IsCellFixed(int nRow, int nCol) const { return nRow < m_nFixedRows || nCol < m_nFixedCols; }
     bool IsCellSelected(int nRow, int nCol) const;
-    void SetImageList(const std::vector<QPixmap>* pList) { m_pImageList = pList; }
+    void SetImageList(const std::vector<QPixmap>* pList) {
+        m_pImageList = pList;
+        CellsChanged();
+    }
 
     bool GetModified(int nRow = -1, int nCol = -1) const;
     void SetModified(bool bModified = true, int nRow = -1, int nCol = -1);
@@ -282,6 +317,9 @@ public:
     void UnmergeCells(int nRow, int nCol);
     // The master of a covered cell of a merged or joined block; (0, 0) for a cell without one.
     CCellID GetCellMaster(int nRow, int nCol) const;
+    // The master of every merged or joined block, in order of rows and then columns: the cells
+    // UnmergeCells undoes a block at.
+    std::vector<CCellID> GetBlockMasters() const { return m_CellMasters.Masters(); }
     void LockColumns(int nFirstCol, int nLastCol);
     void UnlockColumns(int nFirstCol, int nLastCol, int nRows);
     bool IsCellEditable(int nRow, int nCol) const;
@@ -525,6 +563,10 @@ protected:
     void RelayoutAfterResize();
     // Takes a cell out of the selection, empties and frees it (its slot is left dangling).
     void DestroyCell(int nRow, int nCol);
+    // Makes the cell of a row added on demand.
+    CGridCell* MakeCellOnDemand(int nRow, int nCol) const;
+    // Writes the rows waiting for their fill from nRow on (a stretch of them).
+    void WriteWaitingRows(int nRow) const;
     void RebuildPositions() const;
     // Sum of the heights of rows [0, nRow) / widths of columns [0, nCol).
     long RowStart(int nRow) const;
@@ -573,6 +615,22 @@ protected:
     const std::vector<QPixmap>* m_pImageList = nullptr;
     CGridCellTable m_RowData;
     CGridCellMasters m_CellMasters; // the masters of the covered cells of blocks
+    quint64 m_nCellsVersion = 0;    // GetCellsVersion
+    // Cells on demand (SetCellsOnDemand): the style of each column's cells made for the rows from
+    // `first` on (the rows added by one growth of the row count), and each column's lock and
+    // cover for them as the grid has set them since.
+    bool m_bCellsOnDemand = false;
+    struct RowsOnDemand {
+        int first;
+        std::vector<quint32> styles;
+        std::vector<qint8> lock, covered;
+    };
+    std::vector<RowsOnDemand> m_arRowsOnDemand;
+    mutable std::size_t m_nCellsOnDemand = 0; // cells not made yet
+    // Rows waiting for their fill.
+    mutable std::vector<char> m_arRowWaiting;
+    mutable int m_nRowsWaiting = 0;
+    RowFill m_RowFill;
     int m_MouseMode = MOUSE_NOTHING;
     QPoint m_LeftClickDownPoint, m_LastMousePoint;
     CCellID m_LeftClickDownCell, m_SelectionStartCell, m_idCurrentCell;

@@ -363,7 +363,7 @@ void CGridCtrl::OnDraw(QPainter& p, const QRect& clip) {
             int y = FH;
             for (int r = vis.GetMinRow(); r <= vis.GetMaxRow(); ++r) {
                 const int h = GetRowHeight(r);
-                if (m_RowData[r][c]->m_nMergeRight) {
+                if (GetCell(r, c)->m_nMergeRight) {
                     if (y > segStart)
                         p.fillRect(QRect(lx, segStart, 1, y - segStart), ink);
                     segStart = y + h;
@@ -389,7 +389,7 @@ void CGridCtrl::OnDraw(QPainter& p, const QRect& clip) {
             int x = FW;
             for (int c = vis.GetMinCol(); c <= vis.GetMaxCol(); ++c) {
                 const int w = GetColumnWidth(c);
-                if (m_RowData[r][c]->m_nMergeDown) {
+                if (GetCell(r, c)->m_nMergeDown) {
                     const int cut = x - 1;
                     if (cut > segStart)
                         p.fillRect(QRect(segStart, ly, cut - segStart, 1), ink);

@@ -92,7 +92,7 @@ void CGridCtrl::SetSelectedRange(int nMinRow, int nMinCol, int nMaxRow, int nMax
         nMaxCol < m_nCols && nMinRow <= nMaxRow && nMinCol <= nMaxCol) {
         for (int r = nMinRow; r <= nMaxRow; ++r)
             for (int c = nMinCol; c <= nMaxCol; ++c) {
-                CGridCell* cell = m_RowData[r][c];
+                CGridCell* cell = GetCell(r, c);
                 if (!(cell->m_nState & CGridCell::StateSelected)) {
                     cell->m_nState |= CGridCell::StateSelected;
                     m_SelectedCellMap.emplace_hint(m_SelectedCellMap.end(), SelKey(r, c), CCellID(r, c));

@@ -791,6 +791,8 @@ void CGridCtrl::HidePrintColumns(const GridPrintColumns_Struct& record, int nMod
             if (CGridCell* cell = m_RowData[r][c])
                 cell->m_nCovered = 0;
         }
+    for (RowsOnDemand& rows : m_arRowsOnDemand) // the rows on demand lie below row 0
+        std::fill(rows.covered.begin(), rows.covered.end(), qint8(0));
     ApplyPrintHiddenColumns();
 }
 

@@ -141,7 +141,7 @@ inline ushort Code(char c) {
 }
 } // namespace
 
-template <typename Ch> bool CGridFont::Prepare(const Ch* s, int n, qreal* pWidth) const {
+template <bool Draw, typename Ch> bool CGridFont::Prepare(const Ch* s, int n, qreal* pWidth) const {
     if (!m_bGlyphsBuilt)
         BuildGlyphs();
     if (!m_pPairs || n <= 0)
@@ -159,13 +159,17 @@ template <typename Ch> bool CGridFont::Prepare(const Ch* s, int n, qreal* pWidth
             if (!PairIsPlain(Code(s[i]), Code(s[i + 1])))
                 return false;
     }
-    m_vGlyphs.resize(n);
-    m_vPositions.resize(n);
+    if constexpr (Draw) {
+        m_vGlyphs.resize(n);
+        m_vPositions.resize(n);
+    }
     qreal x = 0;
     for (int i = 0; i < n; ++i) {
         const ushort c = Code(s[i]);
-        m_vGlyphs[i] = m_arGlyph[c];
-        m_vPositions[i] = QPointF(x, 0);
+        if constexpr (Draw) {
+            m_vGlyphs[i] = m_arGlyph[c];
+            m_vPositions[i] = QPointF(x, 0);
+        }
         x += m_arAdvance[c];
     }
     *pWidth = x;
@@ -173,11 +177,19 @@ template <typename Ch> bool CGridFont::Prepare(const Ch* s, int n, qreal* pWidth
 }
 
 bool CGridFont::PreparePlain(const QString& text, qreal* pWidth) const {
-    return Prepare(text.constData(), static_cast<int>(text.size()), pWidth);
+    return Prepare<true>(text.constData(), static_cast<int>(text.size()), pWidth);
 }
 
 bool CGridFont::PreparePlain(const char* pLatin1, int nLength, qreal* pWidth) const {
-    return Prepare(pLatin1, nLength, pWidth);
+    return Prepare<true>(pLatin1, nLength, pWidth);
+}
+
+bool CGridFont::MeasurePlain(const QString& text, qreal* pWidth) const {
+    return Prepare<false>(text.constData(), static_cast<int>(text.size()), pWidth);
+}
+
+bool CGridFont::MeasurePlain(const char* pLatin1, int nLength, qreal* pWidth) const {
+    return Prepare<false>(pLatin1, nLength, pWidth);
 }
 
 void CGridFont::DrawPrepared(QPainter& p, QPointF origin) const {

@@ -41,6 +41,9 @@ public:
     // shaping changes (kerning, ligatures).
     bool PreparePlain(const QString& text, qreal* pWidth) const;
     bool PreparePlain(const char* pLatin1, int nLength, qreal* pWidth) const;
+    // The width PreparePlain gives, when it can give one, without preparing the text to draw.
+    bool MeasurePlain(const QString& text, qreal* pWidth) const;
+    bool MeasurePlain(const char* pLatin1, int nLength, qreal* pWidth) const;
     // Draws the text last prepared with its baseline origin at the point, in the painter's pen.
     void DrawPrepared(QPainter& p, QPointF origin) const;
 
@@ -48,7 +51,7 @@ private:
     explicit CGridFont(const QFont& font);
     void BuildGlyphs() const;
     bool PairIsPlain(ushort a, ushort b) const;
-    template <typename Ch> bool Prepare(const Ch* s, int n, qreal* pWidth) const;
+    template <bool Draw, typename Ch> bool Prepare(const Ch* s, int n, qreal* pWidth) const;
 
     QFont m_Font;
     QFontMetrics m_Metrics;

@@ -110,14 +110,19 @@ public:
     std::string Text(std::size_t n, std::size_t nKeep = 0, bool bTrim = true);
     // Text(n, n) into a row's time text; plain ASCII goes without a string made. A field of the
     // files' 19 bytes whose text is plain ASCII with no white space at its ends (every time a
-    // test writes) is taken here, inline, as it stands.
+    // test writes) is taken here, inline, as it stands. `day` is what the times of the rows
+    // before left (TimeText::Day).
     void TimeField(std::size_t n, TimeText& out) {
+        TimeText::Day day;
+        TimeField(n, out, day);
+    }
+    void TimeField(std::size_t n, TimeText& out, TimeText::Day& day) {
         if (n == 19 && Has(19)) {
             const uint8_t* p = Here();
             bool ascii = true;
             const std::size_t len = FieldLength<19>(p, ascii);
             if (ascii && len > 0 && !IsWhite(p[0]) && !IsWhite(p[len - 1])) {
-                out.AssignField<19>(reinterpret_cast<const char*>(p), len);
+                out.AssignField<19>(reinterpret_cast<const char*>(p), len, day);
                 m_nPos += 19;
                 return;
             }

@@ -20,6 +20,10 @@ public:
 
     // Eight NO_READING.
     constexpr FurtherPressures() noexcept : m_id(0) {}
+    // Values its maker sets before anything reads them (see Data_Struct::Unfilled): nothing is
+    // written.
+    struct Unfilled {};
+    explicit FurtherPressures(Unfilled) noexcept {}
     explicit FurtherPressures(const float* values) { Assign(values); }
 
     float operator[](std::size_t k) const { return Values()[k]; }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <charconv>
@@ -17,6 +18,21 @@
 #include <cstring>
 #include <ctime>
 #include <string_view>
+
+// The characters of "%.*f" of a value into `out` (`size` bytes), and their count: the number in
+// fixed notation as the C library prints it (to_chars gives the same characters, without the
+// format string to read); infinities, NaN and a number too long for `out` as snprintf writes them.
+int record_detail::FixedChars(double value, int decimals, char* out, std::size_t size) {
+    if (std::isfinite(value) && decimals >= 0) {
+        const auto r = std::to_chars(out, out + size - 1, value, std::chars_format::fixed, decimals);
+        if (r.ec == std::errc()) {
+            *r.ptr = 0;
+            return int(r.ptr - out);
+        }
+    }
+    const int n = std::snprintf(out, size, "%.*f", decimals, value);
+    return std::clamp(n, 0, int(size) - 1);
+}
 
 namespace {
 
@@ -145,8 +161,8 @@ std::string FormatEpoch(int64_t epoch) {
 // "%.*f" as the C library writes it (a rounded difference reads these back).
 std::string FormatFixedRaw(double value, int decimals) {
     char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
+    return std::string(buffer,
+                       std::size_t(record_detail::FixedChars(value, decimals, buffer, sizeof buffer)));
 }
 
 // The same as a text to show: without the sign of a negative zero.
@@ -293,8 +309,9 @@ std::string FormatHalfUp(float fValue, int nDecimals) {
         c += 1.0;
     const float q = static_cast<float>(c / scale[nDecimals - 1]);
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", nDecimals, static_cast<double>(q));
-    std::string text = sign + buffer;
+    std::string text =
+        sign + std::string(buffer, std::size_t(record_detail::FixedChars(static_cast<double>(q), nDecimals,
+                                                                         buffer, sizeof buffer)));
     DropNegativeZero(text); // a value that reads zero carries no sign
     return text;
 }

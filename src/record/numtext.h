@@ -15,6 +15,9 @@
 
 namespace record_detail {
 
+// The characters of "%.*f" of a value into `out` (`size` bytes, zero-ended), and their count.
+int FixedChars(double value, int decimals, char* out, std::size_t size);
+
 // For a number text out of the range of a double: whether it is too small (rather than too
 // large), from the decimal position of its first significant digit and its exponent.
 inline bool BelowDoubleRange(const char* p, const char* end) {

@@ -39,7 +39,8 @@ struct Data_Struct {
     // file's columns), so that the row's memory is written once: nothing is written here. A
     // debug build fills the row with a pattern, so that a field left unwritten shows in tests.
     struct Unfilled {};
-    explicit Data_Struct(Unfilled) noexcept : m_strTime(TimeText::Unfilled{}) {
+    explicit Data_Struct(Unfilled) noexcept
+        : m_strTime(TimeText::Unfilled{}), m_fPressure(FurtherPressures::Unfilled{}) {
 #ifndef NDEBUG
         std::memset(static_cast<void*>(this), kUnfilledByte, sizeof *this);
 #endif

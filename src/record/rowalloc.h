@@ -3,7 +3,8 @@
 // value default-initialises its new elements instead of value-initialising them. A row type
 // with member initializers is made as its constructor says; a number (the derived series) is
 // left unwritten, so a list that its owner overwrites at once is not cleared first. A large
-// block is backed with large pages where the system has them.
+// block is backed with large pages where the system has them, and a very large one freed is
+// kept for the next list of its size (platform::AllocateBlock).
 #include "platform/core/heap.h"
 
 #include <cstddef>
@@ -24,10 +25,14 @@ public:
     template <class U> RowAllocator(const RowAllocator<U>&) noexcept {}
 
     T* allocate(std::size_t n) {
-        T* const p = std::allocator<T>::allocate(n);
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        T* const p = static_cast<T*>(platform::AllocateBlock(n * sizeof(T)));
         platform::AdviseLargePages(p, n * sizeof(T));
         return p;
     }
+    void deallocate(T* p, std::size_t n) noexcept { platform::FreeBlock(p, n * sizeof(T)); }
 
     template <class U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
         ::new (static_cast<void*>(p)) U;

@@ -261,9 +261,10 @@ std::size_t CharCount(std::string_view s) {
         return false;
         // a text of plain ASCII has a character per byte; others are counted
 #if defined(__SSE2__)
-    // the high bits of all 32 bytes of the text at once: beyond the text they are clear (zeros
-    // and the length), and a set one there would only send the text to the count
-    static_assert(sizeof(TimeText) == 32);
+    // the high bits of the first 32 bytes of the text at once (its characters, their zeros and
+    // its length): beyond the text they are clear, and a set one there would only send the text
+    // to the count
+    static_assert(TimeText::kCapacity + 2 == 32 && sizeof(TimeText) >= 32);
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&text));
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&text) + 1);
     const bool ascii = _mm_movemask_epi8(_mm_or_si128(low, high)) == 0;
@@ -711,37 +712,10 @@ inline bool StartsMarkLevel(const float* loads, std::size_t i) {
 }
 
 // Seconds of a full date-time "YYYY-MM-DD HH:MM:SS" on the calendar of the text (the readings of
-// one test are only compared with each other); false for any other text.
-bool CalendarSeconds(const TimeText& text, int64_t& seconds) {
-    if (text.size() != 19)
-        return false;
-    const char* p = text.data();
-    auto number = [p](int at, int count, int& out) {
-        out = 0;
-        for (int j = 0; j < count; ++j) {
-            const char c = p[at + j];
-            if (c < '0' || c > '9')
-                return false;
-            out = out * 10 + (c - '0');
-        }
-        return true;
-    };
-    int y, mo, d, h, mi, sec;
-    if (!number(0, 4, y) || p[4] != '-' || !number(5, 2, mo) || p[7] != '-' || !number(8, 2, d) ||
-        p[10] != ' ' || !number(11, 2, h) || p[13] != ':' || !number(14, 2, mi) || p[16] != ':' ||
-        !number(17, 2, sec))
-        return false;
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 59)
-        return false;
-    // days since 1970-01-01 of the proleptic Gregorian date
-    const int yy = y - (mo <= 2 ? 1 : 0);
-    const int era = yy / 400;
-    const int yoe = yy - era * 400;
-    const int doy = (153 * (mo > 2 ? mo - 3 : mo + 9) + 2) / 5 + d - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    const int64_t days = int64_t(era) * 146097 + doe - 719468;
-    seconds = days * 86400 + h * 3600 + mi * 60 + sec;
-    return true;
+// one test are only compared with each other); false for any other text. Read when the text was
+// set (with the row).
+inline bool CalendarSeconds(const TimeText& text, int64_t& seconds) {
+    return text.CalendarSeconds(seconds);
 }
 
 // Whether row 0 is the starting row this program writes when it starts a test: at the first

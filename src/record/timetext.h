@@ -7,6 +7,11 @@
 // character that fits (never inside a character), so it cannot overflow. It offers the
 // std::string operations the program uses on time texts and converts to std::string and
 // std::string_view where one is needed.
+//
+// A text that is a date-time "YYYY-MM-DD HH:MM:SS" is read once, when it is set (as a file's row
+// is read), and its seconds kept beside it (CalendarSeconds): the durations of a long test are
+// worked out from its rows without reading their texts again.
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,7 +25,7 @@ public:
     static constexpr std::size_t kCapacity = 30;
     static constexpr std::size_t npos = std::string::npos;
 
-    constexpr TimeText() : m_text{}, m_size(0) {}
+    constexpr TimeText() : m_text{}, m_size(0), m_nSeconds(kNotDateTime) {}
     // A text whose maker writes it whole at once (see Data_Struct::Unfilled): nothing is written.
     struct Unfilled {};
     explicit TimeText(Unfilled) noexcept {}
@@ -45,12 +50,96 @@ public:
     // The text of a field of N bytes, its first n (n <= N) bytes: the field is copied whole and
     // what follows the text cleared, so that a fixed width costs no copy of a varying length.
     template <std::size_t N> void AssignField(const char* field, std::size_t n) {
-        static_assert(N <= kCapacity);
-        std::memcpy(m_text, field, N);
-        std::memset(m_text + N, 0, sizeof m_text - N);
-        if (n < N)
-            std::memset(m_text + n, 0, N - n);
-        m_size = static_cast<uint8_t>(n);
+        CopyField<N>(field, n);
+        Stamp({field, n}); // read from the field: the text was only just written
+    }
+    // What the reading of consecutive rows' times keeps from one to the next: the day of the
+    // date-time read last, so that a time of the same day reads its time of day only.
+    class Day {
+    private:
+        friend class TimeText;
+        char date[11] = {}; // "YYYY-MM-DD "
+        int64_t start = 0;  // its seconds (ReadCalendarSeconds)
+        bool known = false;
+    };
+    // AssignField for the time of the row after the one `day` read last.
+    template <std::size_t N> void AssignField(const char* field, std::size_t n, Day& day) {
+        CopyField<N>(field, n);
+        if (n == 19 && day.known && std::memcmp(field, day.date, 11) == 0) {
+            const int seconds = ClockSeconds(field + 11);
+            m_nSeconds = seconds < 0 ? kNotDateTime : Kept(day.start + seconds);
+            return;
+        }
+        int64_t seconds = 0;
+        int ofDay = 0;
+        if (!ReadCalendarSeconds({field, n}, seconds, &ofDay)) {
+            m_nSeconds = kNotDateTime;
+            return;
+        }
+        m_nSeconds = Kept(seconds);
+        std::memcpy(day.date, field, 11);
+        day.start = seconds - ofDay;
+        day.known = true;
+    }
+
+    // The date-time the text holds, "YYYY-MM-DD HH:MM:SS" and nothing else, as seconds on its own
+    // calendar (the days since 1970-01-01 of the proleptic Gregorian calendar times 86400, plus
+    // the time of day; no time zone: the readings of one test are compared with each other only).
+    // False for any other text. The seconds were read when the text was set.
+    bool CalendarSeconds(int64_t& seconds) const {
+        if (m_nSeconds > kFarDateTime) {
+            seconds = kEpoch + m_nSeconds;
+            return true;
+        }
+        return m_nSeconds == kFarDateTime && ReadCalendarSeconds(view(), seconds);
+    }
+    // The same for any text: its seconds, read now (and those of its time of day).
+    static bool ReadCalendarSeconds(std::string_view text, int64_t& seconds, int* ofDay = nullptr) {
+        if (text.size() != 19)
+            return false;
+        // The 19 characters as three words, "YYYY-MM-" "DD HH:MM" "M:SS" (the last overlaps the
+        // second by a character), their separators and digits checked a word at a time.
+        const char* p = text.data();
+        const uint64_t a = Load64(p), b = Load64(p + 8);
+        const uint64_t c = Load64(p + 11) >> 32; // characters 15 to 18
+        constexpr uint64_t kSepA = 0xFF0000FF00000000ull, kSepB = 0x0000FF0000FF0000ull, kSepC = 0xFF00ull;
+        if ((a & kSepA) != ((uint64_t('-') << 56) | (uint64_t('-') << 32)) ||
+            (b & kSepB) != ((uint64_t(':') << 40) | (uint64_t(' ') << 16)) ||
+            (c & kSepC) != (uint64_t(':') << 8))
+            return false;
+        // every other byte '0' to '9': its high half 3, and still 3 with 6 added
+        auto digits = [](uint64_t word, uint64_t separators) {
+            constexpr uint64_t kZeros = 0x3030303030303030ull, kHigh = 0xF0F0F0F0F0F0F0F0ull;
+            const uint64_t x = (word & ~separators) | (kZeros & separators);
+            return (x & kHigh) == kZeros && ((x + 0x0606060606060606ull) & kHigh) == kZeros;
+        };
+        if (!digits(a, kSepA) || !digits(b, kSepB) || !digits(c | 0x3030303000000000ull, kSepC))
+            return false;
+        auto at = [](uint64_t word, int k) { return static_cast<int>((word >> (8 * k)) & 0xFF) - '0'; };
+        const int y = at(a, 0) * 1000 + at(a, 1) * 100 + at(a, 2) * 10 + at(a, 3);
+        const int mo = at(a, 5) * 10 + at(a, 6);
+        const int d = at(b, 0) * 10 + at(b, 1);
+        const int h = at(b, 3) * 10 + at(b, 4);
+        const int mi = at(b, 6) * 10 + at(b, 7);
+        const int sec = at(c, 2) * 10 + at(c, 3);
+        if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 59)
+            return false;
+        // days since 1970-01-01 of the proleptic Gregorian date (a year before the first as if
+        // its days counted from the first year's start)
+        const int yy = y - (mo <= 2 ? 1 : 0);
+        const unsigned doy = (153u * unsigned(mo > 2 ? mo - 3 : mo + 9) + 2u) / 5u + unsigned(d) - 1u;
+        int64_t days = 0;
+        if (yy >= 0) {
+            const unsigned era = unsigned(yy) / 400u, yoe = unsigned(yy) % 400u;
+            days = int64_t(era) * 146097 + int64_t(yoe * 365u + yoe / 4u - yoe / 100u + doy) - 719468;
+        } else {
+            days = int64_t(yy) * 365 + int64_t(doy) - 719468;
+        }
+        const int clock = h * 3600 + mi * 60 + sec;
+        seconds = days * 86400 + clock;
+        if (ofDay)
+            *ofDay = clock;
+        return true;
     }
 
     const char* c_str() const { return m_text; }
@@ -117,8 +206,62 @@ private:
             std::memmove(m_text, s.data(), n);
         std::memset(m_text + n, 0, sizeof m_text - n);
         m_size = static_cast<uint8_t>(n);
+        Stamp(view());
     }
 
+    // The seconds of the text's date-time are kept from this moment (2000-01-01 00:00:00) in 32
+    // bits, which hold the years 1932 to 2067; a date-time of another year is marked and read
+    // again when it is asked for.
+    static constexpr int64_t kEpoch = 946684800;
+    // Eight characters as a word, the first in its lowest byte.
+    static uint64_t Load64(const char* p) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        v = __builtin_bswap64(v);
+#endif
+        return v;
+    }
+    static constexpr int32_t kNotDateTime = INT32_MIN;
+    static constexpr int32_t kFarDateTime = INT32_MIN + 1;
+    void Stamp(std::string_view text) {
+        int64_t seconds = 0;
+        m_nSeconds = ReadCalendarSeconds(text, seconds) ? Kept(seconds) : kNotDateTime;
+    }
+    // What is kept of a date-time's seconds.
+    static int32_t Kept(int64_t seconds) {
+        return seconds - kEpoch > kFarDateTime && seconds - kEpoch <= INT32_MAX
+                   ? static_cast<int32_t>(seconds - kEpoch)
+                   : kFarDateTime;
+    }
+    // The seconds of the day of a clock time "HH:MM:SS" at p, or -1 for anything else.
+    static int ClockSeconds(const char* p) {
+        const uint64_t w = Load64(p);
+        constexpr uint64_t kSep = 0x0000FF0000FF0000ull, kZeros = 0x3030303030303030ull,
+                           kHigh = 0xF0F0F0F0F0F0F0F0ull;
+        if ((w & kSep) != ((uint64_t(':') << 40) | (uint64_t(':') << 16)))
+            return -1;
+        const uint64_t x = (w & ~kSep) | (kZeros & kSep);
+        if ((x & kHigh) != kZeros || ((x + 0x0606060606060606ull) & kHigh) != kZeros)
+            return -1;
+        auto at = [w](int k) { return static_cast<int>((w >> (8 * k)) & 0xFF) - '0'; };
+        const int h = at(0) * 10 + at(1), mi = at(3) * 10 + at(4), sec = at(6) * 10 + at(7);
+        if (h > 23 || mi > 59 || sec > 59)
+            return -1;
+        return h * 3600 + mi * 60 + sec;
+    }
+    template <std::size_t N> void CopyField(const char* field, std::size_t n) {
+        static_assert(N <= kCapacity);
+        std::memcpy(m_text, field, N);
+        std::memset(m_text + N, 0, sizeof m_text - N);
+        if (n < N)
+            std::memset(m_text + n, 0, N - n);
+        m_size = static_cast<uint8_t>(n);
+    }
+
+    // The text and its length come first: the 32 bytes of both are read at once (see
+    // testdata_tables.cpp).
     char m_text[kCapacity + 1]; // zero-terminated, zero-filled after the text
     uint8_t m_size;
+    int32_t m_nSeconds; // the seconds of its date-time since kEpoch, or kNotDateTime, kFarDateTime
 };

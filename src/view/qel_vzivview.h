@@ -281,6 +281,9 @@ public:
     void RepaintGrids() override;
 
     // ---- members ----
+    // The detail table's rows of an analysed test are written when first needed (the rows a
+    // table shows); false writes every row at each refill.
+    bool m_bDetailOnDemand = true;
     int m_nLiveRowCount = 0;
     // Whether the detail table of a running test keeps its newest line in view as readings
     // arrive, and the table's scroll position as the live refresh left it: a position that
@@ -502,6 +505,48 @@ private:
     int LoadDecimals() const;
     void ComputeReversed(bool bClearToo);
     void FillSummaryRows();
+    // RefillTables for the rows of a long analysed test: leaves the detail table's rows to be
+    // written when first needed, each as the refill writes it. False (nothing done) where the
+    // refill writes them at once: a running or hand-recorded test, a cyclic one, a record whose
+    // tables do not cover every row.
+    bool FillDetailRowsOnDemand(int nRaw, int n);
+    // The rows of the detail table written at once: those of the first data block, then the test
+    // rows (n of them, those not hidden).
+    void FillDetailRows(int nRaw, int n, const std::vector<char>& hidden);
+    // MergeEqualCells for rows left to be written when first needed: the control loads' texts
+    // from the rows they show.
+    void MergeEqualLoadsOnDemand(int nRaw, int n);
+    // The widths of the summary's texts, cell by cell (-1: no cell), measured while its texts and
+    // their looks stay as they were (FitSummaryColumns), and what a fit takes of them: each
+    // column's widest text, the widest of its shown cells that stand in it alone, and the texts
+    // over several columns.
+    struct SummaryTextWidths {
+        bool valid = false;
+        quint64 version = 0;
+        int rows = 0, cols = 0;
+        std::vector<int> cell;
+        std::vector<int> widest, alone;
+        std::vector<char> hasAlone;
+        struct Block {
+            int first, last, text;
+        };
+        std::vector<Block> blocks;
+    };
+    SummaryTextWidths m_SummaryWidths;
+    // What the summary's rows were last written from (FillSummaryRows), and the grid's cells
+    // version right after.
+    struct SummarySource {
+        bool cyclic = false, both = false;
+        float A = 1.0f, gauge = 0.0f;
+        int Dd = 0, dec = 0, columns = 0;
+        std::vector<Ztable_Struct> z, zB;
+        std::vector<CZtable_Struct> cz, czB;
+        bool operator==(const SummarySource& o) const;
+    };
+    SummarySource m_SummarySource;
+    bool m_bSummaryWritten = false;
+    quint64 m_nSummaryWrittenVersion = 0;
+    const SummaryTextWidths& MeasureSummaryTexts();
     void ReadBack();
     void ApplyMeasuredFactor(CTestData& rec, int nRow, bool bRaw);
     bool IsPressureColumnFlat(const RowVector& rows) const;

@@ -9,7 +9,11 @@
 #include "view/viewcolumns.h"
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 using namespace gridfmt;
@@ -76,23 +80,27 @@ void CQEL_VZIVView::SetSummaryHead() {
     const bool self = doc->m_InitSetDlg.m_strComboExpType == g_strExpSelfBalanced || m_nTestType == 3;
     const QString unit =
         doc->m_InitSetDlg.m_nKp == 1 ? QStringLiteral("荷载(kPa)") : QStringLiteral("荷载(kN)");
-    for (int r = 0; r < g->GetRowCount(); ++r)
-        for (int c = 0; c < g->GetColumnCount(); ++c)
-            g->UnmergeCells(r, c);
+    for (const CCellID& master : g->GetBlockMasters())
+        g->UnmergeCells(master.row, master.col);
     const int fixed = cyclic ? 3 : 2;
     int cols = cyclic ? (both ? 15 : 11) : (both ? (horizontal ? 10 : 8) : 6);
     g->SetRowCount(std::max(g->GetRowCount(), fixed));
     g->SetColumnCount(cols);
     g->SetFixedRowCount(fixed);
     g->SetFixedColumnCount(0);
+    // The heads are laid out here and written once each, every other head cell empty: a refill
+    // that lays out the same heads leaves the texts as they were.
+    std::vector<QString> heads(std::size_t(fixed) * std::size_t(cols));
+    auto head = [&](int r, int c, const QString& t) {
+        if (r < fixed && c < cols)
+            heads[std::size_t(r) * std::size_t(cols) + std::size_t(c)] = t;
+    };
     for (int r = 0; r < fixed; ++r)
-        for (int c = 0; c < cols; ++c) {
-            g->SetItemText(r, c, QString());
+        for (int c = 0; c < cols; ++c)
             g->SetItemFormat(r, c, kHeadFormat);
-        }
-    auto set = [&](int r, int c, const char* t) { g->SetItemText(r, c, QString::fromUtf8(t)); };
-    g->SetItemText(0, 0, QString::fromStdString(g_strSerialNo));
-    g->SetItemText(0, 1, unit);
+    auto set = [&](int r, int c, const char* t) { head(r, c, QString::fromUtf8(t)); };
+    head(0, 0, QString::fromStdString(g_strSerialNo));
+    head(0, 1, unit);
     set(0, 2, "历时(min)");
     if (!cyclic) {
         const char* disp = nUp == 0 ? (self         ? "向下位移(mm)"
@@ -181,10 +189,26 @@ void CQEL_VZIVView::SetSummaryHead() {
         g->JoinCells(1, 7, 0, 1);
         g->JoinCells(1, 9, 0, 1);
     }
-    g->AutoSizeColumns();
-    if (!cyclic && both && horizontal)
-        for (int c = 1; c < cols; ++c)
-            g->SetColumnWidth(c, 100);
+    for (int r = 0; r < fixed; ++r)
+        for (int c = 0; c < cols; ++c)
+            g->SetItemText(r, c, heads[std::size_t(r) * std::size_t(cols) + std::size_t(c)]);
+    // The column widths are the fit's, once the rows are written (FillSummaryRows).
+}
+
+namespace {
+// Whether two lists hold the same values, bit for bit.
+template <class T> bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+} // namespace
+
+bool CQEL_VZIVView::SummarySource::operator==(const SummarySource& o) const {
+    return cyclic == o.cyclic && both == o.both &&
+           std::bit_cast<uint32_t>(A) == std::bit_cast<uint32_t>(o.A) &&
+           std::bit_cast<uint32_t>(gauge) == std::bit_cast<uint32_t>(o.gauge) && Dd == o.Dd && dec == o.dec &&
+           columns == o.columns && SameBytes(z, o.z) && SameBytes(zB, o.zB) && SameBytes(cz, o.cz) &&
+           SameBytes(czB, o.czB);
 }
 
 void CQEL_VZIVView::FillSummaryRows() {
@@ -201,6 +225,25 @@ void CQEL_VZIVView::FillSummaryRows() {
     const int fixed = cyclic ? 3 : 2;
     const int lines = cyclic ? int(rec.m_vCZtable.size()) : int(rec.m_vZtable.size());
     g->SetRowCount(fixed + lines);
+    // What the rows are written from: rows written from the same, into cells nothing has written
+    // since, are written already.
+    SummarySource source;
+    source.cyclic = cyclic;
+    source.both = both;
+    source.A = A;
+    source.Dd = Dd;
+    source.dec = doc->GetDisplacementDecimals();
+    source.gauge = doc->m_SensorSetDlg.m_fGaugeDistance;
+    source.columns = g->GetColumnCount();
+    source.z = rec.m_vZtable;
+    source.zB = rec.m_vZtableB;
+    source.cz = rec.m_vCZtable;
+    source.czB = rec.m_vCZtableB;
+    if (m_bSummaryWritten && g->GetCellsVersion() == m_nSummaryWrittenVersion && source == m_SummarySource) {
+        FitSummaryColumns();
+        g->update();
+        return;
+    }
     GridItem_Struct item;
     item.mask = GridItem_Struct::MaskText | GridItem_Struct::MaskFgClr | GridItem_Struct::MaskFormat;
     item.nFormat = kCellFormat;
@@ -211,6 +254,23 @@ void CQEL_VZIVView::FillSummaryRows() {
         item.col = c;
         item.szText = t;
         g->SetItem(&item);
+    };
+    // A number's characters go straight into the cell, no string is made per cell.
+    auto putChars = [&](int r, int c, const std::string& t) {
+        if (c >= g->GetColumnCount())
+            return;
+        item.row = r;
+        item.col = c;
+        g->SetItemLatin1(&item, t.data(), int(t.size()));
+    };
+    auto putInt = [&](int r, int c, int v) {
+        if (c >= g->GetColumnCount())
+            return;
+        char buf[16];
+        const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+        item.row = r;
+        item.col = c;
+        g->SetItemLatin1(&item, buf, int(end - buf));
     };
     const double kPi = 3.1415926;
     const float gauge = doc->m_SensorSetDlg.m_fGaugeDistance;
@@ -229,13 +289,14 @@ void CQEL_VZIVView::FillSummaryRows() {
             }
             item.crFgClr = colour;
             const int r = j + 2;
-            put(r, 0, QString::number(j + 1));
-            put(r, 1, QString::fromStdString(FormatFloat(z.m_fLoad / A, Dd)));
-            put(r, 2, QString::number(z.m_nLevelMinutes));
-            put(r, 3, QString::number(z.m_nTotalMinutes));
+            putInt(r, 0, j + 1);
+            putChars(r, 1, FormatFloat(z.m_fLoad / A, Dd));
+            putInt(r, 2, z.m_nLevelMinutes);
+            putInt(r, 3, z.m_nTotalMinutes);
             if (!both || j >= int(rec.m_vZtableB.size())) {
-                put(r, 4, view::SummaryDisplacementText(z.m_fLevelDisp, dec));
-                put(r, 5, view::SummaryDisplacementText(z.m_fTotalDisp, dec));
+                // (the texts of SummaryDisplacementText)
+                putChars(r, 4, FormatHalfUp(z.m_fLevelDisp, dec));
+                putChars(r, 5, FormatHalfUp(z.m_fTotalDisp, dec));
                 continue;
             }
             const Ztable_Struct& z2 = rec.m_vZtableB[j];
@@ -279,10 +340,59 @@ void CQEL_VZIVView::FillSummaryRows() {
             }
         }
     }
+    m_SummarySource = std::move(source);
+    m_bSummaryWritten = true;
+    m_nSummaryWrittenVersion = g->GetCellsVersion();
     // The columns fit their texts once the rows are written, and share the table's width, as
     // the view's layout gives them.
     FitSummaryColumns();
     g->update();
+}
+
+const CQEL_VZIVView::SummaryTextWidths& CQEL_VZIVView::MeasureSummaryTexts() {
+    CGridCtrl* g = m_pGridSummary;
+    SummaryTextWidths& m = m_SummaryWidths;
+    const int rows = g->GetRowCount(), cols = g->GetColumnCount();
+    // Every cell's text is measured once for as long as the texts and their looks stay as they
+    // are (the same text of a column once), from the font's glyph table for the numbers.
+    if (!m.valid || m.version != g->GetCellsVersion() || m.rows != rows || m.cols != cols) {
+        m.cell.assign(std::size_t(rows) * std::size_t(cols), -1);
+        g->ForEachCellExtentWidth([&](int r, int c, const CGridCell&, int text) {
+            m.cell[std::size_t(r) * std::size_t(cols) + std::size_t(c)] = text;
+        });
+        m.valid = true;
+        m.version = g->GetCellsVersion();
+        m.rows = rows;
+        m.cols = cols;
+    }
+    // The widest text of each column, and what each shown cell needs (a cell over several
+    // columns, over all of them).
+    const std::vector<int>& hidden = g->GetPrintHiddenColumns();
+    std::vector<char> shownColumn(static_cast<std::size_t>(cols));
+    for (int c = 0; c < cols; ++c)
+        shownColumn[c] = std::find(hidden.begin(), hidden.end(), c) == hidden.end() ? 1 : 0;
+    m.widest.assign(static_cast<std::size_t>(cols), 0);
+    m.alone.assign(static_cast<std::size_t>(cols), 0);
+    m.hasAlone.assign(static_cast<std::size_t>(cols), 0);
+    m.blocks.clear();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const int text = m.cell[std::size_t(r) * std::size_t(cols) + std::size_t(c)];
+            if (text < 0)
+                continue;
+            const CGridCell* cell = g->GetCell(r, c);
+            m.widest[c] = std::max(m.widest[c], text);
+            if ((cell->IsCovered() && !cell->HasSpan()) || cell->IsTextEmpty() || !shownColumn[c])
+                continue;
+            const int last = std::min(cols - 1, c + cell->GetColSpan());
+            if (last == c) {
+                m.alone[c] = std::max(m.alone[c], text);
+                m.hasAlone[c] = 1;
+            } else {
+                m.blocks.push_back({c, last, text});
+            }
+        }
+    return m;
 }
 
 void CQEL_VZIVView::FitSummaryColumns() {
@@ -297,40 +407,21 @@ void CQEL_VZIVView::FitSummaryColumns() {
     // them); the pixels come from the columns that have the most to spare, so that the table stays
     // as wide as the grid. When the texts need more than the grid's width, the columns keep what
     // they need and the table scrolls sideways.
-    // Every cell's text is measured once per fit, for both: the widest text of each column, and
-    // what each shown cell needs. The numbers are measured from the font's glyph table.
+    // The texts are measured once for as long as they stay as they are: a fit after a resize, or
+    // after a refill that wrote the same texts, measures none.
+    const SummaryTextWidths& measured = MeasureSummaryTexts();
     const int cols = g->GetColumnCount();
     const std::vector<int>& hidden = g->GetPrintHiddenColumns();
     auto isHidden = [&hidden](int c) { return std::find(hidden.begin(), hidden.end(), c) != hidden.end(); };
     const int pad = 2 * g->GetCellMargin() + 2;
-    std::vector<int> widest(static_cast<std::size_t>(cols), 0);
     std::vector<int> need(static_cast<std::size_t>(cols), 0);
-    std::vector<char> shownColumn(static_cast<std::size_t>(cols));
     for (int c = 0; c < cols; ++c)
-        shownColumn[c] = isHidden(c) ? 0 : 1;
-    struct Block {
-        int first, last, width;
-    };
-    std::vector<Block> blocks;
-    for (int r = 0; r < g->GetRowCount(); ++r)
-        for (int c = 0; c < cols; ++c) {
-            const CGridCell* cell = g->GetCell(r, c);
-            if (!cell)
-                continue;
-            const int text = g->GetCellExtentWidth(r, c);
-            widest[c] = std::max(widest[c], text);
-            if ((cell->IsCovered() && !cell->HasSpan()) || cell->IsTextEmpty() || !shownColumn[c])
-                continue;
-            const int last = std::min(cols - 1, c + cell->GetColSpan());
-            if (last == c)
-                need[c] = std::max(need[c], text + pad);
-            else
-                blocks.push_back({c, last, text + pad});
-        }
-    SetSummaryBaseWidths(g, *m_pDocument, widest);
+        if (measured.hasAlone[c])
+            need[c] = measured.alone[c] + pad;
+    SetSummaryBaseWidths(g, *m_pDocument, measured.widest);
     g->ExpandColumnsToFit();
-    for (const Block& b : blocks) {
-        int lack = b.width;
+    for (const SummaryTextWidths::Block& b : measured.blocks) {
+        int lack = b.text + pad;
         std::vector<int> shown;
         for (int c = b.first; c <= b.last; ++c) {
             lack -= need[c];
@@ -428,19 +519,21 @@ float CQEL_VZIVView::GetRowPressure(int nRow) {
         const float p = RatedPressure(rows[nRow].m_fLoad, false);
         return p > 0.00001f ? p : 0.0f;
     }
+    // (read through const: a read neither copies the rows the saved record shares nor pins them)
+    const auto& shown = std::as_const(rows);
     if (m_bPressurePass) {
         // In a refill's pass the loads stay as they are: once the column has been worked out
         // again every row holds the pressure of its load, which another recalculation would only
         // repeat, so the pass works the column out at most once.
-        if (!m_bPressuresCurrent && (rows[nRow].m_fOilPressure < 0.0f || m_bPressureFlat)) {
+        if (!m_bPressuresCurrent && (shown[nRow].m_fOilPressure < 0.0f || m_bPressureFlat)) {
             RecalcAllPressures(true);
             m_bPressuresCurrent = true;
         }
-        return rows[nRow].m_fOilPressure;
+        return shown[nRow].m_fOilPressure;
     }
-    if (rows[nRow].m_fOilPressure < 0.0f || IsPressureColumnFlat(rows))
+    if (shown[nRow].m_fOilPressure < 0.0f || IsPressureColumnFlat(shown))
         RecalcAllPressures(true);
-    return rows[nRow].m_fOilPressure;
+    return shown[nRow].m_fOilPressure;
 }
 
 float CQEL_VZIVView::CalcRowPressure(int nRow) {
@@ -609,7 +702,7 @@ void CQEL_VZIVView::BeginRawPressurePass() {
     auto lock = m_pDocument->m_TestData.Lock();
     m_bRawPressurePass = true;
     m_bRawPressuresCurrent = false;
-    m_bRawPressureFlat = IsPressureColumnFlat(m_pDocument->m_TestData.m_vRawData);
+    m_bRawPressureFlat = IsPressureColumnFlat(std::as_const(m_pDocument->m_TestData.m_vRawData));
 }
 
 // A row's pressure is worked out again, with every other row's, when its stored one is missing
@@ -624,16 +717,17 @@ float CQEL_VZIVView::GetRawRowPressure(int nRow) {
         return 0.0f;
     if (WithoutJack())
         return NO_READING;
+    const auto& block = std::as_const(raw);
     if (m_bRawPressurePass) {
-        if (!m_bRawPressuresCurrent && (raw[nRow].m_fOilPressure < 0.0f || m_bRawPressureFlat)) {
+        if (!m_bRawPressuresCurrent && (block[nRow].m_fOilPressure < 0.0f || m_bRawPressureFlat)) {
             RecalcAllRawPressures();
             m_bRawPressuresCurrent = true;
         }
-        return raw[nRow].m_fOilPressure;
+        return block[nRow].m_fOilPressure;
     }
-    if (raw[nRow].m_fOilPressure < 0.0f || IsPressureColumnFlat(raw))
+    if (block[nRow].m_fOilPressure < 0.0f || IsPressureColumnFlat(block))
         RecalcAllRawPressures();
-    return raw[nRow].m_fOilPressure;
+    return block[nRow].m_fOilPressure;
 }
 
 bool CQEL_VZIVView::CanAddUnloadData() {

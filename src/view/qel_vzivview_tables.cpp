@@ -11,7 +11,10 @@
 #include "view/viewcolumns.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 using namespace gridfmt;
 namespace {
@@ -109,6 +112,128 @@ void PutTime(CGridCtrl* grid, GridItem_Struct& item, int row, int col, const std
 bool Differs(float a, float b) {
     return std::fabs(a - b) > 0.1f;
 }
+
+// The rows of the detail table of an analysed test (not cyclic) as a refill writes them, kept to
+// write them when they are first needed: the record's lists as the refill found them (shared with
+// the record, not copied: a list the record changes later is its own copy then), and what the
+// refill took of the view. Raw rows come first in the grid, from row 2.
+struct DetailRowSource {
+    RowList rows, raw;
+    MinuteList minutes;
+    const DetailRowList* blocks[2] = {}; // the averages blocks in column order
+    DetailRowList first, second, top;
+    SeriesList rawBlocks[3];
+    int rawBlockCount = 0;
+    FullTimeList fullTimeList;
+    std::size_t ownFullTimes = 0;
+    std::vector<uint32_t> madeUp;
+    std::vector<float> pressures, rawPressures; // as the refill's pass gave them
+    std::vector<char> red;                      // a test row's lines are red (unloading)
+    QColor pileTopColour;                       // the pile-top gauges' colour (their column's fill)
+    float A = 1.0f;
+    int Dd = 0;
+    int mode = 0;
+    bool fullTimes = false;
+    bool extras[8] = {};
+    int B = 0, G = 0, dec = 2;
+    bool pileTop = false; // pile-top gauges and averages
+    std::vector<int> gauges, pileTopGauges;
+
+    // Writes grid rows [first, last).
+    void Write(CGridCtrl* grid, int first, int last) const {
+        GridItem_Struct item = CellItem(kBlue);
+        const int nRaw = int(raw.size());
+        for (int r = first; r < last; ++r) {
+            if (r - 2 < nRaw)
+                WriteRaw(grid, item, r, r - 2);
+            else
+                WriteRow(grid, item, r, r - 2 - nRaw);
+        }
+    }
+
+    void WriteRaw(CGridCtrl* grid, GridItem_Struct& item, int r, int p) const {
+        const auto& rawRows = std::as_const(raw);
+        const Data_Struct& row = rawRows[p];
+        int c = 0;
+        item.crFgClr = kBlue;
+        Put(grid, item, r, c++, view::FormatFloatText(row.m_fControlLoad / A, Dd) + QStringLiteral("Y"));
+        if (mode & 1)
+            PutTime(grid, item, r, c++, row.m_strTime, fullTimes);
+        const int interval = p == 0 ? 0 : MinutesBetween(row.m_strTime, rawRows[0].m_strTime);
+        PutInt(grid, item, r, c++, interval);
+        if (mode & 2)
+            PutPressure(grid, item, r, c++, rawPressures[std::size_t(p)]);
+        PutFloat(grid, item, r, c++, row.m_fLoad / A, Dd);
+        for (bool shown : extras)
+            if (shown)
+                Put(grid, item, r, c++, QString());
+        c = B + G;
+        for (int b = 0; b < rawBlockCount; ++b) {
+            const auto& v = std::as_const(rawBlocks[b]);
+            const bool has = p < int(v.size());
+            const float total = has ? v[std::size_t(p)] : 0.0f;
+            const float change = has && p > 0 ? total - v[std::size_t(p) - 1] : 0.0f;
+            PutF2(grid, item, r, c++, change);
+            PutF2(grid, item, r, c++, total);
+            PutF2(grid, item, r, c++, total);
+        }
+        int k = 0;
+        for (int ch : gauges)
+            PutGauge(grid, item, r, B - 1 + ++k, row.m_fDisp[ch], dec);
+        for (int ch : pileTopGauges)
+            PutF2(grid, item, r, B - 1 + ++k, row.m_fDisp[ch]);
+    }
+
+    void WriteRow(CGridCtrl* grid, GridItem_Struct& item, int r, int i) const {
+        const auto& all = std::as_const(rows);
+        const Data_Struct& row = all[std::size_t(i)];
+        const QColor colour = red[std::size_t(i)] ? kRed : kBlue;
+        item.crFgClr = colour;
+        int c = 0;
+        PutFloat(grid, item, r, c++, row.m_fControlLoad / A, Dd);
+        if (mode & 1) {
+            QString shown;
+            if (!madeUp.empty()) {
+                const auto& list = std::as_const(fullTimeList);
+                const FullTimes times =
+                    FullTimes::Of({all.data(), all.size()}, {list.data(), list.size()}, ownFullTimes);
+                shown = view::MadeUpTimeCell(madeUp, std::size_t(i), times[std::size_t(i)].str(), fullTimes);
+            }
+            if (!shown.isEmpty())
+                Put(grid, item, r, c++, shown);
+            else
+                PutTime(grid, item, r, c++, row.m_strTime, fullTimes);
+        }
+        PutInt(grid, item, r, c++, std::as_const(minutes)[std::size_t(i)]);
+        if (mode & 2)
+            PutPressure(grid, item, r, c++, pressures[std::size_t(i)]);
+        PutFloat(grid, item, r, c++, row.m_fLoad / A, Dd);
+        for (int cell = 0; cell < 8; ++cell)
+            if (extras[cell]) {
+                const float v = row.m_fPressure[std::size_t(cell)];
+                Put(grid, item, r, c++, IsNoReading(v) ? QString() : view::FormatFloatText(v / A, Dd));
+            }
+        c = B + G;
+        for (const DetailRowList* block : blocks) {
+            if (!block)
+                continue;
+            const Xtable_Struct& x = std::as_const(*block)[std::size_t(i)];
+            for (float v : {x.m_fIncrement, x.m_fTotal, x.m_fLevel})
+                PutFloat(grid, item, r, c++, v + 0.000052f, dec);
+        }
+        if (pileTop) {
+            const Xtable_Struct& x = std::as_const(top)[std::size_t(i)];
+            for (float v : {x.m_fIncrement, x.m_fTotal, x.m_fLevel})
+                PutF2(grid, item, r, c++, v);
+        }
+        int k = 0;
+        for (int ch : gauges)
+            PutGauge(grid, item, r, B - 1 + ++k, row.m_fDisp[ch], dec);
+        item.crFgClr = pileTopColour;
+        for (int ch : pileTopGauges)
+            PutF2(grid, item, r, B - 1 + ++k, row.m_fDisp[ch]);
+    }
+};
 } // namespace
 
 bool CQEL_VZIVView::IsSelfBalanced() const {
@@ -205,6 +330,8 @@ bool CQEL_VZIVView::BuildDetailTable() {
         m_pGridDetail->OnSetFont(font);
         m_pGridDetail->SetTextColor(QColor(0, 0, 250));
         m_pGridDetail->SetTextBkColor(QColor(220, 220, 250));
+        // A long test's rows get their cells as they are first shown.
+        m_pGridDetail->SetCellsOnDemand(m_bDetailOnDemand);
         // The columns of the current layout at once: the heads and the fill that follow keep
         // this count, so no row's cells are made twice.
         m_pGridDetail->SetRowCount(10);
@@ -249,9 +376,8 @@ void CQEL_VZIVView::RebuildDetailTable() {
             m_nLoadCellCols += shown ? 1 : 0;
     CGridCtrl* grid = m_pGridDetail;
     // Undo every merge; the heads are laid out again from the current setup.
-    for (int r = 0; r < grid->GetRowCount(); ++r)
-        for (int c = 0; c < grid->GetColumnCount(); ++c)
-            grid->UnmergeCells(r, c);
+    for (const CCellID& master : grid->GetBlockMasters())
+        grid->UnmergeCells(master.row, master.col);
     const Layout l = ComputeLayout();
     m_nGaugeCols = l.G;
     // The detail columns the print settings leave out.
@@ -529,8 +655,10 @@ void CQEL_VZIVView::MergeEqualCells(CGridCtrl* pGrid) {
 void CQEL_VZIVView::UnmergeEqualCells() {
     if (!m_pGridDetail)
         return;
-    for (int r = 2; r < m_pGridDetail->GetRowCount(); ++r)
-        m_pGridDetail->UnmergeCells(r, 0);
+    // the blocks of the first column below the heads
+    for (const CCellID& master : m_pGridDetail->GetBlockMasters())
+        if (master.col == 0 && master.row >= 2)
+            m_pGridDetail->UnmergeCells(master.row, 0);
     m_pGridDetail->update();
 }
 
@@ -721,6 +849,170 @@ std::string TimeOfDay(const std::string& t) {
 }
 } // namespace
 
+bool CQEL_VZIVView::FillDetailRowsOnDemand(int nRaw, int n) {
+    CQEL_VZIVDoc* doc = m_pDocument;
+    CTestData& rec = doc->m_TestData;
+    const CTestData& crec = rec;
+    const Layout l = ComputeLayout();
+    const std::size_t rows = crec.m_vData.size();
+    const bool pileTop = IsSelfBalanced() && m_nPileTopChannels > 0;
+    const bool live = doc->m_bLiveTest && !doc->m_bManualRecordDoc;
+    CGridCtrl* grid = m_pGridDetail;
+    // Every row shown and written whole: an analysed test that is not cyclic, whose tables cover
+    // each of its rows, and a table of its rows alone.
+    if (!m_bDetailOnDemand || l.bCyclic || live || doc->m_bManualRecordDoc || std::size_t(n) != rows ||
+        crec.m_vXtable.size() < rows || (l.bBoth && crec.m_vXtableB.size() < rows) ||
+        (pileTop && crec.m_vXtableTop.size() < rows) || grid->GetRowCount() != 2 + nRaw + n || n + nRaw == 0)
+        return false;
+    auto source = std::make_shared<DetailRowSource>();
+    DetailRowSource& d = *source;
+    const bool table3 = (m_nTableMode & 2) != 0;
+    // The pressures as the refill's pass gives them, row after row (GetRawRowPressure and
+    // GetRowPressure in their pass, for a test that is not recorded by hand): none without a
+    // jack, else each row's own, the whole column worked out again at most once, when the first
+    // row that asks for it (a missing pressure, or a column of one value) comes.
+    if (table3)
+        BeginRawPressurePass();
+    if (table3 && nRaw > 0) {
+        FixJackCount();
+        const bool withoutJack = WithoutJack();
+        for (int p = 0; p < nRaw; ++p) {
+            if (!withoutJack && !m_bRawPressuresCurrent &&
+                (std::as_const(crec.m_vRawData)[std::size_t(p)].m_fOilPressure < 0.0f ||
+                 m_bRawPressureFlat)) {
+                RecalcAllRawPressures();
+                m_bRawPressuresCurrent = true;
+            }
+            d.rawPressures.push_back(
+                m_fRowPressure =
+                    withoutJack ? NO_READING : std::as_const(crec.m_vRawData)[std::size_t(p)].m_fOilPressure);
+        }
+    }
+    EndRawPressurePass();
+    m_bPressureFlat = IsPressureColumnFlat(std::as_const(crec.m_vData));
+    m_bPressuresCurrent = false;
+    if (table3 && n > 0) {
+        FixJackCount();
+        const bool withoutJack = WithoutJack();
+        d.pressures.reserve(std::size_t(n));
+        for (int i = 0; i < n; ++i) {
+            if (!withoutJack && !m_bPressuresCurrent &&
+                (std::as_const(crec.m_vData)[std::size_t(i)].m_fOilPressure < 0.0f || m_bPressureFlat)) {
+                RecalcAllPressures(true);
+                m_bPressuresCurrent = true;
+            }
+            d.pressures.push_back(
+                m_fRowPressure =
+                    withoutJack ? NO_READING : std::as_const(crec.m_vData)[std::size_t(i)].m_fOilPressure);
+        }
+    }
+    // The record as it is now (the pass above may have written its pressures).
+    d.rows = crec.m_vData;
+    d.raw = crec.m_vRawData;
+    d.minutes = crec.m_vMinute;
+    d.first = crec.m_vXtable;
+    d.second = crec.m_vXtableB;
+    d.top = crec.m_vXtableTop;
+    d.blocks[0] = &d.first;
+    if (l.bBoth) {
+        d.blocks[0] = &d.second;
+        d.blocks[1] = &d.first;
+    }
+    d.rawBlocks[d.rawBlockCount++] = l.bBoth ? crec.m_vRawAverageB : crec.m_vRawAverage;
+    if (l.bBoth)
+        d.rawBlocks[d.rawBlockCount++] = crec.m_vRawAverage;
+    if (pileTop && !crec.m_vRawAverageTop.empty())
+        d.rawBlocks[d.rawBlockCount++] = crec.m_vRawAverageTop;
+    d.fullTimeList = crec.m_vFullTime;
+    d.ownFullTimes = crec.m_nOwnFullTimes;
+    d.madeUp = crec.m_vMadeUpTimes;
+    d.A = LoadDivisor();
+    d.Dd = LoadDecimals();
+    d.mode = m_nTableMode;
+    d.fullTimes = m_bFullTimes != 0;
+    if (!doc->m_bNoExtraPressure)
+        for (int k = 0; k < 8; ++k)
+            d.extras[k] = doc->m_bExtraPressureShown[k] != 0;
+    d.B = l.B;
+    d.G = l.G;
+    d.dec = GaugeDecimals(l.bBoth);
+    d.pileTop = pileTop;
+    for (int dir : {0, 1})
+        for (int ch = 0; ch < 16; ++ch)
+            if (doc->GetChannelDirection(ch) == dir)
+                d.gauges.push_back(ch);
+    if (pileTop)
+        for (int ch = 0; ch < 16; ++ch)
+            if (doc->GetChannelDirection(ch) == 2)
+                d.pileTopGauges.push_back(ch);
+    // A row's lines turn red below a level it falls from and blue again above one it rises to.
+    const auto& all = std::as_const(d.rows);
+    d.red.resize(rows);
+    bool red = false;
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (i >= 2) {
+            if (all[i - 1].m_fControlLoad > all[i].m_fControlLoad + 0.1f)
+                red = true;
+            else if (all[i - 1].m_fControlLoad < all[i].m_fControlLoad - 0.1f)
+                red = false;
+        }
+        d.red[i] = red;
+    }
+    // The pile-top gauges are written after every other gauge column, in the colour the last of
+    // those left (the first block's blue when there are no other gauges).
+    if (!d.gauges.empty() && rows > 0)
+        d.pileTopColour = d.red[rows - 1] ? kRed : kBlue;
+    else if (nRaw > 0)
+        d.pileTopColour = kBlue;
+    else
+        d.pileTopColour = n > 0 && d.red[std::size_t(n) - 1] ? kRed : kBlue;
+    grid->SetRowsOnDemand(2, 2 + nRaw + n,
+                          [grid, source](int first, int last) { source->Write(grid, first, last); });
+    return true;
+}
+
+void CQEL_VZIVView::MergeEqualLoadsOnDemand(int nRaw, int n) {
+    CGridCtrl* grid = m_pGridDetail;
+    const CTestData& rec = m_pDocument->m_TestData;
+    const float A = LoadDivisor();
+    const int Dd = LoadDecimals();
+    const auto& raw = std::as_const(rec.m_vRawData);
+    const auto& rows = std::as_const(rec.m_vData);
+    // The text of row r's first cell is its control load shown (with "Y" in the first block): two
+    // rows of one kind whose loads shown are the same number have the same text, any other two
+    // are compared by their texts.
+    auto load = [&](int r) {
+        return r - 2 < nRaw ? raw[std::size_t(r - 2)].m_fControlLoad / A
+                            : rows[std::size_t(r - 2 - nRaw)].m_fControlLoad / A;
+    };
+    auto sameText = [&](int a, int b) {
+        if ((a - 2 < nRaw) != (b - 2 < nRaw))
+            return false; // only a row of the first block ends with "Y"
+        const float x = load(a), y = load(b);
+        if (std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y))
+            return true;
+        char tx[64], ty[64];
+        const int nx = view::FloatTextChars(x, Dd, tx, int(sizeof tx));
+        const int ny = view::FloatTextChars(y, Dd, ty, int(sizeof ty));
+        if (nx >= 0 && ny >= 0)
+            return nx == ny && std::memcmp(tx, ty, std::size_t(nx)) == 0;
+        return view::FormatFloatText(x, Dd) == view::FormatFloatText(y, Dd);
+    };
+    const int rowCount = 2 + nRaw + n;
+    int start = 2;
+    auto close = [&](int last) {
+        if (last > start)
+            grid->MergeCells(start, 0, last - start, 0, 0);
+    };
+    for (int r = 3; r < rowCount; ++r)
+        if (!sameText(r, r - 1)) {
+            close(r - 1);
+            start = r;
+        }
+    close(rowCount - 1);
+    grid->ResetScrollBars();
+}
+
 void CQEL_VZIVView::RefillTables(bool bFill) {
     if (!m_pGridDetail || !m_pGridSummary)
         return;
@@ -731,12 +1023,11 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
     CQEL_VZIVDoc* doc = m_pDocument;
     ComputeReversed(true);
     const Layout l = ComputeLayout();
-    const float A = LoadDivisor();
-    const int Dd = LoadDecimals();
     CGridCtrl* grid = m_pGridDetail;
     auto lock = doc->m_TestData.Lock();
     CTestData& rec = doc->m_TestData;
-    const std::vector<char> hidden = HiddenRows(*doc, rec.m_vData);
+    // (read through const: a read neither copies the rows the saved record shares nor pins them)
+    const std::vector<char> hidden = HiddenRows(*doc, std::as_const(rec.m_vData));
     int shown = 0;
     for (char h : hidden)
         shown += h ? 0 : 1;
@@ -746,7 +1037,6 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
     if (grid->GetRowCount() < 10)
         grid->SetRowCount(23);
     UnmergeEqualCells();
-    GridItem_Struct item = CellItem(kBlue);
     const bool table3 = (m_nTableMode & 2) != 0;
     const bool measured = doc->m_DataSetDlg.m_ConversionDlg.m_nMethod == 3 &&
                           doc->m_DataSetDlg.m_ConversionDlg.m_fEvenXiShu > 0.0f;
@@ -758,14 +1048,48 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
     // The measured factor scales every row's load before any pressure is shown: a pressure worked
     // out again for the whole column is then the pressure of the load each row shows.
     if (table3) {
-        for (int p = 0; p < nRaw; ++p)
+        // (the factor scales nothing unless the measured-value method has one not applied yet)
+        const CConversionDlg& conv = doc->m_DataSetDlg.m_ConversionDlg;
+        const bool scales =
+            conv.m_nMethod == 3 && conv.m_fEvenXiShu > 0.0f && conv.m_fEvenXiShu != m_fAppliedLoadFactor;
+        for (int p = 0; p < nRaw && scales; ++p)
             ApplyMeasuredFactor(rec, p, true);
         if (measured && nRaw > 0 && rec.m_vData.empty())
             m_fAppliedLoadFactor = doc->m_DataSetDlg.m_ConversionDlg.m_fEvenXiShu;
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n && scales; ++i)
             if (!hidden[i])
                 ApplyMeasuredFactor(rec, i, false);
     }
+    if (FillDetailRowsOnDemand(nRaw, n)) {
+        if (table3 && measured)
+            m_fAppliedLoadFactor = doc->m_DataSetDlg.m_ConversionDlg.m_fEvenXiShu;
+        grid->update();
+        MergeEqualLoadsOnDemand(nRaw, n);
+    } else {
+        FillDetailRows(nRaw, n, hidden);
+        MergeEqualCells(grid);
+    }
+    // The summary's heads follow the gauge groups and the unit as they are now.
+    SetSummaryHead();
+    FillSummaryRows();
+    // Ending: the averages are never typed into.
+    if (l.bCyclic)
+        grid->SetColumnWidth(1, 120);
+    grid->LockColumns(l.B + l.G, grid->GetColumnCount() - 1);
+}
+
+void CQEL_VZIVView::FillDetailRows(int nRaw, int n, const std::vector<char>& hidden) {
+    CQEL_VZIVDoc* doc = m_pDocument;
+    const Layout l = ComputeLayout();
+    const float A = LoadDivisor();
+    const int Dd = LoadDecimals();
+    CGridCtrl* grid = m_pGridDetail;
+    CTestData& rec = doc->m_TestData;
+    GridItem_Struct item = CellItem(kBlue);
+    const bool table3 = (m_nTableMode & 2) != 0;
+    const bool measured = doc->m_DataSetDlg.m_ConversionDlg.m_nMethod == 3 &&
+                          doc->m_DataSetDlg.m_ConversionDlg.m_fEvenXiShu > 0.0f;
+    const bool liveMarks = doc->m_bLiveTest && !doc->m_bManualRecordDoc;
     // Rows of the first data block.
     if (table3)
         BeginRawPressurePass();
@@ -802,7 +1126,7 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
     // Rows without a time of their own show the one made up for them (its full time).
     const FullTimes fullTimes = rec.FullTimeTexts();
     // Test rows. The stored pressures are checked for a flat column once for the whole pass.
-    m_bPressureFlat = IsPressureColumnFlat(rec.m_vData);
+    m_bPressureFlat = IsPressureColumnFlat(std::as_const(rec.m_vData));
     m_bPressuresCurrent = false;
     m_bPressurePass = true;
     int r = 2 + nRaw;
@@ -887,12 +1211,4 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
         FillRawGaugeColumns(grid, item, l.B - 1);
     FillGaugeColumns(grid, item, l.B - 1, l.bBoth);
     grid->update();
-    MergeEqualCells(grid);
-    // The summary's heads follow the gauge groups and the unit as they are now.
-    SetSummaryHead();
-    FillSummaryRows();
-    // Ending: the averages are never typed into.
-    if (l.bCyclic)
-        grid->SetColumnWidth(1, 120);
-    grid->LockColumns(l.B + l.G, grid->GetColumnCount() - 1);
 }

@@ -14,7 +14,15 @@
 // has gone back, and the open right after a close as fast as the repeated opens. An open right
 // after a window's repaint (as File > Open comes after the menu and the file dialog have painted)
 // is given too: it must be as fast as the others.
+// Each layout is measured for a test whose file carries reading-interval tables (its levels timed
+// by the tables) and for one whose file carries none (its levels timed by the readings' own
+// clock times). The repeated opens give the median and the range of their rounds.
+// The growth of the open (--growth): the document open of 10,000, 100,000 and 1,000,000 rows for
+// both layouts, with and without interval tables, against reading the same bytes, median and
+// range of the rounds; goals: the open of 100,000 rows within 3 x read, and 10 x more rows cost
+// at most 12 x more time.
 // Usage: bench_fileorg [rows] [repeats] [vz6first]
+//        bench_fileorg --growth [repeats] [rows ...] (default 5 repeats, 10000 100000 1000000)
 //        bench_fileorg --open FILE [repeats] (opens and closes only, for a profiler)
 //        bench_fileorg --rebuild FILE [repeats] (the rebuilds of a record read from the file)
 #include "document/fileorg.h"
@@ -24,11 +32,11 @@
 #include "platform/core/text.h"
 
 #include <QCoreApplication>
-#include <QImage>
-#include <QPainter>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -36,10 +44,10 @@
 #if defined(__linux__)
 #include <fcntl.h>
 #include <malloc.h>
-#include <sys/resource.h>
-#include <time.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -50,6 +58,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,9 +67,17 @@
 
 namespace {
 
-// A test of many levels with four gauges in two groups, a row every minute.
-void FillRows(CQEL_VZIVDoc& doc, int rows) {
+// A test of many levels with four gauges in two groups, a row every minute. Its loading scheme
+// has the reading intervals of a slow maintained-load test, or none at all (a file that carries
+// no interval tables: its levels are timed by the readings' own clock times).
+void FillRows(CQEL_VZIVDoc& doc, int rows, bool intervals = true) {
     doc.SetDefaultChannelCodes();
+    const int32_t load[9] = {5, 5, 5, 15, 15, 15, 30, 30, 30};
+    const int32_t unload[9] = {15, 15, 30, 30, 30, 30, 30, 30, 30};
+    for (int i = 0; i < 9; ++i) {
+        doc.m_DataSetDlg.m_nLoadTime[i] = intervals ? load[i] : 0;
+        doc.m_DataSetDlg.m_nUnloadTime[i] = intervals ? unload[i] : 0;
+    }
     CTestData& t = doc.m_TestData;
     for (int c = 0; c < 16; ++c) {
         t.m_bChannelUsed[c] = c < 4;
@@ -119,6 +136,33 @@ struct Best {
         t.cpu = std::min(t.cpu, x.cpu);
     }
 };
+
+// Median, smallest and largest of a set of measurements.
+struct Spread {
+    double median = 0.0, low = 0.0, high = 0.0;
+};
+Spread SpreadOf(std::vector<double> v) {
+    if (v.empty())
+        return {};
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
+// Wall and CPU times of the rounds of a measurement.
+struct Rounds {
+    std::vector<double> wall, cpu;
+    void Add(const Times& t) {
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+    }
+};
+
+// "12.34 ms wall (12.0-13.1)  15.67 ms CPU (15.2-16.0)": medians and ranges of the rounds.
+void PrintRounds(const char* what, const Rounds& r) {
+    const Spread w = SpreadOf(r.wall), c = SpreadOf(r.cpu);
+    std::printf("  %-27s %8.2f ms wall (%.2f-%.2f) %8.2f ms CPU (%.2f-%.2f)\n", what, w.median, w.low, w.high,
+                c.median, c.low, c.high);
+}
 
 // "12.34 ms wall, 15.67 ms CPU (1.3 x read)": the ratio is the CPU time's.
 void PrintTimes(const char* what, const Times& t, const Times& base, const char* baseName) {
@@ -235,7 +279,8 @@ void MeasureFresh(const char* label, const std::string& path) {
         const qsizetype line = open < 0 ? -1 : report.indexOf('\n', open);
         const qsizetype freshAt = line < 0 ? -1 : report.indexOf("x the read into fresh memory", line);
         if (freshAt >= 0 && report.lastIndexOf('\n', freshAt) == line)
-            freshRatios.push_back(report.mid(report.lastIndexOf('(', freshAt) + 1).split(' ').value(0).toDouble());
+            freshRatios.push_back(
+                report.mid(report.lastIndexOf('(', freshAt) + 1).split(' ').value(0).toDouble());
     }
     auto printRatios = [](const char* what, std::vector<double> r) {
         if (r.empty())
@@ -332,11 +377,12 @@ void FirstOpen(const char* label, const std::string& path, bool whole) {
                 openedReturned.faults - returned.faults);
     std::printf("  heap handed out by the open %8.1f MB  (%.1f x the file's %.1f MB; aim: within 3)\n",
                 opened.heapMb - before.heapMb, (opened.heapMb - before.heapMb) / fileMb, fileMb);
-    std::printf("  resident before the open    %8.1f MB, open %.1f MB, right after the close %.1f MB (%+.1f MB)\n",
-                before.residentMb, opened.residentMb, closed.residentMb, closed.residentMb - before.residentMb);
+    std::printf(
+        "  resident before the open    %8.1f MB, open %.1f MB, right after the close %.1f MB (%+.1f MB)\n",
+        before.residentMb, opened.residentMb, closed.residentMb, closed.residentMb - before.residentMb);
     std::printf("  resident %d ms after a close %6.1f MB (%+.1f MB; aim: within 20), %.1f MB before it\n",
-                platform::kFreedHeapReturnDelayMs + 500, returned.residentMb, returned.residentMb - before.residentMb,
-                closedAgain.residentMb);
+                platform::kFreedHeapReturnDelayMs + 500, returned.residentMb,
+                returned.residentMb - before.residentMb, closedAgain.residentMb);
 }
 
 // The row arrays an opened document holds: (distinct arrays, non-empty row lists) over both
@@ -388,9 +434,10 @@ void PaintAWindow() {
 // rounds' own ratios, which a round where the machine stalled one of the two does not move.
 void Measure(const char* label, const std::string& path, int repeats) {
     qint64 size = 0;
-    Best raw, open, close, rebuild, pass, openAfterPaint;
+    Rounds raw, open, close, rebuild, pass, openAfterPaint;
     std::vector<double> roundRatios;
     std::size_t rows = 0;
+    bool timedByReadings = false;
     std::pair<int, int> arrays;
     for (int i = 0; i < repeats; ++i) {
         const Times read = RawRead(path, 1, size);
@@ -400,6 +447,7 @@ void Measure(const char* label, const std::string& path, int repeats) {
         open.Add(opened);
         roundRatios.push_back(opened.cpu / read.cpu);
         rows = doc->m_TestData.m_vData.size();
+        timedByReadings = doc->m_TestData.m_bTimedByReadings;
         if (i == 0)
             arrays = RowArrays(*doc);
         Stopwatch t;
@@ -414,18 +462,111 @@ void Measure(const char* label, const std::string& path, int repeats) {
         openAfterPaint.Add(afterPaint);
         Close(std::move(doc));
     }
-    std::printf("%s: %lld bytes, %zu rows, best of %d:\n", label, static_cast<long long>(size), rows, repeats);
-    PrintTimes("read as the open reads", raw.t, raw.t, "read");
-    PrintTimes("open", open.t, raw.t, "read");
-    std::sort(roundRatios.begin(), roundRatios.end());
-    std::printf("  open ÷ read of its round     median of %zu: %.1f x (from %.1f to %.1f)\n", roundRatios.size(),
-                roundRatios[roundRatios.size() / 2], roundRatios.front(), roundRatios.back());
-    PrintTimes("open right after a paint", openAfterPaint.t, raw.t, "read");
-    PrintTimes("close", close.t, raw.t, "read");
-    PrintTimes("one pass over the rows", pass.t, pass.t, "pass");
-    PrintTimes("rebuild of the record", rebuild.t, pass.t, "pass");
+    std::printf("%s: %lld bytes, %zu rows, levels timed by %s, median (range) of %d rounds:\n", label,
+                static_cast<long long>(size), rows,
+                timedByReadings ? "the readings' times" : "the interval tables", repeats);
+    PrintRounds("read as the open reads", raw);
+    PrintRounds("open", open);
+    const Spread ratio = SpreadOf(roundRatios);
+    std::printf("  open / read of its round (CPU)  %.1f x (%.1f-%.1f)  (aim: within 3)\n", ratio.median,
+                ratio.low, ratio.high);
+    PrintRounds("open right after a paint", openAfterPaint);
+    PrintRounds("close", close);
+    PrintRounds("one pass over the rows", pass);
+    PrintRounds("rebuild of the record", rebuild);
+    std::printf("  rebuild / pass (CPU)            %.1f x\n",
+                SpreadOf(rebuild.cpu).median / SpreadOf(pass.cpu).median);
     std::printf("  row arrays after the open  %9d     (for %d non-empty row lists)\n", arrays.first,
                 arrays.second);
+    std::fflush(stdout);
+}
+
+// The test files of one size: both layouts, with and without interval tables.
+struct TestFile {
+    std::string label, path;
+};
+std::vector<TestFile> WriteFiles(const QTemporaryDir& dir, int rows) {
+    std::vector<TestFile> files;
+    for (bool intervals : {true, false})
+        for (bool vz6 : {false, true}) {
+            const std::string path = dir.filePath(QStringLiteral("bench_%1_%2%3.qel")
+                                                      .arg(vz6 ? "vz6" : "vz5a")
+                                                      .arg(rows)
+                                                      .arg(intervals ? "" : "_nointervals"))
+                                         .toStdString();
+            CQEL_VZIVDoc doc;
+            doc.m_nVZ6Mode = vz6 ? 1 : 0;
+            doc.BuildStandardCatalogue();
+            FillRows(doc, rows, intervals);
+            if (vz6) // the raw block as a live test keeps it
+                doc.m_TestData.m_vRawData = doc.m_TestData.m_vData;
+            CFileORG file;
+            file.SetTestData(&doc.m_SavedData);
+            if ((vz6 ? file.WriteVZ6File(path, &doc, true) : file.WriteVZ5AFile(path, &doc, true)) != 0)
+                std::abort();
+            files.push_back(
+                {std::string(vz6 ? "VZ6" : "VZ5A") + (intervals ? "" : " without interval tables"), path});
+        }
+    // The files go to the disk before anything is measured: the system writing them out in the
+    // background would otherwise run alongside the first measurements.
+    for (const TestFile& f : files)
+        SyncFile(f.path);
+    return files;
+}
+
+// The document open of each size, both layouts, with and without interval tables: each round
+// reads the bytes as the open reads them, then opens and closes the test. Medians and ranges of
+// the rounds, and how the open's CPU time grows from one size to the next.
+void MeasureGrowth(const std::vector<int>& sizes, int repeats) {
+    std::vector<std::string> labels;
+    std::vector<std::vector<std::pair<int, double>>> growth; // by file kind: (rows, median CPU)
+    for (int rows : sizes) {
+        QTemporaryDir dir;
+        const std::vector<TestFile> files = WriteFiles(dir, rows);
+        for (std::size_t k = 0; k < files.size(); ++k) {
+            const TestFile& f = files[k];
+            Rounds raw, open;
+            std::vector<double> ratios;
+            qint64 size = 0;
+            bool timedByReadings = false;
+            for (int i = 0; i < repeats; ++i) {
+                const Times read = RawRead(f.path, 1, size);
+                Times opened;
+                auto doc = Open(f.path, opened);
+                timedByReadings = doc->m_TestData.m_bTimedByReadings;
+                Close(std::move(doc));
+                raw.Add(read);
+                open.Add(opened);
+                ratios.push_back(opened.cpu / read.cpu);
+            }
+            const Spread ratio = SpreadOf(ratios);
+            std::printf("%s, %d rows (%lld bytes, levels timed by %s), %d rounds:\n", f.label.c_str(), rows,
+                        static_cast<long long>(size),
+                        timedByReadings ? "the readings' times" : "the interval tables", repeats);
+            PrintRounds("read as the open reads", raw);
+            PrintRounds("open", open);
+            std::printf("  open / read of its round (CPU)  %.1f x (%.1f-%.1f)%s\n", ratio.median, ratio.low,
+                        ratio.high, rows == 100000 ? "  (aim: within 3)" : "");
+            std::fflush(stdout);
+            if (growth.size() <= k) {
+                growth.resize(k + 1);
+                labels.resize(k + 1);
+            }
+            labels[k] = f.label;
+            growth[k].push_back({rows, SpreadOf(open.cpu).median});
+            QFile::remove(QString::fromStdString(f.path));
+        }
+    }
+    std::printf("growth of the open's CPU time, medians (aim: at most 12 x for 10 x the rows):\n");
+    for (std::size_t k = 0; k < growth.size(); ++k) {
+        std::printf("  %-29s", labels[k].c_str());
+        for (std::size_t i = 0; i < growth[k].size(); ++i) {
+            std::printf("  %d: %.1f ms", growth[k][i].first, growth[k][i].second);
+            if (i > 0)
+                std::printf(" (%.1f x)", growth[k][i].second / growth[k][i - 1].second);
+        }
+        std::printf("\n");
+    }
 }
 
 // The rebuilds of a record read from the file: the first one, as an open does it (the derived
@@ -493,48 +634,32 @@ int main(int argc, char** argv) {
         MeasureRebuilds(argv[2], argc > 3 ? std::max(1, std::atoi(argv[3])) : 20);
         return 0;
     }
+    if (argc > 1 && std::strcmp(argv[1], "--growth") == 0) {
+        const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+        std::vector<int> sizes;
+        for (int i = 3; i < argc; ++i)
+            sizes.push_back(std::atoi(argv[i]));
+        if (sizes.empty())
+            sizes = {10000, 100000, 1000000};
+        MeasureGrowth(sizes, repeats);
+        return 0;
+    }
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const bool vz6First = argc > 3 && std::strcmp(argv[3], "vz6first") == 0;
     QTemporaryDir dir;
     if (!qEnvironmentVariableIsEmpty("QEL_BENCH_KEEP")) // the files kept for a profiler
         dir.setAutoRemove(false);
-    const std::string vz5a = dir.filePath("bench.qel").toStdString();
-    {
-        CQEL_VZIVDoc doc;
-        doc.BuildStandardCatalogue();
-        FillRows(doc, rows);
-        CFileORG file;
-        file.SetTestData(&doc.m_SavedData);
-        if (file.WriteVZ5AFile(vz5a, &doc, true) != 0)
-            return 1;
-    }
-    const std::string vz6 = dir.filePath("bench_vz6.qel").toStdString();
-    {
-        CQEL_VZIVDoc doc;
-        doc.m_nVZ6Mode = 1;
-        doc.BuildStandardCatalogue();
-        FillRows(doc, rows);
-        doc.m_TestData.m_vRawData = doc.m_TestData.m_vData; // the raw block as a live test keeps it
-        CFileORG file;
-        file.SetTestData(&doc.m_SavedData);
-        if (file.WriteVZ6File(vz6, &doc, true) != 0)
-            return 1;
-    }
-    // The files go to the disk before anything is measured: the system writing them out in the
-    // background would otherwise run alongside the first measurements.
-    for (const std::string& path : {vz5a, vz6})
-        SyncFile(path);
+    std::vector<TestFile> files = WriteFiles(dir, rows);
     std::printf("files in %s\n", qPrintable(dir.path()));
     std::fflush(stdout);
-    MeasureFresh("VZ5A", vz5a);
-    MeasureFresh("VZ6", vz6);
-    if (vz6First) {
-        Measure("VZ6", vz6, repeats);
-        Measure("VZ5A", vz5a, repeats);
-    } else {
-        Measure("VZ5A", vz5a, repeats);
-        Measure("VZ6", vz6, repeats);
-    }
+    for (const TestFile& f : files)
+        MeasureFresh(f.label.c_str(), f.path);
+    if (vz6First) // VZ6 before VZ5A, each with and without interval tables
+        std::stable_sort(files.begin(), files.end(), [](const TestFile& a, const TestFile& b) {
+            return a.label.rfind("VZ6", 0) == 0 && b.label.rfind("VZ6", 0) != 0;
+        });
+    for (const TestFile& f : files)
+        Measure(f.label.c_str(), f.path, repeats);
     return 0;
 }

@@ -3,12 +3,16 @@
 // fresh buffer, as the open reads them, measured in the same run right before each open.
 // Each size is measured for both file layouts and for two shapes of test: a level every 12
 // readings (many summary lines) and 16 levels of equal length (a VZ6 file keeps its first level
-// as its first data block). Every figure is the median and the range of the repeats, as wall time
-// and as the CPU time of all threads; a ratio is the CPU time's.
+// as its first data block), each with the reading-interval tables of its loading scheme and
+// without any (a file that carries none: its levels are timed by the readings' own clock times).
+// Every figure is the median and the range of the repeats, as wall time and as the CPU time of
+// all threads; a ratio is the CPU time's.
 // Goals: 10 x more rows cost at most 12 x more time (10k to 100k to 1M rows); the open of a
 // 100,000-row test within 30 x reading its bytes.
 // Usage: bench_open [rows ...] [-r repeats] [-levels 12|16] [-layout vz5a|vz6]
-//        (default: 10000 100000 1000000, 5 repeats, both shapes and both layouts)
+//                   [-intervals with|without]
+//        (default: 10000 100000 1000000, 5 repeats, both shapes, both layouts, with and without
+//        interval tables)
 #include "document/fileorg.h"
 #include "document/qel_vzivdoc.h"
 #include "grid/gridctrl.h"
@@ -72,13 +76,20 @@ Spread SpreadOf(std::vector<double> v) {
 
 // A test of `rows` readings of four gauges, a reading a minute, `perLevel` readings per level;
 // in a VZ6 file the first level is also its first data block, with the pressure it was read at.
-std::string WriteTest(const QTemporaryDir& dir, bool vz6, int rows, int perLevel) {
+// Its loading scheme has the reading intervals of a slow maintained-load test, or none.
+std::string WriteTest(const QTemporaryDir& dir, bool vz6, int rows, int perLevel, bool intervals) {
     CQEL_VZIVDoc doc;
     doc.m_nVZ6Mode = vz6 ? 1 : 0;
     doc.BuildStandardCatalogue();
     doc.SetDefaultChannelCodes();
     doc.m_DataSetDlg.m_CheckTime = 1;
     doc.m_DataSetDlg.m_CheckP = 1;
+    const int32_t load[9] = {5, 5, 5, 15, 15, 15, 30, 30, 30};
+    const int32_t unload[9] = {15, 15, 30, 30, 30, 30, 30, 30, 30};
+    for (int i = 0; i < 9; ++i) {
+        doc.m_DataSetDlg.m_nLoadTime[i] = intervals ? load[i] : 0;
+        doc.m_DataSetDlg.m_nUnloadTime[i] = intervals ? unload[i] : 0;
+    }
     CTestData& t = doc.m_TestData;
     for (int c = 0; c < 16; ++c) {
         t.m_bChannelUsed[c] = c < 4;
@@ -99,9 +110,12 @@ std::string WriteTest(const QTemporaryDir& dir, bool vz6, int rows, int perLevel
         if (vz6 && level == 0)
             t.m_vRawData.push_back(r);
     }
-    const std::string path =
-        dir.filePath(QStringLiteral("open_%1_%2_%3.qel").arg(vz6 ? "vz6" : "vz5a").arg(rows).arg(perLevel))
-            .toStdString();
+    const std::string path = dir.filePath(QStringLiteral("open_%1_%2_%3%4.qel")
+                                              .arg(vz6 ? "vz6" : "vz5a")
+                                              .arg(rows)
+                                              .arg(perLevel)
+                                              .arg(intervals ? "" : "_nointervals"))
+                                 .toStdString();
     CFileORG file;
     file.SetTestData(&doc.m_SavedData);
     const int written = vz6 ? file.WriteVZ6File(path, &doc, true) : file.WriteVZ5AFile(path, &doc, true);
@@ -198,7 +212,7 @@ int main(int argc, char** argv) {
     platform::text::OpenConverters();
     std::vector<int> sizes;
     int repeats = 5, shape = 0;
-    std::string layout;
+    std::string layout, withIntervals;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc)
             repeats = std::max(1, std::atoi(argv[++i]));
@@ -206,6 +220,8 @@ int main(int argc, char** argv) {
             shape = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "-layout") == 0 && i + 1 < argc)
             layout = argv[++i];
+        else if (std::strcmp(argv[i], "-intervals") == 0 && i + 1 < argc)
+            withIntervals = argv[++i];
         else
             sizes.push_back(std::atoi(argv[i]));
     }
@@ -219,41 +235,44 @@ int main(int argc, char** argv) {
     frame.show();
     QApplication::processEvents();
     QTemporaryDir dir;
-    // (layout, shape) -> CPU medians by size, for the growth lines
+    // (layout, shape, interval tables) -> CPU medians by size, for the growth lines
     std::map<std::string, std::vector<std::pair<int, double>>> growth;
     for (int rows : sizes)
-        for (bool vz6 : {false, true})
-            for (int perLevel : {12, std::max(1, rows / 16)}) {
-                if ((shape == 12 && perLevel != 12) || (shape == 16 && perLevel == 12) ||
-                    (!layout.empty() && layout != (vz6 ? "vz6" : "vz5a")))
-                    continue;
-                const std::string path = WriteTest(dir, vz6, rows, perLevel);
-                int summary = 0, raw = 0;
-                const Result r = Measure(path, repeats, &summary, &raw);
-                const std::string what = std::string(vz6 ? "VZ6 " : "VZ5A") +
-                                         (perLevel == 12 ? ", a level every 12 rows" : ", 16 levels");
-                std::printf("%s, %d rows (%d summary lines, %d first-block rows), %lld bytes, %d runs:\n",
-                            what.c_str(), rows, std::max(0, summary - 2), raw,
-                            static_cast<long long>(QFile(QString::fromStdString(path)).size()), repeats);
-                std::printf("  read     %9.2f ms wall (%.2f-%.2f) %9.2f ms CPU (%.2f-%.2f)\n",
-                            r.readWall.median, r.readWall.low, r.readWall.high, r.readCpu.median,
-                            r.readCpu.low, r.readCpu.high);
-                std::printf("  open     %9.2f ms wall (%.2f-%.2f) %9.2f ms CPU (%.2f-%.2f)\n",
-                            r.openWall.median, r.openWall.low, r.openWall.high, r.openCpu.median,
-                            r.openCpu.low, r.openCpu.high);
-                std::printf("  open / read by CPU: median %.1f x (%.1f-%.1f)%s\n", r.ratio.median,
-                            r.ratio.low, r.ratio.high, rows == 100000 ? "  (aim: within 30)" : "");
-                std::printf(
-                    "  of the open, the document alone %.2f ms CPU; a refill of the tables in the shown "
-                    "view %.2f ms CPU (medians)\n",
-                    r.documentCpu.median, r.refillCpu.median);
-                std::fflush(stdout);
-                growth[what].push_back({rows, r.openCpu.median});
-                QFile::remove(QString::fromStdString(path));
-            }
+        for (bool intervals : {true, false})
+            for (bool vz6 : {false, true})
+                for (int perLevel : {12, std::max(1, rows / 16)}) {
+                    if ((shape == 12 && perLevel != 12) || (shape == 16 && perLevel == 12) ||
+                        (!layout.empty() && layout != (vz6 ? "vz6" : "vz5a")) ||
+                        (withIntervals == "with" && !intervals) || (withIntervals == "without" && intervals))
+                        continue;
+                    const std::string path = WriteTest(dir, vz6, rows, perLevel, intervals);
+                    int summary = 0, raw = 0;
+                    const Result r = Measure(path, repeats, &summary, &raw);
+                    const std::string what = std::string(vz6 ? "VZ6 " : "VZ5A") +
+                                             (perLevel == 12 ? ", a level every 12 rows" : ", 16 levels") +
+                                             (intervals ? "" : ", no interval tables");
+                    std::printf("%s, %d rows (%d summary lines, %d first-block rows), %lld bytes, %d runs:\n",
+                                what.c_str(), rows, std::max(0, summary - 2), raw,
+                                static_cast<long long>(QFile(QString::fromStdString(path)).size()), repeats);
+                    std::printf("  read     %9.2f ms wall (%.2f-%.2f) %9.2f ms CPU (%.2f-%.2f)\n",
+                                r.readWall.median, r.readWall.low, r.readWall.high, r.readCpu.median,
+                                r.readCpu.low, r.readCpu.high);
+                    std::printf("  open     %9.2f ms wall (%.2f-%.2f) %9.2f ms CPU (%.2f-%.2f)\n",
+                                r.openWall.median, r.openWall.low, r.openWall.high, r.openCpu.median,
+                                r.openCpu.low, r.openCpu.high);
+                    std::printf("  open / read by CPU: median %.1f x (%.1f-%.1f)%s\n", r.ratio.median,
+                                r.ratio.low, r.ratio.high, rows == 100000 ? "  (aim: within 30)" : "");
+                    std::printf(
+                        "  of the open, the document alone %.2f ms CPU; a refill of the tables in the shown "
+                        "view %.2f ms CPU (medians)\n",
+                        r.documentCpu.median, r.refillCpu.median);
+                    std::fflush(stdout);
+                    growth[what].push_back({rows, r.openCpu.median});
+                    QFile::remove(QString::fromStdString(path));
+                }
     std::printf("growth of the open's CPU time (aim: at most 12 x for 10 x the rows):\n");
     for (const auto& [what, points] : growth) {
-        std::printf("  %-32s", what.c_str());
+        std::printf("  %-52s", what.c_str());
         for (std::size_t i = 0; i < points.size(); ++i) {
             std::printf("  %d: %.1f ms", points[i].first, points[i].second);
             if (i > 0)

@@ -163,6 +163,12 @@ TEST_F(FileOrgTest, RowsReadFromTestFilesHaveEveryFieldWritten) {
                         ASSERT_LE(r.m_strTime.size(), TimeText::kCapacity);
                         for (std::size_t k = r.m_strTime.size(); k <= TimeText::kCapacity; ++k)
                             ASSERT_EQ(r.m_strTime.c_str()[k], '\0') << "time text byte " << k;
+                        // the seconds kept with the time are those of its text
+                        int64_t kept = 0, read = 0;
+                        const bool dated = TimeText::ReadCalendarSeconds(r.m_strTime.view(), read);
+                        ASSERT_EQ(r.m_strTime.CalendarSeconds(kept), dated);
+                        if (dated)
+                            ASSERT_EQ(kept, read);
                     }
                 }
             }

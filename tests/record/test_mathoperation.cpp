@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <random>
@@ -317,4 +318,32 @@ TEST(MathOperation, MinuteStampCacheFollowsDaylightSavingChanges) {
     else
         unsetenv("TZ");
     tzset();
+}
+
+// The fixed-notation texts of the number helpers (FormatFloat, FormatHalfUp, RoundedDifference)
+// are the C library's "%.*f" characters: ties, carries, huge and tiny values, negative zero,
+// infinities and NaN, at every number of decimals the program asks for.
+TEST(MathOperation, FixedTextsAreThoseOfPrintf) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> values(-5000.0f, 5000.0f);
+    std::uniform_int_distribution<uint32_t> bits;
+    std::vector<double> samples = {0.0,      -0.0,    0.5,    1.5,       2.5,       0.125,  -0.125, 0.375,
+                                   9.995,    99.5,    -99.5,  1e-9,      -1e-9,     1e15,   -1e15,  1.7e308,
+                                   4.9e-324, 123.456, 0.0005, 1.0049995, 0.9999999, 1234.5, 2.675,  -2.675};
+    samples.push_back(std::numeric_limits<double>::infinity());
+    samples.push_back(-std::numeric_limits<double>::infinity());
+    samples.push_back(std::numeric_limits<double>::quiet_NaN());
+    samples.push_back(-std::numeric_limits<double>::quiet_NaN());
+    for (int i = 0; i < 20000; ++i) {
+        samples.push_back(values(random));
+        samples.push_back(std::bit_cast<float>(bits(random))); // any float, NaN and infinity among them
+    }
+    for (double v : samples)
+        for (int d = 0; d <= 8; ++d) {
+            char expected[512], got[512];
+            std::snprintf(expected, sizeof expected, "%.*f", d, v);
+            const int n = record_detail::FixedChars(v, d, got, sizeof got);
+            ASSERT_STREQ(got, expected) << v << " with " << d << " decimals";
+            ASSERT_EQ(n, int(std::strlen(expected)));
+        }
 }

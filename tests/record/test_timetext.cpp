@@ -125,3 +125,178 @@ TEST(TimeText, TimeFieldReadsAsTheFieldsText) {
         EXPECT_EQ(asTime.Failed(), asText.Failed());
     }
 }
+
+namespace {
+
+// The seconds of "YYYY-MM-DD HH:MM:SS" read character by character, as the durations read them:
+// the days since 1970-01-01 of the proleptic Gregorian date, times 86400, and the time of day.
+bool ReferenceSeconds(const std::string& t, int64_t& seconds) {
+    if (t.size() != 19)
+        return false;
+    auto number = [&t](int at, int count, int& out) {
+        out = 0;
+        for (int j = 0; j < count; ++j) {
+            const char c = t[std::size_t(at + j)];
+            if (c < '0' || c > '9')
+                return false;
+            out = out * 10 + (c - '0');
+        }
+        return true;
+    };
+    int y, mo, d, h, mi, s;
+    if (!number(0, 4, y) || t[4] != '-' || !number(5, 2, mo) || t[7] != '-' || !number(8, 2, d) ||
+        t[10] != ' ' || !number(11, 2, h) || t[13] != ':' || !number(14, 2, mi) || t[16] != ':' ||
+        !number(17, 2, s))
+        return false;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59)
+        return false;
+    const int yy = y - (mo <= 2 ? 1 : 0);
+    const int era = yy / 400;
+    const int yoe = yy - era * 400;
+    const int doy = (153 * (mo > 2 ? mo - 3 : mo + 9) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    seconds = (int64_t(era) * 146097 + doe - 719468) * 86400 + h * 3600 + mi * 60 + s;
+    return true;
+}
+
+// The 19-byte time field of a file holding the text.
+std::string Field(const std::string& text) {
+    std::string f = text;
+    f.resize(19, '\0');
+    return f;
+}
+
+// Whether a time text gives the reference's seconds, or none where the reference reads none.
+void ExpectSecondsOf(const TimeText& time, const std::string& text) {
+    int64_t expected = 0, got = 0;
+    const bool read = ReferenceSeconds(text, expected);
+    ASSERT_EQ(time.CalendarSeconds(got), read) << '"' << text << '"';
+    if (read)
+        EXPECT_EQ(got, expected) << '"' << text << '"';
+}
+
+} // namespace
+
+TEST(TimeText, KeepsTheSecondsOfItsDateTimeAsTheTextReads) {
+    const std::vector<std::string> texts = {
+        "2024-03-07 08:30:00",
+        "2024-02-29 23:59:59",
+        "1970-01-01 00:00:00",
+        "1969-12-31 23:59:59",
+        "2000-01-01 00:00:00",
+        "2024-12-31 00:00:01",
+        // the years a kept number holds end at 1932 and 2067; others are read again when asked
+        "1901-12-13 20:45:52",
+        "2038-01-19 03:14:08",
+        "2068-01-20 03:14:07",
+        "2100-03-01 12:00:00",
+        "1900-02-28 12:00:00",
+        "0000-01-01 00:00:00",
+        "0000-03-01 00:00:00",
+        "9999-12-31 23:59:59",
+        // days past the month's end count on, as the durations always read them
+        "2023-02-31 10:00:00",
+        // not a date-time
+        "2024-13-07 08:30:00",
+        "2024-00-07 08:30:00",
+        "2024-03-00 08:30:00",
+        "2024-03-32 08:30:00",
+        "2024-03-07 24:00:00",
+        "2024-03-07 08:60:00",
+        "2024-03-07 08:30:60",
+        "2024/03/07 08:30:00",
+        "2024-03-07T08:30:00",
+        "2024-03-07 08.30:00",
+        "2024-03-07 08:30.00",
+        "2024-0a-07 08:30:00",
+        "2024-03-07 08:30:0 ",
+        " 2024-03-07 08:30:0",
+        "2024-03-07 08:30:00 ",
+        "2024-03-07 8:30:00",
+        "08:30:00",
+        "",
+        "2024-03-07",
+        "２０２４-03-07 08:30",
+        "2024-03-07 08:30:0\xff",
+    };
+    for (const std::string& t : texts) {
+        ExpectSecondsOf(TimeText(t), t);
+        TimeText field;
+        field.AssignField<19>(Field(t).data(), std::min<std::size_t>(t.size(), 19));
+        if (t.size() <= 19)
+            ExpectSecondsOf(field, t);
+        // a copy, and a row copied as bytes, keep them
+        Data_Struct row;
+        row.m_strTime = t;
+        Data_Struct copy;
+        std::memcpy(static_cast<void*>(&copy), &row, sizeof row);
+        ExpectSecondsOf(copy.m_strTime, row.m_strTime.str());
+        const TimeText assigned = row.m_strTime;
+        ExpectSecondsOf(assigned, row.m_strTime.str());
+    }
+    // a text set again reads its new value
+    TimeText t("2024-03-07 08:30:00");
+    t = "08:30:00";
+    ExpectSecondsOf(t, "08:30:00");
+    t = std::string("2024-03-08 00:00:00");
+    ExpectSecondsOf(t, "2024-03-08 00:00:00");
+    t.clear();
+    ExpectSecondsOf(t, "");
+}
+
+// A file's rows read one after another: the day of the row before is taken over by a time of
+// the same day, whatever lies between them.
+TEST(TimeText, RowsReadInTurnKeepTheSecondsOfEachText) {
+    const std::vector<std::string> rows = {
+        "2024-03-07 08:30:00", "2024-03-07 08:31:00", "2024-03-07 23:59:59",  "2024-03-08 00:00:00",
+        "2024-03-08 00:00:00", "2024-03-08 25:00:00", "2024-03-08 07:00:00",  "08:00:00",
+        "2024-03-08 07:01:00", "2024-03-08 07:0a:00", "2024-03-08 07:02:00",  "",
+        "2024-03-08 07:03:00", "2067-12-31 23:59:59", "2067-12-31 23:59:59",  "2068-01-20 03:14:07",
+        "2068-01-20 03:14:08", "2068-01-20 03:14:09", "1932-01-01 00:00:00",  "1931-12-31 23:59:59",
+        "1931-12-31 23:59:58", "2024-03-08 07:04:00", "2024-03-08 07:04:00 ", "2024-03-08 07:05:00",
+    };
+    TimeText::Day day;
+    for (const std::string& t : rows) {
+        TimeText time("junk");
+        time.AssignField<19>(Field(t).data(), std::min<std::size_t>(t.size(), 19), day);
+        EXPECT_EQ(time.str(), t.substr(0, 19));
+        ExpectSecondsOf(time, t.substr(0, 19));
+    }
+    // and through the reader of a file's fields
+    std::string bytes;
+    for (const std::string& t : rows)
+        bytes += Field(t.substr(0, 19));
+    CByteReader reader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    TimeText::Day fieldDay;
+    for (const std::string& t : rows) {
+        TimeText time;
+        reader.TimeField(19, time, fieldDay);
+        ExpectSecondsOf(time, time.str());
+    }
+}
+
+// Texts that differ from a date-time in one character, each position and many characters, read
+// as the reference reads them.
+TEST(TimeText, ReadsEveryTextOfADateTimesShapeAsTheReference) {
+    const std::string base = "2024-03-07 08:30:45";
+    const std::string characters = "0123456789-: /\x7f\x80\xff"
+                                   "a";
+    TimeText::Day day;
+    for (std::size_t at = 0; at < base.size(); ++at)
+        for (char c : characters) {
+            std::string t = base;
+            t[at] = c;
+            ExpectSecondsOf(TimeText(t), t);
+            TimeText field;
+            field.AssignField<19>(t.data(), 19, day); // after base's day, or after another text
+            ExpectSecondsOf(field, t);
+        }
+    // each field at each of its values
+    for (int v = 0; v < 100; ++v)
+        for (std::size_t at : {5u, 8u, 11u, 14u, 17u}) {
+            std::string t = base;
+            t[at] = char('0' + v / 10);
+            t[at + 1] = char('0' + v % 10);
+            ExpectSecondsOf(TimeText(t), t);
+        }
+}

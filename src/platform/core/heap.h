@@ -2,6 +2,8 @@
 // How the program's heap treats large blocks.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 
 namespace platform {
 
@@ -11,9 +13,31 @@ namespace platform {
 // back its free top only beyond 1 GB. Called once at program start, before anything else.
 void KeepFreedHeapForReuse();
 
-// Gives the heap's free memory back to the system now: its free top and the free pages inside
-// it.
+// Gives the heap's free memory back to the system now: its free top, the free pages inside it,
+// and the large blocks kept for reuse (AllocateBlock).
 void ReturnFreedHeap();
+
+// A block of memory (aligned as operator new aligns) and its release, for the large lists of a
+// test. Blocks above the size the heap keeps itself (kLargeBlockBytes) are mapped from the system
+// one by one, every page of them faulted in and cleared again at each open of a long test: once
+// the heap is set up for reuse (KeepFreedHeapForReuse), such a block is kept when it is freed
+// (up to kKeptLargeBytes in all), and a later block of its size or a little smaller (two thirds
+// of it at least) takes it over, until the freed memory goes back (ReturnFreedHeap). Throws
+// std::bad_alloc when there is no memory. FreeBlock takes the size the block was asked for.
+inline constexpr std::size_t kLargeBlockBytes = std::size_t(32) << 20;
+inline constexpr std::size_t kKeptLargeBytes = std::size_t(1) << 30;
+void* AllocateBlock(std::size_t bytes);
+void FreeBlock(void* block, std::size_t bytes) noexcept;
+
+// A block of bytes from AllocateBlock, freed as it goes.
+struct BlockDeleter {
+    std::size_t bytes = 0;
+    void operator()(uint8_t* block) const noexcept { FreeBlock(block, bytes); }
+};
+using ByteBlock = std::unique_ptr<uint8_t[], BlockDeleter>;
+inline ByteBlock AllocateBytes(std::size_t bytes) {
+    return ByteBlock(static_cast<uint8_t*>(AllocateBlock(bytes)), BlockDeleter{bytes});
+}
 
 // How long after the last close the heap's free memory goes back. A test opened again (or
 // another one opened) within that time reuses the pages the closed one left, instead of having
