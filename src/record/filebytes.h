@@ -170,14 +170,8 @@ private:
     static bool IsWhite(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     // TimeField for any field.
     void AnyTimeField(std::size_t n, TimeText& out);
-    static uint64_t LoadU64(const uint8_t* p) {
-        uint64_t v;
-        std::memcpy(&v, p, 8);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-        v = __builtin_bswap64(v);
-#endif
-        return v;
-    }
+    // Eight bytes as a word, the first in its lowest byte.
+    static uint64_t LoadU64(const uint8_t* p) { return TimeText::Load64(reinterpret_cast<const char*>(p)); }
 
     const uint8_t* m_pData = nullptr;
     std::size_t m_nSize = 0;

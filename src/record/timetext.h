@@ -193,6 +193,16 @@ public:
     friend std::string operator+(const char* a, const TimeText& b) { return std::string_view(a) + b; }
     friend std::ostream& operator<<(std::ostream& out, const TimeText& t) { return out << t.view(); }
 
+    // Eight characters as a word, the first in its lowest byte.
+    static uint64_t Load64(const char* p) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        v = __builtin_bswap64(v);
+#endif
+        return v;
+    }
+
 private:
     void Assign(std::string_view s) {
         std::size_t n = s.size();
@@ -213,15 +223,6 @@ private:
     // bits, which hold the years 1932 to 2067; a date-time of another year is marked and read
     // again when it is asked for.
     static constexpr int64_t kEpoch = 946684800;
-    // Eight characters as a word, the first in its lowest byte.
-    static uint64_t Load64(const char* p) {
-        uint64_t v;
-        std::memcpy(&v, p, 8);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-        v = __builtin_bswap64(v);
-#endif
-        return v;
-    }
     static constexpr int32_t kNotDateTime = INT32_MIN;
     static constexpr int32_t kFarDateTime = INT32_MIN + 1;
     void Stamp(std::string_view text) {
