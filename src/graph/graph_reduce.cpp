@@ -313,12 +313,17 @@ bool PathCoverage::MakeSprites(const QPen* pens, int nPens, const QBrush& brush,
                     continue;
                 if (qAlpha(line[x]) != 255)
                     return false;
-                pixels.push_back({x + area.left(), y + area.top(), (line[x] & 0xffffffu) == 2});
+                const bool bFill = (line[x] & 0xffffffu) == 2;
+                Pixel* last = pixels.empty() ? nullptr : &pixels.back();
+                if (last && last->dy == y + area.top() && last->dx + last->n == x + area.left() && last->bFill == bFill)
+                    ++last->n;
+                else
+                    pixels.push_back({x + area.left(), y + area.top(), 1, bFill});
             }
         }
         QRect bounds;
         for (const Pixel& px : pixels)
-            bounds |= QRect(px.dx, px.dy, 1, 1);
+            bounds |= QRect(px.dx, px.dy, px.n, 1);
         m_spriteBounds.push_back(bounds);
         m_sprites.push_back(std::move(pixels));
     }
@@ -369,14 +374,16 @@ void PathCoverage::Stamp(int pen, QPoint p, QRgb outline, QRgb fill, const QRect
     const QPoint at = p + m_offset;
     if (area.contains(m_spriteBounds[static_cast<std::size_t>(pen)].translated(at))) {
         for (const Pixel& px : sprite)
-            reinterpret_cast<QRgb*>(m_bits + (at.y() + px.dy) * m_stride)[at.x() + px.dx] = px.bFill ? fill : outline;
+            std::fill_n(reinterpret_cast<QRgb*>(m_bits + (at.y() + px.dy) * m_stride) + at.x() + px.dx, px.n,
+                        px.bFill ? fill : outline);
         return;
     }
     const int left = area.left(), right = area.right(), top = area.top(), bottom = area.bottom();
     for (const Pixel& px : sprite) {
-        const int x = at.x() + px.dx, y = at.y() + px.dy;
-        if (x >= left && x <= right && y >= top && y <= bottom)
-            reinterpret_cast<QRgb*>(m_bits + y * m_stride)[x] = px.bFill ? fill : outline;
+        const int y = at.y() + px.dy;
+        const int x0 = std::max(left, at.x() + px.dx), x1 = std::min(right, at.x() + px.dx + px.n - 1);
+        if (y >= top && y <= bottom && x0 <= x1)
+            std::fill_n(reinterpret_cast<QRgb*>(m_bits + y * m_stride) + x0, x1 - x0 + 1, px.bFill ? fill : outline);
     }
 }
 

@@ -112,9 +112,10 @@ private:
     bool m_bFill = false;
     QRect m_markerRect;
     int m_reach = 0;
-    // the marker's pixels around its point: drawn by the pen's outline (false) or the brush
+    // the marker's pixels around its point, in runs along its rows: n pixels from (dx, dy) on,
+    // drawn by the pen's outline (false) or the brush
     struct Pixel {
-        int dx, dy;
+        int dx, dy, n;
         bool bFill;
     };
     std::vector<std::vector<Pixel>> m_sprites; // per pen
