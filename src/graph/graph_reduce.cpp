@@ -286,6 +286,7 @@ bool PathCoverage::MakeSprites(const QPen* pens, int nPens, const QBrush& brush,
     m_givenPens.assign(pens, pens + nPens);
     m_penColours.clear();
     m_sprites.clear();
+    m_solidSprites.clear();
     m_spriteBounds.clear();
     int widest = 0;
     for (int k = 0; k < nPens; ++k) {
@@ -322,10 +323,17 @@ bool PathCoverage::MakeSprites(const QPen* pens, int nPens, const QBrush& brush,
             }
         }
         QRect bounds;
-        for (const Pixel& px : pixels)
+        std::vector<Pixel> solid;
+        for (const Pixel& px : pixels) {
             bounds |= QRect(px.dx, px.dy, px.n, 1);
+            if (!solid.empty() && solid.back().dy == px.dy && solid.back().dx + solid.back().n == px.dx)
+                solid.back().n += px.n;
+            else
+                solid.push_back({px.dx, px.dy, px.n, false});
+        }
         m_spriteBounds.push_back(bounds);
         m_sprites.push_back(std::move(pixels));
+        m_solidSprites.push_back(std::move(solid));
     }
     m_reach = 4 + widest + std::max(std::abs(markerRect.left()), std::abs(markerRect.right())) +
               std::max(std::abs(markerRect.top()), std::abs(markerRect.bottom()));
@@ -370,7 +378,9 @@ void PathCoverage::End() {
 }
 
 void PathCoverage::Stamp(int pen, QPoint p, QRgb outline, QRgb fill, const QRect& area) {
-    const std::vector<Pixel>& sprite = m_sprites[static_cast<std::size_t>(pen)];
+    // outline and fill of one colour: the same pixels written in fewer runs
+    const std::vector<Pixel>& sprite =
+        (outline == fill ? m_solidSprites : m_sprites)[static_cast<std::size_t>(pen)];
     const QPoint at = p + m_offset;
     if (area.contains(m_spriteBounds[static_cast<std::size_t>(pen)].translated(at))) {
         for (const Pixel& px : sprite)

@@ -119,6 +119,7 @@ private:
         bool bFill;
     };
     std::vector<std::vector<Pixel>> m_sprites; // per pen
+    std::vector<std::vector<Pixel>> m_solidSprites; // the same pixels in longer runs, for one colour
     std::vector<QRect> m_spriteBounds;
     // A marker of the pen at point p: its outline's pixels set to `outline`, its fill's to `fill`
     // (device pixels inside area only).
