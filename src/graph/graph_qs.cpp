@@ -221,33 +221,27 @@ void CGraph::DrawLevelSeries(QPainter& chartDc, const GraphRect& rc, const std::
                                        m_fYSpan, IsReversedView() ? 1.0 : 0.0, bUpward ? 1.0 : 0.0,
                                        static_cast<double>(rc.Height())};
     const bool bSameX = layer && layer->xScale == xScale, bSameY = layer && layer->yScale == yScale;
-    auto mapX = [&](std::size_t i, float v) {
-        if (!layer)
-            return MapLoadX(rc, v);
-        if (i < layer->xs.size() && bSameX && layer->xs[i] == v)
-            return layer->px[i];
-        const int x = MapLoadX(rc, v);
-        if (i >= layer->xs.size()) {
-            layer->xs.resize(i + 1);
-            layer->px.resize(i + 1);
+    // The pixel of value i, kept in the layer's values and pixels while the scale stays.
+    auto kept = [&](std::vector<float>& values, std::vector<int>& pixels, bool bSame, std::size_t i, float v,
+                    auto map) {
+        if (i < values.size() && bSame && values[i] == v)
+            return pixels[i];
+        const int px = map(v);
+        if (i >= values.size()) {
+            values.resize(i + 1);
+            pixels.resize(i + 1);
         }
-        layer->xs[i] = v;
-        layer->px[i] = x;
-        return x;
+        values[i] = v;
+        pixels[i] = px;
+        return px;
+    };
+    auto mapX = [&](std::size_t i, float v) {
+        const auto map = [&](float f) { return MapLoadX(rc, f); };
+        return layer ? kept(layer->xs, layer->px, bSameX, i, v, map) : map(v);
     };
     auto mapY = [&](std::size_t i, float v) {
-        if (!layer)
-            return MapDispY(rc, v, bUpward);
-        if (i < layer->ys.size() && bSameY && layer->ys[i] == v)
-            return layer->py[i];
-        const int y = MapDispY(rc, v, bUpward);
-        if (i >= layer->ys.size()) {
-            layer->ys.resize(i + 1);
-            layer->py.resize(i + 1);
-        }
-        layer->ys[i] = v;
-        layer->py[i] = y;
-        return y;
+        const auto map = [&](float f) { return MapDispY(rc, f, bUpward); };
+        return layer ? kept(layer->ys, layer->py, bSameY, i, v, map) : map(v);
     };
     // The points drawn, each with the pen of its kind.
     std::vector<graphdraw::PathPoint> points;

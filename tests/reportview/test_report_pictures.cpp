@@ -1,5 +1,6 @@
 // The curve pictures of the word-processor report, read back from the report: the texts each
 // metafile picture writes, with the size of the font each is written in and where.
+#include "reportfixture.h"
 #include "scripted.h"
 
 #include "document/qel_vzivdoc.h"
@@ -127,61 +128,18 @@ std::map<QString, EmfPicture> ReportPictures(const std::string& docx, const std:
     return out;
 }
 
-class ReportPicturesTest : public ::testing::Test {
+class ReportPicturesTest : public ReportExportFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("QEL_VZIV_HOME", (m_dir.path() + "/home").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
-        qputenv("XDG_DATA_HOME", (m_dir.path() + "/data").toUtf8());
-        m_oldTmp = qgetenv("TMPDIR");
-        QDir().mkpath(m_dir.path() + "/tmp");
-        qputenv("TMPDIR", (m_dir.path() + "/tmp").toUtf8());
-        language::Reset();
-        language::SetSystemLanguageIdForTesting(2052);
-        theApp.m_nLanguage = theApp.m_nInitLanguage = 0;
-        theApp.m_nUserLevel = 0;
-        theApp.m_bInteractive = 1;
-        ASSERT_TRUE(theApp.InitInstance({}));
-        // What the program installs at start-up for the exports.
-        view::InstallIntoProgram();
-        view::InstallReportAdapter();
-        InstallWordReport();
-        CQEL_VZIVApp::GetReportHooks().outputToWord = [](CQEL_VZIVDoc& doc, const std::string& path) {
-            return doc.OutputToWord(path);
-        };
-        // QEL_REPORT_KEEP=<folder> keeps a copy of every report written, to look at by hand.
-        GetWordReportHooks().openDocument = [this](const std::string& p) {
-            m_opened.push_back(p);
-            if (const QByteArray keep = qgetenv("QEL_REPORT_KEEP"); !keep.isEmpty())
-                QFile::copy(QString::fromStdString(p),
-                            QString::fromUtf8(keep) + "/" + QFileInfo(QString::fromStdString(p)).fileName());
-            return true;
-        };
-        QFile::copy(QStringLiteral(QEL_BINARY_DIR "/src/app/竖向静载模板.docx"),
-                    m_dir.path() + "/home/竖向静载模板.docx");
+        ReportExportFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         // the main curves and the time curves, as metafiles
         PrintInfo_Struct& ps = Settings();
         ps.m_PrintTotleTable = ps.m_PrintDetailTable = ps.m_PrintOriginalTable = 0;
         ps.m_PrintQ = ps.m_PrintLgQ = ps.m_PrintLgt = ps.m_PrintT = 1;
         ps.m_bmp_emf = 1;
     }
-    void TearDown() override {
-        GetWordReportHooks() = {};
-        CQEL_VZIVApp::GetReportHooks() = {};
-        graphapp::GetHooks().reportView = {};
-        graphapp::GetHooks().reportDoc = {};
-        graphapp::GetHooks().screenMetrics = {};
-        theApp.m_bInteractive = 1;
-        theApp.ExitInstance();
-        language::Reset();
-        language::SetSystemLanguageIdForTesting(-1);
-        if (m_oldTmp.isEmpty())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", m_oldTmp);
-    }
-    PrintInfo_Struct& Settings() { return theApp.GetMainFrame()->m_PrintSetDlg.m_PrintInfo; }
     // The word report of the opened test exported from the menu; its path (empty: none).
     std::string Export() {
         m_opened.clear();
@@ -190,10 +148,6 @@ protected:
         theApp.OnExportWord();
         return m_opened.size() == 1 ? m_opened[0] : std::string();
     }
-
-    QTemporaryDir m_dir;
-    QByteArray m_oldTmp;
-    std::vector<std::string> m_opened;
 };
 
 const std::vector<QString> kMainCurves{"Q-s曲线", "s-lgQ曲线", "s-lgt曲线"};

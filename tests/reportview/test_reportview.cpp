@@ -1,5 +1,6 @@
 // The reports over the real test view: an opened test (document and view) exported from the
 // menu to .docx and .xlsx, and the window-less view of the command-line report mode.
+#include "reportfixture.h"
 #include "scripted.h"
 
 #include "document/qel_vzivdoc.h"
@@ -33,67 +34,8 @@ namespace {
 
 const QString kFixtures = QStringLiteral(QEL_FIXTURES_DIR);
 
-class ReportViewTest : public ::testing::Test {
+class ReportViewTest : public ReportExportFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("QEL_VZIV_HOME", (m_dir.path() + "/home").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
-        qputenv("XDG_DATA_HOME", (m_dir.path() + "/data").toUtf8());
-        m_oldTmp = qgetenv("TMPDIR");
-        QDir().mkpath(m_dir.path() + "/tmp");
-        qputenv("TMPDIR", (m_dir.path() + "/tmp").toUtf8());
-        language::Reset();
-        language::SetSystemLanguageIdForTesting(2052);
-        theApp.m_nLanguage = theApp.m_nInitLanguage = 0;
-        theApp.m_nUserLevel = 0;
-        theApp.m_bInteractive = 1;
-        ASSERT_TRUE(theApp.InitInstance({}));
-        // What the program installs at start-up for the exports.
-        view::InstallIntoProgram();
-        view::InstallReportAdapter();
-        InstallWordReport();
-        auto& report = CQEL_VZIVApp::GetReportHooks();
-        report.outputToWord = [](CQEL_VZIVDoc& doc, const std::string& path) {
-            return doc.OutputToWord(path);
-        };
-        report.outputToExcel = [](CQEL_VZIVDoc& doc) { return doc.OutputToExcel(); };
-        // QEL_REPORT_KEEP=<folder> keeps a copy of every report opened, to look at by hand.
-        GetWordReportHooks().openDocument = [this](const std::string& p) {
-            Opened(p);
-            return true;
-        };
-        GetExcelReportHooks().openFile = [this](const std::string& p) {
-            Opened(p);
-            return true;
-        };
-        // The shipped template beside the program.
-        QFile::copy(QStringLiteral(QEL_BINARY_DIR "/src/app/竖向静载模板.docx"),
-                    m_dir.path() + "/home/竖向静载模板.docx");
-    }
-    void TearDown() override {
-        GetWordReportHooks() = {};
-        GetExcelReportHooks() = {};
-        CQEL_VZIVApp::GetReportHooks() = {};
-        graphapp::GetHooks().reportView = {};
-        graphapp::GetHooks().reportDoc = {};
-        graphapp::GetHooks().screenMetrics = {};
-        theApp.m_bInteractive = 1;
-        theApp.ExitInstance();
-        language::Reset();
-        language::SetSystemLanguageIdForTesting(-1);
-        if (m_oldTmp.isEmpty())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", m_oldTmp);
-    }
-    void Opened(const std::string& path) {
-        m_opened.push_back(path);
-        if (const QByteArray keep = qgetenv("QEL_REPORT_KEEP"); !keep.isEmpty())
-            QFile::copy(QString::fromStdString(path),
-                        QString::fromUtf8(keep) + "/" + QFileInfo(QString::fromStdString(path)).fileName());
-    }
-    PrintInfo_Struct& Settings() { return theApp.GetMainFrame()->m_PrintSetDlg.m_PrintInfo; }
     // Summary, detail and the three main curves in layout 0, PNG pictures.
     void ChooseTablesAndCurves() {
         PrintInfo_Struct& ps = Settings();
@@ -107,9 +49,6 @@ protected:
         return theApp.m_pDocTemplate->OpenDocumentFile(kFixtures + "/" + fixture);
     }
 
-    QTemporaryDir m_dir;
-    QByteArray m_oldTmp;
-    std::vector<std::string> m_opened;
 };
 
 bool Contains(const std::vector<QString>& texts, const QString& what) {

@@ -2,6 +2,7 @@
 // the maximum and the rebound), worked out here from the readings and the reading intervals of
 // each recorded test and compared with what the program shows on the screen and writes to the
 // word-processor report and to the workbook.
+#include "reportfixture.h"
 #include "scripted.h"
 
 #include "document/qel_vzivdoc.h"
@@ -360,58 +361,19 @@ std::vector<std::string> Figures3(const std::string& text) {
     return out;
 }
 
-class SummaryFiguresTest : public ::testing::Test {
+class SummaryFiguresTest : public ReportExportFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("QEL_VZIV_HOME", (m_dir.path() + "/home").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
-        qputenv("XDG_DATA_HOME", (m_dir.path() + "/data").toUtf8());
-        m_oldTmp = qgetenv("TMPDIR");
-        QDir().mkpath(m_dir.path() + "/tmp");
-        qputenv("TMPDIR", (m_dir.path() + "/tmp").toUtf8());
-        language::Reset();
-        language::SetSystemLanguageIdForTesting(2052);
-        theApp.m_nLanguage = theApp.m_nInitLanguage = 0;
-        theApp.m_nUserLevel = 0;
-        theApp.m_bInteractive = 1;
-        ASSERT_TRUE(theApp.InitInstance({}));
-        view::InstallIntoProgram();
-        view::InstallReportAdapter();
-        InstallWordReport();
-        auto& report = CQEL_VZIVApp::GetReportHooks();
-        report.outputToWord = [](CQEL_VZIVDoc& doc, const std::string& path) { return doc.OutputToWord(path); };
-        report.outputToExcel = [](CQEL_VZIVDoc& doc) { return doc.OutputToExcel(); };
-        GetWordReportHooks().openDocument = [this](const std::string& p) {
-            m_opened.push_back(p);
-            return true;
-        };
-        GetExcelReportHooks().openFile = [this](const std::string& p) {
-            m_opened.push_back(p);
-            return true;
-        };
-        QFile::copy(QStringLiteral(QEL_BINARY_DIR "/src/app/竖向静载模板.docx"),
-                    m_dir.path() + "/home/竖向静载模板.docx");
-        PrintInfo_Struct& ps = theApp.GetMainFrame()->m_PrintSetDlg.m_PrintInfo;
+        ReportExportFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        PrintInfo_Struct& ps = Settings();
         ps.m_PrintTotleTable = 1;
         ps.m_PrintDetailTable = ps.m_PrintOriginalTable = 0;
         ps.m_PrintQ = ps.m_PrintLgQ = ps.m_PrintLgt = 0;
         ps.m_PrintLayout = 0;
         ps.m_bmp_emf = 0;
         theApp.GetMainFrame()->m_PrintSetDlg.m_bTotalReback = 1;
-    }
-    void TearDown() override {
-        GetWordReportHooks() = {};
-        GetExcelReportHooks() = {};
-        CQEL_VZIVApp::GetReportHooks() = {};
-        theApp.m_bInteractive = 1;
-        theApp.ExitInstance();
-        language::Reset();
-        language::SetSystemLanguageIdForTesting(-1);
-        if (m_oldTmp.isEmpty())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", m_oldTmp);
     }
 
     // Exports the active test's word report and reads its body back; a test of the newer layout
@@ -446,10 +408,6 @@ protected:
                 return at.first;
         return 0;
     }
-
-    QTemporaryDir m_dir;
-    QByteArray m_oldTmp;
-    std::vector<std::string> m_opened;
 };
 
 // The recorded tests of every kind and every file layout.
