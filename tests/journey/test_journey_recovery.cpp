@@ -24,7 +24,10 @@
 #include <QFileInfo>
 #include <QDateTime>
 #include <QTime>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -542,19 +545,33 @@ TEST_F(LevelChangeRecoveryJourney, TestLostWhileLoadingTheNextLevelGoesOnAtThatL
         [&] { return !doc->m_bAddingLoad && doc->m_nLevelLoad == 100 && ReadingsAt(Readings(doc), 100) >= 2; },
         300000));
     {
-        // The box's time held 15 s of the test on until the box is stopped: the command takes its
-        // closing reading and its worker tells the box the next level within them (some 5 s),
-        // while the jack (6 kN/s from the run command on) stays short of it, however late this
-        // thread sees the worker done on a busy machine.
+        // The box's time is held at most 10 s ahead of what a watching thread has seen until the
+        // command has told the box the next level, and there until the box is stopped: the
+        // command takes its closing reading and its worker tells the box the next level (some
+        // 5 s of the box's time, longer when the machine starves the program's threads), and the
+        // jack (6 kN/s from the run command on, the worker's last exchange) stays short of the
+        // next level, however late this thread sees the worker done on a busy machine.
         boxsim::SharedTime* shared = boxsim::PacedTime();
         ASSERT_NE(shared, nullptr);
         boxsim::WakeClaim hold(shared);
         ASSERT_TRUE(hold.Held());
-        hold.WakeAt(shared->nowMs.load() + 15000);
+        std::atomic<bool> watching{true};
+        hold.WakeAt(shared->nowMs.load() + 10000);
+        std::thread watcher([&] {
+            int64_t end = shared->nowMs.load() + 10000;
+            while (watching.load() && !(doc->m_nLevelLoad.load() == 200 && doc->m_nNextLevelBusy.load() == 0)) {
+                if (const int64_t now = shared->nowMs.load(); now > end - 5000)
+                    hold.WakeAt(end = now + 10000);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
         ui.Box(IDOK); // 确定要进入下级荷载？
-        ASSERT_TRUE(Command(ID_NEXT_LEVEL));
-        ASSERT_TRUE(RunUntil([&] { return doc->m_nNextLevelBusy == 0; }, 10000))
-            << ui.Texts().join(" | ").toStdString();
+        const bool commanded = Command(ID_NEXT_LEVEL);
+        const bool told = commanded && RunUntil([&] { return doc->m_nNextLevelBusy == 0; }, 10000);
+        watching = false;
+        watcher.join();
+        ASSERT_TRUE(commanded);
+        ASSERT_TRUE(told) << ui.Texts().join(" | ").toStdString();
         ASSERT_EQ(doc->m_nLevelLoad, 200);
         // Lost while the jack is on its way: the box is told the level and loads on without the
         // program.
