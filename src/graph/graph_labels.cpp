@@ -5,7 +5,10 @@
 #include <QPointF>
 #include <QRectF>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <tuple>
 
@@ -77,20 +80,80 @@ template class Cells<QRect>;
 
 // ---- The levels ----
 
+namespace {
+// The largest area whose points are kept as bits (a device of some 16 million pixels).
+constexpr long long kMaxPointBitsArea = 1LL << 24;
+} // namespace
+
 void LevelIndex::Reset(const QRect& area, int radius) {
     m_r = radius;
     m_lines.Reset(area);
     m_points.Reset(area);
     m_ends.Reset(area);
     m_endCounts.clear();
+    const bool bBits = area.isValid() && static_cast<long long>(area.width()) * area.height() <= kMaxPointBitsArea;
+    m_area = bBits ? area : QRect();
+    m_rowWords = bBits ? (static_cast<std::size_t>(area.width()) + 63) / 64 : 0;
+    m_pointBits.assign(bBits ? m_rowWords * static_cast<std::size_t>(area.height()) : 0, 0);
 }
 
 void LevelIndex::AddLine(const QLine& l) {
     m_lines.Add(l.x1(), l.y1(), l.x2(), l.y2(), l);
 }
 
+void LevelIndex::AddJoin(const QLine& l) {
+    // Each place on a segment at most 2r - 2 pixels long each way lies within r - 1 of one of its
+    // ends: a box it meets, that end's marker (r around it) meets too.
+    const int reach = 2 * m_r - 2;
+    if (reach >= 0 && std::abs(l.dx()) <= reach && std::abs(l.dy()) <= reach)
+        return;
+    AddLine(l);
+}
+
 void LevelIndex::AddPoint(QPoint p) {
-    m_points.Add(p.x(), p.y(), p.x(), p.y(), p);
+    if (!m_area.contains(p)) {
+        m_points.Add(p.x(), p.y(), p.x(), p.y(), p);
+        return;
+    }
+    const std::size_t x = static_cast<std::size_t>(p.x() - m_area.left());
+    m_pointBits[static_cast<std::size_t>(p.y() - m_area.top()) * m_rowWords + x / 64] |= uint64_t{1} << (x % 64);
+}
+
+// Whether a point's marker (the square of 2r + 1 pixels around it) meets the box.
+bool LevelIndex::PointNear(const QRect& box) const {
+    const int r = m_r;
+    auto meets = [&](QPoint pt) { return QRect(pt.x() - r, pt.y() - r, 2 * r + 1, 2 * r + 1).intersects(box); };
+    if (m_points.Any(box.left() - r - 1, box.top() - r - 1, box.right() + r + 1, box.bottom() + r + 1, meets))
+        return true;
+    if (m_pointBits.empty())
+        return false;
+    // A marker meets a box of pixels where its centre lies within r of the box each way.
+    const bool bPlain = box.width() > 0 && box.height() > 0 && r >= 0;
+    const int grow = bPlain ? r : r + 1;
+    const int x0 = std::max(m_area.left(), box.left() - grow), x1 = std::min(m_area.right(), box.right() + grow);
+    const int y0 = std::max(m_area.top(), box.top() - grow), y1 = std::min(m_area.bottom(), box.bottom() + grow);
+    if (x0 > x1 || y0 > y1)
+        return false;
+    const std::size_t b0 = static_cast<std::size_t>(x0 - m_area.left()), b1 = static_cast<std::size_t>(x1 - m_area.left());
+    const std::size_t w0 = b0 / 64, w1 = b1 / 64;
+    const uint64_t first = ~uint64_t{0} << (b0 % 64), last = ~uint64_t{0} >> (63 - b1 % 64);
+    for (int y = y0; y <= y1; ++y) {
+        const uint64_t* row = m_pointBits.data() + static_cast<std::size_t>(y - m_area.top()) * m_rowWords;
+        for (std::size_t w = w0; w <= w1; ++w) {
+            uint64_t bits = row[w];
+            if (w == w0)
+                bits &= first;
+            if (w == w1)
+                bits &= last;
+            // (a box of no pixels: each point tested as a marker meeting it)
+            for (; bits != 0 && !bPlain; bits &= bits - 1)
+                if (meets(QPoint(m_area.left() + static_cast<int>(w * 64) + std::countr_zero(bits), y)))
+                    return true;
+            if (bits != 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 namespace {
@@ -115,9 +178,7 @@ void LevelIndex::RemoveEnd(QPoint p) {
 }
 
 bool LevelIndex::Crosses(const QRect& box) const {
-    const int r = m_r;
-    if (m_points.Any(box.left() - r - 1, box.top() - r - 1, box.right() + r + 1, box.bottom() + r + 1,
-                     [&](QPoint pt) { return QRect(pt.x() - r, pt.y() - r, 2 * r + 1, 2 * r + 1).intersects(box); }))
+    if (PointNear(box))
         return true;
     const QRectF b(box);
     return m_lines.Any(box.left() - 2, box.top() - 2, box.right() + 2, box.bottom() + 2, [&](const QLine& l) {

@@ -58,6 +58,9 @@ public:
     void Reset(const QRect& area, int radius);
     void AddLine(const QLine& l);
     void AddPoint(QPoint p);
+    // A segment between two points that are added as points too: one short enough to lie within
+    // their markers is kept by them (whatever box it meets, one of their markers meets as well).
+    void AddJoin(const QLine& l);
     void AddEnd(QPoint p);
     void RemoveEnd(QPoint p); // one of the ends at p
     // Whether a line or a point's marker (the square of 2r + 1 pixels around it) meets the box:
@@ -68,8 +71,15 @@ public:
     int Radius() const { return m_r; }
 
 private:
+    bool PointNear(const QRect& box) const;
+
     int m_r = 0;
     Cells<QLine> m_lines;
+    // The points inside the area as one bit per pixel, a row at a time (a long record marks tens
+    // of thousands of pixels); the points outside it in cells.
+    QRect m_area;
+    std::size_t m_rowWords = 0;
+    std::vector<uint64_t> m_pointBits;
     Cells<QPoint> m_points;
     // The places of the ends, each once, with the number of ends there (a long record ends
     // thousands of levels on the same pixels, and only another place counts as another end).

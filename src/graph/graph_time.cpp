@@ -12,7 +12,12 @@
 #include <QPainter>
 #include <QStaticText>
 #include <algorithm>
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 using graphmath::Div;
@@ -20,6 +25,45 @@ using graphmath::Trunc;
 
 namespace {
 bool g_bReducePaths = true;
+
+// The pixels of one axis's values, mapped once per value (a value's bits decide its pixel): the
+// whole numbers up to kWholes (the minutes of levels timed by their readings) by their number,
+// other values in a table of the values last mapped at their bits' hash.
+class MappedValues {
+public:
+    explicit MappedValues(const std::function<int(float)>& map) : m_map(map), m_slots(kSlots) {}
+    int operator()(float v) {
+        if (v >= 0.0f && v < static_cast<float>(kWholes) && v == std::floor(v) && !(v == 0.0f && std::signbit(v))) {
+            const auto k = static_cast<std::size_t>(v);
+            if (k >= m_wholes.size())
+                m_wholes.resize(std::min(kWholes, std::max<std::size_t>(2 * k + 1, 1024)), kUnmapped);
+            int& pixel = m_wholes[k];
+            if (pixel == kUnmapped)
+                pixel = m_map(v);
+            return pixel;
+        }
+        const uint32_t bits = std::bit_cast<uint32_t>(v);
+        Slot& slot = m_slots[(bits * 0x9E3779B1u) >> (32 - kSlotBits)];
+        if (slot.bUsed && slot.bits == bits)
+            return slot.pixel;
+        slot = Slot{bits, m_map(v), true};
+        return slot.pixel;
+    }
+
+private:
+    static constexpr std::size_t kWholes = std::size_t{1} << 20;
+    static constexpr int kUnmapped = INT_MIN;
+    static constexpr int kSlotBits = 12;
+    static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+    struct Slot {
+        uint32_t bits = 0;
+        int pixel = 0;
+        bool bUsed = false;
+    };
+    const std::function<int(float)>& m_map;
+    std::vector<int> m_wholes;
+    std::vector<Slot> m_slots;
+};
 } // namespace
 
 void CGraph::SetPathReduction(bool bOn) {
@@ -223,8 +267,11 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
             lastKept = k;
             break;
         }
+    // A long record repeats its values (whole minutes within a level, readings of a hundredth of
+    // a millimetre): each value's pixel is kept once mapped.
+    MappedValues xs(mapX), ys(mapY);
     auto walk = [&](std::size_t first, auto&& segment, auto&& marker, auto&& label) {
-        auto at = [&](std::size_t k) { return QPoint(mapX(series[k].x), mapY(series[k].y)); };
+        auto at = [&](std::size_t k) { return QPoint(xs(series[k].x), ys(series[k].y)); };
         std::size_t mapped = static_cast<std::size_t>(-1);
         QPoint mappedPt;
         for (std::size_t a = first; a < series.size(); ++a) {
@@ -392,7 +439,7 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
                     QRect added;
                     const bool bFew = newLines.size() + newPoints.size() <= 32;
                     for (const QLine& l : newLines) {
-                        layer.index.AddLine(l);
+                        layer.index.AddJoin(l);
                         if (bFew)
                             layer.placement.LevelsChanged(lineBox(l.p1(), l.p2()));
                         else
@@ -446,7 +493,7 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
             walk(0,
                  [&](QPoint a, QPoint b) {
                      addSegment(groups.back().lines, a, b);
-                     layer.index.AddLine(QLine(a, b));
+                     layer.index.AddJoin(QLine(a, b));
                  },
                  [&](QPoint p) {
                      layer.index.AddPoint(p);
@@ -571,7 +618,7 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
     graphlabels::Placement placement;
     std::vector<QString> labelTexts;
     walk(
-        0, [&](QPoint a, QPoint b) { levels.AddLine(QLine(a, b)); }, [&](QPoint p) { levels.AddPoint(p); },
+        0, [&](QPoint a, QPoint b) { levels.AddJoin(QLine(a, b)); }, [&](QPoint p) { levels.AddPoint(p); },
         [&](std::size_t row, QPoint p) {
             labelTexts.push_back(labelText(row));
             levels.AddEnd(p);

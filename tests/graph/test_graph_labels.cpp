@@ -5,9 +5,11 @@
 #include "graph_fixture.h"
 
 #include "graph/graph_labels.h"
+#include "graph/graph_math.h"
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
@@ -222,5 +224,52 @@ TEST(LevelLabelPlacement, AReportPictureKeepsTheLastLevelsLabelBesideItsEnd) {
         ASSERT_TRUE(placed[1].bDrawn);
         EXPECT_EQ(placed[1].box, QRect(last.x() + 10, last.y() - 7, 60, 14)) << "right beside its end";
         EXPECT_FALSE(placed[0].box.intersects(placed[1].box));
+    }
+}
+
+// The index of a long record keeps its points as pixels and leaves out the segments that its
+// points' markers cover: every box, inside the area, astride its edge or outside it, is crossed
+// exactly when a segment or a marker meets it, for markers of every size.
+TEST(LevelLabelPlacement, TheLevelIndexFindsWhatTestingEverySegmentAndMarkerFinds) {
+    const QRect area(0, 0, 300, 200);
+    std::mt19937 random(11);
+    auto coordinate = [&](int lo, int hi) { return lo + static_cast<int>(random() % static_cast<unsigned>(hi - lo + 1)); };
+    for (const int r : {0, 1, 2, 3, 5}) {
+        SCOPED_TRACE(r);
+        // a walk of short and long steps that leaves the area now and then
+        std::vector<QPoint> points{QPoint(150, 100)};
+        for (int i = 0; i < 400; ++i) {
+            const int step = i % 7 == 0 ? 60 : 2 * r;
+            QPoint next = points.back() + QPoint(coordinate(-step, step), coordinate(-step, step));
+            next.setX(std::clamp(next.x(), -40, 340));
+            next.setY(std::clamp(next.y(), -40, 240));
+            points.push_back(next);
+        }
+        graphlabels::LevelIndex index;
+        index.Reset(area, r);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (i + 1 < points.size())
+                index.AddJoin(QLine(points[i], points[i + 1]));
+            index.AddPoint(points[i]);
+        }
+        auto meets = [&](const QRect& box) {
+            for (QPoint p : points)
+                if (QRect(p.x() - r, p.y() - r, 2 * r + 1, 2 * r + 1).intersects(box))
+                    return true;
+            for (std::size_t i = 0; i + 1 < points.size(); ++i)
+                if (graphmath::SegmentMeetsRect(QPointF(points[i]), QPointF(points[i + 1]), QRectF(box)))
+                    return true;
+            return false;
+        };
+        int crossed = 0;
+        for (int k = 0; k < 3000; ++k) {
+            const QRect box(coordinate(-60, 330), coordinate(-60, 230), coordinate(1, 40), coordinate(1, 16));
+            const bool expected = meets(box);
+            crossed += expected ? 1 : 0;
+            ASSERT_EQ(index.Crosses(box), expected) << box.x() << "," << box.y() << " " << box.width() << "x"
+                                                    << box.height();
+        }
+        EXPECT_GT(crossed, 300) << "the boxes meet the walk often enough to tell";
+        EXPECT_LT(crossed, 2700);
     }
 }
