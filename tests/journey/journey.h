@@ -123,6 +123,26 @@ protected:
         return true;
     }
     static constexpr int kBusyStretch = 20;
+    // As RunUntil, with the box simulator's time held at most `stepMs` ahead of where it stood when
+    // `done` was last looked at: a state of the program that lasts longer than that in the run's
+    // time is seen before it passes, however late this thread gets the processor on a busy
+    // machine (the run then goes slower, as the simulator waits for it). For waits in which the
+    // window's own thread takes no exchange or sleep of the run's time longer than `stepMs`: the
+    // time held would not reach its end.
+    template <class F> static bool RunUntilSeen(F done, int ms, int stepMs = 5000) {
+        boxsim::SharedTime* shared = boxsim::PacedTime();
+        if (!shared)
+            return RunUntil(done, ms);
+        boxsim::WakeClaim hold(shared);
+        if (!hold.Held())
+            return RunUntil(done, ms);
+        return RunUntil(
+            [&] {
+                hold.WakeAt(shared->nowMs.load() + stepMs);
+                return done();
+            },
+            ms);
+    }
 
     // ---- Commands ----
     // The enabled state the user sees: the menu item's (its pop-up's update handlers run as

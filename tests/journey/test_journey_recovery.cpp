@@ -291,7 +291,7 @@ TEST_P(RecoveryJourney, TestLostMidLevelIsRecoveredFromItsAutosaveAndRunsToItsEn
     CQEL_VZIVDoc* doc = ActiveDoc();
     ASSERT_NE(doc, nullptr) << ui.Texts().join(" | ").toStdString();
     ASSERT_TRUE(StartRunAdvancingByItself(lost.level == 150 /* lost in the unloading */, false));
-    ASSERT_TRUE(RunUntil([&] { return ReadingsAt(Readings(doc), lost.level) >= lost.readings; }, 300000));
+    ASSERT_TRUE(RunUntilSeen([&] { return ReadingsAt(Readings(doc), lost.level) >= lost.readings; }, 300000));
 
     // The program dies: the box goes silent first, so that what the autosave holds is what the
     // window showed; then the test's window goes without a word (as a killed program's would).
@@ -622,8 +622,8 @@ TEST_F(LevelChangeRecoveryJourney, TestLostWhileUnloadingToTheNextStepGoesOnAtTh
         auto lock = d->m_TestData.Lock();
         return d->m_TestData.m_vData.empty() ? Data_Struct{} : d->m_TestData.m_vData.back();
     };
-    ASSERT_TRUE(RunUntil([&] { return ReadingsAt(Readings(doc), 150) >= 2 && newest(doc).m_fControlLoad == 0.0f; },
-                         300000));
+    ASSERT_TRUE(
+        RunUntilSeen([&] { return ReadingsAt(Readings(doc), 150) >= 2 && newest(doc).m_fControlLoad == 0.0f; }, 300000));
     m_box.Signal(SIGSTOP);
     Pump(300);
     QString autosave;
@@ -775,15 +775,13 @@ TEST_P(CyclicRecoveryJourney, LostCyclicTestGoesOnWithItsLevelsAndCycleTable) {
     } else {
         ASSERT_TRUE(StartRunAdvancingByItself(lost.level == 150 /* lost in the unloading */, false));
     }
-    const auto newest = [](CQEL_VZIVDoc* d) {
-        auto lock = d->m_TestData.Lock();
-        return d->m_TestData.m_vData.empty() ? Data_Struct{} : d->m_TestData.m_vData.back();
-    };
-    ASSERT_TRUE(RunUntil(
+    ASSERT_TRUE(RunUntilSeen(
         [&] {
             if (lost.atUnloadQuestion)
                 return asked;
-            if (ReadingsAt(Readings(doc), lost.level) < lost.readings || newest(doc).m_fControlLoad != lost.level)
+            // the readings kept (the live row of a level being loaded is none of them)
+            const RowVector kept = Readings(doc);
+            if (ReadingsAt(kept, lost.level) < lost.readings || kept.back().m_fControlLoad != lost.level)
                 return false;
             return !lost.loadingOn || (doc->m_nLevelLoad > int(lost.level) && doc->m_bAddingLoad);
         },
