@@ -31,7 +31,7 @@ bool g_bReducePaths = true;
 // other values in a table of the values last mapped at their bits' hash.
 class MappedValues {
 public:
-    explicit MappedValues(const std::function<int(float)>& map) : m_map(map), m_slots(kSlots) {}
+    explicit MappedValues(const std::function<int(float)>& map) : m_map(map) {}
     int operator()(float v) {
         if (v >= 0.0f && v < static_cast<float>(kWholes) && v == std::floor(v) && !(v == 0.0f && std::signbit(v))) {
             const auto k = static_cast<std::size_t>(v);
@@ -43,6 +43,8 @@ public:
             return pixel;
         }
         const uint32_t bits = std::bit_cast<uint32_t>(v);
+        if (m_slots.empty())
+            m_slots.resize(kSlots); // (made at the first such value: a kept paint maps none)
         Slot& slot = m_slots[(bits * 0x9E3779B1u) >> (32 - kSlotBits)];
         if (slot.bUsed && slot.bits == bits)
             return slot.pixel;
@@ -51,7 +53,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kWholes = std::size_t{1} << 20;
+    static constexpr std::size_t kWholes = std::size_t{1} << 16;
     static constexpr int kUnmapped = INT_MIN;
     static constexpr int kSlotBits = 12;
     static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
@@ -230,7 +232,8 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
     // The levels' segments and points drawn in this chart (its one side): a label keeps clear of
     // them. A level that barely moved ends level with the lines of the levels held longer, which
     // run on past its end through where its label stands: the label goes above or below them.
-    // They are kept in cells over the device, so that a label looks only at those near it.
+    // They are kept by place over the device (the points as pixels, the segments in cells), so
+    // that a label looks only at those near it.
     const QRect area = dc.device() ? QRect(0, 0, dc.device()->width(), dc.device()->height())
                                    : QRect(rc.left, rc.top, rc.Width(), rc.Height());
     auto labelOf = [&](const QString& text, QPoint p, bool bAbove) {

@@ -1,4 +1,5 @@
 #include "journey.h"
+#include "programsetup.h"
 
 #include "app/assemble.h"
 #include "document/qel_vzivdoc.h"
@@ -78,17 +79,12 @@ void Journey::SetUp() {
     ASSERT_TRUE(m_dir->isValid());
     QDir().mkpath(m_dir->path() + "/home");
     QDir().mkpath(m_dir->path() + "/files");
-    qputenv("QEL_VZIV_HOME", (m_dir->path() + "/home").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (m_dir->path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (m_dir->path() + "/data").toUtf8());
+    testsetup::UseOwnFolders(m_dir->path());
     // The per-user key (recent files, background) of this journey alone: the settings keep the
     // folder they found first in the process.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->path() + "/config");
-    language::Reset();
-    language::SetSystemLanguageIdForTesting(2052); // a Chinese desktop
-    // What a fresh process has before main runs.
-    theApp.m_nLanguage = theApp.m_nInitLanguage = 0;
-    theApp.m_nUserLevel = 0;
+    // A Chinese desktop, and what a fresh process has before main runs.
+    testsetup::UseChineseDesktop();
     theApp.m_bInteractive = 1;
     theApp.m_bManualRecord = 0;
     theApp.m_nRecoverState = 0;
@@ -108,8 +104,7 @@ void Journey::TearDown() {
         platform::ScriptedAnswers::SetFailureHook([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
     }
     CMultiDocTemplate::GetHooks() = {};
-    language::Reset();
-    language::SetSystemLanguageIdForTesting(-1);
+    testsetup::LeaveDesktop();
     theApp.m_nUserLevel = 0;
     delete m_dir;
     m_dir = nullptr;

@@ -3,6 +3,8 @@
 // own with the shipped word template, the Chinese desktop, the exports installed, and every
 // report the program would hand to the desktop noted in m_opened instead.
 // QEL_REPORT_KEEP=<folder> keeps a copy of every report written, to look at by hand.
+#include "programsetup.h"
+
 #include "document/qel_vzivdoc.h"
 #include "graph/graph.h"
 #include "report/officeexcel.h"
@@ -26,16 +28,11 @@ class ReportExportFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        qputenv("QEL_VZIV_HOME", (m_dir.path() + "/home").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
-        qputenv("XDG_DATA_HOME", (m_dir.path() + "/data").toUtf8());
+        testsetup::UseOwnFolders(m_dir.path());
         m_oldTmp = qgetenv("TMPDIR");
         QDir().mkpath(m_dir.path() + "/tmp");
         qputenv("TMPDIR", (m_dir.path() + "/tmp").toUtf8());
-        language::Reset();
-        language::SetSystemLanguageIdForTesting(2052);
-        theApp.m_nLanguage = theApp.m_nInitLanguage = 0;
-        theApp.m_nUserLevel = 0;
+        testsetup::UseChineseDesktop();
         theApp.m_bInteractive = 1;
         ASSERT_TRUE(theApp.InitInstance({}));
         // What the program installs at start-up for the exports.
@@ -66,8 +63,7 @@ protected:
         graphapp::GetHooks().screenMetrics = {};
         theApp.m_bInteractive = 1;
         theApp.ExitInstance();
-        language::Reset();
-        language::SetSystemLanguageIdForTesting(-1);
+        testsetup::LeaveDesktop();
         if (m_oldTmp.isEmpty())
             qunsetenv("TMPDIR");
         else

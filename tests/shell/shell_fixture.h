@@ -1,6 +1,7 @@
 #pragma once
 // Every shell test runs with its own program folder and per-user config folder, the built-in
 // texts and the default user level.
+#include "programsetup.h"
 #include "scripted.h"
 #include "shell/langfile.h"
 #include "shell/qel_vzivapp.h"
@@ -15,17 +16,11 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        qputenv("QEL_VZIV_HOME", (m_dir.path() + "/home").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
-        qputenv("XDG_DATA_HOME", (m_dir.path() + "/data").toUtf8());
-        language::Reset();
-        language::SetSystemLanguageIdForTesting(2052);
-        theApp.m_nLanguage = theApp.m_nInitLanguage = 0;
-        theApp.m_nUserLevel = 0;
+        testsetup::UseOwnFolders(m_dir.path());
+        testsetup::UseChineseDesktop();
     }
     void TearDown() override {
-        language::Reset();
-        language::SetSystemLanguageIdForTesting(-1);
+        testsetup::LeaveDesktop();
         theApp.m_nLanguage = theApp.m_nInitLanguage = 0;
         theApp.m_nUserLevel = 0;
     }

@@ -6,6 +6,7 @@
 #include "execution/recordsheet.h"
 #include "graph/graph.h"
 #include "grid/gridctrl.h"
+#include "programsetup.h"
 #include "scripted.h"
 #include "shell/childframe.h"
 #include "shell/langfile.h"
@@ -58,13 +59,8 @@ class FrameFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        qputenv("QEL_VZIV_HOME", (m_dir.path() + "/home").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
-        qputenv("XDG_DATA_HOME", (m_dir.path() + "/data").toUtf8());
-        language::Reset();
-        language::SetSystemLanguageIdForTesting(2052);
-        theApp.m_nLanguage = theApp.m_nInitLanguage = 0;
-        theApp.m_nUserLevel = 0;
+        testsetup::UseOwnFolders(m_dir.path());
+        testsetup::UseChineseDesktop();
         theApp.m_bInteractive = 1;
         ASSERT_TRUE(theApp.InitInstance({}));
         view::InstallIntoProgram();
@@ -76,8 +72,7 @@ protected:
         runctl::SetSheetSeed(std::nullopt);
         theApp.m_bManualRecord = 0;
         theApp.ExitInstance();
-        language::Reset();
-        language::SetSystemLanguageIdForTesting(-1);
+        testsetup::LeaveDesktop();
     }
     // A new document made through the template: `fill` sets it up as the document's own new
     // step would; the view is made before and follows it in its first update.
