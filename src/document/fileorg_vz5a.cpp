@@ -19,6 +19,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kMaxRows = 9999999;
@@ -325,6 +329,32 @@ bool AllNoReading(const uint8_t* p, std::size_t count) {
     return differs == 0;
 }
 
+// The 16 gauge readings of the rows begin .. end - 1 (a whole number of fours) from the file's
+// gauge columns (column g holds the n readings of gauge g): four readings of four gauges are read
+// as four vectors, one from each column, and turned into four vectors of one row's readings each.
+void GaugesOfFours(Data_Struct* rows, const uint8_t* gauges, std::size_t n, std::size_t begin,
+                   std::size_t end) {
+#if defined(__SSE2__)
+    for (std::size_t i = begin; i < end; i += 4)
+        for (std::size_t g = 0; g < 16; g += 4) {
+            const auto* column = reinterpret_cast<const float*>(gauges + 4 * (g * n + i));
+            __m128 a = _mm_loadu_ps(column);
+            __m128 b = _mm_loadu_ps(column + n);
+            __m128 c = _mm_loadu_ps(column + 2 * n);
+            __m128 d = _mm_loadu_ps(column + 3 * n);
+            _MM_TRANSPOSE4_PS(a, b, c, d);
+            _mm_storeu_ps(rows[i].m_fDisp + g, a);
+            _mm_storeu_ps(rows[i + 1].m_fDisp + g, b);
+            _mm_storeu_ps(rows[i + 2].m_fDisp + g, c);
+            _mm_storeu_ps(rows[i + 3].m_fDisp + g, d);
+        }
+#else
+    for (std::size_t i = begin; i < end; ++i)
+        for (std::size_t g = 0; g < 16; ++g)
+            rows[i].m_fDisp[g] = CByteReader::LoadF32(gauges + 4 * (g * n + i));
+#endif
+}
+
 template <class Adjust>
 Data_Struct* FillRowsFromColumns(RowVector& list, RowColumns c, bool withTimes, Adjust adjust) {
     const std::size_t n = c.n;
@@ -332,6 +362,7 @@ Data_Struct* FillRowsFromColumns(RowVector& list, RowColumns c, bool withTimes, 
         c.pressures = nullptr;
     TimeText::Day day; // the times of a test's rows are mostly of the day of the row before
     return orgfile::AppendFilledRows(list, n, [&](Data_Struct* rows, std::size_t begin, std::size_t end) {
+        const std::size_t fours = begin + (end - begin) / 4 * 4; // rows before it: whole fours
         for (std::size_t i = begin; i < end; ++i) {
             Data_Struct& row = rows[i];
             row.m_fControlLoad = CByteReader::LoadF32(c.controls + 4 * i);
@@ -343,8 +374,9 @@ Data_Struct* FillRowsFromColumns(RowVector& list, RowColumns c, bool withTimes, 
                 row.m_strTime = TimeText();
             row.m_fLoad = CByteReader::LoadF32(c.loads + 4 * i);
             row.m_fOilPressure = CByteReader::LoadF32(c.oils + 4 * i);
-            for (std::size_t g = 0; g < 16; ++g)
-                row.m_fDisp[g] = CByteReader::LoadF32(c.gauges + 4 * (g * n + i));
+            if (i >= fours) // the rows of the whole fours take theirs below
+                for (std::size_t g = 0; g < 16; ++g)
+                    row.m_fDisp[g] = CByteReader::LoadF32(c.gauges + 4 * (g * n + i));
             if (c.pressures) {
                 float pressures[8];
                 for (std::size_t k = 0; k < 8; ++k)
@@ -356,6 +388,7 @@ Data_Struct* FillRowsFromColumns(RowVector& list, RowColumns c, bool withTimes, 
             row.m_nScheduled = -1;
             adjust(row);
         }
+        GaugesOfFours(rows, c.gauges, n, begin, fours);
     });
 }
 
