@@ -13,6 +13,7 @@
 #include <QRect>
 #include <QString>
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,8 @@ public:
     // The detail table's rows of an analysed test are written when first needed (the rows a
     // table shows); false writes every row at each refill.
     bool m_bDetailOnDemand = true;
+    // Blocks of equal control loads merged as the detail rows are written (EqualLoadBlocks).
+    struct LoadBlocks;
     int m_nLiveRowCount = 0;
     // Whether the detail table of a running test keeps its newest line in view as readings
     // arrive, and the table's scroll position as the live refresh left it: a position that
@@ -513,9 +516,12 @@ private:
     // The rows of the detail table written at once: those of the first data block, then the test
     // rows (n of them, those not hidden).
     void FillDetailRows(int nRaw, int n, const std::vector<char>& hidden);
-    // MergeEqualCells for rows left to be written when first needed: the control loads' texts
-    // from the rows they show.
-    void MergeEqualLoadsOnDemand(int nRaw, int n);
+    // MergeEqualCells for rows left to be written when first needed: the blocks of equal control
+    // loads (by the texts the rows show) found now, each merged when a row of it is first written.
+    std::shared_ptr<LoadBlocks> EqualLoadBlocks(int nRaw, int n) const;
+    // The load blocks of the detail rows still to be written (EqualLoadBlocks); dropped, and
+    // merged no more, when the table's merges are undone.
+    std::shared_ptr<LoadBlocks> m_pLoadBlocks;
     // The widths of the summary's texts, cell by cell (-1: no cell), measured while its texts and
     // their looks stay as they were (FitSummaryColumns), and what a fit takes of them: each
     // column's widest text, the widest of its shown cells that stand in it alone, and the texts

@@ -17,6 +17,31 @@
 #include <memory>
 
 using namespace gridfmt;
+
+// Blocks of rows of the detail table's first column, each merged into one cell when a row of it
+// is first written (before the row is, as a whole refill merges them before any row is shown).
+struct CQEL_VZIVView::LoadBlocks {
+    std::vector<int> first, last; // grid rows, in order; last > first
+    std::vector<char> merged;
+    bool dropped = false;
+
+    // Merges the blocks that meet rows [from, to) and are not merged yet. A block's cells take
+    // the lock its first cell has, as a merge made before the columns were locked would leave.
+    void MergeAround(CGridCtrl* grid, int from, int to) {
+        if (dropped)
+            return;
+        auto at = std::upper_bound(first.begin(), first.end(), from);
+        std::size_t k = at == first.begin() ? 0 : std::size_t(at - first.begin()) - 1;
+        for (; k < first.size() && first[k] < to; ++k) {
+            if (last[k] < from || merged[k])
+                continue;
+            merged[k] = 1;
+            const CGridCell* head = grid->CellForBlocks(first[k], 0);
+            grid->MergeCells(first[k], 0, last[k] - first[k], 0, head ? head->m_nLock : 0);
+        }
+    }
+};
+
 namespace {
 const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
@@ -139,8 +164,12 @@ struct DetailRowSource {
     bool pileTop = false; // pile-top gauges and averages
     std::vector<int> gauges, pileTopGauges;
 
-    // Writes grid rows [first, last).
+    std::shared_ptr<CQEL_VZIVView::LoadBlocks> loadBlocks; // merged as their rows are written
+
+    // Writes grid rows [first, last), the load blocks they meet merged first.
     void Write(CGridCtrl* grid, int first, int last) const {
+        if (loadBlocks)
+            loadBlocks->MergeAround(grid, first, last);
         GridItem_Struct item = CellItem(kBlue);
         const int nRaw = int(raw.size());
         for (int r = first; r < last; ++r) {
@@ -655,6 +684,11 @@ void CQEL_VZIVView::MergeEqualCells(CGridCtrl* pGrid) {
 void CQEL_VZIVView::UnmergeEqualCells() {
     if (!m_pGridDetail)
         return;
+    // the blocks of rows not written yet are merged no more
+    if (m_pLoadBlocks) {
+        m_pLoadBlocks->dropped = true;
+        m_pLoadBlocks.reset();
+    }
     // the blocks of the first column below the heads
     for (const CCellID& master : m_pGridDetail->GetBlockMasters())
         if (master.col == 0 && master.row >= 2)
@@ -966,13 +1000,13 @@ bool CQEL_VZIVView::FillDetailRowsOnDemand(int nRaw, int n) {
         d.pileTopColour = kBlue;
     else
         d.pileTopColour = n > 0 && d.red[std::size_t(n) - 1] ? kRed : kBlue;
+    d.loadBlocks = m_pLoadBlocks = EqualLoadBlocks(nRaw, n);
     grid->SetRowsOnDemand(2, 2 + nRaw + n,
                           [grid, source](int first, int last) { source->Write(grid, first, last); });
     return true;
 }
 
-void CQEL_VZIVView::MergeEqualLoadsOnDemand(int nRaw, int n) {
-    CGridCtrl* grid = m_pGridDetail;
+std::shared_ptr<CQEL_VZIVView::LoadBlocks> CQEL_VZIVView::EqualLoadBlocks(int nRaw, int n) const {
     const CTestData& rec = m_pDocument->m_TestData;
     const float A = LoadDivisor();
     const int Dd = LoadDecimals();
@@ -998,11 +1032,14 @@ void CQEL_VZIVView::MergeEqualLoadsOnDemand(int nRaw, int n) {
             return nx == ny && std::memcmp(tx, ty, std::size_t(nx)) == 0;
         return view::FormatFloatText(x, Dd) == view::FormatFloatText(y, Dd);
     };
+    auto blocks = std::make_shared<LoadBlocks>();
     const int rowCount = 2 + nRaw + n;
     int start = 2;
     auto close = [&](int last) {
-        if (last > start)
-            grid->MergeCells(start, 0, last - start, 0, 0);
+        if (last > start) {
+            blocks->first.push_back(start);
+            blocks->last.push_back(last);
+        }
     };
     for (int r = 3; r < rowCount; ++r)
         if (!sameText(r, r - 1)) {
@@ -1010,7 +1047,8 @@ void CQEL_VZIVView::MergeEqualLoadsOnDemand(int nRaw, int n) {
             start = r;
         }
     close(rowCount - 1);
-    grid->ResetScrollBars();
+    blocks->merged.assign(blocks->first.size(), 0);
+    return blocks;
 }
 
 void CQEL_VZIVView::RefillTables(bool bFill) {
@@ -1064,7 +1102,7 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
         if (table3 && measured)
             m_fAppliedLoadFactor = doc->m_DataSetDlg.m_ConversionDlg.m_fEvenXiShu;
         grid->update();
-        MergeEqualLoadsOnDemand(nRaw, n);
+        grid->ResetScrollBars();
     } else {
         FillDetailRows(nRaw, n, hidden);
         MergeEqualCells(grid);

@@ -50,14 +50,16 @@ Opened Open(const std::string& path, bool onDemand, bool allColumns, bool fullTi
     return o;
 }
 
-// Both grids alike: sizes, and every cell's text, look, block, lock and state.
-void ExpectSameGrid(CGridCtrl& a, CGridCtrl& b) {
+// Both grids alike: sizes, and every cell's text, look, block, lock and state, the rows read from
+// the top (or from the bottom up: each row of b then written before the rows above it).
+void ExpectSameGrid(CGridCtrl& a, CGridCtrl& b, bool bottomUp = false) {
     ASSERT_EQ(a.GetRowCount(), b.GetRowCount());
     ASSERT_EQ(a.GetColumnCount(), b.GetColumnCount());
     ASSERT_EQ(a.GetFixedRowCount(), b.GetFixedRowCount());
     for (int c = 0; c < a.GetColumnCount(); ++c)
         EXPECT_EQ(a.GetColumnWidth(c), b.GetColumnWidth(c)) << "column " << c;
-    for (int r = 0; r < a.GetRowCount(); ++r) {
+    for (int k = 0; k < a.GetRowCount(); ++k) {
+        const int r = bottomUp ? a.GetRowCount() - 1 - k : k;
         EXPECT_EQ(a.GetRowHeight(r), b.GetRowHeight(r)) << "row " << r;
         for (int c = 0; c < a.GetColumnCount(); ++c) {
             const CGridCell* x = a.GetCell(r, c);
@@ -117,6 +119,13 @@ TEST(ViewDetailOnDemand, EveryTestFileShowsTheCellsOfTheWholeRefill) {
                 when.view->FitSummaryColumns();
                 for (int c = 0; c < summary.GetColumnCount(); ++c)
                     EXPECT_EQ(summary.GetColumnWidth(c), fitted[std::size_t(c)]) << "summary column " << c;
+                // the rows shown from the last one up: a level's merged load cell is whole in every
+                // row, its first row not written yet
+                {
+                    SCOPED_TRACE("detail rows read from the bottom up");
+                    Opened up = Open(path, true, allColumns, fullTimes);
+                    ExpectSameGrid(*at.view->m_pGridDetail, *up.view->m_pGridDetail, true);
+                }
                 // a refill after some rows were shown: the rows not shown yet are the refill's
                 Opened again = Open(path, true, allColumns, fullTimes);
                 again.view->m_pGridDetail->GetCell(again.view->m_pGridDetail->GetRowCount() - 1, 1);
