@@ -836,7 +836,7 @@ int TextWidth(const CGridCell& cell, const CGridFont& font) {
     if (const char* chars = cell.InlineText(&n)) {
         if (n == 0)
             return 0;
-        if (font.MeasurePlain(chars, n, &plain))
+        if (font.MeasurePlain(chars, n, &plain) || font.MeasurePieces(chars, n, &plain))
             return qRound(plain);
     } else if (const QString* text = cell.StringText()) {
         if (text->isEmpty())
@@ -898,7 +898,7 @@ void CGridCtrl::ForEachCellExtentWidth(const std::function<void(int, int, const 
             if (const char* chars = cell->InlineText(&n)) {
                 // a text placed glyph by glyph is measured at once; another (one that shaping
                 // changes) once for all the cells that hold it
-                if (n == 0 || font.MeasurePlain(chars, n, &plain)) {
+                if (n == 0 || font.MeasurePlain(chars, n, &plain) || font.MeasurePieces(chars, n, &plain)) {
                     width = n == 0 ? 0 : qRound(plain);
                 } else {
                     ShortText key{0, fontIndex, n};

@@ -192,6 +192,43 @@ bool CGridFont::MeasurePlain(const char* pLatin1, int nLength, qreal* pWidth) co
     return Prepare<false>(pLatin1, nLength, pWidth);
 }
 
+bool CGridFont::MeasurePieces(const char* pLatin1, int nLength, qreal* pWidth) const {
+    if (!m_bGlyphsBuilt)
+        BuildGlyphs();
+    if (!m_pPairs || nLength <= 0)
+        return false;
+    for (int i = 0; i < nLength; ++i)
+        if (!m_arGlyph[Code(pLatin1[i])])
+            return false;
+    constexpr qsizetype kMostPieces = 4096; // pieces kept; more are measured each time
+    qreal x = 0;
+    int start = 0; // of the piece being read
+    for (int i = 0; i < nLength; ++i) {
+        if (i + 1 < nLength && !PairIsPlain(Code(pLatin1[i]), Code(pLatin1[i + 1])))
+            continue; // shaping joins the two: one piece
+        const int length = i + 1 - start;
+        if (length == 1) {
+            if (!PairIsPlain(Code(pLatin1[i]), 0))
+                return false;
+            x += m_arAdvance[Code(pLatin1[i])];
+        } else {
+            const QByteArray piece = QByteArray::fromRawData(pLatin1 + start, length);
+            auto it = m_Pieces.constFind(piece);
+            if (it != m_Pieces.constEnd()) {
+                x += it.value();
+            } else {
+                const qreal width = m_MetricsF.horizontalAdvance(QString::fromLatin1(pLatin1 + start, length));
+                if (m_Pieces.size() < kMostPieces)
+                    m_Pieces.insert(QByteArray(pLatin1 + start, length), width);
+                x += width;
+            }
+        }
+        start = i + 1;
+    }
+    *pWidth = x;
+    return true;
+}
+
 void CGridFont::DrawPrepared(QPainter& p, QPointF origin) const {
     m_Run.setRawData(m_vGlyphs.data(), m_vPositions.data(), static_cast<int>(m_vGlyphs.size()));
     p.drawGlyphRun(origin, m_Run);

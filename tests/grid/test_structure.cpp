@@ -89,9 +89,9 @@ TEST(GridStructure, AutoSizeMeasuresFixedCellsDemiBold) {
 }
 
 // A cell's width is the width the font's metrics give its text, whether it is measured from the
-// glyph table (the numbers of a data table) or laid out: the tables' fonts, fixed and plain
-// cells, numbers with pairs a font may kern ("11", "-1", "7.", "1/"), long texts kept as
-// strings, Chinese heads and texts of several lines.
+// glyph table (the numbers of a data table), in pieces or laid out: the tables' fonts, fixed and
+// plain cells, numbers with pairs a font may kern ("11", "-1", "7.", "1/") alone or among pairs it
+// does not ("11850", "0.11"), long texts kept as strings, Chinese heads and texts of several lines.
 TEST(GridStructure, CellWidthIsTheFontsMeasureOfItsText) {
     QFont arial(QStringLiteral("Arial"));
     arial.setPixelSize(18);
@@ -110,6 +110,11 @@ TEST(GridStructure, CellWidthIsTheFontsMeasureOfItsText) {
                          "1/",
                          "1111.11",
                          "-11.17",
+                         "11850",
+                         "71130",
+                         "0.11",
+                         "1111",
+                         "T11.7Y",
                          "2024-03-07 08:00:00",
                          "100.0Y",
                          "AVAV To Ty",
