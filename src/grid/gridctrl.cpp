@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -259,6 +260,8 @@ void CGridCtrl::CreateRowCells(int nFirst, int nLast) {
         const CGridCellTable::Row row = m_RowData[r];
         for (int c = 0; c < m_nCols; ++c)
             row.Set(c, CGridCell::Make(CGridCell::StyleIndex{styles[std::size_t(c)]}));
+        if (!m_arRowsOnDemand.empty() && r >= m_arRowsOnDemand.front().first)
+            NoteRowWithCells(r); // made with its row below rows on demand
     }
 }
 
@@ -293,6 +296,29 @@ CGridCell* CGridCtrl::CellForBlocks(int nRow, int nCol) const {
     return MakeCellOnDemand(nRow, nCol);
 }
 
+void CGridCtrl::NoteRowWithCells(int nRow) const {
+    const auto word = std::size_t(nRow) / 64;
+    if (word >= m_arRowsWithCells.size())
+        m_arRowsWithCells.resize(word + 1, 0);
+    m_arRowsWithCells[word] |= quint64(1) << (nRow % 64);
+}
+
+template <typename Fn> void CGridCtrl::ForEachRowWithCells(Fn fn) const {
+    const int onDemand = m_arRowsOnDemand.empty() ? m_nRows : std::min(m_nRows, m_arRowsOnDemand.front().first);
+    for (int r = 0; r < onDemand; ++r)
+        fn(r);
+    if (m_arRowsOnDemand.empty())
+        return;
+    for (std::size_t w = std::size_t(onDemand) / 64; w < m_arRowsWithCells.size(); ++w)
+        for (quint64 bits = m_arRowsWithCells[w]; bits != 0; bits &= bits - 1) {
+            const int r = int(w * 64 + std::size_t(std::countr_zero(bits)));
+            if (r >= m_nRows)
+                return;
+            if (r >= onDemand)
+                fn(r);
+        }
+}
+
 CGridCell* CGridCtrl::MakeCellOnDemand(int nRow, int nCol) const {
     // the rows of the last growth that added this row
     auto rows = std::upper_bound(m_arRowsOnDemand.begin(), m_arRowsOnDemand.end(), nRow,
@@ -306,6 +332,7 @@ CGridCell* CGridCtrl::MakeCellOnDemand(int nRow, int nCol) const {
     cell->m_nLock = rows->lock[c];
     cell->m_nCovered = rows->covered[c];
     m_RowData[nRow].Set(nCol, id);
+    NoteRowWithCells(nRow);
     --m_nCellsOnDemand;
     return cell;
 }
@@ -353,6 +380,7 @@ void CGridCtrl::MakeAllRows() {
         for (int c = 0; c < m_nCols; ++c)
             CellForBlocks(r, c);
     m_arRowsOnDemand.clear();
+    m_arRowsWithCells.clear();
     m_RowFill = nullptr;
 }
 
@@ -655,6 +683,12 @@ bool CGridCtrl::SetRowCount(int nRows) {
             }
         while (!m_arRowsOnDemand.empty() && m_arRowsOnDemand.back().first >= nRows)
             m_arRowsOnDemand.pop_back();
+        if (m_arRowsOnDemand.empty())
+            m_arRowsWithCells.clear();
+        else if (m_arRowsWithCells.size() > std::size_t(nRows) / 64) {
+            m_arRowsWithCells.resize(std::size_t(nRows) / 64 + 1);
+            m_arRowsWithCells.back() &= (quint64(1) << (nRows % 64)) - 1;
+        }
     }
     ResizeRows(nRows);
     return true;
@@ -1149,6 +1183,7 @@ bool CGridCtrl::DeleteAllItems() {
         CGridCell::Drop(id);
     m_RowData.Clear();
     m_arRowsOnDemand.clear();
+    m_arRowsWithCells.clear();
     m_nCellsOnDemand = 0;
     m_arRowWaiting.clear();
     m_nRowsWaiting = 0;
@@ -1293,10 +1328,12 @@ CCellID CGridCtrl::GetCellMaster(int nRow, int nCol) const {
 void CGridCtrl::LockColumns(int nFirstCol, int nLastCol) {
     nFirstCol = std::max(nFirstCol, 0);
     nLastCol = std::min(nLastCol, m_nCols - 1);
-    for (int r = 0; r < m_nRows; ++r)
+    ForEachRowWithCells([&](int r) {
+        const CGridCellTable::Row row = m_RowData[r];
         for (int c = nFirstCol; c <= nLastCol; ++c)
-            if (CGridCell* cell = m_RowData[r][c])
+            if (CGridCell* cell = row[c])
                 cell->m_nLock = 1;
+    });
     for (RowsOnDemand& rows : m_arRowsOnDemand)
         for (int c = nFirstCol; c <= nLastCol; ++c)
             rows.lock[std::size_t(c)] = 1;
@@ -1308,9 +1345,16 @@ void CGridCtrl::UnlockColumns(int nFirstCol, int nLastCol, int nRows) {
     nRows = std::min(nRows, m_nRows);
     // the cells on demand of the rows unlocked are made first where rows after them stay as they are
     const bool allRows = nRows >= m_nRows;
-    for (int r = 0; r < nRows; ++r)
+    if (allRows)
+        ForEachRowWithCells([&](int r) {
+            const CGridCellTable::Row row = m_RowData[r];
+            for (int c = nFirstCol; c <= nLastCol; ++c)
+                if (CGridCell* cell = row[c])
+                    cell->m_nLock = 0;
+        });
+    for (int r = 0; r < nRows && !allRows; ++r)
         for (int c = nFirstCol; c <= nLastCol; ++c)
-            if (CGridCell* cell = allRows ? m_RowData[r][c] : CellForBlocks(r, c))
+            if (CGridCell* cell = CellForBlocks(r, c))
                 cell->m_nLock = 0;
     if (allRows)
         for (RowsOnDemand& rows : m_arRowsOnDemand)

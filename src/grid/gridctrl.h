@@ -626,6 +626,13 @@ protected:
         std::vector<qint8> lock, covered;
     };
     std::vector<RowsOnDemand> m_arRowsOnDemand;
+    // The rows from the first row on demand on that have cells made (some of them), one bit each:
+    // what a pass over the made cells visits of those rows.
+    mutable std::vector<quint64> m_arRowsWithCells;
+    void NoteRowWithCells(int nRow) const;
+    // Calls fn(row) for every row that may have made cells: every row above the rows on demand,
+    // and those of them noted.
+    template <typename Fn> void ForEachRowWithCells(Fn fn) const;
     mutable std::size_t m_nCellsOnDemand = 0; // cells not made yet
     // Rows waiting for their fill.
     mutable std::vector<char> m_arRowWaiting;

@@ -124,7 +124,13 @@ TEST(GridRowsOnDemand, HoldWhatRowsWrittenAtOnceHoldThroughTheGridsOperations) {
         [](CGridCtrl& t) { t.SetSelectedRange(140, 1, 143, 3); },
         [](CGridCtrl& t) { t.SetRowCount(150); },
         [](CGridCtrl& t) { t.SetRowCount(180); },
+        [](CGridCtrl& t) { // rows made with their cells below the rows on demand
+            t.SetCellsOnDemand(false);
+            t.SetRowCount(190);
+            t.SetCellsOnDemand(true);
+        },
         [](CGridCtrl& t) { t.LockColumns(5, 5); },
+        [](CGridCtrl& t) { t.UnlockColumns(3, 3, 1000); },
         [](CGridCtrl& t) { t.SetModified(true, 170, 2); },
         [](CGridCtrl& t) { t.SetModified(false); },
     };
