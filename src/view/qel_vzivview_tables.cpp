@@ -1010,6 +1010,7 @@ std::shared_ptr<CQEL_VZIVView::LoadBlocks> CQEL_VZIVView::EqualLoadBlocks(int nR
     const CTestData& rec = m_pDocument->m_TestData;
     const float A = LoadDivisor();
     const int Dd = LoadDecimals();
+    const double unit = std::pow(10.0, -std::clamp(Dd, 0, 30));
     const auto& raw = std::as_const(rec.m_vRawData);
     const auto& rows = std::as_const(rec.m_vData);
     // The text of row r's first cell is its control load shown (with "Y" in the first block): two
@@ -1025,6 +1026,9 @@ std::shared_ptr<CQEL_VZIVView::LoadBlocks> CQEL_VZIVView::EqualLoadBlocks(int nR
         const float x = load(a), y = load(b);
         if (std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y))
             return true;
+        // loads more than two units of the last decimal shown apart never show the same text
+        if (std::fabs(double(x) - double(y)) > 2.0 * unit)
+            return false;
         char tx[64], ty[64];
         const int nx = view::FloatTextChars(x, Dd, tx, int(sizeof tx));
         const int ny = view::FloatTextChars(y, Dd, ty, int(sizeof ty));
