@@ -380,8 +380,12 @@ const CQEL_VZIVView::SummaryTextWidths& CQEL_VZIVView::MeasureSummaryTexts() {
             const int text = m.cell[std::size_t(r) * std::size_t(cols) + std::size_t(c)];
             if (text < 0)
                 continue;
-            const CGridCell* cell = g->GetCell(r, c);
             m.widest[c] = std::max(m.widest[c], text);
+            // a text no wider than one that stands alone in its shown column asks nothing more
+            // of it, alone or over several columns
+            if (m.hasAlone[c] && text <= m.alone[c])
+                continue;
+            const CGridCell* cell = g->GetCell(r, c);
             if ((cell->IsCovered() && !cell->HasSpan()) || cell->IsTextEmpty() || !shownColumn[c])
                 continue;
             const int last = std::min(cols - 1, c + cell->GetColSpan());
