@@ -287,6 +287,7 @@ bool PathCoverage::MakeSprites(const QPen* pens, int nPens, const QBrush& brush,
     m_penColours.clear();
     m_sprites.clear();
     m_solidSprites.clear();
+    m_spriteColumns.clear();
     m_spriteBounds.clear();
     int widest = 0;
     for (int k = 0; k < nPens; ++k) {
@@ -331,9 +332,20 @@ bool PathCoverage::MakeSprites(const QPen* pens, int nPens, const QBrush& brush,
             else
                 solid.push_back({px.dx, px.dy, px.n, false});
         }
+        // the columns any row of the marker covers, as runs along one row
+        std::vector<Pixel> columns = solid;
+        std::sort(columns.begin(), columns.end(), [](const Pixel& a, const Pixel& b) { return a.dx < b.dx; });
+        std::vector<Pixel> covered;
+        for (const Pixel& px : columns) {
+            if (!covered.empty() && px.dx <= covered.back().dx + covered.back().n)
+                covered.back().n = std::max(covered.back().n, px.dx + px.n - covered.back().dx);
+            else
+                covered.push_back({px.dx, 0, px.n, false});
+        }
         m_spriteBounds.push_back(bounds);
         m_sprites.push_back(std::move(pixels));
         m_solidSprites.push_back(std::move(solid));
+        m_spriteColumns.push_back(std::move(covered));
     }
     m_reach = 4 + widest + std::max(std::abs(markerRect.left()), std::abs(markerRect.right())) +
               std::max(std::abs(markerRect.top()), std::abs(markerRect.bottom()));
@@ -397,6 +409,33 @@ void PathCoverage::Stamp(int pen, QPoint p, QRgb outline, QRgb fill, const QRect
     }
 }
 
+void PathCoverage::StampColumn(int pen, int x, int y0, int y1, QRgb colour, const QRect& area) {
+    const std::vector<Pixel>& sprite = m_solidSprites[static_cast<std::size_t>(pen)];
+    const std::vector<Pixel>& columns = m_spriteColumns[static_cast<std::size_t>(pen)];
+    const QRect& bounds = m_spriteBounds[static_cast<std::size_t>(pen)];
+    const int ax = x + m_offset.x(), a0 = y0 + m_offset.y(), a1 = y1 + m_offset.y();
+    const int left = area.left(), right = area.right();
+    auto fill = [&](int y, int from, int n) {
+        const int x0 = std::max(left, from), x1 = std::min(right, from + n - 1);
+        if (x0 <= x1)
+            std::fill_n(reinterpret_cast<QRgb*>(m_bits + y * m_stride) + x0, x1 - x0 + 1, colour);
+    };
+    // Rows that every row of the marker reaches take the columns the marker covers; the rows
+    // above and below them, the runs of the marker rows whose points lie in the column.
+    const int whole0 = a0 + bounds.bottom(), whole1 = a1 + bounds.top();
+    const int last = std::min(area.bottom(), a1 + bounds.bottom());
+    for (int y = std::max(area.top(), a0 + bounds.top()); y <= last; ++y) {
+        if (y >= whole0 && y <= whole1) {
+            for (const Pixel& px : columns)
+                fill(y, ax + px.dx, px.n);
+            continue;
+        }
+        for (const Pixel& px : sprite)
+            if (y - px.dy >= a0 && y - px.dy <= a1)
+                fill(y, ax + px.dx, px.n);
+    }
+}
+
 QRect PathCoverage::AreaOf(int x0, int y0, int x1, int y1) const {
     return QRect(QPoint(x0 - m_reach, y0 - m_reach) + m_offset, QPoint(x1 + m_reach, y1 + m_reach) + m_offset)
         .intersected(m_scratch.rect());
@@ -425,8 +464,28 @@ bool PathCoverage::CoverGroups(const std::vector<DrawGroup>& groups, std::vector
             p.setPen(pen);
             p.drawLines(g.lines.data(), static_cast<int>(g.lines.size()));
         }
-        for (QPoint m : g.markers)
-            Stamp(0, m, id, id, area);
+        // markers on neighbouring pixels of one column, each a pixel above or below the one
+        // before, are stamped as one column once it is as tall as a marker
+        const std::vector<QPoint>& markers = g.markers;
+        const std::size_t tall = static_cast<std::size_t>(std::max(1, m_spriteBounds[0].height()));
+        for (std::size_t k = 0; k < markers.size();) {
+            std::size_t end = k + 1;
+            const int step = end < markers.size() && markers[end].x() == markers[k].x()
+                                 ? markers[end].y() - markers[k].y()
+                                 : 0;
+            if (step == 1 || step == -1)
+                while (end < markers.size() && markers[end].x() == markers[k].x() &&
+                       markers[end].y() - markers[end - 1].y() == step)
+                    ++end;
+            if (end - k >= tall) {
+                const int ya = markers[k].y(), yb = markers[end - 1].y();
+                StampColumn(0, markers[k].x(), std::min(ya, yb), std::max(ya, yb), id, area);
+            } else {
+                for (std::size_t j = k; j < end; ++j)
+                    Stamp(0, markers[j], id, id, area);
+            }
+            k = end;
+        }
     }
     // The runs of each group, the scratch cleared behind.
     std::vector<std::vector<PixelRun>> byGroup(groups.size());

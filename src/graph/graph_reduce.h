@@ -120,10 +120,14 @@ private:
     };
     std::vector<std::vector<Pixel>> m_sprites; // per pen
     std::vector<std::vector<Pixel>> m_solidSprites; // the same pixels in longer runs, for one colour
+    std::vector<std::vector<Pixel>> m_spriteColumns; // the columns any row of a marker covers (dy 0)
     std::vector<QRect> m_spriteBounds;
     // A marker of the pen at point p: its outline's pixels set to `outline`, its fill's to `fill`
     // (device pixels inside area only).
     void Stamp(int pen, QPoint p, QRgb outline, QRgb fill, const QRect& area);
+    // The markers of the pen at (x, y0) .. (x, y1), all in one colour (device pixels inside area
+    // only): what stamping each of them leaves.
+    void StampColumn(int pen, int x, int y0, int y1, QRgb colour, const QRect& area);
     std::vector<QRgb> m_colours;               // of the stand-in colours of one stretch
     std::vector<QLine> m_lines;
 };

@@ -748,6 +748,53 @@ TEST(CurveLongRecord, RepeatedLevelsDrawTheSamePixelsOnce) {
     }
 }
 
+TEST(CurveLongRecord, MarkersStackedInOneColumnDrawThePixelsOfEachMarker) {
+    // Readings taken at one minute, each a little further than the one before: their markers
+    // stand on neighbouring pixels of one column, going down in a loading level and up in an
+    // unloading one, in stacks of every height. Drawn on an image, where such a stack is drawn
+    // as one, and through a recording played back, the pixels must be the same.
+    for (int nSlot : {IDC_CURVE_SLGT, IDC_CURVE_ST}) {
+        Bound b(nSlot);
+        std::vector<float> loads, disps;
+        std::vector<int> minutes;
+        float disp = 0.0f;
+        const float levels[4] = {100.0f, 200.0f, 300.0f, 150.0f};
+        for (int level = 0; level < 4; ++level)
+            for (int j = 0; j < 180; ++j) {
+                loads.push_back(levels[level]);
+                minutes.push_back(5 * (j / 60) + (j < 60 ? j / 3 : 0)); // stacks of 60, and of 3
+                disp += level == 3 ? -0.004f * float(1 + j % 3) : 0.004f * float(1 + j % 2);
+                disps.push_back(std::max(disp, 0.0f));
+            }
+        FillRecord(b.doc, loads, disps, minutes);
+        // no interval tables: each level is timed by its readings' clock times
+        CTestData& rec = b.doc.m_TestData;
+        std::fill(std::begin(rec.m_nLoadTime), std::end(rec.m_nLoadTime), 0);
+        std::fill(std::begin(rec.m_nMaxLevelTime), std::end(rec.m_nMaxLevelTime), 0);
+        std::fill(std::begin(rec.m_nUnloadTime), std::end(rec.m_nUnloadTime), 0);
+        rec.RebuildTables();
+        b.Bind();
+        QImage direct(700, 600, QImage::Format_RGB32), replayed(700, 600, QImage::Format_RGB32);
+        direct.fill(Qt::white);
+        replayed.fill(Qt::white);
+        Renderer r = nSlot == IDC_CURVE_SLGT ? &CGraph::DrawSlgtCurve : &CGraph::DrawStCurve;
+        {
+            QPainter dc(&direct);
+            (b.g.get()->*r)(dc, &b.doc, nullptr, false, false, kPlot);
+        }
+        QPicture picture;
+        {
+            QPainter dc(&picture);
+            (b.g.get()->*r)(dc, &b.doc, nullptr, false, false, kPlot);
+        }
+        {
+            QPainter dc(&replayed);
+            dc.drawPicture(0, 0, picture);
+        }
+        EXPECT_TRUE(direct == replayed) << nSlot;
+    }
+}
+
 TEST(CurveLongRecord, LabelAtItsBaselineMatchesTheLaidOutText) {
     QImage a(200, 60, QImage::Format_RGB32), b(200, 60, QImage::Format_RGB32);
     a.fill(Qt::white);
