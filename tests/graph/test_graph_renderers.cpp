@@ -710,6 +710,28 @@ TEST(CurveBadInput, EmptySeriesZeroLoadsAndMissingReadings) {
     }
 }
 
+// Whether the curve drawn directly on an image (where the renderer may keep and stamp pixels) has
+// the pixels of the same curve drawn through a recording (every primitive kept) played back.
+bool DrawnAsRecorded(Bound& b, Renderer r) {
+    QImage direct(700, 600, QImage::Format_RGB32), replayed(700, 600, QImage::Format_RGB32);
+    direct.fill(Qt::white);
+    replayed.fill(Qt::white);
+    {
+        QPainter dc(&direct);
+        (b.g.get()->*r)(dc, &b.doc, nullptr, false, false, kPlot);
+    }
+    QPicture picture;
+    {
+        QPainter dc(&picture);
+        (b.g.get()->*r)(dc, &b.doc, nullptr, false, false, kPlot);
+    }
+    {
+        QPainter dc(&replayed);
+        dc.drawPicture(0, 0, picture);
+    }
+    return direct == replayed;
+}
+
 TEST(CurveLongRecord, RepeatedLevelsDrawTheSamePixelsOnce) {
     // Levels of 11 readings on a long record: every level lies on the same nominal minutes, so
     // most segments and markers repeat. Drawn directly on an image they are drawn once; drawn
@@ -727,24 +749,8 @@ TEST(CurveLongRecord, RepeatedLevelsDrawTheSamePixelsOnce) {
         FillRecord(b.doc, loads, disps, minutes);
         b.Bind();
         ASSERT_EQ(b.g->m_TimeSeries.size(), 2200u);
-        QImage direct(700, 600, QImage::Format_RGB32), replayed(700, 600, QImage::Format_RGB32);
-        direct.fill(Qt::white);
-        replayed.fill(Qt::white);
-        Renderer r = nSlot == IDC_CURVE_SLGT ? &CGraph::DrawSlgtCurve : &CGraph::DrawStCurve;
-        {
-            QPainter dc(&direct);
-            (b.g.get()->*r)(dc, &b.doc, nullptr, false, false, kPlot);
-        }
-        QPicture picture;
-        {
-            QPainter dc(&picture);
-            (b.g.get()->*r)(dc, &b.doc, nullptr, false, false, kPlot);
-        }
-        {
-            QPainter dc(&replayed);
-            dc.drawPicture(0, 0, picture);
-        }
-        EXPECT_TRUE(direct == replayed) << nSlot;
+        EXPECT_TRUE(DrawnAsRecorded(b, nSlot == IDC_CURVE_SLGT ? &CGraph::DrawSlgtCurve : &CGraph::DrawStCurve))
+            << nSlot;
     }
 }
 
@@ -774,24 +780,8 @@ TEST(CurveLongRecord, MarkersStackedInOneColumnDrawThePixelsOfEachMarker) {
         std::fill(std::begin(rec.m_nUnloadTime), std::end(rec.m_nUnloadTime), 0);
         rec.RebuildTables();
         b.Bind();
-        QImage direct(700, 600, QImage::Format_RGB32), replayed(700, 600, QImage::Format_RGB32);
-        direct.fill(Qt::white);
-        replayed.fill(Qt::white);
-        Renderer r = nSlot == IDC_CURVE_SLGT ? &CGraph::DrawSlgtCurve : &CGraph::DrawStCurve;
-        {
-            QPainter dc(&direct);
-            (b.g.get()->*r)(dc, &b.doc, nullptr, false, false, kPlot);
-        }
-        QPicture picture;
-        {
-            QPainter dc(&picture);
-            (b.g.get()->*r)(dc, &b.doc, nullptr, false, false, kPlot);
-        }
-        {
-            QPainter dc(&replayed);
-            dc.drawPicture(0, 0, picture);
-        }
-        EXPECT_TRUE(direct == replayed) << nSlot;
+        EXPECT_TRUE(DrawnAsRecorded(b, nSlot == IDC_CURVE_SLGT ? &CGraph::DrawSlgtCurve : &CGraph::DrawStCurve))
+            << nSlot;
     }
 }
 
