@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -145,6 +146,54 @@ TEST(ViewDetailOnDemand, EveryTestFileShowsTheCellsOfTheWholeRefill) {
     docui::ShellHooks().userLevel = nullptr;
     EXPECT_GT(compared, 40);
     EXPECT_GE(onDemand, 25) << "tables left to be written when shown";
+}
+
+// Control loads that show the same number share one merged load cell whether the rows are written
+// on demand or at once, though they lie almost a unit of the last decimal apart; loads that show
+// different numbers do not, however near they are.
+TEST(ViewDetailOnDemand, LoadsThatShowTheSameNumberShareTheirMergedCell) {
+    const float loads[] = {99.5f, 100.45f, 100.4f, 100.6f, 100.6f, 99.4f, 200.0f, 200.3f, 201.9f, 202.0f};
+    auto open = [&](bool onDemand) {
+        Opened o;
+        o.doc = std::make_unique<CQEL_VZIVDoc>();
+        o.doc->m_bAnalysisDoc = 1;
+        CTestData& r = o.doc->m_TestData;
+        for (int i = 0; i < 20; ++i)
+            r.m_nLoadTime[i] = r.m_nMaxLevelTime[i] = r.m_nUnloadTime[i] = 15;
+        for (int ch = 0; ch < 16; ++ch) {
+            o.doc->m_SensorSetDlg.m_bChannel[ch] = ch < 2 ? 1 : 0;
+            o.doc->m_SensorSetDlg.m_nDirection[ch] = 1;
+            r.m_bChannelUsed[ch] = ch < 2;
+            r.m_cChannelCode[ch] = ch < 2 ? '2' : '0';
+            r.m_cChannelFlag[ch] = ch < 2 ? 'T' : 'F';
+        }
+        int minute = 0;
+        for (float load : loads) {
+            Data_Struct row;
+            row.m_fControlLoad = row.m_fLoad = load;
+            char t[32];
+            std::snprintf(t, sizeof t, "2021-03-05 08:%02d:00", minute);
+            row.m_strTime = t;
+            minute += 5;
+            row.m_fDisp[0] = row.m_fDisp[1] = load / 100.0f;
+            r.m_vData.push_back(row);
+        }
+        r.RebuildTables();
+        o.view = std::make_unique<CQEL_VZIVView>(o.doc.get());
+        o.view->m_bDetailOnDemand = onDemand;
+        o.view->resize(1200, 800);
+        o.view->OnInitialUpdate();
+        return o;
+    };
+    Opened at = open(false), when = open(true);
+    ASSERT_TRUE(when.view->m_pGridDetail->IsRowWaiting(2));
+    ExpectSameGrid(*at.view->m_pGridDetail, *when.view->m_pGridDetail, true);
+    // "100" over three rows, "101" over two, "99" alone, "200" over two, "202" over two
+    CGridCtrl& g = *when.view->m_pGridDetail;
+    const int spans[] = {2, 0, 0, 1, 0, 0, 1, 0, 1, 0};
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ(g.GetCell(2 + k, 0)->GetRowSpan(), spans[k])
+            << "row " << k << ": " << g.GetItemText(2 + k, 0).toStdString();
 }
 
 // A self-balanced test with a pile-top gauge: its gauge and averages columns, in their colours.

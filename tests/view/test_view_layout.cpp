@@ -872,6 +872,39 @@ TEST(ViewLayout, SummarySerialNumberHeadStaysWholeWhenTheColumnsShareANarrowTabl
     }
 }
 
+// A summary whose numbers grow wider down every column, in a table too narrow for them: each column
+// keeps the width of its widest number, the last line's, and the table scrolls sideways.
+TEST(ViewLayout, SummaryNumbersThatGrowDownTheirColumnsShowWholeInANarrowTable) {
+    const std::vector<float> loads = {8, 8, 96, 96, 972, 972, 9684, 9684, 96852, 96852};
+    for (int width : {420, 560}) {
+        auto doc = MakeDoc(4, loads);
+        QWidget host;
+        host.resize(width, 700);
+        auto* v = new CQEL_VZIVView(doc.get(), &host);
+        v->resize(200, 100);
+        v->OnInitialUpdate();
+        host.show();
+        v->setGeometry(0, 0, width, 700);
+        QApplication::processEvents();
+        v->SelectTableTab(1);
+        QApplication::processEvents();
+        CGridCtrl* g = v->m_pGridSummary;
+        const int pad = 2 * g->GetCellMargin() + 1; // the text, the margins and the grid line
+        int sum = 0;
+        for (int c = 0; c < g->GetColumnCount(); ++c)
+            sum += g->GetColumnWidth(c);
+        EXPECT_GT(sum, g->viewport()->width()) << "width " << width << ": the texts need more than the table";
+        for (int r = g->GetFixedRowCount(); r < g->GetRowCount(); ++r)
+            for (int c = 0; c < g->GetColumnCount(); ++c) {
+                const CGridCell* cell = g->GetCell(r, c);
+                if (!cell || cell->IsTextEmpty() || cell->IsCovered() || cell->HasSpan())
+                    continue;
+                EXPECT_GE(g->GetColumnWidth(c), g->GetCellExtent(r, c).width() + pad)
+                    << "width " << width << ": \"" << g->GetItemText(r, c).toStdString() << "\" at " << r << "," << c;
+            }
+    }
+}
+
 // On a field laptop's screen the summary table gets half of a window 1024 to 1600 pixels wide.
 // Whatever its layout, every head and every number shows whole (a head over several columns over
 // all of them): the columns that can spare pixels give them, the columns fill the table exactly
