@@ -85,6 +85,21 @@ std::unique_ptr<CQEL_VZIVView> MakeView(CQEL_VZIVDoc& doc, int width = 1200) {
 
 const std::vector<float> kLevels = {100, 100, 100, 200, 200, 200, 300, 300, 300};
 
+// The view of doc in a window of the given size, laid out as the frame lays it out (its first size,
+// then the window's), shown, with its summary table selected.
+CQEL_VZIVView* ShowSummary(QWidget& host, CQEL_VZIVDoc* doc, int width, int height) {
+    host.resize(width, height);
+    auto* v = new CQEL_VZIVView(doc, &host);
+    v->resize(200, 100);
+    v->OnInitialUpdate();
+    host.show();
+    v->setGeometry(0, 0, width, height);
+    QApplication::processEvents();
+    v->SelectTableTab(1);
+    QApplication::processEvents();
+    return v;
+}
+
 struct Item {
     bool enabled;
     QString text; // empty: the handler leaves the text
@@ -844,15 +859,7 @@ TEST(ViewLayout, SummarySerialNumberHeadStaysWholeWhenTheColumnsShareANarrowTabl
         doc->m_TestData.RebuildTables();
         ASSERT_TRUE(doc->m_TestData.HasBothGroups());
         QWidget host;
-        host.resize(width, 850);
-        auto* v = new CQEL_VZIVView(doc.get(), &host);
-        v->resize(200, 100);
-        v->OnInitialUpdate();
-        host.show();
-        v->setGeometry(0, 0, width, 850);
-        QApplication::processEvents();
-        v->SelectTableTab(1);
-        QApplication::processEvents();
+        CQEL_VZIVView* v = ShowSummary(host, doc.get(), width, 850);
         for (int pass = 0; pass < 2; ++pass) { // as laid out, then refilled after an edit
             CGridCtrl* g = v->m_pGridSummary;
             ASSERT_EQ(g->GetColumnCount(), 10);
@@ -879,15 +886,7 @@ TEST(ViewLayout, SummaryNumbersThatGrowDownTheirColumnsShowWholeInANarrowTable) 
     for (int width : {420, 560}) {
         auto doc = MakeDoc(4, loads);
         QWidget host;
-        host.resize(width, 700);
-        auto* v = new CQEL_VZIVView(doc.get(), &host);
-        v->resize(200, 100);
-        v->OnInitialUpdate();
-        host.show();
-        v->setGeometry(0, 0, width, 700);
-        QApplication::processEvents();
-        v->SelectTableTab(1);
-        QApplication::processEvents();
+        CQEL_VZIVView* v = ShowSummary(host, doc.get(), width, 700);
         CGridCtrl* g = v->m_pGridSummary;
         const int pad = 2 * g->GetCellMargin() + 1; // the text, the margins and the grid line
         int sum = 0;
@@ -947,15 +946,7 @@ TEST(ViewLayout, SummaryHeadsAndNumbersShowWholeInATableOfAnyWidth) {
             }
             const std::string what = std::string(k.what) + ", window " + std::to_string(width);
             QWidget host;
-            host.resize(width, 768);
-            auto* v = new CQEL_VZIVView(doc.get(), &host);
-            v->resize(200, 100);
-            v->OnInitialUpdate();
-            host.show();
-            v->setGeometry(0, 0, width, 768);
-            QApplication::processEvents();
-            v->SelectTableTab(1);
-            QApplication::processEvents();
+            CQEL_VZIVView* v = ShowSummary(host, doc.get(), width, 768);
             for (int pass = 0; pass < 2; ++pass) { // as laid out, then refilled after an edit
                 const std::string when = what + (pass ? ", refilled" : ", laid out");
                 CGridCtrl* g = v->m_pGridSummary;
