@@ -329,12 +329,12 @@ bool AllNoReading(const uint8_t* p, std::size_t count) {
     return differs == 0;
 }
 
+#if defined(__SSE2__)
 // The 16 gauge readings of the rows begin .. end - 1 (a whole number of fours) from the file's
 // gauge columns (column g holds the n readings of gauge g): four readings of four gauges are read
 // as four vectors, one from each column, and turned into four vectors of one row's readings each.
 void GaugesOfFours(Data_Struct* rows, const uint8_t* gauges, std::size_t n, std::size_t begin,
                    std::size_t end) {
-#if defined(__SSE2__)
     for (std::size_t i = begin; i < end; i += 4)
         for (std::size_t g = 0; g < 16; g += 4) {
             const auto* column = reinterpret_cast<const float*>(gauges + 4 * (g * n + i));
@@ -348,12 +348,8 @@ void GaugesOfFours(Data_Struct* rows, const uint8_t* gauges, std::size_t n, std:
             _mm_storeu_ps(rows[i + 2].m_fDisp + g, c);
             _mm_storeu_ps(rows[i + 3].m_fDisp + g, d);
         }
-#else
-    for (std::size_t i = begin; i < end; ++i)
-        for (std::size_t g = 0; g < 16; ++g)
-            rows[i].m_fDisp[g] = CByteReader::LoadF32(gauges + 4 * (g * n + i));
-#endif
 }
+#endif
 
 template <class Adjust>
 Data_Struct* FillRowsFromColumns(RowVector& list, RowColumns c, bool withTimes, Adjust adjust) {
@@ -362,7 +358,11 @@ Data_Struct* FillRowsFromColumns(RowVector& list, RowColumns c, bool withTimes, 
         c.pressures = nullptr;
     TimeText::Day day; // the times of a test's rows are mostly of the day of the row before
     return orgfile::AppendFilledRows(list, n, [&](Data_Struct* rows, std::size_t begin, std::size_t end) {
+#if defined(__SSE2__)
         const std::size_t fours = begin + (end - begin) / 4 * 4; // rows before it: whole fours
+#else
+        const std::size_t fours = begin; // each row takes its gauges below
+#endif
         for (std::size_t i = begin; i < end; ++i) {
             Data_Struct& row = rows[i];
             row.m_fControlLoad = CByteReader::LoadF32(c.controls + 4 * i);
@@ -374,7 +374,7 @@ Data_Struct* FillRowsFromColumns(RowVector& list, RowColumns c, bool withTimes, 
                 row.m_strTime = TimeText();
             row.m_fLoad = CByteReader::LoadF32(c.loads + 4 * i);
             row.m_fOilPressure = CByteReader::LoadF32(c.oils + 4 * i);
-            if (i >= fours) // the rows of the whole fours take theirs below
+            if (i >= fours) // the rows of the whole fours take theirs at once, after this loop
                 for (std::size_t g = 0; g < 16; ++g)
                     row.m_fDisp[g] = CByteReader::LoadF32(c.gauges + 4 * (g * n + i));
             if (c.pressures) {
@@ -388,7 +388,9 @@ Data_Struct* FillRowsFromColumns(RowVector& list, RowColumns c, bool withTimes, 
             row.m_nScheduled = -1;
             adjust(row);
         }
+#if defined(__SSE2__)
         GaugesOfFours(rows, c.gauges, n, begin, fours);
+#endif
     });
 }
 

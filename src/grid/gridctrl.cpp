@@ -870,7 +870,7 @@ int TextWidth(const CGridCell& cell, const CGridFont& font) {
     if (const char* chars = cell.InlineText(&n)) {
         if (n == 0)
             return 0;
-        if (font.MeasurePlain(chars, n, &plain) || font.MeasurePieces(chars, n, &plain))
+        if (font.MeasureLatin1(chars, n, &plain))
             return qRound(plain);
     } else if (const QString* text = cell.StringText()) {
         if (text->isEmpty())
@@ -930,9 +930,9 @@ void CGridCtrl::ForEachCellExtentWidth(const std::function<void(int, int, const 
             int n = 0;
             qreal plain = 0;
             if (const char* chars = cell->InlineText(&n)) {
-                // a text placed glyph by glyph is measured at once; another (one that shaping
-                // changes) once for all the cells that hold it
-                if (n == 0 || font.MeasurePlain(chars, n, &plain) || font.MeasurePieces(chars, n, &plain)) {
+                // a text placed glyph by glyph, whole or in pieces, is measured at once; another
+                // (one that shaping changes otherwise) once for all the cells that hold it
+                if (n == 0 || font.MeasureLatin1(chars, n, &plain)) {
                     width = n == 0 ? 0 : qRound(plain);
                 } else {
                     ShortText key{0, fontIndex, n};

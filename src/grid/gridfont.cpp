@@ -188,14 +188,10 @@ bool CGridFont::MeasurePlain(const QString& text, qreal* pWidth) const {
     return Prepare<false>(text.constData(), static_cast<int>(text.size()), pWidth);
 }
 
-bool CGridFont::MeasurePlain(const char* pLatin1, int nLength, qreal* pWidth) const {
-    return Prepare<false>(pLatin1, nLength, pWidth);
-}
-
-bool CGridFont::MeasurePieces(const char* pLatin1, int nLength, qreal* pWidth) const {
-    if (!m_bGlyphsBuilt)
-        BuildGlyphs();
-    if (!m_pPairs || nLength <= 0)
+bool CGridFont::MeasureLatin1(const char* pLatin1, int nLength, qreal* pWidth) const {
+    if (Prepare<false>(pLatin1, nLength, pWidth))
+        return true;
+    if (!m_pPairs || nLength <= 1) // (Prepare built the glyph table)
         return false;
     for (int i = 0; i < nLength; ++i)
         if (!m_arGlyph[Code(pLatin1[i])])

@@ -45,13 +45,12 @@ public:
     bool PreparePlain(const char* pLatin1, int nLength, qreal* pWidth) const;
     // The width PreparePlain gives, when it can give one, without preparing the text to draw.
     bool MeasurePlain(const QString& text, qreal* pWidth) const;
-    bool MeasurePlain(const char* pLatin1, int nLength, qreal* pWidth) const;
-    // The width of a Latin-1 text that MeasurePlain refuses only for pairs of neighbours that shaping
-    // changes (a kerned pair, as "11" is in many fonts): the text is cut between every two neighbours
-    // placed glyph by glyph, a piece of one character takes its advance and a longer one the width
-    // the text layout gives it (found once per piece and font). False where MeasurePlain is false
-    // for any other reason.
-    bool MeasurePieces(const char* pLatin1, int nLength, qreal* pWidth) const;
+    // The width of a Latin-1 text as MeasurePlain gives it, or, where only pairs of neighbours that
+    // shaping changes stop that (a kerned pair, as "11" is in many fonts), in pieces: the text is
+    // cut between every two neighbours placed glyph by glyph, a piece of one character takes its
+    // advance and a longer one the width the text layout gives it (found once per piece and font).
+    // False where MeasurePlain is false for any other reason.
+    bool MeasureLatin1(const char* pLatin1, int nLength, qreal* pWidth) const;
     // Draws the text last prepared with its baseline origin at the point, in the painter's pen.
     void DrawPrepared(QPainter& p, QPointF origin) const;
 
@@ -75,7 +74,7 @@ private:
     mutable QGlyphRun m_Run; // reused for every plain text drawn
     mutable std::vector<quint32> m_vGlyphs;
     mutable std::vector<QPointF> m_vPositions;
-    mutable QHash<QByteArray, qreal> m_Pieces; // widths MeasurePieces found
+    mutable QHash<QByteArray, qreal> m_Pieces; // widths of the pieces MeasureLatin1 laid out
 
     friend struct CGridFontTable;
 };

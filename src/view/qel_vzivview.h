@@ -519,8 +519,8 @@ private:
     // MergeEqualCells for rows left to be written when first needed: the blocks of equal control
     // loads (by the texts the rows show) found now, each merged when a row of it is first written.
     std::shared_ptr<LoadBlocks> EqualLoadBlocks(int nRaw, int n) const;
-    // The load blocks of the detail rows still to be written (EqualLoadBlocks); dropped, and
-    // merged no more, when the table's merges are undone.
+    // The load blocks of the detail rows still to be written (EqualLoadBlocks), held here alone:
+    // dropped, and so merged no more, when the table's merges are undone.
     std::shared_ptr<LoadBlocks> m_pLoadBlocks;
     // The widths of the summary's texts, cell by cell (-1: no cell), measured while its texts and
     // their looks stay as they were (FitSummaryColumns), and what a fit takes of them: each

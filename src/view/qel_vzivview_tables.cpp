@@ -23,13 +23,10 @@ using namespace gridfmt;
 struct CQEL_VZIVView::LoadBlocks {
     std::vector<int> first, last; // grid rows, in order; last > first
     std::vector<char> merged;
-    bool dropped = false;
 
     // Merges the blocks that meet rows [from, to) and are not merged yet. A block's cells take
     // the lock its first cell has, as a merge made before the columns were locked would leave.
     void MergeAround(CGridCtrl* grid, int from, int to) {
-        if (dropped)
-            return;
         auto at = std::upper_bound(first.begin(), first.end(), from);
         std::size_t k = at == first.begin() ? 0 : std::size_t(at - first.begin()) - 1;
         for (; k < first.size() && first[k] < to; ++k) {
@@ -164,12 +161,14 @@ struct DetailRowSource {
     bool pileTop = false; // pile-top gauges and averages
     std::vector<int> gauges, pileTopGauges;
 
-    std::shared_ptr<CQEL_VZIVView::LoadBlocks> loadBlocks; // merged as their rows are written
+    // merged as their rows are written, while the view keeps them (it drops them when the table's
+    // merges are undone)
+    std::weak_ptr<CQEL_VZIVView::LoadBlocks> loadBlocks;
 
     // Writes grid rows [first, last), the load blocks they meet merged first.
     void Write(CGridCtrl* grid, int first, int last) const {
-        if (loadBlocks)
-            loadBlocks->MergeAround(grid, first, last);
+        if (const auto blocks = loadBlocks.lock())
+            blocks->MergeAround(grid, first, last);
         GridItem_Struct item = CellItem(kBlue);
         const int nRaw = int(raw.size());
         for (int r = first; r < last; ++r) {
@@ -684,11 +683,7 @@ void CQEL_VZIVView::MergeEqualCells(CGridCtrl* pGrid) {
 void CQEL_VZIVView::UnmergeEqualCells() {
     if (!m_pGridDetail)
         return;
-    // the blocks of rows not written yet are merged no more
-    if (m_pLoadBlocks) {
-        m_pLoadBlocks->dropped = true;
-        m_pLoadBlocks.reset();
-    }
+    m_pLoadBlocks.reset(); // the blocks of rows not written yet are merged no more
     // the blocks of the first column below the heads
     for (const CCellID& master : m_pGridDetail->GetBlockMasters())
         if (master.col == 0 && master.row >= 2)
