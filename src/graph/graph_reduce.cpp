@@ -289,10 +289,12 @@ bool PathCoverage::MakeSprites(const QPen* pens, int nPens, const QBrush& brush,
     m_solidSprites.clear();
     m_spriteColumns.clear();
     m_spriteBounds.clear();
+    m_axisLines.clear();
     int widest = 0;
     for (int k = 0; k < nPens; ++k) {
         const QPen& pen = pens[k];
         m_penColours.push_back(pen.color().rgb());
+        ProbeAxisLines(pen);
         widest = std::max(widest, static_cast<int>(std::ceil(pen.widthF())));
         // The marker drawn in two stand-in colours (outline 1, fill 2) around the point (0, 0).
         const int margin = 4 + static_cast<int>(std::ceil(pen.widthF()));
@@ -351,6 +353,126 @@ bool PathCoverage::MakeSprites(const QPen* pens, int nPens, const QBrush& brush,
               std::max(std::abs(markerRect.top()), std::abs(markerRect.bottom()));
     m_bSprites = true;
     return true;
+}
+
+void PathCoverage::ProbeAxisLines(const QPen& pen) {
+    std::array<AxisLine, 2> rules{};
+    // Only a thin pen's lines end where they are drawn, whatever else one call draws; a flat
+    // cap's last pixel and a wide pen's edges can differ with the lines drawn alongside.
+    if (pen.style() != Qt::SolidLine || pen.capStyle() != Qt::SquareCap || pen.widthF() > 1.0) {
+        m_axisLines.push_back(rules);
+        return;
+    }
+    // Lines of every length up to past what a cap can add, and a few long ones, in both
+    // directions, each drawn alone on a clear image in a stand-in colour.
+    constexpr int kLongest = 600;
+    const int margin = 8 + static_cast<int>(std::ceil(pen.widthF()));
+    QPen probePen = pen;
+    probePen.setColor(QColor::fromRgb(0xff000001u));
+    for (int o = 0; o < 2; ++o) {
+        const bool bVertical = o == 0;
+        QImage probe(bVertical ? QSize(2 * margin + 1, kLongest + 2 * margin + 1)
+                               : QSize(kLongest + 2 * margin + 1, 2 * margin + 1),
+                     QImage::Format_ARGB32_Premultiplied);
+        probe.fill(Qt::transparent);
+        uchar* const bits = probe.bits(); // written by the painter, read and cleared here
+        const qsizetype stride = probe.bytesPerLine();
+        QPainter p(&probe);
+        p.setPen(probePen);
+        AxisLine rule;
+        bool bSame = true, bFirst = true;
+        auto probeOne = [&](int n, bool bDown) -> bool {
+            const int low = margin, high = margin + n;
+            const QPoint a = bVertical ? QPoint(margin, bDown ? low : high) : QPoint(bDown ? low : high, margin);
+            const QPoint b = bVertical ? QPoint(margin, bDown ? high : low) : QPoint(bDown ? high : low, margin);
+            p.drawLine(a, b);
+            // what it left, up to a margin beyond the line's ends
+            const QRect reach = (bVertical ? QRect(0, 0, probe.width(), high + margin + 1)
+                                           : QRect(0, 0, high + margin + 1, probe.height()))
+                                    .intersected(probe.rect());
+            QRect box;
+            int count = 0;
+            bool bOpaque = true;
+            for (int y = reach.top(); y <= reach.bottom(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+                for (int x = reach.left(); x <= reach.right(); ++x) {
+                    if (qAlpha(line[x]) == 0)
+                        continue;
+                    bOpaque = bOpaque && qAlpha(line[x]) == 255;
+                    box |= QRect(x, y, 1, 1);
+                    ++count;
+                    line[x] = 0;
+                }
+            }
+            // the pixels must make a rectangle clear of the edges of what was looked at
+            if (box.isEmpty() || !bOpaque || count != box.width() * box.height() ||
+                !reach.adjusted(1, 1, -1, -1).contains(box))
+                return false;
+            const QPoint lo = bVertical ? QPoint(margin, low) : QPoint(low, margin);
+            const QPoint hi = bVertical ? QPoint(margin, high) : QPoint(high, margin);
+            AxisLine got;
+            got.x0 = box.left() - lo.x();
+            got.y0 = box.top() - lo.y();
+            got.x1 = box.right() - hi.x();
+            got.y1 = box.bottom() - hi.y();
+            if (n == 0) {
+                rule.bPoint = true;
+                rule.x0 = got.x0, rule.y0 = got.y0, rule.x1 = got.x1, rule.y1 = got.y1;
+                return true;
+            }
+            if (!bFirst)
+                return got.x0 == rule.x0 && got.y0 == rule.y0 && got.x1 == rule.x1 && got.y1 == rule.y1;
+            bFirst = false;
+            rule.x0 = got.x0, rule.y0 = got.y0, rule.x1 = got.x1, rule.y1 = got.y1;
+            return true;
+        };
+        // the rule of the lines of some length first; a point keeps it only if it fits it
+        for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16, 17, 31, 32, 33, 97, 256, 511, kLongest})
+            for (bool bDown : {true, false})
+                bSame = bSame && probeOne(n, bDown);
+        if (!bSame)
+            continue;
+        const AxisLine lines = rule;
+        rule.bPoint = false;
+        if (probeOne(0, true))
+            rule.bPoint = rule.x0 == lines.x0 && rule.y0 == lines.y0 && rule.x1 == lines.x1 && rule.y1 == lines.y1;
+        rule.x0 = lines.x0, rule.y0 = lines.y0, rule.x1 = lines.x1, rule.y1 = lines.y1;
+        rule.bKnown = true;
+        rules[static_cast<std::size_t>(o)] = rule;
+    }
+    m_axisLines.push_back(rules);
+}
+
+bool PathCoverage::FillAxisLine(int pen, const QLine& l, QRgb colour, const QRect& area) {
+    const bool bVertical = l.x1() == l.x2();
+    if (!bVertical && l.y1() != l.y2())
+        return false;
+    const AxisLine& rule = m_axisLines[static_cast<std::size_t>(pen)][bVertical ? 0 : 1];
+    if (!rule.bKnown || (l.p1() == l.p2() && !rule.bPoint))
+        return false;
+    QRect box = QRect(QPoint(std::min(l.x1(), l.x2()) + rule.x0, std::min(l.y1(), l.y2()) + rule.y0),
+                      QPoint(std::max(l.x1(), l.x2()) + rule.x1, std::max(l.y1(), l.y2()) + rule.y1))
+                    .translated(m_offset);
+    // the painter clips a line at the image's edge, where a wide pen's rounding can differ
+    if (!m_scratch.rect().adjusted(1, 1, -1, -1).contains(box))
+        return false;
+    box &= area;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(m_bits + y * m_stride) + box.left(), box.width(), colour);
+    return true;
+}
+
+void PathCoverage::DrawLines(int pen, const QLine* lines, std::size_t n, QRgb colour, const QRect& area) {
+    m_otherLines.clear();
+    for (std::size_t i = 0; i < n; ++i)
+        if (!FillAxisLine(pen, lines[i], colour, area))
+            m_otherLines.push_back(lines[i]);
+    if (m_otherLines.empty())
+        return;
+    QPen& drawn = m_pens[static_cast<std::size_t>(pen)];
+    drawn.setColor(QColor::fromRgb(colour));
+    m_painter->setPen(drawn);
+    m_painter->drawLines(m_otherLines.data(), static_cast<int>(m_otherLines.size()));
 }
 
 bool PathCoverage::Begin(const QPainter& dc, const QPen* pens, int nPens, const QBrush& brush,
@@ -422,18 +544,27 @@ void PathCoverage::StampColumn(int pen, int x, int y0, int y1, QRgb colour, cons
     };
     // Rows that every row of the marker reaches take the columns the marker covers; the rows
     // above and below them, the runs of the marker rows whose points lie in the column.
-    const int whole0 = a0 + bounds.bottom(), whole1 = a1 + bounds.top();
-    const int last = std::min(area.bottom(), a1 + bounds.bottom());
-    for (int y = std::max(area.top(), a0 + bounds.top()); y <= last; ++y) {
-        if (y >= whole0 && y <= whole1) {
-            for (const Pixel& px : columns)
-                fill(y, ax + px.dx, px.n);
-            continue;
-        }
+    const int whole0 = std::max(area.top(), a0 + bounds.bottom()), whole1 = std::min(area.bottom(), a1 + bounds.top());
+    const int first = std::max(area.top(), a0 + bounds.top()), last = std::min(area.bottom(), a1 + bounds.bottom());
+    auto edge = [&](int y) {
         for (const Pixel& px : sprite)
             if (y - px.dy >= a0 && y - px.dy <= a1)
                 fill(y, ax + px.dx, px.n);
+    };
+    for (int y = first; y <= std::min(last, whole0 - 1); ++y)
+        edge(y);
+    // the whole rows: the same pixels of each row, clipped once
+    for (const Pixel& px : columns) {
+        const int x0 = std::max(left, ax + px.dx), x1 = std::min(right, ax + px.dx + px.n - 1);
+        if (x0 > x1 || whole0 > whole1)
+            continue;
+        QRgb* at = reinterpret_cast<QRgb*>(m_bits + whole0 * m_stride) + x0;
+        for (int y = whole0; y <= whole1; ++y, at = reinterpret_cast<QRgb*>(reinterpret_cast<uchar*>(at) + m_stride))
+            for (int i = 0; i <= x1 - x0; ++i)
+                at[i] = colour;
     }
+    for (int y = std::max(first, whole1 + 1); y <= last; ++y)
+        edge(y);
 }
 
 QRect PathCoverage::AreaOf(int x0, int y0, int x1, int y1) const {
@@ -454,16 +585,10 @@ bool PathCoverage::CoverGroups(const std::vector<DrawGroup>& groups, std::vector
     if (area.isEmpty())
         return true;
     // Each group in its own colour (its number) over the ones before it.
-    QPainter& p = *m_painter;
-    QPen& pen = m_pens[0];
     for (std::size_t i = 0; i < groups.size(); ++i) {
         const QRgb id = 0xff000000u | static_cast<QRgb>(i + 1);
         const DrawGroup& g = groups[i];
-        if (!g.lines.empty()) {
-            pen.setColor(QColor::fromRgb(id));
-            p.setPen(pen);
-            p.drawLines(g.lines.data(), static_cast<int>(g.lines.size()));
-        }
+        DrawLines(0, g.lines.data(), g.lines.size(), id, area);
         // markers on neighbouring pixels of one column, each a pixel above or below the one
         // before, are stamped as one column once it is as tall as a marker
         const std::vector<QPoint>& markers = g.markers;
@@ -538,7 +663,6 @@ bool PathCoverage::Cover(QPoint from, const PathPoint* points, std::size_t n, st
     const QRect area = AreaOf(x0, y0, x1, y1);
     if (area.isEmpty())
         return true;
-    QPainter& p = *m_painter;
     // Lines and markers all of one colour leave the same pixels in any order: drawn together.
     bool bOneColour = !m_bFill || m_brushColour == m_penColours[static_cast<std::size_t>(points[0].pen)];
     for (std::size_t j = 1; j < n && bOneColour; ++j)
@@ -559,10 +683,7 @@ bool PathCoverage::Cover(QPoint from, const PathPoint* points, std::size_t n, st
             std::size_t k = j;
             while (k < n && points[k].pen == kind)
                 ++k;
-            QPen& pen = m_pens[static_cast<std::size_t>(kind)];
-            pen.setColor(QColor::fromRgb(0xff000001u));
-            p.setPen(pen);
-            p.drawLines(m_lines.data() + j, static_cast<int>(k - j));
+            DrawLines(kind, m_lines.data() + j, k - j, 0xff000001u, area);
             for (std::size_t i = j; i < k; ++i)
                 Stamp(kind, points[i].at, 0xff000001u, 0xff000001u, area);
             j = k;
@@ -577,10 +698,8 @@ bool PathCoverage::Cover(QPoint from, const PathPoint* points, std::size_t n, st
         const QRgb line = static_cast<QRgb>(2 * j + 1), fill = static_cast<QRgb>(2 * j + 2);
         m_colours[line] = m_penColours[static_cast<std::size_t>(pt.pen)];
         m_colours[fill] = m_brushColour;
-        QPen& pen = m_pens[static_cast<std::size_t>(pt.pen)];
-        pen.setColor(QColor::fromRgb(0xff000000u | line));
-        p.setPen(pen);
-        p.drawLine(prev, pt.at);
+        const QLine segment(prev, pt.at);
+        DrawLines(pt.pen, &segment, 1, 0xff000000u | line, area);
         prev = pt.at;
         // the marker over it, its pixels as the painter leaves them at any whole-pixel place
         Stamp(pt.pen, pt.at, 0xff000000u | line, 0xff000000u | fill, area);

@@ -17,6 +17,7 @@
 #include <QRect>
 #include <QPainter>
 #include <QRgb>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -122,6 +123,23 @@ private:
     std::vector<std::vector<Pixel>> m_solidSprites; // the same pixels in longer runs, for one colour
     std::vector<std::vector<Pixel>> m_spriteColumns; // the columns any row of a marker covers (dy 0)
     std::vector<QRect> m_spriteBounds;
+    // The pixels a vertical or horizontal line of a pen leaves: the rectangle from its lower end
+    // moved by (x0, y0) to its upper end moved by (x1, y1); a line of no length as the point
+    // itself moved so when bPoint. Unknown (lines drawn by the painter) when the pen's lines of
+    // some length leave anything else.
+    struct AxisLine {
+        bool bKnown = false, bPoint = false;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    std::vector<std::array<AxisLine, 2>> m_axisLines; // per pen: vertical, horizontal
+    void ProbeAxisLines(const QPen& pen);
+    // Sets the pixels of line l of the pen to the colour (device pixels inside area only) when
+    // it is vertical or horizontal and its pixels are known; false when the painter must draw it.
+    bool FillAxisLine(int pen, const QLine& l, QRgb colour, const QRect& area);
+    // Draws lines[0..n) of the pen in the colour: the axis-aligned ones filled, the others drawn
+    // by the painter (with its pen set in that colour) in one call.
+    void DrawLines(int pen, const QLine* lines, std::size_t n, QRgb colour, const QRect& area);
+    std::vector<QLine> m_otherLines;
     // A marker of the pen at point p: its outline's pixels set to `outline`, its fill's to `fill`
     // (device pixels inside area only).
     void Stamp(int pen, QPoint p, QRgb outline, QRgb fill, const QRect& area);

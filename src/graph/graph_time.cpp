@@ -33,7 +33,9 @@ class MappedValues {
 public:
     explicit MappedValues(const std::function<int(float)>& map) : m_map(map) {}
     int operator()(float v) {
-        if (v >= 0.0f && v < static_cast<float>(kWholes) && v == std::floor(v) && !(v == 0.0f && std::signbit(v))) {
+        // (a float in [0, kWholes) is whole when converting it to an integer loses nothing)
+        if (v >= 0.0f && v < static_cast<float>(kWholes) && v == static_cast<float>(static_cast<int>(v)) &&
+            !(v == 0.0f && std::signbit(v))) {
             const auto k = static_cast<std::size_t>(v);
             if (k >= m_wholes.size())
                 m_wholes.resize(std::min(kWholes, std::max<std::size_t>(2 * k + 1, 1024)), kUnmapped);

@@ -150,3 +150,73 @@ TEST(ReducedPath, CurvePanesDrawTheSamePixelsAsEveryReadingDrawn) {
     CGraph::SetPathReduction(true);
     EXPECT_TRUE(reduced == every);
 }
+
+TEST(ReducedPath, GroupsCoverThePixelsThePainterLeaves) {
+    // Vertical, horizontal and slanted lines of every length from none up, in both directions,
+    // then markers, in three groups drawn over each other: each group's runs must be the pixels
+    // the painter leaves of it, in the pens a curve may have.
+    std::vector<graphdraw::DrawGroup> groups(3);
+    std::mt19937 random(5);
+    for (int i = 0; i < 90; ++i) {
+        graphdraw::DrawGroup& g = groups[static_cast<std::size_t>(i % 3)];
+        const QPoint a(10 + static_cast<int>(random() % 300), 10 + static_cast<int>(random() % 220));
+        const int n = i % 45;
+        const int sign = i % 2 ? 1 : -1;
+        g.lines.emplace_back(a, a + QPoint(0, sign * n));
+        g.lines.emplace_back(a, a + QPoint(sign * n, 0));
+        g.lines.emplace_back(a, a + QPoint(n / 3, sign * n));
+        g.markers.push_back(a + QPoint(n / 2, 0));
+    }
+    groups[1].lines.emplace_back(QPoint(5, 2), QPoint(5, 236)); // the whole height
+    groups[1].lines.emplace_back(QPoint(300, 8), QPoint(300, 8)); // a point alone
+    groups[2].lines.emplace_back(QPoint(2, 120), QPoint(316, 120));
+    groups[0].lines.emplace_back(QPoint(0, 30), QPoint(319, 30)); // edge to edge
+    groups[2].lines.emplace_back(QPoint(319, 0), QPoint(319, 239));
+    struct Pen {
+        const char* name;
+        QPen pen;
+    } pens[] = {{"cosmetic, square cap", QPen(QColor(0, 0, 255), 0)},
+                {"cosmetic, flat cap", QPen(QBrush(QColor(0, 0, 255)), 0, Qt::SolidLine, Qt::FlatCap)},
+                {"one pixel, square cap", QPen(QColor(0, 0, 255), 1)},
+                {"one pixel, flat cap", QPen(QBrush(QColor(0, 0, 255)), 1, Qt::SolidLine, Qt::FlatCap)},
+                {"two pixels, round cap", QPen(QBrush(QColor(0, 0, 255)), 2, Qt::SolidLine, Qt::RoundCap)},
+                {"three pixels", QPen(QColor(0, 0, 255), 3)},
+                {"dashed", QPen(QBrush(QColor(0, 0, 255)), 0, Qt::DashLine)}};
+    const QRgb colours[] = {qRgb(200, 0, 0), qRgb(0, 150, 0), qRgb(0, 0, 220)};
+    const QRect markerRect(-2, -2, 5, 5);
+    for (const Pen& pen : pens) {
+        QImage painted = Blank();
+        {
+            QPainter dc(&painted);
+            for (std::size_t i = 0; i < groups.size(); ++i) {
+                QPen p = pen.pen;
+                p.setColor(QColor(colours[i]));
+                dc.setPen(p);
+                dc.setBrush(QColor(colours[i]));
+                dc.drawLines(groups[i].lines.data(), static_cast<int>(groups[i].lines.size()));
+                for (QPoint m : groups[i].markers)
+                    dc.drawEllipse(markerRect.translated(m));
+            }
+        }
+        QImage covered = Blank();
+        std::vector<graphdraw::PixelRun> runs;
+        std::vector<std::size_t> ends;
+        graphdraw::PathCoverage coverage;
+        bool bCovered = false;
+        {
+            QPainter dc(&covered);
+            dc.setPen(pen.pen);
+            ASSERT_TRUE(coverage.Begin(dc, &pen.pen, 1, QBrush(QColor(0, 0, 255)), markerRect)) << pen.name;
+            bCovered = coverage.CoverGroups(groups, runs, ends);
+            coverage.End();
+        }
+        if (!bCovered) // a pen whose pixels the runs cannot tell: drawn by the painter instead
+            continue;
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            graphdraw::FillRuns(covered, runs.data() + from, runs.data() + ends[i], colours[i]);
+            from = ends[i];
+        }
+        EXPECT_TRUE(painted == covered) << pen.name;
+    }
+}
