@@ -163,6 +163,10 @@ public:
             NewSlab();
         return CGridCell::Id(m_nNext++);
     }
+    std::size_t Live() {
+        Lock lock(m_busy);
+        return m_nLive;
+    }
     void Release(CGridCell::Id id) {
         Lock lock(m_busy);
         std::memcpy(static_cast<void*>(CGridCell::At(id)), &m_nFree, sizeof m_nFree);
@@ -227,6 +231,10 @@ CGridCell::Id CGridCell::Make(StyleIndex style) {
     const Id id = Pool().Allocate();
     ::new (static_cast<void*>(At(id))) CGridCell(style);
     return id;
+}
+
+std::size_t CGridCell::LiveCount() {
+    return Pool().Live();
 }
 
 void CGridCell::Drop(Id id) {

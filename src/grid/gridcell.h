@@ -84,6 +84,8 @@ public:
     using Id = quint32;
     static Id Make(StyleIndex style);
     static void Drop(Id id);
+    // The cells made and not dropped, of every grid.
+    static std::size_t LiveCount();
     static CGridCell* At(Id id) {
         return id ? reinterpret_cast<CGridCell*>(s_Slabs[id / kPerSlab] + (id % kPerSlab) * kSlot) : nullptr;
     }

@@ -51,9 +51,15 @@ private:
     CGridCell::Id* RowAt(int nRow) const { return m_p + std::size_t(nRow) * std::size_t(m_nCols); }
     // Makes room for n numbers, keeping the first Count().
     void Reserve(std::size_t n);
+    // Takes a block for `capacity` numbers (see Allocate) and gives back the one held.
+    void Replace(CGridCell::Id* p, std::size_t capacity, bool bMapped);
 
     CGridCell::Id* m_p = nullptr;
     std::size_t m_nCapacity = 0;
+    bool m_bMapped = false; // m_p was mapped from the system, not taken from the heap
+    // Every number from here to the capacity is 0 (a mapped block's pages that no row has
+    // reached); never below Count().
+    std::size_t m_nClean = 0;
     int m_nRows = 0;
     int m_nCols = 0;
 };

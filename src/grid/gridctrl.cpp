@@ -150,15 +150,38 @@ int CGridCtrl::ShowMessageBox(const QString& text, const QString& caption, unsig
     return box.exec() == QMessageBox::Cancel ? 2 : 1;
 }
 
+template <typename Fn> void CGridCtrl::ForEachRowWithCells(Fn fn) const {
+    const int onDemand = m_arRowsOnDemand.empty() ? m_nRows : std::min(m_nRows, m_arRowsOnDemand.front().first);
+    for (int r = 0; r < onDemand; ++r)
+        fn(r);
+    if (m_arRowsOnDemand.empty())
+        return;
+    for (std::size_t w = std::size_t(onDemand) / 64; w < m_arRowsWithCells.size(); ++w)
+        for (quint64 bits = m_arRowsWithCells[w]; bits != 0; bits &= bits - 1) {
+            const int r = int(w * 64 + std::size_t(std::countr_zero(bits)));
+            if (r >= m_nRows)
+                return;
+            if (r >= onDemand)
+                fn(r);
+        }
+}
+
+template <typename Fn> void CGridCtrl::ForEachMadeCell(Fn fn) const {
+    ForEachRowWithCells([&](int r) {
+        const CGridCellTable::Row row = m_RowData[r];
+        for (int c = 0; c < m_RowData.Cols(); ++c)
+            if (const CGridCell::Id id = row.Id(c))
+                fn(id);
+    });
+}
+
 // --- font -------------------------------------------------------------------------------------
 
 void CGridCtrl::OnSetFont(const QFont& font) {
     ++m_nCellsVersion;
     m_Font = font;
     m_nFontIndex = CGridFont::Intern(font);
-    for (CGridCell::Id id : m_RowData)
-        if (id)
-            CGridCell::At(id)->SetFontIndex(m_nFontIndex);
+    ForEachMadeCell([&](CGridCell::Id id) { CGridCell::At(id)->SetFontIndex(m_nFontIndex); });
     for (RowsOnDemand& rows : m_arRowsOnDemand)
         for (quint32& style : rows.styles) {
             CGridCellStyle s = CGridCellStyle::At(style);
@@ -301,22 +324,6 @@ void CGridCtrl::NoteRowWithCells(int nRow) const {
     if (word >= m_arRowsWithCells.size())
         m_arRowsWithCells.resize(word + 1, 0);
     m_arRowsWithCells[word] |= quint64(1) << (nRow % 64);
-}
-
-template <typename Fn> void CGridCtrl::ForEachRowWithCells(Fn fn) const {
-    const int onDemand = m_arRowsOnDemand.empty() ? m_nRows : std::min(m_nRows, m_arRowsOnDemand.front().first);
-    for (int r = 0; r < onDemand; ++r)
-        fn(r);
-    if (m_arRowsOnDemand.empty())
-        return;
-    for (std::size_t w = std::size_t(onDemand) / 64; w < m_arRowsWithCells.size(); ++w)
-        for (quint64 bits = m_arRowsWithCells[w]; bits != 0; bits &= bits - 1) {
-            const int r = int(w * 64 + std::size_t(std::countr_zero(bits)));
-            if (r >= m_nRows)
-                return;
-            if (r >= onDemand)
-                fn(r);
-        }
 }
 
 CGridCell* CGridCtrl::MakeCellOnDemand(int nRow, int nCol) const {
@@ -597,9 +604,7 @@ void CGridCtrl::SetModified(bool bModified, int nRow, int nCol) {
         m_bModified = bModified;
     }
     if (!m_bModified) {
-        for (CGridCell::Id id : m_RowData)
-            if (id)
-                CGridCell::At(id)->m_nState &= ~CGridCell::StateModified;
+        ForEachMadeCell([](CGridCell::Id id) { CGridCell::At(id)->m_nState &= ~CGridCell::StateModified; });
     }
 }
 
@@ -1179,8 +1184,7 @@ bool CGridCtrl::DeleteAllItems() {
     EndOpenEdit();
     m_SelectedCellMap.clear();
     m_PrevSelectedCellMap.clear();
-    for (CGridCell::Id id : m_RowData)
-        CGridCell::Drop(id);
+    ForEachMadeCell([](CGridCell::Id id) { CGridCell::Drop(id); });
     m_RowData.Clear();
     m_arRowsOnDemand.clear();
     m_arRowsWithCells.clear();

@@ -633,6 +633,8 @@ protected:
     // Calls fn(row) for every row that may have made cells: every row above the rows on demand,
     // and those of them noted.
     template <typename Fn> void ForEachRowWithCells(Fn fn) const;
+    // Calls fn(id) for the number of every made cell (see ForEachRowWithCells).
+    template <typename Fn> void ForEachMadeCell(Fn fn) const;
     mutable std::size_t m_nCellsOnDemand = 0; // cells not made yet
     // Rows waiting for their fill.
     mutable std::vector<char> m_arRowWaiting;

@@ -218,3 +218,58 @@ TEST(GridRowsOnDemand, EveryCellsWidthMeasuredAtOnceIsItsOwn) {
     });
     EXPECT_EQ(cells, 40 * 4);
 }
+
+// Rows taken off a table and added again, or moved by an insertion and a deletion, hold no cell
+// of before: in a short table and in one long enough for its table of cells to be a block of
+// its own, written at once and on demand alike.
+TEST(GridRowsOnDemand, RowsAddedAgainHoldNoCellsOfBefore) {
+    for (int rows : {203, 3 + 60000}) {
+        SCOPED_TRACE(rows);
+        auto eager = Table(false, rows);
+        auto lazy = Table(true, rows);
+        WriteRows(*eager, 3, rows, 0);
+        CGridCtrl* g = lazy.get();
+        lazy->SetRowsOnDemand(3, rows, [g](int first, int last) { WriteRows(*g, first, last, 0); });
+        for (int r = 3; r < rows; r += 97) // every stretch written
+            lazy->GetCell(r, 1);
+        for (CGridCtrl* t : {eager.get(), lazy.get()}) {
+            t->SetRowCount(rows / 2);
+            t->SetRowCount(rows);
+            t->DeleteRow(rows / 4);
+            t->InsertRow(QStringLiteral("new"), rows - 10);
+            t->SetRowCount(rows + 20);
+        }
+        for (int r = rows / 2 - 2; r < rows + 20; ++r) {
+            SCOPED_TRACE(r);
+            for (int c = 0; c < kCols; ++c)
+                ASSERT_EQ(lazy->GetItemText(r, c), eager->GetItemText(r, c)) << c;
+        }
+        EXPECT_EQ(lazy->GetItemText(rows / 4, 2), eager->GetItemText(rows / 4, 2));
+    }
+}
+
+// Every cell a grid made is dropped when its items are deleted: the cells of the rows above the
+// rows on demand, of rows read, edited, inserted and added below them, whichever rows wait.
+TEST(GridRowsOnDemand, DeletingTheItemsDropsEveryCellMade) {
+    const std::size_t before = CGridCell::LiveCount();
+    for (bool onDemand : {false, true}) {
+        SCOPED_TRACE(onDemand);
+        constexpr int kRows = 3 + 60000;
+        auto g = Table(onDemand, kRows);
+        CGridCtrl* t = g.get();
+        if (onDemand)
+            g->SetRowsOnDemand(3, kRows, [t](int first, int last) { WriteRows(*t, first, last, 0); });
+        else
+            WriteRows(*g, 3, kRows, 0);
+        g->GetCell(kRows - 1, 2);
+        g->GetCell(kRows / 2, 5);
+        g->SetItemText(kRows / 3, 1, QStringLiteral("edited"));
+        g->SetModified(true, kRows / 3, 1);
+        g->SetModified(false);
+        g->SetCellsOnDemand(false);
+        g->SetRowCount(kRows + 7);
+        EXPECT_GT(CGridCell::LiveCount(), before);
+        g->DeleteAllItems();
+        EXPECT_EQ(CGridCell::LiveCount(), before);
+    }
+}
