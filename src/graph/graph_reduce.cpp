@@ -355,20 +355,31 @@ bool PathCoverage::MakeSprites(const QPen* pens, int nPens, const QBrush& brush,
     return true;
 }
 
-void PathCoverage::ProbeAxisLines(const QPen& pen) {
-    std::array<AxisLine, 2> rules{};
+void PathCoverage::ProbeAxisLines(const QPen& given) {
+    // a pen's colour does not change where its lines go
+    QPen pen = given;
+    pen.setColor(QColor::fromRgb(0xff000001u));
+    for (const ProbedPen& probed : m_probedPens)
+        if (probed.pen == pen) {
+            m_axisLines.push_back(probed.rules);
+            return;
+        }
+    if (m_probedPens.size() >= 8)
+        m_probedPens.erase(m_probedPens.begin());
+    std::array<AxisLine, 2>& rules = m_probedPens.emplace_back(ProbedPen{pen, {}}).rules;
+    ProbeRules(pen, rules);
+    m_axisLines.push_back(rules);
+}
+
+void PathCoverage::ProbeRules(const QPen& pen, std::array<AxisLine, 2>& rules) {
     // Only a thin pen's lines end where they are drawn, whatever else one call draws; a flat
     // cap's last pixel and a wide pen's edges can differ with the lines drawn alongside.
-    if (pen.style() != Qt::SolidLine || pen.capStyle() != Qt::SquareCap || pen.widthF() > 1.0) {
-        m_axisLines.push_back(rules);
+    if (pen.style() != Qt::SolidLine || pen.capStyle() != Qt::SquareCap || pen.widthF() > 1.0)
         return;
-    }
     // Lines of every length up to past what a cap can add, and a few long ones, in both
     // directions, each drawn alone on a clear image in a stand-in colour.
     constexpr int kLongest = 600;
     const int margin = 8 + static_cast<int>(std::ceil(pen.widthF()));
-    QPen probePen = pen;
-    probePen.setColor(QColor::fromRgb(0xff000001u));
     for (int o = 0; o < 2; ++o) {
         const bool bVertical = o == 0;
         QImage probe(bVertical ? QSize(2 * margin + 1, kLongest + 2 * margin + 1)
@@ -378,7 +389,7 @@ void PathCoverage::ProbeAxisLines(const QPen& pen) {
         uchar* const bits = probe.bits(); // written by the painter, read and cleared here
         const qsizetype stride = probe.bytesPerLine();
         QPainter p(&probe);
-        p.setPen(probePen);
+        p.setPen(pen);
         AxisLine rule;
         bool bSame = true, bFirst = true;
         auto probeOne = [&](int n, bool bDown) -> bool {
@@ -440,7 +451,6 @@ void PathCoverage::ProbeAxisLines(const QPen& pen) {
         rule.bKnown = true;
         rules[static_cast<std::size_t>(o)] = rule;
     }
-    m_axisLines.push_back(rules);
 }
 
 bool PathCoverage::FillAxisLine(int pen, const QLine& l, QRgb colour, const QRect& area) {
