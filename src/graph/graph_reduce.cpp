@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 
 namespace graphdraw {
 
@@ -356,19 +357,32 @@ bool PathCoverage::MakeSprites(const QPen* pens, int nPens, const QBrush& brush,
 }
 
 void PathCoverage::ProbeAxisLines(const QPen& given) {
-    // a pen's colour does not change where its lines go
+    // A pen's colour does not change where its lines go, nor does the painter that draws them:
+    // the rules of the pens probed so far serve every coverage the program makes (under a lock,
+    // as a coverage is not tied to one thread).
+    struct ProbedPen {
+        QPen pen;
+        std::array<AxisLine, 2> rules;
+    };
+    static std::mutex s_busy;
+    static std::vector<ProbedPen> s_probed;
     QPen pen = given;
     pen.setColor(QColor::fromRgb(0xff000001u));
-    for (const ProbedPen& probed : m_probedPens)
-        if (probed.pen == pen) {
-            m_axisLines.push_back(probed.rules);
-            return;
-        }
-    if (m_probedPens.size() >= 8)
-        m_probedPens.erase(m_probedPens.begin());
-    std::array<AxisLine, 2>& rules = m_probedPens.emplace_back(ProbedPen{pen, {}}).rules;
+    {
+        const std::lock_guard<std::mutex> lock(s_busy);
+        for (const ProbedPen& probed : s_probed)
+            if (probed.pen == pen) {
+                m_axisLines.push_back(probed.rules);
+                return;
+            }
+    }
+    std::array<AxisLine, 2> rules{};
     ProbeRules(pen, rules);
     m_axisLines.push_back(rules);
+    const std::lock_guard<std::mutex> lock(s_busy);
+    if (s_probed.size() >= 16)
+        s_probed.erase(s_probed.begin());
+    s_probed.push_back({pen, rules});
 }
 
 void PathCoverage::ProbeRules(const QPen& pen, std::array<AxisLine, 2>& rules) {

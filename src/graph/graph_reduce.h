@@ -132,12 +132,6 @@ private:
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
     std::vector<std::array<AxisLine, 2>> m_axisLines; // per pen: vertical, horizontal
-    // The rules of the pens probed before, by what shapes their lines (not their colour).
-    struct ProbedPen {
-        QPen pen;
-        std::array<AxisLine, 2> rules;
-    };
-    std::vector<ProbedPen> m_probedPens;
     void ProbeAxisLines(const QPen& pen);
     static void ProbeRules(const QPen& pen, std::array<AxisLine, 2>& rules);
     // Sets the pixels of line l of the pen to the colour (device pixels inside area only) when
