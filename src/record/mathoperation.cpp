@@ -34,6 +34,39 @@ int record_detail::FixedChars(double value, int decimals, char* out, std::size_t
     return std::clamp(n, 0, int(size) - 1);
 }
 
+int record_detail::FloatFixedChars(float value, int decimals, char* out, std::size_t size) {
+    // A float (24 significant bits) times 10^decimals (up to 10^4, 14 bits) is exact in a double:
+    // the text's digits are that product rounded to a whole number, half to even as the exact
+    // printing rounds a tie, with the point put in.
+    static constexpr double kScale[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
+    if (decimals >= 0 && decimals <= 4 && size >= 32 && std::isfinite(value)) {
+        const double units = std::fabs(static_cast<double>(value)) * kScale[decimals];
+        if (units < 1e15) {
+            char digits[24];
+            const auto whole = static_cast<std::int64_t>(std::nearbyint(units));
+            const int n = int(std::to_chars(digits, digits + sizeof digits, whole).ptr - digits);
+            char* p = out;
+            if (std::signbit(value))
+                *p++ = '-';
+            if (n <= decimals) { // "0.0..." and the digits
+                *p++ = '0';
+                *p++ = '.';
+                p = std::fill_n(p, decimals - n, '0');
+                p = std::copy(digits, digits + n, p);
+            } else {
+                p = std::copy(digits, digits + n - decimals, p);
+                if (decimals > 0) {
+                    *p++ = '.';
+                    p = std::copy(digits + n - decimals, digits + n, p);
+                }
+            }
+            *p = 0;
+            return int(p - out);
+        }
+    }
+    return FixedChars(static_cast<double>(value), decimals, out, size);
+}
+
 namespace {
 
 std::atomic<int> g_nLanguage{0};
@@ -310,8 +343,7 @@ std::string FormatHalfUp(float fValue, int nDecimals) {
     const float q = static_cast<float>(c / scale[nDecimals - 1]);
     char buffer[64];
     std::string text =
-        sign + std::string(buffer, std::size_t(record_detail::FixedChars(static_cast<double>(q), nDecimals,
-                                                                         buffer, sizeof buffer)));
+        sign + std::string(buffer, std::size_t(record_detail::FloatFixedChars(q, nDecimals, buffer, sizeof buffer)));
     DropNegativeZero(text); // a value that reads zero carries no sign
     return text;
 }

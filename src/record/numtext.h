@@ -18,6 +18,10 @@ namespace record_detail {
 // The characters of "%.*f" of a value into `out` (`size` bytes, zero-ended), and their count.
 int FixedChars(double value, int decimals, char* out, std::size_t size);
 
+// The same for a float, the same characters: worked out from its whole number of units of the
+// last decimal where that is exact (up to 4 decimals), else as FixedChars.
+int FloatFixedChars(float value, int decimals, char* out, std::size_t size);
+
 // For a number text out of the range of a double: whether it is too small (rather than too
 // large), from the decimal position of its first significant digit and its exponent.
 inline bool BelowDoubleRange(const char* p, const char* end) {

@@ -345,5 +345,20 @@ TEST(MathOperation, FixedTextsAreThoseOfPrintf) {
             const int n = record_detail::FixedChars(v, d, got, sizeof got);
             ASSERT_STREQ(got, expected) << v << " with " << d << " decimals";
             ASSERT_EQ(n, int(std::strlen(expected)));
+            // the same value as a float, through the float's own path
+            const float f = static_cast<float>(v);
+            std::snprintf(expected, sizeof expected, "%.*f", d, static_cast<double>(f));
+            const int m = record_detail::FloatFixedChars(f, d, got, sizeof got);
+            ASSERT_STREQ(got, expected) << f << " as a float with " << d << " decimals";
+            ASSERT_EQ(m, int(std::strlen(expected)));
+        }
+    // floats on either side of where their units stop being worked out whole, and ties
+    for (float f : {99999999999.0f, 100000000000.0f, 1e11f, 9.9999e10f, 0.00005f, 0.00015f, 16777216.5f,
+                    8388607.5f, 0.25f, 0.75f, 1.125f, -0.0625f})
+        for (int d = 0; d <= 8; ++d) {
+            char expected[512], got[512];
+            std::snprintf(expected, sizeof expected, "%.*f", d, static_cast<double>(f));
+            record_detail::FloatFixedChars(f, d, got, sizeof got);
+            ASSERT_STREQ(got, expected) << f << " with " << d << " decimals";
         }
 }
