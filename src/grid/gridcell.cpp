@@ -153,6 +153,30 @@ class CGridCellPool {
 public:
     CGridCell::Id Allocate() {
         Lock lock(m_busy);
+        return AllocateLocked();
+    }
+    // n numbers at once, under one lock.
+    void Allocate(CGridCell::Id* ids, std::size_t n) {
+        Lock lock(m_busy);
+        for (std::size_t i = 0; i < n; ++i)
+            ids[i] = AllocateLocked();
+    }
+    std::size_t Live() {
+        Lock lock(m_busy);
+        return m_nLive;
+    }
+    void Release(CGridCell::Id id) {
+        Lock lock(m_busy);
+        ReleaseLocked(id);
+    }
+    void Release(const CGridCell::Id* ids, std::size_t n) {
+        Lock lock(m_busy);
+        for (std::size_t i = 0; i < n; ++i)
+            ReleaseLocked(ids[i]);
+    }
+
+private:
+    CGridCell::Id AllocateLocked() {
         ++m_nLive;
         if (m_nFree) {
             const CGridCell::Id id = m_nFree;
@@ -163,19 +187,12 @@ public:
             NewSlab();
         return CGridCell::Id(m_nNext++);
     }
-    std::size_t Live() {
-        Lock lock(m_busy);
-        return m_nLive;
-    }
-    void Release(CGridCell::Id id) {
-        Lock lock(m_busy);
+    void ReleaseLocked(CGridCell::Id id) {
         std::memcpy(static_cast<void*>(CGridCell::At(id)), &m_nFree, sizeof m_nFree);
         m_nFree = id;
         if (--m_nLive == 0)
             FreeSlabs();
     }
-
-private:
     // A spin lock: cells are made and dropped in the GUI thread, so it is practically never
     // contended and costs much less than a mutex per cell.
     class Lock {
@@ -242,4 +259,16 @@ void CGridCell::Drop(Id id) {
         return;
     At(id)->~CGridCell();
     Pool().Release(id);
+}
+
+void CGridCell::Make(const quint32* styles, std::size_t n, Id* ids) {
+    Pool().Allocate(ids, n);
+    for (std::size_t i = 0; i < n; ++i)
+        ::new (static_cast<void*>(At(ids[i]))) CGridCell(StyleIndex{styles[i]});
+}
+
+void CGridCell::Drop(const Id* ids, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        At(ids[i])->~CGridCell();
+    Pool().Release(ids, n);
 }

@@ -84,6 +84,10 @@ public:
     using Id = quint32;
     static Id Make(StyleIndex style);
     static void Drop(Id id);
+    // Cells made and dropped a row at a time: ids[i] takes a new cell of styles[i]; ids[0..n)
+    // (no 0 among them) are dropped.
+    static void Make(const quint32* styles, std::size_t n, Id* ids);
+    static void Drop(const Id* ids, std::size_t n);
     // The cells made and not dropped, of every grid.
     static std::size_t LiveCount();
     static CGridCell* At(Id id) {

@@ -279,10 +279,12 @@ void CGridCtrl::CreateRowCells(int nFirst, int nLast) {
     std::vector<quint32> styles(static_cast<std::size_t>(m_nCols));
     for (int c = 0; c < m_nCols; ++c)
         styles[std::size_t(c)] = NewCellStyle(nFirst, c);
+    std::vector<CGridCell::Id> ids(static_cast<std::size_t>(m_nCols));
     for (int r = nFirst; r < nLast; ++r) {
         const CGridCellTable::Row row = m_RowData[r];
+        CGridCell::Make(styles.data(), ids.size(), ids.data());
         for (int c = 0; c < m_nCols; ++c)
-            row.Set(c, CGridCell::Make(CGridCell::StyleIndex{styles[std::size_t(c)]}));
+            row.Set(c, ids[std::size_t(c)]);
         if (!m_arRowsOnDemand.empty() && r >= m_arRowsOnDemand.front().first)
             NoteRowWithCells(r); // made with its row below rows on demand
     }
@@ -1184,7 +1186,16 @@ bool CGridCtrl::DeleteAllItems() {
     EndOpenEdit();
     m_SelectedCellMap.clear();
     m_PrevSelectedCellMap.clear();
-    ForEachMadeCell([](CGridCell::Id id) { CGridCell::Drop(id); });
+    // a row's cells dropped together
+    std::vector<CGridCell::Id> ids;
+    ForEachRowWithCells([&](int r) {
+        const CGridCellTable::Row row = m_RowData[r];
+        ids.clear();
+        for (int c = 0; c < m_RowData.Cols(); ++c)
+            if (const CGridCell::Id id = row.Id(c))
+                ids.push_back(id);
+        CGridCell::Drop(ids.data(), ids.size());
+    });
     m_RowData.Clear();
     m_arRowsOnDemand.clear();
     m_arRowsWithCells.clear();
