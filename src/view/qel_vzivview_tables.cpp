@@ -920,6 +920,21 @@ bool CQEL_VZIVView::FillDetailRowsOnDemand(int nRaw, int n) {
     EndRawPressurePass();
     m_bPressureFlat = IsPressureColumnFlat(std::as_const(crec.m_vData));
     m_bPressuresCurrent = false;
+    // A row's lines turn red below a level it falls from and blue again above one it rises to:
+    // worked out in the same pass over the rows as the pressures (the pass writes none of the
+    // loads).
+    d.red.resize(rows);
+    bool red = false;
+    auto colour = [&](std::size_t i) {
+        if (i >= 2) {
+            const auto& all = std::as_const(crec.m_vData);
+            if (all[i - 1].m_fControlLoad > all[i].m_fControlLoad + 0.1f)
+                red = true;
+            else if (all[i - 1].m_fControlLoad < all[i].m_fControlLoad - 0.1f)
+                red = false;
+        }
+        d.red[i] = red;
+    };
     if (table3 && n > 0) {
         FixJackCount();
         const bool withoutJack = WithoutJack();
@@ -933,7 +948,11 @@ bool CQEL_VZIVView::FillDetailRowsOnDemand(int nRaw, int n) {
             d.pressures.push_back(
                 m_fRowPressure =
                     withoutJack ? NO_READING : std::as_const(crec.m_vData)[std::size_t(i)].m_fOilPressure);
+            colour(std::size_t(i));
         }
+    } else {
+        for (std::size_t i = 0; i < rows; ++i)
+            colour(i);
     }
     // The record as it is now (the pass above may have written its pressures).
     d.rows = crec.m_vData;
@@ -974,19 +993,6 @@ bool CQEL_VZIVView::FillDetailRowsOnDemand(int nRaw, int n) {
         for (int ch = 0; ch < 16; ++ch)
             if (doc->GetChannelDirection(ch) == 2)
                 d.pileTopGauges.push_back(ch);
-    // A row's lines turn red below a level it falls from and blue again above one it rises to.
-    const auto& all = std::as_const(d.rows);
-    d.red.resize(rows);
-    bool red = false;
-    for (std::size_t i = 0; i < rows; ++i) {
-        if (i >= 2) {
-            if (all[i - 1].m_fControlLoad > all[i].m_fControlLoad + 0.1f)
-                red = true;
-            else if (all[i - 1].m_fControlLoad < all[i].m_fControlLoad - 0.1f)
-                red = false;
-        }
-        d.red[i] = red;
-    }
     // The pile-top gauges are written after every other gauge column, in the colour the last of
     // those left (the first block's blue when there are no other gauges).
     if (!d.gauges.empty() && rows > 0)
