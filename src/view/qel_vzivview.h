@@ -518,7 +518,9 @@ private:
     void FillDetailRows(int nRaw, int n, const std::vector<char>& hidden);
     // MergeEqualCells for rows left to be written when first needed: the blocks of equal control
     // loads (by the texts the rows show) found now, each merged when a row of it is first written.
-    std::shared_ptr<LoadBlocks> EqualLoadBlocks(int nRaw, int n) const;
+    // rawLoads, testLoads: the control loads of the rows of the first block and of the test.
+    std::shared_ptr<LoadBlocks> EqualLoadBlocks(const std::vector<float>& rawLoads,
+                                                const std::vector<float>& testLoads) const;
     // The load blocks of the detail rows still to be written (EqualLoadBlocks), held here alone:
     // dropped, and so merged no more, when the table's merges are undone.
     std::shared_ptr<LoadBlocks> m_pLoadBlocks;

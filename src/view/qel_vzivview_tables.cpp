@@ -900,12 +900,16 @@ bool CQEL_VZIVView::FillDetailRowsOnDemand(int nRaw, int n) {
     // GetRowPressure in their pass, for a test that is not recorded by hand): none without a
     // jack, else each row's own, the whole column worked out again at most once, when the first
     // row that asks for it (a missing pressure, or a column of one value) comes.
+    // The control loads of both blocks, gathered in the passes below for the blocks of equal
+    // loads (EqualLoadBlocks): a list of the loads alone, not the rows, is gone over again.
+    std::vector<float> rawLoads(static_cast<std::size_t>(nRaw)), testLoads(rows);
     if (table3)
         BeginRawPressurePass();
     if (table3 && nRaw > 0) {
         FixJackCount();
         const bool withoutJack = WithoutJack();
         for (int p = 0; p < nRaw; ++p) {
+            rawLoads[std::size_t(p)] = std::as_const(crec.m_vRawData)[std::size_t(p)].m_fControlLoad;
             if (!withoutJack && !m_bRawPressuresCurrent &&
                 (std::as_const(crec.m_vRawData)[std::size_t(p)].m_fOilPressure < 0.0f ||
                  m_bRawPressureFlat)) {
@@ -918,6 +922,9 @@ bool CQEL_VZIVView::FillDetailRowsOnDemand(int nRaw, int n) {
         }
     }
     EndRawPressurePass();
+    if (!table3)
+        for (int p = 0; p < nRaw; ++p)
+            rawLoads[std::size_t(p)] = std::as_const(crec.m_vRawData)[std::size_t(p)].m_fControlLoad;
     m_bPressureFlat = IsPressureColumnFlat(std::as_const(crec.m_vData));
     m_bPressuresCurrent = false;
     // A row's lines turn red below a level it falls from and blue again above one it rises to:
@@ -926,11 +933,11 @@ bool CQEL_VZIVView::FillDetailRowsOnDemand(int nRaw, int n) {
     d.red.resize(rows);
     bool red = false;
     auto colour = [&](std::size_t i) {
+        testLoads[i] = std::as_const(crec.m_vData)[i].m_fControlLoad;
         if (i >= 2) {
-            const auto& all = std::as_const(crec.m_vData);
-            if (all[i - 1].m_fControlLoad > all[i].m_fControlLoad + 0.1f)
+            if (testLoads[i - 1] > testLoads[i] + 0.1f)
                 red = true;
-            else if (all[i - 1].m_fControlLoad < all[i].m_fControlLoad - 0.1f)
+            else if (testLoads[i - 1] < testLoads[i] - 0.1f)
                 red = false;
         }
         d.red[i] = red;
@@ -1001,25 +1008,23 @@ bool CQEL_VZIVView::FillDetailRowsOnDemand(int nRaw, int n) {
         d.pileTopColour = kBlue;
     else
         d.pileTopColour = n > 0 && d.red[std::size_t(n) - 1] ? kRed : kBlue;
-    d.loadBlocks = m_pLoadBlocks = EqualLoadBlocks(nRaw, n);
+    d.loadBlocks = m_pLoadBlocks = EqualLoadBlocks(rawLoads, testLoads);
     grid->SetRowsOnDemand(2, 2 + nRaw + n,
                           [grid, source](int first, int last) { source->Write(grid, first, last); });
     return true;
 }
 
-std::shared_ptr<CQEL_VZIVView::LoadBlocks> CQEL_VZIVView::EqualLoadBlocks(int nRaw, int n) const {
-    const CTestData& rec = m_pDocument->m_TestData;
+std::shared_ptr<CQEL_VZIVView::LoadBlocks> CQEL_VZIVView::EqualLoadBlocks(const std::vector<float>& rawLoads,
+                                                                       const std::vector<float>& testLoads) const {
+    const int nRaw = int(rawLoads.size()), n = int(testLoads.size());
     const float A = LoadDivisor();
     const int Dd = LoadDecimals();
     const double unit = std::pow(10.0, -std::clamp(Dd, 0, 30));
-    const auto& raw = std::as_const(rec.m_vRawData);
-    const auto& rows = std::as_const(rec.m_vData);
     // The text of row r's first cell is its control load shown (with "Y" in the first block): two
     // rows of one kind whose loads shown are the same number have the same text, any other two
     // are compared by their texts.
     auto load = [&](int r) {
-        return r - 2 < nRaw ? raw[std::size_t(r - 2)].m_fControlLoad / A
-                            : rows[std::size_t(r - 2 - nRaw)].m_fControlLoad / A;
+        return r - 2 < nRaw ? rawLoads[std::size_t(r - 2)] / A : testLoads[std::size_t(r - 2 - nRaw)] / A;
     };
     auto sameText = [&](int a, int b) {
         if ((a - 2 < nRaw) != (b - 2 < nRaw))

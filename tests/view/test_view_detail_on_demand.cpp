@@ -150,13 +150,16 @@ TEST(ViewDetailOnDemand, EveryTestFileShowsTheCellsOfTheWholeRefill) {
 
 // Control loads that show the same number share one merged load cell whether the rows are written
 // on demand or at once, though they lie almost a unit of the last decimal apart; loads that show
-// different numbers do not, however near they are.
+// different numbers do not, however near they are. The same with a first data block above the
+// test rows, with and without the pressure column.
 TEST(ViewDetailOnDemand, LoadsThatShowTheSameNumberShareTheirMergedCell) {
     const float loads[] = {99.5f, 100.45f, 100.4f, 100.6f, 100.6f, 99.4f, 200.0f, 200.3f, 201.9f, 202.0f};
+    bool withBlock = false, withPressure = false;
     auto open = [&](bool onDemand) {
         Opened o;
         o.doc = std::make_unique<CQEL_VZIVDoc>();
         o.doc->m_bAnalysisDoc = 1;
+        o.doc->m_DataSetDlg.m_CheckP = withPressure ? 1 : 0;
         CTestData& r = o.doc->m_TestData;
         for (int i = 0; i < 20; ++i)
             r.m_nLoadTime[i] = r.m_nMaxLevelTime[i] = r.m_nUnloadTime[i] = 15;
@@ -178,6 +181,12 @@ TEST(ViewDetailOnDemand, LoadsThatShowTheSameNumberShareTheirMergedCell) {
             row.m_fDisp[0] = row.m_fDisp[1] = load / 100.0f;
             r.m_vData.push_back(row);
         }
+        if (withBlock) // the first block: the same rows, their loads in the other order
+            for (std::size_t k = r.m_vData.size(); k-- > 0;) {
+                Data_Struct row = std::as_const(r.m_vData)[k];
+                row.m_fControlLoad = row.m_fLoad = std::as_const(r.m_vData)[r.m_vData.size() - 1 - k].m_fControlLoad;
+                r.m_vRawData.push_back(row);
+            }
         r.RebuildTables();
         o.view = std::make_unique<CQEL_VZIVView>(o.doc.get());
         o.view->m_bDetailOnDemand = onDemand;
@@ -185,15 +194,23 @@ TEST(ViewDetailOnDemand, LoadsThatShowTheSameNumberShareTheirMergedCell) {
         o.view->OnInitialUpdate();
         return o;
     };
-    Opened at = open(false), when = open(true);
-    ASSERT_TRUE(when.view->m_pGridDetail->IsRowWaiting(2));
-    ExpectSameGrid(*at.view->m_pGridDetail, *when.view->m_pGridDetail, true);
-    // "100" over three rows, "101" over two, "99" alone, "200" over two, "202" over two
-    CGridCtrl& g = *when.view->m_pGridDetail;
-    const int spans[] = {2, 0, 0, 1, 0, 0, 1, 0, 1, 0};
-    for (int k = 0; k < 10; ++k)
-        EXPECT_EQ(g.GetCell(2 + k, 0)->GetRowSpan(), spans[k])
-            << "row " << k << ": " << g.GetItemText(2 + k, 0).toStdString();
+    for (bool block : {false, true})
+        for (bool pressure : {false, true}) {
+            withBlock = block;
+            withPressure = pressure;
+            SCOPED_TRACE(testing::Message() << (block ? "with" : "without") << " a first block, "
+                                            << (pressure ? "with" : "without") << " pressures");
+            Opened at = open(false), when = open(true);
+            ASSERT_TRUE(when.view->m_pGridDetail->IsRowWaiting(2));
+            ExpectSameGrid(*at.view->m_pGridDetail, *when.view->m_pGridDetail, true);
+            // "100" over three rows, "101" over two, "99" alone, "200" over two, "202" over two
+            CGridCtrl& g = *when.view->m_pGridDetail;
+            const int spans[] = {2, 0, 0, 1, 0, 0, 1, 0, 1, 0};
+            const int first = block ? 2 + 10 : 2;
+            for (int k = 0; k < 10; ++k)
+                EXPECT_EQ(g.GetCell(first + k, 0)->GetRowSpan(), spans[k])
+                    << "row " << k << ": " << g.GetItemText(first + k, 0).toStdString();
+        }
 }
 
 // A self-balanced test with a pile-top gauge: its gauge and averages columns, in their colours.
