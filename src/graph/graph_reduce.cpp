@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 
 namespace graphdraw {
 
@@ -404,13 +405,12 @@ void PathCoverage::ProbeRules(const QPen& pen, std::array<AxisLine, 2>& rules) {
         const qsizetype stride = probe.bytesPerLine();
         QPainter p(&probe);
         p.setPen(pen);
-        AxisLine rule;
-        bool bSame = true, bFirst = true;
-        auto probeOne = [&](int n, bool bDown) -> bool {
+        // The rectangle a line of length n leaves around its ends, if it leaves one.
+        auto shape = [&](int n, bool bDown) -> std::optional<AxisLine> {
             const int low = margin, high = margin + n;
-            const QPoint a = bVertical ? QPoint(margin, bDown ? low : high) : QPoint(bDown ? low : high, margin);
-            const QPoint b = bVertical ? QPoint(margin, bDown ? high : low) : QPoint(bDown ? high : low, margin);
-            p.drawLine(a, b);
+            const QPoint lo = bVertical ? QPoint(margin, low) : QPoint(low, margin);
+            const QPoint hi = bVertical ? QPoint(margin, high) : QPoint(high, margin);
+            p.drawLine(bDown ? lo : hi, bDown ? hi : lo);
             // what it left, up to a margin beyond the line's ends
             const QRect reach = (bVertical ? QRect(0, 0, probe.width(), high + margin + 1)
                                            : QRect(0, 0, high + margin + 1, probe.height()))
@@ -432,38 +432,32 @@ void PathCoverage::ProbeRules(const QPen& pen, std::array<AxisLine, 2>& rules) {
             // the pixels must make a rectangle clear of the edges of what was looked at
             if (box.isEmpty() || !bOpaque || count != box.width() * box.height() ||
                 !reach.adjusted(1, 1, -1, -1).contains(box))
-                return false;
-            const QPoint lo = bVertical ? QPoint(margin, low) : QPoint(low, margin);
-            const QPoint hi = bVertical ? QPoint(margin, high) : QPoint(high, margin);
+                return std::nullopt;
             AxisLine got;
             got.x0 = box.left() - lo.x();
             got.y0 = box.top() - lo.y();
             got.x1 = box.right() - hi.x();
             got.y1 = box.bottom() - hi.y();
-            if (n == 0) {
-                rule.bPoint = true;
-                rule.x0 = got.x0, rule.y0 = got.y0, rule.x1 = got.x1, rule.y1 = got.y1;
-                return true;
-            }
-            if (!bFirst)
-                return got.x0 == rule.x0 && got.y0 == rule.y0 && got.x1 == rule.x1 && got.y1 == rule.y1;
-            bFirst = false;
-            rule.x0 = got.x0, rule.y0 = got.y0, rule.x1 = got.x1, rule.y1 = got.y1;
-            return true;
+            return got;
         };
-        // the rule of the lines of some length first; a point keeps it only if it fits it
+        auto same = [](const AxisLine& a, const AxisLine& b) {
+            return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+        };
+        // one rectangle for the lines of every length; a point keeps it only if it fits it
+        std::optional<AxisLine> rule;
+        bool bSame = true;
         for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16, 17, 31, 32, 33, 97, 256, 511, kLongest})
-            for (bool bDown : {true, false})
-                bSame = bSame && probeOne(n, bDown);
+            for (bool bDown : {true, false}) {
+                const std::optional<AxisLine> got = bSame ? shape(n, bDown) : std::nullopt;
+                bSame = got && (!rule || same(*got, *rule));
+                rule = got;
+            }
         if (!bSame)
             continue;
-        const AxisLine lines = rule;
-        rule.bPoint = false;
-        if (probeOne(0, true))
-            rule.bPoint = rule.x0 == lines.x0 && rule.y0 == lines.y0 && rule.x1 == lines.x1 && rule.y1 == lines.y1;
-        rule.x0 = lines.x0, rule.y0 = lines.y0, rule.x1 = lines.x1, rule.y1 = lines.y1;
-        rule.bKnown = true;
-        rules[static_cast<std::size_t>(o)] = rule;
+        const std::optional<AxisLine> point = shape(0, true);
+        rule->bPoint = point && same(*point, *rule);
+        rule->bKnown = true;
+        rules[static_cast<std::size_t>(o)] = *rule;
     }
 }
 

@@ -31,9 +31,6 @@ public:
     int Cols() const { return m_nCols; }
     // The cells of a row; no cell (number 0) until the grid makes it.
     Row operator[](int nRow) const { return Row(m_p + std::size_t(nRow) * std::size_t(m_nCols)); }
-    // Every cell number, row after row.
-    const CGridCell::Id* begin() const { return m_p; }
-    const CGridCell::Id* end() const { return m_p + Count(); }
 
     // Rows or columns added at the end get no cells; those taken away must have been emptied.
     void SetRows(int nRows);

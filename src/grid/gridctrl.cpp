@@ -166,12 +166,16 @@ template <typename Fn> void CGridCtrl::ForEachRowWithCells(Fn fn) const {
         }
 }
 
-template <typename Fn> void CGridCtrl::ForEachMadeCell(Fn fn) const {
+template <typename Fn> void CGridCtrl::ForEachRowOfMadeCells(Fn fn) const {
+    std::vector<CGridCell::Id> ids;
     ForEachRowWithCells([&](int r) {
         const CGridCellTable::Row row = m_RowData[r];
+        ids.clear();
         for (int c = 0; c < m_RowData.Cols(); ++c)
             if (const CGridCell::Id id = row.Id(c))
-                fn(id);
+                ids.push_back(id);
+        if (!ids.empty())
+            fn(ids.data(), ids.size());
     });
 }
 
@@ -181,7 +185,10 @@ void CGridCtrl::OnSetFont(const QFont& font) {
     ++m_nCellsVersion;
     m_Font = font;
     m_nFontIndex = CGridFont::Intern(font);
-    ForEachMadeCell([&](CGridCell::Id id) { CGridCell::At(id)->SetFontIndex(m_nFontIndex); });
+    ForEachRowOfMadeCells([&](const CGridCell::Id* ids, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            CGridCell::At(ids[i])->SetFontIndex(m_nFontIndex);
+    });
     for (RowsOnDemand& rows : m_arRowsOnDemand)
         for (quint32& style : rows.styles) {
             CGridCellStyle s = CGridCellStyle::At(style);
@@ -606,7 +613,10 @@ void CGridCtrl::SetModified(bool bModified, int nRow, int nCol) {
         m_bModified = bModified;
     }
     if (!m_bModified) {
-        ForEachMadeCell([](CGridCell::Id id) { CGridCell::At(id)->m_nState &= ~CGridCell::StateModified; });
+        ForEachRowOfMadeCells([](const CGridCell::Id* ids, std::size_t n) {
+            for (std::size_t i = 0; i < n; ++i)
+                CGridCell::At(ids[i])->m_nState &= ~CGridCell::StateModified;
+        });
     }
 }
 
@@ -1187,15 +1197,7 @@ bool CGridCtrl::DeleteAllItems() {
     m_SelectedCellMap.clear();
     m_PrevSelectedCellMap.clear();
     // a row's cells dropped together
-    std::vector<CGridCell::Id> ids;
-    ForEachRowWithCells([&](int r) {
-        const CGridCellTable::Row row = m_RowData[r];
-        ids.clear();
-        for (int c = 0; c < m_RowData.Cols(); ++c)
-            if (const CGridCell::Id id = row.Id(c))
-                ids.push_back(id);
-        CGridCell::Drop(ids.data(), ids.size());
-    });
+    ForEachRowOfMadeCells([](const CGridCell::Id* ids, std::size_t n) { CGridCell::Drop(ids, n); });
     m_RowData.Clear();
     m_arRowsOnDemand.clear();
     m_arRowsWithCells.clear();

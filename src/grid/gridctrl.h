@@ -633,8 +633,9 @@ protected:
     // Calls fn(row) for every row that may have made cells: every row above the rows on demand,
     // and those of them noted.
     template <typename Fn> void ForEachRowWithCells(Fn fn) const;
-    // Calls fn(id) for the number of every made cell (see ForEachRowWithCells).
-    template <typename Fn> void ForEachMadeCell(Fn fn) const;
+    // Calls fn(ids, n) for each row with made cells (see ForEachRowWithCells): the numbers of
+    // its n cells.
+    template <typename Fn> void ForEachRowOfMadeCells(Fn fn) const;
     mutable std::size_t m_nCellsOnDemand = 0; // cells not made yet
     // Rows waiting for their fill.
     mutable std::vector<char> m_arRowWaiting;

@@ -900,8 +900,9 @@ bool CQEL_VZIVView::FillDetailRowsOnDemand(int nRaw, int n) {
     // GetRowPressure in their pass, for a test that is not recorded by hand): none without a
     // jack, else each row's own, the whole column worked out again at most once, when the first
     // row that asks for it (a missing pressure, or a column of one value) comes.
-    // The control loads of both blocks, gathered in the passes below for the blocks of equal
-    // loads (EqualLoadBlocks): a list of the loads alone, not the rows, is gone over again.
+    // The control loads of both blocks, gathered below (the test's in its rows' one pass) for
+    // the blocks of equal loads (EqualLoadBlocks): a list of the loads alone is gone over again,
+    // not the rows.
     std::vector<float> rawLoads(static_cast<std::size_t>(nRaw)), testLoads(rows);
     if (table3)
         BeginRawPressurePass();
@@ -909,7 +910,6 @@ bool CQEL_VZIVView::FillDetailRowsOnDemand(int nRaw, int n) {
         FixJackCount();
         const bool withoutJack = WithoutJack();
         for (int p = 0; p < nRaw; ++p) {
-            rawLoads[std::size_t(p)] = std::as_const(crec.m_vRawData)[std::size_t(p)].m_fControlLoad;
             if (!withoutJack && !m_bRawPressuresCurrent &&
                 (std::as_const(crec.m_vRawData)[std::size_t(p)].m_fOilPressure < 0.0f ||
                  m_bRawPressureFlat)) {
@@ -922,9 +922,8 @@ bool CQEL_VZIVView::FillDetailRowsOnDemand(int nRaw, int n) {
         }
     }
     EndRawPressurePass();
-    if (!table3)
-        for (int p = 0; p < nRaw; ++p)
-            rawLoads[std::size_t(p)] = std::as_const(crec.m_vRawData)[std::size_t(p)].m_fControlLoad;
+    for (int p = 0; p < nRaw; ++p)
+        rawLoads[std::size_t(p)] = std::as_const(crec.m_vRawData)[std::size_t(p)].m_fControlLoad;
     m_bPressureFlat = IsPressureColumnFlat(std::as_const(crec.m_vData));
     m_bPressuresCurrent = false;
     // A row's lines turn red below a level it falls from and blue again above one it rises to:
