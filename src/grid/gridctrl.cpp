@@ -6,6 +6,7 @@
 
 #include "grid/inplaceedit.h"
 #include "grid/titletip.h"
+#include "platform/ui/keptscrollbar.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -101,6 +102,9 @@ CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols, QWidg
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFrameShape(QFrame::NoFrame);
+    // A long table's bars are painted with each paint of the table: they keep their picture.
+    setVerticalScrollBar(new platform::ui::KeptScrollBar(Qt::Vertical));
+    setHorizontalScrollBar(new platform::ui::KeptScrollBar(Qt::Horizontal));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,

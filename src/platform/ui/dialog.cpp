@@ -3,6 +3,7 @@
 #include "platform/core/secret.h"
 #include "platform/core/uithread.h"
 #include "platform/ui/dataexchange.h"
+#include "platform/ui/keptscrollbar.h"
 #include "platform/ui/uifont.h"
 
 #include <QApplication>
@@ -547,7 +548,7 @@ bool CDialog::build(QWidget* parentWidget, bool child) {
             break;
         }
         case CtlKind::ScrollBar: {
-            auto* s = new QScrollBar((item.style & ctl::Vertical) ? Qt::Vertical : Qt::Horizontal, w);
+            auto* s = new platform::ui::KeptScrollBar((item.style & ctl::Vertical) ? Qt::Vertical : Qt::Horizontal, w);
             s->setRange(0, 100);
             const bool vertical = item.style & ctl::Vertical;
             QObject::connect(s, &QAbstractSlider::actionTriggered, &win, [this, s, id, vertical](int action) {
