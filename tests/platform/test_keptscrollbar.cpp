@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -29,6 +30,22 @@ struct Framed {
     QImage Picture() { return window.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
 };
 
+// Where two pictures differ: nothing when they are alike, else their sizes or the first pixel
+// that differs and how many do.
+std::string Differences(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return "sizes differ";
+    int count = 0;
+    std::string first;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && count++ == 0)
+                first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): " +
+                        QColor(a.pixel(x, y)).name().toStdString() + " against " +
+                        QColor(b.pixel(x, y)).name().toStdString();
+    return count == 0 ? std::string() : std::to_string(count) + " pixels differ, first " + first;
+}
+
 struct BarCase {
     const char* name;
     Qt::Orientation orientation;
@@ -44,6 +61,8 @@ TEST(KeptScrollBar, PaintsThePixelsOfAPlainBarInEveryState) {
         {"tall table, top", Qt::Vertical, QSize(14, 796), 0, 99990, 40, 0, true},
         {"tall table, middle", Qt::Vertical, QSize(14, 796), 0, 99990, 40, 51234, true},
         {"tall table, end", Qt::Vertical, QSize(14, 796), 0, 99990, 40, 99990, true},
+        {"tall table, near the end", Qt::Vertical, QSize(17, 641), 0, 100, 90, 95, true},
+        {"tall table, disabled", Qt::Vertical, QSize(14, 500), 0, 1000, 40, 300, false},
         {"short range", Qt::Vertical, QSize(17, 120), 0, 3, 2, 1, true},
         {"wide table", Qt::Horizontal, QSize(681, 14), 0, 12, 5, 7, true},
         {"zoom bar", Qt::Horizontal, QSize(540, 17), 0, 100, 10, 0, true},
@@ -60,8 +79,8 @@ TEST(KeptScrollBar, PaintsThePixelsOfAPlainBarInEveryState) {
             f->bar->setEnabled(c.enabled);
         }
         const QImage expected = plain.Picture();
-        EXPECT_EQ(kept.Picture(), expected) << "first paint";
-        EXPECT_EQ(kept.Picture(), expected) << "kept picture";
+        EXPECT_EQ(Differences(kept.Picture(), expected), "") << "first paint";
+        EXPECT_EQ(Differences(kept.Picture(), expected), "") << "kept picture";
     }
 }
 
@@ -93,7 +112,7 @@ TEST(KeptScrollBar, MakesItsPictureAgainOnlyWhenWhatItShowsChanges) {
         step.change(plain.bar);
         step.change(kept.bar);
         const int before = bar->PicturesMade();
-        EXPECT_EQ(kept.Picture(), plain.Picture());
+        EXPECT_EQ(Differences(kept.Picture(), plain.Picture()), "");
         EXPECT_EQ(bar->PicturesMade() - before, step.anew ? 1 : 0);
     }
 }

@@ -5,7 +5,14 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <algorithm>
+#include <cstring>
+
 namespace platform::ui {
+
+namespace {
+constexpr int kBand = 64; // rows of device pixels
+} // namespace
 
 KeptScrollBar::KeptScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}
 
@@ -35,7 +42,28 @@ void KeptScrollBar::paintEvent(QPaintEvent* event) {
         QImage picture(size() * dpr, QImage::Format_ARGB32_Premultiplied);
         picture.setDevicePixelRatio(dpr);
         picture.fill(Qt::transparent);
-        {
+        // A vertical bar is made a band of rows at a time. The raster engine hands a fill of
+        // many spans to the GUI thread pool, and a tall bar's fills are long and thin (a span of
+        // a few pixels per row), so that starting and waking the pool costs several times drawing
+        // the pixels. Each band is drawn whole into an image of the band's height, moved up by
+        // whole rows, so that no fill holds more than a band's rows and it stays on this thread;
+        // its pixels are the rows of the whole picture. (A horizontal bar is drawn whole: drawn
+        // into narrower images, a few of its edge pixels come out otherwise.)
+        if (orientation() == Qt::Vertical) {
+            const int width = picture.width(), height = picture.height();
+            QImage band(width, std::min(kBand, height), picture.format());
+            band.setDevicePixelRatio(dpr);
+            for (int at = 0; at < height; at += kBand) {
+                band.fill(Qt::transparent);
+                {
+                    QPainter p(&band);
+                    p.translate(0, -at / dpr);
+                    style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
+                }
+                for (int y = 0; y < std::min(kBand, height - at); ++y)
+                    std::memcpy(picture.scanLine(at + y), band.constScanLine(y), static_cast<std::size_t>(width) * 4);
+            }
+        } else {
             QPainter p(&picture);
             style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
         }
