@@ -17,6 +17,10 @@
 #include <QRect>
 #include <QPainter>
 #include <QRgb>
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <functional>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -193,6 +197,71 @@ private:
         QRgb rgb;
     };
     std::vector<Pixel> m_pixels;
+};
+
+// The pixels of one axis's values, mapped once per value (a value's bits decide its pixel): the
+// whole numbers up to kWholes (the minutes of levels timed by their readings) by their number,
+// other values in an open table by their bits, which grows with the values so that each is
+// mapped once however the values fall on the table.
+class MappedValues {
+public:
+    explicit MappedValues(const std::function<int(float)>& map) : m_map(map) {}
+    int operator()(float v) {
+        // (a float in [0, kWholes) is whole when converting it to an integer loses nothing)
+        if (v >= 0.0f && v < static_cast<float>(kWholes) && v == static_cast<float>(static_cast<int>(v)) &&
+            !(v == 0.0f && std::signbit(v))) {
+            const auto k = static_cast<std::size_t>(v);
+            if (k >= m_wholes.size())
+                m_wholes.resize(std::min(kWholes, std::max<std::size_t>(2 * k + 1, 1024)), kUnmapped);
+            int& pixel = m_wholes[k];
+            if (pixel == kUnmapped)
+                pixel = m_map(v);
+            return pixel;
+        }
+        const uint32_t bits = std::bit_cast<uint32_t>(v);
+        if (m_slots.empty())
+            m_slots.resize(kFirstSlots); // (made at the first such value: a kept paint maps none)
+        std::size_t i = Home(bits);
+        for (; m_slots[i].bUsed; i = (i + 1) & (m_slots.size() - 1))
+            if (m_slots[i].bits == bits)
+                return m_slots[i].pixel;
+        const int pixel = m_map(v);
+        m_slots[i] = Slot{bits, pixel, true};
+        // at most half full: a value's run of taken slots stays short
+        if (++m_nUsed * 2 > m_slots.size())
+            Grow();
+        return pixel;
+    }
+
+private:
+    static constexpr std::size_t kWholes = std::size_t{1} << 16;
+    static constexpr int kUnmapped = INT_MIN;
+    static constexpr std::size_t kFirstSlots = std::size_t{1} << 12;
+    struct Slot {
+        uint32_t bits = 0;
+        int pixel = 0;
+        bool bUsed = false;
+    };
+    std::size_t Home(uint32_t bits) const {
+        // the high bits of the product: every bit of the value moves them
+        return static_cast<std::size_t>((uint64_t{bits} * 0x9E3779B97F4A7C15ull) >> 32) & (m_slots.size() - 1);
+    }
+    void Grow() {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        for (const Slot& s : old) {
+            if (!s.bUsed)
+                continue;
+            std::size_t i = Home(s.bits);
+            while (m_slots[i].bUsed)
+                i = (i + 1) & (m_slots.size() - 1);
+            m_slots[i] = s;
+        }
+    }
+    const std::function<int(float)>& m_map;
+    std::vector<int> m_wholes;
+    std::vector<Slot> m_slots;
+    std::size_t m_nUsed = 0;
 };
 
 } // namespace graphdraw

@@ -25,49 +25,6 @@ using graphmath::Trunc;
 
 namespace {
 bool g_bReducePaths = true;
-
-// The pixels of one axis's values, mapped once per value (a value's bits decide its pixel): the
-// whole numbers up to kWholes (the minutes of levels timed by their readings) by their number,
-// other values in a table of the values last mapped at their bits' hash.
-class MappedValues {
-public:
-    explicit MappedValues(const std::function<int(float)>& map) : m_map(map) {}
-    int operator()(float v) {
-        // (a float in [0, kWholes) is whole when converting it to an integer loses nothing)
-        if (v >= 0.0f && v < static_cast<float>(kWholes) && v == static_cast<float>(static_cast<int>(v)) &&
-            !(v == 0.0f && std::signbit(v))) {
-            const auto k = static_cast<std::size_t>(v);
-            if (k >= m_wholes.size())
-                m_wholes.resize(std::min(kWholes, std::max<std::size_t>(2 * k + 1, 1024)), kUnmapped);
-            int& pixel = m_wholes[k];
-            if (pixel == kUnmapped)
-                pixel = m_map(v);
-            return pixel;
-        }
-        const uint32_t bits = std::bit_cast<uint32_t>(v);
-        if (m_slots.empty())
-            m_slots.resize(kSlots); // (made at the first such value: a kept paint maps none)
-        Slot& slot = m_slots[(bits * 0x9E3779B1u) >> (32 - kSlotBits)];
-        if (slot.bUsed && slot.bits == bits)
-            return slot.pixel;
-        slot = Slot{bits, m_map(v), true};
-        return slot.pixel;
-    }
-
-private:
-    static constexpr std::size_t kWholes = std::size_t{1} << 16;
-    static constexpr int kUnmapped = INT_MIN;
-    static constexpr int kSlotBits = 12;
-    static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
-    struct Slot {
-        uint32_t bits = 0;
-        int pixel = 0;
-        bool bUsed = false;
-    };
-    const std::function<int(float)>& m_map;
-    std::vector<int> m_wholes;
-    std::vector<Slot> m_slots;
-};
 } // namespace
 
 void CGraph::SetPathReduction(bool bOn) {
@@ -274,7 +231,7 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
         }
     // A long record repeats its values (whole minutes within a level, readings of a hundredth of
     // a millimetre): each value's pixel is kept once mapped.
-    MappedValues xs(mapX), ys(mapY);
+    graphdraw::MappedValues xs(mapX), ys(mapY);
     auto walk = [&](std::size_t first, auto&& segment, auto&& marker, auto&& label) {
         auto at = [&](std::size_t k) { return QPoint(xs(series[k].x), ys(series[k].y)); };
         std::size_t mapped = static_cast<std::size_t>(-1);

@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <bit>
+#include <functional>
+#include <map>
 #include <random>
 
 namespace {
@@ -219,4 +222,30 @@ TEST(ReducedPath, GroupsCoverThePixelsThePainterLeaves) {
         }
         EXPECT_TRUE(painted == covered) << pen.name;
     }
+}
+
+// The pixels of a long record's values are mapped once per value: whatever the values, each
+// gets its own value's pixel, and the map is asked once for each value however many there are.
+TEST(MappedValues, GivesEachValueItsOwnPixelAndMapsItOnce) {
+    // (a pixel of the value's every bit: two values taken for one give themselves away)
+    auto PixelOf = [](float v) { return static_cast<int>(std::bit_cast<uint32_t>(v) ^ 0x5a5a5a5au); };
+    std::map<uint32_t, int> asked; // the map's calls by the value's bits
+    const std::function<int(float)> map = [&](float v) {
+        ++asked[std::bit_cast<uint32_t>(v)];
+        return PixelOf(v);
+    };
+    graphdraw::MappedValues pixels(map);
+    // settlements in hundredths, their averages and negatives, whole minutes, -0 and values of
+    // neighbouring bits: over ten thousand values, far more than the table first holds, each repeated
+    std::vector<float> values;
+    for (int k = 0; k < 2500; ++k) {
+        const float v = static_cast<float>(k) * 0.01f;
+        values.insert(values.end(), {v, -v, v / 3.0f, v + 1.0f, std::nextafter(v + 1.0f, 100.0f)});
+    }
+    values.insert(values.end(), {0.0f, -0.0f, 65535.0f, 65536.0f, 1e9f});
+    for (int round = 0; round < 3; ++round)
+        for (float v : values)
+            ASSERT_EQ(pixels(v), PixelOf(v)) << v << " in round " << round;
+    for (const auto& [bits, calls] : asked)
+        EXPECT_EQ(calls, 1) << std::bit_cast<float>(bits);
 }
