@@ -86,7 +86,6 @@ void KeptScrollBar::mousePressEvent(QMouseEvent* event) {
 void KeptScrollBar::mouseReleaseEvent(QMouseEvent* event) {
     QScrollBar::mouseReleaseEvent(event);
     m_bHeld = event->buttons() != Qt::NoButton;
-    update();
 }
 
 } // namespace platform::ui
