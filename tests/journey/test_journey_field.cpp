@@ -1355,7 +1355,8 @@ TEST_F(FieldTestJourney, UploadThroughWrongCredentialsAServerDownAndASilentModem
 // A supervision server that answers the running test's packets with a refusal (the device in
 // use): the status line gives the server's answer while it lasts and drops it once the server
 // takes the test's packets again; the refused readings are sent again, and the server holds every
-// scheduled reading once, in order, each log entry of the test once, and the end.
+// scheduled reading once, in order, each log entry of the test once, and the end (a packet taken
+// by a server that ended before its answer came back is taken again by the next one).
 TEST_F(FieldTestJourney, ServerRefusalStaysOnTheStatusLineOnlyWhileTheServerRefuses) {
     QString address, modemTty;
     ASSERT_NO_FATAL_FAILURE(StartBoxServerAndModem(address, modemTty, kUploadSettings));
@@ -1378,8 +1379,10 @@ TEST_F(FieldTestJourney, ServerRefusalStaysOnTheStatusLineOnlyWhileTheServerRefu
     };
     const QString refusal = QStringLiteral("不应该,返回结果为10");
     const QStringList& statusTexts = theApp.GetMainFrame()->m_wndStatusBar->m_SensorTexts;
+    // where the events of each of the server's lives end
+    std::vector<int> lifeEnds;
     m_server.End();
-    ServerEvents();
+    lifeEnds.push_back(int(ServerEvents().size()));
     ASSERT_EQ(StartServer(port.toInt(), {"--fault", "busy"}), address);
     ASSERT_TRUE(RunUntil(
         [&] {
@@ -1392,7 +1395,7 @@ TEST_F(FieldTestJourney, ServerRefusalStaysOnTheStatusLineOnlyWhileTheServerRefu
     Pump(300);
 
     m_server.End();
-    ServerEvents();
+    lifeEnds.push_back(int(ServerEvents().size()));
     ASSERT_EQ(StartServer(port.toInt()), address);
     EXPECT_TRUE(RunUntil(
         [&] {
@@ -1421,10 +1424,26 @@ TEST_F(FieldTestJourney, ServerRefusalStaysOnTheStatusLineOnlyWhileTheServerRefu
     for (size_t i = 1; i < rows.size(); ++i)
         if (rows[i].m_nScheduled == 1)
             scheduled.push_back(SecondsOfDay(rows[i].m_strTime));
+    // A packet that a server took just before it ended, whose answer never came back, goes again
+    // to the next server: it reaches the two lives once each, as the first of the later one's.
+    const QStringList events = ServerEvents();
+    auto takenOnce = [&](const QString& prefix) {
+        QStringList taken;
+        int lastLife = -1;
+        for (int i = 0; i < events.size(); ++i) {
+            if (!events[i].startsWith(prefix))
+                continue;
+            const int life = int(std::upper_bound(lifeEnds.begin(), lifeEnds.end(), i) - lifeEnds.begin());
+            const bool again = life != lastLife && !taken.isEmpty() && taken.last() == events[i];
+            lastLife = life;
+            if (!again)
+                taken << events[i];
+        }
+        return taken;
+    };
     std::vector<int> received;
-    for (const QString& e : ServerEvents())
-        if (e.startsWith("reading B1 "))
-            received.push_back(int(std::lround(e.section(' ', 3, 3).toDouble() * 86400.0)));
+    for (const QString& e : takenOnce("reading B1 "))
+        received.push_back(int(std::lround(e.section(' ', 3, 3).toDouble() * 86400.0)));
     EXPECT_EQ(received, scheduled) << m_events.join('\n').toStdString();
     size_t logEntries;
     {
@@ -1432,7 +1451,7 @@ TEST_F(FieldTestJourney, ServerRefusalStaysOnTheStatusLineOnlyWhileTheServerRefu
         logEntries = doc->m_SavedData.m_vLog.size();
     }
     EXPECT_GE(logEntries, 1u) << "the start of the test is logged";
-    EXPECT_EQ(size_t(ServerEvents().filter("log B1 ").size()), logEntries)
+    EXPECT_EQ(size_t(takenOnce("log B1 ").size()), logEntries)
         << m_events.join('\n').toStdString();
 }
 
