@@ -17,13 +17,13 @@
 #include <QRect>
 #include <QPainter>
 #include <QRgb>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
-#include <functional>
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -244,7 +244,8 @@ private:
     };
     std::size_t Home(uint32_t bits) const {
         // the high bits of the product: every bit of the value moves them
-        return static_cast<std::size_t>((uint64_t{bits} * 0x9E3779B97F4A7C15ull) >> 32) & (m_slots.size() - 1);
+        return static_cast<std::size_t>((uint64_t{bits} * 0x9E3779B97F4A7C15ull) >> 32) &
+               (m_slots.size() - 1);
     }
     void Grow() {
         std::vector<Slot> old(m_slots.size() * 2);

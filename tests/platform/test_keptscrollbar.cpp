@@ -24,7 +24,8 @@ struct Framed {
         pal.setColor(QPalette::Window, QColor(200, 40, 90));
         window.setPalette(pal);
         window.setAutoFillBackground(true);
-        bar = kept ? new platform::ui::KeptScrollBar(orientation, &window) : new QScrollBar(orientation, &window);
+        bar = kept ? new platform::ui::KeptScrollBar(orientation, &window)
+                   : new QScrollBar(orientation, &window);
         bar->setGeometry(QRect(QPoint(5, 5), size));
     }
     QImage Picture() { return window.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
@@ -40,8 +41,8 @@ std::string Differences(const QImage& a, const QImage& b) {
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
             if (a.pixel(x, y) != b.pixel(x, y) && count++ == 0)
-                first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): " +
-                        QColor(a.pixel(x, y)).name().toStdString() + " against " +
+                first = "(" + std::to_string(x) + ", " + std::to_string(y) +
+                        "): " + QColor(a.pixel(x, y)).name().toStdString() + " against " +
                         QColor(b.pixel(x, y)).name().toStdString();
     return count == 0 ? std::string() : std::to_string(count) + " pixels differ, first " + first;
 }
@@ -100,11 +101,13 @@ TEST(KeptScrollBar, MakesItsPictureAgainOnlyWhenWhatItShowsChanges) {
         {"page step", [](QScrollBar* b) { b->setPageStep(300); }, true},
         {"resized", [](QScrollBar* b) { b->resize(14, 350); }, true},
         {"disabled", [](QScrollBar* b) { b->setEnabled(false); }, true},
-        {"palette", [](QScrollBar* b) {
+        {"palette",
+         [](QScrollBar* b) {
              QPalette pal = b->palette();
              pal.setColor(QPalette::Button, QColor(20, 160, 60));
              b->setPalette(pal);
-         }, true},
+         },
+         true},
         {"nothing changed again", [](QScrollBar*) {}, false},
     };
     for (const auto& step : steps) {

@@ -548,7 +548,8 @@ bool CDialog::build(QWidget* parentWidget, bool child) {
             break;
         }
         case CtlKind::ScrollBar: {
-            auto* s = new platform::ui::KeptScrollBar((item.style & ctl::Vertical) ? Qt::Vertical : Qt::Horizontal, w);
+            auto* s = new platform::ui::KeptScrollBar(
+                (item.style & ctl::Vertical) ? Qt::Vertical : Qt::Horizontal, w);
             s->setRange(0, 100);
             const bool vertical = item.style & ctl::Vertical;
             QObject::connect(s, &QAbstractSlider::actionTriggered, &win, [this, s, id, vertical](int action) {

@@ -14,17 +14,20 @@ namespace {
 constexpr int kBand = 64; // rows of device pixels
 } // namespace
 
-KeptScrollBar::KeptScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}
+KeptScrollBar::KeptScrollBar(Qt::Orientation orientation, QWidget* parent)
+    : QScrollBar(orientation, parent) {}
 
 bool KeptScrollBar::Same(const QStyleOptionSlider& o, qreal dpr) const {
     const QStyleOptionSlider& k = m_option;
-    return !m_picture.isNull() && m_pStyle == style() && m_dpr == dpr && m_paletteKey == o.palette.cacheKey() &&
-           k.rect == o.rect && k.state == o.state && k.direction == o.direction && k.subControls == o.subControls &&
+    return !m_picture.isNull() && m_pStyle == style() && m_dpr == dpr &&
+           m_paletteKey == o.palette.cacheKey() && k.rect == o.rect && k.state == o.state &&
+           k.direction == o.direction && k.subControls == o.subControls &&
            k.activeSubControls == o.activeSubControls && k.orientation == o.orientation &&
            k.minimum == o.minimum && k.maximum == o.maximum && k.sliderPosition == o.sliderPosition &&
            k.sliderValue == o.sliderValue && k.singleStep == o.singleStep && k.pageStep == o.pageStep &&
-           k.upsideDown == o.upsideDown && k.tickPosition == o.tickPosition && k.tickInterval == o.tickInterval &&
-           k.notchTarget == o.notchTarget && k.dialWrapping == o.dialWrapping;
+           k.upsideDown == o.upsideDown && k.tickPosition == o.tickPosition &&
+           k.tickInterval == o.tickInterval && k.notchTarget == o.notchTarget &&
+           k.dialWrapping == o.dialWrapping;
 }
 
 void KeptScrollBar::paintEvent(QPaintEvent* event) {
@@ -41,7 +44,6 @@ void KeptScrollBar::paintEvent(QPaintEvent* event) {
     if (!Same(opt, dpr)) {
         QImage picture(size() * dpr, QImage::Format_ARGB32_Premultiplied);
         picture.setDevicePixelRatio(dpr);
-        picture.fill(Qt::transparent);
         // A vertical bar is made a band of rows at a time. The raster engine hands a fill of
         // many spans to the GUI thread pool, and a tall bar's fills are long and thin (a span of
         // a few pixels per row), so that starting and waking the pool costs several times drawing
@@ -61,9 +63,11 @@ void KeptScrollBar::paintEvent(QPaintEvent* event) {
                     style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
                 }
                 for (int y = 0; y < std::min(kBand, height - at); ++y)
-                    std::memcpy(picture.scanLine(at + y), band.constScanLine(y), static_cast<std::size_t>(width) * 4);
+                    std::memcpy(picture.scanLine(at + y), band.constScanLine(y),
+                                static_cast<std::size_t>(band.bytesPerLine()));
             }
         } else {
+            picture.fill(Qt::transparent);
             QPainter p(&picture);
             style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
         }

@@ -5,9 +5,9 @@
 // A tall table's scroll bar is painted with every paint of its window; the style draws its
 // groove, handle and arrows again each time, and hands each long fill to the GUI thread pool,
 // whose start and wake cost far more than the few pixels of a bar. The picture is made by the
-// style with the bar's own style option, on this thread, so it holds the same pixels; the bar under the mouse
-// or held down is painted by the style directly, as a plain bar is (its hovered and pressed
-// parts are not in the option a subclass can read).
+// style with the bar's own style option, on this thread, so it holds the same pixels; the bar
+// under the mouse or held down is painted by the style directly, as a plain bar is (its hovered
+// and pressed parts are not in the option a subclass can read).
 #include <QImage>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
