@@ -216,6 +216,15 @@ public:
     int SetupScales(const GraphRect& rc, int k);
     int MapLoadX(const GraphRect& rc, float fLoad) const;
     int MapDispY(const GraphRect& rc, float fDisp, bool bUpward) const;
+    // MapDispY with the scale, the direction and the view read once, for the many points of a
+    // series: the same pixel for every value.
+    struct DispYMapping {
+        float yMin, ySpan;
+        int axisLenY, direction, mid, base;
+        bool upward;
+        int operator()(float fDisp) const;
+    };
+    DispYMapping DispYMappingOf(const GraphRect& rc, bool bUpward) const;
 
     // ---- Mappings of the logarithmic and time axes, shared by the renderers and the picking
     // scan so that a point is picked where it is drawn ----
@@ -739,6 +748,13 @@ private:
         std::array<double, 9> yScale{};
         // per stretch: its runs by colour as listed
         std::vector<std::vector<std::pair<std::shared_ptr<const graphdraw::RunChunk>, QRgb>>> stretches;
+        // per block of stretches: their runs joined as listed (none: to be joined again), and
+        // how many stretches they were joined from
+        struct Block {
+            std::shared_ptr<const graphdraw::RunChunk> joined;
+            std::size_t stretches = 0;
+        };
+        std::vector<Block> blocks;
         bool used = false;
     };
     std::vector<SeriesLayer> m_SeriesLayers;
@@ -813,6 +829,7 @@ private:
             bool drawn;
         };
         std::vector<Label> labels;
+        std::vector<std::size_t> written; // the labels drawn, in order
         // The ticks drawn before each label written and after the last, from y0 `tick` long
         // (drawn in one call each with a solid pen), with their fingerprints and bounds.
         struct Ticks {

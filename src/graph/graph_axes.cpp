@@ -148,6 +148,7 @@ void CGraph::DrawLoadAxis(QPainter& dc, GraphRect rc) {
         auto lock = m_pRecord->Lock();
         const auto& z = m_pRecord->m_vZtable;
         const bool bPreload = pDoc->IsPreloadRow(-1);
+        loads.reserve(z.size());
         for (std::size_t i = 0; i < z.size(); ++i) {
             if (i == 0 || z[i].m_fLoad >= z[i - 1].m_fLoad || (i == 1 && bPreload))
                 loads.push_back(z[i].m_fLoad);
@@ -238,8 +239,11 @@ void CGraph::DrawLoadAxis(QPainter& dc, GraphRect rc) {
         for (const LoadAxisLayout::Label& l : layout.labels)
             spans.emplace_back(l.x0, l.x1);
         const std::vector<bool> drawn = graphmath::EvenAxisLabels(spans, MeasureText(dc, "0").width());
-        for (std::size_t i = 0; i < layout.labels.size(); ++i)
+        for (std::size_t i = 0; i < layout.labels.size(); ++i) {
             layout.labels[i].drawn = drawn[i];
+            if (drawn[i])
+                layout.written.push_back(i);
+        }
         layout.bShort = graphmath::AxisLabelsShort(spans.size(), drawn);
         layout.valid = true;
     }
@@ -308,11 +312,10 @@ void CGraph::DrawLoadAxis(QPainter& dc, GraphRect rc) {
         else
             dc.drawLines(t.lines.data(), static_cast<int>(t.lines.size()));
     };
-    for (const LoadAxisLayout::Label& l : layout.labels)
-        if (l.drawn) {
-            drawTicks();
-            DrawTextAt(dc, l.x0, ty, l.text);
-        }
+    for (std::size_t i : layout.written) {
+        drawTicks();
+        DrawTextAt(dc, layout.labels[i].x0, ty, layout.labels[i].text);
+    }
     drawTicks();
 }
 

@@ -125,10 +125,16 @@ void RestorePlaces(QImage& image, const QImage& frame, const LayerPlaces& places
 // them, with their bounds and fingerprint.
 struct RunChunk {
     std::vector<PixelRun> runs;
+    // or, in place of runs of its own: chunks painted one after the other, each in its colour
+    std::vector<std::pair<std::shared_ptr<const RunChunk>, QRgb>> parts;
     QRect bounds;
     uint64_t hash = 0;
 };
 std::shared_ptr<const RunChunk> MakeRunChunk(const PixelRun* first, const PixelRun* last);
+// The chunks in their colours, in that order, as one chunk that paints them so (their runs are
+// shared, not copied; chunks without runs are left out).
+using RunParts = std::vector<std::pair<std::shared_ptr<const RunChunk>, QRgb>>;
+std::shared_ptr<const RunChunk> JoinRunChunks(const RunParts& parts);
 
 // The layer of a screen chart as a list of what it draws, in order: painted from the list, and
 // painted again only where it differs from the list the image shows.

@@ -119,8 +119,32 @@ std::shared_ptr<const RunChunk> MakeRunChunk(const PixelRun* first, const PixelR
     return chunk;
 }
 
+std::shared_ptr<const RunChunk> JoinRunChunks(const RunParts& parts) {
+    auto joined = std::make_shared<RunChunk>();
+    Mixer m;
+    auto add = [&](const std::shared_ptr<const RunChunk>& part, QRgb colour) {
+        if (!part || part->runs.empty())
+            return;
+        joined->parts.emplace_back(part, colour);
+        joined->bounds |= part->bounds;
+        m(part->hash);
+        m(colour);
+    };
+    for (const auto& [part, colour] : parts) {
+        if (part && !part->parts.empty()) {
+            for (const auto& [inner, innerColour] : part->parts)
+                add(inner, innerColour);
+        } else {
+            add(part, colour);
+        }
+    }
+    m(joined->parts.size());
+    joined->hash = m.h;
+    return joined;
+}
+
 void LayerList::Runs(std::shared_ptr<const RunChunk> runs, QRgb colour) {
-    if (!runs || runs->runs.empty())
+    if (!runs || (runs->runs.empty() && runs->parts.empty()))
         return;
     LayerItem& item = items.emplace_back();
     item.kind = LayerItem::Kind::Runs;
@@ -327,21 +351,33 @@ void LayerList::Replay(QImage& image, const std::vector<QRect>* clip, NumberText
             clipFor(bWhole);
         switch (item.kind) {
         case LayerItem::Kind::Runs: {
-            const QRgb colour = item.colour | 0xff000000u;
-            if (!clip || bWhole) {
-                for (const PixelRun& run : item.runs->runs)
-                    fill(run.y, run.x0, run.x1, colour);
-                break;
+            const bool bAll = !clip || bWhole;
+            if (!bAll) {
+                // only the places the runs reach
+                meeting.clear();
+                for (const QRect& r : rects)
+                    if (r.intersects(item.bounds))
+                        meeting.push_back(r);
             }
-            // only the places the runs reach
-            meeting.clear();
-            for (const QRect& r : rects)
-                if (r.intersects(item.bounds))
-                    meeting.push_back(r);
-            for (const PixelRun& run : item.runs->runs)
-                for (const QRect& r : meeting)
-                    if (run.y >= r.top() && run.y <= r.bottom())
-                        fill(run.y, std::max(run.x0, r.left()), std::min(run.x1, r.right()), colour);
+            auto paint = [&](const RunChunk& chunk, QRgb colour) {
+                colour |= 0xff000000u;
+                if (bAll) {
+                    for (const PixelRun& run : chunk.runs)
+                        fill(run.y, run.x0, run.x1, colour);
+                    return;
+                }
+                if (std::none_of(meeting.begin(), meeting.end(),
+                                 [&](const QRect& r) { return r.intersects(chunk.bounds); }))
+                    return;
+                for (const PixelRun& run : chunk.runs)
+                    for (const QRect& r : meeting)
+                        if (run.y >= r.top() && run.y <= r.bottom())
+                            fill(run.y, std::max(run.x0, r.left()), std::min(run.x1, r.right()), colour);
+            };
+            if (item.runs->parts.empty())
+                paint(*item.runs, item.colour);
+            for (const auto& [part, colour] : item.runs->parts)
+                paint(*part, colour);
             break;
         }
         case LayerItem::Kind::Lines:

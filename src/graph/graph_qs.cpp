@@ -53,18 +53,28 @@ int CGraph::MapLoadX(const GraphRect& rc, float fLoad) const {
     return Trunc(rc.left + Div(Div(fLoad, m_fLoadDivisor) * m_nAxisLenX, m_fXMax));
 }
 
-int CGraph::MapDispY(const GraphRect& rc, float fDisp, bool bUpward) const {
-    const double d = fDisp - m_fYMin;
-    if (m_nDirection == 2) {
-        const int mid = rc.top + rc.Height() / 2;
-        const double off = Div(d * m_nAxisLenY, 2.0 * m_fYSpan);
-        return Trunc(bUpward ? mid - off : mid + off);
-    }
-    const bool bRev = IsReversedView();
-    const double off = Div(d * m_nAxisLenY, m_fYSpan);
+CGraph::DispYMapping CGraph::DispYMappingOf(const GraphRect& rc, bool bUpward) const {
+    const bool bRev = m_nDirection != 2 && IsReversedView();
+    int base = 0;
     if (m_nDirection == 1)
-        return Trunc((bRev ? rc.bottom - m_nAxisLenY : rc.bottom) - off);
-    return Trunc((bRev ? rc.top + m_nAxisLenY : rc.top) + off);
+        base = bRev ? rc.bottom - m_nAxisLenY : rc.bottom;
+    else if (m_nDirection != 2)
+        base = bRev ? rc.top + m_nAxisLenY : rc.top;
+    return {m_fYMin, m_fYSpan, m_nAxisLenY, m_nDirection, rc.top + rc.Height() / 2, base, bUpward};
+}
+
+inline int CGraph::DispYMapping::operator()(float fDisp) const {
+    const double d = fDisp - yMin;
+    if (direction == 2) {
+        const double off = Div(d * axisLenY, 2.0 * ySpan);
+        return Trunc(upward ? mid - off : mid + off);
+    }
+    const double off = Div(d * axisLenY, ySpan);
+    return Trunc(direction == 1 ? base - off : base + off);
+}
+
+int CGraph::MapDispY(const GraphRect& rc, float fDisp, bool bUpward) const {
+    return DispYMappingOf(rc, bUpward)(fDisp);
 }
 
 void CGraph::DrawAxisLines(QPainter& dc, const GraphRect& rc) {
@@ -239,8 +249,9 @@ void CGraph::DrawLevelSeries(QPainter& chartDc, const GraphRect& rc, const std::
         const auto map = [&](float f) { return MapLoadX(rc, f); };
         return layer ? kept(layer->xs, layer->px, bSameX, i, v, map) : map(v);
     };
+    const DispYMapping mapDispY = DispYMappingOf(rc, bUpward);
     auto mapY = [&](std::size_t i, float v) {
-        const auto map = [&](float f) { return MapDispY(rc, f, bUpward); };
+        const auto map = [&](float f) { return mapDispY(f); };
         return layer ? kept(layer->ys, layer->py, bSameY, i, v, map) : map(v);
     };
     // The points drawn, each with the pen of its kind.
@@ -335,15 +346,19 @@ bool CGraph::ListKeptSeries(QPainter& dc, SeriesLayer& layer, const QPen pens[2]
         layer.hints = dc.renderHints();
         layer.points.clear();
         layer.stretches.clear();
+        layer.blocks.clear();
     }
     auto forget = [&] {
         layer.points.clear();
         layer.stretches.clear();
+        layer.blocks.clear();
         layer.pens[0] = QPen(Qt::NoPen); // made again whole next time
     };
     // Stretches of a few points: a stretch is kept while its points and the point its first line
-    // comes from are the same.
-    constexpr std::size_t kStretch = 8;
+    // comes from are the same. The layer lists blocks of stretches, each block's runs joined in
+    // their order once and kept while its stretches are: a long test's thousands of stretches
+    // are a few hundred items to list, compare and paint.
+    constexpr std::size_t kStretch = 8, kBlock = 32;
     const std::size_t n = points.size(), old = layer.points.size();
     const std::size_t nStretches = (n + kStretch - 1) / kStretch;
     layer.stretches.resize(nStretches);
@@ -368,6 +383,8 @@ bool CGraph::ListKeptSeries(QPainter& dc, SeriesLayer& layer, const QPen pens[2]
             forget();
             return false;
         }
+        if (c / kBlock < layer.blocks.size())
+            layer.blocks[c / kBlock].joined.reset();
         auto& stretch = layer.stretches[c];
         stretch.clear();
         for (const graphdraw::ColourRuns& colour : runs)
@@ -378,10 +395,20 @@ bool CGraph::ListKeptSeries(QPainter& dc, SeriesLayer& layer, const QPen pens[2]
         m_PathCoverage.End();
     layer.points = points;
     layer.start = start;
-    // (the colours of one stretch cover pixels apart: their order changes nothing)
-    for (const auto& stretch : layer.stretches)
-        for (const auto& [chunk, colour] : stretch)
-            m_Layer.Runs(chunk, colour);
+    layer.blocks.resize((nStretches + kBlock - 1) / kBlock);
+    graphdraw::RunParts parts;
+    for (std::size_t b = 0; b < layer.blocks.size(); ++b) {
+        const std::size_t first = b * kBlock, last = std::min(nStretches, first + kBlock);
+        SeriesLayer::Block& block = layer.blocks[b];
+        if (!block.joined || block.stretches != last - first) {
+            parts.clear();
+            for (std::size_t c = first; c < last; ++c)
+                parts.insert(parts.end(), layer.stretches[c].begin(), layer.stretches[c].end());
+            block.joined = graphdraw::JoinRunChunks(parts);
+            block.stretches = last - first;
+        }
+        m_Layer.Runs(block.joined, 0);
+    }
     return true;
 }
 

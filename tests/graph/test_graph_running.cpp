@@ -123,3 +123,65 @@ TEST(CurvesOfARunningTest, ShortLevelsShowAfterEveryReadingWhatAWholePaintShows)
         }
     }
 }
+
+// The level series of a long test are listed in blocks of many points: a reading appended changes
+// the last block only, and an edit of a reading long past changes the block its level is in. The
+// panes show after each what the pane painted whole shows.
+TEST(CurvesOfARunningTest, LongLevelSeriesShowAfterAReadingAndAnEditWhatAWholePaintShows) {
+    constexpr int kTop = 650;               // loaded levels: the series' points span three blocks
+    constexpr int kFirst = 600 * kPerLevel; // readings before the panes first paint
+    CQEL_VZIVDoc doc;
+    doc.m_InitSetDlg.m_nExpType = 0;
+    doc.m_InitSetDlg.m_nKp = 0;
+    std::vector<float> loads, disps;
+    std::vector<int> minutes;
+    for (int i = 0; i < kFirst; ++i) {
+        const Reading r = At(i, kTop);
+        loads.push_back(r.load);
+        disps.push_back(r.disp);
+        minutes.push_back(r.minute);
+    }
+    FillRecord(doc, loads, disps, minutes);
+    for (int i = 0; i < kFirst; ++i)
+        doc.m_TestData.m_vData[static_cast<std::size_t>(i)].m_strTime = TimeOf(i);
+    doc.m_TestData.RebuildTables();
+    FakeView view;
+    view.doc = &doc;
+    std::vector<std::unique_ptr<CGraph>> panes;
+    for (int slot : {IDC_CURVE_QS, IDC_CURVE_QT})
+        for (int fill : {1, 0}) {
+            panes.push_back(MakeCurve(view, slot));
+            panes.back()->m_Style.m_FillPoint = fill;
+        }
+    for (auto& g : panes) {
+        g->m_nDirection = 0;
+        g->SetData(&doc.m_TestData);
+        g->OnPaint();
+    }
+    auto check = [&](const std::string& what) {
+        doc.m_TestData.RebuildTables();
+        for (auto& g : panes) {
+            g->OnPaint();
+            const QImage kept = g->GetScreenImage().copy();
+            EXPECT_TRUE(kept == WholePaint(*g)) << what << ", slot " << g->GetSlot() << ", fill "
+                                                << g->m_Style.m_FillPoint;
+        }
+    };
+    const bool on[16] = {true, true};
+    for (int i = kFirst; i < kFirst + 2 * kPerLevel + 3; ++i) {
+        const Reading r = At(i, kTop);
+        Data_Struct row = std::as_const(doc.m_TestData).m_vData.back();
+        row.m_fControlLoad = row.m_fLoad = r.load;
+        row.m_fDisp[0] = row.m_fDisp[1] = r.disp;
+        row.m_nMinute = r.minute;
+        row.m_strTime = TimeOf(i);
+        row.m_nScheduled = 1;
+        doc.m_TestData.AddReading(on, row, true);
+        check("reading " + std::to_string(i));
+    }
+    // the last reading of level 300 (in the middle block) settles 0.4 mm more
+    const std::size_t edited = 301 * kPerLevel - 1;
+    doc.m_TestData.m_vData[edited].m_fDisp[0] += 0.4f;
+    doc.m_TestData.m_vData[edited].m_fDisp[1] += 0.4f;
+    check("an edit of level 300");
+}
