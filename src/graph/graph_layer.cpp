@@ -248,6 +248,24 @@ std::vector<QRect> LayerList::Damage(const LayerList& shown, const LayerList& ne
         const LayerItem* b = i < next.items.size() ? &next.items[i] : nullptr;
         if (a && b && a->kind == b->kind && a->bounds == b->bounds && Hash(*a) == Hash(*b))
             continue;
+        if (a && b && a->kind == LayerItem::Kind::Runs && b->kind == LayerItem::Kind::Runs &&
+            !a->runs->parts.empty() && !b->runs->parts.empty()) {
+            // runs joined from parts: the places of the parts that differ
+            const RunParts& pa = a->runs->parts;
+            const RunParts& pb = b->runs->parts;
+            for (std::size_t k = 0; k < std::max(pa.size(), pb.size()); ++k) {
+                const RunChunk* x = k < pa.size() ? pa[k].first.get() : nullptr;
+                const RunChunk* y = k < pb.size() ? pb[k].first.get() : nullptr;
+                if (x && y && pa[k].second == pb[k].second &&
+                    (x == y || (x->hash == y->hash && x->bounds == y->bounds)))
+                    continue;
+                if (x && !x->bounds.isEmpty())
+                    damage.push_back(x->bounds);
+                if (y && !y->bounds.isEmpty() && !(x && x->bounds == y->bounds))
+                    damage.push_back(y->bounds);
+            }
+            continue;
+        }
         if (a && !a->bounds.isEmpty())
             damage.push_back(a->bounds);
         // (an item drawn anew in the same place damages that place once)
