@@ -61,6 +61,38 @@ QImage WholePaint(CGraph& g) {
     return whole;
 }
 
+// A test of its first `first` readings (levels loaded up to `top`), its tables made.
+void StartTest(CQEL_VZIVDoc& doc, int first, int top) {
+    doc.m_InitSetDlg.m_nExpType = 0;
+    doc.m_InitSetDlg.m_nKp = 0;
+    std::vector<float> loads, disps;
+    std::vector<int> minutes;
+    for (int i = 0; i < first; ++i) {
+        const Reading r = At(i, top);
+        loads.push_back(r.load);
+        disps.push_back(r.disp);
+        minutes.push_back(r.minute);
+    }
+    FillRecord(doc, loads, disps, minutes);
+    for (int i = 0; i < first; ++i)
+        doc.m_TestData.m_vData[static_cast<std::size_t>(i)].m_strTime = TimeOf(i);
+    doc.m_TestData.RebuildTables();
+}
+
+// Reading i taken by the running test, and the tables made again as the test does.
+void TakeReading(CQEL_VZIVDoc& doc, int i, int top) {
+    const bool on[16] = {true, true};
+    const Reading r = At(i, top);
+    Data_Struct row = std::as_const(doc.m_TestData).m_vData.back();
+    row.m_fControlLoad = row.m_fLoad = r.load;
+    row.m_fDisp[0] = row.m_fDisp[1] = r.disp;
+    row.m_nMinute = r.minute;
+    row.m_strTime = TimeOf(i);
+    row.m_nScheduled = 1;
+    doc.m_TestData.AddReading(on, row, true);
+    doc.m_TestData.RebuildTables();
+}
+
 } // namespace
 
 TEST(CurvesOfARunningTest, ShortLevelsShowAfterEveryReadingWhatAWholePaintShows) {
@@ -68,21 +100,8 @@ TEST(CurvesOfARunningTest, ShortLevelsShowAfterEveryReadingWhatAWholePaintShows)
     constexpr int kFirst = 40 * kPerLevel;          // readings before the panes first paint
     constexpr int kLast = (kTop + 3) * kPerLevel + 5; // through the top level into unloading
     CQEL_VZIVDoc doc;
-    doc.m_InitSetDlg.m_nExpType = 0;
-    doc.m_InitSetDlg.m_nKp = 0;
     doc.m_nScale = 1;
-    std::vector<float> loads, disps;
-    std::vector<int> minutes;
-    for (int i = 0; i < kFirst; ++i) {
-        const Reading r = At(i, kTop);
-        loads.push_back(r.load);
-        disps.push_back(r.disp);
-        minutes.push_back(r.minute);
-    }
-    FillRecord(doc, loads, disps, minutes);
-    for (int i = 0; i < kFirst; ++i)
-        doc.m_TestData.m_vData[static_cast<std::size_t>(i)].m_strTime = TimeOf(i);
-    doc.m_TestData.RebuildTables();
+    StartTest(doc, kFirst, kTop);
     FakeView view;
     view.doc = &doc;
     // Panes of every kind: markers filled in the loading colour (the unloading pen's red lines
@@ -105,17 +124,8 @@ TEST(CurvesOfARunningTest, ShortLevelsShowAfterEveryReadingWhatAWholePaintShows)
         p.g->SetData(&doc.m_TestData);
         p.g->OnPaint();
     }
-    const bool on[16] = {true, true};
     for (int i = kFirst; i < kLast; ++i) {
-        const Reading r = At(i, kTop);
-        Data_Struct row = std::as_const(doc.m_TestData).m_vData.back();
-        row.m_fControlLoad = row.m_fLoad = r.load;
-        row.m_fDisp[0] = row.m_fDisp[1] = r.disp;
-        row.m_nMinute = r.minute;
-        row.m_strTime = TimeOf(i);
-        row.m_nScheduled = 1;
-        doc.m_TestData.AddReading(on, row, true);
-        doc.m_TestData.RebuildTables();
+        TakeReading(doc, i, kTop);
         for (Pane& p : panes) {
             p.g->OnPaint();
             const QImage kept = p.g->GetScreenImage().copy();
@@ -131,20 +141,7 @@ TEST(CurvesOfARunningTest, LongLevelSeriesShowAfterAReadingAndAnEditWhatAWholePa
     constexpr int kTop = 650;               // loaded levels: the series' points span three blocks
     constexpr int kFirst = 600 * kPerLevel; // readings before the panes first paint
     CQEL_VZIVDoc doc;
-    doc.m_InitSetDlg.m_nExpType = 0;
-    doc.m_InitSetDlg.m_nKp = 0;
-    std::vector<float> loads, disps;
-    std::vector<int> minutes;
-    for (int i = 0; i < kFirst; ++i) {
-        const Reading r = At(i, kTop);
-        loads.push_back(r.load);
-        disps.push_back(r.disp);
-        minutes.push_back(r.minute);
-    }
-    FillRecord(doc, loads, disps, minutes);
-    for (int i = 0; i < kFirst; ++i)
-        doc.m_TestData.m_vData[static_cast<std::size_t>(i)].m_strTime = TimeOf(i);
-    doc.m_TestData.RebuildTables();
+    StartTest(doc, kFirst, kTop);
     FakeView view;
     view.doc = &doc;
     std::vector<std::unique_ptr<CGraph>> panes;
@@ -159,7 +156,6 @@ TEST(CurvesOfARunningTest, LongLevelSeriesShowAfterAReadingAndAnEditWhatAWholePa
         g->OnPaint();
     }
     auto check = [&](const std::string& what) {
-        doc.m_TestData.RebuildTables();
         for (auto& g : panes) {
             g->OnPaint();
             const QImage kept = g->GetScreenImage().copy();
@@ -167,21 +163,14 @@ TEST(CurvesOfARunningTest, LongLevelSeriesShowAfterAReadingAndAnEditWhatAWholePa
                                                 << g->m_Style.m_FillPoint;
         }
     };
-    const bool on[16] = {true, true};
     for (int i = kFirst; i < kFirst + 2 * kPerLevel + 3; ++i) {
-        const Reading r = At(i, kTop);
-        Data_Struct row = std::as_const(doc.m_TestData).m_vData.back();
-        row.m_fControlLoad = row.m_fLoad = r.load;
-        row.m_fDisp[0] = row.m_fDisp[1] = r.disp;
-        row.m_nMinute = r.minute;
-        row.m_strTime = TimeOf(i);
-        row.m_nScheduled = 1;
-        doc.m_TestData.AddReading(on, row, true);
+        TakeReading(doc, i, kTop);
         check("reading " + std::to_string(i));
     }
     // the last reading of level 300 (in the middle block) settles 0.4 mm more
     const std::size_t edited = 301 * kPerLevel - 1;
     doc.m_TestData.m_vData[edited].m_fDisp[0] += 0.4f;
     doc.m_TestData.m_vData[edited].m_fDisp[1] += 0.4f;
+    doc.m_TestData.RebuildTables();
     check("an edit of level 300");
 }
