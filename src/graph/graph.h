@@ -747,7 +747,7 @@ private:
         std::array<double, 4> xScale{};
         std::array<double, 9> yScale{};
         // per stretch: its runs by colour as listed
-        std::vector<std::vector<std::pair<std::shared_ptr<const graphdraw::RunChunk>, QRgb>>> stretches;
+        std::vector<graphdraw::RunParts> stretches;
         // per block of stretches: their runs joined as listed (none: to be joined again), and
         // how many stretches they were joined from
         struct Block {

@@ -123,17 +123,19 @@ void RestorePlaces(QImage& image, const QImage& frame, const LayerPlaces& places
 
 // Runs of pixels listed in a layer as they are: made once, shared by every list that paints
 // them, with their bounds and fingerprint.
+struct RunChunk;
+// Chunks of runs, each with its colour, in the order they are painted.
+using RunParts = std::vector<std::pair<std::shared_ptr<const RunChunk>, QRgb>>;
 struct RunChunk {
     std::vector<PixelRun> runs;
-    // or, in place of runs of its own: chunks painted one after the other, each in its colour
-    std::vector<std::pair<std::shared_ptr<const RunChunk>, QRgb>> parts;
+    // or, in place of runs of its own: chunks of runs painted one after the other in their colours
+    RunParts parts;
     QRect bounds;
     uint64_t hash = 0;
 };
 std::shared_ptr<const RunChunk> MakeRunChunk(const PixelRun* first, const PixelRun* last);
-// The chunks in their colours, in that order, as one chunk that paints them so (their runs are
-// shared, not copied; chunks without runs are left out).
-using RunParts = std::vector<std::pair<std::shared_ptr<const RunChunk>, QRgb>>;
+// Chunks of runs of their own in their colours, in that order, as one chunk that paints them so
+// (their runs are shared, not copied; chunks without runs are left out).
 std::shared_ptr<const RunChunk> JoinRunChunks(const RunParts& parts);
 
 // The layer of a screen chart as a list of what it draws, in order: painted from the list, and

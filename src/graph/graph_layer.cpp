@@ -122,21 +122,13 @@ std::shared_ptr<const RunChunk> MakeRunChunk(const PixelRun* first, const PixelR
 std::shared_ptr<const RunChunk> JoinRunChunks(const RunParts& parts) {
     auto joined = std::make_shared<RunChunk>();
     Mixer m;
-    auto add = [&](const std::shared_ptr<const RunChunk>& part, QRgb colour) {
+    for (const auto& [part, colour] : parts) {
         if (!part || part->runs.empty())
-            return;
+            continue;
         joined->parts.emplace_back(part, colour);
         joined->bounds |= part->bounds;
         m(part->hash);
         m(colour);
-    };
-    for (const auto& [part, colour] : parts) {
-        if (part && !part->parts.empty()) {
-            for (const auto& [inner, innerColour] : part->parts)
-                add(inner, innerColour);
-        } else {
-            add(part, colour);
-        }
     }
     m(joined->parts.size());
     joined->hash = m.h;
