@@ -369,7 +369,12 @@ void CGridCtrl::WriteWaitingRows(int nRow) const {
     }
     if (last > nRow && m_RowFill) {
         const RowFill fill = m_RowFill; // a fill may end in a new one
+        // the rows say what they said since they were set waiting (SetRowsOnDemand counted the
+        // change): writing them changes no version
+        const quint64 version = m_nCellsVersion, fills = m_nFillsSet;
         fill(nRow, last);
+        if (m_nFillsSet == fills)
+            m_nCellsVersion = version;
     }
 }
 
@@ -381,6 +386,7 @@ void CGridCtrl::SetRowsOnDemand(int nFirst, int nLast, RowFill fill) {
         if ((r < nFirst || r >= nLast) && m_arRowWaiting[std::size_t(r)])
             WriteWaitingRows(r);
     m_RowFill = std::move(fill);
+    ++m_nFillsSet;
     m_arRowWaiting.resize(std::size_t(m_nRows), 0);
     for (int r = nFirst; r < nLast; ++r)
         if (!m_arRowWaiting[std::size_t(r)]) {
@@ -882,28 +888,41 @@ const CGridFont& ExtentFont(const CGridCell& cell, bool bFixed) {
     return bFixed ? CGridFont::At(font.DemiBoldIndex()) : font;
 }
 
-// The width of the cell's text, its widest line: QFontMetrics::horizontalAdvance rounds the width
-// the text layout gives, which for a text placed glyph by glyph is the sum of the glyph table's
-// advances.
-int TextWidth(const CGridCell& cell, const CGridFont& font) {
-    qreal plain = 0;
-    int n = 0;
-    if (const char* chars = cell.InlineText(&n)) {
-        if (n == 0)
-            return 0;
-        if (font.MeasureLatin1(chars, n, &plain))
-            return qRound(plain);
-    } else if (const QString* text = cell.StringText()) {
-        if (text->isEmpty())
-            return 0;
-        if (font.MeasurePlain(*text, &plain))
-            return qRound(plain);
-    }
+// The width of a text, its widest line: QFontMetrics::horizontalAdvance rounds the width the text
+// layout gives, which for a text placed glyph by glyph is the sum of the glyph table's advances.
+// A cell keeps a short Latin-1 text inline (measured as Latin-1, in pieces where shaping joins
+// neighbours) and any other as a string.
+int LinesWidth(const CGridFont& font, const QString& text) {
     const QFontMetrics& fm = font.Metrics();
     int width = 0;
-    for (const QString& line : cell.GetText().split(QLatin1Char('\n')))
+    for (const QString& line : text.split(QLatin1Char('\n')))
         width = std::max(width, fm.horizontalAdvance(line));
     return width;
+}
+
+int InlineTextWidth(const CGridFont& font, const char* chars, int n) {
+    if (n == 0)
+        return 0;
+    qreal plain = 0;
+    if (font.MeasureLatin1(chars, n, &plain))
+        return qRound(plain);
+    return LinesWidth(font, QString::fromLatin1(chars, n));
+}
+
+int StringTextWidth(const CGridFont& font, const QString& text) {
+    if (text.isEmpty())
+        return 0;
+    qreal plain = 0;
+    if (font.MeasurePlain(text, &plain))
+        return qRound(plain);
+    return LinesWidth(font, text);
+}
+
+int TextWidth(const CGridCell& cell, const CGridFont& font) {
+    int n = 0;
+    if (const char* chars = cell.InlineText(&n))
+        return InlineTextWidth(font, chars, n);
+    return StringTextWidth(font, *cell.StringText());
 }
 } // namespace
 
@@ -938,7 +957,9 @@ void CGridCtrl::ForEachCellExtentWidth(const std::function<void(int, int, const 
     };
     std::unordered_map<ShortText, int, ShortTextHash> shortWidths;
     QHash<std::pair<quint32, QString>, int> stringWidths;
-    for (int r = 0; r < m_nRows; ++r)
+    for (int r = 0; r < m_nRows; ++r) {
+        if (IsRowWaiting(r))
+            continue;
         for (int c = 0; c < m_nCols; ++c) {
             const CGridCell* cell = GetCell(r, c);
             if (!cell)
@@ -975,6 +996,67 @@ void CGridCtrl::ForEachCellExtentWidth(const std::function<void(int, int, const 
                 width += (*m_pImageList)[cell->GetImage()].width();
             fn(r, c, *cell, width);
         }
+    }
+}
+
+bool CGridCtrl::ExtentMeasure::FontOf(int nRow, int nCol, quint32* font, int* extra) const {
+    const CGridCtrl& g = m_Grid;
+    if (!g.IsValid(nRow, nCol) || nRow >= g.m_RowData.Rows() || nCol >= g.m_RowData.Cols())
+        return false;
+    quint32 base = 0;
+    int image = -1;
+    if (const CGridCell* cell = g.m_RowData[nRow][nCol]) {
+        base = cell->GetFontIndex();
+        image = cell->GetImage();
+    } else {
+        // made as MakeCellOnDemand makes it: the style of its rows' column
+        auto rows = std::upper_bound(g.m_arRowsOnDemand.begin(), g.m_arRowsOnDemand.end(), nRow,
+                                     [](int r, const RowsOnDemand& d) { return r < d.first; });
+        if (rows == g.m_arRowsOnDemand.begin())
+            return false;
+        --rows;
+        base = CGridCellStyle::At(rows->styles[std::size_t(nCol)]).nFont;
+    }
+    *font = g.IsCellFixed(nRow, nCol) ? CGridFont::At(base).DemiBoldIndex() : base;
+    *extra = g.m_pImageList && image >= 0 && image < static_cast<int>(g.m_pImageList->size())
+                 ? (*g.m_pImageList)[image].width()
+                 : 0;
+    return true;
+}
+
+int CGridCtrl::ExtentMeasure::Latin1(int nRow, int nCol, const char* chars, int n) {
+    if (n > CGridCell::kInlineText)
+        return Text(nRow, nCol, QString::fromLatin1(chars, n));
+    quint32 font = 0;
+    int extra = 0;
+    if (!FontOf(nRow, nCol, &font, &extra))
+        return 0;
+    // the widths of the texts met last are kept by font and text (a column's numbers repeat)
+    if (n <= 0)
+        return extra;
+    quint64 chars8 = 0;
+    std::memcpy(&chars8, chars, std::size_t(n));
+    const quint64 h = (chars8 * 0x9E3779B97F4A7C15ull) ^ (quint64(font) << 8 | quint64(n));
+    Kept& kept = m_Kept[std::size_t((h ^ (h >> 29)) % m_Kept.size())];
+    if (!kept.bSet || kept.chars != chars8 || kept.font != font || kept.length != n)
+        kept = Kept{chars8, font, n, InlineTextWidth(CGridFont::At(font), chars, n), true};
+    return kept.width + extra;
+}
+
+int CGridCtrl::ExtentMeasure::Text(int nRow, int nCol, const QString& text) {
+    // a short Latin-1 text is kept inline (CGridCell::SetText)
+    if (text.size() <= CGridCell::kInlineText &&
+        std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 256; })) {
+        char chars[CGridCell::kInlineText];
+        for (qsizetype i = 0; i < text.size(); ++i)
+            chars[i] = static_cast<char>(text[i].unicode());
+        return Latin1(nRow, nCol, chars, int(text.size()));
+    }
+    quint32 font = 0;
+    int extra = 0;
+    if (!FontOf(nRow, nCol, &font, &extra))
+        return 0;
+    return StringTextWidth(CGridFont::At(font), text) + extra;
 }
 
 int CGridCtrl::GetCellExtentHeight(int nRow, int nCol) const {

@@ -16,6 +16,7 @@
 #include <QBasicTimer>
 #include <QPixmap>
 #include <QPointer>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -172,8 +173,32 @@ public:
     // The height of GetCellExtent alone.
     int GetCellExtentHeight(int nRow, int nCol) const;
     // GetCellExtentWidth of every cell, row after row: fn(nRow, nCol, cell, width) for each cell
-    // there is. A text is measured once for all the cells that hold it in the same font.
+    // there is, in the rows that are not waiting for their fill (what a fill will write is its
+    // writer's to measure, see ExtentMeasure). A text is measured once for all the cells that
+    // hold it in the same font.
     void ForEachCellExtentWidth(const std::function<void(int, int, const CGridCell&, int)>& fn) const;
+    // The widths GetCellExtentWidth gives cells once they hold given texts, as SetItemLatin1 and
+    // SetItemText write them, in their fonts and with their images as they are or as the cells
+    // will be made, without writing a row waiting for its fill: what a row's fill will write is
+    // measured before it is written. The widths of the short texts met last are kept.
+    class ExtentMeasure {
+    public:
+        explicit ExtentMeasure(const CGridCtrl& grid) : m_Grid(grid) {}
+        int Latin1(int nRow, int nCol, const char* chars, int n);
+        int Text(int nRow, int nCol, const QString& text);
+
+    private:
+        // the font that measures the cell's text and what its image adds
+        bool FontOf(int nRow, int nCol, quint32* font, int* extra) const;
+        const CGridCtrl& m_Grid;
+        struct Kept {
+            quint64 chars = 0;
+            quint32 font = 0;
+            int length = 0, width = 0;
+            bool bSet = false;
+        };
+        std::array<Kept, 1024> m_Kept{};
+    };
     // A number that changes whenever something a cell's measured width depends on changes: a
     // text, a style (its font), an image, the rows, the columns or the fixed ones. A write that
     // leaves a cell as it was changes nothing. A caller that changes a cell's text or style through
@@ -192,7 +217,8 @@ public:
     // of each: the grid calls it the first time something asks for a cell of such a row (to
     // paint, measure, copy, print or read it), never twice for a row. What else a cell has (its
     // block, lock, state) stays the grid's. A new fill takes the place of the one before, whose
-    // rows outside [nFirst, nLast) it writes first.
+    // rows outside [nFirst, nLast) it writes first. Setting rows waiting changes the cells'
+    // version (GetCellsVersion); their fill, which writes what they say from then on, does not.
     using RowFill = std::function<void(int nFirst, int nLast)>;
     void SetRowsOnDemand(int nFirst, int nLast, RowFill fill);
     // Makes every cell and writes every row still waiting for its fill.
@@ -615,7 +641,7 @@ protected:
     const std::vector<QPixmap>* m_pImageList = nullptr;
     CGridCellTable m_RowData;
     CGridCellMasters m_CellMasters; // the masters of the covered cells of blocks
-    quint64 m_nCellsVersion = 0;    // GetCellsVersion
+    mutable quint64 m_nCellsVersion = 0; // GetCellsVersion (a row written when first read keeps it)
     // Cells on demand (SetCellsOnDemand): the style of each column's cells made for the rows from
     // `first` on (the rows added by one growth of the row count), and each column's lock and
     // cover for them as the grid has set them since.
@@ -641,6 +667,7 @@ protected:
     mutable std::vector<char> m_arRowWaiting;
     mutable int m_nRowsWaiting = 0;
     RowFill m_RowFill;
+    quint64 m_nFillsSet = 0; // fills set so far (SetRowsOnDemand)
     int m_MouseMode = MOUSE_NOTHING;
     QPoint m_LeftClickDownPoint, m_LastMousePoint;
     CCellID m_LeftClickDownCell, m_SelectionStartCell, m_idCurrentCell;

@@ -285,6 +285,8 @@ public:
     // The detail table's rows of an analysed test are written when first needed (the rows a
     // table shows); false writes every row at each refill.
     bool m_bDetailOnDemand = true;
+    // The same for the summary's lines (one per level) of a test that is not cyclic.
+    bool m_bSummaryOnDemand = true;
     // Blocks of equal control loads merged as the detail rows are written (EqualLoadBlocks).
     struct LoadBlocks;
     int m_nLiveRowCount = 0;
@@ -528,6 +530,7 @@ private:
     // their looks stay as they were (FitSummaryColumns), and what a fit takes of them: each
     // column's widest text, the widest of its shown cells that stand in it alone, and the texts
     // over several columns.
+    // A cell without a text counts as no cell.
     struct SummaryTextWidths {
         bool valid = false;
         quint64 version = 0;
@@ -552,6 +555,10 @@ private:
         bool operator==(const SummarySource& o) const;
     };
     SummarySource m_SummarySource;
+    // The lines of a summary that is not cyclic, written into the rows when they are first
+    // needed and measured from here before that (FillSummaryRows, MeasureSummaryTexts).
+    struct SummaryLines;
+    std::shared_ptr<const SummaryLines> m_pSummaryLines;
     bool m_bSummaryWritten = false;
     quint64 m_nSummaryWrittenVersion = 0;
     const SummaryTextWidths& MeasureSummaryTexts();

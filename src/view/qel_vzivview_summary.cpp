@@ -211,6 +211,76 @@ bool CQEL_VZIVView::SummarySource::operator==(const SummarySource& o) const {
            SameBytes(czB, o.czB);
 }
 
+// The lines of a summary that is not cyclic and what they are written with.
+struct CQEL_VZIVView::SummaryLines {
+    std::vector<Ztable_Struct> z, zB;
+    std::vector<char> red; // a line's colour: red from a level the loads fall from on
+    bool both = false;
+    float A = 1.0f, gauge = 0.0f;
+    int Dd = 0, dec = 0;
+
+    // The texts of line j, column after column: latin1(column, chars, n) for a number's
+    // characters, text(column, string) for any other.
+    template <class Latin1, class Text> void Texts(int j, Latin1&& latin1, Text&& text) const {
+        const Ztable_Struct& line = z[std::size_t(j)];
+        char buf[16];
+        auto number = [&](int c, int v) {
+            const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+            latin1(c, buf, int(end - buf));
+        };
+        auto chars = [&](int c, const std::string& t) { latin1(c, t.data(), int(t.size())); };
+        number(0, j + 1);
+        chars(1, FormatFloat(line.m_fLoad / A, Dd));
+        number(2, line.m_nLevelMinutes);
+        number(3, line.m_nTotalMinutes);
+        if (!both || j >= int(zB.size())) {
+            // (the texts of SummaryDisplacementText)
+            chars(4, FormatHalfUp(line.m_fLevelDisp, dec));
+            chars(5, FormatHalfUp(line.m_fTotalDisp, dec));
+            return;
+        }
+        const Ztable_Struct& z2 = zB[std::size_t(j)];
+        text(4, view::SummaryDisplacementText(z2.m_fLevelDisp, dec));
+        text(5, view::SummaryDisplacementText(z2.m_fTotalDisp, dec));
+        text(6, view::SummaryDisplacementText(line.m_fLevelDisp, 2));
+        text(7, view::SummaryDisplacementText(line.m_fTotalDisp, 2));
+        // the difference of the two cumulative displacements as shown
+        const float a2 = view::SummaryDisplacementText(z2.m_fTotalDisp, 2).toFloat();
+        const float a1 = view::SummaryDisplacementText(line.m_fTotalDisp, 2).toFloat();
+        text(8, F2(a2 - a1));
+        const double kPi = 3.1415926;
+        text(9, F2(float(std::atan2(z2.m_fTotalDisp - line.m_fTotalDisp, gauge) / kPi * 180.0)));
+    }
+
+    // Writes the lines of the rows [first, last), the rows after the two head rows.
+    void Write(CGridCtrl* g, int first, int last) const {
+        GridItem_Struct item;
+        item.mask = GridItem_Struct::MaskText | GridItem_Struct::MaskFgClr | GridItem_Struct::MaskFormat;
+        item.nFormat = kCellFormat;
+        const int cols = g->GetColumnCount();
+        for (int r = std::max(first, 2); r < last && r - 2 < int(z.size()); ++r) {
+            const int j = r - 2;
+            item.row = r;
+            item.crFgClr = red[std::size_t(j)] ? kRed : kBlue;
+            Texts(
+                j,
+                [&](int c, const char* t, int n) {
+                    if (c >= cols)
+                        return;
+                    item.col = c;
+                    g->SetItemLatin1(&item, t, n);
+                },
+                [&](int c, const QString& t) {
+                    if (c >= cols)
+                        return;
+                    item.col = c;
+                    item.szText = t;
+                    g->SetItem(&item);
+                });
+        }
+    }
+};
+
 void CQEL_VZIVView::FillSummaryRows() {
     CGridCtrl* g = m_pGridSummary;
     if (!g)
@@ -244,73 +314,51 @@ void CQEL_VZIVView::FillSummaryRows() {
         g->update();
         return;
     }
-    GridItem_Struct item;
-    item.mask = GridItem_Struct::MaskText | GridItem_Struct::MaskFgClr | GridItem_Struct::MaskFormat;
-    item.nFormat = kCellFormat;
-    auto put = [&](int r, int c, const QString& t) {
-        if (c >= g->GetColumnCount())
-            return;
-        item.row = r;
-        item.col = c;
-        item.szText = t;
-        g->SetItem(&item);
-    };
-    // A number's characters go straight into the cell, no string is made per cell.
-    auto putChars = [&](int r, int c, const std::string& t) {
-        if (c >= g->GetColumnCount())
-            return;
-        item.row = r;
-        item.col = c;
-        g->SetItemLatin1(&item, t.data(), int(t.size()));
-    };
-    auto putInt = [&](int r, int c, int v) {
-        if (c >= g->GetColumnCount())
-            return;
-        char buf[16];
-        const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-        item.row = r;
-        item.col = c;
-        g->SetItemLatin1(&item, buf, int(end - buf));
-    };
-    const double kPi = 3.1415926;
-    const float gauge = doc->m_SensorSetDlg.m_fGaugeDistance;
     if (!cyclic) {
-        QColor colour = kBlue;
+        // The lines are written into their rows when the rows are first needed (shown, printed,
+        // copied, read), and measured for the columns' widths from the lines until then.
+        auto l = std::make_shared<SummaryLines>();
+        l->z = rec.m_vZtable;
+        l->zB = rec.m_vZtableB;
+        l->both = both;
+        l->A = A;
+        l->gauge = doc->m_SensorSetDlg.m_fGaugeDistance;
+        l->Dd = Dd;
         // The displacements with the decimals the reports print them with.
-        const int dec = doc->GetDisplacementDecimals();
-        for (int j = 0; j < lines; ++j) {
-            const Ztable_Struct& z = rec.m_vZtable[j];
+        l->dec = doc->GetDisplacementDecimals();
+        l->red.resize(std::size_t(lines));
+        bool red = false;
+        for (std::size_t j = 0; j < l->red.size(); ++j) {
             if (j > 0) {
-                const float prev = rec.m_vZtable[j - 1].m_fLoad;
-                if (prev > z.m_fLoad + 0.1f)
-                    colour = kRed;
-                else if (prev < z.m_fLoad - 0.1f)
-                    colour = kBlue;
+                const float prev = l->z[j - 1].m_fLoad;
+                if (prev > l->z[j].m_fLoad + 0.1f)
+                    red = true;
+                else if (prev < l->z[j].m_fLoad - 0.1f)
+                    red = false;
             }
-            item.crFgClr = colour;
-            const int r = j + 2;
-            putInt(r, 0, j + 1);
-            putChars(r, 1, FormatFloat(z.m_fLoad / A, Dd));
-            putInt(r, 2, z.m_nLevelMinutes);
-            putInt(r, 3, z.m_nTotalMinutes);
-            if (!both || j >= int(rec.m_vZtableB.size())) {
-                // (the texts of SummaryDisplacementText)
-                putChars(r, 4, FormatHalfUp(z.m_fLevelDisp, dec));
-                putChars(r, 5, FormatHalfUp(z.m_fTotalDisp, dec));
-                continue;
-            }
-            const Ztable_Struct& z2 = rec.m_vZtableB[j];
-            put(r, 4, view::SummaryDisplacementText(z2.m_fLevelDisp, dec));
-            put(r, 5, view::SummaryDisplacementText(z2.m_fTotalDisp, dec));
-            put(r, 6, view::SummaryDisplacementText(z.m_fLevelDisp, 2));
-            put(r, 7, view::SummaryDisplacementText(z.m_fTotalDisp, 2));
-            // the difference of the two cumulative displacements as shown
-            const float a2 = view::SummaryDisplacementText(z2.m_fTotalDisp, 2).toFloat();
-            const float a1 = view::SummaryDisplacementText(z.m_fTotalDisp, 2).toFloat();
-            put(r, 8, F2(a2 - a1));
-            put(r, 9, F2(float(std::atan2(z2.m_fTotalDisp - z.m_fTotalDisp, gauge) / kPi * 180.0)));
+            l->red[j] = red ? 1 : 0;
         }
+        m_pSummaryLines = l;
+        g->SetRowsOnDemand(2, 2 + lines, [g, l](int first, int last) { l->Write(g, first, last); });
+        if (!m_bSummaryOnDemand)
+            g->MakeAllRows();
     } else {
+        // the lines of a summary that was not cyclic, still to be written, are written as they
+        // were before the cycles take their rows
+        g->MakeAllRows();
+        m_pSummaryLines.reset();
+        GridItem_Struct item;
+        item.mask = GridItem_Struct::MaskText | GridItem_Struct::MaskFgClr | GridItem_Struct::MaskFormat;
+        item.nFormat = kCellFormat;
+        auto put = [&](int r, int c, const QString& t) {
+            if (c >= g->GetColumnCount())
+                return;
+            item.row = r;
+            item.col = c;
+            item.szText = t;
+            g->SetItem(&item);
+        };
+        const float gauge = doc->m_SensorSetDlg.m_fGaugeDistance;
         item.crFgClr = kBlue;
         for (int j = 0; j < lines; ++j) {
             const CZtable_Struct& t = rec.m_vCZtable[j];
@@ -354,12 +402,33 @@ const CQEL_VZIVView::SummaryTextWidths& CQEL_VZIVView::MeasureSummaryTexts() {
     SummaryTextWidths& m = m_SummaryWidths;
     const int rows = g->GetRowCount(), cols = g->GetColumnCount();
     // Every cell's text is measured once for as long as the texts and their looks stay as they
-    // are (the same text of a column once), from the font's glyph table for the numbers.
+    // are (the same text of a column once), from the font's glyph table for the numbers; the
+    // lines still waiting to be written are measured from the lines.
     if (!m.valid || m.version != g->GetCellsVersion() || m.rows != rows || m.cols != cols) {
         m.cell.assign(std::size_t(rows) * std::size_t(cols), -1);
-        g->ForEachCellExtentWidth([&](int r, int c, const CGridCell&, int text) {
-            m.cell[std::size_t(r) * std::size_t(cols) + std::size_t(c)] = text;
+        g->ForEachCellExtentWidth([&](int r, int c, const CGridCell& cell, int text) {
+            if (!cell.IsTextEmpty())
+                m.cell[std::size_t(r) * std::size_t(cols) + std::size_t(c)] = text;
         });
+        if (m_pSummaryLines) {
+            const SummaryLines& lines = *m_pSummaryLines;
+            CGridCtrl::ExtentMeasure measure(*g);
+            for (int r = 2; r < rows && r - 2 < int(lines.z.size()); ++r) {
+                if (!g->IsRowWaiting(r))
+                    continue;
+                int* cell = m.cell.data() + std::size_t(r) * std::size_t(cols);
+                lines.Texts(
+                    r - 2,
+                    [&](int c, const char* t, int n) {
+                        if (c < cols && n > 0)
+                            cell[c] = measure.Latin1(r, c, t, n);
+                    },
+                    [&](int c, const QString& t) {
+                        if (c < cols && !t.isEmpty())
+                            cell[c] = measure.Text(r, c, t);
+                    });
+            }
+        }
         m.valid = true;
         m.version = g->GetCellsVersion();
         m.rows = rows;
@@ -385,8 +454,9 @@ const CQEL_VZIVView::SummaryTextWidths& CQEL_VZIVView::MeasureSummaryTexts() {
             // of it, alone or over several columns
             if (m.hasAlone[c] && text <= m.alone[c])
                 continue;
-            const CGridCell* cell = g->GetCell(r, c);
-            if ((cell->IsCovered() && !cell->HasSpan()) || cell->IsTextEmpty() || !shownColumn[c])
+            // (the cell's cover and span, its row left as it is)
+            const CGridCell* cell = g->CellForBlocks(r, c);
+            if ((cell->IsCovered() && !cell->HasSpan()) || !shownColumn[c])
                 continue;
             const int last = std::min(cols - 1, c + cell->GetColSpan());
             if (last == c) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace gridfmt;
 
@@ -186,26 +187,30 @@ TEST(GridRowsOnDemand, CellsAreMadeOnlyWhenAskedFor) {
     EXPECT_FALSE(lazy->IsRowWaiting(9100));
 }
 
-// The widths of all the cells measured at once are the cells' own widths: texts placed glyph by
-// glyph and texts shaping changes (a kerned pair, a text outside Latin-1, lines), in the fixed
-// rows' font and the others', a text many cells hold.
+// Texts placed glyph by glyph and texts shaping changes (a kerned pair, a text outside Latin-1,
+// lines), short enough to be kept in their cells and longer.
+const QString kMeasuredTexts[] = {QStringLiteral("1"),
+                                  QStringLiteral("11"),
+                                  QStringLiteral("8334"),
+                                  QStringLiteral("1111.11"),
+                                  QStringLiteral("-0.01"),
+                                  QStringLiteral("荷载(kN)"),
+                                  QStringLiteral("AVAVA"),
+                                  QStringLiteral("a\nbbb"),
+                                  QStringLiteral("123456789012"),
+                                  QStringLiteral("AV11.11AV11.11"),
+                                  QString(),
+                                  QStringLiteral("Ta 11 fi"),
+                                  QStringLiteral("0.50")};
+
+// The widths of all the cells measured at once are the cells' own widths: each kind of text, in
+// the fixed rows' font and the others', a text many cells hold.
 TEST(GridRowsOnDemand, EveryCellsWidthMeasuredAtOnceIsItsOwn) {
     CGridCtrl g(40, 4, 2, 1);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(18);
     g.OnSetFont(font);
-    const QString texts[] = {QStringLiteral("1"),
-                             QStringLiteral("11"),
-                             QStringLiteral("8334"),
-                             QStringLiteral("1111.11"),
-                             QStringLiteral("-0.01"),
-                             QStringLiteral("荷载(kN)"),
-                             QStringLiteral("AVAVA"),
-                             QStringLiteral("a\nbbb"),
-                             QStringLiteral("123456789012"),
-                             QString(),
-                             QStringLiteral("Ta 11 fi"),
-                             QStringLiteral("0.50")};
+    const auto& texts = kMeasuredTexts;
     int k = 0;
     for (int r = 0; r < g.GetRowCount(); ++r)
         for (int c = 0; c < g.GetColumnCount(); ++c)
@@ -217,6 +222,63 @@ TEST(GridRowsOnDemand, EveryCellsWidthMeasuredAtOnceIsItsOwn) {
         ++cells;
     });
     EXPECT_EQ(cells, 40 * 4);
+}
+
+// A text measured for a cell before its row is written is as wide as the cell measures once it
+// holds it: in rows waiting for their fill (cells not made yet, and cells of a row written before
+// and set waiting again), in the fixed column's bolder font, written as Latin-1 characters or as
+// a string; the measuring writes no row. The rows left out of the walk over the cells are the
+// waiting ones.
+TEST(GridRowsOnDemand, TextsMeasuredBeforeTheirRowsAreWrittenAreAsWideAsTheirCells) {
+    constexpr int kRows = 3 + 60;
+    auto lazy = Table(true, kRows);
+    lazy->SetFixedColumnCount(1);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(18);
+    lazy->OnSetFont(font);
+    CGridCtrl* g = lazy.get();
+    // rows 3..32 written once, then every row set waiting for a fill that writes the texts
+    WriteRows(*g, 3, 33, 0);
+    auto textOf = [](int r, int c) {
+        return kMeasuredTexts[std::size_t(r * kCols + c) % std::size(kMeasuredTexts)];
+    };
+    lazy->SetRowsOnDemand(3, kRows, [g, textOf](int first, int last) {
+        for (int r = first; r < last; ++r)
+            for (int c = 0; c < kCols; ++c) {
+                const QString t = textOf(r, c);
+                const QByteArray latin1 = t.toLatin1();
+                GridItem_Struct item;
+                item.row = r;
+                item.col = c;
+                item.mask = GridItem_Struct::MaskText;
+                if (c % 2 == 0 && QString::fromLatin1(latin1) == t) {
+                    g->SetItemLatin1(&item, latin1.constData(), int(latin1.size()));
+                } else {
+                    item.szText = t;
+                    g->SetItem(&item);
+                }
+            }
+    });
+    std::vector<int> measured;
+    CGridCtrl::ExtentMeasure measure(*g);
+    for (int r = 3; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c) {
+            const QString t = textOf(r, c);
+            const QByteArray latin1 = t.toLatin1();
+            measured.push_back(c % 2 == 0 && QString::fromLatin1(latin1) == t
+                                   ? measure.Latin1(r, c, latin1.constData(), int(latin1.size()))
+                                   : measure.Text(r, c, t));
+        }
+    int visited = 0;
+    lazy->ForEachCellExtentWidth([&](int, int, const CGridCell&, int) { ++visited; });
+    EXPECT_EQ(visited, 3 * kCols);
+    for (int r = 3; r < kRows; ++r)
+        ASSERT_TRUE(lazy->IsRowWaiting(r)) << r;
+    std::size_t k = 0;
+    for (int r = 3; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c, ++k)
+            EXPECT_EQ(measured[k], lazy->GetCellExtentWidth(r, c))
+                << r << "," << c << " \"" << lazy->GetItemText(r, c).toStdString() << "\"";
 }
 
 // Rows taken off a table and added again, or moved by an insertion and a deletion, hold no cell

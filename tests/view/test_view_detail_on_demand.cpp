@@ -1,6 +1,7 @@
-// The detail table of an analysed test leaves its rows to be written when they are first shown:
-// every cell it shows, copies and prints is the one the refill writes at once, for every kind of
-// test file the program reads, before and after a refill, whatever rows were shown before it.
+// The detail table of an analysed test, and its summary, leave their rows to be written when they
+// are first shown: every cell they show, copy and print is the one the refill writes at once, and
+// every column as wide, for every kind of test file the program reads, before and after a refill,
+// whatever rows were shown before it.
 #include "document/docui.h"
 #include "document/qel_vzivdoc.h"
 #include "grid/gridcell.h"
@@ -45,6 +46,7 @@ Opened Open(const std::string& path, bool onDemand, bool allColumns, bool fullTi
     }
     o.view = std::make_unique<CQEL_VZIVView>(o.doc.get());
     o.view->m_bDetailOnDemand = onDemand;
+    o.view->m_bSummaryOnDemand = onDemand;
     o.view->m_bFullTimes = fullTimes ? 1 : 0;
     o.view->resize(1200, 800);
     o.view->OnInitialUpdate();
@@ -94,7 +96,7 @@ void ExpectSameTables(const Opened& at, const Opened& when) {
 
 TEST(ViewDetailOnDemand, EveryTestFileShowsTheCellsOfTheWholeRefill) {
     docui::ShellHooks().userLevel = [] { return 2; }; // the box layouts open too
-    int compared = 0, onDemand = 0;
+    int compared = 0, onDemand = 0, summaryOnDemand = 0;
     for (const char* folder : {"vz5a", "vz6", "text", "orgbox"}) {
         QDirIterator files(QStringLiteral(QEL_FIXTURES_DIR "/") + folder, QDir::Files);
         while (files.hasNext()) {
@@ -108,6 +110,7 @@ TEST(ViewDetailOnDemand, EveryTestFileShowsTheCellsOfTheWholeRefill) {
                 Opened when = Open(path, true, allColumns, fullTimes);
                 ASSERT_TRUE(when.view);
                 onDemand += when.view->m_pGridDetail->IsRowWaiting(2) ? 1 : 0;
+                summaryOnDemand += when.view->m_pGridSummary->IsRowWaiting(2) ? 1 : 0;
                 // some rows shown first, then every cell read
                 when.view->m_pGridDetail->GetCell(when.view->m_pGridDetail->GetRowCount() / 2, 0);
                 ExpectSameTables(at, when);
@@ -146,6 +149,7 @@ TEST(ViewDetailOnDemand, EveryTestFileShowsTheCellsOfTheWholeRefill) {
     docui::ShellHooks().userLevel = nullptr;
     EXPECT_GT(compared, 40);
     EXPECT_GE(onDemand, 25) << "tables left to be written when shown";
+    EXPECT_GE(summaryOnDemand, 25) << "summaries left to be written when shown";
 }
 
 // Control loads that show the same number share one merged load cell whether the rows are written
@@ -190,6 +194,7 @@ TEST(ViewDetailOnDemand, LoadsThatShowTheSameNumberShareTheirMergedCell) {
         r.RebuildTables();
         o.view = std::make_unique<CQEL_VZIVView>(o.doc.get());
         o.view->m_bDetailOnDemand = onDemand;
+        o.view->m_bSummaryOnDemand = onDemand;
         o.view->resize(1200, 800);
         o.view->OnInitialUpdate();
         return o;
