@@ -110,13 +110,8 @@ void LevelIndex::AddJoin(const QLine& l) {
     AddLine(l);
 }
 
-void LevelIndex::AddPoint(QPoint p) {
-    if (!m_area.contains(p)) {
-        m_points.Add(p.x(), p.y(), p.x(), p.y(), p);
-        return;
-    }
-    const std::size_t x = static_cast<std::size_t>(p.x() - m_area.left());
-    m_pointBits[static_cast<std::size_t>(p.y() - m_area.top()) * m_rowWords + x / 64] |= uint64_t{1} << (x % 64);
+void LevelIndex::AddPointOutside(QPoint p) {
+    m_points.Add(p.x(), p.y(), p.x(), p.y(), p);
 }
 
 // Whether a point's marker (the square of 2r + 1 pixels around it) meets the box.

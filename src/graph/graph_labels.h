@@ -57,7 +57,15 @@ class LevelIndex {
 public:
     void Reset(const QRect& area, int radius);
     void AddLine(const QLine& l);
-    void AddPoint(QPoint p);
+    void AddPoint(QPoint p) {
+        const int64_t x = int64_t{p.x()} - m_area.left(), y = int64_t{p.y()} - m_area.top();
+        if (x < 0 || y < 0 || x >= m_area.width() || y >= m_area.height()) {
+            AddPointOutside(p);
+            return;
+        }
+        m_pointBits[static_cast<std::size_t>(y) * m_rowWords + static_cast<std::size_t>(x) / 64] |=
+            uint64_t{1} << (x % 64);
+    }
     // A segment between two points that are added as points too: one short enough to lie within
     // their markers is kept by them (whatever box it meets, one of their markers meets as well).
     void AddJoin(const QLine& l);
@@ -72,6 +80,7 @@ public:
 
 private:
     bool PointNear(const QRect& box) const;
+    void AddPointOutside(QPoint p);
 
     int m_r = 0;
     Cells<QLine> m_lines;

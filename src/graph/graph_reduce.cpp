@@ -67,21 +67,6 @@ PixelSet::PixelSet(const QRect& area)
                                                                                                         : QRect()),
       m_bits((static_cast<std::size_t>(m_area.width()) * static_cast<std::size_t>(m_area.height()) + 63) / 64) {}
 
-bool PixelSet::Insert(QPoint p) {
-    if (!m_area.contains(p))
-        return true;
-    const std::size_t k = static_cast<std::size_t>(p.y() - m_area.top()) * static_cast<std::size_t>(m_area.width()) +
-                          static_cast<std::size_t>(p.x() - m_area.left());
-    const std::uint64_t bit = std::uint64_t{1} << (k % 64);
-    std::uint64_t& word = m_bits[k / 64];
-    if (word & bit)
-        return false;
-    if (word == 0)
-        m_touched.push_back(k / 64);
-    word |= bit;
-    return true;
-}
-
 void PixelSet::Clear() {
     for (std::size_t w : m_touched)
         m_bits[w] = 0;

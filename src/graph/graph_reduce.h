@@ -163,7 +163,21 @@ class PixelSet {
 public:
     explicit PixelSet(const QRect& area);
     // True the first time p is inserted; points outside the area are always new.
-    bool Insert(QPoint p);
+    bool Insert(QPoint p) {
+        const int64_t x = int64_t{p.x()} - m_area.left(), y = int64_t{p.y()} - m_area.top();
+        if (x < 0 || y < 0 || x >= m_area.width() || y >= m_area.height())
+            return true;
+        const std::size_t k = static_cast<std::size_t>(y) * static_cast<std::size_t>(m_area.width()) +
+                              static_cast<std::size_t>(x);
+        const std::uint64_t bit = std::uint64_t{1} << (k % 64);
+        std::uint64_t& word = m_bits[k / 64];
+        if (word & bit)
+            return false;
+        if (word == 0)
+            m_touched.push_back(k / 64);
+        word |= bit;
+        return true;
+    }
     // Forgets every pixel inserted.
     void Clear();
 

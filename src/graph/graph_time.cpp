@@ -458,9 +458,11 @@ void CGraph::DrawReadingLevels(QPainter& chartDc, CQEL_VZIVDoc* pDoc, const std:
                      layer.index.AddJoin(QLine(a, b));
                  },
                  [&](QPoint p) {
-                     layer.index.AddPoint(p);
-                     if (marked.Insert(p))
+                     // (a pixel marked before in the group is in the index already)
+                     if (marked.Insert(p)) {
+                         layer.index.AddPoint(p);
                          groups.back().markers.push_back(p);
+                     }
                  },
                  [&](std::size_t row, QPoint p) {
                      endPath(groups.back().lines);
