@@ -1,10 +1,13 @@
 #include "record/testdata.h"
 
+#include <bit>
+
 #include "platform/core/text.h"
 #include "record/mathoperation.h"
 #include "record/numtext.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <random>
 #include <type_traits>
@@ -169,6 +172,23 @@ void CTestData::SetLiveReading(const Data_Struct& row) {
         AppendFilteredRow(row);
     m_bLiveRow = true;
     TakeNewChangeNumber();
+    AcceptRowWrites();
+}
+
+void CTestData::SetRawPressures(const std::vector<float>& pressures) {
+    std::lock_guard lock(m_mutex);
+    CheckRowWrites();
+    const RowList& raw = std::as_const(m_vRawData);
+    const std::size_t n = std::min(pressures.size(), raw.size());
+    std::size_t first = 0;
+    while (first < n &&
+           std::bit_cast<uint32_t>(raw[first].m_fOilPressure) == std::bit_cast<uint32_t>(pressures[first]))
+        ++first;
+    if (first == n)
+        return;
+    for (std::size_t i = first; i < n; ++i)
+        m_vRawData[i].m_fOilPressure = pressures[i];
+    TakeNewChangeNumber(); // the reading rows and their tables are as they were
     AcceptRowWrites();
 }
 

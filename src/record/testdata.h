@@ -269,6 +269,11 @@ public:
     // their one array (a reading every second or two of a long test would otherwise be held
     // twice).
     void AddCycleReading(const Data_Struct& row, CTestData& other);
+    // Gives the rows of the first data block these oil pressures, in order (the rows beyond
+    // the list keep theirs). No table, curve or other row is made from the block's pressures:
+    // the reading rows and what is made from them are kept as they were (RowsKeptSince), and
+    // the change count moves only where a pressure changes.
+    void SetRawPressures(const std::vector<float>& pressures);
     // Whether the last row is a live row.
     bool HasLiveRow() const;
     // The live row at the end stays as an ordinary row (a level ended at it).

@@ -737,11 +737,11 @@ float CQEL_VZIVView::CalcRawRowPressure(int nRow) {
     FixJackCount();
     CQEL_VZIVDoc* doc = m_pDocument;
     auto lock = doc->m_TestData.Lock();
-    auto& raw = doc->m_TestData.m_vRawData;
+    const RowList& raw = std::as_const(doc->m_TestData.m_vRawData); // read only
     if (nRow < 0 || nRow >= int(raw.size()))
         return 0.0f;
     if (WithoutJack())
-        return std::as_const(raw)[nRow].m_fOilPressure;
+        return raw[nRow].m_fOilPressure;
     const float load = raw[nRow].m_fLoad;
     if (load <= 0.00001f)
         return 0.0f;
@@ -766,10 +766,13 @@ float CQEL_VZIVView::CalcRawRowPressure(int nRow) {
 }
 
 void CQEL_VZIVView::RecalcAllRawPressures() {
-    auto lock = m_pDocument->m_TestData.Lock();
-    auto& raw = m_pDocument->m_TestData.m_vRawData;
-    for (int i = 0; i < int(raw.size()); ++i)
-        raw[i].m_fOilPressure = CalcRawRowPressure(i);
+    CTestData& rec = m_pDocument->m_TestData;
+    auto lock = rec.Lock();
+    // (the block's pressures alone: the reading rows, their tables and curves stay as they are)
+    std::vector<float> pressures(std::as_const(rec.m_vRawData).size());
+    for (std::size_t i = 0; i < pressures.size(); ++i)
+        pressures[i] = CalcRawRowPressure(int(i));
+    rec.SetRawPressures(pressures);
 }
 
 void CQEL_VZIVView::BeginRawPressurePass() {

@@ -224,3 +224,37 @@ TEST(RecordRowsKept, TablesCoverTheRowsTheyWereDerivedFromUntilTheNextRebuild) {
         EXPECT_EQ(r.RowsWithTables(), c.withTables) << c.what;
     }
 }
+
+// The first data block's pressures worked out again (a block of one level has one pressure in
+// every row, and the view works them out from the loads): the reading rows and what is made of
+// them are kept, the count moves, and pressures that are the same write nothing. A pressure
+// written into a block's row directly keeps nothing, as any other write.
+TEST(RecordRowsKept, TheFirstBlocksPressuresSetKeepTheRowsAndMoveTheCountOnlyWhenTheyChange) {
+    FakeOwner owner;
+    CTestData r = Small(owner);
+    for (int i = 0; i < 3; ++i) {
+        Data_Struct row = std::as_const(r).m_vData[0];
+        row.m_fOilPressure = 1.0f;
+        r.m_vRawData.push_back(row);
+    }
+    r.RebuildTables();
+    const CTestData::RowsState before = r.CurrentRowsState();
+    const uint64_t count = r.ChangeCount();
+
+    r.SetRawPressures({1.0f, 2.5f, 3.5f, 9.0f}); // (more pressures than rows: the rest is left)
+    EXPECT_EQ(r.RowsKeptSince(before), 4u);
+    const uint64_t changed = r.ChangeCount();
+    EXPECT_GT(changed, count);
+    const RowList& raw = std::as_const(r).m_vRawData;
+    ASSERT_EQ(raw.size(), 3u);
+    EXPECT_EQ(raw[0].m_fOilPressure, 1.0f);
+    EXPECT_EQ(raw[1].m_fOilPressure, 2.5f);
+    EXPECT_EQ(raw[2].m_fOilPressure, 3.5f);
+
+    r.SetRawPressures({1.0f, 2.5f, 3.5f});
+    EXPECT_EQ(r.ChangeCount(), changed);
+    EXPECT_EQ(r.RowsKeptSince(before), 4u);
+
+    r.m_vRawData[1].m_fOilPressure = 4.0f;
+    EXPECT_EQ(r.RowsKeptSince(before), 0u);
+}
