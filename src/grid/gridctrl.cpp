@@ -934,10 +934,13 @@ int CGridCtrl::GetCellExtentWidth(int nRow, int nCol) const {
     const CGridCell* cell = GetCell(nRow, nCol);
     if (!cell)
         return 0;
-    int width = TextWidth(*cell, ExtentFont(*cell, IsCellFixed(nRow, nCol)));
-    if (m_pImageList && cell->GetImage() >= 0 && cell->GetImage() < static_cast<int>(m_pImageList->size()))
-        width += (*m_pImageList)[cell->GetImage()].width();
-    return width;
+    return TextWidth(*cell, ExtentFont(*cell, IsCellFixed(nRow, nCol))) + ImageWidth(cell->GetImage());
+}
+
+int CGridCtrl::ImageWidth(int nImage) const {
+    return m_pImageList && nImage >= 0 && nImage < static_cast<int>(m_pImageList->size())
+               ? (*m_pImageList)[nImage].width()
+               : 0;
 }
 
 void CGridCtrl::ForEachCellExtentWidth(const std::function<void(int, int, const CGridCell&, int)>& fn) const {
@@ -991,10 +994,7 @@ void CGridCtrl::ForEachCellExtentWidth(const std::function<void(int, int, const 
                     it = stringWidths.insert(key, TextWidth(*cell, font));
                 width = it.value();
             }
-            if (m_pImageList && cell->GetImage() >= 0 &&
-                cell->GetImage() < static_cast<int>(m_pImageList->size()))
-                width += (*m_pImageList)[cell->GetImage()].width();
-            fn(r, c, *cell, width);
+            fn(r, c, *cell, width + ImageWidth(cell->GetImage()));
         }
     }
 }
@@ -1018,9 +1018,7 @@ bool CGridCtrl::ExtentMeasure::FontOf(int nRow, int nCol, quint32* font, int* ex
         base = CGridCellStyle::At(rows->styles[std::size_t(nCol)]).nFont;
     }
     *font = g.IsCellFixed(nRow, nCol) ? CGridFont::At(base).DemiBoldIndex() : base;
-    *extra = g.m_pImageList && image >= 0 && image < static_cast<int>(g.m_pImageList->size())
-                 ? (*g.m_pImageList)[image].width()
-                 : 0;
+    *extra = g.ImageWidth(image);
     return true;
 }
 

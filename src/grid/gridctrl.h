@@ -668,6 +668,8 @@ protected:
     mutable int m_nRowsWaiting = 0;
     RowFill m_RowFill;
     quint64 m_nFillsSet = 0; // fills set so far (SetRowsOnDemand)
+    // What an image of the image list adds to a cell's width (none for -1 or one not in the list).
+    int ImageWidth(int nImage) const;
     int m_MouseMode = MOUSE_NOTHING;
     QPoint m_LeftClickDownPoint, m_LastMousePoint;
     CCellID m_LeftClickDownCell, m_SelectionStartCell, m_idCurrentCell;

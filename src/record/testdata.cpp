@@ -1,7 +1,5 @@
 #include "record/testdata.h"
 
-#include <bit>
-
 #include "platform/core/text.h"
 #include "record/mathoperation.h"
 #include "record/numtext.h"

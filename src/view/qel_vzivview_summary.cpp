@@ -317,15 +317,15 @@ void CQEL_VZIVView::FillSummaryRows() {
     if (!cyclic) {
         // The lines are written into their rows when the rows are first needed (shown, printed,
         // copied, read), and measured for the columns' widths from the lines until then.
+        // (the displacements with the decimals the reports print them with)
         auto l = std::make_shared<SummaryLines>();
-        l->z = rec.m_vZtable;
-        l->zB = rec.m_vZtableB;
-        l->both = both;
-        l->A = A;
-        l->gauge = doc->m_SensorSetDlg.m_fGaugeDistance;
-        l->Dd = Dd;
-        // The displacements with the decimals the reports print them with.
-        l->dec = doc->GetDisplacementDecimals();
+        l->z = source.z;
+        l->zB = source.zB;
+        l->both = source.both;
+        l->A = source.A;
+        l->gauge = source.gauge;
+        l->Dd = source.Dd;
+        l->dec = source.dec;
         l->red.resize(std::size_t(lines));
         bool red = false;
         for (std::size_t j = 0; j < l->red.size(); ++j) {
