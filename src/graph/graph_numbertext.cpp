@@ -1,9 +1,12 @@
 #include "graph/graph_numbertext.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QImage>
+#include <QPointer>
 #include <QTextLayout>
+#include <QThread>
 #include <cmath>
 
 namespace graphdraw {
@@ -40,8 +43,8 @@ int NumberTexts::IndexOf(QChar c) {
     return -1;
 }
 
-bool NumberTexts::Layout(const Font& f, const QString& text, QList<quint32>* pGlyphs, QList<QPointF>* pPositions,
-                         qreal* pAdvance, bool bTables) const {
+bool NumberTexts::Layout(const Font& f, const QString& text, QList<quint32>* pGlyphs,
+                         QList<QPointF>* pPositions, qreal* pAdvance, bool bTables) {
     if (text.isEmpty())
         return false;
     std::array<int, 64> chars{};
@@ -86,23 +89,38 @@ bool NumberTexts::Layout(const Font& f, const QString& text, QList<quint32>* pGl
     return true;
 }
 
-NumberTexts::Font* NumberTexts::Of(const QFont& font) {
-    for (const Asked& asked : m_asked)
-        if (asked.valid && asked.font.isCopyOf(font))
-            return &m_fonts[asked.index];
-    auto remember = [&](std::size_t index) {
-        m_asked[m_nextAsked] = Asked{font, index, true};
-        m_nextAsked = (m_nextAsked + 1) % m_asked.size();
-        return &m_fonts[index];
-    };
-    for (std::size_t i = 0; i < m_fonts.size(); ++i)
-        if (m_fonts[i].font == font)
-            return remember(i);
-    if (m_fonts.size() >= 8) {
-        m_fonts.erase(m_fonts.begin());
-        m_asked = {}; // (their entries moved)
+// The tables kept on the main thread: every chart pane writes its numbers in the same few fonts,
+// and working a font's tables out shapes a few hundred texts, which each new pane (each test
+// opened) would otherwise do again at its first paint. They go with the application object (a
+// font's glyphs are not to outlive it).
+class NumberTexts::Kept : public QObject {
+public:
+    using QObject::QObject;
+    static constexpr std::size_t kFonts = 16;
+    std::vector<std::shared_ptr<const Font>> fonts;
+
+    // The store of the calling thread when it is the application's, else none.
+    static Kept* OfThisThread() {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread())
+            return nullptr;
+        static QPointer<Kept> kept;
+        if (!kept)
+            kept = new Kept(app);
+        return kept.data();
     }
+};
+
+std::shared_ptr<const NumberTexts::Font> NumberTexts::TablesOf(const QFont& font) {
+    // (a font sized in points has other pixels on a screen of another resolution)
+    const qreal metricsHeight = QFontMetricsF(font).height();
+    Kept* kept = Kept::OfThisThread();
+    if (kept)
+        for (const std::shared_ptr<const Font>& f : kept->fonts)
+            if (f->font == font && f->metricsHeight == metricsHeight)
+                return f;
     Font f;
+    f.metricsHeight = metricsHeight;
     f.font = font;
     f.raw = QRawFont::fromFont(font);
     const QFontMetrics metrics(font);
@@ -150,7 +168,32 @@ NumberTexts::Font* NumberTexts::Of(const QFont& font) {
                  glyphs == fontGlyphs && positions == fontPositions && advance == fontAdvance;
     }
     f.bExact = bExact;
-    m_fonts.push_back(std::move(f));
+    auto made = std::make_shared<const Font>(std::move(f));
+    if (kept) {
+        if (kept->fonts.size() >= Kept::kFonts)
+            kept->fonts.erase(kept->fonts.begin());
+        kept->fonts.push_back(made);
+    }
+    return made;
+}
+
+const NumberTexts::Font* NumberTexts::Of(const QFont& font) {
+    for (const Asked& asked : m_asked)
+        if (asked.valid && asked.font.isCopyOf(font))
+            return m_fonts[asked.index].get();
+    auto remember = [&](std::size_t index) {
+        m_asked[m_nextAsked] = Asked{font, index, true};
+        m_nextAsked = (m_nextAsked + 1) % m_asked.size();
+        return m_fonts[index].get();
+    };
+    for (std::size_t i = 0; i < m_fonts.size(); ++i)
+        if (m_fonts[i]->font == font)
+            return remember(i);
+    if (m_fonts.size() >= 8) {
+        m_fonts.erase(m_fonts.begin());
+        m_asked = {}; // (their entries moved)
+    }
+    m_fonts.push_back(TablesOf(font));
     return remember(m_fonts.size() - 1);
 }
 

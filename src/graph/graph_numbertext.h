@@ -6,8 +6,9 @@
 // A text of digits, signs and decimal points in one font is its characters' glyphs side by side,
 // each advanced by the font's (kerned) advance: measured and drawn so, it gives the size that
 // QFontMetrics::boundingRect gives and the pixels that QPainter::drawText writes. That is checked
-// once for each font against the text layout, on every character and every pair of them; a font
-// whose numbers the layout shapes otherwise is measured and drawn by the layout as before.
+// once for each font against the text layout, on every character and every pair of them (on the
+// main thread once for all the panes there); a font whose numbers the layout shapes otherwise is
+// measured and drawn by the layout as before.
 #include <QFont>
 #include <QPainter>
 #include <QRawFont>
@@ -15,6 +16,7 @@
 #include <QSize>
 #include <QString>
 #include <array>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -52,9 +54,14 @@ private:
         std::array<qreal, kChars> last{};
         std::array<std::array<qreal, kChars>, kChars> before{};
         int height = 0; // of the line
+        qreal metricsHeight = 0; // QFontMetricsF's line height when the tables were made
     };
-    std::vector<Font> m_fonts;
-    Font* Of(const QFont& font);
+    std::vector<std::shared_ptr<const Font>> m_fonts;
+    const Font* Of(const QFont& font);
+    // A font's tables worked out and checked; on the main thread they are kept for all the
+    // number texts there while the application lives (see Of).
+    static std::shared_ptr<const Font> TablesOf(const QFont& font);
+    class Kept;
     // The fonts last asked for and the entries found for them: a copy of one of them (a
     // painter's font, a kept font) is found without comparing the fonts' attributes.
     struct Asked {
@@ -77,8 +84,8 @@ private:
     static int IndexOf(QChar c);
     // The glyphs of the text and their positions from the start of its baseline (when asked
     // for); its advance. From the tables when bTables, else from the font.
-    bool Layout(const Font& f, const QString& text, QList<quint32>* pGlyphs, QList<QPointF>* pPositions,
-                qreal* pAdvance, bool bTables = true) const;
+    static bool Layout(const Font& f, const QString& text, QList<quint32>* pGlyphs,
+                       QList<QPointF>* pPositions, qreal* pAdvance, bool bTables = true);
 };
 
 } // namespace graphdraw

@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 TEST(CurveNumberTexts, NumbersWrittenWithTheirGlyphsAreWhatTheTextLayoutWrites) {
     // Kerned pairs ("11" in the metric-compatible faces), signs, points, long and short numbers.
     const char* texts[] = {"0", "1", "11", "111", "-0.25", "1234.5", "+7", "10.11", "-", ".", "9876543210", "1.1-1"};
@@ -54,4 +57,40 @@ TEST(CurveNumberTexts, NumbersWrittenWithTheirGlyphsAreWhatTheTextLayoutWrites) 
         EXPECT_FALSE(numbers.Draw(dc, QRect(0, 0, 100, 40), Qt::AlignCenter, QStringLiteral("15")));
     }
     EXPECT_GT(written, 0); // the fonts here write their numbers with their glyphs
+}
+
+// Every pane writes its numbers from the tables its font was first checked with, on the main
+// thread and on any other; a font of another size has tables of its own.
+TEST(CurveNumberTexts, APaneMadeLaterOrOnAnotherThreadMeasuresAsTheFontDoes) {
+    const QString texts[] = {QStringLiteral("11"), QStringLiteral("-0.25"), QStringLiteral("1234.5")};
+    auto sizesBy = [&](int pixels) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(pixels);
+        graphdraw::NumberTexts numbers;
+        std::vector<QSize> sizes;
+        for (const QString& text : texts) {
+            QSize size;
+            sizes.push_back(numbers.Size(font, text, &size) ? size : QSize(-1, -1));
+        }
+        return sizes;
+    };
+    auto fontSizes = [&](int pixels) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(pixels);
+        std::vector<QSize> sizes;
+        for (const QString& text : texts)
+            sizes.push_back(QFontMetrics(font)
+                                .boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text)
+                                .size());
+        return sizes;
+    };
+    for (int pixels : {13, 23}) {
+        const std::vector<QSize> expected = fontSizes(pixels);
+        EXPECT_EQ(sizesBy(pixels), expected) << pixels; // the first pane
+        EXPECT_EQ(sizesBy(pixels), expected) << pixels; // a later one
+        std::vector<QSize> onThread;
+        std::thread worker([&] { onThread = sizesBy(pixels); });
+        worker.join();
+        EXPECT_EQ(onThread, expected) << pixels;
+    }
 }
