@@ -1032,6 +1032,7 @@ int CGridCtrl::ExtentMeasure::Latin1(int nRow, int nCol, const char* chars, int 
     // the widths of the texts met last are kept by font and text (a column's numbers repeat)
     if (n <= 0)
         return extra;
+    static_assert(CGridCell::kInlineText <= int(sizeof(quint64)), "an inline text fits one word");
     quint64 chars8 = 0;
     std::memcpy(&chars8, chars, std::size_t(n));
     const quint64 h = (chars8 * 0x9E3779B97F4A7C15ull) ^ (quint64(font) << 8 | quint64(n));

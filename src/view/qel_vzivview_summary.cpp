@@ -213,16 +213,14 @@ bool CQEL_VZIVView::SummarySource::operator==(const SummarySource& o) const {
 
 // The lines of a summary that is not cyclic and what they are written with.
 struct CQEL_VZIVView::SummaryLines {
-    std::vector<Ztable_Struct> z, zB;
+    SummarySource source;  // the tables and settings the lines are written with
     std::vector<char> red; // a line's colour: red from a level the loads fall from on
-    bool both = false;
-    float A = 1.0f, gauge = 0.0f;
-    int Dd = 0, dec = 0;
 
     // The texts of line j, column after column: latin1(column, chars, n) for a number's
     // characters, text(column, string) for any other.
     template <class Latin1, class Text> void Texts(int j, Latin1&& latin1, Text&& text) const {
-        const Ztable_Struct& line = z[std::size_t(j)];
+        const SummarySource& s = source;
+        const Ztable_Struct& line = s.z[std::size_t(j)];
         char buf[16];
         auto number = [&](int c, int v) {
             const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
@@ -230,18 +228,18 @@ struct CQEL_VZIVView::SummaryLines {
         };
         auto chars = [&](int c, const std::string& t) { latin1(c, t.data(), int(t.size())); };
         number(0, j + 1);
-        chars(1, FormatFloat(line.m_fLoad / A, Dd));
+        chars(1, FormatFloat(line.m_fLoad / s.A, s.Dd));
         number(2, line.m_nLevelMinutes);
         number(3, line.m_nTotalMinutes);
-        if (!both || j >= int(zB.size())) {
+        if (!s.both || j >= int(s.zB.size())) {
             // (the texts of SummaryDisplacementText)
-            chars(4, FormatHalfUp(line.m_fLevelDisp, dec));
-            chars(5, FormatHalfUp(line.m_fTotalDisp, dec));
+            chars(4, FormatHalfUp(line.m_fLevelDisp, s.dec));
+            chars(5, FormatHalfUp(line.m_fTotalDisp, s.dec));
             return;
         }
-        const Ztable_Struct& z2 = zB[std::size_t(j)];
-        text(4, view::SummaryDisplacementText(z2.m_fLevelDisp, dec));
-        text(5, view::SummaryDisplacementText(z2.m_fTotalDisp, dec));
+        const Ztable_Struct& z2 = s.zB[std::size_t(j)];
+        text(4, view::SummaryDisplacementText(z2.m_fLevelDisp, s.dec));
+        text(5, view::SummaryDisplacementText(z2.m_fTotalDisp, s.dec));
         text(6, view::SummaryDisplacementText(line.m_fLevelDisp, 2));
         text(7, view::SummaryDisplacementText(line.m_fTotalDisp, 2));
         // the difference of the two cumulative displacements as shown
@@ -249,7 +247,7 @@ struct CQEL_VZIVView::SummaryLines {
         const float a1 = view::SummaryDisplacementText(line.m_fTotalDisp, 2).toFloat();
         text(8, F2(a2 - a1));
         const double kPi = 3.1415926;
-        text(9, F2(float(std::atan2(z2.m_fTotalDisp - line.m_fTotalDisp, gauge) / kPi * 180.0)));
+        text(9, F2(float(std::atan2(z2.m_fTotalDisp - line.m_fTotalDisp, s.gauge) / kPi * 180.0)));
     }
 
     // Writes the lines of the rows [first, last), the rows after the two head rows.
@@ -258,7 +256,7 @@ struct CQEL_VZIVView::SummaryLines {
         item.mask = GridItem_Struct::MaskText | GridItem_Struct::MaskFgClr | GridItem_Struct::MaskFormat;
         item.nFormat = kCellFormat;
         const int cols = g->GetColumnCount();
-        for (int r = std::max(first, 2); r < last && r - 2 < int(z.size()); ++r) {
+        for (int r = std::max(first, 2); r < last && r - 2 < int(source.z.size()); ++r) {
             const int j = r - 2;
             item.row = r;
             item.crFgClr = red[std::size_t(j)] ? kRed : kBlue;
@@ -319,21 +317,16 @@ void CQEL_VZIVView::FillSummaryRows() {
         // copied, read), and measured for the columns' widths from the lines until then.
         // (the displacements with the decimals the reports print them with)
         auto l = std::make_shared<SummaryLines>();
-        l->z = source.z;
-        l->zB = source.zB;
-        l->both = source.both;
-        l->A = source.A;
-        l->gauge = source.gauge;
-        l->Dd = source.Dd;
-        l->dec = source.dec;
+        l->source = source;
+        const std::vector<Ztable_Struct>& z = source.z;
         l->red.resize(std::size_t(lines));
         bool red = false;
         for (std::size_t j = 0; j < l->red.size(); ++j) {
             if (j > 0) {
-                const float prev = l->z[j - 1].m_fLoad;
-                if (prev > l->z[j].m_fLoad + 0.1f)
+                const float prev = z[j - 1].m_fLoad;
+                if (prev > z[j].m_fLoad + 0.1f)
                     red = true;
-                else if (prev < l->z[j].m_fLoad - 0.1f)
+                else if (prev < z[j].m_fLoad - 0.1f)
                     red = false;
             }
             l->red[j] = red ? 1 : 0;
@@ -413,7 +406,7 @@ const CQEL_VZIVView::SummaryTextWidths& CQEL_VZIVView::MeasureSummaryTexts() {
         if (m_pSummaryLines) {
             const SummaryLines& lines = *m_pSummaryLines;
             CGridCtrl::ExtentMeasure measure(*g);
-            for (int r = 2; r < rows && r - 2 < int(lines.z.size()); ++r) {
+            for (int r = 2; r < rows && r - 2 < int(lines.source.z.size()); ++r) {
                 if (!g->IsRowWaiting(r))
                     continue;
                 int* cell = m.cell.data() + std::size_t(r) * std::size_t(cols);
