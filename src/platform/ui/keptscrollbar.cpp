@@ -1,6 +1,7 @@
 #include "platform/ui/keptscrollbar.h"
 
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
@@ -12,6 +13,9 @@ namespace platform::ui {
 
 namespace {
 constexpr int kBand = 64; // rows of device pixels
+// Columns of device pixels: the engine keeps a fill of fewer than 96 spans on its own thread, and
+// a bar's line drawn across a band gives a span per column, up to three at a column.
+constexpr int kColumnBand = 31;
 } // namespace
 
 KeptScrollBar::KeptScrollBar(Qt::Orientation orientation, QWidget* parent)
@@ -49,8 +53,7 @@ void KeptScrollBar::paintEvent(QPaintEvent* event) {
         // a few pixels per row), so that starting and waking the pool costs several times drawing
         // the pixels. Each band is drawn whole into an image of the band's height, moved up by
         // whole rows, so that no fill holds more than a band's rows and it stays on this thread;
-        // its pixels are the rows of the whole picture. (A horizontal bar is drawn whole: drawn
-        // into narrower images, a few of its edge pixels come out otherwise.)
+        // its pixels are the rows of the whole picture.
         if (orientation() == Qt::Vertical) {
             const int width = picture.width(), height = picture.height();
             QImage band(width, std::min(kBand, height), picture.format());
@@ -67,9 +70,20 @@ void KeptScrollBar::paintEvent(QPaintEvent* event) {
                                 static_cast<std::size_t>(band.bytesPerLine()));
             }
         } else {
+            // A wide bar's lines come to the engine as a span per pixel of their length, so it
+            // is drawn a band of columns at a time, into the whole picture: the engine's own clip
+            // (which the style's clips cannot widen) holds each drawing to its band. An image of
+            // the band's width would not do: a few of the bar's edge pixels come out otherwise
+            // drawn into a narrower image.
             picture.fill(Qt::transparent);
-            QPainter p(&picture);
-            style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
+            const int width = picture.width(), height = picture.height();
+            QPaintEngine* engine = picture.paintEngine();
+            for (int at = 0; at < width; at += kColumnBand) {
+                engine->setSystemClip(QRegion(at, 0, std::min(kColumnBand, width - at), height));
+                QPainter p(&picture);
+                style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
+            }
+            engine->setSystemClip(QRegion());
         }
         m_picture = std::move(picture);
         m_option = opt;
