@@ -718,6 +718,22 @@ inline bool CalendarSeconds(const TimeText& text, int64_t& seconds) {
     return text.CalendarSeconds(seconds);
 }
 
+// The calendar seconds of the full times, one entry a row (kNoSeconds where a time is no
+// date-time): taken from each full time in the rebuild's pass over the rows, so that the minute
+// marks made from them afterwards do not read every row again (at a million rows that second
+// pass reads the rows from memory anew).
+constexpr int64_t kNoSeconds = INT64_MIN;
+struct FullSeconds {
+    const FullTimes& times;
+    const int64_t* list = nullptr; // none: the times are read
+    bool Read(std::size_t i, int64_t& seconds) const {
+        if (!list)
+            return CalendarSeconds(times[i], seconds);
+        seconds = list[i];
+        return seconds != kNoSeconds;
+    }
+};
+
 // Whether row 0 is the starting row this program writes when it starts a test: at the first
 // level's control load (the next row reads the same level), no load measured and every gauge at
 // 0 (or without a value). Its time is the time of day it was written at, like the readings after
@@ -748,16 +764,16 @@ bool IsTimeOfDay(std::string_view t) {
 // box, a pause or a restart, a level closed by hand) is marked with its real minutes since the
 // level's first row, rounded to the nearest minute. Marks never go back within a level. A level's
 // first row keeps its mark, and where a time cannot be read the table's interval is kept.
-void FollowReadingTimes(const FullTimes& full, const float* loads, std::size_t from, std::size_t n,
+void FollowReadingTimes(const FullSeconds& full, const float* loads, std::size_t from, std::size_t n,
                         int32_t* marks) {
     int64_t start = 0;     // the time of the level's first row
     bool started = false;  // ... which was read
     int64_t previous = 0;  // the time of the row before
     bool previousRead = false;
     int32_t tablePrevious = 0; // the table's mark of the row before
-    for (std::size_t i = from; i < n && i < full.size(); ++i) {
+    for (std::size_t i = from; i < n && i < full.times.size(); ++i) {
         int64_t time = 0;
-        const bool read = CalendarSeconds(full[i], time);
+        const bool read = full.Read(i, time);
         const int32_t table = marks[i];
         if (i == from || StartsMarkLevel(loads, i)) {
             start = time;
@@ -834,27 +850,27 @@ bool HasOwnTime(const TimeText& text) {
     return text.size() == 8 ? ClockSeconds(text.view(), seconds) : IsValidDateTime(text.str());
 }
 
-// Seconds from one reading's full time to the next one's: by the calendar where both are dated,
-// else by their clock times (a clock time earlier than the one before it is on the next day);
-// 0 where a time cannot be read or runs backwards.
-int64_t SecondsBetween(const TimeText& from, const TimeText& to) {
+// Seconds from the full time of reading i - 1 to reading i's: by the calendar where both are
+// dated, else by their clock times (a clock time earlier than the one before it is on the next
+// day); 0 where a time cannot be read or runs backwards.
+int64_t SecondsBetween(const FullSeconds& full, std::size_t i) {
     int64_t a = 0, b = 0;
-    if (CalendarSeconds(from, a) && CalendarSeconds(to, b))
+    if (full.Read(i - 1, a) && full.Read(i, b))
         return std::max<int64_t>(b - a, 0);
     int x = 0, y = 0;
-    if (!ClockSeconds(from.view(), x) || !ClockSeconds(to.view(), y))
+    if (!ClockSeconds(full.times[i - 1].view(), x) || !ClockSeconds(full.times[i].view(), y))
         return 0;
     return y >= x ? y - x : y + 86400 - x;
 }
 
 // Minute marks of the rows first..last of one level from their full times: the whole minutes
 // since the level's first reading, to the nearest minute, never going back within the level.
-void MarksSinceLevelStart(const FullTimes& times, std::size_t first, std::size_t last, int32_t* marks) {
+void MarksSinceLevelStart(const FullSeconds& full, std::size_t first, std::size_t last, int32_t* marks) {
     marks[first] = 0;
     int64_t since = 0;
     for (std::size_t i = first + 1; i <= last; ++i) {
-        if (i < times.size())
-            since += SecondsBetween(times[i - 1], times[i]);
+        if (i < full.times.size())
+            since += SecondsBetween(full, i);
         marks[i] = std::max(marks[i - 1], static_cast<int32_t>((since + 30) / 60));
     }
 }
@@ -1072,14 +1088,25 @@ int CTestData::RebuildTables() {
     std::vector<float, RowAllocator<float>> loadList(n);
     float* const loads = loadList.data();
 
+    // Whether the minute marks are made from the readings' times (step 11): a test this program
+    // recorded starts with its baseline, and a record without any reading interval is timed by
+    // its readings alone. Their calendar seconds are then taken in the pass over the rows.
+    const bool recordedTest = !m_bDBJFiltered && !m_bCyclic && !owner.IsManual() && IsStartingRow(rows, n);
+    bool anyInterval = false;
+    for (int i = 0; i < 20 && !anyInterval; ++i)
+        anyInterval = m_nLoadTime[i] != 0 || m_nUnloadTime[i] != 0 || m_nMaxLevelTime[i] != 0;
+    const bool timedByReadings = !live && !anyInterval && !recordedTest;
+    std::vector<int64_t, RowAllocator<int64_t>> secondsList;
+    if (timedByReadings || recordedTest)
+        secondsList.resize(n);
+    int64_t* seconds = secondsList.empty() ? nullptr : secondsList.data();
+
     // 8. control loads, group averages, the full times of the rows and the pile-top detail rows:
     // x less the x of the row before, x, and x less the base, the x of the latest row followed by
     // a change of load (0 before the first)
     auto fullTime = [&](std::size_t i) __attribute__((always_inline)) {
         const bool own = IsOwnFullTime(rows[i].m_strTime);
-        if (!full) {
-            if (own)
-                return;
+        if (!full && !own) {
             // the first row with a time of day: the list, with the full times of the rows before
             full = &m_vFullTime.Mutable();
             full->reserve(n);
@@ -1087,11 +1114,17 @@ int CTestData::RebuildTables() {
                 full->push_back(rows[j].m_strTime);
             m_nOwnFullTimes = 0;
         }
-        if (own) {
+        if (!full) {
+        } else if (own) {
             full->push_back(rows[i].m_strTime);
         } else {
             full->emplace_back();
             SetFullTime(i); // a time of day: from the full time before it
+        }
+        if (seconds) {
+            const TimeText& time = full ? full->back() : rows[i].m_strTime;
+            int64_t s = 0;
+            seconds[i] = CalendarSeconds(time, s) ? s : kNoSeconds;
         }
     };
     if (!topOut) {
@@ -1108,8 +1141,10 @@ int CTestData::RebuildTables() {
                 base = x;
         });
     }
-    if (!m_vMadeUpTimes.empty())
+    if (!m_vMadeUpTimes.empty()) {
         MakeUpMissingTimes(loads);
+        seconds = nullptr; // made-up times follow from the rows after them: read from the texts
+    }
 
     // 9. increments, and within-level values by the running sum with the detail rows
     for (int g = 0; g < groups; ++g) {
@@ -1167,23 +1202,21 @@ int CTestData::RebuildTables() {
     // 11. minute marks (a mark per row and one more) and level durations. A test this program
     // recorded starts with its baseline: its first level starts at the row after it, and its marks
     // follow the readings' times, while it runs as when it is read back.
-    m_bRecordedTest = !m_bDBJFiltered && !m_bCyclic && !owner.IsManual() && IsStartingRow(rows, n);
+    m_bRecordedTest = recordedTest;
     // A record that carries no reading interval at all (a file without interval tables: a box
     // layout or plain ORG file, a text import; an autosave of a test whose scheme had none) has
     // nothing to mark its readings by but their own clock times: a level lasts from its first
     // reading to its last, and each reading is marked with its whole minutes since the level's
     // first one. Nothing of another test's scheme takes part.
-    bool anyInterval = false;
-    for (int i = 0; i < 20 && !anyInterval; ++i)
-        anyInterval = m_nLoadTime[i] != 0 || m_nUnloadTime[i] != 0 || m_nMaxLevelTime[i] != 0;
-    m_bTimedByReadings = !live && !anyInterval && !m_bRecordedTest;
+    m_bTimedByReadings = timedByReadings;
+    const FullTimes times = FullTimeTexts();
+    const FullSeconds fullSeconds{times, seconds};
     if (m_bTimedByReadings) {
         int32_t* marks = ResizedForOverwrite(m_vMinute, n + 1);
-        const FullTimes times = FullTimeTexts();
         std::size_t start = 0;
         for (std::size_t k = 0; k <= levelEnd.size(); ++k) {
             const std::size_t last = k < levelEnd.size() ? levelEnd[k] : n - 1;
-            MarksSinceLevelStart(times, start, last, marks);
+            MarksSinceLevelStart(fullSeconds, start, last, marks);
             m_vLevelMinutes.push_back(static_cast<float>(marks[last]));
             start = last + 1;
         }
@@ -1203,7 +1236,7 @@ int CTestData::RebuildTables() {
         const std::size_t starts = MarkRows(markTables, loads + from, 0, n - from, state, marks + from, before.data());
         if (m_bRecordedTest) {
             marks[0] = 0;
-            FollowReadingTimes(FullTimeTexts(), loads, from, n, marks);
+            FollowReadingTimes(fullSeconds, loads, from, n, marks);
             std::size_t t = 0;
             for (std::size_t i = from + 1; i < n; ++i)
                 if (StartsMarkLevel(loads, i))
