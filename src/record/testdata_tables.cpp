@@ -1114,10 +1114,9 @@ int CTestData::RebuildTables() {
                 full->push_back(rows[j].m_strTime);
             m_nOwnFullTimes = 0;
         }
-        if (!full) {
-        } else if (own) {
+        if (full && own) {
             full->push_back(rows[i].m_strTime);
-        } else {
+        } else if (full) {
             full->emplace_back();
             SetFullTime(i); // a time of day: from the full time before it
         }
