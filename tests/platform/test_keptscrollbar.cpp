@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QScrollBar>
 #include <QWidget>
 
@@ -82,6 +85,26 @@ TEST(KeptScrollBar, PaintsThePixelsOfAPlainBarInEveryState) {
         const QImage expected = plain.Picture();
         EXPECT_EQ(Differences(kept.Picture(), expected), "") << "first paint";
         EXPECT_EQ(Differences(kept.Picture(), expected), "") << "kept picture";
+    }
+}
+
+// At a scale of a fraction of a pixel the kept bar's pixels are a plain bar's too: the test above
+// again, in a process of its own at that scale (the scale is the process's).
+TEST(KeptScrollBar, PaintsThePixelsOfAPlainBarAtAFractionalScale) {
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        GTEST_SKIP() << "inside a scaled run";
+    for (const char* scale : {"1.25", "1.5"}) {
+        SCOPED_TRACE(scale);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=KeptScrollBar.PaintsThePixelsOfAPlainBarInEveryState")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace platform::ui {
@@ -36,7 +37,11 @@ bool KeptScrollBar::Same(const QStyleOptionSlider& o, qreal dpr) const {
 
 void KeptScrollBar::paintEvent(QPaintEvent* event) {
     // Under the mouse or held, a part of the bar may be lit or sunk: the style paints it directly.
-    if (m_bHeld || isSliderDown() || underMouse() || width() <= 0 || height() <= 0) {
+    // So it does at a scale of a fraction of a pixel (150 %): the bar then starts inside a device
+    // pixel, where a picture lands on other pixels than the style's own drawing.
+    const qreal dpr = devicePixelRatioF();
+    if (m_bHeld || isSliderDown() || underMouse() || width() <= 0 || height() <= 0 ||
+        dpr != std::floor(dpr)) {
         QScrollBar::paintEvent(event);
         return;
     }
@@ -44,7 +49,6 @@ void KeptScrollBar::paintEvent(QPaintEvent* event) {
     initStyleOption(&opt);
     opt.subControls = QStyle::SC_All;
     opt.activeSubControls = QStyle::SC_None;
-    const qreal dpr = devicePixelRatioF();
     if (!Same(opt, dpr)) {
         QImage picture(size() * dpr, QImage::Format_ARGB32_Premultiplied);
         picture.setDevicePixelRatio(dpr);

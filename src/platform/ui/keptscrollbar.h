@@ -7,7 +7,8 @@
 // whose start and wake cost far more than the few pixels of a bar. The picture is made by the
 // style with the bar's own style option, on this thread, so it holds the same pixels; the bar
 // under the mouse or held down is painted by the style directly, as a plain bar is (its hovered
-// and pressed parts are not in the option a subclass can read).
+// and pressed parts are not in the option a subclass can read), and so is a bar on a screen
+// scaled by a fraction of a pixel.
 #include <QImage>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
