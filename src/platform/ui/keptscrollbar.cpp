@@ -8,14 +8,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace platform::ui {
 
 namespace {
-constexpr int kBand = 64; // rows of device pixels
-// Columns of device pixels: the engine keeps a fill of fewer than 96 spans on its own thread, and
-// a bar's line drawn across a band gives a span per column, up to three at a column.
+// Bands of device pixels: the engine keeps a fill of fewer than 96 spans on its own thread; a tall
+// bar's fill gives a span a row, a wide bar's line drawn across a band a span per column, up to
+// three at a column.
+constexpr int kRowBand = 64;
 constexpr int kColumnBand = 31;
 } // namespace
 
@@ -52,43 +52,27 @@ void KeptScrollBar::paintEvent(QPaintEvent* event) {
     if (!Same(opt, dpr)) {
         QImage picture(size() * dpr, QImage::Format_ARGB32_Premultiplied);
         picture.setDevicePixelRatio(dpr);
-        // A vertical bar is made a band of rows at a time. The raster engine hands a fill of
-        // many spans to the GUI thread pool, and a tall bar's fills are long and thin (a span of
-        // a few pixels per row), so that starting and waking the pool costs several times drawing
-        // the pixels. Each band is drawn whole into an image of the band's height, moved up by
-        // whole rows, so that no fill holds more than a band's rows and it stays on this thread;
-        // its pixels are the rows of the whole picture.
-        if (orientation() == Qt::Vertical) {
-            const int width = picture.width(), height = picture.height();
-            QImage band(width, std::min(kBand, height), picture.format());
-            band.setDevicePixelRatio(dpr);
-            for (int at = 0; at < height; at += kBand) {
-                band.fill(Qt::transparent);
-                {
-                    QPainter p(&band);
-                    p.translate(0, -at / dpr);
-                    style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
-                }
-                for (int y = 0; y < std::min(kBand, height - at); ++y)
-                    std::memcpy(picture.scanLine(at + y), band.constScanLine(y),
-                                static_cast<std::size_t>(band.bytesPerLine()));
-            }
-        } else {
-            // A wide bar's lines come to the engine as a span per pixel of their length, so it
-            // is drawn a band of columns at a time, into the whole picture: the engine's own clip
-            // (which the style's clips cannot widen) holds each drawing to its band. An image of
-            // the band's width would not do: a few of the bar's edge pixels come out otherwise
-            // drawn into a narrower image.
-            picture.fill(Qt::transparent);
-            const int width = picture.width(), height = picture.height();
-            QPaintEngine* engine = picture.paintEngine();
-            for (int at = 0; at < width; at += kColumnBand) {
-                engine->setSystemClip(QRegion(at, 0, std::min(kColumnBand, width - at), height));
-                QPainter p(&picture);
-                style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
-            }
-            engine->setSystemClip(QRegion());
+        // The raster engine hands a fill of many spans to the GUI thread pool, whose start and
+        // wake cost several times drawing a bar's few pixels: a tall bar's fills are long and
+        // thin (a span of a few pixels per row), and a wide bar's lines come as a span per pixel
+        // of their length. So the bar is drawn into its whole picture a band of rows (a tall
+        // bar) or of columns (a wide one) at a time, each drawing held to its band by the
+        // engine's own clip, which the style's clips cannot widen: no fill holds more than a
+        // band's spans, and each pixel is drawn once, as the whole drawing draws it. (Drawn into
+        // images of a band's size, a few of a wide bar's edge pixels come out otherwise.)
+        picture.fill(Qt::transparent);
+        const bool tall = orientation() == Qt::Vertical;
+        const int length = tall ? picture.height() : picture.width();
+        const int band = tall ? kRowBand : kColumnBand;
+        QPaintEngine* engine = picture.paintEngine();
+        for (int at = 0; at < length; at += band) {
+            const int n = std::min(band, length - at);
+            engine->setSystemClip(tall ? QRegion(0, at, picture.width(), n)
+                                       : QRegion(at, 0, n, picture.height()));
+            QPainter p(&picture);
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
         }
+        engine->setSystemClip(QRegion());
         m_picture = std::move(picture);
         m_option = opt;
         m_pStyle = style();
