@@ -1000,9 +1000,26 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
                     row.m_fLoad = 0.0f;
             });
         if (!longTimes) {
-            // Times of day: each is completed from the one before, so in order.
-            std::string previous;
+            // Times of day: each is completed from the one before, so in order. A plain clock
+            // time after a plain full time is completed in place (TimeOfDayAligner).
+            TimeOfDayAligner aligner;
+            TimeText::Day day;
+            std::string previous; // the full time before, unless it is `last`
+            char last[19];
+            bool lastMade = false;
             for (std::size_t i = 0; i < N; ++i) {
+                const char* at = reinterpret_cast<const char*>(times + timeWidth * i);
+                char full[19];
+                if (i > 0 && aligner.After(lastMade ? std::string_view(last, 19) : std::string_view(previous),
+                                           std::string_view(at, timeWidth), full)) {
+                    rows[i].m_strTime.AssignField<19>(full, 19, day);
+                    std::memcpy(last, full, 19);
+                    lastMade = true;
+                    continue;
+                }
+                if (lastMade)
+                    previous.assign(last, 19);
+                lastMade = false;
                 CByteReader field(times + timeWidth * i, timeWidth);
                 std::string t = field.Text(timeWidth, timeWidth);
                 t = i == 0 ? dateText + " " + t : AlignTimeAfter(previous.substr(0, 11) + t, previous);

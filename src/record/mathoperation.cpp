@@ -1,6 +1,7 @@
 #include "record/mathoperation.h"
 
 #include "record/numtext.h"
+#include "record/timetext.h"
 
 #include "platform/core/messagebox.h"
 #include "platform/core/text.h"
@@ -452,6 +453,78 @@ std::string AlignTimeAfter(const std::string& strA, const std::string& strB) {
     next.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     next.year = static_cast<int>(yoe + era * 400 + (next.month <= 2));
     return FormatEpoch(ToEpoch(next));
+}
+
+bool TimeOfDayAligner::Uniform(int64_t day) {
+    for (int k = 0; k < 2; ++k)
+        if (m_nDays[k] == day)
+            return m_bUniform[k];
+    // the offsets of the day's first second and of the next day's first second
+    const int64_t start = day * 86400;
+    const int64_t offset = start - EpochOfNaive(start);
+    const bool uniform = start + 86400 - EpochOfNaive(start + 86400) == offset;
+    // the older of the two days looked up gives way
+    const int k = m_nDays[0] == INT64_MIN || (m_nDays[1] != INT64_MIN && m_nDays[0] < m_nDays[1]) ? 0 : 1;
+    m_nDays[k] = day;
+    m_bUniform[k] = uniform;
+    return uniform;
+}
+
+bool TimeOfDayAligner::Start(std::string_view previous) {
+    LocalFields f;
+    m_bKnown = previous.size() == 19 && ParseDateTime(previous, f) && previous[0] != ' ';
+    if (!m_bKnown)
+        return false;
+    std::memcpy(m_szLast, previous.data(), 19);
+    m_nDay = DaysFromCivil(f.year, f.month, f.day);
+    m_nClock = f.hour * 3600 + f.minute * 60 + f.second;
+    return true;
+}
+
+bool TimeOfDayAligner::After(std::string_view previous, std::string_view time, char* out) {
+    if (time.size() != 8)
+        return false;
+    const int clock = TimeText::ClockSeconds(time.data());
+    if (clock < 0)
+        return false;
+    if (!(m_bKnown && previous.size() == 19 && std::memcmp(previous.data(), m_szLast, 19) == 0) &&
+        !Start(previous))
+        return false;
+    // Both times of the previous day, in one UTC offset: compared as they read.
+    if (!Uniform(m_nDay))
+        return false;
+    if (clock >= m_nClock) {
+        std::memcpy(m_szLast + 11, time.data(), 8);
+    } else {
+        // the day after, at the time of day: written as the calendar has it, in one offset too
+        const int64_t next = m_nDay + 1;
+        const int64_t z = next + 719468;
+        const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+        const int64_t doe = z - era * 146097;
+        const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+        const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+        const int64_t mp = (5 * doy + 2) / 153;
+        const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+        const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+        const int64_t year = yoe + era * 400 + (month <= 2);
+        if (year > 9999 || !Uniform(next))
+            return false;
+        char* p = m_szLast;
+        const int y = static_cast<int>(year);
+        p[0] = static_cast<char>('0' + y / 1000);
+        p[1] = static_cast<char>('0' + y / 100 % 10);
+        p[2] = static_cast<char>('0' + y / 10 % 10);
+        p[3] = static_cast<char>('0' + y % 10);
+        p[5] = static_cast<char>('0' + month / 10);
+        p[6] = static_cast<char>('0' + month % 10);
+        p[8] = static_cast<char>('0' + day / 10);
+        p[9] = static_cast<char>('0' + day % 10);
+        std::memcpy(p + 11, time.data(), 8);
+        m_nDay = next;
+    }
+    m_nClock = clock;
+    std::memcpy(out, m_szLast, 19);
+    return true;
 }
 
 int IsTimeNotBefore(const std::string& strA, const std::string& strB) {

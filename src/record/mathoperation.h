@@ -96,6 +96,29 @@ private:
 };
 // a when it is not earlier than b, else the next day of b at the time of day of a.
 std::string AlignTimeAfter(const std::string& strA, const std::string& strB);
+// AlignTimeAfter for the times of day of consecutive readings, each completed from the full time
+// before it: After(previous, time, out) writes the 19 characters of
+// AlignTimeAfter(previous's first 11 characters + time, previous) to out and returns true when
+// previous is "YYYY-MM-DD HH:MM:SS", time is "HH:MM:SS" and the local clock keeps one UTC offset
+// through the days involved (looked up once a day, as MinuteStampCache does); then the result
+// is made by plain arithmetic. Otherwise it returns false and writes nothing: AlignTimeAfter
+// itself gives the result. The full time made last is kept, so that the next call after it
+// does not read it again.
+class TimeOfDayAligner {
+public:
+    bool After(std::string_view previous, std::string_view time, char* out);
+
+private:
+    bool Start(std::string_view previous);
+    bool Uniform(int64_t day);
+
+    char m_szLast[19] = {}; // the full time made or read last, when m_bKnown
+    bool m_bKnown = false;
+    int64_t m_nDay = 0;                          // its local day (days since 1970-01-01)
+    int m_nClock = 0;                            // its seconds of the day
+    int64_t m_nDays[2] = {INT64_MIN, INT64_MIN}; // local days whose UTC offset was looked up
+    bool m_bUniform[2] = {};                     // and whether it is the same all day
+};
 // 1 when a is not earlier than b, else 0.
 int IsTimeNotBefore(const std::string& strA, const std::string& strB);
 // t plus s seconds; a text that is not a date-time comes back unchanged.

@@ -241,6 +241,8 @@ struct CTestDataFields : CTestDataRowSeries {
     }
 };
 
+class TimeOfDayAligner;
+
 class CTestData : public CTestDataFields {
 public:
     explicit CTestData(CRecordOwner* pDoc = nullptr);
@@ -424,7 +426,8 @@ private:
     void MakeUpMissingTimes(const float* loads);
     // Full date-time of filtered row i (rows before it done); a row without a time of its own
     // is listed in m_vMadeUpTimes and takes the full time before it until MakeUpMissingTimes.
-    void SetFullTime(std::size_t i);
+    // A time of day is completed through the aligner of the pass (TimeOfDayAligner).
+    void SetFullTime(std::size_t i, TimeOfDayAligner& aligner);
 
     mutable std::recursive_mutex m_mutex;
 };

@@ -1104,6 +1104,7 @@ int CTestData::RebuildTables() {
     // 8. control loads, group averages, the full times of the rows and the pile-top detail rows:
     // x less the x of the row before, x, and x less the base, the x of the latest row followed by
     // a change of load (0 before the first)
+    TimeOfDayAligner aligner;
     auto fullTime = [&](std::size_t i) __attribute__((always_inline)) {
         const bool own = IsOwnFullTime(rows[i].m_strTime);
         if (!full && !own) {
@@ -1118,7 +1119,7 @@ int CTestData::RebuildTables() {
             full->push_back(rows[i].m_strTime);
         } else if (full) {
             full->emplace_back();
-            SetFullTime(i); // a time of day: from the full time before it
+            SetFullTime(i, aligner); // a time of day: from the full time before it
         }
         if (seconds) {
             const TimeText& time = full ? full->back() : rows[i].m_strTime;
@@ -1440,7 +1441,7 @@ void CTestData::BuildGroup2Detail(int nMode) {
     }
 }
 
-void CTestData::SetFullTime(std::size_t i) {
+void CTestData::SetFullTime(std::size_t i, TimeOfDayAligner& aligner) {
     const TimeText& t = std::as_const(m_vData)[i].m_strTime;
     TimeText& full = m_vFullTime[i];
     if (CopyLongTime(t, full))
@@ -1457,8 +1458,14 @@ void CTestData::SetFullTime(std::size_t i) {
     if (i == 0) {
         full = m_strTestDate + " " + t;
     } else {
-        const std::string previous = m_vFullTime[i - 1].str();
-        full = AlignTimeAfter(previous.substr(0, 10) + " " + t, previous);
+        const TimeText& before = m_vFullTime[i - 1];
+        char made[19];
+        if (aligner.After(before.view(), t.view(), made)) {
+            full.AssignField<19>(made, 19);
+        } else {
+            const std::string previous = before.str();
+            full = AlignTimeAfter(previous.substr(0, 10) + " " + t, previous);
+        }
     }
 }
 
@@ -1466,6 +1473,7 @@ void CTestData::MakeUpMissingTimes(const float* loads) {
     const std::size_t n = m_vData.size();
     if (m_vMadeUpTimes.empty() || m_vFullTime.size() < n)
         return;
+    TimeOfDayAligner aligner;
     const auto& rows = std::as_const(m_vData);
     const OwnerView owner{*this, m_pDoc};
     const float maxLoad = owner.MaxLoad();
@@ -1508,7 +1516,7 @@ void CTestData::MakeUpMissingTimes(const float* loads) {
         if (i == 0 || i < from)
             continue;
         if (!madeUp) {
-            SetFullTime(i); // dated from the made-up time before it
+            SetFullTime(i, aligner); // dated from the made-up time before it
             continue;
         }
         const int slot = std::min(std::max(k, 1), 20); // 1..20

@@ -203,6 +203,23 @@ public:
         return v;
     }
 
+    // The seconds of the day of a clock time "HH:MM:SS" at p, or -1 for anything else.
+    static int ClockSeconds(const char* p) {
+        const uint64_t w = Load64(p);
+        constexpr uint64_t kSep = 0x0000FF0000FF0000ull, kZeros = 0x3030303030303030ull,
+                           kHigh = 0xF0F0F0F0F0F0F0F0ull;
+        if ((w & kSep) != ((uint64_t(':') << 40) | (uint64_t(':') << 16)))
+            return -1;
+        const uint64_t x = (w & ~kSep) | (kZeros & kSep);
+        if ((x & kHigh) != kZeros || ((x + 0x0606060606060606ull) & kHigh) != kZeros)
+            return -1;
+        auto at = [w](int k) { return static_cast<int>((w >> (8 * k)) & 0xFF) - '0'; };
+        const int h = at(0) * 10 + at(1), mi = at(3) * 10 + at(4), sec = at(6) * 10 + at(7);
+        if (h > 23 || mi > 59 || sec > 59)
+            return -1;
+        return h * 3600 + mi * 60 + sec;
+    }
+
 private:
     void Assign(std::string_view s) {
         std::size_t n = s.size();
@@ -234,22 +251,6 @@ private:
         return seconds - kEpoch > kFarDateTime && seconds - kEpoch <= INT32_MAX
                    ? static_cast<int32_t>(seconds - kEpoch)
                    : kFarDateTime;
-    }
-    // The seconds of the day of a clock time "HH:MM:SS" at p, or -1 for anything else.
-    static int ClockSeconds(const char* p) {
-        const uint64_t w = Load64(p);
-        constexpr uint64_t kSep = 0x0000FF0000FF0000ull, kZeros = 0x3030303030303030ull,
-                           kHigh = 0xF0F0F0F0F0F0F0F0ull;
-        if ((w & kSep) != ((uint64_t(':') << 40) | (uint64_t(':') << 16)))
-            return -1;
-        const uint64_t x = (w & ~kSep) | (kZeros & kSep);
-        if ((x & kHigh) != kZeros || ((x + 0x0606060606060606ull) & kHigh) != kZeros)
-            return -1;
-        auto at = [w](int k) { return static_cast<int>((w >> (8 * k)) & 0xFF) - '0'; };
-        const int h = at(0) * 10 + at(1), mi = at(3) * 10 + at(4), sec = at(6) * 10 + at(7);
-        if (h > 23 || mi > 59 || sec > 59)
-            return -1;
-        return h * 3600 + mi * 60 + sec;
     }
     template <std::size_t N> void CopyField(const char* field, std::size_t n) {
         static_assert(N <= kCapacity);

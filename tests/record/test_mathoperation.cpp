@@ -320,6 +320,77 @@ TEST(MathOperation, MinuteStampCacheFollowsDaylightSavingChanges) {
     tzset();
 }
 
+// Times of day completed one after another through the aligner are those AlignTimeAfter gives
+// one by one: through the daylight-saving changes of zones that have them, across midnight, the
+// end of February and the end of a year, and in the zone the tests run in. What the aligner does
+// not complete itself (texts that are not plain, a day with a change of offset, a year past
+// 9999) it says so and writes nothing.
+TEST(MathOperation, TimeOfDayAlignerCompletesAsAlignTimeAfter) {
+    const char* previousZone = std::getenv("TZ");
+    const std::string saved = previousZone ? previousZone : "";
+    auto compare = [](const char* what) {
+        TimeOfDayAligner aligner;
+        std::size_t made = 0, steps = 0;
+        // a reading every 37 minutes through the days around the changes of both zones below,
+        // and across the ends of February and of the year
+        const char* const starts[] = {"2024-03-29 00:03:00", "2024-10-25 00:03:00", "2024-04-05 00:03:00",
+                                      "2024-10-04 00:03:00", "2024-02-27 22:10:00", "2023-12-30 21:00:00"};
+        for (const char* start : starts) {
+            std::string previous = start;
+            int clock = 0;
+            ASSERT_EQ(std::sscanf(start + 11, "%d", &clock), 1);
+            clock = clock * 3600 + std::atoi(start + 14) * 60;
+            for (int k = 1; k <= 4 * 24 * 60 / 37; ++k) {
+                clock = (clock + 37 * 60) % 86400;
+                char time[16];
+                std::snprintf(time, sizeof time, "%02d:%02d:%02d", clock / 3600, clock / 60 % 60, k % 60);
+                const std::string expected = AlignTimeAfter(previous.substr(0, 11) + time, previous);
+                char out[19];
+                ++steps;
+                if (aligner.After(previous, time, out)) {
+                    ASSERT_EQ(std::string(out, 19), expected)
+                        << what << " after " << previous << " at " << time;
+                    ++made;
+                }
+                previous = expected;
+            }
+        }
+        // most days keep one offset: the aligner completes their times itself
+        EXPECT_GT(made, steps * 9 / 10) << what;
+        // what it leaves to AlignTimeAfter
+        const char* const left[][2] = {
+            {"2024-03-07 10:00:00", "8:30:00"},   {"2024-03-07 10:00:00", "08:30:0a"},
+            {"2024-03-07 10:00:00", "24:00:00"},  {"2024-03-07 10:00:00", "08:30:00 "},
+            {"2024-02-30 10:00:00", "11:00:00"},  {"2024-03-07 10:00", "11:00:00"},
+            {" 2024-03-07 10:00:0", "11:00:00"},  {"9999-12-31 10:00:00", "09:00:00"},
+            {"2024-03-07 10:00:00x", "11:00:00"}, {"2024-3-07 10:00:00", "11:00:00"}};
+        for (const auto& [previous, time] : left) {
+            char out[19] = {};
+            EXPECT_FALSE(aligner.After(previous, time, out))
+                << what << " '" << previous << "' '" << time << "'";
+            EXPECT_EQ(out[0], 0);
+        }
+        // a plain full time after a text it left: read afresh
+        char out[19];
+        ASSERT_TRUE(aligner.After("2024-03-07 23:50:00", "00:10:00", out)) << what;
+        EXPECT_EQ(std::string(out, 19), "2024-03-08 00:10:00") << what;
+    };
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    compare("UTC");
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    tzset();
+    compare("CET");
+    setenv("TZ", "AEST-10AEDT,M10.1.0,M4.1.0/3", 1); // changes in April and October
+    tzset();
+    compare("AEST");
+    if (previousZone)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
 // The fixed-notation texts of the number helpers (FormatFloat, FormatHalfUp, RoundedDifference)
 // are the C library's "%.*f" characters: ties, carries, huge and tiny values, negative zero,
 // infinities and NaN, at every number of decimals the program asks for.
