@@ -472,6 +472,7 @@ bool TimeOfDayAligner::Uniform(int64_t day) {
 
 bool TimeOfDayAligner::Start(std::string_view previous) {
     LocalFields f;
+    m_bKnownUniform = false;
     m_bKnown = previous.size() == 19 && ParseDateTime(previous, f) && previous[0] != ' ';
     if (!m_bKnown)
         return false;
@@ -481,7 +482,8 @@ bool TimeOfDayAligner::Start(std::string_view previous) {
     return true;
 }
 
-bool TimeOfDayAligner::After(std::string_view previous, std::string_view time, char* out) {
+bool TimeOfDayAligner::AnyAfter(std::string_view previous, std::string_view time, char* out) {
+    m_bKnownUniform = false;
     if (time.size() != 8)
         return false;
     const int clock = TimeText::ClockSeconds(time.data());
@@ -523,6 +525,7 @@ bool TimeOfDayAligner::After(std::string_view previous, std::string_view time, c
         m_nDay = next;
     }
     m_nClock = clock;
+    m_bKnownUniform = true; // the day of the time just made keeps one offset
     std::memcpy(out, m_szLast, 19);
     return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Number, date and text helpers used by every part of the program. Texts are UTF-8; narrow
 // texts are GBK. Date-times travel as texts "%Y-%m-%d %H:%M:%S" in local time.
+#include "record/timetext.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -106,14 +108,29 @@ std::string AlignTimeAfter(const std::string& strA, const std::string& strB);
 // does not read it again.
 class TimeOfDayAligner {
 public:
-    bool After(std::string_view previous, std::string_view time, char* out);
+    bool After(std::string_view previous, std::string_view time, char* out) {
+        // a later time of the day of the full time made last, a day of one offset: the same day
+        if (m_bKnownUniform && time.size() == 8 && previous.size() == 19 &&
+            std::memcmp(previous.data(), m_szLast, 19) == 0) {
+            const int clock = TimeText::ClockSeconds(time.data());
+            if (clock >= m_nClock) {
+                std::memcpy(m_szLast + 11, time.data(), 8);
+                m_nClock = clock;
+                std::memcpy(out, m_szLast, 19);
+                return true;
+            }
+        }
+        return AnyAfter(previous, time, out);
+    }
 
 private:
+    bool AnyAfter(std::string_view previous, std::string_view time, char* out);
     bool Start(std::string_view previous);
     bool Uniform(int64_t day);
 
     char m_szLast[19] = {}; // the full time made or read last, when m_bKnown
     bool m_bKnown = false;
+    bool m_bKnownUniform = false;                // m_bKnown, and its day keeps one UTC offset
     int64_t m_nDay = 0;                          // its local day (days since 1970-01-01)
     int m_nClock = 0;                            // its seconds of the day
     int64_t m_nDays[2] = {INT64_MIN, INT64_MIN}; // local days whose UTC offset was looked up

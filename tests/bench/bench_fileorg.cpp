@@ -16,7 +16,9 @@
 // is given too: it must be as fast as the others.
 // Each layout is measured for a test whose file carries reading-interval tables (its levels timed
 // by the tables) and for one whose file carries none (its levels timed by the readings' own
-// clock times). The repeated opens give the median and the range of their rounds.
+// clock times), and a VZ5A file of the older layout whose readings carry times of day only (each
+// completed from the one before it as the file is read). The repeated opens give the median and
+// the range of their rounds.
 // The growth of the open (--growth): the document open of 10,000, 100,000 and 1,000,000 rows for
 // both layouts, with and without interval tables, against reading the same bytes, median and
 // range of the rounds; goals: the open of 100,000 rows within 3 x read, and 10 x more rows cost
@@ -485,6 +487,47 @@ void Measure(const char* label, const std::string& path, int repeats) {
 struct TestFile {
     std::string label, path;
 };
+// A VZ5A file of the older layout whose readings' times are times of day ("HH:MM:SS"), each
+// completed from the one before it as the file is read: the head (the settings) of the small
+// file of that layout the tests read, then the rows of FillRows and an empty log.
+std::string WriteOlderVZ5A(const QTemporaryDir& dir, int rows) {
+    QFile fixture(QStringLiteral(QEL_FIXTURES_DIR "/vz5a/save_427_short_times.qel"));
+    if (!fixture.open(QIODevice::ReadOnly))
+        std::abort();
+    const QByteArray small = fixture.readAll();
+    constexpr qsizetype kHead = 40 + 1605 + 1 + 20 + 20; // header, settings, device and original texts
+    int32_t count = 0;
+    if (small.size() < kHead + 4 || (std::memcpy(&count, small.constData() + kHead, 4), count != 3))
+        std::abort(); // not the layout this expects
+    CQEL_VZIVDoc doc;
+    FillRows(doc, rows);
+    const auto& data = doc.m_TestData.m_vData;
+    QByteArray bytes = small.left(kHead);
+    auto put = [&bytes](const void* p, std::size_t n) {
+        bytes.append(static_cast<const char*>(p), qsizetype(n));
+    };
+    const int32_t n = rows;
+    put(&n, 4);
+    for (const Data_Struct& r : data)
+        put(&r.m_fControlLoad, 4);
+    for (const Data_Struct& r : data)
+        put(r.m_strTime.data() + 11, 8);
+    for (const Data_Struct& r : data)
+        put(&r.m_fLoad, 4);
+    for (const Data_Struct& r : data)
+        put(&r.m_fOilPressure, 4);
+    for (int c = 0; c < 16; ++c)
+        for (const Data_Struct& r : data)
+            put(&r.m_fDisp[c], 4);
+    const int32_t noLog = 0;
+    put(&noLog, 4);
+    const std::string path = dir.filePath(QStringLiteral("bench_vz5a_older_%1.qel").arg(rows)).toStdString();
+    QFile out(QString::fromStdString(path));
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        std::abort();
+    return path;
+}
+
 std::vector<TestFile> WriteFiles(const QTemporaryDir& dir, int rows) {
     std::vector<TestFile> files;
     for (bool intervals : {true, false})
@@ -507,6 +550,7 @@ std::vector<TestFile> WriteFiles(const QTemporaryDir& dir, int rows) {
             files.push_back(
                 {std::string(vz6 ? "VZ6" : "VZ5A") + (intervals ? "" : " without interval tables"), path});
         }
+    files.push_back({"VZ5A older, times of day", WriteOlderVZ5A(dir, rows)});
     // The files go to the disk before anything is measured: the system writing them out in the
     // background would otherwise run alongside the first measurements.
     for (const TestFile& f : files)
