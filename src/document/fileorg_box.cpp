@@ -180,12 +180,27 @@ float CFileORG::BigEndianFloat(const uint8_t* p) {
     return f;
 }
 
+namespace {
+
+// The two halves of a byte of packed decimal digits, each as its decimal number (a half of 10 to
+// 15, which is no digit, as its two digits), then the separator, if any.
+void AppendBcdByte(std::string& s, uint8_t b, char separator) {
+    for (const int half : {b >> 4, b & 0x0F}) {
+        if (half >= 10)
+            s += '1';
+        s += static_cast<char>('0' + half % 10);
+    }
+    if (separator)
+        s += separator;
+}
+
+} // namespace
+
 std::string CFileORG::BcdDateText(const uint8_t* p) {
-    using platform::text::Format;
     std::string s = "20";
-    s += Format("%d", p[0] >> 4) + Format("%d-", p[0] & 0x0F);
-    s += Format("%d", p[1] >> 4) + Format("%d-", p[1] & 0x0F);
-    s += Format("%d", p[2] >> 4) + Format("%d", p[2] & 0x0F);
+    AppendBcdByte(s, p[0], '-');
+    AppendBcdByte(s, p[1], '-');
+    AppendBcdByte(s, p[2], 0);
     if (s.size() != 10)
         return "ERROR";
     if (s == "2000-00-00")
@@ -194,11 +209,10 @@ std::string CFileORG::BcdDateText(const uint8_t* p) {
 }
 
 std::string CFileORG::BcdTimeText(const uint8_t* p) {
-    using platform::text::Format;
     std::string s;
-    s += Format("%d", p[0] >> 4) + Format("%d:", p[0] & 0x0F);
-    s += Format("%d", p[1] >> 4) + Format("%d:", p[1] & 0x0F);
-    s += Format("%d", p[2] >> 4) + Format("%d", p[2] & 0x0F);
+    AppendBcdByte(s, p[0], ':');
+    AppendBcdByte(s, p[1], ':');
+    AppendBcdByte(s, p[2], 0);
     return s;
 }
 

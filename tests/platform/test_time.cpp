@@ -5,6 +5,8 @@
 #include <cmath>
 #include <ctime>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <thread>
 
 using platform::OleDateTime;
@@ -132,6 +134,14 @@ TEST(OleDate, FormatsFixedFieldsAndNothingForBadDates) {
     EXPECT_EQ(t.Format("%Y%m%d%H%M%S"), "20240307090503");
     EXPECT_EQ(t.Format("%y/%j 100%%"), "24/067 100%");
     EXPECT_EQ(OleDateTime(120, 1, 2, 0, 0, 0).Format("%Y"), "0120");
+    // every field as the C library writes it, over the years a date can have
+    for (int k = 0; k < 4000; ++k) {
+        const OleDateTime d(100 + k * 2473 % 9900, 1 + k % 12, 1 + k % 28, k % 24, k * 7 % 60, k * 13 % 60);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%04d-%02d-%02d %02d:%02d:%02d|%02d", d.GetYear(),
+                      d.GetMonth(), d.GetDay(), d.GetHour(), d.GetMinute(), d.GetSecond(), d.GetYear() % 100);
+        ASSERT_EQ(d.Format("%Y-%m-%d %H:%M:%S|%y"), expected);
+    }
     EXPECT_EQ(t.GetDayOfWeek(), 5); // a Thursday
     EXPECT_EQ(OleDateTime::Null().Format(), "");
     EXPECT_EQ(OleDateTime::Null().GetStatus(), OleDateTime::null);

@@ -221,7 +221,22 @@ std::string OleDateTime::Format(const char* fmt) const {
     if (!GetFields(f))
         return {};
     std::string out;
+    out.reserve(24);
     char buf[16];
+    // "%0<width>d" of v: its digits written here when it has no more than `width` of them and no
+    // sign (every field of a date of the years 0 to 9999), else by the C library
+    auto digits = [&buf](int v, int width) {
+        int limit = 1;
+        for (int k = 0; k < width; ++k)
+            limit *= 10;
+        if (v < 0 || v >= limit) {
+            std::snprintf(buf, sizeof buf, "%0*d", width, v);
+            return;
+        }
+        for (int k = width - 1; k >= 0; --k, v /= 10)
+            buf[k] = static_cast<char>('0' + v % 10);
+        buf[width] = 0;
+    };
     for (const char* p = fmt; *p; ++p) {
         if (*p != '%' || !p[1]) {
             out += *p;
@@ -229,25 +244,25 @@ std::string OleDateTime::Format(const char* fmt) const {
         }
         switch (*++p) {
         case 'Y':
-            std::snprintf(buf, sizeof buf, "%04d", f.y);
+            digits(f.y, 4);
             break;
         case 'y':
-            std::snprintf(buf, sizeof buf, "%02d", f.y % 100);
+            digits(f.y % 100, 2);
             break;
         case 'm':
-            std::snprintf(buf, sizeof buf, "%02d", f.mo);
+            digits(f.mo, 2);
             break;
         case 'd':
-            std::snprintf(buf, sizeof buf, "%02d", f.d);
+            digits(f.d, 2);
             break;
         case 'H':
-            std::snprintf(buf, sizeof buf, "%02d", f.h);
+            digits(f.h, 2);
             break;
         case 'M':
-            std::snprintf(buf, sizeof buf, "%02d", f.mi);
+            digits(f.mi, 2);
             break;
         case 'S':
-            std::snprintf(buf, sizeof buf, "%02d", f.s);
+            digits(f.s, 2);
             break;
         case 'j':
             std::snprintf(buf, sizeof buf, "%03d", QDate(f.y, f.mo, f.d).dayOfYear());
