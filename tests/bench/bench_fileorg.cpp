@@ -22,11 +22,15 @@
 // The growth of the open (--growth): the document open of 10,000, 100,000 and 1,000,000 rows for
 // both layouts, with and without interval tables, against reading the same bytes, median and
 // range of the rounds; goals: the open of 100,000 rows within 3 x read, and 10 x more rows cost
-// at most 12 x more time.
+// at most 12 x more time. The same for the layouts that carry no interval tables (--layouts: ORG
+// text blocks, box records, a plain-text export), which have no goal of their own.
 // Usage: bench_fileorg [rows] [repeats] [vz6first]
 //        bench_fileorg --growth [repeats] [rows ...] (default 5 repeats, 10000 100000 1000000)
+//        bench_fileorg --layouts [repeats] [rows ...] (the same for the layouts without interval
+//                      tables: ORG text blocks, box, plain text; default 10000 100000)
 //        bench_fileorg --open FILE [repeats] (opens and closes only, for a profiler)
 //        bench_fileorg --rebuild FILE [repeats] (the rebuilds of a record read from the file)
+#include "document/docui.h"
 #include "document/fileorg.h"
 #include "document/qel_vzivdoc.h"
 #include "platform/core/heap.h"
@@ -528,6 +532,99 @@ std::string WriteOlderVZ5A(const QTemporaryDir& dir, int rows) {
     return path;
 }
 
+QByteArray FixtureBytes(const char* name) {
+    QFile fixture(QString::fromLatin1(QEL_FIXTURES_DIR "/") + QString::fromLatin1(name));
+    if (!fixture.open(QIODevice::ReadOnly))
+        std::abort();
+    return fixture.readAll();
+}
+
+std::string WriteBytes(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const std::string path = dir.filePath(name).toStdString();
+    QFile out(QString::fromStdString(path));
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        std::abort();
+    return path;
+}
+
+// The layouts that carry no reading intervals, each a test of `rows` readings like FillRows's
+// (times a minute apart from 08:00) after the head of the small file of its layout the tests
+// read: the ORG text-block layout (dates as OLE date-times), the box layout (big-endian values,
+// packed-decimal times of day) and a plain-text export (times of day).
+std::vector<TestFile> WriteOtherLayouts(const QTemporaryDir& dir, int rows) {
+    CQEL_VZIVDoc doc;
+    FillRows(doc, rows);
+    const auto& data = doc.m_TestData.m_vData;
+    std::vector<TestFile> files;
+    {
+        const QByteArray small = FixtureBytes("orgbox/org_plain_en.org");
+        constexpr qsizetype kHead = 15 * 80; // the information blocks
+        QByteArray bytes = small.left(kHead);
+        auto put = [&bytes](const void* p, std::size_t n) {
+            bytes.append(static_cast<const char*>(p), qsizetype(n));
+        };
+        const int32_t n = rows;
+        put(&n, 4);
+        for (const Data_Struct& r : data)
+            put(&r.m_fControlLoad, 4);
+        for (int i = 0; i < rows; ++i) {
+            const double date = platform::OleDateTime(2019, 6, 1, 8, 0, 0).m_dt + i / 1440.0;
+            put(&date, 8);
+        }
+        for (const Data_Struct& r : data)
+            put(&r.m_fLoad, 4);
+        for (int c = 0; c < 16; ++c)
+            for (const Data_Struct& r : data)
+                put(&r.m_fDisp[c], 4);
+        files.push_back(
+            {"ORG text blocks", WriteBytes(dir, QStringLiteral("bench_org_%1.org").arg(rows), bytes)});
+    }
+    {
+        QByteArray bytes = FixtureBytes("orgbox/box_3rows.org").left(128); // the box's header
+        auto big = [&bytes](float v) {
+            uint32_t u = 0;
+            std::memcpy(&u, &v, 4);
+            for (int k = 3; k >= 0; --k)
+                bytes.append(static_cast<char>((u >> (8 * k)) & 0xFF));
+        };
+        auto bcd = [](int v) { return static_cast<char>(((v / 10) << 4) | (v % 10)); };
+        for (int i = 0; i < rows; ++i) {
+            const Data_Struct& r = data[static_cast<std::size_t>(i)];
+            const int clock = (8 * 3600 + 60 * i) % 86400;
+            big(r.m_fControlLoad);
+            bytes.append(bcd(clock / 3600));
+            bytes.append(bcd(clock / 60 % 60));
+            bytes.append(bcd(clock % 60));
+            big(r.m_fLoad);
+            for (int c = 0; c < 8; ++c)
+                big(r.m_fDisp[c]);
+            bytes.append(QByteArray(26, '\0'));
+        }
+        files.push_back({"box", WriteBytes(dir, QStringLiteral("bench_box_%1.org").arg(rows), bytes)});
+    }
+    {
+        const QList<QByteArray> small = FixtureBytes("text/text_levels.qel").split('\n');
+        QByteArray bytes;
+        for (int k = 0; k < 15; ++k) // the information lines
+            bytes += small[k] + '\n';
+        char line[160];
+        for (int i = 0; i < rows; ++i) {
+            const Data_Struct& r = data[static_cast<std::size_t>(i)];
+            const int clock = (8 * 3600 + 60 * i) % 86400;
+            const int n = std::snprintf(line, sizeof line, "%.0f %02d:%02d:%02d %.1f %.2f %.2f\r\n",
+                                        static_cast<double>(r.m_fControlLoad), clock / 3600, clock / 60 % 60,
+                                        clock % 60, static_cast<double>(r.m_fLoad),
+                                        static_cast<double>(r.m_fDisp[0]), static_cast<double>(r.m_fDisp[1]));
+            bytes.append(line, n);
+        }
+        files.push_back(
+            {"plain text", WriteBytes(dir, QStringLiteral("bench_text_%1.qel").arg(rows), bytes)});
+    }
+    for (const TestFile& f : files)
+        SyncFile(f.path);
+    return files;
+}
+
 std::vector<TestFile> WriteFiles(const QTemporaryDir& dir, int rows) {
     std::vector<TestFile> files;
     for (bool intervals : {true, false})
@@ -561,12 +658,13 @@ std::vector<TestFile> WriteFiles(const QTemporaryDir& dir, int rows) {
 // The document open of each size, both layouts, with and without interval tables: each round
 // reads the bytes as the open reads them, then opens and closes the test. Medians and ranges of
 // the rounds, and how the open's CPU time grows from one size to the next.
-void MeasureGrowth(const std::vector<int>& sizes, int repeats) {
+void MeasureGrowth(const std::vector<int>& sizes, int repeats,
+                   std::vector<TestFile> (*write)(const QTemporaryDir&, int) = WriteFiles) {
     std::vector<std::string> labels;
     std::vector<std::vector<std::pair<int, double>>> growth; // by file kind: (rows, median CPU)
     for (int rows : sizes) {
         QTemporaryDir dir;
-        const std::vector<TestFile> files = WriteFiles(dir, rows);
+        const std::vector<TestFile> files = write(dir, rows);
         for (std::size_t k = 0; k < files.size(); ++k) {
             const TestFile& f = files[k];
             Rounds raw, open;
@@ -590,7 +688,7 @@ void MeasureGrowth(const std::vector<int>& sizes, int repeats) {
             PrintRounds("read as the open reads", raw);
             PrintRounds("open", open);
             std::printf("  open / read of its round (CPU)  %.1f x (%.1f-%.1f)%s\n", ratio.median, ratio.low,
-                        ratio.high, rows == 100000 ? "  (aim: within 3)" : "");
+                        ratio.high, rows == 100000 && write == WriteFiles ? "  (aim: within 3)" : "");
             std::fflush(stdout);
             if (growth.size() <= k) {
                 growth.resize(k + 1);
@@ -654,6 +752,7 @@ int main(int argc, char** argv) {
         qputenv("QEL_VZIV_HOME", home->path().toUtf8());
     }
     QCoreApplication app(argc, argv);
+    docui::ShellHooks().userLevel = [] { return 2; }; // a user allowed to open the ORG layouts
     platform::text::OpenConverters();
     if (argc > 3 && std::strcmp(argv[1], "--fresh") == 0) {
         FirstOpen(argv[3], argv[2], argc <= 4);
@@ -676,6 +775,16 @@ int main(int argc, char** argv) {
     }
     if (argc > 2 && std::strcmp(argv[1], "--rebuild") == 0) {
         MeasureRebuilds(argv[2], argc > 3 ? std::max(1, std::atoi(argv[3])) : 20);
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--layouts") == 0) {
+        const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+        std::vector<int> sizes;
+        for (int i = 3; i < argc; ++i)
+            sizes.push_back(std::atoi(argv[i]));
+        if (sizes.empty())
+            sizes = {10000, 100000};
+        MeasureGrowth(sizes, repeats, WriteOtherLayouts);
         return 0;
     }
     if (argc > 1 && std::strcmp(argv[1], "--growth") == 0) {
