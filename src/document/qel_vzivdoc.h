@@ -418,6 +418,9 @@ public:
     // next refresh).
     CTestData ReportRecord() const;
     void LoadSetupFromData();
+    // The load conversion's line, method, jack count and table as a program without settings has
+    // them, for a file that carries a jack but none of those.
+    void UseDefaultConversionLine();
     // A test date "YYYY-MM-DD" or "YYYY/MM/DD", optionally with a time; -1 when it is none.
     static double ParseTestDate(const std::string& text);
     void ApplyTestTypeToViews(int nExpType, int nUnused = 0);

@@ -237,6 +237,12 @@ bool CQEL_VZIVDoc::OpenTestFile(const std::string& strPath) {
                     m_DataSetDlg.m_ConversionDlg.m_fSensorStress = m_SavedData.m_fSensorStress;
                     m_DataSetDlg.m_ConversionDlg.m_fqianpress = m_SavedData.m_fqianpress;
                     m_fPressureCoef = m_SavedData.m_fPressureCoef;
+                    // The block carries the jack's rated values but no conversion line, method
+                    // or jack count: those are the program's own, never the settings file's
+                    // (the line of whatever test was open before would work out this test's
+                    // oil pressures).
+                    if (m_nVZ6Mode == 0)
+                        UseDefaultConversionLine();
                 }
             }
             settled(m_SavedData, m_TestData);
@@ -280,6 +286,9 @@ bool CQEL_VZIVDoc::OpenTestFile(const std::string& strPath) {
             // does not write the settings file's (another test's) as this test's.
             std::fill(std::begin(m_DataSetDlg.m_nLoadTime), std::end(m_DataSetDlg.m_nLoadTime), 0);
             std::fill(std::begin(m_DataSetDlg.m_nUnloadTime), std::end(m_DataSetDlg.m_nUnloadTime), 0);
+            // Nor a loading method: a horizontal test read from text is not drawn and reported
+            // as a timed cyclic one because the test open before was.
+            m_DataSetDlg.m_nFastLoad = 0;
             settled(m_TestData, m_SavedData);
         } else if (result == -1) {
             Warn("数据无效！此数据为调试版本的采集软件保存的文件!",
@@ -307,6 +316,12 @@ bool CQEL_VZIVDoc::OpenTestFile(const std::string& strPath) {
         Warn("不能识别的文件类型，打开文件失败!", "Unable to be recognized, failed to open this file!");
         return false;
     }
+
+    // Where the load-settlement curve starts is kept in the file's curve-axis block; a file
+    // without one (a text import, the ORG and box layouts, the older layouts) starts it at the
+    // origin, as a program without settings does, not where the test open before started its own.
+    if (!m_bFileAxis)
+        m_nBeginPointType = 0;
 
     // What the tables were just built from: the setup steps below may still change it.
     const std::vector<float> builtFrom = TableInputs();
@@ -465,6 +480,19 @@ std::vector<float> CQEL_VZIVDoc::TableInputs() const {
     for (int ch = 0; ch < 16; ++ch)
         in.push_back(float(GetChannelDirection(ch)));
     return in;
+}
+
+void CQEL_VZIVDoc::UseDefaultConversionLine() {
+    const CConversionDlg fresh;
+    CConversionDlg& conv = m_DataSetDlg.m_ConversionDlg;
+    conv.m_nMethod = fresh.m_nMethod;
+    conv.m_iqiannumber = fresh.m_iqiannumber;
+    conv.m_bEquation = fresh.m_bEquation;
+    conv.m_fA = fresh.m_fA;
+    conv.m_fB = fresh.m_fB;
+    std::copy(std::begin(fresh.m_fStress), std::end(fresh.m_fStress), conv.m_fStress);
+    std::copy(std::begin(fresh.m_fPa), std::end(fresh.m_fPa), conv.m_fPa);
+    conv.m_nLength = fresh.m_nLength;
 }
 
 void CQEL_VZIVDoc::LoadSetupFromData() {

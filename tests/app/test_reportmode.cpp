@@ -1590,6 +1590,57 @@ TEST(ReportMode, FilesWithoutReadingIntervalsReportTheSameCellsInEveryRun) {
     }
 }
 
+// A test listed after another gives the report it gives listed alone, word for word and picture
+// for picture: the oil pressures of an ORG file with a GPS block (worked out by the jack line of
+// the VZ5A test before it) and the load-settlement curves of files without a curve-axis block
+// (started where the VZ6 test before started its own) did not.
+TEST(ReportMode, ATestListedAfterAnotherReportsWhatItReportsAlone) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"orgbox/org_gps.org", "vz5a/save_429.qel"},
+        {"text/text_sample.qel", "vz6/vz6_501_save.qel"},
+        {"vz6/vz6_203_org.org", "vz6/vz6_501_save.qel"},
+    };
+    // Each report's paragraphs and cells, and its pictures' bytes, by its file name.
+    auto run = [](const QStringList& fixtures) {
+        QTemporaryDir home;
+        InstallTemplate(home);
+        QStringList paths;
+        for (const QString& f : fixtures)
+            paths << kFixtures + "/" + f;
+        WriteList(home, paths);
+        const ProgramRun r = RunProgram(home, {"-report", "list.txt", "out"}, false);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        std::map<QString, std::string> out;
+        for (const QString& name : Reports(home.filePath("out"))) {
+            docx::PackageReader pkg;
+            EXPECT_TRUE(pkg.Open(QDir(home.filePath("out")).filePath(name).toStdString()));
+            std::string& all = out[name];
+            for (const docx::BlockInfo& b : docx::ReadBody(pkg.Part("word/document.xml"))) {
+                all += b.text + "\n";
+                for (const auto& row : b.table.rows)
+                    for (const docx::CellInfo& c : row)
+                        all += c.text + "|";
+            }
+            for (const std::string& part : pkg.Names())
+                if (part.rfind("word/media/", 0) == 0)
+                    all += part + " " + pkg.Part(part) + "\n";
+        }
+        return out;
+    };
+    for (const auto& [b, a] : cases) {
+        SCOPED_TRACE(std::string(b) + " after " + a);
+        const auto alone = run({b});
+        ASSERT_EQ(alone.size(), 1u);
+        const QString pile = alone.begin()->first.left(alone.begin()->first.lastIndexOf('_'));
+        // The run takes its list project by project: A listed on both sides of B is reported
+        // before it. A test of B's test number gives a report of that number too.
+        bool same = false;
+        for (const auto& [name, report] : run({a, b, a}))
+            same = same || (name.startsWith(pile + "_") && report == alone.begin()->second);
+        EXPECT_TRUE(same);
+    }
+}
+
 // ---- Hostile and foreign files ----
 
 namespace {
