@@ -108,12 +108,17 @@ bool SameValue(float a, float b) {
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
+// Every field of a reading that a save writes: a load typed for a test without a jack (whose oil
+// pressures stay as recorded), or a jack's load, is a change as much as a gauge reading.
 bool SameRow(const Data_Struct& a, const Data_Struct& b) {
     if (!SameValue(a.m_fControlLoad, b.m_fControlLoad) || !SameValue(a.m_fOilPressure, b.m_fOilPressure) ||
-        a.m_strTime != b.m_strTime)
+        !SameValue(a.m_fLoad, b.m_fLoad) || a.m_strTime != b.m_strTime)
         return false;
     for (int g = 0; g < 16; ++g)
         if (!SameValue(a.m_fDisp[g], b.m_fDisp[g]))
+            return false;
+    for (std::size_t p = 0; p < 8; ++p)
+        if (!SameValue(a.m_fPressure[p], b.m_fPressure[p]))
             return false;
     return true;
 }

@@ -248,7 +248,14 @@ int CQEL_VZIVDoc::RecordDataUndo() {
     CData_UNDO_Struct snap;
     {
         auto lock = m_TestData.Lock();
-        snap.m_vData = m_TestData.m_vData;
+        const CTestData& rec = m_TestData;
+        snap.m_vData = rec.m_vData;
+        if (rec.m_bDBJFiltered) {
+            snap.m_bFiltered = true;
+            snap.m_vAllData = rec.m_vAllData;
+            snap.m_vFilteredRows = rec.m_vFilteredRows;
+            snap.m_vFilteredAt = rec.m_vFilteredAt;
+        }
     }
     m_Undo.m_Data.push_back(std::move(snap));
     m_Undo.m_Order.push_back(UNDO_DATA);
@@ -410,6 +417,18 @@ bool CQEL_VZIVDoc::IsUndoBlockedByLiveTest() const {
 void CQEL_VZIVDoc::RestoreDataSnapshot(const CData_UNDO_Struct& snap) {
     auto lock = m_TestData.Lock();
     m_TestData.m_vData = snap.m_vData;
+    // The complete rows come back with the shown rows: the next rebuild filters them again, or
+    // shows them whole, as the standard chosen now says.
+    if (snap.m_bFiltered) {
+        m_TestData.m_vAllData = snap.m_vAllData;
+        m_TestData.m_vFilteredRows = snap.m_vFilteredRows;
+        m_TestData.m_vFilteredAt = snap.m_vFilteredAt;
+    } else {
+        RowList().swap(m_TestData.m_vAllData);
+        RowList().swap(m_TestData.m_vFilteredRows);
+        std::vector<std::size_t>().swap(m_TestData.m_vFilteredAt);
+    }
+    m_TestData.m_bDBJFiltered = snap.m_bFiltered;
     m_TestData.m_vXtable.clear();
     m_TestData.m_vXtableB.clear();
     m_TestData.m_vXtableTop.clear();

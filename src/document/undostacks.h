@@ -24,6 +24,15 @@ enum UndoKind {
 // The reading rows of the working record, every field of every row.
 struct CData_UNDO_Struct {
     RowVector m_vData;
+    // While a DBJ15-60 standard leaves each level's minute-0 reading out of the shown rows: the
+    // complete rows, the shown rows as the filter made them and the place of each among the
+    // complete rows, as they were. The shown rows alone would not bring back a left-out reading
+    // that an edit took out of the complete rows, once a change of standard (and its undo) has
+    // filtered the rows again from the complete rows of that moment.
+    bool m_bFiltered = false;
+    RowVector m_vAllData;
+    RowVector m_vFilteredRows;
+    std::vector<std::size_t> m_vFilteredAt;
 };
 
 struct CProjectInfo_UNDO_Struct {

@@ -171,9 +171,13 @@ Data_Struct CarryEdits(const Data_Struct& complete, const Data_Struct& before, c
 }
 
 // How the shown rows S follow from the rows the filter showed F: pair[j] is the shown row that
-// row j of F became (-1: removed). Rows alike at both ends pair in order; between them, rows of
-// the same count pair in order (values edited in place), else rows pair by their control load
-// and time (rows inserted or removed), looking ahead a little for the next match.
+// row j of F became (-1: removed). Rows alike at both ends pair in order; between them, rows
+// pair by their control load and time (rows inserted or removed), looking ahead a little for the
+// next match, and a row whose load or time was edited pairs with the shown row at its place.
+// Rows of the same count between the ends pair in order (values edited in place) unless pairing
+// them by their control load and time matches more of them: a reading removed and another
+// added elsewhere keep the count, and paired in order every row between the two would take the
+// values of its neighbour (and a shown row would move past a reading the filter left out).
 std::vector<long> PairShownRows(const Data_Struct* F, std::size_t nF, const Data_Struct* S, std::size_t nS) {
     std::vector<long> pair(nF, -1);
     std::size_t p = 0;
@@ -187,35 +191,56 @@ std::vector<long> PairShownRows(const Data_Struct* F, std::size_t nF, const Data
         ++q;
     }
     const std::size_t fEnd = nF - q, sEnd = nS - q;
-    std::size_t i = p, s = p;
-    if (fEnd - i == sEnd - s) {
-        for (; i < fEnd; ++i, ++s)
-            pair[i] = long(s);
-        return pair;
-    }
     auto sameKey = [](const Data_Struct& a, const Data_Struct& b) {
         return SameBits(a.m_fControlLoad, b.m_fControlLoad) && a.m_strTime == b.m_strTime;
     };
-    constexpr std::size_t kLookAhead = 256;
-    while (i < fEnd && s < sEnd) {
-        if (sameKey(F[i], S[s])) {
-            pair[i++] = long(s++);
-            continue;
+    // Pairs F[p, fEnd) with S[p, sEnd) by key into `out`; the number of rows paired by their key,
+    // or -1 when the look-ahead has done more than `budget` comparisons (0: no limit).
+    auto byKey = [&](std::vector<long>& out, std::size_t budget) -> long {
+        constexpr std::size_t kLookAhead = 256;
+        std::size_t i = p, s = p, work = 0;
+        long matched = 0;
+        while (i < fEnd && s < sEnd) {
+            if (sameKey(F[i], S[s])) {
+                out[i++] = long(s++);
+                ++matched;
+                continue;
+            }
+            std::size_t inserted = 0, removed = 0;
+            for (std::size_t d = 1; d <= kLookAhead && s + d < sEnd && inserted == 0; ++d, ++work)
+                if (sameKey(F[i], S[s + d]))
+                    inserted = d;
+            for (std::size_t d = 1; d <= kLookAhead && i + d < fEnd && removed == 0; ++d, ++work)
+                if (sameKey(F[i + d], S[s]))
+                    removed = d;
+            if (budget != 0 && work > budget)
+                return -1;
+            if (inserted != 0 && (removed == 0 || inserted <= removed))
+                s += inserted;
+            else if (removed != 0)
+                i += removed;
+            else
+                out[i++] = long(s++); // the row's load or time was edited
         }
-        std::size_t inserted = 0, removed = 0;
-        for (std::size_t d = 1; d <= kLookAhead && s + d < sEnd && inserted == 0; ++d)
-            if (sameKey(F[i], S[s + d]))
-                inserted = d;
-        for (std::size_t d = 1; d <= kLookAhead && i + d < fEnd && removed == 0; ++d)
-            if (sameKey(F[i + d], S[s]))
-                removed = d;
-        if (inserted != 0 && (removed == 0 || inserted <= removed))
-            s += inserted;
-        else if (removed != 0)
-            i += removed;
-        else
-            pair[i++] = long(s++); // the row's load or time was edited
+        return matched;
+    };
+    if (fEnd - p == sEnd - p) {
+        long inOrder = 0;
+        for (std::size_t i = p; i < fEnd; ++i)
+            inOrder += sameKey(F[i], S[i]) ? 1 : 0;
+        if (inOrder < long(fEnd - p)) {
+            // Loads or times edited in place throughout make the look-ahead long for nothing: it
+            // stops at a bound, and the rows pair in order.
+            std::vector<long> keyed = pair;
+            const long matched = byKey(keyed, 16 * (fEnd - p) + 1024);
+            if (matched > inOrder)
+                return keyed;
+        }
+        for (std::size_t i = p; i < fEnd; ++i)
+            pair[i] = long(i);
+        return pair;
     }
+    byKey(pair, 0);
     return pair;
 }
 
@@ -1312,8 +1337,9 @@ int CTestData::RebuildTables() {
 // The complete rows of a filtered record carry every change made to the shown rows since they
 // were filtered: a shown row edited changes the fields edited of its complete row, a shown row
 // removed removes its complete row, a shown row added comes right after the complete row of the
-// shown row before it. A reading the filter leaves out stays where it was recorded, unless every
-// shown reading of its level was removed (the level was removed). So a save, and a change back
+// shown row before it. A reading the filter leaves out stays where it was recorded, with the
+// control load its level was given, unless every shown reading of its level was removed (the
+// level was removed). So a save, and a change back
 // to a standard that shows every row, keeps every recorded reading and every edit.
 bool CTestData::FilterStateKnown() const {
     std::lock_guard lock(m_mutex);
@@ -1346,7 +1372,8 @@ RowVector CTestData::CompleteRows() const {
     // A left-out row goes with its level when the level had shown rows and none is left.
     auto levelRemoved = [&](std::size_t k) {
         bool any = false;
-        for (std::size_t m = k + 1; m < A.size() && std::fabs(A[m].m_fControlLoad - A[k].m_fControlLoad) < 0.01f; ++m) {
+        for (std::size_t m = k + 1;
+             m < A.size() && std::fabs(A[m].m_fControlLoad - A[k].m_fControlLoad) < 0.01f; ++m) {
             if (filteredOf[m] < 0)
                 continue;
             any = true;
@@ -1354,6 +1381,22 @@ RowVector CTestData::CompleteRows() const {
                 return false;
         }
         return any;
+    };
+    // A left-out row belongs to the level of the shown rows after it: a control load given to the
+    // level (its merged cell edited, so its first shown row) is the left-out row's too, or the
+    // level would part in two and its first shown reading would pass for its minute-0 reading.
+    auto withLevelLoad = [&](std::size_t k) {
+        Data_Struct row = A[k];
+        for (std::size_t m = k + 1;
+             m < A.size() && std::fabs(A[m].m_fControlLoad - A[k].m_fControlLoad) < 0.01f; ++m) {
+            if (filteredOf[m] < 0)
+                continue;
+            const std::size_t j = std::size_t(filteredOf[m]);
+            if (pair[j] >= 0 && !SameBits(F[j].m_fControlLoad, S[std::size_t(pair[j])].m_fControlLoad))
+                row.m_fControlLoad = S[std::size_t(pair[j])].m_fControlLoad;
+            break;
+        }
+        return row;
     };
     RowVector out;
     out.reserve(A.size() + S.size());
@@ -1366,7 +1409,7 @@ RowVector CTestData::CompleteRows() const {
         const long j = filteredOf[k];
         if (j < 0) {
             if (!levelRemoved(k))
-                out.push_back(A[k]);
+                out.push_back(withLevelLoad(k));
             continue;
         }
         const long shown = pair[std::size_t(j)];

@@ -473,7 +473,10 @@ void CQEL_VZIVView::OnGridEndEdit(int nRow, int nCol) {
             break;
         case Time: {
             std::string full = timeOfDay.toStdString();
-            if (timeOfDay.size() <= 8)
+            // A time of day typed for a reading dated by its time: the date it carries, moved to
+            // the next day when the time lies before the stored one. A reading that carries its
+            // time of day alone (dated by the rows before it) keeps the time of day typed.
+            if (timeOfDay.size() <= 8 && storedTime.size() > 8)
                 full = AlignTimeAfter(storedTime.substr(0, std::min<size_t>(11, storedTime.size())) + full,
                                       storedTime);
             log.push_back({en ? "Observation time: " + std::to_string(nRow - 1) + " line"

@@ -332,3 +332,62 @@ TEST_F(UndoLogTest, DataSettingLogsEachChangedValueOnce) {
     EXPECT_EQ(sent.size(), before + 1);
     CQEL_VZIVDoc::GetHooks() = keptHooks;
 }
+
+// A reading deleted while a DBJ15-60 standard leaves each level's minute-0 reading out of the
+// shown rows, the standard then changed to one that shows every row, and both taken back: every
+// recorded reading is there again, in its place (a save writes them all).
+TEST_F(UndoLogTest, DeletedReadingUndoneAfterAChangeOfStandardComesBackWithItsLevel) {
+    auto doc = std::make_unique<CQEL_VZIVDoc>();
+    doc->m_nVZ6Mode = 1;
+    doc->BuildStandardCatalogue();
+    doc->m_InitSetDlg.m_nExpType = 0;
+    doc->m_bAnalysisDoc = 1;
+    const int shownAll = doc->m_DataSetDlg.m_nStandard = 0;
+    ASSERT_FALSE(doc->IsDBJ1560Standard());
+    int dbj = 0;
+    while (dbj < int(doc->m_ExpList[0].m_GuiFanList.size())) {
+        doc->m_DataSetDlg.m_nStandard = dbj;
+        if (doc->IsDBJ1560Standard())
+            break;
+        ++dbj;
+    }
+    ASSERT_TRUE(doc->IsDBJ1560Standard());
+    for (int ch = 0; ch < 4; ++ch) {
+        doc->m_SensorSetDlg.m_bChannel[ch] = 1;
+        doc->m_SensorSetDlg.m_byDirection[ch] = 1;
+    }
+    CTestData& t = doc->m_TestData;
+    const std::pair<float, const char*> readings[] = {{100.0f, "08:00:00"},
+                                                      {100.0f, "08:05:00"},
+                                                      {100.0f, "08:15:00"},
+                                                      {200.0f, "08:20:00"},
+                                                      {200.0f, "08:25:00"}};
+    for (const auto& [load, time] : readings) {
+        Data_Struct row;
+        row.m_fControlLoad = row.m_fLoad = load;
+        row.m_strTime = std::string("2024-03-07 ") + time;
+        for (int ch = 0; ch < 4; ++ch)
+            row.m_fDisp[ch] = load / 1000.0f;
+        t.m_vData.push_back(row);
+    }
+    t.m_strTestDate = "2024-03-07";
+    t.RebuildTables();
+    ASSERT_TRUE(t.m_bDBJFiltered);
+    const RowVector before = t.CompleteRows();
+    ASSERT_EQ(before.size(), 5u);
+    ASSERT_EQ(t.m_vData.size(), 3u); // each level's minute-0 reading left out
+
+    // The 200 kN level's only shown reading deleted (its minute-0 reading goes with the level).
+    doc->SaveUndo(UNDO_DATA);
+    t.m_vData.erase(t.m_vData.begin() + 2);
+    t.RebuildTables();
+    // The loading scheme confirmed with a standard that shows every row, and both taken back.
+    doc->SaveUndo(UNDO_SETTINGS);
+    doc->m_DataSetDlg.m_nStandard = shownAll;
+    t.Recalculate();
+    doc->OnEditUndo();
+    ASSERT_EQ(doc->m_DataSetDlg.m_nStandard, dbj);
+    doc->OnEditUndo();
+
+    ExpectSameRows(t.CompleteRows(), before);
+}

@@ -273,16 +273,20 @@ TEST(TestRecord, CompleteRowsOfAFilteredRecordCarryTheEditsOfTheShownRows) {
         std::vector<const char*> times;      // the complete rows after the edit
         int edited;                          // complete row whose gauge 1 reads 9.5, or -1
     } cases[] = {
-        {"nothing edited", [](RowList&) {},
-         {"2021-03-01 08:00:00", "08:05:00", "08:10:00", "08:15:00", "08:25:00", "08:30:00", "08:40:00", "08:50:00"},
+        {"nothing edited",
+         [](RowList&) {},
+         {"2021-03-01 08:00:00", "08:05:00", "08:10:00", "08:15:00", "08:25:00", "08:30:00", "08:40:00",
+          "08:50:00"},
          -1},
         {"a gauge edited on the first row shown",
          [](RowList& r) { r[0].m_fDisp[1] = 9.5f; },
-         {"2021-03-01 08:00:00", "08:05:00", "08:10:00", "08:15:00", "08:25:00", "08:30:00", "08:40:00", "08:50:00"},
+         {"2021-03-01 08:00:00", "08:05:00", "08:10:00", "08:15:00", "08:25:00", "08:30:00", "08:40:00",
+          "08:50:00"},
          1},
         {"the 200 kN level removed",
          [](RowList& r) { r.erase(r.begin() + 1, r.begin() + 3); },
-         {"2021-03-01 08:00:00", "08:05:00", "08:30:00", "08:40:00", "08:50:00"}, -1},
+         {"2021-03-01 08:00:00", "08:05:00", "08:30:00", "08:40:00", "08:50:00"},
+         -1},
         {"a reading added after the last of 200 kN",
          [](RowList& r) {
              Data_Struct added = r[2];
@@ -290,9 +294,20 @@ TEST(TestRecord, CompleteRowsOfAFilteredRecordCarryTheEditsOfTheShownRows) {
              added.m_fDisp[1] = 9.5f;
              r.insert(r.begin() + 3, added);
          },
-         {"2021-03-01 08:00:00", "08:05:00", "08:10:00", "08:15:00", "08:25:00", "08:27:30", "08:30:00", "08:40:00",
-          "08:50:00"},
+         {"2021-03-01 08:00:00", "08:05:00", "08:10:00", "08:15:00", "08:25:00", "08:27:30", "08:30:00",
+          "08:40:00", "08:50:00"},
          5},
+        {"a reading removed and another added elsewhere (as many rows shown as before)",
+         [](RowList& r) {
+             r.erase(r.begin() + 1);
+             Data_Struct added = r[3];
+             added.m_strTime = "08:55:00";
+             added.m_fDisp[1] = 9.5f;
+             r.push_back(added);
+         },
+         {"2021-03-01 08:00:00", "08:05:00", "08:10:00", "08:25:00", "08:30:00", "08:40:00", "08:50:00",
+          "08:55:00"},
+         7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -329,6 +344,32 @@ TEST(TestRecord, CompleteRowsOfAFilteredRecordCarryTheEditsOfTheShownRows) {
             }
         }
     }
+}
+
+// A control load given to a level whose minute-0 reading the view leaves out (the level's merged
+// control-load cell edited) is that reading's too: the level stays one level in the complete rows,
+// and none of its shown readings becomes the first of its level.
+TEST(TestRecord, ControlLoadGivenToAFilteredLevelIsItsLeftOutReadingsToo) {
+    FakeOwner owner;
+    owner.dbj = true;
+    CTestData record(&owner);
+    record.m_strTestDate = "2021-03-01";
+    const std::vector<std::pair<float, const char*>> recorded = {{100, "2021-03-01 08:00:00"},
+                                                                 {100, "08:05:00"},
+                                                                 {200, "08:10:00"},
+                                                                 {200, "08:15:00"},
+                                                                 {200, "08:25:00"},
+                                                                 {0, "08:40:00"}};
+    for (std::size_t i = 0; i < recorded.size(); ++i)
+        record.m_vData.push_back(Row(recorded[i].first, 0.1f * float(i), recorded[i].second));
+    record.m_bRefilter = true;
+    ASSERT_EQ(record.RebuildTables(), 1);
+    ASSERT_EQ(record.m_vData.size(), 4u); // 100 (08:05), 200 (08:15, 08:25), 0 (08:40)
+    record.m_vData[1].m_fControlLoad = record.m_vData[2].m_fControlLoad = 210.0f;
+    std::vector<float> loads;
+    for (const Data_Struct& r : record.CompleteRows())
+        loads.push_back(r.m_fControlLoad);
+    EXPECT_EQ(loads, (std::vector<float>{100, 100, 210, 210, 210, 0}));
 }
 
 // A running test's shown rows: its scheduled readings and at most one live row at the end,

@@ -177,3 +177,27 @@ TEST_F(EditFixture, RefusedTypedEntryGivesTheCellItsStoredValueBack) {
     EXPECT_EQ(doc->m_TestData.m_vData[1].m_fDisp[0], reading.m_fDisp[0]);
     EXPECT_EQ(snapshots, 0);
 }
+
+// A reading that carries its time of day alone (a file's starting row, a text import) takes the
+// time typed for it: the stored text is a time, the one typed.
+TEST_F(EditFixture, TimeTypedForAReadingWithItsTimeOfDayAloneIsStoredAsTyped) {
+    ScriptedUi ui;
+    doc->m_TestData.m_vData[1].m_strTime = "14:01:00";
+    doc->m_TestData.RebuildTables();
+    v->RefillTables(true);
+    Type(3, 1, "14:03:30");
+    const std::string t = doc->m_TestData.m_vData[1].m_strTime;
+    EXPECT_TRUE(t == "14:03:30" || (t.size() == 19 && t.substr(11) == "14:03:30")) << t;
+}
+
+// A load typed for a reading of a test without a jack (its oil pressures stay as recorded) is a
+// change of the readings: closing the window asks to save it.
+TEST_F(EditFixture, LoadTypedForATestWithoutAJackCountsAsAChange) {
+    ScriptedUi ui;
+    doc->m_bNoJackInFile = 1;
+    doc->UpdateSavedRows();
+    ASSERT_FALSE(doc->IsDataChanged());
+    Type(3, 4, "250");
+    ASSERT_FLOAT_EQ(doc->m_TestData.m_vData[1].m_fLoad, 250.0f);
+    EXPECT_TRUE(doc->IsDataChanged());
+}
