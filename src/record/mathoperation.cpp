@@ -116,6 +116,19 @@ int64_t DaysFromCivil(int64_t y, int m, int d) {
     return era * 146097 + doe - 719468;
 }
 
+// The proleptic Gregorian date of a day counted from 1970-01-01 (DaysFromCivil's inverse).
+void CivilFromDays(int64_t days, int64_t& year, int& month, int& day) {
+    const int64_t z = days + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = yoe + era * 400 + (month <= 2);
+}
+
 int DaysInMonth(int y, int m) {
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
@@ -441,17 +454,10 @@ std::string AlignTimeAfter(const std::string& strA, const std::string& strB) {
     if (!ParseDateTime(strB, b) || ea >= ToEpoch(b))
         return FormatEpoch(ea);
     // the day after b at the time of day of a
-    const int64_t days = DaysFromCivil(b.year, b.month, b.day) + 1;
     LocalFields next = a;
-    const int64_t z = days + 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    next.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    next.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    next.year = static_cast<int>(yoe + era * 400 + (next.month <= 2));
+    int64_t year = 0;
+    CivilFromDays(DaysFromCivil(b.year, b.month, b.day) + 1, year, next.month, next.day);
+    next.year = static_cast<int>(year);
     return FormatEpoch(ToEpoch(next));
 }
 
@@ -500,15 +506,9 @@ bool TimeOfDayAligner::AnyAfter(std::string_view previous, std::string_view time
     } else {
         // the day after, at the time of day: written as the calendar has it, in one offset too
         const int64_t next = m_nDay + 1;
-        const int64_t z = next + 719468;
-        const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-        const int64_t doe = z - era * 146097;
-        const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-        const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-        const int64_t mp = (5 * doy + 2) / 153;
-        const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-        const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-        const int64_t year = yoe + era * 400 + (month <= 2);
+        int64_t year = 0;
+        int month = 0, day = 0;
+        CivilFromDays(next, year, month, day);
         if (year > 9999 || !Uniform(next))
             return false;
         char* p = m_szLast;

@@ -491,47 +491,6 @@ void Measure(const char* label, const std::string& path, int repeats) {
 struct TestFile {
     std::string label, path;
 };
-// A VZ5A file of the older layout whose readings' times are times of day ("HH:MM:SS"), each
-// completed from the one before it as the file is read: the head (the settings) of the small
-// file of that layout the tests read, then the rows of FillRows and an empty log.
-std::string WriteOlderVZ5A(const QTemporaryDir& dir, int rows) {
-    QFile fixture(QStringLiteral(QEL_FIXTURES_DIR "/vz5a/save_427_short_times.qel"));
-    if (!fixture.open(QIODevice::ReadOnly))
-        std::abort();
-    const QByteArray small = fixture.readAll();
-    constexpr qsizetype kHead = 40 + 1605 + 1 + 20 + 20; // header, settings, device and original texts
-    int32_t count = 0;
-    if (small.size() < kHead + 4 || (std::memcpy(&count, small.constData() + kHead, 4), count != 3))
-        std::abort(); // not the layout this expects
-    CQEL_VZIVDoc doc;
-    FillRows(doc, rows);
-    const auto& data = doc.m_TestData.m_vData;
-    QByteArray bytes = small.left(kHead);
-    auto put = [&bytes](const void* p, std::size_t n) {
-        bytes.append(static_cast<const char*>(p), qsizetype(n));
-    };
-    const int32_t n = rows;
-    put(&n, 4);
-    for (const Data_Struct& r : data)
-        put(&r.m_fControlLoad, 4);
-    for (const Data_Struct& r : data)
-        put(r.m_strTime.data() + 11, 8);
-    for (const Data_Struct& r : data)
-        put(&r.m_fLoad, 4);
-    for (const Data_Struct& r : data)
-        put(&r.m_fOilPressure, 4);
-    for (int c = 0; c < 16; ++c)
-        for (const Data_Struct& r : data)
-            put(&r.m_fDisp[c], 4);
-    const int32_t noLog = 0;
-    put(&noLog, 4);
-    const std::string path = dir.filePath(QStringLiteral("bench_vz5a_older_%1.qel").arg(rows)).toStdString();
-    QFile out(QString::fromStdString(path));
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-        std::abort();
-    return path;
-}
-
 QByteArray FixtureBytes(const char* name) {
     QFile fixture(QString::fromLatin1(QEL_FIXTURES_DIR "/") + QString::fromLatin1(name));
     if (!fixture.open(QIODevice::ReadOnly))
@@ -547,6 +506,49 @@ std::string WriteBytes(const QTemporaryDir& dir, const QString& name, const QByt
     return path;
 }
 
+// Appends a value's bytes as they lie in memory (the files' little-endian order).
+template <class T> void Append(QByteArray& bytes, const T& v) {
+    bytes.append(reinterpret_cast<const char*>(&v), qsizetype(sizeof v));
+}
+
+// The columns of the rows as the binary layouts hold them, after the head: the count, the control
+// loads, the times (a field of each row, `time(row, bytes)`), the loads, the oil pressures when
+// asked for, and the 16 gauge columns.
+template <class Time> QByteArray RowColumns(QByteArray head, const RowVector& rows, Time time, bool oils) {
+    Append(head, static_cast<int32_t>(rows.size()));
+    for (const Data_Struct& r : rows)
+        Append(head, r.m_fControlLoad);
+    for (const Data_Struct& r : rows)
+        time(r, head);
+    for (const Data_Struct& r : rows)
+        Append(head, r.m_fLoad);
+    for (const Data_Struct& r : rows)
+        if (oils)
+            Append(head, r.m_fOilPressure);
+    for (int c = 0; c < 16; ++c)
+        for (const Data_Struct& r : rows)
+            Append(head, r.m_fDisp[c]);
+    return head;
+}
+
+// A VZ5A file of the older layout whose readings' times are times of day ("HH:MM:SS"), each
+// completed from the one before it as the file is read: the head (the settings) of the small
+// file of that layout the tests read, then the rows of FillRows and an empty log.
+std::string WriteOlderVZ5A(const QTemporaryDir& dir, int rows) {
+    const QByteArray small = FixtureBytes("vz5a/save_427_short_times.qel");
+    constexpr qsizetype kHead = 40 + 1605 + 1 + 20 + 20; // header, settings, device and original texts
+    int32_t count = 0;
+    if (small.size() < kHead + 4 || (std::memcpy(&count, small.constData() + kHead, 4), count != 3))
+        std::abort(); // not the layout this expects
+    CQEL_VZIVDoc doc;
+    FillRows(doc, rows);
+    QByteArray bytes = RowColumns(
+        small.left(kHead), doc.m_TestData.m_vData,
+        [](const Data_Struct& r, QByteArray& b) { b.append(r.m_strTime.data() + 11, 8); }, true);
+    Append(bytes, int32_t{0}); // no log
+    return WriteBytes(dir, QStringLiteral("bench_vz5a_older_%1.qel").arg(rows), bytes);
+}
+
 // The layouts that carry no reading intervals, each a test of `rows` readings like FillRows's
 // (times a minute apart from 08:00) after the head of the small file of its layout the tests
 // read: the ORG text-block layout (dates as OLE date-times), the box layout (big-endian values,
@@ -557,25 +559,12 @@ std::vector<TestFile> WriteOtherLayouts(const QTemporaryDir& dir, int rows) {
     const auto& data = doc.m_TestData.m_vData;
     std::vector<TestFile> files;
     {
-        const QByteArray small = FixtureBytes("orgbox/org_plain_en.org");
-        constexpr qsizetype kHead = 15 * 80; // the information blocks
-        QByteArray bytes = small.left(kHead);
-        auto put = [&bytes](const void* p, std::size_t n) {
-            bytes.append(static_cast<const char*>(p), qsizetype(n));
-        };
-        const int32_t n = rows;
-        put(&n, 4);
-        for (const Data_Struct& r : data)
-            put(&r.m_fControlLoad, 4);
-        for (int i = 0; i < rows; ++i) {
-            const double date = platform::OleDateTime(2019, 6, 1, 8, 0, 0).m_dt + i / 1440.0;
-            put(&date, 8);
-        }
-        for (const Data_Struct& r : data)
-            put(&r.m_fLoad, 4);
-        for (int c = 0; c < 16; ++c)
-            for (const Data_Struct& r : data)
-                put(&r.m_fDisp[c], 4);
+        // the information blocks, then the columns with OLE date-times a minute apart
+        const double start = platform::OleDateTime(2019, 6, 1, 8, 0, 0).m_dt;
+        const QByteArray bytes = RowColumns(
+            FixtureBytes("orgbox/org_plain_en.org").left(15 * 80), data,
+            [start, i = 0](const Data_Struct&, QByteArray& b) mutable { Append(b, start + i++ / 1440.0); },
+            false);
         files.push_back(
             {"ORG text blocks", WriteBytes(dir, QStringLiteral("bench_org_%1.org").arg(rows), bytes)});
     }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -267,12 +268,34 @@ TEST(MathOperation, StrToFloatRefusesLongTexts) {
     platform::SetMessageBoxHandler(nullptr);
 }
 
+namespace {
+
+// compare(zone) in the zone the tests run in, in UTC and in two zones with daylight-saving
+// changes (in March and October, and in April and October); the zone is set back after.
+void InEachZone(const std::function<void(const char*)>& compare) {
+    const char* previous = std::getenv("TZ");
+    const std::string saved = previous ? previous : "";
+    compare("own zone");
+    const std::pair<const char*, const char*> zones[] = {
+        {"UTC", "UTC0"}, {"CET", "CET-1CEST,M3.5.0,M10.5.0/3"}, {"AEST", "AEST-10AEDT,M10.1.0,M4.1.0/3"}};
+    for (const auto& [what, zone] : zones) {
+        setenv("TZ", zone, 1);
+        tzset();
+        compare(what);
+    }
+    if (previous)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+} // namespace
+
 // The stamps of a rebuild take the time zone once a day: across the daylight-saving changes of a
 // zone that has them, and in the zone the tests run in, they equal the stamps taken one by one.
 TEST(MathOperation, MinuteStampCacheFollowsDaylightSavingChanges) {
-    const char* previous = std::getenv("TZ");
-    const std::string saved = previous ? previous : "";
-    auto compare = [](const char* what) {
+    InEachZone([](const char* what) {
         MinuteStampCache cache;
         // every 7 minutes over the days around both changes of 2024, and back across one
         const platform::OleDateTime starts[] = {platform::OleDateTime(2024, 3, 29, 0, 3, 0),
@@ -305,19 +328,7 @@ TEST(MathOperation, MinuteStampCacheFollowsDaylightSavingChanges) {
                 ASSERT_EQ(cached, one) << what << " '" << text << "'";
             }
         }
-    };
-    compare("own zone");
-    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
-    tzset();
-    compare("CET");
-    setenv("TZ", "AEST-10AEDT,M10.1.0,M4.1.0/3", 1); // changes in April and October
-    tzset();
-    compare("AEST");
-    if (previous)
-        setenv("TZ", saved.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
+    });
 }
 
 // Times of day completed one after another through the aligner are those AlignTimeAfter gives
@@ -326,9 +337,7 @@ TEST(MathOperation, MinuteStampCacheFollowsDaylightSavingChanges) {
 // not complete itself (texts that are not plain, a day with a change of offset, a year past
 // 9999) it says so and writes nothing.
 TEST(MathOperation, TimeOfDayAlignerCompletesAsAlignTimeAfter) {
-    const char* previousZone = std::getenv("TZ");
-    const std::string saved = previousZone ? previousZone : "";
-    auto compare = [](const char* what) {
+    InEachZone([](const char* what) {
         TimeOfDayAligner aligner;
         std::size_t made = 0, steps = 0;
         // a reading every 37 minutes through the days around the changes of both zones below,
@@ -374,21 +383,7 @@ TEST(MathOperation, TimeOfDayAlignerCompletesAsAlignTimeAfter) {
         char out[19];
         ASSERT_TRUE(aligner.After("2024-03-07 23:50:00", "00:10:00", out)) << what;
         EXPECT_EQ(std::string(out, 19), "2024-03-08 00:10:00") << what;
-    };
-    setenv("TZ", "UTC0", 1);
-    tzset();
-    compare("UTC");
-    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
-    tzset();
-    compare("CET");
-    setenv("TZ", "AEST-10AEDT,M10.1.0,M4.1.0/3", 1); // changes in April and October
-    tzset();
-    compare("AEST");
-    if (previousZone)
-        setenv("TZ", saved.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
+    });
 }
 
 // The fixed-notation texts of the number helpers (FormatFloat, FormatHalfUp, RoundedDifference)
