@@ -1249,6 +1249,332 @@ TEST_F(FieldTestJourney, AReadingCorrectedInARunTestIsInTheLogTableAndTheLogFile
     EXPECT_EQ(kept, 1);
 }
 
+// A gauge reading corrected in the detail table while the test runs stays as typed: the
+// readings that arrive after it, the autosave written with them and the file saved at the end
+// keep it on its own row, and every other reading as the box sent it. A correction typed while
+// a reading arrives (the editor still open) lands on the row it was typed into.
+TEST_F(FieldTestJourney, AReadingCorrectedWhileTheTestRunsSurvivesLaterReadingsTheAutosaveAndTheFile) {
+    StartBox({});
+    ASSERT_TRUE(StartNetworked());
+    CQEL_VZIVDoc* const doc = NewTestEveryMinute("E1", "300", nullptr);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 3; }, 30000));
+    Pump(300);
+
+    CGridCtrl* detail = DetailGrid();
+    ASSERT_NE(detail, nullptr);
+    const int gauge1 = ColumnOf(detail, QStringLiteral("表1"), 1);
+    const int gauge2 = ColumnOf(detail, QStringLiteral("表2"), 1);
+    ASSERT_GT(gauge1, 0);
+    ASSERT_GT(gauge2, 0);
+    // The second reading's gauge 1, typed while the run goes on.
+    TypeIntoCell(detail, 3, gauge1, QStringLiteral("0.77"));
+    {
+        auto lock = doc->m_TestData.Lock();
+        ASSERT_GT(doc->m_TestData.m_vData.size(), 2u);
+        EXPECT_FLOAT_EQ(doc->m_TestData.m_vData[1].m_fDisp[0], 0.77f) << "the edit did not land on its row";
+    }
+    // The third reading's gauge 2: the editor left open until a reading more has come in.
+    const size_t before = size_t(RowsOf(doc));
+    TypeIntoCell(DetailGrid(), 4, gauge2, QStringLiteral("0.55"), false);
+    ASSERT_TRUE(RunUntil([&] { return size_t(RowsOf(doc)) > before; }, 30000));
+    QTest::keyClick(Focused(), Qt::Key_Return);
+    Pump();
+
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 2; }, 60000));
+    RowVector running;
+    {
+        auto lock = doc->m_TestData.Lock();
+        running = doc->m_TestData.m_vData;
+        if (doc->m_TestData.HasLiveRow())
+            running.pop_back();
+    }
+    ASSERT_GT(running.size(), 4u);
+    EXPECT_FLOAT_EQ(running[1].m_fDisp[0], 0.77f) << "a later reading undid the edit";
+    EXPECT_FLOAT_EQ(running[2].m_fDisp[1], 0.55f) << "the edit typed as a reading arrived";
+    for (size_t i : {size_t(0), size_t(3)}) {
+        EXPECT_NE(running[i].m_fDisp[0], 0.77f) << "row " << i;
+        EXPECT_NE(running[i].m_fDisp[1], 0.55f) << "row " << i;
+    }
+    {
+        CQEL_VZIVDoc autosaved;
+        ASSERT_TRUE(autosaved.OnOpenDocument(CFileORG::AutosavePath("E1")));
+        const RowVector& kept = autosaved.m_TestData.m_vData;
+        ASSERT_GE(kept.size(), 3u);
+        EXPECT_NEAR(kept[1].m_fDisp[0], 0.77f, 0.006) << "the autosave";
+        EXPECT_NEAR(kept[2].m_fDisp[1], 0.55f, 0.006) << "the autosave";
+    }
+
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_STOP_TEST));
+    ASSERT_TRUE(RunUntil([doc] { return !doc->m_bRunning; }, 10000));
+    Pump(1200);
+    RowVector ended;
+    {
+        auto lock = doc->m_TestData.Lock();
+        ended = doc->m_TestData.m_vData;
+    }
+    ASSERT_GE(ended.size(), running.size());
+    for (size_t i = 0; i < running.size(); ++i) {
+        EXPECT_EQ(ended[i].m_strTime, running[i].m_strTime) << "row " << i;
+        for (int g = 0; g < 4; ++g)
+            EXPECT_EQ(ended[i].m_fDisp[g], running[i].m_fDisp[g]) << "row " << i << " gauge " << g + 1;
+    }
+    ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(QDir(Home()).filePath("E1.QEL")));
+    const RowVector& back = ActiveDoc()->m_TestData.m_vData;
+    ASSERT_EQ(back.size(), ended.size());
+    for (size_t i = 0; i < ended.size(); ++i) {
+        EXPECT_EQ(back[i].m_strTime, ended[i].m_strTime) << "row " << i;
+        for (int g = 0; g < 4; ++g)
+            EXPECT_NEAR(back[i].m_fDisp[g], ended[i].m_fDisp[g], 0.006) << "row " << i << " gauge " << g + 1;
+    }
+}
+
+// The standard changed to a DBJ15-60 one while the test runs, a reading corrected after it: the
+// readings taken before and after the change stay in the record as the box sent them (the
+// correction as typed), in the running record, the autosave and, once the test has ended, among
+// the complete rows of the record and of its saved file opened again.
+TEST_F(FieldTestJourney, StandardChangedWhileTheTestRunsKeepsEveryReadingAndTheCorrection) {
+    StartBox({});
+    ASSERT_TRUE(StartNetworked());
+    CQEL_VZIVDoc* const doc = NewTestEveryMinute("E3", "300", nullptr);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 3; }, 30000));
+
+    bool found = false;
+    ui.Dialog([&found](CDialog& scheme) {
+        CDlgItem* standards = scheme.GetDlgItem(1604);
+        for (int i = 0; i < standards->GetCount(); ++i)
+            if (standards->GetLBText(i) == QStringLiteral("DBJ15-60-2008快速")) {
+                standards->SetCurSel(i);
+                found = true;
+            }
+        scheme.SendNotify(1604, CBN_SELCHANGE);
+        scheme.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_DATA_SETTINGS)) << ui.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(found);
+    Pump(300);
+    const size_t atChange = size_t(RowsOf(doc));
+    ASSERT_TRUE(RunUntil([&] { return size_t(RowsOf(doc)) > atChange + 1; }, 30000));
+    Pump(300);
+    CGridCtrl* detail = DetailGrid();
+    ASSERT_NE(detail, nullptr);
+    const int gauge1 = ColumnOf(detail, QStringLiteral("表1"), 1);
+    ASSERT_GT(gauge1, 0);
+    TypeIntoCell(detail, 3, gauge1, QStringLiteral("0.77"));
+    ASSERT_TRUE(RunUntil([&] { return size_t(RowsOf(doc)) > atChange + 3; }, 60000));
+    RowVector running;
+    {
+        auto lock = doc->m_TestData.Lock();
+        running =
+            doc->m_TestData.m_bDBJFiltered ? doc->m_TestData.m_vAllData.vec() : doc->m_TestData.m_vData.vec();
+        if (doc->m_TestData.HasLiveRow())
+            running.pop_back();
+    }
+    ASSERT_GT(running.size(), 3u);
+    EXPECT_FLOAT_EQ(running[1].m_fDisp[0], 0.77f);
+    {
+        CQEL_VZIVDoc autosaved;
+        ASSERT_TRUE(autosaved.OnOpenDocument(CFileORG::AutosavePath("E3")));
+        const CTestData& rec = autosaved.m_TestData;
+        const RowVector kept = rec.m_bDBJFiltered ? rec.m_vAllData.vec() : rec.m_vData.vec();
+        ASSERT_GE(kept.size(), running.size() - 1) << "the autosave";
+        for (size_t i = 0; i + 1 < running.size(); ++i) {
+            EXPECT_EQ(kept[i].m_strTime, running[i].m_strTime) << "autosave row " << i;
+            EXPECT_NEAR(kept[i].m_fDisp[0], running[i].m_fDisp[0], 0.006) << "autosave row " << i;
+        }
+    }
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_STOP_TEST));
+    ASSERT_TRUE(RunUntil([doc] { return !doc->m_bRunning; }, 10000));
+    Pump(1200);
+    const auto complete = [](const CTestData& rec) {
+        return rec.m_bDBJFiltered ? rec.m_vAllData.vec() : rec.m_vData.vec();
+    };
+    RowVector ended;
+    {
+        auto lock = doc->m_TestData.Lock();
+        ended = complete(doc->m_TestData);
+    }
+    ASSERT_GE(ended.size(), running.size());
+    for (size_t i = 0; i < running.size(); ++i) {
+        EXPECT_EQ(ended[i].m_strTime, running[i].m_strTime) << "row " << i;
+        EXPECT_EQ(ended[i].m_fDisp[0], running[i].m_fDisp[0]) << "row " << i;
+    }
+    ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(QDir(Home()).filePath("E3.QEL")));
+    const RowVector back = complete(ActiveDoc()->m_TestData);
+    ASSERT_EQ(back.size(), ended.size());
+    for (size_t i = 0; i < ended.size(); ++i) {
+        EXPECT_EQ(back[i].m_strTime, ended[i].m_strTime) << "row " << i;
+        EXPECT_NEAR(back[i].m_fDisp[0], ended[i].m_fDisp[0], 0.006) << "row " << i;
+    }
+}
+
+// A test saved while it runs, with a reading corrected before the save and another after it:
+// the file saved in the middle holds the readings taken until then and the first correction; the
+// run goes on, and the file saved at its end holds every reading and both corrections, the
+// readings the box sent unchanged.
+TEST_F(FieldTestJourney, ATestSavedWhileItRunsKeepsEveryReadingAndCorrectionInBothFiles) {
+    StartBox({});
+    ASSERT_TRUE(StartNetworked());
+    CQEL_VZIVDoc* const doc = NewTestEveryMinute("E4", "300", nullptr);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 3; }, 30000));
+    Pump(300);
+    CGridCtrl* detail = DetailGrid();
+    ASSERT_NE(detail, nullptr);
+    const int gauge1 = ColumnOf(detail, QStringLiteral("表1"), 1);
+    const int gauge2 = ColumnOf(detail, QStringLiteral("表2"), 1);
+    ASSERT_GT(gauge1, 0);
+    ASSERT_GT(gauge2, 0);
+    TypeIntoCell(detail, 3, gauge1, QStringLiteral("0.77"));
+
+    const QString middle = QDir(Home()).filePath("E4-middle.QEL");
+    ui.Path(middle);
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+    ASSERT_TRUE(QFileInfo(middle).isFile()) << ui.Texts().join(" | ").toStdString();
+    RowVector atSave;
+    {
+        auto lock = doc->m_TestData.Lock();
+        atSave = doc->m_TestData.m_vData.vec();
+        if (doc->m_TestData.HasLiveRow())
+            atSave.pop_back();
+    }
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 2; }, 60000));
+    Pump(300);
+    TypeIntoCell(DetailGrid(), 4, gauge2, QStringLiteral("0.55"));
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 3; }, 60000));
+
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_STOP_TEST));
+    ASSERT_TRUE(RunUntil([doc] { return !doc->m_bRunning; }, 10000));
+    Pump(1200);
+    RowVector ended;
+    {
+        auto lock = doc->m_TestData.Lock();
+        ended = doc->m_TestData.m_vData.vec();
+    }
+    ASSERT_GT(ended.size(), atSave.size());
+    EXPECT_FLOAT_EQ(ended[1].m_fDisp[0], 0.77f);
+    EXPECT_FLOAT_EQ(ended[2].m_fDisp[1], 0.55f);
+    for (size_t i = 0; i < atSave.size(); ++i) {
+        EXPECT_EQ(ended[i].m_strTime, atSave[i].m_strTime) << "row " << i;
+        if (i != 2) {
+            EXPECT_EQ(ended[i].m_fDisp[1], atSave[i].m_fDisp[1]) << "row " << i;
+        }
+        EXPECT_EQ(ended[i].m_fDisp[0], atSave[i].m_fDisp[0]) << "row " << i;
+    }
+    {
+        CQEL_VZIVDoc saved;
+        ASSERT_TRUE(saved.OnOpenDocument(middle.toStdString()));
+        const RowVector& kept = saved.m_TestData.m_vData.vec();
+        ASSERT_EQ(kept.size(), atSave.size()) << "the file saved while running";
+        for (size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(kept[i].m_strTime, atSave[i].m_strTime) << "row " << i;
+            EXPECT_NEAR(kept[i].m_fDisp[0], atSave[i].m_fDisp[0], 0.006) << "row " << i;
+        }
+    }
+    // Saved again under its name: the file saved in the middle is written over.
+    ui.Box(IDYES);
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE)) << ui.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 5000)) << ui.Texts().join(" | ").toStdString();
+    ui.Path(middle);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_NE(ActiveDoc(), nullptr);
+    const RowVector& back = ActiveDoc()->m_TestData.m_vData.vec();
+    ASSERT_EQ(back.size(), ended.size());
+    for (size_t i = 0; i < ended.size(); ++i) {
+        EXPECT_EQ(back[i].m_strTime, ended[i].m_strTime) << "row " << i;
+        for (int g = 0; g < 4; ++g)
+            EXPECT_NEAR(back[i].m_fDisp[g], ended[i].m_fDisp[g], 0.006) << "row " << i << " gauge " << g + 1;
+    }
+}
+
+// A reading corrected while the test runs, then the program lost and the test recovered from its
+// autosave and run on to its end: the correction and every reading taken before the loss are in
+// the recovered test and in its saved file as they were before the loss.
+TEST_F(FieldTestJourney, AReadingCorrectedBeforeTheTestWasLostIsKeptThroughTheRecovery) {
+    constexpr unsigned ID_RECOVER_PROJECT = 32867;
+    StartBox({});
+    ASSERT_TRUE(StartNetworked());
+    CQEL_VZIVDoc* doc = NewTestEveryMinute("E5", "300", nullptr);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 3; }, 30000));
+    Pump(300);
+    CGridCtrl* detail = DetailGrid();
+    ASSERT_NE(detail, nullptr);
+    const int gauge1 = ColumnOf(detail, QStringLiteral("表1"), 1);
+    ASSERT_GT(gauge1, 0);
+    TypeIntoCell(detail, 3, gauge1, QStringLiteral("0.77"));
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 2; }, 60000));
+
+    m_box.Signal(SIGSTOP);
+    Pump(400);
+    RowVector lost;
+    {
+        auto lock = doc->m_TestData.Lock();
+        lost = doc->m_TestData.m_vData.vec();
+        if (doc->m_TestData.HasLiveRow())
+            lost.pop_back();
+    }
+    ASSERT_FLOAT_EQ(lost[1].m_fDisp[0], 0.77f);
+    const QString autosave = QString::fromStdString(CFileORG::AutosavePath("E5"));
+    ASSERT_NO_FATAL_FAILURE(CloseTheLostProgram(autosave));
+    Pump(600);
+
+    ui.Dialog(IDOK);
+    ui.Path(autosave);
+    ASSERT_TRUE(Command(ID_RECOVER_PROJECT));
+    CQEL_VZIVDoc* back = ActiveDoc();
+    ASSERT_NE(back, nullptr) << ui.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(back, 300) >= 2; }, 120000))
+        << ui.Texts().join(" | ").toStdString();
+    ui.Box(IDYES);
+    ui.Box(IDOK);
+    ASSERT_TRUE(Command(ID_STOP_TEST));
+    ASSERT_TRUE(RunUntil([back] { return !back->m_bRunning; }, 10000));
+    Pump(1200);
+    RowVector ended;
+    {
+        auto lock = back->m_TestData.Lock();
+        ended = back->m_TestData.m_vData.vec();
+    }
+    ASSERT_GT(ended.size(), lost.size());
+    for (size_t i = 0; i < lost.size(); ++i) {
+        EXPECT_EQ(ended[i].m_strTime, lost[i].m_strTime) << "row " << i;
+        for (int g = 0; g < 4; ++g)
+            EXPECT_NEAR(ended[i].m_fDisp[g], lost[i].m_fDisp[g], 0.006) << "row " << i << " gauge " << g + 1;
+    }
+    // The readings after the loss go on from where the pile stood: no jump by the correction.
+    for (size_t i = lost.size(); i < ended.size(); ++i)
+        EXPECT_NEAR(ended[i].m_fDisp[0], ended[i].m_fDisp[1], 0.05) << "row " << i;
+    // Saved beside the autosave file it was recovered from, closed and opened again.
+    const QString path = QFileInfo(autosave).path() + "/E5.QEL";
+    ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
+    ASSERT_TRUE(QFileInfo(path).isFile()) << ui.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(Command(cmd::ID_FILE_CLOSE));
+    ASSERT_TRUE(RunUntil([this] { return Frames().empty(); }, 10000)) << ui.Texts().join(" | ").toStdString();
+    ui.Path(path);
+    ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
+    ASSERT_NE(ActiveDoc(), nullptr);
+    const RowVector& saved = ActiveDoc()->m_TestData.m_vData.vec();
+    ASSERT_EQ(saved.size(), ended.size());
+    for (size_t i = 0; i < ended.size(); ++i) {
+        EXPECT_EQ(saved[i].m_strTime, ended[i].m_strTime) << "row " << i;
+        EXPECT_NEAR(saved[i].m_fDisp[0], ended[i].m_fDisp[0], 0.006) << "row " << i;
+    }
+}
+
 // The upload through its failures, set up in the program's dialogs: the registration with a user
 // name and an equipment number the server does not know is refused with the server's reason and
 // leaves the command to try again; with the server down it fails with the message to check the
