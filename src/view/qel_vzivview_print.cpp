@@ -580,6 +580,9 @@ void CQEL_VZIVView::EndPrintJob() {
         info->m_pPrintComTable = m_SavedChoices.m_pPrintComTable;
         KeepOwnTableChoices(*info, m_SavedChoices);
         info->m_PrintDetailTableDetailTime = m_SavedChoices.m_PrintDetailTableDetailTime;
+        // A DBJ15-60 test prints its raw data without actual intervals; the column stays chosen
+        // for the tests printed after it.
+        info->m_PrintOriginalTableRealInterval = m_SavedChoices.m_PrintOriginalTableRealInterval;
     }
     m_bSavedChoices = false;
     m_bPrintEquivalent = false;

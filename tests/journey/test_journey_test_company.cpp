@@ -1,7 +1,9 @@
 // The figures of one test do not depend on what was opened before it in the same program: a
-// test's tables, curves and reports read the same when it is opened first and after another test
-// was opened, viewed, reported and closed (whose close leaves its setup in the settings file).
+// test's tables, curves, reports and printed pages read the same when it is opened first and after
+// another test was opened, viewed, reported, printed and closed (whose close leaves its setup and
+// the print settings in the settings file).
 #include "journey.h"
+#include "pdfpages.h"
 #include "reportcatcher.h"
 #include "reportlines.h"
 
@@ -11,12 +13,17 @@
 #include "grid/gridctrl.h"
 #include "platform/core/text.h"
 #include "platform/ui/messagebox.h"
+#include "print/printsetdlg.h"
+#include "shell/mainframe.h"
 #include "view/qel_vzivview.h"
 
 #include <QCryptographicHash>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
+#include <QPrintPreviewWidget>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <map>
@@ -75,6 +82,7 @@ std::string TextTest(const std::string& typeLine) {
 class TestCompanyJourney : public Journey {
 protected:
     void TearDown() override {
+        view::GetPrintRunners() = {};
         QDesktopServices::unsetUrlHandler("file");
         platform::ScriptedAnswers::Reset();
         platform::ScriptedAnswers::SetFailureHook(
@@ -185,18 +193,61 @@ protected:
         return f;
     }
 
+    // The printed pages of the active test's whole job (every table and every curve), previewed
+    // and printed: the preview's page count, each page's text as laid out and its picture.
+    void TakePrinted(Figures& f) {
+        PrintInfo_Struct& info = Frame()->m_PrintSetDlg.m_PrintInfo;
+        info.m_PrintDetailTable = info.m_PrintOriginalTable = info.m_PrintTotleTable = 1;
+        info.m_PrintQ = info.m_PrintLgQ = info.m_PrintLgt = info.m_PrintT = 1;
+        int previewPages = -1;
+        view::GetPrintRunners().showPreview = [&](QDialog& window) {
+            if (auto* preview = window.findChild<QPrintPreviewWidget*>()) {
+                preview->updatePreview();
+                previewPages = preview->pageCount();
+            }
+        };
+        EXPECT_TRUE(Command(cmd::ID_FILE_PRINT_PREVIEW));
+        f["preview"] << QString("pages %1").arg(previewPages);
+        const QString pdf = PrintToPdf("printed.pdf");
+        view::GetPrintRunners() = {};
+        const int pages = PdfPages(pdf);
+        f["printed"] << QString("pages %1").arg(pages);
+        EXPECT_GT(pages, 0);
+        EXPECT_EQ(pages, previewPages) << "the preview shows other pages than are printed";
+        QTemporaryDir pictures;
+        for (int page = 1; page <= pages; ++page) {
+            const QString n = QString::number(page);
+            QStringList& lines = f["printed page " + n.toStdString()];
+            for (const QString& line :
+                 Poppler({"pdftotext", "-layout", "-f", n, "-l", n, pdf, "-"}).split('\n'))
+                lines << line.trimmed();
+            const QString png = pictures.filePath("p");
+            Poppler({"pdftoppm", "-r", "40", "-gray", "-png", "-singlefile", "-f", n, "-l", n, pdf, png});
+            const QImage image(png + ".png");
+            lines << "picture " + Sha1(QByteArray(reinterpret_cast<const char*>(image.constBits()),
+                                                  image.sizeInBytes()));
+        }
+        QFile::remove(pdf);
+    }
+
     // The figures of test B opened first, and opened again after test A was opened, viewed,
-    // reported and closed: the differences.
-    std::string AfterAnother(const QString& b, const QString& a, bool reports) {
+    // reported (and printed) and closed: the differences.
+    std::string AfterAnother(const QString& b, const QString& a, bool reports, bool printed = false) {
+        auto take = [&] {
+            Figures f = Take(reports);
+            if (printed)
+                TakePrinted(f);
+            return f;
+        };
         if (!Open(b))
             return "B not opened";
-        const Figures alone = Take(reports);
+        const Figures alone = take();
         if (!Close() || !Open(a))
             return "A not opened";
-        Take(reports);
+        take();
         if (!Close() || !Open(b))
             return "B not opened again";
-        const Figures after = Take(reports);
+        const Figures after = take();
         EXPECT_TRUE(Close());
         return Differences(alone, after);
     }
@@ -301,4 +352,75 @@ TEST_F(TestCompanyJourney, TestsWithoutTheirWholeSetupShowTheSameFiguresAfterEve
             EXPECT_TRUE(diff.empty()) << t.b << " after " << a << ":\n" << diff;
         }
     }
+}
+
+// The printed pages of a test (the preview's page count, each page's text and picture) are those
+// it prints opened first, after another test was opened, previewed, printed and closed.
+TEST_F(TestCompanyJourney, PrintedPagesAreThoseOfTheTestOpenedFirst) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() ||
+        QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const struct {
+        const char* b;
+        const char* bText;
+        const char* a;
+    } cases[] = {
+        {"vz5a/save_429.qel", nullptr, "vz6/vz6_501_horizontal.qel"},
+        {"vz6/vz6_501_save.qel", nullptr, "vz5a/auto_230_cyclic.org"},
+        {"text/text_sample.qel", nullptr, "vz6/vz6_501_self_balanced_jacks.qel"},
+        {"orgbox/org_gps.org", nullptr, "vz5a/save_429.qel"},
+        {"horizontal.qel", "水平静载 0.12", "vz5a/auto_230_cyclic.org"},
+        {"vz6/vz6_501_horizontal.qel", nullptr, "vz6/vz6_501_plate_kpa.qel"},
+        {"vz6/vz6_501_plate_kpa.qel", nullptr, "vz5a/save_429_anchor_5min.qel"},
+        {"vz5a/save_429_anchor_5min.qel", nullptr, "vz6/vz6_501_cyclic_two_groups.qel"},
+        {"vz6/vz6_501_self_balanced_jacks.qel", nullptr, "vz5a/save_429_rock_in_situ.qel"},
+        {"vz5a/save_429_rock_in_situ.qel", nullptr, "vz6/vz6_501_two_jacks.qel"},
+        {"vz6/vz6_501_two_jacks.qel", nullptr, "vz5a/save_427_short_times.qel"},
+        {"vz5a/auto_230_cyclic.org", nullptr, "vz6/vz6_501_deep_plate.qel"},
+        {"orgbox/box_plate_levels.org", nullptr, "vz6/vz6_501_plate_kn.qel"},
+        {"uplift.qel", "单桩竖向抗拔 0.12", "vz5a/save_429_channel_groups.qel"},
+    };
+    ASSERT_TRUE(Start());
+    for (const auto& c : cases) {
+        const QString b = File(c.b, c.bText ? TextTest(c.bText) : std::string());
+        const std::string diff = AfterAnother(b, File(c.a), false, true);
+        EXPECT_TRUE(diff.empty()) << c.b << " after " << c.a << ":\n" << diff;
+    }
+}
+
+// A test under a DBJ15-60 standard prints its raw-data table without the actual-interval column,
+// which the standard has not: printing it leaves that column, the user's choice for the other
+// tests, as it was. A test printed afterwards (and after the settings file was written at the
+// close) keeps its actual intervals on paper.
+TEST_F(TestCompanyJourney, PrintingADbjTestKeepsTheActualIntervalsOfTheNextTest) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() ||
+        QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(Start());
+    const QString b = File("vz5a/save_429.qel");
+    ASSERT_TRUE(Open(b));
+    Figures alone;
+    TakePrinted(alone);
+    ASSERT_TRUE(Close());
+    EXPECT_TRUE(alone["printed page 2"].join(' ').contains(QStringLiteral("(实际)")))
+        << "the raw-data page shows no actual interval";
+
+    ASSERT_TRUE(Open(File("vz6/vz6_501_save.qel")));
+    CQEL_VZIVDoc* dbj = ActiveDoc();
+    // Its scheme under the first DBJ15-60 standard of its type.
+    const auto& standards = dbj->m_ExpList.at(dbj->m_InitSetDlg.m_nExpType).m_GuiFanList;
+    for (int i = 0; i < static_cast<int>(standards.size()) && !dbj->IsDBJ1560Standard(); ++i)
+        dbj->m_DataSetDlg.m_nStandard = i;
+    ASSERT_TRUE(dbj->IsDBJ1560Standard());
+    Figures printedBefore;
+    TakePrinted(printedBefore);
+    ui.Box(IDNO); // "数据已修改,是否保存...?": the standard was changed for this print only
+    ASSERT_TRUE(Close());
+
+    ASSERT_TRUE(Open(b));
+    Figures after;
+    TakePrinted(after);
+    ASSERT_TRUE(Close());
+    const std::string diff = Differences(alone, after);
+    EXPECT_TRUE(diff.empty()) << diff;
 }

@@ -1967,7 +1967,8 @@ TEST(ViewPrintJob, DbjStandardNeverPrintsTheActualInterval) {
     for (int c = 0; c < g->GetColumnCount(); ++c)
         EXPECT_NE(g->GetItemText(0, c), QStringLiteral("间隔时间\r\n(实际)(min)")) << c;
     f.view->EndPrintJob();
-    EXPECT_EQ(f.info.m_PrintOriginalTableRealInterval, 0); // the choice stays cleared
+    // The column stays chosen for the tests printed after this one.
+    EXPECT_EQ(f.info.m_PrintOriginalTableRealInterval, 1);
 }
 
 // The footer's figures follow the reports' rebound row: the largest cumulative displacement above
