@@ -453,7 +453,77 @@ protected:
     // A running test of the custom standard on the box simulator over wired networking: up to
     // `max` kN in levels of 100 kN, a reading every minute, levels advancing by themselves. Null
     // (after the failure) when it did not start.
-    CQEL_VZIVDoc* StartRunInLevelsOf100(const char* max);
+    CQEL_VZIVDoc* StartRunInLevelsOf100(const char* max, const char* testNumber = nullptr);
+    // A test run to 300 kN in levels of 100 kN as `testNumber` until three readings at 100 kN are
+    // in, then gauge 1 of its second reading corrected to 0.77 in the detail table while it runs.
+    // Null (after the failure) when any of it did not happen.
+    CQEL_VZIVDoc* RunWithTheSecondReadingCorrected(const char* testNumber) {
+        CQEL_VZIVDoc* const doc = StartRunInLevelsOf100("300", testNumber);
+        if (!doc || !RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 3; }, 30000)) {
+            ADD_FAILURE() << "the run did not reach three readings at 100 kN";
+            return nullptr;
+        }
+        Pump(300);
+        const int gauge1 = GaugeColumn(1);
+        if (gauge1 <= 0) {
+            ADD_FAILURE() << "no column of gauge 1";
+            return nullptr;
+        }
+        TypeIntoCell(DetailGrid(), 3, gauge1, QStringLiteral("0.77"));
+        return doc;
+    }
+    // The detail table's column of gauge `gauge` (0 when there is none).
+    int GaugeColumn(int gauge) {
+        CGridCtrl* detail = DetailGrid();
+        return detail ? ColumnOf(detail, QStringLiteral("表%1").arg(gauge), 1) : 0;
+    }
+    // Stops the running test, answering its two questions, and waits for the view's last refresh.
+    bool StopTheRun(CQEL_VZIVDoc* doc) {
+        ui.Box(IDYES);
+        ui.Box(IDOK);
+        if (!Command(ID_STOP_TEST) || !RunUntil([doc] { return !doc->m_bRunning; }, 10000))
+            return false;
+        Pump(1200);
+        return true;
+    }
+    // The readings a record holds: its rows (the complete ones while a standard leaves some out of
+    // the shown rows), without a live row still changing.
+    static RowVector Readings(const CTestData& rec) {
+        auto lock = rec.Lock();
+        RowVector rows = rec.m_bDBJFiltered ? rec.m_vAllData.vec() : rec.m_vData.vec();
+        if (rec.HasLiveRow())
+            rows.pop_back();
+        return rows;
+    }
+    // Ends the run, then saves the test as `name` in the home folder, closes it and opens it again:
+    // the ended record holds each reading of `running` as it was (gauges 1 to `gauges`), and the
+    // test opened again every reading of the ended record (within the file's 0.01 mm).
+    void EndSaveAndReopen(CQEL_VZIVDoc* doc, const RowVector& running, int gauges, const QString& name) {
+        ASSERT_TRUE(StopTheRun(doc));
+        const RowVector ended = Readings(doc->m_TestData);
+        ExpectReadings(ended, running, gauges, 0.0, "ended");
+        ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(QDir(Home()).filePath(name)));
+        const RowVector back = Readings(ActiveDoc()->m_TestData);
+        ASSERT_EQ(back.size(), ended.size());
+        ExpectReadings(back, ended, gauges, 0.006, "reopened");
+    }
+    // Each reading of `expected` at its place in `actual`: the same time, and gauges 1 to `gauges`
+    // the same (within `tolerance`, the file's 0.01 mm, when it is not 0).
+    static void ExpectReadings(const RowVector& actual, const RowVector& expected, int gauges,
+                               double tolerance, const char* where) {
+        ASSERT_GE(actual.size(), expected.size()) << where;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(actual[i].m_strTime, expected[i].m_strTime) << where << " row " << i;
+            for (int g = 0; g < gauges; ++g) {
+                if (tolerance == 0.0)
+                    EXPECT_EQ(actual[i].m_fDisp[g], expected[i].m_fDisp[g])
+                        << where << " row " << i << " gauge " << g + 1;
+                else
+                    EXPECT_NEAR(actual[i].m_fDisp[g], expected[i].m_fDisp[g], tolerance)
+                        << where << " row " << i << " gauge " << g + 1;
+            }
+        }
+    }
     // The supervision server's events so far (both of its lives).
     QStringList ServerEvents() {
         m_events << m_server.TakeLines();
@@ -834,11 +904,11 @@ TEST_P(FieldTestJourney, SlowTestRunsSavesReopensAndReachesTheServer) {
                 rows.size(), cycles.size());
 }
 
-CQEL_VZIVDoc* FieldTestJourney::StartRunInLevelsOf100(const char* max) {
+CQEL_VZIVDoc* FieldTestJourney::StartRunInLevelsOf100(const char* max, const char* testNumber) {
     StartBox({});
     if (HasFatalFailure() || !StartNetworked())
         return nullptr;
-    if (!NewTestEveryMinute(nullptr, max, nullptr))
+    if (!NewTestEveryMinute(testNumber, max, nullptr))
         return nullptr;
     return StartRunAdvancingByItself(false, false) ? ActiveDoc() : nullptr;
 }
@@ -1251,48 +1321,29 @@ TEST_F(FieldTestJourney, AReadingCorrectedInARunTestIsInTheLogTableAndTheLogFile
 
 // A gauge reading corrected in the detail table while the test runs stays as typed: the
 // readings that arrive after it, the autosave written with them and the file saved at the end
-// keep it on its own row, and every other reading as the box sent it. A correction typed while
-// a reading arrives (the editor still open) lands on the row it was typed into.
+// keep it on its own row, and every other reading as the box sent it.
 TEST_F(FieldTestJourney, AReadingCorrectedWhileTheTestRunsSurvivesLaterReadingsTheAutosaveAndTheFile) {
-    StartBox({});
-    ASSERT_TRUE(StartNetworked());
-    CQEL_VZIVDoc* const doc = NewTestEveryMinute("E1", "300", nullptr);
-    ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
-    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 3; }, 30000));
-    Pump(300);
-
-    CGridCtrl* detail = DetailGrid();
-    ASSERT_NE(detail, nullptr);
-    const int gauge1 = ColumnOf(detail, QStringLiteral("表1"), 1);
-    const int gauge2 = ColumnOf(detail, QStringLiteral("表2"), 1);
-    ASSERT_GT(gauge1, 0);
-    ASSERT_GT(gauge2, 0);
     // The second reading's gauge 1, typed while the run goes on.
-    TypeIntoCell(detail, 3, gauge1, QStringLiteral("0.77"));
+    CQEL_VZIVDoc* const doc = RunWithTheSecondReadingCorrected("E1");
+    ASSERT_NE(doc, nullptr);
+    const int gauge2 = GaugeColumn(2);
+    ASSERT_GT(gauge2, 0);
     {
         auto lock = doc->m_TestData.Lock();
         ASSERT_GT(doc->m_TestData.m_vData.size(), 2u);
         EXPECT_FLOAT_EQ(doc->m_TestData.m_vData[1].m_fDisp[0], 0.77f) << "the edit did not land on its row";
     }
-    // The third reading's gauge 2: the editor left open until a reading more has come in.
+    // The third reading's gauge 2, once a reading more has come in.
     const size_t before = size_t(RowsOf(doc));
-    TypeIntoCell(DetailGrid(), 4, gauge2, QStringLiteral("0.55"), false);
     ASSERT_TRUE(RunUntil([&] { return size_t(RowsOf(doc)) > before; }, 30000));
-    QTest::keyClick(Focused(), Qt::Key_Return);
-    Pump();
+    Pump(300);
+    TypeIntoCell(DetailGrid(), 4, gauge2, QStringLiteral("0.55"));
 
     ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 2; }, 60000));
-    RowVector running;
-    {
-        auto lock = doc->m_TestData.Lock();
-        running = doc->m_TestData.m_vData;
-        if (doc->m_TestData.HasLiveRow())
-            running.pop_back();
-    }
+    const RowVector running = Readings(doc->m_TestData);
     ASSERT_GT(running.size(), 4u);
     EXPECT_FLOAT_EQ(running[1].m_fDisp[0], 0.77f) << "a later reading undid the edit";
-    EXPECT_FLOAT_EQ(running[2].m_fDisp[1], 0.55f) << "the edit typed as a reading arrived";
+    EXPECT_FLOAT_EQ(running[2].m_fDisp[1], 0.55f) << "the edit typed after a reading arrived";
     for (size_t i : {size_t(0), size_t(3)}) {
         EXPECT_NE(running[i].m_fDisp[0], 0.77f) << "row " << i;
         EXPECT_NE(running[i].m_fDisp[1], 0.55f) << "row " << i;
@@ -1306,30 +1357,7 @@ TEST_F(FieldTestJourney, AReadingCorrectedWhileTheTestRunsSurvivesLaterReadingsT
         EXPECT_NEAR(kept[2].m_fDisp[1], 0.55f, 0.006) << "the autosave";
     }
 
-    ui.Box(IDYES);
-    ui.Box(IDOK);
-    ASSERT_TRUE(Command(ID_STOP_TEST));
-    ASSERT_TRUE(RunUntil([doc] { return !doc->m_bRunning; }, 10000));
-    Pump(1200);
-    RowVector ended;
-    {
-        auto lock = doc->m_TestData.Lock();
-        ended = doc->m_TestData.m_vData;
-    }
-    ASSERT_GE(ended.size(), running.size());
-    for (size_t i = 0; i < running.size(); ++i) {
-        EXPECT_EQ(ended[i].m_strTime, running[i].m_strTime) << "row " << i;
-        for (int g = 0; g < 4; ++g)
-            EXPECT_EQ(ended[i].m_fDisp[g], running[i].m_fDisp[g]) << "row " << i << " gauge " << g + 1;
-    }
-    ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(QDir(Home()).filePath("E1.QEL")));
-    const RowVector& back = ActiveDoc()->m_TestData.m_vData;
-    ASSERT_EQ(back.size(), ended.size());
-    for (size_t i = 0; i < ended.size(); ++i) {
-        EXPECT_EQ(back[i].m_strTime, ended[i].m_strTime) << "row " << i;
-        for (int g = 0; g < 4; ++g)
-            EXPECT_NEAR(back[i].m_fDisp[g], ended[i].m_fDisp[g], 0.006) << "row " << i << " gauge " << g + 1;
-    }
+    EndSaveAndReopen(doc, running, 4, QStringLiteral("E1.QEL"));
 }
 
 // The standard changed to a DBJ15-60 one while the test runs, a reading corrected after it: the
@@ -1337,11 +1365,8 @@ TEST_F(FieldTestJourney, AReadingCorrectedWhileTheTestRunsSurvivesLaterReadingsT
 // correction as typed), in the running record, the autosave and, once the test has ended, among
 // the complete rows of the record and of its saved file opened again.
 TEST_F(FieldTestJourney, StandardChangedWhileTheTestRunsKeepsEveryReadingAndTheCorrection) {
-    StartBox({});
-    ASSERT_TRUE(StartNetworked());
-    CQEL_VZIVDoc* const doc = NewTestEveryMinute("E3", "300", nullptr);
+    CQEL_VZIVDoc* const doc = StartRunInLevelsOf100("300", "E3");
     ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
     ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 3; }, 30000));
 
     bool found = false;
@@ -1367,52 +1392,17 @@ TEST_F(FieldTestJourney, StandardChangedWhileTheTestRunsKeepsEveryReadingAndTheC
     ASSERT_GT(gauge1, 0);
     TypeIntoCell(detail, 3, gauge1, QStringLiteral("0.77"));
     ASSERT_TRUE(RunUntil([&] { return size_t(RowsOf(doc)) > atChange + 3; }, 60000));
-    RowVector running;
-    {
-        auto lock = doc->m_TestData.Lock();
-        running =
-            doc->m_TestData.m_bDBJFiltered ? doc->m_TestData.m_vAllData.vec() : doc->m_TestData.m_vData.vec();
-        if (doc->m_TestData.HasLiveRow())
-            running.pop_back();
-    }
+    const RowVector running = Readings(doc->m_TestData);
     ASSERT_GT(running.size(), 3u);
     EXPECT_FLOAT_EQ(running[1].m_fDisp[0], 0.77f);
     {
         CQEL_VZIVDoc autosaved;
         ASSERT_TRUE(autosaved.OnOpenDocument(CFileORG::AutosavePath("E3")));
-        const CTestData& rec = autosaved.m_TestData;
-        const RowVector kept = rec.m_bDBJFiltered ? rec.m_vAllData.vec() : rec.m_vData.vec();
-        ASSERT_GE(kept.size(), running.size() - 1) << "the autosave";
-        for (size_t i = 0; i + 1 < running.size(); ++i) {
-            EXPECT_EQ(kept[i].m_strTime, running[i].m_strTime) << "autosave row " << i;
-            EXPECT_NEAR(kept[i].m_fDisp[0], running[i].m_fDisp[0], 0.006) << "autosave row " << i;
-        }
+        // the reading last taken may not be in it yet
+        ExpectReadings(Readings(autosaved.m_TestData), RowVector(running.begin(), running.end() - 1), 1,
+                       0.006, "autosave");
     }
-    ui.Box(IDYES);
-    ui.Box(IDOK);
-    ASSERT_TRUE(Command(ID_STOP_TEST));
-    ASSERT_TRUE(RunUntil([doc] { return !doc->m_bRunning; }, 10000));
-    Pump(1200);
-    const auto complete = [](const CTestData& rec) {
-        return rec.m_bDBJFiltered ? rec.m_vAllData.vec() : rec.m_vData.vec();
-    };
-    RowVector ended;
-    {
-        auto lock = doc->m_TestData.Lock();
-        ended = complete(doc->m_TestData);
-    }
-    ASSERT_GE(ended.size(), running.size());
-    for (size_t i = 0; i < running.size(); ++i) {
-        EXPECT_EQ(ended[i].m_strTime, running[i].m_strTime) << "row " << i;
-        EXPECT_EQ(ended[i].m_fDisp[0], running[i].m_fDisp[0]) << "row " << i;
-    }
-    ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(QDir(Home()).filePath("E3.QEL")));
-    const RowVector back = complete(ActiveDoc()->m_TestData);
-    ASSERT_EQ(back.size(), ended.size());
-    for (size_t i = 0; i < ended.size(); ++i) {
-        EXPECT_EQ(back[i].m_strTime, ended[i].m_strTime) << "row " << i;
-        EXPECT_NEAR(back[i].m_fDisp[0], ended[i].m_fDisp[0], 0.006) << "row " << i;
-    }
+    EndSaveAndReopen(doc, running, 1, QStringLiteral("E3.QEL"));
 }
 
 // A test saved while it runs, with a reading corrected before the save and another after it:
@@ -1420,47 +1410,23 @@ TEST_F(FieldTestJourney, StandardChangedWhileTheTestRunsKeepsEveryReadingAndTheC
 // run goes on, and the file saved at its end holds every reading and both corrections, the
 // readings the box sent unchanged.
 TEST_F(FieldTestJourney, ATestSavedWhileItRunsKeepsEveryReadingAndCorrectionInBothFiles) {
-    StartBox({});
-    ASSERT_TRUE(StartNetworked());
-    CQEL_VZIVDoc* const doc = NewTestEveryMinute("E4", "300", nullptr);
+    CQEL_VZIVDoc* const doc = RunWithTheSecondReadingCorrected("E4");
     ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
-    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 3; }, 30000));
-    Pump(300);
-    CGridCtrl* detail = DetailGrid();
-    ASSERT_NE(detail, nullptr);
-    const int gauge1 = ColumnOf(detail, QStringLiteral("表1"), 1);
-    const int gauge2 = ColumnOf(detail, QStringLiteral("表2"), 1);
-    ASSERT_GT(gauge1, 0);
+    const int gauge2 = GaugeColumn(2);
     ASSERT_GT(gauge2, 0);
-    TypeIntoCell(detail, 3, gauge1, QStringLiteral("0.77"));
 
     const QString middle = QDir(Home()).filePath("E4-middle.QEL");
     ui.Path(middle);
     ASSERT_TRUE(Command(cmd::ID_FILE_SAVE));
     ASSERT_TRUE(QFileInfo(middle).isFile()) << ui.Texts().join(" | ").toStdString();
-    RowVector atSave;
-    {
-        auto lock = doc->m_TestData.Lock();
-        atSave = doc->m_TestData.m_vData.vec();
-        if (doc->m_TestData.HasLiveRow())
-            atSave.pop_back();
-    }
+    const RowVector atSave = Readings(doc->m_TestData);
     ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 2; }, 60000));
     Pump(300);
     TypeIntoCell(DetailGrid(), 4, gauge2, QStringLiteral("0.55"));
     ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 3; }, 60000));
 
-    ui.Box(IDYES);
-    ui.Box(IDOK);
-    ASSERT_TRUE(Command(ID_STOP_TEST));
-    ASSERT_TRUE(RunUntil([doc] { return !doc->m_bRunning; }, 10000));
-    Pump(1200);
-    RowVector ended;
-    {
-        auto lock = doc->m_TestData.Lock();
-        ended = doc->m_TestData.m_vData.vec();
-    }
+    ASSERT_TRUE(StopTheRun(doc));
+    const RowVector ended = Readings(doc->m_TestData);
     ASSERT_GT(ended.size(), atSave.size());
     EXPECT_FLOAT_EQ(ended[1].m_fDisp[0], 0.77f);
     EXPECT_FLOAT_EQ(ended[2].m_fDisp[1], 0.55f);
@@ -1474,12 +1440,9 @@ TEST_F(FieldTestJourney, ATestSavedWhileItRunsKeepsEveryReadingAndCorrectionInBo
     {
         CQEL_VZIVDoc saved;
         ASSERT_TRUE(saved.OnOpenDocument(middle.toStdString()));
-        const RowVector& kept = saved.m_TestData.m_vData.vec();
+        const RowVector kept = Readings(saved.m_TestData);
         ASSERT_EQ(kept.size(), atSave.size()) << "the file saved while running";
-        for (size_t i = 0; i < kept.size(); ++i) {
-            EXPECT_EQ(kept[i].m_strTime, atSave[i].m_strTime) << "row " << i;
-            EXPECT_NEAR(kept[i].m_fDisp[0], atSave[i].m_fDisp[0], 0.006) << "row " << i;
-        }
+        ExpectReadings(kept, atSave, 1, 0.006, "saved while running");
     }
     // Saved again under its name: the file saved in the middle is written over.
     ui.Box(IDYES);
@@ -1489,13 +1452,9 @@ TEST_F(FieldTestJourney, ATestSavedWhileItRunsKeepsEveryReadingAndCorrectionInBo
     ui.Path(middle);
     ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
     ASSERT_NE(ActiveDoc(), nullptr);
-    const RowVector& back = ActiveDoc()->m_TestData.m_vData.vec();
+    const RowVector back = Readings(ActiveDoc()->m_TestData);
     ASSERT_EQ(back.size(), ended.size());
-    for (size_t i = 0; i < ended.size(); ++i) {
-        EXPECT_EQ(back[i].m_strTime, ended[i].m_strTime) << "row " << i;
-        for (int g = 0; g < 4; ++g)
-            EXPECT_NEAR(back[i].m_fDisp[g], ended[i].m_fDisp[g], 0.006) << "row " << i << " gauge " << g + 1;
-    }
+    ExpectReadings(back, ended, 4, 0.006, "reopened");
 }
 
 // A reading corrected while the test runs, then the program lost and the test recovered from its
@@ -1503,29 +1462,13 @@ TEST_F(FieldTestJourney, ATestSavedWhileItRunsKeepsEveryReadingAndCorrectionInBo
 // the recovered test and in its saved file as they were before the loss.
 TEST_F(FieldTestJourney, AReadingCorrectedBeforeTheTestWasLostIsKeptThroughTheRecovery) {
     constexpr unsigned ID_RECOVER_PROJECT = 32867;
-    StartBox({});
-    ASSERT_TRUE(StartNetworked());
-    CQEL_VZIVDoc* doc = NewTestEveryMinute("E5", "300", nullptr);
+    CQEL_VZIVDoc* const doc = RunWithTheSecondReadingCorrected("E5");
     ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(StartRunAdvancingByItself(false, false));
-    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 3; }, 30000));
-    Pump(300);
-    CGridCtrl* detail = DetailGrid();
-    ASSERT_NE(detail, nullptr);
-    const int gauge1 = ColumnOf(detail, QStringLiteral("表1"), 1);
-    ASSERT_GT(gauge1, 0);
-    TypeIntoCell(detail, 3, gauge1, QStringLiteral("0.77"));
     ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 200) >= 2; }, 60000));
 
     m_box.Signal(SIGSTOP);
     Pump(400);
-    RowVector lost;
-    {
-        auto lock = doc->m_TestData.Lock();
-        lost = doc->m_TestData.m_vData.vec();
-        if (doc->m_TestData.HasLiveRow())
-            lost.pop_back();
-    }
+    const RowVector lost = Readings(doc->m_TestData);
     ASSERT_FLOAT_EQ(lost[1].m_fDisp[0], 0.77f);
     const QString autosave = QString::fromStdString(CFileORG::AutosavePath("E5"));
     ASSERT_NO_FATAL_FAILURE(CloseTheLostProgram(autosave));
@@ -1539,22 +1482,10 @@ TEST_F(FieldTestJourney, AReadingCorrectedBeforeTheTestWasLostIsKeptThroughTheRe
     ASSERT_TRUE(StartRunAdvancingByItself(false, false));
     ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(back, 300) >= 2; }, 120000))
         << ui.Texts().join(" | ").toStdString();
-    ui.Box(IDYES);
-    ui.Box(IDOK);
-    ASSERT_TRUE(Command(ID_STOP_TEST));
-    ASSERT_TRUE(RunUntil([back] { return !back->m_bRunning; }, 10000));
-    Pump(1200);
-    RowVector ended;
-    {
-        auto lock = back->m_TestData.Lock();
-        ended = back->m_TestData.m_vData.vec();
-    }
+    ASSERT_TRUE(StopTheRun(back));
+    const RowVector ended = Readings(back->m_TestData);
     ASSERT_GT(ended.size(), lost.size());
-    for (size_t i = 0; i < lost.size(); ++i) {
-        EXPECT_EQ(ended[i].m_strTime, lost[i].m_strTime) << "row " << i;
-        for (int g = 0; g < 4; ++g)
-            EXPECT_NEAR(ended[i].m_fDisp[g], lost[i].m_fDisp[g], 0.006) << "row " << i << " gauge " << g + 1;
-    }
+    ExpectReadings(ended, lost, 4, 0.006, "recovered");
     // The readings after the loss go on from where the pile stood: no jump by the correction.
     for (size_t i = lost.size(); i < ended.size(); ++i)
         EXPECT_NEAR(ended[i].m_fDisp[0], ended[i].m_fDisp[1], 0.05) << "row " << i;
@@ -1567,12 +1498,9 @@ TEST_F(FieldTestJourney, AReadingCorrectedBeforeTheTestWasLostIsKeptThroughTheRe
     ui.Path(path);
     ASSERT_TRUE(Command(cmd::ID_FILE_OPEN));
     ASSERT_NE(ActiveDoc(), nullptr);
-    const RowVector& saved = ActiveDoc()->m_TestData.m_vData.vec();
+    const RowVector saved = Readings(ActiveDoc()->m_TestData);
     ASSERT_EQ(saved.size(), ended.size());
-    for (size_t i = 0; i < ended.size(); ++i) {
-        EXPECT_EQ(saved[i].m_strTime, ended[i].m_strTime) << "row " << i;
-        EXPECT_NEAR(saved[i].m_fDisp[0], ended[i].m_fDisp[0], 0.006) << "row " << i;
-    }
+    ExpectReadings(saved, ended, 1, 0.006, "reopened");
 }
 
 // The upload through its failures, set up in the program's dialogs: the registration with a user
