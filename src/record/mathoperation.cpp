@@ -191,6 +191,14 @@ int64_t EpochOfNaive(int64_t naive) {
     return epoch;
 }
 
+// Whether a local day (days since 1970-01-01) keeps one UTC offset from its first second to the
+// next day's first second; `offset` gets the offset at its first second.
+bool OneOffsetAllDay(int64_t day, long& offset) {
+    const int64_t start = day * 86400;
+    offset = static_cast<long>(start - EpochOfNaive(start));
+    return start + 86400 - EpochOfNaive(start + 86400) == offset;
+}
+
 int64_t ToEpoch(const LocalFields& f) {
     return EpochOfNaive(NaiveSeconds(f));
 }
@@ -426,10 +434,7 @@ bool MinuteStampCache::OtherDay(std::string_view strTime, int64_t& nSeconds) {
         return false;
     const int64_t day = DaysFromCivil(f.year, f.month, f.day);
     if (day != m_nDay) {
-        // the offsets of the day's first second and of the next day's first second
-        const int64_t start = day * 86400;
-        m_nOffset = static_cast<long>(start - EpochOfNaive(start));
-        m_bUniform = start + 86400 - EpochOfNaive(start + 86400) == m_nOffset;
+        m_bUniform = OneOffsetAllDay(day, m_nOffset);
         m_nDay = day;
     }
     m_bDateText = strTime.size() == 19;
@@ -465,10 +470,8 @@ bool TimeOfDayAligner::Uniform(int64_t day) {
     for (int k = 0; k < 2; ++k)
         if (m_nDays[k] == day)
             return m_bUniform[k];
-    // the offsets of the day's first second and of the next day's first second
-    const int64_t start = day * 86400;
-    const int64_t offset = start - EpochOfNaive(start);
-    const bool uniform = start + 86400 - EpochOfNaive(start + 86400) == offset;
+    long offset = 0;
+    const bool uniform = OneOffsetAllDay(day, offset);
     // the older of the two days looked up gives way
     const int k = m_nDays[0] == INT64_MIN || (m_nDays[1] != INT64_MIN && m_nDays[0] < m_nDays[1]) ? 0 : 1;
     m_nDays[k] = day;
