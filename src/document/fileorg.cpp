@@ -293,27 +293,42 @@ int CFileORG::ReadTestFile(const std::string& strPath, CQEL_VZIVDoc* pDoc, bool 
         }
     }
 
-    // Leading text: up to the first zero byte.
-    const std::size_t leadingBytes = std::strlen(reinterpret_cast<const char*>(buffer.get()));
-    const std::string leading = platform::text::GbkToUtf8(
-        std::string_view(reinterpret_cast<const char*>(buffer.get()), leadingBytes));
+    // Leading text: up to the first zero byte. The layout marks are its first characters, which
+    // the first bytes alone give (a character of GBK is never shorter in UTF-8): a test exported
+    // as text, whose leading text is the whole file, is told apart without converting all of it.
+    const std::string_view leadingBytes(reinterpret_cast<const char*>(buffer.get()),
+                                        std::strlen(reinterpret_cast<const char*>(buffer.get())));
+    const std::string mark = platform::text::GbkToUtf8(leadingBytes.substr(0, 16));
+    const bool qel = StartsWith(mark, "QEL") || StartsWith(mark, "qel");
+    const bool vziv = StartsWith(mark, "VZIV") || StartsWith(mark, "vziv");
+    const bool vz5a = qel || StartsWith(mark, "BAD");
+    if (bSave && !HasVZ6Mark(mark) && !vziv && !vz5a) {
+        // no test of the binary layouts: the caller imports it as text (with its own leading line)
+        {
+            auto lock = m_pTestData->Lock();
+            m_pTestData->m_nSettingsInFile = 0;
+        }
+        pDoc->m_nVZ6Mode = 0;
+        return -2;
+    }
+    const std::string leading = platform::text::GbkToUtf8(leadingBytes);
     {
         auto lock = m_pTestData->Lock();
         m_pTestData->m_nSettingsInFile = 0;
         m_pTestData->m_strInfo[0] = leading;
     }
 
-    if (HasVZ6Mark(leading)) {
+    if (HasVZ6Mark(mark)) {
         pDoc->m_nVZ6Mode = 1;
-        if (StartsWith(leading, "QEL") || StartsWith(leading, "qel"))
+        if (qel)
             return ReadVZ6(buffer.get(), size, pDoc, bSave);
         return -3; // a VZ6 layout mark under another product word
     }
     pDoc->m_nVZ6Mode = 0;
 
-    if (StartsWith(leading, "VZIV") || StartsWith(leading, "vziv"))
+    if (vziv)
         return -1;
-    if (StartsWith(leading, "QEL") || StartsWith(leading, "qel") || StartsWith(leading, "BAD")) {
+    if (vz5a) {
         for (int attempt = 1; attempt <= 2; ++attempt) {
             const int result = ReadVZ5A(buffer.get(), size, leading, pDoc, bSave, attempt);
             if (result != kRetry)
@@ -321,7 +336,5 @@ int CFileORG::ReadTestFile(const std::string& strPath, CQEL_VZIVDoc* pDoc, bool 
         }
         return 0;
     }
-    if (bSave)
-        return -2;
     return ReadOrgText(buffer.get(), size, strPath, pDoc);
 }

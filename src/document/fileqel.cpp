@@ -6,8 +6,10 @@
 #include "record/testdata.h"
 
 #include <QFile>
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -26,7 +28,7 @@ std::string TrimWhite(const std::string& s) {
 }
 
 // Whether a field begins like a decimal number: a sign, then a digit or a point and a digit.
-bool BeginsWithNumber(const std::string& field) {
+bool BeginsWithNumber(std::string_view field) {
     std::size_t i = 0;
     if (i < field.size() && (field[i] == '+' || field[i] == '-'))
         ++i;
@@ -35,11 +37,41 @@ bool BeginsWithNumber(const std::string& field) {
     return i < field.size() && field[i] >= '0' && field[i] <= '9';
 }
 
-// Whether the fields of a line are those of a reading: a control load, a time of day, a load.
-bool IsReadingLine(const std::vector<std::string>& fields) {
-    return fields.size() >= 3 && BeginsWithNumber(fields[0]) && BeginsWithNumber(fields[1]) &&
-           fields[1].find(':') != std::string::npos;
-}
+// The fields of a line: its words between blanks (a run of blanks separates like one), after
+// white space at both ends is trimmed. The fields past the sixteenth gauge are counted, not kept.
+struct Fields {
+    static constexpr std::size_t kKept = 3 + kChannels; // control load, time, load, gauges
+    std::array<std::string_view, kKept> field;
+    std::size_t count = 0;
+
+    explicit Fields(std::string_view line) {
+        const char* white = " \t\r\n\v\f";
+        const std::size_t b = line.find_first_not_of(white);
+        if (b == std::string_view::npos)
+            return;
+        line = line.substr(b, line.find_last_not_of(white) - b + 1);
+        std::size_t pos = 0;
+        while (pos < line.size()) {
+            const std::size_t blank = line.find(' ', pos);
+            Add(line.substr(pos, blank == std::string_view::npos ? std::string_view::npos : blank - pos));
+            if (blank == std::string_view::npos)
+                break;
+            pos = line.find_first_not_of(' ', blank);
+            if (pos == std::string_view::npos)
+                break;
+        }
+    }
+    void Add(std::string_view f) {
+        if (count < kKept)
+            field[count] = f;
+        ++count;
+    }
+    // Whether they are those of a reading: a control load, a time of day, a load.
+    bool AreReading() const {
+        return count >= 3 && BeginsWithNumber(field[0]) && BeginsWithNumber(field[1]) &&
+               field[1].find(':') != std::string_view::npos;
+    }
+};
 
 } // namespace
 
@@ -57,22 +89,6 @@ void CFileQEL::TrimRightBlanks(std::string& strLine) {
         --end;
     const std::string narrow = strLine.substr(0, end);
     NarrowToText(narrow.c_str(), strLine);
-}
-
-void CFileQEL::SplitFields(const std::string& strLine) {
-    m_Fields.clear();
-    std::size_t pos = 0;
-    while (pos < strLine.size()) {
-        const std::size_t blank = strLine.find(' ', pos);
-        if (blank == std::string::npos) {
-            m_Fields.push_back(strLine.substr(pos));
-            break;
-        }
-        m_Fields.push_back(strLine.substr(pos, blank - pos));
-        pos = strLine.find_first_not_of(' ', blank);
-        if (pos == std::string::npos)
-            break;
-    }
 }
 
 int CFileQEL::ImportText(const std::string& strPath) {
@@ -93,15 +109,6 @@ int CFileQEL::ImportText(const std::string& strPath) {
 }
 
 int CFileQEL::ImportBytes(const char* pData, std::size_t nSize) {
-    m_Lines.clear();
-    m_Fields.clear();
-    m_vControlLoad.clear();
-    m_vTime.clear();
-    m_vLoad.clear();
-    for (auto& channel : m_vChannel)
-        channel.clear();
-    m_nReadPos = 0;
-
     // A text of the system's code page holds no zero byte: a file that does (a text in UTF-16,
     // the bytes of another program) is no text of this layout.
     if (pData && std::memchr(pData, 0, nSize) != nullptr)
@@ -116,28 +123,26 @@ int CFileQEL::ImportBytes(const char* pData, std::size_t nSize) {
     } else if (pData) {
         utf8 = platform::text::IsUtf8(std::string_view(pData, nSize));
     }
-    const auto decode = [utf8](const std::string& narrow) {
-        return utf8 ? narrow : platform::text::GbkToUtf8(narrow);
-    };
 
     // Lines, each byte one character; "\r\n" and "\n" end a line.
+    std::vector<std::string_view> lines;
     std::size_t start = 0;
     while (pData && start < nSize) {
         const void* nl = std::memchr(pData + start, '\n', nSize - start);
         const std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - pData) : nSize;
-        std::string line(pData + start, end - start);
+        std::string_view line(pData + start, end - start);
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        m_Lines.push_back(std::move(line));
+            line.remove_suffix(1);
+        lines.push_back(line);
         start = end + 1;
     }
-    if (m_Lines.size() <= kInfoLines || !m_pTestData)
+    if (lines.size() <= kInfoLines || !m_pTestData)
         return 0;
 
     // Information lines 1-15.
     std::array<std::string, kInfoLines> info;
     for (std::size_t i = 0; i < kInfoLines; ++i) {
-        std::string line = m_Lines[i];
+        std::string line(lines[i]);
         if (utf8)
             line.erase(line.find_last_not_of(' ') + 1); // only the blanks at the end go
         else
@@ -152,10 +157,10 @@ int CFileQEL::ImportBytes(const char* pData, std::size_t nSize) {
         // Lines of three fields or more after the information lines, not one of them a reading:
         // no damaged test text but another text (a PDF's objects).
         bool anyRow = false, anyReading = false;
-        for (std::size_t i = kInfoLines; i < m_Lines.size() && !anyReading; ++i) {
-            SplitFields(TrimWhite(m_Lines[i]));
-            anyRow = anyRow || m_Fields.size() >= 3;
-            anyReading = IsReadingLine(m_Fields);
+        for (std::size_t i = kInfoLines; i < lines.size() && !anyReading; ++i) {
+            const Fields fields(lines[i]);
+            anyRow = anyRow || fields.count >= 3;
+            anyReading = fields.AreReading();
         }
         return anyRow && !anyReading ? kNotAText : 0;
     }
@@ -171,22 +176,29 @@ int CFileQEL::ImportBytes(const char* pData, std::size_t nSize) {
 
     // Reading lines; a line of fewer than three fields gives no row. Lines of three fields or
     // more of which not one is a reading (a number, a time of day) are no readings at all: the
-    // text is another one.
+    // text is another one. A row's time keeps its first eight characters; a gauge without a
+    // field reads 0.
     bool anyReading = false, anyRow = false;
-    for (std::size_t i = kInfoLines; i < m_Lines.size(); ++i) {
-        SplitFields(TrimWhite(m_Lines[i]));
-        if (m_Fields.size() < 3)
+    RowVector rows;
+    rows.reserve(lines.size() - kInfoLines);
+    for (std::size_t i = kInfoLines; i < lines.size(); ++i) {
+        const Fields fields(lines[i]);
+        if (fields.count < 3)
             continue;
         anyRow = true;
-        anyReading = anyReading || IsReadingLine(m_Fields);
-        m_vControlLoad.push_back(static_cast<float>(platform::text::LeadingDouble(m_Fields[0])));
-        m_vTime.push_back(platform::text::LeftChars(decode(m_Fields[1]), 8));
-        m_vLoad.push_back(static_cast<float>(platform::text::LeadingDouble(m_Fields[2])));
-        for (int ch = 0; ch < kChannels; ++ch) {
-            const std::size_t f = 3 + static_cast<std::size_t>(ch);
-            m_vChannel[ch].push_back(
-                f < m_Fields.size() ? static_cast<float>(platform::text::LeadingDouble(m_Fields[f])) : 0.0f);
-        }
+        anyReading = anyReading || fields.AreReading();
+        Data_Struct& row = rows.emplace_back();
+        row.m_fControlLoad = static_cast<float>(platform::text::LeadingDouble(fields.field[0]));
+        const std::string_view time = fields.field[1];
+        if (utf8 || platform::text::IsAscii(time))
+            row.m_strTime = platform::text::LeftChars(time, 8);
+        else
+            row.m_strTime = platform::text::LeftChars(platform::text::GbkToUtf8(time), 8);
+        row.m_fLoad = static_cast<float>(platform::text::LeadingDouble(fields.field[2]));
+        row.m_fOilPressure = -1.0f;
+        const std::size_t gauges = std::min(fields.count, Fields::kKept) - 3;
+        for (std::size_t ch = 0; ch < gauges; ++ch)
+            row.m_fDisp[ch] = static_cast<float>(platform::text::LeadingDouble(fields.field[3 + ch]));
     }
 
     if (anyRow && !anyReading)
@@ -200,19 +212,7 @@ int CFileQEL::ImportBytes(const char* pData, std::size_t nSize) {
         rec.m_cChannelCode[i] = codes[i];
     for (int i = 0; i < nFlags; ++i)
         rec.m_cChannelFlag[i] = flags[i];
-    rec.m_vData.reserve(rec.m_vData.size() + m_vControlLoad.size());
-    rec.m_vOrgData.reserve(rec.m_vOrgData.size() + m_vControlLoad.size());
-    for (m_nReadPos = 0; m_nReadPos < m_vControlLoad.size(); ++m_nReadPos) {
-        Data_Struct row;
-        row.m_fControlLoad = m_vControlLoad[m_nReadPos];
-        row.m_strTime = m_vTime[m_nReadPos];
-        row.m_fLoad = m_vLoad[m_nReadPos];
-        row.m_fOilPressure = -1.0f;
-        for (int ch = 0; ch < kChannels; ++ch)
-            row.m_fDisp[ch] = m_vChannel[ch][m_nReadPos];
-        row.m_nMinute = 0;
-        rec.m_vData.push_back(row);
-        rec.m_vOrgData.push_back(std::move(row));
-    }
+    rec.m_vData.insert(rec.m_vData.end(), rows.begin(), rows.end());
+    rec.m_vOrgData.insert(rec.m_vOrgData.end(), rows.begin(), rows.end());
     return 1;
 }

@@ -4,7 +4,6 @@
 // One object serves one import into the record it was given.
 #include <cstddef>
 #include <string>
-#include <vector>
 
 class CTestData;
 
@@ -32,16 +31,4 @@ public:
     static int NarrowToText(const char* pNarrow, std::string& strOut);
 
     CTestData* m_pTestData = nullptr;
-
-private:
-    // Splits a reading line at its blanks into m_Fields.
-    void SplitFields(const std::string& strLine);
-
-    std::vector<std::string> m_Lines;  // lines of the file, narrow bytes
-    std::vector<std::string> m_Fields; // fields of the current line
-    std::vector<float> m_vControlLoad;
-    std::vector<std::string> m_vTime;
-    std::vector<float> m_vLoad;
-    std::vector<float> m_vChannel[16];
-    std::size_t m_nReadPos = 0; // reading position in the value lists
 };

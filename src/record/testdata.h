@@ -426,8 +426,9 @@ private:
     void MakeUpMissingTimes(const float* loads);
     // Full date-time of filtered row i (rows before it done); a row without a time of its own
     // is listed in m_vMadeUpTimes and takes the full time before it until MakeUpMissingTimes.
-    // A time of day is completed through the aligner of the pass (TimeOfDayAligner).
-    void SetFullTime(std::size_t i, TimeOfDayAligner& aligner);
+    // A time of day is completed through the aligner of the pass (TimeOfDayAligner); `day` keeps
+    // the day of the full times made in the pass, so that those of one day read their clock only.
+    void SetFullTime(std::size_t i, TimeOfDayAligner& aligner, TimeText::Day& day);
 
     mutable std::recursive_mutex m_mutex;
 };

@@ -1130,6 +1130,7 @@ int CTestData::RebuildTables() {
     // x less the x of the row before, x, and x less the base, the x of the latest row followed by
     // a change of load (0 before the first)
     TimeOfDayAligner aligner;
+    TimeText::Day day;
     auto fullTime = [&](std::size_t i) __attribute__((always_inline)) {
         const bool own = IsOwnFullTime(rows[i].m_strTime);
         if (!full && !own) {
@@ -1144,7 +1145,7 @@ int CTestData::RebuildTables() {
             full->push_back(rows[i].m_strTime);
         } else if (full) {
             full->emplace_back();
-            SetFullTime(i, aligner); // a time of day: from the full time before it
+            SetFullTime(i, aligner, day); // a time of day: from the full time before it
         }
         if (seconds) {
             const TimeText& time = full ? full->back() : rows[i].m_strTime;
@@ -1484,7 +1485,7 @@ void CTestData::BuildGroup2Detail(int nMode) {
     }
 }
 
-void CTestData::SetFullTime(std::size_t i, TimeOfDayAligner& aligner) {
+void CTestData::SetFullTime(std::size_t i, TimeOfDayAligner& aligner, TimeText::Day& day) {
     const TimeText& t = std::as_const(m_vData)[i].m_strTime;
     TimeText& full = m_vFullTime[i];
     if (CopyLongTime(t, full))
@@ -1504,7 +1505,7 @@ void CTestData::SetFullTime(std::size_t i, TimeOfDayAligner& aligner) {
         const TimeText& before = m_vFullTime[i - 1];
         char made[19];
         if (aligner.After(before.view(), t.view(), made)) {
-            full.AssignField<19>(made, 19);
+            full.AssignField<19>(made, 19, day);
         } else {
             const std::string previous = before.str();
             full = AlignTimeAfter(previous.substr(0, 10) + " " + t, previous);
@@ -1517,6 +1518,7 @@ void CTestData::MakeUpMissingTimes(const float* loads) {
     if (m_vMadeUpTimes.empty() || m_vFullTime.size() < n)
         return;
     TimeOfDayAligner aligner;
+    TimeText::Day day;
     const auto& rows = std::as_const(m_vData);
     const OwnerView owner{*this, m_pDoc};
     const float maxLoad = owner.MaxLoad();
@@ -1559,7 +1561,7 @@ void CTestData::MakeUpMissingTimes(const float* loads) {
         if (i == 0 || i < from)
             continue;
         if (!madeUp) {
-            SetFullTime(i, aligner); // dated from the made-up time before it
+            SetFullTime(i, aligner, day); // dated from the made-up time before it
             continue;
         }
         const int slot = std::min(std::max(k, 1), 20); // 1..20

@@ -7,6 +7,8 @@
 #include <climits>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -141,6 +143,14 @@ TEST(Text, LeadingNumbers) {
         {"nan", 0.0},      {"1,5", 1.0},       {"\t\n 7", 7.0}, {"0.00000001", 1e-8}};
     for (const auto& [text, value] : doubles)
         EXPECT_DOUBLE_EQ(LeadingDouble(text), value) << text;
+    // The nearest double, as strtod gives it, to the last bit: also past the range of a double
+    // and in the smallest (subnormal) values.
+    for (const char* text :
+         {"0.1", "+0.3", "-1234.5678e-3", "9007199254740993", "2.2250738585072011e-308", "4.9e-324", "1e-400",
+          "-1e-400", "1.7976931348623159e308", "1e400", "-1e400", "123456789012345678901234567890", "-0"}) {
+        const double expected = std::strtod(text, nullptr), read = LeadingDouble(text);
+        EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text << ": " << read << " " << expected;
+    }
 
     const std::vector<std::pair<std::string, long>> ints = {{" 42abc", 42},
                                                             {"-7", -7},

@@ -1,6 +1,7 @@
 #include "platform/core/text.h"
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -334,8 +335,17 @@ double LeadingDouble(std::string_view s) {
             pos = exp;
         }
     }
-    const std::string number(s.substr(start, pos - start));
-    return strtod_l(number.c_str(), nullptr, CLocale());
+    // The number as strtod reads it (both round to the nearest double); strtod itself only for
+    // what from_chars does not take (a value past the range of a double).
+    std::string_view number = s.substr(start, pos - start);
+    if (number.front() == '+')
+        number.remove_prefix(1);
+    double value = 0.0;
+    if (const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+        ec == std::errc() && end == number.data() + number.size())
+        return value;
+    const std::string copy(s.substr(start, pos - start));
+    return strtod_l(copy.c_str(), nullptr, CLocale());
 }
 
 long LeadingInt(std::string_view s) {
