@@ -11,8 +11,11 @@
 // 100,000-row test within 30 x reading its bytes.
 // Usage: bench_open [rows ...] [-r repeats] [-levels 12|16] [-layout vz5a|vz6]
 //                   [-intervals with|without]
+//        bench_open -file PATH [-file PATH ...] [-r repeats] (the same measures for given files
+//        of any layout the program reads, instead of the generated ones)
 //        (default: 10000 100000 1000000, 5 repeats, both shapes, both layouts, with and without
 //        interval tables)
+#include "document/docui.h"
 #include "document/fileorg.h"
 #include "document/qel_vzivdoc.h"
 #include "grid/gridctrl.h"
@@ -197,6 +200,25 @@ Result Measure(const std::string& path, int repeats, int* summaryRows, int* rawR
             SpreadOf(ratio), SpreadOf(dc), SpreadOf(fc)};
 }
 
+// One line of figures for the opens of a file (aim shown for the 100,000-row tests).
+void Report(const std::string& what, const std::string& path, const Result& r, int summary, int raw,
+            int repeats, bool aim) {
+    std::printf("%s (%d summary lines, %d first-block rows), %lld bytes, %d runs:\n", what.c_str(),
+                std::max(0, summary - 2), raw,
+                static_cast<long long>(QFile(QString::fromStdString(path)).size()), repeats);
+    std::printf("  read     %9.2f ms wall (%.2f-%.2f) %9.2f ms CPU (%.2f-%.2f)\n", r.readWall.median,
+                r.readWall.low, r.readWall.high, r.readCpu.median, r.readCpu.low, r.readCpu.high);
+    std::printf("  open     %9.2f ms wall (%.2f-%.2f) %9.2f ms CPU (%.2f-%.2f)\n", r.openWall.median,
+                r.openWall.low, r.openWall.high, r.openCpu.median, r.openCpu.low, r.openCpu.high);
+    std::printf("  open / read by CPU: median %.1f x (%.1f-%.1f)%s\n", r.ratio.median, r.ratio.low,
+                r.ratio.high, aim ? "  (aim: within 30)" : "");
+    std::printf(
+        "  of the open, the document alone %.2f ms CPU; a refill of the tables in the shown view %.2f ms "
+        "CPU (medians)\n",
+        r.documentCpu.median, r.refillCpu.median);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -213,6 +235,7 @@ int main(int argc, char** argv) {
     std::vector<int> sizes;
     int repeats = 5, shape = 0;
     std::string layout, withIntervals;
+    std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc)
             repeats = std::max(1, std::atoi(argv[++i]));
@@ -222,10 +245,12 @@ int main(int argc, char** argv) {
             layout = argv[++i];
         else if (std::strcmp(argv[i], "-intervals") == 0 && i + 1 < argc)
             withIntervals = argv[++i];
+        else if (std::strcmp(argv[i], "-file") == 0 && i + 1 < argc)
+            files.push_back(argv[++i]);
         else
             sizes.push_back(std::atoi(argv[i]));
     }
-    if (sizes.empty())
+    if (sizes.empty() && files.empty())
         sizes = {10000, 100000, 1000000};
     // The program has shown its main window, with its menus, before it opens a test.
     QMainWindow frame;
@@ -234,6 +259,12 @@ int main(int argc, char** argv) {
     frame.resize(1600, 1000);
     frame.show();
     QApplication::processEvents();
+    docui::ShellHooks().userLevel = [] { return 2; }; // a user who may open every layout
+    for (const std::string& path : files) {
+        int summary = 0, raw = 0;
+        const Result r = Measure(path, repeats, &summary, &raw);
+        Report(path, path, r, summary, raw, repeats, false);
+    }
     QTemporaryDir dir;
     // (layout, shape, interval tables) -> CPU medians by size, for the growth lines
     std::map<std::string, std::vector<std::pair<int, double>>> growth;
@@ -251,22 +282,8 @@ int main(int argc, char** argv) {
                     const std::string what = std::string(vz6 ? "VZ6 " : "VZ5A") +
                                              (perLevel == 12 ? ", a level every 12 rows" : ", 16 levels") +
                                              (intervals ? "" : ", no interval tables");
-                    std::printf("%s, %d rows (%d summary lines, %d first-block rows), %lld bytes, %d runs:\n",
-                                what.c_str(), rows, std::max(0, summary - 2), raw,
-                                static_cast<long long>(QFile(QString::fromStdString(path)).size()), repeats);
-                    std::printf("  read     %9.2f ms wall (%.2f-%.2f) %9.2f ms CPU (%.2f-%.2f)\n",
-                                r.readWall.median, r.readWall.low, r.readWall.high, r.readCpu.median,
-                                r.readCpu.low, r.readCpu.high);
-                    std::printf("  open     %9.2f ms wall (%.2f-%.2f) %9.2f ms CPU (%.2f-%.2f)\n",
-                                r.openWall.median, r.openWall.low, r.openWall.high, r.openCpu.median,
-                                r.openCpu.low, r.openCpu.high);
-                    std::printf("  open / read by CPU: median %.1f x (%.1f-%.1f)%s\n", r.ratio.median,
-                                r.ratio.low, r.ratio.high, rows == 100000 ? "  (aim: within 30)" : "");
-                    std::printf(
-                        "  of the open, the document alone %.2f ms CPU; a refill of the tables in the shown "
-                        "view %.2f ms CPU (medians)\n",
-                        r.documentCpu.median, r.refillCpu.median);
-                    std::fflush(stdout);
+                    Report(what + ", " + std::to_string(rows) + " rows", path, r, summary, raw, repeats,
+                           rows == 100000);
                     growth[what].push_back({rows, r.openCpu.median});
                     QFile::remove(QString::fromStdString(path));
                 }
