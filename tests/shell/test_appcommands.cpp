@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMdiArea>
 
 namespace {
@@ -151,12 +152,16 @@ TEST_F(CommandTest, AboutBoxShowsDialog100WithItsLink) {
     CHyperLink::SetUrlOpener([](const QString&) { return true; });
     ScriptedUi ui;
     QString link, maker;
+    bool iconShown = false;
     ui.Dialog([&](CDialog& dlg) {
         auto* about = dynamic_cast<CAboutDlg*>(&dlg);
         ASSERT_NE(about, nullptr);
         ASSERT_NE(about->m_HyperLink, nullptr);
         link = about->m_HyperLink->m_strURL;
         maker = dlg.GetDlgItemText(1361);
+        auto* picture = qobject_cast<QLabel*>(dlg.GetDlgItem(1364)->widget());
+        ASSERT_NE(picture, nullptr);
+        iconShown = !picture->pixmap().isNull();
         QWidget* window = dlg.GetDlgItem(IDOK)->widget()->window();
         window->grab().save(QDir::temp().filePath("qel_about_dialog.png"));
         dlg.GetDlgItem(IDOK)->Click();
@@ -164,6 +169,7 @@ TEST_F(CommandTest, AboutBoxShowsDialog100WithItsLink) {
     theApp.OnAppAbout();
     EXPECT_TRUE(link.startsWith("https://")) << link.toStdString();
     EXPECT_EQ(maker, "QEL 静载分析软件开发组");
+    EXPECT_TRUE(iconShown) << "the program's icon is not in the box";
     CHyperLink::SetUrlOpener({});
 }
 
