@@ -444,6 +444,15 @@ bool MinuteStampCache::OtherDay(std::string_view strTime, int64_t& nSeconds) {
     return true;
 }
 
+void ElapsedSecondsCache::LookUp(int64_t day) {
+    m_bUniform = OneOffsetAllDay(day, m_nOffset);
+    m_nDay = day;
+}
+
+int64_t ElapsedSecondsCache::OfChangingDay(int64_t nCalendar) {
+    return EpochOfNaive(nCalendar);
+}
+
 int MinutesBetween(const std::string& strA, const std::string& strB) {
     int64_t a = 0, b = 0;
     if (!MinuteStamp(strA, a) || !MinuteStamp(strB, b))

@@ -96,6 +96,28 @@ private:
     bool m_bDateText = false; // m_szDate holds the first 11 characters of a valid time of the day
     char m_szDate[11] = {};
 };
+// The seconds of local date-times on their own calendar (TimeText::CalendarSeconds: days since
+// 1970-01-01 times 86400 plus the time of day) as seconds of calendar time, the local UTC offset
+// taken off: the difference of two is the time that passed between them, also across a change of
+// daylight saving. The offset is looked up once per local day and used for every time of that
+// day, unless the day changes its offset: then each time of that day is converted alone.
+class ElapsedSecondsCache {
+public:
+    int64_t Of(int64_t nCalendar) {
+        const int64_t day = nCalendar >= 0 ? nCalendar / 86400 : -((-nCalendar + 86399) / 86400);
+        if (day != m_nDay)
+            LookUp(day);
+        return m_bUniform ? nCalendar - m_nOffset : OfChangingDay(nCalendar);
+    }
+
+private:
+    void LookUp(int64_t day);
+    static int64_t OfChangingDay(int64_t nCalendar);
+
+    int64_t m_nDay = INT64_MIN; // the local day looked up last
+    long m_nOffset = 0;         // its UTC offset, seconds
+    bool m_bUniform = false;    // ... the same all day
+};
 // a when it is not earlier than b, else the next day of b at the time of day of a.
 std::string AlignTimeAfter(const std::string& strA, const std::string& strB);
 // AlignTimeAfter for the times of day of consecutive readings, each completed from the full time

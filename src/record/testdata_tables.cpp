@@ -743,17 +743,23 @@ inline bool CalendarSeconds(const TimeText& text, int64_t& seconds) {
     return text.CalendarSeconds(seconds);
 }
 
-// The calendar seconds of the full times, one entry a row (kNoSeconds where a time is no
-// date-time): taken from each full time in the rebuild's pass over the rows, so that the minute
-// marks made from them afterwards do not read every row again (at a million rows that second
-// pass reads the rows from memory anew).
+// The seconds of the full times as time that passed (ElapsedSecondsCache: a reading after the
+// clocks went forward or back is as far from the one before it as the time between them), one
+// entry a row (kNoSeconds where a time is no date-time): taken from each full time in the
+// rebuild's pass over the rows, so that the minute marks made from them afterwards do not read
+// every row again (at a million rows that second pass reads the rows from memory anew).
 constexpr int64_t kNoSeconds = INT64_MIN;
 struct FullSeconds {
     const FullTimes& times;
     const int64_t* list = nullptr; // none: the times are read
+    mutable ElapsedSecondsCache elapsed = {};
     bool Read(std::size_t i, int64_t& seconds) const {
-        if (!list)
-            return CalendarSeconds(times[i], seconds);
+        if (!list) {
+            if (!CalendarSeconds(times[i], seconds))
+                return false;
+            seconds = elapsed.Of(seconds);
+            return true;
+        }
         seconds = list[i];
         return seconds != kNoSeconds;
     }
@@ -833,6 +839,7 @@ void FollowReadingTimes(const FullSeconds& full, const float* loads, std::size_t
 // readings whose times cannot be read, are kept. Returns whether a mark changed.
 bool TimeHoldsReadOnce(const FullTimes& full, const float* loads, std::size_t n, int32_t* marks) {
     bool changed = false;
+    ElapsedSecondsCache elapsed;
     float level = n > 0 ? loads[0] : 0.0f;
     for (std::size_t i = 1; i < n && i < full.size(); ++i) {
         const bool newLevel = loads[i] - level > 0.1f;
@@ -842,7 +849,11 @@ bool TimeHoldsReadOnce(const FullTimes& full, const float* loads, std::size_t n,
         if (!once || newLevel)
             continue;
         int64_t from = 0, to = 0;
-        if (!CalendarSeconds(full[i - 1], from) || !CalendarSeconds(full[i], to) || to < from)
+        if (!CalendarSeconds(full[i - 1], from) || !CalendarSeconds(full[i], to))
+            continue;
+        from = elapsed.Of(from);
+        to = elapsed.Of(to);
+        if (to < from)
             continue;
         marks[i] = static_cast<int32_t>((to - from + 30) / 60);
         changed = true;
@@ -1131,6 +1142,7 @@ int CTestData::RebuildTables() {
     // a change of load (0 before the first)
     TimeOfDayAligner aligner;
     TimeText::Day day;
+    ElapsedSecondsCache elapsed;
     auto fullTime = [&](std::size_t i) __attribute__((always_inline)) {
         const bool own = IsOwnFullTime(rows[i].m_strTime);
         if (!full && !own) {
@@ -1150,7 +1162,7 @@ int CTestData::RebuildTables() {
         if (seconds) {
             const TimeText& time = full ? full->back() : rows[i].m_strTime;
             int64_t s = 0;
-            seconds[i] = CalendarSeconds(time, s) ? s : kNoSeconds;
+            seconds[i] = CalendarSeconds(time, s) ? elapsed.Of(s) : kNoSeconds;
         }
     };
     if (!topOut) {

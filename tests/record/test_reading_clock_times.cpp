@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,29 @@ struct Imported {
             out.push_back(r.m_strTime.str());
         return out;
     }
+};
+
+// The local time zone set to `zone` while it lives, and set back after.
+class ZoneForTest {
+public:
+    explicit ZoneForTest(const char* zone) {
+        const char* previous = std::getenv("TZ");
+        m_bHad = previous != nullptr;
+        m_strPrevious = previous ? previous : "";
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneForTest() {
+        if (m_bHad)
+            setenv("TZ", m_strPrevious.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_bHad = false;
+    std::string m_strPrevious;
 };
 
 } // namespace
@@ -135,4 +160,25 @@ TEST(ReadingClockTimes, OnlyRowsWithoutATimeGetAMadeUpOne) {
     EXPECT_EQ(none.Full(), (std::vector<std::string>{"2024-03-07 08:21:53", "2024-03-07 08:26:53",
                                                      "2024-03-07 08:31:53"}));
     EXPECT_EQ(none.RowTimes(), (std::vector<std::string>{"x", "y", "z"}));
+}
+
+// Readings across the nights the clocks change are timed by the time that passed, not by the
+// difference of their clock times: in a zone that goes from 02:00 to 03:00 on 31 March 2024 and
+// back from 03:00 to 02:00 on 27 October 2024, a level read from 23:30 to 03:10 that night lasts
+// 160 minutes (not 220), its reading at 01:40 is 130 minutes in; a level read from 00:30 to 04:30
+// on 27 October lasts 300 minutes (not 240). Times of day dated from the rows before them and
+// readings with their own dates alike.
+TEST(ReadingClockTimes, ReadingsAcrossAClockChangeAreTimedByTheTimeThatPassed) {
+    const ZoneForTest zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    const Imported t({{100, "2024-03-30 23:30:00"},
+                      {100, "01:40:00"},
+                      {100, "03:10:00"},
+                      {200, "03:15:00"},
+                      {200, "03:45:00"},
+                      {300, "2024-10-27 00:30:00"},
+                      {300, "2024-10-27 04:30:00"}});
+    EXPECT_EQ(t.Marks(), (std::vector<int>{0, 130, 160, 0, 30, 0, 300}));
+    EXPECT_EQ(t.Durations(), (std::vector<float>{160, 30, 300}));
+    ASSERT_EQ(t.record.m_vZtable.size(), 3u);
+    EXPECT_EQ(t.record.m_vZtable[2].m_nTotalMinutes, 490);
 }
