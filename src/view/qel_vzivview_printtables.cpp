@@ -356,9 +356,14 @@ void CQEL_VZIVView::BuildRecordTable() {
             }
         }
         if (real) {
-            // Minutes from the level's first reading to this one.
+            // Minutes from the level's first reading to this one; 0 where the row's standard
+            // minute is 0, as the reports write it: a reading less than half a minute after its
+            // level's first one (a test timed by its readings' times) is no minute into the level,
+            // whatever minute its clock has turned to.
+            const bool markZero = !cyclic && i < static_cast<int>(minutes.size()) && minutes[i] == 0;
             const std::string t = i < static_cast<int>(full.size()) ? full[i] : row.m_strTime;
-            Put(g, item, r, c++, QString::number(levelStart.empty() ? 0 : MinutesBetween(t, levelStart)));
+            Put(g, item, r, c++,
+                QString::number(levelStart.empty() || markZero ? 0 : MinutesBetween(t, levelStart)));
         }
         if (prs) {
             m_fRowPressure = GetRowPressure(i);

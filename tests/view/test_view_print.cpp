@@ -2311,6 +2311,40 @@ TEST(ViewPrintTables, RawTableCountsTheUnloadingToZeroFromItsOwnFirstReading) {
     }
 }
 
+// A test timed by its readings' own times (no reading intervals): a reading 20 seconds after its
+// level's first one, on the next minute of the clock, is 0 minutes into its level in the actual
+// interval column as in the standard one, as the word-processor and spreadsheet reports write
+// it; later readings count the whole minutes of their clock times.
+TEST(ViewPrintTables, RawTableActualIntervalIsZeroWhereTheReadingsMinuteIsZero) {
+    DocRecipe recipe;
+    recipe.loads = {100, 100, 100, 200, 200, 200};
+    std::unique_ptr<CQEL_VZIVDoc> doc = MakeDoc(recipe);
+    CTestData& r = doc->m_TestData;
+    for (int i = 0; i < 20; ++i)
+        r.m_nLoadTime[i] = r.m_nMaxLevelTime[i] = r.m_nUnloadTime[i] = 0;
+    const char* times[] = {"2024-03-07 09:00:50", "2024-03-07 09:01:10", "2024-03-07 09:10:59",
+                           "2024-03-07 09:11:00", "2024-03-07 09:41:29", "2024-03-07 09:41:31"};
+    for (int i = 0; i < 6; ++i)
+        r.m_vData[i].m_strTime = times[i];
+    r.RebuildTables();
+    ASSERT_TRUE(r.m_bTimedByReadings);
+    doc->m_SavedData = doc->m_TestData;
+    PrintFixture f(std::move(doc));
+    ASSERT_TRUE(f.view->OnPreparePrinting());
+    CGridCtrl* g = f.view->m_pGridRecord;
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->GetItemText(0, 2), QStringLiteral("间隔时间\r\n(规范)(min)"));
+    ASSERT_EQ(g->GetItemText(0, 3), QStringLiteral("间隔时间\r\n(实际)(min)"));
+    QStringList standard, actual;
+    for (int row = 2; row < 2 + 6; ++row) {
+        standard << g->GetItemText(row, 2);
+        actual << g->GetItemText(row, 3);
+    }
+    EXPECT_EQ(standard.join(' ').toStdString(), "0 0 10 0 30 31");
+    EXPECT_EQ(actual.join(' ').toStdString(), "0 0 10 0 30 30");
+    f.view->EndPrintJob();
+}
+
 TEST(ViewPrintTables, RawTableFormatsTwoGroupsAndPrintsOnlyTheSelectedAverages) {
     DocRecipe recipe;
     recipe.type = 3;
