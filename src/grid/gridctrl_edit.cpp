@@ -236,17 +236,21 @@ bool CGridCtrl::PasteTextToGrid(CCellID cell, const QString& strText) {
         lines.removeLast();
     if (lines.back().isEmpty())
         lines.back() = QStringLiteral(" ");
-    static const QRegularExpression separators(QStringLiteral("[\t,\n]+"));
+    // Every separator ends a field, so each field keeps the column it was copied from: an empty
+    // field (a spreadsheet's empty cell, or the blank a copied empty cell gives) leaves its cell
+    // as it is instead of moving the fields after it into the cells before them.
+    static const QRegularExpression separators(QStringLiteral("[\t,\n]"));
     std::vector<PasteTarget> targets;
     for (int i = 0; i < lines.size(); ++i) {
-        const QStringList fields = lines[i].split(separators, Qt::SkipEmptyParts);
+        const QStringList fields = lines[i].split(separators);
         for (int k = 0; k < fields.size(); ++k) {
             const int row = cell.row + i;
             const int col = cell.col + k;
+            const QString text = fields[k].trimmed();
             CGridCell* target = GetCell(row, col);
-            if (!target || target->m_nLock)
+            if (!target || target->m_nLock || text.isEmpty())
                 continue;
-            targets.push_back({row, col, fields[k].trimmed()});
+            targets.push_back({row, col, text});
         }
     }
     // All or nothing: a paste that does not fit where it lands writes no cell.

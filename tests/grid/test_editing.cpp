@@ -259,11 +259,19 @@ TEST(GridClipboard, PasteFillsCellsSkipsLockedAndReportsEachCell) {
     EXPECT_EQ(g->GetItemText(6, 3), "4");
     EXPECT_TRUE(g->GetModified(6, 3));
 
-    // Runs of separators count as one, blanks are trimmed, the edge of the grid drops fields,
+    // Every separator ends a field: an empty or blank field leaves its cell as it is and the
+    // fields after it keep their columns. Blanks are trimmed, the edge of the grid drops fields,
     // and a final newline adds no line.
     g->SetItemText(8, 4, "below");
-    ASSERT_TRUE(g->PasteTextToGrid(CCellID(7, 4), QString(" 8 ,,\t9,10\n")));
-    EXPECT_EQ(g->GetItemText(7, 4), "8");
+    g->SetItemText(7, 3, "kept");
+    g->SetItemText(7, 4, "kept too");
+    ASSERT_TRUE(g->PasteTextToGrid(CCellID(7, 2), QString(" 8 ,,\t \t9,10\n")));
+    EXPECT_EQ(g->GetItemText(7, 2), "8");
+    EXPECT_EQ(g->GetItemText(7, 3), "kept");
+    EXPECT_EQ(g->GetItemText(7, 4), "kept too");
+    EXPECT_EQ(g->GetItemText(7, 5), "");
+    ASSERT_TRUE(g->PasteTextToGrid(CCellID(7, 4), QString("\t9,10\n")));
+    EXPECT_EQ(g->GetItemText(7, 4), "kept too");
     EXPECT_EQ(g->GetItemText(7, 5), "9");
     EXPECT_EQ(g->GetItemText(8, 4), "below");
     // A locked or invalid target cell refuses the paste.
