@@ -423,10 +423,14 @@ void CQEL_VZIVView::OnEditInvertDisplacement() {
     {
         auto lock = doc->m_TestData.Lock();
         CTestData& rec = doc->m_TestData;
-        for (Data_Struct& row : rec.m_vData)
+        // A gauge without a reading keeps its marker: negated it would read as a displacement.
+        auto invert = [&rec](Data_Struct& row) {
             for (int ch = 0; ch < 16; ++ch)
-                if (rec.m_bChannelUsed[ch])
+                if (rec.m_bChannelUsed[ch] && !IsNoReading(row.m_fDisp[ch]))
                     row.m_fDisp[ch] = -row.m_fDisp[ch];
+        };
+        for (Data_Struct& row : rec.m_vData)
+            invert(row);
         // Every derived table follows the gauges, the second group's included.
         rec.m_vXtable.clear();
         rec.m_vZtable.clear();

@@ -198,3 +198,24 @@ TEST_F(EditRoadsJourney, PastedValuesKeepTheirColumnsAcrossAnEmptyCell) {
         Close();
     }
 }
+
+// Invert displacement on a test whose gauge 3 misses a reading now and then: in the file every
+// reading of the gauges in use has changed sign, a missing reading is still missing, and nothing
+// else changed.
+TEST_F(EditRoadsJourney, InvertedDisplacementsKeepMissingReadingsMissing) {
+    ASSERT_TRUE(Start());
+    for (const bool dbj : {false}) {
+        SCOPED_TRACE(dbj ? "first readings of the levels not shown" : "every reading shown");
+        ASSERT_GT(OpenNew("invert.qel", dbj), 0);
+        RowVector expected = Recorded();
+        ASSERT_EQ(expected.size(), 12u);
+        for (Data_Struct& row : expected)
+            for (int g = 0; g < 4; ++g)
+                if (!IsNoReading(row.m_fDisp[g]))
+                    row.m_fDisp[g] = -row.m_fDisp[g];
+        ASSERT_TRUE(Command(ID_EDIT_INVERT_DISP));
+        Pump();
+        EXPECT_EQ(Differences(expected, SavedAndReopened(Home() + "invert.qel")), "");
+        Close();
+    }
+}
