@@ -431,6 +431,18 @@ void CQEL_VZIVView::OnEditInvertDisplacement() {
         };
         for (Data_Struct& row : rec.m_vData)
             invert(row);
+        // The readings a standard leaves out of the shown rows (each level's first) are readings
+        // of the same gauges: they change sign with the others, or the saved test would keep
+        // them with the old sign.
+        if (rec.m_bDBJFiltered && rec.FilterStateKnown()) {
+            auto& all = rec.m_vAllData;
+            std::vector<bool> shown(std::as_const(all).size(), false);
+            for (std::size_t k : rec.m_vFilteredAt)
+                shown[k] = true;
+            for (std::size_t k = 0; k < shown.size(); ++k)
+                if (!shown[k])
+                    invert(all[k]);
+        }
         // Every derived table follows the gauges, the second group's included.
         rec.m_vXtable.clear();
         rec.m_vZtable.clear();

@@ -199,12 +199,13 @@ TEST_F(EditRoadsJourney, PastedValuesKeepTheirColumnsAcrossAnEmptyCell) {
     }
 }
 
-// Invert displacement on a test whose gauge 3 misses a reading now and then: in the file every
-// reading of the gauges in use has changed sign, a missing reading is still missing, and nothing
-// else changed.
+// Invert displacement on a test whose gauge 3 misses a reading now and then, under its own
+// standard and under one whose view leaves out each level's first reading: in the file every
+// reading of the gauges in use has changed sign, the left-out ones included, a missing reading
+// is still missing, and nothing else changed.
 TEST_F(EditRoadsJourney, InvertedDisplacementsKeepMissingReadingsMissing) {
     ASSERT_TRUE(Start());
-    for (const bool dbj : {false}) {
+    for (const bool dbj : {false, true}) {
         SCOPED_TRACE(dbj ? "first readings of the levels not shown" : "every reading shown");
         ASSERT_GT(OpenNew("invert.qel", dbj), 0);
         RowVector expected = Recorded();
