@@ -333,10 +333,9 @@ static void PlusOrMultiply(CQEL_VZIVView& v, CQEL_VZIVDoc& doc, bool bAdd) {
     const int first = 2 + nRaw;
     // Only the lines that show a reading: padding lines below them hold none.
     const int last = std::min(grid->GetRowCount(), first + int(shown.size())) - 1;
+    const float A =
+        doc.m_InitSetDlg.m_nKp && doc.m_InitSetDlg.m_fBoardArea > 0.0f ? doc.m_InitSetDlg.m_fBoardArea : 1.0f;
     if (isTime) {
-        const float A = doc.m_InitSetDlg.m_nKp && doc.m_InitSetDlg.m_fBoardArea > 0.0f
-                            ? doc.m_InitSetDlg.m_fBoardArea
-                            : 1.0f;
         auto lock = doc.m_TestData.Lock();
         auto& rows = doc.m_TestData.m_vData;
         for (int r = std::max(focus.row, first); r <= last; ++r) {
@@ -361,29 +360,55 @@ static void PlusOrMultiply(CQEL_VZIVView& v, CQEL_VZIVDoc& doc, bool bAdd) {
             grid->SetItemText(r, col, v.m_bFullTimes ? t : t.right(8));
         }
     } else {
-        for (int r = std::max(focus.row, first); r <= last; ++r) {
-            const float value = ToFloat(grid->GetItemText(r, col));
-            grid->SetItemText(r, col, F2(bAdd ? value + number : value * number));
-        }
-        // The oil pressure follows the load: it is derived again for the rows whose load the
-        // edit changed, and every other row keeps the pressure it was recorded with.
+        // The number goes into the stored readings themselves, not into the texts the table
+        // shows them with: each reading keeps the digits the table does not show, and a cell
+        // without a reading (a gauge that missed it, a jack without a load) stays without one.
+        const int firstCell = cols.load + 1, firstPileTop = cols.firstGauge + int(cols.gauges.size());
+        auto apply = [&](float value, float unit) { return bAdd ? value + number * unit : value * number; };
         std::vector<float> loadsBefore;
         {
             auto lock = doc.m_TestData.Lock();
-            for (const Data_Struct& row : std::as_const(doc.m_TestData.m_vData))
+            CTestData& rec = doc.m_TestData;
+            auto& rows = rec.m_vData;
+            for (const Data_Struct& row : std::as_const(rows))
                 loadsBefore.push_back(row.m_fLoad);
+            const int n = int(loadsBefore.size());
+            for (int r = std::max(focus.row, first); r <= last; ++r) {
+                // pile-top columns are written for every row, on the lines of the first rows
+                const int i = col >= firstPileTop ? r - first : shown[std::size_t(r - first)];
+                if (i < 0 || i >= n)
+                    continue;
+                Data_Struct& row = rows[i];
+                if (col == cols.load) {
+                    if (!IsNoReading(row.m_fLoad))
+                        row.m_fLoad = apply(row.m_fLoad, A);
+                } else if (col < firstCell + int(cols.cells.size())) {
+                    const std::size_t cell = std::size_t(cols.cells[std::size_t(col - firstCell)]);
+                    const float value = row.m_fPressure[cell];
+                    if (IsNoReading(value))
+                        continue;
+                    row.m_fPressure.Set(cell, apply(value, A));
+                    float sum = 0.0f; // the load is the sum of the jacks' loads
+                    for (float p : row.m_fPressure)
+                        if (p > -0.01f)
+                            sum += p;
+                    row.m_fLoad = sum;
+                } else {
+                    const int ch = col < firstPileTop ? cols.gauges[std::size_t(col - cols.firstGauge)]
+                                                      : cols.pileTop[std::size_t(col - firstPileTop)];
+                    if (!IsNoReading(row.m_fDisp[ch]))
+                        row.m_fDisp[ch] = apply(row.m_fDisp[ch], 1.0f);
+                }
+            }
+            rec.MarkChanged();
         }
-        v.RefillTables(false);
-        const int n = [&] {
-            auto lock = doc.m_TestData.Lock();
-            return int(doc.m_TestData.m_vData.size());
-        }();
-        for (int i = 0; i < n; ++i) {
+        // The oil pressure follows the load: it is derived again for the rows whose load the
+        // edit changed, and every other row keeps the pressure it was recorded with.
+        for (int i = 0; i < int(loadsBefore.size()); ++i) {
             {
                 auto lock = doc.m_TestData.Lock();
                 const float load = std::as_const(doc.m_TestData.m_vData)[i].m_fLoad;
-                if (i < int(loadsBefore.size()) &&
-                    std::bit_cast<uint32_t>(load) == std::bit_cast<uint32_t>(loadsBefore[i]))
+                if (std::bit_cast<uint32_t>(load) == std::bit_cast<uint32_t>(loadsBefore[i]))
                     continue;
             }
             const float p = v.CalcRowPressureForBulkEdit(i);

@@ -220,3 +220,26 @@ TEST_F(EditRoadsJourney, InvertedDisplacementsKeepMissingReadingsMissing) {
         Close();
     }
 }
+
+// Plus all afterwards of 2 mm and multiply all afterwards by 0.5 on gauge 3 from the second
+// reading: in the file each reading of gauge 3 from there on is its recorded value plus 2 (times
+// 0.5), with every digit it was recorded with, a missing reading stays missing, and nothing else
+// changed.
+TEST_F(EditRoadsJourney, PlusAndMultiplyAfterwardsChangeTheRecordedReadingsOfTheirGaugeOnly) {
+    ASSERT_TRUE(Start());
+    for (const bool plus : {true, false}) {
+        SCOPED_TRACE(plus ? "plus 2" : "multiply by 0.5");
+        const int first = OpenNew("column.qel", false);
+        ASSERT_GT(first, 0);
+        RowVector expected = Recorded();
+        for (std::size_t i = 1; i < expected.size(); ++i) {
+            float& v = expected[i].m_fDisp[2];
+            if (!IsNoReading(v))
+                v = plus ? v + 2.0f : v * 0.5f;
+        }
+        PlusOrMultiply(plus ? ID_EDIT_PLUS_AFTER : ID_EDIT_MULTIPLY_AFTER, first + 1,
+                       ColumnOf(DetailGrid(), QStringLiteral("表3"), 1), plus ? "2" : "0.5");
+        EXPECT_EQ(Differences(expected, SavedAndReopened(Home() + "column.qel")), "");
+        Close();
+    }
+}
