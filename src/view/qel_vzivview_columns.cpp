@@ -673,12 +673,14 @@ void CQEL_VZIVView::OnEditAddUnloadData() {
         rho = dlg.m_nReboundMode == 0 ? (Smax - dlg.m_fMaxRebound) / Smax
                                       : (Smax - Smax * dlg.m_fReboundRate / 100.0f) / Smax;
     UnmergeEqualCells();
+    int recorded = 0; // rows before the appended ones
     {
         auto lock = doc->m_TestData.Lock();
         CTestData& rec = doc->m_TestData;
         auto& rows = rec.m_vData;
         if (!rows.empty() && rows.back().m_fControlLoad < 0.0f)
             rows.pop_back();
+        recorded = int(std::as_const(rows).size());
         float g[16] = {}, stepOf[16] = {};
         for (int ch = 0; ch < 16; ++ch)
             if (doc->m_bChannelOn[ch] && !rows.empty()) {
@@ -708,7 +710,17 @@ void CQEL_VZIVView::OnEditAddUnloadData() {
             rec.RebuildTables();
         }
     }
-    RecalcAllPressures();
+    // The appended rows get the oil pressures of their loads; the recorded rows keep the
+    // pressures they were recorded with.
+    const int appended = [&] {
+        auto lock = doc->m_TestData.Lock();
+        return int(std::as_const(doc->m_TestData.m_vData).size());
+    }();
+    for (int i = recorded; i < appended; ++i) {
+        const float p = CalcRowPressure(i);
+        auto lock = doc->m_TestData.Lock();
+        doc->m_TestData.m_vData[i].m_fOilPressure = p;
+    }
     {
         auto lock = doc->m_TestData.Lock();
         doc->m_TestData.m_vXtable.clear();

@@ -243,3 +243,55 @@ TEST_F(EditRoadsJourney, PlusAndMultiplyAfterwardsChangeTheRecordedReadingsOfThe
         Close();
     }
 }
+
+// Add unload data on a test that stopped after loading: the unloading levels are appended, and
+// every recorded reading, its oil pressure included, is in the file as it was recorded.
+TEST_F(EditRoadsJourney, AddedUnloadLevelsLeaveTheRecordedReadingsAsTheyWere) {
+    ASSERT_TRUE(Start());
+    ASSERT_GT(OpenNew("unload.qel", false), 0);
+    const RowVector recorded = Recorded();
+    ui.Dialog([](CDialog& dlg) { dlg.GetDlgItem(IDOK)->Click(); });
+    ASSERT_TRUE(Command(ID_EDIT_ADD_UNLOAD));
+    Pump();
+    const RowVector saved = SavedAndReopened(Home() + "unload.qel");
+    ASSERT_GT(saved.size(), recorded.size());
+    EXPECT_EQ(Differences(recorded, RowVector(saved.begin(), saved.begin() + long(recorded.size()))), "");
+    EXPECT_EQ(saved.back().m_fControlLoad, 0.0f);
+}
+
+// A chain of edits (a paste, plus and multiply afterwards, unloading added, force calibration, a
+// level deleted, invert displacement), each undone in turn: the file holds the test
+// as recorded, under its own standard and under one that leaves each level's first reading out.
+TEST_F(EditRoadsJourney, EveryEditUndoneGivesTheRecordedTestBack) {
+    ASSERT_TRUE(Start());
+    for (const bool dbj : {false, true}) {
+        SCOPED_TRACE(dbj ? "first readings of the levels not shown" : "every reading shown");
+        const int first = OpenNew("chain.qel", dbj);
+        ASSERT_GT(first, 0);
+        const RowVector recorded = Recorded();
+        const qsizetype shown = ui.Texts().size();
+        const int g1 = ColumnOf(DetailGrid(), QStringLiteral("表1"), 1);
+        const int g3 = ColumnOf(DetailGrid(), QStringLiteral("表3"), 1);
+        PasteAt(first + 1, g1, QStringLiteral("9.5\t9.25"));
+        PlusOrMultiply(ID_EDIT_PLUS_AFTER, first + 1, g3, "2");
+        PlusOrMultiply(ID_EDIT_MULTIPLY_AFTER, first + 2, g1, "3");
+        ui.Dialog([](CDialog& dlg) { dlg.GetDlgItem(IDOK)->Click(); });
+        ASSERT_TRUE(Command(ID_EDIT_ADD_UNLOAD));
+        ASSERT_TRUE(Command(ID_EDIT_FORCE_CALIBRATION));
+        ClickCell(DetailGrid(), first + 4, 1);
+        ASSERT_TRUE(Command(ID_EDIT_DELETE_LEVEL));
+        ASSERT_TRUE(Command(ID_EDIT_INVERT_DISP));
+        Pump();
+        EXPECT_EQ(ui.Texts().mid(shown), QStringList());
+        ASSERT_NE(Differences(recorded, Recorded()), "");
+        int undone = 0;
+        while (IsEnabled(cmd::ID_EDIT_UNDO) && undone < 50) {
+            ASSERT_TRUE(Command(cmd::ID_EDIT_UNDO));
+            ++undone;
+        }
+        Pump();
+        EXPECT_GE(undone, 7);
+        EXPECT_EQ(Differences(recorded, SavedAndReopened(Home() + "chain.qel")), "");
+        Close();
+    }
+}
