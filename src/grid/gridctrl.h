@@ -714,6 +714,7 @@ protected:
     mutable std::vector<long> m_arRowPos, m_arColPos;
     mutable bool m_bRowPosDirty = true, m_bColPosDirty = true;
     bool m_bInScrollAction = false;
+    QSize m_LastOuterSize;       // the grid's own size at the last resize of its area (resizeEvent)
     int m_nPendingLineSteps = 0; // posted vertical line steps not yet run (ScrollToRow, wheel)
 
     friend class CInPlaceEdit;

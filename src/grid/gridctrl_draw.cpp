@@ -681,9 +681,24 @@ void CGridCtrl::resizeEvent(QResizeEvent* e) {
     if (s_bInSize)
         return;
     s_bInSize = true;
-    EndOpenEdit();
+    // (This is the resize of the area the cells are shown in.) A scroll bar that comes or goes
+    // with the grid's rows and columns (rows added at the end) changes the area, the grid keeping
+    // its size, and not the places of the cells: an open edit whose cell keeps its place in view
+    // stays open with what is typed in it. A grid resized ends the edit first, as when the focus
+    // leaves it.
+    const bool barsOnly = size() == m_LastOuterSize;
+    m_LastOuterSize = size();
+    const QPoint scrolled(GetScrollPos32(false), GetScrollPos32(true));
+    if (!barsOnly)
+        EndOpenEdit();
     QAbstractScrollArea::resizeEvent(e);
     ResetScrollBars();
+    if (const CInPlaceEdit* edit = GetInPlaceEdit()) {
+        const bool inPlace = scrolled == QPoint(GetScrollPos32(false), GetScrollPos32(true)) &&
+                             IsCellVisible(edit->GetRow(), edit->GetColumn());
+        if (!inPlace)
+            EndOpenEdit();
+    }
     s_bInSize = false;
 }
 

@@ -176,6 +176,9 @@ void CQEL_VZIVView::RefreshDetailLive() {
         grid->GrowRowCount(n + 10);
         grid->LockColumns(0, B + m_nGaugeCols + 2);
     }
+    // Should the growth have ended the edit all the same, its report comes first, as above: the
+    // lines are written at the next tick (the locks below are set all the same).
+    const bool write = !grid->IsEndEditPending();
     GridItem_Struct item;
     item.mask = GridItem_Struct::MaskText | GridItem_Struct::MaskFgClr | GridItem_Struct::MaskFormat;
     item.nFormat = kCellFormat;
@@ -257,7 +260,7 @@ void CQEL_VZIVView::RefreshDetailLive() {
         put(r, c++, QString::fromStdString(FormatFloat(row.m_fLoad / A, Dd)));
         averages(r, i);
     };
-    if (n == m_nLiveRowCount && n > 0) {
+    if (write && n == m_nLiveRowCount && n > 0) {
         // The newest reading is taken again each cycle until a scheduled reading keeps it, so the
         // newest line is one reading throughout: its time and interval are rewritten with the
         // rest (a kept interval would still show the reading it replaced).
@@ -267,7 +270,7 @@ void CQEL_VZIVView::RefreshDetailLive() {
         for (int ch : gauges)
             put(r, B + k++, gaugeText(row.m_fDisp[ch]));
         front(n - 1);
-    } else if (n > m_nLiveRowCount) {
+    } else if (write && n > m_nLiveRowCount) {
         const auto& z = rec.m_vZtable;
         auto colourAt = [&](int i, QColor colour) {
             if (i < 1)
@@ -299,7 +302,7 @@ void CQEL_VZIVView::RefreshDetailLive() {
         }
         m_nLiveRowCount = n;
     }
-    if (doc->m_bTestEnded)
+    if (doc->m_bTestEnded && write)
         m_bLiveRefreshed = 1;
     // Earlier lines may be corrected; the newest line stays locked while readings arrive.
     grid->LockColumns(0, B + m_nGaugeCols + 2);

@@ -402,3 +402,47 @@ TEST(GridEditing, ScrollingEndsTheOpenEditFirst) {
         EXPECT_EQ(g->GetItemText(6, 3), "9");
     }
 }
+
+// Rows added at the end bring the scroll bars while a cell is edited: the area shrinks, the cells
+// keep their places, and the edit stays open over its cell with what is typed, reported once when
+// it ends. The grid itself resized ends the edit, what was typed taken.
+TEST(GridEditing, ScrollBarsComingWithAddedRowsKeepTheOpenEdit) {
+    auto g = MakeShownGrid(10, 12, 1, 1, 400, 300, 20, 50, true);
+    Activate(*g);
+    ASSERT_FALSE(g->verticalScrollBar()->isVisible());
+    g->SetItemText(3, 2, "5");
+    QSignalSpy ends(g.get(), &CGridCtrl::GridEndEdit);
+    g->OnEditCell(3, 2, CGridCtrl::KeyLButton);
+    QPointer<CInPlaceEdit> edit = g->GetInPlaceEdit();
+    ASSERT_TRUE(edit);
+    const QSize area = g->viewport()->size();
+    QTest::keyClicks(edit, "1");
+    g->GrowRowCount(40);
+    Pump();
+    ASSERT_TRUE(g->verticalScrollBar()->isVisible());
+    ASSERT_LT(g->viewport()->width(), area.width());
+    ASSERT_EQ(g->GetInPlaceEdit(), edit.data()) << "the edit closed as the scroll bar came";
+    EXPECT_EQ(QApplication::focusWidget(), edit.data());
+    QRect cell;
+    ASSERT_TRUE(g->GetCellRect(3, 2, &cell));
+    EXPECT_EQ(edit->geometry().topLeft(), cell.topLeft());
+    EXPECT_EQ(ends.count(), 0);
+    EXPECT_EQ(g->GetItemText(3, 2), "5");
+    QTest::keyClicks(edit, "2");
+    QTest::keyClick(edit, Qt::Key_Return);
+    Pump();
+    EXPECT_FALSE(edit);
+    EXPECT_EQ(g->GetItemText(3, 2), "512");
+    ASSERT_EQ(ends.count(), 1);
+    EXPECT_EQ(ends[0][0].toInt(), 3);
+
+    g->OnEditCell(4, 2, CGridCtrl::KeyLButton);
+    edit = g->GetInPlaceEdit();
+    ASSERT_TRUE(edit);
+    QTest::keyClicks(edit, "3");
+    g->resize(380, 280);
+    Pump();
+    EXPECT_FALSE(edit) << "a resized grid keeps the edit open";
+    EXPECT_EQ(g->GetItemText(4, 2), "3");
+    EXPECT_EQ(ends.count(), 2);
+}
