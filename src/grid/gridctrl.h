@@ -387,6 +387,10 @@ public:
 
     // --- focus, selection ------------------------------------------------------------------
     CCellID GetFocusCell() const { return m_idCurrentCell; }
+    // The tick (platform::CurrentClock().TickMs()) of the last press of the left button on a
+    // cell below the fixed rows and right of the fixed columns, or -1 before the first: the
+    // press that makes a cell the current one, or that opens its editor on its release.
+    qint64 GetCellPressTick() const { return m_nCellPressTick; }
     CCellID SetFocusCell(CCellID cell);
     CCellID SetFocusCell(int nRow, int nCol) { return SetFocusCell(CCellID(nRow, nCol)); }
     void SetSelectedRange(int nMinRow, int nMinCol, int nMaxRow, int nMaxCol, bool bForceRepaint = false);
@@ -673,6 +677,7 @@ protected:
     int m_MouseMode = MOUSE_NOTHING;
     QPoint m_LeftClickDownPoint, m_LastMousePoint;
     CCellID m_LeftClickDownCell, m_SelectionStartCell, m_idCurrentCell;
+    qint64 m_nCellPressTick = -1; // GetCellPressTick
     int m_nTimerID = 0;
     int m_nTimerInterval = 25;
     int m_nResizeCaptureRange = 3;

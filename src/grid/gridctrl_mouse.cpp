@@ -3,6 +3,7 @@
 
 #include "grid/inplaceedit.h"
 #include "grid/titletip.h"
+#include "platform/core/clock.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -298,6 +299,8 @@ void CGridCtrl::OnLButtonDown(QPoint point, Qt::KeyboardModifiers mods, bool bRi
     m_LeftClickDownCell = GetCellFromPt(point);
     if (!IsValid(m_LeftClickDownCell))
         return;
+    if (!bRight && !IsCellFixed(m_LeftClickDownCell.row, m_LeftClickDownCell.col))
+        m_nCellPressTick = platform::CurrentClock().TickMs();
     m_SelectionStartCell = (mods & Qt::ShiftModifier) ? m_idCurrentCell : m_LeftClickDownCell;
     const bool hadFocus = hasFocus();
     setFocus();

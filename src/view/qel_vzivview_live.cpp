@@ -30,6 +30,8 @@ const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
 constexpr unsigned kCellFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 constexpr int kLampIds[5] = {1073, 1074, 1079, 1077, 1078};
+// How long a click on a cell of the detail table holds a running test's table still (clock ms).
+constexpr qint64 kPickHoldMs = 5000;
 
 QString F2(float v) {
     return view::FormatTwoDecimals(v + 0.000052);
@@ -312,8 +314,12 @@ void CQEL_VZIVView::RefreshDetailLive() {
     if (m_nTableMode & 2)
         grid->LockColumns(interval + 1, interval + 1);
     // The newest line stays in view unless the operator looks elsewhere; a correction being
-    // typed keeps its line where it is (the table moves once the edit has ended).
-    if (m_bLiveFollow && !grid->GetInPlaceEdit() && m_nLiveRowCount > 0)
+    // typed keeps its line where it is (the table moves once the edit has ended). So does a
+    // line clicked a moment ago: a second click on the cell opens its editor, and lands on the
+    // reading the first one picked (the table catches up when the moment has passed).
+    const qint64 pressed = grid->GetCellPressTick();
+    const bool picking = pressed >= 0 && platform::CurrentClock().TickMs() - pressed < kPickHoldMs;
+    if (m_bLiveFollow && !grid->GetInPlaceEdit() && !picking && m_nLiveRowCount > 0)
         grid->ScrollRowIntoView(m_nLiveRowCount + 1);
     m_nLiveScrollPos = grid->GetScrollPos32(true);
     grid->update();

@@ -164,3 +164,62 @@ TEST_F(LiveEdit, CorrectionTypedAsReadingsArriveStaysInItsEditorUntilEnterAndLan
     EXPECT_EQ(grid->GetItemText(line, gauge), QStringLiteral("9.99"));
     EXPECT_FALSE(grid->GetItemText(n + 2, gauge).isEmpty());
 }
+
+// A table that follows its newest reading: a reading that arrives between the click that picks
+// a recorded reading and the click that opens its editor does not move the table under the
+// pointer, so the second click, where the first one was, opens the editor on the reading the
+// first one picked (the current cell and the selection stay on it). A moment later the table
+// follows the readings again.
+TEST_F(LiveEdit, SecondClickAfterAReadingArrivedOpensTheEditorOnTheReadingTheFirstPicked) {
+    for (int i = 0; i < 30; ++i)
+        Append();
+    ASSERT_NO_FATAL_FAILURE(Show(600));
+    v->OnTimer(0);
+    Pump();
+    auto newestInView = [&] {
+        const CCellRange whole = grid->GetUnobstructedNonFixedCellRange();
+        return v->m_nLiveRowCount + 1 >= whole.GetMinRow() && v->m_nLiveRowCount + 1 <= whole.GetMaxRow();
+    };
+    // the table follows its readings, and its first lines are above the area
+    ReadingArrives();
+    ASSERT_TRUE(newestInView());
+    ASSERT_GT(grid->GetTopleftNonFixedCell().row, grid->GetFixedRowCount());
+
+    const int line = grid->GetTopleftNonFixedCell().row + 3;
+    const int reading = line - 2;
+    const QPoint at = Centre(line, gauge);
+    Click(at);
+    ASSERT_EQ(grid->GetFocusCell(), CCellID(line, gauge));
+    const int top = grid->GetTopleftNonFixedCell().row;
+    ReadingArrives();
+    EXPECT_EQ(grid->GetTopleftNonFixedCell().row, top) << "the table moved under the pointer";
+    EXPECT_EQ(grid->GetFocusCell(), CCellID(line, gauge));
+    const CCellRange selected = grid->GetSelectedCellRange();
+    EXPECT_EQ(selected.GetMinRow(), line);
+    EXPECT_EQ(selected.GetMaxRow(), line);
+    Click(at);
+    CInPlaceEdit* edit = grid->GetInPlaceEdit();
+    ASSERT_NE(edit, nullptr) << "the second click opened no editor (the current cell is line "
+                             << grid->GetFocusCell().row << ")";
+    EXPECT_EQ(edit->GetRow(), line);
+    EXPECT_EQ(edit->GetColumn(), gauge);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, "7.5");
+    ReadingArrives();
+    ASSERT_EQ(grid->GetInPlaceEdit(), edit);
+    QTest::keyClick(edit, Qt::Key_Return);
+    Pump();
+    const int n = int(doc->m_TestData.m_vData.size());
+    for (int i = 0; i < n; ++i)
+        EXPECT_FLOAT_EQ(Stored(i), i == reading ? 7.5f : Reading(i)) << "reading " << i;
+    EXPECT_EQ(grid->GetItemText(line, gauge), QStringLiteral("7.50"));
+    EXPECT_EQ(grid->GetFocusCell(), CCellID(line, gauge));
+
+    // The edit ended and the moment passed: the newest reading is brought into view again.
+    clock->Advance(10000);
+    ReadingArrives();
+    EXPECT_TRUE(newestInView()) << "the table no longer follows its readings";
+    ReadingArrives();
+    EXPECT_TRUE(newestInView());
+}
