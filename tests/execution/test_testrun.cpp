@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -885,17 +887,31 @@ TEST_F(FieldTest, NextLevelWhileUnloadingEndsTheStepOrSaysItIsTheLast) {
     doc.m_DataSetDlg.m_nPerUnloadTime = 60;
     doc.m_DataSetDlg.m_nLastTime = 30;
     // The clock at each scheduled reading of the unloading steps, taken on the thread: this thread
-    // may see a reading late, while the clock runs on.
+    // may see a reading late, while the clock runs on. So the thread waits at the first reading
+    // of each step until this thread has given its command, as an operator watching the table
+    // would give it then (the clock moves only with the thread).
     std::mutex lock;
     std::map<float, std::vector<qint64>> readingAt;
+    std::atomic<bool> commanded[2] = {false, false}; // at step 50, at step 0
     runctl::GetHooks().autosave = [&](CQEL_VZIVDoc& d) {
         if (!d.m_bUnloading)
             return;
-        auto rows = d.m_TestData.Lock();
-        if (d.m_TestData.m_vData.empty() || d.m_TestData.m_vData.back().m_nScheduled != 1)
-            return;
-        std::lock_guard guard(lock);
-        readingAt[d.m_TestData.m_vData.back().m_fControlLoad].push_back(clock->TickMs());
+        float step = 0.0f;
+        std::size_t readings = 0;
+        {
+            auto rows = d.m_TestData.Lock();
+            if (d.m_TestData.m_vData.empty() || d.m_TestData.m_vData.back().m_nScheduled != 1)
+                return;
+            step = d.m_TestData.m_vData.back().m_fControlLoad;
+            std::lock_guard guard(lock);
+            readingAt[step].push_back(clock->TickMs());
+            readings = readingAt[step].size();
+        }
+        // (not for ever: a test that failed before its command still ends)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        if (readings == 1 && (step == 50.0f || step == 0.0f))
+            while (!commanded[step == 50.0f ? 0 : 1] && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     auto at = [&](float step, size_t k) {
         std::lock_guard guard(lock);
@@ -915,9 +931,11 @@ TEST_F(FieldTest, NextLevelWhileUnloadingEndsTheStepOrSaysItIsTheLast) {
     };
     RunUntil(doc, [&] { return stepReadings(50) >= 1; });
     runctl::OnNextLevel(doc);
+    commanded[0] = true;
     RunUntil(doc, [&] { return stepReadings(0) >= 1; });
     EXPECT_EQ(stepReadings(50), 1);
     runctl::OnNextLevel(doc);
+    commanded[1] = true;
     RunUntilEnded(doc);
     runctl::GetHooks().autosave = nullptr;
     EXPECT_EQ(runctl::ExitCode(doc), runctl::kExitNormal);
