@@ -13,6 +13,7 @@
 #include "setup/standardcatalogue.h"
 
 #include <QFile>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -275,6 +276,7 @@ int CFileORG::ReadOrgText(const uint8_t* pData, std::size_t nSize, const std::st
     r.Skip(rows * kRowBytes);
 
     RowVector vRows(rows);
+    TimeText::Day day; // the readings' times are mostly of the day of the reading before
     for (std::size_t i = 0; i < rows; ++i) {
         Data_Struct& row = vRows[i];
         row.m_fControlLoad = CByteReader::LoadF32(col + 4 * i);
@@ -282,7 +284,10 @@ int CFileORG::ReadOrgText(const uint8_t* pData, std::size_t nSize, const std::st
         // The file holds each reading's date with its time: both are kept, so that the rebuild
         // takes the times as recorded instead of scheduling made-up ones for time-of-day rows.
         const double date = cell.F64();
-        row.m_strTime = platform::OleDateTime(date).Format("%Y-%m-%d %H:%M:%S");
+        const std::string time = platform::OleDateTime(date).Format("%Y-%m-%d %H:%M:%S");
+        char field[19] = {};
+        std::memcpy(field, time.data(), std::min(time.size(), sizeof field));
+        row.m_strTime.AssignField<19>(field, std::min(time.size(), sizeof field), day);
         row.m_fLoad = CByteReader::LoadF32(col + 12 * rows + 4 * i);
         row.m_fOilPressure = -1.0f;
         for (int ch = 0; ch < 16; ++ch)

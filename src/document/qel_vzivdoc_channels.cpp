@@ -1,7 +1,11 @@
 // Channels and decimals a document takes from the readings of an opened file.
 #include "document/qel_vzivdoc.h"
 
+#include <cstdint>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 int CQEL_VZIVDoc::GetSensorDecimals() const {
     return m_SensorSetDlg.m_nDecimals == 3 ? 3 : 2;
@@ -9,18 +13,32 @@ int CQEL_VZIVDoc::GetSensorDecimals() const {
 
 void CQEL_VZIVDoc::SwitchOnChannelsWithReadings() {
     // Which channels carry readings.
-    bool carries[16] = {};
-    auto scan = [&carries](const RowVector& rows) {
+    // (the channels as a mask, four at a time without a branch: every row is looked at, and most
+    // channels of most tests carry no reading)
+    uint32_t carrying = 0;
+    auto scan = [&carrying](const RowVector& rows) {
+#if defined(__SSE2__)
+        const __m128 zero = _mm_setzero_ps(), marker = _mm_set1_ps(NO_READING);
+        for (const Data_Struct& row : rows)
+            for (int c = 0; c < 16; c += 4) {
+                const __m128 v = _mm_loadu_ps(row.m_fDisp + c);
+                const __m128 reading = _mm_and_ps(_mm_cmpneq_ps(v, zero), _mm_cmpneq_ps(v, marker));
+                carrying |= uint32_t(_mm_movemask_ps(reading)) << c;
+            }
+#else
         for (const Data_Struct& row : rows)
             for (int c = 0; c < 16; ++c)
-                if (row.m_fDisp[c] != 0.0f && row.m_fDisp[c] != NO_READING)
-                    carries[c] = true;
+                carrying |= uint32_t(row.m_fDisp[c] != 0.0f && row.m_fDisp[c] != NO_READING) << c;
+#endif
     };
     {
         auto lock = m_TestData.Lock();
         scan(std::as_const(m_TestData).m_vData);
         scan(std::as_const(m_TestData).m_vOrgData);
     }
+    bool carries[16] = {};
+    for (int c = 0; c < 16; ++c)
+        carries[c] = (carrying >> c) & 1u;
     // A channel that the file gives no group joins the test type's usual one, as a channel of a
     // new test does (SetDefaultChannelCodes): the view, the reports and a saved file, which
     // carries a group for every channel, then all count it alike.

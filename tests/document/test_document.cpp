@@ -8,6 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -470,4 +471,30 @@ TEST_F(DocumentTest, LabelsFollowTheInterfaceLanguage) {
     CQEL_VZIVDoc::SetLabelLanguage();
     EXPECT_EQ(g_strCapacity, "设计承载力");
     EXPECT_EQ(g_strExpHorizontal, "水平静载");
+}
+
+// A channel is switched on when any row, of the working rows or of the rows as first read, holds
+// a reading on it: neither 0 (either sign) nor the no-reading marker.
+TEST_F(DocumentTest, ChannelsWithAReadingInAnyRowAreSwitchedOn) {
+    CQEL_VZIVDoc doc;
+    for (int c = 0; c < 16; ++c) {
+        doc.m_SensorSetDlg.m_bChannel[c] = 0;
+        doc.m_bChannelOn[c] = 0;
+    }
+    Data_Struct a, b, first;
+    for (float* disp : {a.m_fDisp, b.m_fDisp, first.m_fDisp})
+        for (int c = 0; c < 16; ++c)
+            disp[c] = c % 2 ? NO_READING : 0.0f;
+    a.m_fDisp[0] = -0.0f;                                    // no reading
+    a.m_fDisp[3] = 0.25f;                                    // on, in one row
+    b.m_fDisp[9] = -1.5f;                                    // on, negative
+    b.m_fDisp[14] = std::numeric_limits<float>::quiet_NaN(); // a value, if not a number
+    first.m_fDisp[15] = 2.0f;                                // on in the rows as first read only
+    doc.m_TestData.m_vData = {a, b};
+    doc.m_TestData.m_vOrgData = {first};
+    doc.SwitchOnChannelsWithReadings();
+    std::string on;
+    for (int c = 0; c < 16; ++c)
+        on += doc.m_bChannelOn[c] ? '1' : '0';
+    EXPECT_EQ(on, "0001000001000011");
 }

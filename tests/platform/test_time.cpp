@@ -141,6 +141,16 @@ TEST(OleDate, FormatsFixedFieldsAndNothingForBadDates) {
         std::snprintf(expected, sizeof expected, "%04d-%02d-%02d %02d:%02d:%02d|%02d", d.GetYear(),
                       d.GetMonth(), d.GetDay(), d.GetHour(), d.GetMinute(), d.GetSecond(), d.GetYear() % 100);
         ASSERT_EQ(d.Format("%Y-%m-%d %H:%M:%S|%y"), expected);
+        ASSERT_EQ(d.GetYear(), 100 + k * 2473 % 9900);
+        ASSERT_EQ(d.GetMonth(), 1 + k % 12);
+        ASSERT_EQ(d.GetDay(), 1 + k % 28);
+    }
+    // the date of every day in range, as the calendar gives it
+    for (int day = -657434; day <= 2958465; day += 97) {
+        const QDate date = QDate(1899, 12, 30).addDays(day);
+        const OleDateTime d(static_cast<double>(day));
+        ASSERT_TRUE(d.GetYear() == date.year() && d.GetMonth() == date.month() && d.GetDay() == date.day())
+            << day << ": " << d.Format() << " against " << date.toString(Qt::ISODate).toStdString();
     }
     EXPECT_EQ(t.GetDayOfWeek(), 5); // a Thursday
     EXPECT_EQ(OleDateTime::Null().Format(), "");

@@ -1,7 +1,9 @@
 #include "platform/core/oledate.h"
 
+#include "platform/core/civildays.h"
 #include "platform/core/clock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -178,8 +180,12 @@ bool OleDateTime::GetFields(Fields& f) const {
     qint64 total = std::llround(Linear() * kSecondsPerDay);
     qint64 days = FloorDiv(total, kSecondsPerDay);
     qint64 secs = total - days * kSecondsPerDay;
-    QDate date = Epoch().addDays(days);
-    f = {date.year(), date.month(), date.day(), int(secs / 3600), int(secs / 60 % 60), int(secs % 60)};
+    // the date by arithmetic (every date in range is of the years 100 to 9999)
+    constexpr int64_t kEpochDays = DaysFromCivil(1899, 12, 30);
+    int64_t year = 0;
+    int month = 0, day = 0;
+    CivilFromDays(kEpochDays + days, year, month, day);
+    f = {int(year), month, day, int(secs / 3600), int(secs / 60 % 60), int(secs % 60)};
     return true;
 }
 
@@ -223,19 +229,20 @@ std::string OleDateTime::Format(const char* fmt) const {
     std::string out;
     out.reserve(24);
     char buf[16];
+    int len = 0; // of the text in buf
     // "%0<width>d" of v: its digits written here when it has no more than `width` of them and no
     // sign (every field of a date of the years 0 to 9999), else by the C library
-    auto digits = [&buf](int v, int width) {
+    auto digits = [&buf, &len](int v, int width) {
         int limit = 1;
         for (int k = 0; k < width; ++k)
             limit *= 10;
         if (v < 0 || v >= limit) {
-            std::snprintf(buf, sizeof buf, "%0*d", width, v);
+            len = std::snprintf(buf, sizeof buf, "%0*d", width, v);
             return;
         }
         for (int k = width - 1; k >= 0; --k, v /= 10)
             buf[k] = static_cast<char>('0' + v % 10);
-        buf[width] = 0;
+        len = width;
     };
     for (const char* p = fmt; *p; ++p) {
         if (*p != '%' || !p[1]) {
@@ -265,16 +272,16 @@ std::string OleDateTime::Format(const char* fmt) const {
             digits(f.s, 2);
             break;
         case 'j':
-            std::snprintf(buf, sizeof buf, "%03d", QDate(f.y, f.mo, f.d).dayOfYear());
+            len = std::snprintf(buf, sizeof buf, "%03d", QDate(f.y, f.mo, f.d).dayOfYear());
             break;
         case '%':
-            std::snprintf(buf, sizeof buf, "%%");
+            len = std::snprintf(buf, sizeof buf, "%%");
             break;
         default:
-            std::snprintf(buf, sizeof buf, "%%%c", *p);
+            len = std::snprintf(buf, sizeof buf, "%%%c", *p);
             break;
         }
-        out += buf;
+        out.append(buf, static_cast<std::size_t>(std::clamp(len, 0, int(sizeof buf) - 1)));
     }
     return out;
 }
