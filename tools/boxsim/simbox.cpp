@@ -208,6 +208,15 @@ std::vector<uint8_t> SimBox::DataReply(uint8_t function) {
 
 std::vector<Reply> SimBox::Receive(const uint8_t* frame, int length, qint64 nowMs) {
     AdvanceTo(nowMs);
+    if (!m_faultSpans.empty()) {
+        unsigned spanned = 0, on = 0;
+        for (const FaultSpan& span : m_faultSpans) {
+            spanned |= span.fault;
+            if (nowMs >= span.fromMs && nowMs < span.toMs)
+                on |= span.fault;
+        }
+        m_faults = (m_faults & ~spanned) | on;
+    }
     const bool isLong = frame[0] == 0x68;
     const uint8_t function = isLong ? frame[4] : frame[1];
     const uint8_t* data = isLong ? frame + 6 : frame + 3;
@@ -269,6 +278,7 @@ std::vector<Reply> SimBox::Receive(const uint8_t* frame, int length, qint64 nowM
             r.bytes.insert(r.bytes.begin(), big.begin(), big.end());
         }
     }
+    m_sent.insert(m_sent.end(), replies.begin(), replies.end());
     return replies;
 }
 

@@ -65,6 +65,10 @@ public:
     // The operator's release valve: the load falls to `load` (never rises), the pump stands.
     void ReleaseTo(double load);
     void SetFault(unsigned fault, bool on) { m_faults = on ? (m_faults | fault) : (m_faults & ~fault); }
+    // A fault that is on from `fromMs` and off again from `toMs`, as the frames arrive.
+    void SetFaultSpan(unsigned fault, qint64 fromMs, qint64 toMs) {
+        m_faultSpans.push_back({fault, fromMs, toMs});
+    }
     bool HasFault(unsigned fault) const { return (m_faults & fault) != 0; }
 
     double Load() const { return m_load; }
@@ -95,6 +99,7 @@ public:
     int m_factorMilli = 1000;
     uint8_t m_mode = 0;
     std::vector<std::vector<uint8_t>> m_received; // frames addressed to this box
+    std::vector<Reply> m_sent;                    // every reply put on the link, as it went
 
 private:
     enum class Pump { Stopped, Loading, Unloading };
@@ -103,6 +108,11 @@ private:
     double RestSettlement(double q) const;
 
     unsigned m_faults = 0;
+    struct FaultSpan {
+        unsigned fault;
+        qint64 fromMs, toMs;
+    };
+    std::vector<FaultSpan> m_faultSpans;
     Pump m_pump = Pump::Stopped;
     double m_load = 0.0;
     qint64 m_lastMs = -1;
