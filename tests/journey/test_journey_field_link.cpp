@@ -249,6 +249,67 @@ TEST_F(FieldLinkJourney, ABoxOutOfReachLightsItsOwnTestsLampAndTheOtherTestGoesO
                 << report[i][c].toStdString();
 }
 
+// Two tests on one radio link: the box of B1 (05) answers under the address of A1's box (06) for
+// five minutes while both hold their first level; its gauges were re-seated 20 mm further out
+// before, so a reading of it stands out among A1's. A1 takes no reading of B1's box, neither
+// scheduled nor of a cycle, and goes on reading through the five minutes; B1 takes none of its
+// box's misaddressed replies, lights its lamp 通讯出错 and reads again once its box answers under
+// its own address.
+TEST_F(FieldLinkJourney, ABoxAnsweringUnderAnotherBoxsAddressGivesThatBoxsTestNoReading) {
+    ASSERT_NO_FATAL_FAILURE(StartBox({"--box", "06:1A2B3C4E"}));
+    ASSERT_TRUE(Start());
+    ui.Dialog(IDOK);
+    ui.Box(IDOK);
+    platform::InstallClock(RunClock(10.0));
+    ASSERT_TRUE(Command(32880) && RunUntil([] { return !execution::Networking()->IsBusy(); }, 30000));
+    platform::InstallClock(RunClock(kScale));
+    ASSERT_EQ(ui.Texts().last(), QStringLiteral("组网成功,共获取了2个子节点"));
+    CQEL_VZIVDoc* const b = StartCustomRun("B1", "200", "4", "1", "2", false);
+    ASSERT_NE(b, nullptr);
+    CQEL_VZIVDoc* const a = StartCustomRun("A1", "150", "3", "1", "2", false);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(int(b->m_nNodeAddr), 0x05);
+    ASSERT_EQ(int(a->m_nNodeAddr), 0x06);
+    ASSERT_TRUE(Watch([&] { return ScheduledReadingsAt(b, 100) >= 2 && ScheduledReadingsAt(a, 100) >= 2; },
+                      30000, b));
+    for (int g = 1; g <= 4; ++g)
+        m_box.Write(QByteArray("reseat ") + QByteArray::number(g) + " 20 05\n");
+    ForgetLamps();
+    const int outFrom = platform::CurrentClock().Now().time().msecsSinceStartOfDay() / 1000;
+    m_box.Write("fault foreign on 05\n");
+    Watch([] { return false; }, 3000, b); // five minutes
+    m_box.Write("fault foreign off 05\n");
+    const int backAt = platform::CurrentClock().Now().time().msecsSinceStartOfDay() / 1000;
+    EXPECT_TRUE(m_litOther[kCommunication]) << "the lamp 通讯出错 of B1";
+    const int read = ScheduledReadingsAt(b, 100);
+    ASSERT_TRUE(Watch([&] { return ScheduledReadingsAt(b, 100) > read; }, 10000, b))
+        << "B1 goes on once its box answers under its own address";
+    EXPECT_FALSE(m_lit[kCommunication]) << "the lamp 通讯出错 of A1, whose box answered throughout";
+
+    // A1's gauges move with its pile, a few mm at most: none is 20 mm off.
+    RowVector rows;
+    std::vector<DataTemp_Struct> cycles;
+    {
+        auto lock = a->m_TestData.Lock();
+        rows = a->m_TestData.m_vData;
+        cycles.assign(a->m_TestData.m_vDataTemp.begin(), a->m_TestData.m_vDataTemp.end());
+    }
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (int g = 0; g < 4; ++g)
+            EXPECT_LT(std::fabs(rows[i].m_fDisp[g]), 10.0f) << "A1 row " << i << " gauge " << g + 1;
+    for (size_t i = 0; i < cycles.size(); ++i)
+        for (int g = 0; g < 4; ++g)
+            EXPECT_LT(std::fabs(cycles[i].m_fDisp[g]), 10.0f) << "A1 cycle " << i << " gauge " << g + 1;
+    int aDuring = 0;
+    for (int t : ReadingSeconds(a))
+        aDuring += t > outFrom && t < backAt;
+    EXPECT_GE(aDuring, 3) << "A1's readings in the five minutes";
+    for (int t : ReadingSeconds(b)) {
+        EXPECT_FALSE(t > outFrom + 60 && t < backAt)
+            << "a reading of B1 at " << t << " from a misaddressed reply";
+    }
+}
+
 namespace {
 // A way the box's replies go wrong.
 struct Garble {

@@ -15,13 +15,14 @@
 // the simulated time with the program through FILE (see pacedtime.h): the program's clock then
 // follows the simulator's serving, at the pace the program asks for there. Commands on standard
 // input, one a line:
-//   fault NAME on|off     silence garbage checksum ackonly dataonly foreign truncated lostgauge pumpstuck
-//                         pumprunsaway longframe slow runlost
+//   fault NAME on|off [AA] NAME: silence garbage checksum ackonly dataonly foreign truncated lostgauge
+//                         pumpstuck pumprunsaway longframe slow runlost
 //   reset AA              power-cycles box AA
 //   move AA BB            box AA answers at address BB from now on
 //   release L             the operator's release valve: the load of every box falls to L kN
-//   reseat G D            gauge G (1 to 16) of every box is set again D mm further out: its raw
+//   reseat G D [AA]       gauge G (1 to 16) of every box is set again D mm further out: its raw
 //                         reading jumps by D (a gauge re-seated by hand)
+//   (fault and reseat are for box AA only when it is given)
 //   quit
 #include "pacedtime.h"
 #include "simbox.h"
@@ -334,11 +335,17 @@ int main(int argc, char** argv) {
                 continue;
             if (w[0] == "quit")
                 break;
-            if (w[0] == "fault" && w.size() == 3) {
+            // A last word names the one box a command is for (every box without it).
+            auto addressed = [&](int words, auto&& apply) {
+                const int only = w.size() > words ? int(w[words].toUInt(nullptr, 16)) : -1;
+                for (auto& box : net.m_boxes)
+                    if (only < 0 || box->m_addr == only)
+                        apply(*box);
+            };
+            if (w[0] == "fault" && (w.size() == 3 || w.size() == 4)) {
                 auto it = kFaults.find(w[1].toStdString());
                 if (it != kFaults.end())
-                    for (auto& box : net.m_boxes)
-                        box->SetFault(it->second, w[2] == "on");
+                    addressed(3, [&](SimBox& box) { box.SetFault(it->second, w[2] == "on"); });
             } else if (w[0] == "reset" && w.size() == 2) {
                 if (SimBox* box = net.Find(uint8_t(w[1].toUInt(nullptr, 16))))
                     box->Reset();
@@ -350,11 +357,10 @@ int main(int argc, char** argv) {
                     box->AdvanceTo(simNow());
                     box->ReleaseTo(w[1].toDouble());
                 }
-            } else if (w[0] == "reseat" && w.size() == 3) {
+            } else if (w[0] == "reseat" && (w.size() == 3 || w.size() == 4)) {
                 const int g = w[1].toInt();
                 if (g >= 1 && g <= 16)
-                    for (auto& box : net.m_boxes)
-                        box->m_gauges[size_t(g - 1)].baseMm += w[2].toDouble();
+                    addressed(3, [&](SimBox& box) { box.m_gauges[size_t(g - 1)].baseMm += w[2].toDouble(); });
             }
             std::printf("OK\n");
             std::fflush(stdout);
