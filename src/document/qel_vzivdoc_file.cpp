@@ -230,8 +230,9 @@ bool CQEL_VZIVDoc::OpenTestFile(const std::string& strPath) {
                 hasSettings = m_SavedData.m_nSettingsInFile == 1;
                 if (!hasSettings) {
                     // the layouts without a settings block (no reading intervals either)
-                    // carry no jack: the GPS variant's block carries both
-                    m_bNoJackInFile = CarriesIntervals(m_SavedData) ? 0 : 1;
+                    // carry no jack: the GPS variant's block carries both, and a one-decimal
+                    // file carries its load conversion whatever its reading intervals
+                    m_bNoJackInFile = m_nVZ6Mode == 1 || CarriesIntervals(m_SavedData) ? 0 : 1;
                     m_nPressureFull = m_SavedData.m_nADH;
                     m_nPressureZero = m_SavedData.m_nADL;
                     m_DataSetDlg.m_nADH = m_SavedData.m_nADH;
