@@ -592,7 +592,14 @@ int CFileORG::ReadVZ6(const uint8_t* pData, std::size_t nSize, CQEL_VZIVDoc* pDo
         pDoc->m_bProtection = r.U8();
         pDoc->m_nSpeedJiazai = r.I32();
         pDoc->m_nSpeedBuzai = r.I32();
-        // The rest of G and the device group H are not taken.
+        r.Skip(1);
+
+        // H: device. The instrument and original file numbers are the test's own: a save writes
+        // them back, and the report heads show them (not those of the test open before).
+        r.Skip(4 + 100);
+        init.m_strDeviceNum = ReadText(r, 20);
+        pDoc->m_strOriginalFileNo = ReadText(r, 20);
+        // The rest of H is not taken.
     }
 
     // ---- Reading rows ----

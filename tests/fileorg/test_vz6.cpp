@@ -305,7 +305,7 @@ TEST_F(Vz6Test, RoundTrip) {
         EXPECT_EQ(rec.m_vLog[0].m_Time, src.m_TestData.m_vLog[0].m_Time);
         EXPECT_EQ(doc->m_InitSetDlg.m_nExpType, 5);
         EXPECT_EQ(doc->m_InitSetDlg.m_strProjectName, "测试工程");
-        EXPECT_EQ(doc->m_InitSetDlg.m_strDeviceNum, ""); // the device group is not read
+        EXPECT_EQ(doc->m_InitSetDlg.m_strDeviceNum, src.m_InitSetDlg.m_strDeviceNum);
         EXPECT_EQ(doc->m_DataSetDlg.m_nStandard, 1);
         EXPECT_EQ(doc->m_DataSetDlg.m_ConversionDlg.m_fJackTableA[7], 9.5f);
         EXPECT_EQ(doc->m_DataSetDlg.m_ConversionDlg.m_bDlg4Check[6], 1);
@@ -319,7 +319,6 @@ TEST_F(Vz6Test, RoundTrip) {
 
         // Written again from what was read: the same bytes.
         doc->m_TestData = doc->m_SavedData;
-        doc->m_InitSetDlg.m_strDeviceNum = src.m_InitSetDlg.m_strDeviceNum;
         CFileORG again;
         again.SetTestData(&doc->m_SavedData);
         ASSERT_EQ(again.WriteVZ6File(Path("again.qel"), doc.get(), bSave), 0);
