@@ -1,9 +1,12 @@
 #include "document/fileorg_record.h"
 
 #include "document/qel_vzivdoc.h"
+#include "platform/core/text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <string_view>
 
 namespace orgfile {
 
@@ -56,6 +59,14 @@ void SchemeIntoRecord(const CInitSetDlg& info, const CDataSetDlg& scheme, CTestD
         for (int i = 10; i < 20; ++i)
             rec.m_nLoadTime[i] = 30;
     std::copy(std::begin(rec.m_nLoadTime), std::end(rec.m_nLoadTime), std::begin(rec.m_nMaxLevelTime));
+}
+
+std::string LogTextField(const Log_Struct& entry) {
+    constexpr std::size_t kField = 30;
+    const std::string_view text(entry.m_szText, strnlen(entry.m_szText, sizeof entry.m_szText));
+    std::string field(text.substr(0, platform::text::GbkPrefixLength(text, kField)));
+    field.resize(kField, '\0');
+    return field;
 }
 
 } // namespace orgfile

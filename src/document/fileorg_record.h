@@ -1,7 +1,9 @@
 #pragma once
 // Steps the VZ5A and VZ6 readers share after the parameters are read: the record's channel
-// flags and its copy of the loading scheme.
+// flags and its copy of the loading scheme; and what both writers write of the record.
 #include "record/recordtypes.h"
+
+#include <string>
 
 class CQEL_VZIVDoc;
 class CTestData;
@@ -25,5 +27,10 @@ void SchemeIntoRecord(const CInitSetDlg& info, const CDataSetDlg& scheme, CTestD
 // DBJ15-60 standard leaves each level's minute-0 reading out of the shown rows only). Rows that
 // are not filtered are the complete rows already: they are written as they are.
 RowVector RowsToWrite(const CTestData& rec);
+
+// The 30-byte text field of a log entry: the entry's GBK text up to its terminator, cut where a
+// character ends (an entry holds 31 bytes, the layouts 30: a field ending in the first byte of a
+// Chinese character would read back as a damaged text), padded with zero bytes.
+std::string LogTextField(const Log_Struct& entry);
 
 } // namespace orgfile

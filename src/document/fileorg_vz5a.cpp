@@ -580,7 +580,7 @@ std::string CFileORG::BuildVZ5ABytes(CQEL_VZIVDoc* pDoc, bool bSave) {
     for (const Log_Struct& e : log)
         w.U8(static_cast<uint8_t>(e.m_nKind));
     for (const Log_Struct& e : log)
-        w.Raw(std::string_view(e.m_szText, 30));
+        w.Raw(orgfile::LogTextField(e));
     for (const Log_Struct& e : log)
         w.RawText(e.m_Time.Format(), 19);
     for (const Log_Struct& e : log)

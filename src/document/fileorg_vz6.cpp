@@ -985,7 +985,7 @@ std::string CFileORG::BuildVZ6Bytes(CQEL_VZIVDoc* pDoc, bool bSave) {
         if (!((dash != std::string::npos && dash >= 2) || (colon != std::string::npos && colon >= 2)))
             continue;
         w.U8(static_cast<uint8_t>(entry.m_nKind));
-        w.Raw(std::string_view(entry.m_szText, kLogTextSize));
+        w.Raw(orgfile::LogTextField(entry));
         w.RawText(time, kTimeField, '\0');
         w.F32(entry.m_fOld);
         w.F32(entry.m_fNew);

@@ -6,6 +6,8 @@
 
 #include "platform/core/text.h"
 
+#include "platform/core/text.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <optional>
@@ -163,4 +165,70 @@ TEST_F(SavedFieldsTest, OneDecimalFileWithoutReadingIntervalsKeepsItsLoadConvers
     EXPECT_EQ(kept.m_fqianstress, conv.m_fqianstress);
     EXPECT_EQ(kept.m_fqianpress, conv.m_fqianpress);
     EXPECT_EQ(kept.m_fSensorStress, conv.m_fSensorStress);
+}
+
+// The modification log through save, reopening, a second save and Save as in the other layout:
+// a long log, texts that fill the entry, Chinese texts (GBK) and English ones. Every entry comes
+// back with its category, values and time (to the second); its text as far as the layouts' 30
+// bytes hold it, never cut inside a Chinese character.
+TEST_F(SavedFieldsTest, ModificationLogSurvivesEverySaveInEitherLayout) {
+    const std::string full = "位移传感器零点修正值重新设定了"; // 15 characters, 30 bytes
+    const std::string longer = "a" + full;                     // 31 bytes: the entry holds them all
+    const std::string english = "Settlement Multiples Between Levels (Multiple)";
+    // What the layouts keep of a text (GBK): the first 30 bytes, never half a character.
+    auto kept = [](const std::string& utf8) {
+        const std::string gbk = platform::text::Utf8ToGbk(utf8);
+        return gbk.substr(
+            0, std::min(platform::text::GbkPrefixLength(gbk, 31), platform::text::GbkPrefixLength(gbk, 30)));
+    };
+    for (const char* fixture : {"vz5a/save_429.qel", "vz6/vz6_501_save.qel"}) {
+        SCOPED_TRACE(fixture);
+        auto doc = Open(Fixture(fixture));
+        ASSERT_NE(doc, nullptr);
+        std::vector<Log_Struct> expected;
+        {
+            auto lock = doc->m_TestData.Lock();
+            expected = doc->m_TestData.m_vLog;
+        }
+        const std::string texts[] = {full, longer, english, "表3: 12行", "Load: 3 line"};
+        for (int i = 0; i < 3000; ++i) {
+            const std::string& text = texts[i % 5];
+            // as the document logs a change: the same entry in both records
+            Log_Struct e = doc->m_SavedData.AddLog(i % 2, text, 0.25f * float(i), -1.5f * float(i));
+            doc->m_TestData.AppendLog(e);
+            const std::string k = kept(text);
+            std::memset(e.m_szText, 0, sizeof e.m_szText);
+            std::memcpy(e.m_szText, k.data(), k.size());
+            expected.push_back(e);
+        }
+        auto same = [&](const CQEL_VZIVDoc& d, const std::string& step) {
+            auto lock = d.m_TestData.Lock();
+            const std::vector<Log_Struct>& log = d.m_TestData.m_vLog;
+            ASSERT_EQ(log.size(), expected.size()) << step;
+            int shown = 0;
+            for (std::size_t i = 0; i < log.size() && shown < 5; ++i) {
+                const Log_Struct &a = expected[i], &b = log[i];
+                if (a.m_nKind == b.m_nKind && std::strcmp(a.m_szText, b.m_szText) == 0 &&
+                    a.m_Time.Format() == b.m_Time.Format() && a.m_fOld == b.m_fOld && a.m_fNew == b.m_fNew)
+                    continue;
+                ++shown;
+                ADD_FAILURE() << step << ": entry " << i << " '" << platform::text::GbkToUtf8(b.m_szText)
+                              << "' " << b.m_Time.Format() << " " << b.m_fOld << " " << b.m_fNew
+                              << ", written '" << platform::text::GbkToUtf8(a.m_szText) << "' "
+                              << a.m_Time.Format() << " " << a.m_fOld << " " << a.m_fNew;
+            }
+        };
+        auto a = SaveAndReopen(*doc, "QEL");
+        ASSERT_NE(a, nullptr);
+        same(*a, "saved");
+        auto b = SaveAndReopen(*a, "QEL");
+        ASSERT_NE(b, nullptr);
+        same(*b, "saved again");
+        auto c = SaveAndReopen(*b, "ORG");
+        ASSERT_NE(c, nullptr);
+        same(*c, "saved as .ORG");
+        auto d = SaveAndReopen(*c, "QEL");
+        ASSERT_NE(d, nullptr);
+        same(*d, "saved as .ORG and again as .QEL");
+    }
 }
