@@ -2,6 +2,7 @@
 // layout: the modification log, the test information, the load conversion and the numbers of
 // the instrument and the original file.
 #include "document/docui.h"
+#include "document/undostacks.h"
 #include "fileorg_fixture.h"
 
 #include "platform/core/text.h"
@@ -230,5 +231,68 @@ TEST_F(SavedFieldsTest, ModificationLogSurvivesEverySaveInEitherLayout) {
         auto d = SaveAndReopen(*c, "QEL");
         ASSERT_NE(d, nullptr);
         same(*d, "saved as .ORG and again as .QEL");
+    }
+}
+
+// A change of the test information, the loading scheme, the sensors or a reading, taken back
+// with undo: the test saved again is the file saved before the change, byte for byte (of each
+// layout, and of a text-block and a text import saved as test files).
+TEST_F(SavedFieldsTest, AChangeUndoneSavesTheFileSavedBeforeIt) {
+    const std::pair<UndoKind, const char*> changes[] = {{UNDO_PROJECT, "test information"},
+                                                        {UNDO_SETTINGS, "loading scheme"},
+                                                        {UNDO_SENSOR, "sensors"},
+                                                        {UNDO_DATA, "a reading"}};
+    for (const char* fixture :
+         {"vz5a/save_429.qel", "vz6/vz6_501_save.qel", "orgbox/org_gps.org", "text/text_sample.qel"}) {
+        for (const auto& [kind, what] : changes) {
+            SCOPED_TRACE(std::string(fixture) + ", " + what);
+            auto doc = Open(Fixture(fixture));
+            ASSERT_NE(doc, nullptr);
+            const std::string before = Path("before.QEL"), after = Path("after.QEL");
+            ASSERT_TRUE(SaveAs(*doc, before));
+            doc->SaveUndo(kind);
+            if (kind == UNDO_PROJECT) {
+                CInitSetDlg& d = doc->m_InitSetDlg;
+                d.m_strProjectName = "另一工程";
+                d.m_strPileNo = "Q-2";
+                d.m_fCarryCapacity += 1.0f;
+                d.m_fPegLength += 1.0f;
+                d.m_fPegPathway += 1.0f;
+                d.m_fBoardArea += 1.0f;
+                d.m_strJackNum = "J-2";
+                d.m_strDisplaceSensorNum = "D-2";
+                d.m_strStressSensorNum = "S-2";
+                d.m_strTestCompany = "另一单位";
+                d.m_strDeviceNum = "DEV-2";
+                d.m_Time += 1.0;
+                d.m_InitSetAdd.m_fPegModulus += 1.0f;
+                d.m_InitSetAdd.m_fMidPegLen += 1.0f;
+            } else if (kind == UNDO_SETTINGS) {
+                CDataSetDlg& s = doc->m_DataSetDlg;
+                s.m_fMaxLoad += 100.0f;
+                s.m_nLoadGread += 1;
+                s.m_fFirstLoad += 1.0f;
+                s.m_nLoadTime[2] += 5;
+                s.m_nUnloadTime[1] += 5;
+                s.m_nDecideShiJian += 1;
+                s.m_fPressureCoef += 1.0f;
+                s.m_fCustomLoad[0] += 1.0f;
+                s.m_ConversionDlg.m_fA += 1.0f;
+            } else if (kind == UNDO_SENSOR) {
+                CSensorSetDlg& s = doc->m_SensorSetDlg;
+                s.m_fCorrection[0] += 1.0f;
+                s.m_fOverThreshold += 1.0f;
+                s.m_nDirection[1] = 0;
+                s.m_fGaugeDistance += 1.0f;
+                s.m_nDecimals = 3;
+            } else {
+                auto lock = doc->m_TestData.Lock();
+                doc->m_TestData.m_vData[0].m_fDisp[0] += 1.0f;
+            }
+            doc->OnEditUndo();
+            ASSERT_TRUE(SaveAs(*doc, after));
+            const std::string a = ReadBytes(before), b = ReadBytes(after);
+            EXPECT_TRUE(a == b) << "differing bytes:" << DifferingRanges(a, b);
+        }
     }
 }
