@@ -62,6 +62,14 @@ bool En() {
     return setupui::IsEnglish();
 }
 
+// The first step of every end of a test: a correction still being typed into the view is taken
+// while the record holds the rows it was typed for. The end rebuilds the tables (a standard that
+// leaves each level's minute-0 reading out of them drops rows then) and writes the table anew.
+void TakeOpenEdit(CQEL_VZIVDoc& doc) {
+    if (GetHooks().takeOpenEdit)
+        GetHooks().takeOpenEdit(doc);
+}
+
 // The flag block of the sensor frame ('H'): the channels in use, then the first mode flag (1, or
 // 0 for the start of a test continued from its file).
 std::array<uint8_t, 18> SensorBlock(const CQEL_VZIVDoc& doc, bool continued) {
@@ -207,6 +215,7 @@ private:
     // test stays as a stopped one does, with the readings kept and the window showing them as its
     // file will.
     void EndHere() {
+        TakeOpenEdit(d);
         d.m_bRunning = 0;
         d.m_bTestEnded = 1;
         d.EndLiveRow(false);
@@ -1047,6 +1056,7 @@ void Runner::StepHold(int s, bool last, bool manual, bool minuteZeroTaken) {
 }
 
 void Runner::Complete() {
+    TakeOpenEdit(d);
     d.m_bRunning = 0;
     d.EndLiveRow(true); // the test ended at its last reading
     // Ended before the tables are rebuilt for good: they take the durations of a recorded test.
@@ -1488,6 +1498,7 @@ void PauseTest(CQEL_VZIVDoc& doc) {
 }
 
 bool StopTest(CQEL_VZIVDoc& doc) {
+    TakeOpenEdit(doc);
     const uint8_t wasRunning = doc.m_bRunning, wasEnded = doc.m_bTestEnded;
     doc.m_bRunning = 0;
     doc.m_bTestEnded = 1;

@@ -32,6 +32,10 @@ struct Hooks {
     std::function<bool(CQEL_VZIVDoc&, bool& manual)> askUnload;
     // Refills and redraws the document's view at the end of a test.
     std::function<void(CQEL_VZIVDoc&)> refillView;
+    // As a test begins to end, before its rows change: a correction still open in the
+    // document's view is taken as Enter takes it (checked, stored in the reading it was typed
+    // for and logged). Called from any thread.
+    std::function<void(CQEL_VZIVDoc&)> takeOpenEdit;
     // The record of a running test was brought to a state worth keeping (scheduled reading,
     // level end): the autosave.
     std::function<void(CQEL_VZIVDoc&)> autosave;

@@ -328,6 +328,10 @@ public:
     // An edit has ended and its report to the parent is still on its way: a cell written
     // meanwhile would take the place of the text typed.
     bool IsEndEditPending() const { return m_nPendingEndEdits > 0; }
+    // Ends an open in-place edit as Enter does and hands the parent its report now, with any
+    // report still on its way: the parent takes the value while the table still shows the rows
+    // it was typed for (before a change of the rows writes the table again).
+    void DeliverOpenEdit();
 
     int ShowMessageBox(const QString& text, const QString& caption, unsigned style);
 

@@ -36,6 +36,12 @@ void CGridCtrl::EndOpenEdit() {
         m_pInPlaceEdit->EndEdit();
 }
 
+void CGridCtrl::DeliverOpenEdit() {
+    EndOpenEdit();
+    if (m_nPendingEndEdits > 0)
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
 void CGridCtrl::OnEditCell(int nRow, int nCol, int nChar) {
     EnsureVisible(nRow, nCol);
     if (!IsValid(nRow, nCol) || !IsCellEditable(nRow, nCol) || !IsCellVisible(nRow, nCol))

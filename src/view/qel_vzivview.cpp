@@ -140,6 +140,13 @@ void InstallIntoProgram() {
             }
         });
     };
+    // A correction open in the detail table as the test begins to end goes the way of Enter.
+    runctl::GetHooks().takeOpenEdit = [viewOf](CQEL_VZIVDoc& doc) {
+        platform::RunOnUiThread([&] {
+            if (CQEL_VZIVView* v = viewOf(&doc); v && v->m_pGridDetail)
+                v->m_pGridDetail->DeliverOpenEdit();
+        });
+    };
     // The document's curve operations reach the seven curves of its first view.
     docui::Curves& curves = docui::CurveHooks();
     curves.setDirectionMode = [viewOf](CQEL_VZIVDoc& doc, int mode) {

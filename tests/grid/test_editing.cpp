@@ -121,6 +121,44 @@ TEST(GridEditing, WindowShortcutEndsTheEditBeforeItRuns) {
     EXPECT_EQ(order, (QStringList{"edit 8", "save"}));
 }
 
+// Before its owner writes the table anew (the rows under it are about to change), an open edit
+// is ended as Enter ends it and reported at once with the text typed; so is an edit ended a
+// moment ago whose report is still on its way. Nothing open: nothing is reported.
+TEST(GridEditing, DeliverOpenEditReportsTheTypedTextAtOnce) {
+    auto g = MakeShownGrid(10, 5, 1, 1);
+    Activate(*g);
+    g->SetItemText(3, 2, "5");
+    QStringList reports;
+    QObject::connect(g.get(), &CGridCtrl::GridEndEdit, [&](int r, int c) {
+        reports << QStringLiteral("%1,%2 %3").arg(r).arg(c).arg(g->GetItemText(r, c));
+    });
+    g->OnEditCell(3, 2, CGridCtrl::KeyLButton);
+    QPointer<CInPlaceEdit> edit = g->GetInPlaceEdit();
+    ASSERT_TRUE(edit);
+    QTest::keyClicks(edit, "7");
+    g->DeliverOpenEdit();
+    EXPECT_EQ(reports, QStringList{"3,2 57"});
+    EXPECT_EQ(g->GetInPlaceEdit(), nullptr);
+    EXPECT_FALSE(g->IsEndEditPending());
+    g->SetItemText(3, 2, "5"); // the owner writes the table again
+    Pump();
+    EXPECT_EQ(reports.size(), 1) << "reported twice";
+
+    // Ended with Enter, its report not yet delivered.
+    g->OnEditCell(4, 2, CGridCtrl::KeyLButton);
+    ASSERT_NE(g->GetInPlaceEdit(), nullptr);
+    QTest::keyClicks(g->GetInPlaceEdit(), "8");
+    QTest::keyClick(g->GetInPlaceEdit(), Qt::Key_Return);
+    ASSERT_TRUE(g->IsEndEditPending());
+    g->DeliverOpenEdit();
+    EXPECT_EQ(reports, (QStringList{"3,2 57", "4,2 8"}));
+    EXPECT_FALSE(g->IsEndEditPending());
+
+    g->DeliverOpenEdit();
+    Pump();
+    EXPECT_EQ(reports.size(), 2);
+}
+
 TEST(GridEditing, CtrlArrowMovesOnToTheNextEdit) {
     auto g = MakeShownGrid(10, 5, 1, 1);
     Activate(*g);

@@ -1405,6 +1405,54 @@ TEST_F(FieldTestJourney, StandardChangedWhileTheTestRunsKeepsEveryReadingAndTheC
     EndSaveAndReopen(doc, running, 1, QStringLiteral("E3.QEL"));
 }
 
+// Under a DBJ15-60 standard (chosen while the test runs) the end of the test leaves each level's
+// minute-0 reading out of the shown rows, so the table's lines show other readings after it. A
+// correction still being typed when the operator stops the test lands in the reading it was typed
+// for, logged, and in no other.
+TEST_F(FieldTestJourney, CorrectionBeingTypedWhenTheTestIsStoppedLandsInItsReadingUnderADbjStandard) {
+    CQEL_VZIVDoc* const doc = StartRunInLevelsOf100("300", "E8");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return ScheduledReadingsAt(doc, 100) >= 3; }, 30000));
+    ui.Dialog([](CDialog& scheme) {
+        CDlgItem* standards = scheme.GetDlgItem(1604);
+        for (int i = 0; i < standards->GetCount(); ++i)
+            if (standards->GetLBText(i) == QStringLiteral("DBJ15-60-2008快速"))
+                standards->SetCurSel(i);
+        scheme.SendNotify(1604, CBN_SELCHANGE);
+        scheme.GetDlgItem(IDOK)->Click();
+    });
+    ASSERT_TRUE(Command(cmd::ID_DATA_SETTINGS)) << ui.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(doc->IsDBJ1560Standard());
+    const size_t atChange = size_t(RowsOf(doc));
+    ASSERT_TRUE(RunUntil([&] { return size_t(RowsOf(doc)) > atChange + 1; }, 30000));
+    Pump(300);
+    const int gauge1 = GaugeColumn(1);
+    ASSERT_GT(gauge1, 0);
+    const RowVector running = Readings(doc->m_TestData);
+    ASSERT_GT(running.size(), 4u);
+    TypeIntoCell(DetailGrid(), 4, gauge1, QStringLiteral("0.66"), false); // the third reading, not ended
+    ASSERT_NE(qobject_cast<QLineEdit*>(Focused()), nullptr);
+
+    ASSERT_TRUE(StopTheRun(doc));
+    ASSERT_TRUE(doc->m_TestData.m_bDBJFiltered) << "the end left no reading out of the shown rows";
+    const RowVector ended = Readings(doc->m_TestData);
+    ASSERT_GE(ended.size(), running.size());
+    for (size_t i = 0; i < running.size(); ++i) {
+        EXPECT_EQ(ended[i].m_strTime, running[i].m_strTime) << "row " << i;
+        EXPECT_EQ(ended[i].m_fDisp[0], i == 2 ? 0.66f : running[i].m_fDisp[0]) << "row " << i;
+    }
+    size_t logged = 0;
+    {
+        auto lock = doc->m_SavedData.Lock();
+        for (const Log_Struct& e : doc->m_SavedData.m_vLog)
+            if (e.m_nKind == 0) {
+                ++logged;
+                EXPECT_FLOAT_EQ(e.m_fNew, 0.66f);
+            }
+    }
+    EXPECT_EQ(logged, 1u);
+}
+
 // A test saved while it runs, with a reading corrected before the save and another after it:
 // the file saved in the middle holds the readings taken until then and the first correction; the
 // run goes on, and the file saved at its end holds every reading and both corrections, the

@@ -94,6 +94,53 @@ TEST_F(LiveViewJourney, CorrectionEndedAsAReadingArrivesIsKept) {
     EXPECT_FALSE(Text(detail, arrived + 1, gauge).isEmpty()) << "the newest reading is not in the table";
 }
 
+// A correction still being typed when the test completes (its unloading held to the end while
+// the editor is open) is taken as Enter takes it: the reading chosen keeps the value typed, the
+// table shows it once the test has ended, and the change is logged once. No other reading
+// changes.
+TEST_F(LiveViewJourney, CorrectionBeingTypedWhenTheTestCompletesIsStoredInItsReadingAndLogged) {
+    StartBox({});
+    ASSERT_TRUE(StartNetworked());
+    CQEL_VZIVDoc* doc = StartCustomRun("P2", "200", "4", "2", "2", true);
+    ASSERT_NE(doc, nullptr);
+    view = ActiveView();
+    detail = DetailGrid();
+    ASSERT_NE(detail, nullptr);
+    gauge = ColumnOf(detail, QStringLiteral("表1"), 1);
+    ASSERT_GT(gauge, 0);
+    ASSERT_TRUE(RunUntil([&] { return doc->m_bUnloading && view->m_nLiveRowCount >= 4; }, 120000));
+    ASSERT_FALSE(doc->m_bTestEnded);
+    RowVector before;
+    {
+        auto lock = doc->m_TestData.Lock();
+        before = doc->m_TestData.m_vData;
+    }
+    TypeIntoCell(detail, 3, gauge, QStringLiteral("9.99"), false); // the second reading, not ended
+    ASSERT_NE(qobject_cast<QLineEdit*>(Focused()), nullptr);
+    ASSERT_FALSE(doc->m_bTestEnded) << "the test ended before the correction was typed";
+    ASSERT_TRUE(RunUntil([&] { return doc->m_bTestEnded == 1 && !doc->m_bRunning; }, 120000));
+    ASSERT_TRUE(RunUntil([&] { return ui.Texts().last().startsWith(QStringLiteral("恭喜")); }, 10000))
+        << ui.Texts().join(" | ").toStdString();
+    Pump(300);
+
+    EXPECT_FLOAT_EQ(GaugeOf(doc, 1, 0), 9.99f) << "the correction typed as the test ended was dropped";
+    EXPECT_EQ(Text(detail, 3, gauge), QStringLiteral("9.99"));
+    for (size_t r = 0; r < before.size(); ++r)
+        if (r != 1) {
+            EXPECT_EQ(GaugeOf(doc, int(r), 0), before[r].m_fDisp[0]) << "row " << r;
+        }
+    std::vector<Log_Struct> log;
+    {
+        auto lock = doc->m_SavedData.Lock();
+        for (const Log_Struct& e : doc->m_SavedData.m_vLog)
+            if (e.m_nKind == 0)
+                log.push_back(e);
+    }
+    ASSERT_EQ(log.size(), 1u) << "the correction logged once";
+    EXPECT_FLOAT_EQ(log[0].m_fOld, before[1].m_fDisp[0]);
+    EXPECT_FLOAT_EQ(log[0].m_fNew, 9.99f);
+}
+
 // The detail table of a running test keeps its newest reading in view, whole, as the readings
 // arrive. The operator who scrolls back to the first readings finds them where they were while
 // more arrive; scrolled back to the end, the table follows the readings again.
