@@ -1,5 +1,6 @@
 #pragma once
 // Shared set-up of the test-file tests: a temporary folder, message-box capture and documents.
+#include "document/docui.h"
 #include "document/fileorg.h"
 #include "document/labelstrings.h"
 #include "document/qel_vzivdoc.h"
@@ -7,12 +8,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -114,4 +117,45 @@ protected:
     QTemporaryDir m_dir;
     CFileORG m_file;
     std::vector<std::string> m_messages;
+};
+
+// Documents opened, saved as and opened again, as a user does it: the save dialog answers the path
+// asked for, and a user allowed to open every layout.
+class DocumentFileTest : public FileOrgTest {
+protected:
+    void SetUp() override {
+        FileOrgTest::SetUp();
+        docui::ShellHooks().userLevel = [] { return 2; };
+        docui::ShellHooks().fileDialog = [this](bool, const std::string&, const std::string&,
+                                                const std::string&) {
+            return std::optional<std::string>(m_strNextPath);
+        };
+    }
+    void TearDown() override {
+        docui::ShellHooks() = {};
+        FileOrgTest::TearDown();
+    }
+
+    // The file opened by a new document, with no settings file left by another test.
+    std::unique_ptr<CQEL_VZIVDoc> Open(const std::string& path) {
+        QFile::remove(QString::fromStdString(CQEL_VZIVDoc::SettingsPath()));
+        auto doc = std::make_unique<CQEL_VZIVDoc>();
+        if (!doc->OnOpenDocument(path))
+            return nullptr;
+        return doc;
+    }
+    // Save as (".QEL": the document's own layout; ".ORG": the one-decimal layout).
+    bool SaveAs(CQEL_VZIVDoc& doc, const std::string& path) {
+        QFile::remove(QString::fromStdString(path));
+        m_strNextPath = path;
+        doc.OnFileSaveAs();
+        return QFileInfo::exists(QString::fromStdString(path));
+    }
+    std::unique_ptr<CQEL_VZIVDoc> SaveAndReopen(CQEL_VZIVDoc& doc, const std::string& ext = "QEL") {
+        const std::string p = Path("saved" + std::to_string(m_nSaves++) + "." + ext);
+        return SaveAs(doc, p) ? Open(p) : nullptr;
+    }
+
+    std::string m_strNextPath;
+    int m_nSaves = 0;
 };

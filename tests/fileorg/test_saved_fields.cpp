@@ -16,43 +16,7 @@
 
 namespace {
 
-class SavedFieldsTest : public FileOrgTest {
-protected:
-    void SetUp() override {
-        FileOrgTest::SetUp();
-        docui::ShellHooks().userLevel = [] { return 2; };
-        docui::ShellHooks().fileDialog = [this](bool, const std::string&, const std::string&,
-                                                const std::string&) {
-            return std::optional<std::string>(m_strNextPath);
-        };
-    }
-    void TearDown() override {
-        docui::ShellHooks() = {};
-        FileOrgTest::TearDown();
-    }
-
-    std::unique_ptr<CQEL_VZIVDoc> Open(const std::string& path) {
-        QFile::remove(QString::fromStdString(CQEL_VZIVDoc::SettingsPath()));
-        auto doc = std::make_unique<CQEL_VZIVDoc>();
-        if (!doc->OnOpenDocument(path))
-            return nullptr;
-        return doc;
-    }
-    // Save as (".QEL": the document's own layout; ".ORG": the one-decimal layout).
-    bool SaveAs(CQEL_VZIVDoc& doc, const std::string& path) {
-        QFile::remove(QString::fromStdString(path));
-        m_strNextPath = path;
-        doc.OnFileSaveAs();
-        return QFileInfo::exists(QString::fromStdString(path));
-    }
-    std::unique_ptr<CQEL_VZIVDoc> SaveAndReopen(CQEL_VZIVDoc& doc, const std::string& ext) {
-        const std::string p = Path("saved" + std::to_string(m_nSaves++) + "." + ext);
-        return SaveAs(doc, p) ? Open(p) : nullptr;
-    }
-
-    std::string m_strNextPath;
-    int m_nSaves = 0;
-};
+using SavedFieldsTest = DocumentFileTest;
 
 // The byte ranges where two saves of one file differ, as "offset+length" texts.
 std::string DifferingRanges(const std::string& a, const std::string& b) {

@@ -222,19 +222,10 @@ struct Source {
     bool binary = false;
 };
 
-class SavedReadingsTest : public FileOrgTest {
+class SavedReadingsTest : public DocumentFileTest {
 protected:
-    void SetUp() override {
-        FileOrgTest::SetUp();
-        docui::ShellHooks().userLevel = [] { return 2; };
-        docui::ShellHooks().fileDialog = [this](bool, const std::string&, const std::string&,
-                                                const std::string&) {
-            return std::optional<std::string>(m_strNextPath);
-        };
-    }
     void TearDown() override {
-        docui::ShellHooks() = {};
-        FileOrgTest::TearDown();
+        DocumentFileTest::TearDown();
         EXPECT_TRUE(m_failures.empty()) << [&] {
             std::string s;
             for (const auto& x : m_failures)
@@ -274,24 +265,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<CQEL_VZIVDoc> Open(const std::string& path) {
-        QFile::remove(QString::fromStdString(CQEL_VZIVDoc::SettingsPath()));
-        auto doc = std::make_unique<CQEL_VZIVDoc>();
-        if (!doc->OnOpenDocument(path))
-            return nullptr;
-        return doc;
-    }
-    // Save as (".QEL": the document's own layout; ".ORG": the one-decimal autosave layout).
-    bool SaveAs(CQEL_VZIVDoc& doc, const std::string& path) {
-        QFile::remove(QString::fromStdString(path));
-        m_strNextPath = path;
-        doc.OnFileSaveAs();
-        return QFileInfo::exists(QString::fromStdString(path));
-    }
-    std::unique_ptr<CQEL_VZIVDoc> SaveAndReopen(CQEL_VZIVDoc& doc, const std::string& ext = "QEL") {
-        const std::string p = Path("saved" + std::to_string(m_nSaves++) + "." + ext);
-        return SaveAs(doc, p) ? Open(p) : nullptr;
-    }
     // What the file written from `doc` as `ext` keeps of `k`.
     static Kept AsSaved(const Kept& k, const CQEL_VZIVDoc& doc, const std::string& ext = "QEL") {
         return doc.m_nVZ6Mode == 0 && ext == "QEL" ? AsVz5aKeepsIt(k, doc.m_SensorSetDlg.m_bChannel) : k;
@@ -322,8 +295,6 @@ protected:
             m_failures.push_back(what + ":\n" + d);
     }
 
-    std::string m_strNextPath;
-    int m_nSaves = 0;
     std::vector<std::string> m_failures;
 };
 

@@ -27,6 +27,18 @@ constexpr double kScale = 100.0;
 class FieldLinkJourney : public LampJourney {
 protected:
     explicit FieldLinkJourney(double scale = kScale) : LampJourney(scale) {}
+    // Boxes 05 and 06 served, the program started and Network > wireless run: the boxes of
+    // Config.ini probed on a slower clock, both found.
+    void NetworkTwoBoxes() {
+        ASSERT_NO_FATAL_FAILURE(StartBox({"--box", "06:1A2B3C4E"}));
+        ASSERT_TRUE(Start());
+        ui.Dialog(IDOK);
+        ui.Box(IDOK);
+        platform::InstallClock(RunClock(10.0));
+        ASSERT_TRUE(Command(32880) && RunUntil([] { return !execution::Networking()->IsBusy(); }, 30000));
+        platform::InstallClock(RunClock(kScale));
+        ASSERT_EQ(ui.Texts().last(), QStringLiteral("组网成功,共获取了2个子节点"));
+    }
     // Seconds of the day of the scheduled readings of a test, oldest first (the initial row left
     // out).
     static std::vector<int> ReadingSeconds(CQEL_VZIVDoc* doc) {
@@ -142,15 +154,7 @@ TEST_F(FieldLinkJourney, BoxRestartedWhileHoldingLoadingOrUnloadingIsBroughtBack
 // reopened, shows its readings and levels as the ended test did, and its word report the same
 // reading lines.
 TEST_F(FieldLinkJourney, ABoxOutOfReachLightsItsOwnTestsLampAndTheOtherTestGoesOnReading) {
-    ASSERT_NO_FATAL_FAILURE(StartBox({"--box", "06:1A2B3C4E"}));
-    ASSERT_TRUE(Start());
-    // Network > wireless, the boxes of Config.ini probed on a slower clock.
-    ui.Dialog(IDOK);
-    ui.Box(IDOK);
-    platform::InstallClock(RunClock(10.0));
-    ASSERT_TRUE(Command(32880) && RunUntil([] { return !execution::Networking()->IsBusy(); }, 30000));
-    platform::InstallClock(RunClock(kScale));
-    ASSERT_EQ(ui.Texts().last(), QStringLiteral("组网成功,共获取了2个子节点"));
+    ASSERT_NO_FATAL_FAILURE(NetworkTwoBoxes());
 
     // B1 (levels 100, 150, 200) on the first box; A1 (levels 100, 150) on the other.
     CQEL_VZIVDoc* const b = StartCustomRun("B1", "200", "4", "1", "2", false);
@@ -256,14 +260,7 @@ TEST_F(FieldLinkJourney, ABoxOutOfReachLightsItsOwnTestsLampAndTheOtherTestGoesO
 // box's misaddressed replies, lights its lamp 通讯出错 and reads again once its box answers under
 // its own address.
 TEST_F(FieldLinkJourney, ABoxAnsweringUnderAnotherBoxsAddressGivesThatBoxsTestNoReading) {
-    ASSERT_NO_FATAL_FAILURE(StartBox({"--box", "06:1A2B3C4E"}));
-    ASSERT_TRUE(Start());
-    ui.Dialog(IDOK);
-    ui.Box(IDOK);
-    platform::InstallClock(RunClock(10.0));
-    ASSERT_TRUE(Command(32880) && RunUntil([] { return !execution::Networking()->IsBusy(); }, 30000));
-    platform::InstallClock(RunClock(kScale));
-    ASSERT_EQ(ui.Texts().last(), QStringLiteral("组网成功,共获取了2个子节点"));
+    ASSERT_NO_FATAL_FAILURE(NetworkTwoBoxes());
     CQEL_VZIVDoc* const b = StartCustomRun("B1", "200", "4", "1", "2", false);
     ASSERT_NE(b, nullptr);
     CQEL_VZIVDoc* const a = StartCustomRun("A1", "150", "3", "1", "2", false);
