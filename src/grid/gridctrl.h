@@ -332,6 +332,9 @@ public:
     // report still on its way: the parent takes the value while the table still shows the rows
     // it was typed for (before a change of the rows writes the table again).
     void DeliverOpenEdit();
+    // The lines stand for other rows from now on (the table is filled again from a record that
+    // was rebuilt): a value still being entered on a keypad for a line is not written into it.
+    void RowsRefilled() { ++m_nRowsRefilled; }
 
     int ShowMessageBox(const QString& text, const QString& caption, unsigned style);
 
@@ -682,6 +685,7 @@ protected:
     QPoint m_LeftClickDownPoint, m_LastMousePoint;
     CCellID m_LeftClickDownCell, m_SelectionStartCell, m_idCurrentCell;
     qint64 m_nCellPressTick = -1; // GetCellPressTick
+    unsigned m_nRowsRefilled = 0; // RowsRefilled
     int m_nTimerID = 0;
     int m_nTimerInterval = 25;
     int m_nResizeCaptureRange = 3;

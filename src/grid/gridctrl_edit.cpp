@@ -96,9 +96,12 @@ void CGridCtrl::CreateInPlaceEditControl(QRect rect, unsigned dwStyle, int nID, 
         // the time keypad starts at the cell's time, the numeric keypad empty
         QString value = nCol == 1 ? strText : QString();
         int result = 2;
+        // The keypad is modal, but a running test goes on meanwhile: when its end fills the table
+        // again, the line may stand for another reading, and the value is not written there.
+        const unsigned refills = m_nRowsRefilled;
         if (hooks.runKeypad)
             result = hooks.runKeypad(this, rect.translated(0, 100), nCol == 1, value);
-        if (result == 1) {
+        if (result == 1 && refills == m_nRowsRefilled) {
             OnEndEditCell(nRow, nCol, value);
             InvalidateCellRect(CCellID(nRow, nCol));
             NotifyParent(nRow, nCol, NotifyEndLabelEdit);

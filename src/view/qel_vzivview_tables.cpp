@@ -1071,6 +1071,7 @@ void CQEL_VZIVView::RefillTables(bool bFill) {
     ComputeReversed(true);
     const Layout l = ComputeLayout();
     CGridCtrl* grid = m_pGridDetail;
+    grid->RowsRefilled();
     auto lock = doc->m_TestData.Lock();
     CTestData& rec = doc->m_TestData;
     // (read through const: a read neither copies the rows the saved record shares nor pins them)

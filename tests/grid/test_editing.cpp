@@ -258,6 +258,32 @@ TEST(GridTouch, KeypadByColumnAndCancel) {
     }
 }
 
+// While the keypad is open the table may be filled again (a running test ends): its lines may
+// then stand for other rows, and the value entered is written into none of them.
+TEST(GridTouch, KeypadValueIsNotWrittenWhereTheTableWasFilledAgainMeanwhile) {
+    auto g = MakeShownGrid(10, 5, 1, 1);
+    QSignalSpy ends(g.get(), &CGridCtrl::GridEndEdit);
+    g->SetItemText(3, 2, "0.25");
+    for (const bool refilled : {true, false}) {
+        SCOPED_TRACE(refilled ? "filled again" : "as it was");
+        GridShellHooks h;
+        h.softKeyboard = [] { return true; };
+        h.runKeypad = [&g, refilled](QWidget*, const QRect&, bool, QString& out) {
+            if (refilled)
+                g->RowsRefilled();
+            out = "9.99";
+            return 1;
+        };
+        CGridCtrl::SetShellHooks(h);
+        g->OnEditCell(3, 2, CGridCtrl::KeyLButton);
+        Pump();
+        CGridCtrl::SetShellHooks({});
+        EXPECT_EQ(g->GetItemText(3, 2), refilled ? "0.25" : "9.99");
+        EXPECT_EQ(ends.count(), refilled ? 0 : 1);
+        EXPECT_FALSE(g->IsEditing());
+    }
+}
+
 TEST(GridClipboard, CopyGivesTabsNewlinesAndBlanks) {
     auto g = MakeShownGrid(10, 6, 1, 1);
     const char* texts[2][3] = {{"a", "", "c"}, {"d", "e", "f"}};
