@@ -239,12 +239,9 @@ bool CGridCtrl::PasteTextToGrid(CCellID cell, const QString& strText) {
     if (!IsValid(cell) || !IsCellEditable(cell))
         return false;
     QStringList lines = strText.split(QLatin1Char('\n'));
-    // A text that ends with a newline (as spreadsheets copy it) has no further line: the empty
-    // part after it would otherwise blank the cell below the pasted block.
+    // A text that ends with a newline (as spreadsheets copy it) has no further line.
     if (lines.size() > 1 && lines.back().isEmpty())
         lines.removeLast();
-    if (lines.back().isEmpty())
-        lines.back() = QStringLiteral(" ");
     // Every separator ends a field, so each field keeps the column it was copied from: an empty
     // field (a spreadsheet's empty cell, or the blank a copied empty cell gives) leaves its cell
     // as it is instead of moving the fields after it into the cells before them.

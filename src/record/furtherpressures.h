@@ -37,6 +37,15 @@ public:
     void Set(std::size_t k, float v);
     // Every value NO_READING.
     void Clear() { m_id = 0; }
+    // The sum of the values of 0 or more (the jacks' loads, whose sum is the test's load; the
+    // no-reading marker and negative values add nothing).
+    float SumOfLoads() const {
+        float sum = 0.0f;
+        for (float v : *this)
+            if (v > -0.01f)
+                sum += v;
+        return sum;
+    }
     bool IsEmpty() const { return m_id == 0; }
 
     friend bool operator==(FurtherPressures a, FurtherPressures b) { return a.m_id == b.m_id; }

@@ -1,10 +1,9 @@
 #include "record/mathoperation.h"
 
-#include "platform/core/civildays.h"
-
 #include "record/numtext.h"
 #include "record/timetext.h"
 
+#include "platform/core/civildays.h"
 #include "platform/core/messagebox.h"
 #include "platform/core/text.h"
 
@@ -415,15 +414,10 @@ bool MinuteStampCache::OtherDay(std::string_view strTime, int64_t& nSeconds) {
     LocalFields f;
     if (!MinuteFields(strTime, f))
         return false;
-    const int64_t day = DaysFromCivil(f.year, f.month, f.day);
-    if (day != m_nDay) {
-        m_bUniform = OneOffsetAllDay(day, m_nOffset);
-        m_nDay = day;
-    }
     m_bDateText = strTime.size() == 19;
     if (m_bDateText)
         std::memcpy(m_szDate, strTime.data(), sizeof m_szDate);
-    nSeconds = m_bUniform ? NaiveSeconds(f) - m_nOffset : ToEpoch(f);
+    nSeconds = m_day.OfDay(DaysFromCivil(f.year, f.month, f.day), NaiveSeconds(f));
     return true;
 }
 

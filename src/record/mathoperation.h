@@ -58,6 +58,35 @@ int MinutesBetween(const std::string& strA, const std::string& strB);
 // calendar time; false when the text is not a date-time. MinutesBetween(a, b) is the difference
 // of two such stamps divided by 60, or 0.
 bool MinuteStamp(const std::string& strTime, int64_t& nSeconds);
+// The seconds of local date-times on their own calendar (TimeText::CalendarSeconds: days since
+// 1970-01-01 times 86400 plus the time of day) as seconds of calendar time, the local UTC offset
+// taken off: the difference of two is the time that passed between them, also across a change of
+// daylight saving. The offset is looked up once per local day and used for every time of that
+// day, unless the day changes its offset: then each time of that day is converted alone.
+class ElapsedSecondsCache {
+public:
+    int64_t Of(int64_t nCalendar) {
+        return OfDay(nCalendar >= 0 ? nCalendar / 86400 : -((-nCalendar + 86399) / 86400), nCalendar);
+    }
+    // Of for seconds whose local day the caller knows.
+    int64_t OfDay(int64_t day, int64_t nCalendar) {
+        if (day != m_nDay)
+            LookUp(day);
+        return m_bUniform ? nCalendar - m_nOffset : OfChangingDay(nCalendar);
+    }
+    // The day looked up last, and whether it keeps one offset (its UTC offset, seconds).
+    int64_t Day() const { return m_nDay; }
+    bool Uniform() const { return m_bUniform; }
+    long Offset() const { return m_nOffset; }
+
+private:
+    void LookUp(int64_t day);
+    static int64_t OfChangingDay(int64_t nCalendar);
+
+    int64_t m_nDay = INT64_MIN; // the local day looked up last
+    long m_nOffset = 0;         // its UTC offset, seconds
+    bool m_bUniform = false;    // ... the same all day
+};
 // MinuteStamp for many texts in a row (one rebuild): the UTC offset is looked up once per local
 // day and used for every time of that day, unless the offsets at the day's start and at its end
 // differ (a daylight-saving change that day): then each time of that day is converted alone.
@@ -69,7 +98,7 @@ public:
         // "YYYY-MM-DD HH:MM:SS" of the cached day, which has one UTC offset: only the hour and
         // the minute are read. The date part is the text of a valid time, so it starts with a
         // digit and the text has no blanks to trim; the checks left are those of the time of day.
-        if (m_bDateText && m_bUniform && strTime.size() == 19 &&
+        if (m_bDateText && m_day.Uniform() && strTime.size() == 19 &&
             std::memcmp(strTime.data(), m_szDate, 11) == 0) {
             const char* p = strTime.data();
             auto digit = [](char c) { return c >= '0' && c <= '9'; };
@@ -78,7 +107,7 @@ public:
                 const int hour = (p[11] - '0') * 10 + (p[12] - '0');
                 const int minute = (p[14] - '0') * 10 + (p[15] - '0');
                 if (hour <= 23 && minute <= 59) {
-                    nSeconds = m_nDay * 86400 + hour * 3600 + minute * 60 - m_nOffset;
+                    nSeconds = m_day.Day() * 86400 + hour * 3600 + minute * 60 - m_day.Offset();
                     return true;
                 }
             }
@@ -90,33 +119,9 @@ public:
 private:
     bool OtherDay(std::string_view strTime, int64_t& nSeconds); // a text of another day or form
 
-    int64_t m_nDay = INT64_MIN; // the cached local day (days since 1970-01-01)
-    long m_nOffset = 0;         // its UTC offset, seconds
-    bool m_bUniform = false;
-    bool m_bDateText = false; // m_szDate holds the first 11 characters of a valid time of the day
+    ElapsedSecondsCache m_day; // the cached local day and its UTC offset
+    bool m_bDateText = false;  // m_szDate holds the first 11 characters of a valid time of the day
     char m_szDate[11] = {};
-};
-// The seconds of local date-times on their own calendar (TimeText::CalendarSeconds: days since
-// 1970-01-01 times 86400 plus the time of day) as seconds of calendar time, the local UTC offset
-// taken off: the difference of two is the time that passed between them, also across a change of
-// daylight saving. The offset is looked up once per local day and used for every time of that
-// day, unless the day changes its offset: then each time of that day is converted alone.
-class ElapsedSecondsCache {
-public:
-    int64_t Of(int64_t nCalendar) {
-        const int64_t day = nCalendar >= 0 ? nCalendar / 86400 : -((-nCalendar + 86399) / 86400);
-        if (day != m_nDay)
-            LookUp(day);
-        return m_bUniform ? nCalendar - m_nOffset : OfChangingDay(nCalendar);
-    }
-
-private:
-    void LookUp(int64_t day);
-    static int64_t OfChangingDay(int64_t nCalendar);
-
-    int64_t m_nDay = INT64_MIN; // the local day looked up last
-    long m_nOffset = 0;         // its UTC offset, seconds
-    bool m_bUniform = false;    // ... the same all day
 };
 // a when it is not earlier than b, else the next day of b at the time of day of a.
 std::string AlignTimeAfter(const std::string& strA, const std::string& strB);

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -1382,33 +1383,28 @@ RowVector CTestData::CompleteRows() const {
     std::vector<long> filteredOf(A.size(), -1);
     for (std::size_t j = 0; j < at.size(); ++j)
         filteredOf[at[j]] = long(j);
-    // A left-out row goes with its level when the level had shown rows and none is left.
-    auto levelRemoved = [&](std::size_t k) {
-        bool any = false;
-        for (std::size_t m = k + 1;
-             m < A.size() && std::fabs(A[m].m_fControlLoad - A[k].m_fControlLoad) < 0.01f; ++m) {
-            if (filteredOf[m] < 0)
-                continue;
-            any = true;
-            if (pair[std::size_t(filteredOf[m])] >= 0)
-                return false;
-        }
-        return any;
-    };
-    // A left-out row belongs to the level of the shown rows after it: a control load given to the
-    // level (its merged cell edited, so its first shown row) is the left-out row's too, or the
+    // A left-out row as it stays, or none when it goes with its level: the level had shown rows and
+    // none is left. It belongs to the level of the shown rows after it: a control load given to
+    // the level (its merged cell edited, so its first shown row) is the left-out row's too, or the
     // level would part in two and its first shown reading would pass for its minute-0 reading.
-    auto withLevelLoad = [&](std::size_t k) {
+    auto leftOutRow = [&](std::size_t k) -> std::optional<Data_Struct> {
         Data_Struct row = A[k];
+        bool first = true, any = false;
         for (std::size_t m = k + 1;
              m < A.size() && std::fabs(A[m].m_fControlLoad - A[k].m_fControlLoad) < 0.01f; ++m) {
             if (filteredOf[m] < 0)
                 continue;
             const std::size_t j = std::size_t(filteredOf[m]);
-            if (pair[j] >= 0 && !SameBits(F[j].m_fControlLoad, S[std::size_t(pair[j])].m_fControlLoad))
-                row.m_fControlLoad = S[std::size_t(pair[j])].m_fControlLoad;
-            break;
+            const long shown = pair[j];
+            if (first && shown >= 0 && !SameBits(F[j].m_fControlLoad, S[std::size_t(shown)].m_fControlLoad))
+                row.m_fControlLoad = S[std::size_t(shown)].m_fControlLoad;
+            first = false;
+            any = true;
+            if (shown >= 0)
+                return row;
         }
+        if (any)
+            return std::nullopt;
         return row;
     };
     RowVector out;
@@ -1421,8 +1417,8 @@ RowVector CTestData::CompleteRows() const {
     for (std::size_t k = 0; k < A.size(); ++k) {
         const long j = filteredOf[k];
         if (j < 0) {
-            if (!levelRemoved(k))
-                out.push_back(withLevelLoad(k));
+            if (const std::optional<Data_Struct> row = leftOutRow(k))
+                out.push_back(*row);
             continue;
         }
         const long shown = pair[std::size_t(j)];

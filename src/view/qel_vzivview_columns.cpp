@@ -160,11 +160,7 @@ void CQEL_VZIVView::ReadBack() {
             }
         }
         if (cellChanged) {
-            float sum = 0.0f;
-            for (float v : row.m_fPressure)
-                if (v > -0.01f)
-                    sum += v;
-            row.m_fLoad = sum;
+            row.m_fLoad = row.m_fPressure.SumOfLoads();
         }
         // Gauges in the order the fill writes them.
         for (size_t k = 0; k < cols.gauges.size(); ++k) {
@@ -388,11 +384,7 @@ static void PlusOrMultiply(CQEL_VZIVView& v, CQEL_VZIVDoc& doc, bool bAdd) {
                     if (IsNoReading(value))
                         continue;
                     row.m_fPressure.Set(cell, apply(value, A));
-                    float sum = 0.0f; // the load is the sum of the jacks' loads
-                    for (float p : row.m_fPressure)
-                        if (p > -0.01f)
-                            sum += p;
-                    row.m_fLoad = sum;
+                    row.m_fLoad = row.m_fPressure.SumOfLoads();
                 } else {
                     const int ch = col < firstPileTop ? cols.gauges[std::size_t(col - cols.firstGauge)]
                                                       : cols.pileTop[std::size_t(col - firstPileTop)];

@@ -502,11 +502,7 @@ void CQEL_VZIVView::OnGridEndEdit(int nRow, int nCol) {
             break;
         case Cell: {
             row.m_fPressure.Set(std::size_t(cellIndex - 1), typed * f);
-            float sum = 0.0f;
-            for (float v : row.m_fPressure)
-                if (v > -0.01f)
-                    sum += v;
-            row.m_fLoad = sum;
+            row.m_fLoad = row.m_fPressure.SumOfLoads();
             break;
         }
         case Gauge:
