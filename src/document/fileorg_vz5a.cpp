@@ -367,10 +367,12 @@ Data_Struct* FillRowsFromColumns(RowVector& list, RowColumns c, bool withTimes, 
             Data_Struct& row = rows[i];
             row.m_fControlLoad = CByteReader::LoadF32(c.controls + 4 * i);
             row.m_nMinute = 0;
-            if (withTimes)
-                CByteReader(c.times + c.timeWidth * i, c.timeWidth)
-                    .TimeField(c.timeWidth, row.m_strTime, day);
-            else
+            if (withTimes) {
+                const uint8_t* time = c.times + c.timeWidth * i;
+                if (!(c.timeWidth == 19 &&
+                      row.m_strTime.AssignSameDay(reinterpret_cast<const char*>(time), day)))
+                    CByteReader(time, c.timeWidth).TimeField(c.timeWidth, row.m_strTime, day);
+            } else
                 row.m_strTime = TimeText();
             row.m_fLoad = CByteReader::LoadF32(c.loads + 4 * i);
             row.m_fOilPressure = CByteReader::LoadF32(c.oils + 4 * i);
@@ -1012,7 +1014,8 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
                 char full[19];
                 if (i > 0 && aligner.After(lastMade ? std::string_view(last, 19) : std::string_view(previous),
                                            std::string_view(at, timeWidth), full)) {
-                    rows[i].m_strTime.AssignField<19>(full, 19, day);
+                    if (!rows[i].m_strTime.AssignSameDay(full, day))
+                        rows[i].m_strTime.AssignField<19>(full, 19, day);
                     std::memcpy(last, full, 19);
                     lastMade = true;
                     continue;

@@ -167,14 +167,17 @@ const uint8_t* RowHead(const uint8_t* p, float& control, TimeText& time, float& 
                        float& oil, TimeText::Day& day) {
     control = CByteReader::LoadF32(p);
     p += 4;
-    bool ascii = true;
-    const std::size_t len = CByteReader::FieldLength<kTimeField>(p, ascii);
-    // the field's text up to its first zero byte
-    const std::string_view text = WithoutPadBlanks(std::string_view(reinterpret_cast<const char*>(p), len));
-    if (ascii)
-        time.AssignField<kTimeField>(text.data(), text.size(), day);
-    else
-        time = platform::text::GbkToUtf8(text);
+    if (!time.AssignSameDay(reinterpret_cast<const char*>(p), day)) {
+        bool ascii = true;
+        const std::size_t len = CByteReader::FieldLength<kTimeField>(p, ascii);
+        // the field's text up to its first zero byte
+        const std::string_view text =
+            WithoutPadBlanks(std::string_view(reinterpret_cast<const char*>(p), len));
+        if (ascii)
+            time.AssignField<kTimeField>(text.data(), text.size(), day);
+        else
+            time = platform::text::GbkToUtf8(text);
+    }
     p += kTimeField;
     load = CByteReader::LoadF32(p);
     p += 4;

@@ -82,6 +82,23 @@ public:
         day.known = true;
     }
 
+    // AssignField of a 19-byte field for the common case of a test's rows: a date-time of the day
+    // read last. True when the field was that (and is taken); false, leaving the text alone, for
+    // any other field, which AssignField then reads. Such a field has no zero byte, no blank at
+    // either end and no byte above 127, so the checks of the general road are not needed.
+    bool AssignSameDay(const char* field, const Day& day) {
+        if (!day.known || Load64(field) != Load64(day.date) || Load64(field + 3) != Load64(day.date + 3))
+            return false;
+        const int seconds = ClockSeconds(field + 11);
+        if (seconds < 0)
+            return false;
+        std::memcpy(m_text, field, 19);
+        std::memset(m_text + 19, 0, sizeof m_text - 19);
+        m_size = 19;
+        m_nSeconds = Kept(day.start + seconds);
+        return true;
+    }
+
     // The date-time the text holds, "YYYY-MM-DD HH:MM:SS" and nothing else, as seconds on its own
     // calendar (the days since 1970-01-01 of the proleptic Gregorian calendar times 86400, plus
     // the time of day; no time zone: the readings of one test are compared with each other only).

@@ -171,8 +171,9 @@ void ExpectSecondsOf(const TimeText& time, const std::string& text) {
     int64_t expected = 0, got = 0;
     const bool read = ReferenceSeconds(text, expected);
     ASSERT_EQ(time.CalendarSeconds(got), read) << '"' << text << '"';
-    if (read)
+    if (read) {
         EXPECT_EQ(got, expected) << '"' << text << '"';
+    }
 }
 
 } // namespace
@@ -262,6 +263,25 @@ TEST(TimeText, RowsReadInTurnKeepTheSecondsOfEachText) {
         EXPECT_EQ(time.str(), t.substr(0, 19));
         ExpectSecondsOf(time, t.substr(0, 19));
     }
+    // the same with the shortcut for a time of the day read last taken first, as the readers
+    // take it: the same texts, seconds and days
+    TimeText::Day plainDay, shortDay;
+    int taken = 0;
+    for (const std::string& t : rows) {
+        const std::string field = Field(t);
+        const std::size_t n = std::min<std::size_t>(t.size(), 19);
+        TimeText plain("junk"), shortcut("junk");
+        plain.AssignField<19>(field.data(), n, plainDay);
+        if (shortcut.AssignSameDay(field.data(), shortDay))
+            ++taken;
+        else
+            shortcut.AssignField<19>(field.data(), n, shortDay);
+        EXPECT_EQ(shortcut, plain) << t;
+        EXPECT_EQ(shortcut.size(), plain.size()) << t;
+        EXPECT_EQ(std::memcmp(shortcut.c_str(), plain.c_str(), TimeText::kCapacity + 1), 0) << t;
+        ExpectSecondsOf(shortcut, t.substr(0, 19));
+    }
+    EXPECT_GE(taken, 8); // the rows after one of their own day
     // and through the reader of a file's fields
     std::string bytes;
     for (const std::string& t : rows)
@@ -271,6 +291,7 @@ TEST(TimeText, RowsReadInTurnKeepTheSecondsOfEachText) {
     for (const std::string& t : rows) {
         TimeText time;
         reader.TimeField(19, time, fieldDay);
+        EXPECT_EQ(time.str(), t.substr(0, 19));
         ExpectSecondsOf(time, time.str());
     }
 }
@@ -290,6 +311,17 @@ TEST(TimeText, ReadsEveryTextOfADateTimesShapeAsTheReference) {
             TimeText field;
             field.AssignField<19>(t.data(), 19, day); // after base's day, or after another text
             ExpectSecondsOf(field, t);
+            // the shortcut after base's day takes a text of that day only, and reads it alike
+            TimeText::Day baseDay;
+            TimeText(base).AssignField<19>(base.data(), 19, baseDay);
+            TimeText shortcut("junk");
+            if (shortcut.AssignSameDay(t.data(), baseDay)) {
+                EXPECT_EQ(t.compare(0, 11, base, 0, 11), 0) << t;
+                EXPECT_EQ(shortcut, t);
+                ExpectSecondsOf(shortcut, t);
+            } else {
+                EXPECT_EQ(shortcut, "junk") << t;
+            }
         }
     // each field at each of its values
     for (int v = 0; v < 100; ++v)
