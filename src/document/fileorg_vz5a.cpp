@@ -351,8 +351,59 @@ void GaugesOfFours(Data_Struct* rows, const uint8_t* gauges, std::size_t n, std:
 }
 #endif
 
-template <class Adjust>
-Data_Struct* FillRowsFromColumns(RowVector& list, RowColumns c, bool withTimes, Adjust adjust) {
+// The time of row i read from its field of the time column (a full date-time).
+struct FieldTimes {
+    const uint8_t* times;
+    std::size_t width;
+    void operator()(std::size_t i, TimeText& out, TimeText::Day& day) const {
+        const uint8_t* time = times + width * i;
+        if (!(width == 19 && out.AssignSameDay(reinterpret_cast<const char*>(time), day)))
+            CByteReader(time, width).TimeField(width, out, day);
+    }
+};
+
+// The times of the older layout, times of day alone: each is completed from the full time of the
+// row before it (the first from the test's date), so the rows are taken in order. A plain clock
+// time after a plain full time is completed in place (TimeOfDayAligner).
+class TimesOfDay {
+public:
+    TimesOfDay(const uint8_t* times, std::size_t width, const std::string& date)
+        : m_pTimes(times), m_nWidth(width), m_strDate(date) {}
+    void operator()(std::size_t i, TimeText& out, TimeText::Day& day) {
+        const char* at = reinterpret_cast<const char*>(m_pTimes + m_nWidth * i);
+        char full[19];
+        if (i > 0 &&
+            m_Aligner.After(m_bLastMade ? std::string_view(m_szLast, 19) : std::string_view(m_strPrevious),
+                            std::string_view(at, m_nWidth), full)) {
+            if (!out.AssignSameDay(full, day))
+                out.AssignField<19>(full, 19, day);
+            std::memcpy(m_szLast, full, 19);
+            m_bLastMade = true;
+            return;
+        }
+        if (m_bLastMade)
+            m_strPrevious.assign(m_szLast, 19);
+        m_bLastMade = false;
+        CByteReader field(m_pTimes + m_nWidth * i, m_nWidth);
+        std::string t = field.Text(m_nWidth, m_nWidth);
+        t = i == 0 ? m_strDate + " " + t : AlignTimeAfter(m_strPrevious.substr(0, 11) + t, m_strPrevious);
+        m_strPrevious = t;
+        out = t;
+    }
+
+private:
+    const uint8_t* m_pTimes;
+    std::size_t m_nWidth;
+    const std::string& m_strDate;
+    TimeOfDayAligner m_Aligner;
+    std::string m_strPrevious; // the full time before, unless it is m_szLast
+    char m_szLast[19] = {};
+    bool m_bLastMade = false;
+};
+
+// timeOf(i, time, day) gives row i its time, in the order of the rows.
+template <class TimeOf, class Adjust>
+Data_Struct* FillRowsFromColumns(RowVector& list, RowColumns c, TimeOf timeOf, Adjust adjust) {
     const std::size_t n = c.n;
     if (c.pressures && AllNoReading(c.pressures, 8 * n))
         c.pressures = nullptr;
@@ -367,13 +418,7 @@ Data_Struct* FillRowsFromColumns(RowVector& list, RowColumns c, bool withTimes, 
             Data_Struct& row = rows[i];
             row.m_fControlLoad = CByteReader::LoadF32(c.controls + 4 * i);
             row.m_nMinute = 0;
-            if (withTimes) {
-                const uint8_t* time = c.times + c.timeWidth * i;
-                if (!(c.timeWidth == 19 &&
-                      row.m_strTime.AssignSameDay(reinterpret_cast<const char*>(time), day)))
-                    CByteReader(time, c.timeWidth).TimeField(c.timeWidth, row.m_strTime, day);
-            } else
-                row.m_strTime = TimeText();
+            timeOf(i, row.m_strTime, day);
             row.m_fLoad = CByteReader::LoadF32(c.loads + 4 * i);
             row.m_fOilPressure = CByteReader::LoadF32(c.oils + 4 * i);
             if (i >= fours) // the rows of the whole fours take theirs at once, after this loop
@@ -994,42 +1039,17 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
         // One pass over the rows into the live rows; the
         // original rows are copied from them once the pressure columns are in.
         columns.pressures = pressureColumns;
-        Data_Struct* const rows =
-            FillRowsFromColumns(rec.m_vData.Mutable(), columns, longTimes, [allEqual](Data_Struct& row) {
-                if (allEqual)
-                    row.m_fLoad = -1.0f;
-                if (row.m_fLoad < 0.0f)
-                    row.m_fLoad = 0.0f;
-            });
-        if (!longTimes) {
-            // Times of day: each is completed from the one before, so in order. A plain clock
-            // time after a plain full time is completed in place (TimeOfDayAligner).
-            TimeOfDayAligner aligner;
-            TimeText::Day day;
-            std::string previous; // the full time before, unless it is `last`
-            char last[19];
-            bool lastMade = false;
-            for (std::size_t i = 0; i < N; ++i) {
-                const char* at = reinterpret_cast<const char*>(times + timeWidth * i);
-                char full[19];
-                if (i > 0 && aligner.After(lastMade ? std::string_view(last, 19) : std::string_view(previous),
-                                           std::string_view(at, timeWidth), full)) {
-                    if (!rows[i].m_strTime.AssignSameDay(full, day))
-                        rows[i].m_strTime.AssignField<19>(full, 19, day);
-                    std::memcpy(last, full, 19);
-                    lastMade = true;
-                    continue;
-                }
-                if (lastMade)
-                    previous.assign(last, 19);
-                lastMade = false;
-                CByteReader field(times + timeWidth * i, timeWidth);
-                std::string t = field.Text(timeWidth, timeWidth);
-                t = i == 0 ? dateText + " " + t : AlignTimeAfter(previous.substr(0, 11) + t, previous);
-                previous = t;
-                rows[i].m_strTime = t;
-            }
-        }
+        const auto adjust = [allEqual](Data_Struct& row) {
+            if (allEqual)
+                row.m_fLoad = -1.0f;
+            if (row.m_fLoad < 0.0f)
+                row.m_fLoad = 0.0f;
+        };
+        if (longTimes)
+            FillRowsFromColumns(rec.m_vData.Mutable(), columns, FieldTimes{times, timeWidth}, adjust);
+        else
+            FillRowsFromColumns(rec.m_vData.Mutable(), columns, TimesOfDay(times, timeWidth, dateText),
+                                adjust);
         r.Skip((76 + timeWidth) * N);
         rec.m_bRefilter = true;
     }
@@ -1188,7 +1208,8 @@ int CFileORG::ReadVZ5A(const uint8_t* pData, std::size_t nSize, const std::strin
                     columns.pressures = r.Here();
                     r.Skip(32 * count);
                 }
-                FillRowsFromColumns(rec.m_vRawData.Mutable(), columns, true, [](Data_Struct&) {});
+                FillRowsFromColumns(rec.m_vRawData.Mutable(), columns, FieldTimes{columns.times, 19},
+                                    [](Data_Struct&) {});
             }
         }
     }

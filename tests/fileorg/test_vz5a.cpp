@@ -2,6 +2,8 @@
 
 #include "record/filebytes.h"
 
+#include <QDate>
+
 #include <cmath>
 
 namespace {
@@ -432,4 +434,65 @@ TEST_F(FileOrgTest, ReadAppendsToHeldRows) {
         EXPECT_EQ((*rows)[0].m_fPressure[0], NO_READING);
         ExpectSameRows({rows->begin() + 1, rows->end()}, doc.m_SavedData.m_vData);
     }
+}
+
+// The older layout's times of day, in a test of more rows than the reader makes at once: each is
+// dated from the row before it (the first from the test's date), a clock time earlier than the
+// one before it on the next day, across many midnights.
+TEST_F(FileOrgTest, TimesOfDayOfALongOlderTestAreDatedFromTheRowBefore) {
+    const std::string small = ReadBytes(Fixture("vz5a/save_427_short_times.qel"));
+    constexpr std::size_t kHead = 40 + 1605 + 1 + 20 + 20; // header, settings, device and file texts
+    ASSERT_GT(small.size(), kHead + 4);
+    ASSERT_EQ(I32At(small, kHead), 3); // the layout this expects
+    constexpr int kRows = 5000;
+    std::vector<std::string> clocks, expected;
+    int day = 0, previous = -1;
+    for (int i = 0; i < kRows; ++i) {
+        // 7 min 13 s apart, with the same clock twice now and then and a step back of a minute
+        int seconds = (8 * 3600 + i * 433) % 86400;
+        if (i % 97 == 5)
+            seconds = previous;
+        if (i % 89 == 7)
+            seconds = (previous + 86400 - 60) % 86400;
+        if (previous >= 0 && seconds < previous)
+            ++day;
+        previous = seconds;
+        char clock[9], full[20];
+        std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+        const QDate date = QDate(2024, 3, 7).addDays(day);
+        std::snprintf(full, sizeof full, "%04d-%02d-%02d %s", date.year(), date.month(), date.day(), clock);
+        clocks.push_back(clock);
+        expected.push_back(full);
+    }
+    std::string bytes = small.substr(0, kHead);
+    auto append = [&bytes](auto v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    append(int32_t{kRows});
+    for (int i = 0; i < kRows; ++i)
+        append(100.0f * float(1 + i / 10));
+    for (const std::string& c : clocks)
+        bytes += c;
+    for (int i = 0; i < kRows; ++i)
+        append(100.0f * float(1 + i / 10) + 0.5f);
+    for (int i = 0; i < kRows; ++i)
+        append(1.0f);
+    for (int g = 0; g < 16; ++g)
+        for (int i = 0; i < kRows; ++i)
+            append(g < 4 ? 0.01f * float(i) + float(g) : NO_READING);
+    append(int32_t{0}); // no log
+    const std::string path = WriteBytes("long_times_of_day.qel", bytes);
+
+    std::unique_ptr<CQEL_VZIVDoc> doc;
+    ASSERT_EQ(Parse(path, true, doc), 1);
+    const RowVector& rows = doc->m_SavedData.m_vData;
+    ASSERT_EQ(rows.size(), std::size_t(kRows));
+    int wrong = 0;
+    for (int i = 0; i < kRows; ++i) {
+        if (rows[i].m_strTime != expected[i] && ++wrong <= 5)
+            ADD_FAILURE() << "row " << i << ": " << rows[i].m_strTime << ", not " << expected[i];
+        int64_t seconds = 0;
+        EXPECT_TRUE(rows[i].m_strTime.CalendarSeconds(seconds)) << "row " << i;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(rows[kRows - 1].m_fDisp[3], 0.01f * float(kRows - 1) + 3.0f);
+    EXPECT_EQ(rows[kRows - 1].m_fControlLoad, 100.0f * float(1 + (kRows - 1) / 10));
 }
