@@ -356,9 +356,7 @@ struct FieldTimes {
     const uint8_t* times;
     std::size_t width;
     void operator()(std::size_t i, TimeText& out, TimeText::Day& day) const {
-        const uint8_t* time = times + width * i;
-        if (!(width == 19 && out.AssignSameDay(reinterpret_cast<const char*>(time), day)))
-            CByteReader(time, width).TimeField(width, out, day);
+        CByteReader(times + width * i, width).TimeField(width, out, day);
     }
 };
 
@@ -375,8 +373,7 @@ public:
         if (i > 0 &&
             m_Aligner.After(m_bLastMade ? std::string_view(m_szLast, 19) : std::string_view(m_strPrevious),
                             std::string_view(at, m_nWidth), full)) {
-            if (!out.AssignSameDay(full, day))
-                out.AssignField<19>(full, 19, day);
+            out.AssignField<19>(full, 19, day);
             std::memcpy(m_szLast, full, 19);
             m_bLastMade = true;
             return;

@@ -119,6 +119,11 @@ public:
     void TimeField(std::size_t n, TimeText& out, TimeText::Day& day) {
         if (n == 19 && Has(19)) {
             const uint8_t* p = Here();
+            // most rows: a date-time of the day of the row before
+            if (out.AssignSameDay(reinterpret_cast<const char*>(p), day)) {
+                m_nPos += 19;
+                return;
+            }
             bool ascii = true;
             const std::size_t len = FieldLength<19>(p, ascii);
             if (ascii && len > 0 && !IsWhite(p[0]) && !IsWhite(p[len - 1])) {

@@ -58,6 +58,10 @@ public:
     class Day {
     private:
         friend class TimeText;
+        // Whether the 19 characters at field begin with this day's date (two words compared).
+        bool IsDateOf(const char* field) const {
+            return known && Load64(field) == Load64(date) && Load64(field + 3) == Load64(date + 3);
+        }
         char date[11] = {}; // "YYYY-MM-DD "
         int64_t start = 0;  // its seconds (ReadCalendarSeconds)
         bool known = false;
@@ -65,7 +69,7 @@ public:
     // AssignField for the time of the row after the one `day` read last.
     template <std::size_t N> void AssignField(const char* field, std::size_t n, Day& day) {
         CopyField<N>(field, n);
-        if (n == 19 && day.known && std::memcmp(field, day.date, 11) == 0) {
+        if (n == 19 && day.IsDateOf(field)) {
             const int seconds = ClockSeconds(field + 11);
             m_nSeconds = seconds < 0 ? kNotDateTime : Kept(day.start + seconds);
             return;
@@ -87,7 +91,7 @@ public:
     // any other field, which AssignField then reads. Such a field has no zero byte, no blank at
     // either end and no byte above 127, so the checks of the general road are not needed.
     bool AssignSameDay(const char* field, const Day& day) {
-        if (!day.known || Load64(field) != Load64(day.date) || Load64(field + 3) != Load64(day.date + 3))
+        if (!day.IsDateOf(field))
             return false;
         const int seconds = ClockSeconds(field + 11);
         if (seconds < 0)

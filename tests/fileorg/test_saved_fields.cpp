@@ -183,18 +183,18 @@ TEST_F(SavedFieldsTest, ModificationLogSurvivesEverySaveInEitherLayout) {
                               << a.m_Time.Format() << " " << a.m_fOld << " " << a.m_fNew;
             }
         };
-        auto a = SaveAndReopen(*doc, "QEL");
-        ASSERT_NE(a, nullptr);
-        same(*a, "saved");
-        auto b = SaveAndReopen(*a, "QEL");
-        ASSERT_NE(b, nullptr);
-        same(*b, "saved again");
-        auto c = SaveAndReopen(*b, "ORG");
-        ASSERT_NE(c, nullptr);
-        same(*c, "saved as .ORG");
-        auto d = SaveAndReopen(*c, "QEL");
-        ASSERT_NE(d, nullptr);
-        same(*d, "saved as .ORG and again as .QEL");
+        // each save from the test the save before it reopened
+        const std::pair<const char*, const char*> saves[] = {{"QEL", "saved"},
+                                                             {"QEL", "saved again"},
+                                                             {"ORG", "saved as .ORG"},
+                                                             {"QEL", "saved as .ORG and again as .QEL"}};
+        std::unique_ptr<CQEL_VZIVDoc> reopened;
+        for (const auto& [ext, step] : saves) {
+            auto next = SaveAndReopen(reopened ? *reopened : *doc, ext);
+            ASSERT_NE(next, nullptr) << step;
+            same(*next, step);
+            reopened = std::move(next);
+        }
     }
 }
 
