@@ -149,6 +149,23 @@ public:
         }
         return AnyAfter(previous, time, out);
     }
+    // The fast case of After for the full time this aligner made last (whose text Last() holds):
+    // a time of day of `time` (8 characters) not earlier than it, in a day of one offset. Then
+    // the full time is Last(), its date unchanged and its clock `time`, whose seconds of the day
+    // go to clock; false for anything else, which After then takes, changing nothing.
+    bool LaterOnLastDay(std::string_view time, int& clock) {
+        if (!m_bKnownUniform || time.size() != 8)
+            return false;
+        const int seconds = TimeText::ClockSeconds(time.data());
+        if (seconds < m_nClock)
+            return false;
+        std::memcpy(m_szLast + 11, time.data(), 8);
+        m_nClock = seconds;
+        clock = seconds;
+        return true;
+    }
+    // The full time made last, when After or LaterOnLastDay has made one (19 characters).
+    const char* Last() const { return m_szLast; }
 
 private:
     bool AnyAfter(std::string_view previous, std::string_view time, char* out);

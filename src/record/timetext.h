@@ -103,6 +103,25 @@ public:
         return true;
     }
 
+    // AssignField of the 19 characters of a date "YYYY-MM-DD " (11 characters at date) and a clock
+    // time "HH:MM:SS" (8 characters at clock, seconds its seconds of the day, 0 to 86399), written
+    // from both places without putting them together first: a time of day completed with the day
+    // of the row before. Of the day `day` read last, only the clock is read.
+    void AssignDateAndClock(const char* date, const char* clock, int seconds, Day& day) {
+        if (!day.IsDateOf(date)) {
+            char field[19];
+            std::memcpy(field, date, 11);
+            std::memcpy(field + 11, clock, 8);
+            AssignField<19>(field, 19, day);
+            return;
+        }
+        std::memcpy(m_text, date, 11);
+        std::memcpy(m_text + 11, clock, 8);
+        std::memset(m_text + 19, 0, sizeof m_text - 19);
+        m_size = 19;
+        m_nSeconds = Kept(day.start + seconds);
+    }
+
     // The date-time the text holds, "YYYY-MM-DD HH:MM:SS" and nothing else, as seconds on its own
     // calendar (the days since 1970-01-01 of the proleptic Gregorian calendar times 86400, plus
     // the time of day; no time zone: the readings of one test are compared with each other only).

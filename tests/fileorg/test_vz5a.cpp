@@ -1,6 +1,8 @@
 #include "fileorg_fixture.h"
 
 #include "record/filebytes.h"
+#include "record/mathoperation.h"
+#include "zonefortest.h"
 
 #include <QDate>
 
@@ -438,7 +440,8 @@ TEST_F(FileOrgTest, ReadAppendsToHeldRows) {
 
 // The older layout's times of day, in a test of more rows than the reader makes at once: each is
 // dated from the row before it (the first from the test's date), a clock time earlier than the
-// one before it on the next day, across many midnights.
+// one before it on the next day, across many midnights. A field that is no time of day ("12:00")
+// is kept after the date before it, and the row after it takes that date again as it is.
 TEST_F(FileOrgTest, TimesOfDayOfALongOlderTestAreDatedFromTheRowBefore) {
     const std::string small = ReadBytes(Fixture("vz5a/save_427_short_times.qel"));
     constexpr std::size_t kHead = 40 + 1605 + 1 + 20 + 20; // header, settings, device and file texts
@@ -447,20 +450,32 @@ TEST_F(FileOrgTest, TimesOfDayOfALongOlderTestAreDatedFromTheRowBefore) {
     constexpr int kRows = 5000;
     std::vector<std::string> clocks, expected;
     int day = 0, previous = -1;
+    bool afterOdd = false;
     for (int i = 0; i < kRows; ++i) {
+        char full[20];
+        const QDate date = QDate(2024, 3, 7).addDays(day);
+        if (i % 1013 == 600) { // no time of day: the date before it and the field's text
+            clocks.push_back(std::string("12:00\0\0\0", 8));
+            std::snprintf(full, sizeof full, "%04d-%02d-%02d ", date.year(), date.month(), date.day());
+            expected.push_back(std::string(full) + "12:00");
+            afterOdd = true;
+            continue;
+        }
         // 7 min 13 s apart, with the same clock twice now and then and a step back of a minute
         int seconds = (8 * 3600 + i * 433) % 86400;
         if (i % 97 == 5)
             seconds = previous;
         if (i % 89 == 7)
             seconds = (previous + 86400 - 60) % 86400;
-        if (previous >= 0 && seconds < previous)
+        if (previous >= 0 && seconds < previous && !afterOdd)
             ++day;
+        afterOdd = false;
         previous = seconds;
-        char clock[9], full[20];
+        char clock[9];
         std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
-        const QDate date = QDate(2024, 3, 7).addDays(day);
-        std::snprintf(full, sizeof full, "%04d-%02d-%02d %s", date.year(), date.month(), date.day(), clock);
+        const QDate dated = QDate(2024, 3, 7).addDays(day);
+        std::snprintf(full, sizeof full, "%04d-%02d-%02d %s", dated.year(), dated.month(), dated.day(),
+                      clock);
         clocks.push_back(clock);
         expected.push_back(full);
     }
@@ -482,17 +497,46 @@ TEST_F(FileOrgTest, TimesOfDayOfALongOlderTestAreDatedFromTheRowBefore) {
     const std::string path = WriteBytes("long_times_of_day.qel", bytes);
 
     std::unique_ptr<CQEL_VZIVDoc> doc;
-    ASSERT_EQ(Parse(path, true, doc), 1);
-    const RowVector& rows = doc->m_SavedData.m_vData;
-    ASSERT_EQ(rows.size(), std::size_t(kRows));
-    int wrong = 0;
-    for (int i = 0; i < kRows; ++i) {
-        if (rows[i].m_strTime != expected[i] && ++wrong <= 5)
-            ADD_FAILURE() << "row " << i << ": " << rows[i].m_strTime << ", not " << expected[i];
-        int64_t seconds = 0;
-        EXPECT_TRUE(rows[i].m_strTime.CalendarSeconds(seconds)) << "row " << i;
+    // the rows read, their texts and their seconds
+    auto expectRows = [&](const std::vector<std::string>& want) {
+        ASSERT_EQ(Parse(path, true, doc), 1);
+        const RowVector& rows = doc->m_SavedData.m_vData;
+        ASSERT_EQ(rows.size(), std::size_t(kRows));
+        int wrong = 0;
+        for (int i = 0; i < kRows; ++i) {
+            if (rows[i].m_strTime != want[i] && ++wrong <= 5)
+                ADD_FAILURE() << "row " << i << ": " << rows[i].m_strTime << ", not " << want[i];
+            int64_t seconds = 0, wantSeconds = 0;
+            if (!TimeText::ReadCalendarSeconds(want[i], wantSeconds)) {
+                EXPECT_FALSE(rows[i].m_strTime.CalendarSeconds(seconds)) << "row " << i;
+                continue;
+            }
+            EXPECT_TRUE(rows[i].m_strTime.CalendarSeconds(seconds)) << "row " << i;
+            if (seconds != wantSeconds && ++wrong <= 5)
+                ADD_FAILURE() << "row " << i << ": " << seconds << " seconds, not " << wantSeconds;
+        }
+        EXPECT_EQ(wrong, 0);
+    };
+    expectRows(expected);
+    int zonesThatMatter = 0;
+    // In zones whose clocks change on one of the test's days (forward on 2024-03-10 and 03-31,
+    // back on 04-07), each row is the time of day after the full time before it as AlignTimeAfter
+    // makes it, the rows of that day and those after it too.
+    for (const char* changing :
+         {"EST5EDT,M3.2.0,M11.1.0", "CET-1CEST,M3.5.0,M10.5.0/3", "AEST-10AEDT,M10.1.0,M4.1.0/3"}) {
+        SCOPED_TRACE(changing);
+        ZoneForTest zone(changing);
+        std::vector<std::string> chain;
+        for (int i = 0; i < kRows; ++i) {
+            const std::string clock = clocks[i].substr(0, clocks[i].find('\0'));
+            chain.push_back(i == 0 ? "2024-03-07 " + clock
+                                   : AlignTimeAfter(chain.back().substr(0, 11) + clock, chain.back()));
+        }
+        zonesThatMatter += chain != expected ? 1 : 0; // a time in the hour a change leaves out
+        expectRows(chain);
     }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_GE(zonesThatMatter, 1);
+    const RowVector& rows = doc->m_SavedData.m_vData;
     EXPECT_EQ(rows[kRows - 1].m_fDisp[3], 0.01f * float(kRows - 1) + 3.0f);
     EXPECT_EQ(rows[kRows - 1].m_fControlLoad, 100.0f * float(1 + (kRows - 1) / 10));
 }

@@ -7,6 +7,7 @@
 
 #include "fakeowner.h"
 #include "record/mathoperation.h"
+#include "zonefortest.h"
 
 #include <gtest/gtest.h>
 
@@ -63,29 +64,6 @@ struct Imported {
             out.push_back(r.m_strTime.str());
         return out;
     }
-};
-
-// The local time zone set to `zone` while it lives, and set back after.
-class ZoneForTest {
-public:
-    explicit ZoneForTest(const char* zone) {
-        const char* previous = std::getenv("TZ");
-        m_bHad = previous != nullptr;
-        m_strPrevious = previous ? previous : "";
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneForTest() {
-        if (m_bHad)
-            setenv("TZ", m_strPrevious.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_bHad = false;
-    std::string m_strPrevious;
 };
 
 } // namespace

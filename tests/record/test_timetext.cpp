@@ -282,6 +282,29 @@ TEST(TimeText, RowsReadInTurnKeepTheSecondsOfEachText) {
         ExpectSecondsOf(shortcut, t.substr(0, 19));
     }
     EXPECT_GE(taken, 8); // the rows after one of their own day
+    // the same with a date and a clock time from two places, as a completed time of day is
+    // written, for the rows whose clock is a time of day
+    TimeText::Day pieceDay;
+    plainDay = TimeText::Day();
+    int pieces = 0;
+    for (const std::string& t : rows) {
+        const std::string field = Field(t);
+        const std::size_t n = std::min<std::size_t>(t.size(), 19);
+        TimeText plain("junk"), written("junk");
+        plain.AssignField<19>(field.data(), n, plainDay);
+        const int clock = n == 19 ? TimeText::ClockSeconds(field.data() + 11) : -1;
+        if (clock >= 0) {
+            ++pieces;
+            const std::string date = field.substr(0, 11), time = field.substr(11, 8);
+            written.AssignDateAndClock(date.data(), time.data(), clock, pieceDay);
+        } else {
+            written.AssignField<19>(field.data(), n, pieceDay);
+        }
+        EXPECT_EQ(std::memcmp(written.c_str(), plain.c_str(), TimeText::kCapacity + 1), 0) << t;
+        EXPECT_EQ(written.size(), plain.size()) << t;
+        ExpectSecondsOf(written, t.substr(0, 19));
+    }
+    EXPECT_GE(pieces, 18);
     // and through the reader of a file's fields
     std::string bytes;
     for (const std::string& t : rows)
