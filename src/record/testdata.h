@@ -427,8 +427,10 @@ private:
     // Full date-time of filtered row i (rows before it done); a row without a time of its own
     // is listed in m_vMadeUpTimes and takes the full time before it until MakeUpMissingTimes.
     // A time of day is completed through the aligner of the pass (TimeOfDayAligner); `day` keeps
-    // the day of the full times made in the pass, so that those of one day read their clock only.
-    void SetFullTime(std::size_t i, TimeOfDayAligner& aligner, TimeText::Day& day);
+    // the day of the full times made in the pass, so that those of one day read their clock only,
+    // and alignedRow the row whose full time the aligner made last (none: SIZE_MAX), so that the
+    // row after it is completed without comparing the full time before it with the aligner's.
+    void SetFullTime(std::size_t i, TimeOfDayAligner& aligner, TimeText::Day& day, std::size_t& alignedRow);
 
     mutable std::recursive_mutex m_mutex;
 };

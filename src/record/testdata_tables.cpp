@@ -1143,6 +1143,7 @@ int CTestData::RebuildTables() {
     // a change of load (0 before the first)
     TimeOfDayAligner aligner;
     TimeText::Day day;
+    std::size_t alignedRow = SIZE_MAX;
     ElapsedSecondsCache elapsed;
     auto fullTime = [&](std::size_t i) __attribute__((always_inline)) {
         const bool own = IsOwnFullTime(rows[i].m_strTime);
@@ -1158,7 +1159,7 @@ int CTestData::RebuildTables() {
             full->push_back(rows[i].m_strTime);
         } else if (full) {
             full->emplace_back();
-            SetFullTime(i, aligner, day); // a time of day: from the full time before it
+            SetFullTime(i, aligner, day, alignedRow); // a time of day: from the full time before it
         }
         if (seconds) {
             const TimeText& time = full ? full->back() : rows[i].m_strTime;
@@ -1493,7 +1494,8 @@ void CTestData::BuildGroup2Detail(int nMode) {
     }
 }
 
-void CTestData::SetFullTime(std::size_t i, TimeOfDayAligner& aligner, TimeText::Day& day) {
+void CTestData::SetFullTime(std::size_t i, TimeOfDayAligner& aligner, TimeText::Day& day,
+                            std::size_t& alignedRow) {
     const TimeText& t = std::as_const(m_vData)[i].m_strTime;
     TimeText& full = m_vFullTime[i];
     if (CopyLongTime(t, full))
@@ -1510,10 +1512,19 @@ void CTestData::SetFullTime(std::size_t i, TimeOfDayAligner& aligner, TimeText::
     if (i == 0) {
         full = m_strTestDate + " " + t;
     } else {
+        // the full time before is the aligner's own: a later time of its day is written from the
+        // day's date and the row's clock, not put together and read back
+        int clock = 0;
+        if (alignedRow == i - 1 && aligner.LaterOnLastDay(t.view(), clock)) {
+            full.AssignDateAndClock(aligner.Last(), t.data(), clock, day);
+            alignedRow = i;
+            return;
+        }
         const TimeText& before = m_vFullTime[i - 1];
         char made[19];
         if (aligner.After(before.view(), t.view(), made)) {
             full.AssignField<19>(made, 19, day);
+            alignedRow = i;
         } else {
             const std::string previous = before.str();
             full = AlignTimeAfter(previous.substr(0, 10) + " " + t, previous);
@@ -1527,6 +1538,7 @@ void CTestData::MakeUpMissingTimes(const float* loads) {
         return;
     TimeOfDayAligner aligner;
     TimeText::Day day;
+    std::size_t alignedRow = SIZE_MAX;
     const auto& rows = std::as_const(m_vData);
     const OwnerView owner{*this, m_pDoc};
     const float maxLoad = owner.MaxLoad();
@@ -1569,7 +1581,7 @@ void CTestData::MakeUpMissingTimes(const float* loads) {
         if (i == 0 || i < from)
             continue;
         if (!madeUp) {
-            SetFullTime(i, aligner, day); // dated from the made-up time before it
+            SetFullTime(i, aligner, day, alignedRow); // dated from the made-up time before it
             continue;
         }
         const int slot = std::min(std::max(k, 1), 20); // 1..20

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,4 +161,56 @@ TEST(ReadingClockTimes, ReadingsAcrossAClockChangeAreTimedByTheTimeThatPassed) {
     EXPECT_EQ(t.Durations(), (std::vector<float>{160, 30, 300}));
     ASSERT_EQ(t.record.m_vZtable.size(), 3u);
     EXPECT_EQ(t.record.m_vZtable[2].m_nTotalMinutes, 490);
+}
+
+// The full times of a long record of times of day, among them rows with dates of their own (two
+// days on): each time of day is dated from the full time of the row before it as AlignTimeAfter
+// dates it, a row with its own date keeps it, and the rows after it are dated from it; in the
+// zone the tests run in and in zones whose clocks change on one of the record's days.
+TEST(ReadingClockTimes, TimesOfDayOfALongRecordAreDatedFromTheFullTimeBeforeThem) {
+    constexpr int kRows = 3000;
+    std::vector<std::pair<float, std::string>> rows;
+    int previous = -1;
+    for (int i = 0; i < kRows; ++i) {
+        // 7 min 13 s apart, now and then the same clock again or a minute back
+        int seconds = (8 * 3600 + i * 433) % 86400;
+        if (i % 97 == 5)
+            seconds = previous;
+        if (i % 89 == 7)
+            seconds = (previous + 86400 - 60) % 86400;
+        previous = seconds;
+        char clock[9];
+        std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+        rows.push_back({100.0f, clock});
+    }
+    for (const char* zone : {"", "CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0"}) {
+        SCOPED_TRACE(zone);
+        std::optional<ZoneForTest> changing;
+        if (*zone)
+            changing.emplace(zone);
+        // the rows with dates of their own, and the full times the rows should have
+        std::vector<std::pair<float, std::string>> record = rows;
+        std::vector<std::string> want;
+        for (int i = 0; i < kRows; ++i) {
+            std::string& time = record[static_cast<std::size_t>(i)].second;
+            if (i > 0 && i % 37 == 0) {
+                const std::string two = AddSeconds(want.back().substr(0, 10) + " 12:00:00", 2 * 86400);
+                time = two.substr(0, 11) + time;
+                want.push_back(time);
+                continue;
+            }
+            want.push_back(i == 0 ? "2024-03-07 " + time
+                                  : AlignTimeAfter(want.back().substr(0, 10) + " " + time, want.back()));
+        }
+        const Imported t(record);
+        EXPECT_TRUE(t.record.m_vMadeUpTimes.empty());
+        const std::vector<std::string> full = t.Full();
+        ASSERT_EQ(full.size(), want.size());
+        int wrong = 0;
+        for (int i = 0; i < kRows; ++i)
+            if (full[i] != want[i] && ++wrong <= 5)
+                ADD_FAILURE() << "row " << i << " (" << record[i].second << "): " << full[i] << ", not "
+                              << want[i];
+        EXPECT_EQ(wrong, 0);
+    }
 }
