@@ -905,10 +905,26 @@ int64_t SecondsBetween(const FullSeconds& full, std::size_t i) {
 void MarksSinceLevelStart(const FullSeconds& full, std::size_t first, std::size_t last, int32_t* marks) {
     marks[first] = 0;
     int64_t since = 0;
-    for (std::size_t i = first + 1; i <= last; ++i) {
+    int32_t mark = 0; // the mark of the row before
+    std::size_t i = first + 1;
+    if (full.list) {
+        // the seconds taken in the pass over the rows, each read once: the row before's are kept
+        const std::size_t timed = std::min(last + 1, full.times.size());
+        int64_t before = first < timed ? full.list[first] : kNoSeconds;
+        for (; i < timed; ++i) {
+            const int64_t now = full.list[i];
+            since += before != kNoSeconds && now != kNoSeconds ? std::max<int64_t>(now - before, 0)
+                                                               : SecondsBetween(full, i);
+            before = now;
+            mark = std::max(mark, static_cast<int32_t>((since + 30) / 60));
+            marks[i] = mark;
+        }
+    }
+    for (; i <= last; ++i) {
         if (i < full.times.size())
             since += SecondsBetween(full, i);
-        marks[i] = std::max(marks[i - 1], static_cast<int32_t>((since + 30) / 60));
+        mark = std::max(mark, static_cast<int32_t>((since + 30) / 60));
+        marks[i] = mark;
     }
 }
 
