@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -77,6 +79,26 @@ TEST(FileQEL, ImportsReadingLines) {
 
     EXPECT_EQ(rec.m_vData[2].m_fControlLoad, 300.0f);
     EXPECT_EQ(rec.m_vData[2].m_fDisp[0], 0.0f);
+
+    // The original rows are the rows read, and stay so when the rows are edited.
+    EXPECT_EQ(std::memcmp(std::as_const(rec.m_vOrgData).data(), std::as_const(rec.m_vData).data(),
+                          3 * sizeof(Data_Struct)),
+              0);
+    rec.m_vData[0].m_fDisp[0] = 99.0f;
+    rec.m_vData.erase(rec.m_vData.begin() + 1);
+    ASSERT_EQ(rec.m_vOrgData.size(), 3u);
+    EXPECT_EQ(std::as_const(rec.m_vOrgData)[0].m_fDisp[0], 12.5f);
+    EXPECT_EQ(std::as_const(rec.m_vOrgData)[1].m_fControlLoad, 200.0f);
+
+    // A record that holds rows takes the text's after them, in both lists.
+    CFileQEL again(&rec);
+    ASSERT_EQ(again.ImportText(Fixture("text_sample.qel")), 1);
+    ASSERT_EQ(rec.m_vData.size(), 5u);
+    ASSERT_EQ(rec.m_vOrgData.size(), 6u);
+    EXPECT_EQ(std::as_const(rec.m_vData)[2].m_fControlLoad, 100.0f);
+    EXPECT_EQ(std::as_const(rec.m_vData)[2].m_fDisp[0], 12.5f);
+    EXPECT_EQ(std::as_const(rec.m_vOrgData)[3].m_fControlLoad, 100.0f);
+    EXPECT_EQ(std::as_const(rec.m_vOrgData)[0].m_fDisp[0], 12.5f);
 }
 
 // Refused files leave the record as it was.
