@@ -514,19 +514,29 @@ int CFileORG::ReadBox(const uint8_t* pData, std::size_t nSize) {
         rec.m_bChannel[ch] = 0;
     }
 
-    rec.m_vData.reserve(rec.m_vData.size() + records);
-    rec.m_vOrgData.reserve(rec.m_vOrgData.size() + records);
+    // The records hold the time of day; the first one takes the test date of the header with it,
+    // so that the rebuild dates the readings from it (the next day after a midnight) instead of
+    // scheduling made-up times for all of them.
+    const std::string& testDate = m_strBoxHeader[3];
+    const bool dated = testDate.size() == 10 && testDate[4] == '-' && testDate[7] == '-';
+    RowVector rows;
+    rows.reserve(records);
     for (std::size_t i = 0; i < records; ++i) {
         const uint8_t* p = pData + kBoxHeaderSize + i * kBoxRecordSize;
-        DataTemp_Struct& box = m_BoxRow;
-        box.m_fControlLoad = BigEndianFloat(p);
-        box.m_strTime = BcdTimeText(p + 4);
-        box.m_fLoad = BigEndianFloat(p + 7);
+        Data_Struct& row = rows.emplace_back();
+        row.m_fControlLoad = BigEndianFloat(p);
+        const std::string time = BcdTimeText(p + 4);
+        row.m_strTime = i == 0 && dated ? testDate + " " + time : time;
+        row.m_fLoad = BigEndianFloat(p + 7);
+        row.m_fOilPressure = -1.0f;
         for (int g = 0; g < 8; ++g) {
-            box.m_fDisp[g] = BigEndianFloat(p + 11 + 4 * g);
-            if (box.m_fDisp[g] != 0.0f)
-                mask |= 1u << g;
+            row.m_fDisp[g] = BigEndianFloat(p + 11 + 4 * g);
+            if (row.m_fDisp[g] != 0.0f)
+                mask |= 1u << g; // a channel with a reading is on, whatever the header's mask
         }
+    }
+    if (records > 0) {
+        // the channels as the records leave them, and the last record as a box row
         for (int ch = 0; ch < 8; ++ch) {
             const bool on = (mask >> ch) & 1;
             rec.m_cChannelFlag[ch] = on ? 'T' : 'F';
@@ -537,23 +547,14 @@ int CFileORG::ReadBox(const uint8_t* pData, std::size_t nSize) {
             rec.m_bChannel[ch] = 0;
             rec.m_byChannelOn[ch] = 0;
         }
-        Data_Struct row;
-        row.m_fControlLoad = box.m_fControlLoad;
-        row.m_strTime = box.m_strTime;
-        // The records hold the time of day; the first one takes the test date of the header with
-        // it, so that the rebuild dates the readings from it (the next day after a midnight)
-        // instead of scheduling made-up times for all of them.
-        const std::string& testDate = m_strBoxHeader[3];
-        if (i == 0 && testDate.size() == 10 && testDate[4] == '-' && testDate[7] == '-')
-            row.m_strTime = testDate + " " + box.m_strTime;
-        row.m_fLoad = box.m_fLoad;
-        row.m_fOilPressure = -1.0f;
+        const Data_Struct& last = rows.back();
+        m_BoxRow.m_fControlLoad = last.m_fControlLoad;
+        m_BoxRow.m_strTime = BcdTimeText(pData + kBoxHeaderSize + (records - 1) * kBoxRecordSize + 4);
+        m_BoxRow.m_fLoad = last.m_fLoad;
         for (int g = 0; g < 8; ++g)
-            row.m_fDisp[g] = box.m_fDisp[g];
-        row.m_nMinute = 0;
-        rec.m_vData.push_back(row);
-        rec.m_vOrgData.push_back(std::move(row));
+            m_BoxRow.m_fDisp[g] = last.m_fDisp[g];
     }
+    rec.TakeReadRows(std::move(rows));
     rec.m_bRefilter = true;
     if (rec.m_nADH < 0)
         rec.m_nADH = 3716;

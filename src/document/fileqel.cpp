@@ -213,17 +213,6 @@ int CFileQEL::ImportBytes(const char* pData, std::size_t nSize) {
         rec.m_cChannelCode[i] = codes[i];
     for (int i = 0; i < nFlags; ++i)
         rec.m_cChannelFlag[i] = flags[i];
-    if (rec.m_vData.empty() && rec.m_vOrgData.empty()) {
-        // all rows are this import's: the original rows share them until either list is written
-        // (a list that something held pinned before stays pinned, and the originals are a copy)
-        const bool pinned = rec.m_vData.IsPinned();
-        rec.m_vData = std::move(rows);
-        if (!pinned)
-            rec.m_vData.Unpin();
-        rec.m_vOrgData = rec.m_vData;
-        return 1;
-    }
-    rec.m_vData.insert(rec.m_vData.end(), rows.begin(), rows.end());
-    rec.m_vOrgData.insert(rec.m_vOrgData.end(), rows.begin(), rows.end());
+    rec.TakeReadRows(std::move(rows));
     return 1;
 }

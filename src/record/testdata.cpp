@@ -228,6 +228,20 @@ void CTestData::KeepLiveRow() {
     m_bLiveRow = false;
 }
 
+void CTestData::TakeReadRows(RowVector&& rows) {
+    std::lock_guard lock(m_mutex);
+    if (m_vData.empty() && m_vOrgData.empty()) {
+        const bool pinned = m_vData.IsPinned();
+        m_vData = std::move(rows);
+        if (!pinned)
+            m_vData.Unpin();
+        m_vOrgData = m_vData;
+        return;
+    }
+    m_vData.insert(m_vData.end(), rows.begin(), rows.end());
+    m_vOrgData.insert(m_vOrgData.end(), rows.begin(), rows.end());
+}
+
 void CTestData::DropLiveRow() {
     std::lock_guard lock(m_mutex);
     if (HasLiveRow()) {

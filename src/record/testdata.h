@@ -282,6 +282,10 @@ public:
     void KeepLiveRow();
     // The live row at the end goes (the raw rows still hold its reading).
     void DropLiveRow();
+    // Rows a file's reader made, after the rows and the original rows the record holds. Into a
+    // record without rows both lists take the one array, shared until either is written (a list
+    // that something held pinned stays pinned, and the originals are then a copy).
+    void TakeReadRows(RowVector&& rows);
     // Before this record is copied over `older` (a save copies the working record over the saved
     // record): the log entries that only `older` holds are carried into this record, so that the
     // copy loses none. The entries of `older` come first in their order (the upload counts them

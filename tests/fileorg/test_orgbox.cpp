@@ -3,6 +3,7 @@
 #include "platform/core/text.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -159,6 +160,25 @@ TEST_F(OrgBoxTest, BoxFile) {
 
     ASSERT_EQ(Open("box_header_only.org", doc), 1);
     EXPECT_EQ(doc->m_SavedData.m_vOrgData.size(), 0u);
+
+    // Into a record without rows: the original rows are the rows read, and stay so when a row is
+    // edited.
+    {
+        CQEL_VZIVDoc empty;
+        m_file.SetTestData(&empty.m_SavedData);
+        const std::string bytes = ReadBytes(Fixture("orgbox/box_3rows.org"));
+        ASSERT_EQ(m_file.ReadBox(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 1);
+        CTestData& read = empty.m_SavedData;
+        ASSERT_EQ(read.m_vData.size(), 3u);
+        ASSERT_EQ(read.m_vOrgData.size(), 3u);
+        EXPECT_EQ(std::memcmp(std::as_const(read.m_vOrgData).data(), std::as_const(read.m_vData).data(),
+                              3 * sizeof(Data_Struct)),
+                  0);
+        EXPECT_EQ(std::as_const(read.m_vData)[0].m_strTime, "2019-06-01 08:30:00");
+        read.m_vData[2].m_fDisp[7] = 5.0f;
+        EXPECT_EQ(std::as_const(read.m_vOrgData)[2].m_fDisp[7], 1.0f);
+        EXPECT_EQ(std::string(read.m_cChannelFlag, 16), "TFTFFFFTFFFFFFFF");
+    }
 }
 
 // Damaged and refused files give 0 and leave the record as it was; the byte-buffer readers that

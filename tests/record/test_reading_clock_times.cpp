@@ -179,7 +179,7 @@ TEST(ReadingClockTimes, TimesOfDayOfALongRecordAreDatedFromTheFullTimeBeforeThem
         if (i % 89 == 7)
             seconds = (previous + 86400 - 60) % 86400;
         previous = seconds;
-        char clock[9];
+        char clock[16];
         std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
         rows.push_back({100.0f, clock});
     }
