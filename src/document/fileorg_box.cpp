@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -378,12 +379,7 @@ int CFileORG::ReadOrgText(const uint8_t* pData, std::size_t nSize, const std::st
         rec.m_cChannelCode[i] = codes[i];
     for (int i = 0; i < nFlags; ++i)
         rec.m_cChannelFlag[i] = flags[i];
-    rec.m_vData.reserve(rec.m_vData.size() + rows);
-    rec.m_vOrgData.reserve(rec.m_vOrgData.size() + rows);
-    for (const Data_Struct& row : vRows) {
-        rec.m_vData.push_back(row);
-        rec.m_vOrgData.push_back(row);
-    }
+    rec.TakeReadRows(std::move(vRows));
     rec.m_bRefilter = true;
 
     if (bGps) {
