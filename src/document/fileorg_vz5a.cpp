@@ -362,35 +362,23 @@ struct FieldTimes {
 
 // The times of the older layout, times of day alone: each is completed from the full time of the
 // row before it (the first from the test's date), so the rows are taken in order. A plain clock
-// time after a plain full time is completed in place (TimeOfDayAligner); one of the same day as
-// the full time before is written into the row from the aligner's date and the field's clock,
-// not put together first (a text written in pieces and read back at once waits for its pieces).
+// time after a plain full time is completed in place (TimeOfDayAligner::AfterInto).
 class TimesOfDay {
 public:
     TimesOfDay(const uint8_t* times, std::size_t width, const std::string& date)
         : m_pTimes(times), m_nWidth(width), m_strDate(date) {}
     void operator()(std::size_t i, TimeText& out, TimeText::Day& day) {
-        const char* at = reinterpret_cast<const char*>(m_pTimes + m_nWidth * i);
-        const std::string_view field(at, m_nWidth);
-        int clock = 0;
-        if (m_bLastMade && m_Aligner.LaterOnLastDay(field, clock)) {
-            out.AssignDateAndClock(m_Aligner.Last(), at, clock, day);
-            return;
-        }
-        // the full time before: the aligner's, or one made the general way
-        char last[19];
-        if (m_bLastMade)
-            std::memcpy(last, m_Aligner.Last(), 19);
+        const std::string_view field(reinterpret_cast<const char*>(m_pTimes + m_nWidth * i), m_nWidth);
+        // the full time before: the aligner's own, or one made the general way (a failed
+        // completion leaves the aligner's text as it was)
         const std::string_view previous =
-            m_bLastMade ? std::string_view(last, 19) : std::string_view(m_strPrevious);
-        char full[19];
-        if (i > 0 && m_Aligner.After(previous, field, full)) {
-            out.AssignField<19>(full, 19, day);
+            m_bLastMade ? std::string_view(m_Aligner.Last(), 19) : std::string_view(m_strPrevious);
+        if (i > 0 && m_Aligner.AfterInto(previous, m_bLastMade, field, out, day)) {
             m_bLastMade = true;
             return;
         }
         if (m_bLastMade)
-            m_strPrevious.assign(last, 19);
+            m_strPrevious.assign(m_Aligner.Last(), 19);
         m_bLastMade = false;
         CByteReader reader(m_pTimes + m_nWidth * i, m_nWidth);
         std::string t = reader.Text(m_nWidth, m_nWidth);

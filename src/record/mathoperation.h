@@ -149,22 +149,30 @@ public:
         }
         return AnyAfter(previous, time, out);
     }
-    // The fast case of After for the full time this aligner made last (whose text Last() holds):
-    // a time of day of `time` (8 characters) not earlier than it, in a day of one offset. Then
-    // the full time is Last(), its date unchanged and its clock `time`, whose seconds of the day
-    // go to clock; false for anything else, which After then takes, changing nothing.
-    bool LaterOnLastDay(std::string_view time, int& clock) {
-        if (!m_bKnownUniform || time.size() != 8)
+    // After, into a row's time text: out takes the full time as AssignField<19> with `day` takes
+    // it. previousIsLast: previous is the full time this aligner made last (Last()), so it is not
+    // compared, and a later time of its day is written from its date and the time's clock, not
+    // put together and read back (a text written in pieces and read back at once waits for its
+    // pieces); previous may then be Last() itself. False where After is false, which leaves the
+    // text of Last() as it was.
+    bool AfterInto(std::string_view previous, bool previousIsLast, std::string_view time, TimeText& out,
+                   TimeText::Day& day) {
+        if (previousIsLast && m_bKnownUniform && time.size() == 8) {
+            const int clock = TimeText::ClockSeconds(time.data());
+            if (clock >= m_nClock) {
+                std::memcpy(m_szLast + 11, time.data(), 8);
+                m_nClock = clock;
+                out.AssignDateAndClock(m_szLast, time.data(), clock, day);
+                return true;
+            }
+        }
+        char made[19];
+        if (!After(previous, time, made))
             return false;
-        const int seconds = TimeText::ClockSeconds(time.data());
-        if (seconds < m_nClock)
-            return false;
-        std::memcpy(m_szLast + 11, time.data(), 8);
-        m_nClock = seconds;
-        clock = seconds;
+        out.AssignField<19>(made, 19, day);
         return true;
     }
-    // The full time made last, when After or LaterOnLastDay has made one (19 characters).
+    // The full time made last (19 characters), once After has made one.
     const char* Last() const { return m_szLast; }
 
 private:

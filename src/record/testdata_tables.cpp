@@ -1528,18 +1528,8 @@ void CTestData::SetFullTime(std::size_t i, TimeOfDayAligner& aligner, TimeText::
     if (i == 0) {
         full = m_strTestDate + " " + t;
     } else {
-        // the full time before is the aligner's own: a later time of its day is written from the
-        // day's date and the row's clock, not put together and read back
-        int clock = 0;
-        if (alignedRow == i - 1 && aligner.LaterOnLastDay(t.view(), clock)) {
-            full.AssignDateAndClock(aligner.Last(), t.data(), clock, day);
-            alignedRow = i;
-            return;
-        }
         const TimeText& before = m_vFullTime[i - 1];
-        char made[19];
-        if (aligner.After(before.view(), t.view(), made)) {
-            full.AssignField<19>(made, 19, day);
+        if (aligner.AfterInto(before.view(), alignedRow == i - 1, t.view(), full, day)) {
             alignedRow = i;
         } else {
             const std::string previous = before.str();

@@ -96,10 +96,7 @@ public:
         const int seconds = ClockSeconds(field + 11);
         if (seconds < 0)
             return false;
-        std::memcpy(m_text, field, 19);
-        std::memset(m_text + 19, 0, sizeof m_text - 19);
-        m_size = 19;
-        m_nSeconds = Kept(day.start + seconds);
+        AssignOfDay(field, field + 11, seconds, day);
         return true;
     }
 
@@ -115,11 +112,7 @@ public:
             AssignField<19>(field, 19, day);
             return;
         }
-        std::memcpy(m_text, date, 11);
-        std::memcpy(m_text + 11, clock, 8);
-        std::memset(m_text + 19, 0, sizeof m_text - 19);
-        m_size = 19;
-        m_nSeconds = Kept(day.start + seconds);
+        AssignOfDay(date, clock, seconds, day);
     }
 
     // The date-time the text holds, "YYYY-MM-DD HH:MM:SS" and nothing else, as seconds on its own
@@ -291,6 +284,14 @@ private:
         return seconds - kEpoch > kFarDateTime && seconds - kEpoch <= INT32_MAX
                    ? static_cast<int32_t>(seconds - kEpoch)
                    : kFarDateTime;
+    }
+    // The date-time of day's date (at date, checked by the caller) and the clock time at clock.
+    void AssignOfDay(const char* date, const char* clock, int seconds, const Day& day) {
+        std::memcpy(m_text, date, 11);
+        std::memcpy(m_text + 11, clock, 8);
+        std::memset(m_text + 19, 0, sizeof m_text - 19);
+        m_size = 19;
+        m_nSeconds = Kept(day.start + seconds);
     }
     template <std::size_t N> void CopyField(const char* field, std::size_t n) {
         static_assert(N <= kCapacity);

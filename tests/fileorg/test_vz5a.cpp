@@ -452,7 +452,7 @@ TEST_F(FileOrgTest, TimesOfDayOfALongOlderTestAreDatedFromTheRowBefore) {
     int day = 0, previous = -1;
     bool afterOdd = false;
     for (int i = 0; i < kRows; ++i) {
-        char full[20];
+        char full[32];
         const QDate date = QDate(2024, 3, 7).addDays(day);
         if (i % 1013 == 600) { // no time of day: the date before it and the field's text
             clocks.push_back(std::string("12:00\0\0\0", 8));
@@ -471,7 +471,7 @@ TEST_F(FileOrgTest, TimesOfDayOfALongOlderTestAreDatedFromTheRowBefore) {
             ++day;
         afterOdd = false;
         previous = seconds;
-        char clock[9];
+        char clock[16];
         std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
         const QDate dated = QDate(2024, 3, 7).addDays(day);
         std::snprintf(full, sizeof full, "%04d-%02d-%02d %s", dated.year(), dated.month(), dated.day(),
